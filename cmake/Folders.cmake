@@ -1,0 +1,30 @@
+# A source folder becomes one static library named after its path
+# ("engine/platform" -> engine_platform). A folder lists what it links in its
+# own CMakeLists.txt, next to a call to gorv_folder_library().
+
+function(gorv_target_name out folder)
+  string(REPLACE "/" "_" name "${folder}")
+  set(${out} "${name}" PARENT_SCOPE)
+endfunction()
+
+# Adds a folder to the build when it has a CMakeLists.txt of its own.
+function(gorv_add_folder folder)
+  if(EXISTS "${PROJECT_SOURCE_DIR}/${folder}/CMakeLists.txt")
+    add_subdirectory("${folder}")
+  endif()
+endfunction()
+
+# Builds the library of the calling folder from every .cpp below it, except
+# files under a "programs" subfolder (entry points of executables).
+#   gorv_folder_library(LINKS <targets...> [PRIVATE_LINKS <targets...>])
+function(gorv_folder_library)
+  cmake_parse_arguments(ARG "" "" "LINKS;PRIVATE_LINKS" ${ARGN})
+  file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  gorv_target_name(target "${folder}")
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  list(FILTER sources EXCLUDE REGEX "/programs/")
+  add_library(${target} STATIC ${sources})
+  target_link_libraries(${target} PUBLIC gorv_options ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
+  set(GORV_FOLDER_TARGET ${target} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,54 @@
+# Project-wide compiler settings, sanitizers and build switches.
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
+endif()
+
+option(GORV_BUILD_TESTS "Build the GoogleTest suites" ON)
+option(GORV_BUILD_BENCH "Build the Google Benchmark programs" OFF)
+option(GORV_WERROR "Treat compiler warnings as errors" OFF)
+option(GORV_GAME_HEAP_MALLOC
+       "Route the game heap and region allocators to malloc so AddressSanitizer sees every block" OFF)
+set(GORV_SANITIZE "" CACHE STRING "Sanitizers: empty, 'address' (ASan + UBSan) or 'thread' (TSan)")
+set_property(CACHE GORV_SANITIZE PROPERTY STRINGS "" address thread)
+
+find_program(GORV_CCACHE ccache)
+if(GORV_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER "${GORV_CCACHE}")
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${GORV_CCACHE}")
+endif()
+
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/lib")
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/lib")
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+
+find_package(Threads REQUIRED)
+
+# Flags shared by every target of the project (not by third-party code).
+add_library(gorv_options INTERFACE)
+target_compile_options(gorv_options INTERFACE -Wall -Wextra)
+target_include_directories(gorv_options INTERFACE "${PROJECT_SOURCE_DIR}")
+target_link_libraries(gorv_options INTERFACE Threads::Threads)
+if(GORV_WERROR)
+  target_compile_options(gorv_options INTERFACE -Werror)
+endif()
+if(GORV_GAME_HEAP_MALLOC)
+  target_compile_definitions(gorv_options INTERFACE GORV_GAME_HEAP_MALLOC=1)
+endif()
+
+if(GORV_SANITIZE STREQUAL "address")
+  set(_san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_compile_options(gorv_options INTERFACE ${_san})
+  target_link_options(gorv_options INTERFACE ${_san})
+elseif(GORV_SANITIZE STREQUAL "thread")
+  set(_san -fsanitize=thread -fno-omit-frame-pointer)
+  target_compile_options(gorv_options INTERFACE ${_san})
+  target_link_options(gorv_options INTERFACE ${_san})
+elseif(NOT GORV_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "GORV_SANITIZE must be empty, 'address' or 'thread'")
+endif()
