@@ -54,10 +54,11 @@ float Gradient4(int hash, float dx, float dy, float dz, float dw)
     return ((g & 1) != 0 ? -u : u) + ((g & 2) != 0 ? -v : v) + ((g & 4) != 0 ? -w : w);
 }
 
-// True for whole numbers and for infinities.
-bool IsIntegral(float v)
+// True when v is 0 or so large (infinity included) that it and every double
+// of it is a whole number: such a coordinate sits on the lattice for good.
+bool StaysOnLattice(float v)
 {
-    return std::floor(v) == v;
+    return v == 0.0f || std::fabs(v) >= 8388608.0f;
 }
 
 } // namespace
@@ -128,11 +129,12 @@ float GradientNoise4D(ConstNoisePermutation p, float x, float y, float z, float 
     return Lerp(d, cube(0), cube(1));
 }
 
-// Once every coordinate is a whole number (or has been doubled to infinity),
-// every further octave samples a lattice point and adds 0; stopping there
-// keeps huge octave counts from running on and infinite coordinates from
-// turning a finite sum into NaN. A sum that is already NaN stays NaN. The
-// first octave is always taken, so one octave is exactly the plain noise.
+// Once every coordinate stays on the lattice, every further octave samples a
+// lattice point and adds 0; stopping there bounds huge octave counts (no
+// coordinate needs more than about 170 doublings) and keeps coordinates
+// doubled to infinity from turning a finite sum into NaN. A sum that is
+// already NaN stays NaN. The first octave is always taken, so one octave is
+// exactly the plain noise.
 
 float FractalNoise3D(ConstNoisePermutation table, float x, float y, float z,
                      std::uint32_t octaveCount, float persistence)
@@ -140,7 +142,7 @@ float FractalNoise3D(ConstNoisePermutation table, float x, float y, float z,
     float sum = 0.0f;
     float amplitude = 1.0f;
     for (std::uint32_t octave = 0; octave < octaveCount; ++octave) {
-        if (octave > 0 && (std::isnan(sum) || (IsIntegral(x) && IsIntegral(y) && IsIntegral(z))))
+        if (octave > 0 && (std::isnan(sum) || (StaysOnLattice(x) && StaysOnLattice(y) && StaysOnLattice(z))))
             break;
         sum += GradientNoise3D(table, x, y, z) * amplitude;
         x *= 2.0f;
@@ -157,8 +159,8 @@ float FractalNoise(ConstNoisePermutation table, float x, float y, float z, float
     float sum = 0.0f;
     float amplitude = 1.0f;
     for (std::uint32_t octave = 0; octave < octaveCount; ++octave) {
-        if (octave > 0 && (std::isnan(sum) || (IsIntegral(x) && IsIntegral(y) &&
-                                               IsIntegral(z) && IsIntegral(w))))
+        if (octave > 0 && (std::isnan(sum) || (StaysOnLattice(x) && StaysOnLattice(y) &&
+                                               StaysOnLattice(z) && StaysOnLattice(w))))
             break;
         sum += GradientNoise4D(table, x, y, z, w) * amplitude;
         x *= 2.0f;
