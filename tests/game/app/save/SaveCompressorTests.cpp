@@ -232,7 +232,7 @@ TEST(SaveCompressor, OutputOfARunIsTheExpectedBlock)
     std::uint8_t ranks[256];
     for (int r = 0; r < 256; ++r) ranks[r] = static_cast<std::uint8_t>(r);
     ranks[0] = 'a';
-    ranks['a'] = 0;
+    ranks[static_cast<int>('a')] = 0;
     testsupport::CByteBuilder expected;
     expected.U32(kSaveBlockMagic).U32(20).U32(4).Bytes(std::span<const std::uint8_t>(ranks, 256));
     expected.U8(0x3F).U8(0x80).U8(0xF8).U8(0x80);
