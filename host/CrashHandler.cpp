@@ -370,6 +370,7 @@ void CopyPath(const std::string& source, char* target, std::size_t capacity)
 
 bool InstallCrashHandler(const std::filesystem::path& reportFolder)
 {
+    if (reportFolder.empty()) return false;
     std::error_code error;
     std::filesystem::create_directories(reportFolder, error);
     const std::filesystem::path folder = std::filesystem::absolute(reportFolder, error);

@@ -796,13 +796,14 @@ RegResult CRegistryStore::ReadString(RegKey key, std::string_view name, std::str
     RegResult result = QueryValue(key, name, &type, nullptr, &size);
     if (result != kRegOk) return result;
     if (type != kRegSz && type != kRegExpandSz) return kRegInvalidData;
-    // The value may change between the two reads (another program); ask
-    // again with the new size until it fits.
+    // The value may grow between the two reads (another program writes
+    // it); ask again with the new size a few times.
     std::vector<std::uint8_t> buffer;
-    do {
+    for (int attempt = 0; attempt < 8; ++attempt) {
         buffer.resize(size);
         result = QueryValue(key, name, &type, buffer.data(), &size);
-    } while (result == kRegMoreData);
+        if (result != kRegMoreData) break;
+    }
     if (result != kRegOk) return result;
     if (type != kRegSz && type != kRegExpandSz) return kRegInvalidData;
     value->assign(reinterpret_cast<const char*>(buffer.data()), size > 0 ? size - 1 : 0);

@@ -24,7 +24,8 @@
 //     ; comment             lines starting with ';' or '#' are comments
 //     [HKEY_CURRENT_USER\software\Ardenwork\GORV_DEMO\Configs]
 //     WIDTH=dword:00000780                    REG_DWORD: 1 to 8 hex digits
-//     Title=sz:"GORVANE \x83\x65\x83\x58\x83\x67"   REG_SZ, see escapes below
+//     Title=sz:"GORVANE\tdemo \x82\xa0"       REG_SZ, see escapes below
+//     Path=expand_sz:"%HOME%\\x"              REG_EXPAND_SZ, the same escapes
 //     Block=hex:01,ff,20                      REG_BINARY: bytes in hex
 //     Other=hex(7):41,00,00                   any other type number (in hex)
 //

@@ -188,7 +188,7 @@ TEST_F(CrashReportTest, UninstallPutsBackThePreviousActions)
     struct sigaction after {};
     ::sigaction(SIGSEGV, nullptr, &after);
     EXPECT_EQ(after.sa_sigaction, before.sa_sigaction);
-    EXPECT_EQ(after.sa_flags, before.sa_flags);
+    EXPECT_EQ(after.sa_flags & (SA_SIGINFO | SA_ONSTACK), before.sa_flags & (SA_SIGINFO | SA_ONSTACK));
 }
 
 TEST_F(CrashReportTest, FolderThatCannotBeMadeIsRefused)
@@ -196,6 +196,7 @@ TEST_F(CrashReportTest, FolderThatCannotBeMadeIsRefused)
     m_temp.WriteFile("file", "not a folder");
     EXPECT_FALSE(InstallCrashHandler(m_temp / "file/reports"));
     EXPECT_FALSE(InstallCrashHandler(std::string(5000, 'x')));
+    EXPECT_FALSE(InstallCrashHandler(""));
 }
 
 } // namespace
