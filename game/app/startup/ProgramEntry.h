@@ -1,0 +1,14 @@
+#pragma once
+// The game program's entry and start-up steps.
+
+// The whole run of the game program: outside a debugger, the crash handler is
+// installed first and any escaping exception ends the run with -1; under a
+// debugger the run goes on directly so the debugger sees faults first.
+int ProgramMain();
+
+// Start-up and main loop; 0 after a normal run, -1 when start-up failed.
+int RunApplication();
+
+// Makes the program's own folder the current folder, so the data files
+// beside the program are found by relative paths, and logs it.
+void SetBootPath();
