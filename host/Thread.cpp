@@ -1,5 +1,7 @@
 #include "host/Thread.h"
 
+#include "host/CrashHandler.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -125,6 +127,9 @@ void* ThreadMain(void* pArgument) noexcept
     }
     std::uint32_t nExitCode = 0;
     if (bRun) {
+        // A crash on this thread, a stack overflow included, is reported
+        // from a stack of its own.
+        EnableCrashStackOnThisThread();
         nExitCode = state.m_entry();
     }
     // Whatever the entry captured goes now, before any Wait returns.
