@@ -420,8 +420,12 @@ bool ResolveCaseInsensitive(std::string_view posixPath, std::string& realPath)
             resolved = candidate;
             continue;
         }
-        const std::optional<std::string> found = FindNameIgnoringCase(resolved.empty() ? "." : resolved, part);
-        if (!found) return Fail(i + 1 == parts.size() ? kErrorFileNotFound : kErrorPathNotFound);
+        const std::string folder = resolved.empty() ? "." : resolved;
+        const std::optional<std::string> found = FindNameIgnoringCase(folder, part);
+        if (!found) {
+            const bool bOnlyNameMissing = i + 1 == parts.size() && DirectoryExists(folder);
+            return Fail(bOnlyNameMissing ? kErrorFileNotFound : kErrorPathNotFound);
+        }
         resolved = JoinPath(resolved, *found);
     }
     if (posixPath.back() == '/' && resolved.back() != '/') resolved += '/';

@@ -63,6 +63,8 @@ struct SCalendarTime {
     std::uint16_t m_nMinute = 0;
     std::uint16_t m_nSecond = 0;
     std::uint16_t m_nMilliseconds = 0;
+
+    bool operator==(const SCalendarTime&) const = default;
 };
 
 // Times before 1601 become 0; times past kFileTimeMax become kFileTimeMax.
