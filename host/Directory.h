@@ -23,10 +23,10 @@
 namespace host {
 
 struct SDirectoryEntry {
-    std::string m_szName;        // the name alone, as stored on disk
+    std::string m_szName; // the name alone, as stored on disk
     bool m_bDirectory = false;
-    bool m_bReadOnly = false;    // owner write bit clear
-    std::uint64_t m_nSize = 0;   // 0 for folders
+    bool m_bReadOnly = false;  // owner write bit clear
+    std::uint64_t m_nSize = 0; // 0 for folders
     SFileTimes m_times;
 };
 
@@ -53,8 +53,8 @@ public:
     // current directory) and makes the first match the current entry. Fails
     // with kErrorFileNotFound when nothing matches or the pattern is empty,
     // kErrorPathNotFound when the folder is missing or is not a folder,
-    // kErrorAccessDenied when it cannot be read. What the object held
-    // before is dropped.
+    // kErrorAccessDenied when it cannot be read, kErrorInvalidName for a
+    // NUL byte in the pattern. What the object held before is dropped.
     bool Open(std::string_view pattern);
     // Moves to the next entry; false with kErrorNoMoreFiles after the last
     // (the current entry then stays the last one), kErrorInvalidHandle when

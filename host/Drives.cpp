@@ -4,12 +4,12 @@
 #include "host/File.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <array>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sys/stat.h>
 
 namespace host {
 namespace {
@@ -132,8 +132,8 @@ enum class EPathKind { Network, DriveAbsolute, DriveRelative, Rooted, Relative }
 
 struct SWindowsPath {
     EPathKind m_eKind = EPathKind::Relative;
-    char m_cLetter = 0;          // upper case, for the drive kinds
-    std::string_view m_szRest;   // after the prefix ("\\", "X:\", "X:", "\")
+    char m_cLetter = 0;        // upper case, for the drive kinds
+    std::string_view m_szRest; // after the prefix ("\\", "X:\", "X:", "\")
 };
 
 SWindowsPath ParseWindowsPath(std::string_view path)
@@ -270,14 +270,15 @@ std::optional<std::string> FindNameIgnoringCase(const std::string& folder, std::
     std::optional<std::string> found;
     while (const dirent* const item = ::readdir(dir.get())) {
         const std::string_view candidate = item->d_name;
-        if (EqualsIgnoringAsciiCase(candidate, name) && (!found || candidate < *found)) found.emplace(candidate);
+        if (EqualsIgnoringAsciiCase(candidate, name) && (!found || candidate < *found))
+            found.emplace(candidate);
     }
     return found;
 }
 
 bool NameExists(const std::string& path)
 {
-    struct stat info{};
+    struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
 }
 

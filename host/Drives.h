@@ -28,8 +28,8 @@ inline constexpr std::uint32_t kDriveCdrom = 5;
 inline constexpr std::uint32_t kDriveRamdisk = 6;
 
 struct SDrive {
-    char m_cLetter = 'C';        // upper case
-    std::string m_szRoot;        // absolute POSIX folder, no trailing '/' except "/"
+    char m_cLetter = 'C'; // upper case
+    std::string m_szRoot; // absolute POSIX folder, no trailing '/' except "/"
     std::uint32_t m_nType = kDriveFixed;
 };
 

@@ -1,9 +1,8 @@
 #include "host/Error.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace host {
 namespace {
@@ -25,7 +24,7 @@ bool ParentFolderExists(std::string_view path)
     } else {
         parent.assign(path.substr(0, slash));
     }
-    struct stat info{};
+    struct stat info {};
     return ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -47,7 +46,8 @@ std::uint32_t MapErrno(int err, const char* path)
     case 0:
         return kErrorSuccess;
     case ENOENT:
-        if (path == nullptr || *path == '\0') return path == nullptr ? kErrorFileNotFound : kErrorPathNotFound;
+        if (path == nullptr || *path == '\0')
+            return path == nullptr ? kErrorFileNotFound : kErrorPathNotFound;
         return ParentFolderExists(path) ? kErrorFileNotFound : kErrorPathNotFound;
     case ENOTDIR:
         return kErrorPathNotFound;
@@ -108,37 +108,68 @@ std::uint32_t SetLastErrorFromErrno(int err, const char* path)
 std::string GetErrorText(std::uint32_t error)
 {
     switch (error) {
-    case kErrorSuccess: return "The operation succeeded.";
-    case kErrorFileNotFound: return "The file does not exist.";
-    case kErrorPathNotFound: return "A folder on the path does not exist.";
-    case kErrorTooManyOpenFiles: return "Too many files are open.";
-    case kErrorAccessDenied: return "Access is denied.";
-    case kErrorInvalidHandle: return "The handle is not valid.";
-    case kErrorNotEnoughMemory: return "There is not enough memory.";
-    case kErrorInvalidData: return "The data is not valid.";
-    case kErrorNotSameDevice: return "The file cannot be moved to another drive.";
-    case kErrorNoMoreFiles: return "There are no more files.";
-    case kErrorWriteProtect: return "The medium is write-protected.";
-    case kErrorNotReady: return "The device is not ready.";
-    case kErrorGenFailure: return "The device does not work.";
-    case kErrorSharingViolation: return "The file is in use by another open.";
-    case kErrorHandleEof: return "The end of the file was reached.";
-    case kErrorNotSupported: return "The request is not supported.";
-    case kErrorFileExists: return "The file exists.";
-    case kErrorInvalidParameter: return "A parameter is not valid.";
-    case kErrorDiskFull: return "There is not enough space on the disk.";
-    case kErrorInvalidName: return "The file name, folder name or volume label syntax is not valid.";
-    case kErrorDirNotEmpty: return "The folder is not empty.";
-    case kErrorBadArguments: return "One or more arguments are not valid.";
-    case kErrorAlreadyExists: return "The file or folder already exists.";
-    case kErrorFilenameTooLong: return "The file name is too long.";
-    case kErrorFileTooLarge: return "The file is too large.";
-    case kErrorMoreData: return "More data is available.";
-    case kErrorNoMoreItems: return "There are no more items.";
-    case kErrorDirectory: return "The name is not a folder.";
-    case kErrorIoDevice: return "The device reported an I/O error.";
-    case kErrorCantResolveFilename: return "The name cannot be resolved (too many links).";
-    default: return "Unknown error " + std::to_string(error) + ".";
+    case kErrorSuccess:
+        return "The operation succeeded.";
+    case kErrorFileNotFound:
+        return "The file does not exist.";
+    case kErrorPathNotFound:
+        return "A folder on the path does not exist.";
+    case kErrorTooManyOpenFiles:
+        return "Too many files are open.";
+    case kErrorAccessDenied:
+        return "Access is denied.";
+    case kErrorInvalidHandle:
+        return "The handle is not valid.";
+    case kErrorNotEnoughMemory:
+        return "There is not enough memory.";
+    case kErrorInvalidData:
+        return "The data is not valid.";
+    case kErrorNotSameDevice:
+        return "The file cannot be moved to another drive.";
+    case kErrorNoMoreFiles:
+        return "There are no more files.";
+    case kErrorWriteProtect:
+        return "The medium is write-protected.";
+    case kErrorNotReady:
+        return "The device is not ready.";
+    case kErrorGenFailure:
+        return "The device does not work.";
+    case kErrorSharingViolation:
+        return "The file is in use by another open.";
+    case kErrorHandleEof:
+        return "The end of the file was reached.";
+    case kErrorNotSupported:
+        return "The request is not supported.";
+    case kErrorFileExists:
+        return "The file exists.";
+    case kErrorInvalidParameter:
+        return "A parameter is not valid.";
+    case kErrorDiskFull:
+        return "There is not enough space on the disk.";
+    case kErrorInvalidName:
+        return "The file name, folder name or volume label syntax is not valid.";
+    case kErrorDirNotEmpty:
+        return "The folder is not empty.";
+    case kErrorBadArguments:
+        return "One or more arguments are not valid.";
+    case kErrorAlreadyExists:
+        return "The file or folder already exists.";
+    case kErrorFilenameTooLong:
+        return "The file name is too long.";
+    case kErrorFileTooLarge:
+        return "The file is too large.";
+    case kErrorMoreData:
+        return "More data is available.";
+    case kErrorNoMoreItems:
+        return "There are no more items.";
+    case kErrorDirectory:
+        return "The name is not a folder.";
+    case kErrorIoDevice:
+        return "The device reported an I/O error.";
+    case kErrorCantResolveFilename:
+        return "The name cannot be resolved (too many links).";
+    default:
+        return "Unknown error " + std::to_string(error) + ".";
     }
 }
 

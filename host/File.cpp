@@ -3,8 +3,6 @@
 #include "host/FileFaults.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +11,8 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <vector>
 
 namespace host {
@@ -65,7 +65,7 @@ FileTime FromStatxTime(const statx_timestamp& time)
 // or the errno value.
 int StatInfo(int dirFd, const char* path, int flags, SStatInfo& info)
 {
-    struct statx extended{};
+    struct statx extended {};
     if (::statx(dirFd, path, flags, STATX_BASIC_STATS | STATX_BTIME, &extended) == 0) {
         info.m_nDevice = makedev(extended.stx_dev_major, extended.stx_dev_minor);
         info.m_nInode = extended.stx_ino;
@@ -74,11 +74,11 @@ int StatInfo(int dirFd, const char* path, int flags, SStatInfo& info)
         info.m_times.m_nLastAccess = FromStatxTime(extended.stx_atime);
         info.m_times.m_nLastWrite = FromStatxTime(extended.stx_mtime);
         info.m_times.m_nCreation = (extended.stx_mask & STATX_BTIME) != 0 ? FromStatxTime(extended.stx_btime)
-                                                                         : info.m_times.m_nLastWrite;
+                                                                          : info.m_times.m_nLastWrite;
         return 0;
     }
     if (errno != ENOSYS) return errno;
-    struct stat plain{};
+    struct stat plain {};
     if (::fstatat(dirFd, path, &plain, flags) != 0) return errno;
     info.m_nDevice = plain.st_dev;
     info.m_nInode = plain.st_ino;
@@ -244,7 +244,7 @@ std::string NormalizeAbsolute(std::string_view path)
 // something other than a folder, else the mapped errno.
 bool FailNotDirectory(int err, const std::string& path)
 {
-    struct stat info{};
+    struct stat info {};
     if (err == ENOTDIR && ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
         return Fail(kErrorDirectory);
     }
@@ -276,8 +276,9 @@ FileTime FileTimeFromTimespec(const timespec& time)
     if (seconds < -kSecondsFrom1601To1970) return 0;
     if (seconds > kMaxSeconds) return kFileTimeMax;
     const long nanoseconds = std::clamp(time.tv_nsec, 0L, 999'999'999L);
-    const std::uint64_t ticks = static_cast<std::uint64_t>(seconds + kSecondsFrom1601To1970) * kFileTimeTicksPerSecond +
-                                static_cast<std::uint64_t>(nanoseconds / 100);
+    const std::uint64_t ticks =
+        static_cast<std::uint64_t>(seconds + kSecondsFrom1601To1970) * kFileTimeTicksPerSecond +
+        static_cast<std::uint64_t>(nanoseconds / 100);
     return std::min(ticks, kFileTimeMax);
 }
 
@@ -335,12 +336,8 @@ CFile::~CFile()
 }
 
 CFile::CFile(CFile&& other) noexcept
-    : m_nDescriptor(other.m_nDescriptor),
-      m_nAccess(other.m_nAccess),
-      m_bCreated(other.m_bCreated),
-      m_nShareToken(other.m_nShareToken),
-      m_nDevice(other.m_nDevice),
-      m_nInode(other.m_nInode),
+    : m_nDescriptor(other.m_nDescriptor), m_nAccess(other.m_nAccess), m_bCreated(other.m_bCreated),
+      m_nShareToken(other.m_nShareToken), m_nDevice(other.m_nDevice), m_nInode(other.m_nInode),
       m_szPath(std::move(other.m_szPath))
 {
     other.Reset();
@@ -373,14 +370,16 @@ void CFile::Reset()
     m_szPath.clear();
 }
 
-bool CFile::Open(std::string_view path, std::uint32_t access, std::uint32_t share, EFileDisposition disposition)
+bool CFile::Open(std::string_view path, std::uint32_t access, std::uint32_t share,
+                 EFileDisposition disposition)
 {
     if (IsOpen()) Close();
     std::string pathText;
     if (!ToPathString(path, pathText)) return false;
     const bool bValidAccess = access != 0 && (access & ~kAccessReadWrite) == 0;
     const bool bValidShare = (share & ~(kShareRead | kShareWrite | kShareDelete)) == 0;
-    if (!bValidAccess || !bValidShare || !IsValidDisposition(disposition)) return Fail(kErrorInvalidParameter);
+    if (!bValidAccess || !bValidShare || !IsValidDisposition(disposition))
+        return Fail(kErrorInvalidParameter);
     const bool bEmpties =
         disposition == EFileDisposition::CreateAlways || disposition == EFileDisposition::TruncateExisting;
     if (bEmpties && (access & kAccessWrite) == 0) return Fail(kErrorInvalidParameter);
@@ -388,7 +387,8 @@ bool CFile::Open(std::string_view path, std::uint32_t access, std::uint32_t shar
     SFileFaultQuery query;
     query.m_eOperation = EFileOperation::Open;
     query.m_szPath = pathText;
-    if (const std::optional<SFileFault> fault = QueryFileFault(query); fault && fault->m_nError != kErrorSuccess) {
+    if (const std::optional<SFileFault> fault = QueryFileFault(query);
+        fault && fault->m_nError != kErrorSuccess) {
         return Fail(fault->m_nError);
     }
 
@@ -465,7 +465,8 @@ bool CFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::si
 
     std::size_t wanted = size;
     std::uint32_t faultError = kErrorSuccess;
-    if (const std::optional<SFileFault> fault = QueryFileFault({EFileOperation::Read, m_szPath, offset, size})) {
+    if (const std::optional<SFileFault> fault =
+            QueryFileFault({EFileOperation::Read, m_szPath, offset, size})) {
         wanted = std::min(wanted, fault->m_nLimit);
         faultError = fault->m_nError;
     }
@@ -474,7 +475,8 @@ bool CFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::si
     std::size_t total = 0;
     while (total < wanted) {
         const std::size_t chunk = std::min(wanted - total, kMaxTransferPerCall);
-        const ssize_t count = ::pread(m_nDescriptor, bytes + total, chunk, static_cast<off_t>(offset + total));
+        const ssize_t count =
+            ::pread(m_nDescriptor, bytes + total, chunk, static_cast<off_t>(offset + total));
         if (count < 0) {
             if (errno == EINTR) continue;
             const int err = errno;
@@ -500,7 +502,8 @@ bool CFile::WriteAt(std::uint64_t offset, const void* buffer, std::size_t size, 
 
     std::size_t wanted = size;
     std::uint32_t faultError = kErrorSuccess;
-    if (const std::optional<SFileFault> fault = QueryFileFault({EFileOperation::Write, m_szPath, offset, size})) {
+    if (const std::optional<SFileFault> fault =
+            QueryFileFault({EFileOperation::Write, m_szPath, offset, size})) {
         wanted = std::min(wanted, fault->m_nLimit);
         faultError = fault->m_nError;
     }
@@ -509,7 +512,8 @@ bool CFile::WriteAt(std::uint64_t offset, const void* buffer, std::size_t size, 
     std::size_t total = 0;
     while (total < wanted) {
         const std::size_t chunk = std::min(wanted - total, kMaxTransferPerCall);
-        const ssize_t count = ::pwrite(m_nDescriptor, bytes + total, chunk, static_cast<off_t>(offset + total));
+        const ssize_t count =
+            ::pwrite(m_nDescriptor, bytes + total, chunk, static_cast<off_t>(offset + total));
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0) {
             // A write that moves nothing without an error means the device
@@ -552,7 +556,8 @@ bool CFile::Flush() const
     SFileFaultQuery query;
     query.m_eOperation = EFileOperation::Flush;
     query.m_szPath = m_szPath;
-    if (const std::optional<SFileFault> fault = QueryFileFault(query); fault && fault->m_nError != kErrorSuccess) {
+    if (const std::optional<SFileFault> fault = QueryFileFault(query);
+        fault && fault->m_nError != kErrorSuccess) {
         return Fail(fault->m_nError);
     }
     int result = 0;
@@ -590,7 +595,8 @@ bool GetFileAttributes(std::string_view path, SFileAttributes& attributes, bool 
     std::string pathText;
     if (!ToPathString(path, pathText)) return false;
     SStatInfo info;
-    if (const int err = StatInfo(AT_FDCWD, pathText.c_str(), bFollowLinks ? 0 : AT_SYMLINK_NOFOLLOW, info); err != 0) {
+    if (const int err = StatInfo(AT_FDCWD, pathText.c_str(), bFollowLinks ? 0 : AT_SYMLINK_NOFOLLOW, info);
+        err != 0) {
         return FailErrno(err, pathText);
     }
     attributes.m_bDirectory = S_ISDIR(info.m_nMode);
@@ -604,7 +610,7 @@ bool FileExists(std::string_view path)
 {
     if (path.empty() || path.find('\0') != std::string_view::npos) return false;
     const std::string pathText(path);
-    struct stat info{};
+    struct stat info {};
     return ::stat(pathText.c_str(), &info) == 0;
 }
 
@@ -612,7 +618,7 @@ bool DirectoryExists(std::string_view path)
 {
     if (path.empty() || path.find('\0') != std::string_view::npos) return false;
     const std::string pathText(path);
-    struct stat info{};
+    struct stat info {};
     return ::stat(pathText.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -620,9 +626,10 @@ bool SetFileReadOnly(std::string_view path, bool bReadOnly)
 {
     std::string pathText;
     if (!ToPathString(path, pathText)) return false;
-    struct stat info{};
+    struct stat info {};
     if (::stat(pathText.c_str(), &info) != 0) return FailErrno(errno, pathText);
-    const mode_t mode = bReadOnly ? (info.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (info.st_mode | S_IWUSR);
+    const mode_t mode =
+        bReadOnly ? (info.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (info.st_mode | S_IWUSR);
     if (::chmod(pathText.c_str(), mode & 07777) != 0) return FailErrno(errno, pathText);
     return true;
 }
@@ -683,7 +690,7 @@ bool MoveFile(std::string_view from, std::string_view to)
         }
         if (errno != EPERM && errno != ENOTSUP && errno != EMLINK) return failRename(errno);
     }
-    struct stat target{};
+    struct stat target {};
     if (::lstat(toText.c_str(), &target) == 0) return Fail(kErrorAlreadyExists);
     if (::rename(fromText.c_str(), toText.c_str()) != 0) return failRename(errno);
     return true;

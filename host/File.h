@@ -48,7 +48,7 @@ inline constexpr FileTime kFileTimeUnixEpoch = 116'444'736'000'000'000ULL;
 inline constexpr FileTime kFileTimeMax = 0x7FFF'FFFF'FFFF'FFFFULL;
 
 struct SFileTimes {
-    FileTime m_nCreation = 0;   // birth time where the file system keeps one, else last write
+    FileTime m_nCreation = 0; // birth time where the file system keeps one, else last write
     FileTime m_nLastAccess = 0;
     FileTime m_nLastWrite = 0;
 };
@@ -56,9 +56,9 @@ struct SFileTimes {
 // Calendar fields of a time stamp, in the platform's calendar-time layout.
 struct SCalendarTime {
     std::uint16_t m_nYear = 0;
-    std::uint16_t m_nMonth = 0;       // 1..12
-    std::uint16_t m_nDayOfWeek = 0;   // 0 Sunday .. 6 Saturday
-    std::uint16_t m_nDay = 0;         // 1..31
+    std::uint16_t m_nMonth = 0;     // 1..12
+    std::uint16_t m_nDayOfWeek = 0; // 0 Sunday .. 6 Saturday
+    std::uint16_t m_nDay = 0;       // 1..31
     std::uint16_t m_nHour = 0;
     std::uint16_t m_nMinute = 0;
     std::uint16_t m_nSecond = 0;
@@ -165,8 +165,8 @@ private:
 // What GetFileAttributes reports about a path.
 struct SFileAttributes {
     bool m_bDirectory = false;
-    bool m_bReadOnly = false;    // owner write bit clear
-    std::uint64_t m_nSize = 0;   // 0 for folders
+    bool m_bReadOnly = false;  // owner write bit clear
+    std::uint64_t m_nSize = 0; // 0 for folders
     SFileTimes m_times;
 };
 

@@ -35,9 +35,9 @@ enum class EFileOperation { Open, Read, Write, Flush };
 // What the file layer is about to do.
 struct SFileFaultQuery {
     EFileOperation m_eOperation = EFileOperation::Open;
-    std::string_view m_szPath;     // the path the file was opened with (UTF-8)
-    std::uint64_t m_nOffset = 0;   // Read, Write: the file offset
-    std::size_t m_nSize = 0;       // Read, Write: the bytes asked for
+    std::string_view m_szPath;   // the path the file was opened with (UTF-8)
+    std::uint64_t m_nOffset = 0; // Read, Write: the file offset
+    std::size_t m_nSize = 0;     // Read, Write: the bytes asked for
 };
 
 // What the hook wants to happen instead.

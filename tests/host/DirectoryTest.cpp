@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -26,33 +26,33 @@ TEST(DirectoryWildcard, FollowsThePlatformRules)
     const Case cases[] = {
         {"abc.txt", "*", true},
         {"abc.txt", "*.*", true},
-        {"abc", "*.*", true},           // "*.*" also takes names without a dot
+        {"abc", "*.*", true}, // "*.*" also takes names without a dot
         {".", "*.*", true},
         {"..", "*", true},
-        {"abc", "*.", true},            // "*." takes names without extension
+        {"abc", "*.", true}, // "*." takes names without extension
         {"abc.txt", "*.", false},
         {"abc.", "*.", true},
-        {"ABC.TXT", "abc.txt", true},   // ASCII letters match in either case
+        {"ABC.TXT", "abc.txt", true}, // ASCII letters match in either case
         {"abc.txt", "*.TXT", true},
         {"abc.txt.bak", "*.txt", false},
         {"a.b.c", "*.c", true},
         {"abc.txt", "a?c.txt", true},
-        {"ac.txt", "a?c.txt", false},   // '?' needs exactly one character
+        {"ac.txt", "a?c.txt", false}, // '?' needs exactly one character
         {"read", "read?", false},
         {"data01.bin", "data??.bin", true},
         {"data1.bin", "data??.bin", false},
-        {"ab", "a*b", true},            // '*' also matches nothing
+        {"ab", "a*b", true}, // '*' also matches nothing
         {"axyb", "a*b", true},
         {"a", "a*", true},
         {"abc", "a**c", true},
         {"a.b", "a.*", true},
         {"a", "a.*", true},
         {"ab", "a.*", false},
-        {"aaab", "*a*b", true},         // a star that must give back characters
+        {"aaab", "*a*b", true}, // a star that must give back characters
         {"mississippi", "m*iss*ppi", true},
         {"abcd", "*c", false},
-        {"\xC3\xA9.txt", "?.txt", true},  // '?' takes a whole UTF-8 character
-        {"\xC3\x89.txt", "\xC3\xA9.txt", false}, // no case folding beyond ASCII
+        {"\xC3\xA9.txt", "?.txt", true},             // '?' takes a whole UTF-8 character
+        {"\xC3\x89.txt", "\xC3\xA9.txt", false},     // no case folding beyond ASCII
         {"\xC3\xA9\xFF.txt", "\xC3\xA9?.txt", true}, // a stray byte counts as one character
         {"x", "", false},
         {"", "*", false},
@@ -173,7 +173,8 @@ TEST_F(DirectorySearchTest, PatternWithoutFolderSearchesTheCurrentDirectory)
     const std::vector<std::string> rootNames = Names("/*");
     std::filesystem::current_path(saved);
     EXPECT_EQ(names, std::vector<std::string>{"c.bin"});
-    EXPECT_NE(std::find(rootNames.begin(), rootNames.end(), "."), rootNames.end()) << "the root lists \".\" too";
+    EXPECT_NE(std::find(rootNames.begin(), rootNames.end(), "."), rootNames.end())
+        << "the root lists \".\" too";
 }
 
 } // namespace

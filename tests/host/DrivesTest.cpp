@@ -152,10 +152,8 @@ TEST_F(DrivesTest, PosixPathsFindTheDriveWithTheLongestRoot)
         const char* windows;
     };
     const Case cases[] = {
-        {m_disc + "/a/b", "D:\\a\\b"},
-        {m_disc, "D:\\"},
-        {m_disc + "/", "D:\\"},
-        {m_disc + "/sub/f", "E:\\f"},
+        {m_disc + "/a/b", "D:\\a\\b"},  {m_disc, "D:\\"},
+        {m_disc + "/", "D:\\"},         {m_disc + "/sub/f", "E:\\f"},
         {m_disc + "/sub2", "D:\\sub2"}, // a root is a whole folder, not a text prefix
         {"/usr/../x", "C:\\x"},
     };
@@ -181,9 +179,11 @@ TEST_F(DrivesTest, DriveTypesByRoot)
         std::uint32_t type;
     };
     const Case cases[] = {
-        {"C:\\", host::kDriveFixed}, {"c:", host::kDriveFixed},       {"C:/", host::kDriveFixed},
-        {"D:\\", host::kDriveCdrom}, {"E:\\", host::kDriveNoRootDir}, {"C:\\Games\\", host::kDriveNoRootDir},
-        {"", host::kDriveNoRootDir}, {"\\\\srv\\share\\", host::kDriveNoRootDir}, {"1:\\", host::kDriveNoRootDir},
+        {"C:\\", host::kDriveFixed},     {"c:", host::kDriveFixed},
+        {"C:/", host::kDriveFixed},      {"D:\\", host::kDriveCdrom},
+        {"E:\\", host::kDriveNoRootDir}, {"C:\\Games\\", host::kDriveNoRootDir},
+        {"", host::kDriveNoRootDir},     {"\\\\srv\\share\\", host::kDriveNoRootDir},
+        {"1:\\", host::kDriveNoRootDir},
     };
     for (const Case& c : cases) EXPECT_EQ(host::GetDriveType(c.root), c.type) << c.root;
 }
@@ -196,12 +196,9 @@ TEST_F(DrivesTest, DriveTableRefusesBadEntries)
         std::uint32_t type;
     };
     const Case cases[] = {
-        {'1', "/tmp", host::kDriveFixed},
-        {'F', "relative", host::kDriveFixed},
-        {'F', "", host::kDriveFixed},
-        {'F', "/tmp", host::kDriveUnknown},
-        {'F', "/tmp", host::kDriveNoRootDir},
-        {'F', "/tmp", 7},
+        {'1', "/tmp", host::kDriveFixed},     {'F', "relative", host::kDriveFixed},
+        {'F', "", host::kDriveFixed},         {'F', "/tmp", host::kDriveUnknown},
+        {'F', "/tmp", host::kDriveNoRootDir}, {'F', "/tmp", 7},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(host::SetDrive(c.letter, c.root, c.type)) << c.letter << " " << c.root << " " << c.type;

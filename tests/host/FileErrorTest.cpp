@@ -1,5 +1,4 @@
 #include "host/Error.h"
-
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -86,8 +85,9 @@ TEST(FileError, LastErrorBelongsToEachThread)
 
 TEST(FileError, EveryNumberHasItsOwnText)
 {
-    const std::uint32_t numbers[] = {host::kErrorFileNotFound, host::kErrorPathNotFound, host::kErrorAccessDenied,
-                                     host::kErrorSharingViolation, host::kErrorAlreadyExists, host::kErrorNoMoreFiles};
+    const std::uint32_t numbers[] = {host::kErrorFileNotFound,  host::kErrorPathNotFound,
+                                     host::kErrorAccessDenied,  host::kErrorSharingViolation,
+                                     host::kErrorAlreadyExists, host::kErrorNoMoreFiles};
     for (const std::uint32_t a : numbers) {
         EXPECT_FALSE(host::GetErrorText(a).empty());
         for (const std::uint32_t b : numbers) {

@@ -1,6 +1,5 @@
-#include "host/FileFaults.h"
-
 #include "host/File.h"
+#include "host/FileFaults.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +23,8 @@ protected:
     void SetUp() override
     {
         m_path = m_temp.WriteFile("data.bin", "0123456789").string();
-        ASSERT_TRUE(m_file.Open(m_path, host::kAccessReadWrite, host::kShareNone, EFileDisposition::OpenExisting));
+        ASSERT_TRUE(
+            m_file.Open(m_path, host::kAccessReadWrite, host::kShareNone, EFileDisposition::OpenExisting));
     }
 
     // A hook that injects `fault` into every call of one kind.
@@ -54,16 +54,17 @@ TEST_F(FileFaultTest, TransfersAreCutShortOrFailedAsTold)
     };
     const Case cases[] = {
         {"short read", EFileOperation::Read, SFileFault::CutShort(3), true, 3, 0, "0123456789"},
-        {"short read past the limit", EFileOperation::Read, SFileFault::CutShort(50), true, 6, 0, "0123456789"},
-        {"failed read", EFileOperation::Read, SFileFault::Fail(host::kErrorNotReady), false, 0, host::kErrorNotReady,
+        {"short read past the limit", EFileOperation::Read, SFileFault::CutShort(50), true, 6, 0,
          "0123456789"},
+        {"failed read", EFileOperation::Read, SFileFault::Fail(host::kErrorNotReady), false, 0,
+         host::kErrorNotReady, "0123456789"},
         {"read fails midway", EFileOperation::Read, SFileFault::FailAfter(2, host::kErrorIoDevice), false, 2,
          host::kErrorIoDevice, "0123456789"},
         {"short write", EFileOperation::Write, SFileFault::CutShort(4), true, 4, 0, "0123abcd89"},
-        {"failed write", EFileOperation::Write, SFileFault::Fail(host::kErrorDiskFull), false, 0, host::kErrorDiskFull,
-         "0123456789"},
-        {"write fails midway", EFileOperation::Write, SFileFault::FailAfter(2, host::kErrorDiskFull), false, 2,
-         host::kErrorDiskFull, "0123ab6789"},
+        {"failed write", EFileOperation::Write, SFileFault::Fail(host::kErrorDiskFull), false, 0,
+         host::kErrorDiskFull, "0123456789"},
+        {"write fails midway", EFileOperation::Write, SFileFault::FailAfter(2, host::kErrorDiskFull), false,
+         2, host::kErrorDiskFull, "0123ab6789"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(m_file.WriteAt(0, "0123456789", 10, nullptr));

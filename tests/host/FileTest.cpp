@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
 #include <latch>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -60,7 +60,7 @@ TEST_F(FileTest, DispositionsCreateOpenAndEmptyAsTheirRulesSay)
         EFileDisposition disposition;
         bool bExists;
         bool bOpens;
-        std::uint32_t error;    // last error after the call
+        std::uint32_t error; // last error after the call
         bool bCreated;
         const char* contentAfter;
     };
@@ -77,15 +77,16 @@ TEST_F(FileTest, DispositionsCreateOpenAndEmptyAsTheirRulesSay)
         {EFileDisposition::TruncateExisting, true, true, host::kErrorSuccess, false, ""},
     };
     for (const Case& c : cases) {
-        const std::string label =
-            "disposition " + std::to_string(static_cast<int>(c.disposition)) + (c.bExists ? " on a file" : " on nothing");
+        const std::string label = "disposition " + std::to_string(static_cast<int>(c.disposition)) +
+                                  (c.bExists ? " on a file" : " on nothing");
         const std::string path = PathOf("d.bin");
         std::filesystem::remove(path);
         if (c.bExists) Write("d.bin", "hello");
 
         host::SetLastError(999);
         CFile file;
-        EXPECT_EQ(file.Open(path, host::kAccessReadWrite, host::kShareNone, c.disposition), c.bOpens) << label;
+        EXPECT_EQ(file.Open(path, host::kAccessReadWrite, host::kShareNone, c.disposition), c.bOpens)
+            << label;
         EXPECT_EQ(GetLastError(), c.error) << label;
         EXPECT_EQ(file.IsOpen(), c.bOpens) << label;
         EXPECT_EQ(file.WasCreated(), c.bCreated) << label;
@@ -116,9 +117,12 @@ TEST_F(FileTest, OpenFailuresReportThePlatformNumbers)
     };
     const Case cases[] = {
         {PathOf("missing.txt"), host::kAccessRead, EFileDisposition::OpenExisting, host::kErrorFileNotFound},
-        {PathOf("nofolder/a.txt"), host::kAccessRead, EFileDisposition::OpenExisting, host::kErrorPathNotFound},
-        {PathOf("nofolder/a.txt"), host::kAccessWrite, EFileDisposition::CreateAlways, host::kErrorPathNotFound},
-        {PathOf("file.txt/a.txt"), host::kAccessRead, EFileDisposition::OpenExisting, host::kErrorPathNotFound},
+        {PathOf("nofolder/a.txt"), host::kAccessRead, EFileDisposition::OpenExisting,
+         host::kErrorPathNotFound},
+        {PathOf("nofolder/a.txt"), host::kAccessWrite, EFileDisposition::CreateAlways,
+         host::kErrorPathNotFound},
+        {PathOf("file.txt/a.txt"), host::kAccessRead, EFileDisposition::OpenExisting,
+         host::kErrorPathNotFound},
         {PathOf("folder"), host::kAccessRead, EFileDisposition::OpenExisting, host::kErrorAccessDenied},
         {PathOf("folder"), host::kAccessWrite, EFileDisposition::OpenAlways, host::kErrorAccessDenied},
         // The read-only state holds even for root, who could write the file.
@@ -126,8 +130,10 @@ TEST_F(FileTest, OpenFailuresReportThePlatformNumbers)
         {PathOf("ro.txt"), host::kAccessReadWrite, EFileDisposition::CreateAlways, host::kErrorAccessDenied},
         {PathOf("file.txt"), 0, EFileDisposition::OpenExisting, host::kErrorInvalidParameter},
         {PathOf("file.txt"), 0x4, EFileDisposition::OpenExisting, host::kErrorInvalidParameter},
-        {PathOf("file.txt"), host::kAccessRead, EFileDisposition::TruncateExisting, host::kErrorInvalidParameter},
-        {PathOf("file.txt"), host::kAccessRead, static_cast<EFileDisposition>(9), host::kErrorInvalidParameter},
+        {PathOf("file.txt"), host::kAccessRead, EFileDisposition::TruncateExisting,
+         host::kErrorInvalidParameter},
+        {PathOf("file.txt"), host::kAccessRead, static_cast<EFileDisposition>(9),
+         host::kErrorInvalidParameter},
         {"", host::kAccessRead, EFileDisposition::OpenExisting, host::kErrorPathNotFound},
         {std::string("a\0b", 3), host::kAccessRead, EFileDisposition::OpenExisting, host::kErrorInvalidName},
     };
@@ -141,7 +147,8 @@ TEST_F(FileTest, OpenFailuresReportThePlatformNumbers)
     EXPECT_FALSE(std::filesystem::exists(PathOf("nofolder")));
 
     CFile reader;
-    EXPECT_TRUE(reader.Open(PathOf("ro.txt"), host::kAccessRead, host::kShareRead, EFileDisposition::OpenExisting));
+    EXPECT_TRUE(
+        reader.Open(PathOf("ro.txt"), host::kAccessRead, host::kShareRead, EFileDisposition::OpenExisting));
 }
 
 TEST_F(FileTest, ShareModesDecideWhetherASecondOpenIsAllowed)
@@ -156,14 +163,15 @@ TEST_F(FileTest, ShareModesDecideWhetherASecondOpenIsAllowed)
         bool bSecondOpens;
     };
     const Case cases[] = {
-        {kAccessRead, kShareRead, kAccessRead, kShareRead, true},              // readers share
-        {kAccessWrite, host::kShareNone, kAccessRead, kShareRead, false},      // writer is exclusive
+        {kAccessRead, kShareRead, kAccessRead, kShareRead, true},         // readers share
+        {kAccessWrite, host::kShareNone, kAccessRead, kShareRead, false}, // writer is exclusive
         {kAccessWrite, host::kShareNone, kAccessWrite, host::kShareNone, false},
-        {kAccessRead, kShareRead, kAccessWrite, host::kShareNone, false},      // reader blocks a writer
-        {kAccessRead, kShareRead, kAccessWrite, kShareRead, false},            // ... that it does not share
+        {kAccessRead, kShareRead, kAccessWrite, host::kShareNone, false}, // reader blocks a writer
+        {kAccessRead, kShareRead, kAccessWrite, kShareRead, false},       // ... that it does not share
         {kAccessRead, kShareRead | kShareWrite, kAccessWrite, kShareRead, true},
-        {kAccessRead, kShareRead | kShareWrite, kAccessWrite, host::kShareNone, false}, // new open must share reading
-        {kAccessWrite, kShareRead, kAccessRead, kShareRead, false},            // ... and writing
+        {kAccessRead, kShareRead | kShareWrite, kAccessWrite, host::kShareNone,
+         false},                                                    // new open must share reading
+        {kAccessWrite, kShareRead, kAccessRead, kShareRead, false}, // ... and writing
         {kAccessWrite, kShareRead, kAccessRead, kShareRead | kShareWrite, true},
     };
     for (const Case& c : cases) {
@@ -171,7 +179,8 @@ TEST_F(FileTest, ShareModesDecideWhetherASecondOpenIsAllowed)
         ASSERT_TRUE(first.Open(path, c.firstAccess, c.firstShare, EFileDisposition::OpenExisting));
         CFile second;
         host::SetLastError(0);
-        EXPECT_EQ(second.Open(path, c.secondAccess, c.secondShare, EFileDisposition::OpenExisting), c.bSecondOpens)
+        EXPECT_EQ(second.Open(path, c.secondAccess, c.secondShare, EFileDisposition::OpenExisting),
+                  c.bSecondOpens)
             << c.firstAccess << "/" << c.firstShare << " then " << c.secondAccess << "/" << c.secondShare;
         if (!c.bSecondOpens) {
             EXPECT_EQ(GetLastError(), host::kErrorSharingViolation);
@@ -251,7 +260,8 @@ TEST_F(FileTest, ConcurrentExclusiveOpensLetExactlyOneThrough)
 TEST_F(FileTest, PositionalWritesGrowTheFileAndReadsStopAtItsEnd)
 {
     CFile file;
-    ASSERT_TRUE(file.Open(PathOf("io.bin"), host::kAccessReadWrite, host::kShareNone, EFileDisposition::CreateNew));
+    ASSERT_TRUE(
+        file.Open(PathOf("io.bin"), host::kAccessReadWrite, host::kShareNone, EFileDisposition::CreateNew));
     std::size_t done = 99;
     ASSERT_TRUE(file.WriteAt(0, "abcdef", 6, &done));
     EXPECT_EQ(done, 6u);
@@ -267,10 +277,9 @@ TEST_F(FileTest, PositionalWritesGrowTheFileAndReadsStopAtItsEnd)
         std::string expected;
     };
     const Case cases[] = {
-        {2, 4, "cdef"},
-        {11, 10, "YZ"}, // runs over the end: the bytes that exist
-        {13, 4, ""},    // at the end
-        {500, 4, ""},   // past the end
+        {2, 4, "cdef"}, {11, 10, "YZ"}, // runs over the end: the bytes that exist
+        {13, 4, ""},                    // at the end
+        {500, 4, ""},                   // past the end
         {0, 0, ""},
     };
     for (const Case& c : cases) {
@@ -287,7 +296,8 @@ TEST_F(FileTest, LargeTransfersRoundTrip)
     std::vector<unsigned char> bytes(3 * 1024 * 1024 + 17);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 7 + (i >> 12));
     CFile file;
-    ASSERT_TRUE(file.Open(PathOf("big.bin"), host::kAccessReadWrite, host::kShareNone, EFileDisposition::CreateNew));
+    ASSERT_TRUE(
+        file.Open(PathOf("big.bin"), host::kAccessReadWrite, host::kShareNone, EFileDisposition::CreateNew));
     std::size_t done = 0;
     ASSERT_TRUE(file.WriteAt(5, bytes.data(), bytes.size(), &done));
     EXPECT_EQ(done, bytes.size());
@@ -544,7 +554,8 @@ TEST_F(FileTest, CurrentDirectoryChangesOnlyToFolders)
     EXPECT_EQ(current, root);
 
     CFile relative;
-    EXPECT_TRUE(relative.Open("file.txt", host::kAccessRead, host::kShareRead, EFileDisposition::OpenExisting));
+    EXPECT_TRUE(
+        relative.Open("file.txt", host::kAccessRead, host::kShareRead, EFileDisposition::OpenExisting));
 
     EXPECT_FALSE(host::SetCurrentDirectory(root + "/none"));
     EXPECT_EQ(GetLastError(), host::kErrorFileNotFound);

@@ -14,8 +14,8 @@ namespace host {
 // Readable failure messages for calendar fields.
 static void PrintTo(const SCalendarTime& c, std::ostream* out)
 {
-    *out << c.m_nYear << "-" << c.m_nMonth << "-" << c.m_nDay << " (weekday " << c.m_nDayOfWeek << ") " << c.m_nHour
-         << ":" << c.m_nMinute << ":" << c.m_nSecond << "." << c.m_nMilliseconds;
+    *out << c.m_nYear << "-" << c.m_nMonth << "-" << c.m_nDay << " (weekday " << c.m_nDayOfWeek << ") "
+         << c.m_nHour << ":" << c.m_nMinute << ":" << c.m_nSecond << "." << c.m_nMilliseconds;
 }
 
 } // namespace host
@@ -62,7 +62,7 @@ TEST(FileTime, CountsHundredNanosecondTicksFrom1601)
     };
     const Case cases[] = {
         {{0, 0}, host::kFileTimeUnixEpoch},
-        {{-11'644'473'600, 0}, 0},                  // 1601-01-01 00:00 UTC
+        {{-11'644'473'600, 0}, 0}, // 1601-01-01 00:00 UTC
         {{kKnownSeconds, 789'000'000}, kKnownFileTime},
         {{kKnownSeconds, 789'000'099}, kKnownFileTime}, // below one tick: dropped
         {{-1, 999'999'900}, host::kFileTimeUnixEpoch - 1},
@@ -131,7 +131,8 @@ TEST(FileTime, LocalCalendarCrossesTheDateLine)
 {
     const CTimeZoneScope zone("JST-9");
     SCalendarTime calendar;
-    ASSERT_TRUE(host::FileTimeToLocalCalendar(host::FileTimeFromTimeT(1'704'121'200), calendar)); // 2024-01-01 15:00 UTC
+    ASSERT_TRUE(host::FileTimeToLocalCalendar(host::FileTimeFromTimeT(1'704'121'200),
+                                              calendar)); // 2024-01-01 15:00 UTC
     EXPECT_EQ(calendar, (SCalendarTime{2024, 1, 2, 2, 0, 0, 0, 0}));
 }
 
