@@ -123,8 +123,10 @@ std::string WithBackslashes(std::string_view text)
 // "." and ".." applied to a '/'-separated path below a root; never above it.
 std::string NormalizeBelowRoot(std::string_view path)
 {
+    std::string absolute(1, '/');
+    absolute.append(path);
     std::string normalized;
-    GetFullPathName("/" + std::string(path), normalized);
+    GetFullPathName(absolute, normalized);
     return normalized;
 }
 
@@ -177,8 +179,13 @@ bool FindDriveHolding(const std::string& path, char& letter, std::string& rest)
     }
     if (!best) return Fail(kErrorPathNotFound);
     letter = best->m_cLetter;
-    rest = best->m_szRoot == "/" ? path : path.substr(best->m_szRoot.size());
-    if (rest.empty()) rest = "/";
+    if (best->m_szRoot == "/") {
+        rest = path;
+    } else if (path.size() > best->m_szRoot.size()) {
+        rest.assign(path, best->m_szRoot.size());
+    } else {
+        rest.assign(1, '/');
+    }
     return true;
 }
 
