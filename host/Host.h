@@ -17,4 +17,6 @@
 //   KnownFolders.h  documents, configuration and program folders
 //   MessageBox.h    message boxes (stderr until a window exists)
 //   CrashHandler.h  crash reports written from a signal handler
+//   FileFaults.h    fault injection into file operations, for tests
+//   Debugger.h      whether a debugger is attached
 //   Steam.h         a Steam client that does nothing
