@@ -15,7 +15,9 @@
 #include "engine/platform/memory/MemoryAllocator.h"
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -49,6 +51,12 @@ public:
     template <class TValue>
     class iterator_type {
     public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = TValue;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = TValue;
+
         iterator_type() = default;
         explicit iterator_type(node* pNode) : m_pNode(pNode) {}
 

@@ -11,6 +11,9 @@
 
 #include "engine/platform/memory/SharedLinkedList.h"
 
+#include <cstddef>
+#include <iterator>
+
 namespace qlib {
 
 // Capacities of the int-list pool built at application start.
@@ -26,6 +29,12 @@ public:
 
     class iterator {
     public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = T*;
+        using reference = T&;
+
         iterator() = default;
         explicit iterator(node* pNode) : m_pNode(pNode) {}
         T& operator*() const { return m_pNode->value; }
@@ -34,6 +43,12 @@ public:
         {
             m_pNode = m_pNode->next;
             return *this;
+        }
+        iterator operator++(int)
+        {
+            iterator old = *this;
+            m_pNode = m_pNode->next;
+            return old;
         }
         bool operator==(const iterator&) const = default;
         node* GetNode() const { return m_pNode; }
