@@ -80,7 +80,8 @@ void BM_GlobalHeap(benchmark::State& state)
 {
     GlobalHeap& heap = SharedHeap();
     RunMixedLifetimes(
-        state, [&](std::size_t nSize) { return heap.Allocate(nSize); }, [&](void* pBlock) { heap.Free(pBlock); });
+        state, [&](std::size_t nSize) { return heap.Allocate(nSize); },
+        [&](void* pBlock) { heap.Free(pBlock); });
 }
 BENCHMARK(BM_GlobalHeap)->Threads(1)->Threads(4)->Threads(8)->UseRealTime();
 

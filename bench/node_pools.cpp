@@ -51,7 +51,8 @@ void BM_PtrListAppendRemoveClear(benchmark::State& state)
     std::vector<int>& values = Values();
     qlib::ptr_list<int*> list;
     for (auto _ : state) {
-        for (int i = 0; i < kAppended; ++i) list.AppendToSharedList(&values[static_cast<std::size_t>(i % 16)]);
+        for (int i = 0; i < kAppended; ++i)
+            list.AppendToSharedList(&values[static_cast<std::size_t>(i % 16)]);
         list.Remove(&values[3]);
         list.RemoveFirst();
         list.RemoveLast();

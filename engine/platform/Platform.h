@@ -3,6 +3,7 @@
 // subsystem takes its memory, lists, threads and files from here.
 //
 //   memory/MemoryAllocator.h        allocator interface, tag records, failure handler
+//   memory/SharedMemoryAllocator.h  the framework's composite allocator interface
 //   memory/RegionMemoryAllocator.h  boundary-tag heap over one fixed block
 //   memory/MallocMemoryAllocator.h  budgeted per-block malloc (sanitizer builds)
 //   memory/LockedAllocators.h       allocators guarded by the context allocator lock

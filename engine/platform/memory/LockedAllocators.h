@@ -23,18 +23,26 @@ std::recursive_mutex& GetContextAllocatorLock();
 // Forwards every operation to the embedded allocator while holding the lock.
 // IsThreadSafe is true and GetBaseAllocator yields the embedded allocator
 // (whose callers then take care of locking themselves).
-template <class TAllocator>
-class CLockedAllocator : public IMemoryAllocator {
+template <class TAllocator> class CLockedAllocator : public IMemoryAllocator {
 public:
     explicit CLockedAllocator(std::recursive_mutex& lock) : m_pLock(&lock) {}
 
-    std::size_t GetLargestFreeSize() override { return Guarded([&] { return m_allocator.GetLargestFreeSize(); }); }
+    std::size_t GetLargestFreeSize() override
+    {
+        return Guarded([&] { return m_allocator.GetLargestFreeSize(); });
+    }
     std::int64_t GetUsedSizeByTag(std::uint16_t nTag) override
     {
         return Guarded([&] { return m_allocator.GetUsedSizeByTag(nTag); });
     }
-    std::int64_t GetUsedSize() override { return Guarded([&] { return m_allocator.GetUsedSize(); }); }
-    std::size_t GetTotalSize() override { return Guarded([&] { return m_allocator.GetTotalSize(); }); }
+    std::int64_t GetUsedSize() override
+    {
+        return Guarded([&] { return m_allocator.GetUsedSize(); });
+    }
+    std::size_t GetTotalSize() override
+    {
+        return Guarded([&] { return m_allocator.GetTotalSize(); });
+    }
     void* Allocate(std::size_t nSize, const SAllocationTag* pTag) override
     {
         return Guarded([&] { return m_allocator.Allocate(nSize, pTag); });
@@ -47,7 +55,8 @@ public:
     {
         return Guarded([&] { return m_allocator.AllocateAligned(nSize, nAlignment, pTag); });
     }
-    void* AllocateAlignedZeroed(std::size_t nSize, std::size_t nAlignment, const SAllocationTag* pTag) override
+    void* AllocateAlignedZeroed(std::size_t nSize, std::size_t nAlignment,
+                                const SAllocationTag* pTag) override
     {
         return Guarded([&] { return m_allocator.AllocateAlignedZeroed(nSize, nAlignment, pTag); });
     }
@@ -65,9 +74,18 @@ public:
         std::lock_guard lock(*m_pLock);
         m_allocator.Free(pBlock);
     }
-    std::int64_t GetUsedBlockCount() override { return Guarded([&] { return m_allocator.GetUsedBlockCount(); }); }
-    std::int64_t GetPeakUsedSize() override { return Guarded([&] { return m_allocator.GetPeakUsedSize(); }); }
-    std::int64_t ResetPeakUsedSize() override { return Guarded([&] { return m_allocator.ResetPeakUsedSize(); }); }
+    std::int64_t GetUsedBlockCount() override
+    {
+        return Guarded([&] { return m_allocator.GetUsedBlockCount(); });
+    }
+    std::int64_t GetPeakUsedSize() override
+    {
+        return Guarded([&] { return m_allocator.GetPeakUsedSize(); });
+    }
+    std::int64_t ResetPeakUsedSize() override
+    {
+        return Guarded([&] { return m_allocator.ResetPeakUsedSize(); });
+    }
     std::size_t GetBlockSize(const void* pBlock) override
     {
         return Guarded([&] { return m_allocator.GetBlockSize(pBlock); });
@@ -88,8 +106,7 @@ public:
     std::recursive_mutex& GetLock() const { return *m_pLock; }
 
 protected:
-    template <class TCall>
-    auto Guarded(TCall call)
+    template <class TCall> auto Guarded(TCall call)
     {
         std::lock_guard lock(*m_pLock);
         return call();
@@ -104,9 +121,11 @@ public:
     CContextLockedAllocator() : CLockedAllocator(GetContextAllocatorLock()) {}
 
     // CRegionMemoryAllocator::Init of the embedded allocator, under the lock.
-    bool Init(void* pBase, std::size_t nSize, unsigned nAlignmentShift, unsigned nMinBinShift, unsigned nBinCount)
+    bool Init(void* pBase, std::size_t nSize, unsigned nAlignmentShift, unsigned nMinBinShift,
+              unsigned nBinCount)
     {
-        return Guarded([&] { return m_allocator.Init(pBase, nSize, nAlignmentShift, nMinBinShift, nBinCount); });
+        return Guarded(
+            [&] { return m_allocator.Init(pBase, nSize, nAlignmentShift, nMinBinShift, nBinCount); });
     }
     void Reset()
     {

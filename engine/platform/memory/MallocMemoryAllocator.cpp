@@ -70,9 +70,11 @@ std::size_t CMallocMemoryAllocator::RoundUp(std::size_t nSize) const
     return (nSize + m_nAlignment - 1) & ~(m_nAlignment - 1);
 }
 
-void* CMallocMemoryAllocator::AllocateBlock(std::size_t nSize, std::size_t nAlignment, const SAllocationTag* pTag)
+void* CMallocMemoryAllocator::AllocateBlock(std::size_t nSize, std::size_t nAlignment,
+                                            const SAllocationTag* pTag)
 {
-    if (!IsAttached() || nSize > m_nCapacity || !IsPowerOfTwo(nAlignment) || nAlignment > 4096) return nullptr;
+    if (!IsAttached() || nSize > m_nCapacity || !IsPowerOfTwo(nAlignment) || nAlignment > 4096)
+        return nullptr;
     const std::size_t n = RoundUp(nSize);
     if (m_nCharged + n + kChargedHeaderSize > m_nCapacity) return nullptr;
     const std::size_t nRawAlignment = std::max(nAlignment, m_nAlignment);
@@ -117,7 +119,8 @@ void* CMallocMemoryAllocator::Allocate(std::size_t nSize, const SAllocationTag* 
     return pBlock;
 }
 
-void* CMallocMemoryAllocator::AllocateAligned(std::size_t nSize, std::size_t nAlignment, const SAllocationTag* pTag)
+void* CMallocMemoryAllocator::AllocateAligned(std::size_t nSize, std::size_t nAlignment,
+                                              const SAllocationTag* pTag)
 {
     if (IsAttached() && nAlignment <= m_nAlignment) return Allocate(nSize, pTag);
     void* const pBlock = AllocateBlock(nSize, nAlignment, pTag);
@@ -193,7 +196,8 @@ std::int64_t CMallocMemoryAllocator::GetUsedSizeByTag(std::uint16_t nTag)
 {
     std::int64_t nTotal = 0;
     for (const SBlockHeader* pHeader = m_pFirst; pHeader; pHeader = pHeader->m_pNext) {
-        if ((pHeader->m_tag.m_nTag & 0xFFFFu) == nTag) nTotal += static_cast<std::int64_t>(pHeader->m_nPayload);
+        if ((pHeader->m_tag.m_nTag & 0xFFFFu) == nTag)
+            nTotal += static_cast<std::int64_t>(pHeader->m_nPayload);
     }
     return nTotal;
 }

@@ -45,7 +45,8 @@ public:
     // Allocate, then the first nSize bytes set to zero.
     virtual void* AllocateZeroed(std::size_t nSize, const SAllocationTag* pTag);
     virtual void* AllocateAligned(std::size_t nSize, std::size_t nAlignment, const SAllocationTag* pTag) = 0;
-    virtual void* AllocateAlignedZeroed(std::size_t nSize, std::size_t nAlignment, const SAllocationTag* pTag);
+    virtual void* AllocateAlignedZeroed(std::size_t nSize, std::size_t nAlignment,
+                                        const SAllocationTag* pTag);
     virtual void* Reallocate(void* pBlock, std::size_t nSize, const SAllocationTag* pTag) = 0;
     virtual void* ReallocateAligned(void* pBlock, std::size_t nSize, std::size_t nAlignment,
                                     const SAllocationTag* pTag) = 0;
@@ -71,8 +72,10 @@ public:
 class IAllocationFailureHandler {
 public:
     virtual ~IAllocationFailureHandler() = default;
-    virtual void OnAllocateFailed(std::size_t nSize, const SAllocationTag* pTag, IMemoryAllocator* pAllocator) = 0;
-    virtual void OnAllocateAlignedFailed(std::size_t nSize, std::size_t nAlignment, const SAllocationTag* pTag) = 0;
+    virtual void OnAllocateFailed(std::size_t nSize, const SAllocationTag* pTag,
+                                  IMemoryAllocator* pAllocator) = 0;
+    virtual void OnAllocateAlignedFailed(std::size_t nSize, std::size_t nAlignment,
+                                         const SAllocationTag* pTag) = 0;
     virtual void OnReallocateFailed(void* pBlock, std::size_t nSize, const SAllocationTag* pTag) = 0;
     virtual void OnReallocateAlignedFailed(void* pBlock, std::size_t nSize, std::size_t nAlignment,
                                            const SAllocationTag* pTag) = 0;

@@ -63,13 +63,13 @@ private:
 
 // Builds the pointer-list pool from pAllocator, then switches SharedListLock
 // on. False when the pool cannot be built (application start fails then).
-bool InitializeSharedListPool(vexa::IMemoryAllocator* pAllocator, std::uint64_t nNodeCount = kSharedListNodeCount,
+bool InitializeSharedListPool(vexa::IMemoryAllocator* pAllocator,
+                              std::uint64_t nNodeCount = kSharedListNodeCount,
                               std::uint32_t nHandleCount = kSharedListHandleCount);
 // Switches SharedListLock off, then tears the pool down.
 void TerminateSharedListPool();
 
-template <class T>
-class ptr_list {
+template <class T> class ptr_list {
     static_assert(std::is_pointer_v<T>, "ptr_list holds record pointers: ptr_list<CRecord*>");
 
 public:
@@ -115,7 +115,10 @@ public:
 
     bool IsEmpty() const { return GetFirstNode() == nullptr; }
     std::uint64_t Size() const { return HasHandle() ? GetSharedListPool().GetCount(m_pHandle->index) : 0; }
-    node* GetFirstNode() const { return HasHandle() ? GetSharedListPool().GetFirstNode(m_pHandle->index) : nullptr; }
+    node* GetFirstNode() const
+    {
+        return HasHandle() ? GetSharedListPool().GetFirstNode(m_pHandle->index) : nullptr;
+    }
     T GetLast() const
     {
         node* const pLast = HasHandle() ? GetSharedListPool().GetLastNode(m_pHandle->index) : nullptr;
@@ -261,8 +264,7 @@ public:
     }
 
     // Stable sort; before(a, b) is true when a goes before b.
-    template <class TBefore>
-    void Sort(TBefore before)
+    template <class TBefore> void Sort(TBefore before)
     {
         if (!HasHandle()) return;
         CSharedListGuard guard;

@@ -42,8 +42,8 @@ bool IsPowerOfTwo(std::size_t nValue)
 
 } // namespace
 
-bool CRegionMemoryAllocator::Init(void* pBase, std::size_t nSize, unsigned nAlignmentShift, unsigned nMinBinShift,
-                                  unsigned nBinCount)
+bool CRegionMemoryAllocator::Init(void* pBase, std::size_t nSize, unsigned nAlignmentShift,
+                                  unsigned nMinBinShift, unsigned nBinCount)
 {
     Detach();
     const auto nBase = reinterpret_cast<std::uintptr_t>(pBase);
@@ -53,7 +53,8 @@ bool CRegionMemoryAllocator::Init(void* pBase, std::size_t nSize, unsigned nAlig
 
     const std::size_t nAlignment = std::size_t{1} << nAlignmentShift;
     const std::size_t nHeaderSize = AlignUp(kBaseHeaderSize, nAlignment);
-    const std::uintptr_t nHeapStart = AlignUp(nBase + std::size_t{nBinCount} * sizeof(SBlockHeader*), nAlignment);
+    const std::uintptr_t nHeapStart =
+        AlignUp(nBase + std::size_t{nBinCount} * sizeof(SBlockHeader*), nAlignment);
     if (nSize <= nHeapStart - nBase) return false;
     const std::size_t nHeapSize = (nBase + nSize - nHeapStart) & ~(nAlignment - 1);
     if (nHeapSize <= nHeaderSize) return false;
@@ -225,13 +226,13 @@ void* CRegionMemoryAllocator::AllocateAlignedBlock(std::size_t nSize, std::size_
             nGap = static_cast<std::int64_t>(nPayloadAddress - m_nHeaderSize - nStart);
         }
         const auto nPayload = pBlock->m_nSize;
-        if (nPayload < static_cast<std::int64_t>(n) || nPayload - nGap < nHeader + static_cast<std::int64_t>(n))
+        if (nPayload < static_cast<std::int64_t>(n) ||
+            nPayload - nGap < nHeader + static_cast<std::int64_t>(n))
             continue;
         if (nGap == 0) return TakeBlock(pBlock, n, pTag, true);
         // The gap stays a free block in front; the aligned block starts after it.
         UnlinkBin(pBlock);
-        auto* const pAligned =
-            ::new (reinterpret_cast<void*>(nPayloadAddress - m_nHeaderSize)) SBlockHeader;
+        auto* const pAligned = ::new (reinterpret_cast<void*>(nPayloadAddress - m_nHeaderSize)) SBlockHeader;
         pAligned->m_pPrevPhysical = pBlock;
         pAligned->m_nSize = nPayload - nGap;
         if (SBlockHeader* const pAfter = NextPhysical(pAligned)) pAfter->m_pPrevPhysical = pAligned;
@@ -249,7 +250,8 @@ void* CRegionMemoryAllocator::Allocate(std::size_t nSize, const SAllocationTag* 
     return pBlock;
 }
 
-void* CRegionMemoryAllocator::AllocateAligned(std::size_t nSize, std::size_t nAlignment, const SAllocationTag* pTag)
+void* CRegionMemoryAllocator::AllocateAligned(std::size_t nSize, std::size_t nAlignment,
+                                              const SAllocationTag* pTag)
 {
     if (IsAttached() && nAlignment <= m_nAlignment) return Allocate(nSize, pTag);
     void* const pBlock = AllocateAlignedBlock(nSize, nAlignment, pTag);

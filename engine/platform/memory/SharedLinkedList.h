@@ -30,8 +30,7 @@ namespace qlib {
 // the handle itself, never this number: a large pool has a real handle 0xFFFF.
 inline constexpr std::uint32_t kNoHandleIndex = 0xFFFF;
 
-template <class T>
-class shared_linked_list {
+template <class T> class shared_linked_list {
 public:
     struct node {
         T value;
@@ -48,8 +47,7 @@ public:
     // Forward iterator over the nodes of one list; the end is the empty node.
     // Dereferencing yields the stored value converted to TValue (the record
     // pointer type for pointer lists).
-    template <class TValue>
-    class iterator_type {
+    template <class TValue> class iterator_type {
     public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = TValue;
@@ -116,15 +114,17 @@ public:
     // Stable insertion sort of list n in place; before(a, b) is true when a
     // goes before b. Runs under the element mutex: before must not call into
     // this pool. Quadratic, allocation-free, meant for short lists.
-    template <class TBefore>
-    void Sort(std::uint32_t nHandle, TBefore before);
+    template <class TBefore> void Sort(std::uint32_t nHandle, TBefore before);
 
     // Reading operations; no lock (see the file comment).
     node* GetFirstNode(std::uint32_t nHandle) const
     {
         return nHandle < m_nHandleCount ? m_ppFirst[nHandle] : nullptr;
     }
-    node* GetLastNode(std::uint32_t nHandle) const { return nHandle < m_nHandleCount ? m_ppLast[nHandle] : nullptr; }
+    node* GetLastNode(std::uint32_t nHandle) const
+    {
+        return nHandle < m_nHandleCount ? m_ppLast[nHandle] : nullptr;
+    }
     std::uint64_t GetCount(std::uint32_t nHandle) const
     {
         return nHandle < m_nHandleCount ? m_pCounts[nHandle] : 0;
@@ -149,8 +149,7 @@ private:
         std::mutex m_mutex;
     };
 
-    template <class TItem>
-    TItem* AllocateArray(std::uint64_t nCount);
+    template <class TItem> TItem* AllocateArray(std::uint64_t nCount);
     bool ListHoldsNode(std::uint32_t nHandle, const node* pNode) const;
 
     vexa::IMemoryAllocator* m_pAllocator = nullptr;
@@ -166,9 +165,7 @@ private:
     std::mutex m_mutex;
 };
 
-template <class T>
-template <class TItem>
-TItem* shared_linked_list<T>::AllocateArray(std::uint64_t nCount)
+template <class T> template <class TItem> TItem* shared_linked_list<T>::AllocateArray(std::uint64_t nCount)
 {
     if (nCount == 0 || nCount > std::numeric_limits<std::size_t>::max() / sizeof(TItem)) return nullptr;
     void* const pBlock = m_pAllocator->AllocateAligned(static_cast<std::size_t>(nCount) * sizeof(TItem),
@@ -192,8 +189,9 @@ bool shared_linked_list<T>::Initialize(std::uint64_t nNodeCount, std::uint32_t n
     auto* const pCounts = AllocateArray<std::uint64_t>(nHandleCount);
     handle_node* const pHandles = bBuildHandles ? AllocateArray<handle_node>(nHandleCount) : nullptr;
     if (!pNodes || !ppFirst || !ppLast || !pCounts || (bBuildHandles && !pHandles)) {
-        for (void* pBlock : {static_cast<void*>(pNodes), static_cast<void*>(ppFirst), static_cast<void*>(ppLast),
-                             static_cast<void*>(pCounts), static_cast<void*>(pHandles)}) {
+        for (void* pBlock :
+             {static_cast<void*>(pNodes), static_cast<void*>(ppFirst), static_cast<void*>(ppLast),
+              static_cast<void*>(pCounts), static_cast<void*>(pHandles)}) {
             pAllocator->Free(pBlock);
         }
         m_pAllocator = nullptr;
@@ -231,8 +229,7 @@ bool shared_linked_list<T>::Initialize(std::uint64_t nNodeCount, std::uint32_t n
     return true;
 }
 
-template <class T>
-void shared_linked_list<T>::Terminate()
+template <class T> void shared_linked_list<T>::Terminate()
 {
     std::scoped_lock lock(m_mutex, m_handles.m_mutex);
     if (!m_pNodes) return;
@@ -317,8 +314,7 @@ typename shared_linked_list<T>::node* shared_linked_list<T>::InsertNodeAfter(con
     return pNode;
 }
 
-template <class T>
-bool shared_linked_list<T>::ListHoldsNode(std::uint32_t nHandle, const node* pNode) const
+template <class T> bool shared_linked_list<T>::ListHoldsNode(std::uint32_t nHandle, const node* pNode) const
 {
     for (const node* p = m_ppFirst[nHandle]; p; p = p->next) {
         if (p == pNode) return true;
@@ -327,7 +323,8 @@ bool shared_linked_list<T>::ListHoldsNode(std::uint32_t nHandle, const node* pNo
 }
 
 template <class T>
-typename shared_linked_list<T>::node* shared_linked_list<T>::RemoveListNode(node* pNode, std::uint32_t nHandle)
+typename shared_linked_list<T>::node* shared_linked_list<T>::RemoveListNode(node* pNode,
+                                                                            std::uint32_t nHandle)
 {
     if (!pNode || nHandle >= m_nHandleCount) return pNode;
     std::lock_guard lock(m_mutex);
@@ -352,8 +349,7 @@ typename shared_linked_list<T>::node* shared_linked_list<T>::RemoveListNode(node
     return pPrev;
 }
 
-template <class T>
-void shared_linked_list<T>::ReleaseList(std::uint32_t nHandle)
+template <class T> void shared_linked_list<T>::ReleaseList(std::uint32_t nHandle)
 {
     if (!m_ppFirst || nHandle >= m_nHandleCount) return;
     std::lock_guard lock(m_mutex);
@@ -367,8 +363,7 @@ void shared_linked_list<T>::ReleaseList(std::uint32_t nHandle)
     m_pCounts[nHandle] = 0;
 }
 
-template <class T>
-typename shared_linked_list<T>::handle_node* shared_linked_list<T>::AcquireListHandle()
+template <class T> typename shared_linked_list<T>::handle_node* shared_linked_list<T>::AcquireListHandle()
 {
     std::lock_guard lock(m_handles.m_mutex);
     handle_node* const pHandle = m_handles.m_pFree;

@@ -8,44 +8,37 @@
 namespace vexa {
 
 // Empty hooks of controls, screens and game objects.
-template <class... TArgs>
-constexpr void NoOperation(TArgs&&...)
+template <class... TArgs> constexpr void NoOperation(TArgs&&...)
 {
 }
 
 // Empty slots of engine shaders, renderers and type infos.
-template <class... TArgs>
-constexpr void NoOperationEngine(TArgs&&...)
+template <class... TArgs> constexpr void NoOperationEngine(TArgs&&...)
 {
 }
 
-template <class... TArgs>
-constexpr bool ReturnTrue(TArgs&&...)
+template <class... TArgs> constexpr bool ReturnTrue(TArgs&&...)
 {
     return true;
 }
 
-template <class... TArgs>
-constexpr bool ReturnFalse(TArgs&&...)
+template <class... TArgs> constexpr bool ReturnFalse(TArgs&&...)
 {
     return false;
 }
 
 // 0, or none, whatever the result type.
-template <class TResult = int, class... TArgs>
-constexpr TResult ReturnZeroValue(TArgs&&...)
+template <class TResult = int, class... TArgs> constexpr TResult ReturnZeroValue(TArgs&&...)
 {
     return TResult{};
 }
 
-template <class TObject>
-constexpr TObject* ReturnArgument(TObject* pObject)
+template <class TObject> constexpr TObject* ReturnArgument(TObject* pObject)
 {
     return pObject;
 }
 
-template <class TObject, class TValue>
-constexpr TValue ReturnSecondArgument(TObject&&, TValue value)
+template <class TObject, class TValue> constexpr TValue ReturnSecondArgument(TObject&&, TValue value)
 {
     return value;
 }
@@ -62,8 +55,7 @@ constexpr SIntPair* MakeIntPair(SIntPair* pPair, std::int32_t nFirst, std::int32
     return pPair;
 }
 
-template <class T>
-constexpr T** StorePointerAndReturnOut(T** ppOut, T* pPointer)
+template <class T> constexpr T** StorePointerAndReturnOut(T** ppOut, T* pPointer)
 {
     *ppOut = pPointer;
     return ppOut;

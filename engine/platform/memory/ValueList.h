@@ -20,8 +20,7 @@ namespace qlib {
 inline constexpr std::uint64_t kIntListNodeCount = 32768;
 inline constexpr std::uint32_t kIntListHandleCount = 1024;
 
-template <class T>
-class list {
+template <class T> class list {
 public:
     using pool_type = shared_linked_list<T>;
     using node = typename pool_type::node;
@@ -118,8 +117,7 @@ public:
     }
 
     // Stable sort; before(a, b) is true when a goes before b.
-    template <class TBefore>
-    void Sort(TBefore before)
+    template <class TBefore> void Sort(TBefore before)
     {
         if (HasHandle()) s_pool.Sort(m_pHandle->index, before);
     }

@@ -23,8 +23,7 @@ void GameFree(void* pBlock);
 inline constexpr std::size_t kGameHeapAlignment = 16;
 
 // Constructs a T in a block of the global heap; null when no block is left.
-template <class T, class... TArgs>
-T* GameNew(TArgs&&... args)
+template <class T, class... TArgs> T* GameNew(TArgs&&... args)
 {
     static_assert(alignof(T) <= kGameHeapAlignment, "the global heap aligns blocks to 16 bytes");
     void* const pBlock = GameAllocate(sizeof(T));
@@ -34,8 +33,7 @@ T* GameNew(TArgs&&... args)
 
 // Destroys an object made by GameNew (through a base pointer too, when the
 // destructor is virtual) and gives its block back. Null does nothing.
-template <class T>
-void GameDelete(T* pObject)
+template <class T> void GameDelete(T* pObject)
 {
     if (!pObject) return;
     void* pBlock = const_cast<void*>(static_cast<const volatile void*>(pObject));
@@ -57,8 +55,7 @@ inline constexpr std::size_t kArrayPrefix = kGameHeapAlignment;
 
 // nCount value-initialised elements in one block; null when the heap is
 // exhausted or the size does not fit a size_t.
-template <class T>
-T* GameNewArray(std::size_t nCount)
+template <class T> T* GameNewArray(std::size_t nCount)
 {
     static_assert(alignof(T) <= kGameHeapAlignment, "the global heap aligns blocks to 16 bytes");
     using game_allocation_detail::kArrayPrefix;
@@ -73,8 +70,7 @@ T* GameNewArray(std::size_t nCount)
 
 // Destroys the elements of an array made by GameNewArray, last first, and
 // gives the block back. Null does nothing.
-template <class T>
-void GameDeleteArray(T* pFirst)
+template <class T> void GameDeleteArray(T* pFirst)
 {
     if (!pFirst) return;
     using game_allocation_detail::kArrayPrefix;

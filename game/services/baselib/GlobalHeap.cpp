@@ -13,7 +13,9 @@ constexpr unsigned kAlignmentShift = 4;
 constexpr unsigned kMinBinShift = 4;
 constexpr unsigned kBinCount = 16;
 
-void IgnoreOutOfMemory(std::size_t) {}
+void IgnoreOutOfMemory(std::size_t)
+{
+}
 
 std::atomic<OutOfMemoryHandler> g_pOutOfMemoryHandler{&IgnoreOutOfMemory};
 
@@ -118,9 +120,10 @@ void GlobalHeap::Teardown()
 GlobalHeap& GetGlobalHeap()
 {
     static GlobalHeap* const s_pHeap = [] {
-        constexpr auto eBacking = kGameHeapBlocksFromMalloc ? GlobalHeap::EBacking::kMalloc
-                                                            : GlobalHeap::EBacking::kRegion;
-        g_pProcessHeap = ::new (static_cast<void*>(g_heapStorage)) GlobalHeap(GlobalHeap::kRegionSize, eBacking);
+        constexpr auto eBacking =
+            kGameHeapBlocksFromMalloc ? GlobalHeap::EBacking::kMalloc : GlobalHeap::EBacking::kRegion;
+        g_pProcessHeap =
+            ::new (static_cast<void*>(g_heapStorage)) GlobalHeap(GlobalHeap::kRegionSize, eBacking);
         std::atexit(&TeardownProcessHeap);
         return g_pProcessHeap;
     }();
@@ -129,7 +132,8 @@ GlobalHeap& GetGlobalHeap()
 
 OutOfMemoryHandler SetOutOfMemoryHandler(OutOfMemoryHandler pHandler)
 {
-    return g_pOutOfMemoryHandler.exchange(pHandler ? pHandler : &IgnoreOutOfMemory, std::memory_order_acq_rel);
+    return g_pOutOfMemoryHandler.exchange(pHandler ? pHandler : &IgnoreOutOfMemory,
+                                          std::memory_order_acq_rel);
 }
 
 GameMemoryManager& GetGameMemoryManager()

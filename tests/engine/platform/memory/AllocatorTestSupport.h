@@ -14,10 +14,10 @@ namespace memtest {
 class CRegion {
 public:
     explicit CRegion(std::size_t nSize)
-        : m_nSize(nSize), m_pBase(static_cast<std::byte*>(::operator new(nSize, std::align_val_t{4096})))
+        : m_nSize(nSize), m_pBase(static_cast<std::byte*>(::operator new (nSize, std::align_val_t{4096})))
     {
     }
-    ~CRegion() { ::operator delete(m_pBase, std::align_val_t{4096}); }
+    ~CRegion() { ::operator delete (m_pBase, std::align_val_t{4096}); }
     CRegion(const CRegion&) = delete;
     CRegion& operator=(const CRegion&) = delete;
 
@@ -53,7 +53,8 @@ public:
         m_slots.push_back(3);
         m_nLastSize = nSize;
     }
-    void OnReallocateAlignedFailed(void*, std::size_t nSize, std::size_t, const vexa::SAllocationTag*) override
+    void OnReallocateAlignedFailed(void*, std::size_t nSize, std::size_t,
+                                   const vexa::SAllocationTag*) override
     {
         m_slots.push_back(4);
         m_nLastSize = nSize;

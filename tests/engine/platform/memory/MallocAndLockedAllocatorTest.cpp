@@ -1,10 +1,9 @@
 #include "engine/platform/memory/LockedAllocators.h"
 #include "engine/platform/memory/MallocMemoryAllocator.h"
 #include "engine/platform/memory/TrivialOperations.h"
+#include "tests/engine/platform/memory/AllocatorTestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include "tests/engine/platform/memory/AllocatorTestSupport.h"
 
 #include <cstring>
 #include <thread>
@@ -116,7 +115,8 @@ TEST(ContextLockedAllocator, ReEntersItsLockFromTheFailureHandler)
     struct CSpareHandler : memtest::CRecordingFailureHandler {
         vexa::IMemoryAllocator* m_pSpare = nullptr;
         void* m_pFromSpare = nullptr;
-        void OnAllocateFailed(std::size_t nSize, const vexa::SAllocationTag* pTag, vexa::IMemoryAllocator*) override
+        void OnAllocateFailed(std::size_t nSize, const vexa::SAllocationTag* pTag,
+                              vexa::IMemoryAllocator*) override
         {
             m_pFromSpare = m_pSpare->Allocate(nSize, pTag);
         }
@@ -129,8 +129,7 @@ TEST(ContextLockedAllocator, ReEntersItsLockFromTheFailureHandler)
 
 // Several threads allocate, write and free on one shared allocator; with
 // the lock every block stays intact and the heap ends empty and consistent.
-template <class TAllocator>
-void StressSharedAllocator(TAllocator& allocator)
+template <class TAllocator> void StressSharedAllocator(TAllocator& allocator)
 {
     constexpr int kThreads = 4;
     constexpr int kRounds = 2000;

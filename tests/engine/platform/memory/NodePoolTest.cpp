@@ -1,10 +1,9 @@
 #include "engine/platform/memory/PtrList.h"
 #include "engine/platform/memory/RegionMemoryAllocator.h"
 #include "engine/platform/memory/ValueList.h"
+#include "tests/engine/platform/memory/AllocatorTestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include "tests/engine/platform/memory/AllocatorTestSupport.h"
 
 #include <algorithm>
 #include <memory>
@@ -227,7 +226,7 @@ TEST_F(PtrListTest, AssigningAListToItselfChangesNothing)
     // A part of the list itself: just that part stays.
     IntPtrList::iterator from = ++list.begin();
     IntPtrList::iterator to = from;
-    ++++to;
+    ++ ++to;
     list.AssignSharedListRange(from, to);
     EXPECT_EQ(Items(list), (std::vector<int>{2, 3}));
     EXPECT_EQ(from, to);
@@ -402,8 +401,7 @@ protected:
         EXPECT_EQ(m_allocator.GetUsedBlockCount(), 0);
     }
 
-    template <class T>
-    static std::vector<T> Values(const qlib::list<T>& list)
+    template <class T> static std::vector<T> Values(const qlib::list<T>& list)
     {
         return std::vector<T>(list.begin(), list.end());
     }

@@ -1,10 +1,9 @@
 #include "engine/platform/memory/LockedAllocators.h"
 #include "engine/platform/memory/PtrList.h"
 #include "engine/platform/memory/ValueList.h"
+#include "tests/engine/platform/memory/AllocatorTestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include "tests/engine/platform/memory/AllocatorTestSupport.h"
 
 #include <atomic>
 #include <thread>

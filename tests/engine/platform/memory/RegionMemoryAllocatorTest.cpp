@@ -1,8 +1,8 @@
 #include "engine/platform/memory/RegionMemoryAllocator.h"
 
-#include <gtest/gtest.h>
-
 #include "tests/engine/platform/memory/AllocatorTestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
@@ -59,16 +59,15 @@ TEST(RegionAllocatorInit, HeaderAndHeapFollowTheAlignment)
         unsigned nBinShift, nTopBin;
     };
     const Case cases[] = {
-        {4, 4, 16, 32, 128, 4, 15},
-        {3, 0, 3, 32, 24, 3, 2},
-        {6, 4, 16, 64, 128, 6, 15},
-        {7, 4, 1, 128, 128, 7, 0}, // one bin: everything lies in bin 0
+        {4, 4, 16, 32, 128, 4, 15},   {3, 0, 3, 32, 24, 3, 2},
+        {6, 4, 16, 64, 128, 6, 15},   {7, 4, 1, 128, 128, 7, 0}, // one bin: everything lies in bin 0
         {4, 10, 16, 32, 128, 10, 15},
     };
     CRegion region(1 << 20);
     for (const Case& c : cases) {
         CRegionMemoryAllocator allocator;
-        ASSERT_TRUE(allocator.Init(region.Base(), region.Size(), c.nShift, c.nMinBinShift, c.nBins)) << c.nShift;
+        ASSERT_TRUE(allocator.Init(region.Base(), region.Size(), c.nShift, c.nMinBinShift, c.nBins))
+            << c.nShift;
         EXPECT_EQ(allocator.GetHeaderSize(), c.nHeader) << c.nShift;
         EXPECT_EQ(allocator.GetHeapStart(), region.Base() + c.nHeapOffset) << c.nShift;
         EXPECT_EQ(allocator.GetBinShift(), c.nBinShift) << c.nShift;
@@ -395,7 +394,8 @@ TEST_F(RegionAllocatorTest, RandomWorkloadKeepsTheHeapConsistent)
                 pBlock = m_allocator.Allocate(nSize, &kTag48);
             }
             if (pBlock) {
-                live.push_back({static_cast<unsigned char*>(pBlock), nSize, static_cast<unsigned char>(nStep)});
+                live.push_back(
+                    {static_cast<unsigned char*>(pBlock), nSize, static_cast<unsigned char>(nStep)});
                 fill(live.back());
             }
         } else if (nAction < 8) {

@@ -1,4 +1,5 @@
 #include "game/app/memory/GameMemoryManager.h"
+
 #include "game/app/memory/GlobalHeapRegion.h"
 #include "game/services/baselib/GlobalHeap.h"
 

@@ -1,5 +1,6 @@
-#include "game/services/baselib/GameAllocation.h"
 #include "game/services/baselib/GlobalHeap.h"
+
+#include "game/services/baselib/GameAllocation.h"
 
 #include <gtest/gtest.h>
 
