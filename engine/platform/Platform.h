@@ -1,0 +1,12 @@
+#pragma once
+// engine/platform: the ground floor of the engine. Every engine and game
+// subsystem takes its memory, lists, threads and files from here.
+//
+//   memory/MemoryAllocator.h        allocator interface, tag records, failure handler
+//   memory/RegionMemoryAllocator.h  boundary-tag heap over one fixed block
+//   memory/MallocMemoryAllocator.h  budgeted per-block malloc (sanitizer builds)
+//   memory/LockedAllocators.h       allocators guarded by the context allocator lock
+//   memory/TrivialOperations.h      shared trivial slot bodies
+//   memory/SharedLinkedList.h       fixed node pools (qlib::shared_linked_list)
+//   memory/PtrList.h                pointer lists over the shared pool, SharedListLock
+//   memory/ValueList.h              value lists, one pool per element type

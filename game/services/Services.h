@@ -1,0 +1,6 @@
+#pragma once
+// game/services: what the game code stands on besides the engine.
+//
+//   baselib/GlobalHeap.h      the 128 MiB global heap, its out-of-memory
+//                             handler and the game memory manager accessor
+//   baselib/GameAllocation.h  GameNew / GameDelete on the global heap
