@@ -29,17 +29,23 @@ std::atomic<PlatformInfoQuery> g_pPlatformInfoQuery{&QueryPlatformInfo};
 // The start of the millisecond clock.
 const std::int64_t g_nProcessStartCounter = host::QueryCounter();
 
-// Serialises acquisitions, so two threads acquiring at once get one context.
-// Never destroyed: a late acquisition at exit still finds it.
-std::mutex& CreationLock()
+// Serialises acquisitions with one another and with the shutdown of a
+// context, so two threads acquiring at once get one context, and an
+// acquisition never reads a context that a shutdown is freeing. Recursive:
+// a context whose initialisation fails is shut down inside its acquisition,
+// and members of the shutdown chain may acquire. Never destroyed: a late
+// acquisition at exit still finds it.
+std::recursive_mutex& CreationLock()
 {
-    alignas(std::mutex) static unsigned char s_storage[sizeof(std::mutex)];
-    static std::mutex* const s_pLock = ::new (static_cast<void*>(s_storage)) std::mutex;
+    alignas(std::recursive_mutex) static unsigned char s_storage[sizeof(std::recursive_mutex)];
+    static std::recursive_mutex* const s_pLock = ::new (static_cast<void*>(s_storage)) std::recursive_mutex;
     return *s_pLock;
 }
 
-// The process context with one more reference, or null. A context whose last
-// release is already running is not handed out again.
+// The process context with one more reference, or null. Called under the
+// creation lock, so the context cannot be freed meanwhile; one whose last
+// release has happened (its shutdown waits for the lock) is not handed out
+// again.
 EngineContext* TakeProcessContext()
 {
     EngineContext* const pContext = g_pProcessContext.load(std::memory_order_acquire);
@@ -126,6 +132,7 @@ bool EngineContext::Initialize(void* pBlock, std::size_t nBlockSize, const SEngi
 
 void EngineContext::Destroy()
 {
+    const std::lock_guard creation(CreationLock());
     CShutdownChainLink* pLink = nullptr;
     {
         const std::lock_guard lock(m_chainLock);
