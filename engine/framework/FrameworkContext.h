@@ -21,8 +21,9 @@ public:
     // The engine's file service; null until it exists.
     vexa::FileService* GetFileService() const;
     // CreateNamedThread on the engine context; null without one.
-    vexa::EngineThread* CreateNamedThread(vexa::EngineThreadProc pEntry, void* pUserData, std::uint32_t nStackBytes,
-                                          int nPriorityIndex, const char* pszName) const;
+    vexa::EngineThread* CreateNamedThread(vexa::EngineThreadProc pEntry, void* pUserData,
+                                          std::uint32_t nStackBytes, int nPriorityIndex,
+                                          const char* pszName) const;
 
 private:
     vexa::EngineContext* m_pEngineContext;

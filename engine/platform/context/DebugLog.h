@@ -14,8 +14,8 @@ public:
     virtual ~IDebugLogWriter() = default;
     // One message: its level, whether it is suppressed, where it was raised,
     // an additional text and the message (the texts may be null).
-    virtual void WriteMessage(int nLevel, bool bSuppressed, const char* pszFile, int nLine, const char* pszExtra,
-                              const char* pszMessage) = 0;
+    virtual void WriteMessage(int nLevel, bool bSuppressed, const char* pszFile, int nLine,
+                              const char* pszExtra, const char* pszMessage) = 0;
 };
 
 // The current writer (null until one is set). Set once at start-up, read

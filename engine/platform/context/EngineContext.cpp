@@ -73,7 +73,8 @@ SPlatformInfo QueryPlatformInfo()
     unsigned nEdx = 0;
     if (__get_cpuid(0, &nEax, &nEbx, &nEcx, &nEdx) != 0 && nEax > 0) {
         info.m_bCpuInfoAvailable = true;
-        if (__get_cpuid(1, &nEax, &nEbx, &nEcx, &nEdx) != 0) info.m_bTimeStampCounter = (nEdx & (1u << 4)) != 0;
+        if (__get_cpuid(1, &nEax, &nEbx, &nEcx, &nEdx) != 0)
+            info.m_bTimeStampCounter = (nEdx & (1u << 4)) != 0;
     }
 #else
     // Other processors have no CPUID; the host's monotonic counter serves as
@@ -173,7 +174,8 @@ EngineContext* AcquireEngineContext(IMemoryAllocator* pAllocator, const SEngineC
     return pContext;
 }
 
-EngineContext* AcquireEngineContextInBlock(void* pBlock, std::size_t nBlockSize, const SEngineContextParams* pParams)
+EngineContext* AcquireEngineContextInBlock(void* pBlock, std::size_t nBlockSize,
+                                           const SEngineContextParams* pParams)
 {
     const std::lock_guard creation(CreationLock());
     if (pParams && pParams->m_pAdoptContext) return AdoptContext(pParams->m_pAdoptContext);
@@ -182,7 +184,8 @@ EngineContext* AcquireEngineContextInBlock(void* pBlock, std::size_t nBlockSize,
 
     // The context takes the last bytes of the block, on its own alignment.
     const auto nBase = reinterpret_cast<std::uintptr_t>(pBlock);
-    const std::uintptr_t nContext = (nBase + nBlockSize - sizeof(EngineContext)) & ~(alignof(EngineContext) - 1);
+    const std::uintptr_t nContext =
+        (nBase + nBlockSize - sizeof(EngineContext)) & ~(alignof(EngineContext) - 1);
     if (nContext <= nBase) return nullptr;
     EngineContext* const pContext = ::new (reinterpret_cast<void*>(nContext)) EngineContext;
     pContext->m_pAllocator = &pContext->m_embeddedAllocator;

@@ -9,8 +9,8 @@ namespace vexa {
 namespace {
 
 constexpr int kPriorityTable[kThreadPriorityIndexCount] = {
-    host::kThreadPriorityIdle,       host::kThreadPriorityLowest,  host::kThreadPriorityBelowNormal,
-    host::kThreadPriorityNormal,     host::kThreadPriorityAboveNormal, host::kThreadPriorityHighest,
+    host::kThreadPriorityIdle,         host::kThreadPriorityLowest,      host::kThreadPriorityBelowNormal,
+    host::kThreadPriorityNormal,       host::kThreadPriorityAboveNormal, host::kThreadPriorityHighest,
     host::kThreadPriorityTimeCritical,
 };
 

@@ -38,7 +38,8 @@ void CBaseLibLog::Printf(const char* pszFormat, ...)
     const int nLength = std::vsnprintf(szText, sizeof szText, pszFormat, arguments);
     va_end(arguments);
     if (nLength < 0) return;
-    AddLine(std::string_view(szText, std::min<std::size_t>(static_cast<std::size_t>(nLength), kMaxPrintfBytes)));
+    AddLine(
+        std::string_view(szText, std::min<std::size_t>(static_cast<std::size_t>(nLength), kMaxPrintfBytes)));
 }
 
 void CBaseLibLog::Flush()

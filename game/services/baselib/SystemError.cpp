@@ -67,8 +67,9 @@ static_assert(std::is_sorted(std::begin(kErrorTexts), std::end(kErrorTexts),
 bool FormatSystemError(std::uint32_t nCode, std::string& out)
 {
     const auto* const pEnd = std::end(kErrorTexts);
-    const auto* const pFound = std::lower_bound(std::begin(kErrorTexts), pEnd, nCode,
-                                                [](const SErrorText& entry, std::uint32_t n) { return entry.m_nCode < n; });
+    const auto* const pFound =
+        std::lower_bound(std::begin(kErrorTexts), pEnd, nCode,
+                         [](const SErrorText& entry, std::uint32_t n) { return entry.m_nCode < n; });
     if (pFound == pEnd || pFound->m_nCode != nCode) {
         out.clear();
         return false;

@@ -2,11 +2,11 @@
 
 #include "game/services/random/TempStringPool.h"
 
+#include <iconv.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
-
-#include <iconv.h>
 
 namespace {
 
@@ -60,7 +60,8 @@ char* ConvertWideToMultiByte(std::u16string_view text, int nCodePage)
         *pOut++ = '?';
         --nOutLeft;
         const std::size_t nUnit = (pIn - input.data()) / 2;
-        const bool bPair = nUnit + 1 < text.size() && IsHighSurrogate(text[nUnit]) && IsLowSurrogate(text[nUnit + 1]);
+        const bool bPair =
+            nUnit + 1 < text.size() && IsHighSurrogate(text[nUnit]) && IsLowSurrogate(text[nUnit + 1]);
         const std::size_t nSkip = bPair ? 4 : 2;
         pIn += nSkip;
         nInLeft -= nSkip;

@@ -12,10 +12,12 @@ void SetWindowRect(WindowRect* pRect, std::int32_t nLeft, std::int32_t nTop, std
 
 std::int32_t GetRectWidth(const WindowRect& rect)
 {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(rect.m_nRight) - static_cast<std::uint32_t>(rect.m_nLeft));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(rect.m_nRight) -
+                                     static_cast<std::uint32_t>(rect.m_nLeft));
 }
 
 std::int32_t GetRectHeight(const WindowRect& rect)
 {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(rect.m_nBottom) - static_cast<std::uint32_t>(rect.m_nTop));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(rect.m_nBottom) -
+                                     static_cast<std::uint32_t>(rect.m_nTop));
 }

@@ -72,8 +72,8 @@ std::int32_t RandomBelowSeeded(std::int32_t n, std::int32_t nDivisor, std::int32
                                std::int32_t c, std::int32_t d)
 {
     if (n < 2) return 0;
-    std::uint32_t s = static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b) + static_cast<std::uint32_t>(c) +
-                      static_cast<std::uint32_t>(d);
+    std::uint32_t s = static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b) +
+                      static_cast<std::uint32_t>(c) + static_cast<std::uint32_t>(d);
     SRandomWorldState world;
     const RandomWorldStateQuery pQuery = g_pWorldStateQuery.load(std::memory_order_acquire);
     if (pQuery && pQuery(&world)) {

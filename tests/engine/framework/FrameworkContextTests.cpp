@@ -18,7 +18,8 @@ TEST(FrameworkContext, CreatesNamedThreadsOnTheEngineContextAndHasNoFileServiceY
     constexpr std::size_t kBlockBytes = 256 * 1024;
     const auto pBlock = std::make_unique<std::byte[]>(kBlockBytes);
     const vexa::SEngineContextParams params{};
-    vexa::EngineContext* const pEngine = vexa::AcquireEngineContextInBlock(pBlock.get(), kBlockBytes, &params);
+    vexa::EngineContext* const pEngine =
+        vexa::AcquireEngineContextInBlock(pBlock.get(), kBlockBytes, &params);
     ASSERT_NE(pEngine, nullptr);
 
     pelk::CFrameworkContext framework(pEngine);
@@ -29,7 +30,8 @@ TEST(FrameworkContext, CreatesNamedThreadsOnTheEngineContextAndHasNoFileServiceY
     EXPECT_EQ(framework.GetFileService(), nullptr);
 
     std::atomic<int> nRuns{0};
-    vexa::EngineThread* const pThread = framework.CreateNamedThread(&CountRun, &nRuns, 0, 3, "TivorLoadingThread");
+    vexa::EngineThread* const pThread =
+        framework.CreateNamedThread(&CountRun, &nRuns, 0, 3, "TivorLoadingThread");
     ASSERT_NE(pThread, nullptr);
     EXPECT_STREQ(pThread->GetName(), "TivorLoadingThread");
     pThread->SignalStart();

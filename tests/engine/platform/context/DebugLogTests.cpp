@@ -1,5 +1,4 @@
 #include "engine/platform/context/DebugLog.h"
-
 #include "host/DebugOutput.h"
 
 #include <gtest/gtest.h>

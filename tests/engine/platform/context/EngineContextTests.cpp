@@ -1,5 +1,4 @@
 #include "engine/platform/context/EngineContext.h"
-
 #include "host/Clock.h"
 #include "host/Sync.h"
 #include "host/Thread.h"
@@ -165,9 +164,9 @@ TEST_F(EngineContextTest, WithoutATimeStampCounterTheClockCountsMilliseconds)
 {
     const SClockCase cases[] = {
         {{true, true, true}, true, host::kCounterFrequency},
-        {{true, false, true}, false, 1000},  // no time-stamp counter
-        {{true, true, false}, false, 1000},  // the counter gives no frequency
-        {{false, true, true}, false, 1000},  // no CPU information: the flag is not believed
+        {{true, false, true}, false, 1000}, // no time-stamp counter
+        {{true, true, false}, false, 1000}, // the counter gives no frequency
+        {{false, true, true}, false, 1000}, // no CPU information: the flag is not believed
     };
     for (const SClockCase& c : cases) {
         g_stoodInPlatform = c.m_info;
@@ -178,7 +177,8 @@ TEST_F(EngineContextTest, WithoutATimeStampCounterTheClockCountsMilliseconds)
                                  std::to_string(c.m_info.m_bTimeStampCounter) + ", counter " +
                                  std::to_string(c.m_info.m_bCounterAvailable);
         EXPECT_EQ(pContext->IsCpuInfoAvailable(), c.m_info.m_bCpuInfoAvailable) << what;
-        EXPECT_EQ(pContext->HasTimeStampCounter(), c.m_info.m_bCpuInfoAvailable && c.m_info.m_bTimeStampCounter)
+        EXPECT_EQ(pContext->HasTimeStampCounter(),
+                  c.m_info.m_bCpuInfoAvailable && c.m_info.m_bTimeStampCounter)
             << what;
         EXPECT_EQ(pContext->UsesPerformanceCounter(), c.m_bUsesCounter) << what;
         EXPECT_EQ(pContext->GetCounterFrequency(), c.m_nFrequency) << what;
@@ -217,7 +217,8 @@ TEST_F(EngineContextTest, GetTimeCounterReadsTheCounterWhenTheContextUsesIt)
 
 class CRecordingLink final : public CShutdownChainLink {
 public:
-    CRecordingLink(std::vector<std::string>& calls, std::string szName) : m_calls(calls), m_szName(std::move(szName))
+    CRecordingLink(std::vector<std::string>& calls, std::string szName)
+        : m_calls(calls), m_szName(std::move(szName))
     {
     }
     void ReleaseAtShutdown() override

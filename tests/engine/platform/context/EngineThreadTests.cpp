@@ -1,6 +1,5 @@
-#include "engine/platform/context/EngineThread.h"
-
 #include "engine/platform/context/EngineContext.h"
+#include "engine/platform/context/EngineThread.h"
 #include "host/Sync.h"
 #include "host/Thread.h"
 #include "tests/engine/platform/context/ContextTestSupport.h"

@@ -1,7 +1,6 @@
+#include "engine/platform/context/EngineContext.h"
 #include "engine/platform/context/EngineLock.h"
 #include "engine/platform/context/Resource.h"
-
-#include "engine/platform/context/EngineContext.h"
 #include "host/Thread.h"
 #include "tests/engine/platform/context/ContextTestSupport.h"
 
@@ -18,10 +17,10 @@ namespace {
 
 // Counts its destructions; optionally releases another locked object from
 // Destroy, as an engine object that holds a reference to another does.
-template <class TBase>
-class CCountedObject final : public TBase {
+template <class TBase> class CCountedObject final : public TBase {
 public:
-    explicit CCountedObject(int& nDestroyed, CResource* pHeld = nullptr) : m_nDestroyed(nDestroyed), m_pHeld(pHeld)
+    explicit CCountedObject(int& nDestroyed, CResource* pHeld = nullptr)
+        : m_nDestroyed(nDestroyed), m_pHeld(pHeld)
     {
         this->AddRef();
     }

@@ -1,16 +1,24 @@
 #include "game/services/baselib/BaseLibLog.h"
-
 #include "host/Sync.h"
 #include "host/Thread.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace {
+
+// "<letter><number>\n", one thread's numbered line.
+std::string NumberedLine(char cThread, int nLine)
+{
+    char szLine[32];
+    const int nLength = std::snprintf(szLine, sizeof szLine, "%c%d\n", cThread, nLine);
+    return std::string(szLine, static_cast<std::size_t>(nLength));
+}
 
 // What a recording output saw; it outlives the output, which the log owns.
 struct SRecord {
@@ -175,7 +183,7 @@ TEST(BaseLibLog, LinesFromSeveralThreadsAreEachWrittenWhole)
                 go.Wait();
                 for (int i = 0; i < kLines; ++i) {
                     if (i % 2 == 0) {
-                        log.AddLine(std::string(1, static_cast<char>('a' + t)) + std::to_string(i) + "\n");
+                        log.AddLine(NumberedLine(static_cast<char>('a' + t), i));
                     } else {
                         log.Printf("%c%d\n", 'a' + t, i);
                     }
@@ -195,7 +203,7 @@ TEST(BaseLibLog, LinesFromSeveralThreadsAreEachWrittenWhole)
     for (const std::string& line : pRecord->m_writes) {
         const int t = line[0] - 'a';
         ASSERT_TRUE(t >= 0 && t < kThreads) << line;
-        EXPECT_EQ(line, std::string(1, line[0]) + std::to_string(next[t]) + "\n");
+        EXPECT_EQ(line, NumberedLine(line[0], next[t]));
         ++next[t];
     }
 }

@@ -1,5 +1,4 @@
 #include "game/services/baselib/PathString.h"
-
 #include "host/KnownFolders.h"
 
 #include <gtest/gtest.h>

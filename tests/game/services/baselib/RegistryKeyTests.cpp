@@ -1,5 +1,4 @@
 #include "game/services/baselib/RegistryKey.h"
-
 #include "host/Registry.h"
 #include "tests/support/TempFolder.h"
 
@@ -89,7 +88,8 @@ TEST_F(RegistryKeyTest, AFailedCreateStillStoresTheDisposition)
     EXPECT_TRUE(key.IsEmpty());
     // No create-sub-key right on the parent.
     RegistryKey parent;
-    ASSERT_EQ(parent.Create(host::kHkeyCurrentUser, "software\\Ardenwork", host::kKeyRead, nullptr), host::kRegOk);
+    ASSERT_EQ(parent.Create(host::kHkeyCurrentUser, "software\\Ardenwork", host::kKeyRead, nullptr),
+              host::kRegOk);
     nDisposition = 0xDEAD;
     EXPECT_EQ(key.Create(parent.Get(), "New", host::kKeyAllAccess, &nDisposition), host::kRegAccessDenied);
     EXPECT_EQ(nDisposition, 0u);

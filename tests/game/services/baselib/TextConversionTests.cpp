@@ -1,5 +1,4 @@
 #include "game/services/baselib/TextConversion.h"
-
 #include "game/services/random/TempStringPool.h"
 
 #include <gtest/gtest.h>

@@ -24,8 +24,8 @@ TEST_F(RandomTest, RandomStepGoldenValues)
         std::int32_t m_nNext;
     };
     const Case cases[] = {
-        {0, -458497716},           {1, 849989210},   {-1, -1498944765}, {INT_MAX, -1623217525},
-        {INT_MIN, 1688975894},     {12345, -2090773158}, {15, 339593282},
+        {0, -458497716},       {1, 849989210},       {-1, -1498944765}, {INT_MAX, -1623217525},
+        {INT_MIN, 1688975894}, {12345, -2090773158}, {15, 339593282},
     };
     for (const Case& c : cases) EXPECT_EQ(RandomStep(c.m_nSeed), c.m_nNext) << c.m_nSeed;
 }
@@ -138,11 +138,12 @@ TEST(IntegerSquareRoot, RootsOfTheEdgeValues)
         std::int32_t m_nValue;
         std::int32_t m_nRoot;
     };
+    // INT_MIN has no positive counterpart in 32 bits; its root is still found.
     const Case cases[] = {
-        {15, 3},  {16, 4},          {-17, -4},          {1, 1},           {0, 0},     {-1, -1},
-        {2, 1},   {3, 1},           {4, 2},             {99, 9},          {100, 10},  {INT_MAX, 46340},
-        // INT_MIN has no positive counterpart in 32 bits; its root is still found.
-        {INT_MIN, -46340}, {-INT_MAX, -46340}, {2147395600, 46340}, {2147395599, 46339},
+        {15, 3},   {16, 4},          {-17, -4},         {1, 1},             {0, 0},
+        {-1, -1},  {2, 1},           {3, 1},            {4, 2},             {99, 9},
+        {100, 10}, {INT_MAX, 46340}, {INT_MIN, -46340}, {-INT_MAX, -46340}, {2147395600, 46340},
+        {2147395599, 46339},
     };
     for (const Case& c : cases) EXPECT_EQ(IntegerSquareRoot(c.m_nValue), c.m_nRoot) << c.m_nValue;
 }

@@ -1,5 +1,4 @@
 #include "game/services/random/TempStringPool.h"
-
 #include "host/Sync.h"
 #include "host/Thread.h"
 
@@ -42,7 +41,8 @@ TEST(TempStringPool, TakesGoRoundTheTwentyBuffersStartingAtOneAndComeBackZeroed)
         // Dirty every byte, so the next time round must clear it again.
         std::memset(pBuffer, 'x', kTempStringBufferBytes);
     }
-    const std::vector<int> expected = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 0, 1};
+    const std::vector<int> expected = {1,  2,  3,  4,  5,  6,  7,  8,  9, 10, 11,
+                                       12, 13, 14, 15, 16, 17, 18, 19, 0, 1};
     EXPECT_EQ(numbers, expected);
     EXPECT_EQ(pool.GetIndex(), 1);
     EXPECT_EQ(pool.GetBuffer(1), pFirst);
