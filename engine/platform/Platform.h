@@ -11,3 +11,9 @@
 //   memory/SharedLinkedList.h       fixed node pools (qlib::shared_linked_list)
 //   memory/PtrList.h                pointer lists over the shared pool, SharedListLock
 //   memory/ValueList.h              value lists, one pool per element type
+//   context/Resource.h              counted engine objects, the reference lock
+//   context/EngineContext.h         the process engine context, the time counter
+//   context/ContextFileService.h    how the context creates its file service
+//   context/EngineThread.h          named threads behind a start gate
+//   context/EngineLock.h            counted critical sections
+//   context/DebugLog.h              debug prints and the debug log writer

@@ -4,3 +4,5 @@
 //   memory/GlobalHeapRegion.h   the system block behind the global heap
 //   memory/GameMemoryManager.h  the game memory manager (pools, data
 //                               allocators, scratch buffer, archive heap)
+//   startup/ProgramEntry.h      the game program's entry and start-up steps
+//   startup/DebugLogOutput.h    the base library log's output to the debug output

@@ -4,3 +4,12 @@
 //   baselib/GlobalHeap.h      the 128 MiB global heap, its out-of-memory
 //                             handler and the game memory manager accessor
 //   baselib/GameAllocation.h  GameNew / GameDelete on the global heap
+//   baselib/CriticalSection.h critical sections made on the global heap
+//   baselib/BaseLibLog.h      the base library log
+//   baselib/PathString.h      in-place path string helpers (CP932-aware)
+//   baselib/TextConversion.h  wide text to multi-byte text
+//   baselib/SystemError.h     texts of error numbers
+//   baselib/RegistryKey.h     registry key holder with 32-bit values
+//   baselib/WindowRect.h      window rectangles
+//   random/Random.h           the game's random numbers, integer square root
+//   random/TempStringPool.h   the 20 rotating temporary text buffers

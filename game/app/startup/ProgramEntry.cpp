@@ -1,5 +1,6 @@
 #include "game/app/startup/ProgramEntry.h"
 
+#include "game/app/startup/DebugLogOutput.h"
 #include "game/services/baselib/BaseLibLog.h"
 #include "host/CrashHandler.h"
 #include "host/DebugOutput.h"
@@ -11,16 +12,28 @@
 #include <exception>
 #include <string>
 
-int ProgramMain()
-{
-    if (host::IsDebuggerPresent()) return RunApplication();
+namespace {
 
+int RunGuarded()
+{
     host::InstallCrashHandler(host::ProgramFolder());
     try {
         return RunApplication();
     } catch (...) {
         return -1;
     }
+}
+
+} // namespace
+
+int ProgramMain()
+{
+    const int nResult = host::IsDebuggerPresent() ? RunApplication() : RunGuarded();
+    // The log's last lines and its end mark go out now, while the debug
+    // output still exists (static objects are gone by the time the log's own
+    // destructor would close it).
+    baselib::GetBaseLibLog().Close();
+    return nResult;
 }
 
 int RunApplication()
@@ -40,8 +53,15 @@ void SetBootPath()
         host::DebugOutput("boot_path: cannot enter the program folder\n");
     }
 
+    // The boot lines are the first the game logs; the log gets the debug
+    // output here so that they are seen.
+    AttachLogToDebugOutput();
     baselib::CBaseLibLog& log = baselib::GetBaseLibLog();
     log.AddLine("boot_path:");
     log.AddLine(folder);
     log.AddLine("\n");
+    // pending: start-up flushes the log after its environment dump and
+    // display enumeration; until those steps exist, the boot lines are
+    // flushed as soon as they are logged.
+    log.Flush();
 }

@@ -3,7 +3,8 @@
 
 // The whole run of the game program: outside a debugger, the crash handler is
 // installed first and any escaping exception ends the run with -1; under a
-// debugger the run goes on directly so the debugger sees faults first.
+// debugger the run goes on directly so the debugger sees faults first. The
+// base library log is closed at the end of the run.
 int ProgramMain();
 
 // Start-up and main loop; 0 after a normal run, -1 when start-up failed.

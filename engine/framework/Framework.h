@@ -1,0 +1,5 @@
+#pragma once
+// engine/framework: the object framework above the engine platform layer.
+//
+//   FrameworkContext.h  the framework context (for now: its file service and
+//                       named threads over the engine context)

@@ -1,0 +1,34 @@
+#include "engine/framework/FrameworkContext.h"
+
+#include <atomic>
+
+namespace pelk {
+namespace {
+
+std::atomic<CFrameworkContext*> g_pFrameworkContext{nullptr};
+
+} // namespace
+
+vexa::FileService* CFrameworkContext::GetFileService() const
+{
+    return m_pEngineContext ? m_pEngineContext->GetFileService() : nullptr;
+}
+
+vexa::EngineThread* CFrameworkContext::CreateNamedThread(vexa::EngineThreadProc pEntry, void* pUserData,
+                                                         std::uint32_t nStackBytes, int nPriorityIndex,
+                                                         const char* pszName) const
+{
+    return vexa::CreateNamedThread(m_pEngineContext, pEntry, pUserData, nStackBytes, nPriorityIndex, pszName);
+}
+
+CFrameworkContext* GetFrameworkContext()
+{
+    return g_pFrameworkContext.load(std::memory_order_acquire);
+}
+
+void SetFrameworkContext(CFrameworkContext* pContext)
+{
+    g_pFrameworkContext.store(pContext, std::memory_order_release);
+}
+
+} // namespace pelk
