@@ -6,16 +6,18 @@
 namespace host {
 namespace {
 
+// Both live until the process ends (never destroyed), so texts written by
+// static objects torn down at exit still reach stderr.
 std::mutex& SinkMutex()
 {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 
 DebugSink& CurrentSink()
 {
-    static DebugSink sink;
-    return sink;
+    static auto* sink = new DebugSink;
+    return *sink;
 }
 
 } // namespace
