@@ -56,6 +56,8 @@ public:
     bool IsAttached() const { return m_pData != nullptr; }
     const std::uint8_t* GetData() const { return m_pData; }
     std::size_t GetSize() const { return m_nSize; }
+    // The view's index word: -1 once cleared or released.
+    std::int32_t GetIndexWord() const { return m_nIndex; }
 
     // Frees an owned block (through its releaser, else the data heap), then
     // detaches: no data, index word -1, no releaser, not owning, not swapped.

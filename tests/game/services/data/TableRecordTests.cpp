@@ -174,6 +174,7 @@ TEST(TableRecord, InitTableRecordClearsWithoutFreeing)
     EXPECT_EQ(&InitTableRecord(view), &view);
     EXPECT_FALSE(view.IsAttached());
     EXPECT_EQ(view.GetCount(), 0u);
+    EXPECT_EQ(view.GetIndexWord(), -1);
     view.Release();
     EXPECT_EQ(releaser.m_nReleased, 0);
 }
