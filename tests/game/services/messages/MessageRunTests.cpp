@@ -43,9 +43,9 @@ void ExpectRuns(const std::vector<SRun>& runs)
     for (const SRun& run : runs) EXPECT_EQ(Format(run), run.expected) << run.pszWhat;
 }
 
-Bytes Repeat(CMessageAssembler program, int nTimes, const Bytes& piece, const Bytes& tail)
+Bytes Repeat(CMessageAssembler program, int nTimes, const Bytes& filler, const Bytes& tail)
 {
-    for (int i = 0; i < nTimes; ++i) program.Text(std::string_view(reinterpret_cast<const char*>(piece.data()), piece.size()));
+    for (int i = 0; i < nTimes; ++i) program.Text(std::string_view(reinterpret_cast<const char*>(filler.data()), filler.size()));
     return program.Text(std::string_view(reinterpret_cast<const char*>(tail.data()), tail.size()));
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the message tests: a parameter source with number and
+// Shared parts of the message tests: a parameter source with number and
 // string slots that counts its live evaluations, and a manager loaded from
 // messages laid out by the message file writer.
 
