@@ -1,18 +1,17 @@
 #include "game/services/data/DataAllocation.h"
 
-#include <cstdlib>
+#include "game/services/baselib/GameAllocation.h"
 
 namespace datafiles {
 
-// pending: global heap; see the header.
 void* AllocateDataBlock(std::size_t nSize)
 {
-    return std::malloc(nSize == 0 ? 1 : nSize);
+    return GameAllocate(nSize == 0 ? 1 : nSize);
 }
 
 void FreeDataBlock(void* pBlock)
 {
-    std::free(pBlock);
+    GameFree(pBlock);
 }
 
 } // namespace datafiles

@@ -1,6 +1,7 @@
 #include "game/services/data/DataFiles.h"
 
 #include "game/services/data/DataScratch.h"
+#include "game/services/baselib/GameAllocation.h"
 #include "game/services/data/GameFileRead.h"
 #include "game/services/data/TableRecord.h"
 
@@ -39,8 +40,7 @@ void DataFileLoader::Release()
 
 bool CreateDataFileLoader()
 {
-    // pending: GameNew on the global heap (null when it is exhausted).
-    g_pDataFileLoader = new (std::nothrow) DataFileLoader();
+    g_pDataFileLoader = GameNew<DataFileLoader>();
     return true;
 }
 
@@ -48,7 +48,7 @@ void DestroyDataFileLoader()
 {
     if (g_pDataFileLoader == nullptr) return;
     g_pDataFileLoader->Release();
-    delete g_pDataFileLoader; // pending: GameDelete
+    GameDelete(g_pDataFileLoader);
     g_pDataFileLoader = nullptr;
 }
 
