@@ -104,6 +104,7 @@ public:
     // flags are bytes, and a byte read from a file need not be 0 or 1.
     template <class T> bool Serialize(T& value)
     {
+        static_assert(!std::is_const_v<T>, "the same call reads into the value");
         static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T>, "one value of width 1, 2, 4 or 8");
         static_assert(!std::is_same_v<std::remove_cv_t<T>, bool>, "store flags as std::uint8_t");
         static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
