@@ -29,6 +29,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -108,6 +109,24 @@ public:
         static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T>, "one value of width 1, 2, 4 or 8");
         static_assert(!std::is_same_v<std::remove_cv_t<T>, bool>, "store flags as std::uint8_t");
         static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
+        // The common case inline: no error yet and room in the block (a
+        // write that would fill it exactly takes the full path, which opens
+        // the next block). Everything else goes through ReadBytes/WriteBytes.
+        const auto nRoom = static_cast<std::size_t>(m_pEnd - m_pCursor);
+        if (m_nErrorCount == 0 && m_bOpen) {
+            if (IsReading()) {
+                if (sizeof(T) <= nRoom) {
+                    std::memcpy(&value, m_pCursor, sizeof(T));
+                    m_pCursor += sizeof(T);
+                    return true;
+                }
+            } else if (sizeof(T) < nRoom) {
+                std::memcpy(m_pCursor, &value, sizeof(T));
+                m_pCursor += sizeof(T);
+                m_nByteCount += sizeof(T);
+                return true;
+            }
+        }
         return Serialize(&value, sizeof(T));
     }
 
@@ -118,12 +137,14 @@ public:
     // two-dimensional array row by row); returns the stream so calls chain.
     template <class T, std::size_t N> ArchiveStream& SerializeArray(T (&values)[N])
     {
-        for (T& value : values) SerializeElement(value);
+        if (!MoveWhole(values, sizeof(values)))
+            for (T& value : values) SerializeElement(value);
         return *this;
     }
     template <class T, std::size_t N> ArchiveStream& SerializeArray(std::array<T, N>& values)
     {
-        for (T& value : values) SerializeElement(value);
+        if (!MoveWhole(values.data(), sizeof(T) * N))
+            for (T& value : values) SerializeElement(value);
         return *this;
     }
 
@@ -190,6 +211,32 @@ public:
     std::span<const std::uint8_t> GetBlock(std::size_t nIndex) const;
 
 private:
+    // An array of values moved in one copy when the element-by-element
+    // transfer would surely succeed (no error yet, room in the block, and a
+    // write that leaves the block open), since the result is then the same;
+    // false otherwise, leaving the transfer to the elements.
+    template <class T> bool MoveWhole(T* pValues, std::size_t nSize)
+    {
+        static_assert(!std::is_const_v<T>, "the same call reads into the values");
+        if constexpr (std::is_array_v<T> || !(std::is_arithmetic_v<T> || std::is_enum_v<T>) ||
+                      std::is_same_v<std::remove_cv_t<T>, bool>) {
+            return false;
+        } else {
+            if (m_nErrorCount != 0 || !m_bOpen) return false;
+            const auto nRoom = static_cast<std::size_t>(m_pEnd - m_pCursor);
+            if (IsReading()) {
+                if (nSize > nRoom) return false;
+                std::memcpy(pValues, m_pCursor, nSize);
+            } else {
+                if (nSize >= nRoom) return false;
+                std::memcpy(m_pCursor, pValues, nSize);
+                m_nByteCount += static_cast<std::uint32_t>(nSize);
+            }
+            m_pCursor += nSize;
+            return true;
+        }
+    }
+
     template <class T> void SerializeElement(T& value)
     {
         if constexpr (std::is_array_v<T>)

@@ -150,6 +150,59 @@ TEST(ArchiveStream, ArraysAreStoredElementByElementAndRowByRow)
     EXPECT_EQ(bytesIn, bytes);
 }
 
+// Values and arrays fill the blocks exactly as raw writes do, whichever way
+// they are moved: a value or array that fills its block exactly opens the
+// next block.
+TEST(ArchiveStream, ValuesAndArraysFillBlocksLikeRawWrites)
+{
+    ArchiveStream stream(kArchiveVersionCurrent);
+    ASSERT_TRUE(OpenWriter(stream));
+    Bytes expected;
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        EXPECT_TRUE(stream.Serialize(i));
+        const auto bytes = CByteBuilder().U32(i).Take();
+        expected.insert(expected.end(), bytes.begin(), bytes.end());
+    }
+    EXPECT_EQ(stream.GetBlockCount(), 2u);
+    EXPECT_EQ(stream.GetBlock(0).size(), 1024u);
+    EXPECT_EQ(stream.GetBlock(1).size(), 0u);
+
+    std::uint8_t block[1024];
+    for (std::size_t i = 0; i < sizeof(block); ++i) block[i] = static_cast<std::uint8_t>(i * 3);
+    stream.SerializeArray(block);
+    expected.insert(expected.end(), std::begin(block), std::end(block));
+    EXPECT_EQ(stream.GetBlockCount(), 3u);
+
+    std::uint16_t words[600] = {};
+    words[599] = 0xABCD;
+    stream.SerializeArray(words); // crosses into a fourth block
+    for (const std::uint16_t nWord : words) {
+        const auto bytes = CByteBuilder().U16(nWord).Take();
+        expected.insert(expected.end(), bytes.begin(), bytes.end());
+    }
+    EXPECT_EQ(stream.GetBlockCount(), 4u);
+    EXPECT_EQ(stream.GetPosition(), expected.size());
+    EXPECT_EQ(Image(stream), expected);
+}
+
+// An array that runs past the data is read element by element: the elements
+// that fit are read, the first that does not counts an error, and later
+// reads yield zeros.
+TEST(ArchiveStream, AnArrayCutShortReadsTheElementsThatFit)
+{
+    const Bytes data = CByteBuilder().U16(1).U16(2).U16(3).U8(4).Take();
+    ArchiveStream stream(0);
+    ASSERT_TRUE(OpenReader(stream, data));
+    std::array<std::uint16_t, 4> words{9, 9, 9, 9};
+    stream.SerializeArray(words);
+    EXPECT_EQ(words, (std::array<std::uint16_t, 4>{1, 2, 3, 9}));
+    EXPECT_EQ(stream.GetErrorCount(), 1);
+    std::uint8_t nByte = 9;
+    EXPECT_TRUE(stream.Serialize(nByte));
+    EXPECT_EQ(nByte, 0);
+    EXPECT_EQ(stream.GetPosition(), 6u);
+}
+
 // After the first failure the stream keeps its place: reads that fit give
 // zeros, reads that do not fit count again, writes are refused, and
 // zero-length operations are left out of it.
