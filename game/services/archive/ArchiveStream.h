@@ -53,7 +53,8 @@ inline constexpr std::int32_t kArchiveWholeFile = -1;
 // Longest stored text, its terminating zero included; longer stored lengths
 // are refused, and so are texts of 1,024 characters or more on writing.
 inline constexpr std::int32_t kArchiveMaxTextLength = 1024;
-// The versions the openers construct their streams with.
+// The data version of the archives this game writes; archive streams are
+// constructed with it until the stored version replaces it.
 inline constexpr std::int32_t kArchiveVersionCurrent = 26;
 
 class ArchiveStream {
