@@ -13,3 +13,7 @@
 //   baselib/WindowRect.h      window rectangles
 //   random/Random.h           the game's random numbers, integer square root
 //   random/TempStringPool.h   the 20 rotating temporary text buffers
+//   archive/ArchiveStream.h   the byte stream of every archive, the options
+//                             file and the save-slot scan
+//   archive/ArchiveFile.h     the file an archive image is read from or
+//                             written to

@@ -1,5 +1,7 @@
 #include "game/data/archive/GameDate.h"
 
+#include "game/services/archive/ArchiveStream.h"
+
 #include <algorithm>
 
 namespace {
@@ -124,4 +126,13 @@ void LoadGameDate(GameDate& date, std::span<const std::uint8_t, kGameDateStoredS
     date.m_nMonth = static_cast<std::int8_t>(bytes[2]);
     date.m_nDay = static_cast<std::int8_t>(bytes[3]);
     date.m_nHour = static_cast<std::int8_t>(bytes[4]);
+}
+
+bool SerializeGameDate(GameDate& date, ArchiveStream& stream)
+{
+    stream.Serialize(date.m_nYear);
+    stream.Serialize(date.m_nMonth);
+    stream.Serialize(date.m_nDay);
+    stream.Serialize(date.m_nHour);
+    return stream.GetErrorCount() == 0;
 }

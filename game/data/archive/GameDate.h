@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+class ArchiveStream;
+
 struct GameDate {
     std::int16_t m_nYear = 0;
     std::int8_t m_nMonth = 0;  // 1..12
@@ -59,3 +61,8 @@ bool IsGameDateNotBefore(const GameDate& a, const GameDate& b);
 inline constexpr std::size_t kGameDateStoredSize = 5;
 void StoreGameDate(const GameDate& date, std::span<std::uint8_t, kGameDateStoredSize> bytes);
 void LoadGameDate(GameDate& date, std::span<const std::uint8_t, kGameDateStoredSize> bytes);
+
+// The stored form through an archive stream, read or written in the stream's
+// direction; reading leaves the spare byte as it was. True when the stream
+// counts no error afterwards.
+bool SerializeGameDate(GameDate& date, ArchiveStream& stream);

@@ -103,6 +103,12 @@ protected:
     IGameData(const IGameData&) = default;
     IGameData& operator=(const IGameData&) = default;
 
+    // The body of SerializeState or SerializeFixed for a record that stores
+    // nothing in that part: the stream is left alone, and the answer is
+    // still whether it counts no error, so a section of such records reports
+    // a failure that came before it.
+    static bool SerializeNothing(const ArchiveStream& stream);
+
 private:
     std::int32_t m_nEvalValue = 0;
 };

@@ -1,4 +1,6 @@
 #include "game/data/archive/GameDate.h"
+#include "game/services/archive/ArchiveStream.h"
+#include "tests/support/ByteBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <vector>
 
 // Lets failing expectations print dates as (year, month, day, hour).
 void PrintTo(const GameDate& date, std::ostream* pOut)
@@ -155,6 +158,39 @@ TEST(GameDate, StoredFormIsFiveBytesAndReadingLeavesTheSpareByte)
     loaded.m_nSpare = 0xAB;
     LoadGameDate(loaded, bytes);
     EXPECT_EQ(loaded, (GameDate{-2, 3, 4, 5, 0xAB}));
+}
+
+// Through the archive stream: five bytes each way, and the spare byte is
+// neither stored nor touched by a read.
+TEST(GameDate, SerializeGameDateMovesFiveBytesAndLeavesTheSpareByte)
+{
+    std::vector<std::uint8_t> image(kGameDateStoredSize + 1, 0xCC);
+    {
+        ArchiveStream writer(kArchiveVersionCurrent);
+        ASSERT_TRUE(writer.OpenMemory(image.data(), static_cast<std::uint32_t>(image.size()),
+                                      kArchiveModeWrite, false));
+        GameDate date{-2, 3, 4, 5, 0x99};
+        EXPECT_TRUE(SerializeGameDate(date, writer));
+        EXPECT_EQ(writer.GetPosition(), kGameDateStoredSize);
+        EXPECT_EQ(date, (GameDate{-2, 3, 4, 5, 0x99}));
+    }
+    EXPECT_EQ(image, (std::vector<std::uint8_t>{0xFE, 0xFF, 3, 4, 5, 0xCC}));
+
+    ArchiveStream reader(kArchiveVersionCurrent);
+    ASSERT_TRUE(reader.OpenMemory(static_cast<const void*>(image.data()), kGameDateStoredSize,
+                                  kArchiveModeRead, false));
+    GameDate loaded{};
+    loaded.m_nSpare = 0xAB;
+    EXPECT_TRUE(SerializeGameDate(loaded, reader));
+    EXPECT_EQ(loaded, (GameDate{-2, 3, 4, 5, 0xAB}));
+
+    // A date cut short: the fields that fit are read, the rest stay as
+    // they were, and the failure shows in the result.
+    ASSERT_TRUE(reader.OpenMemory(static_cast<const void*>(image.data()), 4, kArchiveModeRead, false));
+    GameDate cut{7, 7, 7, 7, 0};
+    EXPECT_FALSE(SerializeGameDate(cut, reader));
+    EXPECT_EQ(cut, (GameDate{-2, 3, 4, 7, 0}));
+    EXPECT_EQ(reader.GetErrorCount(), 1);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "game/data/world/GameData.h"
+#include "game/services/archive/ArchiveStream.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 
 namespace {
@@ -87,6 +89,34 @@ TEST(IGameData, SpareWordStartsAtZeroAndBelongsToEachRecord)
     first.SetEvalValue(-42);
     EXPECT_EQ(first.GetEvalValue(), -42);
     EXPECT_EQ(second.GetEvalValue(), 0);
+}
+
+// A record kind whose save state is empty, as a region's is: it stores
+// nothing and answers only whether the stream is still sound.
+class CFixedOnlyRecord : public CPooledRecord {
+public:
+    using CPooledRecord::CPooledRecord;
+    DataTypeCode GetDataType() const override { return DataTypeCode::Region; }
+    bool SerializeState(ArchiveStream& stream) override { return SerializeNothing(stream); }
+};
+
+TEST(IGameData, ARecordWithoutStateLeavesTheStreamAndReportsEarlierErrors)
+{
+    CFixedOnlyRecord region(3);
+    std::array<std::uint8_t, 4> memory{};
+    ArchiveStream writer(kArchiveVersionCurrent);
+    ASSERT_TRUE(writer.OpenMemory(memory.data(), 4, kArchiveModeWrite, false));
+    EXPECT_TRUE(region.SerializeState(writer));
+    EXPECT_EQ(writer.GetPosition(), 0u);
+
+    ArchiveStream reader(kArchiveVersionCurrent);
+    ASSERT_TRUE(reader.OpenMemory(static_cast<const void*>(memory.data()), 4, kArchiveModeRead, false));
+    EXPECT_TRUE(region.SerializeState(reader));
+    EXPECT_EQ(reader.GetPosition(), 0u);
+    std::uint64_t nTooWide = 0;
+    EXPECT_FALSE(reader.Serialize(nTooWide));
+    EXPECT_FALSE(region.SerializeState(reader)) << "an error counted before it";
+    EXPECT_EQ(reader.GetErrorCount(), 1);
 }
 
 } // namespace
