@@ -13,6 +13,12 @@
 //   baselib/WindowRect.h      window rectangles
 //   random/Random.h           the game's random numbers, integer square root
 //   random/TempStringPool.h   the 20 rotating temporary text buffers
+//   data/DataFiles.h          data files by index or name, read into the
+//                             shared scratch buffer
+//   data/TableRecord.h        package views of data files
+//   data/XLSBinary.h          "XL" binary data tables
+//   messages/MessageManager.h message programs of "msggame.bin"
+//   messages/DataMessages.h   data texts of "msgdata.bin"
 //   archive/ArchiveStream.h   the byte stream of every archive, the options
 //                             file and the save-slot scan
 //   archive/ArchiveFile.h     the file an archive image is read from or
