@@ -34,6 +34,11 @@ add_library(gorv_options INTERFACE)
 target_compile_options(gorv_options INTERFACE -Wall -Wextra)
 target_include_directories(gorv_options INTERFACE "${PROJECT_SOURCE_DIR}")
 target_link_libraries(gorv_options INTERFACE Threads::Threads)
+# g++ 12 at -O2 and above reports false -Wrestrict errors inside libstdc++
+# for plain string concatenation ("x" + std::string); the check is off there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(gorv_options INTERFACE -Wno-restrict)
+endif()
 if(GORV_WERROR)
   target_compile_options(gorv_options INTERFACE -Werror)
 endif()
