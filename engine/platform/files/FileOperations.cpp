@@ -201,6 +201,7 @@ std::int64_t ReadCustomChunk(SFileStep& step, std::uint64_t nChunk)
     std::int32_t code = SeekCustom(record, offset);
     if (code != kFileOk) return code;
     const std::uint64_t n = std::min(nChunk, step.m_nRemaining);
+    if (n == 0) return Advance(step, 0); // nothing to move: no call
     std::uint64_t done = 0;
     code = record.m_custom.m_pfnRead(record.m_nCustomContext, step.m_pBuffer, n, &done, record.m_pCustomUser);
     if (code != kFileOk) {
@@ -230,6 +231,7 @@ std::int64_t WriteCustomChunk(SFileStep& step, std::uint64_t nChunk)
     std::int32_t code = SeekCustom(record, offset);
     if (code != kFileOk) return code;
     const std::uint64_t n = std::min(nChunk, step.m_nRemaining);
+    if (n == 0) return Advance(step, 0);
     std::uint64_t done = 0;
     code = record.m_custom.m_pfnWrite(record.m_nCustomContext, step.m_pBuffer, n, &done, record.m_pCustomUser);
     if (code != kFileOk) {

@@ -125,6 +125,11 @@ public:
         }
         return order;
     }
+    void Clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_calls.clear();
+    }
     std::vector<std::uint64_t> ReadSizes() const
     {
         std::vector<std::uint64_t> sizes;
