@@ -445,6 +445,31 @@ TEST_F(FileServiceTest, LetterCaseOfDataFileNamesMayDiffer)
     EXPECT_EQ(ReadX("Data/new.bin"), "n");
 }
 
+TEST_F(FileServiceTest, PathsAndNamesUseTheConfiguredCodePage)
+{
+    WriteX("\xE8\xA8\xAD\xE5\xAE\x9A.bin", "jp"); // "設定.bin" on disk, in UTF-8
+    struct Case {
+        std::uint32_t flag;
+        const char* path;     // the game's bytes
+        const char* foreign;  // the same name in the other code page
+    };
+    const Case cases[] = {
+        {0, "\x90\xDD\x92\xE8.bin", "\xE8\xA8\xAD\xE5\xAE\x9A.bin"},
+        {kFileServiceUtf8, "\xE8\xA8\xAD\xE5\xAE\x9A.bin", "\x90\xDD\x92\xE8.bin"},
+    };
+    for (const Case& c : cases) {
+        MakeService(MakeConfig(kAllDevices | c.flag));
+        ASSERT_EQ(Service().AddMount(u"X:", u"X:"), kFileOk);
+        EXPECT_EQ(FileService::GetCodePage(), c.flag != 0 ? host::ECodePage::kUtf8 : host::ECodePage::kAnsi);
+        FileHandle handle = 0;
+        ASSERT_EQ(Open(c.path, kRead, &handle), kFileOk) << c.flag;
+        FileInfo info;
+        ASSERT_EQ(Service().GetFileInfo(handle, &info), kFileOk);
+        EXPECT_EQ(std::string(info.m_szName), std::string("X:/") + c.path);
+        EXPECT_NE(Open(c.foreign, kRead, &handle), kFileOk) << c.flag;
+    }
+}
+
 TEST_F(FileServiceTest, SeekClampsUnlessAllowedBeyondTheEnd)
 {
     WriteX("h.bin", Digits(100));
