@@ -146,6 +146,8 @@ std::string GetErrorText(std::uint32_t error)
         return "A parameter is not valid.";
     case kErrorDiskFull:
         return "There is not enough space on the disk.";
+    case kErrorInsufficientBuffer:
+        return "The buffer is too small for the result.";
     case kErrorInvalidName:
         return "The file name, folder name or volume label syntax is not valid.";
     case kErrorDirNotEmpty:
@@ -164,6 +166,8 @@ std::string GetErrorText(std::uint32_t error)
         return "There are no more items.";
     case kErrorDirectory:
         return "The name is not a folder.";
+    case kErrorNoUnicodeTranslation:
+        return "The text has no form in the target character set.";
     case kErrorIoDevice:
         return "The device reported an I/O error.";
     case kErrorCantResolveFilename:

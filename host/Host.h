@@ -18,5 +18,6 @@
 //   MessageBox.h    message boxes (stderr until a window exists)
 //   CrashHandler.h  crash reports written from a signal handler
 //   FileFaults.h    fault injection into file operations, for tests
+//   TextConversion.h  UTF-8 / CP932 texts to and from UTF-16
 //   Debugger.h      whether a debugger is attached
 //   Steam.h         a Steam client that does nothing

@@ -1,0 +1,33 @@
+#pragma once
+// Text conversion between the game's multi-byte texts and UTF-16. The engine
+// keeps paths as UTF-16 and takes and returns multi-byte text in one of two
+// code pages: UTF-8, or the "ANSI" code page of the system the game was made
+// for, which on the Japanese system is CP932 (Shift-JIS).
+//
+// Both directions are strict: a byte sequence that is not valid in the code
+// page, an unpaired surrogate or a character the code page cannot hold fails
+// with kErrorNoUnicodeTranslation, and a result that does not fit the buffer
+// (with its terminating zero) fails with kErrorInsufficientBuffer. Nothing is
+// allocated on the heap; the calls may run on any thread.
+
+#include <cstddef>
+#include <string_view>
+
+namespace host {
+
+enum class ECodePage {
+    kAnsi, // CP932
+    kUtf8,
+};
+
+// Converts `text` and writes it, terminated, to pOut (nCapacity units, the
+// terminator included). *pLength (may be null) receives the units written
+// before the terminator. On failure pOut holds an empty text when nCapacity
+// is not 0.
+bool MultiByteToUtf16(ECodePage codePage, std::string_view text, char16_t* pOut, std::size_t nCapacity,
+                      std::size_t* pLength = nullptr);
+// The other way: nCapacity bytes, the terminator included.
+bool Utf16ToMultiByte(ECodePage codePage, std::u16string_view text, char* pOut, std::size_t nCapacity,
+                      std::size_t* pLength = nullptr);
+
+} // namespace host
