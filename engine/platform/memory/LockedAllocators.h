@@ -23,9 +23,12 @@ std::recursive_mutex& GetContextAllocatorLock();
 // Forwards every operation to the embedded allocator while holding the lock.
 // IsThreadSafe is true and GetBaseAllocator yields the embedded allocator
 // (whose callers then take care of locking themselves).
-template <class TAllocator> class CLockedAllocator : public IMemoryAllocator {
+// TLock is any recursive lock with lock/unlock (std::recursive_mutex, or the
+// host critical section of an engine lock object).
+template <class TAllocator, class TLock = std::recursive_mutex>
+class CLockedAllocator : public IMemoryAllocator {
 public:
-    explicit CLockedAllocator(std::recursive_mutex& lock) : m_pLock(&lock) {}
+    explicit CLockedAllocator(TLock& lock) : m_pLock(&lock) {}
 
     std::size_t GetLargestFreeSize() override
     {
@@ -103,7 +106,7 @@ public:
         return Guarded([&] { return m_allocator.Contains(pAddress); });
     }
 
-    std::recursive_mutex& GetLock() const { return *m_pLock; }
+    TLock& GetLock() const { return *m_pLock; }
 
 protected:
     template <class TCall> auto Guarded(TCall call)
@@ -113,7 +116,7 @@ protected:
     }
 
     TAllocator m_allocator;
-    std::recursive_mutex* m_pLock;
+    TLock* m_pLock;
 };
 
 class CContextLockedAllocator final : public CLockedAllocator<CRegionMemoryAllocator> {
