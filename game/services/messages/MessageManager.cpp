@@ -658,11 +658,11 @@ bool CBaseMsgMgr::EvaluateCondition()
             if (bResult) {
                 bResult = EvaluateComparison(false);
             } else {
-                EvaluateComparison(true);
+                SkipComparison();
             }
         } else if (connective == '|') {
             if (bResult) {
-                EvaluateComparison(true);
+                SkipComparison();
             } else {
                 bResult = EvaluateComparison(false);
             }

@@ -144,6 +144,9 @@ private:
     std::uint32_t ReadId32();
     std::uint32_t ReadSelectCount();
     bool EvaluateComparison(bool bDryRun);
+    // A comparison whose outcome no longer matters: its operands consume
+    // their bytes with no effect (no text, no random draw, no sound).
+    void SkipComparison() { EvaluateComparison(true); }
     bool EvaluateCondition();
     void HandleEscape();
     void AppendHalfWidthKana(std::uint8_t c);
