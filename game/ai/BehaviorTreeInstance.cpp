@@ -23,7 +23,8 @@ std::uint32_t GetU32(const std::uint8_t* pBytes)
 std::uint32_t BehaviorTreeInstance::GetRuntimeStateSize() const
 {
     std::uint32_t nSize = 0;
-    for (const NodeState& state : m_nodes) nSize += static_cast<std::uint32_t>(state.size()) + kNodeHeaderBytes;
+    for (const NodeState& state : m_nodes)
+        nSize += static_cast<std::uint32_t>(state.size()) + kNodeHeaderBytes;
     return nSize;
 }
 

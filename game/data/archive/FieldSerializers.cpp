@@ -1,5 +1,6 @@
 #include "game/data/archive/FieldSerializers.h"
 
+#include "engine/platform/streams/MemoryStream.h"
 #include "game/ai/BehaviorTreeInstance.h"
 #include "game/app/memory/GameMemoryManager.h"
 #include "game/data/records/ArmyUnitData.h"
@@ -10,8 +11,6 @@
 #include "game/data/world/GorvData.h"
 #include "game/services/archive/ArchiveStream.h"
 #include "game/services/baselib/GlobalHeap.h"
-
-#include "engine/platform/streams/MemoryStream.h"
 
 #include <algorithm>
 #include <cstring>

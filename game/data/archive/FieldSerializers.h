@@ -10,9 +10,8 @@
 // before anything is allocated or looped: a count that cannot be there
 // counts one error and reads nothing more.
 
-#include "game/data/archive/UnionData.h"
-
 #include "engine/platform/memory/ValueList.h"
+#include "game/data/archive/UnionData.h"
 
 #include <array>
 #include <cstdint>
@@ -48,7 +47,8 @@ bool SerializeEmbeddedObject(BehaviorTreeInstance* pObject, ArchiveStream& strea
 // the table; a count that cannot fit in the bytes left counts an error.
 // Writing stores every entry under its own index. TEntry has
 // bool Serialize(ArchiveStream&).
-template <class TEntry> void SerializeIndexedTable(std::span<TEntry> entries, ArchiveStream& stream);
+template <class TEntry, std::size_t nExtent>
+void SerializeIndexedTable(std::span<TEntry, nExtent> entries, ArchiveStream& stream);
 
 // The five officer groups of a force: 7 member person ids, 7 member values
 // and the group points; 29 stored bytes each, 145 in all.
@@ -92,7 +92,8 @@ bool HasError(const ArchiveStream& stream);
 void SerializeInt32(ArchiveStream& stream, std::int32_t& nValue);
 } // namespace field_serializers_detail
 
-template <class TEntry> void SerializeIndexedTable(std::span<TEntry> entries, ArchiveStream& stream)
+template <class TEntry, std::size_t nExtent>
+void SerializeIndexedTable(std::span<TEntry, nExtent> entries, ArchiveStream& stream)
 {
     namespace detail = field_serializers_detail;
     const auto nCapacity = static_cast<std::int32_t>(entries.size());

@@ -149,13 +149,13 @@ bool CWorldData::SerializeState(ArchiveStream& stream)
         stream.Serialize(m_flagBits[static_cast<std::size_t>(i)]);
         stream.Serialize(m_eventFlagBits[static_cast<std::size_t>(i)]);
     }
-    stream.SerializeArray(m_packedDates); // 1024 x u32
-    stream.SerializeArray(m_wordTable);   // 100 x u16
-    stream.Serialize(m_nValueI);          // i32
-    stream.SerializeArray(m_byteBlock);   // 3
+    stream.SerializeArray(m_packedDates);                    // 1024 x u32
+    stream.SerializeArray(m_wordTable);                      // 100 x u16
+    stream.Serialize(m_nValueI);                             // i32
+    stream.SerializeArray(m_byteBlock);                      // 3
     for (auto& row : m_byteGrid) stream.SerializeArray(row); // 3 x 4, row by row
-    stream.Serialize(m_nStateFlags);      // u8
-    stream.Serialize(m_nValueJ);          // i32
+    stream.Serialize(m_nStateFlags);                         // u8
+    stream.Serialize(m_nValueJ);                             // i32
     // 9. The block that version 25 dropped.
     if (stream.GetVersion() <= 24) {
         std::array<std::uint8_t, kDroppedBlockBytes> bytes{};

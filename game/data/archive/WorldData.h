@@ -5,10 +5,9 @@
 // orders start from). The world root owns one; scenarios and saves store it
 // after the record tables.
 
+#include "engine/platform/memory/ValueList.h"
 #include "game/data/archive/GameDate.h"
 #include "game/data/records/RecordBase.h"
-
-#include "engine/platform/memory/ValueList.h"
 
 #include <array>
 #include <cstdint>

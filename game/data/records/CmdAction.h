@@ -9,9 +9,8 @@
 // and routes of the move and stay orders and the order kinds come with the
 // command action work.
 
-#include "game/data/records/RecordBase.h"
-
 #include "engine/platform/memory/ValueList.h"
+#include "game/data/records/RecordBase.h"
 
 #include <cstdint>
 

@@ -1,10 +1,9 @@
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/DistrictData.h"
 #include "game/data/records/FootholdData.h"
+#include "game/data/records/ForceData.h"
 #include "game/data/records/MapData.h"
 #include "game/data/records/TroopsData.h"
-
-#include "game/data/records/ForceData.h"
 #include "game/data/world/GorvData.h"
 
 #include <algorithm>

@@ -109,9 +109,9 @@ bool CPersonData::SerializeState(ArchiveStream& stream)
         std::uint16_t nObsoleteWord = 0;
         stream.Serialize(nObsoleteWord);
     }
-    stream.Serialize(m_nAttachment);       // u8
-    stream.Serialize(m_nWordD);            // u16
-    stream.SerializeArray(m_abilities);    // 5 x u8
+    stream.Serialize(m_nAttachment);         // u8
+    stream.Serialize(m_nWordD);              // u16
+    stream.SerializeArray(m_abilities);      // 5 x u8
     stream.SerializeArray(m_abilityValuesE); // 5 x u8
     stream.SerializeArray(m_personalities);  // 9 x u8
     stream.Serialize(m_nValueF);             // u32
@@ -124,39 +124,39 @@ bool CPersonData::SerializeState(ArchiveStream& stream)
     stream.Serialize(m_nByteA);              // u8
     std::uint8_t nAlwaysOneByte = 1;         // written as 1, ignored when read
     stream.Serialize(nAlwaysOneByte);
-    stream.Serialize(m_nGender);               // u8
-    stream.Serialize(m_nAppearanceYear);       // u16
-    stream.Serialize(m_nBirthYear);            // u16
-    stream.Serialize(m_nLifespanYear);         // u16
-    stream.Serialize(m_nByteB);                // u8
-    stream.Serialize(m_nOriginWord);           // u16
-    stream.Serialize(m_nFirstLinkedPerson);    // u16
-    stream.Serialize(m_nSecondLinkedPerson);   // u16
-    stream.Serialize(m_nByteC);                // u8
-    stream.Serialize(m_nCompatibility);        // u8
-    stream.SerializeArray(m_likedPersons);     // 8 x u16
-    stream.SerializeArray(m_dislikedPersons);  // 8 x u16
-    stream.SerializeArray(m_abilityWords);     // 5 x u16
-    stream.Serialize(m_nDoctrineId);           // u8
-    stream.Serialize(m_nByteP);                // u8
-    stream.SerializeArray(m_ruleCounters);     // 10 x i16
-    stream.Serialize(m_nPolicyBonus);          // u8
+    stream.Serialize(m_nGender);              // u8
+    stream.Serialize(m_nAppearanceYear);      // u16
+    stream.Serialize(m_nBirthYear);           // u16
+    stream.Serialize(m_nLifespanYear);        // u16
+    stream.Serialize(m_nByteB);               // u8
+    stream.Serialize(m_nOriginWord);          // u16
+    stream.Serialize(m_nFirstLinkedPerson);   // u16
+    stream.Serialize(m_nSecondLinkedPerson);  // u16
+    stream.Serialize(m_nByteC);               // u8
+    stream.Serialize(m_nCompatibility);       // u8
+    stream.SerializeArray(m_likedPersons);    // 8 x u16
+    stream.SerializeArray(m_dislikedPersons); // 8 x u16
+    stream.SerializeArray(m_abilityWords);    // 5 x u16
+    stream.Serialize(m_nDoctrineId);          // u8
+    stream.Serialize(m_nByteP);               // u8
+    stream.SerializeArray(m_ruleCounters);    // 10 x i16
+    stream.Serialize(m_nPolicyBonus);         // u8
     if (stream.IsScenario()) return IsStreamClean(stream);
 
     // Rows of saves only.
-    stream.Serialize(m_nByteD);                      // u8
-    stream.SerializeArray(m_abilityExperience);      // 5 x u32
-    stream.SerializeArray(m_wordsH);                 // 9 x u16
-    stream.SerializeArray(m_wordsK);                 // 6 x u16
-    stream.Serialize(m_nLifeFlags);                  // u8
-    stream.Serialize(m_nIllness);                    // u8
-    stream.Serialize(m_nEmploymentBlockPerson);      // u16
-    stream.Serialize(m_nEmploymentBlockValue);       // u8
-    stream.Serialize(m_nReturnByte);                 // u8
-    stream.Serialize(m_nByteO);                      // u8
-    stream.Serialize(m_nPersonalityEnableBits);      // u16
-    stream.SerializeArray(m_personalityCounters);    // 9 x u16
-    if (stream.GetVersion() >= 21) {                 // the free-text name appeared in version 21
+    stream.Serialize(m_nByteD);                   // u8
+    stream.SerializeArray(m_abilityExperience);   // 5 x u32
+    stream.SerializeArray(m_wordsH);              // 9 x u16
+    stream.SerializeArray(m_wordsK);              // 6 x u16
+    stream.Serialize(m_nLifeFlags);               // u8
+    stream.Serialize(m_nIllness);                 // u8
+    stream.Serialize(m_nEmploymentBlockPerson);   // u16
+    stream.Serialize(m_nEmploymentBlockValue);    // u8
+    stream.Serialize(m_nReturnByte);              // u8
+    stream.Serialize(m_nByteO);                   // u8
+    stream.Serialize(m_nPersonalityEnableBits);   // u16
+    stream.SerializeArray(m_personalityCounters); // 9 x u16
+    if (stream.GetVersion() >= 21) {              // the free-text name appeared in version 21
         stream.SerializeString(m_customName);
     }
     return IsStreamClean(stream);
@@ -192,7 +192,8 @@ void CPersonData::AfterLoad()
     const int nForceId = IsValidRecord(pDistrict) ? pDistrict->GetForceId() : 0;
     if (IsServing() && IsValidRecord(pHome) && nForceId >= 1 && nForceId <= record_ids::kMaxForce) {
         const int nHomeDistrict = pHome->GetDistrictId();
-        if (pHome->GetForceId() != nForceId || nHomeDistrict != m_nDistrictId) SetDistrictId(nHomeDistrict, 0);
+        if (pHome->GetForceId() != nForceId || nHomeDistrict != m_nDistrictId)
+            SetDistrictId(nHomeDistrict, 0);
     }
 }
 
@@ -343,7 +344,8 @@ void CPersonData::GetHomeFootholdLocation(ELocationType& type, int& nIndex) cons
 void CPersonData::SetHomeFoothold(int nType, int nIndex)
 {
     if (nType == static_cast<int>(ELocationType::City)) {
-        m_nHomeFoothold = static_cast<std::uint16_t>(nIndex >= 0 && nIndex <= record_ids::kMaxCity ? nIndex : 0);
+        m_nHomeFoothold =
+            static_cast<std::uint16_t>(nIndex >= 0 && nIndex <= record_ids::kMaxCity ? nIndex : 0);
     } else if (nType == static_cast<int>(ELocationType::Gate)) {
         m_nHomeFoothold = static_cast<std::uint16_t>(
             nIndex >= 1 && nIndex <= record_ids::kMaxGate ? nIndex + record_ids::kGateFootholdIdOffset : 0);
@@ -360,7 +362,8 @@ void CPersonData::SetDistrictId(int nDistrictId, int /*nFlag*/)
     const CDistrictData* const pDistrict = pRoot->GetDistrict(m_nDistrictId);
     const int nForceId = pDistrict ? pDistrict->GetForceId() : 0;
     const CWorldData* const pWorld = pRoot->GetWorldState();
-    if (nForceId >= 1 && nForceId <= record_ids::kMaxForce && pWorld && pWorld->GetPlayerForceId() == nForceId)
+    if (nForceId >= 1 && nForceId <= record_ids::kMaxForce && pWorld &&
+        pWorld->GetPlayerForceId() == nForceId)
         RecheckPersonCountAchievement();
 }
 
@@ -462,7 +465,8 @@ CHexData* CPersonData::GetHex() const
 {
     const CGorvData* const pRoot = GetGorvData();
     if (!pRoot) return nullptr;
-    if (const CCmdAction* const pAction = GetCmdAction(); IsValidRecord(pAction)) return pAction->GetCurrentHex();
+    if (const CCmdAction* const pAction = GetCmdAction(); IsValidRecord(pAction))
+        return pAction->GetCurrentHex();
     ELocationType type = ELocationType::None;
     int nIndex = 0;
     GetLocation(type, nIndex);
@@ -717,8 +721,8 @@ void CPersonData::SetPersonalityEnabled(int nSlot, bool bOn)
 {
     if (!IsSlot(nSlot, kPersonalitySlots)) return;
     const auto nBit = static_cast<std::uint16_t>(1u << nSlot);
-    m_nPersonalityEnableBits =
-        static_cast<std::uint16_t>(bOn ? (m_nPersonalityEnableBits | nBit) : (m_nPersonalityEnableBits & ~nBit));
+    m_nPersonalityEnableBits = static_cast<std::uint16_t>(bOn ? (m_nPersonalityEnableBits | nBit)
+                                                              : (m_nPersonalityEnableBits & ~nBit));
 }
 
 int CPersonData::GetPersonalityCounter(int nSlot) const
@@ -909,7 +913,8 @@ std::uint32_t CPersonData::GetAbilityExperience(int n) const
 
 void CPersonData::SetAbilityExperience(int n, std::uint32_t nValue)
 {
-    if (IsSlot(n, kAbilityCount)) m_abilityExperience[static_cast<std::size_t>(n)] = std::min(nValue, 9'999'999u);
+    if (IsSlot(n, kAbilityCount))
+        m_abilityExperience[static_cast<std::size_t>(n)] = std::min(nValue, 9'999'999u);
 }
 
 void CPersonData::SetLifeFlags(int nFlags)

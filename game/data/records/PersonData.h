@@ -5,9 +5,8 @@
 // the person id (0..6000) carried in the record's first field, which the
 // root resolves through its person id table.
 
-#include "game/data/records/RecordBase.h"
-
 #include "engine/platform/memory/PtrList.h"
+#include "game/data/records/RecordBase.h"
 
 #include <array>
 #include <cstdint>

@@ -47,7 +47,8 @@ void CPersonalityData::SetEffect(int n, int nKind, int nValue)
 {
     if (!IsIndex<2>(n)) return;
     m_effectKinds[static_cast<std::size_t>(n)] = ClampByte(nKind);
-    m_effectValues[static_cast<std::size_t>(n)] = static_cast<std::int16_t>(std::clamp(nValue, -32768, 32767));
+    m_effectValues[static_cast<std::size_t>(n)] =
+        static_cast<std::int16_t>(std::clamp(nValue, -32768, 32767));
 }
 
 int CPostData::GetId() const

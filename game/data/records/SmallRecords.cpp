@@ -1,7 +1,6 @@
 #include "game/data/records/CmdAction.h"
 #include "game/data/records/LogData.h"
 #include "game/data/records/ProposalData.h"
-
 #include "game/data/world/GorvData.h"
 #include "game/services/archive/ArchiveStream.h"
 

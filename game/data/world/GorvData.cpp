@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -14,6 +15,10 @@ namespace {
 CGorvData* g_pGorvData = nullptr;
 
 constexpr std::int32_t kTravelTimeUnknown = -1;
+
+// Load and save results that have an error text of their own.
+constexpr int kResultCreateFailed = -402; // the temporary file cannot be created
+constexpr int kResultNewerVersion = -700; // the archive was written by a newer version
 
 // The order book lives on the global heap; creating it can fail when the
 // heap is exhausted, and the world then has no orders.
@@ -27,10 +32,10 @@ OrderBook* CreateOrderBook()
 bool InitializeDataListPools(vexa::IMemoryAllocator* pAllocator)
 {
     if (!qlib::list<CUnionData>::GetPool().Initialize(kUnionListNodeCount, kUnionListHandleCount, pAllocator,
-                                                       true))
+                                                      true))
         return false;
     if (!qlib::list<SAnnihilate>::GetPool().Initialize(kAnnihilateListNodeCount, kAnnihilateListHandleCount,
-                                                        pAllocator, true)) {
+                                                       pAllocator, true)) {
         qlib::list<CUnionData>::GetPool().Terminate();
         return false;
     }
@@ -58,8 +63,8 @@ bool CGorvData::Build()
     vexa::IMemoryAllocator* const pAllocator = GetGameMemoryManager().GetDataAllocator();
     if (!pAllocator) return false;
     if (!m_pWorldState) {
-        void* const pBlock =
-            pAllocator->AllocateAligned(sizeof(CWorldData), alignof(CWorldData), &vexa::kAllocationTagGameHeap);
+        void* const pBlock = pAllocator->AllocateAligned(sizeof(CWorldData), alignof(CWorldData),
+                                                         &vexa::kAllocationTagGameHeap);
         if (!pBlock) return false;
         m_pWorldState = ::new (pBlock) CWorldData();
         m_pWorldStateAllocator = pAllocator;
@@ -68,15 +73,15 @@ bool CGorvData::Build()
     return BuildPool(m_areaPool) && BuildPool(m_armyUnitPool) && BuildPool(m_cityPool) &&
            BuildPool(m_districtPool) && BuildPool(m_doctrinePool) && BuildPool(m_facilityPool) &&
            BuildPool(m_forcePool) && BuildPool(m_formationPool) && BuildPool(m_gatePool) &&
-           BuildPool(m_gemPool) && BuildPool(m_hexPool) && BuildPool(m_itemPool) && BuildPool(m_kingdomPool) &&
-           BuildPool(m_logPool) && BuildPool(m_makeNamePool) && BuildPool(m_objectPool) &&
-           BuildPool(m_personalityPool) && BuildPool(m_personPool) && BuildPool(m_policyPool) &&
-           BuildPool(m_policyEffectPool) && BuildPool(m_postPool) && BuildPool(m_proposalPool) &&
-           BuildPool(m_rankPool) && BuildPool(m_regionPool) && BuildPool(m_statePool) &&
-           BuildPool(m_tacticsPool) && BuildPool(m_terrainPool) && BuildPool(m_troopsPool) &&
-           BuildPool(m_cautionTroopsPool) && BuildPool(m_cautionArmyUnitPool) && BuildPool(m_hintPool) &&
-           BuildPool(m_dictionaryPool) && BuildPool(m_campaignPool) && BuildPool(m_historyPool) &&
-           BuildPool(m_neighborInterpPool);
+           BuildPool(m_gemPool) && BuildPool(m_hexPool) && BuildPool(m_itemPool) &&
+           BuildPool(m_kingdomPool) && BuildPool(m_logPool) && BuildPool(m_makeNamePool) &&
+           BuildPool(m_objectPool) && BuildPool(m_personalityPool) && BuildPool(m_personPool) &&
+           BuildPool(m_policyPool) && BuildPool(m_policyEffectPool) && BuildPool(m_postPool) &&
+           BuildPool(m_proposalPool) && BuildPool(m_rankPool) && BuildPool(m_regionPool) &&
+           BuildPool(m_statePool) && BuildPool(m_tacticsPool) && BuildPool(m_terrainPool) &&
+           BuildPool(m_troopsPool) && BuildPool(m_cautionTroopsPool) && BuildPool(m_cautionArmyUnitPool) &&
+           BuildPool(m_hintPool) && BuildPool(m_dictionaryPool) && BuildPool(m_campaignPool) &&
+           BuildPool(m_historyPool) && BuildPool(m_neighborInterpPool);
 }
 
 CGorvData::~CGorvData()
@@ -375,7 +380,8 @@ void CGorvData::BuildPersonIdTable()
             m_personIds[static_cast<std::size_t>(pPerson->GetPersonId())] = pPerson;
     }
     for (int k = 0; k < kBoundPersonCount; ++k)
-        m_personIds[static_cast<std::size_t>(kFirstBoundPersonId + k)] = GetPersonAt(kFirstBoundPersonRecord + k);
+        m_personIds[static_cast<std::size_t>(kFirstBoundPersonId + k)] =
+            GetPersonAt(kFirstBoundPersonRecord + k);
 }
 
 void CGorvData::ClearPersonIdTable()
@@ -508,12 +514,16 @@ void CGorvData::ClearErrorText()
 
 void CGorvData::SetErrorText(int nResult)
 {
+    std::string_view text;
+    if (nResult == kResultCreateFailed)
+        text = "\nfailed to create file";
+    else if (nResult == kResultNewerVersion)
+        text = "\n";
     std::lock_guard lock(m_errorTextLock);
     m_errorText.clear();
-    if (nResult == -402)
-        m_errorText = "\nfailed to create file";
-    else if (nResult == -700)
-        m_errorText = "\n";
+    // Appended character by character: GCC 12 misreads a string assignment
+    // from a literal here as an overlapping copy (-Wrestrict) at -O3.
+    for (const char c : text) m_errorText.push_back(c);
 }
 
 CGorvData* GetGorvData()

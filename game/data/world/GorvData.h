@@ -10,6 +10,8 @@
 // kind's range yields record 0 of the pool, the none record, and callers
 // test what they got with IsValidRecord.
 
+#include "engine/platform/memory/PtrList.h"
+#include "engine/platform/memory/ValueList.h"
 #include "game/data/archive/UnionData.h"
 #include "game/data/archive/WorldData.h"
 #include "game/data/records/ArmyUnitData.h"
@@ -25,9 +27,6 @@
 #include "game/data/records/ProposalData.h"
 #include "game/data/records/TroopsData.h"
 #include "game/data/world/RecordPool.h"
-
-#include "engine/platform/memory/PtrList.h"
-#include "engine/platform/memory/ValueList.h"
 
 #include <array>
 #include <cstdint>

@@ -17,7 +17,8 @@ CGorvExpData* g_pExpData = nullptr;
 
 template <class T> T* BuildTable(vexa::IMemoryAllocator& allocator, std::size_t nCount)
 {
-    void* const pBlock = allocator.AllocateAligned(sizeof(T) * nCount, alignof(T), &vexa::kAllocationTagGameHeap);
+    void* const pBlock =
+        allocator.AllocateAligned(sizeof(T) * nCount, alignof(T), &vexa::kAllocationTagGameHeap);
     if (!pBlock) return nullptr;
     auto* const pEntries = static_cast<T*>(pBlock);
     for (std::size_t i = 0; i < nCount; ++i) {
@@ -43,7 +44,8 @@ std::span<const std::uint8_t> GetPackageEntry(std::span<const std::uint8_t> imag
     const auto word = [&](std::uint64_t nIndex, std::uint32_t& nValue) {
         const std::uint64_t nOffset = nIndex * 4;
         if (nOffset + 4 > image.size()) return false;
-        nValue = static_cast<std::uint32_t>(image[nOffset]) | static_cast<std::uint32_t>(image[nOffset + 1]) << 8 |
+        nValue = static_cast<std::uint32_t>(image[nOffset]) |
+                 static_cast<std::uint32_t>(image[nOffset + 1]) << 8 |
                  static_cast<std::uint32_t>(image[nOffset + 2]) << 16 |
                  static_cast<std::uint32_t>(image[nOffset + 3]) << 24;
         return true;
@@ -52,7 +54,8 @@ std::span<const std::uint8_t> GetPackageEntry(std::span<const std::uint8_t> imag
     std::uint32_t nOffset = 0;
     std::uint32_t nSize = 0;
     if (!word(0, nCount) || nEntry >= nCount) return {};
-    if (!word(1 + 2 * std::uint64_t{nEntry}, nOffset) || !word(2 + 2 * std::uint64_t{nEntry}, nSize)) return {};
+    if (!word(1 + 2 * std::uint64_t{nEntry}, nOffset) || !word(2 + 2 * std::uint64_t{nEntry}, nSize))
+        return {};
     if (nOffset == 0 || nOffset > image.size() || nSize > image.size() - nOffset) return {};
     return image.subspan(nOffset, nSize);
 }

@@ -4,9 +4,8 @@
 // the ability growth table. They come from the experience data file, a
 // package of two indexed tables, and never change during play.
 
-#include "game/data/records/PersonalityData.h"
-
 #include "engine/platform/memory/MemoryAllocator.h"
+#include "game/data/records/PersonalityData.h"
 
 #include <array>
 #include <cstdint>

@@ -29,8 +29,8 @@ public:
     {
         Destroy();
         if (!pAllocator) return false;
-        void* const pBlock = pAllocator->AllocateAligned(sizeof(TRecord) * N, alignof(TRecord),
-                                                         &vexa::kAllocationTagGameHeap);
+        void* const pBlock =
+            pAllocator->AllocateAligned(sizeof(TRecord) * N, alignof(TRecord), &vexa::kAllocationTagGameHeap);
         if (!pBlock) return false;
         auto* const pRecords = static_cast<TRecord*>(pBlock);
         for (std::size_t i = 0; i < N; ++i) ::new (static_cast<void*>(pRecords + i)) TRecord();

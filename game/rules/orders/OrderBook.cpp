@@ -14,7 +14,8 @@ constexpr std::uint32_t kMinOrderBytes = 4;
 OrderBook::OrderBook()
 {
     m_freeLinks[0] = kEndOfChain;
-    for (int i = 1; i < kCapacity; ++i) m_freeLinks[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(i - 1);
+    for (int i = 1; i < kCapacity; ++i)
+        m_freeLinks[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(i - 1);
     m_nFreeHead = kCapacity - 1;
 }
 
