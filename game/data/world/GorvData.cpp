@@ -374,10 +374,13 @@ CPersonData* CGorvData::FindFreeGeneratedPerson() const
 
 void CGorvData::BuildPersonIdTable()
 {
-    for (CPersonData* const pPerson : m_personPool) {
-        if (!pPerson) continue;
-        if (pPerson->GetId() == 0 || pPerson->GetPersonId() != 0)
-            m_personIds[static_cast<std::size_t>(pPerson->GetPersonId())] = pPerson;
+    const auto& persons = m_personPool.GetTable();
+    for (std::size_t i = 0; i < persons.size(); ++i) {
+        CPersonData* const pPerson = persons[i];
+        if (!pPerson || (i != 0 && pPerson->GetPersonId() == 0)) continue;
+        // The id comes from an archive; one beyond the table names nobody.
+        const int nPersonId = pPerson->GetPersonId();
+        if (nPersonId <= record_ids::kMaxPersonId) m_personIds[static_cast<std::size_t>(nPersonId)] = pPerson;
     }
     for (int k = 0; k < kBoundPersonCount; ++k)
         m_personIds[static_cast<std::size_t>(kFirstBoundPersonId + k)] =

@@ -203,6 +203,19 @@ TEST_F(CPersonTest, AScenarioLeavesTheSaveOnlyRowsAlone)
     EXPECT_EQ(Person(4).GetIllness(), 1);
 }
 
+// A person id is a stored word: one beyond 6000 must not reach past the
+// person id table.
+TEST_F(CPersonTest, AStoredPersonIdBeyondTheTableNamesNobody)
+{
+    SPerson fields;
+    fields.nPersonId = 65535;
+    ASSERT_TRUE(Load(6, fields));
+    Root().BuildPersonIdTable();
+    EXPECT_EQ(Person(6).GetPersonId(), 65535);
+    EXPECT_EQ(Root().FindPerson(6000), nullptr);
+    EXPECT_EQ(Root().FindPerson(65535), Root().GetPersonAt(0));
+}
+
 TEST_F(CPersonTest, ValidityGoesByStatusAndTheSpecialIds)
 {
     struct SCase {
