@@ -133,10 +133,8 @@ bool CWorldData::SerializeState(ArchiveStream& stream)
     // game goes on with the same draws. A seed that could not be read is not
     // taken.
     std::int32_t nSeed = stream.IsReading() ? 0 : GetGlobalRandomSeed();
-    const std::int32_t nErrorsBefore = stream.GetErrorCount();
     stream.Serialize(nSeed);
-    if (stream.IsReading() && stream.GetErrorCount() == nErrorsBefore && nErrorsBefore == 0)
-        SetGlobalRandomSeed(nSeed);
+    if (stream.IsReading() && IsStreamClean(stream)) SetGlobalRandomSeed(nSeed);
     // 6. The seed value and an int32 kept as 0.
     stream.Serialize(m_nSeedValue);
     std::int32_t nDropped = 0;
