@@ -408,6 +408,11 @@ bool ArchiveStream::SerializeString(std::string& text)
     return true;
 }
 
+std::uint32_t ArchiveStream::GetRemaining() const
+{
+    return IsReading() ? static_cast<std::uint32_t>(m_pEnd - m_pCursor) : 0;
+}
+
 std::uint32_t ArchiveStream::GetPosition() const
 {
     if (IsReading()) return static_cast<std::uint32_t>(m_pCursor - m_pBegin);

@@ -172,6 +172,13 @@ public:
     // save-only state.
     bool IsScenario() const { return m_bScenario; }
     std::int32_t GetErrorCount() const { return m_nErrorCount; }
+    // Reading: the bytes not yet consumed; writing: 0. Serializers check a
+    // count read from an archive against it before they loop or allocate.
+    std::uint32_t GetRemaining() const;
+    // Counts one error found by a serializer in the data it read (an
+    // impossible count, an unknown kind): the stream then behaves as after
+    // any other error.
+    void CountError() { AddErrors(1); }
     bool IsOpen() const { return m_bOpen; }
     bool IsMemoryStream() const { return m_bMemory; }
     bool IsHeapBacked() const { return m_bHeap; }

@@ -1,0 +1,4 @@
+#pragma once
+// game/ai: the behaviour-tree AI, as far as it is built.
+//
+//   BehaviorTreeInstance.h  the runtime state of a tree instance (stand-in)

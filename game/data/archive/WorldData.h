@@ -1,0 +1,165 @@
+#pragma once
+// The world state: the single record of the world's scalar state (title,
+// calendar dates and the clock, elapsed-time counters, the player's force,
+// flag bit sets, the packed date table, short lists and the defaults new
+// orders start from). The world root owns one; scenarios and saves store it
+// after the record tables.
+
+#include "engine/platform/memory/ValueList.h"
+#include "game/data/archive/GameDate.h"
+#include "game/data/records/RecordBase.h"
+
+#include <array>
+#include <cstdint>
+
+// Values of the running game that are never stored, among them two flags
+// the game flow and the tutorial set.
+class CWorldTempData {
+public:
+    struct SEntry {
+        std::int64_t m_nValueA = 0;
+        std::int64_t m_nValueB = 0;
+        std::int64_t m_nValueC = 0;
+        std::int32_t m_nValueD = 0;
+    };
+
+    virtual ~CWorldTempData() = default;
+
+    // The game flow's flag and the tutorial's flag: 0 or 1.
+    int GetFlowFlag() const { return m_values[0]; }
+    void SetFlowFlag(bool bOn) { m_values[0] = bOn ? 1 : 0; }
+    int GetTutorialFlag() const { return m_values[1]; }
+    void SetTutorialFlag(bool bOn) { m_values[1] = bOn ? 1 : 0; }
+
+private:
+    std::array<SEntry, 4> m_entries{};
+    std::array<std::int32_t, 19> m_values{};
+};
+
+class CWorldData : public CBasicRecord {
+public:
+    static constexpr int kFlagCount = 1024;
+    static constexpr int kFlagWords = kFlagCount / 32;
+    static constexpr int kPackedDateCount = 1024;
+    static constexpr int kWordTableSize = 100;
+    static constexpr int kListedPersonSlots = 5;
+    static constexpr int kOrderDefaultCount = 7;
+    static constexpr int kMaxPackedYear = 350;
+
+    CWorldData();
+
+    DataTypeCode GetDataType() const override { return DataTypeCode::World; }
+    bool IsValid() const override { return true; }
+    // The stored layout; a scenario stores only the leading part.
+    bool SerializeState(ArchiveStream& stream) override;
+
+    // The values of a newly built or cleared world.
+    void Reset();
+
+    // The world clock: two hours on. Returns 0 when the step began a new
+    // ten-day period (day 1, 11 or 21), else 1.
+    int AdvanceTwoHours();
+    // Moves the clock to a date and adds the days between to the elapsed
+    // counters (ten-day periods and months as whole tens and thirties).
+    void SetDateCountingElapsed(const GameDate& date);
+
+    // Entry n (0..1023) of the packed dates: (year << 9) | (month << 5) | day
+    // with the day clamped to 1..30, the month to 1..12 and the year to
+    // 0..350. Other n are ignored.
+    void SetPackedDate(int n, int nYear, int nMonth, int nDay);
+    std::uint32_t GetPackedDate(int n) const;
+    // Splits entry n; false (and zeros) for an n out of range.
+    bool UnpackDateEntry(int n, int& nYear, int& nMonth, int& nDay) const;
+
+    // Flag bits 0..1023; other n are ignored (false when read).
+    void SetFlagBitA(int n, bool bOn);
+    bool TestFlag(int n) const;
+    void SetEventFlag(int n, bool bOn);
+    bool TestEventFlag(int n) const;
+
+    // The listed forces: emptied, then the id of every given force in order.
+    template <class TForces> void SetListedForces(const TForces& forces)
+    {
+        m_listedForces.Clear();
+        for (const auto* pForce : forces) {
+            if (pForce) m_listedForces.Append(pForce->GetId());
+        }
+    }
+    const qlib::list<int>& GetListedForces() const { return m_listedForces; }
+    qlib::list<int>& GetListedForces() { return m_listedForces; }
+
+    const GameDate& GetCurrentDate() const { return m_currentDate; }
+    void SetCurrentDate(const GameDate& date) { m_currentDate = date; }
+    const GameDate& GetStartDate() const { return m_startDate; }
+    void SetStartDate(const GameDate& date) { m_startDate = date; }
+    int GetPlayerForceId() const { return m_nPlayerForce; }
+    void SetPlayerForceId(int nForceId);
+    int GetFocusPersonId() const { return m_nFocusPerson; }
+    void SetFocusPersonId(int nPersonId);
+    std::int32_t GetScenarioKind() const { return m_nScenarioKind; }
+    void SetScenarioKind(std::int32_t nKind) { m_nScenarioKind = nKind; }
+    std::int32_t GetElapsedDays() const { return m_nElapsedDays; }
+    std::int32_t GetElapsedTenDayPeriods() const { return m_nElapsedTenDays; }
+    std::int32_t GetElapsedMonths() const { return m_nElapsedMonths; }
+    std::int32_t GetSeedValue() const { return m_nSeedValue; }
+    void SetSeedValue(std::int32_t nValue) { m_nSeedValue = nValue; }
+    int GetLogRingPosition() const { return m_nLogRingPosition; }
+    void SetLogRingPosition(int nPosition);
+    // Bit 0 of the state flags (the game runs every force by the AI).
+    bool GetStateFlagBit0() const { return (m_nStateFlags & 1u) != 0; }
+    void SetStateFlags(int nFlags) { m_nStateFlags = static_cast<std::uint8_t>(nFlags); }
+    int GetOrderDefault(int n) const;
+
+    CWorldTempData& GetTempData() { return m_tempData; }
+
+private:
+    TextField<17> m_szTitle{};
+    std::int32_t m_nValueA = 0;
+    std::uint16_t m_nFocusPerson = 0;
+    GameDate m_dateA{};
+    std::int32_t m_nValueB = 0;
+    GameDate m_startDate{};
+    GameDate m_currentDate{};
+    std::uint8_t m_nPlayerForce = 0;
+    std::int32_t m_nValueC = 0;
+    std::int32_t m_nValueD = 0;
+    std::int32_t m_nValueE = 0;
+    std::int32_t m_nScenarioKind = 0;
+    std::int32_t m_nValueF = 0;
+    std::int32_t m_nValueG = 0;
+    std::int32_t m_nValueH = 0;
+    std::array<std::uint16_t, 3> m_wordTriple{};
+    std::array<std::uint8_t, 3> m_byteTriple{};
+    std::int32_t m_nElapsedDays = 0;
+    std::int32_t m_nElapsedTenDays = 0;
+    std::int32_t m_nElapsedMonths = 0;
+    std::int32_t m_nSeedValue = 0;
+    std::array<std::uint32_t, kFlagWords> m_flagBits{};
+    std::array<std::uint32_t, kFlagWords> m_eventFlagBits{};
+    std::array<std::uint32_t, kPackedDateCount> m_packedDates{};
+    std::array<std::uint16_t, kWordTableSize> m_wordTable{};
+    std::int32_t m_nValueI = 0;
+    std::array<std::uint8_t, 3> m_byteBlock{};
+    std::array<std::array<std::uint8_t, 4>, 3> m_byteGrid{};
+    std::uint8_t m_nStateFlags = 0;
+    std::int32_t m_nValueJ = 0;
+    std::uint8_t m_nPairFirstForce = 0;
+    std::uint8_t m_nPairSecondForce = 0;
+    std::uint16_t m_nPairWord = 0;
+    std::uint16_t m_nLogRingPosition = 0;
+    std::uint8_t m_nPairByte = 0;
+    qlib::list<int> m_listedForces;
+    std::uint8_t m_nListedPersonCount = 0;
+    std::array<std::uint16_t, kListedPersonSlots> m_listedPersons{};
+    std::array<std::int32_t, kListedPersonSlots> m_listedValues{};
+    std::array<std::int32_t, kOrderDefaultCount> m_orderDefaults{};
+    std::uint8_t m_nByteK = 0;
+    std::uint8_t m_nByteL = 0;
+    std::int32_t m_nValueM = 0;
+    GameDate m_dateB{};
+    CWorldTempData m_tempData;
+};
+
+// Runs the world clock's two-hour step on the root's world state; 0 when
+// there is no world.
+int AdvanceWorldClock();

@@ -1,0 +1,346 @@
+#pragma once
+// A person of the world: a ruler, an officer serving a force, an
+// unaffiliated or captive person, or one of the special persons the game
+// keeps. The root keeps 1451 person records; other records name a person by
+// the person id (0..6000) carried in the record's first field, which the
+// root resolves through its person id table.
+
+#include "engine/platform/memory/PtrList.h"
+#include "game/data/records/RecordBase.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class CArmyUnitData;
+class CCmdAction;
+class CDistrictData;
+class CDoctrineData;
+class CForceData;
+class CHexData;
+class CItemData;
+class CPersonalityData;
+
+// Where a location code points, as GetLocation splits it.
+enum class ELocationType : std::int32_t {
+    City = 5,
+    Gate = 6,
+    Area = 10,
+    ArmyUnit = 27,
+    None = 255,
+};
+
+// Person statuses.
+namespace person_status {
+inline constexpr int kEmpty = 0;
+inline constexpr int kRuler = 1;
+inline constexpr int kLastServing = 4; // 1..4 serve a force
+inline constexpr int kUnaffiliated = 5;
+inline constexpr int kCaptive = 6;
+inline constexpr int kNotAppeared = 7;
+inline constexpr int kAppearedWithoutForce = 8;
+inline constexpr int kOutOfPlay = 9;
+} // namespace person_status
+
+class CPersonData : public IGameData {
+public:
+    static constexpr int kLikedSlots = 8;
+    static constexpr int kPersonalitySlots = 9;
+    static constexpr int kTacticsSlots = 10;
+    static constexpr int kRuleCounters = 10;
+    static constexpr int kMaxPersonalityCounter = 720;
+    // Persons with these ids are valid whatever their status.
+    static constexpr int kFirstSpecialId = 5001;
+    static constexpr int kLastSpecialId = 5100;
+    // Persons made during play carry a free-text name.
+    static constexpr int kFirstCustomNameId = 3001;
+    static constexpr int kLastCustomNameId = 3150;
+
+    CPersonData();
+
+    DataTypeCode GetDataType() const override { return DataTypeCode::Person; }
+    // Not record 0, and a special person or one with a status.
+    bool IsValid() const override;
+    void Clear() override {}
+    // The stored layout: rows shared by every archive, then (saves only) the
+    // running state; see PersonData.cpp.
+    bool SerializeState(ArchiveStream& stream) override;
+    bool SerializeFixed(ArchiveStream& stream) override;
+    // Repairs a loaded person: caps the abilities, releases a serving person
+    // whose force is gone, and moves him to the district of his home
+    // foothold when it belongs to his force.
+    void AfterLoad() override;
+
+    // Every field 0 (texts zero-filled, the free-text name emptied) except
+    // byte D, which becomes 100.
+    void Reset();
+    // A person leaving the world keeps his identity, names, face, birth and
+    // character values; his ties, slots, counters and marks are cleared.
+    void ClearState();
+
+    // Position in the person pool (0..1450); not the person id.
+    int GetId() const;
+    int GetPersonId() const { return m_nPersonId; }
+    void SetPersonId(int nPersonId);
+
+    // Location.
+    int GetLocationCode() const { return m_nLocation; }
+    // Splits the location code into a type and an index within that type.
+    void GetLocation(ELocationType& type, int& nIndex) const;
+    ELocationType GetLocationType() const;
+    bool IsInFoothold() const;
+    // Stores the code of a place: type 5 a city 0..51, type 6 a gate 1..10,
+    // type 27 an army unit 1..500, any other type an area 1..500; a place
+    // out of range stores 0.
+    void SetLocation(int nType, int nIndex);
+    // The name of where the person stands (the name of city 0 when nowhere).
+    std::string_view GetLocationName() const;
+    int GetHomeFootholdId() const { return m_nHomeFoothold; }
+    void GetHomeFootholdLocation(ELocationType& type, int& nIndex) const;
+    // Type 5 stores a city below 52 (else 0), type 6 a gate 1..10 as its
+    // foothold id (else 0); other types leave the field unchanged.
+    void SetHomeFoothold(int nType, int nIndex);
+
+    // Affiliation.
+    int GetDistrictId() const { return m_nDistrictId; }
+    // Stores the district clamped to 0..51; a district of the player's force
+    // has the person-count achievement checked again. The flag is unused.
+    void SetDistrictId(int nDistrictId, int nFlag = 0);
+    CDistrictData* GetDistrict() const;
+    // The force of the person's district; force 0 when the district is not
+    // in use.
+    CForceData* GetForce() const;
+    int GetForceId() const;
+    // The ruler of the person's force; person 0 when the force is not valid
+    // or its ruler id is beyond the ids.
+    CPersonData* GetRuler() const;
+    bool IsOfForce51() const;
+    bool IsOfForces46To50() const;
+    // The person is the designated person (strategist) of his valid force.
+    bool IsForceKeyPerson() const;
+    // The army unit the person stands in (unit 0 elsewhere); with
+    // bOnlyIfLeader, unit 0 unless he leads it.
+    CArmyUnitData* GetArmyUnit(bool bOnlyIfLeader) const;
+    int GetArmyUnitId(bool bOnlyIfLeader) const;
+    // The first valid order of the world whose members include the person.
+    CCmdAction* GetCmdAction() const;
+    // The person is on a disappear order.
+    bool IsOnOrderKind16() const;
+    bool IsAwayFromHome() const;
+    // The hex where the person is: his order's current hex, else that of his
+    // location; null when he is nowhere.
+    CHexData* GetHex() const;
+
+    // Status.
+    int GetStatus() const { return m_nStatus; }
+    void SetStatus(int nStatus);
+    bool HasStatus(int nStatus) const { return m_nStatus == nStatus; }
+    bool IsServing() const;
+    // The person iterators' filter: 0 serving, 1 captive, 2 unaffiliated, 3
+    // appeared without a force, 4 everyone, others no one.
+    bool MatchesStatusFilter(int nMode) const;
+
+    // Names. The fixed fields are read only through these bounded views.
+    std::string_view GetFamilyName() const { return FieldText(m_szFamilyName); }
+    std::string_view GetGivenName() const { return FieldText(m_szGivenName); }
+    std::string_view GetThirdName() const { return FieldText(m_szThirdName); }
+    std::string_view GetFamilyNameReading() const { return FieldText(m_szFamilyReading); }
+    std::string_view GetGivenNameReading() const { return FieldText(m_szGivenReading); }
+    std::string_view GetThirdNameReading() const { return FieldText(m_szThirdReading); }
+    // Family and given name joined, in a temporary text buffer.
+    const char* GetFullName() const;
+    const char* GetFullNameReading() const;
+    // The family name followed by the third name, or by the given name when
+    // the third is empty, in a temporary text buffer.
+    const char* GetNameWithThirdName() const;
+    // The setters copy at most the field's width without splitting a
+    // double-byte character and zero-fill the rest.
+    void SetShortNameA(std::string_view text) { SetFieldText(m_szFamilyName, text); }
+    void SetShortNameB(std::string_view text) { SetFieldText(m_szGivenName, text); }
+    void SetShortNameC(std::string_view text) { SetFieldText(m_szThirdName, text); }
+    void SetLongNameA(std::string_view text) { SetFieldText(m_szFamilyReading, text); }
+    void SetLongNameB(std::string_view text) { SetFieldText(m_szGivenReading, text); }
+    void SetLongNameC(std::string_view text) { SetFieldText(m_szThirdReading, text); }
+    // The free-text name of a person made during play (ids 3001..3150);
+    // empty for everyone else, whose setter does nothing.
+    std::string_view GetCustomName() const;
+    void SetCustomName(std::string_view text);
+
+    // Relations: liked persons (list A) and disliked persons (list B).
+    int GetLikedPerson(int nSlot) const;
+    int GetDislikedPerson(int nSlot) const;
+    void SetLikedPerson(int nSlot, int nPersonId);
+    void SetDislikedPerson(int nSlot, int nPersonId);
+    // Clears the list and appends each valid person of the slots in order;
+    // returns the list size.
+    int GetRelationListA(qlib::ptr_list<CPersonData*>& list) const;
+    int GetRelationListB(qlib::ptr_list<CPersonData*>& list) const;
+    bool IsInRelationListA(const CPersonData* pOther) const;
+    bool IsInRelationListB(const CPersonData* pOther) const;
+    // Drops every slot naming the other person (and every id outside
+    // 1..6000) and packs the rest from the first slot on.
+    void RemoveFromRelationListA(const CPersonData* pOther);
+    void RemoveFromRelationListB(const CPersonData* pOther);
+    int GetPartner() const { return m_nPartner; }
+    void SetPartner(int nPersonId);
+    int GetKinGroup() const { return m_nKinGroup; }
+    void SetKinGroup(int nPersonId);
+    int GetFirstLinkedPerson() const { return m_nFirstLinkedPerson; }
+    int GetSecondLinkedPerson() const { return m_nSecondLinkedPerson; }
+    void SetLinkedPersons(int nFirst, int nSecond);
+    int GetCompatibility() const { return m_nCompatibility; }
+    void SetCompatibility(int nValue);
+    int GetBirthYear() const { return m_nBirthYear; }
+    void SetBirthYear(int nYear);
+
+    // Personalities.
+    int GetPersonalityId(int nSlot) const;
+    // Slot 0..8; the id clamped to 0..200. A changed id clears the slot's
+    // enable bit and counter.
+    void SetPersonality(int nSlot, int nId);
+    bool HasPersonality(int nId) const;
+    int GetPersonalities(qlib::ptr_list<CPersonalityData*>& list) const;
+    bool IsPersonalityEnabled(int nSlot) const;
+    void SetPersonalityEnabled(int nSlot, bool bOn);
+    int GetPersonalityCounter(int nSlot) const;
+    // Slot 0..8, value clamped to 0..720; other slots change nothing.
+    void SetPersonalityCounter(int nSlot, int nValue);
+
+    // Post, doctrine and policy.
+    int GetPostId() const { return m_nPostId; }
+    void SetPostId(int nPostId);
+    int GetDoctrineIdByte() const { return m_nDoctrineId; }
+    void SetDoctrineId(int nDoctrineId);
+    // The doctrine of the person named by this record's person id (above 6:
+    // doctrine 0), and its pool position (0 when not valid).
+    CDoctrineData* GetDoctrine() const;
+    int GetDoctrineId() const;
+    int GetPolicyId() const { return m_nPolicyId; }
+    void SetPolicyId(int nPolicyId);
+    int GetPolicyBonus() const { return m_nPolicyBonus; }
+    void SetPolicyBonus(int nValue);
+    // How well the person's policy serves; nearRuler is set to 1 when his
+    // doctrine lies within two steps of his ruler's. With bRaw, the policy's
+    // own rating only.
+    int GetPolicyRating(int& nNearRuler, bool bRaw) const;
+
+    // Abilities.
+    int GetAbility(int n) const;
+    void SetAbility(int n, int nValue);
+    int GetIllness() const { return m_nIllness; }
+    void SetIllness(int nValue);
+    // Ability n (0..4) after illness, items and post or rank: 1..120 (the
+    // fifth 1..100); 0 for another n.
+    int GetEffectiveAbility(int n) const;
+    int GetEffectiveAbilityTotal() const;
+    int GetMaxEffectiveAbility() const;
+    int GetTotalAbility(bool bRaw) const;
+    // Over the person's items of effect kind nKind: the largest effect value,
+    // or with bSum their sum; 0 when there is none.
+    int GetItemEffectValue(int nKind, bool bSum) const;
+    // Current year - birth year + 1, at least 0.
+    int GetAge() const;
+    // The command limit of the person's post, or of his force's rank for a
+    // ruler, with his personality's term.
+    int GetCommandLimit() const;
+
+    // Other stored values.
+    int GetFaceNumber() const { return m_nFaceNumber; }
+    void SetFaceNumber(int nValue);
+    int GetGender() const { return m_nGender; }
+    int GetAttachment() const { return m_nAttachment; }
+    void SetAttachment(int nValue);
+    int GetByteD() const { return m_nByteD; }
+    std::uint32_t GetAbilityExperience(int n) const;
+    void SetAbilityExperience(int n, std::uint32_t nValue);
+    int GetLifeFlags() const { return m_nLifeFlags; }
+    void SetLifeFlags(int nFlags);
+    int GetEntryYear() const { return m_nEntryYear; }
+    void SetEntryYear(int nYear);
+    int GetRuleCounter(int n) const;
+    void SetRuleCounter(int n, int nValue);
+    int GetTacticsId(int nSlot) const;
+    std::uint32_t GetTransientValue() const { return m_nTransientValue; }
+    void SetTransientValue(std::uint32_t nValue) { m_nTransientValue = nValue; }
+
+private:
+    struct SBlankTag {};
+    // Every field at its zero default; Reset starts from this.
+    explicit CPersonData(SBlankTag) {}
+
+    int CollectRelationList(const std::array<std::uint16_t, kLikedSlots>& slots,
+                            qlib::ptr_list<CPersonData*>& list) const;
+    bool IsInRelationSlots(const std::array<std::uint16_t, kLikedSlots>& slots,
+                           const CPersonData* pOther) const;
+    void RemoveFromRelationSlots(std::array<std::uint16_t, kLikedSlots>& slots, const CPersonData* pOther);
+    // Calls visit(item) for every item of the world's held-item list whose
+    // holder person is this person.
+    template <class TVisit> void ForEachOwnItem(TVisit&& visit) const;
+    int GetPositionBonus(int n) const;
+
+    std::uint16_t m_nPersonId = 0;
+    TextField<5> m_szFamilyName{};
+    TextField<5> m_szGivenName{};
+    TextField<5> m_szThirdName{};
+    TextField<13> m_szFamilyReading{};
+    TextField<13> m_szGivenReading{};
+    TextField<13> m_szThirdReading{};
+    std::uint16_t m_nFaceNumber = 0;
+    std::uint8_t m_nByteA = 0;
+    std::uint8_t m_nGender = 0;
+    std::uint16_t m_nAppearanceYear = 0;
+    std::uint16_t m_nBirthYear = 0;
+    std::uint16_t m_nLifespanYear = 0;
+    std::uint8_t m_nByteB = 0;
+    std::uint16_t m_nOriginWord = 0;
+    std::uint16_t m_nFirstLinkedPerson = 0;
+    std::uint16_t m_nSecondLinkedPerson = 0;
+    std::uint8_t m_nByteC = 0;
+    std::uint16_t m_nPartner = 0;
+    std::uint16_t m_nKinGroup = 0;
+    std::uint8_t m_nCompatibility = 0;
+    std::array<std::uint16_t, kLikedSlots> m_likedPersons{};
+    std::array<std::uint16_t, kLikedSlots> m_dislikedPersons{};
+    std::uint8_t m_nDistrictId = 0;
+    std::uint16_t m_nHomeFoothold = 0;
+    std::uint16_t m_nLocation = 0;
+    std::uint8_t m_nStatus = 0;
+    std::uint8_t m_nPostId = 0;
+    std::uint8_t m_nAttachment = 0;
+    std::uint16_t m_nWordD = 0;
+    std::array<std::uint8_t, 5> m_abilities{};
+    std::uint8_t m_nByteD = 0;
+    std::array<std::uint8_t, 5> m_abilityValuesE{};
+    std::array<std::uint16_t, 5> m_abilityWords{};
+    std::array<std::uint32_t, 5> m_abilityExperience{};
+    std::array<std::uint8_t, kPersonalitySlots> m_personalities{};
+    std::uint32_t m_nValueF = 0;
+    std::array<std::uint8_t, kTacticsSlots> m_tactics{}; // bytes G
+    std::array<std::uint16_t, 9> m_wordsH{};
+    std::uint8_t m_nDoctrineId = 0;
+    std::uint8_t m_nPolicyId = 0;
+    std::uint8_t m_nVoiceType = 0; // byte I
+    std::uint8_t m_nVoice = 0;
+    std::array<std::uint8_t, 2> m_bytesJ{};
+    std::array<std::uint16_t, 6> m_wordsK{};
+    std::uint8_t m_nLifeFlags = 0;
+    std::uint8_t m_nIllness = 0;
+    std::uint16_t m_nEmploymentBlockPerson = 0;
+    std::uint8_t m_nEmploymentBlockValue = 0;
+    std::uint8_t m_nReturnByte = 0;
+    std::uint16_t m_nEntryYear = 0;
+    std::uint8_t m_nByteO = 0;
+    std::uint8_t m_nByteP = 0;
+    std::array<std::int16_t, kRuleCounters> m_ruleCounters{};
+    std::uint8_t m_nPolicyBonus = 0;
+    std::uint16_t m_nPersonalityEnableBits = 0;
+    std::array<std::uint16_t, kPersonalitySlots> m_personalityCounters{};
+    std::string m_customName;
+    std::uint32_t m_nTransientValue = 0;
+};
+
+// The doctrine (above 6: doctrine 0) of the person named by a person id, as
+// the first word of a person or a force record names one; null without a
+// world.
+CDoctrineData* GetDoctrineOfPersonId(int nPersonId);

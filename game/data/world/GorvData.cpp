@@ -1,0 +1,555 @@
+#include "game/data/world/GorvData.h"
+
+#include "game/app/memory/GameMemoryManager.h"
+#include "game/rules/orders/OrderBook.h"
+#include "game/services/baselib/GameAllocation.h"
+#include "game/services/baselib/GlobalHeap.h"
+
+#include <algorithm>
+#include <new>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+CGorvData* g_pGorvData = nullptr;
+
+constexpr std::int32_t kTravelTimeUnknown = -1;
+
+// Load and save results that have an error text of their own.
+constexpr int kResultCreateFailed = -402; // the temporary file cannot be created
+constexpr int kResultNewerVersion = -700; // the archive was written by a newer version
+
+// The order book lives on the global heap; creating it can fail when the
+// heap is exhausted, and the world then has no orders.
+OrderBook* CreateOrderBook()
+{
+    return GameNew<OrderBook>();
+}
+
+} // namespace
+
+bool InitializeDataListPools(vexa::IMemoryAllocator* pAllocator)
+{
+    if (!qlib::list<CUnionData>::GetPool().Initialize(kUnionListNodeCount, kUnionListHandleCount, pAllocator,
+                                                      true))
+        return false;
+    if (!qlib::list<SAnnihilate>::GetPool().Initialize(kAnnihilateListNodeCount, kAnnihilateListHandleCount,
+                                                       pAllocator, true)) {
+        qlib::list<CUnionData>::GetPool().Terminate();
+        return false;
+    }
+    return true;
+}
+
+void TerminateDataListPools()
+{
+    qlib::list<SAnnihilate>::GetPool().Terminate();
+    qlib::list<CUnionData>::GetPool().Terminate();
+}
+
+CGorvData::CGorvData()
+{
+    m_travelTimes.fill(kTravelTimeUnknown);
+}
+
+template <class TPool> bool CGorvData::BuildPool(TPool& pool)
+{
+    return pool.Build(GetGameMemoryManager().GetDataAllocator());
+}
+
+bool CGorvData::Build()
+{
+    vexa::IMemoryAllocator* const pAllocator = GetGameMemoryManager().GetDataAllocator();
+    if (!pAllocator) return false;
+    if (!m_pWorldState) {
+        void* const pBlock = pAllocator->AllocateAligned(sizeof(CWorldData), alignof(CWorldData),
+                                                         &vexa::kAllocationTagGameHeap);
+        if (!pBlock) return false;
+        m_pWorldState = ::new (pBlock) CWorldData();
+        m_pWorldStateAllocator = pAllocator;
+    }
+    // The whole-world order.
+    return BuildPool(m_areaPool) && BuildPool(m_armyUnitPool) && BuildPool(m_cityPool) &&
+           BuildPool(m_districtPool) && BuildPool(m_doctrinePool) && BuildPool(m_facilityPool) &&
+           BuildPool(m_forcePool) && BuildPool(m_formationPool) && BuildPool(m_gatePool) &&
+           BuildPool(m_gemPool) && BuildPool(m_hexPool) && BuildPool(m_itemPool) &&
+           BuildPool(m_kingdomPool) && BuildPool(m_logPool) && BuildPool(m_makeNamePool) &&
+           BuildPool(m_objectPool) && BuildPool(m_personalityPool) && BuildPool(m_personPool) &&
+           BuildPool(m_policyPool) && BuildPool(m_policyEffectPool) && BuildPool(m_postPool) &&
+           BuildPool(m_proposalPool) && BuildPool(m_rankPool) && BuildPool(m_regionPool) &&
+           BuildPool(m_statePool) && BuildPool(m_tacticsPool) && BuildPool(m_terrainPool) &&
+           BuildPool(m_troopsPool) && BuildPool(m_cautionTroopsPool) && BuildPool(m_cautionArmyUnitPool) &&
+           BuildPool(m_hintPool) && BuildPool(m_dictionaryPool) && BuildPool(m_campaignPool) &&
+           BuildPool(m_historyPool) && BuildPool(m_neighborInterpPool);
+}
+
+CGorvData::~CGorvData()
+{
+    ResetWorld();
+    ForEachRecord([](IGameData& record) { record.OnRootDestroy(); });
+    if (m_pWorldState) {
+        std::destroy_at(m_pWorldState);
+        m_pWorldStateAllocator->Free(m_pWorldState);
+        m_pWorldState = nullptr;
+    }
+    GameDelete(std::exchange(m_pOrderBook, nullptr));
+    DestroyPools();
+}
+
+void CGorvData::DestroyPools()
+{
+    VisitPools(*this, [](auto& pool) { pool.Destroy(); });
+}
+
+// Lookups.
+
+CRegionData* CGorvData::GetRegion(int nId) const
+{
+    return m_regionPool.Lookup(nId, record_ids::kMaxRegion);
+}
+
+CStateData* CGorvData::GetState(int nId) const
+{
+    return m_statePool.Lookup(nId, record_ids::kMaxState);
+}
+
+CCityData* CGorvData::GetCity(int nId) const
+{
+    return m_cityPool.Lookup(nId, record_ids::kMaxCity);
+}
+
+CGateData* CGorvData::GetGate(int nId) const
+{
+    return m_gatePool.Lookup(nId, record_ids::kMaxGate);
+}
+
+CForceData* CGorvData::GetForce(int nId) const
+{
+    return m_forcePool.Lookup(nId, record_ids::kMaxForce);
+}
+
+CDistrictData* CGorvData::GetDistrict(int nId) const
+{
+    return m_districtPool.Lookup(nId, record_ids::kMaxDistrict);
+}
+
+CHexData* CGorvData::GetHex(int nId) const
+{
+    return m_hexPool.Lookup(nId, record_ids::kMaxHex);
+}
+
+CAreaData* CGorvData::GetArea(int nId) const
+{
+    return m_areaPool.Lookup(nId, record_ids::kMaxArea);
+}
+
+CObjectData* CGorvData::GetObject(int nId) const
+{
+    return m_objectPool.Lookup(nId, record_ids::kMaxObject);
+}
+
+CTerrainData* CGorvData::GetTerrain(int nId) const
+{
+    return m_terrainPool.Lookup(nId, record_ids::kMaxTerrain);
+}
+
+CFacilityData* CGorvData::GetFacility(int nId) const
+{
+    return m_facilityPool.Lookup(nId, record_ids::kMaxFacility);
+}
+
+CFormationData* CGorvData::GetFormation(int nId) const
+{
+    return m_formationPool.Lookup(nId, record_ids::kMaxFormation);
+}
+
+CTacticsData* CGorvData::GetTactics(int nId) const
+{
+    return m_tacticsPool.Lookup(nId, record_ids::kMaxTactics);
+}
+
+CItemData* CGorvData::GetItem(int nId) const
+{
+    return m_itemPool.Lookup(nId, record_ids::kMaxItem);
+}
+
+CKingdomData* CGorvData::GetKingdom(int nId) const
+{
+    return m_kingdomPool.Lookup(nId, record_ids::kMaxKingdom);
+}
+
+CRankData* CGorvData::GetRank(int nId) const
+{
+    return m_rankPool.Lookup(nId, record_ids::kMaxRank);
+}
+
+CPostData* CGorvData::GetPost(int nId) const
+{
+    return m_postPool.Lookup(nId, record_ids::kMaxPost);
+}
+
+CDoctrineData* CGorvData::GetDoctrine(int nId) const
+{
+    return m_doctrinePool.Lookup(nId, record_ids::kMaxDoctrine);
+}
+
+CPolicyData* CGorvData::GetPolicy(int nId) const
+{
+    return m_policyPool.Lookup(nId, record_ids::kMaxPolicy);
+}
+
+CGemData* CGorvData::GetGem(int nId) const
+{
+    return m_gemPool.Lookup(nId, record_ids::kMaxGem);
+}
+
+CMakeNameData* CGorvData::GetMakeName(int nId) const
+{
+    return m_makeNamePool.Lookup(nId, record_ids::kMaxMakeName);
+}
+
+CLogData* CGorvData::GetLog(int nId) const
+{
+    return m_logPool.Lookup(nId, record_ids::kMaxLog);
+}
+
+CPersonalityData* CGorvData::GetPersonality(int nId) const
+{
+    return m_personalityPool.Lookup(nId, record_ids::kMaxPersonality);
+}
+
+CArmyUnitData* CGorvData::GetArmyUnit(int nId) const
+{
+    return m_armyUnitPool.Lookup(nId, record_ids::kMaxArmyUnit);
+}
+
+CProposalData* CGorvData::GetProposal(int nId) const
+{
+    return m_proposalPool.Lookup(nId, record_ids::kMaxProposal);
+}
+
+CTroopsData* CGorvData::GetTroops(int nId) const
+{
+    return m_troopsPool.Lookup(nId, record_ids::kMaxTroops);
+}
+
+// The pools below are not looked up by kind; every position of the pool is
+// an id.
+CPolicyEffectData* CGorvData::GetPolicyEffect(int nId) const
+{
+    return m_policyEffectPool.Lookup(nId, decltype(m_policyEffectPool)::kCount - 1);
+}
+
+CCautionTroopsData* CGorvData::GetCautionTroops(int nId) const
+{
+    return m_cautionTroopsPool.Lookup(nId, decltype(m_cautionTroopsPool)::kCount - 1);
+}
+
+CCautionArmyUnitData* CGorvData::GetCautionArmyUnit(int nId) const
+{
+    return m_cautionArmyUnitPool.Lookup(nId, decltype(m_cautionArmyUnitPool)::kCount - 1);
+}
+
+CHintData* CGorvData::GetHint(int nId) const
+{
+    return m_hintPool.Lookup(nId, decltype(m_hintPool)::kCount - 1);
+}
+
+CDictionaryData* CGorvData::GetDictionary(int nId) const
+{
+    return m_dictionaryPool.Lookup(nId, decltype(m_dictionaryPool)::kCount - 1);
+}
+
+CCampaignData* CGorvData::GetCampaign(int nId) const
+{
+    return m_campaignPool.Lookup(nId, decltype(m_campaignPool)::kCount - 1);
+}
+
+CHistoryData* CGorvData::GetHistory(int nId) const
+{
+    return m_historyPool.Lookup(nId, decltype(m_historyPool)::kCount - 1);
+}
+
+CNeighborInterpData* CGorvData::GetNeighborInterp(int nId) const
+{
+    return m_neighborInterpPool.Lookup(nId, decltype(m_neighborInterpPool)::kCount - 1);
+}
+
+CPersonData* CGorvData::GetPersonAt(int nPosition) const
+{
+    return m_personPool.Lookup(nPosition, decltype(m_personPool)::kCount - 1);
+}
+
+CPersonData* CGorvData::FindPerson(int nPersonId) const
+{
+    if (nPersonId < 0 || nPersonId > record_ids::kMaxPersonId) return GetPersonAt(0);
+    return m_personIds[static_cast<std::size_t>(nPersonId)];
+}
+
+CFootholdData* CGorvData::FindFoothold(int nFootholdId) const
+{
+    if (nFootholdId >= 1 && nFootholdId <= record_ids::kMaxFootholdId) {
+        for (CFootholdData* const pFoothold : m_footholds) {
+            if (pFoothold && pFoothold->GetFootholdId() == nFootholdId) return pFoothold;
+        }
+    }
+    // City 0 leads the list; an empty list gives it as well.
+    CFootholdData* const pFirst = m_footholds.begin() != m_footholds.end() ? *m_footholds.begin() : nullptr;
+    return pFirst ? pFirst : GetCity(0);
+}
+
+IGameData* CGorvData::GetRecordByType(int nKind, int nId) const
+{
+    switch (static_cast<DataTypeCode>(nKind)) {
+    case DataTypeCode::World:
+        return m_pWorldState;
+    case DataTypeCode::Foothold:
+        return FindFoothold(nId);
+    case DataTypeCode::Region:
+        return GetRegion(nId);
+    case DataTypeCode::State:
+        return GetState(nId);
+    case DataTypeCode::City:
+        return GetCity(nId);
+    case DataTypeCode::Gate:
+        return GetGate(nId);
+    case DataTypeCode::Force:
+        return GetForce(nId);
+    case DataTypeCode::District:
+        return GetDistrict(nId);
+    case DataTypeCode::Hex:
+        return GetHex(nId);
+    case DataTypeCode::Area:
+        return GetArea(nId);
+    case DataTypeCode::Object:
+        return GetObject(nId);
+    case DataTypeCode::Terrain:
+        return GetTerrain(nId);
+    case DataTypeCode::Facility:
+        return GetFacility(nId);
+    case DataTypeCode::Person:
+        return FindPerson(nId);
+    case DataTypeCode::Formation:
+        return GetFormation(nId);
+    case DataTypeCode::Tactics:
+        return GetTactics(nId);
+    case DataTypeCode::Item:
+        return GetItem(nId);
+    case DataTypeCode::Kingdom:
+        return GetKingdom(nId);
+    case DataTypeCode::Rank:
+        return GetRank(nId);
+    case DataTypeCode::Post:
+        return GetPost(nId);
+    case DataTypeCode::Doctrine:
+        return GetDoctrine(nId);
+    case DataTypeCode::Policy:
+        return GetPolicy(nId);
+    case DataTypeCode::Gem:
+        return GetGem(nId);
+    case DataTypeCode::MakeName:
+        return GetMakeName(nId);
+    case DataTypeCode::Log:
+        return GetLog(nId);
+    case DataTypeCode::Personality:
+        return GetPersonality(nId);
+    case DataTypeCode::ArmyUnit:
+        return GetArmyUnit(nId);
+    case DataTypeCode::Proposal:
+        return GetProposal(nId);
+    default:
+        return nullptr;
+    }
+}
+
+CPersonData* CGorvData::FindFreeGeneratedPerson() const
+{
+    for (int nId = kFirstGeneratedPersonId; nId <= kLastGeneratedPersonId; ++nId) {
+        CPersonData* const pPerson = m_personIds[static_cast<std::size_t>(nId)];
+        if (pPerson && !pPerson->IsValid() && pPerson->GetPersonId() != 0) return pPerson;
+    }
+    return nullptr;
+}
+
+void CGorvData::BuildPersonIdTable()
+{
+    const auto& persons = m_personPool.GetTable();
+    for (std::size_t i = 0; i < persons.size(); ++i) {
+        CPersonData* const pPerson = persons[i];
+        if (!pPerson || (i != 0 && pPerson->GetPersonId() == 0)) continue;
+        // The id comes from an archive; one beyond the table names nobody.
+        const int nPersonId = pPerson->GetPersonId();
+        if (nPersonId <= record_ids::kMaxPersonId) m_personIds[static_cast<std::size_t>(nPersonId)] = pPerson;
+    }
+    for (int k = 0; k < kBoundPersonCount; ++k)
+        m_personIds[static_cast<std::size_t>(kFirstBoundPersonId + k)] =
+            GetPersonAt(kFirstBoundPersonRecord + k);
+}
+
+void CGorvData::ClearPersonIdTable()
+{
+    m_personIds.fill(nullptr);
+}
+
+void CGorvData::BuildFootholdList()
+{
+    m_footholds.ClearSharedList();
+    for (CCityData* const pCity : m_cityPool) AddFoothold(pCity);
+    for (int nGate = 1; nGate <= record_ids::kMaxGate; ++nGate) AddFoothold(GetGate(nGate));
+}
+
+bool CGorvData::AddFoothold(CFootholdData* pFoothold)
+{
+    return pFoothold && m_footholds.AppendToSharedList(pFoothold) != nullptr;
+}
+
+void CGorvData::ResetWorld()
+{
+    // 1. A fresh order book replaces the old one, with every order in it.
+    GameDelete(std::exchange(m_pOrderBook, nullptr));
+    // 2. The map's unit manager, which holds the records' visuals, is not
+    // part of this world yet; there are no visuals to release.
+    // 3. The caution entries.
+    for (CCautionTroopsData* const pRecord : m_cautionTroopsPool) {
+        if (pRecord) pRecord->Reset();
+    }
+    for (CCautionArmyUnitData* const pRecord : m_cautionArmyUnitPool) {
+        if (pRecord) pRecord->Reset();
+    }
+    // 4. The lists (not the destroyed map objects, which the turn clears)
+    // and the annihilation queue.
+    m_armyUnits.ClearSharedList();
+    m_annihilatedArmyUnits.ClearSharedList();
+    m_cautionArmyUnits.ClearSharedList();
+    m_cautionTroops.ClearSharedList();
+    m_footholds.ClearSharedList();
+    m_cities.ClearSharedList();
+    m_gates.ClearSharedList();
+    m_areas.ClearSharedList();
+    m_forces.ClearSharedList();
+    m_districts.ClearSharedList();
+    m_mapObjects.ClearSharedList();
+    m_persons.ClearSharedList();
+    m_heldItems.ClearSharedList();
+    m_annihilations.Clear();
+    // 5. The id table and the travel times.
+    ClearPersonIdTable();
+    m_travelTimes.fill(kTravelTimeUnknown);
+    // 6. The new order book.
+    m_pOrderBook = CreateOrderBook();
+    // 7. Every record back to its defaults, pool by pool; the policy
+    // effects, hints, dictionary entries, campaigns, history entries and
+    // neighbour interpolation entries keep theirs.
+    const auto resetAll = [](const auto& pool) {
+        for (auto* const pRecord : pool) {
+            if (pRecord) pRecord->Reset();
+        }
+    };
+    resetAll(m_areaPool);
+    resetAll(m_armyUnitPool);
+    resetAll(m_cityPool);
+    resetAll(m_gatePool);
+    resetAll(m_districtPool);
+    resetAll(m_doctrinePool);
+    resetAll(m_facilityPool);
+    for (CForceData* const pForce : m_forcePool) {
+        if (pForce) pForce->Reset(true);
+    }
+    resetAll(m_formationPool);
+    resetAll(m_gemPool);
+    resetAll(m_hexPool);
+    resetAll(m_itemPool);
+    resetAll(m_kingdomPool);
+    resetAll(m_logPool);
+    resetAll(m_makeNamePool);
+    resetAll(m_objectPool);
+    resetAll(m_personalityPool);
+    resetAll(m_personPool);
+    resetAll(m_policyPool);
+    resetAll(m_postPool);
+    for (CProposalData* const pProposal : m_proposalPool) {
+        if (pProposal) pProposal->Clear();
+    }
+    resetAll(m_rankPool);
+    resetAll(m_regionPool);
+    resetAll(m_statePool);
+    resetAll(m_tacticsPool);
+    resetAll(m_terrainPool);
+    resetAll(m_troopsPool);
+    if (m_pWorldState) m_pWorldState->Reset();
+}
+
+int CGorvData::TravelTimeIndex(int nFootholdA, int nFootholdB)
+{
+    if (nFootholdA == nFootholdB) return -1;
+    const int nLow = std::min(nFootholdA, nFootholdB);
+    const int nHigh = std::max(nFootholdA, nFootholdB);
+    if (nLow < 1 || nHigh > record_ids::kMaxFootholdId) return -1;
+    // Pairs (low, high) in order: (1,2) .. (1,61), (2,3) .. (60,61).
+    const int nBefore = (nLow - 1) * (2 * record_ids::kMaxFootholdId - nLow) / 2;
+    return nBefore + (nHigh - nLow - 1);
+}
+
+std::int32_t CGorvData::GetCachedTravelTime(int nFootholdA, int nFootholdB) const
+{
+    const int nIndex = TravelTimeIndex(nFootholdA, nFootholdB);
+    return nIndex < 0 ? kTravelTimeUnknown : m_travelTimes[static_cast<std::size_t>(nIndex)];
+}
+
+void CGorvData::SetCachedTravelTime(int nFootholdA, int nFootholdB, std::int32_t nTime)
+{
+    const int nIndex = TravelTimeIndex(nFootholdA, nFootholdB);
+    if (nIndex >= 0) m_travelTimes[static_cast<std::size_t>(nIndex)] = nTime;
+}
+
+std::string CGorvData::GetErrorText() const
+{
+    std::lock_guard lock(m_errorTextLock);
+    return m_errorText;
+}
+
+void CGorvData::ClearErrorText()
+{
+    std::lock_guard lock(m_errorTextLock);
+    m_errorText.clear();
+}
+
+void CGorvData::SetErrorText(int nResult)
+{
+    std::string_view text;
+    if (nResult == kResultCreateFailed)
+        text = "\nfailed to create file";
+    else if (nResult == kResultNewerVersion)
+        text = "\n";
+    std::lock_guard lock(m_errorTextLock);
+    m_errorText.clear();
+    // Appended character by character: GCC 12 misreads a string assignment
+    // from a literal here as an overlapping copy (-Wrestrict) at -O3.
+    for (const char c : text) m_errorText.push_back(c);
+}
+
+CGorvData* GetGorvData()
+{
+    return g_pGorvData;
+}
+
+bool CreateWorldData()
+{
+    if (g_pGorvData) return true;
+    CGorvData* const pRoot = GameNew<CGorvData>();
+    if (!pRoot) return false;
+    if (!pRoot->Build()) {
+        GameDelete(pRoot);
+        return false;
+    }
+    g_pGorvData = pRoot;
+    return true;
+}
+
+void DestroyWorldData()
+{
+    // The records still reach the root while it is torn down.
+    GameDelete(g_pGorvData);
+    g_pGorvData = nullptr;
+}

@@ -1,0 +1,7 @@
+#pragma once
+// game/rules: the game rules, as far as they are built.
+//
+//   orders/OrderBook.h         the world's book of command actions (stand-in)
+//   persons/PersonRelations.h  person tests and values of the army and
+//                              success-rate rules (stand-in)
+//   persons/PersonRules.h      person rules (stand-in)
