@@ -2,7 +2,7 @@
 
 #include "game/data/archive/FieldSerializers.h"
 #include "game/data/world/GorvData.h"
-#include "game/data/world/WorldServices.h"
+#include "game/services/random/Random.h"
 #include "game/services/archive/ArchiveStream.h"
 
 #include <algorithm>
@@ -132,9 +132,9 @@ bool CWorldData::SerializeState(ArchiveStream& stream)
     // 5. The game's random seed travels with the world, so that a loaded
     // game goes on with the same draws. A seed that could not be read is not
     // taken.
-    std::int32_t nSeed = stream.IsReading() ? 0 : GetGlobalRandomSeed();
+    std::int32_t nSeed = stream.IsReading() ? 0 : GetRandomSeed();
     stream.Serialize(nSeed);
-    if (stream.IsReading() && IsStreamClean(stream)) SetGlobalRandomSeed(nSeed);
+    if (stream.IsReading() && IsStreamClean(stream)) SetRandomSeed(nSeed);
     // 6. The seed value and an int32 kept as 0.
     stream.Serialize(m_nSeedValue);
     std::int32_t nDropped = 0;

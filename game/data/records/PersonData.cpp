@@ -1,5 +1,7 @@
 #include "game/data/records/PersonData.h"
 
+#include "game/services/random/TempStringPool.h"
+
 #include "game/data/archive/WorldData.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/CmdAction.h"
@@ -65,8 +67,8 @@ bool IsPersonIdInRange(int nId)
 
 const char* JoinTexts(std::string_view first, std::string_view second)
 {
-    char* const pBuffer = TakeTextBuffer();
-    std::snprintf(pBuffer, kTextBufferSize, "%.*s%.*s", static_cast<int>(first.size()), first.data(),
+    char* const pBuffer = TakeTempStringBuffer(GetTempStringPool());
+    std::snprintf(pBuffer, kTempStringBufferBytes, "%.*s%.*s", static_cast<int>(first.size()), first.data(),
                   static_cast<int>(second.size()), second.data());
     return pBuffer;
 }

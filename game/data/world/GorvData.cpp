@@ -1,5 +1,7 @@
 #include "game/data/world/GorvData.h"
 
+#include "game/services/random/Random.h"
+
 #include "game/app/memory/GameMemoryManager.h"
 #include "game/rules/orders/OrderBook.h"
 #include "game/services/baselib/GameAllocation.h"
@@ -534,6 +536,21 @@ CGorvData* GetGorvData()
     return g_pGorvData;
 }
 
+namespace {
+
+// What the seeded random draws read of the world: its seed value and the days
+// since the game started.
+bool QueryRandomWorldState(SRandomWorldState* pState)
+{
+    const CWorldData* const pWorld = g_pGorvData ? g_pGorvData->GetWorldState() : nullptr;
+    if (!pWorld || !pState) return false;
+    pState->m_nSeedValue = pWorld->GetSeedValue();
+    pState->m_nElapsedDays = pWorld->GetElapsedDays();
+    return true;
+}
+
+} // namespace
+
 bool CreateWorldData()
 {
     if (g_pGorvData) return true;
@@ -544,11 +561,13 @@ bool CreateWorldData()
         return false;
     }
     g_pGorvData = pRoot;
+    SetRandomWorldStateQuery(&QueryRandomWorldState);
     return true;
 }
 
 void DestroyWorldData()
 {
+    if (g_pGorvData) SetRandomWorldStateQuery(nullptr);
     // The records still reach the root while it is torn down.
     GameDelete(g_pGorvData);
     g_pGorvData = nullptr;

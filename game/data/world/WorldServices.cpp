@@ -1,6 +1,6 @@
 #include "game/data/world/WorldServices.h"
 
-#include "host/File.h"
+#include "game/services/data/DataFiles.h"
 
 #include <array>
 #include <atomic>
@@ -9,49 +9,13 @@
 
 namespace {
 
-// pending: the random numbers service keeps the seed; it starts at 1.
-std::atomic<std::int32_t> g_nRandomSeed{1};
-
 // The experience tables are a few kilobytes; anything near this is no such
 // file.
-constexpr std::uint64_t kMaxExperienceFileSize = 0x1000000;
+constexpr std::uint32_t kMaxExperienceFileSize = 0x1000000;
 
-// pending: the temporary text pool of the text service.
-constexpr std::size_t kTextBufferCount = 20;
-
-struct STextPool {
-    std::mutex m_mutex;
-    std::size_t m_nIndex = 0;
-    std::array<std::array<char, kTextBufferSize>, kTextBufferCount> m_buffers{};
-};
-
-STextPool& GetTextPool()
-{
-    static STextPool s_pool;
-    return s_pool;
-}
+constexpr std::uint32_t kExperienceDataFileIndex = 2;
 
 } // namespace
-
-std::int32_t GetGlobalRandomSeed()
-{
-    return g_nRandomSeed.load(std::memory_order_relaxed);
-}
-
-void SetGlobalRandomSeed(std::int32_t nSeed)
-{
-    g_nRandomSeed.store(nSeed, std::memory_order_relaxed);
-}
-
-char* TakeTextBuffer()
-{
-    STextPool& pool = GetTextPool();
-    std::lock_guard lock(pool.m_mutex);
-    pool.m_nIndex = (pool.m_nIndex + 1) % kTextBufferCount;
-    char* const pBuffer = pool.m_buffers[pool.m_nIndex].data();
-    std::memset(pBuffer, 0, kTextBufferSize);
-    return pBuffer;
-}
 
 void RecheckPersonCountAchievement()
 {
@@ -60,16 +24,12 @@ void RecheckPersonCountAchievement()
 
 bool LoadExperienceDataFile(std::vector<std::uint8_t>& bytes)
 {
-    // pending: the data-file loader reads through the game's file class into
-    // the shared scratch buffer; until then the file is read directly from
-    // the program's current folder.
-    host::CFile file;
-    if (!file.Open("0000/experience_data.bin", host::kAccessRead, host::kShareRead,
-                   host::EFileDisposition::OpenExisting))
-        return false;
-    std::uint64_t nSize = 0;
-    if (!file.GetSize(nSize) || nSize > kMaxExperienceFileSize) return false;
-    bytes.resize(static_cast<std::size_t>(nSize));
-    std::size_t nRead = 0;
-    return file.ReadAt(0, bytes.data(), bytes.size(), &nRead) && nRead == bytes.size();
+    const void* pData = nullptr;
+    std::uint32_t nSize = 0;
+    if (!LoadDataFileByIndex(GetDataFileLoader(), kExperienceDataFileIndex, &pData, &nSize)) return false;
+    if (nSize > kMaxExperienceFileSize) return false;
+    // The scratch buffer is overwritten by the next load: keep a copy.
+    const auto* const pBytes = static_cast<const std::uint8_t*>(pData);
+    bytes.assign(pBytes, pBytes + nSize);
+    return true;
 }

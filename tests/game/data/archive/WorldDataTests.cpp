@@ -1,3 +1,4 @@
+#include "game/services/random/Random.h"
 #include "game/data/archive/WorldData.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/WorldServices.h"
@@ -90,7 +91,7 @@ TEST_F(CWorldTest, ScenarioStoresOnlyTheLeadingSteps)
     ASSERT_EQ(image.size(), 103u);
     World().SetFlagBitA(700, true);
     World().SetPackedDate(9, 100, 2, 3);
-    SetGlobalRandomSeed(1);
+    SetRandomSeed(1);
 
     const auto result =
         Read(image, 26, true, [&](ArchiveStream& s) { EXPECT_TRUE(World().SerializeState(s)); });
@@ -104,7 +105,7 @@ TEST_F(CWorldTest, ScenarioStoresOnlyTheLeadingSteps)
     EXPECT_EQ(World().GetElapsedTenDayPeriods(), 180);
     EXPECT_EQ(World().GetElapsedMonths(), 60);
     EXPECT_EQ(World().GetSeedValue(), 999);
-    EXPECT_EQ(GetGlobalRandomSeed(), 0x12345678) << "a loaded seed becomes the game's seed";
+    EXPECT_EQ(GetRandomSeed(), 0x12345678) << "a loaded seed becomes the game's seed";
     // What a scenario does not carry stays as the reset left it.
     EXPECT_EQ(World().GetPlayerForceId(), 0);
     EXPECT_TRUE(World().TestFlag(700));
@@ -171,11 +172,11 @@ TEST_F(CWorldTest, ATruncatedWorldStateKeepsTheGamesSeed)
 {
     Bytes image = ScenarioImage(26);
     image.resize(93); // ends inside the stored seed
-    SetGlobalRandomSeed(55);
+    SetRandomSeed(55);
     const auto result =
         Read(image, 26, true, [&](ArchiveStream& s) { EXPECT_FALSE(World().SerializeState(s)); });
     EXPECT_GT(result.m_nErrors, 0);
-    EXPECT_EQ(GetGlobalRandomSeed(), 55);
+    EXPECT_EQ(GetRandomSeed(), 55);
 }
 
 TEST_F(CWorldTest, ResetGivesTheWorldItsStartingValues)
@@ -194,7 +195,7 @@ TEST_F(CWorldTest, ResetGivesTheWorldItsStartingValues)
     for (int n = 0; n < 7; ++n) EXPECT_EQ(World().GetOrderDefault(n), expectedDefaults[n]) << n;
 
     // Values G and H start at 1 and the word triple at 0xFFFF.
-    SetGlobalRandomSeed(0x01020304);
+    SetRandomSeed(0x01020304);
     const Bytes image = Write(26, true, [&](ArchiveStream& s) { World().SerializeState(s); });
     ASSERT_EQ(image.size(), 103u);
     EXPECT_EQ(Bytes(image.begin() + 62, image.begin() + 76),

@@ -2,6 +2,7 @@
 #include "game/data/world/GorvData.h"
 #include "game/rules/orders/OrderBook.h"
 #include "game/services/baselib/GlobalHeap.h"
+#include "game/services/random/Random.h"
 #include "tests/game/data/WorldTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +268,30 @@ TEST_F(CWorldTest, ErrorTextFollowsTheResult)
     root.SetErrorText(-700);
     root.ClearErrorText();
     EXPECT_EQ(root.GetErrorText(), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CWorldTest, SeededDrawsReadTheWorldStateWhileTheWorldExists)
+{
+    World().SetSeedValue(0x1234);
+    World().SetDateCountingElapsed(GameDate{2, 1, 11, 0, 0});
+
+    // The root installs its query; take it out to look at what it reports.
+    const RandomWorldStateQuery pQuery = SetRandomWorldStateQuery(nullptr);
+    ASSERT_NE(pQuery, nullptr);
+    SetRandomWorldStateQuery(pQuery);
+    SRandomWorldState state;
+    ASSERT_TRUE(pQuery(&state));
+    EXPECT_EQ(state.m_nSeedValue, 0x1234);
+    EXPECT_EQ(state.m_nElapsedDays, World().GetElapsedDays());
+
+    DestroyWorldData();
+    EXPECT_EQ(SetRandomWorldStateQuery(nullptr), nullptr) << "no world, no query";
+    ASSERT_TRUE(CreateWorldData());
+    m_pRoot = GetGorvData();
 }
 
 } // namespace
