@@ -19,6 +19,15 @@
 //   data/XLSBinary.h          "XL" binary data tables
 //   messages/MessageManager.h message programs of "msggame.bin"
 //   messages/DataMessages.h   data texts of "msgdata.bin"
+//   environment/GameSettings.h   the player's settings and game options by
+//                                number (GetEnvironmentValue)
+//   environment/Environment.h    the environment: current and stored settings,
+//                                the registry configuration, the options file,
+//                                the environment block of saves
+//   environment/UserFolder.h     the user folder, the options file's path, the
+//                                save writer's temporary files
+//   environment/GameSystemData.h the achievement book and progress flags, and
+//                                the checks that unlock achievements
 //   archive/ArchiveStream.h   the byte stream of every archive, the options
 //                             file and the save-slot scan
 //   archive/ArchiveFile.h     the file an archive image is read from or

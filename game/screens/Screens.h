@@ -1,0 +1,5 @@
+#pragma once
+// game/screens: the game's screens, each a game state built from layouts.
+//
+//   eventview/EventMessageRecorder.h  the lines shown while an event plays,
+//                                     kept for the talk log
