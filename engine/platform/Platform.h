@@ -17,3 +17,5 @@
 //   context/EngineThread.h          named threads behind a start gate
 //   context/EngineLock.h            counted critical sections
 //   context/DebugLog.h              debug prints and the debug log writer
+//   jobs/JobQueue.h                 worker threads fed from a bounded ring of jobs
+//   jobs/ParallelInflateStream.h    block-compressed streams inflated ahead of the reader

@@ -45,6 +45,16 @@ public:
     // Whether the thread is parked at its start gate right now.
     bool IsWaitingForStart() const { return m_startEvent.GetWaiterCount() > 0; }
 
+    // Once the gate is open, the same auto-reset event is the thread's wake
+    // event: a worker entry parks on it and its owner signals it. A signal
+    // given before the gate opens opens the gate.
+    void Signal() { m_startEvent.Set(); }
+    // Parks the calling thread (the thread itself) until the next signal.
+    host::EWaitResult WaitForSignal(std::uint32_t nTimeoutMs = host::kInfinite)
+    {
+        return m_startEvent.Wait(nTimeoutMs);
+    }
+
     std::uint32_t GetThreadId() const { return m_nThreadId; }
     void* GetUserData() const { return m_pUserData; }
     bool HasName() const { return m_bHasName; }
