@@ -1,6 +1,7 @@
 #include "game/data/world/WorldServices.h"
 
 #include "game/services/data/DataFiles.h"
+#include "game/services/environment/GameSystemData.h"
 
 #include <array>
 #include <atomic>
@@ -19,7 +20,7 @@ constexpr std::uint32_t kExperienceDataFileIndex = 2;
 
 void RecheckPersonCountAchievement()
 {
-    // pending: the achievement book; nothing to check until it exists.
+    AchievementBook::CheckPersonCount(GetSystemConfig(), true, true);
 }
 
 bool LoadExperienceDataFile(std::vector<std::uint8_t>& bytes)

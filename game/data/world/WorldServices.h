@@ -1,14 +1,11 @@
 #pragma once
-// The game services the world data calls that are not built yet, each behind
-// one small function so that wiring the real service is a change in one
-// place (WorldServices.cpp).
+// Game services the world data calls, each behind one small function.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-// pending: the achievement book of the game settings; asks it to check its
-// person-count achievement again.
+// Asks the achievement book to check its person-count achievement again.
 void RecheckPersonCountAchievement();
 
 // Reads the experience data file "0000/experience_data.bin" (data file 2 of
