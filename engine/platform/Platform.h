@@ -17,3 +17,7 @@
 //   context/EngineThread.h          named threads behind a start gate
 //   context/EngineLock.h            counted critical sections
 //   context/DebugLog.h              debug prints and the debug log writer
+//   files/Files.h                   the file service, mounts, directory search
+//   streams/Stream.h                input and output stream interfaces
+//   streams/MemoryStream.h          streams over a caller's memory block
+//   streams/FileInputStream.h       an input stream over a file-service file
