@@ -46,20 +46,6 @@ void ToDateTime(DateTimeRecord& out, const vexa::FileDateTime& stamp)
     MakeDateTime(out, stamp.m_nYear, stamp.m_nMonth, stamp.m_nDay, stamp.m_nHour, stamp.m_nMinute, stamp.m_nSecond);
 }
 
-// Size and times from the service's record. A creation or access time that
-// reads as calendar second 0 is taken as missing and replaced by the last
-// write.
-void StoreInfo(FileInfoRecord& out, const vexa::FileInfo& info)
-{
-    out.m_nSize = info.m_nSize;
-    ToDateTime(out.m_creationTime, info.m_creationTime);
-    ToDateTime(out.m_lastWriteTime, info.m_lastWriteTime);
-    ToDateTime(out.m_lastAccessTime, info.m_lastAccessTime);
-    if (DateTimeToCalendarSeconds(out.m_creationTime) == 0) CopyDateTime(out.m_creationTime, out.m_lastWriteTime);
-    if (DateTimeToCalendarSeconds(out.m_lastAccessTime) == 0)
-        CopyDateTime(out.m_lastAccessTime, out.m_lastWriteTime);
-}
-
 // Polls an asynchronous request until it leaves its queued state, pumping
 // paint messages and giving the processor away between polls.
 std::int32_t WaitWhile(vexa::FileService& service, vexa::FileHandle nHandle, std::int32_t nQueuedState,
@@ -86,6 +72,17 @@ bool ToHostPath(const char* pszPath, std::string& hostPath)
 }
 
 } // namespace
+
+void StoreFileInfo(FileInfoRecord& out, const vexa::FileInfo& info)
+{
+    out.m_nSize = info.m_nSize;
+    ToDateTime(out.m_creationTime, info.m_creationTime);
+    ToDateTime(out.m_lastWriteTime, info.m_lastWriteTime);
+    ToDateTime(out.m_lastAccessTime, info.m_lastAccessTime);
+    if (DateTimeToCalendarSeconds(out.m_creationTime) == 0) CopyDateTime(out.m_creationTime, out.m_lastWriteTime);
+    if (DateTimeToCalendarSeconds(out.m_lastAccessTime) == 0)
+        CopyDateTime(out.m_lastAccessTime, out.m_lastWriteTime);
+}
 
 std::string_view FileInfoRecord::GetPath() const
 {
@@ -275,7 +272,7 @@ bool CFile::GetFileInfo(FileInfoRecord& out) const
         out.m_nSize = info.m_nSize;
         return false;
     }
-    StoreInfo(out, info);
+    StoreFileInfo(out, info);
     return true;
 }
 
@@ -293,7 +290,7 @@ bool GetFileTimes(const char* pszPath, FileInfoRecord& out)
     if (pService->OpenSearch(pszPath, 0, vexa::kFileDefaultPriority, &info, &nHandle, false) != vexa::kFileOk)
         return false;
     pService->CloseSearch(&nHandle, false);
-    StoreInfo(out, info);
+    StoreFileInfo(out, info);
     return true;
 }
 

@@ -46,6 +46,12 @@ struct FileInfoRecord {
     std::string_view GetPath() const;
 };
 
+// Stores the size and the three time stamps of the service's record: the
+// stamps become calendar records, and a creation or last-access time that
+// converts to calendar second 0 is taken as missing and becomes a copy of
+// the last-write time. GetFileInfo and GetFileTimes fill records this way.
+void StoreFileInfo(FileInfoRecord& out, const vexa::FileInfo& info);
+
 namespace baselib {
 
 // Open flags of CFile::Open; every other bit is ignored (the game also
