@@ -4,10 +4,7 @@
 // fseek/ftell, one fread and fclose. Files of 64 KiB (a data table), 1 MiB
 // and 8 MiB (a large archive image) in a temporary folder.
 
-#include "engine/framework/FrameworkContext.h"
-#include "engine/platform/context/EngineContext.h"
-#include "engine/platform/files/FileService.h"
-#include "engine/platform/memory/LockedAllocators.h"
+#include "bench/BenchEngine.h"
 #include "game/services/baselib/GameFile.h"
 
 #include <benchmark/benchmark.h>
@@ -16,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,32 +20,20 @@ namespace {
 
 constexpr std::int64_t kSizes[] = {64 << 10, 1 << 20, 8 << 20};
 
-// The files and a running engine whose file service the game's files use,
-// made once and taken down at exit.
-class CBenchEngine {
+// The files, made once and removed at exit, and a running engine whose file
+// service the game's files use.
+class CBenchFiles {
 public:
-    CBenchEngine()
+    CBenchFiles()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "gorv-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         m_root = pattern;
         for (const std::int64_t size : kSizes) Write(NameOf(size), static_cast<std::size_t>(size));
-
-        if (!m_allocator.Init(8 << 20, 4)) std::abort();
-        const vexa::FileServiceConfig config = vexa::MakeApplicationFileServiceConfig();
-        const vexa::SEngineContextParams params{config.m_nFlags,          config.m_nHandleCount,
-                                                config.m_nExtraMounts,    config.m_nWorkerPriority,
-                                                0,                        0,
-                                                nullptr};
-        m_pContext = vexa::AcquireEngineContext(&m_allocator, &params);
-        if (m_pContext == nullptr || m_pContext->GetFileService() == nullptr) std::abort();
-        m_framework = std::make_unique<pelk::CFrameworkContext>(m_pContext);
-        pelk::SetFrameworkContext(m_framework.get());
+        benchsupport::StartBenchEngine();
     }
-    ~CBenchEngine()
+    ~CBenchFiles()
     {
-        pelk::SetFrameworkContext(nullptr);
-        vexa::ReleaseLocked(m_pContext);
         std::error_code ec;
         std::filesystem::remove_all(m_root, ec);
     }
@@ -66,20 +50,17 @@ private:
     }
 
     std::filesystem::path m_root;
-    vexa::CContextLockedMallocAllocator m_allocator;
-    vexa::EngineContext* m_pContext = nullptr;
-    std::unique_ptr<pelk::CFrameworkContext> m_framework;
 };
 
-CBenchEngine& Engine()
+CBenchFiles& Files()
 {
-    static CBenchEngine engine;
-    return engine;
+    static CBenchFiles files;
+    return files;
 }
 
 void BM_CFileWholeFile(benchmark::State& state)
 {
-    const std::string path = Engine().Path(state.range(0));
+    const std::string path = Files().Path(state.range(0));
     std::vector<char> buffer(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         baselib::CFile file;
@@ -95,7 +76,7 @@ void BM_CFileWholeFile(benchmark::State& state)
 
 void BM_FreadWholeFile(benchmark::State& state)
 {
-    const std::string path = Engine().Path(state.range(0));
+    const std::string path = Files().Path(state.range(0));
     std::vector<char> buffer(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         std::FILE* const file = std::fopen(path.c_str(), "rb");
