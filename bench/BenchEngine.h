@@ -20,7 +20,8 @@ public:
         if (!m_allocator.Init(8 << 20, 4)) std::abort();
         const vexa::FileServiceConfig config = vexa::MakeApplicationFileServiceConfig();
         const vexa::SEngineContextParams params{
-            config.m_nFlags, config.m_nHandleCount, config.m_nExtraMounts, config.m_nWorkerPriority, 0, 0, nullptr};
+            config.m_nFlags, config.m_nHandleCount, config.m_nExtraMounts, config.m_nWorkerPriority, 0, 0,
+            nullptr};
         m_pContext = vexa::AcquireEngineContext(&m_allocator, &params);
         if (m_pContext == nullptr || m_pContext->GetFileService() == nullptr) std::abort();
         m_pFramework = std::make_unique<pelk::CFrameworkContext>(m_pContext);

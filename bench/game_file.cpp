@@ -46,7 +46,8 @@ private:
     {
         std::vector<char> bytes(size);
         for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 31 + 7);
-        std::ofstream(m_root / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
+        std::ofstream(m_root / name, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(size));
     }
 
     std::filesystem::path m_root;

@@ -46,7 +46,8 @@ std::int32_t FileService::OpenSearch(const char* pszPattern, std::uint32_t nMode
     if (!m_bActive) return kFileErrorNotActive;
     if (pszPattern == nullptr || pHandle == nullptr) return kFileErrorInvalidArgument;
     char16_t pattern[kFilePathChars];
-    if (MultiByteToWide(GetCodePage(), pszPattern, pattern, kFilePathChars) != kFileOk) return kFileErrorConversion;
+    if (MultiByteToWide(GetCodePage(), pszPattern, pattern, kFilePathChars) != kFileOk)
+        return kFileErrorConversion;
     return OpenSearchWide(pattern, nMode, nPriority, pInfo, pHandle, bAsync);
 }
 
@@ -156,7 +157,8 @@ std::int32_t FileService::ListMounts(const char16_t* pattern, std::int32_t nPrio
         if (pInfo != nullptr) {
             FileInfo info;
             info.m_nKind = kFileInfoKindDirectory;
-            if (WideToMultiByte(GetCodePage(), mount->m_szName, info.m_szName, sizeof(info.m_szName)) != kFileOk) {
+            if (WideToMultiByte(GetCodePage(), mount->m_szName, info.m_szName, sizeof(info.m_szName)) !=
+                kFileOk) {
                 code = kFileErrorConversion;
             } else {
                 *pInfo = info;
@@ -191,7 +193,8 @@ std::int32_t FileService::CloseSearch(FileHandle* pHandle, bool bAsync)
             *pHandle = 0;
             return kFileOk;
         }
-        if (slot->m_nState >= kFileStateOpenQueued && slot->m_nState < kFileStateFailed) return kFileErrorBusy;
+        if (slot->m_nState >= kFileStateOpenQueued && slot->m_nState < kFileStateFailed)
+            return kFileErrorBusy;
         if (slot->m_nKind != kFileSlotSearch) return kFileErrorWrongKind;
         // A search of a mount hangs on its handle list; a mount listing does
         // not and has nothing to close but its record.

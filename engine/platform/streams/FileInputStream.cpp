@@ -14,7 +14,8 @@ FileService* GetEngineFileService()
     return pContext ? pContext->GetFileService() : nullptr;
 }
 
-bool FileInputStream::Open(const char* pszPath, std::uint32_t nMode, std::int32_t nPriority, const void* pReserved)
+bool FileInputStream::Open(const char* pszPath, std::uint32_t nMode, std::int32_t nPriority,
+                           const void* pReserved)
 {
     Close();
     FileService* const pService = GetEngineFileService();
@@ -42,8 +43,8 @@ std::uint64_t FileInputStream::Skip(std::uint64_t nCount)
     const std::uint64_t nOld = pService->Tell(m_nHandle);
     // A seek never passes the end, so a count beyond any offset is the same
     // as the largest one.
-    const auto nOffset = static_cast<std::int64_t>(
-        std::min<std::uint64_t>(nCount, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
+    const auto nOffset = static_cast<std::int64_t>(std::min<std::uint64_t>(
+        nCount, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
     std::uint64_t nNew = 0;
     if (pService->Seek(m_nHandle, nOffset, 1, &nNew, false) != kFileOk) return 0;
     return nNew > nOld ? nNew - nOld : 0;
@@ -63,7 +64,8 @@ std::uint64_t FileInputStream::Read(void* pBuffer, std::uint64_t nOffset, std::u
     FileService* const pService = GetEngineFileService();
     if (!pService || m_nHandle == 0 || pBuffer == nullptr) return 0;
     std::uint64_t nRead = 0;
-    if (pService->Read(m_nHandle, static_cast<std::uint8_t*>(pBuffer) + nOffset, nCount, &nRead, false) != kFileOk)
+    if (pService->Read(m_nHandle, static_cast<std::uint8_t*>(pBuffer) + nOffset, nCount, &nRead, false) !=
+        kFileOk)
         return 0;
     return nRead;
 }

@@ -19,7 +19,8 @@ namespace {
 constexpr std::int32_t kOriginStart = 0;
 constexpr std::int32_t kOriginCurrent = 1;
 constexpr std::int32_t kOriginEnd = 2;
-constexpr std::uint64_t kLargestPosition = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+constexpr std::uint64_t kLargestPosition =
+    static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
 
 // The bytes of `text` that fit nLimit bytes without splitting a double-byte
 // character.
@@ -43,7 +44,8 @@ void StorePath(FileInfoRecord& out, std::string_view path, std::size_t nLimit)
 
 void ToDateTime(DateTimeRecord& out, const vexa::FileDateTime& stamp)
 {
-    MakeDateTime(out, stamp.m_nYear, stamp.m_nMonth, stamp.m_nDay, stamp.m_nHour, stamp.m_nMinute, stamp.m_nSecond);
+    MakeDateTime(out, stamp.m_nYear, stamp.m_nMonth, stamp.m_nDay, stamp.m_nHour, stamp.m_nMinute,
+                 stamp.m_nSecond);
 }
 
 // Polls an asynchronous request until it leaves its queued state, pumping
@@ -65,7 +67,8 @@ bool ToHostPath(const char* pszPath, std::string& hostPath)
 {
     if (pszPath == nullptr || pszPath[0] == '\0') return false;
     char16_t wide[vexa::kFilePathChars];
-    if (!host::MultiByteToUtf16(vexa::FileService::GetCodePage(), pszPath, wide, std::size(wide))) return false;
+    if (!host::MultiByteToUtf16(vexa::FileService::GetCodePage(), pszPath, wide, std::size(wide)))
+        return false;
     char utf8[4 * vexa::kFilePathChars];
     if (!host::Utf16ToMultiByte(host::ECodePage::kUtf8, wide, utf8, sizeof(utf8))) return false;
     return host::MapWindowsPath(utf8, hostPath);
@@ -79,7 +82,8 @@ void StoreFileInfo(FileInfoRecord& out, const vexa::FileInfo& info)
     ToDateTime(out.m_creationTime, info.m_creationTime);
     ToDateTime(out.m_lastWriteTime, info.m_lastWriteTime);
     ToDateTime(out.m_lastAccessTime, info.m_lastAccessTime);
-    if (DateTimeToCalendarSeconds(out.m_creationTime) == 0) CopyDateTime(out.m_creationTime, out.m_lastWriteTime);
+    if (DateTimeToCalendarSeconds(out.m_creationTime) == 0)
+        CopyDateTime(out.m_creationTime, out.m_lastWriteTime);
     if (DateTimeToCalendarSeconds(out.m_lastAccessTime) == 0)
         CopyDateTime(out.m_lastAccessTime, out.m_lastWriteTime);
 }
@@ -116,7 +120,8 @@ std::int32_t CFile::Tell()
 {
     vexa::FileService* const pService = GetGameFileService();
     std::uint64_t nPosition = 0;
-    if (!pService || pService->Seek(m_nHandle, 0, kOriginCurrent, &nPosition, false) != vexa::kFileOk) return 0;
+    if (!pService || pService->Seek(m_nHandle, 0, kOriginCurrent, &nPosition, false) != vexa::kFileOk)
+        return 0;
     return nPosition > kLargestPosition ? 0 : static_cast<std::int32_t>(nPosition);
 }
 
@@ -166,9 +171,10 @@ bool CFile::Open(const char* pszPath, std::uint32_t nFlags)
     vexa::FileService* const pService = GetGameFileService();
     vexa::FileHandle nHandle = 0;
     bool bOpened = pService && pszPath &&
-                   pService->Open(pszPath, TranslateOpenFlags(nFlags), vexa::kFileDefaultPriority, &nHandle, nullptr,
-                                  true) == vexa::kFileOk;
-    if (bOpened && WaitWhile(*pService, nHandle, vexa::kFileStateOpenQueued, nullptr) != vexa::kFileStateReady) {
+                   pService->Open(pszPath, TranslateOpenFlags(nFlags), vexa::kFileDefaultPriority, &nHandle,
+                                  nullptr, true) == vexa::kFileOk;
+    if (bOpened &&
+        WaitWhile(*pService, nHandle, vexa::kFileStateOpenQueued, nullptr) != vexa::kFileStateReady) {
         pService->Close(&nHandle, false);
         bOpened = false;
     }
@@ -187,7 +193,8 @@ std::int32_t CFile::SeekTo(std::int64_t nOffset, std::int32_t nOrigin, bool bAll
 {
     vexa::FileService* const pService = GetGameFileService();
     std::uint64_t nPosition = 0;
-    if (!pService || pService->Seek(m_nHandle, nOffset, nOrigin, &nPosition, bAllowBeyondEnd) != vexa::kFileOk)
+    if (!pService ||
+        pService->Seek(m_nHandle, nOffset, nOrigin, &nPosition, bAllowBeyondEnd) != vexa::kFileOk)
         return -1;
     return nPosition > kLargestPosition ? -1 : static_cast<std::int32_t>(nPosition);
 }

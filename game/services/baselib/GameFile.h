@@ -58,7 +58,7 @@ namespace baselib {
 // passes 0x10 and 0x20).
 inline constexpr std::uint32_t kFileOpenRead = 0x1;
 inline constexpr std::uint32_t kFileOpenWrite = 0x2;
-inline constexpr std::uint32_t kFileOpenCreate = 0x1000;       // with write: create, emptying an existing file
+inline constexpr std::uint32_t kFileOpenCreate = 0x1000; // with write: create, emptying an existing file
 inline constexpr std::uint32_t kFileOpenKeepExisting = 0x2000; // with create: an existing file stays as it is
 inline constexpr std::uint32_t kFileOpenBlockCache = 0x100;
 inline constexpr std::uint32_t kFileOpenMirror = 0x200;

@@ -23,7 +23,8 @@ EGameFileRead ReadGameFile(std::string_view path, std::uint64_t nOffset, std::ui
     } else if (nOffset != 0) {
         // A seek stops at the end of the file: one that does not reach the
         // offset fails.
-        if (nOffset > kLargest || file.Seek(static_cast<std::int32_t>(nOffset), 0) != static_cast<std::int32_t>(nOffset))
+        if (nOffset > kLargest ||
+            file.Seek(static_cast<std::int32_t>(nOffset), 0) != static_cast<std::int32_t>(nOffset))
             return EGameFileRead::BadOffset;
     }
 
