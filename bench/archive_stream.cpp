@@ -1,10 +1,13 @@
 // Speed of the archive stream on an image of the size of a save (about
 // 1.3 MB of record fields): writing field by field into 1,024-byte blocks of
-// the archive heap, joining them and writing the file in one write, against
-// one std::vector grown by appends and written with fwrite; and reading the
-// fields back, against plain copies out of the same bytes.
+// the archive heap, joining them and writing the file in one write through
+// the game's file object, against one std::vector grown by appends and
+// written with fwrite; and reading the fields back, against plain copies out
+// of the same bytes.
 
+#include "bench/BenchEngine.h"
 #include "game/services/archive/ArchiveStream.h"
+#include "game/services/baselib/GameFile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -120,11 +123,12 @@ std::string BenchFilePath()
 
 void BM_ArchiveStreamWriteAndFlush(benchmark::State& state)
 {
+    benchsupport::StartBenchEngine();
     std::vector<SRecord> records = MakeRecords();
     const std::string path = BenchFilePath();
     for (auto _ : state) {
-        host::CFile file;
-        if (!file.Open(path, host::kAccessWrite, host::kShareNone, host::EFileDisposition::CreateAlways)) {
+        baselib::CFile file; // the game's file object, as a save writes it
+        if (!file.Open(path.c_str(), baselib::kFileOpenWrite | baselib::kFileOpenCreate)) {
             state.SkipWithError("cannot create the bench file");
             break;
         }

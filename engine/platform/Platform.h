@@ -19,3 +19,7 @@
 //   context/DebugLog.h              debug prints and the debug log writer
 //   jobs/JobQueue.h                 worker threads fed from a bounded ring of jobs
 //   jobs/ParallelInflateStream.h    block-compressed streams inflated ahead of the reader
+//   files/Files.h                   the file service, mounts, directory search
+//   streams/Stream.h                input and output stream interfaces
+//   streams/MemoryStream.h          streams over a caller's memory block
+//   streams/FileInputStream.h       an input stream over a file-service file

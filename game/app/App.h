@@ -6,3 +6,4 @@
 //                               allocators, scratch buffer, archive heap)
 //   startup/ProgramEntry.h      the game program's entry and start-up steps
 //   startup/DebugLogOutput.h    the base library log's output to the debug output
+//   window/MessagePump.h        the main window's paint-message pump

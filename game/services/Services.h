@@ -4,6 +4,9 @@
 //   baselib/GlobalHeap.h      the 128 MiB global heap, its out-of-memory
 //                             handler and the game memory manager accessor
 //   baselib/GameAllocation.h  GameNew / GameDelete on the global heap
+//   baselib/GameFile.h        baselib::CFile over the file service, file
+//                             times, delete and rename
+//   baselib/DateTime.h        calendar records and their conversions
 //   baselib/CriticalSection.h critical sections made on the global heap
 //   baselib/BaseLibLog.h      the base library log
 //   baselib/PathString.h      in-place path string helpers (CP932-aware)
@@ -30,5 +33,3 @@
 //                                the checks that unlock achievements
 //   archive/ArchiveStream.h   the byte stream of every archive, the options
 //                             file and the save-slot scan
-//   archive/ArchiveFile.h     the file an archive image is read from or
-//                             written to

@@ -1,6 +1,7 @@
 #include "engine/platform/files/FileOperations.h"
 
 #include "engine/platform/files/FileBlockCache.h"
+#include "engine/platform/files/FileDevice.h"
 #include "engine/platform/files/FileService.h"
 #include "engine/platform/files/WideString.h"
 #include "host/Drives.h"
@@ -265,6 +266,48 @@ std::int64_t WriteCustomChunk(SFileStep& step, std::uint64_t nChunk)
     return remaining;
 }
 
+// The search open: the OS search over the mount's root and the pattern, and
+// the first entry into the caller's FileInfo. Its name is the mount's name
+// and the pattern with the pattern's last component replaced by the entry's
+// name, in the service's code page.
+std::int32_t OpenSearch(SFileStep& step)
+{
+    FileRecord& record = *step.m_pRecord;
+    const FileMount& mount = *step.m_pMount;
+    std::string path;
+    const std::int32_t built = BuildHostPath(mount.m_szRoot, record.m_szPath, path);
+    if (built != kFileOk) return built;
+    host::CDirectorySearch search;
+    if (!search.Open(path)) return LastOsError();
+
+    if (auto* const pInfo = static_cast<FileInfo*>(step.m_pInfo)) {
+        const host::SDirectoryEntry& entry = search.Entry();
+        FileInfo info;
+        info.m_nKind = entry.m_bDirectory ? kFileInfoKindDirectory : kFileInfoKindFile;
+        info.m_nMediaCode = mount.m_pDevice->GetMediaCode();
+        info.m_nSize = entry.m_nSize;
+        ToFileDateTime(&info.m_creationTime, entry.m_times.m_nCreation);
+        ToFileDateTime(&info.m_lastWriteTime, entry.m_times.m_nLastWrite);
+        ToFileDateTime(&info.m_lastAccessTime, entry.m_times.m_nLastAccess);
+
+        char16_t name[kFileMountNameChars + kFilePathChars];
+        std::size_t length = WideLength(mount.m_szName);
+        std::copy_n(mount.m_szName, length, name);
+        const std::ptrdiff_t slash = WideFindLast(record.m_szPath, u'/');
+        const std::size_t kept = slash < 0 ? 0 : static_cast<std::size_t>(slash) + 1;
+        std::copy_n(record.m_szPath, kept, name + length);
+        length += kept;
+        if (!host::MultiByteToUtf16(host::ECodePage::kUtf8, entry.m_szName, name + length, std::size(name) - length))
+            return kFileErrorConversion;
+        if (WideToMultiByte(FileService::GetCodePage(), name, info.m_szName, sizeof(info.m_szName)) != kFileOk)
+            return kFileErrorConversion;
+        *pInfo = info;
+    }
+    host::CCriticalSectionGuard guard(record.m_lock);
+    record.m_search = std::move(search);
+    return kFileOk;
+}
+
 } // namespace
 
 void LoadStep(const FileHandleRecord& slot, SFileStep& step)
@@ -346,9 +389,7 @@ std::int32_t OpenFile(SFileStep& step)
     case kFileRecordCustom:
         return OpenCustomFile(step);
     case kFileRecordSearch:
-        // pending: the OS directory search opened on the worker (directory
-        // search and file times); until it is built a search cannot open.
-        return kFileErrorWrongKind;
+        return OpenSearch(step);
     default:
         return kFileErrorWrongKind;
     }

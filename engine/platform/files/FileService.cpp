@@ -463,7 +463,7 @@ std::int32_t FileService::FinishWaitedOpen(FileHandleRecord* pSlot, FileHandle n
 
 std::int32_t FileService::BindAndQueueOpen(FileRecord* pRecord, FileHandleRecord* pSlot, std::int32_t nSlotKind,
                                            std::uint32_t nMode, std::int32_t nPriority, FileMount* pMount,
-                                           FileHandle* pHandle)
+                                           FileHandle* pHandle, void* pTransfer)
 {
     {
         CSlotLock slotLock(pSlot->m_lock);
@@ -474,6 +474,7 @@ std::int32_t FileService::BindAndQueueOpen(FileRecord* pRecord, FileHandleRecord
         pSlot->m_nSize = 0;
         pSlot->m_nPosition = 0;
         pSlot->m_bWindow = false;
+        pSlot->m_pBuffer = pTransfer; // a search's FileInfo
         pSlot->m_nKind = nSlotKind;
         pSlot->m_nState = kFileStateFree;
         pSlot->m_nError = 0;

@@ -99,6 +99,7 @@ public:
     // its file record; ready at once.
     std::int32_t OpenRange(FileHandle nParent, std::uint64_t nOffset, std::uint64_t nSize, std::uint32_t nMode,
                            std::int32_t nPriority, FileHandle* pHandle);
+    // kFileErrorWrongKind for a search handle (CloseSearch closes those).
     std::int32_t Close(FileHandle* pHandle, bool bAsync);
     std::int32_t Read(FileHandle nHandle, void* pBuffer, std::uint64_t nCount, std::uint64_t* pQueued, bool bAsync);
     // Reads at nOffset. Like every completed transfer it also advances the
@@ -128,6 +129,21 @@ public:
     // kFileErrorNotOpen in state 0; kFileErrorInvalidArgument outside 0..7.
     // A queued request moves to the tail of its new queue.
     std::int32_t SetPriority(FileHandle nHandle, std::int32_t nPriority);
+
+    // Directory search. The pattern is a path whose last component may hold
+    // '*' and '?' (the OS search rule: '*' matches zero or more characters).
+    // When the open completes, *pInfo (may be null) holds the first match;
+    // the handle then serves only CloseSearch. At the virtual root of slash
+    // mode ("/d*") the mounts are listed instead, by MatchWildcard, at once
+    // and without a request. kFileErrorUnresolvedPath for a pattern that
+    // ends in a separator; kFileErrorNotFound when nothing in an existing
+    // folder matches; kFileErrorOs for a missing folder;
+    // kFileErrorNoMoreEntries when no mount matches.
+    std::int32_t OpenSearch(const char* pszPattern, std::uint32_t nMode, std::int32_t nPriority, FileInfo* pInfo,
+                            FileHandle* pHandle, bool bAsync);
+    // *pHandle becomes 0, or keeps the value while an asynchronous close is
+    // queued. kFileErrorWrongKind for a handle that is no search.
+    std::int32_t CloseSearch(FileHandle* pHandle, bool bAsync);
 
     // Mounts and paths.
     std::int32_t AddMount(const char16_t* root, const char16_t* name);
@@ -174,7 +190,10 @@ private:
     FileHandle NextHandle(const FileHandleRecord* pSlot);
     std::int32_t BindAndQueueOpen(FileRecord* pRecord, FileHandleRecord* pSlot, std::int32_t nSlotKind,
                                   std::uint32_t nMode, std::int32_t nPriority, FileMount* pMount,
-                                  FileHandle* pHandle);
+                                  FileHandle* pHandle, void* pTransfer = nullptr);
+    std::int32_t OpenSearchWide(const char16_t* pattern, std::uint32_t nMode, std::int32_t nPriority,
+                                FileInfo* pInfo, FileHandle* pHandle, bool bAsync);
+    std::int32_t ListMounts(const char16_t* pattern, std::int32_t nPriority, FileInfo* pInfo, FileHandle* pHandle);
     std::int32_t Enqueue(FileHandleRecord* pSlot, FileDevice* pDevice);
     SWaitResult Wait(FileHandleRecord* pSlot, FileHandle nHandle);
     std::int32_t FinishWaitedOpen(FileHandleRecord* pSlot, FileHandle nHandle, FileHandle* pHandle, bool bAsync);

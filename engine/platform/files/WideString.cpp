@@ -28,6 +28,15 @@ char16_t ToUpperAscii(char16_t c)
     return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
 }
 
+// Upper-case mapping of the wildcard match: ASCII, Latin-1 and full-width
+// Latin letters.
+char16_t ToUpperLetter(char16_t c)
+{
+    if ((c >= u'a' && c <= u'z') || (c >= 0x00E0 && c <= 0x00FE && c != 0x00F7) || (c >= 0xFF41 && c <= 0xFF5A))
+        return static_cast<char16_t>(c - 0x20);
+    return c;
+}
+
 // Length of a terminated text, stopping at the terminator only.
 std::size_t TerminatedLength(const char16_t* s)
 {
@@ -241,6 +250,43 @@ std::int32_t WideToMultiByte(host::ECodePage codePage, const char16_t* pszText, 
     const std::u16string_view text(pszText, TerminatedLength(pszText));
     if (!host::Utf16ToMultiByte(codePage, text, pOut, nCapacity)) return kFileErrorConversion;
     return kFileOk;
+}
+
+bool MatchWildcard(const char16_t* name, const char16_t* pattern)
+{
+    if (name == nullptr || pattern == nullptr || pattern[0] == u'\0') return false;
+    const char16_t* n = name;
+    const char16_t* p = pattern;
+    while (!IsWideControl(*n)) {
+        if (WideCharUnits(p) == 2) {
+            // A pair in the pattern needs the same pair in the name; n[1]
+            // exists, since n[0] is no terminator.
+            if (n[0] != p[0] || n[1] != p[1]) return false;
+            n += 2;
+            p += 2;
+        } else if (*p == u'*') {
+            if (p[1] == u'\0') return true;
+            // One or more characters: step over one, then try the rest of
+            // the pattern at every later place.
+            for (;;) {
+                if (IsWideControl(*n)) return false;
+                n += WideCharUnits(n);
+                if (IsWideControl(*n)) return false;
+                if (MatchWildcard(n, p + 1)) return true;
+            }
+        } else if (*p == u'?') {
+            ++n;
+            ++p;
+        } else if (IsWideControl(*p)) {
+            return false;
+        } else {
+            if (ToUpperLetter(*n) != ToUpperLetter(*p)) return false;
+            ++n;
+            ++p;
+        }
+        if (*p == u'\0') return IsWideControl(*n);
+    }
+    return false; // the name ran out before the pattern
 }
 
 } // namespace vexa

@@ -47,6 +47,16 @@ const char16_t* WideLastComponent(const char16_t* path);
 bool WideEqual(const char16_t* a, const char16_t* b);
 bool WideEqualNoCase(const char16_t* a, const char16_t* b);
 
+// The file service's own wildcard rule, used to list mounts: '*' matches one
+// or more characters (a surrogate pair counts as one), so "a*b" does not
+// match "ab" and "a*" does not match "a"; '?' matches any one unit; letters
+// compare without regard to case (ASCII, Latin-1 and full-width Latin
+// letters, mapped to upper case); a surrogate pair must match exactly. A
+// control character in the pattern fails; the name ends at its first one.
+// False for a null name or pattern and for an empty pattern. The OS search
+// of the host follows another rule (host/Directory.h).
+bool MatchWildcard(const char16_t* name, const char16_t* pattern);
+
 // Joins `relative` to `base` into pOut (nCapacity units), turning every '/'
 // and '\' into `separator`: "." components go, ".." takes the last
 // component off what was built so far, and a trailing separator of the

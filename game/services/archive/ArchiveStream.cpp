@@ -114,7 +114,7 @@ bool ArchiveStream::BeginHeapStream(std::int32_t nMode, bool bScenario, std::uin
     return true;
 }
 
-bool ArchiveStream::OpenFile(ArchiveFile* pFile, std::int32_t nMode, bool bScenario,
+bool ArchiveStream::OpenFile(baselib::CFile* pFile, std::int32_t nMode, bool bScenario,
                              std::uint32_t nBlockCapacity, std::int32_t nLength)
 {
     if (!pFile) {
@@ -129,15 +129,20 @@ bool ArchiveStream::OpenFile(ArchiveFile* pFile, std::int32_t nMode, bool bScena
 
     std::uint32_t nDataLength = 0;
     if (nLength == kArchiveWholeFile) {
-        if (!GetArchiveFileSize(*pFile, nDataLength)) {
+        const std::int32_t nFileSize = pFile->GetSize();
+        if (nFileSize < 0) {
             Close();
             return false;
         }
+        nDataLength = static_cast<std::uint32_t>(nFileSize);
     } else if (nLength > 0) {
         nDataLength = static_cast<std::uint32_t>(nLength);
     }
     if (!BeginHeapStream(nMode, bScenario, nDataLength)) return false;
-    if (!ReadArchiveImageFromFile(*pFile, m_pBegin, nDataLength)) {
+    // One read of the whole image, then the file goes back to its start.
+    const bool bRead = pFile->Read(m_pBegin, nDataLength) == nDataLength;
+    pFile->Seek(0, 0);
+    if (!bRead) {
         ReleaseBuffers();
         return false;
     }
@@ -458,7 +463,10 @@ bool ArchiveStream::Flush()
     }
     if (GetPosition() == 0) return true;
     if (!Consolidate()) return false;
-    if (!WriteArchiveImageToFile(*m_pFile, m_pBegin, m_blockSizes.front())) return false;
+    // One write where the file's position stands: at the start of the new
+    // file of a save, after the image written before on a second flush.
+    const std::uint32_t nImage = m_blockSizes.front();
+    if (m_pFile->Write(m_pBegin, nImage) != nImage) return false;
     Rewind();
     return true;
 }

@@ -23,7 +23,7 @@
 // one such heap-backed stream may be open at a time; memory streams work in
 // the caller's memory, never touch the heap and may be open beside one.
 
-#include "game/services/archive/ArchiveFile.h"
+#include "game/services/baselib/GameFile.h"
 
 #include <array>
 #include <bit>
@@ -74,7 +74,7 @@ public:
     // capacity of 0, when no block can be had, when the file cannot be read,
     // and while another heap-backed stream is open (a programming error,
     // asserted in debug builds). A stream that was open is closed first.
-    bool OpenFile(ArchiveFile* pFile, std::int32_t nMode, bool bScenario, std::uint32_t nBlockCapacity,
+    bool OpenFile(baselib::CFile* pFile, std::int32_t nMode, bool bScenario, std::uint32_t nBlockCapacity,
                   std::int32_t nLength);
 
     // Works inside nLength bytes of the caller's memory, which is neither
@@ -182,7 +182,7 @@ public:
     bool IsOpen() const { return m_bOpen; }
     bool IsMemoryStream() const { return m_bMemory; }
     bool IsHeapBacked() const { return m_bHeap; }
-    ArchiveFile* GetFile() const { return m_pFile; }
+    baselib::CFile* GetFile() const { return m_pFile; }
 
     // Reading: replaces the data from the cursor to the end (the body behind
     // the header) by its unpacked form. Data that does not begin with the
@@ -268,7 +268,7 @@ private:
     std::uint8_t* m_pCursor = nullptr;
     std::uint8_t* m_pEnd = nullptr;
     std::uint8_t* m_pBegin = nullptr;
-    ArchiveFile* m_pFile = nullptr;
+    baselib::CFile* m_pFile = nullptr;
     std::int32_t m_nErrorCount = 0;
     std::vector<std::uint8_t*> m_blocks;
     std::vector<std::uint32_t> m_blockSizes; // the current block's entry is set when it is closed

@@ -1,46 +1,42 @@
 #include "game/services/data/GameFileRead.h"
 
-#include "host/Drives.h"
-#include "host/File.h"
+#include "game/services/baselib/GameFile.h"
 
+#include <limits>
 #include <string>
 
 namespace datafiles {
 
-// pending: baselib::CFile; see the header.
 EGameFileRead ReadGameFile(std::string_view path, std::uint64_t nOffset, std::uint64_t nSize, bool bWholeFile,
                            const GameFileBufferProvider& provideBuffer, SGameFileBytes& out)
 {
     out = SGameFileBytes{};
-    host::CFile file;
-    if (!file.Open(path, host::kAccessRead, host::kShareRead, host::EFileDisposition::OpenExisting)) {
-        std::string realPath;
-        if (!host::ResolveCaseInsensitive(path, realPath)) return EGameFileRead::NotFound;
-        if (!file.Open(realPath, host::kAccessRead, host::kShareRead, host::EFileDisposition::OpenExisting)) {
-            return EGameFileRead::NotFound;
-        }
-    }
+    baselib::CFile file;
+    if (!file.OpenString(std::string(path), baselib::kFileOpenRead)) return EGameFileRead::NotFound;
 
-    std::uint64_t nFileSize = 0;
-    if (!file.GetSize(nFileSize)) return EGameFileRead::NotFound;
+    constexpr std::uint64_t kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
     if (bWholeFile) {
+        const std::int32_t nFileSize = file.GetSize();
+        if (nFileSize < 0) return EGameFileRead::NotFound;
         nOffset = 0;
-        nSize = nFileSize;
-    } else if (nOffset > nFileSize) {
-        // A seek that cannot reach the offset.
-        return EGameFileRead::BadOffset;
+        nSize = static_cast<std::uint64_t>(nFileSize);
+    } else if (nOffset != 0) {
+        // A seek stops at the end of the file: one that does not reach the
+        // offset fails.
+        if (nOffset > kLargest ||
+            file.Seek(static_cast<std::int32_t>(nOffset), 0) != static_cast<std::int32_t>(nOffset))
+            return EGameFileRead::BadOffset;
     }
 
     void* const pBuffer = provideBuffer ? provideBuffer(nSize) : nullptr;
     if (pBuffer == nullptr) return EGameFileRead::NoBuffer;
     out.m_pBuffer = pBuffer;
     out.m_nSize = nSize;
+    if (nSize > std::numeric_limits<std::uint32_t>::max()) return EGameFileRead::ShortRead;
 
-    std::size_t nDone = 0;
-    const bool bRead = nSize == 0 || file.ReadAt(nOffset, pBuffer, static_cast<std::size_t>(nSize), &nDone);
-    out.m_nRead = nDone;
+    out.m_nRead = file.Read(pBuffer, static_cast<std::uint32_t>(nSize));
     file.Close();
-    return bRead && nDone == nSize ? EGameFileRead::Ok : EGameFileRead::ShortRead;
+    return out.m_nRead == nSize ? EGameFileRead::Ok : EGameFileRead::ShortRead;
 }
 
 } // namespace datafiles

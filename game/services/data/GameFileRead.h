@@ -27,15 +27,13 @@ struct SGameFileBytes {
 // Asked for a buffer of the given size once the size is known; null refuses.
 using GameFileBufferProvider = std::function<void*(std::uint64_t nSize)>;
 
-// pending: moves onto baselib::CFile (Open (path, 1), GetSize, Seek, Read,
-// Close) once the game files are built; for now it reads through host::CFile.
-//
-// Opens `path` for reading (the name as given first, else looked up without
-// regard to letter case, since a player's copy of the data files may differ
-// in case) and reads from it into the buffer the provider gives: with
-// bWholeFile every byte of the file, else nSize bytes from nOffset. `out`
-// receives the buffer and the counts whenever a buffer was given, also on a
-// short read.
+// Opens `path` for reading through the game's file object (baselib::CFile,
+// so the file service finds a name whose letter case differs on disk, as a
+// player's copy of the data files may) and reads from it into the buffer the
+// provider gives: with bWholeFile every byte of the file, else nSize bytes
+// from nOffset. `out` receives the buffer and the counts whenever a buffer
+// was given, also on a short read. Files, offsets and sizes are 32-bit, as
+// the file object's are: anything larger fails.
 EGameFileRead ReadGameFile(std::string_view path, std::uint64_t nOffset, std::uint64_t nSize, bool bWholeFile,
                            const GameFileBufferProvider& provideBuffer, SGameFileBytes& out);
 

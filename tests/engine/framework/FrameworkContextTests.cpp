@@ -13,7 +13,7 @@ std::uint32_t CountRun(vexa::EngineThread*, void* pUserData)
     return 3;
 }
 
-TEST(FrameworkContext, CreatesNamedThreadsOnTheEngineContextAndHasNoFileServiceYet)
+TEST(FrameworkContext, CreatesNamedThreadsOnTheEngineContextAndHasNoFileServiceWhenItHasNone)
 {
     constexpr std::size_t kBlockBytes = 256 * 1024;
     const auto pBlock = std::make_unique<std::byte[]>(kBlockBytes);
@@ -40,6 +40,18 @@ TEST(FrameworkContext, CreatesNamedThreadsOnTheEngineContextAndHasNoFileServiceY
     vexa::ReleaseLocked(pThread);
 
     pelk::SetFrameworkContext(nullptr);
+    EXPECT_EQ(vexa::ReleaseLocked(pEngine), 0);
+}
+
+TEST(FrameworkContext, FrontsTheFileServiceOfTheEngineContext)
+{
+    constexpr std::size_t kBlockBytes = 1 << 20;
+    const auto pBlock = std::make_unique<std::byte[]>(kBlockBytes);
+    vexa::EngineContext* const pEngine = vexa::AcquireEngineContextInBlock(pBlock.get(), kBlockBytes, nullptr);
+    ASSERT_NE(pEngine, nullptr);
+    ASSERT_NE(pEngine->GetFileService(), nullptr) << "the default parameters ask for one";
+    const pelk::CFrameworkContext framework(pEngine);
+    EXPECT_EQ(framework.GetFileService(), pEngine->GetFileService());
     EXPECT_EQ(vexa::ReleaseLocked(pEngine), 0);
 }
 

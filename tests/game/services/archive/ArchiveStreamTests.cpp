@@ -3,7 +3,9 @@
 #include "game/app/save/SaveCompressor.h"
 #include "game/services/archive/ArchiveStream.h"
 #include "game/services/baselib/GlobalHeap.h"
+#include "game/services/baselib/GameFile.h"
 #include "tests/support/ByteBuilder.h"
+#include "tests/support/EngineFixture.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -537,31 +539,35 @@ TEST(ArchiveStream, AWriteThatCannotGetABlockCountsAnError)
 // ---------------------------------------------------------------------------
 // Files
 
+// Archive files are game files: they go through the file service of a
+// running engine, with the test's folder as the current one.
 class ArchiveStreamFile : public ::testing::Test {
 protected:
+    void SetUp() override { ASSERT_TRUE(m_engine.IsReady()); }
+
     std::string PathOf(std::string_view name) const { return (m_folder / name).string(); }
 
-    // A new, empty file opened for writing, as the archive writer creates it.
-    bool Create(host::CFile& file, std::string_view name) const
+    // A new, empty file opened for writing, as the archive writer creates it
+    // (flags 0x1022: write, create; 0x20 is ignored).
+    bool Create(baselib::CFile& file, std::string_view name) const
     {
-        return file.Open(PathOf(name), host::kAccessReadWrite, host::kShareRead,
-                         host::EFileDisposition::CreateAlways);
+        return file.Open(PathOf(name).c_str(), 0x1022);
     }
-    bool OpenForReading(host::CFile& file, std::string_view name, const Bytes& content) const
+    bool OpenForReading(baselib::CFile& file, std::string_view name, const Bytes& content) const
     {
         m_folder.WriteFile(name, std::string(content.begin(), content.end()));
-        return file.Open(PathOf(name), host::kAccessRead, host::kShareRead,
-                         host::EFileDisposition::OpenExisting);
+        return file.Open(PathOf(name).c_str(), baselib::kFileOpenRead);
     }
     Bytes Content(std::string_view name) const { return ToBytes(CTempFolder::ReadFile(m_folder / name)); }
 
     CTempFolder m_folder;
+    testsupport::CEngineFixture m_engine{m_folder.Path()};
 };
 
 TEST_F(ArchiveStreamFile, OpeningForReadingLoadsTheWholeFileIntoOneBlock)
 {
     const Bytes content = CByteBuilder().I32(26).U16(0xBEEF).Bytes("rest").Take();
-    host::CFile file;
+    baselib::CFile file;
     ASSERT_TRUE(OpenForReading(file, "fixdata.grv", content));
 
     ArchiveStream stream(kArchiveVersionCurrent);
@@ -589,9 +595,9 @@ TEST_F(ArchiveStreamFile, OpeningForReadingLoadsTheWholeFileIntoOneBlock)
 
 TEST_F(ArchiveStreamFile, OpeningForReadingFailsCleanly)
 {
-    host::CFile empty;
+    baselib::CFile empty;
     ASSERT_TRUE(OpenForReading(empty, "empty.grv", {}));
-    host::CFile shortFile;
+    baselib::CFile shortFile;
     ASSERT_TRUE(OpenForReading(shortFile, "short.grv", Bytes{1, 2, 3}));
 
     ArchiveStream stream(kArchiveVersionCurrent);
@@ -614,7 +620,7 @@ TEST_F(ArchiveStreamFile, OpeningForReadingFailsCleanly)
 // image in the joined block.
 TEST_F(ArchiveStreamFile, FlushWritesTheWholeImageInOneWriteAndRewinds)
 {
-    host::CFile file;
+    baselib::CFile file;
     ASSERT_TRUE(Create(file, "temppk00.tmp"));
     ArchiveStream stream(kArchiveVersionCurrent);
     ASSERT_TRUE(stream.OpenFile(&file, kArchiveModeWrite, false, kArchiveBlockCapacity, kArchiveWholeFile));
@@ -654,7 +660,7 @@ TEST_F(ArchiveStreamFile, FlushWritesTheWholeImageInOneWriteAndRewinds)
 TEST_F(ArchiveStreamFile, CloseFlushesAnAttachedFileAndCountsAFailedWrite)
 {
     {
-        host::CFile file;
+        baselib::CFile file;
         ASSERT_TRUE(Create(file, "a.grv"));
         ArchiveStream stream(kArchiveVersionCurrent);
         ASSERT_TRUE(
@@ -667,7 +673,7 @@ TEST_F(ArchiveStreamFile, CloseFlushesAnAttachedFileAndCountsAFailedWrite)
     EXPECT_EQ(Content("a.grv"), CByteBuilder().I32(4).CString("abc").Take());
 
     // A file the image cannot be written to.
-    host::CFile readOnly;
+    baselib::CFile readOnly;
     ASSERT_TRUE(OpenForReading(readOnly, "b.grv", Bytes{1}));
     ArchiveStream stream(kArchiveVersionCurrent);
     ASSERT_TRUE(
@@ -691,7 +697,7 @@ TEST_F(ArchiveStreamFile, TheBodyRoundTripsThroughTheCompressor)
     const Bytes header = CByteBuilder().I32(26).U8(1).Bytes("hdr").Take();
     const Bytes body = CompressibleBody(20'000);
     {
-        host::CFile file;
+        baselib::CFile file;
         ASSERT_TRUE(Create(file, "svd00.grv"));
         ArchiveStream stream(kArchiveVersionCurrent);
         ASSERT_TRUE(
@@ -711,9 +717,8 @@ TEST_F(ArchiveStreamFile, TheBodyRoundTripsThroughTheCompressor)
     EXPECT_EQ(Bytes(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(header.size())), header);
     EXPECT_EQ(Bytes(stored.begin() + 8, stored.begin() + 12), CByteBuilder().U32(kSaveBlockMagic).Take());
 
-    host::CFile file;
-    ASSERT_TRUE(file.Open(PathOf("svd00.grv"), host::kAccessRead, host::kShareRead,
-                          host::EFileDisposition::OpenExisting));
+    baselib::CFile file;
+    ASSERT_TRUE(file.Open(PathOf("svd00.grv").c_str(), baselib::kFileOpenRead));
     ArchiveStream stream(kArchiveVersionCurrent);
     ASSERT_TRUE(stream.OpenFile(&file, kArchiveModeRead, false, kArchiveBlockCapacity, kArchiveWholeFile));
     Bytes headerIn(header.size());

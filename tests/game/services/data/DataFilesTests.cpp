@@ -3,6 +3,7 @@
 #include "host/Error.h"
 #include "host/File.h"
 #include "tests/support/ByteBuilder.h"
+#include "tests/support/EngineFixture.h"
 #include "tests/support/TempFolder.h"
 #include "tools/datawriters/PackageWriter.h"
 
@@ -21,16 +22,12 @@ using datawriters::Bytes;
 using datawriters::CPackageWriter;
 using testsupport::CByteBuilder;
 
-// Data files are named relative to the current folder (the program's), so
-// each test runs inside a temporary folder that stands for it.
+// Data files are named relative to the current folder (the program's) and
+// read through the file service, so each test runs an engine whose current
+// folder is a temporary one that stands for the program's.
 class DataFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(host::GetCurrentDirectory(m_previousFolder));
-        ASSERT_TRUE(host::SetCurrentDirectory(m_folder.Path().string()));
-    }
-    void TearDown() override { host::SetCurrentDirectory(m_previousFolder); }
+    void SetUp() override { ASSERT_TRUE(m_engine.IsReady()); }
 
     void Write(std::string_view path, std::string_view bytes) { m_folder.WriteFile(path, bytes); }
     void Write(std::string_view path, const Bytes& bytes)
@@ -44,7 +41,7 @@ protected:
     }
 
     testsupport::CTempFolder m_folder;
-    std::string m_previousFolder;
+    testsupport::CEngineFixture m_engine{m_folder.Path()};
 };
 
 TEST_F(DataFiles, LoadsAWholeFileIntoTheScratchBuffer)

@@ -2,7 +2,7 @@
 
 #include "game/services/messages/DataMessages.h"
 #include "game/services/messages/MessageManager.h"
-#include "host/File.h"
+#include "tests/support/EngineFixture.h"
 #include "tests/support/TempFolder.h"
 #include "tools/datawriters/MessageWriters.h"
 
@@ -18,18 +18,15 @@ using datawriters::CDataMessageFileWriter;
 using datawriters::CMessageAssembler;
 using datawriters::CMessageFileWriter;
 
+// The message files are game files read through the file service of a
+// running engine, relative to its current folder (a temporary one here).
 class MessageFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(host::GetCurrentDirectory(m_previousFolder));
-        ASSERT_TRUE(host::SetCurrentDirectory(m_folder.Path().string()));
-    }
+    void SetUp() override { ASSERT_TRUE(m_engine.IsReady()); }
     void TearDown() override
     {
         UnloadGameMessages();
         UnloadDataMessages();
-        host::SetCurrentDirectory(m_previousFolder);
     }
 
     void Write(std::string_view path, const Bytes& bytes)
@@ -45,7 +42,7 @@ protected:
     }
 
     testsupport::CTempFolder m_folder;
-    std::string m_previousFolder;
+    testsupport::CEngineFixture m_engine{m_folder.Path()};
 };
 
 TEST_F(MessageFiles, GameMessagesLoadFromTheLanguageFolder)
