@@ -1,5 +1,7 @@
 #include "game/services/environment/Environment.h"
 
+#include "game/services/baselib/GameFile.h"
+
 #include "game/services/archive/ArchiveStream.h"
 #include "game/services/baselib/BaseLibLog.h"
 #include "game/services/baselib/RegistryKey.h"
@@ -211,11 +213,8 @@ std::int32_t CEnvironment::LoadConfiguration()
 
 std::int32_t CEnvironment::LoadConfiguration(std::string_view optionsFilePath, bool bFileServiceReady)
 {
-    // pending: opened as a baselib::CFile for reading (flags 1) once the
-    // game's file class exists; the archive file seam stands for it.
-    ArchiveFile file;
-    if (file.Open(optionsFilePath, host::kAccessRead, host::kShareRead,
-                  host::EFileDisposition::OpenExisting)) {
+    baselib::CFile file;
+    if (file.Open(std::string(optionsFilePath).c_str(), baselib::kFileOpenRead)) {
         ArchiveStream stream(kArchiveVersionCurrent);
         if (stream.OpenFile(&file, kArchiveModeRead, false, kArchiveBlockCapacity, kArchiveWholeFile) &&
             stream.DecompressBody() && ReadGameConfiguration(stream)) {

@@ -3,6 +3,8 @@
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/TempFolder.h"
 
+#include "tests/support/EngineFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -132,11 +134,9 @@ TEST_F(CExpDataTest, LoadReadsTheDataFileOfTheProgramFolder)
     CTempFolder folder;
     const Bytes file = ExperienceFile();
     folder.WriteFile("0000/experience_data.bin", std::vector<unsigned char>(file.begin(), file.end()));
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder.Path());
-    const bool bLoaded = LoadExpData();
-    std::filesystem::current_path(previous);
-    EXPECT_TRUE(bLoaded);
+    testsupport::CEngineFixture engine(folder.Path());
+    ASSERT_TRUE(engine.IsReady());
+    EXPECT_TRUE(LoadExpData());
     EXPECT_EQ(m_pExp->GetLevel(2)->GetThreshold(), 2000u);
 }
 

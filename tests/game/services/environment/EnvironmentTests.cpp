@@ -6,6 +6,8 @@
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/TempFolder.h"
 
+#include "tests/support/EngineFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -262,6 +264,8 @@ TEST_F(EnvironmentTest, OptionsFileWithFlDx10SetsQualityTwoAndCameraClassOne)
     WriteValue("Configs", "FL_DX10", 1);
     WriteValue("Configs", "WIDTH", 1280);
     m_temp.WriteFile((OptionsFile().lexically_relative(m_temp.Path())).string(), "options");
+    testsupport::CEngineFixture engine(m_temp.Path());
+    ASSERT_TRUE(engine.IsReady());
 
     CEnvironment environment;
     EXPECT_EQ(environment.LoadConfiguration(), 1);
@@ -279,6 +283,9 @@ TEST_F(EnvironmentTest, MissingOrDamagedOptionsFileSkipsTheSecondRead)
     WriteValue("Configs", "FL_DX10", 1);
     const Bytes damaged = CByteBuilder().U32(0x1a43574c).U32(100).U32(5).Fill(0, 8).Take();
     const std::string relative = OptionsFile().lexically_relative(m_temp.Path()).string();
+    // The file is really opened and read, so a damaged body is seen as such.
+    testsupport::CEngineFixture engine(m_temp.Path());
+    ASSERT_TRUE(engine.IsReady());
 
     struct Case {
         const char* pszName;
