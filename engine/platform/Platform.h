@@ -17,3 +17,4 @@
 //   context/EngineThread.h          named threads behind a start gate
 //   context/EngineLock.h            counted critical sections
 //   context/DebugLog.h              debug prints and the debug log writer
+//   meshes/PrimitiveMesh.h          cone, sphere, quad and custom meshes
