@@ -149,8 +149,12 @@ bool CObjectDatabase::PopSceneDatabase()
 {
     const std::lock_guard lock(m_lock);
     if (m_nPopRefusals > 0) {
-        --m_nPopRefusals;
-        return false;
+        if (m_nPopsBeforeRefusals > 0) {
+            --m_nPopsBeforeRefusals;
+        } else {
+            --m_nPopRefusals;
+            return false;
+        }
     }
     if (m_sceneStack.empty()) return false;
     m_sceneStack.pop_back();
@@ -216,10 +220,11 @@ void CObjectDatabase::RefusePush(std::uint32_t nHash)
     m_refusedPushes.push_back(nHash);
 }
 
-void CObjectDatabase::RefuseNextPops(std::uint32_t nCount)
+void CObjectDatabase::RefuseNextPops(std::uint32_t nCount, std::uint32_t nAllowFirst)
 {
     const std::lock_guard lock(m_lock);
     m_nPopRefusals = nCount;
+    m_nPopsBeforeRefusals = nCount > 0 ? nAllowFirst : 0;
 }
 
 void CObjectDatabase::HoldBuilds(bool bHold)

@@ -120,8 +120,8 @@ public:
     // An object of a declared database (declared on first use).
     CFrameworkObject* AddDatabaseObject(std::uint32_t nDatabaseHash, std::uint32_t nHash,
                                         std::unique_ptr<IObjectInstance> pInstance);
-    // A resource whose data reads as loaded from the nLoadAfterQueries-th
-    // query on (0: loaded now); objects created from it take nBuildSteps
+    // A resource whose data reads as not loaded to its first
+    // nLoadAfterQueries queries and as loaded from then on (0: loaded now); objects created from it take nBuildSteps
     // build steps and get their instance from the factory.
     CResourceEntry* AddResource(std::uint32_t nHash, std::uint32_t nLoadAfterQueries, std::uint32_t nBuildSteps,
                                 CResourceEntry::Factory factory);
@@ -161,7 +161,8 @@ public:
 
     // ---- Faults and records for tests -----------------------------------------
     void RefusePush(std::uint32_t nHash);
-    void RefuseNextPops(std::uint32_t nCount);
+    // After nAllowFirst more pops succeed, the nCount pops after them are refused.
+    void RefuseNextPops(std::uint32_t nCount, std::uint32_t nAllowFirst = 0);
     void HoldBuilds(bool bHold);
     std::vector<std::uint32_t> GetPushLog() const;
     std::uint32_t GetPopCount() const;
@@ -185,6 +186,7 @@ private:
     std::vector<std::uint32_t> m_refusedPushes;
     std::vector<std::uint32_t> m_pushLog;
     std::uint32_t m_nPopRefusals = 0;
+    std::uint32_t m_nPopsBeforeRefusals = 0;
     std::uint32_t m_nPops = 0;
     std::uint32_t m_nPendingBuildSteps = 0;
     bool m_bBuildsHeld = false;

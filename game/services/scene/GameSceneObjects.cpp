@@ -234,6 +234,8 @@ bool GameSceneObjects::Acquire(pelk::CFrameworkContext& context)
 
 void GameSceneObjects::ReleaseAll(pelk::CFrameworkContext& context)
 {
+    // A worker still running writes the table: let it finish first.
+    if (m_pThread) FinishWorker();
     m_pContext = &context;
     pelk::CObjectDatabase& database = context.GetObjectDatabase();
     database.ReleaseObject(m_pScriptList);

@@ -111,7 +111,8 @@ public:
     // refused. Called once, after the system databases are pushed.
     bool Acquire(pelk::CFrameworkContext& context);
     // Releases every held reference: the script list and folders, the common
-    // setting, table entries 1 to 20, then entry 0.
+    // setting, table entries 1 to 20, then entry 0. A running worker is
+    // waited for first.
     void ReleaseAll(pelk::CFrameworkContext& context);
 
     // Requests: each stores its arguments, then posts the request word.
