@@ -75,7 +75,6 @@ struct SRegistry {
     std::array<SStartupGlobal, kMaxRegisteredGlobals> m_registered{};
     std::size_t m_nRegistered = 0;
     std::size_t m_nBuilt = 0; // built-in first, then registered
-    bool m_bExitRegistered = false;
 };
 
 SRegistry& Registry()
@@ -114,16 +113,17 @@ void InitStartupGlobals()
 {
     SRegistry& registry = Registry();
     const std::lock_guard lock(registry.m_lock);
-    if (!registry.m_bExitRegistered) {
-        registry.m_bExitRegistered = true;
-        std::atexit(&ShutdownStartupGlobals);
-    }
     const std::size_t nTotal = kBuiltInCount + registry.m_nRegistered;
+    if (registry.m_nBuilt == nTotal) return;
     while (registry.m_nBuilt < nTotal) {
         const SStartupGlobal& global = EntryAt(registry, registry.m_nBuilt);
         if (global.m_pInit) global.m_pInit();
         ++registry.m_nBuilt;
     }
+    // Registered after the objects were built, so that at exit the exit
+    // actions run before the run-time destroys those objects. Shutting down
+    // twice does nothing, so a registration per building pass is harmless.
+    std::atexit(&ShutdownStartupGlobals);
 }
 
 void ShutdownStartupGlobals()

@@ -4,8 +4,8 @@
 // their exit actions run at exit in the reverse order. In place of the
 // toolchain's static initialisation (whose order across files is not ours
 // to fix) they form one explicit list: InitStartupGlobals builds each in
-// turn, ShutdownStartupGlobals (registered with atexit by the first
-// InitStartupGlobals) runs the exit actions last first. The objects
+// turn, ShutdownStartupGlobals (registered with atexit once they are built)
+// runs the exit actions last first. The objects
 // themselves are function-local statics, so the C++ run-time destroys them
 // after the exit actions, again in reverse order of construction.
 //
@@ -39,8 +39,8 @@ bool RegisterStartupGlobal(const char* pszName, StartupAction pInit, StartupActi
 // are built.
 bool ClearRegisteredStartupGlobals();
 
-// Builds every global not built yet, in list order. The first call also
-// registers ShutdownStartupGlobals to run at exit.
+// Builds every global not built yet, in list order, then registers
+// ShutdownStartupGlobals to run at exit.
 void InitStartupGlobals();
 // Runs the exit actions of the built globals, last built first; afterwards
 // InitStartupGlobals may build them again.
