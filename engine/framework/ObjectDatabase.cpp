@@ -44,8 +44,7 @@ void CFrameworkObject::SetHashListProperty(std::uint32_t nHash, std::vector<std:
 bool CFrameworkObject::StepBuild()
 {
     std::uint32_t nLeft = m_nBuildStepsLeft.load();
-    while (nLeft > 0 && !m_nBuildStepsLeft.compare_exchange_weak(nLeft, nLeft - 1)) {
-    }
+    while (nLeft > 0 && !m_nBuildStepsLeft.compare_exchange_weak(nLeft, nLeft - 1)) {}
     return nLeft <= 1;
 }
 
@@ -197,8 +196,7 @@ bool CObjectDatabase::IsDataLoaded(CResourceEntry* pEntry)
 {
     if (!pEntry) return false;
     std::uint32_t nLeft = pEntry->m_nQueriesUntilLoaded.load();
-    while (nLeft > 0 && !pEntry->m_nQueriesUntilLoaded.compare_exchange_weak(nLeft, nLeft - 1)) {
-    }
+    while (nLeft > 0 && !pEntry->m_nQueriesUntilLoaded.compare_exchange_weak(nLeft, nLeft - 1)) {}
     return nLeft == 0;
 }
 
@@ -207,7 +205,8 @@ CFrameworkObject* CObjectDatabase::CreateObjectFromResource(CResourceEntry* pEnt
     if (!pEntry || pEntry->m_nQueriesUntilLoaded.load() != 0 || !pEntry->m_factory) return nullptr;
     std::unique_ptr<IObjectInstance> pInstance = pEntry->m_factory(nEntry);
     if (!pInstance) return nullptr;
-    auto* const pObject = new CFrameworkObject(pEntry->GetHash(), std::move(pInstance), pEntry->m_nBuildSteps);
+    auto* const pObject =
+        new CFrameworkObject(pEntry->GetHash(), std::move(pInstance), pEntry->m_nBuildSteps);
     pObject->m_bCreatedFromResource = true;
     pObject->m_nObjectRefs = 1;
     ++pEntry->m_nCreated;

@@ -89,7 +89,8 @@ public:
 private:
     friend class CObjectDatabase;
 
-    CResourceEntry(std::uint32_t nHash, std::uint32_t nLoadAfterQueries, std::uint32_t nBuildSteps, Factory factory)
+    CResourceEntry(std::uint32_t nHash, std::uint32_t nLoadAfterQueries, std::uint32_t nBuildSteps,
+                   Factory factory)
         : m_nHash(nHash), m_nQueriesUntilLoaded(nLoadAfterQueries), m_nBuildSteps(nBuildSteps),
           m_factory(std::move(factory))
     {
@@ -121,10 +122,10 @@ public:
     CFrameworkObject* AddDatabaseObject(std::uint32_t nDatabaseHash, std::uint32_t nHash,
                                         std::unique_ptr<IObjectInstance> pInstance);
     // A resource whose data reads as not loaded to its first
-    // nLoadAfterQueries queries and as loaded from then on (0: loaded now); objects created from it take nBuildSteps
-    // build steps and get their instance from the factory.
-    CResourceEntry* AddResource(std::uint32_t nHash, std::uint32_t nLoadAfterQueries, std::uint32_t nBuildSteps,
-                                CResourceEntry::Factory factory);
+    // nLoadAfterQueries queries and as loaded from then on (0: loaded now); objects created from it take
+    // nBuildSteps build steps and get their instance from the factory.
+    CResourceEntry* AddResource(std::uint32_t nHash, std::uint32_t nLoadAfterQueries,
+                                std::uint32_t nBuildSteps, CResourceEntry::Factory factory);
 
     // ---- Objects ------------------------------------------------------------
     // The visible object of that hash with one more object reference; null

@@ -8,7 +8,8 @@ namespace vexa {
 // ---------------------------------------------------------------------------
 // Resources
 
-CDeviceResource::CDeviceResource(CGraphicsDevice* pDevice) : m_pDevice(pDevice), m_nId(pDevice->NextResourceId())
+CDeviceResource::CDeviceResource(CGraphicsDevice* pDevice)
+    : m_pDevice(pDevice), m_nId(pDevice->NextResourceId())
 {
     AddRefLocked(pDevice);
     SetInitialRefCount(1);
@@ -324,7 +325,8 @@ CVertexBuffer* CreateVertexBuffer(CGraphicsDevice* pDevice, const void* pData, s
 CIndexBuffer* CreateIndexBuffer(CGraphicsDevice* pDevice, const void* pData, std::uint32_t nBytes,
                                 std::uint32_t nIndexType, std::uint32_t /*nFlags*/)
 {
-    if (!pDevice || nBytes == 0 || nIndexType >= kIndexTypeCount || !pDevice->ConsumeCreation()) return nullptr;
+    if (!pDevice || nBytes == 0 || nIndexType >= kIndexTypeCount || !pDevice->ConsumeCreation())
+        return nullptr;
     return new CIndexBuffer(pDevice, pData, nBytes, nIndexType);
 }
 

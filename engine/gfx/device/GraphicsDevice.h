@@ -126,7 +126,8 @@ public:
     std::span<const SVertexElement> GetElements() const { return m_elements; }
 
 private:
-    friend CVertexDeclaration* AcquireVertexDeclaration(CGraphicsDevice*, const SVertexElement*, std::uint32_t);
+    friend CVertexDeclaration* AcquireVertexDeclaration(CGraphicsDevice*, const SVertexElement*,
+                                                        std::uint32_t);
     CVertexDeclaration(CGraphicsDevice* pDevice, std::span<const SVertexElement> elements)
         : CDeviceResource(pDevice), m_elements(elements.begin(), elements.end())
     {
@@ -231,7 +232,8 @@ private:
     friend CVertexBuffer* CreateVertexBuffer(CGraphicsDevice*, const void*, std::uint32_t, std::uint32_t);
     friend CIndexBuffer* CreateIndexBuffer(CGraphicsDevice*, const void*, std::uint32_t, std::uint32_t,
                                            std::uint32_t);
-    friend CVertexDeclaration* AcquireVertexDeclaration(CGraphicsDevice*, const SVertexElement*, std::uint32_t);
+    friend CVertexDeclaration* AcquireVertexDeclaration(CGraphicsDevice*, const SVertexElement*,
+                                                        std::uint32_t);
     friend void* MapBuffer(CGpuBuffer*, std::uint32_t);
     friend bool BindVertexBufferCommand(CGraphicsDevice*, std::uint32_t, const CVertexBuffer*, std::uint32_t,
                                         std::uint32_t);

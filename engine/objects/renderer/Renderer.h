@@ -22,7 +22,7 @@ public:
     IRenderer& operator=(const IRenderer&) = delete;
     virtual ~IRenderer() = default;
 
-    virtual void IssueGpuTimestamp(std::uint32_t nIndex) = 0;        // slot 6
+    virtual void IssueGpuTimestamp(std::uint32_t nIndex) = 0;         // slot 6
     virtual std::uint64_t ReadGpuTimestamp(std::uint32_t nIndex) = 0; // slot 7
     virtual std::uint64_t GetGpuTimestampFrequency() = 0;             // slot 8
     virtual void BeginGpuEvent(const char* pszLabel) = 0;             // slot 9
@@ -30,7 +30,7 @@ public:
     virtual bool BeginFrame() = 0;                                    // slot 25
     virtual void EndFrame() = 0;                                      // slot 26
     // Every marker the render passes record, by its first name.
-    virtual void OnDisplayListMarker(const char* pszFirstName) = 0;   // slot 29
+    virtual void OnDisplayListMarker(const char* pszFirstName) = 0; // slot 29
 };
 
 namespace impl_vexa {

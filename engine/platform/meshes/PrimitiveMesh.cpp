@@ -94,7 +94,8 @@ TBuffer* MakeBuffer(std::uint64_t nBytes, const PrimitiveMesh::FillFunction& fil
 {
     const auto nSize = static_cast<std::uint32_t>(nBytes);
     if (pStaging) {
-        auto* const pBlock = static_cast<std::uint8_t*>(pStaging->Allocate(nSize, &kAllocationTagPrimitiveMeshes));
+        auto* const pBlock =
+            static_cast<std::uint8_t*>(pStaging->Allocate(nSize, &kAllocationTagPrimitiveMeshes));
         if (!pBlock) return nullptr;
         fill(pBlock);
         TBuffer* const pBuffer = create(pBlock, nSize);
@@ -167,10 +168,10 @@ bool PrimitiveMesh::BuildBuffers(const SVertexElement* pElements, std::uint32_t 
                                                 });
     if (!m_pVertexBuffer) return false;
     if (nIndexBytes == 0) return true;
-    m_pIndexBuffer = MakeBuffer<CIndexBuffer>(nIndexBytes, fillIndices, pStaging,
-                                              [this, nIndexType](const void* pData, std::uint32_t nSize) {
-                                                  return CreateIndexBuffer(m_pDevice, pData, nSize, nIndexType, 0);
-                                              });
+    m_pIndexBuffer = MakeBuffer<CIndexBuffer>(
+        nIndexBytes, fillIndices, pStaging, [this, nIndexType](const void* pData, std::uint32_t nSize) {
+            return CreateIndexBuffer(m_pDevice, pData, nSize, nIndexType, 0);
+        });
     return m_pIndexBuffer != nullptr;
 }
 
@@ -228,7 +229,8 @@ PrimitiveMesh* CreateConeMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAlloc
     const std::uint32_t R = std::max<std::uint32_t>(nRings, 1);
     const std::uint64_t nVertices = std::uint64_t{S} * (std::uint64_t{R} + 2) + 1;
     const std::uint64_t nIndices = 6 * std::uint64_t{S} * R;
-    if (nVertices * kPrimitiveVertexStride > kMaxBufferBytes || nIndices * 4 > kMaxBufferBytes) return nullptr;
+    if (nVertices * kPrimitiveVertexStride > kMaxBufferBytes || nIndices * 4 > kMaxBufferBytes)
+        return nullptr;
 
     CConeMesh* const pMesh = NewMesh<CConeMesh>(pDevice, pAllocator);
     if (!pMesh) return nullptr;
@@ -297,7 +299,8 @@ PrimitiveMesh* CreateSphereMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAll
     const std::uint32_t T = std::max<std::uint32_t>(nStacks, 2);
     const std::uint64_t nVertices = 2 + std::uint64_t{S} * (T - 1);
     const std::uint64_t nIndices = 6 * std::uint64_t{S} * (T - 1);
-    if (nVertices * kPrimitiveVertexStride > kMaxBufferBytes || nIndices * 4 > kMaxBufferBytes) return nullptr;
+    if (nVertices * kPrimitiveVertexStride > kMaxBufferBytes || nIndices * 4 > kMaxBufferBytes)
+        return nullptr;
 
     CSphereMesh* const pMesh = NewMesh<CSphereMesh>(pDevice, pAllocator);
     if (!pMesh) return nullptr;
@@ -382,8 +385,9 @@ PrimitiveMesh* CreateQuadMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAlloc
 
 PrimitiveMesh* CreateCustomMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAllocator,
                                 const SVertexElement* pElements, std::uint32_t nElementCount,
-                                const void* pVertexData, std::uint32_t nVertexCount, std::uint32_t nVertexStride,
-                                const void* pIndexData, std::uint32_t nIndexCount, std::uint32_t nIndexType,
+                                const void* pVertexData, std::uint32_t nVertexCount,
+                                std::uint32_t nVertexStride, const void* pIndexData,
+                                std::uint32_t nIndexCount, std::uint32_t nIndexType,
                                 std::uint32_t nPrimitiveType)
 {
     if (!pElements || nElementCount == 0 || !pVertexData || nVertexCount == 0 || nVertexStride == 0 ||
@@ -406,8 +410,8 @@ PrimitiveMesh* CreateCustomMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAll
     // The caller's data is copied into the mapped buffers; never staged.
     // An index count of 0 asks for an empty index buffer, which the device
     // refuses, so the mesh is refused with it.
-    if (nIndexBytes == 0 || !pMesh->BuildBuffers(pElements, nElementCount, nVertexBytes, copyVertices, nIndexBytes,
-                                                 nIndexType, copyIndices, nullptr)) {
+    if (nIndexBytes == 0 || !pMesh->BuildBuffers(pElements, nElementCount, nVertexBytes, copyVertices,
+                                                 nIndexBytes, nIndexType, copyIndices, nullptr)) {
         pMesh->Release();
         return nullptr;
     }

@@ -68,9 +68,9 @@ protected:
     // nIndexBytes is not 0, the index buffer, filled by the functions
     // (through a staging block when pStaging is given). False when anything
     // cannot be had; what was made stays with the mesh and goes with it.
-    bool BuildBuffers(const SVertexElement* pElements, std::uint32_t nElementCount, std::uint64_t nVertexBytes,
-                      const FillFunction& fillVertices, std::uint64_t nIndexBytes, std::uint32_t nIndexType,
-                      const FillFunction& fillIndices, IMemoryAllocator* pStaging);
+    bool BuildBuffers(const SVertexElement* pElements, std::uint32_t nElementCount,
+                      std::uint64_t nVertexBytes, const FillFunction& fillVertices, std::uint64_t nIndexBytes,
+                      std::uint32_t nIndexType, const FillFunction& fillIndices, IMemoryAllocator* pStaging);
 
     CGraphicsDevice* const m_pDevice;
     IMemoryAllocator* const m_pAllocator;
@@ -135,8 +135,8 @@ public:
 
 private:
     friend PrimitiveMesh* CreateCustomMesh(CGraphicsDevice*, IMemoryAllocator*, const SVertexElement*,
-                                           std::uint32_t, const void*, std::uint32_t, std::uint32_t, const void*,
-                                           std::uint32_t, std::uint32_t, std::uint32_t);
+                                           std::uint32_t, const void*, std::uint32_t, std::uint32_t,
+                                           const void*, std::uint32_t, std::uint32_t, std::uint32_t);
     template <class TMesh> friend TMesh* NewMesh(CGraphicsDevice*, IMemoryAllocator*);
     using PrimitiveMesh::PrimitiveMesh;
 
@@ -174,8 +174,9 @@ PrimitiveMesh* CreateQuadMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAlloc
 // data, an index type of 3 or more, or sizes beyond 32 bits.
 PrimitiveMesh* CreateCustomMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAllocator,
                                 const SVertexElement* pElements, std::uint32_t nElementCount,
-                                const void* pVertexData, std::uint32_t nVertexCount, std::uint32_t nVertexStride,
-                                const void* pIndexData, std::uint32_t nIndexCount, std::uint32_t nIndexType,
+                                const void* pVertexData, std::uint32_t nVertexCount,
+                                std::uint32_t nVertexStride, const void* pIndexData,
+                                std::uint32_t nIndexCount, std::uint32_t nIndexType,
                                 std::uint32_t nPrimitiveType);
 
 } // namespace vexa

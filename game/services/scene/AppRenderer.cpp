@@ -21,7 +21,8 @@ bool SameName(const char* pszA, const char* pszB)
 template <int kA, int kB, std::uint32_t kSettingsHash>
 CTivorRenderer<kA, kB, kSettingsHash>::CTivorRenderer(const SRendererArgs& args) : CRenderer(args)
 {
-    const std::uint64_t nCpuClock = args.m_pContext ? static_cast<std::uint64_t>(args.m_pContext->GetClockFrequency()) : 1000;
+    const std::uint64_t nCpuClock =
+        args.m_pContext ? static_cast<std::uint64_t>(args.m_pContext->GetClockFrequency()) : 1000;
     for (std::size_t s = 0; s < kProfilerSections.size(); ++s) {
         m_records[2 * s].Init(kProfilerSections[s].m_pszLabel, nCpuClock);
         // The graphics clock is read with the first timestamps.
@@ -30,7 +31,8 @@ CTivorRenderer<kA, kB, kSettingsHash>::CTivorRenderer(const SRendererArgs& args)
     SetProfilerEnable(m_nProfilerEnable);
 }
 
-template <int kA, int kB, std::uint32_t kSettingsHash> CTivorRenderer<kA, kB, kSettingsHash>::~CTivorRenderer() = default;
+template <int kA, int kB, std::uint32_t kSettingsHash>
+CTivorRenderer<kA, kB, kSettingsHash>::~CTivorRenderer() = default;
 
 template <int kA, int kB, std::uint32_t kSettingsHash>
 void CTivorRenderer<kA, kB, kSettingsHash>::SetProfilerEnable(std::uint8_t nEnable)
@@ -39,7 +41,8 @@ void CTivorRenderer<kA, kB, kSettingsHash>::SetProfilerEnable(std::uint8_t nEnab
     if (nEnable & kProfileMarkerCapture) m_apszMarkerNames = kMarkerCaptureNames;
 }
 
-template <int kA, int kB, std::uint32_t kSettingsHash> bool CTivorRenderer<kA, kB, kSettingsHash>::BeginFrame()
+template <int kA, int kB, std::uint32_t kSettingsHash>
+bool CTivorRenderer<kA, kB, kSettingsHash>::BeginFrame()
 {
     m_bTimingActive = false;
     m_bMarkersActive = false;
@@ -61,10 +64,12 @@ template <int kA, int kB, std::uint32_t kSettingsHash>
 void CTivorRenderer<kA, kB, kSettingsHash>::OnDisplayListMarker(const char* pszFirstName)
 {
     if (m_bTimingActive && m_nCurrentSection >= 0 && m_nCurrentSection < kSectionCount &&
-        SameName(pszFirstName, kProfilerSections[static_cast<std::size_t>(m_nCurrentSection)].m_pszEndMarker)) {
+        SameName(pszFirstName,
+                 kProfilerSections[static_cast<std::size_t>(m_nCurrentSection)].m_pszEndMarker)) {
         const auto s = static_cast<std::uint32_t>(m_nCurrentSection);
         const std::int64_t nNow = vexa::GetTimeCounter();
-        m_records[2 * s].AddSample(static_cast<std::uint64_t>(m_nLastCpuStamp), static_cast<std::uint64_t>(nNow));
+        m_records[2 * s].AddSample(static_cast<std::uint64_t>(m_nLastCpuStamp),
+                                   static_cast<std::uint64_t>(nNow));
         m_nLastCpuStamp = nNow;
         IssueGpuTimestamp(kFirstTimestamp + s + 1);
         const std::uint64_t nStart = ReadGpuTimestamp(kFirstTimestamp + s);

@@ -94,8 +94,14 @@ public:
     std::int32_t GetMarkerIndex() const { return m_nMarkerIndex; }
     bool IsTimingActive() const { return m_bTimingActive; }
     bool IsMarkerCaptureActive() const { return m_bMarkersActive; }
-    const std::array<std::uint8_t, kMarkerResultBytes>& GetMarkerResults() const { return m_abyMarkerResults; }
-    const char* GetMarkerName(std::size_t n) const { return n < m_apszMarkerNames.size() ? m_apszMarkerNames[n] : nullptr; }
+    const std::array<std::uint8_t, kMarkerResultBytes>& GetMarkerResults() const
+    {
+        return m_abyMarkerResults;
+    }
+    const char* GetMarkerName(std::size_t n) const
+    {
+        return n < m_apszMarkerNames.size() ? m_apszMarkerNames[n] : nullptr;
+    }
 
 private:
     std::uint8_t m_nProfilerEnable = 0;

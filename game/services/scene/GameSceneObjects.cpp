@@ -31,12 +31,20 @@ struct STableObject {
     std::uint32_t m_nHash;
 };
 constexpr STableObject kTableObjectsFirst[] = {
-    {5, scenehash::kUserInterfaceManager}, {6, scenehash::kCamera}, {7, scenehash::kCameraId1},
-    {8, 0x43035CAD},  {9, 0x3F1332C4},  {12, 0x07A37D0F}, {10, 0xE65D70AE},
-    {11, 0xF0792D7D}, {13, 0x0DF449AE},
+    {5, scenehash::kUserInterfaceManager},
+    {6, scenehash::kCamera},
+    {7, scenehash::kCameraId1},
+    {8, 0x43035CAD},
+    {9, 0x3F1332C4},
+    {12, 0x07A37D0F},
+    {10, 0xE65D70AE},
+    {11, 0xF0792D7D},
+    {13, 0x0DF449AE},
 };
 constexpr STableObject kTableObjectsSecond[] = {
-    {14, scenehash::kOcclusionCullingManager}, {15, 0x3E3E42CD}, {16, 0x012AAC2C},
+    {14, scenehash::kOcclusionCullingManager},
+    {15, 0x3E3E42CD},
+    {16, 0x012AAC2C},
     {18, scenehash::kDebugFigureObject},
 };
 
@@ -132,7 +140,8 @@ vexa::CPELKCamera* GetSceneCameraB(pelk::CFrameworkContext& context)
 // ---------------------------------------------------------------------------
 // Creation, acquisition, release
 
-GameSceneObjects::GameSceneObjects(std::atomic<std::int32_t>& requestWord, SceneRenderSettings* pRenderSettings)
+GameSceneObjects::GameSceneObjects(std::atomic<std::int32_t>& requestWord,
+                                   SceneRenderSettings* pRenderSettings)
     : m_requestWord(requestWord), m_pRenderSettings(pRenderSettings)
 {
 }
@@ -224,7 +233,8 @@ bool GameSceneObjects::Acquire(pelk::CFrameworkContext& context)
     for (const STableObject& object : kTableObjectsFirst) AcquireEntry(object.m_nEntry, object.m_nHash);
     if (!m_pScriptList) m_pScriptList = database.AcquireObject(scenehash::kScriptList);
     for (std::size_t i = 0; i < m_apScriptFolders.size(); ++i) {
-        if (!m_apScriptFolders[i]) m_apScriptFolders[i] = database.AcquireObject(scenehash::kScriptFolders[i]);
+        if (!m_apScriptFolders[i])
+            m_apScriptFolders[i] = database.AcquireObject(scenehash::kScriptFolders[i]);
     }
     AddToScriptList(m_apScriptFolders[1]);
     AddToScriptList(m_apScriptFolders[2]);
@@ -285,7 +295,8 @@ void GameSceneObjects::RequestFirstStage(pelk::CFrameworkContext& context)
         return;
     }
     pelk::CObjectDatabase& database = context.GetObjectDatabase();
-    pelk::CFrameworkObject* const pObject = database.AcquireObject(pSetting->GetObjectHash(SceneNameHash(pszName)));
+    pelk::CFrameworkObject* const pObject =
+        database.AcquireObject(pSetting->GetObjectHash(SceneNameHash(pszName)));
     const vexa::CStageObject* const pStage = pObject ? pObject->GetInstanceAs<vexa::CStageObject>() : nullptr;
     std::uint32_t nStageHash = 0;
     std::uint32_t nMapStageHash = 0;
@@ -318,9 +329,9 @@ void GameSceneObjects::RequestEffectObject(std::uint32_t nEntry)
 bool GameSceneObjects::StartWorker(EWorker eWorker)
 {
     m_bWorkerEnded.store(false);
-    vexa::EngineThread* const pThread =
-        m_pContext->CreateNamedThread(eWorker == EWorker::kStage ? &StageLoadEntry : &MapStageLoadEntry, this,
-                                      kLoadingThreadStackBytes, kLoadingThreadPriorityIndex, kLoadingThreadName);
+    vexa::EngineThread* const pThread = m_pContext->CreateNamedThread(
+        eWorker == EWorker::kStage ? &StageLoadEntry : &MapStageLoadEntry, this, kLoadingThreadStackBytes,
+        kLoadingThreadPriorityIndex, kLoadingThreadName);
     if (!pThread) return false;
     m_pThread = pThread;
     m_eWorker = eWorker;
@@ -379,7 +390,8 @@ bool GameSceneObjects::RunMapStageSteps()
             pelk::CFrameworkObject* const pSetting = database.AcquireObject(scenehash::kCameraSetting);
             pelk::CFrameworkObject* const pSlot = pSetting ? database.GetSlotObject(pSetting) : nullptr;
             if (m_pRenderSettings)
-                m_pRenderSettings->LoadFrom(pSlot ? pSlot->GetInstanceAs<vexa::CameraSettingObject>() : nullptr);
+                m_pRenderSettings->LoadFrom(pSlot ? pSlot->GetInstanceAs<vexa::CameraSettingObject>()
+                                                  : nullptr);
             database.ReleaseObject(pSetting);
             database.ReleaseObject(database.AcquireObject(scenehash::kCameraId1));
             m_nMapStageState.exchange(kMapStageFinished);
@@ -454,7 +466,8 @@ std::uint32_t GameSceneObjects::RunStageLoad()
             pelk::CFrameworkObject* const pCulling =
                 database.AcquireObject(pStage ? pStage->m_nCullingObjectHash : 0);
             pelk::CFrameworkObject* const pManager = m_aObjects[kEntryOcclusionCulling].m_pObject;
-            if (auto* const pInstance = pManager ? pManager->GetInstanceAs<vexa::COcclusionCullingManager>() : nullptr)
+            if (auto* const pInstance =
+                    pManager ? pManager->GetInstanceAs<vexa::COcclusionCullingManager>() : nullptr)
                 pInstance->Register(pCulling);
             database.ReleaseObject(pCulling);
             ++m_nStageIndex;
@@ -464,7 +477,8 @@ std::uint32_t GameSceneObjects::RunStageLoad()
         }
         case 5: {
             const vexa::CStageObject* const pStage = GetStage();
-            if ((m_nLoadFlags.load() & kLoadFlagFollowWithMapStage) && pStage && !pStage->m_mapStageHashes.empty())
+            if ((m_nLoadFlags.load() & kLoadFlagFollowWithMapStage) && pStage &&
+                !pStage->m_mapStageHashes.empty())
                 m_nMapStageHash = pStage->m_mapStageHashes.front();
             m_nStageLoadState.exchange(6);
             break;
@@ -573,9 +587,11 @@ bool GameSceneObjects::PopMapStage(pelk::CFrameworkContext& context)
 
 bool GameSceneObjects::UnloadStage(pelk::CFrameworkContext& context)
 {
-    if ((m_nStageReady.load() & 1) == 0 && m_nStagePushes == 0 && !m_aObjects[kEntryStage].m_pObject) return true;
+    if ((m_nStageReady.load() & 1) == 0 && m_nStagePushes == 0 && !m_aObjects[kEntryStage].m_pObject)
+        return true;
     pelk::CFrameworkObject* const pManager = m_aObjects[kEntryOcclusionCulling].m_pObject;
-    if (auto* const pInstance = pManager ? pManager->GetInstanceAs<vexa::COcclusionCullingManager>() : nullptr)
+    if (auto* const pInstance =
+            pManager ? pManager->GetInstanceAs<vexa::COcclusionCullingManager>() : nullptr)
         pInstance->ForgetAll();
     // Pops exactly what the stage pushed (its parts and the finishing
     // database); a refused pop is resumed by the next call, not repeated.
@@ -705,8 +721,9 @@ void GameSceneObjects::ResetCameraDefaults(pelk::CFrameworkContext& context)
 void GameSceneObjects::UpdateEventScene(pelk::CTask* /*pTask*/, pelk::CFrameworkContext& /*context*/)
 {
     pelk::CFrameworkObject* const pEventObject = m_aObjects[kEntryEventScene].m_pObject;
-    auto* const pScene =
-        m_nEventSceneState == 2 && pEventObject ? pEventObject->GetInstanceAs<vexa::CEventSceneObject>() : nullptr;
+    auto* const pScene = m_nEventSceneState == 2 && pEventObject
+                             ? pEventObject->GetInstanceAs<vexa::CEventSceneObject>()
+                             : nullptr;
     if (pScene) {
         vexa::SModelActionRequest request;
         vexa::InitApplyActionRequest(request, pScene->m_nActionIndex, pScene->m_fTimeScale,

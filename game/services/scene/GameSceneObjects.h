@@ -73,10 +73,10 @@ inline constexpr std::uint32_t kSceneCameras = 0xE1B6A687;
 inline constexpr std::uint32_t kStageFinishDatabase = 0x58E0814A;
 inline constexpr std::uint32_t kEventSceneResource = 0x2082AD97;
 inline constexpr std::uint32_t kEffectResource = 0x97485E9B;
-inline constexpr std::uint32_t kSwitchTargets = 0x7376A8BE;         // lists the objects of switch 4
-inline constexpr std::uint32_t kSwitchTargetCount = 0x91A41AD2;     // its count property
-inline constexpr std::uint32_t kSwitchTargetHashes = 0x103338F0;    // its hash-list property
-inline constexpr std::uint32_t kSwitchTargetProperty = 0x66FEA95A;  // receives switch 4
+inline constexpr std::uint32_t kSwitchTargets = 0x7376A8BE;        // lists the objects of switch 4
+inline constexpr std::uint32_t kSwitchTargetCount = 0x91A41AD2;    // its count property
+inline constexpr std::uint32_t kSwitchTargetHashes = 0x103338F0;   // its hash-list property
+inline constexpr std::uint32_t kSwitchTargetProperty = 0x66FEA95A; // receives switch 4
 } // namespace scenehash
 
 // The hash of a name listed in the common setting: the sum of each byte
@@ -140,7 +140,8 @@ public:
     // any link is missing.
     pelk::IObjectInstance* GetStageInstance(pelk::CFrameworkContext& context) const;
     // The loaded stage's instance for index 0; null otherwise.
-    pelk::IObjectInstance* GetFirstObjectInstance(pelk::CFrameworkContext& context, std::uint32_t nIndex) const;
+    pelk::IObjectInstance* GetFirstObjectInstance(pelk::CFrameworkContext& context,
+                                                  std::uint32_t nIndex) const;
     // Camera A or B back to (0, 100, 1000), field of view pi / 12, near 8,
     // far 10000, then re-initialised.
     void ResetFirstCameraDefaults(pelk::CFrameworkContext& context);
@@ -170,7 +171,10 @@ public:
     pelk::CFrameworkObject* GetObject(std::size_t nEntry) const;
     pelk::CFrameworkObject* GetCommonSetting() const { return m_pCommonSetting; }
     pelk::CFrameworkObject* GetScriptList() const { return m_pScriptList; }
-    pelk::CFrameworkObject* GetScriptFolder(std::size_t n) const { return n < 3 ? m_apScriptFolders[n] : nullptr; }
+    pelk::CFrameworkObject* GetScriptFolder(std::size_t n) const
+    {
+        return n < 3 ? m_apScriptFolders[n] : nullptr;
+    }
     vexa::CStageObject* GetStage() const;
 
 private:

@@ -34,7 +34,8 @@ public:
     // stage names, then switch 4 (0 or 1) into the switch property of every
     // object the switch-target object lists. Nothing when the stage or an
     // object is missing.
-    void ApplyToObjects(pelk::CTask* pTask, pelk::CFrameworkContext& context, const GameSceneObjects& scene) const;
+    void ApplyToObjects(pelk::CTask* pTask, pelk::CFrameworkContext& context,
+                        const GameSceneObjects& scene) const;
     // The render flag word the switches give.
     std::uint32_t ComputeRenderFlags() const;
 

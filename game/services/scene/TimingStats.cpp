@@ -60,7 +60,8 @@ void TimingStats::SetClockValue(std::uint64_t nClockValue)
 TimingStats::SSnapshot TimingStats::Read() const
 {
     Lock();
-    const SSnapshot snapshot{m_nClockValue, m_nMaximum, m_nMinimum, m_nCount, m_dAverage, m_anRing, m_pszName};
+    const SSnapshot snapshot{m_nClockValue, m_nMaximum, m_nMinimum, m_nCount,
+                             m_dAverage,    m_anRing,   m_pszName};
     Unlock();
     return snapshot;
 }

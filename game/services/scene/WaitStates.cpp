@@ -13,7 +13,8 @@ void DestroyState(const SWaitStateList& list, CWaitState* pState)
 
 } // namespace
 
-bool PushWaitState(SWaitStateList& list, const char* pszName, float fWaitTime, std::function<void()>&& callback)
+bool PushWaitState(SWaitStateList& list, const char* pszName, float fWaitTime,
+                   std::function<void()>&& callback)
 {
     std::function<void()> consumed = std::move(callback);
     if (!list.m_pAllocator || !list.m_pArrayAllocator) return false;

@@ -14,4 +14,5 @@ inline constexpr std::uint32_t kWaitStateGrowStep = 64;
 // 16), gives it the wait time, the name and the callback, and appends it.
 // The callback is consumed either way. False, with the list unchanged, when
 // the state or the larger entry array cannot be had.
-bool PushWaitState(SWaitStateList& list, const char* pszName, float fWaitTime, std::function<void()>&& callback);
+bool PushWaitState(SWaitStateList& list, const char* pszName, float fWaitTime,
+                   std::function<void()>&& callback);

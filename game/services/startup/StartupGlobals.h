@@ -84,15 +84,16 @@ struct SPostEffectFunctor {
 // The twelve post-effect functors with their name hashes.
 inline constexpr std::array<SPostEffectFunctor, 12> kPostEffectFunctors = [] {
     constexpr const char* kNames[12] = {
-        "BrightnessAndContrast",       "PostEffectFunctorDOFMerge",
-        "PostEffectFunctorDefault",    "ImabeBasedColorCorrect",
-        "PostEffectFunctorMGF",        "PostEffectFunctorMRT",
-        "PostEffectFunctorOnce",       "PostEffectFunctorRenderAnamorphicStar",
+        "BrightnessAndContrast",         "PostEffectFunctorDOFMerge",
+        "PostEffectFunctorDefault",      "ImabeBasedColorCorrect",
+        "PostEffectFunctorMGF",          "PostEffectFunctorMRT",
+        "PostEffectFunctorOnce",         "PostEffectFunctorRenderAnamorphicStar",
         "PostEffectFunctorRenderHexDOF", "PostEffectFunctorRenderLensFlare",
-        "PostEffectFunctorRenderStar", "PostEffectFunctorSwitchTex",
+        "PostEffectFunctorRenderStar",   "PostEffectFunctorSwitchTex",
     };
     std::array<SPostEffectFunctor, 12> functors{};
-    for (std::size_t i = 0; i < functors.size(); ++i) functors[i] = {kNames[i], PostEffectFunctorNameHash(kNames[i])};
+    for (std::size_t i = 0; i < functors.size(); ++i)
+        functors[i] = {kNames[i], PostEffectFunctorNameHash(kNames[i])};
     return functors;
 }();
 
@@ -108,7 +109,8 @@ inline constexpr SForeignGlobal kGlobalsOwnedElsewhere[] = {
     {"map overlays", "hex map coordinate constant sqrt(3) / 2 x 468 + 12930; 250 four-float records"},
     {"game rules", "an ordered map, empty"},
     {"command screens", "two ordered maps, empty"},
-    {"save/load screens", "a growable string with index -1; the pending save request (path, comment, slot -1)"},
+    {"save/load screens",
+     "a growable string with index -1; the pending save request (path, comment, slot -1)"},
     {"application shell", "the application window object"},
     {"UI controls and dialogs", "text-item descriptors from constant rectangles"},
     {"unit command screens", "the code to message map of 108 pairs (0 -> 21312 ... 154 -> 21806)"},
@@ -119,6 +121,7 @@ inline constexpr SForeignGlobal kGlobalsOwnedElsewhere[] = {
     {"screen-layout objects", "the layout name prefix length 13 (\"vexapelk_scl_\")"},
     {"sound library", "two lock and list groups; three stream lock groups"},
     {"swing simulation", "five values copied from constants"},
-    {"post-processing", "the twelve functor objects (hashes above); a table pointer 16 bytes into a constant table"},
+    {"post-processing",
+     "the twelve functor objects (hashes above); a table pointer 16 bytes into a constant table"},
     {"fluid simulation", "four 16-byte values 0 and two deferred-call objects"},
 };

@@ -1,7 +1,6 @@
-#include "engine/platform/meshes/PrimitiveMesh.h"
-
 #include "engine/platform/context/EngineContext.h"
 #include "engine/platform/memory/MallocMemoryAllocator.h"
+#include "engine/platform/meshes/PrimitiveMesh.h"
 
 #include <gtest/gtest.h>
 
@@ -83,12 +82,16 @@ protected:
         int nOutward = 0;
         int nInward = 0;
         for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
-            const auto a = ReadVertex(*mesh.GetVertexBuffer(), vexa::kPrimitiveVertexStride, indices[t]).m_position;
-            const auto b = ReadVertex(*mesh.GetVertexBuffer(), vexa::kPrimitiveVertexStride, indices[t + 1]).m_position;
-            const auto c = ReadVertex(*mesh.GetVertexBuffer(), vexa::kPrimitiveVertexStride, indices[t + 2]).m_position;
+            const auto a =
+                ReadVertex(*mesh.GetVertexBuffer(), vexa::kPrimitiveVertexStride, indices[t]).m_position;
+            const auto b =
+                ReadVertex(*mesh.GetVertexBuffer(), vexa::kPrimitiveVertexStride, indices[t + 1]).m_position;
+            const auto c =
+                ReadVertex(*mesh.GetVertexBuffer(), vexa::kPrimitiveVertexStride, indices[t + 2]).m_position;
             const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
             const float v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-            const float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+            const float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                                u[0] * v[1] - u[1] * v[0]};
             const float d[3] = {a[0] - inside[0], a[1] - inside[1], a[2] - inside[2]};
             const float fSide = n[0] * d[0] + n[1] * d[1] + n[2] * d[2];
             (fSide > 0 ? nOutward : nInward) += 1;
@@ -186,7 +189,8 @@ TEST_F(PrimitiveMeshTest, SphereOf32By32HasExactPolesAndUnitNormals)
 
 TEST_F(PrimitiveMeshTest, QuadRepeatsItsTopLeftAndBottomRightCorners)
 {
-    vexa::PrimitiveMesh* const pMesh = vexa::CreateQuadMesh(m_pDevice, &m_allocator, 0x80FF0000, 4.0f, 2.0f, nullptr);
+    vexa::PrimitiveMesh* const pMesh =
+        vexa::CreateQuadMesh(m_pDevice, &m_allocator, 0x80FF0000, 4.0f, 2.0f, nullptr);
     ASSERT_NE(pMesh, nullptr);
     EXPECT_EQ(pMesh->GetIndexBuffer(), nullptr);
     const vexa::CVertexBuffer& vb = *pMesh->GetVertexBuffer();
@@ -194,7 +198,8 @@ TEST_F(PrimitiveMeshTest, QuadRepeatsItsTopLeftAndBottomRightCorners)
     struct SCorner {
         float x, y, u, v;
     };
-    const SCorner expected[6] = {{-2, 1, 0, 0}, {-2, -1, 0, 1}, {2, -1, 1, 1}, {2, 1, 1, 0}, {-2, 1, 0, 0}, {2, -1, 1, 1}};
+    const SCorner expected[6] = {{-2, 1, 0, 0}, {-2, -1, 0, 1}, {2, -1, 1, 1},
+                                 {2, 1, 1, 0},  {-2, 1, 0, 0},  {2, -1, 1, 1}};
     for (std::uint32_t n = 0; n < 6; ++n) {
         const SVertex v = ReadVertex(vb, 36, n);
         EXPECT_EQ(v.m_position, (std::array<float, 3>{expected[n].x, expected[n].y, 0.0f})) << n;
@@ -213,8 +218,10 @@ TEST_F(PrimitiveMeshTest, StagedAndMappedBuffersHoldTheSameBytes)
         vexa::CreateSphereMesh(m_pDevice, &m_allocator, 0xFF00FF00, 1.0f, 8, 8, nullptr);
     ASSERT_NE(pStaged, nullptr);
     ASSERT_NE(pMapped, nullptr);
-    EXPECT_TRUE(std::ranges::equal(pStaged->GetVertexBuffer()->GetData(), pMapped->GetVertexBuffer()->GetData()));
-    EXPECT_TRUE(std::ranges::equal(pStaged->GetIndexBuffer()->GetData(), pMapped->GetIndexBuffer()->GetData()));
+    EXPECT_TRUE(
+        std::ranges::equal(pStaged->GetVertexBuffer()->GetData(), pMapped->GetVertexBuffer()->GetData()));
+    EXPECT_TRUE(
+        std::ranges::equal(pStaged->GetIndexBuffer()->GetData(), pMapped->GetIndexBuffer()->GetData()));
     // The staged buffers were created from their data, the others written while mapped.
     EXPECT_EQ(pStaged->GetVertexBuffer()->GetCommitCount(), 0u);
     EXPECT_EQ(pMapped->GetVertexBuffer()->GetCommitCount(), 1u);
@@ -231,8 +238,10 @@ TEST_F(PrimitiveMeshTest, StagedAndMappedBuffersHoldTheSameBytes)
 
 TEST_F(PrimitiveMeshTest, DrawsRecordOnlyTheStateThatChanges)
 {
-    vexa::PrimitiveMesh* const pCone = vexa::CreateConeMesh(m_pDevice, &m_allocator, 0, 1.0f, 1.0f, 3, 1, nullptr);
-    vexa::PrimitiveMesh* const pSphere = vexa::CreateSphereMesh(m_pDevice, &m_allocator, 0, 1.0f, 8, 8, nullptr);
+    vexa::PrimitiveMesh* const pCone =
+        vexa::CreateConeMesh(m_pDevice, &m_allocator, 0, 1.0f, 1.0f, 3, 1, nullptr);
+    vexa::PrimitiveMesh* const pSphere =
+        vexa::CreateSphereMesh(m_pDevice, &m_allocator, 0, 1.0f, 8, 8, nullptr);
     vexa::PrimitiveMesh* const pQuad = vexa::CreateQuadMesh(m_pDevice, &m_allocator, 0, 1.0f, 1.0f, nullptr);
     ASSERT_TRUE(pCone && pSphere && pQuad);
 
@@ -243,21 +252,15 @@ TEST_F(PrimitiveMeshTest, DrawsRecordOnlyTheStateThatChanges)
     pCone->DrawIndexCount(6);
 
     const std::vector<SRecordedCommand> expected = {
-        SetIndexBuffer(pCone->GetIndexBuffer()),
-        SetDeclaration(pCone->GetVertexDeclaration()),
-        BindStream0(pCone->GetVertexBuffer(), 28),
-        Draw(vexa::kCommandDrawIndexedShort, 3, 18),
+        SetIndexBuffer(pCone->GetIndexBuffer()),       SetDeclaration(pCone->GetVertexDeclaration()),
+        BindStream0(pCone->GetVertexBuffer(), 28),     Draw(vexa::kCommandDrawIndexedShort, 3, 18),
         Draw(vexa::kCommandDrawIndexedShort, 3, 18), // nothing rebound
         SetIndexBuffer(pSphere->GetIndexBuffer()),   // same declaration as the cone
-        BindStream0(pSphere->GetVertexBuffer(), 28),
-        Draw(vexa::kCommandDrawIndexedShort, 3, 6 * 8 * 7),
+        BindStream0(pSphere->GetVertexBuffer(), 28),   Draw(vexa::kCommandDrawIndexedShort, 3, 6 * 8 * 7),
         SetDeclaration(pQuad->GetVertexDeclaration()), // the quad has no index buffer
-        BindStream0(pQuad->GetVertexBuffer(), 36),
-        Draw(vexa::kCommandDraw, 3, 6),
-        SetIndexBuffer(pCone->GetIndexBuffer()),
-        SetDeclaration(pCone->GetVertexDeclaration()),
-        BindStream0(pCone->GetVertexBuffer(), 28),
-        Draw(vexa::kCommandDrawIndexedShort, 3, 6),
+        BindStream0(pQuad->GetVertexBuffer(), 36),     Draw(vexa::kCommandDraw, 3, 6),
+        SetIndexBuffer(pCone->GetIndexBuffer()),       SetDeclaration(pCone->GetVertexDeclaration()),
+        BindStream0(pCone->GetVertexBuffer(), 28),     Draw(vexa::kCommandDrawIndexedShort, 3, 6),
     };
     EXPECT_EQ(m_pDevice->GetAllCommands(), expected);
     // Nobody else held the recording counter: each draw flushed its segment.
@@ -270,7 +273,8 @@ TEST_F(PrimitiveMeshTest, DrawsRecordOnlyTheStateThatChanges)
 
 TEST_F(PrimitiveMeshTest, DrawsInsideAnOpenRecordingAreFlushedTogether)
 {
-    vexa::PrimitiveMesh* const pCone = vexa::CreateConeMesh(m_pDevice, &m_allocator, 0, 1.0f, 1.0f, 3, 1, nullptr);
+    vexa::PrimitiveMesh* const pCone =
+        vexa::CreateConeMesh(m_pDevice, &m_allocator, 0, 1.0f, 1.0f, 3, 1, nullptr);
     ASSERT_NE(pCone, nullptr);
     m_pDevice->HoldRecording();
     pCone->Draw();
@@ -289,11 +293,12 @@ TEST_F(PrimitiveMeshTest, DrawsInsideAnOpenRecordingAreFlushedTogether)
 
 TEST_F(PrimitiveMeshTest, CustomMeshCopiesTheCallersDataAndDrawsItsOwnTopology)
 {
-    const vexa::SVertexElement elements[] = {{0, vexa::EVertexFormat::kFloat2, vexa::EVertexSemantic::kPosition, 0}};
+    const vexa::SVertexElement elements[] = {
+        {0, vexa::EVertexFormat::kFloat2, vexa::EVertexSemantic::kPosition, 0}};
     const float vertices[] = {0, 0, 1, 0, 1, 1, 0, 1};
     const std::uint16_t indices[] = {0, 1, 2, 0, 2, 3};
-    vexa::PrimitiveMesh* const pMesh = vexa::CreateCustomMesh(m_pDevice, &m_allocator, elements, 1, vertices, 4, 8,
-                                                              indices, 6, vexa::kIndexType16, 5);
+    vexa::PrimitiveMesh* const pMesh = vexa::CreateCustomMesh(m_pDevice, &m_allocator, elements, 1, vertices,
+                                                              4, 8, indices, 6, vexa::kIndexType16, 5);
     ASSERT_NE(pMesh, nullptr);
     EXPECT_EQ(pMesh->GetTopology(), 5u);
     EXPECT_EQ(std::memcmp(pMesh->GetVertexBuffer()->GetData().data(), vertices, sizeof vertices), 0);
@@ -312,7 +317,8 @@ TEST_F(PrimitiveMeshTest, CustomMeshCopiesTheCallersDataAndDrawsItsOwnTopology)
 
 TEST_F(PrimitiveMeshTest, CustomMeshRefusesIncompleteArguments)
 {
-    const vexa::SVertexElement elements[] = {{0, vexa::EVertexFormat::kFloat3, vexa::EVertexSemantic::kPosition, 0}};
+    const vexa::SVertexElement elements[] = {
+        {0, vexa::EVertexFormat::kFloat3, vexa::EVertexSemantic::kPosition, 0}};
     const float vertices[9] = {};
     const std::uint8_t indices[3] = {0, 1, 2};
     struct SCase {
@@ -339,7 +345,8 @@ TEST_F(PrimitiveMeshTest, CustomMeshRefusesIncompleteArguments)
     };
     for (const SCase& c : cases) {
         EXPECT_EQ(vexa::CreateCustomMesh(m_pDevice, &m_allocator, c.m_pElements, c.m_nElements, c.m_pVertices,
-                                         c.m_nVertices, c.m_nStride, c.m_pIndices, c.m_nIndices, c.m_nIndexType, 3),
+                                         c.m_nVertices, c.m_nStride, c.m_pIndices, c.m_nIndices,
+                                         c.m_nIndexType, 3),
                   nullptr)
             << c.m_pszWhat;
     }
@@ -350,7 +357,8 @@ TEST_F(PrimitiveMeshTest, FailedCreationsGiveBackWhatWasMade)
     // The declaration, the vertex buffer, then the index buffer fail in turn.
     for (std::uint32_t nNth = 1; nNth <= 3; ++nNth) {
         m_pDevice->FailCreation(nNth);
-        EXPECT_EQ(vexa::CreateSphereMesh(m_pDevice, &m_allocator, 0, 1.0f, 8, 8, &m_staging), nullptr) << nNth;
+        EXPECT_EQ(vexa::CreateSphereMesh(m_pDevice, &m_allocator, 0, 1.0f, 8, 8, &m_staging), nullptr)
+            << nNth;
         m_pDevice->FailCreation(0);
     }
     m_pDevice->SetMapFails(true);
@@ -369,8 +377,10 @@ TEST_F(PrimitiveMeshTest, FailedCreationsGiveBackWhatWasMade)
 
 TEST_F(PrimitiveMeshTest, SizesBeyondThirtyTwoBitsAreRefused)
 {
-    EXPECT_EQ(vexa::CreateConeMesh(m_pDevice, &m_allocator, 0, 1.0f, 1.0f, 0x10000, 0x10000, nullptr), nullptr);
-    EXPECT_EQ(vexa::CreateSphereMesh(m_pDevice, &m_allocator, 0, 1.0f, 0xFFFFFFFF, 0xFFFFFFFF, nullptr), nullptr);
+    EXPECT_EQ(vexa::CreateConeMesh(m_pDevice, &m_allocator, 0, 1.0f, 1.0f, 0x10000, 0x10000, nullptr),
+              nullptr);
+    EXPECT_EQ(vexa::CreateSphereMesh(m_pDevice, &m_allocator, 0, 1.0f, 0xFFFFFFFF, 0xFFFFFFFF, nullptr),
+              nullptr);
 }
 
 } // namespace

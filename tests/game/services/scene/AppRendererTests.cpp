@@ -1,11 +1,10 @@
+#include "engine/framework/FrameworkContext.h"
+#include "engine/platform/memory/MallocMemoryAllocator.h"
+#include "game/app/shell/WindowManager.h"
 #include "game/services/scene/AppRenderer.h"
 #include "game/services/scene/DisplayListNames.h"
 #include "game/services/scene/MapSoundObjects.h"
 #include "game/services/scene/TimingStats.h"
-
-#include "engine/framework/FrameworkContext.h"
-#include "engine/platform/memory/MallocMemoryAllocator.h"
-#include "game/app/shell/WindowManager.h"
 #include "tests/support/ByteBuilder.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +82,8 @@ protected:
         vexa::ReleaseLocked(m_pDevice);
     }
 
-    static SDeviceOperation Op(EDeviceOperation eOperation, std::uint32_t nIndex = 0, const char* pszLabel = "")
+    static SDeviceOperation Op(EDeviceOperation eOperation, std::uint32_t nIndex = 0,
+                               const char* pszLabel = "")
     {
         return {eOperation, nIndex, pszLabel};
     }
@@ -203,7 +203,8 @@ TEST_F(AppRendererTest, CaptureMarkersAlternateTheTwoFormsAndAreReadBackAtTheEnd
     ASSERT_TRUE(m_pRenderer->IsMarkerCaptureActive());
     EXPECT_FALSE(m_pRenderer->IsTimingActive());
     m_pRenderer->OnDisplayListMarker("RSM"); // out of turn: ignored
-    for (const char* pszName : pelk::impl_vexa::kMarkerCaptureNames) m_pRenderer->OnDisplayListMarker(pszName);
+    for (const char* pszName : pelk::impl_vexa::kMarkerCaptureNames)
+        m_pRenderer->OnDisplayListMarker(pszName);
     m_pRenderer->OnDisplayListMarker("ClearScene_Shadowmap"); // past the fourth: ignored
     EXPECT_EQ(m_pRenderer->GetMarkerIndex(), 4);
     m_pRenderer->EndFrame();
@@ -232,9 +233,9 @@ TEST_F(AppRendererTest, TheWindowManagerAppliesItsChangesBeforeEveryFrame)
     // Even a frame the base renderer refuses runs them first.
     m_pRenderer->SetFrameRefused(true);
     EXPECT_FALSE(m_pRenderer->BeginFrame());
-    EXPECT_EQ(windows.m_operations, (std::vector<EWindowOperation>{EWindowOperation::kWindowMode,
-                                                                   EWindowOperation::kDisplayMode,
-                                                                   EWindowOperation::kCursor}));
+    EXPECT_EQ(windows.m_operations,
+              (std::vector<EWindowOperation>{EWindowOperation::kWindowMode, EWindowOperation::kDisplayMode,
+                                             EWindowOperation::kCursor}));
     EXPECT_EQ(windows.m_nWindowMode, 1);
     EXPECT_EQ(windows.m_nDisplayMode, 3);
     EXPECT_EQ(windows.m_nPendingDisplayMode, -1);

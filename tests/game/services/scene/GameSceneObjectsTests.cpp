@@ -1,6 +1,5 @@
-#include "game/services/scene/GameSceneObjects.h"
-
 #include "game/app/shell/SceneRequest.h"
+#include "game/services/scene/GameSceneObjects.h"
 #include "tests/game/services/scene/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -41,8 +40,8 @@ TEST_F(GameSceneObjectsTest, AcquirePushesTheListedDatabasesAndTakesTheFixedObje
     EXPECT_EQ(m_pScene->GetObject(14), m_pCullingObject);
     // The second and third script folders go into the script list.
     const auto* const pScripts = m_pScriptListObject->GetInstanceAs<pelk::CListContainer>();
-    EXPECT_EQ(pScripts->GetObjects(),
-              (std::vector<pelk::CFrameworkObject*>{m_pScene->GetScriptFolder(1), m_pScene->GetScriptFolder(2)}));
+    EXPECT_EQ(pScripts->GetObjects(), (std::vector<pelk::CFrameworkObject*>{m_pScene->GetScriptFolder(1),
+                                                                            m_pScene->GetScriptFolder(2)}));
 
     m_pScene->ReleaseAll(*m_pContext);
     EXPECT_EQ(m_pCommonSettingObject->GetObjectRefCount(), 0);
@@ -64,15 +63,16 @@ TEST_F(GameSceneObjectsTest, StageLoadPushesPartsAndMapStageThenUnloadPopsThemAl
     EXPECT_EQ(m_request.load(), kSceneRequestStageLoad);
 
     bool bSuccess = false;
-    ASSERT_TRUE(PollUntilDone([&] { return PollSceneRequest(*m_pScene, *m_pContext, m_request, &bSuccess); }));
+    ASSERT_TRUE(
+        PollUntilDone([&] { return PollSceneRequest(*m_pScene, *m_pContext, m_request, &bSuccess); }));
     EXPECT_TRUE(bSuccess);
     EXPECT_EQ(m_request.load(), kSceneRequestNone);
     EXPECT_EQ(m_pScene->GetStageLoadState(), kStageLoadFinished);
     EXPECT_EQ(m_pScene->GetMapStageState(), kMapStageFinished);
     EXPECT_FALSE(m_pScene->HasWorker());
     EXPECT_EQ(EngineBlocks(), 0);
-    EXPECT_EQ(Database().GetPushLog(), (Hashes{kSystemDatabaseA, kSystemDatabaseB, kPartA, kPartB, kMapStageDatabase,
-                                               scenehash::kStageFinishDatabase}));
+    EXPECT_EQ(Database().GetPushLog(), (Hashes{kSystemDatabaseA, kSystemDatabaseB, kPartA, kPartB,
+                                               kMapStageDatabase, scenehash::kStageFinishDatabase}));
     EXPECT_EQ(Database().GetPendingBuildSteps(), 0u);
     EXPECT_TRUE(m_pScene->IsStageReady());
     EXPECT_TRUE(m_pScene->IsMapStageReady());
@@ -93,7 +93,8 @@ TEST_F(GameSceneObjectsTest, StageLoadPushesPartsAndMapStageThenUnloadPopsThemAl
     EXPECT_EQ(pCulling->GetObjects()[0]->GetNameHash(), kCullingObject);
     EXPECT_EQ(m_pSettings->m_afValues, (std::array<float, 6>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(m_pSettings->m_anValues, (std::array<std::int32_t, 2>{7, 8}));
-    EXPECT_TRUE(m_pScriptListObject->GetInstanceAs<pelk::CListContainer>()->Contains(m_pScene->GetScriptFolder(0)));
+    EXPECT_TRUE(
+        m_pScriptListObject->GetInstanceAs<pelk::CListContainer>()->Contains(m_pScene->GetScriptFolder(0)));
 
     // Request 3: the map stage, then the stage and everything it pushed.
     m_pScene->RequestUnload();
@@ -106,7 +107,8 @@ TEST_F(GameSceneObjectsTest, StageLoadPushesPartsAndMapStageThenUnloadPopsThemAl
     EXPECT_EQ(m_pStageObject->GetSlotRefCount(), 0);
     EXPECT_TRUE(pCulling->GetObjects().empty());
     EXPECT_NE(m_pContext->GetFlags() & pelk::kContextFlagMapStagePopped, 0u);
-    EXPECT_FALSE(m_pScriptListObject->GetInstanceAs<pelk::CListContainer>()->Contains(m_pScene->GetScriptFolder(0)));
+    EXPECT_FALSE(
+        m_pScriptListObject->GetInstanceAs<pelk::CListContainer>()->Contains(m_pScene->GetScriptFolder(0)));
 }
 
 TEST_F(GameSceneObjectsTest, ASecondPollWhileTheWorkerRunsStartsNoThread)
@@ -205,7 +207,8 @@ TEST_F(GameSceneObjectsTest, MapStageSwitchPopsThePreviousOneFirst)
     EXPECT_EQ(Database().GetPopCount(), 0u);
 
     m_pScene->RequestMapStage(SceneNameHash(kMapStageName));
-    ASSERT_TRUE(PollUntilDone([&] { return PollSceneRequest(*m_pScene, *m_pContext, m_request, &bSuccess); }));
+    ASSERT_TRUE(
+        PollUntilDone([&] { return PollSceneRequest(*m_pScene, *m_pContext, m_request, &bSuccess); }));
     EXPECT_TRUE(bSuccess);
     EXPECT_EQ(Database().GetPopCount(), 1u);
     EXPECT_EQ(Database().GetSceneStack(), (Hashes{kSystemDatabaseA, kSystemDatabaseB, kMapStageDatabase}));
@@ -249,10 +252,11 @@ TEST_F(GameSceneObjectsTest, FirstStageIsTheFirstListedNameWhenItsStageNamesAMap
         std::uint32_t m_nMapStage;
     };
     const SCase cases[] = {
-        {"a stage with map stages", kStageName, true, SceneNameHash(kStageName), SceneNameHash(kMapStageName)},
-        {"a stage without map stages", kStageName, false, 0, 0},
-        {"a long name is hashed cut to 63 bytes", longName, true, SceneNameHash(longName.substr(0, 63).c_str()),
+        {"a stage with map stages", kStageName, true, SceneNameHash(kStageName),
          SceneNameHash(kMapStageName)},
+        {"a stage without map stages", kStageName, false, 0, 0},
+        {"a long name is hashed cut to 63 bytes", longName, true,
+         SceneNameHash(longName.substr(0, 63).c_str()), SceneNameHash(kMapStageName)},
         {"no name", "", true, 0, 0},
     };
     for (const SCase& c : cases) {
@@ -305,7 +309,8 @@ TEST_F(GameSceneObjectsTest, EventSceneLoadsFromItsResourceAndFitsItsCamera)
     EXPECT_EQ(m_pScene->GetEventSceneState(), 2);
     pelk::CFrameworkObject* const pObject = m_pScene->GetObject(GameSceneObjects::kEntryEventScene);
     ASSERT_NE(pObject, nullptr);
-    const vexa::SVector4 position = pObject->GetInstanceAs<vexa::CEventSceneObject>()->GetCamera().GetPosition();
+    const vexa::SVector4 position =
+        pObject->GetInstanceAs<vexa::CEventSceneObject>()->GetCamera().GetPosition();
     EXPECT_NEAR(position.z, -500.0f / (8.654f * 50.0f / 1600.0f), 1e-2f);
 
     // An empty name ends the request at once and lets the scene go.
@@ -361,7 +366,8 @@ TEST_F(GameSceneObjectsTest, EffectObjectWaitsForItsDataAndJoinsTheDrawList)
     m_pScene->UpdateScene(nullptr, *m_pContext);
     const auto* const pDrawList = m_pDrawListObject->GetInstanceAs<pelk::CListContainer>();
     EXPECT_EQ(pDrawList->GetObjects(),
-              (std::vector<pelk::CFrameworkObject*>{m_pScene->GetObject(GameSceneObjects::kEntryDebugFigure), pObject}));
+              (std::vector<pelk::CFrameworkObject*>{m_pScene->GetObject(GameSceneObjects::kEntryDebugFigure),
+                                                    pObject}));
     EXPECT_EQ(pEffect->m_nAdvanceCount, 2u);
     EXPECT_EQ(pEffect->m_nLastRate, 60u);
     EXPECT_EQ(pEffect->m_nLastFrame, m_pScene->GetFrameCounter());

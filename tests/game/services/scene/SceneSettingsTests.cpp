@@ -1,8 +1,7 @@
-#include "game/services/scene/SceneRenderSettings.h"
-#include "game/services/scene/WaitStates.h"
-
 #include "engine/platform/memory/MallocMemoryAllocator.h"
 #include "game/app/shell/SceneRequest.h"
+#include "game/services/scene/SceneRenderSettings.h"
+#include "game/services/scene/WaitStates.h"
 #include "tests/game/services/scene/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,14 +39,9 @@ TEST(SceneRenderSettings, EachSwitchSetsItsRenderFlag)
         std::uint32_t m_nFlags;
     };
     const SCase cases[] = {
-        {{0, 0, 0, 0, 0, 0}, 0x8000},
-        {{1, 0, 0, 0, 0, 0}, 0x8001},
-        {{0, 1, 0, 0, 0, 0}, 0x8008},
-        {{0, 0, 1, 0, 0, 0}, 0x8100},
-        {{0, 0, 0, 1, 0, 0}, 0x8000}, // switch 4 goes to other objects
-        {{0, 0, 0, 0, 5, 0}, 0x8004},
-        {{0, 0, 0, 0, 0, -1}, 0xC000},
-        {{1, 1, 1, 1, 1, 1}, 0xC10D},
+        {{0, 0, 0, 0, 0, 0}, 0x8000}, {{1, 0, 0, 0, 0, 0}, 0x8001},  {{0, 1, 0, 0, 0, 0}, 0x8008},
+        {{0, 0, 1, 0, 0, 0}, 0x8100}, {{0, 0, 0, 1, 0, 0}, 0x8000}, // switch 4 goes to other objects
+        {{0, 0, 0, 0, 5, 0}, 0x8004}, {{0, 0, 0, 0, 0, -1}, 0xC000}, {{1, 1, 1, 1, 1, 1}, 0xC10D},
     };
     for (const SCase& c : cases) {
         SceneRenderSettings settings;
@@ -61,7 +55,8 @@ class SceneSettingsTest : public SceneFixture {};
 TEST_F(SceneSettingsTest, ApplyWritesTheStagesRenderFlagsAndSwitchFourToTheListedObjects)
 {
     pelk::CObjectDatabase& db = Database();
-    pelk::CFrameworkObject* const pTargets = db.AddObject(scenehash::kSwitchTargets, std::make_unique<CPlainObject>());
+    pelk::CFrameworkObject* const pTargets =
+        db.AddObject(scenehash::kSwitchTargets, std::make_unique<CPlainObject>());
     pelk::CFrameworkObject* const pFirst = db.AddObject(0xA1, std::make_unique<CPlainObject>());
     pelk::CFrameworkObject* const pSecond = db.AddObject(0xA2, std::make_unique<CPlainObject>());
     pelk::CFrameworkObject* const pUnlisted = db.AddObject(0xA3, std::make_unique<CPlainObject>());
@@ -143,7 +138,8 @@ TEST_F(WaitStateTest, EntriesGrowInStepsOfSixtyFour)
     int nCompleted = 0;
     for (int i = 0; i < 65; ++i) {
         const std::string name = "wait" + std::to_string(i);
-        ASSERT_TRUE(PushWaitState(m_list, name.c_str(), 0.5f * static_cast<float>(i), [&nCompleted] { ++nCompleted; }));
+        ASSERT_TRUE(PushWaitState(m_list, name.c_str(), 0.5f * static_cast<float>(i),
+                                  [&nCompleted] { ++nCompleted; }));
         EXPECT_EQ(m_list.m_nCapacity, i < 64 ? 64u : 128u);
     }
     EXPECT_EQ(m_list.m_nCount, 65u);

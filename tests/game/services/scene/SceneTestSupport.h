@@ -78,11 +78,11 @@ protected:
         db.DefineDatabase(kSystemDatabaseA, 1);
         db.DefineDatabase(kSystemDatabaseB, 1);
 
-        for (const std::uint32_t nHash : {scenehash::kUserInterfaceManager, scenehash::kCamera,
-                                          scenehash::kCameraId1, 0x43035CADu, 0x3F1332C4u, 0x07A37D0Fu,
-                                          0xF0792D7Du, 0x0DF449AEu, 0x3E3E42CDu, 0x012AAC2Cu,
-                                          scenehash::kDebugFigureObject, scenehash::kScriptFolders[0],
-                                          scenehash::kScriptFolders[1], scenehash::kScriptFolders[2]}) {
+        for (const std::uint32_t nHash :
+             {scenehash::kUserInterfaceManager, scenehash::kCamera, scenehash::kCameraId1, 0x43035CADu,
+              0x3F1332C4u, 0x07A37D0Fu, 0xF0792D7Du, 0x0DF449AEu, 0x3E3E42CDu, 0x012AAC2Cu,
+              scenehash::kDebugFigureObject, scenehash::kScriptFolders[0], scenehash::kScriptFolders[1],
+              scenehash::kScriptFolders[2]}) {
             db.AddObject(nHash, std::make_unique<CPlainObject>());
         }
         m_pDrawListObject = db.AddObject(0xE65D70AE, std::make_unique<pelk::CListContainer>());

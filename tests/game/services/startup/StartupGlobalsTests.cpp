@@ -1,9 +1,8 @@
-#include "game/services/startup/StartupGlobals.h"
-
 #include "engine/gfx/material/MaterialFeatureResource.h"
 #include "engine/platform/math/Noise.h"
 #include "game/services/messages/DataMessages.h"
 #include "game/services/messages/MessageManager.h"
+#include "game/services/startup/StartupGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +19,38 @@ std::vector<std::string>& Trace()
     return s_trace;
 }
 
-void BuildFirst() { Trace().push_back("build first"); }
-void ExitFirst() { Trace().push_back("exit first"); }
-void BuildSecond() { Trace().push_back("build second"); }
-void ExitSecond() { Trace().push_back("exit second"); }
-void PrintBuildA() { std::fputs("build A\n", stderr); }
-void PrintExitA() { std::fputs("exit A\n", stderr); }
-void PrintBuildB() { std::fputs("build B\n", stderr); }
-void PrintExitB() { std::fputs("exit B\n", stderr); }
+void BuildFirst()
+{
+    Trace().push_back("build first");
+}
+void ExitFirst()
+{
+    Trace().push_back("exit first");
+}
+void BuildSecond()
+{
+    Trace().push_back("build second");
+}
+void ExitSecond()
+{
+    Trace().push_back("exit second");
+}
+void PrintBuildA()
+{
+    std::fputs("build A\n", stderr);
+}
+void PrintExitA()
+{
+    std::fputs("exit A\n", stderr);
+}
+void PrintBuildB()
+{
+    std::fputs("build B\n", stderr);
+}
+void PrintExitB()
+{
+    std::fputs("exit B\n", stderr);
+}
 
 class StartupGlobalsTest : public ::testing::Test {
 protected:
@@ -65,7 +88,8 @@ TEST_F(StartupGlobalsTest, GlobalsAreBuiltInOrderAndLetGoInReverse)
     EXPECT_FALSE(ClearRegisteredStartupGlobals());
     InitStartupGlobals();
     ShutdownStartupGlobals();
-    EXPECT_EQ(Trace(), (std::vector<std::string>{"build first", "build second", "exit second", "exit first"}));
+    EXPECT_EQ(Trace(),
+              (std::vector<std::string>{"build first", "build second", "exit second", "exit first"}));
     EXPECT_EQ(GetBuiltStartupGlobalCount(), 0u);
 }
 
