@@ -21,6 +21,13 @@ vexa::EngineThread* CFrameworkContext::CreateNamedThread(vexa::EngineThreadProc 
     return vexa::CreateNamedThread(m_pEngineContext, pEntry, pUserData, nStackBytes, nPriorityIndex, pszName);
 }
 
+std::int64_t CFrameworkContext::GetClockFrequency() const
+{
+    // Without a context the time counter counts milliseconds.
+    const std::int64_t nFrequency = m_pEngineContext ? m_pEngineContext->GetCounterFrequency() : 0;
+    return nFrequency > 0 ? nFrequency : 1000;
+}
+
 CFrameworkContext* GetFrameworkContext()
 {
     return g_pFrameworkContext.load(std::memory_order_acquire);

@@ -23,3 +23,4 @@
 //   streams/Stream.h                input and output stream interfaces
 //   streams/MemoryStream.h          streams over a caller's memory block
 //   streams/FileInputStream.h       an input stream over a file-service file
+//   meshes/PrimitiveMesh.h          cone, sphere, quad and custom meshes

@@ -7,3 +7,6 @@
 //   startup/ProgramEntry.h      the game program's entry and start-up steps
 //   startup/DebugLogOutput.h    the base library log's output to the debug output
 //   window/MessagePump.h        the main window's paint-message pump
+//   flow/WaitState.h            wait states of the game flow (stand-in)
+//   shell/WindowManager.h       the window manager's per-frame changes (stand-in)
+//   shell/SceneRequest.h        the scene request word and its per-frame driver (stand-in)

@@ -33,3 +33,13 @@
 //                                the checks that unlock achievements
 //   archive/ArchiveStream.h   the byte stream of every archive, the options
 //                             file and the save-slot scan
+//   scene/GameSceneObjects.h  the 3D scene's objects, loaded on the loading
+//                             thread through per-frame polls
+//   scene/SceneRenderSettings.h  the scene's render switches and values
+//   scene/WaitStates.h        pushing a wait state for the game flow
+//   scene/AppRenderer.h       the application renderer and its frame profiler
+//   scene/TimingStats.h       spin-locked duration records
+//   scene/DisplayListNames.h  display-list command name tables
+//   scene/MapSoundObjects.h   the strategy map's sound objects, music tracks,
+//                             effect list order
+//   startup/StartupGlobals.h  the program's globals, built in a fixed order

@@ -1,0 +1,37 @@
+#pragma once
+// pending: application window manager. The three changes it applies before
+// each frame: a pending switch between windowed and full-screen, a pending
+// display mode, and the cursor visibility count brought to its target.
+
+#include <cstdint>
+#include <vector>
+
+enum class EWindowOperation : std::uint8_t { kWindowMode, kDisplayMode, kCursor };
+
+class CWindowManager {
+public:
+    void RequestWindowMode(std::int32_t nMode)
+    {
+        m_nPendingWindowMode = nMode;
+        m_bWindowModePending = true;
+    }
+    void RequestDisplayMode(std::int32_t nIndex) { m_nPendingDisplayMode = nIndex; }
+    // Positive: show steps to take; negative: hide steps.
+    void RequestCursorSteps(std::int32_t nSteps) { m_nCursorPending += nSteps; }
+
+    std::int32_t m_nWindowMode = 0;
+    std::int32_t m_nPendingWindowMode = 0;
+    bool m_bWindowModePending = false;
+    std::int32_t m_nDisplayMode = 0;
+    std::int32_t m_nPendingDisplayMode = -1; // -1: none
+    std::int32_t m_nCursorPending = 0;
+    std::int32_t m_nCursorShowCount = 0;
+    std::vector<EWindowOperation> m_operations; // the operations that ran, in order
+};
+
+void ApplyPendingWindowMode(CWindowManager& manager);
+void ApplyPendingDisplayMode(CWindowManager& manager);
+void BalanceCursorVisibility(CWindowManager& manager);
+
+// The application's window manager.
+CWindowManager& GetWindowManager();
