@@ -17,3 +17,7 @@
 //   context/EngineThread.h          named threads behind a start gate
 //   context/EngineLock.h            counted critical sections
 //   context/DebugLog.h              debug prints and the debug log writer
+//   input/InputDevice.h             the set-up record and head shared by input devices
+//   input/GamePad.h                 game pads: model mappings, dead zones, listeners
+//   input/Keyboard.h                keyboards: key codes, characters, key repeat
+//   input/Mouse.h                   mice with a clipped cursor
