@@ -76,7 +76,8 @@ struct SInputDeviceGuid {
     std::uint32_t GetFirstWord() const
     {
         return static_cast<std::uint32_t>(m_abBytes[0]) | static_cast<std::uint32_t>(m_abBytes[1]) << 8 |
-               static_cast<std::uint32_t>(m_abBytes[2]) << 16 | static_cast<std::uint32_t>(m_abBytes[3]) << 24;
+               static_cast<std::uint32_t>(m_abBytes[2]) << 16 |
+               static_cast<std::uint32_t>(m_abBytes[3]) << 24;
     }
     friend bool operator==(const SInputDeviceGuid&, const SInputDeviceGuid&) = default;
 };

@@ -12,6 +12,7 @@
 namespace host {
 namespace {
 
+// clang-format off
 constexpr std::pair<std::uint8_t, std::uint8_t> kUsageToCode[] = {
     // Letters a..z.
     {0x04, 30}, {0x05, 48}, {0x06, 46}, {0x07, 32}, {0x08, 18}, {0x09, 33}, {0x0A, 34},
@@ -44,6 +45,7 @@ constexpr std::pair<std::uint8_t, std::uint8_t> kUsageToCode[] = {
     {0xE0, 29}, {0xE1, 42}, {0xE2, 56}, {0xE3, 219}, {0xE4, 157}, {0xE5, 54}, {0xE6, 184},
     {0xE7, 220},
 };
+// clang-format on
 
 constexpr std::array<std::uint8_t, 256> BuildUsageTable()
 {
@@ -66,9 +68,11 @@ SInputDeviceGuid MakeProductGuid(std::uint16_t nVendor, std::uint16_t nProduct)
     // The first word is product x 65536 + vendor; the tail spells "PIDVID"
     // as product identifiers of USB devices do.
     SInputDeviceGuid guid;
-    guid.m_abBytes = {static_cast<std::uint8_t>(nVendor), static_cast<std::uint8_t>(nVendor >> 8),
-                      static_cast<std::uint8_t>(nProduct), static_cast<std::uint8_t>(nProduct >> 8),
-                      0, 0, 0, 0, 0, 0, 'P', 'I', 'D', 'V', 'I', 'D'};
+    guid.m_abBytes = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'P', 'I', 'D', 'V', 'I', 'D'};
+    guid.m_abBytes[0] = static_cast<std::uint8_t>(nVendor);
+    guid.m_abBytes[1] = static_cast<std::uint8_t>(nVendor >> 8);
+    guid.m_abBytes[2] = static_cast<std::uint8_t>(nProduct);
+    guid.m_abBytes[3] = static_cast<std::uint8_t>(nProduct >> 8);
     return guid;
 }
 

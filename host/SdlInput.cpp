@@ -29,18 +29,18 @@ SInputDeviceGuid MakeInstanceGuid(std::uint8_t nKind, std::int32_t nInstanceId)
 {
     const auto nId = static_cast<std::uint32_t>(nInstanceId);
     SInputDeviceGuid guid;
-    guid.m_abBytes = {nKind, static_cast<std::uint8_t>(nId), static_cast<std::uint8_t>(nId >> 8),
-                      static_cast<std::uint8_t>(nId >> 16), static_cast<std::uint8_t>(nId >> 24),
-                      0, 0, 0, 'S', 'D', 'L', 'I', 'N', 'P', 'U', 'T'};
+    guid.m_abBytes = {nKind, 0, 0, 0, 0, 0, 0, 0, 'S', 'D', 'L', 'I', 'N', 'P', 'U', 'T'};
+    for (int i = 0; i < 4; ++i)
+        guid.m_abBytes[static_cast<std::size_t>(1 + i)] = static_cast<std::uint8_t>(nId >> (8 * i));
     return guid;
 }
 
 std::int32_t InstanceIdOf(const SInputDeviceGuid& guid)
 {
     const auto& b = guid.m_abBytes;
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[1]) | static_cast<std::uint32_t>(b[2]) << 8 |
-                                     static_cast<std::uint32_t>(b[3]) << 16 |
-                                     static_cast<std::uint32_t>(b[4]) << 24);
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(b[1]) | static_cast<std::uint32_t>(b[2]) << 8 |
+        static_cast<std::uint32_t>(b[3]) << 16 | static_cast<std::uint32_t>(b[4]) << 24);
 }
 
 // The state every device shares: its format, acquisition and the settings
@@ -99,21 +99,31 @@ private:
 std::uint32_t PovFromHat(Uint8 nHat)
 {
     switch (nHat) {
-    case SDL_HAT_UP: return 0;
-    case SDL_HAT_RIGHTUP: return 4500;
-    case SDL_HAT_RIGHT: return 9000;
-    case SDL_HAT_RIGHTDOWN: return 13500;
-    case SDL_HAT_DOWN: return 18000;
-    case SDL_HAT_LEFTDOWN: return 22500;
-    case SDL_HAT_LEFT: return 27000;
-    case SDL_HAT_LEFTUP: return 31500;
-    default: return kPovCentred;
+    case SDL_HAT_UP:
+        return 0;
+    case SDL_HAT_RIGHTUP:
+        return 4500;
+    case SDL_HAT_RIGHT:
+        return 9000;
+    case SDL_HAT_RIGHTDOWN:
+        return 13500;
+    case SDL_HAT_DOWN:
+        return 18000;
+    case SDL_HAT_LEFTDOWN:
+        return 22500;
+    case SDL_HAT_LEFT:
+        return 27000;
+    case SDL_HAT_LEFTUP:
+        return 31500;
+    default:
+        return kPovCentred;
     }
 }
 
 class CSdlJoystick final : public CSdlDevice {
 public:
-    explicit CSdlJoystick(SDL_Joystick* pJoystick) : CSdlDevice(EInputDataFormat::kJoystick), m_pJoystick(pJoystick)
+    explicit CSdlJoystick(SDL_Joystick* pJoystick)
+        : CSdlDevice(EInputDataFormat::kJoystick), m_pJoystick(pJoystick)
     {
         std::fill(m_anMin, m_anMin + kJoystickAxisCount, 0);
         std::fill(m_anMax, m_anMax + kJoystickAxisCount, 65535);
@@ -198,7 +208,9 @@ public:
     }
 
 protected:
-    CSdlEventDevice(EInputDataFormat format, const SInputDeviceCaps& caps) : CSdlDevice(format), m_caps(caps) {}
+    CSdlEventDevice(EInputDataFormat format, const SInputDeviceCaps& caps) : CSdlDevice(format), m_caps(caps)
+    {
+    }
 
     void OnAcquired(bool bAcquired) override
     {
@@ -245,7 +257,8 @@ public:
             return kInputErrorNotAcquired;
         }
         const std::lock_guard lock(m_lock);
-        const std::uint32_t nMoved = std::min<std::uint32_t>(nCount, static_cast<std::uint32_t>(m_events.size()));
+        const std::uint32_t nMoved =
+            std::min<std::uint32_t>(nCount, static_cast<std::uint32_t>(m_events.size()));
         for (std::uint32_t i = 0; i < nMoved; ++i) {
             pEvents[i] = m_events.front();
             m_events.pop_front();
@@ -260,7 +273,8 @@ private:
         if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return;
         // Held keys repeat in the engine's own keyboard, not here.
         if (event.key.repeat) return;
-        const std::uint8_t nCode = DirectInputCodeFromUsage(static_cast<std::uint32_t>(event.key.keysym.scancode));
+        const std::uint8_t nCode =
+            DirectInputCodeFromUsage(static_cast<std::uint32_t>(event.key.keysym.scancode));
         if (nCode == 0) return;
         ++m_nSequence;
         if (m_events.size() >= m_nCapacity) return; // buffer full: the event is lost
@@ -292,12 +306,18 @@ private:
     static int ButtonIndex(Uint8 nButton)
     {
         switch (nButton) {
-        case SDL_BUTTON_LEFT: return 0;
-        case SDL_BUTTON_RIGHT: return 1;
-        case SDL_BUTTON_MIDDLE: return 2;
-        case SDL_BUTTON_X1: return 3;
-        case SDL_BUTTON_X2: return 4;
-        default: return -1;
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        case SDL_BUTTON_X1:
+            return 3;
+        case SDL_BUTTON_X2:
+            return 4;
+        default:
+            return -1;
         }
     }
     void OnEvent(const SDL_Event& event) override
@@ -316,9 +336,11 @@ private:
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (const int nIndex = ButtonIndex(event.button.button); nIndex >= 0)
-                m_state.m_abButtons[static_cast<std::size_t>(nIndex)] = event.type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0;
+                m_state.m_abButtons[static_cast<std::size_t>(nIndex)] =
+                    event.type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     void Forget() override { m_state = {}; }
@@ -335,7 +357,7 @@ constexpr Uint32 kSystemSubsystems = SDL_INIT_EVENTS | SDL_INIT_JOYSTICK;
 std::uint8_t KeyboardSubtype()
 {
     return SDL_GetKeyFromScancode(SDL_SCANCODE_LEFTBRACKET) == SDLK_AT ? kKeyboardSubtypeJapanese106
-                                                                          : kKeyboardSubtypeStandard;
+                                                                       : kKeyboardSubtypeStandard;
 }
 
 class CSdlInputSystem final : public IInputSystem {
@@ -350,7 +372,8 @@ public:
         case EInputDeviceClass::kPointer:
             pOut[0] = {MakeInstanceGuid(kKindMouse, 0), {}, kInputDeviceTypeMouse, 0};
             return 1;
-        case EInputDeviceClass::kGameController: break;
+        case EInputDeviceClass::kGameController:
+            break;
         }
         SDL_JoystickUpdate(); // picks up pads attached since the last look
         int nWritten = 0;
@@ -358,9 +381,10 @@ public:
         for (int i = 0; i < nDevices && nWritten < nMax; ++i) {
             const SDL_JoystickID nId = SDL_JoystickGetDeviceInstanceID(i);
             if (nId < 0) continue;
-            pOut[nWritten++] = {MakeInstanceGuid(kKindJoystick, nId),
-                                MakeProductGuid(SDL_JoystickGetDeviceVendor(i), SDL_JoystickGetDeviceProduct(i)),
-                                SDL_IsGameController(i) ? kInputDeviceTypeGamepad : kInputDeviceTypeJoystick, 0};
+            pOut[nWritten++] = {
+                MakeInstanceGuid(kKindJoystick, nId),
+                MakeProductGuid(SDL_JoystickGetDeviceVendor(i), SDL_JoystickGetDeviceProduct(i)),
+                SDL_IsGameController(i) ? kInputDeviceTypeGamepad : kInputDeviceTypeJoystick, 0};
         }
         return nWritten;
     }
@@ -368,10 +392,14 @@ public:
     IInputDevice* CreateDevice(const SInputDeviceGuid& instance) override
     {
         switch (instance.m_abBytes[0]) {
-        case kKindKeyboard: return new (std::nothrow) CSdlKeyboard();
-        case kKindMouse: return new (std::nothrow) CSdlMouse();
-        case kKindJoystick: break;
-        default: return nullptr;
+        case kKindKeyboard:
+            return new (std::nothrow) CSdlKeyboard();
+        case kKindMouse:
+            return new (std::nothrow) CSdlMouse();
+        case kKindJoystick:
+            break;
+        default:
+            return nullptr;
         }
         const std::int32_t nId = InstanceIdOf(instance);
         const int nDevices = SDL_NumJoysticks();
@@ -432,8 +460,10 @@ public:
         press(SDL_CONTROLLER_BUTTON_Y, kPadButtonY);
         state.m_nPacketNumber = ++m_nPacket;
         state.m_nButtons = nButtons;
-        state.m_nLeftTrigger = TriggerByte(SDL_GameControllerGetAxis(pController, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
-        state.m_nRightTrigger = TriggerByte(SDL_GameControllerGetAxis(pController, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+        state.m_nLeftTrigger =
+            TriggerByte(SDL_GameControllerGetAxis(pController, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+        state.m_nRightTrigger =
+            TriggerByte(SDL_GameControllerGetAxis(pController, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
         state.m_nThumbLX = SDL_GameControllerGetAxis(pController, SDL_CONTROLLER_AXIS_LEFTX);
         state.m_nThumbLY = Upward(SDL_GameControllerGetAxis(pController, SDL_CONTROLLER_AXIS_LEFTY));
         state.m_nThumbRX = SDL_GameControllerGetAxis(pController, SDL_CONTROLLER_AXIS_RIGHTX);
@@ -441,7 +471,8 @@ public:
         return kPadServiceSuccess;
     }
 
-    std::uint32_t SetState(std::uint32_t nUserIndex, std::uint16_t nLeftMotor, std::uint16_t nRightMotor) override
+    std::uint32_t SetState(std::uint32_t nUserIndex, std::uint16_t nLeftMotor,
+                           std::uint16_t nRightMotor) override
     {
         if (nUserIndex >= kPadServiceUserCount) return kPadServiceBadArguments;
         SDL_GameController* const pController = Find(nUserIndex);

@@ -17,27 +17,27 @@ TEST(InputKeyCodes, UsagesGoBackToTheCodesAPcKeyboardSends)
         std::uint8_t code;
     };
     const Case cases[] = {
-        {0x04, 30},   // A
-        {0x1D, 44},   // Z
-        {0x1E, 2},    // 1
-        {0x27, 11},   // 0
-        {0x28, 28},   // Return
-        {0x29, 1},    // Escape
-        {0x31, 43},   // backslash
-        {0x32, 43},   // non-US '#', the same key position
-        {0x44, 87},   // F11
-        {0x52, 200},  // up arrow (extended)
-        {0x58, 156},  // keypad Enter (extended)
-        {0x5F, 71},   // keypad 7
-        {0x87, 115},  // Japanese ro
-        {0x89, 125},  // Japanese yen
-        {0xE0, 29},   // left control
-        {0xE4, 157},  // right control (extended)
-        {0xE7, 220},  // right Windows
-        {0x00, 0},    // no key
-        {0x66, 0},    // power: no key code
-        {0xFF, 0},
-        {0x100, 0},   // beyond the usage page
+        {0x04, 30},  // A
+        {0x1D, 44},  // Z
+        {0x1E, 2},   // 1
+        {0x27, 11},  // 0
+        {0x28, 28},  // Return
+        {0x29, 1},   // Escape
+        {0x31, 43},  // backslash
+        {0x32, 43},  // non-US '#', the same key position
+        {0x44, 87},  // F11
+        {0x52, 200}, // up arrow (extended)
+        {0x58, 156}, // keypad Enter (extended)
+        {0x5F, 71},  // keypad 7
+        {0x87, 115}, // Japanese ro
+        {0x89, 125}, // Japanese yen
+        {0xE0, 29},  // left control
+        {0xE4, 157}, // right control (extended)
+        {0xE7, 220}, // right Windows
+        {0x00, 0},   // no key
+        {0x66, 0},   // power: no key code
+        {0xFF, 0},   // the last usage of the page
+        {0x100, 0},  // beyond the usage page
     };
     for (const Case& c : cases) EXPECT_EQ(DirectInputCodeFromUsage(c.usage), c.code) << std::hex << c.usage;
 }

@@ -104,8 +104,8 @@ int CFakeInputDevice::GetKeyEvents(SKeyEvent* pEvents, std::uint32_t& nCount)
     return kInputOk;
 }
 
-CFakeInputDevice& CFakeInputSystem::Add(EInputDeviceClass deviceClass, std::uint8_t nType, std::uint8_t nSubtype,
-                                        const SInputDeviceGuid& product)
+CFakeInputDevice& CFakeInputSystem::Add(EInputDeviceClass deviceClass, std::uint8_t nType,
+                                        std::uint8_t nSubtype, const SInputDeviceGuid& product)
 {
     SEntry entry{deviceClass, {}, true, std::make_unique<CFakeInputDevice>()};
     entry.m_info.m_instance.m_abBytes[0] = 'F';
@@ -119,8 +119,8 @@ CFakeInputDevice& CFakeInputSystem::Add(EInputDeviceClass deviceClass, std::uint
 
 CFakeInputDevice& CFakeInputSystem::AddPad(std::uint16_t nVendor, std::uint16_t nProduct)
 {
-    CFakeInputDevice& device =
-        Add(EInputDeviceClass::kGameController, kInputDeviceTypeGamepad, 0, MakeProductGuid(nVendor, nProduct));
+    CFakeInputDevice& device = Add(EInputDeviceClass::kGameController, kInputDeviceTypeGamepad, 0,
+                                   MakeProductGuid(nVendor, nProduct));
     device.m_joystick.m_anPov.fill(kPovCentred);
     return device;
 }
@@ -143,8 +143,8 @@ void CFakeInputSystem::SetOpenable(const CFakeInputDevice& device, bool bOpenabl
 
 int CFakeInputSystem::CountOpen() const
 {
-    return static_cast<int>(
-        std::count_if(m_entries.begin(), m_entries.end(), [](const SEntry& entry) { return entry.m_pDevice->m_bOpen; }));
+    return static_cast<int>(std::count_if(m_entries.begin(), m_entries.end(),
+                                          [](const SEntry& entry) { return entry.m_pDevice->m_bOpen; }));
 }
 
 int CFakeInputSystem::EnumerateDevices(EInputDeviceClass deviceClass, SInputDeviceInfo* pOut, int nMax)
@@ -176,7 +176,8 @@ std::uint32_t CFakePadService::GetState(std::uint32_t nUserIndex, SPadServiceSta
     return kPadServiceSuccess;
 }
 
-std::uint32_t CFakePadService::SetState(std::uint32_t nUserIndex, std::uint16_t nLeftMotor, std::uint16_t nRightMotor)
+std::uint32_t CFakePadService::SetState(std::uint32_t nUserIndex, std::uint16_t nLeftMotor,
+                                        std::uint16_t nRightMotor)
 {
     if (nUserIndex >= kPadServiceUserCount) return kPadServiceBadArguments;
     m_aMotors[nUserIndex] = {nLeftMotor, nRightMotor};

@@ -102,7 +102,8 @@ public:
     int CountOpen() const;
 
     // host::IInputSystem
-    int EnumerateDevices(host::EInputDeviceClass deviceClass, host::SInputDeviceInfo* pOut, int nMax) override;
+    int EnumerateDevices(host::EInputDeviceClass deviceClass, host::SInputDeviceInfo* pOut,
+                         int nMax) override;
     host::IInputDevice* CreateDevice(const host::SInputDeviceGuid& instance) override;
     void Release() override {}
 
@@ -126,7 +127,8 @@ public:
     std::array<std::array<std::uint16_t, 2>, host::kPadServiceUserCount> m_aMotors{};
 
     std::uint32_t GetState(std::uint32_t nUserIndex, host::SPadServiceState& state) override;
-    std::uint32_t SetState(std::uint32_t nUserIndex, std::uint16_t nLeftMotor, std::uint16_t nRightMotor) override;
+    std::uint32_t SetState(std::uint32_t nUserIndex, std::uint16_t nLeftMotor,
+                           std::uint16_t nRightMotor) override;
 };
 
 } // namespace testsupport

@@ -22,9 +22,9 @@ struct SButtonMove {
 
 enum class EAxisRule {
     kUnchanged,
-    kTriggersOnZ,          // triggers share Z; the right stick sits in Rx and Ry
-    kSwapZRz,              // the right stick's axes come the other way round
-    kZFromRzRzFromSlider,  // the right stick sits in Rz and slider 0
+    kTriggersOnZ,         // triggers share Z; the right stick sits in Rx and Ry
+    kSwapZRz,             // the right stick's axes come the other way round
+    kZFromRzRzFromSlider, // the right stick sits in Rz and slider 0
 };
 
 enum class EDirectionSource {
@@ -41,7 +41,8 @@ struct SPadMappingRule {
 
 constexpr SButtonMove kMovesA[] = {{0, 15}, {1, 12}, {2, 14}, {3, 13}, {4, 10}, {5, 11}, {6, 8},  {7, 9},
                                    {8, 1},  {9, 2},  {10, 0}, {11, 3}, {21, 4}, {22, 5}, {23, 6}, {24, 7}};
-constexpr SButtonMove kMovesB[] = {{0, 2}, {1, 3}, {2, 0}, {3, 1}, {4, 4}, {5, 5}, {8, 8}, {9, 9}, {10, 6}, {11, 7}};
+constexpr SButtonMove kMovesB[] = {{0, 2}, {1, 3}, {2, 0}, {3, 1},  {4, 4},
+                                   {5, 5}, {8, 8}, {9, 9}, {10, 6}, {11, 7}};
 constexpr SButtonMove kMovesC[] = {{0, 3}, {1, 0}, {2, 2},  {3, 1},  {4, 6},  {5, 7},
                                    {6, 4}, {7, 5}, {8, 10}, {9, 11}, {10, 8}, {11, 9}};
 constexpr SButtonMove kMovesD[] = {{0, 0}, {1, 3}, {2, 1},  {3, 2},  {4, 4},  {5, 5},
@@ -65,7 +66,8 @@ const SPadMappingRule& RuleOf(EPadMapping mapping)
 void ApplyAxisRule(EAxisRule rule, host::SJoystickState& state)
 {
     switch (rule) {
-    case EAxisRule::kUnchanged: break;
+    case EAxisRule::kUnchanged:
+        break;
     case EAxisRule::kTriggersOnZ:
         state.m_abButtons[kPadButtonLeftTrigger] = state.m_nZ > kPadTriggerThreshold ? kButtonDown : 0;
         state.m_abButtons[kPadButtonRightTrigger] = state.m_nZ < -kPadTriggerThreshold ? kButtonDown : 0;
@@ -74,7 +76,9 @@ void ApplyAxisRule(EAxisRule rule, host::SJoystickState& state)
         state.m_nRx = 0;
         state.m_nRy = 0;
         break;
-    case EAxisRule::kSwapZRz: std::swap(state.m_nZ, state.m_nRz); break;
+    case EAxisRule::kSwapZRz:
+        std::swap(state.m_nZ, state.m_nRz);
+        break;
     case EAxisRule::kZFromRzRzFromSlider:
         state.m_nZ = state.m_nRz;
         state.m_nRz = state.m_anSlider[0];
@@ -168,15 +172,21 @@ std::uint8_t g_nUserIndexMask = 0;
 EPadMapping SelectPadMapping(std::uint32_t nProductWord)
 {
     switch (nProductWord) {
-    case 0x0268054C: return EPadMapping::kA;
+    case 0x0268054C:
+        return EPadMapping::kA;
     case 0x028E045E:
     case 0x02A1045E:
-    case 0x02FF045E: return EPadMapping::kB;
-    case 0x03088888: return EPadMapping::kC;
+    case 0x02FF045E:
+        return EPadMapping::kB;
+    case 0x03088888:
+        return EPadMapping::kC;
     case 0x05C4054C:
-    case 0x09CC054C: return EPadMapping::kD;
-    case 0xA0210583: return EPadMapping::kE;
-    default: return EPadMapping::kF;
+    case 0x09CC054C:
+        return EPadMapping::kD;
+    case 0xA0210583:
+        return EPadMapping::kE;
+    default:
+        return EPadMapping::kF;
     }
 }
 
@@ -187,9 +197,14 @@ void ApplyPadMapping(EPadMapping mapping, host::SJoystickState& state, const SPa
     for (const SButtonMove& move : rule.m_moves) state.m_abButtons[move.m_nEngine] = raw[move.m_nRaw];
     ApplyAxisRule(rule.m_axes, state);
     switch (rule.m_directions) {
-    case EDirectionSource::kButtons: break;
-    case EDirectionSource::kHat: DirectionsFromHat(state); break;
-    case EDirectionSource::kLeftStick: DirectionsFromLeftStick(state, deadZone); break;
+    case EDirectionSource::kButtons:
+        break;
+    case EDirectionSource::kHat:
+        DirectionsFromHat(state);
+        break;
+    case EDirectionSource::kLeftStick:
+        DirectionsFromLeftStick(state, deadZone);
+        break;
     }
 }
 
@@ -227,8 +242,8 @@ void CPadStateHook::SetActive(bool bActive)
     if (m_pLock) m_pLock->Leave();
 }
 
-GamePad::GamePad(IMemoryAllocator* pAllocator, host::IInputDevice* pDevice, const host::SInputDeviceInfo& info,
-                 host::IPadService* pPadService, int nUserIndex)
+GamePad::GamePad(IMemoryAllocator* pAllocator, host::IInputDevice* pDevice,
+                 const host::SInputDeviceInfo& info, host::IPadService* pPadService, int nUserIndex)
     : CInputDevice(EInputDeviceKind::kGamePad, pAllocator, pDevice, info), m_pPadService(pPadService),
       m_nUserIndex(nUserIndex)
 {
@@ -238,7 +253,8 @@ GamePad::GamePad(IMemoryAllocator* pAllocator, host::IInputDevice* pDevice, cons
 
 void GamePad::OnUnlinked()
 {
-    if (m_nUserIndex >= 0) g_nUserIndexMask = static_cast<std::uint8_t>(g_nUserIndexMask & ~(1u << m_nUserIndex));
+    if (m_nUserIndex >= 0)
+        g_nUserIndexMask = static_cast<std::uint8_t>(g_nUserIndexMask & ~(1u << m_nUserIndex));
 }
 
 void GamePad::SetRumble(std::uint16_t nLeft, std::uint16_t nRight)
@@ -308,7 +324,8 @@ bool GamePad::PollPadService()
         for (const SPadServiceButton& button : kPadServiceButtons)
             if (pad.m_nButtons & button.m_nBit) state.m_abButtons[button.m_nButton] = kButtonDown;
         if (pad.m_nLeftTrigger > kPadTriggerThreshold) state.m_abButtons[kPadButtonLeftTrigger] = kButtonDown;
-        if (pad.m_nRightTrigger > kPadTriggerThreshold) state.m_abButtons[kPadButtonRightTrigger] = kButtonDown;
+        if (pad.m_nRightTrigger > kPadTriggerThreshold)
+            state.m_abButtons[kPadButtonRightTrigger] = kButtonDown;
         state.m_nX = pad.m_nThumbLX >> 8;
         state.m_nY = ~(pad.m_nThumbLY >> 8);
         state.m_nZ = pad.m_nThumbRX >> 8;
@@ -325,17 +342,20 @@ namespace {
 int FindPadServiceUser(host::IPadService& padService)
 {
     int nIndex = 0;
-    while (nIndex < static_cast<int>(host::kPadServiceUserCount) && (g_nUserIndexMask & (1u << nIndex))) ++nIndex;
+    while (nIndex < static_cast<int>(host::kPadServiceUserCount) && (g_nUserIndexMask & (1u << nIndex)))
+        ++nIndex;
     if (nIndex == static_cast<int>(host::kPadServiceUserCount)) return -1;
     host::SPadServiceState pad;
     if (padService.GetState(static_cast<std::uint32_t>(nIndex), pad) != host::kPadServiceSuccess) return -1;
     return nIndex;
 }
 
-bool SetUpPadDevice(host::IInputDevice& device, const SInputDeviceSetup& setup, const host::SInputDeviceCaps& caps)
+bool SetUpPadDevice(host::IInputDevice& device, const SInputDeviceSetup& setup,
+                    const host::SInputDeviceCaps& caps)
 {
     if (!host::InputSucceeded(device.SetDataFormat(host::EInputDataFormat::kJoystick))) return false;
-    if (!host::InputSucceeded(device.SetCooperativeLevel(setup.m_pWindow, setup.m_nCooperationFlags))) return false;
+    if (!host::InputSucceeded(device.SetCooperativeLevel(setup.m_pWindow, setup.m_nCooperationFlags)))
+        return false;
     for (int nAxis = 0; nAxis < std::min(caps.m_nAxes, host::kJoystickAxisCount); ++nAxis)
         if (!host::InputSucceeded(device.SetAxisRange(nAxis, -128, 127))) return false;
     return host::InputSucceeded(device.SetAxisMode(true));
@@ -351,7 +371,8 @@ GamePad* CreateGamePad(const SInputDeviceSetup& setup)
 
     GamePad* pPad = nullptr;
     if (!setup.m_pInputSystem) {
-        host::IPadService* const pPadService = setup.m_pPadService ? setup.m_pPadService : host::GetPadService();
+        host::IPadService* const pPadService =
+            setup.m_pPadService ? setup.m_pPadService : host::GetPadService();
         const int nUserIndex = FindPadServiceUser(*pPadService);
         if (nUserIndex < 0) return nullptr;
         IMemoryAllocator* pAllocator = nullptr;
@@ -362,12 +383,13 @@ GamePad* CreateGamePad(const SInputDeviceSetup& setup)
     } else {
         host::SInputDeviceInfo info;
         host::SInputDeviceCaps caps;
-        host::IInputDevice* const pDevice = OpenFirstInputDevice(list, *setup.m_pInputSystem,
-                                                                 host::EInputDeviceClass::kGameController, 0, info, caps);
+        host::IInputDevice* const pDevice = OpenFirstInputDevice(
+            list, *setup.m_pInputSystem, host::EInputDeviceClass::kGameController, 0, info, caps);
         if (!pDevice) return nullptr;
         IMemoryAllocator* pAllocator = nullptr;
-        void* const pBlock = SetUpPadDevice(*pDevice, setup, caps) ? AllocateInputDevice(sizeof(GamePad), pAllocator)
-                                                                  : nullptr;
+        void* const pBlock = SetUpPadDevice(*pDevice, setup, caps)
+                                 ? AllocateInputDevice(sizeof(GamePad), pAllocator)
+                                 : nullptr;
         if (!pBlock) {
             CloseInputDevice(pDevice);
             return nullptr;

@@ -34,16 +34,19 @@ constexpr std::pair<std::uint8_t, std::uint16_t> kCodeToUsage[] = {
 
 // Where the Japanese 106-key layout differs.
 constexpr std::pair<std::uint8_t, std::uint16_t> kJapaneseCodeToUsage[] = {
-    {11, 0x8027}, {26, 0x30}, {27, 0x32}, {43, 0x87},
+    {11, 0x8027},
+    {26, 0x30},
+    {27, 0x32},
+    {43, 0x87},
 };
 
 // The keypad keys that give no character while the keypad lock bit is set.
 constexpr std::uint8_t kKeypadCodes[] = {71, 72, 73, 75, 76, 77, 79, 80, 81, 82, 83};
 
 constexpr std::pair<std::uint8_t, std::uint8_t> kModifierCodes[] = {
-    {29, kModifierLeftControl},   {42, kModifierLeftShift},    {54, kModifierRightShift},
-    {56, kModifierLeftAlt},       {157, kModifierRightControl}, {184, kModifierRightAlt},
-    {219, kModifierLeftWindows},  {220, kModifierRightWindows},
+    {29, kModifierLeftControl},  {42, kModifierLeftShift},     {54, kModifierRightShift},
+    {56, kModifierLeftAlt},      {157, kModifierRightControl}, {184, kModifierRightAlt},
+    {219, kModifierLeftWindows}, {220, kModifierRightWindows},
 };
 
 // The standard table with a layout's changes over it.
@@ -67,13 +70,15 @@ struct SPunctuation {
 };
 
 constexpr SPunctuation kStandardPunctuation[] = {
-    {0x2D, '-', '_'}, {0x2E, '=', '+'}, {0x2F, '[', '{'}, {0x30, ']', '}'},  {0x31, '\\', '|'}, {0x33, ';', ':'},
-    {0x34, '\'', '"'}, {0x35, '`', '~'}, {0x36, ',', '<'}, {0x37, '.', '>'}, {0x38, '/', '?'},
+    {0x2D, '-', '_'},  {0x2E, '=', '+'}, {0x2F, '[', '{'},  {0x30, ']', '}'},
+    {0x31, '\\', '|'}, {0x33, ';', ':'}, {0x34, '\'', '"'}, {0x35, '`', '~'},
+    {0x36, ',', '<'},  {0x37, '.', '>'}, {0x38, '/', '?'},
 };
 
 constexpr SPunctuation kJapanesePunctuation[] = {
-    {0x2D, '-', '='}, {0x2E, '^', '~'}, {0x2F, '@', '`'}, {0x30, '[', '{'},  {0x32, ']', '}'},  {0x33, ';', '+'},
-    {0x34, ':', '*'}, {0x36, ',', '<'}, {0x37, '.', '>'}, {0x38, '/', '?'}, {0x87, '\\', '|'}, {0x89, '\\', '_'},
+    {0x2D, '-', '='}, {0x2E, '^', '~'}, {0x2F, '@', '`'},  {0x30, '[', '{'},
+    {0x32, ']', '}'}, {0x33, ';', '+'}, {0x34, ':', '*'},  {0x36, ',', '<'},
+    {0x37, '.', '>'}, {0x38, '/', '?'}, {0x87, '\\', '|'}, {0x89, '\\', '_'},
 };
 
 // Shifted digits 1..9, 0; a space stands for none.
@@ -122,17 +127,23 @@ std::uint16_t GetKeyCharacter(std::uint16_t nKeyCode, std::uint8_t nSubtype, std
         return c == ' ' ? 0 : static_cast<std::uint16_t>(c);
     }
     switch (nUsage) {
-    case 0x28: return '\n';
-    case 0x2A: return '\b';
-    case 0x2B: return '\t';
-    case 0x2C: return ' ';
-    default: break;
+    case 0x28:
+        return '\n';
+    case 0x2A:
+        return '\b';
+    case 0x2B:
+        return '\t';
+    case 0x2C:
+        return ' ';
+    default:
+        break;
     }
     if (nUsage >= 0x54 && nUsage <= 0x63) return static_cast<std::uint16_t>(kKeypadCharacters[nUsage - 0x54]);
     for (const SPunctuation& entry : bJapanese ? std::span<const SPunctuation>(kJapanesePunctuation)
                                                : std::span<const SPunctuation>(kStandardPunctuation)) {
         if (entry.m_nUsage == nUsage)
-            return static_cast<std::uint16_t>(static_cast<unsigned char>(bShifted ? entry.m_cShifted : entry.m_cPlain));
+            return static_cast<std::uint16_t>(
+                static_cast<unsigned char>(bShifted ? entry.m_cShifted : entry.m_cPlain));
     }
     return 0;
 }

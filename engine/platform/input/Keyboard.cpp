@@ -14,11 +14,16 @@ constexpr std::uint8_t kCounterHeld = 2;
 std::uint32_t LockBitOf(std::uint32_t nCode)
 {
     switch (nCode) {
-    case 58: return kKeyLockCaps;
-    case 69: return kKeyLockKeypadNoCharacters;
-    case 70: return kKeyLockScroll;
-    case 210: return kKeyLockInsert;
-    default: return 0;
+    case 58:
+        return kKeyLockCaps;
+    case 69:
+        return kKeyLockKeypadNoCharacters;
+    case 70:
+        return kKeyLockScroll;
+    case 210:
+        return kKeyLockInsert;
+    default:
+        return 0;
     }
 }
 
@@ -29,8 +34,8 @@ std::uint8_t RaisedCounter(std::uint8_t nCounter)
 
 } // namespace
 
-Keyboard::Keyboard(IMemoryAllocator* pAllocator, host::IInputDevice* pDevice, const host::SInputDeviceInfo& info,
-                   std::uint32_t nLockState)
+Keyboard::Keyboard(IMemoryAllocator* pAllocator, host::IInputDevice* pDevice,
+                   const host::SInputDeviceInfo& info, std::uint32_t nLockState)
     : CInputDevice(EInputDeviceKind::kKeyboard, pAllocator, pDevice, info), m_nSubtype(info.m_nSubtype),
       m_nLockState(nLockState)
 {
@@ -122,7 +127,8 @@ void Keyboard::HandleEvent(const host::SKeyEvent& event)
     if (nCode < 1 || nCode > 221) return;
     const bool bPressed = (event.m_nData & 0x80) != 0;
     if (const std::uint8_t nModifier = GetModifierBit(nCode); nModifier != 0) {
-        m_nModifiers = static_cast<std::uint8_t>(bPressed ? m_nModifiers | nModifier : m_nModifiers & ~nModifier);
+        m_nModifiers =
+            static_cast<std::uint8_t>(bPressed ? m_nModifiers | nModifier : m_nModifiers & ~nModifier);
         return;
     }
     const std::uint16_t nKeyCode = ConvertKeyCode(nCode, m_nSubtype, m_nLockState);
@@ -154,12 +160,14 @@ Keyboard* CreateKeyboard(std::uint32_t nLockState, const SInputDeviceSetup& setu
 
     host::SInputDeviceInfo info;
     host::SInputDeviceCaps caps;
-    host::IInputDevice* const pDevice = OpenFirstInputDevice(list, *setup.m_pInputSystem, host::EInputDeviceClass::kKeyboard,
-                                                             host::kInputDeviceTypeKeyboard, info, caps);
+    host::IInputDevice* const pDevice =
+        OpenFirstInputDevice(list, *setup.m_pInputSystem, host::EInputDeviceClass::kKeyboard,
+                             host::kInputDeviceTypeKeyboard, info, caps);
     if (!pDevice) return nullptr;
-    const bool bSetUp = host::InputSucceeded(pDevice->SetDataFormat(host::EInputDataFormat::kKeyboard)) &&
-                        host::InputSucceeded(pDevice->SetCooperativeLevel(setup.m_pWindow, setup.m_nCooperationFlags)) &&
-                        host::InputSucceeded(pDevice->SetBufferSize(kKeyboardEventsPerPoll));
+    const bool bSetUp =
+        host::InputSucceeded(pDevice->SetDataFormat(host::EInputDataFormat::kKeyboard)) &&
+        host::InputSucceeded(pDevice->SetCooperativeLevel(setup.m_pWindow, setup.m_nCooperationFlags)) &&
+        host::InputSucceeded(pDevice->SetBufferSize(kKeyboardEventsPerPoll));
     IMemoryAllocator* pAllocator = nullptr;
     void* const pBlock = bSetUp ? AllocateInputDevice(sizeof(Keyboard), pAllocator) : nullptr;
     if (!pBlock) {

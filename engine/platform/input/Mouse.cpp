@@ -11,8 +11,8 @@ namespace {
 
 std::int32_t Saturated(std::int64_t nValue)
 {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(nValue, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        nValue, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 bool ShowsActivity(const host::SMouseState& state)
@@ -25,7 +25,8 @@ bool ShowsActivity(const host::SMouseState& state)
 // the cursor and yields the movement made.
 std::int32_t MoveWithin(std::int32_t& nCursor, std::int32_t nMovement, std::int32_t nLow, std::int32_t nHigh)
 {
-    const std::int64_t nTarget = std::clamp<std::int64_t>(static_cast<std::int64_t>(nCursor) + nMovement, nLow, nHigh);
+    const std::int64_t nTarget =
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(nCursor) + nMovement, nLow, nHigh);
     const auto nMade = static_cast<std::int32_t>(nTarget - nCursor);
     nCursor = static_cast<std::int32_t>(nTarget);
     return nMade;
@@ -56,7 +57,8 @@ bool Mouse::Poll()
         if (!host::InputSucceeded(pDevice->GetMouseState(state))) {
             bValid = false;
         } else {
-            if (nPoll == host::kInputNoEffect && !ShowsActivity(m_previous.m_state)) bValid = ShowsActivity(state);
+            if (nPoll == host::kInputNoEffect && !ShowsActivity(m_previous.m_state))
+                bValid = ShowsActivity(state);
             if (bValid) {
                 state.m_nX = MoveWithin(m_nCursorX, state.m_nX, m_nClipLeft, m_nClipRight);
                 state.m_nY = MoveWithin(m_nCursorY, state.m_nY, m_nClipTop, m_nClipBottom);
@@ -78,12 +80,14 @@ Mouse* CreateMouse(std::int32_t nX, std::int32_t nY, std::int32_t nWidth, std::i
 
     host::SInputDeviceInfo info;
     host::SInputDeviceCaps caps;
-    host::IInputDevice* const pDevice = OpenFirstInputDevice(list, *setup.m_pInputSystem, host::EInputDeviceClass::kPointer,
-                                                             host::kInputDeviceTypeMouse, info, caps);
+    host::IInputDevice* const pDevice =
+        OpenFirstInputDevice(list, *setup.m_pInputSystem, host::EInputDeviceClass::kPointer,
+                             host::kInputDeviceTypeMouse, info, caps);
     if (!pDevice) return nullptr;
-    const bool bSetUp = host::InputSucceeded(pDevice->SetDataFormat(host::EInputDataFormat::kMouse)) &&
-                        host::InputSucceeded(pDevice->SetCooperativeLevel(setup.m_pWindow, setup.m_nCooperationFlags)) &&
-                        host::InputSucceeded(pDevice->SetAxisMode(false));
+    const bool bSetUp =
+        host::InputSucceeded(pDevice->SetDataFormat(host::EInputDataFormat::kMouse)) &&
+        host::InputSucceeded(pDevice->SetCooperativeLevel(setup.m_pWindow, setup.m_nCooperationFlags)) &&
+        host::InputSucceeded(pDevice->SetAxisMode(false));
     IMemoryAllocator* pAllocator = nullptr;
     void* const pBlock = bSetUp ? AllocateInputDevice(sizeof(Mouse), pAllocator) : nullptr;
     if (!pBlock) {

@@ -33,7 +33,8 @@ public:
     std::int32_t GetClipBottom() const { return m_nClipBottom; }
 
 private:
-    friend Mouse* CreateMouse(std::int32_t, std::int32_t, std::int32_t, std::int32_t, const SInputDeviceSetup&);
+    friend Mouse* CreateMouse(std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                              const SInputDeviceSetup&);
 
     Mouse(IMemoryAllocator* pAllocator, host::IInputDevice* pDevice, const host::SInputDeviceInfo& info,
           std::int32_t nX, std::int32_t nY, std::int32_t nWidth, std::int32_t nHeight);

@@ -1,5 +1,4 @@
 #include "engine/objects/input/InputManager.h"
-
 #include "tests/engine/platform/input/InputTestSupport.h"
 
 #include <gtest/gtest.h>

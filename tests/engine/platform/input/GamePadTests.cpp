@@ -1,6 +1,5 @@
-#include "engine/platform/input/GamePad.h"
-
 #include "engine/platform/context/EngineLock.h"
+#include "engine/platform/input/GamePad.h"
 #include "tests/engine/platform/input/InputTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -141,7 +140,8 @@ TEST_F(PadServiceTest, ButtonsAndTriggersBecomeEngineButtons)
         m_padService.m_aState[0].m_nButtons = c.bit;
         ASSERT_TRUE(pad->Poll());
         for (int b = 0; b < 128; ++b)
-            EXPECT_EQ(pad->GetCurrent().m_state.m_abButtons[b] != 0, b == c.button) << "bit " << c.bit << " button " << b;
+            EXPECT_EQ(pad->GetCurrent().m_state.m_abButtons[b] != 0, b == c.button)
+                << "bit " << c.bit << " button " << b;
         EXPECT_EQ(listener.m_states.back().m_nButtons, 1u << c.unifiedBit) << "bit " << c.bit;
     }
 
@@ -209,12 +209,14 @@ struct SModel {
     EPadMapping mapping;
 };
 
+// clang-format off
 constexpr SModel kModels[] = {
     {0x054C, 0x0268, EPadMapping::kA}, {0x045E, 0x028E, EPadMapping::kB}, {0x045E, 0x02A1, EPadMapping::kB},
     {0x045E, 0x02FF, EPadMapping::kB}, {0x8888, 0x0308, EPadMapping::kC}, {0x054C, 0x05C4, EPadMapping::kD},
     {0x054C, 0x09CC, EPadMapping::kD}, {0x0583, 0xA021, EPadMapping::kE}, {0x046D, 0xC216, EPadMapping::kF},
     {0x054C, 0x0269, EPadMapping::kF},
 };
+// clang-format on
 
 TEST_F(DevicePadTest, ModelMappingIsChosenByVendorAndProduct)
 {
@@ -223,7 +225,8 @@ TEST_F(DevicePadTest, ModelMappingIsChosenByVendorAndProduct)
         m_system.AddPad(model.vendor, model.product);
         pads.push_back(CreatePad(DeviceSetup()));
         ASSERT_NE(pads.back(), nullptr);
-        EXPECT_EQ(pads.back()->GetMapping(), model.mapping) << std::hex << model.vendor << ":" << model.product;
+        EXPECT_EQ(pads.back()->GetMapping(), model.mapping)
+            << std::hex << model.vendor << ":" << model.product;
         EXPECT_EQ(pads.back()->GetUserIndex(), -1);
     }
 }
@@ -239,19 +242,21 @@ TEST_F(DevicePadTest, MappingsMoveRawButtonsToEngineButtons)
         std::uint16_t product;
         std::vector<Move> moves;
     };
+    // clang-format off
     const Case cases[] = {
-        {0x054C, 0x0268, {{0, 15}, {1, 12}, {2, 14}, {3, 13}, {4, 10}, {5, 11}, {6, 8}, {7, 9}, {8, 1}, {9, 2},
-                          {10, 0}, {11, 3}, {21, 4}, {22, 5}, {23, 6}, {24, 7}}},
+        {0x054C, 0x0268, {{0, 15}, {1, 12}, {2, 14}, {3, 13}, {4, 10}, {5, 11}, {6, 8}, {7, 9},
+                          {8, 1}, {9, 2}, {10, 0}, {11, 3}, {21, 4}, {22, 5}, {23, 6}, {24, 7}}},
         {0x045E, 0x028E, {{0, 2}, {1, 3}, {2, 0}, {3, 1}, {4, 4}, {5, 5}, {8, 8}, {9, 9}, {10, 6}, {11, 7}}},
-        {0x8888, 0x0308, {{0, 3}, {1, 0}, {2, 2}, {3, 1}, {4, 6}, {5, 7}, {6, 4}, {7, 5}, {8, 10}, {9, 11}, {10, 8},
-                          {11, 9}}},
-        {0x054C, 0x05C4, {{0, 0}, {1, 3}, {2, 1}, {3, 2}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 10}, {9, 11}, {10, 8},
-                          {11, 9}}},
-        {0x0583, 0xA021, {{0, 2}, {1, 3}, {2, 0}, {3, 1}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 10}, {9, 11}, {10, 8},
-                          {11, 9}}},
-        {0x1234, 0x5678, {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}, {9, 9}, {10, 10},
-                          {11, 11}}},
+        {0x8888, 0x0308, {{0, 3}, {1, 0}, {2, 2}, {3, 1}, {4, 6}, {5, 7},
+                          {6, 4}, {7, 5}, {8, 10}, {9, 11}, {10, 8}, {11, 9}}},
+        {0x054C, 0x05C4, {{0, 0}, {1, 3}, {2, 1}, {3, 2}, {4, 4}, {5, 5},
+                          {6, 6}, {7, 7}, {8, 10}, {9, 11}, {10, 8}, {11, 9}}},
+        {0x0583, 0xA021, {{0, 2}, {1, 3}, {2, 0}, {3, 1}, {4, 4}, {5, 5},
+                          {6, 6}, {7, 7}, {8, 10}, {9, 11}, {10, 8}, {11, 9}}},
+        {0x1234, 0x5678, {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5},
+                          {6, 6}, {7, 7}, {8, 8}, {9, 9}, {10, 10}, {11, 11}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         for (const Move& pressed : c.moves) {
             host::SJoystickState raw = Resting();
@@ -260,8 +265,8 @@ TEST_F(DevicePadTest, MappingsMoveRawButtonsToEngineButtons)
             ASSERT_TRUE(PollRaw(c.vendor, c.product, raw, out));
             for (const Move& other : c.moves)
                 EXPECT_EQ(out.m_abButtons[other.engine] != 0, other.engine == pressed.engine)
-                    << std::hex << c.vendor << ":" << c.product << std::dec << " raw " << pressed.raw << " engine "
-                    << other.engine;
+                    << std::hex << c.vendor << ":" << c.product << std::dec << " raw " << pressed.raw
+                    << " engine " << other.engine;
         }
     }
 }
@@ -275,7 +280,8 @@ TEST_F(DevicePadTest, MappingsMoveAxes)
         std::int32_t z, rx, ry, rz;
         bool leftTrigger, rightTrigger;
     };
-    const auto raw = [](std::int32_t z, std::int32_t rx, std::int32_t ry, std::int32_t rz, std::int32_t slider) {
+    const auto raw = [](std::int32_t z, std::int32_t rx, std::int32_t ry, std::int32_t rz,
+                        std::int32_t slider) {
         host::SJoystickState state = Resting();
         state.m_nZ = z;
         state.m_nRx = rx;
@@ -301,8 +307,8 @@ TEST_F(DevicePadTest, MappingsMoveAxes)
     for (const Case& c : cases) {
         host::SJoystickState out;
         ASSERT_TRUE(PollRaw(c.vendor, c.product, c.raw, out));
-        const std::string where = std::to_string(c.vendor) + ":" + std::to_string(c.product) + " z " +
-                                  std::to_string(c.raw.m_nZ);
+        const std::string where =
+            std::to_string(c.vendor) + ":" + std::to_string(c.product) + " z " + std::to_string(c.raw.m_nZ);
         EXPECT_EQ(out.m_nZ, c.z) << where;
         EXPECT_EQ(out.m_nRx, c.rx) << where;
         EXPECT_EQ(out.m_nRy, c.ry) << where;
@@ -357,11 +363,13 @@ TEST_F(DevicePadTest, LeftStickPressesDirectionsOutsideTheDeadZone)
         std::int32_t x, y;
         std::uint8_t up, right, down, left;
     };
+    // clang-format off
     const Case cases[] = {
         {38, -37, 0, 0, 0, 0},     {-38, 39, 0, 0, 0, 0},   {39, 0, 0, 39, 0, 0},     {-39, 0, 0, 0, 0, 0xD9},
         {0, -38, 0xDA, 0, 0, 0},   {0, 40, 0, 0, 40, 0},    {127, -128, 0x80, 127, 0, 0},
         {256, 0, 0, 0x80, 0, 0}, // a value whose low byte is 0 still presses
     };
+    // clang-format on
     for (const SModel& model : {kModels[7], kModels[8]}) { // E and F read the left stick
         for (const Case& c : cases) {
             host::SJoystickState raw = Resting();
@@ -387,8 +395,8 @@ TEST_F(DevicePadTest, CreationSetsTheDeviceUpAndAcquiresIt)
     EXPECT_EQ(device.m_format, host::EInputDataFormat::kJoystick);
     EXPECT_EQ(device.m_pWindow, &m_nWindow);
     EXPECT_EQ(device.m_nCooperationFlags, 0x15u);
-    const std::vector<std::array<std::int32_t, 3>> ranges = {{0, -128, 127}, {1, -128, 127}, {2, -128, 127},
-                                                             {3, -128, 127}};
+    const std::vector<std::array<std::int32_t, 3>> ranges = {
+        {0, -128, 127}, {1, -128, 127}, {2, -128, 127}, {3, -128, 127}};
     EXPECT_EQ(device.m_axisRanges, ranges);
     EXPECT_TRUE(device.m_bAbsoluteAxes);
     EXPECT_TRUE(device.m_bAcquired);
@@ -417,7 +425,8 @@ TEST_F(DevicePadTest, CreationSkipsOpenPadsAndPadsThatFail)
 TEST_F(DevicePadTest, FailedSetUpClosesTheDevice)
 {
     using ECall = CFakeInputDevice::ECall;
-    for (const ECall call : {ECall::kDataFormat, ECall::kCooperativeLevel, ECall::kAxisRange, ECall::kAxisMode}) {
+    for (const ECall call :
+         {ECall::kDataFormat, ECall::kCooperativeLevel, ECall::kAxisRange, ECall::kAxisMode}) {
         testsupport::CFakeInputSystem system;
         CFakeInputDevice& device = system.AddPad(0x054C, 0x05C4);
         device.SetResult(call, host::kInputErrorInvalidParam);

@@ -1,5 +1,4 @@
 #include "engine/platform/input/InputDevice.h"
-
 #include "tests/engine/platform/input/InputTestSupport.h"
 
 #include <gtest/gtest.h>

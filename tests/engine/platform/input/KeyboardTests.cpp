@@ -1,5 +1,4 @@
 #include "engine/platform/input/Keyboard.h"
-
 #include "tests/engine/platform/input/InputTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +25,7 @@ TEST(KeyCodes, CodesBecomeUsages)
         std::uint32_t lock;
         std::uint16_t usage;
     };
+    // clang-format off
     const Case cases[] = {
         {1, kStandard, 0, 0x8029},    {2, kStandard, 0, 0x1E},      {11, kStandard, 0, 0x27},
         {11, kJapanese, 0, 0x8027},   {26, kStandard, 0, 0x2F},     {26, kJapanese, 0, 0x30},
@@ -39,8 +39,10 @@ TEST(KeyCodes, CodesBecomeUsages)
         {84, kStandard, 0, 0},        {0, kStandard, 0, 0},         {222, kStandard, 0, 0},
         {0xFFFFFFFF, kStandard, 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases)
-        EXPECT_EQ(ConvertKeyCode(c.code, c.subtype, c.lock), c.usage) << c.code << " subtype " << int(c.subtype);
+        EXPECT_EQ(ConvertKeyCode(c.code, c.subtype, c.lock), c.usage)
+            << c.code << " subtype " << int(c.subtype);
 }
 
 TEST(KeyCodes, HostKeyCodesComeBackToTheSameUsage)
@@ -56,7 +58,8 @@ TEST(KeyCodes, HostKeyCodesComeBackToTheSameUsage)
     // The modifier usages 0xE0..0xE7 come back as the keys of the modifier
     // bits 0x01..0x80, in the same order.
     for (std::uint32_t nUsage = 0xE0; nUsage <= 0xE7; ++nUsage)
-        EXPECT_EQ(GetModifierBit(host::DirectInputCodeFromUsage(nUsage)), 1u << (nUsage - 0xE0)) << std::hex << nUsage;
+        EXPECT_EQ(GetModifierBit(host::DirectInputCodeFromUsage(nUsage)), 1u << (nUsage - 0xE0))
+            << std::hex << nUsage;
 }
 
 TEST(KeyCodes, UsagesTypeCharacters)
@@ -70,6 +73,7 @@ TEST(KeyCodes, UsagesTypeCharacters)
         std::uint32_t lock;
         char16_t character;
     };
+    // clang-format off
     const Case cases[] = {
         {0x04, kStandard, 0, 0, u'a'},          {0x04, kStandard, kShift, 0, u'A'},
         {0x1D, kStandard, 0, kKeyLockCaps, u'Z'}, {0x1D, kStandard, kRightShift, kKeyLockCaps, u'z'},
@@ -91,9 +95,11 @@ TEST(KeyCodes, UsagesTypeCharacters)
         {0x63, kStandard, 0, 0, u'.'},          {0x8029, kStandard, 0, 0, 0},
         {0x805F, kStandard, 0, 0, 0},           {0x3A, kStandard, 0, 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(GetKeyCharacter(c.usage, c.subtype, c.modifiers, c.lock), c.character)
-            << std::hex << c.usage << " subtype " << std::dec << int(c.subtype) << " modifiers " << int(c.modifiers);
+            << std::hex << c.usage << " subtype " << std::dec << int(c.subtype) << " modifiers "
+            << int(c.modifiers);
 }
 
 // ---- Keyboards ------------------------------------------------------------------------

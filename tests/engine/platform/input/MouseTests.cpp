@@ -1,5 +1,4 @@
 #include "engine/platform/input/Mouse.h"
-
 #include "tests/engine/platform/input/InputTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -59,10 +58,10 @@ TEST_F(MouseTest, MovementIsCutAtTheRectangle)
         std::int32_t x, y;
     };
     const Step steps[] = {
-        {60, 0, 50, 0, 100, 25},     // to the right edge
-        {5, 0, 0, 0, 100, 25},       // at the edge: no movement
-        {-7, -40, -7, -25, 93, 0},   // up to the top
-        {-200, 80, -93, 50, 0, 50},  // to the bottom-left corner
+        {60, 0, 50, 0, 100, 25},          // to the right edge
+        {5, 0, 0, 0, 100, 25},            // at the edge: no movement
+        {-7, -40, -7, -25, 93, 0},        // up to the top
+        {-200, 80, -93, 50, 0, 50},       // to the bottom-left corner
         {0x7FFFFFFF, 0, 100, 0, 100, 50}, // no overflow on a huge movement
     };
     for (const Step& s : steps) {
