@@ -6,3 +6,6 @@
 //                               allocators, scratch buffer, archive heap)
 //   startup/ProgramEntry.h      the game program's entry and start-up steps
 //   startup/DebugLogOutput.h    the base library log's output to the debug output
+//   window/DisplayConfig.h      the display configuration (client size, mouse scaling)
+//   window/WindowManager.h      the window's active flag and pointer input record
+//   states/TutorialState.h      the tutorial state record

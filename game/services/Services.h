@@ -23,3 +23,8 @@
 //                             file and the save-slot scan
 //   archive/ArchiveFile.h     the file an archive image is read from or
 //                             written to
+//   input/KeyConfig.h         the key configuration and key command tests
+//   input/FrameInputState.h   the frame's keyboard and pad state, repeat pulses
+//   input/InputState.h        the pointer's buttons, position and drags
+//   input/SkipCancel.h        the skip and cancel answers of every screen
+//   input/ViewUtilities.h     viewport and look-rotation matrices, headings
