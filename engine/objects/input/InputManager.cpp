@@ -11,10 +11,10 @@ bool CInputManager::Initialize(const SInputDeviceSetup& setup, std::uint32_t nLo
                                std::int32_t nClipY, std::int32_t nClipWidth, std::int32_t nClipHeight)
 {
     Shutdown();
-    m_setup = setup;
+    m_padSetup = {setup.m_pWindow, nullptr, setup.m_nCooperationFlags, setup.m_pPadService};
     m_pKeyboard = CreateKeyboard(nLockState, setup);
     m_pMouse = CreateMouse(nClipX, nClipY, nClipWidth, nClipHeight, setup);
-    m_pPad = CreateGamePad(setup);
+    m_pPad = CreateGamePad(m_padSetup);
     return m_pKeyboard || m_pMouse || m_pPad;
 }
 
@@ -22,7 +22,7 @@ void CInputManager::Poll()
 {
     if (!m_pPad && ++m_nPollsWithoutPad >= kPadSearchInterval) {
         m_nPollsWithoutPad = 0;
-        m_pPad = CreateGamePad(m_setup);
+        m_pPad = CreateGamePad(m_padSetup);
     }
     if (m_pPad) m_pPad->Poll();
     if (m_pKeyboard) m_pKeyboard->Poll();

@@ -2,7 +2,10 @@
 // pending: the input manager of the renderer and input types. It holds the
 // engine's keyboard, mouse and first game pad, polls them once per frame on
 // its owner's thread and releases them when it shuts down. Here it does
-// only that; a pad plugged in later is looked for once a second.
+// only that; a pad plugged in later is looked for once a second. The pad is
+// opened through the pad service, whose controller layout SDL knows for
+// each model; SDL's raw joystick axes follow the device's own order, which
+// for many pads is not the order their model mapping expects.
 
 #include "engine/platform/input/GamePad.h"
 #include "engine/platform/input/Keyboard.h"
@@ -20,8 +23,8 @@ public:
     CInputManager& operator=(const CInputManager&) = delete;
 
     // Opens what is attached: a keyboard and a mouse through the device
-    // service, clipped to the rectangle, and a pad. True when at least one
-    // device opened.
+    // service (the mouse clipped to the rectangle), and a pad through the
+    // pad service. True when at least one device opened.
     bool Initialize(const SInputDeviceSetup& setup, std::uint32_t nLockState, std::int32_t nClipX,
                     std::int32_t nClipY, std::int32_t nClipWidth, std::int32_t nClipHeight);
     // Polls every device; looks for a pad every 60 polls while there is none.
@@ -34,7 +37,8 @@ public:
     Mouse* GetMouse() const { return m_pMouse; }
 
 private:
-    SInputDeviceSetup m_setup;
+    // The set-up for pads: the window, no device service.
+    SInputDeviceSetup m_padSetup;
     GamePad* m_pPad = nullptr;
     Keyboard* m_pKeyboard = nullptr;
     Mouse* m_pMouse = nullptr;
