@@ -8,4 +8,5 @@
 //   startup/DebugLogOutput.h    the base library log's output to the debug output
 //   window/DisplayConfig.h      the display configuration (client size, mouse scaling)
 //   window/WindowManager.h      the window's active flag and pointer input record
+//   window/WindowInput.h        the window's devices and the frame's input feed
 //   states/TutorialState.h      the tutorial state record
