@@ -1,7 +1,7 @@
 #pragma once
 // host: the project's own small layer over the operating system, in place of
 // the Windows services the game was written against. Only this folder calls
-// POSIX (and, later, SDL2 and FFmpeg) directly; engine and game code reach
+// POSIX and SDL2 (and, later, FFmpeg) directly; engine and game code reach
 // the system through these headers.
 //
 //   Clock.h         monotonic time counter at 1e9 Hz
@@ -21,3 +21,4 @@
 //   TextConversion.h  UTF-8 / CP932 texts to and from UTF-16
 //   Debugger.h      whether a debugger is attached
 //   Steam.h         a Steam client that does nothing
+//   InputDevices.h  game pads, keyboards and mice (SDL2), key code tables

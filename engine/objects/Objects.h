@@ -8,3 +8,4 @@
 //   scene/SceneObjects.h       stages, occlusion culling, event scene and
 //                              effect objects (stand-ins)
 //   renderer/Renderer.h        the renderer interface and base renderer (stand-in)
+//   input/InputManager.h       the devices the engine polls once per frame (stand-in)

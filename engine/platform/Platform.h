@@ -24,3 +24,7 @@
 //   streams/MemoryStream.h          streams over a caller's memory block
 //   streams/FileInputStream.h       an input stream over a file-service file
 //   meshes/PrimitiveMesh.h          cone, sphere, quad and custom meshes
+//   input/InputDevice.h             the set-up record and head shared by input devices
+//   input/GamePad.h                 game pads: model mappings, dead zones, listeners
+//   input/Keyboard.h                keyboards: key codes, characters, key repeat
+//   input/Mouse.h                   mice with a clipped cursor

@@ -43,3 +43,10 @@
 //   scene/MapSoundObjects.h   the strategy map's sound objects, music tracks,
 //                             effect list order
 //   startup/StartupGlobals.h  the program's globals, built in a fixed order
+//   archive/ArchiveFile.h     the file an archive image is read from or
+//                             written to
+//   input/KeyConfig.h         the key configuration and key command tests
+//   input/FrameInputState.h   the frame's keyboard and pad state, repeat pulses
+//   input/InputState.h        the pointer's buttons, position and drags
+//   input/SkipCancel.h        the skip and cancel answers of every screen
+//   input/ViewUtilities.h     viewport and look-rotation matrices, headings

@@ -1,0 +1,7 @@
+#include "game/app/states/TutorialState.h"
+
+STutorialState& GetTutorialState()
+{
+    static STutorialState s_state;
+    return s_state;
+}

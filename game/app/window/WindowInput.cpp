@@ -1,0 +1,40 @@
+#include "game/app/window/WindowInput.h"
+
+#include "game/app/window/DisplayConfig.h"
+#include "game/app/window/WindowManager.h"
+#include "game/services/input/FrameInputState.h"
+#include "game/services/input/InputState.h"
+
+bool CWindowInput::Start(void* pWindow, host::IInputSystem* pInputSystem, host::IPadService* pPadService)
+{
+    Stop();
+    if (!pInputSystem) {
+        m_pOwnedSystem = host::CreateInputSystem();
+        pInputSystem = m_pOwnedSystem;
+    }
+    if (!pInputSystem) return false;
+    const CConfig& config = GetConfig();
+    // pending: the lock keys' state at start comes from the system.
+    const bool bOpened = m_manager.Initialize({pWindow, pInputSystem, 0, pPadService}, 0, 0, 0,
+                                              config.GetClientWidth(), config.GetClientHeight());
+    InputState& pointer = GetWindowInputState();
+    pointer.Clear();
+    pointer.Initialize();
+    GetInputState().Reset();
+    return bOpened;
+}
+
+void CWindowInput::Frame(int nMode)
+{
+    m_manager.Poll();
+    GetInputState().Update(nMode, m_manager.GetGamePad(), m_manager.GetKeyboard());
+    if (IsWindowActive()) GetWindowInputState().Update(m_manager.GetMouse());
+}
+
+void CWindowInput::Stop()
+{
+    m_manager.Shutdown();
+    GetInputState() = FrameInputState{};
+    if (m_pOwnedSystem) m_pOwnedSystem->Release();
+    m_pOwnedSystem = nullptr;
+}
