@@ -8,9 +8,8 @@
 //   startup/DebugLogOutput.h    the base library log's output to the debug output
 //   window/MessagePump.h        the main window's paint-message pump
 //   flow/WaitState.h            wait states of the game flow (stand-in)
-//   shell/WindowManager.h       the window manager's per-frame changes (stand-in)
 //   shell/SceneRequest.h        the scene request word and its per-frame driver (stand-in)
 //   window/DisplayConfig.h      the display configuration (client size, mouse scaling)
-//   window/WindowManager.h      the window's active flag and pointer input record
+//   window/WindowManager.h      the window manager: active flag, pointer input record, per-frame changes
 //   window/WindowInput.h        the window's devices and the frame's input feed
 //   states/TutorialState.h      the tutorial state record

@@ -12,6 +12,35 @@ void CWindowManager::OnActivate(int nState)
     GetInputState().ClearKeyboardCounters();
 }
 
+void ApplyPendingWindowMode(CWindowManager& manager)
+{
+    manager.m_operations.push_back(EWindowOperation::kWindowMode);
+    if (!manager.m_bWindowModePending) return;
+    manager.m_nWindowMode = manager.m_nPendingWindowMode;
+    manager.m_bWindowModePending = false;
+}
+
+void ApplyPendingDisplayMode(CWindowManager& manager)
+{
+    manager.m_operations.push_back(EWindowOperation::kDisplayMode);
+    if (manager.m_nPendingDisplayMode < 0) return;
+    manager.m_nDisplayMode = manager.m_nPendingDisplayMode;
+    manager.m_nPendingDisplayMode = -1;
+}
+
+void BalanceCursorVisibility(CWindowManager& manager)
+{
+    manager.m_operations.push_back(EWindowOperation::kCursor);
+    while (manager.m_nCursorPending > 0) {
+        ++manager.m_nCursorShowCount;
+        --manager.m_nCursorPending;
+    }
+    while (manager.m_nCursorPending < 0) {
+        --manager.m_nCursorShowCount;
+        ++manager.m_nCursorPending;
+    }
+}
+
 // pending: the window manager is the application's.
 CWindowManager& GetWindowManager()
 {

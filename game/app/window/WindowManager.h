@@ -1,10 +1,16 @@
 #pragma once
-// pending: the application window manager. Only its active flag is here,
-// and the pointer input record the window's messages feed.
+// pending: the application window manager. What is here: its active flag,
+// the pointer input record the window's messages feed, and the three changes
+// it applies before each frame (a pending switch between windowed and
+// full-screen, a pending display mode, and the cursor visibility count
+// brought to its target).
 
 #include <cstdint>
+#include <vector>
 
 class InputState;
+
+enum class EWindowOperation : std::uint8_t { kWindowMode, kDisplayMode, kCursor };
 
 class CWindowManager {
 public:
@@ -16,11 +22,34 @@ public:
     // gone to another window meanwhile.
     void OnActivate(int nState);
 
+    void RequestWindowMode(std::int32_t nMode)
+    {
+        m_nPendingWindowMode = nMode;
+        m_bWindowModePending = true;
+    }
+    void RequestDisplayMode(std::int32_t nIndex) { m_nPendingDisplayMode = nIndex; }
+    // Positive: show steps to take; negative: hide steps.
+    void RequestCursorSteps(std::int32_t nSteps) { m_nCursorPending += nSteps; }
+
+    std::int32_t m_nWindowMode = 0;
+    std::int32_t m_nPendingWindowMode = 0;
+    bool m_bWindowModePending = false;
+    std::int32_t m_nDisplayMode = 0;
+    std::int32_t m_nPendingDisplayMode = -1; // -1: none
+    std::int32_t m_nCursorPending = 0;
+    std::int32_t m_nCursorShowCount = 0;
+    std::vector<EWindowOperation> m_operations; // the operations that ran, in order
+
 private:
     // The window counts as active until it says otherwise.
     std::int32_t m_nActive = 1;
 };
 
+void ApplyPendingWindowMode(CWindowManager& manager);
+void ApplyPendingDisplayMode(CWindowManager& manager);
+void BalanceCursorVisibility(CWindowManager& manager);
+
+// The application's window manager.
 CWindowManager& GetWindowManager();
 
 inline bool IsWindowActive()

@@ -2,7 +2,7 @@
 
 #include "engine/framework/FrameworkContext.h"
 #include "engine/platform/context/EngineContext.h"
-#include "game/app/shell/WindowManager.h"
+#include "game/app/window/WindowManager.h"
 #include "game/services/baselib/GameAllocation.h"
 
 #include <cstring>

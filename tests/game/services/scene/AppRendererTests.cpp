@@ -1,6 +1,6 @@
 #include "engine/framework/FrameworkContext.h"
 #include "engine/platform/memory/MallocMemoryAllocator.h"
-#include "game/app/shell/WindowManager.h"
+#include "game/app/window/WindowManager.h"
 #include "game/services/scene/AppRenderer.h"
 #include "game/services/scene/DisplayListNames.h"
 #include "game/services/scene/MapSoundObjects.h"
