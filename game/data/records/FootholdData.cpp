@@ -217,6 +217,9 @@ bool CFootholdData::IsEnemyNear() const
 int CFootholdData::GetSurroundingHexes(qlib::ptr_list<CHexData*>& list) const
 {
     list.ClearSharedList();
+    // Every hex is valid, hex 0 included, so a foothold without a map object
+    // would get the ring around the map's corner: its hex id is tested first.
+    if (GetHexId() > record_ids::kMaxHex) return 0;
     const CHexData* const pHex = GetHex();
     if (!IsValidRecord(pHex)) return 0;
     const int nColumn = pHex->GetId() % kMapColumns;
@@ -613,6 +616,9 @@ void CCityData::AfterLoad()
 int CCityData::GetSurroundingHexes(qlib::ptr_list<CHexData*>& list) const
 {
     list.ClearSharedList();
+    // Every hex is valid, hex 0 included, so a foothold without a map object
+    // would get the ring around the map's corner: its hex id is tested first.
+    if (GetHexId() > record_ids::kMaxHex) return 0;
     const CHexData* const pHex = GetHex();
     if (!IsValidRecord(pHex)) return 0;
     const int nColumn = pHex->GetId() % kMapColumns;
