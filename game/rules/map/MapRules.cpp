@@ -17,7 +17,7 @@ SFootholdCaps ComputeFootholdCaps(const CFootholdData* pFoothold)
 {
     SFootholdCaps caps;
     if (!IsValidRecord(pFoothold)) return caps;
-    if (pFoothold->GetFootholdId() > record_ids::kMaxCity) {
+    if (pFoothold->GetDataType() != DataTypeCode::City || pFoothold->GetFootholdId() > record_ids::kMaxCity) {
         caps.m_nSoldiers = kGateSoldierCap;
         caps.m_nDurability = pFoothold->GetMaxDurability();
         return caps;
