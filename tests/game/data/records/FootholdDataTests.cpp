@@ -386,4 +386,35 @@ TEST_F(CFootholdTest, StatusAndCountersClampTo240)
     EXPECT_EQ(city.GetMorale(), 0);
 }
 
+TEST_F(CFootholdTest, CityGatesAreasAndPlayerTests)
+{
+    MakeForce(2, 3, 100);
+    CCityData& city = PlaceCity(7, 5000);
+    city.SetDistrictId(3);
+    MakeArea(20, 7, 5000, 5002);
+    MakeArea(21, 7, 6000, 6002);
+    Root().GetAreaList().AppendToSharedList(Root().GetArea(20));
+    Root().GetAreaList().AppendToSharedList(Root().GetArea(21));
+    PlaceGate(2, 5002);
+    PlaceGate(4, 6002);
+    PlaceGate(5, 7000); // in no area
+    for (int nGate = 1; nGate <= 10; ++nGate) Root().GetGateList().AppendToSharedList(Root().GetGate(nGate));
+    qlib::ptr_list<CFootholdData*> gates;
+    gates.AppendToSharedList(Root().GetCity(1)); // not cleared first
+    EXPECT_EQ(city.GetGates(gates), 3);
+    EXPECT_EQ(Ids(gates), (std::vector<int>{0, 53, 55}));
+    EXPECT_EQ(city.CountAreas(), 2);
+    EXPECT_EQ(city.GetAreaId(), 20);
+
+    EXPECT_FALSE(city.IsPlayerFoothold());
+    World().SetPlayerForceId(2);
+    EXPECT_TRUE(city.IsPlayerFoothold());
+    EXPECT_FALSE(city.IsInPlayerRulerDistrict()); // the head 100 has no person record
+    CPersonData& ruler = *Root().GetPersonAt(40);
+    ruler.SetPersonId(100);
+    ruler.SetStatus(1);
+    Root().BuildPersonIdTable();
+    EXPECT_TRUE(city.IsInPlayerRulerDistrict());
+}
+
 } // namespace
