@@ -5,3 +5,5 @@
 //   persons/PersonRelations.h  person tests and values of the army and
 //                              success-rate rules (stand-in)
 //   persons/PersonRules.h      person rules (stand-in)
+//   map/MapRules.h             foothold caps, force limit, hex rings, routes,
+//                              monthly and damage rules (stand-in)

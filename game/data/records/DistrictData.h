@@ -1,19 +1,29 @@
 #pragma once
-// Districts (a force's administrative units), states and regions.
-//
-// Minimal form: the district's force, kind and head with its validity rule;
-// states and regions with type code and validity. The other fields, the
-// after-load repair and the stored layouts come with these records' own work.
+// Districts (a force's administrative units), states and regions (the fixed
+// geographic division of the map: a city lies in a state, a state in a
+// region).
 
 #include "game/data/records/RecordBase.h"
 
+#include <array>
 #include <cstdint>
+#include <string_view>
+
+class CFootholdData;
+class CPersonData;
 
 class CDistrictData : public CBasicRecord {
 public:
+    static constexpr int kMaxPoints = 200;
+    static constexpr std::uint32_t kResetMask = 0x7FFFFFFF;
+
+    CDistrictData() { Reset(); }
     DataTypeCode GetDataType() const override { return DataTypeCode::District; }
     // In use: not district 0, with a force, a kind and a head.
     bool IsValid() const override;
+    bool SerializeState(ArchiveStream& stream) override;
+    // A district not in use after a load gets its reset values.
+    void AfterLoad() override;
     int GetId() const;
     void Reset();
 
@@ -24,25 +34,83 @@ public:
     void SetKind(int nKind);
     int GetHead() const { return m_nHead; }
     void SetHead(int nPersonId);
+    int GetPoints() const { return m_nPoints; }
+    void SetPoints(int nPoints);
+    int GetByteA(int nIndex) const;
+    void SetByteA(int nIndex, int nValue);
+    // The second of the A bytes, sign-extended.
+    int GetSignedByteValue() const { return static_cast<std::int8_t>(m_bytesA[1]); }
+    std::uint32_t GetMask() const { return m_nMask; }
+    void SetMask(std::uint32_t nMask) { m_nMask = nMask; }
+    int GetByteB() const { return m_nByteB; }
+    int GetByteC() const { return m_nByteC; }
+    int GetByteD() const { return m_nByteD; }
+
+    // Not district 0, with a force and a kind.
+    bool IsActive() const;
+    bool IsHeadRuler() const;
+    bool IsPlayerDistrict() const;
+    bool IsPlayerRulerDistrict() const;
+    // The head's home foothold (the head's validity is not tested).
+    CFootholdData* GetSeatFoothold() const;
+    // Person record of the head (ids above 6000: person 0).
+    CPersonData* GetLeaderPerson() const;
+    // The head's names with title; empty when the head is not valid.
+    const char* GetLeaderNameWithTitle() const;
+    // The head's name with title and the icon of the district kind.
+    const char* GetLabel() const;
+    // Persons (filter 0) and cities of the district.
+    int CountPersons() const;
+    int CountCities() const;
 
 private:
     std::uint8_t m_nForceId = 0;
     std::uint8_t m_nKind = 0;
     std::uint16_t m_nHead = 0;
+    std::uint8_t m_nPoints = 0;
+    std::array<std::uint8_t, 7> m_bytesA{};
+    std::uint32_t m_nMask = 0;
+    std::uint8_t m_nByteB = 0;
+    std::uint8_t m_nByteC = 0;
+    std::uint8_t m_nByteD = 0;
 };
 
 class CStateData : public CBasicRecord {
 public:
     DataTypeCode GetDataType() const override { return DataTypeCode::State; }
     bool IsValid() const override { return GetId() != 0; }
+    bool SerializeState(ArchiveStream& stream) override;
+    bool SerializeFixed(ArchiveStream& stream) override;
     int GetId() const;
-    void Reset() {}
+    void Reset() { *this = CStateData(); }
+
+    std::string_view GetName() const { return FieldText(m_szName); }
+    std::string_view GetReading() const { return FieldText(m_szReading); }
+    int GetStateByte(int nIndex) const;
+    int GetRegionId() const { return m_nRegionId; }
+    int GetStateValue() const { return m_nStateValue; }
+    void SetStateValue(int nValue) { m_nStateValue = static_cast<std::uint8_t>(nValue); }
+
+private:
+    TextField<9> m_szName{};
+    TextField<13> m_szReading{};
+    std::array<std::uint8_t, 5> m_stateBytes{};
+    std::uint8_t m_nRegionId = 0;
+    std::uint8_t m_nStateValue = 0;
 };
 
 class CRegionData : public CBasicRecord {
 public:
     DataTypeCode GetDataType() const override { return DataTypeCode::Region; }
     bool IsValid() const override { return GetId() != 0; }
+    bool SerializeFixed(ArchiveStream& stream) override;
     int GetId() const;
-    void Reset() {}
+    void Reset() { *this = CRegionData(); }
+
+    std::string_view GetName() const { return FieldText(m_szName); }
+    std::string_view GetReading() const { return FieldText(m_szReading); }
+
+private:
+    TextField<5> m_szName{};
+    TextField<13> m_szReading{};
 };

@@ -1,44 +1,125 @@
 #pragma once
-// Footholds: the cities and gates a force holds. Every foothold has a
-// system-wide foothold id (cities 1..51, gates 52..61), which is also the id
-// of the map object that gives it its hex.
-//
-// Minimal form: the foothold id, name and district, the hex through the map
-// object, the district and force operations, validity and reset; the
-// economy, the remaining virtual operations and the stored layouts come with
-// the foothold records' own work.
+// Footholds: the cities and gates a force holds and governs from. Every
+// foothold has a system-wide foothold id (cities 1..51, gates 52..61), which
+// is also the id of the map object that gives it its hex and durability. A
+// city carries its own economy; a gate has soldiers and morale of its own,
+// while its stocks, force and district follow the city that owns the area
+// of its hex.
 
+#include "engine/platform/memory/PtrList.h"
 #include "game/data/records/RecordBase.h"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
 class CAreaData;
+class CArmyUnitData;
 class CCityData;
 class CDistrictData;
 class CForceData;
 class CHexData;
 class CObjectData;
+class CPersonData;
 
 class CFootholdData : public CBasicRecord {
 public:
-    DataTypeCode GetDataType() const override { return DataTypeCode::Foothold; }
+    static constexpr int kNeighbourCount = 10;
+    static constexpr int kStatusCount = 3;
+    static constexpr int kResetMorale = 100;
+    static constexpr int kResetMaxDurability = 6000;
+    static constexpr int kNoStatusTarget = 255;
+    // Durability reported for a foothold without a valid map object.
+    static constexpr int kDefaultObjectDurability = 6000;
+    static constexpr int kMaxStatusValue = 240;
+    // A person held captive at a foothold.
+    static constexpr int kCaptiveStatus = 6;
 
-    // The district of the foothold (a gate derives it; see CGateData).
+    ~CFootholdData() override;
+    CFootholdData(const CFootholdData&) = delete;
+    CFootholdData& operator=(const CFootholdData&) = delete;
+
+    DataTypeCode GetDataType() const override { return DataTypeCode::Foothold; }
+    bool SerializeState(ArchiveStream& stream) override;
+    bool SerializeFixed(ArchiveStream& stream) override;
+    // Clamps stocks, soldiers, morale and durability to their caps.
+    void AfterLoad() override;
+
+    // Slots 8 to 22.
+    virtual int GetDurabilityCap() const;
+    // A unit of a force not friendly to the foothold's stands within 3 rings
+    // of a city or 2 rings of a gate.
+    virtual bool IsEnemyNear() const;
+    // The ring of hexes around the foothold's cover: 12 at distance 2 for a
+    // city, the 6 neighbours for a gate; the list size.
+    virtual int GetSurroundingHexes(qlib::ptr_list<CHexData*>& list) const;
     virtual int GetDistrictId() const { return m_nDistrictId; }
     // District record of GetDistrictId (above 51: district 0).
     CDistrictData* GetDistrict() const;
-    // Stores the district id clamped to 0..51 (cities only; gates ignore it).
     virtual void SetDistrictId(int nDistrictId);
+    virtual int GetGold() const { return m_nGold; }
+    // Stores gold clamped to 0..gold cap; returns the cap.
+    virtual int SetGold(int nGold);
+    virtual int GetFood() const { return m_nFood; }
+    virtual int SetFood(int nFood);
     // The id of the force that holds the foothold, 0 when none.
     virtual int GetForceId() const = 0;
-    // Returns the foothold to its defaults.
+    virtual int GetGoldCap() const;
+    virtual int GetFoodCap() const;
+    virtual int GetSoldierCap() const;
+    // Returns the foothold to its defaults, fixed fields included.
     virtual void Reset();
 
+    int GetFootholdNumber() const { return m_nFootholdNumber; }
+    void SetFootholdNumber(int nNumber) { m_nFootholdNumber = static_cast<std::uint8_t>(nNumber); }
     int GetFootholdId() const { return m_nFootholdId; }
     void SetFootholdId(int nId);
     std::string_view GetName() const { return FieldText(m_szName); }
     void SetName(std::string_view text) { SetFieldText(m_szName, text); }
+    std::string_view GetReading() const { return FieldText(m_szReading); }
+    void SetReading(std::string_view text) { SetFieldText(m_szReading, text); }
+
+    int GetGovernorId() const { return m_nGovernor; }
+    void SetGovernorId(int nPersonId);
+    // Person record of the governor (ids above 6000: person 0).
+    CPersonData* GetGovernor() const;
+    // The army unit the governor leads from, army unit 0 otherwise.
+    CArmyUnitData* GetGovernorArmyUnit() const;
+
+    int GetSoldiers() const { return m_nSoldiers; }
+    void SetSoldiers(int nSoldiers);
+    int GetWoundedSoldiers() const { return m_nWounded; }
+    void SetWoundedSoldiers(int nWounded) { m_nWounded = nWounded; }
+    int GetMorale() const { return m_nMorale; }
+    // Morale := v clamped to 0..the force limit of the foothold's force.
+    void SetLimitedValue(int nMorale);
+    void AddMorale(int nDelta);
+    int GetMaxDurability() const { return m_nMaxDurability; }
+    void SetMaxDurability(int nValue);
+    int GetTacticsPermission() const { return m_nTacticsPermission; }
+    void SetTacticsPermission(int nValue) { m_nTacticsPermission = static_cast<std::uint8_t>(nValue); }
+    int GetStatus(int nSlot) const;
+    void SetStatus(int nSlot, int nValue);
+    // Status byte := byte + d clamped to 0..240; other slots change nothing.
+    void AddToStatus(int nSlot, int nDelta);
+    int GetTacticsCounter() const { return m_nTacticsCounter; }
+    void AddToTacticsCounter(int nDelta);
+    int GetStatusTargetKind() const { return m_nStatusTargetKind; }
+    int GetStatusTargetIndex() const { return m_nStatusTargetIndex; }
+    void SetStatusTarget(int nKind, int nIndex);
+    int GetDamageLevel() const { return m_nDamageLevel; }
+    void SetDamageLevel(int nLevel);
+
+    int GetNeighbour(int nSlot) const;
+    void SetNeighbour(int nSlot, int nFootholdId);
+    // nId is one of the neighbour bytes (0 matches an empty slot).
+    bool HasNeighbourFoothold(int nId) const;
+    // The valid neighbours other than the foothold itself, in slot order.
+    int GetNeighborFootholds(qlib::ptr_list<CFootholdData*>& list) const;
+    // The cities reachable directly or across one or two gates, in order of
+    // first discovery, each once, never the foothold itself.
+    int GetReachableFootholds(qlib::ptr_list<CFootholdData*>& list) const;
+    bool CanReachCity(int nCityId) const;
 
     // The map object whose id is the foothold id (above 3000: object 0).
     CObjectData* GetObject() const;
@@ -47,43 +128,185 @@ public:
     CHexData* GetHex() const;
     // Hex id of the map object; 48400 when the object is not valid.
     int GetHexId() const;
+    // The map object's durability; 6000 when the object is not valid.
+    int GetObjectParam() const;
+    // Durability := v clamped to 0..min(durability cap, 9999), when the map
+    // object is valid.
+    void SetMapObjectValue(int nValue);
+    void AddMapObjectValue(int nDelta);
     // The area of the foothold's hex (above 500: area 0).
     CAreaData* GetArea() const;
+    int GetAreaId() const;
     // The city that owns the area of the foothold's hex; city 0 when that
     // area is not valid.
     CCityData* GetCity() const;
+    CForceData* GetForce() const;
+    unsigned GetForceLimit() const;
+    bool IsPlayerFoothold() const;
+    bool IsInPlayerRulerDistrict() const;
+
+    // Persons at the foothold (the foothold person iterator, filter 0).
+    int CountPersons() const;
+    // Every captive (status 6) held at the foothold, in person-list order.
+    int CollectCaptives(qlib::ptr_list<CPersonData*>& list) const;
+
+    void ComputeTurnValues(int nArgument, int (&pair)[2]) const;
+    // Estimate of the coming month's gold, food and soldiers; nothing changes.
+    void ComputeNextMonthValues(int nArgument, int (&values)[3]);
+
+    int GetMonthlyGoldSpent() const { return m_nGoldSpent; }
+    int GetMonthlyFoodSpent() const { return m_nFoodSpent; }
+    void AddGoldSpent(int n) { m_nGoldSpent += n; }
+    void AddFoodSpent(int n) { m_nFoodSpent += n; }
+    void ClearMonthlySpending() { m_nGoldSpent = 0; m_nFoodSpent = 0; }
+
+    // The hexes the foothold covers (filled by the world rebuild).
+    qlib::ptr_list<CHexData*>& GetHexList() { return m_hexes; }
+    qlib::ptr_list<CPersonData*>& GetPersonList() { return m_persons; }
+
+    // What the AI keeps on the foothold.
+    std::uint32_t GetAiSoldierTarget() const { return m_nAiSoldierTarget; }
+    void SetAiSoldierTarget(std::uint32_t nValue) { m_nAiSoldierTarget = nValue; }
+    std::uint32_t GetAiValue(int nIndex) const;
+    void SetAiValue(int nIndex, std::uint32_t nValue);
+    CFootholdData* GetAiTarget() const { return m_pAiTarget; }
+    void SetAiTarget(CFootholdData* pFoothold) { m_pAiTarget = pFoothold; }
+    void* GetAiReference() const { return m_pAiReference; }
+    void SetAiReference(void* pReference) { m_pAiReference = pReference; }
 
 protected:
-    CFootholdData() = default;
-    // True when the map object of the foothold id is valid.
+    CFootholdData();
     bool HasValidObject() const;
+    // The foothold part of the after-load repair (soldiers, morale and
+    // durability).
+    void RepairCommon();
 
     std::uint8_t m_nDistrictId = 0;
+    std::int32_t m_nGold = 0;
+    std::int32_t m_nFood = 0;
 
 private:
+    std::uint8_t m_nFootholdNumber = 0;
     TextField<7> m_szName{};
+    TextField<19> m_szReading{};
+    std::uint16_t m_nGovernor = 0;
+    std::int32_t m_nSoldiers = 0;
+    std::int32_t m_nWounded = 0;
+    std::uint8_t m_nMorale = 0;
+    std::uint16_t m_nMaxDurability = 0;
+    std::uint8_t m_nTacticsPermission = 0;
+    std::array<std::uint8_t, kStatusCount> m_status{};
+    std::uint16_t m_nTacticsCounter = 0;
     std::uint16_t m_nFootholdId = 0;
+    std::int32_t m_nGoldSpent = 0;
+    std::int32_t m_nFoodSpent = 0;
+    std::array<std::uint8_t, kNeighbourCount> m_neighbours{};
+    std::uint8_t m_nStatusTargetKind = 0;
+    std::uint16_t m_nStatusTargetIndex = 0;
+    std::uint8_t m_nDamageLevel = 0;
+    // Working state, never stored.
+    qlib::ptr_list<CHexData*> m_hexes;
+    qlib::ptr_list<CPersonData*> m_persons;
+    std::uint32_t m_nAiSoldierTarget = 0;
+    std::array<std::uint32_t, 5> m_aiValues{}; // A, B (kept by a reset), C, D, E
+    CFootholdData* m_pAiTarget = nullptr;
+    void* m_pAiReference = nullptr;
 };
 
 class CCityData : public CFootholdData {
 public:
-    CCityData() = default;
+    static constexpr int kMonthlyValueCount = 31;
+    static constexpr int kResetExchangeRate = 10;
+
+    CCityData();
     DataTypeCode GetDataType() const override { return DataTypeCode::City; }
     bool IsValid() const override { return GetId() != 0 && HasValidObject(); }
+    bool SerializeState(ArchiveStream& stream) override;
+    bool SerializeFixed(ArchiveStream& stream) override;
+    void AfterLoad() override;
+    int GetSurroundingHexes(qlib::ptr_list<CHexData*>& list) const override;
     // The force of the city's district when that district is in use.
     int GetForceId() const override;
+    void Reset() override;
     int GetId() const;
+
+    int GetCitySize() const { return m_nCitySize; }
+    void SetCitySize(int nSize);
+    int GetCityValue(int nIndex) const;
+    int GetExchangeRate() const { return m_nExchangeRate; }
+    void SetExchangeRate(int nRate) { m_nExchangeRate = static_cast<std::uint8_t>(nRate); }
+    int GetCityFlags() const { return m_nCityFlags; }
+    void SetCityFlags(int nFlags) { m_nCityFlags = static_cast<std::uint8_t>(nFlags); }
+    int GetFirstPostHolder() const { return m_nFirstPost; }
+    void SetFirstPostHolder(int nPersonId) { m_nFirstPost = static_cast<std::uint16_t>(nPersonId); }
+    int GetSecondPostHolder() const { return m_nSecondPost; }
+    void SetSecondPostHolder(int nPersonId) { m_nSecondPost = static_cast<std::uint16_t>(nPersonId); }
+    int GetStateId() const { return m_nStateId; }
+    int GetFirstPostCounter() const { return m_nFirstPostCounter; }
+    void SetFirstPostCounter(int nValue) { m_nFirstPostCounter = static_cast<std::uint8_t>(nValue); }
+
+    int GetMonthlyGoldIncome() const { return m_nGoldIncome; }
+    int GetMonthlyFoodIncome() const { return m_nFoodIncome; }
+    int GetMonthlySoldierGain() const { return m_nSoldierGain; }
+    void AddGoldIncome(int n) { m_nGoldIncome += n; }
+    void AddFoodIncome(int n) { m_nFoodIncome += n; }
+    void AddSoldierGain(int n) { m_nSoldierGain += n; }
+    int GetMonthlyValue(int nIndex) const;
+    void SetMonthlyValue(int nIndex, int nValue);
+    void ClearMonthlyIncome();
+
+    // Areas of the city (the city area iterator).
+    int CountAreas() const;
+    // Appends every gate of the world's gate list whose city is this one.
+    int GetGates(qlib::ptr_list<CFootholdData*>& list) const;
+
+    void CreateVisual();
+    void ReleaseVisual();
+    void* GetVisual() const { return m_pVisual; }
+
+private:
+    std::uint8_t m_nCitySize = 0;
+    std::array<std::int32_t, 3> m_cityValues{};
+    std::uint8_t m_nExchangeRate = 0;
+    std::uint8_t m_nCityFlags = 0;
+    std::uint16_t m_nFirstPost = 0;
+    std::uint16_t m_nSecondPost = 0;
+    std::uint8_t m_nStateId = 0;
+    std::uint8_t m_nFirstPostCounter = 0;
+    std::int32_t m_nGoldIncome = 0;
+    std::int32_t m_nFoodIncome = 0;
+    std::int32_t m_nSoldierGain = 0;
+    std::array<std::int32_t, kMonthlyValueCount> m_monthlyValues{};
+    void* m_pVisual = nullptr;
+    std::uint32_t m_nSpare = 0;
 };
 
 class CGateData : public CFootholdData {
 public:
-    CGateData() = default;
+    CGateData();
     DataTypeCode GetDataType() const override { return DataTypeCode::Gate; }
     bool IsValid() const override { return GetId() != 0 && HasValidObject(); }
+    // Reads the foothold id as the gate number + 51 (gates 1..10: 52..61).
+    bool SerializeFixed(ArchiveStream& stream) override;
+    void AfterLoad() override;
     // The district of the gate's city, when it belongs to the gate's force.
     int GetDistrictId() const override;
     void SetDistrictId(int) override {}
+    // Stocks are the city's.
+    int GetGold() const override;
+    int SetGold(int nGold) override;
+    int GetFood() const override;
+    int SetFood(int nFood) override;
+    int GetGoldCap() const override;
+    int GetFoodCap() const override;
     // The force that owns the centre hex of the area the gate stands in.
     int GetForceId() const override;
     int GetId() const;
+
+    void CreateVisual();
+    void ReleaseVisual();
+    void* GetVisual() const { return m_pVisual; }
+
+private:
+    void* m_pVisual = nullptr;
 };

@@ -1,89 +1,288 @@
 #pragma once
-// The map: hexes, areas, terrains, map objects, facilities and the
-// neighbour interpolation entries.
-//
-// Minimal form: the fields the foothold, person and reference operations
-// read (a hex's terrain, area and owner; an area's name, cities and centre
-// hex; a terrain's name; a map object's hex and facility), validity, reset
-// and empty stored layouts. The other fields, operations and stored layouts
-// come with these records' own work.
+// The map: the 220 x 220 hexes, the 500 areas they are grouped into, the
+// terrain kinds, the map objects standing on hexes (the cities' and gates'
+// objects and the facilities built during play), the facility kinds and the
+// drawn connections between neighbouring areas.
 
+#include "engine/platform/memory/PtrList.h"
 #include "game/data/records/RecordBase.h"
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
+class CAreaData;
+class CArmyUnitData;
+class CCityData;
+class CFacilityData;
+class CForceData;
+class CGateData;
+class CObjectData;
+class CPersonData;
+class CTerrainData;
+
+// The map's size: hex id = row x 220 + column.
+inline constexpr int kMapColumns = 220;
+inline constexpr int kMapRows = 220;
+
 class CHexData : public CBasicRecord {
 public:
     DataTypeCode GetDataType() const override { return DataTypeCode::Hex; }
-    // Every hex is a usable hex, hex 0 (the top-left corner) included.
+    // Every hex is a usable hex, hex 0 (the top-left corner) included; a
+    // lookup of an id beyond the map therefore yields a usable hex, and
+    // callers that store 48400 for "no hex" test the id first.
     bool IsValid() const override { return true; }
+    bool SerializeState(ArchiveStream& stream) override;
+    bool SerializeFixed(ArchiveStream& stream) override;
     int GetId() const;
     void Reset();
 
     int GetTerrainId() const { return m_nTerrainId; }
     void SetTerrainId(int nId);
+    // Terrain record of the terrain id (above 30: terrain 0).
+    CTerrainData* GetTerrain() const;
+    // Name of the hex's terrain; empty when that terrain is not valid.
+    std::string_view GetTerrainName() const;
+    // Movement cost of the hex's terrain; 0 when it is not valid.
+    int GetTerrainMoveCost() const;
+    // The terrain's placeable flag (bit 2).
+    bool IsTerrainPlaceable() const;
+
     int GetAreaId() const { return m_nAreaId; }
     void SetAreaId(int nId);
+    CAreaData* GetArea() const;
+
     int GetForceId() const { return m_nForceId; }
-    // Stores the owner clamped to 0..51.
+    // Stores the owner clamped to 0..51; the player taking a hex of terrain
+    // 15..18 checks the area-count achievement.
     void SetForceId(int nForceId);
+    CForceData* GetForce() const;
+
+    int GetWordA() const { return m_nWordA; }
+    void SetWordA(int nValue) { m_nWordA = static_cast<std::uint16_t>(nValue); }
+    int GetByteB() const { return m_nByteB; }
+    void SetByteB(int nValue) { m_nByteB = static_cast<std::uint8_t>(nValue); }
+    int GetByteC() const { return m_nByteC; }
+    void SetByteC(int nValue) { m_nByteC = static_cast<std::uint8_t>(nValue); }
+
+    int GetObjectId() const { return m_nObjectId; }
+    // Object id := nId; with bCheck only when that object is valid and
+    // stands on this hex.
+    void SetObjectId(int nId, bool bCheck);
+    CObjectData* GetObject() const;
+    // The city whose object stands here: object ids 0..51, any other city 0.
+    CCityData* GetCity() const;
+    // The gate whose object stands here: object ids 52..61 give gate id - 51,
+    // any other gate 0.
+    CGateData* GetGate() const;
+
+    // The army unit id word, sign-extended.
+    int GetArmyUnitIndex() const { return m_nArmyUnit; }
+    // Stores the unit clamped to 1..500 (0 or below stores 1).
+    void SetArmyUnitIndex(int nUnit);
+    void ClearArmyUnitIndex() { m_nArmyUnit = 0; }
+
+    // Travel time from this hex to pOther along the route in route (filled
+    // when empty), shortened by the person's travel personality.
+    int ComputeTravelTime(const CHexData* pOther, qlib::ptr_list<CHexData*>& route,
+                          const CPersonData* pPerson) const;
 
 private:
     std::uint8_t m_nTerrainId = 0;
     std::uint16_t m_nAreaId = 0;
     std::uint8_t m_nForceId = 0;
+    std::uint16_t m_nWordA = 0;
+    std::uint8_t m_nByteB = 0;
+    std::uint8_t m_nByteC = 0;
+    // Derived links, rebuilt after a load; not stored.
+    std::uint16_t m_nObjectId = 0;
+    std::int16_t m_nArmyUnit = 0;
 };
 
 class CAreaData : public CBasicRecord {
 public:
+    static constexpr int kNeighbourCount = 8;
+    static constexpr int kValueCap = 1000;
+
     CAreaData() { Reset(); }
     DataTypeCode GetDataType() const override { return DataTypeCode::Area; }
     // An area belongs to a city by the fixed data; one without is not in use.
     bool IsValid() const override;
+    bool SerializeState(ArchiveStream& stream) override;
+    bool SerializeFixed(ArchiveStream& stream) override;
     int GetId() const;
     void Reset();
 
     std::string_view GetName() const { return FieldText(m_szName); }
     void SetName(std::string_view text) { SetFieldText(m_szName, text); }
+    std::string_view GetReading() const { return FieldText(m_szReading); }
+    void SetReading(std::string_view text) { SetFieldText(m_szReading, text); }
     int GetHomeCity() const { return m_nHomeCity; }
     void SetHomeCity(int nCityId);
     // The city the area belongs to now (0..51).
     int GetCityId() const { return m_nCityId; }
     void SetCityId(int nCityId);
+    // City record of the current city id (above 51: city 0).
+    CCityData* GetCity() const;
+    int GetPerson() const { return m_nPerson; }
+    void SetPerson(int nPersonId);
+    int GetFlags() const { return m_nFlags; }
+    void SetFlags(int nFlags) { m_nFlags = static_cast<std::uint8_t>(nFlags); }
+    // Any of the low six flag bits.
+    bool HasLowFlags() const { return (m_nFlags & 0x3F) != 0; }
+
     int GetCentreHexId() const { return m_nCentreHex; }
     void SetCentreHex(int nHexId);
+    // Hex record of the centre hex (above 48399: hex 0).
+    CHexData* GetRecordSecondHex() const;
     // Force id of the centre hex (ids above 48399 read hex 0).
     int GetForceId() const;
+    CForceData* GetForce() const;
+    // Object id on the centre hex when it is a city or gate object (< 62).
+    int GetFootholdId() const;
+    // The current city is valid and its map object stands on the centre hex.
+    bool IsCityHexArea() const;
+    bool IsHexTerrain17() const;
+    bool IsHexTerrain18() const;
+
+    int GetValue1() const { return m_values[0]; }
+    int GetValue2() const { return m_values[1]; }
+    int GetValue3() const { return m_values[2]; }
+    // Each value clamped to 0..1000.
+    void SetValue1(int nValue) { SetValue(0, nValue); }
+    void SetValue2(int nValue) { SetValue(1, nValue); }
+    void SetValue3(int nValue) { SetValue(2, nValue); }
+    // Level 1..5 of a value: thresholds 100, 300, 600 and 1000.
+    int GetValueLevel1() const { return ValueLevel(m_values[0]); }
+    int GetValueLevel2() const { return ValueLevel(m_values[1]); }
+    int GetValueLevel3() const { return ValueLevel(m_values[2]); }
+    static int GetValueCap() { return kValueCap; }
+    static int ValueLevel(int nValue);
+
+    // The development gain rules for the assigned person, and the post-holder
+    // rule for the first post holder of the current city.
+    int EstimateGain1() const;
+    int EstimateGain2() const;
+    int ComputeCityPostValue() const;
+
+    int GetFixedWord(int nIndex) const;
+    void SetFixedWord(int nIndex, int nValue);
+    int GetMonthlyValue(int nIndex) const;
+    void SetMonthlyValue(int nIndex, int nValue);
+    int GetWordA() const { return m_nWordA; }
+    void SetWordA(int nValue) { m_nWordA = static_cast<std::uint16_t>(nValue); }
+    int GetByteA() const { return m_nByteA; }
+    void SetByteA(int nValue) { m_nByteA = static_cast<std::uint8_t>(nValue); }
+    int GetWordB() const { return m_nWordB; }
+    void SetWordB(int nValue) { m_nWordB = static_cast<std::uint16_t>(nValue); }
+    int GetByteB() const { return m_nByteB; }
+    void SetByteB(int nValue) { m_nByteB = static_cast<std::uint8_t>(nValue); }
+    int GetByteD() const { return m_nByteD; }
+    void SetByteD(int nValue) { m_nByteD = static_cast<std::uint8_t>(nValue); }
+    int GetByteE() const { return m_nByteE; }
+    int GetWordD() const { return m_nWordD; }
+    void SetWordD(int nValue) { m_nWordD = static_cast<std::uint16_t>(nValue); }
+
+    int GetNeighbour(int nSlot) const;
+    void SetNeighbour(int nSlot, int nAreaId);
+    int GetNeighbourMask() const { return m_nNeighbourMask; }
+    void SetNeighbourMask(int nMask) { m_nNeighbourMask = static_cast<std::uint8_t>(nMask); }
+    // Every valid non-zero neighbour, in slot order; the list size.
+    int GetNeighborAreas(qlib::ptr_list<CAreaData*>& list) const;
+    // The neighbours connected both ways: mask bit set here and, in the
+    // neighbour, on the first slot naming this area.
+    int GetConnectedNeighbors(qlib::ptr_list<CAreaData*>& list) const;
+
+    // Hexes of the area whose terrain has a movement cost, and those owned
+    // by the centre hex's force (a walk of the whole hex pool).
+    int CountPassableHexes() const;
+    int CountOwnHexes() const;
+    // Some hex of the area holds a valid army unit whose flag bit 0 is set.
+    bool HasFlaggedArmyUnit() const;
+
+    int GetPassableHexes() const { return m_nPassableHexes; }
+    void SetPassableHexes(int nCount) { m_nPassableHexes = static_cast<std::uint16_t>(nCount); }
+    int GetOwner() const { return m_nOwner; }
+    void SetOwner(int nForceId) { m_nOwner = static_cast<std::uint8_t>(nForceId); }
+
+    void CreateVisual();
+    void ReleaseVisual();
+    void* GetVisual() const { return m_pVisual; }
 
 private:
+    void SetValue(int nIndex, int nValue);
+
     TextField<9> m_szName{};
+    TextField<25> m_szReading{};
     std::uint8_t m_nHomeCity = 0;
     std::uint8_t m_nCityId = 0;
+    std::uint16_t m_nPerson = 0;
+    std::uint8_t m_nFlags = 0;
     std::uint16_t m_nCentreHex = 0;
+    std::array<std::uint16_t, 3> m_values{};
+    std::array<std::uint16_t, 4> m_fixedWords{};
+    std::array<std::uint16_t, 4> m_monthlyValues{};
+    std::uint16_t m_nWordA = 0;
+    std::uint8_t m_nByteA = 0;
+    std::array<std::uint16_t, kNeighbourCount> m_neighbours{};
+    std::uint8_t m_nNeighbourMask = 0;
+    std::uint16_t m_nWordB = 0;
+    std::uint8_t m_nByteB = 0;
+    std::array<std::uint8_t, 2> m_bytesC{};
+    std::uint8_t m_nByteD = 0;
+    std::uint8_t m_nByteE = 0;
+    std::uint16_t m_nWordD = 0;
+    std::array<std::uint8_t, 2> m_bytesF{};
+    // Set by the world rebuild; not stored.
+    std::uint16_t m_nPassableHexes = 0;
+    std::uint8_t m_nOwner = 0;
+    void* m_pVisual = nullptr;
+    std::uint32_t m_nWorkingValue = 0;
 };
 
 class CTerrainData : public CBasicRecord {
 public:
+    // Terrain flag bits.
+    static constexpr int kFlagWater = 1 << 1;
+    static constexpr int kFlagPlaceable = 1 << 2;
+
     DataTypeCode GetDataType() const override { return DataTypeCode::Terrain; }
     // Every terrain counts, terrain 0 included.
     bool IsValid() const override { return true; }
-    void Reset() { m_szName = {}; }
+    bool SerializeFixed(ArchiveStream& stream) override;
+    int GetId() const;
+    void Reset() { *this = CTerrainData(); }
 
     std::string_view GetName() const { return FieldText(m_szName); }
     void SetName(std::string_view text) { SetFieldText(m_szName, text); }
+    std::string_view GetReading() const { return FieldText(m_szReading); }
+    // 0: impassable.
+    int GetMoveCost() const { return m_nMoveCost; }
+    void SetMoveCost(int nCost) { m_nMoveCost = static_cast<std::uint16_t>(nCost); }
+    int GetFlags() const { return m_nFlags; }
+    void SetFlags(int nFlags) { m_nFlags = static_cast<std::uint8_t>(nFlags); }
+    bool IsWater() const { return (m_nFlags & kFlagWater) != 0; }
+    bool IsPlaceable() const { return (m_nFlags & kFlagPlaceable) != 0; }
+    int GetValue(int nIndex) const;
 
 private:
     TextField<5> m_szName{};
+    TextField<17> m_szReading{};
+    std::uint16_t m_nMoveCost = 0;
+    std::uint8_t m_nFlags = 0;
+    std::array<std::uint16_t, 9> m_values{};
+    std::array<std::uint8_t, 3> m_bytes{};
 };
 
 class CObjectData : public CBasicRecord {
 public:
+    static constexpr int kMaxDurability = 9999;
+
     CObjectData() { Reset(); }
     DataTypeCode GetDataType() const override { return DataTypeCode::Object; }
     // Standing on the map: not object 0, on a hex, and of some facility.
     bool IsValid() const override;
+    bool SerializeState(ArchiveStream& stream) override;
     int GetId() const;
     void Reset();
 
@@ -91,28 +290,86 @@ public:
     void SetHexId(int nHexId);
     int GetFacilityId() const { return m_nFacilityId; }
     void SetFacilityId(int nId);
+    // Facility record of the facility id (above 30: facility 0).
+    CFacilityData* GetFacility() const;
+    // Name of the object's facility; empty when that facility is not valid.
+    std::string_view GetFacilityName() const;
+    int GetByteA() const { return m_nByteA; }
+    void SetByteA(int nValue) { m_nByteA = static_cast<std::uint8_t>(nValue); }
+    int GetDurability() const { return m_nDurability; }
+    // Stores the durability clamped to 0..9999.
+    void SetDurability(int nValue);
+    int GetByteB() const { return m_nByteB; }
+    int GetByteC() const { return m_nByteC; }
+
+    // Objects 1..51 are the cities' objects, 52..61 the gates'.
+    bool IsCityObject() const;
+    bool IsGateObject() const;
+
+    void CreateVisual();
+    void ReleaseVisual();
+    void* GetVisual() const { return m_pVisual; }
 
 private:
     std::uint16_t m_nHex = 0;
     std::uint8_t m_nFacilityId = 0;
+    std::uint8_t m_nByteA = 0;
+    std::uint16_t m_nDurability = 0;
+    std::uint8_t m_nByteB = 0;
+    std::uint8_t m_nByteC = 0;
+    void* m_pVisual = nullptr;
 };
 
 class CFacilityData : public CBasicRecord {
 public:
     DataTypeCode GetDataType() const override { return DataTypeCode::Facility; }
     bool IsValid() const override { return GetId() != 0; }
+    bool SerializeFixed(ArchiveStream& stream) override;
     int GetId() const;
-    void Reset() {}
+    void Reset() { *this = CFacilityData(); }
+
+    std::string_view GetName() const { return FieldText(m_szName); }
+    void SetName(std::string_view text) { SetFieldText(m_szName, text); }
+    std::string_view GetReading() const { return FieldText(m_szReading); }
+    int GetKind() const { return m_nKind; }
+    int GetSpacing() const { return m_nSpacing; }
+    std::uint32_t GetFootholdKindMask() const { return m_nFootholdKindMask; }
+    // v equals the first byte of either row of the facility table.
+    bool HasTableEntry(int nValue) const;
+
+private:
+    TextField<9> m_szName{};
+    TextField<17> m_szReading{};
+    std::uint8_t m_nKind = 0;
+    std::uint16_t m_nWordA = 0;
+    std::uint16_t m_nWordB = 0;
+    std::uint8_t m_nByteA = 0;
+    std::uint8_t m_nByteB = 0;
+    std::uint8_t m_nSpacing = 0;
+    std::uint8_t m_nByteC = 0;
+    std::uint8_t m_nByteD = 0;
+    std::uint8_t m_nByteE = 0;
+    std::uint32_t m_nFootholdKindMask = 0;
+    std::uint8_t m_nByteF = 0;
+    std::uint8_t m_nByteG = 0;
+    std::array<std::array<std::uint8_t, 3>, 2> m_table{};
 };
 
 class CNeighborInterpData : public CBasicRecord {
 public:
+    static constexpr int kPathHexCount = 5;
+
     CNeighborInterpData() { m_hexes.fill(record_ids::kNoHex); }
     DataTypeCode GetDataType() const override { return DataTypeCode::NeighborInterp; }
     bool IsValid() const override { return GetId() != 0; }
+    bool SerializeFixed(ArchiveStream& stream) override;
     int GetId() const;
+
+    int GetFromHex() const { return m_hexes[0]; }
+    int GetToHex() const { return m_hexes[1]; }
+    int GetPathHex(int nIndex) const;
 
 private:
     // From hex, to hex and the five hexes in between.
-    std::array<std::uint16_t, 7> m_hexes{};
+    std::array<std::uint16_t, 2 + kPathHexCount> m_hexes{};
 };

@@ -1,0 +1,4 @@
+#pragma once
+// game/map: the strategy map presentation, as far as it is built.
+//
+//   UnitManager.h  the manager of the records' map visuals (stand-in)

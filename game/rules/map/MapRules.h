@@ -1,0 +1,97 @@
+#pragma once
+// pending: the rules for footholds, forces, armies and hexes that the map
+// records (footholds, areas, hexes) call, in the form the world data needs
+// until those rules are built. Each stand-in keeps the caller's contract:
+// what it passes, what it relies on and how it fails.
+
+#include "engine/platform/memory/PtrList.h"
+
+#include <cstdint>
+
+class CAreaData;
+class CArmyUnitData;
+class CFootholdData;
+class CForceData;
+class CHexData;
+
+// The four caps of a foothold. All 0 for an invalid foothold.
+struct SFootholdCaps {
+    int m_nGold = 0;
+    int m_nFood = 0;
+    int m_nSoldiers = 0;
+    int m_nDurability = 0;
+};
+
+// pending: the caps rule. Stand-in: an invalid foothold gets zeros; a gate
+// (foothold id above 51) gets no gold or food cap, a soldier cap of
+// kGateSoldierCap and its max durability field as durability cap; a city of
+// size s gets s x kCityGoldCapPerSize gold and food, a soldier cap of
+// kCitySoldierCapBase + s x kCitySoldierCapPerSize and a durability cap of
+// kCityDurabilityBase + (s - 1) x kCityDurabilityPerSize.
+inline constexpr int kCityGoldCapPerSize = 10000;
+inline constexpr int kCitySoldierCapBase = 5000;
+inline constexpr int kCitySoldierCapPerSize = 5000;
+inline constexpr int kCityDurabilityBase = 3000;
+inline constexpr int kCityDurabilityPerSize = 1000;
+inline constexpr int kGateSoldierCap = 10000;
+SFootholdCaps ComputeFootholdCaps(const CFootholdData* pFoothold);
+
+// pending: the force limit rule. Stand-in: the base constant (100) for
+// every force, valid or not.
+inline constexpr unsigned kForceLimitBase = 100;
+unsigned ComputeForceLimit(const CForceData* pForce);
+
+// pending: the alliance rule. Stand-in: only the same valid force is
+// friendly.
+bool IsForceFriendlyTo(const CForceData* pForce, const CForceData* pOther);
+
+// Empties the list and adds every hex within nRings rings of the centre hex
+// (the centre excluded), skipping positions off the map; the list size.
+int CollectHexesInRange(int nCentreHex, int nRings, qlib::ptr_list<CHexData*>& list);
+
+// pending: the route finder. Stand-in: appends nothing; the travel time then
+// counts one step.
+void BuildRouteBetweenFootholds(const CHexData* pFrom, const CHexData* pTo, bool bNoForce,
+                                qlib::ptr_list<CHexData*>& route, int nLimit);
+
+// pending: the game parameters of the travel time: T (the travel-time value)
+// and P (the travel reduction per personality point).
+inline constexpr int kTravelTimeValue = 240;
+inline constexpr int kTravelReductionValue = 5;
+
+// pending: the force of an army unit (the army unit's own rule). Stand-in:
+// the force of the unit's leader, 0 when none.
+int GetArmyUnitForceId(const CArmyUnitData* pUnit);
+
+// pending: the per-turn value pair of a foothold. Stand-in: both 0.
+void ComputeTurnValuePairRule(const CFootholdData* pFoothold, int nArgument, bool bFirstValue,
+                              int (&pair)[2]);
+
+// Gold, food and soldiers of a month.
+struct SMonthlyAmounts {
+    int m_nGold = 0;
+    int m_nFood = 0;
+    int m_nSoldiers = 0;
+};
+// pending: the monthly rule of a city. Stand-in: all 0, nothing changed.
+SMonthlyAmounts RunMonthlyRule(CFootholdData* pFoothold, int nMonth, bool bFlag, bool bEstimate, bool bApply);
+
+// pending: the development gain rules of an area for a person. Stand-in: 0.
+int ComputeGain1(const CAreaData* pArea, int nMonth, int nPersonId);
+int ComputeGain2(const CAreaData* pArea, int nPersonId);
+// pending: the post-holder rule (the troops' evaluation). Stand-in: 0.
+int EvaluateCityPost(const CAreaData* pArea, int& nPersonId);
+// pending: whether a hex belongs to an area for the rules. Stand-in: the hex
+// carries a non-zero area id.
+bool IsHexInArea(const CHexData* pHex);
+// pending: the army unit's flag bit 0 (the army unit record). Stand-in: false.
+bool IsArmyUnitFlagged(const CArmyUnitData* pUnit);
+
+// pending: the damage level of a foothold from its durability. Stand-in:
+// p = durability x 100 / cap rounded up; 0 above 75, 1 above 50, 2 above 25,
+// 3 at or below 25; 0 for an invalid foothold or p outside 0..100.
+int ComputeDamageLevel(const CFootholdData* pFoothold);
+
+// pending: the area-count achievement check. Stand-in: counts the calls.
+int GetAreaCountCheckCalls();
+void CheckAreaCountAchievement();

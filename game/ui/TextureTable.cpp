@@ -1,0 +1,6 @@
+#include "game/ui/TextureTable.h"
+
+int GetTextureIdOfKind(int nKind)
+{
+    return nKind;
+}

@@ -1,0 +1,4 @@
+#pragma once
+// game/ui: the common UI control framework, as far as it is built.
+//
+//   TextureTable.h  the texture ids of UI kinds (stand-in)
