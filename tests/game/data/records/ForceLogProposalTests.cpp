@@ -377,6 +377,19 @@ TEST_F(CLogTest, WithoutTheMainGameStateTheEntryStaysWritten)
     EXPECT_EQ(Root().GetLog(1)->GetTitle(), "t");
 }
 
+TEST_F(CLogTest, NothingMovesWhileAnEventScriptRuns)
+{
+    EventScriptHolder holder;
+    holder.SetRunning(true);
+    SetEventScriptHolder(&holder);
+    EXPECT_EQ(Add("t"), nullptr);
+    EXPECT_EQ(World().GetLogRingPosition(), 0);
+    EXPECT_EQ(Root().GetLog(1)->GetKind(), CLogData::kEmptyKind);
+    holder.SetRunning(false);
+    EXPECT_EQ(Add("t"), Root().GetLog(1));
+    SetEventScriptHolder(nullptr);
+}
+
 // --- Proposals -------------------------------------------------------------
 
 class CProposalTest : public worldtest::CWorldTest {};
