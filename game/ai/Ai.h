@@ -2,3 +2,4 @@
 // game/ai: the behaviour-tree AI, as far as it is built.
 //
 //   BehaviorTreeInstance.h  the runtime state of a tree instance (stand-in)
+//   nodes/AiNodeServices.h  what the world data reads of the node library

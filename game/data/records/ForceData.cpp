@@ -2,12 +2,14 @@
 
 #include "game/data/archive/WorldData.h"
 #include "game/data/records/DistrictData.h"
+#include "game/data/records/FootholdData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/records/PersonalityData.h"
 #include "game/data/records/PolicyData.h"
 #include "game/data/records/TableRecordHelpers.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/GorvExpData.h"
+#include "game/rules/forces/ForceRules.h"
 #include "game/services/archive/ArchiveStream.h"
 #include "game/services/messages/DataMessages.h"
 #include "game/services/random/TempStringPool.h"
@@ -426,7 +428,40 @@ int CForceData::SumGroupPolicyRatings() const
     return nSum;
 }
 
+std::string_view CForceData::GetColourLabel() const
+{
+    const CPersonData* const pRuler = PersonOfWord(m_nRuler);
+    if (!IsValidRecord(pRuler)) return {};
+    // The escape "^%02d~%d~" switches the text colour: 8 with the force's
+    // display colour (plus 1) before the mark, 0 and 1 after it.
+    const auto nColour = static_cast<std::int32_t>(GetForceColor(this, 0) + 1u);
+    char szOn[32];
+    char szOff[32];
+    std::snprintf(szOn, sizeof(szOn), "^%02d~%d~", 8, static_cast<int>(nColour));
+    std::snprintf(szOff, sizeof(szOff), "^%02d~%d~", 0, 1);
+    char* const pszBuffer = TakeTempStringBuffer(GetTempStringPool());
+    std::snprintf(pszBuffer, kTempStringBufferBytes, "%s%s%s%s", szOn, "\x81\xA1", szOff, pRuler->GetFullName());
+    return pszBuffer;
+}
+
 // --- Territory -------------------------------------------------------------
+
+int CForceData::CountCities() const
+{
+    const CGorvData* const pRoot = GetGorvData();
+    if (!pRoot) return 0;
+    int nCount = 0;
+    for (int nId = 1; nId <= record_ids::kMaxCity; ++nId) {
+        const CCityData* const pCity = pRoot->GetCity(nId);
+        if (IsValidRecord(pCity) && pCity->GetForceId() == GetId()) ++nCount;
+    }
+    return nCount;
+}
+
+std::uint32_t CForceData::GetForceLimit() const
+{
+    return ComputeForceLimit(this);
+}
 
 int CForceData::CountDistricts() const
 {

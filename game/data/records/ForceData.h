@@ -153,8 +153,15 @@ public:
     int GetGroupPolicyRating(int nGroup) const;
     int SumGroupPolicyRatings() const;
 
+    // The mark "■" between colour escapes, then the ruler's full name, in a
+    // temporary text buffer; empty when the ruler is not valid.
+    std::string_view GetColourLabel() const;
+
     // --- Territory ---
+    int CountCities() const;
     int CountDistricts() const;
+    // The rules' stock limit of the force.
+    std::uint32_t GetForceLimit() const;
     int CountPersons() const;
     CDistrictData* GetMainDistrict() const;
 

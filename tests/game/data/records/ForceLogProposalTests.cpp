@@ -10,6 +10,7 @@
 #include "game/data/records/ProposalData.h"
 #include "game/data/world/GorvExpData.h"
 #include "game/events/EventScriptHolder.h"
+#include "game/rules/forces/ForceRules.h"
 #include "game/services/messages/DataMessages.h"
 #include "tests/game/data/WorldTestSupport.h"
 #include "tests/support/ByteBuilder.h"
@@ -136,6 +137,24 @@ TEST_F(CForceTest, NameIsTheRulersFullName)
     EXPECT_EQ(std::string(Force(4).GetName()), std::string("OdaNobu") + GetMessageText(847));
     EXPECT_TRUE(Force(5).GetName().empty());
     EXPECT_EQ(GetPersonByIdWord(Force(4)), &ruler);
+}
+
+TEST_F(CForceTest, ColourLabelAndStockLimit)
+{
+    CPersonData& ruler = *Root().GetPersonAt(10);
+    ruler.SetPersonId(2001);
+    ruler.SetStatus(2);
+    ruler.SetShortNameA("Oda");
+    Root().BuildPersonIdTable();
+    EXPECT_TRUE(Force(4).GetColourLabel().empty());
+    Force(4).SetRuler(2001);
+    const std::string label(Force(4).GetColourLabel());
+    EXPECT_EQ(label.rfind("^08~", 0), 0u);
+    EXPECT_NE(label.find("~\x81\xA1^00~1~Oda"), std::string::npos);
+    // A force that is not valid and a special force get the base limit.
+    EXPECT_EQ(Force(5).GetForceLimit(), kBaseForceLimit);
+    Force(47).SetRuler(2001);
+    EXPECT_EQ(Force(47).GetForceLimit(), kBaseForceLimit);
 }
 
 TEST_F(CForceTest, OfficerGroups)
