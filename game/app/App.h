@@ -6,3 +6,5 @@
 //                               allocators, scratch buffer, archive heap)
 //   startup/ProgramEntry.h      the game program's entry and start-up steps
 //   startup/DebugLogOutput.h    the base library log's output to the debug output
+//   states/GameStateManager.h   game states by class name, the main state's
+//                               log display hook (stand-in)

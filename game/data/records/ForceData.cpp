@@ -110,8 +110,8 @@ void CForceData::ClearForElimination()
             pOther->m_alliances[static_cast<std::size_t>(nId)] = 0;
             pOther->m_relations[static_cast<std::size_t>(nId)] = 0;
         }
-        DaysToGameDate(m_date, 0);
     }
+    DaysToGameDate(m_date, 0);
     m_nRuler = 0;
     m_nFlags = 0;
     m_nRankId = 0;
