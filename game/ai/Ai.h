@@ -3,3 +3,4 @@
 //
 //   BehaviorTreeInstance.h  the runtime state of a tree instance (stand-in)
 //   AiFootholdPass.h        the AI values the foothold pass keeps (stand-in)
+//   nodes/AiNodeServices.h  what the world data reads of the node library

@@ -13,3 +13,5 @@
 //   window/WindowManager.h      the window manager: active flag, pointer input record, per-frame changes
 //   window/WindowInput.h        the window's devices and the frame's input feed
 //   states/TutorialState.h      the tutorial state record
+//   states/GameStateManager.h   game states by class name, the main state's
+//                               log display hook (stand-in)

@@ -1,9 +1,18 @@
 #include "game/events/EventScriptHolder.h"
 
+namespace {
+// pending: the event scripts make their holder at start-up.
+EventScriptHolder* s_pHolder = nullptr;
+} // namespace
+
 EventScriptHolder* GetEventScriptHolder()
 {
-    // pending: the event scripts make their holder at start-up.
-    return nullptr;
+    return s_pHolder;
+}
+
+void SetEventScriptHolder(EventScriptHolder* pHolder)
+{
+    s_pHolder = pHolder;
 }
 
 bool IsEventScriptRunning()

@@ -16,5 +16,7 @@ private:
 
 // The holder made at start-up; null until the event scripts exist.
 EventScriptHolder* GetEventScriptHolder();
+// Installs the holder (null removes it); the caller keeps ownership.
+void SetEventScriptHolder(EventScriptHolder* pHolder);
 // True while a script runs; a missing holder counts as not running.
 bool IsEventScriptRunning();

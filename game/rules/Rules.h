@@ -1,6 +1,8 @@
 #pragma once
 // game/rules: the game rules, as far as they are built.
 //
+//   forces/ForceRules.h        force stock limit, policy count values and
+//                              display colours (stand-in)
 //   orders/OrderBook.h         the world's book of command actions (stand-in)
 //   persons/PersonRelations.h  person tests and values of the army and
 //                              success-rate rules (stand-in)

@@ -1,34 +1,80 @@
 #pragma once
-// A force: a ruler's faction, named after its ruler.
-//
-// Minimal form: the fields and accessors the person record and the world
-// root read (ruler, rank, strategist), the validity rule, the reset and an
-// empty stored layout. The remaining fields, the stored layout and the force
-// operations come with the force record's own work.
+// A force: a ruler's faction, named after its ruler. The world keeps 52
+// (ids 0..51); force 0 is the none record and 46..51 are the special forces
+// the rules treat apart. A force holds its relations and alliances towards
+// every force, five officer groups, a rank, experience points and the state
+// of its current hostility.
 
+#include "engine/platform/memory/PtrList.h"
+#include "game/data/archive/FieldSerializers.h"
+#include "game/data/archive/GameDate.h"
 #include "game/data/records/RecordBase.h"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
+class CDistrictData;
+class CDoctrineData;
+class CFootholdData;
 class CPersonData;
 class CRankData;
 
+// The person standing in for force 0's ruler.
+inline constexpr int kForceZeroRulerId = 5014;
+
 class CForceData : public CBasicRecord {
 public:
-    CForceData() { Reset(true); }
+    static constexpr int kForceCount = 52;
+    static constexpr int kGroupCount = kForceGroupCount;
+    static constexpr int kGroupSlots = 7;
+    static constexpr int kGemCountEntries = 31;
+    static constexpr int kForceListLength = 5;
+    static constexpr int kDefaultColourIndex = 60;
+    static constexpr int kResetPolicyTier = 11;
+    static constexpr int kMaxExperience = 9999999;
+    static constexpr int kMaxAlliance = 24;
+    static constexpr int kMaxRelation = 200;
+    // The target and friend force lists are stored from this version on.
+    static constexpr std::int32_t kForceListsVersion = 19;
+    // The data message put behind a ruler's name to name the force.
+    static constexpr std::int32_t kForceSuffixMessage = 847;
+
+    CForceData();
+    ~CForceData() override;
+    CForceData(const CForceData&) = delete;
+    CForceData& operator=(const CForceData&) = delete;
 
     DataTypeCode GetDataType() const override { return DataTypeCode::Force; }
     // A force is real once it has a ruler; force 0 never is.
     bool IsValid() const override { return GetId() != 0 && m_nRuler != 0; }
+    // Every archive: ruler, relations, rank/kingdom/colour/byte C/value D,
+    // strategist, a word 1, officer groups, alliances, gem counts, policy
+    // tier, byte G, word H, strategist counter (328 bytes). Saves go on with
+    // flags, date, hostility target and byte F, hostility value, experience,
+    // value I, words K, word J and from version 19 on the target and friend
+    // lists (353 bytes, 363 from version 19).
+    bool SerializeState(ArchiveStream& stream) override;
+    // The fixed value alone (2 bytes).
+    bool SerializeFixed(ArchiveStream& stream) override;
 
-    // Position in the force pool (0..51).
+    // Position in the force pool (0..51); a working force kept outside the
+    // pool reports its own id.
     virtual int GetId() const;
 
-    // Clears the force; the colour index goes back to its default only with
-    // bFull.
+    // Clears the force (see the stored fields); the date goes to day 0, the
+    // policy tier to 11 and the foothold lists are emptied. The colour index
+    // goes back to 60 only with bFull.
     void Reset(bool bFull);
+    // Clears an eliminated force: relations and alliances with every force
+    // of the pool, both ways, and everything but the colour index, the fixed
+    // value and the foothold lists.
+    void ClearForElimination();
 
+    bool IsPlayerForce() const;
+    bool IsOfKingdom6() const;
+
+    // --- Ruler, names ---
     // Person id of the ruler (0 = none).
     int GetRulerWord() const { return m_nRuler; }
     void SetRuler(int nPersonId);
@@ -37,29 +83,145 @@ public:
     // The ruler's record; person 0 for an id above 6000, null for an id no
     // person carries.
     CPersonData* GetRuler() const;
+    // The ruler's home foothold.
+    CFootholdData* GetRulerFoothold() const;
+    // The ruler's full name followed by the force suffix text, in a
+    // temporary text buffer; empty for a force that is not valid.
+    std::string_view GetName() const;
+    // The reading of the ruler's full name; empty for a force that is not
+    // valid.
+    std::string_view GetNameReading() const;
 
+    // --- Plain fields ---
+    int GetFlags() const { return m_nFlags; }
+    void SetFlags(int nFlags);
+    // Relation and alliance towards force n (0..51); 0 for another n.
+    int GetRelation(int nForceId) const;
+    void SetRelation(int nForceId, int nValue);
+    int GetAlliance(int nForceId) const;
+    void SetAlliance(int nForceId, int nValue);
     int GetRankId() const { return m_nRankId; }
     void SetRankId(int nRankId);
     // Rank record of the rank id (above 10: rank 0).
     CRankData* GetRank() const;
-
-    // Person id of the force's strategist, its designated person.
+    int GetKingdomId() const { return m_nKingdomId; }
+    void SetKingdomId(int nKingdomId);
+    int GetColourIndex() const { return m_nColourIndex; }
+    void SetColourIndex(int nIndex);
+    int GetByteC() const { return m_nByteC; }
+    void SetByteC(int nValue);
+    int GetValueD() const { return m_nValueD; }
+    void SetValueD(int nValue);
+    const GameDate& GetDate() const { return m_date; }
+    void SetDate(const GameDate& date) { m_date = date; }
+    // Person id of the force's strategist, its designated person; setting
+    // it restarts the strategist counter.
     int GetStrategist() const { return m_nStrategist; }
     void SetStrategist(int nPersonId);
+    int GetStrategistCounter() const { return m_nStrategistCounter; }
+    void SetStrategistCounter(int nValue);
+    int GetFixedValue() const { return m_nFixedValue; }
+    // Count of gem n (0..30); 0 for another n.
+    int GetGemCount(int nGemId) const;
+    void SetGemCount(int nGemId, int nCount);
+    int GetPolicyTier() const { return m_nPolicyTier; }
+    void SetPolicyTier(int nTier);
+    int GetHostilityTargetForce() const { return m_nHostilityForce; }
+    int GetHostilityTargetFoothold() const { return m_nHostilityFoothold; }
+    void SetHostilityTarget(int nForceId, int nFootholdId);
+    int GetHostilityValue() const { return m_nHostilityValue; }
+    void SetHostilityValue(int nValue);
+    // Target and friend force n (0..4) of the computer player.
+    int GetTargetForce(int n) const;
+    void SetTargetForce(int n, int nForceId);
+    int GetFriendForce(int n) const;
+    void SetFriendForce(int n, int nForceId);
+    qlib::ptr_list<CFootholdData*>& GetFootholdList(int n);
 
-    int GetColourIndex() const { return m_nColourIndex; }
+    // --- Officer groups ---
+    // Group 0..4, slot 0..6 (anything else is ignored); the id is stored
+    // clamped to 0..6000.
+    void SetGroupPerson(int nGroup, int nSlot, int nPersonId);
+    int GetGroupPerson(int nGroup, int nSlot) const;
+    void SetGroupPoints(int nGroup, int nPoints);
+    int GetGroupPoints(int nGroup) const;
+    // Member ids of the group in 1..6000; 0 for a group above 4.
+    int CountGroupMembers(int nGroup) const;
+    // The ruler's doctrine's bonus for the group plus its points; 0 when the
+    // doctrine is not valid.
+    int GetGroupValue(int nGroup) const;
+    int GetGroupPolicyRating(int nGroup) const;
+    int SumGroupPolicyRatings() const;
 
-    // The force's display name (its ruler's name and the force suffix text);
-    // empty until the force record is built with the message texts it is
-    // made from.
-    std::string_view GetName() const { return {}; }
+    // The mark "■" between colour escapes, then the ruler's full name, in a
+    // temporary text buffer; empty when the ruler is not valid.
+    std::string_view GetColourLabel() const;
+
+    // --- Territory ---
+    int CountCities() const;
+    int CountDistricts() const;
+    // The rules' stock limit of the force.
+    std::uint32_t GetForceLimit() const;
+    int CountPersons() const;
+    CDistrictData* GetMainDistrict() const;
+
+    // --- Experience ---
+    std::uint32_t GetExperience() const { return m_nExperience; }
+    void AddExperiencePoints(int nPoints);
+    int GetExperienceLevel() const;
+    // The level's bonus plus 30 (0 when the level's entry is not valid).
+    int GetLevelValue() const;
+    void GetExperienceProgress(int& nLevel, int& nInLevel, int& nSpan) const;
+    // The level's group capacity less the points handed out; can be negative.
+    int GetFreeGroupCapacity() const;
 
 private:
     std::uint16_t m_nRuler = 0;
+    std::uint8_t m_nFlags = 0;
+    std::array<std::uint8_t, kForceCount> m_relations{};
     std::uint8_t m_nRankId = 0;
-    std::uint8_t m_nColourIndex = 0;
+    std::uint8_t m_nKingdomId = 0;
+    std::uint8_t m_nColourIndex = kDefaultColourIndex;
+    std::uint8_t m_nByteC = 0;
+    std::int8_t m_nValueD = 0;
+    GameDate m_date{};
     std::uint16_t m_nStrategist = 0;
+    std::array<SForceGroup, kGroupCount> m_groups{};
+    std::array<std::uint8_t, kForceCount> m_alliances{};
+    std::uint16_t m_nFixedValue = 0;
+    std::array<std::uint16_t, kGemCountEntries> m_gemCounts{};
+    std::uint8_t m_nPolicyTier = kResetPolicyTier;
+    std::uint8_t m_nHostilityForce = 0;
+    std::uint8_t m_nHostilityFoothold = 0;
+    std::uint8_t m_nByteF = 0;
+    std::uint16_t m_nHostilityValue = 0;
+    std::uint32_t m_nExperience = 0;
+    std::uint8_t m_nByteG = 0;
+    std::uint16_t m_nWordH = 0;
+    std::uint16_t m_nStrategistCounter = 0;
+    std::uint32_t m_nValueI = 0;
+    std::uint16_t m_nWordJ = 0;
+    std::array<std::uint16_t, 2> m_wordsK{};
+    std::array<std::uint8_t, kForceListLength> m_targetForces{};
+    std::array<std::uint8_t, kForceListLength> m_friendForces{};
+    std::uint8_t m_nByteN = 0;
+    std::array<qlib::ptr_list<CFootholdData*>, 3> m_footholdLists;
 };
 
-// The person standing in for force 0's ruler.
-inline constexpr int kForceZeroRulerId = 5014;
+// A force kept outside the pool (the policy screens' working force), with
+// the id it reports.
+class CForceDataTmp : public CForceData {
+public:
+    explicit CForceDataTmp(int nId = 0) : m_nOwnId(nId) {}
+    int GetId() const override { return m_nOwnId; }
+
+private:
+    std::int32_t m_nOwnId = 0;
+};
+
+// The force named by the 8-bit force id of a district (above 51: force 0).
+CForceData* GetForceByIdByte(const CDistrictData& district);
+// The person named by the force's ruler word (above 6000: person 0).
+CPersonData* GetPersonByIdWord(const CForceData& force);
+// The person named by the force's strategist word (above 6000: person 0).
+CPersonData* GetLinkedPerson(const CForceData& force);

@@ -1,9 +1,16 @@
 #include "game/data/records/PersonalityData.h"
 
+#include "game/data/records/TableRecordHelpers.h"
 #include "game/data/world/GorvData.h"
 #include "game/services/archive/ArchiveStream.h"
 
 #include <algorithm>
+
+using table_records::At;
+using table_records::ClampByte;
+using table_records::ClampWord;
+using table_records::ResetFields;
+using table_records::Slot;
 
 namespace {
 
@@ -12,17 +19,9 @@ template <std::size_t N> bool IsIndex(int n)
     return n >= 0 && static_cast<std::size_t>(n) < N;
 }
 
-std::uint8_t ClampByte(int nValue)
-{
-    return static_cast<std::uint8_t>(std::clamp(nValue, 0, 255));
-}
-
-std::uint16_t ClampWord(int nValue)
-{
-    return static_cast<std::uint16_t>(std::clamp(nValue, 0, 65535));
-}
-
 } // namespace
+
+// --- CPersonalityData ------------------------------------------------------
 
 int CPersonalityData::GetId() const
 {
@@ -31,8 +30,27 @@ int CPersonalityData::GetId() const
 
 void CPersonalityData::Reset()
 {
-    m_effectKinds = {};
-    m_effectValues = {};
+    ResetFields(*this);
+}
+
+bool CPersonalityData::SerializeFixed(ArchiveStream& stream)
+{
+    stream.SerializeArray(m_szName);        // 11
+    stream.SerializeArray(m_szTextB);       // 31
+    stream.SerializeArray(m_szDescription); // 81
+    stream.Serialize(m_nWordA);             // u16
+    stream.Serialize(m_nKind);              // u8
+    stream.Serialize(m_nByteB);             // u8
+    stream.Serialize(m_nWordB);             // u16
+    stream.Serialize(m_effectKinds[0]);     // u8
+    stream.Serialize(m_effectValues[0]);    // i16
+    stream.Serialize(m_effectKinds[1]);     // u8
+    stream.Serialize(m_effectValues[1]);    // i16
+    stream.Serialize(m_nByteC);             // u8
+    stream.Serialize(m_nByteD);             // u8
+    stream.Serialize(m_nValueA);            // u32
+    stream.Serialize(m_nValueB);            // u32
+    return IsStreamClean(stream);
 }
 
 int CPersonalityData::GetEffectValue(int nKind, int nDefault) const
@@ -51,6 +69,30 @@ void CPersonalityData::SetEffect(int n, int nKind, int nValue)
         static_cast<std::int16_t>(std::clamp(nValue, -32768, 32767));
 }
 
+int CPersonalityData::GetEffectKind(int n) const
+{
+    return At(m_effectKinds, n);
+}
+
+void CPersonalityData::SetKind(int nKind)
+{
+    m_nKind = ClampByte(nKind);
+}
+
+int CPersonalityData::GetKindWeight() const
+{
+    switch (m_nKind) {
+    case 2: case 3: case 23: case 24:
+        return 1;
+    case 9: case 10: case 21: case 22: case 31: case 32: case 39: case 40:
+        return kHeavyKindWeight;
+    default:
+        return 0;
+    }
+}
+
+// --- CPostData -------------------------------------------------------------
+
 int CPostData::GetId() const
 {
     return PoolPositionOf(this);
@@ -58,8 +100,19 @@ int CPostData::GetId() const
 
 void CPostData::Reset()
 {
-    m_nCommandLimit = 0;
-    m_abilityBonuses = {};
+    ResetFields(*this);
+}
+
+bool CPostData::SerializeFixed(ArchiveStream& stream)
+{
+    stream.SerializeArray(m_szName);         // 9
+    stream.SerializeArray(m_szTextB);        // 25
+    stream.Serialize(m_nCommandLimit);       // u16
+    stream.Serialize(m_nByteA);              // u8
+    stream.Serialize(m_nByteB);              // u8
+    stream.SerializeArray(m_abilityBonuses); // 5 x u8
+    stream.Serialize(m_nByteC);              // u8
+    return IsStreamClean(stream);
 }
 
 void CPostData::SetCommandLimit(int nValue)
@@ -69,13 +122,15 @@ void CPostData::SetCommandLimit(int nValue)
 
 int CPostData::GetAbilityBonus(int n) const
 {
-    return IsIndex<kAbilityCount>(n) ? m_abilityBonuses[static_cast<std::size_t>(n)] : 0;
+    return At(m_abilityBonuses, n);
 }
 
 void CPostData::SetAbilityBonus(int n, int nValue)
 {
-    if (IsIndex<kAbilityCount>(n)) m_abilityBonuses[static_cast<std::size_t>(n)] = ClampByte(nValue);
+    if (std::uint8_t* const p = Slot(m_abilityBonuses, n)) *p = ClampByte(nValue);
 }
+
+// --- CRankData -------------------------------------------------------------
 
 int CRankData::GetId() const
 {
@@ -84,8 +139,20 @@ int CRankData::GetId() const
 
 void CRankData::Reset()
 {
-    m_nCommandLimit = 0;
-    m_abilityBonuses = {};
+    ResetFields(*this);
+}
+
+bool CRankData::SerializeFixed(ArchiveStream& stream)
+{
+    stream.SerializeArray(m_szName);         // 11
+    stream.SerializeArray(m_szTextB);        // 25
+    stream.SerializeArray(m_szDescription);  // 81
+    stream.Serialize(m_nCommandLimit);       // u16
+    stream.Serialize(m_nByteA);              // u8
+    stream.SerializeArray(m_abilityBonuses); // 5 x u8
+    stream.Serialize(m_nByteB);              // u8
+    stream.Serialize(m_nByteC);              // u8
+    return IsStreamClean(stream);
 }
 
 void CRankData::SetCommandLimit(int nValue)
@@ -95,13 +162,15 @@ void CRankData::SetCommandLimit(int nValue)
 
 int CRankData::GetAbilityBonus(int n) const
 {
-    return IsIndex<kAbilityCount>(n) ? m_abilityBonuses[static_cast<std::size_t>(n)] : 0;
+    return At(m_abilityBonuses, n);
 }
 
 void CRankData::SetAbilityBonus(int n, int nValue)
 {
-    if (IsIndex<kAbilityCount>(n)) m_abilityBonuses[static_cast<std::size_t>(n)] = ClampByte(nValue);
+    if (std::uint8_t* const p = Slot(m_abilityBonuses, n)) *p = ClampByte(nValue);
 }
+
+// --- CDoctrineData ---------------------------------------------------------
 
 int CDoctrineData::GetId() const
 {
@@ -110,14 +179,42 @@ int CDoctrineData::GetId() const
 
 void CDoctrineData::Reset()
 {
-    m_szName = {};
-    m_nPosition = 0;
+    ResetFields(*this);
+}
+
+bool CDoctrineData::SerializeFixed(ArchiveStream& stream)
+{
+    stream.SerializeArray(m_szName);        // 7
+    stream.SerializeArray(m_szTextB);       // 19
+    stream.SerializeArray(m_szDescription); // 61
+    stream.Serialize(m_nByteA);             // u8
+    stream.SerializeArray(m_groupBonuses);  // 5 x u8
+    stream.SerializeArray(m_bytesB);        // 5 x u8
+    stream.Serialize(m_nPosition);          // u8
+    return IsStreamClean(stream);
 }
 
 void CDoctrineData::SetPosition(int nValue)
 {
     m_nPosition = ClampByte(nValue);
 }
+
+int CDoctrineData::GetGroupBonus(int n) const
+{
+    return At(m_groupBonuses, n);
+}
+
+void CDoctrineData::SetGroupBonus(int n, int nValue)
+{
+    if (std::uint8_t* const p = Slot(m_groupBonuses, n)) *p = ClampByte(nValue);
+}
+
+int CDoctrineData::GetByteB(int n) const
+{
+    return At(m_bytesB, n);
+}
+
+// --- Experience entries ----------------------------------------------------
 
 void CDoctrineExpData::Reset()
 {

@@ -2,44 +2,86 @@
 // The tables that qualify persons and forces: personalities, official posts,
 // force ranks and doctrines, and the two experience tables (force levels and
 // ability growth).
-//
-// Minimal form of the four pooled tables: the fields the person record reads
-// (effect pairs, ability bonuses, command limits, doctrine names and
-// positions), validity, reset and empty stored layouts; their other fields and
-// fixed-data layouts come with their record work. The experience records are
-// complete.
 
 #include "game/data/records/RecordBase.h"
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 inline constexpr int kAbilityCount = 5;
 
+// Every field of the four tables is 0 after construction and after a reset;
+// they come from the fixed-data archive and store nothing in saves.
 class CPersonalityData : public CBasicRecord {
 public:
+    // The weight a rule gives the kinds 9, 10, 21, 22, 31, 32, 39 and 40.
+    static constexpr int kHeavyKindWeight = 3;
+
     DataTypeCode GetDataType() const override { return DataTypeCode::Personality; }
     bool IsValid() const override { return GetId() != 0; }
+    // name 11, text B 31, description 81, word A, kind, byte B, word B,
+    // effect kind 1, effect value 1, effect kind 2, effect value 2, byte C,
+    // byte D, value A, value B: 145 bytes.
+    bool SerializeFixed(ArchiveStream& stream) override;
     int GetId() const;
     void Reset();
+
+    std::string_view GetName() const { return FieldText(m_szName); }
+    void SetName(std::string_view text) { SetFieldText(m_szName, text); }
+    std::string_view GetTextB() const { return FieldText(m_szTextB); }
+    std::string_view GetDescription() const { return FieldText(m_szDescription); }
 
     // The value of the first effect pair (first pair first) whose kind is
     // nKind, sign-extended; nDefault when neither pair has that kind.
     int GetEffectValue(int nKind, int nDefault) const;
     // Effect pair n (0 or 1); other n change nothing.
     void SetEffect(int n, int nKind, int nValue);
+    int GetEffectKind(int n) const;
+
+    int GetKind() const { return m_nKind; }
+    void SetKind(int nKind);
+    // 1 for the kinds 2, 3, 23 and 24; 3 for 9, 10, 21, 22, 31, 32, 39 and
+    // 40; 0 for every other kind.
+    int GetKindWeight() const;
+
+    int GetWordA() const { return m_nWordA; }
+    std::uint32_t GetValueA() const { return m_nValueA; }
+    int GetByteB() const { return m_nByteB; }
+    std::uint32_t GetValueB() const { return m_nValueB; }
+    int GetWordB() const { return m_nWordB; }
+    int GetByteC() const { return m_nByteC; }
+    int GetByteD() const { return m_nByteD; }
 
 private:
+    TextField<11> m_szName{};
+    TextField<31> m_szTextB{};
+    TextField<81> m_szDescription{};
+    std::uint16_t m_nWordA = 0;
+    std::uint8_t m_nKind = 0;
+    std::uint32_t m_nValueA = 0;
+    std::uint8_t m_nByteB = 0;
+    std::uint32_t m_nValueB = 0;
+    std::uint16_t m_nWordB = 0;
     std::array<std::uint8_t, 2> m_effectKinds{};
     std::array<std::int16_t, 2> m_effectValues{};
+    std::uint8_t m_nByteC = 0;
+    std::uint8_t m_nByteD = 0;
 };
 
 class CPostData : public CBasicRecord {
 public:
     DataTypeCode GetDataType() const override { return DataTypeCode::Post; }
     bool IsValid() const override { return GetId() != 0; }
+    // name 9, text B 25, command limit (2), byte A, byte B, ability bonuses
+    // (5), byte C: 44 bytes.
+    bool SerializeFixed(ArchiveStream& stream) override;
     int GetId() const;
     void Reset();
+
+    std::string_view GetName() const { return FieldText(m_szName); }
+    void SetName(std::string_view text) { SetFieldText(m_szName, text); }
+    std::string_view GetTextB() const { return FieldText(m_szTextB); }
 
     int GetCommandLimit() const { return m_nCommandLimit; }
     void SetCommandLimit(int nValue);
@@ -47,18 +89,34 @@ public:
     // for another n.
     int GetAbilityBonus(int n) const;
     void SetAbilityBonus(int n, int nValue);
+    int GetByteA() const { return m_nByteA; }
+    int GetByteB() const { return m_nByteB; }
+    int GetByteC() const { return m_nByteC; }
 
 private:
+    TextField<9> m_szName{};
+    TextField<25> m_szTextB{};
     std::uint16_t m_nCommandLimit = 0;
+    std::uint8_t m_nByteA = 0;
+    std::uint8_t m_nByteB = 0;
     std::array<std::uint8_t, kAbilityCount> m_abilityBonuses{};
+    std::uint8_t m_nByteC = 0;
 };
 
 class CRankData : public CBasicRecord {
 public:
     DataTypeCode GetDataType() const override { return DataTypeCode::Rank; }
     bool IsValid() const override { return GetId() != 0; }
+    // name 11, text B 25, description 81, command limit (2), byte A, ability
+    // bonuses (5), byte B, byte C: 127 bytes.
+    bool SerializeFixed(ArchiveStream& stream) override;
     int GetId() const;
     void Reset();
+
+    std::string_view GetName() const { return FieldText(m_szName); }
+    void SetName(std::string_view text) { SetFieldText(m_szName, text); }
+    std::string_view GetTextB() const { return FieldText(m_szTextB); }
+    std::string_view GetDescription() const { return FieldText(m_szDescription); }
 
     int GetCommandLimit() const { return m_nCommandLimit; }
     void SetCommandLimit(int nValue);
@@ -66,29 +124,56 @@ public:
     // rank; 0 for another n.
     int GetAbilityBonus(int n) const;
     void SetAbilityBonus(int n, int nValue);
+    int GetByteA() const { return m_nByteA; }
+    int GetByteB() const { return m_nByteB; }
+    int GetByteC() const { return m_nByteC; }
 
 private:
+    TextField<11> m_szName{};
+    TextField<25> m_szTextB{};
+    TextField<81> m_szDescription{};
     std::uint16_t m_nCommandLimit = 0;
+    std::uint8_t m_nByteA = 0;
     std::array<std::uint8_t, kAbilityCount> m_abilityBonuses{};
+    std::uint8_t m_nByteB = 0;
+    std::uint8_t m_nByteC = 0;
 };
 
 class CDoctrineData : public CBasicRecord {
 public:
+    static constexpr int kGroupCount = 5;
+
     DataTypeCode GetDataType() const override { return DataTypeCode::Doctrine; }
     // A doctrine without a name is not in use, wherever it lies in the pool.
     bool IsValid() const override { return GetId() != 0 && m_szName[0] != '\0'; }
+    // name 7, text B 19, description 61, byte A, group bonuses (5), bytes B
+    // (5), position: 99 bytes.
+    bool SerializeFixed(ArchiveStream& stream) override;
     int GetId() const;
     void Reset();
 
     std::string_view GetName() const { return FieldText(m_szName); }
     void SetName(std::string_view text) { SetFieldText(m_szName, text); }
+    std::string_view GetTextB() const { return FieldText(m_szTextB); }
+    std::string_view GetDescription() const { return FieldText(m_szDescription); }
     // Place on the doctrine scale; two doctrines are as far apart as their
     // positions.
     int GetPosition() const { return m_nPosition; }
     void SetPosition(int nValue);
+    // Bonus to officer group n (0..4) of a force whose ruler follows the
+    // doctrine; 0 for another n.
+    int GetGroupBonus(int n) const;
+    void SetGroupBonus(int n, int nValue);
+    int GetByteA() const { return m_nByteA; }
+    int GetByteB(int n) const;
 
 private:
     TextField<7> m_szName{};
+    TextField<19> m_szTextB{};
+    TextField<61> m_szDescription{};
+    std::uint8_t m_nByteA = 0;
+    std::array<std::uint8_t, kGroupCount> m_groupBonuses{};
+    std::array<std::uint8_t, 5> m_bytesB{};
     std::uint8_t m_nPosition = 0;
 };
 

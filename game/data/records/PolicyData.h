@@ -1,57 +1,209 @@
 #pragma once
 // Policies, policy effects, kingdoms, battle tactics and army formations:
-// fixed tables read through ids held by persons, forces and army units.
-//
-// Minimal form: the policy value the person's policy rating starts from,
-// validity, reset and empty stored layouts. The other fields and the
-// fixed-data layouts come with these records' own work.
+// fixed tables read from the fixed-data archive and never stored in saves.
+// The rules read them through ids held by persons, forces and army units.
+// Every field is 0 after construction and after a reset; record 0 of each
+// pool is the none record and is never valid.
 
 #include "game/data/records/RecordBase.h"
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 class CPolicyData : public CBasicRecord {
 public:
+    static constexpr int kEffectSlots = 8;
+    static constexpr int kMaxEffectId = 100;
+
     DataTypeCode GetDataType() const override { return DataTypeCode::Policy; }
     bool IsValid() const override { return GetId() != 0; }
+    // name 11, text B 31, description 63, effects 8, byte A, byte B, value
+    // (2): 117 bytes.
+    bool SerializeFixed(ArchiveStream& stream) override;
     int GetId() const;
-    void Reset() { m_nValue = 0; }
+    void Reset();
 
-    // Base value of the policy.
+    std::string_view GetName() const { return FieldText(m_szName); }
+    void SetName(std::string_view text) { SetFieldText(m_szName, text); }
+    std::string_view GetTextB() const { return FieldText(m_szTextB); }
+    std::string_view GetDescription() const { return FieldText(m_szDescription); }
+    void SetDescription(std::string_view text) { SetFieldText(m_szDescription, text); }
+
+    // Effect slot n (0..7): a policy effect id 1..100, packed from the first
+    // slot; a value outside 1..100 ends the list. 0 for another n.
+    int GetEffect(int n) const;
+    void SetEffect(int n, int nEffectId);
+    // The number of effect slots before the first one outside 1..100.
+    int CountEffects() const;
+
+    // Policy value; selects the policy's icon.
+    int GetByteA() const { return m_nByteA; }
+    void SetByteA(int nValue);
+    // Bit 0 of the policy flags.
+    bool HasFlag() const { return (m_nFlags & 1u) != 0; }
+    int GetFlags() const { return m_nFlags; }
+    void SetFlags(int nValue);
+    // Base value of the policy; a person's policy rating starts from it.
     int GetValue() const { return m_nValue; }
     void SetValue(int nValue);
 
 private:
+    TextField<11> m_szName{};
+    TextField<31> m_szTextB{};
+    TextField<63> m_szDescription{};
+    std::array<std::uint8_t, kEffectSlots> m_effects{};
+    std::uint8_t m_nByteA = 0;
+    std::uint8_t m_nFlags = 0;
     std::uint16_t m_nValue = 0;
 };
 
 class CPolicyEffectData : public CBasicRecord {
 public:
+    static constexpr int kValueCount = 10;
+
     DataTypeCode GetDataType() const override { return DataTypeCode::PolicyEffect; }
     bool IsValid() const override { return GetId() != 0; }
+    // name 21, description 61, ten values (2 each): 102 bytes.
+    bool SerializeFixed(ArchiveStream& stream) override;
     int GetId() const;
+    void Reset();
+
+    std::string_view GetName() const { return FieldText(m_szName); }
+    void SetName(std::string_view text) { SetFieldText(m_szName, text); }
+    // The format text the effect is described with (one number in it).
+    std::string_view GetDescription() const { return FieldText(m_szDescription); }
+    void SetDescription(std::string_view text) { SetFieldText(m_szDescription, text); }
+    // The effect's value for a force with n + 1 adopted policies carrying it
+    // (n = 0..9); 0 for another n.
+    int GetValueByCount(int n) const;
+    void SetValueByCount(int n, int nValue);
+
+private:
+    TextField<21> m_szName{};
+    TextField<61> m_szDescription{};
+    std::array<std::uint16_t, kValueCount> m_values{};
 };
 
 class CKingdomData : public CBasicRecord {
 public:
     DataTypeCode GetDataType() const override { return DataTypeCode::Kingdom; }
     bool IsValid() const override { return GetId() != 0; }
+    // name 5, text B 13, description 61, bytes A (2), byte B: 82 bytes.
+    bool SerializeFixed(ArchiveStream& stream) override;
     int GetId() const;
-    void Reset() {}
+    void Reset();
+
+    // The first two bytes of the name are the kingdom's mark in the game log.
+    std::string_view GetName() const { return FieldText(m_szName); }
+    void SetName(std::string_view text) { SetFieldText(m_szName, text); }
+    std::string_view GetTextB() const { return FieldText(m_szTextB); }
+    std::string_view GetDescription() const { return FieldText(m_szDescription); }
+    // Byte A n (0..1); 0 for another n.
+    int GetByteA(int n) const;
+    int GetByteB() const { return m_nByteB; }
+
+private:
+    TextField<5> m_szName{};
+    TextField<13> m_szTextB{};
+    TextField<61> m_szDescription{};
+    std::array<std::uint8_t, 2> m_bytesA{};
+    std::uint8_t m_nByteB = 0;
 };
 
 class CTacticsData : public CBasicRecord {
 public:
     DataTypeCode GetDataType() const override { return DataTypeCode::Tactics; }
     bool IsValid() const override { return GetId() != 0; }
+    // name 9, text B 37, byte A, word A, byte B, words B (9 x 2), bytes C
+    // (5), kind, byte D, pairs E, F, G (3 x 2), byte H, value I (4): 86 bytes.
+    bool SerializeFixed(ArchiveStream& stream) override;
     int GetId() const;
-    void Reset() {}
+    void Reset();
+
+    std::string_view GetName() const { return FieldText(m_szName); }
+    void SetName(std::string_view text) { SetFieldText(m_szName, text); }
+    std::string_view GetTextB() const { return FieldText(m_szTextB); }
+
+    // The tactics ids 31..130 (the ones beyond the first table block).
+    bool IsInIdRange31To130() const;
+    int GetKind() const { return m_nKind; }
+    void SetKind(int nKind);
+    // The battle presentation's cut-in category (0..4) of the kind.
+    int GetCutinCategory() const;
+
+    int GetByteA() const { return m_nByteA; }
+    int GetWordA() const { return m_nWordA; }
+    int GetByteB() const { return m_nByteB; }
+    // Word B n (0..8), byte C n (0..4); 0 for another n.
+    int GetWordB(int n) const;
+    int GetByteC(int n) const;
+    int GetByteD() const { return m_nByteD; }
+    // Pair n (0 E, 1 F, 2 G), element m (0..1); 0 for another n or m.
+    int GetPair(int n, int m) const;
+    int GetByteH() const { return m_nByteH; }
+    std::uint32_t GetValueI() const { return m_nValueI; }
+
+private:
+    TextField<9> m_szName{};
+    TextField<37> m_szTextB{};
+    std::uint8_t m_nByteA = 0;
+    std::uint16_t m_nWordA = 0;
+    std::uint8_t m_nByteB = 0;
+    std::array<std::uint16_t, 9> m_wordsB{};
+    std::array<std::uint8_t, 5> m_bytesC{};
+    std::uint8_t m_nKind = 0;
+    std::uint8_t m_nByteD = 0;
+    std::array<std::array<std::uint8_t, 2>, 3> m_pairs{};
+    std::uint8_t m_nByteH = 0;
+    std::uint32_t m_nValueI = 0;
 };
 
 class CFormationData : public CBasicRecord {
 public:
+    // The kind of a formation army units use on water.
+    static constexpr int kWaterKind = 2;
+
     DataTypeCode GetDataType() const override { return DataTypeCode::Formation; }
     bool IsValid() const override { return GetId() != 0; }
+    // name 5, text B 13, text C 7, description 81, kind, byte A, thresholds
+    // (2), bytes B (5), words C (9 x 2), word D (2), bytes E (5), byte F:
+    // 141 bytes.
+    bool SerializeFixed(ArchiveStream& stream) override;
     int GetId() const;
-    void Reset() {}
+    void Reset();
+
+    std::string_view GetName() const { return FieldText(m_szName); }
+    void SetName(std::string_view text) { SetFieldText(m_szName, text); }
+    std::string_view GetTextB() const { return FieldText(m_szTextB); }
+    std::string_view GetTextC() const { return FieldText(m_szTextC); }
+    std::string_view GetDescription() const { return FieldText(m_szDescription); }
+
+    int GetKind() const { return m_nKind; }
+    void SetKind(int nKind);
+    bool IsWaterFormation() const { return m_nKind == kWaterKind; }
+    int GetByteA() const { return m_nByteA; }
+    // Soldier threshold n (0..1) in soldiers (the stored hundreds x 100); 0
+    // for another n.
+    int GetSoldierThreshold(int n) const;
+    void SetThreshold(int n, int nHundreds);
+    int GetByteB(int n) const;
+    int GetWordC(int n) const;
+    int GetWordD() const { return m_nWordD; }
+    int GetByteE(int n) const;
+    int GetByteF() const { return m_nByteF; }
+
+private:
+    TextField<5> m_szName{};
+    TextField<13> m_szTextB{};
+    TextField<7> m_szTextC{};
+    TextField<81> m_szDescription{};
+    std::uint8_t m_nKind = 0;
+    std::uint8_t m_nByteA = 0;
+    std::array<std::uint8_t, 2> m_thresholds{};
+    std::array<std::uint8_t, 5> m_bytesB{};
+    std::array<std::uint16_t, 9> m_wordsC{};
+    std::uint16_t m_nWordD = 0;
+    std::array<std::uint8_t, 5> m_bytesE{};
+    std::uint8_t m_nByteF = 0;
 };

@@ -1,15 +1,8 @@
 #include "game/data/records/CmdAction.h"
-#include "game/data/records/LogData.h"
-#include "game/data/records/ProposalData.h"
 #include "game/data/world/GorvData.h"
 #include "game/services/archive/ArchiveStream.h"
 
 #include <algorithm>
-
-int CProposalData::GetId() const
-{
-    return PoolPositionOf(this);
-}
 
 bool CCmdAction::SerializeState(ArchiveStream& stream)
 {

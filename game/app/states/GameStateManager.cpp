@@ -1,0 +1,25 @@
+#include "game/app/states/GameStateManager.h"
+
+#include <algorithm>
+
+// pending: the main game state's log display.
+void CGameState::AddLogEntry(const CLogData&) {}
+
+CGameState* CGameStateManager::find(std::string_view className) const
+{
+    const auto it = std::find_if(m_states.begin(), m_states.end(),
+                                 [&](const SEntry& entry) { return entry.m_name == className; });
+    return it != m_states.end() ? it->m_pState : nullptr;
+}
+
+void CGameStateManager::Register(std::string_view className, CGameState* pState)
+{
+    std::erase_if(m_states, [&](const SEntry& entry) { return entry.m_name == className; });
+    if (pState) m_states.push_back({std::string(className), pState});
+}
+
+CGameStateManager& GetGameStateManager()
+{
+    static CGameStateManager s_manager;
+    return s_manager;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// pending: the game-state manager of the application shell, in the form the
+// world data needs until the game flow is built: states found by class name,
+// and the main game state's operation that adds a game log entry to the main
+// screen's log display.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CLogData;
+
+class CGameState {
+public:
+    virtual ~CGameState() = default;
+    // Adds the entry to the main screen's log display; the base does nothing
+    // (the display's layout parts are not there).
+    virtual void AddLogEntry(const CLogData& entry);
+};
+
+class CGameStateManager {
+public:
+    // The state registered under the class name, or null.
+    CGameState* find(std::string_view className) const;
+    // Registers (or, with null, removes) the state under the class name; the
+    // caller keeps ownership.
+    void Register(std::string_view className, CGameState* pState);
+
+private:
+    struct SEntry {
+        std::string m_name;
+        CGameState* m_pState = nullptr;
+    };
+    std::vector<SEntry> m_states;
+};
+
+// The process's manager, built on first use.
+CGameStateManager& GetGameStateManager();
