@@ -7,6 +7,7 @@
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
 #include "game/map/UnitManager.h"
+#include "game/rules/forces/ForceRules.h"
 #include "game/rules/map/MapRules.h"
 #include "game/services/archive/ArchiveStream.h"
 

@@ -30,11 +30,6 @@ SFootholdCaps ComputeFootholdCaps(const CFootholdData* pFoothold)
     return caps;
 }
 
-unsigned ComputeForceLimit(const CForceData* /*pForce*/)
-{
-    return kForceLimitBase;
-}
-
 bool IsForceFriendlyTo(const CForceData* pForce, const CForceData* pOther)
 {
     return IsValidRecord(pForce) && pForce == pOther;

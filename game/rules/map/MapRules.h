@@ -36,10 +36,7 @@ inline constexpr int kCityDurabilityPerSize = 1000;
 inline constexpr int kGateSoldierCap = 10000;
 SFootholdCaps ComputeFootholdCaps(const CFootholdData* pFoothold);
 
-// pending: the force limit rule. Stand-in: the base constant (100) for
-// every force, valid or not.
-inline constexpr unsigned kForceLimitBase = 100;
-unsigned ComputeForceLimit(const CForceData* pForce);
+// The force limit rule (ComputeForceLimit) is in game/rules/forces/ForceRules.h.
 
 // pending: the alliance rule. Stand-in: only the same valid force is
 // friendly.
