@@ -1,5 +1,6 @@
 #include "game/data/world/GorvData.h"
 
+#include "game/services/messages/DataMessages.h"
 #include "game/services/random/Random.h"
 
 #include "game/app/memory/GameMemoryManager.h"
@@ -549,6 +550,16 @@ bool QueryRandomWorldState(SRandomWorldState* pState)
     return true;
 }
 
+// The free-text name of a person made during play, for the data texts that
+// name persons; null when no person record carries the id.
+const char* GetPersonCustomName(std::int32_t nPersonId)
+{
+    const CPersonData* const pPerson = g_pGorvData ? g_pGorvData->FindPerson(nPersonId) : nullptr;
+    if (!pPerson) return nullptr;
+    // The name is kept in a std::string, so its view is zero-terminated.
+    return pPerson->GetCustomName().data();
+}
+
 } // namespace
 
 bool CreateWorldData()
@@ -562,12 +573,16 @@ bool CreateWorldData()
     }
     g_pGorvData = pRoot;
     SetRandomWorldStateQuery(&QueryRandomWorldState);
+    SetPersonCustomNameSource(&GetPersonCustomName);
     return true;
 }
 
 void DestroyWorldData()
 {
-    if (g_pGorvData) SetRandomWorldStateQuery(nullptr);
+    if (g_pGorvData) {
+        SetRandomWorldStateQuery(nullptr);
+        SetPersonCustomNameSource(nullptr);
+    }
     // The records still reach the root while it is torn down.
     GameDelete(g_pGorvData);
     g_pGorvData = nullptr;

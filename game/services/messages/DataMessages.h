@@ -92,8 +92,9 @@ const char* GetMessageTextCategory1812(std::int32_t n); // rows 1812 + n, n 1..2
 // id + 327 of table 0 when that is a row of it. Else the empty text.
 const char* GetPersonOrMessageName(std::int32_t nId);
 
-// pending: the person records (CPersonData::GetCustomName). Gives the
-// zero-terminated free-text name of person nPersonId, or null when no
-// person record has that id. Without a source every such name is empty.
+// The person records' free-text names (CPersonData::GetCustomName), which
+// the world data installs while it exists. Gives the zero-terminated
+// free-text name of person nPersonId, or null when no person record has that
+// id. Without a source every such name is empty.
 using PersonCustomNameSource = const char* (*)(std::int32_t nPersonId);
 void SetPersonCustomNameSource(PersonCustomNameSource source);

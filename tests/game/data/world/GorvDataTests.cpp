@@ -2,6 +2,7 @@
 #include "game/data/world/GorvData.h"
 #include "game/rules/orders/OrderBook.h"
 #include "game/services/baselib/GlobalHeap.h"
+#include "game/services/messages/DataMessages.h"
 #include "game/services/random/Random.h"
 #include "tests/game/data/WorldTestSupport.h"
 
@@ -290,6 +291,26 @@ TEST_F(CWorldTest, SeededDrawsReadTheWorldStateWhileTheWorldExists)
 
     DestroyWorldData();
     EXPECT_EQ(SetRandomWorldStateQuery(nullptr), nullptr) << "no world, no query";
+    ASSERT_TRUE(CreateWorldData());
+    m_pRoot = GetGorvData();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CWorldTest, DataTextsNameMadePersonsByTheirFreeTextName)
+{
+    CPersonData* const pMade = Root().GetPersonAt(1301);
+    pMade->SetPersonId(3001);
+    pMade->SetCustomName("Kuroda");
+    Root().BuildPersonIdTable();
+
+    EXPECT_STREQ(GetPersonOrMessageName(3001), "Kuroda");
+    EXPECT_STREQ(GetPersonOrMessageName(3002), "") << "no free-text name given";
+
+    DestroyWorldData();
+    EXPECT_STREQ(GetPersonOrMessageName(3001), "") << "no world, no names";
     ASSERT_TRUE(CreateWorldData());
     m_pRoot = GetGorvData();
 }
