@@ -22,6 +22,8 @@
 //   data/XLSBinary.h          "XL" binary data tables
 //   messages/MessageManager.h message programs of "msggame.bin"
 //   messages/DataMessages.h   data texts of "msgdata.bin"
+//   text/TextUtil.h           text width and extent, number texts, names
+//                             with suffixes, katakana reading order
 //   environment/GameSettings.h   the player's settings and game options by
 //                                number (GetEnvironmentValue)
 //   environment/Environment.h    the environment: current and stored settings,
