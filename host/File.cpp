@@ -55,10 +55,10 @@ struct SStatInfo {
 
 FileTime FromStatxTime(const statx_timestamp& time)
 {
-    timespec spec{};
-    spec.tv_sec = static_cast<std::time_t>(time.tv_sec);
-    spec.tv_nsec = static_cast<long>(time.tv_nsec);
-    return FileTimeFromTimespec(spec);
+    timespec stamp{};
+    stamp.tv_sec = static_cast<std::time_t>(time.tv_sec);
+    stamp.tv_nsec = static_cast<long>(time.tv_nsec);
+    return FileTimeFromTimespec(stamp);
 }
 
 // statx when the system has it (for the birth time), else fstatat. Returns 0
