@@ -1,6 +1,6 @@
 #include "game/services/data/TableRecord.h"
 
-#include "game/services/data/DataAllocation.h"
+#include "game/services/baselib/GameAllocation.h"
 #include "game/services/data/DataWords.h"
 
 #include <iterator>
@@ -100,7 +100,7 @@ void TableRecord::Release()
         if (m_pReleaser != nullptr) {
             m_pReleaser->ReleaseBlock(pBlock);
         } else {
-            datafiles::FreeDataBlock(pBlock);
+            GameFree(pBlock);
         }
     }
     m_bOwned = false;

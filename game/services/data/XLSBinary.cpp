@@ -1,6 +1,6 @@
 #include "game/services/data/XLSBinary.h"
 
-#include "game/services/data/DataAllocation.h"
+#include "game/services/baselib/GameAllocation.h"
 #include "game/services/data/DataWords.h"
 
 #include <cstring>
@@ -20,7 +20,7 @@ bool CXLSBinary::Attach(const void* pTable, std::size_t nSize)
 
 void CXLSBinary::Detach(bool bFree)
 {
-    if (bFree && m_pData != nullptr) datafiles::FreeDataBlock(const_cast<std::uint8_t*>(m_pData));
+    if (bFree && m_pData != nullptr) GameFree(const_cast<std::uint8_t*>(m_pData));
     m_pData = nullptr;
     m_nSize = 0;
 }

@@ -1,7 +1,7 @@
 #include "game/services/messages/DataMessages.h"
 
 #include "engine/platform/streams/MemoryStream.h"
-#include "game/services/data/DataAllocation.h"
+#include "game/services/baselib/GameAllocation.h"
 #include "game/services/data/DataFiles.h"
 
 namespace {
@@ -55,7 +55,7 @@ bool DataMessageTables::LoadFromImage(const void* pImage, std::size_t nSize)
     const std::uint32_t nInnerSize = outer.GetEntrySize(0);
     if (pInner == nullptr || nInnerSize == 0) return false;
 
-    auto* const pCopy = static_cast<std::uint8_t*>(datafiles::AllocateDataBlock(nInnerSize));
+    auto* const pCopy = static_cast<std::uint8_t*>(GameAllocate(nInnerSize));
     if (pCopy == nullptr) return false;
     vexa::CMemoryInputStream stream;
     stream.Open(pImage, 0, nSize);
@@ -82,7 +82,7 @@ void DataMessageTables::Unload()
 {
     m_view.Release();
     for (CXLSBinary& table : m_tables) table.Detach(false);
-    datafiles::FreeDataBlock(m_pCopy);
+    GameFree(m_pCopy);
     m_pCopy = nullptr;
     m_bLoaded = false;
 }

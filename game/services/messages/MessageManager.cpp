@@ -1,7 +1,7 @@
 #include "game/services/messages/MessageManager.h"
 
 #include "engine/platform/streams/MemoryStream.h"
-#include "game/services/data/DataAllocation.h"
+#include "game/services/baselib/GameAllocation.h"
 #include "game/services/data/DataFiles.h"
 #include "game/services/data/DataWords.h"
 
@@ -194,7 +194,7 @@ bool CBaseMsgMgr::LoadFromImage(const void* pImage, std::size_t nSize)
     const auto* const pBytes = static_cast<const std::uint8_t*>(pImage);
     if (!IsValidMessageImage(pBytes, nSize)) return false;
 
-    auto* const pData = static_cast<std::uint8_t*>(datafiles::AllocateDataBlock(nSize + kSpareBytes));
+    auto* const pData = static_cast<std::uint8_t*>(GameAllocate(nSize + kSpareBytes));
     if (pData == nullptr) return false;
     vexa::CMemoryInputStream stream;
     stream.Open(pBytes, 0, nSize);
@@ -215,7 +215,7 @@ bool CBaseMsgMgr::LoadFromImage(const void* pImage, std::size_t nSize)
 void CBaseMsgMgr::Unload()
 {
     if (m_sections.IsAttached()) m_sections.Release();
-    datafiles::FreeDataBlock(m_pData);
+    GameFree(m_pData);
     m_pData = nullptr;
     m_nDataSize = 0;
     m_pSection0 = nullptr;
