@@ -7,6 +7,7 @@
 // default, and then no visual is created.
 
 class CAreaData;
+class CArmyUnitData;
 class CCityData;
 class CGateData;
 class CObjectData;
@@ -19,8 +20,11 @@ public:
     virtual void* CreateGateVisual(CGateData& gate) = 0;
     virtual void* CreateAreaVisual(CAreaData& area) = 0;
     virtual void* CreateObjectVisual(CObjectData& object) = 0;
+    virtual void* CreateArmyUnitVisual(CArmyUnitData& unit) = 0;
     // Release a visual made by the matching create call.
     virtual void ReleaseVisual(void* pVisual) = 0;
+    // Rebuilds the map layout once every visual of a loaded world exists.
+    virtual void RebuildMapLayout() = 0;
 };
 
 // The unit manager while the map is shown, else null.

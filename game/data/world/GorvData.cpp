@@ -483,6 +483,23 @@ void CGorvData::ResetWorld()
     if (m_pWorldState) m_pWorldState->Reset();
 }
 
+// pending: the whole-world passes of the world lists. Until they are built
+// the rebuild enters the person ids and the foothold list, and the repair
+// calls every record's after-load step.
+void CGorvData::RebuildWorld(bool /*bNewGame*/)
+{
+    BuildPersonIdTable();
+    BuildFootholdList();
+}
+
+void CGorvData::RepairAll()
+{
+    ForEachRecord([](IGameData& record) { record.AfterLoad(); });
+    if (m_pWorldState) m_pWorldState->AfterLoad();
+}
+
+void CGorvData::CreateVisuals() {}
+
 int CGorvData::TravelTimeIndex(int nFootholdA, int nFootholdB)
 {
     if (nFootholdA == nFootholdB) return -1;

@@ -33,6 +33,7 @@
 #include <mutex>
 #include <string>
 
+class CGRVArchive;
 class OrderBook;
 
 // An annihilation the battle rules queue for the turn's processing; every
@@ -155,6 +156,24 @@ public:
     // travel-time cache and returns the records and the world state to their
     // defaults (the fixed tables that no load rewrites keep their values).
     void ResetWorld();
+
+    // The whole-world passes after a load: the rebuild of lists, ids and
+    // links (new game: after a scenario; else after a save), the repair of
+    // every record and order, and the creation of the map visuals.
+    void RebuildWorld(bool bNewGame);
+    void RepairAll();
+    void CreateVisuals();
+
+    // Loading and saving the world (see GRVArchive.h for the archive).
+    // A new game from scenario n; false, with the error text set, on failure.
+    bool LoadScenario(int nScenario);
+    // Replaces the world by a save; a non-empty path overrides the slot's.
+    bool LoadSave(int nSlot, const char* pszPath);
+    // Writes the world into the temporary file of a save; the caller ends
+    // the save with FinishSave. Null, with the error text set, on failure.
+    CGRVArchive* SaveWorld(int nSlot, const char* pszPath, const char* pszComment, CGRVArchive* pArchive);
+    // Commits the save begun by SaveWorld and destroys the archive.
+    int FinishSave(CGRVArchive* pArchive);
 
     // Position of a record in its pool; 0 for a record of no pool.
     template <class TRecord> int GetRecordPosition(const TRecord* pRecord) const

@@ -264,7 +264,9 @@ public:
     void* CreateGateVisual(CGateData&) override { return Next("gate"); }
     void* CreateAreaVisual(CAreaData&) override { return Next("area"); }
     void* CreateObjectVisual(CObjectData&) override { return Next("object"); }
+    void* CreateArmyUnitVisual(CArmyUnitData&) override { return Next("army unit"); }
     void ReleaseVisual(void* pVisual) override { m_released.push_back(pVisual); }
+    void RebuildMapLayout() override { m_created.push_back("layout"); }
     void* Next(const char* pszKind)
     {
         m_created.push_back(pszKind);
