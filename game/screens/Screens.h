@@ -3,3 +3,5 @@
 //
 //   eventview/EventMessageRecorder.h  the lines shown while an event plays,
 //                                     kept for the talk log
+//   info/InfoDialogs.h                what the world data asks of the
+//                                     information dialogs (stand-in)
