@@ -25,14 +25,7 @@ CEngineFixture::CEngineFixture(const std::filesystem::path& folder)
     }
     // The service takes the current folder as its current directory when it
     // starts.
-    const vexa::FileServiceConfig config = vexa::MakeApplicationFileServiceConfig();
-    const vexa::SEngineContextParams params{config.m_nFlags,
-                                            config.m_nHandleCount,
-                                            config.m_nExtraMounts,
-                                            config.m_nWorkerPriority,
-                                            config.m_nBlockCacheBytes,
-                                            config.m_nMirrorEntries,
-                                            nullptr};
+    const vexa::SEngineContextParams params = vexa::MakeEngineContextParams(vexa::MakeApplicationFileServiceConfig());
     m_pEngineContext = vexa::AcquireEngineContext(&m_allocator, &params);
     if (m_pEngineContext == nullptr || m_pEngineContext->GetFileService() == nullptr) {
         ADD_FAILURE() << "the engine context or its file service could not be created";

@@ -1,5 +1,6 @@
 #include "engine/platform/context/EngineContext.h"
 
+#include "engine/platform/files/FileService.h"
 #include "host/Clock.h"
 
 #include <mutex>
@@ -156,6 +157,13 @@ void EngineContext::Destroy()
     const bool bInBlock = m_bInBlock;
     this->~EngineContext();
     if (!bInBlock) pAllocator->Free(this);
+}
+
+SEngineContextParams MakeEngineContextParams(const FileServiceConfig& config)
+{
+    return SEngineContextParams{config.m_nFlags,           config.m_nHandleCount,     config.m_nExtraMounts,
+                                config.m_nWorkerPriority,  config.m_nBlockCacheBytes, config.m_nMirrorEntries,
+                                nullptr};
 }
 
 EngineContext* AcquireEngineContext(IMemoryAllocator* pAllocator, const SEngineContextParams* pParams)

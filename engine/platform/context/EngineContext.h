@@ -19,6 +19,8 @@
 
 namespace vexa {
 
+struct FileServiceConfig;
+
 class EngineContext;
 
 // Creation parameters. The first six words are the file service's settings
@@ -124,6 +126,10 @@ private:
 // above apply. Null when no context can be had (no allocator, an allocator
 // that is not thread-safe, no memory, a file service that cannot be
 // created).
+// The parameters of a context whose file service runs with the given
+// configuration.
+SEngineContextParams MakeEngineContextParams(const FileServiceConfig& config);
+
 EngineContext* AcquireEngineContext(IMemoryAllocator* pAllocator, const SEngineContextParams* pParams);
 
 // The same over a block of memory: the context is built in the last bytes of

@@ -1,11 +1,13 @@
 #include "game/app/startup/ProgramEntry.h"
 
 #include "game/app/startup/DebugLogOutput.h"
+#include "game/app/startup/GameStart.h"
 #include "game/services/baselib/BaseLibLog.h"
 #include "host/CrashHandler.h"
 #include "host/DebugOutput.h"
 #include "host/Debugger.h"
 #include "host/KnownFolders.h"
+#include "host/MessageBox.h"
 
 #include <unistd.h>
 
@@ -38,9 +40,15 @@ int ProgramMain()
 
 int RunApplication()
 {
-    // pending: the rest of start-up (settings, display configuration, window
-    // system, application object) and the main loop.
     SetBootPath();
+    // pending: the display configuration, the window system and the main
+    // loop. The game starts as far as loading the opening world.
+    CGameStart start;
+    if (!start.Start()) {
+        const std::string text = "The game could not start: " + start.GetFailure() + " could not be set up.";
+        host::ShowMessageBox(text, "GORV_DEMO_JP", host::kMbOk | host::kMbIconError);
+        return -1;
+    }
     return 0;
 }
 

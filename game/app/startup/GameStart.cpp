@@ -1,0 +1,141 @@
+#include "game/app/startup/GameStart.h"
+
+#include "engine/framework/FrameworkContext.h"
+#include "engine/platform/context/EngineContext.h"
+#include "engine/platform/files/FileService.h"
+#include "engine/platform/memory/PtrList.h"
+#include "engine/platform/memory/ValueList.h"
+#include "game/app/memory/GameMemoryManager.h"
+#include "game/data/world/GorvData.h"
+#include "game/services/baselib/BaseLibLog.h"
+#include "game/services/baselib/GlobalHeap.h"
+#include "game/services/environment/Environment.h"
+#include "host/MessageBox.h"
+
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+// Room for the engine context and its file service's tables.
+constexpr std::size_t kEngineAllocatorBytes = 4 << 20;
+
+void AddFormattedLine(baselib::CBaseLibLog& log, const char* pszFormat, auto... args)
+{
+    char szLine[256];
+    std::snprintf(szLine, sizeof(szLine), pszFormat, args...);
+    log.AddLine(szLine);
+}
+
+std::string_view BoundedText(const char* pszText)
+{
+    return pszText ? std::string_view(pszText) : std::string_view();
+}
+
+} // namespace
+
+bool InitializeGameListPools(vexa::IMemoryAllocator* pAllocator)
+{
+    if (!qlib::InitializeSharedListPool(pAllocator)) return false;
+    if (!InitializeDataListPools(pAllocator)) {
+        qlib::TerminateSharedListPool();
+        return false;
+    }
+    if (!qlib::list<int>::GetPool().Initialize(qlib::kIntListNodeCount, qlib::kIntListHandleCount, pAllocator,
+                                               true)) {
+        TerminateDataListPools();
+        qlib::TerminateSharedListPool();
+        return false;
+    }
+    return true;
+}
+
+void TerminateGameListPools()
+{
+    qlib::list<int>::GetPool().Terminate();
+    TerminateDataListPools();
+    qlib::TerminateSharedListPool();
+}
+
+CGameStart::CGameStart() = default;
+
+CGameStart::~CGameStart()
+{
+    Stop();
+}
+
+bool CGameStart::Fail(const char* pszStep)
+{
+    m_failure = pszStep;
+    Stop();
+    return false;
+}
+
+bool CGameStart::Start()
+{
+    m_failure.clear();
+    // The configuration object reads the launcher's settings first.
+    CEnvironment& environment = GetEnvironment();
+    environment.SaveOrLoadConfiguration(false);
+
+    if (!m_engineAllocator.Init(kEngineAllocatorBytes, 4)) return Fail("engine memory");
+    const vexa::SEngineContextParams params = vexa::MakeEngineContextParams(vexa::MakeApplicationFileServiceConfig());
+    m_pEngineContext = vexa::AcquireEngineContext(&m_engineAllocator, &params);
+    if (!m_pEngineContext || !m_pEngineContext->GetFileService()) return Fail("engine context and file service");
+    m_pFramework = std::make_unique<pelk::CFrameworkContext>(m_pEngineContext);
+    pelk::SetFrameworkContext(m_pFramework.get());
+
+    if (!InitializeGameListPools(GetGameMemoryManager().GetDataAllocator())) return Fail("list pools");
+    m_bListPools = true;
+
+    // With the file service running, the options file can be read.
+    environment.LoadConfiguration();
+    environment.DumpEnvironment();
+
+    if (!CreateWorldData()) return Fail("world data");
+    m_bWorld = true;
+    return true;
+}
+
+void CGameStart::Stop()
+{
+    if (m_bWorld) DestroyWorldData();
+    m_bWorld = false;
+    if (m_bListPools) TerminateGameListPools();
+    m_bListPools = false;
+    if (m_pFramework) pelk::SetFrameworkContext(nullptr);
+    m_pFramework.reset();
+    if (m_pEngineContext) vexa::ReleaseLocked(m_pEngineContext);
+    m_pEngineContext = nullptr;
+}
+
+void LogWorldSummary(CGorvData& root, baselib::CBaseLibLog& log)
+{
+    const CWorldData* const pWorld = root.GetWorldState();
+    if (pWorld) {
+        const GameDate& date = pWorld->GetCurrentDate();
+        AddFormattedLine(log, "world: date %d/%d/%d, player force %d\n", date.m_nYear, date.m_nMonth, date.m_nDay,
+                         pWorld->GetPlayerForceId());
+    }
+    int nForces = 0;
+    for (CForceData* const pForce : root.GetForceList()) {
+        if (!pForce || !pForce->IsValid()) continue;
+        ++nForces;
+        const CPersonData* const pRuler = pForce->GetRuler();
+        const std::string_view name = pForce->GetName();
+        const std::string_view ruler =
+            pRuler && pRuler->IsValid() ? BoundedText(pRuler->GetFullName()) : std::string_view("-");
+        AddFormattedLine(log, "force %d: %.*s, ruler %.*s, cities %d, persons %d\n", pForce->GetId(),
+                         static_cast<int>(name.size()), name.data(), static_cast<int>(ruler.size()), ruler.data(),
+                         pForce->CountCities(), pForce->CountPersons());
+    }
+    int nFootholds = 0;
+    for (CFootholdData* const pFoothold : root.GetFootholdList()) {
+        if (pFoothold && pFoothold->IsValid()) ++nFootholds;
+    }
+    AddFormattedLine(log, "forces: %d, footholds: %d (cities %d, gates %d), persons in play: %d, army units: %d\n",
+                     nForces, nFootholds, static_cast<int>(root.GetCityList().Size()),
+                     static_cast<int>(root.GetGateList().Size()), static_cast<int>(root.GetPersonList().Size()),
+                     static_cast<int>(root.GetArmyUnitList().Size()));
+    log.Flush();
+}

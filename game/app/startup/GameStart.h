@@ -1,0 +1,65 @@
+#pragma once
+// pending: the application object's start of the game, in the form the game
+// program needs until the application shell is built. It brings up, in
+// order, what loading a world needs: the engine context with the
+// application's file service (its current directory is the program folder
+// that SetBootPath entered), the framework context, the game's list pools
+// from the game memory manager's data allocator, the configuration and
+// environment from the registry store, and the world data root. Stop (or
+// destruction) takes everything down in the reverse order.
+
+#include "engine/platform/memory/LockedAllocators.h"
+
+#include <memory>
+#include <string>
+
+class CGorvData;
+namespace baselib {
+class CBaseLibLog;
+}
+namespace pelk {
+class CFrameworkContext;
+}
+namespace vexa {
+class EngineContext;
+}
+
+class CGameStart {
+public:
+    CGameStart();
+    ~CGameStart();
+    CGameStart(const CGameStart&) = delete;
+    CGameStart& operator=(const CGameStart&) = delete;
+
+    // False when a step fails; what was started is taken down again and
+    // GetFailure names the step.
+    bool Start();
+    void Stop();
+    const std::string& GetFailure() const { return m_failure; }
+
+private:
+    bool Fail(const char* pszStep);
+
+    vexa::CContextLockedMallocAllocator m_engineAllocator;
+    vexa::EngineContext* m_pEngineContext = nullptr;
+    std::unique_ptr<pelk::CFrameworkContext> m_pFramework;
+    bool m_bListPools = false;
+    bool m_bWorld = false;
+    std::string m_failure;
+};
+
+// Builds the game's list pools at application start, in their fixed order
+// and capacities: the pointer-list pool, then the lists of the world's
+// unions and annihilations, then the int lists. False, with none built,
+// when one cannot be had.
+bool InitializeGameListPools(vexa::IMemoryAllocator* pAllocator);
+void TerminateGameListPools();
+
+// Starts a new game from scenario n and writes what was loaded to the log.
+// On failure the player is told which file could not be loaded, through the
+// message box, and false is returned.
+bool LoadStartingWorld(int nScenario, baselib::CBaseLibLog& log);
+
+// The loaded world in a few lines: the date, the player's force, each force
+// with its ruler, cities and persons, the footholds and the persons in play.
+void LogWorldSummary(CGorvData& root, baselib::CBaseLibLog& log);
