@@ -1,11 +1,29 @@
 #pragma once
 // pending: the AI manager, in the form the world data needs until the AI
 // manager is built: the world data tells it when a loaded or new world has
-// replaced the old one. The stand-in counts the calls so the world's passes
-// can be checked.
+// replaced the old one, and the troops records register with it the
+// behaviour-tree instances that drive them. The stand-in counts the world
+// calls so the world's passes can be checked.
+
+#include "game/ai/BehaviorTreeInstance.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+
+class CTroopsData;
 
 class CAIManager {
 public:
+    CAIManager() = default;
+    // Leaves the instances alone: the world's reset has unregistered every
+    // troops before the process ends, and the heap they came from may be
+    // gone by the time a static manager is destroyed.
+    ~CAIManager() = default;
+    CAIManager(const CAIManager&) = delete;
+    CAIManager& operator=(const CAIManager&) = delete;
+
     // Forgets everything it knew of the previous world.
     void Reset();
     // A world has replaced the previous one: loaded from a save when
@@ -16,10 +34,37 @@ public:
     int GetWorldReplacedCount() const { return m_nWorldReplacedCount; }
     bool WasLastWorldLoaded() const { return m_bLastWorldLoaded; }
 
+    // The tree every troops instance is made from; none until the AI has
+    // loaded its trees.
+    void SetTroopsTree(const BehaviorTreeRoot& root) { m_troopsTree = root; }
+    void ClearTroopsTree() { m_troopsTree.reset(); }
+    const BehaviorTreeRoot* GetTroopsTree() const { return m_troopsTree ? &*m_troopsTree : nullptr; }
+    // The revision stamp of the loaded troops tree (0 without one); a save
+    // stores it beside each troops' behaviour state.
+    std::uint32_t GetBehaviorDefinitionStamp() const { return m_troopsTree ? m_troopsTree->m_nStamp : 0; }
+
+    // Adds the troops with its own instance, made from the troops tree when
+    // it has none (the record then holds it). 1 when added; 0 when it was
+    // registered already or no instance could be made.
+    int RegisterTroops(CTroopsData* pTroops);
+    // Removes the troops: its instance's lists are released, the instance is
+    // destroyed and the record's pointer cleared. A troops that is not
+    // registered but holds an instance loses that instance the same way.
+    void UnregisterTroops(CTroopsData* pTroops);
+    // Removes every troops as UnregisterTroops does.
+    void UnregisterAllTroops();
+    // The instance registered for the troops; null when it is not.
+    BehaviorTreeInstance* FindTroopsEntry(const CTroopsData* pTroops) const;
+    int GetRegisteredTroopsCount() const { return static_cast<int>(m_troops.size()); }
+
 private:
+    static void DestroyTroopsInstance(CTroopsData* pTroops, BehaviorTreeInstance* pInstance);
+
     int m_nResetCount = 0;
     int m_nWorldReplacedCount = 0;
     bool m_bLastWorldLoaded = false;
+    std::optional<BehaviorTreeRoot> m_troopsTree;
+    std::map<CTroopsData*, BehaviorTreeInstance*, std::less<>> m_troops;
 };
 
 // The process-wide AI manager.

@@ -1,5 +1,7 @@
 #include "game/ai/BehaviorTreeInstance.h"
 
+#include "game/services/baselib/GameAllocation.h"
+
 #include <array>
 
 namespace {
@@ -54,4 +56,29 @@ bool BehaviorTreeInstance::SaveRuntimeState(vexa::CMemoryOutputStream& output) c
         bSaved = output.Write(m_nodes[i].data(), 0, m_nodes[i].size()) == m_nodes[i].size() && bSaved;
     }
     return bSaved;
+}
+
+BehaviorTreeInstance* CreateBehaviorTreeInstance(const BehaviorTreeRoot* pRoot)
+{
+    if (!pRoot) return nullptr;
+    BehaviorTreeInstance* const pInstance = GameNew<BehaviorTreeInstance>();
+    if (!pInstance) return nullptr;
+    std::vector<BehaviorTreeInstance::NodeState> states;
+    states.reserve(pRoot->m_nodeStateSizes.size());
+    for (const std::uint32_t nSize : pRoot->m_nodeStateSizes) states.emplace_back(nSize, std::uint8_t{0});
+    pInstance->SetNodeStates(std::move(states));
+    return pInstance;
+}
+
+void DestroyBehaviorTreeInstance(BehaviorTreeInstance*& pInstance)
+{
+    GameDelete(pInstance);
+    pInstance = nullptr;
+}
+
+void ReleaseHeapListEntries(BehaviorTreeInstance* pInstance, int nAgentType)
+{
+    if (!pInstance) return;
+    pInstance->m_nHeapListEntries = 0;
+    pInstance->m_nReleasedAgentType = nAgentType;
 }

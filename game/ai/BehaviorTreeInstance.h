@@ -12,6 +12,17 @@
 #include <cstdint>
 #include <vector>
 
+// The definition a tree instance is made from: its revision stamp (a save
+// stores it beside an instance's state, and a state is read back only into
+// an instance of the same revision) and the state length of each node.
+struct BehaviorTreeRoot {
+    std::uint32_t m_nStamp = 0;
+    std::vector<std::uint32_t> m_nodeStateSizes;
+};
+
+// The agent type the troops' blackboards are set up for.
+inline constexpr int kTroopsAgentType = 2;
+
 class BehaviorTreeInstance {
 public:
     using NodeState = std::vector<std::uint8_t>;
@@ -31,6 +42,28 @@ public:
     // when the output is too small.
     bool SaveRuntimeState(vexa::CMemoryOutputStream& output) const;
 
+    // The blackboard's typed lists that nodes registered while the agent
+    // decided; ReleaseHeapListEntries gives them all back.
+    void AddHeapListEntry() { ++m_nHeapListEntries; }
+    int GetHeapListEntryCount() const { return m_nHeapListEntries; }
+    // The agent type the blackboard was last released for; -1 before.
+    int GetReleasedAgentType() const { return m_nReleasedAgentType; }
+
 private:
+    friend void ReleaseHeapListEntries(BehaviorTreeInstance* pInstance, int nAgentType);
+
     std::vector<NodeState> m_nodes;
+    int m_nHeapListEntries = 0;
+    int m_nReleasedAgentType = -1;
 };
+
+// A new instance of the tree, every node state zeroed; null for a null root
+// or when the global heap is exhausted. Destroy it with
+// DestroyBehaviorTreeInstance.
+BehaviorTreeInstance* CreateBehaviorTreeInstance(const BehaviorTreeRoot* pRoot);
+// Destroys the instance and clears the caller's pointer; null does nothing.
+void DestroyBehaviorTreeInstance(BehaviorTreeInstance*& pInstance);
+
+// Releases every typed list registered on the instance's blackboard and the
+// fixed lists of the agent type; null does nothing.
+void ReleaseHeapListEntries(BehaviorTreeInstance* pInstance, int nAgentType);

@@ -1,6 +1,5 @@
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/MapData.h"
-#include "game/data/records/TroopsData.h"
 #include "game/data/world/GorvData.h"
 
 #include <algorithm>
@@ -47,26 +46,4 @@ CHexData* CArmyUnitData::GetHex() const
 {
     const CGorvData* const pRoot = GetGorvData();
     return pRoot ? pRoot->GetHex(m_nHex) : nullptr;
-}
-
-// Troops, caution entries and campaigns.
-
-int CTroopsData::GetId() const
-{
-    return PoolPositionOf(this);
-}
-
-int CCautionTroopsData::GetId() const
-{
-    return PoolPositionOf(this);
-}
-
-int CCautionArmyUnitData::GetId() const
-{
-    return PoolPositionOf(this);
-}
-
-int CCampaignData::GetId() const
-{
-    return PoolPositionOf(this);
 }

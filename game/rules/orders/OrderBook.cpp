@@ -1,6 +1,9 @@
 #include "game/rules/orders/OrderBook.h"
 
-#include "game/data/records/CmdAction.h"
+#include "game/data/records/FootholdData.h"
+#include "game/data/records/MapData.h"
+#include "game/data/records/PersonData.h"
+#include "game/data/world/GorvData.h"
 #include "game/services/archive/ArchiveStream.h"
 #include "game/services/baselib/GameAllocation.h"
 
@@ -78,8 +81,11 @@ bool OrderBook::SerializeSection(qlib::ptr_list<CCmdAction*>& list, ArchiveStrea
             stream.CountError();
             return false;
         }
-        pAction->SerializeState(stream);
-        if (!list.AppendToSharedList(pAction)) GameDelete(pAction);
+        // An order read only in part is not kept; the orders before it are.
+        if (!pAction->SerializeState(stream) || !list.AppendToSharedList(pAction)) {
+            GameDelete(pAction);
+            return false;
+        }
     }
     return true;
 }
@@ -99,8 +105,75 @@ bool SerializeCmdActions(OrderBook& book, ArchiveStream& stream)
     return book.SerializeState(stream);
 }
 
-CCmdAction* CreateCmdAction(int /*nKind*/)
+CCmdAction* CreateCmdAction(int nKind)
 {
-    // pending: the order kinds of the command subsystem.
-    return nullptr;
+    switch (nKind) {
+    case 1:
+        return GameNew<CCmdActionMovePerson>();
+    case 2:
+        return GameNew<CCmdActionEmploy>();
+    case 3:
+        return GameNew<CCmdActionSearch>();
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+        return GameNew<CCmdActionDiplomacy>(nKind);
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+        return GameNew<CCmdActionStrategic>(nKind);
+    case CCmdAction::kReturnKind:
+        return GameNew<CCmdActionReturn>();
+    case 16:
+        return GameNew<CCmdActionDisappear>();
+    default:
+        return nullptr;
+    }
+}
+
+CCmdAction* CreateRegisteredCmdAction(int nKind)
+{
+    OrderBook* const pBook = GetOrderRegistry();
+    CCmdAction* const pAction = pBook ? CreateCmdAction(nKind) : nullptr;
+    if (pAction && !pBook->Accept(pAction)) {
+        GameDelete(pAction);
+        return nullptr;
+    }
+    return pAction;
+}
+
+OrderBook* GetOrderRegistry()
+{
+    const CGorvData* const pRoot = GetGorvData();
+    return pRoot ? pRoot->GetOrderBook() : nullptr;
+}
+
+void CCmdActionReturn::SetUp(const qlib::ptr_list<CPersonData*>& persons)
+{
+    const CGorvData* const pRoot = GetGorvData();
+    if (!pRoot || persons.IsEmpty()) return;
+    const CPersonData* const pFirst = *persons.begin();
+    CFootholdData* const pHome = pRoot->FindFoothold(pFirst->GetHomeFootholdId());
+    SetDistrictId(pHome ? pHome->GetDistrictId() : 0);
+    SetFootholdId(pFirst->GetHomeFootholdId());
+    if (const CHexData* const pHex = pFirst->GetHex()) SetHex(pHex->GetId());
+    for (CPersonData* const pPerson : persons) {
+        // Where he stands is read before he joins this order, which would
+        // otherwise answer for him.
+        const CHexData* const pHex = pPerson->GetHex();
+        AddMember(pPerson->GetPersonId());
+        pPerson->SetLifeFlags(pPerson->GetLifeFlags() | 1);
+        pPerson->SetLocation(static_cast<int>(ELocationType::Area), pHex ? pHex->GetAreaId() : 0);
+    }
+    CUnionData home;
+    if (pHome && pHome->GetDataType() == DataTypeCode::Gate)
+        MakeUnionData(home, static_cast<CGateData*>(pHome));
+    else if (pHome)
+        MakeUnionData(home, static_cast<CCityData*>(pHome));
+    AppendTarget(home);
 }

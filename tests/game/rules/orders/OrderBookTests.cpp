@@ -67,14 +67,21 @@ TEST_F(COrderBookTest, AWrongMarkerOrAnOrderThatCannotBeRebuiltFails)
 {
     Bytes wrongMarker = EmptyBlock();
     wrongMarker[wrongMarker.size() - 4] = 0x21;
-    Bytes withOrder = EmptyBlock();
-    withOrder.resize(2606);
-    const Bytes tail = CByteBuilder().U32(1).I32(1).U32(0).I32(13243424).Take();
-    withOrder.insert(withOrder.end(), tail.begin(), tail.end());
+    // An active section of one order of a kind, with the rest of the block.
+    const auto withOrder = [](std::int32_t nKind, const Bytes& state) {
+        Bytes block = EmptyBlock();
+        block.resize(2606);
+        const Bytes tail = CByteBuilder().U32(1).I32(nKind).Bytes(state).U32(0).I32(13243424).Take();
+        block.insert(block.end(), tail.begin(), tail.end());
+        return block;
+    };
+    const Bytes unknownKind = withOrder(17, Bytes(80, 0));
+    const Bytes kindZero = withOrder(0, Bytes(80, 0));
+    const Bytes truncatedOrder = withOrder(1, Bytes(4, 0));
     Bytes hugeCount = EmptyBlock();
     hugeCount[2604] = 0xFF;
     hugeCount[2607] = 0x7F;
-    for (const Bytes& block : {wrongMarker, withOrder, hugeCount}) {
+    for (const Bytes& block : {wrongMarker, unknownKind, kindZero, truncatedOrder, hugeCount}) {
         OrderBook book;
         ArchiveStream reader(26);
         ASSERT_TRUE(reader.OpenMemory(static_cast<const void*>(block.data()),
@@ -108,6 +115,70 @@ TEST_F(COrderBookTest, NumbersAreHandedOutDownwardsUntilNoneIsLeft)
     book.MoveToEnded(actions[0]);
     EXPECT_EQ(book.GetEndedList().Size(), 1u);
     EXPECT_EQ(book.GetActiveList().Size(), 1301u);
+}
+
+// Every kind the factory knows: its class family and its kind tests.
+TEST_F(COrderBookTest, TheFactoryMakesTheClassOfEveryKind)
+{
+    for (int nKind = -1; nKind <= 17; ++nKind) {
+        CCmdAction* const pAction = CreateCmdAction(nKind);
+        if (nKind < 1 || nKind > 16) {
+            EXPECT_EQ(pAction, nullptr) << nKind;
+            continue;
+        }
+        ASSERT_NE(pAction, nullptr) << nKind;
+        EXPECT_EQ(pAction->GetKind(), nKind);
+        EXPECT_TRUE(pAction->IsKind(0));
+        EXPECT_TRUE(pAction->IsKind(nKind));
+        EXPECT_FALSE(pAction->IsKind(nKind == 1 ? 15 : 1));
+        EXPECT_FALSE(pAction->IsValid()) << "not in the book";
+        const bool bMoves = nKind == 1 || nKind == 15;
+        EXPECT_EQ(dynamic_cast<CCmdActionMove*>(pAction) != nullptr, bMoves) << nKind;
+        EXPECT_EQ(dynamic_cast<CCmdActionStay*>(pAction) != nullptr, !bMoves) << nKind;
+        GameDelete(pAction);
+    }
+}
+
+// The reader makes each stored order's own class, so its state reads back in
+// full and the block ends in step.
+TEST_F(COrderBookTest, StoredOrdersComeBackAsTheirKinds)
+{
+    OrderBook book;
+    for (const int nKind : {1, 7, 15, 12}) {
+        CCmdAction* const pAction = CreateCmdAction(nKind);
+        ASSERT_TRUE(book.Accept(pAction));
+        pAction->AddMember(2000 + nKind);
+        pAction->SetValue(nKind * 10);
+        if (auto* const pStay = dynamic_cast<CCmdActionStay*>(pAction)) pStay->SetStayHex(100 + nKind);
+    }
+    book.MoveToEnded(*book.GetActiveList().begin());
+
+    Bytes buffer(8192);
+    ArchiveStream writer(26);
+    ASSERT_TRUE(writer.OpenMemory(static_cast<void*>(buffer.data()), 8192, kArchiveModeWrite, false));
+    ASSERT_TRUE(SerializeCmdActions(book, writer));
+    buffer.resize(writer.GetPosition());
+
+    OrderBook loaded;
+    ArchiveStream reader(26);
+    ASSERT_TRUE(reader.OpenMemory(static_cast<const void*>(buffer.data()),
+                                  static_cast<std::uint32_t>(buffer.size()), kArchiveModeRead, false));
+    ASSERT_TRUE(SerializeCmdActions(loaded, reader));
+    EXPECT_EQ(reader.GetRemaining(), 0u);
+    std::vector<int> kinds;
+    for (CCmdAction* const pAction : loaded.GetActiveList()) {
+        kinds.push_back(pAction->GetKind());
+        EXPECT_EQ(pAction->GetValue(), pAction->GetKind() * 10);
+        EXPECT_TRUE(pAction->HasMember(2000 + pAction->GetKind()));
+        EXPECT_TRUE(pAction->IsValid());
+        if (auto* const pStay = dynamic_cast<CCmdActionStay*>(pAction)) {
+            EXPECT_EQ(pStay->GetStayHexId(), 100 + pAction->GetKind());
+        }
+    }
+    EXPECT_EQ(kinds, (std::vector<int>{7, 15, 12}));
+    ASSERT_EQ(loaded.GetEndedList().Size(), 1u);
+    EXPECT_EQ((*loaded.GetEndedList().begin())->GetKind(), 1);
+    EXPECT_EQ((*loaded.GetEndedList().begin())->GetActionNumber(), 1301);
 }
 
 } // namespace
