@@ -653,7 +653,7 @@ int CArmyUnitData::CollectCaptivesInArmyUnit(qlib::ptr_list<CPersonData*>& list)
     CGorvData* const pRoot = GetGorvData();
     if (!pRoot) return 0;
     // Unit 0 has no location code of its own and compares against 0, so it
-    // collects the captives that stand nowhere; the rules rely on that.
+    // collects the captives whose location is 0; kept as the game has it.
     const int nId = GetId();
     const int nCode = nId >= 1 && nId <= record_ids::kMaxArmyUnit ? nId + kArmyUnitLocationOffset : 0;
     for (CPersonData* const pPerson : pRoot->GetPersonList()) {
