@@ -1,40 +1,343 @@
 #pragma once
-// An army unit on the strategy map, led by a person.
-//
-// Minimal form: the unit state, leader and hex with the validity rule and
-// reset; the remaining fields, the display name, the operations and the
-// stored layout come with the army unit record's own work.
+// An army unit on the strategy map: a body of soldiers led by a person,
+// standing on a hex, moving along a short route towards a target, carrying
+// gold and food, belonging to a troops record and, through its leader's
+// district, to a force. The root keeps 501 records (ids 0..500); record 0 is
+// the none record and 501 stands for "no army unit" wherever a unit id is
+// stored. A record is in use while its unit state is non-zero; the rules
+// take a free record when an army departs and reset it when the unit is
+// dissolved. Army units exist only in saves.
 
+#include "engine/platform/memory/PtrList.h"
 #include "game/data/records/RecordBase.h"
 
+#include <array>
 #include <cstdint>
-#include <string_view>
 
+class CCampaignData;
+class CDistrictData;
+class CFootholdData;
+class CForceData;
+class CFormationData;
 class CHexData;
+class CPersonData;
+class CTacticsData;
+class CTerrainData;
+class CTroopsData;
 
 class CArmyUnitData : public CBasicRecord {
 public:
-    CArmyUnitData() { Reset(); }
+    static constexpr int kTacticsSlots = 3;
+    static constexpr int kGaugeSlots = 3;
+    static constexpr int kCounterSetASlots = 3;
+    static constexpr int kCounterSetBSlots = 6;
+    static constexpr int kCounterSetCSlots = 6;
+    static constexpr int kRouteSlots = 5;
+    static constexpr int kMemberSlots = 36;
+    static constexpr int kPersonalityLists = 9;
+    static constexpr int kLinkedUnits = 3;
+    static constexpr int kStateFlags = 3;
+    // Gauges and counters run 0..240.
+    static constexpr int kMaxCounter = 240;
+    // The stored form of a unit in a save.
+    static constexpr int kStoredBytes = 257;
+    // Unit id meaning "no army unit", the related unit after a reset.
+    static constexpr int kNoUnit = 501;
+    // Target kind meaning "no target".
+    static constexpr int kNoTargetKind = 255;
+    // Order kinds of the returns to the leader's home city and home gate.
+    static constexpr int kOrderReturnHomeCity = 11;
+    static constexpr int kOrderReturnHomeGate = 12;
+    static constexpr int kMaxCampaign = 50;
+
+    // Builds the nine personality lists empty and resets the record; the
+    // lists go with the record.
+    CArmyUnitData();
+
     DataTypeCode GetDataType() const override { return DataTypeCode::ArmyUnit; }
-    // In use (a non-zero state) and led by someone; unit 0 never.
-    bool IsValid() const override { return GetId() != 0 && m_nLeader != 0 && m_nUnitState != 0; }
+    // In use (a non-zero state) and led by someone; unit 0 never. The
+    // leader's own validity is not tested.
+    bool IsValid() const override;
+    // Saves only: the 257-byte stored form (see ArmyUnitData.cpp), whose
+    // order is not the order of the fields here. Scenarios store nothing.
+    bool SerializeState(ArchiveStream& stream) override;
+
     int GetId() const;
+    // Every field to its free-record default: 0, except the related unit
+    // (501), the hex, hex words F, G, M and the next hex (48400) and both
+    // target kinds (255); the personality lists are emptied. A visual still
+    // held is forgotten, not released: the world reset releases the visuals
+    // first.
     void Reset();
 
+    // Unit state: 0 free, 1..4 in use.
     int GetUnitState() const { return m_nUnitState; }
     void SetUnitState(int nState);
+    // Leader person id (0 none).
     int GetLeader() const { return m_nLeader; }
     void SetLeader(int nPersonId);
+    int GetWordA() const { return m_nWordA; }
+    void SetWordA(int nValue);
+    int GetSoldiers() const { return m_nSoldiers; }
+    void SetSoldiers(int nSoldiers);
+    int GetWoundedSoldiers() const { return m_nWoundedSoldiers; }
+    void SetWoundedSoldiers(int nSoldiers);
+
+    // Morale, 0..the force limit.
+    int GetMorale() const { return m_nMorale; }
+    // Morale := v clamped to 0..GetForceLimit (and to the byte it is kept
+    // in).
+    void SetLimitedValue(int nValue);
+    // Morale := morale + d, clamped the same way.
+    void AddMorale(int nDelta);
+
+    // Formations: one for land, one for water terrain.
+    int GetLandFormation() const { return m_nLandFormation; }
+    int GetWaterFormation() const { return m_nWaterFormation; }
+    // Id 0..20, refused when that formation is a water formation.
+    void SetLandFormation(int nFormationId);
+    // Id 0..20, taken only when that formation is a water formation.
+    void SetWaterFormation(int nFormationId);
+    // The water formation on a valid terrain with its water bit (even when
+    // that formation is 0), else the land formation.
+    int GetFormationId() const;
+    // Formation record of GetFormationId (above 20: formation 0).
+    CFormationData* GetFormation() const;
+    bool IsFormation19Or20() const;
+    bool IsFormation8To10() const;
+
+    // Tactics ids of the three slots; 0 for another slot.
+    int GetTacticsId(int nSlot) const;
+    void SetTacticsId(int nSlot, int nTacticsId);
+    // Tactics record of a slot (ids above 130: tactics 0).
+    CTacticsData* GetTactics(int nSlot) const;
+    // Clears the list and adds the valid tactics record of each slot in
+    // order; the list size.
+    int CollectTactics(qlib::ptr_list<CTacticsData*>& list) const;
+
+    // The three status gauges (status kinds 22, 23, 24), 0..240; 0 = none.
+    int GetGauge(int nSlot) const;
+    // Gauge slot 0..2 := gauge + d clamped to 0..240; other slots change
+    // nothing.
+    void AddToGauge(int nSlot, int nDelta);
+    // Counter sets A (0..2) and C (0..5): counter := counter + d clamped to
+    // 0..240, and the new value; another n changes nothing and gives 0.
+    int GetCounterA(int n) const;
+    int AddToCounterSetA(int n, int nDelta);
+    int GetCounterC(int n) const;
+    int AddToCounterSetC(int n, int nDelta);
+    // Counter set B (0..5), kept for the rules.
+    int GetCounterB(int n) const;
+    void SetCounterB(int n, int nValue);
+
+    int GetUnitFlags() const { return m_nUnitFlags; }
+    void SetUnitFlags(int nFlags);
+    // Unit flag bit 0, which marks the areas the unit stands in for the rules.
+    bool IsFlagBit0Set() const { return (m_nUnitFlags & 1u) != 0; }
+    int GetRelatedUnit() const { return m_nRelatedUnit; }
+    void SetRelatedUnit(int nUnitId);
+
+    // Position and route.
     int GetHexId() const { return m_nHex; }
     void SetHexId(int nHexId);
     // Hex record of the unit's hex (above 48399: hex 0).
-    CHexData* GetHex() const;
-    // The unit's display name; empty until the army unit record is built
-    // with the message texts it is made from.
-    std::string_view GetName() const { return {}; }
+    CHexData* GetRecordHex() const;
+    CHexData* GetHex() const { return GetRecordHex(); }
+    // Route step n (0..4), 48400 for none; 48400 for another n.
+    int GetRouteHex(int n) const;
+    void SetRouteHex(int n, int nHexId);
+    int GetNextHex() const { return m_nNextHex; }
+    void SetNextHex(int nHexId);
+    // Terrain record of the unit's hex (hex above 48399: hex 0; terrain
+    // above 30: terrain 0).
+    CTerrainData* GetTerrain() const;
+    bool IsOnTerrain(int nTerrainId) const;
+
+    // Order and targets.
+    int GetOrderKind() const { return m_nOrderKind; }
+    void SetOrderKind(int nKind);
+    int GetTargetKind() const { return m_nTargetKind; }
+    int GetTargetIndex() const { return m_nTargetIndex; }
+    void SetTarget(int nKind, int nIndex);
+    int GetCurrentTargetKind() const { return m_nCurrentTargetKind; }
+    int GetCurrentTargetIndex() const { return m_nCurrentTargetIndex; }
+    void SetCurrentTarget(int nKind, int nIndex);
+    // The record of (target kind, target index) by the root's lookup by kind
+    // and id; null for a kind that lookup does not resolve.
+    IGameData* GetTargetRecord() const;
+
+    // Values kept for the rules.
+    int GetByteB() const { return m_nByteB; }
+    void SetByteB(int nValue);
+    int GetByteD() const { return m_nByteD; }
+    void SetByteD(int nValue);
+    int GetByteE() const { return m_nByteE; }
+    void SetByteE(int nValue);
+    int GetByteH() const { return m_nByteH; }
+    void SetByteH(int nValue);
+    int GetByteJ() const { return m_nByteJ; }
+    void SetByteJ(int nValue);
+    int GetHexWordF() const { return m_nHexWordF; }
+    void SetHexWordF(int nHexId);
+    int GetHexWordG() const { return m_nHexWordG; }
+    void SetHexWordG(int nHexId);
+    int GetHexWordM() const { return m_nHexWordM; }
+    void SetHexWordM(int nHexId);
+
+    // Troops and campaign.
+    int GetTroopsId() const { return m_nTroopsId; }
+    // Troops id := id clamped to 0..500. When the unit leaves its troops
+    // (the new id is 0 or another one) and the old troops (not troops 0) is
+    // no longer valid without it, the troops rule releases that troops.
+    void SetTroopsId(int nTroopsId);
+    CTroopsData* GetTroops() const;
+    int GetCampaignId() const { return m_nCampaignId; }
+    void SetCampaignId(int nCampaignId);
+    // Campaign record of the campaign id (above 50: campaign 0).
+    CCampaignData* GetCampaign() const;
+
+    // Stocks carried.
+    std::uint32_t GetGold() const { return m_nGold; }
+    void SetGold(std::uint32_t nGold) { m_nGold = nGold; }
+    std::uint32_t GetFood() const { return m_nFood; }
+    void SetFood(std::uint32_t nFood) { m_nFood = nFood; }
+
+    // Member slots 0..35: a personality id (1..200, 0 empty) and two values
+    // each; another slot reads 0 and changes nothing.
+    int GetMemberPersonality(int nSlot) const;
+    void SetMemberPersonality(int nSlot, int nPersonalityId);
+    int GetMemberValueA(int nSlot) const;
+    void SetMemberValueA(int nSlot, int nValue);
+    int GetMemberValueB(int nSlot) const;
+    void SetMemberValueB(int nSlot, int nValue);
+
+    // Linked (supporting) units 0..2; another n reads 0 / unit 0 and changes
+    // nothing.
+    int GetLinkedUnitId(int n) const;
+    CArmyUnitData* GetLinkedUnit(int n) const;
+    void SetLinkedUnit(int n, int nUnitId);
+
+    // State flags 0..2; another n reads false and changes nothing.
+    bool HasStateFlag(int n) const;
+    void SetStateFlag(int n, bool bOn);
+
+    // Bits of the AI's behaviour nodes.
+    std::uint32_t GetAIActionFlags() const { return m_nAIActionFlags; }
+    void SetAIActionFlags(std::uint32_t nFlags) { m_nAIActionFlags = nFlags; }
+
+    // The leader and what follows from him. Record results are never null
+    // with a root: an invalid link gives record 0 of the target pool.
+    CPersonData* GetLeaderPerson() const;
+    // Leader -> his district -> that district's force when the district is
+    // valid; 0 when the leader or the district is not valid.
+    int GetForceId() const;
+    CForceData* GetForce() const;
+    std::uint32_t GetForceLimit() const;
+    bool BelongsToForce51() const;
+    // Force 46..50.
+    bool BelongsToSpecialForce() const;
+    CDistrictData* GetLeaderDistrict() const;
+    int GetLeaderDistrictId() const;
+    // The leader's home foothold; foothold 0 / id 0 when he is not valid.
+    CFootholdData* GetHomeFoothold() const;
+    int GetHomeFootholdId() const;
+    // Kind and index of the leader's home foothold: 5 and the city id, 6 and
+    // the gate number 1..10; 5 and 0 when the leader is not valid.
+    void GetLeaderHomeLocation(int& nKind, int& nIndex) const;
+    // The leader's effective ability n; 0 when he is not valid.
+    int GetLeaderEffectiveAbility(int n) const;
+    // The leader's personality in slot 0..8 while its enable bit is set;
+    // 0 otherwise.
+    int GetLeaderPersonality(int nSlot) const;
+    // Slot 0..8 of the leader: the personality counter := v clamped to
+    // 0..720, or the enable bit. The leader's validity is not tested.
+    void SetLeaderPersonalityTimer(int nSlot, int nValue);
+    void SetLeaderPersonalityEnabled(int nSlot, bool bOn);
+
+    // Clears the list and adds, in the world's person order, every captive
+    // whose location is this unit (unit 0: location code 0); the count.
+    int CollectCaptivesInArmyUnit(qlib::ptr_list<CPersonData*>& list) const;
+
+    // The leader's family and given names followed by the unit suffix text,
+    // in a temporary text buffer; empty when the unit or its leader is not
+    // valid.
+    const char* GetName() const;
+
+    // The personality lists: one list of army units for each personality
+    // slot of the leader, chosen by the slot holding personality p.
+    using UnitListIterator = qlib::ptr_list<CArmyUnitData*>::iterator;
+    // The list of the slot holding p (slot 0 when the leader has none).
+    UnitListIterator BeginPersonalityList(int nPersonalityId) const;
+    UnitListIterator EndPersonalityList(int nPersonalityId) const;
+    // 0 when the leader has no such personality.
+    int CountPersonalityList(int nPersonalityId) const;
+    // Adds the unit unless it is there already; false when the leader has
+    // no such personality.
+    bool AddToPersonalityList(int nPersonalityId, CArmyUnitData* pUnit);
+    bool RemoveFromPersonalityList(int nPersonalityId, CArmyUnitData* pUnit);
+    // Empties the list; nothing when the leader has no such personality.
+    void ClearPersonalityList(int nPersonalityId);
+
+    // The map visual, made through the unit manager. Create does nothing
+    // for a unit kept inside its home foothold, without a unit manager, or
+    // while a visual is held.
+    void CreateVisual();
+    void ReleaseVisual();
+    void* GetVisual() const { return m_pVisual; }
 
 private:
+    // The slot 0..8 of the leader holding personality p, or -1.
+    int FindLeaderPersonalitySlot(int nPersonalityId) const;
+    // The personality list of that slot, slot 0 when there is none.
+    const qlib::ptr_list<CArmyUnitData*>& PersonalityListOf(int nPersonalityId) const;
+    // The leader when he is a valid person, else null.
+    const CPersonData* GetValidLeader() const;
+    // The leader record by id (above 6000: person 0), or null when no
+    // person carries the id; for the operations that act on him untested.
+    CPersonData* FindLeader() const;
+
     std::uint8_t m_nUnitState = 0;
     std::uint16_t m_nLeader = 0;
+    std::uint16_t m_nWordA = 0;
+    std::uint16_t m_nSoldiers = 0;
+    std::uint16_t m_nWoundedSoldiers = 0;
+    std::uint8_t m_nMorale = 0;
+    std::uint8_t m_nLandFormation = 0;
+    std::uint8_t m_nWaterFormation = 0;
+    std::array<std::uint8_t, kTacticsSlots> m_tactics{};
+    std::array<std::uint8_t, kCounterSetASlots> m_countersA{};
+    std::array<std::uint8_t, kGaugeSlots> m_gauges{};
+    std::uint8_t m_nUnitFlags = 0;
+    std::uint16_t m_nRelatedUnit = 0;
     std::uint16_t m_nHex = 0;
+    std::array<std::uint16_t, kRouteSlots> m_route{};
+    std::uint8_t m_nByteB = 0;
+    std::uint8_t m_nOrderKind = 0;
+    std::uint8_t m_nTargetKind = 0;
+    std::uint16_t m_nTargetIndex = 0;
+    std::uint8_t m_nCurrentTargetKind = 0;
+    std::uint16_t m_nCurrentTargetIndex = 0;
+    std::uint8_t m_nByteD = 0;
+    std::uint8_t m_nByteE = 0;
+    std::uint16_t m_nHexWordF = 0;
+    std::uint16_t m_nHexWordG = 0;
+    std::uint8_t m_nByteH = 0;
+    std::uint16_t m_nNextHex = 0;
+    std::array<std::uint8_t, kCounterSetBSlots> m_countersB{};
+    std::array<std::uint8_t, kCounterSetCSlots> m_countersC{};
+    std::uint8_t m_nByteJ = 0;
+    std::uint16_t m_nTroopsId = 0;
+    std::uint32_t m_nGold = 0;
+    std::uint32_t m_nFood = 0;
+    std::array<std::uint8_t, kMemberSlots> m_memberPersonalities{};
+    std::array<std::uint16_t, kMemberSlots> m_memberValuesA{};
+    std::array<std::uint16_t, kMemberSlots> m_memberValuesB{};
+    std::uint8_t m_nCampaignId = 0;
+    // Not stored.
+    void* m_pVisual = nullptr;
+    std::uint8_t m_nStateFlags = 0;
+    std::uint16_t m_nHexWordM = 0;
+    std::array<qlib::ptr_list<CArmyUnitData*>, kPersonalityLists> m_personalityLists;
+    std::array<std::uint16_t, kLinkedUnits> m_linkedUnits{};
+    std::uint32_t m_nAIActionFlags = 0;
 };

@@ -19,8 +19,6 @@ constexpr std::int32_t kLastVersionWithShortTroops = 11;
 // The marker after the behaviour stamp appeared in version 20.
 constexpr std::int32_t kFirstVersionWithBehaviorMarker = 20;
 
-std::array<std::uint16_t, record_ids::kMaxArmyUnit + 1> g_armyUnitTroopsIds{};
-
 CGorvData* Root()
 {
     return GetGorvData();
@@ -39,16 +37,6 @@ bool IsArmyUnitMarkedForAnnihilation(const CArmyUnitData* pUnit)
         if (entry.m_pUnit == pUnit) return true;
     }
     return false;
-}
-
-// pending: CArmyUnitData::GetLeaderDistrictId: the district id of the
-// unit's leader (ids above 6000: person 0); 0 when the leader is not valid.
-int GetLeaderDistrictId(const CArmyUnitData* pUnit)
-{
-    const CGorvData* const pRoot = Root();
-    if (!pRoot || !pUnit) return 0;
-    const CPersonData* const pLeader = pRoot->FindPerson(pUnit->GetLeader());
-    return IsValidRecord(pLeader) ? pLeader->GetDistrictId() : 0;
 }
 
 CDistrictData* DistrictOf(int nDistrictId)
@@ -126,7 +114,7 @@ CTroopsArmyUnitIterator CTroopsArmyUnitIterator::operator++(int)
 
 bool CTroopsArmyUnitIterator::Accepts(const CArmyUnitData* pUnit) const
 {
-    return m_nKey >= 1 && m_nKey <= record_ids::kMaxTroops && pUnit && GetArmyUnitTroopsId(pUnit) == m_nKey &&
+    return m_nKey >= 1 && m_nKey <= record_ids::kMaxTroops && pUnit && pUnit->GetTroopsId() == m_nKey &&
            !IsArmyUnitMarkedForAnnihilation(pUnit);
 }
 
@@ -176,7 +164,7 @@ int CTroopsData::GetDistrictId() const
     BeginArmyUnits(first);
     CTroopsArmyUnitIterator end;
     EndArmyUnits(end);
-    return first == end ? 0 : GetLeaderDistrictId(*first);
+    return first == end ? 0 : (*first)->GetLeaderDistrictId();
 }
 
 CDistrictData* CTroopsData::GetDistrict() const
@@ -312,7 +300,7 @@ void CCautionTroopsData::Reset()
 int CCautionTroopsData::GetDistrictId() const
 {
     if (m_armyUnits.IsEmpty()) return 0;
-    return GetLeaderDistrictId(*m_armyUnits.begin());
+    return (*m_armyUnits.begin())->GetLeaderDistrictId();
 }
 
 CForceData* CCautionTroopsData::GetForce() const
@@ -437,28 +425,4 @@ bool CCampaignData::SerializeState(ArchiveStream& stream)
     stream.Serialize(m_nByteC); // u8
     stream.Serialize(m_nByteD); // u8
     return IsStreamClean(stream);
-}
-
-// The army units' troops ids, kept beside the units for now.
-
-int GetArmyUnitTroopsId(const CArmyUnitData* pUnit)
-{
-    if (!pUnit) return 0;
-    const int nPosition = pUnit->GetId();
-    if (nPosition < 0 || nPosition > record_ids::kMaxArmyUnit) return 0;
-    return g_armyUnitTroopsIds[static_cast<std::size_t>(nPosition)];
-}
-
-void SetArmyUnitTroopsId(const CArmyUnitData* pUnit, int nTroopsId)
-{
-    if (!pUnit) return;
-    const int nPosition = pUnit->GetId();
-    if (nPosition < 0 || nPosition > record_ids::kMaxArmyUnit) return;
-    g_armyUnitTroopsIds[static_cast<std::size_t>(nPosition)] =
-        static_cast<std::uint16_t>(std::clamp(nTroopsId, 0, record_ids::kMaxTroops));
-}
-
-void ClearArmyUnitTroopsIds()
-{
-    g_armyUnitTroopsIds.fill(0);
 }

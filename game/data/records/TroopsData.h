@@ -262,11 +262,3 @@ private:
     std::uint8_t m_nByteC = 0;
     std::uint8_t m_nByteD = 0;
 };
-
-// pending: CArmyUnitData::GetTroopsId and CArmyUnitData::SetTroopsId. Until
-// the army unit record stores the troops id of a unit, the troops id of each
-// unit (by its pool position) is kept here; ClearArmyUnitTroopsIds forgets
-// them all. SetArmyUnitTroopsId clamps to 0..500 and releases nothing.
-int GetArmyUnitTroopsId(const CArmyUnitData* pUnit);
-void SetArmyUnitTroopsId(const CArmyUnitData* pUnit, int nTroopsId);
-void ClearArmyUnitTroopsIds();

@@ -5,12 +5,29 @@
 #include "game/data/records/ForceData.h"
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
+#include "game/data/records/TroopsData.h"
 #include "game/data/world/GorvData.h"
 
 #include <vector>
 
 namespace {
 int g_nAreaCountChecks = 0;
+int g_nDissolvedTroops = 0;
+int g_nMovementEvaluations = 0;
+const CTroopsData* g_pTroopsBeingDissolved = nullptr;
+
+// pending: CGorvData's annihilation test (IsMarkedForAnnihilation): the unit
+// is in the annihilated-unit list or is the unit of a queued annihilation.
+bool IsMarkedForAnnihilationLocal(CGorvData& root, const CArmyUnitData* pUnit)
+{
+    for (const CArmyUnitData* const pMarked : root.GetAnnihilatedArmyUnitList()) {
+        if (pMarked == pUnit) return true;
+    }
+    for (const SAnnihilate& entry : root.GetAnnihilationQueue()) {
+        if (entry.m_pUnit == pUnit) return true;
+    }
+    return false;
+}
 } // namespace
 
 SFootholdCaps ComputeFootholdCaps(const CFootholdData* pFoothold)
@@ -75,10 +92,7 @@ void BuildRouteBetweenFootholds(const CHexData*, const CHexData*, bool, qlib::pt
 
 int GetArmyUnitForceId(const CArmyUnitData* pUnit)
 {
-    const CGorvData* const pRoot = GetGorvData();
-    if (!pRoot || !pUnit) return 0;
-    const CPersonData* const pLeader = pRoot->FindPerson(pUnit->GetLeader());
-    return pLeader ? pLeader->GetForceId() : 0;
+    return pUnit ? pUnit->GetForceId() : 0;
 }
 
 void ComputeTurnValuePairRule(const CFootholdData*, int, bool, int (&pair)[2])
@@ -112,9 +126,9 @@ bool IsHexInArea(const CHexData* pHex)
     return pHex && pHex->GetAreaId() != 0;
 }
 
-bool IsArmyUnitFlagged(const CArmyUnitData*)
+bool IsArmyUnitFlagged(const CArmyUnitData* pUnit)
 {
-    return false;
+    return pUnit && pUnit->IsFlagBit0Set();
 }
 
 int ComputeDamageLevel(const CFootholdData* pFoothold)
@@ -138,4 +152,47 @@ int GetAreaCountCheckCalls()
 void CheckAreaCountAchievement()
 {
     ++g_nAreaCountChecks;
+}
+
+bool CanArmyUnitAct(const CArmyUnitData* pUnit)
+{
+    CGorvData* const pRoot = GetGorvData();
+    if (!pRoot || !pUnit || IsMarkedForAnnihilationLocal(*pRoot, pUnit)) return false;
+    if (pUnit->BelongsToForce51() || pUnit->BelongsToSpecialForce()) return false;
+    if (!IsValidRecord(pUnit->GetLeaderPerson())) return false;
+    const CFootholdData* const pHome = pUnit->GetHomeFoothold();
+    if (!IsValidRecord(pHome)) return false;
+    const int nHomeHex = pHome->GetHexId();
+    return nHomeHex <= record_ids::kMaxHex && pUnit->GetHexId() == nHomeHex;
+}
+
+bool DissolveTroops(CTroopsData* pTroops)
+{
+    CGorvData* const pRoot = GetGorvData();
+    if (!pRoot || !pTroops || pTroops->GetId() == 0 || pTroops == g_pTroopsBeingDissolved) return false;
+    const CTroopsData* const pOuter = g_pTroopsBeingDissolved;
+    g_pTroopsBeingDissolved = pTroops;
+    const int nTroopsId = pTroops->GetId();
+    for (CArmyUnitData* const pUnit : pRoot->GetArmyUnitList()) {
+        if (pUnit && pUnit->GetTroopsId() == nTroopsId) pUnit->SetTroopsId(0);
+    }
+    pTroops->Reset();
+    g_pTroopsBeingDissolved = pOuter;
+    ++g_nDissolvedTroops;
+    return true;
+}
+
+int GetDissolvedTroopsCount()
+{
+    return g_nDissolvedTroops;
+}
+
+void EvaluateArmyUnitMovement()
+{
+    ++g_nMovementEvaluations;
+}
+
+int GetArmyUnitMovementEvaluations()
+{
+    return g_nMovementEvaluations;
 }

@@ -13,6 +13,7 @@ class CArmyUnitData;
 class CFootholdData;
 class CForceData;
 class CHexData;
+class CTroopsData;
 
 // The four caps of a foothold. All 0 for an invalid foothold.
 struct SFootholdCaps {
@@ -56,8 +57,7 @@ void BuildRouteBetweenFootholds(const CHexData* pFrom, const CHexData* pTo, bool
 inline constexpr int kTravelTimeValue = 240;
 inline constexpr int kTravelReductionValue = 5;
 
-// pending: the force of an army unit (the army unit's own rule). Stand-in:
-// the force of the unit's leader, 0 when none.
+// The force of an army unit (CArmyUnitData::GetForceId); 0 for none.
 int GetArmyUnitForceId(const CArmyUnitData* pUnit);
 
 // pending: the per-turn value pair of a foothold. Stand-in: both 0.
@@ -81,7 +81,7 @@ int EvaluateCityPost(const CAreaData* pArea, int& nPersonId);
 // pending: whether a hex belongs to an area for the rules. Stand-in: the hex
 // carries a non-zero area id.
 bool IsHexInArea(const CHexData* pHex);
-// pending: the army unit's flag bit 0 (the army unit record). Stand-in: false.
+// The army unit's unit flag bit 0; false for none.
 bool IsArmyUnitFlagged(const CArmyUnitData* pUnit);
 
 // pending: the damage level of a foothold from its durability. Stand-in:
@@ -92,3 +92,29 @@ int ComputeDamageLevel(const CFootholdData* pFoothold);
 // pending: the area-count achievement check. Stand-in: counts the calls.
 int GetAreaCountCheckCalls();
 void CheckAreaCountAchievement();
+
+// pending: the army rules the army unit record calls.
+//
+// The garrison test (CanArmyUnitAct): true while the unit is kept inside its
+// leader's home city or gate, where it is no field unit and has no map
+// visual. Stand-in: false for a unit marked for annihilation (in the
+// world's annihilated-unit list or the unit of a queued annihilation), of
+// force 51 or 46..50, or whose leader or home foothold is not valid;
+// otherwise true exactly when the unit stands on its home foothold's hex.
+bool CanArmyUnitAct(const CArmyUnitData* pUnit);
+
+// The troops rule (DissolveTroops) that releases a troops record left
+// without units. Stand-in: false for none or troops 0; otherwise every unit
+// of the world's army-unit list in those troops leaves them (troops id 0),
+// the troops record is reset and the answer is true. A release already
+// under way for the same troops (a unit leaving it asks again) answers
+// false. The AI manager is not told yet (it has no troops registry).
+bool DissolveTroops(CTroopsData* pTroops);
+// How many troops records the stand-in has released.
+int GetDissolvedTroopsCount();
+
+// The per-turn evaluation of army unit movement (EvaluateArmyUnitMovement),
+// run first when the map visuals of a loaded world are made. Stand-in:
+// counts the calls.
+void EvaluateArmyUnitMovement();
+int GetArmyUnitMovementEvaluations();

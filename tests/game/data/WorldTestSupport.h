@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_allocator.Init(std::size_t{256} << 20, 4));
-        ASSERT_TRUE(qlib::InitializeSharedListPool(&m_allocator, 1 << 16, 4096));
+        ASSERT_TRUE(qlib::InitializeSharedListPool(&m_allocator, 1 << 16, 16384));
         ASSERT_TRUE(qlib::list<int>::GetPool().Initialize(m_nIntListNodes, 256, &m_allocator, true));
         ASSERT_TRUE(InitializeDataListPools(&m_allocator));
         ASSERT_TRUE(CreateWorldData());

@@ -27,7 +27,6 @@ protected:
     void SetUp() override
     {
         CWorldTest::SetUp();
-        ClearArmyUnitTroopsIds();
         BehaviorTreeRoot tree;
         tree.m_nStamp = kStamp;
         tree.m_nodeStateSizes = {3, 1};
@@ -40,7 +39,6 @@ protected:
         EXPECT_EQ(GetAIManager().GetRegisteredTroopsCount(), 0);
         GetAIManager().UnregisterAllTroops();
         GetAIManager().ClearTroopsTree();
-        ClearArmyUnitTroopsIds();
     }
 
     // Person record nPosition carries person id 2000 + nPosition, serves
@@ -62,7 +60,7 @@ protected:
         CArmyUnitData* const pUnit = Root().GetArmyUnit(nUnit);
         pUnit->SetUnitState(1);
         pUnit->SetLeader(2000 + nLeader);
-        SetArmyUnitTroopsId(pUnit, nTroops);
+        pUnit->SetTroopsId(nTroops);
         Root().GetArmyUnitList().AppendToSharedList(pUnit);
         return pUnit;
     }
