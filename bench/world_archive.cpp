@@ -19,14 +19,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -35,7 +35,8 @@ namespace {
 struct SBenchWorld {
     SBenchWorld()
     {
-        folder = std::filesystem::temp_directory_path() / ("gorv_bench_archive_" + std::to_string(::getpid()));
+        folder =
+            std::filesystem::temp_directory_path() / ("gorv_bench_archive_" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder / "Documents");
         ::setenv("HOME", folder.c_str(), 1);
         ::setenv("XDG_DOCUMENTS_DIR", (folder / "Documents").c_str(), 1);
@@ -44,8 +45,8 @@ struct SBenchWorld {
         region.reset(new std::byte[kRegion]);
         allocator.Init(region.get(), kRegion, 4, 4, 16);
         if (!qlib::InitializeSharedListPool(&allocator) ||
-            !qlib::list<int>::GetPool().Initialize(qlib::kIntListNodeCount, qlib::kIntListHandleCount, &allocator,
-                                                   true) ||
+            !qlib::list<int>::GetPool().Initialize(qlib::kIntListNodeCount, qlib::kIntListHandleCount,
+                                                   &allocator, true) ||
             !InitializeDataListPools(&allocator) || !CreateWorldData())
             std::abort();
         // A world with values spread over the map, so the body does not

@@ -1,5 +1,4 @@
 #include "host/File.h"
-
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +51,8 @@ TEST_F(ReplaceFileTest, RefusesProtectedTargetsAndKeepsBothFiles)
     EXPECT_EQ(host::GetLastError(), host::kErrorAccessDenied);
 
     host::CFile open;
-    ASSERT_TRUE(open.Open(readOnly, host::kAccessRead, host::kShareRead, host::EFileDisposition::OpenExisting));
+    ASSERT_TRUE(
+        open.Open(readOnly, host::kAccessRead, host::kShareRead, host::EFileDisposition::OpenExisting));
     EXPECT_FALSE(host::ReplaceFile(from, readOnly));
     EXPECT_EQ(host::GetLastError(), host::kErrorSharingViolation);
     open.Close();

@@ -32,7 +32,8 @@ enum class EPart { Fixed, State };
 // error and nothing more is read. Reading stops at the first record that
 // leaves an error, so later records are not overwritten with the zeros a
 // failed stream yields.
-template <class TPool> bool SerializeSection(ArchiveStream& stream, std::int32_t nSection, const TPool& pool, EPart ePart)
+template <class TPool>
+bool SerializeSection(ArchiveStream& stream, std::int32_t nSection, const TPool& pool, EPart ePart)
 {
     constexpr auto nCapacity = static_cast<std::int32_t>(TPool::kCount);
     std::int32_t nCount = nCapacity;
@@ -47,7 +48,8 @@ template <class TPool> bool SerializeSection(ArchiveStream& stream, std::int32_t
             stream.CountError();
             return false;
         }
-        const bool bOk = ePart == EPart::Fixed ? pRecord->SerializeFixed(stream) : pRecord->SerializeState(stream);
+        const bool bOk =
+            ePart == EPart::Fixed ? pRecord->SerializeFixed(stream) : pRecord->SerializeState(stream);
         if (!bOk && stream.GetErrorCount() != 0) return false;
     }
     std::int32_t nNumber = nSection;
@@ -73,39 +75,39 @@ bool SerializeSections(const CGorvData& root, ArchiveStream& stream, int nLast, 
 {
     using Serializer = bool (*)(const CGorvData&, ArchiveStream&, std::int32_t, EPart);
     static constexpr Serializer kSections[kArchiveSectionCount] = {
-        &SerializeSectionOf<CRegionData>,        // 0
-        &SerializeSectionOf<CStateData>,         // 1
-        &SerializeSectionOf<CCityData>,          // 2
-        &SerializeSectionOf<CGateData>,          // 3
-        &SerializeSectionOf<CForceData>,         // 4
-        &SerializeSectionOf<CDistrictData>,      // 5
-        &SerializeSectionOf<CHexData>,           // 6
-        &SerializeSectionOf<CAreaData>,          // 7
-        &SerializeSectionOf<CObjectData>,        // 8
-        &SerializeSectionOf<CTerrainData>,       // 9
-        &SerializeSectionOf<CFacilityData>,      // 10
-        &SerializeSectionOf<CPersonData>,        // 11
-        &SerializeSectionOf<CFormationData>,     // 12
-        &SerializeSectionOf<CTacticsData>,       // 13
-        &SerializeSectionOf<CItemData>,          // 14
-        &SerializeSectionOf<CKingdomData>,       // 15
-        &SerializeSectionOf<CRankData>,          // 16
-        &SerializeSectionOf<CPostData>,          // 17
-        &SerializeSectionOf<CDoctrineData>,      // 18
-        &SerializeSectionOf<CPolicyData>,        // 19
-        &SerializeSectionOf<CGemData>,           // 20
-        &SerializeSectionOf<CMakeNameData>,      // 21
-        &SerializeSectionOf<CLogData>,           // 22
-        &SerializeSectionOf<CPersonalityData>,   // 23
-        &SerializeSectionOf<CArmyUnitData>,      // 24
-        &SerializeSectionOf<CProposalData>,      // 25
-        &SerializeSectionOf<CTroopsData>,        // 26
-        &SerializeSectionOf<CPolicyEffectData>,  // 27
-        &SerializeSectionOf<CCautionTroopsData>, // 28
-        &SerializeSectionOf<CHintData>,          // 29
-        &SerializeSectionOf<CDictionaryData>,    // 30
-        &SerializeSectionOf<CCampaignData>,      // 31
-        &SerializeSectionOf<CHistoryData>,       // 32
+        &SerializeSectionOf<CRegionData>,         // 0
+        &SerializeSectionOf<CStateData>,          // 1
+        &SerializeSectionOf<CCityData>,           // 2
+        &SerializeSectionOf<CGateData>,           // 3
+        &SerializeSectionOf<CForceData>,          // 4
+        &SerializeSectionOf<CDistrictData>,       // 5
+        &SerializeSectionOf<CHexData>,            // 6
+        &SerializeSectionOf<CAreaData>,           // 7
+        &SerializeSectionOf<CObjectData>,         // 8
+        &SerializeSectionOf<CTerrainData>,        // 9
+        &SerializeSectionOf<CFacilityData>,       // 10
+        &SerializeSectionOf<CPersonData>,         // 11
+        &SerializeSectionOf<CFormationData>,      // 12
+        &SerializeSectionOf<CTacticsData>,        // 13
+        &SerializeSectionOf<CItemData>,           // 14
+        &SerializeSectionOf<CKingdomData>,        // 15
+        &SerializeSectionOf<CRankData>,           // 16
+        &SerializeSectionOf<CPostData>,           // 17
+        &SerializeSectionOf<CDoctrineData>,       // 18
+        &SerializeSectionOf<CPolicyData>,         // 19
+        &SerializeSectionOf<CGemData>,            // 20
+        &SerializeSectionOf<CMakeNameData>,       // 21
+        &SerializeSectionOf<CLogData>,            // 22
+        &SerializeSectionOf<CPersonalityData>,    // 23
+        &SerializeSectionOf<CArmyUnitData>,       // 24
+        &SerializeSectionOf<CProposalData>,       // 25
+        &SerializeSectionOf<CTroopsData>,         // 26
+        &SerializeSectionOf<CPolicyEffectData>,   // 27
+        &SerializeSectionOf<CCautionTroopsData>,  // 28
+        &SerializeSectionOf<CHintData>,           // 29
+        &SerializeSectionOf<CDictionaryData>,     // 30
+        &SerializeSectionOf<CCampaignData>,       // 31
+        &SerializeSectionOf<CHistoryData>,        // 32
         &SerializeSectionOf<CNeighborInterpData>, // 33
     };
     for (int n = 0; n <= nLast; ++n) {
@@ -135,7 +137,8 @@ bool SerializeMarker(ArchiveStream& stream, std::int32_t nMarker)
 // follows to report.
 void CreateFoldersOf(const std::string& path)
 {
-    for (std::size_t nSlash = path.find('/', 1); nSlash != std::string::npos; nSlash = path.find('/', nSlash + 1))
+    for (std::size_t nSlash = path.find('/', 1); nSlash != std::string::npos;
+         nSlash = path.find('/', nSlash + 1))
         host::CreateDirectory(std::string_view(path).substr(0, nSlash));
 }
 
@@ -236,7 +239,8 @@ int CGRVArchive::LoadFixedData()
 
 int CGRVArchive::LoadScenario(int nScenario, const char* pszPath)
 {
-    const std::string path = pszPath && pszPath[0] != '\0' ? std::string(pszPath) : GetScenarioPath(nScenario);
+    const std::string path =
+        pszPath && pszPath[0] != '\0' ? std::string(pszPath) : GetScenarioPath(nScenario);
     return Load(EKind::Scenario, nScenario, path);
 }
 
@@ -253,7 +257,8 @@ int CGRVArchive::Probe(int nSlot, const char* pszPath)
     CreateFileAndStream();
     m_szPath = pszPath && pszPath[0] != '\0' ? std::string(pszPath) : GetSavePath(nSlot);
     if (!m_pFile->OpenString(m_szPath, kArchiveReadFlags) ||
-        !m_pStream->OpenFile(m_pFile.get(), kArchiveModeRead, false, kArchiveBlockCapacity, kArchiveWholeFile))
+        !m_pStream->OpenFile(m_pFile.get(), kArchiveModeRead, false, kArchiveBlockCapacity,
+                             kArchiveWholeFile))
         m_nResult = kArchiveOpenFailed;
     else
         m_pStream->Finish();
@@ -312,8 +317,9 @@ int CGRVArchive::Load(EKind eKind, int nSlot, const std::string& path)
             m_nHeaderLength = static_cast<std::int32_t>(stream.GetPosition());
             m_nCompressed = nCompressed;
             if (nCompressed != 0) stream.DecompressBody();
-            const bool bBody = stream.GetErrorCount() == 0 &&
-                               (bFixedData ? SerializeFixedBody(*this, stream) : SerializeStateBody(*this, stream));
+            const bool bBody =
+                stream.GetErrorCount() == 0 &&
+                (bFixedData ? SerializeFixedBody(*this, stream) : SerializeStateBody(*this, stream));
             // A section number, marker or state word that does not match
             // means the data is not what it claims to be: as broken as a
             // short file.
@@ -347,7 +353,8 @@ int CGRVArchive::BeginSave(int nSlot, const char* pszPath)
         RemoveTemporaryFile();
         return m_nResult;
     }
-    if (!m_pStream->OpenFile(m_pFile.get(), kArchiveModeWrite, false, kArchiveBlockCapacity, kArchiveWholeFile)) {
+    if (!m_pStream->OpenFile(m_pFile.get(), kArchiveModeWrite, false, kArchiveBlockCapacity,
+                             kArchiveWholeFile)) {
         m_nResult = kArchiveSaveStreamFailed;
         RemoveTemporaryFile();
         return m_nResult;

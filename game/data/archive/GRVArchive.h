@@ -30,15 +30,15 @@ class CFile;
 
 // Result codes of the archive operations.
 inline constexpr int kArchiveOk = 0;
-inline constexpr int kArchiveOpenFailed = -100;        // the file cannot be opened or read
-inline constexpr int kArchiveFixedDataBroken = -210;   // stream error or bad framing in fixed data
-inline constexpr int kArchiveScenarioBroken = -221;    // ... in a scenario
-inline constexpr int kArchiveSaveBroken = -222;        // ... in a save
-inline constexpr int kArchiveWriteFailed = -300;       // the image could not be written or put in place
-inline constexpr int kArchiveSaveStreamFailed = -323;  // stream error while writing a save
-inline constexpr int kArchiveCreateFailed = -402;      // the temporary file cannot be created
-inline constexpr int kArchiveCannotReplace = -500;     // the old save file is protected
-inline constexpr int kArchiveNewerVersion = -700;      // the save header comes from a newer version
+inline constexpr int kArchiveOpenFailed = -100;       // the file cannot be opened or read
+inline constexpr int kArchiveFixedDataBroken = -210;  // stream error or bad framing in fixed data
+inline constexpr int kArchiveScenarioBroken = -221;   // ... in a scenario
+inline constexpr int kArchiveSaveBroken = -222;       // ... in a save
+inline constexpr int kArchiveWriteFailed = -300;      // the image could not be written or put in place
+inline constexpr int kArchiveSaveStreamFailed = -323; // stream error while writing a save
+inline constexpr int kArchiveCreateFailed = -402;     // the temporary file cannot be created
+inline constexpr int kArchiveCannotReplace = -500;    // the old save file is protected
+inline constexpr int kArchiveNewerVersion = -700;     // the save header comes from a newer version
 
 // The data version this system writes.
 inline constexpr std::int32_t kArchiveDataVersion = 26;

@@ -130,7 +130,8 @@ void BuildSaveHeader(CGRVArchive::SaveDataHeader& header, const CGRVArchive& arc
     header.m_nOption9 = LowByte(Option(9));
 
     // 5. Whole 360-day years since the start, truncated.
-    header.m_nElapsedYears = static_cast<std::uint16_t>((DayCount(current) - DayCount(start)) / kGameDaysPerYear);
+    header.m_nElapsedYears =
+        static_cast<std::uint16_t>((DayCount(current) - DayCount(start)) / kGameDaysPerYear);
 
     // 6. Options 37..39 and the names of kingdom, rank and doctrine.
     header.m_nOption37 = LowByte(Option(37));

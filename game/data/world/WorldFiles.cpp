@@ -94,7 +94,8 @@ bool LoadFixedData()
     CGRVArchive archive;
     const int nResult = archive.LoadFixedData();
     if (nResult < 0) {
-        baselib::GetBaseLibLog().Printf("fixed data: load failed (%d): %s\n", nResult, archive.GetPath().c_str());
+        baselib::GetBaseLibLog().Printf("fixed data: load failed (%d): %s\n", nResult,
+                                        archive.GetPath().c_str());
         return false;
     }
     if (!LoadMapData()) {
@@ -149,7 +150,8 @@ bool CGorvData::LoadSave(int nSlot, const char* pszPath)
     return true;
 }
 
-CGRVArchive* CGorvData::SaveWorld(int nSlot, const char* pszPath, const char* pszComment, CGRVArchive* pArchive)
+CGRVArchive* CGorvData::SaveWorld(int nSlot, const char* pszPath, const char* pszComment,
+                                  CGRVArchive* pArchive)
 {
     if (!pArchive) {
         pArchive = GameNew<CGRVArchive>();

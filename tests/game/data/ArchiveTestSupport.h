@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -136,7 +137,8 @@ protected:
         Bytes buffer(std::size_t{8} << 20);
         ArchiveStream stream(nVersion);
         EXPECT_TRUE(stream.OpenMemory(static_cast<void*>(buffer.data()),
-                                      static_cast<std::uint32_t>(buffer.size()), kArchiveModeWrite, bScenario));
+                                      static_cast<std::uint32_t>(buffer.size()), kArchiveModeWrite,
+                                      bScenario));
         CGRVArchive archive;
         EXPECT_TRUE(bFixed ? SerializeFixedBody(archive, stream) : SerializeStateBody(archive, stream));
         EXPECT_EQ(stream.GetErrorCount(), 0);

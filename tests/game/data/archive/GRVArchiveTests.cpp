@@ -46,10 +46,12 @@ protected:
     // leading part (the record has no setter for it).
     void SetWorldTitle(std::string_view title)
     {
-        Bytes image = worldtest::Write(kArchiveDataVersion, true, [&](ArchiveStream& s) { World().SerializeState(s); });
+        Bytes image =
+            worldtest::Write(kArchiveDataVersion, true, [&](ArchiveStream& s) { World().SerializeState(s); });
         std::fill(image.begin(), image.begin() + 17, 0);
         std::memcpy(image.data(), title.data(), std::min<std::size_t>(title.size(), 17));
-        worldtest::Read(image, kArchiveDataVersion, true, [&](ArchiveStream& s) { World().SerializeState(s); });
+        worldtest::Read(image, kArchiveDataVersion, true,
+                        [&](ArchiveStream& s) { World().SerializeState(s); });
     }
 
     // Writes the bytes as the file of save slot nSlot.
@@ -84,7 +86,8 @@ TEST_F(CGRVArchiveTest, SaveThenLoadGivesAnEqualWorld)
     EXPECT_EQ(Root().GetDistrict(3)->GetPoints(), 9);
     EXPECT_TRUE(Root().GetErrorText().empty());
     // The save replaced nothing but its slot file: no temporary file stays.
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(GetSavePath(3)).parent_path()))
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(GetSavePath(3)).parent_path()))
         EXPECT_EQ(entry.path().extension(), ".grv") << entry.path();
 }
 
@@ -174,7 +177,8 @@ TEST_F(CGRVArchiveTest, TheSaveHeaderFieldsLieAtTheirOffsets)
     EXPECT_EQ(TextAt(bytes, 0, 16), std::string("GRVNSVD_VER0000\0", 16));
     EXPECT_EQ(TextAt(bytes, 16, 10), "Ardenwicke");
     EXPECT_EQ(TextAt(bytes, 26, 17), "Campaign of Arden");
-    EXPECT_EQ(TextAt(bytes, 43, 7), std::string("autumn\0", 7)) << "the argument wins over the archive's comment";
+    EXPECT_EQ(TextAt(bytes, 43, 7), std::string("autumn\0", 7))
+        << "the argument wins over the archive's comment";
     EXPECT_EQ(U16At(bytes, 84), header.m_saveTime.m_nYear);
     EXPECT_GE(header.m_saveTime.m_nYear, 2024);
     EXPECT_EQ(U16At(bytes, 84 + 4), 0) << "day of week";
@@ -185,16 +189,29 @@ TEST_F(CGRVArchiveTest, TheSaveHeaderFieldsLieAtTheirOffsets)
         const char* m_pszWhat;
     };
     const Case bytesAt[] = {
-        {102, 0, "slot"},          {103, 2, "scenario kind"}, {104, 1, "start month"},
-        {105, 1, "start day"},     {106, 2, "option 5"},      {108, 26, "version"},
-        {109, 1, "compressed"},    {110, 0, "reserved"},      {154, 1, "cities of the player"},
-        {157, 5, "current month"}, {158, 10, "current day"},  {160 + 0, 60, "city 0 is never valid"},
-        {160 + 4, 7, "city 4 of force 3"}, {160 + 6, 9, "city 6 of force 5"},
-        {160 + 7, 60, "city 7 is not placed"}, {212, 7, "player colour"},
+        {102, 0, "slot"},
+        {103, 2, "scenario kind"},
+        {104, 1, "start month"},
+        {105, 1, "start day"},
+        {106, 2, "option 5"},
+        {108, 26, "version"},
+        {109, 1, "compressed"},
+        {110, 0, "reserved"},
+        {154, 1, "cities of the player"},
+        {157, 5, "current month"},
+        {158, 10, "current day"},
+        {160 + 0, 60, "city 0 is never valid"},
+        {160 + 4, 7, "city 4 of force 3"},
+        {160 + 6, 9, "city 6 of force 5"},
+        {160 + 7, 60, "city 7 is not placed"},
+        {212, 7, "player colour"},
     };
     for (const Case& c : bytesAt) EXPECT_EQ(bytes[c.m_nOffset], c.m_nValue) << c.m_pszWhat;
     const Case wordsAt[] = {
-        {100, 200, "start year"}, {114, 321, "face"}, {117, 3, "elapsed years"}, {155, 203, "current year"},
+        {100, 200, "start year"},
+        {114, 321, "face"},
+        {117, 3, "elapsed years"},
+        {155, 203, "current year"},
     };
     for (const Case& c : wordsAt) EXPECT_EQ(U16At(bytes, c.m_nOffset), c.m_nValue) << c.m_pszWhat;
     EXPECT_EQ(TextAt(bytes, 134, 5), std::string("Duke\0", 5));
@@ -202,7 +219,8 @@ TEST_F(CGRVArchiveTest, TheSaveHeaderFieldsLieAtTheirOffsets)
     // Read back into defaults, every field returns.
     Header back;
     InitSaveHeader(back);
-    worldtest::Read(bytes, kArchiveDataVersion, false, [&](ArchiveStream& s) { EXPECT_TRUE(SerializeSaveHeader(back, s)); });
+    worldtest::Read(bytes, kArchiveDataVersion, false,
+                    [&](ArchiveStream& s) { EXPECT_TRUE(SerializeSaveHeader(back, s)); });
     back.m_szFileName = header.m_szFileName;
     EXPECT_EQ(HeaderBytes(back, kArchiveDataVersion), bytes);
 }
@@ -242,7 +260,8 @@ TEST_F(CGRVArchiveTest, ElapsedYearsAreWholeGameYears)
         CGRVArchive archive;
         Header header;
         BuildSaveHeader(header, archive, nullptr);
-        EXPECT_EQ(header.m_nElapsedYears, c.m_nYears) << c.m_current[0] << "/" << c.m_current[1] << "/" << c.m_current[2];
+        EXPECT_EQ(header.m_nElapsedYears, c.m_nYears)
+            << c.m_current[0] << "/" << c.m_current[1] << "/" << c.m_current[2];
     }
 }
 
@@ -254,7 +273,8 @@ TEST_F(CGRVArchiveTest, HeaderSizesFollowTheVersion)
     EXPECT_EQ(HeaderBytes(header, 13).size(), kSaveHeaderSize);
     EXPECT_EQ(HeaderBytes(header, 12).size(), kSaveHeaderSizeV12);
     SDataFileHeader data;
-    EXPECT_EQ(worldtest::Write(23, true, [&](ArchiveStream& s) { SerializeDataHeader(data, s); }).size(), kDataHeaderSize);
+    EXPECT_EQ(worldtest::Write(23, true, [&](ArchiveStream& s) { SerializeDataHeader(data, s); }).size(),
+              kDataHeaderSize);
     EXPECT_EQ(worldtest::Write(22, true, [&](ArchiveStream& s) { SerializeDataHeader(data, s); }).size(),
               kDataHeaderSizeV22);
 
@@ -267,7 +287,8 @@ TEST_F(CGRVArchiveTest, HeaderSizesFollowTheVersion)
     const Bytes old = HeaderBytes(header, 12);
     Header back;
     InitSaveHeader(back);
-    const auto left = worldtest::Read(old, 12, false, [&](ArchiveStream& s) { SerializeSaveHeader(back, s); });
+    const auto left =
+        worldtest::Read(old, 12, false, [&](ArchiveStream& s) { SerializeSaveHeader(back, s); });
     EXPECT_EQ(left.m_nErrors, 0);
     EXPECT_EQ(left.m_nLeft, 0u);
     EXPECT_EQ(back.m_nElapsedYears, 4);
@@ -475,12 +496,13 @@ TEST_F(CGRVArchiveTest, AFailedWriteKeepsTheOldSaveAndRemovesTheTemporaryFile)
     const Bytes old = ReadBytes(path);
     World().SetSeedValue(99);
     {
-        host::CFileFaultScope fault([](const host::SFileFaultQuery& query) -> std::optional<host::SFileFault> {
-            if (query.m_eOperation == host::EFileOperation::Write &&
-                query.m_szPath.find(".tmp") != std::string_view::npos)
-                return host::SFileFault::FailAfter(100, host::kErrorDiskFull);
-            return std::nullopt;
-        });
+        host::CFileFaultScope fault(
+            [](const host::SFileFaultQuery& query) -> std::optional<host::SFileFault> {
+                if (query.m_eOperation == host::EFileOperation::Write &&
+                    query.m_szPath.find(".tmp") != std::string_view::npos)
+                    return host::SFileFault::FailAfter(100, host::kErrorDiskFull);
+                return std::nullopt;
+            });
         EXPECT_EQ(Save(10), kArchiveWriteFailed);
     }
     EXPECT_EQ(ReadBytes(path), old);

@@ -61,7 +61,7 @@ TEST_F(CWorldFilesTest, PathsOfTheArchiveFiles)
         const char* m_pszTail;
     };
     const Case saves[] = {
-        {0, "/savedata/svd00.grv"},    {7, "/savedata/svd07.grv"},    {49, "/savedata/svd49.grv"},
+        {0, "/savedata/svd00.grv"},     {7, "/savedata/svd07.grv"},     {49, "/savedata/svd49.grv"},
         {50, "/savedata/autosd00.grv"}, {59, "/savedata/autosd09.grv"},
     };
     for (const Case& c : saves) {
@@ -185,7 +185,8 @@ TEST_F(CWorldFilesTest, AnUnknownLastSlotIsFoundByAScan)
         header.m_saveTime = {2030, 5, 0, 1, 10, 0, 0, 0};
         if (nSlot == 53) header.m_saveTime.m_nDay = 2;
         Bytes file = CByteBuilder().I32(26).Take();
-        const Bytes bytes = worldtest::Write(26, false, [&](ArchiveStream& s) { SerializeSaveHeader(header, s); });
+        const Bytes bytes =
+            worldtest::Write(26, false, [&](ArchiveStream& s) { SerializeSaveHeader(header, s); });
         file.insert(file.end(), bytes.begin(), bytes.end());
         WriteBytes(GetSavePath(nSlot), file);
     }
