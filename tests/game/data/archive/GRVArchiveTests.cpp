@@ -511,4 +511,19 @@ TEST_F(CGRVArchiveTest, AFailedWriteKeepsTheOldSaveAndRemovesTheTemporaryFile)
     EXPECT_TRUE(Root().GetErrorText().empty());
 }
 
+// A save file that cannot take the new image's name (its folder is gone)
+// fails with -300 and leaves no temporary file.
+TEST_F(CGRVArchiveTest, ARenameThatFailsGives300)
+{
+    BuildWorld();
+    const std::string path = (m_folder / "gone/svd.grv").string();
+    CGRVArchive* const pArchive = Root().SaveWorld(0, path.c_str(), nullptr, nullptr);
+    ASSERT_NE(pArchive, nullptr);
+    EXPECT_EQ(Root().FinishSave(pArchive), kArchiveWriteFailed);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(GetSavePath(0)).parent_path()))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+}
+
 } // namespace
