@@ -21,7 +21,7 @@ namespace {
 constexpr std::uint32_t kArchiveReadFlags = baselib::kFileOpenRead | 0x10;
 constexpr std::uint32_t kArchiveCreateFlags = baselib::kFileOpenWrite | baselib::kFileOpenCreate | 0x20;
 
-// The version before which scenario and save bodies had no section 33.
+// The last section of scenario and save bodies before version 16.
 constexpr int kLastSectionBeforeNeighbors = 32;
 
 enum class EPart { Fixed, State };
