@@ -696,6 +696,32 @@ bool MoveFile(std::string_view from, std::string_view to)
     return true;
 }
 
+bool ReplaceFile(std::string_view from, std::string_view to)
+{
+    std::string fromText;
+    std::string toText;
+    if (!ToPathString(from, fromText) || !ToPathString(to, toText)) return false;
+    CShareTable& table = ShareTable();
+    std::lock_guard lock(table.Mutex());
+    SStatInfo info;
+    if (const int err = StatInfo(AT_FDCWD, fromText.c_str(), AT_SYMLINK_NOFOLLOW, info); err != 0) {
+        return FailErrno(err, fromText);
+    }
+    if (!table.AllowsDelete({info.m_nDevice, info.m_nInode})) return Fail(kErrorSharingViolation);
+    // The target is deleted by the replace, so it obeys the delete rules.
+    SStatInfo target;
+    if (StatInfo(AT_FDCWD, toText.c_str(), AT_SYMLINK_NOFOLLOW, target) == 0) {
+        if (S_ISDIR(target.m_nMode)) return Fail(kErrorAccessDenied);
+        if (S_ISREG(target.m_nMode) && (target.m_nMode & S_IWUSR) == 0) return Fail(kErrorAccessDenied);
+        if (!table.AllowsDelete({target.m_nDevice, target.m_nInode})) return Fail(kErrorSharingViolation);
+    }
+    if (::rename(fromText.c_str(), toText.c_str()) != 0) {
+        const int err = errno;
+        return FailErrno(err, err == ENOENT || err == ENOTDIR ? toText : fromText);
+    }
+    return true;
+}
+
 bool CreateDirectory(std::string_view path)
 {
     std::string pathText;

@@ -188,6 +188,12 @@ bool DeleteFile(std::string_view path);
 // exists; kErrorSharingViolation while `from` is open in this process without
 // kShareDelete; kErrorNotSameDevice across file systems.
 bool MoveFile(std::string_view from, std::string_view to);
+// Renames a file over `to` in one step, replacing a file that exists there
+// (the system's rename): anyone who opens `to` finds the old file or the new
+// one, never neither. kErrorAccessDenied when `to` is a read-only file or a
+// folder; kErrorSharingViolation while either file is open in this process
+// without kShareDelete; kErrorNotSameDevice across file systems.
+bool ReplaceFile(std::string_view from, std::string_view to);
 // Creates one folder. kErrorAlreadyExists when the name exists (folder or
 // file); kErrorPathNotFound when its parent folder is missing.
 bool CreateDirectory(std::string_view path);

@@ -14,4 +14,5 @@
 //   window/WindowInput.h        the window's devices and the frame's input feed
 //   states/TutorialState.h      the tutorial state record
 //   states/GameStateManager.h   game states by class name, the main state's
-//                               log display hook (stand-in)
+//                               log display hook, pending states (stand-in)
+//   states/SaveState.h          the save request and the save state (stand-in)

@@ -7,6 +7,11 @@
 //   world/GorvExpData.h       the experience tables beside the root
 //   world/WorldServices.h     game services the world calls that are not
 //                             built yet (each marked pending)
+//   world/WorldFiles.h        archive file paths, the fixed data, the
+//                             automatic save
+//   archive/GRVArchive.h      reading fixed data, scenarios and saves and
+//                             writing saves: framing, sections, result codes
+//   archive/SaveHeader.h      the save header and the data-file header
 //   archive/WorldData.h       the world state record and the world clock
 //   archive/UnionData.h       references to a record of one of seven kinds
 //   archive/FieldSerializers.h  lists, references, behaviour-tree state and

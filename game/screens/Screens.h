@@ -5,3 +5,6 @@
 //                                     kept for the talk log
 //   info/InfoDialogs.h                what the world data asks of the
 //                                     information dialogs (stand-in)
+//   saveload/SaveLoadManager.h        the save-slot manager: last automatic
+//                                     slot and the scan of the slot headers
+//                                     (stand-in)

@@ -1,6 +1,7 @@
 #include "game/app/states/GameStateManager.h"
 
 #include <algorithm>
+#include <utility>
 
 // pending: the main game state's log display.
 void CGameState::AddLogEntry(const CLogData&) {}
@@ -16,6 +17,14 @@ void CGameStateManager::Register(std::string_view className, CGameState* pState)
 {
     std::erase_if(m_states, [&](const SEntry& entry) { return entry.m_name == className; });
     if (pState) m_states.push_back({std::string(className), pState});
+}
+
+void CGameStateManager::AppendPending(std::unique_ptr<CGameState> pState)
+{
+    constexpr std::size_t kGrowth = 64;
+    if (!pState) return;
+    if (m_pending.size() == m_pending.capacity()) m_pending.reserve(m_pending.capacity() + kGrowth);
+    m_pending.push_back(std::move(pState));
 }
 
 CGameStateManager& GetGameStateManager()

@@ -4,6 +4,8 @@
 // and the main game state's operation that adds a game log entry to the main
 // screen's log display.
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,12 +28,23 @@ public:
     // caller keeps ownership.
     void Register(std::string_view className, CGameState* pState);
 
+    // The states asked for and not yet started, oldest first; the manager
+    // owns them. The array grows by 64 entries at a time.
+    void AppendPending(std::unique_ptr<CGameState> pState);
+    std::size_t GetPendingCount() const { return m_pending.size(); }
+    CGameState* GetPending(std::size_t nIndex) const
+    {
+        return nIndex < m_pending.size() ? m_pending[nIndex].get() : nullptr;
+    }
+    void ClearPending() { m_pending.clear(); }
+
 private:
     struct SEntry {
         std::string m_name;
         CGameState* m_pState = nullptr;
     };
     std::vector<SEntry> m_states;
+    std::vector<std::unique_ptr<CGameState>> m_pending;
 };
 
 // The process's manager, built on first use.

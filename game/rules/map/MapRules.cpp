@@ -7,6 +7,7 @@
 #include "game/data/records/PersonData.h"
 #include "game/data/records/TroopsData.h"
 #include "game/data/world/GorvData.h"
+#include "game/services/data/DataFiles.h"
 
 #include <vector>
 
@@ -195,4 +196,37 @@ void EvaluateArmyUnitMovement()
 int GetArmyUnitMovementEvaluations()
 {
     return g_nMovementEvaluations;
+}
+
+// --- The map data of the hexes ---
+
+namespace {
+
+std::uint16_t ReadMapWord(const std::uint8_t* pBytes)
+{
+    return static_cast<std::uint16_t>(pBytes[0] | pBytes[1] << 8);
+}
+
+} // namespace
+
+bool LoadMapData()
+{
+    CGorvData* const pRoot = GetGorvData();
+    if (!pRoot) return false;
+    const void* pData = nullptr;
+    std::uint32_t nSize = 0;
+    if (!LoadDataFileByIndex(GetDataFileLoader(), kMapDataFileIndex, &pData, &nSize) || !pData) return false;
+    // Every hex's record must be there before any hex is changed.
+    constexpr std::uint64_t kNeeded =
+        kMapDataHeaderBytes + std::uint64_t{kMapDataHexCount} * kMapDataRecordBytes;
+    if (nSize < kNeeded) return false;
+    const auto* const pRecords = static_cast<const std::uint8_t*>(pData) + kMapDataHeaderBytes;
+    for (std::uint32_t nHex = 0; nHex < kMapDataHexCount; ++nHex) {
+        const std::uint8_t* const pRecord = pRecords + std::size_t{nHex} * kMapDataRecordBytes;
+        CHexData* const pHex = pRoot->GetHex(static_cast<int>(nHex));
+        if (!pHex) return false;
+        pHex->SetTerrainId(ReadMapWord(pRecord + 4));
+        pHex->SetAreaId(ReadMapWord(pRecord + 6));
+    }
+    return true;
 }

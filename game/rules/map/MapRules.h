@@ -118,3 +118,16 @@ int GetDissolvedTroopsCount();
 // counts the calls.
 void EvaluateArmyUnitMovement();
 int GetArmyUnitMovementEvaluations();
+
+// --- The map data of the hexes ---
+// Data file 3, "0000/Map.bin": a 4-byte header, then one 16-byte record per
+// hex 0..48399 in order, with the terrain id as a uint16 at record offset 4
+// and the area id as a uint16 at offset 6.
+inline constexpr std::uint32_t kMapDataFileIndex = 3;
+inline constexpr std::uint32_t kMapDataHeaderBytes = 4;
+inline constexpr std::uint32_t kMapDataRecordBytes = 16;
+inline constexpr std::uint32_t kMapDataHexCount = 48400;
+// Sets every hex's terrain id (clamped to 30) and area id (clamped to 500)
+// from the map data. False, with no hex changed, when the file cannot be
+// loaded or is too short to hold every hex.
+bool LoadMapData();

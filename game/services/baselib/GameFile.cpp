@@ -313,3 +313,10 @@ bool MoveGameFile(const char* pszFrom, const char* pszTo)
     std::string to;
     return ToHostPath(pszFrom, from) && ToHostPath(pszTo, to) && host::MoveFile(from, to);
 }
+
+bool ReplaceGameFile(const char* pszFrom, const char* pszTo)
+{
+    std::string from;
+    std::string to;
+    return ToHostPath(pszFrom, from) && ToHostPath(pszTo, to) && host::ReplaceFile(from, to);
+}

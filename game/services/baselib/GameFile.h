@@ -147,3 +147,7 @@ bool DeleteGameFile(const char* pszPath);
 // Renames a file; false when the system refuses, the target existing
 // included.
 bool MoveGameFile(const char* pszFrom, const char* pszTo);
+// Renames a file over another in one step, replacing it; false when the
+// system refuses (the last error says why: access denied for a read-only
+// target).
+bool ReplaceGameFile(const char* pszFrom, const char* pszTo);
