@@ -77,7 +77,7 @@ CGorvData* BuildWorld()
 // The hexes of every area in one array, area by area, ascending ids within
 // an area.
 struct SAreaHexIndex {
-    std::vector<int> m_firsts;         // area n's hexes: [m_firsts[n], m_firsts[n + 1])
+    std::vector<int> m_firsts; // area n's hexes: [m_firsts[n], m_firsts[n + 1])
     std::vector<CHexData*> m_hexes;
 };
 
@@ -88,7 +88,8 @@ SAreaHexIndex BuildIndex(const CGorvData& root)
     const auto& table = root.GetPoolTable<CHexData>();
     for (const CHexData* const pHex : table) {
         const int nArea = pHex->GetAreaId();
-        if (nArea >= 1 && nArea <= record_ids::kMaxArea) ++index.m_firsts[static_cast<std::size_t>(nArea) + 1];
+        if (nArea >= 1 && nArea <= record_ids::kMaxArea)
+            ++index.m_firsts[static_cast<std::size_t>(nArea) + 1];
     }
     for (std::size_t i = 1; i < index.m_firsts.size(); ++i) index.m_firsts[i] += index.m_firsts[i - 1];
     index.m_hexes.resize(static_cast<std::size_t>(index.m_firsts.back()));
@@ -139,7 +140,8 @@ int RefreshHoldingsByIterator(CGorvData& root)
         if (!IsValidRecord(&area)) continue;
         const int nForce = area.GetForceId();
         int nHeld = 0;
-        for (const CHexData* const pHex : CAreaHexIterator::RangeOf(area)) nHeld += pHex->GetForceId() == nForce;
+        for (const CHexData* const pHex : CAreaHexIterator::RangeOf(area))
+            nHeld += pHex->GetForceId() == nForce;
         nTotal += nHeld;
     }
     return nTotal;

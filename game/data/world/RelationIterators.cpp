@@ -10,8 +10,8 @@ std::pair<ListPosition<TRecord>, ListPosition<TRecord>> WalkList(TGetList getLis
 {
     CGorvData* const pRoot = GetGorvData();
     if (!pRoot) return {};
-    const qlib::ptr_list<TRecord*>& list = getList(*pRoot);
-    return {list.begin(), list.end()};
+    const qlib::ptr_list<TRecord*>* const pList = getList(*pRoot);
+    return {pList->begin(), pList->end()};
 }
 
 // The walk of a pool's pointer table, record 0 included; an empty walk
@@ -87,7 +87,7 @@ bool CAreaHexIterator::Accepts(const CHexData& hex) const
 
 std::pair<ListPosition<CAreaData>, ListPosition<CAreaData>> CCityAreaIterator::Walk()
 {
-    return WalkList<CAreaData>([](CGorvData& root) -> auto& { return root.GetAreaList(); });
+    return WalkList<CAreaData>([](CGorvData& root) { return &root.GetAreaList(); });
 }
 
 bool CCityAreaIterator::Accepts(const CAreaData& area) const
@@ -109,7 +109,7 @@ bool CForceAreaIterator::Accepts(const CAreaData& area) const
 
 std::pair<ListPosition<CArmyUnitData>, ListPosition<CArmyUnitData>> CDistrictArmyUnitIterator::Walk()
 {
-    return WalkList<CArmyUnitData>([](CGorvData& root) -> auto& { return root.GetArmyUnitList(); });
+    return WalkList<CArmyUnitData>([](CGorvData& root) { return &root.GetArmyUnitList(); });
 }
 
 bool CDistrictArmyUnitIterator::Accepts(const CArmyUnitData& unit) const
@@ -161,7 +161,7 @@ bool CForceCityIterator::Accepts(const CCityData& city) const
 
 std::pair<ListPosition<CFootholdData>, ListPosition<CFootholdData>> CDistrictFootholdIterator::Walk()
 {
-    return WalkList<CFootholdData>([](CGorvData& root) -> auto& { return root.GetFootholdList(); });
+    return WalkList<CFootholdData>([](CGorvData& root) { return &root.GetFootholdList(); });
 }
 
 bool CDistrictFootholdIterator::Accepts(const CFootholdData& foothold) const
@@ -183,7 +183,7 @@ bool CForceFootholdIterator::Accepts(const CFootholdData& foothold) const
 
 std::pair<ListPosition<CDistrictData>, ListPosition<CDistrictData>> CForceDistrictIterator::Walk()
 {
-    return WalkList<CDistrictData>([](CGorvData& root) -> auto& { return root.GetDistrictList(); });
+    return WalkList<CDistrictData>([](CGorvData& root) { return &root.GetDistrictList(); });
 }
 
 bool CForceDistrictIterator::Accepts(const CDistrictData& district) const
@@ -197,7 +197,7 @@ namespace {
 
 std::pair<ListPosition<CPersonData>, ListPosition<CPersonData>> WalkPersons()
 {
-    return WalkList<CPersonData>([](CGorvData& root) -> auto& { return root.GetPersonList(); });
+    return WalkList<CPersonData>([](CGorvData& root) { return &root.GetPersonList(); });
 }
 
 } // namespace
@@ -261,7 +261,7 @@ bool CDistrictCmdActionIterator::Accepts(const CCmdAction& action) const
 
 std::pair<ListPosition<CItemData>, ListPosition<CItemData>> CPersonItemIterator::Walk()
 {
-    return WalkList<CItemData>([](CGorvData& root) -> auto& { return root.GetHeldItemList(); });
+    return WalkList<CItemData>([](CGorvData& root) { return &root.GetHeldItemList(); });
 }
 
 bool CPersonItemIterator::Accepts(const CItemData& item) const

@@ -189,7 +189,8 @@ private:
 };
 
 // The areas a city holds now (their current city), in area-list order.
-class CCityAreaIterator final : public CRelationIterator<CCityAreaIterator, CAreaData, ListPosition<CAreaData>> {
+class CCityAreaIterator final
+    : public CRelationIterator<CCityAreaIterator, CAreaData, ListPosition<CAreaData>> {
 public:
     static constexpr int kMaxKey = relation_keys::kMaxCity;
     static std::pair<ListPosition<CAreaData>, ListPosition<CAreaData>> Walk();
@@ -200,7 +201,8 @@ private:
 };
 
 // The areas whose centre hex a force owns, in area-list order.
-class CForceAreaIterator final : public CRelationIterator<CForceAreaIterator, CAreaData, ListPosition<CAreaData>> {
+class CForceAreaIterator final
+    : public CRelationIterator<CForceAreaIterator, CAreaData, ListPosition<CAreaData>> {
 public:
     static constexpr int kMaxKey = relation_keys::kMaxForce;
     static std::pair<ListPosition<CAreaData>, ListPosition<CAreaData>> Walk();
@@ -260,7 +262,8 @@ private:
 };
 
 // The cities of a force: the city pool, city 0 to 51.
-class CForceCityIterator final : public CRelationIterator<CForceCityIterator, CCityData, PoolPosition<CCityData>> {
+class CForceCityIterator final
+    : public CRelationIterator<CForceCityIterator, CCityData, PoolPosition<CCityData>> {
 public:
     static constexpr int kMaxKey = relation_keys::kMaxForce;
     static std::pair<PoolPosition<CCityData>, PoolPosition<CCityData>> Walk();

@@ -117,7 +117,8 @@ TEST_F(CRelationTest, NoneAndOutOfRangeOwnersYieldNothing)
         {"footholds of force 52", CForceFootholdIterator::Begin(52) == CForceFootholdIterator::End(52)},
         {"districts of force 0", CForceDistrictIterator::Begin(0) == CForceDistrictIterator::End(0)},
         {"persons of district 0", CDistrictPersonIterator::Begin(0, 4) == CDistrictPersonIterator::End(0, 4)},
-        {"persons of foothold 62", CFootholdPersonIterator::Begin(62, 4) == CFootholdPersonIterator::End(62, 4)},
+        {"persons of foothold 62",
+         CFootholdPersonIterator::Begin(62, 4) == CFootholdPersonIterator::End(62, 4)},
         {"units of district 52", CDistrictArmyUnitIterator::Begin(52) == CDistrictArmyUnitIterator::End(52)},
         {"units of foothold 0", CFootholdArmyUnitIterator::Begin(0) == CFootholdArmyUnitIterator::End(0)},
         {"troops of district 0", CDistrictTroopsIterator::Begin(0) == CDistrictTroopsIterator::End(0)},
@@ -141,9 +142,11 @@ TEST_F(CRelationTest, PoolWalksYieldAscendingIds)
     // City 7's and 3's district belongs to force 4; city 11's to force 6.
     EXPECT_EQ(Yield(CForceCityIterator::RangeOf(*root.GetForce(4))),
               (std::vector<CCityData*>{root.GetCity(3), root.GetCity(7), root.GetCity(9)}));
-    EXPECT_EQ(Yield(CForceCityIterator::RangeOf(*root.GetForce(6))), std::vector<CCityData*>{root.GetCity(11)});
-    EXPECT_EQ(Yield(CAreaHexIterator::RangeOf(*root.GetArea(7))),
-              (std::vector<CHexData*>{root.GetHex(kGateHex), root.GetHex(kGateHex + 1), root.GetHex(kCentreHex)}));
+    EXPECT_EQ(Yield(CForceCityIterator::RangeOf(*root.GetForce(6))),
+              std::vector<CCityData*>{root.GetCity(11)});
+    EXPECT_EQ(
+        Yield(CAreaHexIterator::RangeOf(*root.GetArea(7))),
+        (std::vector<CHexData*>{root.GetHex(kGateHex), root.GetHex(kGateHex + 1), root.GetHex(kCentreHex)}));
 }
 
 TEST_F(CRelationTest, ListWalksFollowTheListOrder)
@@ -152,7 +155,8 @@ TEST_F(CRelationTest, ListWalksFollowTheListOrder)
     EXPECT_EQ(Yield(CCityAreaIterator::RangeOf(*root.GetCity(3))),
               (std::vector<CAreaData*>{root.GetArea(9), root.GetArea(4), root.GetArea(7)}));
     // Only area 7's centre hex belongs to force 4.
-    EXPECT_EQ(Yield(CForceAreaIterator::RangeOf(*root.GetForce(4))), std::vector<CAreaData*>{root.GetArea(7)});
+    EXPECT_EQ(Yield(CForceAreaIterator::RangeOf(*root.GetForce(4))),
+              std::vector<CAreaData*>{root.GetArea(7)});
     EXPECT_EQ(Yield(CForceDistrictIterator::RangeOf(*root.GetForce(4))),
               (std::vector<CDistrictData*>{root.GetDistrict(3), root.GetDistrict(2)}));
     EXPECT_EQ(Yield(CDistrictPersonIterator::RangeOf(*root.GetDistrict(2), 0)),
@@ -175,8 +179,9 @@ TEST_F(CRelationTest, AGateCountsInItsDerivedDistrict)
     ASSERT_EQ(root.GetGate(1)->GetDistrictId(), 2);
     EXPECT_EQ(Yield(CDistrictFootholdIterator::RangeOf(*root.GetDistrict(2))),
               (std::vector<CFootholdData*>{root.GetCity(3), root.GetCity(9), root.GetGate(1)}));
-    EXPECT_EQ(Yield(CForceFootholdIterator::RangeOf(*root.GetForce(4))),
-              (std::vector<CFootholdData*>{root.GetCity(3), root.GetCity(7), root.GetCity(9), root.GetGate(1)}));
+    EXPECT_EQ(
+        Yield(CForceFootholdIterator::RangeOf(*root.GetForce(4))),
+        (std::vector<CFootholdData*>{root.GetCity(3), root.GetCity(7), root.GetCity(9), root.GetGate(1)}));
 
     // Once the gate's area turns to force 6, the city's district is no
     // longer of the gate's force: the gate leaves district 2.
@@ -215,8 +220,10 @@ TEST_F(CRelationTest, UnitsMarkedForAnnihilationAreSkipped)
     const CDistrictData& district = *root.GetDistrict(2);
     const CForceData& force = *root.GetForce(4);
     const CCityData& home = *root.GetCity(3);
-    EXPECT_EQ(Yield(CDistrictArmyUnitIterator::RangeOf(district)), (std::vector<CArmyUnitData*>{pFirst, pThird}));
-    EXPECT_EQ(Yield(CForceArmyUnitIterator::RangeOf(force)), (std::vector<CArmyUnitData*>{pFirst, pSecond, pThird}));
+    EXPECT_EQ(Yield(CDistrictArmyUnitIterator::RangeOf(district)),
+              (std::vector<CArmyUnitData*>{pFirst, pThird}));
+    EXPECT_EQ(Yield(CForceArmyUnitIterator::RangeOf(force)),
+              (std::vector<CArmyUnitData*>{pFirst, pSecond, pThird}));
     EXPECT_EQ(Yield(CFootholdArmyUnitIterator::RangeOf(home)), std::vector<CArmyUnitData*>{pFirst});
 
     root.MarkArmyUnitForAnnihilation(pFirst);

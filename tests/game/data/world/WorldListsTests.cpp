@@ -198,7 +198,8 @@ TEST_F(CWorldTest, CautionEntriesLeaveTheirListsReset)
     EXPECT_FALSE(root.RemoveCautionTroops(pTroops));
     EXPECT_FALSE(root.RemoveCautionTroops(nullptr));
 
-    for (const int nId : {3, 8, 9}) root.GetCautionArmyUnitList().AppendToSharedList(root.GetCautionArmyUnit(nId));
+    for (const int nId : {3, 8, 9})
+        root.GetCautionArmyUnitList().AppendToSharedList(root.GetCautionArmyUnit(nId));
     EXPECT_TRUE(root.RemoveCautionArmyUnit(root.GetCautionArmyUnit(8)));
     EXPECT_EQ(root.GetCautionArmyUnitList().Size(), 2u);
     root.ReleaseCautionArmyUnits();
@@ -244,7 +245,8 @@ TEST_F(CWorldTest, SetHolderTable)
         } else {
             pItem->SetHolderFields(0, c.nStartKind);
         }
-        EXPECT_EQ(CItemData::SetHolder(pItem, c.nPersonId, c.nUnitId, c.nKind, c.bDetach), c.bResult) << c.pszName;
+        EXPECT_EQ(CItemData::SetHolder(pItem, c.nPersonId, c.nUnitId, c.nKind, c.bDetach), c.bResult)
+            << c.pszName;
         EXPECT_EQ(pItem->GetHolderPerson(), c.nHolderPerson) << c.pszName;
         EXPECT_EQ(pItem->GetHolderArmyUnit(), c.nHolderUnit) << c.pszName;
         EXPECT_EQ(pItem->GetHolderKind(), c.nHolderKind) << c.pszName;
@@ -452,7 +454,8 @@ TEST_F(CRebuildTest, FootholdsCoverTheirRingAndObjectsMarkTheirHexes)
 
     // An object of no foothold marks its own hex only.
     EXPECT_EQ(root.GetHex(1234)->GetObjectId(), 300);
-    EXPECT_TRUE(root.GetCity(2)->GetHexList().IsEmpty()) << "city 2 carries no foothold id, so it is not valid";
+    EXPECT_TRUE(root.GetCity(2)->GetHexList().IsEmpty())
+        << "city 2 carries no foothold id, so it is not valid";
 }
 
 // What differs between a new game (after a scenario) and a loaded one.
@@ -529,8 +532,8 @@ TEST_F(CRebuildTest, ResetReleasesTheVisualsAndKeepsTheDestroyedObjects)
 
     root.ResetWorld();
     // Cities and areas by pool, gates and objects by their lists.
-    EXPECT_EQ(manager.m_released, (std::vector<std::string>{"city 1", "area 2", "gate 1", "object 1", "object 2",
-                                                            "object 52", "object 300"}));
+    EXPECT_EQ(manager.m_released, (std::vector<std::string>{"city 1", "area 2", "gate 1", "object 1",
+                                                            "object 2", "object 52", "object 300"}));
     EXPECT_EQ(root.GetCity(1)->GetVisual(), nullptr);
     EXPECT_EQ(Elements(root.GetDestroyedMapObjectList()), std::vector<CObjectData*>{root.GetObject(300)});
     root.GetDestroyedMapObjectList().ClearSharedList();
