@@ -3,8 +3,11 @@
 //
 //   world/GameData.h          the record base, record kinds and IsValidRecord
 //   world/GorvData.h          the world root: 35 record pools, ids and
-//                             lookups, the world lists, the world reset
+//                             lookups, the world lists, the world reset,
+//                             rebuild and repair
 //   world/GorvExpData.h       the experience tables beside the root
+//   world/RelationIterators.h the records of one owner, found by walking a
+//                             world list or a pool
 //   world/WorldServices.h     game services the world calls that are not
 //                             built yet (each marked pending)
 //   world/WorldFiles.h        archive file paths, the fixed data, the

@@ -57,6 +57,33 @@ void CItemData::SetHolderFields(int nPersonId, int nHolderKind)
     m_nHolderKind = ClampByte(nHolderKind);
 }
 
+bool CItemData::SetHolder(CItemData* pItem, int nPersonId, int nArmyUnitId, int nHolderKind, bool bDetach)
+{
+    if (!pItem) return false;
+    CGorvData* const pRoot = GetGorvData();
+    if (nPersonId >= 1 && nPersonId <= record_ids::kMaxPersonId) {
+        pItem->m_nHolderPerson = static_cast<std::uint16_t>(nPersonId);
+        if (pItem->m_nHolderKind != kHeldByPerson) {
+            pItem->m_nHolderKind = kHeldByPerson;
+            if (pRoot) pRoot->AddHeldItem(pItem);
+        }
+        return true;
+    }
+    if (nHolderKind == kHeldByArmyUnit && nArmyUnitId >= 1 && nArmyUnitId <= record_ids::kMaxArmyUnit) {
+        pItem->m_nHolderPerson = 0;
+        pItem->m_nHolderArmyUnit = static_cast<std::uint16_t>(nArmyUnitId);
+        pItem->m_nHolderKind = kHeldByArmyUnit;
+    } else if (nHolderKind == kHeldByNobody) {
+        pItem->m_nHolderKind = kHeldByNobody;
+        pItem->m_nHolderPerson = 0;
+        pItem->m_nHolderArmyUnit = 0;
+    } else {
+        return false;
+    }
+    if (bDetach && pRoot) pRoot->RemoveFromItemList(pItem);
+    return true;
+}
+
 void CItemData::SetHolderArmyUnit(int nArmyUnitId)
 {
     m_nHolderArmyUnit = static_cast<std::uint16_t>(std::clamp(nArmyUnitId, 0, record_ids::kMaxArmyUnit));

@@ -43,8 +43,15 @@ public:
     int GetHolderArmyUnit() const { return m_nHolderArmyUnit; }
     int GetHolderKind() const { return m_nHolderKind; }
     // Sets the holder fields as they are stored; the world's held-item list
-    // is kept by the world's own holder operation.
+    // is kept by SetHolder.
     void SetHolderFields(int nPersonId, int nHolderKind);
+    // Gives the item a holder and keeps the world's held-item list with it.
+    // A person id 1..6000 wins whatever the kind: the person holds it, and an
+    // item that was not held by a person joins the list. Otherwise kind 2
+    // with an army unit id 1..500 hands it to that unit, and kind 3 to
+    // nobody; with bDetach the item then leaves the list. False, with
+    // nothing changed, for a null item or any other combination.
+    static bool SetHolder(CItemData* pItem, int nPersonId, int nArmyUnitId, int nHolderKind, bool bDetach);
     void SetHolderArmyUnit(int nArmyUnitId);
 
     // The ability the item raises: ability n has kind n + 1; 0 = none.

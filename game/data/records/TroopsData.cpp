@@ -24,21 +24,6 @@ CGorvData* Root()
     return GetGorvData();
 }
 
-// pending: IsMarkedForAnnihilation of the world lists: the unit is in the
-// world's annihilated-unit list or is the unit of a queued annihilation.
-bool IsArmyUnitMarkedForAnnihilation(const CArmyUnitData* pUnit)
-{
-    CGorvData* const pRoot = Root();
-    if (!pRoot || !pUnit) return false;
-    for (const CArmyUnitData* const pMarked : pRoot->GetAnnihilatedArmyUnitList()) {
-        if (pMarked == pUnit) return true;
-    }
-    for (const SAnnihilate& entry : pRoot->GetAnnihilationQueue()) {
-        if (entry.m_pUnit == pUnit) return true;
-    }
-    return false;
-}
-
 CDistrictData* DistrictOf(int nDistrictId)
 {
     const CGorvData* const pRoot = Root();
@@ -115,7 +100,7 @@ CTroopsArmyUnitIterator CTroopsArmyUnitIterator::operator++(int)
 bool CTroopsArmyUnitIterator::Accepts(const CArmyUnitData* pUnit) const
 {
     return m_nKey >= 1 && m_nKey <= record_ids::kMaxTroops && pUnit && pUnit->GetTroopsId() == m_nKey &&
-           !IsArmyUnitMarkedForAnnihilation(pUnit);
+           !IsMarkedForAnnihilation(pUnit);
 }
 
 void CTroopsArmyUnitIterator::SkipRejected()

@@ -3,21 +3,33 @@
 #include "game/services/messages/DataMessages.h"
 #include "game/services/random/Random.h"
 
+#include "game/ai/AiManager.h"
 #include "game/app/memory/GameMemoryManager.h"
+#include "game/data/world/RelationIterators.h"
+#include "game/map/UnitManager.h"
+#include "game/rules/map/MapRules.h"
 #include "game/rules/orders/OrderBook.h"
+#include "game/screens/info/InfoDialogs.h"
 #include "game/services/baselib/GameAllocation.h"
 #include "game/services/baselib/GlobalHeap.h"
 
 #include <algorithm>
+#include <cassert>
 #include <new>
 #include <string_view>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace {
 
 CGorvData* g_pGorvData = nullptr;
 
 constexpr std::int32_t kTravelTimeUnknown = -1;
+
+// The terrain of a gate's passage: a gate covers the hexes of it around its
+// own hex.
+constexpr int kGateTerrainId = 17;
 
 // Load and save results that have an error text of their own.
 constexpr int kResultCreateFailed = -402; // the temporary file cannot be created
@@ -402,17 +414,259 @@ void CGorvData::BuildFootholdList()
     for (int nGate = 1; nGate <= record_ids::kMaxGate; ++nGate) AddFoothold(GetGate(nGate));
 }
 
+// The world lists.
+
+namespace {
+
+template <class T> bool ListContains(const qlib::ptr_list<T*>& list, const T* pRecord)
+{
+    for (T* const pElement : list) {
+        if (pElement == pRecord) return true;
+    }
+    return false;
+}
+
+// Appends; false when the shared pool has no node left.
+template <class T> bool AppendToList(qlib::ptr_list<T*>& list, T* pRecord)
+{
+    return list.AppendToSharedList(pRecord) != nullptr;
+}
+
+template <class T> bool AppendValid(qlib::ptr_list<T*>& list, T* pRecord)
+{
+    return IsValidRecord(pRecord) && AppendToList(list, pRecord);
+}
+
+template <class T> bool AppendValidOnce(qlib::ptr_list<T*>& list, T* pRecord)
+{
+    return IsValidRecord(pRecord) && !ListContains(list, pRecord) && AppendToList(list, pRecord);
+}
+
+template <class T> void AppendOnce(qlib::ptr_list<T*>& list, T* pRecord)
+{
+    if (pRecord && !ListContains(list, pRecord)) AppendToList(list, pRecord);
+}
+
+template <class T> bool RemoveEvery(qlib::ptr_list<T*>& list, T* pRecord)
+{
+    if (!pRecord || !ListContains(list, pRecord)) return false;
+    list.Remove(pRecord);
+    return true;
+}
+
+// A person takes part in the world with one of these statuses; those yet to
+// appear (7) and those gone (9) do not.
+bool IsInPlayStatus(int nStatus)
+{
+    return (nStatus >= person_status::kRuler && nStatus <= person_status::kCaptive) ||
+           nStatus == person_status::kAppearedWithoutForce;
+}
+
+// A troops record's target kind that names a caution troops entry.
+constexpr int kTroopsTargetCautionTroops = 1;
+
+// pending: the troops' target. Removing a caution troops entry takes it
+// away from every troops record aimed at it (target kind 1, target id the
+// entry's id), but the troops record keeps no target of its own: its words
+// and bytes are the AI's, and until the AI names which of them hold the
+// target, no troops record has one and nothing is cleared.
+int GetTroopsTargetKind(const CTroopsData& /*troops*/)
+{
+    return 0;
+}
+int GetTroopsTargetId(const CTroopsData& /*troops*/)
+{
+    return 0;
+}
+void ClearTroopsTargetId(CTroopsData& /*troops*/) {}
+
+// One of an army unit's 36 member entries: a personality id and the person
+// that brings it.
+constexpr int kPersonalityEntryCount = 36;
+
+} // namespace
+
+bool CGorvData::AddArmyUnit(CArmyUnitData* pUnit)
+{
+    return AppendValidOnce(m_armyUnits, pUnit);
+}
+
+bool CGorvData::RemoveArmyUnit(CArmyUnitData* pUnit)
+{
+    return RemoveEvery(m_armyUnits, pUnit);
+}
+
+void CGorvData::MarkArmyUnitForAnnihilation(CArmyUnitData* pUnit)
+{
+    AppendOnce(m_annihilatedArmyUnits, pUnit);
+}
+
+bool CGorvData::IsMarkedForAnnihilation(const CArmyUnitData* pUnit) const
+{
+    if (!pUnit) return false;
+    if (ListContains(m_annihilatedArmyUnits, pUnit)) return true;
+    for (const SAnnihilate& entry : m_annihilations) {
+        if (entry.m_pUnit == pUnit) return true;
+    }
+    return false;
+}
+
 bool CGorvData::AddFoothold(CFootholdData* pFoothold)
 {
-    return pFoothold && m_footholds.AppendToSharedList(pFoothold) != nullptr;
+    return pFoothold && AppendToList(m_footholds, pFoothold);
+}
+
+bool CGorvData::AddCity(CCityData* pCity)
+{
+    return AppendValid(m_cities, pCity);
+}
+
+bool CGorvData::AddGate(CGateData* pGate)
+{
+    return AppendValid(m_gates, pGate);
+}
+
+bool CGorvData::AddArea(CAreaData* pArea)
+{
+    return AppendValid(m_areas, pArea);
+}
+
+bool CGorvData::AddForce(CForceData* pForce)
+{
+    return AppendValid(m_forces, pForce);
+}
+
+bool CGorvData::RemoveForce(CForceData* pForce)
+{
+    return RemoveEvery(m_forces, pForce);
+}
+
+bool CGorvData::AddDistrict(CDistrictData* pDistrict)
+{
+    return AppendValid(m_districts, pDistrict);
+}
+
+bool CGorvData::RemoveDistrict(CDistrictData* pDistrict)
+{
+    return RemoveEvery(m_districts, pDistrict);
+}
+
+bool CGorvData::AddMapObject(CObjectData* pObject)
+{
+    return AppendValid(m_mapObjects, pObject);
+}
+
+bool CGorvData::RemoveMapObject(CObjectData* pObject)
+{
+    return RemoveEvery(m_mapObjects, pObject);
+}
+
+void CGorvData::MarkMapObjectDestroyed(CObjectData* pObject)
+{
+    AppendOnce(m_destroyedMapObjects, pObject);
+}
+
+bool CGorvData::AddToPersonList(CPersonData* pPerson)
+{
+    return IsValidRecord(pPerson) && IsInPlayStatus(pPerson->GetStatus()) && AppendToList(m_persons, pPerson);
+}
+
+bool CGorvData::RemoveFromPersonList(CPersonData* pPerson)
+{
+    return RemoveEvery(m_persons, pPerson);
+}
+
+bool CGorvData::AddHeldItem(CItemData* pItem)
+{
+    return IsValidRecord(pItem) && pItem->GetHolderKind() == CItemData::kHeldByPerson &&
+           AppendToList(m_heldItems, pItem);
+}
+
+bool CGorvData::RemoveFromItemList(CItemData* pItem)
+{
+    return RemoveEvery(m_heldItems, pItem);
+}
+
+bool CGorvData::AddCautionTroops(CCautionTroopsData* pEntry)
+{
+    return AppendValidOnce(m_cautionTroops, pEntry);
+}
+
+bool CGorvData::AddCautionArmyUnit(CCautionArmyUnitData* pEntry)
+{
+    return AppendValidOnce(m_cautionArmyUnits, pEntry);
+}
+
+bool CGorvData::RemoveCautionTroops(CCautionTroopsData* pEntry)
+{
+    if (!pEntry) return false;
+    // Troops that were sent against the observed group lose their target
+    // before the entry is forgotten.
+    const int nEntryId = pEntry->GetId();
+    for (CTroopsData* const pTroops : m_troopsPool) {
+        if (pTroops && GetTroopsTargetKind(*pTroops) == kTroopsTargetCautionTroops &&
+            GetTroopsTargetId(*pTroops) == nEntryId) {
+            ClearTroopsTargetId(*pTroops);
+        }
+    }
+    pEntry->Reset();
+    return RemoveEvery(m_cautionTroops, pEntry);
+}
+
+bool CGorvData::RemoveCautionArmyUnit(CCautionArmyUnitData* pEntry)
+{
+    if (!pEntry) return false;
+    pEntry->Reset();
+    return RemoveEvery(m_cautionArmyUnits, pEntry);
+}
+
+void CGorvData::ReleaseCautionArmyUnits()
+{
+    for (CCautionArmyUnitData* const pEntry : m_cautionArmyUnits) {
+        if (pEntry) pEntry->Reset();
+    }
+    m_cautionArmyUnits.ClearSharedList();
+}
+
+bool CGorvData::AddAnnihilate(const SAnnihilate& entry)
+{
+    if (m_annihilations.Size() >= static_cast<std::uint64_t>(kMaxAnnihilations)) return false;
+    return m_annihilations.Append(entry) != nullptr;
+}
+
+void CGorvData::ClearAnnihilations()
+{
+    m_annihilations.Clear();
+}
+
+bool IsMarkedForAnnihilation(const CArmyUnitData* pUnit)
+{
+    const CGorvData* const pRoot = GetGorvData();
+    return pRoot && pRoot->IsMarkedForAnnihilation(pUnit);
+}
+
+// The whole-world passes.
+
+void CGorvData::ReleaseVisuals()
+{
+    for (CArmyUnitData* const pUnit : m_armyUnits) pUnit->ReleaseVisual();
+    for (CCityData* const pCity : m_cityPool) {
+        if (pCity) pCity->ReleaseVisual();
+    }
+    for (CAreaData* const pArea : m_areaPool) {
+        if (pArea) pArea->ReleaseVisual();
+    }
+    for (CGateData* const pGate : m_gates) pGate->ReleaseVisual();
+    for (CObjectData* const pObject : m_mapObjects) pObject->ReleaseVisual();
 }
 
 void CGorvData::ResetWorld()
 {
-    // 1. A fresh order book replaces the old one, with every order in it.
+    // 1. The order book goes with every order in it.
     GameDelete(std::exchange(m_pOrderBook, nullptr));
-    // 2. The map's unit manager, which holds the records' visuals, is not
-    // part of this world yet; there are no visuals to release.
+    // 2. The map visuals, while the map's unit manager that holds them is
+    // there; the records still sit on the lists that name them.
+    if (GetUnitManager()) ReleaseVisuals();
     // 3. The caution entries.
     for (CCautionTroopsData* const pRecord : m_cautionTroopsPool) {
         if (pRecord) pRecord->Reset();
@@ -483,22 +737,196 @@ void CGorvData::ResetWorld()
     if (m_pWorldState) m_pWorldState->Reset();
 }
 
-// pending: the whole-world passes of the world lists. Until they are built
-// the rebuild enters the person ids and the foothold list, and the repair
-// calls every record's after-load step.
-void CGorvData::RebuildWorld(bool /*bNewGame*/)
+void CGorvData::OfferPoolsToLists()
 {
+    // A rebuild normally follows a reset; emptying first keeps a second
+    // rebuild from listing every city, gate and area twice.
+    m_armyUnits.ClearSharedList();
+    m_cities.ClearSharedList();
+    m_gates.ClearSharedList();
+    m_forces.ClearSharedList();
+    m_areas.ClearSharedList();
+    m_districts.ClearSharedList();
+    m_mapObjects.ClearSharedList();
+    m_persons.ClearSharedList();
+    m_heldItems.ClearSharedList();
+    m_cautionTroops.ClearSharedList();
+    m_cautionArmyUnits.ClearSharedList();
+    for (CArmyUnitData* const pUnit : m_armyUnitPool) AddArmyUnit(pUnit);
+    for (CCityData* const pCity : m_cityPool) AddCity(pCity);
+    for (CGateData* const pGate : m_gatePool) AddGate(pGate);
+    for (CForceData* const pForce : m_forcePool) AddForce(pForce);
+    for (CAreaData* const pArea : m_areaPool) AddArea(pArea);
+    for (CDistrictData* const pDistrict : m_districtPool) AddDistrict(pDistrict);
+    for (CObjectData* const pObject : m_objectPool) AddMapObject(pObject);
+    for (CPersonData* const pPerson : m_personPool) AddToPersonList(pPerson);
+    for (CItemData* const pItem : m_itemPool) AddHeldItem(pItem);
+    for (CCautionTroopsData* const pEntry : m_cautionTroopsPool) AddCautionTroops(pEntry);
+    for (CCautionArmyUnitData* const pEntry : m_cautionArmyUnitPool) AddCautionArmyUnit(pEntry);
+}
+
+void CGorvData::LinkFootholdHexes(bool bNewGame)
+{
+    if (bNewGame) {
+        // A new game starts with every area in its home city.
+        for (CAreaData* const pArea : m_areaPool) {
+            if (IsValidRecord(pArea)) pArea->SetCityId(std::min(pArea->GetHomeCity(), record_ids::kMaxCity));
+        }
+    }
+    // A city covers its hex and the ring around it; a gate its hex and the
+    // gate terrain of the ring.
+    qlib::ptr_list<CHexData*> ring;
+    for (CFootholdData* const pFoothold : m_footholds) {
+        if (!IsValidRecord(pFoothold)) continue;
+        qlib::ptr_list<CHexData*>& hexes = pFoothold->GetHexList();
+        hexes.ClearSharedList();
+        CHexData* const pHex = pFoothold->GetHex();
+        if (!pHex) continue;
+        hexes.AppendToSharedList(pHex);
+        const bool bCity = pFoothold->GetDataType() == DataTypeCode::City;
+        CollectHexesInRange(pHex->GetId(), 1, ring);
+        for (CHexData* const pNeighbour : ring) {
+            if (bCity || pNeighbour->GetTerrainId() == kGateTerrainId) hexes.AppendToSharedList(pNeighbour);
+        }
+    }
+}
+
+void CGorvData::LinkMapObjects(bool bNewGame)
+{
+    for (CObjectData* const pObject : m_mapObjects) {
+        if (!IsValidRecord(pObject)) continue;
+        const int nObjectId = pObject->GetId();
+        GetHex(pObject->GetHexId())->SetObjectId(nObjectId, true);
+        CFootholdData* pFoothold = nullptr;
+        if (pObject->IsCityObject())
+            pFoothold = GetCity(nObjectId);
+        else if (pObject->IsGateObject())
+            pFoothold = GetGate(nObjectId - record_ids::kGateFootholdIdOffset);
+        if (!pFoothold) continue;
+        // A scenario names footholds by their objects.
+        if (bNewGame) pFoothold->SetFootholdId(nObjectId);
+        if (!IsValidRecord(pFoothold)) continue;
+        bool bFirst = true;
+        for (CHexData* const pHex : pFoothold->GetHexList()) {
+            pHex->SetObjectId(nObjectId, bFirst);
+            bFirst = false;
+        }
+    }
+}
+
+void CGorvData::SpreadAreaForcesToHexes()
+{
+    // An area centred on a hex no one can enter has no centre: the first
+    // valid area naming such a hex gives it up.
+    std::vector<bool> claimed(static_cast<std::size_t>(record_ids::kNoHex), false);
+    for (CAreaData* const pArea : m_areaPool) {
+        if (!IsValidRecord(pArea)) continue;
+        const int nHex = pArea->GetCentreHexId();
+        if (nHex < 0 || nHex > record_ids::kMaxHex || claimed[static_cast<std::size_t>(nHex)]) continue;
+        const CTerrainData* const pTerrain = GetHex(nHex)->GetTerrain();
+        if (!pTerrain || pTerrain->GetMoveCost() != 0) continue;
+        claimed[static_cast<std::size_t>(nHex)] = true;
+        pArea->SetCentreHex(record_ids::kNoHex);
+    }
+    // Every hex of an area in a city starts owned by the area's force.
+    for (CAreaData* const pArea : m_areaPool) {
+        if (!IsValidRecord(pArea) || !IsValidRecord(pArea->GetCity())) continue;
+        const int nForceId = pArea->GetForceId();
+        for (CHexData* const pHex : CAreaHexIterator::RangeOf(*pArea)) pHex->SetForceId(nForceId);
+    }
+}
+
+void CGorvData::RecountAreas(bool bNewGame)
+{
+    for (CAreaData* const pArea : m_areaPool) {
+        if (!IsValidRecord(pArea)) continue;
+        pArea->SetOwner(std::clamp(pArea->GetForceId(), 0, record_ids::kMaxForce));
+        pArea->SetPassableHexes(std::max(0, pArea->CountPassableHexes()));
+        if (bNewGame) pArea->SetWordB(pArea->CountOwnHexes());
+    }
+    RefreshInfoSummaries();
+}
+
+void CGorvData::RebuildPersonalityLists()
+{
+    // A unit's member entries name the persons whose personalities act on
+    // it; the units those persons lead join the personality lists again.
+    for (CArmyUnitData* const pUnit : m_armyUnits) {
+        for (int nEntry = 0; nEntry < kPersonalityEntryCount; ++nEntry) {
+            const int nPersonality = pUnit->GetMemberPersonality(nEntry);
+            const int nPersonId = pUnit->GetMemberValueA(nEntry);
+            if (nPersonality < 1 || nPersonality > record_ids::kMaxPersonality) continue;
+            if (nPersonId < 1 || nPersonId > record_ids::kMaxPersonId) continue;
+            const CPersonData* const pPerson = FindPerson(nPersonId);
+            CArmyUnitData* const pLed = pPerson ? pPerson->GetArmyUnit(true) : nullptr;
+            if (IsValidRecord(pLed)) pUnit->AddToPersonalityList(nPersonality, pLed);
+        }
+    }
+}
+
+void CGorvData::RebuildWorld(bool bNewGame)
+{
+    // The turn's clean-up empties this list; objects left on it would reset
+    // the loaded world's objects at those positions on the next turn.
+    assert(m_destroyedMapObjects.IsEmpty() && "destroyed map objects are cleaned up before a load");
+    // 1. Every record's derived state goes.
+    ForEachRecord([](IGameData& record) { record.Clear(); });
+    // 2. The lists, from the pools.
+    OfferPoolsToLists();
+    // 3. The person ids.
+    ClearPersonIdTable();
     BuildPersonIdTable();
+    // 4. The footholds, city 0 first.
     BuildFootholdList();
+    // 5. The hexes each foothold covers.
+    LinkFootholdHexes(bNewGame);
+    // 6. The hexes under map objects.
+    LinkMapObjects(bNewGame);
+    // 7. A scenario's hex owners come from the areas.
+    if (bNewGame) SpreadAreaForcesToHexes();
+    // 8. The area values derived from their hexes.
+    RecountAreas(bNewGame);
+    // 9. A save keeps no personality lists.
+    if (!bNewGame) RebuildPersonalityLists();
+    // 10. The AI starts over on the new world.
+    CAIManager& ai = GetAIManager();
+    ai.Reset();
+    ai.OnWorldReplaced(!bNewGame);
+    // 11.
+    ClearAnnihilations();
+    // 12. The game flow opens a new game differently from a loaded one.
+    if (bNewGame && m_pWorldState) m_pWorldState->GetTempData().SetFlowFlag(true);
 }
 
 void CGorvData::RepairAll()
 {
-    ForEachRecord([](IGameData& record) { record.AfterLoad(); });
+    // The caution entries are the AI's and need no repair.
+    ForEachPool([](const auto& pool) {
+        using TRecord = typename std::remove_cvref_t<decltype(pool)>::record_type;
+        if constexpr (!std::is_same_v<TRecord, CCautionTroopsData> &&
+                      !std::is_same_v<TRecord, CCautionArmyUnitData>) {
+            for (TRecord* const pRecord : pool) {
+                if (pRecord) pRecord->AfterLoad();
+            }
+        }
+    });
+    if (m_pOrderBook) m_pOrderBook->AfterLoad();
     if (m_pWorldState) m_pWorldState->AfterLoad();
 }
 
-void CGorvData::CreateVisuals() {}
+void CGorvData::CreateVisuals()
+{
+    // The units' positions are settled before the map shows them.
+    EvaluateArmyUnitMovement();
+    IUnitManager* const pManager = GetUnitManager();
+    if (!pManager) return;
+    for (CArmyUnitData* const pUnit : m_armyUnits) pUnit->CreateVisual();
+    for (CAreaData* const pArea : m_areas) pArea->CreateVisual();
+    for (CCityData* const pCity : m_cities) pCity->CreateVisual();
+    for (CGateData* const pGate : m_gates) pGate->CreateVisual();
+    for (CObjectData* const pObject : m_mapObjects) pObject->CreateVisual();
+    pManager->RebuildMapLayout();
+}
 
 int CGorvData::TravelTimeIndex(int nFootholdA, int nFootholdB)
 {

@@ -48,8 +48,11 @@ struct SAnnihilate {
     std::int32_t m_nWordB = 0;
 };
 
+// At most this many annihilations wait for the turn's processing.
+inline constexpr int kMaxAnnihilations = 128;
+
 // Capacities of the node pool of qlib::list<SAnnihilate>.
-inline constexpr std::uint64_t kAnnihilateListNodeCount = 128;
+inline constexpr std::uint64_t kAnnihilateListNodeCount = kMaxAnnihilations;
 inline constexpr std::uint32_t kAnnihilateListHandleCount = 64;
 
 // Builds the node pools of qlib::list<CUnionData> and qlib::list<SAnnihilate>
@@ -147,13 +150,69 @@ public:
     void ClearPersonIdTable();
     // The foothold list: cities 0..51, then gates 1..10.
     void BuildFootholdList();
-    // Appends any foothold, without tests.
+
+    // The world lists say which records take part in the world now; rules,
+    // AI and screens walk them (and the relation iterators filter them)
+    // instead of whole pools. An add answers true when the record was
+    // appended; a remove answers true when the record was found, and then
+    // every occurrence of it goes. A null record is never added or found.
+    //
+    // Army units in play: a valid unit, once.
+    bool AddArmyUnit(CArmyUnitData* pUnit);
+    bool RemoveArmyUnit(CArmyUnitData* pUnit);
+    // Units already annihilated this turn (appended once, no validity test);
+    // the turn's annihilation step empties the list.
+    void MarkArmyUnitForAnnihilation(CArmyUnitData* pUnit);
+    // True while a unit is in that list or is the unit of a queued
+    // annihilation: the relation iterators and the rules then pass it over.
+    bool IsMarkedForAnnihilation(const CArmyUnitData* pUnit) const;
+    // Any foothold, without tests (the rebuild makes the list).
     bool AddFoothold(CFootholdData* pFoothold);
+    // Valid cities, gates and areas, without a duplicate check.
+    bool AddCity(CCityData* pCity);
+    bool AddGate(CGateData* pGate);
+    bool AddArea(CAreaData* pArea);
+    // Valid forces, districts and map objects, without a duplicate check.
+    bool AddForce(CForceData* pForce);
+    bool RemoveForce(CForceData* pForce);
+    bool AddDistrict(CDistrictData* pDistrict);
+    bool RemoveDistrict(CDistrictData* pDistrict);
+    bool AddMapObject(CObjectData* pObject);
+    bool RemoveMapObject(CObjectData* pObject);
+    // Objects destroyed this turn (appended once, no validity test); the
+    // turn's clean-up resets them and empties the list. The world reset
+    // leaves this list alone.
+    void MarkMapObjectDestroyed(CObjectData* pObject);
+    // Persons in play: valid, with status 1..6 or 8 (not those yet to appear
+    // nor those gone from the world).
+    bool AddToPersonList(CPersonData* pPerson);
+    bool RemoveFromPersonList(CPersonData* pPerson);
+    // Items held by persons: valid items, which a person holds.
+    bool AddHeldItem(CItemData* pItem);
+    bool RemoveFromItemList(CItemData* pItem);
+    // The AI's caution entries: valid entries, once.
+    bool AddCautionTroops(CCautionTroopsData* pEntry);
+    bool AddCautionArmyUnit(CCautionArmyUnitData* pEntry);
+    // Every troops record that targets the entry loses its target, then the
+    // entry is reset and leaves the list.
+    bool RemoveCautionTroops(CCautionTroopsData* pEntry);
+    // The entry is reset and leaves the list.
+    bool RemoveCautionArmyUnit(CCautionArmyUnitData* pEntry);
+    // Resets every entry of the caution army-unit list and empties it.
+    void ReleaseCautionArmyUnits();
+
+    // Queues an annihilation for the turn's processing; false, with nothing
+    // queued, when the queue is full (kMaxAnnihilations): the caller then
+    // carries it out at once.
+    bool AddAnnihilate(const SAnnihilate& entry);
+    // Empties the queue once the turn has carried out every entry.
+    void ClearAnnihilations();
 
     // The world reset run before every load and when the root goes: drops the
-    // order book and makes a new one, resets the caution entries, empties the
-    // lists and the annihilation queue, clears the person id table and the
-    // travel-time cache and returns the records and the world state to their
+    // order book, releases the map visuals, resets the caution entries,
+    // empties the lists (not the destroyed map objects) and the annihilation
+    // queue, clears the person id table and the travel-time cache, makes a
+    // new order book and returns the records and the world state to their
     // defaults (the fixed tables that no load rewrites keep their values).
     void ResetWorld();
 
@@ -179,6 +238,12 @@ public:
     template <class TRecord> int GetRecordPosition(const TRecord* pRecord) const
     {
         return PoolOf(pRecord).IndexOf(pRecord);
+    }
+    // The pointer table of a record class's pool (entry i points at record i;
+    // every entry null while the pools are not built).
+    template <class TRecord> const auto& GetPoolTable() const
+    {
+        return PoolOf(static_cast<const TRecord*>(nullptr)).GetTable();
     }
 
     // Calls visit(pool) for each of the 35 pools in the whole-world order,
@@ -207,6 +272,7 @@ public:
     qlib::ptr_list<CCautionTroopsData*>& GetCautionTroopsList() { return m_cautionTroops; }
     qlib::ptr_list<CCautionArmyUnitData*>& GetCautionArmyUnitList() { return m_cautionArmyUnits; }
     qlib::list<SAnnihilate>& GetAnnihilationQueue() { return m_annihilations; }
+    const qlib::list<SAnnihilate>& GetAnnihilationQueue() const { return m_annihilations; }
 
     // Travel time cached for a pair of distinct foothold ids 1..61 (either
     // order); -1 when not computed or for a pair outside the ids.
@@ -265,6 +331,15 @@ private:
     const auto& PoolOf(const CNeighborInterpData*) const { return m_neighborInterpPool; }
 
     static int TravelTimeIndex(int nFootholdA, int nFootholdB);
+
+    // The steps of the rebuild that have more than a line or two.
+    void OfferPoolsToLists();
+    void LinkFootholdHexes(bool bNewGame);
+    void LinkMapObjects(bool bNewGame);
+    void SpreadAreaForcesToHexes();
+    void RecountAreas(bool bNewGame);
+    void RebuildPersonalityLists();
+    void ReleaseVisuals();
 
     // 1. The world lists.
     qlib::ptr_list<CArmyUnitData*> m_armyUnits;
@@ -396,6 +471,10 @@ CGorvData* GetGorvData();
 bool CreateWorldData();
 // Destroys the root when there is one.
 void DestroyWorldData();
+
+// The unit is queued for annihilation in the process-wide root (see
+// CGorvData::IsMarkedForAnnihilation); false without a root.
+bool IsMarkedForAnnihilation(const CArmyUnitData* pUnit);
 
 // A record's position in its pool of the process-wide root; 0 without a
 // root or for a record of no pool.

@@ -17,18 +17,6 @@ int g_nDissolvedTroops = 0;
 int g_nMovementEvaluations = 0;
 const CTroopsData* g_pTroopsBeingDissolved = nullptr;
 
-// pending: CGorvData's annihilation test (IsMarkedForAnnihilation): the unit
-// is in the annihilated-unit list or is the unit of a queued annihilation.
-bool IsMarkedForAnnihilationLocal(CGorvData& root, const CArmyUnitData* pUnit)
-{
-    for (const CArmyUnitData* const pMarked : root.GetAnnihilatedArmyUnitList()) {
-        if (pMarked == pUnit) return true;
-    }
-    for (const SAnnihilate& entry : root.GetAnnihilationQueue()) {
-        if (entry.m_pUnit == pUnit) return true;
-    }
-    return false;
-}
 } // namespace
 
 SFootholdCaps ComputeFootholdCaps(const CFootholdData* pFoothold)
@@ -158,7 +146,7 @@ void CheckAreaCountAchievement()
 bool CanArmyUnitAct(const CArmyUnitData* pUnit)
 {
     CGorvData* const pRoot = GetGorvData();
-    if (!pRoot || !pUnit || IsMarkedForAnnihilationLocal(*pRoot, pUnit)) return false;
+    if (!pRoot || !pUnit || pRoot->IsMarkedForAnnihilation(pUnit)) return false;
     if (pUnit->BelongsToForce51() || pUnit->BelongsToSpecialForce()) return false;
     if (!IsValidRecord(pUnit->GetLeaderPerson())) return false;
     const CFootholdData* const pHome = pUnit->GetHomeFoothold();

@@ -1,0 +1,225 @@
+#include "game/data/world/RelationIterators.h"
+
+#include "game/rules/orders/OrderBook.h"
+
+namespace {
+
+// The walk of a world list of the root; an empty walk without a root.
+template <class TRecord, class TGetList>
+std::pair<ListPosition<TRecord>, ListPosition<TRecord>> WalkList(TGetList getList)
+{
+    CGorvData* const pRoot = GetGorvData();
+    if (!pRoot) return {};
+    const qlib::ptr_list<TRecord*>* const pList = getList(*pRoot);
+    return {pList->begin(), pList->end()};
+}
+
+// The walk of a pool's pointer table, record 0 included; an empty walk
+// without a root.
+template <class TRecord> std::pair<PoolPosition<TRecord>, PoolPosition<TRecord>> WalkPool()
+{
+    const CGorvData* const pRoot = GetGorvData();
+    if (!pRoot) return {};
+    const auto& table = pRoot->GetPoolTable<TRecord>();
+    return {table.data(), table.data() + table.size()};
+}
+
+} // namespace
+
+// Hexes of an area.
+
+std::pair<PoolPosition<CHexData>, PoolPosition<CHexData>> CAreaHexIterator::Walk()
+{
+    return WalkPool<CHexData>();
+}
+
+bool CAreaHexIterator::Accepts(const CHexData& hex) const
+{
+    return hex.GetAreaId() == GetKey();
+}
+
+// Areas.
+
+std::pair<ListPosition<CAreaData>, ListPosition<CAreaData>> CCityAreaIterator::Walk()
+{
+    return WalkList<CAreaData>([](CGorvData& root) { return &root.GetAreaList(); });
+}
+
+bool CCityAreaIterator::Accepts(const CAreaData& area) const
+{
+    return area.GetCityId() == GetKey();
+}
+
+std::pair<ListPosition<CAreaData>, ListPosition<CAreaData>> CForceAreaIterator::Walk()
+{
+    return CCityAreaIterator::Walk();
+}
+
+bool CForceAreaIterator::Accepts(const CAreaData& area) const
+{
+    return area.GetForceId() == GetKey();
+}
+
+// Army units.
+
+std::pair<ListPosition<CArmyUnitData>, ListPosition<CArmyUnitData>> CDistrictArmyUnitIterator::Walk()
+{
+    return WalkList<CArmyUnitData>([](CGorvData& root) { return &root.GetArmyUnitList(); });
+}
+
+bool CDistrictArmyUnitIterator::Accepts(const CArmyUnitData& unit) const
+{
+    return unit.GetLeaderDistrictId() == GetKey() && !IsMarkedForAnnihilation(&unit);
+}
+
+std::pair<ListPosition<CArmyUnitData>, ListPosition<CArmyUnitData>> CFootholdArmyUnitIterator::Walk()
+{
+    return CDistrictArmyUnitIterator::Walk();
+}
+
+bool CFootholdArmyUnitIterator::Accepts(const CArmyUnitData& unit) const
+{
+    return !IsMarkedForAnnihilation(&unit) && unit.GetHomeFootholdId() == GetKey();
+}
+
+std::pair<ListPosition<CArmyUnitData>, ListPosition<CArmyUnitData>> CForceArmyUnitIterator::Walk()
+{
+    return CDistrictArmyUnitIterator::Walk();
+}
+
+bool CForceArmyUnitIterator::Accepts(const CArmyUnitData& unit) const
+{
+    return unit.GetForceId() == GetKey() && !IsMarkedForAnnihilation(&unit);
+}
+
+// Cities and footholds.
+
+std::pair<PoolPosition<CCityData>, PoolPosition<CCityData>> CDistrictCityIterator::Walk()
+{
+    return WalkPool<CCityData>();
+}
+
+bool CDistrictCityIterator::Accepts(const CCityData& city) const
+{
+    return city.GetDistrictId() == GetKey();
+}
+
+std::pair<PoolPosition<CCityData>, PoolPosition<CCityData>> CForceCityIterator::Walk()
+{
+    return WalkPool<CCityData>();
+}
+
+bool CForceCityIterator::Accepts(const CCityData& city) const
+{
+    return city.GetForceId() == GetKey();
+}
+
+std::pair<ListPosition<CFootholdData>, ListPosition<CFootholdData>> CDistrictFootholdIterator::Walk()
+{
+    return WalkList<CFootholdData>([](CGorvData& root) { return &root.GetFootholdList(); });
+}
+
+bool CDistrictFootholdIterator::Accepts(const CFootholdData& foothold) const
+{
+    return foothold.GetDistrictId() == GetKey();
+}
+
+std::pair<ListPosition<CFootholdData>, ListPosition<CFootholdData>> CForceFootholdIterator::Walk()
+{
+    return CDistrictFootholdIterator::Walk();
+}
+
+bool CForceFootholdIterator::Accepts(const CFootholdData& foothold) const
+{
+    return foothold.GetForceId() == GetKey();
+}
+
+// Districts.
+
+std::pair<ListPosition<CDistrictData>, ListPosition<CDistrictData>> CForceDistrictIterator::Walk()
+{
+    return WalkList<CDistrictData>([](CGorvData& root) { return &root.GetDistrictList(); });
+}
+
+bool CForceDistrictIterator::Accepts(const CDistrictData& district) const
+{
+    return district.GetForceId() == GetKey();
+}
+
+// Persons.
+
+namespace {
+
+std::pair<ListPosition<CPersonData>, ListPosition<CPersonData>> WalkPersons()
+{
+    return WalkList<CPersonData>([](CGorvData& root) { return &root.GetPersonList(); });
+}
+
+} // namespace
+
+std::pair<ListPosition<CPersonData>, ListPosition<CPersonData>> CDistrictPersonIterator::Walk()
+{
+    return WalkPersons();
+}
+
+bool CDistrictPersonIterator::Accepts(const CPersonData& person) const
+{
+    return person.GetDistrictId() == GetKey() && person.MatchesStatusFilter(GetFilterValue());
+}
+
+std::pair<ListPosition<CPersonData>, ListPosition<CPersonData>> CFootholdPersonIterator::Walk()
+{
+    return WalkPersons();
+}
+
+bool CFootholdPersonIterator::Accepts(const CPersonData& person) const
+{
+    return person.GetHomeFootholdId() == GetKey() && person.MatchesStatusFilter(GetFilterValue());
+}
+
+std::pair<ListPosition<CPersonData>, ListPosition<CPersonData>> CForcePersonIterator::Walk()
+{
+    return WalkPersons();
+}
+
+bool CForcePersonIterator::Accepts(const CPersonData& person) const
+{
+    return person.GetForceId() == GetKey() && person.MatchesStatusFilter(GetFilterValue());
+}
+
+// Troops and orders.
+
+std::pair<PoolPosition<CTroopsData>, PoolPosition<CTroopsData>> CDistrictTroopsIterator::Walk()
+{
+    return WalkPool<CTroopsData>();
+}
+
+bool CDistrictTroopsIterator::Accepts(const CTroopsData& troops) const
+{
+    return troops.GetDistrictId() == GetKey();
+}
+
+std::pair<ListPosition<CCmdAction>, ListPosition<CCmdAction>> CDistrictCmdActionIterator::Walk()
+{
+    const CGorvData* const pRoot = GetGorvData();
+    const OrderBook* const pBook = pRoot ? pRoot->GetOrderBook() : nullptr;
+    if (!pBook) return {};
+    return {pBook->GetActiveList().begin(), pBook->GetActiveList().end()};
+}
+
+bool CDistrictCmdActionIterator::Accepts(const CCmdAction& action) const
+{
+    return action.GetDistrictId() == GetKey();
+}
+
+// Items.
+
+std::pair<ListPosition<CItemData>, ListPosition<CItemData>> CPersonItemIterator::Walk()
+{
+    return WalkList<CItemData>([](CGorvData& root) { return &root.GetHeldItemList(); });
+}
+
+bool CPersonItemIterator::Accepts(const CItemData& item) const
+{
+    return item.GetHolderPerson() == GetKey();
+}
