@@ -5,3 +5,5 @@
 //                                     kept for the talk log
 //   info/InfoDialogs.h                what the world data asks of the
 //                                     information dialogs (stand-in)
+//   lists/GarrisonStatus.h            the army unit status of the data
+//                                     lists (stand-in)
