@@ -74,7 +74,7 @@ void ClearOpeningCameraTable(SOpeningCameraTable& table);
 // the table's 52 entries reads nothing more. False, with the table left as
 // it was, when the file cannot be loaded or is cut short.
 bool LoadOpeningCameraTable(SOpeningCameraTable& table);
-// Reads the same from a package image already in memory.
+// Reads the table block (the package's entry 0) from memory.
 bool LoadOpeningCameraTableFromImage(SOpeningCameraTable& table, const void* pData, std::uint32_t nSize);
 // The entry of force id 0..51; null for any other id.
 const SOpeningCameraEntry* GetOpeningCameraEntry(const SOpeningCameraTable& table, int nForceId);
