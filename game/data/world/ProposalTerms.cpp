@@ -27,8 +27,8 @@ constexpr int kOfferedRelation = 50;
 constexpr int kMinCityRatioTerm = 4000;
 constexpr int kTermStep = 50;
 constexpr int kTopRelationLevel = 5;
-constexpr int kDaysBeforeSurrender = 360;
-constexpr int kSurrenderAbility = 4;
+constexpr int kDaysBeforeStrengthProposal = 360;
+constexpr int kRulerAbilityAsked = 4;
 constexpr int kForceCount = 52;
 
 int ClampToInt(Int64 nValue)
@@ -97,16 +97,16 @@ int GetArmyUnitSoldiers(const CArmyUnitData* /*pUnit*/)
     return 0;
 }
 
-// Kind 7: t gives itself up to f. Decided by how much stronger f is, the
+// Kind 7 has no price: it is decided by how much stronger f is than t, the
 // envoy, the rulers' ties and a draw seeded by the persons involved.
-bool EvaluateSurrender(const CForceData& f, const CPersonData* pEnvoy, const CForceData& t)
+bool EvaluateStrengthProposal(const CForceData& f, const CPersonData* pEnvoy, const CForceData& t)
 {
     CGorvData* const pRoot = GetGorvData();
     const CWorldData* const pWorld = pRoot ? pRoot->GetWorldState() : nullptr;
     if (!pWorld) return false;
     // 1. Only after the first year, against a neighbour, while a third force
     // remains.
-    if (pWorld->GetElapsedDays() <= kDaysBeforeSurrender || !BordersForce(&f, &t)) return false;
+    if (pWorld->GetElapsedDays() <= kDaysBeforeStrengthProposal || !BordersForce(&f, &t)) return false;
     bool bThirdForce = false;
     for (const CForceData* const pForce : pRoot->GetForceList()) {
         if (pForce && pForce->GetId() != f.GetId() && pForce->GetId() != t.GetId()) bThirdForce = true;
@@ -164,7 +164,7 @@ bool EvaluateSurrender(const CForceData& f, const CPersonData* pEnvoy, const CFo
     const int nQ = nScore / 2;
     const int nX = RandomBelowSeeded(nQ, 1, PersonIdOf(pEnvoy), f.GetRulerId(), PersonIdOf(pRulerT), 0);
     // 7. Accept when the weighed strength reaches what t's ruler asks.
-    const int nE = pRulerT ? pRulerT->GetEffectiveAbility(kSurrenderAbility) : 0;
+    const int nE = pRulerT ? pRulerT->GetEffectiveAbility(kRulerAbilityAsked) : 0;
     const float fAsk = 100.0f - static_cast<float>(ProposalRelation(&f, &t)) / 4.0f + static_cast<float>(nE) / 5.0f;
     return Int64{static_cast<int>(fAsk)} <= std::min<Int64>(nW, 30) + nQ + nX;
 }
@@ -333,8 +333,8 @@ bool CForceData::EvaluateProposalAcceptance(const CPersonData* pEnvoy, const CFo
                              ProposalTermRelation(this, pEnvoy, &t);
     case proposal_kind::kFree:
         return true;
-    case proposal_kind::kSurrender:
-        return EvaluateSurrender(*this, pEnvoy, t);
+    case proposal_kind::kStrength:
+        return EvaluateStrengthProposal(*this, pEnvoy, t);
     case proposal_kind::kOffered:
         return nOffer >= ProposalTermOfferedPersons(this, pEnvoy, &t, nPerson1, nPerson2, nPerson3);
     case proposal_kind::kFoothold:

@@ -17,14 +17,15 @@
 class CForceData;
 class CPersonData;
 
-// The proposal kinds priced here.
+// The proposal kinds priced here (the kinds are the command subsystem's),
+// named by how they are priced.
 namespace proposal_kind {
-inline constexpr int kPersons = 4;    // persons of t's ruler's choosing
-inline constexpr int kCityRatio = 5;  // priced by the two forces' cities
-inline constexpr int kFree = 6;       // always accepted
-inline constexpr int kSurrender = 7;  // decided by strength and a draw
-inline constexpr int kOffered = 8;    // persons offered by t
-inline constexpr int kFoothold = 9;   // a foothold of a third force
+inline constexpr int kPersons = 4;    // the person-ability term
+inline constexpr int kCityRatio = 5;  // the city-ratio and relation terms
+inline constexpr int kFree = 6;       // no price: always accepted
+inline constexpr int kStrength = 7;   // no price: f's strength against t and a draw
+inline constexpr int kOffered = 8;    // the offered persons' term
+inline constexpr int kFoothold = 9;   // the city-gap and low relation terms
 } // namespace proposal_kind
 
 // f's relation byte towards t (0 when t's id is 52 or more); 0 for a null

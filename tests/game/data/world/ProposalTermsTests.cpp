@@ -299,7 +299,7 @@ TEST_F(CProposalTermsTest, FootholdProposalsAreBlockedBeforeThePrice)
 
 // Kind 7: f (four cities) next to t (one city) after the first year, with a
 // third force in the world.
-class CSurrenderTest : public CProposalTermsTest {
+class CStrengthProposalTest : public CProposalTermsTest {
 protected:
     void SetUp() override
     {
@@ -320,12 +320,12 @@ protected:
     }
 };
 
-TEST_F(CSurrenderTest, TWithoutSoldiersIsRefusedRatherThanDividedBy)
+TEST_F(CStrengthProposalTest, TWithoutSoldiersIsRefusedRatherThanDividedBy)
 {
     EXPECT_FALSE(Accepts());
 }
 
-TEST_F(CSurrenderTest, AStrongEnvoyWinsAndAWeakOneLoses)
+TEST_F(CStrengthProposalTest, AStrongEnvoyWinsAndAWeakOneLoses)
 {
     Root().GetCity(5)->SetSoldiers(100);
     Root().GetCity(1)->SetSoldiers(300);
@@ -336,7 +336,7 @@ TEST_F(CSurrenderTest, AStrongEnvoyWinsAndAWeakOneLoses)
     EXPECT_FALSE(Accepts());
 }
 
-TEST_F(CSurrenderTest, EachPreconditionRefuses)
+TEST_F(CStrengthProposalTest, EachPreconditionRefuses)
 {
     Root().GetCity(5)->SetSoldiers(100);
     Root().GetCity(1)->SetSoldiers(300);
