@@ -15,6 +15,14 @@
 //   archive/GRVArchive.h      reading fixed data, scenarios and saves and
 //                             writing saves: framing, sections, result codes
 //   archive/SaveHeader.h      the save header and the data-file header
+//   world/WorldQueries.h      seasons, foothold distances, markers, the
+//                             opening camera, new-game options, orders, music
+//   world/ColorTables.h       force palettes, markers, UI and text colours
+//                             and their gamma adjustment
+//   world/ProposalTerms.h     proposal prices, trade amounts (the decision
+//                             is CForceData::EvaluateProposalAcceptance)
+//   world/WorldMaintenance.h  gem and area-holding turn steps, record links,
+//                             the return to the strategy map
 //   archive/WorldData.h       the world state record and the world clock
 //   archive/UnionData.h       references to a record of one of seven kinds
 //   archive/FieldSerializers.h  lists, references, behaviour-tree state and

@@ -2,3 +2,5 @@
 // game/map: the strategy map presentation, as far as it is built.
 //
 //   UnitManager.h  the manager of the records' map visuals (stand-in)
+//   GameSoundPlayer.h  person voices and the background music (stand-in,
+//                      calls recorded)

@@ -8,3 +8,5 @@
 //   saveload/SaveLoadManager.h        the save-slot manager: last automatic
 //                                     slot and the scan of the slot headers
 //                                     (stand-in)
+//   lists/GarrisonStatus.h            the army unit status of the data
+//                                     lists (stand-in)

@@ -18,6 +18,19 @@ public:
     // Adds the entry to the main screen's log display; the base does nothing
     // (the display's layout parts are not there).
     virtual void AddLogEntry(const CLogData& entry);
+
+    // pending: the main game state's flow. Its return flag asks the flow to
+    // leave the screen it shows for the strategy map (or, at the game's end,
+    // the title); mode 1 means the state is leaving for the title screen
+    // (a load is pending), when events and dialogs are not played.
+    void SetReturnFlag(int nValue) { m_nReturnFlag = nValue; }
+    int GetReturnFlag() const { return m_nReturnFlag; }
+    void SetMode(int nMode) { m_nMode = nMode; }
+    int GetMode() const { return m_nMode; }
+
+private:
+    int m_nReturnFlag = 0;
+    int m_nMode = 0;
 };
 
 class CGameStateManager {

@@ -278,6 +278,29 @@ void CWorldData::SetFocusPersonId(int nPersonId)
     m_nFocusPerson = static_cast<std::uint16_t>(std::clamp(nPersonId, 0, record_ids::kMaxPersonId));
 }
 
+void CWorldData::SetListedPersonCount(int nCount)
+{
+    m_nListedPersonCount = static_cast<std::uint8_t>(std::clamp(nCount, 0, kListedPersonSlots));
+}
+
+int CWorldData::GetListedPersonId(int n) const
+{
+    return n >= 0 && n < kListedPersonSlots ? m_listedPersons[static_cast<std::size_t>(n)] : 0;
+}
+
+std::int32_t CWorldData::GetListedValue(int n) const
+{
+    return n >= 0 && n < kListedPersonSlots ? m_listedValues[static_cast<std::size_t>(n)] : 0;
+}
+
+void CWorldData::SetListedPerson(int n, int nPersonId, std::int32_t nValue)
+{
+    if (n < 0 || n >= kListedPersonSlots) return;
+    m_listedPersons[static_cast<std::size_t>(n)] =
+        static_cast<std::uint16_t>(std::clamp(nPersonId, 0, record_ids::kMaxPersonId));
+    m_listedValues[static_cast<std::size_t>(n)] = nValue;
+}
+
 void CWorldData::SetLogRingPosition(int nPosition)
 {
     m_nLogRingPosition = static_cast<std::uint16_t>(std::clamp(nPosition, 0, record_ids::kMaxLog));

@@ -5,12 +5,18 @@
 // orders start from). The world root owns one; scenarios and saves store it
 // after the record tables.
 
+#include "engine/platform/memory/PtrList.h"
 #include "engine/platform/memory/ValueList.h"
 #include "game/data/archive/GameDate.h"
 #include "game/data/records/RecordBase.h"
 
 #include <array>
 #include <cstdint>
+
+class CCityData;
+class CDistrictData;
+class CForceData;
+class CPersonData;
 
 // Values of the running game that are never stored, among them two flags
 // the game flow and the tutorial set.
@@ -111,6 +117,52 @@ public:
     int GetOrderDefault(int n) const;
 
     CWorldTempData& GetTempData() { return m_tempData; }
+
+    // The commander slots: how many of the five are open (the player's rank
+    // decides, see SetAssignedSlotCountFromRank), their person ids and a
+    // value each. Slots outside 0..4 read 0 and are not written.
+    int GetListedPersonCount() const { return m_nListedPersonCount; }
+    void SetListedPersonCount(int nCount);
+    int GetListedPersonId(int n) const;
+    std::int32_t GetListedValue(int n) const;
+    void SetListedPerson(int n, int nPersonId, std::int32_t nValue);
+    std::int32_t GetValueE() const { return m_nValueE; }
+    void SetValueE(std::int32_t nValue) { m_nValueE = nValue; }
+    // A non-zero word here keeps achievements from unlocking for this game
+    // (value M of the stored layout).
+    std::int32_t GetAchievementBlockWord() const { return m_nValueM; }
+    void SetAchievementBlockWord(std::int32_t nValue) { m_nValueM = nValue; }
+
+    // --- Queries of the rules, AI and screens (WorldQueries.cpp) ---
+    // The player's force (an id above 51 reads force 0).
+    CForceData* GetPlayerForce() const;
+    CDistrictData* GetPlayerMainDistrict() const;
+    // The city the focus person stands in; city 0 when he is not a valid
+    // person standing in a city.
+    CCityData* GetFocusPersonCity() const;
+    // The force of that city when the city is valid, else force 0.
+    CForceData* GetFocusPersonForce() const;
+    // The person of commander slot n (ids above 6000: person 0).
+    CPersonData* GetListedPerson(int n) const;
+    // Empties the list and appends the force of every listed force id in
+    // order (ids above 51: force 0); the list's element count.
+    int CollectListedForces(qlib::ptr_list<CForceData*>& forces) const;
+    // The first node of the listed force ids; null when there is none.
+    qlib::list<int>::node* GetFirstListedForceNode() const;
+    int GetSeason() const;
+    int GetNextMonth() const;
+    bool IsFirstTenDays() const;
+    // The first ten days of a month whose season differs from the previous
+    // month's (month 1 follows month 12).
+    bool IsSeasonStartPeriod() const;
+    bool IsNewYearPeriod() const;
+    int GetCurrentHour() const;
+
+    // --- World maintenance (WorldMaintenance.cpp) ---
+    // The player's force becomes the person's force (force 0 for a person
+    // of no valid force) and the commander slots follow its rank. Nothing
+    // for a null person.
+    void SetPlayerFromPerson(const CPersonData* pPerson);
 
 private:
     TextField<17> m_szTitle{};

@@ -54,15 +54,6 @@ std::uint16_t ClampHexId(int nHexId)
     return static_cast<std::uint16_t>(std::clamp(nHexId, 0, record_ids::kMaxHex));
 }
 
-// pending: CWorldData::GetPlayerForce (force of the player's force id,
-// above 51: force 0).
-CForceData* GetPlayerForce()
-{
-    const CGorvData* const pRoot = Root();
-    const CWorldData* const pWorld = pRoot ? pRoot->GetWorldState() : nullptr;
-    return pWorld ? pRoot->GetForce(pWorld->GetPlayerForceId()) : nullptr;
-}
-
 // pending: the main game layout's refresh when a return order of the
 // player's main district appears (application shell).
 void NotifyMainLayoutOfReturnOrder(const CCmdAction& /*order*/)
@@ -259,7 +250,9 @@ CForceData* CCmdAction::GetForce() const
 
 bool CCmdAction::IsOfPlayerForce() const
 {
-    const CForceData* const pPlayer = GetPlayerForce();
+    const CGorvData* const pRoot = Root();
+    const CWorldData* const pWorld = pRoot ? pRoot->GetWorldState() : nullptr;
+    const CForceData* const pPlayer = pWorld ? pWorld->GetPlayerForce() : nullptr;
     return IsValidRecord(pPlayer) && pPlayer == GetForce();
 }
 
@@ -420,9 +413,8 @@ void CCmdActionStay::SetStayHex(int nHexId)
 bool IsActionOfPlayerMainDistrict(const CCmdAction& action)
 {
     const CGorvData* const pRoot = Root();
-    if (!pRoot || !pRoot->GetWorldState()) return false;
-    // pending: CWorldData::GetPlayerMainDistrict.
-    const CForceData* const pPlayer = GetPlayerForce();
-    const CDistrictData* const pMain = pPlayer ? pPlayer->GetMainDistrict() : nullptr;
+    const CWorldData* const pWorld = pRoot ? pRoot->GetWorldState() : nullptr;
+    if (!pWorld) return false;
+    const CDistrictData* const pMain = pWorld->GetPlayerMainDistrict();
     return IsValidRecord(pMain) && pMain == action.GetDistrict();
 }

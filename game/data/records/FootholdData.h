@@ -22,6 +22,14 @@ class CHexData;
 class CObjectData;
 class CPersonData;
 
+// The three amounts a trade offers (low, middle, high).
+struct STradeAmounts {
+    int m_nLow = 0;
+    int m_nMiddle = 0;
+    int m_nHigh = 0;
+    bool operator==(const STradeAmounts&) const = default;
+};
+
 class CFootholdData : public CBasicRecord {
 public:
     static constexpr int kNeighbourCount = 10;
@@ -153,6 +161,11 @@ public:
     void ComputeTurnValues(int nArgument, int (&pair)[2]) const;
     // Estimate of the coming month's gold, food and soldiers; nothing changes.
     void ComputeNextMonthValues(int nArgument, int (&values)[3]);
+
+    // The amounts of a trade of gold (mode not 0) or food (mode 0) at the
+    // foothold, from its stock, the offset b and the price c
+    // (ProposalTerms.cpp).
+    STradeAmounts ComputeTradeAmounts(int nMode, int nB, int nC) const;
 
     int GetMonthlyGoldSpent() const { return m_nGoldSpent; }
     int GetMonthlyFoodSpent() const { return m_nFoodSpent; }

@@ -112,6 +112,9 @@ public:
     void SetByteC(int nValue);
     int GetValueD() const { return m_nValueD; }
     void SetValueD(int nValue);
+    // Byte F: while it is above 0 the force accepts no foothold proposal.
+    int GetByteF() const { return m_nByteF; }
+    void SetByteF(int nValue) { m_nByteF = static_cast<std::uint8_t>(nValue); }
     const GameDate& GetDate() const { return m_date; }
     void SetDate(const GameDate& date) { m_date = date; }
     // Person id of the force's strategist, its designated person; setting
@@ -164,6 +167,17 @@ public:
     std::uint32_t GetForceLimit() const;
     int CountPersons() const;
     CDistrictData* GetMainDistrict() const;
+
+    // --- Proposals (ProposalTerms.cpp) ---
+    // Whether this force accepts a proposal of a kind (4..9) that the
+    // proposing force sends through the envoy, with the offer's amounts,
+    // item and persons, the proposal's value n and its foothold.
+    bool EvaluateProposalAcceptance(const CPersonData* pEnvoy, const CForceData* pProposer, int nKind,
+                                    int nAmountA, int nAmountB, int nItemId, int nValue, int nPerson1,
+                                    int nPerson2, int nPerson3, const CFootholdData* pFoothold) const;
+    // Whether a foothold proposal of the proposing force is blocked for
+    // this force before any price is weighed.
+    bool IsProposalBlocked(const CForceData* pProposer, const CFootholdData* pFoothold) const;
 
     // --- Experience ---
     std::uint32_t GetExperience() const { return m_nExperience; }

@@ -180,6 +180,15 @@ bool CGemData::AddLevel(int nAreaId, int nDelta)
     return false;
 }
 
+bool CGemData::RaiseSlotLevel(int n)
+{
+    if (n < 0 || n >= kSlotCount) return false;
+    const auto i = static_cast<std::size_t>(n);
+    if (m_areas[i] == 0 || m_levels[i] >= m_caps[i]) return false;
+    ++m_levels[i];
+    return true;
+}
+
 // --- CMakeNameData ---------------------------------------------------------
 
 void CMakeNameData::Reset()

@@ -114,6 +114,9 @@ public:
     // Adds nDelta to the level of the first slot naming the area, clamped
     // to 0..the slot's cap; false (nothing changed) when no slot names it.
     bool AddLevel(int nAreaId, int nDelta);
+    // Raises the level of slot n by one when the slot names an area and its
+    // level is below its cap; false when nothing changed.
+    bool RaiseSlotLevel(int n);
 
     int GetByteA() const { return m_nByteA; }
     int GetByteB() const { return m_nByteB; }

@@ -249,6 +249,7 @@ public:
     int GetFaceNumber() const { return m_nFaceNumber; }
     void SetFaceNumber(int nValue);
     int GetGender() const { return m_nGender; }
+    void SetGender(int nGender) { m_nGender = static_cast<std::uint8_t>(nGender); }
     int GetAttachment() const { return m_nAttachment; }
     void SetAttachment(int nValue);
     int GetByteD() const { return m_nByteD; }

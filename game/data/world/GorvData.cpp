@@ -690,6 +690,7 @@ void CGorvData::ResetWorld()
     m_persons.ClearSharedList();
     m_heldItems.ClearSharedList();
     m_annihilations.Clear();
+    m_recordLinks.Reset();
     // 5. The id table and the travel times.
     ClearPersonIdTable();
     m_travelTimes.fill(kTravelTimeUnknown);

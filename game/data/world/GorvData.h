@@ -26,6 +26,7 @@
 #include "game/data/records/PolicyData.h"
 #include "game/data/records/ProposalData.h"
 #include "game/data/records/TroopsData.h"
+#include "game/data/world/RecordLinkMap.h"
 #include "game/data/world/RecordPool.h"
 
 #include <array>
@@ -253,6 +254,9 @@ public:
     template <class TVisit> void ForEachRecord(TVisit&& visit) const;
 
     CWorldData* GetWorldState() const { return m_pWorldState; }
+    // The links of world records to the presentation objects that refer to
+    // them (see UnregisterRecordLink).
+    CRecordLinkMap& GetRecordLinkMap() { return m_recordLinks; }
     OrderBook* GetOrderBook() const { return m_pOrderBook; }
 
     // The world lists.
@@ -273,6 +277,13 @@ public:
     qlib::ptr_list<CCautionArmyUnitData*>& GetCautionArmyUnitList() { return m_cautionArmyUnits; }
     qlib::list<SAnnihilate>& GetAnnihilationQueue() { return m_annihilations; }
     const qlib::list<SAnnihilate>& GetAnnihilationQueue() const { return m_annihilations; }
+
+    // The travel time between two footholds, computed once per pair and
+    // cached until the next world reset; 0 for the same foothold, ids
+    // outside 1..61 or a foothold that is not valid.
+    int GetFootholdDistance(int nFootholdA, int nFootholdB);
+    // Cities of the city list whose district id is 0.
+    int CountCitiesWithoutDistrict();
 
     // Travel time cached for a pair of distinct foothold ids 1..61 (either
     // order); -1 when not computed or for a pair outside the ids.
@@ -398,6 +409,8 @@ private:
     CRecordPool<CCampaignData, 51> m_campaignPool;
     CRecordPool<CHistoryData, 8> m_historyPool;
     CRecordPool<CNeighborInterpData, 50> m_neighborInterpPool;
+    // The record-link map, emptied with the lists.
+    CRecordLinkMap m_recordLinks;
     // 6. The order book; none until the first reset.
     OrderBook* m_pOrderBook = nullptr;
     // 7. The world state, built with the pools.

@@ -1,0 +1,41 @@
+#pragma once
+// pending: the sound operations of the strategy map presentation that the
+// world data and the messages call: person voices and sounds, and the
+// background music. The player object itself (GameSoundPlayer) is built with
+// the map sound objects; until the presentation plays sound, these stand-ins
+// keep the player's music state and record every call so that callers can be
+// checked.
+
+#include "game/services/scene/MapSoundObjects.h"
+
+#include <cstdint>
+#include <vector>
+
+// The process's sound player while the map presentation has one, else null.
+GameSoundPlayer* GetGameSoundPlayer();
+void SetGameSoundPlayer(GameSoundPlayer* pPlayer);
+
+// Plays a voice line of a person (voice kinds 10, 12 and 32 are used); true
+// when a voice was started. The stand-in has no voices and answers 0.
+int PlayPersonVoice(GameSoundPlayer* pPlayer, int nVoiceKind, int nPersonId, int nFlag);
+// Plays a sound at the map position of the person's hex; 0 when the person
+// or the hex is not valid. The stand-in plays nothing and answers 0.
+int PlayPersonSoundAtHex(GameSoundPlayer* pPlayer, int nSound, int nPersonId);
+// Switches the background music to a track, fading over nFadeMs. Nothing
+// without a player.
+void PlayBgm(GameSoundPlayer* pPlayer, int nTrack, int nStartPosition, int nFadeMs, bool bFade);
+// Pauses or resumes the music. Nothing without a player.
+void SetMusicPaused(GameSoundPlayer* pPlayer, bool bPaused);
+
+// The record of the calls above, oldest first.
+enum class ESoundCall : std::int32_t { PersonVoice, PersonSoundAtHex, Bgm, MusicPaused };
+struct SSoundCall {
+    ESoundCall m_eKind = ESoundCall::Bgm;
+    std::int32_t m_nA = 0; // voice kind, sound, track or paused flag
+    std::int32_t m_nB = 0; // person id, start position
+    std::int32_t m_nC = 0; // flag, fade milliseconds
+    std::int32_t m_nD = 0; // fade flag
+    bool operator==(const SSoundCall&) const = default;
+};
+const std::vector<SSoundCall>& GetSoundCalls();
+void ClearSoundCalls();

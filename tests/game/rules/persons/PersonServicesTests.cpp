@@ -1,0 +1,153 @@
+#include "game/rules/forces/ForceServices.h"
+#include "game/rules/persons/PersonServices.h"
+
+#include "game/data/world/GorvData.h"
+#include "tests/game/data/WorldTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Force 2 (district 2) with persons in records 1.. carrying ids 101..
+class CRuleServicesTest : public worldtest::CWorldTest {
+protected:
+    CPersonData& Person(int nRecord, int nStatus, int nDistrict)
+    {
+        CPersonData& person = *Root().GetPersonAt(nRecord);
+        person.SetPersonId(100 + nRecord);
+        person.SetStatus(nStatus);
+        person.SetDistrictId(nDistrict);
+        Root().BuildPersonIdTable();
+        return person;
+    }
+    void MakeForce(int nForce, int nRuler)
+    {
+        Root().GetForce(nForce)->SetRuler(nRuler);
+        Root().GetDistrict(nForce)->SetForceId(nForce);
+        Root().GetDistrict(nForce)->SetKind(1);
+        Root().GetDistrict(nForce)->SetHead(nRuler);
+    }
+    // City nCity of force nForce's district, standing on the map.
+    CCityData& City(int nCity, int nForce)
+    {
+        Root().GetObject(nCity)->SetHexId(nCity * 300);
+        Root().GetObject(nCity)->SetFacilityId(1);
+        CCityData& city = *Root().GetCity(nCity);
+        city.SetFootholdId(nCity);
+        city.SetCitySize(1);
+        city.SetDistrictId(nForce);
+        Root().BuildFootholdList();
+        return city;
+    }
+};
+
+TEST_F(CRuleServicesTest, RelationTestCRanksRulersThenPosts)
+{
+    MakeForce(2, 101);
+    MakeForce(3, 109);
+    Root().GetPost(4)->SetCommandLimit(10);
+    Root().GetPost(5)->SetCommandLimit(20);
+    CPersonData& ruler = Person(1, person_status::kRuler, 2);
+    CPersonData& high = Person(2, person_status::kLastServing, 2);
+    CPersonData& low = Person(3, person_status::kLastServing, 2);
+    CPersonData& none = Person(4, person_status::kLastServing, 2);
+    CPersonData& stranger = Person(5, person_status::kLastServing, 3);
+    CPersonData& equal = Person(6, person_status::kLastServing, 2);
+    high.SetPostId(4);
+    equal.SetPostId(4);
+    low.SetPostId(5);
+    struct Case {
+        const CPersonData* m_pA;
+        const CPersonData* m_pB;
+        bool m_bResult;
+        const char* m_pszWhy;
+    };
+    const Case cases[] = {
+        {&high, &stranger, true, "not of one force"},
+        {&ruler, &high, true, "a ruler outranks"},
+        {&high, &ruler, false, "outranked by the ruler"},
+        {&high, &low, true, "smaller post value"},
+        {&low, &high, false, "larger post value"},
+        {&high, &equal, true, "equal"},
+        {&low, &none, true, "a post outranks none"},
+        {&none, &low, false, "none is outranked"},
+        {&high, Root().GetPersonAt(0), false, "invalid person"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RelationTestC(c.m_pA, c.m_pB), c.m_bResult) << c.m_pszWhy;
+}
+
+TEST_F(CRuleServicesTest, LinkedPersonAgeTestComparesWithTheKinLinkedPerson)
+{
+    CPersonData& a = Person(1, person_status::kUnaffiliated, 0);
+    CPersonData& linked = Person(2, person_status::kUnaffiliated, 0);
+    CPersonData& b = Person(3, person_status::kUnaffiliated, 0);
+    a.SetLinkedPersons(0, 102); // the second linked person is the one kin of b
+    linked.SetKinGroup(55);
+    b.SetKinGroup(55);
+    linked.SetBirthYear(180);
+    b.SetBirthYear(170);
+    EXPECT_TRUE(LinkedPersonAgeTest(&a, &b, 1)) << "b born before";
+    EXPECT_FALSE(LinkedPersonAgeTest(&a, &b, 2));
+    EXPECT_TRUE(LinkedPersonAgeTest(&a, &b, 3));
+    EXPECT_FALSE(LinkedPersonAgeTest(&a, &a, 3)) << "one person";
+    b.SetKinGroup(56);
+    EXPECT_FALSE(LinkedPersonAgeTest(&a, &b, 3)) << "no linked person is kin of b";
+    EXPECT_FALSE(IsKinThroughLinkedPersons(&a, &b));
+    b.SetKinGroup(55);
+    EXPECT_TRUE(IsKinThroughLinkedPersons(&a, &b));
+}
+
+TEST_F(CRuleServicesTest, RelationLevelCountsTheThresholdsReached)
+{
+    CForceData& a = *Root().GetForce(2);
+    CForceData& b = *Root().GetForce(3);
+    const std::pair<int, int> cases[] = {{0, 0}, {24, 0}, {25, 1}, {79, 2}, {80, 3}, {159, 4}, {160, 5}, {200, 5}};
+    for (const auto& [nRelation, nLevel] : cases) {
+        a.SetRelation(3, nRelation);
+        EXPECT_EQ(GetRelationLevel(&a, &b), nLevel) << nRelation;
+    }
+    EXPECT_EQ(GetRelationLevel(nullptr, &b), 0);
+}
+
+TEST_F(CRuleServicesTest, SoldiersAndBordersOfForces)
+{
+    MakeForce(2, 101);
+    MakeForce(3, 102);
+    Person(1, person_status::kRuler, 2);
+    Person(2, person_status::kRuler, 3);
+    CCityData& first = City(1, 2);
+    CCityData& second = City(2, 2);
+    CCityData& other = City(3, 3);
+    first.SetSoldiers(300);
+    second.SetSoldiers(200);
+    other.SetSoldiers(50);
+    EXPECT_EQ(SumSoldiers(Root().GetForce(2), true, false), 500);
+    EXPECT_EQ(SumSoldiers(Root().GetForce(3), true, false), 50);
+    EXPECT_EQ(SumSoldiers(Root().GetForce(9), true, false), 0) << "not valid";
+
+    EXPECT_FALSE(BordersForce(Root().GetForce(2), Root().GetForce(3)));
+    second.SetNeighbour(0, 3);
+    EXPECT_TRUE(BordersForce(Root().GetForce(2), Root().GetForce(3)));
+    EXPECT_FALSE(BordersForce(Root().GetForce(3), Root().GetForce(2))) << "city 3 has no neighbours of its own";
+}
+
+TEST_F(CRuleServicesTest, OperationsAreRecorded)
+{
+    ClearPersonServiceCalls();
+    CPersonData& person = Person(1, person_status::kUnaffiliated, 0);
+    City(4, 0);
+    qlib::ptr_list<CPersonData*> persons;
+    persons.AppendToSharedList(&person);
+    MovePersonsToFoothold(persons, 4);
+    EXPECT_EQ(person.GetHomeFootholdId(), 4);
+    EXPECT_EQ(person.GetLocationType(), ELocationType::City);
+    HandOverPostsAndItems(&person, nullptr);
+    EXPECT_TRUE(ReassignFootholdGovernor(Root().GetCity(4)));
+    EXPECT_FALSE(ReassignFootholdGovernor(Root().GetCity(5)));
+    using EKind = SPersonServiceCall::EKind;
+    const std::vector<SPersonServiceCall> expected = {
+        {EKind::MovePersons, 4, 1}, {EKind::HandOver, 101, 0}, {EKind::ReassignGovernor, 4, 0}};
+    EXPECT_EQ(GetPersonServiceCalls(), expected);
+}
+
+} // namespace
