@@ -4,6 +4,7 @@
 #include "game/services/random/Random.h"
 
 #include "game/app/memory/GameMemoryManager.h"
+#include "game/data/world/MessageParamFields.h"
 #include "game/rules/orders/OrderBook.h"
 #include "game/services/baselib/GameAllocation.h"
 #include "game/services/baselib/GlobalHeap.h"
@@ -591,6 +592,7 @@ bool CreateWorldData()
     g_pGorvData = pRoot;
     SetRandomWorldStateQuery(&QueryRandomWorldState);
     SetPersonCustomNameSource(&GetPersonCustomName);
+    SetMessageRecordFields(&GetWorldMessageParamFields());
     return true;
 }
 
@@ -599,6 +601,7 @@ void DestroyWorldData()
     if (g_pGorvData) {
         SetRandomWorldStateQuery(nullptr);
         SetPersonCustomNameSource(nullptr);
+        SetMessageRecordFields(nullptr);
     }
     // The records still reach the root while it is torn down.
     GameDelete(g_pGorvData);
