@@ -262,6 +262,18 @@ TEST_F(MessageParamFields, PersonFlagsReadRuleCountersSigned)
     EXPECT_EQ(Show(EParamKind::Person, kOfficer, 'L').m_nValue, -20000);
 }
 
+TEST_F(MessageParamFields, AgeIsShownUnlessUnknownOrInTheAgelessScenario)
+{
+    // The officer was born in year 0: age 1. The ruler's birth lies ahead
+    // of the current year: age 0.
+    const int nAge = Root().FindPerson(kOfficer)->GetAge();
+    ASSERT_GT(nAge, 0);
+    ExpectShown("person", kOfficer, {'=', std::to_string(nAge), nAge}, Show(EParamKind::Person, kOfficer, '='));
+    ExpectShown("person", kRuler, {'=', "none", 0}, Show(EParamKind::Person, kRuler, '='));
+    World().SetScenarioKind(8);
+    ExpectShown("person", kOfficer, {'=', "none", nAge}, Show(EParamKind::Person, kOfficer, '='));
+}
+
 TEST_F(MessageParamFields, ForceAttributes)
 {
     World().SetFocusPersonId(kOfficer);

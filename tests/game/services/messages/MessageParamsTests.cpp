@@ -385,13 +385,13 @@ TEST_F(MessageParams, WithoutAWorldRecordReferencesGiveZero)
 
 TEST_F(MessageParams, SkippedBareArmyUnitLeavesTheNextByteToTheMessage)
 {
-    // The bare reference sits in a comparison that is skipped; the operator
-    // behind it must still be read as one, so the comparison ends where it
-    // should and the IF fails.
+    // The bare reference sits in a comparison that the OR skips; the
+    // comparison byte behind it must still be read as one, so the whole
+    // comparison is passed over and only the item's text is shown.
     Params().SetArmyUnit(33, 0);
-    EXPECT_EQ(Format(A().If().Number(0).And().Param(ArmyUnit(0)).Compare('=').Number(33).Text("T").End().Text("F").End()),
-              "F");
-    EXPECT_EQ(Format(A().If().Number(1).And().Param(ArmyUnit(0)).Compare('=').Number(33).Text("T").End().Text("F").End()),
+    EXPECT_EQ(Format(A().If().Number(1).Or().Param(ArmyUnit(0)).Compare('=').Number(5).Text("T").End().Text("F").End()),
+              "T");
+    EXPECT_EQ(Format(A().If().Number(0).Or().Param(ArmyUnit(0)).Compare('=').Number(33).Text("T").End().Text("F").End()),
               "T");
 }
 
