@@ -5,6 +5,7 @@
 
 #include "game/ai/AiManager.h"
 #include "game/app/memory/GameMemoryManager.h"
+#include "game/data/world/MessageParamFields.h"
 #include "game/data/world/RelationIterators.h"
 #include "game/map/UnitManager.h"
 #include "game/rules/map/MapRules.h"
@@ -1020,6 +1021,7 @@ bool CreateWorldData()
     g_pGorvData = pRoot;
     SetRandomWorldStateQuery(&QueryRandomWorldState);
     SetPersonCustomNameSource(&GetPersonCustomName);
+    SetMessageRecordFields(&GetWorldMessageParamFields());
     return true;
 }
 
@@ -1028,6 +1030,7 @@ void DestroyWorldData()
     if (g_pGorvData) {
         SetRandomWorldStateQuery(nullptr);
         SetPersonCustomNameSource(nullptr);
+        SetMessageRecordFields(nullptr);
     }
     // The records still reach the root while it is torn down.
     GameDelete(g_pGorvData);

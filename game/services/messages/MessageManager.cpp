@@ -112,24 +112,6 @@ std::string_view SOperandText::Get() const
     return std::string_view(m_szText, strnlen(m_szText, kSize));
 }
 
-// pending: message parameters; see MessageParamSource.h.
-std::int32_t CNoMessageParams::EvaluateParameter(CBaseMsgMgr& manager, SOperandText& text, bool /*bDryRun*/)
-{
-    manager.ReadByte(); // the parameter code
-    if (manager.ReadByte() < 0x20) manager.StepBack(1);
-    text.Clear();
-    return 0;
-}
-
-void CNoMessageParams::SetParameterFromMessage(CBaseMsgMgr& manager)
-{
-    if (manager.ReadByte() != kCodeParameter) return;
-    manager.ReadByte(); // the parameter code
-    SOperandText text;
-    text.MarkNoText();
-    manager.EvaluateExpression(text, false);
-}
-
 std::uint16_t HalfWidthKanaToFullWidth(std::uint8_t c, std::uint8_t m, bool bKatakana)
 {
     if (c < 0xA6 || c > 0xDD) return 0x8197;
@@ -711,11 +693,9 @@ void CBaseMsgMgr::AppendHalfWidthKana(std::uint8_t c)
 // ---------------------------------------------------------------------------
 // The game's manager
 
-CNoMessageParams CMessageManager::s_noParams;
-
 void CMessageManager::SetParamSource(IMessageParamSource* pSource)
 {
-    m_pParamSource = pSource != nullptr ? pSource : &s_noParams;
+    m_pParamSource = pSource != nullptr ? pSource : &m_params;
 }
 
 void CMessageManager::TranslateEscape(std::uint8_t letter, SOperandText& out)

@@ -38,6 +38,7 @@
 
 #include "game/services/data/TableRecord.h"
 #include "game/services/messages/MessageParamSource.h"
+#include "game/services/messages/MessageParams.h"
 
 #include <array>
 #include <cstddef>
@@ -182,11 +183,14 @@ private:
 };
 
 // The game's manager: escapes C, E, P, W and V, and operands with parameter
-// references, served by a parameter source.
+// references, served by its own parameter block (MessageParams.h).
 class CMessageManager : public CBaseMsgMgr {
 public:
-    // The source of parameter values; null restores the stand-in that shows
-    // nothing. The manager does not own it.
+    // The parameter block that callers fill before formatting.
+    CMessageParams& GetParams() { return m_params; }
+    const CMessageParams& GetParams() const { return m_params; }
+    // Another source of parameter values (tests, tools); null restores the
+    // manager's own block. The manager does not own it.
     void SetParamSource(IMessageParamSource* pSource);
     IMessageParamSource& GetParamSource() const { return *m_pParamSource; }
 
@@ -196,8 +200,8 @@ protected:
     std::int32_t EvaluateOperand(SOperandText& text, bool bDryRun) override;
 
 private:
-    static CNoMessageParams s_noParams;
-    IMessageParamSource* m_pParamSource = &s_noParams;
+    CMessageParams m_params;
+    IMessageParamSource* m_pParamSource = &m_params;
 };
 
 // Loads "0001_JP/msggame.bin" into a manager: false, with the manager left

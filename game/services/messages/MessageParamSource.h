@@ -49,14 +49,3 @@ public:
 protected:
     ~IMessageParamSource() = default;
 };
-
-// pending: message parameters and parameter fields (the parameter block of
-// the message manager with its setters and kind readers). Until they are
-// built, a reference reads its code byte and its attribute byte (none when
-// that byte is below 0x20), shows the empty text and gives 0; command M
-// reads 0x02, a code byte and an expression and stores nothing.
-class CNoMessageParams final : public IMessageParamSource {
-public:
-    std::int32_t EvaluateParameter(CBaseMsgMgr& manager, SOperandText& text, bool bDryRun) override;
-    void SetParameterFromMessage(CBaseMsgMgr& manager) override;
-};

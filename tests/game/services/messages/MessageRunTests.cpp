@@ -238,15 +238,25 @@ TEST(MessageRun, Parameters)
     });
 }
 
-TEST(MessageRun, DefaultParameterSourceShowsNothing)
+TEST(MessageRun, DefaultParameterSourceIsTheManagersOwnBlock)
 {
     CMessageFileWriter writer;
     writer.Set(10000, A().Text("a").Param('F', '3').Text("b").Param('2').Byte(0).Text("c").End());
     writer.Set(10001, A().SetParameter().Param('2').Number(5).Op('+').Number(1).Text("x").End());
     auto pManager = std::make_unique<CMessageManager>();
     ASSERT_TRUE(LoadMessages(*pManager, writer));
-    EXPECT_STREQ(pManager->FormatMessage(10000), "abc");
+    // Every slot is 0 until the first clear; without a world a person shows
+    // nothing.
+    EXPECT_STREQ(pManager->FormatMessage(10000), "ab0c");
     EXPECT_STREQ(pManager->FormatMessage(10001), "x");
+    EXPECT_EQ(pManager->GetParams().GetValue(EParamKind::Number, 0), 6);
+
+    CTestParams params;
+    pManager->SetParamSource(&params);
+    EXPECT_STREQ(pManager->FormatMessage(10001), "x");
+    EXPECT_EQ(params.m_numbers[0], 6);
+    pManager->SetParamSource(nullptr);
+    EXPECT_EQ(&pManager->GetParamSource(), &pManager->GetParams());
 }
 
 TEST(MessageRun, KanaAndEscapes)
