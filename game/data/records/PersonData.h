@@ -249,6 +249,8 @@ public:
     int GetFaceNumber() const { return m_nFaceNumber; }
     void SetFaceNumber(int nValue);
     int GetGender() const { return m_nGender; }
+    // 0 or 1; any other value stores 0.
+    void SetGender(int nGender);
     int GetAttachment() const { return m_nAttachment; }
     void SetAttachment(int nValue);
     int GetByteD() const { return m_nByteD; }
