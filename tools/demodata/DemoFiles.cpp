@@ -133,7 +133,9 @@ Bytes BuildGameMessageFile()
 {
     datawriters::CMessageFileWriter writer;
     for (const std::uint32_t nSection : {0u, 1u, 2u, 3u, 4u, 9u}) {
-        for (std::uint32_t i = 0; i < kMessagesPerSection; ++i) {
+        // Section 9 answers every id 60000..69999, all ten thousand of them.
+        const std::uint32_t nCount = nSection == 9 ? 10000 : kMessagesPerSection;
+        for (std::uint32_t i = 0; i < nCount; ++i) {
             const std::uint32_t nId = nSection * 10000 + i;
             writer.Set(nId, datawriters::CMessageAssembler().Text(GameMessageText(nId)).End());
         }

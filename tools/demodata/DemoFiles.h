@@ -51,7 +51,8 @@ inline constexpr int kCameraAngle = 45;
 Bytes BuildOpeningCameraFile(const CGorvData& root);
 
 // "msggame.bin": the messages of indexes 0..kMessagesPerSection - 1 of
-// sections 0..4 and 9 (where ids 60000..69999 are read), each the text
+// sections 0..4 and every index of section 9 (where ids 60000..69999 are
+// read), each the text
 // "message <n>" ended by END, n the id it is stored under (section x 10000
 // + index).
 inline constexpr std::uint32_t kMessagesPerSection = 5000;
