@@ -270,6 +270,10 @@ private:
             const int nCentre = pArea->GetCentreHexId();
             if (nCentre > record_ids::kMaxHex || m_root.GetHex(nCentre)->GetAreaId() != a)
                 Report("area %d: centre hex %d lies outside it", a, nCentre);
+            // The rebuild of a new game takes the centre hex from an area
+            // whose centre cannot be entered.
+            else if (m_root.GetHex(nCentre)->GetTerrainMoveCost() == 0)
+                Report("area %d: centre hex %d is impassable", a, nCentre);
             for (int nSlot = 0; nSlot < CAreaData::kNeighbourCount; ++nSlot) {
                 const int nOther = pArea->GetNeighbour(nSlot);
                 if (nOther == 0) continue;

@@ -14,7 +14,7 @@
 //     hex of an area, city district and state in use, state in a region,
 //     governor serving the foothold's force, neighbours valid and mutual;
 //   - areas: home city valid, current city the home city, centre hex inside
-//     the area, neighbours valid and mutual;
+//     the area and passable, neighbours valid and mutual;
 //   - hexes: terrain and area in range, owner the owner of the area's centre
 //     hex (none outside every area), object standing on the hex;
 //   - items held by a person name a valid person;

@@ -142,6 +142,9 @@ TEST_F(DemoWorld, CheckReportsEachBrokenRule)
          "district 2: head 1 is not of the district"},
         {"hex owned against its area", [](CGorvData& r) { r.GetHex(HexAt(12, 12))->SetForceId(4); },
          "hex 2652: owned by force 4, its area 1 by force 1"},
+        {"area centre on a mountain",
+         [](CGorvData& r) { r.GetHex(AreaCentreHex(3))->SetTerrainId(terrain::kMountain); },
+         "area 3: centre hex 6693 is impassable"},
         {"area neighbour one way", [](CGorvData& r) { r.GetArea(7)->SetNeighbour(0, 0); },
          "area 1: neighbour 7 does not link back"},
         {"foothold neighbour one way", [](CGorvData& r) { r.GetCity(1)->SetNeighbour(9, 8); },
@@ -165,6 +168,51 @@ TEST_F(DemoWorld, CheckReportsEachBrokenRule)
         for (const std::string& problem : problems) bFound = bFound || problem == c.m_pszFinding;
         EXPECT_TRUE(bFound) << c.m_pszName << "; found:\n" << Join(problems);
     }
+}
+
+// The game repairs every record after a load; a consistent world comes out
+// of it as it went in, stocks and affiliations alike.
+TEST_F(DemoWorld, ComesThroughTheGameRepairUnchanged)
+{
+    struct SFoothold {
+        int m_nGold, m_nFood, m_nSoldiers, m_nMorale, m_nDurability;
+        bool operator==(const SFoothold&) const = default;
+    };
+    struct SPerson {
+        int m_nDistrict, m_nStatus, m_nLocation, m_nHome;
+        bool operator==(const SPerson&) const = default;
+    };
+    const auto footholds = [&] {
+        std::vector<SFoothold> out;
+        for (int c = 1; c <= kCityCount; ++c) {
+            const CCityData* const p = Root().GetCity(c);
+            out.push_back({p->GetGold(), p->GetFood(), p->GetSoldiers(), p->GetMorale(), p->GetObjectParam()});
+        }
+        for (int g = 1; g <= kGateCount; ++g) {
+            const CGateData* const p = Root().GetGate(g);
+            out.push_back({p->GetGold(), p->GetFood(), p->GetSoldiers(), p->GetMorale(), p->GetObjectParam()});
+        }
+        return out;
+    };
+    const auto persons = [&] {
+        std::vector<SPerson> out;
+        for (int i = 1; i <= kPersonCount; ++i) {
+            const CPersonData* const p = Root().GetPersonAt(i);
+            out.push_back({p->GetDistrictId(), p->GetStatus(), p->GetLocationCode(), p->GetHomeFootholdId()});
+        }
+        return out;
+    };
+    const std::vector<SFoothold> footholdsBefore = footholds();
+    const std::vector<SPerson> personsBefore = persons();
+    EXPECT_GT(footholdsBefore[0].m_nGold, 0);
+    EXPECT_GT(footholdsBefore[0].m_nSoldiers, 0);
+    EXPECT_GT(footholdsBefore[kCityCount].m_nSoldiers, 0);
+
+    Root().RepairAll();
+    EXPECT_TRUE(footholds() == footholdsBefore);
+    EXPECT_TRUE(persons() == personsBefore);
+    const std::vector<std::string> problems = CheckWorld(Root());
+    EXPECT_TRUE(problems.empty()) << Join(problems);
 }
 
 TEST_F(DemoWorld, BuildingAgainReplacesTheWorld)
