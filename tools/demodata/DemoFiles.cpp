@@ -87,12 +87,15 @@ Bytes BuildExperienceFile()
     std::array<CDoctrineExpData, CGorvExpData::kLevelCount> levels{};
     for (int n = 0; n < CGorvExpData::kLevelCount; ++n) {
         levels[static_cast<std::size_t>(n)].SetIndex(n);
-        if (n > 0) levels[static_cast<std::size_t>(n)].Set(DemoLevelThreshold(n), DemoLevelGroupCapacity(n), DemoLevelBonus(n));
+        if (n > 0)
+            levels[static_cast<std::size_t>(n)].Set(DemoLevelThreshold(n), DemoLevelGroupCapacity(n),
+                                                    DemoLevelBonus(n));
     }
     std::array<CGrowthExpData, CGorvExpData::kGrowthCount> growth{};
     for (int v = 0; v < CGorvExpData::kGrowthCount; ++v) {
         growth[static_cast<std::size_t>(v)].SetIndex(v);
-        for (int k = 0; v > 0 && k < kAbilityCount; ++k) growth[static_cast<std::size_t>(v)].SetValue(k, DemoGrowthValue(v, k));
+        for (int k = 0; v > 0 && k < kAbilityCount; ++k)
+            growth[static_cast<std::size_t>(v)].SetValue(k, DemoGrowthValue(v, k));
     }
     const Bytes levelTable = WriteIndexedTable(levels);
     const Bytes growthTable = WriteIndexedTable(growth);
@@ -114,8 +117,8 @@ Bytes BuildOpeningCameraFile(const CGorvData& root)
         const CFootholdData* const pSeat = root.FindFoothold(pRuler->GetHomeFootholdId());
         const int nHexId = IsValidRecord(pSeat) ? pSeat->GetHexId() : record_ids::kNoHex;
         if (nHexId > record_ids::kMaxHex) continue;
-        cameras[static_cast<std::size_t>(f)].m_values = {nHexId % kMapColumns, nHexId / kMapColumns, kCameraDistance,
-                                                         kCameraAngle};
+        cameras[static_cast<std::size_t>(f)].m_values = {nHexId % kMapColumns, nHexId / kMapColumns,
+                                                         kCameraDistance, kCameraAngle};
     }
     const Bytes table = WriteIndexedTable(cameras);
     if (table.empty()) return {};
@@ -154,16 +157,25 @@ std::string DataMessageText(std::size_t nTable, std::uint32_t nRow)
     case 1:
         if (nRow >= 827 && nRow <= 836) return kFullWidthDigits[nRow - 827];
         switch (nRow) {
-        case 847: return " force";
-        case 848: return " (title)";
-        case 850: return " army";
-        case 851: return kFullWidthMinus;
-        case 1173: return "male";
-        case 1174: return "female";
-        default: return "text " + row;
+        case 847:
+            return " force";
+        case 848:
+            return " (title)";
+        case 850:
+            return " army";
+        case 851:
+            return kFullWidthMinus;
+        case 1173:
+            return "male";
+        case 1174:
+            return "female";
+        default:
+            return "text " + row;
         }
-    case 2: return "table2 " + row;
-    default: return "table3 " + row;
+    case 2:
+        return "table2 " + row;
+    default:
+        return "table3 " + row;
     }
 }
 
@@ -197,7 +209,8 @@ int WriteDemoDataFiles(const std::string& folder, const CGorvData& root, std::st
     for (const char* pszSub : {"0000", "0001_JP", "0010_JP"}) {
         std::error_code error;
         std::filesystem::create_directories(base / pszSub, error);
-        if (error || !std::filesystem::is_directory(base / pszSub)) return fail(base / pszSub, kWriteNoFolder);
+        if (error || !std::filesystem::is_directory(base / pszSub))
+            return fail(base / pszSub, kWriteNoFolder);
     }
     struct SFile {
         const char* m_pszPath;
@@ -212,7 +225,8 @@ int WriteDemoDataFiles(const std::string& folder, const CGorvData& root, std::st
     };
     for (const SFile& file : files) {
         const std::filesystem::path path = base / file.m_pszPath;
-        if (file.m_bytes.empty() || !WriteWholeFile(path.string(), file.m_bytes)) return fail(path, kWriteFileFailed);
+        if (file.m_bytes.empty() || !WriteWholeFile(path.string(), file.m_bytes))
+            return fail(path, kWriteFileFailed);
     }
     return kWriteOk;
 }

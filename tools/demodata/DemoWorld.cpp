@@ -44,14 +44,15 @@ bool IsGateArea(int nAreaId)
 // A stable value 0..99 of a hex, for painting the map.
 int HexNoise(int nColumn, int nRow)
 {
-    const std::uint32_t nHash = static_cast<std::uint32_t>(nColumn) * 73856093u ^
-                                static_cast<std::uint32_t>(nRow) * 19349663u;
+    const std::uint32_t nHash =
+        static_cast<std::uint32_t>(nColumn) * 73856093u ^ static_cast<std::uint32_t>(nRow) * 19349663u;
     return static_cast<int>((nHash ^ (nHash >> 13)) % 100u);
 }
 
 int ForceOfCity(int nCityId)
 {
-    return kDistrictForces[static_cast<std::size_t>(kCityDistricts[static_cast<std::size_t>(nCityId - 1)] - 1)];
+    return kDistrictForces[static_cast<std::size_t>(kCityDistricts[static_cast<std::size_t>(nCityId - 1)] -
+                                                    1)];
 }
 
 // The first district of a force is its main district.
@@ -191,8 +192,8 @@ void BuildMap(CGorvData& root)
         // Neighbours up, right, down and left, each connected both ways.
         const int nColumn = AreaColumn(a);
         const int nRow = AreaRow(a);
-        const int neighbours[] = {AreaAt(nColumn, nRow - 1), AreaAt(nColumn + 1, nRow), AreaAt(nColumn, nRow + 1),
-                                  AreaAt(nColumn - 1, nRow)};
+        const int neighbours[] = {AreaAt(nColumn, nRow - 1), AreaAt(nColumn + 1, nRow),
+                                  AreaAt(nColumn, nRow + 1), AreaAt(nColumn - 1, nRow)};
         int nMask = 0;
         int nSlot = 0;
         for (const int nNeighbour : neighbours) {
@@ -221,8 +222,8 @@ struct SLink {
     int m_nB;
 };
 constexpr SLink kFootholdLinks[] = {
-    {1, 3}, {1, 4}, {3, 4}, {2, 5}, {6, 7}, {7, 8}, {5, 8},
-    {1, 52}, {52, 2}, {4, 52}, {52, 5}, {4, 53}, {53, 7}, {3, 54}, {54, 6},
+    {1, 3},  {1, 4},  {3, 4},  {2, 5},  {6, 7},  {7, 8},  {5, 8},  {1, 52},
+    {52, 2}, {4, 52}, {52, 5}, {4, 53}, {53, 7}, {3, 54}, {54, 6},
 };
 
 void LinkFootholds(CGorvData& root)
@@ -347,7 +348,8 @@ void BuildCityPerson(CGorvData& root, int nPersonId)
     person.SetLikedPerson(0, nFirst + (nIndex + 1) % kPersonsPerCity);
     const int nNextCity = nCity % kCityCount + 1;
     if (ForceOfCity(nNextCity) != nForceId) person.SetDislikedPerson(0, GovernorOfCity(nNextCity));
-    if (nIndex >= kPersonsPerCity - 2) person.SetPartner(nIndex == kPersonsPerCity - 1 ? nPersonId - 1 : nPersonId + 1);
+    if (nIndex >= kPersonsPerCity - 2)
+        person.SetPartner(nIndex == kPersonsPerCity - 1 ? nPersonId - 1 : nPersonId + 1);
     if (nIndex <= 2) person.SetKinGroup(nFirst);
 }
 
@@ -357,7 +359,7 @@ void BuildFreePersons(CGorvData& root)
     struct SFree {
         int m_nPersonId;
         int m_nStatus;
-        int m_nCity;      // home foothold and, unless not yet appeared, location
+        int m_nCity; // home foothold and, unless not yet appeared, location
     };
     const SFree persons[] = {
         {57, person_status::kUnaffiliated, 2},
@@ -379,7 +381,8 @@ void BuildFreePersons(CGorvData& root)
 
 void BuildPersons(CGorvData& root)
 {
-    for (int nPersonId = 1; nPersonId <= kCityCount * kPersonsPerCity; ++nPersonId) BuildCityPerson(root, nPersonId);
+    for (int nPersonId = 1; nPersonId <= kCityCount * kPersonsPerCity; ++nPersonId)
+        BuildCityPerson(root, nPersonId);
     BuildFreePersons(root);
     for (int c = 1; c <= kCityCount; ++c) root.GetCity(c)->SetGovernorId(GovernorOfCity(c));
 }
@@ -428,7 +431,8 @@ int AreaOfHex(int nHexId)
         nRow >= kMapRows - kSeaBorder)
         return 0;
     int nBlockColumn = 0;
-    while (nBlockColumn + 1 < kAreaColumns && nColumn >= BlockStart(nBlockColumn + 1, kAreaColumns)) ++nBlockColumn;
+    while (nBlockColumn + 1 < kAreaColumns && nColumn >= BlockStart(nBlockColumn + 1, kAreaColumns))
+        ++nBlockColumn;
     int nBlockRow = 0;
     while (nBlockRow + 1 < kAreaRows && nRow >= BlockStart(nBlockRow + 1, kAreaRows)) ++nBlockRow;
     return AreaAt(nBlockColumn, nBlockRow);
@@ -463,8 +467,9 @@ int HomeCityOfArea(int nAreaId)
 
 int RulerOfForce(int nForceId)
 {
-    return nForceId >= 1 && nForceId <= kForceCount ? GovernorOfCity(FirstCityOfDistrict(MainDistrictOfForce(nForceId)))
-                                                    : 0;
+    return nForceId >= 1 && nForceId <= kForceCount
+               ? GovernorOfCity(FirstCityOfDistrict(MainDistrictOfForce(nForceId)))
+               : 0;
 }
 
 int GovernorOfCity(int nCityId)
@@ -474,7 +479,8 @@ int GovernorOfCity(int nCityId)
 
 int CityOfPerson(int nPersonId)
 {
-    return nPersonId >= 1 && nPersonId <= kCityCount * kPersonsPerCity ? (nPersonId - 1) / kPersonsPerCity + 1 : 0;
+    return nPersonId >= 1 && nPersonId <= kCityCount * kPersonsPerCity ? (nPersonId - 1) / kPersonsPerCity + 1
+                                                                       : 0;
 }
 
 bool BuildDemoWorld(CGorvData& root)

@@ -63,11 +63,16 @@ private:
         int nIndex = 0;
         person.GetLocation(type, nIndex);
         switch (type) {
-        case ELocationType::City: return IsValidRecord(m_root.GetCity(nIndex));
-        case ELocationType::Gate: return IsValidRecord(m_root.GetGate(nIndex));
-        case ELocationType::Area: return IsValidRecord(m_root.GetArea(nIndex));
-        case ELocationType::ArmyUnit: return IsValidRecord(m_root.GetArmyUnit(nIndex));
-        case ELocationType::None: break;
+        case ELocationType::City:
+            return IsValidRecord(m_root.GetCity(nIndex));
+        case ELocationType::Gate:
+            return IsValidRecord(m_root.GetGate(nIndex));
+        case ELocationType::Area:
+            return IsValidRecord(m_root.GetArea(nIndex));
+        case ELocationType::ArmyUnit:
+            return IsValidRecord(m_root.GetArmyUnit(nIndex));
+        case ELocationType::None:
+            break;
         }
         return false;
     }
@@ -77,15 +82,19 @@ private:
         for (int nSlot = 0; nSlot < CPersonData::kLikedSlots; ++nSlot) {
             for (const int nOther : {person.GetLikedPerson(nSlot), person.GetDislikedPerson(nSlot)}) {
                 if (nOther == 0) continue;
-                if (nOther == nId) Report("person %d: relation slot %d names himself", nId, nSlot);
-                else if (!IsValidPersonId(nOther)) Report("person %d: relation slot %d names no person (%d)", nId, nSlot, nOther);
+                if (nOther == nId)
+                    Report("person %d: relation slot %d names himself", nId, nSlot);
+                else if (!IsValidPersonId(nOther))
+                    Report("person %d: relation slot %d names no person (%d)", nId, nSlot, nOther);
             }
         }
         const int nPartner = person.GetPartner();
         if (nPartner != 0) {
             const CPersonData* const pPartner = m_root.FindPerson(nPartner);
-            if (!IsValidRecord(pPartner)) Report("person %d: partner %d is no person", nId, nPartner);
-            else if (pPartner->GetPartner() != nId) Report("person %d: partner %d is not partnered back", nId, nPartner);
+            if (!IsValidRecord(pPartner))
+                Report("person %d: partner %d is no person", nId, nPartner);
+            else if (pPartner->GetPartner() != nId)
+                Report("person %d: partner %d is not partnered back", nId, nPartner);
         }
         if (person.GetKinGroup() != 0 && !IsValidPersonId(person.GetKinGroup()))
             Report("person %d: kin group head %d is no person", nId, person.GetKinGroup());
@@ -103,7 +112,8 @@ private:
         if (person.GetPolicyId() != 0 && !IsValidRecord(m_root.GetPolicy(person.GetPolicyId())))
             Report("person %d: policy %d is not in use", nId, person.GetPolicyId());
         const int nDoctrine = person.GetDoctrineIdByte();
-        if (nDoctrine != 0 && (nDoctrine > record_ids::kMaxDoctrine || !IsValidRecord(m_root.GetDoctrine(nDoctrine))))
+        if (nDoctrine != 0 &&
+            (nDoctrine > record_ids::kMaxDoctrine || !IsValidRecord(m_root.GetDoctrine(nDoctrine))))
             Report("person %d: doctrine %d is not in use", nId, nDoctrine);
         for (int n = 0; n < kAbilityCount; ++n) {
             if (person.GetAbility(n) > 100) Report("person %d: ability %d above 100", nId, n);
@@ -119,9 +129,11 @@ private:
             return;
         }
         const CFootholdData* const pHome = ValidFoothold(person.GetHomeFootholdId());
-        if (!pHome) Report("person %d: home foothold %d is not in use", nId, person.GetHomeFootholdId());
+        if (!pHome)
+            Report("person %d: home foothold %d is not in use", nId, person.GetHomeFootholdId());
         else if (pHome->GetForceId() != nForceId || pHome->GetDistrictId() != nDistrictId)
-            Report("person %d: home foothold %d is not of his district %d", nId, person.GetHomeFootholdId(), nDistrictId);
+            Report("person %d: home foothold %d is not of his district %d", nId, person.GetHomeFootholdId(),
+                   nDistrictId);
         const CForceData* const pForce = m_root.GetForce(nForceId);
         const bool bRulesForce = pForce->GetRulerWord() == nId;
         if (person.GetStatus() == person_status::kRuler && !bRulesForce)
@@ -142,9 +154,11 @@ private:
             }
             if (m_root.FindPerson(nId) != pPerson)
                 Report("person %d: the id table does not lead to record %d", nId, nPosition);
-            if (pPerson->IsServing()) CheckServing(*pPerson, nId);
+            if (pPerson->IsServing())
+                CheckServing(*pPerson, nId);
             else if (pPerson->GetDistrictId() != 0)
-                Report("person %d: status %d, but in district %d", nId, pPerson->GetStatus(), pPerson->GetDistrictId());
+                Report("person %d: status %d, but in district %d", nId, pPerson->GetStatus(),
+                       pPerson->GetDistrictId());
             const bool bPlaced = pPerson->GetStatus() != person_status::kNotAppeared &&
                                  pPerson->GetStatus() != person_status::kOutOfPlay;
             if (bPlaced && !IsValidPlace(*pPerson))
@@ -160,7 +174,8 @@ private:
             const CForceData* const pForce = m_root.GetForce(f);
             if (!IsValidRecord(pForce)) continue;
             const CPersonData* const pRuler = m_root.FindPerson(pForce->GetRulerWord());
-            if (!IsValidRecord(pRuler) || pRuler->GetStatus() != person_status::kRuler || pRuler->GetForceId() != f)
+            if (!IsValidRecord(pRuler) || pRuler->GetStatus() != person_status::kRuler ||
+                pRuler->GetForceId() != f)
                 Report("force %d: ruler %d is not a ruler of the force", f, pForce->GetRulerWord());
             const int nStrategist = pForce->GetStrategist();
             if (nStrategist != 0) {
@@ -183,7 +198,8 @@ private:
             int nMainDistricts = 0;
             for (int d = 1; d <= record_ids::kMaxDistrict; ++d) {
                 const CDistrictData* const pDistrict = m_root.GetDistrict(d);
-                if (IsValidRecord(pDistrict) && pDistrict->GetForceId() == f && pDistrict->GetKind() == 1) ++nMainDistricts;
+                if (IsValidRecord(pDistrict) && pDistrict->GetForceId() == f && pDistrict->GetKind() == 1)
+                    ++nMainDistricts;
             }
             if (nMainDistricts != 1) Report("force %d: %d main districts", f, nMainDistricts);
         }
@@ -216,14 +232,16 @@ private:
         const int nGovernor = foothold.GetGovernorId();
         if (nGovernor != 0) {
             const CPersonData* const pGovernor = m_root.FindPerson(nGovernor);
-            if (!IsValidRecord(pGovernor) || !pGovernor->IsServing() || pGovernor->GetForceId() != foothold.GetForceId())
+            if (!IsValidRecord(pGovernor) || !pGovernor->IsServing() ||
+                pGovernor->GetForceId() != foothold.GetForceId())
                 Report("%s %d: governor %d does not serve its force", pszKind, nId, nGovernor);
         }
         for (int nSlot = 0; nSlot < CFootholdData::kNeighbourCount; ++nSlot) {
             const int nOther = foothold.GetNeighbour(nSlot);
             if (nOther == 0) continue;
             const CFootholdData* const pOther = ValidFoothold(nOther);
-            if (!pOther || nOther == nFootholdId) Report("%s %d: neighbour %d is not in use", pszKind, nId, nOther);
+            if (!pOther || nOther == nFootholdId)
+                Report("%s %d: neighbour %d is not in use", pszKind, nId, nOther);
             else if (!pOther->HasNeighbourFoothold(nFootholdId))
                 Report("%s %d: neighbour %d does not link back", pszKind, nId, nOther);
         }
@@ -238,14 +256,16 @@ private:
             if (pCity->GetDistrictId() != 0 && ForceOfDistrict(pCity->GetDistrictId()) == 0)
                 Report("city %d: district %d is not in use", c, pCity->GetDistrictId());
             const CStateData* const pState = m_root.GetState(pCity->GetStateId());
-            if (!IsValidRecord(pState)) Report("city %d: state %d is not in use", c, pCity->GetStateId());
+            if (!IsValidRecord(pState))
+                Report("city %d: state %d is not in use", c, pCity->GetStateId());
             else if (!IsValidRecord(m_root.GetRegion(pState->GetRegionId())))
                 Report("state %d: region %d is not in use", pCity->GetStateId(), pState->GetRegionId());
             const CAreaData* const pArea = pCity->GetArea();
             if (IsValidRecord(pArea) && pArea->GetCityId() != c)
                 Report("city %d: stands in area %d of city %d", c, pArea->GetId(), pArea->GetCityId());
             if (IsValidRecord(pArea) && pArea->GetForceId() != pCity->GetForceId())
-                Report("city %d: held by force %d, its hexes by force %d", c, pCity->GetForceId(), pArea->GetForceId());
+                Report("city %d: held by force %d, its hexes by force %d", c, pCity->GetForceId(),
+                       pArea->GetForceId());
         }
     }
 
@@ -266,7 +286,8 @@ private:
             if (!IsValidRecord(m_root.GetCity(pArea->GetHomeCity())))
                 Report("area %d: home city %d is not in use", a, pArea->GetHomeCity());
             if (pArea->GetCityId() != pArea->GetHomeCity())
-                Report("area %d: city %d is not its home city %d", a, pArea->GetCityId(), pArea->GetHomeCity());
+                Report("area %d: city %d is not its home city %d", a, pArea->GetCityId(),
+                       pArea->GetHomeCity());
             const int nCentre = pArea->GetCentreHexId();
             if (nCentre > record_ids::kMaxHex || m_root.GetHex(nCentre)->GetAreaId() != a)
                 Report("area %d: centre hex %d lies outside it", a, nCentre);
@@ -281,8 +302,10 @@ private:
                 bool bBack = false;
                 for (int k = 0; IsValidRecord(pOther) && k < CAreaData::kNeighbourCount; ++k)
                     bBack = bBack || pOther->GetNeighbour(k) == a;
-                if (!IsValidRecord(pOther) || nOther == a) Report("area %d: neighbour %d is not in use", a, nOther);
-                else if (!bBack) Report("area %d: neighbour %d does not link back", a, nOther);
+                if (!IsValidRecord(pOther) || nOther == a)
+                    Report("area %d: neighbour %d is not in use", a, nOther);
+                else if (!bBack)
+                    Report("area %d: neighbour %d does not link back", a, nOther);
             }
         }
     }
@@ -296,11 +319,13 @@ private:
         };
         for (int h = 0; h <= record_ids::kMaxHex; ++h) {
             const CHexData* const pHex = m_root.GetHex(h);
-            if (pHex->GetTerrainId() > record_ids::kMaxTerrain) report("hex %d: terrain %d out of range", h, pHex->GetTerrainId());
+            if (pHex->GetTerrainId() > record_ids::kMaxTerrain)
+                report("hex %d: terrain %d out of range", h, pHex->GetTerrainId());
             const int nAreaId = pHex->GetAreaId();
             const CAreaData* const pArea = m_root.GetArea(nAreaId);
             if (nAreaId == 0) {
-                if (pHex->GetForceId() != 0) report("hex %d: outside every area, owned by force %d", h, pHex->GetForceId());
+                if (pHex->GetForceId() != 0)
+                    report("hex %d: outside every area, owned by force %d", h, pHex->GetForceId());
             } else if (!IsValidRecord(pArea)) {
                 report("hex %d: area %d is not in use", h, nAreaId);
             } else if (pHex->GetForceId() != pArea->GetForceId()) {
@@ -334,11 +359,13 @@ private:
             return;
         }
         for (const GameDate& date : {pWorld->GetStartDate(), pWorld->GetCurrentDate()}) {
-            if (date.m_nMonth < 1 || date.m_nMonth > 12 || date.m_nDay < 1 || date.m_nDay > kGameDaysPerMonth ||
-                date.m_nHour < 0 || date.m_nHour >= kGameHoursPerDay)
-                Report("world: date %d/%d/%d %d:00 is no date", date.m_nYear, date.m_nMonth, date.m_nDay, date.m_nHour);
+            if (date.m_nMonth < 1 || date.m_nMonth > 12 || date.m_nDay < 1 ||
+                date.m_nDay > kGameDaysPerMonth || date.m_nHour < 0 || date.m_nHour >= kGameHoursPerDay)
+                Report("world: date %d/%d/%d %d:00 is no date", date.m_nYear, date.m_nMonth, date.m_nDay,
+                       date.m_nHour);
         }
-        if (IsGameDateBefore(pWorld->GetCurrentDate(), pWorld->GetStartDate())) Report("world: current date before the start");
+        if (IsGameDateBefore(pWorld->GetCurrentDate(), pWorld->GetStartDate()))
+            Report("world: current date before the start");
         const int nPlayer = pWorld->GetPlayerForceId();
         if (nPlayer != 0 && !IsValidRecord(m_root.GetForce(nPlayer)))
             Report("world: player force %d is not in use", nPlayer);

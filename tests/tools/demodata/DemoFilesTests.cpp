@@ -1,6 +1,3 @@
-#include "tools/demodata/DemoFiles.h"
-#include "tools/demodata/DemoWorld.h"
-
 #include "game/data/archive/FieldSerializers.h"
 #include "game/data/world/GorvExpData.h"
 #include "game/data/world/TextNames.h"
@@ -10,6 +7,8 @@
 #include "tests/game/data/WorldTestSupport.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/TempFolder.h"
+#include "tools/demodata/DemoFiles.h"
+#include "tools/demodata/DemoWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +83,8 @@ TEST_F(DemoFiles, ExperienceFileReadsBackThroughTheExperienceTables)
     }
     for (const int nValue : {1, 50, 100}) {
         for (int k = 0; k < kAbilityCount; ++k)
-            EXPECT_EQ(tables.GetGrowth(nValue)->GetValue(k), DemoGrowthValue(nValue, k)) << nValue << "/" << k;
+            EXPECT_EQ(tables.GetGrowth(nValue)->GetValue(k), DemoGrowthValue(nValue, k))
+                << nValue << "/" << k;
     }
     // Thresholds must rise with the value, or abilities would skip values.
     for (int v = 2; v < CGorvExpData::kGrowthCount; ++v)
@@ -98,8 +98,8 @@ TEST_F(DemoFiles, OpeningCameraFileLooksAtEachRulersCity)
     ASSERT_EQ(U32At(file, 0), 1u);
     const std::span<const std::uint8_t> table = PackageEntry(file, 0);
     ArchiveStream stream(0);
-    ASSERT_TRUE(stream.OpenMemory(static_cast<const void*>(table.data()), static_cast<std::uint32_t>(table.size()),
-                                  kArchiveModeRead, false));
+    ASSERT_TRUE(stream.OpenMemory(static_cast<const void*>(table.data()),
+                                  static_cast<std::uint32_t>(table.size()), kArchiveModeRead, false));
     SIndexedTable52 cameras;
     ConstructIndexedTable52(cameras);
     SerializeIndexedTable(std::span<SIndexedQuad, SIndexedTable52::kCount>(cameras.m_entries), stream);
@@ -113,7 +113,8 @@ TEST_F(DemoFiles, OpeningCameraFileLooksAtEachRulersCity)
         EXPECT_EQ(values[2], kCameraDistance);
     }
     for (const int f : {0, kForceCount + 1, 51})
-        EXPECT_EQ(cameras.m_entries[static_cast<std::size_t>(f)].m_values, (std::array<std::int32_t, 4>{})) << f;
+        EXPECT_EQ(cameras.m_entries[static_cast<std::size_t>(f)].m_values, (std::array<std::int32_t, 4>{}))
+            << f;
 }
 
 TEST(DemoMessageFiles, GameMessagesFormatToTheirPlaceholders)
@@ -126,10 +127,17 @@ TEST(DemoMessageFiles, GameMessagesFormatToTheirPlaceholders)
         const char* m_pszText;
     };
     const SCase cases[] = {
-        {0, "message 0"},         {12, "message 12"},       {10010, "message 10010"},
-        {24829, "message 24829"}, {40424, "message 40424"}, {65000, "message 95000"},
-        {14999, "message 14999"}, {15000, ""},              {50000, ""},
-        {69999, "message 99999"}, {95000, "message 95000"},
+        {0, "message 0"},
+        {12, "message 12"},
+        {10010, "message 10010"},
+        {24829, "message 24829"},
+        {40424, "message 40424"},
+        {65000, "message 95000"},
+        {14999, "message 14999"},
+        {15000, ""},
+        {50000, ""},
+        {69999, "message 99999"},
+        {95000, "message 95000"},
     };
     for (const SCase& c : cases) EXPECT_STREQ(manager.FormatMessage(c.m_nId), c.m_pszText) << c.m_nId;
     // A section-0 message read while a later section is current.
@@ -179,8 +187,8 @@ TEST_F(DemoFiles, WrittenSetLoadsThroughTheGameLoaders)
     testsupport::CTempFolder folder;
     std::string failed;
     ASSERT_EQ(WriteDemoDataFiles(folder.Path().string(), Root(), &failed), kWriteOk) << failed;
-    for (const char* pszPath : {kMapFilePath, kExperienceFilePath, kOpeningCameraFilePath, kGameMessageFilePath,
-                                kDataMessageFilePath})
+    for (const char* pszPath : {kMapFilePath, kExperienceFilePath, kOpeningCameraFilePath,
+                                kGameMessageFilePath, kDataMessageFilePath})
         EXPECT_TRUE(std::filesystem::is_regular_file(folder / pszPath)) << pszPath;
     EXPECT_TRUE(std::filesystem::is_directory(folder / "0010_JP"));
     const std::string map = testsupport::CTempFolder::ReadFile(folder / kMapFilePath);

@@ -1,7 +1,6 @@
+#include "tests/game/data/WorldTestSupport.h"
 #include "tools/demodata/DemoWorld.h"
 #include "tools/demodata/WorldCheck.h"
-
-#include "tests/game/data/WorldTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -45,17 +44,23 @@ TEST_F(DemoWorld, PassesTheConsistencyCheck)
 TEST_F(DemoWorld, HoldsTheRecordsItPromises)
 {
     CGorvData& root = Root();
-    EXPECT_EQ(CountValid<CCityData>(record_ids::kMaxCity, [&](int i) { return root.GetCity(i); }), kCityCount);
-    EXPECT_EQ(CountValid<CGateData>(record_ids::kMaxGate, [&](int i) { return root.GetGate(i); }), kGateCount);
-    EXPECT_EQ(CountValid<CForceData>(record_ids::kMaxForce, [&](int i) { return root.GetForce(i); }), kForceCount);
+    EXPECT_EQ(CountValid<CCityData>(record_ids::kMaxCity, [&](int i) { return root.GetCity(i); }),
+              kCityCount);
+    EXPECT_EQ(CountValid<CGateData>(record_ids::kMaxGate, [&](int i) { return root.GetGate(i); }),
+              kGateCount);
+    EXPECT_EQ(CountValid<CForceData>(record_ids::kMaxForce, [&](int i) { return root.GetForce(i); }),
+              kForceCount);
     EXPECT_EQ(CountValid<CDistrictData>(record_ids::kMaxDistrict, [&](int i) { return root.GetDistrict(i); }),
               kDistrictCount);
-    EXPECT_EQ(CountValid<CAreaData>(record_ids::kMaxArea, [&](int i) { return root.GetArea(i); }), kAreaCount);
+    EXPECT_EQ(CountValid<CAreaData>(record_ids::kMaxArea, [&](int i) { return root.GetArea(i); }),
+              kAreaCount);
     // Every region and state record counts as valid; the world names those it uses.
     int nNamedRegions = 0;
-    for (int r = 1; r <= record_ids::kMaxRegion; ++r) nNamedRegions += root.GetRegion(r)->GetName().empty() ? 0 : 1;
+    for (int r = 1; r <= record_ids::kMaxRegion; ++r)
+        nNamedRegions += root.GetRegion(r)->GetName().empty() ? 0 : 1;
     EXPECT_EQ(nNamedRegions, kRegionCount);
-    EXPECT_EQ(CountValid<CItemData>(record_ids::kMaxItem, [&](int i) { return root.GetItem(i); }), kHeldItemCount);
+    EXPECT_EQ(CountValid<CItemData>(record_ids::kMaxItem, [&](int i) { return root.GetItem(i); }),
+              kHeldItemCount);
     EXPECT_EQ(CountValid<CPersonData>(1450, [&](int i) { return root.GetPersonAt(i); }), kPersonCount);
     for (int nPersonId = 1; nPersonId <= kPersonCount; ++nPersonId)
         EXPECT_EQ(root.FindPerson(nPersonId), root.GetPersonAt(nPersonId)) << nPersonId;
@@ -108,16 +113,17 @@ TEST_F(DemoWorld, AreasTileTheMapInsideTheSeaBorder)
         int m_nArea;
     };
     const SCase cases[] = {
-        {0, 0, 0},     {9, 100, 0},   {210, 100, 0}, {100, 219, 0}, // the sea border
-        {10, 10, 1},   {209, 10, 6},  {10, 209, 25}, {209, 209, 30}, // the corner areas
-        {42, 49, 1},   {43, 49, 2},   {42, 50, 7},                   // block edges
+        {0, 0, 0},   {9, 100, 0},  {210, 100, 0}, {100, 219, 0},  // the sea border
+        {10, 10, 1}, {209, 10, 6}, {10, 209, 25}, {209, 209, 30}, // the corner areas
+        {42, 49, 1}, {43, 49, 2},  {42, 50, 7},                   // block edges
     };
     for (const SCase& c : cases) {
         const int nHex = HexAt(c.m_nColumn, c.m_nRow);
         EXPECT_EQ(AreaOfHex(nHex), c.m_nArea) << c.m_nColumn << "," << c.m_nRow;
         EXPECT_EQ(Root().GetHex(nHex)->GetAreaId(), c.m_nArea) << c.m_nColumn << "," << c.m_nRow;
     }
-    for (int c = 1; c <= kCityCount; ++c) EXPECT_EQ(HomeCityOfArea(kCityAreas[static_cast<std::size_t>(c - 1)]), c);
+    for (int c = 1; c <= kCityCount; ++c)
+        EXPECT_EQ(HomeCityOfArea(kCityAreas[static_cast<std::size_t>(c - 1)]), c);
     EXPECT_EQ(AreaOfHex(-1), 0);
     EXPECT_EQ(AreaOfHex(48400), 0);
     EXPECT_EQ(AreaCentreHex(0), record_ids::kNoHex);
@@ -134,7 +140,8 @@ TEST_F(DemoWorld, CheckReportsEachBrokenRule)
     const SCase cases[] = {
         {"city in an unused district", [](CGorvData& r) { r.GetCity(3)->SetDistrictId(9); },
          "city 3: district 9 is not in use"},
-        {"officer moved to another force's district", [](CGorvData& r) { r.GetPersonAt(10)->SetDistrictId(4); },
+        {"officer moved to another force's district",
+         [](CGorvData& r) { r.GetPersonAt(10)->SetDistrictId(4); },
          "person 10: home foothold 2 is not of his district 4"},
         {"force ruled by an officer", [](CGorvData& r) { r.GetForce(2)->SetRuler(9); },
          "force 2: ruler 9 is not a ruler of the force"},
@@ -151,7 +158,8 @@ TEST_F(DemoWorld, CheckReportsEachBrokenRule)
          "city 1: neighbour 8 does not link back"},
         {"relation to nobody", [](CGorvData& r) { r.GetPersonAt(12)->SetLikedPerson(3, 999); },
          "person 12: relation slot 3 names no person (999)"},
-        {"item held by nobody", [](CGorvData& r) { r.GetItem(1)->SetHolderFields(777, CItemData::kHeldByPerson); },
+        {"item held by nobody",
+         [](CGorvData& r) { r.GetItem(1)->SetHolderFields(777, CItemData::kHeldByPerson); },
          "item 1: holder 777 is no person"},
         {"city object off its area's centre", [](CGorvData& r) { r.GetObject(5)->SetHexId(HexAt(12, 12)); },
          "city 5: its object's hex 2652 is not the centre of a valid area"},
@@ -186,11 +194,13 @@ TEST_F(DemoWorld, ComesThroughTheGameRepairUnchanged)
         std::vector<SFoothold> out;
         for (int c = 1; c <= kCityCount; ++c) {
             const CCityData* const p = Root().GetCity(c);
-            out.push_back({p->GetGold(), p->GetFood(), p->GetSoldiers(), p->GetMorale(), p->GetObjectParam()});
+            out.push_back(
+                {p->GetGold(), p->GetFood(), p->GetSoldiers(), p->GetMorale(), p->GetObjectParam()});
         }
         for (int g = 1; g <= kGateCount; ++g) {
             const CGateData* const p = Root().GetGate(g);
-            out.push_back({p->GetGold(), p->GetFood(), p->GetSoldiers(), p->GetMorale(), p->GetObjectParam()});
+            out.push_back(
+                {p->GetGold(), p->GetFood(), p->GetSoldiers(), p->GetMorale(), p->GetObjectParam()});
         }
         return out;
     };
