@@ -485,8 +485,9 @@ int CityOfPerson(int nPersonId)
 
 bool BuildDemoWorld(CGorvData& root)
 {
+    // The root builds its world state and all its pools together, or none.
     CWorldData* const pWorld = root.GetWorldState();
-    if (!pWorld) return false;
+    if (!pWorld || !root.GetHex(0)) return false;
     root.ResetWorld();
     BuildTables(root);
     BuildMap(root);

@@ -96,7 +96,8 @@ int CityOfPerson(int nPersonId);
 
 // Fills the root's pools with the demo world: resets the world, writes every
 // record, then runs the world's rebuild for a new game (person id table,
-// foothold list). False when the root has no world state.
+// foothold list). False, with nothing written, when the root's pools are not
+// built.
 bool BuildDemoWorld(CGorvData& root);
 
 } // namespace demodata

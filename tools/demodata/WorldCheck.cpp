@@ -15,6 +15,10 @@ public:
 
     std::vector<std::string> Run()
     {
+        if (!m_root.GetWorldState() || !m_root.GetHex(0)) {
+            Report("world: the root's pools are not built");
+            return std::move(m_problems);
+        }
         CheckPersons();
         CheckForces();
         CheckDistricts();

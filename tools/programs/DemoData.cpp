@@ -76,13 +76,12 @@ int WriteDataSet(const std::string& folder)
         std::fprintf(stderr, "demodata: cannot write %s\n", failedPath.c_str());
         nResult = 3;
     }
-    // pending: CGRVArchive's WriteDataFile (game/data/archive/GRVArchive.h).
-    // With the demo world in the root, and the current folder set to
-    // `folder` (the archive writes under the game's folder), the fixed data
-    // and the scenario are written here:
-    //   WriteDataFile(folder + "/0010_JP/fixdata.grv", false, false)
-    //   WriteDataFile(folder + "/0010_JP/sceda00.grv", true, true)
-    // each failing the program with 3 when its result is negative.
+    // pending: WriteDataFile (game/data/archive/GRVArchive.h), the
+    // archive's writer of the world in the root. Once it exists, with the
+    // demo world still in the root:
+    //   if (nResult == 0 && WriteDataFile(folder + "/0010_JP/fixdata.grv", false, false) < 0) nResult = 3;
+    //   if (nResult == 0 && WriteDataFile(folder + "/0010_JP/sceda00.grv", true, true) < 0) nResult = 3;
+    // (the fixed data with a plain body, scenario 0 with a compressed one).
     DestroyWorldData();
     return nResult;
 }

@@ -225,6 +225,13 @@ TEST_F(DemoWorld, ComesThroughTheGameRepairUnchanged)
     EXPECT_TRUE(problems.empty()) << Join(problems);
 }
 
+TEST_F(DemoWorld, RootWithoutPoolsIsRefused)
+{
+    CGorvData unbuilt;
+    EXPECT_FALSE(BuildDemoWorld(unbuilt));
+    EXPECT_EQ(CheckWorld(unbuilt), std::vector<std::string>{"world: the root's pools are not built"});
+}
+
 TEST_F(DemoWorld, BuildingAgainReplacesTheWorld)
 {
     Root().GetCity(3)->SetDistrictId(9);
