@@ -7,8 +7,10 @@
 #include "engine/platform/memory/ValueList.h"
 #include "game/app/memory/GameMemoryManager.h"
 #include "game/data/world/GorvData.h"
+#include "game/data/world/WorldFiles.h"
 #include "game/services/baselib/BaseLibLog.h"
 #include "game/services/baselib/GlobalHeap.h"
+#include "game/services/data/DataFiles.h"
 #include "game/services/environment/Environment.h"
 #include "host/MessageBox.h"
 
@@ -57,6 +59,36 @@ void TerminateGameListPools()
     qlib::TerminateSharedListPool();
 }
 
+CGameEngine::CGameEngine() = default;
+
+CGameEngine::~CGameEngine()
+{
+    Stop();
+}
+
+bool CGameEngine::Start()
+{
+    if (m_pEngineContext) return true;
+    if (!m_allocator.Init(kEngineAllocatorBytes, 4)) return false;
+    const vexa::SEngineContextParams params = vexa::MakeEngineContextParams(vexa::MakeApplicationFileServiceConfig());
+    m_pEngineContext = vexa::AcquireEngineContext(&m_allocator, &params);
+    if (!m_pEngineContext || !m_pEngineContext->GetFileService()) {
+        Stop();
+        return false;
+    }
+    m_pFramework = std::make_unique<pelk::CFrameworkContext>(m_pEngineContext);
+    pelk::SetFrameworkContext(m_pFramework.get());
+    return true;
+}
+
+void CGameEngine::Stop()
+{
+    if (m_pFramework) pelk::SetFrameworkContext(nullptr);
+    m_pFramework.reset();
+    if (m_pEngineContext) vexa::ReleaseLocked(m_pEngineContext);
+    m_pEngineContext = nullptr;
+}
+
 CGameStart::CGameStart() = default;
 
 CGameStart::~CGameStart()
@@ -78,21 +110,19 @@ bool CGameStart::Start()
     CEnvironment& environment = GetEnvironment();
     environment.SaveOrLoadConfiguration(false);
 
-    if (!m_engineAllocator.Init(kEngineAllocatorBytes, 4)) return Fail("engine memory");
-    const vexa::SEngineContextParams params = vexa::MakeEngineContextParams(vexa::MakeApplicationFileServiceConfig());
-    m_pEngineContext = vexa::AcquireEngineContext(&m_engineAllocator, &params);
-    if (!m_pEngineContext || !m_pEngineContext->GetFileService()) return Fail("engine context and file service");
-    m_pFramework = std::make_unique<pelk::CFrameworkContext>(m_pEngineContext);
-    pelk::SetFrameworkContext(m_pFramework.get());
+    if (!m_engine.Start()) return Fail("the engine and its file service");
+    m_bEngine = true;
 
-    if (!InitializeGameListPools(GetGameMemoryManager().GetDataAllocator())) return Fail("list pools");
+    if (!InitializeGameListPools(GetGameMemoryManager().GetDataAllocator())) return Fail("the list pools");
     m_bListPools = true;
 
     // With the file service running, the options file can be read.
     environment.LoadConfiguration();
     environment.DumpEnvironment();
 
-    if (!CreateWorldData()) return Fail("world data");
+    if (!CreateDataFileLoader()) return Fail("the data file loader");
+    m_bDataFiles = true;
+    if (!CreateWorldData()) return Fail("the world data");
     m_bWorld = true;
     return true;
 }
@@ -101,12 +131,30 @@ void CGameStart::Stop()
 {
     if (m_bWorld) DestroyWorldData();
     m_bWorld = false;
+    if (m_bDataFiles) DestroyDataFileLoader();
+    m_bDataFiles = false;
     if (m_bListPools) TerminateGameListPools();
     m_bListPools = false;
-    if (m_pFramework) pelk::SetFrameworkContext(nullptr);
-    m_pFramework.reset();
-    if (m_pEngineContext) vexa::ReleaseLocked(m_pEngineContext);
-    m_pEngineContext = nullptr;
+    if (m_bEngine) m_engine.Stop();
+    m_bEngine = false;
+}
+
+bool LoadStartingWorld(int nScenario, baselib::CBaseLibLog& log)
+{
+    CGorvData* const pRoot = GetGorvData();
+    if (pRoot && pRoot->LoadScenario(nScenario)) {
+        LogWorldSummary(*pRoot, log);
+        return true;
+    }
+    // The scenario is the file a load cannot go without; a missing fixed
+    // data file was logged by the load and leaves the records at their
+    // defaults.
+    const std::string text = "The game data could not be loaded from \"" + GetScenarioPath(nScenario) + "\".";
+    log.AddLine(text);
+    log.AddLine("\n");
+    log.Flush();
+    host::ShowMessageBox(text, "GORV_DEMO_JP", host::kMbOk | host::kMbIconError);
+    return false;
 }
 
 void LogWorldSummary(CGorvData& root, baselib::CBaseLibLog& log)

@@ -24,6 +24,28 @@ namespace vexa {
 class EngineContext;
 }
 
+// The engine as the game runs it: an engine context with the application's
+// file service (its current directory is the process's current folder when
+// it starts) fronted by a framework context. The demo data writer starts the
+// same engine to write its archive files.
+class CGameEngine {
+public:
+    CGameEngine();
+    ~CGameEngine();
+    CGameEngine(const CGameEngine&) = delete;
+    CGameEngine& operator=(const CGameEngine&) = delete;
+
+    // False when the engine memory, the context or its file service cannot
+    // be had; nothing is left started then.
+    bool Start();
+    void Stop();
+
+private:
+    vexa::CContextLockedMallocAllocator m_allocator;
+    vexa::EngineContext* m_pEngineContext = nullptr;
+    std::unique_ptr<pelk::CFrameworkContext> m_pFramework;
+};
+
 class CGameStart {
 public:
     CGameStart();
@@ -40,10 +62,10 @@ public:
 private:
     bool Fail(const char* pszStep);
 
-    vexa::CContextLockedMallocAllocator m_engineAllocator;
-    vexa::EngineContext* m_pEngineContext = nullptr;
-    std::unique_ptr<pelk::CFrameworkContext> m_pFramework;
+    CGameEngine m_engine;
+    bool m_bEngine = false;
     bool m_bListPools = false;
+    bool m_bDataFiles = false;
     bool m_bWorld = false;
     std::string m_failure;
 };

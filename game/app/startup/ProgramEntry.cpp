@@ -49,7 +49,7 @@ int RunApplication()
         host::ShowMessageBox(text, "GORV_DEMO_JP", host::kMbOk | host::kMbIconError);
         return -1;
     }
-    return 0;
+    return LoadStartingWorld(0, baselib::GetBaseLibLog()) ? 0 : -1;
 }
 
 void SetBootPath()

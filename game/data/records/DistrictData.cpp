@@ -203,6 +203,11 @@ int CStateData::GetId() const
     return PoolPositionOf(this);
 }
 
+void CStateData::SetRegionId(int nRegionId)
+{
+    m_nRegionId = static_cast<std::uint8_t>(std::clamp(nRegionId, 0, record_ids::kMaxRegion));
+}
+
 bool CStateData::SerializeState(ArchiveStream& stream)
 {
     if (!stream.IsScenario()) stream.Serialize(m_nStateValue); // u8

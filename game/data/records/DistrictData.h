@@ -85,9 +85,13 @@ public:
     void Reset() { *this = CStateData(); }
 
     std::string_view GetName() const { return FieldText(m_szName); }
+    void SetName(std::string_view text) { SetFieldText(m_szName, text); }
     std::string_view GetReading() const { return FieldText(m_szReading); }
+    void SetReading(std::string_view text) { SetFieldText(m_szReading, text); }
     int GetStateByte(int nIndex) const;
     int GetRegionId() const { return m_nRegionId; }
+    // Stores the region clamped to 0..11.
+    void SetRegionId(int nRegionId);
     int GetStateValue() const { return m_nStateValue; }
     void SetStateValue(int nValue) { m_nStateValue = static_cast<std::uint8_t>(nValue); }
 
@@ -108,7 +112,9 @@ public:
     void Reset() { *this = CRegionData(); }
 
     std::string_view GetName() const { return FieldText(m_szName); }
+    void SetName(std::string_view text) { SetFieldText(m_szName, text); }
     std::string_view GetReading() const { return FieldText(m_szReading); }
+    void SetReading(std::string_view text) { SetFieldText(m_szReading, text); }
 
 private:
     TextField<5> m_szName{};

@@ -557,6 +557,11 @@ int CCityData::GetId() const
     return PoolPositionOf(this);
 }
 
+void CCityData::SetStateId(int nStateId)
+{
+    m_nStateId = static_cast<std::uint8_t>(std::clamp(nStateId, 0, record_ids::kMaxState));
+}
+
 void CCityData::Reset()
 {
     CFootholdData::Reset();

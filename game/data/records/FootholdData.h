@@ -255,6 +255,8 @@ public:
     int GetSecondPostHolder() const { return m_nSecondPost; }
     void SetSecondPostHolder(int nPersonId) { m_nSecondPost = static_cast<std::uint16_t>(nPersonId); }
     int GetStateId() const { return m_nStateId; }
+    // Stores the state clamped to 0..22.
+    void SetStateId(int nStateId);
     int GetFirstPostCounter() const { return m_nFirstPostCounter; }
     void SetFirstPostCounter(int nValue) { m_nFirstPostCounter = static_cast<std::uint8_t>(nValue); }
 

@@ -903,6 +903,11 @@ void CPersonData::SetFaceNumber(int nValue)
     m_nFaceNumber = ClampTo<std::uint16_t>(nValue, 0, 65535);
 }
 
+void CPersonData::SetGender(int nGender)
+{
+    m_nGender = static_cast<std::uint8_t>(nGender == 1 ? 1 : 0);
+}
+
 void CPersonData::SetAttachment(int nValue)
 {
     m_nAttachment = ClampTo<std::uint8_t>(nValue, 0, 100);

@@ -249,7 +249,8 @@ public:
     int GetFaceNumber() const { return m_nFaceNumber; }
     void SetFaceNumber(int nValue);
     int GetGender() const { return m_nGender; }
-    void SetGender(int nGender) { m_nGender = static_cast<std::uint8_t>(nGender); }
+    // 0 or 1; any other value stores 0.
+    void SetGender(int nGender);
     int GetAttachment() const { return m_nAttachment; }
     void SetAttachment(int nValue);
     int GetByteD() const { return m_nByteD; }
