@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs the game program the way a player does, from a folder of its own:
+#   GameProgramTests.sh <game program> <demodata program> loads-demo-world
+#     with the demo data set beside it, the program logs its boot path and
+#     the loaded world's summary and exits with 0;
+#   GameProgramTests.sh <game program> <demodata program> no-data
+#     with no data beside it, it names the scenario file it could not load
+#     and exits with an error.
+set -euo pipefail
+game="$1" demodata="$2" case="$3"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DOCUMENTS_DIR="$work/home/Documents"
+mkdir -p "$work/game" "$HOME"
+cp "$game" "$work/game/"
+program="$work/game/$(basename "$game")"
+
+case "$case" in
+loads-demo-world)
+  "$demodata" "$work/game" >/dev/null
+  out="$(cd / && "$program" 2>&1)"
+  grep -qxF "boot_path:$work/game" <<<"$out"
+  grep -qx "world: date 200/1/1, player force 0" <<<"$out"
+  grep -qx "forces: 4, footholds: 11 (cities 8, gates 3), persons in play: 59, army units: 0" <<<"$out"
+  ;;
+no-data)
+  if out="$(cd / && "$program" 2>&1)"; then
+    echo "the program succeeded without its data" >&2
+    exit 1
+  fi
+  grep -qF "could not be loaded from \"$work/game/0010_JP/sceda00.grv\"" <<<"$out"
+  ;;
+*)
+  echo "unknown case $case" >&2
+  exit 2
+  ;;
+esac
