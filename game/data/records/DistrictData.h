@@ -9,11 +9,35 @@
 #include <cstdint>
 #include <string_view>
 
+class CDistrictArmyUnitIterator;
+class CDistrictCityIterator;
+class CDistrictCmdActionIterator;
+class CDistrictFootholdIterator;
+class CDistrictPersonIterator;
+class CDistrictTroopsIterator;
+template <class TIterator> class CRelationRange;
+
 class CFootholdData;
 class CPersonData;
 
 class CDistrictData : public CBasicRecord {
 public:
+    // The begin and end of the walk over what this record owns (see
+    // RelationIterators.h).
+    void BeginArmyUnits(CDistrictArmyUnitIterator& iterator) const;
+    void EndArmyUnits(CDistrictArmyUnitIterator& iterator) const;
+    void BeginCities(CDistrictCityIterator& iterator) const;
+    void EndCities(CDistrictCityIterator& iterator) const;
+    void BeginFootholds(CDistrictFootholdIterator& iterator) const;
+    void EndFootholds(CDistrictFootholdIterator& iterator) const;
+    void BeginPersons(CDistrictPersonIterator& iterator, int nFilterValue = 0) const;
+    void EndPersons(CDistrictPersonIterator& iterator, int nFilterValue = 0) const;
+    void BeginTroops(CDistrictTroopsIterator& iterator) const;
+    void EndTroops(CDistrictTroopsIterator& iterator) const;
+    void BeginCmdActions(CDistrictCmdActionIterator& iterator) const;
+    void EndCmdActions(CDistrictCmdActionIterator& iterator) const;
+    CRelationRange<CDistrictPersonIterator> GetPersonRange(int nFilterValue = 0) const;
+
     static constexpr int kMaxPoints = 200;
     static constexpr std::uint32_t kResetMask = 0x7FFFFFFF;
 

@@ -13,6 +13,11 @@
 #include <cstdint>
 #include <string_view>
 
+class CCityAreaIterator;
+class CFootholdArmyUnitIterator;
+class CFootholdPersonIterator;
+template <class TIterator> class CRelationRange;
+
 class CAreaData;
 class CArmyUnitData;
 class CCityData;
@@ -32,6 +37,14 @@ struct STradeAmounts {
 
 class CFootholdData : public CBasicRecord {
 public:
+    // The begin and end of the walk over what this record owns (see
+    // RelationIterators.h).
+    void BeginArmyUnits(CFootholdArmyUnitIterator& iterator) const;
+    void EndArmyUnits(CFootholdArmyUnitIterator& iterator) const;
+    void BeginPersons(CFootholdPersonIterator& iterator, int nFilterValue = 0) const;
+    void EndPersons(CFootholdPersonIterator& iterator, int nFilterValue = 0) const;
+    CRelationRange<CFootholdPersonIterator> GetPersonRange(int nFilterValue = 0) const;
+
     static constexpr int kNeighbourCount = 10;
     static constexpr int kStatusCount = 3;
     static constexpr int kResetMorale = 100;
@@ -228,6 +241,11 @@ private:
 
 class CCityData : public CFootholdData {
 public:
+    // The begin and end of the walk over what this record owns (see
+    // RelationIterators.h).
+    void BeginAreas(CCityAreaIterator& iterator) const;
+    void EndAreas(CCityAreaIterator& iterator) const;
+
     static constexpr int kMonthlyValueCount = 31;
     static constexpr int kResetExchangeRate = 10;
 

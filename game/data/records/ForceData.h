@@ -14,6 +14,14 @@
 #include <cstdint>
 #include <string_view>
 
+class CForceAreaIterator;
+class CForceArmyUnitIterator;
+class CForceCityIterator;
+class CForceDistrictIterator;
+class CForceFootholdIterator;
+class CForcePersonIterator;
+template <class TIterator> class CRelationRange;
+
 class CDistrictData;
 class CDoctrineData;
 class CFootholdData;
@@ -25,6 +33,23 @@ inline constexpr int kForceZeroRulerId = 5014;
 
 class CForceData : public CBasicRecord {
 public:
+    // The begin and end of the walk over what this record owns (see
+    // RelationIterators.h).
+    void BeginAreas(CForceAreaIterator& iterator) const;
+    void EndAreas(CForceAreaIterator& iterator) const;
+    void BeginArmyUnits(CForceArmyUnitIterator& iterator) const;
+    void EndArmyUnits(CForceArmyUnitIterator& iterator) const;
+    void BeginCities(CForceCityIterator& iterator) const;
+    void EndCities(CForceCityIterator& iterator) const;
+    void BeginFootholds(CForceFootholdIterator& iterator) const;
+    void EndFootholds(CForceFootholdIterator& iterator) const;
+    void BeginDistricts(CForceDistrictIterator& iterator) const;
+    void EndDistricts(CForceDistrictIterator& iterator) const;
+    void BeginPersons(CForcePersonIterator& iterator, int nFilterValue = 0) const;
+    void EndPersons(CForcePersonIterator& iterator, int nFilterValue = 0) const;
+    CRelationRange<CForceCityIterator> GetCityRange() const;
+    CRelationRange<CForcePersonIterator> GetPersonRange(int nFilterValue = 0) const;
+
     static constexpr int kForceCount = 52;
     static constexpr int kGroupCount = kForceGroupCount;
     static constexpr int kGroupSlots = 7;

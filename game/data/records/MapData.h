@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
+class CAreaHexIterator;
+
 class CAreaData;
 class CArmyUnitData;
 class CCityData;
@@ -101,6 +103,11 @@ private:
 
 class CAreaData : public CBasicRecord {
 public:
+    // The begin and end of the walk over what this record owns (see
+    // RelationIterators.h).
+    void BeginHexes(CAreaHexIterator& iterator) const;
+    void EndHexes(CAreaHexIterator& iterator) const;
+
     static constexpr int kNeighbourCount = 8;
     static constexpr int kValueCap = 1000;
 

@@ -223,3 +223,184 @@ bool CPersonItemIterator::Accepts(const CItemData& item) const
 {
     return item.GetHolderPerson() == GetKey();
 }
+
+// The owners' builders of their iterators.
+void CAreaData::BeginHexes(CAreaHexIterator& iterator) const
+{
+    iterator = CAreaHexIterator::BeginAt(*this);
+}
+
+void CAreaData::EndHexes(CAreaHexIterator& iterator) const
+{
+    iterator = CAreaHexIterator::EndAt(*this);
+}
+
+void CCityData::BeginAreas(CCityAreaIterator& iterator) const
+{
+    iterator = CCityAreaIterator::BeginAt(*this);
+}
+
+void CCityData::EndAreas(CCityAreaIterator& iterator) const
+{
+    iterator = CCityAreaIterator::EndAt(*this);
+}
+
+void CForceData::BeginAreas(CForceAreaIterator& iterator) const
+{
+    iterator = CForceAreaIterator::BeginAt(*this);
+}
+
+void CForceData::EndAreas(CForceAreaIterator& iterator) const
+{
+    iterator = CForceAreaIterator::EndAt(*this);
+}
+
+void CForceData::BeginArmyUnits(CForceArmyUnitIterator& iterator) const
+{
+    iterator = CForceArmyUnitIterator::BeginAt(*this);
+}
+
+void CForceData::EndArmyUnits(CForceArmyUnitIterator& iterator) const
+{
+    iterator = CForceArmyUnitIterator::EndAt(*this);
+}
+
+void CForceData::BeginCities(CForceCityIterator& iterator) const
+{
+    iterator = CForceCityIterator::BeginAt(*this);
+}
+
+void CForceData::EndCities(CForceCityIterator& iterator) const
+{
+    iterator = CForceCityIterator::EndAt(*this);
+}
+
+void CForceData::BeginFootholds(CForceFootholdIterator& iterator) const
+{
+    iterator = CForceFootholdIterator::BeginAt(*this);
+}
+
+void CForceData::EndFootholds(CForceFootholdIterator& iterator) const
+{
+    iterator = CForceFootholdIterator::EndAt(*this);
+}
+
+void CForceData::BeginDistricts(CForceDistrictIterator& iterator) const
+{
+    iterator = CForceDistrictIterator::BeginAt(*this);
+}
+
+void CForceData::EndDistricts(CForceDistrictIterator& iterator) const
+{
+    iterator = CForceDistrictIterator::EndAt(*this);
+}
+
+void CForceData::BeginPersons(CForcePersonIterator& iterator, int nFilterValue) const
+{
+    iterator = CForcePersonIterator::BeginAt(*this, nFilterValue);
+}
+
+void CForceData::EndPersons(CForcePersonIterator& iterator, int nFilterValue) const
+{
+    iterator = CForcePersonIterator::EndAt(*this, nFilterValue);
+}
+
+CRelationRange<CForceCityIterator> CForceData::GetCityRange() const
+{
+    return CForceCityIterator::RangeOf(*this);
+}
+
+CRelationRange<CForcePersonIterator> CForceData::GetPersonRange(int nFilterValue) const
+{
+    return CForcePersonIterator::RangeOf(*this, nFilterValue);
+}
+
+void CDistrictData::BeginArmyUnits(CDistrictArmyUnitIterator& iterator) const
+{
+    iterator = CDistrictArmyUnitIterator::BeginAt(*this);
+}
+
+void CDistrictData::EndArmyUnits(CDistrictArmyUnitIterator& iterator) const
+{
+    iterator = CDistrictArmyUnitIterator::EndAt(*this);
+}
+
+void CDistrictData::BeginCities(CDistrictCityIterator& iterator) const
+{
+    iterator = CDistrictCityIterator::BeginAt(*this);
+}
+
+void CDistrictData::EndCities(CDistrictCityIterator& iterator) const
+{
+    iterator = CDistrictCityIterator::EndAt(*this);
+}
+
+void CDistrictData::BeginFootholds(CDistrictFootholdIterator& iterator) const
+{
+    iterator = CDistrictFootholdIterator::BeginAt(*this);
+}
+
+void CDistrictData::EndFootholds(CDistrictFootholdIterator& iterator) const
+{
+    iterator = CDistrictFootholdIterator::EndAt(*this);
+}
+
+void CDistrictData::BeginPersons(CDistrictPersonIterator& iterator, int nFilterValue) const
+{
+    iterator = CDistrictPersonIterator::BeginAt(*this, nFilterValue);
+}
+
+void CDistrictData::EndPersons(CDistrictPersonIterator& iterator, int nFilterValue) const
+{
+    iterator = CDistrictPersonIterator::EndAt(*this, nFilterValue);
+}
+
+void CDistrictData::BeginTroops(CDistrictTroopsIterator& iterator) const
+{
+    iterator = CDistrictTroopsIterator::BeginAt(*this);
+}
+
+void CDistrictData::EndTroops(CDistrictTroopsIterator& iterator) const
+{
+    iterator = CDistrictTroopsIterator::EndAt(*this);
+}
+
+void CDistrictData::BeginCmdActions(CDistrictCmdActionIterator& iterator) const
+{
+    iterator = CDistrictCmdActionIterator::BeginAt(*this);
+}
+
+void CDistrictData::EndCmdActions(CDistrictCmdActionIterator& iterator) const
+{
+    iterator = CDistrictCmdActionIterator::EndAt(*this);
+}
+
+CRelationRange<CDistrictPersonIterator> CDistrictData::GetPersonRange(int nFilterValue) const
+{
+    return CDistrictPersonIterator::RangeOf(*this, nFilterValue);
+}
+
+void CFootholdData::BeginArmyUnits(CFootholdArmyUnitIterator& iterator) const
+{
+    iterator = CFootholdArmyUnitIterator::BeginAt(*this);
+}
+
+void CFootholdData::EndArmyUnits(CFootholdArmyUnitIterator& iterator) const
+{
+    iterator = CFootholdArmyUnitIterator::EndAt(*this);
+}
+
+void CFootholdData::BeginPersons(CFootholdPersonIterator& iterator, int nFilterValue) const
+{
+    iterator = CFootholdPersonIterator::BeginAt(*this, nFilterValue);
+}
+
+void CFootholdData::EndPersons(CFootholdPersonIterator& iterator, int nFilterValue) const
+{
+    iterator = CFootholdPersonIterator::EndAt(*this, nFilterValue);
+}
+
+CRelationRange<CFootholdPersonIterator> CFootholdData::GetPersonRange(int nFilterValue) const
+{
+    return CFootholdPersonIterator::RangeOf(*this, nFilterValue);
+}

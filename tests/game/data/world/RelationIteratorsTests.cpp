@@ -173,6 +173,38 @@ TEST_F(CRelationTest, ListWalksFollowTheListOrder)
     EXPECT_EQ(*collected.begin(), root.GetPersonAt(1));
 }
 
+// The owners' own builders give the same walks as the iterators' builders
+// by key, the filter value included.
+TEST_F(CRelationTest, OwnersBuildTheWalksOfWhatTheyOwn)
+{
+    CGorvData& root = Root();
+    const CForceData& force = *root.GetForce(4);
+    CForceCityIterator cityBegin;
+    CForceCityIterator cityEnd;
+    force.BeginCities(cityBegin);
+    force.EndCities(cityEnd);
+    EXPECT_EQ(Yield(CRelationRange(cityBegin, cityEnd)), Yield(CForceCityIterator::RangeOfKey(4)));
+    EXPECT_EQ(Yield(force.GetCityRange()), Yield(CForceCityIterator::RangeOfKey(4)));
+    EXPECT_EQ(Yield(force.GetPersonRange(0)), Yield(CForcePersonIterator::RangeOfKey(4, 0)));
+
+    CDistrictPersonIterator personBegin;
+    CDistrictPersonIterator personEnd;
+    root.GetDistrict(2)->BeginPersons(personBegin, 4);
+    root.GetDistrict(2)->EndPersons(personEnd, 4);
+    EXPECT_EQ(Yield(CRelationRange(personBegin, personEnd)), Yield(CDistrictPersonIterator::RangeOfKey(2, 4)));
+
+    CAreaHexIterator hexBegin;
+    CAreaHexIterator hexEnd;
+    root.GetArea(7)->BeginHexes(hexBegin);
+    root.GetArea(7)->EndHexes(hexEnd);
+    EXPECT_EQ(CountRange(CRelationRange(hexBegin, hexEnd)), 3);
+
+    // A gate's builders key on its foothold id, not its pool position.
+    CFootholdPersonIterator gateBegin;
+    root.GetGate(1)->BeginPersons(gateBegin);
+    EXPECT_EQ(gateBegin.GetKey(), 52);
+}
+
 TEST_F(CRelationTest, AGateCountsInItsDerivedDistrict)
 {
     CGorvData& root = Root();
