@@ -362,6 +362,13 @@ void MoveCmdActionToEnded(CCmdAction* pAction)
     if (pBook && pAction) pBook->MoveToEnded(pAction);
 }
 
+void FinishAndRegister(CCmdAction* pAction)
+{
+    if (!pAction) return;
+    pAction->Finish();
+    pAction->Register();
+}
+
 // --- Music ---
 
 void ReturnToMainGameMusic()

@@ -86,9 +86,17 @@ bool SendOrderMembersToFoothold(const CCmdAction* pAction, CFootholdData* pFooth
 // Marks every member of the order as having acted; a member governing his
 // home foothold has its governor chosen again.
 void MarkOrderMembersActed(const CCmdAction* pAction);
-// pending: CCmdAction::MoveToEnded. The order moves from the order book's
-// active list to its ended list.
+// The order moves from the order book's active list to its ended list.
 void MoveCmdActionToEnded(CCmdAction* pAction);
+// Ends the order and registers it as ended (its Finish, then its Register);
+// nothing for null.
+void FinishAndRegister(CCmdAction* pAction);
+// Stores "none" in a node out-value, the counterpart of
+// CWorldData::GetFirstListedForceNode for a caller that found nothing.
+template <class TNode> void ClearOutPointer(TNode*& pOut)
+{
+    pOut = nullptr;
+}
 
 // --- Music ---
 // When the main game state exists: its return flag is set and the music

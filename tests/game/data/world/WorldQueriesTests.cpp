@@ -163,8 +163,11 @@ TEST_F(CWorldQueryTest, ListedPersonsAndForcesResolveByTheirRules)
     ASSERT_EQ(World().CollectListedForces(forces), 2);
     EXPECT_EQ(*forces.begin(), Root().GetForce(9));
     EXPECT_EQ(forces.GetLast(), Root().GetForce(0));
-    ASSERT_NE(World().GetFirstListedForceNode(), nullptr);
-    EXPECT_EQ(World().GetFirstListedForceNode()->value, 9);
+    auto* pNode = World().GetFirstListedForceNode();
+    ASSERT_NE(pNode, nullptr);
+    EXPECT_EQ(pNode->value, 9);
+    ClearOutPointer(pNode);
+    EXPECT_EQ(pNode, nullptr);
 }
 
 // --- Gates and game state ---
@@ -497,6 +500,18 @@ TEST_F(CWorldQueryTest, AnOrderMovesToTheEndedList)
     CCmdAction* const pAction = GameNew<CCmdAction>();
     ASSERT_TRUE(book.Accept(pAction));
     MoveCmdActionToEnded(pAction);
+    EXPECT_TRUE(book.GetActiveList().IsEmpty());
+    EXPECT_EQ(book.GetEndedList().GetLast(), pAction);
+}
+
+TEST_F(CWorldQueryTest, AFinishedOrderIsRegisteredAsEnded)
+{
+    Root().ResetWorld();
+    OrderBook& book = *Root().GetOrderBook();
+    CCmdAction* const pAction = GameNew<CCmdAction>();
+    ASSERT_TRUE(book.Accept(pAction));
+    FinishAndRegister(pAction);
+    FinishAndRegister(nullptr);
     EXPECT_TRUE(book.GetActiveList().IsEmpty());
     EXPECT_EQ(book.GetEndedList().GetLast(), pAction);
 }
