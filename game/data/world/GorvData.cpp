@@ -5,6 +5,7 @@
 
 #include "game/ai/AiManager.h"
 #include "game/app/memory/GameMemoryManager.h"
+#include "game/data/world/AchievementWorld.h"
 #include "game/data/world/MessageParamFields.h"
 #include "game/data/world/RelationIterators.h"
 #include "game/map/UnitManager.h"
@@ -1022,6 +1023,7 @@ bool CreateWorldData()
     SetRandomWorldStateQuery(&QueryRandomWorldState);
     SetPersonCustomNameSource(&GetPersonCustomName);
     SetMessageRecordFields(&GetWorldMessageParamFields());
+    SetAchievementWorld(&GetWorldAchievementQueries());
     return true;
 }
 
@@ -1031,6 +1033,7 @@ void DestroyWorldData()
         SetRandomWorldStateQuery(nullptr);
         SetPersonCustomNameSource(nullptr);
         SetMessageRecordFields(nullptr);
+        SetAchievementWorld(nullptr);
     }
     // The records still reach the root while it is torn down.
     GameDelete(g_pGorvData);

@@ -119,10 +119,8 @@ public:
 };
 
 // Installs the world's answers (null: no world); returns the previous one.
-// pending: the world data root installs its queries (the gate of
-// AreAchievementsAllowed, the player's force, its items, areas, persons,
-// doctrine and area levels) once its records are built. Until then there is
-// no world: the gate stands open and the player's force is not valid.
+// The world data root installs its queries while it exists; without a world
+// the gate stands open and the player's force is not valid.
 IAchievementWorld* SetAchievementWorld(IAchievementWorld* pWorld);
 IAchievementWorld* GetAchievementWorld();
 // The achievement gate as the installed world reports it; open when no
