@@ -30,31 +30,6 @@ std::int32_t Option(int nOption)
     return GetEnvironmentValue(GetEnvironment().GetSettings(), nOption);
 }
 
-// pending: CWorldData::GetTitle and the getter of the world value that
-// follows the current date. Both lie at fixed places of the world state's
-// stored leading part (title bytes 0..16, the value an int32 at byte 43),
-// which is read back from a scenario-form image of it.
-struct SWorldSummary {
-    TextField<17> m_szTitle{};
-    std::int32_t m_nValueAfterDate = 0;
-};
-
-SWorldSummary ReadWorldSummary(CWorldData& world)
-{
-    constexpr std::size_t kValueOffset = 17 + 4 + 2 + 5 + 4 + 5 + 5; // title .. current date
-    SWorldSummary summary;
-    std::array<std::uint8_t, 256> image{};
-    ArchiveStream stream(kArchiveDataVersion);
-    if (!stream.OpenMemory(static_cast<void*>(image.data()), static_cast<std::uint32_t>(image.size()),
-                           kArchiveModeWrite, true))
-        return summary;
-    world.SerializeState(stream);
-    if (stream.GetErrorCount() != 0 || stream.GetPosition() < kValueOffset + 4) return summary;
-    std::memcpy(summary.m_szTitle.data(), image.data(), summary.m_szTitle.size());
-    std::memcpy(&summary.m_nValueAfterDate, image.data() + kValueOffset, sizeof(summary.m_nValueAfterDate));
-    return summary;
-}
-
 std::int32_t DayCount(const GameDate& date)
 {
     return date.m_nYear * kGameDaysPerYear + date.m_nMonth * kGameDaysPerMonth + date.m_nDay;
@@ -106,8 +81,7 @@ void BuildSaveHeader(CGRVArchive::SaveDataHeader& header, const CGRVArchive& arc
     // 2, 3. Clock, magic, title, comment and ruler name.
     header.m_saveTime = GetArchiveLocalTime();
     SetFieldText(header.m_szMagic, kArchiveMagicText);
-    const SWorldSummary summary = ReadWorldSummary(*pWorld);
-    header.m_szTitle = summary.m_szTitle;
+    header.m_szTitle = pWorld->GetTitle();
     SetFieldText(header.m_szComment, archive.GetComment());
     // A name that fills the field keeps no terminator; the readers bound it.
     if (bRuler) SetFieldText(header.m_szRulerName, pRuler->GetFullName());
@@ -120,7 +94,7 @@ void BuildSaveHeader(CGRVArchive::SaveDataHeader& header, const CGRVArchive& arc
     header.m_nStartYear = static_cast<std::uint16_t>(start.m_nYear);
     header.m_nStartMonth = static_cast<std::uint8_t>(start.m_nMonth);
     header.m_nStartDay = static_cast<std::uint8_t>(start.m_nDay);
-    header.m_nWorldValue = LowByte(summary.m_nValueAfterDate);
+    header.m_nWorldValue = LowByte(pWorld->GetValueC());
     header.m_nOption5 = LowByte(Option(5));
     header.m_nVersion = kSaveHeaderVersion;
     header.m_nCompressed = 1;

@@ -126,6 +126,11 @@ public:
     int GetListedPersonId(int n) const;
     std::int32_t GetListedValue(int n) const;
     void SetListedPerson(int n, int nPersonId, std::int32_t nValue);
+    // The world's title, as the save header shows it.
+    const TextField<17>& GetTitle() const { return m_szTitle; }
+    // The first value after the current date (the save header keeps its low
+    // byte).
+    std::int32_t GetValueC() const { return m_nValueC; }
     std::int32_t GetValueE() const { return m_nValueE; }
     void SetValueE(std::int32_t nValue) { m_nValueE = nValue; }
     // A non-zero word here keeps achievements from unlocking for this game
