@@ -6,7 +6,6 @@
 #include "game/services/baselib/DateTime.h"
 #include "game/services/environment/Environment.h"
 
-#include <cstring>
 #include <string_view>
 
 namespace {
