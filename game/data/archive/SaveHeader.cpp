@@ -6,6 +6,7 @@
 #include "game/services/baselib/DateTime.h"
 #include "game/services/environment/Environment.h"
 
+#include <array>
 #include <string_view>
 
 namespace {
