@@ -242,9 +242,9 @@ int GetArmyUnitMarkerKind(const CArmyUnitData* pUnit)
     return kMarkerKindPlayerMarkedCity;
 }
 
-bool IsSaveHeaderVersionSupported(std::uint8_t nVersionByte)
+bool IsSaveHeaderVersionSupported(const CGRVArchive::SaveDataHeader& header)
 {
-    return nVersionByte >= kOldestLoadableVersion && nVersionByte <= kNewestLoadableVersion;
+    return header.m_nVersion >= kOldestLoadableVersion && header.m_nVersion <= kNewestLoadableVersion;
 }
 
 // --- Opening camera ---

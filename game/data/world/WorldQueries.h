@@ -8,6 +8,7 @@
 // none record of its kind.
 
 #include "game/data/archive/GameDate.h"
+#include "game/data/archive/SaveHeader.h"
 
 #include <array>
 #include <cstdint>
@@ -37,16 +38,15 @@ int GetGameOption10();
 inline constexpr int kMarkerKindNoStatus = 12;
 inline constexpr int kMarkerKindDefault = 11;
 inline constexpr int kMarkerKindPlayerMarkedCity = 61;
-// pending: CArmyUnitData::GetMarkerKind. 12 for a unit that is null, not
+// The map marker kind of an army unit: 12 for a unit that is null, not
 // valid or garrisons nothing; 61 for a unit of the player's force whose
 // leader's home foothold is valid and lies in a valid city with flag bit 1;
 // 11 otherwise.
 int GetArmyUnitMarkerKind(const CArmyUnitData* pUnit);
 
-// Save headers of versions 13..26 can be loaded.
-// pending: takes the save header (CGRVArchive::SaveDataHeader) once it is
-// built; its version byte until then.
-bool IsSaveHeaderVersionSupported(std::uint8_t nVersionByte);
+// Saves whose header's version byte is 13..26 can be loaded; the save-slot
+// screens show the others as not loadable.
+bool IsSaveHeaderVersionSupported(const CGRVArchive::SaveDataHeader& header);
 
 // --- Opening camera ---
 // The camera position each force's game opens at: four values from the

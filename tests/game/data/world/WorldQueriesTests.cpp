@@ -227,8 +227,12 @@ TEST_F(CWorldQueryTest, MainGameMusicReturnsOnlyWithTheMainState)
 TEST(SaveHeaders, VersionsThirteenToTwentySixLoad)
 {
     const std::pair<int, bool> cases[] = {{0, false}, {12, false}, {13, true}, {26, true}, {27, false}, {255, false}};
-    for (const auto& [nVersion, bLoadable] : cases)
-        EXPECT_EQ(IsSaveHeaderVersionSupported(static_cast<std::uint8_t>(nVersion)), bLoadable) << nVersion;
+    for (const auto& [nVersion, bLoadable] : cases) {
+        CGRVArchive::SaveDataHeader header;
+        InitSaveHeader(header);
+        header.m_nVersion = static_cast<std::uint8_t>(nVersion);
+        EXPECT_EQ(IsSaveHeaderVersionSupported(header), bLoadable) << nVersion;
+    }
 }
 
 // --- Army unit markers ---
