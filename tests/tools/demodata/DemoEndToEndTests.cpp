@@ -178,16 +178,15 @@ protected:
         static SGoodFiles s_good;
         if (s_good.m_save.empty()) {
             ASSERT_TRUE(Root().LoadScenario(0)) << Root().GetErrorText();
+            // The scenario again, with a plain body (the loaded world writes
+            // the scenario it was read from).
+            const std::string plainPath = GetScenarioPath(0) + ".plain";
+            ASSERT_EQ(WriteDataFile(plainPath, true, false), kArchiveOk);
+            s_good.m_plainScenario = ReadBytes(plainPath);
             ASSERT_TRUE(AddDemoArmyUnits(Root()));
             s_good.m_plainSave = PlainSaveImage(0);
             ASSERT_EQ(Save(0, "demo"), kArchiveOk);
             s_good.m_save = ReadBytes(GetSavePath(0));
-            // The scenario again, with a plain body, from the world as the
-            // builder makes it.
-            ASSERT_TRUE(BuildDemoWorld(Root()));
-            const std::string plainPath = GetScenarioPath(0) + ".plain";
-            ASSERT_EQ(WriteDataFile(plainPath, true, false), kArchiveOk);
-            s_good.m_plainScenario = ReadBytes(plainPath);
             s_good.m_fixed = ReadBytes(GetFixedDataPath());
             s_good.m_scenario = ReadBytes(GetScenarioPath(0));
         }
@@ -291,17 +290,15 @@ TEST_F(DemoCorruptFiles, TruncatedFilesAreBroken)
 }
 
 // The leading version word decides the header's layout: an old version reads
-// the header at the wrong length and the body behind it falls apart. (The
-// magic text of the headers is read by no loader, and a version above 26
-// reads the same header: neither is found.)
-TEST_F(DemoCorruptFiles, AnOldLeadingVersionBreaksTheFraming)
+// the header at the wrong length and the body behind it falls apart. A save
+// whose header names a newer version is refused with its own code. (The
+// magic text of the headers is read by no loader, and a leading version
+// above 26 reads the same header: neither is found.)
+TEST_F(DemoCorruptFiles, AWrongVersionIsRefused)
 {
     for (const EFile eFile : {EFile::FixedData, EFile::Scenario, EFile::Save})
-        ExpectRefused(eFile, WithI32(GoodBytes(eFile), 0, 1), BrokenCode(eFile), "version 1");
-}
+        ExpectRefused(eFile, WithI32(GoodBytes(eFile), 0, 1), BrokenCode(eFile), "leading version 1");
 
-TEST_F(DemoCorruptFiles, ASaveFromANewerVersionIsRefused)
-{
     ASSERT_EQ(m_good->m_save[kSaveHeaderVersionOffset], kSaveHeaderVersion);
     Bytes newer = m_good->m_save;
     newer[kSaveHeaderVersionOffset] = kSaveHeaderVersion + 1;
