@@ -1,6 +1,7 @@
 #include "tools/demodata/DemoFiles.h"
 
 #include "game/data/archive/FieldSerializers.h"
+#include "game/data/archive/GRVArchive.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/GorvExpData.h"
 #include "game/services/archive/ArchiveStream.h"
@@ -229,6 +230,35 @@ int WriteDemoDataFiles(const std::string& folder, const CGorvData& root, std::st
             return fail(path, kWriteFileFailed);
     }
     return kWriteOk;
+}
+
+int WriteDemoArchiveFiles(const std::string& folder, std::string* pFailedPath)
+{
+    const std::filesystem::path base(folder);
+    std::error_code error;
+    std::filesystem::create_directories(base / "0010_JP", error);
+    if (error || !std::filesystem::is_directory(base / "0010_JP")) {
+        if (pFailedPath) *pFailedPath = (base / "0010_JP").string();
+        return kWriteNoFolder;
+    }
+    struct SArchiveFile {
+        const char* m_pszPath;
+        bool m_bScenario; // also compressed
+    };
+    for (const SArchiveFile& file : {SArchiveFile{kFixedDataFilePath, false}, SArchiveFile{kScenarioFilePath, true}}) {
+        const std::filesystem::path path = base / file.m_pszPath;
+        if (WriteDataFile(path.string(), file.m_bScenario, file.m_bScenario) < 0) {
+            if (pFailedPath) *pFailedPath = path.string();
+            return kWriteFileFailed;
+        }
+    }
+    return kWriteOk;
+}
+
+int WriteDemoDataSet(const std::string& folder, const CGorvData& root, std::string* pFailedPath)
+{
+    const int nResult = WriteDemoDataFiles(folder, root, pFailedPath);
+    return nResult != kWriteOk ? nResult : WriteDemoArchiveFiles(folder, pFailedPath);
 }
 
 } // namespace demodata

@@ -7,8 +7,8 @@
 //   <folder>/0000/opcamera_data.bin      opening camera of each force
 //   <folder>/0001_JP/msggame.bin         messages (placeholder texts)
 //   <folder>/0001_JP/msgdata.bin         data texts (placeholder texts)
-// The fixed data and the scenario ("0010_JP/fixdata.grv", "sceda00.grv")
-// are written by the archive, not here.
+//   <folder>/0010_JP/fixdata.grv         fixed data (through the archive)
+//   <folder>/0010_JP/sceda00.grv         scenario 0 (through the archive)
 
 #include "tools/datawriters/PackageWriter.h"
 
@@ -91,6 +91,22 @@ inline constexpr int kWriteOk = 0;
 inline constexpr int kWriteNoFolder = -1;
 inline constexpr int kWriteFileFailed = -2;
 int WriteDemoDataFiles(const std::string& folder, const CGorvData& root, std::string* pFailedPath);
+
+// The archive files of the set: the fixed data with a plain body and
+// scenario 0 with a compressed one, as the game's own files come. They are
+// written by the archive (WriteDataFile) from the process's world root, so
+// the engine with its file service must be running.
+inline constexpr const char* kFixedDataFilePath = "0010_JP/fixdata.grv";
+inline constexpr const char* kScenarioFilePath = "0010_JP/sceda00.grv";
+
+// Writes the two archive files above under folder from the process's world
+// root; 0, kWriteNoFolder when "0010_JP" cannot be made, kWriteFileFailed
+// with the failing path in *pFailedPath (when not null).
+int WriteDemoArchiveFiles(const std::string& folder, std::string* pFailedPath);
+
+// The whole set: WriteDemoDataFiles from root, then WriteDemoArchiveFiles.
+// root must be the process's world root (the archive writes that one).
+int WriteDemoDataSet(const std::string& folder, const CGorvData& root, std::string* pFailedPath);
 
 // Writes bytes to path whole, replacing the file; false on any failure.
 bool WriteWholeFile(const std::string& path, const Bytes& bytes);

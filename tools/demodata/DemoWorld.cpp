@@ -1,5 +1,8 @@
 #include "tools/demodata/DemoWorld.h"
 
+#include "game/data/records/ArmyUnitData.h"
+#include "game/data/records/PersonData.h"
+#include "game/data/records/TroopsData.h"
 #include "game/data/world/GorvData.h"
 
 #include <algorithm>
@@ -472,11 +475,6 @@ int RulerOfForce(int nForceId)
                : 0;
 }
 
-int GovernorOfCity(int nCityId)
-{
-    return nCityId >= 1 && nCityId <= kCityCount ? (nCityId - 1) * kPersonsPerCity + 1 : 0;
-}
-
 int CityOfPerson(int nPersonId)
 {
     return nPersonId >= 1 && nPersonId <= kCityCount * kPersonsPerCity ? (nPersonId - 1) / kPersonsPerCity + 1
@@ -503,6 +501,35 @@ bool BuildDemoWorld(CGorvData& root)
     pWorld->SetCurrentDate(start);
 
     root.RebuildWorld(true);
+    return true;
+}
+
+bool AddDemoArmyUnits(CGorvData& root)
+{
+    if (!root.GetWorldState() || !root.GetArmyUnit(1) || !root.GetTroops(kDemoTroopsId)) return false;
+    std::array<int, kCityCount + 1> unitsInCity{};
+    for (const SDemoArmyUnit& demo : kDemoArmyUnits) {
+        CArmyUnitData& unit = *root.GetArmyUnit(demo.m_nUnitId);
+        const int nIndex = unitsInCity[static_cast<std::size_t>(demo.m_nCity)]++;
+        // The ring around an area's centre is plain, so the units stand on
+        // open ground beside their city's castle: east of it, then west.
+        const int nCentre = AreaCentreHex(kCityAreas[static_cast<std::size_t>(demo.m_nCity - 1)]);
+        const int nHex = nIndex == 0 ? nCentre + 1 : nCentre - 1;
+        unit.Reset();
+        unit.SetUnitState(1);
+        unit.SetLeader(demo.m_nLeader);
+        unit.SetSoldiers(demo.m_nSoldiers);
+        unit.SetLimitedValue(60);
+        unit.SetHexId(nHex);
+        unit.SetGold(static_cast<std::uint32_t>(100 * demo.m_nUnitId));
+        unit.SetFood(static_cast<std::uint32_t>(300 * demo.m_nUnitId));
+        unit.SetTroopsId(demo.m_nTroopsId);
+        root.GetPersonAt(demo.m_nLeader)->SetLocation(static_cast<int>(ELocationType::ArmyUnit), demo.m_nUnitId);
+    }
+    CTroopsData& troops = *root.GetTroops(kDemoTroopsId);
+    troops.SetWaypoint(0, AreaCentreHex(kCityAreas[0]));
+    troops.SetWordA(1);
+    root.RebuildWorld(false);
     return true;
 }
 

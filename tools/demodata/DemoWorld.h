@@ -18,7 +18,8 @@
 //   - 12 personalities, 5 posts, 4 ranks, 4 kingdoms, 6 doctrines, 5
 //     policies, 10 items (6 held by persons);
 //   - the calendar at kStartYear, month 1, day 1, hour 0.
-// Army units are not part of it yet.
+// Army units and troops exist only in saves, so the scenario has none;
+// AddDemoArmyUnits puts a few in the field of a loaded world.
 
 #include <array>
 #include <cstdint>
@@ -90,7 +91,10 @@ int HomeCityOfArea(int nAreaId);
 // Person ids of the rulers of forces 1..4, and the first person (the
 // governor) of city 1..8.
 int RulerOfForce(int nForceId);
-int GovernorOfCity(int nCityId);
+constexpr int GovernorOfCity(int nCityId)
+{
+    return nCityId >= 1 && nCityId <= kCityCount ? (nCityId - 1) * kPersonsPerCity + 1 : 0;
+}
 // The city whose persons a person id 1..56 belongs to; 0 for the others.
 int CityOfPerson(int nPersonId);
 
@@ -99,5 +103,32 @@ int CityOfPerson(int nPersonId);
 // foothold list). False, with nothing written, when the root's pools are not
 // built.
 bool BuildDemoWorld(CGorvData& root);
+
+// The army units that AddDemoArmyUnits puts in the field: unit id, leader
+// (a serving officer, never a ruler or a governor), the city whose area the
+// unit stands in (the first of a city on the hex east of the area's centre,
+// the second on the hex west of it), its troops (0: none) and soldiers.
+struct SDemoArmyUnit {
+    int m_nUnitId;
+    int m_nLeader;
+    int m_nCity;
+    int m_nTroopsId;
+    int m_nSoldiers;
+};
+inline constexpr int kArmyUnitCount = 3;
+inline constexpr std::array<SDemoArmyUnit, kArmyUnitCount> kDemoArmyUnits = {{
+    {1, GovernorOfCity(1) + 1, 1, 1, 1200},
+    {2, GovernorOfCity(1) + 2, 1, 1, 800},
+    {3, GovernorOfCity(2) + 1, 2, 0, 1500},
+}};
+inline constexpr int kDemoTroopsId = 1;
+
+// Puts the army units above in the field of the demo world in root (built or
+// loaded from its scenario): each unit with its leader, soldiers, morale,
+// stocks and position, its leader standing in it; troops 1 groups the first
+// two and has its waypoint on their city. Then runs the rebuild of a loaded
+// save so the world lists hold the units. False, with nothing written, when
+// the root's pools are not built.
+bool AddDemoArmyUnits(CGorvData& root);
 
 } // namespace demodata

@@ -30,7 +30,7 @@ bool IsFootholdHexOf(const CObjectData& object, const CHexData& hex)
 
 class CChecker {
 public:
-    explicit CChecker(const CGorvData& root) : m_root(root) {}
+    CChecker(const CGorvData& root, EHexOwners eHexOwners) : m_root(root), m_eHexOwners(eHexOwners) {}
 
     std::vector<std::string> Run()
     {
@@ -286,7 +286,8 @@ private:
             const CAreaData* const pArea = pCity->GetArea();
             if (IsValidRecord(pArea) && pArea->GetCityId() != c)
                 Report("city %d: stands in area %d of city %d", c, pArea->GetId(), pArea->GetCityId());
-            if (IsValidRecord(pArea) && pArea->GetForceId() != pCity->GetForceId())
+            if (m_eHexOwners == EHexOwners::Set && IsValidRecord(pArea) &&
+                pArea->GetForceId() != pCity->GetForceId())
                 Report("city %d: held by force %d, its hexes by force %d", c, pCity->GetForceId(),
                        pArea->GetForceId());
         }
@@ -346,7 +347,10 @@ private:
                 report("hex %d: terrain %d out of range", h, pHex->GetTerrainId());
             const int nAreaId = pHex->GetAreaId();
             const CAreaData* const pArea = m_root.GetArea(nAreaId);
-            if (nAreaId == 0) {
+            if (m_eHexOwners == EHexOwners::NotYetSet) {
+                if (pHex->GetForceId() != 0)
+                    report("hex %d: owned by force %d before the owners are set", h, pHex->GetForceId());
+            } else if (nAreaId == 0) {
                 if (pHex->GetForceId() != 0)
                     report("hex %d: outside every area, owned by force %d", h, pHex->GetForceId());
             } else if (!IsValidRecord(pArea)) {
@@ -395,14 +399,15 @@ private:
     }
 
     const CGorvData& m_root;
+    const EHexOwners m_eHexOwners;
     std::vector<std::string> m_problems;
 };
 
 } // namespace
 
-std::vector<std::string> CheckWorld(const CGorvData& root)
+std::vector<std::string> CheckWorld(const CGorvData& root, EHexOwners eHexOwners)
 {
-    return CChecker(root).Run();
+    return CChecker(root, eHexOwners).Run();
 }
 
 } // namespace demodata

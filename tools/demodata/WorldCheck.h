@@ -28,6 +28,8 @@ class CGorvData;
 
 namespace demodata {
 
-std::vector<std::string> CheckWorld(const CGorvData& root);
+enum class EHexOwners { Set, NotYetSet };
+
+std::vector<std::string> CheckWorld(const CGorvData& root, EHexOwners eHexOwners = EHexOwners::Set);
 
 } // namespace demodata

@@ -12,7 +12,6 @@
 
 #include "engine/platform/memory/MallocMemoryAllocator.h"
 #include "game/app/startup/GameStart.h"
-#include "game/data/archive/GRVArchive.h"
 #include "game/data/world/GorvData.h"
 #include "tools/demodata/DemoFiles.h"
 #include "tools/demodata/DemoWorld.h"
@@ -20,7 +19,6 @@
 
 #include <cstdio>
 #include <string>
-#include <utility>
 
 namespace {
 
@@ -69,17 +67,10 @@ int WriteDataSet(const std::string& folder)
         }
     }
     std::string failedPath;
-    if (nResult == 0 && demodata::WriteDemoDataFiles(folder, root, &failedPath) != demodata::kWriteOk) {
-        std::fprintf(stderr, "demodata: cannot write %s\n", failedPath.c_str());
-        nResult = 3;
-    }
-    // The fixed data with a plain body, scenario 0 with a compressed one, as
-    // the game's own files come.
-    for (const auto& [name, bScenario] : {std::pair{"/0010_JP/fixdata.grv", false}, {"/0010_JP/sceda00.grv", true}}) {
-        if (nResult != 0) break;
-        const std::string path = folder + name;
-        if (WriteDataFile(path, bScenario, bScenario) < 0) {
-            std::fprintf(stderr, "demodata: cannot write %s\n", path.c_str());
+    if (nResult == 0) {
+        const int nWrite = demodata::WriteDemoDataSet(folder, root, &failedPath);
+        if (nWrite != demodata::kWriteOk) {
+            std::fprintf(stderr, "demodata: cannot write %s\n", failedPath.c_str());
             nResult = 3;
         }
     }

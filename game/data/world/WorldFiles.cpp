@@ -96,6 +96,12 @@ bool LoadFixedData()
     if (nResult < 0) {
         baselib::GetBaseLibLog().Printf("fixed data: load failed (%d): %s\n", nResult,
                                         archive.GetPath().c_str());
+        // A file that broke half way has overwritten part of the records'
+        // fixed fields; the reset gives every record its defaults back, so
+        // the world goes on from the defaults and not from a mixture.
+        if (nResult != kArchiveOpenFailed) {
+            if (CGorvData* const pRoot = GetGorvData()) pRoot->ResetWorld();
+        }
         return false;
     }
     if (!LoadMapData()) {
@@ -120,6 +126,9 @@ bool CGorvData::LoadScenario(int nScenario)
     }
     ClearErrorText();
     if (nResult < 0) {
+        // The records read before the failure would make a world that is
+        // half the scenario and half the reset: nothing may run on it.
+        ResetWorld();
         SetErrorText(nResult);
         return false;
     }
@@ -141,6 +150,8 @@ bool CGorvData::LoadSave(int nSlot, const char* pszPath)
     }
     ClearErrorText();
     if (nResult < 0) {
+        // As for a scenario: no half-read save stays behind.
+        ResetWorld();
         SetErrorText(nResult);
         return false;
     }

@@ -1,0 +1,193 @@
+// The demo world through the archive, each step against the floor of plain
+// fread or fwrite of the same file bytes:
+//
+//   scenario load: reset, the fixed data (plain body) and the map data, then
+//                  scenario 0 (compressed body), rebuild for a new game and
+//                  repair;
+//   save:          the world of scenario 0 with its army units in the field,
+//                  built into the stream, compressed, written in one write,
+//                  pushed to the disk and renamed over slot 0;
+//   save load:     reset, the fixed data, slot 0, rebuild and repair.
+// The demo data set is written once into a temporary game folder, whose
+// "Documents" folder is the user folder the saves go to.
+
+#include "bench/BenchEngine.h"
+#include "engine/platform/memory/MallocMemoryAllocator.h"
+#include "game/app/startup/GameStart.h"
+#include "game/data/archive/GRVArchive.h"
+#include "game/data/world/GorvData.h"
+#include "game/data/world/WorldFiles.h"
+#include "tools/demodata/DemoFiles.h"
+#include "tools/demodata/DemoWorld.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SDemoBench {
+    SDemoBench()
+    {
+        folder = std::filesystem::temp_directory_path() / ("gorv_bench_demo_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder / "Documents");
+        ::setenv("HOME", folder.c_str(), 1);
+        ::setenv("XDG_DOCUMENTS_DIR", (folder / "Documents").c_str(), 1);
+        benchsupport::StartBenchEngine();
+        if (!allocator.Init(std::size_t{256} << 20, 4) || !InitializeGameListPools(&allocator) ||
+            !CreateWorldData())
+            std::abort();
+        CGorvData& root = *GetGorvData();
+        std::string failed;
+        if (!demodata::BuildDemoWorld(root) ||
+            demodata::WriteDemoDataSet(folder.string(), root, &failed) != demodata::kWriteOk) {
+            std::fprintf(stderr, "demo set not written: %s\n", failed.c_str());
+            std::abort();
+        }
+        SetProgramDataFolder(folder.string());
+        // Slot 0: the scenario with its army units.
+        if (!root.LoadScenario(0) || !demodata::AddDemoArmyUnits(root) || !Save()) std::abort();
+        savePath = GetSavePath(0);
+    }
+    ~SDemoBench()
+    {
+        DestroyWorldData();
+        TerminateGameListPools();
+        SetProgramDataFolder("");
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+    }
+
+    static bool Save()
+    {
+        CGorvData& root = *GetGorvData();
+        CGRVArchive* const pArchive = root.SaveWorld(0, nullptr, "bench", nullptr);
+        return pArchive && root.FinishSave(pArchive) == kArchiveOk;
+    }
+
+    std::filesystem::path folder;
+    vexa::CMallocMemoryAllocator allocator;
+    std::string savePath;
+};
+
+SDemoBench& Bench()
+{
+    static SDemoBench s_bench;
+    return s_bench;
+}
+
+std::vector<std::uint8_t> ReadWhole(const std::string& path)
+{
+    std::vector<std::uint8_t> bytes(std::filesystem::file_size(path));
+    std::FILE* const pFile = std::fopen(path.c_str(), "rb");
+    if (!pFile || std::fread(bytes.data(), 1, bytes.size(), pFile) != bytes.size()) std::abort();
+    std::fclose(pFile);
+    return bytes;
+}
+
+// The floor of a load: fread of the files' bytes, each whole.
+void FreadFloor(benchmark::State& state, const std::vector<std::string>& paths)
+{
+    std::vector<std::vector<std::uint8_t>> buffers;
+    std::size_t nTotal = 0;
+    for (const std::string& path : paths) {
+        buffers.emplace_back(std::filesystem::file_size(path));
+        nTotal += buffers.back().size();
+    }
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            std::FILE* const pFile = std::fopen(paths[i].c_str(), "rb");
+            if (!pFile || std::fread(buffers[i].data(), 1, buffers[i].size(), pFile) != buffers[i].size())
+                std::abort();
+            std::fclose(pFile);
+            benchmark::DoNotOptimize(buffers[i].data());
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * nTotal));
+}
+
+void BM_LoadScenario(benchmark::State& state)
+{
+    Bench();
+    CGorvData& root = *GetGorvData();
+    for (auto _ : state) {
+        if (!root.LoadScenario(0)) {
+            state.SkipWithError("the scenario load failed");
+            return;
+        }
+    }
+    state.counters["scenario_bytes"] = static_cast<double>(std::filesystem::file_size(GetScenarioPath(0)));
+    state.counters["fixed_bytes"] = static_cast<double>(std::filesystem::file_size(GetFixedDataPath()));
+}
+BENCHMARK(BM_LoadScenario)->Unit(benchmark::kMillisecond);
+
+// The scenario load reads both files.
+void BM_LoadScenarioFloorFread(benchmark::State& state)
+{
+    Bench();
+    FreadFloor(state, {GetFixedDataPath(), GetScenarioPath(0)});
+}
+BENCHMARK(BM_LoadScenarioFloorFread)->Unit(benchmark::kMillisecond);
+
+void BM_SaveWorld(benchmark::State& state)
+{
+    SDemoBench& bench = Bench();
+    CGorvData& root = *GetGorvData();
+    if (!root.LoadSave(0, nullptr)) {
+        state.SkipWithError("slot 0 cannot be loaded");
+        return;
+    }
+    for (auto _ : state) {
+        if (!SDemoBench::Save()) {
+            state.SkipWithError("the save failed");
+            return;
+        }
+    }
+    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(bench.savePath));
+}
+BENCHMARK(BM_SaveWorld)->Unit(benchmark::kMillisecond);
+
+// The save pushes its file to the disk, and so does the floor.
+void BM_SaveFloorFwrite(benchmark::State& state)
+{
+    SDemoBench& bench = Bench();
+    const std::vector<std::uint8_t> image = ReadWhole(bench.savePath);
+    const std::string path = (bench.folder / "floor.bin").string();
+    for (auto _ : state) {
+        std::FILE* const pFile = std::fopen(path.c_str(), "wb");
+        if (!pFile || std::fwrite(image.data(), 1, image.size(), pFile) != image.size()) std::abort();
+        std::fflush(pFile);
+        ::fsync(::fileno(pFile));
+        std::fclose(pFile);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image.size()));
+}
+BENCHMARK(BM_SaveFloorFwrite)->Unit(benchmark::kMillisecond);
+
+void BM_LoadSave(benchmark::State& state)
+{
+    Bench();
+    CGorvData& root = *GetGorvData();
+    for (auto _ : state) {
+        if (!root.LoadSave(0, nullptr)) {
+            state.SkipWithError("the load failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_LoadSave)->Unit(benchmark::kMillisecond);
+
+// The save load reads the fixed data and the save.
+void BM_LoadSaveFloorFread(benchmark::State& state)
+{
+    FreadFloor(state, {GetFixedDataPath(), Bench().savePath});
+}
+BENCHMARK(BM_LoadSaveFloorFread)->Unit(benchmark::kMillisecond);
+
+} // namespace
