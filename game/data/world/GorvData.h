@@ -225,9 +225,11 @@ public:
     void CreateVisuals();
 
     // Loading and saving the world (see GRVArchive.h for the archive).
-    // A new game from scenario n; false, with the error text set, on failure.
+    // A new game from scenario n; false, with the error text set, on
+    // failure. A failed load leaves the reset world, never part of a file.
     bool LoadScenario(int nScenario);
     // Replaces the world by a save; a non-empty path overrides the slot's.
+    // Fails as LoadScenario does.
     bool LoadSave(int nSlot, const char* pszPath);
     // Writes the world into the temporary file of a save; the caller ends
     // the save with FinishSave. Null, with the error text set, on failure.
