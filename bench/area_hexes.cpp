@@ -7,6 +7,7 @@
 // them; the hexes' areas are fixed data, so one index would serve a whole
 // game). The whole new-game rebuild is measured too.
 
+#include "bench/BenchWorld.h"
 #include "engine/platform/memory/PtrList.h"
 #include "engine/platform/memory/RegionMemoryAllocator.h"
 #include "engine/platform/memory/ValueList.h"
@@ -25,27 +26,12 @@ namespace {
 constexpr int kAreaCount = 500;
 constexpr int kHexCount = record_ids::kMaxHex + 1;
 
-void EnsurePools()
-{
-    static const bool s_bBuilt = [] {
-        constexpr std::size_t kRegion = 64 << 20;
-        static const std::unique_ptr<std::byte[]> s_region(new std::byte[kRegion]);
-        static vexa::CRegionMemoryAllocator s_allocator;
-        s_allocator.Init(s_region.get(), kRegion, 4, 4, 16);
-        return qlib::InitializeSharedListPool(&s_allocator) &&
-               qlib::list<int>::GetPool().Initialize(qlib::kIntListNodeCount, qlib::kIntListHandleCount,
-                                                     &s_allocator, true) &&
-               InitializeDataListPools(&s_allocator);
-    }();
-    if (!s_bBuilt) std::abort();
-}
-
 // 51 cities on the map, 500 areas of 96 hexes each in runs of the pool (the
 // last 400 hexes in no area), every tenth hex impassable, area n centred on
 // its first hex and owned by force n % 51 + 1.
 CGorvData* BuildWorld()
 {
-    EnsurePools();
+    benchsupport::EnsureWorldListPools();
     if (!GetGorvData() && !CreateWorldData()) return nullptr;
     CGorvData& root = *GetGorvData();
     root.ResetWorld();

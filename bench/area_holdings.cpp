@@ -2,6 +2,7 @@
 // holds. The area hex walk goes over the whole hex pool once per area, so a
 // full map of 500 areas costs 500 x 48400 hex tests per turn.
 
+#include "bench/BenchWorld.h"
 #include "engine/platform/memory/PtrList.h"
 #include "engine/platform/memory/RegionMemoryAllocator.h"
 #include "engine/platform/memory/ValueList.h"
@@ -15,26 +16,11 @@
 
 namespace {
 
-void EnsurePools()
-{
-    static const bool s_bBuilt = [] {
-        constexpr std::size_t kRegion = 64 << 20;
-        static const std::unique_ptr<std::byte[]> s_region(new std::byte[kRegion]);
-        static vexa::CRegionMemoryAllocator s_allocator;
-        s_allocator.Init(s_region.get(), kRegion, 4, 4, 16);
-        return qlib::InitializeSharedListPool(&s_allocator) &&
-               qlib::list<int>::GetPool().Initialize(qlib::kIntListNodeCount, qlib::kIntListHandleCount,
-                                                     &s_allocator, true) &&
-               InitializeDataListPools(&s_allocator);
-    }();
-    if (!s_bBuilt) std::abort();
-}
-
 // Every hex belongs to one of the 500 areas (bands of about 97 hexes) and to
 // one of 51 forces; every area is valid.
 CGorvData* BuildWorld()
 {
-    EnsurePools();
+    benchsupport::EnsureWorldListPools();
     if (!CreateWorldData()) return nullptr;
     CGorvData& root = *GetGorvData();
     for (int nHex = 0; nHex <= record_ids::kMaxHex; ++nHex) {

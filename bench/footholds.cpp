@@ -2,6 +2,7 @@
 // reachable across gates, and whether a hostile army unit stands near, the
 // latter walking the whole army-unit list (500 units) against two hex rings.
 
+#include "bench/BenchWorld.h"
 #include "engine/platform/memory/PtrList.h"
 #include "engine/platform/memory/RegionMemoryAllocator.h"
 #include "engine/platform/memory/ValueList.h"
@@ -14,26 +15,11 @@
 
 namespace {
 
-void EnsurePools()
-{
-    static const bool s_bBuilt = [] {
-        constexpr std::size_t kRegion = 64 << 20;
-        static const std::unique_ptr<std::byte[]> s_region(new std::byte[kRegion]);
-        static vexa::CRegionMemoryAllocator s_allocator;
-        s_allocator.Init(s_region.get(), kRegion, 4, 4, 16);
-        return qlib::InitializeSharedListPool(&s_allocator) &&
-               qlib::list<int>::GetPool().Initialize(qlib::kIntListNodeCount, qlib::kIntListHandleCount,
-                                                     &s_allocator, true) &&
-               InitializeDataListPools(&s_allocator);
-    }();
-    if (!s_bBuilt) std::abort();
-}
-
 // A world of 51 cities and 10 gates in a chain (city n next to gate and
 // city n + 1), with 500 army units spread over the map, none near city 1.
 CGorvData* BuildWorld()
 {
-    EnsurePools();
+    benchsupport::EnsureWorldListPools();
     if (!CreateWorldData()) return nullptr;
     CGorvData& root = *GetGorvData();
     for (int nId = 1; nId <= record_ids::kMaxFootholdId; ++nId) {
