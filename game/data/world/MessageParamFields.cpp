@@ -37,11 +37,6 @@ bool InRange(std::int32_t n, std::int32_t nFirst, std::int32_t nLast)
     return n >= nFirst && n <= nLast;
 }
 
-bool IsSpecialForceId(int nForceId)
-{
-    return nForceId == 51 || InRange(nForceId, 46, 50);
-}
-
 // Builds one operand text from pieces, cut to what the operand buffer holds.
 class CFieldText {
 public:
@@ -477,7 +472,7 @@ std::int32_t ReadArmyUnit(const CGorvData& root, std::int32_t nId, std::uint8_t 
     case 'J': return unit.GetByteH() == 11;
     case 'K': return unit.GetByteH() == 12;
     case 'L': return unit.GetByteH() == 14;
-    case 'M': return IsSpecialForceId(unit.GetLeaderDistrictId());
+    case 'M': return record_ids::IsSpecialForceId(unit.GetLeaderDistrictId());
     default: return 0;
     }
 }
