@@ -3,8 +3,9 @@
 // the proposal terms and the message functions call, in the form the world
 // data needs until those subsystems are built. The tests and values follow
 // what the callers rely on; where a rule weighs tuning values the stand-in
-// uses simple ones, named below. Operations that change persons or footholds
-// record their calls so that callers can be checked.
+// uses simple ones, named below. The person tests and the operations that
+// change persons or footholds record their calls so that callers can be
+// checked.
 
 #include "engine/platform/memory/PtrList.h"
 
