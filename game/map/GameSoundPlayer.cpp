@@ -3,6 +3,7 @@
 namespace {
 
 GameSoundPlayer* g_pPlayer = nullptr;
+int g_nPersonSoundAnswer = 0;
 
 std::vector<SSoundCall>& Calls()
 {
@@ -24,14 +25,16 @@ void SetGameSoundPlayer(GameSoundPlayer* pPlayer)
 
 int PlayPersonVoice(GameSoundPlayer* pPlayer, int nVoiceKind, int nPersonId, int nFlag)
 {
-    if (pPlayer) Calls().push_back({ESoundCall::PersonVoice, nVoiceKind, nPersonId, nFlag, 0});
-    return 0;
+    if (!pPlayer) return 0;
+    Calls().push_back({ESoundCall::PersonVoice, nVoiceKind, nPersonId, nFlag, 0});
+    return g_nPersonSoundAnswer;
 }
 
 int PlayPersonSoundAtHex(GameSoundPlayer* pPlayer, int nSound, int nPersonId)
 {
-    if (pPlayer) Calls().push_back({ESoundCall::PersonSoundAtHex, nSound, nPersonId, 0, 0});
-    return 0;
+    if (!pPlayer) return 0;
+    Calls().push_back({ESoundCall::PersonSoundAtHex, nSound, nPersonId, 0, 0});
+    return g_nPersonSoundAnswer;
 }
 
 void PlayBgm(GameSoundPlayer* pPlayer, int nTrack, int nStartPosition, int nFadeMs, bool bFade)
@@ -56,4 +59,9 @@ const std::vector<SSoundCall>& GetSoundCalls()
 void ClearSoundCalls()
 {
     Calls().clear();
+}
+
+void SetPersonSoundAnswerForTests(int nAnswer)
+{
+    g_nPersonSoundAnswer = nAnswer;
 }

@@ -16,10 +16,12 @@ GameSoundPlayer* GetGameSoundPlayer();
 void SetGameSoundPlayer(GameSoundPlayer* pPlayer);
 
 // Plays a voice line of a person (voice kinds 10, 12 and 32 are used); true
-// when a voice was started. The stand-in has no voices and answers 0.
+// when a voice was started. The stand-in has no voices: without a player it
+// answers 0, with one it answers the test control's answer (0 unless set).
 int PlayPersonVoice(GameSoundPlayer* pPlayer, int nVoiceKind, int nPersonId, int nFlag);
 // Plays a sound at the map position of the person's hex; 0 when the person
-// or the hex is not valid. The stand-in plays nothing and answers 0.
+// or the hex is not valid. The stand-in plays nothing and answers as
+// PlayPersonVoice does.
 int PlayPersonSoundAtHex(GameSoundPlayer* pPlayer, int nSound, int nPersonId);
 // Switches the background music to a track, fading over nFadeMs. Nothing
 // without a player.
@@ -39,3 +41,8 @@ struct SSoundCall {
 };
 const std::vector<SSoundCall>& GetSoundCalls();
 void ClearSoundCalls();
+
+// Test control: what the person voice and person sound stand-ins answer
+// while a player is set, so that callers can be checked on a started sound.
+// ClearSoundCalls does not change it; 0 restores the stand-ins' own answer.
+void SetPersonSoundAnswerForTests(int nAnswer);

@@ -27,10 +27,6 @@ constexpr int kUnitNameSuffixMessage = 850;
 // A unit's location code for the persons in it: unit id + 61.
 constexpr int kArmyUnitLocationOffset = 61;
 constexpr int kMaxPersonalityCounter = 720;
-// Force ids of the special forces.
-constexpr int kForce51 = 51;
-constexpr int kFirstSpecialForce = 46;
-constexpr int kLastSpecialForce = 50;
 
 template <class T> T ClampTo(int nValue, int nLow, int nHigh)
 {
@@ -573,13 +569,12 @@ std::uint32_t CArmyUnitData::GetForceLimit() const
 
 bool CArmyUnitData::BelongsToForce51() const
 {
-    return GetForceId() == kForce51;
+    return GetForceId() == record_ids::kForce51;
 }
 
 bool CArmyUnitData::BelongsToSpecialForce() const
 {
-    const int nForceId = GetForceId();
-    return nForceId >= kFirstSpecialForce && nForceId <= kLastSpecialForce;
+    return record_ids::IsForce46To50(GetForceId());
 }
 
 int CArmyUnitData::GetLeaderDistrictId() const

@@ -95,4 +95,19 @@ inline constexpr int kNoHex = 48400;
 // Foothold ids: 1..51 are cities, 52..61 the gates 1..10 (gate + 51).
 inline constexpr int kFirstGateFootholdId = 52;
 inline constexpr int kGateFootholdIdOffset = 51;
+
+// The forces that stand apart from the ruled ones: force 51 and forces
+// 46..50.
+inline constexpr int kForce51 = 51;
+inline constexpr int kFirstSpecialForce = 46;
+inline constexpr int kLastSpecialForce = 50;
+constexpr bool IsForce46To50(int nForceId)
+{
+    return nForceId >= kFirstSpecialForce && nForceId <= kLastSpecialForce;
+}
+// Force 51 or one of 46..50.
+constexpr bool IsSpecialForceId(int nForceId)
+{
+    return nForceId == kForce51 || IsForce46To50(nForceId);
+}
 } // namespace record_ids

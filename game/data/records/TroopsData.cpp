@@ -7,6 +7,7 @@
 #include "game/data/records/DistrictData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
+#include "game/data/world/RelationIterators.h"
 #include "game/services/archive/ArchiveStream.h"
 
 #include <algorithm>
@@ -67,47 +68,6 @@ void SkipBehaviorState(ArchiveStream& stream)
 
 // The troops' army units.
 
-void CTroopsArmyUnitIterator::SetBegin(int nTroopsId)
-{
-    m_nKey = nTroopsId;
-    m_current = ListIterator();
-    m_end = ListIterator();
-    if (CGorvData* const pRoot = Root()) m_current = pRoot->GetArmyUnitList().begin();
-    SkipRejected();
-}
-
-void CTroopsArmyUnitIterator::SetEnd(int nTroopsId)
-{
-    m_nKey = nTroopsId;
-    m_current = ListIterator();
-    m_end = ListIterator();
-}
-
-CTroopsArmyUnitIterator& CTroopsArmyUnitIterator::operator++()
-{
-    if (m_current != m_end) ++m_current;
-    SkipRejected();
-    return *this;
-}
-
-CTroopsArmyUnitIterator CTroopsArmyUnitIterator::operator++(int)
-{
-    CTroopsArmyUnitIterator old = *this;
-    ++*this;
-    return old;
-}
-
-bool CTroopsArmyUnitIterator::Accepts(const CArmyUnitData* pUnit) const
-{
-    return m_nKey >= 1 && m_nKey <= record_ids::kMaxTroops && pUnit && pUnit->GetTroopsId() == m_nKey &&
-           !IsMarkedForAnnihilation(pUnit);
-}
-
-void CTroopsArmyUnitIterator::SkipRejected()
-{
-    while (m_current != m_end && !Accepts(*m_current)) ++m_current;
-}
-
 // Troops.
 
 CTroopsData::~CTroopsData()
@@ -127,6 +87,16 @@ bool CTroopsData::IsValid() const
 int CTroopsData::GetId() const
 {
     return PoolPositionOf(this);
+}
+
+void CTroopsData::BeginArmyUnits(CTroopsArmyUnitIterator& iterator) const
+{
+    iterator = CTroopsArmyUnitIterator::Begin(GetId());
+}
+
+void CTroopsData::EndArmyUnits(CTroopsArmyUnitIterator& iterator) const
+{
+    iterator = CTroopsArmyUnitIterator::End(GetId());
 }
 
 void CTroopsData::Reset()

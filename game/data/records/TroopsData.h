@@ -10,7 +10,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 
 class ArchiveStream;
 class BehaviorTreeInstance;
@@ -20,43 +19,8 @@ class CFootholdData;
 class CForceData;
 class CTroopsData;
 
-// The army units of one troops record: the world's army-unit list walked in
-// its order, letting through the units that name the troops and are not
-// marked for annihilation. The begin position already stands on the first
-// such unit. A key outside 1..500 (troops 0, say) lets nothing through.
-class CTroopsArmyUnitIterator {
-public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = CArmyUnitData*;
-    using difference_type = std::int64_t;
-    using pointer = void;
-    using reference = CArmyUnitData*;
-
-    CTroopsArmyUnitIterator() = default;
-
-    // Fill the iterator for the troops of id nTroopsId: at its first unit,
-    // or at the end of the walk.
-    void SetBegin(int nTroopsId);
-    void SetEnd(int nTroopsId);
-
-    CArmyUnitData* operator*() const { return *m_current; }
-    CTroopsArmyUnitIterator& operator++();
-    CTroopsArmyUnitIterator operator++(int);
-    // Two iterators are equal when they stand at the same place.
-    bool operator==(const CTroopsArmyUnitIterator& other) const { return m_current == other.m_current; }
-
-    int GetKey() const { return m_nKey; }
-
-private:
-    using ListIterator = qlib::ptr_list<CArmyUnitData*>::iterator;
-
-    bool Accepts(const CArmyUnitData* pUnit) const;
-    void SkipRejected();
-
-    ListIterator m_current;
-    ListIterator m_end;
-    std::int32_t m_nKey = 0;
-};
+// The army units of one troops record (a relation iterator).
+class CTroopsArmyUnitIterator;
 
 class CTroopsData : public CBasicRecord {
 public:
@@ -92,8 +56,9 @@ public:
     CForceData* GetForce() const;
     // Clears the list, then appends the units in walk order; the list size.
     int GetArmyUnits(qlib::ptr_list<CArmyUnitData*>& list) const;
-    void BeginArmyUnits(CTroopsArmyUnitIterator& iterator) const { iterator.SetBegin(GetId()); }
-    void EndArmyUnits(CTroopsArmyUnitIterator& iterator) const { iterator.SetEnd(GetId()); }
+    // Fill the iterator at the troops' first unit, or at the end of the walk.
+    void BeginArmyUnits(CTroopsArmyUnitIterator& iterator) const;
+    void EndArmyUnits(CTroopsArmyUnitIterator& iterator) const;
 
     // Fields kept for the rules and the AI.
     int GetWordA() const { return m_nWordA; }

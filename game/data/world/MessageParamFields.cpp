@@ -3,7 +3,9 @@
 #include "game/ai/nodes/AiNodeServices.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/TextNames.h"
+#include "game/map/GameSoundPlayer.h"
 #include "game/rules/persons/PersonRelations.h"
+#include "game/rules/persons/PersonServices.h"
 #include "game/services/messages/DataMessages.h"
 #include "game/services/text/TextUtil.h"
 
@@ -33,11 +35,6 @@ constexpr std::int32_t kAgelessScenarioKind = 8;
 bool InRange(std::int32_t n, std::int32_t nFirst, std::int32_t nLast)
 {
     return n >= nFirst && n <= nLast;
-}
-
-bool IsSpecialForceId(int nForceId)
-{
-    return nForceId == 51 || InRange(nForceId, 46, 50);
 }
 
 // Builds one operand text from pieces, cut to what the operand buffer holds.
@@ -229,34 +226,6 @@ std::int32_t PendingFirstStock(const CFootholdData& foothold)
 std::int32_t PendingSecondStock(const CFootholdData& foothold)
 {
     return foothold.GetFood();
-}
-
-// pending: the person rules' relation and kin tests and the sound player's
-// calls (see the header): recorded, answered with the set result.
-std::int32_t PendingCall(const char* pszName, std::int32_t nFirst, std::int32_t nSecond, std::int32_t nThird = 0)
-{
-    SPendingMessageServices& services = GetPendingMessageServices();
-    services.m_calls.push_back({pszName, nFirst, nSecond, nThird});
-    return services.m_nResult;
-}
-
-// pending: CPersonData::RelationTestA, RelationTestB, RelationTestC,
-// RefersToPerson, IsKinOf, IsKinThroughLinkedPersons, LinkedPersonAgeTest.
-bool PendingRelationTest(const char* pszName, const CPersonData& a, const CPersonData& b, int nMode = 0)
-{
-    return PendingCall(pszName, a.GetPersonId(), b.GetPersonId(), nMode) != 0;
-}
-
-// pending: GameSoundPlayer::PlayPersonVoice (voice kind, person id, 0).
-std::int32_t PendingPlayPersonVoice(std::int32_t nVoiceKind, std::int32_t nPersonId, std::int32_t nFlag)
-{
-    return PendingCall("PlayPersonVoice", nVoiceKind, nPersonId, nFlag);
-}
-
-// pending: GameSoundPlayer::PlayPersonSoundAtHex (sound, person id).
-std::int32_t PendingPlayPersonSoundAtHex(std::int32_t nSound, std::int32_t nPersonId)
-{
-    return PendingCall("PlayPersonSoundAtHex", nSound, nPersonId);
 }
 
 // ---------------------------------------------------------------------------
@@ -503,7 +472,7 @@ std::int32_t ReadArmyUnit(const CGorvData& root, std::int32_t nId, std::uint8_t 
     case 'J': return unit.GetByteH() == 11;
     case 'K': return unit.GetByteH() == 12;
     case 'L': return unit.GetByteH() == 14;
-    case 'M': return IsSpecialForceId(unit.GetLeaderDistrictId());
+    case 'M': return record_ids::IsSpecialForceId(unit.GetLeaderDistrictId());
     default: return 0;
     }
 }
@@ -590,17 +559,17 @@ std::int32_t ReadArea(const CGorvData& root, std::int32_t nId, std::uint8_t a, S
 bool TestPersons(std::uint8_t nFunction, const CPersonData& a, const CPersonData& b)
 {
     switch (nFunction) {
-    case '=': return PendingRelationTest("RelationTestA", a, b);
-    case '>': return PendingRelationTest("RelationTestB", a, b);
-    case '?': return PendingRelationTest("RelationTestC", a, b);
+    case '=': return RelationTestA(&a, &b);
+    case '>': return RelationTestB(&a, &b);
+    case '?': return RelationTestC(&a, &b);
     case 0x40: return IsSameForceAs(&a, &b);
     case 'A': return SharesKinGroup(&a, &b);
-    case 'B': return PendingRelationTest("RefersToPerson", a, b);
-    case 'C': return PendingRelationTest("IsKinOf", a, b) || PendingRelationTest("IsKinOf", b, a);
+    case 'B': return RefersToPerson(&a, &b);
+    case 'C': return IsKinOf(&a, &b) || IsKinOf(&b, &a);
     case 'D': return SharesLinkedPerson(&a, &b);
-    case 'E': return PendingRelationTest("IsKinThroughLinkedPersons", a, b);
-    case 'F': return PendingRelationTest("LinkedPersonAgeTest", a, b, 1);
-    case 'G': return PendingRelationTest("LinkedPersonAgeTest", a, b, 2);
+    case 'E': return IsKinThroughLinkedPersons(&a, &b);
+    case 'F': return LinkedPersonAgeTest(&a, &b, 1);
+    case 'G': return LinkedPersonAgeTest(&a, &b, 2);
     case 'H': return PendingOriginWord(a) == PendingOriginWord(b);
     case 'I': return IsBornBefore(&a, &b);
     case 'J': return IsBornAfter(&a, &b);
@@ -638,8 +607,8 @@ std::int32_t CMessageParamFields::CallFunction(std::uint8_t nFunction, std::int3
     if (pRoot == nullptr) return 0;
     const CGorvData& root = *pRoot;
     switch (nFunction) {
-    case fn::kPersonVoice: return PendingPlayPersonVoice(nSecond, nFirst, 0);
-    case fn::kPersonSoundAtHex: return PendingPlayPersonSoundAtHex(nSecond, nFirst);
+    case fn::kPersonVoice: return PlayPersonVoice(GetGameSoundPlayer(), nSecond, nFirst, 0);
+    case fn::kPersonSoundAtHex: return PlayPersonSoundAtHex(GetGameSoundPlayer(), nSecond, nFirst);
     case fn::kPersonValid: return IsValidRecord(PersonOfWord(root, nFirst));
     case 'K': return 0;
     case 'L': {
@@ -672,10 +641,4 @@ CMessageParamFields& GetWorldMessageParamFields()
 {
     static CMessageParamFields s_fields;
     return s_fields;
-}
-
-SPendingMessageServices& GetPendingMessageServices()
-{
-    static SPendingMessageServices s_services;
-    return s_services;
 }

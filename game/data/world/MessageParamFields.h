@@ -12,7 +12,6 @@
 #include "game/services/messages/MessageParams.h"
 
 #include <cstdint>
-#include <vector>
 
 class CMessageParamFields final : public IMessageRecordFields {
 public:
@@ -22,27 +21,3 @@ public:
 
 // The fields the world root installs.
 CMessageParamFields& GetWorldMessageParamFields();
-
-// pending: the person rules' relation and kin tests and the sound player's
-// person voice and person sound, which the message functions call. Until
-// those services are built, the stand-ins record every call here in order
-// and answer with m_nResult.
-struct SPendingMessageCall {
-    const char* m_pszName = "";
-    std::int32_t m_nFirst = 0;
-    std::int32_t m_nSecond = 0;
-    std::int32_t m_nThird = 0;
-};
-
-struct SPendingMessageServices {
-    std::vector<SPendingMessageCall> m_calls;
-    std::int32_t m_nResult = 0;
-
-    void Reset()
-    {
-        m_calls.clear();
-        m_nResult = 0;
-    }
-};
-
-SPendingMessageServices& GetPendingMessageServices();

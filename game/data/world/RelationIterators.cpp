@@ -199,6 +199,16 @@ bool CDistrictTroopsIterator::Accepts(const CTroopsData& troops) const
     return troops.GetDistrictId() == GetKey();
 }
 
+std::pair<ListPosition<CArmyUnitData>, ListPosition<CArmyUnitData>> CTroopsArmyUnitIterator::Walk()
+{
+    return CDistrictArmyUnitIterator::Walk();
+}
+
+bool CTroopsArmyUnitIterator::Accepts(const CArmyUnitData& unit) const
+{
+    return unit.GetTroopsId() == GetKey() && !IsMarkedForAnnihilation(&unit);
+}
+
 std::pair<ListPosition<CCmdAction>, ListPosition<CCmdAction>> CDistrictCmdActionIterator::Walk()
 {
     const CGorvData* const pRoot = GetGorvData();

@@ -360,6 +360,19 @@ private:
     bool Accepts(const CTroopsData& troops) const override;
 };
 
+// The army units of a troops record, in army-unit list order, leaving out
+// those marked for annihilation.
+class CTroopsArmyUnitIterator final
+    : public CRelationIterator<CTroopsArmyUnitIterator, CArmyUnitData, ListPosition<CArmyUnitData>> {
+public:
+    static constexpr int kMaxKey = record_ids::kMaxTroops;
+    static std::pair<ListPosition<CArmyUnitData>, ListPosition<CArmyUnitData>> Walk();
+    static int KeyOf(const CTroopsData& troops) { return troops.GetId(); }
+
+private:
+    bool Accepts(const CArmyUnitData& unit) const override;
+};
+
 // The running orders of a district, in the order book's active-list order.
 class CDistrictCmdActionIterator final
     : public CRelationIterator<CDistrictCmdActionIterator, CCmdAction, ListPosition<CCmdAction>> {

@@ -11,6 +11,16 @@ std::vector<SPersonServiceCall>& Calls()
     return s_calls;
 }
 
+std::optional<bool> g_testAnswer;
+
+// Records a person test; the answer the test control set, if any.
+std::optional<bool> RecordTest(SPersonServiceCall::EKind eKind, const CPersonData* pA, const CPersonData* pB,
+                               int nMode = 0)
+{
+    Calls().push_back({eKind, pA ? pA->GetPersonId() : 0, pB ? pB->GetPersonId() : 0, nMode});
+    return g_testAnswer;
+}
+
 bool AreTwoValidPersons(const CPersonData* pA, const CPersonData* pB)
 {
     return IsValidRecord(pA) && IsValidRecord(pB) && pA->GetPersonId() != pB->GetPersonId();
@@ -30,19 +40,24 @@ int PostRank(const CPersonData& person)
     return IsValidRecord(pPost) ? pPost->GetCommandLimit() : -1;
 }
 
-} // namespace
+// The stand-ins' judgements; they call each other unrecorded.
 
-bool RelationTestA(const CPersonData* pA, const CPersonData* pB)
+bool JudgeIsKinOf(const CPersonData* pA, const CPersonData* pB)
 {
-    return AreTwoValidPersons(pA, pB) && (IsSameForceAs(pA, pB) || IsKinOf(pA, pB));
+    return SharesKinGroup(pA, pB) || SharesLinkedPerson(pA, pB);
 }
 
-bool RelationTestB(const CPersonData* pA, const CPersonData* pB)
+bool JudgeRelationTestA(const CPersonData* pA, const CPersonData* pB)
 {
-    return RelationTestA(pB, pA);
+    return AreTwoValidPersons(pA, pB) && (IsSameForceAs(pA, pB) || JudgeIsKinOf(pA, pB));
 }
 
-bool RelationTestC(const CPersonData* pA, const CPersonData* pB)
+bool JudgeRelationTestB(const CPersonData* pA, const CPersonData* pB)
+{
+    return JudgeRelationTestA(pB, pA);
+}
+
+bool JudgeRelationTestC(const CPersonData* pA, const CPersonData* pB)
 {
     if (!IsValidRecord(pA) || !IsValidRecord(pB)) return false;
     if (!IsSameForceAs(pA, pB)) return true;
@@ -55,37 +70,78 @@ bool RelationTestC(const CPersonData* pA, const CPersonData* pB)
     return nRankA <= nRankB;
 }
 
-bool RefersToPerson(const CPersonData* pPerson, const CPersonData* pOther)
+bool JudgeRefersToPerson(const CPersonData* pPerson, const CPersonData* pOther)
 {
     if (!pPerson || !pOther) return false;
     const int nPartner = pPerson->GetPartner();
     return nPartner >= 1 && nPartner <= record_ids::kMaxPersonId && nPartner == pOther->GetPersonId();
 }
 
-bool IsKinOf(const CPersonData* pA, const CPersonData* pB)
-{
-    return SharesKinGroup(pA, pB) || SharesLinkedPerson(pA, pB);
-}
-
-bool IsKinThroughLinkedPersons(const CPersonData* pA, const CPersonData* pB)
+bool JudgeIsKinThroughLinkedPersons(const CPersonData* pA, const CPersonData* pB)
 {
     if (!AreTwoValidPersons(pA, pB)) return false;
     for (const int nLinked : {pA->GetFirstLinkedPerson(), pA->GetSecondLinkedPerson()}) {
         const CPersonData* const pLinked = FindPersonById(nLinked);
-        if (pLinked && pLinked != pB && IsKinOf(pLinked, pB)) return true;
+        if (pLinked && pLinked != pB && JudgeIsKinOf(pLinked, pB)) return true;
     }
     return false;
 }
 
-bool LinkedPersonAgeTest(const CPersonData* pA, const CPersonData* pB, int nMode)
+bool JudgeLinkedPersonAgeTest(const CPersonData* pA, const CPersonData* pB, int nMode)
 {
     if (!AreTwoValidPersons(pA, pB)) return false;
     const CPersonData* pLinked = FindPersonById(pA->GetFirstLinkedPerson());
-    if (!pLinked || !IsKinOf(pLinked, pB)) pLinked = FindPersonById(pA->GetSecondLinkedPerson());
-    if (!pLinked || !IsKinOf(pLinked, pB)) return false;
+    if (!pLinked || !JudgeIsKinOf(pLinked, pB)) pLinked = FindPersonById(pA->GetSecondLinkedPerson());
+    if (!pLinked || !JudgeIsKinOf(pLinked, pB)) return false;
     if (nMode == 1) return IsBornBefore(pB, pLinked);
     if (nMode == 2) return IsBornAfter(pB, pLinked);
     return true;
+}
+
+} // namespace
+
+using EKind = SPersonServiceCall::EKind;
+
+bool RelationTestA(const CPersonData* pA, const CPersonData* pB)
+{
+    if (const std::optional<bool> answer = RecordTest(EKind::RelationTestA, pA, pB)) return *answer;
+    return JudgeRelationTestA(pA, pB);
+}
+
+bool RelationTestB(const CPersonData* pA, const CPersonData* pB)
+{
+    if (const std::optional<bool> answer = RecordTest(EKind::RelationTestB, pA, pB)) return *answer;
+    return JudgeRelationTestB(pA, pB);
+}
+
+bool RelationTestC(const CPersonData* pA, const CPersonData* pB)
+{
+    if (const std::optional<bool> answer = RecordTest(EKind::RelationTestC, pA, pB)) return *answer;
+    return JudgeRelationTestC(pA, pB);
+}
+
+bool RefersToPerson(const CPersonData* pPerson, const CPersonData* pOther)
+{
+    if (const std::optional<bool> answer = RecordTest(EKind::RefersToPerson, pPerson, pOther)) return *answer;
+    return JudgeRefersToPerson(pPerson, pOther);
+}
+
+bool IsKinOf(const CPersonData* pA, const CPersonData* pB)
+{
+    if (const std::optional<bool> answer = RecordTest(EKind::IsKinOf, pA, pB)) return *answer;
+    return JudgeIsKinOf(pA, pB);
+}
+
+bool IsKinThroughLinkedPersons(const CPersonData* pA, const CPersonData* pB)
+{
+    if (const std::optional<bool> answer = RecordTest(EKind::IsKinThroughLinkedPersons, pA, pB)) return *answer;
+    return JudgeIsKinThroughLinkedPersons(pA, pB);
+}
+
+bool LinkedPersonAgeTest(const CPersonData* pA, const CPersonData* pB, int nMode)
+{
+    if (const std::optional<bool> answer = RecordTest(EKind::LinkedPersonAgeTest, pA, pB, nMode)) return *answer;
+    return JudgeLinkedPersonAgeTest(pA, pB, nMode);
 }
 
 int GetAbilityWithPersonalityBonus(const CPersonData* pPerson, int nAbility, int nEffectKind, int nPercent)
@@ -141,4 +197,9 @@ const std::vector<SPersonServiceCall>& GetPersonServiceCalls()
 void ClearPersonServiceCalls()
 {
     Calls().clear();
+}
+
+void SetPersonTestAnswerForTests(std::optional<bool> answer)
+{
+    g_testAnswer = answer;
 }

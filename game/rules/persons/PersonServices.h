@@ -3,18 +3,23 @@
 // the proposal terms and the message functions call, in the form the world
 // data needs until those subsystems are built. The tests and values follow
 // what the callers rely on; where a rule weighs tuning values the stand-in
-// uses simple ones, named below. Operations that change persons or footholds
-// record their calls so that callers can be checked.
+// uses simple ones, named below. The person tests and the operations that
+// change persons or footholds record their calls so that callers can be
+// checked.
 
 #include "engine/platform/memory/PtrList.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class CFootholdData;
 class CPersonData;
 
 // --- Person tests ---
+// Each of the seven tests below records its call (the persons' ids, and
+// the mode of LinkedPersonAgeTest); the tests the stand-ins make of each
+// other within one call are not recorded.
 // pending: the first relation test (rank, ruler status, focus person, origin
 // and kin ties). Stand-in: two different valid persons of one force, or kin.
 bool RelationTestA(const CPersonData* pA, const CPersonData* pB);
@@ -61,11 +66,34 @@ void MovePersonsToFoothold(const qlib::ptr_list<CPersonData*>& persons, int nFoo
 bool ReassignFootholdGovernor(CFootholdData* pFoothold);
 
 struct SPersonServiceCall {
-    enum class EKind : std::int32_t { HandOver, MovePersons, ReassignGovernor };
+    enum class EKind : std::int32_t {
+        HandOver,
+        MovePersons,
+        ReassignGovernor,
+        RelationTestA,
+        RelationTestB,
+        RelationTestC,
+        RefersToPerson,
+        IsKinOf,
+        IsKinThroughLinkedPersons,
+        LinkedPersonAgeTest,
+    };
     EKind m_eKind = EKind::HandOver;
-    std::int32_t m_nA = 0; // the person id, the foothold id
-    std::int32_t m_nB = 0; // the successor's person id, the number of persons moved
+    // The person id, the foothold id, or the first tested person's id (0
+    // for none).
+    std::int32_t m_nA = 0;
+    // The successor's person id, the number of persons moved, or the second
+    // tested person's id.
+    std::int32_t m_nB = 0;
+    // The mode of LinkedPersonAgeTest.
+    std::int32_t m_nC = 0;
     bool operator==(const SPersonServiceCall&) const = default;
 };
 const std::vector<SPersonServiceCall>& GetPersonServiceCalls();
 void ClearPersonServiceCalls();
+
+// Test control: while an answer is set, the seven person tests still record
+// their calls but give that answer instead of judging the persons, so that
+// callers can be checked on both answers without building ranks and kin.
+// std::nullopt returns them to judging.
+void SetPersonTestAnswerForTests(std::optional<bool> answer);

@@ -402,50 +402,54 @@ void SetMessageParamArea(std::int32_t nId, int nSlot)
     GlobalParams().SetArea(nId, nSlot);
 }
 
+namespace {
+
+// The five-value setters fill slots 0..4 in order.
+template <class TValue>
+void SetFirstFive(void (CMessageParams::*pSet)(TValue, int), TValue a, TValue b, TValue c, TValue d, TValue e)
+{
+    const TValue values[5] = {a, b, c, d, e};
+    for (int i = 0; i < 5; ++i) (GlobalParams().*pSet)(values[i], i);
+}
+
+} // namespace
+
 void SetMessageParamNumbers(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d, std::int32_t e)
 {
-    const std::int32_t values[5] = {a, b, c, d, e};
-    for (int i = 0; i < 5; ++i) GlobalParams().SetNumber(values[i], i);
+    SetFirstFive(&CMessageParams::SetNumber, a, b, c, d, e);
 }
 
 void SetMessageParamStrings(const char* a, const char* b, const char* c, const char* d, const char* e)
 {
-    const char* const texts[5] = {a, b, c, d, e};
-    for (int i = 0; i < 5; ++i) GlobalParams().SetString(texts[i], i);
+    SetFirstFive(&CMessageParams::SetString, a, b, c, d, e);
 }
 
 void SetMessageParamPersons(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d, std::int32_t e)
 {
-    const std::int32_t values[5] = {a, b, c, d, e};
-    for (int i = 0; i < 5; ++i) GlobalParams().SetPerson(values[i], i);
+    SetFirstFive(&CMessageParams::SetPerson, a, b, c, d, e);
 }
 
 void SetMessageParamForces(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d, std::int32_t e)
 {
-    const std::int32_t values[5] = {a, b, c, d, e};
-    for (int i = 0; i < 5; ++i) GlobalParams().SetForce(values[i], i);
+    SetFirstFive(&CMessageParams::SetForce, a, b, c, d, e);
 }
 
 void SetMessageParamArmyUnits(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d, std::int32_t e)
 {
-    const std::int32_t values[5] = {a, b, c, d, e};
-    for (int i = 0; i < 5; ++i) GlobalParams().SetArmyUnit(values[i], i);
+    SetFirstFive(&CMessageParams::SetArmyUnit, a, b, c, d, e);
 }
 
 void SetMessageParamFootholds(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d, std::int32_t e)
 {
-    const std::int32_t values[5] = {a, b, c, d, e};
-    for (int i = 0; i < 5; ++i) GlobalParams().SetFoothold(values[i], i);
+    SetFirstFive(&CMessageParams::SetFoothold, a, b, c, d, e);
 }
 
 void SetMessageParamItems(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d, std::int32_t e)
 {
-    const std::int32_t values[5] = {a, b, c, d, e};
-    for (int i = 0; i < 5; ++i) GlobalParams().SetItem(values[i], i);
+    SetFirstFive(&CMessageParams::SetItem, a, b, c, d, e);
 }
 
 void SetMessageParamAreas(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d, std::int32_t e)
 {
-    const std::int32_t values[5] = {a, b, c, d, e};
-    for (int i = 0; i < 5; ++i) GlobalParams().SetArea(values[i], i);
+    SetFirstFive(&CMessageParams::SetArea, a, b, c, d, e);
 }

@@ -2,6 +2,7 @@
 #include "game/ai/BehaviorTreeInstance.h"
 #include "game/data/records/TroopsData.h"
 #include "game/data/world/GorvData.h"
+#include "game/data/world/RelationIterators.h"
 #include "tests/game/data/WorldTestSupport.h"
 #include "tests/support/ByteBuilder.h"
 

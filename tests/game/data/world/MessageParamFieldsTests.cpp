@@ -3,6 +3,8 @@
 // functions, and whole messages run by the game's manager.
 
 #include "game/data/world/MessageParamFields.h"
+#include "game/map/GameSoundPlayer.h"
+#include "game/rules/persons/PersonServices.h"
 #include "game/services/messages/DataMessages.h"
 #include "game/services/messages/MessageManager.h"
 #include "tests/game/data/WorldTestSupport.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,14 +53,22 @@ protected:
         data.Set(0, 80, "voice0");
         const worldtest::Bytes image = data.Build();
         ASSERT_TRUE(GetDataMessageTables().LoadFromImage(image.data(), image.size()));
-        GetPendingMessageServices().Reset();
+        ResetServiceRecords();
         BuildWorld();
     }
     void TearDown() override
     {
         UnloadDataMessages();
-        GetPendingMessageServices().Reset();
+        ResetServiceRecords();
         CWorldTest::TearDown();
+    }
+    static void ResetServiceRecords()
+    {
+        ClearPersonServiceCalls();
+        SetPersonTestAnswerForTests(std::nullopt);
+        SetGameSoundPlayer(nullptr);
+        ClearSoundCalls();
+        SetPersonSoundAnswerForTests(0);
     }
 
     CPersonData& MakePerson(int nRecord, int nPersonId, const char* pszFamily, const char* pszGiven, int nStatus)
@@ -406,62 +417,81 @@ TEST_F(MessageParamFields, FunctionsTestRecords)
         EXPECT_EQ(GetWorldMessageParamFields().CallFunction(c.m_nFunction, c.m_nFirst, c.m_nSecond), c.m_nValue)
             << c.m_nFunction << " " << c.m_nFirst << " " << c.m_nSecond;
     }
-    EXPECT_TRUE(GetPendingMessageServices().m_calls.empty());
+    EXPECT_TRUE(GetPersonServiceCalls().empty());
 }
 
 TEST_F(MessageParamFields, FunctionsPassTheRulesAndSoundCallsOn)
 {
-    SPendingMessageServices& pending = GetPendingMessageServices();
-    pending.m_nResult = 1;
+    using EKind = SPersonServiceCall::EKind;
     struct SCall {
         std::uint8_t m_nFunction;
-        std::vector<std::string> m_names;
+        EKind m_eKind;
+        std::int32_t m_nMode;
     };
     const SCall calls[] = {
-        {'=', {"RelationTestA"}}, {'>', {"RelationTestB"}}, {'?', {"RelationTestC"}}, {'B', {"RefersToPerson"}},
-        {'C', {"IsKinOf"}},       {'E', {"IsKinThroughLinkedPersons"}},          {'F', {"LinkedPersonAgeTest"}},
-        {'G', {"LinkedPersonAgeTest"}},
+        {'=', EKind::RelationTestA, 0},
+        {'>', EKind::RelationTestB, 0},
+        {'?', EKind::RelationTestC, 0},
+        {'B', EKind::RefersToPerson, 0},
+        {'C', EKind::IsKinOf, 0},
+        {'E', EKind::IsKinThroughLinkedPersons, 0},
+        {'F', EKind::LinkedPersonAgeTest, 1},
+        {'G', EKind::LinkedPersonAgeTest, 2},
     };
-    for (const SCall& c : calls) {
-        pending.m_calls.clear();
-        EXPECT_EQ(GetWorldMessageParamFields().CallFunction(c.m_nFunction, kRuler, kOfficer), 1) << c.m_nFunction;
-        ASSERT_EQ(pending.m_calls.size(), c.m_names.size()) << c.m_nFunction;
-        EXPECT_EQ(pending.m_calls[0].m_pszName, c.m_names[0]);
-        EXPECT_EQ(pending.m_calls[0].m_nFirst, kRuler);
-        EXPECT_EQ(pending.m_calls[0].m_nSecond, kOfficer);
+    // The rules' answer is passed on either way; both persons go in order.
+    for (const bool bAnswer : {true, false}) {
+        SetPersonTestAnswerForTests(bAnswer);
+        for (const SCall& c : calls) {
+            ClearPersonServiceCalls();
+            EXPECT_EQ(GetWorldMessageParamFields().CallFunction(c.m_nFunction, kRuler, kOfficer), bAnswer ? 1 : 0)
+                << c.m_nFunction;
+            ASSERT_FALSE(GetPersonServiceCalls().empty()) << c.m_nFunction;
+            EXPECT_EQ(GetPersonServiceCalls()[0], (SPersonServiceCall{c.m_eKind, kRuler, kOfficer, c.m_nMode}))
+                << c.m_nFunction;
+        }
     }
-    pending.m_calls.clear();
-    GetWorldMessageParamFields().CallFunction('F', kRuler, kOfficer);
-    GetWorldMessageParamFields().CallFunction('G', kRuler, kOfficer);
-    ASSERT_EQ(pending.m_calls.size(), 2u);
-    EXPECT_EQ(pending.m_calls[0].m_nThird, 1) << "mode of F";
-    EXPECT_EQ(pending.m_calls[1].m_nThird, 2) << "mode of G";
 
     // Kin either way: the second test runs when the first fails.
-    pending.m_nResult = 0;
-    pending.m_calls.clear();
+    SetPersonTestAnswerForTests(false);
+    ClearPersonServiceCalls();
     EXPECT_EQ(GetWorldMessageParamFields().CallFunction('C', kRuler, kOfficer), 0);
-    ASSERT_EQ(pending.m_calls.size(), 2u);
-    EXPECT_EQ(pending.m_calls[1].m_nFirst, kOfficer);
-    EXPECT_EQ(pending.m_calls[1].m_nSecond, kRuler);
+    const std::vector<SPersonServiceCall> bothWays = {{EKind::IsKinOf, kRuler, kOfficer, 0},
+                                                      {EKind::IsKinOf, kOfficer, kRuler, 0}};
+    EXPECT_EQ(GetPersonServiceCalls(), bothWays);
+    SetPersonTestAnswerForTests(true);
+    ClearPersonServiceCalls();
+    EXPECT_EQ(GetWorldMessageParamFields().CallFunction('C', kRuler, kOfficer), 1);
+    EXPECT_EQ(GetPersonServiceCalls().size(), 1u);
 
     // An invalid person stops the test before the rules are asked.
-    pending.m_calls.clear();
-    pending.m_nResult = 1;
+    ClearPersonServiceCalls();
     EXPECT_EQ(GetWorldMessageParamFields().CallFunction('=', kRuler, kGhost), 0);
-    EXPECT_TRUE(pending.m_calls.empty());
+    EXPECT_TRUE(GetPersonServiceCalls().empty());
 
-    // Sounds: (voice kind, person id, 0) and (sound, person id).
+    // Left to judge, the rules see the ruler and his officer of one force.
+    SetPersonTestAnswerForTests(std::nullopt);
+    EXPECT_EQ(GetWorldMessageParamFields().CallFunction('=', kRuler, kOfficer), 1);
+    EXPECT_EQ(GetWorldMessageParamFields().CallFunction('=', kRuler, kLoner), 0);
+}
+
+TEST_F(MessageParamFields, SoundFunctionsGoToThePlayer)
+{
+    // Without a player nothing plays.
+    EXPECT_EQ(GetWorldMessageParamFields().CallFunction('4', kRuler, 12), 0);
+    EXPECT_TRUE(GetSoundCalls().empty());
+
+    GameSoundPlayer player;
+    SetGameSoundPlayer(&player);
+    SetPersonSoundAnswerForTests(1);
+    // Sounds: (voice kind, person id, 0) and (sound, person id); the
+    // player's answer is the function's value.
     EXPECT_EQ(GetWorldMessageParamFields().CallFunction('4', kRuler, 12), 1);
     EXPECT_EQ(GetWorldMessageParamFields().CallFunction('5', kOfficer, 40), 1);
-    ASSERT_EQ(pending.m_calls.size(), 2u);
-    EXPECT_STREQ(pending.m_calls[0].m_pszName, "PlayPersonVoice");
-    EXPECT_EQ(pending.m_calls[0].m_nFirst, 12);
-    EXPECT_EQ(pending.m_calls[0].m_nSecond, kRuler);
-    EXPECT_EQ(pending.m_calls[0].m_nThird, 0);
-    EXPECT_STREQ(pending.m_calls[1].m_pszName, "PlayPersonSoundAtHex");
-    EXPECT_EQ(pending.m_calls[1].m_nFirst, 40);
-    EXPECT_EQ(pending.m_calls[1].m_nSecond, kOfficer);
+    const std::vector<SSoundCall> expected = {{ESoundCall::PersonVoice, 12, kRuler, 0, 0},
+                                              {ESoundCall::PersonSoundAtHex, 40, kOfficer, 0, 0}};
+    EXPECT_EQ(GetSoundCalls(), expected);
+    SetPersonSoundAnswerForTests(0);
+    EXPECT_EQ(GetWorldMessageParamFields().CallFunction('4', kRuler, 10), 0);
 }
 
 // Whole messages through the game's manager and the fields the world

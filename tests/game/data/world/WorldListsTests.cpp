@@ -1,5 +1,6 @@
 #include "game/ai/AiManager.h"
 #include "game/data/records/CmdAction.h"
+#include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RelationIterators.h"
 #include "game/map/UnitManager.h"
@@ -270,11 +271,19 @@ public:
         return Next("army unit " + std::to_string(unit.GetId()));
     }
     void ReleaseVisual(void* pVisual) override { m_released.push_back(Name(pVisual)); }
-    void RebuildMapLayout() override { m_calls.push_back("layout"); }
+    void RebuildMapLayout() override { Record("layout"); }
 
+    // The movement evaluation shows in the sequence where it ran.
+    void Record(const std::string& name)
+    {
+        const int nEvaluations = GetArmyUnitMovementEvaluations();
+        if (nEvaluations != m_nEvaluationsSeen) m_calls.push_back("movement");
+        m_nEvaluationsSeen = nEvaluations;
+        m_calls.push_back(name);
+    }
     void* Next(std::string name)
     {
-        m_calls.push_back(name);
+        Record(name);
         m_names.push_back(std::move(name));
         return &m_handles[m_names.size() - 1];
     }
@@ -288,6 +297,7 @@ public:
     std::vector<std::string> m_names;
     std::vector<std::string> m_released;
     int m_handles[32]{};
+    int m_nEvaluationsSeen = GetArmyUnitMovementEvaluations();
 };
 
 // Installs the manager for one test.
@@ -522,6 +532,7 @@ TEST_F(CRebuildTest, ALoadMustNotFindDestroyedObjectsPending)
 TEST_F(CRebuildTest, ResetReleasesTheVisualsAndKeepsTheDestroyedObjects)
 {
     CGorvData& root = Root();
+    CArmyUnitData& unit = MakeUnit(root, 6, 100); // a field unit: it has a visual
     StoreCurrentCities();
     root.RebuildWorld(false);
     CRecordingUnitManager manager;
@@ -532,9 +543,11 @@ TEST_F(CRebuildTest, ResetReleasesTheVisualsAndKeepsTheDestroyedObjects)
 
     root.ResetWorld();
     // Cities and areas by pool, gates and objects by their lists.
-    EXPECT_EQ(manager.m_released, (std::vector<std::string>{"city 1", "area 2", "gate 1", "object 1",
-                                                            "object 2", "object 52", "object 300"}));
+    ASSERT_EQ(manager.m_names.front(), "army unit 6");
+    EXPECT_EQ(manager.m_released, (std::vector<std::string>{"army unit 6", "city 1", "area 2", "gate 1",
+                                                            "object 1", "object 2", "object 52", "object 300"}));
     EXPECT_EQ(root.GetCity(1)->GetVisual(), nullptr);
+    EXPECT_EQ(unit.GetVisual(), nullptr);
     EXPECT_EQ(Elements(root.GetDestroyedMapObjectList()), std::vector<CObjectData*>{root.GetObject(300)});
     root.GetDestroyedMapObjectList().ClearSharedList();
 }
@@ -542,17 +555,94 @@ TEST_F(CRebuildTest, ResetReleasesTheVisualsAndKeepsTheDestroyedObjects)
 TEST_F(CRebuildTest, VisualsAreMadeListByListThenTheLayout)
 {
     CGorvData& root = Root();
+    MakeUnit(root, 6, 100);
+    MakeUnit(root, 3, 101);
     StoreCurrentCities();
     root.RebuildWorld(false);
-    root.CreateVisuals(); // no manager: nothing to make
+    const int nEvaluations = GetArmyUnitMovementEvaluations();
+    root.CreateVisuals(); // no manager: the units still move, nothing is made
+    EXPECT_EQ(GetArmyUnitMovementEvaluations(), nEvaluations + 1);
+    EXPECT_EQ(root.GetArmyUnit(6)->GetVisual(), nullptr);
 
     CRecordingUnitManager manager;
     CManagerScope scope(&manager);
     root.CreateVisuals();
-    // Area 3's city is not valid; areas 1 and 4 hold their city's and gate's
-    // own hex, which the map draws with the foothold.
-    EXPECT_EQ(manager.m_calls, (std::vector<std::string>{"area 2", "city 1", "gate 1", "object 1", "object 2",
-                                                         "object 52", "object 300", "layout"}));
+    // Units in list order (by pool); area 3's city is not valid; areas 1 and
+    // 4 hold their city's and gate's own hex, which the map draws with the
+    // foothold.
+    EXPECT_EQ(manager.m_calls,
+              (std::vector<std::string>{"movement", "army unit 3", "army unit 6", "area 2", "city 1", "gate 1",
+                                        "object 1", "object 2", "object 52", "object 300", "layout"}));
+    EXPECT_NE(root.GetArmyUnit(6)->GetVisual(), nullptr);
+}
+
+// A loaded game lists, for each unit's member entries, the units that the
+// entries' persons lead; a scenario brings no member entries worth listing.
+TEST_F(CRebuildTest, ALoadedGameRelistsTheUnitsThatMemberEntriesLead)
+{
+    CGorvData& root = Root();
+    constexpr int kBold = 15;
+    constexpr int kLastPersonality = 200;
+    // Persons who lead units, or do not.
+    auto person = [&](int nRecord, int nPersonId) -> CPersonData& {
+        CPersonData& p = *root.GetPersonAt(nRecord);
+        p.SetPersonId(nPersonId);
+        p.SetStatus(2);
+        return p;
+    };
+    person(40, 120).SetLocation(static_cast<int>(ELocationType::ArmyUnit), 7);
+    CArmyUnitData& led = MakeUnit(root, 7, 120);
+    person(41, 121).SetLocation(static_cast<int>(ELocationType::ArmyUnit), 7); // rides along, leads nothing
+    person(42, 122).SetLocation(static_cast<int>(ELocationType::ArmyUnit), 8);
+    root.GetArmyUnit(8)->SetLeader(122); // no state: not a valid unit
+
+    struct SCase {
+        const char* pszName;
+        int nEntry;
+        int nPersonality;
+        int nPersonId;
+        bool bUnitValid;
+        int nListed; // in the list of the entry's personality
+    };
+    const SCase cases[] = {
+        {"first entry", 0, kBold, 120, true, 1},
+        {"last entry", 35, kBold, 120, true, 1},
+        {"last personality", 4, kLastPersonality, 120, true, 1},
+        {"a person who leads nothing", 0, kBold, 121, true, 0},
+        {"the leader of an invalid unit", 0, kBold, 122, true, 0},
+        {"no person", 0, kBold, 0, true, 0},
+        {"a unit out of play keeps no lists", 0, kBold, 120, false, 0},
+    };
+    int nUnit = 20;
+    for (const SCase& c : cases) {
+        const int nLeader = 300 + nUnit;
+        CPersonData& leader = person(nUnit + 100, nLeader);
+        leader.SetPersonality(3, kBold);
+        leader.SetPersonality(8, kLastPersonality);
+        CArmyUnitData& unit = *root.GetArmyUnit(nUnit++);
+        unit.SetLeader(nLeader);
+        unit.SetUnitState(c.bUnitValid ? 1 : 0);
+        unit.SetMemberPersonality(c.nEntry, c.nPersonality);
+        unit.SetMemberValueA(c.nEntry, c.nPersonId);
+    }
+
+    root.RebuildWorld(true);
+    for (int n = 20; n < nUnit; ++n) {
+        EXPECT_EQ(root.GetArmyUnit(n)->CountPersonalityList(kBold), 0) << "new game, unit " << n;
+        EXPECT_EQ(root.GetArmyUnit(n)->CountPersonalityList(kLastPersonality), 0) << "new game, unit " << n;
+    }
+
+    root.RebuildWorld(false);
+    root.RebuildWorld(false); // a second rebuild lists nobody twice
+    nUnit = 20;
+    for (const SCase& c : cases) {
+        const CArmyUnitData& unit = *root.GetArmyUnit(nUnit++);
+        ASSERT_EQ(unit.CountPersonalityList(c.nPersonality), c.nListed) << c.pszName;
+        if (c.nListed == 0) continue;
+        EXPECT_EQ(*unit.BeginPersonalityList(c.nPersonality), &led) << c.pszName;
+        const int nOther = c.nPersonality == kBold ? kLastPersonality : kBold;
+        EXPECT_EQ(unit.CountPersonalityList(nOther), 0) << c.pszName;
+    }
 }
 
 // An order whose repair notes what it sees of the records.

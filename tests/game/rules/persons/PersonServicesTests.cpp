@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 namespace {
 
 // Force 2 (district 2) with persons in records 1.. carrying ids 101..
@@ -148,6 +151,39 @@ TEST_F(CRuleServicesTest, OperationsAreRecorded)
     const std::vector<SPersonServiceCall> expected = {
         {EKind::MovePersons, 4, 1}, {EKind::HandOver, 101, 0}, {EKind::ReassignGovernor, 4, 0}};
     EXPECT_EQ(GetPersonServiceCalls(), expected);
+}
+
+// The person tests are recorded once per call, not for the tests they make
+// of each other, and the test answer stands in for their judgement.
+TEST_F(CRuleServicesTest, PersonTestsRecordTheOuterCallAndTakeTheTestAnswer)
+{
+    CPersonData& a = Person(1, person_status::kUnaffiliated, 0);
+    CPersonData& linked = Person(2, person_status::kUnaffiliated, 0);
+    CPersonData& b = Person(3, person_status::kUnaffiliated, 0);
+    a.SetLinkedPersons(102, 0);
+    linked.SetKinGroup(55);
+    b.SetKinGroup(55);
+    using EKind = SPersonServiceCall::EKind;
+
+    ClearPersonServiceCalls();
+    EXPECT_TRUE(IsKinThroughLinkedPersons(&a, &b));
+    EXPECT_FALSE(RelationTestA(&a, &b)) << "neither one force nor kin";
+    EXPECT_TRUE(LinkedPersonAgeTest(&a, &b, 3));
+    EXPECT_FALSE(RefersToPerson(nullptr, &b));
+    const std::vector<SPersonServiceCall> judged = {{EKind::IsKinThroughLinkedPersons, 101, 103, 0},
+                                                    {EKind::RelationTestA, 101, 103, 0},
+                                                    {EKind::LinkedPersonAgeTest, 101, 103, 3},
+                                                    {EKind::RefersToPerson, 0, 103, 0}};
+    EXPECT_EQ(GetPersonServiceCalls(), judged);
+
+    SetPersonTestAnswerForTests(true);
+    EXPECT_TRUE(RelationTestA(&a, &b));
+    EXPECT_TRUE(RefersToPerson(nullptr, nullptr));
+    SetPersonTestAnswerForTests(false);
+    EXPECT_FALSE(IsKinThroughLinkedPersons(&a, &b));
+    SetPersonTestAnswerForTests(std::nullopt);
+    EXPECT_TRUE(IsKinThroughLinkedPersons(&a, &b)) << "judging again";
+    EXPECT_EQ(GetPersonServiceCalls().size(), judged.size() + 4);
 }
 
 } // namespace
