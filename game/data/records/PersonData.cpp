@@ -181,7 +181,7 @@ void CPersonData::AfterLoad()
         const CForceData* const pForce =
             pRoot->GetForce(IsValidRecord(pDistrict) ? pDistrict->GetForceId() : 0);
         const int nForceId = pForce ? pForce->GetId() : 0;
-        const bool bSpecialForce = nForceId == 51 || (nForceId >= 46 && nForceId <= 50);
+        const bool bSpecialForce = record_ids::IsSpecialForceId(nForceId);
         if (!IsValidRecord(pForce) && !bSpecialForce) {
             // His force is gone: he stays where his home foothold is, unaffiliated.
             m_nStatus = person_status::kUnaffiliated;
@@ -406,7 +406,7 @@ bool CPersonData::IsOfForce51() const
 bool CPersonData::IsOfForces46To50() const
 {
     const int nForceId = GetForceId();
-    return nForceId >= 46 && nForceId <= 50;
+    return record_ids::IsForce46To50(nForceId);
 }
 
 bool CPersonData::IsForceKeyPerson() const

@@ -20,7 +20,7 @@ std::uint32_t ComputeForceLimit(const CForceData* pForce)
 {
     if (!IsValidRecord(pForce)) return kBaseForceLimit;
     const int nId = pForce->GetId();
-    if (nId >= 46 && nId <= 51) return kBaseForceLimit;
+    if (record_ids::IsSpecialForceId(nId)) return kBaseForceLimit;
     const auto nValue = static_cast<std::uint32_t>(GetPolicyValueByCount(pForce, 10));
     return (kForceLimitGrowth * nValue + 100) * kBaseForceLimit / 100;
 }
@@ -34,7 +34,7 @@ std::uint32_t GetForceColor(const CForceData* pForce, int nVariant)
     std::uint32_t nAlpha = 0xFF;
     if (nVariant == 1 && pForce) {
         const int nId = pForce->GetId();
-        if (nId >= 46 && nId <= 51) {
+        if (record_ids::IsSpecialForceId(nId)) {
             nIndex = kSpecialColourIndex;
             nAlpha = 0xFF * 30 / 100;
         }
