@@ -41,6 +41,12 @@ DebugSink SetDebugSink(DebugSink sink)
     return previous;
 }
 
+bool IsDebugOutputOnStderr()
+{
+    std::lock_guard lock(SinkMutex());
+    return !CurrentSink();
+}
+
 struct CDebugCapture::Shared {
     std::mutex mutex;
     std::string text;

@@ -18,6 +18,8 @@ void DebugOutput(std::string_view text);
 
 // Replaces the sink; an empty function restores stderr. Returns the old one.
 DebugSink SetDebugSink(DebugSink sink);
+// True while no sink is installed, so debug output goes to stderr.
+bool IsDebugOutputOnStderr();
 
 // Collects everything printed while it lives (for tests).
 class CDebugCapture {

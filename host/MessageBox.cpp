@@ -55,7 +55,8 @@ int ConsoleMessageBox(std::string_view text, std::string_view caption, std::uint
     line.append(caption).append(": ").append(text);
     if (line.back() != '\n') line.push_back('\n');
     WriteToStderr(line);
-    DebugOutput(line);
+    // The debugger sees it too, unless its output is stderr already.
+    if (!IsDebugOutputOnStderr()) DebugOutput(line);
     return DefaultButtonResult(style);
 }
 

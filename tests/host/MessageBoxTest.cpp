@@ -111,6 +111,17 @@ TEST(MessageBox, BackendCanBeReplacedAndRestored)
     CStderrCapture error;
     EXPECT_EQ(ShowMessageBox("back", "C", kMbYesNo), kIdYes);
     EXPECT_EQ(error.Text(), "C: back\n");
+    EXPECT_EQ(debug.Text(), "C: back\n");
+}
+
+// With the debug output on stderr itself, the console box prints its line
+// once, not twice.
+TEST(MessageBox, TheConsoleBoxPrintsOnceWhenDebugOutputIsStderr)
+{
+    ASSERT_TRUE(IsDebugOutputOnStderr());
+    CStderrCapture error;
+    EXPECT_EQ(ShowMessageBox("once", "C", kMbOk), kIdOk);
+    EXPECT_EQ(error.Text(), "C: once\n");
 }
 
 } // namespace
