@@ -8,17 +8,12 @@
 // game). The whole new-game rebuild is measured too.
 
 #include "bench/BenchWorld.h"
-#include "engine/platform/memory/PtrList.h"
-#include "engine/platform/memory/RegionMemoryAllocator.h"
-#include "engine/platform/memory/ValueList.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RelationIterators.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
 namespace {

@@ -3,16 +3,11 @@
 // full map of 500 areas costs 500 x 48400 hex tests per turn.
 
 #include "bench/BenchWorld.h"
-#include "engine/platform/memory/PtrList.h"
-#include "engine/platform/memory/RegionMemoryAllocator.h"
-#include "engine/platform/memory/ValueList.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/WorldMaintenance.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <memory>
 
 namespace {
 

@@ -4,14 +4,10 @@
 
 #include "bench/BenchWorld.h"
 #include "engine/platform/memory/PtrList.h"
-#include "engine/platform/memory/RegionMemoryAllocator.h"
-#include "engine/platform/memory/ValueList.h"
 #include "game/data/world/GorvData.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <memory>
 
 namespace {
 

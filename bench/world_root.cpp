@@ -4,15 +4,10 @@
 // but they bound the game's start-up and every load.
 
 #include "bench/BenchWorld.h"
-#include "engine/platform/memory/PtrList.h"
-#include "engine/platform/memory/RegionMemoryAllocator.h"
-#include "engine/platform/memory/ValueList.h"
 #include "game/data/world/GorvData.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <memory>
 
 namespace {
 
