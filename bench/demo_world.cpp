@@ -12,6 +12,7 @@
 // "Documents" folder is the user folder the saves go to.
 
 #include "bench/BenchEngine.h"
+#include "bench/BenchFiles.h"
 #include "engine/platform/memory/MallocMemoryAllocator.h"
 #include "game/app/startup/GameStart.h"
 #include "game/data/archive/GRVArchive.h"
@@ -82,15 +83,6 @@ SDemoBench& Bench()
     return s_bench;
 }
 
-std::vector<std::uint8_t> ReadWhole(const std::string& path)
-{
-    std::vector<std::uint8_t> bytes(std::filesystem::file_size(path));
-    std::FILE* const pFile = std::fopen(path.c_str(), "rb");
-    if (!pFile || std::fread(bytes.data(), 1, bytes.size(), pFile) != bytes.size()) std::abort();
-    std::fclose(pFile);
-    return bytes;
-}
-
 // The floor of a load: fread of the files' bytes, each whole.
 void FreadFloor(benchmark::State& state, const std::vector<std::string>& paths)
 {
@@ -102,10 +94,7 @@ void FreadFloor(benchmark::State& state, const std::vector<std::string>& paths)
     }
     for (auto _ : state) {
         for (std::size_t i = 0; i < paths.size(); ++i) {
-            std::FILE* const pFile = std::fopen(paths[i].c_str(), "rb");
-            if (!pFile || std::fread(buffers[i].data(), 1, buffers[i].size(), pFile) != buffers[i].size())
-                std::abort();
-            std::fclose(pFile);
+            benchsupport::ReadFileInto(paths[i], buffers[i]);
             benchmark::DoNotOptimize(buffers[i].data());
         }
     }
@@ -157,14 +146,10 @@ BENCHMARK(BM_SaveWorld)->Unit(benchmark::kMillisecond);
 void BM_SaveFloorFwrite(benchmark::State& state)
 {
     SDemoBench& bench = Bench();
-    const std::vector<std::uint8_t> image = ReadWhole(bench.savePath);
+    const std::vector<std::uint8_t> image = benchsupport::ReadWholeFile(bench.savePath);
     const std::string path = (bench.folder / "floor.bin").string();
     for (auto _ : state) {
-        std::FILE* const pFile = std::fopen(path.c_str(), "wb");
-        if (!pFile || std::fwrite(image.data(), 1, image.size(), pFile) != image.size()) std::abort();
-        std::fflush(pFile);
-        ::fsync(::fileno(pFile));
-        std::fclose(pFile);
+        benchsupport::WriteFileSynced(path, image);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image.size()));
 }

@@ -10,9 +10,8 @@
 // The floors write and read the plain image with the C library.
 
 #include "bench/BenchEngine.h"
-#include "engine/platform/memory/PtrList.h"
-#include "engine/platform/memory/RegionMemoryAllocator.h"
-#include "engine/platform/memory/ValueList.h"
+#include "bench/BenchFiles.h"
+#include "bench/BenchWorld.h"
 #include "game/data/archive/GRVArchive.h"
 #include "game/data/world/GorvData.h"
 #include "game/services/archive/ArchiveStream.h"
@@ -24,7 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,14 +39,8 @@ struct SBenchWorld {
         ::setenv("HOME", folder.c_str(), 1);
         ::setenv("XDG_DOCUMENTS_DIR", (folder / "Documents").c_str(), 1);
         benchsupport::StartBenchEngine();
-        constexpr std::size_t kRegion = 64 << 20;
-        region.reset(new std::byte[kRegion]);
-        allocator.Init(region.get(), kRegion, 4, 4, 16);
-        if (!qlib::InitializeSharedListPool(&allocator) ||
-            !qlib::list<int>::GetPool().Initialize(qlib::kIntListNodeCount, qlib::kIntListHandleCount,
-                                                   &allocator, true) ||
-            !InitializeDataListPools(&allocator) || !CreateWorldData())
-            std::abort();
+        benchsupport::EnsureWorldListPools();
+        if (!CreateWorldData()) std::abort();
         // A world with values spread over the map, so the body does not
         // pack to nothing.
         CGorvData& root = *GetGorvData();
@@ -69,8 +61,6 @@ struct SBenchWorld {
     }
 
     std::filesystem::path folder;
-    std::unique_ptr<std::byte[]> region;
-    vexa::CRegionMemoryAllocator allocator;
     std::string savePath;
 };
 
@@ -116,11 +106,7 @@ void BM_SaveFloorFwrite(benchmark::State& state)
     const std::vector<std::uint8_t> image = PlainImage();
     const std::string path = (world.folder / "floor.bin").string();
     for (auto _ : state) {
-        std::FILE* const pFile = std::fopen(path.c_str(), "wb");
-        if (!pFile || std::fwrite(image.data(), 1, image.size(), pFile) != image.size()) std::abort();
-        std::fflush(pFile);
-        ::fsync(::fileno(pFile));
-        std::fclose(pFile);
+        benchsupport::WriteFileSynced(path, image);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image.size()));
 }
@@ -149,17 +135,10 @@ void BM_LoadFloorFread(benchmark::State& state)
     SBenchWorld& world = BenchWorld();
     const std::vector<std::uint8_t> image = PlainImage();
     const std::string path = (world.folder / "floor.bin").string();
-    {
-        std::FILE* const pFile = std::fopen(path.c_str(), "wb");
-        if (!pFile) std::abort();
-        std::fwrite(image.data(), 1, image.size(), pFile);
-        std::fclose(pFile);
-    }
+    benchsupport::WriteFileSynced(path, image);
     std::vector<std::uint8_t> buffer(image.size());
     for (auto _ : state) {
-        std::FILE* const pFile = std::fopen(path.c_str(), "rb");
-        if (!pFile || std::fread(buffer.data(), 1, buffer.size(), pFile) != buffer.size()) std::abort();
-        std::fclose(pFile);
+        benchsupport::ReadFileInto(path, buffer);
         benchmark::DoNotOptimize(buffer.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image.size()));
