@@ -653,7 +653,12 @@ bool DeleteFile(std::string_view path)
     return true;
 }
 
-bool MoveFile(std::string_view from, std::string_view to)
+// What renaming a file takes first: both paths converted, the share table
+// locked for the whole rename, and the source found and free to lose its
+// name (every holder shares delete). Then rename(fromText, toText, info,
+// table) does the rest under the lock.
+template <class TRename>
+bool RenameUnderShareLock(std::string_view from, std::string_view to, TRename&& rename)
 {
     std::string fromText;
     std::string toText;
@@ -665,61 +670,66 @@ bool MoveFile(std::string_view from, std::string_view to)
         return FailErrno(err, fromText);
     }
     if (!table.AllowsDelete({info.m_nDevice, info.m_nInode})) return Fail(kErrorSharingViolation);
+    return rename(fromText, toText, info, table);
+}
 
-    // The source exists, so a missing folder or a non-folder on the way is
-    // on the target's side.
-    const auto failRename = [&](int err) {
-        if (err == EEXIST || err == ENOTEMPTY) return Fail(kErrorAlreadyExists);
-        return FailErrno(err, err == ENOENT || err == ENOTDIR ? toText : fromText);
-    };
-    if (::renameat2(AT_FDCWD, fromText.c_str(), AT_FDCWD, toText.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return failRename(errno);
+bool MoveFile(std::string_view from, std::string_view to)
+{
+    return RenameUnderShareLock(
+        from, to,
+        [](const std::string& fromText, const std::string& toText, const SStatInfo& info, CShareTable&) {
+            // The source exists, so a missing folder or a non-folder on the way is
+            // on the target's side.
+            const auto failRename = [&](int err) {
+                if (err == EEXIST || err == ENOTEMPTY) return Fail(kErrorAlreadyExists);
+                return FailErrno(err, err == ENOENT || err == ENOTDIR ? toText : fromText);
+            };
+            if (::renameat2(AT_FDCWD, fromText.c_str(), AT_FDCWD, toText.c_str(), RENAME_NOREPLACE) == 0)
+                return true;
+            if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return failRename(errno);
 
-    // The file system cannot rename without replacing. A file gets a second
-    // name and loses the first, which fails on an existing target as the
-    // rename would; a folder (or a file system without links) is renamed
-    // after a test for the target, which another process could race.
-    if (S_ISREG(info.m_nMode)) {
-        if (::link(fromText.c_str(), toText.c_str()) == 0) {
-            if (::unlink(fromText.c_str()) != 0) {
-                const int err = errno;
-                ::unlink(toText.c_str());
-                return FailErrno(err, fromText);
+            // The file system cannot rename without replacing. A file gets a second
+            // name and loses the first, which fails on an existing target as the
+            // rename would; a folder (or a file system without links) is renamed
+            // after a test for the target, which another process could race.
+            if (S_ISREG(info.m_nMode)) {
+                if (::link(fromText.c_str(), toText.c_str()) == 0) {
+                    if (::unlink(fromText.c_str()) != 0) {
+                        const int err = errno;
+                        ::unlink(toText.c_str());
+                        return FailErrno(err, fromText);
+                    }
+                    return true;
+                }
+                if (errno != EPERM && errno != ENOTSUP && errno != EMLINK) return failRename(errno);
             }
+            struct stat target {};
+            if (::lstat(toText.c_str(), &target) == 0) return Fail(kErrorAlreadyExists);
+            if (::rename(fromText.c_str(), toText.c_str()) != 0) return failRename(errno);
             return true;
-        }
-        if (errno != EPERM && errno != ENOTSUP && errno != EMLINK) return failRename(errno);
-    }
-    struct stat target {};
-    if (::lstat(toText.c_str(), &target) == 0) return Fail(kErrorAlreadyExists);
-    if (::rename(fromText.c_str(), toText.c_str()) != 0) return failRename(errno);
-    return true;
+        });
 }
 
 bool ReplaceFile(std::string_view from, std::string_view to)
 {
-    std::string fromText;
-    std::string toText;
-    if (!ToPathString(from, fromText) || !ToPathString(to, toText)) return false;
-    CShareTable& table = ShareTable();
-    std::lock_guard lock(table.Mutex());
-    SStatInfo info;
-    if (const int err = StatInfo(AT_FDCWD, fromText.c_str(), AT_SYMLINK_NOFOLLOW, info); err != 0) {
-        return FailErrno(err, fromText);
-    }
-    if (!table.AllowsDelete({info.m_nDevice, info.m_nInode})) return Fail(kErrorSharingViolation);
-    // The target is deleted by the replace, so it obeys the delete rules.
-    SStatInfo target;
-    if (StatInfo(AT_FDCWD, toText.c_str(), AT_SYMLINK_NOFOLLOW, target) == 0) {
-        if (S_ISDIR(target.m_nMode)) return Fail(kErrorAccessDenied);
-        if (S_ISREG(target.m_nMode) && (target.m_nMode & S_IWUSR) == 0) return Fail(kErrorAccessDenied);
-        if (!table.AllowsDelete({target.m_nDevice, target.m_nInode})) return Fail(kErrorSharingViolation);
-    }
-    if (::rename(fromText.c_str(), toText.c_str()) != 0) {
-        const int err = errno;
-        return FailErrno(err, err == ENOENT || err == ENOTDIR ? toText : fromText);
-    }
-    return true;
+    return RenameUnderShareLock(
+        from, to,
+        [](const std::string& fromText, const std::string& toText, const SStatInfo&, CShareTable& table) {
+            // The target is deleted by the replace, so it obeys the delete rules.
+            SStatInfo target;
+            if (StatInfo(AT_FDCWD, toText.c_str(), AT_SYMLINK_NOFOLLOW, target) == 0) {
+                if (S_ISDIR(target.m_nMode)) return Fail(kErrorAccessDenied);
+                if (S_ISREG(target.m_nMode) && (target.m_nMode & S_IWUSR) == 0)
+                    return Fail(kErrorAccessDenied);
+                if (!table.AllowsDelete({target.m_nDevice, target.m_nInode}))
+                    return Fail(kErrorSharingViolation);
+            }
+            if (::rename(fromText.c_str(), toText.c_str()) != 0) {
+                const int err = errno;
+                return FailErrno(err, err == ENOENT || err == ENOTDIR ? toText : fromText);
+            }
+            return true;
+        });
 }
 
 bool CreateDirectory(std::string_view path)
