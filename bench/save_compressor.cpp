@@ -2,7 +2,7 @@
 // (about 1.3 MB of fixed-size records), both directions, against a plain copy
 // of the same bytes for scale.
 
-#include "game/app/save/SaveCompressor.h"
+#include "game/services/save/SaveCompressor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 #include "engine/platform/files/FileService.h"
 #include "engine/platform/memory/PtrList.h"
 #include "engine/platform/memory/ValueList.h"
-#include "game/app/memory/GameMemoryManager.h"
+#include "game/services/memory/GameMemoryManager.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/WorldFiles.h"
 #include "game/services/baselib/BaseLibLog.h"

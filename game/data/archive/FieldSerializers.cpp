@@ -2,7 +2,7 @@
 
 #include "engine/platform/streams/MemoryStream.h"
 #include "game/ai/BehaviorTreeInstance.h"
-#include "game/app/memory/GameMemoryManager.h"
+#include "game/services/memory/GameMemoryManager.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/ForceData.h"

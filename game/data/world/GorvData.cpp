@@ -4,7 +4,7 @@
 #include "game/services/random/Random.h"
 
 #include "game/ai/AiManager.h"
-#include "game/app/memory/GameMemoryManager.h"
+#include "game/services/memory/GameMemoryManager.h"
 #include "game/data/world/AchievementWorld.h"
 #include "game/data/world/MessageParamFields.h"
 #include "game/data/world/RelationIterators.h"

@@ -1,6 +1,6 @@
 #include "game/data/world/GorvExpData.h"
 
-#include "game/app/memory/GameMemoryManager.h"
+#include "game/services/memory/GameMemoryManager.h"
 #include "game/data/archive/FieldSerializers.h"
 #include "game/data/world/WorldServices.h"
 #include "game/services/archive/ArchiveStream.h"

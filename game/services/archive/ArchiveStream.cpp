@@ -1,8 +1,8 @@
 #include "game/services/archive/ArchiveStream.h"
 
 #include "engine/platform/memory/MemoryAllocator.h"
-#include "game/app/memory/GameMemoryManager.h"
-#include "game/app/save/SaveCompressor.h"
+#include "game/services/memory/GameMemoryManager.h"
+#include "game/services/save/SaveCompressor.h"
 #include "game/services/baselib/GlobalHeap.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "game/services/baselib/GlobalHeap.h"
 
-#include "game/app/memory/GameMemoryManager.h"
-#include "game/app/memory/GlobalHeapRegion.h"
+#include "game/services/memory/GameMemoryManager.h"
+#include "game/services/memory/GlobalHeapRegion.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // manager's scratch buffer. The next load overwrites it, so a caller copies
 // what it keeps before loading another file.
 
-#include "game/app/memory/GameMemoryManager.h"
+#include "game/services/memory/GameMemoryManager.h"
 
 #include <cstddef>
 

@@ -4,7 +4,7 @@
 // HOME and loaded back; and corrupt copies of each archive file, which must
 // fail with their code and leave the reset world behind.
 
-#include "game/app/save/SaveCompressor.h"
+#include "game/services/save/SaveCompressor.h"
 #include "game/data/archive/SaveHeader.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/PersonData.h"

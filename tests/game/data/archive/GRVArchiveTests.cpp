@@ -1,4 +1,4 @@
-#include "game/app/save/SaveCompressor.h"
+#include "game/services/save/SaveCompressor.h"
 #include "game/data/archive/GRVArchive.h"
 #include "game/data/archive/SaveHeader.h"
 #include "game/data/world/WorldFiles.h"

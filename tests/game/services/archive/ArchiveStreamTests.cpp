@@ -1,6 +1,6 @@
 #include "engine/platform/memory/MemoryAllocator.h"
-#include "game/app/memory/GameMemoryManager.h"
-#include "game/app/save/SaveCompressor.h"
+#include "game/services/memory/GameMemoryManager.h"
+#include "game/services/save/SaveCompressor.h"
 #include "game/services/archive/ArchiveStream.h"
 #include "game/services/baselib/GlobalHeap.h"
 #include "game/services/baselib/GameFile.h"

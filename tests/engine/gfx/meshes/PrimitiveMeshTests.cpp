@@ -1,6 +1,6 @@
 #include "engine/platform/context/EngineContext.h"
 #include "engine/platform/memory/MallocMemoryAllocator.h"
-#include "engine/platform/meshes/PrimitiveMesh.h"
+#include "engine/gfx/meshes/PrimitiveMesh.h"
 
 #include <gtest/gtest.h>
 

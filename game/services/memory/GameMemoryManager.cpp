@@ -1,4 +1,4 @@
-#include "game/app/memory/GameMemoryManager.h"
+#include "game/services/memory/GameMemoryManager.h"
 
 #include "game/services/baselib/GlobalHeap.h"
 

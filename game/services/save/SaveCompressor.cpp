@@ -1,4 +1,4 @@
-#include "game/app/save/SaveCompressor.h"
+#include "game/services/save/SaveCompressor.h"
 
 #include <algorithm>
 #include <bit>

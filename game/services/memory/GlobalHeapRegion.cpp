@@ -1,4 +1,4 @@
-#include "game/app/memory/GlobalHeapRegion.h"
+#include "game/services/memory/GlobalHeapRegion.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "engine/platform/meshes/PrimitiveMesh.h"
+#include "engine/gfx/meshes/PrimitiveMesh.h"
 
 #include "engine/platform/context/EngineContext.h"
 #include "engine/platform/math/EngineMath.h"

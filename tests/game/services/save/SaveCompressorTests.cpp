@@ -1,4 +1,4 @@
-#include "game/app/save/SaveCompressor.h"
+#include "game/services/save/SaveCompressor.h"
 #include "tests/support/ByteBuilder.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "game/app/memory/GameMemoryManager.h"
+#include "game/services/memory/GameMemoryManager.h"
 
-#include "game/app/memory/GlobalHeapRegion.h"
+#include "game/services/memory/GlobalHeapRegion.h"
 #include "game/services/baselib/GlobalHeap.h"
 
 #include <gtest/gtest.h>
