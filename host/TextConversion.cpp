@@ -8,6 +8,8 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 
 namespace host {
 namespace {
@@ -98,21 +100,31 @@ bool Utf8ToUtf16(std::string_view text, char16_t* pOut, std::size_t nCapacity, s
     return true;
 }
 
-bool Utf16ToUtf8(std::u16string_view text, char* pOut, std::size_t nCapacity, std::size_t* pLength)
+// In the replacing mode an unpaired surrogate becomes '?' and a character
+// that does not fit ends the text.
+bool Utf16ToUtf8(std::u16string_view text, char* pOut, std::size_t nCapacity, EUnconvertible unconvertible,
+                 std::size_t* pLength)
 {
+    const bool bReplace = unconvertible == EUnconvertible::kReplace;
     std::size_t written = 0;
     for (std::size_t at = 0; at < text.size();) {
         char32_t c = text[at++];
+        bool bBroken = false;
         if (IsHighSurrogate(c)) {
-            if (at == text.size() || !IsLowSurrogate(text[at]))
-                return Fail(kErrorNoUnicodeTranslation, pOut, nCapacity, 1);
-            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(text[at++]) - 0xDC00);
+            if (at == text.size() || !IsLowSurrogate(text[at])) {
+                bBroken = true;
+            } else {
+                c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(text[at++]) - 0xDC00);
+            }
         } else if (IsLowSurrogate(c)) {
-            return Fail(kErrorNoUnicodeTranslation, pOut, nCapacity, 1);
+            bBroken = true;
         }
+        if (bBroken && !bReplace) return Fail(kErrorNoUnicodeTranslation, pOut, nCapacity, 1);
         unsigned char bytes[4];
         std::size_t count = 0;
-        if (c < 0x80) {
+        if (bBroken) {
+            bytes[count++] = '?';
+        } else if (c < 0x80) {
             bytes[count++] = static_cast<unsigned char>(c);
         } else if (c < 0x800) {
             bytes[count++] = static_cast<unsigned char>(0xC0 | (c >> 6));
@@ -127,7 +139,10 @@ bool Utf16ToUtf8(std::u16string_view text, char* pOut, std::size_t nCapacity, st
             bytes[count++] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
             bytes[count++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
         }
-        if (nCapacity - written <= count) return Fail(kErrorInsufficientBuffer, pOut, nCapacity, 1);
+        if (nCapacity - written <= count) {
+            if (bReplace) break;
+            return Fail(kErrorInsufficientBuffer, pOut, nCapacity, 1);
+        }
         for (std::size_t i = 0; i < count; ++i) pOut[written++] = static_cast<char>(bytes[i]);
     }
     pOut[written] = '\0';
@@ -148,6 +163,7 @@ public:
     CIconv& operator=(const CIconv&) = delete;
 
     bool IsOpen() const { return m_handle != reinterpret_cast<iconv_t>(-1); }
+    iconv_t GetHandle() const { return m_handle; }
 
     // Converts all of the input; returns the bytes written or -1 with errno.
     std::ptrdiff_t Convert(const char* pIn, std::size_t nIn, char* pOut, std::size_t nOut)
@@ -178,6 +194,23 @@ CIconv& Utf16ToCp932Converter()
     return converter;
 }
 
+// The converter out of UTF-16 for a code page other than CP932 and UTF-8:
+// the last one asked for on this thread is kept open. Null when the system
+// converter does not know the code page.
+CIconv* Utf16ToOtherConverter(std::uint32_t nCodePage)
+{
+    thread_local std::uint32_t s_nCodePage = 0;
+    thread_local std::optional<CIconv> s_converter;
+    if (!s_converter || s_nCodePage != nCodePage) {
+        char szName[16];
+        std::snprintf(szName, sizeof szName, "CP%u", static_cast<unsigned>(nCodePage));
+        s_converter.reset();
+        s_converter.emplace(szName, "UTF-16LE");
+        s_nCodePage = nCodePage;
+    }
+    return s_converter->IsOpen() ? &*s_converter : nullptr;
+}
+
 char16_t FromLittleEndian(char16_t unit)
 {
     if constexpr (std::endian::native == std::endian::little) return unit;
@@ -203,28 +236,55 @@ bool Cp932ToUtf16(std::string_view text, char16_t* pOut, std::size_t nCapacity, 
     return true;
 }
 
-bool Utf16ToCp932(std::u16string_view text, char* pOut, std::size_t nCapacity, std::size_t* pLength)
+bool Utf16ThroughIconv(CIconv& converter, std::u16string_view text, char* pOut, std::size_t nCapacity,
+                       EUnconvertible unconvertible, std::size_t* pLength)
 {
-    CIconv& converter = Utf16ToCp932Converter();
-    if (!converter.IsOpen()) return Fail(kErrorNotSupported, pOut, nCapacity, 1);
+    const bool bReplace = unconvertible == EUnconvertible::kReplace;
+    const iconv_t handle = converter.GetHandle();
+    ::iconv(handle, nullptr, nullptr, nullptr, nullptr); // back to the initial state
     // iconv reads little-endian bytes; the units are copied into that order
     // in pieces so that no buffer is allocated.
     constexpr std::size_t kPiece = 256;
     char16_t piece[kPiece];
-    std::size_t written = 0;
-    for (std::size_t at = 0; at < text.size();) {
+    char* out = pOut;
+    std::size_t outLeft = nCapacity - 1;
+    bool bFull = false;
+    for (std::size_t at = 0; at < text.size() && !bFull;) {
         std::size_t count = std::min(kPiece, text.size() - at);
         // Keep a surrogate pair in one piece.
         if (count < text.size() - at && IsHighSurrogate(text[at + count - 1]) && count > 1) --count;
         for (std::size_t i = 0; i < count; ++i) piece[i] = FromLittleEndian(text[at + i]);
-        const std::ptrdiff_t bytes = converter.Convert(reinterpret_cast<const char*>(piece), count * 2,
-                                                       pOut + written, nCapacity - 1 - written);
-        if (bytes < 0) return Fail(ErrorOfIconv(), pOut, nCapacity, 1);
-        written += static_cast<std::size_t>(bytes);
+        char* in = reinterpret_cast<char*>(piece);
+        std::size_t inLeft = count * 2;
+        while (inLeft > 0) {
+            if (::iconv(handle, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1)) break;
+            if (errno == E2BIG && bReplace) {
+                bFull = true;
+                break;
+            }
+            if (!bReplace) return Fail(ErrorOfIconv(), pOut, nCapacity, 1);
+            // A character the code page lacks, or a broken surrogate (also
+            // one cut off at the end): '?' in its place, and on past it.
+            if (outLeft == 0) {
+                bFull = true;
+                break;
+            }
+            *out++ = '?';
+            --outLeft;
+            const std::size_t unit = at + static_cast<std::size_t>(in - reinterpret_cast<char*>(piece)) / 2;
+            const bool bPair = unit + 1 < text.size() && IsHighSurrogate(text[unit]) && IsLowSurrogate(text[unit + 1]);
+            const std::size_t skip = bPair ? 4 : 2;
+            in += skip;
+            inLeft -= skip;
+        }
         at += count;
     }
-    pOut[written] = '\0';
-    if (pLength != nullptr) *pLength = written;
+    // A strict conversion ends in the initial shift state; the replacing one
+    // keeps to what fitted.
+    if (!bReplace && ::iconv(handle, nullptr, nullptr, &out, &outLeft) == static_cast<std::size_t>(-1))
+        return Fail(ErrorOfIconv(), pOut, nCapacity, 1);
+    *out = '\0';
+    if (pLength != nullptr) *pLength = static_cast<std::size_t>(out - pOut);
     return true;
 }
 
@@ -242,8 +302,23 @@ bool Utf16ToMultiByte(ECodePage codePage, std::u16string_view text, char* pOut, 
                       std::size_t* pLength)
 {
     if (pOut == nullptr || nCapacity == 0) return Fail(kErrorInsufficientBuffer, nullptr, 0, 1);
-    return codePage == ECodePage::kUtf8 ? Utf16ToUtf8(text, pOut, nCapacity, pLength)
-                                        : Utf16ToCp932(text, pOut, nCapacity, pLength);
+    return Utf16ToCodePage(codePage == ECodePage::kUtf8 ? kCodePageUtf8 : kCodePageShiftJis, text, pOut, nCapacity,
+                           EUnconvertible::kFail, pLength);
+}
+
+bool Utf16ToCodePage(std::uint32_t nCodePage, std::u16string_view text, char* pOut, std::size_t nCapacity,
+                     EUnconvertible unconvertible, std::size_t* pLength)
+{
+    if (pOut == nullptr || nCapacity == 0) return Fail(kErrorInsufficientBuffer, nullptr, 0, 1);
+    if (nCodePage == kCodePageUtf8) return Utf16ToUtf8(text, pOut, nCapacity, unconvertible, pLength);
+    if (nCodePage == kCodePageShiftJis) {
+        CIconv& converter = Utf16ToCp932Converter();
+        if (!converter.IsOpen()) return Fail(kErrorNotSupported, pOut, nCapacity, 1);
+        return Utf16ThroughIconv(converter, text, pOut, nCapacity, unconvertible, pLength);
+    }
+    CIconv* const pConverter = Utf16ToOtherConverter(nCodePage);
+    if (pConverter == nullptr) return Fail(kErrorInvalidParameter, pOut, nCapacity, 1);
+    return Utf16ThroughIconv(*pConverter, text, pOut, nCapacity, unconvertible, pLength);
 }
 
 } // namespace host

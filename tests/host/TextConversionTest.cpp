@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -83,6 +85,65 @@ TEST(TextConversion, ResultsMustFitWithTheirTerminator)
     }
     char16_t wide[4];
     EXPECT_FALSE(host::MultiByteToUtf16(ECodePage::kUtf8, "\xF0\x9F\x98\x80\xF0\x9F\x98\x80", wide, 4)); // pairs whole
+}
+
+TEST(TextConversion, TheReplacingModeMarksWhatCannotBeConvertedAndCutsAtAWholeCharacter)
+{
+    const std::u16string highAlone = std::u16string(u"x") + char16_t(0xD800) + u"y";
+    const std::u16string highAtEnd = std::u16string(u"z") + char16_t(0xD83D);
+    const std::u16string lowAlone = std::u16string(u"z") + char16_t(0xDC00) + u"w";
+    // 255 units, then a pair CP932 lacks across the converter's 256-unit
+    // pieces, then one more character.
+    const std::u16string acrossPieces = std::u16string(255, u'a') + u"\U0001F600" + u"b";
+    struct Case {
+        std::uint32_t m_nCodePage;
+        std::u16string m_text;
+        std::size_t m_nCapacity;
+        std::string m_expected;
+    };
+    const Case cases[] = {
+        {host::kCodePageShiftJis, u"a\U0001F600b", 64, "a?b"}, // a pair counts as one character
+        {host::kCodePageShiftJis, highAlone, 64, "x?y"},
+        {host::kCodePageShiftJis, highAtEnd, 64, "z?"},
+        {host::kCodePageShiftJis, lowAlone, 64, "z?w"},
+        {host::kCodePageShiftJis, acrossPieces, 512, std::string(255, 'a') + "?b"},
+        {host::kCodePageShiftJis, u"\u8868\u8868", 4, "\x95\x5C"}, // the second kanji does not fit
+        {host::kCodePageShiftJis, u"ab\U0001F600", 3, "ab"},         // no room left for the '?'
+        {host::kCodePageUtf8, highAlone, 64, "x?y"},
+        {host::kCodePageUtf8, lowAlone, 64, "z?w"},
+        {host::kCodePageUtf8, highAtEnd, 64, "z?"},
+        {host::kCodePageUtf8, u"a\u00E9", 3, "a"}, // two bytes where one is left
+        {1252, u"caf\u00E9 \u8868", 64, "caf\xE9 ?"},
+    };
+    for (const Case& c : cases) {
+        std::vector<char> out(c.m_nCapacity, 'X');
+        std::size_t length = 99;
+        EXPECT_TRUE(host::Utf16ToCodePage(c.m_nCodePage, c.m_text, out.data(), out.size(),
+                                          host::EUnconvertible::kReplace, &length))
+            << c.m_nCodePage << " " << c.m_expected;
+        EXPECT_EQ(std::string(out.data()), c.m_expected) << c.m_nCodePage;
+        EXPECT_EQ(length, c.m_expected.size()) << c.m_nCodePage << " " << c.m_expected;
+    }
+}
+
+TEST(TextConversion, CodePagesByNumberFailStrictlyAndRefuseUnknownNumbers)
+{
+    char out[16] = "junk";
+    EXPECT_TRUE(host::Utf16ToCodePage(1252, u"caf\u00E9", out, sizeof out, host::EUnconvertible::kFail));
+    EXPECT_EQ(std::string(out), "caf\xE9");
+    EXPECT_FALSE(host::Utf16ToCodePage(1252, u"\u8868", out, sizeof out, host::EUnconvertible::kFail));
+    EXPECT_EQ(host::GetLastError(), host::kErrorNoUnicodeTranslation);
+    EXPECT_FALSE(host::Utf16ToCodePage(1252, u"abcdefghijklmnopq", out, sizeof out, host::EUnconvertible::kFail));
+    EXPECT_EQ(host::GetLastError(), host::kErrorInsufficientBuffer);
+    for (const host::EUnconvertible mode : {host::EUnconvertible::kFail, host::EUnconvertible::kReplace}) {
+        std::strcpy(out, "junk");
+        EXPECT_FALSE(host::Utf16ToCodePage(123456, u"abc", out, sizeof out, mode));
+        EXPECT_EQ(host::GetLastError(), host::kErrorInvalidParameter);
+        EXPECT_EQ(out[0], '\0');
+    }
+    // A known page after an unknown one on the same thread.
+    EXPECT_TRUE(host::Utf16ToCodePage(1252, u"ok", out, sizeof out, host::EUnconvertible::kFail));
+    EXPECT_EQ(std::string(out), "ok");
 }
 
 TEST(TextConversion, ThreadsConvertAtTheSameTime)
