@@ -6,10 +6,9 @@
 #include "host/CrashHandler.h"
 #include "host/DebugOutput.h"
 #include "host/Debugger.h"
+#include "host/File.h"
 #include "host/KnownFolders.h"
 #include "host/MessageBox.h"
-
-#include <unistd.h>
 
 #include <exception>
 #include <string>
@@ -57,7 +56,7 @@ void SetBootPath()
     const std::string folder = host::ProgramFolder().string();
     // The step always succeeds: a folder that cannot be entered leaves the
     // current one, and the data files are then looked up from there.
-    if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
+    if (!folder.empty() && !host::SetCurrentDirectory(folder)) {
         host::DebugOutput("boot_path: cannot enter the program folder\n");
     }
 
