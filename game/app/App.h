@@ -5,9 +5,9 @@
 //   memory/GameMemoryManager.h  the game memory manager (pools, data
 //                               allocators, scratch buffer, archive heap)
 //   startup/ProgramEntry.h      the game program's entry and start-up steps
+//   startup/AppHooks.h          the answers the lower layers get through their hooks
 //   startup/DebugLogOutput.h    the base library log's output to the debug output
 //   window/MessagePump.h        the main window's paint-message pump
-//   flow/WaitState.h            wait states of the game flow (stand-in)
 //   shell/SceneRequest.h        the scene request word and its per-frame driver (stand-in)
 //   window/DisplayConfig.h      the display configuration (client size, mouse scaling)
 //   window/WindowManager.h      the window manager: active flag, pointer input record, per-frame changes

@@ -31,6 +31,8 @@
 //                                the environment block of saves
 //   environment/UserFolder.h     the user folder, the options file's path, the
 //                                save writer's temporary files
+//   environment/ShellHooks.h     what the services ask of the application:
+//                                its window and the tutorial state (hooks)
 //   environment/GameSystemData.h the achievement book and progress flags, and
 //                                the checks that unlock achievements
 //   archive/ArchiveStream.h   the byte stream of every archive, the options
@@ -38,6 +40,7 @@
 //   scene/GameSceneObjects.h  the 3D scene's objects, loaded on the loading
 //                             thread through per-frame polls
 //   scene/SceneRenderSettings.h  the scene's render switches and values
+//   scene/WaitState.h         the game flow's wait states (stand-in)
 //   scene/WaitStates.h        pushing a wait state for the game flow
 //   scene/AppRenderer.h       the application renderer and its frame profiler
 //   scene/TimingStats.h       spin-locked duration records

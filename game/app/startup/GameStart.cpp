@@ -2,6 +2,7 @@
 
 #include "engine/framework/FrameworkContext.h"
 #include "engine/platform/context/EngineContext.h"
+#include "game/app/startup/AppHooks.h"
 #include "engine/platform/files/FileService.h"
 #include "engine/platform/memory/PtrList.h"
 #include "engine/platform/memory/ValueList.h"
@@ -106,6 +107,8 @@ bool CGameStart::Fail(const char* pszStep)
 bool CGameStart::Start()
 {
     m_failure.clear();
+    // The lower layers reach the application through its hooks from the start.
+    InstallAppHooks();
     // The configuration object reads the launcher's settings first.
     CEnvironment& environment = GetEnvironment();
     environment.SaveOrLoadConfiguration(false);
@@ -137,6 +140,7 @@ void CGameStart::Stop()
     m_bListPools = false;
     if (m_bEngine) m_engine.Stop();
     m_bEngine = false;
+    RemoveAppHooks();
 }
 
 bool LoadStartingWorld(int nScenario, baselib::CBaseLibLog& log)

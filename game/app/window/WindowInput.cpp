@@ -28,7 +28,7 @@ void CWindowInput::Frame(int nMode)
 {
     m_manager.Poll();
     GetInputState().Update(nMode, m_manager.GetGamePad(), m_manager.GetKeyboard());
-    if (IsWindowActive()) GetWindowInputState().Update(m_manager.GetMouse());
+    if (GetWindowManager().IsActive()) GetWindowInputState().Update(m_manager.GetMouse());
 }
 
 void CWindowInput::Stop()

@@ -47,9 +47,3 @@ CWindowManager& GetWindowManager()
     static CWindowManager s_manager;
     return s_manager;
 }
-
-InputState& GetWindowInputState()
-{
-    static InputState s_state;
-    return s_state;
-}

@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-class InputState;
-
 enum class EWindowOperation : std::uint8_t { kWindowMode, kDisplayMode, kCursor };
 
 class CWindowManager {
@@ -51,12 +49,3 @@ void BalanceCursorVisibility(CWindowManager& manager);
 
 // The application's window manager.
 CWindowManager& GetWindowManager();
-
-inline bool IsWindowActive()
-{
-    return GetWindowManager().IsActive();
-}
-
-// pending: the application's pointer input record (created on first use,
-// destroyed at exit).
-InputState& GetWindowInputState();

@@ -2,7 +2,7 @@
 
 #include "engine/framework/FrameworkContext.h"
 #include "engine/platform/files/FileService.h"
-#include "game/app/window/MessagePump.h"
+#include "game/services/environment/ShellHooks.h"
 #include "game/services/baselib/BaseLibLog.h"
 #include "game/services/baselib/PathString.h"
 #include "host/Drives.h"
@@ -56,7 +56,7 @@ std::int32_t WaitWhile(vexa::FileService& service, vexa::FileHandle nHandle, std
     for (;;) {
         const std::int32_t state = service.GetState(nHandle, pError);
         if (state != nQueuedState) return state;
-        PumpPaintMessages();
+        PumpWindowPaintMessages();
         host::YieldThread();
     }
 }

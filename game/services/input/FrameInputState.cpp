@@ -2,7 +2,7 @@
 
 #include "engine/platform/input/GamePad.h"
 #include "engine/platform/input/Keyboard.h"
-#include "game/app/window/WindowManager.h"
+#include "game/services/environment/ShellHooks.h"
 #include "game/services/input/InputState.h"
 
 #include <limits>

@@ -1,8 +1,7 @@
 #include "game/services/input/InputState.h"
 
 #include "engine/platform/input/Mouse.h"
-#include "game/app/window/DisplayConfig.h"
-#include "game/app/window/WindowManager.h"
+#include "game/services/environment/ShellHooks.h"
 
 #include <limits>
 
@@ -107,10 +106,9 @@ void InputState::OnMouseMove(std::uint32_t nMessage, std::intptr_t nParam)
     const auto nWord = static_cast<std::uintptr_t>(nParam);
     std::int32_t nX = static_cast<std::int16_t>(nWord & 0xFFFF);
     std::int32_t nY = static_cast<std::int16_t>((nWord >> 16) & 0xFFFF);
-    const CConfig& config = GetConfig();
-    if (!config.IsMousePositionUnscaled()) {
-        const std::int32_t nWidth = config.GetClientWidth();
-        const std::int32_t nHeight = config.GetClientHeight();
+    if (!IsMousePositionUnscaled()) {
+        const std::int32_t nWidth = GetClientWidth();
+        const std::int32_t nHeight = GetClientHeight();
         if (nWidth <= 0 || nHeight <= 0) return;
         nX = nX * 1920 / nWidth;
         nY = nY * 1080 / nHeight;
@@ -171,4 +169,10 @@ bool IsPointerDragging()
     if (nActive < 0) return false;
     if (state.GetHoldCounter(nActive) > kDragHoldFrames) return true;
     return DistanceSquared(state.GetDragPosition(), state.GetPressPosition()) > kDragDistanceSquared;
+}
+
+InputState& GetWindowInputState()
+{
+    static InputState s_state;
+    return s_state;
 }

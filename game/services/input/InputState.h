@@ -3,7 +3,7 @@
 // in screen units of 1920 x 1080 (fed by the window's mouse-move messages),
 // the movement since the last update, the wheel, and drag tracking of the
 // button being held. The record is the application window's
-// (GetWindowInputState); the operations here update and read it.
+// (GetWindowInputState below); the operations here update and read it.
 //
 // Pointer buttons: 0 <- mouse button 1 (right), 1 <- mouse button 0 (left),
 // 2 <- mouse button 2 (middle).
@@ -114,3 +114,7 @@ bool IsButtonInState3(int nButton); // pressed in this frame
 // The active button has been held more than 15 frames or moved more than
 // 10 units since it was pressed.
 bool IsPointerDragging();
+
+// pending: the application window's pointer input record, which the
+// window's messages feed (created on first use, destroyed at exit).
+InputState& GetWindowInputState();

@@ -1,7 +1,7 @@
 #include "game/services/input/KeyConfig.h"
 
 #include "engine/platform/input/Keyboard.h"
-#include "game/app/window/WindowManager.h"
+#include "game/services/environment/ShellHooks.h"
 #include "game/services/baselib/GameAllocation.h"
 #include "game/services/input/FrameInputState.h"
 

@@ -1,7 +1,6 @@
 #include "game/services/input/SkipCancel.h"
 
-#include "game/app/states/TutorialState.h"
-#include "game/app/window/WindowManager.h"
+#include "game/services/environment/ShellHooks.h"
 #include "game/services/input/FrameInputState.h"
 #include "game/services/input/InputState.h"
 #include "game/services/input/KeyConfig.h"
@@ -29,8 +28,8 @@ bool IsCommandKeyNewlyPressed(int nCommand)
 
 bool IsSkipInputTriggered()
 {
-    const STutorialState& tutorial = GetTutorialState();
-    if (tutorial.m_nRunning != 0 && tutorial.m_nInputAllowed == 0) return false;
+    const STutorialStatus tutorial = GetTutorialStatus();
+    if (tutorial.m_bRunning && !tutorial.m_bInputAllowed) return false;
     if (GetInputState().IsPadButtonReleased(kPadBitSkip)) return true;
     if (IsCommandKeyNewlyPressed(kSkipCommand)) return true;
     return IsButtonPressed(0) && !IsPointerDragging();

@@ -2,7 +2,7 @@
 
 #include "engine/framework/FrameworkContext.h"
 #include "engine/platform/context/EngineContext.h"
-#include "game/app/window/WindowManager.h"
+#include "game/services/environment/ShellHooks.h"
 #include "game/services/baselib/GameAllocation.h"
 
 #include <cstring>
@@ -119,10 +119,7 @@ template class CTivorRenderer<0, 0, 0x24496EE>;
 
 bool CAppRenderer::BeginFrame()
 {
-    CWindowManager& windows = GetWindowManager();
-    ApplyPendingWindowMode(windows);
-    ApplyPendingDisplayMode(windows);
-    BalanceCursorVisibility(windows);
+    ApplyPendingWindowChanges();
     return CTivorAppRenderer::BeginFrame();
 }
 

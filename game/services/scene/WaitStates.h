@@ -2,7 +2,7 @@
 // Pushing a wait state for the game flow: the state holds the flow for a
 // time, named for the log, and runs its completion callback at the end.
 
-#include "game/app/flow/WaitState.h"
+#include "game/services/scene/WaitState.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,8 +2,11 @@
 // A fixture that runs frames of the game's input state over scripted
 // devices: a pad of the pad service, a keyboard and a mouse of the device
 // service. Each Frame() polls the devices and updates the frame state and
-// the window's pointer record, as the application's frame loop does.
+// the window's pointer record, as the application's frame loop does. The
+// application's hooks are installed, so the window manager, the display
+// configuration and the tutorial state are the ones the input reads.
 
+#include "game/app/startup/AppHooks.h"
 #include "game/app/states/TutorialState.h"
 #include "game/app/window/DisplayConfig.h"
 #include "game/app/window/WindowManager.h"
@@ -19,6 +22,7 @@ protected:
     void SetUp() override
     {
         CInputDeviceTest::SetUp();
+        InstallAppHooks();
         // Every record is the process's; start each test from scratch.
         GetInputState() = FrameInputState{};
         GetWindowManager().OnActivate(1);
@@ -43,6 +47,7 @@ protected:
         m_pad.reset();
         m_keyboard.reset();
         m_mouse.reset();
+        RemoveAppHooks();
         CInputDeviceTest::TearDown();
     }
 

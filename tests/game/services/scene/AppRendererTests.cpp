@@ -1,5 +1,6 @@
 #include "engine/framework/FrameworkContext.h"
 #include "engine/platform/memory/MallocMemoryAllocator.h"
+#include "game/app/startup/AppHooks.h"
 #include "game/app/window/WindowManager.h"
 #include "game/services/scene/AppRenderer.h"
 #include "game/services/scene/DisplayListNames.h"
@@ -74,9 +75,13 @@ protected:
         m_pRenderer = CreateAppRenderer(m_args);
         ASSERT_NE(m_pRenderer, nullptr);
         GetWindowManager() = CWindowManager();
+        // The window manager's changes reach the renderer through the
+        // application's hooks.
+        InstallAppHooks();
     }
     void TearDown() override
     {
+        RemoveAppHooks();
         DestroyAppRenderer(m_pRenderer);
         EXPECT_EQ(m_pDevice->GetRefCount(), 1);
         vexa::ReleaseLocked(m_pDevice);

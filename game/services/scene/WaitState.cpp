@@ -1,4 +1,4 @@
-#include "game/app/flow/WaitState.h"
+#include "game/services/scene/WaitState.h"
 
 #include <cstring>
 
