@@ -1,10 +1,20 @@
 #include "game/app/startup/AppHooks.h"
 
+#include "game/ai/AiManager.h"
+#include "game/ai/BehaviorTreeInstance.h"
+#include "game/ai/nodes/AiNodeServices.h"
+#include "game/app/states/GameStateManager.h"
 #include "game/app/states/TutorialState.h"
 #include "game/app/window/DisplayConfig.h"
 #include "game/app/window/MessagePump.h"
 #include "game/app/window/WindowManager.h"
+#include "game/data/world/WorldHooks.h"
+#include "game/events/EventScriptHolder.h"
+#include "game/map/GameSoundPlayer.h"
+#include "game/screens/info/InfoDialogs.h"
+#include "game/screens/lists/GarrisonStatus.h"
 #include "game/services/environment/ShellHooks.h"
+#include "game/ui/TextureTable.h"
 
 namespace {
 
@@ -34,16 +44,99 @@ STutorialStatus QueryTutorialStatus()
     return {tutorial.m_nRunning != 0, tutorial.m_nInputAllowed != 0};
 }
 
+// The AI manager, its troops' behaviour-tree instances and the node
+// services, as the world data asks for them.
+class CWorldAi final : public IWorldAi {
+public:
+    void OnWorldReplaced(bool bLoadedGame) override
+    {
+        CAIManager& ai = GetAIManager();
+        ai.Reset();
+        ai.OnWorldReplaced(bLoadedGame);
+    }
+    std::uint32_t GetBehaviorDefinitionStamp() const override
+    {
+        return GetAIManager().GetBehaviorDefinitionStamp();
+    }
+    BehaviorTreeInstance* CreateTroopsBehavior() override
+    {
+        return CreateBehaviorTreeInstance(GetAIManager().GetTroopsTree());
+    }
+    int RegisterTroops(CTroopsData* pTroops) override { return GetAIManager().RegisterTroops(pTroops); }
+    void UnregisterTroops(CTroopsData* pTroops) override { GetAIManager().UnregisterTroops(pTroops); }
+    BehaviorTreeInstance* FindTroopsBehavior(const CTroopsData* pTroops) const override
+    {
+        return GetAIManager().FindTroopsEntry(pTroops);
+    }
+    void ReleaseTroopsBlackboard(BehaviorTreeInstance* pInstance) override
+    {
+        ReleaseHeapListEntries(pInstance, kTroopsAgentType);
+    }
+    std::uint32_t GetRuntimeStateSize(const BehaviorTreeInstance& instance) const override
+    {
+        return instance.GetRuntimeStateSize();
+    }
+    bool LoadRuntimeState(BehaviorTreeInstance& instance, vexa::CMemoryInputStream& input) override
+    {
+        return instance.LoadRuntimeState(input);
+    }
+    bool SaveRuntimeState(const BehaviorTreeInstance& instance,
+                          vexa::CMemoryOutputStream& output) const override
+    {
+        return instance.SaveRuntimeState(output);
+    }
+    CPersonData* GetItemHolderPerson(const CItemData& item) const override { return GetPersonAtWord48(item); }
+};
+
+// The UI's texture table, the map's sound player, the information dialogs,
+// the data lists, the main game state and the event scripts, as the world
+// data asks for them.
+class CWorldPresentation final : public IWorldPresentation {
+public:
+    int GetTextureIdOfKind(int nKind) const override { return ::GetTextureIdOfKind(nKind); }
+    int PlayPersonVoice(int nVoiceKind, int nPersonId, int nFlag) override
+    {
+        return ::PlayPersonVoice(GetGameSoundPlayer(), nVoiceKind, nPersonId, nFlag);
+    }
+    int PlayPersonSoundAtHex(int nSound, int nPersonId) override
+    {
+        return ::PlayPersonSoundAtHex(GetGameSoundPlayer(), nSound, nPersonId);
+    }
+    std::span<std::uint16_t> GetAreaHoldingTable() override { return AreaHoldingTable(); }
+    void RefreshInfoSummaries() override { ::RefreshInfoSummaries(); }
+    bool IsArmyUnitGarrisoned(const CArmyUnitData* pUnit) const override
+    {
+        SGarrisonStatus status;
+        GetGarrisonStatus(status, pUnit);
+        return status.m_nGarrisoned != 0;
+    }
+    bool ShowLogEntry(const CLogData& entry) override
+    {
+        CGameState* const pState = GetGameStateManager().find("CGameState");
+        if (!pState) return false;
+        pState->AddLogEntry(entry);
+        return true;
+    }
+    bool IsEventScriptRunning() const override { return ::IsEventScriptRunning(); }
+};
+
+CWorldAi g_worldAi;
+CWorldPresentation g_worldPresentation;
+
 } // namespace
 
 void InstallAppHooks()
 {
     SetShellWindow(&g_shellWindow);
     SetTutorialStatusQuery(&QueryTutorialStatus);
+    SetWorldAi(&g_worldAi);
+    SetWorldPresentation(&g_worldPresentation);
 }
 
 void RemoveAppHooks()
 {
     SetShellWindow(nullptr);
     SetTutorialStatusQuery(nullptr);
+    SetWorldAi(nullptr);
+    SetWorldPresentation(nullptr);
 }

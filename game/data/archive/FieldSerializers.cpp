@@ -1,7 +1,6 @@
 #include "game/data/archive/FieldSerializers.h"
 
 #include "engine/platform/streams/MemoryStream.h"
-#include "game/ai/BehaviorTreeInstance.h"
 #include "game/services/memory/GameMemoryManager.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/FootholdData.h"
@@ -9,6 +8,7 @@
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
+#include "game/data/world/WorldHooks.h"
 #include "game/services/archive/ArchiveStream.h"
 #include "game/services/baselib/GlobalHeap.h"
 
@@ -184,7 +184,8 @@ bool SerializeUnionData(CUnionData& reference, ArchiveStream& stream)
 bool SerializeEmbeddedObject(BehaviorTreeInstance* pObject, ArchiveStream& stream)
 {
     const bool bReading = stream.IsReading();
-    std::int32_t nSize = !bReading && pObject ? static_cast<std::int32_t>(pObject->GetRuntimeStateSize()) : 0;
+    std::int32_t nSize =
+        !bReading && pObject ? static_cast<std::int32_t>(GetWorldAi().GetRuntimeStateSize(*pObject)) : 0;
     stream.Serialize(nSize);
     if (nSize == 0 || detail::HasError(stream)) return IsStreamClean(stream);
 
@@ -206,7 +207,7 @@ bool SerializeEmbeddedObject(BehaviorTreeInstance* pObject, ArchiveStream& strea
         if (stream.SerializeBytes(pBlock, nBytes)) {
             vexa::CMemoryInputStream input;
             input.Open(pBlock, 0, nBytes);
-            bLoaded = pObject->LoadRuntimeState(input);
+            bLoaded = GetWorldAi().LoadRuntimeState(*pObject, input);
             input.Close();
         }
         ReturnStateBlock(pBlock);
@@ -224,7 +225,7 @@ bool SerializeEmbeddedObject(BehaviorTreeInstance* pObject, ArchiveStream& strea
     std::memset(pBlock, 0, nBytes);
     vexa::CMemoryOutputStream output;
     output.Open(pBlock, 0, nBytes);
-    const bool bSaved = pObject->SaveRuntimeState(output);
+    const bool bSaved = GetWorldAi().SaveRuntimeState(*pObject, output);
     output.Close();
     stream.SerializeBytes(pBlock, nBytes);
     ReturnStateBlock(pBlock);

@@ -4,9 +4,9 @@
 #include "game/data/records/ForceData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
+#include "game/data/world/WorldHooks.h"
 #include "game/services/archive/ArchiveStream.h"
 #include "game/services/random/TempStringPool.h"
-#include "game/ui/TextureTable.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -167,7 +167,7 @@ const char* CDistrictData::GetLabel() const
     char* const pszText = TakeTempStringBuffer(GetTempStringPool());
     if (!pszText) return pszName;
     char szIcon[32];
-    std::snprintf(szIcon, sizeof(szIcon), "^%02d~%d~", kDistrictIconGroup, GetTextureIdOfKind(m_nKind));
+    std::snprintf(szIcon, sizeof(szIcon), "^%02d~%d~", kDistrictIconGroup, GetWorldPresentation().GetTextureIdOfKind(m_nKind));
     std::snprintf(pszText, kTempStringBufferBytes, "%s%s", pszName, szIcon);
     return pszText;
 }

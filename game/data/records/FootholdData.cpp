@@ -6,7 +6,7 @@
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
-#include "game/map/UnitManager.h"
+#include "game/data/world/WorldHooks.h"
 #include "game/rules/forces/ForceRules.h"
 #include "game/rules/map/MapRules.h"
 #include "game/services/archive/ArchiveStream.h"

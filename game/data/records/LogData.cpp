@@ -1,12 +1,11 @@
 #include "game/data/records/LogData.h"
 
-#include "game/app/states/GameStateManager.h"
 #include "game/data/archive/WorldData.h"
 #include "game/data/records/DistrictData.h"
 #include "game/data/records/ForceData.h"
 #include "game/data/records/PolicyData.h"
 #include "game/data/world/GorvData.h"
-#include "game/events/EventScriptHolder.h"
+#include "game/data/world/WorldHooks.h"
 #include "game/services/archive/ArchiveStream.h"
 
 #include <algorithm>
@@ -108,7 +107,7 @@ CLogData* AddGameLogRecord(int nKind, int nDistrictId, int nHexId, bool bMark, i
                            std::string_view body, int nPersonId, bool bFlag3, bool bFlag4, bool bFlag5)
 {
     // The log is not written while an event script runs.
-    if (IsEventScriptRunning()) return nullptr;
+    if (GetWorldPresentation().IsEventScriptRunning()) return nullptr;
     CGorvData* const pRoot = GetGorvData();
     CWorldData* const pWorld = pRoot ? pRoot->GetWorldState() : nullptr;
     if (!pWorld) return nullptr;
@@ -120,8 +119,8 @@ CLogData* AddGameLogRecord(int nKind, int nDistrictId, int nHexId, bool bMark, i
     pWorld->SetLogRingPosition(nNext);
 
     if (pEntry->GetTitle().empty()) return pEntry;
-    CGameState* const pState = GetGameStateManager().find("CGameState");
-    if (!pState) return nullptr;
-    pState->AddLogEntry(*pEntry);
+    // Without a main game state to show it, the entry stays written but the
+    // caller gets nothing.
+    if (!GetWorldPresentation().ShowLogEntry(*pEntry)) return nullptr;
     return pEntry;
 }

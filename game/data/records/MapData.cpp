@@ -5,7 +5,7 @@
 #include "game/data/records/ForceData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
-#include "game/map/UnitManager.h"
+#include "game/data/world/WorldHooks.h"
 #include "game/rules/map/MapRules.h"
 #include "game/rules/persons/PersonRelations.h"
 #include "game/services/archive/ArchiveStream.h"

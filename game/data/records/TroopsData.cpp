@@ -1,13 +1,12 @@
 #include "game/data/records/TroopsData.h"
 
-#include "game/ai/AiManager.h"
-#include "game/ai/BehaviorTreeInstance.h"
 #include "game/data/archive/FieldSerializers.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/DistrictData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RelationIterators.h"
+#include "game/data/world/WorldHooks.h"
 #include "game/services/archive/ArchiveStream.h"
 
 #include <algorithm>
@@ -72,10 +71,9 @@ void SkipBehaviorState(ArchiveStream& stream)
 
 CTroopsData::~CTroopsData()
 {
-    CAIManager& ai = GetAIManager();
-    if (BehaviorTreeInstance* const pKept = ai.FindTroopsEntry(this))
-        ReleaseHeapListEntries(pKept, kTroopsAgentType);
-    if (ai.FindTroopsEntry(this) || m_pBehavior) ai.UnregisterTroops(this);
+    IWorldAi& ai = GetWorldAi();
+    if (BehaviorTreeInstance* const pKept = ai.FindTroopsBehavior(this)) ai.ReleaseTroopsBlackboard(pKept);
+    if (ai.FindTroopsBehavior(this) || m_pBehavior) ai.UnregisterTroops(this);
 }
 
 bool CTroopsData::IsValid() const
@@ -110,7 +108,7 @@ void CTroopsData::Reset()
     m_nParentTroops = 0;
     m_nByteB = 0;
     // The AI releases the instance and clears the pointer.
-    if (m_pBehavior) GetAIManager().UnregisterTroops(this);
+    if (m_pBehavior) GetWorldAi().UnregisterTroops(this);
 }
 
 int CTroopsData::GetDistrictId() const
@@ -183,7 +181,7 @@ bool CTroopsData::SerializeState(ArchiveStream& stream)
 void CTroopsData::SerializeBehavior(ArchiveStream& stream)
 {
     const bool bReading = stream.IsReading();
-    CAIManager& ai = GetAIManager();
+    IWorldAi& ai = GetWorldAi();
     std::uint8_t nHasBehavior = !bReading && m_pBehavior ? 1 : 0;
     std::uint32_t nStamp = ai.GetBehaviorDefinitionStamp();
     std::int32_t nMarker = kBehaviorMarker;
@@ -200,7 +198,7 @@ void CTroopsData::SerializeBehavior(ArchiveStream& stream)
     const bool bMatches =
         nStamp == ai.GetBehaviorDefinitionStamp() && bHasMarker && nMarker == kBehaviorMarker;
     BehaviorTreeInstance* pInstance = bMatches ? m_pBehavior : nullptr;
-    if (bMatches && !pInstance) pInstance = CreateBehaviorTreeInstance(ai.GetTroopsTree());
+    if (bMatches && !pInstance) pInstance = ai.CreateTroopsBehavior();
     if (!pInstance) {
         // Another definition, or no tree to read into: the troops keeps no
         // state from the archive.

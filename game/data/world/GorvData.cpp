@@ -3,15 +3,13 @@
 #include "game/services/messages/DataMessages.h"
 #include "game/services/random/Random.h"
 
-#include "game/ai/AiManager.h"
 #include "game/services/memory/GameMemoryManager.h"
 #include "game/data/world/AchievementWorld.h"
 #include "game/data/world/MessageParamFields.h"
 #include "game/data/world/RelationIterators.h"
-#include "game/map/UnitManager.h"
+#include "game/data/world/WorldHooks.h"
 #include "game/rules/map/MapRules.h"
 #include "game/rules/orders/OrderBook.h"
-#include "game/screens/info/InfoDialogs.h"
 #include "game/services/baselib/GameAllocation.h"
 #include "game/services/baselib/GlobalHeap.h"
 
@@ -847,7 +845,7 @@ void CGorvData::RecountAreas(bool bNewGame)
         pArea->SetPassableHexes(std::max(0, pArea->CountPassableHexes()));
         if (bNewGame) pArea->SetWordB(pArea->CountOwnHexes());
     }
-    RefreshInfoSummaries();
+    GetWorldPresentation().RefreshInfoSummaries();
 }
 
 void CGorvData::RebuildPersonalityLists()
@@ -892,9 +890,7 @@ void CGorvData::RebuildWorld(bool bNewGame)
     // 9. A save keeps no personality lists.
     if (!bNewGame) RebuildPersonalityLists();
     // 10. The AI starts over on the new world.
-    CAIManager& ai = GetAIManager();
-    ai.Reset();
-    ai.OnWorldReplaced(!bNewGame);
+    GetWorldAi().OnWorldReplaced(!bNewGame);
     // 11.
     ClearAnnihilations();
     // 12. The game flow opens a new game differently from a loaded one.

@@ -1,9 +1,8 @@
 #include "game/data/world/MessageParamFields.h"
 
-#include "game/ai/nodes/AiNodeServices.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/TextNames.h"
-#include "game/map/GameSoundPlayer.h"
+#include "game/data/world/WorldHooks.h"
 #include "game/rules/persons/PersonRelations.h"
 #include "game/rules/persons/PersonServices.h"
 #include "game/services/messages/DataMessages.h"
@@ -521,7 +520,7 @@ std::int32_t ReadItem(const CGorvData& root, std::int32_t nId, std::uint8_t a, S
     if (!InRange(nId, 1, record_ids::kMaxItem)) return 0;
     const CItemData* const pItem = root.GetItem(nId);
     if (!IsValidRecord(pItem)) return 0;
-    const CPersonData* const pOwner = GetPersonAtWord48(*pItem);
+    const CPersonData* const pOwner = GetWorldAi().GetItemHolderPerson(*pItem);
     const bool bOwnerValid = IsValidRecord(pOwner);
     const CForceData* const pForce = bOwnerValid ? pOwner->GetForce() : nullptr;
     switch (a) {
@@ -607,8 +606,8 @@ std::int32_t CMessageParamFields::CallFunction(std::uint8_t nFunction, std::int3
     if (pRoot == nullptr) return 0;
     const CGorvData& root = *pRoot;
     switch (nFunction) {
-    case fn::kPersonVoice: return PlayPersonVoice(GetGameSoundPlayer(), nSecond, nFirst, 0);
-    case fn::kPersonSoundAtHex: return PlayPersonSoundAtHex(GetGameSoundPlayer(), nSecond, nFirst);
+    case fn::kPersonVoice: return GetWorldPresentation().PlayPersonVoice(nSecond, nFirst, 0);
+    case fn::kPersonSoundAtHex: return GetWorldPresentation().PlayPersonSoundAtHex(nSecond, nFirst);
     case fn::kPersonValid: return IsValidRecord(PersonOfWord(root, nFirst));
     case 'K': return 0;
     case 'L': {

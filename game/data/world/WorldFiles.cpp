@@ -1,11 +1,8 @@
 #include "game/data/world/WorldFiles.h"
 
-#include "game/app/states/SaveState.h"
-#include "game/app/states/TutorialState.h"
 #include "game/data/archive/GRVArchive.h"
 #include "game/data/world/GorvData.h"
 #include "game/rules/map/MapRules.h"
-#include "game/screens/saveload/SaveLoadManager.h"
 #include "game/services/baselib/BaseLibLog.h"
 #include "game/services/baselib/GameAllocation.h"
 #include "game/services/baselib/PathString.h"
@@ -20,8 +17,6 @@ namespace {
 
 constexpr std::string_view kDataFolder = "0010_JP/";
 constexpr std::string_view kFixedDataName = "fixdata.grv";
-// The slot of every automatic save request; the path names the real slot.
-constexpr int kAutoSaveRequestSlot = 50;
 
 std::mutex g_programFolderLock;
 std::string g_programFolder;
@@ -190,37 +185,4 @@ int CGorvData::FinishSave(CGRVArchive* pArchive)
     pArchive->CloseAll();
     GameDelete(pArchive);
     return nResult;
-}
-
-void RequestAutoSave()
-{
-    CGorvData* const pRoot = GetGorvData();
-    if (!pRoot) return;
-    // 1. Not during a tutorial, not while the world says so, not when the
-    // player switched it off.
-    if (GetTutorialState().m_nRunning != 0) return;
-    const CWorldData* const pWorld = pRoot->GetWorldState();
-    if (pWorld && pWorld->GetStateFlagBit0()) return;
-    if (GetEnvironmentValue(GetEnvironment().GetSettings(), kOptionAutoSave) == 0) return;
-
-    // 2. The world is repaired before it is written.
-    pRoot->RepairAll();
-
-    // 3, 4. The slot after the last automatic one, rotating over 50..59.
-    CSaveLoadManager& manager = GetSaveLoadManager();
-    int nLast = manager.GetLastAutoSlot();
-    if (nLast == CSaveLoadManager::kNoSlot) {
-        manager.ScanSaveSlots();
-        nLast = manager.GetLastAutoSlot();
-    }
-    int nNext = nLast + 1;
-    if (nNext >= kSaveSlotCount || nNext < kFirstAutoSaveSlot) nNext = kFirstAutoSaveSlot;
-
-    // 5, 6. The request goes to the save state.
-    SSaveRequest request;
-    request.m_nSlot = kAutoSaveRequestSlot;
-    request.m_szPath = GetSavePath(nNext);
-    manager.SetLastAutoSlot(nNext);
-    SetPendingSaveRequest(request);
-    PushSaveState("CSaveState", 0, nullptr);
 }

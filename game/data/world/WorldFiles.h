@@ -38,10 +38,3 @@ std::string GetSavePath(int nSlot);
 // Reads the fixed data into the pools and then the map data into the hexes;
 // true when both succeeded. A failure is written to the base library log.
 bool LoadFixedData();
-
-// Asks for an automatic save of the current world: nothing while a tutorial
-// runs, while the world state's flag bit 0 is set or with option 36 off;
-// otherwise the repair pass, then a save request for the next automatic
-// slot after the save-slot manager's last one (rescanned when unknown),
-// rotating over 50..59, handed to the save state.
-void RequestAutoSave();

@@ -1,20 +1,14 @@
 #include "game/data/world/WorldMaintenance.h"
 
-#include "game/app/states/GameStateManager.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RelationIterators.h"
-#include "game/map/GameSoundPlayer.h"
+#include "game/data/world/WorldHooks.h"
 #include "game/rules/forces/ForceServices.h"
-#include "game/screens/eventview/EventMessageRecorder.h"
-#include "game/screens/info/InfoDialogs.h"
 
 #include <algorithm>
+#include <span>
 
 namespace {
-
-constexpr int kMainMusicTrack = 1;
-constexpr int kMainMusicFadeMs = 1000;
-const char* const kMainGameStateName = "CGameState";
 
 // The hexes of the area that the given force holds.
 int CountAreaHexesOfForce(int nAreaId, int nForceId)
@@ -63,10 +57,11 @@ int RefreshAreaHoldings()
         pArea->SetWordB(CountAreaHexesOfForce(nId, nForceId));
         pArea->SetOwner(std::clamp(nForceId, 0, record_ids::kMaxForce));
     }
-    AreaHoldingArray& table = AreaHoldingTable();
-    for (int nId = 1; nId <= record_ids::kMaxArea; ++nId) {
+    const std::span<std::uint16_t> table = GetWorldPresentation().GetAreaHoldingTable();
+    for (int nId = 1; nId <= record_ids::kMaxArea && static_cast<std::size_t>(nId) < table.size(); ++nId) {
         const CAreaData* const pArea = pRoot->GetArea(nId);
-        if (IsValidRecord(pArea)) table[static_cast<std::size_t>(nId)] = static_cast<std::uint16_t>(pArea->GetWordB());
+        if (IsValidRecord(pArea))
+            table[static_cast<std::size_t>(nId)] = static_cast<std::uint16_t>(pArea->GetWordB());
     }
     return 1;
 }
@@ -103,19 +98,6 @@ void UnregisterRecordLink(const IGameData* pRecord)
 {
     CGorvData* const pRoot = GetGorvData();
     if (pRecord && pRoot) pRoot->GetRecordLinkMap().Unregister(pRecord);
-}
-
-// --- Screens ---
-
-void ReturnToStrategyMap()
-{
-    CloseLayoutStack();
-    if (CEventMessageRecorder* const pRecorder = GetEventMessageRecorder()) {
-        pRecorder->ClearRecordedLines();
-        ClearEventMessageRecorder();
-    }
-    if (CGameState* const pState = GetGameStateManager().find(kMainGameStateName)) pState->SetReturnFlag(1);
-    PlayBgm(GetGameSoundPlayer(), kMainMusicTrack, 0, kMainMusicFadeMs, true);
 }
 
 void CallRecordClear(IGameData* pRecord)

@@ -23,11 +23,6 @@ int RefreshAreaHoldings();
 // is cleared and erased.
 void UnregisterRecordLink(const IGameData* pRecord);
 
-// Leaving an advice screen for the strategy map: closes the stacked layouts,
-// frees the event message recorder's lines and drops the recorder, asks the
-// main game state to return, and fades the music to track 1.
-void ReturnToStrategyMap();
-
 // The record calls of the whole-world passes: Clear and AfterLoad of a
 // record; nothing for null.
 void CallRecordClear(IGameData* pRecord);

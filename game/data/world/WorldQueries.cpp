@@ -1,18 +1,16 @@
 #include "game/data/world/WorldQueries.h"
 
-#include "game/app/states/GameStateManager.h"
-#include "game/app/states/TutorialState.h"
 #include "game/data/archive/FieldSerializers.h"
 #include "game/data/records/CmdAction.h"
 #include "game/data/world/GorvData.h"
-#include "game/map/GameSoundPlayer.h"
+#include "game/data/world/WorldHooks.h"
 #include "game/rules/map/MapRules.h"
 #include "game/rules/orders/OrderBook.h"
 #include "game/rules/persons/PersonServices.h"
-#include "game/screens/lists/GarrisonStatus.h"
 #include "game/services/archive/ArchiveStream.h"
 #include "game/services/data/DataFiles.h"
 #include "game/services/environment/Environment.h"
+#include "game/services/environment/ShellHooks.h"
 #include "game/services/random/Random.h"
 
 #include <algorithm>
@@ -23,9 +21,6 @@ namespace {
 constexpr int kMonthsPerSeason = 3;
 constexpr int kLastMonth = 12;
 constexpr int kFirstTenDays = 10;
-constexpr int kMainGameModeLeaving = 1;
-constexpr int kMainMusicTrack = 1;
-constexpr int kMainMusicFadeMs = 1000;
 constexpr int kOldestLoadableVersion = 13;
 constexpr int kNewestLoadableVersion = 26;
 constexpr std::uint32_t kOpeningCameraFile = 1;
@@ -35,8 +30,6 @@ constexpr int kOrderKindReturn = 15;
 constexpr int kLifeFlagActed = 1 << 0;
 // Positions of the person pool.
 constexpr int kPersonRecordCount = 1451;
-
-const char* const kMainGameStateName = "CGameState";
 
 CWorldData* WorldState()
 {
@@ -54,11 +47,6 @@ CFootholdData* FindExactFoothold(const CGorvData& root, int nId)
 {
     CFootholdData* const pFoothold = root.FindFoothold(nId);
     return pFoothold && pFoothold->GetFootholdId() == nId ? pFoothold : nullptr;
-}
-
-CGameState* FindMainGameState()
-{
-    return GetGameStateManager().find(kMainGameStateName);
 }
 
 // An opening camera entry as the camera data file stores it: four int32
@@ -183,15 +171,9 @@ bool GetWorldFlagBit0()
 
 bool AreAchievementsAllowed()
 {
-    if (GetTutorialState().m_nRunning != 0) return false;
+    if (GetTutorialStatus().m_bRunning) return false;
     const CWorldData* const pWorld = WorldState();
     return !pWorld || (!pWorld->GetStateFlagBit0() && pWorld->GetAchievementBlockWord() == 0);
-}
-
-bool IsGameStateModeOne()
-{
-    const CGameState* const pState = FindMainGameState();
-    return pState && pState->GetMode() == kMainGameModeLeaving;
 }
 
 int GetGameOption10()
@@ -230,9 +212,7 @@ int GetArmyUnitMarkerKind(const CArmyUnitData* pUnit)
 {
     const CGorvData* const pRoot = GetGorvData();
     if (!pRoot || !IsValidRecord(pUnit)) return kMarkerKindNoStatus;
-    SGarrisonStatus status;
-    GetGarrisonStatus(status, pUnit);
-    if (status.m_nGarrisoned == 0) return kMarkerKindNoStatus;
+    if (!GetWorldPresentation().IsArmyUnitGarrisoned(pUnit)) return kMarkerKindNoStatus;
     const CForceData* const pForce = pRoot->GetForce(GetArmyUnitForceId(pUnit));
     if (!pForce || !pForce->IsPlayerForce()) return kMarkerKindDefault;
     const CFootholdData* const pHome = pUnit->GetHomeFoothold();
@@ -367,21 +347,4 @@ void FinishAndRegister(CCmdAction* pAction)
     if (!pAction) return;
     pAction->Finish();
     pAction->Register();
-}
-
-// --- Music ---
-
-void ReturnToMainGameMusic()
-{
-    CGameState* const pState = FindMainGameState();
-    if (!pState) return;
-    pState->SetReturnFlag(1);
-    PlayBgm(GetGameSoundPlayer(), kMainMusicTrack, 0, kMainMusicFadeMs, true);
-}
-
-void RestoreMainGameMusic()
-{
-    if (!FindMainGameState()) return;
-    ReturnToMainGameMusic();
-    SetMusicPaused(GetGameSoundPlayer(), false);
 }

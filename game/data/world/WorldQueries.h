@@ -3,8 +3,7 @@
 // world, beside the world state's own queries (CWorldData in WorldData.h):
 // seasons and hours, the player's achievement gate, travel times between
 // footholds, map markers of army units, the opening camera table, the
-// options a new game starts with, two operations on orders, and the way back
-// to the main game music. None of them fails: a missing record reads as the
+// options a new game starts with, and two operations on orders. None of them fails: a missing record reads as the
 // none record of its kind.
 
 #include "game/data/archive/GameDate.h"
@@ -29,8 +28,6 @@ bool GetWorldFlagBit0();
 // Achievements may unlock: no world flag bit 0, no tutorial running and the
 // world's achievement-block word 0. True without a world.
 bool AreAchievementsAllowed();
-// The main game state "CGameState" exists and reports mode 1.
-bool IsGameStateModeOne();
 // Game option 10 of the current settings.
 int GetGameOption10();
 
@@ -97,9 +94,3 @@ template <class TNode> void ClearOutPointer(TNode*& pOut)
 {
     pOut = nullptr;
 }
-
-// --- Music ---
-// When the main game state exists: its return flag is set and the music
-// fades to track 1 over 1000 ms. The second form then resumes the music.
-void ReturnToMainGameMusic();
-void RestoreMainGameMusic();

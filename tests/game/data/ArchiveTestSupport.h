@@ -4,12 +4,9 @@
 // in one temporary folder; a small but varied world; and helpers that take
 // the world's bodies as bytes and move whole files.
 
-#include "game/app/states/GameStateManager.h"
-#include "game/app/states/TutorialState.h"
 #include "game/data/archive/GRVArchive.h"
 #include "game/data/archive/SaveHeader.h"
 #include "game/data/world/WorldFiles.h"
-#include "game/screens/saveload/SaveLoadManager.h"
 #include "game/services/archive/ArchiveStream.h"
 #include "game/services/environment/Environment.h"
 #include "tests/game/data/WorldTestSupport.h"
@@ -42,15 +39,11 @@ protected:
         worldtest::CWorldTest::SetUp();
         ASSERT_TRUE(m_engine.IsReady());
         SetProgramDataFolder(m_folder.Path().string());
-        GetSaveLoadManager().SetLastAutoSlot(CSaveLoadManager::kNoSlot);
-        GetGameStateManager().ClearPending();
-        GetTutorialState().m_nRunning = 0;
         m_savedSettings = GetEnvironment().GetSettings();
     }
     void TearDown() override
     {
         GetEnvironment().SetGameSettings(m_savedSettings);
-        GetGameStateManager().ClearPending();
         SetProgramDataFolder("");
         worldtest::CWorldTest::TearDown();
     }

@@ -1,4 +1,5 @@
 #include "game/ai/BehaviorTreeInstance.h"
+#include "game/app/startup/AppHooks.h"
 #include "game/data/archive/FieldSerializers.h"
 #include "game/data/world/GorvData.h"
 #include "tests/game/data/WorldTestSupport.h"
@@ -188,8 +189,19 @@ TEST_F(CWorldTest, ReferenceListsRoundTrip)
     EXPECT_EQ(records, (std::vector<const IGameData*>{Root().GetCity(9), nullptr, Root().GetForce(3)}));
 }
 
+// The AI's instances read and write their state through the application's
+// hooks while a test of them runs.
+class CInstalledAppHooks {
+public:
+    CInstalledAppHooks() { InstallAppHooks(); }
+    ~CInstalledAppHooks() { RemoveAppHooks(); }
+    CInstalledAppHooks(const CInstalledAppHooks&) = delete;
+    CInstalledAppHooks& operator=(const CInstalledAppHooks&) = delete;
+};
+
 TEST_F(CWorldTest, TroopsWithoutATreeStoreAZeroSize)
 {
+    const CInstalledAppHooks hooks;
     EXPECT_EQ(
         Write(kVersion, false, [](ArchiveStream& s) { EXPECT_TRUE(SerializeEmbeddedObject(nullptr, s)); }),
         CByteBuilder().I32(0).Take());
@@ -200,6 +212,7 @@ TEST_F(CWorldTest, TroopsWithoutATreeStoreAZeroSize)
 
 TEST_F(CWorldTest, BehaviourTreeStateRoundTrips)
 {
+    const CInstalledAppHooks hooks;
     BehaviorTreeInstance tree;
     tree.SetNodeStates({{1, 2, 3}, {}, {9}});
     const Bytes image =
@@ -221,6 +234,7 @@ TEST_F(CWorldTest, BehaviourTreeStateRoundTrips)
 // bytes that no tree can take are passed over and counted.
 TEST_F(CWorldTest, BehaviourTreeStateThatCannotBeTakenIsSkippedAndCounted)
 {
+    const CInstalledAppHooks hooks;
     const Bytes stored = CByteBuilder().I32(9).U32(0).U32(1).U8(7).Take();
     const auto noTree = Read(stored, kVersion, false,
                              [](ArchiveStream& s) { EXPECT_FALSE(SerializeEmbeddedObject(nullptr, s)); });

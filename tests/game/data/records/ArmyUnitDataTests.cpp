@@ -7,7 +7,7 @@
 #include "game/data/records/PolicyData.h"
 #include "game/data/records/TroopsData.h"
 #include "game/data/world/GorvData.h"
-#include "game/map/UnitManager.h"
+#include "game/data/world/WorldHooks.h"
 #include "game/rules/forces/ForceRules.h"
 #include "game/rules/map/MapRules.h"
 #include "game/services/messages/DataMessages.h"

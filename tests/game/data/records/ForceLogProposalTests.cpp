@@ -1,5 +1,6 @@
 // The force record, the game log ring and the proposal records.
 
+#include "game/app/startup/AppHooks.h"
 #include "game/app/states/GameStateManager.h"
 #include "game/data/archive/WorldData.h"
 #include "game/data/records/DistrictData.h"
@@ -275,10 +276,13 @@ TEST_F(CForceTest, ValueDAndStrategistCounter)
 
 // --- Game log --------------------------------------------------------------
 
+// The main game state's log display and the event scripts are reached
+// through the application's hooks.
 class CLogTest : public worldtest::CWorldTest {
 protected:
     void SetUp() override
     {
+        InstallAppHooks();
         CWorldTest::SetUp();
         GetGameStateManager().Register("CGameState", &m_state);
     }
@@ -286,6 +290,7 @@ protected:
     {
         GetGameStateManager().Register("CGameState", nullptr);
         CWorldTest::TearDown();
+        RemoveAppHooks();
     }
 
     struct CRecordingState : CGameState {

@@ -1,5 +1,6 @@
 #include "game/ai/AiManager.h"
 #include "game/ai/BehaviorTreeInstance.h"
+#include "game/app/startup/AppHooks.h"
 #include "game/data/records/TroopsData.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RelationIterators.h"
@@ -22,11 +23,13 @@ constexpr std::int32_t kSaveVersion = 26;
 constexpr std::uint32_t kStamp = 0x5EED0001;
 
 // A world with persons who lead army units, and an AI whose troops tree has
-// two nodes (3 and 1 state bytes).
+// two nodes (3 and 1 state bytes), reached through the application's hooks
+// (installed before the world exists and removed after it is gone).
 class CTroopsTest : public worldtest::CWorldTest {
 protected:
     void SetUp() override
     {
+        InstallAppHooks();
         CWorldTest::SetUp();
         BehaviorTreeRoot tree;
         tree.m_nStamp = kStamp;
@@ -40,6 +43,7 @@ protected:
         EXPECT_EQ(GetAIManager().GetRegisteredTroopsCount(), 0);
         GetAIManager().UnregisterAllTroops();
         GetAIManager().ClearTroopsTree();
+        RemoveAppHooks();
     }
 
     // Person record nPosition carries person id 2000 + nPosition, serves

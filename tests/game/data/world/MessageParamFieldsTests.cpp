@@ -2,6 +2,7 @@
 // per record kind over a small world, the record tests of the message
 // functions, and whole messages run by the game's manager.
 
+#include "game/app/startup/AppHooks.h"
 #include "game/data/world/MessageParamFields.h"
 #include "game/map/GameSoundPlayer.h"
 #include "game/rules/persons/PersonServices.h"
@@ -40,6 +41,9 @@ class MessageParamFields : public worldtest::CWorldTest {
 protected:
     void SetUp() override
     {
+        // The sound player and the AI's item holders are reached through the
+        // application's hooks.
+        InstallAppHooks();
         CWorldTest::SetUp();
         if (HasFatalFailure()) return;
         CDataMessageFileWriter data;
@@ -61,6 +65,7 @@ protected:
         UnloadDataMessages();
         ResetServiceRecords();
         CWorldTest::TearDown();
+        RemoveAppHooks();
     }
     static void ResetServiceRecords()
     {

@@ -1,4 +1,3 @@
-#include "game/app/states/SaveState.h"
 #include "game/data/world/WorldFiles.h"
 #include "game/rules/map/MapRules.h"
 #include "tests/game/data/ArchiveTestSupport.h"
@@ -40,18 +39,6 @@ protected:
         return bytes;
     }
     void WriteMapData(const Bytes& bytes) const { m_folder.WriteFile("0000/Map.bin", bytes); }
-
-    // A district whose repair resets it: a force and points but no head.
-    void PlantRepairWitness()
-    {
-        CDistrictData& district = *Root().GetDistrict(20);
-        district.SetForceId(3);
-        district.SetKind(1);
-        district.SetPoints(6);
-    }
-    bool RepairRan() { return Root().GetDistrict(20)->GetPoints() == 0; }
-
-    std::size_t PendingSaveStates() const { return GetGameStateManager().GetPendingCount(); }
 };
 
 TEST_F(CWorldFilesTest, PathsOfTheArchiveFiles)
@@ -141,103 +128,6 @@ TEST_F(CWorldFilesTest, FixedDataNeedsBothFiles)
     // A scenario loads without its fixed data (the failure is only logged).
     ASSERT_EQ(WriteDataFile(GetScenarioPath(0), true, false), kArchiveOk);
     EXPECT_TRUE(Root().LoadScenario(0));
-}
-
-// ---------------------------------------------------------------------------
-// The automatic save
-
-TEST_F(CWorldFilesTest, AutomaticSavesRotateOverTheTenSlots)
-{
-    BuildWorld();
-    struct Case {
-        int m_nLast;
-        int m_nNext;
-    };
-    const Case cases[] = {{50, 51}, {58, 59}, {59, 50}, {12, 50}, {70, 50}};
-    for (const Case& c : cases) {
-        GetSaveLoadManager().SetLastAutoSlot(c.m_nLast);
-        GetGameStateManager().ClearPending();
-        RequestAutoSave();
-        EXPECT_EQ(GetSaveLoadManager().GetLastAutoSlot(), c.m_nNext) << c.m_nLast;
-        EXPECT_EQ(GetPendingSaveRequest().m_szPath, GetSavePath(c.m_nNext));
-        EXPECT_EQ(GetPendingSaveRequest().m_nSlot, 50) << "every automatic request names slot 50";
-        EXPECT_TRUE(GetPendingSaveRequest().m_szComment.empty());
-        ASSERT_EQ(PendingSaveStates(), 1u);
-        const auto* const pState = dynamic_cast<const CSaveState*>(GetGameStateManager().GetPending(0));
-        ASSERT_NE(pState, nullptr);
-        EXPECT_EQ(pState->GetName(), "CSaveState");
-    }
-}
-
-// With no last slot known the manager scans the slot files first: the
-// newest automatic save decides, and without one the rotation starts at 50.
-TEST_F(CWorldFilesTest, AnUnknownLastSlotIsFoundByAScan)
-{
-    BuildWorld();
-    RequestAutoSave();
-    EXPECT_EQ(GetSaveLoadManager().GetLastAutoSlot(), 50) << "no automatic save yet";
-
-    // Two automatic saves; the one in slot 53 carries the later date-time.
-    Bytes older;
-    for (const int nSlot : {53, 57}) {
-        CGRVArchive::SaveDataHeader header;
-        InitSaveHeader(header);
-        header.m_saveTime = {2030, 5, 0, 1, 10, 0, 0, 0};
-        if (nSlot == 53) header.m_saveTime.m_nDay = 2;
-        Bytes file = CByteBuilder().I32(26).Take();
-        const Bytes bytes =
-            worldtest::Write(26, false, [&](ArchiveStream& s) { SerializeSaveHeader(header, s); });
-        file.insert(file.end(), bytes.begin(), bytes.end());
-        WriteBytes(GetSavePath(nSlot), file);
-    }
-    GetSaveLoadManager().SetLastAutoSlot(CSaveLoadManager::kNoSlot);
-    RequestAutoSave();
-    EXPECT_EQ(GetSaveLoadManager().GetLastAutoSlot(), 54);
-    ASSERT_TRUE(GetSaveLoadManager().GetSlotHeader(57).has_value());
-    EXPECT_FALSE(GetSaveLoadManager().GetSlotHeader(58).has_value());
-}
-
-TEST_F(CWorldFilesTest, NoAutomaticSaveDuringATutorialOrWhenSwitchedOffOrHeldByTheWorld)
-{
-    BuildWorld();
-    const auto expectNothing = [&](const char* pszWhy) {
-        PlantRepairWitness();
-        GetSaveLoadManager().SetLastAutoSlot(55);
-        RequestAutoSave();
-        EXPECT_FALSE(RepairRan()) << pszWhy << ": not even the repair";
-        EXPECT_EQ(GetSaveLoadManager().GetLastAutoSlot(), 55) << pszWhy;
-        EXPECT_EQ(PendingSaveStates(), 0u) << pszWhy;
-    };
-
-    GetTutorialState().m_nRunning = 1;
-    expectNothing("tutorial");
-    GetTutorialState().m_nRunning = 0;
-
-    GetEnvironment().GetSettings().SetOption(kOptionAutoSave, 0);
-    expectNothing("option 36 off");
-    GetEnvironment().GetSettings().SetOption(kOptionAutoSave, 1);
-
-    World().SetStateFlags(1);
-    expectNothing("world flag bit 0");
-    World().SetStateFlags(0);
-
-    PlantRepairWitness();
-    RequestAutoSave();
-    EXPECT_TRUE(RepairRan()) << "a save that goes ahead repairs the world first";
-    EXPECT_EQ(GetSaveLoadManager().GetLastAutoSlot(), 56);
-    EXPECT_EQ(PendingSaveStates(), 1u);
-}
-
-// The request keeps its own copy: the caller's strings are freed.
-TEST_F(CWorldFilesTest, APendingSaveRequestIsCopied)
-{
-    SSaveRequest request{7, "a/b.grv", "comment"};
-    SetPendingSaveRequest(request);
-    EXPECT_TRUE(request.m_szPath.empty());
-    EXPECT_TRUE(request.m_szComment.empty());
-    EXPECT_EQ(GetPendingSaveRequest().m_nSlot, 7);
-    EXPECT_EQ(GetPendingSaveRequest().m_szPath, "a/b.grv");
-    EXPECT_EQ(GetPendingSaveRequest().m_szComment, "comment");
 }
 
 } // namespace

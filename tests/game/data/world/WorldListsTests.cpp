@@ -1,9 +1,10 @@
 #include "game/ai/AiManager.h"
+#include "game/app/startup/AppHooks.h"
 #include "game/data/records/CmdAction.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RelationIterators.h"
-#include "game/map/UnitManager.h"
+#include "game/data/world/WorldHooks.h"
 #include "game/rules/map/MapRules.h"
 #include "game/rules/orders/OrderBook.h"
 #include "game/screens/info/InfoDialogs.h"
@@ -327,8 +328,11 @@ protected:
     static constexpr int kRockTerrain = 9;
     static constexpr int kGateTerrain = 17;
 
+    // The rebuild tells the AI and the information dialogs through the
+    // application's hooks.
     void SetUp() override
     {
+        InstallAppHooks();
         CWorldTest::SetUp();
         if (HasFatalFailure()) return;
         CGorvData& root = Root();
@@ -383,6 +387,7 @@ protected:
     {
         SetUnitManager(nullptr);
         CWorldTest::TearDown();
+        RemoveAppHooks();
     }
 
     void SetHex(int nHex, int nArea, int nTerrain)

@@ -1,8 +1,6 @@
 #include "game/data/world/WorldMaintenance.h"
 
-#include "game/app/states/GameStateManager.h"
-#include "game/map/GameSoundPlayer.h"
-#include "game/screens/eventview/EventMessageRecorder.h"
+#include "game/app/startup/AppHooks.h"
 #include "game/screens/info/InfoDialogs.h"
 #include "tests/game/data/world/QueryWorldTest.h"
 
@@ -12,7 +10,21 @@ namespace {
 
 using worldtest::Bytes;
 
-class CMaintenanceTest : public worldtest::CQueryWorldTest {};
+// The area summary's table is the information dialogs', reached through the
+// application's hooks.
+class CMaintenanceTest : public worldtest::CQueryWorldTest {
+protected:
+    void SetUp() override
+    {
+        CQueryWorldTest::SetUp();
+        InstallAppHooks();
+    }
+    void TearDown() override
+    {
+        RemoveAppHooks();
+        CQueryWorldTest::TearDown();
+    }
+};
 
 TEST_F(CMaintenanceTest, GemSlotsRiseToTheirCapAndEmptySlotsStay)
 {
@@ -124,34 +136,6 @@ TEST_F(CMaintenanceTest, UnregisteringARecordLinkClearsTheBackReferenceOfThatRec
     Root().ResetWorld();
     EXPECT_EQ(pSecondRef, nullptr);
     EXPECT_EQ(links.GetCount(), 0u);
-}
-
-TEST(StrategyMapReturn, ClosesLayoutsDropsTheRecorderAndReturnsToTheMainMusic)
-{
-    GameSoundPlayer player;
-    SetGameSoundPlayer(&player);
-    ClearSoundCalls();
-    CGameState state;
-    GetGameStateManager().Register("CGameState", &state);
-    CEventMessageRecorder recorder;
-    recorder.AddLine(5, "line");
-    SetEventMessageRecorder(&recorder);
-    const int nClosed = GetCloseLayoutStackCount();
-
-    ReturnToStrategyMap();
-    EXPECT_EQ(GetCloseLayoutStackCount(), nClosed + 1);
-    EXPECT_EQ(recorder.GetLineCount(), 0u);
-    EXPECT_EQ(GetEventMessageRecorder(), nullptr);
-    EXPECT_EQ(state.GetReturnFlag(), 1);
-    const std::vector<SSoundCall> expected = {{ESoundCall::Bgm, 1, 0, 1000, 1}};
-    EXPECT_EQ(GetSoundCalls(), expected);
-
-    // Without a recorder or a main state the rest still happens.
-    GetGameStateManager().Register("CGameState", nullptr);
-    ReturnToStrategyMap();
-    EXPECT_EQ(GetCloseLayoutStackCount(), nClosed + 2);
-    EXPECT_EQ(GetSoundCalls().size(), 2u);
-    SetGameSoundPlayer(nullptr);
 }
 
 } // namespace

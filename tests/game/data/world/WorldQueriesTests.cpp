@@ -1,9 +1,8 @@
 #include "game/data/world/WorldQueries.h"
 
-#include "game/app/states/GameStateManager.h"
+#include "game/app/startup/AppHooks.h"
 #include "game/app/states/TutorialState.h"
 #include "game/data/records/CmdAction.h"
-#include "game/map/GameSoundPlayer.h"
 #include "game/rules/orders/OrderBook.h"
 #include "game/rules/persons/PersonServices.h"
 #include "game/services/baselib/GameAllocation.h"
@@ -34,18 +33,19 @@ GameDate Date(int nMonth, int nDay, int nHour = 0)
     return date;
 }
 
+// The queries read the tutorial state and the data lists' garrison status
+// through the application's hooks.
 class CWorldQueryTest : public worldtest::CQueryWorldTest {
 protected:
     void SetUp() override
     {
         CQueryWorldTest::SetUp();
         ClearPersonServiceCalls();
-        ClearSoundCalls();
+        InstallAppHooks();
     }
     void TearDown() override
     {
-        GetGameStateManager().Register("CGameState", nullptr);
-        SetGameSoundPlayer(nullptr);
+        RemoveAppHooks();
         GetTutorialState() = {};
         CQueryWorldTest::TearDown();
     }
@@ -188,40 +188,6 @@ TEST_F(CWorldQueryTest, AchievementsAreBlockedByFlagTutorialOrBlockWord)
         EXPECT_EQ(AreAchievementsAllowed(), c.m_bAllowed) << c.m_nFlags << c.m_nTutorial << c.m_nBlockWord;
         EXPECT_EQ(GetWorldFlagBit0(), (c.m_nFlags & 1) != 0);
     }
-}
-
-TEST_F(CWorldQueryTest, GameStateModeOneNeedsTheMainState)
-{
-    EXPECT_FALSE(IsGameStateModeOne());
-    CGameState state;
-    GetGameStateManager().Register("CGameState", &state);
-    EXPECT_FALSE(IsGameStateModeOne());
-    state.SetMode(1);
-    EXPECT_TRUE(IsGameStateModeOne());
-}
-
-TEST_F(CWorldQueryTest, MainGameMusicReturnsOnlyWithTheMainState)
-{
-    GameSoundPlayer player;
-    SetGameSoundPlayer(&player);
-    ReturnToMainGameMusic();
-    RestoreMainGameMusic();
-    EXPECT_TRUE(GetSoundCalls().empty()) << "no main game state";
-
-    CGameState state;
-    GetGameStateManager().Register("CGameState", &state);
-    ReturnToMainGameMusic();
-    EXPECT_EQ(state.GetReturnFlag(), 1);
-    ASSERT_EQ(GetSoundCalls().size(), 1u);
-    EXPECT_EQ(GetSoundCalls()[0], (SSoundCall{ESoundCall::Bgm, 1, 0, 1000, 1}));
-
-    ClearSoundCalls();
-    player.m_nPaused = 1;
-    RestoreMainGameMusic();
-    const std::vector<SSoundCall> expected = {{ESoundCall::Bgm, 1, 0, 1000, 1}, {ESoundCall::MusicPaused, 0, 0, 0, 0}};
-    EXPECT_EQ(GetSoundCalls(), expected);
-    EXPECT_EQ(player.m_nPaused, 0);
-    EXPECT_EQ(player.m_nCurrentTrack, 1);
 }
 
 TEST(SaveHeaders, VersionsThirteenToTwentySixLoad)
