@@ -1,0 +1,90 @@
+#include "game/ai/AiManager.h"
+#include "game/ai/BehaviorTreeInstance.h"
+#include "game/app/startup/AppHooks.h"
+#include "game/app/states/TutorialState.h"
+#include "game/app/window/DisplayConfig.h"
+#include "game/app/window/WindowManager.h"
+#include "game/data/world/WorldHooks.h"
+#include "game/events/EventScriptHolder.h"
+#include "game/map/GameSoundPlayer.h"
+#include "game/screens/info/InfoDialogs.h"
+#include "game/services/environment/ShellHooks.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every record the hooks read is the process's; the fixture puts each back.
+class CAppHooksTest : public ::testing::Test {
+protected:
+    void SetUp() override { InstallAppHooks(); }
+    void TearDown() override
+    {
+        RemoveAppHooks();
+        GetWindowManager() = CWindowManager();
+        GetConfig() = CConfig{};
+        GetTutorialState() = STutorialState{};
+        SetEventScriptHolder(nullptr);
+        SetGameSoundPlayer(nullptr);
+        SetPersonSoundAnswerForTests(0);
+        ClearSoundCalls();
+        GetAIManager().ClearTroopsTree();
+    }
+};
+
+TEST_F(CAppHooksTest, TheServicesSeeTheApplicationsWindowAndTutorial)
+{
+    GetWindowManager().OnActivate(0);
+    EXPECT_FALSE(IsWindowActive());
+    GetConfig().SetClientSize(1280, 720);
+    GetConfig().SetMousePositionUnscaled(true);
+    EXPECT_EQ(GetClientWidth(), 1280);
+    EXPECT_EQ(GetClientHeight(), 720);
+    EXPECT_TRUE(IsMousePositionUnscaled());
+    GetTutorialState() = {1, 1};
+    EXPECT_TRUE(GetTutorialStatus().m_bRunning);
+    EXPECT_TRUE(GetTutorialStatus().m_bInputAllowed);
+    GetWindowManager().RequestDisplayMode(2);
+    ApplyPendingWindowChanges();
+    EXPECT_EQ(GetWindowManager().m_nDisplayMode, 2);
+    EXPECT_EQ(GetWindowManager().m_operations.size(), 3u) << "window mode, display mode, cursor";
+
+    RemoveAppHooks();
+    EXPECT_TRUE(IsWindowActive()) << "without the application the window counts as active";
+    EXPECT_EQ(GetClientWidth(), 1920);
+    EXPECT_FALSE(GetTutorialStatus().m_bRunning);
+}
+
+TEST_F(CAppHooksTest, TheWorldSeesTheAiTheScreensTheSoundAndTheScripts)
+{
+    BehaviorTreeRoot tree;
+    tree.m_nStamp = 7;
+    tree.m_nodeStateSizes = {2};
+    GetAIManager().SetTroopsTree(tree);
+    EXPECT_EQ(GetWorldAi().GetBehaviorDefinitionStamp(), 7u);
+    BehaviorTreeInstance* pInstance = GetWorldAi().CreateTroopsBehavior();
+    ASSERT_NE(pInstance, nullptr);
+    EXPECT_EQ(GetWorldAi().GetRuntimeStateSize(*pInstance), 10u) << "2 state bytes and an 8-byte node header";
+    DestroyBehaviorTreeInstance(pInstance);
+
+    EXPECT_EQ(GetWorldPresentation().GetAreaHoldingTable().data(), AreaHoldingTable().data());
+    EXPECT_EQ(GetWorldPresentation().GetAreaHoldingTable().size(), AreaHoldingTable().size());
+
+    EventScriptHolder holder;
+    holder.SetRunning(true);
+    SetEventScriptHolder(&holder);
+    EXPECT_TRUE(GetWorldPresentation().IsEventScriptRunning());
+
+    GameSoundPlayer player;
+    SetGameSoundPlayer(&player);
+    SetPersonSoundAnswerForTests(1);
+    EXPECT_EQ(GetWorldPresentation().PlayPersonVoice(12, 40, 0), 1);
+    EXPECT_EQ(GetSoundCalls(), (std::vector<SSoundCall>{{ESoundCall::PersonVoice, 12, 40, 0, 0}}));
+
+    RemoveAppHooks();
+    EXPECT_EQ(GetWorldAi().GetBehaviorDefinitionStamp(), 0u);
+    EXPECT_FALSE(GetWorldPresentation().IsEventScriptRunning());
+    EXPECT_EQ(GetWorldPresentation().PlayPersonVoice(12, 40, 0), 0);
+}
+
+} // namespace
