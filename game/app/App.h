@@ -5,6 +5,8 @@
 //   memory/GameMemoryManager.h  the game memory manager (pools, data
 //                               allocators, scratch buffer, archive heap)
 //   startup/ProgramEntry.h      the game program's entry and start-up steps
+//   flow/WorldFlow.h            the automatic save, the return to the strategy
+//                               map and its music, the main state's mode
 //   startup/AppHooks.h          the answers the lower layers get through their hooks
 //   startup/DebugLogOutput.h    the base library log's output to the debug output
 //   window/MessagePump.h        the main window's paint-message pump

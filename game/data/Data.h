@@ -10,19 +10,19 @@
 //                             world list or a pool
 //   world/WorldServices.h     game services the world calls that are not
 //                             built yet (each marked pending)
-//   world/WorldFiles.h        archive file paths, the fixed data, the
-//                             automatic save
+//   world/WorldFiles.h        archive file paths, the fixed data
+//   world/WorldHooks.h        what the world asks of the layers above: the
+//                             map's unit manager, the AI, the presentation
 //   archive/GRVArchive.h      reading fixed data, scenarios and saves and
 //                             writing saves: framing, sections, result codes
 //   archive/SaveHeader.h      the save header and the data-file header
 //   world/WorldQueries.h      seasons, foothold distances, markers, the
-//                             opening camera, new-game options, orders, music
+//                             opening camera, new-game options, orders
 //   world/ColorTables.h       force palettes, markers, UI and text colours
 //                             and their gamma adjustment
 //   world/ProposalTerms.h     proposal prices, trade amounts (the decision
 //                             is CForceData::EvaluateProposalAcceptance)
-//   world/WorldMaintenance.h  gem and area-holding turn steps, record links,
-//                             the return to the strategy map
+//   world/WorldMaintenance.h  gem and area-holding turn steps, record links
 //   archive/WorldData.h       the world state record and the world clock
 //   archive/UnionData.h       references to a record of one of seven kinds
 //   archive/FieldSerializers.h  lists, references, behaviour-tree state and
