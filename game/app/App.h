@@ -12,7 +12,7 @@
 //   window/MessagePump.h        the main window's paint-message pump
 //   shell/SceneRequest.h        the scene request word and its per-frame driver (stand-in)
 //   window/DisplayConfig.h      the display configuration (client size, mouse scaling)
-//   window/WindowManager.h      the window manager: active flag, pointer input record, per-frame changes
+//   window/WindowManager.h      the window manager: active flag, per-frame changes
 //   window/WindowInput.h        the window's devices and the frame's input feed
 //   states/TutorialState.h      the tutorial state record
 //   states/GameStateManager.h   game states by class name, the main state's

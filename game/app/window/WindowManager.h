@@ -1,9 +1,10 @@
 #pragma once
-// pending: the application window manager. What is here: its active flag,
-// the pointer input record the window's messages feed, and the three changes
-// it applies before each frame (a pending switch between windowed and
-// full-screen, a pending display mode, and the cursor visibility count
-// brought to its target).
+// pending: the application window manager. What is here: its active flag
+// and the three changes it applies before each frame (a pending switch
+// between windowed and full-screen, a pending display mode, and the cursor
+// visibility count brought to its target). The pointer input record its
+// messages feed is the input service's (GetWindowInputState); the services
+// see the manager through the application's hooks.
 
 #include <cstdint>
 #include <vector>
