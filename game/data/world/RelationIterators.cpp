@@ -2,6 +2,8 @@
 
 #include "game/rules/orders/OrderBook.h"
 
+#include <algorithm>
+
 namespace {
 
 // The walk of a world list of the root; an empty walk without a root.
@@ -28,14 +30,64 @@ template <class TRecord> std::pair<PoolPosition<TRecord>, PoolPosition<TRecord>>
 
 // Hexes of an area.
 
-std::pair<PoolPosition<CHexData>, PoolPosition<CHexData>> CAreaHexIterator::Walk()
+namespace {
+
+bool g_bAreaHexPoolWalk = false;
+
+} // namespace
+
+void CAreaHexIterator::SetPoolWalkForReference(bool bPoolWalk)
 {
-    return WalkPool<CHexData>();
+    g_bAreaHexPoolWalk = bPoolWalk;
 }
 
-bool CAreaHexIterator::Accepts(const CHexData& hex) const
+CAreaHexIterator CAreaHexIterator::Begin(int nKey, int nFilterValue)
 {
-    return hex.GetAreaId() == GetKey();
+    CAreaHexIterator iterator = End(nKey, nFilterValue);
+    const CGorvData* const pRoot = GetGorvData();
+    // An area outside the range owns nothing: the walk is over at once.
+    if (!pRoot || nKey < 1 || nKey > kMaxKey) return iterator;
+    iterator.m_pHexes = pRoot->GetPoolTable<CHexData>().data();
+    iterator.m_pIndex = g_bAreaHexPoolWalk ? nullptr : &pRoot->GetAreaHexIndex();
+    iterator.SeekFrom(0);
+    return iterator;
+}
+
+CAreaHexIterator CAreaHexIterator::End(int nKey, int nFilterValue)
+{
+    CAreaHexIterator iterator;
+    iterator.m_nKey = nKey;
+    iterator.m_nFilterValue = nFilterValue;
+    return iterator;
+}
+
+void CAreaHexIterator::Step()
+{
+    if (m_nHex == kEndPosition) return;
+    if (!m_pIndex || m_pIndex->GetGeneration() != m_nGeneration) {
+        SeekFrom(m_nHex + 1);
+        return;
+    }
+    const CAreaHexIndex::HexList& hexes = m_pIndex->HexesOf(m_nKey);
+    ++m_nSlot;
+    m_nHex = m_nSlot < hexes.size() ? hexes[m_nSlot] : kEndPosition;
+}
+
+void CAreaHexIterator::SeekFrom(int nFirstHex)
+{
+    if (!m_pIndex) {
+        // The pool walk: a slot of a pool that is not built holds no record.
+        for (m_nHex = nFirstHex; m_nHex != kEndPosition; ++m_nHex) {
+            const CHexData* const pHex = m_pHexes[m_nHex];
+            if (pHex && pHex->GetAreaId() == m_nKey) return;
+        }
+        return;
+    }
+    const CAreaHexIndex::HexList& hexes = m_pIndex->HexesOf(m_nKey);
+    const auto it = std::lower_bound(hexes.begin(), hexes.end(), nFirstHex);
+    m_nSlot = static_cast<std::uint32_t>(it - hexes.begin());
+    m_nHex = it != hexes.end() ? *it : kEndPosition;
+    m_nGeneration = m_pIndex->GetGeneration();
 }
 
 // Areas.
