@@ -61,18 +61,6 @@ CAreaHexIterator CAreaHexIterator::End(int nKey, int nFilterValue)
     return iterator;
 }
 
-void CAreaHexIterator::Step()
-{
-    if (m_nHex == kEndPosition) return;
-    if (!m_pIndex || m_pIndex->GetGeneration() != m_nGeneration) {
-        SeekFrom(m_nHex + 1);
-        return;
-    }
-    const CAreaHexIndex::HexList& hexes = m_pIndex->HexesOf(m_nKey);
-    ++m_nSlot;
-    m_nHex = m_nSlot < hexes.size() ? hexes[m_nSlot] : kEndPosition;
-}
-
 void CAreaHexIterator::SeekFrom(int nFirstHex)
 {
     if (!m_pIndex) {
@@ -84,6 +72,7 @@ void CAreaHexIterator::SeekFrom(int nFirstHex)
         return;
     }
     const CAreaHexIndex::HexList& hexes = m_pIndex->HexesOf(m_nKey);
+    m_pList = &hexes;
     const auto it = std::lower_bound(hexes.begin(), hexes.end(), nFirstHex);
     m_nSlot = static_cast<std::uint32_t>(it - hexes.begin());
     m_nHex = it != hexes.end() ? *it : kEndPosition;

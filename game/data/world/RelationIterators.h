@@ -247,12 +247,23 @@ private:
     // The position after the last hex.
     static constexpr int kEndPosition = record_ids::kMaxHex + 1;
 
-    void Step();
+    // The next hex: the next entry of the area's list while the index is as
+    // the last step left it, else a search from the hex after this one.
+    void Step()
+    {
+        if (m_pIndex && m_nHex != kEndPosition && m_pIndex->GetGeneration() == m_nGeneration) {
+            ++m_nSlot;
+            m_nHex = m_nSlot < m_pList->size() ? (*m_pList)[m_nSlot] : kEndPosition;
+            return;
+        }
+        if (m_nHex != kEndPosition) SeekFrom(m_nHex + 1);
+    }
     // Stands on the first hex of the area from nFirstHex on, or at the end.
     void SeekFrom(int nFirstHex);
 
-    const CAreaHexIndex* m_pIndex = nullptr; // null: the pool walk
-    CHexData* const* m_pHexes = nullptr;     // the hex pool's pointer table
+    const CAreaHexIndex* m_pIndex = nullptr;          // null: the pool walk
+    const CAreaHexIndex::HexList* m_pList = nullptr; // the area's list in the index
+    CHexData* const* m_pHexes = nullptr;              // the hex pool's pointer table
     int m_nHex = kEndPosition;
     // The position in the area's list and the index generation it is good
     // for.
