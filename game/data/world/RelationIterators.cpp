@@ -72,10 +72,9 @@ void CAreaHexIterator::SeekFrom(int nFirstHex)
         return;
     }
     const CAreaHexIndex::HexList& hexes = m_pIndex->HexesOf(m_nKey);
-    m_pList = &hexes;
-    const auto it = std::lower_bound(hexes.begin(), hexes.end(), nFirstHex);
-    m_nSlot = static_cast<std::uint32_t>(it - hexes.begin());
-    m_nHex = it != hexes.end() ? *it : kEndPosition;
+    m_pLastEntry = hexes.data() + hexes.size();
+    m_pEntry = std::lower_bound(hexes.data(), m_pLastEntry, nFirstHex);
+    m_nHex = m_pEntry != m_pLastEntry ? *m_pEntry : kEndPosition;
     m_nGeneration = m_pIndex->GetGeneration();
 }
 

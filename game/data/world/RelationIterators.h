@@ -252,8 +252,8 @@ private:
     void Step()
     {
         if (m_pIndex && m_nHex != kEndPosition && m_pIndex->GetGeneration() == m_nGeneration) {
-            ++m_nSlot;
-            m_nHex = m_nSlot < m_pList->size() ? (*m_pList)[m_nSlot] : kEndPosition;
+            ++m_pEntry;
+            m_nHex = m_pEntry != m_pLastEntry ? *m_pEntry : kEndPosition;
             return;
         }
         if (m_nHex != kEndPosition) SeekFrom(m_nHex + 1);
@@ -261,13 +261,14 @@ private:
     // Stands on the first hex of the area from nFirstHex on, or at the end.
     void SeekFrom(int nFirstHex);
 
-    const CAreaHexIndex* m_pIndex = nullptr;          // null: the pool walk
-    const CAreaHexIndex::HexList* m_pList = nullptr; // the area's list in the index
-    CHexData* const* m_pHexes = nullptr;              // the hex pool's pointer table
+    const CAreaHexIndex* m_pIndex = nullptr; // null: the pool walk
+    CHexData* const* m_pHexes = nullptr;     // the hex pool's pointer table
     int m_nHex = kEndPosition;
-    // The position in the area's list and the index generation it is good
-    // for.
-    std::uint32_t m_nSlot = 0;
+    // The current entry of the area's list and the end of that list, good
+    // while the index is at m_nGeneration (a change may move the list, so
+    // they are not read once it has changed).
+    const std::uint16_t* m_pEntry = nullptr;
+    const std::uint16_t* m_pLastEntry = nullptr;
     std::uint32_t m_nGeneration = 0;
     std::int32_t m_nKey = 0;
     std::int32_t m_nFilterValue = 0;
