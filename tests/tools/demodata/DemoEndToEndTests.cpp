@@ -161,6 +161,14 @@ TEST_F(DemoEndToEnd, AreaHexWalksMatchThePoolWalkAfterEveryLoad)
         {"scenario 0 over the loaded scenario", [] { return GetGorvData()->LoadScenario(0); }},
         {"slot 0", [] { return GetGorvData()->LoadSave(0, nullptr); }},
         {"the fixed data over the loaded save", [] { return ::LoadFixedData(); }},
+        {"the fixed data over hexes moved to other areas",
+         [] {
+             // Every seventh hex to another area or to none; the file's
+             // areas then move them back.
+             for (int nHex = 0; nHex <= record_ids::kMaxHex; nHex += 7)
+                 GetGorvData()->GetHex(nHex)->SetAreaId(nHex % 3 == 0 ? 0 : (nHex * 31) % 500 + 1);
+             return ::LoadFixedData();
+         }},
         {"scenario 0 over the save", [] { return GetGorvData()->LoadScenario(0); }},
     };
     ASSERT_TRUE(Root().LoadScenario(0)) << Root().GetErrorText();
