@@ -8,9 +8,13 @@
 //                  built into the stream, compressed, written in one write,
 //                  pushed to the disk and renamed over slot 0;
 //   save load:     reset, the fixed data, slot 0, rebuild and repair.
+//
 // The two loads are measured again with every area-hex walk testing the
-// whole hex pool (CAreaHexIterator's reference mode, the walk before the
-// area-hex index): the _PoolWalk figures are the loads as they were.
+// whole hex pool (CAreaHexIterator's reference mode): the _PoolWalk figures
+// show what the area-hex index saves. The reference walk is a plain loop,
+// so it is somewhat faster than the per-hex filter call of the walk that
+// came before the index.
+//
 // The demo data set is written once into a temporary game folder, whose
 // "Documents" folder is the user folder the saves go to; the folder goes at
 // exit, and a set-up that fails removes it at once and fails every
