@@ -3,7 +3,9 @@
 // per valid area) over 500 areas. Each pass is measured three ways:
 //
 //   _PoolWalk   CAreaHexIterator in its reference mode, testing all 48,400
-//               hexes of the pool for each area (the walk before the index);
+//               hexes of the pool for each area (the walk before the index,
+//               as a plain loop: somewhat faster than that walk's per-hex
+//               filter call);
 //   _Iterator   CAreaHexIterator reading the world's area-hex index;
 //   _FlatIndex  the bench's own area -> hexes arrays built in one pool walk
 //               (hexes of an area in ascending ids), the floor of a walk
