@@ -254,7 +254,8 @@ void BM_AreaHexIndexFollowsAMapWrite(benchmark::State& state)
     for (const CHexData* const pHex : pRoot->GetPoolTable<CHexData>()) areas.push_back(pHex->GetAreaId());
     for (auto _ : state) {
         for (std::size_t i = 0; i < areas.size(); ++i) pRoot->GetHex(static_cast<int>(i))->SetAreaId(0);
-        for (std::size_t i = 0; i < areas.size(); ++i) pRoot->GetHex(static_cast<int>(i))->SetAreaId(areas[i]);
+        for (std::size_t i = 0; i < areas.size(); ++i)
+            pRoot->GetHex(static_cast<int>(i))->SetAreaId(areas[i]);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 2 * areas.size()));
 }

@@ -82,7 +82,8 @@ struct SDemoBench {
             return "the demo set is not written: " + failed;
         SetProgramDataFolder(folder.string());
         // Slot 0: the scenario with its army units.
-        if (!root.LoadScenario(0) || !demodata::AddDemoArmyUnits(root) || !Save()) return "slot 0 is not saved";
+        if (!root.LoadScenario(0) || !demodata::AddDemoArmyUnits(root) || !Save())
+            return "slot 0 is not saved";
         savePath = GetSavePath(0);
         return {};
     }

@@ -13,7 +13,8 @@ std::string Ids(const std::vector<CHexData*>& hexes)
 {
     std::ostringstream text;
     text << "[";
-    for (std::size_t i = 0; i < hexes.size(); ++i) text << (i ? " " : "") << (hexes[i] ? hexes[i]->GetId() : -1);
+    for (std::size_t i = 0; i < hexes.size(); ++i)
+        text << (i ? " " : "") << (hexes[i] ? hexes[i]->GetId() : -1);
     text << "]";
     return text.str();
 }
@@ -53,7 +54,8 @@ std::string DescribeAreaHexWalkDifferences(const CGorvData& root, int nMaxLines)
         const std::vector<CHexData*> byPool = WalkHexesOfArea(nArea);
         CAreaHexIterator::SetPoolWalkForReference(false);
         if (byIndex != expected)
-            note("area " + std::to_string(nArea) + ": index walk " + Ids(byIndex) + ", pool " + Ids(expected));
+            note("area " + std::to_string(nArea) + ": index walk " + Ids(byIndex) + ", pool " +
+                 Ids(expected));
         if (byPool != expected)
             note("area " + std::to_string(nArea) + ": reference walk " + Ids(byPool) + ", pool " +
                  Ids(expected));

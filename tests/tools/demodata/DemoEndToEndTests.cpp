@@ -199,7 +199,8 @@ TEST_F(DemoEndToEnd, LoadsMakeTheSameWorldAsThePoolWalks)
         std::vector<SDerived> values;
         for (int nArea = 0; nArea <= record_ids::kMaxArea; ++nArea) {
             const CAreaData& area = *GetGorvData()->GetArea(nArea);
-            values.push_back({area.GetPassableHexes(), area.GetWordB(), area.GetOwner(), area.HasFlaggedArmyUnit()});
+            values.push_back(
+                {area.GetPassableHexes(), area.GetWordB(), area.GetOwner(), area.HasFlaggedArmyUnit()});
         }
         return values;
     };

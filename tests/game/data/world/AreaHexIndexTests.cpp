@@ -57,7 +57,8 @@ TEST_F(CAreaHexIndexTest, WalksFollowEveryWriterOfAHexsArea)
     const SStep steps[] = {
         {"areas set from the last hex down",
          [](CGorvData& root) {
-             for (int nHex = record_ids::kMaxHex; nHex >= 0; nHex -= 97) root.GetHex(nHex)->SetAreaId(nHex % 500 + 1);
+             for (int nHex = record_ids::kMaxHex; nHex >= 0; nHex -= 97)
+                 root.GetHex(nHex)->SetAreaId(nHex % 500 + 1);
          }},
         {"a run of hexes into area 7",
          [](CGorvData& root) {
@@ -71,14 +72,16 @@ TEST_F(CAreaHexIndexTest, WalksFollowEveryWriterOfAHexsArea)
         {"the same area set again", [](CGorvData& root) { root.GetHex(1001)->SetAreaId(7); }},
         {"no area", [](CGorvData& root) { root.GetHex(1002)->SetAreaId(0); }},
         {"an area below the range clamps to none", [](CGorvData& root) { root.GetHex(1003)->SetAreaId(-3); }},
-        {"an area above the range clamps to 500", [](CGorvData& root) { root.GetHex(1004)->SetAreaId(9999); }},
+        {"an area above the range clamps to 500",
+         [](CGorvData& root) { root.GetHex(1004)->SetAreaId(9999); }},
         {"a hex's own reset", [](CGorvData& root) { root.GetHex(1005)->Reset(); }},
         {"the whole-world walk over the records' Clear",
          [](CGorvData& root) { root.ForEachRecord([](IGameData& record) { record.Clear(); }); }},
         {"the world reset", [](CGorvData& root) { root.ResetWorld(); }},
         {"areas set again after the reset",
          [](CGorvData& root) {
-             for (int nHex = 0; nHex <= record_ids::kMaxHex; nHex += 3) root.GetHex(nHex)->SetAreaId(nHex % 7 + 1);
+             for (int nHex = 0; nHex <= record_ids::kMaxHex; nHex += 3)
+                 root.GetHex(nHex)->SetAreaId(nHex % 7 + 1);
          }},
     };
     for (const SStep& step : steps) {
