@@ -18,7 +18,8 @@
 // The demo data set is written once into a temporary game folder, whose
 // "Documents" folder is the user folder the saves go to; the folder goes at
 // exit, and a set-up that fails removes it at once and fails every
-// benchmark instead of ending the program.
+// benchmark instead of ending the program. A run that ended without its exit
+// actions (an abort, a kill) leaves its folder; the next run removes it.
 
 #include "bench/BenchEngine.h"
 #include "bench/BenchFiles.h"
@@ -33,20 +34,45 @@
 
 #include <benchmark/benchmark.h>
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
+constexpr std::string_view kFolderPrefix = "gorv_bench_demo_";
+
+// Removes the folders that runs which ended without their exit actions (an
+// abort, a kill) left in the temporary folder: those named after a process
+// that no longer exists.
+void RemoveFoldersOfEndedRuns(const std::filesystem::path& temp)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(temp, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kFolderPrefix, 0) != 0) continue;
+        const std::string digits = name.substr(kFolderPrefix.size());
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const auto pid = static_cast<::pid_t>(std::stol(digits));
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        std::error_code removeError;
+        std::filesystem::remove_all(entry.path(), removeError);
+    }
+}
+
 struct SDemoBench {
     SDemoBench()
     {
-        folder = std::filesystem::temp_directory_path() / ("gorv_bench_demo_" + std::to_string(::getpid()));
+        const std::filesystem::path temp = std::filesystem::temp_directory_path();
+        RemoveFoldersOfEndedRuns(temp);
+        folder = temp / (std::string(kFolderPrefix) + std::to_string(::getpid()));
         std::error_code error;
         std::filesystem::create_directories(folder / "Documents", error);
         if (error) {
