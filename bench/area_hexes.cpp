@@ -1,11 +1,19 @@
-// The hexes of an area: CAreaHexIterator walks the whole 48,400-hex pool for
-// each area, so the new-game rebuild's hex owners (one walk per area in a
-// city) and the per-turn refresh of the areas' held-hex counts (one walk per
-// valid area) each make about 24 million filter calls over 500 areas. Each
-// pass is measured with the iterator and with an area -> hexes index built
-// in one pool walk (hexes of an area in ascending ids, as the iterator gives
-// them; the hexes' areas are fixed data, so one index would serve a whole
-// game). The whole new-game rebuild is measured too.
+// The hexes of an area: the new-game rebuild's hex owners (one walk per area
+// in a city) and the per-turn refresh of the areas' held-hex counts (one walk
+// per valid area) over 500 areas. Each pass is measured three ways:
+//
+//   _PoolWalk   CAreaHexIterator in its reference mode, testing all 48,400
+//               hexes of the pool for each area (the walk before the index,
+//               as a plain loop: somewhat faster than that walk's per-hex
+//               filter call);
+//   _Iterator   CAreaHexIterator reading the world's area-hex index;
+//   _FlatIndex  the bench's own area -> hexes arrays built in one pool walk
+//               (hexes of an area in ascending ids), the floor of a walk
+//               that reads a list.
+//
+// The whole new-game rebuild is measured with the index and with the pool
+// walk, and so are the index's own costs: following a whole map's areas
+// being written, and the flat arrays' one-pass build.
 
 #include "bench/BenchWorld.h"
 #include "game/data/world/GorvData.h"
@@ -55,8 +63,8 @@ CGorvData* BuildWorld()
     return &root;
 }
 
-// The hexes of every area in one array, area by area, ascending ids within
-// an area.
+// The bench's flat arrays: the hexes of every area in one array, area by
+// area, ascending ids within an area.
 struct SAreaHexIndex {
     std::vector<int> m_firsts; // area n's hexes: [m_firsts[n], m_firsts[n + 1])
     std::vector<CHexData*> m_hexes;
@@ -89,6 +97,15 @@ template <class TVisit> void ForEachIndexedHex(const SAreaHexIndex& index, int n
     const auto nLast = static_cast<std::size_t>(index.m_firsts[static_cast<std::size_t>(nArea) + 1]);
     for (std::size_t i = nFirst; i < nLast; ++i) visit(*index.m_hexes[i]);
 }
+
+// Every iterator begun while it lives tests the whole pool.
+class CPoolWalkScope {
+public:
+    CPoolWalkScope() { CAreaHexIterator::SetPoolWalkForReference(true); }
+    ~CPoolWalkScope() { CAreaHexIterator::SetPoolWalkForReference(false); }
+    CPoolWalkScope(const CPoolWalkScope&) = delete;
+    CPoolWalkScope& operator=(const CPoolWalkScope&) = delete;
+};
 
 // Rebuild step 7's second half: every hex of an area in a valid city takes
 // the area's force.
@@ -149,6 +166,15 @@ CGorvData* WorldOrSkip(benchmark::State& state)
     return pRoot;
 }
 
+void BM_RebuildStep7_PoolWalk(benchmark::State& state)
+{
+    CGorvData* const pRoot = WorldOrSkip(state);
+    if (!pRoot) return;
+    const CPoolWalkScope poolWalk;
+    for (auto _ : state) SpreadForcesByIterator(*pRoot);
+}
+BENCHMARK(BM_RebuildStep7_PoolWalk)->Unit(benchmark::kMillisecond);
+
 void BM_RebuildStep7_Iterator(benchmark::State& state)
 {
     CGorvData* const pRoot = WorldOrSkip(state);
@@ -157,8 +183,8 @@ void BM_RebuildStep7_Iterator(benchmark::State& state)
 }
 BENCHMARK(BM_RebuildStep7_Iterator)->Unit(benchmark::kMillisecond);
 
-// The index is built within each pass, as a rebuild would build it.
-void BM_RebuildStep7_Index(benchmark::State& state)
+// The flat arrays are built within each pass, as a rebuild would build them.
+void BM_RebuildStep7_FlatIndex(benchmark::State& state)
 {
     CGorvData* const pRoot = WorldOrSkip(state);
     if (!pRoot) return;
@@ -167,40 +193,85 @@ void BM_RebuildStep7_Index(benchmark::State& state)
         SpreadForcesByIndex(*pRoot, index);
     }
 }
-BENCHMARK(BM_RebuildStep7_Index)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildStep7_FlatIndex)->Unit(benchmark::kMillisecond);
+
+void BM_HoldingRefresh_PoolWalk(benchmark::State& state)
+{
+    CGorvData* const pRoot = WorldOrSkip(state);
+    if (!pRoot) return;
+    const CPoolWalkScope poolWalk;
+    for (auto _ : state) benchmark::DoNotOptimize(RefreshHoldingsByIterator(*pRoot));
+}
+BENCHMARK(BM_HoldingRefresh_PoolWalk)->Unit(benchmark::kMillisecond);
 
 void BM_HoldingRefresh_Iterator(benchmark::State& state)
 {
     CGorvData* const pRoot = WorldOrSkip(state);
     if (!pRoot) return;
+    int nByPool = 0;
+    {
+        const CPoolWalkScope poolWalk;
+        nByPool = RefreshHoldingsByIterator(*pRoot);
+    }
+    if (RefreshHoldingsByIterator(*pRoot) != nByPool) {
+        state.SkipWithError("the index and the pool walk disagree");
+        return;
+    }
     for (auto _ : state) benchmark::DoNotOptimize(RefreshHoldingsByIterator(*pRoot));
 }
 BENCHMARK(BM_HoldingRefresh_Iterator)->Unit(benchmark::kMillisecond);
 
-// The index is kept from the rebuild; a turn only reads it.
-void BM_HoldingRefresh_Index(benchmark::State& state)
+// The flat arrays are kept from the rebuild; a turn only reads them.
+void BM_HoldingRefresh_FlatIndex(benchmark::State& state)
 {
     CGorvData* const pRoot = WorldOrSkip(state);
     if (!pRoot) return;
     const SAreaHexIndex index = BuildIndex(*pRoot);
     if (RefreshHoldingsByIndex(*pRoot, index) != RefreshHoldingsByIterator(*pRoot)) {
-        state.SkipWithError("the index and the iterator disagree");
+        state.SkipWithError("the flat arrays and the iterator disagree");
         return;
     }
     for (auto _ : state) benchmark::DoNotOptimize(RefreshHoldingsByIndex(*pRoot, index));
 }
-BENCHMARK(BM_HoldingRefresh_Index)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HoldingRefresh_FlatIndex)->Unit(benchmark::kMillisecond);
 
-void BM_BuildAreaHexIndex(benchmark::State& state)
+void BM_BuildFlatAreaHexIndex(benchmark::State& state)
 {
     CGorvData* const pRoot = WorldOrSkip(state);
     if (!pRoot) return;
     for (auto _ : state) benchmark::DoNotOptimize(BuildIndex(*pRoot).m_hexes.data());
 }
-BENCHMARK(BM_BuildAreaHexIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildFlatAreaHexIndex)->Unit(benchmark::kMillisecond);
 
-// The whole new-game rebuild, whose step 8 walks the pool twice more per
-// area (passable and own hexes).
+// What the world's index costs when a whole map is written over a loaded
+// one: every hex, in id order, leaves its area and joins it again (the
+// slow path; a load after the world reset only appends).
+void BM_AreaHexIndexFollowsAMapWrite(benchmark::State& state)
+{
+    CGorvData* const pRoot = WorldOrSkip(state);
+    if (!pRoot) return;
+    std::vector<int> areas;
+    for (const CHexData* const pHex : pRoot->GetPoolTable<CHexData>()) areas.push_back(pHex->GetAreaId());
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < areas.size(); ++i) pRoot->GetHex(static_cast<int>(i))->SetAreaId(0);
+        for (std::size_t i = 0; i < areas.size(); ++i)
+            pRoot->GetHex(static_cast<int>(i))->SetAreaId(areas[i]);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 2 * areas.size()));
+}
+BENCHMARK(BM_AreaHexIndexFollowsAMapWrite)->Unit(benchmark::kMillisecond);
+
+// The whole new-game rebuild, whose step 8 walks each area twice more
+// (passable and own hexes).
+void BM_RebuildWorldNewGame_PoolWalk(benchmark::State& state)
+{
+    CGorvData* const pRoot = WorldOrSkip(state);
+    if (!pRoot) return;
+    const CPoolWalkScope poolWalk;
+    for (auto _ : state) pRoot->RebuildWorld(true);
+}
+BENCHMARK(BM_RebuildWorldNewGame_PoolWalk)->Unit(benchmark::kMillisecond);
+
 void BM_RebuildWorldNewGame(benchmark::State& state)
 {
     CGorvData* const pRoot = WorldOrSkip(state);

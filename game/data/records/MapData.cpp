@@ -5,6 +5,7 @@
 #include "game/data/records/ForceData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
+#include "game/data/world/RelationIterators.h"
 #include "game/data/world/WorldHooks.h"
 #include "game/rules/map/MapRules.h"
 #include "game/rules/persons/PersonRelations.h"
@@ -40,7 +41,7 @@ int CHexData::GetId() const
 void CHexData::Reset()
 {
     m_nTerrainId = 0;
-    m_nAreaId = 0;
+    StoreAreaId(0);
     m_nForceId = 0;
     m_nWordA = 0;
     m_nByteB = 0;
@@ -66,7 +67,9 @@ bool CHexData::SerializeFixed(ArchiveStream& stream)
         std::uint8_t nObsolete = 0;
         stream.Serialize(nObsolete);
     }
-    stream.Serialize(m_nAreaId); // u16
+    std::uint16_t nAreaId = m_nAreaId;
+    stream.Serialize(nAreaId); // u16
+    StoreAreaId(nAreaId);
     return IsStreamClean(stream);
 }
 
@@ -101,7 +104,15 @@ bool CHexData::IsTerrainPlaceable() const
 
 void CHexData::SetAreaId(int nId)
 {
-    m_nAreaId = ClampTo<std::uint16_t>(nId, 0, record_ids::kMaxArea);
+    StoreAreaId(ClampTo<std::uint16_t>(nId, 0, record_ids::kMaxArea));
+}
+
+void CHexData::StoreAreaId(std::uint16_t nAreaId)
+{
+    if (nAreaId == m_nAreaId) return;
+    const int nOldArea = m_nAreaId;
+    m_nAreaId = nAreaId;
+    if (CGorvData* const pRoot = GetGorvData()) pRoot->NoteHexAreaChange(*this, nOldArea, nAreaId);
 }
 
 CAreaData* CHexData::GetArea() const
@@ -432,18 +443,38 @@ int CAreaData::GetConnectedNeighbors(qlib::ptr_list<CAreaData*>& list) const
     return static_cast<int>(list.Size());
 }
 
+namespace {
+
+// Calls visit(hex) for every hex whose area is nAreaId, in ascending hex ids,
+// until visit answers false. Areas 1..500 are walked through the area-hex
+// iterator; the record outside the pool and area record 0 (both id 0) count
+// the hexes of area 0, which only a walk of the whole pool finds.
+template <class TVisit> void VisitHexesOfArea(const CGorvData& root, int nAreaId, TVisit&& visit)
+{
+    if (CAreaHexIndex::IsIndexedArea(nAreaId)) {
+        for (const CHexData* const pHex : CAreaHexIterator::RangeOfKey(nAreaId)) {
+            if (!visit(*pHex)) return;
+        }
+        return;
+    }
+    for (int nHex = 0; nHex <= record_ids::kMaxHex; ++nHex) {
+        const CHexData* const pHex = root.GetHex(nHex);
+        if (pHex->GetAreaId() == nAreaId && !visit(*pHex)) return;
+    }
+}
+
+} // namespace
+
 int CAreaData::CountPassableHexes() const
 {
     const CGorvData* const pRoot = GetGorvData();
     if (!pRoot) return 0;
-    const int nSelf = GetId();
     int nCount = 0;
-    for (int nHex = 0; nHex <= record_ids::kMaxHex; ++nHex) {
-        const CHexData* const pHex = pRoot->GetHex(nHex);
-        if (pHex->GetAreaId() != nSelf) continue;
-        const CTerrainData* const pTerrain = pHex->GetTerrain();
+    VisitHexesOfArea(*pRoot, GetId(), [&](const CHexData& hex) {
+        const CTerrainData* const pTerrain = hex.GetTerrain();
         if (pTerrain && pTerrain->GetMoveCost() != 0) ++nCount;
-    }
+        return true;
+    });
     return nCount;
 }
 
@@ -451,13 +482,12 @@ int CAreaData::CountOwnHexes() const
 {
     const CGorvData* const pRoot = GetGorvData();
     if (!pRoot) return 0;
-    const int nSelf = GetId();
     const int nForce = GetForceId();
     int nCount = 0;
-    for (int nHex = 0; nHex <= record_ids::kMaxHex; ++nHex) {
-        const CHexData* const pHex = pRoot->GetHex(nHex);
-        if (pHex->GetAreaId() == nSelf && pHex->GetForceId() == nForce) ++nCount;
-    }
+    VisitHexesOfArea(*pRoot, GetId(), [&](const CHexData& hex) {
+        if (hex.GetForceId() == nForce) ++nCount;
+        return true;
+    });
     return nCount;
 }
 
@@ -465,15 +495,14 @@ bool CAreaData::HasFlaggedArmyUnit() const
 {
     const CGorvData* const pRoot = GetGorvData();
     if (!pRoot) return false;
-    const int nSelf = GetId();
-    for (int nHex = 0; nHex <= record_ids::kMaxHex; ++nHex) {
-        const CHexData* const pHex = pRoot->GetHex(nHex);
-        if (pHex->GetAreaId() != nSelf || !IsHexInArea(pHex)) continue;
-        if (pHex->GetArmyUnitIndex() == 0) continue;
-        const CArmyUnitData* const pUnit = pRoot->GetArmyUnit(pHex->GetArmyUnitIndex());
-        if (IsValidRecord(pUnit) && IsArmyUnitFlagged(pUnit)) return true;
-    }
-    return false;
+    bool bFlagged = false;
+    VisitHexesOfArea(*pRoot, GetId(), [&](const CHexData& hex) {
+        if (!IsHexInArea(&hex) || hex.GetArmyUnitIndex() == 0) return true;
+        const CArmyUnitData* const pUnit = pRoot->GetArmyUnit(hex.GetArmyUnitIndex());
+        bFlagged = IsValidRecord(pUnit) && IsArmyUnitFlagged(pUnit);
+        return !bFlagged;
+    });
+    return bFlagged;
 }
 
 void CAreaData::CreateVisual()

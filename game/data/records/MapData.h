@@ -51,6 +51,7 @@ public:
     bool IsTerrainPlaceable() const;
 
     int GetAreaId() const { return m_nAreaId; }
+    // Stores the area clamped to 0..500; the world's area-hex index follows.
     void SetAreaId(int nId);
     CAreaData* GetArea() const;
 
@@ -90,6 +91,10 @@ public:
                           const CPersonData* pPerson) const;
 
 private:
+    // Every write of the area goes through here, so that the world's
+    // area-hex index sees each change.
+    void StoreAreaId(std::uint16_t nAreaId);
+
     std::uint8_t m_nTerrainId = 0;
     std::uint16_t m_nAreaId = 0;
     std::uint8_t m_nForceId = 0;

@@ -84,6 +84,8 @@ bool CGorvData::Build()
         m_pWorldState = ::new (pBlock) CWorldData();
         m_pWorldStateAllocator = pAllocator;
     }
+    // Fresh hexes are of area 0, in no list of the index.
+    m_areaHexIndex.Clear();
     // The whole-world order.
     return BuildPool(m_areaPool) && BuildPool(m_armyUnitPool) && BuildPool(m_cityPool) &&
            BuildPool(m_districtPool) && BuildPool(m_doctrinePool) && BuildPool(m_facilityPool) &&
@@ -645,6 +647,13 @@ bool IsMarkedForAnnihilation(const CArmyUnitData* pUnit)
     return pRoot && pRoot->IsMarkedForAnnihilation(pUnit);
 }
 
+void CGorvData::NoteHexAreaChange(const CHexData& hex, int nOldArea, int nNewArea)
+{
+    const int nHexId = m_hexPool.IndexOf(&hex);
+    if (m_hexPool.At(nHexId) != &hex) return;
+    m_areaHexIndex.MoveHex(nHexId, nOldArea, nNewArea);
+}
+
 // The whole-world passes.
 
 void CGorvData::ReleaseVisuals()
@@ -716,6 +725,9 @@ void CGorvData::ResetWorld()
     }
     resetAll(m_formationPool);
     resetAll(m_gemPool);
+    // Every hex returns to area 0: the index is emptied at once, and the
+    // hexes' resets then find nothing to take out of it.
+    m_areaHexIndex.Clear();
     resetAll(m_hexPool);
     resetAll(m_itemPool);
     resetAll(m_kingdomPool);

@@ -26,6 +26,7 @@
 #include "game/data/records/PolicyData.h"
 #include "game/data/records/ProposalData.h"
 #include "game/data/records/TroopsData.h"
+#include "game/data/world/AreaHexIndex.h"
 #include "game/data/world/RecordLinkMap.h"
 #include "game/data/world/RecordPool.h"
 
@@ -249,6 +250,12 @@ public:
         return PoolOf(static_cast<const TRecord*>(nullptr)).GetTable();
     }
 
+    // The hexes of each area (see AreaHexIndex.h); the area-hex walks read it.
+    const CAreaHexIndex& GetAreaHexIndex() const { return m_areaHexIndex; }
+    // A hex record changed its area from nOldArea to nNewArea; the index
+    // follows. Nothing for a record that is not a hex of this root's pool.
+    void NoteHexAreaChange(const CHexData& hex, int nOldArea, int nNewArea);
+
     // Calls visit(pool) for each of the 35 pools in the whole-world order,
     // the order of every pass over all records.
     template <class TVisit> void ForEachPool(TVisit&& visit) const;
@@ -411,6 +418,8 @@ private:
     CRecordPool<CCampaignData, 51> m_campaignPool;
     CRecordPool<CHistoryData, 8> m_historyPool;
     CRecordPool<CNeighborInterpData, 50> m_neighborInterpPool;
+    // The hexes of each area, following every change of a hex's area.
+    CAreaHexIndex m_areaHexIndex;
     // The record-link map, emptied with the lists.
     CRecordLinkMap m_recordLinks;
     // 6. The order book; none until the first reset.

@@ -2,6 +2,8 @@
 
 #include "game/rules/orders/OrderBook.h"
 
+#include <algorithm>
+
 namespace {
 
 // The walk of a world list of the root; an empty walk without a root.
@@ -28,14 +30,52 @@ template <class TRecord> std::pair<PoolPosition<TRecord>, PoolPosition<TRecord>>
 
 // Hexes of an area.
 
-std::pair<PoolPosition<CHexData>, PoolPosition<CHexData>> CAreaHexIterator::Walk()
+namespace {
+
+bool g_bAreaHexPoolWalk = false;
+
+} // namespace
+
+void CAreaHexIterator::SetPoolWalkForReference(bool bPoolWalk)
 {
-    return WalkPool<CHexData>();
+    g_bAreaHexPoolWalk = bPoolWalk;
 }
 
-bool CAreaHexIterator::Accepts(const CHexData& hex) const
+CAreaHexIterator CAreaHexIterator::Begin(int nKey, int nFilterValue)
 {
-    return hex.GetAreaId() == GetKey();
+    CAreaHexIterator iterator = End(nKey, nFilterValue);
+    const CGorvData* const pRoot = GetGorvData();
+    // An area outside the range owns nothing: the walk is over at once.
+    if (!pRoot || nKey < 1 || nKey > kMaxKey) return iterator;
+    iterator.m_pHexes = pRoot->GetPoolTable<CHexData>().data();
+    iterator.m_pIndex = g_bAreaHexPoolWalk ? nullptr : &pRoot->GetAreaHexIndex();
+    iterator.SeekFrom(0);
+    return iterator;
+}
+
+CAreaHexIterator CAreaHexIterator::End(int nKey, int nFilterValue)
+{
+    CAreaHexIterator iterator;
+    iterator.m_nKey = nKey;
+    iterator.m_nFilterValue = nFilterValue;
+    return iterator;
+}
+
+void CAreaHexIterator::SeekFrom(int nFirstHex)
+{
+    if (!m_pIndex) {
+        // The pool walk: a slot of a pool that is not built holds no record.
+        for (m_nHex = nFirstHex; m_nHex != kEndPosition; ++m_nHex) {
+            const CHexData* const pHex = m_pHexes[m_nHex];
+            if (pHex && pHex->GetAreaId() == m_nKey) return;
+        }
+        return;
+    }
+    const CAreaHexIndex::HexList& hexes = m_pIndex->HexesOf(m_nKey);
+    m_pLastEntry = hexes.data() + hexes.size();
+    m_pEntry = std::lower_bound(hexes.data(), m_pLastEntry, nFirstHex);
+    m_nHex = m_pEntry != m_pLastEntry ? *m_pEntry : kEndPosition;
+    m_nGeneration = m_pIndex->GetGeneration();
 }
 
 // Areas.

@@ -10,6 +10,10 @@
 //
 //   for (CPersonData* pPerson : CDistrictPersonIterator::RangeOf(district, 0)) ...
 //
+// The hexes of an area are the one exception: the world keeps an index of
+// them (AreaHexIndex.h), and their iterator reads it, yielding what the walk
+// of the hex pool would.
+//
 // Elements come in the order of the walked list or pool. An owner id outside
 // its kind's range (0, the none owner, included) yields nothing. The
 // iterators read the world lists without the shared list lock: they are used
@@ -177,15 +181,97 @@ inline constexpr int kMaxFoothold = record_ids::kMaxFootholdId;
 inline constexpr int kMaxPerson = record_ids::kMaxPersonId;
 } // namespace relation_keys
 
-// The hexes of an area: the whole hex pool, hex 0 to 48399.
-class CAreaHexIterator final : public CRelationIterator<CAreaHexIterator, CHexData, PoolPosition<CHexData>> {
+// The hexes of an area, in ascending hex ids: the hexes a walk of the whole
+// hex pool (hex 0 to 48399) would let through, in the same order, read from
+// the world's area-hex index (AreaHexIndex.h) instead. Its interface is the
+// relation iterators' own. A hex whose area changes during a walk counts as
+// it would in the pool walk: each step goes on to the next hex id above the
+// current one that is of the area at that moment (the iterator finds its
+// place again by hex id when the index has changed since its last step).
+class CAreaHexIterator {
 public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = CHexData*;
+    using difference_type = std::int64_t;
+    using pointer = void;
+    using reference = CHexData*;
+
     static constexpr int kMaxKey = relation_keys::kMaxArea;
-    static std::pair<PoolPosition<CHexData>, PoolPosition<CHexData>> Walk();
+
+    static CAreaHexIterator Begin(int nKey, int nFilterValue = 0);
+    static CAreaHexIterator End(int nKey, int nFilterValue = 0);
+    static CAreaHexIterator BeginAt(const CAreaData& area, int nFilterValue = 0)
+    {
+        return Begin(KeyOf(area), nFilterValue);
+    }
+    static CAreaHexIterator EndAt(const CAreaData& area, int nFilterValue = 0)
+    {
+        return End(KeyOf(area), nFilterValue);
+    }
+    static CRelationRange<CAreaHexIterator> RangeOf(const CAreaData& area, int nFilterValue = 0)
+    {
+        return {BeginAt(area, nFilterValue), EndAt(area, nFilterValue)};
+    }
+    static CRelationRange<CAreaHexIterator> RangeOfKey(int nKey, int nFilterValue = 0)
+    {
+        return {Begin(nKey, nFilterValue), End(nKey, nFilterValue)};
+    }
     static int KeyOf(const CAreaData& area) { return area.GetId(); }
 
+    // The hex at the current position; not to be taken at the end.
+    CHexData* operator*() const { return m_pHexes[m_nHex]; }
+    // Equal when both stand on the same hex, or both at the end.
+    bool operator==(const CAreaHexIterator& other) const { return m_nHex == other.m_nHex; }
+    CAreaHexIterator& operator++()
+    {
+        Step();
+        return *this;
+    }
+    CAreaHexIterator operator++(int)
+    {
+        CAreaHexIterator old = *this;
+        Step();
+        return old;
+    }
+
+    int GetKey() const { return m_nKey; }
+    int GetFilterValue() const { return m_nFilterValue; }
+    bool IsAtEnd() const { return m_nHex == kEndPosition; }
+
+    // For tests and benchmarks only: while set, the walks of every iterator
+    // begun afterwards test each hex of the pool instead of reading the
+    // index; the reference the index is checked and measured against.
+    static void SetPoolWalkForReference(bool bPoolWalk);
+
 private:
-    bool Accepts(const CHexData& hex) const override;
+    // The position after the last hex.
+    static constexpr int kEndPosition = record_ids::kMaxHex + 1;
+
+    // The next hex: the next entry of the area's list while the index is as
+    // the last step left it, else a search from the hex after this one.
+    void Step()
+    {
+        if (m_pIndex && m_nHex != kEndPosition && m_pIndex->GetGeneration() == m_nGeneration) {
+            ++m_pEntry;
+            m_nHex = m_pEntry != m_pLastEntry ? *m_pEntry : kEndPosition;
+            return;
+        }
+        if (m_nHex != kEndPosition) SeekFrom(m_nHex + 1);
+    }
+    // Stands on the first hex of the area from nFirstHex on, or at the end.
+    void SeekFrom(int nFirstHex);
+
+    const CAreaHexIndex* m_pIndex = nullptr; // null: the pool walk
+    CHexData* const* m_pHexes = nullptr;     // the hex pool's pointer table
+    int m_nHex = kEndPosition;
+    // The current entry of the area's list and the end of that list, good
+    // while the index is at m_nGeneration (a change may move the list, so
+    // they are not read once it has changed).
+    const std::uint16_t* m_pEntry = nullptr;
+    const std::uint16_t* m_pLastEntry = nullptr;
+    std::uint32_t m_nGeneration = 0;
+    std::int32_t m_nKey = 0;
+    std::int32_t m_nFilterValue = 0;
 };
 
 // The areas a city holds now (their current city), in area-list order.

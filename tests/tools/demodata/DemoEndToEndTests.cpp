@@ -9,8 +9,10 @@
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/records/TroopsData.h"
+#include "game/data/world/RelationIterators.h"
 #include "game/data/world/WorldFiles.h"
 #include "tests/game/data/ArchiveTestSupport.h"
+#include "tests/support/AreaHexCompare.h"
 #include "tests/support/WorldCompare.h"
 #include "tools/demodata/DemoFiles.h"
 #include "tools/demodata/DemoWorld.h"
@@ -22,6 +24,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -144,6 +147,90 @@ TEST_F(DemoEndToEnd, SaveToSlot0LoadsBackFieldForField)
     EXPECT_EQ(CountTroopsArmyUnits(*Root().GetTroops(kDemoTroopsId)), 2);
 }
 
+// The area-hex walks read the index the loads keep; after every load, over
+// a reset world or over a loaded one, each area's walk yields the hexes the
+// walk of the whole pool yields, in its order.
+TEST_F(DemoEndToEnd, AreaHexWalksMatchThePoolWalkAfterEveryLoad)
+{
+    struct SStep {
+        const char* pszName;
+        bool (*load)();
+    };
+    const SStep steps[] = {
+        {"scenario 0", [] { return GetGorvData()->LoadScenario(0); }},
+        {"scenario 0 over the loaded scenario", [] { return GetGorvData()->LoadScenario(0); }},
+        {"slot 0", [] { return GetGorvData()->LoadSave(0, nullptr); }},
+        {"the fixed data over the loaded save", [] { return ::LoadFixedData(); }},
+        {"the fixed data over hexes moved to other areas",
+         [] {
+             // Every seventh hex to another area or to none; the file's
+             // areas then move them back.
+             for (int nHex = 0; nHex <= record_ids::kMaxHex; nHex += 7)
+                 GetGorvData()->GetHex(nHex)->SetAreaId(nHex % 3 == 0 ? 0 : (nHex * 31) % 500 + 1);
+             return ::LoadFixedData();
+         }},
+        {"scenario 0 over the save", [] { return GetGorvData()->LoadScenario(0); }},
+    };
+    ASSERT_TRUE(Root().LoadScenario(0)) << Root().GetErrorText();
+    ASSERT_TRUE(AddDemoArmyUnits(Root()));
+    ASSERT_EQ(Save(0, "demo"), kArchiveOk);
+    for (const SStep& step : steps) {
+        ASSERT_TRUE(step.load()) << step.pszName << ": " << Root().GetErrorText();
+        EXPECT_GT(Root().GetAreaHexIndex().CountIndexedHexes(), 0) << step.pszName;
+        EXPECT_EQ(testsupport::DescribeAreaHexWalkDifferences(Root()), "") << step.pszName;
+    }
+    Root().ResetWorld();
+    EXPECT_EQ(Root().GetAreaHexIndex().CountIndexedHexes(), 0);
+}
+
+// The loads through the index make the world the pool walks made: every
+// stored field, the hexes' owners among them, and the area values the
+// rebuild derives from the hexes, which nothing stores.
+TEST_F(DemoEndToEnd, LoadsMakeTheSameWorldAsThePoolWalks)
+{
+    struct SDerived {
+        int nPassable;
+        int nHeld;
+        int nOwner;
+        bool bFlagged;
+        bool operator==(const SDerived&) const = default;
+    };
+    const auto derived = [] {
+        std::vector<SDerived> values;
+        for (int nArea = 0; nArea <= record_ids::kMaxArea; ++nArea) {
+            const CAreaData& area = *GetGorvData()->GetArea(nArea);
+            values.push_back(
+                {area.GetPassableHexes(), area.GetWordB(), area.GetOwner(), area.HasFlaggedArmyUnit()});
+        }
+        return values;
+    };
+    ASSERT_TRUE(Root().LoadScenario(0)) << Root().GetErrorText();
+    ASSERT_TRUE(AddDemoArmyUnits(Root()));
+    ASSERT_EQ(Save(0, "demo"), kArchiveOk);
+
+    struct SLoad {
+        const char* pszName;
+        bool (*load)();
+    };
+    const SLoad loads[] = {
+        {"scenario 0", [] { return GetGorvData()->LoadScenario(0); }},
+        {"slot 0", [] { return GetGorvData()->LoadSave(0, nullptr); }},
+    };
+    for (const SLoad& load : loads) {
+        CAreaHexIterator::SetPoolWalkForReference(true);
+        const bool bReferenceLoaded = load.load();
+        const testsupport::SWorldSnapshot reference = Snapshot();
+        const std::vector<SDerived> referenceDerived = derived();
+        CAreaHexIterator::SetPoolWalkForReference(false);
+        ASSERT_TRUE(bReferenceLoaded) << load.pszName;
+
+        Root().ResetWorld();
+        ASSERT_TRUE(load.load()) << load.pszName << ": " << Root().GetErrorText();
+        EXPECT_EQ(testsupport::DescribeWorldDifferences(reference, Snapshot()), "") << load.pszName;
+        EXPECT_TRUE(derived() == referenceDerived) << load.pszName;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Corrupt files
 
@@ -253,6 +340,7 @@ protected:
         EXPECT_TRUE(mismatch.first == after.end() && mismatch.second == m_resetBodies.end())
             << "the world differs from the reset one at byte " << (mismatch.first - after.begin()) << " of "
             << after.size();
+        EXPECT_EQ(testsupport::DescribeAreaHexWalkDifferences(Root()), "");
         WriteBytes(PathOf(eFile), GoodBytes(eFile));
     }
 
