@@ -1,15 +1,18 @@
 #include "game/services/save/SaveCompressor.h"
 
+#include "host/ByteOrder.h"
+
 #include <algorithm>
 #include <bit>
-#include <cassert>
 #include <cstring>
 #include <new>
 
 namespace {
 
-// Window geometry. Text positions (the trie's leaves) run from 8,192 to
-// 16,383; the text buffer holds two windows and the look-ahead behind them.
+// Window geometry. The text buffer holds two windows and the look-ahead
+// behind them; the current position runs over the text positions 8,192 to
+// 16,383 (from 8,704 in the first window), and the window slides back by
+// 8,192 when it reaches the end.
 constexpr std::int32_t kWindowSize = 8192;
 constexpr std::int32_t kMaxMatch = 512;
 constexpr std::int32_t kMinMatch = 3;
@@ -17,46 +20,25 @@ constexpr std::int32_t kTextSize = 2 * kWindowSize + kMaxMatch;  // 16,896
 constexpr std::int32_t kFirstPosition = kWindowSize + kMaxMatch; // 8,704
 constexpr std::int32_t kSlidePosition = 2 * kWindowSize;         // 16,384
 
-// Trie node numbers: 1..8,191 inner nodes from the free list, 8,192..8,447 the
-// roots of the 256 byte values (as parents), 8,192..16,383 text positions (as
-// leaves). 0 means none. The heads of the child chains follow from 16,384.
-constexpr std::int32_t kNone = 0;
-constexpr std::int32_t kRootBase = kWindowSize;
-constexpr std::int32_t kNodeTableSize = kWindowSize + 256; // 8,448
-constexpr std::int32_t kLinkTableSize = 2 * kWindowSize;   // 16,384
-constexpr std::int32_t kHashBase = 2 * kWindowSize;        // 16,384
-// Next links of inner nodes and text positions, then from 16,384 the head of
-// the child chain of each (parent q, byte c) pair at q + 16 c.
-constexpr std::int32_t kNextTableSize = 3 * kWindowSize + (kWindowSize / 512 + 1) * 255 + 1;
-
-static_assert(kNextTableSize == 28912 && kRootBase + 255 + 16 * 255 + kHashBase < kNextTableSize);
+// The match finder keys its trees by a hash of the first three bytes.
+constexpr int kHashBits = 15;
 
 constexpr std::uint32_t kMatchBase = 256; // codes from 256 on are matches: 256 + distance
 
 // The compressor's tables, one block per call from the caller's heap.
+//
+// The match finder keeps, for every hash of three bytes, a binary search tree
+// of the window positions with that hash, ordered by the 512 bytes that start
+// at them and with the newest position at the root (every node is newer than
+// the nodes below it). Positions are input offsets plus the window size, so 0
+// (and anything a window or more behind the current position) means none.
 struct SEncoderTables {
     std::uint8_t m_text[kTextSize];
-    std::int32_t m_level[kNodeTableSize];
-    std::int32_t m_childCount[kNodeTableSize];
-    std::int32_t m_position[kNodeTableSize];
-    std::int32_t m_parent[kLinkTableSize];
-    std::int32_t m_prev[kLinkTableSize];
-    std::int32_t m_next[kNextTableSize];
+    std::uint32_t m_head[std::size_t{1} << kHashBits];
+    // The subtrees of the position p (indexed by p modulo the window):
+    // [0] the positions ordered before it, [1] those after it.
+    std::uint32_t m_children[kWindowSize][2];
 };
-
-void PutU32(std::uint8_t* pOut, std::uint32_t nValue)
-{
-    pOut[0] = static_cast<std::uint8_t>(nValue);
-    pOut[1] = static_cast<std::uint8_t>(nValue >> 8);
-    pOut[2] = static_cast<std::uint8_t>(nValue >> 16);
-    pOut[3] = static_cast<std::uint8_t>(nValue >> 24);
-}
-
-std::uint32_t GetU32(const std::uint8_t* pIn)
-{
-    return static_cast<std::uint32_t>(pIn[0]) | static_cast<std::uint32_t>(pIn[1]) << 8 |
-           static_cast<std::uint32_t>(pIn[2]) << 16 | static_cast<std::uint32_t>(pIn[3]) << 24;
-}
 
 // Ranks the byte values by how often they occur, most frequent first. The
 // exchange order is part of the format: blocks made by the game carry the
@@ -78,49 +60,88 @@ void BuildRankTable(const std::uint8_t* pInput, std::uint32_t nLength, std::uint
 
 // Appends values most significant bit first into a buffer of fixed size;
 // bytes beyond it are dropped (the caller then finds the data incompressible).
+// Bits gather in a 64-bit word and leave it 32 at a time.
 class CBitWriter {
 public:
     CBitWriter(std::uint8_t* pOut, std::uint32_t nCapacity) : m_pOut(pOut), m_nCapacity(nCapacity) {}
 
-    void Put(std::uint32_t nValue, int nBits)
-    {
-        m_nPending = (m_nPending << nBits) | nValue;
-        m_nPendingBits += nBits;
-        while (m_nPendingBits >= 8) {
-            m_nPendingBits -= 8;
-            const auto nByte = static_cast<std::uint8_t>(m_nPending >> m_nPendingBits);
-            if (m_nWritten < m_nCapacity) m_pOut[m_nWritten++] = nByte;
-        }
-        m_nPending &= (std::uint64_t{1} << m_nPendingBits) - 1;
-    }
-
     // The integer code: with c the largest number such that 2^c - 2 <= v,
     // the c-bit number 2^c - 2 (c - 1 one-bits and a zero) and then the c-bit
-    // number v - (2^c - 2).
+    // number v - (2^c - 2). Values stay below 2^14, so a code takes at most
+    // 28 bits.
     void PutCode(std::uint32_t nValue)
     {
         const int nWidth = std::bit_width(nValue + 2) - 1;
         const std::uint32_t nPrefix = (std::uint32_t{1} << nWidth) - 2;
-        Put(nPrefix, nWidth);
-        Put(nValue - nPrefix, nWidth);
+        Put((nPrefix << nWidth) | (nValue - nPrefix), 2 * nWidth);
     }
 
     // Seven zero bits push out a partly filled byte; the rest is dropped.
-    void Finish() { Put(0, 7); }
+    void Finish()
+    {
+        Put(0, 7);
+        while (m_nPendingBits >= 8) {
+            m_nPendingBits -= 8;
+            PutByte(static_cast<std::uint8_t>(m_nPending >> m_nPendingBits));
+        }
+    }
 
-    std::uint32_t GetWritten() const { return m_nWritten; }
+    std::uint32_t GetWritten() const { return m_nProduced; }
 
 private:
+    // Up to 32 bits; fewer than 32 are pending before, so the word never
+    // holds more than 63.
+    void Put(std::uint32_t nValue, int nBits)
+    {
+        m_nPending = (m_nPending << nBits) | nValue;
+        m_nPendingBits += nBits;
+        if (m_nPendingBits < 32) return;
+        m_nPendingBits -= 32;
+        const auto nWord = static_cast<std::uint32_t>(m_nPending >> m_nPendingBits);
+        if (m_nCapacity - m_nProduced >= 4) {
+            std::uint8_t* const pTo = m_pOut + m_nProduced;
+            pTo[0] = static_cast<std::uint8_t>(nWord >> 24);
+            pTo[1] = static_cast<std::uint8_t>(nWord >> 16);
+            pTo[2] = static_cast<std::uint8_t>(nWord >> 8);
+            pTo[3] = static_cast<std::uint8_t>(nWord);
+            m_nProduced += 4;
+        } else {
+            for (int nShift = 24; nShift >= 0; nShift -= 8) PutByte(static_cast<std::uint8_t>(nWord >> nShift));
+        }
+    }
+
+    void PutByte(std::uint8_t nByte)
+    {
+        if (m_nProduced < m_nCapacity) m_pOut[m_nProduced++] = nByte;
+    }
+
     std::uint8_t* m_pOut;
     std::uint32_t m_nCapacity;
-    std::uint32_t m_nWritten = 0;
+    std::uint32_t m_nProduced = 0;
     std::uint64_t m_nPending = 0;
     int m_nPendingBits = 0;
 };
 
-// The LZ coder. The match finder keeps every position of the window in a
-// trie (Okumura's sliding-dictionary tree), so each position costs a bounded
-// walk however repetitive the data is.
+// How many of the bytes from nStart on agree in the two texts, up to the
+// longest match; eight at a time, the first difference found from the lowest
+// set bit of the two words' difference (the words are loaded little-endian,
+// so lower bits hold earlier bytes).
+std::int32_t MatchLength(const std::uint8_t* pA, const std::uint8_t* pB, std::int32_t nStart)
+{
+    std::int32_t n = nStart;
+    for (; n + 8 <= kMaxMatch; n += 8) {
+        const std::uint64_t nDiff = host::LoadU64Le(pA + n) ^ host::LoadU64Le(pB + n);
+        if (nDiff != 0) return n + std::countr_zero(nDiff) / 8;
+    }
+    while (n < kMaxMatch && pA[n] == pB[n]) ++n;
+    return n;
+}
+
+// The LZ coder. For every position it finds the longest match within the
+// window (at most 512 bytes, compared in the text as it stands, so a match
+// near the end of the input may run into the stale bytes behind it before it
+// is clamped) and, of equally long ones, the nearest; then it decides
+// between a literal and the match found one position back (lazy by one).
 class CSaveEncoder {
 public:
     CSaveEncoder(SEncoderTables& tables, const std::uint8_t* pInput, std::uint32_t nLength,
@@ -134,15 +155,9 @@ public:
     void Run();
 
 private:
-    std::int32_t Child(std::int32_t q, std::uint8_t c);
-    void MakeChild(std::int32_t q, std::uint8_t c, std::int32_t r);
-    void Split(std::int32_t old);
-    void InsertNode();
-    void DeleteNode();
-    bool Advance();
+    void InsertAndFind();
+    void Advance();
     void ClampMatch();
-
-    static std::int32_t Hash(std::int32_t q, std::uint8_t c) { return q + 16 * c + kHashBase; }
 
     SEncoderTables& m_t;
     const std::uint8_t* m_pInput;
@@ -154,160 +169,73 @@ private:
     std::uint32_t m_nProgressCode;
 
     std::int32_t m_nPos = 0;       // current text position
+    std::uint32_t m_nOffset = 0;   // input offset of the current position
     std::int32_t m_nRemaining = 0; // input bytes from the current position on
     std::int32_t m_nMatchLen = 0;
-    std::int32_t m_nMatchPos = 0;
-    std::int32_t m_nAvail = 0; // head of the free list of inner nodes
+    std::uint32_t m_nMatchDistance = 0;
 };
 
-std::int32_t CSaveEncoder::Child(std::int32_t q, std::uint8_t c)
+// Puts the current position at the root of its tree, splitting the old tree
+// into the positions ordered before and after it on the way down, and keeps
+// the longest match met on that path. The path visits newer positions first,
+// and the newest of the longest matches always lies on it, so taking only a
+// strictly longer match keeps the nearest of equal ones. A match of the full
+// 512 bytes takes the old position's place: it will never be the nearest
+// again.
+void CSaveEncoder::InsertAndFind()
 {
-    std::int32_t r = m_t.m_next[Hash(q, c)];
-    m_t.m_parent[kNone] = q; // sentinel: the walk stops at the end of the chain
-    while (m_t.m_parent[r] != q) r = m_t.m_next[r];
-    return r;
-}
+    const std::uint8_t* const pCur = m_t.m_text + m_nPos;
+    const std::uint32_t nKey = std::uint32_t{pCur[0]} << 16 | std::uint32_t{pCur[1]} << 8 | pCur[2];
+    const std::uint32_t nHash = (nKey * 0x9E3779B1u) >> (32 - kHashBits);
+    const std::uint32_t nSelf = m_nOffset + kWindowSize;
+    std::uint32_t nNode = m_t.m_head[nHash];
+    m_t.m_head[nHash] = nSelf;
 
-void CSaveEncoder::MakeChild(std::int32_t q, std::uint8_t c, std::int32_t r)
-{
-    const std::int32_t h = Hash(q, c);
-    const std::int32_t t = m_t.m_next[h];
-    m_t.m_next[h] = r;
-    m_t.m_next[r] = t;
-    m_t.m_prev[t] = r;
-    m_t.m_prev[r] = h;
-    m_t.m_parent[r] = q;
-    ++m_t.m_childCount[q];
-}
-
-void CSaveEncoder::Split(std::int32_t old)
-{
-    const std::int32_t n = m_nAvail;
-    assert(n != kNone && "a window of 8,192 positions never needs more than 8,191 inner nodes");
-    m_nAvail = m_t.m_next[n];
-    m_t.m_childCount[n] = 0;
-    std::int32_t t = m_t.m_prev[old];
-    m_t.m_prev[n] = t;
-    m_t.m_next[t] = n;
-    t = m_t.m_next[old];
-    m_t.m_next[n] = t;
-    m_t.m_prev[t] = n;
-    m_t.m_parent[n] = m_t.m_parent[old];
-    m_t.m_level[n] = m_nMatchLen;
-    m_t.m_position[n] = m_nPos;
-    MakeChild(n, m_t.m_text[m_nMatchPos + m_nMatchLen], old);
-    MakeChild(n, m_t.m_text[m_nPos + m_nMatchLen], m_nPos);
-}
-
-// Inserts the current position and finds the longest earlier match for it.
-void CSaveEncoder::InsertNode()
-{
-    std::int32_t q = kNone;
-    std::int32_t r = kNone;
-    if (m_nMatchLen >= 4) {
-        // The previous position matched at least 4 bytes, so this one matches
-        // at least one byte less at the next position: start from that leaf
-        // and climb to the deepest node that is still shorter.
-        --m_nMatchLen;
-        r = (m_nMatchPos + 1) | kWindowSize;
-        while ((q = m_t.m_parent[r]) == kNone) r = m_t.m_next[r];
-        while (m_t.m_level[q] >= m_nMatchLen) {
-            r = q;
-            q = m_t.m_parent[q];
-        }
-        for (std::int32_t t = q; t < kWindowSize; t = m_t.m_parent[t]) m_t.m_position[t] = m_nPos;
-    } else {
-        q = kRootBase + m_t.m_text[m_nPos];
-        const std::uint8_t c = m_t.m_text[m_nPos + 1];
-        r = Child(q, c);
-        if (r == kNone) {
-            MakeChild(q, c, m_nPos);
-            m_nMatchLen = 1;
-            return;
-        }
-        m_nMatchLen = 2;
-    }
-
+    std::uint32_t* const pSelf = m_t.m_children[m_nOffset & (kWindowSize - 1)];
+    std::uint32_t* pBefore = &pSelf[0]; // where the next node ordered before hangs
+    std::uint32_t* pAfter = &pSelf[1];
+    std::int32_t nLenBefore = 0; // bytes the current text shares with every node below pBefore
+    std::int32_t nLenAfter = 0;
+    std::int32_t nBest = 0;
     for (;;) {
-        std::int32_t nLimit = 0;
-        if (r >= kWindowSize) {
-            nLimit = kMaxMatch;
-            m_nMatchPos = r;
-        } else {
-            nLimit = m_t.m_level[r];
-            m_nMatchPos = m_t.m_position[r];
+        const std::uint32_t nDistance = nSelf - nNode;
+        if (nDistance >= static_cast<std::uint32_t>(kWindowSize)) {
+            *pBefore = 0;
+            *pAfter = 0;
+            break;
         }
-        if (m_nMatchPos >= m_nPos) m_nMatchPos -= kWindowSize;
-        const std::uint8_t* pText = m_t.m_text;
-        while (m_nMatchLen < nLimit) {
-            if (pText[m_nPos + m_nMatchLen] != pText[m_nMatchPos + m_nMatchLen]) {
-                Split(r);
-                return;
+        std::uint32_t* const pNode = m_t.m_children[nNode & (kWindowSize - 1)];
+        const std::uint8_t* const pOld = pCur - nDistance;
+        const std::int32_t nLen = MatchLength(pCur, pOld, std::min(nLenBefore, nLenAfter));
+        if (nLen > nBest) {
+            nBest = nLen;
+            m_nMatchDistance = nDistance;
+            if (nLen == kMaxMatch) {
+                *pBefore = pNode[0];
+                *pAfter = pNode[1];
+                break;
             }
-            ++m_nMatchLen;
         }
-        if (m_nMatchLen >= kMaxMatch) break;
-        m_t.m_position[r] = m_nPos;
-        q = r;
-        const std::uint8_t c = pText[m_nPos + m_nMatchLen];
-        r = Child(q, c);
-        if (r == kNone) {
-            MakeChild(q, c, m_nPos);
-            return;
+        if (pOld[nLen] < pCur[nLen]) {
+            *pBefore = nNode;
+            pBefore = &pNode[1];
+            nNode = *pBefore;
+            nLenBefore = nLen;
+        } else {
+            *pAfter = nNode;
+            pAfter = &pNode[0];
+            nNode = *pAfter;
+            nLenAfter = nLen;
         }
-        ++m_nMatchLen;
     }
-
-    // A full-length match: the current position takes the old leaf's place,
-    // and the old leaf keeps a forward link to it in its next entry.
-    std::int32_t t = m_t.m_prev[r];
-    m_t.m_prev[m_nPos] = t;
-    m_t.m_next[t] = m_nPos;
-    t = m_t.m_next[r];
-    m_t.m_next[m_nPos] = t;
-    m_t.m_prev[t] = m_nPos;
-    m_t.m_parent[m_nPos] = q;
-    m_t.m_parent[r] = kNone;
-    m_t.m_next[r] = m_nPos;
-}
-
-// Removes the leaf of the current position (it is about to leave the window)
-// and merges its parent away when only one child is left.
-void CSaveEncoder::DeleteNode()
-{
-    if (m_t.m_parent[m_nPos] == kNone) return;
-    std::int32_t r = m_t.m_prev[m_nPos];
-    std::int32_t s = m_t.m_next[m_nPos];
-    m_t.m_next[r] = s;
-    m_t.m_prev[s] = r;
-    r = m_t.m_parent[m_nPos];
-    m_t.m_parent[m_nPos] = kNone;
-    if (r >= kWindowSize || --m_t.m_childCount[r] > 1) return;
-
-    std::int32_t t = m_t.m_position[r];
-    if (t >= m_nPos) t -= kWindowSize;
-    s = Child(r, m_t.m_text[t + m_t.m_level[r]]);
-    t = m_t.m_prev[s];
-    const std::int32_t u = m_t.m_next[s];
-    m_t.m_next[t] = u;
-    m_t.m_prev[u] = t;
-    t = m_t.m_prev[r];
-    m_t.m_next[t] = s;
-    m_t.m_prev[s] = t;
-    t = m_t.m_next[r];
-    m_t.m_prev[t] = s;
-    m_t.m_next[s] = t;
-    m_t.m_parent[s] = m_t.m_parent[r];
-    m_t.m_parent[r] = kNone;
-    m_t.m_next[r] = m_nAvail;
-    m_nAvail = r;
+    m_nMatchLen = nBest;
 }
 
 // Moves one position on, sliding the window when the position reaches its
-// end, and finds the match of the new position. True when the window slid.
-bool CSaveEncoder::Advance()
+// end, and finds the match of the new position.
+void CSaveEncoder::Advance()
 {
-    bool bSlid = false;
+    ++m_nOffset;
     if (++m_nPos == kSlidePosition) {
         std::memmove(m_t.m_text, m_t.m_text + kWindowSize, kWindowSize + kMaxMatch);
         const std::uint32_t nCopy = std::min<std::uint32_t>(m_nLength - m_nConsumed, kWindowSize);
@@ -316,11 +244,8 @@ bool CSaveEncoder::Advance()
         m_nRemaining += static_cast<std::int32_t>(nCopy);
         m_nPos = kWindowSize;
         if (m_pProgress != nullptr) m_pProgress->OnCompressProgress(m_nProgressCode);
-        bSlid = true;
     }
-    DeleteNode();
-    InsertNode();
-    return bSlid;
+    InsertAndFind();
 }
 
 void CSaveEncoder::ClampMatch()
@@ -331,31 +256,25 @@ void CSaveEncoder::ClampMatch()
 void CSaveEncoder::Run()
 {
     m_nPos = kFirstPosition;
+    m_nOffset = 0;
     const std::uint32_t nFirst = std::min<std::uint32_t>(m_nLength, kWindowSize);
     std::memcpy(m_t.m_text + kFirstPosition, m_pInput, nFirst);
     m_nConsumed = nFirst;
     m_nRemaining = static_cast<std::int32_t>(nFirst);
-
-    for (std::int32_t c = 0; c < 256; ++c) m_t.m_level[kRootBase + c] = 1;
-    m_nAvail = 1;
-    for (std::int32_t i = 1; i < kWindowSize - 1; ++i) m_t.m_next[i] = i + 1;
-    m_t.m_next[kWindowSize - 1] = kNone;
-    m_nMatchLen = 0;
-    m_nMatchPos = 0;
-    InsertNode();
+    InsertAndFind();
 
     while (m_nRemaining > 0) {
         const std::int32_t nLastLen = m_nMatchLen;
-        std::int32_t nLastPos = m_nMatchPos;
+        const std::uint32_t nLastDistance = m_nMatchDistance;
         --m_nRemaining;
-        if (Advance()) nLastPos -= kWindowSize;
+        Advance();
         ClampMatch();
         if (m_nMatchLen > nLastLen || nLastLen < kMinMatch) {
-            m_writer.PutCode(m_rank[m_t.m_text[m_nPos - 1]]);
+            m_writer.PutCode(m_rank[m_pInput[m_nOffset - 1]]);
         } else {
             // The match found one position back is at least as long as the
             // one here: code it, then step over the bytes it covers.
-            m_writer.PutCode(kMatchBase + static_cast<std::uint32_t>(m_nPos - nLastPos - 1));
+            m_writer.PutCode(kMatchBase + nLastDistance);
             m_writer.PutCode(static_cast<std::uint32_t>(nLastLen - kMinMatch));
             m_nRemaining -= nLastLen - 1;
             for (std::int32_t i = 1; i < nLastLen; ++i) Advance();
@@ -365,49 +284,88 @@ void CSaveEncoder::Run()
     m_writer.Finish();
 }
 
-// Reads values most significant bit first; reports running past the end of
-// the stream instead of reading beyond the block.
+// Reads the integer codes of a bit stream, most significant bit first, from
+// a 64-bit word; reports running past the end of the stream instead of
+// reading beyond the block.
+//
+// The word holds the next bits from its top. While eight bytes are left it is
+// refilled with one unaligned load, which also brings in the first bits of the
+// next byte to come; they sit below the counted bits exactly where the next
+// refill puts them again. Once fewer bytes are left it takes them one at a
+// time, and the bits below the counted ones are zero when the stream has no
+// more.
 class CBitReader {
 public:
     CBitReader(const std::uint8_t* pData, std::uint32_t nLength) : m_pData(pData), m_nLength(nLength) {}
 
-    bool Get(int nBits, std::uint32_t& nValue)
+    // At least 56 bits counted afterwards, or all the stream has left.
+    void Refill()
     {
-        while (m_nPendingBits < nBits) {
-            if (m_nNext >= m_nLength) return false;
-            m_nPending = (m_nPending << 8) | m_pData[m_nNext++];
-            m_nPendingBits += 8;
+        if (m_nLength - m_nNext >= 8) {
+            m_nWord |= LoadU64Be(m_pData + m_nNext) >> m_nBits;
+            m_nNext += static_cast<std::uint32_t>(63 - m_nBits) >> 3;
+            m_nBits |= 56;
+            return;
         }
-        m_nPendingBits -= nBits;
-        nValue = static_cast<std::uint32_t>(m_nPending >> m_nPendingBits) & ((std::uint32_t{1} << nBits) - 1);
-        return true;
+        while (m_nBits <= 56 && m_nNext < m_nLength) {
+            m_nWord |= std::uint64_t{m_pData[m_nNext++]} << (56 - m_nBits);
+            m_nBits += 8;
+        }
     }
 
-    // Reads one integer code; false at the end of the stream or on a prefix
-    // longer than any value of the format can have.
+    // Reads one integer code of at most 28 bits, which the caller has made
+    // sure are counted if the stream has them; false at the end of the stream
+    // or on a prefix longer than any value of the format can have.
     bool GetCode(std::uint32_t& nValue)
     {
         constexpr int kLongestPrefix = 13; // the codes of 256 + 8,192 have 12 ones
-        int nOnes = 0;
-        std::uint32_t nBit = 0;
-        for (;;) {
-            if (!Get(1, nBit)) return false;
-            if (nBit == 0) break;
-            if (++nOnes > kLongestPrefix) return false;
-        }
-        std::uint32_t nLow = 0;
-        if (!Get(nOnes + 1, nLow)) return false;
-        nValue = nLow + (std::uint32_t{1} << (nOnes + 1)) - 2;
+        const int nOnes = std::countl_one(m_nWord);
+        if (nOnes > kLongestPrefix) return false;
+        const int nWidth = nOnes + 1;
+        if (2 * nWidth > m_nBits) return false;
+        const auto nLow = static_cast<std::uint32_t>((m_nWord << nWidth) >> (64 - nWidth));
+        nValue = nLow + (std::uint32_t{1} << nWidth) - 2;
+        m_nWord <<= 2 * nWidth;
+        m_nBits -= 2 * nWidth;
         return true;
     }
 
 private:
+    static std::uint64_t LoadU64Be(const std::uint8_t* p)
+    {
+        return static_cast<std::uint64_t>(host::LoadU32Be(p)) << 32 | host::LoadU32Be(p + 4);
+    }
+
     const std::uint8_t* m_pData;
     std::uint32_t m_nLength;
     std::uint32_t m_nNext = 0;
-    std::uint64_t m_nPending = 0;
-    int m_nPendingBits = 0;
+    std::uint64_t m_nWord = 0;
+    int m_nBits = 0;
 };
+
+// Repeats the nCount bytes that start nDistance back at pTo. Eight bytes at a
+// time while the output has room for a whole last word; a source nearer than
+// eight bytes is first written out byte by byte until the pattern repeats
+// from a multiple of its period at least eight back.
+void CopyMatch(std::uint8_t* pTo, std::uint32_t nDistance, std::uint32_t nCount, const std::uint8_t* pEnd)
+{
+    const std::uint8_t* pFrom = pTo - nDistance;
+    std::uint8_t* const pStop = pTo + nCount;
+    if (static_cast<std::size_t>(pEnd - pStop) < 8) {
+        for (std::uint32_t i = 0; i < nCount; ++i) pTo[i] = pFrom[i];
+        return;
+    }
+    if (nDistance < 8) {
+        for (int i = 0; i < 8; ++i) pTo[i] = pFrom[i];
+        pTo += 8;
+        pFrom = pTo - nDistance * ((8 + nDistance - 1) / nDistance);
+    }
+    while (pTo < pStop) {
+        std::memcpy(pTo, pFrom, 8);
+        pTo += 8;
+        pFrom += 8;
+    }
+}
 
 // Decodes the bit stream into exactly nRawSize bytes; false when the stream
 // is damaged.
@@ -417,6 +375,8 @@ bool DecodeStream(const std::uint8_t* pStream, std::uint32_t nPacked, const std:
     CBitReader reader(pStream, nPacked);
     std::uint32_t nProduced = 0;
     while (nProduced < nRawSize) {
+        // A literal takes one code, a match two of at most 28 bits together.
+        reader.Refill();
         std::uint32_t nValue = 0;
         if (!reader.GetCode(nValue)) return false;
         if (nValue < kMatchBase) {
@@ -428,11 +388,7 @@ bool DecodeStream(const std::uint8_t* pStream, std::uint32_t nPacked, const std:
         if (!reader.GetCode(nLengthCode)) return false;
         const std::uint32_t nCount = nLengthCode + kMinMatch;
         if (nDistance == 0 || nDistance > nProduced || nCount > nRawSize - nProduced) return false;
-        // One byte at a time: a copy that overlaps the bytes it produces
-        // repeats the pattern.
-        const std::uint8_t* pFrom = pOut + nProduced - nDistance;
-        std::uint8_t* pTo = pOut + nProduced;
-        for (std::uint32_t i = 0; i < nCount; ++i) pTo[i] = pFrom[i];
+        CopyMatch(pOut + nProduced, nDistance, nCount, pOut + nRawSize);
         nProduced += nCount;
     }
     return true;
@@ -494,9 +450,9 @@ int CompressSaveData(const std::uint8_t* pInput, std::int32_t nLength, std::uint
         pHeap->Free(pWork);
         return kSaveDataNoMemory;
     }
-    PutU32(pBlock, kSaveBlockMagic);
-    PutU32(pBlock + 4, nInputLength);
-    PutU32(pBlock + 8, nPacked);
+    host::StoreU32Le(pBlock, kSaveBlockMagic);
+    host::StoreU32Le(pBlock + 4, nInputLength);
+    host::StoreU32Le(pBlock + 8, nPacked);
     std::memcpy(pBlock + 12, order, sizeof order);
     std::memcpy(pBlock + kSaveBlockHeaderSize, pWork, nPacked);
     pHeap->Free(pWork);
@@ -518,10 +474,10 @@ int DecompressSaveData(const std::uint8_t* pBlock, std::uint32_t nBlockLength, s
     }
     // Data too short to hold the magic is plain data, like any other data
     // that does not start with it.
-    if (nBlockLength < 4 || GetU32(pBlock) != kSaveBlockMagic) return kSaveDataNotCompressed;
+    if (nBlockLength < 4 || host::LoadU32Le(pBlock) != kSaveBlockMagic) return kSaveDataNotCompressed;
     if (nBlockLength < kSaveBlockHeaderSize) return kSaveDataBadArgument;
-    const std::uint32_t nRawSize = GetU32(pBlock + 4);
-    const std::uint32_t nPacked = GetU32(pBlock + 8);
+    const std::uint32_t nRawSize = host::LoadU32Le(pBlock + 4);
+    const std::uint32_t nPacked = host::LoadU32Le(pBlock + 8);
     if (std::uint64_t{nPacked} + kSaveBlockHeaderSize != nBlockLength) return kSaveDataBadArgument;
     if (nRawSize == 0 || nRawSize > MaxRawSizeFor(nPacked)) return kSaveDataCorrupt;
 
