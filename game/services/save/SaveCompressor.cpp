@@ -9,35 +9,84 @@
 
 namespace {
 
-// Window geometry. The text buffer holds two windows and the look-ahead
-// behind them; the current position runs over the text positions 8,192 to
-// 16,383 (from 8,704 in the first window), and the window slides back by
-// 8,192 when it reaches the end.
-constexpr std::int32_t kWindowSize = 8192;
+// The coder's window: a match starts at most 8,191 bytes back and is at most
+// 512 bytes long.
+constexpr std::uint32_t kWindowSize = 8192;
+constexpr std::uint32_t kMaxDistance = kWindowSize - 1;
 constexpr std::int32_t kMaxMatch = 512;
 constexpr std::int32_t kMinMatch = 3;
-constexpr std::int32_t kTextSize = 2 * kWindowSize + kMaxMatch;  // 16,896
-constexpr std::int32_t kFirstPosition = kWindowSize + kMaxMatch; // 8,704
-constexpr std::int32_t kSlidePosition = 2 * kWindowSize;         // 16,384
+constexpr std::uint32_t kMatchBase = 256; // codes from 256 on are matches: 256 + distance
 
-// The match finder keys its trees by a hash of the first three bytes.
+// The coder works through its input in a text buffer of two windows and a
+// look-ahead of 512 bytes, which slides back by a window, and takes the next
+// 8,192 input bytes, each time the position reaches its end: first after
+// 7,680 bytes, then every 8,192. Past the end of the input the buffer still
+// holds what it held a window earlier, and the coder compares those bytes
+// like any other before it clamps a match to the input: byte i >= the length
+// reads as byte i - 8,192 of the input (0 when there is none). This coder
+// reads the input in place and keeps only that seam: the last kSeamBefore
+// input bytes and kSeamAfter bytes of what follows.
+constexpr std::uint32_t kFirstSlide = kWindowSize - kMaxMatch; // 7,680
+constexpr std::uint32_t kSeamBefore = 1024;
+constexpr std::uint32_t kSeamAfter = 2 * kMaxMatch + 8;
+// Any read of up to kReadSpan bytes from position p stays in the input when
+// p + kReadSpan <= length, and in the seam otherwise.
+constexpr std::uint32_t kReadSpan = kMaxMatch + 8;
+
+// Runs of one byte at least this long are matched by their own finder
+// (CSaveEncoder::FindInLongRun); all other positions go to the search trees.
+constexpr std::int32_t kLongRun = 16;
+// Long runs remembered; more than the window and the look-ahead can hold.
+constexpr std::uint32_t kRunRing = 1024;
+
+// The search trees are keyed by a hash of the first three bytes.
 constexpr int kHashBits = 15;
 
-constexpr std::uint32_t kMatchBase = 256; // codes from 256 on are matches: 256 + distance
+// A run of one byte value in the text: from its first byte to the first
+// byte after it (0 while that is still unknown).
+struct SLongRun {
+    std::uint32_t m_nStart;
+    std::uint32_t m_nEnd;
+    std::uint32_t m_nPrevious; // serial + 1 of the previous long run of the same byte, 0 = none
+};
+
+// An earlier run that a position of the current long run can match: at the
+// same distance from its end, with the bytes that follow both runs agreeing
+// for m_nTail bytes.
+struct SRunCandidate {
+    std::uint32_t m_nEnd;
+    std::int32_t m_nLength;
+    std::int32_t m_nTail;
+    std::int32_t m_nNextInBucket;
+};
 
 // The compressor's tables, one block per call from the caller's heap.
 //
-// The match finder keeps, for every hash of three bytes, a binary search tree
-// of the window positions with that hash, ordered by the 512 bytes that start
-// at them and with the newest position at the root (every node is newer than
-// the nodes below it). Positions are input offsets plus the window size, so 0
-// (and anything a window or more behind the current position) means none.
+// The search trees: for every hash of three bytes, a binary search tree of
+// the window positions with that hash, ordered by the 512 bytes that start
+// at them, with the newest position at the root (every node is newer than
+// the nodes below it). Positions are input offsets plus the window size, so
+// 0 (and anything a window or more behind the current position) means none.
 struct SEncoderTables {
-    std::uint8_t m_text[kTextSize];
     std::uint32_t m_head[std::size_t{1} << kHashBits];
     // The subtrees of the position p (indexed by p modulo the window):
     // [0] the positions ordered before it, [1] those after it.
     std::uint32_t m_children[kWindowSize][2];
+    std::uint8_t m_seam[kSeamBefore + kSeamAfter];
+
+    // Long runs by serial number modulo the ring, and the newest of each
+    // byte value (serial + 1, 0 = none).
+    SLongRun m_runs[kRunRing];
+    std::uint32_t m_newestRun[256];
+
+    // The answers for the positions of the current long run, by their
+    // distance k to its end: the match length and the end of the earlier run
+    // it lies in (length 0 = no earlier run does better than the run itself).
+    SRunCandidate m_candidates[kRunRing];
+    std::int32_t m_bucket[kMaxMatch + 1];
+    std::int32_t m_unpainted[kMaxMatch + 1];
+    std::int32_t m_answerLength[kMaxMatch + 1];
+    std::uint32_t m_answerEnd[kMaxMatch + 1];
 };
 
 // Ranks the byte values by how often they occur, most frequent first. The
@@ -137,11 +186,34 @@ std::int32_t MatchLength(const std::uint8_t* pA, const std::uint8_t* pB, std::in
     return n;
 }
 
+// A candidate match: its length and the position it starts at.
+struct SMatch {
+    std::int32_t m_nLength = 0;
+    std::uint32_t m_nFrom = 0;
+
+    // Keeps the longer match, and of equally long ones the nearer.
+    void Offer(std::int32_t nLength, std::uint32_t nFrom)
+    {
+        if (nLength > m_nLength || (nLength == m_nLength && nLength > 0 && nFrom > m_nFrom)) {
+            m_nLength = nLength;
+            m_nFrom = nFrom;
+        }
+    }
+};
+
 // The LZ coder. For every position it finds the longest match within the
-// window (at most 512 bytes, compared in the text as it stands, so a match
-// near the end of the input may run into the stale bytes behind it before it
-// is clamped) and, of equally long ones, the nearest; then it decides
-// between a literal and the match found one position back (lazy by one).
+// window (at most 512 bytes, compared in the text as the coder's buffer holds
+// it, so a match near the end of the input may run into the bytes behind it
+// before it is clamped to the input) and, of equally long ones, the nearest;
+// then it decides between a literal and the match found one position back
+// (lazy by one).
+//
+// A position followed by a run of 16 or more equal bytes can only match
+// another such position (any other shares fewer than 16 bytes with it, and
+// the trees hold those), and such matches follow from where the runs end, so
+// long runs are matched run by run instead of position by position: in a
+// search tree every position of a long run would pass by the positions of
+// the runs before it, one by one.
 class CSaveEncoder {
 public:
     CSaveEncoder(SEncoderTables& tables, const std::uint8_t* pInput, std::uint32_t nLength,
@@ -155,25 +227,115 @@ public:
     void Run();
 
 private:
-    void InsertAndFind();
+    // The text from position p on, valid for kReadSpan bytes.
+    const std::uint8_t* Text(std::uint32_t p) const
+    {
+        return p + kReadSpan <= m_nLength ? m_pInput + p : m_t.m_seam + (p - m_nSeamBase);
+    }
+    void BuildSeam();
+
+    void Find();
+    void FollowRun();
+    template <bool kInsert> SMatch SearchTree();
+    SMatch FindInLongRun();
+    SMatch FindAtLongRunStart();
+    void BuildRunAnswers(std::int32_t nLongest);
+    const SLongRun* NewestRun(std::uint8_t nByte) const;
+    const SLongRun* RunBySerial(std::uint32_t nSerial) const;
     void Advance();
-    void ClampMatch();
 
     SEncoderTables& m_t;
     const std::uint8_t* m_pInput;
     std::uint32_t m_nLength;
-    std::uint32_t m_nConsumed = 0; // input bytes copied into the text so far
+    std::uint32_t m_nSeamBase = 0;
     const std::uint8_t* m_rank;
     CBitWriter& m_writer;
     ICompressProgress* m_pProgress;
     std::uint32_t m_nProgressCode;
+    std::uint32_t m_nNextSlide = kFirstSlide;
 
-    std::int32_t m_nPos = 0;       // current text position
-    std::uint32_t m_nOffset = 0;   // input offset of the current position
-    std::int32_t m_nRemaining = 0; // input bytes from the current position on
+    std::uint32_t m_nPos = 0; // the current position
     std::int32_t m_nMatchLen = 0;
     std::uint32_t m_nMatchDistance = 0;
+
+    // The run of equal bytes the current position lies in: its byte, its
+    // start and its end, once seen (the text is read at most 512 bytes ahead;
+    // until then m_nRunSeen is how far it is known to reach).
+    std::uint8_t m_nRunByte = 0;
+    std::uint32_t m_nRunStart = 0;
+    std::uint32_t m_nRunEnd = 0;
+    std::uint32_t m_nRunSeen = 0;
+    bool m_bRunEndKnown = true;
+    std::uint32_t m_nRunSerial = 0; // serial + 1 of its record when it is long
+    bool m_bRunAnswersBuilt = false;
+    std::uint32_t m_nRunCount = 0;     // long runs recorded so far
+    std::uint32_t m_nNearestCover = 0; // end of the newest earlier run at least as long as the current one
 };
+
+void CSaveEncoder::BuildSeam()
+{
+    m_nSeamBase = m_nLength > kSeamBefore ? m_nLength - kSeamBefore : 0;
+    std::uint8_t* const pSeam = m_t.m_seam;
+    for (std::uint32_t i = m_nSeamBase; i < m_nLength + kSeamAfter; ++i) {
+        std::uint8_t nByte = 0;
+        if (i < m_nLength) {
+            nByte = m_pInput[i];
+        } else if (i >= kWindowSize) {
+            nByte = m_pInput[i - kWindowSize]; // i - 8,192 < length, as kSeamAfter < 8,192
+        }
+        pSeam[i - m_nSeamBase] = nByte;
+    }
+}
+
+// Keeps the run of the current position up to date and knows its end once
+// it lies within 512 bytes.
+void CSaveEncoder::FollowRun()
+{
+    const std::uint32_t p = m_nPos;
+    if (m_bRunEndKnown && p >= m_nRunEnd) {
+        m_nRunByte = Text(p)[0];
+        m_nRunStart = p;
+        m_nRunSeen = p + 1;
+        m_bRunEndKnown = false;
+        m_nRunSerial = 0;
+        m_bRunAnswersBuilt = false;
+    }
+    while (!m_bRunEndKnown && m_nRunSeen <= p + kMaxMatch) {
+        if (Text(m_nRunSeen)[0] != m_nRunByte) {
+            m_nRunEnd = m_nRunSeen;
+            m_bRunEndKnown = true;
+            if (m_nRunSerial != 0) m_t.m_runs[(m_nRunSerial - 1) % kRunRing].m_nEnd = m_nRunEnd;
+        } else {
+            ++m_nRunSeen;
+        }
+    }
+}
+
+// Finds the match of the current position and records the position.
+void CSaveEncoder::Find()
+{
+    FollowRun();
+    const std::uint32_t p = m_nPos;
+    // Bytes of the run from here on, 513 when it reaches further than a match.
+    const std::int32_t nRun = m_bRunEndKnown ? static_cast<std::int32_t>(m_nRunEnd - p) : kMaxMatch + 1;
+    SMatch best;
+    if (nRun >= kLongRun) {
+        best = FindInLongRun();
+    } else {
+        best = SearchTree<true>();
+        // A position of a long run shares exactly the run's nRun bytes with
+        // this one; the nearest is the last position of the newest long run.
+        if (nRun >= kMinMatch) {
+            const SLongRun* const pRun = NewestRun(m_nRunByte);
+            if (pRun != nullptr) {
+                const std::uint32_t nFrom = pRun->m_nEnd - kLongRun;
+                if (p - nFrom <= kMaxDistance) best.Offer(nRun, nFrom);
+            }
+        }
+    }
+    m_nMatchLen = best.m_nLength;
+    m_nMatchDistance = p - best.m_nFrom;
+}
 
 // Puts the current position at the root of its tree, splitting the old tree
 // into the positions ordered before and after it on the way down, and keeps
@@ -181,104 +343,269 @@ private:
 // and the newest of the longest matches always lies on it, so taking only a
 // strictly longer match keeps the nearest of equal ones. A match of the full
 // 512 bytes takes the old position's place: it will never be the nearest
-// again.
-void CSaveEncoder::InsertAndFind()
+// again. Without kInsert the tree is only searched, and left as it is.
+template <bool kInsert> SMatch CSaveEncoder::SearchTree()
 {
-    const std::uint8_t* const pCur = m_t.m_text + m_nPos;
+    const std::uint32_t p = m_nPos;
+    const std::uint8_t* const pCur = Text(p);
     const std::uint32_t nKey = std::uint32_t{pCur[0]} << 16 | std::uint32_t{pCur[1]} << 8 | pCur[2];
     const std::uint32_t nHash = (nKey * 0x9E3779B1u) >> (32 - kHashBits);
-    const std::uint32_t nSelf = m_nOffset + kWindowSize;
+    const std::uint32_t nSelf = p + kWindowSize;
     std::uint32_t nNode = m_t.m_head[nHash];
-    m_t.m_head[nHash] = nSelf;
-
-    std::uint32_t* const pSelf = m_t.m_children[m_nOffset & (kWindowSize - 1)];
-    std::uint32_t* pBefore = &pSelf[0]; // where the next node ordered before hangs
-    std::uint32_t* pAfter = &pSelf[1];
-    std::int32_t nLenBefore = 0; // bytes the current text shares with every node below pBefore
+    std::uint32_t* pBefore = nullptr; // where the next node ordered before hangs
+    std::uint32_t* pAfter = nullptr;
+    if constexpr (kInsert) {
+        m_t.m_head[nHash] = nSelf;
+        pBefore = &m_t.m_children[p & (kWindowSize - 1)][0];
+        pAfter = &m_t.m_children[p & (kWindowSize - 1)][1];
+    }
+    std::int32_t nLenBefore = 0; // bytes the current text shares with every node ordered before it
     std::int32_t nLenAfter = 0;
-    std::int32_t nBest = 0;
+    SMatch best;
     for (;;) {
         const std::uint32_t nDistance = nSelf - nNode;
-        if (nDistance >= static_cast<std::uint32_t>(kWindowSize)) {
-            *pBefore = 0;
-            *pAfter = 0;
+        if (nDistance > kMaxDistance) {
+            if constexpr (kInsert) {
+                *pBefore = 0;
+                *pAfter = 0;
+            }
             break;
         }
-        std::uint32_t* const pNode = m_t.m_children[nNode & (kWindowSize - 1)];
-        const std::uint8_t* const pOld = pCur - nDistance;
+        const std::uint32_t nFrom = p - nDistance;
+        std::uint32_t* const pNode = m_t.m_children[nFrom & (kWindowSize - 1)];
+        const std::uint8_t* const pOld = Text(nFrom);
         const std::int32_t nLen = MatchLength(pCur, pOld, std::min(nLenBefore, nLenAfter));
-        if (nLen > nBest) {
-            nBest = nLen;
-            m_nMatchDistance = nDistance;
+        if (nLen > best.m_nLength) {
+            best.m_nLength = nLen;
+            best.m_nFrom = nFrom;
             if (nLen == kMaxMatch) {
-                *pBefore = pNode[0];
-                *pAfter = pNode[1];
+                if constexpr (kInsert) {
+                    *pBefore = pNode[0];
+                    *pAfter = pNode[1];
+                }
                 break;
             }
         }
         if (pOld[nLen] < pCur[nLen]) {
-            *pBefore = nNode;
-            pBefore = &pNode[1];
-            nNode = *pBefore;
+            if constexpr (kInsert) {
+                *pBefore = nNode;
+                pBefore = &pNode[1];
+            }
+            nNode = pNode[1];
             nLenBefore = nLen;
         } else {
-            *pAfter = nNode;
-            pAfter = &pNode[0];
-            nNode = *pAfter;
+            if constexpr (kInsert) {
+                *pAfter = nNode;
+                pAfter = &pNode[0];
+            }
+            nNode = pNode[0];
             nLenAfter = nLen;
         }
     }
-    m_nMatchLen = nBest;
+    return best;
 }
 
-// Moves one position on, sliding the window when the position reaches its
-// end, and finds the match of the new position.
+// The newest long run of the byte value, if it is still remembered.
+const SLongRun* CSaveEncoder::NewestRun(std::uint8_t nByte) const
+{
+    return RunBySerial(m_t.m_newestRun[nByte]);
+}
+
+const SLongRun* CSaveEncoder::RunBySerial(std::uint32_t nSerial) const
+{
+    if (nSerial == 0 || m_nRunCount - (nSerial - 1) > kRunRing) return nullptr;
+    return &m_t.m_runs[(nSerial - 1) % kRunRing];
+}
+
+// A position of the current long run, k bytes before its end: at the start
+// of the run, from the earlier runs (FindAtLongRunStart); inside it, the
+// position just before matches min(k, 512) bytes at distance 1, and only an
+// earlier run whose k last bytes are followed by the same bytes as this run
+// can match more (BuildRunAnswers finds those for every k at once).
+SMatch CSaveEncoder::FindInLongRun()
+{
+    const std::uint32_t p = m_nPos;
+    if (p == m_nRunStart) {
+        const SMatch best = FindAtLongRunStart();
+        const std::uint32_t nSerial = ++m_nRunCount;
+        SLongRun& run = m_t.m_runs[(nSerial - 1) % kRunRing];
+        run.m_nStart = p;
+        run.m_nEnd = m_bRunEndKnown ? m_nRunEnd : 0;
+        run.m_nPrevious = m_t.m_newestRun[m_nRunByte];
+        m_t.m_newestRun[m_nRunByte] = nSerial;
+        m_nRunSerial = nSerial;
+        return best;
+    }
+    SMatch best;
+    if (!m_bRunEndKnown || m_nRunEnd - p >= static_cast<std::uint32_t>(kMaxMatch)) {
+        best.m_nLength = kMaxMatch;
+        best.m_nFrom = p - 1;
+        return best;
+    }
+    const auto k = static_cast<std::int32_t>(m_nRunEnd - p);
+    if (!m_bRunAnswersBuilt) BuildRunAnswers(k);
+    if (m_t.m_answerLength[k] > 0) {
+        best.m_nLength = m_t.m_answerLength[k];
+        best.m_nFrom = m_t.m_answerEnd[k] - static_cast<std::uint32_t>(k);
+    } else {
+        best.m_nLength = k;
+        best.m_nFrom = p - 1;
+    }
+    return best;
+}
+
+// The first position of a long run of k bytes (k > 512 when its end lies
+// further than a match): the nearest earlier position with as long a run
+// ahead matches k bytes, or more when the bytes after both runs agree; with
+// none in the window, the longest stretch of an earlier run that is, which
+// may be a short run in the trees.
+SMatch CSaveEncoder::FindAtLongRunStart()
+{
+    const std::uint32_t p = m_nPos;
+    const std::uint32_t nOldest = p > kMaxDistance ? p - kMaxDistance : 0;
+    SMatch best;
+    if (m_bRunEndKnown && m_nRunEnd - p < static_cast<std::uint32_t>(kMaxMatch)) {
+        const auto k = static_cast<std::int32_t>(m_nRunEnd - p);
+        BuildRunAnswers(k);
+        if (m_t.m_answerLength[k] > 0) {
+            best.m_nLength = m_t.m_answerLength[k];
+            best.m_nFrom = m_t.m_answerEnd[k] - static_cast<std::uint32_t>(k);
+            return best;
+        }
+        if (m_nNearestCover != 0) {
+            best.m_nLength = k;
+            best.m_nFrom = m_nNearestCover - static_cast<std::uint32_t>(k);
+            return best;
+        }
+    } else {
+        for (const SLongRun* pRun = NewestRun(m_nRunByte); pRun != nullptr && pRun->m_nEnd > nOldest;
+             pRun = RunBySerial(pRun->m_nPrevious)) {
+            if (pRun->m_nEnd - pRun->m_nStart >= static_cast<std::uint32_t>(kMaxMatch) &&
+                pRun->m_nEnd - kMaxMatch >= nOldest) {
+                best.m_nLength = kMaxMatch;
+                best.m_nFrom = pRun->m_nEnd - kMaxMatch;
+                return best;
+            }
+        }
+    }
+    for (const SLongRun* pRun = NewestRun(m_nRunByte); pRun != nullptr && pRun->m_nEnd > nOldest;
+         pRun = RunBySerial(pRun->m_nPrevious)) {
+        const std::uint32_t nInWindow =
+            std::min({pRun->m_nEnd - pRun->m_nStart, pRun->m_nEnd - nOldest, static_cast<std::uint32_t>(kMaxMatch)});
+        best.Offer(static_cast<std::int32_t>(nInWindow), pRun->m_nEnd - nInWindow);
+    }
+    const SMatch shortRun = SearchTree<false>();
+    best.Offer(shortRun.m_nLength, shortRun.m_nFrom);
+    return best;
+}
+
+// For every distance k from kLongRun to nLongest before the end of the
+// current run: the best match an earlier long run gives beyond the run itself.
+// An earlier run R of length L at least k matches k bytes plus the t bytes
+// that follow both runs alike, at most 512: it gives 512 while
+// 512 - t <= k <= L, and k + t for k up to min(L, 511 - t). The nearest run
+// takes each k of the first kind (painted newest first, each k once); of the
+// second kind the largest t wins, the newest of equal ones, and a run joins
+// the contest once k has come down to its bound.
+void CSaveEncoder::BuildRunAnswers(std::int32_t nLongest)
+{
+    const std::uint32_t nEnd = m_nRunEnd;
+    const std::uint8_t* const pAfter = Text(nEnd);
+    const std::uint32_t nOldestEnd = nEnd > kMaxDistance ? nEnd - kMaxDistance : 0;
+    for (std::int32_t k = kLongRun; k <= nLongest; ++k) {
+        m_t.m_answerLength[k] = 0;
+        m_t.m_unpainted[k] = k;
+        m_t.m_bucket[k] = -1;
+    }
+    // The largest k <= nFrom still unpainted, or one below kLongRun.
+    const auto unpainted = [this](std::int32_t nFrom) {
+        std::int32_t nRoot = nFrom;
+        while (nRoot >= kLongRun && m_t.m_unpainted[nRoot] != nRoot) nRoot = m_t.m_unpainted[nRoot];
+        while (nFrom >= kLongRun && m_t.m_unpainted[nFrom] != nFrom) {
+            const std::int32_t nNext = m_t.m_unpainted[nFrom];
+            m_t.m_unpainted[nFrom] = nRoot;
+            nFrom = nNext;
+        }
+        return nRoot;
+    };
+
+    m_nNearestCover = 0;
+    std::int32_t nCount = 0;
+    std::uint32_t nSerial = m_t.m_newestRun[m_nRunByte];
+    if (nSerial != 0 && nSerial == m_nRunSerial) nSerial = RunBySerial(nSerial)->m_nPrevious;
+    for (const SLongRun* pRun = RunBySerial(nSerial); pRun != nullptr && pRun->m_nEnd >= nOldestEnd;
+         pRun = RunBySerial(pRun->m_nPrevious)) {
+        const auto nLength = static_cast<std::int32_t>(std::min<std::uint32_t>(pRun->m_nEnd - pRun->m_nStart, kMaxMatch));
+        const std::int32_t nTail = MatchLength(Text(pRun->m_nEnd), pAfter, 0);
+        if (m_nNearestCover == 0 && nLength >= nLongest) m_nNearestCover = pRun->m_nEnd;
+
+        const std::int32_t nHigh = std::min(nLength, nLongest);
+        for (std::int32_t k = unpainted(nHigh); k >= std::max(kMaxMatch - nTail, kLongRun); k = unpainted(k - 1)) {
+            m_t.m_answerLength[k] = kMaxMatch;
+            m_t.m_answerEnd[k] = pRun->m_nEnd;
+            m_t.m_unpainted[k] = k - 1;
+        }
+        const std::int32_t nBound = std::min(nHigh, kMaxMatch - 1 - nTail);
+        if (nTail > 0 && nBound >= kLongRun) {
+            SRunCandidate& candidate = m_t.m_candidates[nCount];
+            candidate.m_nEnd = pRun->m_nEnd;
+            candidate.m_nTail = nTail;
+            candidate.m_nNextInBucket = m_t.m_bucket[nBound];
+            m_t.m_bucket[nBound] = nCount++;
+        }
+    }
+
+    const SRunCandidate* pBest = nullptr;
+    for (std::int32_t k = nLongest; k >= kLongRun; --k) {
+        for (std::int32_t i = m_t.m_bucket[k]; i >= 0; i = m_t.m_candidates[i].m_nNextInBucket) {
+            const SRunCandidate& candidate = m_t.m_candidates[i];
+            if (pBest == nullptr || candidate.m_nTail > pBest->m_nTail ||
+                (candidate.m_nTail == pBest->m_nTail && candidate.m_nEnd > pBest->m_nEnd)) {
+                pBest = &candidate;
+            }
+        }
+        if (m_t.m_answerLength[k] == 0 && pBest != nullptr) {
+            m_t.m_answerLength[k] = k + pBest->m_nTail;
+            m_t.m_answerEnd[k] = pBest->m_nEnd;
+        }
+    }
+    m_bRunAnswersBuilt = true;
+}
+
+// Moves one position on and finds its match. The slides of the text buffer
+// are told to the progress sink as they come.
 void CSaveEncoder::Advance()
 {
-    ++m_nOffset;
-    if (++m_nPos == kSlidePosition) {
-        std::memmove(m_t.m_text, m_t.m_text + kWindowSize, kWindowSize + kMaxMatch);
-        const std::uint32_t nCopy = std::min<std::uint32_t>(m_nLength - m_nConsumed, kWindowSize);
-        std::memcpy(m_t.m_text + kFirstPosition, m_pInput + m_nConsumed, nCopy);
-        m_nConsumed += nCopy;
-        m_nRemaining += static_cast<std::int32_t>(nCopy);
-        m_nPos = kWindowSize;
+    if (++m_nPos == m_nNextSlide) {
+        m_nNextSlide += kWindowSize;
         if (m_pProgress != nullptr) m_pProgress->OnCompressProgress(m_nProgressCode);
     }
-    InsertAndFind();
-}
-
-void CSaveEncoder::ClampMatch()
-{
-    if (m_nMatchLen > m_nRemaining) m_nMatchLen = m_nRemaining;
+    Find();
 }
 
 void CSaveEncoder::Run()
 {
-    m_nPos = kFirstPosition;
-    m_nOffset = 0;
-    const std::uint32_t nFirst = std::min<std::uint32_t>(m_nLength, kWindowSize);
-    std::memcpy(m_t.m_text + kFirstPosition, m_pInput, nFirst);
-    m_nConsumed = nFirst;
-    m_nRemaining = static_cast<std::int32_t>(nFirst);
-    InsertAndFind();
-
-    while (m_nRemaining > 0) {
+    BuildSeam();
+    m_nPos = 0;
+    Find();
+    auto nRemaining = static_cast<std::int32_t>(m_nLength); // input bytes from the current position on
+    const auto clampMatch = [&] { m_nMatchLen = std::min(m_nMatchLen, nRemaining); };
+    while (nRemaining > 0) {
         const std::int32_t nLastLen = m_nMatchLen;
         const std::uint32_t nLastDistance = m_nMatchDistance;
-        --m_nRemaining;
+        --nRemaining;
         Advance();
-        ClampMatch();
+        clampMatch();
         if (m_nMatchLen > nLastLen || nLastLen < kMinMatch) {
-            m_writer.PutCode(m_rank[m_pInput[m_nOffset - 1]]);
+            m_writer.PutCode(m_rank[m_pInput[m_nPos - 1]]);
         } else {
             // The match found one position back is at least as long as the
             // one here: code it, then step over the bytes it covers.
             m_writer.PutCode(kMatchBase + nLastDistance);
             m_writer.PutCode(static_cast<std::uint32_t>(nLastLen - kMinMatch));
-            m_nRemaining -= nLastLen - 1;
+            nRemaining -= nLastLen - 1;
             for (std::int32_t i = 1; i < nLastLen; ++i) Advance();
-            ClampMatch();
+            clampMatch();
         }
     }
     m_writer.Finish();
