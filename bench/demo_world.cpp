@@ -11,76 +11,24 @@
 // The demo data set is written once into a temporary game folder, whose
 // "Documents" folder is the user folder the saves go to.
 
-#include "bench/BenchEngine.h"
+#include "bench/BenchDemoWorld.h"
 #include "bench/BenchFiles.h"
-#include "engine/platform/memory/MallocMemoryAllocator.h"
-#include "game/app/startup/GameStart.h"
-#include "game/data/archive/GRVArchive.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/WorldFiles.h"
-#include "tools/demodata/DemoFiles.h"
-#include "tools/demodata/DemoWorld.h"
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct SDemoBench {
-    SDemoBench()
-    {
-        folder = std::filesystem::temp_directory_path() / ("gorv_bench_demo_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder / "Documents");
-        ::setenv("HOME", folder.c_str(), 1);
-        ::setenv("XDG_DOCUMENTS_DIR", (folder / "Documents").c_str(), 1);
-        benchsupport::StartBenchEngine();
-        if (!allocator.Init(std::size_t{256} << 20, 4) || !InitializeGameListPools(&allocator) ||
-            !CreateWorldData())
-            std::abort();
-        CGorvData& root = *GetGorvData();
-        std::string failed;
-        if (!demodata::BuildDemoWorld(root) ||
-            demodata::WriteDemoDataSet(folder.string(), root, &failed) != demodata::kWriteOk) {
-            std::fprintf(stderr, "demo set not written: %s\n", failed.c_str());
-            std::abort();
-        }
-        SetProgramDataFolder(folder.string());
-        // Slot 0: the scenario with its army units.
-        if (!root.LoadScenario(0) || !demodata::AddDemoArmyUnits(root) || !Save()) std::abort();
-        savePath = GetSavePath(0);
-    }
-    ~SDemoBench()
-    {
-        DestroyWorldData();
-        TerminateGameListPools();
-        SetProgramDataFolder("");
-        std::error_code error;
-        std::filesystem::remove_all(folder, error);
-    }
+using benchsupport::CDemoWorldBench;
 
-    static bool Save()
-    {
-        CGorvData& root = *GetGorvData();
-        CGRVArchive* const pArchive = root.SaveWorld(0, nullptr, "bench", nullptr);
-        return pArchive && root.FinishSave(pArchive) == kArchiveOk;
-    }
-
-    std::filesystem::path folder;
-    vexa::CMallocMemoryAllocator allocator;
-    std::string savePath;
-};
-
-SDemoBench& Bench()
+CDemoWorldBench& Bench()
 {
-    static SDemoBench s_bench;
-    return s_bench;
+    return benchsupport::DemoWorldBench();
 }
 
 // The floor of a load: fread of the files' bytes, each whole.
@@ -126,28 +74,28 @@ BENCHMARK(BM_LoadScenarioFloorFread)->Unit(benchmark::kMillisecond);
 
 void BM_SaveWorld(benchmark::State& state)
 {
-    SDemoBench& bench = Bench();
+    CDemoWorldBench& bench = Bench();
     CGorvData& root = *GetGorvData();
     if (!root.LoadSave(0, nullptr)) {
         state.SkipWithError("slot 0 cannot be loaded");
         return;
     }
     for (auto _ : state) {
-        if (!SDemoBench::Save()) {
+        if (!CDemoWorldBench::Save()) {
             state.SkipWithError("the save failed");
             return;
         }
     }
-    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(bench.savePath));
+    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(bench.GetSavePath()));
 }
 BENCHMARK(BM_SaveWorld)->Unit(benchmark::kMillisecond);
 
 // The save pushes its file to the disk, and so does the floor.
 void BM_SaveFloorFwrite(benchmark::State& state)
 {
-    SDemoBench& bench = Bench();
-    const std::vector<std::uint8_t> image = benchsupport::ReadWholeFile(bench.savePath);
-    const std::string path = (bench.folder / "floor.bin").string();
+    CDemoWorldBench& bench = Bench();
+    const std::vector<std::uint8_t> image = benchsupport::ReadWholeFile(bench.GetSavePath());
+    const std::string path = (bench.GetFolder() / "floor.bin").string();
     for (auto _ : state) {
         benchsupport::WriteFileSynced(path, image);
     }
@@ -171,7 +119,7 @@ BENCHMARK(BM_LoadSave)->Unit(benchmark::kMillisecond);
 // The save load reads the fixed data and the save.
 void BM_LoadSaveFloorFread(benchmark::State& state)
 {
-    FreadFloor(state, {GetFixedDataPath(), Bench().savePath});
+    FreadFloor(state, {GetFixedDataPath(), Bench().GetSavePath()});
 }
 BENCHMARK(BM_LoadSaveFloorFread)->Unit(benchmark::kMillisecond);
 
