@@ -87,6 +87,11 @@ struct SEncoderTables {
     std::int32_t m_unpainted[kMaxMatch + 1];
     std::int32_t m_answerLength[kMaxMatch + 1];
     std::uint32_t m_answerEnd[kMaxMatch + 1];
+
+    // How many bytes after the end of the last run whose answers were built
+    // agree with the bytes after each earlier run it met, newest first; and
+    // the same for the run before it (the two swap at each build).
+    std::int32_t m_tails[2][kRunRing];
 };
 
 // Ranks the byte values by how often they occur, most frequent first. The
@@ -270,6 +275,10 @@ private:
     bool m_bRunAnswersBuilt = false;
     std::uint32_t m_nRunCount = 0;     // long runs recorded so far
     std::uint32_t m_nNearestCover = 0; // end of the newest earlier run at least as long as the current one
+    // Whose tails m_tails[m_nTailSet] holds (serial + 1, 0 = none), and how many.
+    std::uint32_t m_nTailOwner = 0;
+    std::int32_t m_nTailCount = 0;
+    int m_nTailSet = 0;
 };
 
 void CSaveEncoder::BuildSeam()
@@ -300,14 +309,16 @@ void CSaveEncoder::FollowRun()
         m_nRunSerial = 0;
         m_bRunAnswersBuilt = false;
     }
+    const std::uint64_t nRunWord = m_nRunByte * 0x0101010101010101ull;
     while (!m_bRunEndKnown && m_nRunSeen <= p + kMaxMatch) {
-        if (Text(m_nRunSeen)[0] != m_nRunByte) {
-            m_nRunEnd = m_nRunSeen;
-            m_bRunEndKnown = true;
-            if (m_nRunSerial != 0) m_t.m_runs[(m_nRunSerial - 1) % kRunRing].m_nEnd = m_nRunEnd;
-        } else {
-            ++m_nRunSeen;
+        const std::uint64_t nDiff = host::LoadU64Le(Text(m_nRunSeen)) ^ nRunWord;
+        if (nDiff == 0) {
+            m_nRunSeen += 8;
+            continue;
         }
+        m_nRunEnd = m_nRunSeen + static_cast<std::uint32_t>(std::countr_zero(nDiff) / 8);
+        m_bRunEndKnown = true;
+        if (m_nRunSerial != 0) m_t.m_runs[(m_nRunSerial - 1) % kRunRing].m_nEnd = m_nRunEnd;
     }
 }
 
@@ -533,10 +544,27 @@ void CSaveEncoder::BuildRunAnswers(std::int32_t nLongest)
     std::int32_t nCount = 0;
     std::uint32_t nSerial = m_t.m_newestRun[m_nRunByte];
     if (nSerial != 0 && nSerial == m_nRunSerial) nSerial = RunBySerial(nSerial)->m_nPrevious;
+    // The newest earlier run built its answers against the runs before it;
+    // where its tail and ours agree for fewer bytes than its tail and an
+    // older run's, ours and the older run's agree for just as many.
+    const std::int32_t* const pPrevious = m_t.m_tails[m_nTailSet];
+    const std::int32_t nPreviousCount = nSerial != 0 && nSerial == m_nTailOwner ? m_nTailCount : 0;
+    std::int32_t* const pTails = m_t.m_tails[1 - m_nTailSet];
+    std::int32_t nTails = 0;
+    std::int32_t nNewestTail = 0;
     for (const SLongRun* pRun = RunBySerial(nSerial); pRun != nullptr && pRun->m_nEnd >= nOldestEnd;
          pRun = RunBySerial(pRun->m_nPrevious)) {
         const auto nLength = static_cast<std::int32_t>(std::min<std::uint32_t>(pRun->m_nEnd - pRun->m_nStart, kMaxMatch));
-        const std::int32_t nTail = MatchLength(Text(pRun->m_nEnd), pAfter, 0);
+        std::int32_t nTail = 0;
+        if (nTails == 0 || nTails > nPreviousCount) {
+            nTail = MatchLength(Text(pRun->m_nEnd), pAfter, 0);
+        } else {
+            const std::int32_t nBetween = pPrevious[nTails - 1];
+            nTail = nBetween != nNewestTail ? std::min(nBetween, nNewestTail)
+                                            : MatchLength(Text(pRun->m_nEnd), pAfter, nNewestTail);
+        }
+        if (nTails == 0) nNewestTail = nTail;
+        pTails[nTails++] = nTail;
         if (m_nNearestCover == 0 && nLength >= nLongest) m_nNearestCover = pRun->m_nEnd;
 
         const std::int32_t nHigh = std::min(nLength, nLongest);
@@ -569,6 +597,9 @@ void CSaveEncoder::BuildRunAnswers(std::int32_t nLongest)
             m_t.m_answerEnd[k] = pBest->m_nEnd;
         }
     }
+    m_nTailSet = 1 - m_nTailSet;
+    m_nTailOwner = m_nRunSerial != 0 ? m_nRunSerial : m_nRunCount + 1;
+    m_nTailCount = nTails;
     m_bRunAnswersBuilt = true;
 }
 
