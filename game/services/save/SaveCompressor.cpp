@@ -2,6 +2,10 @@
 
 #include "host/ByteOrder.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -177,12 +181,20 @@ private:
 };
 
 // How many of the bytes from nStart on agree in the two texts, up to the
-// longest match; eight at a time, the first difference found from the lowest
-// set bit of the two words' difference (the words are loaded little-endian,
-// so lower bits hold earlier bytes).
+// longest match; sixteen at a time where the processor compares vectors,
+// else eight, the first difference found from the lowest set bit (the words
+// are loaded little-endian, so lower bits hold earlier bytes).
 std::int32_t MatchLength(const std::uint8_t* pA, const std::uint8_t* pB, std::int32_t nStart)
 {
     std::int32_t n = nStart;
+#if defined(__SSE2__)
+    for (; n + 16 <= kMaxMatch; n += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pA + n));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pB + n));
+        const auto nDiffer = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))) ^ 0xFFFFu;
+        if (nDiffer != 0) return n + std::countr_zero(nDiffer);
+    }
+#endif
     for (; n + 8 <= kMaxMatch; n += 8) {
         const std::uint64_t nDiff = host::LoadU64Le(pA + n) ^ host::LoadU64Le(pB + n);
         if (nDiff != 0) return n + std::countr_zero(nDiff) / 8;
@@ -568,10 +580,13 @@ void CSaveEncoder::BuildRunAnswers(std::int32_t nLongest)
         if (m_nNearestCover == 0 && nLength >= nLongest) m_nNearestCover = pRun->m_nEnd;
 
         const std::int32_t nHigh = std::min(nLength, nLongest);
-        for (std::int32_t k = unpainted(nHigh); k >= std::max(kMaxMatch - nTail, kLongRun); k = unpainted(k - 1)) {
-            m_t.m_answerLength[k] = kMaxMatch;
-            m_t.m_answerEnd[k] = pRun->m_nEnd;
-            m_t.m_unpainted[k] = k - 1;
+        const std::int32_t nLow = std::max(kMaxMatch - nTail, kLongRun);
+        if (nLow <= nHigh) {
+            for (std::int32_t k = unpainted(nHigh); k >= nLow; k = unpainted(k - 1)) {
+                m_t.m_answerLength[k] = kMaxMatch;
+                m_t.m_answerEnd[k] = pRun->m_nEnd;
+                m_t.m_unpainted[k] = k - 1;
+            }
         }
         const std::int32_t nBound = std::min(nHigh, kMaxMatch - 1 - nTail);
         if (nTail > 0 && nBound >= kLongRun) {
