@@ -184,7 +184,7 @@ private:
 // longest match; sixteen at a time where the processor compares vectors,
 // else eight, the first difference found from the lowest set bit (the words
 // are loaded little-endian, so lower bits hold earlier bytes).
-std::int32_t MatchLength(const std::uint8_t* pA, const std::uint8_t* pB, std::int32_t nStart)
+std::int32_t LongMatchLength(const std::uint8_t* pA, const std::uint8_t* pB, std::int32_t nStart)
 {
     std::int32_t n = nStart;
 #if defined(__SSE2__)
@@ -201,6 +201,18 @@ std::int32_t MatchLength(const std::uint8_t* pA, const std::uint8_t* pB, std::in
     }
     while (n < kMaxMatch && pA[n] == pB[n]) ++n;
     return n;
+}
+
+// Most texts part within the first eight bytes compared: those are settled
+// here, in line, and only longer agreements take the loop.
+inline std::int32_t MatchLength(const std::uint8_t* pA, const std::uint8_t* pB, std::int32_t nStart)
+{
+    if (nStart + 8 <= kMaxMatch) {
+        const std::uint64_t nDiff = host::LoadU64Le(pA + nStart) ^ host::LoadU64Le(pB + nStart);
+        if (nDiff != 0) return nStart + std::countr_zero(nDiff) / 8;
+        nStart += 8;
+    }
+    return LongMatchLength(pA, pB, nStart);
 }
 
 // A candidate match: its length and the position it starts at.
