@@ -54,14 +54,13 @@ struct SLongRun {
     std::uint32_t m_nPrevious; // serial + 1 of the previous long run of the same byte, 0 = none
 };
 
-// An earlier run that a position of the current long run can match: at the
-// same distance from its end, with the bytes that follow both runs agreeing
-// for m_nTail bytes.
+// An earlier run that positions of the current long run can match: k bytes
+// before its end for k up to its length, and then as many bytes after both
+// ends as agree (m_nTail).
 struct SRunCandidate {
     std::uint32_t m_nEnd;
     std::int32_t m_nLength;
     std::int32_t m_nTail;
-    std::int32_t m_nNextInBucket;
 };
 
 // The compressor's tables, one block per call from the caller's heap.
@@ -83,16 +82,12 @@ struct SEncoderTables {
     SLongRun m_runs[kRunRing];
     std::uint32_t m_newestRun[256];
 
-    // The answers for the positions of the current long run, by their
-    // distance k to its end: the match length and the end of the earlier run
-    // it lies in (length 0 = no earlier run does better than the run itself).
+    // The earlier runs that can give the best match for some position of
+    // the current long run, newest first: each is longer or has a longer
+    // tail than every newer one.
     SRunCandidate m_candidates[kRunRing];
-    std::int32_t m_bucket[kMaxMatch + 1];
-    std::int32_t m_unpainted[kMaxMatch + 1];
-    std::int32_t m_answerLength[kMaxMatch + 1];
-    std::uint32_t m_answerEnd[kMaxMatch + 1];
 
-    // How many bytes after the end of the last run whose answers were built
+    // How many bytes after the end of the last run whose candidates were found
     // agree with the bytes after each earlier run it met, newest first; and
     // the same for the run before it (the two swap at each build).
     std::int32_t m_tails[2][kRunRing];
@@ -268,7 +263,8 @@ private:
     template <bool kInsert> SMatch SearchTree();
     SMatch FindInLongRun();
     SMatch FindAtLongRunStart();
-    void BuildRunAnswers(std::int32_t nLongest);
+    void FindRunCandidates();
+    SMatch BestRunCandidate(std::int32_t k) const;
     const SLongRun* NewestRun(std::uint8_t nByte) const;
     const SLongRun* RunBySerial(std::uint32_t nSerial) const;
     void Advance();
@@ -296,9 +292,9 @@ private:
     std::uint32_t m_nRunSeen = 0;
     bool m_bRunEndKnown = true;
     std::uint32_t m_nRunSerial = 0; // serial + 1 of its record when it is long
-    bool m_bRunAnswersBuilt = false;
+    bool m_bRunCandidatesFound = false;
     std::uint32_t m_nRunCount = 0;     // long runs recorded so far
-    std::uint32_t m_nNearestCover = 0; // end of the newest earlier run at least as long as the current one
+    std::int32_t m_nCandidates = 0;
     // Whose tails m_tails[m_nTailSet] holds (serial + 1, 0 = none), and how many.
     std::uint32_t m_nTailOwner = 0;
     std::int32_t m_nTailCount = 0;
@@ -331,7 +327,7 @@ void CSaveEncoder::FollowRun()
         m_nRunSeen = p + 1;
         m_bRunEndKnown = false;
         m_nRunSerial = 0;
-        m_bRunAnswersBuilt = false;
+        m_bRunCandidatesFound = false;
     }
     const std::uint64_t nRunWord = m_nRunByte * 0x0101010101010101ull;
     while (!m_bRunEndKnown && m_nRunSeen <= p + kMaxMatch) {
@@ -456,7 +452,7 @@ const SLongRun* CSaveEncoder::RunBySerial(std::uint32_t nSerial) const
 // of the run, from the earlier runs (FindAtLongRunStart); inside it, the
 // position just before matches min(k, 512) bytes at distance 1, and only an
 // earlier run whose k last bytes are followed by the same bytes as this run
-// can match more (BuildRunAnswers finds those for every k at once).
+// can match more.
 SMatch CSaveEncoder::FindInLongRun()
 {
     const std::uint32_t p = m_nPos;
@@ -472,20 +468,16 @@ SMatch CSaveEncoder::FindInLongRun()
         return best;
     }
     SMatch best;
+    best.m_nFrom = p - 1;
     if (!m_bRunEndKnown || m_nRunEnd - p >= static_cast<std::uint32_t>(kMaxMatch)) {
         best.m_nLength = kMaxMatch;
-        best.m_nFrom = p - 1;
         return best;
     }
     const auto k = static_cast<std::int32_t>(m_nRunEnd - p);
-    if (!m_bRunAnswersBuilt) BuildRunAnswers(k);
-    if (m_t.m_answerLength[k] > 0) {
-        best.m_nLength = m_t.m_answerLength[k];
-        best.m_nFrom = m_t.m_answerEnd[k] - static_cast<std::uint32_t>(k);
-    } else {
-        best.m_nLength = k;
-        best.m_nFrom = p - 1;
-    }
+    best.m_nLength = k;
+    if (!m_bRunCandidatesFound) FindRunCandidates();
+    const SMatch earlier = BestRunCandidate(k);
+    if (earlier.m_nLength > k) best = earlier;
     return best;
 }
 
@@ -500,18 +492,9 @@ SMatch CSaveEncoder::FindAtLongRunStart()
     const std::uint32_t nOldest = p > kMaxDistance ? p - kMaxDistance : 0;
     SMatch best;
     if (m_bRunEndKnown && m_nRunEnd - p < static_cast<std::uint32_t>(kMaxMatch)) {
-        const auto k = static_cast<std::int32_t>(m_nRunEnd - p);
-        BuildRunAnswers(k);
-        if (m_t.m_answerLength[k] > 0) {
-            best.m_nLength = m_t.m_answerLength[k];
-            best.m_nFrom = m_t.m_answerEnd[k] - static_cast<std::uint32_t>(k);
-            return best;
-        }
-        if (m_nNearestCover != 0) {
-            best.m_nLength = k;
-            best.m_nFrom = m_nNearestCover - static_cast<std::uint32_t>(k);
-            return best;
-        }
+        FindRunCandidates();
+        best = BestRunCandidate(static_cast<std::int32_t>(m_nRunEnd - p));
+        if (best.m_nLength > 0) return best;
     } else {
         for (const SLongRun* pRun = NewestRun(m_nRunByte); pRun != nullptr && pRun->m_nEnd > nOldest;
              pRun = RunBySerial(pRun->m_nPrevious)) {
@@ -534,41 +517,40 @@ SMatch CSaveEncoder::FindAtLongRunStart()
     return best;
 }
 
-// For every distance k from kLongRun to nLongest before the end of the
-// current run: the best match an earlier long run gives beyond the run itself.
-// An earlier run R of length L at least k matches k bytes plus the t bytes
-// that follow both runs alike, at most 512: it gives 512 while
-// 512 - t <= k <= L, and k + t for k up to min(L, 511 - t). The nearest run
-// takes each k of the first kind (painted newest first, each k once); of the
-// second kind the largest t wins, the newest of equal ones, and a run joins
-// the contest once k has come down to its bound.
-void CSaveEncoder::BuildRunAnswers(std::int32_t nLongest)
+// For the position k bytes before the end of the current run, the best of
+// the candidate runs at least k long: k bytes and the tail, at most 512; of
+// equal matches the nearest (the candidates come newest first). Length 0
+// when no candidate is that long.
+SMatch CSaveEncoder::BestRunCandidate(std::int32_t k) const
+{
+    SMatch best;
+    for (std::int32_t i = 0; i < m_nCandidates; ++i) {
+        const SRunCandidate& candidate = m_t.m_candidates[i];
+        if (candidate.m_nLength < k) continue;
+        const std::int32_t nLength = std::min(k + candidate.m_nTail, kMaxMatch);
+        if (nLength > best.m_nLength) {
+            best.m_nLength = nLength;
+            best.m_nFrom = candidate.m_nEnd - static_cast<std::uint32_t>(k);
+        }
+    }
+    return best;
+}
+
+// The earlier long runs of the same byte whose positions k bytes before
+// their end lie in the window for every position of the current run, with
+// their tails: how many bytes after their end agree with those after the
+// current run's. A run no longer and with no longer tail than a newer one
+// can never give a better match, nor an equal one that is nearer, and is left
+// out.
+void CSaveEncoder::FindRunCandidates()
 {
     const std::uint32_t nEnd = m_nRunEnd;
     const std::uint8_t* const pAfter = Text(nEnd);
     const std::uint32_t nOldestEnd = nEnd > kMaxDistance ? nEnd - kMaxDistance : 0;
-    for (std::int32_t k = kLongRun; k <= nLongest; ++k) {
-        m_t.m_answerLength[k] = 0;
-        m_t.m_unpainted[k] = k;
-        m_t.m_bucket[k] = -1;
-    }
-    // The largest k <= nFrom still unpainted, or one below kLongRun.
-    const auto unpainted = [this](std::int32_t nFrom) {
-        std::int32_t nRoot = nFrom;
-        while (nRoot >= kLongRun && m_t.m_unpainted[nRoot] != nRoot) nRoot = m_t.m_unpainted[nRoot];
-        while (nFrom >= kLongRun && m_t.m_unpainted[nFrom] != nFrom) {
-            const std::int32_t nNext = m_t.m_unpainted[nFrom];
-            m_t.m_unpainted[nFrom] = nRoot;
-            nFrom = nNext;
-        }
-        return nRoot;
-    };
-
-    m_nNearestCover = 0;
-    std::int32_t nCount = 0;
+    m_nCandidates = 0;
     std::uint32_t nSerial = m_t.m_newestRun[m_nRunByte];
     if (nSerial != 0 && nSerial == m_nRunSerial) nSerial = RunBySerial(nSerial)->m_nPrevious;
-    // The newest earlier run built its answers against the runs before it;
+    // The newest earlier run found its tails against the runs before it;
     // where its tail and ours agree for fewer bytes than its tail and an
     // older run's, ours and the older run's agree for just as many.
     const std::int32_t* const pPrevious = m_t.m_tails[m_nTailSet];
@@ -589,45 +571,17 @@ void CSaveEncoder::BuildRunAnswers(std::int32_t nLongest)
         }
         if (nTails == 0) nNewestTail = nTail;
         pTails[nTails++] = nTail;
-        if (m_nNearestCover == 0 && nLength >= nLongest) m_nNearestCover = pRun->m_nEnd;
 
-        const std::int32_t nHigh = std::min(nLength, nLongest);
-        const std::int32_t nLow = std::max(kMaxMatch - nTail, kLongRun);
-        if (nLow <= nHigh) {
-            for (std::int32_t k = unpainted(nHigh); k >= nLow; k = unpainted(k - 1)) {
-                m_t.m_answerLength[k] = kMaxMatch;
-                m_t.m_answerEnd[k] = pRun->m_nEnd;
-                m_t.m_unpainted[k] = k - 1;
-            }
+        bool bDominated = false;
+        for (std::int32_t i = 0; i < m_nCandidates && !bDominated; ++i) {
+            bDominated = m_t.m_candidates[i].m_nLength >= nLength && m_t.m_candidates[i].m_nTail >= nTail;
         }
-        const std::int32_t nBound = std::min(nHigh, kMaxMatch - 1 - nTail);
-        if (nTail > 0 && nBound >= kLongRun) {
-            SRunCandidate& candidate = m_t.m_candidates[nCount];
-            candidate.m_nEnd = pRun->m_nEnd;
-            candidate.m_nTail = nTail;
-            candidate.m_nNextInBucket = m_t.m_bucket[nBound];
-            m_t.m_bucket[nBound] = nCount++;
-        }
-    }
-
-    const SRunCandidate* pBest = nullptr;
-    for (std::int32_t k = nLongest; k >= kLongRun; --k) {
-        for (std::int32_t i = m_t.m_bucket[k]; i >= 0; i = m_t.m_candidates[i].m_nNextInBucket) {
-            const SRunCandidate& candidate = m_t.m_candidates[i];
-            if (pBest == nullptr || candidate.m_nTail > pBest->m_nTail ||
-                (candidate.m_nTail == pBest->m_nTail && candidate.m_nEnd > pBest->m_nEnd)) {
-                pBest = &candidate;
-            }
-        }
-        if (m_t.m_answerLength[k] == 0 && pBest != nullptr) {
-            m_t.m_answerLength[k] = k + pBest->m_nTail;
-            m_t.m_answerEnd[k] = pBest->m_nEnd;
-        }
+        if (!bDominated) m_t.m_candidates[m_nCandidates++] = {pRun->m_nEnd, nLength, nTail};
     }
     m_nTailSet = 1 - m_nTailSet;
     m_nTailOwner = m_nRunSerial != 0 ? m_nRunSerial : m_nRunCount + 1;
     m_nTailCount = nTails;
-    m_bRunAnswersBuilt = true;
+    m_bRunCandidatesFound = true;
 }
 
 // Moves one position on and finds its match. The slides of the text buffer
