@@ -42,13 +42,15 @@ constexpr std::uint32_t kReadSpan = kMaxMatch + 8;
 constexpr std::int32_t kLongRun = 16;
 // Long runs remembered; more than the window and the look-ahead can hold.
 constexpr std::uint32_t kRunRing = 1024;
+// Short runs (3 to 15 bytes) remembered, likewise.
+constexpr std::uint32_t kShortRunRing = 4096;
 
 // The search trees are keyed by a hash of the first three bytes.
 constexpr int kHashBits = 15;
 
 // A run of one byte value in the text: from its first byte to the first
 // byte after it (0 while that is still unknown).
-struct SLongRun {
+struct SRun {
     std::uint32_t m_nStart;
     std::uint32_t m_nEnd;
     std::uint32_t m_nPrevious; // serial + 1 of the previous long run of the same byte, 0 = none
@@ -79,13 +81,19 @@ struct SEncoderTables {
 
     // Long runs by serial number modulo the ring, and the newest of each
     // byte value (serial + 1, 0 = none).
-    SLongRun m_runs[kRunRing];
+    SRun m_runs[kRunRing];
     std::uint32_t m_newestRun[256];
+    // The same for the short runs.
+    SRun m_shortRuns[kShortRunRing];
+    std::uint32_t m_newestShortRun[256];
 
     // The earlier runs that can give the best match for some position of
     // the current long run, newest first: each is longer or has a longer
     // tail than every newer one.
     SRunCandidate m_candidates[kRunRing];
+    // For the last few positions of a long run: the earlier short runs that
+    // can give them a better match than the run itself, likewise.
+    SRunCandidate m_shortCandidates[kShortRunRing];
 
     // How many bytes after the end of the last run whose candidates were found
     // agree with the bytes after each earlier run it met, newest first; and
@@ -263,10 +271,14 @@ private:
     template <bool kInsert> SMatch SearchTree();
     SMatch FindInLongRun();
     SMatch FindAtLongRunStart();
-    void FindRunCandidates();
+    void FindRunCandidates(bool bKeepTails);
+    void FindShortRunCandidates();
     SMatch BestRunCandidate(std::int32_t k) const;
-    const SLongRun* NewestRun(std::uint8_t nByte) const;
-    const SLongRun* RunBySerial(std::uint32_t nSerial) const;
+    SMatch FindInLongRunTail(std::int32_t k);
+    SMatch FindInShortRun(std::int32_t k);
+    const SRun* ShortRunBySerial(std::uint32_t nSerial) const;
+    const SRun* NewestRun(std::uint8_t nByte) const;
+    const SRun* RunBySerial(std::uint32_t nSerial) const;
     void Advance();
 
     SEncoderTables& m_t;
@@ -293,8 +305,15 @@ private:
     bool m_bRunEndKnown = true;
     std::uint32_t m_nRunSerial = 0; // serial + 1 of its record when it is long
     bool m_bRunCandidatesFound = false;
+    bool m_bShortCandidatesFound = false;
     std::uint32_t m_nRunCount = 0;     // long runs recorded so far
     std::int32_t m_nCandidates = 0;
+    std::int32_t m_nShortCandidates = 0;
+    std::uint32_t m_nShortRunCount = 0;
+    // The newest long run of the byte that ends too early for every position
+    // of the current run to reach k bytes before its end (0 = none).
+    std::uint32_t m_nPartialEnd = 0;
+    std::uint32_t m_nPartialLength = 0;
     // Whose tails m_tails[m_nTailSet] holds (serial + 1, 0 = none), and how many.
     std::uint32_t m_nTailOwner = 0;
     std::int32_t m_nTailCount = 0;
@@ -328,6 +347,7 @@ void CSaveEncoder::FollowRun()
         m_bRunEndKnown = false;
         m_nRunSerial = 0;
         m_bRunCandidatesFound = false;
+        m_bShortCandidatesFound = false;
     }
     const std::uint64_t nRunWord = m_nRunByte * 0x0101010101010101ull;
     while (!m_bRunEndKnown && m_nRunSeen <= p + kMaxMatch) {
@@ -352,17 +372,12 @@ void CSaveEncoder::Find()
     SMatch best;
     if (nRun >= kLongRun) {
         best = FindInLongRun();
+    } else if (nRun >= kMinMatch && m_nRunSerial != 0) {
+        best = FindInLongRunTail(nRun);
+    } else if (nRun >= kMinMatch) {
+        best = FindInShortRun(nRun);
     } else {
         best = SearchTree<true>();
-        // A position of a long run shares exactly the run's nRun bytes with
-        // this one; the nearest is the last position of the newest long run.
-        if (nRun >= kMinMatch) {
-            const SLongRun* const pRun = NewestRun(m_nRunByte);
-            if (pRun != nullptr) {
-                const std::uint32_t nFrom = pRun->m_nEnd - kLongRun;
-                if (p - nFrom <= kMaxDistance) best.Offer(nRun, nFrom);
-            }
-        }
     }
     m_nMatchLen = best.m_nLength;
     m_nMatchDistance = p - best.m_nFrom;
@@ -437,12 +452,12 @@ template <bool kInsert> SMatch CSaveEncoder::SearchTree()
 }
 
 // The newest long run of the byte value, if it is still remembered.
-const SLongRun* CSaveEncoder::NewestRun(std::uint8_t nByte) const
+const SRun* CSaveEncoder::NewestRun(std::uint8_t nByte) const
 {
     return RunBySerial(m_t.m_newestRun[nByte]);
 }
 
-const SLongRun* CSaveEncoder::RunBySerial(std::uint32_t nSerial) const
+const SRun* CSaveEncoder::RunBySerial(std::uint32_t nSerial) const
 {
     if (nSerial == 0 || m_nRunCount - (nSerial - 1) > kRunRing) return nullptr;
     return &m_t.m_runs[(nSerial - 1) % kRunRing];
@@ -459,7 +474,7 @@ SMatch CSaveEncoder::FindInLongRun()
     if (p == m_nRunStart) {
         const SMatch best = FindAtLongRunStart();
         const std::uint32_t nSerial = ++m_nRunCount;
-        SLongRun& run = m_t.m_runs[(nSerial - 1) % kRunRing];
+        SRun& run = m_t.m_runs[(nSerial - 1) % kRunRing];
         run.m_nStart = p;
         run.m_nEnd = m_bRunEndKnown ? m_nRunEnd : 0;
         run.m_nPrevious = m_t.m_newestRun[m_nRunByte];
@@ -475,7 +490,7 @@ SMatch CSaveEncoder::FindInLongRun()
     }
     const auto k = static_cast<std::int32_t>(m_nRunEnd - p);
     best.m_nLength = k;
-    if (!m_bRunCandidatesFound) FindRunCandidates();
+    if (!m_bRunCandidatesFound) FindRunCandidates(true);
     const SMatch earlier = BestRunCandidate(k);
     if (earlier.m_nLength > k) best = earlier;
     return best;
@@ -492,11 +507,11 @@ SMatch CSaveEncoder::FindAtLongRunStart()
     const std::uint32_t nOldest = p > kMaxDistance ? p - kMaxDistance : 0;
     SMatch best;
     if (m_bRunEndKnown && m_nRunEnd - p < static_cast<std::uint32_t>(kMaxMatch)) {
-        FindRunCandidates();
+        FindRunCandidates(true);
         best = BestRunCandidate(static_cast<std::int32_t>(m_nRunEnd - p));
         if (best.m_nLength > 0) return best;
     } else {
-        for (const SLongRun* pRun = NewestRun(m_nRunByte); pRun != nullptr && pRun->m_nEnd > nOldest;
+        for (const SRun* pRun = NewestRun(m_nRunByte); pRun != nullptr && pRun->m_nEnd > nOldest;
              pRun = RunBySerial(pRun->m_nPrevious)) {
             if (pRun->m_nEnd - pRun->m_nStart >= static_cast<std::uint32_t>(kMaxMatch) &&
                 pRun->m_nEnd - kMaxMatch >= nOldest) {
@@ -506,7 +521,7 @@ SMatch CSaveEncoder::FindAtLongRunStart()
             }
         }
     }
-    for (const SLongRun* pRun = NewestRun(m_nRunByte); pRun != nullptr && pRun->m_nEnd > nOldest;
+    for (const SRun* pRun = NewestRun(m_nRunByte); pRun != nullptr && pRun->m_nEnd > nOldest;
          pRun = RunBySerial(pRun->m_nPrevious)) {
         const std::uint32_t nInWindow =
             std::min({pRun->m_nEnd - pRun->m_nStart, pRun->m_nEnd - nOldest, static_cast<std::uint32_t>(kMaxMatch)});
@@ -542,7 +557,7 @@ SMatch CSaveEncoder::BestRunCandidate(std::int32_t k) const
 // current run's. A run no longer and with no longer tail than a newer one
 // can never give a better match, nor an equal one that is nearer, and is left
 // out.
-void CSaveEncoder::FindRunCandidates()
+void CSaveEncoder::FindRunCandidates(bool bKeepTails)
 {
     const std::uint32_t nEnd = m_nRunEnd;
     const std::uint8_t* const pAfter = Text(nEnd);
@@ -558,8 +573,13 @@ void CSaveEncoder::FindRunCandidates()
     std::int32_t* const pTails = m_t.m_tails[1 - m_nTailSet];
     std::int32_t nTails = 0;
     std::int32_t nNewestTail = 0;
-    for (const SLongRun* pRun = RunBySerial(nSerial); pRun != nullptr && pRun->m_nEnd >= nOldestEnd;
-         pRun = RunBySerial(pRun->m_nPrevious)) {
+    m_nPartialEnd = 0;
+    for (const SRun* pRun = RunBySerial(nSerial); pRun != nullptr; pRun = RunBySerial(pRun->m_nPrevious)) {
+        if (pRun->m_nEnd < nOldestEnd) {
+            m_nPartialEnd = pRun->m_nEnd;
+            m_nPartialLength = std::min<std::uint32_t>(pRun->m_nEnd - pRun->m_nStart, kMaxMatch);
+            break;
+        }
         const auto nLength = static_cast<std::int32_t>(std::min<std::uint32_t>(pRun->m_nEnd - pRun->m_nStart, kMaxMatch));
         std::int32_t nTail = 0;
         if (nTails == 0 || nTails > nPreviousCount) {
@@ -578,10 +598,90 @@ void CSaveEncoder::FindRunCandidates()
         }
         if (!bDominated) m_t.m_candidates[m_nCandidates++] = {pRun->m_nEnd, nLength, nTail};
     }
-    m_nTailSet = 1 - m_nTailSet;
-    m_nTailOwner = m_nRunSerial != 0 ? m_nRunSerial : m_nRunCount + 1;
-    m_nTailCount = nTails;
+    if (bKeepTails) {
+        m_nTailSet = 1 - m_nTailSet;
+        m_nTailOwner = m_nRunSerial != 0 ? m_nRunSerial : m_nRunCount + 1;
+        m_nTailCount = nTails;
+    }
     m_bRunCandidatesFound = true;
+}
+
+// A position k bytes (3 to 15) before the end of a long run. The position
+// just before matches k bytes at distance 1; only a position k bytes before
+// the end of another run, long or short, followed by the same bytes as this
+// run, matches more. These positions stay out of the trees: there each would
+// pass by the positions of the run before it one by one.
+SMatch CSaveEncoder::FindInLongRunTail(std::int32_t k)
+{
+    const std::uint32_t p = m_nPos;
+    if (!m_bRunCandidatesFound) FindRunCandidates(true);
+    if (!m_bShortCandidatesFound) FindShortRunCandidates();
+    SMatch best;
+    best.m_nLength = k;
+    best.m_nFrom = p - 1;
+    SMatch earlier = BestRunCandidate(k);
+    for (std::int32_t i = 0; i < m_nShortCandidates; ++i) {
+        const SRunCandidate& candidate = m_t.m_shortCandidates[i];
+        if (candidate.m_nLength >= k) {
+            earlier.Offer(std::min(k + candidate.m_nTail, kMaxMatch), candidate.m_nEnd - static_cast<std::uint32_t>(k));
+        }
+    }
+    if (earlier.m_nLength > k) best = earlier;
+    return best;
+}
+
+// A position k bytes (3 to 15) before the end of a short run: the trees hold
+// the other short runs; of a long run the best position is the one k bytes
+// before its end, or, for the run the window cuts, its oldest one inside.
+SMatch CSaveEncoder::FindInShortRun(std::int32_t k)
+{
+    const std::uint32_t p = m_nPos;
+    if (p == m_nRunStart) {
+        const std::uint32_t nSerial = ++m_nShortRunCount;
+        SRun& run = m_t.m_shortRuns[(nSerial - 1) % kShortRunRing];
+        run.m_nStart = p;
+        run.m_nEnd = m_nRunEnd;
+        run.m_nPrevious = m_t.m_newestShortRun[m_nRunByte];
+        m_t.m_newestShortRun[m_nRunByte] = nSerial;
+    }
+    SMatch best = SearchTree<true>();
+    if (!m_bRunCandidatesFound) FindRunCandidates(false);
+    const SMatch earlier = BestRunCandidate(k);
+    best.Offer(earlier.m_nLength, earlier.m_nFrom);
+    const std::uint32_t nOldest = p > kMaxDistance ? p - kMaxDistance : 0;
+    if (m_nPartialEnd > nOldest) {
+        const std::uint32_t nInWindow = std::min(m_nPartialLength, m_nPartialEnd - nOldest);
+        best.Offer(static_cast<std::int32_t>(std::min<std::uint32_t>(nInWindow, k)), m_nPartialEnd - nInWindow);
+    }
+    return best;
+}
+
+const SRun* CSaveEncoder::ShortRunBySerial(std::uint32_t nSerial) const
+{
+    if (nSerial == 0 || m_nShortRunCount - (nSerial - 1) > kShortRunRing) return nullptr;
+    return &m_t.m_shortRuns[(nSerial - 1) % kShortRunRing];
+}
+
+// The earlier short runs of the same byte whose position k bytes before their
+// end lies in the window for every position of the current run, with their
+// tails, left out where a newer one is as long with as long a tail.
+void CSaveEncoder::FindShortRunCandidates()
+{
+    const std::uint32_t nEnd = m_nRunEnd;
+    const std::uint8_t* const pAfter = Text(nEnd);
+    const std::uint32_t nOldestEnd = nEnd > kMaxDistance ? nEnd - kMaxDistance : 0;
+    m_nShortCandidates = 0;
+    for (const SRun* pRun = ShortRunBySerial(m_t.m_newestShortRun[m_nRunByte]);
+         pRun != nullptr && pRun->m_nEnd >= nOldestEnd; pRun = ShortRunBySerial(pRun->m_nPrevious)) {
+        const auto nLength = static_cast<std::int32_t>(pRun->m_nEnd - pRun->m_nStart);
+        const std::int32_t nTail = MatchLength(Text(pRun->m_nEnd), pAfter, 0);
+        bool bDominated = false;
+        for (std::int32_t i = 0; i < m_nShortCandidates && !bDominated; ++i) {
+            bDominated = m_t.m_shortCandidates[i].m_nLength >= nLength && m_t.m_shortCandidates[i].m_nTail >= nTail;
+        }
+        if (!bDominated) m_t.m_shortCandidates[m_nShortCandidates++] = {pRun->m_nEnd, nLength, nTail};
+    }
+    m_bShortCandidatesFound = true;
 }
 
 // Moves one position on and finds its match. The slides of the text buffer
