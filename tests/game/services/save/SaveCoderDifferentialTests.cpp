@@ -147,6 +147,30 @@ Bytes MixedData(std::size_t nSize, std::uint32_t nSeed)
     return data;
 }
 
+// Runs of one byte, short and long (up to beyond the longest match), each
+// followed by one of a few tails, so that many runs end alike: the runs are
+// matched from where they end.
+Bytes RunsWithSharedTails(std::size_t nSize, std::uint32_t nSeed)
+{
+    std::mt19937 random(nSeed);
+    Bytes tails[4];
+    for (Bytes& tail : tails) {
+        tail.resize(1 + random() % 40);
+        for (auto& nByte : tail) nByte = static_cast<std::uint8_t>(1 + random() % 255);
+    }
+    const std::uint32_t nLengths[] = {3, 4, 7, 14, 15, 16, 17, 30, 100, 300, 496, 511, 512, 513, 700};
+    Bytes data;
+    while (data.size() < nSize) {
+        const std::uint8_t nByte = random() % 8 == 0 ? 0xFF : 0;
+        const std::uint32_t nLength = random() % 2 == 0 ? nLengths[random() % std::size(nLengths)] : 3 + random() % 60;
+        data.insert(data.end(), nLength, nByte);
+        const Bytes& tail = tails[random() % 4];
+        data.insert(data.end(), tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(1 + random() % tail.size()));
+    }
+    data.resize(nSize);
+    return data;
+}
+
 // A period of nPeriod random bytes repeated up to nSize bytes.
 Bytes Periodic(std::size_t nSize, std::size_t nPeriod, std::uint32_t nSeed)
 {
@@ -202,11 +226,12 @@ TEST(SaveCoderAgainstReference, EncodesLengthsAroundTheWindowSlides)
     const Bytes records = testsupport::RecordShapedBody(50'000);
     const Bytes periodic = Periodic(50'000, 300, 12);
     const Bytes mixed = MixedData(50'000, 13);
+    const Bytes runs = RunsWithSharedTails(50'000, 14);
     for (const std::size_t nBase : {7680u, 8192u, 8704u, 15872u, 16384u, 24064u, 40448u}) {
         for (const std::size_t nLength : {nBase - 513, nBase - 512, nBase - 511, nBase - 1, nBase, nBase + 1,
                                           nBase + 511, nBase + 512}) {
             SCOPED_TRACE(nLength);
-            for (const Bytes* pSource : {&records, &periodic, &mixed})
+            for (const Bytes* pSource : {&records, &periodic, &mixed, &runs})
                 ExpectSameCoding(Bytes(pSource->begin(), pSource->begin() + static_cast<std::ptrdiff_t>(nLength)));
         }
     }
@@ -220,6 +245,17 @@ TEST(SaveCoderAgainstReference, EncodesRandomMixedData)
         const std::uint32_t nSeed = random();
         SCOPED_TRACE("size " + std::to_string(nSize) + ", seed " + std::to_string(nSeed));
         ExpectSameCoding(MixedData(nSize, nSeed));
+    }
+}
+
+TEST(SaveCoderAgainstReference, EncodesRunsThatEndAlike)
+{
+    std::mt19937 random(77);
+    for (int nRound = 0; nRound < 40; ++nRound) {
+        const std::size_t nSize = 1 + random() % 60'000;
+        const std::uint32_t nSeed = random();
+        SCOPED_TRACE("size " + std::to_string(nSize) + ", seed " + std::to_string(nSeed));
+        ExpectSameCoding(RunsWithSharedTails(nSize, nSeed));
     }
 }
 
@@ -258,7 +294,7 @@ TEST(SaveCoderAgainstReference, DecodesOverlappingMatchesAtEveryShortDistance)
 TEST(SaveCoderAgainstReference, DecodesDamagedBlocksTheSameWay)
 {
     const Bytes sources[] = {MixedData(20'000, 21), testsupport::RecordShapedBody(30'000), Bytes(5'000, 0),
-                             Periodic(12'000, 9, 22)};
+                             Periodic(12'000, 9, 22), RunsWithSharedTails(20'000, 24)};
     std::mt19937 random(23);
     for (const Bytes& source : sources) {
         const SResult good = RunCompress(savecoderref::ReferenceCompress, source);
