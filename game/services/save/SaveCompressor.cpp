@@ -266,7 +266,8 @@ private:
     }
     void BuildSeam();
 
-    void Find();
+    void Find(bool bWanted);
+    void RecordLongRun();
     void FollowRun();
     template <bool kInsert> SMatch SearchTree();
     SMatch FindInLongRun();
@@ -275,11 +276,11 @@ private:
     void FindShortRunCandidates();
     SMatch BestRunCandidate(std::int32_t k) const;
     SMatch FindInLongRunTail(std::int32_t k);
-    SMatch FindInShortRun(std::int32_t k);
+    SMatch FindInShortRun(std::int32_t k, bool bWanted);
     const SRun* ShortRunBySerial(std::uint32_t nSerial) const;
     const SRun* NewestRun(std::uint8_t nByte) const;
     const SRun* RunBySerial(std::uint32_t nSerial) const;
-    void Advance();
+    void Advance(bool bWanted);
 
     SEncoderTables& m_t;
     const std::uint8_t* m_pInput;
@@ -362,8 +363,11 @@ void CSaveEncoder::FollowRun()
     }
 }
 
-// Finds the match of the current position and records the position.
-void CSaveEncoder::Find()
+// Records the current position and, when bWanted, finds its match. The
+// coder does not want the matches of the positions inside a match it has
+// coded (but the last); those only take their place in the trees and the run
+// records.
+void CSaveEncoder::Find(bool bWanted)
 {
     FollowRun();
     const std::uint32_t p = m_nPos;
@@ -371,11 +375,16 @@ void CSaveEncoder::Find()
     const std::int32_t nRun = m_bRunEndKnown ? static_cast<std::int32_t>(m_nRunEnd - p) : kMaxMatch + 1;
     SMatch best;
     if (nRun >= kLongRun) {
+        if (!bWanted) {
+            if (p == m_nRunStart) RecordLongRun();
+            return;
+        }
         best = FindInLongRun();
     } else if (nRun >= kMinMatch && m_nRunSerial != 0) {
+        if (!bWanted) return;
         best = FindInLongRunTail(nRun);
     } else if (nRun >= kMinMatch) {
-        best = FindInShortRun(nRun);
+        best = FindInShortRun(nRun, bWanted);
     } else {
         best = SearchTree<true>();
     }
@@ -473,13 +482,7 @@ SMatch CSaveEncoder::FindInLongRun()
     const std::uint32_t p = m_nPos;
     if (p == m_nRunStart) {
         const SMatch best = FindAtLongRunStart();
-        const std::uint32_t nSerial = ++m_nRunCount;
-        SRun& run = m_t.m_runs[(nSerial - 1) % kRunRing];
-        run.m_nStart = p;
-        run.m_nEnd = m_bRunEndKnown ? m_nRunEnd : 0;
-        run.m_nPrevious = m_t.m_newestRun[m_nRunByte];
-        m_t.m_newestRun[m_nRunByte] = nSerial;
-        m_nRunSerial = nSerial;
+        RecordLongRun();
         return best;
     }
     SMatch best;
@@ -494,6 +497,19 @@ SMatch CSaveEncoder::FindInLongRun()
     const SMatch earlier = BestRunCandidate(k);
     if (earlier.m_nLength > k) best = earlier;
     return best;
+}
+
+// Records the run starting at the current position as the newest long run of
+// its byte.
+void CSaveEncoder::RecordLongRun()
+{
+    const std::uint32_t nSerial = ++m_nRunCount;
+    SRun& run = m_t.m_runs[(nSerial - 1) % kRunRing];
+    run.m_nStart = m_nPos;
+    run.m_nEnd = m_bRunEndKnown ? m_nRunEnd : 0;
+    run.m_nPrevious = m_t.m_newestRun[m_nRunByte];
+    m_t.m_newestRun[m_nRunByte] = nSerial;
+    m_nRunSerial = nSerial;
 }
 
 // The first position of a long run of k bytes (k > 512 when its end lies
@@ -633,7 +649,7 @@ SMatch CSaveEncoder::FindInLongRunTail(std::int32_t k)
 // A position k bytes (3 to 15) before the end of a short run: the trees hold
 // the other short runs; of a long run the best position is the one k bytes
 // before its end, or, for the run the window cuts, its oldest one inside.
-SMatch CSaveEncoder::FindInShortRun(std::int32_t k)
+SMatch CSaveEncoder::FindInShortRun(std::int32_t k, bool bWanted)
 {
     const std::uint32_t p = m_nPos;
     if (p == m_nRunStart) {
@@ -645,6 +661,7 @@ SMatch CSaveEncoder::FindInShortRun(std::int32_t k)
         m_t.m_newestShortRun[m_nRunByte] = nSerial;
     }
     SMatch best = SearchTree<true>();
+    if (!bWanted) return best;
     if (!m_bRunCandidatesFound) FindRunCandidates(false);
     const SMatch earlier = BestRunCandidate(k);
     best.Offer(earlier.m_nLength, earlier.m_nFrom);
@@ -686,27 +703,27 @@ void CSaveEncoder::FindShortRunCandidates()
 
 // Moves one position on and finds its match. The slides of the text buffer
 // are told to the progress sink as they come.
-void CSaveEncoder::Advance()
+void CSaveEncoder::Advance(bool bWanted)
 {
     if (++m_nPos == m_nNextSlide) {
         m_nNextSlide += kWindowSize;
         if (m_pProgress != nullptr) m_pProgress->OnCompressProgress(m_nProgressCode);
     }
-    Find();
+    Find(bWanted);
 }
 
 void CSaveEncoder::Run()
 {
     BuildSeam();
     m_nPos = 0;
-    Find();
+    Find(true);
     auto nRemaining = static_cast<std::int32_t>(m_nLength); // input bytes from the current position on
     const auto clampMatch = [&] { m_nMatchLen = std::min(m_nMatchLen, nRemaining); };
     while (nRemaining > 0) {
         const std::int32_t nLastLen = m_nMatchLen;
         const std::uint32_t nLastDistance = m_nMatchDistance;
         --nRemaining;
-        Advance();
+        Advance(true);
         clampMatch();
         if (m_nMatchLen > nLastLen || nLastLen < kMinMatch) {
             m_writer.PutCode(m_rank[m_pInput[m_nPos - 1]]);
@@ -716,7 +733,7 @@ void CSaveEncoder::Run()
             m_writer.PutCode(kMatchBase + nLastDistance);
             m_writer.PutCode(static_cast<std::uint32_t>(nLastLen - kMinMatch));
             nRemaining -= nLastLen - 1;
-            for (std::int32_t i = 1; i < nLastLen; ++i) Advance();
+            for (std::int32_t i = 1; i < nLastLen; ++i) Advance(i == nLastLen - 1);
             clampMatch();
         }
     }
