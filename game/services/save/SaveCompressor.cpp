@@ -45,7 +45,7 @@ constexpr std::uint32_t kRunRing = 1024;
 // Short runs (3 to 15 bytes) remembered, likewise.
 constexpr std::uint32_t kShortRunRing = 4096;
 
-// The search trees are keyed by a hash of the first three bytes.
+// The search trees are keyed by a hash of the first four bytes.
 constexpr int kHashBits = 15;
 
 // A run of one byte value in the text: from its first byte to the first
@@ -77,6 +77,12 @@ struct SEncoderTables {
     // The subtrees of the position p (indexed by p modulo the window):
     // [0] the positions ordered before it, [1] those after it.
     std::uint32_t m_children[kWindowSize][2];
+    // The trees are keyed by four bytes; the positions that share just
+    // three with the current one are found through chains by a hash of three
+    // bytes: the newest position of each hash and, for every position, the
+    // one before it with the same hash.
+    std::uint32_t m_head3[std::size_t{1} << kHashBits];
+    std::uint32_t m_previous3[kWindowSize];
     std::uint8_t m_seam[kSeamBefore + kSeamAfter];
 
     // Long runs by serial number modulo the ring, and the newest of each
@@ -270,6 +276,7 @@ private:
     void RecordLongRun();
     void FollowRun();
     template <bool kInsert> SMatch SearchTree();
+    template <bool kInsert> SMatch SearchPositions();
     SMatch FindInLongRun();
     SMatch FindAtLongRunStart();
     void FindRunCandidates(bool bKeepTails);
@@ -386,10 +393,41 @@ void CSaveEncoder::Find(bool bWanted)
     } else if (nRun >= kMinMatch) {
         best = FindInShortRun(nRun, bWanted);
     } else {
-        best = SearchTree<true>();
+        best = SearchPositions<true>();
     }
     m_nMatchLen = best.m_nLength;
     m_nMatchDistance = p - best.m_nFrom;
+}
+
+// The best match among the positions kept in the trees (all but those of
+// long runs), and with kInsert the current position joins them. Any that
+// shares four bytes with the current one is in its tree; when none does,
+// the nearest that shares three is found in the chain of its hash.
+template <bool kInsert> SMatch CSaveEncoder::SearchPositions()
+{
+    SMatch best = SearchTree<kInsert>();
+    const std::uint32_t p = m_nPos;
+    const std::uint8_t* const pCur = Text(p);
+    const std::uint32_t nKey = host::LoadU32Le(pCur) & 0xFFFFFFu;
+    const std::uint32_t nHash = (nKey * 0x9E3779B1u) >> (32 - kHashBits);
+    const std::uint32_t nSelf = p + kWindowSize;
+    if (best.m_nLength < 4) {
+        best = SMatch{};
+        for (std::uint32_t nNode = m_t.m_head3[nHash]; nSelf - nNode <= kMaxDistance;
+             nNode = m_t.m_previous3[nNode & (kWindowSize - 1)]) {
+            const std::uint32_t nFrom = nNode - kWindowSize;
+            if ((host::LoadU32Le(Text(nFrom)) & 0xFFFFFFu) == nKey) {
+                best.m_nLength = kMinMatch;
+                best.m_nFrom = nFrom;
+                break;
+            }
+        }
+    }
+    if constexpr (kInsert) {
+        m_t.m_previous3[p & (kWindowSize - 1)] = m_t.m_head3[nHash];
+        m_t.m_head3[nHash] = nSelf;
+    }
+    return best;
 }
 
 // Puts the current position at the root of its tree, splitting the old tree
@@ -403,8 +441,7 @@ template <bool kInsert> SMatch CSaveEncoder::SearchTree()
 {
     const std::uint32_t p = m_nPos;
     const std::uint8_t* const pCur = Text(p);
-    const std::uint32_t nKey = std::uint32_t{pCur[0]} << 16 | std::uint32_t{pCur[1]} << 8 | pCur[2];
-    const std::uint32_t nHash = (nKey * 0x9E3779B1u) >> (32 - kHashBits);
+    const std::uint32_t nHash = (host::LoadU32Le(pCur) * 0x9E3779B1u) >> (32 - kHashBits);
     const std::uint32_t nSelf = p + kWindowSize;
     std::uint32_t nNode = m_t.m_head[nHash];
     std::uint32_t* pBefore = nullptr; // where the next node ordered before hangs
@@ -543,7 +580,7 @@ SMatch CSaveEncoder::FindAtLongRunStart()
             std::min({pRun->m_nEnd - pRun->m_nStart, pRun->m_nEnd - nOldest, static_cast<std::uint32_t>(kMaxMatch)});
         best.Offer(static_cast<std::int32_t>(nInWindow), pRun->m_nEnd - nInWindow);
     }
-    const SMatch shortRun = SearchTree<false>();
+    const SMatch shortRun = SearchPositions<false>();
     best.Offer(shortRun.m_nLength, shortRun.m_nFrom);
     return best;
 }
@@ -660,7 +697,7 @@ SMatch CSaveEncoder::FindInShortRun(std::int32_t k, bool bWanted)
         run.m_nPrevious = m_t.m_newestShortRun[m_nRunByte];
         m_t.m_newestShortRun[m_nRunByte] = nSerial;
     }
-    SMatch best = SearchTree<true>();
+    SMatch best = SearchPositions<true>();
     if (!bWanted) return best;
     if (!m_bRunCandidatesFound) FindRunCandidates(false);
     const SMatch earlier = BestRunCandidate(k);
