@@ -836,16 +836,30 @@ private:
     int m_nBits = 0;
 };
 
-// Repeats the nCount bytes that start nDistance back at pTo. Eight bytes at a
-// time while the output has room for a whole last word; a source nearer than
-// eight bytes is first written out byte by byte until the pattern repeats
-// from a multiple of its period at least eight back.
+// Repeats the nCount bytes that start nDistance back at pTo. Whole chunks
+// while the output has room for a whole last chunk: sixteen bytes from a
+// source at least that far back, a fill for a run of one byte, eight bytes
+// otherwise, where a source nearer than eight bytes is first written out
+// byte by byte until the pattern repeats from a multiple of its period at
+// least eight back.
 void CopyMatch(std::uint8_t* pTo, std::uint32_t nDistance, std::uint32_t nCount, const std::uint8_t* pEnd)
 {
     const std::uint8_t* pFrom = pTo - nDistance;
     std::uint8_t* const pStop = pTo + nCount;
-    if (static_cast<std::size_t>(pEnd - pStop) < 8) {
+    if (static_cast<std::size_t>(pEnd - pStop) < 16) {
         for (std::uint32_t i = 0; i < nCount; ++i) pTo[i] = pFrom[i];
+        return;
+    }
+    if (nDistance == 1) {
+        std::memset(pTo, *pFrom, nCount);
+        return;
+    }
+    if (nDistance >= 16) {
+        do {
+            std::memcpy(pTo, pFrom, 16);
+            pTo += 16;
+            pFrom += 16;
+        } while (pTo < pStop);
         return;
     }
     if (nDistance < 8) {

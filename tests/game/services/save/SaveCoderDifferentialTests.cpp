@@ -264,22 +264,22 @@ TEST(SaveCoderAgainstReference, EncodesTheRecordShapedBody)
     ExpectSameCoding(testsupport::RecordShapedBody(1'300'000));
 }
 
-// Every match distance below and just above the chunk the decoder copies at
-// once, and lengths that end the output exactly, one short of the chunk and
-// far before its end.
+// Every match distance below and just above the chunks the decoder copies at
+// once, with matches that end the output exactly, within a chunk of its end
+// and far before it.
 TEST(SaveCoderAgainstReference, DecodesOverlappingMatchesAtEveryShortDistance)
 {
     std::mt19937 random(3);
-    for (std::uint32_t nDistance = 1; nDistance <= 17; ++nDistance) {
+    for (std::uint32_t nDistance = 1; nDistance <= 33; ++nDistance) {
         for (const std::uint32_t nCount : {3u, 7u, 8u, 9u, 15u, 16u, 17u, 100u, 512u}) {
-            for (const std::uint32_t nTail : {0u, 1u, 7u, 8u, 9u, 200u}) {
+            for (const std::uint32_t nTail : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 200u}) {
                 SCOPED_TRACE(std::to_string(nDistance) + " back, " + std::to_string(nCount) + " long, " +
                              std::to_string(nTail) + " after");
-                Bytes input = RandomBytes(nDistance, 256, random());
-                // Leading bytes that do not occur again keep the repeat one match.
+                Bytes input(64, 0xEE); // makes the short inputs compressible
+                const Bytes pattern = RandomBytes(nDistance, 256, random());
+                input.insert(input.end(), pattern.begin(), pattern.end());
                 for (std::uint32_t i = 0; i < nCount; ++i) input.push_back(input[input.size() - nDistance]);
                 for (std::uint32_t i = 0; i < nTail; ++i) input.push_back(static_cast<std::uint8_t>(random()));
-                input.insert(input.end(), 64, 0xEE); // makes the short inputs compressible
                 const SResult block = RunCompress(savecoderref::ReferenceCompress, input);
                 ASSERT_EQ(block.nResult, kSaveDataOk);
                 ExpectSameDecoding(block.data);
