@@ -37,8 +37,9 @@ constexpr std::uint32_t kSeamAfter = 2 * kMaxMatch + 8;
 // p + kReadSpan <= length, and in the seam otherwise.
 constexpr std::uint32_t kReadSpan = kMaxMatch + 8;
 
-// Runs of one byte at least this long are matched by their own finder
-// (CSaveEncoder::FindInLongRun); all other positions go to the search trees.
+// Runs of one byte at least this long are matched run by run
+// (CSaveEncoder::FindInLongRun and FindInLongRunTail); all other positions go
+// to the search trees.
 constexpr std::int32_t kLongRun = 16;
 // Long runs remembered; more than the window and the look-ahead can hold.
 constexpr std::uint32_t kRunRing = 1024;
@@ -53,7 +54,7 @@ constexpr int kHashBits = 15;
 struct SRun {
     std::uint32_t m_nStart;
     std::uint32_t m_nEnd;
-    std::uint32_t m_nPrevious; // serial + 1 of the previous long run of the same byte, 0 = none
+    std::uint32_t m_nPrevious; // serial + 1 of the previous run of the same byte and kind, 0 = none
 };
 
 // An earlier run that positions of the current long run can match: k bytes
@@ -67,7 +68,7 @@ struct SRunCandidate {
 
 // The compressor's tables, one block per call from the caller's heap.
 //
-// The search trees: for every hash of three bytes, a binary search tree of
+// The search trees: for every hash of four bytes, a binary search tree of
 // the window positions with that hash, ordered by the 512 bytes that start
 // at them, with the newest position at the root (every node is newer than
 // the nodes below it). Positions are input offsets plus the window size, so
@@ -251,7 +252,9 @@ struct SMatch {
 // the trees hold those), and such matches follow from where the runs end, so
 // long runs are matched run by run instead of position by position: in a
 // search tree every position of a long run would pass by the positions of
-// the runs before it, one by one.
+// the runs before it, one by one. The last positions of a long run stay out
+// of the trees too; they, and the positions of short runs, take their
+// matches with the long runs from where those end.
 class CSaveEncoder {
 public:
     CSaveEncoder(SEncoderTables& tables, const std::uint8_t* pInput, std::uint32_t nLength,
