@@ -217,6 +217,19 @@ TEST(SaveCoderAgainstReference, EncodesEdgeCasesToTheSameBlocks)
     }
 }
 
+// Short inputs around the point where the packed stream stops being shorter
+// than the input (result 1, no block): every length up to 300 bytes, from
+// two, four and sixteen byte values.
+TEST(SaveCoderAgainstReference, EncodesEveryShortLength)
+{
+    for (const std::uint32_t nAlphabet : {2u, 4u, 16u}) {
+        for (std::size_t nLength = 1; nLength <= 300; ++nLength) {
+            SCOPED_TRACE(std::to_string(nLength) + " bytes of " + std::to_string(nAlphabet) + " values");
+            ExpectSameCoding(RandomBytes(nLength, nAlphabet, static_cast<std::uint32_t>(nLength * 31 + nAlphabet)));
+        }
+    }
+}
+
 // The window slides first after 7,680 bytes and then every 8,192; at the end
 // of the input the match finder compares the stale bytes left behind it in
 // the text, so every length near a slide ends the data on a different
