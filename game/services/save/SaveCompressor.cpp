@@ -47,7 +47,7 @@ constexpr std::uint32_t kRunRing = 1024;
 constexpr std::uint32_t kShortRunRing = 4096;
 
 // The search trees are keyed by a hash of the first four bytes.
-constexpr int kHashBits = 15;
+constexpr int kHashBits = 14;
 
 // A run of one byte value in the text: from its first byte to the first
 // byte after it (0 while that is still unknown).
