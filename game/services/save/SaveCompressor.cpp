@@ -279,7 +279,7 @@ private:
     void RecordLongRun();
     void FollowRun();
     template <bool kInsert> SMatch SearchTree();
-    template <bool kInsert> SMatch SearchPositions();
+    template <bool kInsert> SMatch SearchPositions(bool bWanted);
     SMatch FindInLongRun();
     SMatch FindAtLongRunStart();
     void FindRunCandidates(bool bKeepTails);
@@ -396,7 +396,7 @@ void CSaveEncoder::Find(bool bWanted)
     } else if (nRun >= kMinMatch) {
         best = FindInShortRun(nRun, bWanted);
     } else {
-        best = SearchPositions<true>();
+        best = SearchPositions<true>(bWanted);
     }
     m_nMatchLen = best.m_nLength;
     m_nMatchDistance = p - best.m_nFrom;
@@ -404,9 +404,10 @@ void CSaveEncoder::Find(bool bWanted)
 
 // The best match among the positions kept in the trees (all but those of
 // long runs), and with kInsert the current position joins them. Any that
-// shares four bytes with the current one is in its tree; when none does,
-// the nearest that shares three is found in the chain of its hash.
-template <bool kInsert> SMatch CSaveEncoder::SearchPositions()
+// shares four bytes with the current one is in its tree; when none does and
+// the match is wanted, the nearest that shares three is found in the chain
+// of its hash.
+template <bool kInsert> SMatch CSaveEncoder::SearchPositions(bool bWanted)
 {
     SMatch best = SearchTree<kInsert>();
     const std::uint32_t p = m_nPos;
@@ -414,7 +415,7 @@ template <bool kInsert> SMatch CSaveEncoder::SearchPositions()
     const std::uint32_t nKey = host::LoadU32Le(pCur) & 0xFFFFFFu;
     const std::uint32_t nHash = (nKey * 0x9E3779B1u) >> (32 - kHashBits);
     const std::uint32_t nSelf = p + kWindowSize;
-    if (best.m_nLength < 4) {
+    if (bWanted && best.m_nLength < 4) {
         best = SMatch{};
         for (std::uint32_t nNode = m_t.m_head3[nHash]; nSelf - nNode <= kMaxDistance;
              nNode = m_t.m_previous3[nNode & (kWindowSize - 1)]) {
@@ -583,7 +584,7 @@ SMatch CSaveEncoder::FindAtLongRunStart()
             std::min({pRun->m_nEnd - pRun->m_nStart, pRun->m_nEnd - nOldest, static_cast<std::uint32_t>(kMaxMatch)});
         best.Offer(static_cast<std::int32_t>(nInWindow), pRun->m_nEnd - nInWindow);
     }
-    const SMatch shortRun = SearchPositions<false>();
+    const SMatch shortRun = SearchPositions<false>(true);
     best.Offer(shortRun.m_nLength, shortRun.m_nFrom);
     return best;
 }
@@ -700,7 +701,7 @@ SMatch CSaveEncoder::FindInShortRun(std::int32_t k, bool bWanted)
         run.m_nPrevious = m_t.m_newestShortRun[m_nRunByte];
         m_t.m_newestShortRun[m_nRunByte] = nSerial;
     }
-    SMatch best = SearchPositions<true>();
+    SMatch best = SearchPositions<true>(bWanted);
     if (!bWanted) return best;
     if (!m_bRunCandidatesFound) FindRunCandidates(false);
     const SMatch earlier = BestRunCandidate(k);
