@@ -21,25 +21,14 @@
 // benchmark instead of ending the program. A run that ended without its exit
 // actions (an abort, a kill) leaves its folder; the next run removes it.
 
-#include "bench/BenchEngine.h"
+#include "bench/BenchDemoWorld.h"
 #include "bench/BenchFiles.h"
-#include "engine/platform/memory/MallocMemoryAllocator.h"
-#include "game/app/startup/GameStart.h"
-#include "game/data/archive/GRVArchive.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RelationIterators.h"
 #include "game/data/world/WorldFiles.h"
-#include "tools/demodata/DemoFiles.h"
-#include "tools/demodata/DemoWorld.h"
 
 #include <benchmark/benchmark.h>
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -47,94 +36,11 @@
 
 namespace {
 
-constexpr std::string_view kFolderPrefix = "gorv_bench_demo_";
+using benchsupport::CDemoWorldBench;
 
-// Removes the folders that runs which ended without their exit actions (an
-// abort, a kill) left in the temporary folder: those named after a process
-// that no longer exists.
-void RemoveFoldersOfEndedRuns(const std::filesystem::path& temp)
+CDemoWorldBench* BenchOrSkip(benchmark::State& state)
 {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(temp, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(kFolderPrefix, 0) != 0) continue;
-        const std::string digits = name.substr(kFolderPrefix.size());
-        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-        const auto pid = static_cast<::pid_t>(std::stol(digits));
-        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
-        std::error_code removeError;
-        std::filesystem::remove_all(entry.path(), removeError);
-    }
-}
-
-struct SDemoBench {
-    SDemoBench()
-    {
-        const std::filesystem::path temp = std::filesystem::temp_directory_path();
-        RemoveFoldersOfEndedRuns(temp);
-        folder = temp / (std::string(kFolderPrefix) + std::to_string(::getpid()));
-        std::error_code error;
-        std::filesystem::create_directories(folder / "Documents", error);
-        if (error) {
-            failure = "the temporary folder cannot be made: " + error.message();
-            return;
-        }
-        ::setenv("HOME", folder.c_str(), 1);
-        ::setenv("XDG_DOCUMENTS_DIR", (folder / "Documents").c_str(), 1);
-        benchsupport::StartBenchEngine();
-        failure = SetUp();
-        if (!failure.empty()) std::filesystem::remove_all(folder, error);
-    }
-    ~SDemoBench()
-    {
-        DestroyWorldData();
-        TerminateGameListPools();
-        SetProgramDataFolder("");
-        std::error_code error;
-        std::filesystem::remove_all(folder, error);
-    }
-
-    // The world, the demo set in the folder and slot 0; what failed, or
-    // empty.
-    std::string SetUp()
-    {
-        if (!allocator.Init(std::size_t{256} << 20, 4) || !InitializeGameListPools(&allocator) ||
-            !CreateWorldData())
-            return "the world root cannot be built";
-        CGorvData& root = *GetGorvData();
-        std::string failed;
-        if (!demodata::BuildDemoWorld(root) ||
-            demodata::WriteDemoDataSet(folder.string(), root, &failed) != demodata::kWriteOk)
-            return "the demo set is not written: " + failed;
-        SetProgramDataFolder(folder.string());
-        // Slot 0: the scenario with its army units.
-        if (!root.LoadScenario(0) || !demodata::AddDemoArmyUnits(root) || !Save())
-            return "slot 0 is not saved";
-        savePath = GetSavePath(0);
-        return {};
-    }
-
-    static bool Save()
-    {
-        CGorvData& root = *GetGorvData();
-        CGRVArchive* const pArchive = root.SaveWorld(0, nullptr, "bench", nullptr);
-        return pArchive && root.FinishSave(pArchive) == kArchiveOk;
-    }
-
-    std::filesystem::path folder;
-    vexa::CMallocMemoryAllocator allocator;
-    std::string savePath;
-    std::string failure;
-};
-
-// The set-up, made by the first benchmark that asks; null, with the
-// benchmark failed, when it could not be made.
-SDemoBench* BenchOrSkip(benchmark::State& state)
-{
-    static SDemoBench s_bench;
-    if (s_bench.failure.empty()) return &s_bench;
-    state.SkipWithError(s_bench.failure.c_str());
-    return nullptr;
+    return benchsupport::DemoWorldBenchOrSkip(state);
 }
 
 // Every area-hex walk begun while it lives tests the whole pool.
@@ -207,7 +113,7 @@ BENCHMARK(BM_LoadScenarioFloorFread)->Unit(benchmark::kMillisecond);
 
 void BM_SaveWorld(benchmark::State& state)
 {
-    SDemoBench* const pBench = BenchOrSkip(state);
+    CDemoWorldBench* const pBench = BenchOrSkip(state);
     if (!pBench) return;
     CGorvData& root = *GetGorvData();
     if (!root.LoadSave(0, nullptr)) {
@@ -215,22 +121,22 @@ void BM_SaveWorld(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        if (!SDemoBench::Save()) {
+        if (!CDemoWorldBench::Save()) {
             state.SkipWithError("the save failed");
             return;
         }
     }
-    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(pBench->savePath));
+    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(pBench->GetSavePath()));
 }
 BENCHMARK(BM_SaveWorld)->Unit(benchmark::kMillisecond);
 
 // The save pushes its file to the disk, and so does the floor.
 void BM_SaveFloorFwrite(benchmark::State& state)
 {
-    SDemoBench* const pBench = BenchOrSkip(state);
+    CDemoWorldBench* const pBench = BenchOrSkip(state);
     if (!pBench) return;
-    const std::vector<std::uint8_t> image = benchsupport::ReadWholeFile(pBench->savePath);
-    const std::string path = (pBench->folder / "floor.bin").string();
+    const std::vector<std::uint8_t> image = benchsupport::ReadWholeFile(pBench->GetSavePath());
+    const std::string path = (pBench->GetFolder() / "floor.bin").string();
     for (auto _ : state) {
         benchsupport::WriteFileSynced(path, image);
     }
@@ -267,9 +173,9 @@ BENCHMARK(BM_LoadSave_PoolWalk)->Unit(benchmark::kMillisecond);
 // once the set-up has set the data folder and written slot 0.
 void BM_LoadSaveFloorFread(benchmark::State& state)
 {
-    SDemoBench* const pBench = BenchOrSkip(state);
+    CDemoWorldBench* const pBench = BenchOrSkip(state);
     if (!pBench) return;
-    FreadFloor(state, {GetFixedDataPath(), pBench->savePath});
+    FreadFloor(state, {GetFixedDataPath(), pBench->GetSavePath()});
 }
 BENCHMARK(BM_LoadSaveFloorFread)->Unit(benchmark::kMillisecond);
 

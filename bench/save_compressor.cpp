@@ -1,19 +1,30 @@
-// Speed of the save-data compressor on a body of the size of a real save
-// (about 1.3 MB of fixed-size records), both directions, against a plain copy
-// of the same bytes for scale.
+// Speed of the save-data compressor, both directions, on two bodies: the body
+// a save of the demo world hands to it (about 1.28 MB) and 1.3 MB of
+// record-shaped data. Side by side in one run: the game's coder, the second
+// implementation the tests hold it to (a trie match finder and a
+// bit-at-a-time decoder), zlib
+// (compress2 at levels 1 and 6, uncompress) and libdeflate (levels 1 and 6,
+// raw deflate), and a plain copy for scale. MB/s counts input bytes for
+// encoding and output bytes for decoding; "ratio" is packed / plain.
 
+#include "bench/BenchDemoWorld.h"
 #include "game/services/save/SaveCompressor.h"
+#include "tests/game/services/save/ReferenceSaveCoder.h"
+#include "tests/support/RecordShapedBody.h"
 
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
+#include <zlib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
-#include <string_view>
 #include <vector>
 
 namespace {
+
+using Bytes = std::vector<std::uint8_t>;
 
 class CMallocHeap : public IBlockHeap {
 public:
@@ -21,62 +32,63 @@ public:
     void Free(void* pBlock) override { std::free(pBlock); }
 };
 
-void PutLe(std::vector<std::uint8_t>& data, std::uint32_t nValue, int nBytes)
-{
-    for (int i = 0; i < nBytes; ++i) data.push_back(static_cast<std::uint8_t>(nValue >> (8 * i)));
-}
+enum class EBody { DemoSave, Records };
 
-// Records shaped like the world's: ids, small counters, fixed-width names,
-// dates, flags and zero padding, with some noise.
-std::vector<std::uint8_t> RecordLikeBody(std::size_t nSize)
+const Bytes& Body(EBody eBody)
 {
-    static const char* const kNames[] = {"Arden", "Belvar", "Corwin", "Dunmore", "Elsgrave", "Fenwick"};
-    std::mt19937 random(1234);
-    std::vector<std::uint8_t> data;
-    data.reserve(nSize + 64);
-    for (std::uint32_t nId = 0; data.size() < nSize; ++nId) {
-        PutLe(data, nId, 2);
-        const std::string_view name = kNames[random() % 6];
-        data.insert(data.end(), name.begin(), name.end());
-        data.insert(data.end(), 13 - name.size(), 0); // fixed-width, zero-padded
-        PutLe(data, random() % 101, 1);
-        PutLe(data, random() % 101, 1);
-        PutLe(data, random() % 4, 1);
-        PutLe(data, random() % 5000, 4);
-        PutLe(data, 200 + nId / 360, 2);
-        PutLe(data, 1 + nId % 12, 1);
-        PutLe(data, 1 + nId % 30, 1);
-        PutLe(data, 0, 1);
-        PutLe(data, 0, 6);
-        PutLe(data, nId % 7 == 0 ? 48400 : random() % 48400, 2);
+    if (eBody == EBody::DemoSave) {
+        static const Bytes s_demo = [] {
+            const std::string& failure = benchsupport::DemoWorldBench().GetFailure();
+            if (!failure.empty()) {
+                std::fprintf(stderr, "demo world: %s\n", failure.c_str());
+                std::abort();
+            }
+            return benchsupport::CDemoWorldBench::PlainSaveBody();
+        }();
+        return s_demo;
     }
-    data.resize(nSize);
-    return data;
+    static const Bytes s_records = testsupport::RecordShapedBody(1'300'000);
+    return s_records;
 }
 
-constexpr std::size_t kBodySize = 1'300'000;
-
-void BM_CompressSaveData(benchmark::State& state)
+void SetThroughput(benchmark::State& state, std::size_t nBytes)
 {
-    const std::vector<std::uint8_t> body = RecordLikeBody(kBodySize);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * nBytes));
+}
+
+void SetRatio(benchmark::State& state, std::size_t nPacked, std::size_t nPlain)
+{
+    state.counters["ratio"] = static_cast<double>(nPacked) / static_cast<double>(nPlain);
+}
+
+// The game's coder and the second implementation share one signature.
+using CompressFunction = int (*)(const std::uint8_t*, std::int32_t, std::uint8_t**, std::uint32_t*,
+                                 ICompressProgress*, std::uint32_t, IBlockHeap*);
+using DecompressFunction = int (*)(const std::uint8_t*, std::uint32_t, std::uint8_t**, std::uint32_t*,
+                                   const void*, std::int32_t, IBlockHeap*);
+
+void EncodeSaveCoder(benchmark::State& state, EBody eBody, CompressFunction compress)
+{
+    const Bytes& body = Body(eBody);
     CMallocHeap heap;
+    std::uint32_t nBlockLength = 0;
     for (auto _ : state) {
         std::uint8_t* pBlock = nullptr;
-        std::uint32_t nBlockLength = 0;
-        const int nResult = CompressSaveData(body.data(), static_cast<std::int32_t>(body.size()), &pBlock,
-                                             &nBlockLength, nullptr, 0, &heap);
-        if (nResult != kSaveDataOk) state.SkipWithError("compression failed");
+        if (compress(body.data(), static_cast<std::int32_t>(body.size()), &pBlock, &nBlockLength, nullptr, 0,
+                     &heap) != kSaveDataOk) {
+            state.SkipWithError("compression failed");
+            return;
+        }
         benchmark::DoNotOptimize(pBlock);
-        state.counters["ratio"] = static_cast<double>(nBlockLength) / static_cast<double>(body.size());
-        ReleaseCompressorOutput(pBlock, &heap);
+        heap.Free(pBlock);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
+    SetRatio(state, nBlockLength, body.size());
+    SetThroughput(state, body.size());
 }
-BENCHMARK(BM_CompressSaveData)->Unit(benchmark::kMillisecond);
 
-void BM_DecompressSaveData(benchmark::State& state)
+void DecodeSaveCoder(benchmark::State& state, EBody eBody, DecompressFunction decompress)
 {
-    const std::vector<std::uint8_t> body = RecordLikeBody(kBodySize);
+    const Bytes& body = Body(eBody);
     CMallocHeap heap;
     std::uint8_t* pBlock = nullptr;
     std::uint32_t nBlockLength = 0;
@@ -88,22 +100,100 @@ void BM_DecompressSaveData(benchmark::State& state)
     for (auto _ : state) {
         std::uint8_t* pData = nullptr;
         std::uint32_t nDataLength = 0;
-        if (DecompressSaveData(pBlock, nBlockLength, &pData, &nDataLength, nullptr, 0, &heap) !=
-            kSaveDataOk) {
+        if (decompress(pBlock, nBlockLength, &pData, &nDataLength, nullptr, 0, &heap) != kSaveDataOk) {
             state.SkipWithError("decompression failed");
+            break;
         }
         benchmark::DoNotOptimize(pData);
-        ReleaseCompressorOutput(pData, &heap);
+        heap.Free(pData);
     }
-    ReleaseCompressorOutput(pBlock, &heap);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
+    heap.Free(pBlock);
+    SetThroughput(state, body.size());
 }
-BENCHMARK(BM_DecompressSaveData)->Unit(benchmark::kMillisecond);
+
+void EncodeZlib(benchmark::State& state, EBody eBody, int nLevel)
+{
+    const Bytes& body = Body(eBody);
+    Bytes packed(compressBound(static_cast<uLong>(body.size())));
+    uLongf nPacked = 0;
+    for (auto _ : state) {
+        nPacked = static_cast<uLongf>(packed.size());
+        if (compress2(packed.data(), &nPacked, body.data(), static_cast<uLong>(body.size()), nLevel) != Z_OK) {
+            state.SkipWithError("compress2 failed");
+            return;
+        }
+        benchmark::DoNotOptimize(packed.data());
+    }
+    SetRatio(state, nPacked, body.size());
+    SetThroughput(state, body.size());
+}
+
+void DecodeZlib(benchmark::State& state, EBody eBody)
+{
+    const Bytes& body = Body(eBody);
+    Bytes packed(compressBound(static_cast<uLong>(body.size())));
+    uLongf nPacked = static_cast<uLongf>(packed.size());
+    if (compress2(packed.data(), &nPacked, body.data(), static_cast<uLong>(body.size()), 6) != Z_OK) {
+        state.SkipWithError("compress2 failed");
+        return;
+    }
+    Bytes plain(body.size());
+    for (auto _ : state) {
+        uLongf nPlain = static_cast<uLongf>(plain.size());
+        if (uncompress(plain.data(), &nPlain, packed.data(), nPacked) != Z_OK) {
+            state.SkipWithError("uncompress failed");
+            return;
+        }
+        benchmark::DoNotOptimize(plain.data());
+    }
+    SetThroughput(state, body.size());
+}
+
+void EncodeLibdeflate(benchmark::State& state, EBody eBody, int nLevel)
+{
+    const Bytes& body = Body(eBody);
+    libdeflate_compressor* const pCompressor = libdeflate_alloc_compressor(nLevel);
+    Bytes packed(libdeflate_deflate_compress_bound(pCompressor, body.size()));
+    std::size_t nPacked = 0;
+    for (auto _ : state) {
+        nPacked = libdeflate_deflate_compress(pCompressor, body.data(), body.size(), packed.data(), packed.size());
+        if (nPacked == 0) {
+            state.SkipWithError("libdeflate compression failed");
+            break;
+        }
+        benchmark::DoNotOptimize(packed.data());
+    }
+    libdeflate_free_compressor(pCompressor);
+    SetRatio(state, nPacked, body.size());
+    SetThroughput(state, body.size());
+}
+
+void DecodeLibdeflate(benchmark::State& state, EBody eBody)
+{
+    const Bytes& body = Body(eBody);
+    libdeflate_compressor* const pCompressor = libdeflate_alloc_compressor(6);
+    Bytes packed(libdeflate_deflate_compress_bound(pCompressor, body.size()));
+    const std::size_t nPacked =
+        libdeflate_deflate_compress(pCompressor, body.data(), body.size(), packed.data(), packed.size());
+    libdeflate_free_compressor(pCompressor);
+    libdeflate_decompressor* const pDecompressor = libdeflate_alloc_decompressor();
+    Bytes plain(body.size());
+    for (auto _ : state) {
+        if (libdeflate_deflate_decompress(pDecompressor, packed.data(), nPacked, plain.data(), plain.size(),
+                                          nullptr) != LIBDEFLATE_SUCCESS) {
+            state.SkipWithError("libdeflate decompression failed");
+            break;
+        }
+        benchmark::DoNotOptimize(plain.data());
+    }
+    libdeflate_free_decompressor(pDecompressor);
+    SetThroughput(state, body.size());
+}
 
 // A plain copy of the body into a fresh block, for scale.
-void BM_CopyBody(benchmark::State& state)
+void CopyBody(benchmark::State& state, EBody eBody)
 {
-    const std::vector<std::uint8_t> body = RecordLikeBody(kBodySize);
+    const Bytes& body = Body(eBody);
     CMallocHeap heap;
     for (auto _ : state) {
         void* const pCopy = heap.Allocate(body.size());
@@ -111,8 +201,27 @@ void BM_CopyBody(benchmark::State& state)
         benchmark::DoNotOptimize(pCopy);
         heap.Free(pCopy);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
+    SetThroughput(state, body.size());
 }
-BENCHMARK(BM_CopyBody)->Unit(benchmark::kMillisecond);
+
+#define SAVE_CODER_BENCHMARKS(body)                                                                            \
+    BENCHMARK_CAPTURE(EncodeSaveCoder, body##_save_coder, EBody::body, CompressSaveData)                       \
+        ->Unit(benchmark::kMillisecond);                                                                       \
+    BENCHMARK_CAPTURE(EncodeSaveCoder, body##_trie_reference, EBody::body, savecoderref::ReferenceCompress)    \
+        ->Unit(benchmark::kMillisecond);                                                                       \
+    BENCHMARK_CAPTURE(EncodeZlib, body##_level1, EBody::body, 1)->Unit(benchmark::kMillisecond);               \
+    BENCHMARK_CAPTURE(EncodeZlib, body##_level6, EBody::body, 6)->Unit(benchmark::kMillisecond);               \
+    BENCHMARK_CAPTURE(EncodeLibdeflate, body##_level1, EBody::body, 1)->Unit(benchmark::kMillisecond);         \
+    BENCHMARK_CAPTURE(EncodeLibdeflate, body##_level6, EBody::body, 6)->Unit(benchmark::kMillisecond);         \
+    BENCHMARK_CAPTURE(DecodeSaveCoder, body##_save_coder, EBody::body, DecompressSaveData)                     \
+        ->Unit(benchmark::kMicrosecond);                                                                       \
+    BENCHMARK_CAPTURE(DecodeSaveCoder, body##_bitwise_reference, EBody::body, savecoderref::ReferenceDecompress) \
+        ->Unit(benchmark::kMicrosecond);                                                                       \
+    BENCHMARK_CAPTURE(DecodeZlib, body, EBody::body)->Unit(benchmark::kMicrosecond);                           \
+    BENCHMARK_CAPTURE(DecodeLibdeflate, body, EBody::body)->Unit(benchmark::kMicrosecond);                     \
+    BENCHMARK_CAPTURE(CopyBody, body, EBody::body)->Unit(benchmark::kMicrosecond)
+
+SAVE_CODER_BENCHMARKS(DemoSave);
+SAVE_CODER_BENCHMARKS(Records);
 
 } // namespace

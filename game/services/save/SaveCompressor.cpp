@@ -1,62 +1,112 @@
 #include "game/services/save/SaveCompressor.h"
 
+#include "host/ByteOrder.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
-#include <cassert>
 #include <cstring>
 #include <new>
 
 namespace {
 
-// Window geometry. Text positions (the trie's leaves) run from 8,192 to
-// 16,383; the text buffer holds two windows and the look-ahead behind them.
-constexpr std::int32_t kWindowSize = 8192;
+// The coder's window: a match starts at most 8,191 bytes back and is at most
+// 512 bytes long.
+constexpr std::uint32_t kWindowSize = 8192;
+constexpr std::uint32_t kMaxDistance = kWindowSize - 1;
 constexpr std::int32_t kMaxMatch = 512;
 constexpr std::int32_t kMinMatch = 3;
-constexpr std::int32_t kTextSize = 2 * kWindowSize + kMaxMatch;  // 16,896
-constexpr std::int32_t kFirstPosition = kWindowSize + kMaxMatch; // 8,704
-constexpr std::int32_t kSlidePosition = 2 * kWindowSize;         // 16,384
-
-// Trie node numbers: 1..8,191 inner nodes from the free list, 8,192..8,447 the
-// roots of the 256 byte values (as parents), 8,192..16,383 text positions (as
-// leaves). 0 means none. The heads of the child chains follow from 16,384.
-constexpr std::int32_t kNone = 0;
-constexpr std::int32_t kRootBase = kWindowSize;
-constexpr std::int32_t kNodeTableSize = kWindowSize + 256; // 8,448
-constexpr std::int32_t kLinkTableSize = 2 * kWindowSize;   // 16,384
-constexpr std::int32_t kHashBase = 2 * kWindowSize;        // 16,384
-// Next links of inner nodes and text positions, then from 16,384 the head of
-// the child chain of each (parent q, byte c) pair at q + 16 c.
-constexpr std::int32_t kNextTableSize = 3 * kWindowSize + (kWindowSize / 512 + 1) * 255 + 1;
-
-static_assert(kNextTableSize == 28912 && kRootBase + 255 + 16 * 255 + kHashBase < kNextTableSize);
-
 constexpr std::uint32_t kMatchBase = 256; // codes from 256 on are matches: 256 + distance
 
-// The compressor's tables, one block per call from the caller's heap.
-struct SEncoderTables {
-    std::uint8_t m_text[kTextSize];
-    std::int32_t m_level[kNodeTableSize];
-    std::int32_t m_childCount[kNodeTableSize];
-    std::int32_t m_position[kNodeTableSize];
-    std::int32_t m_parent[kLinkTableSize];
-    std::int32_t m_prev[kLinkTableSize];
-    std::int32_t m_next[kNextTableSize];
+// The coder works through its input in a text buffer of two windows and a
+// look-ahead of 512 bytes, which slides back by a window, and takes the next
+// 8,192 input bytes, each time the position reaches its end: first after
+// 7,680 bytes, then every 8,192. Past the end of the input the buffer still
+// holds what it held a window earlier, and the coder compares those bytes
+// like any other before it clamps a match to the input: byte i >= the length
+// reads as byte i - 8,192 of the input (0 when there is none). This coder
+// reads the input in place and keeps only that seam: the last kSeamBefore
+// input bytes and kSeamAfter bytes of what follows.
+constexpr std::uint32_t kFirstSlide = kWindowSize - kMaxMatch; // 7,680
+constexpr std::uint32_t kSeamBefore = 1024;
+constexpr std::uint32_t kSeamAfter = 2 * kMaxMatch + 8;
+// Any read of up to kReadSpan bytes from position p stays in the input when
+// p + kReadSpan <= length, and in the seam otherwise.
+constexpr std::uint32_t kReadSpan = kMaxMatch + 8;
+
+// Runs of one byte at least this long are matched run by run
+// (CSaveEncoder::FindInLongRun and FindInLongRunTail); all other positions go
+// to the search trees.
+constexpr std::int32_t kLongRun = 16;
+// Long runs remembered; more than the window and the look-ahead can hold.
+constexpr std::uint32_t kRunRing = 1024;
+// Short runs (3 to 15 bytes) remembered, likewise.
+constexpr std::uint32_t kShortRunRing = 4096;
+
+// The search trees are keyed by a hash of the first four bytes.
+constexpr int kHashBits = 14;
+
+// A run of one byte value in the text: from its first byte to the first
+// byte after it (0 while that is still unknown).
+struct SRun {
+    std::uint32_t m_nStart;
+    std::uint32_t m_nEnd;
+    std::uint32_t m_nPrevious; // serial + 1 of the previous run of the same byte and kind, 0 = none
 };
 
-void PutU32(std::uint8_t* pOut, std::uint32_t nValue)
-{
-    pOut[0] = static_cast<std::uint8_t>(nValue);
-    pOut[1] = static_cast<std::uint8_t>(nValue >> 8);
-    pOut[2] = static_cast<std::uint8_t>(nValue >> 16);
-    pOut[3] = static_cast<std::uint8_t>(nValue >> 24);
-}
+// An earlier run that positions of the current long run can match: k bytes
+// before its end for k up to its length, and then as many bytes after both
+// ends as agree (m_nTail).
+struct SRunCandidate {
+    std::uint32_t m_nEnd;
+    std::int32_t m_nLength;
+    std::int32_t m_nTail;
+};
 
-std::uint32_t GetU32(const std::uint8_t* pIn)
-{
-    return static_cast<std::uint32_t>(pIn[0]) | static_cast<std::uint32_t>(pIn[1]) << 8 |
-           static_cast<std::uint32_t>(pIn[2]) << 16 | static_cast<std::uint32_t>(pIn[3]) << 24;
-}
+// The compressor's tables, one block per call from the caller's heap.
+//
+// The search trees: for every hash of four bytes, a binary search tree of
+// the window positions with that hash, ordered by the 512 bytes that start
+// at them, with the newest position at the root (every node is newer than
+// the nodes below it). Positions are input offsets plus the window size, so
+// 0 (and anything a window or more behind the current position) means none.
+struct SEncoderTables {
+    std::uint32_t m_head[std::size_t{1} << kHashBits];
+    // The subtrees of the position p (indexed by p modulo the window):
+    // [0] the positions ordered before it, [1] those after it.
+    std::uint32_t m_children[kWindowSize][2];
+    // The trees are keyed by four bytes; the positions that share just
+    // three with the current one are found through chains by a hash of three
+    // bytes: the newest position of each hash and, for every position, the
+    // one before it with the same hash.
+    std::uint32_t m_head3[std::size_t{1} << kHashBits];
+    std::uint32_t m_previous3[kWindowSize];
+    std::uint8_t m_seam[kSeamBefore + kSeamAfter];
+
+    // Long runs by serial number modulo the ring, and the newest of each
+    // byte value (serial + 1, 0 = none).
+    SRun m_runs[kRunRing];
+    std::uint32_t m_newestRun[256];
+    // The same for the short runs.
+    SRun m_shortRuns[kShortRunRing];
+    std::uint32_t m_newestShortRun[256];
+
+    // The earlier runs that can give the best match for some position of
+    // the current long run, newest first: each is longer or has a longer
+    // tail than every newer one.
+    SRunCandidate m_candidates[kRunRing];
+    // For the last few positions of a long run: the earlier short runs that
+    // can give them a better match than the run itself, likewise.
+    SRunCandidate m_shortCandidates[kShortRunRing];
+
+    // How many bytes after the end of the last run whose candidates were found
+    // agree with the bytes after each earlier run it met, newest first; and
+    // the same for the run before it (the two swap at each build).
+    std::int32_t m_tails[2][kRunRing];
+};
 
 // Ranks the byte values by how often they occur, most frequent first. The
 // exchange order is part of the format: blocks made by the game carry the
@@ -78,49 +128,133 @@ void BuildRankTable(const std::uint8_t* pInput, std::uint32_t nLength, std::uint
 
 // Appends values most significant bit first into a buffer of fixed size;
 // bytes beyond it are dropped (the caller then finds the data incompressible).
+// Bits gather in a 64-bit word and leave it 32 at a time.
 class CBitWriter {
 public:
     CBitWriter(std::uint8_t* pOut, std::uint32_t nCapacity) : m_pOut(pOut), m_nCapacity(nCapacity) {}
 
-    void Put(std::uint32_t nValue, int nBits)
-    {
-        m_nPending = (m_nPending << nBits) | nValue;
-        m_nPendingBits += nBits;
-        while (m_nPendingBits >= 8) {
-            m_nPendingBits -= 8;
-            const auto nByte = static_cast<std::uint8_t>(m_nPending >> m_nPendingBits);
-            if (m_nWritten < m_nCapacity) m_pOut[m_nWritten++] = nByte;
-        }
-        m_nPending &= (std::uint64_t{1} << m_nPendingBits) - 1;
-    }
-
     // The integer code: with c the largest number such that 2^c - 2 <= v,
     // the c-bit number 2^c - 2 (c - 1 one-bits and a zero) and then the c-bit
-    // number v - (2^c - 2).
+    // number v - (2^c - 2). Values stay below 2^14, so a code takes at most
+    // 28 bits.
     void PutCode(std::uint32_t nValue)
     {
         const int nWidth = std::bit_width(nValue + 2) - 1;
         const std::uint32_t nPrefix = (std::uint32_t{1} << nWidth) - 2;
-        Put(nPrefix, nWidth);
-        Put(nValue - nPrefix, nWidth);
+        Put((nPrefix << nWidth) | (nValue - nPrefix), 2 * nWidth);
     }
 
     // Seven zero bits push out a partly filled byte; the rest is dropped.
-    void Finish() { Put(0, 7); }
+    void Finish()
+    {
+        Put(0, 7);
+        while (m_nPendingBits >= 8) {
+            m_nPendingBits -= 8;
+            PutByte(static_cast<std::uint8_t>(m_nPending >> m_nPendingBits));
+        }
+    }
 
-    std::uint32_t GetWritten() const { return m_nWritten; }
+    std::uint32_t GetWritten() const { return m_nProduced; }
 
 private:
+    // Up to 32 bits; fewer than 32 are pending before, so the word never
+    // holds more than 63.
+    void Put(std::uint32_t nValue, int nBits)
+    {
+        m_nPending = (m_nPending << nBits) | nValue;
+        m_nPendingBits += nBits;
+        if (m_nPendingBits < 32) return;
+        m_nPendingBits -= 32;
+        const auto nWord = static_cast<std::uint32_t>(m_nPending >> m_nPendingBits);
+        if (m_nCapacity - m_nProduced >= 4) {
+            std::uint8_t* const pTo = m_pOut + m_nProduced;
+            pTo[0] = static_cast<std::uint8_t>(nWord >> 24);
+            pTo[1] = static_cast<std::uint8_t>(nWord >> 16);
+            pTo[2] = static_cast<std::uint8_t>(nWord >> 8);
+            pTo[3] = static_cast<std::uint8_t>(nWord);
+            m_nProduced += 4;
+        } else {
+            for (int nShift = 24; nShift >= 0; nShift -= 8) PutByte(static_cast<std::uint8_t>(nWord >> nShift));
+        }
+    }
+
+    void PutByte(std::uint8_t nByte)
+    {
+        if (m_nProduced < m_nCapacity) m_pOut[m_nProduced++] = nByte;
+    }
+
     std::uint8_t* m_pOut;
     std::uint32_t m_nCapacity;
-    std::uint32_t m_nWritten = 0;
+    std::uint32_t m_nProduced = 0;
     std::uint64_t m_nPending = 0;
     int m_nPendingBits = 0;
 };
 
-// The LZ coder. The match finder keeps every position of the window in a
-// trie (Okumura's sliding-dictionary tree), so each position costs a bounded
-// walk however repetitive the data is.
+// How many of the bytes from nStart on agree in the two texts, up to the
+// longest match; sixteen at a time where the processor compares vectors,
+// else eight, the first difference found from the lowest set bit (the words
+// are loaded little-endian, so lower bits hold earlier bytes).
+std::int32_t LongMatchLength(const std::uint8_t* pA, const std::uint8_t* pB, std::int32_t nStart)
+{
+    std::int32_t n = nStart;
+#if defined(__SSE2__)
+    for (; n + 16 <= kMaxMatch; n += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pA + n));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pB + n));
+        const auto nDiffer = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))) ^ 0xFFFFu;
+        if (nDiffer != 0) return n + std::countr_zero(nDiffer);
+    }
+#endif
+    for (; n + 8 <= kMaxMatch; n += 8) {
+        const std::uint64_t nDiff = host::LoadU64Le(pA + n) ^ host::LoadU64Le(pB + n);
+        if (nDiff != 0) return n + std::countr_zero(nDiff) / 8;
+    }
+    while (n < kMaxMatch && pA[n] == pB[n]) ++n;
+    return n;
+}
+
+// Most texts part within the first eight bytes compared: those are settled
+// here, in line, and only longer agreements take the loop.
+inline std::int32_t MatchLength(const std::uint8_t* pA, const std::uint8_t* pB, std::int32_t nStart)
+{
+    if (nStart + 8 <= kMaxMatch) {
+        const std::uint64_t nDiff = host::LoadU64Le(pA + nStart) ^ host::LoadU64Le(pB + nStart);
+        if (nDiff != 0) return nStart + std::countr_zero(nDiff) / 8;
+        nStart += 8;
+    }
+    return LongMatchLength(pA, pB, nStart);
+}
+
+// A candidate match: its length and the position it starts at.
+struct SMatch {
+    std::int32_t m_nLength = 0;
+    std::uint32_t m_nFrom = 0;
+
+    // Keeps the longer match, and of equally long ones the nearer.
+    void Offer(std::int32_t nLength, std::uint32_t nFrom)
+    {
+        if (nLength > m_nLength || (nLength == m_nLength && nLength > 0 && nFrom > m_nFrom)) {
+            m_nLength = nLength;
+            m_nFrom = nFrom;
+        }
+    }
+};
+
+// The LZ coder. For every position it finds the longest match within the
+// window (at most 512 bytes, compared in the text as the coder's buffer holds
+// it, so a match near the end of the input may run into the bytes behind it
+// before it is clamped to the input) and, of equally long ones, the nearest;
+// then it decides between a literal and the match found one position back
+// (lazy by one).
+//
+// A position followed by a run of 16 or more equal bytes can only match
+// another such position (any other shares fewer than 16 bytes with it, and
+// the trees hold those), and such matches follow from where the runs end, so
+// long runs are matched run by run instead of position by position: in a
+// search tree every position of a long run would pass by the positions of
+// the runs before it, one by one. The last positions of a long run stay out
+// of the trees too; they, and the positions of short runs, take their
+// matches with the long runs from where those end.
 class CSaveEncoder {
 public:
     CSaveEncoder(SEncoderTables& tables, const std::uint8_t* pInput, std::uint32_t nLength,
@@ -134,280 +268,615 @@ public:
     void Run();
 
 private:
-    std::int32_t Child(std::int32_t q, std::uint8_t c);
-    void MakeChild(std::int32_t q, std::uint8_t c, std::int32_t r);
-    void Split(std::int32_t old);
-    void InsertNode();
-    void DeleteNode();
-    bool Advance();
-    void ClampMatch();
+    // The text from position p on, valid for kReadSpan bytes.
+    const std::uint8_t* Text(std::uint32_t p) const
+    {
+        return p + kReadSpan <= m_nLength ? m_pInput + p : m_t.m_seam + (p - m_nSeamBase);
+    }
+    void BuildSeam();
 
-    static std::int32_t Hash(std::int32_t q, std::uint8_t c) { return q + 16 * c + kHashBase; }
+    void Find(bool bWanted);
+    void RecordLongRun();
+    void FollowRun();
+    template <bool kInsert> SMatch SearchTree();
+    template <bool kInsert> SMatch SearchPositions(bool bWanted);
+    SMatch FindInLongRun();
+    SMatch FindAtLongRunStart();
+    void FindRunCandidates(bool bKeepTails);
+    void FindShortRunCandidates();
+    SMatch BestRunCandidate(std::int32_t k) const;
+    SMatch FindInLongRunTail(std::int32_t k);
+    SMatch FindInShortRun(std::int32_t k, bool bWanted);
+    const SRun* ShortRunBySerial(std::uint32_t nSerial) const;
+    const SRun* NewestRun(std::uint8_t nByte) const;
+    const SRun* RunBySerial(std::uint32_t nSerial) const;
+    void Advance(bool bWanted);
 
     SEncoderTables& m_t;
     const std::uint8_t* m_pInput;
     std::uint32_t m_nLength;
-    std::uint32_t m_nConsumed = 0; // input bytes copied into the text so far
+    std::uint32_t m_nSeamBase = 0;
     const std::uint8_t* m_rank;
     CBitWriter& m_writer;
     ICompressProgress* m_pProgress;
     std::uint32_t m_nProgressCode;
+    std::uint32_t m_nNextSlide = kFirstSlide;
 
-    std::int32_t m_nPos = 0;       // current text position
-    std::int32_t m_nRemaining = 0; // input bytes from the current position on
+    std::uint32_t m_nPos = 0; // the current position
     std::int32_t m_nMatchLen = 0;
-    std::int32_t m_nMatchPos = 0;
-    std::int32_t m_nAvail = 0; // head of the free list of inner nodes
+    std::uint32_t m_nMatchDistance = 0;
+
+    // The run of equal bytes the current position lies in: its byte, its
+    // start and its end, once seen (the text is read at most 512 bytes ahead;
+    // until then m_nRunSeen is how far it is known to reach).
+    std::uint8_t m_nRunByte = 0;
+    std::uint32_t m_nRunStart = 0;
+    std::uint32_t m_nRunEnd = 0;
+    std::uint32_t m_nRunSeen = 0;
+    bool m_bRunEndKnown = true;
+    std::uint32_t m_nRunSerial = 0; // serial + 1 of its record when it is long
+    bool m_bRunCandidatesFound = false;
+    bool m_bShortCandidatesFound = false;
+    std::uint32_t m_nRunCount = 0;     // long runs recorded so far
+    std::int32_t m_nCandidates = 0;
+    std::int32_t m_nShortCandidates = 0;
+    std::uint32_t m_nShortRunCount = 0;
+    // The newest long run of the byte that ends too early for every position
+    // of the current run to reach k bytes before its end (0 = none).
+    std::uint32_t m_nPartialEnd = 0;
+    std::uint32_t m_nPartialLength = 0;
+    // Whose tails m_tails[m_nTailSet] holds (serial + 1, 0 = none), and how many.
+    std::uint32_t m_nTailOwner = 0;
+    std::int32_t m_nTailCount = 0;
+    int m_nTailSet = 0;
 };
 
-std::int32_t CSaveEncoder::Child(std::int32_t q, std::uint8_t c)
+void CSaveEncoder::BuildSeam()
 {
-    std::int32_t r = m_t.m_next[Hash(q, c)];
-    m_t.m_parent[kNone] = q; // sentinel: the walk stops at the end of the chain
-    while (m_t.m_parent[r] != q) r = m_t.m_next[r];
-    return r;
-}
-
-void CSaveEncoder::MakeChild(std::int32_t q, std::uint8_t c, std::int32_t r)
-{
-    const std::int32_t h = Hash(q, c);
-    const std::int32_t t = m_t.m_next[h];
-    m_t.m_next[h] = r;
-    m_t.m_next[r] = t;
-    m_t.m_prev[t] = r;
-    m_t.m_prev[r] = h;
-    m_t.m_parent[r] = q;
-    ++m_t.m_childCount[q];
-}
-
-void CSaveEncoder::Split(std::int32_t old)
-{
-    const std::int32_t n = m_nAvail;
-    assert(n != kNone && "a window of 8,192 positions never needs more than 8,191 inner nodes");
-    m_nAvail = m_t.m_next[n];
-    m_t.m_childCount[n] = 0;
-    std::int32_t t = m_t.m_prev[old];
-    m_t.m_prev[n] = t;
-    m_t.m_next[t] = n;
-    t = m_t.m_next[old];
-    m_t.m_next[n] = t;
-    m_t.m_prev[t] = n;
-    m_t.m_parent[n] = m_t.m_parent[old];
-    m_t.m_level[n] = m_nMatchLen;
-    m_t.m_position[n] = m_nPos;
-    MakeChild(n, m_t.m_text[m_nMatchPos + m_nMatchLen], old);
-    MakeChild(n, m_t.m_text[m_nPos + m_nMatchLen], m_nPos);
-}
-
-// Inserts the current position and finds the longest earlier match for it.
-void CSaveEncoder::InsertNode()
-{
-    std::int32_t q = kNone;
-    std::int32_t r = kNone;
-    if (m_nMatchLen >= 4) {
-        // The previous position matched at least 4 bytes, so this one matches
-        // at least one byte less at the next position: start from that leaf
-        // and climb to the deepest node that is still shorter.
-        --m_nMatchLen;
-        r = (m_nMatchPos + 1) | kWindowSize;
-        while ((q = m_t.m_parent[r]) == kNone) r = m_t.m_next[r];
-        while (m_t.m_level[q] >= m_nMatchLen) {
-            r = q;
-            q = m_t.m_parent[q];
+    m_nSeamBase = m_nLength > kSeamBefore ? m_nLength - kSeamBefore : 0;
+    std::uint8_t* const pSeam = m_t.m_seam;
+    for (std::uint32_t i = m_nSeamBase; i < m_nLength + kSeamAfter; ++i) {
+        std::uint8_t nByte = 0;
+        if (i < m_nLength) {
+            nByte = m_pInput[i];
+        } else if (i >= kWindowSize) {
+            nByte = m_pInput[i - kWindowSize]; // i - 8,192 < length, as kSeamAfter < 8,192
         }
-        for (std::int32_t t = q; t < kWindowSize; t = m_t.m_parent[t]) m_t.m_position[t] = m_nPos;
+        pSeam[i - m_nSeamBase] = nByte;
+    }
+}
+
+// Keeps the run of the current position up to date and knows its end once
+// it lies within 512 bytes.
+void CSaveEncoder::FollowRun()
+{
+    const std::uint32_t p = m_nPos;
+    if (m_bRunEndKnown && p >= m_nRunEnd) {
+        m_nRunByte = Text(p)[0];
+        m_nRunStart = p;
+        m_nRunSeen = p + 1;
+        m_bRunEndKnown = false;
+        m_nRunSerial = 0;
+        m_bRunCandidatesFound = false;
+        m_bShortCandidatesFound = false;
+    }
+    const std::uint64_t nRunWord = m_nRunByte * 0x0101010101010101ull;
+    while (!m_bRunEndKnown && m_nRunSeen <= p + kMaxMatch) {
+        const std::uint64_t nDiff = host::LoadU64Le(Text(m_nRunSeen)) ^ nRunWord;
+        if (nDiff == 0) {
+            m_nRunSeen += 8;
+            continue;
+        }
+        m_nRunEnd = m_nRunSeen + static_cast<std::uint32_t>(std::countr_zero(nDiff) / 8);
+        m_bRunEndKnown = true;
+        if (m_nRunSerial != 0) m_t.m_runs[(m_nRunSerial - 1) % kRunRing].m_nEnd = m_nRunEnd;
+    }
+}
+
+// Records the current position and, when bWanted, finds its match. The
+// coder does not want the matches of the positions inside a match it has
+// coded (but the last); those only take their place in the trees and the run
+// records.
+void CSaveEncoder::Find(bool bWanted)
+{
+    FollowRun();
+    const std::uint32_t p = m_nPos;
+    // Bytes of the run from here on, 513 when it reaches further than a match.
+    const std::int32_t nRun = m_bRunEndKnown ? static_cast<std::int32_t>(m_nRunEnd - p) : kMaxMatch + 1;
+    SMatch best;
+    if (nRun >= kLongRun) {
+        if (!bWanted) {
+            if (p == m_nRunStart) RecordLongRun();
+            return;
+        }
+        best = FindInLongRun();
+    } else if (nRun >= kMinMatch && m_nRunSerial != 0) {
+        if (!bWanted) return;
+        best = FindInLongRunTail(nRun);
+    } else if (nRun >= kMinMatch) {
+        best = FindInShortRun(nRun, bWanted);
     } else {
-        q = kRootBase + m_t.m_text[m_nPos];
-        const std::uint8_t c = m_t.m_text[m_nPos + 1];
-        r = Child(q, c);
-        if (r == kNone) {
-            MakeChild(q, c, m_nPos);
-            m_nMatchLen = 1;
-            return;
-        }
-        m_nMatchLen = 2;
+        best = SearchPositions<true>(bWanted);
     }
+    m_nMatchLen = best.m_nLength;
+    m_nMatchDistance = p - best.m_nFrom;
+}
 
-    for (;;) {
-        std::int32_t nLimit = 0;
-        if (r >= kWindowSize) {
-            nLimit = kMaxMatch;
-            m_nMatchPos = r;
-        } else {
-            nLimit = m_t.m_level[r];
-            m_nMatchPos = m_t.m_position[r];
-        }
-        if (m_nMatchPos >= m_nPos) m_nMatchPos -= kWindowSize;
-        const std::uint8_t* pText = m_t.m_text;
-        while (m_nMatchLen < nLimit) {
-            if (pText[m_nPos + m_nMatchLen] != pText[m_nMatchPos + m_nMatchLen]) {
-                Split(r);
-                return;
+// The best match among the positions kept in the trees (all but those of
+// long runs), and with kInsert the current position joins them. Any that
+// shares four bytes with the current one is in its tree; when none does and
+// the match is wanted, the nearest that shares three is found in the chain
+// of its hash.
+template <bool kInsert> SMatch CSaveEncoder::SearchPositions(bool bWanted)
+{
+    SMatch best = SearchTree<kInsert>();
+    const std::uint32_t p = m_nPos;
+    const std::uint8_t* const pCur = Text(p);
+    const std::uint32_t nKey = host::LoadU32Le(pCur) & 0xFFFFFFu;
+    const std::uint32_t nHash = (nKey * 0x9E3779B1u) >> (32 - kHashBits);
+    const std::uint32_t nSelf = p + kWindowSize;
+    if (bWanted && best.m_nLength < 4) {
+        best = SMatch{};
+        for (std::uint32_t nNode = m_t.m_head3[nHash]; nSelf - nNode <= kMaxDistance;
+             nNode = m_t.m_previous3[nNode & (kWindowSize - 1)]) {
+            const std::uint32_t nFrom = nNode - kWindowSize;
+            if ((host::LoadU32Le(Text(nFrom)) & 0xFFFFFFu) == nKey) {
+                best.m_nLength = kMinMatch;
+                best.m_nFrom = nFrom;
+                break;
             }
-            ++m_nMatchLen;
         }
-        if (m_nMatchLen >= kMaxMatch) break;
-        m_t.m_position[r] = m_nPos;
-        q = r;
-        const std::uint8_t c = pText[m_nPos + m_nMatchLen];
-        r = Child(q, c);
-        if (r == kNone) {
-            MakeChild(q, c, m_nPos);
-            return;
-        }
-        ++m_nMatchLen;
     }
-
-    // A full-length match: the current position takes the old leaf's place,
-    // and the old leaf keeps a forward link to it in its next entry.
-    std::int32_t t = m_t.m_prev[r];
-    m_t.m_prev[m_nPos] = t;
-    m_t.m_next[t] = m_nPos;
-    t = m_t.m_next[r];
-    m_t.m_next[m_nPos] = t;
-    m_t.m_prev[t] = m_nPos;
-    m_t.m_parent[m_nPos] = q;
-    m_t.m_parent[r] = kNone;
-    m_t.m_next[r] = m_nPos;
+    if constexpr (kInsert) {
+        m_t.m_previous3[p & (kWindowSize - 1)] = m_t.m_head3[nHash];
+        m_t.m_head3[nHash] = nSelf;
+    }
+    return best;
 }
 
-// Removes the leaf of the current position (it is about to leave the window)
-// and merges its parent away when only one child is left.
-void CSaveEncoder::DeleteNode()
+// Puts the current position at the root of its tree, splitting the old tree
+// into the positions ordered before and after it on the way down, and keeps
+// the longest match met on that path. The path visits newer positions first,
+// and the newest of the longest matches always lies on it, so taking only a
+// strictly longer match keeps the nearest of equal ones. A match of the full
+// 512 bytes takes the old position's place: it will never be the nearest
+// again. Without kInsert the tree is only searched, and left as it is.
+template <bool kInsert> SMatch CSaveEncoder::SearchTree()
 {
-    if (m_t.m_parent[m_nPos] == kNone) return;
-    std::int32_t r = m_t.m_prev[m_nPos];
-    std::int32_t s = m_t.m_next[m_nPos];
-    m_t.m_next[r] = s;
-    m_t.m_prev[s] = r;
-    r = m_t.m_parent[m_nPos];
-    m_t.m_parent[m_nPos] = kNone;
-    if (r >= kWindowSize || --m_t.m_childCount[r] > 1) return;
-
-    std::int32_t t = m_t.m_position[r];
-    if (t >= m_nPos) t -= kWindowSize;
-    s = Child(r, m_t.m_text[t + m_t.m_level[r]]);
-    t = m_t.m_prev[s];
-    const std::int32_t u = m_t.m_next[s];
-    m_t.m_next[t] = u;
-    m_t.m_prev[u] = t;
-    t = m_t.m_prev[r];
-    m_t.m_next[t] = s;
-    m_t.m_prev[s] = t;
-    t = m_t.m_next[r];
-    m_t.m_prev[t] = s;
-    m_t.m_next[s] = t;
-    m_t.m_parent[s] = m_t.m_parent[r];
-    m_t.m_parent[r] = kNone;
-    m_t.m_next[r] = m_nAvail;
-    m_nAvail = r;
+    const std::uint32_t p = m_nPos;
+    const std::uint8_t* const pCur = Text(p);
+    const std::uint32_t nHash = (host::LoadU32Le(pCur) * 0x9E3779B1u) >> (32 - kHashBits);
+    const std::uint32_t nSelf = p + kWindowSize;
+    std::uint32_t nNode = m_t.m_head[nHash];
+    std::uint32_t* pBefore = nullptr; // where the next node ordered before hangs
+    std::uint32_t* pAfter = nullptr;
+    if constexpr (kInsert) {
+        m_t.m_head[nHash] = nSelf;
+        pBefore = &m_t.m_children[p & (kWindowSize - 1)][0];
+        pAfter = &m_t.m_children[p & (kWindowSize - 1)][1];
+    }
+    std::int32_t nLenBefore = 0; // bytes the current text shares with every node ordered before it
+    std::int32_t nLenAfter = 0;
+    SMatch best;
+    for (;;) {
+        const std::uint32_t nDistance = nSelf - nNode;
+        if (nDistance > kMaxDistance) {
+            if constexpr (kInsert) {
+                *pBefore = 0;
+                *pAfter = 0;
+            }
+            break;
+        }
+        const std::uint32_t nFrom = p - nDistance;
+        std::uint32_t* const pNode = m_t.m_children[nFrom & (kWindowSize - 1)];
+        const std::uint8_t* const pOld = Text(nFrom);
+        const std::int32_t nLen = MatchLength(pCur, pOld, std::min(nLenBefore, nLenAfter));
+        if (nLen > best.m_nLength) {
+            best.m_nLength = nLen;
+            best.m_nFrom = nFrom;
+            if (nLen == kMaxMatch) {
+                if constexpr (kInsert) {
+                    *pBefore = pNode[0];
+                    *pAfter = pNode[1];
+                }
+                break;
+            }
+        }
+        if (pOld[nLen] < pCur[nLen]) {
+            if constexpr (kInsert) {
+                *pBefore = nNode;
+                pBefore = &pNode[1];
+            }
+            nNode = pNode[1];
+            nLenBefore = nLen;
+        } else {
+            if constexpr (kInsert) {
+                *pAfter = nNode;
+                pAfter = &pNode[0];
+            }
+            nNode = pNode[0];
+            nLenAfter = nLen;
+        }
+    }
+    return best;
 }
 
-// Moves one position on, sliding the window when the position reaches its
-// end, and finds the match of the new position. True when the window slid.
-bool CSaveEncoder::Advance()
+// The newest long run of the byte value, if it is still remembered.
+const SRun* CSaveEncoder::NewestRun(std::uint8_t nByte) const
 {
-    bool bSlid = false;
-    if (++m_nPos == kSlidePosition) {
-        std::memmove(m_t.m_text, m_t.m_text + kWindowSize, kWindowSize + kMaxMatch);
-        const std::uint32_t nCopy = std::min<std::uint32_t>(m_nLength - m_nConsumed, kWindowSize);
-        std::memcpy(m_t.m_text + kFirstPosition, m_pInput + m_nConsumed, nCopy);
-        m_nConsumed += nCopy;
-        m_nRemaining += static_cast<std::int32_t>(nCopy);
-        m_nPos = kWindowSize;
+    return RunBySerial(m_t.m_newestRun[nByte]);
+}
+
+const SRun* CSaveEncoder::RunBySerial(std::uint32_t nSerial) const
+{
+    if (nSerial == 0 || m_nRunCount - (nSerial - 1) > kRunRing) return nullptr;
+    return &m_t.m_runs[(nSerial - 1) % kRunRing];
+}
+
+// A position of the current long run, k bytes before its end: at the start
+// of the run, from the earlier runs (FindAtLongRunStart); inside it, the
+// position just before matches min(k, 512) bytes at distance 1, and only an
+// earlier run whose k last bytes are followed by the same bytes as this run
+// can match more.
+SMatch CSaveEncoder::FindInLongRun()
+{
+    const std::uint32_t p = m_nPos;
+    if (p == m_nRunStart) {
+        const SMatch best = FindAtLongRunStart();
+        RecordLongRun();
+        return best;
+    }
+    SMatch best;
+    best.m_nFrom = p - 1;
+    if (!m_bRunEndKnown || m_nRunEnd - p >= static_cast<std::uint32_t>(kMaxMatch)) {
+        best.m_nLength = kMaxMatch;
+        return best;
+    }
+    const auto k = static_cast<std::int32_t>(m_nRunEnd - p);
+    best.m_nLength = k;
+    if (!m_bRunCandidatesFound) FindRunCandidates(true);
+    const SMatch earlier = BestRunCandidate(k);
+    if (earlier.m_nLength > k) best = earlier;
+    return best;
+}
+
+// Records the run starting at the current position as the newest long run of
+// its byte.
+void CSaveEncoder::RecordLongRun()
+{
+    const std::uint32_t nSerial = ++m_nRunCount;
+    SRun& run = m_t.m_runs[(nSerial - 1) % kRunRing];
+    run.m_nStart = m_nPos;
+    run.m_nEnd = m_bRunEndKnown ? m_nRunEnd : 0;
+    run.m_nPrevious = m_t.m_newestRun[m_nRunByte];
+    m_t.m_newestRun[m_nRunByte] = nSerial;
+    m_nRunSerial = nSerial;
+}
+
+// The first position of a long run of k bytes (k > 512 when its end lies
+// further than a match): the nearest earlier position with as long a run
+// ahead matches k bytes, or more when the bytes after both runs agree; with
+// none in the window, the longest stretch of an earlier run that is, which
+// may be a short run in the trees.
+SMatch CSaveEncoder::FindAtLongRunStart()
+{
+    const std::uint32_t p = m_nPos;
+    const std::uint32_t nOldest = p > kMaxDistance ? p - kMaxDistance : 0;
+    SMatch best;
+    if (m_bRunEndKnown && m_nRunEnd - p < static_cast<std::uint32_t>(kMaxMatch)) {
+        FindRunCandidates(true);
+        best = BestRunCandidate(static_cast<std::int32_t>(m_nRunEnd - p));
+        if (best.m_nLength > 0) return best;
+    } else {
+        for (const SRun* pRun = NewestRun(m_nRunByte); pRun != nullptr && pRun->m_nEnd > nOldest;
+             pRun = RunBySerial(pRun->m_nPrevious)) {
+            if (pRun->m_nEnd - pRun->m_nStart >= static_cast<std::uint32_t>(kMaxMatch) &&
+                pRun->m_nEnd - kMaxMatch >= nOldest) {
+                best.m_nLength = kMaxMatch;
+                best.m_nFrom = pRun->m_nEnd - kMaxMatch;
+                return best;
+            }
+        }
+    }
+    for (const SRun* pRun = NewestRun(m_nRunByte); pRun != nullptr && pRun->m_nEnd > nOldest;
+         pRun = RunBySerial(pRun->m_nPrevious)) {
+        const std::uint32_t nInWindow =
+            std::min({pRun->m_nEnd - pRun->m_nStart, pRun->m_nEnd - nOldest, static_cast<std::uint32_t>(kMaxMatch)});
+        best.Offer(static_cast<std::int32_t>(nInWindow), pRun->m_nEnd - nInWindow);
+    }
+    const SMatch shortRun = SearchPositions<false>(true);
+    best.Offer(shortRun.m_nLength, shortRun.m_nFrom);
+    return best;
+}
+
+// For the position k bytes before the end of the current run, the best of
+// the candidate runs at least k long: k bytes and the tail, at most 512; of
+// equal matches the nearest (the candidates come newest first). Length 0
+// when no candidate is that long.
+SMatch CSaveEncoder::BestRunCandidate(std::int32_t k) const
+{
+    SMatch best;
+    for (std::int32_t i = 0; i < m_nCandidates; ++i) {
+        const SRunCandidate& candidate = m_t.m_candidates[i];
+        if (candidate.m_nLength < k) continue;
+        const std::int32_t nLength = std::min(k + candidate.m_nTail, kMaxMatch);
+        if (nLength > best.m_nLength) {
+            best.m_nLength = nLength;
+            best.m_nFrom = candidate.m_nEnd - static_cast<std::uint32_t>(k);
+        }
+    }
+    return best;
+}
+
+// The earlier long runs of the same byte whose positions k bytes before
+// their end lie in the window for every position of the current run, with
+// their tails: how many bytes after their end agree with those after the
+// current run's. A run no longer and with no longer tail than a newer one
+// can never give a better match, nor an equal one that is nearer, and is left
+// out.
+void CSaveEncoder::FindRunCandidates(bool bKeepTails)
+{
+    const std::uint32_t nEnd = m_nRunEnd;
+    const std::uint8_t* const pAfter = Text(nEnd);
+    const std::uint32_t nOldestEnd = nEnd > kMaxDistance ? nEnd - kMaxDistance : 0;
+    m_nCandidates = 0;
+    std::uint32_t nSerial = m_t.m_newestRun[m_nRunByte];
+    if (nSerial != 0 && nSerial == m_nRunSerial) nSerial = RunBySerial(nSerial)->m_nPrevious;
+    // The newest earlier run found its tails against the runs before it;
+    // where its tail and ours agree for fewer bytes than its tail and an
+    // older run's, ours and the older run's agree for just as many.
+    const std::int32_t* const pPrevious = m_t.m_tails[m_nTailSet];
+    const std::int32_t nPreviousCount = nSerial != 0 && nSerial == m_nTailOwner ? m_nTailCount : 0;
+    std::int32_t* const pTails = m_t.m_tails[1 - m_nTailSet];
+    std::int32_t nTails = 0;
+    std::int32_t nNewestTail = 0;
+    m_nPartialEnd = 0;
+    for (const SRun* pRun = RunBySerial(nSerial); pRun != nullptr; pRun = RunBySerial(pRun->m_nPrevious)) {
+        if (pRun->m_nEnd < nOldestEnd) {
+            m_nPartialEnd = pRun->m_nEnd;
+            m_nPartialLength = std::min<std::uint32_t>(pRun->m_nEnd - pRun->m_nStart, kMaxMatch);
+            break;
+        }
+        const auto nLength = static_cast<std::int32_t>(std::min<std::uint32_t>(pRun->m_nEnd - pRun->m_nStart, kMaxMatch));
+        std::int32_t nTail = 0;
+        if (nTails == 0 || nTails > nPreviousCount) {
+            nTail = MatchLength(Text(pRun->m_nEnd), pAfter, 0);
+        } else {
+            const std::int32_t nBetween = pPrevious[nTails - 1];
+            nTail = nBetween != nNewestTail ? std::min(nBetween, nNewestTail)
+                                            : MatchLength(Text(pRun->m_nEnd), pAfter, nNewestTail);
+        }
+        if (nTails == 0) nNewestTail = nTail;
+        pTails[nTails++] = nTail;
+
+        bool bDominated = false;
+        for (std::int32_t i = 0; i < m_nCandidates && !bDominated; ++i) {
+            bDominated = m_t.m_candidates[i].m_nLength >= nLength && m_t.m_candidates[i].m_nTail >= nTail;
+        }
+        if (!bDominated) m_t.m_candidates[m_nCandidates++] = {pRun->m_nEnd, nLength, nTail};
+    }
+    if (bKeepTails) {
+        m_nTailSet = 1 - m_nTailSet;
+        m_nTailOwner = m_nRunSerial != 0 ? m_nRunSerial : m_nRunCount + 1;
+        m_nTailCount = nTails;
+    }
+    m_bRunCandidatesFound = true;
+}
+
+// A position k bytes (3 to 15) before the end of a long run. The position
+// just before matches k bytes at distance 1; only a position k bytes before
+// the end of another run, long or short, followed by the same bytes as this
+// run, matches more. These positions stay out of the trees: there each would
+// pass by the positions of the run before it one by one.
+SMatch CSaveEncoder::FindInLongRunTail(std::int32_t k)
+{
+    const std::uint32_t p = m_nPos;
+    if (!m_bRunCandidatesFound) FindRunCandidates(true);
+    if (!m_bShortCandidatesFound) FindShortRunCandidates();
+    SMatch best;
+    best.m_nLength = k;
+    best.m_nFrom = p - 1;
+    SMatch earlier = BestRunCandidate(k);
+    for (std::int32_t i = 0; i < m_nShortCandidates; ++i) {
+        const SRunCandidate& candidate = m_t.m_shortCandidates[i];
+        if (candidate.m_nLength >= k) {
+            earlier.Offer(std::min(k + candidate.m_nTail, kMaxMatch), candidate.m_nEnd - static_cast<std::uint32_t>(k));
+        }
+    }
+    if (earlier.m_nLength > k) best = earlier;
+    return best;
+}
+
+// A position k bytes (3 to 15) before the end of a short run: the trees hold
+// the other short runs; of a long run the best position is the one k bytes
+// before its end, or, for the run the window cuts, its oldest one inside.
+SMatch CSaveEncoder::FindInShortRun(std::int32_t k, bool bWanted)
+{
+    const std::uint32_t p = m_nPos;
+    if (p == m_nRunStart) {
+        const std::uint32_t nSerial = ++m_nShortRunCount;
+        SRun& run = m_t.m_shortRuns[(nSerial - 1) % kShortRunRing];
+        run.m_nStart = p;
+        run.m_nEnd = m_nRunEnd;
+        run.m_nPrevious = m_t.m_newestShortRun[m_nRunByte];
+        m_t.m_newestShortRun[m_nRunByte] = nSerial;
+    }
+    SMatch best = SearchPositions<true>(bWanted);
+    if (!bWanted) return best;
+    if (!m_bRunCandidatesFound) FindRunCandidates(false);
+    const SMatch earlier = BestRunCandidate(k);
+    best.Offer(earlier.m_nLength, earlier.m_nFrom);
+    const std::uint32_t nOldest = p > kMaxDistance ? p - kMaxDistance : 0;
+    if (m_nPartialEnd > nOldest) {
+        const std::uint32_t nInWindow = std::min(m_nPartialLength, m_nPartialEnd - nOldest);
+        best.Offer(static_cast<std::int32_t>(std::min<std::uint32_t>(nInWindow, k)), m_nPartialEnd - nInWindow);
+    }
+    return best;
+}
+
+const SRun* CSaveEncoder::ShortRunBySerial(std::uint32_t nSerial) const
+{
+    if (nSerial == 0 || m_nShortRunCount - (nSerial - 1) > kShortRunRing) return nullptr;
+    return &m_t.m_shortRuns[(nSerial - 1) % kShortRunRing];
+}
+
+// The earlier short runs of the same byte whose position k bytes before their
+// end lies in the window for every position of the current run, with their
+// tails, left out where a newer one is as long with as long a tail.
+void CSaveEncoder::FindShortRunCandidates()
+{
+    const std::uint32_t nEnd = m_nRunEnd;
+    const std::uint8_t* const pAfter = Text(nEnd);
+    const std::uint32_t nOldestEnd = nEnd > kMaxDistance ? nEnd - kMaxDistance : 0;
+    m_nShortCandidates = 0;
+    for (const SRun* pRun = ShortRunBySerial(m_t.m_newestShortRun[m_nRunByte]);
+         pRun != nullptr && pRun->m_nEnd >= nOldestEnd; pRun = ShortRunBySerial(pRun->m_nPrevious)) {
+        const auto nLength = static_cast<std::int32_t>(pRun->m_nEnd - pRun->m_nStart);
+        const std::int32_t nTail = MatchLength(Text(pRun->m_nEnd), pAfter, 0);
+        bool bDominated = false;
+        for (std::int32_t i = 0; i < m_nShortCandidates && !bDominated; ++i) {
+            bDominated = m_t.m_shortCandidates[i].m_nLength >= nLength && m_t.m_shortCandidates[i].m_nTail >= nTail;
+        }
+        if (!bDominated) m_t.m_shortCandidates[m_nShortCandidates++] = {pRun->m_nEnd, nLength, nTail};
+    }
+    m_bShortCandidatesFound = true;
+}
+
+// Moves one position on and finds its match. The slides of the text buffer
+// are told to the progress sink as they come.
+void CSaveEncoder::Advance(bool bWanted)
+{
+    if (++m_nPos == m_nNextSlide) {
+        m_nNextSlide += kWindowSize;
         if (m_pProgress != nullptr) m_pProgress->OnCompressProgress(m_nProgressCode);
-        bSlid = true;
     }
-    DeleteNode();
-    InsertNode();
-    return bSlid;
-}
-
-void CSaveEncoder::ClampMatch()
-{
-    if (m_nMatchLen > m_nRemaining) m_nMatchLen = m_nRemaining;
+    Find(bWanted);
 }
 
 void CSaveEncoder::Run()
 {
-    m_nPos = kFirstPosition;
-    const std::uint32_t nFirst = std::min<std::uint32_t>(m_nLength, kWindowSize);
-    std::memcpy(m_t.m_text + kFirstPosition, m_pInput, nFirst);
-    m_nConsumed = nFirst;
-    m_nRemaining = static_cast<std::int32_t>(nFirst);
-
-    for (std::int32_t c = 0; c < 256; ++c) m_t.m_level[kRootBase + c] = 1;
-    m_nAvail = 1;
-    for (std::int32_t i = 1; i < kWindowSize - 1; ++i) m_t.m_next[i] = i + 1;
-    m_t.m_next[kWindowSize - 1] = kNone;
-    m_nMatchLen = 0;
-    m_nMatchPos = 0;
-    InsertNode();
-
-    while (m_nRemaining > 0) {
+    BuildSeam();
+    m_nPos = 0;
+    Find(true);
+    auto nRemaining = static_cast<std::int32_t>(m_nLength); // input bytes from the current position on
+    const auto clampMatch = [&] { m_nMatchLen = std::min(m_nMatchLen, nRemaining); };
+    while (nRemaining > 0) {
         const std::int32_t nLastLen = m_nMatchLen;
-        std::int32_t nLastPos = m_nMatchPos;
-        --m_nRemaining;
-        if (Advance()) nLastPos -= kWindowSize;
-        ClampMatch();
+        const std::uint32_t nLastDistance = m_nMatchDistance;
+        --nRemaining;
+        Advance(true);
+        clampMatch();
         if (m_nMatchLen > nLastLen || nLastLen < kMinMatch) {
-            m_writer.PutCode(m_rank[m_t.m_text[m_nPos - 1]]);
+            m_writer.PutCode(m_rank[m_pInput[m_nPos - 1]]);
         } else {
             // The match found one position back is at least as long as the
             // one here: code it, then step over the bytes it covers.
-            m_writer.PutCode(kMatchBase + static_cast<std::uint32_t>(m_nPos - nLastPos - 1));
+            m_writer.PutCode(kMatchBase + nLastDistance);
             m_writer.PutCode(static_cast<std::uint32_t>(nLastLen - kMinMatch));
-            m_nRemaining -= nLastLen - 1;
-            for (std::int32_t i = 1; i < nLastLen; ++i) Advance();
-            ClampMatch();
+            nRemaining -= nLastLen - 1;
+            for (std::int32_t i = 1; i < nLastLen; ++i) Advance(i == nLastLen - 1);
+            clampMatch();
         }
     }
     m_writer.Finish();
 }
 
-// Reads values most significant bit first; reports running past the end of
-// the stream instead of reading beyond the block.
+// Reads the integer codes of a bit stream, most significant bit first, from
+// a 64-bit word; reports running past the end of the stream instead of
+// reading beyond the block.
+//
+// The word holds the next bits from its top. While eight bytes are left it is
+// refilled with one unaligned load, which also brings in the first bits of the
+// next byte to come; they sit below the counted bits exactly where the next
+// refill puts them again. Once fewer bytes are left it takes them one at a
+// time, and the bits below the counted ones are zero when the stream has no
+// more.
 class CBitReader {
 public:
     CBitReader(const std::uint8_t* pData, std::uint32_t nLength) : m_pData(pData), m_nLength(nLength) {}
 
-    bool Get(int nBits, std::uint32_t& nValue)
+    // At least 56 bits counted afterwards, or all the stream has left.
+    void Refill()
     {
-        while (m_nPendingBits < nBits) {
-            if (m_nNext >= m_nLength) return false;
-            m_nPending = (m_nPending << 8) | m_pData[m_nNext++];
-            m_nPendingBits += 8;
+        if (m_nLength - m_nNext >= 8) {
+            m_nWord |= LoadU64Be(m_pData + m_nNext) >> m_nBits;
+            m_nNext += static_cast<std::uint32_t>(63 - m_nBits) >> 3;
+            m_nBits |= 56;
+            return;
         }
-        m_nPendingBits -= nBits;
-        nValue = static_cast<std::uint32_t>(m_nPending >> m_nPendingBits) & ((std::uint32_t{1} << nBits) - 1);
-        return true;
+        while (m_nBits <= 56 && m_nNext < m_nLength) {
+            m_nWord |= std::uint64_t{m_pData[m_nNext++]} << (56 - m_nBits);
+            m_nBits += 8;
+        }
     }
 
-    // Reads one integer code; false at the end of the stream or on a prefix
-    // longer than any value of the format can have.
+    // Reads one integer code of at most 28 bits, which the caller has made
+    // sure are counted if the stream has them; false at the end of the stream
+    // or on a prefix longer than any value of the format can have.
     bool GetCode(std::uint32_t& nValue)
     {
         constexpr int kLongestPrefix = 13; // the codes of 256 + 8,192 have 12 ones
-        int nOnes = 0;
-        std::uint32_t nBit = 0;
-        for (;;) {
-            if (!Get(1, nBit)) return false;
-            if (nBit == 0) break;
-            if (++nOnes > kLongestPrefix) return false;
-        }
-        std::uint32_t nLow = 0;
-        if (!Get(nOnes + 1, nLow)) return false;
-        nValue = nLow + (std::uint32_t{1} << (nOnes + 1)) - 2;
+        const int nOnes = std::countl_one(m_nWord);
+        if (nOnes > kLongestPrefix) return false;
+        const int nWidth = nOnes + 1;
+        if (2 * nWidth > m_nBits) return false;
+        const auto nLow = static_cast<std::uint32_t>((m_nWord << nWidth) >> (64 - nWidth));
+        nValue = nLow + (std::uint32_t{1} << nWidth) - 2;
+        m_nWord <<= 2 * nWidth;
+        m_nBits -= 2 * nWidth;
         return true;
     }
 
 private:
+    static std::uint64_t LoadU64Be(const std::uint8_t* p)
+    {
+        return static_cast<std::uint64_t>(host::LoadU32Be(p)) << 32 | host::LoadU32Be(p + 4);
+    }
+
     const std::uint8_t* m_pData;
     std::uint32_t m_nLength;
     std::uint32_t m_nNext = 0;
-    std::uint64_t m_nPending = 0;
-    int m_nPendingBits = 0;
+    std::uint64_t m_nWord = 0;
+    int m_nBits = 0;
 };
+
+// Repeats the nCount bytes that start nDistance back at pTo. Whole chunks
+// while the output has room for a whole last chunk: sixteen bytes from a
+// source at least that far back, a fill for a run of one byte, eight bytes
+// otherwise, where a source nearer than eight bytes is first written out
+// byte by byte until the pattern repeats from a multiple of its period at
+// least eight back.
+void CopyMatch(std::uint8_t* pTo, std::uint32_t nDistance, std::uint32_t nCount, const std::uint8_t* pEnd)
+{
+    const std::uint8_t* pFrom = pTo - nDistance;
+    std::uint8_t* const pStop = pTo + nCount;
+    if (static_cast<std::size_t>(pEnd - pStop) < 16) {
+        for (std::uint32_t i = 0; i < nCount; ++i) pTo[i] = pFrom[i];
+        return;
+    }
+    if (nDistance == 1) {
+        std::memset(pTo, *pFrom, nCount);
+        return;
+    }
+    if (nDistance >= 16) {
+        do {
+            std::memcpy(pTo, pFrom, 16);
+            pTo += 16;
+            pFrom += 16;
+        } while (pTo < pStop);
+        return;
+    }
+    if (nDistance < 8) {
+        for (int i = 0; i < 8; ++i) pTo[i] = pFrom[i];
+        pTo += 8;
+        pFrom = pTo - nDistance * ((8 + nDistance - 1) / nDistance);
+    }
+    while (pTo < pStop) {
+        std::memcpy(pTo, pFrom, 8);
+        pTo += 8;
+        pFrom += 8;
+    }
+}
 
 // Decodes the bit stream into exactly nRawSize bytes; false when the stream
 // is damaged.
@@ -417,6 +886,8 @@ bool DecodeStream(const std::uint8_t* pStream, std::uint32_t nPacked, const std:
     CBitReader reader(pStream, nPacked);
     std::uint32_t nProduced = 0;
     while (nProduced < nRawSize) {
+        // A literal takes one code, a match two of at most 28 bits together.
+        reader.Refill();
         std::uint32_t nValue = 0;
         if (!reader.GetCode(nValue)) return false;
         if (nValue < kMatchBase) {
@@ -428,11 +899,7 @@ bool DecodeStream(const std::uint8_t* pStream, std::uint32_t nPacked, const std:
         if (!reader.GetCode(nLengthCode)) return false;
         const std::uint32_t nCount = nLengthCode + kMinMatch;
         if (nDistance == 0 || nDistance > nProduced || nCount > nRawSize - nProduced) return false;
-        // One byte at a time: a copy that overlaps the bytes it produces
-        // repeats the pattern.
-        const std::uint8_t* pFrom = pOut + nProduced - nDistance;
-        std::uint8_t* pTo = pOut + nProduced;
-        for (std::uint32_t i = 0; i < nCount; ++i) pTo[i] = pFrom[i];
+        CopyMatch(pOut + nProduced, nDistance, nCount, pOut + nRawSize);
         nProduced += nCount;
     }
     return true;
@@ -494,9 +961,9 @@ int CompressSaveData(const std::uint8_t* pInput, std::int32_t nLength, std::uint
         pHeap->Free(pWork);
         return kSaveDataNoMemory;
     }
-    PutU32(pBlock, kSaveBlockMagic);
-    PutU32(pBlock + 4, nInputLength);
-    PutU32(pBlock + 8, nPacked);
+    host::StoreU32Le(pBlock, kSaveBlockMagic);
+    host::StoreU32Le(pBlock + 4, nInputLength);
+    host::StoreU32Le(pBlock + 8, nPacked);
     std::memcpy(pBlock + 12, order, sizeof order);
     std::memcpy(pBlock + kSaveBlockHeaderSize, pWork, nPacked);
     pHeap->Free(pWork);
@@ -518,10 +985,10 @@ int DecompressSaveData(const std::uint8_t* pBlock, std::uint32_t nBlockLength, s
     }
     // Data too short to hold the magic is plain data, like any other data
     // that does not start with it.
-    if (nBlockLength < 4 || GetU32(pBlock) != kSaveBlockMagic) return kSaveDataNotCompressed;
+    if (nBlockLength < 4 || host::LoadU32Le(pBlock) != kSaveBlockMagic) return kSaveDataNotCompressed;
     if (nBlockLength < kSaveBlockHeaderSize) return kSaveDataBadArgument;
-    const std::uint32_t nRawSize = GetU32(pBlock + 4);
-    const std::uint32_t nPacked = GetU32(pBlock + 8);
+    const std::uint32_t nRawSize = host::LoadU32Le(pBlock + 4);
+    const std::uint32_t nPacked = host::LoadU32Le(pBlock + 8);
     if (std::uint64_t{nPacked} + kSaveBlockHeaderSize != nBlockLength) return kSaveDataBadArgument;
     if (nRawSize == 0 || nRawSize > MaxRawSizeFor(nPacked)) return kSaveDataCorrupt;
 
