@@ -77,7 +77,7 @@ std::int32_t FileDevice::Stop()
     {
         host::CCriticalSectionGuard guard(m_lock);
         if (!m_bRunning) return kFileOk;
-        if (AnyQueued()) return kFileErrorBusy;
+        if (IsBusy()) return kFileErrorBusy;
         m_bRunning = false;
     }
     m_wake.Set();
@@ -89,12 +89,42 @@ std::int32_t FileDevice::Stop()
 
 bool FileDevice::Enqueue(FileHandleRecord* pSlot)
 {
+    return Queue(pSlot, false) != EQueued::kRefused;
+}
+
+FileDevice::EQueued FileDevice::EnqueueWaited(FileHandleRecord* pSlot)
+{
+    return Queue(pSlot, true);
+}
+
+FileDevice::EQueued FileDevice::Queue(FileHandleRecord* pSlot, bool bServeIfIdle)
+{
     host::CCriticalSectionGuard guard(m_lock);
     const std::int32_t priority = pSlot->m_nPriority.load(std::memory_order_relaxed);
-    if (!m_bRunning || priority < 0 || priority >= kFilePriorityCount) return false;
+    if (!m_bRunning || priority < 0 || priority >= kFilePriorityCount) return EQueued::kRefused;
+    const bool bIdle = !IsBusy();
     Append(pSlot, priority);
+    if (bServeIfIdle && bIdle) {
+        m_bCallerServes = true;
+        return EQueued::kServeOnCaller;
+    }
     m_wake.Set();
-    return true;
+    return EQueued::kQueued;
+}
+
+void FileDevice::ServeOnCaller(FileHandleRecord* pSlot)
+{
+    host::CCriticalSectionGuard guard(m_lock);
+    // The slot is the only request queued when the caller takes the device;
+    // anything queued since is sorted in by the same rules the worker uses,
+    // and the caller stops at the first step that is not its own.
+    while (m_bRunning) {
+        Resort();
+        if (PickHead() != pSlot) break;
+        ServeStep(pSlot);
+    }
+    m_bCallerServes = false;
+    if (AnyQueued()) m_wake.Set();
 }
 
 bool FileDevice::IsRunning() const
@@ -106,7 +136,7 @@ bool FileDevice::IsRunning() const
 bool FileDevice::IsIdle() const
 {
     host::CCriticalSectionGuard guard(m_lock);
-    return !AnyQueued();
+    return !IsBusy();
 }
 
 std::uint32_t FileDevice::GetMediaCode() const
@@ -142,6 +172,9 @@ void FileDevice::RunLoop()
         m_wake.Wait();
         host::CCriticalSectionGuard guard(m_lock);
         if (!m_bRunning) return;
+        // The caller that holds the device wakes the worker when it hands
+        // back with work queued.
+        if (m_bCallerServes) continue;
         Resort();
         if (FileHandleRecord* const slot = PickHead()) ServeStep(slot);
         // Work left: go round at once rather than wait for the next request.

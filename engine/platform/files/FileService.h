@@ -12,6 +12,21 @@
 // file record's, a mount's; every wait for a request is made with the
 // service lock released. Shutdown (and Destroy) must not overlap other calls.
 //
+// Who serves a request: every request is queued on its device, and one
+// server at a time, the device's worker or a waiting caller, serves the
+// queues. A waited request (bAsync false) that finds its device idle (no
+// request queued, none being served) is served on the caller's thread, with
+// no hand-off to the worker: the caller holds the device as the worker does
+// (under the device lock, left around each OS call), with the same chunks,
+// bursts, result codes and states. Its request stays queued until it ends,
+// so a request that arrives meanwhile queues behind it in priority order and
+// is served by the worker, and Shutdown sees the device busy. After each
+// step the caller hands the device back as soon as another request comes
+// first and then waits like any queued caller. A caller that finds the
+// device busy queues and waits as always. Asynchronous requests, and every
+// request on a custom file (its callbacks always run on the worker), go to
+// the worker.
+//
 // Handles: (slot location x 8) | (sequence mod 32). Only values that decode
 // to a slot of the table and match what it holds are accepted, without
 // touching memory outside the table. The sequence has five bits, so a stale
@@ -35,6 +50,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 namespace vexa {
 
@@ -171,6 +187,30 @@ private:
         std::int32_t m_nError = 0;
     };
 
+    // The preamble of every call on a handle: takes the service lock, finds
+    // the slot the value names and locks it, and checks that it still holds
+    // the value. Both locks are held until the object goes.
+    class CHandleLock {
+    public:
+        CHandleLock(const FileService& service, FileHandle nHandle);
+        // kFileErrorNotActive, kFileErrorInvalidHandle, or kFileOk with the
+        // slot locked.
+        std::int32_t GetCode() const { return m_nCode; }
+        FileHandleRecord* GetSlot() const { return m_pSlot; }
+        // Leaves the slot's lock before a request is queued; the service
+        // lock stays held.
+        void UnlockSlot()
+        {
+            if (m_slotLock.owns_lock()) m_slotLock.unlock();
+        }
+
+    private:
+        std::unique_lock<host::CCriticalSection> m_serviceLock;
+        std::unique_lock<host::CCriticalSection> m_slotLock;
+        FileHandleRecord* m_pSlot = nullptr;
+        std::int32_t m_nCode = 0;
+    };
+
     void TearDown();
     std::int32_t MountCurrentDrive();
     std::int32_t OpenWide(const char16_t* path, std::uint32_t nMode, std::int32_t nPriority, FileHandle* pHandle,
@@ -190,13 +230,15 @@ private:
     FileHandle NextHandle(const FileHandleRecord* pSlot);
     std::int32_t BindAndQueueOpen(FileRecord* pRecord, FileHandleRecord* pSlot, std::int32_t nSlotKind,
                                   std::uint32_t nMode, std::int32_t nPriority, FileMount* pMount,
-                                  FileHandle* pHandle, void* pTransfer = nullptr);
+                                  FileHandle* pHandle, FileDevice** ppServe, void* pTransfer = nullptr);
     std::int32_t OpenSearchWide(const char16_t* pattern, std::uint32_t nMode, std::int32_t nPriority,
                                 FileInfo* pInfo, FileHandle* pHandle, bool bAsync);
     std::int32_t ListMounts(const char16_t* pattern, std::int32_t nPriority, FileInfo* pInfo, FileHandle* pHandle);
-    std::int32_t Enqueue(FileHandleRecord* pSlot, FileDevice* pDevice);
-    SWaitResult Wait(FileHandleRecord* pSlot, FileHandle nHandle);
-    std::int32_t FinishWaitedOpen(FileHandleRecord* pSlot, FileHandle nHandle, FileHandle* pHandle, bool bAsync);
+    static bool MayServeOnCaller(const FileHandleRecord& slot);
+    std::int32_t Enqueue(FileHandleRecord* pSlot, FileDevice* pDevice, FileDevice** ppServe = nullptr);
+    SWaitResult Wait(FileHandleRecord* pSlot, FileHandle nHandle, FileDevice* pServe = nullptr);
+    std::int32_t FinishWaitedOpen(FileHandleRecord* pSlot, FileHandle nHandle, FileHandle* pHandle, bool bAsync,
+                                  FileDevice* pServe);
     std::int32_t QueueTransfer(FileHandle nHandle, std::uint64_t nOffset, bool bAtPosition, void* pBuffer,
                                std::uint64_t nCount, std::uint64_t* pQueued, bool bAsync, bool bWrite);
     void ReleaseSlotLocked(FileHandleRecord* pSlot);
