@@ -549,6 +549,18 @@ bool CFile::GetTimes(SFileTimes& times) const
     return true;
 }
 
+bool CFile::GetSizeAndTimes(std::uint64_t& size, SFileTimes& times) const
+{
+    size = 0;
+    times = {};
+    if (!IsOpen()) return Fail(kErrorInvalidHandle);
+    SStatInfo info;
+    if (const int err = StatDescriptor(m_nDescriptor, info); err != 0) return Fail(MapErrno(err));
+    size = info.m_nSize;
+    times = info.m_times;
+    return true;
+}
+
 bool CFile::Flush() const
 {
     if (!IsOpen()) return Fail(kErrorInvalidHandle);

@@ -143,6 +143,8 @@ public:
     bool WriteAt(std::uint64_t offset, const void* buffer, std::size_t size, std::size_t* pDone) const;
     bool GetSize(std::uint64_t& size) const;
     bool GetTimes(SFileTimes& times) const;
+    // Both from one look at the file (one system call instead of two).
+    bool GetSizeAndTimes(std::uint64_t& size, SFileTimes& times) const;
     // Pushes written data to the disk. kErrorAccessDenied without write access.
     bool Flush() const;
     // Closes the file (a closed object: true). False when the system reports

@@ -345,6 +345,12 @@ TEST_F(FileTest, TransfersCheckAccessHandleAndRange)
     host::SFileTimes times;
     EXPECT_FALSE(closed.GetTimes(times));
     EXPECT_EQ(GetLastError(), host::kErrorInvalidHandle);
+    size = 1;
+    times.m_nLastWrite = 1;
+    EXPECT_FALSE(closed.GetSizeAndTimes(size, times));
+    EXPECT_EQ(GetLastError(), host::kErrorInvalidHandle);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(times.m_nLastWrite, 0u);
 }
 
 TEST_F(FileTest, TimesComeFromTheFileAsFileTimes)
@@ -366,6 +372,14 @@ TEST_F(FileTest, TimesComeFromTheFileAsFileTimes)
     // The birth time when the file system keeps one (the file was just made),
     // else the last write.
     EXPECT_TRUE(times.m_nCreation == kWritten || times.m_nCreation >= before) << times.m_nCreation;
+
+    std::uint64_t size = 0;
+    host::SFileTimes both;
+    ASSERT_TRUE(file.GetSizeAndTimes(size, both));
+    EXPECT_EQ(size, 1u);
+    EXPECT_EQ(both.m_nLastWrite, times.m_nLastWrite);
+    EXPECT_EQ(both.m_nLastAccess, times.m_nLastAccess);
+    EXPECT_EQ(both.m_nCreation, times.m_nCreation);
 
     host::SFileAttributes attributes;
     ASSERT_TRUE(host::GetFileAttributes(path, attributes));
