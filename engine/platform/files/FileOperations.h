@@ -40,6 +40,10 @@ void StoreStep(FileHandleRecord& slot, const SFileStep& step);
 // with '/' turned into '\', through the drive table; a name whose letter
 // case differs from the one on disk is found as well.
 std::int32_t BuildHostPath(const char16_t* root, const char16_t* path, std::string& posixPath);
+// Its two halves: the path through the drive table as the names stand, and
+// the look-up of the names on disk.
+std::int32_t MapHostPath(const char16_t* root, const char16_t* path, std::string& mapped);
+void ResolveHostCase(const std::string& mapped, std::string& posixPath);
 // The block-cache key of a file: the mount's root and the record's path
 // with '/' separators. False when it does not fit.
 bool BuildCacheKey(const FileMount& mount, const FileRecord& record, char16_t (&key)[kFilePathChars]);

@@ -70,9 +70,13 @@ struct FileRecord {
     host::CDirectorySearch m_search; // the OS search (kind search)
     bool m_bCustomOpen = false;      // kind custom
     char16_t m_szPath[kFilePathChars] = {}; // below the mount's root; the pattern; the custom name
+    // The times of a custom file, as its interface gives them.
     FileDateTime m_creationTime;
     FileDateTime m_lastWriteTime;
     FileDateTime m_lastAccessTime;
+    // The times of an OS file as the open found them, turned into local
+    // calendar fields only when asked for (few files ever are).
+    host::SFileTimes m_osTimes;
     std::uint64_t m_nSize = 0;
     std::uint64_t m_nCustomPosition = 0;
     std::uint32_t m_nMediaCode = 0;

@@ -923,9 +923,15 @@ std::int32_t FileService::GetFileInfo(FileHandle nHandle, FileInfo* pInfo)
     pInfo->m_nKind = kFileInfoKindFile;
     pInfo->m_nMediaCode = record->m_nMediaCode;
     pInfo->m_nSize = slot->m_nSize;
-    pInfo->m_creationTime = record->m_creationTime;
-    pInfo->m_lastWriteTime = record->m_lastWriteTime;
-    pInfo->m_lastAccessTime = record->m_lastAccessTime;
+    if (record->m_nKind == kFileRecordOs) {
+        ToFileDateTime(&pInfo->m_creationTime, record->m_osTimes.m_nCreation);
+        ToFileDateTime(&pInfo->m_lastWriteTime, record->m_osTimes.m_nLastWrite);
+        ToFileDateTime(&pInfo->m_lastAccessTime, record->m_osTimes.m_nLastAccess);
+    } else {
+        pInfo->m_creationTime = record->m_creationTime;
+        pInfo->m_lastWriteTime = record->m_lastWriteTime;
+        pInfo->m_lastAccessTime = record->m_lastAccessTime;
+    }
     pInfo->m_szName[0] = '\0';
     if (slot->m_bWindow) return kFileOk; // a window has no name of its own
     char16_t name[kFileMountNameChars + kFilePathChars];
