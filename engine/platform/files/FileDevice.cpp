@@ -112,7 +112,7 @@ FileDevice::EQueued FileDevice::Queue(FileHandleRecord* pSlot, bool bServeIfIdle
     return EQueued::kQueued;
 }
 
-void FileDevice::ServeOnCaller(FileHandleRecord* pSlot)
+bool FileDevice::ServeOnCaller(FileHandleRecord* pSlot)
 {
     host::CCriticalSectionGuard guard(m_lock);
     // The slot is the only request queued when the caller takes the device;
@@ -125,6 +125,8 @@ void FileDevice::ServeOnCaller(FileHandleRecord* pSlot)
     }
     m_bCallerServes = false;
     if (AnyQueued()) m_wake.Set();
+    // Only the request's end takes a slot out of its queue.
+    return pSlot->m_nQueue < 0;
 }
 
 bool FileDevice::IsRunning() const
@@ -266,7 +268,7 @@ void FileDevice::ServeStep(FileHandleRecord* pSlot)
         detail::LoadStep(*pSlot, step);
     }
     if (IsTransferState(state)) {
-        ServeTransfer(pSlot, handle, state);
+        ServeTransfer(pSlot, handle, state, step);
         return;
     }
     if (step.m_pRecord == nullptr ||
@@ -305,13 +307,9 @@ void FileDevice::ServeStep(FileHandleRecord* pSlot)
     }
 }
 
-void FileDevice::ServeTransfer(FileHandleRecord* pSlot, FileHandle nHandle, std::int32_t nState)
+void FileDevice::ServeTransfer(FileHandleRecord* pSlot, FileHandle nHandle, std::int32_t nState,
+                               detail::SFileStep& step)
 {
-    detail::SFileStep step;
-    {
-        host::CCriticalSectionGuard slotGuard(pSlot->m_lock);
-        detail::LoadStep(*pSlot, step);
-    }
     const bool bWrite = nState == kFileStateWriteQueued;
     const bool bContinuing = nHandle == m_nLastHandle && step.m_nPosition == m_nLastPosition;
     std::uint64_t chunk = bWrite ? (bContinuing ? m_nWriteChunkNext : m_nWriteChunkFirst)

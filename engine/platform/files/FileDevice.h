@@ -28,6 +28,9 @@
 namespace vexa {
 
 class FileBlockCache;
+namespace detail {
+struct SFileStep;
+}
 
 inline constexpr std::int32_t kFileDeviceDisc = 0;
 inline constexpr std::int32_t kFileDeviceHardDisk = 1;
@@ -62,7 +65,8 @@ public:
     // until its request ends or another request comes first; then hands the
     // device back (waking the worker when work is queued). Only after
     // kServeOnCaller, once, by the thread that got it, holding no lock.
-    void ServeOnCaller(FileHandleRecord* pSlot);
+    // True when the request ended here; false when the worker finishes it.
+    bool ServeOnCaller(FileHandleRecord* pSlot);
 
     bool IsRunning() const;
     // No request queued and nobody serving.
@@ -92,7 +96,7 @@ private:
     void Append(FileHandleRecord* pSlot, std::int32_t nQueue);
     void Remove(FileHandleRecord* pSlot);
     void ServeStep(FileHandleRecord* pSlot);
-    void ServeTransfer(FileHandleRecord* pSlot, FileHandle nHandle, std::int32_t nState);
+    void ServeTransfer(FileHandleRecord* pSlot, FileHandle nHandle, std::int32_t nState, detail::SFileStep& step);
     static void Finish(FileHandleRecord* pSlot, std::int32_t nCode);
 
     const std::int32_t m_nKind;

@@ -106,6 +106,7 @@ std::int32_t OpenOsFile(SFileStep& step)
                                                                    : host::EFileDisposition::CreateAlways;
     }
     host::CFile file;
+    host::SFileStatus status;
     std::string path;
     if (disposition == host::EFileDisposition::OpenExisting) {
         // The name as given is nearly always the name on disk: it is tried
@@ -115,33 +116,24 @@ std::int32_t OpenOsFile(SFileStep& step)
         std::string mapped;
         const std::int32_t built = MapHostPath(step.m_pMount->m_szRoot, record.m_szPath, mapped);
         if (built != kFileOk) return built;
-        if (!file.Open(mapped, access, share, disposition)) {
+        if (!file.Open(mapped, access, share, disposition, &status)) {
             const std::uint32_t error = host::GetLastError();
             const std::int32_t code = MapOsError(error);
             if (error != host::kErrorFileNotFound && error != host::kErrorPathNotFound) return code;
             ResolveHostCase(mapped, path);
             if (path == mapped) return code;
-            if (!file.Open(path, access, share, disposition)) return LastOsError();
+            if (!file.Open(path, access, share, disposition, &status)) return LastOsError();
         }
     } else {
         const std::int32_t built = BuildHostPath(step.m_pMount->m_szRoot, record.m_szPath, path);
         if (built != kFileOk) return built;
-        if (!file.Open(path, access, share, disposition)) return LastOsError();
+        if (!file.Open(path, access, share, disposition, &status)) return LastOsError();
     }
-    // A file created empty has size 0 whatever the OS says.
-    std::uint64_t size = 0;
-    host::SFileTimes times;
-    const bool bStatus = disposition == host::EFileDisposition::CreateAlways ? file.GetTimes(times)
-                                                                               : file.GetSizeAndTimes(size, times);
-    if (!bStatus) {
-        const std::int32_t code = LastOsError();
-        file.Close();
-        return code;
-    }
+    const std::uint64_t size = status.m_nSize;
     {
         host::CCriticalSectionGuard guard(record.m_lock);
         record.m_file = std::move(file);
-        record.m_osTimes = times;
+        record.m_osTimes = status.m_times;
         record.m_nSize = size;
     }
     step.m_nSize = size;

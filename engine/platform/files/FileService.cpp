@@ -473,8 +473,7 @@ std::int32_t FileService::Enqueue(FileHandleRecord* pSlot, FileDevice* pDevice, 
 FileService::SWaitResult FileService::Wait(FileHandleRecord* pSlot, FileHandle nHandle, FileDevice* pServe)
 {
     m_lock.Leave();
-    if (pServe != nullptr) pServe->ServeOnCaller(pSlot);
-    pSlot->m_completion.Wait();
+    if (pServe == nullptr || !pServe->ServeOnCaller(pSlot)) pSlot->m_completion.Wait();
     m_lock.Enter();
     SWaitResult result;
     if (!m_bActive) return result; // shut down meanwhile: the slot is gone
