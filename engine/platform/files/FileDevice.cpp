@@ -117,16 +117,18 @@ bool FileDevice::ServeOnCaller(FileHandleRecord* pSlot)
     host::CCriticalSectionGuard guard(m_lock);
     // The slot is the only request queued when the caller takes the device;
     // anything queued since is sorted in by the same rules the worker uses,
-    // and the caller stops at the first step that is not its own.
-    while (m_bRunning) {
+    // and the caller stops at the first step that is not its own. Once the
+    // request has ended the slot is not touched again: another thread may
+    // already have it.
+    bool bEnded = false;
+    while (m_bRunning && !bEnded) {
         Resort();
         if (PickHead() != pSlot) break;
-        ServeStep(pSlot);
+        bEnded = ServeStep(pSlot);
     }
     m_bCallerServes = false;
     if (AnyQueued()) m_wake.Set();
-    // Only the request's end takes a slot out of its queue.
-    return pSlot->m_nQueue < 0;
+    return bEnded;
 }
 
 bool FileDevice::IsRunning() const
@@ -254,9 +256,11 @@ void FileDevice::Finish(FileHandleRecord* pSlot, std::int32_t nCode)
 
 // One step for the head slot. The device lock is held on entry and on
 // return and left around every OS or custom call; the slot stays at the head
-// of its queue meanwhile (nothing but this worker takes it out, and a caller
-// refuses to touch a slot whose request is queued).
-void FileDevice::ServeStep(FileHandleRecord* pSlot)
+// of its queue meanwhile (nothing but this device's server takes it out, and
+// a caller refuses to touch a slot whose request is queued). True when the
+// request ended: the slot has left the queue and may already be bound and
+// queued anew, on any device, by another thread.
+bool FileDevice::ServeStep(FileHandleRecord* pSlot)
 {
     std::int32_t state = kFileStateFree;
     FileHandle handle = 0;
@@ -267,16 +271,13 @@ void FileDevice::ServeStep(FileHandleRecord* pSlot)
         handle = pSlot->m_nHandle;
         detail::LoadStep(*pSlot, step);
     }
-    if (IsTransferState(state)) {
-        ServeTransfer(pSlot, handle, state, step);
-        return;
-    }
+    if (IsTransferState(state)) return ServeTransfer(pSlot, handle, state, step);
     if (step.m_pRecord == nullptr ||
         (state != kFileStateOpenQueued && state != kFileStateCloseQueued && state != kFileStateFlushQueued)) {
         host::CCriticalSectionGuard slotGuard(pSlot->m_lock);
         Remove(pSlot);
         Finish(pSlot, kFileErrorCannotQueue);
-        return;
+        return true;
     }
 
     m_lock.Leave();
@@ -305,9 +306,10 @@ void FileDevice::ServeStep(FileHandleRecord* pSlot)
     } else {
         Finish(pSlot, code);
     }
+    return true;
 }
 
-void FileDevice::ServeTransfer(FileHandleRecord* pSlot, FileHandle nHandle, std::int32_t nState,
+bool FileDevice::ServeTransfer(FileHandleRecord* pSlot, FileHandle nHandle, std::int32_t nState,
                                detail::SFileStep& step)
 {
     const bool bWrite = nState == kFileStateWriteQueued;
@@ -356,10 +358,11 @@ void FileDevice::ServeTransfer(FileHandleRecord* pSlot, FileHandle nHandle, std:
                 m_nServedCount = 0;
             }
         }
-        return;
+        return false;
     }
     Remove(pSlot);
     Finish(pSlot, static_cast<std::int32_t>(result));
+    return true;
 }
 
 } // namespace vexa

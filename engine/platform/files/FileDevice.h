@@ -1,6 +1,6 @@
 #pragma once
 // A device of the file service: the disc, hard-disk or network worker. Each
-// runs one thread that serves the handle slots queued on it from eight
+// has one thread that serves the handle slots queued on it from eight
 // priority queues (7 first), one step at a time for the head of the highest
 // non-empty queue. A read or write step moves one chunk, so a request of
 // higher priority waits at most one chunk; a stream that goes on where the
@@ -95,8 +95,8 @@ private:
     bool IsBusy() const { return m_bCallerServes || AnyQueued(); }
     void Append(FileHandleRecord* pSlot, std::int32_t nQueue);
     void Remove(FileHandleRecord* pSlot);
-    void ServeStep(FileHandleRecord* pSlot);
-    void ServeTransfer(FileHandleRecord* pSlot, FileHandle nHandle, std::int32_t nState, detail::SFileStep& step);
+    bool ServeStep(FileHandleRecord* pSlot);
+    bool ServeTransfer(FileHandleRecord* pSlot, FileHandle nHandle, std::int32_t nState, detail::SFileStep& step);
     static void Finish(FileHandleRecord* pSlot, std::int32_t nCode);
 
     const std::int32_t m_nKind;

@@ -1,9 +1,10 @@
 #pragma once
 // What each request does to a file: open, close, one chunk of a read or a
-// write, flush; for OS files and for custom files. The device workers run
-// these without holding any lock of the service (the OS call may take long),
-// on a copy of the slot's request taken under the slot's lock and written
-// back under it afterwards. Closing on a caller's thread (the disc device)
+// write, flush; for OS files and for custom files. A device's server (its
+// worker, or a caller serving its own request) runs these without holding
+// any lock of the service (the OS call may take long), on a copy of the
+// slot's request taken under the slot's lock and written back under it
+// afterwards. Closing on a caller's thread (the disc device)
 // and releasing a slot use the same code.
 
 #include "engine/platform/files/FileRecords.h"

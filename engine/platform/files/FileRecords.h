@@ -3,8 +3,9 @@
 // They live in the service's memory block and are shared between the calling
 // threads and the device workers under the locks noted at each field.
 //
-// Lock order: service, then a handle slot, then a file record, then a mount.
-// A device worker takes its device lock, then a slot, then a record; the
+// Lock order: service, then a device, then a handle slot, then a file
+// record, then a mount. A device's server (its worker, or a caller serving
+// its own request) takes the device lock, then a slot, then a record; the
 // block cache's lock comes after a slot's.
 
 #include "engine/platform/files/FileTypes.h"

@@ -1,7 +1,7 @@
 // Directory search of the file service: a search handle delivers the first
 // entry that matches a pattern and then serves only CloseSearch. The game
 // reads file time stamps this way without opening the file. The OS search
-// runs on the device worker like an open; at the virtual root of slash mode
+// is a request served like an open; at the virtual root of slash mode
 // the mounts themselves are listed, at once, by the service's own wildcard
 // rule.
 

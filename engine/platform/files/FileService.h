@@ -3,14 +3,15 @@
 // write goes through it. It hands out 64-bit handles, keeps fixed tables of
 // file records, handle slots and mounts in one memory block its owner
 // supplies (it allocates nothing else), maps virtual paths onto mounts, and
-// carries out each open, close, read, write and flush as a request that the
-// worker of the file's device serves from eight priority queues. A call
-// either waits for its request or returns once it is queued and lets the
-// caller poll the handle's state.
+// carries out each open, close, read, write and flush as a request queued on
+// the file's device, served from eight priority queues. A call either waits
+// for its request or returns once it is queued and lets the caller poll the
+// handle's state.
 //
-// Any thread may call it. Lock order: the service lock, a handle slot's, a
-// file record's, a mount's; every wait for a request is made with the
-// service lock released. Shutdown (and Destroy) must not overlap other calls.
+// Any thread may call it. Lock order: the service lock, a device's, a handle
+// slot's, a file record's, a mount's; every wait for a request, and every
+// request a caller serves itself, is made with the service lock released.
+// Shutdown (and Destroy) must not overlap other calls.
 //
 // Who serves a request: every request is queued on its device, and one
 // server at a time, the device's worker or a waiting caller, serves the
@@ -20,9 +21,11 @@
 // (under the device lock, left around each OS call), with the same chunks,
 // bursts, result codes and states. Its request stays queued until it ends,
 // so a request that arrives meanwhile queues behind it in priority order and
-// is served by the worker, and Shutdown sees the device busy. After each
-// step the caller hands the device back as soon as another request comes
-// first and then waits like any queued caller. A caller that finds the
+// is served by the worker, other threads see the queued state, and Shutdown
+// sees the device busy. After each step the caller re-sorts the queues like
+// the worker and hands the device back as soon as another request comes
+// first (higher priority, or the next of its own after a burst), then waits
+// like any queued caller. A caller that finds the
 // device busy queues and waits as always. Asynchronous requests, and every
 // request on a custom file (its callbacks always run on the worker), go to
 // the worker.
