@@ -191,7 +191,7 @@ TEST_F(CallerServingTest, AWaitedRequestOnAnIdleDeviceEndsAsTheQueuedOneDoes)
         const char* path;
         std::uint32_t mode;
         Request request;
-        Op operation; // the OS call the request makes
+        std::optional<Op> operation; // the hooked OS call the request makes
         std::optional<host::SFileFault> fault;
     };
     const std::uint32_t kRead = kFileAccessRead;
@@ -208,7 +208,7 @@ TEST_F(CallerServingTest, AWaitedRequestOnAnIdleDeviceEndsAsTheQueuedOneDoes)
          host::SFileFault::FailAfter(2, host::kErrorDiskFull)},
         {"flush", "X:\\a.bin", kReadWrite, flush, Op::Flush, std::nullopt},
         {"flush failing", "X:\\a.bin", kReadWrite, flush, Op::Flush, host::SFileFault::Fail(host::kErrorIoDevice)},
-        {"close", "X:\\a.bin", kReadWrite, close, Op::Open, std::nullopt}, // a close makes no hooked call
+        {"close", "X:\\a.bin", kReadWrite, close, std::nullopt, std::nullopt},
     };
     struct SOutcome {
         std::int32_t code = 0;
@@ -219,7 +219,6 @@ TEST_F(CallerServingTest, AWaitedRequestOnAnIdleDeviceEndsAsTheQueuedOneDoes)
         std::string read;
         std::string disk;
         std::string servers; // 'c' caller, 'w' worker, per hooked call of the operation
-        bool operator==(const SOutcome&) const = default;
     };
     const std::uint32_t caller = host::CurrentThreadId();
     for (const Case& c : cases) {
@@ -230,7 +229,7 @@ TEST_F(CallerServingTest, AWaitedRequestOnAnIdleDeviceEndsAsTheQueuedOneDoes)
             FileHandle handle = OpenOk(c.path, c.mode);
             const FileHandle opened = handle;
             m_log.Clear();
-            m_log.Inject(c.operation, c.fault);
+            if (c.operation) m_log.Inject(*c.operation, c.fault);
             char buffer[128] = {};
             SOutcome& outcome = outcomes[bAsync ? 1 : 0];
             outcome.code = c.request(Service(), handle, buffer, bAsync);
@@ -239,7 +238,7 @@ TEST_F(CallerServingTest, AWaitedRequestOnAnIdleDeviceEndsAsTheQueuedOneDoes)
                 const std::int32_t state = WaitUntilDone(Service(), opened, &outcome.code);
                 if (state != kFileStateFailed) outcome.code = kFileOk;
             }
-            m_log.Inject(c.operation, std::nullopt);
+            if (c.operation) m_log.Inject(*c.operation, std::nullopt);
             outcome.state = Service().GetState(opened, &outcome.error);
             outcome.position = Service().Tell(opened);
             outcome.size = Service().GetSize(opened);
@@ -257,15 +256,14 @@ TEST_F(CallerServingTest, AWaitedRequestOnAnIdleDeviceEndsAsTheQueuedOneDoes)
         EXPECT_EQ(outcomes[0].size, outcomes[1].size) << c.label;
         EXPECT_EQ(outcomes[0].read, outcomes[1].read) << c.label;
         EXPECT_EQ(outcomes[0].disk, outcomes[1].disk) << c.label;
-        const bool bHooked = c.operation != Op::Open;
-        EXPECT_EQ(outcomes[0].servers, bHooked ? "c" : "") << c.label;
-        EXPECT_EQ(outcomes[1].servers, bHooked ? "w" : "") << c.label;
+        EXPECT_EQ(outcomes[0].servers, c.operation ? "c" : "") << c.label;
+        EXPECT_EQ(outcomes[1].servers, c.operation ? "w" : "") << c.label;
     }
     EXPECT_EQ(Service().CountFreeSlots(), 12);
     EXPECT_EQ(Service().CountFreeRecords(), 12);
 }
 
-TEST_F(CallerServingTest, WaitedOpensAndSearchesOnAnIdleDeviceRunOnTheCaller)
+TEST_F(CallerServingTest, WaitedOpensRunOnTheCallerAndSearchesEndAsBefore)
 {
     WriteX("a.bin", "abc");
     const std::uint32_t caller = host::CurrentThreadId();
@@ -307,20 +305,22 @@ TEST_F(CallerServingTest, WaitedOpensAndSearchesOnAnIdleDeviceRunOnTheCaller)
 // A caller serves a three-chunk read (file A, priority 3) and is held in its
 // first chunk while a read of file B arrives. Meanwhile A is seen queued by
 // everyone, the device is busy and the service refuses to shut down; B
-// waits. A newcomer of higher priority is served next, by the worker, which
-// also finishes A; otherwise A's caller serves all of A (within one burst)
-// and the worker then serves B.
+// waits. A newcomer of higher priority (or one raised above A while it
+// waits) is served next, by the worker, which also finishes A; otherwise A's
+// caller serves all of A (within one burst) and the worker then serves B.
 TEST_F(CallerServingTest, ARequestArrivingWhileACallerServesQueuesInPriorityOrder)
 {
     struct Case {
         std::int32_t newcomer;
+        std::int32_t raisedTo; // -1: left as it is
         const char* order;
         const char* servers;
     };
     const Case cases[] = {
-        {6, "ABAA", "cwww"},
-        {3, "AAAB", "cccw"},
-        {1, "AAAB", "cccw"},
+        {6, -1, "ABAA", "cwww"},
+        {3, -1, "AAAB", "cccw"},
+        {1, -1, "AAAB", "cccw"},
+        {1, 7, "ABAA", "cwww"},
     };
     const std::string a(3 * kHardDiskChunk, 'a');
     WriteX("a.bin", a);
@@ -347,6 +347,9 @@ TEST_F(CallerServingTest, ARequestArrivingWhileACallerServesQueuesInPriorityOrde
         char gotB[8] = {};
         EXPECT_EQ(Service().Read(handleB, gotB, 4, nullptr, true), kFileOk);
         EXPECT_EQ(Service().GetState(handleB, nullptr), kFileStateReadQueued);
+        if (c.raisedTo >= 0) {
+            EXPECT_EQ(Service().SetPriority(handleB, c.raisedTo), kFileOk);
+        }
         EXPECT_EQ(m_log.ReadOrder(), "a"); // only A's first chunk so far
 
         m_log.Release();
@@ -357,8 +360,8 @@ TEST_F(CallerServingTest, ARequestArrivingWhileACallerServesQueuesInPriorityOrde
         EXPECT_STREQ(gotB, "bbbb");
         std::string order = m_log.ReadOrder();
         for (char& letter : order) letter = static_cast<char>(letter - 'a' + 'A');
-        EXPECT_EQ(order, c.order) << c.newcomer;
-        EXPECT_EQ(m_log.ReadServers(caller.load()), c.servers) << c.newcomer;
+        EXPECT_EQ(order, c.order) << c.newcomer << " " << c.raisedTo;
+        EXPECT_EQ(m_log.ReadServers(caller.load()), c.servers) << c.newcomer << " " << c.raisedTo;
         EXPECT_TRUE(HardDisk().IsIdle());
         EXPECT_EQ(Service().Close(&handleA, false), kFileOk);
         EXPECT_EQ(Service().Close(&handleB, false), kFileOk);
