@@ -1,7 +1,8 @@
 // The file service against the plain system calls it stands on:
 //   - a 64 MiB file read front to back through waited Read calls of 512 KiB,
 //     against a pread loop of the same size;
-//   - open, read and close of 1,000 small files, against fopen/fread/fclose;
+//   - open, read and close of 1,000 small files, against fopen/fread/fclose
+//     and against open/read/close;
 //   - how long a priority-7 read waits behind a long priority-2 read on the
 //     same device (the device yields between chunks);
 //   - 32 KiB reads served from the block cache, against the same reads
@@ -175,6 +176,22 @@ void BM_StdioSmallFiles(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kSmallFiles);
 }
 BENCHMARK(BM_StdioSmallFiles)->Unit(benchmark::kMillisecond);
+
+void BM_PosixSmallFiles(benchmark::State& state)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < kSmallFiles; ++i) paths.push_back(Files().Path("small/" + std::to_string(i) + ".bin"));
+    char buffer[kSmallFileBytes];
+    for (auto _ : state) {
+        for (const std::string& path : paths) {
+            const int descriptor = ::open(path.c_str(), O_RDONLY);
+            benchmark::DoNotOptimize(::read(descriptor, buffer, sizeof(buffer)));
+            ::close(descriptor);
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kSmallFiles);
+}
+BENCHMARK(BM_PosixSmallFiles)->Unit(benchmark::kMillisecond);
 
 // The time a waited 4 KiB read at priority 7 takes while a 64 MiB read at
 // priority 2 runs on the same device (argument 1), or with the device idle

@@ -371,7 +371,7 @@ void CFile::Reset()
 }
 
 bool CFile::Open(std::string_view path, std::uint32_t access, std::uint32_t share,
-                 EFileDisposition disposition)
+                 EFileDisposition disposition, SFileStatus* pStatus)
 {
     if (IsOpen()) Close();
     std::string pathText;
@@ -439,6 +439,19 @@ bool CFile::Open(std::string_view path, std::uint32_t access, std::uint32_t shar
             }
             return failOpen(MapErrno(err, pathText.c_str()));
         }
+        if (pStatus != nullptr) {
+            if (const int err = StatDescriptor(fd, info); err != 0) {
+                {
+                    std::lock_guard lock(table.Mutex());
+                    table.Remove(key, token);
+                }
+                return failOpen(MapErrno(err, pathText.c_str()));
+            }
+        }
+    }
+    if (pStatus != nullptr) {
+        pStatus->m_nSize = info.m_nSize;
+        pStatus->m_times = info.m_times;
     }
 
     m_nDescriptor = fd;

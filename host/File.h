@@ -53,6 +53,12 @@ struct SFileTimes {
     FileTime m_nLastWrite = 0;
 };
 
+// An open file's size and times.
+struct SFileStatus {
+    std::uint64_t m_nSize = 0;
+    SFileTimes m_times;
+};
+
 // Calendar fields of a time stamp, in the platform's calendar-time layout.
 struct SCalendarTime {
     std::uint16_t m_nYear = 0;
@@ -122,8 +128,11 @@ public:
     // read-only file), kErrorSharingViolation (see the top of this file).
     // A file is emptied only once the share check has passed. On success the
     // last error becomes kErrorAlreadyExists when CreateAlways or OpenAlways
-    // found the file, else kErrorSuccess.
-    bool Open(std::string_view path, std::uint32_t access, std::uint32_t share, EFileDisposition disposition);
+    // found the file, else kErrorSuccess, and *pStatus (may be null) holds
+    // the file's size and times as the open leaves it, from the look at the
+    // file the open takes anyway (a second one only after emptying it).
+    bool Open(std::string_view path, std::uint32_t access, std::uint32_t share, EFileDisposition disposition,
+              SFileStatus* pStatus = nullptr);
     bool IsOpen() const { return m_nDescriptor >= 0; }
     // True when the last Open created the file.
     bool WasCreated() const { return m_bCreated; }

@@ -373,6 +373,47 @@ TEST_F(FileTest, TimesComeFromTheFileAsFileTimes)
     EXPECT_EQ(attributes.m_times.m_nCreation, times.m_nCreation);
 }
 
+// The status an open hands back is the file as the open leaves it: what
+// GetSize and GetTimes report right after, an emptied file included.
+TEST_F(FileTest, OpenReportsTheSizeAndTimesItLeavesTheFileWith)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t access;
+        EFileDisposition disposition;
+        std::uint64_t size;
+    };
+    const Case cases[] = {
+        {"read.bin", host::kAccessRead, EFileDisposition::OpenExisting, 5},
+        {"always.bin", host::kAccessReadWrite, EFileDisposition::OpenAlways, 5},
+        {"emptied.bin", host::kAccessWrite, EFileDisposition::CreateAlways, 0},
+        {"truncated.bin", host::kAccessWrite, EFileDisposition::TruncateExisting, 0},
+        {"new.bin", host::kAccessWrite, EFileDisposition::CreateNew, 0},
+    };
+    for (const Case& c : cases) {
+        std::string path = PathOf(c.name);
+        if (c.disposition != EFileDisposition::CreateNew) {
+            path = Write(c.name, "12345");
+            // An old write time, so that emptying the file shows in it.
+            const timespec stamps[2] = {{981173106, 0}, {981173106, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), stamps, 0), 0);
+        }
+        CFile file;
+        host::SFileStatus status;
+        status.m_nSize = 99;
+        ASSERT_TRUE(file.Open(path, c.access, host::kShareNone, c.disposition, &status)) << c.name;
+        std::uint64_t size = 99;
+        host::SFileTimes times;
+        ASSERT_TRUE(file.GetSize(size));
+        ASSERT_TRUE(file.GetTimes(times));
+        EXPECT_EQ(status.m_nSize, c.size) << c.name;
+        EXPECT_EQ(size, c.size) << c.name;
+        EXPECT_EQ(status.m_times.m_nLastWrite, times.m_nLastWrite) << c.name;
+        EXPECT_EQ(status.m_times.m_nCreation, times.m_nCreation) << c.name;
+        EXPECT_EQ(status.m_times.m_nLastAccess, times.m_nLastAccess) << c.name;
+    }
+}
+
 TEST_F(FileTest, AttributesReportKindSizeAndReadOnlyState)
 {
     const std::string file = Write("f.bin", "12345");

@@ -77,7 +77,7 @@ std::int32_t FileDevice::Stop()
     {
         host::CCriticalSectionGuard guard(m_lock);
         if (!m_bRunning) return kFileOk;
-        if (AnyQueued()) return kFileErrorBusy;
+        if (IsBusy()) return kFileErrorBusy;
         m_bRunning = false;
     }
     m_wake.Set();
@@ -89,12 +89,46 @@ std::int32_t FileDevice::Stop()
 
 bool FileDevice::Enqueue(FileHandleRecord* pSlot)
 {
+    return Queue(pSlot, false) != EQueued::kRefused;
+}
+
+FileDevice::EQueued FileDevice::EnqueueWaited(FileHandleRecord* pSlot)
+{
+    return Queue(pSlot, true);
+}
+
+FileDevice::EQueued FileDevice::Queue(FileHandleRecord* pSlot, bool bServeIfIdle)
+{
     host::CCriticalSectionGuard guard(m_lock);
     const std::int32_t priority = pSlot->m_nPriority.load(std::memory_order_relaxed);
-    if (!m_bRunning || priority < 0 || priority >= kFilePriorityCount) return false;
+    if (!m_bRunning || priority < 0 || priority >= kFilePriorityCount) return EQueued::kRefused;
+    const bool bIdle = !IsBusy();
     Append(pSlot, priority);
+    if (bServeIfIdle && bIdle) {
+        m_bCallerServes = true;
+        return EQueued::kServeOnCaller;
+    }
     m_wake.Set();
-    return true;
+    return EQueued::kQueued;
+}
+
+bool FileDevice::ServeOnCaller(FileHandleRecord* pSlot)
+{
+    host::CCriticalSectionGuard guard(m_lock);
+    // The slot is the only request queued when the caller takes the device;
+    // anything queued since is sorted in by the same rules the worker uses,
+    // and the caller stops at the first step that is not its own. Once the
+    // request has ended the slot is not touched again: another thread may
+    // already have it.
+    bool bEnded = false;
+    while (m_bRunning && !bEnded) {
+        Resort();
+        if (PickHead() != pSlot) break;
+        bEnded = ServeStep(pSlot);
+    }
+    m_bCallerServes = false;
+    if (AnyQueued()) m_wake.Set();
+    return bEnded;
 }
 
 bool FileDevice::IsRunning() const
@@ -106,7 +140,7 @@ bool FileDevice::IsRunning() const
 bool FileDevice::IsIdle() const
 {
     host::CCriticalSectionGuard guard(m_lock);
-    return !AnyQueued();
+    return !IsBusy();
 }
 
 std::uint32_t FileDevice::GetMediaCode() const
@@ -142,6 +176,9 @@ void FileDevice::RunLoop()
         m_wake.Wait();
         host::CCriticalSectionGuard guard(m_lock);
         if (!m_bRunning) return;
+        // The caller that holds the device wakes the worker when it hands
+        // back with work queued.
+        if (m_bCallerServes) continue;
         Resort();
         if (FileHandleRecord* const slot = PickHead()) ServeStep(slot);
         // Work left: go round at once rather than wait for the next request.
@@ -219,9 +256,11 @@ void FileDevice::Finish(FileHandleRecord* pSlot, std::int32_t nCode)
 
 // One step for the head slot. The device lock is held on entry and on
 // return and left around every OS or custom call; the slot stays at the head
-// of its queue meanwhile (nothing but this worker takes it out, and a caller
-// refuses to touch a slot whose request is queued).
-void FileDevice::ServeStep(FileHandleRecord* pSlot)
+// of its queue meanwhile (nothing but this device's server takes it out, and
+// a caller refuses to touch a slot whose request is queued). True when the
+// request ended: the slot has left the queue and may already be bound and
+// queued anew, on any device, by another thread.
+bool FileDevice::ServeStep(FileHandleRecord* pSlot)
 {
     std::int32_t state = kFileStateFree;
     FileHandle handle = 0;
@@ -232,16 +271,13 @@ void FileDevice::ServeStep(FileHandleRecord* pSlot)
         handle = pSlot->m_nHandle;
         detail::LoadStep(*pSlot, step);
     }
-    if (IsTransferState(state)) {
-        ServeTransfer(pSlot, handle, state);
-        return;
-    }
+    if (IsTransferState(state)) return ServeTransfer(pSlot, handle, state, step);
     if (step.m_pRecord == nullptr ||
         (state != kFileStateOpenQueued && state != kFileStateCloseQueued && state != kFileStateFlushQueued)) {
         host::CCriticalSectionGuard slotGuard(pSlot->m_lock);
         Remove(pSlot);
         Finish(pSlot, kFileErrorCannotQueue);
-        return;
+        return true;
     }
 
     m_lock.Leave();
@@ -270,15 +306,12 @@ void FileDevice::ServeStep(FileHandleRecord* pSlot)
     } else {
         Finish(pSlot, code);
     }
+    return true;
 }
 
-void FileDevice::ServeTransfer(FileHandleRecord* pSlot, FileHandle nHandle, std::int32_t nState)
+bool FileDevice::ServeTransfer(FileHandleRecord* pSlot, FileHandle nHandle, std::int32_t nState,
+                               detail::SFileStep& step)
 {
-    detail::SFileStep step;
-    {
-        host::CCriticalSectionGuard slotGuard(pSlot->m_lock);
-        detail::LoadStep(*pSlot, step);
-    }
     const bool bWrite = nState == kFileStateWriteQueued;
     const bool bContinuing = nHandle == m_nLastHandle && step.m_nPosition == m_nLastPosition;
     std::uint64_t chunk = bWrite ? (bContinuing ? m_nWriteChunkNext : m_nWriteChunkFirst)
@@ -325,10 +358,11 @@ void FileDevice::ServeTransfer(FileHandleRecord* pSlot, FileHandle nHandle, std:
                 m_nServedCount = 0;
             }
         }
-        return;
+        return false;
     }
     Remove(pSlot);
     Finish(pSlot, static_cast<std::int32_t>(result));
+    return true;
 }
 
 } // namespace vexa

@@ -105,30 +105,35 @@ std::int32_t OpenOsFile(SFileStep& step)
         disposition = (step.m_nMode & kFileModeKeepExisting) != 0 ? host::EFileDisposition::OpenAlways
                                                                    : host::EFileDisposition::CreateAlways;
     }
-    std::string path;
-    const std::int32_t built = BuildHostPath(step.m_pMount->m_szRoot, record.m_szPath, path);
-    if (built != kFileOk) return built;
-
     host::CFile file;
-    if (!file.Open(path, access, share, disposition)) return LastOsError();
-    std::uint64_t size = 0;
-    if (disposition != host::EFileDisposition::CreateAlways && !file.GetSize(size)) {
-        const std::int32_t code = LastOsError();
-        file.Close();
-        return code;
+    host::SFileStatus status;
+    std::string path;
+    if (disposition == host::EFileDisposition::OpenExisting) {
+        // The name as given is nearly always the name on disk: it is tried
+        // first, and the letter-case look-up (a walk of the whole path) is
+        // made only when it is missing. The look-up keeps an existing name
+        // as given, so the file found is the one it would have found.
+        std::string mapped;
+        const std::int32_t built = MapHostPath(step.m_pMount->m_szRoot, record.m_szPath, mapped);
+        if (built != kFileOk) return built;
+        if (!file.Open(mapped, access, share, disposition, &status)) {
+            const std::uint32_t error = host::GetLastError();
+            const std::int32_t code = MapOsError(error);
+            if (error != host::kErrorFileNotFound && error != host::kErrorPathNotFound) return code;
+            ResolveHostCase(mapped, path);
+            if (path == mapped) return code;
+            if (!file.Open(path, access, share, disposition, &status)) return LastOsError();
+        }
+    } else {
+        const std::int32_t built = BuildHostPath(step.m_pMount->m_szRoot, record.m_szPath, path);
+        if (built != kFileOk) return built;
+        if (!file.Open(path, access, share, disposition, &status)) return LastOsError();
     }
-    host::SFileTimes times;
-    if (!file.GetTimes(times)) {
-        const std::int32_t code = LastOsError();
-        file.Close();
-        return code;
-    }
+    const std::uint64_t size = status.m_nSize;
     {
         host::CCriticalSectionGuard guard(record.m_lock);
         record.m_file = std::move(file);
-        ToFileDateTime(&record.m_creationTime, times.m_nCreation);
-        ToFileDateTime(&record.m_lastWriteTime, times.m_nLastWrite);
-        ToFileDateTime(&record.m_lastAccessTime, times.m_nLastAccess);
+        record.m_osTimes = status.m_times;
         record.m_nSize = size;
     }
     step.m_nSize = size;
@@ -335,7 +340,7 @@ void StoreStep(FileHandleRecord& slot, const SFileStep& step)
     slot.m_nTransferOffset = step.m_nTransferOffset;
 }
 
-std::int32_t BuildHostPath(const char16_t* root, const char16_t* path, std::string& posixPath)
+std::int32_t MapHostPath(const char16_t* root, const char16_t* path, std::string& mapped)
 {
     char16_t wide[2 * kFilePathChars];
     const std::size_t rootLength = WideLength(root);
@@ -349,23 +354,34 @@ std::int32_t BuildHostPath(const char16_t* root, const char16_t* path, std::stri
     if (!host::Utf16ToMultiByte(host::ECodePage::kUtf8, std::u16string_view(wide, rootLength + pathLength), utf8,
                                 sizeof(utf8)))
         return kFileErrorConversion;
-    std::string mapped;
     if (!host::MapWindowsPath(utf8, mapped)) return LastOsError();
+    return kFileOk;
+}
 
-    // The player's copy of the data files may differ in letter case from the
-    // names the game asks for: take the name on disk when the exact one is
-    // missing. A file about to be created is looked up by its folder.
+// The player's copy of the data files may differ in letter case from the
+// names the game asks for: take the name on disk when the exact one is
+// missing. A file about to be created is looked up by its folder.
+void ResolveHostCase(const std::string& mapped, std::string& posixPath)
+{
     std::string real;
     if (host::ResolveCaseInsensitive(mapped, real)) {
         posixPath = std::move(real);
-        return kFileOk;
+        return;
     }
     const std::size_t slash = mapped.find_last_of('/');
     if (slash != std::string::npos && slash > 0 && host::ResolveCaseInsensitive(mapped.substr(0, slash), real)) {
         posixPath = real + mapped.substr(slash);
-        return kFileOk;
+        return;
     }
-    posixPath = std::move(mapped);
+    posixPath = mapped;
+}
+
+std::int32_t BuildHostPath(const char16_t* root, const char16_t* path, std::string& posixPath)
+{
+    std::string mapped;
+    const std::int32_t built = MapHostPath(root, path, mapped);
+    if (built != kFileOk) return built;
+    ResolveHostCase(mapped, posixPath);
     return kFileOk;
 }
 
@@ -548,6 +564,7 @@ void ReleaseSlot(FileHandleRecord& slot)
                 record->m_creationTime = FileDateTime{};
                 record->m_lastWriteTime = FileDateTime{};
                 record->m_lastAccessTime = FileDateTime{};
+                record->m_osTimes = host::SFileTimes{};
                 record->m_nSize = 0;
                 record->m_nCustomPosition = 0;
                 record->m_nMediaCode = 0;

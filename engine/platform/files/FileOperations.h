@@ -1,9 +1,10 @@
 #pragma once
 // What each request does to a file: open, close, one chunk of a read or a
-// write, flush; for OS files and for custom files. The device workers run
-// these without holding any lock of the service (the OS call may take long),
-// on a copy of the slot's request taken under the slot's lock and written
-// back under it afterwards. Closing on a caller's thread (the disc device)
+// write, flush; for OS files and for custom files. A device's server (its
+// worker, or a caller serving its own request) runs these without holding
+// any lock of the service (the OS call may take long), on a copy of the
+// slot's request taken under the slot's lock and written back under it
+// afterwards. Closing on a caller's thread (the disc device)
 // and releasing a slot use the same code.
 
 #include "engine/platform/files/FileRecords.h"
@@ -40,6 +41,10 @@ void StoreStep(FileHandleRecord& slot, const SFileStep& step);
 // with '/' turned into '\', through the drive table; a name whose letter
 // case differs from the one on disk is found as well.
 std::int32_t BuildHostPath(const char16_t* root, const char16_t* path, std::string& posixPath);
+// Its two halves: the path through the drive table as the names stand, and
+// the look-up of the names on disk.
+std::int32_t MapHostPath(const char16_t* root, const char16_t* path, std::string& mapped);
+void ResolveHostCase(const std::string& mapped, std::string& posixPath);
 // The block-cache key of a file: the mount's root and the record's path
 // with '/' separators. False when it does not fit.
 bool BuildCacheKey(const FileMount& mount, const FileRecord& record, char16_t (&key)[kFilePathChars]);

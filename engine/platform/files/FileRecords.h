@@ -3,8 +3,9 @@
 // They live in the service's memory block and are shared between the calling
 // threads and the device workers under the locks noted at each field.
 //
-// Lock order: service, then a handle slot, then a file record, then a mount.
-// A device worker takes its device lock, then a slot, then a record; the
+// Lock order: service, then a device, then a handle slot, then a file
+// record, then a mount. A device's server (its worker, or a caller serving
+// its own request) takes the device lock, then a slot, then a record; the
 // block cache's lock comes after a slot's.
 
 #include "engine/platform/files/FileTypes.h"
@@ -70,9 +71,13 @@ struct FileRecord {
     host::CDirectorySearch m_search; // the OS search (kind search)
     bool m_bCustomOpen = false;      // kind custom
     char16_t m_szPath[kFilePathChars] = {}; // below the mount's root; the pattern; the custom name
+    // The times of a custom file, as its interface gives them.
     FileDateTime m_creationTime;
     FileDateTime m_lastWriteTime;
     FileDateTime m_lastAccessTime;
+    // The times of an OS file as the open found them, turned into local
+    // calendar fields only when asked for (few files ever are).
+    host::SFileTimes m_osTimes;
     std::uint64_t m_nSize = 0;
     std::uint64_t m_nCustomPosition = 0;
     std::uint32_t m_nMediaCode = 0;

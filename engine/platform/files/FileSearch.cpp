@@ -1,7 +1,7 @@
 // Directory search of the file service: a search handle delivers the first
 // entry that matches a pattern and then serves only CloseSearch. The game
 // reads file time stamps this way without opening the file. The OS search
-// runs on the device worker like an open; at the virtual root of slash mode
+// is a request served like an open; at the virtual root of slash mode
 // the mounts themselves are listed, at once, by the service's own wildcard
 // rule.
 
@@ -101,13 +101,14 @@ std::int32_t FileService::OpenSearchWide(const char16_t* pattern, std::uint32_t 
         record->m_nUseCount = 1;
     }
     FileHandle handle = 0;
-    const std::int32_t code =
-        BindAndQueueOpen(record, slot, kFileSlotSearch, 0, nPriority, mount, &handle, pInfo);
+    FileDevice* serve = nullptr;
+    const std::int32_t code = BindAndQueueOpen(record, slot, kFileSlotSearch, 0, nPriority, mount, &handle,
+                                               bAsync ? nullptr : &serve, pInfo);
     if (code != kFileOk) {
         ReleaseSlotLocked(slot);
         return code;
     }
-    return FinishWaitedOpen(slot, handle, pHandle, bAsync);
+    return FinishWaitedOpen(slot, handle, pHandle, bAsync, serve);
 }
 
 // The virtual root of slash mode: the newest mount whose name (without its
@@ -179,46 +180,44 @@ std::int32_t FileService::ListMounts(const char16_t* pattern, std::int32_t nPrio
 
 std::int32_t FileService::CloseSearch(FileHandle* pHandle, bool bAsync)
 {
-    CServiceLock lock(m_lock);
-    if (!m_bActive) return kFileErrorNotActive;
+    const FileHandle handle = pHandle != nullptr ? *pHandle : 0;
+    CHandleLock access(*this, handle);
+    if (access.GetCode() == kFileErrorNotActive) return kFileErrorNotActive;
     if (pHandle == nullptr) return kFileErrorInvalidArgument;
-    const FileHandle handle = *pHandle;
-    FileHandleRecord* const slot = FindSlot(handle);
-    if (slot == nullptr) return kFileErrorInvalidHandle;
+    if (access.GetCode() != kFileOk) return access.GetCode();
+    FileHandleRecord* const slot = access.GetSlot();
     FileDevice* device = nullptr;
-    {
-        CSlotLock slotLock(slot->m_lock);
-        if (slot->m_nHandle != handle) return kFileErrorInvalidHandle;
-        if (slot->m_nState == kFileStateFree) {
-            *pHandle = 0;
-            return kFileOk;
-        }
-        if (slot->m_nState >= kFileStateOpenQueued && slot->m_nState < kFileStateFailed)
-            return kFileErrorBusy;
-        if (slot->m_nKind != kFileSlotSearch) return kFileErrorWrongKind;
-        // A search of a mount hangs on its handle list; a mount listing does
-        // not and has nothing to close but its record.
-        if (FileMount* const listMount = slot->m_pListMount) {
-            slot->m_nState = kFileStateCloseQueued;
-            if (listMount->m_pDevice->Writes()) {
-                device = listMount->m_pDevice;
-                slot->m_completion.Reset();
-            } else {
-                detail::SFileStep step;
-                detail::LoadStep(*slot, step);
-                detail::CloseFile(step);
-            }
-        }
-        if (device == nullptr) {
-            detail::ReleaseSlot(*slot);
-            *pHandle = 0;
-            return kFileOk;
+    if (slot->m_nState == kFileStateFree) {
+        *pHandle = 0;
+        return kFileOk;
+    }
+    if (slot->m_nState >= kFileStateOpenQueued && slot->m_nState < kFileStateFailed)
+        return kFileErrorBusy;
+    if (slot->m_nKind != kFileSlotSearch) return kFileErrorWrongKind;
+    // A search of a mount hangs on its handle list; a mount listing does
+    // not and has nothing to close but its record.
+    if (FileMount* const listMount = slot->m_pListMount) {
+        slot->m_nState = kFileStateCloseQueued;
+        if (listMount->m_pDevice->Writes()) {
+            device = listMount->m_pDevice;
+            slot->m_completion.Reset();
+        } else {
+            detail::SFileStep step;
+            detail::LoadStep(*slot, step);
+            detail::CloseFile(step);
         }
     }
-    const std::int32_t code = Enqueue(slot, device);
+    if (device == nullptr) {
+        detail::ReleaseSlot(*slot);
+        *pHandle = 0;
+        return kFileOk;
+    }
+    access.UnlockSlot();
+    FileDevice* serve = nullptr;
+    const std::int32_t code = Enqueue(slot, device, bAsync ? nullptr : &serve);
     if (code != kFileOk) return code;
     if (bAsync) return kFileOk;
-    const SWaitResult result = Wait(slot, handle);
+    const SWaitResult result = Wait(slot, handle, serve);
     if (result.m_nState == kFileStateFailed && m_bActive) {
         ReleaseSlotLocked(slot); // the slot goes all the same
         *pHandle = 0;

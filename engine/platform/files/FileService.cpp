@@ -409,17 +409,57 @@ FileHandle FileService::NextHandle(const FileHandleRecord* pSlot)
     return static_cast<FileHandle>((location * 8) | (m_nSequence % 32));
 }
 
+FileService::CHandleLock::CHandleLock(const FileService& service, FileHandle nHandle) : m_serviceLock(service.m_lock)
+{
+    if (!service.m_bActive) {
+        m_nCode = kFileErrorNotActive;
+        return;
+    }
+    FileHandleRecord* const slot = service.FindSlot(nHandle);
+    if (slot == nullptr) {
+        m_nCode = kFileErrorInvalidHandle;
+        return;
+    }
+    m_slotLock = CSlotLock(slot->m_lock);
+    if (slot->m_nHandle != nHandle) {
+        m_slotLock.unlock();
+        m_nCode = kFileErrorInvalidHandle;
+        return;
+    }
+    m_pSlot = slot;
+    m_nCode = kFileOk;
+}
+
 void FileService::ReleaseSlotLocked(FileHandleRecord* pSlot)
 {
     CSlotLock slotLock(pSlot->m_lock);
     detail::ReleaseSlot(*pSlot);
 }
 
-// Queues the slot's request on the device (slot lock not held). A refused
-// request leaves the slot failed with kFileErrorCannotQueue.
-std::int32_t FileService::Enqueue(FileHandleRecord* pSlot, FileDevice* pDevice)
+// Custom files keep every callback on their device's worker, the thread
+// their open and transfers have always run on; any other waited request may
+// be served by its caller.
+bool FileService::MayServeOnCaller(const FileHandleRecord& slot)
 {
-    if (pDevice != nullptr && pDevice->Enqueue(pSlot)) return kFileOk;
+    return slot.m_nKind != kFileSlotCustom;
+}
+
+// Queues the slot's request on the device (slot lock not held). A refused
+// request leaves the slot failed with kFileErrorCannotQueue. With ppServe (a
+// caller that waits next) *ppServe becomes the device when the caller holds
+// it and serves the request itself in Wait, else null.
+std::int32_t FileService::Enqueue(FileHandleRecord* pSlot, FileDevice* pDevice, FileDevice** ppServe)
+{
+    if (ppServe != nullptr) *ppServe = nullptr;
+    if (pDevice != nullptr) {
+        if (ppServe == nullptr) {
+            if (pDevice->Enqueue(pSlot)) return kFileOk;
+        } else {
+            const FileDevice::EQueued queued = pDevice->EnqueueWaited(pSlot);
+            if (queued == FileDevice::EQueued::kServeOnCaller) *ppServe = pDevice;
+            if (queued != FileDevice::EQueued::kRefused) return kFileOk;
+        }
+    }
     CSlotLock slotLock(pSlot->m_lock);
     pSlot->m_nState = kFileStateFailed;
     pSlot->m_nError = kFileErrorCannotQueue;
@@ -428,11 +468,12 @@ std::int32_t FileService::Enqueue(FileHandleRecord* pSlot, FileDevice* pDevice)
 }
 
 // Waits for the slot's request with the service lock released (the caller
-// holds it exactly once).
-FileService::SWaitResult FileService::Wait(FileHandleRecord* pSlot, FileHandle nHandle)
+// holds it exactly once). With pServe the caller holds that device and
+// serves the request first, as far as the device lets it.
+FileService::SWaitResult FileService::Wait(FileHandleRecord* pSlot, FileHandle nHandle, FileDevice* pServe)
 {
     m_lock.Leave();
-    pSlot->m_completion.Wait();
+    if (pServe == nullptr || !pServe->ServeOnCaller(pSlot)) pSlot->m_completion.Wait();
     m_lock.Enter();
     SWaitResult result;
     if (!m_bActive) return result; // shut down meanwhile: the slot is gone
@@ -444,13 +485,13 @@ FileService::SWaitResult FileService::Wait(FileHandleRecord* pSlot, FileHandle n
 }
 
 std::int32_t FileService::FinishWaitedOpen(FileHandleRecord* pSlot, FileHandle nHandle, FileHandle* pHandle,
-                                           bool bAsync)
+                                           bool bAsync, FileDevice* pServe)
 {
     if (bAsync) {
         *pHandle = nHandle;
         return kFileOk;
     }
-    const SWaitResult result = Wait(pSlot, nHandle);
+    const SWaitResult result = Wait(pSlot, nHandle, pServe);
     if (result.m_nState == kFileStateReady) {
         *pHandle = nHandle;
         return kFileOk;
@@ -463,8 +504,9 @@ std::int32_t FileService::FinishWaitedOpen(FileHandleRecord* pSlot, FileHandle n
 
 std::int32_t FileService::BindAndQueueOpen(FileRecord* pRecord, FileHandleRecord* pSlot, std::int32_t nSlotKind,
                                            std::uint32_t nMode, std::int32_t nPriority, FileMount* pMount,
-                                           FileHandle* pHandle, void* pTransfer)
+                                           FileHandle* pHandle, FileDevice** ppServe, void* pTransfer)
 {
+    bool bMayServe = false;
     {
         CSlotLock slotLock(pSlot->m_lock);
         pSlot->m_nMode = nMode;
@@ -484,8 +526,10 @@ std::int32_t FileService::BindAndQueueOpen(FileRecord* pRecord, FileHandleRecord
         pMount->AddHandle(pSlot);
         pSlot->m_nState = kFileStateOpenQueued;
         pSlot->m_completion.Reset();
+        bMayServe = ppServe != nullptr && MayServeOnCaller(*pSlot);
     }
-    return Enqueue(pSlot, pMount->m_pDevice);
+    if (ppServe != nullptr) *ppServe = nullptr;
+    return Enqueue(pSlot, pMount->m_pDevice, bMayServe ? ppServe : nullptr);
 }
 
 std::int32_t FileService::Open(const char* pszPath, std::uint32_t nMode, std::int32_t nPriority,
@@ -543,12 +587,14 @@ std::int32_t FileService::OpenWide(const char16_t* path, std::uint32_t nMode, st
         return access == 0 ? kFileErrorInvalidArgument : kFileErrorNotWritable;
     }
     FileHandle handle = 0;
-    const std::int32_t code = BindAndQueueOpen(record, slot, kFileSlotFile, nMode, nPriority, mount, &handle);
+    FileDevice* serve = nullptr;
+    const std::int32_t code =
+        BindAndQueueOpen(record, slot, kFileSlotFile, nMode, nPriority, mount, &handle, bAsync ? nullptr : &serve);
     if (code != kFileOk) {
         ReleaseSlotLocked(slot);
         return code;
     }
-    return FinishWaitedOpen(slot, handle, pHandle, bAsync);
+    return FinishWaitedOpen(slot, handle, pHandle, bAsync, serve);
 }
 
 std::int32_t FileService::OpenCustom(const char* pszPath, std::uint32_t nMode, std::int32_t nPriority,
@@ -597,35 +643,33 @@ std::int32_t FileService::OpenCustom(const char* pszPath, std::uint32_t nMode, s
         record->m_nUseCount = 1;
     }
     FileHandle handle = 0;
-    const std::int32_t code = BindAndQueueOpen(record, slot, kFileSlotCustom, nMode, nPriority, mount, &handle);
+    const std::int32_t code = BindAndQueueOpen(record, slot, kFileSlotCustom, nMode, nPriority, mount, &handle,
+                                               nullptr);
     if (code != kFileOk) {
         ReleaseSlotLocked(slot);
         return code;
     }
-    return FinishWaitedOpen(slot, handle, pHandle, bAsync);
+    return FinishWaitedOpen(slot, handle, pHandle, bAsync, nullptr);
 }
 
 std::int32_t FileService::OpenRange(FileHandle nParent, std::uint64_t nOffset, std::uint64_t nSize,
                                     std::uint32_t nMode, std::int32_t nPriority, FileHandle* pHandle)
 {
-    CServiceLock lock(m_lock);
-    if (!m_bActive) return kFileErrorNotActive;
+    CHandleLock access(*this, nParent);
+    if (access.GetCode() == kFileErrorNotActive) return kFileErrorNotActive;
     if (pHandle == nullptr) return kFileErrorInvalidArgument;
-    FileHandleRecord* const parent = FindSlot(nParent);
-    if (parent == nullptr) return kFileErrorInvalidHandle;
+    if (access.GetCode() != kFileOk) return access.GetCode();
+    const FileHandleRecord* const parent = access.GetSlot();
 
-    std::int32_t kind = kFileSlotFree;
+    if (!IsFileKind(parent->m_nKind) || parent->m_nState == kFileStateFree ||
+        parent->m_nState == kFileStateOpenQueued || parent->m_nState == kFileStateCloseQueued) {
+        return kFileErrorInvalidArgument;
+    }
+    const std::int32_t kind = parent->m_nKind;
+    FileRecord* const record = parent->m_pRecord;
+    FileMount* const mount = parent->m_pMount;
     std::uint32_t parentMode = 0;
-    FileRecord* record = nullptr;
-    FileMount* mount = nullptr;
     {
-        CSlotLock parentLock(parent->m_lock);
-        if (parent->m_nHandle != nParent) return kFileErrorInvalidHandle;
-        if (!IsFileKind(parent->m_nKind) || parent->m_nState == kFileStateFree ||
-            parent->m_nState == kFileStateOpenQueued || parent->m_nState == kFileStateCloseQueued) {
-            return kFileErrorInvalidArgument;
-        }
-        record = parent->m_pRecord;
         host::CCriticalSectionGuard recordGuard(record->m_lock);
         if (!record->IsOpen()) return kFileErrorInvalidArgument;
         if (parent->m_bWindow) {
@@ -634,10 +678,9 @@ std::int32_t FileService::OpenRange(FileHandle nParent, std::uint64_t nOffset, s
             nOffset += parent->m_nWindowBase;
         }
         if (nOffset > record->m_nSize || nSize > record->m_nSize - nOffset) return kFileErrorInvalidArgument;
-        kind = parent->m_nKind;
         parentMode = record->m_nMode;
-        mount = parent->m_pMount;
     }
+    access.UnlockSlot();
     if ((nMode & kFileAccessWrite) != 0) return kFileErrorNotWritable;
     if ((nMode & kFileAccessMask) != kFileAccessRead) return kFileErrorInvalidArgument;
     if ((parentMode & kFileAccessMask) != kFileAccessRead) return kFileErrorNotReadable;
@@ -672,51 +715,49 @@ std::int32_t FileService::OpenRange(FileHandle nParent, std::uint64_t nOffset, s
 
 std::int32_t FileService::Close(FileHandle* pHandle, bool bAsync)
 {
-    CServiceLock lock(m_lock);
-    if (!m_bActive) return kFileErrorNotActive;
+    const FileHandle handle = pHandle != nullptr ? *pHandle : 0;
+    CHandleLock access(*this, handle);
+    if (access.GetCode() == kFileErrorNotActive) return kFileErrorNotActive;
     if (pHandle == nullptr) return kFileErrorInvalidArgument;
-    const FileHandle handle = *pHandle;
-    FileHandleRecord* const slot = FindSlot(handle);
-    if (slot == nullptr) return kFileErrorInvalidHandle;
-    FileDevice* device = nullptr;
-    {
-        CSlotLock slotLock(slot->m_lock);
-        if (slot->m_nHandle != handle) return kFileErrorInvalidHandle;
-        if (slot->m_nState == kFileStateFree) {
-            *pHandle = 0;
-            return kFileOk;
-        }
-        if (IsQueuedState(slot->m_nState)) return kFileErrorBusy;
-        if (slot->m_nKind == kFileSlotSearch) return kFileErrorWrongKind;
-        FileRecord* const record = slot->m_pRecord;
-        bool bShared = false;
-        {
-            host::CCriticalSectionGuard recordGuard(record->m_lock);
-            bShared = record->m_nUseCount > 1;
-        }
-        if (bShared) { // other handles keep the file open
-            detail::ReleaseSlot(*slot);
-            *pHandle = 0;
-            return kFileOk;
-        }
-        device = slot->m_pMount->m_pDevice;
-        slot->m_nState = kFileStateCloseQueued;
-        if (!device->Writes()) {
-            // A device that does not write has nothing to lose by closing at
-            // once on this thread.
-            detail::SFileStep step;
-            detail::LoadStep(*slot, step);
-            detail::CloseFile(step);
-            detail::ReleaseSlot(*slot);
-            *pHandle = 0;
-            return kFileOk;
-        }
-        slot->m_completion.Reset();
+    if (access.GetCode() != kFileOk) return access.GetCode();
+    FileHandleRecord* const slot = access.GetSlot();
+    if (slot->m_nState == kFileStateFree) {
+        *pHandle = 0;
+        return kFileOk;
     }
-    const std::int32_t code = Enqueue(slot, device);
+    if (IsQueuedState(slot->m_nState)) return kFileErrorBusy;
+    if (slot->m_nKind == kFileSlotSearch) return kFileErrorWrongKind;
+    FileRecord* const record = slot->m_pRecord;
+    bool bShared = false;
+    {
+        host::CCriticalSectionGuard recordGuard(record->m_lock);
+        bShared = record->m_nUseCount > 1;
+    }
+    if (bShared) { // other handles keep the file open
+        detail::ReleaseSlot(*slot);
+        *pHandle = 0;
+        return kFileOk;
+    }
+    FileDevice* const device = slot->m_pMount->m_pDevice;
+    slot->m_nState = kFileStateCloseQueued;
+    if (!device->Writes()) {
+        // A device that does not write has nothing to lose by closing at
+        // once on this thread.
+        detail::SFileStep step;
+        detail::LoadStep(*slot, step);
+        detail::CloseFile(step);
+        detail::ReleaseSlot(*slot);
+        *pHandle = 0;
+        return kFileOk;
+    }
+    slot->m_completion.Reset();
+    const bool bMayServe = !bAsync && MayServeOnCaller(*slot);
+    access.UnlockSlot();
+    FileDevice* serve = nullptr;
+    const std::int32_t code = Enqueue(slot, device, bMayServe ? &serve : nullptr);
     if (code != kFileOk) return code;
     if (bAsync) return kFileOk;
-    const SWaitResult result = Wait(slot, handle);
+    const SWaitResult result = Wait(slot, handle, serve);
     if (result.m_nState == kFileStateFailed && m_bActive) {
         ReleaseSlotLocked(slot); // the close failed; the slot goes all the same
         *pHandle = 0;
@@ -729,41 +770,38 @@ std::int32_t FileService::Close(FileHandle* pHandle, bool bAsync)
 std::int32_t FileService::QueueTransfer(FileHandle nHandle, std::uint64_t nOffset, bool bAtPosition, void* pBuffer,
                                         std::uint64_t nCount, std::uint64_t* pQueued, bool bAsync, bool bWrite)
 {
-    CServiceLock lock(m_lock);
-    if (!m_bActive) return kFileErrorNotActive;
-    FileHandleRecord* const slot = FindSlot(nHandle);
-    if (slot == nullptr) return kFileErrorInvalidHandle;
-    FileDevice* device = nullptr;
-    {
-        CSlotLock slotLock(slot->m_lock);
-        if (slot->m_nHandle != nHandle) return kFileErrorInvalidHandle;
-        if (const std::int32_t refusal = RefusalOfState(*slot); refusal != kFileOk) return refusal;
-        if (!IsFileKind(slot->m_nKind)) return kFileErrorWrongKind;
-        const std::uint32_t access = slot->m_nMode & kFileAccessMask;
-        if (!bWrite && access != kFileAccessRead && access != (kFileAccessRead | kFileAccessWrite))
-            return kFileErrorNotReadable;
-        if (bWrite && (access & kFileAccessWrite) == 0) return kFileErrorNotWritable;
+    CHandleLock access(*this, nHandle);
+    if (access.GetCode() != kFileOk) return access.GetCode();
+    FileHandleRecord* const slot = access.GetSlot();
+    if (const std::int32_t refusal = RefusalOfState(*slot); refusal != kFileOk) return refusal;
+    if (!IsFileKind(slot->m_nKind)) return kFileErrorWrongKind;
+    const std::uint32_t mode = slot->m_nMode & kFileAccessMask;
+    if (!bWrite && mode != kFileAccessRead && mode != (kFileAccessRead | kFileAccessWrite))
+        return kFileErrorNotReadable;
+    if (bWrite && (mode & kFileAccessWrite) == 0) return kFileErrorNotWritable;
 
-        const std::uint64_t offset = bAtPosition ? slot->m_nPosition : nOffset;
-        std::uint64_t count = nCount;
-        if (!bWrite) {
-            // Reads stop at the end of the window.
-            count = offset < slot->m_nSize ? std::min(nCount, slot->m_nSize - offset) : 0;
-        } else if (offset > kMaxFileOffset || nCount > kMaxFileOffset - offset) {
-            return kFileErrorInvalidArgument;
-        }
-        if (pBuffer == nullptr && count > 0) return kFileErrorInvalidArgument;
-        slot->m_pBuffer = pBuffer;
-        slot->m_nRemaining = count;
-        slot->m_nTransferOffset = offset;
-        slot->m_nState = bWrite ? kFileStateWriteQueued : kFileStateReadQueued;
-        slot->m_completion.Reset();
-        device = slot->m_pMount->m_pDevice;
-        if (pQueued != nullptr) *pQueued = count;
+    const std::uint64_t offset = bAtPosition ? slot->m_nPosition : nOffset;
+    std::uint64_t count = nCount;
+    if (!bWrite) {
+        // Reads stop at the end of the window.
+        count = offset < slot->m_nSize ? std::min(nCount, slot->m_nSize - offset) : 0;
+    } else if (offset > kMaxFileOffset || nCount > kMaxFileOffset - offset) {
+        return kFileErrorInvalidArgument;
     }
-    const std::int32_t code = Enqueue(slot, device);
+    if (pBuffer == nullptr && count > 0) return kFileErrorInvalidArgument;
+    slot->m_pBuffer = pBuffer;
+    slot->m_nRemaining = count;
+    slot->m_nTransferOffset = offset;
+    slot->m_nState = bWrite ? kFileStateWriteQueued : kFileStateReadQueued;
+    slot->m_completion.Reset();
+    FileDevice* const device = slot->m_pMount->m_pDevice;
+    if (pQueued != nullptr) *pQueued = count;
+    const bool bMayServe = !bAsync && MayServeOnCaller(*slot);
+    access.UnlockSlot();
+    FileDevice* serve = nullptr;
+    const std::int32_t code = Enqueue(slot, device, bMayServe ? &serve : nullptr);
     if (code != kFileOk || bAsync) return code;
-    const SWaitResult result = Wait(slot, nHandle);
+    const SWaitResult result = Wait(slot, nHandle, serve);
     if (result.m_nState == kFileStateReady) return kFileOk;
     if (result.m_nState == kFileStateFailed) return result.m_nError;
     return kFileErrorCannotQueue;
@@ -790,12 +828,9 @@ std::int32_t FileService::Write(FileHandle nHandle, const void* pBuffer, std::ui
 std::int32_t FileService::Seek(FileHandle nHandle, std::int64_t nOffset, std::int32_t nOrigin,
                                std::uint64_t* pNewPosition, bool bAllowBeyondEnd)
 {
-    CServiceLock lock(m_lock);
-    if (!m_bActive) return kFileErrorNotActive;
-    FileHandleRecord* const slot = FindSlot(nHandle);
-    if (slot == nullptr) return kFileErrorInvalidHandle;
-    CSlotLock slotLock(slot->m_lock);
-    if (slot->m_nHandle != nHandle) return kFileErrorInvalidHandle;
+    const CHandleLock access(*this, nHandle);
+    if (access.GetCode() != kFileOk) return access.GetCode();
+    FileHandleRecord* const slot = access.GetSlot();
     if (const std::int32_t refusal = RefusalOfState(*slot); refusal != kFileOk) return refusal;
     if (!IsFileKind(slot->m_nKind)) return kFileErrorWrongKind;
     std::uint64_t base = 0;
@@ -823,32 +858,31 @@ std::int32_t FileService::Seek(FileHandle nHandle, std::int64_t nOffset, std::in
 
 std::int32_t FileService::Flush(FileHandle nHandle, bool bAsync)
 {
-    CServiceLock lock(m_lock);
-    if (!m_bActive) return kFileErrorNotActive;
-    FileHandleRecord* const slot = FindSlot(nHandle);
-    if (slot == nullptr) return kFileErrorInvalidHandle;
+    CHandleLock access(*this, nHandle);
+    if (access.GetCode() != kFileOk) return access.GetCode();
+    FileHandleRecord* const slot = access.GetSlot();
     FileDevice* device = nullptr;
     bool bJoin = false;
-    {
-        CSlotLock slotLock(slot->m_lock);
-        if (slot->m_nHandle != nHandle) return kFileErrorInvalidHandle;
-        if (slot->m_nState == kFileStateFlushQueued) {
-            bJoin = true; // a flush already on its way serves this one too
-        } else {
-            if (const std::int32_t refusal = RefusalOfState(*slot); refusal != kFileOk) return refusal;
-            if (!IsFileKind(slot->m_nKind)) return kFileErrorWrongKind;
-            if ((slot->m_nMode & kFileAccessWrite) == 0) return kFileErrorNotWritable;
-            slot->m_nState = kFileStateFlushQueued;
-            slot->m_completion.Reset();
-            device = slot->m_pMount->m_pDevice;
-        }
+    bool bMayServe = false;
+    if (slot->m_nState == kFileStateFlushQueued) {
+        bJoin = true; // a flush already on its way serves this one too
+    } else {
+        if (const std::int32_t refusal = RefusalOfState(*slot); refusal != kFileOk) return refusal;
+        if (!IsFileKind(slot->m_nKind)) return kFileErrorWrongKind;
+        if ((slot->m_nMode & kFileAccessWrite) == 0) return kFileErrorNotWritable;
+        slot->m_nState = kFileStateFlushQueued;
+        slot->m_completion.Reset();
+        device = slot->m_pMount->m_pDevice;
+        bMayServe = !bAsync && MayServeOnCaller(*slot);
     }
+    access.UnlockSlot();
+    FileDevice* serve = nullptr;
     if (!bJoin) {
-        const std::int32_t code = Enqueue(slot, device);
+        const std::int32_t code = Enqueue(slot, device, bMayServe ? &serve : nullptr);
         if (code != kFileOk) return code;
     }
     if (bAsync) return kFileOk;
-    const SWaitResult result = Wait(slot, nHandle);
+    const SWaitResult result = Wait(slot, nHandle, serve);
     if (result.m_nState == kFileStateReady) return kFileOk;
     if (result.m_nState == kFileStateFailed) return result.m_nError;
     return kFileErrorCannotQueue;
@@ -856,12 +890,10 @@ std::int32_t FileService::Flush(FileHandle nHandle, bool bAsync)
 
 std::uint64_t FileService::Tell(FileHandle nHandle)
 {
-    CServiceLock lock(m_lock);
-    if (!m_bActive) return 0;
-    FileHandleRecord* const slot = FindSlot(nHandle);
-    if (slot == nullptr) return 0;
-    CSlotLock slotLock(slot->m_lock);
-    if (slot->m_nHandle != nHandle || slot->m_nKind == kFileSlotSearch) return 0;
+    const CHandleLock access(*this, nHandle);
+    if (access.GetCode() != kFileOk) return 0;
+    const FileHandleRecord* const slot = access.GetSlot();
+    if (slot->m_nKind == kFileSlotSearch) return 0;
     if (slot->m_nState == kFileStateReadQueued || slot->m_nState == kFileStateWriteQueued)
         return slot->m_nPosition + slot->m_nRemaining;
     return slot->m_nPosition;
@@ -869,12 +901,10 @@ std::uint64_t FileService::Tell(FileHandle nHandle)
 
 std::uint64_t FileService::GetSize(FileHandle nHandle)
 {
-    CServiceLock lock(m_lock);
-    if (!m_bActive) return 0;
-    FileHandleRecord* const slot = FindSlot(nHandle);
-    if (slot == nullptr) return 0;
-    CSlotLock slotLock(slot->m_lock);
-    if (slot->m_nHandle != nHandle || slot->m_nKind == kFileSlotSearch) return 0;
+    const CHandleLock access(*this, nHandle);
+    if (access.GetCode() != kFileOk) return 0;
+    const FileHandleRecord* const slot = access.GetSlot();
+    if (slot->m_nKind == kFileSlotSearch) return 0;
     if (slot->m_nState == kFileStateWriteQueued)
         return std::max(slot->m_nSize, slot->m_nPosition + slot->m_nRemaining);
     return slot->m_nSize;
@@ -883,21 +913,24 @@ std::uint64_t FileService::GetSize(FileHandle nHandle)
 std::int32_t FileService::GetFileInfo(FileHandle nHandle, FileInfo* pInfo)
 {
     if (pInfo == nullptr) return kFileErrorInvalidArgument;
-    CServiceLock lock(m_lock);
-    if (!m_bActive) return kFileErrorNotActive;
-    FileHandleRecord* const slot = FindSlot(nHandle);
-    if (slot == nullptr) return kFileErrorInvalidHandle;
-    CSlotLock slotLock(slot->m_lock);
-    if (slot->m_nHandle != nHandle) return kFileErrorInvalidHandle;
+    const CHandleLock access(*this, nHandle);
+    if (access.GetCode() != kFileOk) return access.GetCode();
+    const FileHandleRecord* const slot = access.GetSlot();
     if (slot->m_nKind == kFileSlotSearch) return kFileErrorWrongKind;
     FileRecord* const record = slot->m_pRecord;
     host::CCriticalSectionGuard recordGuard(record->m_lock);
     pInfo->m_nKind = kFileInfoKindFile;
     pInfo->m_nMediaCode = record->m_nMediaCode;
     pInfo->m_nSize = slot->m_nSize;
-    pInfo->m_creationTime = record->m_creationTime;
-    pInfo->m_lastWriteTime = record->m_lastWriteTime;
-    pInfo->m_lastAccessTime = record->m_lastAccessTime;
+    if (record->m_nKind == kFileRecordOs) {
+        ToFileDateTime(&pInfo->m_creationTime, record->m_osTimes.m_nCreation);
+        ToFileDateTime(&pInfo->m_lastWriteTime, record->m_osTimes.m_nLastWrite);
+        ToFileDateTime(&pInfo->m_lastAccessTime, record->m_osTimes.m_nLastAccess);
+    } else {
+        pInfo->m_creationTime = record->m_creationTime;
+        pInfo->m_lastWriteTime = record->m_lastWriteTime;
+        pInfo->m_lastAccessTime = record->m_lastAccessTime;
+    }
     pInfo->m_szName[0] = '\0';
     if (slot->m_bWindow) return kFileOk; // a window has no name of its own
     char16_t name[kFileMountNameChars + kFilePathChars];
@@ -916,35 +949,26 @@ std::int32_t FileService::GetFileInfo(FileHandle nHandle, FileInfo* pInfo)
 
 std::int32_t FileService::GetState(FileHandle nHandle, std::int32_t* pError)
 {
-    CServiceLock lock(m_lock);
-    if (!m_bActive) return -1;
-    FileHandleRecord* const slot = FindSlot(nHandle);
-    if (slot == nullptr) return kFileStateFree;
-    CSlotLock slotLock(slot->m_lock);
-    if (slot->m_nHandle != nHandle) return kFileStateFree;
+    const CHandleLock access(*this, nHandle);
+    if (access.GetCode() == kFileErrorNotActive) return -1;
+    if (access.GetCode() != kFileOk) return kFileStateFree;
+    const FileHandleRecord* const slot = access.GetSlot();
     if (slot->m_nState == kFileStateFailed && pError != nullptr) *pError = slot->m_nError;
     return slot->m_nState;
 }
 
 std::int32_t FileService::GetPriority(FileHandle nHandle)
 {
-    CServiceLock lock(m_lock);
-    if (!m_bActive) return kFileDefaultPriority;
-    FileHandleRecord* const slot = FindSlot(nHandle);
-    if (slot == nullptr) return kFileDefaultPriority;
-    CSlotLock slotLock(slot->m_lock);
-    if (slot->m_nHandle != nHandle) return kFileDefaultPriority;
-    return slot->m_nPriority.load(std::memory_order_relaxed);
+    const CHandleLock access(*this, nHandle);
+    if (access.GetCode() != kFileOk) return kFileDefaultPriority;
+    return access.GetSlot()->m_nPriority.load(std::memory_order_relaxed);
 }
 
 std::int32_t FileService::SetPriority(FileHandle nHandle, std::int32_t nPriority)
 {
-    CServiceLock lock(m_lock);
-    if (!m_bActive) return kFileErrorNotActive;
-    FileHandleRecord* const slot = FindSlot(nHandle);
-    if (slot == nullptr) return kFileErrorInvalidHandle;
-    CSlotLock slotLock(slot->m_lock);
-    if (slot->m_nHandle != nHandle) return kFileErrorInvalidHandle;
+    const CHandleLock access(*this, nHandle);
+    if (access.GetCode() != kFileOk) return access.GetCode();
+    FileHandleRecord* const slot = access.GetSlot();
     if (slot->m_nState == kFileStateFree) return kFileErrorNotOpen;
     // The device indexes its queues by priority.
     if (nPriority < 0 || nPriority >= kFilePriorityCount) return kFileErrorInvalidArgument;

@@ -3,14 +3,32 @@
 // write goes through it. It hands out 64-bit handles, keeps fixed tables of
 // file records, handle slots and mounts in one memory block its owner
 // supplies (it allocates nothing else), maps virtual paths onto mounts, and
-// carries out each open, close, read, write and flush as a request that the
-// worker of the file's device serves from eight priority queues. A call
-// either waits for its request or returns once it is queued and lets the
-// caller poll the handle's state.
+// carries out each open, close, read, write and flush as a request queued on
+// the file's device, served from eight priority queues. A call either waits
+// for its request or returns once it is queued and lets the caller poll the
+// handle's state.
 //
-// Any thread may call it. Lock order: the service lock, a handle slot's, a
-// file record's, a mount's; every wait for a request is made with the
-// service lock released. Shutdown (and Destroy) must not overlap other calls.
+// Any thread may call it. Lock order: the service lock, a device's, a handle
+// slot's, a file record's, a mount's; every wait for a request, and every
+// request a caller serves itself, is made with the service lock released.
+// Shutdown (and Destroy) must not overlap other calls.
+//
+// Who serves a request: every request is queued on its device, and one
+// server at a time, the device's worker or a waiting caller, serves the
+// queues. A waited request (bAsync false) that finds its device idle (no
+// request queued, none being served) is served on the caller's thread, with
+// no hand-off to the worker: the caller holds the device as the worker does
+// (under the device lock, left around each OS call), with the same chunks,
+// bursts, result codes and states. Its request stays queued until it ends,
+// so a request that arrives meanwhile queues behind it in priority order and
+// is served by the worker, other threads see the queued state, and Shutdown
+// sees the device busy. After each step the caller re-sorts the queues like
+// the worker and hands the device back as soon as another request comes
+// first (higher priority, or the next of its own after a burst), then waits
+// like any queued caller. A caller that finds the
+// device busy queues and waits as always. Asynchronous requests, and every
+// request on a custom file (its callbacks always run on the worker), go to
+// the worker.
 //
 // Handles: (slot location x 8) | (sequence mod 32). Only values that decode
 // to a slot of the table and match what it holds are accepted, without
@@ -35,6 +53,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 namespace vexa {
 
@@ -171,6 +190,30 @@ private:
         std::int32_t m_nError = 0;
     };
 
+    // The preamble of every call on a handle: takes the service lock, finds
+    // the slot the value names and locks it, and checks that it still holds
+    // the value. Both locks are held until the object goes.
+    class CHandleLock {
+    public:
+        CHandleLock(const FileService& service, FileHandle nHandle);
+        // kFileErrorNotActive, kFileErrorInvalidHandle, or kFileOk with the
+        // slot locked.
+        std::int32_t GetCode() const { return m_nCode; }
+        FileHandleRecord* GetSlot() const { return m_pSlot; }
+        // Leaves the slot's lock before a request is queued; the service
+        // lock stays held.
+        void UnlockSlot()
+        {
+            if (m_slotLock.owns_lock()) m_slotLock.unlock();
+        }
+
+    private:
+        std::unique_lock<host::CCriticalSection> m_serviceLock;
+        std::unique_lock<host::CCriticalSection> m_slotLock;
+        FileHandleRecord* m_pSlot = nullptr;
+        std::int32_t m_nCode = 0;
+    };
+
     void TearDown();
     std::int32_t MountCurrentDrive();
     std::int32_t OpenWide(const char16_t* path, std::uint32_t nMode, std::int32_t nPriority, FileHandle* pHandle,
@@ -190,13 +233,15 @@ private:
     FileHandle NextHandle(const FileHandleRecord* pSlot);
     std::int32_t BindAndQueueOpen(FileRecord* pRecord, FileHandleRecord* pSlot, std::int32_t nSlotKind,
                                   std::uint32_t nMode, std::int32_t nPriority, FileMount* pMount,
-                                  FileHandle* pHandle, void* pTransfer = nullptr);
+                                  FileHandle* pHandle, FileDevice** ppServe, void* pTransfer = nullptr);
     std::int32_t OpenSearchWide(const char16_t* pattern, std::uint32_t nMode, std::int32_t nPriority,
                                 FileInfo* pInfo, FileHandle* pHandle, bool bAsync);
     std::int32_t ListMounts(const char16_t* pattern, std::int32_t nPriority, FileInfo* pInfo, FileHandle* pHandle);
-    std::int32_t Enqueue(FileHandleRecord* pSlot, FileDevice* pDevice);
-    SWaitResult Wait(FileHandleRecord* pSlot, FileHandle nHandle);
-    std::int32_t FinishWaitedOpen(FileHandleRecord* pSlot, FileHandle nHandle, FileHandle* pHandle, bool bAsync);
+    static bool MayServeOnCaller(const FileHandleRecord& slot);
+    std::int32_t Enqueue(FileHandleRecord* pSlot, FileDevice* pDevice, FileDevice** ppServe = nullptr);
+    SWaitResult Wait(FileHandleRecord* pSlot, FileHandle nHandle, FileDevice* pServe = nullptr);
+    std::int32_t FinishWaitedOpen(FileHandleRecord* pSlot, FileHandle nHandle, FileHandle* pHandle, bool bAsync,
+                                  FileDevice* pServe);
     std::int32_t QueueTransfer(FileHandle nHandle, std::uint64_t nOffset, bool bAtPosition, void* pBuffer,
                                std::uint64_t nCount, std::uint64_t* pQueued, bool bAsync, bool bWrite);
     void ReleaseSlotLocked(FileHandleRecord* pSlot);

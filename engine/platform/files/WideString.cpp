@@ -240,6 +240,17 @@ std::int32_t NormalizePath(const char16_t* base, const char16_t* relative, char1
 std::int32_t MultiByteToWide(host::ECodePage codePage, const char* pszText, char16_t* pOut, std::size_t nCapacity)
 {
     if (pszText == nullptr || pOut == nullptr || nCapacity == 0) return kFileErrorInvalidArgument;
+    // Nearly every path the game passes is ASCII, which both code pages map
+    // unit for unit; only other text goes through the full conversion.
+    std::size_t length = 0;
+    while (length < nCapacity && static_cast<unsigned char>(pszText[length]) - 1u < 0x7Fu) {
+        pOut[length] = static_cast<char16_t>(pszText[length]);
+        ++length;
+    }
+    if (length < nCapacity && pszText[length] == '\0') {
+        pOut[length] = u'\0';
+        return kFileOk;
+    }
     if (!host::MultiByteToUtf16(codePage, std::string_view(pszText), pOut, nCapacity)) return kFileErrorConversion;
     return kFileOk;
 }

@@ -267,6 +267,48 @@ TEST(FileDeviceTest, EnqueueRefusesAStoppedDeviceAndBadPriorities)
     EXPECT_FALSE(device.Enqueue(&slot));
 }
 
+// A waiting caller takes an idle device; while it holds it every other
+// request queues, the device is busy and cannot stop; handing it back wakes
+// the worker for what queued meanwhile. (Slots in no request state are
+// finished with -14 by whoever serves them.)
+TEST(FileDeviceTest, AWaitingCallerHoldsAnIdleDeviceUntilItHandsBack)
+{
+    FileDevice device(kFileDeviceHardDisk, nullptr);
+    FileHandleRecord first;
+    FileHandleRecord second;
+    FileHandleRecord third;
+    for (FileHandleRecord* slot : {&first, &second, &third}) {
+        slot->m_nPriority = 2;
+        slot->m_completion.Reset();
+    }
+    EXPECT_EQ(device.EnqueueWaited(&first), FileDevice::EQueued::kRefused); // not started
+    ASSERT_EQ(device.Start(1, kFileWorkerStackBytes), kFileOk);
+    third.m_nPriority = 8;
+    EXPECT_EQ(device.EnqueueWaited(&third), FileDevice::EQueued::kRefused);
+    EXPECT_TRUE(device.IsIdle());
+
+    ASSERT_EQ(device.EnqueueWaited(&first), FileDevice::EQueued::kServeOnCaller);
+    EXPECT_FALSE(device.IsIdle());
+    EXPECT_EQ(device.Stop(), kFileErrorBusy);
+    ASSERT_EQ(device.EnqueueWaited(&second), FileDevice::EQueued::kQueued);
+    // The worker was woken by the second request but leaves it to the holder.
+    host::SleepMs(20);
+    EXPECT_EQ(second.m_completion.Wait(0), host::EWaitResult::kTimeout);
+
+    // `second` comes after `first` in queue 2, so the caller serves `first`
+    // only and hands `second` to the worker.
+    EXPECT_TRUE(device.ServeOnCaller(&first));
+    EXPECT_EQ(first.m_completion.Wait(0), host::EWaitResult::kSignalled);
+    second.m_completion.Wait();
+    for (FileHandleRecord* slot : {&first, &second}) {
+        host::CCriticalSectionGuard guard(slot->m_lock);
+        EXPECT_EQ(slot->m_nState, kFileStateFailed);
+        EXPECT_EQ(slot->m_nError, kFileErrorCannotQueue);
+    }
+    EXPECT_TRUE(device.IsIdle());
+    EXPECT_EQ(device.Stop(), kFileOk);
+}
+
 // Several threads at once: each keeps to its own handles, as the game's
 // loaders do; the service, the devices and the caches are shared.
 class ConcurrencyTest : public filetest::CDriveFixture {

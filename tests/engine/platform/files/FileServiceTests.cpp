@@ -445,6 +445,35 @@ TEST_F(FileServiceTest, LetterCaseOfDataFileNamesMayDiffer)
     EXPECT_EQ(ReadX("Data/new.bin"), "n");
 }
 
+TEST_F(FileServiceTest, AnExistingNameWinsOverItsLetterCaseVariants)
+{
+    WriteX("d/map.bin", "lower");
+    WriteX("d/MAP.BIN", "upper");
+    struct Case {
+        const char* path;
+        std::uint32_t mode;
+        std::int32_t code;
+        const char* content;
+    };
+    const Case cases[] = {
+        {"d/map.bin", kRead, kFileOk, "lower"},
+        {"d/MAP.BIN", kRead, kFileOk, "upper"},
+        {"d/map.bin", kReadWrite, kFileOk, "lower"},
+        {"D/map.bin", kRead, kFileOk, "lower"},
+        {"d/Map.bin", kRead, kFileOk, "upper"}, // no exact name: the first match in byte order
+        {"d/none.bin", kRead, kFileErrorNotFound, ""},
+        {"D/none.bin", kRead, kFileErrorNotFound, ""},
+        {"e/none.bin", kRead, kFileErrorOs, ""}, // no such folder
+    };
+    for (const Case& c : cases) {
+        FileHandle handle = 0;
+        EXPECT_EQ(Open(c.path, c.mode, &handle), c.code) << c.path;
+        if (c.code != kFileOk) continue;
+        EXPECT_EQ(ReadString(handle, 8), c.content) << c.path;
+        EXPECT_EQ(Service().Close(&handle, false), kFileOk);
+    }
+}
+
 TEST_F(FileServiceTest, PathsAndNamesUseTheConfiguredCodePage)
 {
     WriteX("\xE8\xA8\xAD\xE5\xAE\x9A.bin", "jp"); // "設定.bin" on disk, in UTF-8

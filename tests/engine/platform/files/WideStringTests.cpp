@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -132,6 +133,33 @@ TEST(WideString, MultiByteConversionFollowsTheCodePage)
     EXPECT_EQ(WideToMultiByte(host::ECodePage::kAnsi, u"\U0001F600", narrow, sizeof(narrow)), kFileErrorConversion);
     const char16_t lone[] = {0xD800, u'x', 0};
     EXPECT_EQ(WideToMultiByte(host::ECodePage::kUtf8, lone, narrow, sizeof(narrow)), kFileErrorConversion);
+}
+
+// ASCII text takes a short cut past the code-page converter: every byte and
+// every fit must come out as the converter makes them.
+TEST(WideString, AsciiConvertsAsTheCodePageConverterDoes)
+{
+    std::string every;
+    for (int byte = 1; byte < 0x80; ++byte) every += static_cast<char>(byte);
+    struct Case {
+        std::string text;
+        std::size_t capacity;
+    };
+    const Case cases[] = {
+        {every, every.size() + 1}, {every, every.size()}, {"abc", 4}, {"abc", 3}, {"abc", 1}, {"", 1},
+        {"ab\x83\x41", 8},       {"ab\xFF", 8},
+    };
+    for (const host::ECodePage codePage : {host::ECodePage::kAnsi, host::ECodePage::kUtf8}) {
+        for (const Case& c : cases) {
+            std::vector<char16_t> ours(c.capacity, u'#');
+            std::vector<char16_t> theirs(c.capacity, u'#');
+            const bool bConverted = host::MultiByteToUtf16(codePage, c.text, theirs.data(), c.capacity);
+            EXPECT_EQ(MultiByteToWide(codePage, c.text.c_str(), ours.data(), c.capacity),
+                      bConverted ? kFileOk : kFileErrorConversion)
+                << c.text.size() << " in " << c.capacity;
+            EXPECT_EQ(std::u16string(ours.data()), std::u16string(theirs.data())) << c.text.size();
+        }
+    }
 }
 
 TEST(FileErrors, OsErrorsMapToServiceCodes)
