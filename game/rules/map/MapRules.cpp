@@ -8,6 +8,7 @@
 #include "game/data/records/TroopsData.h"
 #include "game/data/world/GorvData.h"
 #include "game/services/data/DataFiles.h"
+#include "host/ByteOrder.h"
 
 #include <vector>
 
@@ -188,14 +189,6 @@ int GetArmyUnitMovementEvaluations()
 
 // --- The map data of the hexes ---
 
-namespace {
-
-std::uint16_t ReadMapWord(const std::uint8_t* pBytes)
-{
-    return static_cast<std::uint16_t>(pBytes[0] | pBytes[1] << 8);
-}
-
-} // namespace
 
 bool LoadMapData()
 {
@@ -213,8 +206,8 @@ bool LoadMapData()
         const std::uint8_t* const pRecord = pRecords + std::size_t{nHex} * kMapDataRecordBytes;
         CHexData* const pHex = pRoot->GetHex(static_cast<int>(nHex));
         if (!pHex) return false;
-        pHex->SetTerrainId(ReadMapWord(pRecord + 4));
-        pHex->SetAreaId(ReadMapWord(pRecord + 6));
+        pHex->SetTerrainId(host::LoadU16Le(pRecord + 4));
+        pHex->SetAreaId(host::LoadU16Le(pRecord + 6));
     }
     return true;
 }
