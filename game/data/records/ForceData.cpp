@@ -63,22 +63,18 @@ int CForceData::GetId() const
     return PoolPositionOf(this);
 }
 
-void CForceData::Reset(bool bFull)
+void CForceData::ClearPlayState()
 {
+    DaysToGameDate(m_date, 0);
     m_nRuler = 0;
     m_nFlags = 0;
-    m_relations = {};
     m_nRankId = 0;
     m_nKingdomId = 0;
     m_nByteC = 0;
     m_nValueD = 0;
-    DaysToGameDate(m_date, 0);
     m_nStrategist = 0;
     m_groups = {};
-    m_alliances = {};
-    m_nFixedValue = 0;
     m_gemCounts = {};
-    m_nPolicyTier = kResetPolicyTier;
     m_nHostilityForce = 0;
     m_nHostilityFoothold = 0;
     m_nByteF = 0;
@@ -93,6 +89,15 @@ void CForceData::Reset(bool bFull)
     m_targetForces = {};
     m_friendForces = {};
     m_nByteN = 0;
+    m_nPolicyTier = kResetPolicyTier;
+}
+
+void CForceData::Reset(bool bFull)
+{
+    ClearPlayState();
+    m_relations = {};
+    m_alliances = {};
+    m_nFixedValue = 0;
     for (auto& list : m_footholdLists) list.ClearSharedList();
     if (bFull) m_nColourIndex = kDefaultColourIndex;
 }
@@ -111,31 +116,7 @@ void CForceData::ClearForElimination()
             pOther->m_relations[static_cast<std::size_t>(nId)] = 0;
         }
     }
-    DaysToGameDate(m_date, 0);
-    m_nRuler = 0;
-    m_nFlags = 0;
-    m_nRankId = 0;
-    m_nKingdomId = 0;
-    m_nByteC = 0;
-    m_nValueD = 0;
-    m_nStrategist = 0;
-    m_groups = {};
-    m_gemCounts = {};
-    m_nHostilityForce = 0;
-    m_nHostilityFoothold = 0;
-    m_nByteF = 0;
-    m_nHostilityValue = 0;
-    m_nExperience = 0;
-    m_nByteG = 0;
-    m_nWordH = 0;
-    m_nStrategistCounter = 0;
-    m_nValueI = 0;
-    m_nWordJ = 0;
-    m_wordsK = {};
-    m_targetForces = {};
-    m_friendForces = {};
-    m_nByteN = 0;
-    m_nPolicyTier = kResetPolicyTier;
+    ClearPlayState();
 }
 
 bool CForceData::SerializeState(ArchiveStream& stream)

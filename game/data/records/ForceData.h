@@ -215,6 +215,11 @@ public:
     int GetFreeGroupCapacity() const;
 
 private:
+    // What a reset and an elimination both clear: every field but the
+    // relations, the alliances, the colour index, the fixed value and the
+    // foothold lists; the date goes to day 0 and the policy tier to 11.
+    void ClearPlayState();
+
     std::uint16_t m_nRuler = 0;
     std::uint8_t m_nFlags = 0;
     std::array<std::uint8_t, kForceCount> m_relations{};
