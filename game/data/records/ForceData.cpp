@@ -150,7 +150,7 @@ bool CForceData::SerializeState(ArchiveStream& stream)
     stream.Serialize(m_nValueI);             // u32
     stream.SerializeArray(m_wordsK);         // 2 x u16
     stream.Serialize(m_nWordJ);              // u16
-    if (stream.GetVersion() >= kForceListsVersion) { // the AI's force lists came in version 19
+    if (stream.GetVersion() >= kVersionForceTargetLists) {
         stream.SerializeArray(m_targetForces);       // 5 x u8
         stream.SerializeArray(m_friendForces);       // 5 x u8
     }

@@ -60,8 +60,6 @@ public:
     static constexpr int kMaxExperience = 9999999;
     static constexpr int kMaxAlliance = 24;
     static constexpr int kMaxRelation = 200;
-    // The target and friend force lists are stored from this version on.
-    static constexpr std::int32_t kForceListsVersion = 19;
     // The data message put behind a ruler's name to name the force.
     static constexpr std::int32_t kForceSuffixMessage = 847;
 

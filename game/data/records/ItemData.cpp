@@ -31,7 +31,7 @@ bool CItemData::SerializeState(ArchiveStream& stream)
     stream.Serialize(m_nHolderPerson);   // u16
     stream.Serialize(m_nHolderArmyUnit); // u16
     stream.Serialize(m_nHolderKind);     // u8
-    if (stream.GetVersion() >= kByteDInStateVersion) stream.Serialize(m_nByteD); // u8, moved here in v14
+    if (stream.GetVersion() >= kVersionItemByteDInState) stream.Serialize(m_nByteD); // u8
     return IsStreamClean(stream);
 }
 
@@ -46,7 +46,7 @@ bool CItemData::SerializeFixed(ArchiveStream& stream)
     stream.Serialize(m_nEffectValue); // u8
     stream.Serialize(m_nByteB);       // u8
     stream.Serialize(m_nByteC);       // u8
-    if (stream.GetVersion() < kByteDInStateVersion) stream.Serialize(m_nByteD); // u8, fixed up to v13
+    if (stream.GetVersion() < kVersionItemByteDInState) stream.Serialize(m_nByteD); // u8
     stream.Serialize(m_nByteE);       // u8
     return IsStreamClean(stream);
 }
@@ -228,7 +228,7 @@ bool CDictionaryData::SerializeFixed(ArchiveStream& stream)
     stream.Serialize(m_nValueA);       // u32
     stream.SerializeArray(m_valuesB);  // 3 x u32
     stream.SerializeArray(m_wordsC);   // 3 x u16
-    if (stream.GetVersion() >= kWordDVersion) stream.Serialize(m_nWordD); // u16, from v26
+    if (stream.GetVersion() >= kVersionDictionaryWordD) stream.Serialize(m_nWordD); // u16
     return IsStreamClean(stream);
 }
 

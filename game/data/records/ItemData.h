@@ -18,8 +18,6 @@ public:
     static constexpr int kHeldByNobody = 3;
     // The item whose holder always has the fifth effective ability at 100.
     static constexpr int kFullFifthAbilityItem = 123;
-    // Byte D moved from the fixed part to the state in this version.
-    static constexpr std::int32_t kByteDInStateVersion = 14;
 
     DataTypeCode GetDataType() const override { return DataTypeCode::Item; }
     // Only an item a person holds counts as present in the world.
@@ -154,8 +152,6 @@ private:
 
 class CDictionaryData : public CBasicRecord {
 public:
-    // Word D is stored from this version on.
-    static constexpr std::int32_t kWordDVersion = 26;
 
     DataTypeCode GetDataType() const override { return DataTypeCode::Dictionary; }
     bool IsValid() const override { return GetId() != 0; }

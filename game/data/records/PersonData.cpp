@@ -107,7 +107,7 @@ bool CPersonData::SerializeState(ArchiveStream& stream)
     stream.Serialize(m_nLocation);     // u16
     stream.Serialize(m_nStatus);       // u8
     stream.Serialize(m_nPostId);       // u8
-    if (stream.GetVersion() <= 14) {   // a word dropped after version 14
+    if (stream.GetVersion() < kVersionPersonWordDropped) {
         std::uint16_t nObsoleteWord = 0;
         stream.Serialize(nObsoleteWord);
     }
@@ -158,7 +158,7 @@ bool CPersonData::SerializeState(ArchiveStream& stream)
     stream.Serialize(m_nByteO);                   // u8
     stream.Serialize(m_nPersonalityEnableBits);   // u16
     stream.SerializeArray(m_personalityCounters); // 9 x u16
-    if (stream.GetVersion() >= 21) {              // the free-text name appeared in version 21
+    if (stream.GetVersion() >= kVersionPersonCustomName) {
         stream.SerializeString(m_customName);
     }
     return IsStreamClean(stream);

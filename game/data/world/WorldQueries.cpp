@@ -26,8 +26,6 @@ constexpr int kFirstTenDays = 10;
 constexpr int kMainGameModeLeaving = 1;
 constexpr int kMainMusicTrack = 1;
 constexpr int kMainMusicFadeMs = 1000;
-constexpr int kOldestLoadableVersion = 13;
-constexpr int kNewestLoadableVersion = 26;
 constexpr std::uint32_t kOpeningCameraFile = 1;
 constexpr int kCityFlagMarked = 1 << 1;
 constexpr int kOrderKindMovePersons = 1;
@@ -244,7 +242,7 @@ int GetArmyUnitMarkerKind(const CArmyUnitData* pUnit)
 
 bool IsSaveHeaderVersionSupported(const CGRVArchive::SaveDataHeader& header)
 {
-    return header.m_nVersion >= kOldestLoadableVersion && header.m_nVersion <= kNewestLoadableVersion;
+    return header.m_nVersion >= kVersionOldestLoadableSave && header.m_nVersion <= kArchiveVersionCurrent;
 }
 
 // --- Opening camera ---
