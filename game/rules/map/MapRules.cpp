@@ -10,12 +10,11 @@
 #include "game/services/data/DataFiles.h"
 #include "host/ByteOrder.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
-int g_nAreaCountChecks = 0;
-int g_nDissolvedTroops = 0;
-int g_nMovementEvaluations = 0;
+IMapRuleObserver* g_pObserver = nullptr;
 const CTroopsData* g_pTroopsBeingDissolved = nullptr;
 
 } // namespace
@@ -134,14 +133,14 @@ int ComputeDamageLevel(const CFootholdData* pFoothold)
     return 3;
 }
 
-int GetAreaCountCheckCalls()
+IMapRuleObserver* SetMapRuleObserver(IMapRuleObserver* pObserver)
 {
-    return g_nAreaCountChecks;
+    return std::exchange(g_pObserver, pObserver);
 }
 
 void CheckAreaCountAchievement()
 {
-    ++g_nAreaCountChecks;
+    if (g_pObserver) g_pObserver->OnAreaCountCheck();
 }
 
 bool CanArmyUnitAct(const CArmyUnitData* pUnit)
@@ -168,23 +167,13 @@ bool DissolveTroops(CTroopsData* pTroops)
     }
     pTroops->Reset();
     g_pTroopsBeingDissolved = pOuter;
-    ++g_nDissolvedTroops;
+    if (g_pObserver) g_pObserver->OnTroopsDissolved(nTroopsId);
     return true;
-}
-
-int GetDissolvedTroopsCount()
-{
-    return g_nDissolvedTroops;
 }
 
 void EvaluateArmyUnitMovement()
 {
-    ++g_nMovementEvaluations;
-}
-
-int GetArmyUnitMovementEvaluations()
-{
-    return g_nMovementEvaluations;
+    if (g_pObserver) g_pObserver->OnArmyUnitMovementEvaluated();
 }
 
 // --- The map data of the hexes ---

@@ -4,6 +4,7 @@
 #include "game/map/GameSoundPlayer.h"
 #include "game/screens/eventview/EventMessageRecorder.h"
 #include "game/screens/info/InfoDialogs.h"
+#include "tests/game/data/StandInRecorder.h"
 #include "tests/game/data/world/QueryWorldTest.h"
 
 #include <gtest/gtest.h>
@@ -136,10 +137,10 @@ TEST(StrategyMapReturn, ClosesLayoutsDropsTheRecorderAndReturnsToTheMainMusic)
     CEventMessageRecorder recorder;
     recorder.AddLine(5, "line");
     SetEventMessageRecorder(&recorder);
-    const int nClosed = GetCloseLayoutStackCount();
+    const worldtest::CStandInRecorder standIns;
 
     ReturnToStrategyMap();
-    EXPECT_EQ(GetCloseLayoutStackCount(), nClosed + 1);
+    EXPECT_EQ(standIns.m_nLayoutStackCloses, 1);
     EXPECT_EQ(recorder.GetLineCount(), 0u);
     EXPECT_EQ(GetEventMessageRecorder(), nullptr);
     EXPECT_EQ(state.GetReturnFlag(), 1);
@@ -149,7 +150,7 @@ TEST(StrategyMapReturn, ClosesLayoutsDropsTheRecorderAndReturnsToTheMainMusic)
     // Without a recorder or a main state the rest still happens.
     GetGameStateManager().Register("CGameState", nullptr);
     ReturnToStrategyMap();
-    EXPECT_EQ(GetCloseLayoutStackCount(), nClosed + 2);
+    EXPECT_EQ(standIns.m_nLayoutStackCloses, 2);
     EXPECT_EQ(GetSoundCalls().size(), 2u);
     SetGameSoundPlayer(nullptr);
 }
