@@ -623,32 +623,32 @@ void CPersonData::RemoveFromRelationSlots(std::array<std::uint16_t, kLikedSlots>
     slots = kept;
 }
 
-int CPersonData::GetRelationListA(qlib::ptr_list<CPersonData*>& list) const
+int CPersonData::GetLikedPersonList(qlib::ptr_list<CPersonData*>& list) const
 {
     return CollectRelationList(m_likedPersons, list);
 }
 
-int CPersonData::GetRelationListB(qlib::ptr_list<CPersonData*>& list) const
+int CPersonData::GetDislikedPersonList(qlib::ptr_list<CPersonData*>& list) const
 {
     return CollectRelationList(m_dislikedPersons, list);
 }
 
-bool CPersonData::IsInRelationListA(const CPersonData* pOther) const
+bool CPersonData::IsLikedPerson(const CPersonData* pOther) const
 {
     return IsInRelationSlots(m_likedPersons, pOther);
 }
 
-bool CPersonData::IsInRelationListB(const CPersonData* pOther) const
+bool CPersonData::IsDislikedPerson(const CPersonData* pOther) const
 {
     return IsInRelationSlots(m_dislikedPersons, pOther);
 }
 
-void CPersonData::RemoveFromRelationListA(const CPersonData* pOther)
+void CPersonData::RemoveLikedPerson(const CPersonData* pOther)
 {
     RemoveFromRelationSlots(m_likedPersons, pOther);
 }
 
-void CPersonData::RemoveFromRelationListB(const CPersonData* pOther)
+void CPersonData::RemoveDislikedPerson(const CPersonData* pOther)
 {
     RemoveFromRelationSlots(m_dislikedPersons, pOther);
 }
