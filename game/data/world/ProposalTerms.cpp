@@ -279,7 +279,7 @@ bool CForceData::IsProposalBlocked(const CForceData* pProposer, const CFootholdD
     if (!pRoot || !pProposer) return true;
     const CForceData& t = *pProposer;
     const CForceData* const pOwner = ForceOfFoothold(pFoothold);
-    if (t.GetByteF() > 0) return true;
+    if (t.GetProposalBlock() > 0) return true;
     if (GetRelationLevel(&t, pOwner) == kTopRelationLevel) return true;
     if (ProposalRelation(&t, pOwner) - ProposalRelation(this, &t) >= 20) return true;
     const Int64 nCitiesT = Cities(&t);
