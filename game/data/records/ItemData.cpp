@@ -44,7 +44,7 @@ bool CItemData::SerializeFixed(ArchiveStream& stream)
     stream.Serialize(m_nAbilityBonus);// u8
     stream.Serialize(m_nEffectKind);  // u8
     stream.Serialize(m_nEffectValue); // u8
-    stream.Serialize(m_nByteB);       // u8
+    stream.Serialize(m_nGrade);       // u8, byte B
     stream.Serialize(m_nByteC);       // u8
     if (stream.GetVersion() < kVersionItemByteDInState) stream.Serialize(m_nByteD); // u8
     stream.Serialize(m_nByteE);       // u8
@@ -103,7 +103,7 @@ void CItemData::SetEffect(int nKind, int nValue)
 
 void CItemData::SetGrade(int nValue)
 {
-    m_nByteB = ClampByte(nValue);
+    m_nGrade = ClampByte(nValue);
 }
 
 void CItemData::SetByteD(int nValue)

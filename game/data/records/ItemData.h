@@ -26,7 +26,7 @@ public:
     // 14 on byte D: 6 bytes (5 before).
     bool SerializeState(ArchiveStream& stream) override;
     // name 13, text B 37, byte A, ability kind, ability bonus, effect kind,
-    // effect value, byte B, byte C, up to version 13 byte D, then byte E: 58
+    // effect value, grade (byte B), byte C, up to version 13 byte D, then byte E: 58
     // bytes (59 up to version 13).
     bool SerializeFixed(ArchiveStream& stream) override;
     int GetId() const;
@@ -59,10 +59,14 @@ public:
     int GetEffectKind() const { return m_nEffectKind; }
     int GetEffectValue() const { return m_nEffectValue; }
     void SetEffect(int nKind, int nValue);
-    // The item's grade: what an offered item is worth in the proposal terms.
-    int GetGrade() const { return m_nByteB; }
+    // Byte B, the item's grade: what an offered item is worth in the
+    // proposal terms.
+    int GetGrade() const { return m_nGrade; }
     void SetGrade(int nValue);
 
+    // Item values named by letter: byte A is what the item message
+    // attribute '3' yields, byte E is the one field a reset keeps; no rule
+    // reads C, D or E yet.
     int GetByteA() const { return m_nByteA; }
     int GetByteC() const { return m_nByteC; }
     int GetByteD() const { return m_nByteD; }
@@ -78,7 +82,7 @@ private:
     std::uint8_t m_nAbilityBonus = 0;
     std::uint8_t m_nEffectKind = 0;
     std::uint8_t m_nEffectValue = 0;
-    std::uint8_t m_nByteB = 0;
+    std::uint8_t m_nGrade = 0; // byte B
     std::uint16_t m_nHolderPerson = 0;
     std::uint16_t m_nHolderArmyUnit = 0;
     std::uint8_t m_nByteC = 0;
