@@ -166,7 +166,10 @@ public:
     // and id; null for a kind that lookup does not resolve.
     IGameData* GetTargetRecord() const;
 
-    // Values kept for the rules.
+    // Values kept for the rules, named by letter until a rule shows what
+    // they mean. Byte H is a kind value kept beside the order kind; the army
+    // unit message attributes 'I' to 'L' test it for 8, 11, 12 and 14. Hex
+    // words F, G and M hold hex ids.
     int GetByteB() const { return m_nByteB; }
     void SetByteB(int nValue);
     int GetByteD() const { return m_nByteD; }
