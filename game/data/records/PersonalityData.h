@@ -45,6 +45,8 @@ public:
     // 40; 0 for every other kind.
     int GetKindWeight() const;
 
+    // Values named by letter until a rule shows what they mean: stored in
+    // the record, read by no rule yet.
     int GetWordA() const { return m_nWordA; }
     std::uint32_t GetValueA() const { return m_nValueA; }
     int GetByteB() const { return m_nByteB; }
@@ -89,6 +91,8 @@ public:
     // for another n.
     int GetAbilityBonus(int n) const;
     void SetAbilityBonus(int n, int nValue);
+    // Values named by letter until a rule shows what they mean: stored in
+    // the record, read by no rule yet.
     int GetByteA() const { return m_nByteA; }
     int GetByteB() const { return m_nByteB; }
     int GetByteC() const { return m_nByteC; }
@@ -166,6 +170,8 @@ public:
     // doctrine; 0 for another n.
     int GetGroupBonus(int n) const;
     void SetGroupBonus(int n, int nValue);
+    // Values named by letter until a rule shows what they mean: stored in
+    // the record, read by no rule yet.
     int GetByteA() const { return m_nByteA; }
     int GetByteB(int n) const;
 
