@@ -844,7 +844,7 @@ void CGorvData::RebuildPersonalityLists()
     for (CArmyUnitData* const pUnit : m_armyUnits) {
         for (int nEntry = 0; nEntry < kPersonalityEntryCount; ++nEntry) {
             const int nPersonality = pUnit->GetMemberPersonality(nEntry);
-            const int nPersonId = pUnit->GetMemberValueA(nEntry);
+            const int nPersonId = pUnit->GetMemberPerson(nEntry);
             if (nPersonality < 1 || nPersonality > record_ids::kMaxPersonality) continue;
             if (nPersonId < 1 || nPersonId > record_ids::kMaxPersonId) continue;
             const CPersonData* const pPerson = FindPerson(nPersonId);

@@ -226,7 +226,7 @@ TEST_F(CArmyUnitTest, SavedFormIsTheStoredOrderByteForByte)
     EXPECT_EQ(unit.GetGold(), 123456u);
     EXPECT_EQ(unit.GetFood(), 654321u);
     EXPECT_EQ(unit.GetMemberPersonality(35), 36);
-    EXPECT_EQ(unit.GetMemberValueA(0), 1000);
+    EXPECT_EQ(unit.GetMemberPerson(0), 1000);
     EXPECT_EQ(unit.GetMemberValueB(35), 2035);
     EXPECT_EQ(unit.GetCampaignId(), 4);
     // A stored tactics id above 130 is kept and reads as tactics 0.

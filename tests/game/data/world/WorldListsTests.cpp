@@ -627,7 +627,7 @@ TEST_F(CRebuildTest, ALoadedGameRelistsTheUnitsThatMemberEntriesLead)
         unit.SetLeader(nLeader);
         unit.SetUnitState(c.bUnitValid ? 1 : 0);
         unit.SetMemberPersonality(c.nEntry, c.nPersonality);
-        unit.SetMemberValueA(c.nEntry, c.nPersonId);
+        unit.SetMemberPerson(c.nEntry, c.nPersonId);
     }
 
     root.RebuildWorld(true);
