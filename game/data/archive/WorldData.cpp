@@ -100,7 +100,7 @@ void CWorldData::Reset()
     m_orderDefaults = kResetOrderDefaults;
     m_nByteK = 0;
     m_nByteL = 0;
-    m_nValueM = 0;
+    m_nAchievementBlock = 0;
     SetFirstDay(m_dateB);
 }
 
@@ -179,7 +179,7 @@ bool CWorldData::SerializeState(ArchiveStream& stream)
     stream.SerializeArray(m_orderDefaults);
     stream.Serialize(m_nByteK);
     stream.Serialize(m_nByteL);
-    stream.Serialize(m_nValueM);
+    stream.Serialize(m_nAchievementBlock); // value M
     SerializeGameDate(m_dateB, stream);
     return IsStreamClean(stream);
 }
