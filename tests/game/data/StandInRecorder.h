@@ -1,8 +1,11 @@
 #pragma once
-// Counts what the map rules' and the information dialogs' stand-ins are
-// asked to do while it lives: it installs itself as their observer when
-// made and puts the previous observers back when it goes.
+// Recorders of what stand-ins are asked to do while they live: each
+// installs itself as its stand-ins' observer when made and puts the
+// previous observer back when it goes.
+//   CStandInRecorder    counts the map rules' and information dialogs' calls
+//   CSoundCallRecorder  lists the sound calls and answers the person sounds
 
+#include "game/map/GameSoundPlayer.h"
 #include "game/rules/map/MapRules.h"
 #include "game/screens/info/InfoDialogs.h"
 
@@ -39,6 +42,27 @@ public:
 private:
     IMapRuleObserver* m_pPreviousMapRules;
     IInfoDialogObserver* m_pPreviousInfoDialogs;
+};
+
+class CSoundCallRecorder final : public ISoundCallObserver {
+public:
+    CSoundCallRecorder() : m_pPrevious(SetSoundCallObserver(this)) {}
+    ~CSoundCallRecorder() { SetSoundCallObserver(m_pPrevious); }
+    CSoundCallRecorder(const CSoundCallRecorder&) = delete;
+    CSoundCallRecorder& operator=(const CSoundCallRecorder&) = delete;
+
+    int OnSoundCall(const SSoundCall& call) override
+    {
+        m_calls.push_back(call);
+        return m_nPersonSoundAnswer;
+    }
+
+    std::vector<SSoundCall> m_calls; // oldest first
+    // What a person voice or person sound call answers.
+    int m_nPersonSoundAnswer = 0;
+
+private:
+    ISoundCallObserver* m_pPrevious;
 };
 
 } // namespace worldtest

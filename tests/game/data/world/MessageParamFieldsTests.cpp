@@ -7,6 +7,7 @@
 #include "game/rules/persons/PersonServices.h"
 #include "game/services/messages/DataMessages.h"
 #include "game/services/messages/MessageManager.h"
+#include "tests/game/data/StandInRecorder.h"
 #include "tests/game/data/WorldTestSupport.h"
 #include "tools/datawriters/MessageWriters.h"
 
@@ -67,8 +68,6 @@ protected:
         ClearPersonServiceCalls();
         SetPersonTestAnswerForTests(std::nullopt);
         SetGameSoundPlayer(nullptr);
-        ClearSoundCalls();
-        SetPersonSoundAnswerForTests(0);
     }
 
     CPersonData& MakePerson(int nRecord, int nPersonId, const char* pszFamily, const char* pszGiven, int nStatus)
@@ -476,21 +475,22 @@ TEST_F(MessageParamFields, FunctionsPassTheRulesAndSoundCallsOn)
 
 TEST_F(MessageParamFields, SoundFunctionsGoToThePlayer)
 {
+    worldtest::CSoundCallRecorder sounds;
+    sounds.m_nPersonSoundAnswer = 1;
     // Without a player nothing plays.
     EXPECT_EQ(GetWorldMessageParamFields().CallFunction('4', kRuler, 12), 0);
-    EXPECT_TRUE(GetSoundCalls().empty());
+    EXPECT_TRUE(sounds.m_calls.empty());
 
     GameSoundPlayer player;
     SetGameSoundPlayer(&player);
-    SetPersonSoundAnswerForTests(1);
     // Sounds: (voice kind, person id, 0) and (sound, person id); the
     // player's answer is the function's value.
     EXPECT_EQ(GetWorldMessageParamFields().CallFunction('4', kRuler, 12), 1);
     EXPECT_EQ(GetWorldMessageParamFields().CallFunction('5', kOfficer, 40), 1);
     const std::vector<SSoundCall> expected = {{ESoundCall::PersonVoice, 12, kRuler, 0, 0},
                                               {ESoundCall::PersonSoundAtHex, 40, kOfficer, 0, 0}};
-    EXPECT_EQ(GetSoundCalls(), expected);
-    SetPersonSoundAnswerForTests(0);
+    EXPECT_EQ(sounds.m_calls, expected);
+    sounds.m_nPersonSoundAnswer = 0;
     EXPECT_EQ(GetWorldMessageParamFields().CallFunction('4', kRuler, 10), 0);
 }
 

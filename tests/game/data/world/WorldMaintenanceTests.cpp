@@ -131,7 +131,7 @@ TEST(StrategyMapReturn, ClosesLayoutsDropsTheRecorderAndReturnsToTheMainMusic)
 {
     GameSoundPlayer player;
     SetGameSoundPlayer(&player);
-    ClearSoundCalls();
+    const worldtest::CSoundCallRecorder sounds;
     CGameState state;
     GetGameStateManager().Register("CGameState", &state);
     CEventMessageRecorder recorder;
@@ -145,13 +145,13 @@ TEST(StrategyMapReturn, ClosesLayoutsDropsTheRecorderAndReturnsToTheMainMusic)
     EXPECT_EQ(GetEventMessageRecorder(), nullptr);
     EXPECT_EQ(state.GetReturnFlag(), 1);
     const std::vector<SSoundCall> expected = {{ESoundCall::Bgm, 1, 0, 1000, 1}};
-    EXPECT_EQ(GetSoundCalls(), expected);
+    EXPECT_EQ(sounds.m_calls, expected);
 
     // Without a recorder or a main state the rest still happens.
     GetGameStateManager().Register("CGameState", nullptr);
     ReturnToStrategyMap();
     EXPECT_EQ(standIns.m_nLayoutStackCloses, 2);
-    EXPECT_EQ(GetSoundCalls().size(), 2u);
+    EXPECT_EQ(sounds.m_calls.size(), 2u);
     SetGameSoundPlayer(nullptr);
 }
 

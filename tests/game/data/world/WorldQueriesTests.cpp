@@ -9,6 +9,7 @@
 #include "game/services/baselib/GameAllocation.h"
 #include "game/services/environment/Environment.h"
 #include "game/services/random/Random.h"
+#include "tests/game/data/StandInRecorder.h"
 #include "tests/game/data/world/QueryWorldTest.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/EngineFixture.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -40,7 +42,6 @@ protected:
     {
         CQueryWorldTest::SetUp();
         ClearPersonServiceCalls();
-        ClearSoundCalls();
     }
     void TearDown() override
     {
@@ -204,22 +205,23 @@ TEST_F(CWorldQueryTest, MainGameMusicReturnsOnlyWithTheMainState)
 {
     GameSoundPlayer player;
     SetGameSoundPlayer(&player);
+    std::optional<worldtest::CSoundCallRecorder> sounds(std::in_place);
     ReturnToMainGameMusic();
     RestoreMainGameMusic();
-    EXPECT_TRUE(GetSoundCalls().empty()) << "no main game state";
+    EXPECT_TRUE(sounds->m_calls.empty()) << "no main game state";
 
     CGameState state;
     GetGameStateManager().Register("CGameState", &state);
     ReturnToMainGameMusic();
     EXPECT_EQ(state.GetReturnFlag(), 1);
-    ASSERT_EQ(GetSoundCalls().size(), 1u);
-    EXPECT_EQ(GetSoundCalls()[0], (SSoundCall{ESoundCall::Bgm, 1, 0, 1000, 1}));
+    ASSERT_EQ(sounds->m_calls.size(), 1u);
+    EXPECT_EQ(sounds->m_calls[0], (SSoundCall{ESoundCall::Bgm, 1, 0, 1000, 1}));
 
-    ClearSoundCalls();
+    sounds.emplace();
     player.m_nPaused = 1;
     RestoreMainGameMusic();
     const std::vector<SSoundCall> expected = {{ESoundCall::Bgm, 1, 0, 1000, 1}, {ESoundCall::MusicPaused, 0, 0, 0, 0}};
-    EXPECT_EQ(GetSoundCalls(), expected);
+    EXPECT_EQ(sounds->m_calls, expected);
     EXPECT_EQ(player.m_nPaused, 0);
     EXPECT_EQ(player.m_nCurrentTrack, 1);
 }
