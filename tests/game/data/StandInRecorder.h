@@ -4,11 +4,15 @@
 // previous observer back when it goes.
 //   CStandInRecorder    counts the map rules' and information dialogs' calls
 //   CSoundCallRecorder  lists the sound calls and answers the person sounds
+//   CPersonServiceRecorder  lists the person services' calls and can answer
+//                           the person tests
 
 #include "game/map/GameSoundPlayer.h"
 #include "game/rules/map/MapRules.h"
+#include "game/rules/persons/PersonServices.h"
 #include "game/screens/info/InfoDialogs.h"
 
+#include <optional>
 #include <vector>
 
 namespace worldtest {
@@ -63,6 +67,27 @@ public:
 
 private:
     ISoundCallObserver* m_pPrevious;
+};
+
+class CPersonServiceRecorder final : public IPersonServiceObserver {
+public:
+    CPersonServiceRecorder() : m_pPrevious(SetPersonServiceObserver(this)) {}
+    ~CPersonServiceRecorder() { SetPersonServiceObserver(m_pPrevious); }
+    CPersonServiceRecorder(const CPersonServiceRecorder&) = delete;
+    CPersonServiceRecorder& operator=(const CPersonServiceRecorder&) = delete;
+
+    std::optional<bool> OnPersonServiceCall(const SPersonServiceCall& call) override
+    {
+        m_calls.push_back(call);
+        return m_testAnswer;
+    }
+
+    std::vector<SPersonServiceCall> m_calls; // oldest first
+    // What the person tests answer; std::nullopt lets them judge.
+    std::optional<bool> m_testAnswer;
+
+private:
+    IPersonServiceObserver* m_pPrevious;
 };
 
 } // namespace worldtest

@@ -63,12 +63,14 @@ protected:
         ResetServiceRecords();
         CWorldTest::TearDown();
     }
-    static void ResetServiceRecords()
+    void ResetServiceRecords()
     {
-        ClearPersonServiceCalls();
-        SetPersonTestAnswerForTests(std::nullopt);
+        m_personServices.m_calls.clear();
+        m_personServices.m_testAnswer.reset();
         SetGameSoundPlayer(nullptr);
     }
+
+    worldtest::CPersonServiceRecorder m_personServices;
 
     CPersonData& MakePerson(int nRecord, int nPersonId, const char* pszFamily, const char* pszGiven, int nStatus)
     {
@@ -416,7 +418,7 @@ TEST_F(MessageParamFields, FunctionsTestRecords)
         EXPECT_EQ(GetWorldMessageParamFields().CallFunction(c.m_nFunction, c.m_nFirst, c.m_nSecond), c.m_nValue)
             << c.m_nFunction << " " << c.m_nFirst << " " << c.m_nSecond;
     }
-    EXPECT_TRUE(GetPersonServiceCalls().empty());
+    EXPECT_TRUE(m_personServices.m_calls.empty());
 }
 
 TEST_F(MessageParamFields, FunctionsPassTheRulesAndSoundCallsOn)
@@ -439,36 +441,36 @@ TEST_F(MessageParamFields, FunctionsPassTheRulesAndSoundCallsOn)
     };
     // The rules' answer is passed on either way; both persons go in order.
     for (const bool bAnswer : {true, false}) {
-        SetPersonTestAnswerForTests(bAnswer);
+        m_personServices.m_testAnswer = bAnswer;
         for (const SCall& c : calls) {
-            ClearPersonServiceCalls();
+            m_personServices.m_calls.clear();
             EXPECT_EQ(GetWorldMessageParamFields().CallFunction(c.m_nFunction, kRuler, kOfficer), bAnswer ? 1 : 0)
                 << c.m_nFunction;
-            ASSERT_FALSE(GetPersonServiceCalls().empty()) << c.m_nFunction;
-            EXPECT_EQ(GetPersonServiceCalls()[0], (SPersonServiceCall{c.m_eKind, kRuler, kOfficer, c.m_nMode}))
+            ASSERT_FALSE(m_personServices.m_calls.empty()) << c.m_nFunction;
+            EXPECT_EQ(m_personServices.m_calls[0], (SPersonServiceCall{c.m_eKind, kRuler, kOfficer, c.m_nMode}))
                 << c.m_nFunction;
         }
     }
 
     // Kin either way: the second test runs when the first fails.
-    SetPersonTestAnswerForTests(false);
-    ClearPersonServiceCalls();
+    m_personServices.m_testAnswer = false;
+    m_personServices.m_calls.clear();
     EXPECT_EQ(GetWorldMessageParamFields().CallFunction('C', kRuler, kOfficer), 0);
     const std::vector<SPersonServiceCall> bothWays = {{EKind::IsKinOf, kRuler, kOfficer, 0},
                                                       {EKind::IsKinOf, kOfficer, kRuler, 0}};
-    EXPECT_EQ(GetPersonServiceCalls(), bothWays);
-    SetPersonTestAnswerForTests(true);
-    ClearPersonServiceCalls();
+    EXPECT_EQ(m_personServices.m_calls, bothWays);
+    m_personServices.m_testAnswer = true;
+    m_personServices.m_calls.clear();
     EXPECT_EQ(GetWorldMessageParamFields().CallFunction('C', kRuler, kOfficer), 1);
-    EXPECT_EQ(GetPersonServiceCalls().size(), 1u);
+    EXPECT_EQ(m_personServices.m_calls.size(), 1u);
 
     // An invalid person stops the test before the rules are asked.
-    ClearPersonServiceCalls();
+    m_personServices.m_calls.clear();
     EXPECT_EQ(GetWorldMessageParamFields().CallFunction('=', kRuler, kGhost), 0);
-    EXPECT_TRUE(GetPersonServiceCalls().empty());
+    EXPECT_TRUE(m_personServices.m_calls.empty());
 
     // Left to judge, the rules see the ruler and his officer of one force.
-    SetPersonTestAnswerForTests(std::nullopt);
+    m_personServices.m_testAnswer = std::nullopt;
     EXPECT_EQ(GetWorldMessageParamFields().CallFunction('=', kRuler, kOfficer), 1);
     EXPECT_EQ(GetWorldMessageParamFields().CallFunction('=', kRuler, kLoner), 0);
 }

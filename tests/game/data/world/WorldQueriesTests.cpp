@@ -41,7 +41,7 @@ protected:
     void SetUp() override
     {
         CQueryWorldTest::SetUp();
-        ClearPersonServiceCalls();
+        m_personServices.m_calls.clear();
     }
     void TearDown() override
     {
@@ -50,6 +50,8 @@ protected:
         GetTutorialState() = {};
         CQueryWorldTest::TearDown();
     }
+
+    worldtest::CPersonServiceRecorder m_personServices;
 };
 
 // --- Calendar ---
@@ -400,7 +402,7 @@ TEST_F(CNewGameOptionsTest, Option37TakesWomenOutOfPlayButPerson383)
     }
     using EKind = SPersonServiceCall::EKind;
     const std::vector<SPersonServiceCall> expected = {{EKind::HandOver, 10, 0}, {EKind::ReassignGovernor, 4, 0}};
-    EXPECT_EQ(GetPersonServiceCalls(), expected);
+    EXPECT_EQ(m_personServices.m_calls, expected);
 }
 
 TEST_F(CNewGameOptionsTest, Option38SendsPersonsWithoutForceToRandomCities)
@@ -424,7 +426,7 @@ TEST_F(CNewGameOptionsTest, Option38SendsPersonsWithoutForceToRandomCities)
     }
     EXPECT_EQ(Root().GetPersonAt(4)->GetHomeFootholdId(), 0) << "serving";
     EXPECT_EQ(Root().GetPersonAt(5)->GetHomeFootholdId(), 0) << "id above 3000";
-    EXPECT_TRUE(GetPersonServiceCalls().empty());
+    EXPECT_TRUE(m_personServices.m_calls.empty());
 }
 
 TEST_F(CNewGameOptionsTest, NothingChangesWithBothOptionsOff)
@@ -467,9 +469,9 @@ TEST_F(CWorldQueryTest, OrderMembersAreSentOnlyByMoveAndReturnOrders)
         CKindOrder order(c.m_nKind);
         if (c.m_bNumbered) order.SetActionNumber(3);
         for (const int nId : c.m_members) order.AddMember(nId);
-        ClearPersonServiceCalls();
+        m_personServices.m_calls.clear();
         EXPECT_EQ(SendOrderMembersToFoothold(&order, &city), c.m_bSent) << c.m_nKind;
-        EXPECT_EQ(GetPersonServiceCalls().size(), c.m_bSent ? 1u : 0u);
+        EXPECT_EQ(m_personServices.m_calls.size(), c.m_bSent ? 1u : 0u);
     }
     CKindOrder order(1);
     order.SetActionNumber(3);
@@ -494,7 +496,7 @@ TEST_F(CWorldQueryTest, ActedMembersGoverningTheirHomeHaveItChosenAgain)
     EXPECT_EQ(governor.GetLifeFlags(), 1);
     EXPECT_EQ(other.GetLifeFlags(), 5);
     const std::vector<SPersonServiceCall> expected = {{SPersonServiceCall::EKind::ReassignGovernor, 9, 0}};
-    EXPECT_EQ(GetPersonServiceCalls(), expected);
+    EXPECT_EQ(m_personServices.m_calls, expected);
     MarkOrderMembersActed(nullptr);
 }
 
