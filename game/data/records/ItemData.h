@@ -120,6 +120,8 @@ public:
     // level is below its cap; false when nothing changed.
     bool RaiseSlotLevel(int n);
 
+    // Values named by letter until a rule shows what they mean: stored in
+    // the record, read by no rule yet.
     int GetByteA() const { return m_nByteA; }
     int GetByteB() const { return m_nByteB; }
 
@@ -170,6 +172,8 @@ public:
     // The help screen lists entries whose mode is 1 or 3.
     int GetMode() const { return m_nMode; }
     bool IsListed() const { return m_nMode == 1 || m_nMode == 3; }
+    // Values named by letter until a rule shows what they mean: stored in
+    // the record, read by no rule yet.
     std::uint32_t GetValueA() const { return m_nValueA; }
     std::uint32_t GetValueB(int n) const;
     int GetWordC(int n) const;
@@ -196,6 +200,8 @@ public:
     // The help screen lists hints whose mode is 1 or 3.
     int GetMode() const { return m_nMode; }
     bool IsListed() const { return m_nMode == 1 || m_nMode == 3; }
+    // Values named by letter until a rule shows what they mean: stored in
+    // the record, read by no rule yet.
     std::uint32_t GetValueA() const { return m_nValueA; }
     std::uint32_t GetValueB() const { return m_nValueB; }
     int GetWordC() const { return m_nWordC; }
