@@ -224,6 +224,8 @@ public:
     // 111 bytes in every scenario and save.
     bool SerializeState(ArchiveStream& stream) override;
 
+    // Values named by letter until a rule shows what they mean: stored in
+    // the record, read by no rule yet.
     int GetByteA() const { return m_nByteA; }
     void SetByteA(int nValue);
     std::uint32_t GetValueA() const { return m_nValueA; }
