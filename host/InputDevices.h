@@ -28,6 +28,8 @@
 // negative code on failure; the pad service answers with kPadServiceSuccess
 // or an error number such as kPadServiceNotConnected.
 
+#include "host/ByteOrder.h"
+
 #include <array>
 #include <cstdint>
 
@@ -73,12 +75,7 @@ inline constexpr std::uint8_t kKeyboardSubtypeJapanese106 = 10;
 struct SInputDeviceGuid {
     std::array<std::uint8_t, 16> m_abBytes{};
 
-    std::uint32_t GetFirstWord() const
-    {
-        return static_cast<std::uint32_t>(m_abBytes[0]) | static_cast<std::uint32_t>(m_abBytes[1]) << 8 |
-               static_cast<std::uint32_t>(m_abBytes[2]) << 16 |
-               static_cast<std::uint32_t>(m_abBytes[3]) << 24;
-    }
+    std::uint32_t GetFirstWord() const { return LoadU32Le(m_abBytes.data()); }
     friend bool operator==(const SInputDeviceGuid&, const SInputDeviceGuid&) = default;
 };
 

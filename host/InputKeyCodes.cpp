@@ -69,10 +69,8 @@ SInputDeviceGuid MakeProductGuid(std::uint16_t nVendor, std::uint16_t nProduct)
     // as product identifiers of USB devices do.
     SInputDeviceGuid guid;
     guid.m_abBytes = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'P', 'I', 'D', 'V', 'I', 'D'};
-    guid.m_abBytes[0] = static_cast<std::uint8_t>(nVendor);
-    guid.m_abBytes[1] = static_cast<std::uint8_t>(nVendor >> 8);
-    guid.m_abBytes[2] = static_cast<std::uint8_t>(nProduct);
-    guid.m_abBytes[3] = static_cast<std::uint8_t>(nProduct >> 8);
+    StoreU16Le(guid.m_abBytes.data(), nVendor);
+    StoreU16Le(guid.m_abBytes.data() + 2, nProduct);
     return guid;
 }
 

@@ -1,5 +1,6 @@
 #include "host/Registry.h"
 
+#include "host/ByteOrder.h"
 #include "host/DebugOutput.h"
 
 #include <algorithm>
@@ -388,7 +389,7 @@ bool ParseValueLine(std::string_view line, SValue* value)
         if (!number) return false;
         value->m_nType = kRegDword;
         value->m_data.assign(4, '\0');
-        for (int i = 0; i < 4; ++i) value->m_data[i] = static_cast<char>((*number >> (8 * i)) & 0xFF);
+        host::StoreU32Le(reinterpret_cast<std::uint8_t*>(value->m_data.data()), *number);
         return true;
     }
     if (startsWith("sz:")) {
@@ -460,8 +461,8 @@ std::string FormatValueLine(const SValue& value)
     line.push_back('=');
     switch (value.m_nType) {
     case kRegDword: {
-        std::uint32_t number = 0;
-        for (int i = 3; i >= 0; --i) number = number << 8 | static_cast<unsigned char>(value.m_data[i]);
+        // A dword value always holds its four bytes (SetValue and the parser check it).
+        const std::uint32_t number = host::LoadU32Le(reinterpret_cast<const std::uint8_t*>(value.m_data.data()));
         line += "dword:";
         for (int shift = 28; shift >= 0; shift -= 4) line.push_back(kHexDigits[(number >> shift) & 0xF]);
         break;
@@ -783,8 +784,7 @@ RegResult CRegistryStore::ReadDword(RegKey key, std::string_view name, std::uint
     const RegResult result = QueryValue(key, name, &type, bytes, &size);
     if (result != kRegOk && result != kRegMoreData) return result;
     if (type != kRegDword) return kRegInvalidData;
-    *value = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-             static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+    *value = host::LoadU32Le(bytes);
     return kRegOk;
 }
 
@@ -841,8 +841,8 @@ RegResult CRegistryStore::SetValue(RegKey key, std::string_view name, std::uint3
 
 RegResult CRegistryStore::WriteDword(RegKey key, std::string_view name, std::uint32_t value)
 {
-    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                                   static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    std::uint8_t bytes[4];
+    host::StoreU32Le(bytes, value);
     return SetValue(key, name, kRegDword, bytes, sizeof bytes);
 }
 

@@ -30,17 +30,13 @@ SInputDeviceGuid MakeInstanceGuid(std::uint8_t nKind, std::int32_t nInstanceId)
     const auto nId = static_cast<std::uint32_t>(nInstanceId);
     SInputDeviceGuid guid;
     guid.m_abBytes = {nKind, 0, 0, 0, 0, 0, 0, 0, 'S', 'D', 'L', 'I', 'N', 'P', 'U', 'T'};
-    for (int i = 0; i < 4; ++i)
-        guid.m_abBytes[static_cast<std::size_t>(1 + i)] = static_cast<std::uint8_t>(nId >> (8 * i));
+    StoreU32Le(guid.m_abBytes.data() + 1, nId);
     return guid;
 }
 
 std::int32_t InstanceIdOf(const SInputDeviceGuid& guid)
 {
-    const auto& b = guid.m_abBytes;
-    return static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(b[1]) | static_cast<std::uint32_t>(b[2]) << 8 |
-        static_cast<std::uint32_t>(b[3]) << 16 | static_cast<std::uint32_t>(b[4]) << 24);
+    return static_cast<std::int32_t>(LoadU32Le(guid.m_abBytes.data() + 1));
 }
 
 // The state every device shares: its format, acquisition and the settings

@@ -4,5 +4,7 @@
 //   FrameworkContext.h  the framework context (for now: its file service and
 //                       named threads over the engine context, the object
 //                       database, flags and the clock frequency)
+//   EngineStart.h       the engine as a program starts it: engine context,
+//                       file service and framework context, and back down
 //   ObjectDatabase.h    objects under name hashes, scene databases, the
 //                       resource table, list containers (stand-in)

@@ -1,24 +1,13 @@
 #include "game/ai/BehaviorTreeInstance.h"
 
 #include "game/services/baselib/GameAllocation.h"
+#include "host/ByteOrder.h"
 
 #include <array>
 
 namespace {
 
 constexpr std::uint32_t kNodeHeaderBytes = 8;
-
-void PutU32(std::uint8_t* pBytes, std::uint32_t nValue)
-{
-    for (int i = 0; i < 4; ++i) pBytes[i] = static_cast<std::uint8_t>(nValue >> (8 * i));
-}
-
-std::uint32_t GetU32(const std::uint8_t* pBytes)
-{
-    std::uint32_t nValue = 0;
-    for (int i = 0; i < 4; ++i) nValue |= static_cast<std::uint32_t>(pBytes[i]) << (8 * i);
-    return nValue;
-}
 
 } // namespace
 
@@ -38,7 +27,7 @@ bool BehaviorTreeInstance::LoadRuntimeState(vexa::CMemoryInputStream& input)
         std::array<std::uint8_t, kNodeHeaderBytes> header{};
         if (input.Read(header.data(), 0, header.size()) != header.size()) return false;
         NodeState& state = m_nodes[i];
-        if (GetU32(header.data()) != i || GetU32(header.data() + 4) != state.size()) return false;
+        if (host::LoadU32Le(header.data()) != i || host::LoadU32Le(header.data() + 4) != state.size()) return false;
         bLoaded = input.Read(state.data(), 0, state.size()) == state.size() && bLoaded;
     }
     return bLoaded;
@@ -50,8 +39,8 @@ bool BehaviorTreeInstance::SaveRuntimeState(vexa::CMemoryOutputStream& output) c
     bool bSaved = true;
     for (std::size_t i = 0; i < m_nodes.size(); ++i) {
         std::array<std::uint8_t, kNodeHeaderBytes> header{};
-        PutU32(header.data(), static_cast<std::uint32_t>(i));
-        PutU32(header.data() + 4, static_cast<std::uint32_t>(m_nodes[i].size()));
+        host::StoreU32Le(header.data(), static_cast<std::uint32_t>(i));
+        host::StoreU32Le(header.data() + 4, static_cast<std::uint32_t>(m_nodes[i].size()));
         bSaved = output.Write(header.data(), 0, header.size()) == header.size() && bSaved;
         bSaved = output.Write(m_nodes[i].data(), 0, m_nodes[i].size()) == m_nodes[i].size() && bSaved;
     }

@@ -1,14 +1,15 @@
 #include "game/map/GameSoundPlayer.h"
 
+#include <utility>
+
 namespace {
 
 GameSoundPlayer* g_pPlayer = nullptr;
-int g_nPersonSoundAnswer = 0;
+ISoundCallObserver* g_pObserver = nullptr;
 
-std::vector<SSoundCall>& Calls()
+int Tell(const SSoundCall& call)
 {
-    static std::vector<SSoundCall> s_calls;
-    return s_calls;
+    return g_pObserver ? g_pObserver->OnSoundCall(call) : 0;
 }
 
 } // namespace
@@ -23,45 +24,33 @@ void SetGameSoundPlayer(GameSoundPlayer* pPlayer)
     g_pPlayer = pPlayer;
 }
 
+ISoundCallObserver* SetSoundCallObserver(ISoundCallObserver* pObserver)
+{
+    return std::exchange(g_pObserver, pObserver);
+}
+
 int PlayPersonVoice(GameSoundPlayer* pPlayer, int nVoiceKind, int nPersonId, int nFlag)
 {
     if (!pPlayer) return 0;
-    Calls().push_back({ESoundCall::PersonVoice, nVoiceKind, nPersonId, nFlag, 0});
-    return g_nPersonSoundAnswer;
+    return Tell({ESoundCall::PersonVoice, nVoiceKind, nPersonId, nFlag, 0});
 }
 
 int PlayPersonSoundAtHex(GameSoundPlayer* pPlayer, int nSound, int nPersonId)
 {
     if (!pPlayer) return 0;
-    Calls().push_back({ESoundCall::PersonSoundAtHex, nSound, nPersonId, 0, 0});
-    return g_nPersonSoundAnswer;
+    return Tell({ESoundCall::PersonSoundAtHex, nSound, nPersonId, 0, 0});
 }
 
 void PlayBgm(GameSoundPlayer* pPlayer, int nTrack, int nStartPosition, int nFadeMs, bool bFade)
 {
     if (!pPlayer) return;
-    Calls().push_back({ESoundCall::Bgm, nTrack, nStartPosition, nFadeMs, bFade ? 1 : 0});
+    Tell({ESoundCall::Bgm, nTrack, nStartPosition, nFadeMs, bFade ? 1 : 0});
     if (nTrack >= 0 && nTrack < kMusicTrackCount) pPlayer->m_nCurrentTrack = nTrack;
 }
 
 void SetMusicPaused(GameSoundPlayer* pPlayer, bool bPaused)
 {
     if (!pPlayer) return;
-    Calls().push_back({ESoundCall::MusicPaused, bPaused ? 1 : 0, 0, 0, 0});
+    Tell({ESoundCall::MusicPaused, bPaused ? 1 : 0, 0, 0, 0});
     pPlayer->m_nPaused = bPaused ? 1 : 0;
-}
-
-const std::vector<SSoundCall>& GetSoundCalls()
-{
-    return Calls();
-}
-
-void ClearSoundCalls()
-{
-    Calls().clear();
-}
-
-void SetPersonSoundAnswerForTests(int nAnswer)
-{
-    g_nPersonSoundAnswer = nAnswer;
 }

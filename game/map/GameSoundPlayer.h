@@ -3,8 +3,8 @@
 // world data and the messages call: person voices and sounds, and the
 // background music. The player object itself (GameSoundPlayer) is built with
 // the map sound objects; until the presentation plays sound, these stand-ins
-// keep the player's music state and record every call so that callers can be
-// checked.
+// keep the player's music state and tell every call to an observer, so that
+// callers can be checked.
 
 #include "game/services/scene/MapSoundObjects.h"
 
@@ -17,7 +17,7 @@ void SetGameSoundPlayer(GameSoundPlayer* pPlayer);
 
 // Plays a voice line of a person (voice kinds 10, 12 and 32 are used); true
 // when a voice was started. The stand-in has no voices: without a player it
-// answers 0, with one it answers the test control's answer (0 unless set).
+// answers 0, with one it answers what the observer answers (0 without one).
 int PlayPersonVoice(GameSoundPlayer* pPlayer, int nVoiceKind, int nPersonId, int nFlag);
 // Plays a sound at the map position of the person's hex; 0 when the person
 // or the hex is not valid. The stand-in plays nothing and answers as
@@ -29,7 +29,7 @@ void PlayBgm(GameSoundPlayer* pPlayer, int nTrack, int nStartPosition, int nFade
 // Pauses or resumes the music. Nothing without a player.
 void SetMusicPaused(GameSoundPlayer* pPlayer, bool bPaused);
 
-// The record of the calls above, oldest first.
+// A call above, as the observer is told it.
 enum class ESoundCall : std::int32_t { PersonVoice, PersonSoundAtHex, Bgm, MusicPaused };
 struct SSoundCall {
     ESoundCall m_eKind = ESoundCall::Bgm;
@@ -39,10 +39,18 @@ struct SSoundCall {
     std::int32_t m_nD = 0; // fade flag
     bool operator==(const SSoundCall&) const = default;
 };
-const std::vector<SSoundCall>& GetSoundCalls();
-void ClearSoundCalls();
 
-// Test control: what the person voice and person sound stand-ins answer
-// while a player is set, so that callers can be checked on a started sound.
-// ClearSoundCalls does not change it; 0 restores the stand-ins' own answer.
-void SetPersonSoundAnswerForTests(int nAnswer);
+// What the stand-ins above were asked to play while a player is set, for a
+// caller that checks it: the game installs none; a test installs a recorder
+// of its own and puts the previous observer back when it is done. Its
+// answer is what a person voice or person sound call answers, so that
+// callers can be checked on a started sound; other calls ignore it.
+class ISoundCallObserver {
+public:
+    virtual int OnSoundCall(const SSoundCall& call) = 0;
+
+protected:
+    ~ISoundCallObserver() = default;
+};
+// Installs the observer (null: none); yields the one it replaces.
+ISoundCallObserver* SetSoundCallObserver(ISoundCallObserver* pObserver);

@@ -12,12 +12,9 @@
 //   testsupport::CEngineFixture m_engine{m_folder.Path()};  // after m_folder
 //   ... ASSERT_TRUE(m_engine.IsReady());
 
-#include "engine/framework/FrameworkContext.h"
-#include "engine/platform/context/EngineContext.h"
-#include "engine/platform/memory/LockedAllocators.h"
+#include "engine/framework/EngineStart.h"
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
 namespace testsupport {
@@ -30,16 +27,13 @@ public:
     CEngineFixture& operator=(const CEngineFixture&) = delete;
 
     // False (and a test failure recorded) when the engine could not start.
-    bool IsReady() const { return m_pFileService != nullptr; }
-    vexa::EngineContext* GetEngineContext() const { return m_pEngineContext; }
-    vexa::FileService* GetFileService() const { return m_pFileService; }
+    bool IsReady() const { return m_engine.IsStarted(); }
+    vexa::EngineContext* GetEngineContext() const { return m_engine.GetEngineContext(); }
+    vexa::FileService* GetFileService() const { return m_engine.GetFileService(); }
 
 private:
     std::string m_previousFolder;
-    vexa::CContextLockedMallocAllocator m_allocator;
-    vexa::EngineContext* m_pEngineContext = nullptr;
-    std::unique_ptr<pelk::CFrameworkContext> m_pFramework;
-    vexa::FileService* m_pFileService = nullptr;
+    pelk::CEngineStart m_engine;
 };
 
 } // namespace testsupport

@@ -10,6 +10,7 @@
 // of "0001_JP", and the fixed data and scenario 0 of "0010_JP". Exit code 0 on success, 1 on a usage error, 2 when the world
 // cannot be built or is inconsistent, 3 when a file cannot be written.
 
+#include "engine/framework/EngineStart.h"
 #include "engine/platform/memory/MallocMemoryAllocator.h"
 #include "game/app/startup/GameStart.h"
 #include "game/data/world/GorvData.h"
@@ -28,7 +29,7 @@ class CWorldHost {
 public:
     bool Start()
     {
-        if (!m_engine.Start()) return false;
+        if (!m_engine.Start(vexa::MakeApplicationFileServiceConfig())) return false;
         if (!m_allocator.Init(std::size_t{256} << 20, 4) || !InitializeGameListPools(&m_allocator)) return false;
         m_bPools = true;
         return CreateWorldData();
@@ -42,7 +43,7 @@ public:
     }
 
 private:
-    CGameEngine m_engine;
+    pelk::CEngineStart m_engine;
     vexa::CMallocMemoryAllocator m_allocator;
     bool m_bPools = false;
 };

@@ -1,11 +1,8 @@
 #include "game/app/startup/GameStart.h"
 
-#include "engine/framework/FrameworkContext.h"
-#include "engine/platform/context/EngineContext.h"
-#include "game/app/startup/AppHooks.h"
-#include "engine/platform/files/FileService.h"
 #include "engine/platform/memory/PtrList.h"
 #include "engine/platform/memory/ValueList.h"
+#include "game/app/startup/AppHooks.h"
 #include "game/services/memory/GameMemoryManager.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/WorldFiles.h"
@@ -19,9 +16,6 @@
 #include <string_view>
 
 namespace {
-
-// Room for the engine context and its file service's tables.
-constexpr std::size_t kEngineAllocatorBytes = 4 << 20;
 
 void AddFormattedLine(baselib::CBaseLibLog& log, const char* pszFormat, auto... args)
 {
@@ -60,36 +54,6 @@ void TerminateGameListPools()
     qlib::TerminateSharedListPool();
 }
 
-CGameEngine::CGameEngine() = default;
-
-CGameEngine::~CGameEngine()
-{
-    Stop();
-}
-
-bool CGameEngine::Start()
-{
-    if (m_pEngineContext) return true;
-    if (!m_allocator.Init(kEngineAllocatorBytes, 4)) return false;
-    const vexa::SEngineContextParams params = vexa::MakeEngineContextParams(vexa::MakeApplicationFileServiceConfig());
-    m_pEngineContext = vexa::AcquireEngineContext(&m_allocator, &params);
-    if (!m_pEngineContext || !m_pEngineContext->GetFileService()) {
-        Stop();
-        return false;
-    }
-    m_pFramework = std::make_unique<pelk::CFrameworkContext>(m_pEngineContext);
-    pelk::SetFrameworkContext(m_pFramework.get());
-    return true;
-}
-
-void CGameEngine::Stop()
-{
-    if (m_pFramework) pelk::SetFrameworkContext(nullptr);
-    m_pFramework.reset();
-    if (m_pEngineContext) vexa::ReleaseLocked(m_pEngineContext);
-    m_pEngineContext = nullptr;
-}
-
 CGameStart::CGameStart() = default;
 
 CGameStart::~CGameStart()
@@ -113,7 +77,7 @@ bool CGameStart::Start()
     CEnvironment& environment = GetEnvironment();
     environment.SaveOrLoadConfiguration(false);
 
-    if (!m_engine.Start()) return Fail("the engine and its file service");
+    if (!m_engine.Start(vexa::MakeApplicationFileServiceConfig())) return Fail("the engine and its file service");
     m_bEngine = true;
 
     if (!InitializeGameListPools(GetGameMemoryManager().GetDataAllocator())) return Fail("the list pools");

@@ -8,43 +8,14 @@
 // environment from the registry store, and the world data root. Stop (or
 // destruction) takes everything down in the reverse order.
 
-#include "engine/platform/memory/LockedAllocators.h"
+#include "engine/framework/EngineStart.h"
 
-#include <memory>
 #include <string>
 
 class CGorvData;
 namespace baselib {
 class CBaseLibLog;
 }
-namespace pelk {
-class CFrameworkContext;
-}
-namespace vexa {
-class EngineContext;
-}
-
-// The engine as the game runs it: an engine context with the application's
-// file service (its current directory is the process's current folder when
-// it starts) fronted by a framework context. The demo data writer starts the
-// same engine to write its archive files.
-class CGameEngine {
-public:
-    CGameEngine();
-    ~CGameEngine();
-    CGameEngine(const CGameEngine&) = delete;
-    CGameEngine& operator=(const CGameEngine&) = delete;
-
-    // False when the engine memory, the context or its file service cannot
-    // be had; nothing is left started then.
-    bool Start();
-    void Stop();
-
-private:
-    vexa::CContextLockedMallocAllocator m_allocator;
-    vexa::EngineContext* m_pEngineContext = nullptr;
-    std::unique_ptr<pelk::CFrameworkContext> m_pFramework;
-};
 
 class CGameStart {
 public:
@@ -62,7 +33,7 @@ public:
 private:
     bool Fail(const char* pszStep);
 
-    CGameEngine m_engine;
+    pelk::CEngineStart m_engine;
     bool m_bEngine = false;
     bool m_bListPools = false;
     bool m_bDataFiles = false;

@@ -188,7 +188,7 @@ bool SerializeStateBody(CGRVArchive& /*archive*/, ArchiveStream& stream)
     if (nStateWord != 0 || !IsStreamClean(stream)) return false;
     // 3. The record sections; the neighbour interpolation table came with
     // version 16, and an older archive leaves it at the fixed data's values.
-    const int nLast = stream.GetVersion() >= kNeighborSectionFirstVersion ? kArchiveSectionCount - 1
+    const int nLast = stream.GetVersion() >= kVersionNeighborSection ? kArchiveSectionCount - 1
                                                                           : kLastSectionBeforeNeighbors;
     if (!SerializeSections(*pRoot, stream, nLast, EPart::State)) return false;
     // 4. The environment block, the world state and the markers.

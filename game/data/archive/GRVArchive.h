@@ -17,6 +17,8 @@
 // in the slot file's place (CommitSave), so a failed save never damages the
 // previous one.
 
+#include "game/services/archive/ArchiveStream.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,10 +43,10 @@ inline constexpr int kArchiveCannotReplace = -500;    // the old save file is pr
 inline constexpr int kArchiveNewerVersion = -700;     // the save header comes from a newer version
 
 // The data version this system writes.
-inline constexpr std::int32_t kArchiveDataVersion = 26;
-// Number of record sections of a body; section 33 exists from version 16.
+inline constexpr std::int32_t kArchiveDataVersion = kArchiveVersionCurrent;
+// Number of record sections of a body; section 33 exists from
+// kVersionNeighborSection on.
 inline constexpr int kArchiveSectionCount = 34;
-inline constexpr std::int32_t kNeighborSectionFirstVersion = 16;
 // Markers of the bodies.
 inline constexpr std::int32_t kArchiveMarkerEnvironment = 100;
 inline constexpr std::int32_t kArchiveMarkersAfterWorld[4] = {101, 102, 104, 105};

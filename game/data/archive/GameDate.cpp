@@ -1,6 +1,7 @@
 #include "game/data/archive/GameDate.h"
 
 #include "game/services/archive/ArchiveStream.h"
+#include "host/ByteOrder.h"
 
 #include <algorithm>
 
@@ -112,9 +113,7 @@ bool IsGameDateNotBefore(const GameDate& a, const GameDate& b)
 
 void StoreGameDate(const GameDate& date, std::span<std::uint8_t, kGameDateStoredSize> bytes)
 {
-    const auto nYear = static_cast<std::uint16_t>(date.m_nYear);
-    bytes[0] = static_cast<std::uint8_t>(nYear & 0xFF);
-    bytes[1] = static_cast<std::uint8_t>(nYear >> 8);
+    host::StoreU16Le(bytes.data(), static_cast<std::uint16_t>(date.m_nYear));
     bytes[2] = static_cast<std::uint8_t>(date.m_nMonth);
     bytes[3] = static_cast<std::uint8_t>(date.m_nDay);
     bytes[4] = static_cast<std::uint8_t>(date.m_nHour);
@@ -122,7 +121,7 @@ void StoreGameDate(const GameDate& date, std::span<std::uint8_t, kGameDateStored
 
 void LoadGameDate(GameDate& date, std::span<const std::uint8_t, kGameDateStoredSize> bytes)
 {
-    date.m_nYear = static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)));
+    date.m_nYear = static_cast<std::int16_t>(host::LoadU16Le(bytes.data()));
     date.m_nMonth = static_cast<std::int8_t>(bytes[2]);
     date.m_nDay = static_cast<std::int8_t>(bytes[3]);
     date.m_nHour = static_cast<std::int8_t>(bytes[4]);

@@ -11,12 +11,7 @@
 
 namespace {
 
-// The version before which the save header had its longer comment field,
-// its extra byte after the elapsed years and no city colours.
-constexpr std::int32_t kShortSaveHeaderVersion = 13;
 constexpr std::size_t kOldCommentBytes = 101;
-// The version from which the data-file header ends with three more bytes.
-constexpr std::int32_t kDataHeaderTailVersion = 23;
 
 constexpr std::uint16_t kNoFaceNumber = 0xFFFF;
 
@@ -160,7 +155,7 @@ void CopySaveHeader(CGRVArchive::SaveDataHeader& destination, const CGRVArchive:
 
 bool SerializeSaveHeader(CGRVArchive::SaveDataHeader& header, ArchiveStream& stream)
 {
-    const bool bCurrent = stream.GetVersion() >= kShortSaveHeaderVersion;
+    const bool bCurrent = stream.GetVersion() >= kVersionShortSaveHeader;
     stream.SerializeArray(header.m_szMagic);
     stream.SerializeArray(header.m_szRulerName);
     stream.SerializeArray(header.m_szTitle);
@@ -225,6 +220,6 @@ bool SerializeDataHeader(SDataFileHeader& header, ArchiveStream& stream)
     stream.Serialize(header.m_nValue);
     stream.SerializeArray(header.m_quad);
     stream.SerializeArray(header.m_words);
-    if (stream.GetVersion() >= kDataHeaderTailVersion) stream.SerializeArray(header.m_tail);
+    if (stream.GetVersion() >= kVersionDataHeaderTail) stream.SerializeArray(header.m_tail);
     return IsStreamClean(stream);
 }

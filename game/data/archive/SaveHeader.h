@@ -31,7 +31,7 @@ inline constexpr int kSaveHeaderCityCount = 52;
 // The city colour of a city that is not valid or has no valid owner.
 inline constexpr std::uint8_t kSaveHeaderNoColour = 60;
 // The header version a save of this system carries; a higher one is refused.
-inline constexpr std::uint8_t kSaveHeaderVersion = 26;
+inline constexpr auto kSaveHeaderVersion = static_cast<std::uint8_t>(kArchiveVersionCurrent);
 // The text at the start of both headers; no reader checks it.
 inline constexpr char kArchiveMagicText[] = "GRVNSVD_VER0000";
 

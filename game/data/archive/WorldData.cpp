@@ -100,7 +100,7 @@ void CWorldData::Reset()
     m_orderDefaults = kResetOrderDefaults;
     m_nByteK = 0;
     m_nByteL = 0;
-    m_nValueM = 0;
+    m_nAchievementBlock = 0;
     SetFirstDay(m_dateB);
 }
 
@@ -122,9 +122,9 @@ bool CWorldData::SerializeState(ArchiveStream& stream)
     stream.Serialize(m_nValueF);
     stream.Serialize(m_nValueG);
     stream.Serialize(m_nValueH);
-    // 3. The word triple; the byte triple appeared in version 23.
+    // 3. The word triple, then the byte triple.
     stream.SerializeArray(m_wordTriple);
-    if (stream.GetVersion() > 22) stream.SerializeArray(m_byteTriple);
+    if (stream.GetVersion() >= kVersionWorldByteTriple) stream.SerializeArray(m_byteTriple);
     // 4. Elapsed time.
     stream.Serialize(m_nElapsedDays);
     stream.Serialize(m_nElapsedTenDays);
@@ -154,8 +154,8 @@ bool CWorldData::SerializeState(ArchiveStream& stream)
     for (auto& row : m_byteGrid) stream.SerializeArray(row); // 3 x 4, row by row
     stream.Serialize(m_nStateFlags);                         // u8
     stream.Serialize(m_nValueJ);                             // i32
-    // 9. The block that version 25 dropped.
-    if (stream.GetVersion() <= 24) {
+    // 9. The dropped block, read and passed over.
+    if (stream.GetVersion() < kVersionWorldBlockDropped) {
         std::array<std::uint8_t, kDroppedBlockBytes> bytes{};
         std::array<std::uint16_t, kDroppedBlockWords> words{};
         std::int32_t nValue = 0;
@@ -179,7 +179,7 @@ bool CWorldData::SerializeState(ArchiveStream& stream)
     stream.SerializeArray(m_orderDefaults);
     stream.Serialize(m_nByteK);
     stream.Serialize(m_nByteL);
-    stream.Serialize(m_nValueM);
+    stream.Serialize(m_nAchievementBlock); // value M
     SerializeGameDate(m_dateB, stream);
     return IsStreamClean(stream);
 }

@@ -135,8 +135,8 @@ public:
     void SetValueE(std::int32_t nValue) { m_nValueE = nValue; }
     // A non-zero word here keeps achievements from unlocking for this game
     // (value M of the stored layout).
-    std::int32_t GetAchievementBlockWord() const { return m_nValueM; }
-    void SetAchievementBlockWord(std::int32_t nValue) { m_nValueM = nValue; }
+    std::int32_t GetAchievementBlockWord() const { return m_nAchievementBlock; }
+    void SetAchievementBlockWord(std::int32_t nValue) { m_nAchievementBlock = nValue; }
 
     // --- Queries of the rules, AI and screens (WorldQueries.cpp) ---
     // The player's force (an id above 51 reads force 0).
@@ -212,7 +212,7 @@ private:
     std::array<std::int32_t, kOrderDefaultCount> m_orderDefaults{};
     std::uint8_t m_nByteK = 0;
     std::uint8_t m_nByteL = 0;
-    std::int32_t m_nValueM = 0;
+    std::int32_t m_nAchievementBlock = 0; // value M
     GameDate m_dateB{};
     CWorldTempData m_tempData;
 };

@@ -103,7 +103,7 @@ bool CArmyUnitData::SerializeState(ArchiveStream& stream)
     stream.Serialize(m_nGold);                    // u32
     stream.Serialize(m_nFood);                    // u32
     stream.SerializeArray(m_memberPersonalities); // 36 x u8
-    stream.SerializeArray(m_memberValuesA);       // 36 x u16
+    stream.SerializeArray(m_memberPersons);       // 36 x u16
     stream.SerializeArray(m_memberValuesB);       // 36 x u16
     stream.Serialize(m_nCampaignId);              // u8
     return IsStreamClean(stream);
@@ -150,7 +150,7 @@ void CArmyUnitData::Reset()
     m_nGold = 0;
     m_nFood = 0;
     m_memberPersonalities.fill(0);
-    m_memberValuesA.fill(0);
+    m_memberPersons.fill(0);
     m_memberValuesB.fill(0);
     m_nCampaignId = 0;
     m_pVisual = nullptr;
@@ -473,15 +473,15 @@ void CArmyUnitData::SetMemberPersonality(int nSlot, int nPersonalityId)
         ClampTo<std::uint8_t>(nPersonalityId, 0, record_ids::kMaxPersonality);
 }
 
-int CArmyUnitData::GetMemberValueA(int nSlot) const
+int CArmyUnitData::GetMemberPerson(int nSlot) const
 {
-    return IsSlot(nSlot, kMemberSlots) ? m_memberValuesA[static_cast<std::size_t>(nSlot)] : 0;
+    return IsSlot(nSlot, kMemberSlots) ? m_memberPersons[static_cast<std::size_t>(nSlot)] : 0;
 }
 
-void CArmyUnitData::SetMemberValueA(int nSlot, int nValue)
+void CArmyUnitData::SetMemberPerson(int nSlot, int nPersonId)
 {
     if (!IsSlot(nSlot, kMemberSlots)) return;
-    m_memberValuesA[static_cast<std::size_t>(nSlot)] = Truncated<std::uint16_t>(nValue);
+    m_memberPersons[static_cast<std::size_t>(nSlot)] = Truncated<std::uint16_t>(nPersonId);
 }
 
 int CArmyUnitData::GetMemberValueB(int nSlot) const

@@ -166,7 +166,10 @@ public:
     // and id; null for a kind that lookup does not resolve.
     IGameData* GetTargetRecord() const;
 
-    // Values kept for the rules.
+    // Values kept for the rules, named by letter until a rule shows what
+    // they mean. Byte H is a kind value kept beside the order kind; the army
+    // unit message attributes 'I' to 'L' test it for 8, 11, 12 and 14. Hex
+    // words F, G and M hold hex ids.
     int GetByteB() const { return m_nByteB; }
     void SetByteB(int nValue);
     int GetByteD() const { return m_nByteD; }
@@ -202,12 +205,14 @@ public:
     std::uint32_t GetFood() const { return m_nFood; }
     void SetFood(std::uint32_t nFood) { m_nFood = nFood; }
 
-    // Member slots 0..35: a personality id (1..200, 0 empty) and two values
-    // each; another slot reads 0 and changes nothing.
+    // Member slots 0..35: a personality id (1..200, 0 empty), the person
+    // whose personality it is (member value A; the world's personality lists
+    // are rebuilt from it) and value B, which no rule reads yet; another
+    // slot reads 0 and changes nothing.
     int GetMemberPersonality(int nSlot) const;
     void SetMemberPersonality(int nSlot, int nPersonalityId);
-    int GetMemberValueA(int nSlot) const;
-    void SetMemberValueA(int nSlot, int nValue);
+    int GetMemberPerson(int nSlot) const;
+    void SetMemberPerson(int nSlot, int nPersonId);
     int GetMemberValueB(int nSlot) const;
     void SetMemberValueB(int nSlot, int nValue);
 
@@ -330,7 +335,7 @@ private:
     std::uint32_t m_nGold = 0;
     std::uint32_t m_nFood = 0;
     std::array<std::uint8_t, kMemberSlots> m_memberPersonalities{};
-    std::array<std::uint16_t, kMemberSlots> m_memberValuesA{};
+    std::array<std::uint16_t, kMemberSlots> m_memberPersons{}; // member values A
     std::array<std::uint16_t, kMemberSlots> m_memberValuesB{};
     std::uint8_t m_nCampaignId = 0;
     // Not stored.

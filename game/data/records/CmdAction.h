@@ -138,6 +138,8 @@ public:
     int GetHexId() const { return m_nHexId; }
     std::int32_t GetActionNumber() const { return m_nActionNumber; }
     void SetActionNumber(std::int32_t nNumber) { m_nActionNumber = nNumber; }
+    // Values named by letter until a rule shows what they mean: stored in
+    // the record, read by no rule yet.
     std::int32_t GetValueA() const { return m_nValueA; }
     void SetValueA(std::int32_t nValue) { m_nValueA = nValue; }
     std::int32_t GetValueB() const { return m_nValueB; }

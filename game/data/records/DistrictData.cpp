@@ -53,7 +53,7 @@ bool CDistrictData::SerializeState(ArchiveStream& stream)
     stream.Serialize(m_nForceId); // u8
     stream.Serialize(m_nKind);    // u8
     stream.Serialize(m_nHead);    // u16
-    if (stream.GetVersion() <= 16) { // seven bytes that version 17 moved to the end
+    if (stream.GetVersion() < kVersionDistrictBytesAtEnd) { // bytes A at their old place, dropped
         std::array<std::uint8_t, 7> obsolete{};
         stream.SerializeArray(obsolete);
     }
@@ -63,7 +63,7 @@ bool CDistrictData::SerializeState(ArchiveStream& stream)
         stream.Serialize(m_nByteB);  // u8
         stream.Serialize(m_nByteC);  // u8
         stream.Serialize(m_nByteD);  // u8
-        if (stream.GetVersion() > 16) stream.SerializeArray(m_bytesA); // 7 x u8
+        if (stream.GetVersion() >= kVersionDistrictBytesAtEnd) stream.SerializeArray(m_bytesA); // 7 x u8
     }
     return IsStreamClean(stream);
 }

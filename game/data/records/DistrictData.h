@@ -60,6 +60,8 @@ public:
     void SetHead(int nPersonId);
     int GetPoints() const { return m_nPoints; }
     void SetPoints(int nPoints);
+    // Bytes A to D are named by letter until a rule shows what they mean;
+    // no rule reads them yet.
     int GetByteA(int nIndex) const;
     void SetByteA(int nIndex, int nValue);
     // The second of the A bytes, sign-extended.

@@ -139,7 +139,7 @@ bool CFootholdData::SerializeState(ArchiveStream& stream)
         stream.Serialize(m_nFoodSpent);         // i32
         stream.Serialize(m_nStatusTargetKind);  // u8
         stream.Serialize(m_nStatusTargetIndex); // u16
-        if (stream.GetVersion() > 21) {         // the damage level is stored from version 22
+        if (stream.GetVersion() >= kVersionFootholdDamageLevel) {
             stream.Serialize(m_nDamageLevel);
         }
     }
@@ -590,7 +590,7 @@ bool CCityData::SerializeState(ArchiveStream& stream)
         stream.Serialize(m_nFirstPost);        // u16
         stream.Serialize(m_nSecondPost);       // u16
         stream.Serialize(m_nFirstPostCounter); // u8
-        if (stream.GetVersion() <= 21) {       // a byte dropped after version 21
+        if (stream.GetVersion() < kVersionCityByteDropped) {
             std::uint8_t nObsolete = 0;
             stream.Serialize(nObsolete);
         }

@@ -63,25 +63,21 @@ int CForceData::GetId() const
     return PoolPositionOf(this);
 }
 
-void CForceData::Reset(bool bFull)
+void CForceData::ClearPlayState()
 {
+    DaysToGameDate(m_date, 0);
     m_nRuler = 0;
     m_nFlags = 0;
-    m_relations = {};
     m_nRankId = 0;
     m_nKingdomId = 0;
     m_nByteC = 0;
     m_nValueD = 0;
-    DaysToGameDate(m_date, 0);
     m_nStrategist = 0;
     m_groups = {};
-    m_alliances = {};
-    m_nFixedValue = 0;
     m_gemCounts = {};
-    m_nPolicyTier = kResetPolicyTier;
     m_nHostilityForce = 0;
     m_nHostilityFoothold = 0;
-    m_nByteF = 0;
+    m_nProposalBlock = 0;
     m_nHostilityValue = 0;
     m_nExperience = 0;
     m_nByteG = 0;
@@ -93,6 +89,15 @@ void CForceData::Reset(bool bFull)
     m_targetForces = {};
     m_friendForces = {};
     m_nByteN = 0;
+    m_nPolicyTier = kResetPolicyTier;
+}
+
+void CForceData::Reset(bool bFull)
+{
+    ClearPlayState();
+    m_relations = {};
+    m_alliances = {};
+    m_nFixedValue = 0;
     for (auto& list : m_footholdLists) list.ClearSharedList();
     if (bFull) m_nColourIndex = kDefaultColourIndex;
 }
@@ -111,31 +116,7 @@ void CForceData::ClearForElimination()
             pOther->m_relations[static_cast<std::size_t>(nId)] = 0;
         }
     }
-    DaysToGameDate(m_date, 0);
-    m_nRuler = 0;
-    m_nFlags = 0;
-    m_nRankId = 0;
-    m_nKingdomId = 0;
-    m_nByteC = 0;
-    m_nValueD = 0;
-    m_nStrategist = 0;
-    m_groups = {};
-    m_gemCounts = {};
-    m_nHostilityForce = 0;
-    m_nHostilityFoothold = 0;
-    m_nByteF = 0;
-    m_nHostilityValue = 0;
-    m_nExperience = 0;
-    m_nByteG = 0;
-    m_nWordH = 0;
-    m_nStrategistCounter = 0;
-    m_nValueI = 0;
-    m_nWordJ = 0;
-    m_wordsK = {};
-    m_targetForces = {};
-    m_friendForces = {};
-    m_nByteN = 0;
-    m_nPolicyTier = kResetPolicyTier;
+    ClearPlayState();
 }
 
 bool CForceData::SerializeState(ArchiveStream& stream)
@@ -163,13 +144,13 @@ bool CForceData::SerializeState(ArchiveStream& stream)
     SerializeGameDate(m_date, stream);       // 5
     stream.Serialize(m_nHostilityForce);     // u8
     stream.Serialize(m_nHostilityFoothold);  // u8
-    stream.Serialize(m_nByteF);              // u8
+    stream.Serialize(m_nProposalBlock);      // u8, byte F
     stream.Serialize(m_nHostilityValue);     // u16
     stream.Serialize(m_nExperience);         // u32
     stream.Serialize(m_nValueI);             // u32
     stream.SerializeArray(m_wordsK);         // 2 x u16
     stream.Serialize(m_nWordJ);              // u16
-    if (stream.GetVersion() >= kForceListsVersion) { // the AI's force lists came in version 19
+    if (stream.GetVersion() >= kVersionForceTargetLists) {
         stream.SerializeArray(m_targetForces);       // 5 x u8
         stream.SerializeArray(m_friendForces);       // 5 x u8
     }

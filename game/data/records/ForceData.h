@@ -60,8 +60,6 @@ public:
     static constexpr int kMaxExperience = 9999999;
     static constexpr int kMaxAlliance = 24;
     static constexpr int kMaxRelation = 200;
-    // The target and friend force lists are stored from this version on.
-    static constexpr std::int32_t kForceListsVersion = 19;
     // The data message put behind a ruler's name to name the force.
     static constexpr std::int32_t kForceSuffixMessage = 847;
 
@@ -137,9 +135,10 @@ public:
     void SetByteC(int nValue);
     int GetValueD() const { return m_nValueD; }
     void SetValueD(int nValue);
-    // Byte F: while it is above 0 the force accepts no foothold proposal.
-    int GetByteF() const { return m_nByteF; }
-    void SetByteF(int nValue) { m_nByteF = static_cast<std::uint8_t>(nValue); }
+    // Byte F: while it is above 0, IsProposalBlocked blocks every foothold
+    // proposal in which this force is the proposer.
+    int GetProposalBlock() const { return m_nProposalBlock; }
+    void SetProposalBlock(int nValue) { m_nProposalBlock = static_cast<std::uint8_t>(nValue); }
     const GameDate& GetDate() const { return m_date; }
     void SetDate(const GameDate& date) { m_date = date; }
     // Person id of the force's strategist, its designated person; setting
@@ -215,14 +214,19 @@ public:
     int GetFreeGroupCapacity() const;
 
 private:
+    // What a reset and an elimination both clear: every field but the
+    // relations, the alliances, the colour index, the fixed value and the
+    // foothold lists; the date goes to day 0 and the policy tier to 11.
+    void ClearPlayState();
+
     std::uint16_t m_nRuler = 0;
     std::uint8_t m_nFlags = 0;
     std::array<std::uint8_t, kForceCount> m_relations{};
     std::uint8_t m_nRankId = 0;
     std::uint8_t m_nKingdomId = 0;
     std::uint8_t m_nColourIndex = kDefaultColourIndex;
-    std::uint8_t m_nByteC = 0;
-    std::int8_t m_nValueD = 0;
+    std::uint8_t m_nByteC = 0; // stored in every archive; no rule reads it yet
+    std::int8_t m_nValueD = 0; // signed, stored in every archive; no rule reads it yet
     GameDate m_date{};
     std::uint16_t m_nStrategist = 0;
     std::array<SForceGroup, kGroupCount> m_groups{};
@@ -232,18 +236,18 @@ private:
     std::uint8_t m_nPolicyTier = kResetPolicyTier;
     std::uint8_t m_nHostilityForce = 0;
     std::uint8_t m_nHostilityFoothold = 0;
-    std::uint8_t m_nByteF = 0;
+    std::uint8_t m_nProposalBlock = 0; // byte F
     std::uint16_t m_nHostilityValue = 0;
     std::uint32_t m_nExperience = 0;
-    std::uint8_t m_nByteG = 0;
-    std::uint16_t m_nWordH = 0;
+    std::uint8_t m_nByteG = 0;  // stored in every archive; no rule reads it yet
+    std::uint16_t m_nWordH = 0; // stored in every archive; no rule reads it yet
     std::uint16_t m_nStrategistCounter = 0;
-    std::uint32_t m_nValueI = 0;
-    std::uint16_t m_nWordJ = 0;
-    std::array<std::uint16_t, 2> m_wordsK{};
+    std::uint32_t m_nValueI = 0;             // saves only; no rule reads it yet
+    std::uint16_t m_nWordJ = 0;              // saves only; no rule reads it yet
+    std::array<std::uint16_t, 2> m_wordsK{}; // saves only; no rule reads them yet
     std::array<std::uint8_t, kForceListLength> m_targetForces{};
     std::array<std::uint8_t, kForceListLength> m_friendForces{};
-    std::uint8_t m_nByteN = 0;
+    std::uint8_t m_nByteN = 0; // never stored; cleared with the play state
     std::array<qlib::ptr_list<CFootholdData*>, 3> m_footholdLists;
 };
 

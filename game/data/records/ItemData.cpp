@@ -31,7 +31,7 @@ bool CItemData::SerializeState(ArchiveStream& stream)
     stream.Serialize(m_nHolderPerson);   // u16
     stream.Serialize(m_nHolderArmyUnit); // u16
     stream.Serialize(m_nHolderKind);     // u8
-    if (stream.GetVersion() >= kByteDInStateVersion) stream.Serialize(m_nByteD); // u8, moved here in v14
+    if (stream.GetVersion() >= kVersionItemByteDInState) stream.Serialize(m_nByteD); // u8
     return IsStreamClean(stream);
 }
 
@@ -44,9 +44,9 @@ bool CItemData::SerializeFixed(ArchiveStream& stream)
     stream.Serialize(m_nAbilityBonus);// u8
     stream.Serialize(m_nEffectKind);  // u8
     stream.Serialize(m_nEffectValue); // u8
-    stream.Serialize(m_nByteB);       // u8
+    stream.Serialize(m_nGrade);       // u8, byte B
     stream.Serialize(m_nByteC);       // u8
-    if (stream.GetVersion() < kByteDInStateVersion) stream.Serialize(m_nByteD); // u8, fixed up to v13
+    if (stream.GetVersion() < kVersionItemByteDInState) stream.Serialize(m_nByteD); // u8
     stream.Serialize(m_nByteE);       // u8
     return IsStreamClean(stream);
 }
@@ -103,7 +103,7 @@ void CItemData::SetEffect(int nKind, int nValue)
 
 void CItemData::SetGrade(int nValue)
 {
-    m_nByteB = ClampByte(nValue);
+    m_nGrade = ClampByte(nValue);
 }
 
 void CItemData::SetByteD(int nValue)
@@ -228,7 +228,7 @@ bool CDictionaryData::SerializeFixed(ArchiveStream& stream)
     stream.Serialize(m_nValueA);       // u32
     stream.SerializeArray(m_valuesB);  // 3 x u32
     stream.SerializeArray(m_wordsC);   // 3 x u16
-    if (stream.GetVersion() >= kWordDVersion) stream.Serialize(m_nWordD); // u16, from v26
+    if (stream.GetVersion() >= kVersionDictionaryWordD) stream.Serialize(m_nWordD); // u16
     return IsStreamClean(stream);
 }
 

@@ -18,8 +18,6 @@ public:
     static constexpr int kHeldByNobody = 3;
     // The item whose holder always has the fifth effective ability at 100.
     static constexpr int kFullFifthAbilityItem = 123;
-    // Byte D moved from the fixed part to the state in this version.
-    static constexpr std::int32_t kByteDInStateVersion = 14;
 
     DataTypeCode GetDataType() const override { return DataTypeCode::Item; }
     // Only an item a person holds counts as present in the world.
@@ -28,7 +26,7 @@ public:
     // 14 on byte D: 6 bytes (5 before).
     bool SerializeState(ArchiveStream& stream) override;
     // name 13, text B 37, byte A, ability kind, ability bonus, effect kind,
-    // effect value, byte B, byte C, up to version 13 byte D, then byte E: 58
+    // effect value, grade (byte B), byte C, up to version 13 byte D, then byte E: 58
     // bytes (59 up to version 13).
     bool SerializeFixed(ArchiveStream& stream) override;
     int GetId() const;
@@ -61,10 +59,14 @@ public:
     int GetEffectKind() const { return m_nEffectKind; }
     int GetEffectValue() const { return m_nEffectValue; }
     void SetEffect(int nKind, int nValue);
-    // The item's grade: what an offered item is worth in the proposal terms.
-    int GetGrade() const { return m_nByteB; }
+    // Byte B, the item's grade: what an offered item is worth in the
+    // proposal terms.
+    int GetGrade() const { return m_nGrade; }
     void SetGrade(int nValue);
 
+    // Item values named by letter: byte A is what the item message
+    // attribute '3' yields, byte E is the one field a reset keeps; no rule
+    // reads C, D or E yet.
     int GetByteA() const { return m_nByteA; }
     int GetByteC() const { return m_nByteC; }
     int GetByteD() const { return m_nByteD; }
@@ -80,7 +82,7 @@ private:
     std::uint8_t m_nAbilityBonus = 0;
     std::uint8_t m_nEffectKind = 0;
     std::uint8_t m_nEffectValue = 0;
-    std::uint8_t m_nByteB = 0;
+    std::uint8_t m_nGrade = 0; // byte B
     std::uint16_t m_nHolderPerson = 0;
     std::uint16_t m_nHolderArmyUnit = 0;
     std::uint8_t m_nByteC = 0;
@@ -118,6 +120,8 @@ public:
     // level is below its cap; false when nothing changed.
     bool RaiseSlotLevel(int n);
 
+    // Values named by letter until a rule shows what they mean: stored in
+    // the record, read by no rule yet.
     int GetByteA() const { return m_nByteA; }
     int GetByteB() const { return m_nByteB; }
 
@@ -154,8 +158,6 @@ private:
 
 class CDictionaryData : public CBasicRecord {
 public:
-    // Word D is stored from this version on.
-    static constexpr std::int32_t kWordDVersion = 26;
 
     DataTypeCode GetDataType() const override { return DataTypeCode::Dictionary; }
     bool IsValid() const override { return GetId() != 0; }
@@ -170,6 +172,8 @@ public:
     // The help screen lists entries whose mode is 1 or 3.
     int GetMode() const { return m_nMode; }
     bool IsListed() const { return m_nMode == 1 || m_nMode == 3; }
+    // Values named by letter until a rule shows what they mean: stored in
+    // the record, read by no rule yet.
     std::uint32_t GetValueA() const { return m_nValueA; }
     std::uint32_t GetValueB(int n) const;
     int GetWordC(int n) const;
@@ -196,6 +200,8 @@ public:
     // The help screen lists hints whose mode is 1 or 3.
     int GetMode() const { return m_nMode; }
     bool IsListed() const { return m_nMode == 1 || m_nMode == 3; }
+    // Values named by letter until a rule shows what they mean: stored in
+    // the record, read by no rule yet.
     std::uint32_t GetValueA() const { return m_nValueA; }
     std::uint32_t GetValueB() const { return m_nValueB; }
     int GetWordC() const { return m_nWordC; }
@@ -218,6 +224,8 @@ public:
     // 111 bytes in every scenario and save.
     bool SerializeState(ArchiveStream& stream) override;
 
+    // Values named by letter until a rule shows what they mean: stored in
+    // the record, read by no rule yet.
     int GetByteA() const { return m_nByteA; }
     void SetByteA(int nValue);
     std::uint32_t GetValueA() const { return m_nValueA; }

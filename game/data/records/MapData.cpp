@@ -63,7 +63,7 @@ bool CHexData::SerializeState(ArchiveStream& stream)
 bool CHexData::SerializeFixed(ArchiveStream& stream)
 {
     stream.Serialize(m_nTerrainId); // u8
-    if (stream.GetVersion() <= 23) { // a byte dropped after version 23
+    if (stream.GetVersion() < kVersionHexByteDropped) {
         std::uint8_t nObsolete = 0;
         stream.Serialize(nObsolete);
     }
@@ -264,7 +264,7 @@ bool CAreaData::SerializeFixed(ArchiveStream& stream)
     stream.SerializeArray(m_fixedWords); // 4 x u16
     stream.SerializeArray(m_neighbours); // 8 x u16
     stream.Serialize(m_nByteE);          // u8
-    if (stream.GetVersion() > 22) {      // the connection mask appeared in version 23
+    if (stream.GetVersion() >= kVersionAreaNeighbourMask) {
         stream.Serialize(m_nNeighbourMask);
     }
     return IsStreamClean(stream);

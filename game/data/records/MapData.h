@@ -306,6 +306,8 @@ public:
     CFacilityData* GetFacility() const;
     // Name of the object's facility; empty when that facility is not valid.
     std::string_view GetFacilityName() const;
+    // Bytes A to C are named by letter until a rule shows what they mean;
+    // no rule reads them yet.
     int GetByteA() const { return m_nByteA; }
     void SetByteA(int nValue) { m_nByteA = static_cast<std::uint8_t>(nValue); }
     int GetDurability() const { return m_nDurability; }
@@ -353,6 +355,7 @@ private:
     TextField<9> m_szName{};
     TextField<17> m_szReading{};
     std::uint8_t m_nKind = 0;
+    // Words A and B and bytes A to G: facility values no rule reads yet.
     std::uint16_t m_nWordA = 0;
     std::uint16_t m_nWordB = 0;
     std::uint8_t m_nByteA = 0;

@@ -107,7 +107,7 @@ bool CPersonData::SerializeState(ArchiveStream& stream)
     stream.Serialize(m_nLocation);     // u16
     stream.Serialize(m_nStatus);       // u8
     stream.Serialize(m_nPostId);       // u8
-    if (stream.GetVersion() <= 14) {   // a word dropped after version 14
+    if (stream.GetVersion() < kVersionPersonWordDropped) {
         std::uint16_t nObsoleteWord = 0;
         stream.Serialize(nObsoleteWord);
     }
@@ -158,7 +158,7 @@ bool CPersonData::SerializeState(ArchiveStream& stream)
     stream.Serialize(m_nByteO);                   // u8
     stream.Serialize(m_nPersonalityEnableBits);   // u16
     stream.SerializeArray(m_personalityCounters); // 9 x u16
-    if (stream.GetVersion() >= 21) {              // the free-text name appeared in version 21
+    if (stream.GetVersion() >= kVersionPersonCustomName) {
         stream.SerializeString(m_customName);
     }
     return IsStreamClean(stream);
@@ -623,32 +623,32 @@ void CPersonData::RemoveFromRelationSlots(std::array<std::uint16_t, kLikedSlots>
     slots = kept;
 }
 
-int CPersonData::GetRelationListA(qlib::ptr_list<CPersonData*>& list) const
+int CPersonData::GetLikedPersonList(qlib::ptr_list<CPersonData*>& list) const
 {
     return CollectRelationList(m_likedPersons, list);
 }
 
-int CPersonData::GetRelationListB(qlib::ptr_list<CPersonData*>& list) const
+int CPersonData::GetDislikedPersonList(qlib::ptr_list<CPersonData*>& list) const
 {
     return CollectRelationList(m_dislikedPersons, list);
 }
 
-bool CPersonData::IsInRelationListA(const CPersonData* pOther) const
+bool CPersonData::IsLikedPerson(const CPersonData* pOther) const
 {
     return IsInRelationSlots(m_likedPersons, pOther);
 }
 
-bool CPersonData::IsInRelationListB(const CPersonData* pOther) const
+bool CPersonData::IsDislikedPerson(const CPersonData* pOther) const
 {
     return IsInRelationSlots(m_dislikedPersons, pOther);
 }
 
-void CPersonData::RemoveFromRelationListA(const CPersonData* pOther)
+void CPersonData::RemoveLikedPerson(const CPersonData* pOther)
 {
     RemoveFromRelationSlots(m_likedPersons, pOther);
 }
 
-void CPersonData::RemoveFromRelationListB(const CPersonData* pOther)
+void CPersonData::RemoveDislikedPerson(const CPersonData* pOther)
 {
     RemoveFromRelationSlots(m_dislikedPersons, pOther);
 }

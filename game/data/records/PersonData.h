@@ -167,21 +167,22 @@ public:
     std::string_view GetCustomName() const;
     void SetCustomName(std::string_view text);
 
-    // Relations: liked persons (list A) and disliked persons (list B).
+    // Relations: liked persons (relation list A) and disliked persons
+    // (relation list B).
     int GetLikedPerson(int nSlot) const;
     int GetDislikedPerson(int nSlot) const;
     void SetLikedPerson(int nSlot, int nPersonId);
     void SetDislikedPerson(int nSlot, int nPersonId);
     // Clears the list and appends each valid person of the slots in order;
     // returns the list size.
-    int GetRelationListA(qlib::ptr_list<CPersonData*>& list) const;
-    int GetRelationListB(qlib::ptr_list<CPersonData*>& list) const;
-    bool IsInRelationListA(const CPersonData* pOther) const;
-    bool IsInRelationListB(const CPersonData* pOther) const;
+    int GetLikedPersonList(qlib::ptr_list<CPersonData*>& list) const;
+    int GetDislikedPersonList(qlib::ptr_list<CPersonData*>& list) const;
+    bool IsLikedPerson(const CPersonData* pOther) const;
+    bool IsDislikedPerson(const CPersonData* pOther) const;
     // Drops every slot naming the other person (and every id outside
     // 1..6000) and packs the rest from the first slot on.
-    void RemoveFromRelationListA(const CPersonData* pOther);
-    void RemoveFromRelationListB(const CPersonData* pOther);
+    void RemoveLikedPerson(const CPersonData* pOther);
+    void RemoveDislikedPerson(const CPersonData* pOther);
     int GetPartner() const { return m_nPartner; }
     void SetPartner(int nPersonId);
     int GetKinGroup() const { return m_nKinGroup; }
@@ -289,16 +290,16 @@ private:
     TextField<13> m_szGivenReading{};
     TextField<13> m_szThirdReading{};
     std::uint16_t m_nFaceNumber = 0;
-    std::uint8_t m_nByteA = 0;
+    std::uint8_t m_nByteA = 0; // profile byte, kept by ClearState; no rule reads it yet
     std::uint8_t m_nGender = 0;
     std::uint16_t m_nAppearanceYear = 0;
     std::uint16_t m_nBirthYear = 0;
     std::uint16_t m_nLifespanYear = 0;
-    std::uint8_t m_nByteB = 0;
+    std::uint8_t m_nByteB = 0; // profile byte, kept by ClearState; no rule reads it yet
     std::uint16_t m_nOriginWord = 0;
     std::uint16_t m_nFirstLinkedPerson = 0;
     std::uint16_t m_nSecondLinkedPerson = 0;
-    std::uint8_t m_nByteC = 0;
+    std::uint8_t m_nByteC = 0; // profile byte, kept by ClearState; no rule reads it yet
     std::uint16_t m_nPartner = 0;
     std::uint16_t m_nKinGroup = 0;
     std::uint8_t m_nCompatibility = 0;
@@ -310,30 +311,30 @@ private:
     std::uint8_t m_nStatus = 0;
     std::uint8_t m_nPostId = 0;
     std::uint8_t m_nAttachment = 0;
-    std::uint16_t m_nWordD = 0;
+    std::uint16_t m_nWordD = 0; // state word after the attachment; no rule reads it yet
     std::array<std::uint8_t, 5> m_abilities{};
-    std::uint8_t m_nByteD = 0;
-    std::array<std::uint8_t, 5> m_abilityValuesE{};
+    std::uint8_t m_nByteD = 0; // profile byte, 100 after a reset and kept by ClearState
+    std::array<std::uint8_t, 5> m_abilityValuesE{}; // values E, one per ability; no rule reads them yet
     std::array<std::uint16_t, 5> m_abilityWords{};
     std::array<std::uint32_t, 5> m_abilityExperience{};
     std::array<std::uint8_t, kPersonalitySlots> m_personalities{};
-    std::uint32_t m_nValueF = 0;
+    std::uint32_t m_nValueF = 0; // state value after the personalities; no rule reads it yet
     std::array<std::uint8_t, kTacticsSlots> m_tactics{}; // bytes G
-    std::array<std::uint16_t, 9> m_wordsH{};
+    std::array<std::uint16_t, 9> m_wordsH{}; // state words; no rule reads them yet
     std::uint8_t m_nDoctrineId = 0;
     std::uint8_t m_nPolicyId = 0;
     std::uint8_t m_nVoiceType = 0; // byte I
     std::uint8_t m_nVoice = 0;
-    std::array<std::uint8_t, 2> m_bytesJ{};
-    std::array<std::uint16_t, 6> m_wordsK{};
+    std::array<std::uint8_t, 2> m_bytesJ{}; // the first is kept by ClearState; no rule reads them yet
+    std::array<std::uint16_t, 6> m_wordsK{}; // state words; no rule reads them yet
     std::uint8_t m_nLifeFlags = 0;
     std::uint8_t m_nIllness = 0;
     std::uint16_t m_nEmploymentBlockPerson = 0;
     std::uint8_t m_nEmploymentBlockValue = 0;
     std::uint8_t m_nReturnByte = 0;
     std::uint16_t m_nEntryYear = 0;
-    std::uint8_t m_nByteO = 0;
-    std::uint8_t m_nByteP = 0;
+    std::uint8_t m_nByteO = 0; // state byte; no rule reads it yet
+    std::uint8_t m_nByteP = 0; // kept by ClearState; no rule reads it yet
     std::array<std::int16_t, kRuleCounters> m_ruleCounters{};
     std::uint8_t m_nPolicyBonus = 0;
     std::uint16_t m_nPersonalityEnableBits = 0;

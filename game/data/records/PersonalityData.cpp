@@ -148,7 +148,7 @@ bool CRankData::SerializeFixed(ArchiveStream& stream)
     stream.SerializeArray(m_szTextB);        // 25
     stream.SerializeArray(m_szDescription);  // 81
     stream.Serialize(m_nCommandLimit);       // u16
-    stream.Serialize(m_nByteA);              // u8
+    stream.Serialize(m_nAssignedSlots);      // u8, byte A
     stream.SerializeArray(m_abilityBonuses); // 5 x u8
     stream.Serialize(m_nByteB);              // u8
     stream.Serialize(m_nByteC);              // u8

@@ -45,6 +45,8 @@ public:
     // 40; 0 for every other kind.
     int GetKindWeight() const;
 
+    // Values named by letter until a rule shows what they mean: stored in
+    // the record, read by no rule yet.
     int GetWordA() const { return m_nWordA; }
     std::uint32_t GetValueA() const { return m_nValueA; }
     int GetByteB() const { return m_nByteB; }
@@ -89,6 +91,8 @@ public:
     // for another n.
     int GetAbilityBonus(int n) const;
     void SetAbilityBonus(int n, int nValue);
+    // Values named by letter until a rule shows what they mean: stored in
+    // the record, read by no rule yet.
     int GetByteA() const { return m_nByteA; }
     int GetByteB() const { return m_nByteB; }
     int GetByteC() const { return m_nByteC; }
@@ -107,8 +111,8 @@ class CRankData : public CBasicRecord {
 public:
     DataTypeCode GetDataType() const override { return DataTypeCode::Rank; }
     bool IsValid() const override { return GetId() != 0; }
-    // name 11, text B 25, description 81, command limit (2), byte A, ability
-    // bonuses (5), byte B, byte C: 127 bytes.
+    // name 11, text B 25, description 81, command limit (2), assigned slot
+    // count (byte A), ability bonuses (5), byte B, byte C: 127 bytes.
     bool SerializeFixed(ArchiveStream& stream) override;
     int GetId() const;
     void Reset();
@@ -124,7 +128,9 @@ public:
     // rank; 0 for another n.
     int GetAbilityBonus(int n) const;
     void SetAbilityBonus(int n, int nValue);
-    int GetByteA() const { return m_nByteA; }
+    // Byte A: how many listed persons the player's force has at this rank
+    // (SetAssignedSlotCountFromRank caps it at the world's five slots).
+    int GetAssignedSlotCount() const { return m_nAssignedSlots; }
     int GetByteB() const { return m_nByteB; }
     int GetByteC() const { return m_nByteC; }
 
@@ -133,10 +139,10 @@ private:
     TextField<25> m_szTextB{};
     TextField<81> m_szDescription{};
     std::uint16_t m_nCommandLimit = 0;
-    std::uint8_t m_nByteA = 0;
+    std::uint8_t m_nAssignedSlots = 0; // byte A
     std::array<std::uint8_t, kAbilityCount> m_abilityBonuses{};
-    std::uint8_t m_nByteB = 0;
-    std::uint8_t m_nByteC = 0;
+    std::uint8_t m_nByteB = 0; // rank value; no rule reads it yet
+    std::uint8_t m_nByteC = 0; // rank value; no rule reads it yet
 };
 
 class CDoctrineData : public CBasicRecord {
@@ -164,6 +170,8 @@ public:
     // doctrine; 0 for another n.
     int GetGroupBonus(int n) const;
     void SetGroupBonus(int n, int nValue);
+    // Values named by letter until a rule shows what they mean: stored in
+    // the record, read by no rule yet.
     int GetByteA() const { return m_nByteA; }
     int GetByteB(int n) const;
 

@@ -27,8 +27,8 @@ bool CPolicyData::SerializeFixed(ArchiveStream& stream)
     stream.SerializeArray(m_szTextB);       // 31
     stream.SerializeArray(m_szDescription); // 63
     stream.SerializeArray(m_effects);       // 8 x u8
-    stream.Serialize(m_nByteA);             // u8
-    stream.Serialize(m_nFlags);             // u8
+    stream.Serialize(m_nIconValue);         // u8, byte A
+    stream.Serialize(m_nFlags);             // u8, byte B
     stream.Serialize(m_nValue);             // u16
     return IsStreamClean(stream);
 }
@@ -53,9 +53,9 @@ int CPolicyData::CountEffects() const
     return nCount;
 }
 
-void CPolicyData::SetByteA(int nValue)
+void CPolicyData::SetIconValue(int nValue)
 {
-    m_nByteA = ClampByte(nValue);
+    m_nIconValue = ClampByte(nValue);
 }
 
 void CPolicyData::SetFlags(int nValue)

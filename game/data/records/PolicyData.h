@@ -18,8 +18,8 @@ public:
 
     DataTypeCode GetDataType() const override { return DataTypeCode::Policy; }
     bool IsValid() const override { return GetId() != 0; }
-    // name 11, text B 31, description 63, effects 8, byte A, byte B, value
-    // (2): 117 bytes.
+    // name 11, text B 31, description 63, effects 8, icon value (byte A),
+    // flags (byte B), value (2): 117 bytes.
     bool SerializeFixed(ArchiveStream& stream) override;
     int GetId() const;
     void Reset();
@@ -37,9 +37,9 @@ public:
     // The number of effect slots before the first one outside 1..100.
     int CountEffects() const;
 
-    // Policy value; selects the policy's icon.
-    int GetByteA() const { return m_nByteA; }
-    void SetByteA(int nValue);
+    // Byte A: the policy value that selects the policy's icon.
+    int GetIconValue() const { return m_nIconValue; }
+    void SetIconValue(int nValue);
     // Bit 0 of the policy flags.
     bool HasFlag() const { return (m_nFlags & 1u) != 0; }
     int GetFlags() const { return m_nFlags; }
@@ -53,8 +53,8 @@ private:
     TextField<31> m_szTextB{};
     TextField<63> m_szDescription{};
     std::array<std::uint8_t, kEffectSlots> m_effects{};
-    std::uint8_t m_nByteA = 0;
-    std::uint8_t m_nFlags = 0;
+    std::uint8_t m_nIconValue = 0; // byte A
+    std::uint8_t m_nFlags = 0;     // byte B
     std::uint16_t m_nValue = 0;
 };
 
@@ -99,7 +99,8 @@ public:
     void SetName(std::string_view text) { SetFieldText(m_szName, text); }
     std::string_view GetTextB() const { return FieldText(m_szTextB); }
     std::string_view GetDescription() const { return FieldText(m_szDescription); }
-    // Byte A n (0..1); 0 for another n.
+    // Kingdom values, named by letter until a rule reads them (none does
+    // yet). Byte A n (0..1); 0 for another n.
     int GetByteA(int n) const;
     int GetByteB() const { return m_nByteB; }
 
@@ -132,6 +133,8 @@ public:
     // The battle presentation's cut-in category (0..4) of the kind.
     int GetCutinCategory() const;
 
+    // Tactics values, named by letter until a rule reads them (none does
+    // yet).
     int GetByteA() const { return m_nByteA; }
     int GetWordA() const { return m_nWordA; }
     int GetByteB() const { return m_nByteB; }
@@ -182,6 +185,8 @@ public:
     int GetKind() const { return m_nKind; }
     void SetKind(int nKind);
     bool IsWaterFormation() const { return m_nKind == kWaterKind; }
+    // Formation values, named by letter until a rule reads them (none does
+    // yet), here and below.
     int GetByteA() const { return m_nByteA; }
     // Soldier threshold n (0..1) in soldiers (the stored hundreds x 100); 0
     // for another n.

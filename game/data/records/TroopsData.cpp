@@ -14,11 +14,6 @@
 
 namespace {
 
-// Archives up to this version store only the first four troops fields.
-constexpr std::int32_t kLastVersionWithShortTroops = 11;
-// The marker after the behaviour stamp appeared in version 20.
-constexpr std::int32_t kFirstVersionWithBehaviorMarker = 20;
-
 CGorvData* Root()
 {
     return GetGorvData();
@@ -166,7 +161,7 @@ bool CTroopsData::SerializeState(ArchiveStream& stream)
     stream.Serialize(m_nByteA); // u8
     stream.Serialize(m_nWordB); // u16
     stream.Serialize(m_nWordC); // u16
-    if (stream.GetVersion() <= kLastVersionWithShortTroops) return IsStreamClean(stream);
+    if (stream.GetVersion() < kVersionTroopsFullState) return IsStreamClean(stream);
     stream.SerializeArray(m_waypoints); // 10 x u16
     stream.Serialize(m_nWordD);         // u16
     stream.Serialize(m_nParentTroops);  // u16
@@ -185,7 +180,7 @@ void CTroopsData::SerializeBehavior(ArchiveStream& stream)
     std::uint8_t nHasBehavior = !bReading && m_pBehavior ? 1 : 0;
     std::uint32_t nStamp = ai.GetBehaviorDefinitionStamp();
     std::int32_t nMarker = kBehaviorMarker;
-    const bool bHasMarker = stream.GetVersion() >= kFirstVersionWithBehaviorMarker;
+    const bool bHasMarker = stream.GetVersion() >= kVersionBehaviorMarker;
     stream.Serialize(nHasBehavior); // u8
     stream.Serialize(nStamp);       // u32
     if (bHasMarker) stream.Serialize(nMarker);

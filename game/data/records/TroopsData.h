@@ -60,7 +60,8 @@ public:
     void BeginArmyUnits(CTroopsArmyUnitIterator& iterator) const;
     void EndArmyUnits(CTroopsArmyUnitIterator& iterator) const;
 
-    // Fields kept for the rules and the AI.
+    // Fields kept for the rules and the AI, named by letter until a rule
+    // shows what they mean (none reads them yet).
     int GetWordA() const { return m_nWordA; }
     void SetWordA(int nValue) { m_nWordA = static_cast<std::uint16_t>(nValue); }
     int GetByteA() const { return m_nByteA; }
@@ -133,6 +134,8 @@ public:
 
     int GetTroopsId() const { return m_nTroopsId; }
     void SetTroopsId(int nTroopsId) { m_nTroopsId = static_cast<std::uint16_t>(nTroopsId); }
+    // Values named by letter until a rule shows what they mean: stored in
+    // the record, read by no rule yet.
     std::int32_t GetValueA() const { return m_nValueA; }
     void SetValueA(std::int32_t nValue) { m_nValueA = nValue; }
     std::int32_t GetValueB() const { return m_nValueB; }
@@ -209,6 +212,8 @@ public:
     // leaves campaigns alone; the monthly rules reset them.
     void Reset();
 
+    // Values named by letter until a rule shows what they mean: stored in
+    // the record, read by no rule yet.
     int GetByteA() const { return m_nByteA; }
     void SetByteA(int nValue) { m_nByteA = static_cast<std::uint8_t>(nValue); }
     int GetWord() const { return m_nWord; }

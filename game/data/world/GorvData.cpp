@@ -68,11 +68,6 @@ CGorvData::CGorvData()
     m_travelTimes.fill(kTravelTimeUnknown);
 }
 
-template <class TPool> bool CGorvData::BuildPool(TPool& pool)
-{
-    return pool.Build(GetGameMemoryManager().GetDataAllocator());
-}
-
 bool CGorvData::Build()
 {
     vexa::IMemoryAllocator* const pAllocator = GetGameMemoryManager().GetDataAllocator();
@@ -86,19 +81,11 @@ bool CGorvData::Build()
     }
     // Fresh hexes are of area 0, in no list of the index.
     m_areaHexIndex.Clear();
-    // The whole-world order.
-    return BuildPool(m_areaPool) && BuildPool(m_armyUnitPool) && BuildPool(m_cityPool) &&
-           BuildPool(m_districtPool) && BuildPool(m_doctrinePool) && BuildPool(m_facilityPool) &&
-           BuildPool(m_forcePool) && BuildPool(m_formationPool) && BuildPool(m_gatePool) &&
-           BuildPool(m_gemPool) && BuildPool(m_hexPool) && BuildPool(m_itemPool) &&
-           BuildPool(m_kingdomPool) && BuildPool(m_logPool) && BuildPool(m_makeNamePool) &&
-           BuildPool(m_objectPool) && BuildPool(m_personalityPool) && BuildPool(m_personPool) &&
-           BuildPool(m_policyPool) && BuildPool(m_policyEffectPool) && BuildPool(m_postPool) &&
-           BuildPool(m_proposalPool) && BuildPool(m_rankPool) && BuildPool(m_regionPool) &&
-           BuildPool(m_statePool) && BuildPool(m_tacticsPool) && BuildPool(m_terrainPool) &&
-           BuildPool(m_troopsPool) && BuildPool(m_cautionTroopsPool) && BuildPool(m_cautionArmyUnitPool) &&
-           BuildPool(m_hintPool) && BuildPool(m_dictionaryPool) && BuildPool(m_campaignPool) &&
-           BuildPool(m_historyPool) && BuildPool(m_neighborInterpPool);
+    // In the whole-world order, stopping at the first pool that cannot be
+    // built.
+    bool bBuilt = true;
+    VisitPools(*this, [&](auto& pool) { bBuilt = bBuilt && pool.Build(pAllocator); });
+    return bBuilt;
 }
 
 CGorvData::~CGorvData()
@@ -867,7 +854,7 @@ void CGorvData::RebuildPersonalityLists()
     for (CArmyUnitData* const pUnit : m_armyUnits) {
         for (int nEntry = 0; nEntry < kPersonalityEntryCount; ++nEntry) {
             const int nPersonality = pUnit->GetMemberPersonality(nEntry);
-            const int nPersonId = pUnit->GetMemberValueA(nEntry);
+            const int nPersonId = pUnit->GetMemberPerson(nEntry);
             if (nPersonality < 1 || nPersonality > record_ids::kMaxPersonality) continue;
             if (nPersonId < 1 || nPersonId > record_ids::kMaxPersonId) continue;
             const CPersonData* const pPerson = FindPerson(nPersonId);

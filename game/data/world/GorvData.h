@@ -309,7 +309,6 @@ public:
     void SetErrorText(int nResult);
 
 private:
-    template <class TPool> bool BuildPool(TPool& pool);
     // visit(pool) for each pool of self in the whole-world order.
     template <class TSelf, class TVisit> static void VisitPools(TSelf& self, TVisit&& visit);
     void DestroyPools();

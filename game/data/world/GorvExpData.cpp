@@ -6,6 +6,7 @@
 #include "game/services/archive/ArchiveStream.h"
 #include "game/services/baselib/GameAllocation.h"
 #include "game/services/baselib/GlobalHeap.h"
+#include "host/ByteOrder.h"
 
 #include <memory>
 #include <new>
@@ -44,10 +45,7 @@ std::span<const std::uint8_t> GetPackageEntry(std::span<const std::uint8_t> imag
     const auto word = [&](std::uint64_t nIndex, std::uint32_t& nValue) {
         const std::uint64_t nOffset = nIndex * 4;
         if (nOffset + 4 > image.size()) return false;
-        nValue = static_cast<std::uint32_t>(image[nOffset]) |
-                 static_cast<std::uint32_t>(image[nOffset + 1]) << 8 |
-                 static_cast<std::uint32_t>(image[nOffset + 2]) << 16 |
-                 static_cast<std::uint32_t>(image[nOffset + 3]) << 24;
+        nValue = host::LoadU32Le(image.data() + nOffset);
         return true;
     };
     std::uint32_t nCount = 0;

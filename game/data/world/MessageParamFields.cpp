@@ -572,8 +572,8 @@ bool TestPersons(std::uint8_t nFunction, const CPersonData& a, const CPersonData
     case 'H': return PendingOriginWord(a) == PendingOriginWord(b);
     case 'I': return IsBornBefore(&a, &b);
     case 'J': return IsBornAfter(&a, &b);
-    case 'M': return a.IsInRelationListA(&b);
-    case 'N': return a.IsInRelationListB(&b);
+    case 'M': return a.IsLikedPerson(&b);
+    case 'N': return a.IsDislikedPerson(&b);
     default: return false;
     }
 }

@@ -49,14 +49,14 @@ CPersonData* RulerOf(const CForceData* pForce)
     return pRoot && pForce ? pRoot->FindPerson(pForce->GetRulerId()) : nullptr;
 }
 
-bool InRelationListA(const CPersonData* pOwner, const CPersonData* pOther)
+bool LikesPerson(const CPersonData* pOwner, const CPersonData* pOther)
 {
-    return pOwner && pOther && pOwner->IsInRelationListA(pOther);
+    return pOwner && pOther && pOwner->IsLikedPerson(pOther);
 }
 
-bool InRelationListB(const CPersonData* pOwner, const CPersonData* pOther)
+bool DislikesPerson(const CPersonData* pOwner, const CPersonData* pOther)
 {
-    return pOwner && pOther && pOwner->IsInRelationListB(pOther);
+    return pOwner && pOther && pOwner->IsDislikedPerson(pOther);
 }
 
 int PersonIdOf(const CPersonData* pPerson)
@@ -104,14 +104,14 @@ bool EvaluateStrengthProposal(const CForceData& f, const CPersonData* pEnvoy, co
     // 3. t's ruler resists when he dislikes f's ruler or the envoy.
     const CPersonData* const pRulerF = RulerOf(&f);
     const CPersonData* const pRulerT = RulerOf(&t);
-    if (InRelationListB(pRulerT, pRulerF) || InRelationListB(pRulerT, pEnvoy)) return false;
+    if (DislikesPerson(pRulerT, pRulerF) || DislikesPerson(pRulerT, pEnvoy)) return false;
     // 4. The score, in single precision.
     const CForceData* const pFocusForce = pWorld->GetFocusPersonForce();
     const float fD = IsValidRecord(pFocusForce) && pFocusForce == &t ? 10.0f : 0.0f;
     float fF = 0.0f;
     if (RefersToPerson(pEnvoy, pRulerT) || SharesKinGroup(pEnvoy, pRulerT))
         fF = 20.0f;
-    else if (InRelationListA(pRulerT, pEnvoy))
+    else if (LikesPerson(pRulerT, pEnvoy))
         fF = 10.0f;
     const float fG = static_cast<float>(GetCompatibilityGap(pRulerF, pRulerT));
     const float fScore = fD + static_cast<float>(ProposalEnvoyAbility(pEnvoy)) + fF +
@@ -221,7 +221,7 @@ int ProposalTermPersonAbility(const CForceData* pF, const CPersonData* pEnvoy, c
     int nK = 0;
     if (RefersToPerson(pEnvoy, pRulerT) || SharesKinGroup(pEnvoy, pRulerT))
         nK = 30;
-    else if (InRelationListA(pRulerT, pEnvoy))
+    else if (LikesPerson(pRulerT, pEnvoy))
         nK = 15;
     const Int64 nA = ProposalEnvoyAbility(pEnvoy);
     const Int64 nX = (100 - nA / 2) * nN + ((200 - nM) * (200 - nM) / 8 * nV) / 100;
@@ -279,7 +279,7 @@ bool CForceData::IsProposalBlocked(const CForceData* pProposer, const CFootholdD
     if (!pRoot || !pProposer) return true;
     const CForceData& t = *pProposer;
     const CForceData* const pOwner = ForceOfFoothold(pFoothold);
-    if (t.GetByteF() > 0) return true;
+    if (t.GetProposalBlock() > 0) return true;
     if (GetRelationLevel(&t, pOwner) == kTopRelationLevel) return true;
     if (ProposalRelation(&t, pOwner) - ProposalRelation(this, &t) >= 20) return true;
     const Int64 nCitiesT = Cities(&t);
@@ -307,7 +307,7 @@ bool CForceData::EvaluateProposalAcceptance(const CPersonData* pEnvoy, const CFo
         if (nPrice <= nOffer) return true;
         if (GetRelationLevel(this, &t) > 1) return true;
         const CPersonData* const pRulerT = RulerOf(&t);
-        const int nU = InRelationListB(pRulerT, RulerOf(this)) || InRelationListB(pRulerT, pEnvoy) ? 2 : 1;
+        const int nU = DislikesPerson(pRulerT, RulerOf(this)) || DislikesPerson(pRulerT, pEnvoy) ? 2 : 1;
         return nOffer > (100 - ProposalRelation(this, &t) / nU - 5) * nPrice;
     }
     case proposal_kind::kCityRatio:

@@ -21,8 +21,6 @@ namespace {
 constexpr int kMonthsPerSeason = 3;
 constexpr int kLastMonth = 12;
 constexpr int kFirstTenDays = 10;
-constexpr int kOldestLoadableVersion = 13;
-constexpr int kNewestLoadableVersion = 26;
 constexpr std::uint32_t kOpeningCameraFile = 1;
 constexpr int kCityFlagMarked = 1 << 1;
 constexpr int kOrderKindMovePersons = 1;
@@ -224,7 +222,7 @@ int GetArmyUnitMarkerKind(const CArmyUnitData* pUnit)
 
 bool IsSaveHeaderVersionSupported(const CGRVArchive::SaveDataHeader& header)
 {
-    return header.m_nVersion >= kOldestLoadableVersion && header.m_nVersion <= kNewestLoadableVersion;
+    return header.m_nVersion >= kVersionOldestLoadableSave && header.m_nVersion <= kArchiveVersionCurrent;
 }
 
 // --- Opening camera ---

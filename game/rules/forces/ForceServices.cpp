@@ -46,6 +46,6 @@ int SetAssignedSlotCountFromRank(CWorldData* pWorld, const CForceData* pForce, i
     if (!pRoot || !pWorld || !IsValidRecord(pForce) || !pForce->IsPlayerForce()) return 0;
     const CRankData* const pRank = pRoot->GetRank(nRankId);
     if (!IsValidRecord(pRank)) return 0;
-    pWorld->SetListedPersonCount(std::min(pRank->GetByteA(), CWorldData::kListedPersonSlots));
+    pWorld->SetListedPersonCount(std::min(pRank->GetAssignedSlotCount(), CWorldData::kListedPersonSlots));
     return 1;
 }

@@ -8,13 +8,13 @@
 #include "game/data/records/TroopsData.h"
 #include "game/data/world/GorvData.h"
 #include "game/services/data/DataFiles.h"
+#include "host/ByteOrder.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
-int g_nAreaCountChecks = 0;
-int g_nDissolvedTroops = 0;
-int g_nMovementEvaluations = 0;
+IMapRuleObserver* g_pObserver = nullptr;
 const CTroopsData* g_pTroopsBeingDissolved = nullptr;
 
 } // namespace
@@ -133,14 +133,14 @@ int ComputeDamageLevel(const CFootholdData* pFoothold)
     return 3;
 }
 
-int GetAreaCountCheckCalls()
+IMapRuleObserver* SetMapRuleObserver(IMapRuleObserver* pObserver)
 {
-    return g_nAreaCountChecks;
+    return std::exchange(g_pObserver, pObserver);
 }
 
 void CheckAreaCountAchievement()
 {
-    ++g_nAreaCountChecks;
+    if (g_pObserver) g_pObserver->OnAreaCountCheck();
 }
 
 bool CanArmyUnitAct(const CArmyUnitData* pUnit)
@@ -167,35 +167,17 @@ bool DissolveTroops(CTroopsData* pTroops)
     }
     pTroops->Reset();
     g_pTroopsBeingDissolved = pOuter;
-    ++g_nDissolvedTroops;
+    if (g_pObserver) g_pObserver->OnTroopsDissolved(nTroopsId);
     return true;
-}
-
-int GetDissolvedTroopsCount()
-{
-    return g_nDissolvedTroops;
 }
 
 void EvaluateArmyUnitMovement()
 {
-    ++g_nMovementEvaluations;
-}
-
-int GetArmyUnitMovementEvaluations()
-{
-    return g_nMovementEvaluations;
+    if (g_pObserver) g_pObserver->OnArmyUnitMovementEvaluated();
 }
 
 // --- The map data of the hexes ---
 
-namespace {
-
-std::uint16_t ReadMapWord(const std::uint8_t* pBytes)
-{
-    return static_cast<std::uint16_t>(pBytes[0] | pBytes[1] << 8);
-}
-
-} // namespace
 
 bool LoadMapData()
 {
@@ -213,8 +195,8 @@ bool LoadMapData()
         const std::uint8_t* const pRecord = pRecords + std::size_t{nHex} * kMapDataRecordBytes;
         CHexData* const pHex = pRoot->GetHex(static_cast<int>(nHex));
         if (!pHex) return false;
-        pHex->SetTerrainId(ReadMapWord(pRecord + 4));
-        pHex->SetAreaId(ReadMapWord(pRecord + 6));
+        pHex->SetTerrainId(host::LoadU16Le(pRecord + 4));
+        pHex->SetAreaId(host::LoadU16Le(pRecord + 6));
     }
     return true;
 }

@@ -89,8 +89,7 @@ bool IsArmyUnitFlagged(const CArmyUnitData* pUnit);
 // 3 at or below 25; 0 for an invalid foothold or p outside 0..100.
 int ComputeDamageLevel(const CFootholdData* pFoothold);
 
-// pending: the area-count achievement check. Stand-in: counts the calls.
-int GetAreaCountCheckCalls();
+// pending: the area-count achievement check. Stand-in: tells the observer.
 void CheckAreaCountAchievement();
 
 // pending: the army rules the army unit record calls.
@@ -110,14 +109,27 @@ bool CanArmyUnitAct(const CArmyUnitData* pUnit);
 // under way for the same troops (a unit leaving it asks again) answers
 // false. The AI manager is not told yet (it has no troops registry).
 bool DissolveTroops(CTroopsData* pTroops);
-// How many troops records the stand-in has released.
-int GetDissolvedTroopsCount();
 
 // The per-turn evaluation of army unit movement (EvaluateArmyUnitMovement),
 // run first when the map visuals of a loaded world are made. Stand-in:
-// counts the calls.
+// tells the observer.
 void EvaluateArmyUnitMovement();
-int GetArmyUnitMovementEvaluations();
+
+// What the stand-ins above were asked to do, for a caller that checks it:
+// the game installs none; a test installs a recorder of its own and puts
+// the previous observer back when it is done.
+class IMapRuleObserver {
+public:
+    virtual void OnAreaCountCheck() = 0;
+    // A troops record was released by DissolveTroops.
+    virtual void OnTroopsDissolved(int nTroopsId) = 0;
+    virtual void OnArmyUnitMovementEvaluated() = 0;
+
+protected:
+    ~IMapRuleObserver() = default;
+};
+// Installs the observer (null: none); yields the one it replaces.
+IMapRuleObserver* SetMapRuleObserver(IMapRuleObserver* pObserver);
 
 // --- The map data of the hexes ---
 // Data file 3, "0000/Map.bin": a 4-byte header, then one 16-byte record per

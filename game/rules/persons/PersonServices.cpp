@@ -3,22 +3,22 @@
 #include "game/data/world/GorvData.h"
 #include "game/rules/persons/PersonRelations.h"
 
+#include <utility>
+
 namespace {
 
-std::vector<SPersonServiceCall>& Calls()
+IPersonServiceObserver* g_pObserver = nullptr;
+
+std::optional<bool> Tell(const SPersonServiceCall& call)
 {
-    static std::vector<SPersonServiceCall> s_calls;
-    return s_calls;
+    return g_pObserver ? g_pObserver->OnPersonServiceCall(call) : std::nullopt;
 }
 
-std::optional<bool> g_testAnswer;
-
-// Records a person test; the answer the test control set, if any.
+// Tells the observer of a person test; its answer, if it gives one.
 std::optional<bool> RecordTest(SPersonServiceCall::EKind eKind, const CPersonData* pA, const CPersonData* pB,
                                int nMode = 0)
 {
-    Calls().push_back({eKind, pA ? pA->GetPersonId() : 0, pB ? pB->GetPersonId() : 0, nMode});
-    return g_testAnswer;
+    return Tell({eKind, pA ? pA->GetPersonId() : 0, pB ? pB->GetPersonId() : 0, nMode});
 }
 
 bool AreTwoValidPersons(const CPersonData* pA, const CPersonData* pB)
@@ -160,8 +160,8 @@ std::uint32_t GetMerit(const CPersonData* pPerson)
 
 void HandOverPostsAndItems(CPersonData* pPerson, CPersonData* pSuccessor)
 {
-    Calls().push_back({SPersonServiceCall::EKind::HandOver, pPerson ? pPerson->GetPersonId() : 0,
-                       pSuccessor ? pSuccessor->GetPersonId() : 0});
+    Tell({SPersonServiceCall::EKind::HandOver, pPerson ? pPerson->GetPersonId() : 0,
+          pSuccessor ? pSuccessor->GetPersonId() : 0});
 }
 
 void MovePersonsToFoothold(const qlib::ptr_list<CPersonData*>& persons, int nFootholdId)
@@ -179,27 +179,17 @@ void MovePersonsToFoothold(const qlib::ptr_list<CPersonData*>& persons, int nFoo
             pPerson->SetLocation(static_cast<int>(ELocationType::City), nFootholdId);
         }
     }
-    Calls().push_back({SPersonServiceCall::EKind::MovePersons, nFootholdId, nCount});
+    Tell({SPersonServiceCall::EKind::MovePersons, nFootholdId, nCount});
 }
 
 bool ReassignFootholdGovernor(CFootholdData* pFoothold)
 {
     if (!IsValidRecord(pFoothold)) return false;
-    Calls().push_back({SPersonServiceCall::EKind::ReassignGovernor, pFoothold->GetFootholdId(), 0});
+    Tell({SPersonServiceCall::EKind::ReassignGovernor, pFoothold->GetFootholdId(), 0});
     return true;
 }
 
-const std::vector<SPersonServiceCall>& GetPersonServiceCalls()
+IPersonServiceObserver* SetPersonServiceObserver(IPersonServiceObserver* pObserver)
 {
-    return Calls();
-}
-
-void ClearPersonServiceCalls()
-{
-    Calls().clear();
-}
-
-void SetPersonTestAnswerForTests(std::optional<bool> answer)
-{
-    g_testAnswer = answer;
+    return std::exchange(g_pObserver, pObserver);
 }

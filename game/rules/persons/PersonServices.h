@@ -89,11 +89,19 @@ struct SPersonServiceCall {
     std::int32_t m_nC = 0;
     bool operator==(const SPersonServiceCall&) const = default;
 };
-const std::vector<SPersonServiceCall>& GetPersonServiceCalls();
-void ClearPersonServiceCalls();
 
-// Test control: while an answer is set, the seven person tests still record
-// their calls but give that answer instead of judging the persons, so that
-// callers can be checked on both answers without building ranks and kin.
-// std::nullopt returns them to judging.
-void SetPersonTestAnswerForTests(std::optional<bool> answer);
+// What the stand-ins above were asked to do, for a caller that checks it:
+// the game installs none; a test installs a recorder of its own and puts
+// the previous observer back when it is done. For the seven person tests an
+// answer from the observer stands in for judging the persons, so that
+// callers can be checked on both answers without building ranks and kin;
+// std::nullopt lets them judge. The operations ignore the answer.
+class IPersonServiceObserver {
+public:
+    virtual std::optional<bool> OnPersonServiceCall(const SPersonServiceCall& call) = 0;
+
+protected:
+    ~IPersonServiceObserver() = default;
+};
+// Installs the observer (null: none); yields the one it replaces.
+IPersonServiceObserver* SetPersonServiceObserver(IPersonServiceObserver* pObserver);

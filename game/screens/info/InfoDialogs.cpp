@@ -1,9 +1,10 @@
 #include "game/screens/info/InfoDialogs.h"
 
+#include <utility>
+
 namespace {
 
-int g_nRefreshCount = 0;
-int g_nCloseCount = 0;
+IInfoDialogObserver* g_pObserver = nullptr;
 
 } // namespace
 
@@ -13,22 +14,17 @@ AreaHoldingArray& AreaHoldingTable()
     return s_table;
 }
 
-void RefreshInfoSummaries()
+IInfoDialogObserver* SetInfoDialogObserver(IInfoDialogObserver* pObserver)
 {
-    ++g_nRefreshCount;
+    return std::exchange(g_pObserver, pObserver);
 }
 
-int GetInfoSummaryRefreshCount()
+void RefreshInfoSummaries()
 {
-    return g_nRefreshCount;
+    if (g_pObserver) g_pObserver->OnInfoSummariesRefreshed();
 }
 
 void CloseLayoutStack()
 {
-    ++g_nCloseCount;
-}
-
-int GetCloseLayoutStackCount()
-{
-    return g_nCloseCount;
+    if (g_pObserver) g_pObserver->OnLayoutStackClosed();
 }

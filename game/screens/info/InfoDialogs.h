@@ -12,11 +12,23 @@ using AreaHoldingArray = std::array<std::uint16_t, 501>;
 AreaHoldingArray& AreaHoldingTable();
 
 // Refreshes the information summary panels after the world's area values
-// were recomputed. The stand-in counts the calls.
+// were recomputed. The stand-in tells the observer.
 void RefreshInfoSummaries();
-int GetInfoSummaryRefreshCount();
 
 // Closes the stacked layouts from the top down to the first. The stand-in
-// has no layouts and counts the calls.
+// has no layouts and tells the observer.
 void CloseLayoutStack();
-int GetCloseLayoutStackCount();
+
+// What the stand-ins above were asked to do, for a caller that checks it:
+// the game installs none; a test installs a recorder of its own and puts
+// the previous observer back when it is done.
+class IInfoDialogObserver {
+public:
+    virtual void OnInfoSummariesRefreshed() = 0;
+    virtual void OnLayoutStackClosed() = 0;
+
+protected:
+    ~IInfoDialogObserver() = default;
+};
+// Installs the observer (null: none); yields the one it replaces.
+IInfoDialogObserver* SetInfoDialogObserver(IInfoDialogObserver* pObserver);

@@ -4,6 +4,7 @@
 #include "game/services/memory/GameMemoryManager.h"
 #include "game/services/save/SaveCompressor.h"
 #include "game/services/baselib/GlobalHeap.h"
+#include "host/ByteOrder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -61,9 +62,7 @@ private:
 bool StartsWithSaveBlockMagic(const std::uint8_t* pData, std::size_t nLength)
 {
     if (nLength < sizeof(kSaveBlockMagic)) return false;
-    std::uint32_t nMagic = 0;
-    std::memcpy(&nMagic, pData, sizeof(nMagic));
-    return nMagic == kSaveBlockMagic;
+    return host::LoadU32Le(pData) == kSaveBlockMagic;
 }
 
 } // namespace

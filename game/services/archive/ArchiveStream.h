@@ -57,6 +57,51 @@ inline constexpr std::int32_t kArchiveMaxTextLength = 1024;
 // constructed with it until the stored version replaces it.
 inline constexpr std::int32_t kArchiveVersionCurrent = 26;
 
+// The stored-format versions before it, each named by what changed there.
+// A serializer gates a field on one of these (`version >= kVersion...` where
+// the field came, `version < kVersion...` where it went), never on a bare
+// number.
+// Troops store their waypoints, word D, parent troops and behaviour block
+// (before: the first four fields only).
+inline constexpr std::int32_t kVersionTroopsFullState = 12;
+// The save header lost its longer comment field and the byte after the
+// elapsed years, and gained the city colours. Older saves are not offered
+// for loading.
+inline constexpr std::int32_t kVersionShortSaveHeader = 13;
+inline constexpr std::int32_t kVersionOldestLoadableSave = 13;
+// An item's byte D moved from its fixed part to its state.
+inline constexpr std::int32_t kVersionItemByteDInState = 14;
+// A person's state lost the word after the post id.
+inline constexpr std::int32_t kVersionPersonWordDropped = 15;
+// The body gained its last record section, the neighbour interpolations.
+inline constexpr std::int32_t kVersionNeighborSection = 16;
+// A district's seven bytes A moved from behind its head to the end of its
+// save part.
+inline constexpr std::int32_t kVersionDistrictBytesAtEnd = 17;
+// The options block stores option 44.
+inline constexpr std::int32_t kVersionOption44 = 18;
+// A force's save part gained the AI's target and friend force lists.
+inline constexpr std::int32_t kVersionForceTargetLists = 19;
+// A troops' behaviour block gained its format marker after the stamp.
+inline constexpr std::int32_t kVersionBehaviorMarker = 20;
+// A person's save part gained the free-text name.
+inline constexpr std::int32_t kVersionPersonCustomName = 21;
+// A foothold's save part gained the damage level; a city's save part lost
+// the byte after the first post counter.
+inline constexpr std::int32_t kVersionFootholdDamageLevel = 22;
+inline constexpr std::int32_t kVersionCityByteDropped = 22;
+// The world state gained its byte triple, an area's fixed part its
+// connection mask, the data-file header its three tail bytes.
+inline constexpr std::int32_t kVersionWorldByteTriple = 23;
+inline constexpr std::int32_t kVersionAreaNeighbourMask = 23;
+inline constexpr std::int32_t kVersionDataHeaderTail = 23;
+// A hex's fixed part lost the byte between its terrain and its area.
+inline constexpr std::int32_t kVersionHexByteDropped = 24;
+// The world state lost the block of bytes, words and a value behind value J.
+inline constexpr std::int32_t kVersionWorldBlockDropped = 25;
+// A dictionary entry's fixed part gained word D.
+inline constexpr std::int32_t kVersionDictionaryWordD = 26;
+
 class ArchiveStream {
 public:
     // An empty, closed stream carrying nVersion until SetVersion replaces it.

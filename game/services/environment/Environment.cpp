@@ -272,7 +272,7 @@ bool CEnvironment::SerializeSettings(ArchiveStream& stream)
     stream.Serialize(s.m_nOption9);
     stream.Serialize(s.m_nOption10);
     stream.Serialize(s.m_nOption40);                               // 1 byte
-    if (stream.GetVersion() > 17) stream.Serialize(s.m_nOption44); // option 44 appeared in version 18
+    if (stream.GetVersion() >= kVersionOption44) stream.Serialize(s.m_nOption44);
     stream.SerializeArray(s.m_extraReals);
     stream.SerializeArray(s.m_extraInts);
     stream.Serialize(s.m_nExtraByte);

@@ -7,10 +7,12 @@
 #include "game/screens/info/InfoDialogs.h"
 #include "game/screens/saveload/SaveLoadManager.h"
 #include "tests/game/data/ArchiveTestSupport.h"
+#include "tests/game/data/StandInRecorder.h"
 #include "tests/support/ByteBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,12 +57,10 @@ protected:
 // leaves them as it found them.
 class CMainGameStateTest : public ::testing::Test {
 protected:
-    void SetUp() override { ClearSoundCalls(); }
     void TearDown() override
     {
         GetGameStateManager().Register("CGameState", nullptr);
         SetGameSoundPlayer(nullptr);
-        ClearSoundCalls();
     }
 };
 
@@ -168,27 +168,27 @@ TEST(StrategyMapReturn, ClosesLayoutsDropsTheRecorderAndReturnsToTheMainMusic)
 {
     GameSoundPlayer player;
     SetGameSoundPlayer(&player);
-    ClearSoundCalls();
+    const worldtest::CSoundCallRecorder sounds;
     CGameState state;
     GetGameStateManager().Register("CGameState", &state);
     CEventMessageRecorder recorder;
     recorder.AddLine(5, "line");
     SetEventMessageRecorder(&recorder);
-    const int nClosed = GetCloseLayoutStackCount();
+    const worldtest::CStandInRecorder standIns;
 
     ReturnToStrategyMap();
-    EXPECT_EQ(GetCloseLayoutStackCount(), nClosed + 1);
+    EXPECT_EQ(standIns.m_nLayoutStackCloses, 1);
     EXPECT_EQ(recorder.GetLineCount(), 0u);
     EXPECT_EQ(GetEventMessageRecorder(), nullptr);
     EXPECT_EQ(state.GetReturnFlag(), 1);
     const std::vector<SSoundCall> expected = {{ESoundCall::Bgm, 1, 0, 1000, 1}};
-    EXPECT_EQ(GetSoundCalls(), expected);
+    EXPECT_EQ(sounds.m_calls, expected);
 
     // Without a recorder or a main state the rest still happens.
     GetGameStateManager().Register("CGameState", nullptr);
     ReturnToStrategyMap();
-    EXPECT_EQ(GetCloseLayoutStackCount(), nClosed + 2);
-    EXPECT_EQ(GetSoundCalls().size(), 2u);
+    EXPECT_EQ(standIns.m_nLayoutStackCloses, 2);
+    EXPECT_EQ(sounds.m_calls.size(), 2u);
     SetGameSoundPlayer(nullptr);
 }
 
@@ -206,23 +206,24 @@ TEST_F(CMainGameStateTest, MainGameMusicReturnsOnlyWithTheMainState)
 {
     GameSoundPlayer player;
     SetGameSoundPlayer(&player);
+    std::optional<worldtest::CSoundCallRecorder> sounds(std::in_place);
     ReturnToMainGameMusic();
     RestoreMainGameMusic();
-    EXPECT_TRUE(GetSoundCalls().empty()) << "no main game state";
+    EXPECT_TRUE(sounds->m_calls.empty()) << "no main game state";
 
     CGameState state;
     GetGameStateManager().Register("CGameState", &state);
     ReturnToMainGameMusic();
     EXPECT_EQ(state.GetReturnFlag(), 1);
-    ASSERT_EQ(GetSoundCalls().size(), 1u);
-    EXPECT_EQ(GetSoundCalls()[0], (SSoundCall{ESoundCall::Bgm, 1, 0, 1000, 1}));
+    ASSERT_EQ(sounds->m_calls.size(), 1u);
+    EXPECT_EQ(sounds->m_calls[0], (SSoundCall{ESoundCall::Bgm, 1, 0, 1000, 1}));
 
-    ClearSoundCalls();
+    sounds.emplace();
     player.m_nPaused = 1;
     RestoreMainGameMusic();
     const std::vector<SSoundCall> expected = {{ESoundCall::Bgm, 1, 0, 1000, 1},
                                               {ESoundCall::MusicPaused, 0, 0, 0, 0}};
-    EXPECT_EQ(GetSoundCalls(), expected);
+    EXPECT_EQ(sounds->m_calls, expected);
     EXPECT_EQ(player.m_nPaused, 0);
     EXPECT_EQ(player.m_nCurrentTrack, 1);
 }

@@ -9,6 +9,7 @@
 #include "game/map/GameSoundPlayer.h"
 #include "game/screens/info/InfoDialogs.h"
 #include "game/services/environment/ShellHooks.h"
+#include "tests/game/data/StandInRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,6 @@ protected:
         GetTutorialState() = STutorialState{};
         SetEventScriptHolder(nullptr);
         SetGameSoundPlayer(nullptr);
-        SetPersonSoundAnswerForTests(0);
-        ClearSoundCalls();
         GetAIManager().ClearTroopsTree();
     }
 };
@@ -77,9 +76,12 @@ TEST_F(CAppHooksTest, TheWorldSeesTheAiTheScreensTheSoundAndTheScripts)
 
     GameSoundPlayer player;
     SetGameSoundPlayer(&player);
-    SetPersonSoundAnswerForTests(1);
-    EXPECT_EQ(GetWorldPresentation().PlayPersonVoice(12, 40, 0), 1);
-    EXPECT_EQ(GetSoundCalls(), (std::vector<SSoundCall>{{ESoundCall::PersonVoice, 12, 40, 0, 0}}));
+    {
+        worldtest::CSoundCallRecorder sounds;
+        sounds.m_nPersonSoundAnswer = 1;
+        EXPECT_EQ(GetWorldPresentation().PlayPersonVoice(12, 40, 0), 1);
+        EXPECT_EQ(sounds.m_calls, (std::vector<SSoundCall>{{ESoundCall::PersonVoice, 12, 40, 0, 0}}));
+    }
 
     RemoveAppHooks();
     EXPECT_EQ(GetWorldAi().GetBehaviorDefinitionStamp(), 0u);

@@ -11,6 +11,7 @@
 #include "game/rules/forces/ForceRules.h"
 #include "game/rules/map/MapRules.h"
 #include "game/services/messages/DataMessages.h"
+#include "tests/game/data/StandInRecorder.h"
 #include "tests/game/data/WorldTestSupport.h"
 #include "tests/support/ByteBuilder.h"
 
@@ -225,7 +226,7 @@ TEST_F(CArmyUnitTest, SavedFormIsTheStoredOrderByteForByte)
     EXPECT_EQ(unit.GetGold(), 123456u);
     EXPECT_EQ(unit.GetFood(), 654321u);
     EXPECT_EQ(unit.GetMemberPersonality(35), 36);
-    EXPECT_EQ(unit.GetMemberValueA(0), 1000);
+    EXPECT_EQ(unit.GetMemberPerson(0), 1000);
     EXPECT_EQ(unit.GetMemberValueB(35), 2035);
     EXPECT_EQ(unit.GetCampaignId(), 4);
     // A stored tactics id above 130 is kept and reads as tactics 0.
@@ -439,12 +440,12 @@ TEST_F(CArmyUnitTest, TroopsKeptOrStillInUseAreNotReleased)
     CArmyUnitData& second = MakeUnit(5, 21, 2021, 4, 7);
     Root().GetArmyUnitList().AppendToSharedList(&first);
     Root().GetArmyUnitList().AppendToSharedList(&second);
-    const int nBefore = GetDissolvedTroopsCount();
+    const worldtest::CStandInRecorder recorder;
     first.SetTroopsId(8);  // from none: nothing to leave
     second.SetTroopsId(8);
     first.SetTroopsId(8);  // the id it already has
     first.SetTroopsId(0);  // troops 8 keeps the second unit
-    EXPECT_EQ(GetDissolvedTroopsCount(), nBefore);
+    EXPECT_TRUE(recorder.m_dissolvedTroops.empty());
     EXPECT_EQ(second.GetTroopsId(), 8);
 
     first.SetTroopsId(600);
@@ -463,11 +464,11 @@ TEST_F(CArmyUnitTest, LeavingTroopsWithoutUnitsReleasesThem)
     Root().GetArmyUnitList().AppendToSharedList(&second);
     first.SetTroopsId(8);
     second.SetTroopsId(8);
-    const int nBefore = GetDissolvedTroopsCount();
+    const worldtest::CStandInRecorder recorder;
     first.SetTroopsId(0); // troops 8 keeps the second unit
-    EXPECT_EQ(GetDissolvedTroopsCount(), nBefore);
+    EXPECT_TRUE(recorder.m_dissolvedTroops.empty());
     second.SetTroopsId(0); // now it has none
-    EXPECT_EQ(GetDissolvedTroopsCount(), nBefore + 1);
+    EXPECT_EQ(recorder.m_dissolvedTroops, std::vector<int>{8});
 }
 
 TEST_F(CArmyUnitTest, TroopsReleaseTakesEveryUnitOut)

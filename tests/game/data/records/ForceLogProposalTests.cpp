@@ -262,6 +262,35 @@ TEST_F(CForceTest, EliminationClearsBothSidesAndKeepsColourAndFixedValue)
     EXPECT_EQ(force.GetFixedValue(), 777);
 }
 
+// Both clears reach every stored state field but the colour index: a force
+// read from an image with every byte set writes what a new force writes,
+// with the colour it had.
+TEST_F(CForceTest, ResetAndEliminationClearEveryStoredStateFieldButTheColour)
+{
+    const Bytes fresh = Write(26, false, [&](ArchiveStream& s) { EXPECT_TRUE(Force(5).SerializeState(s)); });
+    constexpr std::size_t kColourAt = 2 + 52 + 1 + 1; // after the ruler, the relations, the rank and the kingdom
+    constexpr std::uint8_t kSet = 3;
+    const Bytes full(fresh.size(), kSet);
+    Bytes expected = fresh;
+    expected[kColourAt] = kSet;
+    struct Case {
+        const char* pszClear;
+        void (*clear)(CForceData&);
+    };
+    const Case cases[] = {
+        {"reset", [](CForceData& force) { force.Reset(false); }},
+        {"elimination", [](CForceData& force) { force.ClearForElimination(); }},
+    };
+    for (const Case& c : cases) {
+        CForceData& force = Force(4);
+        Read(full, 26, false, [&](ArchiveStream& s) { EXPECT_TRUE(force.SerializeState(s)); });
+        ASSERT_EQ(force.GetColourIndex(), kSet) << c.pszClear;
+        c.clear(force);
+        EXPECT_EQ(Write(26, false, [&](ArchiveStream& s) { EXPECT_TRUE(force.SerializeState(s)); }), expected)
+            << c.pszClear;
+    }
+}
+
 TEST_F(CForceTest, ValueDAndStrategistCounter)
 {
     CForceData& force = Force(4);

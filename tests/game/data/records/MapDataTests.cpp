@@ -6,6 +6,7 @@
 #include "game/data/world/GorvData.h"
 #include "game/data/world/WorldHooks.h"
 #include "game/rules/map/MapRules.h"
+#include "tests/game/data/StandInRecorder.h"
 #include "tests/game/data/WorldTestSupport.h"
 #include "tests/support/ByteBuilder.h"
 
@@ -135,15 +136,15 @@ TEST_F(CMapTest, HexOwnerTakenByThePlayerOnTerrain15To18ChecksTheAchievement)
 {
     World().SetPlayerForceId(3);
     CHexData& hex = *Root().GetHex(40);
-    const int nBefore = GetAreaCountCheckCalls();
+    const worldtest::CStandInRecorder recorder;
     hex.SetTerrainId(14);
     hex.SetForceId(3);
-    EXPECT_EQ(GetAreaCountCheckCalls(), nBefore);
+    EXPECT_EQ(recorder.m_nAreaCountChecks, 0);
     hex.SetTerrainId(16);
     hex.SetForceId(4);
-    EXPECT_EQ(GetAreaCountCheckCalls(), nBefore);
+    EXPECT_EQ(recorder.m_nAreaCountChecks, 0);
     hex.SetForceId(3);
-    EXPECT_EQ(GetAreaCountCheckCalls(), nBefore + 1);
+    EXPECT_EQ(recorder.m_nAreaCountChecks, 1);
     hex.SetForceId(80);
     EXPECT_EQ(hex.GetForceId(), 51);
 }

@@ -477,8 +477,8 @@ TEST_F(CPersonTest, RemovingFromARelationListKeepsItPacked)
     fields.liked = {2201, 2202, 0, 2202, 6500, 2205, 0, 2209};
     fields.disliked = {0, 2202, 2301, 0, 0, 0, 0, 0};
     ASSERT_TRUE(Load(2, fields));
-    Person(2).RemoveFromRelationListA(&Person(30));
-    Person(2).RemoveFromRelationListB(&Person(30));
+    Person(2).RemoveLikedPerson(&Person(30));
+    Person(2).RemoveDislikedPerson(&Person(30));
     std::vector<int> liked, disliked;
     for (int n = 0; n < 8; ++n) {
         liked.push_back(Person(2).GetLikedPerson(n));
@@ -503,13 +503,13 @@ TEST_F(CPersonTest, RelationListsHoldTheValidPersonsOfTheSlots)
 
     qlib::ptr_list<CPersonData*> list;
     list.AppendToSharedList(&Person(40));
-    EXPECT_EQ(Person(2).GetRelationListA(list), 1);
+    EXPECT_EQ(Person(2).GetLikedPersonList(list), 1);
     EXPECT_EQ(list.GetLast(), &Person(31));
-    EXPECT_TRUE(Person(2).IsInRelationListA(&Person(31)));
-    EXPECT_FALSE(Person(2).IsInRelationListA(&Person(32))) << "not valid";
-    EXPECT_FALSE(Person(2).IsInRelationListB(&Person(31)));
-    EXPECT_FALSE(Person(2).IsInRelationListA(nullptr));
-    EXPECT_EQ(Person(2).GetRelationListB(list), 0);
+    EXPECT_TRUE(Person(2).IsLikedPerson(&Person(31)));
+    EXPECT_FALSE(Person(2).IsLikedPerson(&Person(32))) << "not valid";
+    EXPECT_FALSE(Person(2).IsDislikedPerson(&Person(31)));
+    EXPECT_FALSE(Person(2).IsLikedPerson(nullptr));
+    EXPECT_EQ(Person(2).GetDislikedPersonList(list), 0);
 }
 
 TEST_F(CPersonTest, ChangingAPersonalityClearsItsSlotState)

@@ -8,6 +8,7 @@
 #include "game/rules/persons/PersonServices.h"
 #include "game/services/messages/DataMessages.h"
 #include "game/services/messages/MessageManager.h"
+#include "tests/game/data/StandInRecorder.h"
 #include "tests/game/data/WorldTestSupport.h"
 #include "tools/datawriters/MessageWriters.h"
 
@@ -67,14 +68,14 @@ protected:
         CWorldTest::TearDown();
         RemoveAppHooks();
     }
-    static void ResetServiceRecords()
+    void ResetServiceRecords()
     {
-        ClearPersonServiceCalls();
-        SetPersonTestAnswerForTests(std::nullopt);
+        m_personServices.m_calls.clear();
+        m_personServices.m_testAnswer.reset();
         SetGameSoundPlayer(nullptr);
-        ClearSoundCalls();
-        SetPersonSoundAnswerForTests(0);
     }
+
+    worldtest::CPersonServiceRecorder m_personServices;
 
     CPersonData& MakePerson(int nRecord, int nPersonId, const char* pszFamily, const char* pszGiven, int nStatus)
     {
@@ -422,7 +423,7 @@ TEST_F(MessageParamFields, FunctionsTestRecords)
         EXPECT_EQ(GetWorldMessageParamFields().CallFunction(c.m_nFunction, c.m_nFirst, c.m_nSecond), c.m_nValue)
             << c.m_nFunction << " " << c.m_nFirst << " " << c.m_nSecond;
     }
-    EXPECT_TRUE(GetPersonServiceCalls().empty());
+    EXPECT_TRUE(m_personServices.m_calls.empty());
 }
 
 TEST_F(MessageParamFields, FunctionsPassTheRulesAndSoundCallsOn)
@@ -445,57 +446,58 @@ TEST_F(MessageParamFields, FunctionsPassTheRulesAndSoundCallsOn)
     };
     // The rules' answer is passed on either way; both persons go in order.
     for (const bool bAnswer : {true, false}) {
-        SetPersonTestAnswerForTests(bAnswer);
+        m_personServices.m_testAnswer = bAnswer;
         for (const SCall& c : calls) {
-            ClearPersonServiceCalls();
+            m_personServices.m_calls.clear();
             EXPECT_EQ(GetWorldMessageParamFields().CallFunction(c.m_nFunction, kRuler, kOfficer), bAnswer ? 1 : 0)
                 << c.m_nFunction;
-            ASSERT_FALSE(GetPersonServiceCalls().empty()) << c.m_nFunction;
-            EXPECT_EQ(GetPersonServiceCalls()[0], (SPersonServiceCall{c.m_eKind, kRuler, kOfficer, c.m_nMode}))
+            ASSERT_FALSE(m_personServices.m_calls.empty()) << c.m_nFunction;
+            EXPECT_EQ(m_personServices.m_calls[0], (SPersonServiceCall{c.m_eKind, kRuler, kOfficer, c.m_nMode}))
                 << c.m_nFunction;
         }
     }
 
     // Kin either way: the second test runs when the first fails.
-    SetPersonTestAnswerForTests(false);
-    ClearPersonServiceCalls();
+    m_personServices.m_testAnswer = false;
+    m_personServices.m_calls.clear();
     EXPECT_EQ(GetWorldMessageParamFields().CallFunction('C', kRuler, kOfficer), 0);
     const std::vector<SPersonServiceCall> bothWays = {{EKind::IsKinOf, kRuler, kOfficer, 0},
                                                       {EKind::IsKinOf, kOfficer, kRuler, 0}};
-    EXPECT_EQ(GetPersonServiceCalls(), bothWays);
-    SetPersonTestAnswerForTests(true);
-    ClearPersonServiceCalls();
+    EXPECT_EQ(m_personServices.m_calls, bothWays);
+    m_personServices.m_testAnswer = true;
+    m_personServices.m_calls.clear();
     EXPECT_EQ(GetWorldMessageParamFields().CallFunction('C', kRuler, kOfficer), 1);
-    EXPECT_EQ(GetPersonServiceCalls().size(), 1u);
+    EXPECT_EQ(m_personServices.m_calls.size(), 1u);
 
     // An invalid person stops the test before the rules are asked.
-    ClearPersonServiceCalls();
+    m_personServices.m_calls.clear();
     EXPECT_EQ(GetWorldMessageParamFields().CallFunction('=', kRuler, kGhost), 0);
-    EXPECT_TRUE(GetPersonServiceCalls().empty());
+    EXPECT_TRUE(m_personServices.m_calls.empty());
 
     // Left to judge, the rules see the ruler and his officer of one force.
-    SetPersonTestAnswerForTests(std::nullopt);
+    m_personServices.m_testAnswer = std::nullopt;
     EXPECT_EQ(GetWorldMessageParamFields().CallFunction('=', kRuler, kOfficer), 1);
     EXPECT_EQ(GetWorldMessageParamFields().CallFunction('=', kRuler, kLoner), 0);
 }
 
 TEST_F(MessageParamFields, SoundFunctionsGoToThePlayer)
 {
+    worldtest::CSoundCallRecorder sounds;
+    sounds.m_nPersonSoundAnswer = 1;
     // Without a player nothing plays.
     EXPECT_EQ(GetWorldMessageParamFields().CallFunction('4', kRuler, 12), 0);
-    EXPECT_TRUE(GetSoundCalls().empty());
+    EXPECT_TRUE(sounds.m_calls.empty());
 
     GameSoundPlayer player;
     SetGameSoundPlayer(&player);
-    SetPersonSoundAnswerForTests(1);
     // Sounds: (voice kind, person id, 0) and (sound, person id); the
     // player's answer is the function's value.
     EXPECT_EQ(GetWorldMessageParamFields().CallFunction('4', kRuler, 12), 1);
     EXPECT_EQ(GetWorldMessageParamFields().CallFunction('5', kOfficer, 40), 1);
     const std::vector<SSoundCall> expected = {{ESoundCall::PersonVoice, 12, kRuler, 0, 0},
                                               {ESoundCall::PersonSoundAtHex, 40, kOfficer, 0, 0}};
-    EXPECT_EQ(GetSoundCalls(), expected);
-    SetPersonSoundAnswerForTests(0);
+    EXPECT_EQ(sounds.m_calls, expected);
+    sounds.m_nPersonSoundAnswer = 0;
     EXPECT_EQ(GetWorldMessageParamFields().CallFunction('4', kRuler, 10), 0);
 }
 

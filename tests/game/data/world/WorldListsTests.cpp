@@ -9,6 +9,7 @@
 #include "game/rules/orders/OrderBook.h"
 #include "game/screens/info/InfoDialogs.h"
 #include "game/services/baselib/GameAllocation.h"
+#include "tests/game/data/StandInRecorder.h"
 #include "tests/game/data/WorldTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -277,7 +278,7 @@ public:
     // The movement evaluation shows in the sequence where it ran.
     void Record(const std::string& name)
     {
-        const int nEvaluations = GetArmyUnitMovementEvaluations();
+        const int nEvaluations = m_standIns.m_nMovementEvaluations;
         if (nEvaluations != m_nEvaluationsSeen) m_calls.push_back("movement");
         m_nEvaluationsSeen = nEvaluations;
         m_calls.push_back(name);
@@ -298,7 +299,8 @@ public:
     std::vector<std::string> m_names;
     std::vector<std::string> m_released;
     int m_handles[32]{};
-    int m_nEvaluationsSeen = GetArmyUnitMovementEvaluations();
+    worldtest::CStandInRecorder m_standIns;
+    int m_nEvaluationsSeen = 0;
 };
 
 // Installs the manager for one test.
@@ -491,7 +493,7 @@ TEST_P(CRebuildCaseTest, NewAndLoadedGamesDifferWhereTheSaveKeepsState)
     const SRebuildCase& c = GetParam();
     CGorvData& root = Root();
     if (!c.bNewGame) StoreCurrentCities();
-    const int nRefreshes = GetInfoSummaryRefreshCount();
+    const worldtest::CStandInRecorder recorder;
     const int nAiResets = GetAIManager().GetResetCount();
     const int nAiReplaced = GetAIManager().GetWorldReplacedCount();
 
@@ -507,7 +509,7 @@ TEST_P(CRebuildCaseTest, NewAndLoadedGamesDifferWhereTheSaveKeepsState)
     EXPECT_EQ(root.GetArea(1)->GetPassableHexes(), 9);
     EXPECT_EQ(root.GetArea(1)->GetWordB(), c.nArea1OwnHexes);
     EXPECT_EQ(World().GetTempData().GetFlowFlag(), c.nFlowFlag);
-    EXPECT_EQ(GetInfoSummaryRefreshCount(), nRefreshes + 1);
+    EXPECT_EQ(recorder.m_nSummaryRefreshes, 1);
     EXPECT_EQ(GetAIManager().GetResetCount(), nAiResets + 1);
     EXPECT_EQ(GetAIManager().GetWorldReplacedCount(), nAiReplaced + 1);
     EXPECT_EQ(GetAIManager().WasLastWorldLoaded(), c.bAiToldLoaded);
@@ -564,9 +566,11 @@ TEST_F(CRebuildTest, VisualsAreMadeListByListThenTheLayout)
     MakeUnit(root, 3, 101);
     StoreCurrentCities();
     root.RebuildWorld(false);
-    const int nEvaluations = GetArmyUnitMovementEvaluations();
-    root.CreateVisuals(); // no manager: the units still move, nothing is made
-    EXPECT_EQ(GetArmyUnitMovementEvaluations(), nEvaluations + 1);
+    {
+        const worldtest::CStandInRecorder recorder;
+        root.CreateVisuals(); // no manager: the units still move, nothing is made
+        EXPECT_EQ(recorder.m_nMovementEvaluations, 1);
+    }
     EXPECT_EQ(root.GetArmyUnit(6)->GetVisual(), nullptr);
 
     CRecordingUnitManager manager;
@@ -628,7 +632,7 @@ TEST_F(CRebuildTest, ALoadedGameRelistsTheUnitsThatMemberEntriesLead)
         unit.SetLeader(nLeader);
         unit.SetUnitState(c.bUnitValid ? 1 : 0);
         unit.SetMemberPersonality(c.nEntry, c.nPersonality);
-        unit.SetMemberValueA(c.nEntry, c.nPersonId);
+        unit.SetMemberPerson(c.nEntry, c.nPersonId);
     }
 
     root.RebuildWorld(true);

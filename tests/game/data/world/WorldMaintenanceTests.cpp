@@ -2,6 +2,7 @@
 
 #include "game/app/startup/AppHooks.h"
 #include "game/screens/info/InfoDialogs.h"
+#include "tests/game/data/StandInRecorder.h"
 #include "tests/game/data/world/QueryWorldTest.h"
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #include "game/services/baselib/GameAllocation.h"
 #include "game/services/environment/Environment.h"
 #include "game/services/random/Random.h"
+#include "tests/game/data/StandInRecorder.h"
 #include "tests/game/data/world/QueryWorldTest.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/EngineFixture.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -40,7 +42,7 @@ protected:
     void SetUp() override
     {
         CQueryWorldTest::SetUp();
-        ClearPersonServiceCalls();
+        m_personServices.m_calls.clear();
         InstallAppHooks();
     }
     void TearDown() override
@@ -49,6 +51,8 @@ protected:
         GetTutorialState() = {};
         CQueryWorldTest::TearDown();
     }
+
+    worldtest::CPersonServiceRecorder m_personServices;
 };
 
 // --- Calendar ---
@@ -364,7 +368,7 @@ TEST_F(CNewGameOptionsTest, Option37TakesWomenOutOfPlayButPerson383)
     }
     using EKind = SPersonServiceCall::EKind;
     const std::vector<SPersonServiceCall> expected = {{EKind::HandOver, 10, 0}, {EKind::ReassignGovernor, 4, 0}};
-    EXPECT_EQ(GetPersonServiceCalls(), expected);
+    EXPECT_EQ(m_personServices.m_calls, expected);
 }
 
 TEST_F(CNewGameOptionsTest, Option38SendsPersonsWithoutForceToRandomCities)
@@ -388,7 +392,7 @@ TEST_F(CNewGameOptionsTest, Option38SendsPersonsWithoutForceToRandomCities)
     }
     EXPECT_EQ(Root().GetPersonAt(4)->GetHomeFootholdId(), 0) << "serving";
     EXPECT_EQ(Root().GetPersonAt(5)->GetHomeFootholdId(), 0) << "id above 3000";
-    EXPECT_TRUE(GetPersonServiceCalls().empty());
+    EXPECT_TRUE(m_personServices.m_calls.empty());
 }
 
 TEST_F(CNewGameOptionsTest, NothingChangesWithBothOptionsOff)
@@ -431,9 +435,9 @@ TEST_F(CWorldQueryTest, OrderMembersAreSentOnlyByMoveAndReturnOrders)
         CKindOrder order(c.m_nKind);
         if (c.m_bNumbered) order.SetActionNumber(3);
         for (const int nId : c.m_members) order.AddMember(nId);
-        ClearPersonServiceCalls();
+        m_personServices.m_calls.clear();
         EXPECT_EQ(SendOrderMembersToFoothold(&order, &city), c.m_bSent) << c.m_nKind;
-        EXPECT_EQ(GetPersonServiceCalls().size(), c.m_bSent ? 1u : 0u);
+        EXPECT_EQ(m_personServices.m_calls.size(), c.m_bSent ? 1u : 0u);
     }
     CKindOrder order(1);
     order.SetActionNumber(3);
@@ -458,7 +462,7 @@ TEST_F(CWorldQueryTest, ActedMembersGoverningTheirHomeHaveItChosenAgain)
     EXPECT_EQ(governor.GetLifeFlags(), 1);
     EXPECT_EQ(other.GetLifeFlags(), 5);
     const std::vector<SPersonServiceCall> expected = {{SPersonServiceCall::EKind::ReassignGovernor, 9, 0}};
-    EXPECT_EQ(GetPersonServiceCalls(), expected);
+    EXPECT_EQ(m_personServices.m_calls, expected);
     MarkOrderMembersActed(nullptr);
 }
 

@@ -2,6 +2,7 @@
 #include "game/rules/persons/PersonServices.h"
 
 #include "game/data/world/GorvData.h"
+#include "tests/game/data/StandInRecorder.h"
 #include "tests/game/data/WorldTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -136,7 +137,7 @@ TEST_F(CRuleServicesTest, SoldiersAndBordersOfForces)
 
 TEST_F(CRuleServicesTest, OperationsAreRecorded)
 {
-    ClearPersonServiceCalls();
+    const worldtest::CPersonServiceRecorder recorder;
     CPersonData& person = Person(1, person_status::kUnaffiliated, 0);
     City(4, 0);
     qlib::ptr_list<CPersonData*> persons;
@@ -150,7 +151,7 @@ TEST_F(CRuleServicesTest, OperationsAreRecorded)
     using EKind = SPersonServiceCall::EKind;
     const std::vector<SPersonServiceCall> expected = {
         {EKind::MovePersons, 4, 1}, {EKind::HandOver, 101, 0}, {EKind::ReassignGovernor, 4, 0}};
-    EXPECT_EQ(GetPersonServiceCalls(), expected);
+    EXPECT_EQ(recorder.m_calls, expected);
 }
 
 // The person tests are recorded once per call, not for the tests they make
@@ -165,7 +166,7 @@ TEST_F(CRuleServicesTest, PersonTestsRecordTheOuterCallAndTakeTheTestAnswer)
     b.SetKinGroup(55);
     using EKind = SPersonServiceCall::EKind;
 
-    ClearPersonServiceCalls();
+    worldtest::CPersonServiceRecorder recorder;
     EXPECT_TRUE(IsKinThroughLinkedPersons(&a, &b));
     EXPECT_FALSE(RelationTestA(&a, &b)) << "neither one force nor kin";
     EXPECT_TRUE(LinkedPersonAgeTest(&a, &b, 3));
@@ -174,16 +175,16 @@ TEST_F(CRuleServicesTest, PersonTestsRecordTheOuterCallAndTakeTheTestAnswer)
                                                     {EKind::RelationTestA, 101, 103, 0},
                                                     {EKind::LinkedPersonAgeTest, 101, 103, 3},
                                                     {EKind::RefersToPerson, 0, 103, 0}};
-    EXPECT_EQ(GetPersonServiceCalls(), judged);
+    EXPECT_EQ(recorder.m_calls, judged);
 
-    SetPersonTestAnswerForTests(true);
+    recorder.m_testAnswer = true;
     EXPECT_TRUE(RelationTestA(&a, &b));
     EXPECT_TRUE(RefersToPerson(nullptr, nullptr));
-    SetPersonTestAnswerForTests(false);
+    recorder.m_testAnswer = false;
     EXPECT_FALSE(IsKinThroughLinkedPersons(&a, &b));
-    SetPersonTestAnswerForTests(std::nullopt);
+    recorder.m_testAnswer = std::nullopt;
     EXPECT_TRUE(IsKinThroughLinkedPersons(&a, &b)) << "judging again";
-    EXPECT_EQ(GetPersonServiceCalls().size(), judged.size() + 4);
+    EXPECT_EQ(recorder.m_calls.size(), judged.size() + 4);
 }
 
 } // namespace
