@@ -1,5 +1,6 @@
 #include "game/data/world/WorldFiles.h"
 #include "game/rules/map/MapRules.h"
+#include "game/rules/turn/HexMapData.h"
 #include "tests/game/data/ArchiveTestSupport.h"
 #include "tests/support/ByteBuilder.h"
 
@@ -94,7 +95,7 @@ TEST_F(CWorldFilesTest, AGivenPathOverridesTheSlot)
 TEST_F(CWorldFilesTest, MapDataSetsEveryHexClamped)
 {
     WriteMapData(MapData().Take());
-    ASSERT_TRUE(LoadMapData());
+    ASSERT_TRUE(LoadHexMapData());
     EXPECT_EQ(Root().GetHex(0)->GetTerrainId(), 0);
     EXPECT_EQ(Root().GetHex(1)->GetTerrainId(), 30);
     EXPECT_EQ(Root().GetHex(1)->GetAreaId(), 500);
@@ -107,11 +108,11 @@ TEST_F(CWorldFilesTest, MapDataSetsEveryHexClamped)
 TEST_F(CWorldFilesTest, ShortOrMissingMapDataChangesNoHex)
 {
     Root().GetHex(3)->SetTerrainId(9);
-    EXPECT_FALSE(LoadMapData()) << "missing";
+    EXPECT_FALSE(LoadHexMapData()) << "missing";
     Bytes shortData = MapData().Take();
     shortData.pop_back();
     WriteMapData(shortData);
-    EXPECT_FALSE(LoadMapData());
+    EXPECT_FALSE(LoadHexMapData());
     EXPECT_EQ(Root().GetHex(3)->GetTerrainId(), 9);
 }
 
