@@ -47,10 +47,11 @@ bool IsOnMap(int nColumn, int nRow)
     return nColumn >= 0 && nColumn < kMapColumns && nRow >= 0 && nRow < kMapRows;
 }
 
-// The parity of a column, also left of the map (|column| mod 2).
+// The parity of a column, also left of the map (|column| mod 2; the low
+// bit gives it for negative columns as well).
 int ParityOf(int nColumn)
 {
-    return std::abs(nColumn) % 2;
+    return nColumn & 1;
 }
 
 // pending: the hostility rule of the forces (IsForceHostileTo). Until it is
