@@ -225,8 +225,9 @@ TEST_F(CHexCaptureTest, ATutorialCountsTheCapture)
 TEST(AreaCaptureRegister, KeepsAreasByForceInOrder)
 {
     CAreaCaptureRegister reg;
-    CAreaData* const pA = reinterpret_cast<CAreaData*>(0x10);
-    CAreaData* const pB = reinterpret_cast<CAreaData*>(0x20);
+    CAreaData areas[2];
+    CAreaData* const pA = &areas[0];
+    CAreaData* const pB = &areas[1];
     reg.Record(7, pA);
     reg.Record(3, pB);
     reg.Record(7, pB);
