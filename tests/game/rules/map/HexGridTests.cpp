@@ -273,6 +273,7 @@ TEST_F(CHexGridTest, EveryRingHoldsExactlyTheHexesAtItsDistance)
             }
             EXPECT_EQ(std::set<int>(ids.begin(), ids.end()), expected) << nCentre << " ring " << nRing;
             EXPECT_EQ(ids.size(), expected.size()) << "no hex twice: " << nCentre << " ring " << nRing;
+            for (const int nId : ids) EXPECT_EQ(HexDistance(nCentre, nId), nRing) << nCentre << " to " << nId;
         }
     }
 }
