@@ -11,5 +11,12 @@
 //                              move operations (stand-in, calls recorded)
 //   forces/ForceServices.h     relation levels, soldiers, borders, commander
 //                              slots (stand-in)
-//   map/MapRules.h             foothold caps, force limit, hex rings, routes,
-//                              monthly and damage rules (stand-in)
+//   map/MapRules.h             foothold caps, force limit, routes, monthly
+//                              and damage rules (stand-in)
+//   map/HexGrid.h              hex ids, neighbours, distances, rings, ranges,
+//                              lines, passability, move cost, free hexes,
+//                              units and objects in range, garrison test
+//   map/HexCapture.h           a hex changing hands, the register of taken
+//                              areas, area-changed marks
+//   turn/HexMapData.h          the hex map data file, setting a person free,
+//                              the current game state's flag test

@@ -10,6 +10,7 @@
 #include "game/data/world/GorvData.h"
 #include "game/data/world/WorldHooks.h"
 #include "game/rules/forces/ForceRules.h"
+#include "game/rules/map/HexGrid.h"
 #include "game/rules/map/MapRules.h"
 #include "game/services/archive/ArchiveStream.h"
 #include "game/services/messages/DataMessages.h"
@@ -755,7 +756,7 @@ void CArmyUnitData::ClearPersonalityList(int nPersonalityId)
 void CArmyUnitData::CreateVisual()
 {
     // A second visual would leave the first one with nobody to release it.
-    if (m_pVisual || CanArmyUnitAct(this)) return;
+    if (m_pVisual || IsArmyUnitGarrisoned(this)) return;
     if (IUnitManager* const pManager = GetUnitManager()) m_pVisual = pManager->CreateArmyUnitVisual(*this);
 }
 

@@ -263,6 +263,18 @@ public:
     // whose location is this unit (unit 0: location code 0); the count.
     int CollectCaptivesInArmyUnit(qlib::ptr_list<CPersonData*>& list) const;
 
+    // Hex rules of the unit (game/rules/map/HexGrid.cpp).
+    // Clears the list and adds every valid army unit standing within nRings
+    // rings of the unit's hex (ids beyond the map: hex 0), in range order;
+    // the unit itself is not among them; the count.
+    int CollectArmyUnitsInRange(int nRings, qlib::ptr_list<CArmyUnitData*>& list) const;
+    // The valid home foothold of the unit's valid leader; null when the
+    // unit, the leader or the foothold is not valid.
+    CFootholdData* FindHomeFoothold() const;
+    // The hex of the leader's home city or gate; 48400 when the home is
+    // neither, or the foothold or its map object is not valid.
+    int GetLeaderHomeHex() const;
+
     // The leader's family and given names followed by the unit suffix text,
     // in a temporary text buffer; empty when the unit or its leader is not
     // valid.

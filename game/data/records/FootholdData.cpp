@@ -8,6 +8,7 @@
 #include "game/data/world/GorvData.h"
 #include "game/data/world/WorldHooks.h"
 #include "game/rules/forces/ForceRules.h"
+#include "game/rules/map/HexGrid.h"
 #include "game/rules/map/MapRules.h"
 #include "game/services/archive/ArchiveStream.h"
 

@@ -7,6 +7,7 @@
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RelationIterators.h"
 #include "game/data/world/WorldHooks.h"
+#include "game/rules/map/HexGrid.h"
 #include "game/rules/map/MapRules.h"
 #include "game/rules/persons/PersonRelations.h"
 #include "game/services/archive/ArchiveStream.h"
@@ -497,7 +498,7 @@ bool CAreaData::HasFlaggedArmyUnit() const
     if (!pRoot) return false;
     bool bFlagged = false;
     VisitHexesOfArea(*pRoot, GetId(), [&](const CHexData& hex) {
-        if (!IsHexInArea(&hex) || hex.GetArmyUnitIndex() == 0) return true;
+        if (!IsHexOccupiedByArmyUnit(&hex)) return true;
         const CArmyUnitData* const pUnit = pRoot->GetArmyUnit(hex.GetArmyUnitIndex());
         bFlagged = IsValidRecord(pUnit) && IsArmyUnitFlagged(pUnit);
         return !bFlagged;

@@ -63,6 +63,10 @@ public:
 
     int GetWordA() const { return m_nWordA; }
     void SetWordA(int nValue) { m_nWordA = static_cast<std::uint16_t>(nValue); }
+    // Word A as the hex rules read it: the remaining burning time of the
+    // hex (0..720; 0 = not burning).
+    int GetConditionTime() const { return m_nWordA; }
+    void SetConditionTime(int nValue) { SetWordA(nValue); }
     int GetByteB() const { return m_nByteB; }
     void SetByteB(int nValue) { m_nByteB = static_cast<std::uint8_t>(nValue); }
     int GetByteC() const { return m_nByteC; }
@@ -204,6 +208,11 @@ public:
     // The neighbours connected both ways: mask bit set here and, in the
     // neighbour, on the first slot naming this area.
     int GetConnectedNeighbors(qlib::ptr_list<CAreaData*>& list) const;
+    // Clears the list and adds the area's free hexes in ascending hex id:
+    // passable with nothing standing on it, terrain flag 4 set, not
+    // burning, no valid map object, no army unit; the count. 0 for an
+    // invalid area. (A hex rule: game/rules/map/HexGrid.cpp.)
+    int CollectFreeHexes(qlib::ptr_list<CHexData*>& list) const;
 
     // Hexes of the area whose terrain has a movement cost, and those owned
     // by the centre hex's force (a walk of the whole hex pool).
@@ -346,6 +355,7 @@ public:
     void SetName(std::string_view text) { SetFieldText(m_szName, text); }
     std::string_view GetReading() const { return FieldText(m_szReading); }
     int GetKind() const { return m_nKind; }
+    void SetKind(int nKind) { m_nKind = static_cast<std::uint8_t>(nKind); }
     int GetSpacing() const { return m_nSpacing; }
     std::uint32_t GetFootholdKindMask() const { return m_nFootholdKindMask; }
     // v equals the first byte of either row of the facility table.

@@ -263,6 +263,10 @@ public:
     void SetEntryYear(int nYear);
     int GetRuleCounter(int n) const;
     void SetRuleCounter(int n, int nValue);
+    // The ten rule counters (the signed values from the duel bonus to the
+    // ambition), sign-extended, in record order. (A rule operation:
+    // game/rules/turn/HexMapData.cpp.)
+    void CopyPersonValues(std::array<std::int32_t, kRuleCounters>& values) const;
     int GetTacticsId(int nSlot) const;
     std::uint32_t GetTransientValue() const { return m_nTransientValue; }
     void SetTransientValue(std::uint32_t nValue) { m_nTransientValue = nValue; }

@@ -8,6 +8,7 @@
 #include "game/data/world/MessageParamFields.h"
 #include "game/data/world/RelationIterators.h"
 #include "game/data/world/WorldHooks.h"
+#include "game/rules/map/HexGrid.h"
 #include "game/rules/map/MapRules.h"
 #include "game/rules/orders/OrderBook.h"
 #include "game/services/baselib/GameAllocation.h"
@@ -784,7 +785,7 @@ void CGorvData::LinkFootholdHexes(bool bNewGame)
         if (!pHex) continue;
         hexes.AppendToSharedList(pHex);
         const bool bCity = pFoothold->GetDataType() == DataTypeCode::City;
-        CollectHexesInRange(pHex->GetId(), 1, ring);
+        CollectHexesInRange(pHex, 1, ring);
         for (CHexData* const pNeighbour : ring) {
             if (bCity || pNeighbour->GetTerrainId() == kGateTerrainId) hexes.AppendToSharedList(pNeighbour);
         }

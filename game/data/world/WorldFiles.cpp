@@ -3,6 +3,7 @@
 #include "game/data/archive/GRVArchive.h"
 #include "game/data/world/GorvData.h"
 #include "game/rules/map/MapRules.h"
+#include "game/rules/turn/HexMapData.h"
 #include "game/services/baselib/BaseLibLog.h"
 #include "game/services/baselib/GameAllocation.h"
 #include "game/services/baselib/PathString.h"
@@ -99,7 +100,7 @@ bool LoadFixedData()
         }
         return false;
     }
-    if (!LoadMapData()) {
+    if (!LoadHexMapData()) {
         baselib::GetBaseLibLog().AddLine("fixed data: the map data could not be read\n");
         return false;
     }

@@ -43,9 +43,7 @@ SFootholdCaps ComputeFootholdCaps(const CFootholdData* pFoothold);
 // friendly.
 bool IsForceFriendlyTo(const CForceData* pForce, const CForceData* pOther);
 
-// Empties the list and adds every hex within nRings rings of the centre hex
-// (the centre excluded), skipping positions off the map; the list size.
-int CollectHexesInRange(int nCentreHex, int nRings, qlib::ptr_list<CHexData*>& list);
+// The hex grid and its ranges are in game/rules/map/HexGrid.h.
 
 // pending: the route finder. Stand-in: appends nothing; the travel time then
 // counts one step.
@@ -78,9 +76,6 @@ int ComputeGain1(const CAreaData* pArea, int nMonth, int nPersonId);
 int ComputeGain2(const CAreaData* pArea, int nPersonId);
 // pending: the post-holder rule (the troops' evaluation). Stand-in: 0.
 int EvaluateCityPost(const CAreaData* pArea, int& nPersonId);
-// pending: whether a hex belongs to an area for the rules. Stand-in: the hex
-// carries a non-zero area id.
-bool IsHexInArea(const CHexData* pHex);
 // The army unit's unit flag bit 0; false for none.
 bool IsArmyUnitFlagged(const CArmyUnitData* pUnit);
 
@@ -94,13 +89,7 @@ void CheckAreaCountAchievement();
 
 // pending: the army rules the army unit record calls.
 //
-// The garrison test (CanArmyUnitAct): true while the unit is kept inside its
-// leader's home city or gate, where it is no field unit and has no map
-// visual. Stand-in: false for a unit marked for annihilation (in the
-// world's annihilated-unit list or the unit of a queued annihilation), of
-// force 51 or 46..50, or whose leader or home foothold is not valid;
-// otherwise true exactly when the unit stands on its home foothold's hex.
-bool CanArmyUnitAct(const CArmyUnitData* pUnit);
+// The garrison test is IsArmyUnitGarrisoned (game/rules/map/HexGrid.h).
 
 // The troops rule (DissolveTroops) that releases a troops record left
 // without units. Stand-in: false for none or troops 0; otherwise every unit
@@ -131,15 +120,4 @@ protected:
 // Installs the observer (null: none); yields the one it replaces.
 IMapRuleObserver* SetMapRuleObserver(IMapRuleObserver* pObserver);
 
-// --- The map data of the hexes ---
-// Data file 3, "0000/Map.bin": a 4-byte header, then one 16-byte record per
-// hex 0..48399 in order, with the terrain id as a uint16 at record offset 4
-// and the area id as a uint16 at offset 6.
-inline constexpr std::uint32_t kMapDataFileIndex = 3;
-inline constexpr std::uint32_t kMapDataHeaderBytes = 4;
-inline constexpr std::uint32_t kMapDataRecordBytes = 16;
-inline constexpr std::uint32_t kMapDataHexCount = 48400;
-// Sets every hex's terrain id (clamped to 30) and area id (clamped to 500)
-// from the map data. False, with no hex changed, when the file cannot be
-// loaded or is too short to hold every hex.
-bool LoadMapData();
+// The map data of the hexes (LoadHexMapData) is in game/rules/turn/HexMapData.h.

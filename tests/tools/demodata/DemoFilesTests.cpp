@@ -49,8 +49,8 @@ protected:
 };
 
 // The game reads the terrain word at +4 and the area word at +6 of each
-// hex's record; both must be the world's. The words are read here by hand
-// while the game's map data load (LoadMapData) does not exist yet.
+// hex's record; both must be the world's. The words are read here by hand,
+// apart from the game's map data load (LoadHexMapData).
 TEST_F(DemoFiles, MapFileHoldsEveryHexInIdOrder)
 {
     const Bytes map = BuildMapFile(Root());

@@ -9,6 +9,7 @@
 #include "game/data/world/GorvData.h"
 #include "game/data/world/WorldHooks.h"
 #include "game/rules/forces/ForceRules.h"
+#include "game/rules/map/HexGrid.h"
 #include "game/rules/map/MapRules.h"
 #include "game/services/messages/DataMessages.h"
 #include "tests/game/data/StandInRecorder.h"
@@ -655,10 +656,10 @@ TEST_F(CArmyUnitTest, VisualsSkipUnitsKeptInsideTheirHomeFoothold)
     for (CArmyUnitData* const p : {&kept, &marked, &rebel}) p->SetHexId(1000);
     Root().GetAnnihilatedArmyUnitList().AppendToSharedList(&marked);
 
-    EXPECT_FALSE(CanArmyUnitAct(&field));
-    EXPECT_TRUE(CanArmyUnitAct(&kept));
-    EXPECT_FALSE(CanArmyUnitAct(&marked)); // on its way out of the world
-    EXPECT_FALSE(CanArmyUnitAct(&rebel));  // special forces are never kept inside
+    EXPECT_FALSE(IsArmyUnitGarrisoned(&field));
+    EXPECT_TRUE(IsArmyUnitGarrisoned(&kept));
+    EXPECT_FALSE(IsArmyUnitGarrisoned(&marked)); // on its way out of the world
+    EXPECT_FALSE(IsArmyUnitGarrisoned(&rebel));  // special forces are never kept inside
     for (CArmyUnitData* const p : {&field, &kept, &marked, &rebel}) p->CreateVisual();
     field.CreateVisual(); // one visual per unit
     EXPECT_EQ(manager.m_created, (std::vector<int>{3, 6, 8}));

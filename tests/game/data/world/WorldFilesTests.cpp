@@ -1,5 +1,6 @@
 #include "game/data/world/WorldFiles.h"
 #include "game/rules/map/MapRules.h"
+#include "game/rules/turn/HexMapData.h"
 #include "tests/game/data/ArchiveTestSupport.h"
 #include "tests/support/ByteBuilder.h"
 
@@ -94,7 +95,7 @@ TEST_F(CWorldFilesTest, AGivenPathOverridesTheSlot)
 TEST_F(CWorldFilesTest, MapDataSetsEveryHexClamped)
 {
     WriteMapData(MapData().Take());
-    ASSERT_TRUE(LoadMapData());
+    ASSERT_TRUE(LoadHexMapData());
     EXPECT_EQ(Root().GetHex(0)->GetTerrainId(), 0);
     EXPECT_EQ(Root().GetHex(1)->GetTerrainId(), 30);
     EXPECT_EQ(Root().GetHex(1)->GetAreaId(), 500);
@@ -107,12 +108,73 @@ TEST_F(CWorldFilesTest, MapDataSetsEveryHexClamped)
 TEST_F(CWorldFilesTest, ShortOrMissingMapDataChangesNoHex)
 {
     Root().GetHex(3)->SetTerrainId(9);
-    EXPECT_FALSE(LoadMapData()) << "missing";
+    EXPECT_FALSE(LoadHexMapData()) << "missing";
     Bytes shortData = MapData().Take();
     shortData.pop_back();
     WriteMapData(shortData);
-    EXPECT_FALSE(LoadMapData());
+    EXPECT_FALSE(LoadHexMapData());
     EXPECT_EQ(Root().GetHex(3)->GetTerrainId(), 9);
+}
+
+// One record per hex in the stored layout: terrain word at +4, area word at
+// +6; the other twelve bytes are not the hex's.
+TEST_F(CWorldFilesTest, HexMapDataClampsAndTouchesNothingElse)
+{
+    struct Case {
+        int m_nHex;
+        std::uint16_t m_nTerrain;
+        std::uint16_t m_nArea;
+        int m_nTerrainStored;
+        int m_nAreaStored;
+    };
+    const Case cases[] = {
+        {7, 45, 700, 30, 500}, {8, 30, 500, 30, 500}, {9, 31, 501, 30, 500}, {10, 0xFFFF, 0xFFFF, 30, 500},
+        {48399, 3, 499, 3, 499},
+    };
+    CByteBuilder bytes;
+    bytes.U32(0);
+    for (int nHex = 0; nHex < static_cast<int>(kMapDataHexCount); ++nHex) {
+        std::uint16_t nTerrain = 1;
+        std::uint16_t nArea = 2;
+        for (const Case& c : cases) {
+            if (c.m_nHex == nHex) {
+                nTerrain = c.m_nTerrain;
+                nArea = c.m_nArea;
+            }
+        }
+        bytes.U32(0xA5A5A5A5).U16(nTerrain).U16(nArea).Fill(0x5A, 8);
+    }
+    const Bytes file = bytes.Take();
+    ASSERT_EQ(file.size(), kMapDataFileBytes);
+    Root().GetHex(7)->SetForceId(6);
+    Root().GetHex(7)->SetConditionTime(300);
+    WriteMapData(file);
+    ASSERT_TRUE(LoadHexMapData());
+    for (const Case& c : cases) {
+        EXPECT_EQ(Root().GetHex(c.m_nHex)->GetTerrainId(), c.m_nTerrainStored) << c.m_nHex;
+        EXPECT_EQ(Root().GetHex(c.m_nHex)->GetAreaId(), c.m_nAreaStored) << c.m_nHex;
+    }
+    EXPECT_EQ(Root().GetHex(0)->GetAreaId(), 2);
+    EXPECT_EQ(Root().GetHex(7)->GetForceId(), 6) << "the owner is not the file's";
+    EXPECT_EQ(Root().GetHex(7)->GetConditionTime(), 300);
+}
+
+TEST_F(CWorldFilesTest, HexMapDataOfAnyShortLengthChangesNoHex)
+{
+    Root().GetHex(0)->SetTerrainId(9);
+    Root().GetHex(0)->SetAreaId(9);
+    const Bytes full = MapData().Take();
+    for (const std::size_t nSize : {std::size_t{0}, std::size_t{4}, std::size_t{4 + 16}, full.size() - 16,
+                                    full.size() - 1}) {
+        WriteMapData(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(nSize)));
+        EXPECT_FALSE(LoadHexMapData()) << nSize;
+        EXPECT_EQ(Root().GetHex(0)->GetTerrainId(), 9) << nSize;
+        EXPECT_EQ(Root().GetHex(0)->GetAreaId(), 9) << nSize;
+    }
+    Bytes longer = full;
+    longer.push_back(0);
+    WriteMapData(longer);
+    EXPECT_TRUE(LoadHexMapData()) << "bytes past the last hex are not read";
 }
 
 TEST_F(CWorldFilesTest, FixedDataNeedsBothFiles)

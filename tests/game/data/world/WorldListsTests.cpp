@@ -5,6 +5,7 @@
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RelationIterators.h"
 #include "game/data/world/WorldHooks.h"
+#include "game/rules/map/HexGrid.h"
 #include "game/rules/map/MapRules.h"
 #include "game/rules/orders/OrderBook.h"
 #include "game/screens/info/InfoDialogs.h"

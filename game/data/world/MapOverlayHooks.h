@@ -1,0 +1,62 @@
+#pragma once
+// What the hex rules ask of the strategy map's overlays and of the game
+// flow: the hex positions of the map scene, the presentation of a hex
+// changing hands, and the flag word of the current game state. The map
+// scene and the game flow install the answers; with nothing installed each
+// call does the least: a flat map without heights, no effect, no sound, no
+// line, no redraw mark, no tutorial count, and no current game state.
+//
+// Install and remove while no world exists; the world's own thread makes
+// the calls.
+
+#include "engine/platform/math/EngineMath.h"
+
+#include <cstdint>
+
+class CArmyUnitData;
+class CHexData;
+
+class IMapOverlay {
+public:
+    virtual ~IMapOverlay() = default;
+
+    // The world position of the hex centre with the terrain height, w = 1.
+    // pending: the map scene's terrain. Without it the centres lie on a
+    // flat plane, hex edge 1: x = 1.5 x column, z = (2 x row + 1 in an
+    // even column, 2 x row in an odd one) x sqrt(3) / 2, y = 0, so rows
+    // grow along +z as the map scene lays them out.
+    virtual vexa::SVector4 GetHexPositionWithHeight(int nHexId) const;
+
+    // A hex has changed hands to nForceId: the capture effect in the
+    // force's colour and its positional sound, the larger ones when a city
+    // or gate hex was taken (bFootholdCapture).
+    virtual void ShowHexCapture(const CHexData& hex, int nForceId, bool bFootholdCapture)
+    {
+        (void)hex;
+        (void)nForceId;
+        (void)bFootholdCapture;
+    }
+    // The leader of the unit says a person line of the kind, with the
+    // parameter, placed at the hex.
+    virtual void SayArmyUnitLine(const CArmyUnitData& unit, int nLineKind, int nParam, int nHexId)
+    {
+        (void)unit;
+        (void)nLineKind;
+        (void)nParam;
+        (void)nHexId;
+    }
+    // The territory plane of the overlay is to be drawn again.
+    virtual void MarkTerritoryDirty() {}
+    // A running tutorial counts the hexes taken.
+    virtual void CountTutorialHexCapture() {}
+
+    // The flag word of the game-state manager's current game state; 0 when
+    // there is no current state.
+    // pending: the game-state manager keeps no current state yet.
+    virtual std::uint32_t GetCurrentGameStateFlags() const { return 0; }
+};
+
+// The installed overlay, or one that answers as described above.
+IMapOverlay& GetMapOverlay();
+// Installs the overlay (null removes it); returns the previous one.
+IMapOverlay* SetMapOverlay(IMapOverlay* pOverlay);
