@@ -9,6 +9,7 @@
 #include "game/data/records/TableRecordHelpers.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/GorvExpData.h"
+#include "game/rules/forces/ForceRelations.h"
 #include "game/rules/forces/ForceRules.h"
 #include "game/services/archive/ArchiveStream.h"
 #include "game/services/messages/DataMessages.h"
@@ -81,7 +82,7 @@ void CForceData::Reset(bool bFull)
     m_nPolicyTier = kResetPolicyTier;
     m_nHostilityForce = 0;
     m_nHostilityFoothold = 0;
-    m_nByteF = 0;
+    m_nEnmityMonths = 0;
     m_nHostilityValue = 0;
     m_nExperience = 0;
     m_nByteG = 0;
@@ -123,7 +124,7 @@ void CForceData::ClearForElimination()
     m_gemCounts = {};
     m_nHostilityForce = 0;
     m_nHostilityFoothold = 0;
-    m_nByteF = 0;
+    m_nEnmityMonths = 0;
     m_nHostilityValue = 0;
     m_nExperience = 0;
     m_nByteG = 0;
@@ -163,7 +164,7 @@ bool CForceData::SerializeState(ArchiveStream& stream)
     SerializeGameDate(m_date, stream);       // 5
     stream.Serialize(m_nHostilityForce);     // u8
     stream.Serialize(m_nHostilityFoothold);  // u8
-    stream.Serialize(m_nByteF);              // u8
+    stream.Serialize(m_nEnmityMonths);              // u8
     stream.Serialize(m_nHostilityValue);     // u16
     stream.Serialize(m_nExperience);         // u32
     stream.Serialize(m_nValueI);             // u32
