@@ -190,6 +190,38 @@ CCityData& CWorldBuilder::City(int nCity, int nDistrict, int nHexId)
     return city;
 }
 
+CGateData& CWorldBuilder::Gate(int nGate, int nHexId)
+{
+    const int nObject = record_ids::kMaxCity + nGate;
+    MapObject(nObject, nHexId, kCityFacility);
+    CGateData& gate = *Root().GetGate(nGate);
+    gate.SetFootholdId(nObject);
+    if (!Holds(Root().GetGateList(), &gate)) Root().AddGate(&gate);
+    Root().BuildFootholdList();
+    return gate;
+}
+
+CAreaData& CWorldBuilder::Area(int nArea, int nCity, int nCentreHexId)
+{
+    CAreaData& area = *Root().GetArea(nArea);
+    area.SetHomeCity(nCity);
+    area.SetCityId(nCity);
+    area.SetCentreHex(nCentreHexId);
+    Hex(nCentreHexId).SetAreaId(nArea);
+    if (!Holds(Root().GetAreaList(), &area)) Root().AddArea(&area);
+    return area;
+}
+
+CObjectData& CWorldBuilder::MapObject(int nObject, int nHexId, int nFacility)
+{
+    CObjectData& object = *Root().GetObject(nObject);
+    object.SetHexId(nHexId);
+    object.SetFacilityId(nFacility);
+    Hex(nHexId).SetObjectId(nObject, false);
+    if (!Holds(Root().GetMapObjectList(), &object)) Root().AddMapObject(&object);
+    return object;
+}
+
 CArmyUnitData& CWorldBuilder::ArmyUnit(int nUnit, int nLeaderPersonId, int nHexId, int nSoldiers)
 {
     CArmyUnitData& unit = *Root().GetArmyUnit(nUnit);

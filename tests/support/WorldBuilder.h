@@ -31,8 +31,11 @@
 #include <string_view>
 #include <vector>
 
+class CAreaData;
 class CArmyUnitData;
 class CCityData;
+class CGateData;
+class CObjectData;
 class CDistrictData;
 class CForceData;
 class CHexData;
@@ -121,6 +124,15 @@ public:
     // City nCity of district nDistrict, its map object standing on a hex
     // (object id = city id), entered into the city and foothold lists.
     CCityData& City(int nCity, int nDistrict, int nHexId);
+    // Gate nGate (1..10): its map object (id 51 + gate) on a hex, foothold
+    // id 51 + gate, entered into the gate and foothold lists.
+    CGateData& Gate(int nGate, int nHexId);
+    // Area nArea of a city (home city and owning city) with its centre hex,
+    // entered into the area list; the centre hex is put in the area.
+    CAreaData& Area(int nArea, int nCity, int nCentreHexId);
+    // A map object standing on a hex, of a facility (ids 62..3000 are the
+    // objects that are neither cities nor gates).
+    CObjectData& MapObject(int nObject, int nHexId, int nFacility);
     // Army unit nUnit led by a person id, standing on a hex, with soldiers.
     CArmyUnitData& ArmyUnit(int nUnit, int nLeaderPersonId, int nHexId, int nSoldiers = 100);
     // Terrain nTerrain with a move cost and flags.

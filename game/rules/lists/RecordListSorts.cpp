@@ -8,6 +8,24 @@ namespace record_orders {
 namespace {
 
 constexpr int kRulerStatus = 1;
+constexpr int kMapColumns = 220;
+
+// Squared distance on the grid of columns and rows (not in hex steps).
+int SquaredGridDistance(int nHexA, int nHexB)
+{
+    const int nColumns = nHexA % kMapColumns - nHexB % kMapColumns;
+    const int nRows = nHexA / kMapColumns - nHexB / kMapColumns;
+    return nColumns * nColumns + nRows * nRows;
+}
+
+// The keys after the first one of the two hex orders.
+bool CloserThenSmallerId(const CHexData* pA, const CHexData* pB, int nReference)
+{
+    const int nA = SquaredGridDistance(pA->GetId(), nReference);
+    const int nB = SquaredGridDistance(pB->GetId(), nReference);
+    if (nA != nB) return nA < nB;
+    return pA->GetId() < pB->GetId();
+}
 
 } // namespace
 
@@ -37,6 +55,23 @@ bool CityHexAreasFirst(const CAreaData* pA, const CAreaData* pB)
     const bool bCityB = pB->IsCityHexArea();
     if (bCityA != bCityB) return bCityA;
     return pA->GetId() < pB->GetId();
+}
+
+bool SHexesAroundHex::operator()(const CHexData* pA, const CHexData* pB) const
+{
+    // The hex's condition time is its first stored word.
+    const bool bQuietA = pA->GetWordA() == 0;
+    const bool bQuietB = pB->GetWordA() == 0;
+    if (bQuietA != bQuietB) return bQuietA;
+    return CloserThenSmallerId(pA, pB, m_nReferenceHexId);
+}
+
+bool SFreeHexesAroundHex::operator()(const CHexData* pA, const CHexData* pB) const
+{
+    const bool bFreeA = pA->GetArmyUnitIndex() == 0;
+    const bool bFreeB = pB->GetArmyUnitIndex() == 0;
+    if (bFreeA != bFreeB) return bFreeA;
+    return CloserThenSmallerId(pA, pB, m_nReferenceHexId);
 }
 
 } // namespace record_orders

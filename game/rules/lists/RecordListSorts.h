@@ -23,6 +23,7 @@
 
 class CAreaData;
 class CCityData;
+class CHexData;
 class CPersonData;
 
 // Sorts the list in place, smallest first by less; stable.
@@ -113,5 +114,19 @@ bool ByStatus(const CPersonData* pA, const CPersonData* pB);
 bool OldestFirst(const CPersonData* pA, const CPersonData* pB);
 // Areas whose hex is their city's hex first; area id asc.
 bool CityHexAreasFirst(const CAreaData* pA, const CAreaData* pB);
+
+// Hexes around a reference hex: hexes whose condition time is 0 first;
+// squared grid distance to the reference (column = id mod 220, row =
+// id / 220) asc; hex id asc.
+struct SHexesAroundHex {
+    int m_nReferenceHexId = 0;
+    bool operator()(const CHexData* pA, const CHexData* pB) const;
+};
+// Hexes holding no army unit first; squared grid distance to the
+// reference asc; hex id asc.
+struct SFreeHexesAroundHex {
+    int m_nReferenceHexId = 0;
+    bool operator()(const CHexData* pA, const CHexData* pB) const;
+};
 
 } // namespace record_orders

@@ -54,6 +54,22 @@ TEST_F(WorldBuilderTest, BuiltRecordsAreValidAndFoundByTheirOwners)
     EXPECT_EQ(&m_world.Force(4).Record(), &force) << "asking again gives the same force";
 }
 
+TEST_F(WorldBuilderTest, GatesAreasAndMapObjectsStandOnTheirHexes)
+{
+    m_world.Force(4);
+    m_world.City(2, 4, HexIdAt(3, 3));
+    CGateData& gate = m_world.Gate(3, HexIdAt(8, 3));
+    EXPECT_TRUE(IsValidRecord(&gate));
+    EXPECT_EQ(gate.GetFootholdId(), 54);
+    EXPECT_EQ(m_world.Hex(HexIdAt(8, 3)).GetObjectId(), 54);
+    CAreaData& area = m_world.Area(12, 2, HexIdAt(5, 5));
+    EXPECT_TRUE(IsValidRecord(&area));
+    EXPECT_EQ(m_world.Hex(HexIdAt(5, 5)).GetAreaId(), 12);
+    CObjectData& object = m_world.MapObject(100, HexIdAt(9, 9), 3);
+    EXPECT_TRUE(IsValidRecord(&object));
+    EXPECT_EQ(m_world.Hex(HexIdAt(9, 9)).GetObjectId(), 100);
+}
+
 TEST_F(WorldBuilderTest, ThePainterSetsTerrainOwnerAndAreaPerCharacter)
 {
     m_world.Paint(218, 0, {"a.b", "ba"}, {{'a', {2, 5, 9}}, {'b', {3, 6, 10}}});

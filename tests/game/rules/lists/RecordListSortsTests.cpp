@@ -1,6 +1,7 @@
 #include "game/rules/lists/RecordListSorts.h"
 
 #include "game/data/archive/WorldData.h"
+#include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 #include "tests/support/WorldBuilder.h"
 
@@ -179,6 +180,31 @@ TEST_F(RecordListSortsTest, PersonOrdersPutRulersLastAndTheOldestFirst)
     EXPECT_EQ(Ids(), (std::vector<int>{10, 30, 20}));
     SortRecordList(persons, record_orders::OldestFirst);
     EXPECT_EQ(Ids(), (std::vector<int>{10, 20, 30}));
+}
+
+TEST_F(RecordListSortsTest, HexOrdersAroundAReferenceHex)
+{
+    using worldbuild::HexIdAt;
+    const int nReference = HexIdAt(50, 50);
+    // Hex ids chosen so that id order, distance order and the first key
+    // all disagree.
+    const int nFar = HexIdAt(40, 50);     // distance 100
+    const int nNear = HexIdAt(51, 51);    // distance 2
+    const int nTie = HexIdAt(49, 49);     // distance 2, smaller id than nNear
+    const int nBurning = HexIdAt(50, 51); // distance 1
+    m_world.Hex(nBurning).SetWordA(720);
+    m_world.Hex(nNear).SetArmyUnitIndex(3);
+    qlib::ptr_list<CHexData*> hexes;
+    const auto Ids = [&hexes] {
+        std::vector<int> ids;
+        for (const CHexData* const p : hexes) ids.push_back(p->GetId());
+        return ids;
+    };
+    for (const int nHex : {nFar, nNear, nBurning, nTie}) hexes.AppendToSharedList(m_world.Root().GetHex(nHex));
+    SortRecordList(hexes, record_orders::SHexesAroundHex{nReference});
+    EXPECT_EQ(Ids(), (std::vector<int>{nTie, nNear, nFar, nBurning})) << "a burning hex goes last however near";
+    SortRecordList(hexes, record_orders::SFreeHexesAroundHex{nReference});
+    EXPECT_EQ(Ids(), (std::vector<int>{nBurning, nTie, nFar, nNear})) << "a hex with a unit goes last";
 }
 
 } // namespace
