@@ -217,8 +217,8 @@ void DissolveCoalition(bool bRefresh)
         }
     }
     for (CForceData* const pForce : pRoot->GetForceList()) {
-        if (!pForce || !pForce->IsCoalitionMember()) continue;
-        if (bRefresh && bHanded) RefreshHomeRoutes(*pForce);
+        if (!pForce) continue;
+        if (pForce->IsCoalitionMember() && bRefresh && bHanded) RefreshHomeRoutes(*pForce);
         pForce->SetFlags(pForce->GetFlags() & ~(CForceData::kFlagCoalitionMember | CForceData::kFlagActedAgainstTarget));
     }
 
