@@ -373,7 +373,8 @@ int GetHexTargetKind(int nHexId)
     if (!pRoot) return kHexKindNone;
     const CHexData* const pHex = pRoot->GetHex(nHexId);
     if (!pHex) return kHexKindNone;
-    const int nObject = pHex->GetObjectId();
+    // An object id above 3000 reads object 0: no object.
+    const int nObject = pHex->GetObjectId() <= record_ids::kMaxObject ? pHex->GetObjectId() : 0;
     if (nObject != 0) {
         if (nObject >= 1 && nObject <= record_ids::kMaxCity) return kHexKindCity;
         if (nObject > record_ids::kMaxCity && nObject <= record_ids::kMaxCity + record_ids::kMaxGate)
