@@ -49,6 +49,17 @@ bool OldestFirst(const CPersonData* pA, const CPersonData* pB)
     return pA->GetPersonId() < pB->GetPersonId();
 }
 
+bool AdviserOrder(const CPersonData* pA, const CPersonData* pB)
+{
+    for (const int nAbility : {2, 3}) {
+        const int nA = pA->GetEffectiveAbility(nAbility);
+        const int nB = pB->GetEffectiveAbility(nAbility);
+        if (nA != nB) return nA > nB;
+    }
+    if (pA->GetEntryYear() != pB->GetEntryYear()) return pA->GetEntryYear() < pB->GetEntryYear();
+    return pA->GetPersonId() < pB->GetPersonId();
+}
+
 bool CityHexAreasFirst(const CAreaData* pA, const CAreaData* pB)
 {
     const bool bCityA = pA->IsCityHexArea();

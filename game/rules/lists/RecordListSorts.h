@@ -112,8 +112,25 @@ bool NonRulersFirst(const CPersonData* pA, const CPersonData* pB);
 bool ByStatus(const CPersonData* pA, const CPersonData* pB);
 // Birth year asc (the oldest first); person id asc.
 bool OldestFirst(const CPersonData* pA, const CPersonData* pB);
+// The adviser order (CollectForcePersons): effective ability 2 desc;
+// effective ability 3 desc; entry year asc; person id asc.
+bool AdviserOrder(const CPersonData* pA, const CPersonData* pB);
 // Areas whose hex is their city's hex first; area id asc.
 bool CityHexAreasFirst(const CAreaData* pA, const CAreaData* pB);
+
+// Records by a value the calling rule computed (value(record)) desc, then
+// by id asc: the rules' city orders by a map of values.
+template <class TValue> struct SByValueDescThenId {
+    TValue m_value;
+    template <class TRecord> bool operator()(const TRecord* pA, const TRecord* pB) const
+    {
+        const auto nA = m_value(pA);
+        const auto nB = m_value(pB);
+        if (nA != nB) return nB < nA;
+        return pA->GetId() < pB->GetId();
+    }
+};
+template <class TValue> SByValueDescThenId(TValue) -> SByValueDescThenId<TValue>;
 
 // Hexes around a reference hex: hexes whose condition time is 0 first;
 // squared grid distance to the reference (column = id mod 220, row =

@@ -207,4 +207,50 @@ TEST_F(RecordListSortsTest, HexOrdersAroundAReferenceHex)
     EXPECT_EQ(Ids(), (std::vector<int>{nBurning, nTie, nFar, nNear})) << "a hex with a unit goes last";
 }
 
+TEST_F(RecordListSortsTest, AdviserOrderTriesAbilitiesThenEntryYearThenId)
+{
+    struct Row {
+        int nPersonId, nAbility2, nAbility3, nEntryYear;
+    };
+    // Listed in the order expected, each separated from the next by one key.
+    const Row rows[] = {
+        {50, 90, 10, 200}, // highest ability 2
+        {40, 80, 70, 200}, // ability 3 decides
+        {30, 80, 60, 190}, // earlier entry year
+        {35, 80, 60, 200},
+        {36, 80, 60, 200}, // the id decides
+    };
+    qlib::ptr_list<CPersonData*> persons;
+    int nRecord = 10;
+    for (auto it = std::rbegin(rows); it != std::rend(rows); ++it) {
+        CPersonData& person = m_world.Person(nRecord++, it->nPersonId, 4, 0);
+        person.SetAbility(2, it->nAbility2);
+        person.SetAbility(3, it->nAbility3);
+        person.SetEntryYear(it->nEntryYear);
+        persons.AppendToSharedList(&person);
+    }
+    ASSERT_EQ(m_world.Root().FindPerson(36)->GetEffectiveAbility(2), 80) << "no bonus changes the stored ability";
+    SortRecordList(persons, record_orders::AdviserOrder);
+    std::vector<int> ids;
+    for (const CPersonData* const p : persons) ids.push_back(p->GetPersonId());
+    EXPECT_EQ(ids, (std::vector<int>{50, 40, 30, 35, 36}));
+}
+
+TEST_F(RecordListSortsTest, ByValueDescendingThenId)
+{
+    std::vector<SItem> items = {{5, 3}, {9, 2}, {5, 1}, {1, 0}};
+    struct SKeyed {
+        const SItem* m_pItem;
+        int GetId() const { return m_pItem->m_nTag; }
+    };
+    std::vector<SKeyed> keyed;
+    for (const SItem& item : items) keyed.push_back({&item});
+    qlib::ptr_list<SKeyed*> list;
+    for (SKeyed& k : keyed) list.AppendToSharedList(&k);
+    SortRecordList(list, record_orders::SByValueDescThenId{[](const SKeyed* p) { return p->m_pItem->m_nKey; }});
+    std::vector<int> tags;
+    for (const SKeyed* const p : list) tags.push_back(p->GetId());
+    EXPECT_EQ(tags, (std::vector<int>{2, 1, 3, 0}));
+}
+
 } // namespace
