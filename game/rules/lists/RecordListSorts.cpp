@@ -1,5 +1,6 @@
 #include "game/rules/lists/RecordListSorts.h"
 
+#include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 
@@ -58,6 +59,24 @@ bool AdviserOrder(const CPersonData* pA, const CPersonData* pB)
     }
     if (pA->GetEntryYear() != pB->GetEntryYear()) return pA->GetEntryYear() < pB->GetEntryYear();
     return pA->GetPersonId() < pB->GetPersonId();
+}
+
+// The army unit's move points are the word after its leader id; its sortie
+// countdown the byte after its modifier timers.
+bool MostMovePointsFirst(const CArmyUnitData* pA, const CArmyUnitData* pB)
+{
+    return pA->GetWordA() > pB->GetWordA();
+}
+
+bool FewestMovePointsFirst(const CArmyUnitData* pA, const CArmyUnitData* pB)
+{
+    return pA->GetWordA() < pB->GetWordA();
+}
+
+bool SortieCountdownThenId(const CArmyUnitData* pA, const CArmyUnitData* pB)
+{
+    if (pA->GetByteJ() != pB->GetByteJ()) return pA->GetByteJ() < pB->GetByteJ();
+    return pA->GetId() < pB->GetId();
 }
 
 bool CityHexAreasFirst(const CAreaData* pA, const CAreaData* pB)

@@ -22,6 +22,7 @@
 #include <cstdint>
 
 class CAreaData;
+class CArmyUnitData;
 class CCityData;
 class CHexData;
 class CPersonData;
@@ -115,6 +116,12 @@ bool OldestFirst(const CPersonData* pA, const CPersonData* pB);
 // The adviser order (CollectForcePersons): effective ability 2 desc;
 // effective ability 3 desc; entry year asc; person id asc.
 bool AdviserOrder(const CPersonData* pA, const CPersonData* pB);
+// Army units by move points desc, no further key (equal units keep their
+// order); and asc, no further key.
+bool MostMovePointsFirst(const CArmyUnitData* pA, const CArmyUnitData* pB);
+bool FewestMovePointsFirst(const CArmyUnitData* pA, const CArmyUnitData* pB);
+// Army units by sortie countdown asc; army unit id asc.
+bool SortieCountdownThenId(const CArmyUnitData* pA, const CArmyUnitData* pB);
 // Areas whose hex is their city's hex first; area id asc.
 bool CityHexAreasFirst(const CAreaData* pA, const CAreaData* pB);
 

@@ -1,6 +1,7 @@
 #include "game/rules/lists/RecordListSorts.h"
 
 #include "game/data/archive/WorldData.h"
+#include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 #include "tests/support/WorldBuilder.h"
@@ -251,6 +252,32 @@ TEST_F(RecordListSortsTest, ByValueDescendingThenId)
     std::vector<int> tags;
     for (const SKeyed* const p : list) tags.push_back(p->GetId());
     EXPECT_EQ(tags, (std::vector<int>{2, 1, 3, 0}));
+}
+
+TEST_F(RecordListSortsTest, ArmyUnitOrdersByMovePointsAndSortieCountdown)
+{
+    struct Row {
+        int nUnit, nMovePoints, nCountdown;
+    };
+    const Row rows[] = {{4, 300, 2}, {2, 500, 0}, {7, 300, 0}, {5, 100, 2}};
+    qlib::ptr_list<CArmyUnitData*> units;
+    for (const Row& row : rows) {
+        CArmyUnitData& unit = m_world.ArmyUnit(row.nUnit, 0, row.nUnit * 10);
+        unit.SetWordA(row.nMovePoints);
+        unit.SetByteJ(row.nCountdown);
+        units.AppendToSharedList(&unit);
+    }
+    const auto Ids = [&units] {
+        std::vector<int> ids;
+        for (const CArmyUnitData* const p : units) ids.push_back(p->GetId());
+        return ids;
+    };
+    SortRecordList(units, record_orders::MostMovePointsFirst);
+    EXPECT_EQ(Ids(), (std::vector<int>{2, 4, 7, 5})) << "4 and 7 tie and keep their order";
+    SortRecordList(units, record_orders::FewestMovePointsFirst);
+    EXPECT_EQ(Ids(), (std::vector<int>{5, 4, 7, 2}));
+    SortRecordList(units, record_orders::SortieCountdownThenId);
+    EXPECT_EQ(Ids(), (std::vector<int>{2, 7, 4, 5}));
 }
 
 } // namespace
