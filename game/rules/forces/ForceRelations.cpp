@@ -27,6 +27,11 @@ constexpr int kHexKindNone = 255;
 constexpr float kTintAlphaShare = 0.3f;
 constexpr float kContrastTintAlphaShare = 0.75f;
 
+constexpr int ForceIdOrNone(int nForceId)
+{
+    return nForceId >= 0 && nForceId <= record_ids::kMaxForce ? nForceId : 0;
+}
+
 CForceData* ForceOf(const CGorvData& root, int nForceId)
 {
     return root.GetForce(nForceId);
@@ -94,17 +99,20 @@ bool IsForceHostileTo(int nForceA, int nForceB)
 {
     const CGorvData* const pRoot = GetGorvData();
     if (!pRoot) return false;
-    const CForceData* const pA = ForceOf(*pRoot, nForceA);
-    const CForceData* const pB = ForceOf(*pRoot, nForceB);
-    if (!pA || !pB) return false;
-    const int nA = pA->GetId();
-    const int nB = pB->GetId();
+    // The ids of the records the lookups give (an id out of 0..51 reads
+    // force 0), without asking the records: this runs once per hex.
+    const int nA = ForceIdOrNone(nForceA);
+    const int nB = ForceIdOrNone(nForceB);
     if (nA == 0) return false;
     if (nA == nB) return false;
     if (nB == 0 && record_ids::IsSpecialForceId(nA)) return false;
-    const CWorldData* const pWorld = pRoot->GetWorldState();
-    if (pWorld && pWorld->GetCoalitionMonths() > 0 && pA->IsCoalitionMember() && pB->IsCoalitionMember())
-        return false;
+    const CForceData* const pA = ForceOf(*pRoot, nA);
+    const CForceData* const pB = ForceOf(*pRoot, nB);
+    if (!pA || !pB) return false;
+    if (pA->IsCoalitionMember() && pB->IsCoalitionMember()) {
+        const CWorldData* const pWorld = pRoot->GetWorldState();
+        if (pWorld && pWorld->GetCoalitionMonths() > 0) return false;
+    }
     if (nA == record_ids::kForce51 || nB == record_ids::kForce51) return true;
     if (nB == 0) return true;
     if ((record_ids::IsForce46To50(nA) || record_ids::IsForce46To50(nB)) &&
