@@ -92,7 +92,7 @@ CWorldBuilder::~CWorldBuilder()
 bool CWorldBuilder::Start()
 {
     Stop();
-    if (!m_allocator.Init(kArenaBytes, 4)) return false;
+    if (!m_allocator.IsAttached() && !m_allocator.Init(kArenaBytes, 4)) return false;
     if (!qlib::InitializeSharedListPool(&m_allocator, kPtrListNodes, kPtrListHandles)) return false;
     if (!qlib::list<int>::GetPool().Initialize(kIntListNodes, 256, &m_allocator, true)) {
         qlib::TerminateSharedListPool();
@@ -122,6 +122,7 @@ void CWorldBuilder::Stop()
     TerminateDataListPools();
     qlib::list<int>::GetPool().Terminate();
     qlib::TerminateSharedListPool();
+    m_allocator.Detach();
     m_pRoot = nullptr;
     m_bStarted = false;
 }

@@ -100,6 +100,17 @@ TEST_F(WorldBuilderTest, MapDataBytesHoldOneRecordPerHex)
     EXPECT_EQ(world[4 + 16 + 6] | (world[4 + 16 + 7] << 8), 300);
 }
 
+TEST(WorldBuilderRestart, AStoppedWorldStartsAgainFresh)
+{
+    worldbuild::CWorldBuilder world;
+    ASSERT_TRUE(world.Start());
+    world.Force(5).Relation(6, 90);
+    world.Stop();
+    ASSERT_TRUE(world.Start());
+    EXPECT_EQ(world.Root().GetForce(5)->GetRelation(6), 0);
+    EXPECT_FALSE(IsValidRecord(world.Root().GetForce(5)));
+}
+
 TEST(RuleHooks, HeadlessAnswersAndRecordedCalls)
 {
     IRuleDialogs& headless = GetRuleDialogs();
