@@ -417,6 +417,22 @@ TEST_F(ForceRelationsTest, OwnedStatesNeedEveryCityAndAtLeastOne)
     EXPECT_TRUE(cities.IsEmpty());
 }
 
+TEST_F(ForceRelationsTest, BordersGoThroughTheFootholdNetworkAndNeverInvolveForceZero)
+{
+    m_world.Force(3);
+    m_world.Force(4);
+    CCityData& own = m_world.City(1, 3, HexIdAt(60, 60));
+    m_world.City(2, 4, HexIdAt(64, 60));
+    m_world.City(3, 0, HexIdAt(68, 60));
+    EXPECT_FALSE(F(3).BordersForce(F(4)));
+    own.SetNeighbour(0, 2);
+    own.SetNeighbour(1, 3);
+    EXPECT_TRUE(F(3).BordersForce(F(4)));
+    EXPECT_FALSE(F(4).BordersForce(F(3))) << "read from this force's cities only";
+    EXPECT_FALSE(F(3).BordersForce(F(0))) << "a neighbour of no force";
+    EXPECT_FALSE(F(0).BordersForce(F(3)));
+}
+
 // --- Hex target kind ---
 
 TEST_F(ForceRelationsTest, HexTargetKindNamesWhatStandsOnTheHex)
