@@ -13,6 +13,9 @@
 //   world/WorldFiles.h        archive file paths, the fixed data
 //   world/WorldHooks.h        what the world asks of the layers above: the
 //                             map's unit manager, the AI, the presentation
+//   world/RuleHooks.h         what the rules ask of the layers above: the
+//                             blocking dialogs (headless policy) and the
+//                             presentation sinks
 //   archive/GRVArchive.h      reading fixed data, scenarios and saves and
 //                             writing saves: framing, sections, result codes
 //   archive/SaveHeader.h      the save header and the data-file header

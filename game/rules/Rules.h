@@ -1,16 +1,23 @@
 #pragma once
 // game/rules: the game rules, as far as they are built.
 //
-//   forces/ForceRules.h        force stock limit, policy count values and
-//                              display colours (stand-in)
+//   forces/ForceRules.h        force stock limit and policy count values
+//                              (stand-in)
+//   forces/ForceRelations.h    hostility, friendship, relation levels, the
+//                              coalition, force colours, hex target kinds
+//                              (with the CForceData relation members)
+//   forces/ForceRelationChange.h  ChangeForceRelation and its messages
+//   lists/RecordListSorts.h    the one stable sort of every rule order, the
+//                              seeded shuffle, largest-value search,
+//                              append-once, shared comparisons
+//   battle/ArmyUnitReach.cpp   the army units' home-route check (stand-in)
 //   orders/OrderBook.h         the world's book of command actions (stand-in)
 //   persons/PersonRelations.h  person tests and values of the army and
 //                              success-rate rules (stand-in)
 //   persons/PersonRules.h      person rules (stand-in)
 //   persons/PersonServices.h   relation and kin tests, merit, governor and
 //                              move operations (stand-in, calls recorded)
-//   forces/ForceServices.h     relation levels, soldiers, borders, commander
-//                              slots (stand-in)
+//   forces/ForceServices.h     commander slots (stand-in)
 //   map/MapRules.h             foothold caps, force limit, routes, monthly
 //                              and damage rules (stand-in)
 //   map/HexGrid.h              hex ids, neighbours, distances, rings, ranges,

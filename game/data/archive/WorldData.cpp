@@ -52,7 +52,7 @@ CWorldData::CWorldData()
     SetFirstDay(m_dateA);
     SetFirstDay(m_startDate);
     SetFirstDay(m_currentDate);
-    SetFirstDay(m_dateB);
+    SetFirstDay(m_nextCoalitionDate);
     Reset();
 }
 
@@ -88,11 +88,11 @@ void CWorldData::Reset()
     m_byteGrid = {};
     m_nStateFlags = 0;
     m_nValueJ = 0;
-    m_nPairFirstForce = 0;
-    m_nPairSecondForce = 0;
+    m_nCoalitionTarget = 0;
+    m_nCoalitionLeader = 0;
     m_nPairWord = 0;
     m_nLogRingPosition = 0;
-    m_nPairByte = 0;
+    m_nCoalitionMonths = 0;
     m_listedForces.Clear();
     m_nListedPersonCount = 0;
     m_listedPersons = {};
@@ -101,7 +101,7 @@ void CWorldData::Reset()
     m_nByteK = 0;
     m_nByteL = 0;
     m_nAchievementBlock = 0;
-    SetFirstDay(m_dateB);
+    SetFirstDay(m_nextCoalitionDate);
 }
 
 bool CWorldData::SerializeState(ArchiveStream& stream)
@@ -165,11 +165,11 @@ bool CWorldData::SerializeState(ArchiveStream& stream)
     }
     // 10. The current pair, the log ring position, the listed forces, and
     // only then the player's force.
-    stream.Serialize(m_nPairFirstForce);
-    stream.Serialize(m_nPairSecondForce);
+    stream.Serialize(m_nCoalitionTarget);
+    stream.Serialize(m_nCoalitionLeader);
     stream.Serialize(m_nPairWord);
     stream.Serialize(m_nLogRingPosition);
-    stream.Serialize(m_nPairByte);
+    stream.Serialize(m_nCoalitionMonths);
     SerializeIntList(m_listedForces, stream);
     stream.Serialize(m_nPlayerForce);
     // 11. Listed persons, order defaults and the last values.
@@ -180,7 +180,7 @@ bool CWorldData::SerializeState(ArchiveStream& stream)
     stream.Serialize(m_nByteK);
     stream.Serialize(m_nByteL);
     stream.Serialize(m_nAchievementBlock); // value M
-    SerializeGameDate(m_dateB, stream);
+    SerializeGameDate(m_nextCoalitionDate, stream);
     return IsStreamClean(stream);
 }
 

@@ -133,6 +133,18 @@ public:
     std::int32_t GetValueC() const { return m_nValueC; }
     std::int32_t GetValueE() const { return m_nValueE; }
     void SetValueE(std::int32_t nValue) { m_nValueE = nValue; }
+    // The coalition (the stored "current pair"): the target force (0 =
+    // none), the leading force, the months left (0: none runs) and the
+    // earliest date a new one may form. Setters take the id or count as
+    // stored, cut to a byte.
+    int GetCoalitionTargetForceId() const { return m_nCoalitionTarget; }
+    void SetCoalitionTargetForceId(int nForceId) { m_nCoalitionTarget = static_cast<std::uint8_t>(nForceId); }
+    int GetCoalitionLeaderForceId() const { return m_nCoalitionLeader; }
+    void SetCoalitionLeaderForceId(int nForceId) { m_nCoalitionLeader = static_cast<std::uint8_t>(nForceId); }
+    int GetCoalitionMonths() const { return m_nCoalitionMonths; }
+    void SetCoalitionMonths(int nMonths) { m_nCoalitionMonths = static_cast<std::uint8_t>(nMonths); }
+    const GameDate& GetNextCoalitionDate() const { return m_nextCoalitionDate; }
+    void SetNextCoalitionDate(const GameDate& date) { m_nextCoalitionDate = date; }
     // A non-zero word here keeps achievements from unlocking for this game
     // (value M of the stored layout).
     std::int32_t GetAchievementBlockWord() const { return m_nAchievementBlock; }
@@ -200,11 +212,11 @@ private:
     std::array<std::array<std::uint8_t, 4>, 3> m_byteGrid{};
     std::uint8_t m_nStateFlags = 0;
     std::int32_t m_nValueJ = 0;
-    std::uint8_t m_nPairFirstForce = 0;
-    std::uint8_t m_nPairSecondForce = 0;
+    std::uint8_t m_nCoalitionTarget = 0; // pair first force
+    std::uint8_t m_nCoalitionLeader = 0; // pair second force
     std::uint16_t m_nPairWord = 0;
     std::uint16_t m_nLogRingPosition = 0;
-    std::uint8_t m_nPairByte = 0;
+    std::uint8_t m_nCoalitionMonths = 0; // pair byte
     qlib::list<int> m_listedForces;
     std::uint8_t m_nListedPersonCount = 0;
     std::array<std::uint16_t, kListedPersonSlots> m_listedPersons{};
@@ -213,7 +225,7 @@ private:
     std::uint8_t m_nByteK = 0;
     std::uint8_t m_nByteL = 0;
     std::int32_t m_nAchievementBlock = 0; // value M
-    GameDate m_dateB{};
+    GameDate m_nextCoalitionDate{}; // date B
     CWorldTempData m_tempData;
 };
 

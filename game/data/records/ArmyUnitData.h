@@ -245,6 +245,13 @@ public:
     int GetLeaderDistrictId() const;
     // The leader's home foothold; foothold 0 / id 0 when he is not valid.
     CFootholdData* GetHomeFoothold() const;
+    // The colour of the unit's force (the leader's force colour); the
+    // default colour for a unit not valid, marked for annihilation, or with
+    // no valid leader (game/rules/forces/ForceRelations.h).
+    std::uint32_t GetForceColor(int nVariant) const;
+    // The check whether the unit still has a way home after hexes changed
+    // hands (the army units' morale and reach rules).
+    void UpdateHomeRouteState();
     int GetHomeFootholdId() const;
     // Kind and index of the leader's home foothold: 5 and the city id, 6 and
     // the gate number 1..10; 5 and 0 when the leader is not valid.

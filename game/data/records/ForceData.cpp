@@ -9,6 +9,7 @@
 #include "game/data/records/TableRecordHelpers.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/GorvExpData.h"
+#include "game/rules/forces/ForceRelations.h"
 #include "game/rules/forces/ForceRules.h"
 #include "game/services/archive/ArchiveStream.h"
 #include "game/services/messages/DataMessages.h"
@@ -77,7 +78,7 @@ void CForceData::ClearPlayState()
     m_gemCounts = {};
     m_nHostilityForce = 0;
     m_nHostilityFoothold = 0;
-    m_nProposalBlock = 0;
+    m_nEnmityMonths = 0;
     m_nHostilityValue = 0;
     m_nExperience = 0;
     m_nByteG = 0;
@@ -144,7 +145,7 @@ bool CForceData::SerializeState(ArchiveStream& stream)
     SerializeGameDate(m_date, stream);       // 5
     stream.Serialize(m_nHostilityForce);     // u8
     stream.Serialize(m_nHostilityFoothold);  // u8
-    stream.Serialize(m_nProposalBlock);      // u8, byte F
+    stream.Serialize(m_nEnmityMonths);      // u8, byte F
     stream.Serialize(m_nHostilityValue);     // u16
     stream.Serialize(m_nExperience);         // u32
     stream.Serialize(m_nValueI);             // u32

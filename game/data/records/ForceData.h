@@ -22,8 +22,11 @@ class CForceFootholdIterator;
 class CForcePersonIterator;
 template <class TIterator> class CRelationRange;
 
+class CCityData;
 class CDistrictData;
 class CDoctrineData;
+class CKingdomData;
+class CStateData;
 class CFootholdData;
 class CPersonData;
 class CRankData;
@@ -97,6 +100,48 @@ public:
     bool IsPlayerForce() const;
     bool IsOfKingdom6() const;
 
+    // --- Relations, coalition and force queries (the rules for forces,
+    // game/rules/forces/ForceRelations.cpp) ---
+    // Flag values of the coalition.
+    static constexpr int kFlagCoalitionMember = 2;
+    static constexpr int kFlagActedAgainstTarget = 4;
+    bool IsCoalitionMember() const { return (m_nFlags & kFlagCoalitionMember) != 0; }
+    // Whether this force counts the other as a friend: itself; not a
+    // coalition partner (IsWorldPairPartner); allied; or both coalition
+    // members (whether or not the coalition still runs).
+    bool IsFriendlyTo(const CForceData& other) const;
+    // Exactly the negation of IsFriendlyTo.
+    bool IsAllowedTarget(const CForceData& other) const;
+    // One of the two is the coalition target force and the other a member
+    // (the coalition's months are not looked at).
+    bool IsWorldPairPartner(const CForceData& other) const;
+    // 1 coalition target, 2 its leader, 3 a member, else 0 (tested in that
+    // order).
+    int GetPairRole() const;
+    // Whether a foothold reachable from one of this force's cities belongs
+    // to the other; false when either is force 0.
+    bool BordersForce(const CForceData& other) const;
+    // Ends the alliance both ways, clears the enmity records that name the
+    // other, and settles the hexes the two forces' army units stand on.
+    void EndAllianceWith(CForceData& other, bool bRefresh);
+    // Adds the amount to both relation values (each kept in 0..200); the
+    // other's new value towards this force. An id above 51 is ignored on
+    // either side, yet the value is still computed. (Home: the data lists.)
+    int AddRelation(CForceData& other, int nAmount);
+    // Kingdom record (id above 100: kingdom 0).
+    CKingdomData* GetKingdom() const;
+    // Writes at most two bytes of the kingdom's (or else the force's) name
+    // and a terminator into the 3-byte buffer, never half of a double-byte
+    // character.
+    void GetKingdomInitial(char (&buffer)[3]) const;
+    // Soldiers of the footholds, and of the army units with bWithArmyUnits;
+    // wounded soldiers too with bWithWounded. 0 for a force not valid.
+    std::uint32_t SumSoldiers(bool bWithArmyUnits, bool bWithWounded) const;
+    // Clear the list and append the force's valid cities (pool order), or
+    // the states all of whose cities (at least one) belong to it; the count.
+    int CollectCities(qlib::ptr_list<CCityData*>& cities) const;
+    int CollectOwnedStates(qlib::ptr_list<CStateData*>& states) const;
+
     // --- Ruler, names ---
     // Person id of the ruler (0 = none).
     int GetRulerWord() const { return m_nRuler; }
@@ -135,10 +180,11 @@ public:
     void SetByteC(int nValue);
     int GetValueD() const { return m_nValueD; }
     void SetValueD(int nValue);
-    // Byte F: while it is above 0, IsProposalBlocked blocks every foothold
-    // proposal in which this force is the proposer.
-    int GetProposalBlock() const { return m_nProposalBlock; }
-    void SetProposalBlock(int nValue) { m_nProposalBlock = static_cast<std::uint8_t>(nValue); }
+    // Byte F: months left of the enmity record (0: none); while it is above
+    // 0 the force accepts no foothold proposal (IsProposalBlocked blocks every
+    // foothold proposal in which this force is the proposer).
+    int GetEnmityMonths() const { return m_nEnmityMonths; }
+    void SetEnmityMonths(int nValue) { m_nEnmityMonths = static_cast<std::uint8_t>(nValue); }
     const GameDate& GetDate() const { return m_date; }
     void SetDate(const GameDate& date) { m_date = date; }
     // Person id of the force's strategist, its designated person; setting
@@ -236,7 +282,7 @@ private:
     std::uint8_t m_nPolicyTier = kResetPolicyTier;
     std::uint8_t m_nHostilityForce = 0;
     std::uint8_t m_nHostilityFoothold = 0;
-    std::uint8_t m_nProposalBlock = 0; // byte F
+    std::uint8_t m_nEnmityMonths = 0; // byte F
     std::uint16_t m_nHostilityValue = 0;
     std::uint32_t m_nExperience = 0;
     std::uint8_t m_nByteG = 0;  // stored in every archive; no rule reads it yet

@@ -112,6 +112,10 @@ public:
     // in use.
     CForceData* GetForce() const;
     int GetForceId() const;
+    // The colour of the force the person serves through his district; the
+    // default colour when the person, the district or the force (other than
+    // a special one) is not valid (game/rules/forces/ForceRelations.h).
+    std::uint32_t GetForceColor(int nVariant) const;
     // The ruler of the person's force; person 0 when the force is not valid
     // or its ruler id is beyond the ids.
     CPersonData* GetRuler() const;

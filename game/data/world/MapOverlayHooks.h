@@ -49,11 +49,6 @@ public:
     virtual void MarkTerritoryDirty() {}
     // A running tutorial counts the hexes taken.
     virtual void CountTutorialHexCapture() {}
-
-    // The flag word of the game-state manager's current game state; 0 when
-    // there is no current state.
-    // pending: the game-state manager keeps no current state yet.
-    virtual std::uint32_t GetCurrentGameStateFlags() const { return 0; }
 };
 
 // The installed overlay, or one that answers as described above.

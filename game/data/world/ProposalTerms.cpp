@@ -1,6 +1,7 @@
 #include "game/data/world/ProposalTerms.h"
 
 #include "game/data/world/GorvData.h"
+#include "game/rules/forces/ForceRelations.h"
 #include "game/rules/forces/ForceServices.h"
 #include "game/rules/map/MapRules.h"
 #include "game/rules/persons/PersonRelations.h"
@@ -89,7 +90,7 @@ bool EvaluateStrengthProposal(const CForceData& f, const CPersonData* pEnvoy, co
     if (!pWorld) return false;
     // 1. Only after the first year, against a neighbour, while a third force
     // remains.
-    if (pWorld->GetElapsedDays() <= kDaysBeforeStrengthProposal || !BordersForce(&f, &t)) return false;
+    if (pWorld->GetElapsedDays() <= kDaysBeforeStrengthProposal || !f.BordersForce(t)) return false;
     bool bThirdForce = false;
     for (const CForceData* const pForce : pRoot->GetForceList()) {
         if (pForce && pForce->GetId() != f.GetId() && pForce->GetId() != t.GetId()) bThirdForce = true;
@@ -100,7 +101,7 @@ bool EvaluateStrengthProposal(const CForceData& f, const CPersonData* pEnvoy, co
     const int nT = Cities(&f);
     const int nO = Cities(&t);
     if (nO <= 0 || nT < 4 * nO || nO >= 5) return false;
-    if (Int64{SumSoldiers(&f, true, false)} < Int64{3} * SumSoldiers(&t, true, false)) return false;
+    if (Int64{f.SumSoldiers(true, false)} < Int64{3} * t.SumSoldiers(true, false)) return false;
     // 3. t's ruler resists when he dislikes f's ruler or the envoy.
     const CPersonData* const pRulerF = RulerOf(&f);
     const CPersonData* const pRulerT = RulerOf(&t);
@@ -279,11 +280,11 @@ bool CForceData::IsProposalBlocked(const CForceData* pProposer, const CFootholdD
     if (!pRoot || !pProposer) return true;
     const CForceData& t = *pProposer;
     const CForceData* const pOwner = ForceOfFoothold(pFoothold);
-    if (t.GetProposalBlock() > 0) return true;
+    if (t.GetEnmityMonths() > 0) return true;
     if (GetRelationLevel(&t, pOwner) == kTopRelationLevel) return true;
     if (ProposalRelation(&t, pOwner) - ProposalRelation(this, &t) >= 20) return true;
     const Int64 nCitiesT = Cities(&t);
-    if (Int64{SumSoldiers(this, true, false)} <= 3000 * nCitiesT) return true;
+    if (Int64{SumSoldiers(true, false)} <= 3000 * nCitiesT) return true;
     Int64 nFood = 0;
     if (t.GetId() >= 1 && t.GetId() <= record_ids::kMaxForce) {
         for (const CFootholdData* const pHeld : pRoot->GetFootholdList()) {

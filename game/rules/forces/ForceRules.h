@@ -1,7 +1,7 @@
 #pragma once
 // pending: the rules for forces that the force record reads, in the form the
-// world data needs until the game rules are built: the force's stock limit,
-// its policy count values, and the display colour of a force.
+// world data needs until the game rules are built: the force's stock limit
+// and its policy count values. (The force colours are ForceRelations.h.)
 
 #include <cstdint>
 
@@ -17,7 +17,3 @@ int GetPolicyValueByCount(const CForceData* pForce, int nRow);
 // or is a special force (46..51), else scaled by the force's policy value
 // of row 10.
 std::uint32_t ComputeForceLimit(const CForceData* pForce);
-// The force's ARGB display colour from its colour index (at most 61); no
-// force or an index above 61 gives the colour of index 61. With variant 1
-// the special forces 46..51 use 61 and the alpha is scaled to 30 percent.
-std::uint32_t GetForceColor(const CForceData* pForce, int nVariant);

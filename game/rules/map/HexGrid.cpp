@@ -4,6 +4,7 @@
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
+#include "game/rules/forces/ForceRelations.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/MapOverlayHooks.h"
 #include "game/data/world/RelationIterators.h"
@@ -52,18 +53,6 @@ bool IsOnMap(int nColumn, int nRow)
 int ParityOf(int nColumn)
 {
     return nColumn & 1;
-}
-
-// pending: the hostility rule of the forces (IsForceHostileTo). Until it is
-// there, the rule's first three cases hold (force 0 is hostile to no one, a
-// force is not hostile to itself, a special force 46..51 not to force 0)
-// and every other pair counts as hostile, as two forces without an
-// alliance are.
-bool IsHostileForPassage(int nForceA, int nForceB)
-{
-    if (nForceA == 0 || nForceA == nForceB) return false;
-    if (nForceB == 0 && nForceA >= kFirstSpecialForce && nForceA <= kForce51) return false;
-    return true;
 }
 
 // One step of a walk in the direction, by the parity of the current column.
@@ -346,7 +335,7 @@ bool IsHexPassable(const CHexData* pHex, bool bBlockOccupied, int nForceId, bool
     if (pObject->IsGateObject()) {
         // A gate is passed through its anchor hex only; its other hexes are
         // walls.
-        return pObject->GetHexId() == pHex->GetId() && !IsHostileForPassage(nForceId, pHex->GetForceId());
+        return pObject->GetHexId() == pHex->GetId() && !IsForceHostileTo(nForceId, pHex->GetForceId());
     }
     if (bIgnoreFacility) return true;
     const CFacilityData* const pFacility = pObject->GetFacility();
@@ -358,7 +347,7 @@ bool IsHexPassableForForce(const CHexData* pHex, int nForceId)
     if (!IsValidRecord(pHex)) return false;
     const CTerrainData* const pTerrain = pHex->GetTerrain();
     if (!IsValidRecord(pTerrain) || pTerrain->GetMoveCost() == 0) return false;
-    return nForceId == 0 || !IsHostileForPassage(nForceId, pHex->GetForceId());
+    return nForceId == 0 || !IsForceHostileTo(nForceId, pHex->GetForceId());
 }
 
 int GetHexMoveCost(const CHexData* pHex)

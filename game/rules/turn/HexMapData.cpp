@@ -3,7 +3,7 @@
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
-#include "game/data/world/MapOverlayHooks.h"
+#include "game/data/world/RuleHooks.h"
 #include "game/services/data/DataFiles.h"
 #include "host/ByteOrder.h"
 
@@ -39,5 +39,5 @@ void SetPersonFree(CPersonData* pPerson)
 
 bool IsCurrentGameStateFlagged()
 {
-    return GetMapOverlay().GetCurrentGameStateFlags() != 0;
+    return GetRuleDialogs().IsCurrentGameStateFlagged();
 }

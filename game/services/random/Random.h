@@ -53,6 +53,20 @@ struct SRandomWorldState {
 using RandomWorldStateQuery = bool (*)(SRandomWorldState* pState);
 RandomWorldStateQuery SetRandomWorldStateQuery(RandomWorldStateQuery pQuery);
 
+// Test hook: forced results. Each call that draws (RandomBelow and
+// RandomBelowSeeded with n >= 2, RandomBelowWithSeed with n >= 2, every
+// RollPercent) takes the oldest queued value, if any, in place of its draw:
+// the draw-based functions return it clamped to 0..n-1, and RollPercent takes
+// it as its draw of 0..99 (so 0 always succeeds for a positive chance and 99
+// fails below 100). The global seed still advances as it would, so the draws
+// after the queue runs dry are the ones an unforced run makes. Tests only;
+// the queue has a lock of its own and holds at most kMaxForcedRandomResults
+// values (a further one is refused: false).
+inline constexpr int kMaxForcedRandomResults = 256;
+bool QueueForcedRandomResult(std::int32_t nValue);
+void ClearForcedRandomResults();
+int CountForcedRandomResults();
+
 // The largest r with r * r <= a for a > 0; 0 for 0; for a < 0, minus the
 // root of -a (INT_MIN included).
 std::int32_t IntegerSquareRoot(std::int32_t a);

@@ -272,7 +272,7 @@ TEST_F(CProposalTermsTest, FootholdProposalsAreBlockedBeforeThePrice)
 
     // Each condition alone blocks, whatever the offer.
     const std::function<void(bool)> blocks[] = {
-        [&](bool b) { m_pT->SetProposalBlock(b ? 1 : 0); },
+        [&](bool b) { m_pT->SetEnmityMonths(b ? 1 : 0); },
         [&](bool b) { m_pT->SetRelation(kOwner, b ? 160 : 0); },
         [&](bool b) {
             // 159 - 139 = 20, with neither relation at level 5.

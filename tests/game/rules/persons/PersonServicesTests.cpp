@@ -1,4 +1,6 @@
+#include "game/rules/forces/ForceRelations.h"
 #include "game/rules/forces/ForceServices.h"
+#include "game/data/records/ForceData.h"
 #include "game/rules/persons/PersonServices.h"
 
 #include "game/data/world/GorvData.h"
@@ -105,7 +107,8 @@ TEST_F(CRuleServicesTest, RelationLevelCountsTheThresholdsReached)
 {
     CForceData& a = *Root().GetForce(2);
     CForceData& b = *Root().GetForce(3);
-    const std::pair<int, int> cases[] = {{0, 0}, {24, 0}, {25, 1}, {79, 2}, {80, 3}, {159, 4}, {160, 5}, {200, 5}};
+    // The levels begin at 1, 30, 50, 70 and 100.
+    const std::pair<int, int> cases[] = {{0, 0}, {1, 1}, {29, 1}, {30, 2}, {69, 3}, {70, 4}, {99, 4}, {100, 5}, {200, 5}};
     for (const auto& [nRelation, nLevel] : cases) {
         a.SetRelation(3, nRelation);
         EXPECT_EQ(GetRelationLevel(&a, &b), nLevel) << nRelation;
@@ -125,14 +128,14 @@ TEST_F(CRuleServicesTest, SoldiersAndBordersOfForces)
     first.SetSoldiers(300);
     second.SetSoldiers(200);
     other.SetSoldiers(50);
-    EXPECT_EQ(SumSoldiers(Root().GetForce(2), true, false), 500);
-    EXPECT_EQ(SumSoldiers(Root().GetForce(3), true, false), 50);
-    EXPECT_EQ(SumSoldiers(Root().GetForce(9), true, false), 0) << "not valid";
+    EXPECT_EQ(Root().GetForce(2)->SumSoldiers(true, false), 500u);
+    EXPECT_EQ(Root().GetForce(3)->SumSoldiers(true, false), 50u);
+    EXPECT_EQ(Root().GetForce(9)->SumSoldiers(true, false), 0u) << "not valid";
 
-    EXPECT_FALSE(BordersForce(Root().GetForce(2), Root().GetForce(3)));
+    EXPECT_FALSE(Root().GetForce(2)->BordersForce(*Root().GetForce(3)));
     second.SetNeighbour(0, 3);
-    EXPECT_TRUE(BordersForce(Root().GetForce(2), Root().GetForce(3)));
-    EXPECT_FALSE(BordersForce(Root().GetForce(3), Root().GetForce(2))) << "city 3 has no neighbours of its own";
+    EXPECT_TRUE(Root().GetForce(2)->BordersForce(*Root().GetForce(3)));
+    EXPECT_FALSE(Root().GetForce(3)->BordersForce(*Root().GetForce(2))) << "city 3 has no neighbours of its own";
 }
 
 TEST_F(CRuleServicesTest, OperationsAreRecorded)

@@ -2,7 +2,7 @@
 
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
-#include "game/data/world/MapOverlayHooks.h"
+#include "game/data/world/RuleHooks.h"
 #include "tests/game/data/WorldTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +37,9 @@ TEST_F(CSmallRuleTest, SetPersonFreeGivesStatusFive)
     SetPersonFree(nullptr);
 }
 
-class CFlaggedState : public IMapOverlay {
+class CFlaggedState : public IRuleDialogs {
 public:
-    std::uint32_t GetCurrentGameStateFlags() const override { return m_nFlags; }
+    bool IsCurrentGameStateFlagged() const override { return m_nFlags != 0; }
     std::uint32_t m_nFlags = 0;
 };
 
@@ -47,11 +47,11 @@ TEST(CurrentGameState, FlaggedOnlyWithANonZeroFlagWord)
 {
     EXPECT_FALSE(IsCurrentGameStateFlagged()) << "no current game state";
     CFlaggedState state;
-    IMapOverlay* const pPrevious = SetMapOverlay(&state);
+    IRuleDialogs* const pPrevious = SetRuleDialogs(&state);
     EXPECT_FALSE(IsCurrentGameStateFlagged());
     state.m_nFlags = 0x80000000u;
     EXPECT_TRUE(IsCurrentGameStateFlagged());
-    SetMapOverlay(pPrevious);
+    SetRuleDialogs(pPrevious);
 }
 
 } // namespace

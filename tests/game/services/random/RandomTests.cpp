@@ -13,7 +13,11 @@ namespace {
 class RandomTest : public ::testing::Test {
 protected:
     void SetUp() override { SetRandomSeed(1); }
-    void TearDown() override { SetRandomWorldStateQuery(nullptr); }
+    void TearDown() override
+    {
+        SetRandomWorldStateQuery(nullptr);
+        ClearForcedRandomResults();
+    }
 };
 
 TEST_F(RandomTest, RandomStepGoldenValues)
@@ -130,6 +134,63 @@ TEST_F(RandomTest, DrawsStayInRange)
     EXPECT_TRUE(IsRollBelowRate(3, 4));
     EXPECT_FALSE(IsRollBelowRate(4, 4));
     EXPECT_TRUE(IsRollBelowRate(-1, 0));
+}
+
+TEST_F(RandomTest, ForcedResultsReplaceDrawsInQueueOrderAndKeepTheSeedSequence)
+{
+    // Forced values come out oldest first, clamped into each call's range;
+    // the seed moves as in an unforced run, so the draw after them is the
+    // unforced run's fourth draw.
+    ASSERT_TRUE(QueueForcedRandomResult(7));
+    ASSERT_TRUE(QueueForcedRandomResult(500));
+    ASSERT_TRUE(QueueForcedRandomResult(-3));
+    EXPECT_EQ(CountForcedRandomResults(), 3);
+    EXPECT_EQ(RandomBelow(100), 7);
+    EXPECT_EQ(RandomBelow(100), 99);
+    EXPECT_EQ(RandomBelow(100), 0);
+    EXPECT_EQ(CountForcedRandomResults(), 0);
+    EXPECT_EQ(RandomBelow(100), 93);
+}
+
+TEST_F(RandomTest, ForcedResultsReachEveryDrawingCall)
+{
+    struct Case {
+        const char* m_pszCall;
+        std::int32_t m_nForced;
+        std::int32_t (*m_pCall)();
+        std::int32_t m_nExpected;
+    };
+    const Case cases[] = {
+        {"RollPercent(1) with draw 0 succeeds", 0, [] { return std::int32_t{RollPercent(1)}; }, 1},
+        {"RollPercent(99) with draw 99 fails", 99, [] { return std::int32_t{RollPercent(99)}; }, 0},
+        {"RollPercent(100) with draw 99 succeeds", 99, [] { return std::int32_t{RollPercent(100)}; }, 1},
+        {"RandomBelowSeeded", 4, [] { return RandomBelowSeeded(10, 1, 1, 2, 3, 4); }, 4},
+        {"RandomBelowWithSeed", 2, [] { return RandomBelowWithSeed(3, 77); }, 2},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(QueueForcedRandomResult(c.m_nForced));
+        EXPECT_EQ(c.m_pCall(), c.m_nExpected) << c.m_pszCall;
+        EXPECT_EQ(CountForcedRandomResults(), 0) << c.m_pszCall;
+    }
+}
+
+TEST_F(RandomTest, CallsThatDoNotDrawLeaveTheForcedQueue)
+{
+    ASSERT_TRUE(QueueForcedRandomResult(1));
+    EXPECT_EQ(RandomBelow(1), 0);
+    EXPECT_EQ(RandomBelowSeeded(0, 1, 1, 2, 3, 4), 0);
+    EXPECT_EQ(RandomBelowWithSeed(1, 5), 0);
+    EXPECT_EQ(CountForcedRandomResults(), 1);
+    ClearForcedRandomResults();
+    EXPECT_EQ(CountForcedRandomResults(), 0);
+}
+
+TEST_F(RandomTest, ForcedQueueRefusesBeyondItsCapacity)
+{
+    for (int i = 0; i < kMaxForcedRandomResults; ++i) ASSERT_TRUE(QueueForcedRandomResult(i)) << i;
+    EXPECT_FALSE(QueueForcedRandomResult(-1));
+    for (int i = 0; i < kMaxForcedRandomResults; ++i) ASSERT_EQ(RandomBelow(1000), i);
+    EXPECT_EQ(CountForcedRandomResults(), 0);
 }
 
 TEST(IntegerSquareRoot, RootsOfTheEdgeValues)

@@ -1,0 +1,114 @@
+#pragma once
+// What the rules ask of the layers above them: the blocking dialogs of the
+// command actions, the game flow's state questions, and the presentation of
+// their results on the map (effects, sounds, music, cut-ins, event pictures,
+// cameras, marks and panels, person lines, colour refreshes, arrows).
+//
+// Two interfaces, each with a default that is the headless answer: the
+// program with no screen, the headless driver and every test that installs
+// nothing run the rules fully and show nothing.
+//   - IRuleDialogs: the dialogs a rule waits on and the flow's questions.
+//     Headless policy: a message or officer message returns at once; a
+//     yes/no question answers 0 (no), as the dialog does when it cannot be
+//     shown; a timed wait is not skipped; a choice among candidates takes
+//     the first one (none when there is none); the disaster continue
+//     question answers 0; the game state is neither in mode one nor
+//     flagged, so the capture rules run fully; the direction and duel
+//     managers are never busy.
+//   - IRulePresentation: sinks only; nothing the rules read comes back.
+//     Headless: every call does nothing.
+// The application installs its own at start-up and removes them at
+// shut-down (null restores the default); tests install recorders
+// (tests/support/RuleRecorders.h). The rules call on the game flow's state
+// thread; install and remove while no rule runs.
+//
+// Messages reach the dialogs with their message id beside the formatted
+// text, so a recorder can check which message a rule chose without the
+// message tables loaded.
+
+#include <cstdint>
+
+class IRuleDialogs {
+public:
+    virtual ~IRuleDialogs() = default;
+    // The message dialog, held until the player closes it.
+    virtual void OpenMessageDialog(std::int32_t nMessageId, const char* pszText)
+    {
+        (void)nMessageId;
+        (void)pszText;
+    }
+    // The message dialog with a speaking person's portrait.
+    virtual void OpenOfficerMessageDialog(std::int32_t nPersonId, std::int32_t nMessageId, const char* pszText)
+    {
+        (void)nPersonId;
+        (void)nMessageId;
+        (void)pszText;
+    }
+    // 1 for yes, 0 for no.
+    virtual int OpenYesNoMessageDialog(std::int32_t nMessageId, const char* pszText)
+    {
+        (void)nMessageId;
+        (void)pszText;
+        return 0;
+    }
+    // A timed wait the player may skip; true when he skipped it.
+    virtual bool RunTimedWait(std::int32_t nTicks)
+    {
+        (void)nTicks;
+        return false;
+    }
+    // A choice among nCount candidates (the player's successor, a kingdom):
+    // the position chosen, 0..nCount-1, or -1 when there is none to choose.
+    virtual int ChooseCandidate(std::int32_t nTitleMessageId, int nCount)
+    {
+        (void)nTitleMessageId;
+        return nCount > 0 ? 0 : -1;
+    }
+    // The disaster continue question: 1 to go on, 0 to stop.
+    virtual int AskDisasterContinue() { return 0; }
+    // The game flow's state questions.
+    virtual bool IsGameStateModeOne() const { return false; }
+    // The current game state's flag word is not 0 (false when there is no
+    // current state).
+    // pending: the game-state manager keeps no current state yet.
+    virtual bool IsCurrentGameStateFlagged() const { return false; }
+    virtual bool IsDirectionManagerBusy() const { return false; }
+    virtual bool IsDuelManagerBusy() const { return false; }
+};
+
+class IRulePresentation {
+public:
+    virtual ~IRulePresentation() = default;
+    // A map effect of a kind at a hex, in a colour (0 when the kind has
+    // none of its own).
+    virtual void PlayHexEffect(std::int32_t nEffectKind, std::int32_t nHexId, std::uint32_t nColour)
+    {
+        (void)nEffectKind;
+        (void)nHexId;
+        (void)nColour;
+    }
+    // A sound of the map, positioned at a hex (48400: not positioned).
+    virtual void PlaySound(std::int32_t nSoundId, std::int32_t nHexId)
+    {
+        (void)nSoundId;
+        (void)nHexId;
+    }
+    // The map redraws the owner colours of an area's hexes.
+    virtual void RefreshAreaColours(std::int32_t nAreaId) { (void)nAreaId; }
+    // The map and the panels redraw every force colour (relations changed).
+    virtual void RefreshForceColours() {}
+};
+
+// The installed dialogs, or the headless policy above.
+IRuleDialogs& GetRuleDialogs();
+// Installs the dialogs (null restores the headless policy); the previous.
+IRuleDialogs* SetRuleDialogs(IRuleDialogs* pDialogs);
+
+// The installed presentation, or the one that shows nothing.
+IRulePresentation& GetRulePresentation();
+IRulePresentation* SetRulePresentation(IRulePresentation* pPresentation);
+
+// Formats game message nMessageId with the current message parameters and
+// shows it in the message dialog (the speaking person's when nPersonId is
+// above 0).
+void ShowRuleMessage(std::int32_t nMessageId, std::int32_t nPersonId = 0);

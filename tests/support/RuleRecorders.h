@@ -1,0 +1,105 @@
+#pragma once
+// Test stand-ins for what the rules ask of the layers above
+// (game/data/world/RuleHooks.h): dialogs and a presentation that record
+// every call in order, and whose answers a test may script. Each installs
+// itself on construction and restores the previous one on destruction.
+
+#include "game/data/world/RuleHooks.h"
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace worldbuild {
+
+// One recorded call: its name and its integer arguments in order (texts are
+// left out: they need the message tables; message ids are kept).
+struct SRuleCall {
+    std::string m_name;
+    std::vector<std::int64_t> m_args;
+    bool operator==(const SRuleCall&) const = default;
+};
+
+class CRecordingRuleDialogs final : public IRuleDialogs {
+public:
+    CRecordingRuleDialogs() : m_pPrevious(SetRuleDialogs(this)) {}
+    ~CRecordingRuleDialogs() override { SetRuleDialogs(m_pPrevious); }
+    CRecordingRuleDialogs(const CRecordingRuleDialogs&) = delete;
+    CRecordingRuleDialogs& operator=(const CRecordingRuleDialogs&) = delete;
+
+    void OpenMessageDialog(std::int32_t nMessageId, const char*) override { Record("OpenMessageDialog", {nMessageId}); }
+    void OpenOfficerMessageDialog(std::int32_t nPersonId, std::int32_t nMessageId, const char*) override
+    {
+        Record("OpenOfficerMessageDialog", {nPersonId, nMessageId});
+    }
+    int OpenYesNoMessageDialog(std::int32_t nMessageId, const char* pszText) override
+    {
+        Record("OpenYesNoMessageDialog", {nMessageId});
+        return Scripted(IRuleDialogs::OpenYesNoMessageDialog(nMessageId, pszText));
+    }
+    bool RunTimedWait(std::int32_t nTicks) override
+    {
+        Record("RunTimedWait", {nTicks});
+        return Scripted(0) != 0;
+    }
+    int ChooseCandidate(std::int32_t nTitleMessageId, int nCount) override
+    {
+        Record("ChooseCandidate", {nTitleMessageId, nCount});
+        return Scripted(IRuleDialogs::ChooseCandidate(nTitleMessageId, nCount));
+    }
+    int AskDisasterContinue() override
+    {
+        Record("AskDisasterContinue", {});
+        return Scripted(0);
+    }
+
+    // The answers of the next answering calls, in order; once they run out
+    // the headless answers apply.
+    void QueueAnswer(int nAnswer) { m_answers.push_back(nAnswer); }
+    const std::vector<SRuleCall>& Calls() const { return m_calls; }
+    // The message ids shown by message and officer dialogs, in order.
+    std::vector<std::int32_t> ShownMessages() const;
+    void Clear() { m_calls.clear(); }
+
+private:
+    void Record(const char* pszName, std::vector<std::int64_t> args) { m_calls.push_back({pszName, std::move(args)}); }
+    int Scripted(int nDefault)
+    {
+        if (m_answers.empty()) return nDefault;
+        const int nAnswer = m_answers.front();
+        m_answers.pop_front();
+        return nAnswer;
+    }
+
+    IRuleDialogs* m_pPrevious = nullptr;
+    std::vector<SRuleCall> m_calls;
+    std::deque<int> m_answers;
+};
+
+class CRecordingRulePresentation final : public IRulePresentation {
+public:
+    CRecordingRulePresentation() : m_pPrevious(SetRulePresentation(this)) {}
+    ~CRecordingRulePresentation() override { SetRulePresentation(m_pPrevious); }
+    CRecordingRulePresentation(const CRecordingRulePresentation&) = delete;
+    CRecordingRulePresentation& operator=(const CRecordingRulePresentation&) = delete;
+
+    void PlayHexEffect(std::int32_t nKind, std::int32_t nHexId, std::uint32_t nColour) override
+    {
+        m_calls.push_back({"PlayHexEffect", {nKind, nHexId, nColour}});
+    }
+    void PlaySound(std::int32_t nSoundId, std::int32_t nHexId) override
+    {
+        m_calls.push_back({"PlaySound", {nSoundId, nHexId}});
+    }
+    void RefreshAreaColours(std::int32_t nAreaId) override { m_calls.push_back({"RefreshAreaColours", {nAreaId}}); }
+    void RefreshForceColours() override { m_calls.push_back({"RefreshForceColours", {}}); }
+
+    const std::vector<SRuleCall>& Calls() const { return m_calls; }
+
+private:
+    IRulePresentation* m_pPrevious = nullptr;
+    std::vector<SRuleCall> m_calls;
+};
+
+} // namespace worldbuild
