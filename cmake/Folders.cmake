@@ -14,6 +14,15 @@ function(gorv_add_folder folder)
   endif()
 endfunction()
 
+# The standard headers most library sources include. Their parsing was about
+# half of the compile time of a typical source, so they are precompiled once,
+# for the first library (host), and the other libraries reuse that header:
+# every library compiles with the same options. Only system headers go in, so
+# the compiler cache serves a second checkout as well.
+set(GORV_LIBRARY_PCH
+    <algorithm> <array> <atomic> <cstddef> <cstdint> <cstring> <memory> <mutex>
+    <string> <string_view> <vector>)
+
 # Builds the library of the calling folder from every .cpp below it, except
 # files under a "programs" subfolder (entry points of executables).
 #   gorv_folder_library(LINKS <targets...> [PRIVATE_LINKS <targets...>])
@@ -26,5 +35,14 @@ function(gorv_folder_library)
   list(FILTER sources EXCLUDE REGEX "/programs/")
   add_library(${target} STATIC ${sources})
   target_link_libraries(${target} PUBLIC gorv_options ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
+  if(GORV_PCH)
+    get_property(owner GLOBAL PROPERTY GORV_LIBRARY_PCH_OWNER)
+    if(owner)
+      target_precompile_headers(${target} REUSE_FROM ${owner})
+    else()
+      target_precompile_headers(${target} PRIVATE ${GORV_LIBRARY_PCH})
+      set_property(GLOBAL PROPERTY GORV_LIBRARY_PCH_OWNER ${target})
+    endif()
+  endif()
   set(GORV_FOLDER_TARGET ${target} PARENT_SCOPE)
 endfunction()

@@ -12,15 +12,23 @@ endif()
 option(GORV_BUILD_TESTS "Build the GoogleTest suites" ON)
 option(GORV_BUILD_BENCH "Build the Google Benchmark programs" OFF)
 option(GORV_WERROR "Treat compiler warnings as errors" OFF)
+option(GORV_PCH "Precompile the standard and GoogleTest headers most sources include" ON)
 option(GORV_GAME_HEAP_MALLOC
        "Route the game heap and region allocators to malloc so AddressSanitizer sees every block" OFF)
 set(GORV_SANITIZE "" CACHE STRING "Sanitizers: empty, 'address' (ASan + UBSan) or 'thread' (TSan)")
 set_property(CACHE GORV_SANITIZE PROPERTY STRINGS "" address thread)
 
+# ccache caches the objects compiled with a precompiled header only when it
+# may ignore the macros a header defines and __TIME__ / __DATE__, which no
+# source of the project uses.
 find_program(GORV_CCACHE ccache)
 if(GORV_CCACHE)
-  set(CMAKE_C_COMPILER_LAUNCHER "${GORV_CCACHE}")
-  set(CMAKE_CXX_COMPILER_LAUNCHER "${GORV_CCACHE}")
+  set(_launcher "${GORV_CCACHE}")
+  if(GORV_PCH)
+    set(_launcher env CCACHE_SLOPPINESS=pch_defines,time_macros "${GORV_CCACHE}")
+  endif()
+  set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
 endif()
 
 set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/lib")
