@@ -134,10 +134,10 @@ public:
                     const SThreadSettings* pSettings);
 
     // Reads the first count from pSource and loads a block into every slot
-    // (two per worker) for the workers to inflate. False when the stream is not initialised, the block size
-    // is 0 or above the maximum, or fewer than 4 bytes come. A first count
-    // of 0 opens a stream with nothing to read. The stream reads pSource
-    // from here on and closes it on Close.
+    // (two per worker) for the workers to inflate. False when the stream is
+    // not initialised, the block size is 0 or above the maximum, or fewer
+    // than 4 bytes come. A first count of 0 opens a stream with nothing to
+    // read. The stream reads pSource from here on and closes it on Close.
     bool Open(IInputStream* pSource, std::uint32_t nBlockOutputSize);
 
     // Takes back the blocks no worker has started, waits for the ones being
