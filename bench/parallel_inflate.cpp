@@ -9,6 +9,7 @@
 #include "engine/platform/jobs/ParallelInflateStream.h"
 #include "engine/platform/memory/LockedAllocators.h"
 #include "engine/platform/streams/MemoryStream.h"
+#include "host/ByteOrder.h"
 
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
@@ -51,7 +52,9 @@ const SBlocks& GetBlocks()
             b = (r & 7) == 0 ? static_cast<std::uint8_t>(a >> 16) : static_cast<std::uint8_t>("etaoin s"[r & 7]);
         }
         auto putCount = [&](std::uint32_t n) {
-            for (int i = 0; i < 4; ++i) blocks.m_stream.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
+            std::uint8_t count[4];
+            host::StoreU32Le(count, n);
+            blocks.m_stream.insert(blocks.m_stream.end(), count, count + 4);
         };
         for (std::size_t at = 0; at < data.size(); at += kBlockBytes) {
             uLongf size = compressBound(kBlockBytes);
