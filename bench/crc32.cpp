@@ -1,9 +1,11 @@
-// CRC-32 throughput: the engine's sixteen-bytes-per-step loop against zlib's
-// crc32 on the same buffers (1 KiB and 1 MiB).
+// CRC-32 throughput: the engine's ComputeCrc32 beside zlib's crc32 and
+// libdeflate's libdeflate_crc32 on the same buffers (64 bytes, 1 KiB,
+// 64 KiB and 1 MiB), in bytes per second.
 
 #include "engine/platform/math/Crc32.h"
 
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -40,7 +42,16 @@ void BM_ZlibCrc32(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 
-BENCHMARK(BM_ComputeCrc32)->Arg(1 << 10)->Arg(1 << 20);
-BENCHMARK(BM_ZlibCrc32)->Arg(1 << 10)->Arg(1 << 20);
+void BM_LibdeflateCrc32(benchmark::State& state)
+{
+    const auto buffer = MakeBuffer(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(libdeflate_crc32(0, buffer.data(), buffer.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
+BENCHMARK(BM_ComputeCrc32)->Arg(64)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20);
+BENCHMARK(BM_ZlibCrc32)->Arg(64)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20);
+BENCHMARK(BM_LibdeflateCrc32)->Arg(64)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20);
 
 } // namespace

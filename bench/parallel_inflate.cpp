@@ -1,16 +1,18 @@
-// The parallel inflate stream against a plain single-thread zlib loop over
-// the same blocks (8 MiB of output in 64 KiB blocks), in MB/s of output,
-// with 1, 2 and 4 "zlib_worker" threads. The reader busy-waits (yielding)
-// for a worker that is still inflating, so with one worker the stream costs
-// a hand-over per block on top of the inflation itself, and the reader's
-// spinning takes a core of its own.
+// The parallel inflate stream with 1, 2, 4 and 8 "zlib_worker" threads
+// against plain single-thread loops over the same blocks with zlib's
+// uncompress and with libdeflate (8 MiB of output in 64 KiB blocks), in
+// bytes of output per second. The stream's reader copies every block out and
+// reads the source itself while the workers inflate, and sleeps while the
+// block it needs is still being inflated.
 
 #include "engine/platform/context/EngineContext.h"
 #include "engine/platform/jobs/ParallelInflateStream.h"
 #include "engine/platform/memory/LockedAllocators.h"
 #include "engine/platform/streams/MemoryStream.h"
+#include "host/ByteOrder.h"
 
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -50,7 +52,9 @@ const SBlocks& GetBlocks()
             b = (r & 7) == 0 ? static_cast<std::uint8_t>(a >> 16) : static_cast<std::uint8_t>("etaoin s"[r & 7]);
         }
         auto putCount = [&](std::uint32_t n) {
-            for (int i = 0; i < 4; ++i) blocks.m_stream.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
+            std::uint8_t count[4];
+            host::StoreU32Le(count, n);
+            blocks.m_stream.insert(blocks.m_stream.end(), count, count + 4);
         };
         for (std::size_t at = 0; at < data.size(); at += kBlockBytes) {
             uLongf size = compressBound(kBlockBytes);
@@ -81,6 +85,27 @@ void BM_ZlibLoop(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kDataBytes));
 }
 
+void BM_LibdeflateLoop(benchmark::State& state)
+{
+    const SBlocks& blocks = GetBlocks();
+    std::vector<std::uint8_t> out(kBlockBytes);
+    libdeflate_decompressor* const pDecompressor = libdeflate_alloc_decompressor();
+    if (pDecompressor == nullptr) {
+        state.SkipWithError("no decompressor");
+        return;
+    }
+    for (auto _ : state) {
+        for (const auto& block : blocks.m_blocks) {
+            if (libdeflate_zlib_decompress(pDecompressor, block.data(), block.size(), out.data(), out.size(),
+                                           nullptr) != LIBDEFLATE_SUCCESS)
+                state.SkipWithError("block refused");
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    libdeflate_free_decompressor(pDecompressor);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kDataBytes));
+}
+
 void BM_ParallelInflateStream(benchmark::State& state)
 {
     if (EnsureEngineContext() == nullptr) {
@@ -108,6 +133,7 @@ void BM_ParallelInflateStream(benchmark::State& state)
 }
 
 BENCHMARK(BM_ZlibLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ParallelInflateStream)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibdeflateLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParallelInflateStream)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -6,9 +6,13 @@
 //   u32 LE  N1, then N1 bytes, ... and a count of 0 at the end.
 //
 // Every block but the last inflates to exactly the block output size given
-// to Open; the last may be shorter. Each of W "zlib_worker" threads holds
-// one block in flight, so while the loader copies the bytes of one block
-// the next W - 1 are being inflated:
+// to Open; the last may be shorter. The stream keeps two blocks in flight
+// per "zlib_worker" thread: the reader loads blocks from the source into a
+// ring of 2 W block slots, the W workers take them in load order, each
+// inflating a whole block in one libdeflate call, and the reader copies the
+// blocks out in order, sleeping while the one it needs is still being
+// inflated. So while the loader copies the bytes of one block the next
+// 2 W - 1 are loaded or being inflated:
 //
 //   ParallelInflateStream stream;
 //   if (!stream.Initialize(64 * 1024, 2, nullptr, nullptr)) return false;
@@ -20,11 +24,20 @@
 // the last that is short of the block size) fails the stream at the byte
 // where that block begins: every byte before it is delivered, and from then
 // on Read and Skip yield 0 and GetError tells why, until the next Open.
+// A refused block is reported with zlib's result code for it, whichever
+// library refused it (see InflateWholeBlock).
+//
+// Thread safety: one thread owns the stream and calls every member; the
+// workers touch only the block slots handed to them.
 
 #include "engine/platform/context/EngineThread.h"
 #include "engine/platform/streams/Stream.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+
+struct libdeflate_decompressor;
 
 namespace vexa {
 
@@ -40,7 +53,7 @@ struct SThreadSettings {
 // Why an open stream stopped delivering bytes.
 enum class EInflateStreamError : std::int32_t {
     kNone = 0,
-    kInflateFailed = 1,    // zlib refused a block (GetInflateResult has its code)
+    kInflateFailed = 1,    // a block would not inflate (GetInflateResult has zlib's code for it)
     kBlockTooLarge = 2,    // a block's bytes and the next count exceed the input buffer
     kSourceTruncated = 3,  // the source ended inside a block or before the next count
     kShortBlock = 4,       // a block other than the last inflated to less than the block size
@@ -65,8 +78,40 @@ inline constexpr std::uint32_t kInflateArenaBytes = 10240;
 SInflateBlockResult InflateBlock(const void* pInput, std::uint32_t nInputSize, void* pOutput,
                                  std::uint32_t nOutputCapacity);
 
+// Inflates one complete zlib stream from pInput into pOutput in one call
+// with libdeflate, the way the stream's workers do. A stream libdeflate
+// accepts gives Z_STREAM_END and its size (and no arena bytes); one it
+// refuses is inflated again by InflateBlock and that result is returned, so
+// a failure carries exactly the code zlib gives it (Z_DATA_ERROR for bad
+// data, Z_MEM_ERROR for a stream that is cut or does not fit the output,
+// Z_BUF_ERROR for one cut inside its checksum, ...). Bytes behind the end
+// of the stream are ignored, as zlib ignores them. pDecompressor must not
+// be in use on another thread.
+SInflateBlockResult InflateWholeBlock(libdeflate_decompressor* pDecompressor, const void* pInput,
+                                      std::uint32_t nInputSize, void* pOutput, std::uint32_t nOutputCapacity);
+
+// Blocks in flight per worker thread: while a worker inflates one block the
+// next one waits loaded for it, so a worker never waits for the reader to
+// copy a block out and load another.
+inline constexpr std::uint32_t kInflateBlocksPerWorker = 2;
+
 namespace detail {
+struct SInflateSlot;
 struct SInflateWorker;
+
+// What the reader and the workers share, all under m_lock: the state of
+// every block slot, the queue of loaded blocks (a run of the slot ring in
+// load order, from m_nNextToTake) and the stop request.
+struct SInflateShared {
+    std::mutex m_lock;
+    std::condition_variable m_blockQueued;   // workers wait here for a block or the stop request
+    std::condition_variable m_blockInflated; // the reader waits here for a block to be inflated
+    SInflateSlot* m_pSlots = nullptr;
+    std::uint32_t m_nSlotCount = 0;
+    std::uint32_t m_nNextToTake = 0; // slot of the oldest block no worker has taken
+    std::uint32_t m_nQueued = 0;     // blocks loaded and not yet taken
+    bool m_bStop = false;
+};
 } // namespace detail
 
 class ParallelInflateStream : public IInputStream {
@@ -80,21 +125,23 @@ public:
     // Sizes the stream for blocks of up to nMaxBlockOutput decompressed bytes
     // and starts nWorkerCount "zlib_worker" threads (settings null: priority
     // index 3, 32 KiB stack). The buffers come from pAllocator (null: the
-    // engine context's) in one zero-filled block, tag {3, 0}. Whatever the
-    // stream held before is closed and released first. False, holding
+    // engine context's) in one zero-filled block, tag {3, 0}; each worker's
+    // libdeflate decompressor (about 10 KiB) comes from the C heap. Whatever
+    // the stream held before is closed and released first. False, holding
     // nothing, for a size or worker count of 0, sizes too large, no memory
     // or a thread that cannot be made.
     bool Initialize(std::uint32_t nMaxBlockOutput, std::uint32_t nWorkerCount, IMemoryAllocator* pAllocator,
                     const SThreadSettings* pSettings);
 
-    // Reads the first count from pSource and puts one block in flight on
-    // every worker. False when the stream is not initialised, the block size
-    // is 0 or above the maximum, or fewer than 4 bytes come. A first count
-    // of 0 opens a stream with nothing to read. The stream reads pSource
-    // from here on and closes it on Close.
+    // Reads the first count from pSource and loads a block into every slot
+    // (two per worker) for the workers to inflate. False when the stream is
+    // not initialised, the block size is 0 or above the maximum, or fewer
+    // than 4 bytes come. A first count of 0 opens a stream with nothing to
+    // read. The stream reads pSource from here on and closes it on Close.
     bool Open(IInputStream* pSource, std::uint32_t nBlockOutputSize);
 
-    // Waits for the workers, forgets every block and closes the source.
+    // Takes back the blocks no worker has started, waits for the ones being
+    // inflated, forgets every block and closes the source.
     void Close() override;
     std::uint64_t Skip(std::uint64_t nCount) override;
     bool ReadByte(std::uint8_t& nByte) override;
@@ -114,38 +161,41 @@ public:
     std::int32_t GetInflateResult() const { return m_nInflateResult; }
 
 private:
-    // Stops every worker thread and frees the block; the stream is left
-    // uninitialised.
+    // Stops every worker thread, frees the decompressors and the block; the
+    // stream is left uninitialised.
     void Release();
-    detail::SInflateWorker& Worker(std::uint32_t nIndex) const;
-    // Waits until the current worker's block is inflated and checks it; false
+    detail::SInflateSlot& Slot(std::uint32_t nIndex) const;
+    // Waits until the current slot's block is inflated and checks it; false
     // once the stream has failed.
-    bool AwaitCurrentWorker();
-    // Hands the next block of the source to an idle worker, first passing
-    // over up to nBlocksToPass whole blocks without inflating them; yields
-    // the decompressed bytes passed over.
-    std::uint64_t StartNextBlock(detail::SInflateWorker& worker, std::uint64_t nBlocksToPass);
-    // Blocks in flight or with bytes left on workers other than the current.
-    std::uint32_t CountOtherLoadedWorkers() const;
+    bool AwaitCurrentSlot();
+    // Loads the next block of the source into an idle slot and queues it for
+    // the workers, first passing over up to nBlocksToPass whole blocks
+    // without inflating them; yields the decompressed bytes passed over.
+    std::uint64_t StartNextBlock(detail::SInflateSlot& slot, std::uint64_t nBlocksToPass);
+    // Blocks in flight or with bytes left in slots other than the current.
+    std::uint32_t CountOtherLoadedSlots() const;
     void Fail(EInflateStreamError eError, std::int32_t nInflateResult = 0);
 
+    detail::SInflateShared m_shared;
     IMemoryAllocator* m_pAllocator = nullptr;
     IInputStream* m_pSource = nullptr;
     void* m_pBlock = nullptr;
     detail::SInflateWorker* m_pWorkers = nullptr;
+    detail::SInflateSlot* m_pSlots = nullptr;
     std::uint32_t m_nBlockOutputSize = 0;
     std::uint32_t m_nWorkerCount = 0;
-    std::uint32_t m_nCurrentWorker = 0;
+    std::uint32_t m_nSlotCount = 0;
+    std::uint32_t m_nCurrentSlot = 0;
     std::uint32_t m_nNextBlockSize = 0;
-    std::uint64_t m_nStride = 0;
     std::uint32_t m_nMaxBlockOutput = 0;
     EInflateStreamError m_eError = EInflateStreamError::kNone;
     std::int32_t m_nInflateResult = 0;
 };
 
-// The bytes Initialize takes for these settings: both buffers of every
-// worker, the worker records and 128 bytes of slack; 0 for a size or worker
-// count of 0 or sizes that the stream cannot address.
+// The bytes Initialize takes for these settings: both buffers of each of
+// the two block slots of every worker, the worker and slot records and 128
+// bytes of slack; 0 for a size or worker count of 0 or sizes that the
+// stream cannot address.
 std::uint64_t GetParallelInflateStreamMemorySize(std::uint32_t nMaxBlockOutput, std::uint32_t nWorkerCount);
 
 } // namespace vexa

@@ -6,6 +6,7 @@
 #include "tests/engine/platform/jobs/BlockStream.h"
 
 #include <gtest/gtest.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -291,6 +292,31 @@ TEST_F(ParallelInflateStreamTest, ABadBlockFailsTheStreamForGood)
                          CBlockStreamBuilder().Block(block0).Block(tooLong).Block(block2).End().Take(),
                          EInflateStreamError::kInflateFailed, Z_MEM_ERROR});
     }
+    {
+        // The stored checksum of the data does not match: libdeflate and
+        // zlib both refuse the block; zlib's code is the one reported.
+        auto compressed = Compress(block1);
+        compressed.back() ^= 0x01;
+        cases.push_back({"a zlib stream with a wrong checksum",
+                         CBlockStreamBuilder().Block(block0).RawBlock(compressed).Block(block2).End().Take(),
+                         EInflateStreamError::kInflateFailed, Z_DATA_ERROR});
+    }
+    {
+        // All the data is there but the checksum is cut: zlib needs no
+        // window then and reports a want of input instead.
+        auto compressed = Compress(block1);
+        compressed.resize(compressed.size() - 2);
+        cases.push_back({"a zlib stream cut inside its checksum",
+                         CBlockStreamBuilder().Block(block0).RawBlock(compressed).Block(block2).End().Take(),
+                         EInflateStreamError::kInflateFailed, Z_BUF_ERROR});
+    }
+    {
+        // The last block may be short, never long.
+        const auto tooLong = MakeSampleData(kBlock + 1, 19);
+        cases.push_back({"a last block longer than the block size",
+                         CBlockStreamBuilder().Block(block0).Block(tooLong).End().Take(),
+                         EInflateStreamError::kInflateFailed, Z_MEM_ERROR});
+    }
     cases.push_back({"a block short of the block size before the last",
                      CBlockStreamBuilder().Block(block0).Block(block1.first(kBlock - 1)).Block(block2).End().Take(),
                      EInflateStreamError::kShortBlock, 0});
@@ -377,12 +403,147 @@ TEST(InflateBlock, OneCallIntoTheArena)
     EXPECT_EQ(InflateBlock(garbage, sizeof garbage, out.data(), 100).m_nCode, Z_DATA_ERROR);
 }
 
+// The workers inflate with libdeflate and the stream reports zlib's codes,
+// so every block must come out of the fast path exactly as zlib's own call
+// gives it: the same code, the same size and, when whole, the same bytes.
+// Blocks stored, fast and best compressed; each cut at every length, each
+// with every single bit flipped (header, Huffman tables, data, checksum),
+// with bytes behind the stream, and into outputs around the block's size.
+TEST(InflateWholeBlock, ReportsEveryBlockAsZlibDoes)
+{
+    const auto data = MakeSampleData(1500, 23);
+    libdeflate_decompressor* const pDecompressor = libdeflate_alloc_decompressor();
+    ASSERT_NE(pDecompressor, nullptr);
+    std::vector<std::uint8_t> zlibOut(2048);
+    std::vector<std::uint8_t> fastOut(2048);
+    int nMismatches = 0;
+    auto check = [&](const std::vector<std::uint8_t>& input, std::uint32_t nCapacity, const char* szWhat,
+                     std::size_t nWhere) {
+        std::fill(zlibOut.begin(), zlibOut.end(), 0);
+        std::fill(fastOut.begin(), fastOut.end(), 0);
+        const auto nInput = static_cast<std::uint32_t>(input.size());
+        const SInflateBlockResult expected = InflateBlock(input.data(), nInput, zlibOut.data(), nCapacity);
+        const SInflateBlockResult result =
+            InflateWholeBlock(pDecompressor, input.data(), nInput, fastOut.data(), nCapacity);
+        const bool bSame = result.m_nCode == expected.m_nCode && result.m_nOutputBytes == expected.m_nOutputBytes &&
+                           (expected.m_nCode != Z_STREAM_END ||
+                            std::equal(zlibOut.begin(), zlibOut.begin() + expected.m_nOutputBytes, fastOut.begin()));
+        if (!bSame && ++nMismatches <= 10) {
+            ADD_FAILURE() << szWhat << " at " << nWhere << ", room " << nCapacity << ": zlib gives "
+                          << expected.m_nCode << " / " << expected.m_nOutputBytes << ", the fast path "
+                          << result.m_nCode << " / " << result.m_nOutputBytes;
+        }
+    };
+    const auto nSize = static_cast<std::uint32_t>(data.size());
+    for (const int nLevel : {0, 1, 9}) {
+        const auto whole = Compress(data, nLevel);
+        for (const std::uint32_t nCapacity : {0u, nSize - 1, nSize, nSize + 1, 2048u})
+            check(whole, nCapacity, "the whole stream", nLevel);
+        for (std::size_t nCut = 0; nCut < whole.size(); ++nCut) {
+            const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(nCut));
+            check(cut, nSize, "cut", nCut);
+        }
+        for (std::size_t nBit = 0; nBit < whole.size() * 8; ++nBit) {
+            auto flipped = whole;
+            flipped[nBit / 8] ^= static_cast<std::uint8_t>(1u << (nBit % 8));
+            check(flipped, nSize, "bit flipped", nBit);
+        }
+        auto followed = whole;
+        followed.insert(followed.end(), {0x78, 0x9C, 0xFF, 0x00, 0x12});
+        check(followed, nSize, "bytes behind the stream", nLevel);
+    }
+    libdeflate_free_decompressor(pDecompressor);
+    EXPECT_EQ(nMismatches, 0);
+}
+
+// Bytes between the end of a block's zlib stream and the next count are
+// ignored, as zlib ignores them.
+TEST_F(ParallelInflateStreamTest, BytesBehindABlocksStreamAreIgnored)
+{
+    constexpr std::uint32_t kBlock = 1024;
+    const auto data = MakeSampleData(3 * kBlock, 29);
+    CBlockStreamBuilder builder;
+    for (int i = 0; i < 3; ++i) {
+        auto compressed = Compress(std::span<const std::uint8_t>(data.data() + i * kBlock, kBlock));
+        compressed.insert(compressed.end(), static_cast<std::size_t>(i) + 1, 0xA5);
+        builder.RawBlock(compressed);
+    }
+    const auto bytes = builder.End().Take();
+    ParallelInflateStream stream;
+    ASSERT_TRUE(stream.Initialize(kBlock, 2, &m_buffers, nullptr));
+    ASSERT_TRUE(OpenOver(stream, bytes, kBlock));
+    EXPECT_EQ(ReadAll(stream), data);
+    EXPECT_FALSE(stream.HasFailed());
+}
+
+// The stream reads ahead two blocks per worker: Open loads that many, and
+// every block used up loads one more, never earlier.
+TEST_F(ParallelInflateStreamTest, KeepsTwoBlocksPerWorkerLoaded)
+{
+    constexpr std::uint32_t kBlock = 256;
+    constexpr std::uint32_t kBlocks = 12;
+    const auto data = MakeSampleData(kBlocks * kBlock, 31);
+    const auto bytes = BuildBlockStream(data, kBlock);
+    // The source offset behind block n's closing count.
+    std::vector<std::uint64_t> behind(kBlocks + 1, 4);
+    for (std::uint32_t n = 0; n < kBlocks; ++n)
+        behind[n + 1] = behind[n] + Compress(std::span<const std::uint8_t>(data.data() + n * kBlock, kBlock)).size() + 4;
+
+    for (const std::uint32_t nWorkers : {1u, 2u, 3u}) {
+        ParallelInflateStream stream;
+        ASSERT_TRUE(stream.Initialize(kBlock, nWorkers, &m_buffers, nullptr));
+        ASSERT_TRUE(OpenOver(stream, bytes, kBlock));
+        const std::uint32_t nAhead = nWorkers * kInflateBlocksPerWorker;
+        EXPECT_EQ(m_source.GetPosition(), behind[nAhead]) << nWorkers << " workers, after Open";
+        std::vector<std::uint8_t> out(kBlock);
+        ASSERT_EQ(stream.Read(out.data(), 0, kBlock - 1), kBlock - 1);
+        EXPECT_EQ(m_source.GetPosition(), behind[nAhead]) << nWorkers << " workers, first block not used up";
+        ASSERT_EQ(stream.Read(out.data(), 0, 1), 1u);
+        EXPECT_EQ(m_source.GetPosition(), behind[nAhead + 1]) << nWorkers << " workers, first block used up";
+        stream.Close();
+    }
+}
+
+// Many workers on many small blocks, read in uneven pieces and closed at
+// every stage: the data comes in order, and the sanitizer builds watch the
+// hand-overs between the reader and the workers.
+TEST_F(ParallelInflateStreamTest, ManyWorkersOnManySmallBlocks)
+{
+    constexpr std::uint32_t kBlock = 300;
+    const auto data = MakeSampleData(200 * kBlock + 77, 37);
+    const auto bytes = BuildBlockStream(data, kBlock);
+    for (const std::uint32_t nWorkers : {4u, 8u}) {
+        ParallelInflateStream stream;
+        ASSERT_TRUE(stream.Initialize(kBlock, nWorkers, &m_buffers, nullptr));
+        for (int nRound = 0; nRound < 3; ++nRound) {
+            ASSERT_TRUE(OpenOver(stream, bytes, kBlock));
+            std::vector<std::uint8_t> out(data.size());
+            std::uint64_t nTotal = 0;
+            for (std::uint64_t nPiece = 1, nGot = 1; nGot != 0; nTotal += nGot, nPiece = nPiece * 7 % 1013 + 1)
+                nGot = stream.Read(out.data(), nTotal, std::min<std::uint64_t>(nPiece, out.size() - nTotal));
+            EXPECT_EQ(nTotal, data.size());
+            EXPECT_EQ(out, data) << nWorkers << " workers, round " << nRound;
+        }
+        // Closed, and reopened, with blocks queued and being inflated.
+        for (const std::uint64_t nRead : {0u, 1u, 5u * kBlock, 40u * kBlock + 3}) {
+            ASSERT_TRUE(OpenOver(stream, bytes, kBlock));
+            std::vector<std::uint8_t> head(nRead);
+            ASSERT_EQ(stream.Read(head.data(), 0, nRead), nRead);
+            stream.Close();
+        }
+        ASSERT_TRUE(OpenOver(stream, bytes, kBlock));
+        ASSERT_EQ(stream.Skip(100 * kBlock + 5), 100u * kBlock + 5);
+        EXPECT_EQ(ReadAll(stream), std::vector<std::uint8_t>(data.begin() + 100 * kBlock + 5, data.end()));
+    }
+}
+
 TEST(ParallelInflateStreamMemory, SizesFollowTheBufferRule)
 {
     // Output buffer: M rounded up to 16; input buffer: 12 O / 10 rounded up
-    // to 16; both per worker, then the worker records and 128 bytes.
-    const std::uint64_t nOneWorkerOf16 = GetParallelInflateStreamMemorySize(16, 1); // 16 + 32 + record + 128
-    const std::uint64_t nRecordAndSlack = nOneWorkerOf16 - 16 - 32;
+    // to 16; both for each of the two block slots of a worker, then the
+    // worker and slot records and 128 bytes.
+    const std::uint64_t nOneWorkerOf16 = GetParallelInflateStreamMemorySize(16, 1); // 2 (16 + 32) + records + 128
+    const std::uint64_t nRecordAndSlack = nOneWorkerOf16 - 2 * (16 + 32);
     ASSERT_GT(nRecordAndSlack, 128u);
     struct SCase {
         std::uint32_t nMax;
@@ -390,11 +551,11 @@ TEST(ParallelInflateStreamMemory, SizesFollowTheBufferRule)
         std::uint64_t nBuffersPerWorker;
     };
     const SCase cases[] = {
-        {16384, 1, 16384 + 19664},
-        {16384, 2, 16384 + 19664},
-        {16385, 3, 16400 + 19680},
-        {1, 4, 16 + 32},
-        {100, 1, 112 + 144},
+        {16384, 1, 2 * (16384 + 19664)},
+        {16384, 2, 2 * (16384 + 19664)},
+        {16385, 3, 2 * (16400 + 19680)},
+        {1, 4, 2 * (16 + 32)},
+        {100, 1, 2 * (112 + 144)},
     };
     for (const SCase& c : cases) {
         EXPECT_EQ(GetParallelInflateStreamMemorySize(c.nMax, c.nWorkers),
