@@ -46,8 +46,10 @@ constexpr std::uint32_t kRunRing = 1024;
 // Short runs (3 to 15 bytes) remembered, likewise.
 constexpr std::uint32_t kShortRunRing = 4096;
 
-// The search trees are keyed by a hash of the first four bytes.
+// The search trees are keyed by a hash of the first four bytes, those of the
+// positions in short runs by a hash of the run's byte, length and next byte.
 constexpr int kHashBits = 14;
+constexpr int kRunHashBits = 12;
 
 // A run of one byte value in the text: from its first byte to the first
 // byte after it (0 while that is still unknown).
@@ -84,6 +86,13 @@ struct SEncoderTables {
     // one before it with the same hash.
     std::uint32_t m_head3[std::size_t{1} << kHashBits];
     std::uint32_t m_previous3[kWindowSize];
+    // The positions of short runs have trees of their own, keyed by the run's
+    // byte, how many of its bytes lie ahead and the byte after it: two such
+    // positions share more than the shorter run only when all three agree.
+    std::uint32_t m_headRun[std::size_t{1} << kRunHashBits];
+    // The end of the newest short run of each byte value and length (0 =
+    // none): the nearest position with a given number of the byte ahead.
+    std::uint32_t m_newestShortEnd[256][kLongRun];
     std::uint8_t m_seam[kSeamBefore + kSeamAfter];
 
     // Long runs by serial number modulo the ring, and the newest of each
@@ -254,7 +263,11 @@ struct SMatch {
 // search tree every position of a long run would pass by the positions of
 // the runs before it, one by one. The last positions of a long run stay out
 // of the trees too; they, and the positions of short runs, take their
-// matches with the long runs from where those end.
+// matches with the long runs from where those end. A position k bytes before
+// the end of a short run (3 to 15 bytes) shares more than k bytes only with
+// positions k bytes before the end of a run of the same byte followed by the
+// same byte; those alone share its tree, and the rest of the short runs give
+// it min(k, their k) bytes, found from the newest run of each length.
 class CSaveEncoder {
 public:
     CSaveEncoder(SEncoderTables& tables, const std::uint8_t* pInput, std::uint32_t nLength,
@@ -278,8 +291,8 @@ private:
     void Find(bool bWanted);
     void RecordLongRun();
     void FollowRun();
-    template <bool kInsert> SMatch SearchTree();
-    template <bool kInsert> SMatch SearchPositions(bool bWanted);
+    SMatch SearchTree(std::uint32_t& nRoot);
+    SMatch SearchPositions(bool bWanted);
     SMatch FindInLongRun();
     SMatch FindAtLongRunStart();
     void FindRunCandidates(bool bKeepTails);
@@ -287,6 +300,7 @@ private:
     SMatch BestRunCandidate(std::int32_t k) const;
     SMatch FindInLongRunTail(std::int32_t k);
     SMatch FindInShortRun(std::int32_t k, bool bWanted);
+    SMatch BestShortRun(std::int32_t k) const;
     const SRun* ShortRunBySerial(std::uint32_t nSerial) const;
     const SRun* NewestRun(std::uint8_t nByte) const;
     const SRun* RunBySerial(std::uint32_t nSerial) const;
@@ -396,22 +410,22 @@ void CSaveEncoder::Find(bool bWanted)
     } else if (nRun >= kMinMatch) {
         best = FindInShortRun(nRun, bWanted);
     } else {
-        best = SearchPositions<true>(bWanted);
+        best = SearchPositions(bWanted);
     }
     m_nMatchLen = best.m_nLength;
     m_nMatchDistance = p - best.m_nFrom;
 }
 
-// The best match among the positions kept in the trees (all but those of
-// long runs), and with kInsert the current position joins them. Any that
-// shares four bytes with the current one is in its tree; when none does and
-// the match is wanted, the nearest that shares three is found in the chain
-// of its hash.
-template <bool kInsert> SMatch CSaveEncoder::SearchPositions(bool bWanted)
+// The best match for a position that does not start a run of three equal
+// bytes, which joins the positions of its kind. Only such positions share
+// three bytes with it; any that shares four is in its tree; when none does
+// and the match is wanted, the nearest that shares three is found in the
+// chain of its hash.
+SMatch CSaveEncoder::SearchPositions(bool bWanted)
 {
-    SMatch best = SearchTree<kInsert>();
     const std::uint32_t p = m_nPos;
     const std::uint8_t* const pCur = Text(p);
+    SMatch best = SearchTree(m_t.m_head[(host::LoadU32Le(pCur) * 0x9E3779B1u) >> (32 - kHashBits)]);
     const std::uint32_t nKey = host::LoadU32Le(pCur) & 0xFFFFFFu;
     const std::uint32_t nHash = (nKey * 0x9E3779B1u) >> (32 - kHashBits);
     const std::uint32_t nSelf = p + kWindowSize;
@@ -427,44 +441,36 @@ template <bool kInsert> SMatch CSaveEncoder::SearchPositions(bool bWanted)
             }
         }
     }
-    if constexpr (kInsert) {
-        m_t.m_previous3[p & (kWindowSize - 1)] = m_t.m_head3[nHash];
-        m_t.m_head3[nHash] = nSelf;
-    }
+    m_t.m_previous3[p & (kWindowSize - 1)] = m_t.m_head3[nHash];
+    m_t.m_head3[nHash] = nSelf;
     return best;
 }
 
-// Puts the current position at the root of its tree, splitting the old tree
-// into the positions ordered before and after it on the way down, and keeps
+// Puts the current position at the root of the tree that nRoot holds,
+// splitting the old tree into the positions ordered before and after it on
+// the way down, and keeps
 // the longest match met on that path. The path visits newer positions first,
 // and the newest of the longest matches always lies on it, so taking only a
 // strictly longer match keeps the nearest of equal ones. A match of the full
 // 512 bytes takes the old position's place: it will never be the nearest
-// again. Without kInsert the tree is only searched, and left as it is.
-template <bool kInsert> SMatch CSaveEncoder::SearchTree()
+// again.
+SMatch CSaveEncoder::SearchTree(std::uint32_t& nRoot)
 {
     const std::uint32_t p = m_nPos;
     const std::uint8_t* const pCur = Text(p);
-    const std::uint32_t nHash = (host::LoadU32Le(pCur) * 0x9E3779B1u) >> (32 - kHashBits);
     const std::uint32_t nSelf = p + kWindowSize;
-    std::uint32_t nNode = m_t.m_head[nHash];
-    std::uint32_t* pBefore = nullptr; // where the next node ordered before hangs
-    std::uint32_t* pAfter = nullptr;
-    if constexpr (kInsert) {
-        m_t.m_head[nHash] = nSelf;
-        pBefore = &m_t.m_children[p & (kWindowSize - 1)][0];
-        pAfter = &m_t.m_children[p & (kWindowSize - 1)][1];
-    }
+    std::uint32_t nNode = nRoot;
+    nRoot = nSelf;
+    std::uint32_t* pBefore = &m_t.m_children[p & (kWindowSize - 1)][0]; // where the next node ordered before hangs
+    std::uint32_t* pAfter = &m_t.m_children[p & (kWindowSize - 1)][1];
     std::int32_t nLenBefore = 0; // bytes the current text shares with every node ordered before it
     std::int32_t nLenAfter = 0;
     SMatch best;
     for (;;) {
         const std::uint32_t nDistance = nSelf - nNode;
         if (nDistance > kMaxDistance) {
-            if constexpr (kInsert) {
-                *pBefore = 0;
-                *pAfter = 0;
-            }
+            *pBefore = 0;
+            *pAfter = 0;
             break;
         }
         const std::uint32_t nFrom = p - nDistance;
@@ -475,25 +481,19 @@ template <bool kInsert> SMatch CSaveEncoder::SearchTree()
             best.m_nLength = nLen;
             best.m_nFrom = nFrom;
             if (nLen == kMaxMatch) {
-                if constexpr (kInsert) {
-                    *pBefore = pNode[0];
-                    *pAfter = pNode[1];
-                }
+                *pBefore = pNode[0];
+                *pAfter = pNode[1];
                 break;
             }
         }
         if (pOld[nLen] < pCur[nLen]) {
-            if constexpr (kInsert) {
-                *pBefore = nNode;
-                pBefore = &pNode[1];
-            }
+            *pBefore = nNode;
+            pBefore = &pNode[1];
             nNode = pNode[1];
             nLenBefore = nLen;
         } else {
-            if constexpr (kInsert) {
-                *pAfter = nNode;
-                pAfter = &pNode[0];
-            }
+            *pAfter = nNode;
+            pAfter = &pNode[0];
             nNode = pNode[0];
             nLenAfter = nLen;
         }
@@ -584,7 +584,7 @@ SMatch CSaveEncoder::FindAtLongRunStart()
             std::min({pRun->m_nEnd - pRun->m_nStart, pRun->m_nEnd - nOldest, static_cast<std::uint32_t>(kMaxMatch)});
         best.Offer(static_cast<std::int32_t>(nInWindow), pRun->m_nEnd - nInWindow);
     }
-    const SMatch shortRun = SearchPositions<false>(true);
+    const SMatch shortRun = BestShortRun(kMaxMatch);
     best.Offer(shortRun.m_nLength, shortRun.m_nFrom);
     return best;
 }
@@ -687,12 +687,28 @@ SMatch CSaveEncoder::FindInLongRunTail(std::int32_t k)
     return best;
 }
 
-// A position k bytes (3 to 15) before the end of a short run: the trees hold
-// the other short runs; of a long run the best position is the one k bytes
-// before its end, or, for the run the window cuts, its oldest one inside.
+// A position k bytes (3 to 15) before the end of a short run. It shares
+// more than min(k, k') bytes with a position of another short run, k' bytes
+// before its end, only when k' = k and the bytes after both runs are the same:
+// those positions are found in the tree of the run's byte, k and the byte
+// after the run. Every other position of a short run of the byte matches
+// min(k, k') bytes, found from the newest run of each length (the position
+// just before, inside this run, matches k); of a long run the best position
+// is the one k bytes before its end, or, for the run the window cuts, its
+// oldest one inside.
 SMatch CSaveEncoder::FindInShortRun(std::int32_t k, bool bWanted)
 {
     const std::uint32_t p = m_nPos;
+    const std::uint32_t nKey = m_nRunByte | static_cast<std::uint32_t>(k) << 8 | std::uint32_t{Text(m_nRunEnd)[0]} << 16;
+    SMatch best = SearchTree(m_t.m_headRun[(nKey * 0x9E3779B1u) >> (32 - kRunHashBits)]);
+    if (bWanted && best.m_nLength <= k) {
+        if (p == m_nRunStart) {
+            best = BestShortRun(k);
+        } else {
+            best.m_nLength = k;
+            best.m_nFrom = p - 1;
+        }
+    }
     if (p == m_nRunStart) {
         const std::uint32_t nSerial = ++m_nShortRunCount;
         SRun& run = m_t.m_shortRuns[(nSerial - 1) % kShortRunRing];
@@ -700,8 +716,8 @@ SMatch CSaveEncoder::FindInShortRun(std::int32_t k, bool bWanted)
         run.m_nEnd = m_nRunEnd;
         run.m_nPrevious = m_t.m_newestShortRun[m_nRunByte];
         m_t.m_newestShortRun[m_nRunByte] = nSerial;
+        m_t.m_newestShortEnd[m_nRunByte][k] = m_nRunEnd;
     }
-    SMatch best = SearchPositions<true>(bWanted);
     if (!bWanted) return best;
     if (!m_bRunCandidatesFound) FindRunCandidates(false);
     const SMatch earlier = BestRunCandidate(k);
@@ -710,6 +726,27 @@ SMatch CSaveEncoder::FindInShortRun(std::int32_t k, bool bWanted)
     if (m_nPartialEnd > nOldest) {
         const std::uint32_t nInWindow = std::min(m_nPartialLength, m_nPartialEnd - nOldest);
         best.Offer(static_cast<std::int32_t>(std::min<std::uint32_t>(nInWindow, k)), m_nPartialEnd - nInWindow);
+    }
+    return best;
+}
+
+// The best match of at most k bytes (k >= 3) that the earlier short runs of
+// the current run's byte give a position with at least k of that byte ahead:
+// a run of L bytes ending at e gives min(k, L) bytes from e - min(k, L), or
+// less where the window cuts it. The newest run of each length is the
+// nearest of its length, so it alone can give the best match.
+SMatch CSaveEncoder::BestShortRun(std::int32_t k) const
+{
+    const std::uint32_t p = m_nPos;
+    const std::uint32_t nOldest = p > kMaxDistance ? p - kMaxDistance : 0;
+    const std::uint32_t* const pNewestEnd = m_t.m_newestShortEnd[m_nRunByte];
+    SMatch best;
+    for (std::int32_t nRun = kMinMatch; nRun < kLongRun; ++nRun) {
+        const std::uint32_t nEnd = pNewestEnd[nRun];
+        if (nEnd < nOldest + kMinMatch) continue; // none, or fewer than three of its positions in the window
+        const auto nLength =
+            static_cast<std::int32_t>(std::min<std::uint32_t>(static_cast<std::uint32_t>(std::min(k, nRun)), nEnd - nOldest));
+        best.Offer(nLength, nEnd - static_cast<std::uint32_t>(nLength));
     }
     return best;
 }
