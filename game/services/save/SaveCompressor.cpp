@@ -48,8 +48,14 @@ constexpr std::uint32_t kShortRunRing = 4096;
 
 // The search trees are keyed by a hash of the first four bytes, those of the
 // positions in short runs by a hash of the run's byte, length and next byte.
+// Long runs are chained by a hash of their byte and the byte after them.
 constexpr int kHashBits = 14;
 constexpr int kRunHashBits = 12;
+
+constexpr std::uint32_t FollowedHash(std::uint8_t nByte, std::uint8_t nFollower)
+{
+    return ((nByte | std::uint32_t{nFollower} << 8) * 0x9E3779B1u) >> (32 - kRunHashBits);
+}
 
 // A run of one byte value in the text: from its first byte to the first
 // byte after it (0 while that is still unknown).
@@ -57,6 +63,11 @@ struct SRun {
     std::uint32_t m_nStart;
     std::uint32_t m_nEnd;
     std::uint32_t m_nPrevious; // serial + 1 of the previous run of the same byte and kind, 0 = none
+    // Long runs only, once the end is known: the byte after the run, and the
+    // previous long run whose byte and following byte hash alike.
+    std::uint32_t m_nPreviousFollowed;
+    std::uint8_t m_nByte;
+    std::uint8_t m_nFollower;
 };
 
 // An earlier run that positions of the current long run can match: k bytes
@@ -99,6 +110,8 @@ struct SEncoderTables {
     // byte value (serial + 1, 0 = none).
     SRun m_runs[kRunRing];
     std::uint32_t m_newestRun[256];
+    // The newest long run of each hash of byte and following byte.
+    std::uint32_t m_newestFollowed[std::size_t{1} << kRunHashBits];
     // The same for the short runs.
     SRun m_shortRuns[kShortRunRing];
     std::uint32_t m_newestShortRun[256];
@@ -290,6 +303,7 @@ private:
 
     void Find(bool bWanted);
     void RecordLongRun();
+    void SetLongRunEnd(std::uint32_t nSerial);
     void FollowRun();
     SMatch SearchTree(std::uint32_t& nRoot);
     SMatch SearchPositions(bool bWanted);
@@ -383,7 +397,7 @@ void CSaveEncoder::FollowRun()
         }
         m_nRunEnd = m_nRunSeen + static_cast<std::uint32_t>(std::countr_zero(nDiff) / 8);
         m_bRunEndKnown = true;
-        if (m_nRunSerial != 0) m_t.m_runs[(m_nRunSerial - 1) % kRunRing].m_nEnd = m_nRunEnd;
+        if (m_nRunSerial != 0) SetLongRunEnd(m_nRunSerial);
     }
 }
 
@@ -547,10 +561,24 @@ void CSaveEncoder::RecordLongRun()
     const std::uint32_t nSerial = ++m_nRunCount;
     SRun& run = m_t.m_runs[(nSerial - 1) % kRunRing];
     run.m_nStart = m_nPos;
-    run.m_nEnd = m_bRunEndKnown ? m_nRunEnd : 0;
+    run.m_nEnd = 0;
     run.m_nPrevious = m_t.m_newestRun[m_nRunByte];
     m_t.m_newestRun[m_nRunByte] = nSerial;
     m_nRunSerial = nSerial;
+    if (m_bRunEndKnown) SetLongRunEnd(nSerial);
+}
+
+// Notes the end of the current run, a long one recorded under nSerial, and
+// chains it by its byte and the byte after it.
+void CSaveEncoder::SetLongRunEnd(std::uint32_t nSerial)
+{
+    SRun& run = m_t.m_runs[(nSerial - 1) % kRunRing];
+    run.m_nEnd = m_nRunEnd;
+    run.m_nByte = m_nRunByte;
+    run.m_nFollower = Text(m_nRunEnd)[0];
+    std::uint32_t& nNewest = m_t.m_newestFollowed[FollowedHash(run.m_nByte, run.m_nFollower)];
+    run.m_nPreviousFollowed = nNewest;
+    nNewest = nSerial;
 }
 
 // The first position of a long run of k bytes (k > 512 when its end lies
@@ -613,12 +641,22 @@ SMatch CSaveEncoder::BestRunCandidate(std::int32_t k) const
 // their tails: how many bytes after their end agree with those after the
 // current run's. A run no longer and with no longer tail than a newer one
 // can never give a better match, nor an equal one that is nearer, and is left
-// out.
+// out. No position of the current run lies more than its length (or 512)
+// before its end, so once a newer run is that long, an older one can only
+// be better through a longer tail, which needs the same byte after it: the
+// runs before that one are taken from the chain of that byte alone.
 void CSaveEncoder::FindRunCandidates(bool bKeepTails)
 {
     const std::uint32_t nEnd = m_nRunEnd;
     const std::uint8_t* const pAfter = Text(nEnd);
     const std::uint32_t nOldestEnd = nEnd > kMaxDistance ? nEnd - kMaxDistance : 0;
+    const auto nEnough = static_cast<std::int32_t>(std::min<std::uint32_t>(nEnd - m_nRunStart, kMaxMatch));
+    const auto addCandidate = [this](const SRun& run, std::int32_t nLength, std::int32_t nTail) {
+        for (std::int32_t i = 0; i < m_nCandidates; ++i) {
+            if (m_t.m_candidates[i].m_nLength >= nLength && m_t.m_candidates[i].m_nTail >= nTail) return;
+        }
+        m_t.m_candidates[m_nCandidates++] = {run.m_nEnd, nLength, nTail};
+    };
     m_nCandidates = 0;
     std::uint32_t nSerial = m_t.m_newestRun[m_nRunByte];
     if (nSerial != 0 && nSerial == m_nRunSerial) nSerial = RunBySerial(nSerial)->m_nPrevious;
@@ -631,7 +669,8 @@ void CSaveEncoder::FindRunCandidates(bool bKeepTails)
     std::int32_t nTails = 0;
     std::int32_t nNewestTail = 0;
     m_nPartialEnd = 0;
-    for (const SRun* pRun = RunBySerial(nSerial); pRun != nullptr; pRun = RunBySerial(pRun->m_nPrevious)) {
+    std::uint32_t nEnoughSerial = 0; // the newest run long enough, once met
+    for (const SRun* pRun = RunBySerial(nSerial); pRun != nullptr; nSerial = pRun->m_nPrevious, pRun = RunBySerial(nSerial)) {
         if (pRun->m_nEnd < nOldestEnd) {
             m_nPartialEnd = pRun->m_nEnd;
             m_nPartialLength = std::min<std::uint32_t>(pRun->m_nEnd - pRun->m_nStart, kMaxMatch);
@@ -648,12 +687,22 @@ void CSaveEncoder::FindRunCandidates(bool bKeepTails)
         }
         if (nTails == 0) nNewestTail = nTail;
         pTails[nTails++] = nTail;
-
-        bool bDominated = false;
-        for (std::int32_t i = 0; i < m_nCandidates && !bDominated; ++i) {
-            bDominated = m_t.m_candidates[i].m_nLength >= nLength && m_t.m_candidates[i].m_nTail >= nTail;
+        addCandidate(*pRun, nLength, nTail);
+        if (nLength >= nEnough) {
+            nEnoughSerial = nSerial;
+            break;
         }
-        if (!bDominated) m_t.m_candidates[m_nCandidates++] = {pRun->m_nEnd, nLength, nTail};
+    }
+    if (nEnoughSerial != 0) {
+        const std::uint8_t nFollower = pAfter[0];
+        for (std::uint32_t nAt = m_t.m_newestFollowed[FollowedHash(m_nRunByte, nFollower)];
+             const SRun* pRun = RunBySerial(nAt); nAt = pRun->m_nPreviousFollowed) {
+            if (nAt >= nEnoughSerial) continue; // this run or one already met
+            if (pRun->m_nEnd < nOldestEnd) break;
+            if (pRun->m_nByte != m_nRunByte || pRun->m_nFollower != nFollower) continue;
+            const auto nLength = static_cast<std::int32_t>(std::min<std::uint32_t>(pRun->m_nEnd - pRun->m_nStart, kMaxMatch));
+            addCandidate(*pRun, nLength, MatchLength(Text(pRun->m_nEnd), pAfter, 0));
+        }
     }
     if (bKeepTails) {
         m_nTailSet = 1 - m_nTailSet;
