@@ -89,8 +89,8 @@ void EncodeSaveCoder(benchmark::State& state, EBody eBody, CompressFunction comp
     std::uint32_t nBlockLength = 0;
     for (auto _ : state) {
         std::uint8_t* pBlock = nullptr;
-        const int nResult = compress(body.data(), static_cast<std::int32_t>(body.size()), &pBlock, &nBlockLength,
-                                     nullptr, 0, &heap);
+        const int nResult = compress(body.data(), static_cast<std::int32_t>(body.size()), &pBlock,
+                                     &nBlockLength, nullptr, 0, &heap);
         // Random bytes do not shrink: the coder does all its work and then
         // makes no block (the caller would store the body as it is).
         if (nResult == kSaveDataIncompressible) nBlockLength = static_cast<std::uint32_t>(body.size());
@@ -245,10 +245,10 @@ SAVE_CODER_BENCHMARKS(Records);
 
 // The encoder on the other shapes: the game's coder and the second
 // implementation only.
-#define SAVE_CODER_SHAPE_BENCHMARKS(body)                                                                      \
-    BENCHMARK_CAPTURE(EncodeSaveCoder, body##_save_coder, EBody::body, CompressSaveData)                       \
-        ->Unit(benchmark::kMillisecond);                                                                       \
-    BENCHMARK_CAPTURE(EncodeSaveCoder, body##_trie_reference, EBody::body, savecoderref::ReferenceCompress)    \
+#define SAVE_CODER_SHAPE_BENCHMARKS(body)                                                                    \
+    BENCHMARK_CAPTURE(EncodeSaveCoder, body##_save_coder, EBody::body, CompressSaveData)                     \
+        ->Unit(benchmark::kMillisecond);                                                                     \
+    BENCHMARK_CAPTURE(EncodeSaveCoder, body##_trie_reference, EBody::body, savecoderref::ReferenceCompress)  \
         ->Unit(benchmark::kMillisecond)
 
 SAVE_CODER_SHAPE_BENCHMARKS(Random);

@@ -462,12 +462,11 @@ SMatch CSaveEncoder::SearchPositions(bool bWanted)
 
 // Puts the current position at the root of the tree that nRoot holds,
 // splitting the old tree into the positions ordered before and after it on
-// the way down, and keeps
-// the longest match met on that path. The path visits newer positions first,
-// and the newest of the longest matches always lies on it, so taking only a
-// strictly longer match keeps the nearest of equal ones. A match of the full
-// 512 bytes takes the old position's place: it will never be the nearest
-// again.
+// the way down, and keeps the longest match met on that path. The path
+// visits newer positions first, and the newest of the longest matches always
+// lies on it, so taking only a strictly longer match keeps the nearest of
+// equal ones. A match of the full 512 bytes takes the old position's place:
+// it will never be the nearest again.
 SMatch CSaveEncoder::SearchTree(std::uint32_t& nRoot)
 {
     const std::uint32_t p = m_nPos;
@@ -475,7 +474,8 @@ SMatch CSaveEncoder::SearchTree(std::uint32_t& nRoot)
     const std::uint32_t nSelf = p + kWindowSize;
     std::uint32_t nNode = nRoot;
     nRoot = nSelf;
-    std::uint32_t* pBefore = &m_t.m_children[p & (kWindowSize - 1)][0]; // where the next node ordered before hangs
+    // Where the next node ordered before the current position hangs, and after it.
+    std::uint32_t* pBefore = &m_t.m_children[p & (kWindowSize - 1)][0];
     std::uint32_t* pAfter = &m_t.m_children[p & (kWindowSize - 1)][1];
     std::int32_t nLenBefore = 0; // bytes the current text shares with every node ordered before it
     std::int32_t nLenAfter = 0;
@@ -670,7 +670,8 @@ void CSaveEncoder::FindRunCandidates(bool bKeepTails)
     std::int32_t nNewestTail = 0;
     m_nPartialEnd = 0;
     std::uint32_t nEnoughSerial = 0; // the newest run long enough, once met
-    for (const SRun* pRun = RunBySerial(nSerial); pRun != nullptr; nSerial = pRun->m_nPrevious, pRun = RunBySerial(nSerial)) {
+    for (const SRun* pRun = RunBySerial(nSerial); pRun != nullptr;
+         nSerial = pRun->m_nPrevious, pRun = RunBySerial(nSerial)) {
         if (pRun->m_nEnd < nOldestEnd) {
             m_nPartialEnd = pRun->m_nEnd;
             m_nPartialLength = std::min<std::uint32_t>(pRun->m_nEnd - pRun->m_nStart, kMaxMatch);
@@ -700,7 +701,8 @@ void CSaveEncoder::FindRunCandidates(bool bKeepTails)
             if (nAt >= nEnoughSerial) continue; // this run or one already met
             if (pRun->m_nEnd < nOldestEnd) break;
             if (pRun->m_nByte != m_nRunByte || pRun->m_nFollower != nFollower) continue;
-            const auto nLength = static_cast<std::int32_t>(std::min<std::uint32_t>(pRun->m_nEnd - pRun->m_nStart, kMaxMatch));
+            const auto nLength =
+                static_cast<std::int32_t>(std::min<std::uint32_t>(pRun->m_nEnd - pRun->m_nStart, kMaxMatch));
             addCandidate(*pRun, nLength, MatchLength(Text(pRun->m_nEnd), pAfter, 0));
         }
     }
@@ -748,7 +750,8 @@ SMatch CSaveEncoder::FindInLongRunTail(std::int32_t k)
 SMatch CSaveEncoder::FindInShortRun(std::int32_t k, bool bWanted)
 {
     const std::uint32_t p = m_nPos;
-    const std::uint32_t nKey = m_nRunByte | static_cast<std::uint32_t>(k) << 8 | std::uint32_t{Text(m_nRunEnd)[0]} << 16;
+    const std::uint32_t nKey =
+        m_nRunByte | static_cast<std::uint32_t>(k) << 8 | std::uint32_t{Text(m_nRunEnd)[0]} << 16;
     SMatch best = SearchTree(m_t.m_headRun[(nKey * 0x9E3779B1u) >> (32 - kRunHashBits)]);
     if (bWanted && best.m_nLength <= k) {
         if (p == m_nRunStart) {
@@ -793,8 +796,8 @@ SMatch CSaveEncoder::BestShortRun(std::int32_t k) const
     for (std::int32_t nRun = kMinMatch; nRun < kLongRun; ++nRun) {
         const std::uint32_t nEnd = pNewestEnd[nRun];
         if (nEnd < nOldest + kMinMatch) continue; // none, or fewer than three of its positions in the window
-        const auto nLength =
-            static_cast<std::int32_t>(std::min<std::uint32_t>(static_cast<std::uint32_t>(std::min(k, nRun)), nEnd - nOldest));
+        const auto nLength = static_cast<std::int32_t>(
+            std::min<std::uint32_t>(static_cast<std::uint32_t>(std::min(k, nRun)), nEnd - nOldest));
         best.Offer(nLength, nEnd - static_cast<std::uint32_t>(nLength));
     }
     return best;

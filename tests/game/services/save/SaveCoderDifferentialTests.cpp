@@ -282,7 +282,8 @@ TEST(SaveCoderAgainstReference, EncodesTheBenchmarkShapes)
                                   ECoderShape::Runs16, ECoderShape::ZeroRuns, ECoderShape::TripleA};
     for (const ECoderShape eShape : shapes) {
         for (const std::size_t nSize : {3'000u, 7'700u, 90'000u}) {
-            SCOPED_TRACE("shape " + std::to_string(static_cast<int>(eShape)) + ", " + std::to_string(nSize) + " bytes");
+            SCOPED_TRACE("shape " + std::to_string(static_cast<int>(eShape)) + ", " + std::to_string(nSize) +
+                         " bytes");
             ExpectSameCoding(testsupport::CoderShapedBody(eShape, nSize, static_cast<std::uint32_t>(nSize)));
         }
     }
@@ -304,7 +305,8 @@ TEST(SaveCoderAgainstReference, EncodesShortRunsOfEveryLengthAndFollower)
             const std::uint8_t nByte = random() % 3 == 0 ? 'a' : 0;
             data.insert(data.end(), 1 + random() % nLongest, nByte);
             data.push_back(static_cast<std::uint8_t>(1 + random() % nFollowers));
-            for (std::uint32_t i = random() % (nNoise + 1); i > 0; --i) data.push_back(static_cast<std::uint8_t>(random()));
+            for (std::uint32_t i = random() % (nNoise + 1); i > 0; --i)
+                data.push_back(static_cast<std::uint8_t>(random()));
         }
         data.resize(nSize);
         SCOPED_TRACE("round " + std::to_string(nRound));
@@ -320,10 +322,12 @@ TEST(SaveCoderAgainstReference, EncodesRunsThatTheWindowCuts)
     for (const std::uint32_t nFirst : {3u, 9u, 15u, 20u}) {
         for (const std::uint32_t nSecond : {3u, 8u, 15u, 16u, 40u}) {
             for (std::uint32_t nGap = 8'188 - nFirst; nGap <= 8'192; ++nGap) {
-                SCOPED_TRACE(std::to_string(nFirst) + " then " + std::to_string(nSecond) + " after " + std::to_string(nGap));
+                SCOPED_TRACE(std::to_string(nFirst) + " then " + std::to_string(nSecond) + " after " +
+                             std::to_string(nGap));
                 Bytes data(nFirst, 0);
                 data.push_back(7);
-                for (std::uint32_t i = 1; i < nGap; ++i) data.push_back(static_cast<std::uint8_t>(1 + (i * 37 + i / 251) % 255));
+                for (std::uint32_t i = 1; i < nGap; ++i)
+                    data.push_back(static_cast<std::uint8_t>(1 + (i * 37 + i / 251) % 255));
                 data.insert(data.end(), nSecond, 0);
                 data.push_back(7);
                 data.insert(data.end(), 600, 9); // makes the data compressible
