@@ -1,6 +1,8 @@
 // Speed of the save-data compressor, both directions, on two bodies: the body
 // a save of the demo world hands to it (about 1.28 MB) and 1.3 MB of
-// record-shaped data. Side by side in one run: the game's coder, the second
+// record-shaped data; and the encoder alone beside the second implementation
+// on 1.3 MB of each of the shapes of tests/support/CoderShapedBodies.h.
+// Side by side in one run: the game's coder, the second
 // implementation the tests hold it to (a trie match finder and a
 // bit-at-a-time decoder), zlib
 // (compress2 at levels 1 and 6, uncompress) and libdeflate (levels 1 and 6,
@@ -10,6 +12,7 @@
 #include "bench/BenchDemoWorld.h"
 #include "game/services/save/SaveCompressor.h"
 #include "tests/game/services/save/ReferenceSaveCoder.h"
+#include "tests/support/CoderShapedBodies.h"
 #include "tests/support/RecordShapedBody.h"
 
 #include <benchmark/benchmark.h>
@@ -32,7 +35,7 @@ public:
     void Free(void* pBlock) override { std::free(pBlock); }
 };
 
-enum class EBody { DemoSave, Records };
+enum class EBody { DemoSave, Records, Random, Text16, Zeros, Runs16, ZeroRuns, TripleA };
 
 const Bytes& Body(EBody eBody)
 {
@@ -47,8 +50,20 @@ const Bytes& Body(EBody eBody)
         }();
         return s_demo;
     }
-    static const Bytes s_records = testsupport::RecordShapedBody(1'300'000);
-    return s_records;
+    if (eBody == EBody::Records) {
+        static const Bytes s_records = testsupport::RecordShapedBody(1'300'000);
+        return s_records;
+    }
+    using testsupport::ECoderShape;
+    static const Bytes s_shapes[] = {
+        testsupport::CoderShapedBody(ECoderShape::Random, 1'300'000),
+        testsupport::CoderShapedBody(ECoderShape::Text16, 1'300'000),
+        testsupport::CoderShapedBody(ECoderShape::Zeros, 1'300'000),
+        testsupport::CoderShapedBody(ECoderShape::Runs16, 1'300'000),
+        testsupport::CoderShapedBody(ECoderShape::ZeroRuns, 1'300'000),
+        testsupport::CoderShapedBody(ECoderShape::TripleA, 1'300'000),
+    };
+    return s_shapes[static_cast<int>(eBody) - static_cast<int>(EBody::Random)];
 }
 
 void SetThroughput(benchmark::State& state, std::size_t nBytes)
@@ -74,8 +89,12 @@ void EncodeSaveCoder(benchmark::State& state, EBody eBody, CompressFunction comp
     std::uint32_t nBlockLength = 0;
     for (auto _ : state) {
         std::uint8_t* pBlock = nullptr;
-        if (compress(body.data(), static_cast<std::int32_t>(body.size()), &pBlock, &nBlockLength, nullptr, 0,
-                     &heap) != kSaveDataOk) {
+        const int nResult = compress(body.data(), static_cast<std::int32_t>(body.size()), &pBlock,
+                                     &nBlockLength, nullptr, 0, &heap);
+        // Random bytes do not shrink: the coder does all its work and then
+        // makes no block (the caller would store the body as it is).
+        if (nResult == kSaveDataIncompressible) nBlockLength = static_cast<std::uint32_t>(body.size());
+        if (nResult != kSaveDataOk && nResult != kSaveDataIncompressible) {
             state.SkipWithError("compression failed");
             return;
         }
@@ -223,5 +242,20 @@ void CopyBody(benchmark::State& state, EBody eBody)
 
 SAVE_CODER_BENCHMARKS(DemoSave);
 SAVE_CODER_BENCHMARKS(Records);
+
+// The encoder on the other shapes: the game's coder and the second
+// implementation only.
+#define SAVE_CODER_SHAPE_BENCHMARKS(body)                                                                    \
+    BENCHMARK_CAPTURE(EncodeSaveCoder, body##_save_coder, EBody::body, CompressSaveData)                     \
+        ->Unit(benchmark::kMillisecond);                                                                     \
+    BENCHMARK_CAPTURE(EncodeSaveCoder, body##_trie_reference, EBody::body, savecoderref::ReferenceCompress)  \
+        ->Unit(benchmark::kMillisecond)
+
+SAVE_CODER_SHAPE_BENCHMARKS(Random);
+SAVE_CODER_SHAPE_BENCHMARKS(Text16);
+SAVE_CODER_SHAPE_BENCHMARKS(Zeros);
+SAVE_CODER_SHAPE_BENCHMARKS(Runs16);
+SAVE_CODER_SHAPE_BENCHMARKS(ZeroRuns);
+SAVE_CODER_SHAPE_BENCHMARKS(TripleA);
 
 } // namespace

@@ -46,8 +46,16 @@ constexpr std::uint32_t kRunRing = 1024;
 // Short runs (3 to 15 bytes) remembered, likewise.
 constexpr std::uint32_t kShortRunRing = 4096;
 
-// The search trees are keyed by a hash of the first four bytes.
+// The search trees are keyed by a hash of the first four bytes, those of the
+// positions in short runs by a hash of the run's byte, length and next byte.
+// Long runs are chained by a hash of their byte and the byte after them.
 constexpr int kHashBits = 14;
+constexpr int kRunHashBits = 12;
+
+constexpr std::uint32_t FollowedHash(std::uint8_t nByte, std::uint8_t nFollower)
+{
+    return ((nByte | std::uint32_t{nFollower} << 8) * 0x9E3779B1u) >> (32 - kRunHashBits);
+}
 
 // A run of one byte value in the text: from its first byte to the first
 // byte after it (0 while that is still unknown).
@@ -55,6 +63,11 @@ struct SRun {
     std::uint32_t m_nStart;
     std::uint32_t m_nEnd;
     std::uint32_t m_nPrevious; // serial + 1 of the previous run of the same byte and kind, 0 = none
+    // Long runs only, once the end is known: the byte after the run, and the
+    // previous long run whose byte and following byte hash alike.
+    std::uint32_t m_nPreviousFollowed;
+    std::uint8_t m_nByte;
+    std::uint8_t m_nFollower;
 };
 
 // An earlier run that positions of the current long run can match: k bytes
@@ -84,12 +97,21 @@ struct SEncoderTables {
     // one before it with the same hash.
     std::uint32_t m_head3[std::size_t{1} << kHashBits];
     std::uint32_t m_previous3[kWindowSize];
+    // The positions of short runs have trees of their own, keyed by the run's
+    // byte, how many of its bytes lie ahead and the byte after it: two such
+    // positions share more than the shorter run only when all three agree.
+    std::uint32_t m_headRun[std::size_t{1} << kRunHashBits];
+    // The end of the newest short run of each byte value and length (0 =
+    // none): the nearest position with a given number of the byte ahead.
+    std::uint32_t m_newestShortEnd[256][kLongRun];
     std::uint8_t m_seam[kSeamBefore + kSeamAfter];
 
     // Long runs by serial number modulo the ring, and the newest of each
     // byte value (serial + 1, 0 = none).
     SRun m_runs[kRunRing];
     std::uint32_t m_newestRun[256];
+    // The newest long run of each hash of byte and following byte.
+    std::uint32_t m_newestFollowed[std::size_t{1} << kRunHashBits];
     // The same for the short runs.
     SRun m_shortRuns[kShortRunRing];
     std::uint32_t m_newestShortRun[256];
@@ -254,7 +276,11 @@ struct SMatch {
 // search tree every position of a long run would pass by the positions of
 // the runs before it, one by one. The last positions of a long run stay out
 // of the trees too; they, and the positions of short runs, take their
-// matches with the long runs from where those end.
+// matches with the long runs from where those end. A position k bytes before
+// the end of a short run (3 to 15 bytes) shares more than k bytes only with
+// positions k bytes before the end of a run of the same byte followed by the
+// same byte; those alone share its tree, and the rest of the short runs give
+// it min(k, their k) bytes, found from the newest run of each length.
 class CSaveEncoder {
 public:
     CSaveEncoder(SEncoderTables& tables, const std::uint8_t* pInput, std::uint32_t nLength,
@@ -277,9 +303,10 @@ private:
 
     void Find(bool bWanted);
     void RecordLongRun();
+    void SetLongRunEnd(std::uint32_t nSerial);
     void FollowRun();
-    template <bool kInsert> SMatch SearchTree();
-    template <bool kInsert> SMatch SearchPositions(bool bWanted);
+    SMatch SearchTree(std::uint32_t& nRoot);
+    SMatch SearchPositions(bool bWanted);
     SMatch FindInLongRun();
     SMatch FindAtLongRunStart();
     void FindRunCandidates(bool bKeepTails);
@@ -287,6 +314,7 @@ private:
     SMatch BestRunCandidate(std::int32_t k) const;
     SMatch FindInLongRunTail(std::int32_t k);
     SMatch FindInShortRun(std::int32_t k, bool bWanted);
+    SMatch BestShortRun(std::int32_t k) const;
     const SRun* ShortRunBySerial(std::uint32_t nSerial) const;
     const SRun* NewestRun(std::uint8_t nByte) const;
     const SRun* RunBySerial(std::uint32_t nSerial) const;
@@ -369,7 +397,7 @@ void CSaveEncoder::FollowRun()
         }
         m_nRunEnd = m_nRunSeen + static_cast<std::uint32_t>(std::countr_zero(nDiff) / 8);
         m_bRunEndKnown = true;
-        if (m_nRunSerial != 0) m_t.m_runs[(m_nRunSerial - 1) % kRunRing].m_nEnd = m_nRunEnd;
+        if (m_nRunSerial != 0) SetLongRunEnd(m_nRunSerial);
     }
 }
 
@@ -396,22 +424,22 @@ void CSaveEncoder::Find(bool bWanted)
     } else if (nRun >= kMinMatch) {
         best = FindInShortRun(nRun, bWanted);
     } else {
-        best = SearchPositions<true>(bWanted);
+        best = SearchPositions(bWanted);
     }
     m_nMatchLen = best.m_nLength;
     m_nMatchDistance = p - best.m_nFrom;
 }
 
-// The best match among the positions kept in the trees (all but those of
-// long runs), and with kInsert the current position joins them. Any that
-// shares four bytes with the current one is in its tree; when none does and
-// the match is wanted, the nearest that shares three is found in the chain
-// of its hash.
-template <bool kInsert> SMatch CSaveEncoder::SearchPositions(bool bWanted)
+// The best match for a position that does not start a run of three equal
+// bytes, which joins the positions of its kind. Only such positions share
+// three bytes with it; any that shares four is in its tree; when none does
+// and the match is wanted, the nearest that shares three is found in the
+// chain of its hash.
+SMatch CSaveEncoder::SearchPositions(bool bWanted)
 {
-    SMatch best = SearchTree<kInsert>();
     const std::uint32_t p = m_nPos;
     const std::uint8_t* const pCur = Text(p);
+    SMatch best = SearchTree(m_t.m_head[(host::LoadU32Le(pCur) * 0x9E3779B1u) >> (32 - kHashBits)]);
     const std::uint32_t nKey = host::LoadU32Le(pCur) & 0xFFFFFFu;
     const std::uint32_t nHash = (nKey * 0x9E3779B1u) >> (32 - kHashBits);
     const std::uint32_t nSelf = p + kWindowSize;
@@ -427,44 +455,36 @@ template <bool kInsert> SMatch CSaveEncoder::SearchPositions(bool bWanted)
             }
         }
     }
-    if constexpr (kInsert) {
-        m_t.m_previous3[p & (kWindowSize - 1)] = m_t.m_head3[nHash];
-        m_t.m_head3[nHash] = nSelf;
-    }
+    m_t.m_previous3[p & (kWindowSize - 1)] = m_t.m_head3[nHash];
+    m_t.m_head3[nHash] = nSelf;
     return best;
 }
 
-// Puts the current position at the root of its tree, splitting the old tree
-// into the positions ordered before and after it on the way down, and keeps
-// the longest match met on that path. The path visits newer positions first,
-// and the newest of the longest matches always lies on it, so taking only a
-// strictly longer match keeps the nearest of equal ones. A match of the full
-// 512 bytes takes the old position's place: it will never be the nearest
-// again. Without kInsert the tree is only searched, and left as it is.
-template <bool kInsert> SMatch CSaveEncoder::SearchTree()
+// Puts the current position at the root of the tree that nRoot holds,
+// splitting the old tree into the positions ordered before and after it on
+// the way down, and keeps the longest match met on that path. The path
+// visits newer positions first, and the newest of the longest matches always
+// lies on it, so taking only a strictly longer match keeps the nearest of
+// equal ones. A match of the full 512 bytes takes the old position's place:
+// it will never be the nearest again.
+SMatch CSaveEncoder::SearchTree(std::uint32_t& nRoot)
 {
     const std::uint32_t p = m_nPos;
     const std::uint8_t* const pCur = Text(p);
-    const std::uint32_t nHash = (host::LoadU32Le(pCur) * 0x9E3779B1u) >> (32 - kHashBits);
     const std::uint32_t nSelf = p + kWindowSize;
-    std::uint32_t nNode = m_t.m_head[nHash];
-    std::uint32_t* pBefore = nullptr; // where the next node ordered before hangs
-    std::uint32_t* pAfter = nullptr;
-    if constexpr (kInsert) {
-        m_t.m_head[nHash] = nSelf;
-        pBefore = &m_t.m_children[p & (kWindowSize - 1)][0];
-        pAfter = &m_t.m_children[p & (kWindowSize - 1)][1];
-    }
+    std::uint32_t nNode = nRoot;
+    nRoot = nSelf;
+    // Where the next node ordered before the current position hangs, and after it.
+    std::uint32_t* pBefore = &m_t.m_children[p & (kWindowSize - 1)][0];
+    std::uint32_t* pAfter = &m_t.m_children[p & (kWindowSize - 1)][1];
     std::int32_t nLenBefore = 0; // bytes the current text shares with every node ordered before it
     std::int32_t nLenAfter = 0;
     SMatch best;
     for (;;) {
         const std::uint32_t nDistance = nSelf - nNode;
         if (nDistance > kMaxDistance) {
-            if constexpr (kInsert) {
-                *pBefore = 0;
-                *pAfter = 0;
-            }
+            *pBefore = 0;
+            *pAfter = 0;
             break;
         }
         const std::uint32_t nFrom = p - nDistance;
@@ -475,25 +495,19 @@ template <bool kInsert> SMatch CSaveEncoder::SearchTree()
             best.m_nLength = nLen;
             best.m_nFrom = nFrom;
             if (nLen == kMaxMatch) {
-                if constexpr (kInsert) {
-                    *pBefore = pNode[0];
-                    *pAfter = pNode[1];
-                }
+                *pBefore = pNode[0];
+                *pAfter = pNode[1];
                 break;
             }
         }
         if (pOld[nLen] < pCur[nLen]) {
-            if constexpr (kInsert) {
-                *pBefore = nNode;
-                pBefore = &pNode[1];
-            }
+            *pBefore = nNode;
+            pBefore = &pNode[1];
             nNode = pNode[1];
             nLenBefore = nLen;
         } else {
-            if constexpr (kInsert) {
-                *pAfter = nNode;
-                pAfter = &pNode[0];
-            }
+            *pAfter = nNode;
+            pAfter = &pNode[0];
             nNode = pNode[0];
             nLenAfter = nLen;
         }
@@ -547,10 +561,24 @@ void CSaveEncoder::RecordLongRun()
     const std::uint32_t nSerial = ++m_nRunCount;
     SRun& run = m_t.m_runs[(nSerial - 1) % kRunRing];
     run.m_nStart = m_nPos;
-    run.m_nEnd = m_bRunEndKnown ? m_nRunEnd : 0;
+    run.m_nEnd = 0;
     run.m_nPrevious = m_t.m_newestRun[m_nRunByte];
     m_t.m_newestRun[m_nRunByte] = nSerial;
     m_nRunSerial = nSerial;
+    if (m_bRunEndKnown) SetLongRunEnd(nSerial);
+}
+
+// Notes the end of the current run, a long one recorded under nSerial, and
+// chains it by its byte and the byte after it.
+void CSaveEncoder::SetLongRunEnd(std::uint32_t nSerial)
+{
+    SRun& run = m_t.m_runs[(nSerial - 1) % kRunRing];
+    run.m_nEnd = m_nRunEnd;
+    run.m_nByte = m_nRunByte;
+    run.m_nFollower = Text(m_nRunEnd)[0];
+    std::uint32_t& nNewest = m_t.m_newestFollowed[FollowedHash(run.m_nByte, run.m_nFollower)];
+    run.m_nPreviousFollowed = nNewest;
+    nNewest = nSerial;
 }
 
 // The first position of a long run of k bytes (k > 512 when its end lies
@@ -584,7 +612,7 @@ SMatch CSaveEncoder::FindAtLongRunStart()
             std::min({pRun->m_nEnd - pRun->m_nStart, pRun->m_nEnd - nOldest, static_cast<std::uint32_t>(kMaxMatch)});
         best.Offer(static_cast<std::int32_t>(nInWindow), pRun->m_nEnd - nInWindow);
     }
-    const SMatch shortRun = SearchPositions<false>(true);
+    const SMatch shortRun = BestShortRun(kMaxMatch);
     best.Offer(shortRun.m_nLength, shortRun.m_nFrom);
     return best;
 }
@@ -613,12 +641,22 @@ SMatch CSaveEncoder::BestRunCandidate(std::int32_t k) const
 // their tails: how many bytes after their end agree with those after the
 // current run's. A run no longer and with no longer tail than a newer one
 // can never give a better match, nor an equal one that is nearer, and is left
-// out.
+// out. No position of the current run lies more than its length (or 512)
+// before its end, so once a newer run is that long, an older one can only
+// be better through a longer tail, which needs the same byte after it: the
+// runs before that one are taken from the chain of that byte alone.
 void CSaveEncoder::FindRunCandidates(bool bKeepTails)
 {
     const std::uint32_t nEnd = m_nRunEnd;
     const std::uint8_t* const pAfter = Text(nEnd);
     const std::uint32_t nOldestEnd = nEnd > kMaxDistance ? nEnd - kMaxDistance : 0;
+    const auto nEnough = static_cast<std::int32_t>(std::min<std::uint32_t>(nEnd - m_nRunStart, kMaxMatch));
+    const auto addCandidate = [this](const SRun& run, std::int32_t nLength, std::int32_t nTail) {
+        for (std::int32_t i = 0; i < m_nCandidates; ++i) {
+            if (m_t.m_candidates[i].m_nLength >= nLength && m_t.m_candidates[i].m_nTail >= nTail) return;
+        }
+        m_t.m_candidates[m_nCandidates++] = {run.m_nEnd, nLength, nTail};
+    };
     m_nCandidates = 0;
     std::uint32_t nSerial = m_t.m_newestRun[m_nRunByte];
     if (nSerial != 0 && nSerial == m_nRunSerial) nSerial = RunBySerial(nSerial)->m_nPrevious;
@@ -631,7 +669,9 @@ void CSaveEncoder::FindRunCandidates(bool bKeepTails)
     std::int32_t nTails = 0;
     std::int32_t nNewestTail = 0;
     m_nPartialEnd = 0;
-    for (const SRun* pRun = RunBySerial(nSerial); pRun != nullptr; pRun = RunBySerial(pRun->m_nPrevious)) {
+    std::uint32_t nEnoughSerial = 0; // the newest run long enough, once met
+    for (const SRun* pRun = RunBySerial(nSerial); pRun != nullptr;
+         nSerial = pRun->m_nPrevious, pRun = RunBySerial(nSerial)) {
         if (pRun->m_nEnd < nOldestEnd) {
             m_nPartialEnd = pRun->m_nEnd;
             m_nPartialLength = std::min<std::uint32_t>(pRun->m_nEnd - pRun->m_nStart, kMaxMatch);
@@ -648,12 +688,23 @@ void CSaveEncoder::FindRunCandidates(bool bKeepTails)
         }
         if (nTails == 0) nNewestTail = nTail;
         pTails[nTails++] = nTail;
-
-        bool bDominated = false;
-        for (std::int32_t i = 0; i < m_nCandidates && !bDominated; ++i) {
-            bDominated = m_t.m_candidates[i].m_nLength >= nLength && m_t.m_candidates[i].m_nTail >= nTail;
+        addCandidate(*pRun, nLength, nTail);
+        if (nLength >= nEnough) {
+            nEnoughSerial = nSerial;
+            break;
         }
-        if (!bDominated) m_t.m_candidates[m_nCandidates++] = {pRun->m_nEnd, nLength, nTail};
+    }
+    if (nEnoughSerial != 0) {
+        const std::uint8_t nFollower = pAfter[0];
+        for (std::uint32_t nAt = m_t.m_newestFollowed[FollowedHash(m_nRunByte, nFollower)];
+             const SRun* pRun = RunBySerial(nAt); nAt = pRun->m_nPreviousFollowed) {
+            if (nAt >= nEnoughSerial) continue; // this run or one already met
+            if (pRun->m_nEnd < nOldestEnd) break;
+            if (pRun->m_nByte != m_nRunByte || pRun->m_nFollower != nFollower) continue;
+            const auto nLength =
+                static_cast<std::int32_t>(std::min<std::uint32_t>(pRun->m_nEnd - pRun->m_nStart, kMaxMatch));
+            addCandidate(*pRun, nLength, MatchLength(Text(pRun->m_nEnd), pAfter, 0));
+        }
     }
     if (bKeepTails) {
         m_nTailSet = 1 - m_nTailSet;
@@ -687,12 +738,29 @@ SMatch CSaveEncoder::FindInLongRunTail(std::int32_t k)
     return best;
 }
 
-// A position k bytes (3 to 15) before the end of a short run: the trees hold
-// the other short runs; of a long run the best position is the one k bytes
-// before its end, or, for the run the window cuts, its oldest one inside.
+// A position k bytes (3 to 15) before the end of a short run. It shares
+// more than min(k, k') bytes with a position of another short run, k' bytes
+// before its end, only when k' = k and the bytes after both runs are the same:
+// those positions are found in the tree of the run's byte, k and the byte
+// after the run. Every other position of a short run of the byte matches
+// min(k, k') bytes, found from the newest run of each length (the position
+// just before, inside this run, matches k); of a long run the best position
+// is the one k bytes before its end, or, for the run the window cuts, its
+// oldest one inside.
 SMatch CSaveEncoder::FindInShortRun(std::int32_t k, bool bWanted)
 {
     const std::uint32_t p = m_nPos;
+    const std::uint32_t nKey =
+        m_nRunByte | static_cast<std::uint32_t>(k) << 8 | std::uint32_t{Text(m_nRunEnd)[0]} << 16;
+    SMatch best = SearchTree(m_t.m_headRun[(nKey * 0x9E3779B1u) >> (32 - kRunHashBits)]);
+    if (bWanted && best.m_nLength <= k) {
+        if (p == m_nRunStart) {
+            best = BestShortRun(k);
+        } else {
+            best.m_nLength = k;
+            best.m_nFrom = p - 1;
+        }
+    }
     if (p == m_nRunStart) {
         const std::uint32_t nSerial = ++m_nShortRunCount;
         SRun& run = m_t.m_shortRuns[(nSerial - 1) % kShortRunRing];
@@ -700,8 +768,8 @@ SMatch CSaveEncoder::FindInShortRun(std::int32_t k, bool bWanted)
         run.m_nEnd = m_nRunEnd;
         run.m_nPrevious = m_t.m_newestShortRun[m_nRunByte];
         m_t.m_newestShortRun[m_nRunByte] = nSerial;
+        m_t.m_newestShortEnd[m_nRunByte][k] = m_nRunEnd;
     }
-    SMatch best = SearchPositions<true>(bWanted);
     if (!bWanted) return best;
     if (!m_bRunCandidatesFound) FindRunCandidates(false);
     const SMatch earlier = BestRunCandidate(k);
@@ -710,6 +778,27 @@ SMatch CSaveEncoder::FindInShortRun(std::int32_t k, bool bWanted)
     if (m_nPartialEnd > nOldest) {
         const std::uint32_t nInWindow = std::min(m_nPartialLength, m_nPartialEnd - nOldest);
         best.Offer(static_cast<std::int32_t>(std::min<std::uint32_t>(nInWindow, k)), m_nPartialEnd - nInWindow);
+    }
+    return best;
+}
+
+// The best match of at most k bytes (k >= 3) that the earlier short runs of
+// the current run's byte give a position with at least k of that byte ahead:
+// a run of L bytes ending at e gives min(k, L) bytes from e - min(k, L), or
+// less where the window cuts it. The newest run of each length is the
+// nearest of its length, so it alone can give the best match.
+SMatch CSaveEncoder::BestShortRun(std::int32_t k) const
+{
+    const std::uint32_t p = m_nPos;
+    const std::uint32_t nOldest = p > kMaxDistance ? p - kMaxDistance : 0;
+    const std::uint32_t* const pNewestEnd = m_t.m_newestShortEnd[m_nRunByte];
+    SMatch best;
+    for (std::int32_t nRun = kMinMatch; nRun < kLongRun; ++nRun) {
+        const std::uint32_t nEnd = pNewestEnd[nRun];
+        if (nEnd < nOldest + kMinMatch) continue; // none, or fewer than three of its positions in the window
+        const auto nLength = static_cast<std::int32_t>(
+            std::min<std::uint32_t>(static_cast<std::uint32_t>(std::min(k, nRun)), nEnd - nOldest));
+        best.Offer(nLength, nEnd - static_cast<std::uint32_t>(nLength));
     }
     return best;
 }

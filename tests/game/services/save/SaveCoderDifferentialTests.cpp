@@ -7,6 +7,7 @@
 #include "game/services/save/SaveCompressor.h"
 #include "tests/game/data/ArchiveTestSupport.h"
 #include "tests/game/services/save/ReferenceSaveCoder.h"
+#include "tests/support/CoderShapedBodies.h"
 #include "tests/support/RecordShapedBody.h"
 #include "tools/demodata/DemoFiles.h"
 #include "tools/demodata/DemoWorld.h"
@@ -269,6 +270,70 @@ TEST(SaveCoderAgainstReference, EncodesRunsThatEndAlike)
         const std::uint32_t nSeed = random();
         SCOPED_TRACE("size " + std::to_string(nSize) + ", seed " + std::to_string(nSeed));
         ExpectSameCoding(RunsWithSharedTails(nSize, nSeed));
+    }
+}
+
+// The shapes of the benchmark, at a size within the first window, one
+// just past the first slide and one of several windows.
+TEST(SaveCoderAgainstReference, EncodesTheBenchmarkShapes)
+{
+    using testsupport::ECoderShape;
+    const ECoderShape shapes[] = {ECoderShape::Random, ECoderShape::Text16,   ECoderShape::Zeros,
+                                  ECoderShape::Runs16, ECoderShape::ZeroRuns, ECoderShape::TripleA};
+    for (const ECoderShape eShape : shapes) {
+        for (const std::size_t nSize : {3'000u, 7'700u, 90'000u}) {
+            SCOPED_TRACE("shape " + std::to_string(static_cast<int>(eShape)) + ", " + std::to_string(nSize) +
+                         " bytes");
+            ExpectSameCoding(testsupport::CoderShapedBody(eShape, nSize, static_cast<std::uint32_t>(nSize)));
+        }
+    }
+}
+
+// Runs of one byte around the length where they stop being short (16), each
+// followed by one of a few bytes, so that runs of equal length and follower
+// meet each other and runs of other lengths; with noise between them.
+TEST(SaveCoderAgainstReference, EncodesShortRunsOfEveryLengthAndFollower)
+{
+    std::mt19937 random(31);
+    for (int nRound = 0; nRound < 24; ++nRound) {
+        const std::size_t nSize = 1 + random() % 50'000;
+        const std::uint32_t nLongest = 4 + random() % 20;
+        const std::uint32_t nFollowers = 1 + random() % 4;
+        const std::uint32_t nNoise = random() % 6;
+        Bytes data;
+        while (data.size() < nSize) {
+            const std::uint8_t nByte = random() % 3 == 0 ? 'a' : 0;
+            data.insert(data.end(), 1 + random() % nLongest, nByte);
+            data.push_back(static_cast<std::uint8_t>(1 + random() % nFollowers));
+            for (std::uint32_t i = random() % (nNoise + 1); i > 0; --i)
+                data.push_back(static_cast<std::uint8_t>(random()));
+        }
+        data.resize(nSize);
+        SCOPED_TRACE("round " + std::to_string(nRound));
+        ExpectSameCoding(data);
+    }
+}
+
+// A run of one byte, a stretch without runs, and another run of that byte:
+// the window cuts the first run at its start, inside it or just before its
+// last three bytes, depending on the stretch.
+TEST(SaveCoderAgainstReference, EncodesRunsThatTheWindowCuts)
+{
+    for (const std::uint32_t nFirst : {3u, 9u, 15u, 20u}) {
+        for (const std::uint32_t nSecond : {3u, 8u, 15u, 16u, 40u}) {
+            for (std::uint32_t nGap = 8'188 - nFirst; nGap <= 8'192; ++nGap) {
+                SCOPED_TRACE(std::to_string(nFirst) + " then " + std::to_string(nSecond) + " after " +
+                             std::to_string(nGap));
+                Bytes data(nFirst, 0);
+                data.push_back(7);
+                for (std::uint32_t i = 1; i < nGap; ++i)
+                    data.push_back(static_cast<std::uint8_t>(1 + (i * 37 + i / 251) % 255));
+                data.insert(data.end(), nSecond, 0);
+                data.push_back(7);
+                data.insert(data.end(), 600, 9); // makes the data compressible
+                ExpectSameCoding(data);
+            }
+        }
     }
 }
 
