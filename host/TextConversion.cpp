@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
+#include <memory>
 
 namespace host {
 namespace {
@@ -200,15 +200,15 @@ CIconv& Utf16ToCp932Converter()
 CIconv* Utf16ToOtherConverter(std::uint32_t nCodePage)
 {
     thread_local std::uint32_t s_nCodePage = 0;
-    thread_local std::optional<CIconv> s_converter;
+    thread_local std::unique_ptr<CIconv> s_converter;
     if (!s_converter || s_nCodePage != nCodePage) {
         char szName[16];
         std::snprintf(szName, sizeof szName, "CP%u", static_cast<unsigned>(nCodePage));
         s_converter.reset();
-        s_converter.emplace(szName, "UTF-16LE");
+        s_converter = std::make_unique<CIconv>(szName, "UTF-16LE");
         s_nCodePage = nCodePage;
     }
-    return s_converter->IsOpen() ? &*s_converter : nullptr;
+    return s_converter->IsOpen() ? s_converter.get() : nullptr;
 }
 
 char16_t FromLittleEndian(char16_t unit)
