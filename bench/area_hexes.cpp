@@ -98,14 +98,7 @@ template <class TVisit> void ForEachIndexedHex(const SAreaHexIndex& index, int n
     for (std::size_t i = nFirst; i < nLast; ++i) visit(*index.m_hexes[i]);
 }
 
-// Every iterator begun while it lives tests the whole pool.
-class CPoolWalkScope {
-public:
-    CPoolWalkScope() { CAreaHexIterator::SetPoolWalkForReference(true); }
-    ~CPoolWalkScope() { CAreaHexIterator::SetPoolWalkForReference(false); }
-    CPoolWalkScope(const CPoolWalkScope&) = delete;
-    CPoolWalkScope& operator=(const CPoolWalkScope&) = delete;
-};
+using CPoolWalkScope = CAreaHexIterator::CPoolWalkScope;
 
 // Rebuild step 7's second half: every hex of an area in a valid city takes
 // the area's force.

@@ -43,14 +43,7 @@ CDemoWorldBench* BenchOrSkip(benchmark::State& state)
     return benchsupport::DemoWorldBenchOrSkip(state);
 }
 
-// Every area-hex walk begun while it lives tests the whole pool.
-class CPoolWalkScope {
-public:
-    CPoolWalkScope() { CAreaHexIterator::SetPoolWalkForReference(true); }
-    ~CPoolWalkScope() { CAreaHexIterator::SetPoolWalkForReference(false); }
-    CPoolWalkScope(const CPoolWalkScope&) = delete;
-    CPoolWalkScope& operator=(const CPoolWalkScope&) = delete;
-};
+using CPoolWalkScope = CAreaHexIterator::CPoolWalkScope;
 
 // The floor of a load: fread of the files' bytes, each whole.
 void FreadFloor(benchmark::State& state, const std::vector<std::string>& paths)

@@ -242,6 +242,14 @@ public:
     // begun afterwards test each hex of the pool instead of reading the
     // index; the reference the index is checked and measured against.
     static void SetPoolWalkForReference(bool bPoolWalk);
+    // The pool walk for the life of the scope.
+    class CPoolWalkScope {
+    public:
+        CPoolWalkScope() { SetPoolWalkForReference(true); }
+        ~CPoolWalkScope() { SetPoolWalkForReference(false); }
+        CPoolWalkScope(const CPoolWalkScope&) = delete;
+        CPoolWalkScope& operator=(const CPoolWalkScope&) = delete;
+    };
 
 private:
     // The position after the last hex.
