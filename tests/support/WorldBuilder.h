@@ -37,6 +37,7 @@ class CCityData;
 class CGateData;
 class CObjectData;
 class CDistrictData;
+class CFacilityData;
 class CForceData;
 class CHexData;
 class CPersonData;
@@ -55,6 +56,12 @@ inline constexpr int kDefaultMoveCost = 100;
 // The person ids the builder gives to rulers: kRulerIdBase + force id, at
 // person records of the same number.
 inline constexpr int kRulerIdBase = 1000;
+// The person ids the builder gives to the leaders of a force's army units:
+// kLeaderIdBase + unit id, at person records of the unit's number.
+inline constexpr int kLeaderIdBase = 2000;
+// A person's home foothold kinds.
+inline constexpr int kHomeCity = 5;
+inline constexpr int kHomeGate = 6;
 
 constexpr int HexIdAt(int nColumn, int nRow)
 {
@@ -133,8 +140,19 @@ public:
     // A map object standing on a hex, of a facility (ids 62..3000 are the
     // objects that are neither cities nor gates).
     CObjectData& MapObject(int nObject, int nHexId, int nFacility);
+    // The same, standing on several hexes: anchored on the first (its hex
+    // id), the others carry its id too (a gate's walls).
+    CObjectData& MapObject(int nObject, std::initializer_list<int> hexIds, int nFacility);
+    // Facility nFacility of a kind (2 a gate, 4 passable by armies).
+    CFacilityData& Facility(int nFacility, int nKind);
     // Army unit nUnit led by a person id, standing on a hex, with soldiers.
     CArmyUnitData& ArmyUnit(int nUnit, int nLeaderPersonId, int nHexId, int nSoldiers = 100);
+    // Army unit nUnit of force nForce (built if need be) on a hex, led by a
+    // person of the force's district (record nUnit, person id kLeaderIdBase
+    // + nUnit) whose home is city nHomeCity (0: no home foothold).
+    CArmyUnitData& ForceArmyUnit(int nUnit, int nForce, int nHexId, int nHomeCity = 0);
+    // The leader ForceArmyUnit gave unit nUnit.
+    CPersonData& LeaderOf(int nUnit) const;
     // Terrain nTerrain with a move cost and flags.
     CTerrainData& Terrain(int nTerrain, int nMoveCost, int nFlags = 0);
     CHexData& Hex(int nHexId) const;
