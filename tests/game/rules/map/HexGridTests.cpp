@@ -212,8 +212,9 @@ TEST_F(CHexGridTest, RadiusZeroAndNoCentreGiveNothing)
 // positions left of column 0 and must keep their parity).
 TEST_F(CHexGridTest, EveryRingHoldsExactlyTheHexesAtItsDistance)
 {
-    const int centres[] = {HexIdAt(110, 110), HexIdAt(0, 0),   HexIdAt(219, 0),   HexIdAt(0, 219), HexIdAt(219, 219),
-                           HexIdAt(0, 77),    HexIdAt(1, 77),  HexIdAt(219, 150), HexIdAt(100, 0), HexIdAt(101, 219)};
+    const int centres[] = {HexIdAt(110, 110), HexIdAt(0, 0),    HexIdAt(219, 0), HexIdAt(0, 219),
+                           HexIdAt(219, 219), HexIdAt(0, 77),   HexIdAt(1, 77),  HexIdAt(219, 150),
+                           HexIdAt(100, 0),   HexIdAt(101, 219)};
     for (const int nCentre : centres) {
         const std::vector<int> steps = StepsFrom(nCentre);
         for (int nRing = 1; nRing <= 5; ++nRing) {
@@ -275,8 +276,10 @@ TEST_F(CHexGridTest, LinesFillTheRowsBetweenColumns)
     };
     const Case cases[] = {
         {HexIdAt(4, 7), HexIdAt(4, 3), {{4, 3}, {4, 4}, {4, 5}, {4, 6}, {4, 7}}, "one column, both ends"},
-        {HexIdAt(8, 5), HexIdAt(4, 5), {{4, 5}, {5, 5}, {6, 5}, {7, 5}, {8, 5}}, "one row, one hex per column"},
-        {HexIdAt(2, 3), HexIdAt(6, 5), {{2, 3}, {3, 3}, {4, 3}, {4, 4}, {5, 4}, {6, 4}, {6, 5}}, "gentle rise"},
+        {HexIdAt(8, 5), HexIdAt(4, 5), {{4, 5}, {5, 5}, {6, 5}, {7, 5}, {8, 5}},
+         "one row, one hex per column"},
+        {HexIdAt(2, 3), HexIdAt(6, 5), {{2, 3}, {3, 3}, {4, 3}, {4, 4}, {5, 4}, {6, 4}, {6, 5}},
+         "gentle rise"},
         {HexIdAt(1, 0), HexIdAt(3, 6), {{1, 0}, {2, 1}, {2, 2}, {2, 3}, {3, 4}, {3, 5}, {3, 6}},
          "steep rise: the previous row is left out"},
         {HexIdAt(2, 5), HexIdAt(5, 2), {{2, 5}, {3, 5}, {3, 4}, {4, 4}, {4, 3}, {5, 3}, {5, 2}}, "fall"},
