@@ -1,4 +1,4 @@
-#include "tests/support/WorldBuilder.h"
+#include "tests/support/WorldBuilderTest.h"
 
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/FootholdData.h"
@@ -17,12 +17,7 @@ namespace {
 
 using worldbuild::HexIdAt;
 
-class WorldBuilderTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(m_world.Start()); }
-    void TearDown() override { m_world.Stop(); }
-    worldbuild::CWorldBuilder m_world;
-};
+using WorldBuilderTest = worldbuild::CWorldBuilderTest;
 
 TEST_F(WorldBuilderTest, TheMapStartsPassableAndOwnerless)
 {

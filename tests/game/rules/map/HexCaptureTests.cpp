@@ -8,7 +8,7 @@
 #include "game/data/world/GorvData.h"
 #include "game/data/world/MapOverlayHooks.h"
 #include "game/services/environment/ShellHooks.h"
-#include "tests/support/WorldBuilder.h"
+#include "tests/support/WorldBuilderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -44,14 +44,14 @@ STutorialStatus TutorialRunning()
 // Force 2 holds city 3 (area 30, centred on the field hex 2000); force 4
 // holds city 5 (area 50, centred on hex 1000, a city hex (terrain 16) of
 // force 4); terrain 1 is open ground.
-class CHexCaptureTest : public ::testing::Test {
+class CHexCaptureTest : public worldbuild::CWorldBuilderTest {
 protected:
     static constexpr int kCityHex = 1000;
     static constexpr int kFieldHex = 2000;
 
     void SetUp() override
     {
-        ASSERT_TRUE(m_world.Start());
+        ASSERT_NO_FATAL_FAILURE(CWorldBuilderTest::SetUp());
         m_pPrevious = SetMapOverlay(&m_overlay);
         GetAreaCaptureRegister().Clear();
         ClearAllAreaChangedMarks();
@@ -71,13 +71,9 @@ protected:
         SetMapOverlay(m_pPrevious);
         GetAreaCaptureRegister().Clear();
         ClearAllAreaChangedMarks();
-        m_world.Stop();
+        CWorldBuilderTest::TearDown();
     }
 
-    CGorvData& Root() { return m_world.Root(); }
-    CHexData& Hex(int nId) { return m_world.Hex(nId); }
-
-    worldbuild::CWorldBuilder m_world;
     CRecordingOverlay m_overlay;
     IMapOverlay* m_pPrevious = nullptr;
 };

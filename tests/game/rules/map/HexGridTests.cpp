@@ -5,7 +5,7 @@
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
-#include "tests/support/WorldBuilder.h"
+#include "tests/support/WorldBuilderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -154,20 +154,14 @@ TEST(HexGeometry, YawOfEachDirectionAndHeadingTowardsEachNeighbour)
 
 // Terrain 1, the map's, costs 10 and is a free-hex terrain; terrain 2
 // cannot be entered.
-class CHexGridTest : public ::testing::Test {
+class CHexGridTest : public worldbuild::CWorldBuilderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_world.Start());
+        ASSERT_NO_FATAL_FAILURE(CWorldBuilderTest::SetUp());
         m_world.Terrain(1, 10, 4);
         m_world.Terrain(2, 0, 4);
     }
-    void TearDown() override { m_world.Stop(); }
-
-    CGorvData& Root() { return m_world.Root(); }
-    CHexData& Hex(int nId) { return m_world.Hex(nId); }
-
-    worldbuild::CWorldBuilder m_world;
 };
 
 TEST_F(CHexGridTest, RingOneAroundAnInnerHexIsTheNeighboursInRangeOrder)

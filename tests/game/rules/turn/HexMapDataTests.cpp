@@ -3,7 +3,7 @@
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RuleHooks.h"
-#include "tests/support/WorldBuilder.h"
+#include "tests/support/WorldBuilderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +15,7 @@
 
 namespace {
 
-class CSmallRuleTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(m_world.Start()); }
-    void TearDown() override { m_world.Stop(); }
-    CGorvData& Root() { return m_world.Root(); }
-    worldbuild::CWorldBuilder m_world;
-};
+using CSmallRuleTest = worldbuild::CWorldBuilderTest;
 
 TEST_F(CSmallRuleTest, PersonValuesAreCopiedSignExtendedInRecordOrder)
 {
