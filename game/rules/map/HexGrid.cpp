@@ -147,6 +147,23 @@ void SplitHexId(int nHexId, int& nColumn, int& nRow)
     nRow = nHexId / kMapColumns;
 }
 
+namespace {
+
+// A hex id's column and row.
+struct SHexCell {
+    int m_nColumn;
+    int m_nRow;
+};
+
+SHexCell HexCellOf(int nHexId)
+{
+    SHexCell cell{};
+    SplitHexId(nHexId, cell.m_nColumn, cell.m_nRow);
+    return cell;
+}
+
+} // namespace
+
 int GetNeighborHexId(int nHexId, int nDirection)
 {
     if (!IsMapHexId(nHexId) || nDirection < 0 || nDirection > 6) return kNoHex;
@@ -187,12 +204,8 @@ bool IsAdjacentHex(int nHexA, int nHexB)
 
 int HexDistance(int nHexA, int nHexB)
 {
-    int nColumnA = 0;
-    int nRowA = 0;
-    int nColumnB = 0;
-    int nRowB = 0;
-    SplitHexId(nHexA, nColumnA, nRowA);
-    SplitHexId(nHexB, nColumnB, nRowB);
+    const auto [nColumnA, nRowA] = HexCellOf(nHexA);
+    const auto [nColumnB, nRowB] = HexCellOf(nHexB);
     // Doubled vertical coordinates: an even column sits half a hex lower.
     const int nEvenA = nColumnA % 2 == 0 ? 1 : 0;
     const int nEvenB = nColumnB % 2 == 0 ? 1 : 0;
@@ -279,12 +292,8 @@ bool IsHexIdInRange(int* pBuffer, int nCentreHex, int nRings, int nHexId)
 int CollectHexesOnLine(int nHexA, int nHexB, qlib::ptr_list<CHexData*>& list)
 {
     if (!GetGorvData() || !IsMapHexId(nHexA) || !IsMapHexId(nHexB)) return static_cast<int>(list.Size());
-    int nColumnA = 0;
-    int nRowA = 0;
-    int nColumnB = 0;
-    int nRowB = 0;
-    SplitHexId(nHexA, nColumnA, nRowA);
-    SplitHexId(nHexB, nColumnB, nRowB);
+    const auto [nColumnA, nRowA] = HexCellOf(nHexA);
+    const auto [nColumnB, nRowB] = HexCellOf(nHexB);
     if (nColumnA == nColumnB) {
         const int nFirst = nRowA < nRowB ? nRowA : nRowB;
         const int nLast = nRowA < nRowB ? nRowB : nRowA;
