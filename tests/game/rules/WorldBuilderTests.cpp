@@ -65,6 +65,26 @@ TEST_F(WorldBuilderTest, GatesAreasAndMapObjectsStandOnTheirHexes)
     EXPECT_EQ(m_world.Hex(HexIdAt(9, 9)).GetObjectId(), 100);
 }
 
+TEST_F(WorldBuilderTest, ObjectsOnSeveralHexesAndUnitsOfAForceWithAHome)
+{
+    CObjectData& gateWalls = m_world.MapObject(53, {HexIdAt(20, 3), HexIdAt(21, 3), HexIdAt(21, 4)}, 5);
+    EXPECT_EQ(gateWalls.GetHexId(), HexIdAt(20, 3)) << "anchored on the first hex";
+    for (const int nHex : {HexIdAt(20, 3), HexIdAt(21, 3), HexIdAt(21, 4)})
+        EXPECT_EQ(m_world.Hex(nHex).GetObjectId(), 53) << nHex;
+
+    m_world.City(4, 0, HexIdAt(30, 3));
+    CArmyUnitData& homed = m_world.ForceArmyUnit(2, 2, HexIdAt(30, 3), 4);
+    CArmyUnitData& homeless = m_world.ForceArmyUnit(3, 2, HexIdAt(31, 3));
+    for (CArmyUnitData* const pUnit : {&homed, &homeless}) {
+        EXPECT_TRUE(IsValidRecord(pUnit));
+        EXPECT_EQ(pUnit->GetForceId(), 2);
+        EXPECT_NE(pUnit->GetLeader(), m_world.Force(2).RulerId()) << "a leader of its own, not the ruler";
+        EXPECT_EQ(m_world.Root().FindPerson(pUnit->GetLeader()), &m_world.LeaderOf(pUnit->GetId()));
+    }
+    EXPECT_EQ(homed.FindHomeFoothold(), m_world.Root().GetCity(4));
+    EXPECT_EQ(homeless.FindHomeFoothold(), nullptr);
+}
+
 TEST_F(WorldBuilderTest, ThePainterSetsTerrainOwnerAndAreaPerCharacter)
 {
     m_world.Paint(218, 0, {"a.b", "ba"}, {{'a', {2, 5, 9}}, {'b', {3, 6, 10}}});

@@ -8,6 +8,7 @@
 #include "game/data/world/GorvData.h"
 #include "game/data/world/MapOverlayHooks.h"
 #include "game/services/environment/ShellHooks.h"
+#include "tests/support/RuleRecorders.h"
 #include "tests/support/WorldBuilderTest.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,6 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(CWorldBuilderTest::SetUp());
-        m_pPrevious = SetMapOverlay(&m_overlay);
         GetAreaCaptureRegister().Clear();
         ClearAllAreaChangedMarks();
         for (const int nTerrain : {1, 16}) m_world.Terrain(nTerrain, 10);
@@ -68,14 +68,13 @@ protected:
     }
     void TearDown() override
     {
-        SetMapOverlay(m_pPrevious);
         GetAreaCaptureRegister().Clear();
         ClearAllAreaChangedMarks();
         CWorldBuilderTest::TearDown();
     }
 
     CRecordingOverlay m_overlay;
-    IMapOverlay* m_pPrevious = nullptr;
+    worldbuild::CHookInstallation<IMapOverlay, &SetMapOverlay> m_installation{&m_overlay};
 };
 
 TEST_F(CHexCaptureTest, RefusedChangesLeaveTheHexAlone)
