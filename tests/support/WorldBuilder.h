@@ -164,15 +164,28 @@ public:
     // one string per row.
     std::vector<std::string> OwnerPicture(int nColumn, int nRow, int nWidth, int nHeight) const;
 
+    // What a map data file holds besides the hexes' terrain and area: the
+    // header word and the bytes of each record that are not the hex's
+    // (offsets 0..3 and 8..15); zeros unless a test wants them otherwise.
+    struct SMapDataPadding {
+        std::uint32_t m_nHeader = 0;
+        std::uint8_t m_nLeading = 0;
+        std::uint8_t m_nTrailing = 0;
+    };
+
     // The bytes of a map data file: a 4-byte header, then one 16-byte record
     // per hex with the terrain id at offset 4 and the area id at offset 6
     // (little-endian 16-bit), from terrain(hex) and area(hex).
     template <class TTerrain, class TArea>
-    static std::vector<std::uint8_t> MapDataBytes(TTerrain terrain, TArea area)
+    static std::vector<std::uint8_t> MapDataBytes(TTerrain terrain, TArea area, SMapDataPadding padding = {})
     {
-        std::vector<std::uint8_t> bytes(kMapDataHeaderBytes + std::size_t{kMapDataRecordBytes} * kHexCount, 0);
+        std::vector<std::uint8_t> bytes(kMapDataHeaderBytes + std::size_t{kMapDataRecordBytes} * kHexCount,
+                                        padding.m_nTrailing);
+        PutWord(bytes, 0, static_cast<std::uint16_t>(padding.m_nHeader & 0xFFFF));
+        PutWord(bytes, 2, static_cast<std::uint16_t>(padding.m_nHeader >> 16));
         for (int nHex = 0; nHex < kHexCount; ++nHex) {
             const std::size_t nAt = kMapDataHeaderBytes + std::size_t{kMapDataRecordBytes} * static_cast<std::size_t>(nHex);
+            for (std::size_t n = 0; n < 4; ++n) bytes[nAt + n] = padding.m_nLeading;
             PutWord(bytes, nAt + 4, static_cast<std::uint16_t>(terrain(nHex)));
             PutWord(bytes, nAt + 6, static_cast<std::uint16_t>(area(nHex)));
         }

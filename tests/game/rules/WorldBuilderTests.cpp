@@ -115,6 +115,22 @@ TEST_F(WorldBuilderTest, MapDataBytesHoldOneRecordPerHex)
     EXPECT_EQ(world[4 + 16 + 6] | (world[4 + 16 + 7] << 8), 300);
 }
 
+TEST_F(WorldBuilderTest, MapDataPaddingFillsEverythingButTheHexWords)
+{
+    const auto terrain = [](int) { return 0x0102; };
+    const auto area = [](int) { return 0x0304; };
+    const auto bytes = worldbuild::CWorldBuilder::MapDataBytes(terrain, area, {0x12345678, 0xA5, 0x5A});
+    EXPECT_EQ((std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 4)),
+              (std::vector<std::uint8_t>{0x78, 0x56, 0x34, 0x12}))
+        << "the header word, little-endian";
+    const std::vector<std::uint8_t> record{0xA5, 0xA5, 0xA5, 0xA5, 0x02, 0x01, 0x04, 0x03,
+                                           0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A};
+    for (const std::size_t nHex : {std::size_t{0}, std::size_t{48399}}) {
+        const auto first = bytes.begin() + static_cast<std::ptrdiff_t>(4 + 16 * nHex);
+        EXPECT_EQ(std::vector<std::uint8_t>(first, first + 16), record) << nHex;
+    }
+}
+
 TEST(WorldBuilderRestart, AStoppedWorldStartsAgainFresh)
 {
     worldbuild::CWorldBuilder world;
