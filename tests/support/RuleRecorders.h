@@ -2,7 +2,8 @@
 // Test stand-ins for what the rules ask of the layers above
 // (game/data/world/RuleHooks.h): dialogs and a presentation that record
 // every call in order, and whose answers a test may script. Each installs
-// itself on construction and restores the previous one on destruction.
+// itself on construction and restores the previous one on destruction,
+// through CHookInstallation, which any other recorder of a hook can use.
 
 #include "game/data/world/RuleHooks.h"
 
@@ -12,6 +13,20 @@
 #include <vector>
 
 namespace worldbuild {
+
+// Installs a service through its hook's install function (one that returns
+// what was installed before) for the installation's lifetime, and puts the
+// one before back on destruction.
+template <class TService, TService* (*Install)(TService*)> class CHookInstallation {
+public:
+    explicit CHookInstallation(TService* pService) : m_pPrevious(Install(pService)) {}
+    ~CHookInstallation() { Install(m_pPrevious); }
+    CHookInstallation(const CHookInstallation&) = delete;
+    CHookInstallation& operator=(const CHookInstallation&) = delete;
+
+private:
+    TService* const m_pPrevious;
+};
 
 // One recorded call: its name and its integer arguments in order (texts are
 // left out: they need the message tables; message ids are kept).
@@ -23,11 +38,6 @@ struct SRuleCall {
 
 class CRecordingRuleDialogs final : public IRuleDialogs {
 public:
-    CRecordingRuleDialogs() : m_pPrevious(SetRuleDialogs(this)) {}
-    ~CRecordingRuleDialogs() override { SetRuleDialogs(m_pPrevious); }
-    CRecordingRuleDialogs(const CRecordingRuleDialogs&) = delete;
-    CRecordingRuleDialogs& operator=(const CRecordingRuleDialogs&) = delete;
-
     void OpenMessageDialog(std::int32_t nMessageId, const char*) override { Record("OpenMessageDialog", {nMessageId}); }
     void OpenOfficerMessageDialog(std::int32_t nPersonId, std::int32_t nMessageId, const char*) override
     {
@@ -72,18 +82,13 @@ private:
         return nAnswer;
     }
 
-    IRuleDialogs* m_pPrevious = nullptr;
     std::vector<SRuleCall> m_calls;
     std::deque<int> m_answers;
+    CHookInstallation<IRuleDialogs, &SetRuleDialogs> m_installation{this};
 };
 
 class CRecordingRulePresentation final : public IRulePresentation {
 public:
-    CRecordingRulePresentation() : m_pPrevious(SetRulePresentation(this)) {}
-    ~CRecordingRulePresentation() override { SetRulePresentation(m_pPrevious); }
-    CRecordingRulePresentation(const CRecordingRulePresentation&) = delete;
-    CRecordingRulePresentation& operator=(const CRecordingRulePresentation&) = delete;
-
     void PlayHexEffect(std::int32_t nKind, std::int32_t nHexId, std::uint32_t nColour) override
     {
         m_calls.push_back({"PlayHexEffect", {nKind, nHexId, nColour}});
@@ -98,8 +103,8 @@ public:
     const std::vector<SRuleCall>& Calls() const { return m_calls; }
 
 private:
-    IRulePresentation* m_pPrevious = nullptr;
     std::vector<SRuleCall> m_calls;
+    CHookInstallation<IRulePresentation, &SetRulePresentation> m_installation{this};
 };
 
 } // namespace worldbuild

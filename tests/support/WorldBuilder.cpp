@@ -223,6 +223,33 @@ CObjectData& CWorldBuilder::MapObject(int nObject, int nHexId, int nFacility)
     return object;
 }
 
+CObjectData& CWorldBuilder::MapObject(int nObject, std::initializer_list<int> hexIds, int nFacility)
+{
+    CObjectData& object = MapObject(nObject, *hexIds.begin(), nFacility);
+    for (const int nHexId : hexIds) Hex(nHexId).SetObjectId(nObject, false);
+    return object;
+}
+
+CFacilityData& CWorldBuilder::Facility(int nFacility, int nKind)
+{
+    CFacilityData& facility = *Root().GetFacility(nFacility);
+    facility.SetKind(nKind);
+    return facility;
+}
+
+CArmyUnitData& CWorldBuilder::ForceArmyUnit(int nUnit, int nForce, int nHexId, int nHomeCity)
+{
+    Force(nForce);
+    CPersonData& leader = Person(nUnit, kLeaderIdBase + nUnit, kRulerStatus, nForce);
+    if (nHomeCity != 0) leader.SetHomeFoothold(kHomeCity, nHomeCity);
+    return ArmyUnit(nUnit, kLeaderIdBase + nUnit, nHexId);
+}
+
+CPersonData& CWorldBuilder::LeaderOf(int nUnit) const
+{
+    return *Root().GetPersonAt(nUnit);
+}
+
 CArmyUnitData& CWorldBuilder::ArmyUnit(int nUnit, int nLeaderPersonId, int nHexId, int nSoldiers)
 {
     CArmyUnitData& unit = *Root().GetArmyUnit(nUnit);

@@ -37,6 +37,7 @@ class CCityData;
 class CGateData;
 class CObjectData;
 class CDistrictData;
+class CFacilityData;
 class CForceData;
 class CHexData;
 class CPersonData;
@@ -55,6 +56,12 @@ inline constexpr int kDefaultMoveCost = 100;
 // The person ids the builder gives to rulers: kRulerIdBase + force id, at
 // person records of the same number.
 inline constexpr int kRulerIdBase = 1000;
+// The person ids the builder gives to the leaders of a force's army units:
+// kLeaderIdBase + unit id, at person records of the unit's number.
+inline constexpr int kLeaderIdBase = 2000;
+// A person's home foothold kinds.
+inline constexpr int kHomeCity = 5;
+inline constexpr int kHomeGate = 6;
 
 constexpr int HexIdAt(int nColumn, int nRow)
 {
@@ -133,8 +140,19 @@ public:
     // A map object standing on a hex, of a facility (ids 62..3000 are the
     // objects that are neither cities nor gates).
     CObjectData& MapObject(int nObject, int nHexId, int nFacility);
+    // The same, standing on several hexes: anchored on the first (its hex
+    // id), the others carry its id too (a gate's walls).
+    CObjectData& MapObject(int nObject, std::initializer_list<int> hexIds, int nFacility);
+    // Facility nFacility of a kind (2 a gate, 4 passable by armies).
+    CFacilityData& Facility(int nFacility, int nKind);
     // Army unit nUnit led by a person id, standing on a hex, with soldiers.
     CArmyUnitData& ArmyUnit(int nUnit, int nLeaderPersonId, int nHexId, int nSoldiers = 100);
+    // Army unit nUnit of force nForce (built if need be) on a hex, led by a
+    // person of the force's district (record nUnit, person id kLeaderIdBase
+    // + nUnit) whose home is city nHomeCity (0: no home foothold).
+    CArmyUnitData& ForceArmyUnit(int nUnit, int nForce, int nHexId, int nHomeCity = 0);
+    // The leader ForceArmyUnit gave unit nUnit.
+    CPersonData& LeaderOf(int nUnit) const;
     // Terrain nTerrain with a move cost and flags.
     CTerrainData& Terrain(int nTerrain, int nMoveCost, int nFlags = 0);
     CHexData& Hex(int nHexId) const;
@@ -146,15 +164,28 @@ public:
     // one string per row.
     std::vector<std::string> OwnerPicture(int nColumn, int nRow, int nWidth, int nHeight) const;
 
+    // What a map data file holds besides the hexes' terrain and area: the
+    // header word and the bytes of each record that are not the hex's
+    // (offsets 0..3 and 8..15); zeros unless a test wants them otherwise.
+    struct SMapDataPadding {
+        std::uint32_t m_nHeader = 0;
+        std::uint8_t m_nLeading = 0;
+        std::uint8_t m_nTrailing = 0;
+    };
+
     // The bytes of a map data file: a 4-byte header, then one 16-byte record
     // per hex with the terrain id at offset 4 and the area id at offset 6
     // (little-endian 16-bit), from terrain(hex) and area(hex).
     template <class TTerrain, class TArea>
-    static std::vector<std::uint8_t> MapDataBytes(TTerrain terrain, TArea area)
+    static std::vector<std::uint8_t> MapDataBytes(TTerrain terrain, TArea area, SMapDataPadding padding = {})
     {
-        std::vector<std::uint8_t> bytes(kMapDataHeaderBytes + std::size_t{kMapDataRecordBytes} * kHexCount, 0);
+        std::vector<std::uint8_t> bytes(kMapDataHeaderBytes + std::size_t{kMapDataRecordBytes} * kHexCount,
+                                        padding.m_nTrailing);
+        PutWord(bytes, 0, static_cast<std::uint16_t>(padding.m_nHeader & 0xFFFF));
+        PutWord(bytes, 2, static_cast<std::uint16_t>(padding.m_nHeader >> 16));
         for (int nHex = 0; nHex < kHexCount; ++nHex) {
             const std::size_t nAt = kMapDataHeaderBytes + std::size_t{kMapDataRecordBytes} * static_cast<std::size_t>(nHex);
+            for (std::size_t n = 0; n < 4; ++n) bytes[nAt + n] = padding.m_nLeading;
             PutWord(bytes, nAt + 4, static_cast<std::uint16_t>(terrain(nHex)));
             PutWord(bytes, nAt + 6, static_cast<std::uint16_t>(area(nHex)));
         }

@@ -1,10 +1,11 @@
 #include "game/data/world/MapOverlayHooks.h"
 
 #include "game/data/records/MapData.h"
+#include "game/data/world/ServiceHook.h"
 
 namespace {
 
-IMapOverlay* g_pOverlay = nullptr;
+CServiceHook<IMapOverlay> g_overlay;
 
 } // namespace
 
@@ -19,13 +20,10 @@ vexa::SVector4 IMapOverlay::GetHexPositionWithHeight(int nHexId) const
 
 IMapOverlay& GetMapOverlay()
 {
-    static IMapOverlay s_none;
-    return g_pOverlay ? *g_pOverlay : s_none;
+    return g_overlay.Get();
 }
 
 IMapOverlay* SetMapOverlay(IMapOverlay* pOverlay)
 {
-    IMapOverlay* const pPrevious = g_pOverlay;
-    g_pOverlay = pOverlay;
-    return pPrevious;
+    return g_overlay.Install(pOverlay);
 }

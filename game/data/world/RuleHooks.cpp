@@ -1,38 +1,33 @@
 #include "game/data/world/RuleHooks.h"
 
+#include "game/data/world/ServiceHook.h"
 #include "game/services/messages/MessageManager.h"
 
 namespace {
 
-IRuleDialogs* g_pDialogs = nullptr;
-IRulePresentation* g_pPresentation = nullptr;
+CServiceHook<IRuleDialogs> g_dialogs;
+CServiceHook<IRulePresentation> g_presentation;
 
 } // namespace
 
 IRuleDialogs& GetRuleDialogs()
 {
-    static IRuleDialogs s_headless;
-    return g_pDialogs ? *g_pDialogs : s_headless;
+    return g_dialogs.Get();
 }
 
 IRuleDialogs* SetRuleDialogs(IRuleDialogs* pDialogs)
 {
-    IRuleDialogs* const pPrevious = g_pDialogs;
-    g_pDialogs = pDialogs;
-    return pPrevious;
+    return g_dialogs.Install(pDialogs);
 }
 
 IRulePresentation& GetRulePresentation()
 {
-    static IRulePresentation s_headless;
-    return g_pPresentation ? *g_pPresentation : s_headless;
+    return g_presentation.Get();
 }
 
 IRulePresentation* SetRulePresentation(IRulePresentation* pPresentation)
 {
-    IRulePresentation* const pPrevious = g_pPresentation;
-    g_pPresentation = pPresentation;
-    return pPrevious;
+    return g_presentation.Install(pPresentation);
 }
 
 void ShowRuleMessage(std::int32_t nMessageId, std::int32_t nPersonId)

@@ -1,10 +1,12 @@
 #include "game/data/world/WorldHooks.h"
 
+#include "game/data/world/ServiceHook.h"
+
 namespace {
 
 IUnitManager* g_pUnitManager = nullptr;
-IWorldAi* g_pAi = nullptr;
-IWorldPresentation* g_pPresentation = nullptr;
+CServiceHook<IWorldAi> g_ai;
+CServiceHook<IWorldPresentation> g_presentation;
 
 } // namespace
 
@@ -20,26 +22,20 @@ void SetUnitManager(IUnitManager* pManager)
 
 IWorldAi& GetWorldAi()
 {
-    static IWorldAi s_none;
-    return g_pAi ? *g_pAi : s_none;
+    return g_ai.Get();
 }
 
 IWorldAi* SetWorldAi(IWorldAi* pAi)
 {
-    IWorldAi* const pPrevious = g_pAi;
-    g_pAi = pAi;
-    return pPrevious;
+    return g_ai.Install(pAi);
 }
 
 IWorldPresentation& GetWorldPresentation()
 {
-    static IWorldPresentation s_none;
-    return g_pPresentation ? *g_pPresentation : s_none;
+    return g_presentation.Get();
 }
 
 IWorldPresentation* SetWorldPresentation(IWorldPresentation* pPresentation)
 {
-    IWorldPresentation* const pPrevious = g_pPresentation;
-    g_pPresentation = pPresentation;
-    return pPrevious;
+    return g_presentation.Install(pPresentation);
 }

@@ -5,6 +5,7 @@
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 #include "game/rules/forces/ForceRelations.h"
+#include "game/rules/lists/RecordListSorts.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/MapOverlayHooks.h"
 #include "game/data/world/RelationIterators.h"
@@ -116,12 +117,19 @@ void AppendLineHex(int nColumn, int nRow, qlib::ptr_list<CHexData*>& list)
     if (CHexData* const pHex = GetGorvData()->GetHex(nRow * kMapColumns + nColumn)) list.AppendToSharedList(pHex);
 }
 
-bool ListHolds(const qlib::ptr_list<CObjectData*>& list, const CObjectData* pObject)
+// Clears the list, then hands every hex within nRings of the centre, in
+// range order, to take(root, hex); the size of the list after. Nothing
+// without a world.
+template <class T, class TTake>
+int CollectFromHexesInRange(const CHexData* pCentre, int nRings, qlib::ptr_list<T*>& list, TTake take)
 {
-    for (const CObjectData* const p : list) {
-        if (p == pObject) return true;
-    }
-    return false;
+    list.ClearSharedList();
+    const CGorvData* const pRoot = GetGorvData();
+    if (!pRoot) return 0;
+    qlib::ptr_list<CHexData*> hexes;
+    CollectHexesInRange(pCentre, nRings, hexes);
+    for (const CHexData* const pHex : hexes) take(*pRoot, *pHex);
+    return static_cast<int>(list.Size());
 }
 
 } // namespace
@@ -138,6 +146,23 @@ void SplitHexId(int nHexId, int& nColumn, int& nRow)
     nColumn = nHexId % kMapColumns;
     nRow = nHexId / kMapColumns;
 }
+
+namespace {
+
+// A hex id's column and row.
+struct SHexCell {
+    int m_nColumn;
+    int m_nRow;
+};
+
+SHexCell HexCellOf(int nHexId)
+{
+    SHexCell cell{};
+    SplitHexId(nHexId, cell.m_nColumn, cell.m_nRow);
+    return cell;
+}
+
+} // namespace
 
 int GetNeighborHexId(int nHexId, int nDirection)
 {
@@ -179,12 +204,8 @@ bool IsAdjacentHex(int nHexA, int nHexB)
 
 int HexDistance(int nHexA, int nHexB)
 {
-    int nColumnA = 0;
-    int nRowA = 0;
-    int nColumnB = 0;
-    int nRowB = 0;
-    SplitHexId(nHexA, nColumnA, nRowA);
-    SplitHexId(nHexB, nColumnB, nRowB);
+    const auto [nColumnA, nRowA] = HexCellOf(nHexA);
+    const auto [nColumnB, nRowB] = HexCellOf(nHexB);
     // Doubled vertical coordinates: an even column sits half a hex lower.
     const int nEvenA = nColumnA % 2 == 0 ? 1 : 0;
     const int nEvenB = nColumnB % 2 == 0 ? 1 : 0;
@@ -271,12 +292,8 @@ bool IsHexIdInRange(int* pBuffer, int nCentreHex, int nRings, int nHexId)
 int CollectHexesOnLine(int nHexA, int nHexB, qlib::ptr_list<CHexData*>& list)
 {
     if (!GetGorvData() || !IsMapHexId(nHexA) || !IsMapHexId(nHexB)) return static_cast<int>(list.Size());
-    int nColumnA = 0;
-    int nRowA = 0;
-    int nColumnB = 0;
-    int nRowB = 0;
-    SplitHexId(nHexA, nColumnA, nRowA);
-    SplitHexId(nHexB, nColumnB, nRowB);
+    const auto [nColumnA, nRowA] = HexCellOf(nHexA);
+    const auto [nColumnB, nRowB] = HexCellOf(nHexB);
     if (nColumnA == nColumnB) {
         const int nFirst = nRowA < nRowB ? nRowA : nRowB;
         const int nLast = nRowA < nRowB ? nRowB : nRowA;
@@ -374,49 +391,35 @@ int CAreaData::CollectFreeHexes(qlib::ptr_list<CHexData*>& list) const
 
 int CollectObjectsInRange(const CHexData* pCentre, int nRings, qlib::ptr_list<CObjectData*>& list)
 {
-    list.ClearSharedList();
-    const CGorvData* const pRoot = GetGorvData();
-    if (!pRoot) return 0;
-    qlib::ptr_list<CHexData*> hexes;
-    CollectHexesInRange(pCentre, nRings, hexes);
-    for (const CHexData* const pHex : hexes) {
-        const int nObject = pHex->GetObjectId();
-        if (nObject < 1 || nObject > record_ids::kMaxObject) continue;
-        CObjectData* const pObject = pRoot->GetObject(nObject);
-        if (!ListHolds(list, pObject)) list.AppendToSharedList(pObject);
-    }
-    return static_cast<int>(list.Size());
+    const auto take = [&list](const CGorvData& root, const CHexData& hex) {
+        const int nObject = hex.GetObjectId();
+        if (nObject >= 1 && nObject <= record_ids::kMaxObject) AppendUniqueRecord(root.GetObject(nObject), list);
+    };
+    return CollectFromHexesInRange(pCentre, nRings, list, take);
 }
 
 int CollectArmyUnitsInRange(const CHexData* pCentre, int nRings, qlib::ptr_list<CArmyUnitData*>& list)
 {
-    list.ClearSharedList();
-    const CGorvData* const pRoot = GetGorvData();
-    if (!pRoot) return 0;
-    qlib::ptr_list<CHexData*> hexes;
-    CollectHexesInRange(pCentre, nRings, hexes);
-    for (const CHexData* const pHex : hexes) {
-        if (!IsHexOccupiedByArmyUnit(pHex)) continue;
-        CArmyUnitData* const pUnit = pRoot->GetArmyUnit(pHex->GetArmyUnitIndex());
-        if (pRoot->IsMarkedForAnnihilation(pUnit) || IsArmyUnitGarrisoned(pUnit)) continue;
+    const auto take = [&list](const CGorvData& root, const CHexData& hex) {
+        if (!IsHexOccupiedByArmyUnit(&hex)) return;
+        CArmyUnitData* const pUnit = root.GetArmyUnit(hex.GetArmyUnitIndex());
+        if (root.IsMarkedForAnnihilation(pUnit) || IsArmyUnitGarrisoned(pUnit)) return;
         list.AppendToSharedList(pUnit);
-    }
-    return static_cast<int>(list.Size());
+    };
+    return CollectFromHexesInRange(pCentre, nRings, list, take);
 }
 
+// Around a unit no filter applies, but the unit itself is not listed (its
+// hex is the centre).
 int CArmyUnitData::CollectArmyUnitsInRange(int nRings, qlib::ptr_list<CArmyUnitData*>& list) const
 {
-    list.ClearSharedList();
-    const CGorvData* const pRoot = GetGorvData();
-    if (!pRoot) return 0;
-    qlib::ptr_list<CHexData*> hexes;
-    ::CollectHexesInRange(pRoot->GetHex(GetHexId()), nRings, hexes);
-    for (const CHexData* const pHex : hexes) {
-        if (!IsHexOccupiedByArmyUnit(pHex)) continue;
-        CArmyUnitData* const pUnit = pRoot->GetArmyUnit(pHex->GetArmyUnitIndex());
+    const auto take = [&list](const CGorvData& root, const CHexData& hex) {
+        if (!IsHexOccupiedByArmyUnit(&hex)) return;
+        CArmyUnitData* const pUnit = root.GetArmyUnit(hex.GetArmyUnitIndex());
         if (IsValidRecord(pUnit)) list.AppendToSharedList(pUnit);
-    }
-    return static_cast<int>(list.Size());
+    };
+    const CGorvData* const pRoot = GetGorvData();
+    return CollectFromHexesInRange(pRoot ? pRoot->GetHex(GetHexId()) : nullptr, nRings, list, take);
 }
 
 bool IsArmyUnitGarrisoned(const CArmyUnitData* pUnit)

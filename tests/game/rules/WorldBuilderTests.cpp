@@ -1,4 +1,4 @@
-#include "tests/support/WorldBuilder.h"
+#include "tests/support/WorldBuilderTest.h"
 
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/FootholdData.h"
@@ -17,12 +17,7 @@ namespace {
 
 using worldbuild::HexIdAt;
 
-class WorldBuilderTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(m_world.Start()); }
-    void TearDown() override { m_world.Stop(); }
-    worldbuild::CWorldBuilder m_world;
-};
+using WorldBuilderTest = worldbuild::CWorldBuilderTest;
 
 TEST_F(WorldBuilderTest, TheMapStartsPassableAndOwnerless)
 {
@@ -70,6 +65,26 @@ TEST_F(WorldBuilderTest, GatesAreasAndMapObjectsStandOnTheirHexes)
     EXPECT_EQ(m_world.Hex(HexIdAt(9, 9)).GetObjectId(), 100);
 }
 
+TEST_F(WorldBuilderTest, ObjectsOnSeveralHexesAndUnitsOfAForceWithAHome)
+{
+    CObjectData& gateWalls = m_world.MapObject(53, {HexIdAt(20, 3), HexIdAt(21, 3), HexIdAt(21, 4)}, 5);
+    EXPECT_EQ(gateWalls.GetHexId(), HexIdAt(20, 3)) << "anchored on the first hex";
+    for (const int nHex : {HexIdAt(20, 3), HexIdAt(21, 3), HexIdAt(21, 4)})
+        EXPECT_EQ(m_world.Hex(nHex).GetObjectId(), 53) << nHex;
+
+    m_world.City(4, 0, HexIdAt(30, 3));
+    CArmyUnitData& homed = m_world.ForceArmyUnit(2, 2, HexIdAt(30, 3), 4);
+    CArmyUnitData& homeless = m_world.ForceArmyUnit(3, 2, HexIdAt(31, 3));
+    for (CArmyUnitData* const pUnit : {&homed, &homeless}) {
+        EXPECT_TRUE(IsValidRecord(pUnit));
+        EXPECT_EQ(pUnit->GetForceId(), 2);
+        EXPECT_NE(pUnit->GetLeader(), m_world.Force(2).RulerId()) << "a leader of its own, not the ruler";
+        EXPECT_EQ(m_world.Root().FindPerson(pUnit->GetLeader()), &m_world.LeaderOf(pUnit->GetId()));
+    }
+    EXPECT_EQ(homed.FindHomeFoothold(), m_world.Root().GetCity(4));
+    EXPECT_EQ(homeless.FindHomeFoothold(), nullptr);
+}
+
 TEST_F(WorldBuilderTest, ThePainterSetsTerrainOwnerAndAreaPerCharacter)
 {
     m_world.Paint(218, 0, {"a.b", "ba"}, {{'a', {2, 5, 9}}, {'b', {3, 6, 10}}});
@@ -98,6 +113,22 @@ TEST_F(WorldBuilderTest, MapDataBytesHoldOneRecordPerHex)
     const auto world = m_world.MapDataBytesOfWorld();
     EXPECT_EQ(world[4 + 16 + 4], 7);
     EXPECT_EQ(world[4 + 16 + 6] | (world[4 + 16 + 7] << 8), 300);
+}
+
+TEST_F(WorldBuilderTest, MapDataPaddingFillsEverythingButTheHexWords)
+{
+    const auto terrain = [](int) { return 0x0102; };
+    const auto area = [](int) { return 0x0304; };
+    const auto bytes = worldbuild::CWorldBuilder::MapDataBytes(terrain, area, {0x12345678, 0xA5, 0x5A});
+    EXPECT_EQ((std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 4)),
+              (std::vector<std::uint8_t>{0x78, 0x56, 0x34, 0x12}))
+        << "the header word, little-endian";
+    const std::vector<std::uint8_t> record{0xA5, 0xA5, 0xA5, 0xA5, 0x02, 0x01, 0x04, 0x03,
+                                           0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A};
+    for (const std::size_t nHex : {std::size_t{0}, std::size_t{48399}}) {
+        const auto first = bytes.begin() + static_cast<std::ptrdiff_t>(4 + 16 * nHex);
+        EXPECT_EQ(std::vector<std::uint8_t>(first, first + 16), record) << nHex;
+    }
 }
 
 TEST(WorldBuilderRestart, AStoppedWorldStartsAgainFresh)

@@ -2,7 +2,7 @@
 #include "game/rules/map/MapRules.h"
 #include "game/rules/turn/HexMapData.h"
 #include "tests/game/data/ArchiveTestSupport.h"
-#include "tests/support/ByteBuilder.h"
+#include "tests/support/WorldBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 using archivetest::Bytes;
 using archivetest::CArchiveTest;
-using testsupport::CByteBuilder;
+using worldbuild::CWorldBuilder;
 
 namespace {
 
@@ -23,21 +23,13 @@ bool EndsWith(const std::string& text, std::string_view tail)
 class CWorldFilesTest : public CArchiveTest {
 protected:
     // Map data with hex h holding terrain (h % 7) and area (h % 400), except
-    // the hexes given by the test.
-    static CByteBuilder MapData(std::uint32_t nHexes = kMapDataHexCount)
+    // hex 1, which holds a terrain above the last (40) and an area above the
+    // last (600).
+    static Bytes MapData()
     {
-        CByteBuilder bytes;
-        bytes.U32(0x12345678);
-        for (std::uint32_t nHex = 0; nHex < nHexes; ++nHex) {
-            std::uint16_t nTerrain = static_cast<std::uint16_t>(nHex % 7);
-            std::uint16_t nArea = static_cast<std::uint16_t>(nHex % 400);
-            if (nHex == 1) {
-                nTerrain = 40; // above the last terrain
-                nArea = 600;   // above the last area
-            }
-            bytes.U32(0xFFFFFFFF).U16(nTerrain).U16(nArea).Fill(0xEE, 8);
-        }
-        return bytes;
+        return CWorldBuilder::MapDataBytes([](int nHex) { return nHex == 1 ? 40 : nHex % 7; },
+                                           [](int nHex) { return nHex == 1 ? 600 : nHex % 400; },
+                                           {0x12345678, 0xFF, 0xEE});
     }
     void WriteMapData(const Bytes& bytes) const { m_folder.WriteFile("0000/Map.bin", bytes); }
 };
@@ -94,7 +86,7 @@ TEST_F(CWorldFilesTest, AGivenPathOverridesTheSlot)
 
 TEST_F(CWorldFilesTest, MapDataSetsEveryHexClamped)
 {
-    WriteMapData(MapData().Take());
+    WriteMapData(MapData());
     ASSERT_TRUE(LoadHexMapData());
     EXPECT_EQ(Root().GetHex(0)->GetTerrainId(), 0);
     EXPECT_EQ(Root().GetHex(1)->GetTerrainId(), 30);
@@ -109,7 +101,7 @@ TEST_F(CWorldFilesTest, ShortOrMissingMapDataChangesNoHex)
 {
     Root().GetHex(3)->SetTerrainId(9);
     EXPECT_FALSE(LoadHexMapData()) << "missing";
-    Bytes shortData = MapData().Take();
+    Bytes shortData = MapData();
     shortData.pop_back();
     WriteMapData(shortData);
     EXPECT_FALSE(LoadHexMapData());
@@ -131,20 +123,15 @@ TEST_F(CWorldFilesTest, HexMapDataClampsAndTouchesNothingElse)
         {7, 45, 700, 30, 500}, {8, 30, 500, 30, 500}, {9, 31, 501, 30, 500}, {10, 0xFFFF, 0xFFFF, 30, 500},
         {48399, 3, 499, 3, 499},
     };
-    CByteBuilder bytes;
-    bytes.U32(0);
-    for (int nHex = 0; nHex < static_cast<int>(kMapDataHexCount); ++nHex) {
-        std::uint16_t nTerrain = 1;
-        std::uint16_t nArea = 2;
+    const auto stored = [&cases](int nHex, std::uint16_t nDefault, std::uint16_t Case::*pField) {
         for (const Case& c : cases) {
-            if (c.m_nHex == nHex) {
-                nTerrain = c.m_nTerrain;
-                nArea = c.m_nArea;
-            }
+            if (c.m_nHex == nHex) return c.*pField;
         }
-        bytes.U32(0xA5A5A5A5).U16(nTerrain).U16(nArea).Fill(0x5A, 8);
-    }
-    const Bytes file = bytes.Take();
+        return nDefault;
+    };
+    const auto terrain = [&stored](int nHex) { return stored(nHex, 1, &Case::m_nTerrain); };
+    const auto area = [&stored](int nHex) { return stored(nHex, 2, &Case::m_nArea); };
+    const Bytes file = CWorldBuilder::MapDataBytes(terrain, area, {0, 0xA5, 0x5A});
     ASSERT_EQ(file.size(), kMapDataFileBytes);
     Root().GetHex(7)->SetForceId(6);
     Root().GetHex(7)->SetConditionTime(300);
@@ -163,7 +150,7 @@ TEST_F(CWorldFilesTest, HexMapDataOfAnyShortLengthChangesNoHex)
 {
     Root().GetHex(0)->SetTerrainId(9);
     Root().GetHex(0)->SetAreaId(9);
-    const Bytes full = MapData().Take();
+    const Bytes full = MapData();
     for (const std::size_t nSize : {std::size_t{0}, std::size_t{4}, std::size_t{4 + 16}, full.size() - 16,
                                     full.size() - 1}) {
         WriteMapData(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(nSize)));
@@ -182,7 +169,7 @@ TEST_F(CWorldFilesTest, FixedDataNeedsBothFiles)
     BuildWorld();
     ASSERT_EQ(WriteDataFile(GetFixedDataPath(), false, true), kArchiveOk);
     EXPECT_FALSE(LoadFixedData()) << "no map data";
-    WriteMapData(MapData().Take());
+    WriteMapData(MapData());
     EXPECT_TRUE(LoadFixedData());
     std::filesystem::remove(GetFixedDataPath());
     EXPECT_FALSE(LoadFixedData());

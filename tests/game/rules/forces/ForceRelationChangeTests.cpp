@@ -3,7 +3,7 @@
 #include "game/data/records/ForceData.h"
 #include "game/services/environment/ShellHooks.h"
 #include "tests/support/RuleRecorders.h"
-#include "tests/support/WorldBuilder.h"
+#include "tests/support/WorldBuilderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +11,18 @@
 
 namespace {
 
-class ForceRelationChangeTest : public ::testing::Test {
+class ForceRelationChangeTest : public worldbuild::CWorldBuilderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_world.Start());
+        ASSERT_NO_FATAL_FAILURE(CWorldBuilderTest::SetUp());
         for (const int nId : {1, 2, 3}) m_world.Force(nId);
         m_world.SetPlayerForce(1);
     }
     void TearDown() override
     {
         SetTutorialStatusQuery(nullptr);
-        m_world.Stop();
+        CWorldBuilderTest::TearDown();
     }
     CForceData* F(int nId) { return m_world.Root().GetForce(nId); }
     void SetBoth(int a, int b, int nValue)
@@ -31,7 +31,6 @@ protected:
         F(b)->SetRelation(a, nValue);
     }
 
-    worldbuild::CWorldBuilder m_world;
     worldbuild::CRecordingRuleDialogs m_dialogs;
 };
 

@@ -10,7 +10,7 @@
 #include "game/data/records/PersonData.h"
 #include "game/data/records/PolicyData.h"
 #include "game/data/world/ColorTables.h"
-#include "tests/support/WorldBuilder.h"
+#include "tests/support/WorldBuilderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +21,9 @@ namespace {
 
 using worldbuild::HexIdAt;
 
-class ForceRelationsTest : public ::testing::Test {
+class ForceRelationsTest : public worldbuild::CWorldBuilderTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_world.Start()); }
-    void TearDown() override { m_world.Stop(); }
-
     CForceData& F(int nId) { return *m_world.Root().GetForce(nId); }
-
-    worldbuild::CWorldBuilder m_world;
 };
 
 // --- Hostility ---

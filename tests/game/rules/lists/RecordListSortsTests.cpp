@@ -4,7 +4,7 @@
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
-#include "tests/support/WorldBuilder.h"
+#include "tests/support/WorldBuilderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +20,12 @@ struct SItem {
     int m_nTag = 0;
 };
 
-class RecordListSortsTest : public ::testing::Test {
+class RecordListSortsTest : public worldbuild::CWorldBuilderTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_world.Start()); }
     void TearDown() override
     {
         ClearForcedRandomResults();
-        m_world.Stop();
+        CWorldBuilderTest::TearDown();
     }
 
     static void Fill(qlib::ptr_list<SItem*>& list, std::vector<SItem>& items)
@@ -39,8 +38,6 @@ protected:
         for (const SItem* const pItem : list) tags.push_back(pItem->m_nTag);
         return tags;
     }
-
-    worldbuild::CWorldBuilder m_world;
 };
 
 bool KeyLess(const SItem* a, const SItem* b)

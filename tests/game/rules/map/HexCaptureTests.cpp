@@ -8,7 +8,8 @@
 #include "game/data/world/GorvData.h"
 #include "game/data/world/MapOverlayHooks.h"
 #include "game/services/environment/ShellHooks.h"
-#include "tests/game/data/WorldTestSupport.h"
+#include "tests/support/RuleRecorders.h"
+#include "tests/support/WorldBuilderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -41,83 +42,44 @@ STutorialStatus TutorialRunning()
     return {true, true};
 }
 
-// Force 2 holds city 3 (area 30); force 4 holds city 5 (area 50). Hex 1000
-// is a city hex (terrain 16) of area 50; terrain 1 is open ground.
-class CHexCaptureTest : public worldtest::CWorldTest {
+// Force 2 holds city 3 (area 30, centred on the field hex 2000); force 4
+// holds city 5 (area 50, centred on hex 1000, a city hex (terrain 16) of
+// force 4); terrain 1 is open ground.
+class CHexCaptureTest : public worldbuild::CWorldBuilderTest {
 protected:
     static constexpr int kCityHex = 1000;
     static constexpr int kFieldHex = 2000;
 
     void SetUp() override
     {
-        CWorldTest::SetUp();
-        m_pPrevious = SetMapOverlay(&m_overlay);
+        ASSERT_NO_FATAL_FAILURE(CWorldBuilderTest::SetUp());
         GetAreaCaptureRegister().Clear();
         ClearAllAreaChangedMarks();
-        for (const int nTerrain : {1, 16}) Root().GetTerrain(nTerrain)->SetMoveCost(10);
-        MakeCity(3, 2, 600);
-        MakeCity(5, 4, 700);
-        MakeArea(30, 3);
-        MakeArea(50, 5);
+        for (const int nTerrain : {1, 16}) m_world.Terrain(nTerrain, 10);
+        m_world.Force(2);
+        m_world.Force(4);
+        m_world.City(3, 2, 600);
+        m_world.City(5, 4, 700);
+        m_world.Area(30, 3, kFieldHex);
+        m_world.Area(50, 5, kCityHex);
         Hex(kCityHex).SetTerrainId(16);
-        Hex(kCityHex).SetAreaId(50);
         Hex(kCityHex).SetForceId(4);
         Hex(kFieldHex).SetTerrainId(1);
-        Hex(kFieldHex).SetAreaId(30);
     }
     void TearDown() override
     {
-        SetMapOverlay(m_pPrevious);
         GetAreaCaptureRegister().Clear();
         ClearAllAreaChangedMarks();
-        CWorldTest::TearDown();
-    }
-
-    CHexData& Hex(int nId) { return *Root().GetHex(nId); }
-    void MakeCity(int nCity, int nForce, int nHex)
-    {
-        CDistrictData& district = *Root().GetDistrict(nForce);
-        district.SetForceId(nForce);
-        district.SetKind(1);
-        Root().GetForce(nForce)->SetRuler(100 + nForce);
-        Root().GetObject(nCity)->SetHexId(nHex);
-        Root().GetObject(nCity)->SetFacilityId(1);
-        CCityData& city = *Root().GetCity(nCity);
-        city.SetFootholdId(nCity);
-        city.SetDistrictId(nForce);
-        Root().BuildFootholdList();
-    }
-    void MakeArea(int nArea, int nCity)
-    {
-        CAreaData& area = *Root().GetArea(nArea);
-        area.SetHomeCity(nCity);
-        area.SetCityId(nCity);
-    }
-    // Unit nUnit of force nForce whose home is city nHomeCity, on the hex.
-    CArmyUnitData& MakeUnit(int nUnit, int nForce, int nHomeCity, int nHex)
-    {
-        CPersonData& leader = *Root().GetPersonAt(nUnit);
-        leader.SetPersonId(1000 + nUnit);
-        leader.SetStatus(person_status::kRuler);
-        leader.SetDistrictId(nForce);
-        leader.SetHomeFoothold(5, nHomeCity);
-        Root().BuildPersonIdTable();
-        CArmyUnitData& unit = *Root().GetArmyUnit(nUnit);
-        unit.SetLeader(1000 + nUnit);
-        unit.SetUnitState(1);
-        unit.SetHexId(nHex);
-        Hex(nHex).SetArmyUnitIndex(nUnit);
-        Root().AddArmyUnit(&unit);
-        return unit;
+        CWorldBuilderTest::TearDown();
     }
 
     CRecordingOverlay m_overlay;
-    IMapOverlay* m_pPrevious = nullptr;
+    worldbuild::CHookInstallation<IMapOverlay, &SetMapOverlay> m_installation{&m_overlay};
 };
 
 TEST_F(CHexCaptureTest, RefusedChangesLeaveTheHexAlone)
 {
-    Root().GetTerrain(9)->SetMoveCost(0);
+    m_world.Terrain(9, 0);
     Hex(3000).SetTerrainId(9);
     Hex(kFieldHex).SetForceId(2);
     struct Case {
@@ -171,8 +133,8 @@ TEST_F(CHexCaptureTest, SpecialForcesLeaveTheHexOwnerless)
 
 TEST_F(CHexCaptureTest, ACityHexMovesItsAreaAndRecordsTheCapture)
 {
-    MakeUnit(6, 2, 3, kCityHex + 1); // city 3's unit elsewhere, found first
-    MakeUnit(7, 2, 3, kCityHex);     // city 3's unit on the hex
+    m_world.ForceArmyUnit(6, 2, kCityHex + 1, 3); // city 3's unit elsewhere, found first
+    m_world.ForceArmyUnit(7, 2, kCityHex, 3);     // city 3's unit on the hex
     EXPECT_EQ(ChangeFootholdOwnerWithEffect(&Hex(kCityHex), 2, 3, true, true), 1);
     EXPECT_EQ(Root().GetArea(50)->GetCityId(), 3) << "the area joins the capturing side's city";
     EXPECT_EQ(Hex(kCityHex).GetForceId(), 2);
@@ -204,7 +166,7 @@ TEST_F(CHexCaptureTest, WhenTheAreaStaysOrIsNotRecorded)
     };
     for (const Case& c : cases) {
         GetAreaCaptureRegister().Clear();
-        Root().GetTerrain(c.m_nTerrain)->SetMoveCost(10);
+        m_world.Terrain(c.m_nTerrain, 10);
         Hex(kCityHex).SetTerrainId(c.m_nTerrain);
         Hex(kCityHex).SetForceId(4);
         Root().GetArea(50)->SetCityId(c.m_nAreaCity);

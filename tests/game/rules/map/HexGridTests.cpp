@@ -1,12 +1,11 @@
 #include "game/rules/map/HexGrid.h"
 
 #include "game/data/records/ArmyUnitData.h"
-#include "game/data/records/DistrictData.h"
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
-#include "tests/game/data/WorldTestSupport.h"
+#include "tests/support/WorldBuilderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +18,8 @@
 
 namespace {
 
-constexpr int kNoHex = 48400;
-
-int HexAt(int nColumn, int nRow)
-{
-    return nRow * 220 + nColumn;
-}
+using worldbuild::HexIdAt;
+using worldbuild::kNoHex;
 
 template <class T> std::vector<int> Ids(const qlib::ptr_list<T*>& list)
 {
@@ -62,12 +57,12 @@ TEST(HexGeometry, NeighbourTableForBothParitiesAndEveryEdge)
         int m_expected[7]; // directions 0..6
         const char* m_pszWhere;
     };
-    const int nEven = HexAt(10, 2);
-    const int nOdd = HexAt(11, 2);
-    const int nLastRowEven = HexAt(2, 219);
-    const int nLastRowOdd = HexAt(3, 219);
-    const int nLastColumn = HexAt(219, 5); // odd
-    const int nFirstRowOdd = HexAt(1, 0);
+    const int nEven = HexIdAt(10, 2);
+    const int nOdd = HexIdAt(11, 2);
+    const int nLastRowEven = HexIdAt(2, 219);
+    const int nLastRowOdd = HexIdAt(3, 219);
+    const int nLastColumn = HexIdAt(219, 5); // odd
+    const int nFirstRowOdd = HexIdAt(1, 0);
     const Case cases[] = {
         {0, {0, kNoHex, kNoHex, 1, kNoHex, 220, 221}, "the corner hex 0"},
         {nEven, {nEven, nEven - 1, nEven - 220, nEven + 1, nEven + 219, nEven + 220, nEven + 221}, "even column"},
@@ -97,7 +92,7 @@ TEST(HexGeometry, NeighbourTableForBothParitiesAndEveryEdge)
 
 TEST(HexGeometry, DirectionBetweenNeighbours)
 {
-    for (const int nHex : {HexAt(10, 2), HexAt(11, 2)}) {
+    for (const int nHex : {HexIdAt(10, 2), HexIdAt(11, 2)}) {
         for (int nDirection = 1; nDirection <= 6; ++nDirection) {
             EXPECT_EQ(GetNeighborDirection(nHex, GetNeighborHexId(nHex, nDirection)), nDirection) << nHex;
         }
@@ -110,7 +105,7 @@ TEST(HexGeometry, DirectionBetweenNeighbours)
 
 TEST(HexGeometry, DistanceOfNeighboursAndAlongTheTopRow)
 {
-    for (const int nHex : {HexAt(10, 2), HexAt(11, 2)}) {
+    for (const int nHex : {HexIdAt(10, 2), HexIdAt(11, 2)}) {
         for (int nDirection = 1; nDirection <= 6; ++nDirection) {
             EXPECT_EQ(HexDistance(nHex, GetNeighborHexId(nHex, nDirection)), 1) << nHex << " " << nDirection;
         }
@@ -125,7 +120,7 @@ TEST(HexGeometry, DistanceEqualsTheStepsOfABreadthFirstSearch)
 {
     std::mt19937 random(20261217);
     std::uniform_int_distribution<int> anyHex(0, 48399);
-    std::vector<int> sources{0, 219, 48399, HexAt(0, 219), HexAt(110, 110)};
+    std::vector<int> sources{0, 219, 48399, HexIdAt(0, 219), HexIdAt(110, 110)};
     for (int n = 0; n < 6; ++n) sources.push_back(anyHex(random));
     for (const int nSource : sources) {
         const std::vector<int> steps = StepsFrom(nSource);
@@ -146,7 +141,7 @@ TEST(HexGeometry, YawOfEachDirectionAndHeadingTowardsEachNeighbour)
     EXPECT_EQ(GetDirectionYaw(-1), 0.0f);
     // The map lays the hex centres out as the neighbour table steps: the
     // heading to a neighbour is the facing of its direction.
-    for (const int nHex : {HexAt(10, 2), HexAt(11, 2)}) {
+    for (const int nHex : {HexIdAt(10, 2), HexIdAt(11, 2)}) {
         for (int nDirection = 1; nDirection <= 6; ++nDirection) {
             EXPECT_NEAR(GetHeadingBetweenHexes(nHex, GetNeighborHexId(nHex, nDirection)), expected[nDirection],
                         1e-4f)
@@ -157,69 +152,21 @@ TEST(HexGeometry, YawOfEachDirectionAndHeadingTowardsEachNeighbour)
 
 // --- Rings and ranges (on a world) ---
 
-class CHexGridTest : public worldtest::CWorldTest {
+// Terrain 1, the map's, costs 10 and is a free-hex terrain; terrain 2
+// cannot be entered.
+class CHexGridTest : public worldbuild::CWorldBuilderTest {
 protected:
-    CHexData& Hex(int nId) { return *Root().GetHex(nId); }
-    // Terrain 1 costs 10 and is a free-hex terrain; terrain 2 cannot be
-    // entered.
     void SetUp() override
     {
-        CWorldTest::SetUp();
-        Root().GetTerrain(1)->SetMoveCost(10);
-        Root().GetTerrain(1)->SetFlags(4);
-        Root().GetTerrain(2)->SetMoveCost(0);
-        Root().GetTerrain(2)->SetFlags(4);
-    }
-    // Map object nObject with facility nFacility anchored on the hex, which
-    // takes its id.
-    CObjectData& PlaceObject(int nObject, int nFacility, int nHex)
-    {
-        CObjectData& object = *Root().GetObject(nObject);
-        object.SetHexId(nHex);
-        object.SetFacilityId(nFacility);
-        Hex(nHex).SetObjectId(nObject, false);
-        return object;
-    }
-    CPersonData& MakePerson(int nRecord, int nPersonId, int nDistrict)
-    {
-        CPersonData& person = *Root().GetPersonAt(nRecord);
-        person.SetPersonId(nPersonId);
-        person.SetStatus(person_status::kRuler);
-        person.SetDistrictId(nDistrict);
-        Root().BuildPersonIdTable();
-        return person;
-    }
-    // Unit nUnit on the hex, led by person id 1000 + nUnit (record nUnit) of
-    // district nForce of force nForce, whose home is city nHomeCity.
-    CArmyUnitData& MakeUnit(int nUnit, int nForce, int nHex, int nHomeCity = 0)
-    {
-        CDistrictData& district = *Root().GetDistrict(nForce);
-        district.SetForceId(nForce);
-        district.SetKind(1);
-        district.SetHead(1000 + nUnit);
-        CPersonData& leader = MakePerson(nUnit, 1000 + nUnit, nForce);
-        if (nHomeCity != 0) leader.SetHomeFoothold(5, nHomeCity);
-        CArmyUnitData& unit = *Root().GetArmyUnit(nUnit);
-        unit.SetLeader(1000 + nUnit);
-        unit.SetUnitState(1);
-        unit.SetHexId(nHex);
-        Hex(nHex).SetArmyUnitIndex(nUnit);
-        return unit;
-    }
-    // City nCity whose object stands on the hex, in the foothold list.
-    CCityData& PlaceCity(int nCity, int nHex)
-    {
-        PlaceObject(nCity, 1, nHex);
-        CCityData& city = *Root().GetCity(nCity);
-        city.SetFootholdId(nCity);
-        Root().BuildFootholdList();
-        return city;
+        ASSERT_NO_FATAL_FAILURE(CWorldBuilderTest::SetUp());
+        m_world.Terrain(1, 10, 4);
+        m_world.Terrain(2, 0, 4);
     }
 };
 
 TEST_F(CHexGridTest, RingOneAroundAnInnerHexIsTheNeighboursInRangeOrder)
 {
-    for (const int nCentre : {HexAt(10, 2), HexAt(11, 2)}) {
+    for (const int nCentre : {HexIdAt(10, 2), HexIdAt(11, 2)}) {
         qlib::ptr_list<CHexData*> list;
         std::vector<int> expected;
         for (const int nDirection : {1, 2, 3, 6, 5, 4}) expected.push_back(GetNeighborHexId(nCentre, nDirection));
@@ -245,13 +192,13 @@ TEST_F(CHexGridTest, RadiusZeroAndNoCentreGiveNothing)
 {
     qlib::ptr_list<CHexData*> list;
     list.AppendToSharedList(&Hex(5));
-    EXPECT_EQ(CollectHexesInRange(&Hex(HexAt(10, 2)), 0, list), 0);
+    EXPECT_EQ(CollectHexesInRange(&Hex(HexIdAt(10, 2)), 0, list), 0);
     EXPECT_TRUE(list.IsEmpty()) << "the list is cleared";
     EXPECT_EQ(CollectHexesInRange(nullptr, 2, list), 0);
     EXPECT_EQ(CollectHexesInRange(kNoHex, 2, list), 0);
-    EXPECT_EQ(CollectHexRing(HexAt(10, 2), 0, list), 0);
+    EXPECT_EQ(CollectHexRing(HexIdAt(10, 2), 0, list), 0);
     int buffer[1] = {};
-    EXPECT_EQ(CollectRingHexIds(buffer, HexAt(10, 2), 0), 0);
+    EXPECT_EQ(CollectRingHexIds(buffer, HexIdAt(10, 2), 0), 0);
 }
 
 // Each ring i is exactly the hexes at distance i, once each, for centres in
@@ -259,8 +206,9 @@ TEST_F(CHexGridTest, RadiusZeroAndNoCentreGiveNothing)
 // positions left of column 0 and must keep their parity).
 TEST_F(CHexGridTest, EveryRingHoldsExactlyTheHexesAtItsDistance)
 {
-    const int centres[] = {HexAt(110, 110), HexAt(0, 0),   HexAt(219, 0),   HexAt(0, 219), HexAt(219, 219),
-                           HexAt(0, 77),    HexAt(1, 77),  HexAt(219, 150), HexAt(100, 0), HexAt(101, 219)};
+    const int centres[] = {HexIdAt(110, 110), HexIdAt(0, 0),    HexIdAt(219, 0), HexIdAt(0, 219),
+                           HexIdAt(219, 219), HexIdAt(0, 77),   HexIdAt(1, 77),  HexIdAt(219, 150),
+                           HexIdAt(100, 0),   HexIdAt(101, 219)};
     for (const int nCentre : centres) {
         const std::vector<int> steps = StepsFrom(nCentre);
         for (int nRing = 1; nRing <= 5; ++nRing) {
@@ -280,7 +228,7 @@ TEST_F(CHexGridTest, EveryRingHoldsExactlyTheHexesAtItsDistance)
 
 TEST_F(CHexGridTest, ARangeIsItsRingsInOrderAndLargeRadiiTakeTheHeap)
 {
-    const int nCentre = HexAt(60, 40);
+    const int nCentre = HexIdAt(60, 40);
     for (const int nRadius : {3, 17, 18}) {
         std::vector<int> expected;
         qlib::ptr_list<CHexData*> ring;
@@ -301,8 +249,8 @@ TEST_F(CHexGridTest, ARangeIsItsRingsInOrderAndLargeRadiiTakeTheHeap)
 
 TEST_F(CHexGridTest, MembershipIgnoresStaleBufferEntries)
 {
-    const int nCentre = HexAt(0, 0);
-    const int nFar = HexAt(50, 50);
+    const int nCentre = HexIdAt(0, 0);
+    const int nFar = HexIdAt(50, 50);
     std::vector<int> buffer(static_cast<std::size_t>(GetHexRangeCapacity(2)), nFar);
     EXPECT_FALSE(IsHexIdInRange(buffer.data(), nCentre, 2, nFar)) << "only what the walk wrote counts";
     EXPECT_EQ(buffer.back(), nFar) << "the corner's walk writes fewer ids than the buffer holds";
@@ -321,26 +269,28 @@ TEST_F(CHexGridTest, LinesFillTheRowsBetweenColumns)
         const char* m_pszWhy;
     };
     const Case cases[] = {
-        {HexAt(4, 7), HexAt(4, 3), {{4, 3}, {4, 4}, {4, 5}, {4, 6}, {4, 7}}, "one column, both ends"},
-        {HexAt(8, 5), HexAt(4, 5), {{4, 5}, {5, 5}, {6, 5}, {7, 5}, {8, 5}}, "one row, one hex per column"},
-        {HexAt(2, 3), HexAt(6, 5), {{2, 3}, {3, 3}, {4, 3}, {4, 4}, {5, 4}, {6, 4}, {6, 5}}, "gentle rise"},
-        {HexAt(1, 0), HexAt(3, 6), {{1, 0}, {2, 1}, {2, 2}, {2, 3}, {3, 4}, {3, 5}, {3, 6}},
+        {HexIdAt(4, 7), HexIdAt(4, 3), {{4, 3}, {4, 4}, {4, 5}, {4, 6}, {4, 7}}, "one column, both ends"},
+        {HexIdAt(8, 5), HexIdAt(4, 5), {{4, 5}, {5, 5}, {6, 5}, {7, 5}, {8, 5}},
+         "one row, one hex per column"},
+        {HexIdAt(2, 3), HexIdAt(6, 5), {{2, 3}, {3, 3}, {4, 3}, {4, 4}, {5, 4}, {6, 4}, {6, 5}},
+         "gentle rise"},
+        {HexIdAt(1, 0), HexIdAt(3, 6), {{1, 0}, {2, 1}, {2, 2}, {2, 3}, {3, 4}, {3, 5}, {3, 6}},
          "steep rise: the previous row is left out"},
-        {HexAt(2, 5), HexAt(5, 2), {{2, 5}, {3, 5}, {3, 4}, {4, 4}, {4, 3}, {5, 3}, {5, 2}}, "fall"},
-        {HexAt(5, 2), HexAt(2, 5), {{2, 5}, {3, 5}, {3, 4}, {4, 4}, {4, 3}, {5, 3}, {5, 2}},
+        {HexIdAt(2, 5), HexIdAt(5, 2), {{2, 5}, {3, 5}, {3, 4}, {4, 4}, {4, 3}, {5, 3}, {5, 2}}, "fall"},
+        {HexIdAt(5, 2), HexIdAt(2, 5), {{2, 5}, {3, 5}, {3, 4}, {4, 4}, {4, 3}, {5, 3}, {5, 2}},
          "fall, ends swapped: still from the left"},
     };
     for (const Case& c : cases) {
         qlib::ptr_list<CHexData*> list;
         std::vector<int> expected;
-        for (const auto& [nColumn, nRow] : c.m_cells) expected.push_back(HexAt(nColumn, nRow));
+        for (const auto& [nColumn, nRow] : c.m_cells) expected.push_back(HexIdAt(nColumn, nRow));
         EXPECT_EQ(CollectHexesOnLine(c.m_nA, c.m_nB, list), static_cast<int>(expected.size())) << c.m_pszWhy;
         EXPECT_EQ(Ids(list), expected) << c.m_pszWhy;
     }
     qlib::ptr_list<CHexData*> list;
     list.AppendToSharedList(&Hex(9));
-    CollectHexesOnLine(HexAt(3, 3), HexAt(3, 4), list);
-    EXPECT_EQ(Ids(list), (std::vector<int>{9, HexAt(3, 3), HexAt(3, 4)})) << "appends without clearing";
+    CollectHexesOnLine(HexIdAt(3, 3), HexIdAt(3, 4), list);
+    EXPECT_EQ(Ids(list), (std::vector<int>{9, HexIdAt(3, 3), HexIdAt(3, 4)})) << "appends without clearing";
     EXPECT_EQ(CollectHexesOnLine(kNoHex, 5, list), 3) << "an end off the map adds nothing";
 }
 
@@ -350,22 +300,21 @@ TEST_F(CHexGridTest, PassabilityRulesApplyInOrder)
 {
     // Force 3 owns the gate's hexes; forces 3 and 0 are not hostile to it,
     // force 4 (no alliance) is.
-    const int nPlain = HexAt(20, 20);
-    const int nBlocked = HexAt(21, 20);
-    const int nGateAnchor = HexAt(30, 30);
-    const int nGateWall = HexAt(31, 30);
-    const int nCity = HexAt(40, 40);
-    const int nRoad = HexAt(41, 40);
+    const int nPlain = HexIdAt(20, 20);
+    const int nBlocked = HexIdAt(21, 20);
+    const int nGateAnchor = HexIdAt(30, 30);
+    const int nGateWall = HexIdAt(31, 30);
+    const int nCity = HexIdAt(40, 40);
+    const int nRoad = HexIdAt(41, 40);
     for (const int nHex : {nPlain, nGateAnchor, nGateWall, nCity, nRoad}) Hex(nHex).SetTerrainId(1);
     Hex(nBlocked).SetTerrainId(2);
     for (const int nHex : {nGateAnchor, nGateWall}) Hex(nHex).SetForceId(3);
-    Root().GetFacility(5)->SetKind(2);
-    Root().GetFacility(6)->SetKind(4);
-    PlaceObject(53, 5, nGateAnchor);
-    Hex(nGateWall).SetObjectId(53, false);
-    PlaceObject(7, 5, nCity);
-    PlaceObject(300, 6, nRoad);
-    MakeUnit(9, 3, nPlain);
+    m_world.Facility(5, 2);
+    m_world.Facility(6, 4);
+    m_world.MapObject(53, {nGateAnchor, nGateWall}, 5);
+    m_world.MapObject(7, nCity, 5);
+    m_world.MapObject(300, nRoad, 6);
+    m_world.ForceArmyUnit(9, 3, nPlain);
 
     struct Case {
         int m_nHex;
@@ -412,10 +361,10 @@ TEST_F(CHexGridTest, MoveCostAddsTheBurningTime)
         int m_nCost;
     };
     const Case cases[] = {{10, 0, 10}, {10, 4, 20}, {10, 1, 12}, {10, 720, 1810}, {0, 4, 10}};
-    CHexData& hex = Hex(HexAt(5, 5));
+    CHexData& hex = Hex(HexIdAt(5, 5));
     hex.SetTerrainId(3);
     for (const Case& c : cases) {
-        Root().GetTerrain(3)->SetMoveCost(c.m_nTerrainCost);
+        m_world.Terrain(3, c.m_nTerrainCost);
         hex.SetConditionTime(c.m_nConditionTime);
         EXPECT_EQ(GetHexMoveCost(&hex), c.m_nCost) << c.m_nTerrainCost << " " << c.m_nConditionTime;
     }
@@ -424,11 +373,11 @@ TEST_F(CHexGridTest, MoveCostAddsTheBurningTime)
 
 TEST_F(CHexGridTest, OccupantOfAHex)
 {
-    CArmyUnitData& unit = MakeUnit(12, 3, HexAt(8, 8));
-    EXPECT_TRUE(IsHexOccupiedByArmyUnit(&Hex(HexAt(8, 8))));
-    EXPECT_EQ(GetArmyUnitOnHex(&Hex(HexAt(8, 8))), &unit);
-    EXPECT_FALSE(IsHexOccupiedByArmyUnit(&Hex(HexAt(8, 9))));
-    EXPECT_EQ(GetArmyUnitOnHex(&Hex(HexAt(8, 9))), Root().GetArmyUnit(0));
+    CArmyUnitData& unit = m_world.ForceArmyUnit(12, 3, HexIdAt(8, 8));
+    EXPECT_TRUE(IsHexOccupiedByArmyUnit(&Hex(HexIdAt(8, 8))));
+    EXPECT_EQ(GetArmyUnitOnHex(&Hex(HexIdAt(8, 8))), &unit);
+    EXPECT_FALSE(IsHexOccupiedByArmyUnit(&Hex(HexIdAt(8, 9))));
+    EXPECT_EQ(GetArmyUnitOnHex(&Hex(HexIdAt(8, 9))), Root().GetArmyUnit(0));
     EXPECT_FALSE(IsHexOccupiedByArmyUnit(nullptr));
     EXPECT_EQ(GetArmyUnitOnHex(nullptr), Root().GetArmyUnit(0));
 }
@@ -451,22 +400,21 @@ TEST_F(CHexGridTest, FreeHexesOfAnAreaMeetEveryCondition)
         {15, false, "an army unit"},
         {16, true, "plain again"},
     };
-    Root().GetTerrain(4)->SetMoveCost(10);
-    Root().GetTerrain(4)->SetFlags(0);
-    Root().GetFacility(6)->SetKind(4);
+    m_world.Terrain(4, 10, 0);
+    m_world.Facility(6, 4);
     std::vector<int> expected;
     for (const Case& c : cases) {
-        const int nHex = HexAt(c.m_nColumn, 30);
+        const int nHex = HexIdAt(c.m_nColumn, 30);
         Hex(nHex).SetTerrainId(1);
         Hex(nHex).SetAreaId(7);
         if (c.m_bFree) expected.push_back(nHex);
     }
-    Hex(HexAt(11, 30)).SetTerrainId(2);
-    Hex(HexAt(12, 30)).SetTerrainId(4);
-    Hex(HexAt(13, 30)).SetConditionTime(3);
-    PlaceObject(400, 6, HexAt(14, 30)); // passable facility, still an object
-    MakeUnit(20, 3, HexAt(15, 30));
-    Hex(HexAt(16, 29)).SetTerrainId(1); // free, but of another area
+    Hex(HexIdAt(11, 30)).SetTerrainId(2);
+    Hex(HexIdAt(12, 30)).SetTerrainId(4);
+    Hex(HexIdAt(13, 30)).SetConditionTime(3);
+    m_world.MapObject(400, HexIdAt(14, 30), 6); // passable facility, still an object
+    m_world.ForceArmyUnit(20, 3, HexIdAt(15, 30));
+    Hex(HexIdAt(16, 29)).SetTerrainId(1); // free, but of another area
 
     qlib::ptr_list<CHexData*> list;
     list.AppendToSharedList(&Hex(1));
@@ -478,13 +426,13 @@ TEST_F(CHexGridTest, FreeHexesOfAnAreaMeetEveryCondition)
 
 TEST_F(CHexGridTest, ObjectsInRangeComeOnceInRangeOrder)
 {
-    const int nCentre = HexAt(50, 50);
-    PlaceObject(8, 1, GetNeighborHexId(nCentre, 3));
-    Hex(GetNeighborHexId(nCentre, 6)).SetObjectId(8, false); // the same object on a second hex
-    PlaceObject(900, 1, GetNeighborHexId(nCentre, 2));
-    PlaceObject(901, 1, nCentre); // the centre is not in range
+    const int nCentre = HexIdAt(50, 50);
+    // The same object on a second hex.
+    m_world.MapObject(8, {GetNeighborHexId(nCentre, 3), GetNeighborHexId(nCentre, 6)}, 1);
+    m_world.MapObject(900, GetNeighborHexId(nCentre, 2), 1);
+    m_world.MapObject(901, nCentre, 1); // the centre is not in range
     const int nRingTwo = GetNeighborHexId(GetNeighborHexId(nCentre, 4), 4);
-    PlaceObject(902, 1, nRingTwo);
+    m_world.MapObject(902, nRingTwo, 1);
     qlib::ptr_list<CObjectData*> list;
     EXPECT_EQ(CollectObjectsInRange(&Hex(nCentre), 1, list), 2);
     EXPECT_EQ(Ids(list), (std::vector<int>{900, 8}));
@@ -494,14 +442,14 @@ TEST_F(CHexGridTest, ObjectsInRangeComeOnceInRangeOrder)
 
 TEST_F(CHexGridTest, UnitsInRangeLeaveOutGarrisonedMarkedAndCentreUnits)
 {
-    const int nCentre = HexAt(70, 70);
+    const int nCentre = HexIdAt(70, 70);
     const int nCityHex = GetNeighborHexId(nCentre, 5);
-    PlaceCity(4, nCityHex);
-    CArmyUnitData& centre = MakeUnit(1, 2, nCentre);
-    CArmyUnitData& field = MakeUnit(2, 2, GetNeighborHexId(nCentre, 1));
-    CArmyUnitData& garrisoned = MakeUnit(3, 2, nCityHex, 4);
-    CArmyUnitData& marked = MakeUnit(5, 2, GetNeighborHexId(nCentre, 4));
-    CArmyUnitData& far = MakeUnit(6, 2, GetNeighborHexId(GetNeighborHexId(nCentre, 2), 2));
+    m_world.City(4, 0, nCityHex);
+    CArmyUnitData& centre = m_world.ForceArmyUnit(1, 2, nCentre);
+    CArmyUnitData& field = m_world.ForceArmyUnit(2, 2, GetNeighborHexId(nCentre, 1));
+    CArmyUnitData& garrisoned = m_world.ForceArmyUnit(3, 2, nCityHex, 4);
+    CArmyUnitData& marked = m_world.ForceArmyUnit(5, 2, GetNeighborHexId(nCentre, 4));
+    CArmyUnitData& far = m_world.ForceArmyUnit(6, 2, GetNeighborHexId(GetNeighborHexId(nCentre, 2), 2));
     Root().MarkArmyUnitForAnnihilation(&marked);
 
     qlib::ptr_list<CArmyUnitData*> list;
@@ -517,11 +465,9 @@ TEST_F(CHexGridTest, UnitsInRangeLeaveOutGarrisonedMarkedAndCentreUnits)
 
 TEST_F(CHexGridTest, GarrisonTest)
 {
-    const int nCityHex = HexAt(90, 90);
-    PlaceCity(4, nCityHex);
-    PlaceObject(52, 1, HexAt(95, 90));
-    Root().GetGate(1)->SetFootholdId(52);
-    Root().BuildFootholdList();
+    const int nCityHex = HexIdAt(90, 90);
+    m_world.City(4, 0, nCityHex);
+    m_world.Gate(1, HexIdAt(95, 90)); // object and foothold 52
     struct Case {
         int m_nForce;
         int m_nHex;
@@ -534,7 +480,7 @@ TEST_F(CHexGridTest, GarrisonTest)
     };
     const Case cases[] = {
         {2, nCityHex, 5, 4, false, true, nCityHex, "on its home city's hex"},
-        {2, HexAt(95, 90), 6, 1, false, true, HexAt(95, 90), "on its home gate's hex"},
+        {2, HexIdAt(95, 90), 6, 1, false, true, HexIdAt(95, 90), "on its home gate's hex"},
         {2, nCityHex + 1, 5, 4, false, false, nCityHex, "beside it"},
         {2, nCityHex, 5, 4, true, false, nCityHex, "marked for annihilation"},
         {51, nCityHex, 5, 4, false, false, nCityHex, "force 51 is never garrisoned"},
@@ -544,15 +490,15 @@ TEST_F(CHexGridTest, GarrisonTest)
     };
     int nUnit = 10;
     for (const Case& c : cases) {
-        CArmyUnitData& unit = MakeUnit(++nUnit, c.m_nForce, c.m_nHex);
-        Root().GetPersonAt(nUnit)->SetHomeFoothold(c.m_nHomeType, c.m_nHomeIndex);
+        CArmyUnitData& unit = m_world.ForceArmyUnit(++nUnit, c.m_nForce, c.m_nHex);
+        m_world.LeaderOf(nUnit).SetHomeFoothold(c.m_nHomeType, c.m_nHomeIndex);
         if (c.m_bMarked) Root().MarkArmyUnitForAnnihilation(&unit);
         EXPECT_EQ(IsArmyUnitGarrisoned(&unit), c.m_bGarrisoned) << c.m_pszWhy;
         EXPECT_EQ(unit.GetLeaderHomeHex(), c.m_nHomeHex) << c.m_pszWhy;
         Hex(c.m_nHex).ClearArmyUnitIndex();
     }
 
-    CArmyUnitData& leaderless = MakeUnit(40, 2, nCityHex, 4);
+    CArmyUnitData& leaderless = m_world.ForceArmyUnit(40, 2, nCityHex, 4);
     EXPECT_TRUE(IsArmyUnitGarrisoned(&leaderless));
     EXPECT_EQ(leaderless.FindHomeFoothold(), Root().GetCity(4));
     leaderless.SetLeader(5999); // an id no person carries

@@ -3,7 +3,7 @@
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RuleHooks.h"
-#include "tests/game/data/WorldTestSupport.h"
+#include "tests/support/WorldBuilderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 
 namespace {
 
-class CSmallRuleTest : public worldtest::CWorldTest {};
+using CSmallRuleTest = worldbuild::CWorldBuilderTest;
 
 TEST_F(CSmallRuleTest, PersonValuesAreCopiedSignExtendedInRecordOrder)
 {
