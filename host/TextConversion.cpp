@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 
 namespace host {
 namespace {
@@ -154,10 +153,14 @@ bool Utf16ToUtf8(std::u16string_view text, char* pOut, std::size_t nCapacity, EU
 // descriptor carries shift state and must not be shared between threads.
 class CIconv {
 public:
+    CIconv() = default;
     CIconv(const char* to, const char* from) : m_handle(::iconv_open(to, from)) {}
-    ~CIconv()
+    ~CIconv() { Close(); }
+    // Closes the descriptor held and opens one for the new pair.
+    void Reopen(const char* to, const char* from)
     {
-        if (IsOpen()) ::iconv_close(m_handle);
+        Close();
+        m_handle = ::iconv_open(to, from);
     }
     CIconv(const CIconv&) = delete;
     CIconv& operator=(const CIconv&) = delete;
@@ -179,7 +182,13 @@ public:
     }
 
 private:
-    iconv_t m_handle;
+    void Close()
+    {
+        if (IsOpen()) ::iconv_close(m_handle);
+        m_handle = reinterpret_cast<iconv_t>(-1);
+    }
+
+    iconv_t m_handle = reinterpret_cast<iconv_t>(-1);
 };
 
 CIconv& Cp932ToUtf16Converter()
@@ -199,16 +208,15 @@ CIconv& Utf16ToCp932Converter()
 // converter does not know the code page.
 CIconv* Utf16ToOtherConverter(std::uint32_t nCodePage)
 {
-    thread_local std::uint32_t s_nCodePage = 0;
-    thread_local std::unique_ptr<CIconv> s_converter;
-    if (!s_converter || s_nCodePage != nCodePage) {
+    thread_local std::uint32_t s_nCodePage = 0; // 0: none opened yet
+    thread_local CIconv s_converter;
+    if (s_nCodePage != nCodePage) {
         char szName[16];
         std::snprintf(szName, sizeof szName, "CP%u", static_cast<unsigned>(nCodePage));
-        s_converter.reset();
-        s_converter = std::make_unique<CIconv>(szName, "UTF-16LE");
+        s_converter.Reopen(szName, "UTF-16LE");
         s_nCodePage = nCodePage;
     }
-    return s_converter->IsOpen() ? s_converter.get() : nullptr;
+    return s_converter.IsOpen() ? &s_converter : nullptr;
 }
 
 char16_t FromLittleEndian(char16_t unit)

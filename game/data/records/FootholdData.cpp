@@ -206,7 +206,7 @@ bool CFootholdData::IsEnemyNear() const
     for (const CArmyUnitData* const pUnit : pRoot->GetArmyUnitList()) {
         if (!pUnit) continue;
         const CForceData* const pUnitForce = pRoot->GetForce(GetArmyUnitForceId(pUnit));
-        if (IsForceFriendlyTo(pForce, pUnitForce)) continue;
+        if (pForce && pUnitForce && pForce->IsFriendlyTo(*pUnitForce)) continue;
         const CHexData* const pHex = pRoot->GetHex(pUnit->GetHexId());
         if (ListHolds(inner, pHex) || ListHolds(outer, pHex)) {
             bNear = true;

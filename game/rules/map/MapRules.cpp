@@ -33,11 +33,6 @@ SFootholdCaps ComputeFootholdCaps(const CFootholdData* pFoothold)
     return caps;
 }
 
-bool IsForceFriendlyTo(const CForceData* pForce, const CForceData* pOther)
-{
-    return IsValidRecord(pForce) && pForce == pOther;
-}
-
 void BuildRouteBetweenFootholds(const CHexData*, const CHexData*, bool, qlib::ptr_list<CHexData*>&, int)
 {
 }

@@ -39,9 +39,8 @@ SFootholdCaps ComputeFootholdCaps(const CFootholdData* pFoothold);
 
 // The force limit rule (ComputeForceLimit) is in game/rules/forces/ForceRules.h.
 
-// pending: the alliance rule. Stand-in: only the same valid force is
-// friendly.
-bool IsForceFriendlyTo(const CForceData* pForce, const CForceData* pOther);
+// Friendship between forces is CForceData::IsFriendlyTo
+// (game/rules/forces/ForceRelations.h).
 
 // The hex grid and its ranges are in game/rules/map/HexGrid.h.
 
