@@ -7,6 +7,16 @@
 //                              coalition, force colours, hex target kinds
 //                              (with the CForceData relation members)
 //   forces/ForceRelationChange.h  ChangeForceRelation and its messages
+//   forces/ForceServices.h     commander slots (stand-in)
+//   map/HexGrid.h              hex ids, neighbours, distances, rings, ranges,
+//                              lines, passability, move cost, free hexes,
+//                              units and objects in range, garrison test
+//   map/HexCapture.h           a hex changing hands, the register of taken
+//                              areas, area-changed marks
+//   map/MapRules.h             foothold caps, routes, monthly and damage
+//                              rules (stand-in)
+//   turn/HexMapData.h          the hex map data file, setting a person free,
+//                              the current game state's flag test
 //   lists/RecordListSorts.h    the one stable sort of every rule order, the
 //                              seeded shuffle, largest-value search,
 //                              append-once, shared comparisons
@@ -17,13 +27,3 @@
 //   persons/PersonRules.h      person rules (stand-in)
 //   persons/PersonServices.h   relation and kin tests, merit, governor and
 //                              move operations (stand-in, calls recorded)
-//   forces/ForceServices.h     commander slots (stand-in)
-//   map/MapRules.h             foothold caps, force limit, routes, monthly
-//                              and damage rules (stand-in)
-//   map/HexGrid.h              hex ids, neighbours, distances, rings, ranges,
-//                              lines, passability, move cost, free hexes,
-//                              units and objects in range, garrison test
-//   map/HexCapture.h           a hex changing hands, the register of taken
-//                              areas, area-changed marks
-//   turn/HexMapData.h          the hex map data file, setting a person free,
-//                              the current game state's flag test
