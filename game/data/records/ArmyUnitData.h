@@ -25,6 +25,9 @@ class CTacticsData;
 class CTerrainData;
 class CTroopsData;
 
+// The effect values of personalities summed by effect kind 0..100.
+using EffectTable = std::array<std::int32_t, 101>;
+
 class CArmyUnitData : public CBasicRecord {
 public:
     static constexpr int kTacticsSlots = 3;
@@ -275,6 +278,15 @@ public:
     // rings of the unit's hex (ids beyond the map: hex 0), in range order;
     // the unit itself is not among them; the count.
     int CollectArmyUnitsInRange(int nRings, qlib::ptr_list<CArmyUnitData*>& list) const;
+    // Army rules of the unit (game/rules/armies).
+    // The unit's effect table: the values of its received personalities
+    // (unless bPermanentOnly) and its leader's personalities, summed by kind;
+    // with nKind not 0 only that entry is kept. All 0 for a unit not valid.
+    void CollectEffectValues(int nKind, EffectTable& table, bool bPermanentOnly) const;
+    // The unit stands in its position for a fire attack (order 16) on its
+    // target.
+    bool IsClosingOnTarget() const;
+
     // The valid home foothold of the unit's valid leader; null when the
     // unit, the leader or the foothold is not valid.
     CFootholdData* FindHomeFoothold() const;

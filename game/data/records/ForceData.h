@@ -211,6 +211,11 @@ public:
     void SetFriendForce(int n, int nForceId);
     qlib::ptr_list<CFootholdData*>& GetFootholdList(int n);
 
+    // The force's level value of a policy effect row, counted over the
+    // policies of its ruler, designated person and officers; 0 for a force
+    // that is not valid (game/rules/forces).
+    int GetPolicyEffectValue(int nRow) const;
+
     // --- Officer groups ---
     // Group 0..4, slot 0..6 (anything else is ignored); the id is stored
     // clamped to 0..6000.

@@ -15,6 +15,12 @@ int GetPolicyValueByCount(const CForceData*, int)
     return 0;
 }
 
+int CForceData::GetPolicyEffectValue(int) const
+{
+    // pending: the leaders' policy levels of the force's policy rules.
+    return 0;
+}
+
 std::uint32_t ComputeForceLimit(const CForceData* pForce)
 {
     if (!IsValidRecord(pForce)) return kBaseForceLimit;

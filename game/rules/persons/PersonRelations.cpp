@@ -31,6 +31,13 @@ int GetPersonRelationValue(const CPersonData* pPerson)
     return nLimit + GetPersonalityEffectValue(pPerson, kCommandLimitEffectKind) * kCommandLimitEffectFactor;
 }
 
+int GetPersonBondLevel(const CPersonData* pA, const CPersonData* pB)
+{
+    // pending: the cooperation value of the person relation rules; until it
+    // is built two valid persons stand at cooperation 0, level 2.
+    return IsValidRecord(pA) && IsValidRecord(pB) ? 2 : 1;
+}
+
 int GetPersonalityEffectValue(const CPersonData* pPerson, int nKind)
 {
     const CGorvData* const pRoot = GetGorvData();

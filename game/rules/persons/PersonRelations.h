@@ -16,6 +16,10 @@ int GetPersonRelationValue(const CPersonData* pPerson);
 // The sum of the person's personality effect values of a kind (0 when none).
 int GetPersonalityEffectValue(const CPersonData* pPerson, int nKind);
 
+// The bond level 1..5 of person a towards person b, from a's cooperation
+// value towards b; 1 when either is not valid.
+int GetPersonBondLevel(const CPersonData* pA, const CPersonData* pB);
+
 // Two different valid persons that share a non-zero first or second linked
 // person are related.
 bool SharesLinkedPerson(const CPersonData* pA, const CPersonData* pB);
