@@ -131,7 +131,7 @@ bool CPersonData::SerializeState(ArchiveStream& stream)
     stream.Serialize(m_nBirthYear);           // u16
     stream.Serialize(m_nLifespanYear);        // u16
     stream.Serialize(m_nByteB);               // u8
-    stream.Serialize(m_nOriginWord);          // u16
+    stream.Serialize(m_nBloodLine);          // u16
     stream.Serialize(m_nFirstLinkedPerson);   // u16
     stream.Serialize(m_nSecondLinkedPerson);  // u16
     stream.Serialize(m_nByteC);               // u8
@@ -226,7 +226,7 @@ void CPersonData::ClearState()
     m_nBirthYear = kept.m_nBirthYear;
     m_nLifespanYear = kept.m_nLifespanYear;
     m_nByteB = kept.m_nByteB;
-    m_nOriginWord = kept.m_nOriginWord;
+    m_nBloodLine = kept.m_nBloodLine;
     m_nFirstLinkedPerson = kept.m_nFirstLinkedPerson;
     m_nSecondLinkedPerson = kept.m_nSecondLinkedPerson;
     m_nByteC = kept.m_nByteC;

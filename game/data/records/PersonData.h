@@ -190,6 +190,9 @@ public:
     int GetPartner() const { return m_nPartner; }
     void SetPartner(int nPersonId);
     int GetKinGroup() const { return m_nKinGroup; }
+    // The blood line: the person id of the line's founder (0 none).
+    int GetBloodLine() const { return m_nBloodLine; }
+    void SetBloodLine(int nPersonId) { m_nBloodLine = static_cast<std::uint16_t>(nPersonId); }
     void SetKinGroup(int nPersonId);
     int GetFirstLinkedPerson() const { return m_nFirstLinkedPerson; }
     int GetSecondLinkedPerson() const { return m_nSecondLinkedPerson; }
@@ -304,7 +307,7 @@ private:
     std::uint16_t m_nBirthYear = 0;
     std::uint16_t m_nLifespanYear = 0;
     std::uint8_t m_nByteB = 0; // profile byte, kept by ClearState; no rule reads it yet
-    std::uint16_t m_nOriginWord = 0;
+    std::uint16_t m_nBloodLine = 0; // origin word: the person id of the line's founder
     std::uint16_t m_nFirstLinkedPerson = 0;
     std::uint16_t m_nSecondLinkedPerson = 0;
     std::uint8_t m_nByteC = 0; // profile byte, kept by ClearState; no rule reads it yet
