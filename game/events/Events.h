@@ -1,4 +1,12 @@
 #pragma once
-// game/events: the event scripts, as far as they are built.
+// game/events: the event scripts.
 //
-//   EventScriptHolder.h  the holder's running flag (stand-in)
+//   EventScript.h       the event script files: layout, checked loading,
+//                       look-ups of an event's blocks and record
+//   EventInterpreter.h  the interpreter, the handler table, the working
+//                       state, the argument codes and the advisors
+//   EventRoutines.h     routines the conditions and actions share
+//   EventCatalog.h      the catalogue, its entries, filter and sort, the
+//                       trigger information, the suppression flag, the
+//                       camera around a played event
+//   EventHooks.h        the texts and the map presentation the scripts use

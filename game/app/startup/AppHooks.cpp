@@ -9,7 +9,7 @@
 #include "game/app/window/MessagePump.h"
 #include "game/app/window/WindowManager.h"
 #include "game/data/world/WorldHooks.h"
-#include "game/events/EventScriptHolder.h"
+#include "game/events/EventCatalog.h"
 #include "game/map/GameSoundPlayer.h"
 #include "game/screens/info/InfoDialogs.h"
 #include "game/screens/lists/GarrisonStatus.h"

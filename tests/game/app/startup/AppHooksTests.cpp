@@ -5,7 +5,7 @@
 #include "game/app/window/DisplayConfig.h"
 #include "game/app/window/WindowManager.h"
 #include "game/data/world/WorldHooks.h"
-#include "game/events/EventScriptHolder.h"
+#include "game/events/EventCatalog.h"
 #include "game/map/GameSoundPlayer.h"
 #include "game/screens/info/InfoDialogs.h"
 #include "game/services/environment/ShellHooks.h"
@@ -25,7 +25,7 @@ protected:
         GetWindowManager() = CWindowManager();
         GetConfig() = CConfig{};
         GetTutorialState() = STutorialState{};
-        SetEventScriptHolder(nullptr);
+        DestroyEventCatalog();
         SetGameSoundPlayer(nullptr);
         GetAIManager().ClearTroopsTree();
     }
@@ -69,9 +69,8 @@ TEST_F(CAppHooksTest, TheWorldSeesTheAiTheScreensTheSoundAndTheScripts)
     EXPECT_EQ(GetWorldPresentation().GetAreaHoldingTable().data(), AreaHoldingTable().data());
     EXPECT_EQ(GetWorldPresentation().GetAreaHoldingTable().size(), AreaHoldingTable().size());
 
-    EventScriptHolder holder;
-    holder.SetRunning(true);
-    SetEventScriptHolder(&holder);
+    CreateEventCatalog();
+    GetEventCatalog()->SetSuppressionFlag(true);
     EXPECT_TRUE(GetWorldPresentation().IsEventScriptRunning());
 
     GameSoundPlayer player;

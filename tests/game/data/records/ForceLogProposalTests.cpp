@@ -10,7 +10,7 @@
 #include "game/data/records/PolicyData.h"
 #include "game/data/records/ProposalData.h"
 #include "game/data/world/GorvExpData.h"
-#include "game/events/EventScriptHolder.h"
+#include "game/events/EventCatalog.h"
 #include "game/rules/forces/ForceRules.h"
 #include "game/services/messages/DataMessages.h"
 #include "tests/game/data/WorldTestSupport.h"
@@ -432,15 +432,14 @@ TEST_F(CLogTest, WithoutTheMainGameStateTheEntryStaysWritten)
 
 TEST_F(CLogTest, NothingMovesWhileAnEventScriptRuns)
 {
-    EventScriptHolder holder;
-    holder.SetRunning(true);
-    SetEventScriptHolder(&holder);
+    CreateEventCatalog();
+    GetEventCatalog()->SetSuppressionFlag(true);
     EXPECT_EQ(Add("t"), nullptr);
     EXPECT_EQ(World().GetLogRingPosition(), 0);
     EXPECT_EQ(Root().GetLog(1)->GetKind(), CLogData::kEmptyKind);
-    holder.SetRunning(false);
+    GetEventCatalog()->SetSuppressionFlag(false);
     EXPECT_EQ(Add("t"), Root().GetLog(1));
-    SetEventScriptHolder(nullptr);
+    DestroyEventCatalog();
 }
 
 // --- Proposals -------------------------------------------------------------

@@ -1,0 +1,89 @@
+#pragma once
+// A test stand-in for the texts of the event scripts (IEventTexts,
+// game/events/EventHooks.h): every text asked for is recorded with its
+// message id and the message parameters set at that moment (persons,
+// forces and numbers of slots 0..4), and answered with a text of its own
+// that names the id ("<G31948>" for a game message, "<D1268>" for a data
+// message, "<E31>" for an event text) unless the test gave one. Tests
+// check ids and parameters, never the wording of the game's messages.
+// Installs itself for its lifetime.
+
+#include "game/events/EventHooks.h"
+#include "tests/support/RuleRecorders.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace worldbuild {
+
+struct SEventTextCall {
+    char m_kind = 'G'; // 'G' game message, 'D' data message, 'E' event text
+    std::int32_t m_nId = 0;
+    std::array<std::int32_t, 5> m_persons{};
+    std::array<std::int32_t, 5> m_forces{};
+    std::array<std::int32_t, 5> m_numbers{};
+};
+
+class CRecordingEventTexts final : public IEventTexts {
+public:
+    const char* GetGameMessage(std::int32_t nId) override { return Record('G', nId); }
+    const char* GetDataMessage(std::int32_t nId) override { return Record('D', nId); }
+    const char* GetEventText(std::int32_t n) override { return Record('E', n); }
+
+    // The text answered for a kind and id from now on.
+    void SetText(char kind, std::int32_t nId, std::string text) { m_texts[{kind, nId}] = std::move(text); }
+    const std::vector<SEventTextCall>& Calls() const { return m_calls; }
+    // The ids asked for, in order, of one kind.
+    std::vector<std::int32_t> Ids(char kind) const;
+    void Clear() { m_calls.clear(); }
+
+private:
+    const char* Record(char kind, std::int32_t nId);
+
+    std::vector<SEventTextCall> m_calls;
+    std::map<std::pair<char, std::int32_t>, std::string> m_texts;
+    std::deque<std::string> m_answers; // keeps every answered text alive
+    CHookInstallation<IEventTexts, &SetEventTexts> m_installation{this};
+};
+
+// A stand-in for the map presentation of the events: effects get handles
+// 1, 2, 3, ... and are recorded with their stops; the camera is a value the
+// test sets and moves are recorded.
+class CRecordingEventPresentation final : public IEventPresentation {
+public:
+    EventEffectHandle PlayEffectAtOrigin(std::int32_t nEffectId, std::int32_t nParameter) override
+    {
+        m_started.push_back({nEffectId, nParameter});
+        return ++m_nLastHandle;
+    }
+    void StopEffect(EventEffectHandle hEffect) override { m_stopped.push_back(hEffect); }
+    bool GetCamera(float (&position)[4], std::int32_t (&settings)[3]) const override
+    {
+        if (!m_bHasView) return false;
+        for (int i = 0; i < 4; ++i) position[i] = m_camera[static_cast<std::size_t>(i)];
+        for (int i = 0; i < 3; ++i) settings[i] = m_settings[static_cast<std::size_t>(i)];
+        return true;
+    }
+    void MoveCamera(const SEventCameraRequest& request) override
+    {
+        m_moves.push_back(request);
+        for (int i = 0; i < 4; ++i) m_camera[static_cast<std::size_t>(i)] = request.m_position[i];
+    }
+
+    bool m_bHasView = true;
+    std::array<float, 4> m_camera{};
+    std::array<std::int32_t, 3> m_settings{};
+    std::vector<std::pair<std::int32_t, std::int32_t>> m_started;
+    std::vector<EventEffectHandle> m_stopped;
+    std::vector<SEventCameraRequest> m_moves;
+
+private:
+    EventEffectHandle m_nLastHandle = 0;
+    CHookInstallation<IEventPresentation, &SetEventPresentation> m_installation{this};
+};
+
+} // namespace worldbuild
