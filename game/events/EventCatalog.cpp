@@ -3,6 +3,7 @@
 #include "game/data/world/GorvData.h"
 #include "game/services/baselib/GameAllocation.h"
 #include "game/services/data/DataFiles.h"
+#include "game/services/environment/GameSystemData.h"
 #include "game/services/text/TextUtil.h"
 
 #include <algorithm>
@@ -350,6 +351,18 @@ void RestoreEventCamera(const SEventCameraRequest& request)
     if (!GetEventPresentation().GetCamera(position, settings)) return;
     if (std::equal(std::begin(position), std::end(position), std::begin(request.m_position))) return;
     GetEventPresentation().MoveCamera(request);
+}
+
+void MarkEventPlayed(std::int32_t nEventId, bool bFromEventScreen)
+{
+    CWorldData* const pWorld = World();
+    if (!pWorld || nEventId < 0 || nEventId >= kEventIdLimit) return;
+    pWorld->SetFlagBitA(nEventId, true);
+    const GameDate& date = pWorld->GetCurrentDate();
+    pWorld->SetPackedDate(nEventId, date.m_nYear, date.m_nMonth, date.m_nDay);
+    if (!bFromEventScreen) return;
+    pWorld->SetEventFlag(nEventId, true);
+    GetSystemConfig().SetEventFlag(nEventId, true);
 }
 
 bool PlayEventActions(std::int32_t nEventId, IEventView* pView, bool bKeepCamera)

@@ -177,6 +177,13 @@ private:
 void SaveEventCamera(SEventCameraRequest& request);
 void RestoreEventCamera(const SEventCameraRequest& request);
 
+// Marks an event as played in the world: its occurred flag and the current
+// date at its id (what the conditions read). For the event command screen
+// also its second event flag and its seen mark in the system
+// configuration. The tutorial marks an event before it plays it, the
+// command screen after. Ids outside 0..1023 change nothing.
+void MarkEventPlayed(std::int32_t nEventId, bool bFromEventScreen);
+
 // Runs the action block of an event of the global catalogue on a working
 // state of its own (drawing on pView), with the map camera saved before
 // and restored after when bKeepCamera is set (outside the tutorial).

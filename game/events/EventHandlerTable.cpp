@@ -170,7 +170,8 @@ public:
 };
 
 // Handlers with a fixed answer and no effect: three conditions the scripts
-// no longer use (0) and four actions that do nothing (1).
+// no longer use (0), four actions that do nothing (1), and the interim
+// handlers below.
 class SFixedAnswerFunction final : public SEventFuncHandler {
 public:
     SFixedAnswerFunction(const char* pszName, std::int32_t nAnswer) : m_pszName(pszName), m_nAnswer(nAnswer) {}
@@ -187,17 +188,6 @@ private:
 // its class name that changes nothing, describes itself as the empty text
 // and gives the answer of a handler that cannot resolve its records: 0 for
 // a condition (the event does not fire), 1 for an action.
-class SPendingEventFunction final : public SEventFuncHandler {
-public:
-    SPendingEventFunction(const char* pszName, std::int32_t nAnswer) : m_pszName(pszName), m_nAnswer(nAnswer) {}
-    std::int32_t Execute(const CEventFuncDesc&) const override { return m_nAnswer; }
-    const char* GetName() const override { return m_pszName; }
-
-private:
-    const char* m_pszName;
-    std::int32_t m_nAnswer;
-};
-
 struct SPendingEntry {
     std::int32_t m_nOpcode;
     const char* m_pszName;
@@ -492,10 +482,10 @@ private:
     SFixedAnswerFunction m_formCoalition2{"SExecFormCoalition2", 1};
     SFixedAnswerFunction m_joinCoalition{"SExecJoinCoalition", 1};
     SFixedAnswerFunction m_changePersonStatus{"SExecChangePersonStatus", 1};
-    std::array<SPendingEventFunction, std::size(kPendingHandlers)> m_pending{
+    std::array<SFixedAnswerFunction, std::size(kPendingHandlers)> m_pending{
         []<std::size_t... I>(std::index_sequence<I...>) {
-            return std::array<SPendingEventFunction, sizeof...(I)>{
-                SPendingEventFunction{kPendingHandlers[I].m_pszName, kPendingHandlers[I].m_nAnswer}...};
+            return std::array<SFixedAnswerFunction, sizeof...(I)>{
+                SFixedAnswerFunction{kPendingHandlers[I].m_pszName, kPendingHandlers[I].m_nAnswer}...};
         }(std::make_index_sequence<std::size(kPendingHandlers)>{})};
     std::array<const SEventFuncHandler*, kEventOpcodeCount> m_table{};
 };

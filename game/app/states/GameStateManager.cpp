@@ -1,10 +1,23 @@
 #include "game/app/states/GameStateManager.h"
 
+#include "game/events/EventCatalog.h"
+
 #include <algorithm>
 #include <utility>
 
 // pending: the main game state's log display.
 void CGameState::AddLogEntry(const CLogData&) {}
+
+bool CGameState::SetUp(bool bTutorial)
+{
+    CreateEventCatalog();
+    return LoadEventScriptFile(bTutorial ? kTutorialEventScriptFileIndex : kEventScriptFileIndex);
+}
+
+void CGameState::Leave()
+{
+    DestroyEventCatalog();
+}
 
 CGameState* CGameStateManager::find(std::string_view className) const
 {

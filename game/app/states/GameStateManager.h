@@ -28,6 +28,15 @@ public:
     void SetMode(int nMode) { m_nMode = nMode; }
     int GetMode() const { return m_nMode; }
 
+    // pending: the main game state's set-up (main layout, map, screens) and
+    // its leaving. Of them only the event scripts' part is here: the set-up
+    // creates the event catalogue and loads into it the tutorial's event
+    // script ("0004/EventTutorial.grv") for the tutorial, else the game's
+    // ("0004/Event001.grv"); false when the script cannot be loaded (the
+    // catalogue then exists without one). Leaving destroys the catalogue.
+    bool SetUp(bool bTutorial);
+    void Leave();
+
 private:
     int m_nReturnFlag = 0;
     int m_nMode = 0;

@@ -1,11 +1,14 @@
 #include "game/data/world/GorvData.h"
 #include "game/events/EventCatalog.h"
 #include "game/services/environment/Environment.h"
+#include "game/services/environment/GameSystemData.h"
 #include "tests/support/EventScriptWriter.h"
 #include "tests/support/EventTextRecorder.h"
 #include "tests/support/WorldBuilderTest.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using namespace eventwrite;
 
@@ -329,6 +332,29 @@ TEST_F(EventCatalogTest, ThePlayedEventPutsTheCameraBack)
     EXPECT_EQ(m_presentation.m_moves.size(), 1u);
 
     EXPECT_FALSE(PlayEventActions(31, nullptr, true)) << "an id outside the script";
+}
+
+TEST_F(EventCatalogTest, PlayingMarksTheEvent)
+{
+    m_world.World().SetCurrentDate({201, 4, 17, 9});
+    MarkEventPlayed(120, false);
+    EXPECT_TRUE(m_world.World().TestFlag(120));
+    EXPECT_FALSE(m_world.World().TestEventFlag(120)) << "the tutorial sets the occurred flag only";
+    int nYear = 0;
+    int nMonth = 0;
+    int nDay = 0;
+    ASSERT_TRUE(m_world.World().UnpackDateEntry(120, nYear, nMonth, nDay));
+    EXPECT_EQ(std::make_tuple(nYear, nMonth, nDay), std::make_tuple(201, 4, 17));
+
+    const bool bWasSeen = GetSystemConfig().IsEventFlagSet(121);
+    MarkEventPlayed(121, true);
+    EXPECT_TRUE(m_world.World().TestFlag(121));
+    EXPECT_TRUE(m_world.World().TestEventFlag(121));
+    EXPECT_TRUE(GetSystemConfig().IsEventFlagSet(121));
+    GetSystemConfig().SetEventFlag(121, bWasSeen);
+
+    MarkEventPlayed(1024, true); // outside the flags: nothing
+    MarkEventPlayed(-1, true);
 }
 
 // The strategy screen looks for the pending kind-2 entry of the scenario's

@@ -2,6 +2,7 @@
 #include "game/events/EventRoutines.h"
 #include "game/services/messages/MessageManager.h"
 #include "tests/support/EventScriptWriter.h"
+#include "tests/support/EventTextRecorder.h"
 #include "tests/support/WorldBuilderTest.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +201,26 @@ TEST_F(EventRoutineTest, MessagePersonsAndSpeakerSearchReadTheArguments)
     EXPECT_EQ(FindSpeakerInForce(m_desc, &officer), &other);
     Instruction({120, 0, 0, 0, 0, 0, 0, 1});
     EXPECT_EQ(FindSpeakerInForce(m_desc, nullptr), nullptr) << "A0 names no force";
+}
+
+TEST_F(EventRoutineTest, PersonNamesStandInForTheRulersOfEmptyTargetForces)
+{
+    worldbuild::CRecordingEventTexts texts;
+    CPersonData& officer = m_world.Person(200, 200, 4, 3);
+    officer.SetShortNameA("Cao");
+    officer.SetShortNameB("Ren");
+    m_work.SetSlot(CEventWorkState::TargetForceSlot(2), Force(4));
+    // A0 a person, A1 the ruler of target force 1 (empty), A2 that of
+    // target force 2 (force 4), A3 nobody; position 9 is no argument.
+    Instruction({200, -8, -7, 999});
+    std::vector<std::string> names;
+    EXPECT_EQ(CollectPersonNamesFromArgs(names, m_desc, {0, 1, 2, 3, 9}), 3);
+    EXPECT_EQ(names[0], officer.GetFullName());
+    EXPECT_EQ(names[1], "<D1583>");
+    EXPECT_EQ(names[2], Root().GetForce(4)->GetRuler()->GetFullName());
+    m_work.SetSlot(CEventWorkState::TargetForceSlot(2), nullptr);
+    EXPECT_EQ(CollectPersonNamesFromArgs(names, m_desc, {2}), 1);
+    EXPECT_EQ(names[0], "<D1584>");
 }
 
 TEST_F(EventRoutineTest, MoveToCityTakesAListedCityOrTheStrongest)
