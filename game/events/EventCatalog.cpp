@@ -166,6 +166,7 @@ bool LoadEventScriptFile(std::uint32_t nFileIndex)
 
 bool PassesEventFilter(const EventCatalogEntry& entry, const EventFilterFlags& filter)
 {
+    if (!entry.m_pRecord) return false; // not an event of the script
     const CEventRecordView record(entry.m_pRecord);
     // One group: flags [nFirst, nFirst + nCount); nValue selects one.
     const auto Passes = [&filter](std::size_t nFirst, std::size_t nCount, std::int64_t nValue) {

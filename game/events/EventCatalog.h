@@ -118,7 +118,7 @@ bool LoadEventScriptFile(std::uint32_t nFileIndex);
 // flags, no flag set lets every entry pass; otherwise the flag selected by
 // the entry's value must be set.
 void CollectEventsByCategoryFlags(std::vector<EventCatalogEntry>& out, const EventFilterFlags* pFilter);
-// Whether one entry passes the filter.
+// Whether one entry passes the filter; an entry without a record never does.
 bool PassesEventFilter(const EventCatalogEntry& entry, const EventFilterFlags& filter);
 
 // Stable sort. Key 0: by event id (ascending or descending). Key 1: with

@@ -104,6 +104,7 @@ TEST_F(EventCatalogTest, FilterGroups)
         CollectEventsByCategoryFlags(out, &filter);
         EXPECT_EQ(Ids(out), c.m_ids) << c.m_pszWhat;
     }
+    EXPECT_FALSE(PassesEventFilter(EventCatalogEntry{}, EventFilterFlags{})) << "an entry without a record";
 }
 
 TEST_F(EventCatalogTest, SortKeys)
