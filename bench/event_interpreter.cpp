@@ -21,7 +21,8 @@ void Put(std::vector<std::uint8_t>& bytes, std::int32_t nOpcode)
 {
     const std::size_t nAt = bytes.size();
     bytes.resize(nAt + kEventInstructionBytes, 0);
-    host::StoreU32Le(bytes.data() + nAt + kInstructionOpcode * kEventWordBytes, static_cast<std::uint32_t>(nOpcode));
+    host::StoreU32Le(bytes.data() + nAt + kInstructionOpcode * kEventWordBytes,
+                     static_cast<std::uint32_t>(nOpcode));
 }
 
 std::vector<std::uint8_t> Flat(int nCount)
@@ -63,7 +64,8 @@ void RunRange(benchmark::State& state, const std::vector<std::uint8_t>& bytes)
         benchmark::DoNotOptimize(ExecuteInstructionRange(EEventCombine::All, pBegin, pEnd, desc));
         nInstructions += CountInstructions(pBegin, pEnd);
     }
-    state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(nInstructions), benchmark::Counter::kIsRate);
+    state.counters["instructions/s"] =
+        benchmark::Counter(static_cast<double>(nInstructions), benchmark::Counter::kIsRate);
 }
 
 void BM_FlatBlock(benchmark::State& state)
@@ -86,13 +88,20 @@ void BM_FlatBlockSwitch(benchmark::State& state)
     std::int64_t nInstructions = 0;
     for (auto _ : state) {
         std::int32_t nCombined = 1;
-        for (EventInstructionPtr p = bytes.data(); p < bytes.data() + bytes.size(); p += kEventInstructionBytes) {
+        for (EventInstructionPtr p = bytes.data(); p < bytes.data() + bytes.size();
+             p += kEventInstructionBytes) {
             std::int32_t nResult = 1;
             if (IsInstructionModeActive(InstructionMode(p))) {
                 switch (InstructionOpcode(p)) {
-                case kFalse: nResult = 0; break;
-                case kTrue: nResult = 1; break;
-                default: nResult = 0; break;
+                case kFalse:
+                    nResult = 0;
+                    break;
+                case kTrue:
+                    nResult = 1;
+                    break;
+                default:
+                    nResult = 0;
+                    break;
                 }
             }
             if (nResult == 0) nCombined = 0;
@@ -100,7 +109,8 @@ void BM_FlatBlockSwitch(benchmark::State& state)
         benchmark::DoNotOptimize(nCombined);
         nInstructions += static_cast<std::int64_t>(bytes.size() / kEventInstructionBytes);
     }
-    state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(nInstructions), benchmark::Counter::kIsRate);
+    state.counters["instructions/s"] =
+        benchmark::Counter(static_cast<double>(nInstructions), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FlatBlockSwitch)->Arg(16)->Arg(64)->Arg(1024);
 

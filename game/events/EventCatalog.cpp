@@ -110,9 +110,12 @@ void EventCatalog::RefreshEntries()
                                      if (nResult != 0) ++entry.m_nProgressCount;
                                  }
                              });
-        if (pWorld && pWorld->TestFlag(nEventId)) entry.m_nState = kEventStateOccurred;
-        else if (work.m_nExpired != 0) entry.m_nState = kEventStateExpired;
-        else entry.m_nState = kEventStatePending;
+        if (pWorld && pWorld->TestFlag(nEventId))
+            entry.m_nState = kEventStateOccurred;
+        else if (work.m_nExpired != 0)
+            entry.m_nState = kEventStateExpired;
+        else
+            entry.m_nState = kEventStatePending;
         work.Release();
         m_entries.push_back(entry);
     }
@@ -176,8 +179,8 @@ bool PassesEventFilter(const EventCatalogEntry& entry, const EventFilterFlags& f
         if (nValue < 0 || nValue >= static_cast<std::int64_t>(nCount)) return false;
         return filter[nFirst + static_cast<std::size_t>(nValue)] != 0;
     };
-    return Passes(0, 4, record.GetCategory()) && Passes(4, 4, entry.m_nState) && Passes(8, 3, record.GetKind()) &&
-           Passes(11, 2, record.GetFlag() != 0 ? 1 : 0);
+    return Passes(0, 4, record.GetCategory()) && Passes(4, 4, entry.m_nState) &&
+           Passes(8, 3, record.GetKind()) && Passes(11, 2, record.GetFlag() != 0 ? 1 : 0);
 }
 
 void CollectEventsByCategoryFlags(std::vector<EventCatalogEntry>& out, const EventFilterFlags* pFilter)
@@ -201,20 +204,24 @@ void SortEventEntries(std::vector<EventCatalogEntry>& entries, std::int32_t nKey
     }
     if (nKey != 1) return;
     const CWorldData* const pWorld = World();
-    const auto Flagged = [pWorld](const EventCatalogEntry& e) { return pWorld && pWorld->TestEventFlag(e.GetEventId()); };
-    std::stable_sort(entries.begin(), entries.end(), [&](const EventCatalogEntry& a, const EventCatalogEntry& b) {
-        // Ascending: flagged events first; descending: unflagged first.
-        const bool bFirstA = Flagged(a) == bAscending;
-        const bool bFirstB = Flagged(b) == bAscending;
-        if (bFirstA != bFirstB) return bFirstA;
-        const std::uint32_t nRatioA = a.GetProgressRatio();
-        const std::uint32_t nRatioB = b.GetProgressRatio();
-        if (nRatioA != nRatioB) return bAscending ? nRatioA < nRatioB : nRatioA > nRatioB;
-        return a.GetEventId() < b.GetEventId();
-    });
+    const auto Flagged = [pWorld](const EventCatalogEntry& e) {
+        return pWorld && pWorld->TestEventFlag(e.GetEventId());
+    };
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const EventCatalogEntry& a, const EventCatalogEntry& b) {
+                         // Ascending: flagged events first; descending: unflagged first.
+                         const bool bFirstA = Flagged(a) == bAscending;
+                         const bool bFirstB = Flagged(b) == bAscending;
+                         if (bFirstA != bFirstB) return bFirstA;
+                         const std::uint32_t nRatioA = a.GetProgressRatio();
+                         const std::uint32_t nRatioB = b.GetProgressRatio();
+                         if (nRatioA != nRatioB) return bAscending ? nRatioA < nRatioB : nRatioA > nRatioB;
+                         return a.GetEventId() < b.GetEventId();
+                     });
 }
 
-EventTriggerInfoArray::EventTriggerInfoArray() : m_lines(static_cast<std::size_t>(kMaxLines) * kLineBytes, '\0')
+EventTriggerInfoArray::EventTriggerInfoArray()
+    : m_lines(static_cast<std::size_t>(kMaxLines) * kLineBytes, '\0')
 {
     m_origins.fill({-1, -1});
 }
@@ -245,7 +252,8 @@ std::size_t WholeCharacters(const char* pText, std::size_t nLength, std::size_t 
 {
     std::size_t n = 0;
     while (n < nLength) {
-        const std::size_t nChar = IsShiftJisLeadByte(static_cast<std::uint8_t>(pText[n])) && n + 1 < nLength ? 2 : 1;
+        const std::size_t nChar =
+            IsShiftJisLeadByte(static_cast<std::uint8_t>(pText[n])) && n + 1 < nLength ? 2 : 1;
         if (n + nChar > nLimit) break;
         n += nChar;
     }
@@ -259,7 +267,8 @@ void EventTriggerInfoArray::AppendLine(const char* pBegin, std::size_t nLength, 
 {
     if (m_nLineCount >= kMaxLines) return;
     char* const pLine = m_lines.data() + static_cast<std::size_t>(m_nLineCount) * kLineBytes;
-    const std::size_t nSpaces = std::min<std::size_t>(nIndent > 0 ? static_cast<std::size_t>(nIndent) : 0, kMaxLineLength);
+    const std::size_t nSpaces =
+        std::min<std::size_t>(nIndent > 0 ? static_cast<std::size_t>(nIndent) : 0, kMaxLineLength);
     std::memset(pLine, ' ', nSpaces);
     const std::size_t nText = WholeCharacters(pBegin, nLength, kMaxLineLength - nSpaces);
     std::memcpy(pLine + nSpaces, pBegin, nText);
@@ -285,7 +294,8 @@ void EventTriggerInfoArray::AppendLines(const char* pszText, std::int32_t nInden
         AppendLine(pszText + nStart, n - nStart, nIndent, nInstruction, nLineInInstruction++);
         nStart = n + 1;
     }
-    if (nStart < nLength) AppendLine(pszText + nStart, nLength - nStart, nIndent, nInstruction, nLineInInstruction);
+    if (nStart < nLength)
+        AppendLine(pszText + nStart, nLength - nStart, nIndent, nInstruction, nLineInInstruction);
 }
 
 std::int32_t EventTriggerInfoArray::Build(const EventCatalogEntry& entry)
@@ -312,12 +322,15 @@ std::int32_t EventTriggerInfoArray::Build(const EventCatalogEntry& entry)
     const std::int32_t nCount = block.Count();
     std::int32_t nLevel = 0;
     for (std::int32_t n = 0; n < nCount; ++n) {
-        const EventInstructionPtr pInstruction = block.m_pBegin + static_cast<std::size_t>(n) * kEventInstructionBytes;
+        const EventInstructionPtr pInstruction =
+            block.m_pBegin + static_cast<std::size_t>(n) * kEventInstructionBytes;
         if (!IsInstructionModeActive(InstructionMode(pInstruction))) continue;
         const std::int32_t nOpcode = InstructionOpcode(pInstruction);
         std::int32_t nDelta = 0;
-        if (nOpcode == kOpElse || nOpcode == kOpEndOr || nOpcode == kOpEndAnd) nDelta = -1;
-        else if (nOpcode == kOpEndIf) nDelta = -2;
+        if (nOpcode == kOpElse || nOpcode == kOpEndOr || nOpcode == kOpEndAnd)
+            nDelta = -1;
+        else if (nOpcode == kOpEndIf)
+            nDelta = -2;
         if (nOpcode != kOpEndIf && nOpcode != kOpEndOr && nOpcode != kOpEndAnd) {
             if (n < kMaxInstructions)
                 m_metFlags[static_cast<std::size_t>(n)] = (entry.m_nMetConditions >> n) & 1 ? 1 : 0;
@@ -331,7 +344,8 @@ std::int32_t EventTriggerInfoArray::Build(const EventCatalogEntry& entry)
             AppendLines(m_scratch.data(), 2 * (nLevel + nDelta), n);
         }
         nLevel += nDelta;
-        if (nOpcode == kOpIf || nOpcode == kOpThen || nOpcode == kOpElse || nOpcode == kOpOr || nOpcode == kOpAnd)
+        if (nOpcode == kOpIf || nOpcode == kOpThen || nOpcode == kOpElse || nOpcode == kOpOr ||
+            nOpcode == kOpAnd)
             ++nLevel;
     }
     m_nInstructionCount = nCount;

@@ -39,7 +39,7 @@ struct EventCatalogEntry {
     const std::uint8_t* m_pRecord = nullptr; // the 52-byte record in the loaded script
     std::uint32_t m_nProgressTotal = 0;
     std::uint32_t m_nProgressCount = 0;
-    std::int32_t m_nState = 0; // 0 pending .. 3
+    std::int32_t m_nState = 0;          // 0 pending .. 3
     std::uint64_t m_nMetConditions = 0; // bit n: instruction n of the condition block is met
     std::array<std::uint16_t, 32> m_items{};
 

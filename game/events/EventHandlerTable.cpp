@@ -2,7 +2,6 @@
 // scripts no longer use, and the interim handlers of the conditions and
 // actions still to be built.
 #include "game/events/EventInterpreter.h"
-
 #include "game/services/text/TextUtil.h"
 
 #include <algorithm>
@@ -92,8 +91,7 @@ public:
                 nResult = ExecuteInstructionRange(EEventCombine::All, InstructionAt(desc, nThenFirst),
                                                   InstructionAt(desc, nCloser), desc);
                 if (bHasThen && desc.callback) desc.callback(nThen, nResult, desc.depth);
-            }
-            else {
+            } else {
                 nResult = 1;
                 if (nElseLength >= 1)
                     nResult = ExecuteInstructionRange(EEventCombine::All, InstructionAt(desc, nCloser + 1),
@@ -174,7 +172,9 @@ public:
 // handlers below.
 class SFixedAnswerFunction final : public SEventFuncHandler {
 public:
-    SFixedAnswerFunction(const char* pszName, std::int32_t nAnswer) : m_pszName(pszName), m_nAnswer(nAnswer) {}
+    SFixedAnswerFunction(const char* pszName, std::int32_t nAnswer) : m_pszName(pszName), m_nAnswer(nAnswer)
+    {
+    }
     std::int32_t Execute(const CEventFuncDesc&) const override { return m_nAnswer; }
     const char* GetName() const override { return m_pszName; }
 
@@ -464,7 +464,8 @@ public:
     }
     const SEventFuncHandler* Get(std::int32_t nOpcode) const
     {
-        return nOpcode >= 0 && nOpcode < kEventOpcodeCount ? m_table[static_cast<std::size_t>(nOpcode)] : nullptr;
+        return nOpcode >= 0 && nOpcode < kEventOpcodeCount ? m_table[static_cast<std::size_t>(nOpcode)]
+                                                           : nullptr;
     }
 
 private:
@@ -483,12 +484,12 @@ private:
     SFixedAnswerFunction m_joinCoalition{"SExecJoinCoalition", 1};
     SFixedAnswerFunction m_changePersonStatus{"SExecChangePersonStatus", 1};
     std::array<SFixedAnswerFunction, std::size(kPendingHandlers)> m_pending{
-        []<std::size_t... I>(std::index_sequence<I...>) {
-            return std::array<SFixedAnswerFunction, sizeof...(I)>{
-                SFixedAnswerFunction{kPendingHandlers[I].m_pszName, kPendingHandlers[I].m_nAnswer}...};
-        }(std::make_index_sequence<std::size(kPendingHandlers)>{})};
-    std::array<const SEventFuncHandler*, kEventOpcodeCount> m_table{};
-};
+        []<std::size_t... I>(std::index_sequence<I...>){return std::array<SFixedAnswerFunction, sizeof...(I)>{
+            SFixedAnswerFunction{kPendingHandlers[I].m_pszName, kPendingHandlers[I].m_nAnswer}...};
+}(std::make_index_sequence<std::size(kPendingHandlers)>{})
+}; // namespace
+std::array<const SEventFuncHandler*, kEventOpcodeCount> m_table{};
+}; // namespace GRVEvent
 
 } // namespace
 

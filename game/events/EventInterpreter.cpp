@@ -74,24 +74,25 @@ void RunEventInstructions(EventInstructionPtr pBegin, EventInstructionPtr pEnd, 
     (void)ExecuteInstructionRange(EEventCombine::Any, pBegin, pEnd, desc);
 }
 
-std::int32_t ExecuteInstructionRange(EEventCombine eMode, EventInstructionPtr pBegin, EventInstructionPtr pEnd,
-                                     CEventFuncDesc& desc)
+std::int32_t ExecuteInstructionRange(EEventCombine eMode, EventInstructionPtr pBegin,
+                                     EventInstructionPtr pEnd, CEventFuncDesc& desc)
 {
     const EventInstructionPtr pCaller = desc.instruction;
     std::int32_t nCombined = eMode == EEventCombine::All ? 1 : 0;
     const std::int32_t nCount = CountInstructions(pBegin, pEnd);
     std::int32_t nPosition = 0;
     while (nPosition < nCount) {
-        const EventInstructionPtr pInstruction = pBegin + static_cast<std::size_t>(nPosition) * kEventInstructionBytes;
+        const EventInstructionPtr pInstruction =
+            pBegin + static_cast<std::size_t>(nPosition) * kEventInstructionBytes;
         desc.instruction = pInstruction;
         desc.step = 1;
         std::int32_t nResult = 1;
         const bool bExecuted = IsInstructionModeActive(InstructionMode(pInstruction));
         if (bExecuted) {
-            const GRVEvent::SEventFuncHandler* const pHandler = GRVEvent::GetEventHandler(InstructionOpcode(pInstruction));
+            const GRVEvent::SEventFuncHandler* const pHandler =
+                GRVEvent::GetEventHandler(InstructionOpcode(pInstruction));
             nResult = pHandler ? pHandler->Execute(desc) : 0;
-        }
-        else {
+        } else {
             desc.step = 1; // a skipped block instruction consumes itself alone
         }
         desc.instruction = pCaller;
@@ -114,12 +115,18 @@ struct SClosers {
 SClosers ClosersOf(std::int32_t nOpcode)
 {
     switch (nOpcode) {
-    case kOpIf: return {kOpThen, -1};
-    case kOpThen: return {kOpElse, kOpEndIf};
-    case kOpElse: return {kOpEndIf, -1};
-    case kOpOr: return {kOpEndOr, -1};
-    case kOpAnd: return {kOpEndAnd, -1};
-    default: return {};
+    case kOpIf:
+        return {kOpThen, -1};
+    case kOpThen:
+        return {kOpElse, kOpEndIf};
+    case kOpElse:
+        return {kOpEndIf, -1};
+    case kOpOr:
+        return {kOpEndOr, -1};
+    case kOpAnd:
+        return {kOpEndAnd, -1};
+    default:
+        return {};
     }
 }
 
@@ -138,8 +145,10 @@ std::int32_t CountBlockInstructions(EventInstructionPtr pInstruction, const CEve
         const std::int32_t nOpcode =
             InstructionOpcode(desc.rangeBegin + static_cast<std::size_t>(n) * kEventInstructionBytes);
         if (nNesting == 0 && (nOpcode == closers.m_first || nOpcode == closers.m_second)) break;
-        if (nOpcode == kOpIf) ++nNesting;
-        else if (nOpcode == kOpEndIf) --nNesting;
+        if (nOpcode == kOpIf)
+            ++nNesting;
+        else if (nOpcode == kOpEndIf)
+            --nNesting;
     }
     return std::max(n - nAfter, 0);
 }
@@ -147,13 +156,20 @@ std::int32_t CountBlockInstructions(EventInstructionPtr pInstruction, const CEve
 std::int32_t CompareByOperator(std::int32_t nValue, std::int32_t nOperator, std::int32_t nOperand)
 {
     switch (nOperator) {
-    case 1: return nValue != nOperand ? 1 : 0;
-    case 2: return nValue == nOperand ? 1 : 0;
-    case 3: return nValue > nOperand ? 1 : 0;
-    case 4: return nValue >= nOperand ? 1 : 0;
-    case 5: return nValue < nOperand ? 1 : 0;
-    case 6: return nValue <= nOperand ? 1 : 0;
-    default: return 0;
+    case 1:
+        return nValue != nOperand ? 1 : 0;
+    case 2:
+        return nValue == nOperand ? 1 : 0;
+    case 3:
+        return nValue > nOperand ? 1 : 0;
+    case 4:
+        return nValue >= nOperand ? 1 : 0;
+    case 5:
+        return nValue < nOperand ? 1 : 0;
+    case 6:
+        return nValue <= nOperand ? 1 : 0;
+    default:
+        return 0;
     }
 }
 

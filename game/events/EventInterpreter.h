@@ -134,7 +134,10 @@ public:
     void Release();
 
     // Advisor n, 1..6 (null before ResolveAdvisors).
-    CPersonData* GetAdvisor(int n) const { return n >= 1 && n <= kAdvisorCount ? m_advisors[n - 1] : nullptr; }
+    CPersonData* GetAdvisor(int n) const
+    {
+        return n >= 1 && n <= kAdvisorCount ? m_advisors[n - 1] : nullptr;
+    }
 
     // Slots 0..41: speakers in 9..13 (speaker n at 14 - n), target forces
     // in 18..21 (n at 22 - n), search cities in 31 and 32, target cities in
@@ -168,7 +171,8 @@ public:
     qlib::ptr_list<CAreaData*> m_areas;
 
 private:
-    friend EventEffectHandle PlayEventEffect(CEventWorkState& work, std::int32_t nEffectId, std::int32_t nParameter);
+    friend EventEffectHandle PlayEventEffect(CEventWorkState& work, std::int32_t nEffectId,
+                                             std::int32_t nParameter);
     friend void ReleaseEventEffects(CEventWorkState& work);
 
     std::array<void*, kSlotCount> m_slots{};
@@ -184,8 +188,8 @@ enum class EEventCombine { All, Any };
 // Runs the instructions of [pBegin, pEnd) one after another and combines
 // their results (all: starts at 1, 0 once any answers 0; any: starts at 0,
 // 1 once any answers non-zero).
-std::int32_t ExecuteInstructionRange(EEventCombine eMode, EventInstructionPtr pBegin, EventInstructionPtr pEnd,
-                                     GRVEvent::CEventFuncDesc& desc);
+std::int32_t ExecuteInstructionRange(EEventCombine eMode, EventInstructionPtr pBegin,
+                                     EventInstructionPtr pEnd, GRVEvent::CEventFuncDesc& desc);
 // The instructions strictly between a block instruction and its closer
 // (the range end when there is none).
 std::int32_t CountBlockInstructions(EventInstructionPtr pInstruction, const GRVEvent::CEventFuncDesc& desc);

@@ -1,8 +1,7 @@
 // The argument codes of the scripts and the advisors of the working state.
-#include "game/events/EventInterpreter.h"
-
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RelationIterators.h"
+#include "game/events/EventInterpreter.h"
 
 #include <algorithm>
 #include <vector>
@@ -120,25 +119,41 @@ CPersonData* ResolvePersonCode(std::int32_t nCode, const CEventFuncDesc& desc)
     if (!pRoot) return nullptr;
     if (nCode >= 0) return PersonOrNone(pRoot->FindPerson(nCode));
     switch (nCode) {
-    case -1: return Advisor(desc, 3);
-    case -2: return Advisor(desc, 2);
-    case -3: return Advisor(desc, 1);
-    case -4: return PlayerRuler();
-    case -5: return RulerOfSlot(desc, CEventWorkState::TargetForceSlot(4));
-    case -6: return RulerOfSlot(desc, CEventWorkState::TargetForceSlot(3));
-    case -7: return RulerOfSlot(desc, CEventWorkState::TargetForceSlot(2));
-    case -8: return RulerOfSlot(desc, CEventWorkState::TargetForceSlot(1));
+    case -1:
+        return Advisor(desc, 3);
+    case -2:
+        return Advisor(desc, 2);
+    case -3:
+        return Advisor(desc, 1);
+    case -4:
+        return PlayerRuler();
+    case -5:
+        return RulerOfSlot(desc, CEventWorkState::TargetForceSlot(4));
+    case -6:
+        return RulerOfSlot(desc, CEventWorkState::TargetForceSlot(3));
+    case -7:
+        return RulerOfSlot(desc, CEventWorkState::TargetForceSlot(2));
+    case -8:
+        return RulerOfSlot(desc, CEventWorkState::TargetForceSlot(1));
     case -9: {
         CWorldData* const pWorld = World();
         return pWorld ? PersonOrNone(pRoot->FindPerson(pWorld->GetFocusPersonId())) : NonePerson();
     }
-    case -10: case -11: case -12: case -13: case -14:
+    case -10:
+    case -11:
+    case -12:
+    case -13:
+    case -14:
         // Speaker 5 (slot 9) to speaker 1 (slot 13).
         return SlotOrNone<CPersonData>(desc, -1 - nCode, NonePerson());
-    case -15: return Advisor(desc, 6);
-    case -16: return Advisor(desc, 5);
-    case -17: return Advisor(desc, 4);
-    default: return NonePerson();
+    case -15:
+        return Advisor(desc, 6);
+    case -16:
+        return Advisor(desc, 5);
+    case -17:
+        return Advisor(desc, 4);
+    default:
+        return NonePerson();
     }
 }
 
@@ -154,14 +169,23 @@ CForceData* ResolveForceCode(std::int32_t nCode, const CEventFuncDesc& desc)
         return pForce ? pForce : NoneForce();
     }
     switch (nCode) {
-    case -1: return PlayerForce();
-    case -2: case -3: case -4: case -5:
+    case -1:
+        return PlayerForce();
+    case -2:
+    case -3:
+    case -4:
+    case -5:
         // Target force 4 (slot 18) to target force 1 (slot 21).
         return SlotOrNone<CForceData>(desc, 16 - nCode, NoneForce());
-    case -6: case -7: case -8: case -9: case -10:
+    case -6:
+    case -7:
+    case -8:
+    case -9:
+    case -10:
         // The force of speaker 5 (slot 9) to speaker 1 (slot 13).
         return ForceOfSpeakerSlot(desc, 3 - nCode);
-    default: return NoneForce();
+    default:
+        return NoneForce();
     }
 }
 
@@ -172,18 +196,26 @@ CCityData* ResolveCityCode(std::int32_t nCode, const CEventFuncDesc& desc)
     constexpr std::int32_t kLastCity = 51;
     if (nCode >= 0) return nCode <= kLastCity ? pRoot->GetCity(nCode) : NoneCity();
     switch (nCode) {
-    case -1: return PlayerRulerHomeCity();
-    case -2: return SlotOrNone<CCityData>(desc, CEventWorkState::kSearchCitySlotA, NoneCity());
-    case -3: return SlotOrNone<CCityData>(desc, CEventWorkState::kSearchCitySlotB, NoneCity());
+    case -1:
+        return PlayerRulerHomeCity();
+    case -2:
+        return SlotOrNone<CCityData>(desc, CEventWorkState::kSearchCitySlotA, NoneCity());
+    case -3:
+        return SlotOrNone<CCityData>(desc, CEventWorkState::kSearchCitySlotB, NoneCity());
     case -4: {
         CWorldData* const pWorld = World();
         CCityData* const pCity = pWorld ? pWorld->GetFocusPersonCity() : nullptr;
         return pCity ? pCity : NoneCity();
     }
-    case -5: case -6: case -7: case -8: case -9:
+    case -5:
+    case -6:
+    case -7:
+    case -8:
+    case -9:
         // Target city 5 (slot 34) to target city 1 (slot 38).
         return SlotOrNone<CCityData>(desc, 29 - nCode, NoneCity());
-    default: return NoneCity();
+    default:
+        return NoneCity();
     }
 }
 
@@ -197,12 +229,20 @@ CFootholdData* ResolveFootholdCode(std::int32_t nCode, const CEventFuncDesc& des
         CCityData* const pCity = PlayerRulerHomeCity();
         return pCity ? static_cast<CFootholdData*>(pCity) : NoneFoothold();
     }
-    case -2: return PlayerRulerHomeFoothold();
-    case -3: return CitySlotAsFoothold(desc, CEventWorkState::kSearchCitySlotA);
-    case -4: return CitySlotAsFoothold(desc, CEventWorkState::kSearchCitySlotB);
-    case -5: case -6: case -7: case -8: case -9:
+    case -2:
+        return PlayerRulerHomeFoothold();
+    case -3:
+        return CitySlotAsFoothold(desc, CEventWorkState::kSearchCitySlotA);
+    case -4:
+        return CitySlotAsFoothold(desc, CEventWorkState::kSearchCitySlotB);
+    case -5:
+    case -6:
+    case -7:
+    case -8:
+    case -9:
         return CitySlotAsFoothold(desc, 29 - nCode);
-    default: return NoneFoothold();
+    default:
+        return NoneFoothold();
     }
 }
 
@@ -220,12 +260,13 @@ int Loyalty(const CPersonData* pPerson)
 template <class TKey> CPersonData* TakeBest(Candidates& candidates, TKey key)
 {
     if (candidates.empty()) return nullptr;
-    std::stable_sort(candidates.begin(), candidates.end(), [&key](const CPersonData* pA, const CPersonData* pB) {
-        const auto a = key(pA);
-        const auto b = key(pB);
-        if (a != b) return a > b;
-        return pA->GetPersonId() < pB->GetPersonId();
-    });
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [&key](const CPersonData* pA, const CPersonData* pB) {
+                         const auto a = key(pA);
+                         const auto b = key(pB);
+                         if (a != b) return a > b;
+                         return pA->GetPersonId() < pB->GetPersonId();
+                     });
     CPersonData* const pBest = candidates.front();
     candidates.erase(candidates.begin());
     return pBest;
@@ -260,10 +301,13 @@ void ResolveAdvisors(CEventWorkState& work)
             candidates.push_back(pPerson);
         }
     }
-    const auto Ability = [](int n) { return [n](const CPersonData* p) { return std::pair{p->GetEffectiveAbility(n), Loyalty(p)}; }; };
+    const auto Ability = [](int n) {
+        return [n](const CPersonData* p) { return std::pair{p->GetEffectiveAbility(n), Loyalty(p)}; };
+    };
 
-    work.m_advisors[0] = IsValidRecord(pStrategist) ? pStrategist
-                                                    : OrPlaceholder(TakeBest(candidates, Ability(2)), kAdvisorPlaceholderA);
+    work.m_advisors[0] = IsValidRecord(pStrategist)
+                             ? pStrategist
+                             : OrPlaceholder(TakeBest(candidates, Ability(2)), kAdvisorPlaceholderA);
     work.m_advisors[1] = OrPlaceholder(TakeBest(candidates, Ability(1)), kAdvisorPlaceholderB);
     work.m_advisors[2] = OrPlaceholder(TakeBest(candidates, Ability(2)), kAdvisorPlaceholderA);
 
@@ -277,6 +321,6 @@ void ResolveAdvisors(CEventWorkState& work)
     work.m_advisors[4] = OrPlaceholder(TakeBest(others, Total), kAdvisorPlaceholderA);
 
     kin.insert(kin.end(), others.begin(), others.end());
-    work.m_advisors[5] = OrPlaceholder(TakeBest(kin, [](const CPersonData* p) { return Loyalty(p); }),
-                                       kAdvisorPlaceholderC);
+    work.m_advisors[5] =
+        OrPlaceholder(TakeBest(kin, [](const CPersonData* p) { return Loyalty(p); }), kAdvisorPlaceholderC);
 }

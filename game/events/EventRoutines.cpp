@@ -52,8 +52,7 @@ std::int32_t SelectTargetForceByPredicate(const CEventFuncDesc& desc, std::int32
     CForceData* pChosen = nullptr;
     if (gathered.size() == 1) {
         pChosen = gathered.front();
-    }
-    else if (gathered.size() >= 2) {
+    } else if (gathered.size() >= 2) {
         // The world's listed forces decide between several.
         qlib::ptr_list<CForceData*> listed;
         if (CWorldData* const pWorld = World()) pWorld->CollectListedForces(listed);
@@ -65,7 +64,8 @@ std::int32_t SelectTargetForceByPredicate(const CEventFuncDesc& desc, std::int32
         }
     }
     if (!IsValidRecord(pChosen)) return 0;
-    if (nTarget >= 1 && nTarget <= 4 && desc.work) desc.work->SetSlot(CEventWorkState::TargetForceSlot(nTarget), pChosen);
+    if (nTarget >= 1 && nTarget <= 4 && desc.work)
+        desc.work->SetSlot(CEventWorkState::TargetForceSlot(nTarget), pChosen);
     return 1;
 }
 
@@ -74,7 +74,8 @@ bool IsKinOf(const CPersonData& a, const CPersonData& b)
     const int nId = b.GetPersonId();
     if (a.GetBloodLine() == b.GetBloodLine()) return true;
     if (a.GetPartner() == nId) return true;
-    if (a.GetKinGroup() == b.GetKinGroup() && a.GetKinGroup() >= 1 && a.GetKinGroup() <= kMaxPersonId) return true;
+    if (a.GetKinGroup() == b.GetKinGroup() && a.GetKinGroup() >= 1 && a.GetKinGroup() <= kMaxPersonId)
+        return true;
     return a.GetFirstLinkedPerson() == nId || a.GetSecondLinkedPerson() == nId;
 }
 
@@ -96,9 +97,12 @@ std::int32_t CollectPersonNamesFromArgs(std::vector<std::string>& names, const C
         if (nPosition < 0 || nPosition > 7) continue;
         const std::int32_t nCode = desc.Arg(nPosition);
         const CPersonData* const pPerson = ResolvePersonCode(nCode, desc);
-        if (IsValidRecord(pPerson)) names.emplace_back(pPerson->GetFullName());
-        else if (nCode == -8) names.emplace_back(GetEventTexts().GetDataMessage(1583));
-        else if (nCode == -7) names.emplace_back(GetEventTexts().GetDataMessage(1584));
+        if (IsValidRecord(pPerson))
+            names.emplace_back(pPerson->GetFullName());
+        else if (nCode == -8)
+            names.emplace_back(GetEventTexts().GetDataMessage(1583));
+        else if (nCode == -7)
+            names.emplace_back(GetEventTexts().GetDataMessage(1584));
     }
     return static_cast<std::int32_t>(names.size());
 }
@@ -139,7 +143,8 @@ void SortPersonListByParam(qlib::ptr_list<CPersonData*>& list, std::int32_t nPar
     });
 }
 
-std::int32_t SelectSpeakerByPredicate(const CEventFuncDesc& desc, std::function<bool(const CPersonData&)> predicate)
+std::int32_t SelectSpeakerByPredicate(const CEventFuncDesc& desc,
+                                      std::function<bool(const CPersonData&)> predicate)
 {
     CWorldData* const pWorld = World();
     CForceData* const pForce = pWorld ? pWorld->GetPlayerForce() : nullptr;
@@ -154,7 +159,8 @@ std::int32_t SelectSpeakerByPredicate(const CEventFuncDesc& desc, std::function<
         // Seeded by the date and hour: the same hour picks the same person.
         const GameDate& date = pWorld->GetCurrentDate();
         nChoice = static_cast<std::size_t>(RandomBelowSeeded(static_cast<std::int32_t>(gathered.size()), 1,
-                                                             date.m_nYear, date.m_nMonth, date.m_nDay, date.m_nHour));
+                                                             date.m_nYear, date.m_nMonth, date.m_nDay,
+                                                             date.m_nHour));
     }
     CPersonData* const pChosen = gathered[nChoice];
     if (!IsValidRecord(pChosen)) return 0;
@@ -175,7 +181,8 @@ CPersonData* FindSpeakerInForce(const CEventFuncDesc& desc, const CPersonData* p
     CPersonData* pBest = nullptr;
     int nBest = 0;
     for (CPersonData* const pPerson : CForcePersonIterator::RangeOf(*pForce, 0)) {
-        if (pPerson == pExcluded || pPerson->GetStatus() == kStatusRuler || pPerson->IsForceKeyPerson()) continue;
+        if (pPerson == pExcluded || pPerson->GetStatus() == kStatusRuler || pPerson->IsForceKeyPerson())
+            continue;
         const int nValue = PersonParamKey(*pPerson, nParam);
         if (nValue > nBest) {
             nBest = nValue;

@@ -54,7 +54,8 @@ void SortPersonListByParam(qlib::ptr_list<CPersonData*>& list, std::int32_t nPar
 // becomes speaker 1: a single one directly, of several one drawn with the
 // current date and hour as seeds (the same hour picks the same person).
 // 0 when none qualifies (the slot is unchanged).
-std::int32_t SelectSpeakerByPredicate(const CEventFuncDesc& desc, std::function<bool(const CPersonData&)> predicate);
+std::int32_t SelectSpeakerByPredicate(const CEventFuncDesc& desc,
+                                      std::function<bool(const CPersonData&)> predicate);
 
 // The force A0; the first of A1..A6 (person codes) that is valid, not the
 // excluded person and of that force; else, for A7 1..6, the person of the

@@ -48,7 +48,8 @@ EEventScriptError Check(const std::uint8_t* pBlock, std::size_t nSize)
 
 } // namespace
 
-std::unique_ptr<EventScriptData> LoadEventScript(const void* pBlock, std::size_t nSize, EEventScriptError* pError)
+std::unique_ptr<EventScriptData> LoadEventScript(const void* pBlock, std::size_t nSize,
+                                                 EEventScriptError* pError)
 {
     const auto* const pBytes = static_cast<const std::uint8_t*>(pBlock);
     const EEventScriptError eError = pBytes ? Check(pBytes, nSize) : EEventScriptError::TooShort;

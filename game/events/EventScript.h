@@ -45,13 +45,13 @@ inline constexpr std::uint32_t kTutorialEventScriptFileIndex = 9;
 
 // Words of an event record.
 enum EventRecordWord : std::size_t {
-    kEventRecordId = 0,       // the event id (flags, dates and texts use it)
-    kEventRecordCategory = 1, // 0..3, a catalogue filter
-    kEventRecordKind = 2,     // 0..2, a catalogue filter; 2 opens a scenario
-    kEventRecordIconKind = 6, // 1..4; other values show the icon of kind 3
+    kEventRecordId = 0,        // the event id (flags, dates and texts use it)
+    kEventRecordCategory = 1,  // 0..3, a catalogue filter
+    kEventRecordKind = 2,      // 0..2, a catalogue filter; 2 opens a scenario
+    kEventRecordIconKind = 6,  // 1..4; other values show the icon of kind 3
     kEventRecordIconFrame = 7, // 0 reads as 1
-    kEventRecordFace0 = 8,    // words 8..11: faces the viewer shows (1..6000)
-    kEventRecordFlag = 12,    // 0 or not, a catalogue filter
+    kEventRecordFace0 = 8,     // words 8..11: faces the viewer shows (1..6000)
+    kEventRecordFlag = 12,     // 0 or not, a catalogue filter
 };
 
 // Words of an instruction.
@@ -70,8 +70,14 @@ using EventInstructionPtr = const std::uint8_t*;
 
 // Word n of an instruction.
 std::int32_t InstructionWord(EventInstructionPtr pInstruction, std::size_t nWord);
-inline std::int32_t InstructionOpcode(EventInstructionPtr p) { return InstructionWord(p, kInstructionOpcode); }
-inline std::int32_t InstructionMode(EventInstructionPtr p) { return InstructionWord(p, kInstructionMode); }
+inline std::int32_t InstructionOpcode(EventInstructionPtr p)
+{
+    return InstructionWord(p, kInstructionOpcode);
+}
+inline std::int32_t InstructionMode(EventInstructionPtr p)
+{
+    return InstructionWord(p, kInstructionMode);
+}
 // Argument A0..A7.
 inline std::int32_t InstructionArg(EventInstructionPtr p, int n)
 {

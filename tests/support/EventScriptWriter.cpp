@@ -38,7 +38,8 @@ SInstruction WithMode(SInstruction instruction, std::int32_t nMode)
 std::vector<std::uint8_t> InstructionBytes(const std::vector<SInstruction>& instructions)
 {
     std::vector<std::uint8_t> bytes;
-    for (const SInstruction& instruction : instructions) PutInstruction(bytes, instruction, instruction.m_nEventId);
+    for (const SInstruction& instruction : instructions)
+        PutInstruction(bytes, instruction, instruction.m_nEventId);
     return bytes;
 }
 
@@ -101,17 +102,22 @@ std::vector<std::uint8_t> CEventScriptWriter::Build() const
 
     std::vector<std::uint8_t> bytes;
     for (std::size_t nWord = 0; nWord < kHeaderWords; ++nWord) {
-        if (nWord == 12) PutWord(bytes, static_cast<std::int32_t>(nEvents));
-        else if (nWord == 16) PutWord(bytes, static_cast<std::int32_t>(nRecords));
-        else PutWord(bytes, m_spare[nWord]);
+        if (nWord == 12)
+            PutWord(bytes, static_cast<std::int32_t>(nEvents));
+        else if (nWord == 16)
+            PutWord(bytes, static_cast<std::int32_t>(nRecords));
+        else
+            PutWord(bytes, m_spare[nWord]);
     }
     for (const std::int32_t n : offsets) PutWord(bytes, n);
     for (const SEvent& event : m_events)
         for (const std::int32_t nWord : event.m_record) PutWord(bytes, nWord);
     for (const SEvent& event : m_events)
-        for (const SInstruction& instruction : event.m_conditions) PutInstruction(bytes, instruction, event.m_record[0]);
+        for (const SInstruction& instruction : event.m_conditions)
+            PutInstruction(bytes, instruction, event.m_record[0]);
     for (const SEvent& event : m_events)
-        for (const SInstruction& instruction : event.m_actions) PutInstruction(bytes, instruction, event.m_record[0]);
+        for (const SInstruction& instruction : event.m_actions)
+            PutInstruction(bytes, instruction, event.m_record[0]);
     return bytes;
 }
 

@@ -33,21 +33,51 @@ struct SInstruction {
 SInstruction Op(std::int32_t nOpcode, std::initializer_list<std::int32_t> args = {});
 // The same instruction with another mode word.
 SInstruction WithMode(SInstruction instruction, std::int32_t nMode);
-inline SInstruction If() { return Op(1); }
-inline SInstruction Then() { return Op(2); }
-inline SInstruction Else() { return Op(3); }
-inline SInstruction EndIf() { return Op(4); }
-inline SInstruction Or() { return Op(5); }
-inline SInstruction EndOr() { return Op(6); }
-inline SInstruction And() { return Op(7); }
-inline SInstruction EndAnd() { return Op(8); }
+inline SInstruction If()
+{
+    return Op(1);
+}
+inline SInstruction Then()
+{
+    return Op(2);
+}
+inline SInstruction Else()
+{
+    return Op(3);
+}
+inline SInstruction EndIf()
+{
+    return Op(4);
+}
+inline SInstruction Or()
+{
+    return Op(5);
+}
+inline SInstruction EndOr()
+{
+    return Op(6);
+}
+inline SInstruction And()
+{
+    return Op(7);
+}
+inline SInstruction EndAnd()
+{
+    return Op(8);
+}
 // Opcodes whose answer never changes: a condition that always answers 0
 // (one the scripts no longer use) and an action that always answers 1
 // (one that does nothing).
 inline constexpr std::int32_t kFalseOpcode = 44;
 inline constexpr std::int32_t kTrueOpcode = 90;
-inline SInstruction False() { return Op(kFalseOpcode); }
-inline SInstruction True() { return Op(kTrueOpcode); }
+inline SInstruction False()
+{
+    return Op(kFalseOpcode);
+}
+inline SInstruction True()
+{
+    return Op(kTrueOpcode);
+}
 
 // The bytes of a bare run of instructions.
 std::vector<std::uint8_t> InstructionBytes(const std::vector<SInstruction>& instructions);
@@ -57,7 +87,10 @@ class CEventScriptWriter;
 // An event under construction.
 class CEventBuilder {
 public:
-    explicit CEventBuilder(std::size_t nIndex, CEventScriptWriter& writer) : m_nIndex(nIndex), m_writer(writer) {}
+    explicit CEventBuilder(std::size_t nIndex, CEventScriptWriter& writer)
+        : m_nIndex(nIndex), m_writer(writer)
+    {
+    }
     CEventBuilder& Conditions(std::vector<SInstruction> instructions);
     CEventBuilder& Actions(std::vector<SInstruction> instructions);
     CEventBuilder& Category(std::int32_t nCategory);

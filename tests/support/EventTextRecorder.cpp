@@ -25,7 +25,8 @@ const char* CRecordingEventTexts::Record(char kind, std::int32_t nId)
     }
     m_calls.push_back(call);
     const auto it = m_texts.find({kind, nId});
-    m_answers.push_back(it != m_texts.end() ? it->second : "<" + std::string(1, kind) + std::to_string(nId) + ">");
+    m_answers.push_back(it != m_texts.end() ? it->second
+                                            : "<" + std::string(1, kind) + std::to_string(nId) + ">");
     return m_answers.back().c_str();
 }
 

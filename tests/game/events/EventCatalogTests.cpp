@@ -121,16 +121,16 @@ TEST_F(EventCatalogTest, SortKeys)
     ASSERT_NO_FATAL_FAILURE(Load(script));
     const EventCatalog& catalog = *GetEventCatalog();
     // 13: total 0 (ratio 0); 11: ratio 0 of 4; 10: ratio 500; 12: ratio 250.
-    std::vector<EventCatalogEntry> entries = {Entry(catalog.GetEventRecord(13), 0, 0),
-                                              Entry(catalog.GetEventRecord(10), 4, 2),
-                                              Entry(catalog.GetEventRecord(12), 4, 1),
-                                              Entry(catalog.GetEventRecord(11), 4, 0)};
+    std::vector<EventCatalogEntry> entries = {
+        Entry(catalog.GetEventRecord(13), 0, 0), Entry(catalog.GetEventRecord(10), 4, 2),
+        Entry(catalog.GetEventRecord(12), 4, 1), Entry(catalog.GetEventRecord(11), 4, 0)};
     SortEventEntries(entries, 0, true);
     EXPECT_EQ(Ids(entries), (std::vector<std::int32_t>{10, 11, 12, 13}));
     SortEventEntries(entries, 0, false);
     EXPECT_EQ(Ids(entries), (std::vector<std::int32_t>{13, 12, 11, 10}));
     SortEventEntries(entries, 1, true);
-    EXPECT_EQ(Ids(entries), (std::vector<std::int32_t>{11, 13, 12, 10})) << "zero total reads ratio 0; ties by id";
+    EXPECT_EQ(Ids(entries), (std::vector<std::int32_t>{11, 13, 12, 10}))
+        << "zero total reads ratio 0; ties by id";
     SortEventEntries(entries, 1, false);
     EXPECT_EQ(Ids(entries), (std::vector<std::int32_t>{10, 12, 11, 13}));
     // The second event flag puts an entry first (ascending) or last.
@@ -167,7 +167,8 @@ TEST_F(EventCatalogTest, TriggerInfoIndentsBlocksAndLeavesClosersOut)
     entry.m_nMetConditions = 0b100010;
     EventTriggerInfoArray info;
     EXPECT_EQ(info.Build(entry), 4);
-    EXPECT_EQ(Lines(info), (std::vector<std::string>{"<G31948>", "  <G31951>", "  <G31949>", "    <G31952>"}));
+    EXPECT_EQ(Lines(info),
+              (std::vector<std::string>{"<G31948>", "  <G31951>", "  <G31949>", "    <G31952>"}));
     EXPECT_EQ(info.GetLineOrigin(0), std::make_pair(0, 0));
     EXPECT_EQ(info.GetLineOrigin(1), std::make_pair(1, 0));
     EXPECT_EQ(info.GetLineOrigin(2), std::make_pair(4, 0));
@@ -363,7 +364,8 @@ TEST_F(EventCatalogTest, PlayingMarksTheEvent)
 TEST_F(EventCatalogTest, OpeningEventsAreFoundAmongTheEntries)
 {
     CEventScriptWriter script;
-    for (std::int32_t nId = 1; nId <= 17; ++nId) script.Event(nId).Kind(nId == 1 || nId == 3 || nId == 17 ? 2 : 0);
+    for (std::int32_t nId = 1; nId <= 17; ++nId)
+        script.Event(nId).Kind(nId == 1 || nId == 3 || nId == 17 ? 2 : 0);
     ASSERT_NO_FATAL_FAILURE(Load(script));
     EventFilterFlags filter{};
     filter[4] = 1;  // pending

@@ -121,7 +121,11 @@ TEST_F(EventInterpreterTest, EdgeCasesOfTheBlocks)
          EEventCombine::All,
          1,
          {{2, 0, 2}, {1, 1, 1}, {7, 1, 1}, {6, 1, 1}, {0, 1, 0}}},
-        {"opcode 300 answers 0 and consumes one instruction", {Op(300), T}, EEventCombine::Any, 1, {{0, 0, 0}, {1, 1, 0}}},
+        {"opcode 300 answers 0 and consumes one instruction",
+         {Op(300), T},
+         EEventCombine::Any,
+         1,
+         {{0, 0, 0}, {1, 1, 0}}},
         {"a negative opcode answers 0", {Op(-1)}, EEventCombine::All, 0, {{0, 0, 0}}},
         {"opcode 0 answers 0", {Op(0)}, EEventCombine::Any, 0, {{0, 0, 0}}},
     };
@@ -192,17 +196,17 @@ TEST_F(EventInterpreterTest, NestingIsCapped)
 
 TEST_F(EventInterpreterTest, CountBlockInstructionsStopsAtTheFirstCloserOutsideInnerIfs)
 {
-    const std::vector<std::uint8_t> bytes =
-        InstructionBytes({If(), If(), Then(), EndIf(), F, Then(), Or(), Or(), EndOr(), EndOr(), Else(), EndIf()});
+    const std::vector<std::uint8_t> bytes = InstructionBytes(
+        {If(), If(), Then(), EndIf(), F, Then(), Or(), Or(), EndOr(), EndOr(), Else(), EndIf()});
     CEventFuncDesc desc;
     desc.rangeBegin = bytes.data();
     desc.rangeEnd = bytes.data() + bytes.size();
     const auto At = [&bytes](int n) { return bytes.data() + n * kEventInstructionBytes; };
-    EXPECT_EQ(CountBlockInstructions(At(0), desc), 4); // If .. Then at 5
-    EXPECT_EQ(CountBlockInstructions(At(5), desc), 4); // Then .. Else at 10
-    EXPECT_EQ(CountBlockInstructions(At(6), desc), 1); // Or .. first End Or at 8
+    EXPECT_EQ(CountBlockInstructions(At(0), desc), 4);  // If .. Then at 5
+    EXPECT_EQ(CountBlockInstructions(At(5), desc), 4);  // Then .. Else at 10
+    EXPECT_EQ(CountBlockInstructions(At(6), desc), 1);  // Or .. first End Or at 8
     EXPECT_EQ(CountBlockInstructions(At(10), desc), 0); // Else .. End If at 11
-    EXPECT_EQ(CountBlockInstructions(At(4), desc), 7); // no closer: to the range end
+    EXPECT_EQ(CountBlockInstructions(At(4), desc), 7);  // no closer: to the range end
 }
 
 TEST(EventCompare, Operators)
@@ -212,8 +216,8 @@ TEST(EventCompare, Operators)
         std::array<std::int32_t, 3> m_results; // value 5 against 4, 5, 6
     };
     const Case cases[] = {
-        {0, {0, 0, 0}}, {1, {1, 0, 1}}, {2, {0, 1, 0}}, {3, {1, 0, 0}},
-        {4, {1, 1, 0}}, {5, {0, 0, 1}}, {6, {0, 1, 1}}, {7, {0, 0, 0}}, {-1, {0, 0, 0}},
+        {0, {0, 0, 0}}, {1, {1, 0, 1}}, {2, {0, 1, 0}}, {3, {1, 0, 0}},  {4, {1, 1, 0}},
+        {5, {0, 0, 1}}, {6, {0, 1, 1}}, {7, {0, 0, 0}}, {-1, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         for (int i = 0; i < 3; ++i)
@@ -245,9 +249,10 @@ TEST(EventHandlers, TheTableNamesEveryOpcode)
         const char* m_pszName;
     };
     const Case cases[] = {
-        {0, "SInvalidFunction"}, {1, "SProgBlockIf"}, {4, "SBlockControlFunction"}, {6, "SBlockControlFunction"},
-        {8, "SBlockControlFunction"}, {9, "SCompareEventStateFlag"}, {75, "SComparePersonParam"},
-        {77, "SComparePersonParam"}, {112, "SExecChangeEmperor"}, {255, "SCompareForceHexShare"},
+        {0, "SInvalidFunction"},        {1, "SProgBlockIf"},          {4, "SBlockControlFunction"},
+        {6, "SBlockControlFunction"},   {8, "SBlockControlFunction"}, {9, "SCompareEventStateFlag"},
+        {75, "SComparePersonParam"},    {77, "SComparePersonParam"},  {112, "SExecChangeEmperor"},
+        {255, "SCompareForceHexShare"},
     };
     for (const Case& c : cases) EXPECT_STREQ(GRVEvent::GetEventHandler(c.m_nOpcode)->GetName(), c.m_pszName);
     // One instance closes the three kinds of block.

@@ -61,13 +61,13 @@ TEST_F(EventResolverTest, PersonCodes)
         {6001, NonePerson()},
         {999, NonePerson()}, // an id nobody carries
         {-4, &Ruler(kPlayer)},
-        {-5, &Ruler(5)},     // ruler of target force 4
-        {-6, NonePerson()},  // target force 3 is empty
+        {-5, &Ruler(5)},    // ruler of target force 4
+        {-6, NonePerson()}, // target force 3 is empty
         {-7, NonePerson()},
-        {-8, &Ruler(4)},     // ruler of target force 1
+        {-8, &Ruler(4)}, // ruler of target force 1
         {-9, Root().FindPerson(300)},
         {-10, Root().FindPerson(120)},
-        {-13, &Ruler(5)},    // speaker 2
+        {-13, &Ruler(5)}, // speaker 2
         {-14, Root().FindPerson(120)},
         {-18, NonePerson()},
         {INT32_MIN, NonePerson()},
@@ -89,14 +89,15 @@ TEST_F(EventResolverTest, ForceCodes)
         {120, 0},              // a serving officer who is not a ruler names none
         {6001, 0},
         {-1, kPlayer},
-        {-2, 0},  // target force 4, empty
-        {-4, 5},  // target force 2
-        {-6, 4},  // force of speaker 5
+        {-2, 0},        // target force 4, empty
+        {-4, 5},        // target force 2
+        {-6, 4},        // force of speaker 5
         {-10, kPlayer}, // force of speaker 1
-        {-9, 0},  // speaker 2's slot is empty
+        {-9, 0},        // speaker 2's slot is empty
         {-11, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(ResolveForceCode(c.m_nCode, m_desc), Root().GetForce(c.m_nForce)) << c.m_nCode;
+    for (const Case& c : cases)
+        EXPECT_EQ(ResolveForceCode(c.m_nCode, m_desc), Root().GetForce(c.m_nForce)) << c.m_nCode;
 }
 
 TEST_F(EventResolverTest, CityAndFootholdCodes)
@@ -109,7 +110,8 @@ TEST_F(EventResolverTest, CityAndFootholdCodes)
         int m_nCity;
     };
     const Case cityCases[] = {
-        {51, 51}, {60, 0}, {-1, kHomeCity}, {-2, 9}, {-3, 0}, {-4, 9}, {-5, kHomeCity}, {-9, 51}, {-10, 0}, {-100, 0},
+        {51, 51}, {60, 0},         {-1, kHomeCity}, {-2, 9},  {-3, 0},
+        {-4, 9},  {-5, kHomeCity}, {-9, 51},        {-10, 0}, {-100, 0},
     };
     for (const Case& c : cityCases)
         EXPECT_EQ(ResolveCityCode(c.m_nCode, m_desc), Root().GetCity(c.m_nCity)) << c.m_nCode;
@@ -147,14 +149,11 @@ TEST_F(EventResolverTest, AdvisorsAreChosenByAbilityLoyaltyAndBloodLine)
         int m_nBloodLine;
     };
     const Officer officers[] = {
-        {200, {10, 95, 10, 10, 10}, 40, 0},  // ties 202 on ability 1 and loyalty; the lower id wins
-        {201, {10, 10, 90, 10, 10}, 50, 0},
-        {202, {10, 95, 10, 10, 10}, 40, 0},
-        {203, {10, 10, 80, 10, 10}, 60, 0},
-        {204, {50, 50, 50, 50, 50}, 10, 77}, // kin of the ruler
-        {205, {40, 40, 40, 40, 40}, 20, 0},
-        {206, {30, 30, 30, 30, 30}, 90, 77}, // kin of the ruler
-        {207, {1, 1, 1, 1, 1}, 1, 0},        // the strategist
+        {200, {10, 95, 10, 10, 10}, 40, 0}, // ties 202 on ability 1 and loyalty; the lower id wins
+        {201, {10, 10, 90, 10, 10}, 50, 0}, {202, {10, 95, 10, 10, 10}, 40, 0},
+        {203, {10, 10, 80, 10, 10}, 60, 0}, {204, {50, 50, 50, 50, 50}, 10, 77}, // kin of the ruler
+        {205, {40, 40, 40, 40, 40}, 20, 0}, {206, {30, 30, 30, 30, 30}, 90, 77}, // kin of the ruler
+        {207, {1, 1, 1, 1, 1}, 1, 0},                                            // the strategist
     };
     for (const Officer& o : officers) {
         CPersonData& person = m_world.Person(o.m_nId, o.m_nId, 4, kPlayer);

@@ -27,7 +27,10 @@ protected:
     }
 
     CForceData* Force(int n) const { return Root().GetForce(n); }
-    CForceData* Target(int n) const { return m_work.GetSlot<CForceData>(CEventWorkState::TargetForceSlot(n)); }
+    CForceData* Target(int n) const
+    {
+        return m_work.GetSlot<CForceData>(CEventWorkState::TargetForceSlot(n));
+    }
     // Points the descriptor at one instruction with these arguments.
     void Instruction(std::initializer_list<std::int32_t> args)
     {
@@ -88,7 +91,8 @@ TEST_F(EventRoutineTest, TheSpeakerChoiceDependsOnTheDateAndHourOnly)
     EXPECT_GT(chosen.size(), 1u) << "other hours pick others";
 
     // One candidate is taken directly; none leaves the slot alone.
-    EXPECT_EQ(SelectSpeakerByPredicate(m_desc, [](const CPersonData& p) { return p.GetPersonId() == 203; }), 1);
+    EXPECT_EQ(SelectSpeakerByPredicate(m_desc, [](const CPersonData& p) { return p.GetPersonId() == 203; }),
+              1);
     EXPECT_EQ(m_work.GetSlot<CPersonData>(CEventWorkState::SpeakerSlot(1))->GetPersonId(), 203);
     EXPECT_EQ(SelectSpeakerByPredicate(m_desc, [](const CPersonData&) { return false; }), 0);
     EXPECT_EQ(m_work.GetSlot<CPersonData>(CEventWorkState::SpeakerSlot(1))->GetPersonId(), 203);
@@ -158,9 +162,15 @@ TEST_F(EventRoutineTest, KinTest)
     const Case cases[] = {
         {"one blood line", [](CPersonData& x, CPersonData& y) { y.SetBloodLine(x.GetBloodLine()); }},
         {"b is a's partner", [](CPersonData& x, CPersonData& y) { x.SetPartner(y.GetPersonId()); }},
-        {"one kin group", [](CPersonData& x, CPersonData& y) { x.SetKinGroup(50); y.SetKinGroup(50); }},
-        {"b is a's first linked person", [](CPersonData& x, CPersonData& y) { x.SetLinkedPersons(y.GetPersonId(), 0); }},
-        {"b is a's second linked person", [](CPersonData& x, CPersonData& y) { x.SetLinkedPersons(0, y.GetPersonId()); }},
+        {"one kin group",
+         [](CPersonData& x, CPersonData& y) {
+             x.SetKinGroup(50);
+             y.SetKinGroup(50);
+         }},
+        {"b is a's first linked person",
+         [](CPersonData& x, CPersonData& y) { x.SetLinkedPersons(y.GetPersonId(), 0); }},
+        {"b is a's second linked person",
+         [](CPersonData& x, CPersonData& y) { x.SetLinkedPersons(0, y.GetPersonId()); }},
     };
     for (const Case& c : cases) {
         c.m_set(a, b);

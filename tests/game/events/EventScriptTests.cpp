@@ -34,7 +34,8 @@ TEST(EventScript, TheBaseIdIsTheFirstRecordsEventId)
     EXPECT_EQ(pScript->GetEventCount(), 3);
     EXPECT_EQ(pScript->GetBaseEventId(), 100);
 
-    EXPECT_EQ(Opcodes(pScript->GetConditionBlock(100)), (std::vector<std::int32_t>{kTrueOpcode, kFalseOpcode}));
+    EXPECT_EQ(Opcodes(pScript->GetConditionBlock(100)),
+              (std::vector<std::int32_t>{kTrueOpcode, kFalseOpcode}));
     EXPECT_EQ(Opcodes(pScript->GetActionBlock(100)), (std::vector<std::int32_t>{kTrueOpcode}));
     // An event with empty blocks: begin equals end, and not null.
     const SEventBlock empty = pScript->GetConditionBlock(101);
@@ -101,19 +102,23 @@ TEST(EventScript, ADamagedBlockIsRefused)
         {"cut inside the offset table", kCut, 68 + 4 * 5, EEventScriptError::TooShort},
         {"negative count", 48, -1, EEventScriptError::NegativeCount},
         {"a count the offset table cannot hold", 48, 0x7FFFFFFF, EEventScriptError::TooShort},
-        {"an offset beyond the end", CEventScriptWriter::OffsetEntryAt(6), static_cast<std::int32_t>(nEnd + 44),
-         EEventScriptError::OffsetOutside},
+        {"an offset beyond the end", CEventScriptWriter::OffsetEntryAt(6),
+         static_cast<std::int32_t>(nEnd + 44), EEventScriptError::OffsetOutside},
         {"offsets descending", CEventScriptWriter::OffsetEntryAt(1), static_cast<std::int32_t>(nEnd - 44),
          EEventScriptError::OffsetsDescending},
         {"a block of part of an instruction", CEventScriptWriter::OffsetEntryAt(1),
-         static_cast<std::int32_t>(CEventScriptWriter::RecordTableAt(3) + 3 * 52 + 40), EEventScriptError::BlockNotWhole},
-        {"records beyond the end", 64, static_cast<std::int32_t>(nEnd - 52), EEventScriptError::RecordsOutside},
+         static_cast<std::int32_t>(CEventScriptWriter::RecordTableAt(3) + 3 * 52 + 40),
+         EEventScriptError::BlockNotWhole},
+        {"records beyond the end", 64, static_cast<std::int32_t>(nEnd - 52),
+         EEventScriptError::RecordsOutside},
         {"records far beyond the end", 64, -4, EEventScriptError::RecordsOutside},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> bytes = good;
-        if (c.m_nOffset == kCut) bytes.resize(static_cast<std::size_t>(c.m_nValue));
-        else PatchWord(bytes, c.m_nOffset, c.m_nValue);
+        if (c.m_nOffset == kCut)
+            bytes.resize(static_cast<std::size_t>(c.m_nValue));
+        else
+            PatchWord(bytes, c.m_nOffset, c.m_nValue);
         EEventScriptError eError = EEventScriptError::None;
         EXPECT_EQ(LoadEventScript(bytes.data(), bytes.size(), &eError), nullptr) << c.m_pszWhat;
         EXPECT_EQ(eError, c.m_eError) << c.m_pszWhat;
