@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
+#include <string>
 
 using namespace eventwrite;
 using GRVEvent::CEventFuncDesc;
