@@ -220,6 +220,25 @@ void SortEventEntries(std::vector<EventCatalogEntry>& entries, std::int32_t nKey
                      });
 }
 
+std::int32_t FindOpeningEventCity(std::int32_t nScenario)
+{
+    struct SOpening {
+        std::int32_t m_nEventId;
+        std::int32_t m_nCityId;
+    };
+    constexpr SOpening kOpenings[] = {{1, 3}, {3, 15}, {17, 13}};
+    if (nScenario < 1 || nScenario > 3) return 0;
+    const SOpening& opening = kOpenings[nScenario - 1];
+    std::vector<EventCatalogEntry> entries;
+    CollectEventsByCategoryFlags(entries, nullptr);
+    for (const EventCatalogEntry& entry : entries) {
+        if (entry.GetEventId() == opening.m_nEventId && entry.m_nState == kEventStatePending &&
+            CEventRecordView(entry.m_pRecord).GetKind() == 2)
+            return opening.m_nCityId;
+    }
+    return 0;
+}
+
 EventTriggerInfoArray::EventTriggerInfoArray()
     : m_lines(static_cast<std::size_t>(kMaxLines) * kLineBytes, '\0')
 {

@@ -129,6 +129,12 @@ bool PassesEventFilter(const EventCatalogEntry& entry, const EventFilterFlags& f
 // leaves the order.
 void SortEventEntries(std::vector<EventCatalogEntry>& entries, std::int32_t nKey, bool bAscending);
 
+// The strategy screen's opening (when play-through setting 9 is off): the
+// city it opens on, 3, 15 or 13, when the entries hold the pending entry of
+// kind 2 of scenario 1's, 2's or 3's opening event (ids 1, 3 and 17); 0
+// when they do not, or for another scenario.
+std::int32_t FindOpeningEventCity(std::int32_t nScenario);
+
 // The condition block of an event told in lines.
 class EventTriggerInfoArray {
 public:

@@ -374,6 +374,23 @@ TEST_F(EventCatalogTest, OpeningEventsAreFoundAmongTheEntries)
     std::vector<EventCatalogEntry> out;
     CollectEventsByCategoryFlags(out, &filter);
     EXPECT_EQ(Ids(out), (std::vector<std::int32_t>{1, 3, 17}));
+
+    EXPECT_EQ(FindOpeningEventCity(1), 3);
+    EXPECT_EQ(FindOpeningEventCity(2), 15);
+    EXPECT_EQ(FindOpeningEventCity(3), 13);
+    EXPECT_EQ(FindOpeningEventCity(4), 0);
+    m_world.World().SetFlagBitA(3, true);
+    EXPECT_EQ(FindOpeningEventCity(2), 0) << "an opening that has occurred is not pending";
+}
+
+TEST_F(EventCatalogTest, AnOpeningEventOfAnotherKindOpensNothing)
+{
+    CEventScriptWriter script;
+    script.Event(1).Kind(1);
+    ASSERT_NO_FATAL_FAILURE(Load(script));
+    EXPECT_EQ(FindOpeningEventCity(1), 0);
+    GetEventCatalog()->SetScript(nullptr);
+    EXPECT_EQ(FindOpeningEventCity(1), 0) << "no script";
 }
 
 } // namespace
