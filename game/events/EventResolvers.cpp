@@ -21,28 +21,31 @@ CWorldData* World()
     return pRoot ? pRoot->GetWorldState() : nullptr;
 }
 
-CPersonData* NonePerson()
+// Record 0 of a pool, the none record, through the root's look-up by id.
+template <class T> T* NoneOf(T* (CGorvData::*pLookup)(int) const)
 {
     CGorvData* const pRoot = Root();
-    return pRoot ? pRoot->GetPersonAt(0) : nullptr;
+    return pRoot ? (pRoot->*pLookup)(0) : nullptr;
+}
+
+CPersonData* NonePerson()
+{
+    return NoneOf(&CGorvData::GetPersonAt);
 }
 
 CForceData* NoneForce()
 {
-    CGorvData* const pRoot = Root();
-    return pRoot ? pRoot->GetForce(0) : nullptr;
+    return NoneOf(&CGorvData::GetForce);
 }
 
 CCityData* NoneCity()
 {
-    CGorvData* const pRoot = Root();
-    return pRoot ? pRoot->GetCity(0) : nullptr;
+    return NoneOf(&CGorvData::GetCity);
 }
 
 CFootholdData* NoneFoothold()
 {
-    CGorvData* const pRoot = Root();
-    return pRoot ? pRoot->FindFoothold(0) : nullptr;
+    return NoneOf(&CGorvData::FindFoothold);
 }
 
 CPersonData* PersonOrNone(CPersonData* pPerson)
