@@ -63,10 +63,10 @@ public:
     bool Run();
 
 private:
-    bool Execute(std::uint16_t nOpcode);
+    [[gnu::always_inline]] inline bool Execute(std::uint16_t nOpcode);
 
     // Operand reads within the running segment.
-    bool ReadU16(std::uint16_t& out)
+    [[gnu::always_inline]] bool ReadU16(std::uint16_t& out)
     {
         if (r.segment.end - r.segment.pc < 2)
             return false;
@@ -75,7 +75,7 @@ private:
         r.segment.pc += 2;
         return true;
     }
-    bool ReadU32(std::uint32_t& out)
+    [[gnu::always_inline]] bool ReadU32(std::uint32_t& out)
     {
         std::uint16_t nLow = 0;
         std::uint16_t nHigh = 0;
@@ -99,7 +99,7 @@ private:
 
     std::uint16_t CurrentModule() const { return F.Empty() ? 0 : F.Top().module; }
     VariableAddress ModuleVariable(std::uint16_t i) const { return MakeAddress(CurrentModule(), i); }
-    bool BlockVariable(std::uint16_t d, std::uint16_t i, VariableAddress& out) const
+    [[gnu::always_inline]] bool BlockVariable(std::uint16_t d, std::uint16_t i, VariableAddress& out) const
     {
         if (d == 0 || d > B.Count())
             return false;
@@ -115,6 +115,20 @@ private:
         return out < m_locals.Count();
     }
 
+    // The store rule for the scalar kinds, done in place; the other kinds
+    // (strings, functions, references, structures) take AssignValue.
+    bool Assign(const StackSlot& value, const StackSlot& ref)
+    {
+        if (ref.kind != kStackReference)
+            return false;
+        VariableSlot* const pSlot = m_thread.SlotAt(ref.payload);
+        if (pSlot && ((pSlot->kind == kVarInteger && value.kind == kStackInteger) ||
+                      (pSlot->kind == kVarDecimal && value.kind == kStackDecimal))) {
+            pSlot->payload = value.payload;
+            return true;
+        }
+        return AssignValue(m_thread, value, ref.payload, CurrentModule());
+    }
     bool PopBoolean(bool& out)
     {
         if (S.Empty() || S.Top().kind != kStackBoolean)
@@ -123,10 +137,10 @@ private:
         S.Pop();
         return true;
     }
-    bool Load(VariableAddress address, StackSlot& out) const
+    [[gnu::always_inline]] bool Load(VariableAddress address, StackSlot& out) const
     {
-        VariableSlot slot{};
-        return ResolveVariable(m_thread, address, slot) && LoadValue(slot, address, out);
+        const VariableSlot* const pSlot = m_thread.SlotAt(address);
+        return pSlot && LoadValue(*pSlot, address, out);
     }
     bool Follow(VariableAddress address, VariableSlot& slot, VariableAddress& finalAddress) const
     {
@@ -166,275 +180,8 @@ private:
     GrowableArray<StackSlot>& m_locals;
 };
 
-bool ScriptThread::Run() { return ScriptInterpreter(*this).Run(); }
-
-bool ScriptInterpreter::Run()
-{
-    if (r.flags & kFlagHalted)
-        return false;
-    if (r.segment.pc == r.segment.end)
-        return true;
-    r.status = 0;
-    r.flags &= static_cast<std::uint8_t>(~kFlagYield);
-    for (;;) {
-        if (r.flags & kFlagYield) {
-            r.flags &= static_cast<std::uint8_t>(~kFlagYield);
-            return true;
-        }
-        std::uint16_t nOpcode = 0;
-        if (!ReadU16(nOpcode) || !Execute(nOpcode)) {
-            r.flags |= kFlagHalted;
-            return false;
-        }
-    }
-}
-
-bool ScriptInterpreter::Binary(std::uint16_t nOpcode)
-{
-    if (S.Count() < 2)
-        return false;
-    const StackSlot& a = S[S.Count() - 2];
-    const StackSlot& b = S.Top();
-    StackSlot result{};
-    if (a.kind == kStackBoolean && b.kind == kStackBoolean && (nOpcode == kOpEqual || nOpcode == kOpNotEqual)) {
-        const bool bSame = (a.payload & 0xff) == (b.payload & 0xff);
-        result = MakeBoolean(nOpcode == kOpEqual ? bSame : !bSame);
-    } else if (a.kind == kStackInteger) {
-        if (b.kind != kStackInteger)
-            return false;
-        const auto x = static_cast<std::int32_t>(a.payload);
-        const auto y = static_cast<std::int32_t>(b.payload);
-        switch (nOpcode) {
-        case kOpAdd: result = StackSlot{a.payload + b.payload, kStackInteger, 0}; break;
-        case kOpSubtract: result = StackSlot{a.payload - b.payload, kStackInteger, 0}; break;
-        case kOpMultiply: result = StackSlot{a.payload * b.payload, kStackInteger, 0}; break;
-        case kOpDivide:
-        case kOpRemainder:
-            if (y == 0)
-                return false;
-            // The most negative integer divided by −1 wraps to itself with a
-            // remainder of 0, as the rest of the integer arithmetic wraps.
-            if (x == INT_MIN && y == -1)
-                result = MakeInteger(nOpcode == kOpDivide ? INT_MIN : 0);
-            else
-                result = MakeInteger(nOpcode == kOpDivide ? x / y : x % y);
-            break;
-        case kOpBitAnd: result = StackSlot{a.payload & b.payload, kStackInteger, 0}; break;
-        case kOpBitOr: result = StackSlot{a.payload | b.payload, kStackInteger, 0}; break;
-        case kOpBitXor: result = StackSlot{a.payload ^ b.payload, kStackInteger, 0}; break;
-        case kOpEqual: result = MakeBoolean(x == y); break;
-        case kOpNotEqual: result = MakeBoolean(x != y); break;
-        case kOpGreater: result = MakeBoolean(x > y); break;
-        case kOpGreaterEqual: result = MakeBoolean(x >= y); break;
-        case kOpLess: result = MakeBoolean(x < y); break;
-        case kOpLessEqual: result = MakeBoolean(x <= y); break;
-        default: return false;
-        }
-    } else if (a.kind == kStackDecimal) {
-        if (b.kind != kStackDecimal)
-            return false;
-        const float x = AsFloat(a.payload);
-        const float y = AsFloat(b.payload);
-        switch (nOpcode) {
-        case kOpAdd: result = MakeDecimal(x + y); break;
-        case kOpSubtract: result = MakeDecimal(x - y); break;
-        case kOpMultiply: result = MakeDecimal(x * y); break;
-        case kOpDivide:
-            if (std::fabs(y) < kSmallestDivisor)
-                return false;
-            result = MakeDecimal(x / y);
-            break;
-        case kOpEqual: result = MakeBoolean(x == y); break;
-        case kOpNotEqual: result = MakeBoolean(!(x == y)); break;
-        case kOpGreater: result = MakeBoolean(x > y); break;
-        case kOpGreaterEqual: result = MakeBoolean(x >= y); break;
-        case kOpLess: result = MakeBoolean(x < y); break;
-        case kOpLessEqual: result = MakeBoolean(x <= y); break;
-        default: return false;  // remainder and bitwise operations take integers only
-        }
-    } else {
-        return false;
-    }
-    S.Pop();
-    S.Top() = result;
-    return true;
-}
-
-bool ScriptInterpreter::ToInteger(std::uint16_t nOpcode)
-{
-    if (S.Empty() || S.Top().kind != kStackDecimal)
-        return false;
-    const float x = AsFloat(S.Top().payload);
-    float rounded = 0;
-    switch (nOpcode) {
-    case kOpCeilToInteger: rounded = std::ceil(x); break;
-    case kOpFloorToInteger: rounded = std::floor(x); break;
-    default: rounded = std::floor(x + 0.5f); break;
-    }
-    std::int32_t n = 0;
-    if (!DecimalToInteger(rounded, n))
-        return false;
-    S.Top() = MakeInteger(n);
-    return true;
-}
-
-// Opcodes 73 and 74: the index is checked as the full signed integer, so a
-// negative index never wraps onto an element.
-bool ScriptInterpreter::ElementAccess(bool bLoad)
-{
-    if (S.Count() < 2)
-        return false;
-    const StackSlot& index = S.Top();
-    const StackSlot& array = S[S.Count() - 2];
-    if (index.kind != kStackInteger || array.kind != kStackReference)
-        return false;
-    VariableSlot slot{};
-    if (!ResolveVariable(m_thread, array.payload, slot) || slot.kind != kVarArray)
-        return false;
-    const auto n = static_cast<std::int32_t>(index.payload);
-    if (n < 0 || n >= static_cast<std::int32_t>(Low16(slot.payload)))
-        return false;
-    const std::uint32_t nElement = AddressIndex(array.payload) + static_cast<std::uint32_t>(n) + 1;
-    if (nElement >= 0xffff)
-        return false;
-    const VariableAddress element = MakeAddress(AddressModule(array.payload), static_cast<std::uint16_t>(nElement));
-    StackSlot result = MakeReference(element);
-    if (bLoad && !Load(element, result))
-        return false;
-    S.Pop();
-    S.Top() = result;
-    return true;
-}
-
-bool ScriptInterpreter::MemberAccess(std::uint16_t m, bool bLoad)
-{
-    if (S.Empty() || S.Top().kind != kStackReference)
-        return false;
-    const VariableAddress structure = S.Top().payload;
-    VariableSlot slot{};
-    if (!ResolveVariable(m_thread, structure, slot) || slot.kind != kVarStructure || m >= Low16(slot.payload))
-        return false;
-    const std::uint32_t nMember = AddressIndex(structure) + static_cast<std::uint32_t>(m) + 1;
-    if (nMember >= 0xffff)
-        return false;
-    const VariableAddress member = MakeAddress(AddressModule(structure), static_cast<std::uint16_t>(nMember));
-    StackSlot result = MakeReference(member);
-    if (bLoad && !Load(member, result))
-        return false;
-    S.Top() = result;
-    return true;
-}
-
-bool ScriptInterpreter::AssignMany(std::uint16_t c)
-{
-    if (M.Empty() || S.Count() < M.Top() + static_cast<std::uint32_t>(c))
-        return false;
-    const std::uint32_t nMark = M.Top();
-    const std::uint32_t nRefs = S.Count() - c;
-    const std::uint32_t nValues = nRefs - nMark;
-    const std::uint32_t nPairs = c < nValues ? c : nValues;
-    for (std::uint32_t k = 0; k < nPairs; ++k) {
-        const StackSlot& ref = S[nRefs + k];
-        if (ref.kind != kStackReference || !AssignValue(m_thread, S[nMark + k], ref.payload, CurrentModule()))
-            return false;
-    }
-    M.Pop();
-    S.Cut(nMark);
-    return true;
-}
-
-bool ScriptInterpreter::AssignOne()
-{
-    if (M.Empty() || S.Count() < M.Top() + 1u)
-        return false;
-    const std::uint32_t nMark = M.Top();
-    const StackSlot& ref = S.Top();
-    if (ref.kind != kStackReference)
-        return false;
-    if (S.Count() - 1 > nMark && !AssignValue(m_thread, S[nMark], ref.payload, CurrentModule()))
-        return false;
-    M.Pop();
-    S.Cut(nMark);
-    return true;
-}
-
-bool ScriptInterpreter::ScriptCall(VariableAddress address, const VariableSlot& function)
-{
-    if (function.kind != kVarScriptFunction || M.Empty())
-        return false;
-    const CodeSegment* const pCode = m_thread.GetModuleCode(AddressModule(address));
-    if (!pCode || function.payload < pCode->begin || function.payload > pCode->end)
-        return false;
-    const std::uint32_t nMarks = M.Count();
-    const std::uint32_t nCalls = C.Count();
-    const std::uint16_t nMark = M.Top();
-    if (!C.Push(CallRecord{r.segment.pc, static_cast<std::uint16_t>(B.Count()), static_cast<std::uint16_t>(L.Count()), 0}) ||
-        !M.Push(nMark) ||
-        !F.Push(FrameRecord{AddressModule(address), AddressIndex(address), r.variableTop,
-                            static_cast<std::uint16_t>(S.Count()), static_cast<std::uint16_t>(m_locals.Count())})) {
-        C.Cut(nCalls);
-        M.Cut(nMarks);
-        return false;
-    }
-    r.localsBase = static_cast<std::uint16_t>(m_locals.Count());
-    r.segment = *pCode;
-    r.segment.pc = function.payload;
-    return true;
-}
-
-bool ScriptInterpreter::HostCall(std::uint16_t nModule, std::uint16_t nIndex)
-{
-    const ScriptGlobals* const pGlobals = m_thread.GetModuleGlobals(nModule);
-    ScriptHostCallback pCallback = nullptr;
-    if (!pGlobals || !pGlobals->GetFunction(nIndex, pCallback) || !pCallback || M.Empty() || S.Count() < M.Top())
-        return false;
-    const std::uint32_t nMark = M.Top();
-    M.Pop();
-    r.argumentCount = static_cast<std::uint16_t>(S.Count() - nMark);
-    ScriptHostCall call(m_thread);
-    const std::uint16_t nResults = pCallback(call);
-    return nResults != kHostCallFailed && S.Count() == nMark + nResults;
-}
-
-// Drops the variable blocks above depth nDepth (at least one must exist);
-// the variable top returns to the base of the oldest one dropped.
-bool ScriptInterpreter::DropBlocksTo(std::uint32_t nDepth)
-{
-    if (B.Count() <= nDepth)
-        return false;
-    r.variableTop = B[nDepth].base;
-    B.Cut(nDepth);
-    return true;
-}
-
-bool ScriptInterpreter::Return(bool bReleaseBlocks)
-{
-    // Everything is checked before anything changes, so a failed return
-    // leaves the stacks as they were.
-    if (M.Empty() || S.Count() < M.Top() || C.Empty() || F.Count() < 2)
-        return false;
-    const CallRecord call = C.Top();
-    if (L.Count() < call.loopDepth || (bReleaseBlocks && B.Count() <= call.blockDepth))
-        return false;
-    const FrameRecord& caller = F[F.Count() - 2];
-    const CodeSegment* const pCode = m_thread.GetModuleCode(caller.module);
-    if (!pCode || call.returnOffset < pCode->begin || call.returnOffset > pCode->end)
-        return false;
-    M.Pop();
-    C.Pop();
-    if (bReleaseBlocks)
-        DropBlocksTo(call.blockDepth);
-    L.Cut(call.loopDepth);
-    m_locals.Cut(F.Top().localsBase);
-    r.localsBase = caller.localsBase;
-    F.Pop();
-    r.segment = *pCode;
-    r.segment.pc = call.returnOffset;
-    if (call.flags & 0xff)
-        r.flags |= kFlagYield;
-    return true;
-}
-
+// Defined ahead of the run loop, into which it is inlined: one table jump
+// per opcode.
 bool ScriptInterpreter::Execute(std::uint16_t nOpcode)
 {
     std::uint16_t i = 0;
@@ -717,5 +464,274 @@ bool ScriptInterpreter::Execute(std::uint16_t nOpcode)
         return false;
     }
 }
+
+bool ScriptThread::Run() { return ScriptInterpreter(*this).Run(); }
+
+bool ScriptInterpreter::Run()
+{
+    if (r.flags & kFlagHalted)
+        return false;
+    if (r.segment.pc == r.segment.end)
+        return true;
+    r.status = 0;
+    r.flags &= static_cast<std::uint8_t>(~kFlagYield);
+    for (;;) {
+        if (r.flags & kFlagYield) {
+            r.flags &= static_cast<std::uint8_t>(~kFlagYield);
+            return true;
+        }
+        std::uint16_t nOpcode = 0;
+        if (!ReadU16(nOpcode) || !Execute(nOpcode)) {
+            r.flags |= kFlagHalted;
+            return false;
+        }
+    }
+}
+
+bool ScriptInterpreter::Binary(std::uint16_t nOpcode)
+{
+    if (S.Count() < 2)
+        return false;
+    const StackSlot& a = S[S.Count() - 2];
+    const StackSlot& b = S.Top();
+    StackSlot result{};
+    if (a.kind == kStackBoolean && b.kind == kStackBoolean && (nOpcode == kOpEqual || nOpcode == kOpNotEqual)) {
+        const bool bSame = (a.payload & 0xff) == (b.payload & 0xff);
+        result = MakeBoolean(nOpcode == kOpEqual ? bSame : !bSame);
+    } else if (a.kind == kStackInteger) {
+        if (b.kind != kStackInteger)
+            return false;
+        const auto x = static_cast<std::int32_t>(a.payload);
+        const auto y = static_cast<std::int32_t>(b.payload);
+        switch (nOpcode) {
+        case kOpAdd: result = StackSlot{a.payload + b.payload, kStackInteger, 0}; break;
+        case kOpSubtract: result = StackSlot{a.payload - b.payload, kStackInteger, 0}; break;
+        case kOpMultiply: result = StackSlot{a.payload * b.payload, kStackInteger, 0}; break;
+        case kOpDivide:
+        case kOpRemainder:
+            if (y == 0)
+                return false;
+            // The most negative integer divided by −1 wraps to itself with a
+            // remainder of 0, as the rest of the integer arithmetic wraps.
+            if (x == INT_MIN && y == -1)
+                result = MakeInteger(nOpcode == kOpDivide ? INT_MIN : 0);
+            else
+                result = MakeInteger(nOpcode == kOpDivide ? x / y : x % y);
+            break;
+        case kOpBitAnd: result = StackSlot{a.payload & b.payload, kStackInteger, 0}; break;
+        case kOpBitOr: result = StackSlot{a.payload | b.payload, kStackInteger, 0}; break;
+        case kOpBitXor: result = StackSlot{a.payload ^ b.payload, kStackInteger, 0}; break;
+        case kOpEqual: result = MakeBoolean(x == y); break;
+        case kOpNotEqual: result = MakeBoolean(x != y); break;
+        case kOpGreater: result = MakeBoolean(x > y); break;
+        case kOpGreaterEqual: result = MakeBoolean(x >= y); break;
+        case kOpLess: result = MakeBoolean(x < y); break;
+        case kOpLessEqual: result = MakeBoolean(x <= y); break;
+        default: return false;
+        }
+    } else if (a.kind == kStackDecimal) {
+        if (b.kind != kStackDecimal)
+            return false;
+        const float x = AsFloat(a.payload);
+        const float y = AsFloat(b.payload);
+        switch (nOpcode) {
+        case kOpAdd: result = MakeDecimal(x + y); break;
+        case kOpSubtract: result = MakeDecimal(x - y); break;
+        case kOpMultiply: result = MakeDecimal(x * y); break;
+        case kOpDivide:
+            if (std::fabs(y) < kSmallestDivisor)
+                return false;
+            result = MakeDecimal(x / y);
+            break;
+        case kOpEqual: result = MakeBoolean(x == y); break;
+        case kOpNotEqual: result = MakeBoolean(!(x == y)); break;
+        case kOpGreater: result = MakeBoolean(x > y); break;
+        case kOpGreaterEqual: result = MakeBoolean(x >= y); break;
+        case kOpLess: result = MakeBoolean(x < y); break;
+        case kOpLessEqual: result = MakeBoolean(x <= y); break;
+        default: return false;  // remainder and bitwise operations take integers only
+        }
+    } else {
+        return false;
+    }
+    S.Pop();
+    S.Top() = result;
+    return true;
+}
+
+bool ScriptInterpreter::ToInteger(std::uint16_t nOpcode)
+{
+    if (S.Empty() || S.Top().kind != kStackDecimal)
+        return false;
+    const float x = AsFloat(S.Top().payload);
+    float rounded = 0;
+    switch (nOpcode) {
+    case kOpCeilToInteger: rounded = std::ceil(x); break;
+    case kOpFloorToInteger: rounded = std::floor(x); break;
+    default: rounded = std::floor(x + 0.5f); break;
+    }
+    std::int32_t n = 0;
+    if (!DecimalToInteger(rounded, n))
+        return false;
+    S.Top() = MakeInteger(n);
+    return true;
+}
+
+// Opcodes 73 and 74: the index is checked as the full signed integer, so a
+// negative index never wraps onto an element.
+bool ScriptInterpreter::ElementAccess(bool bLoad)
+{
+    if (S.Count() < 2)
+        return false;
+    const StackSlot& index = S.Top();
+    const StackSlot& array = S[S.Count() - 2];
+    if (index.kind != kStackInteger || array.kind != kStackReference)
+        return false;
+    VariableSlot slot{};
+    if (!ResolveVariable(m_thread, array.payload, slot) || slot.kind != kVarArray)
+        return false;
+    const auto n = static_cast<std::int32_t>(index.payload);
+    if (n < 0 || n >= static_cast<std::int32_t>(Low16(slot.payload)))
+        return false;
+    const std::uint32_t nElement = AddressIndex(array.payload) + static_cast<std::uint32_t>(n) + 1;
+    if (nElement >= 0xffff)
+        return false;
+    const VariableAddress element = MakeAddress(AddressModule(array.payload), static_cast<std::uint16_t>(nElement));
+    StackSlot result = MakeReference(element);
+    if (bLoad && !Load(element, result))
+        return false;
+    S.Pop();
+    S.Top() = result;
+    return true;
+}
+
+bool ScriptInterpreter::MemberAccess(std::uint16_t m, bool bLoad)
+{
+    if (S.Empty() || S.Top().kind != kStackReference)
+        return false;
+    const VariableAddress structure = S.Top().payload;
+    VariableSlot slot{};
+    if (!ResolveVariable(m_thread, structure, slot) || slot.kind != kVarStructure || m >= Low16(slot.payload))
+        return false;
+    const std::uint32_t nMember = AddressIndex(structure) + static_cast<std::uint32_t>(m) + 1;
+    if (nMember >= 0xffff)
+        return false;
+    const VariableAddress member = MakeAddress(AddressModule(structure), static_cast<std::uint16_t>(nMember));
+    StackSlot result = MakeReference(member);
+    if (bLoad && !Load(member, result))
+        return false;
+    S.Top() = result;
+    return true;
+}
+
+bool ScriptInterpreter::AssignMany(std::uint16_t c)
+{
+    if (M.Empty() || S.Count() < M.Top() + static_cast<std::uint32_t>(c))
+        return false;
+    const std::uint32_t nMark = M.Top();
+    const std::uint32_t nRefs = S.Count() - c;
+    const std::uint32_t nValues = nRefs - nMark;
+    const std::uint32_t nPairs = c < nValues ? c : nValues;
+    for (std::uint32_t k = 0; k < nPairs; ++k) {
+        if (!Assign(S[nMark + k], S[nRefs + k]))
+            return false;
+    }
+    M.Pop();
+    S.Cut(nMark);
+    return true;
+}
+
+bool ScriptInterpreter::AssignOne()
+{
+    if (M.Empty() || S.Count() < M.Top() + 1u)
+        return false;
+    const std::uint32_t nMark = M.Top();
+    const StackSlot& ref = S.Top();
+    if (ref.kind != kStackReference)
+        return false;
+    if (S.Count() - 1 > nMark && !Assign(S[nMark], ref))
+        return false;
+    M.Pop();
+    S.Cut(nMark);
+    return true;
+}
+
+bool ScriptInterpreter::ScriptCall(VariableAddress address, const VariableSlot& function)
+{
+    if (function.kind != kVarScriptFunction || M.Empty())
+        return false;
+    const CodeSegment* const pCode = m_thread.GetModuleCode(AddressModule(address));
+    if (!pCode || function.payload < pCode->begin || function.payload > pCode->end)
+        return false;
+    const std::uint32_t nMarks = M.Count();
+    const std::uint32_t nCalls = C.Count();
+    const std::uint16_t nMark = M.Top();
+    if (!C.Push(CallRecord{r.segment.pc, static_cast<std::uint16_t>(B.Count()), static_cast<std::uint16_t>(L.Count()), 0}) ||
+        !M.Push(nMark) ||
+        !F.Push(FrameRecord{AddressModule(address), AddressIndex(address), r.variableTop,
+                            static_cast<std::uint16_t>(S.Count()), static_cast<std::uint16_t>(m_locals.Count())})) {
+        C.Cut(nCalls);
+        M.Cut(nMarks);
+        return false;
+    }
+    r.localsBase = static_cast<std::uint16_t>(m_locals.Count());
+    r.segment = *pCode;
+    r.segment.pc = function.payload;
+    return true;
+}
+
+bool ScriptInterpreter::HostCall(std::uint16_t nModule, std::uint16_t nIndex)
+{
+    const ScriptGlobals* const pGlobals = m_thread.GetModuleGlobals(nModule);
+    ScriptHostCallback pCallback = nullptr;
+    if (!pGlobals || !pGlobals->GetFunction(nIndex, pCallback) || !pCallback || M.Empty() || S.Count() < M.Top())
+        return false;
+    const std::uint32_t nMark = M.Top();
+    M.Pop();
+    r.argumentCount = static_cast<std::uint16_t>(S.Count() - nMark);
+    ScriptHostCall call(m_thread);
+    const std::uint16_t nResults = pCallback(call);
+    return nResults != kHostCallFailed && S.Count() == nMark + nResults;
+}
+
+// Drops the variable blocks above depth nDepth (at least one must exist);
+// the variable top returns to the base of the oldest one dropped.
+bool ScriptInterpreter::DropBlocksTo(std::uint32_t nDepth)
+{
+    if (B.Count() <= nDepth)
+        return false;
+    r.variableTop = B[nDepth].base;
+    B.Cut(nDepth);
+    return true;
+}
+
+bool ScriptInterpreter::Return(bool bReleaseBlocks)
+{
+    // Everything is checked before anything changes, so a failed return
+    // leaves the stacks as they were.
+    if (M.Empty() || S.Count() < M.Top() || C.Empty() || F.Count() < 2)
+        return false;
+    const CallRecord call = C.Top();
+    if (L.Count() < call.loopDepth || (bReleaseBlocks && B.Count() <= call.blockDepth))
+        return false;
+    const FrameRecord& caller = F[F.Count() - 2];
+    const CodeSegment* const pCode = m_thread.GetModuleCode(caller.module);
+    if (!pCode || call.returnOffset < pCode->begin || call.returnOffset > pCode->end)
+        return false;
+    M.Pop();
+    C.Pop();
+    if (bReleaseBlocks)
+        DropBlocksTo(call.blockDepth);
+    L.Cut(call.loopDepth);
+    m_locals.Cut(F.Top().localsBase);
+    r.localsBase = caller.localsBase;
+    F.Pop();
+    r.segment = *pCode;
+    r.segment.pc = call.returnOffset;
+    if (call.flags & 0xff)
+        r.flags |= kFlagYield;
+    return true;
+}
+
 
 } // namespace pelk::script

@@ -69,10 +69,10 @@ public:
     T& Top() { return m_pData[m_nCount - 1]; }
     const T& Top() const { return m_pData[m_nCount - 1]; }
 
-    bool Push(const T& value)
+    [[gnu::always_inline]] bool Push(const T& value)
     {
-        if (m_nCount == m_nCapacity && !Reserve(2 * m_nCount + 2))
-            return false;
+        if (m_nCount == m_nCapacity) [[unlikely]]
+            return PushGrowing(value);
         m_pData[m_nCount++] = value;
         return true;
     }
@@ -95,6 +95,15 @@ public:
     void Clear() { m_nCount = 0; }
 
 private:
+    // The push that finds the array full, kept out of line so that the
+    // common push stays small enough to inline into the interpreter.
+    [[gnu::noinline]] bool PushGrowing(const T& value)
+    {
+        if (!Reserve(2 * m_nCount + 2))
+            return false;
+        m_pData[m_nCount++] = value;
+        return true;
+    }
     bool Reserve(std::uint32_t nCapacity)
     {
         if (!m_bGrowable || nCapacity <= m_nCapacity)

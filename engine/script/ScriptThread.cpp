@@ -120,10 +120,8 @@ bool ScriptHostCall::PushBooleanResult(bool value) const
     return m_pThread->PushValue(StackSlot{value ? 1u : 0u, kStackBoolean, 0});
 }
 
-ScriptGlobals* ScriptThread::GetModuleGlobals(std::uint16_t nModule) const
+ScriptGlobals* ScriptThread::GetOtherModuleGlobals(std::uint16_t nModule) const
 {
-    if (nModule == 0)
-        return m_pGlobals;
     if (nModule == 1)
         return m_pParent ? m_pParent->m_pGlobals : nullptr;
     if (!m_pProgram || static_cast<std::uint32_t>(nModule - 2) >= m_pProgram->GetModules().Count())

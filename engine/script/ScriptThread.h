@@ -142,7 +142,20 @@ public:
 
     // The globals, program and code of a module number in this thread's
     // numbering; null when the number names no module.
-    ScriptGlobals* GetModuleGlobals(std::uint16_t nModule) const;
+    ScriptGlobals* GetModuleGlobals(std::uint16_t nModule) const
+    {
+        return nModule == 0 ? m_pGlobals : GetOtherModuleGlobals(nModule);
+    }
+    // The slot an address names in this thread's numbering; null when it
+    // names none. Inline: every variable access of the interpreter goes
+    // through it.
+    VariableSlot* SlotAt(VariableAddress address) const
+    {
+        ScriptGlobals* const pGlobals = GetModuleGlobals(AddressModule(address));
+        if (!pGlobals || AddressIndex(address) >= pGlobals->GetSlotCount())
+            return nullptr;
+        return &pGlobals->GetSlots()[AddressIndex(address)];
+    }
     ScriptProgram* GetModuleProgram(std::uint16_t nModule) const;
     const CodeSegment* GetModuleCode(std::uint16_t nModule) const;
 
@@ -151,6 +164,7 @@ private:
     friend class ScriptInterpreter;
 
     void Halt() { m_registers.flags |= kFlagHalted; }
+    ScriptGlobals* GetOtherModuleGlobals(std::uint16_t nModule) const;
 
     vexa::IMemoryAllocator* m_pAllocator = nullptr;
     ScriptRegisters m_registers;

@@ -12,14 +12,7 @@ namespace {
 
 float PayloadFloat(std::uint32_t payload) { return std::bit_cast<float>(payload); }
 
-// The slot an address names in the thread's numbering, or null.
-VariableSlot* SlotAt(const ScriptThread& thread, VariableAddress address)
-{
-    ScriptGlobals* const pGlobals = thread.GetModuleGlobals(AddressModule(address));
-    if (!pGlobals || AddressIndex(address) >= pGlobals->GetSlotCount())
-        return nullptr;
-    return &pGlobals->GetSlots()[AddressIndex(address)];
-}
+VariableSlot* SlotAt(const ScriptThread& thread, VariableAddress address) { return thread.SlotAt(address); }
 
 // Translates an address read in the numbering of module nHolder (as its own
 // program's code sees modules) into the thread's numbering. The parent
@@ -421,31 +414,6 @@ bool FollowReferences(const ScriptThread& thread, const VariableSlot& slot, Vari
     }
     outSlot = current;
     outAddress = currentAddress;
-    return true;
-}
-
-bool LoadValue(const VariableSlot& slot, VariableAddress address, StackSlot& out)
-{
-    StackSlot value{slot.payload, 0, 0};
-    switch (slot.kind) {
-    case kVarInteger: value.kind = kStackInteger; break;
-    case kVarBoolean: value.kind = kStackBoolean; break;
-    case kVarDecimal: value.kind = kStackDecimal; break;
-    case kVarString: value.kind = kStackString; break;
-    case kVarScriptFunction: value.kind = kStackScriptFunction; break;
-    case kVarHostFunction:
-        value.kind = kStackHostFunction;
-        value.payload = Pack16(AddressModule(address), High16(slot.payload));
-        break;
-    case kVarArray:
-    case kVarStructure:
-        value.kind = kStackReference;
-        value.payload = address;
-        break;
-    default:
-        return false;
-    }
-    out = value;
     return true;
 }
 

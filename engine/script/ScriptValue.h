@@ -179,8 +179,32 @@ bool StoreVariable(const ScriptThread& thread, const VariableSlot& slot, Variabl
 inline constexpr int kMaxReferenceChain = 64;
 bool FollowReferences(const ScriptThread& thread, const VariableSlot& slot, VariableAddress address,
                       VariableSlot& outSlot, VariableAddress& outAddress);
-// Variable → stack (the load rule).
-bool LoadValue(const VariableSlot& slot, VariableAddress address, StackSlot& out);
+// Variable → stack (the load rule). Inline: the interpreter runs it on every
+// variable read.
+inline bool LoadValue(const VariableSlot& slot, VariableAddress address, StackSlot& out)
+{
+    StackSlot value{slot.payload, 0, 0};
+    switch (slot.kind) {
+    case kVarInteger: value.kind = kStackInteger; break;
+    case kVarBoolean: value.kind = kStackBoolean; break;
+    case kVarDecimal: value.kind = kStackDecimal; break;
+    case kVarString: value.kind = kStackString; break;
+    case kVarScriptFunction: value.kind = kStackScriptFunction; break;
+    case kVarHostFunction:
+        value.kind = kStackHostFunction;
+        value.payload = Pack16(AddressModule(address), High16(slot.payload));
+        break;
+    case kVarArray:
+    case kVarStructure:
+        value.kind = kStackReference;
+        value.payload = address;
+        break;
+    default:
+        return false;
+    }
+    out = value;
+    return true;
+}
 // Stack → variable at target (the store rule); nCurrentModule is the module
 // of the running function's frame, recorded with a stored string.
 bool AssignValue(const ScriptThread& thread, const StackSlot& value, VariableAddress target,

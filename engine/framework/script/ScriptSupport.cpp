@@ -75,7 +75,7 @@ bool CheckScriptModuleVersion(vexa::IMemoryAllocator* pAllocator, MemoryImageRea
     bool bAccepted = false;
     if (reader.Read(pText, nLength)) {
         pText[nLength] = '\0';
-        bAccepted = std::string_view(pText, nLength) == kProgramVersionStamp;
+        bAccepted = std::string_view(pText, nLength) == ProgramVersionStamp;
     }
     if (pAllocator)
         pAllocator->Free(pText);

@@ -60,11 +60,11 @@ private:
 
 // The stamp every compiled module carries, written by the one compiler
 // version the engine accepts.
-inline constexpr std::string_view kProgramVersionStamp = "2011-04-29T14:26:48+0900";
+inline constexpr std::string_view ProgramVersionStamp = "2011-04-29T14:26:48+0900";
 
 // Reads the module's version stamp (an 8-bit length of at most 128, then the
 // characters) into a buffer from pAllocator (the default allocator when
-// null) and accepts the module when the text equals kProgramVersionStamp
+// null) and accepts the module when the text equals ProgramVersionStamp
 // exactly. False on a short read, a length above 128, a failed allocation or
 // any other text; the buffer is freed in every case.
 // pending: the rest of the framework's script-module helpers (module reader

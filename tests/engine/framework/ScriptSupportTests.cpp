@@ -48,7 +48,7 @@ TEST(ScriptSupport, VersionCheckAcceptsOnlyTheExactStamp)
         v.insert(v.end(), text.begin(), text.end());
         return v;
     };
-    const std::string stamp(pelk::kProgramVersionStamp);
+    const std::string stamp(pelk::ProgramVersionStamp);
     std::string lastDiffers = stamp;
     lastDiffers.back() = '1';
     struct Case {
