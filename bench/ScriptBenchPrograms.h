@@ -76,27 +76,14 @@ inline CScriptImageBuilder Arrays()
     });
 }
 
-// fib(n): the argument goes to a block variable, the first call's result to
-// a second one, the second call's result is added above the mark the
-// return pops.
+// fib(n) by recursive calls.
 inline CScriptImageBuilder Fib()
 {
     CScriptImageBuilder b;
     auto& code = b.Code();
-    const auto entry = code.NewLabel();
-    const auto recurse = code.NewLabel();
     const auto start = code.NewLabel();
-    const std::uint16_t fib = b.Function("fib", entry);
     code.Branch(op::Jump, start);
-    code.Bind(entry).DeclareBlock({ScriptSlot::Integer(0), ScriptSlot::Integer(0)});
-    code.Op(op::PushBlockRef, 1, 0).Op(op::Assign);
-    code.Op(op::LoadBlock, 1, 0).PushInt(2).Op(op::Less).Branch(op::JumpIfFalse, recurse);
-    code.Op(op::Mark).Op(op::LoadBlock, 1, 0).Op(op::ReturnBlocks);
-    code.Bind(recurse);
-    code.Op(op::Mark).Op(op::LoadBlock, 1, 0).Op(op::PushOne).Op(op::Subtract).Op(op::ScriptCall, fib);
-    code.Op(op::PushBlockRef, 1, 1).Op(op::Assign);
-    code.Op(op::Mark).Op(op::LoadBlock, 1, 0).PushInt(2).Op(op::Subtract).Op(op::ScriptCall, fib);
-    code.Op(op::LoadBlock, 1, 1).Op(op::Add).Op(op::ReturnBlocks);
+    testsupport::EmitFibFunction(b);
     code.Bind(start).Op(op::Yield);
     return b;
 }

@@ -107,7 +107,8 @@ ScriptGlobals* ScriptGlobals::Create(vexa::IMemoryAllocator* pAllocator, const S
     pGlobals->m_nSlotCount = static_cast<std::uint16_t>(nSlotCount);
     pGlobals->m_pBuiltins = program.GetBuiltinTable();
     const CodeSegment& initial = program.GetInitialValues();
-    std::memcpy(pGlobals->m_pSlots, initial.data + initial.begin, sizeof(VariableSlot) * nGlobals);
+    for (std::uint32_t i = 0; i < nGlobals; ++i)
+        pGlobals->m_pSlots[i] = LoadVariableSlot(initial.data + initial.begin + kStoredSlotSize * i);
     std::memset(static_cast<void*>(pGlobals->m_pSlots + nGlobals), 0, sizeof(VariableSlot) * nExtraSlots);
     for (const ScriptBuiltinSlot& entry : program.GetBuiltinSlots()) {
         if (entry.slot >= nGlobals)

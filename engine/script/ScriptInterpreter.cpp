@@ -70,18 +70,16 @@ private:
     {
         if (r.segment.end - r.segment.pc < 2)
             return false;
-        const std::uint8_t* const p = r.segment.data + r.segment.pc;
-        out = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+        out = host::LoadU16Le(r.segment.data + r.segment.pc);
         r.segment.pc += 2;
         return true;
     }
     [[gnu::always_inline]] bool ReadU32(std::uint32_t& out)
     {
-        std::uint16_t nLow = 0;
-        std::uint16_t nHigh = 0;
-        if (r.segment.end - r.segment.pc < 4 || !ReadU16(nLow) || !ReadU16(nHigh))
+        if (r.segment.end - r.segment.pc < 4)
             return false;
-        out = Pack16(nLow, nHigh);
+        out = host::LoadU32Le(r.segment.data + r.segment.pc);
+        r.segment.pc += 4;
         return true;
     }
     bool JumpTo(std::int64_t nTarget)
@@ -364,7 +362,8 @@ bool ScriptInterpreter::Execute(std::uint16_t nOpcode)
         const std::uint32_t nAfter = r.segment.pc + 8u * i;
         if (!B.Push(VariableBlock{r.variableTop, i, nAfter}))
             return false;
-        std::memcpy(pGlobals->GetSlots() + r.variableTop, r.segment.data + r.segment.pc, 8u * i);
+        for (std::uint32_t k = 0; k < i; ++k)
+            pGlobals->GetSlots()[r.variableTop + k] = LoadVariableSlot(r.segment.data + r.segment.pc + kStoredSlotSize * k);
         r.segment.pc = nAfter;
         r.variableTop = static_cast<std::uint16_t>(r.variableTop + i);
         return true;

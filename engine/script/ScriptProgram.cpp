@@ -18,7 +18,7 @@ bool ReadU16(MemoryImageReader& reader, std::uint16_t& out)
     std::uint8_t b[2];
     if (!reader.Read(b, 2))
         return false;
-    out = static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+    out = host::LoadU16Le(b);
     return true;
 }
 
@@ -27,8 +27,7 @@ bool ReadU32(MemoryImageReader& reader, std::uint32_t& out)
     std::uint8_t b[4];
     if (!reader.Read(b, 4))
         return false;
-    out = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-          (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+    out = host::LoadU32Le(b);
     return true;
 }
 

@@ -163,6 +163,13 @@ bool AssignInternal(const ScriptThread& thread, const StackSlot& value, Variable
     return StoreVariable(thread, slot, target);
 }
 
+// The constant record a string payload {module, index} names, or null.
+const ScriptStringConstant* StringConstantOf(const ScriptThread& thread, std::uint32_t payload)
+{
+    const ScriptProgram* const pProgram = thread.GetModuleProgram(Low16(payload));
+    return pProgram ? pProgram->GetConstant(High16(payload)) : nullptr;
+}
+
 // A variable slot as a host value (no following).
 bool SlotToHostValue(const ScriptThread& thread, const VariableSlot& slot, VariableAddress address, ScriptValue& out)
 {
@@ -181,8 +188,7 @@ bool SlotToHostValue(const ScriptThread& thread, const VariableSlot& slot, Varia
         value.payload = slot.payload;
         break;
     case kVarString: {
-        const ScriptProgram* const pProgram = thread.GetModuleProgram(Low16(slot.payload));
-        const ScriptStringConstant* const pConstant = pProgram ? pProgram->GetConstant(High16(slot.payload)) : nullptr;
+        const ScriptStringConstant* const pConstant = StringConstantOf(thread, slot.payload);
         if (!pConstant)
             return false;
         value.kind = kValueString;
@@ -436,8 +442,7 @@ bool ToHostValue(const ScriptThread& thread, const StackSlot& value, ScriptValue
         out = ScriptValue{kValueBoolean, value.payload & 0xff};
         return true;
     case kStackString: {
-        const ScriptProgram* const pProgram = thread.GetModuleProgram(Low16(value.payload));
-        const ScriptStringConstant* const pConstant = pProgram ? pProgram->GetConstant(High16(value.payload)) : nullptr;
+        const ScriptStringConstant* const pConstant = StringConstantOf(thread, value.payload);
         if (!pConstant)
             return false;
         out = ScriptValue{kValueString, reinterpret_cast<std::uintptr_t>(pConstant)};

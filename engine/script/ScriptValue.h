@@ -11,6 +11,8 @@
 //
 // Every operation reports failure by its result and writes nothing then.
 
+#include "host/ByteOrder.h"
+
 #include <cstdint>
 #include <span>
 
@@ -86,6 +88,13 @@ struct VariableSlot {
     std::uint16_t extra;  // carried unchanged; set by the program file
 };
 static_assert(sizeof(VariableSlot) == 8);
+
+// A slot as a compiled image stores it: u32 payload, u16 kind, u16 extra.
+inline VariableSlot LoadVariableSlot(const std::uint8_t* p)
+{
+    return VariableSlot{host::LoadU32Le(p), host::LoadU16Le(p + 4), host::LoadU16Le(p + 6)};
+}
+inline constexpr std::uint32_t kStoredSlotSize = 8;
 
 struct StackSlot {
     std::uint32_t payload;

@@ -191,4 +191,22 @@ std::vector<std::uint8_t> CScriptImageBuilder::Build() const
     return b.Take();
 }
 
+std::uint16_t EmitFibFunction(CScriptImageBuilder& b)
+{
+    auto& code = b.Code();
+    const auto entry = code.NewLabel();
+    const auto recurse = code.NewLabel();
+    const std::uint16_t fib = b.Function("fib", entry);
+    code.Bind(entry).DeclareBlock({ScriptSlot::Integer(0), ScriptSlot::Integer(0)});
+    code.Op(op::PushBlockRef, 1, 0).Op(op::Assign);
+    code.Op(op::LoadBlock, 1, 0).PushInt(2).Op(op::Less).Branch(op::JumpIfFalse, recurse);
+    code.Op(op::Mark).Op(op::LoadBlock, 1, 0).Op(op::ReturnBlocks);
+    code.Bind(recurse);
+    code.Op(op::Mark).Op(op::LoadBlock, 1, 0).Op(op::PushOne).Op(op::Subtract).Op(op::ScriptCall, fib);
+    code.Op(op::PushBlockRef, 1, 1).Op(op::Assign);
+    code.Op(op::Mark).Op(op::LoadBlock, 1, 0).PushInt(2).Op(op::Subtract).Op(op::ScriptCall, fib);
+    code.Op(op::LoadBlock, 1, 1).Op(op::Add).Op(op::ReturnBlocks);
+    return fib;
+}
+
 } // namespace testsupport

@@ -162,6 +162,13 @@ private:
     CScriptAssembler m_code;
 };
 
+// Emits the global function "fib" (n) at the current position of the code
+// and yields its slot: the argument goes to a variable block, the way
+// compiled code keeps a function's variables, the first call's result to a
+// second block variable, and the second call's result is added above the
+// mark the return pops.
+std::uint16_t EmitFibFunction(CScriptImageBuilder& b);
+
 // The engine's name hash, computed here on its own.
 std::uint32_t ScriptNameHash(std::string_view text);
 

@@ -427,26 +427,6 @@ TEST_F(Interpreter, LoopsExitToTheirTargetAndReleaseBlocks)
     EXPECT_FALSE(m_i.Thread().Run());
 }
 
-// fib(n) with its argument in a variable block, the way compiled code keeps
-// arguments: the result of the first call is assigned to a block variable,
-// the second is added to it above the mark the return pops.
-void EmitFib(CScriptImageBuilder& b, std::uint16_t& slot)
-{
-    auto& code = b.Code();
-    const auto entry = code.NewLabel();
-    const auto recurse = code.NewLabel();
-    slot = b.Function("fib", entry);
-    code.Bind(entry).DeclareBlock({ScriptSlot::Integer(0), ScriptSlot::Integer(0)});
-    code.Op(op::PushBlockRef, 1, 0).Op(op::Assign);
-    code.Op(op::LoadBlock, 1, 0).PushInt(2).Op(op::Less).Branch(op::JumpIfFalse, recurse);
-    code.Op(op::Mark).Op(op::LoadBlock, 1, 0).Op(op::ReturnBlocks);
-    code.Bind(recurse);
-    code.Op(op::Mark).Op(op::LoadBlock, 1, 0).Op(op::PushOne).Op(op::Subtract).Op(op::ScriptCall, slot);
-    code.Op(op::PushBlockRef, 1, 1).Op(op::Assign);
-    code.Op(op::Mark).Op(op::LoadBlock, 1, 0).PushInt(2).Op(op::Subtract).Op(op::ScriptCall, slot);
-    code.Op(op::LoadBlock, 1, 1).Op(op::Add).Op(op::ReturnBlocks);
-}
-
 TEST_F(Interpreter, ScriptCallsReturnAcrossFramesAndBlocks)
 {
     CScriptImageBuilder b;
@@ -454,8 +434,7 @@ TEST_F(Interpreter, ScriptCallsReturnAcrossFramesAndBlocks)
     auto& code = b.Code();
     const auto main = code.NewLabel();
     code.Branch(op::Jump, main);
-    std::uint16_t fib = 0;
-    EmitFib(b, fib);
+    const std::uint16_t fib = testsupport::EmitFibFunction(b);
     code.Bind(main).Op(op::Mark).PushInt(15).Op(op::ScriptCall, fib).Op(op::PushVarRef, result).Op(op::Assign);
     code.Op(op::Yield);
     ASSERT_TRUE(Run(b));
