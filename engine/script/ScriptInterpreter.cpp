@@ -35,10 +35,10 @@ constexpr float kSmallestDivisor = 1e-7f;
 
 float AsFloat(std::uint32_t payload) { return std::bit_cast<float>(payload); }
 std::uint32_t FromFloat(float value) { return std::bit_cast<std::uint32_t>(value); }
-StackSlot MakeInteger(std::int32_t value) { return StackSlot{static_cast<std::uint32_t>(value), kStackInteger, 0}; }
-StackSlot MakeDecimal(float value) { return StackSlot{FromFloat(value), kStackDecimal, 0}; }
-StackSlot MakeBoolean(bool value) { return StackSlot{value ? 1u : 0u, kStackBoolean, 0}; }
-StackSlot MakeReference(VariableAddress address) { return StackSlot{address, kStackReference, 0}; }
+StackSlot MakeInteger(std::int32_t value) { return MakeStackSlot(static_cast<std::uint32_t>(value), kStackInteger); }
+StackSlot MakeDecimal(float value) { return MakeStackSlot(FromFloat(value), kStackDecimal); }
+StackSlot MakeBoolean(bool value) { return MakeStackSlot(value ? 1u : 0u, kStackBoolean); }
+StackSlot MakeReference(VariableAddress address) { return MakeStackSlot(address, kStackReference); }
 
 // A decimal rounded by the instruction's rule, as an integer; false for NaN
 // and values outside the integer range (which have no integer to give).
@@ -236,7 +236,7 @@ bool ScriptInterpreter::Execute(std::uint16_t nOpcode)
         if (!ReadU16(i) || !ReadU16(l) || !ResolveVariable(m_thread, ModuleVariable(i), slot) ||
             slot.kind != kVarHostFunction || !LocalIndex(l, nLocal))
             return false;
-        m_locals[nLocal] = StackSlot{Pack16(CurrentModule(), High16(slot.payload)), kStackHostFunction, 0};
+        m_locals[nLocal] = MakeStackSlot(Pack16(CurrentModule(), High16(slot.payload)), kStackHostFunction);
         return HostCall(CurrentModule(), High16(slot.payload));
     }
     case kOpHostCallLocal: {
@@ -290,7 +290,7 @@ bool ScriptInterpreter::Execute(std::uint16_t nOpcode)
     case kOpReturnBlocks:
         return Return(true);
     case kOpPushInteger:
-        return ReadU32(w) && S.Push(StackSlot{w, kStackInteger, 0});
+        return ReadU32(w) && S.Push(MakeStackSlot(w, kStackInteger));
     case kOpPushZero:
         return S.Push(MakeInteger(0));
     case kOpPushOne:
@@ -302,15 +302,15 @@ bool ScriptInterpreter::Execute(std::uint16_t nOpcode)
         const std::uint16_t nKind = nOpcode == kOpPushIntegers ? kStackInteger : kStackDecimal;
         for (std::uint16_t k = 0; k < i; ++k) {
             ReadU32(w);
-            S.Push(StackSlot{w, nKind, 0});
+            S.Push(MakeStackSlot(w, nKind));
         }
         return true;
     }
     case kOpPushDecimal:
-        return ReadU32(w) && S.Push(StackSlot{w, kStackDecimal, 0});
+        return ReadU32(w) && S.Push(MakeStackSlot(w, kStackDecimal));
     case kOpPushString:
         return ReadU16(i) && CurrentModule() != kNoModule &&
-               S.Push(StackSlot{Pack16(CurrentModule(), i), kStackString, 0});
+               S.Push(MakeStackSlot(Pack16(CurrentModule(), i), kStackString));
     case kOpLoopBegin: {
         if (!ReadU32(w))
             return false;
@@ -503,9 +503,9 @@ bool ScriptInterpreter::Binary(std::uint16_t nOpcode)
         const auto x = static_cast<std::int32_t>(a.payload);
         const auto y = static_cast<std::int32_t>(b.payload);
         switch (nOpcode) {
-        case kOpAdd: result = StackSlot{a.payload + b.payload, kStackInteger, 0}; break;
-        case kOpSubtract: result = StackSlot{a.payload - b.payload, kStackInteger, 0}; break;
-        case kOpMultiply: result = StackSlot{a.payload * b.payload, kStackInteger, 0}; break;
+        case kOpAdd: result = MakeStackSlot(a.payload + b.payload, kStackInteger); break;
+        case kOpSubtract: result = MakeStackSlot(a.payload - b.payload, kStackInteger); break;
+        case kOpMultiply: result = MakeStackSlot(a.payload * b.payload, kStackInteger); break;
         case kOpDivide:
         case kOpRemainder:
             if (y == 0)
@@ -517,9 +517,9 @@ bool ScriptInterpreter::Binary(std::uint16_t nOpcode)
             else
                 result = MakeInteger(nOpcode == kOpDivide ? x / y : x % y);
             break;
-        case kOpBitAnd: result = StackSlot{a.payload & b.payload, kStackInteger, 0}; break;
-        case kOpBitOr: result = StackSlot{a.payload | b.payload, kStackInteger, 0}; break;
-        case kOpBitXor: result = StackSlot{a.payload ^ b.payload, kStackInteger, 0}; break;
+        case kOpBitAnd: result = MakeStackSlot(a.payload & b.payload, kStackInteger); break;
+        case kOpBitOr: result = MakeStackSlot(a.payload | b.payload, kStackInteger); break;
+        case kOpBitXor: result = MakeStackSlot(a.payload ^ b.payload, kStackInteger); break;
         case kOpEqual: result = MakeBoolean(x == y); break;
         case kOpNotEqual: result = MakeBoolean(x != y); break;
         case kOpGreater: result = MakeBoolean(x > y); break;

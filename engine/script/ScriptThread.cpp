@@ -107,17 +107,17 @@ bool ScriptHostCall::DropArguments() const
 
 bool ScriptHostCall::PushIntegerResult(std::int32_t value) const
 {
-    return m_pThread->PushValue(StackSlot{static_cast<std::uint32_t>(value), kStackInteger, 0});
+    return m_pThread->PushValue(MakeStackSlot(static_cast<std::uint32_t>(value), kStackInteger));
 }
 
 bool ScriptHostCall::PushDecimalResult(float value) const
 {
-    return m_pThread->PushValue(StackSlot{std::bit_cast<std::uint32_t>(value), kStackDecimal, 0});
+    return m_pThread->PushValue(MakeStackSlot(std::bit_cast<std::uint32_t>(value), kStackDecimal));
 }
 
 bool ScriptHostCall::PushBooleanResult(bool value) const
 {
-    return m_pThread->PushValue(StackSlot{value ? 1u : 0u, kStackBoolean, 0});
+    return m_pThread->PushValue(MakeStackSlot(value ? 1u : 0u, kStackBoolean));
 }
 
 ScriptGlobals* ScriptThread::GetOtherModuleGlobals(std::uint16_t nModule) const

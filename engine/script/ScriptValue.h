@@ -13,6 +13,7 @@
 
 #include "host/ByteOrder.h"
 
+#include <bit>
 #include <cstdint>
 #include <span>
 
@@ -102,6 +103,15 @@ struct StackSlot {
     std::uint16_t unused;
 };
 static_assert(sizeof(StackSlot) == 8);
+static_assert(std::endian::native == std::endian::little);
+
+// A stack slot made in one register: built field by field on the stack and
+// then copied whole, a slot costs the processor a failed store forwarding on
+// every push.
+constexpr StackSlot MakeStackSlot(std::uint32_t payload, std::uint16_t kind)
+{
+    return std::bit_cast<StackSlot>(static_cast<std::uint64_t>(payload) | (static_cast<std::uint64_t>(kind) << 32));
+}
 
 // Low 16 bits the module number, high 16 bits the slot index.
 using VariableAddress = std::uint32_t;
@@ -192,26 +202,27 @@ bool FollowReferences(const ScriptThread& thread, const VariableSlot& slot, Vari
 // variable read.
 inline bool LoadValue(const VariableSlot& slot, VariableAddress address, StackSlot& out)
 {
-    StackSlot value{slot.payload, 0, 0};
+    std::uint32_t payload = slot.payload;
+    std::uint16_t kind = 0;
     switch (slot.kind) {
-    case kVarInteger: value.kind = kStackInteger; break;
-    case kVarBoolean: value.kind = kStackBoolean; break;
-    case kVarDecimal: value.kind = kStackDecimal; break;
-    case kVarString: value.kind = kStackString; break;
-    case kVarScriptFunction: value.kind = kStackScriptFunction; break;
+    case kVarInteger: kind = kStackInteger; break;
+    case kVarBoolean: kind = kStackBoolean; break;
+    case kVarDecimal: kind = kStackDecimal; break;
+    case kVarString: kind = kStackString; break;
+    case kVarScriptFunction: kind = kStackScriptFunction; break;
     case kVarHostFunction:
-        value.kind = kStackHostFunction;
-        value.payload = Pack16(AddressModule(address), High16(slot.payload));
+        kind = kStackHostFunction;
+        payload = Pack16(AddressModule(address), High16(slot.payload));
         break;
     case kVarArray:
     case kVarStructure:
-        value.kind = kStackReference;
-        value.payload = address;
+        kind = kStackReference;
+        payload = address;
         break;
     default:
         return false;
     }
-    out = value;
+    out = MakeStackSlot(payload, kind);
     return true;
 }
 // Stack → variable at target (the store rule); nCurrentModule is the module
