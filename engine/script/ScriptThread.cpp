@@ -6,7 +6,13 @@
 namespace pelk::script {
 namespace {
 
-// Places n elements of T at the running offset of a one-block layout.
+// Where the seven stacks lie in a one-block thread: the thread with its
+// registers first, then values, blocks, calls, frames, loops, marks and
+// locals, each at a 16-byte boundary.
+struct OneBlockLayout {
+    std::size_t values, blocks, calls, frames, loops, marks, locals, size;
+};
+
 template <class T> std::size_t Carve(std::size_t& nOffset, std::uint32_t nCount)
 {
     const std::size_t nAt = AlignUp(nOffset, 16);
@@ -14,23 +20,81 @@ template <class T> std::size_t Carve(std::size_t& nOffset, std::uint32_t nCount)
     return nAt;
 }
 
+OneBlockLayout LayOut(const ScriptStackCapacities& c)
+{
+    OneBlockLayout l{};
+    std::size_t nOffset = sizeof(ScriptThread);
+    l.values = Carve<StackSlot>(nOffset, c.values);
+    l.blocks = Carve<VariableBlock>(nOffset, c.blocks);
+    l.calls = Carve<CallRecord>(nOffset, c.calls);
+    l.frames = Carve<FrameRecord>(nOffset, c.calls + 1u);
+    l.loops = Carve<LoopRecord>(nOffset, c.loops);
+    l.marks = Carve<std::uint16_t>(nOffset, c.marks);
+    l.locals = Carve<StackSlot>(nOffset, c.locals);
+    l.size = nOffset;
+    return l;
+}
+
 } // namespace
+
+std::size_t ScriptHostCall::GetOneBlockSize(const ScriptStackCapacities& capacities)
+{
+    return LayOut(capacities).size;
+}
+
+ScriptThread* ScriptHostCall::BuildOneBlockThread(std::uint8_t* pBlock, const ScriptStackCapacities& c)
+{
+    const OneBlockLayout l = LayOut(c);
+    ScriptThread* const pThread = new (pBlock) ScriptThread();
+    ScriptRegisters& r = pThread->m_registers;
+    r.values.InitFixed(reinterpret_cast<StackSlot*>(pBlock + l.values), c.values);
+    r.blocks.InitFixed(reinterpret_cast<VariableBlock*>(pBlock + l.blocks), c.blocks);
+    r.calls.InitFixed(reinterpret_cast<CallRecord*>(pBlock + l.calls), c.calls);
+    r.frames.InitFixed(reinterpret_cast<FrameRecord*>(pBlock + l.frames), c.calls + 1u);
+    r.loops.InitFixed(reinterpret_cast<LoopRecord*>(pBlock + l.loops), c.loops);
+    r.marks.InitFixed(reinterpret_cast<std::uint16_t*>(pBlock + l.marks), c.marks);
+    r.locals.InitFixed(reinterpret_cast<StackSlot*>(pBlock + l.locals), c.locals);
+    r.blockSize = l.size;
+    return pThread;
+}
+
+ScriptHostCall* ScriptHostCall::Adopt(vexa::IMemoryAllocator* pAllocator, const ScriptBuiltinTable* pBuiltins,
+                                      ScriptThread* pThread)
+{
+    pThread->m_pAllocator = pAllocator;
+    pThread->m_pBuiltins = pBuiltins;
+    void* const pHandleBlock = ScriptAllocate(pAllocator, sizeof(ScriptHostCall), 16);
+    if (!pHandleBlock) {
+        DestroyThread(pThread);
+        return nullptr;
+    }
+    return new (pHandleBlock) ScriptHostCall(pAllocator, pThread);
+}
+
+void ScriptHostCall::DestroyThread(ScriptThread* pThread)
+{
+    if (pThread->m_bSuppliedBlock)
+        pThread->~ScriptThread();
+    else
+        ScriptDelete(pThread->m_pAllocator, pThread);
+}
 
 ScriptHostCall* ScriptHostCall::Create(vexa::IMemoryAllocator* pAllocator, const ScriptBuiltinTable* pBuiltins,
                                        const ScriptStackCapacities& capacities, bool bSeparateArrays)
 {
     if (!pBuiltins || capacities.blocks == 0)
         return nullptr;
-    const std::uint32_t nFrames = capacities.calls + 1u;
     ScriptThread* pThread = nullptr;
     if (bSeparateArrays) {
         pThread = ScriptNew<ScriptThread>(pAllocator);
         if (!pThread)
             return nullptr;
+        pThread->m_pAllocator = pAllocator;
         ScriptRegisters& r = pThread->m_registers;
         if (!r.values.InitGrowable(pAllocator, capacities.values) ||
             !r.blocks.InitGrowable(pAllocator, capacities.blocks) ||
-            !r.calls.InitGrowable(pAllocator, capacities.calls) || !r.frames.InitGrowable(pAllocator, nFrames) ||
+            !r.calls.InitGrowable(pAllocator, capacities.calls) ||
+            !r.frames.InitGrowable(pAllocator, capacities.calls + 1u) ||
             !r.loops.InitGrowable(pAllocator, capacities.loops) ||
             !r.marks.InitGrowable(pAllocator, capacities.marks) ||
             !r.locals.InitGrowable(pAllocator, capacities.locals)) {
@@ -38,47 +102,32 @@ ScriptHostCall* ScriptHostCall::Create(vexa::IMemoryAllocator* pAllocator, const
             return nullptr;
         }
     } else {
-        // The thread with its registers, then the seven stacks in the order
-        // values, blocks, calls, frames, loops, marks, locals.
-        std::size_t nOffset = sizeof(ScriptThread);
-        const std::size_t nValues = Carve<StackSlot>(nOffset, capacities.values);
-        const std::size_t nBlocks = Carve<VariableBlock>(nOffset, capacities.blocks);
-        const std::size_t nCalls = Carve<CallRecord>(nOffset, capacities.calls);
-        const std::size_t nFrameAt = Carve<FrameRecord>(nOffset, nFrames);
-        const std::size_t nLoops = Carve<LoopRecord>(nOffset, capacities.loops);
-        const std::size_t nMarks = Carve<std::uint16_t>(nOffset, capacities.marks);
-        const std::size_t nLocals = Carve<StackSlot>(nOffset, capacities.locals);
-        auto* const pBlock = static_cast<std::uint8_t*>(ScriptAllocate(pAllocator, nOffset, 16));
+        auto* const pBlock = static_cast<std::uint8_t*>(ScriptAllocate(pAllocator, LayOut(capacities).size, 16));
         if (!pBlock)
             return nullptr;
-        pThread = new (pBlock) ScriptThread();
-        ScriptRegisters& r = pThread->m_registers;
-        r.values.InitFixed(reinterpret_cast<StackSlot*>(pBlock + nValues), capacities.values);
-        r.blocks.InitFixed(reinterpret_cast<VariableBlock*>(pBlock + nBlocks), capacities.blocks);
-        r.calls.InitFixed(reinterpret_cast<CallRecord*>(pBlock + nCalls), capacities.calls);
-        r.frames.InitFixed(reinterpret_cast<FrameRecord*>(pBlock + nFrameAt), nFrames);
-        r.loops.InitFixed(reinterpret_cast<LoopRecord*>(pBlock + nLoops), capacities.loops);
-        r.marks.InitFixed(reinterpret_cast<std::uint16_t*>(pBlock + nMarks), capacities.marks);
-        r.locals.InitFixed(reinterpret_cast<StackSlot*>(pBlock + nLocals), capacities.locals);
-        r.blockSize = nOffset;
+        pThread = BuildOneBlockThread(pBlock, capacities);
     }
-    pThread->m_pAllocator = pAllocator;
-    pThread->m_pBuiltins = pBuiltins;
-    void* const pHandleBlock = ScriptAllocate(pAllocator, sizeof(ScriptHostCall), 16);
-    if (!pHandleBlock) {
-        ScriptDelete(pAllocator, pThread);
+    return Adopt(pAllocator, pBuiltins, pThread);
+}
+
+ScriptHostCall* ScriptHostCall::CreateInBlock(vexa::IMemoryAllocator* pAllocator, const ScriptBuiltinTable* pBuiltins,
+                                              const ScriptStackCapacities& capacities, void* pBlock,
+                                              std::size_t nBlockSize)
+{
+    if (!pBuiltins || capacities.blocks == 0 || !pBlock || reinterpret_cast<std::uintptr_t>(pBlock) % 16 != 0 ||
+        nBlockSize < LayOut(capacities).size)
         return nullptr;
-    }
-    return new (pHandleBlock) ScriptHostCall(pAllocator, pThread);
+    ScriptThread* const pThread = BuildOneBlockThread(static_cast<std::uint8_t*>(pBlock), capacities);
+    pThread->m_bSuppliedBlock = true;
+    return Adopt(pAllocator, pBuiltins, pThread);
 }
 
 void ScriptHostCall::Destroy(ScriptHostCall* pCall)
 {
     if (!pCall || !pCall->m_bOwns)
         return;
-    vexa::IMemoryAllocator* const pAllocator = pCall->m_pAllocator;
-    ScriptDelete(pCall->m_pThread->m_pAllocator, pCall->m_pThread);
-    ScriptDelete(pAllocator, pCall);
+    DestroyThread(pCall->m_pThread);
+    ScriptDelete(pCall->m_pAllocator, pCall);
 }
 
 bool ScriptHostCall::PopArguments(std::span<ScriptValue> out) const

@@ -18,6 +18,7 @@
 #include "engine/script/ScriptProgram.h"
 #include "engine/script/ScriptValue.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -173,7 +174,7 @@ private:
     ScriptGlobals* m_pGlobals = nullptr;
     ScriptThread* m_pParent = nullptr;  // never set: module 1 resolves nothing
     const ScriptAuxTable* m_pAuxTable = nullptr;
-    void* m_pOneBlock = nullptr;
+    bool m_bSuppliedBlock = false;  // the one block came from the creator: not freed
 };
 
 // The host's handle of a thread, and the call context handed to a host
@@ -186,6 +187,14 @@ public:
     // built-in table or with a variable-block capacity of 0.
     static ScriptHostCall* Create(vexa::IMemoryAllocator* pAllocator, const ScriptBuiltinTable* pBuiltins,
                                   const ScriptStackCapacities& capacities, bool bSeparateArrays);
+    // A one-block thread laid into a block the creator supplies (16-byte
+    // aligned, at least GetOneBlockSize bytes), such as scratch memory of a
+    // single call; the block is not freed with the thread. Only the handle
+    // comes from the allocator.
+    static ScriptHostCall* CreateInBlock(vexa::IMemoryAllocator* pAllocator, const ScriptBuiltinTable* pBuiltins,
+                                         const ScriptStackCapacities& capacities, void* pBlock,
+                                         std::size_t nBlockSize);
+    static std::size_t GetOneBlockSize(const ScriptStackCapacities& capacities);
     // Destroys the thread when the handle owns it, then frees the handle.
     static void Destroy(ScriptHostCall* pCall);
 
@@ -207,6 +216,11 @@ public:
     bool PushBooleanResult(bool value) const;
 
 private:
+    static ScriptThread* BuildOneBlockThread(std::uint8_t* pBlock, const ScriptStackCapacities& capacities);
+    static ScriptHostCall* Adopt(vexa::IMemoryAllocator* pAllocator, const ScriptBuiltinTable* pBuiltins,
+                                 ScriptThread* pThread);
+    static void DestroyThread(ScriptThread* pThread);
+
     ScriptHostCall(vexa::IMemoryAllocator* pAllocator, ScriptThread* pThread)
         : m_pAllocator(pAllocator), m_pThread(pThread), m_bOwns(true) {}
 

@@ -134,6 +134,35 @@ TEST(ScriptThread, OneBlockStacksAreFixedAndSeparateOnesGrow)
     EXPECT_EQ(Values(refused).Count(), 0u);
 }
 
+TEST(ScriptThread, AThreadInACallersBlockRunsAndLeavesTheBlockToTheCaller)
+{
+    CScriptImageBuilder b;
+    b.Code().PushInts({1, 2, 3}).Op(op::Add).Op(op::Yield);
+    ScriptTestVm vm;
+    ScriptProgram* const p = vm.Load(b.Build());
+    ASSERT_NE(p, nullptr);
+    ScriptGlobals* const g = vm.NewGlobals(*p);
+    ScriptStackCapacities caps;
+    caps.values = 3;
+    const std::size_t size = ScriptHostCall::GetOneBlockSize(caps);
+    alignas(16) static std::uint8_t block[4096];
+    ASSERT_LE(size, sizeof block);
+    EXPECT_EQ(ScriptHostCall::CreateInBlock(vm.Allocator(), vm.Builtins(), caps, block, size - 1), nullptr);
+    EXPECT_EQ(ScriptHostCall::CreateInBlock(vm.Allocator(), vm.Builtins(), caps, block + 8, size), nullptr);
+    const std::int64_t blocksBefore = vm.Allocator()->GetUsedBlockCount();
+    ScriptHostCall* const handle = ScriptHostCall::CreateInBlock(vm.Allocator(), vm.Builtins(), caps, block, size);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(vm.Allocator()->GetUsedBlockCount(), blocksBefore + 1);  // the handle alone
+    ScriptThread& t = handle->GetThread();
+    EXPECT_EQ(static_cast<void*>(&t), static_cast<void*>(block));
+    ASSERT_TRUE(handle->Start(p, g));
+    ASSERT_TRUE(t.Run());
+    EXPECT_EQ(t.GetRegisters().values.Count(), 2u);
+    EXPECT_EQ(static_cast<std::int32_t>(t.GetRegisters().values.Top().payload), 5);
+    ScriptHostCall::Destroy(handle);
+    EXPECT_EQ(vm.Allocator()->GetUsedBlockCount(), blocksBefore);
+}
+
 TEST(ScriptThread, CreationRefusals)
 {
     ScriptTestVm vm;
