@@ -372,3 +372,46 @@ TEST(ScriptAuxTable, LoadsAndFindsRecordsAndNames)
 
 } // namespace
 } // namespace scripttest
+
+namespace scripttest {
+namespace {
+
+// A call through an import runs the linked module's code: its string
+// constants are its own (module 2 of the caller's numbering), and the return
+// comes back to the caller's segment.
+TEST(ScriptProgram, CallsIntoALinkedModuleUseThatModulesCodeAndConstants)
+{
+    ScriptTestVm vm;
+    CScriptImageBuilder library;
+    library.Constant("from the library");
+    auto& lib = library.Code();
+    const auto greet = lib.NewLabel();
+    library.Global("pad", ScriptSlot::Integer(0));
+    library.Function("greet", greet);
+    lib.Op(op::Yield).Bind(greet).Op(op::PushString, 0).Op(op::Return);
+    const Instance l = vm.Start(library);
+
+    CScriptImageBuilder main;
+    main.Constant("from main");
+    const std::uint16_t f = main.Slot(ScriptSlot::Import(main.Import("greet", 6)));
+    main.Code().Op(op::Mark).Op(op::Call, f).Op(op::PushString, 0).Op(op::Yield);
+    const Instance m = vm.Start(main);
+    ASSERT_TRUE(m.program->Link(l.Thread()));
+    ASSERT_TRUE(m.Thread().Run());
+    ASSERT_EQ(Values(m).Count(), 2u);
+    EXPECT_EQ(Values(m)[0].payload, Pack16(2, 0));
+    EXPECT_EQ(Values(m)[1].payload, Pack16(0, 0));
+    const char* texts[2] = {};
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        ScriptValue v;
+        ASSERT_TRUE(ToHostValue(m.Thread(), Values(m)[k], v));
+        ASSERT_TRUE(GetScriptReference(v, texts[k]));
+    }
+    EXPECT_STREQ(texts[0], "from the library");
+    EXPECT_STREQ(texts[1], "from main");
+    EXPECT_EQ(m.Thread().GetRegisters().frames.Count(), 1u);
+    EXPECT_EQ(m.Thread().GetCurrentModule(), 0);
+}
+
+} // namespace
+} // namespace scripttest
