@@ -69,56 +69,92 @@ void DestroyBuiltinTable(ScriptBuiltinTable* pTable)
 
 ScriptGlobals::~ScriptGlobals() { ScriptFree(m_pAllocator, m_pSlots); }
 
+std::size_t ScriptGlobals::GetHeaderSize(std::uint16_t nFunctionCapacity)
+{
+    return AlignUp(sizeof(ScriptGlobals), 16) + sizeof(ScriptHostCallback) * nFunctionCapacity;
+}
+
+// The globals and a fixed function table, laid into a block of
+// GetHeaderSize bytes.
+ScriptGlobals* ScriptGlobals::BuildHeader(std::uint8_t* pBlock, vexa::IMemoryAllocator* pAllocator,
+                                          std::uint16_t nFunctionCapacity)
+{
+    ScriptGlobals* const pGlobals = new (pBlock) ScriptGlobals();
+    pGlobals->m_pAllocator = pAllocator;
+    pGlobals->m_functions.InitFixed(
+        reinterpret_cast<ScriptHostCallback*>(pBlock + AlignUp(sizeof(ScriptGlobals), 16)), nFunctionCapacity);
+    return pGlobals;
+}
+
 ScriptGlobals* ScriptGlobals::Create(vexa::IMemoryAllocator* pAllocator, const ScriptProgram& program,
                                      std::uint16_t nFunctionCapacity, std::uint16_t nExtraSlots, bool bSeparateArrays)
 {
-    const std::uint32_t nGlobals = program.GetGlobalCount();
-    const std::uint32_t nSlotCount = nGlobals + nExtraSlots;
-    if (nSlotCount > 0xffff || !program.GetBuiltinTable())
+    if (program.GetGlobalCount() + static_cast<std::uint32_t>(nExtraSlots) > 0xffff || !program.GetBuiltinTable())
         return nullptr;
     ScriptGlobals* pGlobals = nullptr;
     if (bSeparateArrays) {
         pGlobals = ScriptNew<ScriptGlobals>(pAllocator);
-        if (pGlobals) {
-            pGlobals->m_pAllocator = pAllocator;
-            if (!pGlobals->m_functions.InitGrowable(pAllocator, nFunctionCapacity)) {
-                Destroy(pGlobals);
-                return nullptr;
-            }
+        if (!pGlobals)
+            return nullptr;
+        pGlobals->m_pAllocator = pAllocator;
+        if (!pGlobals->m_functions.InitGrowable(pAllocator, nFunctionCapacity)) {
+            Destroy(pGlobals);
+            return nullptr;
         }
     } else {
-        // The globals and a fixed function table in one block.
-        const std::size_t nTableAt = AlignUp(sizeof(ScriptGlobals), 16);
-        auto* const pBlock = static_cast<std::uint8_t*>(
-            ScriptAllocate(pAllocator, nTableAt + sizeof(ScriptHostCallback) * nFunctionCapacity, 16));
-        if (pBlock) {
-            pGlobals = new (pBlock) ScriptGlobals();
-            pGlobals->m_pAllocator = pAllocator;
-            pGlobals->m_functions.InitFixed(reinterpret_cast<ScriptHostCallback*>(pBlock + nTableAt), nFunctionCapacity);
-        }
+        auto* const pBlock = static_cast<std::uint8_t*>(ScriptAllocate(pAllocator, GetHeaderSize(nFunctionCapacity), 16));
+        if (!pBlock)
+            return nullptr;
+        pGlobals = BuildHeader(pBlock, pAllocator, nFunctionCapacity);
     }
-    if (!pGlobals)
-        return nullptr;
-    pGlobals->m_pSlots = AllocateSlots(pAllocator, nSlotCount);
-    if (!pGlobals->m_pSlots) {
+    if (!pGlobals->InitFromProgram(program, nExtraSlots)) {
         Destroy(pGlobals);
         return nullptr;
     }
-    pGlobals->m_nSlotCount = static_cast<std::uint16_t>(nSlotCount);
-    pGlobals->m_pBuiltins = program.GetBuiltinTable();
+    return pGlobals;
+}
+
+ScriptGlobals* ScriptGlobals::CreateInBlock(vexa::IMemoryAllocator* pAllocator, const ScriptProgram& program,
+                                            std::uint16_t nFunctionCapacity, std::uint16_t nExtraSlots,
+                                            void* pBlock, std::size_t nBlockSize)
+{
+    if (program.GetGlobalCount() + static_cast<std::uint32_t>(nExtraSlots) > 0xffff || !program.GetBuiltinTable() ||
+        !pBlock || reinterpret_cast<std::uintptr_t>(pBlock) % 16 != 0 || nBlockSize < GetHeaderSize(nFunctionCapacity))
+        return nullptr;
+    ScriptGlobals* const pGlobals = BuildHeader(static_cast<std::uint8_t*>(pBlock), pAllocator, nFunctionCapacity);
+    pGlobals->m_bSuppliedHeader = true;
+    if (!pGlobals->InitFromProgram(program, nExtraSlots)) {
+        Destroy(pGlobals);
+        return nullptr;
+    }
+    return pGlobals;
+}
+
+// The slots of a program's instance: its initial values, the block space
+// cleared, the built-in function slots set (up to the first entry that
+// names no global).
+bool ScriptGlobals::InitFromProgram(const ScriptProgram& program, std::uint16_t nExtraSlots)
+{
+    const std::uint32_t nGlobals = program.GetGlobalCount();
+    const std::uint32_t nSlotCount = nGlobals + nExtraSlots;
+    m_pSlots = AllocateSlots(m_pAllocator, nSlotCount);
+    if (!m_pSlots)
+        return false;
+    m_nSlotCount = static_cast<std::uint16_t>(nSlotCount);
+    m_pBuiltins = program.GetBuiltinTable();
     const CodeSegment& initial = program.GetInitialValues();
     for (std::uint32_t i = 0; i < nGlobals; ++i)
-        pGlobals->m_pSlots[i] = LoadVariableSlot(initial.data + initial.begin + kStoredSlotSize * i);
-    std::memset(static_cast<void*>(pGlobals->m_pSlots + nGlobals), 0, sizeof(VariableSlot) * nExtraSlots);
+        m_pSlots[i] = LoadVariableSlot(initial.data + initial.begin + kStoredSlotSize * i);
+    std::memset(static_cast<void*>(m_pSlots + nGlobals), 0, sizeof(VariableSlot) * nExtraSlots);
     for (const ScriptBuiltinSlot& entry : program.GetBuiltinSlots()) {
         if (entry.slot >= nGlobals)
             break;
-        VariableSlot& slot = pGlobals->m_pSlots[entry.slot];
+        VariableSlot& slot = m_pSlots[entry.slot];
         slot.kind = kVarHostFunction;
         slot.payload = Pack16(0, entry.builtin);
     }
-    pGlobals->m_block = VariableBlock{0, static_cast<std::uint16_t>(nGlobals), program.GetCode().begin};
-    return pGlobals;
+    m_block = VariableBlock{0, static_cast<std::uint16_t>(nGlobals), program.GetCode().begin};
+    return true;
 }
 
 ScriptGlobals* ScriptGlobals::CreateCopy(const ScriptGlobals& source, vexa::IMemoryAllocator* pAllocator,
@@ -148,7 +184,11 @@ ScriptGlobals* ScriptGlobals::CreateCopy(const ScriptGlobals& source, vexa::IMem
 
 void ScriptGlobals::Destroy(ScriptGlobals* pGlobals)
 {
-    if (pGlobals)
+    if (!pGlobals)
+        return;
+    if (pGlobals->m_bSuppliedHeader)
+        pGlobals->~ScriptGlobals();
+    else
         ScriptDelete(pGlobals->m_pAllocator, pGlobals);
 }
 

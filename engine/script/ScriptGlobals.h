@@ -7,6 +7,7 @@
 #include "engine/script/ScriptMemory.h"
 #include "engine/script/ScriptValue.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pelk::script {
@@ -47,6 +48,14 @@ public:
     // when the slot count passes 0xffff or memory runs out.
     static ScriptGlobals* Create(vexa::IMemoryAllocator* pAllocator, const ScriptProgram& program,
                                  std::uint16_t nFunctionCapacity, std::uint16_t nExtraSlots, bool bSeparateArrays);
+    // The same with the globals' header and fixed function table laid into a
+    // block the creator supplies (16-byte aligned, at least GetHeaderSize
+    // bytes), which is not freed with the globals; the slots still come from
+    // the allocator.
+    static ScriptGlobals* CreateInBlock(vexa::IMemoryAllocator* pAllocator, const ScriptProgram& program,
+                                        std::uint16_t nFunctionCapacity, std::uint16_t nExtraSlots, void* pBlock,
+                                        std::size_t nBlockSize);
+    static std::size_t GetHeaderSize(std::uint16_t nFunctionCapacity);
     // An independent copy with nExtraSlots more slots and the same function
     // indexes.
     static ScriptGlobals* CreateCopy(const ScriptGlobals& source, vexa::IMemoryAllocator* pAllocator,
@@ -72,8 +81,12 @@ public:
     ~ScriptGlobals();
 
 private:
+    static ScriptGlobals* BuildHeader(std::uint8_t* pBlock, vexa::IMemoryAllocator* pAllocator,
+                                      std::uint16_t nFunctionCapacity);
+    bool InitFromProgram(const ScriptProgram& program, std::uint16_t nExtraSlots);
 
     vexa::IMemoryAllocator* m_pAllocator = nullptr;
+    bool m_bSuppliedHeader = false;  // the header block came from the creator: not freed
     std::uint16_t m_nSlotCount = 0;
     VariableSlot* m_pSlots = nullptr;
     VariableBlock m_block{};

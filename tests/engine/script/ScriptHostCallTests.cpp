@@ -352,6 +352,35 @@ TEST(ScriptGlobals, FunctionTableAndBuiltinSlots)
     EXPECT_EQ(vm.NewGlobals(*p, 0xffff), nullptr);  // more than 16 bits of slots
 }
 
+TEST(ScriptGlobals, AHeaderInACallersBlock)
+{
+    CScriptImageBuilder b;
+    const std::uint16_t f = b.Global("f", ScriptSlot::HostFunction());
+    b.Global("n", ScriptSlot::Integer(4));
+    b.Code().Op(op::Yield);
+    ScriptTestVm vm;
+    ScriptProgram* const p = vm.Load(b.Build());
+    ASSERT_NE(p, nullptr);
+    alignas(16) static std::uint8_t block[512];
+    const std::size_t size = ScriptGlobals::GetHeaderSize(2);
+    ASSERT_LE(size, sizeof block);
+    EXPECT_EQ(ScriptGlobals::CreateInBlock(vm.Allocator(), *p, 2, 4, block, size - 1), nullptr);
+    EXPECT_EQ(ScriptGlobals::CreateInBlock(vm.Allocator(), *p, 2, 4, block + 4, size), nullptr);
+    const std::int64_t blocksBefore = vm.Allocator()->GetUsedBlockCount();
+    ScriptGlobals* const g = ScriptGlobals::CreateInBlock(vm.Allocator(), *p, 2, 4, block, size);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(static_cast<void*>(g), static_cast<void*>(block));
+    EXPECT_EQ(vm.Allocator()->GetUsedBlockCount(), blocksBefore + 1);  // the slots alone
+    EXPECT_EQ(g->GetSlotCount(), 6);
+    EXPECT_EQ(g->GetSlots()[1].payload, 4u);
+    EXPECT_EQ(g->RegisterFunction(AddTwo), 15);
+    EXPECT_EQ(g->RegisterFunction(AddTwo), 16);
+    EXPECT_EQ(g->RegisterFunction(AddTwo), kNoFunction);
+    EXPECT_EQ(g->GetSlots()[f].kind, kVarHostFunction);
+    ScriptGlobals::Destroy(g);
+    EXPECT_EQ(vm.Allocator()->GetUsedBlockCount(), blocksBefore);
+}
+
 // The framework's host-to-script call: a thread per call on a copy of the
 // instance's globals, arguments pushed, the function found by name.
 TEST(ScriptHostToScript, CallOnACopyOfTheGlobals)
