@@ -167,6 +167,9 @@ private:
     bool Return(bool bReleaseBlocks);
     bool DropBlocksTo(std::uint32_t nDepth);
 
+    // The thread's registers and stacks under the short names the
+    // instruction set is described with: S values, M marks, B variable
+    // blocks, C calls, F frames, L loops.
     ScriptThread& m_thread;
     ScriptRegisters& r;
     GrowableArray<StackSlot>& S;
