@@ -14,8 +14,6 @@ struct Seen {
     std::vector<ScriptValue> arguments;
     std::uint16_t argumentCount = 0;
     std::uint16_t answer = 1;  // the count the callback reports
-    std::vector<ScriptValue> strings;
-    ScriptHostCall* call = nullptr;
 };
 
 Seen& SeenOf(ScriptHostCall& call) { return *static_cast<Seen*>(call.GetUserContext()); }
