@@ -3,6 +3,7 @@
 #include "engine/platform/memory/MallocMemoryAllocator.h"
 #include "game/rules/battle/BattleWorkPools.h"
 #include "game/rules/battle/FixedPoolList.h"
+#include "tests/game/rules/battle/BattleTestSupport.h"
 #include "tests/support/WorldBuilderTest.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +12,8 @@
 
 namespace {
 
-constexpr std::size_t kTestArenaBytes = 16u << 20;
-
-// A malloc allocator with a budget, ready for use.
-class CTestAllocator final : public vexa::CMallocMemoryAllocator {
-public:
-    CTestAllocator() { Init(kTestArenaBytes, 4); }
-};
+using battletest::CTestAllocator;
+using battletest::kTestArenaBytes;
 
 struct SEntry {
     int value = -1;
