@@ -23,6 +23,9 @@ ArmyUnitWorkLists::~ArmyUnitWorkLists()
 int ArmyUnitWorkLists::Prepare(vexa::IMemoryAllocator* pAllocator)
 {
     StopWorker();
+    // The lists take their handles from the shared node pool of this game.
+    m_work.EnsureHandle();
+    m_pending.EnsureHandle();
     m_work.ClearSharedList();
     m_pending.ClearSharedList();
     m_batch.clear();
@@ -38,8 +41,10 @@ void ArmyUnitWorkLists::Shutdown()
     GetBattleWorkPools().ReleaseStorage();
     StopWorker();
     m_nRunning = 0;
-    m_work.ClearSharedList();
-    m_pending.ClearSharedList();
+    // Handles and nodes go back, so that nothing here outlives the shared
+    // node pool when the game is left.
+    m_work.ReleaseSharedList();
+    m_pending.ReleaseSharedList();
     m_batch.clear();
     m_results.clear();
 }

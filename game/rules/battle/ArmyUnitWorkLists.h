@@ -45,7 +45,8 @@ public:
     // that cannot be had stay empty, and the battle step then finds nothing).
     int Prepare(vexa::IMemoryAllocator* pAllocator);
     // Releases every pool, stops the worker, clears the running flag and
-    // both lists.
+    // gives both lists back to the shared node pool (a later Prepare takes
+    // them again).
     void Shutdown();
 
     // The daily battle step; 1 while it must run again next frame, 0 when

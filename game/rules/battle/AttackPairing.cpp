@@ -354,7 +354,7 @@ bool CollectBattleAttacks(BattleWorkPools& pools)
     for (CGateData* const pGate : pRoot->GetGateList()) {
         if (pGate) AddFootholdSource(pools, *pRoot, pGate, kGate, pGate->GetId());
     }
-    if (!pools.Pairs().IsEmpty()) SortAttackPairs(pools.Pairs());
+    if (!pools.Pairs().IsEmpty()) SortAttackPairs(pools);
     MarkUnitsEnteringBattle(pools);
     return !pools.Pairs().IsEmpty();
 }
@@ -437,8 +437,22 @@ bool CompareAttackPairs(const BattleAttackPair& x, const BattleAttackPair& y)
     return s.id < t.id;
 }
 
-void SortAttackPairs(FixedPoolList<BattleAttackPair>& pairs)
+void SortAttackPairs(BattleWorkPools& pools)
 {
+    FixedPoolList<BattleAttackPair>& pairs = pools.Pairs();
+    const CGorvData* const pRoot = GetGorvData();
+    bool bStrictWeakOrder = pRoot != nullptr;
+    for (const BattleAttackPair& pair : pairs) {
+        if (!bStrictWeakOrder) break;
+        if (!pair.source) bStrictWeakOrder = false;
+        if (pair.target.kind == kMapObject && !IsValidRecord(pRoot->GetObject(pair.target.id)->GetFacility())) {
+            bStrictWeakOrder = false;
+        }
+    }
+    if (bStrictWeakOrder &&
+        pairs.MergeSort(CompareAttackPairs, pools.GetSortEntries(), pools.GetSortScratch(), kPairCapacity)) {
+        return;
+    }
     pairs.Sort(CompareAttackPairs);
 }
 

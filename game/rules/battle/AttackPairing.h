@@ -47,8 +47,13 @@ int FindAttackTargets(BattleWorkPools& pools, SBattleAttackParam* pSource, int n
 // weaker targets (morale, then soldiers) first, map objects before gates
 // before cities before army units, then the stronger source first.
 bool CompareAttackPairs(const BattleAttackPair& x, const BattleAttackPair& y);
-// The stable insertion sort of the pair pool by CompareAttackPairs.
-void SortAttackPairs(FixedPoolList<BattleAttackPair>& pairs);
+// Sorts the pair pool by CompareAttackPairs, with the result of the stable
+// insertion sort. The comparison is a strict weak order as long as every
+// pair has a source and every map object target has a valid facility; then
+// a stable merge sort gives that result in n log n (a dense front of 500
+// units makes some 3,000 pairs, which the insertion sort orders in about
+// half a frame). Otherwise the insertion sort itself runs.
+void SortAttackPairs(BattleWorkPools& pools);
 
 // The in-battle bit (condition flag bit 0) of every army unit of the world
 // list: cleared for a unit in no pair; set, with the battle start lines and

@@ -22,6 +22,7 @@
 #include "engine/platform/memory/PtrList.h"
 #include "game/rules/battle/FixedPoolList.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 
@@ -140,7 +141,14 @@ public:
     // with both sums 0; null when the tally pool is full.
     BattleDamageTally* FindOrAcquireTally(int nKind, int nId);
 
+    // Room for the pair sort: the pairs in order and a scratch copy, kept
+    // here so that a step allocates nothing.
+    BattleAttackPair** GetSortEntries() { return m_sortEntries.data(); }
+    BattleAttackPair** GetSortScratch() { return m_sortScratch.data(); }
+
 private:
+    std::array<BattleAttackPair*, battle::kPairCapacity> m_sortEntries{};
+    std::array<BattleAttackPair*, battle::kPairCapacity> m_sortScratch{};
     FixedPoolList<SBattleAttackParam> m_sources;
     FixedPoolList<BattleAttackPair> m_pairs;
     FixedPoolList<BattleDamageTally> m_tallies;

@@ -158,6 +158,45 @@ public:
         }
     }
 
+    // The same order as Sort for a comparison that is a strict weak order,
+    // in n log n: a stable bottom-up merge sort of the used chain through
+    // two arrays of the caller's, each with room for nRoom entries, then
+    // the chain relinked in that order. False, with nothing changed, when
+    // the used chain holds more than nRoom entries.
+    template <class TLess> bool MergeSort(TLess less, T** ppEntries, T** ppScratch, int nRoom)
+    {
+        if (m_nCount > nRoom) return false;
+        const int n = m_nCount;
+        int i = 0;
+        for (T* p = m_pHead; p; p = p->m_pPoolNext) ppEntries[i++] = p;
+        T** ppFrom = ppEntries;
+        T** ppTo = ppScratch;
+        for (int nWidth = 1; nWidth < n; nWidth *= 2) {
+            for (int nLeft = 0; nLeft < n; nLeft += 2 * nWidth) {
+                const int nMid = nLeft + nWidth < n ? nLeft + nWidth : n;
+                const int nEnd = nLeft + 2 * nWidth < n ? nLeft + 2 * nWidth : n;
+                int a = nLeft;
+                int b = nMid;
+                int k = nLeft;
+                // Equal entries keep their order: the right one moves first
+                // only when it goes strictly before.
+                while (a < nMid && b < nEnd) ppTo[k++] = less(*ppFrom[b], *ppFrom[a]) ? ppFrom[b++] : ppFrom[a++];
+                while (a < nMid) ppTo[k++] = ppFrom[a++];
+                while (b < nEnd) ppTo[k++] = ppFrom[b++];
+            }
+            T** const ppSwap = ppFrom;
+            ppFrom = ppTo;
+            ppTo = ppSwap;
+        }
+        m_pHead = n > 0 ? ppFrom[0] : nullptr;
+        m_pTail = n > 0 ? ppFrom[n - 1] : nullptr;
+        for (int j = 0; j < n; ++j) {
+            ppFrom[j]->m_pPoolPrev = j > 0 ? ppFrom[j - 1] : nullptr;
+            ppFrom[j]->m_pPoolNext = j + 1 < n ? ppFrom[j + 1] : nullptr;
+        }
+        return true;
+    }
+
     T* GetHead() const { return m_pHead; }
     T* GetTail() const { return m_pTail; }
     static T* Next(const T* pEntry) { return pEntry->m_pPoolNext; }

@@ -264,6 +264,38 @@ TEST_F(AttackPairingTest, PairOrderPutsWeakTargetsFirstAndStrongSourcesFirstOnOn
     for (const Case& c : cases) EXPECT_EQ(CompareAttackPairs(*c.pX, *c.pY), c.bBefore) << (&c - cases);
 }
 
+TEST_F(AttackPairingTest, TheFastPairSortKeepsTheInsertionSortsOrder)
+{
+    // Many sources on a dense front, with objects among the targets: the
+    // step's sort and a plain insertion sort of the same pairs agree.
+    m_world.Facility(4, 2);
+    m_world.Facility(5, 3);
+    for (int nUnit = 1; nUnit <= 60; ++nUnit) {
+        const int nColumn = 20 + (nUnit - 1) / 10;
+        Unit(nUnit, nColumn % 2 == 0 ? 1 : 2, nColumn, 20 + (nUnit - 1) % 10,
+             nUnit % 3 == 0 ? kRangedFormation : kPlainFormation, 50 + nUnit % 7, 30 + nUnit % 5);
+    }
+    m_world.MapObject(100, HexIdAt(19, 22), 4).SetForceId(2);
+    m_world.MapObject(101, HexIdAt(19, 25), 5).SetForceId(2);
+    Root().GetArmyUnit(1)->SetOrderKind(6);
+    Root().GetArmyUnit(1)->SetTarget(11, 101);
+    ASSERT_TRUE(Collect());
+    const std::vector<PairKey> sorted = PairKeys();
+    ASSERT_GT(sorted.size(), 100u);
+    BattleWorkPools& pools = GetBattleWorkPools();
+    // Shuffle back into source order and sort the slow way.
+    pools.Pairs().Sort([](const BattleAttackPair& x, const BattleAttackPair& y) {
+        return x.source->kind == y.source->kind ? x.source->id < y.source->id : x.source->kind > y.source->kind;
+    });
+    pools.Pairs().Sort(CompareAttackPairs);
+    EXPECT_EQ(PairKeys(), sorted);
+    // An object with no facility makes the order no strict weak one: the
+    // insertion sort itself runs, with the same pairs in it.
+    Root().GetObject(101)->SetFacilityId(0);
+    SortAttackPairs(pools);
+    EXPECT_EQ(PairKeys().size(), sorted.size());
+}
+
 TEST_F(AttackPairingTest, TwoSourcesOnOneTargetGoInOrderOfFallingMorale)
 {
     Unit(1, 1, 10, 10, kPlainFormation, 100, 30);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -129,6 +130,33 @@ TEST_F(FixedPoolListTest, SortIsStableAndMovesAnEntryBackOnlyPastThoseItMustPrec
     EXPECT_EQ(BackwardValues(m_pool), (std::vector<int>{30, 31, 20, 10}));
     EXPECT_EQ(m_pool.GetHead()->value, 10);
     EXPECT_EQ(m_pool.GetTail()->value, 30);
+}
+
+TEST(FixedPoolList, MergeSortGivesTheInsertionSortsOrderForAStrictWeakOrder)
+{
+    CTestAllocator allocator;
+    FixedPoolList<SEntry> merged;
+    FixedPoolList<SEntry> inserted;
+    constexpr int kCount = 300;
+    ASSERT_TRUE(merged.Create(kCount, &allocator));
+    ASSERT_TRUE(inserted.Create(kCount, &allocator));
+    std::uint32_t nState = 12345;
+    for (int i = 0; i < kCount; ++i) {
+        nState = nState * 1103515245u + 12345u;
+        const int nValue = static_cast<int>((nState >> 16) % 1000) * 1000 + i; // ties by value / 1000
+        merged.Acquire()->value = nValue;
+        inserted.Acquire()->value = nValue;
+    }
+    const auto less = [](const SEntry& a, const SEntry& b) { return a.value / 1000 < b.value / 1000; };
+    std::vector<SEntry*> entries(kCount);
+    std::vector<SEntry*> scratch(kCount);
+    EXPECT_FALSE(merged.MergeSort(less, entries.data(), scratch.data(), kCount - 1)); // no room
+    ASSERT_TRUE(merged.MergeSort(less, entries.data(), scratch.data(), kCount));
+    inserted.Sort(less);
+    EXPECT_EQ(UsedValues(merged), UsedValues(inserted));
+    std::vector<int> backward = UsedValues(merged);
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(BackwardValues(merged), backward);
 }
 
 TEST(FixedPoolList, CreateFailsWithoutMemoryAndAgainGivesTheOldBlockBack)
