@@ -11,6 +11,7 @@
 #include "game/data/records/PolicyData.h"
 #include "game/data/world/GorvData.h"
 #include "game/rules/battle/AttackPairing.h"
+#include "game/rules/battle/BattleWorkPools.h"
 #include "game/rules/battle/PendingArmyCalls.h"
 #include "game/rules/battle/PendingBattleResults.h"
 #include "game/rules/forces/ForceRelations.h"
@@ -28,8 +29,6 @@ namespace {
 
 using namespace battle;
 
-constexpr int kNoAttackGauge = 0;
-constexpr int kLockedTargetGauge = 2;
 // The personality effect that softens (or sharpens) a morale loss, and its
 // weight.
 constexpr int kMoraleLossEffect = 13;
@@ -37,9 +36,6 @@ constexpr int kMoraleLossEffectWeight = 1;
 // Rout causes: in battle, and any other morale loss.
 constexpr int kCauseBattle = 0;
 constexpr int kCauseOther = 3;
-// Facility kinds that can be attacked like a foothold.
-constexpr int kFacilityAttackable = 2;
-constexpr int kFacilityOrderedOnly = 3;
 constexpr int kCityRange = 3;
 constexpr int kGateRange = 2;
 // The route options of the home route search.

@@ -26,18 +26,11 @@ namespace {
 
 using namespace battle;
 
-// Status gauges shared by army units and footholds.
-constexpr int kNoAttackGauge = 0;
-constexpr int kLockedTargetGauge = 2;
 // Condition flags of an army unit.
 constexpr int kInBattleBit = 0x01;
 constexpr int kRetreatTauntBit = 0x08;
 // An order that may break a facility of kind 3.
 constexpr int kOrderAttackObject = 6;
-// Facility kinds a source may attack: 2 always, 3 only when ordered or
-// locked against that very object.
-constexpr int kFacilityAttackable = 2;
-constexpr int kFacilityOrderedOnly = 3;
 constexpr int kMaxRange = 3;
 constexpr int kMaxCandidates = 36;
 // Lines of the person line queue.

@@ -39,6 +39,16 @@ inline constexpr int kArmyUnit = 27;
 inline constexpr int kNone = 255;
 inline constexpr int kNoHex = 48400;
 
+// The status gauges army units and footholds share (0: not in force): no
+// attack, hold position, and bound to the locked target.
+inline constexpr int kNoAttackGauge = 0;
+inline constexpr int kHoldPositionGauge = 1;
+inline constexpr int kLockedTargetGauge = 2;
+// Facility kinds of map objects that can be attacked: 2 by anyone hostile,
+// 3 only by an army unit ordered or locked against that very object.
+inline constexpr int kFacilityAttackable = 2;
+inline constexpr int kFacilityOrderedOnly = 3;
+
 inline constexpr int kSourceCapacity = 562;
 inline constexpr int kPairCapacity = 3372;
 inline constexpr int kTallyCapacity = 562;
