@@ -153,6 +153,17 @@ TEST_F(ArmyUnitMoraleTest, ARoutIsCreditedToWhatStandsOnTheAttackersHex)
     EXPECT_EQ(queue[1].m_pAttackerFoothold, &city);
     EXPECT_EQ(queue[1].m_nWordB, 3); // not in battle
     EXPECT_TRUE(Root().IsMarkedForAnnihilation(&first));
+
+    // A gate's object names the gate; an empty hex names nobody.
+    CGateData& gate = m_world.Gate(2, HexIdAt(50, 50));
+    CArmyUnitData& third = Unit(4, 2, 51, 50, kPlainFormation, 100, 5);
+    CArmyUnitData& fourth = Unit(5, 2, 60, 60, kPlainFormation, 100, 5);
+    ChangeArmyUnitMorale(&third, -10, HexIdAt(50, 50), true, true);
+    ChangeArmyUnitMorale(&fourth, -10, HexIdAt(61, 60), true, true);
+    ASSERT_EQ(Queue().size(), 4u);
+    EXPECT_EQ(Queue()[2].m_pAttackerFoothold, &gate);
+    EXPECT_EQ(Queue()[3].m_pAttackerUnit, nullptr);
+    EXPECT_EQ(Queue()[3].m_pAttackerFoothold, nullptr);
 }
 
 TEST_F(ArmyUnitMoraleTest, WithoutAnAttackerTheNearestEngagingUnitIsPreferredOverACity)
