@@ -9,6 +9,8 @@
 // one in a ranged formation, so that each unit has hostile units within
 // reach on both sides; cities of the first force and gates of the second
 // stand in the lines with soldiers, so footholds attack and are attacked.
+// The counter frame_share is the time of one step as a fraction of a frame
+// (shown with a seconds suffix), pairs the pairs a step makes.
 
 #include "engine/platform/memory/MallocMemoryAllocator.h"
 #include "game/data/records/ArmyUnitData.h"

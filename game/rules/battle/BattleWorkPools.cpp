@@ -44,10 +44,41 @@ void BattleWorkPools::ReleaseStorage()
     CTacticsEffectManager::GetInstance().ReleaseStorage();
 }
 
+int BattleWorkPools::TallyIndexSlot(int nKind, int nId)
+{
+    switch (nKind) {
+    case battle::kArmyUnit: return nId >= 0 && nId <= 500 ? nId : -1;
+    case battle::kCity: return nId >= 0 && nId <= 51 ? 501 + nId : -1;
+    case battle::kGate: return nId >= 0 && nId <= 10 ? 553 + nId : -1;
+    case battle::kMapObject: return nId >= 0 && nId <= 3000 ? 564 + nId : -1;
+    default: return -1;
+    }
+}
+
+void BattleWorkPools::RebuildTallyIndex()
+{
+    m_tallyIndex.fill(nullptr);
+    for (BattleDamageTally& tally : m_tallies) {
+        const int nSlot = TallyIndexSlot(tally.kind, tally.id);
+        // The first match in the chain is the one a search finds.
+        if (nSlot >= 0 && !m_tallyIndex[static_cast<std::size_t>(nSlot)]) {
+            m_tallyIndex[static_cast<std::size_t>(nSlot)] = &tally;
+        }
+    }
+    m_nTallyIndexGeneration = m_tallies.GetGeneration();
+    m_bTallyIndexValid = true;
+}
+
 BattleDamageTally* BattleWorkPools::FindOrAcquireTally(int nKind, int nId)
 {
-    for (BattleDamageTally& tally : m_tallies) {
-        if (tally.kind == nKind && tally.id == nId) return &tally;
+    const int nSlot = TallyIndexSlot(nKind, nId);
+    if (nSlot >= 0) {
+        if (!m_bTallyIndexValid || m_nTallyIndexGeneration != m_tallies.GetGeneration()) RebuildTallyIndex();
+        if (BattleDamageTally* const pFound = m_tallyIndex[static_cast<std::size_t>(nSlot)]) return pFound;
+    } else {
+        for (BattleDamageTally& tally : m_tallies) {
+            if (tally.kind == nKind && tally.id == nId) return &tally;
+        }
     }
     BattleDamageTally* const pTally = m_tallies.Acquire();
     if (!pTally) return nullptr;
@@ -55,6 +86,11 @@ BattleDamageTally* BattleWorkPools::FindOrAcquireTally(int nKind, int nId)
     pTally->kind = nKind;
     pTally->plainDamage = 0;
     pTally->tacticsDamage = 0;
+    if (nSlot >= 0 && m_bTallyIndexValid) {
+        // The only change since the index was made: this entry at the tail.
+        m_tallyIndex[static_cast<std::size_t>(nSlot)] = pTally;
+        m_nTallyIndexGeneration = m_tallies.GetGeneration();
+    }
     return pTally;
 }
 

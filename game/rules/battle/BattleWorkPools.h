@@ -148,7 +148,9 @@ public:
     std::int32_t m_nArrowsShown = 0;
 
     // The tally of a location (the first match), or a new one at the tail
-    // with both sums 0; null when the tally pool is full.
+    // with both sums 0; null when the tally pool is full. An index by kind
+    // and id answers in one step; it is rebuilt from the used chain whenever
+    // the tally pool changed other than through this call.
     BattleDamageTally* FindOrAcquireTally(int nKind, int nId);
 
     // Room for the pair sort: the pairs in order and a scratch copy, kept
@@ -157,6 +159,16 @@ public:
     BattleAttackPair** GetSortScratch() { return m_sortScratch.data(); }
 
 private:
+    // Army units 0..500, cities 0..51, gates 0..10, map objects 0..3000.
+    static constexpr int kTallyIndexSize = 501 + 52 + 11 + 3001;
+    // The index slot of a location; -1 for one the index does not hold.
+    static int TallyIndexSlot(int nKind, int nId);
+    void RebuildTallyIndex();
+
+    std::array<BattleDamageTally*, kTallyIndexSize> m_tallyIndex{};
+    // The tally pool's generation the index was made for.
+    std::uint32_t m_nTallyIndexGeneration = 0;
+    bool m_bTallyIndexValid = false;
     std::array<BattleAttackPair*, battle::kPairCapacity> m_sortEntries{};
     std::array<BattleAttackPair*, battle::kPairCapacity> m_sortScratch{};
     FixedPoolList<SBattleAttackParam> m_sources;

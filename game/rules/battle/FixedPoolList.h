@@ -18,6 +18,7 @@
 #include "engine/platform/memory/MemoryAllocator.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <new>
 
@@ -50,6 +51,7 @@ public:
             if (i > 0) m_pStorage[i - 1].m_pPoolNext = pEntry;
         }
         m_pFreeHead = m_pStorage;
+        ++m_nGeneration;
         return true;
     }
 
@@ -96,6 +98,7 @@ public:
             m_pHead = pEntry;
         }
         ++m_nCount;
+        ++m_nGeneration;
         return pEntry;
     }
 
@@ -113,6 +116,7 @@ public:
         if (m_pFreeHead) m_pFreeHead->m_pPoolPrev = pEntry;
         m_pFreeHead = pEntry;
         --m_nCount;
+        ++m_nGeneration;
         return pPrev;
     }
 
@@ -128,6 +132,7 @@ public:
         m_pHead = nullptr;
         m_pTail = nullptr;
         m_nCount = 0;
+        ++m_nGeneration;
     }
 
     // The stable insertion sort of the used chain: from the second entry to
@@ -207,6 +212,11 @@ public:
     bool IsCreated() const { return m_pStorage != nullptr; }
     // The first entry of the free chain (null when none is free).
     T* GetFreeHead() const { return m_pFreeHead; }
+    // Changes whenever an entry joins or leaves the used chain (acquire,
+    // release, clear, create, release of the storage), so that a caller's
+    // index over the used entries knows when to rebuild. Read on the thread
+    // that changes the pool.
+    std::uint32_t GetGeneration() const { return m_nGeneration; }
 
     // Walks the used chain from head to tail: for (T& entry : pool).
     class iterator {
@@ -250,6 +260,7 @@ private:
         m_pFreeHead = nullptr;
         m_nCount = 0;
         m_nCapacity = 0;
+        ++m_nGeneration;
     }
 
     vexa::IMemoryAllocator* m_pAllocator = nullptr;
@@ -259,5 +270,6 @@ private:
     T* m_pFreeHead = nullptr;
     int m_nCount = 0;
     int m_nCapacity = 0;
+    std::uint32_t m_nGeneration = 0;
     std::mutex m_mutex;
 };

@@ -232,4 +232,32 @@ TEST_F(BattleWorkPoolsTest, ATallyIsFoundByKindAndIdOrMadeOnceWithZeroSums)
     EXPECT_EQ(pools.FindOrAcquireTally(6, 1), nullptr); // full
 }
 
+TEST_F(BattleWorkPoolsTest, TheTallySearchFollowsChangesMadeToThePoolDirectly)
+{
+    BattleWorkPools& pools = GetBattleWorkPools();
+    ASSERT_TRUE(pools.Tallies().Create(4, &m_allocator));
+    BattleDamageTally* const pUnit = pools.FindOrAcquireTally(27, 4);
+    pUnit->plainDamage = 9;
+    // Released behind the search's back: a new, empty tally is made.
+    pools.Tallies().Release(pUnit);
+    BattleDamageTally* const pAgain = pools.FindOrAcquireTally(27, 4);
+    EXPECT_EQ(pAgain->plainDamage, 0);
+    EXPECT_EQ(pools.Tallies().GetCount(), 1);
+    // Made behind its back: found.
+    BattleDamageTally* const pDirect = pools.Tallies().Acquire();
+    pDirect->kind = 11;
+    pDirect->id = 2999;
+    pDirect->plainDamage = 5;
+    EXPECT_EQ(pools.FindOrAcquireTally(11, 2999), pDirect);
+    // Kinds and ids beyond the index are searched in the chain.
+    BattleDamageTally* const pOdd = pools.FindOrAcquireTally(9, 40000);
+    ASSERT_NE(pOdd, nullptr);
+    EXPECT_EQ(pools.FindOrAcquireTally(9, 40000), pOdd);
+    // Cleared: nothing is found any more.
+    pools.Tallies().Clear();
+    BattleDamageTally* const pFresh = pools.FindOrAcquireTally(11, 2999);
+    EXPECT_EQ(pFresh->plainDamage, 0);
+    EXPECT_EQ(pools.Tallies().GetCount(), 1);
+}
+
 } // namespace
