@@ -20,8 +20,22 @@
 //   lists/RecordListSorts.h    the one stable sort of every rule order, the
 //                              seeded shuffle, largest-value search,
 //                              append-once, shared comparisons
-//   battle/ArmyUnitReach.cpp   the army units' home-route check (stand-in)
+//   battle/FixedPoolList.h     fixed-capacity pools of the battle step
+//   battle/BattleWorkPools.h   the battle step's sources, pairs and tallies,
+//                              the tactics and effect singletons, damage
+//                              marks (attack resolution and arrows: stand-in)
+//   battle/AttackPairing.h     occupants, attack ranges, target search, pair
+//                              order, battle entry, lines and log entry
+//   battle/ArmyUnitWorkLists.h the daily battle step and the next-hex batches
+//   battle/ArmyUnitMorale.h    the morale setter and rout, engagement reach,
+//                              the home-route check
+//   battle/MoraleDrain.h       the morale drain steps
+//   battle/PendingArmyCalls.h  mobility and route search (stand-in)
+//   battle/PendingBattleResults.h  annihilation of a unit (stand-in)
+//   forces/ForceEnmity.h       enmity points and the coalition mark
 //   orders/OrderBook.h         the world's book of command actions (stand-in)
+//   orders/PendingRouteRules.h the next route hex of a unit (stand-in)
+//   orders/PendingStatusRules.h  statuses of army units (stand-in)
 //   persons/PersonRelations.h  person tests and values of the army and
 //                              success-rate rules (stand-in)
 //   persons/PersonRules.h      person rules (stand-in)

@@ -99,6 +99,31 @@ public:
     }
     void RefreshAreaColours(std::int32_t nAreaId) override { m_calls.push_back({"RefreshAreaColours", {nAreaId}}); }
     void RefreshForceColours() override { m_calls.push_back({"RefreshForceColours", {}}); }
+    void QueueArmyUnitLine(std::int32_t nUnitId, std::int32_t nLine, std::int32_t nHexId, std::int32_t nPersonId,
+                           std::int32_t nKind, std::int32_t nId) override
+    {
+        m_calls.push_back({"QueueArmyUnitLine", {nUnitId, nLine, nHexId, nPersonId, nKind, nId}});
+    }
+    void SetArmyUnitAttackHexes(std::int32_t nUnitId, const std::int32_t* pHexIds, int nCount) override
+    {
+        SRuleCall call{"SetArmyUnitAttackHexes", {nUnitId}};
+        for (int i = 0; i < nCount; ++i) call.m_args.push_back(pHexIds[i]);
+        m_calls.push_back(std::move(call));
+    }
+    void ShowBattleDamageMark(std::int32_t nKind, std::int32_t nId, std::int32_t nDamage) override
+    {
+        m_calls.push_back({"ShowBattleDamageMark", {nKind, nId, nDamage}});
+    }
+    // The recorded calls of one name, in order.
+    std::vector<SRuleCall> CallsNamed(const std::string& name) const
+    {
+        std::vector<SRuleCall> calls;
+        for (const SRuleCall& call : m_calls) {
+            if (call.m_name == name) calls.push_back(call);
+        }
+        return calls;
+    }
+    void Clear() { m_calls.clear(); }
 
     const std::vector<SRuleCall>& Calls() const { return m_calls; }
 

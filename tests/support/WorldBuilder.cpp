@@ -9,6 +9,7 @@
 #include "game/data/records/ForceData.h"
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
+#include "game/data/records/PolicyData.h"
 
 #include <fstream>
 
@@ -186,6 +187,8 @@ CCityData& CWorldBuilder::City(int nCity, int nDistrict, int nHexId)
     city.SetFootholdId(nCity);
     city.SetCitySize(1);
     city.SetDistrictId(nDistrict);
+    // The object carries its city's owner.
+    object.SetForceId(city.GetForceId());
     if (!Holds(Root().GetCityList(), &city)) Root().AddCity(&city);
     Root().BuildFootholdList();
     return city;
@@ -268,6 +271,14 @@ CTerrainData& CWorldBuilder::Terrain(int nTerrain, int nMoveCost, int nFlags)
     terrain.SetMoveCost(nMoveCost);
     terrain.SetFlags(nFlags);
     return terrain;
+}
+
+CFormationData& CWorldBuilder::Formation(int nFormation, bool bRanged, bool bWater)
+{
+    CFormationData& formation = *Root().GetFormation(nFormation);
+    formation.SetByteF(bRanged ? 1 : 0);
+    formation.SetKind(bWater ? CFormationData::kWaterKind : 1);
+    return formation;
 }
 
 CHexData& CWorldBuilder::Hex(int nHexId) const

@@ -38,6 +38,7 @@ class CGateData;
 class CObjectData;
 class CDistrictData;
 class CFacilityData;
+class CFormationData;
 class CForceData;
 class CHexData;
 class CPersonData;
@@ -153,6 +154,9 @@ public:
     CArmyUnitData& ForceArmyUnit(int nUnit, int nForce, int nHexId, int nHomeCity = 0);
     // The leader ForceArmyUnit gave unit nUnit.
     CPersonData& LeaderOf(int nUnit) const;
+    // Formation nFormation (1..20): ranged (attack range 2) or not, a water
+    // formation or a land one.
+    CFormationData& Formation(int nFormation, bool bRanged, bool bWater = false);
     // Terrain nTerrain with a move cost and flags.
     CTerrainData& Terrain(int nTerrain, int nMoveCost, int nFlags = 0);
     CHexData& Hex(int nHexId) const;

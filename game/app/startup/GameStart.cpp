@@ -6,6 +6,7 @@
 #include "game/services/memory/GameMemoryManager.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/WorldFiles.h"
+#include "game/rules/battle/ArmyUnitWorkLists.h"
 #include "game/services/baselib/BaseLibLog.h"
 #include "game/services/baselib/GlobalHeap.h"
 #include "game/services/data/DataFiles.h"
@@ -96,6 +97,9 @@ bool CGameStart::Start()
 
 void CGameStart::Stop()
 {
+    // The battle pools and the army-unit work lists go before the world and
+    // the list pools they were taken from.
+    if (m_bWorld) GetArmyUnitWorkLists().Shutdown();
     if (m_bWorld) DestroyWorldData();
     m_bWorld = false;
     if (m_bDataFiles) DestroyDataFileLoader();
@@ -111,6 +115,8 @@ bool LoadStartingWorld(int nScenario, baselib::CBaseLibLog& log)
 {
     CGorvData* const pRoot = GetGorvData();
     if (pRoot && pRoot->LoadScenario(nScenario)) {
+        // A game started or loaded gets fresh battle pools and work lists.
+        GetArmyUnitWorkLists().Prepare(GetGameMemoryManager().GetDataAllocator());
         LogWorldSummary(*pRoot, log);
         return true;
     }

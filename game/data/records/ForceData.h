@@ -216,6 +216,13 @@ public:
     // that is not valid (game/rules/forces).
     int GetPolicyEffectValue(int nRow) const;
 
+    // The force's enmity points for an act of the actor force against a
+    // location (a foothold or a hex, or null) of kind 5, 6, 11, 27 or 255,
+    // with its damage and whether the act was direct (a capture or an
+    // attack by the actor itself); whether anything was recorded
+    // (game/rules/forces/ForceEnmity.h).
+    bool AddEnmity(const IGameData* pLocation, int nActorForceId, int nActKind, int nDamage, bool bDirect);
+
     // --- Officer groups ---
     // Group 0..4, slot 0..6 (anything else is ignored); the id is stored
     // clamped to 0..6000.

@@ -559,7 +559,7 @@ void CObjectData::Reset()
 {
     m_nHex = record_ids::kNoHex;
     m_nFacilityId = 0;
-    m_nByteA = 0;
+    m_nForceId = 0;
     m_nDurability = 0;
     m_nByteB = 0;
     m_nByteC = 0;
@@ -570,7 +570,7 @@ bool CObjectData::SerializeState(ArchiveStream& stream)
 {
     stream.Serialize(m_nHex);        // u16
     stream.Serialize(m_nFacilityId); // u8
-    stream.Serialize(m_nByteA);      // u8
+    stream.Serialize(m_nForceId);    // u8
     stream.Serialize(m_nDurability); // u16
     if (!stream.IsScenario()) {
         stream.Serialize(m_nByteB); // u8

@@ -285,6 +285,10 @@ public:
     bool IsWater() const { return (m_nFlags & kFlagWater) != 0; }
     bool IsPlaceable() const { return (m_nFlags & kFlagPlaceable) != 0; }
     int GetValue(int nIndex) const;
+    // Morale an army unit standing on the terrain loses per drain step (the
+    // first of the three closing bytes).
+    int GetMoraleDrain() const { return m_bytes[0]; }
+    void SetMoraleDrain(int nValue) { m_bytes[0] = static_cast<std::uint8_t>(nValue); }
 
 private:
     TextField<5> m_szName{};
@@ -315,10 +319,12 @@ public:
     CFacilityData* GetFacility() const;
     // Name of the object's facility; empty when that facility is not valid.
     std::string_view GetFacilityName() const;
-    // Bytes A to C are named by letter until a rule shows what they mean;
+    // The force that owns the object (byte A); a city's or gate's object
+    // carries its foothold's owner.
+    int GetForceId() const { return m_nForceId; }
+    void SetForceId(int nForceId) { m_nForceId = static_cast<std::uint8_t>(nForceId); }
+    // Bytes B and C are named by letter until a rule shows what they mean;
     // no rule reads them yet.
-    int GetByteA() const { return m_nByteA; }
-    void SetByteA(int nValue) { m_nByteA = static_cast<std::uint8_t>(nValue); }
     int GetDurability() const { return m_nDurability; }
     // Stores the durability clamped to 0..9999.
     void SetDurability(int nValue);
@@ -336,7 +342,7 @@ public:
 private:
     std::uint16_t m_nHex = 0;
     std::uint8_t m_nFacilityId = 0;
-    std::uint8_t m_nByteA = 0;
+    std::uint8_t m_nForceId = 0; // byte A
     std::uint16_t m_nDurability = 0;
     std::uint8_t m_nByteB = 0;
     std::uint8_t m_nByteC = 0;

@@ -197,6 +197,10 @@ public:
     int GetWordD() const { return m_nWordD; }
     int GetByteE(int n) const;
     int GetByteF() const { return m_nByteF; }
+    // Bit 0 of byte F, the formation's flag byte: a ranged formation gives
+    // its army unit attack range 2 instead of 1.
+    bool IsRanged() const { return (m_nByteF & 1u) != 0; }
+    void SetByteF(int nValue) { m_nByteF = static_cast<std::uint8_t>(nValue); }
 
 private:
     TextField<5> m_szName{};

@@ -501,6 +501,15 @@ bool CGorvData::IsMarkedForAnnihilation(const CArmyUnitData* pUnit) const
     return false;
 }
 
+bool CGorvData::IsSecondRecordOfAnnihilation(const CFootholdData* pFoothold) const
+{
+    if (!pFoothold) return false;
+    for (const SAnnihilate& entry : m_annihilations) {
+        if (entry.m_pFoothold == pFoothold) return true;
+    }
+    return false;
+}
+
 bool CGorvData::AddFoothold(CFootholdData* pFoothold)
 {
     return pFoothold && AppendToList(m_footholds, pFoothold);

@@ -168,6 +168,9 @@ public:
     // True while a unit is in that list or is the unit of a queued
     // annihilation: the relation iterators and the rules then pass it over.
     bool IsMarkedForAnnihilation(const CArmyUnitData* pUnit) const;
+    // True while a foothold is the foothold of a queued annihilation (a
+    // capture still to be applied); false for null.
+    bool IsSecondRecordOfAnnihilation(const CFootholdData* pFoothold) const;
     // Any foothold, without tests (the rebuild makes the list).
     bool AddFoothold(CFootholdData* pFoothold);
     // Valid cities, gates and areas, without a duplicate check.

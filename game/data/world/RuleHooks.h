@@ -97,6 +97,35 @@ public:
     virtual void RefreshAreaColours(std::int32_t nAreaId) { (void)nAreaId; }
     // The map and the panels redraw every force colour (relations changed).
     virtual void RefreshForceColours() {}
+    // An army unit speaks a line over its model (the person line queue):
+    // the line kind, a hex (48400: none), and what the line names: a
+    // person id, or a location's kind and id (kind 255 when the line names
+    // a person).
+    virtual void QueueArmyUnitLine(std::int32_t nUnitId, std::int32_t nLine, std::int32_t nHexId,
+                                   std::int32_t nPersonId, std::int32_t nKind, std::int32_t nId)
+    {
+        (void)nUnitId;
+        (void)nLine;
+        (void)nHexId;
+        (void)nPersonId;
+        (void)nKind;
+        (void)nId;
+    }
+    // An army unit's model turns toward the hexes it attacks, in order.
+    virtual void SetArmyUnitAttackHexes(std::int32_t nUnitId, const std::int32_t* pHexIds, int nCount)
+    {
+        (void)nUnitId;
+        (void)pHexIds;
+        (void)nCount;
+    }
+    // The damage mark of a battle step over an army unit (kind 27) or a
+    // foothold (kind 2, its foothold id).
+    virtual void ShowBattleDamageMark(std::int32_t nKind, std::int32_t nId, std::int32_t nDamage)
+    {
+        (void)nKind;
+        (void)nId;
+        (void)nDamage;
+    }
 };
 
 // The installed dialogs, or the headless policy above.

@@ -1,0 +1,244 @@
+#pragma once
+// The working data of the daily battle step and the singletons that carry
+// the fighting of the progress phase.
+//
+// Once a game day army units, cities and gates that stand within reach of a
+// hostile location attack it. A step keeps everything it works on in fixed
+// pools created when a game starts or is loaded (ArmyUnitWorkLists::Prepare),
+// so a step allocates nothing of its own:
+//   - the attack sources (562: every city, gate and army unit can be one),
+//   - the attack pairs (3372, six per source),
+//   - the damage tallies (562, one per location involved),
+//   - the tactics uses of one tactics execution (14) and the effect sets
+//     queued for presentation (562).
+// Between steps the pools keep the last step's pairs and tallies.
+//
+// Location kinds are the records' data type codes: 5 city, 6 gate, 11 map
+// object, 27 army unit, 255 none.
+//
+// Threads: everything here runs on the thread that updates the game states;
+// each pool's acquire, release and clear holds that pool's own mutex.
+
+#include "engine/platform/memory/PtrList.h"
+#include "game/rules/battle/FixedPoolList.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+
+class CArmyUnitData;
+class CFootholdData;
+class CHexData;
+class CTacticsData;
+
+namespace battle {
+inline constexpr int kCity = 5;
+inline constexpr int kGate = 6;
+inline constexpr int kMapObject = 11;
+inline constexpr int kArmyUnit = 27;
+inline constexpr int kNone = 255;
+inline constexpr int kNoHex = 48400;
+
+// The status gauges army units and footholds share (0: not in force): no
+// attack, hold position, and bound to the locked target.
+inline constexpr int kNoAttackGauge = 0;
+inline constexpr int kHoldPositionGauge = 1;
+inline constexpr int kLockedTargetGauge = 2;
+// Facility kinds of map objects that can be attacked: 2 by anyone hostile,
+// 3 only by an army unit ordered or locked against that very object.
+inline constexpr int kFacilityAttackable = 2;
+inline constexpr int kFacilityOrderedOnly = 3;
+
+inline constexpr int kSourceCapacity = 562;
+inline constexpr int kPairCapacity = 3372;
+inline constexpr int kTallyCapacity = 562;
+inline constexpr int kTacticsUseCapacity = 14;
+inline constexpr int kEffectSetCapacity = 562;
+} // namespace battle
+
+struct BattleDamageTally;
+
+// One location taking part in a battle step, as the step saw it when the
+// entry was made.
+struct SBattleLocation {
+    std::uint16_t id = 0;            // city 0..51, gate 1..10, object 0..3000, unit 0..500
+    std::int32_t kind = battle::kNone;
+    std::uint8_t morale = 0;         // a foothold's: the low byte of its morale
+    std::uint16_t soldiers = 0;
+    std::int32_t hexId = battle::kNoHex;
+    std::int32_t forceId = 0;
+    std::uint8_t targetCount = 0;    // targets found by an attack source
+};
+
+// An attack source entry of the source pool.
+struct SBattleAttackParam : SBattleLocation {
+    BattleDamageTally* tally = nullptr;
+    SBattleAttackParam* m_pPoolNext = nullptr;
+    SBattleAttackParam* m_pPoolPrev = nullptr;
+};
+
+// One attack of a source on a target.
+struct BattleAttackPair {
+    SBattleAttackParam* source = nullptr;
+    SBattleLocation target;
+    BattleDamageTally* targetTally = nullptr;
+    // The arrow a foothold source shows toward the target; null when none.
+    void* arrowEffect = nullptr;
+    BattleAttackPair* m_pPoolNext = nullptr;
+    BattleAttackPair* m_pPoolPrev = nullptr;
+};
+
+// What one location took in the current step.
+struct BattleDamageTally {
+    std::uint16_t id = 0;
+    std::int32_t kind = battle::kNone;
+    // Soldiers lost to plain attacks; shown as the location's damage mark.
+    std::uint16_t plainDamage = 0;
+    std::uint16_t tacticsDamage = 0;
+    BattleDamageTally* m_pPoolNext = nullptr;
+    BattleDamageTally* m_pPoolPrev = nullptr;
+
+    // tacticsDamage := tacticsDamage + n, 0 when that would go below 0 (and
+    // 65,535 at most).
+    void AddTacticsDamage(int n);
+};
+
+// One tactics used in a tactics execution: the user's own first, linked
+// users after it.
+struct TacticsUse {
+    std::int32_t userKind = battle::kNone; // 5, 6 or 27
+    std::uint16_t userId = 0;
+    CTacticsData* tactics = nullptr;
+    // The hexes that effect slot 0 and effect slot 1 of the tactics reach.
+    qlib::ptr_list<CHexData*> slot0Hexes;
+    qlib::ptr_list<CHexData*> slot1Hexes;
+    TacticsUse* m_pPoolNext = nullptr;
+    TacticsUse* m_pPoolPrev = nullptr;
+};
+
+// What one tactics execution shows, queued for presentation.
+// pending: the battle presentation queue fills it with the effects, marks
+// and lines of the execution and plays it; until it is built an effect set
+// only stands in the queue, so the battle step's wait protocol works.
+struct TacticsEffectSet {
+    std::int32_t userKind = battle::kNone;
+    std::uint16_t userId = 0;
+    TacticsEffectSet* m_pPoolNext = nullptr;
+    TacticsEffectSet* m_pPoolPrev = nullptr;
+};
+
+class BattleWorkPools {
+public:
+    // Creates the source (562), pair (3372) and tally (562) pools; false at
+    // the first that fails. Then creates the tactics use pool (14) and the
+    // effect set pool (562) and answers true.
+    bool Prepare(vexa::IMemoryAllocator* pAllocator);
+    // Every pool's block back to its allocator.
+    void ReleaseStorage();
+
+    // Plays every pair of the sorted pair list (attack resolution).
+    void ResolveAttacks();
+    // The attack arrows followed every frame.
+    void UpdateAttackArrows();
+
+    FixedPoolList<SBattleAttackParam>& Sources() { return m_sources; }
+    FixedPoolList<BattleAttackPair>& Pairs() { return m_pairs; }
+    FixedPoolList<BattleDamageTally>& Tallies() { return m_tallies; }
+    // 1 while the attack arrows of the current pairs are on the map.
+    std::int32_t m_nArrowsShown = 0;
+
+    // The tally of a location (the first match), or a new one at the tail
+    // with both sums 0; null when the tally pool is full. An index by kind
+    // and id answers in one step; it is rebuilt from the used chain whenever
+    // the tally pool changed other than through this call.
+    BattleDamageTally* FindOrAcquireTally(int nKind, int nId);
+
+    // Room for the pair sort: the pairs in order and a scratch copy, kept
+    // here so that a step allocates nothing.
+    BattleAttackPair** GetSortEntries() { return m_sortEntries.data(); }
+    BattleAttackPair** GetSortScratch() { return m_sortScratch.data(); }
+
+private:
+    // Army units 0..500, cities 0..51, gates 0..10, map objects 0..3000.
+    static constexpr int kTallyIndexSize = 501 + 52 + 11 + 3001;
+    // The index slot of a location; -1 for one the index does not hold.
+    static int TallyIndexSlot(int nKind, int nId);
+    void RebuildTallyIndex();
+
+    std::array<BattleDamageTally*, kTallyIndexSize> m_tallyIndex{};
+    // The tally pool's generation the index was made for.
+    std::uint32_t m_nTallyIndexGeneration = 0;
+    bool m_bTallyIndexValid = false;
+    std::array<BattleAttackPair*, battle::kPairCapacity> m_sortEntries{};
+    std::array<BattleAttackPair*, battle::kPairCapacity> m_sortScratch{};
+    FixedPoolList<SBattleAttackParam> m_sources;
+    FixedPoolList<BattleAttackPair> m_pairs;
+    FixedPoolList<BattleDamageTally> m_tallies;
+};
+
+BattleWorkPools& GetBattleWorkPools();
+
+// Clears the arrows and the source, pair and tally pools, then collects the
+// attacks once, so that the pairs of the current engagements exist on
+// entering the strategy state; whether a pair was made.
+bool ResetBattleWorkPools(BattleWorkPools& pools);
+// Clears the attack arrows when bClear is set.
+void HideAttackArrows(BattleWorkPools& pools, bool bClear);
+// The attack arrows, then a damage mark for every tally whose plain damage
+// is not 0: army units on the unit layout, cities and gates on the foothold
+// layout (city ids of 52 and above read as city 0; gate ids outside 1..10
+// as foothold 0, others as foothold id + 51).
+void ShowBattleDamageMarks(BattleWorkPools& pools);
+
+// The state of the one tactics execution in progress, reset at the start of
+// every execution.
+class CTacticsManager {
+public:
+    static CTacticsManager& GetInstance();
+    // Creates the use pool; false when the allocator gives nothing.
+    bool Prepare(vexa::IMemoryAllocator* pAllocator);
+    void ReleaseStorage();
+    // Empties the uses, the user, the target, the damage maps and the
+    // effect set.
+    void Reset();
+
+    FixedPoolList<TacticsUse>& Uses() { return m_uses; }
+    // Exactly one of unit and foothold is set for the user and the target.
+    CArmyUnitData* m_pUserUnit = nullptr;
+    CFootholdData* m_pUserFoothold = nullptr;
+    CArmyUnitData* m_pTargetUnit = nullptr;
+    CFootholdData* m_pTargetFoothold = nullptr;
+    // Damage dealt by this execution's tactics, per record.
+    std::map<CArmyUnitData*, std::int32_t> m_unitDamage;
+    std::map<CFootholdData*, std::int32_t> m_footholdDamage;
+    TacticsEffectSet m_effectSet;
+
+private:
+    FixedPoolList<TacticsUse> m_uses;
+};
+
+// The effect sets queued for presentation and the destruction flag: 1 once
+// a tactics effect, or an attack in which a tactics was used, destroyed a
+// location; the battle and intervention steps then wait for the queue to
+// drain.
+class CTacticsEffectManager {
+public:
+    static CTacticsEffectManager& GetInstance();
+    bool Prepare(vexa::IMemoryAllocator* pAllocator);
+    void ReleaseStorage();
+
+    FixedPoolList<TacticsEffectSet>& Queue() { return m_queue; }
+    bool HasQueuedEffects() const { return !m_queue.IsEmpty(); }
+    std::int32_t m_nDestructionFlag = 0;
+
+private:
+    FixedPoolList<TacticsEffectSet> m_queue;
+};
+
+// The stateless object the game log operations take as their first
+// argument.
+class CLogManager {
+public:
+    static CLogManager& GetInstance();
+    virtual ~CLogManager() = default;
+};
