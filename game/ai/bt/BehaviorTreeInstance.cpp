@@ -180,13 +180,28 @@ void BehaviorTreeInstance::ClearBlackboard()
 
 S_BT_RUNTIME_DATA* BehaviorTreeInstance::TakeRuntimeData(const CBehaviorTreeNode* pNode)
 {
+    // Every node's block is its own table entry; the cache and the resume
+    // stack only record which blocks a node hands on to its next Execute or
+    // to the next tick. A node is therefore given its own block, and that
+    // block leaves the cache or the stack. On a well-ordered path it is the
+    // cached block or the top of the stack, as the tick protocol has it. A
+    // Parallel node with several Running composite children pushes their
+    // blocks in child order, so they come back out of order: taking the
+    // top there would hand a child another child's block.
+    S_BT_RUNTIME_DATA* const pOwn = PeekRuntimeData(pNode);
     if (m_pCached) {
-        S_BT_RUNTIME_DATA* const pData = m_pCached;
+        const bool bCachedIsOwn = m_pCached == pOwn;
         m_pCached = nullptr;
-        return pData;
+        if (bCachedIsOwn) return pOwn;
     }
-    if (m_nResumeTop >= 0) return m_ppResume[m_nResumeTop--];
-    return PeekRuntimeData(pNode);
+    if (!pOwn) return nullptr;
+    for (std::int32_t i = m_nResumeTop; i >= 0; --i) {
+        if (m_ppResume[i] != pOwn) continue;
+        for (std::int32_t k = i; k < m_nResumeTop; ++k) m_ppResume[k] = m_ppResume[k + 1];
+        --m_nResumeTop;
+        break;
+    }
+    return pOwn;
 }
 
 S_BT_RUNTIME_DATA* BehaviorTreeInstance::PeekRuntimeData(const CBehaviorTreeNode* pNode) const

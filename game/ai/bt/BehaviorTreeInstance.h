@@ -5,11 +5,12 @@
 // being executed. The caller ticks it through the root's Execute and calls
 // Reset whenever the root did not answer Running.
 //
-// Runtime data is handed out by TakeRuntimeData in a strict order: the
-// block a node's OnEnter cached for its own Execute first, then the top of
-// the resume stack (on a resume tick every node on the Running path pops
-// its block on the way down, the reverse of the order in which they pushed
-// it), then the node's own entry of the table.
+// Runtime data is handed out by TakeRuntimeData: the block a node's OnEnter
+// cached for its own Execute, else the block the node pushed on the resume
+// stack (on a resume tick every node on the Running path takes its block
+// back on the way down, the reverse of the order in which they pushed it),
+// else the node's own entry of the table. The block is always the node's
+// own, taken out of the cache or the stack wherever it sits.
 //
 // Tracing is active when the instance has a trace stack and the system has
 // its trace flag, a trace callback and a text allocator. The trace path of
@@ -75,7 +76,8 @@ public:
     CBehaviorTreeRootNode* GetRoot() const { return m_pRoot; }
     std::uint32_t GetTreeId() const { return m_nTreeId; }
 
-    // See the header's comment; null for a node that is not in the tree.
+    // The node's own block (see the header's comment); null for a node that
+    // is not in the tree.
     S_BT_RUNTIME_DATA* TakeRuntimeData(const CBehaviorTreeNode* pNode);
     // The node's own block, with no effect on the cache or the stack.
     S_BT_RUNTIME_DATA* PeekRuntimeData(const CBehaviorTreeNode* pNode) const;

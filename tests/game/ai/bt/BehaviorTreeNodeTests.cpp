@@ -252,6 +252,15 @@ TEST_F(BehaviorTreeNodeTest, EngineNodeKinds)
              Leaf(t, p, "B", {F});
          },
          {F}, "A+ A A- B+ B B-"},
+        {"parallel resumes several Running composite children, each with its own block", [](CTestTree& t) {
+             auto* p = Under(t, kBehaviorTreeParallelHash, {2});
+             auto* q = t.AddEngine(p, kBehaviorTreeSequentialHash);
+             Leaf(t, q, "A", {R, S});
+             Leaf(t, q, "B", {S});
+             Leaf(t, t.AddEngine(p, kBehaviorTreeLoopDecoratorHash, {2}), "C", {S});
+             Leaf(t, t.AddEngine(p, kBehaviorTreeReverseDecoratorHash), "D", {R, F});
+         },
+         {R, R, S}, "A+ A C+ C C- D+ D | A A- C+ C C- D D- | B+ B B-"},
         // OneSelector
         {"one-selector mode 0 takes the greatest priority", [](CTestTree& t) {
              auto* o = Under(t, kBehaviorTreeOneSelectorHash, {0});
