@@ -60,12 +60,10 @@ void CBehaviorTreeSelectorNode::OnExit(BehaviorTreeInstance* pInstance, void*)
 
 BehaviorTreeStatus CBehaviorTreeSelectorNode::Execute(BehaviorTreeInstance* pInstance, void* pContext)
 {
-    if (GetChildCount() == 0) return kBehaviorTreeFailure;
-    auto* const pData = TakeData<SBTCompositeNodeRuntimeData>(pInstance, this);
-    if (!pData || pData->IsIdle()) return kBehaviorTreeFailure;
     CBehaviorTreeNode* pChild = nullptr;
-    const BehaviorTreeStatus nStatus = RunCurrentChild(pInstance, pContext, *pData, pChild);
-    if (!pChild) return kBehaviorTreeFailure;
+    BehaviorTreeStatus nStatus = kBehaviorTreeFailure;
+    auto* const pData = static_cast<SBTCompositeNodeRuntimeData*>(RunActiveChild(pInstance, pContext, pChild, nStatus));
+    if (!pData) return kBehaviorTreeFailure;
     if (nStatus == kBehaviorTreeSuccess) {
         pChild->OnExit(pInstance, pContext);
         return kBehaviorTreeSuccess;
@@ -113,12 +111,10 @@ void CBehaviorTreePriorityNode::OnExit(BehaviorTreeInstance* pInstance, void*)
 
 BehaviorTreeStatus CBehaviorTreePriorityNode::Execute(BehaviorTreeInstance* pInstance, void* pContext)
 {
-    if (GetChildCount() == 0) return kBehaviorTreeFailure;
-    auto* const pData = TakeData<SBTCompositeNodeRuntimeData>(pInstance, this);
-    if (!pData || pData->IsIdle()) return kBehaviorTreeFailure;
     CBehaviorTreeNode* pChild = nullptr;
-    const BehaviorTreeStatus nStatus = RunCurrentChild(pInstance, pContext, *pData, pChild);
-    if (!pChild) return kBehaviorTreeFailure;
+    BehaviorTreeStatus nStatus = kBehaviorTreeFailure;
+    auto* const pData = static_cast<SBTCompositeNodeRuntimeData*>(RunActiveChild(pInstance, pContext, pChild, nStatus));
+    if (!pData) return kBehaviorTreeFailure;
     if (IsFinished(nStatus)) {
         pChild->OnExit(pInstance, pContext);
         return nStatus;
@@ -489,12 +485,10 @@ void CBehaviorTreeOneSelectorNode::OnExit(BehaviorTreeInstance* pInstance, void*
 
 BehaviorTreeStatus CBehaviorTreeOneSelectorNode::Execute(BehaviorTreeInstance* pInstance, void* pContext)
 {
-    if (GetChildCount() == 0) return kBehaviorTreeFailure;
-    auto* const pData = TakeData<SBTCompositeNodeRuntimeData>(pInstance, this);
-    if (!pData || pData->IsIdle()) return kBehaviorTreeFailure;
     CBehaviorTreeNode* pChild = nullptr;
-    const BehaviorTreeStatus nStatus = RunCurrentChild(pInstance, pContext, *pData, pChild);
-    if (!pChild) return kBehaviorTreeFailure;
+    BehaviorTreeStatus nStatus = kBehaviorTreeFailure;
+    auto* const pData = static_cast<SBTCompositeNodeRuntimeData*>(RunActiveChild(pInstance, pContext, pChild, nStatus));
+    if (!pData) return kBehaviorTreeFailure;
     pInstance->TraceChild(pData, pChild, pContext);
     if (IsFinished(nStatus)) {
         pChild->OnExit(pInstance, pContext);
@@ -536,12 +530,10 @@ void CBehaviorTreeStaticLinkNode::OnExit(BehaviorTreeInstance* pInstance, void*)
 
 BehaviorTreeStatus CBehaviorTreeStaticLinkNode::Execute(BehaviorTreeInstance* pInstance, void* pContext)
 {
-    if (GetChildCount() == 0) return kBehaviorTreeFailure;
-    auto* const pData = TakeData<SBTLinkNodeRuntimeData>(pInstance, this);
-    if (!pData || pData->IsIdle()) return kBehaviorTreeFailure;
     CBehaviorTreeNode* pChild = nullptr;
-    const BehaviorTreeStatus nStatus = RunCurrentChild(pInstance, pContext, *pData, pChild);
-    if (!pChild) return kBehaviorTreeFailure;
+    BehaviorTreeStatus nStatus = kBehaviorTreeFailure;
+    auto* const pData = static_cast<SBTLinkNodeRuntimeData*>(RunActiveChild(pInstance, pContext, pChild, nStatus));
+    if (!pData) return kBehaviorTreeFailure;
     pInstance->TraceChild(pData, pChild, pContext);
     if (nStatus == kBehaviorTreeRunning) {
         pInstance->PushResumeData(pData);
@@ -576,12 +568,10 @@ void CBehaviorTreePassNode::OnExit(BehaviorTreeInstance* pInstance, void*)
 
 BehaviorTreeStatus CBehaviorTreePassNode::Execute(BehaviorTreeInstance* pInstance, void* pContext)
 {
-    if (GetChildCount() == 0) return kBehaviorTreeFailure;
-    auto* const pData = TakeData<SBTCompositeNodeRuntimeData>(pInstance, this);
-    if (!pData || pData->IsIdle()) return kBehaviorTreeFailure;
     CBehaviorTreeNode* pChild = nullptr;
-    const BehaviorTreeStatus nStatus = RunCurrentChild(pInstance, pContext, *pData, pChild);
-    if (!pChild) return kBehaviorTreeFailure;
+    BehaviorTreeStatus nStatus = kBehaviorTreeFailure;
+    auto* const pData = static_cast<SBTCompositeNodeRuntimeData*>(RunActiveChild(pInstance, pContext, pChild, nStatus));
+    if (!pData) return kBehaviorTreeFailure;
     if (nStatus == kBehaviorTreeRunning) {
         pInstance->PushResumeData(pData);
         return kBehaviorTreeRunning;
@@ -622,12 +612,10 @@ void CBehaviorTreeLoopDecoratorNode::OnExit(BehaviorTreeInstance* pInstance, voi
 
 BehaviorTreeStatus CBehaviorTreeLoopDecoratorNode::Execute(BehaviorTreeInstance* pInstance, void* pContext)
 {
-    if (GetChildCount() == 0) return kBehaviorTreeFailure;
-    auto* const pData = TakeData<SBTCounterNodeRuntimeData>(pInstance, this);
-    if (!pData || pData->IsIdle()) return kBehaviorTreeFailure;
     CBehaviorTreeNode* pChild = nullptr;
-    const BehaviorTreeStatus nStatus = RunCurrentChild(pInstance, pContext, *pData, pChild);
-    if (!pChild) return kBehaviorTreeFailure;
+    BehaviorTreeStatus nStatus = kBehaviorTreeFailure;
+    auto* const pData = static_cast<SBTCounterNodeRuntimeData*>(RunActiveChild(pInstance, pContext, pChild, nStatus));
+    if (!pData) return kBehaviorTreeFailure;
     pInstance->TraceChild(pData, pChild, pContext);
     if (nStatus != kBehaviorTreeRunning) {
         pChild->OnExit(pInstance, pContext);
@@ -866,12 +854,10 @@ void CBehaviorTreeReverseDecoratorNode::OnExit(BehaviorTreeInstance* pInstance, 
 
 BehaviorTreeStatus CBehaviorTreeReverseDecoratorNode::Execute(BehaviorTreeInstance* pInstance, void* pContext)
 {
-    if (GetChildCount() == 0) return kBehaviorTreeFailure;
-    auto* const pData = TakeData<SBTCounterNodeRuntimeData>(pInstance, this);
-    if (!pData || pData->IsIdle()) return kBehaviorTreeFailure;
     CBehaviorTreeNode* pChild = nullptr;
-    const BehaviorTreeStatus nStatus = RunCurrentChild(pInstance, pContext, *pData, pChild);
-    if (!pChild) return kBehaviorTreeFailure;
+    BehaviorTreeStatus nStatus = kBehaviorTreeFailure;
+    auto* const pData = static_cast<SBTCounterNodeRuntimeData*>(RunActiveChild(pInstance, pContext, pChild, nStatus));
+    if (!pData) return kBehaviorTreeFailure;
     if (nStatus == kBehaviorTreeRunning) {
         pInstance->PushResumeData(pData);
         return kBehaviorTreeRunning;

@@ -78,6 +78,19 @@ BehaviorTreeStatus CBehaviorTreeCompositeNode::RunCurrentChild(BehaviorTreeInsta
     return pChild->Execute(pInstance, pContext);
 }
 
+SBTCompositeNodeRuntimeData* CBehaviorTreeCompositeNode::RunActiveChild(BehaviorTreeInstance* pInstance,
+                                                                        void* pContext, CBehaviorTreeNode*& pChild,
+                                                                        BehaviorTreeStatus& nStatus)
+{
+    pChild = nullptr;
+    nStatus = kBehaviorTreeFailure;
+    if (m_nChildCount == 0 || !pInstance) return nullptr;
+    auto* const pData = static_cast<SBTCompositeNodeRuntimeData*>(pInstance->TakeRuntimeData(this));
+    if (!pData || pData->IsIdle()) return nullptr;
+    nStatus = RunCurrentChild(pInstance, pContext, *pData, pChild);
+    return pChild ? pData : nullptr;
+}
+
 CBehaviorTreeRootNode::~CBehaviorTreeRootNode()
 {
     ReleaseNodeTable();

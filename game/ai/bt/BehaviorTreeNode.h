@@ -107,6 +107,11 @@ protected:
     // Failure when the indexes name no child.
     BehaviorTreeStatus RunCurrentChild(BehaviorTreeInstance* pInstance, void* pContext,
                                        SBTCompositeNodeRuntimeData& data, CBehaviorTreeNode*& pChild);
+    // The common start of an Execute: takes the node's block and runs its
+    // current child. Null when the node has to answer Failure: no children,
+    // no block, not entered, or indexes that name no child.
+    SBTCompositeNodeRuntimeData* RunActiveChild(BehaviorTreeInstance* pInstance, void* pContext,
+                                                CBehaviorTreeNode*& pChild, BehaviorTreeStatus& nStatus);
 
 private:
     CBehaviorTreeNode** m_ppChildren = nullptr;
