@@ -34,11 +34,11 @@ void CBehaviorTreeText::Free()
     m_pAllocator = nullptr;
 }
 
-bool CBehaviorTreeText::Reserve(std::size_t nLength)
+bool CBehaviorTreeText::Reserve(std::size_t nLength, std::size_t nAdded)
 {
     if (!m_pszText) return false;
     if (nLength < static_cast<std::size_t>(m_nCapacity)) return true;
-    const std::size_t nCapacity = 2 * (static_cast<std::size_t>(m_nCapacity) + nLength + 1);
+    const std::size_t nCapacity = 2 * (static_cast<std::size_t>(m_nCapacity) + nAdded + 1);
     if (nCapacity > INT32_MAX) return false;
     void* const pGrown = m_pAllocator->Reallocate(m_pszText, nCapacity, &kAllocationTagBehaviorTree);
     if (!pGrown) return false;
@@ -59,7 +59,7 @@ void CBehaviorTreeText::Append(const char* pszText)
     if (!m_pszText || !pszText) return;
     const std::size_t nOld = std::strlen(m_pszText);
     const std::size_t nAdded = std::strlen(pszText);
-    if (!Reserve(nOld + nAdded)) return;
+    if (!Reserve(nOld + nAdded, nAdded)) return;
     std::memcpy(m_pszText + nOld, pszText, nAdded + 1);
 }
 
@@ -90,7 +90,8 @@ bool BehaviorTreeInstance::Initialize()
         if (!m_ppTable) return false;
         for (std::int32_t i = 0; i < nNodes; ++i) m_ppTable[i] = nullptr;
         for (std::int32_t i = 0; i < nNodes; ++i) {
-            const BehaviorTreeRuntimeDataCreator pCreate = m_pRoot->GetNode(i)->GetRuntimeDataCreator();
+            const CBehaviorTreeNode* const pNode = m_pRoot->GetNode(i);
+            const BehaviorTreeRuntimeDataCreator pCreate = pNode ? pNode->GetRuntimeDataCreator() : nullptr;
             if (!pCreate) continue;
             S_BT_RUNTIME_DATA* const pData = pCreate(&system.GetFixedAllocator());
             if (!pData) {
@@ -360,7 +361,7 @@ bool BehaviorTreeInstance::ReadState(CBehaviorTreeStream& stream)
         if (!pData) continue;
         const CBehaviorTreeNode* const pNode = m_pRoot->GetNode(i);
         const std::int32_t nChildren =
-            pNode->IsComposite() ? static_cast<const CBehaviorTreeCompositeNode*>(pNode)->GetChildCount() : 0;
+            pNode && pNode->IsComposite() ? static_cast<const CBehaviorTreeCompositeNode*>(pNode)->GetChildCount() : 0;
         bRead = pData->Read(stream) && bRead;
         bRead = bRead && pData->FitsNode(nChildren);
     }

@@ -51,7 +51,8 @@ public:
     bool IsEmpty() const { return !m_pszText || m_pszText[0] == '\0'; }
 
 private:
-    bool Reserve(std::size_t nLength);
+    // Room for a text of nLength bytes after adding nAdded of them.
+    bool Reserve(std::size_t nLength, std::size_t nAdded);
 
     IMemoryAllocator* m_pAllocator = nullptr;
     char* m_pszText = nullptr;

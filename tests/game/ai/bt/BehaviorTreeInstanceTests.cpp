@@ -461,6 +461,10 @@ TEST_F(BehaviorTreeTraceTest, LeafResultsReportTheirPath)
     // The pending text follows the tree id in quotes.
     pInstance->GetPendingText().Set("why");
     EXPECT_STREQ(pInstance->BuildTracePath(), "[0x1234]\"why\"^S^");
+    // Texts grow past the formatting scratch buffer's size.
+    const std::string longText(9000, 'x');
+    pInstance->GetPendingText().Set(longText.c_str());
+    EXPECT_EQ(std::string(pInstance->BuildTracePath()), "[0x1234]\"" + longText + "\"^S^");
 }
 
 TEST_F(BehaviorTreeTraceTest, SkippedConditionsAreMarked)
