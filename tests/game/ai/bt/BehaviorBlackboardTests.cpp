@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -182,6 +183,36 @@ TEST_F(BehaviorBlackboardTest, CopyToReinitialisesItsTargetWithTheSourceSettings
     target.SetIntByHash(3, 3);
     EXPECT_EQ(target.GetCapacity(), 6u) << "the target grows by the copied mode";
     EXPECT_EQ(source.GetCount(), 3u);
+}
+
+TEST_F(BehaviorBlackboardTest, SettersOnSeveralThreadsKeepEveryEntry)
+{
+    // Agent code on several threads may write one blackboard: every set,
+    // growth included, runs under the blackboard's lock.
+    BehaviorBlackboard blackboard;
+    ASSERT_TRUE(blackboard.Initialize(Settings(1, 2, 1)));
+    constexpr int kThreads = 4;
+    constexpr int kKeys = 200;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&blackboard, t] {
+            for (int k = 0; k < kKeys; ++k) {
+                const auto nKey = static_cast<std::uint32_t>(t * kKeys + k);
+                blackboard.SetIntByHash(nKey, k);
+                std::int32_t nOut = -1;
+                blackboard.GetIntByHash(nKey, nOut);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(blackboard.GetCount(), static_cast<std::uint64_t>(kThreads * kKeys));
+    for (int t = 0; t < kThreads; ++t) {
+        for (int k = 0; k < kKeys; ++k) {
+            std::int32_t nOut = -1;
+            EXPECT_TRUE(blackboard.GetIntByHash(static_cast<std::uint32_t>(t * kKeys + k), nOut));
+            EXPECT_EQ(nOut, k);
+        }
+    }
 }
 
 // A blackboard body as a definition file stores it.
