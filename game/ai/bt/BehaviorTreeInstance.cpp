@@ -114,6 +114,7 @@ bool BehaviorTreeInstance::Initialize()
     m_pCached = nullptr;
 
     if (IMemoryAllocator* const pText = system.GetTextAllocator()) {
+        m_pTraceAllocator = pText;
         void* const pMemory = pText->AllocateZeroed(sizeof(STraceEntry) * kBehaviorTreeTraceDepth, &kAllocationTagBehaviorTree);
         if (!pMemory) {
             ReleaseRuntimeData();
@@ -135,14 +136,11 @@ bool BehaviorTreeInstance::Initialize()
 void BehaviorTreeInstance::ReleaseRuntimeData()
 {
     if (m_pTrace) {
-        IMemoryAllocator* const pText = GetBehaviorTreeAllocator().GetTextAllocator();
         for (std::int32_t i = 0; i < kBehaviorTreeTraceDepth; ++i) m_pTrace[i].~STraceEntry();
-        // The trace stack came from the text allocator of Initialize; a
-        // system shut down in between no longer has it, and the memory is
-        // then left to that allocator.
-        if (pText) pText->Free(m_pTrace);
+        m_pTraceAllocator->Free(m_pTrace);
         m_pTrace = nullptr;
     }
+    m_pTraceAllocator = nullptr;
     m_outputText.Free();
     m_pendingText.Free();
     m_scratchText.Free();

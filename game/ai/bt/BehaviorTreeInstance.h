@@ -137,6 +137,7 @@ private:
     CBehaviorTreeText m_pendingText;
     CBehaviorTreeText m_scratchText; // the text of a block that has no trace entry
     STraceEntry* m_pTrace = nullptr;
+    IMemoryAllocator* m_pTraceAllocator = nullptr; // the text allocator the trace stack came from
     std::int32_t m_nTraceDepth = 0;
 };
 

@@ -206,13 +206,12 @@ void* FixedSizeAllocator::AllocateFromParent(std::size_t nSize, std::size_t nAli
 FixedSizeAllocator::SMemoryClass* FixedSizeAllocator::FindOwningClass(const unsigned char* pHeader,
                                                                       std::uint64_t nRecordedSize) const
 {
+    // The class of that block size whose slab holds the header; the slab
+    // check keeps a stray pointer out of the free lists.
     for (int i = 0; i < m_nClassCount; ++i) {
         SMemoryClass* const pClass = m_ppClasses[i];
         if (pClass->m_nBlockSize != nRecordedSize) continue;
-        // The first class of that size takes the block back; the slab check
-        // keeps a stray pointer from entering a free list.
-        const bool bInSlab = pHeader >= pClass->m_pSlab && pHeader < pClass->m_pSlab + pClass->m_nSlabSize;
-        return bInSlab ? pClass : nullptr;
+        if (pHeader >= pClass->m_pSlab && pHeader < pClass->m_pSlab + pClass->m_nSlabSize) return pClass;
     }
     return nullptr;
 }
@@ -221,16 +220,18 @@ void FixedSizeAllocator::FreeUnlocked(void* pBlock)
 {
     if (!pBlock) return;
     unsigned char* const pHeader = static_cast<unsigned char*>(pBlock) - kFixedBlockHeaderSize;
-    const std::uint64_t nRecordedSize = LoadWord(pHeader, 0);
-    if (LoadWord(pHeader, 1) != kOverflowMark) {
-        if (SMemoryClass* const pClass = FindOwningClass(pHeader, nRecordedSize)) {
-            StoreWord(pHeader, 1, reinterpret_cast<std::uintptr_t>(pClass->m_pFreeHead));
-            pClass->m_pFreeHead = pHeader;
-            --pClass->m_nUsedCount;
-            return;
-        }
+    if (LoadWord(pHeader, 1) == kOverflowMark) {
+        if (m_bOverflow && m_pParent) m_pParent->Free(pHeader);
+        return;
     }
-    if (m_bOverflow && m_pParent) m_pParent->Free(pHeader);
+    // A block that no class owns and that is not marked as the parent's is
+    // not given back anywhere: handing it to the parent would free memory
+    // the parent never gave out.
+    SMemoryClass* const pClass = FindOwningClass(pHeader, LoadWord(pHeader, 0));
+    if (!pClass) return;
+    StoreWord(pHeader, 1, reinterpret_cast<std::uintptr_t>(pClass->m_pFreeHead));
+    pClass->m_pFreeHead = pHeader;
+    --pClass->m_nUsedCount;
 }
 
 void* FixedSizeAllocator::Allocate(std::size_t nSize, const SAllocationTag*)

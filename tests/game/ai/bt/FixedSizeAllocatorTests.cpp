@@ -100,6 +100,32 @@ TEST_F(FixedSizeAllocatorTest, WithoutOverflowAnExhaustedTableAnswersNull)
     EXPECT_EQ(allocator.GetClassUsedCount(1), 0u);
 }
 
+TEST_F(FixedSizeAllocatorTest, EveryClassTakesBackItsOwnBlocks)
+{
+    // Two classes of one size: a block of the second goes back to the
+    // second, never to the parent, even with the overflow flag set.
+    static constexpr SMemoryClassDesc kTwins[] = {{16, 2, 2}, {16, 2, 2}};
+    FixedSizeAllocator allocator;
+    ASSERT_TRUE(allocator.Initialize(kTwins, 2, &m_parent, true));
+    const std::int64_t nParentBefore = m_parent.GetLiveBlocks();
+    std::vector<void*> blocks;
+    for (int i = 0; i < 4; ++i) blocks.push_back(allocator.Allocate(16, &kAllocationTagBehaviorTree));
+    EXPECT_EQ(allocator.GetClassUsedCount(1), 2u);
+    EXPECT_EQ(m_parent.GetLiveBlocks(), nParentBefore);
+    for (void* p : blocks) allocator.Free(p);
+    EXPECT_EQ(allocator.GetClassUsedCount(0), 0u);
+    EXPECT_EQ(allocator.GetClassUsedCount(1), 0u);
+    EXPECT_EQ(m_parent.GetLiveBlocks(), nParentBefore);
+    // A block that is not the pool's and not marked as the parent's is left
+    // alone.
+    unsigned char stray[32] = {};
+    stray[0] = 16;
+    allocator.Free(stray + 16);
+    EXPECT_EQ(m_parent.GetLiveBlocks(), nParentBefore);
+    EXPECT_EQ(allocator.Allocate(16, &kAllocationTagBehaviorTree), blocks[1]) << "the free lists are intact";
+    allocator.Free(blocks[1]);
+}
+
 TEST_F(FixedSizeAllocatorTest, ReallocateKeepsMovesOrLeavesTheBlock)
 {
     static constexpr SMemoryClassDesc kTiny[] = {{16, 4, 2}, {64, 1, 2}};
