@@ -2,6 +2,18 @@
 // game/ai: the behaviour-tree AI, as far as it is built.
 //
 //   AiManager.h             what the world data tells the AI manager (stand-in)
-//   BehaviorTreeInstance.h  the runtime state of a tree instance (stand-in)
+//   BehaviorTreeInstance.h  the runtime state of a tree instance, as the
+//                           troops records hold it (stand-in until the tree
+//                           definitions are loaded)
+//   bt/                     the behaviour-tree core (namespace vexa):
+//     FixedSizeAllocator.h      the pool every object of the core comes from
+//     BehaviorTreeSystem.h      the system singleton, allocation entry points
+//                               and CBehaviorTreeObject
+//     BehaviorBlackboard.h      the per-instance key/value store
+//     BehaviorTreeStatus.h      the status values
+//     BehaviorTreeRuntimeData.h the per-instance node state and its saved form
+//     BehaviorTreeNode.h        node bases and the root
+//     BehaviorTreeEngineNodes.h the other twelve engine node kinds
+//     BehaviorTreeInstance.h    instances, the resume stack and the trace
 //   AiFootholdPass.h        the AI values the foothold pass keeps (stand-in)
 //   nodes/AiNodeServices.h  what the world data reads of the node library

@@ -1,6 +1,7 @@
 #pragma once
-// pending: the behaviour-tree instance of the behaviour-tree core, in the
-// form the world data needs until the core is built: the runtime state of
+// pending: the troops' behaviour-tree instance, in the form the world data
+// needs until the AI manager loads the troops tree and runs its agents on
+// the core's vexa::BehaviorTreeInstance (game/ai/bt/): the runtime state of
 // a tree's nodes, which the archive stores with the troops that run the
 // tree. The stand-in tree is a list of nodes, each with an opaque state;
 // every node stores an 8-byte header (its index and its state length, both
