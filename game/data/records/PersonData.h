@@ -246,6 +246,9 @@ public:
     int GetItemEffectValue(int nKind, bool bSum) const;
     // Current year - birth year + 1, at least 0.
     int GetAge() const;
+    // factor x the person's personality effect value of a kind; 0 for a
+    // person not valid (game/rules/armies).
+    int ScalePersonalityEffect(int nKind, int nFactor) const;
     // The command limit of the person's post, or of his force's rank for a
     // ruler, with his personality's term.
     int GetCommandLimit() const;
