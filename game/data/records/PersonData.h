@@ -275,6 +275,8 @@ public:
     // game/rules/turn/HexMapData.cpp.)
     void CopyPersonValues(std::array<std::int32_t, kRuleCounters>& values) const;
     int GetTacticsId(int nSlot) const;
+    // Slot 0..9, the id clamped to 0..130; other slots change nothing.
+    void SetTacticsId(int nSlot, int nTacticsId);
     std::uint32_t GetTransientValue() const { return m_nTransientValue; }
     void SetTransientValue(std::uint32_t nValue) { m_nTransientValue = nValue; }
 

@@ -149,11 +149,13 @@ int CArmyUnitData::CountHostilesInRange(int nRings, int nCentreHexId) const
     }
     // Wider walks go through the lists; an object is still counted once.
     int nHostiles = 0;
-    for (const CArmyUnitData* const pUnit : *CollectArmyUnitsAround(nRings, nCentre)) {
+    const auto pUnits = CollectArmyUnitsAround(nRings, nCentre);
+    for (const CArmyUnitData* const pUnit : *pUnits) {
         if (IsForceHostileTo(pUnit->GetForceId(), nForceId) && HasNoGauge(*pUnit)) ++nHostiles;
     }
     qlib::ptr_list<CObjectData*> seen;
-    for (CObjectData* const pObject : *CollectObjectsAround(nRings, nCentre)) {
+    const auto pObjects = CollectObjectsAround(nRings, nCentre);
+    for (CObjectData* const pObject : *pObjects) {
         if (!IsForceHostileTo(pObject->GetForceId(), nForceId)) continue;
         bool bSeen = false;
         for (const CObjectData* const pOther : seen) bSeen = bSeen || pOther == pObject;
