@@ -345,6 +345,12 @@ public:
     // Entry n of that list; null when it is shorter.
     CTacticsData* GetNthAvailableTactics(int n) const;
 
+    // Whether the unit (which may be null or not valid) may step onto the
+    // hex for the force: the hexes the force may hold, cities only for the
+    // units aimed at them, gates on their own hex
+    // (game/rules/map/HexEntry.cpp).
+    static bool CanEnterHex(const CArmyUnitData* pUnit, const CHexData* pHex, int nForceId, bool bOwnObjectRule);
+
     // Orders, targets and route (ArmyOrders.cpp).
     int GetTargetHexId() const;
     int GetLockedTargetHexId() const;
