@@ -386,6 +386,36 @@ float EvaluateSiegePower(const CArmyUnitData* pUnit, const CFormationData* pForm
     return std::max(fValue, 1.0f);
 }
 
+namespace {
+
+void FillParameters(SArmyUnitParameters& parameters, const CArmyUnitData* pUnit, const CFormationData* pFormation,
+                    bool bIncludeTemporary)
+{
+    const float fBase = EvaluateCombatBase(pUnit, nullptr, 1, bIncludeTemporary);
+    parameters.m_nAttackOnUnits =
+        static_cast<std::int32_t>(EvaluateAttackOnUnits(fBase, pUnit, nullptr, pFormation, bIncludeTemporary));
+    parameters.m_nAttackOnFootholds =
+        static_cast<std::int32_t>(EvaluateAttackOnFootholds(fBase, pUnit, nullptr, pFormation, bIncludeTemporary));
+    parameters.m_nSiege = static_cast<std::int32_t>(EvaluateSiegePower(pUnit, pFormation, bIncludeTemporary));
+    parameters.m_nMobility = static_cast<std::int32_t>(EvaluateArmyUnitMobility(pUnit, pFormation, bIncludeTemporary));
+    parameters.m_nDefence =
+        static_cast<std::int32_t>(EvaluateDefenceValue(fBase, pUnit, nullptr, pFormation, bIncludeTemporary));
+}
+
+} // namespace
+
+void FillArmyUnitParameters(SArmyUnitParameters& parameters, const CArmyUnitData* pUnit,
+                            const CFormationData* pFormation)
+{
+    FillParameters(parameters, pUnit, pFormation, true);
+}
+
+void FillArmyUnitParametersBase(SArmyUnitParameters& parameters, const CArmyUnitData* pUnit,
+                                const CFormationData* pFormation)
+{
+    FillParameters(parameters, pUnit, pFormation, false);
+}
+
 // --- Formation tier, thresholds, departure limit, aptitude ---
 
 namespace {

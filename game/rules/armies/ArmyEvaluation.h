@@ -17,6 +17,8 @@
 
 #include "game/data/records/ArmyUnitData.h"
 
+#include <cstdint>
+
 class CFootholdData;
 class CFormationData;
 class CHexData;
@@ -72,6 +74,22 @@ float EvaluateDefenceValue(float fBase, const CArmyUnitData* pUnit, const CFooth
 // The siege power of the unit; 0 without a valid unit and leader, else at
 // least 1.
 float EvaluateSiegePower(const CArmyUnitData* pUnit, const CFormationData* pFormation, bool bIncludeTemporary);
+
+// The five ratings of a unit as the screens and the computer players keep
+// them, each truncated to an integer.
+struct SArmyUnitParameters {
+    std::int32_t m_nAttackOnUnits = 0;
+    std::int32_t m_nAttackOnFootholds = 0;
+    std::int32_t m_nSiege = 0;
+    std::int32_t m_nMobility = 0;
+    std::int32_t m_nDefence = 0;
+};
+// The ratings of the unit's side (one split) against the formation the
+// caller names: the current form, and the permanent form.
+void FillArmyUnitParameters(SArmyUnitParameters& parameters, const CArmyUnitData* pUnit,
+                            const CFormationData* pFormation);
+void FillArmyUnitParametersBase(SArmyUnitParameters& parameters, const CArmyUnitData* pUnit,
+                                const CFormationData* pFormation);
 
 // The two soldier thresholds of the formation for a leader, less his
 // discount of effect 14 per cent; nothing written unless both are valid.

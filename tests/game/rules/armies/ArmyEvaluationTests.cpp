@@ -386,6 +386,33 @@ TEST_F(ArmyEvaluationTest, DepartureLimitFromTheHeadsAbility)
     EXPECT_EQ(district.ComputeDepartureLimit(), 50);
 }
 
+TEST_F(ArmyEvaluationTest, ParameterRecordsInBothForms)
+{
+    CArmyUnitData& unit = Unit(60, 3000);
+    const CFormationData& formation = Formation(2, {{CFormationData::kParamMobility, 10},
+                                                    {CFormationData::kParamAttackOnUnits, 50},
+                                                    {CFormationData::kParamAttackOnFootholds, 30},
+                                                    {CFormationData::kParamSiege, 40},
+                                                    {CFormationData::kParamDefence, 20}});
+    unit.SetLandFormation(2);
+    unit.AddToGauge(0, 1); // the status lowers only the current form
+    SArmyUnitParameters current;
+    SArmyUnitParameters base;
+    FillArmyUnitParameters(current, &unit, &formation);
+    FillArmyUnitParametersBase(base, &unit, &formation);
+    const float fBase = EvaluateCombatBase(&unit, nullptr, 1, false);
+    EXPECT_EQ(base.m_nAttackOnUnits, static_cast<int>(50.0f * fBase * 0.1f));
+    EXPECT_EQ(base.m_nAttackOnFootholds, static_cast<int>(30.0f * fBase * 0.1f));
+    EXPECT_EQ(base.m_nSiege, static_cast<int>(60.0f * 40.0f / 100.0f * 23000.0f / 10000.0f));
+    EXPECT_EQ(base.m_nMobility, 24);
+    EXPECT_EQ(base.m_nDefence, static_cast<int>(20.0f * fBase * 0.1f + 1.0f));
+    const float fCurrent = EvaluateCombatBase(&unit, nullptr, 1, true);
+    EXPECT_FLOAT_EQ(fCurrent, fBase * 0.8f);
+    EXPECT_EQ(current.m_nAttackOnUnits, static_cast<int>(50.0f * fCurrent * 0.1f));
+    EXPECT_LT(current.m_nDefence, base.m_nDefence);
+    EXPECT_EQ(current.m_nMobility, base.m_nMobility);
+}
+
 TEST_F(ArmyEvaluationTest, FormationAptitudeWithoutPoliciesIsNeutral)
 {
     CArmyUnitData& unit = Unit();
