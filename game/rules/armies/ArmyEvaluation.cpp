@@ -365,7 +365,9 @@ float EvaluateDefenceValue(float fBase, const CArmyUnitData* pUnit, const CFooth
     bool bRated = false;
     const float fValue = RateSide(kDefence, fBase, pUnit, pFoothold, pFormation, bIncludeTemporary, bRated);
     if (!bRated) return 0.0f;
-    const float h = IsValidRecord(pUnit) ? 1.0f : static_cast<float>(15 * pFoothold->GetObjectParam()) / 100.0f;
+    // Exactly one side was rated: the foothold when it is valid, else the
+    // unit.
+    const float h = IsValidRecord(pFoothold) ? static_cast<float>(15 * pFoothold->GetObjectParam()) / 100.0f : 1.0f;
     return fValue + h;
 }
 
