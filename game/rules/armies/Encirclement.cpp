@@ -2,8 +2,9 @@
 // tactics it may use where it stands.
 //
 // EvaluateEncirclement runs on the move-cost worker thread for every hex
-// the worker prices, four range walks each, so its counting keeps the ring
-// ids in buffers on the stack and takes no list.
+// the worker prices, so it keeps the ring ids in a buffer on the stack,
+// takes no list and walks the three rings once for its three hostile counts
+// and the hostile hexes.
 
 #include "game/rules/armies/Encirclement.h"
 
@@ -85,11 +86,10 @@ int CentreOf(const CArmyUnitData& unit, int nCentreHexId)
 
 // Hostile units without gauges and hostile objects (each once) on the ring
 // ids given.
-int CountHostilesOn(CGorvData& root, int nForceId, const int* pIds, int nCount)
+int CountHostilesOn(CGorvData& root, int nForceId, const int* pIds, int nCount,
+                    std::array<const CObjectData*, kRingIds>& counted, int& nCounted)
 {
     int nHostiles = 0;
-    std::array<const CObjectData*, kRingIds> counted{};
-    int nCounted = 0;
     for (int i = 0; i < nCount; ++i) {
         const CHexData* const pHex = root.GetHex(pIds[i]);
         if (!pHex) continue;
@@ -145,7 +145,9 @@ int CArmyUnitData::CountHostilesInRange(int nRings, int nCentreHexId) const
     if (nRings <= kEncirclementRings) {
         std::array<int, kRingIds> ids{};
         const int nCount = CollectRingHexIds(ids.data(), nCentre, nRings);
-        return CountHostilesOn(*pRoot, nForceId, ids.data(), nCount);
+        std::array<const CObjectData*, kRingIds> counted{};
+        int nCounted = 0;
+        return CountHostilesOn(*pRoot, nForceId, ids.data(), nCount, counted, nCounted);
     }
     // Wider walks go through the lists; an object is still counted once.
     int nHostiles = 0;
@@ -179,13 +181,34 @@ int CArmyUnitData::EvaluateEncirclement(const CHexData* pHex) const
         }
     }
     int nCentre = IsValidRecord(pHex) ? pHex->GetId() : GetHexId();
-    const int e1 = CountHostilesInRange(1, nCentre);
-    const int e2 = CountHostilesInRange(2, nCentre);
-    const int e3 = CountHostilesInRange(3, nCentre);
-    if (nCentre > record_ids::kMaxHex) nCentre = 0;
+    // e1, e2, e3: what CountHostilesInRange gives for one, two and three
+    // rings. Ring k's ids follow those of the rings inside it in the range
+    // walk, so one walk ring by ring gives all three as running counts (an
+    // object is counted once, in the innermost ring it covers).
+    int e[kEncirclementRings] = {};
     std::array<int, kRingIds> ids{};
-    const int nCount = CollectRingHexIds(ids.data(), nCentre, kEncirclementRings);
+    int nCount = 0;
     const int nForceId = GetForceId();
+    if (IsValid()) {
+        std::array<const CObjectData*, kRingIds> counted{};
+        int nCounted = 0;
+        int nHostiles = 0;
+        for (int nRing = 1; nRing <= kEncirclementRings; ++nRing) {
+            const int nRingCount = CollectOneRingHexIds(ids.data() + nCount, nCentre, nRing);
+            nHostiles += CountHostilesOn(*pRoot, nForceId, ids.data() + nCount, nRingCount, counted, nCounted);
+            nCount += nRingCount;
+            e[nRing - 1] = nHostiles;
+        }
+    }
+    const int e1 = e[0];
+    const int e2 = e[1];
+    const int e3 = e[2];
+    // h: the hostile-owned hexes of the same rings (hex 0 standing in for a
+    // centre off the map).
+    if (nCentre > record_ids::kMaxHex || !IsValid()) {
+        nCentre = nCentre > record_ids::kMaxHex ? 0 : nCentre;
+        nCount = CollectRingHexIds(ids.data(), nCentre, kEncirclementRings);
+    }
     int h = 0;
     for (int i = 0; i < nCount; ++i) {
         const CHexData* const pRing = pRoot->GetHex(ids[static_cast<std::size_t>(i)]);

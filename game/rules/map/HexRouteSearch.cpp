@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -38,53 +39,78 @@ int ColumnRowDistance(int nHexA, int nHexB)
     return std::abs(nHexA % kMapColumns - nHexB % kMapColumns) + std::abs(nHexA / kMapColumns - nHexB / kMapColumns);
 }
 
-// The open set: a binary search tree of the nodes by key, threaded through
-// the nodes' child links.
+// The open set: a binary heap of the open nodes ordered by key and, among
+// equal keys, by insertion number, over storage for one entry per hex.
 class COpenSet {
 public:
-    bool IsEmpty() const { return m_pRoot == nullptr; }
+    explicit COpenSet(HexPathNode** pHeap) : m_pHeap(pHeap) {}
+
+    bool IsEmpty() const { return m_nSize == 0; }
 
     void Insert(HexPathNode* pNode)
     {
-        pNode->m_pLower = nullptr;
-        pNode->m_pHigher = nullptr;
-        HexPathNode** ppLink = &m_pRoot;
-        while (*ppLink) ppLink = pNode->m_nKey < (*ppLink)->m_nKey ? &(*ppLink)->m_pLower : &(*ppLink)->m_pHigher;
-        *ppLink = pNode;
+        pNode->m_nSequence = m_nNextSequence++;
+        pNode->m_nHeapIndex = m_nSize;
+        m_pHeap[m_nSize++] = pNode;
+        SiftUp(pNode->m_nHeapIndex);
     }
 
     // The smallest key; among equal keys the one inserted first.
-    HexPathNode* Leftmost() const
-    {
-        HexPathNode* pNode = m_pRoot;
-        while (pNode && pNode->m_pLower) pNode = pNode->m_pLower;
-        return pNode;
-    }
+    HexPathNode* First() const { return m_pHeap[0]; }
 
-    // Unlinks the node: its lower subtree takes its place, with its higher
-    // subtree hung below the last node of that subtree's chain of higher
-    // children; without a lower subtree the higher one takes its place.
     void Remove(HexPathNode* pNode)
     {
-        HexPathNode** ppLink = &m_pRoot;
-        while (*ppLink && *ppLink != pNode) {
-            ppLink = pNode->m_nKey < (*ppLink)->m_nKey ? &(*ppLink)->m_pLower : &(*ppLink)->m_pHigher;
-        }
-        if (!*ppLink) return;
-        if (HexPathNode* const pLower = pNode->m_pLower) {
-            HexPathNode* pLast = pLower;
-            while (pLast->m_pHigher) pLast = pLast->m_pHigher;
-            pLast->m_pHigher = pNode->m_pHigher;
-            *ppLink = pLower;
-        } else {
-            *ppLink = pNode->m_pHigher;
-        }
-        pNode->m_pLower = nullptr;
-        pNode->m_pHigher = nullptr;
+        const int nIndex = pNode->m_nHeapIndex;
+        if (nIndex < 0 || nIndex >= m_nSize || m_pHeap[nIndex] != pNode) return;
+        pNode->m_nHeapIndex = -1;
+        HexPathNode* const pLast = m_pHeap[--m_nSize];
+        if (nIndex == m_nSize) return;
+        Place(pLast, nIndex);
+        SiftUp(nIndex);
+        SiftDown(pLast->m_nHeapIndex);
     }
 
 private:
-    HexPathNode* m_pRoot = nullptr;
+    static bool Before(const HexPathNode* pA, const HexPathNode* pB)
+    {
+        return pA->m_nKey != pB->m_nKey ? pA->m_nKey < pB->m_nKey : pA->m_nSequence < pB->m_nSequence;
+    }
+
+    void Place(HexPathNode* pNode, int nIndex)
+    {
+        m_pHeap[nIndex] = pNode;
+        pNode->m_nHeapIndex = nIndex;
+    }
+
+    void SiftUp(int nIndex)
+    {
+        HexPathNode* const pNode = m_pHeap[nIndex];
+        while (nIndex > 0) {
+            const int nParent = (nIndex - 1) / 2;
+            if (!Before(pNode, m_pHeap[nParent])) break;
+            Place(m_pHeap[nParent], nIndex);
+            nIndex = nParent;
+        }
+        Place(pNode, nIndex);
+    }
+
+    void SiftDown(int nIndex)
+    {
+        HexPathNode* const pNode = m_pHeap[nIndex];
+        for (;;) {
+            int nChild = 2 * nIndex + 1;
+            if (nChild >= m_nSize) break;
+            if (nChild + 1 < m_nSize && Before(m_pHeap[nChild + 1], m_pHeap[nChild])) ++nChild;
+            if (!Before(m_pHeap[nChild], pNode)) break;
+            Place(m_pHeap[nChild], nIndex);
+            nIndex = nChild;
+        }
+        Place(pNode, nIndex);
+    }
+
+    HexPathNode** m_pHeap;
+    int m_nSize = 0;
+    std::uint32_t m_nNextSequence = 0;
 };
 
 enum class ESearchKind { Plain, WithinDistance, WithinCost };
@@ -197,7 +223,7 @@ bool AdmitHex(const HexPathSearchContext& context, const SMarcher& marcher, cons
 
 HexPathNode* Search(const HexPathSearchContext& context, int nGoalHex, const std::int32_t* pSources,
                     int nSourceCount, HexPathNode* pPool, int nFlags, const SSearchLimits& limits,
-                    STouchedNodes* pTouched)
+                    STouchedNodes* pTouched, HexPathNode** pHeap)
 {
     using namespace hex_search;
     const CGorvData* const pRoot = GetGorvData();
@@ -210,7 +236,7 @@ HexPathNode* Search(const HexPathSearchContext& context, int nGoalHex, const std
         pTouched->m_pIds[pTouched->m_nCount++] = node.m_nHexId;
     };
 
-    COpenSet open;
+    COpenSet open(pHeap);
     for (int i = 0; i < nSourceCount; ++i) {
         const int nSource = pSources[i];
         if (!IsMapHex(nSource)) continue;
@@ -224,7 +250,7 @@ HexPathNode* Search(const HexPathSearchContext& context, int nGoalHex, const std
     }
 
     while (!open.IsEmpty()) {
-        HexPathNode* const pNode = open.Leftmost();
+        HexPathNode* const pNode = open.First();
         open.Remove(pNode);
         if (pNode->m_nHexId == nGoalHex) {
             for (HexPathNode* p = pNode; p; p = p->m_pParent) p->m_nFlags |= HexPathNode::kOnPath;
@@ -271,7 +297,16 @@ struct SWorkBuffer {
     std::array<std::int32_t, hex_search::kRouteCapacity> m_route{};
     std::array<HexPathNode, kHexCount> m_nodes{};
     std::array<std::int32_t, kHexCount> m_touched{};
+    std::array<HexPathNode*, kHexCount> m_heap{};
 };
+
+// The open set's storage of the searches over a caller's pool: the
+// calling thread's own, made on its first search.
+HexPathNode** ThreadHeap()
+{
+    thread_local std::vector<HexPathNode*> s_heap(kHexCount);
+    return s_heap.data();
+}
 
 SWorkBuffer& WorkBuffer(int nSlot)
 {
@@ -303,7 +338,8 @@ bool BuildRoute(HexRoute& route, const HexPathSearchContext& context, int nStart
         const int nSegmentStart = i == 0 ? nStartHex : pWaypoints[i - 1];
         const std::int32_t nWaypoint = pWaypoints[i];
         const HexPathNode* pNode =
-            Search(context, nSegmentStart, &nWaypoint, 1, buffer.m_nodes.data(), nFlags, limits, &touched);
+            Search(context, nSegmentStart, &nWaypoint, 1, buffer.m_nodes.data(), nFlags, limits, &touched,
+                   buffer.m_heap.data());
         if (pNode && i > 0) pNode = pNode->m_pParent; // the segment start ends the route already
         if (pNode) nTotalCost += pNode->m_nCost;
         // A route longer than the array ends at its last entry.
@@ -341,7 +377,7 @@ bool BuildHexRouteWithinDistance(HexRoute& route, const HexPathSearchContext& co
 HexPathNode* FindHexPath(const HexPathSearchContext& context, int nGoalHex, const std::int32_t* pSources,
                          int nSourceCount, HexPathNode* pPool, int nFlags)
 {
-    return Search(context, nGoalHex, pSources, nSourceCount, pPool, nFlags, SSearchLimits{}, nullptr);
+    return Search(context, nGoalHex, pSources, nSourceCount, pPool, nFlags, SSearchLimits{}, nullptr, ThreadHeap());
 }
 
 HexPathNode* FindHexPathWithinDistance(const HexPathSearchContext& context, int nGoalHex,
@@ -349,14 +385,14 @@ HexPathNode* FindHexPathWithinDistance(const HexPathSearchContext& context, int 
                                        int nMaxHexDistance, int nFlags)
 {
     const SSearchLimits limits{ESearchKind::WithinDistance, nMaxHexDistance, 0};
-    return Search(context, nGoalHex, pSources, nSourceCount, pPool, nFlags, limits, nullptr);
+    return Search(context, nGoalHex, pSources, nSourceCount, pPool, nFlags, limits, nullptr, ThreadHeap());
 }
 
 HexPathNode* FindHexPathWithinCost(const HexPathSearchContext& context, int nGoalHex, const std::int32_t* pSources,
                                    int nSourceCount, HexPathNode* pPool, int nMaxCost, int nFlags)
 {
     const SSearchLimits limits{ESearchKind::WithinCost, 0, nMaxCost};
-    return Search(context, nGoalHex, pSources, nSourceCount, pPool, nFlags, limits, nullptr);
+    return Search(context, nGoalHex, pSources, nSourceCount, pPool, nFlags, limits, nullptr, ThreadHeap());
 }
 
 bool IsHexInArea(const CHexData* pHex)

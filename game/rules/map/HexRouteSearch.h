@@ -6,16 +6,20 @@
 // knows terrain, hostile territory, blocking map objects and area hexes.
 // It runs backwards: from the sources (a waypoint) to the goal (where the
 // segment starts), so that the parent links of the goal's node lead forward
-// along the route. The open set is a binary search tree of the nodes
-// ordered by key: a smaller key goes to the lower child, an equal or larger
-// one to the higher child, and the leftmost node is expanded next (the
-// smallest key, among equal keys the one inserted first).
+// along the route. The open node expanded next is the one with the smallest
+// key, among equal keys the one inserted (or re-keyed) first. (That is the
+// leftmost node of a search tree in which an equal key goes to the higher
+// side; a binary heap ordered by key and insertion number keeps the same
+// order without the tree's degenerate chains, since the keys mostly grow as
+// the search runs.)
 //
 // Three work buffers (slots 0..2) each hold a lock, a route array of 1320
 // hex ids and a node pool of one node per hex; a caller names the slot, so
 // searches on different threads run side by side in different slots. A
 // route points into its slot's route array and stays valid only until the
-// next search in that slot. Nothing is allocated per search.
+// next search in that slot. Nothing is allocated per search: the open set's
+// heap is the slot's too (a thread's own for the searches over a caller's
+// pool).
 
 #include "engine/platform/memory/PtrList.h"
 
@@ -54,9 +58,9 @@ struct HexPathNode {
     static constexpr std::uint8_t kClosed = 2;
     static constexpr std::uint8_t kOnPath = 4;
 
-    HexPathNode* m_pLower = nullptr;  // open-set child for lower keys
-    HexPathNode* m_pHigher = nullptr; // open-set child for higher or equal keys
     HexPathNode* m_pParent = nullptr; // towards the search's sources
+    std::int32_t m_nHeapIndex = -1;   // place in the open set's heap while open
+    std::uint32_t m_nSequence = 0;    // insertion number into the open set
     std::int32_t m_nHexId = 0;
     std::uint8_t m_nFlags = 0;
     std::int32_t m_nCost = 0; // g

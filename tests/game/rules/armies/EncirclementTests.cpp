@@ -109,6 +109,44 @@ TEST_F(EncirclementTest, WhatIsCounted)
     EXPECT_EQ(Unit().CountHostilesInRange(5, kNoHex), 1) << "the list walk beyond three rings agrees";
 }
 
+TEST_F(EncirclementTest, OneWalkAgreesWithTheSeparateCounts)
+{
+    // A crowded scene: hostile and friendly units, hostile hexes, an object
+    // across rings, units with gauges; every centre around it, the map's
+    // corner and edges too.
+    m_world.Facility(5, 1);
+    CObjectData& wall = m_world.MapObject(100, {HexIdAt(50, 51), HexIdAt(51, 52), HexIdAt(52, 52)}, 5);
+    wall.SetForceId(kEnemy);
+    wall.SetObjectFlags(CObjectData::kObjectBuilt);
+    int nUnit = 2;
+    for (int nColumn = 44; nColumn <= 56; nColumn += 2) {
+        for (int nRow = 44; nRow <= 56; nRow += 3) {
+            if (nColumn == 50 && nRow == 50) continue;
+            CArmyUnitData& other = m_world.ForceArmyUnit(nUnit, nUnit % 3 == 0 ? kForce : kEnemy, HexIdAt(nColumn, nRow));
+            if (nUnit % 5 == 0) other.AddToGauge(nUnit % 3, 1);
+            ++nUnit;
+        }
+    }
+    for (int nHex = HexIdAt(40, 40); nHex < HexIdAt(40, 60); nHex += 7) Hex(nHex).SetForceId(kEnemy);
+    Hex(0).SetForceId(kEnemy);
+    Hex(1).SetForceId(kEnemy);
+    std::vector<int> centres{0, 219, HexIdAt(0, 100), HexIdAt(219, 219)};
+    for (int nColumn = 45; nColumn <= 55; ++nColumn) {
+        for (int nRow = 45; nRow <= 55; ++nRow) centres.push_back(HexIdAt(nColumn, nRow));
+    }
+    for (const int nCentre : centres) {
+        const int e1 = Unit().CountHostilesInRange(1, nCentre);
+        const int e2 = Unit().CountHostilesInRange(2, nCentre);
+        const int e3 = Unit().CountHostilesInRange(3, nCentre);
+        qlib::ptr_list<CHexData*> hexes;
+        CollectHexesInRange(nCentre, 3, hexes);
+        int h = 0;
+        for (const CHexData* const pHex : hexes) h += pHex->GetForceId() == kEnemy ? 1 : 0;
+        EXPECT_EQ(Unit().EvaluateEncirclement(&Hex(nCentre)), 300 * e1 + 5 * (e2 - e1) + 5 * (h - e3))
+            << "centre " << nCentre;
+    }
+}
+
 TEST_F(EncirclementTest, ActiveImmunityPersonalityClearsTheValue)
 {
     Hostile(2, Away(1));
