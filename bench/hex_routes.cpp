@@ -24,12 +24,11 @@
 #include "game/data/world/GorvData.h"
 #include "game/rules/map/HexGrid.h"
 #include "game/rules/map/HexRouteSearch.h"
+#include "tests/support/CheapestHexCost.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <functional>
-#include <queue>
 #include <random>
 #include <vector>
 
@@ -112,33 +111,6 @@ CGorvData* BuildWorld(bool bMaze)
     return &root;
 }
 
-long long DijkstraCost(const CGorvData& root, int nSource, int nGoal)
-{
-    std::vector<long long> cost(kHexCount, -1);
-    using Entry = std::pair<long long, int>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
-    cost[static_cast<std::size_t>(nSource)] = 0;
-    queue.push({0, nSource});
-    while (!queue.empty()) {
-        const auto [nCost, nHex] = queue.top();
-        queue.pop();
-        if (nHex == nGoal) return nCost;
-        if (nCost > cost[static_cast<std::size_t>(nHex)]) continue;
-        for (int nDirection = 1; nDirection <= 6; ++nDirection) {
-            const int nNext = GetNeighborHexId(nHex, nDirection);
-            if (nNext == record_ids::kNoHex) continue;
-            const CHexData* const pHex = root.GetHex(nNext);
-            if (pHex->GetTerrainMoveCost() == 0) continue;
-            const long long nNew = nCost + GetHexMoveCost(pHex);
-            long long& nOld = cost[static_cast<std::size_t>(nNext)];
-            if (nOld >= 0 && nOld <= nNew) continue;
-            nOld = nNew;
-            queue.push({nNew, nNext});
-        }
-    }
-    return -1;
-}
-
 void BM_RouteSearch(benchmark::State& state)
 {
     CGorvData* const pRoot = BuildWorld(state.range(0) != 0);
@@ -167,7 +139,8 @@ void BM_RouteSearch_Dijkstra(benchmark::State& state)
     }
     long long nCost = 0;
     // The route search runs backwards from the waypoint; so does this one.
-    for (auto _ : state) benchmark::DoNotOptimize(nCost = DijkstraCost(*pRoot, kCornerB, kCornerA));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(nCost = hexcost::CheapestFrom(*pRoot, kCornerB, kCornerA)[kCornerA]);
     state.counters["cost"] = static_cast<double>(nCost);
     state.SetLabel(state.range(0) != 0 ? "maze" : "open");
 }

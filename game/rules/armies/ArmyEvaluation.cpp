@@ -114,9 +114,10 @@ struct SRating {
     float m_fFoothold;    // f of a city or gate
 };
 
-constexpr SRating kAttackOnUnits{CFormationData::kParamAttackOnUnits, effect_kinds::kAttackOnUnits, 1, 1, 15.0f};
-constexpr SRating kAttackOnFootholds{CFormationData::kParamAttackOnFootholds, effect_kinds::kAttackOnFootholds,
-                                     5, 2, 1.0f};
+constexpr SRating kAttackOnUnits{CFormationData::kParamAttackOnUnits, effect_kinds::kAttackOnUnits, 1, 1,
+                                 15.0f};
+constexpr SRating kAttackOnFootholds{CFormationData::kParamAttackOnFootholds,
+                                     effect_kinds::kAttackOnFootholds, 5, 2, 1.0f};
 constexpr SRating kDefence{CFormationData::kParamDefence, effect_kinds::kDefence, 5, 3, 7.0f};
 
 // f x x x (10 / 100) x e x g of the one side given; bRated tells whether
@@ -138,7 +139,9 @@ float RateSide(const SRating& rating, float fBase, const CArmyUnitData* pUnit, c
         const int c = EffectSum(*pUnit, rating.m_nEffectKind, bIncludeTemporary);
         e = static_cast<float>(rating.m_nStep * c) / 100.0f + 1.0f;
         if (bIncludeTemporary) {
-            g = static_cast<float>(pUnit->GetModifierLevel(rating.m_nModifierLevel) * rating.m_nStep) / 100.0f + 1.0f;
+            g = static_cast<float>(pUnit->GetModifierLevel(rating.m_nModifierLevel) * rating.m_nStep) /
+                    100.0f +
+                1.0f;
         }
     } else if (IsCityFoothold(*pFoothold) || IsGateFoothold(*pFoothold)) {
         f = rating.m_fFoothold;
@@ -163,7 +166,8 @@ void CArmyUnitData::CollectEffectValues(int nKind, EffectTable& table, bool bPer
     }
     if (const CPersonData* const pLeader = FindLeader()) {
         for (int nSlot = 0; nSlot < CPersonData::kPersonalitySlots; ++nSlot) {
-            const CPersonalityData* const pPersonality = pRoot->GetPersonality(pLeader->GetPersonalityId(nSlot));
+            const CPersonalityData* const pPersonality =
+                pRoot->GetPersonality(pLeader->GetPersonalityId(nSlot));
             if (!IsValidRecord(pPersonality)) continue;
             if (pPersonality->IsPermanent() || (!bPermanentOnly && pLeader->IsPersonalityEnabled(nSlot))) {
                 AddEffects(*pPersonality, table);
@@ -173,13 +177,15 @@ void CArmyUnitData::CollectEffectValues(int nKind, EffectTable& table, bool bPer
     KeepOnly(nKind, table);
 }
 
-void CollectPersonalityEffectValues(const CPersonData* pPerson, int nKind, EffectTable& table, bool bPermanentOnly)
+void CollectPersonalityEffectValues(const CPersonData* pPerson, int nKind, EffectTable& table,
+                                    bool bPermanentOnly)
 {
     table.fill(0);
     const CGorvData* const pRoot = GetGorvData();
     if (!pRoot || !IsValidRecord(pPerson)) return;
     if (nKind != 0) {
-        if (IsEffectKind(nKind)) table[static_cast<std::size_t>(nKind)] = GetPersonalityEffectValue(pPerson, nKind);
+        if (IsEffectKind(nKind))
+            table[static_cast<std::size_t>(nKind)] = GetPersonalityEffectValue(pPerson, nKind);
         return;
     }
     for (int nSlot = 0; nSlot < CPersonData::kPersonalitySlots; ++nSlot) {
@@ -323,13 +329,15 @@ float EvaluateCombatBase(const CArmyUnitData* pUnit, const CFootholdData* pFooth
 
 // --- Ratings ---
 
-float EvaluateArmyUnitMobility(const CArmyUnitData* pUnit, const CFormationData* pFormation, bool bIncludeTemporary)
+float EvaluateArmyUnitMobility(const CArmyUnitData* pUnit, const CFormationData* pFormation,
+                               bool bIncludeTemporary)
 {
     const CGorvData* const pRoot = GetGorvData();
     if (!pRoot || !IsValidRecord(pUnit)) return 0.0f;
     float a = 0.0f;
     if (IsValidRecord(pFormation)) {
-        a = static_cast<float>(pUnit->GetFormationAptitude() * pFormation->GetParam(CFormationData::kParamMobility)) /
+        a = static_cast<float>(pUnit->GetFormationAptitude() *
+                               pFormation->GetParam(CFormationData::kParamMobility)) /
             100.0f;
     }
     const int c = EffectSum(*pUnit, effect_kinds::kMobility, bIncludeTemporary);
@@ -367,7 +375,8 @@ float EvaluateDefenceValue(float fBase, const CArmyUnitData* pUnit, const CFooth
     if (!bRated) return 0.0f;
     // Exactly one side was rated: the foothold when it is valid, else the
     // unit.
-    const float h = IsValidRecord(pFoothold) ? static_cast<float>(15 * pFoothold->GetObjectParam()) / 100.0f : 1.0f;
+    const float h =
+        IsValidRecord(pFoothold) ? static_cast<float>(15 * pFoothold->GetObjectParam()) / 100.0f : 1.0f;
     return fValue + h;
 }
 
@@ -377,29 +386,31 @@ float EvaluateSiegePower(const CArmyUnitData* pUnit, const CFormationData* pForm
     const int L = pUnit->GetLeaderEffectiveAbility(0);
     float f = 0.0f;
     if (IsValidRecord(pFormation)) {
-        f = static_cast<float>(pFormation->GetParam(CFormationData::kParamSiege) * FightingAptitude(*pUnit)) / 100.0f;
+        f = static_cast<float>(pFormation->GetParam(CFormationData::kParamSiege) * FightingAptitude(*pUnit)) /
+            100.0f;
     }
     const int c = EffectSum(*pUnit, effect_kinds::kSiege, bIncludeTemporary);
     const float e = static_cast<float>(5 * c) / 100.0f + 1.0f;
     float g = 1.0f;
     if (bIncludeTemporary) g = static_cast<float>(pUnit->GetModifierLevel(4) * 5) / 100.0f + 1.0f;
-    const float fValue = static_cast<float>(L) * f / 100.0f * static_cast<float>(pUnit->GetSoldiers() + 20000) /
-                         10000.0f * e * g;
+    const float fValue = static_cast<float>(L) * f / 100.0f *
+                         static_cast<float>(pUnit->GetSoldiers() + 20000) / 10000.0f * e * g;
     return std::max(fValue, 1.0f);
 }
 
 namespace {
 
-void FillParameters(SArmyUnitParameters& parameters, const CArmyUnitData* pUnit, const CFormationData* pFormation,
-                    bool bIncludeTemporary)
+void FillParameters(SArmyUnitParameters& parameters, const CArmyUnitData* pUnit,
+                    const CFormationData* pFormation, bool bIncludeTemporary)
 {
     const float fBase = EvaluateCombatBase(pUnit, nullptr, 1, bIncludeTemporary);
-    parameters.m_nAttackOnUnits =
-        static_cast<std::int32_t>(EvaluateAttackOnUnits(fBase, pUnit, nullptr, pFormation, bIncludeTemporary));
-    parameters.m_nAttackOnFootholds =
-        static_cast<std::int32_t>(EvaluateAttackOnFootholds(fBase, pUnit, nullptr, pFormation, bIncludeTemporary));
+    parameters.m_nAttackOnUnits = static_cast<std::int32_t>(
+        EvaluateAttackOnUnits(fBase, pUnit, nullptr, pFormation, bIncludeTemporary));
+    parameters.m_nAttackOnFootholds = static_cast<std::int32_t>(
+        EvaluateAttackOnFootholds(fBase, pUnit, nullptr, pFormation, bIncludeTemporary));
     parameters.m_nSiege = static_cast<std::int32_t>(EvaluateSiegePower(pUnit, pFormation, bIncludeTemporary));
-    parameters.m_nMobility = static_cast<std::int32_t>(EvaluateArmyUnitMobility(pUnit, pFormation, bIncludeTemporary));
+    parameters.m_nMobility =
+        static_cast<std::int32_t>(EvaluateArmyUnitMobility(pUnit, pFormation, bIncludeTemporary));
     parameters.m_nDefence =
         static_cast<std::int32_t>(EvaluateDefenceValue(fBase, pUnit, nullptr, pFormation, bIncludeTemporary));
 }
@@ -423,9 +434,11 @@ void FillArmyUnitParametersBase(SArmyUnitParameters& parameters, const CArmyUnit
 namespace {
 
 // t1 and t2 of the formation, less truncate(t x effect 14 / 100).
-void DiscountedThresholds(const CPersonData& person, const CFormationData& formation, int& nFirst, int& nSecond)
+void DiscountedThresholds(const CPersonData& person, const CFormationData& formation, int& nFirst,
+                          int& nSecond)
 {
-    const float x = static_cast<float>(GetPersonalityEffectValue(&person, effect_kinds::kThresholdDiscount)) / 100.0f;
+    const float x =
+        static_cast<float>(GetPersonalityEffectValue(&person, effect_kinds::kThresholdDiscount)) / 100.0f;
     const auto discounted = [x](int nHundreds) {
         const int t = nHundreds * 100;
         return t - static_cast<int>(static_cast<float>(t) * x);
@@ -450,8 +463,8 @@ int CArmyUnitData::GetFormationTier() const
     return kNoTier;
 }
 
-void ComputeFormationSoldierThresholds(const CPersonData* pPerson, const CFormationData* pFormation, int& nFirst,
-                                       int& nSecond)
+void ComputeFormationSoldierThresholds(const CPersonData* pPerson, const CFormationData* pFormation,
+                                       int& nFirst, int& nSecond)
 {
     if (!IsValidRecord(pPerson) || !IsValidRecord(pFormation)) return;
     DiscountedThresholds(*pPerson, *pFormation, nFirst, nSecond);
@@ -476,10 +489,14 @@ int CArmyUnitData::GetFormationAptitude() const
     // row 12; 14..18 have none.
     const int nFormation = GetFormationId();
     int nRow = 0;
-    if (nFormation >= 1 && nFormation <= 7) nRow = nFormation;
-    else if (nFormation >= 8 && nFormation <= 10) nRow = 8;
-    else if (nFormation >= 11 && nFormation <= 13) nRow = 9;
-    else if (nFormation == 19 || nFormation == 20) nRow = 12;
+    if (nFormation >= 1 && nFormation <= 7)
+        nRow = nFormation;
+    else if (nFormation >= 8 && nFormation <= 10)
+        nRow = 8;
+    else if (nFormation >= 11 && nFormation <= 13)
+        nRow = 9;
+    else if (nFormation == 19 || nFormation == 20)
+        nRow = 12;
     if (nRow == 0) return kNeutral;
     return kNeutral + GetPolicyValueByCount(pForce, nRow);
 }

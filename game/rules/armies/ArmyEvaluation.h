@@ -42,7 +42,8 @@ inline constexpr int kTransportMobility = 94;
 // all nine personalities of the person (permanent or not); with nKind 0
 // every valid personality's two effects, only the permanent ones with
 // bPermanentOnly. All 0 for a person not valid.
-void CollectPersonalityEffectValues(const CPersonData* pPerson, int nKind, EffectTable& table, bool bPermanentOnly);
+void CollectPersonalityEffectValues(const CPersonData* pPerson, int nKind, EffectTable& table,
+                                    bool bPermanentOnly);
 
 // The base combat value of one side: the unit's when it is valid, else the
 // foothold's; 0 when neither is. nSplits (at least 1) is the number of
@@ -58,7 +59,8 @@ float ComputeAreaControlFactor(const CHexData* pHex, int nForceId, int& nPercent
 
 // The movement power of the unit in the formation; the move-cost worker
 // multiplies it by 120 for the unit's movement budget.
-float EvaluateArmyUnitMobility(const CArmyUnitData* pUnit, const CFormationData* pFormation, bool bIncludeTemporary);
+float EvaluateArmyUnitMobility(const CArmyUnitData* pUnit, const CFormationData* pFormation,
+                               bool bIncludeTemporary);
 
 // The three ratings of exactly one side (0 when both or neither side is
 // given), from the side's base value fBase.
@@ -73,7 +75,8 @@ float EvaluateDefenceValue(float fBase, const CArmyUnitData* pUnit, const CFooth
 
 // The siege power of the unit; 0 without a valid unit and leader, else at
 // least 1.
-float EvaluateSiegePower(const CArmyUnitData* pUnit, const CFormationData* pFormation, bool bIncludeTemporary);
+float EvaluateSiegePower(const CArmyUnitData* pUnit, const CFormationData* pFormation,
+                         bool bIncludeTemporary);
 
 // The five ratings of a unit as the screens and the computer players keep
 // them, each truncated to an integer.
@@ -93,5 +96,5 @@ void FillArmyUnitParametersBase(SArmyUnitParameters& parameters, const CArmyUnit
 
 // The two soldier thresholds of the formation for a leader, less his
 // discount of effect 14 per cent; nothing written unless both are valid.
-void ComputeFormationSoldierThresholds(const CPersonData* pPerson, const CFormationData* pFormation, int& nFirst,
-                                       int& nSecond);
+void ComputeFormationSoldierThresholds(const CPersonData* pPerson, const CFormationData* pFormation,
+                                       int& nFirst, int& nSecond);

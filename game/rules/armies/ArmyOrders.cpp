@@ -3,7 +3,6 @@
 // it stands in position to carry out a work order or a fire attack.
 
 #include "game/data/records/ArmyUnitData.h"
-
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/MapData.h"
 #include "game/data/records/TroopsData.h"
@@ -141,7 +140,8 @@ int CArmyUnitData::AdvanceRoute()
         // empty one, and the last slot empties.
         for (std::size_t i = 1; i < m_route.size(); ++i) {
             const int nEntry = m_route[i];
-            m_route[i - 1] = static_cast<std::uint16_t>(nEntry == kNoHex ? kNoHex : std::clamp(nEntry, 0, record_ids::kMaxHex));
+            m_route[i - 1] = static_cast<std::uint16_t>(
+                nEntry == kNoHex ? kNoHex : std::clamp(nEntry, 0, record_ids::kMaxHex));
             if (nEntry == kNoHex) break;
         }
         m_route[kRouteSlots - 1] = static_cast<std::uint16_t>(kNoHex);
@@ -182,7 +182,8 @@ bool CArmyUnitData::HasConditionFlag(int n) const
 bool CArmyUnitData::HasOrderOtherThanMoveOrAttack() const
 {
     if (!IsValid()) return false;
-    return m_nOrderKind != kOrderMove && (m_nOrderKind < kOrderFirstAttack || m_nOrderKind > kOrderLastAttack);
+    return m_nOrderKind != kOrderMove &&
+           (m_nOrderKind < kOrderFirstAttack || m_nOrderKind > kOrderLastAttack);
 }
 
 // --- Position tests ---

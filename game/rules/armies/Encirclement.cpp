@@ -64,7 +64,8 @@ CObjectData* ObjectOn(CGorvData& root, const CHexData& hex)
     CObjectData* const pObject = hex.GetObject();
     if (!IsValidRecord(pObject)) return nullptr;
     if (pObject->IsCityObject() || pObject->IsGateObject()) return pObject;
-    if ((pObject->GetObjectFlags() & CObjectData::kObjectBuilt) != 0 && !IsInSecondObjectList(root, pObject)) {
+    if ((pObject->GetObjectFlags() & CObjectData::kObjectBuilt) != 0 &&
+        !IsInSecondObjectList(root, pObject)) {
         return pObject;
     }
     return nullptr;
@@ -108,32 +109,37 @@ int CountHostilesOn(CGorvData& root, int nForceId, const int* pIds, int nCount,
 
 } // namespace
 
-std::unique_ptr<qlib::ptr_list<CArmyUnitData*>> CArmyUnitData::CollectArmyUnitsAround(int nRings,
-                                                                                       int nCentreHexId) const
+namespace {
+
+// A new list of what pick finds on each hex within n rings of the centre
+// (48400: the unit's hex), in range order.
+template <class T, class TPick>
+std::unique_ptr<qlib::ptr_list<T*>> CollectAround(const CArmyUnitData& unit, int nRings, int nCentreHexId,
+                                                  TPick pick)
 {
-    auto pList = std::make_unique<qlib::ptr_list<CArmyUnitData*>>();
+    auto pList = std::make_unique<qlib::ptr_list<T*>>();
     CGorvData* const pRoot = GetGorvData();
     if (!pRoot) return pList;
     qlib::ptr_list<CHexData*> hexes;
-    CollectHexesInRange(CentreOf(*this, nCentreHexId), nRings, hexes);
+    CollectHexesInRange(CentreOf(unit, nCentreHexId), nRings, hexes);
     for (const CHexData* const pHex : hexes) {
-        if (CArmyUnitData* const pUnit = ArmyUnitOn(*pRoot, *pHex)) pList->AppendToSharedList(pUnit);
+        if (T* const pFound = pick(*pRoot, *pHex)) pList->AppendToSharedList(pFound);
     }
     return pList;
+}
+
+} // namespace
+
+std::unique_ptr<qlib::ptr_list<CArmyUnitData*>> CArmyUnitData::CollectArmyUnitsAround(int nRings,
+                                                                                      int nCentreHexId) const
+{
+    return CollectAround<CArmyUnitData>(*this, nRings, nCentreHexId, ArmyUnitOn);
 }
 
 std::unique_ptr<qlib::ptr_list<CObjectData*>> CArmyUnitData::CollectObjectsAround(int nRings,
                                                                                   int nCentreHexId) const
 {
-    auto pList = std::make_unique<qlib::ptr_list<CObjectData*>>();
-    CGorvData* const pRoot = GetGorvData();
-    if (!pRoot) return pList;
-    qlib::ptr_list<CHexData*> hexes;
-    CollectHexesInRange(CentreOf(*this, nCentreHexId), nRings, hexes);
-    for (const CHexData* const pHex : hexes) {
-        if (CObjectData* const pObject = ObjectOn(*pRoot, *pHex)) pList->AppendToSharedList(pObject);
-    }
-    return pList;
+    return CollectAround<CObjectData>(*this, nRings, nCentreHexId, ObjectOn);
 }
 
 int CArmyUnitData::CountHostilesInRange(int nRings, int nCentreHexId) const
@@ -175,8 +181,9 @@ int CArmyUnitData::EvaluateEncirclement(const CHexData* pHex) const
     // An active personality with effect 51 keeps the unit free of it.
     for (int nSlot = 0; nSlot < CPersonData::kPersonalitySlots; ++nSlot) {
         const CPersonalityData* const pPersonality = pRoot->GetPersonality(GetLeaderPersonality(nSlot));
-        if (IsValidRecord(pPersonality) && (pPersonality->GetEffectKind(0) == effect_kinds::kEncirclementImmunity ||
-                                            pPersonality->GetEffectKind(1) == effect_kinds::kEncirclementImmunity)) {
+        if (IsValidRecord(pPersonality) &&
+            (pPersonality->GetEffectKind(0) == effect_kinds::kEncirclementImmunity ||
+             pPersonality->GetEffectKind(1) == effect_kinds::kEncirclementImmunity)) {
             return 0;
         }
     }
@@ -195,7 +202,8 @@ int CArmyUnitData::EvaluateEncirclement(const CHexData* pHex) const
         int nHostiles = 0;
         for (int nRing = 1; nRing <= kEncirclementRings; ++nRing) {
             const int nRingCount = CollectOneRingHexIds(ids.data() + nCount, nCentre, nRing);
-            nHostiles += CountHostilesOn(*pRoot, nForceId, ids.data() + nCount, nRingCount, counted, nCounted);
+            nHostiles +=
+                CountHostilesOn(*pRoot, nForceId, ids.data() + nCount, nRingCount, counted, nCounted);
             nCount += nRingCount;
             e[nRing - 1] = nHostiles;
         }

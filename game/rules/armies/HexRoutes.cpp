@@ -25,7 +25,8 @@ bool SearchRoute(const CGorvData& root, int nFromHex, int nToHex, const CForceDa
     HexRoute route;
     InitHexRouteRecord(route);
     const std::int32_t nWaypoint = nToHex;
-    const bool bFound = BuildHexRouteThroughWaypoints(route, context, nFromHex, &nWaypoint, 1, nFlags, nBuffer);
+    const bool bFound =
+        BuildHexRouteThroughWaypoints(route, context, nFromHex, &nWaypoint, 1, nFlags, nBuffer);
     if (!bFound) return false;
     for (int i = 0; i < route.m_nCount; ++i) list.AppendToSharedList(root.GetHex(route.m_pHexes[i]));
     nCost = route.m_nTotalCost;

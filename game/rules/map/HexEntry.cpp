@@ -2,7 +2,6 @@
 // for every neighbour they look at.
 
 #include "game/data/records/ArmyUnitData.h"
-
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/MapData.h"
 #include "game/data/world/GorvData.h"
@@ -51,7 +50,8 @@ bool MayEnterCityHex(const CArmyUnitData* pUnit, const CHexData& hex)
 
 } // namespace
 
-bool CArmyUnitData::CanEnterHex(const CArmyUnitData* pUnit, const CHexData* pHex, int nForceId, bool bOwnObjectRule)
+bool CArmyUnitData::CanEnterHex(const CArmyUnitData* pUnit, const CHexData* pHex, int nForceId,
+                                bool bOwnObjectRule)
 {
     if (!IsValidRecord(pHex) || !IsValidRecord(pHex->GetTerrain())) return false;
     if (IsHexPassable(pHex, false, nForceId, bOwnObjectRule)) return true;

@@ -36,7 +36,8 @@ bool IsMapHex(int nHexId)
 // |dcol| + |drow| between two hexes: the search's tie-breaking estimate.
 int ColumnRowDistance(int nHexA, int nHexB)
 {
-    return std::abs(nHexA % kMapColumns - nHexB % kMapColumns) + std::abs(nHexA / kMapColumns - nHexB / kMapColumns);
+    return std::abs(nHexA % kMapColumns - nHexB % kMapColumns) +
+           std::abs(nHexA / kMapColumns - nHexB / kMapColumns);
 }
 
 // The open set: a binary heap of the open nodes ordered by key and, among
@@ -182,7 +183,8 @@ bool AdmitHex(const HexPathSearchContext& context, const SMarcher& marcher, cons
     if ((nFlags & (kTerrainCostPassableOnly | kPassableOnly)) != 0) {
         if (!IsPassableFor(hex, marcher.m_nForceId)) return false;
     } else {
-        if (!CArmyUnitData::CanEnterHex(marcher.m_pUnit, &hex, marcher.m_nForceId, (nFlags & kOwnObjectRule) != 0)) {
+        if (!CArmyUnitData::CanEnterHex(marcher.m_pUnit, &hex, marcher.m_nForceId,
+                                        (nFlags & kOwnObjectRule) != 0)) {
             return false;
         }
         const bool bPlain = limits.m_eKind == ESearchKind::Plain;
@@ -198,7 +200,8 @@ bool AdmitHex(const HexPathSearchContext& context, const SMarcher& marcher, cons
         if (bPlain) {
             if (IsForbidden(context, &hex)) return false;
             if (context.m_nAvoidConditioned != 0 && hex.GetConditionTime() != 0) return false;
-            if (context.m_nRoughTerrainPenalty != 0 && hex.GetTerrainId() == kRoughTerrain) nCost += kRoughTerrainCost;
+            if (context.m_nRoughTerrainPenalty != 0 && hex.GetTerrainId() == kRoughTerrain)
+                nCost += kRoughTerrainCost;
         }
         const CObjectData* const pObject = hex.GetObject();
         if (IsValidRecord(pObject) && !pObject->IsCityObject() && !pObject->IsGateObject()) {
@@ -213,7 +216,8 @@ bool AdmitHex(const HexPathSearchContext& context, const SMarcher& marcher, cons
         }
     }
     const bool bInArea = IsHexInArea(&hex);
-    if ((nFlags & kRefuseAreaHexes) != 0 && bInArea && !IsSource(hex.GetId(), pSources, nSourceCount)) return false;
+    if ((nFlags & kRefuseAreaHexes) != 0 && bInArea && !IsSource(hex.GetId(), pSources, nSourceCount))
+        return false;
     if ((nFlags & kNoAreaPenalty) == 0 && (nFlags & (kTerrainCost | kHeavyAreaPenalty)) != 0 && bInArea &&
         (hex.GetForceId() == marcher.m_nUnitForceId || marcher.m_bFieldUnit)) {
         nCost += (nFlags & kHeavyAreaPenalty) != 0 ? kHeavyAreaPenaltyCost : kAreaPenaltyCost;
@@ -262,7 +266,8 @@ HexPathNode* Search(const HexPathSearchContext& context, int nGoalHex, const std
             if (!IsMapHex(nHexId)) continue;
             const CHexData* const pHex = pRoot->GetHex(nHexId);
             if (!IsValidRecord(pHex)) continue;
-            if (limits.m_eKind == ESearchKind::WithinDistance && HexDistance(nHexId, nGoalHex) > limits.m_nMaxHexDistance) {
+            if (limits.m_eKind == ESearchKind::WithinDistance &&
+                HexDistance(nHexId, nGoalHex) > limits.m_nMaxHexDistance) {
                 continue;
             }
             int nCost = bTerrain ? GetHexMoveCost(pHex) : kFlatStepCost;
@@ -285,7 +290,8 @@ HexPathNode* Search(const HexPathSearchContext& context, int nGoalHex, const std
             next.m_nFlags |= HexPathNode::kOpen;
             open.Insert(&next);
         }
-        pNode->m_nFlags = static_cast<std::uint8_t>((pNode->m_nFlags & ~HexPathNode::kOpen) | HexPathNode::kClosed);
+        pNode->m_nFlags =
+            static_cast<std::uint8_t>((pNode->m_nFlags & ~HexPathNode::kOpen) | HexPathNode::kClosed);
     }
     return nullptr;
 }
@@ -316,12 +322,14 @@ SWorkBuffer& WorkBuffer(int nSlot)
 
 void ClearTouched(SWorkBuffer& buffer, STouchedNodes& touched)
 {
-    for (int i = 0; i < touched.m_nCount; ++i) buffer.m_nodes[static_cast<std::size_t>(touched.m_pIds[i])] = HexPathNode{};
+    for (int i = 0; i < touched.m_nCount; ++i)
+        buffer.m_nodes[static_cast<std::size_t>(touched.m_pIds[i])] = HexPathNode{};
     touched.m_nCount = 0;
 }
 
-bool BuildRoute(HexRoute& route, const HexPathSearchContext& context, int nStartHex, const std::int32_t* pWaypoints,
-                int nWaypointCount, int nFlags, int nSlot, const SSearchLimits& limits)
+bool BuildRoute(HexRoute& route, const HexPathSearchContext& context, int nStartHex,
+                const std::int32_t* pWaypoints, int nWaypointCount, int nFlags, int nSlot,
+                const SSearchLimits& limits)
 {
     InitHexRouteRecord(route);
     if (nSlot < 0 || nSlot >= hex_search::kSlots) return false;
@@ -337,9 +345,8 @@ bool BuildRoute(HexRoute& route, const HexPathSearchContext& context, int nStart
     for (int i = 0; i < nWaypointCount && pWaypoints; ++i) {
         const int nSegmentStart = i == 0 ? nStartHex : pWaypoints[i - 1];
         const std::int32_t nWaypoint = pWaypoints[i];
-        const HexPathNode* pNode =
-            Search(context, nSegmentStart, &nWaypoint, 1, buffer.m_nodes.data(), nFlags, limits, &touched,
-                   buffer.m_heap.data());
+        const HexPathNode* pNode = Search(context, nSegmentStart, &nWaypoint, 1, buffer.m_nodes.data(),
+                                          nFlags, limits, &touched, buffer.m_heap.data());
         if (pNode && i > 0) pNode = pNode->m_pParent; // the segment start ends the route already
         if (pNode) nTotalCost += pNode->m_nCost;
         // A route longer than the array ends at its last entry.
@@ -377,7 +384,8 @@ bool BuildHexRouteWithinDistance(HexRoute& route, const HexPathSearchContext& co
 HexPathNode* FindHexPath(const HexPathSearchContext& context, int nGoalHex, const std::int32_t* pSources,
                          int nSourceCount, HexPathNode* pPool, int nFlags)
 {
-    return Search(context, nGoalHex, pSources, nSourceCount, pPool, nFlags, SSearchLimits{}, nullptr, ThreadHeap());
+    return Search(context, nGoalHex, pSources, nSourceCount, pPool, nFlags, SSearchLimits{}, nullptr,
+                  ThreadHeap());
 }
 
 HexPathNode* FindHexPathWithinDistance(const HexPathSearchContext& context, int nGoalHex,
@@ -388,8 +396,9 @@ HexPathNode* FindHexPathWithinDistance(const HexPathSearchContext& context, int 
     return Search(context, nGoalHex, pSources, nSourceCount, pPool, nFlags, limits, nullptr, ThreadHeap());
 }
 
-HexPathNode* FindHexPathWithinCost(const HexPathSearchContext& context, int nGoalHex, const std::int32_t* pSources,
-                                   int nSourceCount, HexPathNode* pPool, int nMaxCost, int nFlags)
+HexPathNode* FindHexPathWithinCost(const HexPathSearchContext& context, int nGoalHex,
+                                   const std::int32_t* pSources, int nSourceCount, HexPathNode* pPool,
+                                   int nMaxCost, int nFlags)
 {
     const SSearchLimits limits{ESearchKind::WithinCost, 0, nMaxCost};
     return Search(context, nGoalHex, pSources, nSourceCount, pPool, nFlags, limits, nullptr, ThreadHeap());

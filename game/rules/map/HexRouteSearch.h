@@ -121,8 +121,9 @@ HexPathNode* FindHexPathWithinDistance(const HexPathSearchContext& context, int 
 // No forbidden-list, condition or terrain-7 rules; a unit marching alone
 // refuses every hex of another force; a node reached at a cost above
 // nMaxCost is priced but not opened.
-HexPathNode* FindHexPathWithinCost(const HexPathSearchContext& context, int nGoalHex, const std::int32_t* pSources,
-                                   int nSourceCount, HexPathNode* pPool, int nMaxCost, int nFlags);
+HexPathNode* FindHexPathWithinCost(const HexPathSearchContext& context, int nGoalHex,
+                                   const std::int32_t* pSources, int nSourceCount, HexPathNode* pPool,
+                                   int nMaxCost, int nFlags);
 
 // The hex belongs to an area 1..500.
 bool IsHexInArea(const CHexData* pHex);

@@ -1,5 +1,3 @@
-#include "game/rules/armies/ArmyEvaluation.h"
-
 #include "game/data/archive/WorldData.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/DistrictData.h"
@@ -9,6 +7,7 @@
 #include "game/data/records/PersonalityData.h"
 #include "game/data/records/PolicyData.h"
 #include "game/data/world/GorvData.h"
+#include "game/rules/armies/ArmyEvaluation.h"
 #include "tests/support/WorldBuilderTest.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +107,8 @@ TEST_F(ArmyEvaluationTest, BaseValueOfStatusAndFieldFactorsWithTemporaryForm)
     EXPECT_FLOAT_EQ(EvaluateCombatBase(&unit, nullptr, 1, true), fPermanent);
     unit.AddToGauge(0, 10);
     EXPECT_FLOAT_EQ(EvaluateCombatBase(&unit, nullptr, 1, true), fPermanent * 0.8f);
-    EXPECT_FLOAT_EQ(EvaluateCombatBase(&unit, nullptr, 1, false), fPermanent) << "the status counts only as temporary";
+    EXPECT_FLOAT_EQ(EvaluateCombatBase(&unit, nullptr, 1, false), fPermanent)
+        << "the status counts only as temporary";
 
     // A unit whose leader has no district has force 0: its area factor is
     // 0, and so is its temporary base value.
@@ -129,7 +129,8 @@ TEST_F(ArmyEvaluationTest, BaseValueOfOneSideOnly)
     ASSERT_EQ(city.GetSoldiers(), 3000);
     EXPECT_NEAR(EvaluateCombatBase(nullptr, &city, 1, false), 499.13f, 0.005f);
     city.SetStatus(0, 5);
-    EXPECT_FLOAT_EQ(EvaluateCombatBase(nullptr, &city, 1, true), EvaluateCombatBase(nullptr, &city, 1, false) * 0.8f);
+    EXPECT_FLOAT_EQ(EvaluateCombatBase(nullptr, &city, 1, true),
+                    EvaluateCombatBase(nullptr, &city, 1, false) * 0.8f);
 
     // A valid unit is the side rated even with a foothold beside it.
     const CArmyUnitData& unit = Unit(30);
@@ -161,12 +162,14 @@ TEST_F(ArmyEvaluationTest, AreaControlFactorSumsControlledAreaAndEnabledNeighbou
     home.SetNeighbour(3, 5);
     home.SetNeighbourMask(0b1101);
     int nSum = -1;
-    EXPECT_FLOAT_EQ(ComputeAreaControlFactor(&Hex(HexIdAt(40, 40)), kForce, nSum), 4.0f / 100.0f * 83.0f / 100.0f + 1.0f);
+    EXPECT_FLOAT_EQ(ComputeAreaControlFactor(&Hex(HexIdAt(40, 40)), kForce, nSum),
+                    4.0f / 100.0f * 83.0f / 100.0f + 1.0f);
     EXPECT_EQ(nSum, 83);
 
     // The full value 0 on the hex's own area gives 0 percent, no fault.
     control(home, kForce, 5, 0);
-    EXPECT_FLOAT_EQ(ComputeAreaControlFactor(&Hex(HexIdAt(40, 40)), kForce, nSum), 4.0f / 100.0f * 50.0f / 100.0f + 1.0f);
+    EXPECT_FLOAT_EQ(ComputeAreaControlFactor(&Hex(HexIdAt(40, 40)), kForce, nSum),
+                    4.0f / 100.0f * 50.0f / 100.0f + 1.0f);
     EXPECT_EQ(nSum, 50);
 
     for (const int nForce : {0, 52, -1}) {
@@ -236,7 +239,7 @@ TEST_F(ArmyEvaluationTest, SeniorBonusByAge)
     const CArmyUnitData& unit = Unit();
     Personality(1, 31, 10, CPersonalityData::kPermanentDuration);
     GiveLeader(0, 1, false);
-    const std::pair<int, int> cases[] = {{59, 0}, {60, 11}, {64, 11}, {65, 12}, {69, 12}, {70, 13},
+    const std::pair<int, int> cases[] = {{59, 0},  {60, 11}, {64, 11}, {65, 12}, {69, 12}, {70, 13},
                                          {79, 13}, {80, 14}, {89, 14}, {90, 15}, {110, 15}};
     for (const auto& [nAge, nBonus] : cases) {
         Leader().SetBirthYear(kYear - nAge + 1);
@@ -262,7 +265,8 @@ TEST_F(ArmyEvaluationTest, AttackAndDefenceRateExactlyOneSide)
     EXPECT_FLOAT_EQ(EvaluateAttackOnUnits(x, &unit, nullptr, &formation, true), 50.0f * x * 0.1f);
     EXPECT_FLOAT_EQ(EvaluateAttackOnFootholds(x, &unit, nullptr, &formation, true), 30.0f * x * 0.1f);
     EXPECT_FLOAT_EQ(EvaluateDefenceValue(x, &unit, nullptr, &formation, true), 40.0f * x * 0.1f + 1.0f);
-    EXPECT_FLOAT_EQ(EvaluateDefenceValue(x, &unit, nullptr, nullptr, true), 1.0f) << "no formation: only the 1";
+    EXPECT_FLOAT_EQ(EvaluateDefenceValue(x, &unit, nullptr, nullptr, true), 1.0f)
+        << "no formation: only the 1";
 
     EXPECT_FLOAT_EQ(EvaluateAttackOnUnits(x, nullptr, &city, nullptr, true), 15.0f * x * 0.1f);
     EXPECT_FLOAT_EQ(EvaluateAttackOnFootholds(x, nullptr, &city, nullptr, true), 1.0f * x * 0.1f);
@@ -270,7 +274,8 @@ TEST_F(ArmyEvaluationTest, AttackAndDefenceRateExactlyOneSide)
     Root().GetObject(1)->SetDurability(2000);
     EXPECT_FLOAT_EQ(EvaluateDefenceValue(x, nullptr, &city, nullptr, true), 7.0f * x * 0.1f + 300.0f);
 
-    for (const auto& [pUnit, pCity] : {std::pair<CArmyUnitData*, CCityData*>{&unit, &city}, {nullptr, nullptr}}) {
+    for (const auto& [pUnit, pCity] :
+         {std::pair<CArmyUnitData*, CCityData*>{&unit, &city}, {nullptr, nullptr}}) {
         EXPECT_EQ(EvaluateAttackOnUnits(x, pUnit, pCity, &formation, true), 0.0f);
         EXPECT_EQ(EvaluateAttackOnFootholds(x, pUnit, pCity, &formation, true), 0.0f);
         EXPECT_EQ(EvaluateDefenceValue(x, pUnit, pCity, &formation, true), 0.0f);
@@ -280,11 +285,11 @@ TEST_F(ArmyEvaluationTest, AttackAndDefenceRateExactlyOneSide)
 TEST_F(ArmyEvaluationTest, EffectSumsAndModifierLevelsScaleTheRatings)
 {
     CArmyUnitData& unit = Unit();
-    const CFormationData& formation = Formation(2, {{CFormationData::kParamAttackOnUnits, 50},
-                                                    {CFormationData::kParamDefence, 40}});
+    const CFormationData& formation =
+        Formation(2, {{CFormationData::kParamAttackOnUnits, 50}, {CFormationData::kParamDefence, 40}});
     unit.SetLandFormation(2);
-    Personality(1, 5, 10); // attack on units, steps of 1
-    Personality(2, 19, 2); // every rating
+    Personality(1, 5, 10);                        // attack on units, steps of 1
+    Personality(2, 19, 2);                        // every rating
     Root().GetPersonality(1)->SetEffect(1, 7, 4); // defence, steps of 5
     GiveLeader(0, 1, true);
     GiveLeader(1, 2, true);
@@ -295,7 +300,8 @@ TEST_F(ArmyEvaluationTest, EffectSumsAndModifierLevelsScaleTheRatings)
     EXPECT_FLOAT_EQ(EvaluateAttackOnUnits(x, &unit, nullptr, &formation, true), fAttack * 1.12f * 1.2f);
     EXPECT_FLOAT_EQ(EvaluateAttackOnUnits(x, &unit, nullptr, &formation, false), fAttack)
         << "the finite personalities and the modifiers are temporary";
-    EXPECT_FLOAT_EQ(EvaluateDefenceValue(x, &unit, nullptr, &formation, true), 40.0f * x * 0.1f * 1.3f * 0.9f + 1.0f);
+    EXPECT_FLOAT_EQ(EvaluateDefenceValue(x, &unit, nullptr, &formation, true),
+                    40.0f * x * 0.1f * 1.3f * 0.9f + 1.0f);
 
     // A transport unit keeps the formation and modifier terms, without the
     // effect sum.
@@ -314,7 +320,8 @@ TEST_F(ArmyEvaluationTest, MobilityFromFormationTerrainAndEffects)
     EXPECT_FLOAT_EQ(EvaluateArmyUnitMobility(&unit, &formation, true), 10.0f * 1.1f * 2.4f);
     m_world.Terrain(5, 100);
     Hex(kUnitHex).SetTerrainId(5);
-    EXPECT_FLOAT_EQ(EvaluateArmyUnitMobility(&unit, &formation, false), 10.0f * 2.4f * 1.5f) << "formation 6, terrain 5";
+    EXPECT_FLOAT_EQ(EvaluateArmyUnitMobility(&unit, &formation, false), 10.0f * 2.4f * 1.5f)
+        << "formation 6, terrain 5";
     Hex(kUnitHex).SetTerrainId(1);
 
     Personality(1, 4, 4, CPersonalityData::kPermanentDuration);
@@ -323,7 +330,8 @@ TEST_F(ArmyEvaluationTest, MobilityFromFormationTerrainAndEffects)
     GiveLeader(1, 2, false);
     EXPECT_FLOAT_EQ(EvaluateArmyUnitMobility(&unit, &formation, false), 1.2f * 10.0f * 2.4f);
     unit.SetUnitState(CArmyUnitData::kTransportUnit);
-    EXPECT_FLOAT_EQ(EvaluateArmyUnitMobility(&unit, &formation, false), 2.0f * 10.0f * 2.4f) << "entry 94 alone";
+    EXPECT_FLOAT_EQ(EvaluateArmyUnitMobility(&unit, &formation, false), 2.0f * 10.0f * 2.4f)
+        << "entry 94 alone";
 
     EXPECT_EQ(EvaluateArmyUnitMobility(&unit, nullptr, false), 0.0f);
     EXPECT_EQ(EvaluateArmyUnitMobility(nullptr, &formation, false), 0.0f);
@@ -334,9 +342,11 @@ TEST_F(ArmyEvaluationTest, SiegePowerIsAtLeastOne)
     CArmyUnitData& unit = Unit(80, 10000);
     EXPECT_EQ(EvaluateSiegePower(&unit, nullptr, true), 1.0f) << "no formation";
     const CFormationData& formation = Formation(2, {{CFormationData::kParamSiege, 50}});
-    EXPECT_FLOAT_EQ(EvaluateSiegePower(&unit, &formation, true), 80.0f * 50.0f / 100.0f * 30000.0f / 10000.0f);
+    EXPECT_FLOAT_EQ(EvaluateSiegePower(&unit, &formation, true),
+                    80.0f * 50.0f / 100.0f * 30000.0f / 10000.0f);
     unit.SetCounterB(4, 4);
-    EXPECT_FLOAT_EQ(EvaluateSiegePower(&unit, &formation, true), 80.0f * 50.0f / 100.0f * 30000.0f / 10000.0f * 1.2f);
+    EXPECT_FLOAT_EQ(EvaluateSiegePower(&unit, &formation, true),
+                    80.0f * 50.0f / 100.0f * 30000.0f / 10000.0f * 1.2f);
     unit.SetLeader(0);
     EXPECT_EQ(EvaluateSiegePower(&unit, &formation, true), 0.0f);
 }

@@ -1,5 +1,4 @@
 #include "game/data/records/ArmyUnitData.h"
-
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"

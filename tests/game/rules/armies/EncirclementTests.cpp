@@ -1,5 +1,3 @@
-#include "game/rules/armies/Encirclement.h"
-
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/MapData.h"
@@ -7,6 +5,7 @@
 #include "game/data/records/PersonalityData.h"
 #include "game/data/records/PolicyData.h"
 #include "game/data/world/GorvData.h"
+#include "game/rules/armies/Encirclement.h"
 #include "game/rules/map/HexGrid.h"
 #include "tests/support/WorldBuilderTest.h"
 
@@ -122,7 +121,8 @@ TEST_F(EncirclementTest, OneWalkAgreesWithTheSeparateCounts)
     for (int nColumn = 44; nColumn <= 56; nColumn += 2) {
         for (int nRow = 44; nRow <= 56; nRow += 3) {
             if (nColumn == 50 && nRow == 50) continue;
-            CArmyUnitData& other = m_world.ForceArmyUnit(nUnit, nUnit % 3 == 0 ? kForce : kEnemy, HexIdAt(nColumn, nRow));
+            CArmyUnitData& other =
+                m_world.ForceArmyUnit(nUnit, nUnit % 3 == 0 ? kForce : kEnemy, HexIdAt(nColumn, nRow));
             if (nUnit % 5 == 0) other.AddToGauge(nUnit % 3, 1);
             ++nUnit;
         }

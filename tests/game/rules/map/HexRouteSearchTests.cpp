@@ -1,5 +1,3 @@
-#include "game/rules/map/HexRouteSearch.h"
-
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/ForceData.h"
@@ -7,12 +5,12 @@
 #include "game/data/world/GorvData.h"
 #include "game/rules/armies/HexRoutes.h"
 #include "game/rules/map/HexGrid.h"
+#include "game/rules/map/HexRouteSearch.h"
+#include "tests/support/CheapestHexCost.h"
 #include "tests/support/WorldBuilderTest.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <queue>
 #include <vector>
 
 namespace {
@@ -32,34 +30,7 @@ std::vector<int> Hexes(const HexRoute& route)
     return std::vector<int>(route.m_pHexes, route.m_pHexes + route.m_nCount);
 }
 
-// The cheapest cost from the source to every hex over passable hexes,
-// entering a hex costing its move cost: the cost model of the search with
-// terrain costs and the passability test alone.
-std::vector<long long> CheapestFrom(const CGorvData& root, int nSource)
-{
-    std::vector<long long> cost(kHexCount, -1);
-    using Entry = std::pair<long long, int>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
-    cost[static_cast<std::size_t>(nSource)] = 0;
-    queue.push({0, nSource});
-    while (!queue.empty()) {
-        const auto [nCost, nHex] = queue.top();
-        queue.pop();
-        if (nCost > cost[static_cast<std::size_t>(nHex)]) continue;
-        for (int nDirection = 1; nDirection <= 6; ++nDirection) {
-            const int nNext = GetNeighborHexId(nHex, nDirection);
-            if (nNext == kNoHex) continue;
-            const CHexData* const pHex = root.GetHex(nNext);
-            if (pHex->GetTerrainMoveCost() == 0) continue;
-            const long long nNew = nCost + GetHexMoveCost(pHex);
-            long long& nOld = cost[static_cast<std::size_t>(nNext)];
-            if (nOld >= 0 && nOld <= nNew) continue;
-            nOld = nNew;
-            queue.push({nNew, nNext});
-        }
-    }
-    return cost;
-}
+using hexcost::CheapestFrom;
 
 class HexRouteSearchTest : public worldbuild::CWorldBuilderTest {
 protected:
@@ -83,7 +54,8 @@ protected:
     void Wall(int nColumn, int nRow0, int nRow1, std::initializer_list<int> gaps = {}) const
     {
         for (int nRow = nRow0; nRow <= nRow1; ++nRow) {
-            if (std::find(gaps.begin(), gaps.end(), nRow) == gaps.end()) Hex(HexIdAt(nColumn, nRow)).SetTerrainId(kWall);
+            if (std::find(gaps.begin(), gaps.end(), nRow) == gaps.end())
+                Hex(HexIdAt(nColumn, nRow)).SetTerrainId(kWall);
         }
     }
 
@@ -154,7 +126,8 @@ TEST_F(HexRouteSearchTest, SegmentsChainAndAnUnreachableWaypointIsLeftOut)
 
     // b walled in: both segments touching it fail, the next one is kept
     // without its start.
-    for (int nDirection = 1; nDirection <= 6; ++nDirection) Hex(GetNeighborHexId(b, nDirection)).SetTerrainId(kWall);
+    for (int nDirection = 1; nDirection <= 6; ++nDirection)
+        Hex(GetNeighborHexId(b, nDirection)).SetTerrainId(kWall);
     const int d = HexIdAt(20, 16);
     ASSERT_TRUE(Route(route, a, {b, c, d}, 0));
     hexes = Hexes(route);
@@ -284,7 +257,8 @@ TEST_F(HexRouteSearchTest, MapObjectsBlockUnlessPassable)
     EXPECT_TRUE(Route(route, nStart, {nEnd}, hex_search::kTerrainCost | hex_search::kOwnObjectRule, context))
         << "with the own-object rule only own objects block";
     object.SetForceId(kForce);
-    EXPECT_FALSE(Route(route, nStart, {nEnd}, hex_search::kTerrainCost | hex_search::kOwnObjectRule, context));
+    EXPECT_FALSE(
+        Route(route, nStart, {nEnd}, hex_search::kTerrainCost | hex_search::kOwnObjectRule, context));
 }
 
 TEST_F(HexRouteSearchTest, AreaHexesCostMoreOrAreRefused)
@@ -333,14 +307,17 @@ TEST_F(HexRouteSearchTest, DistanceAndCostLimitedSearches)
     Wall(105, 90, 110);
     HexRoute route;
     const std::int32_t nWaypoint = nEnd;
-    EXPECT_FALSE(BuildHexRouteWithinDistance(route, {}, nStart, &nWaypoint, 1, 8, hex_search::kTerrainCost, 1))
+    EXPECT_FALSE(
+        BuildHexRouteWithinDistance(route, {}, nStart, &nWaypoint, 1, 8, hex_search::kTerrainCost, 1))
         << "the way round the wall strays too far from the goal";
-    EXPECT_TRUE(BuildHexRouteWithinDistance(route, {}, nStart, &nWaypoint, 1, 20, hex_search::kTerrainCost, 1));
+    EXPECT_TRUE(
+        BuildHexRouteWithinDistance(route, {}, nStart, &nWaypoint, 1, 20, hex_search::kTerrainCost, 1));
 
     std::vector<HexPathNode> pool(kHexCount);
     const int nNeeded = static_cast<int>(CheapestFrom(Root(), nEnd)[static_cast<std::size_t>(nStart)]);
-    EXPECT_EQ(FindHexPathWithinCost({}, nStart, &nWaypoint, 1, pool.data(), nNeeded - 1, hex_search::kTerrainCost),
-              nullptr);
+    EXPECT_EQ(
+        FindHexPathWithinCost({}, nStart, &nWaypoint, 1, pool.data(), nNeeded - 1, hex_search::kTerrainCost),
+        nullptr);
     pool.assign(kHexCount, HexPathNode{});
     const HexPathNode* const pNode =
         FindHexPathWithinCost({}, nStart, &nWaypoint, 1, pool.data(), nNeeded, hex_search::kTerrainCost);
@@ -383,7 +360,8 @@ TEST_F(HexRouteSearchTest, RoutesBetweenHexesAndFootholds)
     for (int nDirection = 1; nDirection <= 6; ++nDirection) {
         Hex(GetNeighborHexId(HexIdAt(90, 90), nDirection)).SetTerrainId(kWall);
     }
-    EXPECT_FALSE(BuildRouteBetweenHexesWithCost(&Hex(HexIdAt(3, 3)), &Hex(HexIdAt(90, 90)), false, list, nCost, 2));
+    EXPECT_FALSE(
+        BuildRouteBetweenHexesWithCost(&Hex(HexIdAt(3, 3)), &Hex(HexIdAt(90, 90)), false, list, nCost, 2));
     EXPECT_EQ(static_cast<int>(list.Size()), 8);
     EXPECT_EQ(nCost, 0);
     EXPECT_FALSE(BuildRouteBetweenHexes(nullptr, &Hex(3), true, list, 0));
