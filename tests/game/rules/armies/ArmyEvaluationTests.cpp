@@ -98,6 +98,14 @@ TEST_F(ArmyEvaluationTest, BaseValueFollowsAbilitySoldiersMoraleAndSplits)
     }
 }
 
+TEST_F(ArmyEvaluationTest, SplitsBelowOneCountAsOne)
+{
+    const CArmyUnitData& unit = Unit();
+    const float fOne = EvaluateCombatBase(&unit, nullptr, 1, false);
+    EXPECT_EQ(EvaluateCombatBase(&unit, nullptr, 0, false), fOne);
+    EXPECT_EQ(EvaluateCombatBase(&unit, nullptr, -3, false), fOne);
+}
+
 TEST_F(ArmyEvaluationTest, BaseValueOfStatusAndFieldFactorsWithTemporaryForm)
 {
     CArmyUnitData& unit = Unit();

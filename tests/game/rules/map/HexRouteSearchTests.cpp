@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -326,6 +328,54 @@ TEST_F(HexRouteSearchTest, DistanceAndCostLimitedSearches)
     EXPECT_TRUE((pNode->m_nFlags & HexPathNode::kOnPath) != 0);
     pool.assign(kHexCount, HexPathNode{});
     EXPECT_NE(FindHexPath({}, nStart, &nWaypoint, 1, pool.data(), hex_search::kTerrainCost), nullptr);
+}
+
+TEST_F(HexRouteSearchTest, TheThreeSlotsSearchSideBySide)
+{
+    Wall(30, 0, 200);
+    Wall(60, 20, 219);
+    // Each thread routes between its own pair of hexes in its own slot, over
+    // and over, and keeps what it found the first time and every time.
+    struct SJob {
+        int m_nStart;
+        int m_nEnd;
+        std::vector<int> m_first;
+        int m_nCost = 0;
+        bool m_bSame = true;
+    };
+    std::array<SJob, hex_search::kSlots> jobs{{{HexIdAt(10, 10), HexIdAt(50, 10), {}},
+                                               {HexIdAt(40, 200), HexIdAt(80, 5), {}},
+                                               {HexIdAt(5, 5), HexIdAt(90, 150), {}}}};
+    std::vector<std::thread> threads;
+    for (int nSlot = 0; nSlot < hex_search::kSlots; ++nSlot) {
+        threads.emplace_back([&job = jobs[static_cast<std::size_t>(nSlot)], nSlot] {
+            for (int n = 0; n < 5; ++n) {
+                HexRoute route;
+                const std::int32_t nWaypoint = job.m_nEnd;
+                if (!BuildHexRouteThroughWaypoints(route, {}, job.m_nStart, &nWaypoint, 1,
+                                                   hex_search::kTerrainCost, nSlot)) {
+                    job.m_bSame = false;
+                    return;
+                }
+                const std::vector<int> hexes = Hexes(route);
+                if (n == 0) {
+                    job.m_first = hexes;
+                    job.m_nCost = route.m_nTotalCost;
+                } else if (hexes != job.m_first || route.m_nTotalCost != job.m_nCost) {
+                    job.m_bSame = false;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const SJob& job : jobs) {
+        EXPECT_TRUE(job.m_bSame);
+        HexRoute route;
+        ASSERT_TRUE(Route(route, job.m_nStart, {job.m_nEnd}, hex_search::kTerrainCost));
+        EXPECT_EQ(Hexes(route), job.m_first) << "the same route as one search alone";
+        EXPECT_EQ(route.m_nTotalCost,
+                  CheapestFrom(Root(), job.m_nEnd)[static_cast<std::size_t>(job.m_nStart)]);
+    }
 }
 
 // --- Routes between places ---
