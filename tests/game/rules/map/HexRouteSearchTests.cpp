@@ -378,6 +378,26 @@ TEST_F(HexRouteSearchTest, TheThreeSlotsSearchSideBySide)
     }
 }
 
+TEST_F(HexRouteSearchTest, ALimitedSearchKeepsATransportOnItsOwnHexes)
+{
+    CArmyUnitData& unit = m_world.ForceArmyUnit(1, kForce, HexIdAt(120, 30));
+    unit.SetUnitState(2); // a transport marches alone
+    HexPathSearchContext context;
+    context.m_pUnit = &unit;
+    const int nStart = HexIdAt(120, 30);
+    const std::int32_t nEnd = HexIdAt(120, 34);
+    HexRoute route;
+    EXPECT_TRUE(Route(route, nStart, {nEnd}, hex_search::kTerrainCost, context))
+        << "the plain search refuses only hostile hexes";
+    EXPECT_FALSE(
+        BuildHexRouteWithinDistance(route, context, nStart, &nEnd, 1, 10, hex_search::kTerrainCost, 0))
+        << "ownerless hexes are another force's";
+    for (int nRow = 31; nRow <= 33; ++nRow) Hex(HexIdAt(120, nRow)).SetForceId(kForce);
+    ASSERT_TRUE(
+        BuildHexRouteWithinDistance(route, context, nStart, &nEnd, 1, 10, hex_search::kTerrainCost, 0));
+    EXPECT_EQ(route.m_nCount, 5);
+}
+
 // --- Routes between places ---
 
 TEST_F(HexRouteSearchTest, RoutesBetweenHexesAndFootholds)
