@@ -63,7 +63,6 @@ public:
     {
         const int nIndex = pNode->m_nHeapIndex;
         if (nIndex < 0 || nIndex >= m_nSize || m_pHeap[nIndex] != pNode) return;
-        pNode->m_nHeapIndex = -1;
         HexPathNode* const pLast = m_pHeap[--m_nSize];
         if (nIndex == m_nSize) return;
         Place(pLast, nIndex);
@@ -314,10 +313,13 @@ HexPathNode** ThreadHeap()
     return s_heap.data();
 }
 
+// Zero-initialised at load (a mutex and arrays of zeros), so they need no
+// start-up list.
+std::array<SWorkBuffer, hex_search::kSlots> g_workBuffers;
+
 SWorkBuffer& WorkBuffer(int nSlot)
 {
-    static std::array<SWorkBuffer, hex_search::kSlots> s_buffers;
-    return s_buffers[static_cast<std::size_t>(nSlot)];
+    return g_workBuffers[static_cast<std::size_t>(nSlot)];
 }
 
 void ClearTouched(SWorkBuffer& buffer, STouchedNodes& touched)

@@ -52,14 +52,15 @@ inline constexpr int kRouteCapacity = 1320;
 inline constexpr int kFlatStepCost = 10000;
 } // namespace hex_search
 
-// One node per hex of a work buffer's pool, indexed by hex id.
+// One node per hex of a work buffer's pool, indexed by hex id. A cleared
+// node is all zeros, so the pools are zero-initialised statics.
 struct HexPathNode {
     static constexpr std::uint8_t kOpen = 1;
     static constexpr std::uint8_t kClosed = 2;
     static constexpr std::uint8_t kOnPath = 4;
 
     HexPathNode* m_pParent = nullptr; // towards the search's sources
-    std::int32_t m_nHeapIndex = -1;   // place in the open set's heap while open
+    std::int32_t m_nHeapIndex = 0;    // place in the open set's heap while open
     std::uint32_t m_nSequence = 0;    // insertion number into the open set
     std::int32_t m_nHexId = 0;
     std::uint8_t m_nFlags = 0;
