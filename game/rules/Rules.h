@@ -13,8 +13,20 @@
 //                              units and objects in range, garrison test
 //   map/HexCapture.h           a hex changing hands, the register of taken
 //                              areas, area-changed marks
-//   map/MapRules.h             foothold caps, routes, monthly and damage
-//                              rules (stand-in)
+//   map/MapRules.h             foothold caps, monthly and damage rules
+//                              (stand-in)
+//   map/HexRouteSearch.h       the hex path search in three work buffers,
+//                              routes through waypoints (and HexEntry.cpp:
+//                              which hexes a unit may step onto)
+//   armies/ArmyEvaluation.h    effect tables, base combat value, attack,
+//                              defence, siege and movement ratings,
+//                              formation tiers, departure limit
+//   armies/Encirclement.h      the hex of a record (encirclement, hostiles
+//                              around and available tactics are
+//                              CArmyUnitData members)
+//   armies/ArmyOrders.cpp      order targets, route advance, work-order and
+//                              fire-attack readiness (CArmyUnitData members)
+//   armies/HexRoutes.h         routes between hexes and between footholds
 //   turn/HexMapData.h          the hex map data file, setting a person free,
 //                              the current game state's flag test
 //   lists/RecordListSorts.h    the one stable sort of every rule order, the
@@ -30,7 +42,6 @@
 //   battle/ArmyUnitMorale.h    the morale setter and rout, engagement reach,
 //                              the home-route check
 //   battle/MoraleDrain.h       the morale drain steps
-//   battle/PendingArmyCalls.h  mobility and route search (stand-in)
 //   battle/PendingBattleResults.h  annihilation of a unit (stand-in)
 //   forces/ForceEnmity.h       enmity points and the coalition mark
 //   orders/OrderBook.h         the world's book of command actions (stand-in)

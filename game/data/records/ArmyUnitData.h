@@ -13,9 +13,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 class CCampaignData;
 class CDistrictData;
+class CFacilityData;
+class CObjectData;
 class CFootholdData;
 class CForceData;
 class CFormationData;
@@ -287,6 +290,84 @@ public:
     // target.
     bool IsClosingOnTarget() const;
 
+    // The stored fields the army rules read, by meaning: the unit kind is the
+    // unit state (1 fighting unit, 2 transport unit); the condition flags the
+    // unit flags; the locked engagement target the current target; the
+    // facility order 8 builds byte H; the end hex of a facility chain hex
+    // word F; the hex of the last position snapshot hex word M; the five
+    // signed modifier levels counter set B (0 mobility, 1 attack on units,
+    // 2 attack on footholds, 3 defence, 4 siege).
+    static constexpr int kFightingUnit = 1;
+    static constexpr int kTransportUnit = 2;
+    int GetUnitKind() const { return m_nUnitState; }
+    int GetConditionFlags() const { return m_nUnitFlags; }
+    int GetLockedTargetKind() const { return m_nCurrentTargetKind; }
+    int GetLockedTargetIndex() const { return m_nCurrentTargetIndex; }
+    int GetBuildFacilityId() const { return m_nByteH; }
+    int GetBuildGoalHexId() const { return m_nHexWordF; }
+    int GetSnapshotHexId() const { return m_nHexWordM; }
+    // Level n (0..5) sign-extended; 0 for another n.
+    int GetModifierLevel(int n) const
+    {
+        return IsCounterB(n) ? static_cast<std::int8_t>(m_countersB[static_cast<std::size_t>(n)]) : 0;
+    }
+
+    // Ratings (ArmyEvaluation.cpp).
+    // The senior leader bonus: 0 below age 60 or without effect 31, else
+    // effect 31 plus 1..5 by the leader's age.
+    int ComputeSeniorLeaderBonus(bool bPermanentOnly) const;
+    // Clears the list and adds the units within two rings that support this
+    // one (same district, no gauge set, bond level 3 or more); the count.
+    int CollectSupportingUnits(qlib::ptr_list<CArmyUnitData*>& list) const;
+    // 0 or 1 when the soldiers reach the formation's first or second
+    // threshold (second first), else 2.
+    int GetFormationTier() const;
+    // The force's aptitude per cent for the current formation's policy
+    // group: 100 + the group's policy value, 100 when there is none.
+    int GetFormationAptitude() const;
+
+    // Encirclement and tactics (Encirclement.cpp).
+    // The pressure of hostiles within three rings of the hex (null: the
+    // unit's own hex) in per cent; 0 while the leader's active personality
+    // carries effect 51.
+    int EvaluateEncirclement(const CHexData* pHex) const;
+    // Hostile units without gauges and hostile map objects (each once)
+    // within n rings of the centre (48400: the unit's hex).
+    int CountHostilesInRange(int nRings, int nCentreHexId) const;
+    // New lists the caller owns: the army units and map objects on the hexes
+    // within n rings of the centre (48400: the unit's hex), in range order.
+    std::unique_ptr<qlib::ptr_list<CArmyUnitData*>> CollectArmyUnitsAround(int nRings, int nCentreHexId) const;
+    std::unique_ptr<qlib::ptr_list<CObjectData*>> CollectObjectsAround(int nRings, int nCentreHexId) const;
+    // Clears the list and adds the tactics the unit may use where it stands:
+    // its own on land, up to three of its leader's that fit the formation on
+    // water.
+    void CollectAvailableTactics(qlib::ptr_list<CTacticsData*>& list) const;
+    // Entry n of that list; null when it is shorter.
+    CTacticsData* GetNthAvailableTactics(int n) const;
+
+    // Whether the unit (which may be null or not valid) may step onto the
+    // hex for the force: the hexes the force may hold, cities only for the
+    // units aimed at them, gates on their own hex
+    // (game/rules/map/HexEntry.cpp).
+    static bool CanEnterHex(const CArmyUnitData* pUnit, const CHexData* pHex, int nForceId, bool bOwnObjectRule);
+
+    // Orders, targets and route (ArmyOrders.cpp).
+    int GetTargetHexId() const;
+    int GetLockedTargetHexId() const;
+    int GetTargetForceId() const;
+    // The hex the unit heads for now; drops the first waypoint when the unit
+    // stands on it.
+    int AdvanceRoute();
+    CHexData* GetNextHexRecord() const;
+    CHexData* GetBuildGoalHex() const;
+    // Facility record of the build facility id (above 30: facility 0).
+    CFacilityData* GetFacility() const;
+    bool HasConditionFlag(int n) const;
+    bool HasOrderOtherThanMoveOrAttack() const;
+    bool IsReadyToStartFacility() const;
+    bool IsReadyToBuildObject() const;
+    bool IsReadyToWorkOnObject() const;
+
     // The valid home foothold of the unit's valid leader; null when the
     // unit, the leader or the foothold is not valid.
     CFootholdData* FindHomeFoothold() const;
@@ -322,6 +403,7 @@ public:
     void* GetVisual() const { return m_pVisual; }
 
 private:
+    static bool IsCounterB(int n) { return n >= 0 && n < kCounterSetBSlots; }
     // The slot 0..8 of the leader holding personality p, or -1.
     int FindLeaderPersonalitySlot(int nPersonalityId) const;
     // The personality list of that slot, slot 0 when there is none.

@@ -57,6 +57,9 @@ public:
     int GetKind() const { return m_nKind; }
     void SetKind(int nKind);
     int GetHead() const { return m_nHead; }
+    // How many departures the district may hold: twice its head's effective
+    // ability 3, within 50..200 (game/rules/armies).
+    int ComputeDepartureLimit() const;
     void SetHead(int nPersonId);
     int GetPoints() const { return m_nPoints; }
     void SetPoints(int nPoints);

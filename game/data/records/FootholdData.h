@@ -162,6 +162,11 @@ public:
     // area is not valid.
     CCityData* GetCity() const;
     CForceData* GetForce() const;
+    // The route from this foothold's hex to the other's for this foothold's
+    // force: its hex records appended to the list and its total cost in
+    // nCost (0 first). False when either foothold is not valid, their forces
+    // differ or no route is found (game/rules/armies/HexRoutes.cpp).
+    bool BuildRouteToFoothold(const CFootholdData* pOther, qlib::ptr_list<CHexData*>& list, int& nCost) const;
     unsigned GetForceLimit() const;
     bool IsPlayerFoothold() const;
     bool IsInPlayerRulerDistrict() const;

@@ -7,6 +7,7 @@
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RelationIterators.h"
 #include "game/data/world/WorldHooks.h"
+#include "game/rules/armies/HexRoutes.h"
 #include "game/rules/map/HexGrid.h"
 #include "game/rules/map/MapRules.h"
 #include "game/rules/persons/PersonRelations.h"
@@ -177,7 +178,7 @@ void CHexData::SetArmyUnitIndex(int nUnit)
 int CHexData::ComputeTravelTime(const CHexData* pOther, qlib::ptr_list<CHexData*>& route,
                                 const CPersonData* pPerson) const
 {
-    if (route.IsEmpty()) BuildRouteBetweenFootholds(this, pOther, true, route, 2);
+    if (route.IsEmpty()) BuildRouteBetweenHexes(this, pOther, true, route, 2);
     const auto nCount = static_cast<int>(route.Size());
     const int nSteps = nCount >= 2 ? nCount - 1 : 1;
     // Single precision on purpose: the times of the foothold table and the

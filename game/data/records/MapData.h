@@ -199,6 +199,15 @@ public:
     int GetWordD() const { return m_nWordD; }
     void SetWordD(int nValue) { m_nWordD = static_cast<std::uint16_t>(nValue); }
 
+    // How far a force controls the area: the control value (word B) of the
+    // full control value (word D), held by the control force (byte F 0).
+    int GetControlValue() const { return m_nWordB; }
+    void SetControlValue(int nValue) { SetWordB(nValue); }
+    int GetControlMax() const { return m_nWordD; }
+    void SetControlMax(int nValue) { SetWordD(nValue); }
+    int GetControlForceId() const { return m_bytesF[0]; }
+    void SetControlForceId(int nForceId) { m_bytesF[0] = static_cast<std::uint8_t>(nForceId); }
+
     int GetNeighbour(int nSlot) const;
     void SetNeighbour(int nSlot, int nAreaId);
     int GetNeighbourMask() const { return m_nNeighbourMask; }
@@ -334,6 +343,12 @@ public:
     // Objects 1..51 are the cities' objects, 52..61 the gates'.
     bool IsCityObject() const;
     bool IsGateObject() const;
+    // The object flags (byte B; value 1: the construction is complete).
+    static constexpr int kObjectBuilt = 1;
+    int GetObjectFlags() const { return m_nByteB; }
+    void SetObjectFlags(int nFlags) { m_nByteB = static_cast<std::uint8_t>(nFlags); }
+    // The construction progress, kept in the durability word.
+    int GetBuildProgress() const { return m_nDurability; }
 
     void CreateVisual();
     void ReleaseVisual();
@@ -363,6 +378,12 @@ public:
     int GetKind() const { return m_nKind; }
     void SetKind(int nKind) { m_nKind = static_cast<std::uint8_t>(nKind); }
     int GetSpacing() const { return m_nSpacing; }
+    // The construction progress that completes the facility (word A) and the
+    // stock its builder's home foothold pays to start it (word B).
+    int GetBuildCost() const { return m_nWordA; }
+    void SetBuildCost(int nCost) { m_nWordA = static_cast<std::uint16_t>(nCost); }
+    int GetPrice() const { return m_nWordB; }
+    void SetPrice(int nPrice) { m_nWordB = static_cast<std::uint16_t>(nPrice); }
     std::uint32_t GetFootholdKindMask() const { return m_nFootholdKindMask; }
     // v equals the first byte of either row of the facility table.
     bool HasTableEntry(int nValue) const;

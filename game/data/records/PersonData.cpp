@@ -950,6 +950,12 @@ int CPersonData::GetTacticsId(int nSlot) const
     return IsSlot(nSlot, kTacticsSlots) ? m_tactics[static_cast<std::size_t>(nSlot)] : 0;
 }
 
+void CPersonData::SetTacticsId(int nSlot, int nTacticsId)
+{
+    if (IsSlot(nSlot, kTacticsSlots))
+        m_tactics[static_cast<std::size_t>(nSlot)] = ClampTo<std::uint8_t>(nTacticsId, 0, record_ids::kMaxTactics);
+}
+
 // The doctrine of the person a record names by its first word: a person's
 // own id, or a force's ruler.
 CDoctrineData* GetDoctrineOfPersonId(int nPersonId)

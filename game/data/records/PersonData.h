@@ -249,6 +249,9 @@ public:
     int GetItemEffectValue(int nKind, bool bSum) const;
     // Current year - birth year + 1, at least 0.
     int GetAge() const;
+    // factor x the person's personality effect value of a kind; 0 for a
+    // person not valid (game/rules/armies).
+    int ScalePersonalityEffect(int nKind, int nFactor) const;
     // The command limit of the person's post, or of his force's rank for a
     // ruler, with his personality's term.
     int GetCommandLimit() const;
@@ -275,6 +278,8 @@ public:
     // game/rules/turn/HexMapData.cpp.)
     void CopyPersonValues(std::array<std::int32_t, kRuleCounters>& values) const;
     int GetTacticsId(int nSlot) const;
+    // Slot 0..9, the id clamped to 0..130; other slots change nothing.
+    void SetTacticsId(int nSlot, int nTacticsId);
     std::uint32_t GetTransientValue() const { return m_nTransientValue; }
     void SetTransientValue(std::uint32_t nValue) { m_nTransientValue = nValue; }
 

@@ -38,6 +38,15 @@ public:
     // Effect pair n (0 or 1); other n change nothing.
     void SetEffect(int n, int nKind, int nValue);
     int GetEffectKind(int n) const;
+    // The signed value of effect pair n (0 or 1); 0 for another n.
+    int GetEffectAmount(int n) const { return n == 0 || n == 1 ? m_effectValues[static_cast<std::size_t>(n)] : 0; }
+
+    // How long an activated personality lasts (word B); 65535 marks one
+    // that always counts for its holder.
+    static constexpr int kPermanentDuration = 65535;
+    int GetDuration() const { return m_nWordB; }
+    void SetDuration(int nDuration) { m_nWordB = static_cast<std::uint16_t>(nDuration); }
+    bool IsPermanent() const { return m_nWordB == kPermanentDuration; }
 
     int GetKind() const { return m_nKind; }
     void SetKind(int nKind);

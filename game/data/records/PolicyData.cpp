@@ -244,6 +244,24 @@ void CFormationData::SetThreshold(int n, int nHundreds)
     if (std::uint8_t* const p = Slot(m_thresholds, n)) *p = ClampByte(nHundreds);
 }
 
+int CFormationData::GetParam(int n) const
+{
+    if (n == kParamMobility) return m_nByteA;
+    if (n == kParamFirstThreshold || n == kParamSecondThreshold) return At(m_thresholds, n - kParamFirstThreshold);
+    return At(m_bytesB, n - 5);
+}
+
+void CFormationData::SetParam(int n, int nValue)
+{
+    if (n == kParamMobility) {
+        m_nByteA = ClampByte(nValue);
+    } else if (n == kParamFirstThreshold || n == kParamSecondThreshold) {
+        SetThreshold(n - kParamFirstThreshold, nValue);
+    } else if (std::uint8_t* const p = Slot(m_bytesB, n - 5)) {
+        *p = ClampByte(nValue);
+    }
+}
+
 int CFormationData::GetByteB(int n) const
 {
     return At(m_bytesB, n);

@@ -146,6 +146,10 @@ public:
     int GetPair(int n, int m) const;
     int GetByteH() const { return m_nByteH; }
     std::uint32_t GetValueI() const { return m_nValueI; }
+    // Value I is the formation mask: bit n lets the tactics be used in
+    // formation n.
+    std::uint32_t GetFormationMask() const { return m_nValueI; }
+    void SetFormationMask(std::uint32_t nMask) { m_nValueI = nMask; }
 
 private:
     TextField<9> m_szName{};
@@ -201,6 +205,20 @@ public:
     // its army unit attack range 2 instead of 1.
     bool IsRanged() const { return (m_nByteF & 1u) != 0; }
     void SetByteF(int nValue) { m_nByteF = static_cast<std::uint8_t>(nValue); }
+    // The ten parameter bytes the army ratings read: 2 mobility (byte A),
+    // 3 and 4 the soldier thresholds in hundreds, 5..9 the B bytes (6 attack
+    // on units, 7 attack on footholds, 8 siege, 9 defence); 0 for bytes 0, 1
+    // and another n.
+    static constexpr int kParamMobility = 2;
+    static constexpr int kParamFirstThreshold = 3;
+    static constexpr int kParamSecondThreshold = 4;
+    static constexpr int kParamAttackOnUnits = 6;
+    static constexpr int kParamAttackOnFootholds = 7;
+    static constexpr int kParamSiege = 8;
+    static constexpr int kParamDefence = 9;
+    int GetParam(int n) const;
+    // Parameter byte n (2..9); other n change nothing.
+    void SetParam(int n, int nValue);
 
 private:
     TextField<5> m_szName{};

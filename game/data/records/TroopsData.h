@@ -58,6 +58,9 @@ public:
     int GetArmyUnits(qlib::ptr_list<CArmyUnitData*>& list) const;
     // Fill the iterator at the troops' first unit, or at the end of the walk.
     void BeginArmyUnits(CTroopsArmyUnitIterator& iterator) const;
+    // One army unit of the troops is neither marked for annihilation nor
+    // garrisoned (game/rules/armies).
+    bool HasFieldArmyUnit() const;
     void EndArmyUnits(CTroopsArmyUnitIterator& iterator) const;
 
     // Fields kept for the rules and the AI, named by letter until a rule

@@ -10,13 +10,14 @@
 #include "game/data/records/MapData.h"
 #include "game/data/records/PolicyData.h"
 #include "game/data/world/GorvData.h"
+#include "game/rules/armies/ArmyEvaluation.h"
 #include "game/rules/battle/AttackPairing.h"
 #include "game/rules/battle/BattleWorkPools.h"
-#include "game/rules/battle/PendingArmyCalls.h"
 #include "game/rules/battle/PendingBattleResults.h"
 #include "game/rules/forces/ForceRelations.h"
 #include "game/rules/lists/RecordListSorts.h"
 #include "game/rules/map/HexGrid.h"
+#include "game/rules/map/HexRouteSearch.h"
 #include "game/rules/orders/PendingStatusRules.h"
 #include "game/services/messages/MessageManager.h"
 #include "game/services/messages/MessageParams.h"
@@ -39,7 +40,7 @@ constexpr int kCauseOther = 3;
 constexpr int kCityRange = 3;
 constexpr int kGateRange = 2;
 // The route options of the home route search.
-constexpr int kHomeRouteOptions = 1 | 8;
+constexpr int kHomeRouteOptions = hex_search::kTerrainCost | hex_search::kPassableOnly;
 // Status slots tried when the home route closes.
 constexpr int kStatusHoldPosition = 1;
 constexpr int kStatusNoAttack = 0;
@@ -115,8 +116,8 @@ bool RoutCandidateBefore(const SRoutCandidate* pA, const SRoutCandidate* pB)
         const CArmyUnitData* const pUnitA = pRoot->GetArmyUnit(pA->m_nId);
         const CArmyUnitData* const pUnitB = pRoot->GetArmyUnit(pB->m_nId);
         if (IsValidRecord(pUnitA) && IsValidRecord(pUnitB)) {
-            const float fA = PendingEvaluateArmyUnitMobility(pUnitA, pUnitA->GetFormationId(), 1);
-            const float fB = PendingEvaluateArmyUnitMobility(pUnitB, pUnitB->GetFormationId(), 1);
+            const float fA = EvaluateArmyUnitMobility(pUnitA, pUnitA->GetFormation(), true);
+            const float fB = EvaluateArmyUnitMobility(pUnitB, pUnitB->GetFormation(), true);
             if (fA != fB) return fA < fB;
             return false;
         }
@@ -293,7 +294,12 @@ void CArmyUnitData::UpdateHomeRouteState()
     if (!pRoot || !IsValidRecord(this) || pRoot->IsMarkedForAnnihilation(this)) return;
     if (BelongsToForce51() || BelongsToSpecialForce()) return;
     const bool bOpenBefore = (GetUnitFlags() & morale::kHomeRouteOpenBit) != 0;
-    const bool bOpenNow = PendingBuildHexRouteThroughWaypoints(this, GetHexId(), GetLeaderHomeHex(), kHomeRouteOptions);
+    // The search runs on the state thread: route buffer 0.
+    HexRoute route;
+    HexPathSearchContext context;
+    context.m_pUnit = this;
+    const std::int32_t nHomeHex = GetLeaderHomeHex();
+    const bool bOpenNow = BuildHexRouteThroughWaypoints(route, context, GetHexId(), &nHomeHex, 1, kHomeRouteOptions, 0);
     SetUnitFlags(bOpenNow ? (GetUnitFlags() | morale::kHomeRouteOpenBit) : (GetUnitFlags() & ~morale::kHomeRouteOpenBit));
     if (bOpenBefore && !bOpenNow) {
         // A unit this loss routs takes no status any more.

@@ -33,10 +33,6 @@ SFootholdCaps ComputeFootholdCaps(const CFootholdData* pFoothold)
     return caps;
 }
 
-void BuildRouteBetweenFootholds(const CHexData*, const CHexData*, bool, qlib::ptr_list<CHexData*>&, int)
-{
-}
-
 int GetArmyUnitForceId(const CArmyUnitData* pUnit)
 {
     return pUnit ? pUnit->GetForceId() : 0;

@@ -44,10 +44,7 @@ SFootholdCaps ComputeFootholdCaps(const CFootholdData* pFoothold);
 
 // The hex grid and its ranges are in game/rules/map/HexGrid.h.
 
-// pending: the route finder. Stand-in: appends nothing; the travel time then
-// counts one step.
-void BuildRouteBetweenFootholds(const CHexData* pFrom, const CHexData* pTo, bool bNoForce,
-                                qlib::ptr_list<CHexData*>& route, int nLimit);
+// The routes between places are in game/rules/armies/HexRoutes.h.
 
 // pending: the game parameters of the travel time: T (the travel-time value)
 // and P (the travel reduction per personality point).

@@ -154,7 +154,12 @@ TEST_F(CMapTest, TravelTimeOfAShortRouteCountsOneStep)
     const int nOneStep = static_cast<int>(std::ceil(kTravelTimeValue / 120.0f));
     qlib::ptr_list<CHexData*> route;
     CHexData& from = *Root().GetHex(10);
+    // An empty route is found first: hexes 10 and 11, one step.
     EXPECT_EQ(from.ComputeTravelTime(Root().GetHex(11), route, nullptr), nOneStep);
+    ASSERT_EQ(route.Size(), 2u);
+    EXPECT_EQ(*route.begin(), &from);
+    EXPECT_EQ(route.GetLast(), Root().GetHex(11));
+    route.ClearSharedList();
     route.AppendToSharedList(&from);
     EXPECT_EQ(from.ComputeTravelTime(Root().GetHex(11), route, nullptr), nOneStep);
     for (int i = 0; i < 4; ++i) route.AppendToSharedList(Root().GetHex(11 + i));
