@@ -189,6 +189,8 @@ public:
     void SetWordA(int nValue) { m_nWordA = static_cast<std::uint16_t>(nValue); }
     int GetByteA() const { return m_nByteA; }
     void SetByteA(int nValue) { m_nByteA = static_cast<std::uint8_t>(nValue); }
+    // Byte A is the area's public order, 0..100.
+    int GetPublicOrder() const { return m_nByteA; }
     int GetWordB() const { return m_nWordB; }
     void SetWordB(int nValue) { m_nWordB = static_cast<std::uint16_t>(nValue); }
     int GetByteB() const { return m_nByteB; }
@@ -324,6 +326,9 @@ public:
     void SetDurability(int nValue);
     int GetByteB() const { return m_nByteB; }
     int GetByteC() const { return m_nByteC; }
+    // Bit 0 of byte B (the object's flags): its construction is completed.
+    bool IsConstructionCompleted() const { return (m_nByteB & 1u) != 0; }
+    void SetObjectFlags(int nFlags) { m_nByteB = static_cast<std::uint8_t>(nFlags); }
 
     // Objects 1..51 are the cities' objects, 52..61 the gates'.
     bool IsCityObject() const;

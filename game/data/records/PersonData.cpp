@@ -679,6 +679,21 @@ void CPersonData::SetBirthYear(int nYear)
     m_nBirthYear = ClampTo<std::uint16_t>(nYear, 0, 350);
 }
 
+void CPersonData::SetFamilyId(int nFamilyId)
+{
+    m_nOriginWord = ClampTo<std::uint16_t>(nFamilyId, 0, 0xFFFF);
+}
+
+void CPersonData::SetFamilyRank(int nRank)
+{
+    m_nByteC = ClampTo<std::uint8_t>(nRank, 0, 255);
+}
+
+void CPersonData::SetPersonClass(int nClass)
+{
+    m_bytesJ[0] = ClampTo<std::uint8_t>(nClass, 0, 255);
+}
+
 // Personalities.
 
 int CPersonData::GetPersonalityId(int nSlot) const
@@ -948,6 +963,13 @@ void CPersonData::SetRuleCounter(int n, int nValue)
 int CPersonData::GetTacticsId(int nSlot) const
 {
     return IsSlot(nSlot, kTacticsSlots) ? m_tactics[static_cast<std::size_t>(nSlot)] : 0;
+}
+
+void CPersonData::SetTacticsId(int nSlot, int nTacticsId)
+{
+    if (!IsSlot(nSlot, kTacticsSlots)) return;
+    const bool bInRange = nTacticsId >= 0 && nTacticsId <= record_ids::kMaxTactics;
+    m_tactics[static_cast<std::size_t>(nSlot)] = static_cast<std::uint8_t>(bInRange ? nTacticsId : 0);
 }
 
 // The doctrine of the person a record names by its first word: a person's
