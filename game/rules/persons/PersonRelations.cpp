@@ -36,6 +36,26 @@ CPersonData* FindValidPerson(int nPersonId)
     return IsValidRecord(pPerson) ? pPerson : nullptr;
 }
 
+// The person records of the world root's pool.
+constexpr int kPersonRecords = 1451;
+
+// The sworn siblings of a person among every record of the pool, in pool
+// order: the dead have left the world's person list, and their ties are
+// what the clean-up is after.
+int CollectSwornSiblingsOfPool(const CPersonData& person, qlib::ptr_list<CPersonData*>& list)
+{
+    list.ClearSharedList();
+    const int nGroup = person.GetKinGroup();
+    if (nGroup < 1 || nGroup > record_ids::kMaxPersonId) return 0;
+    const CGorvData* const pRoot = GetGorvData();
+    for (int nRecord = 1; nRecord < kPersonRecords; ++nRecord) {
+        CPersonData* const pOther = pRoot->GetPersonAt(nRecord);
+        if (pOther != &person && IsValidRecord(pOther) && pOther->GetKinGroup() == nGroup)
+            list.AppendToSharedList(pOther);
+    }
+    return static_cast<int>(list.Size());
+}
+
 bool IsCreatedPerson(const CPersonData& person)
 {
     return person.GetPersonId() >= CPersonData::kFirstCustomNameId &&
@@ -463,7 +483,7 @@ void PruneDeadRelations(CPersonData* pPerson)
 
     qlib::ptr_list<CPersonData*> siblings;
     qlib::ptr_list<CPersonData*> living;
-    const int nCollected = CollectSwornSiblings(pPerson, siblings);
+    const int nCollected = CollectSwornSiblingsOfPool(*pPerson, siblings);
     for (CPersonData* const pSibling : siblings) {
         if (IsDeadPerson(pSibling)) {
             pSibling->SetKinGroup(0);

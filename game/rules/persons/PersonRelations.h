@@ -117,5 +117,7 @@ int GetPersonPoolIndex(const CPersonData* pPerson);
 // left alone): a dead spouse, dead sworn siblings (the living ones get the
 // eldest as their new head, or none when fewer than two remain) and dead
 // persons in the liked and disliked lists (the kept ones packed to the
-// front).
+// front). Runs for a person with a valid home foothold or of status 7 or 8.
+// The sworn siblings are sought among all person records, not the world's
+// person list: the dead are no longer on it.
 void PruneDeadRelations(CPersonData* pPerson);
