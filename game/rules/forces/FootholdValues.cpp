@@ -41,6 +41,15 @@ constexpr int kReserveScore = 3000;
 constexpr int kReserveFood = 10000;
 constexpr int kHostileNeighbourMargin = 5000;
 
+// The development kinds 1..3: the governor's ability that works the value
+// and the two doctrines that earn the bonus.
+struct SDevelopmentKind {
+    int m_nAbility;
+    int m_nDoctrineA;
+    int m_nDoctrineB;
+};
+constexpr SDevelopmentKind kDevelopmentKinds[] = {{2, 1, 5}, {3, 4, 6}, {1, 2, 3}};
+
 int ForceValue(const CForceData* pForce, int nRow)
 {
     return GetPolicyValueByCount(pForce, nRow);
@@ -81,6 +90,25 @@ int ExchangeRateOf(const CFootholdData& foothold)
                                        ? static_cast<const CCityData*>(&foothold)
                                        : foothold.GetCity();
     return pCity ? pCity->GetExchangeRate() : 0;
+}
+
+// The frame of both exchange limits: 0 when foothold and person are both
+// invalid or the foothold has no rate; the foothold's own amount (at its
+// rate, above 0), within the person's cap.
+template <class TAmount>
+int ExchangeLimit(const CFootholdData* pFoothold, const CPersonData* pPerson, TAmount amount)
+{
+    const bool bFoothold = IsValidRecord(pFoothold);
+    const bool bPerson = IsValidRecord(pPerson);
+    if (!bFoothold && !bPerson) return 0;
+    long long nAmount = INT_MAX;
+    if (bFoothold) {
+        const int nRate = ExchangeRateOf(*pFoothold);
+        if (nRate <= 0) return 0;
+        nAmount = amount(*pFoothold, nRate);
+    }
+    if (bPerson) nAmount = std::min<long long>(nAmount, GetExchangeLimitOfPerson(pPerson));
+    return static_cast<int>(nAmount);
 }
 
 bool IsCaptureQueued(const CFootholdData& foothold)
@@ -167,33 +195,13 @@ int ComputeAreaWorkCost(const CAreaData* pArea, const CPersonData* pGovernor)
 int ComputeDevelopmentBase(const CAreaData* pArea, const CPersonData* pGovernor, int nKind)
 {
     if (!IsValidRecord(pArea) || !IsValidRecord(pGovernor)) return 0;
-    int nAbility = 0;
-    int nValue = 0;
-    int nLevel = 0;
-    bool bDoctrine = false;
+    if (nKind < 1 || nKind > 3) return 0;
+    const SDevelopmentKind& kind = kDevelopmentKinds[nKind - 1];
+    const int nValue = nKind == 1 ? pArea->GetValue1() : nKind == 2 ? pArea->GetValue2() : pArea->GetValue3();
+    const int nLevel = CAreaData::ValueLevel(nValue);
     const int nDoctrine = pGovernor->GetDoctrineIdByte();
-    switch (nKind) {
-    case 1:
-        nAbility = 2;
-        nValue = pArea->GetValue1();
-        nLevel = pArea->GetValueLevel1();
-        bDoctrine = nDoctrine == 1 || nDoctrine == 5;
-        break;
-    case 2:
-        nAbility = 3;
-        nValue = pArea->GetValue2();
-        nLevel = pArea->GetValueLevel2();
-        bDoctrine = nDoctrine == 4 || nDoctrine == 6;
-        break;
-    case 3:
-        nAbility = 1;
-        nValue = pArea->GetValue3();
-        nLevel = pArea->GetValueLevel3();
-        bDoctrine = nDoctrine == 2 || nDoctrine == 3;
-        break;
-    default: return 0;
-    }
-    const int nWorking = WorkingAbility(*pGovernor, nAbility);
+    const bool bDoctrine = nDoctrine == kind.m_nDoctrineA || nDoctrine == kind.m_nDoctrineB;
+    const int nWorking = WorkingAbility(*pGovernor, kind.m_nAbility);
     int nT = 0;
     int nR = 0;
     CountNeighbourBonds(*pArea, *pGovernor, nT, nR);
@@ -257,35 +265,19 @@ int GetExchangeLimitOfPerson(const CPersonData* pPerson)
 
 int MaxExchangeAmountA(const CFootholdData* pFoothold, const CPersonData* pPerson)
 {
-    const bool bFoothold = IsValidRecord(pFoothold);
-    const bool bPerson = IsValidRecord(pPerson);
-    if (!bFoothold && !bPerson) return 0;
-    long long nAmount = INT_MAX;
-    if (bFoothold) {
-        const int nRate = ExchangeRateOf(*pFoothold);
-        if (nRate <= 0) return 0;
-        const long long nRoom = std::max(pFoothold->GetGoldCap() - pFoothold->GetGold(), 0);
-        nAmount = pFoothold->GetFood();
-        if (nRoom < nAmount * 10 / nRate) nAmount = nRoom * nRate / 10;
-    }
-    if (bPerson) nAmount = std::min<long long>(nAmount, GetExchangeLimitOfPerson(pPerson));
-    return static_cast<int>(nAmount);
+    return ExchangeLimit(pFoothold, pPerson, [](const CFootholdData& foothold, int nRate) {
+        const long long nRoom = std::max(foothold.GetGoldCap() - foothold.GetGold(), 0);
+        const long long nFood = foothold.GetFood();
+        return nRoom < nFood * 10 / nRate ? nRoom * nRate / 10 : nFood;
+    });
 }
 
 int MaxExchangeAmountB(const CFootholdData* pFoothold, const CPersonData* pPerson)
 {
-    const bool bFoothold = IsValidRecord(pFoothold);
-    const bool bPerson = IsValidRecord(pPerson);
-    if (!bFoothold && !bPerson) return 0;
-    long long nAmount = INT_MAX;
-    if (bFoothold) {
-        const int nRate = ExchangeRateOf(*pFoothold);
-        if (nRate <= 0) return 0;
-        const long long nRoom = std::max(pFoothold->GetFoodCap() - pFoothold->GetFood(), 0);
-        nAmount = std::min<long long>(nRoom, static_cast<long long>(pFoothold->GetGold()) * nRate / 10);
-    }
-    if (bPerson) nAmount = std::min<long long>(nAmount, GetExchangeLimitOfPerson(pPerson));
-    return static_cast<int>(nAmount);
+    return ExchangeLimit(pFoothold, pPerson, [](const CFootholdData& foothold, int nRate) {
+        const long long nRoom = std::max(foothold.GetFoodCap() - foothold.GetFood(), 0);
+        return std::min<long long>(nRoom, static_cast<long long>(foothold.GetGold()) * nRate / 10);
+    });
 }
 
 int CheckCitySecondPostCondition(const CFootholdData* pFoothold)

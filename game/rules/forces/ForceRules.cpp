@@ -4,6 +4,7 @@
 #include "game/data/records/ForceData.h"
 #include "game/data/records/ForcePolicyData.h"
 #include "game/data/world/GorvData.h"
+#include "game/rules/persons/PersonRelations.h"
 
 #include <algorithm>
 
@@ -15,13 +16,6 @@ constexpr int kFormationWeight = 1;
 
 // The policy row of formations 1..20; 0 for none.
 constexpr int kFormationRows[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 8, 8, 9, 9, 9, 0, 0, 0, 0, 0, 12, 12};
-
-const CPersonData* FindValidPerson(int nPersonId)
-{
-    const CGorvData* const pRoot = GetGorvData();
-    const CPersonData* const pPerson = pRoot && nPersonId >= 1 ? pRoot->FindPerson(nPersonId) : nullptr;
-    return IsValidRecord(pPerson) ? pPerson : nullptr;
-}
 
 bool IsRegularForce(const CForceData* pForce)
 {

@@ -29,13 +29,6 @@ bool AreTwoValidPersons(const CPersonData* pA, const CPersonData* pB)
     return IsValidRecord(pA) && IsValidRecord(pB) && pA->GetPersonId() != pB->GetPersonId();
 }
 
-CPersonData* FindValidPerson(int nPersonId)
-{
-    const CGorvData* const pRoot = GetGorvData();
-    CPersonData* const pPerson = pRoot && nPersonId >= 1 ? pRoot->FindPerson(nPersonId) : nullptr;
-    return IsValidRecord(pPerson) ? pPerson : nullptr;
-}
-
 // The person records of the world root's pool.
 constexpr int kPersonRecords = 1451;
 
@@ -133,6 +126,13 @@ template <class TGet, class TSet> void PruneRelationSlots(CPersonData& person, T
 }
 
 } // namespace
+
+CPersonData* FindValidPerson(int nPersonId)
+{
+    const CGorvData* const pRoot = GetGorvData();
+    CPersonData* const pPerson = pRoot && nPersonId >= 1 ? pRoot->FindPerson(nPersonId) : nullptr;
+    return IsValidRecord(pPerson) ? pPerson : nullptr;
+}
 
 int GetPersonRelationValue(const CPersonData* pPerson)
 {

@@ -17,6 +17,10 @@ class CPersonData;
 class CPersonalityData;
 class CPolicyData;
 
+// The valid person carrying a person id; null for 0, an id nobody carries,
+// a record that is not valid or no world.
+CPersonData* FindValidPerson(int nPersonId);
+
 // The command-limit value of a person: 0 when he is not valid; for a ruler
 // the value of his force's rank (above 10: rank 0), for anyone else that of
 // his post (above 145: post 0); in both cases plus his personality effect

@@ -26,14 +26,6 @@ bool AreTwoValidPersons(const CPersonData* pA, const CPersonData* pB)
     return IsValidRecord(pA) && IsValidRecord(pB) && pA->GetPersonId() != pB->GetPersonId();
 }
 
-// The valid person named by an id word; null for none.
-const CPersonData* FindValidPerson(int nPersonId)
-{
-    const CGorvData* const pRoot = GetGorvData();
-    const CPersonData* const pPerson = pRoot && nPersonId >= 1 ? pRoot->FindPerson(nPersonId) : nullptr;
-    return IsValidRecord(pPerson) ? pPerson : nullptr;
-}
-
 constexpr int kTopRank = 1;
 constexpr int kSeniorClass = 15;
 constexpr int kSeniorSpouseGender = 1;
