@@ -388,12 +388,12 @@ int ApplyRepairStep(CFootholdData* pFoothold, bool bEstimate)
     return 1;
 }
 
-int ComputeDistrictScore(const CDistrictData* pDistrict)
+int CDistrictData::ComputeScore() const
 {
-    if (!IsValidRecord(pDistrict)) return 0;
-    const int nForce = pDistrict->GetForceId();
+    if (!IsValidRecord(this)) return 0;
+    const int nForce = GetForceId();
     int nAreas = 0;
-    for (const CCityData* const pCity : CDistrictCityIterator::RangeOf(*pDistrict, 0)) {
+    for (const CCityData* const pCity : CDistrictCityIterator::RangeOf(*this, 0)) {
         if (!pCity) continue;
         for (const CAreaData* const pArea : CCityAreaIterator::RangeOf(*pCity)) {
             if (pArea && pArea->GetForceId() == nForce) ++nAreas;

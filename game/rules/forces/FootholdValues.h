@@ -14,7 +14,6 @@
 #include "engine/platform/memory/PtrList.h"
 
 class CAreaData;
-class CDistrictData;
 class CFootholdData;
 class CForceData;
 class CPersonData;
@@ -117,6 +116,7 @@ int ComputeRepairAmount(const CFootholdData* pFoothold, const CPersonData* pPers
 // as spent) and answers 1.
 int ApplyRepairStep(CFootholdData* pFoothold, bool bEstimate);
 
-// min(200, 10 + n / 10 + the row-37 policy value of its force), n the areas
-// of the district's cities that belong to the district's force.
-int ComputeDistrictScore(const CDistrictData* pDistrict);
+// CDistrictData::ComputeScore (declared with the district record): 0 for an
+// invalid district, else min(200, 10 + n / 10 + the row-37 policy value of
+// its force), n the areas of the district's cities that belong to the
+// district's force.

@@ -371,19 +371,19 @@ TEST_F(CFootholdValuesTest, RepairsAddDurabilityAndPay)
 TEST_F(CFootholdValuesTest, DistrictScoreCountsTheForcesAreas)
 {
     CDistrictData& district = *Root().GetDistrict(3);
-    EXPECT_EQ(ComputeDistrictScore(&district), 10 + 0) << "area 10's hex is the force's but 1 / 10 is 0";
+    EXPECT_EQ(district.ComputeScore(), 10 + 0) << "area 10's hex is the force's but 1 / 10 is 0";
     for (int nArea = 11; nArea < 30; ++nArea) {
         const int nHex = HexIdAt(nArea, 10);
         m_world.Area(nArea, 1, nHex);
         if (nArea < 20) Hex(nHex).SetForceId(3);
     }
-    EXPECT_EQ(ComputeDistrictScore(&district), 10 + 10 / 10);
+    EXPECT_EQ(district.ComputeScore(), 10 + 10 / 10);
     PolicyLevel(2);
-    EXPECT_EQ(ComputeDistrictScore(&district), 10 + 1 + 20);
+    EXPECT_EQ(district.ComputeScore(), 10 + 1 + 20);
     PolicyLevel(10);
     m_world.PolicyEffect(37, {500, 500, 500, 500, 500, 500, 500, 500, 500, 500});
-    EXPECT_EQ(ComputeDistrictScore(&district), 200);
-    EXPECT_EQ(ComputeDistrictScore(nullptr), 0);
+    EXPECT_EQ(district.ComputeScore(), 200);
+    EXPECT_EQ(Root().GetDistrict(9)->ComputeScore(), 0) << "invalid";
 }
 
 } // namespace
