@@ -396,3 +396,132 @@ TEST_F(CPersonTiesTest, PruningDropsTiesToTheDeadOnly)
 }
 
 } // namespace
+
+namespace {
+
+// Cities 1 and 2 are neighbours, city 3 lies apart; force 3 holds them.
+class CPersonPlacesTest : public CPersonTiesTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(CPersonTiesTest::SetUp());
+        m_world.Force(3);
+        for (int nCity = 1; nCity <= 3; ++nCity) m_world.City(nCity, 3, worldbuild::HexIdAt(20 * nCity, 20));
+        Root().GetCity(2)->SetNeighbour(0, 1);
+        Root().GetCity(1)->SetNeighbour(0, 2);
+    }
+    CPersonData& At(int nRecord, int nCity, int nStatus = person_status::kUnaffiliated, int nDistrict = 0)
+    {
+        CPersonData& person = P(nRecord, nStatus, nDistrict);
+        person.SetHomeFoothold(worldbuild::kHomeCity, nCity);
+        person.SetLocation(worldbuild::kHomeCity, nCity);
+        return person;
+    }
+};
+
+TEST_F(CPersonPlacesTest, RecommendationWantsANearbyWillingCompatiblePerson)
+{
+    CPersonData& founder = At(1, 1);
+    CPersonData& other = At(2, 1);
+    struct Case {
+        const char* m_pszWhy;
+        std::function<void()> m_setup;
+        bool m_bRecommended;
+    };
+    const Case cases[] = {
+        {"free, same city, gap 5", [] {}, true},
+        {"undiscovered", [&] { other.SetStatus(person_status::kAppearedWithoutForce); }, true},
+        {"captive", [&] { other.SetStatus(person_status::kCaptive); }, false},
+        {"gap 20", [&] { other.SetCompatibility(25); }, false},
+        {"gap 20 but likes him", [&] { other.SetCompatibility(25), other.SetLikedPerson(0, 101); }, true},
+        {"he dislikes the other", [&] { founder.SetDislikedPerson(0, 102); }, false},
+        {"the other dislikes him", [&] { other.SetDislikedPerson(0, 101); }, false},
+        {"in the neighbouring city", [&] { other.SetLocation(worldbuild::kHomeCity, 2); }, false},
+        {"in a city that is no neighbour", [&] { other.SetLocation(worldbuild::kHomeCity, 3); }, true},
+        {"an officer at home, loyalty 75",
+         [&] { other.SetStatus(person_status::kLastServing), other.SetDistrictId(3), other.SetAttachment(75); }, true},
+        {"an officer at home, loyalty 76",
+         [&] { other.SetStatus(person_status::kLastServing), other.SetDistrictId(3), other.SetAttachment(76); }, false},
+        {"an officer away from home",
+         [&] {
+             other.SetStatus(person_status::kLastServing), other.SetDistrictId(3), other.SetAttachment(50);
+             other.SetLocation(worldbuild::kHomeCity, 3);
+         },
+         false},
+        {"a ruler", [&] { other.SetStatus(person_status::kRuler), other.SetDistrictId(3); }, false},
+    };
+    for (const Case& c : cases) {
+        for (CPersonData* const p : {&founder, &other}) {
+            p->SetLikedPerson(0, 0);
+            p->SetDislikedPerson(0, 0);
+            p->SetLocation(worldbuild::kHomeCity, 1);
+            p->SetDistrictId(0);
+        }
+        other.SetStatus(person_status::kUnaffiliated);
+        founder.SetCompatibility(0);
+        other.SetCompatibility(5);
+        c.m_setup();
+        EXPECT_EQ(WouldRecommend(&founder, &other), c.m_bRecommended) << c.m_pszWhy;
+    }
+    EXPECT_FALSE(WouldRecommend(&founder, &founder));
+}
+
+TEST_F(CPersonPlacesTest, HomeCityPostsGovernedAreasAndFootholdEffects)
+{
+    CPersonData& governor = At(1, 1, 3, 3);
+    CPersonData& holder = At(2, 1, person_status::kLastServing, 3);
+    CCityData& city = *Root().GetCity(1);
+    EXPECT_EQ(GetGovernedArea(&governor), nullptr);
+    m_world.Area(10, 1, worldbuild::HexIdAt(21, 20));
+    CAreaData& governed = m_world.Area(11, 1, worldbuild::HexIdAt(22, 20));
+    governed.SetPerson(101);
+    EXPECT_EQ(GetGovernedArea(&governor), &governed);
+    EXPECT_TRUE(GovernsArea(&governor));
+    governor.SetHomeFoothold(worldbuild::kHomeCity, 2);
+    EXPECT_FALSE(GovernsArea(&governor)) << "an area of another city than his home";
+    governor.SetHomeFoothold(worldbuild::kHomeCity, 1);
+
+    city.SetFirstPostHolder(101);
+    city.SetSecondPostHolder(102);
+    EXPECT_TRUE(IsNamedByHomeCityFirstSlot(&governor));
+    EXPECT_FALSE(IsNamedByHomeCity(&governor));
+    EXPECT_TRUE(IsNamedByHomeCity(&holder));
+    EXPECT_FALSE(IsNamedByHomeCityFirstSlot(&holder));
+
+    m_world.Personality(1, 43, 5);
+    EXPECT_FALSE(HasPersonWithPersonalityEffect(&city, 43, false));
+    holder.SetPersonality(0, 1);
+    EXPECT_TRUE(HasPersonWithPersonalityEffect(&city, 43, true));
+    holder.SetLocation(worldbuild::kHomeCity, 2);
+    EXPECT_FALSE(HasPersonWithPersonalityEffect(&city, 43, true)) << "away from home";
+    EXPECT_TRUE(HasPersonWithPersonalityEffect(&city, 43, false));
+    m_world.City(4, 0, worldbuild::HexIdAt(80, 20));
+    EXPECT_FALSE(HasPersonWithPersonalityEffect(Root().GetCity(4), 43, false)) << "a foothold without a force";
+}
+
+TEST_F(CPersonPlacesTest, PolicyRatingTotalOverTheRulerAndTheOfficerGroups)
+{
+    CForceData& force = *Root().GetForce(3);
+    m_world.Policy(2, {5}).SetValue(40);
+    m_world.Policy(3, {6}).SetValue(25);
+    CPersonData& ruler = *Root().FindPerson(worldbuild::kRulerIdBase + 3);
+    ruler.SetPolicyId(2);
+    CPersonData& first = At(1, 1, person_status::kLastServing, 3);
+    CPersonData& second = At(2, 1, person_status::kLastServing, 3);
+    first.SetPolicyId(3);
+    second.SetPolicyId(3);
+    second.SetPolicyBonus(5);
+    force.SetGroupPerson(0, 2, 101);
+    force.SetGroupPerson(4, 6, 102);
+    force.SetGroupPerson(2, 0, 999); // nobody
+    int nNear = 0;
+    const int nExpected = ruler.GetPolicyRating(nNear, false) + first.GetPolicyRating(nNear, false) +
+                          second.GetPolicyRating(nNear, false);
+    EXPECT_GT(nExpected, 0);
+    EXPECT_EQ(GetPolicyRatingTotal(&force), nExpected);
+    EXPECT_EQ(GetPolicyRatingTotal(Root().GetForce(9)), 0);
+    EXPECT_EQ(GetPolicy(&first), Root().GetPolicy(3));
+    EXPECT_EQ(GetPersonPoolIndex(&first), 1);
+}
+
+} // namespace
