@@ -23,7 +23,8 @@ class CPersonData;
 // --- Person tests ---
 // Each of the seven tests below records its call (the persons' ids, and
 // the mode of IsParentsSibling); the tests they make of each other within
-// one call are not recorded.
+// one call are not recorded, but every call another rule makes is (and an
+// installed observer's answer then stands in there too).
 // a is senior to b; checked in order: a is a ruler of a rank-1 force or the
 // world's focus person; same family (0 counts) with a smaller family rank,
 // or the same rank and at least b's age; sworn siblings, b not the group's
