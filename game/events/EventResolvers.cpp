@@ -314,11 +314,11 @@ void ResolveAdvisors(CEventWorkState& work)
     work.m_advisors[1] = OrPlaceholder(TakeBest(candidates, Ability(1)), kAdvisorPlaceholderB);
     work.m_advisors[2] = OrPlaceholder(TakeBest(candidates, Ability(2)), kAdvisorPlaceholderA);
 
-    const int nRulerLine = IsValidRecord(pRuler) ? pRuler->GetBloodLine() : 0;
+    const int nRulerLine = IsValidRecord(pRuler) ? pRuler->GetFamilyId() : 0;
     Candidates kin;
     Candidates others;
     for (CPersonData* const pPerson : candidates)
-        (pPerson->GetBloodLine() == nRulerLine ? kin : others).push_back(pPerson);
+        (pPerson->GetFamilyId() == nRulerLine ? kin : others).push_back(pPerson);
     const auto Total = [](const CPersonData* p) { return p->GetEffectiveAbilityTotal(); };
     work.m_advisors[3] = OrPlaceholder(TakeBest(kin, Total), kAdvisorPlaceholderB);
     work.m_advisors[4] = OrPlaceholder(TakeBest(others, Total), kAdvisorPlaceholderA);

@@ -72,7 +72,7 @@ std::int32_t SelectTargetForceByPredicate(const CEventFuncDesc& desc, std::int32
 bool IsKinOf(const CPersonData& a, const CPersonData& b)
 {
     const int nId = b.GetPersonId();
-    if (a.GetBloodLine() == b.GetBloodLine()) return true;
+    if (a.GetFamilyId() == b.GetFamilyId()) return true;
     if (a.GetPartner() == nId) return true;
     if (a.GetKinGroup() == b.GetKinGroup() && a.GetKinGroup() >= 1 && a.GetKinGroup() <= kMaxPersonId)
         return true;

@@ -1,8 +1,11 @@
 #pragma once
 // game/rules: the game rules, as far as they are built.
 //
-//   forces/ForceRules.h        force stock limit and policy count values
-//                              (stand-in)
+//   forces/ForceRules.h        policy levels and values, force limit,
+//                              formation policy bonus
+//   forces/FootholdValues.h    city caps, command costs, development,
+//                              public order, occupation, exchange, training,
+//                              troops, repairs, damage level, district score
 //   forces/ForceRelations.h    hostility, friendship, relation levels, the
 //                              coalition, force colours, hex target kinds
 //                              (with the CForceData relation members)
@@ -13,8 +16,7 @@
 //                              units and objects in range, garrison test
 //   map/HexCapture.h           a hex changing hands, the register of taken
 //                              areas, area-changed marks
-//   map/MapRules.h             foothold caps, monthly and damage rules
-//                              (stand-in)
+//   map/MapRules.h             monthly rules (stand-in)
 //   map/HexRouteSearch.h       the hex path search in three work buffers,
 //                              routes through waypoints (and HexEntry.cpp:
 //                              which hexes a unit may step onto)
@@ -47,8 +49,13 @@
 //   orders/OrderBook.h         the world's book of command actions (stand-in)
 //   orders/PendingRouteRules.h the next route hex of a unit (stand-in)
 //   orders/PendingStatusRules.h  statuses of army units (stand-in)
-//   persons/PersonRelations.h  person tests and values of the army and
-//                              success-rate rules (stand-in)
-//   persons/PersonRules.h      person rules (stand-in)
-//   persons/PersonServices.h   relation and kin tests, merit, governor and
-//                              move operations (stand-in, calls recorded)
+//   persons/PersonRelations.h  kinship, liking, cooperation and bond level,
+//                              personality effects, person lists, clean-up
+//                              of ties to the dead
+//   persons/PersonRules.h      compatibility gap
+//   persons/PersonServices.h   seniority, rank and kin tests (calls
+//                              recorded), merit; governor and move
+//                              operations (stand-in)
+//   persons/PersonLoyalty.h    base loyalty, leaving, following a leader,
+//                              succession tests
+//   persons/PersonExperience.h ability experience, its announcement, deeds

@@ -9,7 +9,9 @@
 #include "game/data/records/ForceData.h"
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
+#include "game/data/records/PersonalityData.h"
 #include "game/data/records/PolicyData.h"
+#include "game/data/world/GorvExpData.h"
 
 #include <fstream>
 
@@ -119,6 +121,7 @@ bool CWorldBuilder::Start()
 void CWorldBuilder::Stop()
 {
     if (!m_bStarted) return;
+    DestroyExpData();
     DestroyWorldData();
     TerminateDataListPools();
     qlib::list<int>::GetPool().Terminate();
@@ -263,6 +266,49 @@ CArmyUnitData& CWorldBuilder::ArmyUnit(int nUnit, int nLeaderPersonId, int nHexI
     Hex(nHexId).SetArmyUnitIndex(nUnit);
     if (!Holds(Root().GetArmyUnitList(), &unit)) Root().AddArmyUnit(&unit);
     return unit;
+}
+
+CPersonalityData& CWorldBuilder::Personality(int nId, int nKind1, int nValue1, int nKind2, int nValue2)
+{
+    CPersonalityData& personality = *Root().GetPersonality(nId);
+    personality.SetEffect(0, nKind1, nValue1);
+    personality.SetEffect(1, nKind2, nValue2);
+    return personality;
+}
+
+CPolicyData& CWorldBuilder::Policy(int nId, std::initializer_list<int> rows)
+{
+    CPolicyData& policy = *Root().GetPolicy(nId);
+    int nSlot = 0;
+    for (const int nRow : rows) policy.SetEffect(nSlot++, nRow);
+    return policy;
+}
+
+CPolicyEffectData& CWorldBuilder::PolicyEffect(int nRow, std::initializer_list<int> levelValues)
+{
+    CPolicyEffectData& effect = *Root().GetPolicyEffect(nRow);
+    int n = 0;
+    for (const int nValue : levelValues) effect.SetValueByCount(n++, nValue);
+    return effect;
+}
+
+void CWorldBuilder::GrowthTable(const std::function<std::uint32_t(int nValue)>& threshold)
+{
+    if (!GetExpData() && !CreateExpData()) return;
+    CGorvExpData& table = *GetExpData();
+    for (int nValue = 1; nValue < CGorvExpData::kGrowthCount; ++nValue) {
+        for (int nAbility = 0; nAbility < kAbilityCount; ++nAbility)
+            table.GetGrowth(nValue)->SetValue(nAbility, threshold(nValue));
+    }
+}
+
+void CWorldBuilder::Date(int nYear, int nMonth, int nDay)
+{
+    GameDate date;
+    date.m_nYear = static_cast<std::int16_t>(nYear);
+    date.m_nMonth = static_cast<std::int8_t>(nMonth);
+    date.m_nDay = static_cast<std::int8_t>(nDay);
+    World().SetCurrentDate(date);
 }
 
 CTerrainData& CWorldBuilder::Terrain(int nTerrain, int nMoveCost, int nFlags)

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -42,6 +43,9 @@ class CFormationData;
 class CForceData;
 class CHexData;
 class CPersonData;
+class CPersonalityData;
+class CPolicyData;
+class CPolicyEffectData;
 class CTerrainData;
 class CWorldData;
 
@@ -158,6 +162,18 @@ public:
     // formation or a land one.
     CFormationData& Formation(int nFormation, bool bRanged, bool bWater = false);
     // Terrain nTerrain with a move cost and flags.
+    // Personality nId with its two effect pairs (kind 0: no pair).
+    CPersonalityData& Personality(int nId, int nKind1, int nValue1, int nKind2 = 0, int nValue2 = 0);
+    // Policy nId naming policy rows (up to eight).
+    CPolicyData& Policy(int nId, std::initializer_list<int> rows);
+    // The policy effect of a row with its values for levels 1.. (up to ten).
+    CPolicyEffectData& PolicyEffect(int nRow, std::initializer_list<int> levelValues);
+    // The ability growth table: entry v (1..100) gets threshold(v) for every
+    // ability. Builds the experience holder on first use; Stop takes it down.
+    void GrowthTable(const std::function<std::uint32_t(int nValue)>& threshold);
+    // The world's current date.
+    void Date(int nYear, int nMonth, int nDay = 1);
+
     CTerrainData& Terrain(int nTerrain, int nMoveCost, int nFlags = 0);
     CHexData& Hex(int nHexId) const;
     // One row of text per map row from (nColumn, nRow) on.

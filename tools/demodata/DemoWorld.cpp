@@ -252,7 +252,7 @@ void BuildFootholds(CGorvData& root)
 {
     for (int c = 1; c <= kCityCount; ++c) {
         const int nAreaId = kCityAreas[static_cast<std::size_t>(c - 1)];
-        PlaceObject(root, c, nAreaId, kCastleFacility, 3000 + 500 * (c % 3));
+        PlaceObject(root, c, nAreaId, kCastleFacility, 1500 + 1000 * (c % 3));
         CCityData* const pCity = root.GetCity(c);
         pCity->SetFootholdNumber(c);
         pCity->SetFootholdId(c);

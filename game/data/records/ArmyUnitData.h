@@ -107,6 +107,10 @@ public:
     // The water formation on a valid terrain with its water bit (even when
     // that formation is 0), else the land formation.
     int GetFormationId() const;
+    // The per-cent bonus the force's policies give the unit's formation; 100
+    // for an invalid unit, a special force or a formation outside 1..20
+    // (game/rules/forces).
+    int GetFormationPolicyBonus() const;
     // Formation record of GetFormationId (above 20: formation 0).
     CFormationData* GetFormation() const;
     bool IsFormation19Or20() const;

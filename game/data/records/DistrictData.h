@@ -52,6 +52,9 @@ public:
     void Reset();
 
     int GetForceId() const { return m_nForceId; }
+    // The district's score 0..200 by which the forces are ranked
+    // (game/rules/forces/FootholdValues.cpp).
+    int ComputeScore() const;
     void SetForceId(int nForceId);
     // 0 not in use, 1 the force's main district, other values ordinary.
     int GetKind() const { return m_nKind; }

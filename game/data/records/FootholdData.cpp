@@ -7,6 +7,7 @@
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/WorldHooks.h"
+#include "game/rules/forces/FootholdValues.h"
 #include "game/rules/forces/ForceRules.h"
 #include "game/rules/map/HexGrid.h"
 #include "game/rules/map/MapRules.h"
@@ -171,22 +172,22 @@ void CFootholdData::AfterLoad()
 
 int CFootholdData::GetDurabilityCap() const
 {
-    return ComputeFootholdCaps(this).m_nDurability;
+    return ComputeCaps(this).m_nDurability;
 }
 
 int CFootholdData::GetGoldCap() const
 {
-    return ComputeFootholdCaps(this).m_nGold;
+    return ComputeCaps(this).m_nGold;
 }
 
 int CFootholdData::GetFoodCap() const
 {
-    return ComputeFootholdCaps(this).m_nFood;
+    return ComputeCaps(this).m_nFood;
 }
 
 int CFootholdData::GetSoldierCap() const
 {
-    return ComputeFootholdCaps(this).m_nSoldiers;
+    return ComputeCaps(this).m_nSoldiers;
 }
 
 bool CFootholdData::IsEnemyNear() const

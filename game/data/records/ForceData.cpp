@@ -360,6 +360,23 @@ int CForceData::GetGroupPerson(int nGroup, int nSlot) const
     return IsGroupIndex(nGroup) ? At(m_groups[static_cast<std::size_t>(nGroup)].m_members, nSlot) : 0;
 }
 
+int CForceData::GetGroupMemberDelay(int nGroup, int nSlot) const
+{
+    return IsGroupIndex(nGroup) ? At(m_groups[static_cast<std::size_t>(nGroup)].m_values, nSlot) : 0;
+}
+
+void CForceData::SetGroupMemberDelay(int nGroup, int nSlot, int nValue)
+{
+    if (!IsGroupIndex(nGroup) || nSlot < 0 || nSlot >= kGroupSlots) return;
+    m_groups[static_cast<std::size_t>(nGroup)].m_values[static_cast<std::size_t>(nSlot)] =
+        static_cast<std::uint16_t>(std::clamp(nValue, 0, 0xFFFF));
+}
+
+void CForceData::SetFamilyId(int nFamilyId)
+{
+    m_nFixedValue = static_cast<std::uint16_t>(std::clamp(nFamilyId, 0, 0xFFFF));
+}
+
 void CForceData::SetGroupPoints(int nGroup, int nPoints)
 {
     if (IsGroupIndex(nGroup)) m_groups[static_cast<std::size_t>(nGroup)].m_nPoints = ClampByte(nPoints);

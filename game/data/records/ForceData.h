@@ -193,7 +193,10 @@ public:
     void SetStrategist(int nPersonId);
     int GetStrategistCounter() const { return m_nStrategistCounter; }
     void SetStrategistCounter(int nValue);
+    // The fixed value: the family a free force slot is kept for.
     int GetFixedValue() const { return m_nFixedValue; }
+    int GetFamilyId() const { return m_nFixedValue; }
+    void SetFamilyId(int nFamilyId);
     // Count of gem n (0..30); 0 for another n.
     int GetGemCount(int nGemId) const;
     void SetGemCount(int nGemId, int nCount);
@@ -228,6 +231,11 @@ public:
     // clamped to 0..6000.
     void SetGroupPerson(int nGroup, int nSlot, int nPersonId);
     int GetGroupPerson(int nGroup, int nSlot) const;
+    // The member value beside each member word: his delay word, while it is
+    // not 0 the member's policy does not count for the force. Same index
+    // rules as the members.
+    int GetGroupMemberDelay(int nGroup, int nSlot) const;
+    void SetGroupMemberDelay(int nGroup, int nSlot, int nValue);
     void SetGroupPoints(int nGroup, int nPoints);
     int GetGroupPoints(int nGroup) const;
     // Member ids of the group in 1..6000; 0 for a group above 4.

@@ -189,6 +189,8 @@ public:
     void SetWordA(int nValue) { m_nWordA = static_cast<std::uint16_t>(nValue); }
     int GetByteA() const { return m_nByteA; }
     void SetByteA(int nValue) { m_nByteA = static_cast<std::uint8_t>(nValue); }
+    // Byte A is the area's public order, 0..100.
+    int GetPublicOrder() const { return m_nByteA; }
     int GetWordB() const { return m_nWordB; }
     void SetWordB(int nValue) { m_nWordB = static_cast<std::uint16_t>(nValue); }
     int GetByteB() const { return m_nByteB; }
@@ -346,6 +348,7 @@ public:
     // The object flags (byte B; value 1: the construction is complete).
     static constexpr int kObjectBuilt = 1;
     int GetObjectFlags() const { return m_nByteB; }
+    bool IsConstructionCompleted() const { return (m_nByteB & kObjectBuilt) != 0; }
     void SetObjectFlags(int nFlags) { m_nByteB = static_cast<std::uint8_t>(nFlags); }
     // The construction progress, kept in the durability word.
     int GetBuildProgress() const { return m_nDurability; }

@@ -131,7 +131,7 @@ bool CPersonData::SerializeState(ArchiveStream& stream)
     stream.Serialize(m_nBirthYear);           // u16
     stream.Serialize(m_nLifespanYear);        // u16
     stream.Serialize(m_nByteB);               // u8
-    stream.Serialize(m_nBloodLine);          // u16
+    stream.Serialize(m_nFamilyId);          // u16
     stream.Serialize(m_nFirstLinkedPerson);   // u16
     stream.Serialize(m_nSecondLinkedPerson);  // u16
     stream.Serialize(m_nByteC);               // u8
@@ -226,7 +226,7 @@ void CPersonData::ClearState()
     m_nBirthYear = kept.m_nBirthYear;
     m_nLifespanYear = kept.m_nLifespanYear;
     m_nByteB = kept.m_nByteB;
-    m_nBloodLine = kept.m_nBloodLine;
+    m_nFamilyId = kept.m_nFamilyId;
     m_nFirstLinkedPerson = kept.m_nFirstLinkedPerson;
     m_nSecondLinkedPerson = kept.m_nSecondLinkedPerson;
     m_nByteC = kept.m_nByteC;
@@ -679,6 +679,21 @@ void CPersonData::SetBirthYear(int nYear)
     m_nBirthYear = ClampTo<std::uint16_t>(nYear, 0, 350);
 }
 
+void CPersonData::SetFamilyId(int nFamilyId)
+{
+    m_nFamilyId = ClampTo<std::uint16_t>(nFamilyId, 0, 0xFFFF);
+}
+
+void CPersonData::SetFamilyRank(int nRank)
+{
+    m_nByteC = ClampTo<std::uint8_t>(nRank, 0, 255);
+}
+
+void CPersonData::SetPersonClass(int nClass)
+{
+    m_bytesJ[0] = ClampTo<std::uint8_t>(nClass, 0, 255);
+}
+
 // Personalities.
 
 int CPersonData::GetPersonalityId(int nSlot) const
@@ -952,8 +967,9 @@ int CPersonData::GetTacticsId(int nSlot) const
 
 void CPersonData::SetTacticsId(int nSlot, int nTacticsId)
 {
-    if (IsSlot(nSlot, kTacticsSlots))
-        m_tactics[static_cast<std::size_t>(nSlot)] = ClampTo<std::uint8_t>(nTacticsId, 0, record_ids::kMaxTactics);
+    if (!IsSlot(nSlot, kTacticsSlots)) return;
+    const bool bInRange = nTacticsId >= 0 && nTacticsId <= record_ids::kMaxTactics;
+    m_tactics[static_cast<std::size_t>(nSlot)] = static_cast<std::uint8_t>(bInRange ? nTacticsId : 0);
 }
 
 // The doctrine of the person a record names by its first word: a person's

@@ -190,9 +190,6 @@ public:
     int GetPartner() const { return m_nPartner; }
     void SetPartner(int nPersonId);
     int GetKinGroup() const { return m_nKinGroup; }
-    // The blood line: the person id of the line's founder (0 none).
-    int GetBloodLine() const { return m_nBloodLine; }
-    void SetBloodLine(int nPersonId) { m_nBloodLine = static_cast<std::uint16_t>(nPersonId); }
     void SetKinGroup(int nPersonId);
     int GetFirstLinkedPerson() const { return m_nFirstLinkedPerson; }
     int GetSecondLinkedPerson() const { return m_nSecondLinkedPerson; }
@@ -200,6 +197,16 @@ public:
     int GetCompatibility() const { return m_nCompatibility; }
     void SetCompatibility(int nValue);
     int GetBirthYear() const { return m_nBirthYear; }
+    // The origin word: the family (blood line), named by the person id of
+    // its founder; 0 for none.
+    int GetFamilyId() const { return m_nFamilyId; }
+    void SetFamilyId(int nFamilyId);
+    // Byte C: the rank inside the family, smaller is senior.
+    int GetFamilyRank() const { return m_nByteC; }
+    void SetFamilyRank(int nRank);
+    // The first byte of bytes J: the person's class (character type 0..16).
+    int GetPersonClass() const { return m_bytesJ[0]; }
+    void SetPersonClass(int nClass);
     void SetBirthYear(int nYear);
 
     // Personalities.
@@ -226,6 +233,8 @@ public:
     int GetDoctrineId() const;
     int GetPolicyId() const { return m_nPolicyId; }
     void SetPolicyId(int nPolicyId);
+    // The policy bonus is also the person's policy skill: how many levels
+    // his policy adds to his force's policy rows.
     int GetPolicyBonus() const { return m_nPolicyBonus; }
     void SetPolicyBonus(int nValue);
     // How well the person's policy serves; nearRuler is set to 1 when his
@@ -272,13 +281,22 @@ public:
     int GetEntryYear() const { return m_nEntryYear; }
     void SetEntryYear(int nYear);
     int GetRuleCounter(int n) const;
+    // Rule counters 1, 8 and 9: fidelity, prestige and ambition.
+    static constexpr int kFidelityCounter = 1;
+    static constexpr int kPrestigeCounter = 8;
+    static constexpr int kAmbitionCounter = 9;
+    int GetFidelity() const { return GetRuleCounter(kFidelityCounter); }
+    int GetPrestige() const { return GetRuleCounter(kPrestigeCounter); }
+    int GetAmbition() const { return GetRuleCounter(kAmbitionCounter); }
+    // Life flag bit 0: the person has acted (is engaged) this turn.
+    bool IsEngaged() const { return (m_nLifeFlags & 1u) != 0; }
     void SetRuleCounter(int n, int nValue);
     // The ten rule counters (the signed values from the duel bonus to the
     // ambition), sign-extended, in record order. (A rule operation:
     // game/rules/turn/HexMapData.cpp.)
     void CopyPersonValues(std::array<std::int32_t, kRuleCounters>& values) const;
     int GetTacticsId(int nSlot) const;
-    // Slot 0..9, the id clamped to 0..130; other slots change nothing.
+    // Tactics slot 0..9 (others change nothing); ids above 130 store 0.
     void SetTacticsId(int nSlot, int nTacticsId);
     std::uint32_t GetTransientValue() const { return m_nTransientValue; }
     void SetTransientValue(std::uint32_t nValue) { m_nTransientValue = nValue; }
@@ -312,10 +330,10 @@ private:
     std::uint16_t m_nBirthYear = 0;
     std::uint16_t m_nLifespanYear = 0;
     std::uint8_t m_nByteB = 0; // profile byte, kept by ClearState; no rule reads it yet
-    std::uint16_t m_nBloodLine = 0; // origin word: the person id of the line's founder
+    std::uint16_t m_nFamilyId = 0; // origin word: the person id of the family's founder
     std::uint16_t m_nFirstLinkedPerson = 0;
     std::uint16_t m_nSecondLinkedPerson = 0;
-    std::uint8_t m_nByteC = 0; // profile byte, kept by ClearState; no rule reads it yet
+    std::uint8_t m_nByteC = 0; // family rank, kept by ClearState
     std::uint16_t m_nPartner = 0;
     std::uint16_t m_nKinGroup = 0;
     std::uint8_t m_nCompatibility = 0;
@@ -341,7 +359,7 @@ private:
     std::uint8_t m_nPolicyId = 0;
     std::uint8_t m_nVoiceType = 0; // byte I
     std::uint8_t m_nVoice = 0;
-    std::array<std::uint8_t, 2> m_bytesJ{}; // the first is kept by ClearState; no rule reads them yet
+    std::array<std::uint8_t, 2> m_bytesJ{}; // the first (the class) is kept by ClearState
     std::array<std::uint16_t, 6> m_wordsK{}; // state words; no rule reads them yet
     std::uint8_t m_nLifeFlags = 0;
     std::uint8_t m_nIllness = 0;

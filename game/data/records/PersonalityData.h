@@ -53,6 +53,9 @@ public:
     // 1 for the kinds 2, 3, 23 and 24; 3 for 9, 10, 21, 22, 31, 32, 39 and
     // 40; 0 for every other kind.
     int GetKindWeight() const;
+    // Byte C: the personality's grade (grade 3 counts for a person's merit).
+    int GetGrade() const { return m_nByteC; }
+    void SetGrade(int nGrade) { m_nByteC = static_cast<std::uint8_t>(nGrade); }
 
     // Values named by letter until a rule shows what they mean: stored in
     // the record, read by no rule yet.

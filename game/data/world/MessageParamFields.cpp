@@ -151,12 +151,6 @@ int PendingVoiceType(const CPersonData& /*person*/)
     return 0;
 }
 
-// pending: CPersonData origin word accessor.
-int PendingOriginWord(const CPersonData& /*person*/)
-{
-    return 0;
-}
-
 // pending: CPersonData::GetGenderText. Data message 1173 for gender 0, 1174
 // for 1, the empty text otherwise.
 const char* PendingGenderText(const CPersonData& person)
@@ -558,20 +552,20 @@ std::int32_t ReadArea(const CGorvData& root, std::int32_t nId, std::uint8_t a, S
 bool TestPersons(std::uint8_t nFunction, const CPersonData& a, const CPersonData& b)
 {
     switch (nFunction) {
-    case '=': return RelationTestA(&a, &b);
-    case '>': return RelationTestB(&a, &b);
-    case '?': return RelationTestC(&a, &b);
-    case 0x40: return IsSameForceAs(&a, &b);
+    case '=': return IsSeniorTo(&a, &b);
+    case '>': return IsJuniorTo(&a, &b);
+    case '?': return RanksAtLeastAs(&a, &b);
+    case 0x40: return IsInSameForce(&a, &b);
     case 'A': return SharesKinGroup(&a, &b);
     case 'B': return RefersToPerson(&a, &b);
     case 'C': return IsKinOf(&a, &b) || IsKinOf(&b, &a);
     case 'D': return SharesLinkedPerson(&a, &b);
     case 'E': return IsKinThroughLinkedPersons(&a, &b);
-    case 'F': return LinkedPersonAgeTest(&a, &b, 1);
-    case 'G': return LinkedPersonAgeTest(&a, &b, 2);
-    case 'H': return PendingOriginWord(a) == PendingOriginWord(b);
-    case 'I': return IsBornBefore(&a, &b);
-    case 'J': return IsBornAfter(&a, &b);
+    case 'F': return IsParentsSibling(&a, &b, 1);
+    case 'G': return IsParentsSibling(&a, &b, 2);
+    case 'H': return a.GetFamilyId() == b.GetFamilyId();
+    case 'I': return IsOlderThan(&a, &b);
+    case 'J': return IsYoungerThan(&a, &b);
     case 'M': return a.IsLikedPerson(&b);
     case 'N': return a.IsDislikedPerson(&b);
     default: return false;

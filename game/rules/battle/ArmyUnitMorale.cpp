@@ -93,6 +93,11 @@ struct SRoutCandidate {
     int m_nKind = kNone;
     int m_nId = 0;
     int m_nDistance = 0;
+    // A valid army unit's mobility in its current formation, taken before
+    // the sort: the rating walks pointer lists of its own, which the sort's
+    // comparison may not do while it holds the list lock.
+    bool m_bHasMobility = false;
+    float m_fMobility = 0.0f;
 };
 
 int RoutKindRank(int nKind)
@@ -111,17 +116,7 @@ bool RoutCandidateBefore(const SRoutCandidate* pA, const SRoutCandidate* pB)
 {
     if (pA->m_nKind != pB->m_nKind) return RoutKindRank(pA->m_nKind) < RoutKindRank(pB->m_nKind);
     if (pA->m_nDistance != pB->m_nDistance) return pA->m_nDistance < pB->m_nDistance;
-    const CGorvData* const pRoot = GetGorvData();
-    if (pA->m_nKind == kArmyUnit && pRoot) {
-        const CArmyUnitData* const pUnitA = pRoot->GetArmyUnit(pA->m_nId);
-        const CArmyUnitData* const pUnitB = pRoot->GetArmyUnit(pB->m_nId);
-        if (IsValidRecord(pUnitA) && IsValidRecord(pUnitB)) {
-            const float fA = EvaluateArmyUnitMobility(pUnitA, pUnitA->GetFormation(), true);
-            const float fB = EvaluateArmyUnitMobility(pUnitB, pUnitB->GetFormation(), true);
-            if (fA != fB) return fA < fB;
-            return false;
-        }
-    }
+    if (pA->m_nKind == kArmyUnit && pA->m_bHasMobility && pB->m_bHasMobility) return pA->m_fMobility < pB->m_fMobility;
     return pA->m_nId < pB->m_nId;
 }
 
@@ -146,7 +141,16 @@ bool FindRoutingLocation(const CArmyUnitData& unit, int& nVictorHex)
         const bool bSeen = std::any_of(candidates.begin(), candidates.begin() + nCount,
                                        [nHexId](const SRoutCandidate& c) { return c.m_nHexId == nHexId; });
         if (bSeen || !CanEngageHex(nHexId, nUnitHex)) continue;
-        candidates[nCount++] = {nHexId, nKind, nId, HexDistance(nHexId, nUnitHex)};
+        SRoutCandidate& candidate = candidates[nCount++];
+        candidate = {nHexId, nKind, nId, HexDistance(nHexId, nUnitHex)};
+        if (nKind == kArmyUnit) {
+            const CGorvData* const pRoot = GetGorvData();
+            const CArmyUnitData* const pOther = pRoot ? pRoot->GetArmyUnit(nId) : nullptr;
+            if (IsValidRecord(pOther)) {
+                candidate.m_bHasMobility = true;
+                candidate.m_fMobility = EvaluateArmyUnitMobility(pOther, pOther->GetFormation(), true);
+            }
+        }
     }
     if (nCount == 0) return false;
     qlib::ptr_list<SRoutCandidate*> order;

@@ -16,23 +16,6 @@ const CTroopsData* g_pTroopsBeingDissolved = nullptr;
 
 } // namespace
 
-SFootholdCaps ComputeFootholdCaps(const CFootholdData* pFoothold)
-{
-    SFootholdCaps caps;
-    if (!IsValidRecord(pFoothold)) return caps;
-    if (pFoothold->GetDataType() != DataTypeCode::City || pFoothold->GetFootholdId() > record_ids::kMaxCity) {
-        caps.m_nSoldiers = kGateSoldierCap;
-        caps.m_nDurability = pFoothold->GetMaxDurability();
-        return caps;
-    }
-    const int nSize = static_cast<const CCityData*>(pFoothold)->GetCitySize();
-    caps.m_nGold = kCityGoldCapPerSize * nSize;
-    caps.m_nFood = kCityGoldCapPerSize * nSize;
-    caps.m_nSoldiers = kCitySoldierCapBase + kCitySoldierCapPerSize * nSize;
-    caps.m_nDurability = kCityDurabilityBase + (nSize - 1) * kCityDurabilityPerSize;
-    return caps;
-}
-
 int GetArmyUnitForceId(const CArmyUnitData* pUnit)
 {
     return pUnit ? pUnit->GetForceId() : 0;
@@ -67,19 +50,6 @@ int EvaluateCityPost(const CAreaData*, int&)
 bool IsArmyUnitFlagged(const CArmyUnitData* pUnit)
 {
     return pUnit && pUnit->IsFlagBit0Set();
-}
-
-int ComputeDamageLevel(const CFootholdData* pFoothold)
-{
-    if (!IsValidRecord(pFoothold)) return 0;
-    const int nCap = pFoothold->GetDurabilityCap();
-    if (nCap <= 0) return 0;
-    const int nPercent = (pFoothold->GetObjectParam() * 100 + nCap - 1) / nCap;
-    if (nPercent > 100 || nPercent < 0) return 0;
-    if (nPercent > 75) return 0;
-    if (nPercent > 50) return 1;
-    if (nPercent > 25) return 2;
-    return 3;
 }
 
 IMapRuleObserver* SetMapRuleObserver(IMapRuleObserver* pObserver)

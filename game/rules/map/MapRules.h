@@ -15,27 +15,8 @@ class CForceData;
 class CHexData;
 class CTroopsData;
 
-// The four caps of a foothold. All 0 for an invalid foothold.
-struct SFootholdCaps {
-    int m_nGold = 0;
-    int m_nFood = 0;
-    int m_nSoldiers = 0;
-    int m_nDurability = 0;
-};
-
-// pending: the caps rule. Stand-in: an invalid foothold gets zeros; a gate
-// (foothold id above 51) gets no gold or food cap, a soldier cap of
-// kGateSoldierCap and its max durability field as durability cap; a city of
-// size s gets s x kCityGoldCapPerSize gold and food, a soldier cap of
-// kCitySoldierCapBase + s x kCitySoldierCapPerSize and a durability cap of
-// kCityDurabilityBase + (s - 1) x kCityDurabilityPerSize.
-inline constexpr int kCityGoldCapPerSize = 10000;
-inline constexpr int kCitySoldierCapBase = 5000;
-inline constexpr int kCitySoldierCapPerSize = 5000;
-inline constexpr int kCityDurabilityBase = 3000;
-inline constexpr int kCityDurabilityPerSize = 1000;
-inline constexpr int kGateSoldierCap = 10000;
-SFootholdCaps ComputeFootholdCaps(const CFootholdData* pFoothold);
+// The caps of a foothold (ComputeCaps) and its damage level (GetDamageLevel)
+// are in game/rules/forces/FootholdValues.h.
 
 // The force limit rule (ComputeForceLimit) is in game/rules/forces/ForceRules.h.
 
@@ -74,11 +55,6 @@ int ComputeGain2(const CAreaData* pArea, int nPersonId);
 int EvaluateCityPost(const CAreaData* pArea, int& nPersonId);
 // The army unit's unit flag bit 0; false for none.
 bool IsArmyUnitFlagged(const CArmyUnitData* pUnit);
-
-// pending: the damage level of a foothold from its durability. Stand-in:
-// p = durability x 100 / cap rounded up; 0 above 75, 1 above 50, 2 above 25,
-// 3 at or below 25; 0 for an invalid foothold or p outside 0..100.
-int ComputeDamageLevel(const CFootholdData* pFoothold);
 
 // pending: the area-count achievement check. Stand-in: tells the observer.
 void CheckAreaCountAchievement();

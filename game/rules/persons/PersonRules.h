@@ -1,6 +1,6 @@
 #pragma once
-// pending: the rules for persons, footholds and forces that read the person
-// record, in the form the world data needs until that subsystem is built.
+// The compatibility of two persons (the ties between persons are
+// PersonRelations.h).
 
 class CPersonData;
 

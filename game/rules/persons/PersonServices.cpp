@@ -26,75 +26,135 @@ bool AreTwoValidPersons(const CPersonData* pA, const CPersonData* pB)
     return IsValidRecord(pA) && IsValidRecord(pB) && pA->GetPersonId() != pB->GetPersonId();
 }
 
-const CPersonData* FindPersonById(int nPersonId)
+constexpr int kTopRank = 1;
+constexpr int kSeniorClass = 15;
+constexpr int kSeniorSpouseGender = 1;
+constexpr int kJuniorSpouseGender = 0;
+
+bool IsRuler(const CPersonData& person)
 {
-    const CGorvData* const pRoot = GetGorvData();
-    return pRoot && nPersonId >= 1 ? pRoot->FindPerson(nPersonId) : nullptr;
+    return person.GetStatus() == person_status::kRuler;
 }
 
-// The rank value of a person's post; a valid post outranks none (-1 here).
-int PostRank(const CPersonData& person)
+bool IsFocusPerson(const CPersonData& person)
 {
     const CGorvData* const pRoot = GetGorvData();
-    const CPostData* const pPost = pRoot ? pRoot->GetPost(person.GetPostId()) : nullptr;
-    return IsValidRecord(pPost) ? pPost->GetCommandLimit() : -1;
+    const CWorldData* const pWorld = pRoot ? pRoot->GetWorldState() : nullptr;
+    return pWorld && pWorld->GetFocusPersonId() == person.GetPersonId();
 }
 
-// The stand-ins' judgements; they call each other unrecorded.
+bool IsRulerOfTopRank(const CPersonData& person)
+{
+    const CForceData* const pForce = person.GetForce();
+    return IsRuler(person) && pForce && pForce->GetRankId() == kTopRank;
+}
+
+// The person at the top for the juniority test: a ruler by his force's rank
+// alone, anybody else by being the world's focus person.
+bool IsAtTop(const CPersonData& person)
+{
+    return IsRuler(person) ? IsRulerOfTopRank(person) : IsFocusPerson(person);
+}
 
 bool JudgeIsKinOf(const CPersonData* pA, const CPersonData* pB)
 {
-    return SharesKinGroup(pA, pB) || SharesLinkedPerson(pA, pB);
-}
-
-bool JudgeRelationTestA(const CPersonData* pA, const CPersonData* pB)
-{
-    return AreTwoValidPersons(pA, pB) && (IsSameForceAs(pA, pB) || JudgeIsKinOf(pA, pB));
-}
-
-bool JudgeRelationTestB(const CPersonData* pA, const CPersonData* pB)
-{
-    return JudgeRelationTestA(pB, pA);
-}
-
-bool JudgeRelationTestC(const CPersonData* pA, const CPersonData* pB)
-{
-    if (!IsValidRecord(pA) || !IsValidRecord(pB)) return false;
-    if (!IsSameForceAs(pA, pB)) return true;
-    const bool bRulerA = pA->GetStatus() == person_status::kRuler;
-    const bool bRulerB = pB->GetStatus() == person_status::kRuler;
-    if (bRulerA != bRulerB) return bRulerA;
-    const int nRankA = PostRank(*pA);
-    const int nRankB = PostRank(*pB);
-    if (nRankA < 0 || nRankB < 0) return nRankA >= 0 || nRankB < 0;
-    return nRankA <= nRankB;
+    return IsFirstLinkedPerson(pA, pB) || IsSecondLinkedPerson(pA, pB);
 }
 
 bool JudgeRefersToPerson(const CPersonData* pPerson, const CPersonData* pOther)
 {
-    if (!pPerson || !pOther) return false;
-    const int nPartner = pPerson->GetPartner();
-    return nPartner >= 1 && nPartner <= record_ids::kMaxPersonId && nPartner == pOther->GetPersonId();
+    return AreTwoValidPersons(pPerson, pOther) && pPerson->GetPartner() != 0 &&
+           pPerson->GetPartner() == pOther->GetPersonId();
+}
+
+// Other is the second parent of this person, or a parent or a sibling of
+// that parent: the seniority tests look at the second parent's side only.
+bool IsOnSecondParentSide(const CPersonData& person, const CPersonData& other)
+{
+    const CPersonData* const pParent = FindValidPerson(person.GetSecondLinkedPerson());
+    return pParent && (JudgeIsKinOf(pParent, &other) || SharesLinkedPerson(pParent, &other));
+}
+
+bool IsSameFamilyAndSenior(const CPersonData& a, const CPersonData& b)
+{
+    if (a.GetFamilyId() != b.GetFamilyId()) return false;
+    return a.GetFamilyRank() < b.GetFamilyRank() ||
+           (a.GetFamilyRank() == b.GetFamilyRank() && a.GetAge() >= b.GetAge());
+}
+
+bool IsRulerOfSameForceAs(const CPersonData& ruler, const CPersonData& other, const CPersonData& person)
+{
+    const int nForce = person.GetForceId();
+    return nForce >= 1 && nForce <= record_ids::kMaxForce && nForce == other.GetForceId() && IsRuler(ruler);
+}
+
+bool JudgeIsSeniorTo(const CPersonData* pA, const CPersonData* pB)
+{
+    if (!pA || !pB) return false;
+    const CPersonData& a = *pA;
+    const CPersonData& b = *pB;
+    if (IsRulerOfTopRank(a) || IsFocusPerson(a)) return true;
+    if (IsSameFamilyAndSenior(a, b)) return true;
+    if (SharesKinGroup(pA, pB) && b.GetKinGroup() != b.GetPersonId() && a.GetAge() >= b.GetAge()) return true;
+    if (JudgeRefersToPerson(pA, pB) && b.GetGender() == kSeniorSpouseGender) return true;
+    if (a.GetPersonClass() == kSeniorClass) return true;
+    if (IsRulerOfSameForceAs(a, b, a)) return true;
+    if (b.GetSecondLinkedPerson() != 0 && b.GetSecondLinkedPerson() == a.GetPersonId()) return true;
+    return IsOnSecondParentSide(b, a);
+}
+
+bool JudgeIsJuniorTo(const CPersonData* pA, const CPersonData* pB)
+{
+    if (!pA || !pB) return false;
+    const CPersonData& a = *pA;
+    const CPersonData& b = *pB;
+    if (IsAtTop(b) && !IsAtTop(a)) return true;
+    if (JudgeIsKinOf(pA, pB)) return true;
+    if (a.GetFamilyId() == b.GetFamilyId() &&
+        (b.GetFamilyRank() < a.GetFamilyRank() ||
+         (b.GetFamilyRank() == a.GetFamilyRank() && a.GetAge() < b.GetAge())))
+        return true;
+    if (a.GetKinGroup() != 0 && b.GetPersonId() == a.GetKinGroup()) return true;
+    if (SharesKinGroup(pA, pB) && a.GetKinGroup() != a.GetPersonId() && a.GetAge() < b.GetAge()) return true;
+    if (JudgeRefersToPerson(pA, pB) && b.GetGender() == kJuniorSpouseGender) return true;
+    if (IsRulerOfSameForceAs(b, b, a)) return true;
+    return IsOnSecondParentSide(a, b);
+}
+
+bool JudgeRanksAtLeastAs(const CPersonData* pA, const CPersonData* pB)
+{
+    if (!IsValidRecord(pA) || !IsValidRecord(pB)) return false;
+    if (!IsInSameForce(pA, pB)) return true;
+    const bool bRulerA = IsRuler(*pA);
+    const bool bRulerB = IsRuler(*pB);
+    if (bRulerA != bRulerB) return bRulerA;
+    const CGorvData* const pRoot = GetGorvData();
+    const CPostData* const pPostA = pRoot->GetPost(pA->GetPostId());
+    const CPostData* const pPostB = pRoot->GetPost(pB->GetPostId());
+    const bool bValidA = IsValidRecord(pPostA);
+    const bool bValidB = IsValidRecord(pPostB);
+    if (bValidA && bValidB) return pPostA->GetId() <= pPostB->GetId();
+    return bValidA || !bValidB;
 }
 
 bool JudgeIsKinThroughLinkedPersons(const CPersonData* pA, const CPersonData* pB)
 {
     if (!AreTwoValidPersons(pA, pB)) return false;
-    for (const int nLinked : {pA->GetFirstLinkedPerson(), pA->GetSecondLinkedPerson()}) {
-        const CPersonData* const pLinked = FindPersonById(nLinked);
-        if (pLinked && pLinked != pB && JudgeIsKinOf(pLinked, pB)) return true;
+    for (const int nParent : {pA->GetFirstLinkedPerson(), pA->GetSecondLinkedPerson()}) {
+        const CPersonData* const pParent = FindValidPerson(nParent);
+        if (pParent && JudgeIsKinOf(pParent, pB)) return true;
     }
     return false;
 }
 
-bool JudgeLinkedPersonAgeTest(const CPersonData* pA, const CPersonData* pB, int nMode)
+bool JudgeIsParentsSibling(const CPersonData* pA, const CPersonData* pB, int nMode)
 {
     if (!AreTwoValidPersons(pA, pB)) return false;
-    const CPersonData* pLinked = FindPersonById(pA->GetFirstLinkedPerson());
-    if (!pLinked || !JudgeIsKinOf(pLinked, pB)) pLinked = FindPersonById(pA->GetSecondLinkedPerson());
-    if (!pLinked || !JudgeIsKinOf(pLinked, pB)) return false;
-    if (nMode == 1) return IsBornBefore(pB, pLinked);
-    if (nMode == 2) return IsBornAfter(pB, pLinked);
+    const CPersonData* pParent = FindValidPerson(pA->GetFirstLinkedPerson());
+    if (!pParent || !SharesLinkedPerson(pParent, pB)) pParent = FindValidPerson(pA->GetSecondLinkedPerson());
+    if (!pParent || !SharesLinkedPerson(pParent, pB)) return false;
+    if (nMode == 1) return IsOlderThan(pB, pParent);
+    if (nMode == 2) return IsYoungerThan(pB, pParent);
     return true;
 }
 
@@ -102,22 +162,22 @@ bool JudgeLinkedPersonAgeTest(const CPersonData* pA, const CPersonData* pB, int 
 
 using EKind = SPersonServiceCall::EKind;
 
-bool RelationTestA(const CPersonData* pA, const CPersonData* pB)
+bool IsSeniorTo(const CPersonData* pA, const CPersonData* pB)
 {
-    if (const std::optional<bool> answer = RecordTest(EKind::RelationTestA, pA, pB)) return *answer;
-    return JudgeRelationTestA(pA, pB);
+    if (const std::optional<bool> answer = RecordTest(EKind::IsSeniorTo, pA, pB)) return *answer;
+    return JudgeIsSeniorTo(pA, pB);
 }
 
-bool RelationTestB(const CPersonData* pA, const CPersonData* pB)
+bool IsJuniorTo(const CPersonData* pA, const CPersonData* pB)
 {
-    if (const std::optional<bool> answer = RecordTest(EKind::RelationTestB, pA, pB)) return *answer;
-    return JudgeRelationTestB(pA, pB);
+    if (const std::optional<bool> answer = RecordTest(EKind::IsJuniorTo, pA, pB)) return *answer;
+    return JudgeIsJuniorTo(pA, pB);
 }
 
-bool RelationTestC(const CPersonData* pA, const CPersonData* pB)
+bool RanksAtLeastAs(const CPersonData* pA, const CPersonData* pB)
 {
-    if (const std::optional<bool> answer = RecordTest(EKind::RelationTestC, pA, pB)) return *answer;
-    return JudgeRelationTestC(pA, pB);
+    if (const std::optional<bool> answer = RecordTest(EKind::RanksAtLeastAs, pA, pB)) return *answer;
+    return JudgeRanksAtLeastAs(pA, pB);
 }
 
 bool RefersToPerson(const CPersonData* pPerson, const CPersonData* pOther)
@@ -138,24 +198,18 @@ bool IsKinThroughLinkedPersons(const CPersonData* pA, const CPersonData* pB)
     return JudgeIsKinThroughLinkedPersons(pA, pB);
 }
 
-bool LinkedPersonAgeTest(const CPersonData* pA, const CPersonData* pB, int nMode)
+bool IsParentsSibling(const CPersonData* pA, const CPersonData* pB, int nMode)
 {
-    if (const std::optional<bool> answer = RecordTest(EKind::LinkedPersonAgeTest, pA, pB, nMode)) return *answer;
-    return JudgeLinkedPersonAgeTest(pA, pB, nMode);
+    if (const std::optional<bool> answer = RecordTest(EKind::IsParentsSibling, pA, pB, nMode)) return *answer;
+    return JudgeIsParentsSibling(pA, pB, nMode);
 }
 
 int GetAbilityWithPersonalityBonus(const CPersonData* pPerson, int nAbility, int nEffectKind, int nPercent)
 {
     if (!IsValidRecord(pPerson)) return 0;
-    const long long nBonus = static_cast<long long>(pPerson->GetAbility(nAbility)) *
-                             GetPersonalityEffectValue(pPerson, nEffectKind) * nPercent / 100;
-    return pPerson->GetEffectiveAbility(nAbility) + static_cast<int>(nBonus);
-}
-
-std::uint32_t GetMerit(const CPersonData* pPerson)
-{
-    if (!IsValidRecord(pPerson)) return 0;
-    return static_cast<std::uint32_t>(pPerson->GetEffectiveAbilityTotal());
+    const long long nValue = pPerson->GetEffectiveAbility(nAbility);
+    const long long nBonus = nValue * GetPersonalityEffectValue(pPerson, nEffectKind) * nPercent / 100;
+    return static_cast<int>(nValue + nBonus);
 }
 
 void HandOverPostsAndItems(CPersonData* pPerson, CPersonData* pSuccessor)

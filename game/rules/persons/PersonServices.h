@@ -1,11 +1,15 @@
 #pragma once
-// pending: the person rules of the rule subsystems that the world queries,
-// the proposal terms and the message functions call, in the form the world
-// data needs until those subsystems are built. The tests and values follow
-// what the callers rely on; where a rule weighs tuning values the stand-in
-// uses simple ones, named below. The person tests and the operations that
-// change persons or footholds record their calls so that callers can be
-// checked.
+// The kinship, seniority and rank tests between two persons that the
+// message texts and the person rules ask, the ability bonus of a
+// personality effect and a person's merit; and, still as stand-ins, the
+// operations that hand over posts, move persons and choose a governor. The
+// kinship tests and the operations tell an installed observer of each call
+// (tests check callers with it).
+//
+// Every kinship test is false when either person is not valid or both are
+// the same person, unless its comment says otherwise. "Parent" is the first
+// or second linked person, "spouse" the partner word, "sworn siblings" two
+// persons with the same non-zero kin group.
 
 #include "engine/platform/memory/PtrList.h"
 
@@ -18,39 +22,46 @@ class CPersonData;
 
 // --- Person tests ---
 // Each of the seven tests below records its call (the persons' ids, and
-// the mode of LinkedPersonAgeTest); the tests the stand-ins make of each
-// other within one call are not recorded.
-// pending: the first relation test (rank, ruler status, focus person, origin
-// and kin ties). Stand-in: two different valid persons of one force, or kin.
-bool RelationTestA(const CPersonData* pA, const CPersonData* pB);
-// pending: the counterpart test with the roles exchanged. Stand-in: the
-// first test with the persons exchanged.
-bool RelationTestB(const CPersonData* pA, const CPersonData* pB);
+// the mode of IsParentsSibling); the tests they make of each other within
+// one call are not recorded, but every call another rule makes is (and an
+// installed observer's answer then stands in there too).
+// a is senior to b; checked in order: a is a ruler of a rank-1 force or the
+// world's focus person; same family (0 counts) with a smaller family rank,
+// or the same rank and at least b's age; sworn siblings, b not the group's
+// head, a at least as old; b is a's spouse with gender 1; a's class is 15;
+// a rules the force both serve (1..51); b's second parent is a, or a is a
+// parent or a sibling of b's second parent. No validity or same-person
+// exclusion of its own (false only for null).
+bool IsSeniorTo(const CPersonData* pA, const CPersonData* pB);
+// a is junior to b; not the mirror of IsSeniorTo: b is at the top (a ruler
+// of a rank-1 force; anybody else who is the focus person) and a is not; b
+// is a's parent; same family with b's rank smaller, or equal ranks and a
+// strictly younger; b heads a's sworn group; sworn siblings, a not the
+// head, a strictly younger; b is a's spouse with gender 0; b rules the
+// force both serve; b is a parent or a sibling of a's second parent.
+bool IsJuniorTo(const CPersonData* pA, const CPersonData* pB);
 // Rank order within one force: true when the two are not of one valid
-// force; otherwise a ruler outranks a non-ruler, then the smaller post value
+// force; otherwise a ruler outranks a non-ruler, then the smaller post id
 // (post ids above 145 read post 0, a valid post outranks none) wins; equal
-// ranks answer true. False for an invalid person.
-bool RelationTestC(const CPersonData* pA, const CPersonData* pB);
-// pending: which word of the person names the person he refers to.
-// Stand-in: the partner word names the other person (ids 1..6000).
+// ranks answer true. False for an invalid person (no same-person exclusion).
+bool RanksAtLeastAs(const CPersonData* pA, const CPersonData* pB);
+// Other is the person's spouse.
 bool RefersToPerson(const CPersonData* pPerson, const CPersonData* pOther);
-// Either kin test holds: the two share a kin group or a linked person.
+// b is a parent of a.
 bool IsKinOf(const CPersonData* pA, const CPersonData* pB);
-// b, another person, is kin of a's first or second linked person.
+// b is a grandparent of a: a parent of a's (valid) first or second parent.
 bool IsKinThroughLinkedPersons(const CPersonData* pA, const CPersonData* pB);
-// False when either is not valid or they are one person. Takes a's first
-// linked person, or his second when the first is not kin of b; false when
-// neither is. Mode 1: b was born before that person; mode 2: after; other
-// modes true.
-bool LinkedPersonAgeTest(const CPersonData* pA, const CPersonData* pB, int nMode);
+// b shares a parent with a's first parent (taken first) or, failing that,
+// with a's second parent. Mode 1 also asks that b be older than that
+// parent, mode 2 younger, other modes nothing more.
+bool IsParentsSibling(const CPersonData* pA, const CPersonData* pB, int nMode);
 
 // --- Person values ---
-// Effective ability n plus ability n x the person's personality effect of
-// the kind x nPercent / 100; 0 for a person that is not valid.
+// v + v x e x nPercent / 100, v the effective ability n and e the person's
+// personality effect of the kind; 0 for a person that is not valid.
 int GetAbilityWithPersonalityBonus(const CPersonData* pPerson, int nAbility, int nEffectKind, int nPercent);
-// pending: the merit rule (abilities against tuning thresholds, tactics and
-// personalities). Stand-in: the sum of the five effective abilities; 0 for
-// a person that is not valid.
+// The person's merit: at least 1000 for a valid person, 0 for none
+// (game/rules/persons/PersonExperience.cpp).
 std::uint32_t GetMerit(const CPersonData* pPerson);
 
 // --- Operations (recorded) ---
@@ -70,13 +81,13 @@ struct SPersonServiceCall {
         HandOver,
         MovePersons,
         ReassignGovernor,
-        RelationTestA,
-        RelationTestB,
-        RelationTestC,
+        IsSeniorTo,
+        IsJuniorTo,
+        RanksAtLeastAs,
         RefersToPerson,
         IsKinOf,
         IsKinThroughLinkedPersons,
-        LinkedPersonAgeTest,
+        IsParentsSibling,
     };
     EKind m_eKind = EKind::HandOver;
     // The person id, the foothold id, or the first tested person's id (0
@@ -85,7 +96,7 @@ struct SPersonServiceCall {
     // The successor's person id, the number of persons moved, or the second
     // tested person's id.
     std::int32_t m_nB = 0;
-    // The mode of LinkedPersonAgeTest.
+    // The mode of IsParentsSibling.
     std::int32_t m_nC = 0;
     bool operator==(const SPersonServiceCall&) const = default;
 };

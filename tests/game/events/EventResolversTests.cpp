@@ -146,7 +146,7 @@ TEST_F(EventResolverTest, AdvisorsAreChosenByAbilityLoyaltyAndBloodLine)
         int m_nId;
         std::array<int, 5> m_abilities;
         int m_nLoyalty;
-        int m_nBloodLine;
+        int m_nFamilyId;
     };
     const Officer officers[] = {
         {200, {10, 95, 10, 10, 10}, 40, 0}, // ties 202 on ability 1 and loyalty; the lower id wins
@@ -159,9 +159,9 @@ TEST_F(EventResolverTest, AdvisorsAreChosenByAbilityLoyaltyAndBloodLine)
         CPersonData& person = m_world.Person(o.m_nId, o.m_nId, 4, kPlayer);
         for (int n = 0; n < 5; ++n) person.SetAbility(n, o.m_abilities[static_cast<std::size_t>(n)]);
         person.SetAttachment(o.m_nLoyalty);
-        person.SetBloodLine(o.m_nBloodLine);
+        person.SetFamilyId(o.m_nFamilyId);
     }
-    Ruler(kPlayer).SetBloodLine(77);
+    Ruler(kPlayer).SetFamilyId(77);
     Root().GetForce(kPlayer)->SetStrategist(207);
 
     ResolveAdvisors(m_work);

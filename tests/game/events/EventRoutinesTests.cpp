@@ -152,15 +152,15 @@ TEST_F(EventRoutineTest, KinTest)
 {
     CPersonData& a = m_world.Person(200, 200, 4, 3);
     CPersonData& b = m_world.Person(201, 201, 4, 3);
-    a.SetBloodLine(1);
-    b.SetBloodLine(2);
+    a.SetFamilyId(1);
+    b.SetFamilyId(2);
     EXPECT_FALSE(IsKinOf(a, b));
     struct Case {
         const char* m_pszWhat;
         void (*m_set)(CPersonData& a, CPersonData& b);
     };
     const Case cases[] = {
-        {"one blood line", [](CPersonData& x, CPersonData& y) { y.SetBloodLine(x.GetBloodLine()); }},
+        {"one blood line", [](CPersonData& x, CPersonData& y) { y.SetFamilyId(x.GetFamilyId()); }},
         {"b is a's partner", [](CPersonData& x, CPersonData& y) { x.SetPartner(y.GetPersonId()); }},
         {"one kin group",
          [](CPersonData& x, CPersonData& y) {
@@ -179,7 +179,7 @@ TEST_F(EventRoutineTest, KinTest)
         a.SetKinGroup(0);
         b.SetKinGroup(0);
         a.SetLinkedPersons(0, 0);
-        b.SetBloodLine(2);
+        b.SetFamilyId(2);
     }
     // Kin group 0 is none.
     EXPECT_FALSE(IsKinOf(a, b));

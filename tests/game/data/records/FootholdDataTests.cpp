@@ -222,28 +222,28 @@ TEST_F(CFootholdTest, MapObjectDurabilityIsClampedToCapAnd9999)
 TEST_F(CFootholdTest, AfterLoadClampsToCapsAndGatesReadTheirCity)
 {
     MakeForce(2, 3, 100);
-    CCityData& city = PlaceCity(7, 5000, 1); // caps: 10000 gold and food, 10000 soldiers, 3000 durability
+    CCityData& city = PlaceCity(7, 5000, 1); // caps: 50000 gold, 100000 food, 50000 soldiers, 2000 durability
     city.SetDistrictId(3);
     MakeArea(20, 7, 5000, 5001);
     city.SetGold(0);
     const Bytes image = testsupport::CByteBuilder()
-                            .U16(0).U8(3).I32(50000).I32(-10).I32(99999).U8(250).U16(6000).U8(0)
+                            .U16(0).U8(3).I32(70000).I32(-10).I32(99999).U8(250).U16(6000).U8(0)
                             .U8(1).U8(10).U8(0)
                             .Take();
     Read(image, 26, true, [&](ArchiveStream& s) { city.SerializeState(s); });
     Root().GetObject(7)->SetDurability(8000);
     city.AfterLoad();
-    EXPECT_EQ(city.GetGold(), 10000);
+    EXPECT_EQ(city.GetGold(), 50000);
     EXPECT_EQ(city.GetFood(), 0);
-    EXPECT_EQ(city.GetSoldiers(), 10000);
+    EXPECT_EQ(city.GetSoldiers(), 50000);
     EXPECT_EQ(city.GetMorale(), 100);
-    EXPECT_EQ(city.GetObjectParam(), 3000);
+    EXPECT_EQ(city.GetObjectParam(), 2000);
 
     // A gate in the city's area uses the city's stocks and caps.
     CGateData& gate = PlaceGate(1, 5001);
     EXPECT_EQ(gate.GetCity(), &city);
-    EXPECT_EQ(gate.GetGoldCap(), 10000);
-    EXPECT_EQ(gate.SetGold(123), 10000);
+    EXPECT_EQ(gate.GetGoldCap(), 50000);
+    EXPECT_EQ(gate.SetGold(123), 50000);
     EXPECT_EQ(city.GetGold(), 123);
     EXPECT_EQ(gate.GetGold(), 123);
     // With its city invalid the caps read 0.

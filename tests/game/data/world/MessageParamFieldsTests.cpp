@@ -435,14 +435,14 @@ TEST_F(MessageParamFields, FunctionsPassTheRulesAndSoundCallsOn)
         std::int32_t m_nMode;
     };
     const SCall calls[] = {
-        {'=', EKind::RelationTestA, 0},
-        {'>', EKind::RelationTestB, 0},
-        {'?', EKind::RelationTestC, 0},
+        {'=', EKind::IsSeniorTo, 0},
+        {'>', EKind::IsJuniorTo, 0},
+        {'?', EKind::RanksAtLeastAs, 0},
         {'B', EKind::RefersToPerson, 0},
         {'C', EKind::IsKinOf, 0},
         {'E', EKind::IsKinThroughLinkedPersons, 0},
-        {'F', EKind::LinkedPersonAgeTest, 1},
-        {'G', EKind::LinkedPersonAgeTest, 2},
+        {'F', EKind::IsParentsSibling, 1},
+        {'G', EKind::IsParentsSibling, 2},
     };
     // The rules' answer is passed on either way; both persons go in order.
     for (const bool bAnswer : {true, false}) {

@@ -667,17 +667,17 @@ TEST_F(CRebuildTest, RepairMendsTheRecordsBeforeTheOrders)
     CGorvData& root = Root();
     CCityData& city = *root.GetCity(1);
     city.SetCitySize(4);
-    city.SetSoldiers(20000);
-    city.SetCitySize(1); // the cap falls to 10000 under the stored soldiers
-    ASSERT_EQ(city.GetSoldiers(), 20000);
+    city.SetSoldiers(120000);
+    city.SetCitySize(1); // the cap falls to 50000 under the stored soldiers
+    ASSERT_EQ(city.GetSoldiers(), 120000);
     CWatchingOrder* const pOrder = GameNew<CWatchingOrder>();
     ASSERT_NE(pOrder, nullptr);
     ASSERT_TRUE(root.GetOrderBook()->Accept(pOrder));
     CWatchingOrder::m_nSoldiersSeen = -1;
 
     root.RepairAll();
-    EXPECT_EQ(city.GetSoldiers(), 10000);
-    EXPECT_EQ(CWatchingOrder::m_nSoldiersSeen, 10000);
+    EXPECT_EQ(city.GetSoldiers(), 50000);
+    EXPECT_EQ(CWatchingOrder::m_nSoldiersSeen, 50000);
 }
 
 } // namespace

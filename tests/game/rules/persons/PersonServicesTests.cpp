@@ -47,12 +47,13 @@ protected:
     }
 };
 
-TEST_F(CRuleServicesTest, RelationTestCRanksRulersThenPosts)
+TEST_F(CRuleServicesTest, RanksAtLeastAsRanksRulersThenPosts)
 {
     MakeForce(2, 101);
     MakeForce(3, 109);
-    Root().GetPost(4)->SetCommandLimit(10);
-    Root().GetPost(5)->SetCommandLimit(20);
+    // The post id ranks, not the post's values.
+    Root().GetPost(4)->SetCommandLimit(20);
+    Root().GetPost(5)->SetCommandLimit(10);
     CPersonData& ruler = Person(1, person_status::kRuler, 2);
     CPersonData& high = Person(2, person_status::kLastServing, 2);
     CPersonData& low = Person(3, person_status::kLastServing, 2);
@@ -72,35 +73,35 @@ TEST_F(CRuleServicesTest, RelationTestCRanksRulersThenPosts)
         {&high, &stranger, true, "not of one force"},
         {&ruler, &high, true, "a ruler outranks"},
         {&high, &ruler, false, "outranked by the ruler"},
-        {&high, &low, true, "smaller post value"},
-        {&low, &high, false, "larger post value"},
+        {&high, &low, true, "smaller post id"},
+        {&low, &high, false, "larger post id"},
         {&high, &equal, true, "equal"},
         {&low, &none, true, "a post outranks none"},
         {&none, &low, false, "none is outranked"},
         {&high, Root().GetPersonAt(0), false, "invalid person"},
     };
-    for (const Case& c : cases) EXPECT_EQ(RelationTestC(c.m_pA, c.m_pB), c.m_bResult) << c.m_pszWhy;
+    for (const Case& c : cases) EXPECT_EQ(RanksAtLeastAs(c.m_pA, c.m_pB), c.m_bResult) << c.m_pszWhy;
 }
 
-TEST_F(CRuleServicesTest, LinkedPersonAgeTestComparesWithTheKinLinkedPerson)
+TEST_F(CRuleServicesTest, IsParentsSiblingComparesWithTheParentSharingAParent)
 {
     CPersonData& a = Person(1, person_status::kUnaffiliated, 0);
-    CPersonData& linked = Person(2, person_status::kUnaffiliated, 0);
+    CPersonData& parent = Person(2, person_status::kUnaffiliated, 0);
     CPersonData& b = Person(3, person_status::kUnaffiliated, 0);
-    a.SetLinkedPersons(0, 102); // the second linked person is the one kin of b
-    linked.SetKinGroup(55);
-    b.SetKinGroup(55);
-    linked.SetBirthYear(180);
+    Person(4, person_status::kUnaffiliated, 0); // the grandparent, 104
+    a.SetLinkedPersons(0, 102); // the second parent is the one b shares a parent with
+    parent.SetLinkedPersons(104, 0);
+    b.SetLinkedPersons(104, 0);
+    parent.SetBirthYear(180);
     b.SetBirthYear(170);
-    EXPECT_TRUE(LinkedPersonAgeTest(&a, &b, 1)) << "b born before";
-    EXPECT_FALSE(LinkedPersonAgeTest(&a, &b, 2));
-    EXPECT_TRUE(LinkedPersonAgeTest(&a, &b, 3));
-    EXPECT_FALSE(LinkedPersonAgeTest(&a, &a, 3)) << "one person";
-    b.SetKinGroup(56);
-    EXPECT_FALSE(LinkedPersonAgeTest(&a, &b, 3)) << "no linked person is kin of b";
-    EXPECT_FALSE(IsKinThroughLinkedPersons(&a, &b));
-    b.SetKinGroup(55);
-    EXPECT_TRUE(IsKinThroughLinkedPersons(&a, &b));
+    EXPECT_TRUE(IsParentsSibling(&a, &b, 1)) << "b born before";
+    EXPECT_FALSE(IsParentsSibling(&a, &b, 2));
+    EXPECT_TRUE(IsParentsSibling(&a, &b, 3));
+    EXPECT_FALSE(IsParentsSibling(&a, &a, 3)) << "one person";
+    EXPECT_FALSE(IsKinThroughLinkedPersons(&a, &b)) << "b is no parent of a's parents";
+    EXPECT_TRUE(IsKinThroughLinkedPersons(&a, Root().GetPersonAt(4)));
+    b.SetLinkedPersons(105, 0);
+    EXPECT_FALSE(IsParentsSibling(&a, &b, 3)) << "no parent of a shares a parent with b";
 }
 
 TEST_F(CRuleServicesTest, RelationLevelCountsTheThresholdsReached)
@@ -164,24 +165,28 @@ TEST_F(CRuleServicesTest, PersonTestsRecordTheOuterCallAndTakeTheTestAnswer)
     CPersonData& a = Person(1, person_status::kUnaffiliated, 0);
     CPersonData& linked = Person(2, person_status::kUnaffiliated, 0);
     CPersonData& b = Person(3, person_status::kUnaffiliated, 0);
+    Person(4, person_status::kUnaffiliated, 0);
+    // b is the first parent of a's parent and shares its second parent.
     a.SetLinkedPersons(102, 0);
-    linked.SetKinGroup(55);
-    b.SetKinGroup(55);
+    linked.SetLinkedPersons(103, 104);
+    b.SetLinkedPersons(0, 104);
+    a.SetFamilyId(1);
+    b.SetFamilyId(2);
     using EKind = SPersonServiceCall::EKind;
 
     worldtest::CPersonServiceRecorder recorder;
     EXPECT_TRUE(IsKinThroughLinkedPersons(&a, &b));
-    EXPECT_FALSE(RelationTestA(&a, &b)) << "neither one force nor kin";
-    EXPECT_TRUE(LinkedPersonAgeTest(&a, &b, 3));
+    EXPECT_FALSE(IsSeniorTo(&a, &b)) << "no rank, family, sworn, spouse, class, force or parent tie";
+    EXPECT_TRUE(IsParentsSibling(&a, &b, 3));
     EXPECT_FALSE(RefersToPerson(nullptr, &b));
     const std::vector<SPersonServiceCall> judged = {{EKind::IsKinThroughLinkedPersons, 101, 103, 0},
-                                                    {EKind::RelationTestA, 101, 103, 0},
-                                                    {EKind::LinkedPersonAgeTest, 101, 103, 3},
+                                                    {EKind::IsSeniorTo, 101, 103, 0},
+                                                    {EKind::IsParentsSibling, 101, 103, 3},
                                                     {EKind::RefersToPerson, 0, 103, 0}};
     EXPECT_EQ(recorder.m_calls, judged);
 
     recorder.m_testAnswer = true;
-    EXPECT_TRUE(RelationTestA(&a, &b));
+    EXPECT_TRUE(IsSeniorTo(&a, &b));
     EXPECT_TRUE(RefersToPerson(nullptr, nullptr));
     recorder.m_testAnswer = false;
     EXPECT_FALSE(IsKinThroughLinkedPersons(&a, &b));
