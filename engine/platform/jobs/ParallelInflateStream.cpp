@@ -162,8 +162,8 @@ std::uint32_t InflateWorkerEntry(EngineThread* /*pThread*/, void* pUserData)
         slot.m_eState = ESlotState::kInflating;
         lock.unlock();
 
-        const SInflateBlockResult result =
-            InflateWholeBlock(worker.m_pDecompressor, slot.m_pInput, slot.m_nBlockSize, worker.m_pOutput, slot.m_nMaxOutput);
+        const SInflateBlockResult result = InflateWholeBlock(worker.m_pDecompressor, slot.m_pInput,
+                                                             slot.m_nBlockSize, worker.m_pOutput, slot.m_nMaxOutput);
         std::memcpy(slot.m_pOutput, worker.m_pOutput, result.m_nOutputBytes);
         slot.m_nAvailable = result.m_nOutputBytes;
         slot.m_nInflateResult = result.m_nCode;

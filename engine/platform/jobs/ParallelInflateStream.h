@@ -11,8 +11,9 @@
 // ring of 2 W block slots, the W workers take them in load order, each
 // inflating a whole block in one libdeflate call into a buffer of its own
 // and copying it into the slot, and the reader copies the blocks out in
-// order, sleeping while the one it needs is still being inflated. So while the loader copies the bytes of one block the next
-// 2 W - 1 are loaded or being inflated:
+// order, sleeping while the one it needs is still being inflated. So while
+// the loader copies the bytes of one block the next 2 W - 1 are loaded or
+// being inflated:
 //
 //   ParallelInflateStream stream;
 //   if (!stream.Initialize(64 * 1024, 2, nullptr, nullptr)) return false;

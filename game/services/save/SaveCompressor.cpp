@@ -844,8 +844,9 @@ void CSaveEncoder::FindShortRunCandidates()
     m_nShortCandidates = 0;
     for (const SRun* pRun = ShortRunBySerial(m_t.m_newestShortFollowed[FollowedHash(m_nRunByte, nFollower)]);
          pRun != nullptr && pRun->m_nEnd >= nOldestEnd; pRun = ShortRunBySerial(pRun->m_nPreviousFollowed)) {
-        // Runs of other bytes that hash alike, and the current run itself.
-        if (pRun->m_nByte != m_nRunByte || pRun->m_nFollower != nFollower || pRun->m_nStart == m_nRunStart) continue;
+        // Runs of another byte or follower that hash alike, and the current run itself.
+        if (pRun->m_nByte != m_nRunByte || pRun->m_nFollower != nFollower || pRun->m_nStart == m_nRunStart)
+            continue;
         const auto nLength = static_cast<std::int32_t>(pRun->m_nEnd - pRun->m_nStart);
         const std::int32_t nTail = MatchLength(Text(pRun->m_nEnd), pAfter, 0);
         bool bDominated = false;
