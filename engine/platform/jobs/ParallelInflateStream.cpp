@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -48,11 +49,20 @@ struct SInflateSlot {
     ESlotState m_eState = ESlotState::kIdle;
 };
 
-// One "zlib_worker" thread and its libdeflate decompressor, which only that
-// thread uses once it runs.
+// One "zlib_worker" thread, its libdeflate decompressor and its own output
+// buffer of the largest block, which only that thread uses once it runs.
+//
+// A block is inflated into the worker's own buffer and then copied into its
+// slot in one go. Inflated straight into the slot, each store of the
+// decompressor would meet a line the reader still holds from copying out
+// the slot's previous block and wait for the other core to give it up,
+// between loads of the output it has just written: that made a worker
+// inflate a third slower than one thread on its own. The copy moves whole
+// lines in a stream and costs a few per cent of the inflating.
 struct SInflateWorker {
     EngineThread* m_pThread = nullptr;
     libdeflate_decompressor* m_pDecompressor = nullptr;
+    std::uint8_t* m_pOutput = nullptr;
     SInflateShared* m_pShared = nullptr;
 };
 
@@ -152,8 +162,9 @@ std::uint32_t InflateWorkerEntry(EngineThread* /*pThread*/, void* pUserData)
         slot.m_eState = ESlotState::kInflating;
         lock.unlock();
 
-        const SInflateBlockResult result =
-            InflateWholeBlock(worker.m_pDecompressor, slot.m_pInput, slot.m_nBlockSize, slot.m_pOutput, slot.m_nMaxOutput);
+        const SInflateBlockResult result = InflateWholeBlock(worker.m_pDecompressor, slot.m_pInput,
+                                                             slot.m_nBlockSize, worker.m_pOutput, slot.m_nMaxOutput);
+        std::memcpy(slot.m_pOutput, worker.m_pOutput, result.m_nOutputBytes);
         slot.m_nAvailable = result.m_nOutputBytes;
         slot.m_nInflateResult = result.m_nCode;
 
@@ -272,7 +283,8 @@ bool ParallelInflateStream::Initialize(std::uint32_t nMaxBlockOutput, std::uint3
     for (std::uint32_t i = 0; i < nWorkerCount; ++i) {
         SInflateWorker& worker = m_pWorkers[i];
         worker.m_pDecompressor = libdeflate_alloc_decompressor();
-        if (worker.m_pDecompressor == nullptr) {
+        worker.m_pOutput = static_cast<std::uint8_t*>(std::malloc(nMaxBlockOutput));
+        if (worker.m_pDecompressor == nullptr || worker.m_pOutput == nullptr) {
             Release();
             return false;
         }
@@ -306,6 +318,7 @@ void ParallelInflateStream::Release()
             ReleaseLocked(worker.m_pThread);
         }
         libdeflate_free_decompressor(worker.m_pDecompressor);
+        std::free(worker.m_pOutput);
         worker.~SInflateWorker();
     }
     for (std::uint32_t i = 0; i < m_nSlotCount; ++i) m_pSlots[i].~SInflateSlot();

@@ -9,10 +9,11 @@
 // to Open; the last may be shorter. The stream keeps two blocks in flight
 // per "zlib_worker" thread: the reader loads blocks from the source into a
 // ring of 2 W block slots, the W workers take them in load order, each
-// inflating a whole block in one libdeflate call, and the reader copies the
-// blocks out in order, sleeping while the one it needs is still being
-// inflated. So while the loader copies the bytes of one block the next
-// 2 W - 1 are loaded or being inflated:
+// inflating a whole block in one libdeflate call into a buffer of its own
+// and copying it into the slot, and the reader copies the blocks out in
+// order, sleeping while the one it needs is still being inflated. So while
+// the loader copies the bytes of one block the next 2 W - 1 are loaded or
+// being inflated:
 //
 //   ParallelInflateStream stream;
 //   if (!stream.Initialize(64 * 1024, 2, nullptr, nullptr)) return false;
@@ -126,7 +127,8 @@ public:
     // and starts nWorkerCount "zlib_worker" threads (settings null: priority
     // index 3, 32 KiB stack). The buffers come from pAllocator (null: the
     // engine context's) in one zero-filled block, tag {3, 0}; each worker's
-    // libdeflate decompressor (about 10 KiB) comes from the C heap. Whatever
+    // libdeflate decompressor (about 10 KiB) and the output buffer it
+    // inflates into (nMaxBlockOutput bytes) come from the C heap. Whatever
     // the stream held before is closed and released first. False, holding
     // nothing, for a size or worker count of 0, sizes too large, no memory
     // or a thread that cannot be made.

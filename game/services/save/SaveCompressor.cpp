@@ -46,9 +46,8 @@ constexpr std::uint32_t kRunRing = 1024;
 // Short runs (3 to 15 bytes) remembered, likewise.
 constexpr std::uint32_t kShortRunRing = 4096;
 
-// The search trees are keyed by a hash of the first four bytes, those of the
-// positions in short runs by a hash of the run's byte, length and next byte.
-// Long runs are chained by a hash of their byte and the byte after them.
+// The search trees are keyed by a hash of the first four bytes. Runs, long
+// and short, are chained by a hash of their byte and the byte after them.
 constexpr int kHashBits = 14;
 constexpr int kRunHashBits = 12;
 
@@ -62,9 +61,9 @@ constexpr std::uint32_t FollowedHash(std::uint8_t nByte, std::uint8_t nFollower)
 struct SRun {
     std::uint32_t m_nStart;
     std::uint32_t m_nEnd;
-    std::uint32_t m_nPrevious; // serial + 1 of the previous run of the same byte and kind, 0 = none
-    // Long runs only, once the end is known: the byte after the run, and the
-    // previous long run whose byte and following byte hash alike.
+    std::uint32_t m_nPrevious; // long runs: serial + 1 of the previous long run of the same byte, 0 = none
+    // Once the end is known: the byte after the run, and the previous run of
+    // the same kind whose byte and following byte hash alike.
     std::uint32_t m_nPreviousFollowed;
     std::uint8_t m_nByte;
     std::uint8_t m_nFollower;
@@ -97,10 +96,6 @@ struct SEncoderTables {
     // one before it with the same hash.
     std::uint32_t m_head3[std::size_t{1} << kHashBits];
     std::uint32_t m_previous3[kWindowSize];
-    // The positions of short runs have trees of their own, keyed by the run's
-    // byte, how many of its bytes lie ahead and the byte after it: two such
-    // positions share more than the shorter run only when all three agree.
-    std::uint32_t m_headRun[std::size_t{1} << kRunHashBits];
     // The end of the newest short run of each byte value and length (0 =
     // none): the nearest position with a given number of the byte ahead.
     std::uint32_t m_newestShortEnd[256][kLongRun];
@@ -112,16 +107,18 @@ struct SEncoderTables {
     std::uint32_t m_newestRun[256];
     // The newest long run of each hash of byte and following byte.
     std::uint32_t m_newestFollowed[std::size_t{1} << kRunHashBits];
-    // The same for the short runs.
+    // Short runs by serial number modulo the ring, and the newest of each
+    // hash of byte and following byte.
     SRun m_shortRuns[kShortRunRing];
-    std::uint32_t m_newestShortRun[256];
+    std::uint32_t m_newestShortFollowed[std::size_t{1} << kRunHashBits];
 
     // The earlier runs that can give the best match for some position of
     // the current long run, newest first: each is longer or has a longer
     // tail than every newer one.
     SRunCandidate m_candidates[kRunRing];
-    // For the last few positions of a long run: the earlier short runs that
-    // can give them a better match than the run itself, likewise.
+    // For the positions of a short run and the last few of a long run: the
+    // earlier short runs that can give them a better match than the run
+    // itself, likewise.
     SRunCandidate m_shortCandidates[kShortRunRing];
 
     // How many bytes after the end of the last run whose candidates were found
@@ -279,7 +276,9 @@ struct SMatch {
 // matches with the long runs from where those end. A position k bytes before
 // the end of a short run (3 to 15 bytes) shares more than k bytes only with
 // positions k bytes before the end of a run of the same byte followed by the
-// same byte; those alone share its tree, and the rest of the short runs give
+// same byte, and those matches follow from where the runs end too, so the
+// short runs stay out of the trees as well: each is chained with the earlier
+// runs of its byte and following byte, and the rest of the short runs give
 // it min(k, their k) bytes, found from the newest run of each length.
 class CSaveEncoder {
 public:
@@ -315,6 +314,7 @@ private:
     SMatch FindInLongRunTail(std::int32_t k);
     SMatch FindInShortRun(std::int32_t k, bool bWanted);
     SMatch BestShortRun(std::int32_t k) const;
+    SMatch BestShortRunCandidate(std::int32_t k) const;
     const SRun* ShortRunBySerial(std::uint32_t nSerial) const;
     const SRun* NewestRun(std::uint8_t nByte) const;
     const SRun* RunBySerial(std::uint32_t nSerial) const;
@@ -728,37 +728,53 @@ SMatch CSaveEncoder::FindInLongRunTail(std::int32_t k)
     best.m_nLength = k;
     best.m_nFrom = p - 1;
     SMatch earlier = BestRunCandidate(k);
+    const SMatch shortRun = BestShortRunCandidate(k);
+    earlier.Offer(shortRun.m_nLength, shortRun.m_nFrom);
+    if (earlier.m_nLength > k) best = earlier;
+    return best;
+}
+
+// For the position k bytes before the end of the current run, the best of
+// the short-run candidates at least k long: k bytes and the tail, at most
+// 512; of equal matches the nearest. Length 0 when none is that long.
+SMatch CSaveEncoder::BestShortRunCandidate(std::int32_t k) const
+{
+    SMatch best;
     for (std::int32_t i = 0; i < m_nShortCandidates; ++i) {
         const SRunCandidate& candidate = m_t.m_shortCandidates[i];
         if (candidate.m_nLength >= k) {
-            earlier.Offer(std::min(k + candidate.m_nTail, kMaxMatch), candidate.m_nEnd - static_cast<std::uint32_t>(k));
+            best.Offer(std::min(k + candidate.m_nTail, kMaxMatch), candidate.m_nEnd - static_cast<std::uint32_t>(k));
         }
     }
-    if (earlier.m_nLength > k) best = earlier;
     return best;
 }
 
 // A position k bytes (3 to 15) before the end of a short run. It shares
 // more than min(k, k') bytes with a position of another short run, k' bytes
 // before its end, only when k' = k and the bytes after both runs are the same:
-// those positions are found in the tree of the run's byte, k and the byte
-// after the run. Every other position of a short run of the byte matches
+// k bytes and as many after both ends as agree, from the earlier short runs
+// of the same byte and following byte at least k long
+// (FindShortRunCandidates); the distance is the same for every position of
+// the run. Every other position of a short run of the byte matches
 // min(k, k') bytes, found from the newest run of each length (the position
 // just before, inside this run, matches k); of a long run the best position
 // is the one k bytes before its end, or, for the run the window cuts, its
-// oldest one inside.
+// oldest one inside. A position whose match is not wanted only keeps the run
+// record.
 SMatch CSaveEncoder::FindInShortRun(std::int32_t k, bool bWanted)
 {
     const std::uint32_t p = m_nPos;
-    const std::uint32_t nKey =
-        m_nRunByte | static_cast<std::uint32_t>(k) << 8 | std::uint32_t{Text(m_nRunEnd)[0]} << 16;
-    SMatch best = SearchTree(m_t.m_headRun[(nKey * 0x9E3779B1u) >> (32 - kRunHashBits)]);
-    if (bWanted && best.m_nLength <= k) {
-        if (p == m_nRunStart) {
-            best = BestShortRun(k);
-        } else {
-            best.m_nLength = k;
-            best.m_nFrom = p - 1;
+    SMatch best;
+    if (bWanted) {
+        if (!m_bShortCandidatesFound) FindShortRunCandidates();
+        best = BestShortRunCandidate(k);
+        if (best.m_nLength <= k) {
+            if (p == m_nRunStart) {
+                best = BestShortRun(k);
+            } else {
+                best.m_nLength = k;
+                best.m_nFrom = p - 1;
+            }
         }
     }
     if (p == m_nRunStart) {
@@ -766,8 +782,12 @@ SMatch CSaveEncoder::FindInShortRun(std::int32_t k, bool bWanted)
         SRun& run = m_t.m_shortRuns[(nSerial - 1) % kShortRunRing];
         run.m_nStart = p;
         run.m_nEnd = m_nRunEnd;
-        run.m_nPrevious = m_t.m_newestShortRun[m_nRunByte];
-        m_t.m_newestShortRun[m_nRunByte] = nSerial;
+        run.m_nPrevious = 0;
+        run.m_nByte = m_nRunByte;
+        run.m_nFollower = Text(m_nRunEnd)[0];
+        std::uint32_t& nNewestFollowed = m_t.m_newestShortFollowed[FollowedHash(run.m_nByte, run.m_nFollower)];
+        run.m_nPreviousFollowed = nNewestFollowed;
+        nNewestFollowed = nSerial;
         m_t.m_newestShortEnd[m_nRunByte][k] = m_nRunEnd;
     }
     if (!bWanted) return best;
@@ -809,17 +829,24 @@ const SRun* CSaveEncoder::ShortRunBySerial(std::uint32_t nSerial) const
     return &m_t.m_shortRuns[(nSerial - 1) % kShortRunRing];
 }
 
-// The earlier short runs of the same byte whose position k bytes before their
-// end lies in the window for every position of the current run, with their
-// tails, left out where a newer one is as long with as long a tail.
+// The earlier short runs of the same byte and following byte whose position k
+// bytes before their end lies in the window for every position of the
+// current run, with their tails, left out where a newer one is as long with
+// as long a tail. A run followed by another byte shares just min(k, its
+// length) bytes with the current run's position k bytes before its end,
+// which the position just before gives already.
 void CSaveEncoder::FindShortRunCandidates()
 {
     const std::uint32_t nEnd = m_nRunEnd;
     const std::uint8_t* const pAfter = Text(nEnd);
+    const std::uint8_t nFollower = pAfter[0];
     const std::uint32_t nOldestEnd = nEnd > kMaxDistance ? nEnd - kMaxDistance : 0;
     m_nShortCandidates = 0;
-    for (const SRun* pRun = ShortRunBySerial(m_t.m_newestShortRun[m_nRunByte]);
-         pRun != nullptr && pRun->m_nEnd >= nOldestEnd; pRun = ShortRunBySerial(pRun->m_nPrevious)) {
+    for (const SRun* pRun = ShortRunBySerial(m_t.m_newestShortFollowed[FollowedHash(m_nRunByte, nFollower)]);
+         pRun != nullptr && pRun->m_nEnd >= nOldestEnd; pRun = ShortRunBySerial(pRun->m_nPreviousFollowed)) {
+        // Runs of another byte or follower that hash alike, and the current run itself.
+        if (pRun->m_nByte != m_nRunByte || pRun->m_nFollower != nFollower || pRun->m_nStart == m_nRunStart)
+            continue;
         const auto nLength = static_cast<std::int32_t>(pRun->m_nEnd - pRun->m_nStart);
         const std::int32_t nTail = MatchLength(Text(pRun->m_nEnd), pAfter, 0);
         bool bDominated = false;

@@ -314,6 +314,32 @@ TEST(SaveCoderAgainstReference, EncodesShortRunsOfEveryLengthAndFollower)
     }
 }
 
+// Short runs of many byte values, each followed by one of two bytes and one
+// of a few shared tails cut at random: runs meet earlier runs of the same
+// byte and follower whose tails agree for different lengths, and runs of
+// other bytes with the same follower and tail, which are chained with them
+// by the same hash.
+TEST(SaveCoderAgainstReference, EncodesShortRunsOfManyBytesAndFollowers)
+{
+    std::mt19937 random(53);
+    Bytes tails[3];
+    for (Bytes& tail : tails) tail = RandomBytes(24, 256, random());
+    for (const std::uint32_t nValues : {2u, 16u, 256u}) {
+        Bytes data;
+        while (data.size() < 60'000) {
+            const std::uint8_t nFollower = random() % 2 == 0 ? 0xF0 : 0xF1;
+            auto nByte = static_cast<std::uint8_t>(random() % nValues);
+            if (nByte == nFollower) nByte = 0x33;
+            data.insert(data.end(), 3 + random() % 13, nByte);
+            data.push_back(nFollower);
+            const Bytes& tail = tails[random() % 3];
+            data.insert(data.end(), tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(random() % 25));
+        }
+        SCOPED_TRACE(std::to_string(nValues) + " byte values");
+        ExpectSameCoding(data);
+    }
+}
+
 // A run of one byte, a stretch without runs, and another run of that byte:
 // the window cuts the first run at its start, inside it or just before its
 // last three bytes, depending on the stretch.
