@@ -138,12 +138,28 @@ public:
     ScriptTable& operator=(const ScriptTable&) = delete;
     ~ScriptTable() { Release(); }
 
+    // Lays the table into storage the owner's creator supplies for at most
+    // nCapacity elements: Allocate then uses it (and fails beyond the
+    // capacity) and nothing frees it.
+    void Supply(T* pStorage, std::uint32_t nCapacity)
+    {
+        Release();
+        m_pSupplied = pStorage;
+        m_nSuppliedCapacity = pStorage ? nCapacity : 0;
+    }
     bool Allocate(vexa::IMemoryAllocator* pAllocator, std::uint32_t nCount)
     {
         Release();
         m_pAllocator = pAllocator;
         if (nCount == 0)
             return true;
+        if (m_pSupplied) {
+            if (nCount > m_nSuppliedCapacity)
+                return false;
+            m_pData = m_pSupplied;
+            m_nCount = nCount;
+            return true;
+        }
         m_pData = static_cast<T*>(ScriptAllocate(pAllocator, sizeof(T) * nCount, 16));
         if (!m_pData)
             return false;
@@ -152,7 +168,7 @@ public:
     }
     void Release()
     {
-        if (m_pData)
+        if (m_pData && m_pData != m_pSupplied)
             ScriptFree(m_pAllocator, m_pData);
         m_pData = nullptr;
         m_nCount = 0;
@@ -169,6 +185,8 @@ private:
     T* m_pData = nullptr;
     std::uint32_t m_nCount = 0;
     vexa::IMemoryAllocator* m_pAllocator = nullptr;
+    T* m_pSupplied = nullptr;
+    std::uint32_t m_nSuppliedCapacity = 0;
 };
 
 // Constructs a T in a block of its own (tag 30); null when allocation fails.

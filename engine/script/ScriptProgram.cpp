@@ -131,19 +131,55 @@ ScriptProgram* ScriptProgram::Create(vexa::IMemoryAllocator* pAllocator, const S
         }
         return pProgram;
     }
-    // The program, its module list and its remap table in one block.
-    const std::size_t nModulesAt = AlignUp(sizeof(ScriptProgram), 16);
-    const std::size_t nRemapAt = nModulesAt + AlignUp(sizeof(ScriptModuleEntry) * nModuleCapacity, 16);
-    const std::size_t nSize = nRemapAt + sizeof(std::uint16_t) * nRemapCapacity;
-    auto* const pBlock = static_cast<std::uint8_t*>(ScriptAllocate(pAllocator, nSize, 16));
+    auto* const pBlock =
+        static_cast<std::uint8_t*>(ScriptAllocate(pAllocator, GetHeaderSize(nModuleCapacity, nRemapCapacity), 16));
     if (!pBlock)
         return nullptr;
+    ScriptProgram* const pProgram = BuildHeader(pBlock, pAllocator, pBuiltins, nModuleCapacity, nRemapCapacity);
+    pProgram->m_bOwnBlock = true;
+    if (!pProgram->m_openImports.InitGrowable(pAllocator, 0)) {
+        Destroy(pProgram);
+        return nullptr;
+    }
+    return pProgram;
+}
+
+std::size_t ScriptProgram::GetHeaderSize(std::uint16_t nModuleCapacity, std::uint16_t nRemapCapacity)
+{
+    return AlignUp(sizeof(ScriptProgram), 16) + AlignUp(sizeof(ScriptModuleEntry) * nModuleCapacity, 16) +
+           sizeof(std::uint16_t) * nRemapCapacity;
+}
+
+// The program, its module list and its remap table in one block of
+// GetHeaderSize bytes.
+ScriptProgram* ScriptProgram::BuildHeader(std::uint8_t* pBlock, vexa::IMemoryAllocator* pAllocator,
+                                          const ScriptBuiltinTable* pBuiltins, std::uint16_t nModuleCapacity,
+                                          std::uint16_t nRemapCapacity)
+{
+    const std::size_t nModulesAt = AlignUp(sizeof(ScriptProgram), 16);
+    const std::size_t nRemapAt = nModulesAt + AlignUp(sizeof(ScriptModuleEntry) * nModuleCapacity, 16);
     ScriptProgram* const pProgram = new (pBlock) ScriptProgram();
     pProgram->m_pAllocator = pAllocator;
     pProgram->m_pBuiltins = pBuiltins;
-    pProgram->m_bOwnBlock = true;
     pProgram->m_modules.InitFixed(reinterpret_cast<ScriptModuleEntry*>(pBlock + nModulesAt), nModuleCapacity);
     pProgram->m_remap.InitFixed(reinterpret_cast<std::uint16_t*>(pBlock + nRemapAt), nRemapCapacity);
+    return pProgram;
+}
+
+ScriptProgram* ScriptProgram::CreateInBlock(vexa::IMemoryAllocator* pAllocator, const ScriptBuiltinTable* pBuiltins,
+                                            std::uint16_t nModuleCapacity, std::uint16_t nRemapCapacity,
+                                            void* pBlock, std::size_t nBlockSize, ScriptImport* pImports,
+                                            std::uint16_t nImportCapacity, ScriptStringConstant* pConstants,
+                                            std::uint16_t nConstantCapacity)
+{
+    if (!pBuiltins || !pBlock || reinterpret_cast<std::uintptr_t>(pBlock) % 16 != 0 ||
+        nBlockSize < GetHeaderSize(nModuleCapacity, nRemapCapacity))
+        return nullptr;
+    ScriptProgram* const pProgram =
+        BuildHeader(static_cast<std::uint8_t*>(pBlock), pAllocator, pBuiltins, nModuleCapacity, nRemapCapacity);
+    pProgram->m_bSuppliedHeader = true;
+    pProgram->m_imports.Supply(pImports, nImportCapacity);
+    pProgram->m_constants.Supply(pConstants, nConstantCapacity);
     if (!pProgram->m_openImports.InitGrowable(pAllocator, 0)) {
         Destroy(pProgram);
         return nullptr;
@@ -153,7 +189,11 @@ ScriptProgram* ScriptProgram::Create(vexa::IMemoryAllocator* pAllocator, const S
 
 void ScriptProgram::Destroy(ScriptProgram* pProgram)
 {
-    if (pProgram)
+    if (!pProgram)
+        return;
+    if (pProgram->m_bSuppliedHeader)
+        pProgram->~ScriptProgram();
+    else
         ScriptDelete(pProgram->m_pAllocator, pProgram);
 }
 

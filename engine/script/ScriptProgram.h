@@ -90,6 +90,18 @@ public:
     static ScriptProgram* Create(vexa::IMemoryAllocator* pAllocator, const ScriptBuiltinTable* pBuiltins,
                                  std::uint16_t nModuleCapacity, std::uint16_t nRemapCapacity,
                                  bool bSeparateArrays);
+    // The same with a prebuilt header: the program, its fixed module list
+    // and remap table laid into a block the creator supplies (16-byte
+    // aligned, at least GetHeaderSize bytes), and its import and constant
+    // tables laid into the creator's arrays, which a later Load fills and
+    // which hold at most the given counts. None of them is freed with the
+    // program. Null for a missing table or block, a misaligned or short
+    // block.
+    static ScriptProgram* CreateInBlock(vexa::IMemoryAllocator* pAllocator, const ScriptBuiltinTable* pBuiltins,
+                                        std::uint16_t nModuleCapacity, std::uint16_t nRemapCapacity, void* pBlock,
+                                        std::size_t nBlockSize, ScriptImport* pImports, std::uint16_t nImportCapacity,
+                                        ScriptStringConstant* pConstants, std::uint16_t nConstantCapacity);
+    static std::size_t GetHeaderSize(std::uint16_t nModuleCapacity, std::uint16_t nRemapCapacity);
     static void Destroy(ScriptProgram* pProgram);
 
     // Reads an image; a failed load leaves a program that may only be
@@ -134,6 +146,9 @@ public:
 
 private:
 
+    static ScriptProgram* BuildHeader(std::uint8_t* pBlock, vexa::IMemoryAllocator* pAllocator,
+                                      const ScriptBuiltinTable* pBuiltins, std::uint16_t nModuleCapacity,
+                                      std::uint16_t nRemapCapacity);
     bool ReadNames(MemoryImageReader& reader);
     bool ReadSymbols(MemoryImageReader& reader);
     bool ReadImports(MemoryImageReader& reader);
@@ -143,6 +158,7 @@ private:
     vexa::IMemoryAllocator* m_pAllocator = nullptr;
     const ScriptBuiltinTable* m_pBuiltins = nullptr;
     bool m_bOwnBlock = false;
+    bool m_bSuppliedHeader = false;  // the header block came from the creator: not freed
     const std::uint8_t* m_pImageBase = nullptr;
     std::size_t m_nImageStart = 0;
     std::uint16_t m_nGlobalCount = 0;

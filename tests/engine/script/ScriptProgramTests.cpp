@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <vector>
 
 namespace scripttest {
 namespace {
@@ -237,6 +239,57 @@ TEST(ScriptProgram, LinkMatchesTheExpectedKind)
             EXPECT_EQ(p->GetOpenImports().Count(), 0u);
         }
     }
+}
+
+TEST(ScriptProgram, APrebuiltHeaderKeepsItsTablesInTheCreatorsMemory)
+{
+    ScriptTestVm vm;
+    const Instance exporter = vm.Start(Exporting(ScriptSlot::Integer(9)));
+    CScriptImageBuilder importer;
+    importer.Slot(ScriptSlot::Import(importer.Import("x", 1)));
+    importer.Constant("hello");
+    importer.Constant("world");
+    importer.Code().Op(op::Yield);
+    const std::vector<std::uint8_t> image = importer.Build();
+
+    alignas(16) std::array<std::uint8_t, 1024> block{};
+    ASSERT_LE(ScriptProgram::GetHeaderSize(4, 8), block.size());
+    std::array<ScriptImport, 2> imports{};
+    std::array<ScriptStringConstant, 2> constants{};
+    ScriptProgram* const p = ScriptProgram::CreateInBlock(vm.Allocator(), vm.Builtins(), 4, 8, block.data(),
+                                                          block.size(), imports.data(), 2, constants.data(), 2);
+    ASSERT_EQ(static_cast<void*>(p), static_cast<void*>(block.data()));
+    pelk::MemoryImageReader reader(image.data(), image.size());
+    ASSERT_TRUE(p->Load(reader));
+    EXPECT_EQ(p->GetImports().begin(), imports.data());
+    EXPECT_EQ(p->GetConstants().begin(), constants.data());
+    EXPECT_EQ(std::string(constants[1].text), "world");
+    ASSERT_TRUE(p->Link(exporter.Thread()));
+    EXPECT_EQ(imports[0].resolved, MakeAddress(2, 1));
+    // Neither the block nor the tables go back to the allocator (a free of
+    // them would be a bad free of stack memory).
+    ScriptProgram::Destroy(p);
+    EXPECT_EQ(imports[0].resolved, MakeAddress(2, 1));
+
+    // An image with more constants than the creator's table holds fails.
+    ScriptProgram* const q = ScriptProgram::CreateInBlock(vm.Allocator(), vm.Builtins(), 4, 8, block.data(),
+                                                          block.size(), imports.data(), 2, constants.data(), 1);
+    ASSERT_NE(q, nullptr);
+    pelk::MemoryImageReader again(image.data(), image.size());
+    EXPECT_FALSE(q->Load(again));
+    ScriptProgram::Destroy(q);
+
+    // A missing table, a misaligned or short block give no program.
+    EXPECT_EQ(ScriptProgram::CreateInBlock(vm.Allocator(), nullptr, 4, 8, block.data(), block.size(), imports.data(),
+                                           2, constants.data(), 2),
+              nullptr);
+    EXPECT_EQ(ScriptProgram::CreateInBlock(vm.Allocator(), vm.Builtins(), 4, 8, block.data() + 8, block.size() - 8,
+                                           imports.data(), 2, constants.data(), 2),
+              nullptr);
+    EXPECT_EQ(ScriptProgram::CreateInBlock(vm.Allocator(), vm.Builtins(), 4, 8, block.data(),
+                                           ScriptProgram::GetHeaderSize(4, 8) - 1, imports.data(), 2,
+                                           constants.data(), 2),
+              nullptr);
 }
 
 TEST(ScriptProgram, LinkLeavesUnknownNamesOpenAndRegistersAThreadOnce)
