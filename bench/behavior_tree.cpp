@@ -11,6 +11,8 @@
 #include "game/ai/bt/BehaviorTreeEngineNodes.h"
 #include "game/ai/bt/BehaviorTreeInstance.h"
 
+#include "AllocationScript.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -197,21 +199,10 @@ BENCHMARK(BM_BlackboardGetSet)->Arg(8)->Arg(32)->Arg(64);
 // live block and allocates one of 8 to 512 bytes in its place.
 constexpr std::size_t kLiveBlocks = 512;
 constexpr std::size_t kSteps = 4096;
-struct SScript {
-    std::array<std::size_t, kSteps> m_slots;
-    std::array<std::size_t, kSteps> m_sizes;
-};
+using SScript = SAllocationScript<kLiveBlocks, kSteps>;
 const SScript& Script()
 {
-    static const SScript s_script = [] {
-        SScript script{};
-        std::mt19937 random(2026);
-        for (std::size_t i = 0; i < kSteps; ++i) {
-            script.m_slots[i] = random() % kLiveBlocks;
-            script.m_sizes[i] = 8 + random() % 505;
-        }
-        return script;
-    }();
+    static const SScript s_script = SScript::Make(2026, 8, 505);
     return s_script;
 }
 

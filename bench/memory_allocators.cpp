@@ -7,6 +7,8 @@
 #include "engine/platform/memory/RegionMemoryAllocator.h"
 #include "game/services/baselib/GlobalHeap.h"
 
+#include "AllocationScript.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -21,22 +23,10 @@ constexpr std::size_t kLiveBlocks = 1024;
 constexpr std::size_t kSteps = 4096;
 
 // One fixed script of (slot, size) steps, the same for every allocator.
-struct SScript {
-    std::array<std::size_t, kSteps> m_slots;
-    std::array<std::size_t, kSteps> m_sizes;
-};
-
+using SScript = SAllocationScript<kLiveBlocks, kSteps>;
 const SScript& Script()
 {
-    static const SScript s_script = [] {
-        SScript script{};
-        std::mt19937 random(2024);
-        for (std::size_t i = 0; i < kSteps; ++i) {
-            script.m_slots[i] = random() % kLiveBlocks;
-            script.m_sizes[i] = 16 + random() % 241;
-        }
-        return script;
-    }();
+    static const SScript s_script = SScript::Make(2024, 16, 241);
     return s_script;
 }
 
