@@ -269,8 +269,6 @@ constexpr SPendingEntry kPendingHandlers[] = {
     {80, "SComparePersonCountInPersonList", 0},
     {81, "SComparePersonInPersonList", 0},
     {89, "SActShowItemStill", 1},
-    {91, "SActPlayBGM", 1},
-    {92, "SActPlaySE", 1},
     {93, "SActChangeVassalForce", 1},
     {98, "SActSetMessageParamForce", 1},
     {99, "SActSetMessageParamCity", 1},

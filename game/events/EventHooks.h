@@ -8,9 +8,10 @@
 //                       the game's message tables. Tests install a recorder
 //                       that keeps the message ids and the parameters set
 //                       at the time, and never the wording.
-//   IEventPresentation  the strategy map's effect manager and its map
-//                       view's camera. Default (no map shown): no effect
-//                       starts, the camera stands still at zero.
+//   IEventPresentation  the strategy map's effect manager, its map view's
+//                       camera and the game sound player. Default (no map
+//                       shown): no effect starts, the camera stands still
+//                       at zero, nothing sounds.
 //
 // The application installs its own at start-up and removes them at
 // shut-down (null restores the default); install and remove while no event
@@ -74,6 +75,12 @@ public:
         (void)nHexId;
         (void)nMs;
     }
+    // The game sound player: the background music switches to a track
+    // (fading over a second); a sound effect plays (-1 plays nothing);
+    // every playing sound effect stops.
+    virtual void PlayMusic(std::int32_t nTrack) { (void)nTrack; }
+    virtual void PlaySoundEffect(std::int32_t nSoundId) { (void)nSoundId; }
+    virtual void StopSoundEffects() {}
 };
 
 IEventPresentation& GetEventPresentation();

@@ -1,7 +1,7 @@
 // The presentation actions: they stage the event's scene on the view of the
 // working state (screen fades, the strategy-map camera, backgrounds and
 // stills, the persons standing on the view, narration and speech, waits)
-// and start and stop the event's map effects. Each describes itself as the
+// and start and stop the event's map effects, music and sound effects. Each describes itself as the
 // empty text and answers 1; without a view they draw nothing.
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/ForceData.h"
@@ -107,6 +107,38 @@ public:
     const char* GetName() const override { return "SExecShowEffect"; }
 };
 
+// SActPlaySE's sounds 1..92: ids 56..143, then 20..23.
+std::int32_t SoundEffectOf(std::int32_t n)
+{
+    if (n >= 1 && n <= 88) return n + 55;
+    if (n >= 89 && n <= 92) return n - 69;
+    return -1; // plays nothing
+}
+
+class SActPlayBGM final : public SEventFuncHandler {
+public:
+    std::int32_t Execute(const CEventFuncDesc& desc) const override
+    {
+        GetEventPresentation().PlayMusic(desc.Arg(0));
+        return 1;
+    }
+    const char* GetName() const override { return "SActPlayBGM"; }
+};
+
+class SActPlaySE final : public SEventFuncHandler {
+public:
+    std::int32_t Execute(const CEventFuncDesc& desc) const override
+    {
+        const std::int32_t n = desc.Arg(0);
+        if (n < 1)
+            GetEventPresentation().StopSoundEffects();
+        else
+            GetEventPresentation().PlaySoundEffect(SoundEffectOf(n));
+        return 1;
+    }
+    const char* GetName() const override { return "SActPlaySE"; }
+};
+
 const SViewAction s_blackOut{"SActBlackOut", [](const CEventFuncDesc& d, IEventView& v) { v.BlackOut(d.Arg(0)); }};
 const SViewAction s_blackIn{"SActBlackIn", [](const CEventFuncDesc& d, IEventView& v) { v.BlackIn(d.Arg(0)); }};
 const SViewAction s_cameraToCity{"SActMoveCameraToCity", [](const CEventFuncDesc& d, IEventView& v) {
@@ -199,6 +231,8 @@ const SViewAction s_hideMessage{"SActHidePersonMessage",
                                 [](const CEventFuncDesc&, IEventView& v) { v.SetMessageWindowVisible(false); }};
 const SViewAction s_inputWait{"SActInputWait", [](const CEventFuncDesc&, IEventView& v) { v.PushInputWait(); }};
 const SExecShowEffect s_showEffect;
+const SActPlayBGM s_playBgm;
+const SActPlaySE s_playSe;
 
 const SEventHandlerEntry kEntries[] = {
     {82, &s_cameraToCity},
@@ -208,6 +242,8 @@ const SEventHandlerEntry kEntries[] = {
     {86, &s_eventDStill},
     {87, &s_eventStill},
     {88, &s_smallStill},
+    {91, &s_playBgm},
+    {92, &s_playSe},
     {94, &s_narration},
     {95, &s_speech},
     {96, &s_personMessage},

@@ -2,6 +2,7 @@
 
 #include "game/data/world/MapOverlayHooks.h"
 #include "game/map/EffectManager.h"
+#include "game/map/GameSoundPlayer.h"
 #include "game/map/StrategyMapView.h"
 
 #include <algorithm>
@@ -51,4 +52,21 @@ void CEventMapPresentation::MoveCameraToHex(std::int32_t nHexId, std::int32_t nM
     move.m_position = {centre.x, centre.y, centre.z, camera.GetPosition()[3]};
     move.m_settings = camera.GetSettings();
     camera.RequestMove(move);
+}
+
+void CEventMapPresentation::PlayMusic(std::int32_t nTrack)
+{
+    constexpr int kStartPosition = 1;
+    constexpr int kFadeMs = 1000;
+    PlayBgm(GetGameSoundPlayer(), nTrack, kStartPosition, kFadeMs, true);
+}
+
+void CEventMapPresentation::PlaySoundEffect(std::int32_t nSoundId)
+{
+    ::PlaySoundEffect(GetGameSoundPlayer(), nSoundId, 0);
+}
+
+void CEventMapPresentation::StopSoundEffects()
+{
+    StopChannelSounds(GetGameSoundPlayer());
 }

@@ -60,6 +60,18 @@ void SetMusicPaused(GameSoundPlayer* pPlayer, bool bPaused)
     pPlayer->m_nPaused = bPaused ? 1 : 0;
 }
 
+void PlaySoundEffect(GameSoundPlayer* pPlayer, int nSoundId, int nParameter)
+{
+    if (!pPlayer || nSoundId < 0) return;
+    Tell({ESoundCall::SoundEffect, nSoundId, nParameter, 0, 0});
+}
+
+void StopChannelSounds(GameSoundPlayer* pPlayer)
+{
+    if (!pPlayer) return;
+    Tell({ESoundCall::StopChannelSounds, 0, 0, 0, 0});
+}
+
 CSE3DManager* GetSE3DManager()
 {
     return g_pPositional;

@@ -28,6 +28,10 @@ int PlayPersonSoundAtHex(GameSoundPlayer* pPlayer, int nSound, int nPersonId);
 void PlayBgm(GameSoundPlayer* pPlayer, int nTrack, int nStartPosition, int nFadeMs, bool bFade);
 // Pauses or resumes the music. Nothing without a player.
 void SetMusicPaused(GameSoundPlayer* pPlayer, bool bPaused);
+// Plays sound effect nSoundId with a parameter (-1 plays nothing); stops
+// every playing sound-effect channel. Nothing without a player.
+void PlaySoundEffect(GameSoundPlayer* pPlayer, int nSoundId, int nParameter);
+void StopChannelSounds(GameSoundPlayer* pPlayer);
 
 // pending: the positional sound operations of the strategy map's sound
 // manager (CSE3DManager), which play sound effects at map positions, heard
@@ -60,6 +64,8 @@ enum class ESoundCall : std::int32_t {
     PositionalAtHex,      // sound, hex
     PositionalAtPosition, // sound, x and z rounded to whole units
     PositionalLoopAtHex,  // sound, hex
+    SoundEffect,          // sound, parameter
+    StopChannelSounds,    //
 };
 struct SSoundCall {
     ESoundCall m_eKind = ESoundCall::Bgm;

@@ -103,6 +103,7 @@ TEST_F(EventPresentationActionsTest, EachActionDrawsOnTheView)
     const int nP = worldbuild::kLeaderIdBase + 1;
     m_world.Person(130, 130, 2, 3);
     const int nQ = 130;
+    Root().FindPerson(m_world.Force(3).RulerId())->SetHomeFoothold(worldbuild::kHomeCity, 1);
 
     struct Case {
         SInstruction m_instruction;
@@ -112,6 +113,9 @@ TEST_F(EventPresentationActionsTest, EachActionDrawsOnTheView)
         {Op(110, {-1}), {"BlackOut -1"}},
         {Op(111, {250}), {"BlackIn 250"}},
         {Op(82, {1, 700}), {"MoveCameraToHex " + std::to_string(nCityHex) + " 700", "BlackOut -1", "PushTimeWait 1000"}},
+        {Op(83, {m_world.Force(3).RulerId(), 200}), {"MoveCameraToHex " + std::to_string(nCityHex) + " 200", "BlackOut -1", "PushTimeWait 1000"}},
+        // A force is named by its ruler; no ruler, no hex.
+        {Op(83, {nQ, 200}), {"MoveCameraToHex 48400 200", "BlackOut -1", "PushTimeWait 1000"}},
         {Op(84, {nP, -1}), {"MoveCameraToHex " + std::to_string(nCityHex) + " -1", "BlackOut -1", "PushTimeWait 1000"}},
         {Op(85, {12}), {"SetBackground 6 12", "BlackIn -1"}},
         {Op(86, {4}), {"SetBackground 5 4"}},
@@ -181,6 +185,29 @@ TEST_F(EventPresentationActionsTest, ShowEffectUsesTheTableAndTheThreeSlots)
     EXPECT_EQ(m_presentation.m_started,
               (std::vector<std::pair<std::int32_t, std::int32_t>>{{135, 2}, {142, 1}, {146, 2}, {136, 2}}));
     EXPECT_EQ(m_presentation.m_stopped, (std::vector<EventEffectHandle>{1, 2, 3}));
+}
+
+TEST_F(EventPresentationActionsTest, MusicAndSoundEffects)
+{
+    struct Case {
+        std::int32_t m_n;
+        std::int32_t m_nSoundId;
+    };
+    // Sounds 1..88 are ids 56..143, 89..92 are 20..23; above, -1 plays nothing.
+    const Case cases[] = {{1, 56}, {88, 143}, {89, 20}, {92, 23}, {93, -1}, {1000, -1}};
+    std::vector<SInstruction> program;
+    std::vector<std::int32_t> expected;
+    for (const Case& c : cases) {
+        program.push_back(Op(92, {c.m_n}));
+        expected.push_back(c.m_nSoundId);
+    }
+    program.push_back(Op(92, {0}));
+    program.push_back(Op(92, {-5}));
+    program.push_back(Op(91, {14}));
+    Run(program, nullptr);
+    EXPECT_EQ(m_presentation.m_soundEffects, expected);
+    EXPECT_EQ(m_presentation.m_nSoundStops, 2) << "below 1 stops the playing sound effects";
+    EXPECT_EQ(m_presentation.m_music, (std::vector<std::int32_t>{14}));
 }
 
 } // namespace

@@ -158,4 +158,24 @@ TEST_F(EventMapPresentationTest, SuppressionSilencesThePositionalSounds)
     EXPECT_EQ(sounds.m_calls, expected);
 }
 
+TEST_F(EventMapPresentationTest, MusicAndSoundEffectsGoToTheGameSoundPlayer)
+{
+    CSoundRecorder sounds;
+    m_presentation.PlayMusic(14);
+    m_presentation.PlaySoundEffect(56);
+    EXPECT_TRUE(sounds.m_calls.empty()) << "no sound player";
+
+    GameSoundPlayer player;
+    SetGameSoundPlayer(&player);
+    m_presentation.PlayMusic(14);
+    m_presentation.PlaySoundEffect(56);
+    m_presentation.PlaySoundEffect(-1); // plays nothing
+    m_presentation.StopSoundEffects();
+    SetGameSoundPlayer(nullptr);
+    EXPECT_EQ(sounds.m_calls, (std::vector<SSoundCall>{{ESoundCall::Bgm, 14, 1, 1000, 1},
+                                                       {ESoundCall::SoundEffect, 56, 0, 0, 0},
+                                                       {ESoundCall::StopChannelSounds, 0, 0, 0, 0}}));
+    EXPECT_EQ(player.m_nCurrentTrack, 14);
+}
+
 } // namespace
