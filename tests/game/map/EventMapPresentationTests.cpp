@@ -5,6 +5,7 @@
 #include "game/map/GameSoundPlayer.h"
 #include "game/map/StrategyMapView.h"
 #include "game/services/scene/MapSoundObjects.h"
+#include "tests/game/data/StandInRecorder.h"
 #include "tests/support/RuleRecorders.h"
 
 #include <gtest/gtest.h>
@@ -35,25 +36,6 @@ public:
 private:
     EffectHandle m_nNext = 10;
     IEffectCallObserver* const m_pPrevious;
-};
-
-class CSoundRecorder final : public ISoundCallObserver {
-public:
-    CSoundRecorder() : m_pPrevious(SetSoundCallObserver(this)) {}
-    ~CSoundRecorder() { SetSoundCallObserver(m_pPrevious); }
-    CSoundRecorder(const CSoundRecorder&) = delete;
-    CSoundRecorder& operator=(const CSoundRecorder&) = delete;
-
-    int OnSoundCall(const SSoundCall& call) override
-    {
-        m_calls.push_back(call);
-        return 0;
-    }
-
-    std::vector<SSoundCall> m_calls;
-
-private:
-    ISoundCallObserver* const m_pPrevious;
 };
 
 // The event scripts see the map through the presentation under test.
@@ -132,7 +114,7 @@ TEST_F(EventMapPresentationTest, TheEventCameraIsTheMapViewsMainCamera)
 
 TEST_F(EventMapPresentationTest, SuppressionSilencesThePositionalSounds)
 {
-    CSoundRecorder sounds;
+    worldtest::CSoundCallRecorder sounds;
     CSE3DManager manager;
     const auto PlayAll = [](CSE3DManager* pManager) {
         PlaySoundEffectAtHex(pManager, 162, 1000);
@@ -160,7 +142,7 @@ TEST_F(EventMapPresentationTest, SuppressionSilencesThePositionalSounds)
 
 TEST_F(EventMapPresentationTest, MusicAndSoundEffectsGoToTheGameSoundPlayer)
 {
-    CSoundRecorder sounds;
+    worldtest::CSoundCallRecorder sounds;
     m_presentation.PlayMusic(14);
     m_presentation.PlaySoundEffect(56);
     EXPECT_TRUE(sounds.m_calls.empty()) << "no sound player";

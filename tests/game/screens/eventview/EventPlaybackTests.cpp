@@ -9,6 +9,7 @@
 #include "game/services/environment/Environment.h"
 #include "game/services/environment/GameSystemData.h"
 #include "game/services/environment/ShellHooks.h"
+#include "tests/support/EventCatalogTest.h"
 #include "tests/support/EventScriptWriter.h"
 #include "tests/support/EventTextRecorder.h"
 #include "tests/support/GameStateRequestRecorder.h"
@@ -47,37 +48,12 @@ private:
     IEventViewObserver* const m_pPrevious;
 };
 
-class EventScreensTest : public worldbuild::CWorldBuilderTest {
+class EventScreensTest : public worldbuild::CEventCatalogTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(CWorldBuilderTest::SetUp());
-        m_nSetting = GetEnvironment().GetOption37();
-        GetEnvironment().GetSettings().SetOption(37, 0);
-        CreateEventCatalog();
-        ASSERT_NE(GetEventCatalog(), nullptr);
-    }
-    void TearDown() override
-    {
-        DestroyEventCatalog();
-        GetEnvironment().GetSettings().SetOption(37, m_nSetting);
-        CWorldBuilderTest::TearDown();
-    }
-    void Load(const CEventScriptWriter& script)
-    {
-        const std::vector<std::uint8_t> bytes = script.Build();
-        auto pScript = LoadEventScript(bytes.data(), bytes.size());
-        ASSERT_NE(pScript, nullptr);
-        GetEventCatalog()->SetScript(std::move(pScript));
-    }
-
     worldbuild::CRecordingEventTexts m_texts;
     worldbuild::CRecordingEventPresentation m_presentation;
     worldbuild::CRecordingGameStateRequests m_states;
     CViewCallRecorder m_view;
-
-private:
-    std::int32_t m_nSetting = 0;
 };
 
 TEST_F(EventScreensTest, TheViewKeepsWhatTheScreenShows)
