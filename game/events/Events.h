@@ -10,3 +10,6 @@
 //                       trigger information, the suppression flag, the
 //                       camera around a played event
 //   EventHooks.h        the texts and the map presentation the scripts use
+//   EventHandlerRegistry.h  the handlers kept in files of their own (the
+//                           presentation actions of
+//                           EventPresentationActions.cpp)
