@@ -401,12 +401,17 @@ void MarkEventPlayed(std::int32_t nEventId, bool bFromEventScreen)
 
 bool PlayEventActions(std::int32_t nEventId, IEventView* pView, bool bKeepCamera)
 {
+    CEventWorkState work;
+    return PlayEventActions(nEventId, work, pView, bKeepCamera);
+}
+
+bool PlayEventActions(std::int32_t nEventId, CEventWorkState& work, IEventView* pView, bool bKeepCamera)
+{
     const EventCatalog* const pCatalog = GetEventCatalog();
     if (!pCatalog || !pCatalog->GetScript() || !pCatalog->GetScript()->HasEvent(nEventId)) return false;
     SEventCameraRequest camera;
     if (bKeepCamera) SaveEventCamera(camera);
     const SEventBlock actions = pCatalog->GetActionBlock(nEventId);
-    CEventWorkState work;
     work.Init();
     work.m_pView = pView;
     RunEventInstructions(actions.m_pBegin, actions.m_pEnd, work);

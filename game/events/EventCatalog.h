@@ -191,8 +191,10 @@ void RestoreEventCamera(const SEventCameraRequest& request);
 // command screen after. Ids outside 0..1023 change nothing.
 void MarkEventPlayed(std::int32_t nEventId, bool bFromEventScreen);
 
-// Runs the action block of an event of the global catalogue on a working
-// state of its own (drawing on pView), with the map camera saved before
-// and restored after when bKeepCamera is set (outside the tutorial).
-// False when the id is not in the loaded script.
+// Runs the action block of an event of the global catalogue on the
+// working state (made afresh, drawing on pView, released after), with the
+// map camera saved before and restored after when bKeepCamera is set
+// (outside the tutorial). False when the id is not in the loaded script.
+bool PlayEventActions(std::int32_t nEventId, CEventWorkState& work, IEventView* pView, bool bKeepCamera);
+// The same on a working state of its own.
 bool PlayEventActions(std::int32_t nEventId, IEventView* pView, bool bKeepCamera);

@@ -1,6 +1,8 @@
 // The 256-entry handler table: the block instructions, the handlers that
-// scripts no longer use, and the interim handlers of the conditions and
+// scripts no longer use, the handlers of their own files
+// (EventHandlerRegistry.h), and the interim handlers of the conditions and
 // actions still to be built.
+#include "game/events/EventHandlerRegistry.h"
 #include "game/events/EventInterpreter.h"
 #include "game/services/text/TextUtil.h"
 
@@ -266,21 +268,8 @@ constexpr SPendingEntry kPendingHandlers[] = {
     {79, "SComparePersonOfficer", 0},
     {80, "SComparePersonCountInPersonList", 0},
     {81, "SComparePersonInPersonList", 0},
-    {82, "SActMoveCameraToCity", 1},
-    {83, "SActMoveCameraToForce", 1},
-    {84, "SActMoveCameraToPersonBelongs", 1},
-    {85, "SActShowBgStill", 1},
-    {86, "SActShowEventDStill", 1},
-    {87, "SActShowEventStill", 1},
-    {88, "SActShowEventSmallStill", 1},
     {89, "SActShowItemStill", 1},
-    {91, "SActPlayBGM", 1},
-    {92, "SActPlaySE", 1},
     {93, "SActChangeVassalForce", 1},
-    {94, "SActShowNarration", 1},
-    {95, "SActShowPersonSpeech", 1},
-    {96, "SActShowPersonMessage", 1},
-    {97, "SActShowPersonMessageWithName", 1},
     {98, "SActSetMessageParamForce", 1},
     {99, "SActSetMessageParamCity", 1},
     {100, "SActSetMessageParamArea", 1},
@@ -288,13 +277,6 @@ constexpr SPendingEntry kPendingHandlers[] = {
     {102, "SActSetMessageParamItem", 1},
     {103, "SActSetMessageParamNumber", 1},
     {104, "SActSetMessageParamGameNumber", 1},
-    {105, "SActResetStandingPosition", 1},
-    {106, "SActSetStandingPosition2", 1},
-    {107, "SActSetStandingPosition3", 1},
-    {108, "SActHideMessagePerson", 1},
-    {109, "SExecShowEffect", 1},
-    {110, "SActBlackOut", 1},
-    {111, "SActBlackIn", 1},
     {112, "SExecChangeEmperor", 1},
     {113, "SExecMoveEmperor", 1},
     {114, "SExecInvalidateEmperor", 1},
@@ -421,7 +403,6 @@ constexpr SPendingEntry kPendingHandlers[] = {
     {238, "SExecBeFreePersonInPersonList", 1},
     {239, "SExecSelectSpeakerInPersonListByParam", 1},
     {240, "SExecSelectSpeakerInPersonListByEmploymentAndLoyalty", 1},
-    {241, "SActInputWait", 1},
     {242, "SCompareSetTargetForceByLord", 0},
     {243, "SCompareSetTargetForceByPersonBelongs", 0},
     {244, "SComparePersonDead", 0},
@@ -429,11 +410,9 @@ constexpr SPendingEntry kPendingHandlers[] = {
     {246, "SCompareDomesticLevel", 0},
     {247, "SCompareExtendCityEvent", 0},
     {248, "SActMessageParamString", 1},
-    {249, "SActHidePersonMessage", 1},
     {250, "SExecAnnihilateArmyUnit", 1},
     {251, "SExecRedistributeGate", 1},
     {252, "SExecEndAbsentUnitByForce", 1},
-    {253, "SActShowTutorialStill", 1},
     {254, "SExecClearEventPersonFlag", 1},
     {255, "SCompareForceHexShare", 0},
 };
@@ -461,6 +440,8 @@ public:
         for (std::size_t n = 0; n < std::size(kPendingHandlers); ++n) {
             m_table[static_cast<std::size_t>(kPendingHandlers[n].m_nOpcode)] = &m_pending[n];
         }
+        for (const SEventHandlerEntry& entry : GetPresentationActionHandlers())
+            m_table[static_cast<std::size_t>(entry.m_nOpcode)] = entry.m_pHandler;
     }
     const SEventFuncHandler* Get(std::int32_t nOpcode) const
     {

@@ -9,4 +9,8 @@
 //   EventCatalog.h      the catalogue, its entries, filter and sort, the
 //                       trigger information, the suppression flag, the
 //                       camera around a played event
-//   EventHooks.h        the texts and the map presentation the scripts use
+//   EventHooks.h        the texts, the map presentation and the event view
+//                       the scripts use
+//   EventHandlerRegistry.h  the handlers kept in files of their own (the
+//                           presentation actions of
+//                           EventPresentationActions.cpp)

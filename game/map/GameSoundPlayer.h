@@ -28,9 +28,45 @@ int PlayPersonSoundAtHex(GameSoundPlayer* pPlayer, int nSound, int nPersonId);
 void PlayBgm(GameSoundPlayer* pPlayer, int nTrack, int nStartPosition, int nFadeMs, bool bFade);
 // Pauses or resumes the music. Nothing without a player.
 void SetMusicPaused(GameSoundPlayer* pPlayer, bool bPaused);
+// Plays sound effect nSoundId with a parameter (-1 plays nothing); stops
+// every playing sound-effect channel. Nothing without a player.
+void PlaySoundEffect(GameSoundPlayer* pPlayer, int nSoundId, int nParameter);
+void StopChannelSounds(GameSoundPlayer* pPlayer);
+
+// pending: the positional sound operations of the strategy map's sound
+// manager (CSE3DManager), which play sound effects at map positions, heard
+// by their distance and direction from the camera. Until the map's sound
+// objects play sound, these stand-ins play nothing and tell every call to
+// the observer below, as the player's do. Nothing without a manager, and
+// nothing at all while the event catalogue's suppression flag is set (an
+// event action runs a rule operation that must stay silent).
+
+// The process's positional sound manager while the map presentation has
+// one, else null.
+CSE3DManager* GetSE3DManager();
+void SetSE3DManager(CSE3DManager* pManager);
+
+// Hex 48400 stands for no hex.
+inline constexpr std::int32_t kNoSoundHex = 48400;
+// A sound effect at the map position of a hex.
+void PlaySoundEffectAtHex(CSE3DManager* pManager, std::int32_t nSoundId, std::int32_t nHexId);
+// A sound effect at a map position (x and z on the ground plane).
+void PlaySoundEffectAtPosition(CSE3DManager* pManager, std::int32_t nSoundId, float fX, float fZ);
+// A sound effect that repeats at the hex until the map stops it.
+void PlayLoopSoundAtHex(CSE3DManager* pManager, std::int32_t nSoundId, std::int32_t nHexId);
 
 // A call above, as the observer is told it.
-enum class ESoundCall : std::int32_t { PersonVoice, PersonSoundAtHex, Bgm, MusicPaused };
+enum class ESoundCall : std::int32_t {
+    PersonVoice,
+    PersonSoundAtHex,
+    Bgm,
+    MusicPaused,
+    PositionalAtHex,      // sound, hex
+    PositionalAtPosition, // sound, x and z rounded to whole units
+    PositionalLoopAtHex,  // sound, hex
+    SoundEffect,          // sound, parameter
+    StopChannelSounds,    //
+};
 struct SSoundCall {
     ESoundCall m_eKind = ESoundCall::Bgm;
     std::int32_t m_nA = 0; // voice kind, sound, track or paused flag

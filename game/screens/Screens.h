@@ -10,3 +10,10 @@
 //                                     (stand-in)
 //   lists/GarrisonStatus.h            the army unit status of the data
 //                                     lists (stand-in)
+//   eventview/EventViewState.h        the event view a playing event
+//                                     draws on (stand-in, calls told to
+//                                     an observer)
+//   eventview/EventPlaybackState.h    the playback of one event
+//   eventview/EventCommandState.h     the event command screen's list,
+//                                     trigger lines and play
+//   tutorial/TutorialEvents.h         the tutorial's events

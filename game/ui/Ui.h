@@ -2,3 +2,4 @@
 // game/ui: the common UI control framework, as far as it is built.
 //
 //   TextureTable.h  the texture ids of UI kinds (stand-in)
+//   Cutscene.h      the cut-scene movies

@@ -16,6 +16,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace worldbuild {
@@ -52,7 +53,8 @@ private:
 
 // A stand-in for the map presentation of the events: effects get handles
 // 1, 2, 3, ... and are recorded with their stops; the camera is a value the
-// test sets and moves are recorded.
+// test sets and moves are recorded (a move over a hex as well); music and
+// sound effects are recorded.
 class CRecordingEventPresentation final : public IEventPresentation {
 public:
     EventEffectHandle PlayEffectAtOrigin(std::int32_t nEffectId, std::int32_t nParameter) override
@@ -73,6 +75,15 @@ public:
         m_moves.push_back(request);
         for (int i = 0; i < 4; ++i) m_camera[static_cast<std::size_t>(i)] = request.m_position[i];
     }
+    void PlayMusic(std::int32_t nTrack) override { m_music.push_back(nTrack); }
+    void PlaySoundEffect(std::int32_t nSoundId) override { m_soundEffects.push_back(nSoundId); }
+    void StopSoundEffects() override { ++m_nSoundStops; }
+    // A move over a hex puts the camera's first value at the hex id.
+    void MoveCameraToHex(std::int32_t nHexId, std::int32_t nMs) override
+    {
+        m_hexMoves.push_back({nHexId, nMs});
+        m_camera[0] = static_cast<float>(nHexId);
+    }
 
     bool m_bHasView = true;
     std::array<float, 4> m_camera{};
@@ -80,6 +91,10 @@ public:
     std::vector<std::pair<std::int32_t, std::int32_t>> m_started;
     std::vector<EventEffectHandle> m_stopped;
     std::vector<SEventCameraRequest> m_moves;
+    std::vector<std::pair<std::int32_t, std::int32_t>> m_hexMoves; // hex, duration
+    std::vector<std::int32_t> m_music;
+    std::vector<std::int32_t> m_soundEffects;
+    int m_nSoundStops = 0;
 
 private:
     EventEffectHandle m_nLastHandle = 0;

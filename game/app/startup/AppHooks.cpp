@@ -3,6 +3,7 @@
 #include "game/ai/AiManager.h"
 #include "game/ai/BehaviorTreeInstance.h"
 #include "game/ai/nodes/AiNodeServices.h"
+#include "game/app/flow/WorldFlow.h"
 #include "game/app/states/GameStateManager.h"
 #include "game/app/states/TutorialState.h"
 #include "game/app/window/DisplayConfig.h"
@@ -10,9 +11,12 @@
 #include "game/app/window/WindowManager.h"
 #include "game/data/world/WorldHooks.h"
 #include "game/events/EventCatalog.h"
+#include "game/events/EventHooks.h"
+#include "game/map/EventMapPresentation.h"
 #include "game/map/GameSoundPlayer.h"
 #include "game/screens/info/InfoDialogs.h"
 #include "game/screens/lists/GarrisonStatus.h"
+#include "game/services/environment/GameStateRequests.h"
 #include "game/services/environment/ShellHooks.h"
 #include "game/ui/TextureTable.h"
 
@@ -120,8 +124,21 @@ public:
     bool IsEventScriptRunning() const override { return ::IsEventScriptRunning(); }
 };
 
+// The game-state manager, as the screens and the UI ask it for states.
+class CAppGameStateRequests final : public IGameStateRequests {
+public:
+    bool RequestGameState(const SGameStateRequest& request) override
+    {
+        GetGameStateManager().AppendPending(std::make_unique<CRequestedGameState>(request));
+        return true;
+    }
+    bool IsGameStateModeOne() const override { return ::IsGameStateModeOne(); }
+};
+
 CWorldAi g_worldAi;
 CWorldPresentation g_worldPresentation;
+CAppGameStateRequests g_gameStateRequests;
+CEventMapPresentation g_eventPresentation;
 
 } // namespace
 
@@ -131,6 +148,8 @@ void InstallAppHooks()
     SetTutorialStatusQuery(&QueryTutorialStatus);
     SetWorldAi(&g_worldAi);
     SetWorldPresentation(&g_worldPresentation);
+    SetGameStateRequests(&g_gameStateRequests);
+    SetEventPresentation(&g_eventPresentation);
 }
 
 void RemoveAppHooks()
@@ -139,4 +158,6 @@ void RemoveAppHooks()
     SetTutorialStatusQuery(nullptr);
     SetWorldAi(nullptr);
     SetWorldPresentation(nullptr);
+    SetGameStateRequests(nullptr);
+    SetEventPresentation(nullptr);
 }

@@ -4,7 +4,11 @@
 // and the main game state's operation that adds a game log entry to the main
 // screen's log display.
 
+#include "game/services/environment/GameStateRequests.h"
+
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,6 +44,24 @@ public:
 private:
     int m_nReturnFlag = 0;
     int m_nMode = 0;
+};
+
+// pending: a state asked for by class name from below the application
+// (game/services/environment/GameStateRequests.h). The manager will make
+// the named state class with the parameter record and run it; until the
+// state classes are built it keeps the request among its pending states.
+class CRequestedGameState final : public CGameState {
+public:
+    explicit CRequestedGameState(const SGameStateRequest& request)
+        : m_szClassName(request.m_pszClassName ? request.m_pszClassName : ""), m_params(request.m_params)
+    {
+    }
+    const std::string& GetGameStateName() const { return m_szClassName; }
+    const std::array<std::int32_t, 4>& GetParams() const { return m_params; }
+
+private:
+    std::string m_szClassName;
+    std::array<std::int32_t, 4> m_params;
 };
 
 class CGameStateManager {

@@ -4,11 +4,11 @@
 // list them afterwards. One recorder at a time is the active one; none is
 // while no event records.
 //
-// pending: the event view state (the event screen, its talk layout and the
-// talk log) that makes a recorder when an event starts and records each
-// shown line. Until it exists only the recorder itself and the active
-// pointer are here, which is what leaving for the strategy map needs: free
-// the recorded lines and clear the pointer.
+// The event view (EventViewState.h) records each line it shows with the
+// active recorder. pending: the event screen's talk layout and talk log,
+// which make a recorder when an event starts and list its lines. Until
+// they exist nothing makes one; leaving for the strategy map frees the
+// recorded lines and clears the pointer.
 
 #include <cstddef>
 #include <cstdint>

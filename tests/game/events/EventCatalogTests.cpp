@@ -2,6 +2,7 @@
 #include "game/events/EventCatalog.h"
 #include "game/services/environment/Environment.h"
 #include "game/services/environment/GameSystemData.h"
+#include "tests/support/EventCatalogTest.h"
 #include "tests/support/EventScriptWriter.h"
 #include "tests/support/EventTextRecorder.h"
 #include "tests/support/WorldBuilderTest.h"
@@ -16,30 +17,8 @@ using namespace eventwrite;
 namespace {
 
 // A world, the catalogue, and the recorders of the texts and the map.
-class EventCatalogTest : public worldbuild::CWorldBuilderTest {
+class EventCatalogTest : public worldbuild::CEventCatalogTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(CWorldBuilderTest::SetUp());
-        m_nSetting = GetEnvironment().GetOption37();
-        GetEnvironment().GetSettings().SetOption(37, 0);
-        CreateEventCatalog();
-        ASSERT_NE(GetEventCatalog(), nullptr);
-    }
-    void TearDown() override
-    {
-        DestroyEventCatalog();
-        GetEnvironment().GetSettings().SetOption(37, m_nSetting);
-        CWorldBuilderTest::TearDown();
-    }
-
-    void Load(const CEventScriptWriter& script)
-    {
-        const std::vector<std::uint8_t> bytes = script.Build();
-        auto pScript = LoadEventScript(bytes.data(), bytes.size());
-        ASSERT_NE(pScript, nullptr);
-        GetEventCatalog()->SetScript(std::move(pScript));
-    }
     // An entry of the event, as collected.
     static EventCatalogEntry EntryOf(std::int32_t nEventId)
     {
@@ -62,9 +41,6 @@ protected:
 
     worldbuild::CRecordingEventTexts m_texts;
     worldbuild::CRecordingEventPresentation m_presentation;
-
-private:
-    std::int32_t m_nSetting = 0;
 };
 
 TEST_F(EventCatalogTest, FilterGroups)

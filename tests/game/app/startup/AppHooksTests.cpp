@@ -1,13 +1,16 @@
 #include "game/ai/AiManager.h"
 #include "game/ai/BehaviorTreeInstance.h"
 #include "game/app/startup/AppHooks.h"
+#include "game/app/states/GameStateManager.h"
 #include "game/app/states/TutorialState.h"
 #include "game/app/window/DisplayConfig.h"
 #include "game/app/window/WindowManager.h"
 #include "game/data/world/WorldHooks.h"
 #include "game/events/EventCatalog.h"
 #include "game/map/GameSoundPlayer.h"
+#include "game/map/StrategyMapView.h"
 #include "game/screens/info/InfoDialogs.h"
+#include "game/services/environment/GameStateRequests.h"
 #include "game/services/environment/ShellHooks.h"
 #include "tests/game/data/StandInRecorder.h"
 
@@ -28,6 +31,9 @@ protected:
         DestroyEventCatalog();
         SetGameSoundPlayer(nullptr);
         GetAIManager().ClearTroopsTree();
+        GetGameStateManager().ClearPending();
+        GetGameStateManager().Register("CGameState", nullptr);
+        SetStrategyMapView(nullptr);
     }
 };
 
@@ -86,6 +92,38 @@ TEST_F(CAppHooksTest, TheWorldSeesTheAiTheScreensTheSoundAndTheScripts)
     EXPECT_EQ(GetWorldAi().GetBehaviorDefinitionStamp(), 0u);
     EXPECT_FALSE(GetWorldPresentation().IsEventScriptRunning());
     EXPECT_EQ(GetWorldPresentation().PlayPersonVoice(12, 40, 0), 0);
+}
+
+TEST_F(CAppHooksTest, TheScreensGetStatesAndTheScriptsSeeTheMap)
+{
+    SGameStateRequest request;
+    request.m_pszClassName = "CCutsceneState";
+    request.m_params = {3, 1, 0, 0};
+    EXPECT_TRUE(RequestGameState(request));
+    ASSERT_EQ(GetGameStateManager().GetPendingCount(), 1u);
+    const auto* const pState = dynamic_cast<const CRequestedGameState*>(GetGameStateManager().GetPending(0));
+    ASSERT_NE(pState, nullptr);
+    EXPECT_EQ(pState->GetGameStateName(), "CCutsceneState");
+    EXPECT_EQ(pState->GetParams(), (std::array<std::int32_t, 4>{3, 1, 0, 0}));
+
+    CGameState mainState;
+    GetGameStateManager().Register("CGameState", &mainState);
+    EXPECT_FALSE(IsMainGameStateModeOne());
+    mainState.SetMode(1);
+    EXPECT_TRUE(IsMainGameStateModeOne());
+
+    CStrategyMapView view;
+    SetStrategyMapView(&view);
+    SEventCameraRequest camera;
+    SaveEventCamera(camera);
+    EXPECT_TRUE(camera.m_bValid) << "the events see the map view's camera";
+
+    RemoveAppHooks();
+    EXPECT_FALSE(RequestGameState(request));
+    EXPECT_FALSE(IsMainGameStateModeOne());
+    SaveEventCamera(camera);
+    EXPECT_FALSE(camera.m_bValid);
+    EXPECT_EQ(GetGameStateManager().GetPendingCount(), 1u);
 }
 
 } // namespace

@@ -1,0 +1,25 @@
+#include "game/map/StrategyMapView.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<CStrategyMapView*> g_pView{nullptr};
+
+} // namespace
+
+void CMainCameraCtrl::RequestMove(const SCameraMoveRequest& request)
+{
+    m_position = request.m_position;
+    m_settings = request.m_settings;
+}
+
+CStrategyMapView* GetStrategyMapView()
+{
+    return g_pView.load(std::memory_order_acquire);
+}
+
+CStrategyMapView* SetStrategyMapView(CStrategyMapView* pView)
+{
+    return g_pView.exchange(pView, std::memory_order_acq_rel);
+}
