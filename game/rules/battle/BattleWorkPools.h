@@ -203,6 +203,10 @@ public:
     void Reset();
 
     FixedPoolList<TacticsUse>& Uses() { return m_uses; }
+    // The source of a pair tries a tactics against its target (the source
+    // may use tactics against it: the attack resolution has checked that);
+    // true when one was carried out, its damage then in the damage maps.
+    bool TryTactics(const SBattleAttackParam& source, const SBattleLocation& target);
     // Exactly one of unit and foothold is set for the user and the target.
     CArmyUnitData* m_pUserUnit = nullptr;
     CFootholdData* m_pUserFoothold = nullptr;
