@@ -488,5 +488,52 @@ TEST_F(ResolveAttacksTest, TheFoughtOverAreaLosesDevelopmentAndOrder)
     EXPECT_LT(area.GetPublicOrder(), 2);
 }
 
+TEST_F(ResolveAttacksTest, AUnitLockedOnAnotherEnemyGuardsItselfWorse)
+{
+    m_world.Force(1);
+    m_world.Force(2);
+    ForceCity(2, 2, HexIdAt(40, 40), 100);
+    struct Case {
+        int nLockedKind;
+        int nLockedId;
+    };
+    // Unit 1 does not attack (its no-attack gauge); unit 2 strikes it. The
+    // lock names a kind and an id: city 2 is not army unit 2.
+    const Case cases[] = {{255, 0}, {27, 2}, {5, 2}};
+    int nLosses[3] = {};
+    for (int n = 0; n < 3; ++n) {
+        Root().ClearAnnihilations();
+        CArmyUnitData& held = Unit(1, 1, 10, 10, kPlainFormation, 1000);
+        Unit(2, 2, 11, 10, kPlainFormation, 1000);
+        held.AddToGauge(battle::kNoAttackGauge, 10);
+        held.AddToGauge(battle::kLockedTargetGauge, cases[n].nLockedKind == 255 ? -240 : 10);
+        held.SetCurrentTarget(cases[n].nLockedKind, cases[n].nLockedId);
+        Resolve();
+        nLosses[n] = 1000 - held.GetSoldiers();
+        EXPECT_GT(nLosses[n], 0);
+    }
+    EXPECT_EQ(nLosses[1], nLosses[0]);
+    EXPECT_GT(nLosses[2], nLosses[0]);
+}
+
+TEST_F(ResolveAttacksTest, AUnitLockedOnItsTargetStrikesHarder)
+{
+    // A formation with an attack on units to scale.
+    Root().GetFormation(kPlainFormation)->SetParam(CFormationData::kParamAttackOnUnits, 2);
+    int nLosses[2] = {};
+    for (int n = 0; n < 2; ++n) {
+        Root().ClearAnnihilations();
+        CArmyUnitData& attacker = Unit(1, 1, 10, 10, kPlainFormation, 1000);
+        CArmyUnitData& target = Unit(2, 2, 11, 10, kPlainFormation, 1000);
+        target.AddToGauge(battle::kNoAttackGauge, 10);
+        attacker.AddToGauge(battle::kLockedTargetGauge, n == 0 ? -240 : 10);
+        attacker.SetCurrentTarget(27, 2);
+        Resolve();
+        nLosses[n] = 1000 - target.GetSoldiers();
+    }
+    EXPECT_GT(nLosses[0], 0);
+    EXPECT_GT(nLosses[1], nLosses[0]);
+}
+
 } // namespace
 } // namespace battletest
