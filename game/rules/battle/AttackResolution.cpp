@@ -221,13 +221,8 @@ void CAttackPlay::EvaluateCombatPower(const SSideRecords (&sides)[2])
         if (entry.targetCount == 0) {
             // A location that does not attack this step splits its men as
             // its own source entry says, else not at all.
-            entry.targetCount = 1;
-            for (const SBattleAttackParam& other : m_pools.Sources()) {
-                if (other.id == entry.id && other.kind == entry.kind) {
-                    entry.targetCount = other.targetCount;
-                    break;
-                }
-            }
+            const int nCount = m_pools.FindSourceTargetCount(entry.kind, entry.id);
+            entry.targetCount = static_cast<std::uint8_t>(nCount != 0 ? nCount : 1);
         }
         const SSideRecords& side = sides[n];
         if (!side.m_pUnit && !side.m_pFoothold) continue;
@@ -368,10 +363,35 @@ void CAttackPlay::AfterAttackStage()
 }
 
 } // namespace
+void BattleWorkPools::IndexSourceTargetCounts()
+{
+    m_sourceTargetCounts.fill(0);
+    for (const SBattleAttackParam& source : m_sources) {
+        const int nSlot = TallyIndexSlot(source.kind, source.id);
+        if (nSlot >= 0 && m_sourceTargetCounts[static_cast<std::size_t>(nSlot)] == 0) {
+            m_sourceTargetCounts[static_cast<std::size_t>(nSlot)] = source.targetCount;
+        }
+    }
+}
+
+int BattleWorkPools::FindSourceTargetCount(int nKind, int nId) const
+{
+    const int nSlot = TallyIndexSlot(nKind, nId);
+    if (nSlot >= 0) return m_sourceTargetCounts[static_cast<std::size_t>(nSlot)];
+    for (const SBattleAttackParam& source : m_sources) {
+        if (source.kind == nKind && source.id == nId) return source.targetCount;
+    }
+    return 0;
+}
+
 void BattleWorkPools::ResolveAttacks()
 {
     CGorvData* const pRoot = GetGorvData();
     if (!pRoot) return;
+    // A location that is attacked but does not attack splits its men as its
+    // own source entry says: one look-up per side instead of a walk of the
+    // sources.
+    IndexSourceTargetCounts();
     for (BattleAttackPair& pair : m_pairs) {
         if (!pair.source) continue;
         int nSourceForce = 0;

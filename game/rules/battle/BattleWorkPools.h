@@ -153,6 +153,11 @@ public:
     // the tally pool changed other than through this call.
     BattleDamageTally* FindOrAcquireTally(int nKind, int nId);
 
+    // The target count of a location's source entry (the first match), 0
+    // when it is no source; read from an index that ResolveAttacks makes
+    // once the sources are complete.
+    int FindSourceTargetCount(int nKind, int nId) const;
+
     // Room for the pair sort: the pairs in order and a scratch copy, kept
     // here so that a step allocates nothing.
     BattleAttackPair** GetSortEntries() { return m_sortEntries.data(); }
@@ -166,6 +171,9 @@ private:
     void RebuildTallyIndex();
 
     std::array<BattleDamageTally*, kTallyIndexSize> m_tallyIndex{};
+    // Made from the source pool at the start of a resolution.
+    void IndexSourceTargetCounts();
+    std::array<std::uint8_t, kTallyIndexSize> m_sourceTargetCounts{};
     // The tally pool's generation the index was made for.
     std::uint32_t m_nTallyIndexGeneration = 0;
     bool m_bTallyIndexValid = false;
