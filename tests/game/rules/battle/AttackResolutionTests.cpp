@@ -10,6 +10,7 @@
 #include "game/data/records/PersonalityData.h"
 #include "game/rules/battle/AttackPairing.h"
 #include "game/rules/map/HexGrid.h"
+#include "game/services/random/Random.h"
 #include "tests/game/rules/battle/BattleTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -533,6 +534,35 @@ TEST_F(ResolveAttacksTest, AUnitLockedOnItsTargetStrikesHarder)
     }
     EXPECT_GT(nLosses[0], 0);
     EXPECT_GT(nLosses[1], nLosses[0]);
+}
+
+TEST_F(ResolveAttacksTest, TheSameDayFightsTheSameWayAndLeavesTheGlobalSeedAlone)
+{
+    m_world.Force(1).Relation(2, 100);
+    m_world.Force(2).Relation(1, 100);
+    const auto fight = [this] {
+        Root().ClearAnnihilations();
+        std::vector<int> state;
+        for (int nUnit = 1; nUnit <= 6; ++nUnit) {
+            CArmyUnitData& unit = Unit(nUnit, nUnit % 2 + 1, 10 + nUnit, 10, kPlainFormation, 400 + nUnit * 50, 70);
+            unit.SetWoundedSoldiers(200);
+        }
+        Resolve();
+        for (int nUnit = 1; nUnit <= 6; ++nUnit) {
+            const CArmyUnitData& unit = *Root().GetArmyUnit(nUnit);
+            state.insert(state.end(), {unit.GetSoldiers(), unit.GetWoundedSoldiers(), unit.GetMorale()});
+        }
+        return state;
+    };
+    SetRandomSeed(12345);
+    const std::vector<int> first = fight();
+    EXPECT_EQ(GetRandomSeed(), 12345);
+    SetRandomSeed(999);
+    EXPECT_EQ(fight(), first);
+    // Somebody's morale fell: the rolls were taken.
+    bool bMoraleFell = false;
+    for (std::size_t n = 2; n < first.size(); n += 3) bMoraleFell = bMoraleFell || first[n] < 70;
+    EXPECT_TRUE(bMoraleFell);
 }
 
 } // namespace
