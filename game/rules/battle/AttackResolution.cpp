@@ -107,7 +107,8 @@ bool ResolveSideForce(CGorvData& root, int nKind, int nId, int& nForceId)
         nForceId = pObject->GetForceId();
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -145,7 +146,8 @@ bool IsLockedUnit(const SSideRecords& side)
 }
 bool IsLockedOn(const SSideRecords& side, const SSideRecords& other)
 {
-    return side.m_pUnit->GetLockedTargetKind() == other.m_nKind && side.m_pUnit->GetLockedTargetIndex() == other.m_nId;
+    return side.m_pUnit->GetLockedTargetKind() == other.m_nKind &&
+           side.m_pUnit->GetLockedTargetIndex() == other.m_nId;
 }
 
 // One pair's play.
@@ -153,7 +155,8 @@ class CAttackPlay {
 public:
     CAttackPlay(CGorvData& root, BattleWorkPools& pools, BattleAttackPair& pair, int nSourceForce,
                 int nTargetForce)
-        : m_root(root), m_pools(pools), m_pair(pair), m_nSourceForce(nSourceForce), m_nTargetForce(nTargetForce)
+        : m_root(root), m_pools(pools), m_pair(pair), m_nSourceForce(nSourceForce),
+          m_nTargetForce(nTargetForce)
     {
     }
 
@@ -196,11 +199,13 @@ int CAttackPlay::SiegeStage()
     const SBattleAttackParam* const pSource = m_pair.source;
     if (!pSource) return kStageAfterAttack;
     const bool bObjectTarget = m_pair.target.kind == kMapObject;
-    if (!CanEngageHex(pSource->hexId, m_pair.target.hexId)) return bObjectTarget ? kStageAfterAttack : kStageEvaluate;
+    if (!CanEngageHex(pSource->hexId, m_pair.target.hexId))
+        return bObjectTarget ? kStageAfterAttack : kStageEvaluate;
     CObjectData* pObject = nullptr;
     if (bObjectTarget) {
         pObject = m_root.GetObject(m_pair.target.id);
-    } else if (const CFootholdData* const pFoothold = FootholdOf(m_root, m_pair.target.kind, m_pair.target.id)) {
+    } else if (const CFootholdData* const pFoothold =
+                   FootholdOf(m_root, m_pair.target.kind, m_pair.target.id)) {
         pObject = pFoothold->GetObject();
     }
     if (!IsValidRecord(pObject)) return kStageEvaluate;
@@ -209,7 +214,8 @@ int CAttackPlay::SiegeStage()
     if (!IsValidRecord(pUnit)) return kStageEvaluate;
     const int nSiege = static_cast<int>(EvaluateSiegePower(pUnit, pUnit->GetFormation(), true));
     const int nBroken = pObject->ApplyDamage(nSiege, pUnit);
-    if (nBroken != 0 && (m_pair.target.kind == kCity || m_pair.target.kind == kGate)) return kStageAfterAttack;
+    if (nBroken != 0 && (m_pair.target.kind == kCity || m_pair.target.kind == kGate))
+        return kStageAfterAttack;
     return bObjectTarget ? kStageAfterAttack : kStageEvaluate;
 }
 
@@ -258,8 +264,8 @@ void CAttackPlay::EvaluateDefence(const SSideRecords (&sides)[2])
 {
     for (int n = 0; n < 2; ++n) {
         const SSideRecords& side = sides[n];
-        float fDefence =
-            EvaluateDefenceValue(m_sides.combatPower[n], side.m_pUnit, side.m_pFoothold, side.Formation(), true);
+        float fDefence = EvaluateDefenceValue(m_sides.combatPower[n], side.m_pUnit, side.m_pFoothold,
+                                              side.Formation(), true);
         // A unit bound to another enemy guards itself worse.
         if (IsLockedUnit(side) && !IsLockedOn(side, sides[1 - n])) fDefence = 80.0f * fDefence / 100.0f;
         m_sides.defence[n] = fDefence;
@@ -317,11 +323,12 @@ void CAttackPlay::ApplyStage()
                                             m_pair.source->id);
     if (nDown != 0 && m_sides.tacticsUsed == 1) CTacticsEffectManager::GetInstance().m_nDestructionFlag = 1;
     if (BattleDamageTally* const pTally = m_pair.targetTally) {
-        pTally->plainDamage = static_cast<std::uint16_t>(std::min(pTally->plainDamage + m_sides.plainDamage, 65535));
+        pTally->plainDamage =
+            static_cast<std::uint16_t>(std::min(pTally->plainDamage + m_sides.plainDamage, 65535));
         pTally->AddTacticsDamage(m_sides.tacticsDamage);
     }
     if (m_pair.target.kind == kArmyUnit) {
-        GetRulePresentation().RaiseArmyUnitHitReaction(m_pair.target.id, m_sides.tacticsDamage != 0 ? 2 : 1);
+        GetRulePresentation().RaiseHitReaction(m_pair.target.id, m_sides.tacticsDamage != 0 ? 2 : 1);
     }
 }
 
@@ -342,7 +349,8 @@ void CAttackPlay::AfterAttackStage()
             const int nOrder = pArea->GetPublicOrder();
             const float w = std::min(60.0f * 3.0f / static_cast<float>(nOrder + 3) / 40.0f * 100.0f, 100.0f);
             if (w > 0.0f) {
-                const int nRoll = RandomBelowSeeded(10000, 1, (pSource->id + 5) * nTargetHex, pSource->hexId * 2, 0, 0);
+                const int nRoll =
+                    RandomBelowSeeded(10000, 1, (pSource->id + 5) * nTargetHex, pSource->hexId * 2, 0, 0);
                 if (nRoll < static_cast<int>(w * 100.0f)) {
                     pArea->SetByteA(std::min(nOrder < 2 ? 0 : nOrder - 1, 100));
                 }
@@ -403,8 +411,8 @@ void BattleWorkPools::ResolveAttacks()
     }
 }
 
-int ComputeBattleDamage(const IGameData* pSource, float fSourceAttack, float fSourceDefence, const IGameData* pTarget,
-                        float fTargetAttack, float fTargetDefence)
+int ComputeBattleDamage(const IGameData* pSource, float fSourceAttack, float fSourceDefence,
+                        const IGameData* pTarget, float fTargetAttack, float fTargetDefence)
 {
     (void)fSourceDefence;
     (void)fTargetAttack;
@@ -446,8 +454,9 @@ int ComputeBattleDamage(const IGameData* pSource, float fSourceAttack, float fSo
     // counts once more on top of the policy-raised base, with the best
     // bonus of a person of effect 68 (or the least bad without one).
     const int nFootholdId = pSourceFoothold ? pSourceFoothold->GetFootholdId() : 0;
-    const CForceData* const pCityForce =
-        nFootholdId >= 1 && nFootholdId <= record_ids::kMaxCity ? pRoot->GetForce(pSourceFoothold->GetForceId()) : nullptr;
+    const CForceData* const pCityForce = nFootholdId >= 1 && nFootholdId <= record_ids::kMaxCity
+                                             ? pRoot->GetForce(pSourceFoothold->GetForceId())
+                                             : nullptr;
     if (IsValidRecord(pCityForce)) {
         const int p = GetPolicyValueByCount(pCityForce, attack::kPolicyRowCityDamage);
         const int nBase = (1 * p + 100) * nDamage / 100;
@@ -527,7 +536,8 @@ SAttacker ReadAttacker(const CGorvData& root, int nKind, int nId)
     SAttacker attacker;
     if (nKind == kCity && nId >= 0 && nId <= record_ids::kMaxCity) attacker.m_pFoothold = root.GetCity(nId);
     if (nKind == kGate && nId >= 1 && nId <= record_ids::kMaxGate) attacker.m_pFoothold = root.GetGate(nId);
-    if (nKind == kArmyUnit && nId >= 0 && nId <= record_ids::kMaxArmyUnit) attacker.m_pUnit = root.GetArmyUnit(nId);
+    if (nKind == kArmyUnit && nId >= 0 && nId <= record_ids::kMaxArmyUnit)
+        attacker.m_pUnit = root.GetArmyUnit(nId);
     if (!IsValidRecord(attacker.m_pUnit)) attacker.m_pUnit = nullptr;
     if (!IsValidRecord(attacker.m_pFoothold)) attacker.m_pFoothold = nullptr;
     return attacker;
@@ -576,7 +586,7 @@ void FireWhenHitPersonalities(const CGorvData& root, const CArmyUnitData& unit)
         if (pLeader->GetPersonalityCounter(nSlot) != 0 || pLeader->IsPersonalityEnabled(nSlot)) continue;
         pLeader->SetPersonalityEnabled(nSlot, true);
         pLeader->SetPersonalityCounter(nSlot, pPersonality->GetDuration());
-        GetRulePresentation().RefreshArmyUnitInfo(unit.GetId(), pPersonality->GetId());
+        GetRulePresentation().MarkArmyInfoLayoutDirty(unit.GetId(), pPersonality->GetId());
     }
 }
 
@@ -600,7 +610,7 @@ int ApplyAttackOnUnit(CGorvData& root, CArmyUnitData& unit, int nDamage, const S
         }
     }
     if (!bDowned) FireWhenHitPersonalities(root, unit);
-    GetRulePresentation().RefreshArmyUnitInfo(unit.GetId(), 0);
+    GetRulePresentation().RefreshArmyUnitInfo(unit.GetId());
     return bDowned ? 1 : 0;
 }
 
@@ -608,15 +618,18 @@ int ApplyAttackOnFoothold(CFootholdData& foothold, int nDamage, const SAttacker&
 {
     const int nCap = std::max(foothold.GetSoldierCap(), 0);
     const int nLosses = std::clamp(nDamage, 0, std::max(foothold.GetSoldiers(), 0));
-    if (foothold.GetSoldiers() > 0) foothold.SetSoldiers(std::clamp(foothold.GetSoldiers() - nLosses, 0, nCap));
+    if (foothold.GetSoldiers() > 0)
+        foothold.SetSoldiers(std::clamp(foothold.GetSoldiers() - nLosses, 0, nCap));
     foothold.SetWoundedSoldiers(std::clamp(foothold.GetWoundedSoldiers() + nLosses * 5 / 10, 0, nCap));
     if (foothold.GetMorale() != 0) {
         const CPersonData* const pGovernor = foothold.GetGovernor();
         const int nAbility = IsValidRecord(pGovernor) ? pGovernor->GetEffectiveAbility(0) : 0;
-        const int nLoss = RollMoraleLoss(foothold.GetWoundedSoldiers(), foothold.GetSoldiers(), nAbility, nLosses);
+        const int nLoss =
+            RollMoraleLoss(foothold.GetWoundedSoldiers(), foothold.GetSoldiers(), nAbility, nLosses);
         if (nLoss > 0) foothold.AddMorale(-nLoss);
     }
-    return foothold.GetSoldiers() < 1 && (foothold.GetForceId() != 0 || attacker.m_pUnit || attacker.m_pFoothold);
+    return foothold.GetSoldiers() < 1 &&
+           (foothold.GetForceId() != 0 || attacker.m_pUnit || attacker.m_pFoothold);
 }
 
 } // namespace
@@ -661,7 +674,8 @@ void AnnihilateLocation(int nTargetKind, int nTargetId, int nAttackerKind, int n
         if (!pRoot->AddAnnihilate(entry)) {
             AnnihilateArmyUnit(pUnit, attacker.m_pUnit, attacker.m_pFoothold, 1, 0);
         }
-        if (attacker.m_pUnit) GetRulePresentation().PlaySound(attack::kVictorySound, attacker.m_pUnit->GetHexId());
+        if (attacker.m_pUnit)
+            GetRulePresentation().PlaySound(attack::kVictorySound, attacker.m_pUnit->GetHexId());
         return;
     }
     CFootholdData* const pFoothold = FootholdOf(*pRoot, nTargetKind, nTargetId);

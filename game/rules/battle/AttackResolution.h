@@ -72,8 +72,8 @@ struct AttackSides {
 // half. 0 unless both records are valid and have soldiers to count. Also
 // the preview of the map overlays, the information dialogs and the target
 // selection screen.
-int ComputeBattleDamage(const IGameData* pSource, float fSourceAttack, float fSourceDefence, const IGameData* pTarget,
-                        float fTargetAttack, float fTargetDefence);
+int ComputeBattleDamage(const IGameData* pSource, float fSourceAttack, float fSourceDefence,
+                        const IGameData* pTarget, float fTargetAttack, float fTargetDefence);
 
 // Takes up to nDamage soldiers from an army unit (27), city (5) or gate (6)
 // target: a transport loses its cargo in the same share, which goes to the

@@ -2,13 +2,12 @@
 // takes from army units, transports and footholds, the morale roll, the
 // annihilation queue and the wear an attack leaves on areas and relations.
 
-#include "game/rules/battle/AttackResolution.h"
-
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/ForceData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/records/PersonalityData.h"
 #include "game/rules/battle/AttackPairing.h"
+#include "game/rules/battle/AttackResolution.h"
 #include "game/rules/map/HexGrid.h"
 #include "game/services/random/Random.h"
 #include "tests/game/rules/battle/BattleTestSupport.h"
@@ -81,13 +80,13 @@ TEST_F(AttackResolutionTest, DamageFormulaFollowsSizesRatingsAndTransportFactor)
         bool bTransport;
     };
     const Case cases[] = {
-        {1000, 1000, 0.0f, 0.0f, false},    // 410 x 360 / 1350
-        {1000, 1000, 100.0f, 0.0f, false},  // a stronger attack squares
-        {1000, 1000, 0.0f, 250.0f, false},  // a defence lowers a
-        {1000, 1000, 0.0f, 700.0f, false},  // a and f floor at 1: less than one soldier
-        {1000, 5000, 0.0f, 0.0f, true},     // ten times against a transport
-        {1000, 50, 0.0f, 0.0f, false},      // never more than the target has
-        {0, 1000, 0.0f, 0.0f, false},       // a source without soldiers still strikes
+        {1000, 1000, 0.0f, 0.0f, false},   // 410 x 360 / 1350
+        {1000, 1000, 100.0f, 0.0f, false}, // a stronger attack squares
+        {1000, 1000, 0.0f, 250.0f, false}, // a defence lowers a
+        {1000, 1000, 0.0f, 700.0f, false}, // a and f floor at 1: less than one soldier
+        {1000, 5000, 0.0f, 0.0f, true},    // ten times against a transport
+        {1000, 50, 0.0f, 0.0f, false},     // never more than the target has
+        {0, 1000, 0.0f, 0.0f, false},      // a source without soldiers still strikes
     };
     for (const Case& c : cases) {
         source.SetSoldiers(c.nSource);
@@ -120,28 +119,29 @@ TEST_F(AttackResolutionTest, ACityCountsItsDamageAgainWithTheBestBonusOfItsPerso
     CCityData& city = ForceCity(3, 1, HexIdAt(10, 10), 1000);
     CArmyUnitData& target = Unit(2, 2, 12, 10, kPlainFormation, 1000);
     const int d = ExpectedDamage(1000, 1000, 0, 0, 1); // 109
-    m_world.Personality(40, 68, 50);   // +50 %
-    m_world.Personality(41, 68, 20);   // +20 %
-    m_world.Personality(42, 68, -30);  // -30 %
-    m_world.Personality(43, 12, 90);   // another effect
+    m_world.Personality(40, 68, 50);                   // +50 %
+    m_world.Personality(41, 68, 20);                   // +20 %
+    m_world.Personality(42, 68, -30);                  // -30 %
+    m_world.Personality(43, 12, 90);                   // another effect
     struct Case {
         std::vector<std::vector<int>> persons;
         int nBonus;
     };
     const Case cases[] = {
-        {{}, -1},                     // nobody present
-        {{{43}}, 1},                  // persons without effect 68
-        {{{43}, {41}, {40}}, d / 2},  // the best of them
-        {{{42}}, -1},                 // a bad one alone: the least loss
+        {{}, -1},                    // nobody present
+        {{{43}}, 1},                 // persons without effect 68
+        {{{43}, {41}, {40}}, d / 2}, // the best of them
+        {{{42}}, -1},                // a bad one alone: the least loss
         {{{42}, {43}}, 1},
-        {{{40, 41}}, d * 70 / 100},   // one person's effects add up
+        {{{40, 41}}, d * 70 / 100}, // one person's effects add up
     };
     for (const Case& c : cases) {
         for (int nRecord = 300; nRecord < 310; ++nRecord) Root().GetPersonAt(nRecord)->Reset();
         int nRecord = 300;
         for (const std::vector<int>& slots : c.persons) {
             CPersonData& person = CityPerson(nRecord++, 3, 1, {});
-            for (std::size_t n = 0; n < slots.size(); ++n) person.SetPersonality(static_cast<int>(n), slots[n]);
+            for (std::size_t n = 0; n < slots.size(); ++n)
+                person.SetPersonality(static_cast<int>(n), slots[n]);
         }
         EXPECT_EQ(ComputeBattleDamage(&city, 0, 0, &target, 0, 0), d + d + c.nBonus) << c.nBonus;
     }
@@ -221,7 +221,8 @@ TEST_F(AttackResolutionTest, AnAttackOnAUnitTakesSoldiersAndTurnsSomeIntoWounded
         Root().ClearAnnihilations();
         CArmyUnitData& target = Unit(2, 2, 11, 10, c.nFormation, 100);
         target.SetWoundedSoldiers(0);
-        EXPECT_EQ(ApplyAttackOnLocation(27, 2, c.nDamage, 27, attacker.GetId()), c.nSoldiersLeft == 0 ? 1 : 0);
+        EXPECT_EQ(ApplyAttackOnLocation(27, 2, c.nDamage, 27, attacker.GetId()),
+                  c.nSoldiersLeft == 0 ? 1 : 0);
         EXPECT_EQ(target.GetSoldiers(), c.nSoldiersLeft);
         EXPECT_EQ(target.GetWoundedSoldiers(), c.nWounded);
     }
@@ -361,8 +362,10 @@ TEST_F(AttackResolutionTest, AHitFiresTheLeadersWhenHitPersonalities)
     EXPECT_FALSE(leader.IsPersonalityEnabled(0));
     EXPECT_TRUE(leader.IsPersonalityEnabled(1));
     EXPECT_EQ(leader.GetPersonalityCounter(1), 20);
+    EXPECT_EQ(m_presentation.CallsNamed("MarkArmyInfoLayoutDirty"),
+              (std::vector<worldbuild::SRuleCall>{{"MarkArmyInfoLayoutDirty", {2, 50}}}));
     EXPECT_EQ(m_presentation.CallsNamed("RefreshArmyUnitInfo"),
-              (std::vector<worldbuild::SRuleCall>{{"RefreshArmyUnitInfo", {2, 50}}, {"RefreshArmyUnitInfo", {2, 0}}}));
+              (std::vector<worldbuild::SRuleCall>{{"RefreshArmyUnitInfo", {2}}}));
     // Running: it does not fire again.
     leader.SetPersonalityCounter(1, 5);
     ApplyAttackOnLocation(27, 2, 10, 27, 1);
@@ -409,7 +412,7 @@ TEST_F(ResolveAttacksTest, TwoUnitsTradeBlowsAndTheirForcesFallOut)
     ASSERT_NE(Tally(27, 2), nullptr);
     EXPECT_EQ(Tally(27, 1)->plainDamage, 1000 - first.GetSoldiers());
     EXPECT_EQ(Tally(27, 2)->plainDamage, 1000 - second.GetSoldiers());
-    EXPECT_EQ(m_presentation.CallsNamed("RaiseArmyUnitHitReaction").size(), 2u);
+    EXPECT_EQ(m_presentation.CallsNamed("RaiseHitReaction").size(), 2u);
     // 100 drops to 15, then one step per attack.
     EXPECT_EQ(Root().GetForce(1)->GetRelation(2), 13);
     EXPECT_EQ(Root().GetForce(2)->GetRelation(1), 13);
@@ -441,7 +444,7 @@ TEST_F(ResolveAttacksTest, AMapObjectIsOnlyBesiegedAndTheAttackStillWears)
     Resolve();
     ASSERT_NE(Tally(11, 70), nullptr);
     EXPECT_EQ(Tally(11, 70)->plainDamage, 0);
-    EXPECT_TRUE(m_presentation.CallsNamed("RaiseArmyUnitHitReaction").empty());
+    EXPECT_TRUE(m_presentation.CallsNamed("RaiseHitReaction").empty());
     EXPECT_EQ(Root().GetForce(1)->GetRelation(2), 14);
 }
 
@@ -544,7 +547,8 @@ TEST_F(ResolveAttacksTest, TheSameDayFightsTheSameWayAndLeavesTheGlobalSeedAlone
         Root().ClearAnnihilations();
         std::vector<int> state;
         for (int nUnit = 1; nUnit <= 6; ++nUnit) {
-            CArmyUnitData& unit = Unit(nUnit, nUnit % 2 + 1, 10 + nUnit, 10, kPlainFormation, 400 + nUnit * 50, 70);
+            CArmyUnitData& unit =
+                Unit(nUnit, nUnit % 2 + 1, 10 + nUnit, 10, kPlainFormation, 400 + nUnit * 50, 70);
             unit.SetWoundedSoldiers(200);
         }
         Resolve();
