@@ -1,9 +1,14 @@
 // The daily battle step on a dense front, measured against one frame at
 // 60 Hz (16.7 ms), since the step runs inside one progress update: the
 // whole step (RunBattleStep: target search, pair sort, battle entry, the
-// resolution and the marks), and the target search and pairing alone
-// (CollectBattleAttacks). Beside them, the next-hex batch of the army-unit
-// work lists for the same units, inline and on its worker.
+// resolution and the marks), the target search and pairing alone
+// (CollectBattleAttacks) and the resolution of the pairs alone
+// (ResolveAttacks). Beside them, the next-hex batch of the army-unit work
+// lists for the same units, inline and on its worker.
+//
+// A resolution changes the front (soldiers, morale, downed units queued),
+// so the steps that resolve restore it, outside the timing, before each
+// iteration.
 //
 // The front: army units of two forces in interleaved columns, every other
 // one in a ranged formation, so that each unit has hostile units within
@@ -68,6 +73,33 @@ public:
         m_bReady = GetArmyUnitWorkLists().Prepare(&m_allocator) == 1 && GetBattleWorkPools().Pairs().IsCreated();
     }
     ~CFront() { GetArmyUnitWorkLists().Shutdown(); }
+    // The soldiers, wounded and morale every location started with, and no
+    // annihilation pending.
+    void Restore()
+    {
+        CGorvData& root = m_world.Root();
+        root.ClearAnnihilations();
+        root.GetAnnihilatedArmyUnitList().ClearSharedList();
+        for (CArmyUnitData* const pUnit : root.GetArmyUnitList()) {
+            const int nUnit = pUnit->GetId();
+            pUnit->SetStateFlag(1, false);
+            pUnit->SetSoldiers(1000 + nUnit);
+            pUnit->SetWoundedSoldiers(0);
+            pUnit->SetLimitedValue(40 + nUnit % 50);
+        }
+        for (int nCity = 1; nCity <= 10; ++nCity) {
+            CCityData* const pCity = root.GetCity(nCity);
+            pCity->SetSoldiers(5000);
+            pCity->SetWoundedSoldiers(0);
+            pCity->SetLimitedValue(100);
+        }
+        for (int nGate = 1; nGate <= 5; ++nGate) {
+            CGateData* const pGate = root.GetGate(nGate);
+            pGate->SetSoldiers(3000);
+            pGate->SetWoundedSoldiers(0);
+            pGate->SetLimitedValue(100);
+        }
+    }
     bool IsReady() const { return m_bReady; }
     CGorvData& Root() const { return m_world.Root(); }
 
@@ -93,7 +125,12 @@ void BM_RunBattleStep(benchmark::State& state)
         return;
     }
     ArmyUnitWorkLists& lists = GetArmyUnitWorkLists();
-    for (auto _ : state) benchmark::DoNotOptimize(lists.RunBattleStep());
+    for (auto _ : state) {
+        state.PauseTiming();
+        front.Restore();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(lists.RunBattleStep());
+    }
     ReportFrameShare(state);
 }
 BENCHMARK(BM_RunBattleStep)->Arg(200)->Arg(500)->Unit(benchmark::kMicrosecond);
@@ -110,6 +147,27 @@ void BM_CollectBattleAttacks(benchmark::State& state)
     ReportFrameShare(state);
 }
 BENCHMARK(BM_CollectBattleAttacks)->Arg(200)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+// The pairs of the front resolved once: the stages, the damage and its
+// consequences.
+void BM_ResolveAttacks(benchmark::State& state)
+{
+    CFront front(static_cast<int>(state.range(0)));
+    if (!front.IsReady()) {
+        state.SkipWithError("no world");
+        return;
+    }
+    BattleWorkPools& pools = GetBattleWorkPools();
+    for (auto _ : state) {
+        state.PauseTiming();
+        front.Restore();
+        CollectBattleAttacks(pools);
+        state.ResumeTiming();
+        pools.ResolveAttacks();
+    }
+    ReportFrameShare(state);
+}
+BENCHMARK(BM_ResolveAttacks)->Arg(200)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 // One next-hex batch of every unit: taken, computed and applied.
 void RunNextHexBatch(benchmark::State& state, bool bSynchronous)

@@ -37,7 +37,11 @@
 //   battle/FixedPoolList.h     fixed-capacity pools of the battle step
 //   battle/BattleWorkPools.h   the battle step's sources, pairs and tallies,
 //                              the tactics and effect singletons, damage
-//                              marks (attack resolution and arrows: stand-in)
+//                              marks (attack arrows and tactics: stand-in)
+//   battle/AttackResolution.h  the pairs' stages, the damage formula, the one
+//                              operation that takes soldiers from a location,
+//                              the morale loss roll, the annihilation queueing
+//   battle/PendingSiegeAndCapture.cpp  siege damage, capture (stand-in)
 //   battle/AttackPairing.h     occupants, attack ranges, target search, pair
 //                              order, battle entry, lines and log entry
 //   battle/ArmyUnitWorkLists.h the daily battle step and the next-hex batches

@@ -110,6 +110,15 @@ public:
         for (int i = 0; i < nCount; ++i) call.m_args.push_back(pHexIds[i]);
         m_calls.push_back(std::move(call));
     }
+    void RaiseHitReaction(std::int32_t nUnitId, std::int32_t nLevel) override
+    {
+        m_calls.push_back({"RaiseHitReaction", {nUnitId, nLevel}});
+    }
+    void MarkArmyInfoLayoutDirty(std::int32_t nUnitId, std::int32_t nPersonalityId) override
+    {
+        m_calls.push_back({"MarkArmyInfoLayoutDirty", {nUnitId, nPersonalityId}});
+    }
+    void RefreshArmyUnitInfo(std::int32_t nUnitId) override { m_calls.push_back({"RefreshArmyUnitInfo", {nUnitId}}); }
     void ShowBattleDamageMark(std::int32_t nKind, std::int32_t nId, std::int32_t nDamage) override
     {
         m_calls.push_back({"ShowBattleDamageMark", {nKind, nId, nDamage}});

@@ -45,7 +45,9 @@ CShellWindow g_shellWindow;
 STutorialStatus QueryTutorialStatus()
 {
     const STutorialState& tutorial = GetTutorialState();
-    return {tutorial.m_nRunning != 0, tutorial.m_nInputAllowed != 0};
+    constexpr std::uint8_t kNoTacticsBit = 0x40;
+    return {tutorial.m_nRunning != 0, tutorial.m_nInputAllowed != 0,
+            (tutorial.m_restrictions[4] & kNoTacticsBit) != 0};
 }
 
 // The AI manager, its troops' behaviour-tree instances and the node

@@ -3,11 +3,15 @@
 // non-zero while a tutorial runs, and input is allowed while its
 // input-allowed word is non-zero; the skip test reads both.
 
+#include <array>
 #include <cstdint>
 
 struct STutorialState {
     std::int32_t m_nRunning = 0;
     std::int32_t m_nInputAllowed = 0;
+    // The six restriction bytes of the running tutorial; bit 6 of byte 4
+    // forbids tactics in the battle step.
+    std::array<std::uint8_t, 6> m_restrictions{};
 };
 
 // pending: the tutorial's own record; here one that says no tutorial runs.

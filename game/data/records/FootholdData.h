@@ -142,6 +142,11 @@ public:
     int GetReachableFootholds(qlib::ptr_list<CFootholdData*>& list) const;
     bool CanReachCity(int nCityId) const;
 
+    // The foothold falls to the district of the capturing unit (either may
+    // be null: nobody takes it over); bQuiet suppresses its announcement
+    // (game/rules/battle).
+    void CaptureByArmyUnit(CDistrictData* pDistrict, CArmyUnitData* pUnit, bool bQuiet);
+
     // The map object whose id is the foothold id (above 3000: object 0).
     CObjectData* GetObject() const;
     // Hex record of the map object; hex 0 when the object is not valid or

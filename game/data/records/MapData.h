@@ -352,6 +352,10 @@ public:
     void SetObjectFlags(int nFlags) { m_nByteB = static_cast<std::uint8_t>(nFlags); }
     // The construction progress, kept in the durability word.
     int GetBuildProgress() const { return m_nDurability; }
+    // A siege or a tactics strikes the object for nDamage, dealt by the
+    // attacking unit (may be null); non-zero when the object broke
+    // (game/rules/battle).
+    int ApplyDamage(int nDamage, CArmyUnitData* pAttacker);
 
     void CreateVisual();
     void ReleaseVisual();

@@ -57,6 +57,12 @@ public:
     int GetGrade() const { return m_nByteC; }
     void SetGrade(int nGrade) { m_nByteC = static_cast<std::uint8_t>(nGrade); }
 
+    // The personality flags (byte D); bit 2 lets a personality of trigger
+    // kind 30 fire when its holder's army unit is hit.
+    static constexpr int kFiresWhenHit = 0x04;
+    int GetPersonalityFlags() const { return m_nByteD; }
+    void SetPersonalityFlags(int nFlags) { m_nByteD = static_cast<std::uint8_t>(nFlags); }
+
     // Values named by letter until a rule shows what they mean: stored in
     // the record, read by no rule yet.
     int GetWordA() const { return m_nWordA; }

@@ -118,6 +118,25 @@ public:
         (void)pHexIds;
         (void)nCount;
     }
+    // An army unit's map object shows a hit: its hit reaction level is
+    // raised to at least nLevel (1 a plain attack, 2 an attack with a
+    // tactics).
+    virtual void RaiseHitReaction(std::int32_t nUnitId, std::int32_t nLevel)
+    {
+        (void)nUnitId;
+        (void)nLevel;
+    }
+    // The map's information layout of an army unit is marked for refresh
+    // with a personality of its leader that has just become active (when
+    // that layout exists).
+    virtual void MarkArmyInfoLayoutDirty(std::int32_t nUnitId, std::int32_t nPersonalityId)
+    {
+        (void)nUnitId;
+        (void)nPersonalityId;
+    }
+    // The information panel of an army unit on the map is redrawn (when the
+    // unit layout exists).
+    virtual void RefreshArmyUnitInfo(std::int32_t nUnitId) { (void)nUnitId; }
     // The damage mark of a battle step over an army unit (kind 27) or a
     // foothold (kind 2, its foothold id).
     virtual void ShowBattleDamageMark(std::int32_t nKind, std::int32_t nId, std::int32_t nDamage)

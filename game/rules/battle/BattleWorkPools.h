@@ -153,6 +153,11 @@ public:
     // the tally pool changed other than through this call.
     BattleDamageTally* FindOrAcquireTally(int nKind, int nId);
 
+    // The target count of a location's source entry (the first match), 0
+    // when it is no source; read from an index that ResolveAttacks makes
+    // once the sources are complete.
+    int FindSourceTargetCount(int nKind, int nId) const;
+
     // Room for the pair sort: the pairs in order and a scratch copy, kept
     // here so that a step allocates nothing.
     BattleAttackPair** GetSortEntries() { return m_sortEntries.data(); }
@@ -166,6 +171,9 @@ private:
     void RebuildTallyIndex();
 
     std::array<BattleDamageTally*, kTallyIndexSize> m_tallyIndex{};
+    // Made from the source pool at the start of a resolution.
+    void IndexSourceTargetCounts();
+    std::array<std::uint8_t, kTallyIndexSize> m_sourceTargetCounts{};
     // The tally pool's generation the index was made for.
     std::uint32_t m_nTallyIndexGeneration = 0;
     bool m_bTallyIndexValid = false;
@@ -203,6 +211,10 @@ public:
     void Reset();
 
     FixedPoolList<TacticsUse>& Uses() { return m_uses; }
+    // The source of a pair tries a tactics against its target (the source
+    // may use tactics against it: the attack resolution has checked that);
+    // true when one was carried out, its damage then in the damage maps.
+    bool TryTactics(const SBattleAttackParam& source, const SBattleLocation& target);
     // Exactly one of unit and foothold is set for the user and the target.
     CArmyUnitData* m_pUserUnit = nullptr;
     CFootholdData* m_pUserFoothold = nullptr;

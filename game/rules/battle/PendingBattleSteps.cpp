@@ -1,19 +1,26 @@
 // pending: the parts of the daily battle step that are not built yet: the
-// attack resolution (the eight stages of each pair, the damage formula, the
-// siege, plunder, wounded, morale loss, enmity and wear, and the downed
-// locations' queueing) and the battle presentation queue (the attack
-// arrows that follow the pairs on the map). Until they are built a step
-// collects its pairs and tallies, resolves nothing (no tally takes damage,
-// no tactics runs, so the destruction flag stays as it is) and shows no
-// arrow; the step's wait protocol and its marks work on that.
+// battle presentation queue (the attack arrows that follow the pairs on the
+// map) and the tactics execution. Until they are built a step shows no
+// arrow and no tactics is ever carried out, so the destruction flag is
+// raised only by what else destroys a location.
 
 #include "game/rules/battle/AttackPairing.h"
 #include "game/rules/battle/BattleWorkPools.h"
 
-void BattleWorkPools::ResolveAttacks()
+bool CTacticsManager::TryTactics(const SBattleAttackParam& source, const SBattleLocation& target)
 {
-    // pending: the attack resolution walks the sorted pair list once, from
-    // head to tail.
+    // pending: the tactics execution chooses one of the source's tactics,
+    // rolls its success, gathers the linked users, plays every use's
+    // effects into the damage maps and queues the effect set. The attack
+    // resolution is to ask first whether the source may use a tactics
+    // against the target (its tactics available, no wait, no bar, its lock
+    // and order, the player's listed commanders, a city's governor present
+    // and fit); that test comes with the execution, since while no tactics
+    // is ever found every answer leads to the plain attack. Until it is
+    // built no tactics is found.
+    (void)source;
+    (void)target;
+    return false;
 }
 
 void BattleWorkPools::UpdateAttackArrows()

@@ -50,6 +50,9 @@ struct STutorialStatus {
     bool m_bRunning = false;
     // Input is allowed while it runs.
     bool m_bInputAllowed = false;
+    // The tutorial's restrictions forbid tactics in the battle step
+    // (restriction byte 4, bit 6).
+    bool m_bTacticsForbidden = false;
 };
 using TutorialStatusQuery = STutorialStatus (*)();
 

@@ -34,13 +34,23 @@ TEST_F(BattleStepTest, ADayWithoutPairsEndsAtOnceAndShowsNothing)
 
 TEST_F(BattleStepTest, AStepWithPairsEndsInTheSameFrameAndShowsItsMarksThen)
 {
-    Unit(1, 1, 10, 10);
-    CArmyUnitData& enemy = Unit(2, 2, 11, 10);
+    // Strong enough that neither falls to the first blow.
+    Unit(1, 1, 10, 10, kPlainFormation, 1000);
+    CArmyUnitData& enemy = Unit(2, 2, 11, 10, kPlainFormation, 1000);
     ArmyUnitWorkLists& lists = GetArmyUnitWorkLists();
     EXPECT_EQ(lists.RunBattleStep(), 0);
     EXPECT_EQ(GetBattleWorkPools().Pairs().GetCount(), 2);
     EXPECT_EQ(GetBattleWorkPools().m_nArrowsShown, 1);
-    EXPECT_TRUE(Marks().empty()); // nobody took plain damage
+    // The pairs were resolved in this frame: each unit shows what it took.
+    std::vector<worldbuild::SRuleCall> taken;
+    for (const int nUnit : {1, 2}) {
+        ASSERT_NE(Tally(27, nUnit), nullptr);
+        EXPECT_GT(Tally(27, nUnit)->plainDamage, 0);
+    }
+    for (const BattleDamageTally& tally : GetBattleWorkPools().Tallies()) {
+        taken.push_back({"ShowBattleDamageMark", {27, tally.id, tally.plainDamage}});
+    }
+    EXPECT_EQ(Marks(), taken);
 
     // The next day nobody meets: nothing is shown again.
     Tally(27, 2)->plainDamage = 7;
@@ -52,12 +62,13 @@ TEST_F(BattleStepTest, AStepWithPairsEndsInTheSameFrameAndShowsItsMarksThen)
 
 TEST_F(BattleStepTest, AStepInWhichATacticsDestroyedSomethingWaitsForItsEffectsToPlay)
 {
-    Unit(1, 1, 10, 10);
-    Unit(2, 2, 11, 10);
+    Unit(1, 1, 10, 10, kPlainFormation, 1000);
+    Unit(2, 2, 11, 10, kPlainFormation, 1000);
     ArmyUnitWorkLists& lists = GetArmyUnitWorkLists();
     CTacticsEffectManager& effects = CTacticsEffectManager::GetInstance();
     // What the resolution leaves behind when a tactics destroyed a location:
-    // the destruction flag and a queued effect set.
+    // the destruction flag and a queued effect set. The resolution itself
+    // never clears the flag: only the end of the wait does.
     effects.m_nDestructionFlag = 1;
     TacticsEffectSet* const pEffect = effects.Queue().Acquire();
     ASSERT_NE(pEffect, nullptr);
@@ -73,7 +84,15 @@ TEST_F(BattleStepTest, AStepInWhichATacticsDestroyedSomethingWaitsForItsEffectsT
     EXPECT_EQ(lists.RunBattleStep(), 0);
     EXPECT_EQ(effects.m_nDestructionFlag, 0);
     EXPECT_EQ(lists.GetBattleWaitingFlag(), 0);
-    EXPECT_EQ(Marks(), (std::vector<worldbuild::SRuleCall>{{"ShowBattleDamageMark", {27, 2, 12}}}));
+    // The marks of the step that waited, as its tallies stand when it ends.
+    ASSERT_NE(Tally(27, 1), nullptr);
+    const std::int64_t nFirstTaken = Tally(27, 1)->plainDamage;
+    EXPECT_GT(nFirstTaken, 0);
+    std::vector<worldbuild::SRuleCall> expected;
+    for (const BattleDamageTally& tally : GetBattleWorkPools().Tallies()) {
+        expected.push_back({"ShowBattleDamageMark", {27, tally.id, tally.id == 2 ? 12 : nFirstTaken}});
+    }
+    EXPECT_EQ(Marks(), expected);
 }
 
 TEST_F(BattleStepTest, DamageMarksGoToUnitsAndFootholdsWithPlainDamageOnly)
