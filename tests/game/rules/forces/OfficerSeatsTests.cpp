@@ -92,7 +92,7 @@ TEST_F(COfficerSeatsTest, RemovalEmptiesEverySeatOfThePersonButOnlyUndesignatesT
 
     // Nothing for an invalid person or force.
     Force().SetGroupPerson(0, 0, other.GetPersonId());
-    Force().RemoveFromOfficerGroups(Root().FindPerson(0));
+    Force().RemoveFromOfficerGroups(Root().GetPersonAt(0));
     Root().GetForce(9)->RemoveFromOfficerGroups(&other);
     EXPECT_EQ(Force().GetGroupPerson(0, 0), other.GetPersonId());
 }

@@ -203,7 +203,7 @@ TEST_F(CPersonServiceTest, ARulerJoinsOnlyWithTheFlagAndBearsNoGrudge)
     EXPECT_EQ(ruler.JoinForceAtFoothold(Root().GetDistrict(4), &City(2), nullptr, true), 1);
     EXPECT_EQ(ruler.GetStatus(), person_status::kOfficer);
     EXPECT_EQ(ruler.GetGrudgePersonId(), 0);
-    EXPECT_EQ(Root().FindPerson(0)->JoinForceAtFoothold(Root().GetDistrict(4), &City(2), nullptr, true), 0);
+    EXPECT_EQ(Root().GetPersonAt(0)->JoinForceAtFoothold(Root().GetDistrict(4), &City(2), nullptr, true), 0);
 }
 
 TEST_F(CPersonServiceTest, OnlyACapableDefectorIsLogged)
