@@ -406,6 +406,10 @@ void AnnihilateArmyUnit(CArmyUnitData* pUnit, CArmyUnitData* pVictorUnit, CFooth
 {
     CGorvData* const pRoot = GetGorvData();
     if (!pRoot || !IsValidRecord(pUnit) || IsAnnihilated(*pRoot, pUnit)) return;
+    // State bit 1 is set while the unit's annihilation runs: a rule it calls
+    // (a leader released on his way home leaves the unit he leads) does not
+    // start the same annihilation again.
+    if (pUnit->HasStateFlag(kAnnihilatedFlag)) return;
     CArmyUnitData& unit = *pUnit;
     const int nHex = unit.GetHexId();
     unit.SetStateFlag(kAnnihilatedFlag, true);

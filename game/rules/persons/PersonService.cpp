@@ -240,7 +240,7 @@ int CPersonData::ReleaseFromForce(CPersonData* pCause, CFootholdData* pTarget)
     SetHomeFoothold(static_cast<int>(ELocationType::City), 0);
 
     CArmyUnitData* const pUnit = GetArmyUnit(true);
-    if (IsValidRecord(pUnit) && !pRoot->IsMarkedForAnnihilation(pUnit))
+    if (IsValidRecord(pUnit) && !pRoot->IsMarkedForAnnihilation(pUnit) && !pUnit->HasStateFlag(1))
         AnnihilateArmyUnit(pUnit, nullptr, nullptr, 0, annihilation::kCauseSilent);
     if (CCmdAction* const pAction = GetCmdAction()) pAction->RemoveMember(GetPersonId());
 

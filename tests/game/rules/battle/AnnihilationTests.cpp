@@ -225,6 +225,23 @@ TEST_F(CAnnihilationTest, TheLeadersFateByCause)
     EXPECT_FALSE(IsValidRecord(&LeaderOf(7)));
 }
 
+TEST_F(CAnnihilationTest, ALeaderWhoseHomeWasLostIsReleasedNearIt)
+{
+    // Unit 5's leader has his home in force 4's city 2: sent home, he is
+    // released to the area of city 1, next to it, and leaves his unit.
+    m_world.Area(1, 1, HexIdAt(40, 10));
+    m_world.Area(2, 2, HexIdAt(50, 10));
+    Root().GetCity(2)->SetNeighbour(0, 1);
+    CArmyUnitData& unit = Unit(5, 3, 20, 20, 2);
+    unit.SetWoundedSoldiers(100);
+    AnnihilateArmyUnit(&unit, nullptr, nullptr, 1, kCauseBattle);
+    EXPECT_EQ(LeaderOf(5).GetStatus(), person_status::kUnaffiliated);
+    EXPECT_EQ(LeaderOf(5).GetHomeFootholdId(), 1);
+    EXPECT_EQ(LeaderOf(5).GetLocationCode(), 562 + 1 - 1);
+    EXPECT_EQ(Root().GetCity(2)->GetWoundedSoldiers(), 50) << "the home he had when the unit fell";
+    EXPECT_TRUE(IsAnnihilated(unit));
+}
+
 TEST_F(CAnnihilationTest, CaptivesGoHomeAndLockedUnitsAreReleased)
 {
     CPersonData& captive = m_world.Person(9, 109, person_status::kCaptive, 4);
