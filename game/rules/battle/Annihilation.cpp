@@ -66,11 +66,6 @@ constexpr int kMessageDefeatedTarget = 24779;
 constexpr int kMessageDefeatedEnemy = 24782;
 constexpr int kMessageSwing = 24829;
 
-bool IsSpecialForce(int nForceId)
-{
-    return nForceId == record_ids::kMaxForce || (nForceId >= 46 && nForceId <= 50);
-}
-
 bool IsPlayerRulerDistrict(const CDistrictData* pDistrict)
 {
     return IsValidRecord(pDistrict) && pDistrict->IsPlayerRulerDistrict();
@@ -96,12 +91,12 @@ void AddWoundedSoldiers(CFootholdData* pFoothold, int nAmount)
         static_cast<int>(std::clamp<long long>(nNew, 0, std::max(pFoothold->GetSoldierCap(), 0))));
 }
 
-void WriteBattleLog(const CGorvData& root, int nMessageId, int nDistrictId, int nHexId, int nPersonId, bool bFlag3,
-                    bool bFlag4)
+void WriteBattleLog(const CGorvData& root, int nMessageId, int nDistrictId, int nHexId, int nPersonId,
+                    bool bFlag3, bool bFlag4)
 {
     const char* const pszText = FormatGameMessage(static_cast<std::uint32_t>(nMessageId));
-    AddGameLogRecord(kLogKindBattle, nDistrictId, nHexId, false, ElapsedDays(root), pszText ? pszText : "", "",
-                     nPersonId, bFlag3, bFlag4, false);
+    AddGameLogRecord(kLogKindBattle, nDistrictId, nHexId, false, ElapsedDays(root), pszText ? pszText : "",
+                     "", nPersonId, bFlag3, bFlag4, false);
 }
 
 // Step 6: the spoils of the victor and the wounded sent home.
@@ -126,7 +121,8 @@ void HandOutSpoils(CArmyUnitData& unit, CArmyUnitData* pVictorUnit, CFootholdDat
         return static_cast<int>(static_cast<std::int32_t>(nStock) * kSpoilsPercent / 100);
     };
     const CForceData* const pVictorUnitForce = pVictorUnit ? pVictorUnit->GetForce() : nullptr;
-    if (pVictorUnit && IsValidRecord(pVictorUnitForce) && !IsSpecialForce(pVictorUnitForce->GetId())) {
+    if (pVictorUnit && IsValidRecord(pVictorUnitForce) &&
+        !record_ids::IsSpecialForceId(pVictorUnitForce->GetId())) {
         CFootholdData* const pHome = pVictorUnit->GetHomeFoothold();
         AddStockCapped(pHome, HalfOf(unit.GetGold()));
         AddSecondStockCapped(pHome, HalfOf(unit.GetFood()));
@@ -141,25 +137,27 @@ void HandOutSpoils(CArmyUnitData& unit, CArmyUnitData* pVictorUnit, CFootholdDat
 void LowerLeaderLoyalty(CPersonData& leader)
 {
     const CForceData* const pForce = leader.GetForce();
-    if (!IsValidRecord(pForce) || IsSpecialForce(pForce->GetId())) return;
+    if (!IsValidRecord(pForce) || record_ids::IsSpecialForceId(pForce->GetId())) return;
     const CPersonData* const pRuler = ValidPerson(pForce->GetRuler());
     if (!pRuler) return;
     const int nBond = GetPersonBondLevel(&leader, pRuler);
     const float fLoss = (static_cast<float>(leader.GetFidelity()) - 20.0f) * -1.0f / 5.0f +
-                        (100.0f - static_cast<float>(leader.GetAttachment())) / 7.0f + static_cast<float>(3 - nBond);
+                        (100.0f - static_cast<float>(leader.GetAttachment())) / 7.0f +
+                        static_cast<float>(3 - nBond);
     int nLoss = static_cast<int>(fLoss);
     if (nLoss < 1) nLoss = 0;
     leader.SetAttachment(std::clamp(leader.GetAttachment() - nLoss, 0, 255));
 }
 
 // Step 8.2: the one battle log entry of the annihilation.
-void LogAnnihilation(const CGorvData& root, CArmyUnitData& unit, CArmyUnitData* pVictorUnit, int nCause, int nHex)
+void LogAnnihilation(const CGorvData& root, CArmyUnitData& unit, CArmyUnitData* pVictorUnit, int nCause,
+                     int nHex)
 {
     const CDistrictData* const pDistrict = unit.GetLeaderDistrict();
     ClearMessageParams();
     if (!pVictorUnit) {
         if (!IsPlayerRulerDistrict(pDistrict)) return;
-        const int nMessage = unit.GetMorale() == 0      ? kMessageRoutedPlayer
+        const int nMessage = unit.GetMorale() == 0     ? kMessageRoutedPlayer
                              : unit.GetSoldiers() == 0 ? kMessageDestroyedPlayer
                                                        : 0;
         if (nMessage == 0) return;
@@ -180,8 +178,8 @@ void LogAnnihilation(const CGorvData& root, CArmyUnitData& unit, CArmyUnitData* 
             SetMessageParamString(pszOrder ? pszOrder : "", 0);
             nMessage = kMessageDefeatedTarget;
         }
-        WriteBattleLog(root, nMessage, pVictorUnit->GetLeaderDistrictId(), nHex, pVictorUnit->GetLeader(), true,
-                       true);
+        WriteBattleLog(root, nMessage, pVictorUnit->GetLeaderDistrictId(), nHex, pVictorUnit->GetLeader(),
+                       true, true);
     } else if (IsPlayerRulerDistrict(pDistrict)) {
         SetMessageParamArmyUnits(unit.GetId(), pVictorUnit->GetId(), 0, 0, 0);
         SetMessageParamForce(pVictorUnit->GetForceId(), 0);
@@ -206,7 +204,7 @@ void SwingMorale(const CGorvData& root, CArmyUnitData& unit, const CPersonData* 
                  CArmyUnitData* pVictorUnit, CFootholdData* pVictorFoothold, int nUnitForce, int nVictorForce,
                  int nHex)
 {
-    if (IsSpecialForce(nUnitForce) || !pLeader) return;
+    if (record_ids::IsSpecialForceId(nUnitForce) || !pLeader) return;
     const bool bRuler = pLeader->HasStatus(person_status::kRuler);
     const CPostData* const pPost = root.GetPost(pLeader->GetPostId());
     const bool bHighPost = IsValidRecord(pPost) && pPost->GetGrade() <= kHighPostGrade;
@@ -273,7 +271,8 @@ void DecideLeaderFate(CGorvData& root, CPersonData* pLeader, CArmyUnitData* pVic
 void ReleaseLockOns(CGorvData& root, const CArmyUnitData& unit)
 {
     for (CArmyUnitData* const pOther : root.GetArmyUnitList()) {
-        if (!pOther || pOther->GetLockedTargetIndex() != unit.GetId() || pOther->GetGauge(kLockedTargetGauge) == 0)
+        if (!pOther || pOther->GetLockedTargetIndex() != unit.GetId() ||
+            pOther->GetGauge(kLockedTargetGauge) == 0)
             continue;
         pOther->AddToGauge(kLockedTargetGauge, -CArmyUnitData::kMaxCounter);
         pOther->SetCurrentTarget(kNoTargetKind, 0);
@@ -313,12 +312,14 @@ void ReactNearby(const CGorvData& root, CArmyUnitData& unit, int nUnitForce, int
         const int nForce = pOther->GetForceId();
         const CForceData* const pForce = root.GetForce(nForce);
         if (nForce == nUnitForce) {
-            const bool bPlainForce = IsValidRecord(pForce) && !IsSpecialForce(nForce);
-            const int nLimit = kDefaultLimit + (bPlainForce ? GetPolicyValueByCount(pForce, kMoraleLimitRow) : 0);
+            const bool bPlainForce = IsValidRecord(pForce) && !record_ids::IsSpecialForceId(nForce);
+            const int nLimit =
+                kDefaultLimit + (bPlainForce ? GetPolicyValueByCount(pForce, kMoraleLimitRow) : 0);
             ReactWithPersonalities(*pOther, kTriggerOwnUnitLost, nLimit, true);
-        } else if (nVictorForce != 0 && nForce == nVictorForce && IsForceHostileTo(nVictorForce, nUnitForce)) {
-            ReactWithPersonalities(*pOther, kTriggerHostileUnitLost, static_cast<int>(ComputeForceLimit(pForce)),
-                                   false);
+        } else if (nVictorForce != 0 && nForce == nVictorForce &&
+                   IsForceHostileTo(nVictorForce, nUnitForce)) {
+            ReactWithPersonalities(*pOther, kTriggerHostileUnitLost,
+                                   static_cast<int>(ComputeForceLimit(pForce)), false);
         }
     }
 }
@@ -357,7 +358,8 @@ void CArmyUnitData::WithdrawLeaderPersonality(int nSlot)
     SetLeaderPersonalityTimer(nSlot, 0);
     const int nPersonality = pLeader->GetPersonalityId(nSlot);
     if (nPersonality == 0) return;
-    std::vector<CArmyUnitData*> receivers(BeginPersonalityList(nPersonality), EndPersonalityList(nPersonality));
+    std::vector<CArmyUnitData*> receivers(BeginPersonalityList(nPersonality),
+                                          EndPersonalityList(nPersonality));
     for (CArmyUnitData* const pReceiver : receivers) {
         if (!pReceiver) continue;
         for (int j = 0; j < kReceivedSlots; ++j) {
@@ -380,14 +382,16 @@ void CArmyUnitData::ClearReceivedPersonalitySlot(int nSlot, bool bNotify)
     if (bNotify) {
         const CPersonData* const pProjector = ValidPerson(pRoot->FindPerson(GetMemberPerson(nSlot)));
         CArmyUnitData* const pProjecting = pProjector ? pProjector->GetArmyUnit(true) : nullptr;
-        if (IsValidRecord(pProjecting)) pProjecting->RemoveFromPersonalityList(GetMemberPersonality(nSlot), this);
+        if (IsValidRecord(pProjecting))
+            pProjecting->RemoveFromPersonalityList(GetMemberPersonality(nSlot), this);
     }
     SetMemberPersonality(nSlot, 0);
     SetMemberPerson(nSlot, 0);
     SetMemberValueB(nSlot, 0);
 }
 
-bool CPersonData::CollectPersonalitiesByTrigger(int nTriggerKind, qlib::ptr_list<CPersonalityData*>& list) const
+bool CPersonData::CollectPersonalitiesByTrigger(int nTriggerKind,
+                                                qlib::ptr_list<CPersonalityData*>& list) const
 {
     const CGorvData* const pRoot = GetGorvData();
     if (!pRoot) return false;
@@ -426,7 +430,7 @@ void AnnihilateArmyUnit(CArmyUnitData* pUnit, CArmyUnitData* pVictorUnit, CFooth
     const int nVictorForce = pVictorForce ? pVictorForce->GetId() : 0;
     CPersonData* const pLeader = ValidPerson(unit.GetLeaderPerson());
     const int nUnitForce = unit.GetForceId();
-    const bool bSpecialForce = IsSpecialForce(nUnitForce);
+    const bool bSpecialForce = record_ids::IsSpecialForceId(nUnitForce);
     const bool bNeverCaptured = unit.HasPersonalityEffect(kEffectNeverCaptured);
 
     for (int i = 0; i < kPersonalitySlots; ++i) unit.WithdrawLeaderPersonality(i);
@@ -460,8 +464,8 @@ void AnnihilateArmyUnit(CArmyUnitData* pUnit, CArmyUnitData* pVictorUnit, CFooth
     DecideLeaderFate(*pRoot, pLeader, pVictorUnit, bNeverCaptured, bSpecialForce, nCause);
     if (nCause != kCauseSilent && pLeader && IsValidRecord(pLeader) &&
         !pLeader->HasStatus(person_status::kOutOfPlay)) {
-        GetRulePresentation().QueueArmyUnitLine(unit.GetId(), kLineLeaderSurvived, nHex, pLeader->GetPersonId(),
-                                                kNoTargetKind, 0);
+        GetRulePresentation().QueueArmyUnitLine(unit.GetId(), kLineLeaderSurvived, nHex,
+                                                pLeader->GetPersonId(), kNoTargetKind, 0);
     }
 
     qlib::ptr_list<CPersonData*> captives;
@@ -480,13 +484,15 @@ void AnnihilateArmyUnit(CArmyUnitData* pUnit, CArmyUnitData* pVictorUnit, CFooth
         if (IsValidRecord(pLed) && !pRoot->IsMarkedForAnnihilation(pLed))
             GainAbilityExperience(pVictorLeader, 0, kVictorExperience);
     }
-    CForceData* pExperienceForce = pVictorFoothold ? pVictorFoothold->GetForce()
-                                                   : (pVictorUnit ? pVictorUnit->GetForce() : nullptr);
+    CForceData* pExperienceForce =
+        pVictorFoothold ? pVictorFoothold->GetForce() : (pVictorUnit ? pVictorUnit->GetForce() : nullptr);
     if (IsValidRecord(pExperienceForce)) {
-        const int nEffect = pVictorLeader ? GetPersonalityEffectValue(pVictorLeader, kEffectVictorExperience) : 0;
+        const int nEffect =
+            pVictorLeader ? GetPersonalityEffectValue(pVictorLeader, kEffectVictorExperience) : 0;
         pExperienceForce->AddExperiencePoints(unit.GetWoundedSoldiers() / 100 + nEffect * 100 / 100);
     }
-    if (pVictorUnit && pVictorUnit->GetTargetKind() == kArmyUnitKind && pVictorUnit->GetTargetIndex() == unit.GetId())
+    if (pVictorUnit && pVictorUnit->GetTargetKind() == kArmyUnitKind &&
+        pVictorUnit->GetTargetIndex() == unit.GetId())
         pVictorUnit->SetStateFlag(kTargetAnnihilatedFlag, true);
     if (nCause != kCauseSilent) GetRulePresentation().PlaySound(kAnnihilationSound, nHex);
 }

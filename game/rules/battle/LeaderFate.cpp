@@ -68,11 +68,6 @@ int GetBattleDeathOption()
     return 1;
 }
 
-bool IsSpecialForce(int nForceId)
-{
-    return nForceId == record_ids::kMaxForce || (nForceId >= 46 && nForceId <= 50);
-}
-
 const CWorldData* World()
 {
     const CGorvData* const pRoot = GetGorvData();
@@ -190,10 +185,11 @@ int CPersonData::RollBattleInjury(bool bAnnihilation, CPersonData* pOther)
 
 bool CPersonData::RollCapture(const CForceData* pCapturingForce) const
 {
-    if (!IsValidRecord(pCapturingForce) || IsSpecialForce(pCapturingForce->GetId())) return false;
+    if (!IsValidRecord(pCapturingForce) || record_ids::IsSpecialForceId(pCapturingForce->GetId()))
+        return false;
     if (!IsValidRecord(this)) return false;
     const CForceData* const pForce = GetForce();
-    if (!IsValidRecord(pForce) || IsSpecialForce(pForce->GetId())) return false;
+    if (!IsValidRecord(pForce) || record_ids::IsSpecialForceId(pForce->GetId())) return false;
     const int nCities = pForce->CountCities();
     if (nCities == 0) return false;
     const ELocationType type = GetLocationType();
@@ -232,11 +228,11 @@ bool CPersonData::RollCapture(const CForceData* pCapturingForce) const
     nEngagers = std::max(nEngagers, 1);
 
     const int nAbility = HigherOfStrengthAndIntelligence(*this);
-    const float f = std::max(1.0f, static_cast<float>((kCaptureAbilityCeiling - nAbility) * kCaptureFactor) / 100.0f);
-    const int nChance = std::min(
-        kCaptureCap, static_cast<int>(static_cast<float>(nEngagers) * f * static_cast<float>(kCaptureScale) / 100.0f));
-    const int nRoll =
-        RandomBelowSeeded(100, 1, GetPersonId(), pCapturingForce->GetId(), WorldSeedByte(), 0);
+    const float f =
+        std::max(1.0f, static_cast<float>((kCaptureAbilityCeiling - nAbility) * kCaptureFactor) / 100.0f);
+    const int nChance = std::min(kCaptureCap, static_cast<int>(static_cast<float>(nEngagers) * f *
+                                                               static_cast<float>(kCaptureScale) / 100.0f));
+    const int nRoll = RandomBelowSeeded(100, 1, GetPersonId(), pCapturingForce->GetId(), WorldSeedByte(), 0);
     const int nBonus = GetPersonalityEffectValue(this, kEffectCaptureChance) * nChance / 100;
     return nRoll < nChance + nBonus;
 }
@@ -273,8 +269,8 @@ int CPersonData::TakeCaptive(CArmyUnitData* pUnit, bool bLog, bool bDialog)
             SetMessageParamPersons(kNarratorId, nPlayerRuler, GetPersonId(), nCaptor, 0);
         }
         const char* const pszBody = FormatGameMessage(static_cast<std::uint32_t>(nMessage));
-        AddGameLogRecord(kLogKindCapture, pUnit->GetLeaderDistrictId(), HexIdOf(*this), true, ElapsedDays(), title,
-                         pszBody ? pszBody : "", nLogPerson, true, true, false);
+        AddGameLogRecord(kLogKindCapture, pUnit->GetLeaderDistrictId(), HexIdOf(*this), true, ElapsedDays(),
+                         title, pszBody ? pszBody : "", nLogPerson, true, true, false);
     }
     if (bDialog && bPlayerConcerned) {
         ClearMessageParams();

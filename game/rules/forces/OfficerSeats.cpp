@@ -47,7 +47,8 @@ void CForceData::ClampFootholdValues()
     if (!IsValidRecord(this)) return;
     const int nLimit = static_cast<int>(ComputeForceLimit(this));
     for (CFootholdData* const pFoothold : CForceFootholdIterator::RangeOf(*this)) {
-        if (IsValidRecord(pFoothold)) pFoothold->SetLimitedValue(std::min(pFoothold->GetMorale() & 0xFF, nLimit));
+        if (IsValidRecord(pFoothold))
+            pFoothold->SetLimitedValue(std::min(pFoothold->GetMorale() & 0xFF, nLimit));
     }
     for (CArmyUnitData* const pUnit : CForceArmyUnitIterator::RangeOf(*this)) {
         if (IsValidRecord(pUnit)) pUnit->SetLimitedValue(std::min(pUnit->GetMorale(), nLimit));

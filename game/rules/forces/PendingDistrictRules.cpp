@@ -37,7 +37,8 @@ int CFootholdData::AssignToDistrict(int nDistrictId, CPersonData*, bool, bool bM
     SetDistrictId(nDistrictId);
     if (bMovePersons) {
         std::vector<CPersonData*> persons;
-        for (CPersonData* const pPerson : CFootholdPersonIterator::RangeOf(*this, 0)) persons.push_back(pPerson);
+        for (CPersonData* const pPerson : CFootholdPersonIterator::RangeOf(*this, 0))
+            persons.push_back(pPerson);
         for (CPersonData* const pPerson : persons) pPerson->SetDistrictId(nDistrictId);
     }
     return 1;

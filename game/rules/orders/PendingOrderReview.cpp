@@ -3,4 +3,6 @@
 
 #include "game/data/records/ArmyUnitData.h"
 
-void CArmyUnitData::ReviewOrder() {}
+void CArmyUnitData::ReviewOrder()
+{
+}

@@ -52,9 +52,10 @@ CPersonData* CFootholdData::ChooseGovernor() const
     for (CPersonData* const pPerson : CFootholdPersonIterator::RangeOf(*this, 0)) {
         if (!pPerson || pPerson->IsAwayFromHome()) continue;
         candidates.push_back({pPerson, pPerson->HasStatus(person_status::kRuler),
-                              pPerson->HasStatus(person_status::kDistrictHead), pPerson->GetTotalAbility(false),
-                              pPerson->GetCommandLimit(), pPerson->GetEffectiveAbility(0),
-                              pPerson->GetEffectiveAbility(1), pPerson->GetPersonId()});
+                              pPerson->HasStatus(person_status::kDistrictHead),
+                              pPerson->GetTotalAbility(false), pPerson->GetCommandLimit(),
+                              pPerson->GetEffectiveAbility(0), pPerson->GetEffectiveAbility(1),
+                              pPerson->GetPersonId()});
     }
     if (candidates.empty()) return NonePerson();
     std::stable_sort(candidates.begin(), candidates.end(), GovernorOrder);

@@ -33,7 +33,9 @@ int SendPersonHome(CPersonData* pPerson, int, int)
     return 1;
 }
 
-void HandleCapturedRuler(CPersonData*, CForceData*) {}
+void HandleCapturedRuler(CPersonData*, CForceData*)
+{
+}
 
 int GetDistrictSpeakerId(const CDistrictData* pDistrict)
 {

@@ -5,6 +5,8 @@
 // behind: posts, officer seats, the player's assigned-person slots, the
 // governor of the foothold he left and the district he headed.
 
+#include "game/rules/persons/PersonService.h"
+
 #include "game/data/archive/WorldData.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/CmdAction.h"
@@ -25,7 +27,6 @@
 #include "game/rules/persons/PersonLoyalty.h"
 #include "game/rules/persons/PersonRelations.h"
 #include "game/rules/persons/PersonRules.h"
-#include "game/rules/persons/PersonService.h"
 #include "game/rules/persons/PersonServices.h"
 #include "game/services/messages/MessageManager.h"
 #include "game/services/messages/MessageParams.h"
@@ -41,8 +42,6 @@ constexpr int kGrudgeMonths = 12;
 constexpr int kMaxEntryYear = 350;
 constexpr int kLastPost = 145;
 constexpr int kNarratorId = 5012;
-constexpr int kFirstSpecialForce = 46;
-constexpr int kLastSpecialForce = 50;
 // Area event flags of the disasters of kind 0 and 1 while they are active.
 constexpr int kDisasterKind0Active = 0x01;
 constexpr int kDisasterKind1Active = 0x04;
@@ -62,11 +61,6 @@ constexpr int kMessageJoinedFree = 10187;
 constexpr int kMessageJoinedFreeSpoken = 21238;
 constexpr int kMessageDefected = 10186;
 constexpr int kMessageDefectedSpoken = 21233;
-
-bool IsSpecialForceId(int nForceId)
-{
-    return nForceId >= kFirstSpecialForce && nForceId <= kLastSpecialForce;
-}
 
 CWorldData* World()
 {
@@ -107,7 +101,8 @@ void SetHomeFootholdById(CPersonData& person, int nFootholdId)
 void SetLocationToFoothold(CPersonData& person, int nFootholdId)
 {
     if (nFootholdId >= record_ids::kFirstGateFootholdId && nFootholdId <= record_ids::kMaxFootholdId) {
-        person.SetLocation(static_cast<int>(ELocationType::Gate), nFootholdId - record_ids::kGateFootholdIdOffset);
+        person.SetLocation(static_cast<int>(ELocationType::Gate),
+                           nFootholdId - record_ids::kGateFootholdIdOffset);
     } else {
         person.SetLocation(static_cast<int>(ELocationType::City), nFootholdId);
     }
@@ -135,7 +130,8 @@ bool ReleasePreference(const SReleaseCity& x, const SReleaseCity& y)
 {
     if (x.m_bSpecialForce != y.m_bSpecialForce) return !x.m_bSpecialForce;
     if (x.m_bGrudgeRuler != y.m_bGrudgeRuler) return !x.m_bGrudgeRuler;
-    if (x.m_bRulerValid && y.m_bRulerValid && x.m_bDislikedRuler != y.m_bDislikedRuler) return !x.m_bDislikedRuler;
+    if (x.m_bRulerValid && y.m_bRulerValid && x.m_bDislikedRuler != y.m_bDislikedRuler)
+        return !x.m_bDislikedRuler;
     if (x.m_bDisasterKind0 != y.m_bDisasterKind0) return !x.m_bDisasterKind0;
     if (x.m_bDisasterKind1 != y.m_bDisasterKind1) return !x.m_bDisasterKind1;
     return x.m_nPosition < y.m_nPosition;
@@ -163,10 +159,11 @@ CAreaData* ChooseReleaseArea(CGorvData& root, const CPersonData& person, const C
         entry.m_pCity = pCity;
         entry.m_nPosition = nPosition++;
         const CForceData* const pForce = pCity->GetForce();
-        entry.m_bSpecialForce = IsSpecialForceId(pCity->GetForceId());
+        entry.m_bSpecialForce = record_ids::IsForce46To50(pCity->GetForceId());
         const CPersonData* const pRuler = IsValidRecord(pForce) ? pForce->GetRuler() : nullptr;
         entry.m_bRulerValid = IsValidRecord(pRuler);
-        entry.m_bGrudgeRuler = pGrudge && entry.m_bRulerValid && pRuler->GetPersonId() == pGrudge->GetPersonId();
+        entry.m_bGrudgeRuler =
+            pGrudge && entry.m_bRulerValid && pRuler->GetPersonId() == pGrudge->GetPersonId();
         entry.m_bDislikedRuler = entry.m_bRulerValid && person.IsDislikedPerson(pRuler);
         for (const CAreaData* const pArea : root.GetAreaList()) {
             if (!pArea || pArea->GetHomeCity() != pCity->GetFootholdId()) continue;
@@ -195,8 +192,8 @@ void LogPostNotice(const CPersonData& person, int nMessageId, bool bPlaceFlag)
     const CGorvData* const pRoot = GetGorvData();
     const CFootholdData* const pHome = pRoot ? pRoot->FindFoothold(person.GetHomeFootholdId()) : nullptr;
     const char* const pszText = FormatGameMessage(static_cast<std::uint32_t>(nMessageId));
-    AddGameLogRecord(kLogKindNotice, person.GetDistrictId(), pHome ? pHome->GetHexId() : 0, false, ElapsedDays(),
-                     pszText ? pszText : "", "", kNarratorId, false, bPlaceFlag, false);
+    AddGameLogRecord(kLogKindNotice, person.GetDistrictId(), pHome ? pHome->GetHexId() : 0, false,
+                     ElapsedDays(), pszText ? pszText : "", "", kNarratorId, false, bPlaceFlag, false);
 }
 
 } // namespace
@@ -263,8 +260,8 @@ int CPersonData::ReleaseFromForce(CPersonData* pCause, CFootholdData* pTarget)
     return 1;
 }
 
-int CPersonData::JoinForceAtFoothold(CDistrictData* pDistrict, CFootholdData* pFoothold, const void* pSuppress,
-                                     bool bRulerAllowed)
+int CPersonData::JoinForceAtFoothold(CDistrictData* pDistrict, CFootholdData* pFoothold,
+                                     const void* pSuppress, bool bRulerAllowed)
 {
     CGorvData* const pRoot = GetGorvData();
     if (!pRoot || !IsValidRecord(this)) return 0;
@@ -290,7 +287,8 @@ int CPersonData::JoinForceAtFoothold(CDistrictData* pDistrict, CFootholdData* pF
 
     CForceData* const pForce = GetForce();
     const CDistrictData* const pOldDistrict = GetDistrict();
-    CForceData* const pNewForce = IsValidRecord(pDistrict) ? pRoot->GetForce(pDistrict->GetForceId()) : nullptr;
+    CForceData* const pNewForce =
+        IsValidRecord(pDistrict) ? pRoot->GetForce(pDistrict->GetForceId()) : nullptr;
 
     if (IsValidRecord(pForce) && !bRulerAllowed) {
         SetGrudgePersonId(std::clamp(pForce->GetRulerId(), 0, record_ids::kMaxPersonId));
@@ -321,14 +319,17 @@ int CPersonData::JoinForceAtFoothold(CDistrictData* pDistrict, CFootholdData* pF
         const char* const pszTitle = FormatGameMessage(bFree ? kMessageJoinedFree : kMessageDefected);
         const std::string title = pszTitle ? pszTitle : "";
         SetMessageParamPersons(nSpeaker, nPlayerRuler, GetPersonId(), 0, 0);
-        const char* const pszBody = FormatGameMessage(bFree ? kMessageJoinedFreeSpoken : kMessageDefectedSpoken);
+        const char* const pszBody =
+            FormatGameMessage(bFree ? kMessageJoinedFreeSpoken : kMessageDefectedSpoken);
         AddGameLogRecord(kLogKindDefection, pDistrict ? pDistrict->GetId() : 0, 0, true, ElapsedDays(), title,
                          pszBody ? pszBody : "", nSpeaker, false, false, false);
     }
 
     SetStatus(person_status::kOfficer);
     SetDistrictId(IsValidRecord(pDistrict) ? pDistrict->GetId() : 0);
-    SetHomeFootholdById(*this, IsValidRecord(pFoothold) ? std::min(pFoothold->GetFootholdId(), record_ids::kMaxFootholdId) : 0);
+    SetHomeFootholdById(*this, IsValidRecord(pFoothold)
+                                   ? std::min(pFoothold->GetFootholdId(), record_ids::kMaxFootholdId)
+                                   : 0);
     SetPostId(kPlainOfficerPost);
     if (IsValidRecord(pNewForce)) ResetLoyaltyFromRuler(pNewForce->GetRuler());
     SetEntryYear(CurrentYearForEntry());
@@ -405,7 +406,7 @@ int CPersonData::RollVolunteer(qlib::ptr_list<CPersonData*>& playerList)
     CAreaData* const pArea = GetStayArea(*this);
     if (!pArea) return 0;
     const CForceData* const pForce = pArea->GetForce();
-    if (!IsValidRecord(pForce) || IsSpecialForceId(pForce->GetId())) return 0;
+    if (!IsValidRecord(pForce) || record_ids::IsForce46To50(pForce->GetId())) return 0;
     const CPersonData* const pRuler = pForce->GetRuler();
     if (IsDislikedPerson(pRuler)) return 0;
     if (pRuler && GetGrudgePersonId() == pRuler->GetPersonId()) return 0;
@@ -601,8 +602,10 @@ int MovePersonsToFootholdImpl(const qlib::ptr_list<CPersonData*>& persons, int n
             if (person.HasStatus(person_status::kRuler)) {
                 CForceData* const pForce = person.GetForce();
                 const CDistrictData* const pMain = pForce ? pForce->GetMainDistrict() : nullptr;
-                if (pFoothold && pMain) pFoothold->AssignToDistrict(pMain->GetId(), pForce->GetRuler(), false, true);
-            } else if (!person.HasStatus(person_status::kUnaffiliated) && !person.HasStatus(person_status::kCaptive)) {
+                if (pFoothold && pMain)
+                    pFoothold->AssignToDistrict(pMain->GetId(), pForce->GetRuler(), false, true);
+            } else if (!person.HasStatus(person_status::kUnaffiliated) &&
+                       !person.HasStatus(person_status::kCaptive)) {
                 person.SetDistrictId(nTargetDistrictId);
             }
             // Only the first slot that names him.
@@ -614,7 +617,8 @@ int MovePersonsToFootholdImpl(const qlib::ptr_list<CPersonData*>& persons, int n
         }
         CFootholdData* const pOldHome = pRoot->FindFoothold(person.GetHomeFootholdId());
         if (IsValidRecord(pOldHome) && pOldHome != pFoothold) {
-            if (std::find(vacated.begin(), vacated.end(), pOldHome) == vacated.end()) vacated.push_back(pOldHome);
+            if (std::find(vacated.begin(), vacated.end(), pOldHome) == vacated.end())
+                vacated.push_back(pOldHome);
             // His governorship of the foothold he leaves ends with the move:
             // otherwise its re-choice would take a governor appointed at the
             // new foothold back to officer while that foothold still names

@@ -1,5 +1,3 @@
-#include "game/rules/battle/Annihilation.h"
-
 #include "game/data/archive/WorldData.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/FootholdData.h"
@@ -9,6 +7,7 @@
 #include "game/data/records/PersonData.h"
 #include "game/data/records/PersonalityData.h"
 #include "game/data/world/GorvData.h"
+#include "game/rules/battle/Annihilation.h"
 #include "game/services/random/Random.h"
 #include "tests/support/RuleRecorders.h"
 #include "tests/support/WorldBuilderTest.h"
@@ -295,7 +294,8 @@ TEST_F(CAnnihilationTest, ThePlayersLogEntryWithoutAVictor)
         EXPECT_EQ(world.GetLogRingPosition() - nStart, c.m_nEntries) << c.m_pszWhy;
         if (c.m_nEntries) {
             EXPECT_EQ(Root().GetLog(world.GetLogRingPosition())->GetKind(), 5);
-            EXPECT_EQ(Root().GetLog(world.GetLogRingPosition())->GetPersonId(), LeaderOf(nUnit).GetPersonId());
+            EXPECT_EQ(Root().GetLog(world.GetLogRingPosition())->GetPersonId(),
+                      LeaderOf(nUnit).GetPersonId());
         }
         ++nUnit;
     }

@@ -1,5 +1,3 @@
-#include "game/rules/persons/PersonService.h"
-
 #include "game/data/archive/WorldData.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/DistrictData.h"
@@ -9,6 +7,7 @@
 #include "game/data/records/PersonData.h"
 #include "game/data/records/PersonalityData.h"
 #include "game/data/world/GorvData.h"
+#include "game/rules/persons/PersonService.h"
 #include "game/rules/persons/PersonServices.h"
 #include "game/services/random/Random.h"
 #include "tests/support/RuleRecorders.h"
@@ -107,8 +106,8 @@ TEST_F(CPersonServiceTest, ReleasePrefersCitiesOfRegularForcesAndRulersHeDoesNot
     const Case cases[] = {
         {"dislikes the ruler of city 3", [](CPersonData& p) { p.SetDislikedPerson(0, kRuler5); }, 2},
         {"dislikes the ruler of city 2", [](CPersonData& p) { p.SetDislikedPerson(0, kRuler4); }, 3},
-        {"a disaster of kind 0 in city 2's area",
-         [&](CPersonData&) { Root().GetArea(2)->SetFlags(0x01); }, 3},
+        {"a disaster of kind 0 in city 2's area", [&](CPersonData&) { Root().GetArea(2)->SetFlags(0x01); },
+         3},
         {"a disaster of kind 1 in city 3's area",
          [&](CPersonData&) { Root().GetArea(2)->SetFlags(0), Root().GetArea(3)->SetFlags(0x04); }, 2},
     };
@@ -312,11 +311,12 @@ TEST_F(CPersonServiceTest, VolunteerChanceTermsAndClamp)
         {"likes the ruler", [&] { free.SetLikedPerson(0, kRuler4); }, 40},
         {"a gap of 10 or less", [&] { free.SetCompatibility(90); }, 30},
         {"ambition adds last", [&] { free.SetRuleCounter(CPersonData::kAmbitionCounter, 25); }, 35},
-        {"a negative ambition brings it to 0", [&] { free.SetRuleCounter(CPersonData::kAmbitionCounter, -50); }, 0},
-        {"the assigned person's charm", [&] { Root().GetArea(2)->SetPerson(kRuler4), P(kRuler4).SetAbility(4, 75); },
-         10 + 8},
-        {"likes the assigned person", [&] { Root().GetArea(2)->SetPerson(kRuler4), free.SetLikedPerson(1, kRuler4); },
-         10 + 30 + 15},
+        {"a negative ambition brings it to 0",
+         [&] { free.SetRuleCounter(CPersonData::kAmbitionCounter, -50); }, 0},
+        {"the assigned person's charm",
+         [&] { Root().GetArea(2)->SetPerson(kRuler4), P(kRuler4).SetAbility(4, 75); }, 10 + 8},
+        {"likes the assigned person",
+         [&] { Root().GetArea(2)->SetPerson(kRuler4), free.SetLikedPerson(1, kRuler4); }, 10 + 30 + 15},
     };
     for (const Case& c : cases) {
         free.SetLikedPerson(0, 0);
