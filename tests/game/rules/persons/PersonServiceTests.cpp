@@ -423,4 +423,58 @@ TEST_F(CPersonServiceTest, JoiningASponsorsForce)
     EXPECT_EQ(appearing.GetPostId(), 73);
 }
 
+TEST_F(CPersonServiceTest, ALeaderWhoDefectsSendsHisCaptivesHome)
+{
+    CPersonData& leader = Officer(1);
+    m_world.ArmyUnit(1, 101, HexIdAt(40, 40));
+    leader.SetLocation(27, 1);
+    CPersonData& captive = m_world.Person(2, 102, person_status::kCaptive, 5);
+    captive.SetLocation(27, 1);
+    P(kRuler5).SetHomeFoothold(kHomeCity, 3);
+    ASSERT_EQ(leader.JoinForceAtFoothold(Root().GetDistrict(4), &City(2), nullptr, false), 1);
+    EXPECT_EQ(captive.GetStatus(), person_status::kOfficer);
+    EXPECT_EQ(captive.GetHomeFootholdId(), 3);
+    EXPECT_EQ(captive.GetLocationCode(), 3);
+}
+
+TEST_F(CPersonServiceTest, ArrivalsAtAPlayersFootholdAreListedBySeniority)
+{
+    m_world.SetPlayerForce(4);
+    CPersonData& low = Officer(1);
+    low.SetPostId(90);
+    CPersonData& high = Officer(2);
+    high.SetPostId(12);
+    CPersonData& head = Officer(3, person_status::kDistrictHead);
+    CPersonData& elder = Officer(4);
+    elder.SetPostId(90);
+    elder.SetBirthYear(150);
+    low.SetBirthYear(160);
+    qlib::ptr_list<CPersonData*> persons;
+    for (CPersonData* p : {&low, &high, &head, &elder}) persons.AppendToSharedList(p);
+    MovePersonsToFoothold(persons, 2);
+    std::vector<int> arrivals;
+    for (const CPersonData* const pPerson : City(2).GetPersonList())
+        arrivals.push_back(pPerson->GetPersonId());
+    EXPECT_EQ(arrivals, (std::vector<int>{103, 102, 104, 101})) << "head, smaller post, older, then by id";
+}
+
+TEST_F(CPersonServiceTest, NoVolunteeringToASpecialForceOrADislikedRuler)
+{
+    GameDate later;
+    MakeGameDate(later, 200, 8, 1, 0);
+    m_world.World().SetDateCountingElapsed(later);
+    CPersonData& free = m_world.Person(1, 101, person_status::kUnaffiliated, 0);
+    free.SetRuleCounter(CPersonData::kAmbitionCounter, 100);
+    free.SetLocation(10, 2);
+    free.SetDislikedPerson(0, kRuler4);
+    qlib::ptr_list<CPersonData*> offers;
+    EXPECT_EQ(free.RollVolunteer(offers), 0);
+    free.SetDislikedPerson(0, 0);
+    m_world.Force(46);
+    Hex(HexIdAt(20, 10)).SetForceId(46);
+    EXPECT_EQ(free.RollVolunteer(offers), 0);
+    EXPECT_EQ(free.GetStatus(), person_status::kUnaffiliated);
+    EXPECT_EQ(offers.Size(), 0u);
+}
+
 } // namespace
