@@ -217,6 +217,15 @@ TEST_F(CAnnihilationTest, TheLeadersFateByCause)
     AnnihilateArmyUnit(&slain, &Victor(), nullptr, 1, kCauseLeaderSlain);
     EXPECT_EQ(LeaderOf(6).GetStatus(), person_status::kOutOfPlay);
 
+    // Killed by his wounds in a battle: the dead are not taken captive.
+    CArmyUnitData& wounded = Unit(8, 3, 50, 20, 1);
+    LeaderOf(8).SetWoundState(3);
+    ClearForcedRandomResults();
+    QueueForcedRandomResult(0); // the capture roll, were one made
+    AnnihilateArmyUnit(&wounded, &Victor(), nullptr, 1, kCauseBattle);
+    EXPECT_EQ(LeaderOf(8).GetStatus(), person_status::kOutOfPlay);
+    EXPECT_EQ(CountForcedRandomResults(), 1);
+
     // A special force's leader who goes free is erased.
     m_world.Force(46);
     CArmyUnitData& rebel = Unit(7, 46, 40, 20, 0);

@@ -383,6 +383,8 @@ TEST_F(CPersonServiceTest, MovingPersonsPutsFreePersonsInTheAreaAndChoosesGovern
     EXPECT_EQ(m_world.World().GetListedPersonId(1), 0) << "the first slot naming him";
     EXPECT_EQ(m_world.World().GetListedPersonId(3), 101);
     EXPECT_EQ(City(2).GetGovernorId(), 101) << "chosen at the new foothold";
+    EXPECT_EQ(officer.GetStatus(), person_status::kGovernor)
+        << "the old foothold's re-choice leaves him governor";
     EXPECT_EQ(City(1).GetGovernorId(), stays.GetPersonId()) << "and at the one he left";
 
     const qlib::ptr_list<CPersonData*> none;
