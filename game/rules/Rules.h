@@ -48,7 +48,8 @@
 //   battle/ArmyUnitMorale.h    the morale setter and rout, engagement reach,
 //                              the home-route check
 //   battle/MoraleDrain.h       the morale drain steps
-//   battle/PendingBattleResults.h  annihilation of a unit (stand-in)
+//   battle/Annihilation.h      annihilation of a unit, the defeated
+//                              leader's wounds, death and capture
 //   forces/ForceEnmity.h       enmity points and the coalition mark
 //   orders/OrderBook.h         the world's book of command actions (stand-in)
 //   orders/PendingRouteRules.h the next route hex of a unit (stand-in)
@@ -56,6 +57,13 @@
 //   persons/PersonRelations.h  kinship, liking, cooperation and bond level,
 //                              personality effects, person lists, clean-up
 //                              of ties to the dead
+//   persons/PersonService.h    placing and moving persons (leaving and
+//                              joining are CPersonData members), governor
+//                              choice (CFootholdData members)
+//   persons/PendingPersonRules.h  moving home, the captured ruler, the
+//                              district's speaker (stand-ins)
+//   forces/OfficerSeats.cpp    officer seats and derived force values
+//                              (CForceData members)
 //   persons/PersonRules.h      compatibility gap
 //   persons/PersonServices.h   seniority, rank and kin tests (calls
 //                              recorded), merit; governor and move

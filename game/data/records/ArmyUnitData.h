@@ -372,6 +372,21 @@ public:
     bool IsReadyToBuildObject() const;
     bool IsReadyToWorkOnObject() const;
 
+    // Reviews the unit's order after its leader or target changed.
+    void ReviewOrder();
+
+    // Annihilation (game/rules/battle/Annihilation.cpp).
+    // One of the 36 received personalities (ids 1..200) is valid and has the
+    // kind as its first or second effect kind.
+    bool HasPersonalityEffect(int nEffectKind) const;
+    // The leader stops projecting his personality slot 0..8: its mask bit
+    // and timer cleared, every receiving unit's slots of this leader and
+    // personality emptied, the list emptied.
+    void WithdrawLeaderPersonality(int nSlot);
+    // Empties received slot 0..35; with bNotify the projecting unit first
+    // drops this unit from its list for that personality.
+    void ClearReceivedPersonalitySlot(int nSlot, bool bNotify);
+
     // The valid home foothold of the unit's valid leader; null when the
     // unit, the leader or the foothold is not valid.
     CFootholdData* FindHomeFoothold() const;

@@ -78,6 +78,13 @@ public:
     int GetByteC() const { return m_nByteC; }
     int GetByteD() const { return m_nByteD; }
 
+    // The district review after persons or footholds changed: a new head
+    // and seats (a destroyer district may be given). 1 when reviewed.
+    int Reorganize(CDistrictData* pDestroyer, int nFlag);
+    // Hands the district's footholds and persons over to another district;
+    // with bKeep the district itself stays.
+    int HandOverTo(CDistrictData* pTarget, bool bKeep);
+
     // Not district 0, with a force and a kind.
     bool IsActive() const;
     bool IsHeadRuler() const;

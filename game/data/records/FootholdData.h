@@ -100,6 +100,22 @@ public:
     std::string_view GetReading() const { return FieldText(m_szReading); }
     void SetReading(std::string_view text) { SetFieldText(m_szReading, text); }
 
+    // The governor choice (game/rules/persons/GovernorChoice.cpp): among
+    // the persons of the foothold who are at home, the ruler, then a
+    // district head, then the larger ability total, command limit,
+    // effective ability 0 and 1, then the smaller id; the none person
+    // (record 0) when nobody qualifies.
+    CPersonData* ChooseGovernor() const;
+    // The person (none or invalid: nobody) becomes governor; a replaced
+    // governor who is neither ruler nor district head goes back to
+    // officer, and so does the new one's status become governor unless he
+    // is a ruler or district head. Always 1.
+    int SetGovernor(CPersonData* pPerson);
+
+    // Puts the foothold into a district of a force (its ruler named),
+    // moving its persons with it when asked; 1 when done.
+    int AssignToDistrict(int nDistrictId, CPersonData* pRuler, bool bSkipReview, bool bMovePersons);
+
     int GetGovernorId() const { return m_nGovernor; }
     void SetGovernorId(int nPersonId);
     // Person record of the governor (ids above 6000: person 0).

@@ -226,6 +226,35 @@ public:
     // (game/rules/forces/ForceEnmity.h).
     bool AddEnmity(const IGameData* pLocation, int nActorForceId, int nActKind, int nDamage, bool bDirect);
 
+    // --- Officer seats and the values that depend on them
+    // (game/rules/forces/OfficerSeats.cpp) ---
+    // The designated person is the strategist word, the designation delay
+    // the strategist counter, the seat value the member delay word beside
+    // each seat, and the ruler change counter word H.
+    static constexpr int kRulerChangeCounter = 10;
+    int GetRulerChangeCounter() const { return m_nWordH; }
+    void SetRulerChangeCounter(int nValue);
+    // The policy-14 tier: 13 when the force's value of policy effect 14 is
+    // 10 or more, 11 below 5, otherwise 12.
+    void UpdatePolicy14Tier();
+    // Every valid foothold and army unit of the force has its force-limited
+    // value (morale) lowered to the force limit.
+    void ClampFootholdValues();
+    // Each city of the force has its stocks lowered to their caps.
+    void ClampCityStocks();
+    // Ends the designation (person and delay 0) and refreshes the values.
+    void DismissDesignatedPerson();
+    // Empties the seven seats of group 0..4 with their values; group 1
+    // then refreshes the foothold values and the tier, group 3 the stocks.
+    void ClearOfficerGroup(int nGroup);
+    // The designated person is only undesignated; anybody else loses every
+    // seat that holds him, with the group's refresh after each.
+    void RemoveFromOfficerGroups(const CPersonData* pPerson);
+    // A new ruler: the counter restarts, the designation ends, every group
+    // is emptied and the values refreshed; the player hears of it; groups
+    // lose their points when the doctrine changes.
+    void ResetForNewRuler(const CPersonData* pNewRuler, const CPersonData* pOldRuler);
+
     // --- Officer groups ---
     // Group 0..4, slot 0..6 (anything else is ignored); the id is stored
     // clamped to 0..6000.

@@ -67,6 +67,11 @@ public:
     // Item values named by letter: byte A is what the item message
     // attribute '3' yields, byte E is the one field a reset keeps; no rule
     // reads C, D or E yet.
+    // The special kind: 1 guards the holder against capture, 2 lengthens
+    // his life.
+    // pending: which stored byte holds the special kind is not settled;
+    // reads 0 (no special item) until the item rules place it.
+    int GetSpecialKind() const { return 0; }
     int GetByteA() const { return m_nByteA; }
     int GetByteC() const { return m_nByteC; }
     int GetByteD() const { return m_nByteD; }

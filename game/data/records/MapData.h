@@ -142,6 +142,21 @@ public:
     CCityData* GetCity() const;
     int GetPerson() const { return m_nPerson; }
     void SetPerson(int nPersonId);
+    // The assignment of the area's person: byte D is the investment level
+    // (0..3), the second byte F the development value (1..3) he raises.
+    int GetAssignmentValue() const { return m_nByteD; }
+    int GetAssignmentKind() const { return m_bytesF[1]; }
+    void SetAssignment(int nKind, int nValue)
+    {
+        m_bytesF[1] = static_cast<std::uint8_t>(nKind);
+        m_nByteD = static_cast<std::uint8_t>(nValue);
+    }
+    // The person, the kind and the value all 0.
+    void ClearAssignment()
+    {
+        SetPerson(0);
+        SetAssignment(0, 0);
+    }
     int GetFlags() const { return m_nFlags; }
     void SetFlags(int nFlags) { m_nFlags = static_cast<std::uint8_t>(nFlags); }
     // Any of the low six flag bits.

@@ -149,13 +149,13 @@ bool CPersonData::SerializeState(ArchiveStream& stream)
     stream.Serialize(m_nByteD);                   // u8
     stream.SerializeArray(m_abilityExperience);   // 5 x u32
     stream.SerializeArray(m_wordsH);              // 9 x u16
-    stream.SerializeArray(m_wordsK);              // 6 x u16
+    stream.SerializeArray(m_serviceCounters);     // 6 x u16
     stream.Serialize(m_nLifeFlags);               // u8
     stream.Serialize(m_nIllness);                 // u8
-    stream.Serialize(m_nEmploymentBlockPerson);   // u16
-    stream.Serialize(m_nEmploymentBlockValue);    // u8
-    stream.Serialize(m_nReturnByte);              // u8
-    stream.Serialize(m_nByteO);                   // u8
+    stream.Serialize(m_nGrudgePersonId);          // u16
+    stream.Serialize(m_nGrudgeMonths);            // u8
+    stream.Serialize(m_nCapturedFromForceId);     // u8
+    stream.Serialize(m_nCaptivityMonths);         // u8
     stream.Serialize(m_nPersonalityEnableBits);   // u16
     stream.SerializeArray(m_personalityCounters); // 9 x u16
     if (stream.GetVersion() >= kVersionPersonCustomName) {
@@ -822,6 +822,31 @@ void CPersonData::SetAbility(int n, int nValue)
 {
     if (IsSlot(n, kAbilityCount))
         m_abilities[static_cast<std::size_t>(n)] = ClampTo<std::uint8_t>(nValue, 0, kMaxRawAbility);
+}
+
+void CPersonData::SetGrudgePersonId(int nPersonId)
+{
+    m_nGrudgePersonId = ClampTo<std::uint16_t>(nPersonId, 0, record_ids::kMaxPersonId);
+}
+
+void CPersonData::SetGrudgeMonths(int nMonths)
+{
+    m_nGrudgeMonths = ClampTo<std::uint8_t>(nMonths, 0, 255);
+}
+
+void CPersonData::SetCapturedFromForceId(int nForceId)
+{
+    m_nCapturedFromForceId = ClampTo<std::uint8_t>(nForceId, 0, record_ids::kMaxForce);
+}
+
+void CPersonData::SetCaptivityMonths(int nMonths)
+{
+    m_nCaptivityMonths = ClampTo<std::uint8_t>(nMonths, 0, 100);
+}
+
+int CPersonData::GetServiceCounter(int n) const
+{
+    return n >= 0 && n < static_cast<int>(m_serviceCounters.size()) ? m_serviceCounters[static_cast<std::size_t>(n)] : 0;
 }
 
 void CPersonData::SetIllness(int nValue)

@@ -17,6 +17,7 @@ class CArmyUnitData;
 class CCmdAction;
 class CDistrictData;
 class CDoctrineData;
+class CFootholdData;
 class CForceData;
 class CHexData;
 class CItemData;
@@ -35,6 +36,9 @@ enum class ELocationType : std::int32_t {
 namespace person_status {
 inline constexpr int kEmpty = 0;
 inline constexpr int kRuler = 1;
+inline constexpr int kDistrictHead = 2;
+inline constexpr int kGovernor = 3;
+inline constexpr int kOfficer = 4;
 inline constexpr int kLastServing = 4; // 1..4 serve a force
 inline constexpr int kUnaffiliated = 5;
 inline constexpr int kCaptive = 6;
@@ -298,6 +302,75 @@ public:
     int GetTacticsId(int nSlot) const;
     // Tactics slot 0..9 (others change nothing); ids above 130 store 0.
     void SetTacticsId(int nSlot, int nTacticsId);
+    // The state of the person's service, cleared when he leaves a force:
+    // the person he bears a grudge against and its months (the grudge
+    // ends at 0 months), the force a captive was taken from (0..51), the
+    // months spent in captivity (at most 100) and the counters of the
+    // present service.
+    int GetGrudgePersonId() const { return m_nGrudgePersonId; }
+    // Clamped to 0..6000.
+    void SetGrudgePersonId(int nPersonId);
+    int GetGrudgeMonths() const { return m_nGrudgeMonths; }
+    void SetGrudgeMonths(int nMonths);
+    int GetCapturedFromForceId() const { return m_nCapturedFromForceId; }
+    void SetCapturedFromForceId(int nForceId);
+    int GetCaptivityMonths() const { return m_nCaptivityMonths; }
+    void SetCaptivityMonths(int nMonths);
+    int GetServiceCounter(int n) const;
+    void ClearServiceCounters() { m_serviceCounters = {}; }
+    // The wound state is the illness byte: 0 healthy, 1 light, 2 heavy,
+    // 3 critical.
+    int GetWoundState() const { return m_nIllness; }
+    void SetWoundState(int nState) { SetIllness(nState); }
+    // Life flag bit 5 (intervention refused) and bit 7 (joined this
+    // turn) of the person flags.
+    static constexpr int kFlagRefusedIntervention = 0x20;
+    static constexpr int kFlagJoined = 0x80;
+
+    // --- Service: leaving, joining and placement
+    // (game/rules/persons/PersonService.cpp) ---
+    // Releases the person from his force to an area near his home (or the
+    // target foothold's area): 1 when released; 0, with nothing changed,
+    // when no place is found. The causing person (may be null) gets a
+    // 12-month grudge.
+    int ReleaseFromForce(CPersonData* pCause, CFootholdData* pTarget);
+    // Joins the district's force at the foothold, keeping his location;
+    // with a null suppress value a defection changes the old force's
+    // relation. 0 for an invalid person or a ruler without the flag.
+    int JoinForceAtFoothold(CDistrictData* pDistrict, CFootholdData* pFoothold, const void* pSuppress,
+                            bool bRulerAllowed);
+    // Back to his force's seat (released when he has no force); 0 for an
+    // invalid person.
+    int ReturnToForceSeat();
+    // A free person's monthly chance to volunteer to the force of the area
+    // he stays in; the player's force only collects him in the list.
+    int RollVolunteer(qlib::ptr_list<CPersonData*>& playerList);
+    int GetVolunteerChance() const;
+    // An appearing person joins the force of his sponsor.
+    int JoinSponsorForce(CPersonData* pSponsor);
+    // Clears the posts lost by a move to the district and foothold (either
+    // may be null); whether any was cleared.
+    bool ClearPosts(CDistrictData* pDistrict, CFootholdData* pFoothold);
+    // Zeroes every assigned-person slot of the player's that names him.
+    void RemoveFromAssignedSlots();
+    // The loyalty he shows the ruler's force (the base loyalty); 1 when set.
+    int ResetLoyaltyFromRuler(const CPersonData* pRuler);
+
+    // --- Fate of a defeated leader (game/rules/battle/LeaderFate.cpp) ---
+    // Wounds, or with bAnnihilation kills, the person; the result of Die
+    // when he was killed, else 0.
+    int RollBattleInjury(bool bAnnihilation, CPersonData* pOther);
+    // Whether the capturing force takes him.
+    bool RollCapture(const CForceData* pCapturingForce) const;
+    // Makes him a captive of the unit (or of nobody); 1, 0 for an invalid
+    // person.
+    int TakeCaptive(CArmyUnitData* pUnit, bool bLog, bool bDialog);
+    // Adds (once each) the person's personalities whose trigger kind is the
+    // one given; true when one was added.
+    bool CollectPersonalitiesByTrigger(int nTriggerKind, qlib::ptr_list<CPersonalityData*>& list) const;
+    // Death (game/rules/persons/PendingPersonDeath.cpp).
+    int Die(CPersonData* pKiller, int nCause, bool bDissolveUnit, bool bShow, std::string* pTextOut, bool bLog);
+
     std::uint32_t GetTransientValue() const { return m_nTransientValue; }
     void SetTransientValue(std::uint32_t nValue) { m_nTransientValue = nValue; }
 
@@ -360,14 +433,14 @@ private:
     std::uint8_t m_nVoiceType = 0; // byte I
     std::uint8_t m_nVoice = 0;
     std::array<std::uint8_t, 2> m_bytesJ{}; // the first (the class) is kept by ClearState
-    std::array<std::uint16_t, 6> m_wordsK{}; // state words; no rule reads them yet
+    std::array<std::uint16_t, 6> m_serviceCounters{}; // words K: counters of the present service
     std::uint8_t m_nLifeFlags = 0;
     std::uint8_t m_nIllness = 0;
-    std::uint16_t m_nEmploymentBlockPerson = 0;
-    std::uint8_t m_nEmploymentBlockValue = 0;
-    std::uint8_t m_nReturnByte = 0;
+    std::uint16_t m_nGrudgePersonId = 0;    // employment block person
+    std::uint8_t m_nGrudgeMonths = 0;       // employment block value
+    std::uint8_t m_nCapturedFromForceId = 0; // return byte
     std::uint16_t m_nEntryYear = 0;
-    std::uint8_t m_nByteO = 0; // state byte; no rule reads it yet
+    std::uint8_t m_nCaptivityMonths = 0; // byte O
     std::uint8_t m_nByteP = 0; // kept by ClearState; no rule reads it yet
     std::array<std::int16_t, kRuleCounters> m_ruleCounters{};
     std::uint8_t m_nPolicyBonus = 0;

@@ -109,6 +109,13 @@ public:
     // for another n.
     int GetAbilityBonus(int n) const;
     void SetAbilityBonus(int n, int nValue);
+    // Byte A: the post's grade (smaller is higher; 8 or lower is a high
+    // post); byte B: its morale weight, added to the morale swing when the
+    // holder's unit is annihilated.
+    int GetGrade() const { return m_nByteA; }
+    void SetGrade(int nGrade) { m_nByteA = static_cast<std::uint8_t>(nGrade); }
+    int GetMoraleWeight() const { return m_nByteB; }
+    void SetMoraleWeight(int nWeight) { m_nByteB = static_cast<std::uint8_t>(nWeight); }
     // Values named by letter until a rule shows what they mean: stored in
     // the record, read by no rule yet.
     int GetByteA() const { return m_nByteA; }
@@ -149,6 +156,10 @@ public:
     // Byte A: how many listed persons the player's force has at this rank
     // (SetAssignedSlotCountFromRank caps it at the world's five slots).
     int GetAssignedSlotCount() const { return m_nAssignedSlots; }
+    // Byte B: the rank's grade (the morale swing when a ruler's unit falls
+    // is (10 - grade) x 2).
+    int GetGrade() const { return m_nByteB; }
+    void SetGrade(int nGrade) { m_nByteB = static_cast<std::uint8_t>(nGrade); }
     int GetByteB() const { return m_nByteB; }
     int GetByteC() const { return m_nByteC; }
 

@@ -13,7 +13,7 @@
 #include "game/rules/armies/ArmyEvaluation.h"
 #include "game/rules/battle/AttackPairing.h"
 #include "game/rules/battle/BattleWorkPools.h"
-#include "game/rules/battle/PendingBattleResults.h"
+#include "game/rules/battle/Annihilation.h"
 #include "game/rules/forces/ForceRelations.h"
 #include "game/rules/lists/RecordListSorts.h"
 #include "game/rules/map/HexGrid.h"

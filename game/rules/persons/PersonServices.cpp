@@ -1,7 +1,9 @@
 #include "game/rules/persons/PersonServices.h"
 
 #include "game/data/world/GorvData.h"
+#include "game/data/records/FootholdData.h"
 #include "game/rules/persons/PersonRelations.h"
+#include "game/rules/persons/PersonService.h"
 
 #include <utility>
 
@@ -218,27 +220,19 @@ void HandOverPostsAndItems(CPersonData* pPerson, CPersonData* pSuccessor)
           pSuccessor ? pSuccessor->GetPersonId() : 0});
 }
 
-void MovePersonsToFoothold(const qlib::ptr_list<CPersonData*>& persons, int nFootholdId)
+int MovePersonsToFoothold(const qlib::ptr_list<CPersonData*>& persons, int nFootholdId)
 {
     int nCount = 0;
-    for (CPersonData* const pPerson : persons) {
-        if (!pPerson) continue;
-        ++nCount;
-        if (nFootholdId >= record_ids::kFirstGateFootholdId) {
-            const int nGate = nFootholdId - record_ids::kGateFootholdIdOffset;
-            pPerson->SetHomeFoothold(static_cast<int>(ELocationType::Gate), nGate);
-            pPerson->SetLocation(static_cast<int>(ELocationType::Gate), nGate);
-        } else {
-            pPerson->SetHomeFoothold(static_cast<int>(ELocationType::City), nFootholdId);
-            pPerson->SetLocation(static_cast<int>(ELocationType::City), nFootholdId);
-        }
-    }
+    for (const CPersonData* const pPerson : persons) nCount += pPerson ? 1 : 0;
+    const int nResult = MovePersonsToFootholdImpl(persons, nFootholdId);
     Tell({SPersonServiceCall::EKind::MovePersons, nFootholdId, nCount});
+    return nResult;
 }
 
 bool ReassignFootholdGovernor(CFootholdData* pFoothold)
 {
     if (!IsValidRecord(pFoothold)) return false;
+    pFoothold->SetGovernor(pFoothold->ChooseGovernor());
     Tell({SPersonServiceCall::EKind::ReassignGovernor, pFoothold->GetFootholdId(), 0});
     return true;
 }

@@ -68,12 +68,12 @@ std::uint32_t GetMerit(const CPersonData* pPerson);
 // pending: passes the person's post and items to the successor (nobody for
 // null) and clears his order. Stand-in: records the call.
 void HandOverPostsAndItems(CPersonData* pPerson, CPersonData* pSuccessor);
-// pending: moves the persons to the foothold with their district and status
-// handling. Stand-in: records the call and sets each person's home foothold
-// and location to the foothold (a city 1..51 or a gate 52..61).
-void MovePersonsToFoothold(const qlib::ptr_list<CPersonData*>& persons, int nFootholdId);
-// pending: chooses the foothold's governor again. Stand-in: records the
-// foothold id; false for a foothold that is not valid.
+// Moves the persons to the foothold (MovePersonsToFootholdImpl,
+// PersonService.h) and tells the observer; 0 for an empty list.
+int MovePersonsToFoothold(const qlib::ptr_list<CPersonData*>& persons, int nFootholdId);
+// Chooses the foothold's governor again (CFootholdData::ChooseGovernor and
+// SetGovernor) and tells the observer; false for a foothold that is not
+// valid.
 bool ReassignFootholdGovernor(CFootholdData* pFoothold);
 
 struct SPersonServiceCall {
@@ -101,7 +101,7 @@ struct SPersonServiceCall {
     bool operator==(const SPersonServiceCall&) const = default;
 };
 
-// What the stand-ins above were asked to do, for a caller that checks it:
+// What the operations above were asked to do, for a caller that checks it:
 // the game installs none; a test installs a recorder of its own and puts
 // the previous observer back when it is done. For the seven person tests an
 // answer from the observer stands in for judging the persons, so that

@@ -313,6 +313,8 @@ TEST_F(MoraleDrainTest, TransportsAndGarrisonsAreExemptAndADrainToZeroRouts)
     CArmyUnitData& garrison = m_world.ForceArmyUnit(2, 2, HexIdAt(30, 30), 5);
     garrison.SetLimitedValue(50);
     CArmyUnitData& weak = Unit(3, 2, 12, 10, kPlainFormation, 100, 5);
+    // A plain officer: his fall swings the morale of no unit around him.
+    m_world.LeaderOf(3).SetStatus(person_status::kLastServing);
     MoraleDrainStep();
     EXPECT_EQ(transport.GetMorale(), 50);
     EXPECT_EQ(garrison.GetMorale(), 50);

@@ -142,7 +142,7 @@ TEST_F(CRuleServicesTest, SoldiersAndBordersOfForces)
 TEST_F(CRuleServicesTest, OperationsAreRecorded)
 {
     const worldtest::CPersonServiceRecorder recorder;
-    CPersonData& person = Person(1, person_status::kUnaffiliated, 0);
+    CPersonData& person = Person(1, person_status::kLastServing, 0);
     City(4, 0);
     qlib::ptr_list<CPersonData*> persons;
     persons.AppendToSharedList(&person);
