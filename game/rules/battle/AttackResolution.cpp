@@ -14,7 +14,7 @@
 #include "game/data/world/RuleHooks.h"
 #include "game/rules/armies/ArmyEvaluation.h"
 #include "game/rules/battle/ArmyUnitMorale.h"
-#include "game/rules/battle/PendingBattleResults.h"
+#include "game/rules/battle/Annihilation.h"
 #include "game/rules/forces/FootholdValues.h"
 #include "game/rules/forces/ForceRelationChange.h"
 #include "game/rules/forces/ForceRelations.h"
