@@ -47,7 +47,13 @@
 //   battle/PendingBattleResults.h  annihilation of a unit (stand-in)
 //   forces/ForceEnmity.h       enmity points and the coalition mark
 //   orders/OrderBook.h         the world's book of command actions (stand-in)
-//   orders/PendingRouteRules.h the next route hex of a unit (stand-in)
+//   movement/ArmyMovement.h    the movement step: points, side-steps, gates,
+//                              swaps, laying waste, fire on water
+//   movement/ArmyRouteOrders.h the next route hex, the way home, standing
+//                              down, holding, the special forces' target
+//   movement/MarchEnd.h        merging into a foothold, ending an order,
+//                              campaign targets, locking on
+//   movement/Sortie.h          garrisoned units leaving their foothold
 //   orders/PendingStatusRules.h  statuses of army units (stand-in)
 //   persons/PersonRelations.h  kinship, liking, cooperation and bond level,
 //                              personality effects, person lists, clean-up
