@@ -7,6 +7,7 @@
 #include "game/rules/movement/ArmyMovement.h"
 #include "game/rules/movement/MarchEnd.h"
 #include "game/rules/movement/Sortie.h"
+#include "tests/support/HexPicture.h"
 #include "tests/support/RuleRecorders.h"
 #include "tests/support/WorldBuilderTest.h"
 
@@ -356,6 +357,54 @@ TEST_F(ArmyMovementTest, EndingAnOrderQueuesItsMapEventAndAppliesTheBehaviourAft
     EXPECT_EQ(unit.GetOrderKind(), 13);
     EXPECT_EQ(unit.GetTargetKind(), 9);
     EXPECT_EQ(unit.GetTargetIndex(), HexIdAt(10, 10));
+}
+
+} // namespace
+
+namespace {
+
+// --- Gates ---
+
+class GatePassageTest : public ArmyMovementTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ArmyMovementTest::SetUp());
+        // A wall with a gate; the unit A stands before it, the way goes on
+        // beyond ('>').
+        m_map.Paint(m_world, {{'#', {kWall, 0, 0}}});
+        m_world.Gate(1, m_map.At('G'));
+        m_world.Force(kOtherForce);
+        m_world.Force(kForce).Relation(kOtherForce, 0);
+        ASSERT_TRUE(IsAdjacentHex(m_map.At('A'), m_map.At('G')));
+    }
+    CObjectData& GateObject() const { return *Root().GetObject(record_ids::kFirstGateFootholdId); }
+
+    const worldbuild::CHexPicture m_map{30, 30, {"##.",
+                                                "AG.",
+                                                "##>"}};
+};
+
+TEST_F(GatePassageTest, AFriendlyGateIsCrossedInOneStepAndAHostileOneStaysShut)
+{
+    struct Case {
+        int m_nGateForce;
+        bool m_bCrosses;
+    };
+    for (const Case c : {Case{kForce, true}, Case{kOtherForce, false}}) {
+        GateObject().SetForceId(c.m_nGateForce);
+        CArmyUnitData& unit = Marcher(1, kForce, m_map.At('A'), m_map.At('G'), m_map.At('>'), 2 * kCost);
+        MoveStep(&unit);
+        if (c.m_bCrosses) {
+            EXPECT_EQ(HexDistance(unit.GetHexId(), m_map.At('A')), 2) << "force " << c.m_nGateForce;
+            EXPECT_TRUE(IsAdjacentHex(unit.GetHexId(), m_map.At('G')));
+            EXPECT_EQ(unit.GetMovePoints(), kCost);
+            Hex(unit.GetHexId()).ClearArmyUnitIndex();
+        } else {
+            EXPECT_EQ(unit.GetHexId(), m_map.At('A')) << "force " << c.m_nGateForce;
+            EXPECT_EQ(unit.GetMovePoints(), 2 * kCost);
+        }
+    }
 }
 
 } // namespace
