@@ -1,6 +1,8 @@
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/MapData.h"
+#include "game/data/records/PersonData.h"
+#include "game/data/records/TroopsData.h"
 #include "game/data/world/GorvData.h"
 #include "game/rules/battle/ArmyUnitWorkLists.h"
 #include "game/rules/map/HexGrid.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -405,6 +408,71 @@ TEST_F(GatePassageTest, AFriendlyGateIsCrossedInOneStepAndAHostileOneStaysShut)
             EXPECT_EQ(unit.GetMovePoints(), 2 * kCost);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ArmyMovementTest, LayingWasteLowersOnlyHostileAreasByTheDevastationPolicy)
+{
+    // The ruler's policy names row 22 at level 1: 10 per cent.
+    m_world.Policy(5, {22});
+    m_world.PolicyEffect(22, {10, 20, 30});
+    CPersonData& ruler = *Root().FindPerson(m_world.Force(kForce).RulerId());
+    ruler.SetPolicyId(5);
+    ruler.SetPolicyBonus(1);
+    m_world.Force(kOtherForce);
+    m_world.City(2, kOtherForce, HexIdAt(40, 40));
+    struct Case {
+        int m_nAreaOwner;
+        int m_nAfter;
+    };
+    for (const Case c : {Case{kOtherForce, 450}, Case{kForce, 500}}) {
+        const int nHex = HexIdAt(41, 40);
+        CAreaData& area = m_world.Area(1, 2, nHex);
+        Hex(nHex).SetForceId(c.m_nAreaOwner);
+        area.SetValue1(500);
+        area.SetValue2(500);
+        area.SetValue3(7);
+        CArmyUnitData& unit = m_world.ForceArmyUnit(1, kForce, nHex);
+        EXPECT_EQ(DevastateArea(&unit), 1);
+        EXPECT_EQ(area.GetValue1(), c.m_nAfter) << "owner " << c.m_nAreaOwner;
+        EXPECT_EQ(area.GetValue2(), c.m_nAfter);
+        EXPECT_EQ(area.GetValue3(), c.m_nAreaOwner == kForce ? 7 : 7 - 7 * 10 / 100);
+    }
+}
+
+TEST_F(ArmyMovementTest, ACampaignPrefersAHostileNeighbourOfItsTargetAndSendsTheUnitHomeWhenNoneIsLeft)
+{
+    constexpr int kState = 2;
+    m_world.Force(kOtherForce);
+    m_world.Force(kForce).Relation(kOtherForce, 0);
+    m_world.City(1, kForce, HexIdAt(10, 10)); // home
+    struct SCity {
+        int m_nId;
+        int m_nSoldiers;
+    };
+    for (const SCity city : {SCity{2, 3000}, SCity{3, 5000}, SCity{4, 100}}) {
+        const int nHex = HexIdAt(40 + 4 * city.m_nId, 40);
+        CCityData& record = m_world.City(city.m_nId, kOtherForce, nHex);
+        m_world.Area(city.m_nId, city.m_nId, nHex);
+        record.SetStateId(kState);
+        record.SetSoldiers(city.m_nSoldiers);
+    }
+    Root().GetCity(2)->SetNeighbour(0, 3);
+    Root().GetCampaign(1)->SetByteA(kState);
+    CArmyUnitData& unit = m_world.ForceArmyUnit(1, kForce, HexIdAt(30, 40), 1);
+    unit.SetCampaignId(1);
+    unit.SetOrderKind(4);
+    unit.SetTarget(5, 2);
+    RetargetInCampaign(&unit);
+    EXPECT_EQ(unit.GetOrderKind(), 4);
+    EXPECT_EQ(unit.GetTargetIndex(), 3) << "the neighbour, though city 4 has fewer soldiers";
+
+    for (const int nCity : {2, 3, 4}) Root().GetCity(nCity)->SetDistrictId(kForce);
+    RetargetInCampaign(&unit);
+    EXPECT_TRUE(unit.GetOrderKind() == 11 || unit.GetOrderKind() == 13) << unit.GetOrderKind();
 }
 
 } // namespace
