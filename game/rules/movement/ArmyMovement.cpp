@@ -139,12 +139,9 @@ int CheapestMoveCost(const CGorvData& root)
     return nCheapest;
 }
 
-CArmyUnitData* ValidUnitOn(const CGorvData& root, const CHexData* pHex)
+CArmyUnitData* ValidUnitOn(const CHexData* pHex)
 {
-    if (!pHex) return nullptr;
-    const int nUnit = pHex->GetArmyUnitIndex();
-    if (nUnit < 1 || nUnit > record_ids::kMaxArmyUnit) return nullptr;
-    CArmyUnitData* const pUnit = root.GetArmyUnit(nUnit);
+    CArmyUnitData* const pUnit = pHex ? GetArmyUnitOnHex(pHex) : nullptr;
     return IsValidRecord(pUnit) ? pUnit : nullptr;
 }
 
@@ -212,7 +209,7 @@ EGate PassGate(CArmyUnitData& unit, const CObjectData& gate, const CHexData* pN,
     int nExit = kNoHex;
     if (pT && IsHexPassable(pT, true, nForce, false)) {
         nExit = nT;
-    } else if (CArmyUnitData* const pOther = ValidUnitOn(*pRoot, pT);
+    } else if (CArmyUnitData* const pOther = ValidUnitOn(pT);
                pT && pOther && pOther->GetForceId() == nForce && IsHexPassable(pT, false, nForce, false)) {
         const CHexData* const pOtherNext = pOther->GetNextHexRecord();
         const CObjectData* const pOtherGate =
@@ -370,7 +367,7 @@ void MoveStep(CArmyUnitData* pUnit)
             pN = pRoot->GetHex(unit.GetNextHex());
         }
         // Side-step around a unit on the next hex.
-        if (unit.GetNextHex() != nC && ValidUnitOn(*pRoot, pN)) {
+        if (unit.GetNextHex() != nC && ValidUnitOn(pN)) {
             const int nReach = IsCityObjectOn(pRoot->GetHex(nW)) ? 2 : 1;
             int nBest = kNoHex;
             if (nW > kMaxHex || HexDistance(nW, unit.GetNextHex()) != nReach) {
@@ -422,7 +419,7 @@ void MoveStep(CArmyUnitData* pUnit)
     }
     // Enter.
     pN = pRoot->GetHex(unit.GetNextHex());
-    if (CArmyUnitData* const pOther = ValidUnitOn(*pRoot, pN)) {
+    if (CArmyUnitData* const pOther = ValidUnitOn(pN)) {
         const int nOtherCost = TerrainCost(pOther->GetNextHexRecord());
         if (pOther != pUnit && pOther->GetForceId() == nForce && pOther->GetNextHex() == nC &&
             unit.GetMovePoints() >= nCost && pOther->GetMovePoints() >= nOtherCost) {

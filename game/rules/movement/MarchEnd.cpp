@@ -7,8 +7,10 @@
 #include "game/data/records/PersonData.h"
 #include "game/data/records/TroopsData.h"
 #include "game/data/world/GorvData.h"
+#include "game/data/world/RelationIterators.h"
 #include "game/data/world/RuleHooks.h"
 #include "game/rules/forces/ForceRelations.h"
+#include "game/rules/forces/PendingDistrictRules.h"
 #include "game/rules/lists/RecordListSorts.h"
 #include "game/rules/map/HexGrid.h"
 #include "game/rules/movement/ArmyRouteOrders.h"
@@ -34,6 +36,8 @@ constexpr int kConditionStayAboard = 32;
 constexpr int kBehaviourHome = 1;
 constexpr int kBehaviourStay = 2;
 constexpr int kRulerStatus = 1;
+constexpr int kDistrictHeadStatus = 2;
+constexpr int kJoinedHeadStatus = 4;
 constexpr std::uint32_t kMessageOrderEnded = 22985;
 constexpr std::uint32_t kMessageLockedOn = 24808;
 constexpr int kTextOrderName = 205;
@@ -62,7 +66,10 @@ void MergeIntoFoothold(CArmyUnitData* pUnit, CFootholdData* pFoothold)
     CGorvData* const pRoot = GetGorvData();
     if (!pRoot || !IsValidRecord(pUnit) || !IsValidRecord(pFoothold)) return;
     CPersonData* const pLeader = pUnit->GetLeaderPerson();
-    if (!IsValidRecord(pLeader) || pFoothold->GetForceId() != pUnit->GetForceId()) return;
+    // A foothold of the unit's own force, or an ownerless one it takes.
+    const int nOwner = pFoothold->GetForceId();
+    if (!IsValidRecord(pLeader) || (nOwner != pUnit->GetForceId() && nOwner != 0)) return;
+    const int nLeaderDistrict = pUnit->GetLeaderDistrictId();
     // The personalities the unit received from other units' leaders go.
     for (int nSlot = 0; nSlot < CArmyUnitData::kMemberSlots; ++nSlot) {
         pUnit->SetMemberPersonality(nSlot, 0);
@@ -106,10 +113,27 @@ void MergeIntoFoothold(CArmyUnitData* pUnit, CFootholdData* pFoothold)
     captives.ClearSharedList();
     pRoot->MarkArmyUnitForAnnihilation(pUnit);
     if (CHexData* const pHex = pRoot->GetHex(pUnit->GetHexId())) pHex->ClearArmyUnitIndex();
-    // pending: the leader's projected personalities are withdrawn, and the
-    // foothold's districts are reorganised (or an ownerless foothold is
-    // transferred to the leader's district) when the persons and district
-    // rules that own those operations are built.
+    // The foothold's district.
+    if (nOwner == 0) {
+        TransferFootholdToDistrict(pFoothold, nLeaderDistrict, pLeader, true, false, false, true);
+    } else if (!bStay) {
+        if (pLeader->GetStatus() == kRulerStatus && pFoothold->GetFootholdId() <= record_ids::kMaxCity) {
+            // A ruler brings the city into his district.
+            pFoothold->SetDistrictId(nLeaderDistrict);
+            for (CPersonData* const pPerson : CFootholdPersonIterator::RangeOf(*pFoothold)) {
+                if (pPerson) pPerson->SetDistrictId(nLeaderDistrict);
+            }
+        } else if (pLeader->GetStatus() == kDistrictHeadStatus && nLeaderDistrict != pFoothold->GetDistrictId()) {
+            // A district head joins the foothold's district as its officer.
+            pLeader->SetDistrictId(pFoothold->GetDistrictId());
+            pLeader->SetStatus(kJoinedHeadStatus);
+        }
+    }
+    // pending: the leader's projected personalities are withdrawn
+    // (CArmyUnitData::WithdrawLeaderPersonality, slots 0..8), the received
+    // personalities leave their projecting units' receiver lists, and the
+    // foothold's former district is reviewed (CDistrictData::Reorganize),
+    // when the persons and district rules that own them are built.
 }
 
 void EndOrder(CArmyUnitData* pUnit, bool bAnnounce)

@@ -17,8 +17,10 @@ inline constexpr int kLockedOnUnit = 27;
 // The unit dissolves into the foothold of its own force: its leader moves
 // in, morale is blended (rounded half away from zero, at most the force
 // limit), soldiers, wounded and stocks are added up to the foothold's caps,
-// the leader governs a foothold without a governor, and the unit is marked
-// for removal. Nothing for another force's foothold.
+// the leader governs a foothold without a governor, the captives stay, and
+// the unit is marked for removal. A ruler brings a city into his district;
+// a district head joins the foothold's district. An ownerless foothold is
+// taken into the leader's district; another force's is left alone.
 void MergeIntoFoothold(CArmyUnitData* pUnit, CFootholdData* pFoothold);
 // Ends the unit's order: map event 44 (and for the player's ruler district,
 // with bAnnounce, a log line) when the order was not running; then the

@@ -359,9 +359,8 @@ bool IsGateExitBlocked(const CGorvData& root, const CArmyUnitData& unit, int nFo
     const int nDirection = nC <= kMaxHex ? GetNeighborDirection(nC, nN) : -1;
     const int nB = nDirection > 0 ? GetNeighborHexId(nN, nDirection) : kNoHex;
     if (nB > kMaxHex) return false;
-    const auto IsBlocker = [&root, nForce](const CHexData* pHex) {
-        const int nUnit = pHex ? pHex->GetArmyUnitIndex() : 0;
-        const CArmyUnitData* const pOther = root.GetArmyUnit(nUnit > record_ids::kMaxArmyUnit ? 0 : nUnit);
+    const auto IsBlocker = [nForce](const CHexData* pHex) {
+        const CArmyUnitData* const pOther = pHex ? GetArmyUnitOnHex(pHex) : nullptr;
         return IsValidRecord(pOther) &&
                (IsForceHostileTo(nForce, pOther->GetForceId()) || pOther->GetOrderKind() == kOrderStandDown);
     };

@@ -22,11 +22,6 @@ constexpr int kOrderFireAttack = 16;
 constexpr int kConditionHomeRoute = 2;
 constexpr int kConditionLeft = 64;
 
-bool IsSpecialForce(int nForceId)
-{
-    return nForceId == record_ids::kForce51 || record_ids::IsForce46To50(nForceId);
-}
-
 } // namespace
 
 int CollectGarrisonedArmyUnits(qlib::ptr_list<CArmyUnitData*>& list)
@@ -126,7 +121,7 @@ int CountDownAndRelocate(CArmyUnitData* pUnit)
     pUnit->SetSortieCountdown(nCountdown);
     if (nCountdown != 0) return 0;
     const int nForce = pUnit->GetForceId();
-    const bool bSpecial = IsSpecialForce(nForce);
+    const bool bSpecial = record_ids::IsSpecialForceId(nForce);
     int nHex = kNoHex;
     if (!bSpecial) {
         nHex = FindSortieHex(pUnit);

@@ -330,6 +330,19 @@ TEST_F(ArmyMovementTest, MergingBlendsMoraleByTheSoldiersAndIgnoresAnotherForces
     EXPECT_TRUE(IsMarkedForAnnihilation(&unit));
 }
 
+TEST_F(ArmyMovementTest, MergingIntoAnOwnerlessFootholdTakesItIntoTheLeadersDistrict)
+{
+    CCityData& city = m_world.City(5, 0, HexIdAt(30, 30));
+    ASSERT_EQ(city.GetForceId(), 0);
+    CArmyUnitData& unit = m_world.ForceArmyUnit(1, kForce, HexIdAt(31, 30));
+    const int nLeader = unit.GetLeader();
+    MergeIntoFoothold(&unit, &city);
+    EXPECT_EQ(city.GetDistrictId(), unit.GetLeaderDistrictId());
+    EXPECT_EQ(city.GetForceId(), kForce);
+    EXPECT_EQ(city.GetGovernorId(), nLeader);
+    EXPECT_TRUE(IsMarkedForAnnihilation(&unit));
+}
+
 TEST_F(ArmyMovementTest, LockingOnPrefersTheNearerUnitAndWritesNothingForTheSameTarget)
 {
     CArmyUnitData& unit = Marcher(1, kForce, HexIdAt(10, 10), kNoHex, HexIdAt(20, 10), 0);
