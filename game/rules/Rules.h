@@ -11,6 +11,7 @@
 //                              (with the CForceData relation members)
 //   forces/ForceRelationChange.h  ChangeForceRelation and its messages
 //   forces/ForceServices.h     commander slots (stand-in)
+//   forces/PendingDistrictRules.h  a foothold handed to a district (stand-in)
 //   map/HexGrid.h              hex ids, neighbours, distances, rings, ranges,
 //                              lines, passability, move cost, free hexes,
 //                              units and objects in range, garrison test
@@ -55,6 +56,8 @@
 //                              campaign targets, locking on
 //   movement/Sortie.h          garrisoned units leaving their foothold
 //   orders/PendingStatusRules.h  statuses of army units (stand-in)
+//   orders/PendingWorkRules.h  who may build, the next hex of an area to
+//                              take (stand-ins)
 //   persons/PersonRelations.h  kinship, liking, cooperation and bond level,
 //                              personality effects, person lists, clean-up
 //                              of ties to the dead
