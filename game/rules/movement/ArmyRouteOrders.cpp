@@ -44,6 +44,8 @@ constexpr int kTextNoReason = 618;
 constexpr int kTextLowMorale = 549;
 constexpr int kTextFewSoldiers = 526;
 constexpr int kTextReasonTail = 589;
+// The face shown beside the lines of the way home.
+constexpr int kHomeLineSpeaker = 5012;
 
 void ClearRoute(CArmyUnitData& unit)
 {
@@ -119,7 +121,7 @@ void OrderReturnToHomeFoothold(CArmyUnitData* pUnit, bool bReplan, bool bAnnounc
         if (!march_log::IsPlayerRulerUnit(pUnit)) return;
         ClearMessageParams();
         SetMessageParamArmyUnit(pUnit->GetId(), 0);
-        march_log::WriteLine(pUnit, kMessageNoWayHome, pUnit->GetHexId());
+        march_log::WriteLine(pUnit, kMessageNoWayHome, pUnit->GetHexId(), kHomeLineSpeaker);
         return;
     }
     const CDistrictData* const pDistrict = pUnit->GetLeaderDistrict();
@@ -135,7 +137,7 @@ void OrderReturnToHomeFoothold(CArmyUnitData* pUnit, bool bReplan, bool bAnnounc
         reason = std::string(GetMessageText(kTextFewSoldiers)) + GetMessageText(kTextReasonTail);
     }
     SetMessageParamString(reason.c_str(), 0);
-    march_log::WriteLine(pUnit, kMessageGoingHome, pUnit->GetHexId());
+    march_log::WriteLine(pUnit, kMessageGoingHome, pUnit->GetHexId(), kHomeLineSpeaker);
 }
 
 bool TargetNearestAreaObject(CArmyUnitData* pUnit)

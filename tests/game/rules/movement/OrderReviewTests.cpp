@@ -185,3 +185,34 @@ TEST_F(OrderReviewTest, TheStepHandsAUnitWhoseHomeChangedHandsToItsBehaviourAfte
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OrderReviewTest, AUnitWithoutANextHexLocksOntoAHostileObjectOnItsWayOrEndsItsOrder)
+{
+    const int nBlock = HexIdAt(45, 40);
+    for (const bool bObject : {true, false}) {
+        if (bObject) {
+            m_world.MapObject(70, nBlock, 5).SetForceId(kOtherForce);
+            Hex(nBlock).SetForceId(kOtherForce);
+        }
+        CArmyUnitData& unit = Unit(1, kForce, HexIdAt(40, 40), 1, 9, HexIdAt(50, 40));
+        unit.SetNextHex(kNoHex);
+        unit.SetByteE(2); // hold the own hex after the order
+        ReviewOrder(&unit);
+        if (bObject) {
+            EXPECT_EQ(unit.GetLockedTargetKind(), 11);
+            EXPECT_EQ(unit.GetLockedTargetIndex(), 70);
+            EXPECT_EQ(unit.GetOrderKind(), 1);
+            Root().RemoveMapObject(Root().GetObject(70));
+            Hex(nBlock).SetObjectId(0, false);
+            Hex(nBlock).SetForceId(0);
+        } else {
+            EXPECT_EQ(unit.GetLockedTargetKind(), CArmyUnitData::kNoTargetKind);
+            EXPECT_EQ(unit.GetOrderKind(), 13); // ended: it holds its hex
+            EXPECT_EQ(unit.GetTargetIndex(), HexIdAt(40, 40));
+        }
+    }
+}
+
+} // namespace
