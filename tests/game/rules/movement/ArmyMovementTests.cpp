@@ -11,7 +11,7 @@
 #include "game/rules/movement/Sortie.h"
 #include "tests/support/HexPicture.h"
 #include "tests/support/RuleRecorders.h"
-#include "tests/support/WorldBuilderTest.h"
+#include "tests/game/rules/movement/MovementTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -30,14 +30,13 @@ constexpr int kWall = 5;  // a terrain no unit enters (move cost 0)
 constexpr int kWater = 6; // water terrain
 constexpr int kCost = worldbuild::kDefaultMoveCost;
 
-class ArmyMovementTest : public worldbuild::CWorldBuilderTest {
+class ArmyMovementTest : public movementtest::CMovementTest {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(CWorldBuilderTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(CMovementTest::SetUp());
         m_world.Terrain(kWall, 0);
         m_world.Terrain(kWater, kCost, CTerrainData::kFlagWater);
-        GetArmyUnitWorkLists().SetSynchronous(true);
     }
 
     // A field unit of a force on a hex, under order 1 to a hex, its route
@@ -295,6 +294,34 @@ TEST_F(SortieTest, ExitsArePickedNearTheNextHexNotBurningAndNeverOnAFireTarget)
     EXPECT_NE(FindSortieHex(&unit), exits[5]);
 }
 
+TEST_F(SortieTest, TheLowestCountdownThenTheLowestIdTakesTheBestExitFirst)
+{
+    CArmyUnitData& later = Garrisoned(1, 1);
+    CArmyUnitData& first = Garrisoned(2, 0);
+    CArmyUnitData& third = Garrisoned(3, 1);
+    EXPECT_EQ(SortieGarrisonedUnitsStep(), 1);
+    // Without a planned next hex the first exit is the reference: the unit
+    // handled first leaves onto it.
+    const std::vector<int> exits = Exits();
+    EXPECT_EQ(first.GetHexId(), exits[0]);
+    EXPECT_NE(later.GetHexId(), m_nCityHex);
+    EXPECT_NE(third.GetHexId(), m_nCityHex);
+    EXPECT_LE(HexDistance(later.GetHexId(), exits[0]), HexDistance(third.GetHexId(), exits[0]));
+}
+
+TEST_F(SortieTest, ASpecialForceUnitCountsDownButKeepsItsHex)
+{
+    CArmyUnitData& unit = m_world.ForceArmyUnit(1, 46, HexIdAt(50, 50));
+    const int nIndexBefore = Hex(HexIdAt(50, 50)).GetArmyUnitIndex();
+    unit.SetSortieCountdown(2);
+    EXPECT_EQ(CountDownAndRelocate(&unit), 0);
+    EXPECT_EQ(CountDownAndRelocate(&unit), 1);
+    EXPECT_EQ(unit.GetHexId(), HexIdAt(50, 50));
+    EXPECT_EQ(unit.GetNextHex(), kNoHex);
+    EXPECT_EQ(unit.GetConditionFlags() & 66, 66);
+    EXPECT_EQ(Hex(HexIdAt(50, 50)).GetArmyUnitIndex(), nIndexBefore);
+}
+
 TEST_F(SortieTest, AUnitWithEveryExitBlockedStaysGarrisoned)
 {
     for (const int nHex : Exits()) Hex(nHex).SetTerrainId(kWall);
@@ -486,6 +513,27 @@ TEST_F(ArmyMovementTest, ACampaignPrefersAHostileNeighbourOfItsTargetAndSendsThe
     for (const int nCity : {2, 3, 4}) Root().GetCity(nCity)->SetDistrictId(kForce);
     RetargetInCampaign(&unit);
     EXPECT_TRUE(unit.GetOrderKind() == 11 || unit.GetOrderKind() == 13) << unit.GetOrderKind();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GatePassageTest, TwoFriendlyUnitsPassEachOtherThroughTheGate)
+{
+    GateObject().SetForceId(kForce);
+    const int nA = m_map.At('A');
+    const int nGate = m_map.At('G');
+    const int nBeyond = GetNeighborHexId(nGate, GetNeighborDirection(nA, nGate));
+    CArmyUnitData& inward = Marcher(1, kForce, nA, nGate, m_map.At('>'), kCost);
+    CArmyUnitData& outward = Marcher(2, kForce, nBeyond, nGate, HexIdAt(20, 31), kCost);
+    MoveStep(&inward);
+    EXPECT_EQ(inward.GetHexId(), nBeyond);
+    EXPECT_EQ(outward.GetHexId(), nA);
+    EXPECT_EQ(Hex(nBeyond).GetArmyUnitIndex(), 1);
+    EXPECT_EQ(Hex(nA).GetArmyUnitIndex(), 2);
+    EXPECT_EQ(inward.GetMovePoints(), 0);
+    EXPECT_EQ(outward.GetMovePoints(), 0);
 }
 
 } // namespace

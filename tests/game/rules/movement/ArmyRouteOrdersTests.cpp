@@ -5,7 +5,7 @@
 #include "game/rules/map/HexGrid.h"
 #include "game/rules/movement/ArmyRouteOrders.h"
 #include "tests/support/RuleRecorders.h"
-#include "tests/support/WorldBuilderTest.h"
+#include "tests/game/rules/movement/MovementTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +19,11 @@ using worldbuild::kNoHex;
 constexpr int kForce = 3;
 constexpr int kWall = 5;
 
-class ArmyRouteOrdersTest : public worldbuild::CWorldBuilderTest {
+class ArmyRouteOrdersTest : public movementtest::CMovementTest {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(CWorldBuilderTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(CMovementTest::SetUp());
         m_world.Terrain(kWall, 0);
         m_world.City(1, kForce, m_nHomeHex);
     }

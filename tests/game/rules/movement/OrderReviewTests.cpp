@@ -6,7 +6,7 @@
 #include "game/rules/map/HexGrid.h"
 #include "game/rules/movement/OrderReview.h"
 #include "tests/support/RuleRecorders.h"
-#include "tests/support/WorldBuilderTest.h"
+#include "tests/game/rules/movement/MovementTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +20,11 @@ constexpr int kOtherForce = 4;
 constexpr int kHomeCity = 1;
 constexpr int kEventOrderEnded = 44;
 
-class OrderReviewTest : public worldbuild::CWorldBuilderTest {
+class OrderReviewTest : public movementtest::CMovementTest {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(CWorldBuilderTest::SetUp());
-        GetArmyUnitWorkLists().SetSynchronous(true);
+        ASSERT_NO_FATAL_FAILURE(CMovementTest::SetUp());
         m_world.City(kHomeCity, kForce, m_nHomeHex);
         m_world.Force(kOtherForce);
         m_world.Force(kForce).Relation(kOtherForce, 0);
