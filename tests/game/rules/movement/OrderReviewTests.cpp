@@ -1,6 +1,7 @@
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/MapData.h"
+#include "game/data/records/RecordBase.h"
 #include "game/data/world/GorvData.h"
 #include "game/rules/battle/ArmyUnitWorkLists.h"
 #include "game/rules/map/HexGrid.h"
@@ -211,6 +212,38 @@ TEST_F(OrderReviewTest, AUnitWithoutANextHexLocksOntoAHostileObjectOnItsWayOrEnd
             EXPECT_EQ(unit.GetOrderKind(), 13); // ended: it holds its hex
             EXPECT_EQ(unit.GetTargetIndex(), HexIdAt(40, 40));
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A march through a gate of the unit's own force whose far side is held:
+// hostile units on the hex beyond the gate and on an exit next to it end
+// the order; the hex beyond alone does not.
+TEST_F(OrderReviewTest, AGateWhoseFarSideIsHeldEndsTheMarch)
+{
+    const int nHere = HexIdAt(40, 40);
+    const int nGate = HexIdAt(41, 40);
+    m_world.Gate(1, nGate);
+    Root().GetObject(record_ids::kFirstGateFootholdId)->SetForceId(kForce);
+    Hex(nGate).SetForceId(kForce);
+    const int nBeyond = GetNeighborHexId(nGate, GetNeighborDirection(nHere, nGate));
+    int nBeside = kNoHex;
+    for (int nDirection = 1; nDirection <= 6 && nBeside == kNoHex; ++nDirection) {
+        const int nHex = GetNeighborHexId(nBeyond, nDirection);
+        if (nHex != nGate && IsAdjacentHex(nHex, nGate)) nBeside = nHex;
+    }
+    ASSERT_NE(nBeside, kNoHex);
+    for (const bool bBesideHeld : {false, true}) {
+        Unit(2, kOtherForce, nBeyond, 13, 9, nBeyond);
+        if (bBesideHeld) Unit(3, kOtherForce, nBeside, 13, 9, nBeside);
+        CArmyUnitData& unit = Unit(1, kForce, nHere, 1, 9, HexIdAt(50, 40));
+        unit.SetNextHex(nGate);
+        unit.SetByteE(2); // hold the own hex after the order
+        ReviewOrder(&unit);
+        EXPECT_EQ(unit.GetOrderKind(), bBesideHeld ? 13 : 1) << bBesideHeld;
     }
 }
 
