@@ -1,5 +1,7 @@
 #include "game/data/records/ArmyUnitData.h"
+#include "game/data/archive/WorldData.h"
 #include "game/data/records/FootholdData.h"
+#include "game/data/records/LogData.h"
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/records/TroopsData.h"
@@ -386,6 +388,36 @@ TEST_F(ArmyMovementTest, LockingOnPrefersTheNearerUnitAndWritesNothingForTheSame
     qlib::ptr_list<CArmyUnitData*> empty;
     LockOnNearestHostileUnit(&unit, empty);
     EXPECT_EQ(unit.GetLockedTargetIndex(), 3);
+}
+
+TEST_F(ArmyMovementTest, EndedOrdersAndNewLocksAreLoggedForThePlayersRulerDistrictOnly)
+{
+    m_world.SetPlayerForce(kForce);
+    CArmyUnitData& mine = Marcher(1, kForce, HexIdAt(10, 10), kNoHex, HexIdAt(20, 10), 0);
+    CArmyUnitData& theirs = Marcher(2, kOtherForce, HexIdAt(10, 20), kNoHex, HexIdAt(20, 20), 0);
+    CWorldData& world = m_world.World();
+    const auto Lines = [&world, nStart = world.GetLogRingPosition()] { return world.GetLogRingPosition() - nStart; };
+    for (CArmyUnitData* const pUnit : {&mine, &theirs}) pUnit->SetOrderKind(4);
+
+    EndOrder(&theirs, true);
+    EXPECT_EQ(Lines(), 0) << "another force's unit";
+    EndOrder(&mine, false);
+    EXPECT_EQ(Lines(), 0) << "not announced";
+    mine.SetOrderKind(4);
+    EndOrder(&mine, true);
+    ASSERT_EQ(Lines(), 1);
+    const CLogData& line = *Root().GetLog(world.GetLogRingPosition());
+    EXPECT_EQ(line.GetKind(), 5);
+    EXPECT_EQ(line.GetHexId(), HexIdAt(10, 10));
+    EXPECT_EQ(line.GetPersonId(), mine.GetLeader());
+
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        qlib::ptr_list<CArmyUnitData*> candidates;
+        candidates.AppendToSharedList(&theirs);
+        LockOnNearestHostileUnit(&mine, candidates);
+    }
+    EXPECT_EQ(mine.GetLockedTargetIndex(), 2);
+    EXPECT_EQ(Lines(), 2) << "one line for the new lock, none for the same target";
 }
 
 TEST_F(ArmyMovementTest, EndingAnOrderQueuesItsMapEventAndAppliesTheBehaviourAfterIt)
