@@ -97,3 +97,39 @@ TEST_F(ArmyRouteOrdersTest, AUnitSentHomeMarchesToItsHomeCityOrStandsDownWithout
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ArmyRouteOrdersTest, ASpecialForceTakesTheNearestObjectOfItsAreaElseTheNearestHeldArea)
+{
+    constexpr int kSpecialForce = 47;
+    m_world.Force(4);
+    const int nHex = HexIdAt(40, 40);
+    // The unit's area, and a held area farther off with a city on its centre.
+    m_world.Area(1, 1, HexIdAt(42, 40));
+    Hex(nHex).SetAreaId(1);
+    m_world.City(2, 4, HexIdAt(60, 40));
+    m_world.Area(2, 2, HexIdAt(60, 40));
+    Hex(HexIdAt(60, 40)).SetForceId(4);
+    CArmyUnitData& unit = m_world.ForceArmyUnit(2, kSpecialForce, nHex);
+    EXPECT_TRUE(TargetNearestAreaObject(&unit));
+    EXPECT_EQ(unit.GetOrderKind(), route_orders::kOrderAttackCity);
+    EXPECT_EQ(unit.GetTargetKind(), 5);
+    EXPECT_EQ(unit.GetTargetIndex(), 2);
+
+    // An object of a valid force in its own area comes first.
+    const int nObjectHex = HexIdAt(44, 40);
+    Hex(nObjectHex).SetAreaId(1);
+    m_world.MapObject(70, nObjectHex, 5).SetForceId(4);
+    EXPECT_TRUE(TargetNearestAreaObject(&unit));
+    EXPECT_EQ(unit.GetOrderKind(), route_orders::kOrderAttackObject);
+    EXPECT_EQ(unit.GetTargetKind(), 11);
+    EXPECT_EQ(unit.GetTargetIndex(), 70);
+
+    // An ordinary force's unit gets no such order.
+    CArmyUnitData& ordinary = Unit(nHex + 3);
+    EXPECT_FALSE(TargetNearestAreaObject(&ordinary));
+    EXPECT_EQ(ordinary.GetOrderKind(), 1);
+}
+
+} // namespace
