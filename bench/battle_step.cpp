@@ -178,13 +178,14 @@ void RunNextHexBatch(benchmark::State& state, bool bSynchronous)
         return;
     }
     ArmyUnitWorkLists& lists = GetArmyUnitWorkLists();
+    const bool bWasSynchronous = lists.IsSynchronous();
     lists.SetSynchronous(bSynchronous);
     for (auto _ : state) {
         for (CArmyUnitData* const pUnit : front.Root().GetArmyUnitList()) lists.AddPendingUnit(pUnit);
         lists.UpdateNextHexThread();
         while (lists.IsRunning()) lists.UpdateNextHexThread();
     }
-    lists.SetSynchronous(false);
+    lists.SetSynchronous(bWasSynchronous);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

@@ -11,6 +11,7 @@
 //                              (with the CForceData relation members)
 //   forces/ForceRelationChange.h  ChangeForceRelation and its messages
 //   forces/ForceServices.h     commander slots (stand-in)
+//   forces/PendingDistrictRules.h  a foothold handed to a district (stand-in)
 //   map/HexGrid.h              hex ids, neighbours, distances, rings, ranges,
 //                              lines, passability, move cost, free hexes,
 //                              units and objects in range, garrison test
@@ -52,8 +53,16 @@
 //                              leader's wounds, death and capture
 //   forces/ForceEnmity.h       enmity points and the coalition mark
 //   orders/OrderBook.h         the world's book of command actions (stand-in)
-//   orders/PendingRouteRules.h the next route hex of a unit (stand-in)
+//   movement/ArmyMovement.h    the movement step: points, side-steps, gates,
+//                              swaps, laying waste, fire on water
+//   movement/ArmyRouteOrders.h the next route hex, the way home, standing
+//                              down, holding, the special forces' target
+//   movement/MarchEnd.h        merging into a foothold, ending an order,
+//                              campaign targets, locking on
+//   movement/Sortie.h          garrisoned units leaving their foothold
 //   orders/PendingStatusRules.h  statuses of army units (stand-in)
+//   orders/PendingWorkRules.h  who may build, the next hex of an area to
+//                              take (stand-ins)
 //   persons/PersonRelations.h  kinship, liking, cooperation and bond level,
 //                              personality effects, person lists, clean-up
 //                              of ties to the dead

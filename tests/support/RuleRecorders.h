@@ -104,6 +104,15 @@ public:
     {
         m_calls.push_back({"QueueArmyUnitLine", {nUnitId, nLine, nHexId, nPersonId, nKind, nId}});
     }
+    void QueueArmyUnitEvent(std::int32_t nUnitId, std::int32_t nEvent, std::int32_t nHexId,
+                            std::int32_t nFootholdId) override
+    {
+        m_calls.push_back({"QueueArmyUnitEvent", {nUnitId, nEvent, nHexId, nFootholdId}});
+    }
+    void SwitchArmyUnitWaterForm(std::int32_t nUnitId, bool bWater) override
+    {
+        m_calls.push_back({"SwitchArmyUnitWaterForm", {nUnitId, bWater ? 1 : 0}});
+    }
     void SetArmyUnitAttackHexes(std::int32_t nUnitId, const std::int32_t* pHexIds, int nCount) override
     {
         SRuleCall call{"SetArmyUnitAttackHexes", {nUnitId}};

@@ -310,6 +310,26 @@ public:
     int GetBuildFacilityId() const { return m_nByteH; }
     int GetBuildGoalHexId() const { return m_nHexWordF; }
     int GetSnapshotHexId() const { return m_nHexWordM; }
+    // The movement fields: the movement points earned towards the next hex
+    // (word A, 0..1000), the direction of the last step (byte B), the
+    // engage mode (byte D; 2 locks onto hostiles that come near), the
+    // behaviour after an order (byte E; 1 return home, 2 stay) and the
+    // steps a garrisoned unit waits before it leaves (byte J, 0..9).
+    static constexpr int kMaxMovePoints = 1000;
+    static constexpr int kMaxSortieCountdown = 9;
+    int GetMovePoints() const { return m_nWordA; }
+    void SetMovePoints(int nPoints) { SetWordA(nPoints < 0 ? 0 : (nPoints > kMaxMovePoints ? kMaxMovePoints : nPoints)); }
+    int GetFacing() const { return m_nByteB; }
+    int GetEngageMode() const { return m_nByteD; }
+    int GetOrderTextIndex() const { return m_nByteE; }
+    int GetSortieCountdown() const { return m_nByteJ; }
+    void SetSortieCountdown(int nSteps)
+    {
+        SetByteJ(nSteps < 0 ? 0 : (nSteps > kMaxSortieCountdown ? kMaxSortieCountdown : nSteps));
+    }
+    // The head of the route as AdvanceRoute would give it, without dropping
+    // a reached waypoint: the route search may run beside the state thread.
+    int PeekRouteHead() const;
     // Level n (0..5) sign-extended; 0 for another n.
     int GetModifierLevel(int n) const
     {

@@ -315,6 +315,10 @@ public:
     // first of the three closing bytes).
     int GetMoraleDrain() const { return m_bytes[0]; }
     void SetMoraleDrain(int nValue) { m_bytes[0] = static_cast<std::uint8_t>(nValue); }
+    // Non-zero (1..3): a hex of the terrain catches fire without an army
+    // unit on it (the second closing byte).
+    int GetConditionProne() const { return m_bytes[1]; }
+    void SetConditionProne(int nValue) { m_bytes[1] = static_cast<std::uint8_t>(nValue); }
 
 private:
     TextField<5> m_szName{};

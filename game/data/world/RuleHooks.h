@@ -111,6 +111,23 @@ public:
         (void)nKind;
         (void)nId;
     }
+    // A map event of an army unit (44: its order ended or its locked target
+    // was dropped; 32: it entered a foothold): the event, a hex (48400:
+    // none) and a foothold id (0: none).
+    virtual void QueueArmyUnitEvent(std::int32_t nUnitId, std::int32_t nEvent, std::int32_t nHexId,
+                                    std::int32_t nFootholdId)
+    {
+        (void)nUnitId;
+        (void)nEvent;
+        (void)nHexId;
+        (void)nFootholdId;
+    }
+    // An army unit's model changes between its land and its water form.
+    virtual void SwitchArmyUnitWaterForm(std::int32_t nUnitId, bool bWater)
+    {
+        (void)nUnitId;
+        (void)bWater;
+    }
     // An army unit's model turns toward the hexes it attacks, in order.
     virtual void SetArmyUnitAttackHexes(std::int32_t nUnitId, const std::int32_t* pHexIds, int nCount)
     {

@@ -156,6 +156,19 @@ int CArmyUnitData::AdvanceRoute()
     return bFound ? nHexId : nFirst;
 }
 
+int CArmyUnitData::PeekRouteHead() const
+{
+    const int nFirst = m_route[0];
+    const int nHead = m_nHex == nFirst ? m_route[1] : nFirst;
+    if (GetLockedTargetKind() == kNoTargetKind && nHead != kNoHex) return nHead;
+    const bool bLocked = GetLockedTargetKind() != kNoTargetKind && m_nOrderKind != kOrderReturnHomeCity &&
+                         m_nOrderKind != kOrderReturnHomeGate;
+    int nHexId = kNoHex;
+    const bool bFound = bLocked ? FindTargetHex(GetLockedTargetKind(), GetLockedTargetIndex(), true, nHexId)
+                                : FindTargetHex(GetTargetKind(), GetTargetIndex(), true, nHexId);
+    return bFound ? nHexId : nFirst;
+}
+
 CHexData* CArmyUnitData::GetNextHexRecord() const
 {
     const CGorvData* const pRoot = GetGorvData();

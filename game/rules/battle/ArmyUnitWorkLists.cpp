@@ -6,7 +6,7 @@
 #include "game/data/world/GorvData.h"
 #include "game/rules/battle/AttackPairing.h"
 #include "game/rules/battle/BattleWorkPools.h"
-#include "game/rules/orders/PendingRouteRules.h"
+#include "game/rules/movement/ArmyRouteOrders.h"
 
 namespace {
 // The route buffer slot of the next-hex batches.
@@ -132,7 +132,7 @@ void ArmyUnitWorkLists::UpdateNextHexes()
     // them, on the state thread.
     for (const SBatchUnit& unit : m_batch) {
         if (!IsValidRecord(unit.m_pUnit) || IsMarkedForAnnihilation(unit.m_pUnit)) continue;
-        const int nNext = ComputeNextRouteHex(unit.m_pUnit, kWorkerRouteSlot);
+        const int nNext = ComputeNextRouteHex(unit.m_pUnit, kWorkerRouteSlot, false);
         if (nNext < 0) continue;
         m_results.push_back({unit.m_pUnit, unit.m_nTargetKind, unit.m_nTargetIndex, nNext});
     }

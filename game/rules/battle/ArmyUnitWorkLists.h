@@ -14,8 +14,15 @@
 // poll that sees the batch finished applies them on the state thread,
 // skipping a unit that has since become invalid or marked for annihilation
 // or whose order target changed (its result answers a question no longer
-// asked). In synchronous mode (tests, the headless driver) the poll runs
-// the batch inline and applies it at once; the results are the same.
+// asked). In synchronous mode the poll runs the batch inline and applies it
+// at once; the results are the same.
+//
+// The game runs synchronously (the default). A batch's route search reads
+// the hexes (their army units, owners and fires) that the movement step,
+// captures and battles change on the state thread meanwhile, which is a
+// data race however the results are applied; and inline the batch costs
+// far less than the worker's start and join (bench/battle_step.cpp). The
+// worker mode stays for measuring and for a race-free search later.
 //
 // Threads: the lists, the flags and the application of results belong to
 // the state thread. While a batch runs the worker touches only the batch
@@ -65,7 +72,7 @@ public:
     // result list; then the work list is emptied.
     void UpdateNextHexes();
 
-    // Synchronous mode runs each batch inline in the poll.
+    // Synchronous mode (the default) runs each batch inline in the poll.
     void SetSynchronous(bool bSynchronous) { m_bSynchronous = bSynchronous; }
     bool IsSynchronous() const { return m_bSynchronous; }
     bool IsRunning() const { return m_nRunning != 0; }
@@ -96,7 +103,7 @@ private:
     std::thread m_worker;
     std::int32_t m_nRunning = 0;
     std::int32_t m_nBattleWaiting = 0;
-    bool m_bSynchronous = false;
+    bool m_bSynchronous = true;
     // The batch: the units with their targets when taken, and the results.
     std::vector<SBatchUnit> m_batch;
     std::vector<SNextHexResult> m_results;

@@ -4,7 +4,10 @@
 // every foothold and person of the district to the target; the assignment
 // moves the foothold (with its persons when asked) and reviews the
 // districts. Stand-ins: the review does nothing; the hand-over and the
-// assignment move only the district ids.
+// assignment move only the district ids. The transfer of a foothold to another district is
+// declared in PendingDistrictRules.h.
+
+#include "game/rules/forces/PendingDistrictRules.h"
 
 #include "game/data/records/DistrictData.h"
 #include "game/data/records/FootholdData.h"
@@ -42,4 +45,11 @@ int CFootholdData::AssignToDistrict(int nDistrictId, CPersonData*, bool, bool bM
         for (CPersonData* const pPerson : persons) pPerson->SetDistrictId(nDistrictId);
     }
     return 1;
+}
+
+int TransferFootholdToDistrict(CFootholdData* pFoothold, int nDistrictId, CPersonData* pLeader, bool,
+                               bool, bool bSkipReview, bool bMovePersons)
+{
+    if (!IsValidRecord(pFoothold) || nDistrictId < 1 || nDistrictId > record_ids::kMaxDistrict) return 0;
+    return pFoothold->AssignToDistrict(nDistrictId, pLeader, bSkipReview, bMovePersons);
 }

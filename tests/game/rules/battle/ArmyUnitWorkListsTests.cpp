@@ -185,9 +185,12 @@ TEST_F(NextHexTest, ASynchronousBatchRenewsEveryLiveUnitAndSkipsDestroyedOnes)
     held.AddToGauge(1, 5); // holding its position
     CArmyUnitData& gone = Walker(3, 14, HexIdAt(14, 11));
     CArmyUnitData& noRoute = Walker(4, 16, kNoHex);
+    noRoute.SetTarget(CArmyUnitData::kNoTargetKind, 0); // nowhere to go
     noRoute.SetNextHex(HexIdAt(17, 10));
+    // Without a route a unit heads for its order target.
+    CArmyUnitData& toTarget = Walker(5, 18, kNoHex);
     ArmyUnitWorkLists& lists = GetArmyUnitWorkLists();
-    for (CArmyUnitData* const pUnit : {&a, &held, &gone, &noRoute, &a}) lists.AddPendingUnit(pUnit);
+    for (CArmyUnitData* const pUnit : {&a, &held, &gone, &noRoute, &toTarget, &a}) lists.AddPendingUnit(pUnit);
     Root().MarkArmyUnitForAnnihilation(&gone); // destroyed after it became pending
 
     lists.UpdateNextHexThread();
@@ -198,6 +201,7 @@ TEST_F(NextHexTest, ASynchronousBatchRenewsEveryLiveUnitAndSkipsDestroyedOnes)
     EXPECT_EQ(held.GetNextHex(), kNoHex);
     EXPECT_EQ(gone.GetNextHex(), kNoHex);
     EXPECT_EQ(noRoute.GetNextHex(), HexIdAt(17, 10)); // kept
+    EXPECT_EQ(toTarget.GetNextHex(), HexIdAt(18, 11));
 }
 
 TEST_F(NextHexTest, AWorkerBatchIsAppliedAtThePollAfterItEndsExceptWhereTheTargetChanged)
