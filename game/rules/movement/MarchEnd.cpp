@@ -1,6 +1,7 @@
 #include "game/rules/movement/MarchEnd.h"
 
 #include "game/data/records/ArmyUnitData.h"
+#include "game/data/records/DistrictData.h"
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/ForceData.h"
 #include "game/data/records/MapData.h"
@@ -70,11 +71,18 @@ void MergeIntoFoothold(CArmyUnitData* pUnit, CFootholdData* pFoothold)
     const int nOwner = pFoothold->GetForceId();
     if (!IsValidRecord(pLeader) || (nOwner != pUnit->GetForceId() && nOwner != 0)) return;
     const int nLeaderDistrict = pUnit->GetLeaderDistrictId();
-    // The personalities the unit received from other units' leaders go.
+    const int nFormerDistrict = pFoothold->GetDistrictId();
+    // The leader stops projecting his personalities onto other units.
+    for (int nSlot = 0; nSlot < CPersonData::kPersonalitySlots; ++nSlot) pUnit->WithdrawLeaderPersonality(nSlot);
+    // The personalities the unit received from other units' leaders go: each
+    // projecting unit drops it from its receivers and refreshes its info.
     for (int nSlot = 0; nSlot < CArmyUnitData::kMemberSlots; ++nSlot) {
-        pUnit->SetMemberPersonality(nSlot, 0);
-        pUnit->SetMemberPerson(nSlot, 0);
-        pUnit->SetMemberValueB(nSlot, 0);
+        if (const CPersonData* const pProjector = pRoot->FindPerson(pUnit->GetMemberPerson(nSlot))) {
+            const CArmyUnitData* const pProjecting = pProjector->GetArmyUnit(true);
+            if (IsValidRecord(pProjecting))
+                GetRulePresentation().MarkArmyInfoLayoutDirty(pProjecting->GetId(), pUnit->GetMemberPersonality(nSlot));
+        }
+        pUnit->ClearReceivedPersonalitySlot(nSlot, true);
     }
     const bool bStay = pUnit->GetUnitKind() == kTransportUnit &&
                        (pUnit->GetConditionFlags() & kConditionStayAboard) == kConditionStayAboard;
@@ -128,12 +136,12 @@ void MergeIntoFoothold(CArmyUnitData* pUnit, CFootholdData* pFoothold)
             pLeader->SetDistrictId(pFoothold->GetDistrictId());
             pLeader->SetStatus(kJoinedHeadStatus);
         }
+        // The foothold's former district is reviewed.
+        if (CDistrictData* const pFormer = pRoot->GetDistrict(nFormerDistrict); IsValidRecord(pFormer))
+            pFormer->Reorganize(nullptr, 0);
     }
-    // pending: the leader's projected personalities are withdrawn
-    // (CArmyUnitData::WithdrawLeaderPersonality, slots 0..8), the received
-    // personalities leave their projecting units' receiver lists, and the
-    // foothold's former district is reviewed (CDistrictData::Reorganize),
-    // when the persons and district rules that own them are built.
+    // pending: value 1 of the leader's person flags is set once the person
+    // record's flag word is named by the person rules that read it.
 }
 
 void EndOrder(CArmyUnitData* pUnit, bool bAnnounce)
