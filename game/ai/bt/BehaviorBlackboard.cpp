@@ -317,7 +317,10 @@ bool BehaviorBlackboard::Load(IInputStream& stream)
     if (host::LoadU32Le(head.data() + kBodyVersionOffset) != kBodyVersion) return false;
     BlackboardSettings settings;
     settings.m_nUniqueKeys = head[kBodySettingsOffset] != 0 ? 1 : 0;
-    settings.m_nInitialCapacity = static_cast<std::int8_t>(head[kBodySettingsOffset + 1]);
+    // The file keeps the initial capacity in a signed byte; a negative one
+    // reserves nothing.
+    const std::int32_t nCapacity = static_cast<std::int8_t>(head[kBodySettingsOffset + 1]);
+    settings.m_nInitialCapacity = nCapacity > 0 ? nCapacity : 0;
     settings.m_nGrowthMode = static_cast<std::int8_t>(head[kBodySettingsOffset + 2]);
     const std::uint32_t nCount = host::LoadU32Le(head.data() + kBodyCountOffset);
     if (!Initialize(settings)) return false;

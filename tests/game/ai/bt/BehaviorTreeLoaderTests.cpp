@@ -334,6 +334,19 @@ TEST_F(BehaviorTreeLoaderTest, SectionsOfOtherKindsAreHeadersAlone)
     EXPECT_TRUE(pRoot->GetBlackboardTemplate().IsInitialized());
 }
 
+TEST_F(BehaviorTreeLoaderTest, ANegativeInitialCapacityStartsTheBlackboardEmpty)
+{
+    SBtBlackboard blackboard;
+    blackboard.m_nInitialCapacity = -1;
+    blackboard.m_entries.push_back(SBtBlackboardEntry::Int(5, 6));
+    CBehaviorTreeRootNode* const pRoot = Load(CBtContainerWriter().Blackboard(blackboard).Tree(SmallTree()).Build());
+    ASSERT_NE(pRoot, nullptr);
+    std::int32_t nValue = 0;
+    EXPECT_TRUE(pRoot->GetBlackboardTemplate().GetIntByHash(5, nValue));
+    EXPECT_EQ(nValue, 6);
+    EXPECT_EQ(pRoot->GetBlackboardTemplate().GetSettings().m_nInitialCapacity, 0);
+}
+
 TEST_F(BehaviorTreeLoaderTest, OnlyTheFirst128WordsAreKept)
 {
     CBtTreeWriter tree(kTreeId);
