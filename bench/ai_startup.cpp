@@ -3,7 +3,7 @@
 // loaded, when the nodes are reused), and the evaluation of a 28-word AI
 // script against the same formula written in C++.
 
-#include "engine/platform/context/EngineContext.h"
+#include "bench/BenchBehaviorTree.h"
 #include "engine/platform/memory/LockedAllocators.h"
 #include "engine/platform/streams/MemoryStream.h"
 #include "game/ai/bt/BehaviorTreeEngineNodes.h"
@@ -24,26 +24,9 @@ using namespace vexa;
 
 constexpr int kTrees = 50;
 
-std::uint32_t AnswerOne(BehaviorTreeSystem*)
-{
-    return 1;
-}
-
 void StartSystem()
 {
-    static const bool bStarted = [] {
-        static CContextLockedMallocAllocator allocator;
-        if (!allocator.Init(std::size_t{256} << 20, 4)) std::abort();
-        static constexpr SEngineContextParams kNoFileService{};
-        if (!AcquireEngineContext(&allocator, &kNoFileService)) std::abort();
-        BehaviorTreeSystemSettings settings;
-        settings.m_pRandom = &AnswerOne;
-        std::memcpy(settings.m_classes, kGameBehaviorTreeClasses, sizeof kGameBehaviorTreeClasses);
-        settings.m_nClassCount = static_cast<std::int32_t>(std::size(kGameBehaviorTreeClasses));
-        settings.m_bOverflow = true;
-        return GetBehaviorTreeAllocator().Init(settings);
-    }();
-    if (!bStarted) std::abort();
+    benchsupport::StartBehaviorTreeSystem();
 }
 
 // Root -> {Sequential of 33 Selectors of 8 game leaves, one game leaf}: 300 nodes.

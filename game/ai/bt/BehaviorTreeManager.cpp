@@ -38,21 +38,9 @@ bool ReadExactly(IInputStream& stream, void* pBuffer, std::uint64_t nCount)
 }
 
 // Holds the system lock for one load or unload.
-class CSystemLockGuard {
+class CSystemLockGuard : public EngineLockGuard {
 public:
-    CSystemLockGuard() : m_pLock(GetBehaviorTreeAllocator().GetSystemLock())
-    {
-        if (m_pLock) m_pLock->Enter();
-    }
-    ~CSystemLockGuard()
-    {
-        if (m_pLock) m_pLock->Leave();
-    }
-    CSystemLockGuard(const CSystemLockGuard&) = delete;
-    CSystemLockGuard& operator=(const CSystemLockGuard&) = delete;
-
-private:
-    EngineLock* const m_pLock;
+    CSystemLockGuard() : EngineLockGuard(GetBehaviorTreeAllocator().GetSystemLock()) {}
 };
 
 // The elements of a condition list that the record declares (p3's low byte
