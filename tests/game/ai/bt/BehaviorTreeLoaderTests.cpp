@@ -431,6 +431,24 @@ TEST_F(BehaviorTreeLoaderTest, TheFamilyListGrowsAndShutdownUnloadsWhatIsLeft)
         << "a manager that is shut down loads nothing";
 }
 
+TEST_F(BehaviorTreeLoaderTest, ManyUsesOfOneTreeAndAManagerWithoutRoom)
+{
+    const BtBytes bytes = CBtContainerWriter().Tree(SmallTree()).Build();
+    CBehaviorTreeRootNode* const pRoot = Load(bytes);
+    ASSERT_NE(pRoot, nullptr);
+    for (int i = 1; i < 20; ++i) ASSERT_EQ(Load(bytes), pRoot) << "use " << i;
+    EXPECT_EQ(m_manager.FindFamily(kTreeId)->GetTreeCount(), 20u) << "the tree list grows past its room of 8";
+    for (int i = 0; i < 20; ++i) m_manager.UnloadBehaviorTree(pRoot);
+    ExpectNothingLeft("twenty uses given back");
+
+    CQuarlBehaviorTreeManager other;
+    m_parent.FailAfter(0);
+    EXPECT_FALSE(other.Init()) << "no room for the family list";
+    m_parent.FailAfter(-1);
+    EXPECT_FALSE(other.IsInitialized());
+    EXPECT_EQ(PoolUsed(), m_nPoolBaseline) << "the list header went back";
+}
+
 TEST_F(BehaviorTreeLoaderTest, ForeignRootsAreNotUnloaded)
 {
     CBehaviorTreeRootNode* const pRoot = Load(CBtContainerWriter().Tree(SmallTree()).Build());
