@@ -6,6 +6,7 @@
 // std::pmr::unsynchronized_pool_resource on the same allocation script.
 // (No outside behaviour-tree library is compared: none is installed.)
 
+#include "bench/BenchBehaviorTree.h"
 #include "engine/platform/context/EngineContext.h"
 #include "engine/platform/memory/LockedAllocators.h"
 #include "game/ai/bt/BehaviorTreeEngineNodes.h"
@@ -35,34 +36,9 @@ private:
     BehaviorTreeStatus m_nStatus;
 };
 
-bool AllTrue(std::int32_t, std::uint8_t, BehaviorTreeInstance*, void*, const std::int32_t*, std::int32_t)
-{
-    return true;
-}
-
-std::uint32_t AnswerOne(BehaviorTreeSystem*)
-{
-    return 1;
-}
-
-// The engine context and the behaviour-tree system with the game's table,
-// for the life of the program.
 void StartSystem()
 {
-    static const bool bStarted = [] {
-        static CContextLockedMallocAllocator allocator;
-        if (!allocator.Init(std::size_t{256} << 20, 4)) std::abort();
-        static constexpr SEngineContextParams kNoFileService{};
-        if (!AcquireEngineContext(&allocator, &kNoFileService)) std::abort();
-        BehaviorTreeSystemSettings settings;
-        settings.m_pRandom = &AnswerOne;
-        settings.m_pEvaluateCondition = &AllTrue;
-        std::memcpy(settings.m_classes, kGameBehaviorTreeClasses, sizeof kGameBehaviorTreeClasses);
-        settings.m_nClassCount = static_cast<std::int32_t>(std::size(kGameBehaviorTreeClasses));
-        settings.m_bOverflow = true;
-        return GetBehaviorTreeAllocator().Init(settings);
-    }();
-    if (!bStarted) std::abort();
+    benchsupport::StartBehaviorTreeSystem();
 }
 
 // A tree built in code; nodes in the order they were added.

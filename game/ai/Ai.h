@@ -15,5 +15,13 @@
 //     BehaviorTreeNode.h        node bases and the root
 //     BehaviorTreeEngineNodes.h the other twelve engine node kinds
 //     BehaviorTreeInstance.h    instances, the resume stack and the trace
+//     BehaviorTreeManager.h     definition containers, tree families, the
+//                               manager base of the node factories
 //   AiFootholdPass.h        the AI values the foothold pass keeps (stand-in)
 //   nodes/AiNodeServices.h  what the world data reads of the node library
+//   nodes/QuarlLeafNode.h   the base of the game's leaf nodes
+//   nodes/QuarlBehaviorTreeManager.h  the game's manager and node factory
+//   nodes/CallScriptNode.h  the script-call node (stand-in)
+//   script/AiScript.h       the AI script: loader, evaluator, argument cells
+//   AiStartup.h             AI start-up and shutdown, the game's tree
+//                           settings and condition dispatcher (stand-in)

@@ -34,4 +34,22 @@ private:
 // null without a context or memory.
 EngineLock* CreateLockObject(EngineContext* pContext);
 
+// Holds a lock, when there is one, for one scope.
+class EngineLockGuard {
+public:
+    explicit EngineLockGuard(EngineLock* pLock) : m_pLock(pLock)
+    {
+        if (m_pLock) m_pLock->Enter();
+    }
+    ~EngineLockGuard()
+    {
+        if (m_pLock) m_pLock->Leave();
+    }
+    EngineLockGuard(const EngineLockGuard&) = delete;
+    EngineLockGuard& operator=(const EngineLockGuard&) = delete;
+
+private:
+    EngineLock* const m_pLock;
+};
+
 } // namespace vexa

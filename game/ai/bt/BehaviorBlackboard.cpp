@@ -12,24 +12,6 @@ namespace vexa {
 
 namespace {
 
-// Holds a blackboard's lock, when it has one, for one operation.
-class CBlackboardGuard {
-public:
-    explicit CBlackboardGuard(EngineLock* pLock) : m_pLock(pLock)
-    {
-        if (m_pLock) m_pLock->Enter();
-    }
-    ~CBlackboardGuard()
-    {
-        if (m_pLock) m_pLock->Leave();
-    }
-    CBlackboardGuard(const CBlackboardGuard&) = delete;
-    CBlackboardGuard& operator=(const CBlackboardGuard&) = delete;
-
-private:
-    EngineLock* const m_pLock;
-};
-
 // Entries added at a time when the growth policy gives no room.
 constexpr std::uint64_t kGrowthBlock = 64;
 
@@ -161,7 +143,7 @@ bool BehaviorBlackboard::Store(const SBlackboardEntry& entry, bool bUnique, std:
 
 bool BehaviorBlackboard::GetIntByHash(std::uint32_t nKey, std::int32_t& nOut, int nOccurrence) const
 {
-    const CBlackboardGuard guard(m_pLock);
+    const EngineLockGuard guard(m_pLock);
     const SBlackboardEntry* const pEntry = Find(nKey, nOccurrence);
     if (!pEntry || pEntry->m_eType != EBlackboardValueType::kInt) return false;
     nOut = pEntry->m_value.m_nInt;
@@ -170,13 +152,13 @@ bool BehaviorBlackboard::GetIntByHash(std::uint32_t nKey, std::int32_t& nOut, in
 
 bool BehaviorBlackboard::GetIntByName(const char* pszName, std::int32_t& nOut, int nOccurrence) const
 {
-    const CBlackboardGuard guard(m_pLock);
+    const EngineLockGuard guard(m_pLock);
     return GetIntByHash(HashBlackboardKey(pszName), nOut, nOccurrence);
 }
 
 bool BehaviorBlackboard::GetPointerByHash(std::uint32_t nKey, void*& pOut, int nOccurrence) const
 {
-    const CBlackboardGuard guard(m_pLock);
+    const EngineLockGuard guard(m_pLock);
     const SBlackboardEntry* const pEntry = Find(nKey, nOccurrence);
     if (!pEntry || pEntry->m_eType != EBlackboardValueType::kPointer) return false;
     pOut = pEntry->m_value.m_pPointer;
@@ -185,13 +167,13 @@ bool BehaviorBlackboard::GetPointerByHash(std::uint32_t nKey, void*& pOut, int n
 
 bool BehaviorBlackboard::GetPointerByName(const char* pszName, void*& pOut, int nOccurrence) const
 {
-    const CBlackboardGuard guard(m_pLock);
+    const EngineLockGuard guard(m_pLock);
     return GetPointerByHash(HashBlackboardKey(pszName), pOut, nOccurrence);
 }
 
 bool BehaviorBlackboard::GetFloatByHash(std::uint32_t nKey, float& fOut, int nOccurrence) const
 {
-    const CBlackboardGuard guard(m_pLock);
+    const EngineLockGuard guard(m_pLock);
     const SBlackboardEntry* const pEntry = Find(nKey, nOccurrence);
     if (!pEntry || pEntry->m_eType != EBlackboardValueType::kFloat) return false;
     fOut = pEntry->m_value.m_fFloat;
@@ -200,7 +182,7 @@ bool BehaviorBlackboard::GetFloatByHash(std::uint32_t nKey, float& fOut, int nOc
 
 bool BehaviorBlackboard::GetVectorByHash(std::uint32_t nKey, float (&afOut)[4], int nOccurrence) const
 {
-    const CBlackboardGuard guard(m_pLock);
+    const EngineLockGuard guard(m_pLock);
     const SBlackboardEntry* const pEntry = Find(nKey, nOccurrence);
     if (!pEntry || pEntry->m_eType != EBlackboardValueType::kVector) return false;
     std::memcpy(afOut, pEntry->m_value.m_afVector, sizeof afOut);
@@ -209,7 +191,7 @@ bool BehaviorBlackboard::GetVectorByHash(std::uint32_t nKey, float (&afOut)[4], 
 
 bool BehaviorBlackboard::SetIntByHash(std::uint32_t nKey, std::int32_t nValue)
 {
-    const CBlackboardGuard guard(m_pLock);
+    const EngineLockGuard guard(m_pLock);
     SBlackboardEntry entry;
     entry.m_nKey = nKey;
     entry.m_value.m_nInt = nValue;
@@ -219,13 +201,13 @@ bool BehaviorBlackboard::SetIntByHash(std::uint32_t nKey, std::int32_t nValue)
 
 bool BehaviorBlackboard::SetIntByName(const char* pszName, std::int32_t nValue)
 {
-    const CBlackboardGuard guard(m_pLock);
+    const EngineLockGuard guard(m_pLock);
     return SetIntByHash(HashBlackboardKey(pszName), nValue);
 }
 
 bool BehaviorBlackboard::SetPointerByHash(std::uint32_t nKey, void* pValue)
 {
-    const CBlackboardGuard guard(m_pLock);
+    const EngineLockGuard guard(m_pLock);
     SBlackboardEntry entry;
     entry.m_nKey = nKey;
     entry.m_value.m_pPointer = pValue;
@@ -235,13 +217,13 @@ bool BehaviorBlackboard::SetPointerByHash(std::uint32_t nKey, void* pValue)
 
 bool BehaviorBlackboard::SetPointerByName(const char* pszName, void* pValue)
 {
-    const CBlackboardGuard guard(m_pLock);
+    const EngineLockGuard guard(m_pLock);
     return SetPointerByHash(HashBlackboardKey(pszName), pValue);
 }
 
 bool BehaviorBlackboard::SetFloatByHash(std::uint32_t nKey, float fValue)
 {
-    const CBlackboardGuard guard(m_pLock);
+    const EngineLockGuard guard(m_pLock);
     SBlackboardEntry entry;
     entry.m_nKey = nKey;
     entry.m_value.m_fFloat = fValue;
@@ -251,7 +233,7 @@ bool BehaviorBlackboard::SetFloatByHash(std::uint32_t nKey, float fValue)
 
 bool BehaviorBlackboard::SetVectorByHash(std::uint32_t nKey, const float (&afValue)[4])
 {
-    const CBlackboardGuard guard(m_pLock);
+    const EngineLockGuard guard(m_pLock);
     SBlackboardEntry entry;
     entry.m_nKey = nKey;
     std::memcpy(entry.m_value.m_afVector, afValue, sizeof afValue);
@@ -317,7 +299,10 @@ bool BehaviorBlackboard::Load(IInputStream& stream)
     if (host::LoadU32Le(head.data() + kBodyVersionOffset) != kBodyVersion) return false;
     BlackboardSettings settings;
     settings.m_nUniqueKeys = head[kBodySettingsOffset] != 0 ? 1 : 0;
-    settings.m_nInitialCapacity = static_cast<std::int8_t>(head[kBodySettingsOffset + 1]);
+    // The file keeps the initial capacity in a signed byte; a negative one
+    // reserves nothing.
+    const std::int32_t nCapacity = static_cast<std::int8_t>(head[kBodySettingsOffset + 1]);
+    settings.m_nInitialCapacity = nCapacity > 0 ? nCapacity : 0;
     settings.m_nGrowthMode = static_cast<std::int8_t>(head[kBodySettingsOffset + 2]);
     const std::uint32_t nCount = host::LoadU32Le(head.data() + kBodyCountOffset);
     if (!Initialize(settings)) return false;

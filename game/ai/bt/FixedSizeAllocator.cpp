@@ -50,22 +50,12 @@ struct FixedSizeAllocator::SMemoryClass {
 };
 
 // Holds the lock for one operation while the thread-safe flag is set.
-class FixedSizeAllocator::CGuard {
+class FixedSizeAllocator::CGuard : public EngineLockGuard {
 public:
     explicit CGuard(const FixedSizeAllocator& allocator)
-        : m_pLock(allocator.m_bThreadSafe ? allocator.m_pLock : nullptr)
+        : EngineLockGuard(allocator.m_bThreadSafe ? allocator.m_pLock : nullptr)
     {
-        if (m_pLock) m_pLock->Enter();
     }
-    ~CGuard()
-    {
-        if (m_pLock) m_pLock->Leave();
-    }
-    CGuard(const CGuard&) = delete;
-    CGuard& operator=(const CGuard&) = delete;
-
-private:
-    EngineLock* const m_pLock;
 };
 
 std::uint64_t RoundUpToPowerOfTwo(std::uint64_t n)

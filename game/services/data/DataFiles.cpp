@@ -111,3 +111,13 @@ bool LoadPackageEntry(const char* pszPath, std::uint32_t n, const void** ppData,
     if (pnSize != nullptr) *pnSize = package.GetEntrySize(n);
     return true;
 }
+
+bool GetDataFileEntry(const char* pszFileName, std::uint32_t n, const void** ppData, std::uint32_t* pnSize)
+{
+    const void* pEntry = nullptr;
+    std::uint32_t nSize = 0;
+    if (!LoadPackageEntry(pszFileName, n, &pEntry, &nSize) || nSize == 0) return false;
+    if (ppData != nullptr) *ppData = pEntry;
+    if (pnSize != nullptr) *pnSize = nSize;
+    return true;
+}

@@ -82,3 +82,10 @@ const std::uint8_t* LoadFileToScratch(const char* pszPath, std::uint32_t* pnSize
 // not below the entry count, the entry's offset word is 0, or its bytes do
 // not lie inside the file.
 bool LoadPackageEntry(const char* pszPath, std::uint32_t n, const void** ppData, std::uint32_t* pnSize);
+
+// Entry n of a data-file container (a package of layout 0: an entry count,
+// then the offset and size of each entry): the file is loaded into the
+// scratch buffer and the entry's address and size are given. False when the
+// file cannot be loaded, n is not below the count, the entry is empty or its
+// bytes do not lie inside the file.
+bool GetDataFileEntry(const char* pszFileName, std::uint32_t n, const void** ppData, std::uint32_t* pnSize);

@@ -1,0 +1,125 @@
+#include "engine/platform/streams/MemoryStream.h"
+#include "game/ai/AiStartup.h"
+#include "game/ai/bt/BehaviorTreeInstance.h"
+#include "game/ai/nodes/CallScriptNode.h"
+#include "game/ai/nodes/QuarlBehaviorTreeManager.h"
+#include "game/ai/script/AiScript.h"
+#include "tests/support/BehaviorTreeContainerWriter.h"
+#include "tests/support/BehaviorTreeTestSupport.h"
+#include "tests/support/EngineFixture.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace vexa;
+
+class AiStartupSettingsTest : public testsupport::CBehaviorTreeFixture {
+protected:
+    // Runs a fresh instance of the tree once and answers the leaves' log.
+    static std::string RunOnce(testsupport::CTestTree& tree)
+    {
+        tree.m_log.clear();
+        BehaviorTreeInstance* const pInstance = CreateBehaviorTreeInstance(tree.Root());
+        EXPECT_NE(pInstance, nullptr);
+        if (!pInstance) return {};
+        while (tree.Root()->Execute(pInstance, nullptr) == kBehaviorTreeRunning) {
+        }
+        DestroyBehaviorTreeInstance(tree.Root(), pInstance);
+        std::string log;
+        for (const std::string& entry : tree.m_log)
+            if (entry.back() != '+' && entry.back() != '-') log += entry;
+        return log;
+    }
+};
+
+TEST_F(AiStartupSettingsTest, TheGameRandomSourceMakesChanceNodesRepeatable)
+{
+    BehaviorTreeSystemSettings settings = GetGameBehaviorTreeSettings();
+    EXPECT_EQ(settings.m_nClassCount, 12);
+    EXPECT_TRUE(settings.m_bOverflow);
+    EXPECT_EQ(settings.m_pTrace, nullptr);
+    settings.m_pAllocator = nullptr; // the fixture's counting parent
+    ASSERT_TRUE(InitSystem(settings));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(System().Random(), 1u);
+    EXPECT_TRUE(System().EvaluateCondition(7, 1, nullptr, nullptr, nullptr, 0)) << "every condition holds for now";
+
+    testsupport::CTestTree probability;
+    CBehaviorTreeCompositeNode* const pChance = probability.AddEngine(probability.Root(), kBehaviorTreeProbabilityHash);
+    for (const char* name : {"a", "b", "c"}) probability.AddLeaf(pChance, name, {kBehaviorTreeSuccess})->SetPriority(5);
+    probability.Finish();
+    testsupport::CTestTree shuffled;
+    CBehaviorTreeCompositeNode* const pOrder =
+        shuffled.AddEngine(shuffled.Root(), kBehaviorTreeSequentialHash, {2, 1, 1});
+    for (const char* name : {"a", "b", "c"}) shuffled.AddLeaf(pOrder, name, {kBehaviorTreeSuccess});
+    shuffled.Finish();
+    for (int run = 0; run < 3; ++run) {
+        // The draw 1 of a weight sum of 15 is reached by the first child.
+        EXPECT_EQ(RunOnce(probability), "a") << run;
+        // Each position swaps with position 1 % 3: a b c -> b a c -> b c a.
+        EXPECT_EQ(RunOnce(shuffled), "bca") << run;
+    }
+}
+
+class AiStartupTest : public ::testing::Test {
+protected:
+    void TearDown() override { StopAI(); }
+
+    testsupport::CTempFolder m_folder;
+    testsupport::CEngineFixture m_engine{m_folder.Path()};
+};
+
+TEST_F(AiStartupTest, StartAIRunsTheTreesAndScriptsAndStopAIUndoesIt)
+{
+    ASSERT_TRUE(m_engine.IsReady());
+    m_folder.WriteFile("0000/param_s.bin", testsupport::BuildAiScriptDataFile(testsupport::AiScriptWords({
+                                               {3, {kAiScriptOperatorBit + 3, kAiScriptArgumentBit, 0, 6}},
+                                           })));
+    ASSERT_TRUE(StartAI());
+    EXPECT_TRUE(IsBehaviorTreeSystemReady());
+    CQuarlBehaviorTreeManager* const pManager = GetAIBehaviorTreeManager();
+    ASSERT_NE(pManager, nullptr);
+    EXPECT_TRUE(pManager->IsNodeClassRegistered(kCallScriptNodeHash));
+    EXPECT_EQ(GetScriptManager().GetUsedCount(), kAiScriptCount);
+    EXPECT_EQ(GetScriptManager().GetFreeElementCount(), kAiScriptElementCount - 4);
+
+    // A tree whose one game node calls script 3 on the variable "In".
+    const std::uint32_t kIn = HashBlackboardKey("In");
+    const std::uint32_t kOut = HashBlackboardKey("Out");
+    testsupport::CBtTreeWriter tree(0x51);
+    tree.Root(1);
+    tree.Game(kCallScriptNodeHash, 0, {3, static_cast<std::int32_t>(kOut), static_cast<std::int32_t>(kIn)}, "call");
+    testsupport::SBtBlackboard blackboard;
+    blackboard.m_entries.push_back(testsupport::SBtBlackboardEntry::Int(kIn, 7));
+    const testsupport::BtBytes bytes = testsupport::CBtContainerWriter().Blackboard(blackboard).Tree(tree).Build();
+    CMemoryInputStream stream;
+    stream.Open(bytes.data(), 0, bytes.size());
+    CBehaviorTreeRootNode* const pRoot = pManager->LoadBehaviorTree(stream, kBehaviorTreeContainer);
+    ASSERT_NE(pRoot, nullptr);
+    BehaviorTreeInstance* const pInstance = CreateBehaviorTreeInstance(pRoot);
+    ASSERT_NE(pInstance, nullptr);
+    EXPECT_EQ(pRoot->Execute(pInstance, nullptr), kBehaviorTreeSuccess);
+    std::int32_t nOut = 0;
+    EXPECT_TRUE(pInstance->GetBlackboard()->GetIntByHash(kOut, nOut));
+    EXPECT_EQ(nOut, 42);
+    DestroyBehaviorTreeInstance(pRoot, pInstance);
+
+    StopAI();
+    EXPECT_FALSE(IsBehaviorTreeSystemReady());
+    EXPECT_EQ(GetAIBehaviorTreeManager(), nullptr);
+    EXPECT_EQ(GetScriptManager().GetUsedCount(), 0);
+}
+
+TEST_F(AiStartupTest, AMissingScriptFileLeavesEveryScriptEmpty)
+{
+    ASSERT_TRUE(m_engine.IsReady());
+    ASSERT_TRUE(StartAI());
+    EXPECT_EQ(GetScriptManager().GetUsedCount(), kAiScriptCount);
+    EXPECT_EQ(GetScriptManager().GetFreeElementCount(), kAiScriptElementCount);
+    EXPECT_EQ(GetScriptManager().EvaluateScript(3, GetScriptThreadSlot()), 0);
+}
+
+} // namespace
