@@ -1,0 +1,77 @@
+#include "game/ai/AgentBlackboard.h"
+
+#include "game/ai/bt/BehaviorTreeInstance.h"
+#include "game/ai/lists/HeapList.h"
+
+#include <new>
+#include <span>
+
+namespace {
+
+struct SFixedList {
+    const char* m_pszName;
+    HeapListKind m_nKind;
+};
+
+constexpr SFixedList kForceAgentLists[] = {{kTargetForceListKey, kHeapListForces}};
+constexpr SFixedList kDistrictAgentLists[] = {
+    {kCautionFootholdListKey, kHeapListFootholds},
+    {kCautionTroopsListKey, kHeapListCautionTroops},
+    {kCautionArmyListKey, kHeapListCautionArmyUnits},
+    {kAreaOfInfluenceKey, kHeapListAreas},
+};
+
+std::span<const SFixedList> FixedListsOf(int nAgentType)
+{
+    if (nAgentType == 4) return kForceAgentLists;
+    if (nAgentType == 3) return kDistrictAgentLists;
+    return {};
+}
+
+void ReleaseFixedLists(vexa::BehaviorBlackboard& blackboard, int nAgentType)
+{
+    for (const SFixedList& fixed : FixedListsOf(nAgentType)) {
+        void* pList = nullptr;
+        if (!blackboard.GetPointerByName(fixed.m_pszName, pList)) continue;
+        blackboard.RemoveByName(fixed.m_pszName);
+        DestroyHeapList(fixed.m_nKind, pList);
+    }
+}
+
+} // namespace
+
+bool SetUpAgentBlackboard(vexa::BehaviorTreeInstance& instance, int nAgentType)
+{
+    vexa::BehaviorBlackboard* const pBlackboard = instance.GetBlackboard();
+    if (!pBlackboard) return false;
+    CHeapListRegistry* const pRegistry = new (std::nothrow) CHeapListRegistry;
+    if (!pRegistry) return false;
+    bool bDone = pBlackboard->SetPointerByName(kHeapListInfoKey, pRegistry) &&
+                 pBlackboard->SetIntByName("AgentType", nAgentType);
+    for (const SFixedList& fixed : FixedListsOf(nAgentType)) {
+        if (!bDone) break;
+        void* const pList = CreateTypedHeapList(fixed.m_nKind);
+        bDone = pList && pBlackboard->SetPointerByName(fixed.m_pszName, pList);
+        if (!bDone) DestroyHeapList(fixed.m_nKind, pList);
+    }
+    if (!bDone) {
+        ReleaseFixedLists(*pBlackboard, nAgentType);
+        pBlackboard->RemoveByName("AgentType");
+        pBlackboard->RemoveByName(kHeapListInfoKey);
+        delete pRegistry;
+    }
+    return bDone;
+}
+
+void ReleaseHeapListEntries(vexa::BehaviorTreeInstance& instance, int nAgentType)
+{
+    vexa::BehaviorBlackboard* const pBlackboard = instance.GetBlackboard();
+    if (!pBlackboard) return;
+    CHeapListRegistry* const pRegistry = GetHeapListRegistry(&instance);
+    if (pRegistry) pRegistry->ReleaseLists(pBlackboard);
+    ReleaseFixedLists(*pBlackboard, nAgentType);
+    if (pRegistry) {
+        delete pRegistry;
+        pBlackboard->RemoveByName(kHeapListInfoKey);
+    }
+}
