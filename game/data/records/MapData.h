@@ -149,6 +149,9 @@ public:
     CCityData* GetCity() const;
     int GetPerson() const { return m_nPerson; }
     void SetPerson(int nPersonId);
+    // The person the area is assigned to, by the person id word: ids above
+    // 6000 give person 0; null for an id no person carries.
+    CPersonData* GetAssignedPerson() const;
     int GetFlags() const { return m_nFlags; }
     void SetFlags(int nFlags) { m_nFlags = static_cast<std::uint8_t>(nFlags); }
     // Any of the low six flag bits.
