@@ -52,7 +52,11 @@ bool SetUpAgentBlackboard(vexa::BehaviorTreeInstance& instance, int nAgentType)
         if (!bDone) break;
         void* const pList = CreateTypedHeapList(fixed.m_nKind);
         bDone = pList && pBlackboard->SetPointerByName(fixed.m_pszName, pList);
-        if (!bDone) DestroyHeapList(fixed.m_nKind, pList);
+        if (!bDone) {
+            DestroyHeapList(fixed.m_nKind, pList);
+        } else if (!pRegistry->AddFixedList(vexa::HashBlackboardKey(fixed.m_pszName), fixed.m_nKind, pList)) {
+            bDone = false; // released by name below
+        }
     }
     if (!bDone) {
         ReleaseFixedLists(*pBlackboard, nAgentType);

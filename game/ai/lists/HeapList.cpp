@@ -112,6 +112,30 @@ bool CHeapListRegistry::Append(std::uint32_t nKey, HeapListKind nKind, void* pLi
     return true;
 }
 
+bool CHeapListRegistry::AddFixedList(std::uint32_t nKey, HeapListKind nKind, void* pList)
+{
+    try {
+        m_fixed.push_back(HeapListInfoEntry{nKey, nKind, pList});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+bool CHeapListRegistry::FindKind(const void* pList, HeapListKind& nKind) const
+{
+    if (!pList) return false;
+    for (const std::vector<HeapListInfoEntry>* const pTable : {&m_entries, &m_fixed}) {
+        for (const HeapListInfoEntry& entry : *pTable) {
+            if (entry.m_pList == pList) {
+                nKind = entry.m_nKind;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void CHeapListRegistry::ReleaseLists(vexa::BehaviorBlackboard* pBlackboard)
 {
     for (const HeapListInfoEntry& entry : m_entries) {
@@ -151,12 +175,25 @@ void CreateHeapList(std::uint32_t nKey, HeapListKind nKind, vexa::BehaviorTreeIn
     pOut = pList;
 }
 
-void* FindHeapList(std::uint32_t nKey, const vexa::BehaviorTreeInstance* pInstance)
+namespace {
+
+// The pointer as a list of nKind's family, or null.
+void* AsHeapList(const vexa::BehaviorTreeInstance* pInstance, void* pHeld, HeapListKind nKind)
+{
+    const CHeapListRegistry* const pRegistry = GetHeapListRegistry(pInstance);
+    HeapListKind nHeldKind = 0;
+    if (!pRegistry || !pRegistry->FindKind(pHeld, nHeldKind)) return nullptr;
+    return (nHeldKind == kHeapListIntegers) == (nKind == kHeapListIntegers) ? pHeld : nullptr;
+}
+
+} // namespace
+
+void* FindHeapList(std::uint32_t nKey, HeapListKind nKind, const vexa::BehaviorTreeInstance* pInstance)
 {
     const vexa::BehaviorBlackboard* const pBlackboard = pInstance ? pInstance->GetBlackboard() : nullptr;
-    void* pList = nullptr;
-    if (!pBlackboard || !pBlackboard->GetPointerByHash(nKey, pList)) return nullptr;
-    return pList;
+    void* pHeld = nullptr;
+    if (!pBlackboard || !pBlackboard->GetPointerByHash(nKey, pHeld)) return nullptr;
+    return AsHeapList(pInstance, pHeld, nKind);
 }
 
 void* GetOrCreateHeapList(std::uint32_t nKey, HeapListKind nKind, vexa::BehaviorTreeInstance* pInstance)
@@ -166,7 +203,7 @@ void* GetOrCreateHeapList(std::uint32_t nKey, HeapListKind nKind, vexa::Behavior
     void* pList = nullptr;
     if (!pBlackboard->GetPointerByHash(nKey, pList)) CreateHeapList(nKey, nKind, pInstance, pList);
     if (!pList) CreateHeapList(nKey, nKind, pInstance, pList);
-    return pList;
+    return AsHeapList(pInstance, pList, nKind);
 }
 
 void ReleaseRegisteredHeapLists(vexa::BehaviorTreeInstance* pInstance)

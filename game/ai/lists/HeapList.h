@@ -121,6 +121,13 @@ public:
     // False (nothing recorded) when memory runs out.
     bool Append(std::uint32_t nKey, HeapListKind nKind, void* pList);
     const std::vector<HeapListInfoEntry>& GetEntries() const { return m_entries; }
+    // The AI's own lists under their fixed names: known to the registry so
+    // that the nodes accept them, but neither owned nor released by it.
+    bool AddFixedList(std::uint32_t nKey, HeapListKind nKind, void* pList);
+    void ForgetFixedLists() { m_fixed.clear(); }
+    // Whether pList is a list made by the registry or one of the AI's own
+    // lists, and its kind.
+    bool FindKind(const void* pList, HeapListKind& nKind) const;
     // In registry order: the key of each entry is removed from the
     // blackboard (when given) while it still reads as a pointer entry, and
     // the entry's own list is destroyed. The registry is empty afterwards.
@@ -128,6 +135,7 @@ public:
 
 private:
     std::vector<HeapListInfoEntry> m_entries;
+    std::vector<HeapListInfoEntry> m_fixed;
 };
 
 // A new empty list object of the kind, from the game memory manager's pool
@@ -145,13 +153,20 @@ CHeapListRegistry* GetHeapListRegistry(const vexa::BehaviorTreeInstance* pInstan
 // entry) writes nothing and keeps nothing.
 void CreateHeapList(std::uint32_t nKey, HeapListKind nKind, vexa::BehaviorTreeInstance* pInstance, void*& pOut);
 
+// A node uses the pointer under a list key as a list only when the
+// registry knows it as one (made by CreateHeapList or one of the AI's own)
+// and it is of the node's family: an integer list for kind 14, a pointer
+// list for every other kind. A key that a tree set to a record, or to a list
+// of the other family, so gives no list, and the node fails instead of
+// reading a record as a list.
+
 // The get-or-create rule of every list-writing node: the list under the
-// key, else a new one of the kind; null when neither.
+// key, else (key absent or null) a new one of the kind; null when neither.
 void* GetOrCreateHeapList(std::uint32_t nKey, HeapListKind nKind, vexa::BehaviorTreeInstance* pInstance);
 
 // The list under the key for a node that only reads; null when the key is
-// absent, holds no pointer or holds null.
-void* FindHeapList(std::uint32_t nKey, const vexa::BehaviorTreeInstance* pInstance);
+// absent, holds no pointer, holds null or holds no list of nKind's family.
+void* FindHeapList(std::uint32_t nKey, HeapListKind nKind, const vexa::BehaviorTreeInstance* pInstance);
 
 // Walks the registry as the AI does when a decision is over (see
 // CHeapListRegistry::ReleaseLists); the registry object stays.

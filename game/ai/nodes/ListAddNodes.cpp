@@ -6,7 +6,7 @@
 vexa::BehaviorTreeStatus CListAddPointerNode::AddPointer(vexa::BehaviorTreeInstance* pInstance, HeapListKind nKind,
                                                          bool bUnique, bool bOnlyValid) const
 {
-    const vexa::BehaviorBlackboard* const pBlackboard = pInstance ? pInstance->GetBlackboard() : nullptr;
+    const vexa::BehaviorBlackboard* const pBlackboard = BlackboardOf(pInstance);
     void* pElement = nullptr;
     if (!pBlackboard || !pBlackboard->GetPointerByHash(KeyParam(0), pElement)) return vexa::kBehaviorTreeFailure;
     auto* const pList = static_cast<HeapPointerList*>(GetOrCreateHeapList(KeyParam(1), nKind, pInstance));
@@ -20,7 +20,7 @@ vexa::BehaviorTreeStatus CListAddPointerNode::AddPointer(vexa::BehaviorTreeInsta
 vexa::BehaviorTreeStatus CListAddNumberNode::AddNumber(vexa::BehaviorTreeInstance* pInstance, bool bFromVariable,
                                                        bool bUnique) const
 {
-    const vexa::BehaviorBlackboard* const pBlackboard = pInstance ? pInstance->GetBlackboard() : nullptr;
+    const vexa::BehaviorBlackboard* const pBlackboard = BlackboardOf(pInstance);
     if (!pBlackboard) return vexa::kBehaviorTreeFailure;
     std::int32_t nValue = GetParam(0);
     if (bFromVariable && !pBlackboard->GetIntByHash(KeyParam(0), nValue)) return vexa::kBehaviorTreeFailure;

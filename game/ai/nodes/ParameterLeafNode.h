@@ -5,7 +5,7 @@
 // engine core with their fixed count of parameter words; they move onto the
 // game leaf base unchanged.
 
-#include "game/ai/bt/BehaviorTreeNode.h"
+#include "game/ai/bt/BehaviorTreeInstance.h"
 
 #include <algorithm>
 #include <array>
@@ -28,6 +28,10 @@ public:
     std::int32_t GetParam(int nIndex) const { return nIndex >= 0 && nIndex < N ? m_anParams[nIndex] : 0; }
 
 protected:
+    static vexa::BehaviorBlackboard* BlackboardOf(const vexa::BehaviorTreeInstance* pInstance)
+    {
+        return pInstance ? pInstance->GetBlackboard() : nullptr;
+    }
     std::uint32_t KeyParam(int nIndex) const { return static_cast<std::uint32_t>(GetParam(nIndex)); }
 
     std::array<std::int32_t, N> m_anParams{};

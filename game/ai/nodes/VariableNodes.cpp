@@ -9,11 +9,6 @@ namespace {
 using vexa::kBehaviorTreeFailure;
 using vexa::kBehaviorTreeSuccess;
 
-vexa::BehaviorBlackboard* BlackboardOf(const vexa::BehaviorTreeInstance* pInstance)
-{
-    return pInstance ? pInstance->GetBlackboard() : nullptr;
-}
-
 vexa::BehaviorTreeStatus StatusOf(bool bDone)
 {
     return bDone ? kBehaviorTreeSuccess : kBehaviorTreeFailure;

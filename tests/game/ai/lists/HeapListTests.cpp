@@ -1,6 +1,9 @@
 #include "game/ai/AgentBlackboard.h"
 #include "game/ai/lists/HeapList.h"
 #include "game/ai/nodes/ListAddNodes.h"
+#include "game/ai/nodes/ListClearNode.h"
+#include "game/ai/nodes/ListRemoveNodes.h"
+#include "game/ai/nodes/ListSortEvaluationNode.h"
 #include "game/ai/nodes/VariableNodes.h"
 #include "game/data/records/ForceData.h"
 #include "tests/support/AiNodeTestSupport.h"
@@ -241,6 +244,36 @@ TEST_F(HeapListTest, ElementHelpersComparePointers)
     EXPECT_FALSE(RemoveFirstListElement(list, &m_world.Force(5).Record()));
     EXPECT_EQ(GetOrCreateHeapList(Key("Forces"), kHeapListPersons, m_pInstance), pList)
         << "an existing list is found whatever kind is asked";
+}
+
+TEST_F(HeapListTest, OnlyKnownListsOfTheNodesFamilyAreUsed)
+{
+    CForceData& force = m_world.Force(3);
+    SetPointer("Force", &force);
+    // A record under a list key is no list: every node fails and the record
+    // is left alone.
+    SetPointer("Record", &force);
+    EXPECT_EQ(Run(MakeNode<CListAddForceNode>({KeyWord("Force"), KeyWord("Record")})), kBehaviorTreeFailure);
+    EXPECT_EQ(Run(MakeNode<CListRemoveForceNode>({KeyWord("Force"), KeyWord("Record")})), kBehaviorTreeFailure);
+    EXPECT_EQ(Run(MakeNode<CListSortEvaluationNode>({kHeapListForces, KeyWord("Record"), 0})), kBehaviorTreeFailure);
+    EXPECT_EQ(Run(MakeNode<CListClearNode>({kHeapListForces, KeyWord("Record")})), kBehaviorTreeFailure);
+    EXPECT_EQ(GetPointer("Record"), &force);
+    EXPECT_TRUE(Registry()->GetEntries().empty());
+
+    // An integer list is no pointer list, and the other way round.
+    ASSERT_EQ(Run(MakeNode<CListAddNumberValueNode>({5, KeyWord("Numbers")})), kBehaviorTreeSuccess);
+    ASSERT_EQ(Run(MakeNode<CListAddForceNode>({KeyWord("Force"), KeyWord("Forces")})), kBehaviorTreeSuccess);
+    EXPECT_EQ(Run(MakeNode<CListAddForceNode>({KeyWord("Force"), KeyWord("Numbers")})), kBehaviorTreeFailure);
+    EXPECT_EQ(Run(MakeNode<CListRemoveForceNode>({KeyWord("Force"), KeyWord("Numbers")})), kBehaviorTreeFailure);
+    EXPECT_EQ(Run(MakeNode<CListClearNode>({kHeapListIntegers, KeyWord("Forces")})), kBehaviorTreeFailure);
+    EXPECT_EQ(Run(MakeNode<CListAddNumberValueNode>({6, KeyWord("Forces")})), kBehaviorTreeFailure);
+    EXPECT_EQ(Integers("Numbers"), std::vector<int>{5});
+    EXPECT_EQ(Elements("Forces"), std::vector<void*>{&force});
+
+    // The AI's own lists serve like any other.
+    SetPointer("Area", m_world.Root().GetArea(4));
+    EXPECT_EQ(Run(MakeNode<CListAddAreaNode>({KeyWord("Area"), KeyWord(kAreaOfInfluenceKey)})), kBehaviorTreeSuccess);
+    EXPECT_EQ(Elements(kAreaOfInfluenceKey), std::vector<void*>{m_world.Root().GetArea(4)});
 }
 
 } // namespace
