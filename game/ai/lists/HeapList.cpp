@@ -102,24 +102,29 @@ const IGameData* GetHeapListRecord(HeapListKind nKind, const void* pElement)
     }
 }
 
-bool CHeapListRegistry::Append(std::uint32_t nKey, HeapListKind nKind, void* pList)
+namespace {
+
+// False (the table unchanged) when memory runs out.
+bool PushEntry(std::vector<HeapListInfoEntry>& table, const HeapListInfoEntry& entry)
 {
     try {
-        m_entries.push_back(HeapListInfoEntry{nKey, nKind, pList});
+        table.push_back(entry);
     } catch (const std::bad_alloc&) {
         return false;
     }
     return true;
 }
 
+} // namespace
+
+bool CHeapListRegistry::Append(std::uint32_t nKey, HeapListKind nKind, void* pList)
+{
+    return PushEntry(m_entries, HeapListInfoEntry{nKey, nKind, pList});
+}
+
 bool CHeapListRegistry::AddFixedList(std::uint32_t nKey, HeapListKind nKind, void* pList)
 {
-    try {
-        m_fixed.push_back(HeapListInfoEntry{nKey, nKind, pList});
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
+    return PushEntry(m_fixed, HeapListInfoEntry{nKey, nKind, pList});
 }
 
 bool CHeapListRegistry::FindKind(const void* pList, HeapListKind& nKind) const
