@@ -17,3 +17,11 @@
 //     BehaviorTreeInstance.h    instances, the resume stack and the trace
 //   AiFootholdPass.h        the AI values the foothold pass keeps (stand-in)
 //   nodes/AiNodeServices.h  what the world data reads of the node library
+//   AgentBlackboard.h       an agent's blackboard set-up and release (stand-in)
+//   lists/HeapList.h        the typed record lists of the blackboard, their
+//                           registry and the get-or-create rule
+//   nodes/ParameterLeafNode.h  the leaf with fixed parameter words (stand-in
+//                           for the game leaf base)
+//   nodes/List*.h           the list nodes: add, remove, clear, index, sort,
+//                           extract, facility candidates
+//   nodes/Variable*.h       the variable nodes and their arithmetic
