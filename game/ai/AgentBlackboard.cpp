@@ -3,6 +3,7 @@
 #include "game/ai/bt/BehaviorTreeInstance.h"
 #include "game/ai/lists/HeapList.h"
 
+#include <cstdint>
 #include <new>
 #include <span>
 
@@ -44,6 +45,13 @@ bool SetUpAgentBlackboard(vexa::BehaviorTreeInstance& instance, int nAgentType)
 {
     vexa::BehaviorBlackboard* const pBlackboard = instance.GetBlackboard();
     if (!pBlackboard) return false;
+    // A set-up over one that was never released first gives back what the
+    // earlier one made, so that no list and no registry is lost.
+    if (GetHeapListRegistry(&instance)) {
+        std::int32_t nEarlierType = nAgentType;
+        pBlackboard->GetIntByName("AgentType", nEarlierType);
+        ReleaseHeapListEntries(instance, nEarlierType);
+    }
     CHeapListRegistry* const pRegistry = new (std::nothrow) CHeapListRegistry;
     if (!pRegistry) return false;
     bool bDone = pBlackboard->SetPointerByName(kHeapListInfoKey, pRegistry) &&

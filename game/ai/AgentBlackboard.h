@@ -12,8 +12,8 @@ class BehaviorTreeInstance;
 // blackboard, and the AI's own lists of the agent type under their fixed
 // names: type 4 "TARGET_FORCE_LIST"; type 3 "CAUTION_FOOTHOLD_LIST",
 // "CAUTION_TROOPS_LIST", "CAUTION_ARMY_LIST" and "AREA_OF_INFLUENCE".
-// False, with nothing kept, when the instance has no blackboard or memory
-// runs out.
+// A set-up that was not released yet is released first. False, with nothing
+// kept, when the instance has no blackboard or memory runs out.
 bool SetUpAgentBlackboard(vexa::BehaviorTreeInstance& instance, int nAgentType);
 
 // Destroys the registered lists (each once, by the pointer the registry

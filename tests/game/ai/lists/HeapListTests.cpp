@@ -186,6 +186,11 @@ TEST_F(HeapListTest, AgentReleaseRemovesEveryListKeyAndTheRegistry)
     ASSERT_TRUE(SetUpAgentBlackboard(*m_pInstance, 4));
     EXPECT_NE(GetPointer(kTargetForceListKey), nullptr);
     EXPECT_FALSE(HasPointer(kCautionTroopsListKey));
+    ASSERT_EQ(Run(MakeNode<CListAddForceNode>({KeyWord("Force"), KeyWord("Forces")})), kBehaviorTreeSuccess);
+    // A second set-up gives back what the first made.
+    ASSERT_TRUE(SetUpAgentBlackboard(*m_pInstance, 4));
+    EXPECT_FALSE(HasPointer("Forces"));
+    EXPECT_EQ(PointerHandlesInUse(), nHandles - 4 + 1);
     ReleaseHeapListEntries(*m_pInstance, 4);
     EXPECT_FALSE(HasPointer(kTargetForceListKey));
     EXPECT_EQ(PointerHandlesInUse(), nHandles - 4);
