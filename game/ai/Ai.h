@@ -25,3 +25,10 @@
 //   script/AiScript.h       the AI script: loader, evaluator, argument cells
 //   AiStartup.h             AI start-up and shutdown, the game's tree
 //                           settings and condition dispatcher (stand-in)
+//   AgentBlackboard.h       an agent's blackboard set-up and release (stand-in)
+//   lists/HeapList.h        the typed record lists of the blackboard, their
+//                           registry and the get-or-create rule
+//   nodes/ParameterLeafNode.h  the game leaf with fixed parameter words
+//   nodes/List*.h           the list nodes: add, remove, clear, index, sort,
+//                           extract, facility candidates
+//   nodes/Variable*.h       the variable nodes and their arithmetic

@@ -74,6 +74,9 @@ public:
     int GetSignedByteValue() const { return static_cast<std::int8_t>(m_bytesA[1]); }
     std::uint32_t GetMask() const { return m_nMask; }
     void SetMask(std::uint32_t nMask) { m_nMask = nMask; }
+    // The mask read as the facilities the district may build: bit n for
+    // facility n (all 31 bits for a new district).
+    std::uint32_t GetFacilityPermissionMask() const { return m_nMask; }
     int GetByteB() const { return m_nByteB; }
     int GetByteC() const { return m_nByteC; }
     int GetByteD() const { return m_nByteD; }

@@ -288,6 +288,12 @@ CCityData* CAreaData::GetCity() const
     return pRoot ? pRoot->GetCity(m_nCityId) : nullptr;
 }
 
+CPersonData* CAreaData::GetAssignedPerson() const
+{
+    const CGorvData* const pRoot = GetGorvData();
+    return pRoot ? pRoot->FindPerson(m_nPerson) : nullptr;
+}
+
 void CAreaData::SetPerson(int nPersonId)
 {
     m_nPerson = ClampTo<std::uint16_t>(nPersonId, 0, 0xFFFF);

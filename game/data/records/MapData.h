@@ -94,6 +94,13 @@ public:
     int ComputeTravelTime(const CHexData* pOther, qlib::ptr_list<CHexData*>& route,
                           const CPersonData* pPerson) const;
 
+    // Whether the force may build a facility on the hex, and the facilities
+    // whose terrain mask allows the hex's terrain (the list is cleared
+    // first; answers the count). Defined with the construction rules
+    // (game/rules/map/FacilityBuilding.cpp).
+    bool IsBuildableFor(int nForceId) const;
+    int CollectBuildableFacilities(qlib::ptr_list<CFacilityData*>& list) const;
+
 private:
     // Every write of the area goes through here, so that the world's
     // area-hex index sees each change.
@@ -157,6 +164,9 @@ public:
         SetPerson(0);
         SetAssignment(0, 0);
     }
+    // The person the area is assigned to, by the person id word: ids above
+    // 6000 give person 0; null for an id no person carries.
+    CPersonData* GetAssignedPerson() const;
     int GetFlags() const { return m_nFlags; }
     void SetFlags(int nFlags) { m_nFlags = static_cast<std::uint8_t>(nFlags); }
     // Any of the low six flag bits.
@@ -411,6 +421,10 @@ public:
     int GetPrice() const { return m_nWordB; }
     void SetPrice(int nPrice) { m_nWordB = static_cast<std::uint16_t>(nPrice); }
     std::uint32_t GetFootholdKindMask() const { return m_nFootholdKindMask; }
+    void SetFootholdKindMask(std::uint32_t nMask) { m_nFootholdKindMask = nMask; }
+    // The personality effect kind a builder must have (byte E; 0: none).
+    int GetRequiredPersonalityKind() const { return m_nByteE; }
+    void SetRequiredPersonalityKind(int nKind) { m_nByteE = static_cast<std::uint8_t>(nKind); }
     // v equals the first byte of either row of the facility table.
     bool HasTableEntry(int nValue) const;
 

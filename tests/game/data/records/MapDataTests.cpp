@@ -182,6 +182,20 @@ TEST_F(CMapTest, AreaValuesAndLevels)
     }
 }
 
+TEST_F(CMapTest, AreaAssignedPersonByPersonId)
+{
+    CAreaData& area = *Root().GetArea(3);
+    CPersonData& person = *Root().GetPersonAt(12);
+    person.SetPersonId(4321);
+    Root().BuildPersonIdTable();
+    area.SetPerson(4321);
+    EXPECT_EQ(area.GetAssignedPerson(), &person);
+    area.SetPerson(6001);
+    EXPECT_EQ(area.GetAssignedPerson(), Root().GetPersonAt(0)) << "beyond the person ids";
+    area.SetPerson(5999);
+    EXPECT_EQ(area.GetAssignedPerson(), nullptr) << "an id no person carries";
+}
+
 TEST_F(CMapTest, AreaFixedDataAndConnectedNeighbours)
 {
     // Area 1's neighbours: 2 (connected both ways), 3 (3 does not draw the
