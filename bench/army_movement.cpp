@@ -58,7 +58,7 @@ public:
             unit.SetOrderKind(1);
             const int nGoal = HexIdAt(bFirst ? nColumn + 40 : nColumn - 40, nRow);
             unit.SetTarget(9, nGoal);
-            unit.SetCurrentTarget(CArmyUnitData::kNoTargetKind, 0);
+            unit.SetLockedTarget(CArmyUnitData::kNoTargetKind, 0);
             for (int n = 0; n < CArmyUnitData::kRouteSlots; ++n) unit.SetRouteHex(n, n == 0 ? nGoal : 48400);
             unit.SetNextHex(HexIdAt(bFirst ? nColumn + 1 : nColumn - 1, nRow));
             unit.SetMovePoints(150);

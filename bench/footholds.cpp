@@ -40,7 +40,7 @@ CGorvData* BuildWorld()
     for (int nUnit = 1; nUnit <= record_ids::kMaxArmyUnit; ++nUnit) {
         CArmyUnitData& unit = *root.GetArmyUnit(nUnit);
         unit.SetLeader(nUnit);
-        unit.SetUnitState(1);
+        unit.SetUnitKind(1);
         unit.SetHexId((nUnit * 97) % 48000);
         root.GetArmyUnitList().AppendToSharedList(&unit);
     }

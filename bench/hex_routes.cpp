@@ -73,7 +73,7 @@ CArmyUnitData& MakeUnit(CGorvData& root, int nUnit, int nForce, int nHex)
     root.AddToPersonList(&leader);
     CArmyUnitData& unit = *root.GetArmyUnit(nUnit);
     unit.SetLeader(2000 + nUnit);
-    unit.SetUnitState(1);
+    unit.SetUnitKind(1);
     unit.SetHexId(nHex);
     root.GetHex(nHex)->SetArmyUnitIndex(nUnit);
     root.GetArmyUnitList().AppendToSharedList(&unit);

@@ -104,10 +104,10 @@ public:
     {
         m_calls.push_back({"QueueArmyUnitLine", {nUnitId, nLine, nHexId, nPersonId, nKind, nId}});
     }
-    void QueueArmyUnitEvent(std::int32_t nUnitId, std::int32_t nEvent, std::int32_t nHexId,
+    void QueueArmyUnitEventCommand(std::int32_t nUnitId, std::int32_t nEvent, std::int32_t nHexId,
                             std::int32_t nFootholdId) override
     {
-        m_calls.push_back({"QueueArmyUnitEvent", {nUnitId, nEvent, nHexId, nFootholdId}});
+        m_calls.push_back({"QueueArmyUnitEventCommand", {nUnitId, nEvent, nHexId, nFootholdId}});
     }
     void SwitchArmyUnitWaterForm(std::int32_t nUnitId, bool bWater) override
     {

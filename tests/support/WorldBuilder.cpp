@@ -260,7 +260,7 @@ CArmyUnitData& CWorldBuilder::ArmyUnit(int nUnit, int nLeaderPersonId, int nHexI
 {
     CArmyUnitData& unit = *Root().GetArmyUnit(nUnit);
     unit.SetLeader(nLeaderPersonId);
-    unit.SetUnitState(kUnitStateOnMap);
+    unit.SetUnitKind(kUnitStateOnMap);
     unit.SetHexId(nHexId);
     unit.SetSoldiers(nSoldiers);
     Hex(nHexId).SetArmyUnitIndex(nUnit);

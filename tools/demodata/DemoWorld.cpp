@@ -516,7 +516,7 @@ bool AddDemoArmyUnits(CGorvData& root)
         const int nCentre = AreaCentreHex(kCityAreas[static_cast<std::size_t>(demo.m_nCity - 1)]);
         const int nHex = nIndex == 0 ? nCentre + 1 : nCentre - 1;
         unit.Reset();
-        unit.SetUnitState(1);
+        unit.SetUnitKind(1);
         unit.SetLeader(demo.m_nLeader);
         unit.SetSoldiers(demo.m_nSoldiers);
         unit.SetLimitedValue(60);

@@ -61,7 +61,7 @@ CArmyUnitData::CArmyUnitData()
 
 bool CArmyUnitData::IsValid() const
 {
-    return GetId() != 0 && m_nLeader != 0 && m_nUnitState != 0;
+    return GetId() != 0 && m_nLeader != 0 && m_nUnitKind != 0;
 }
 
 // The stored form puts morale, the two target kinds and the unit state late,
@@ -79,14 +79,14 @@ bool CArmyUnitData::SerializeState(ArchiveStream& stream)
     stream.SerializeArray(m_tactics);             // 3 x u8
     stream.SerializeArray(m_countersA);           // 3 x u8
     stream.SerializeArray(m_gauges);              // 3 x u8
-    stream.Serialize(m_nUnitFlags);               // u8
+    stream.Serialize(m_nConditionFlags);          // u8, the unit flags
     stream.Serialize(m_nRelatedUnit);             // u16
     stream.Serialize(m_nHex);                     // u16
     stream.SerializeArray(m_route);               // 5 x u16
     stream.Serialize(m_nByteB);                   // u8
     stream.Serialize(m_nOrderKind);               // u8
     stream.Serialize(m_nTargetIndex);             // u16
-    stream.Serialize(m_nCurrentTargetIndex);      // u16
+    stream.Serialize(m_nLockedTargetIndex);       // u16, the current target
     stream.Serialize(m_nByteD);                   // u8
     stream.Serialize(m_nByteE);                   // u8
     stream.Serialize(m_nHexWordF);                // u16
@@ -95,12 +95,12 @@ bool CArmyUnitData::SerializeState(ArchiveStream& stream)
     stream.Serialize(m_nMorale);                  // u8
     stream.Serialize(m_nNextHex);                 // u16
     stream.Serialize(m_nTargetKind);              // u8
-    stream.Serialize(m_nCurrentTargetKind);       // u8
+    stream.Serialize(m_nLockedTargetKind);        // u8
     stream.SerializeArray(m_countersB);           // 6 x u8
     stream.SerializeArray(m_countersC);           // 6 x u8
     stream.Serialize(m_nByteJ);                   // u8
     stream.Serialize(m_nTroopsId);                // u16
-    stream.Serialize(m_nUnitState);               // u8
+    stream.Serialize(m_nUnitKind);                // u8, the unit state
     stream.Serialize(m_nGold);                    // u32
     stream.Serialize(m_nFood);                    // u32
     stream.SerializeArray(m_memberPersonalities); // 36 x u8
@@ -117,7 +117,7 @@ int CArmyUnitData::GetId() const
 
 void CArmyUnitData::Reset()
 {
-    m_nUnitState = 0;
+    m_nUnitKind = 0;
     m_nLeader = 0;
     m_nWordA = 0;
     m_nSoldiers = 0;
@@ -128,7 +128,7 @@ void CArmyUnitData::Reset()
     m_tactics.fill(0);
     m_countersA.fill(0);
     m_gauges.fill(0);
-    m_nUnitFlags = 0;
+    m_nConditionFlags = 0;
     m_nRelatedUnit = kNoUnit;
     m_nHex = record_ids::kNoHex;
     m_route.fill(0);
@@ -136,8 +136,8 @@ void CArmyUnitData::Reset()
     m_nOrderKind = 0;
     m_nTargetKind = kNoTargetKind;
     m_nTargetIndex = 0;
-    m_nCurrentTargetKind = kNoTargetKind;
-    m_nCurrentTargetIndex = 0;
+    m_nLockedTargetKind = kNoTargetKind;
+    m_nLockedTargetIndex = 0;
     m_nByteD = 0;
     m_nByteE = 0;
     m_nHexWordF = record_ids::kNoHex;
@@ -164,9 +164,9 @@ void CArmyUnitData::Reset()
 
 // Plain fields.
 
-void CArmyUnitData::SetUnitState(int nState)
+void CArmyUnitData::SetUnitKind(int nState)
 {
-    m_nUnitState = ClampTo<std::uint8_t>(nState, 0, 255);
+    m_nUnitKind = ClampTo<std::uint8_t>(nState, 0, 255);
 }
 
 void CArmyUnitData::SetLeader(int nPersonId)
@@ -189,9 +189,9 @@ void CArmyUnitData::SetWoundedSoldiers(int nSoldiers)
     m_nWoundedSoldiers = ClampTo<std::uint16_t>(nSoldiers, 0, std::numeric_limits<std::uint16_t>::max());
 }
 
-void CArmyUnitData::SetUnitFlags(int nFlags)
+void CArmyUnitData::SetConditionFlags(int nFlags)
 {
-    m_nUnitFlags = Truncated<std::uint8_t>(nFlags);
+    m_nConditionFlags = Truncated<std::uint8_t>(nFlags);
 }
 
 void CArmyUnitData::SetRelatedUnit(int nUnitId)
@@ -237,10 +237,10 @@ void CArmyUnitData::SetTarget(int nKind, int nIndex)
     m_nTargetIndex = ClampTo<std::uint16_t>(nIndex, 0, std::numeric_limits<std::uint16_t>::max());
 }
 
-void CArmyUnitData::SetCurrentTarget(int nKind, int nIndex)
+void CArmyUnitData::SetLockedTarget(int nKind, int nIndex)
 {
-    m_nCurrentTargetKind = ClampTo<std::uint8_t>(nKind, 0, 255);
-    m_nCurrentTargetIndex = ClampTo<std::uint16_t>(nIndex, 0, std::numeric_limits<std::uint16_t>::max());
+    m_nLockedTargetKind = ClampTo<std::uint8_t>(nKind, 0, 255);
+    m_nLockedTargetIndex = ClampTo<std::uint16_t>(nIndex, 0, std::numeric_limits<std::uint16_t>::max());
 }
 
 IGameData* CArmyUnitData::GetTargetRecord() const

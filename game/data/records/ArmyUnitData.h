@@ -76,9 +76,10 @@ public:
     // first.
     void Reset();
 
-    // Unit state: 0 free, 1..4 in use.
-    int GetUnitState() const { return m_nUnitState; }
-    void SetUnitState(int nState);
+    // The unit kind (stored as the unit state; 0 a free record, 1 a fighting
+    // unit, 2 a transport unit, other kinds in use).
+    int GetUnitKind() const { return m_nUnitKind; }
+    void SetUnitKind(int nKind);
     // Leader person id (0 none).
     int GetLeader() const { return m_nLeader; }
     void SetLeader(int nPersonId);
@@ -140,10 +141,12 @@ public:
     int GetCounterB(int n) const;
     void SetCounterB(int n, int nValue);
 
-    int GetUnitFlags() const { return m_nUnitFlags; }
-    void SetUnitFlags(int nFlags);
-    // Unit flag bit 0, which marks the areas the unit stands in for the rules.
-    bool IsFlagBit0Set() const { return (m_nUnitFlags & 1u) != 0; }
+    // The condition flags (stored as the unit flags).
+    int GetConditionFlags() const { return m_nConditionFlags; }
+    void SetConditionFlags(int nFlags);
+    // Condition flag bit 0, which marks the areas the unit stands in for the
+    // rules.
+    bool IsFlagBit0Set() const { return (m_nConditionFlags & 1u) != 0; }
     int GetRelatedUnit() const { return m_nRelatedUnit; }
     void SetRelatedUnit(int nUnitId);
 
@@ -169,9 +172,10 @@ public:
     int GetTargetKind() const { return m_nTargetKind; }
     int GetTargetIndex() const { return m_nTargetIndex; }
     void SetTarget(int nKind, int nIndex);
-    int GetCurrentTargetKind() const { return m_nCurrentTargetKind; }
-    int GetCurrentTargetIndex() const { return m_nCurrentTargetIndex; }
-    void SetCurrentTarget(int nKind, int nIndex);
+    // The locked engagement target (stored as the current target).
+    int GetLockedTargetKind() const { return m_nLockedTargetKind; }
+    int GetLockedTargetIndex() const { return m_nLockedTargetIndex; }
+    void SetLockedTarget(int nKind, int nIndex);
     // The record of (target kind, target index) by the root's lookup by kind
     // and id; null for a kind that lookup does not resolve.
     IGameData* GetTargetRecord() const;
@@ -294,19 +298,13 @@ public:
     // target.
     bool IsClosingOnTarget() const;
 
-    // The stored fields the army rules read, by meaning: the unit kind is the
-    // unit state (1 fighting unit, 2 transport unit); the condition flags the
-    // unit flags; the locked engagement target the current target; the
-    // facility order 8 builds byte H; the end hex of a facility chain hex
+    // The stored fields the army rules read, by meaning: the facility order 8
+    // builds byte H; the end hex of a facility chain hex
     // word F; the hex of the last position snapshot hex word M; the five
     // signed modifier levels counter set B (0 mobility, 1 attack on units,
     // 2 attack on footholds, 3 defence, 4 siege).
     static constexpr int kFightingUnit = 1;
     static constexpr int kTransportUnit = 2;
-    int GetUnitKind() const { return m_nUnitState; }
-    int GetConditionFlags() const { return m_nUnitFlags; }
-    int GetLockedTargetKind() const { return m_nCurrentTargetKind; }
-    int GetLockedTargetIndex() const { return m_nCurrentTargetIndex; }
     int GetBuildFacilityId() const { return m_nByteH; }
     int GetBuildGoalHexId() const { return m_nHexWordF; }
     int GetSnapshotHexId() const { return m_nHexWordM; }
@@ -453,7 +451,7 @@ private:
     // person carries the id; for the operations that act on him untested.
     CPersonData* FindLeader() const;
 
-    std::uint8_t m_nUnitState = 0;
+    std::uint8_t m_nUnitKind = 0;
     std::uint16_t m_nLeader = 0;
     std::uint16_t m_nWordA = 0;
     std::uint16_t m_nSoldiers = 0;
@@ -464,7 +462,7 @@ private:
     std::array<std::uint8_t, kTacticsSlots> m_tactics{};
     std::array<std::uint8_t, kCounterSetASlots> m_countersA{};
     std::array<std::uint8_t, kGaugeSlots> m_gauges{};
-    std::uint8_t m_nUnitFlags = 0;
+    std::uint8_t m_nConditionFlags = 0;
     std::uint16_t m_nRelatedUnit = 0;
     std::uint16_t m_nHex = 0;
     std::array<std::uint16_t, kRouteSlots> m_route{};
@@ -472,8 +470,8 @@ private:
     std::uint8_t m_nOrderKind = 0;
     std::uint8_t m_nTargetKind = 0;
     std::uint16_t m_nTargetIndex = 0;
-    std::uint8_t m_nCurrentTargetKind = 0;
-    std::uint16_t m_nCurrentTargetIndex = 0;
+    std::uint8_t m_nLockedTargetKind = 0;
+    std::uint16_t m_nLockedTargetIndex = 0;
     std::uint8_t m_nByteD = 0;
     std::uint8_t m_nByteE = 0;
     std::uint16_t m_nHexWordF = 0;

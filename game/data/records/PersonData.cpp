@@ -623,22 +623,22 @@ void CPersonData::RemoveFromRelationSlots(std::array<std::uint16_t, kLikedSlots>
     slots = kept;
 }
 
-int CPersonData::GetLikedPersonList(qlib::ptr_list<CPersonData*>& list) const
+int CPersonData::GetRelationListA(qlib::ptr_list<CPersonData*>& list) const
 {
     return CollectRelationList(m_likedPersons, list);
 }
 
-int CPersonData::GetDislikedPersonList(qlib::ptr_list<CPersonData*>& list) const
+int CPersonData::GetRelationListB(qlib::ptr_list<CPersonData*>& list) const
 {
     return CollectRelationList(m_dislikedPersons, list);
 }
 
-bool CPersonData::IsLikedPerson(const CPersonData* pOther) const
+bool CPersonData::IsInRelationListA(const CPersonData* pOther) const
 {
     return IsInRelationSlots(m_likedPersons, pOther);
 }
 
-bool CPersonData::IsDislikedPerson(const CPersonData* pOther) const
+bool CPersonData::IsInRelationListB(const CPersonData* pOther) const
 {
     return IsInRelationSlots(m_dislikedPersons, pOther);
 }

@@ -183,10 +183,10 @@ public:
     void SetDislikedPerson(int nSlot, int nPersonId);
     // Clears the list and appends each valid person of the slots in order;
     // returns the list size.
-    int GetLikedPersonList(qlib::ptr_list<CPersonData*>& list) const;
-    int GetDislikedPersonList(qlib::ptr_list<CPersonData*>& list) const;
-    bool IsLikedPerson(const CPersonData* pOther) const;
-    bool IsDislikedPerson(const CPersonData* pOther) const;
+    int GetRelationListA(qlib::ptr_list<CPersonData*>& list) const;
+    int GetRelationListB(qlib::ptr_list<CPersonData*>& list) const;
+    bool IsInRelationListA(const CPersonData* pOther) const;
+    bool IsInRelationListB(const CPersonData* pOther) const;
     // Drops every slot naming the other person (and every id outside
     // 1..6000) and packs the rest from the first slot on.
     void RemoveLikedPerson(const CPersonData* pOther);

@@ -566,8 +566,8 @@ bool TestPersons(std::uint8_t nFunction, const CPersonData& a, const CPersonData
     case 'H': return a.GetFamilyId() == b.GetFamilyId();
     case 'I': return IsOlderThan(&a, &b);
     case 'J': return IsYoungerThan(&a, &b);
-    case 'M': return a.IsLikedPerson(&b);
-    case 'N': return a.IsDislikedPerson(&b);
+    case 'M': return a.IsInRelationListA(&b);
+    case 'N': return a.IsInRelationListB(&b);
     default: return false;
     }
 }

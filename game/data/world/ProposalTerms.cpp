@@ -52,12 +52,12 @@ CPersonData* RulerOf(const CForceData* pForce)
 
 bool LikesPerson(const CPersonData* pOwner, const CPersonData* pOther)
 {
-    return pOwner && pOther && pOwner->IsLikedPerson(pOther);
+    return pOwner && pOther && pOwner->IsInRelationListA(pOther);
 }
 
 bool DislikesPerson(const CPersonData* pOwner, const CPersonData* pOther)
 {
-    return pOwner && pOther && pOwner->IsDislikedPerson(pOther);
+    return pOwner && pOther && pOwner->IsInRelationListB(pOther);
 }
 
 int PersonIdOf(const CPersonData* pPerson)

@@ -114,7 +114,7 @@ public:
     // A map event of an army unit (44: its order ended or its locked target
     // was dropped; 32: it entered a foothold): the event, a hex (48400:
     // none) and a foothold id (0: none).
-    virtual void QueueArmyUnitEvent(std::int32_t nUnitId, std::int32_t nEvent, std::int32_t nHexId,
+    virtual void QueueArmyUnitEventCommand(std::int32_t nUnitId, std::int32_t nEvent, std::int32_t nHexId,
                                     std::int32_t nFootholdId)
     {
         (void)nUnitId;

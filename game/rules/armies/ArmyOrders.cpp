@@ -189,7 +189,7 @@ CFacilityData* CArmyUnitData::GetFacility() const
 
 bool CArmyUnitData::HasConditionFlag(int n) const
 {
-    return n >= 0 && n <= 7 && (m_nUnitFlags & (1u << n)) != 0;
+    return n >= 0 && n <= 7 && (m_nConditionFlags & (1u << n)) != 0;
 }
 
 bool CArmyUnitData::HasOrderOtherThanMoveOrAttack() const

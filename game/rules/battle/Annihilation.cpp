@@ -275,7 +275,7 @@ void ReleaseLockOns(CGorvData& root, const CArmyUnitData& unit)
             pOther->GetGauge(kLockedTargetGauge) == 0)
             continue;
         pOther->AddToGauge(kLockedTargetGauge, -CArmyUnitData::kMaxCounter);
-        pOther->SetCurrentTarget(kNoTargetKind, 0);
+        pOther->SetLockedTarget(kNoTargetKind, 0);
     }
 }
 

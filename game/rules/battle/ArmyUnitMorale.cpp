@@ -191,8 +191,8 @@ bool ReadAttacker(const CGorvData& root, const CHexData* pFrom, const CHexData* 
         const CArmyUnitData* const pUnit = UnitStandingOn(pFrom);
         if (!pUnit || pUnit->GetGauge(kNoAttackGauge) != 0) return false;
         bLocked = pUnit->GetGauge(kLockedTargetGauge) != 0;
-        nLockedKind = pUnit->GetCurrentTargetKind();
-        nLockedId = pUnit->GetCurrentTargetIndex();
+        nLockedKind = pUnit->GetLockedTargetKind();
+        nLockedId = pUnit->GetLockedTargetIndex();
         const CFormationData* const pFormation = pUnit->GetFormation();
         const bool bRanged = IsValidRecord(pFormation) && pFormation->IsRanged();
         attacker = {pFrom->GetId(), bRanged ? 2 : 1, pUnit->GetSoldiers(), pUnit->GetForceId()};
@@ -265,7 +265,7 @@ int ChangeArmyUnitMorale(CArmyUnitData* pUnit, int nChange, int nAttackerHex, bo
     pUnit->SetLimitedValue(nOld + nChange);
     const int nNew = pUnit->GetMorale();
     if (nNew <= morale::kWarningMorale && nOld > morale::kWarningMorale) {
-        pUnit->SetUnitFlags(pUnit->GetUnitFlags() | morale::kMoraleWarningBit);
+        pUnit->SetConditionFlags(pUnit->GetConditionFlags() | morale::kMoraleWarningBit);
     }
     if (nNew != 0) return 0;
 
@@ -297,14 +297,14 @@ void CArmyUnitData::UpdateHomeRouteState()
     CGorvData* const pRoot = GetGorvData();
     if (!pRoot || !IsValidRecord(this) || pRoot->IsMarkedForAnnihilation(this)) return;
     if (BelongsToForce51() || BelongsToSpecialForce()) return;
-    const bool bOpenBefore = (GetUnitFlags() & morale::kHomeRouteOpenBit) != 0;
+    const bool bOpenBefore = (GetConditionFlags() & morale::kHomeRouteOpenBit) != 0;
     // The search runs on the state thread: route buffer 0.
     HexRoute route;
     HexPathSearchContext context;
     context.m_pUnit = this;
     const std::int32_t nHomeHex = GetLeaderHomeHex();
     const bool bOpenNow = BuildHexRouteThroughWaypoints(route, context, GetHexId(), &nHomeHex, 1, kHomeRouteOptions, 0);
-    SetUnitFlags(bOpenNow ? (GetUnitFlags() | morale::kHomeRouteOpenBit) : (GetUnitFlags() & ~morale::kHomeRouteOpenBit));
+    SetConditionFlags(bOpenNow ? (GetConditionFlags() | morale::kHomeRouteOpenBit) : (GetConditionFlags() & ~morale::kHomeRouteOpenBit));
     if (bOpenBefore && !bOpenNow) {
         // A unit this loss routs takes no status any more.
         if (ChangeArmyUnitMorale(this, -morale::kHomeRouteMorale, kNoHex, true, false) != 0) return;

@@ -120,8 +120,8 @@ SSourceView ViewSource(const CGorvData& root, const SBattleAttackParam& source)
         view.m_pUnit = pUnit;
         view.m_nForceId = pUnit->GetForceId();
         view.m_bRestricted = pUnit->GetGauge(kLockedTargetGauge) != 0;
-        view.m_nLockedKind = pUnit->GetCurrentTargetKind();
-        view.m_nLockedId = pUnit->GetCurrentTargetIndex();
+        view.m_nLockedKind = pUnit->GetLockedTargetKind();
+        view.m_nLockedId = pUnit->GetLockedTargetIndex();
     } else if (const CFootholdData* const pFoothold = FootholdOf(root, source.kind, source.id)) {
         view.m_nForceId = pFoothold->GetForceId();
         view.m_bRestricted = pFoothold->GetStatus(kLockedTargetGauge) != 0;
@@ -137,7 +137,7 @@ bool IsOrderedAgainstObject(const SSourceView& view, int nObjectId)
 {
     const CArmyUnitData* const pUnit = view.m_pUnit;
     if (!pUnit) return false;
-    if (pUnit->GetCurrentTargetKind() == kMapObject && pUnit->GetCurrentTargetIndex() == nObjectId) return true;
+    if (pUnit->GetLockedTargetKind() == kMapObject && pUnit->GetLockedTargetIndex() == nObjectId) return true;
     return pUnit->GetOrderKind() == kOrderAttackObject && pUnit->GetTargetKind() == kMapObject &&
            pUnit->GetTargetIndex() == nObjectId;
 }
@@ -209,7 +209,7 @@ void SpeakAttackLines(const CGorvData& root, const CArmyUnitData& source, const 
 {
     IRulePresentation& presentation = GetRulePresentation();
     const CArmyUnitData* const pTargetUnit = best.kind == kArmyUnit ? root.GetArmyUnit(best.id) : nullptr;
-    const bool bTaunt = pTargetUnit && (source.GetUnitFlags() & kRetreatTauntBit) != 0 &&
+    const bool bTaunt = pTargetUnit && (source.GetConditionFlags() & kRetreatTauntBit) != 0 &&
                         (pTargetUnit->GetOrderKind() == CArmyUnitData::kOrderReturnHomeCity ||
                          pTargetUnit->GetOrderKind() == CArmyUnitData::kOrderReturnHomeGate);
     if (bTaunt) {
@@ -470,10 +470,10 @@ void MarkUnitsEnteringBattle(BattleWorkPools& pools)
         const int nId = pUnit->GetId();
         if (nId < 0 || nId > record_ids::kMaxArmyUnit) continue;
         if (!attacking[nId] && !firstAttacker[nId]) {
-            pUnit->SetUnitFlags(pUnit->GetUnitFlags() & ~kInBattleBit);
+            pUnit->SetConditionFlags(pUnit->GetConditionFlags() & ~kInBattleBit);
             continue;
         }
-        if ((pUnit->GetUnitFlags() & kInBattleBit) != 0) continue;
+        if ((pUnit->GetConditionFlags() & kInBattleBit) != 0) continue;
         qlib::ptr_list<SBattleLocation*> targets;
         for (BattleAttackPair& pair : pools.Pairs()) {
             if (pair.source && pair.source->kind == kArmyUnit && pair.source->id == nId) {
@@ -482,7 +482,7 @@ void MarkUnitsEnteringBattle(BattleWorkPools& pools)
         }
         SpeakBattleStartLines(pools, pUnit, targets);
         AnnounceBattleStart(pools, pUnit, targets, firstAttacker[nId]);
-        pUnit->SetUnitFlags(pUnit->GetUnitFlags() | kInBattleBit);
+        pUnit->SetConditionFlags(pUnit->GetConditionFlags() | kInBattleBit);
     }
 }
 
@@ -490,7 +490,7 @@ void SpeakBattleStartLines(BattleWorkPools& pools, CArmyUnitData* pUnit, qlib::p
 {
     (void)pools;
     const CGorvData* const pRoot = GetGorvData();
-    if (!pRoot || !IsValidRecord(pUnit) || (pUnit->GetUnitFlags() & kInBattleBit) != 0) return;
+    if (!pRoot || !IsValidRecord(pUnit) || (pUnit->GetConditionFlags() & kInBattleBit) != 0) return;
     if (pUnit->GetByteD() != kEngageModeSpeaks) return; // byte D: the engage mode
     for (const SBattleLocation* const pTarget : targets) {
         if (!pTarget || pTarget->kind != kArmyUnit) continue;
@@ -520,7 +520,7 @@ void AnnounceBattleStart(BattleWorkPools& pools, CArmyUnitData* pUnit, qlib::ptr
 {
     (void)pools;
     const CGorvData* const pRoot = GetGorvData();
-    if (!pRoot || !IsValidRecord(pUnit) || (pUnit->GetUnitFlags() & kInBattleBit) != 0) return;
+    if (!pRoot || !IsValidRecord(pUnit) || (pUnit->GetConditionFlags() & kInBattleBit) != 0) return;
     const CDistrictData* const pDistrict = pUnit->GetLeaderDistrict();
     if (!IsValidRecord(pDistrict) || !pDistrict->IsPlayerRulerDistrict()) return;
     ClearMessageParams();

@@ -16,12 +16,12 @@ constexpr int kNoHex = 48400;
 bool DrainsMorale(const CArmyUnitData* pUnit)
 {
     return IsValidRecord(pUnit) && !IsArmyUnitGarrisoned(pUnit) && !IsMarkedForAnnihilation(pUnit) &&
-           pUnit->GetUnitState() == morale::kFightingUnit;
+           pUnit->GetUnitKind() == morale::kFightingUnit;
 }
 
 int RouteOpen(const CArmyUnitData* pUnit)
 {
-    return (pUnit->GetUnitFlags() & morale::kHomeRouteOpenBit) != 0 ? 1 : 0;
+    return (pUnit->GetConditionFlags() & morale::kHomeRouteOpenBit) != 0 ? 1 : 0;
 }
 
 void Drain(CArmyUnitData* pUnit)

@@ -261,7 +261,7 @@ void MergeOnArrival(CArmyUnitData& unit, int nOrder, int nTargetIndex, int nTarg
     if (nFoothold < 0) return;
     MergeIntoFoothold(&unit, pRoot->FindFoothold(nFoothold));
     if (nOrder == 2 || nOrder == 3) {
-        GetRulePresentation().QueueArmyUnitEvent(unit.GetId(), kEventEnteredFoothold, nTargetHex, nFoothold);
+        GetRulePresentation().QueueArmyUnitEventCommand(unit.GetId(), kEventEnteredFoothold, nTargetHex, nFoothold);
     }
 }
 

@@ -91,7 +91,7 @@ void StandDown(CArmyUnitData* pUnit)
     pUnit->SetOrderKind(route_orders::kOrderStandDown);
     ClearRoute(*pUnit);
     pUnit->SetTarget(kTargetHex, pUnit->GetHexId());
-    pUnit->SetCurrentTarget(CArmyUnitData::kNoTargetKind, 0);
+    pUnit->SetLockedTarget(CArmyUnitData::kNoTargetKind, 0);
     pUnit->SetNextHex(kNoHex);
     GetRulePresentation().QueueArmyUnitLine(pUnit->GetId(), kLineStandDown, kNoHex, 0, CArmyUnitData::kNoTargetKind, 0);
 }
@@ -113,7 +113,7 @@ void OrderReturnToHomeFoothold(CArmyUnitData* pUnit, bool bReplan, bool bAnnounc
     if (nKind == kTargetGate) pUnit->SetOrderKind(CArmyUnitData::kOrderReturnHomeGate);
     ClearRoute(*pUnit);
     pUnit->SetTarget(nKind, nIndex < 0 ? 0 : nIndex);
-    pUnit->SetCurrentTarget(CArmyUnitData::kNoTargetKind, 0);
+    pUnit->SetLockedTarget(CArmyUnitData::kNoTargetKind, 0);
     pUnit->SetNextHex(kNoHex);
     UpdateNextRouteHex(pUnit, bReplan ? route_orders::kReplanSlot : route_orders::kStateThreadSlot, false);
     if (pUnit->GetNextHex() >= kNoHex) {

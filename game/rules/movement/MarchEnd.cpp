@@ -149,7 +149,7 @@ void EndOrder(CArmyUnitData* pUnit, bool bAnnounce)
     if (!IsValidRecord(pUnit)) return;
     const int nOrder = pUnit->GetOrderKind();
     if (!pUnit->HasStateFlag(march_end::kOrderRunningFlag) && IsAnnouncedOrder(nOrder)) {
-        GetRulePresentation().QueueArmyUnitEvent(pUnit->GetId(), march_end::kEventOrderEnded, kNoHex, 0);
+        GetRulePresentation().QueueArmyUnitEventCommand(pUnit->GetId(), march_end::kEventOrderEnded, kNoHex, 0);
         if (bAnnounce && march_log::IsPlayerRulerUnit(pUnit)) {
             int nClosing = kTextOrderDone;
             if (nOrder == 8) {
@@ -276,7 +276,7 @@ void LockOnNearestHostileUnit(CArmyUnitData* pUnit, qlib::ptr_list<CArmyUnitData
         const CPersonData* const pOther = pCandidate->GetLeaderPerson();
         SKeys key;
         key.m_nDistance = HexDistance(pUnit->GetHexId(), pCandidate->GetHexId());
-        key.m_bDisliked = pLeader && pOther && pLeader->IsDislikedPerson(pOther);
+        key.m_bDisliked = pLeader && pOther && pLeader->IsInRelationListB(pOther);
         key.m_bRuler = pOther && pOther->GetStatus() == kRulerStatus;
         key.m_nSoldiers = pCandidate->GetSoldiers();
         key.m_nRelation = IsValidRecord(pForce) ? pForce->GetRelation(pCandidate->GetForceId()) : 0;
@@ -302,7 +302,7 @@ void LockOnNearestHostileUnit(CArmyUnitData* pUnit, qlib::ptr_list<CArmyUnitData
     CArmyUnitData* const pTarget = *candidates.begin();
     candidates.ClearSharedList();
     if (pUnit->GetLockedTargetIndex() == pTarget->GetId()) return;
-    pUnit->SetCurrentTarget(march_end::kLockedOnUnit, pTarget->GetId());
+    pUnit->SetLockedTarget(march_end::kLockedOnUnit, pTarget->GetId());
     if (march_log::IsPlayerRulerUnit(pUnit)) {
         ClearMessageParams();
         SetMessageParamArmyUnit(pUnit->GetId(), 0);

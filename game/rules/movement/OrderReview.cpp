@@ -81,7 +81,7 @@ void SetOrderTextParam(const CArmyUnitData& unit, int nSlot)
 
 void DropLockedTarget(CArmyUnitData& unit)
 {
-    unit.SetCurrentTarget(CArmyUnitData::kNoTargetKind, 0);
+    unit.SetLockedTarget(CArmyUnitData::kNoTargetKind, 0);
     unit.SetNextHex(kNoHex);
     UpdateNextRouteHex(&unit, route_orders::kStateThreadSlot, false);
 }
@@ -410,7 +410,7 @@ void ReviewWithoutNextHex(CGorvData& root, CArmyUnitData& unit, int nForce)
             const CObjectData* const pBlock = ValidObjectOn(pHex);
             if (!pBlock || pBlock->IsCityObject() || pBlock->IsGateObject()) continue;
             if (!IsForceHostileTo(nForce, pHex->GetForceId())) continue;
-            unit.SetCurrentTarget(kTargetObject, pHex->GetObjectId());
+            unit.SetLockedTarget(kTargetObject, pHex->GetObjectId());
             return;
         }
     }
@@ -452,7 +452,7 @@ void ReviewOrder(CArmyUnitData* pUnit)
         const int nLockedForce = LockedTargetForce(*pRoot, nLockedKind, unit.GetLockedTargetIndex());
         if (nLockedForce < 0 || !IsForceHostileTo(nForce, nLockedForce)) {
             DropLockedTarget(unit);
-            GetRulePresentation().QueueArmyUnitEvent(unit.GetId(), march_end::kEventOrderEnded, kNoHex, 0);
+            GetRulePresentation().QueueArmyUnitEventCommand(unit.GetId(), march_end::kEventOrderEnded, kNoHex, 0);
             ClearMessageParams();
             SetMessageParamArmyUnit(unit.GetId(), 0);
             SetOrderTextParam(unit, 0);

@@ -136,7 +136,7 @@ int CountDownAndRelocate(CArmyUnitData* pUnit)
         const int nGain = ChangeFootholdOwnerWithEffect(pRoot->GetHex(nHex), nForce, 0, true, true);
         GainCharmExperience(pUnit->GetLeaderPerson(), nGain);
     }
-    pUnit->SetUnitFlags(pUnit->GetUnitFlags() | kConditionHomeRoute | kConditionLeft);
+    pUnit->SetConditionFlags(pUnit->GetConditionFlags() | kConditionHomeRoute | kConditionLeft);
     if (bSpecial) return 1;
     if (CHexData* const pHex = pRoot->GetHex(nHex)) pHex->SetArmyUnitIndex(pUnit->GetId());
     return 1;

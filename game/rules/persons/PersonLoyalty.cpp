@@ -50,12 +50,12 @@ bool IsParentOrChild(const CPersonData* pA, const CPersonData* pB)
 
 bool Likes(const CPersonData* pPerson, const CPersonData* pOther)
 {
-    return IsValidRecord(pPerson) && IsValidRecord(pOther) && pPerson->IsLikedPerson(pOther);
+    return IsValidRecord(pPerson) && IsValidRecord(pOther) && pPerson->IsInRelationListA(pOther);
 }
 
 bool Dislikes(const CPersonData* pPerson, const CPersonData* pOther)
 {
-    return IsValidRecord(pPerson) && IsValidRecord(pOther) && pPerson->IsDislikedPerson(pOther);
+    return IsValidRecord(pPerson) && IsValidRecord(pOther) && pPerson->IsInRelationListB(pOther);
 }
 
 int CurrentYear()

@@ -62,12 +62,12 @@ bool IsDeadPerson(const CPersonData* pPerson)
 
 bool Likes(const CPersonData* pA, const CPersonData* pB)
 {
-    return pA->IsLikedPerson(pB);
+    return pA->IsInRelationListA(pB);
 }
 
 bool Dislikes(const CPersonData* pA, const CPersonData* pB)
 {
-    return pA->IsDislikedPerson(pB);
+    return pA->IsInRelationListB(pB);
 }
 
 // The city where the person stands: his city, the city owning his gate's

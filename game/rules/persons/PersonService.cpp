@@ -164,7 +164,7 @@ CAreaData* ChooseReleaseArea(CGorvData& root, const CPersonData& person, const C
         entry.m_bRulerValid = IsValidRecord(pRuler);
         entry.m_bGrudgeRuler =
             pGrudge && entry.m_bRulerValid && pRuler->GetPersonId() == pGrudge->GetPersonId();
-        entry.m_bDislikedRuler = entry.m_bRulerValid && person.IsDislikedPerson(pRuler);
+        entry.m_bDislikedRuler = entry.m_bRulerValid && person.IsInRelationListB(pRuler);
         for (const CAreaData* const pArea : root.GetAreaList()) {
             if (!pArea || pArea->GetHomeCity() != pCity->GetFootholdId()) continue;
             entry.m_bDisasterKind0 |= (pArea->GetFlags() & kDisasterKind0Active) != 0;
@@ -408,7 +408,7 @@ int CPersonData::RollVolunteer(qlib::ptr_list<CPersonData*>& playerList)
     const CForceData* const pForce = pArea->GetForce();
     if (!IsValidRecord(pForce) || record_ids::IsForce46To50(pForce->GetId())) return 0;
     const CPersonData* const pRuler = pForce->GetRuler();
-    if (IsDislikedPerson(pRuler)) return 0;
+    if (IsInRelationListB(pRuler)) return 0;
     if (pRuler && GetGrudgePersonId() == pRuler->GetPersonId()) return 0;
     if (IsOnOrderKind16()) return 0;
     if (!RollPercent(GetVolunteerChance())) return 0;
@@ -426,16 +426,16 @@ int CPersonData::GetVolunteerChance() const
     if (!IsValidRecord(pForce)) return 0;
     const CPersonData* const pRuler = pForce->GetRuler();
     int nBase = 0;
-    if (IsLikedPerson(pRuler)) {
+    if (IsInRelationListA(pRuler)) {
         nBase = 30;
     } else if (GetCompatibilityGap(this, pRuler) <= 10) {
         nBase = 20;
     }
     int nAssigned = 0;
     if (const CPersonData* const pAssigned = FindValidPerson(pArea->GetPerson())) {
-        if (IsLikedPerson(pAssigned)) {
+        if (IsInRelationListA(pAssigned)) {
             nAssigned = 15;
-        } else if (IsDislikedPerson(pAssigned)) {
+        } else if (IsInRelationListB(pAssigned)) {
             nAssigned = 1;
         } else {
             nAssigned = std::min(pAssigned->GetEffectiveAbility(4) / 10 + 1, 11);

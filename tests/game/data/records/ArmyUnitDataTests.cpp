@@ -60,7 +60,7 @@ protected:
         MakePerson(nRecord, nPersonId, nDistrict);
         CArmyUnitData& unit = Unit(nUnit);
         unit.SetLeader(nPersonId);
-        unit.SetUnitState(1);
+        unit.SetUnitKind(1);
         return unit;
     }
     // City nCity whose map object stands on hex nHex, in the foothold list.
@@ -156,7 +156,7 @@ TEST_F(CArmyUnitTest, ValidityNeedsALeaderAndAState)
     for (const Case& c : cases) {
         CArmyUnitData& unit = Unit(c.m_nUnit);
         unit.SetLeader(c.m_nLeader);
-        unit.SetUnitState(c.m_nState);
+        unit.SetUnitKind(c.m_nState);
         // Person 100 does not exist: the leader's own validity is not asked.
         EXPECT_EQ(unit.IsValid(), c.m_bValid) << c.m_nUnit << " " << c.m_nLeader << " " << c.m_nState;
     }
@@ -172,7 +172,7 @@ TEST_F(CArmyUnitTest, ResetGivesTheFreeRecordDefaults)
     unit.SetStateFlag(2, true);
     unit.SetAIActionFlags(0xFF);
     const auto expectFreeDefaults = [](const CArmyUnitData& fresh) {
-        EXPECT_EQ(fresh.GetUnitState(), 0);
+        EXPECT_EQ(fresh.GetUnitKind(), 0);
         EXPECT_EQ(fresh.GetLeader(), 0);
         EXPECT_EQ(fresh.GetRelatedUnit(), 501);
         EXPECT_EQ(fresh.GetHexId(), 48400);
@@ -182,7 +182,7 @@ TEST_F(CArmyUnitTest, ResetGivesTheFreeRecordDefaults)
         EXPECT_EQ(fresh.GetNextHex(), 48400);
         EXPECT_EQ(fresh.GetRouteHex(0), 0); // the route is cleared to 0, not to "no hex"
         EXPECT_EQ(fresh.GetTargetKind(), 255);
-        EXPECT_EQ(fresh.GetCurrentTargetKind(), 255);
+        EXPECT_EQ(fresh.GetLockedTargetKind(), 255);
         EXPECT_EQ(fresh.GetTargetIndex(), 0);
         EXPECT_EQ(fresh.GetMorale(), 0);
         EXPECT_EQ(fresh.GetGauge(2), 0);
@@ -214,9 +214,9 @@ TEST_F(CArmyUnitTest, SavedFormIsTheStoredOrderByteForByte)
     EXPECT_EQ(unit.GetMorale(), 88);
     EXPECT_EQ(unit.GetTargetKind(), 5);
     EXPECT_EQ(unit.GetTargetIndex(), 12);
-    EXPECT_EQ(unit.GetCurrentTargetKind(), 27);
-    EXPECT_EQ(unit.GetCurrentTargetIndex(), 3);
-    EXPECT_EQ(unit.GetUnitState(), 2);
+    EXPECT_EQ(unit.GetLockedTargetKind(), 27);
+    EXPECT_EQ(unit.GetLockedTargetIndex(), 3);
+    EXPECT_EQ(unit.GetUnitKind(), 2);
     EXPECT_EQ(unit.GetTroopsId(), 17);
     EXPECT_EQ(unit.GetByteH(), 14);
     EXPECT_EQ(unit.GetNextHex(), 12346);
@@ -528,10 +528,10 @@ TEST_F(CArmyUnitTest, NameIsTheLeadersNameAndTheUnitSuffix)
     Root().GetPersonAt(20)->SetStatus(person_status::kEmpty);
     EXPECT_STREQ(unit.GetName(), "");
     Root().GetPersonAt(20)->SetStatus(person_status::kRuler);
-    unit.SetUnitState(0);
+    unit.SetUnitKind(0);
     EXPECT_STREQ(unit.GetName(), "");
     // A person standing in the unit names it as his location.
-    unit.SetUnitState(1);
+    unit.SetUnitKind(1);
     CPersonData& member = MakePerson(21, 2021, 4, 3);
     member.SetLocation(27, 3);
     EXPECT_EQ(std::string(member.GetLocationName()), std::string(unit.GetName()));
@@ -681,9 +681,9 @@ TEST_F(CArmyUnitTest, FlagBit0MarksTheUnitForTheAreaRules)
 {
     CArmyUnitData& unit = Unit(3);
     EXPECT_FALSE(IsArmyUnitFlagged(&unit));
-    unit.SetUnitFlags(0x20);
+    unit.SetConditionFlags(0x20);
     EXPECT_FALSE(IsArmyUnitFlagged(&unit));
-    unit.SetUnitFlags(0x21);
+    unit.SetConditionFlags(0x21);
     EXPECT_TRUE(IsArmyUnitFlagged(&unit));
     EXPECT_FALSE(IsArmyUnitFlagged(nullptr));
 }

@@ -357,14 +357,14 @@ TEST_F(CFootholdTest, EnemyNearIgnoresFriendlyUnitsAndReachesOneRingFurther)
     Root().BuildPersonIdTable();
     CArmyUnitData& friendly = *Root().GetArmyUnit(1);
     friendly.SetLeader(300);
-    friendly.SetUnitState(1);
+    friendly.SetUnitKind(1);
     friendly.SetHexId(50 * 220 + 51);
     Root().GetArmyUnitList().AppendToSharedList(&friendly);
     EXPECT_FALSE(city.IsEnemyNear());
 
     CArmyUnitData& enemy = *Root().GetArmyUnit(2);
     enemy.SetLeader(301);
-    enemy.SetUnitState(1);
+    enemy.SetUnitKind(1);
     enemy.SetHexId(50 * 220 + 54); // four columns away
     Root().GetArmyUnitList().AppendToSharedList(&enemy);
     EXPECT_FALSE(city.IsEnemyNear());

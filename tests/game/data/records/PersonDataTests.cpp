@@ -503,13 +503,13 @@ TEST_F(CPersonTest, RelationListsHoldTheValidPersonsOfTheSlots)
 
     qlib::ptr_list<CPersonData*> list;
     list.AppendToSharedList(&Person(40));
-    EXPECT_EQ(Person(2).GetLikedPersonList(list), 1);
+    EXPECT_EQ(Person(2).GetRelationListA(list), 1);
     EXPECT_EQ(list.GetLast(), &Person(31));
-    EXPECT_TRUE(Person(2).IsLikedPerson(&Person(31)));
-    EXPECT_FALSE(Person(2).IsLikedPerson(&Person(32))) << "not valid";
-    EXPECT_FALSE(Person(2).IsDislikedPerson(&Person(31)));
-    EXPECT_FALSE(Person(2).IsLikedPerson(nullptr));
-    EXPECT_EQ(Person(2).GetDislikedPersonList(list), 0);
+    EXPECT_TRUE(Person(2).IsInRelationListA(&Person(31)));
+    EXPECT_FALSE(Person(2).IsInRelationListA(&Person(32))) << "not valid";
+    EXPECT_FALSE(Person(2).IsInRelationListB(&Person(31)));
+    EXPECT_FALSE(Person(2).IsInRelationListA(nullptr));
+    EXPECT_EQ(Person(2).GetRelationListB(list), 0);
 }
 
 TEST_F(CPersonTest, ChangingAPersonalityClearsItsSlotState)

@@ -63,7 +63,7 @@ protected:
     CArmyUnitData* MakeUnit(int nUnit, int nLeader, int nTroops)
     {
         CArmyUnitData* const pUnit = Root().GetArmyUnit(nUnit);
-        pUnit->SetUnitState(1);
+        pUnit->SetUnitKind(1);
         pUnit->SetLeader(2000 + nLeader);
         pUnit->SetTroopsId(nTroops);
         Root().GetArmyUnitList().AppendToSharedList(pUnit);

@@ -149,7 +149,7 @@ protected:
         Root().BuildFootholdList();
 
         CArmyUnitData& unit = *Root().GetArmyUnit(7);
-        unit.SetUnitState(1);
+        unit.SetUnitKind(1);
         unit.SetLeader(kRuler);
         Root().GetHex(1234)->SetTerrainId(14);
         unit.SetHexId(1234);

@@ -72,7 +72,7 @@ protected:
         for (int nUnit = 1; nUnit <= 3; ++nUnit) {
             CArmyUnitData& unit = *root.GetArmyUnit(nUnit);
             unit.SetLeader(99 + nUnit);
-            unit.SetUnitState(1);
+            unit.SetUnitKind(1);
             ASSERT_TRUE(root.AddArmyUnit(&unit));
         }
     }

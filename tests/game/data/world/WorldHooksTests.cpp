@@ -52,7 +52,7 @@ protected:
     {
         MakePerson(40, 401, person_status::kLastServing, 4);
         CArmyUnitData& unit = *Root().GetArmyUnit(3);
-        unit.SetUnitState(1);
+        unit.SetUnitKind(1);
         unit.SetLeader(401);
         return unit;
     }

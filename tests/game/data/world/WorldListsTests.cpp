@@ -32,7 +32,7 @@ CArmyUnitData& MakeUnit(CGorvData& root, int nId, int nLeaderId)
 {
     CArmyUnitData& unit = *root.GetArmyUnit(nId);
     unit.SetLeader(nLeaderId);
-    unit.SetUnitState(1);
+    unit.SetUnitKind(1);
     return unit;
 }
 
@@ -631,7 +631,7 @@ TEST_F(CRebuildTest, ALoadedGameRelistsTheUnitsThatMemberEntriesLead)
         leader.SetPersonality(8, kLastPersonality);
         CArmyUnitData& unit = *root.GetArmyUnit(nUnit++);
         unit.SetLeader(nLeader);
-        unit.SetUnitState(c.bUnitValid ? 1 : 0);
+        unit.SetUnitKind(c.bUnitValid ? 1 : 0);
         unit.SetMemberPersonality(c.nEntry, c.nPersonality);
         unit.SetMemberPerson(c.nEntry, c.nPersonId);
     }

@@ -221,7 +221,7 @@ TEST_F(CWorldQueryTest, MarkerKindOfArmyUnits)
     CPersonData& leader = MakePerson(40, 401, person_status::kLastServing, 4);
     leader.SetHomeFoothold(static_cast<int>(ELocationType::City), 8);
     CArmyUnitData& unit = *Root().GetArmyUnit(3);
-    unit.SetUnitState(1);
+    unit.SetUnitKind(1);
     unit.SetLeader(401);
     unit.SetHexId(3000);
 

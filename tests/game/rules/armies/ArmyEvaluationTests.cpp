@@ -220,7 +220,7 @@ TEST_F(ArmyEvaluationTest, EffectTableOfMembersAndLeaderInBothForms)
     unit.CollectEffectValues(0, table, false);
     EXPECT_EQ(table[5], 2014);
 
-    unit.SetUnitState(0);
+    unit.SetUnitKind(0);
     unit.CollectEffectValues(0, table, false);
     EXPECT_EQ(table, EffectTable{}) << "a unit not valid";
 }
@@ -313,7 +313,7 @@ TEST_F(ArmyEvaluationTest, EffectSumsAndModifierLevelsScaleTheRatings)
 
     // A transport unit keeps the formation and modifier terms, without the
     // effect sum.
-    unit.SetUnitState(CArmyUnitData::kTransportUnit);
+    unit.SetUnitKind(CArmyUnitData::kTransportUnit);
     EXPECT_FLOAT_EQ(EvaluateAttackOnUnits(x, &unit, nullptr, &formation, true), fAttack * 1.2f);
 }
 
@@ -337,7 +337,7 @@ TEST_F(ArmyEvaluationTest, MobilityFromFormationTerrainAndEffects)
     GiveLeader(0, 1, false);
     GiveLeader(1, 2, false);
     EXPECT_FLOAT_EQ(EvaluateArmyUnitMobility(&unit, &formation, false), 1.2f * 10.0f * 2.4f);
-    unit.SetUnitState(CArmyUnitData::kTransportUnit);
+    unit.SetUnitKind(CArmyUnitData::kTransportUnit);
     EXPECT_FLOAT_EQ(EvaluateArmyUnitMobility(&unit, &formation, false), 2.0f * 10.0f * 2.4f)
         << "entry 94 alone";
 

@@ -83,7 +83,7 @@ TEST_F(ArmyOrdersTest, TargetHexAndForceOfEveryKind)
         Unit().SetTarget(c.m_nKind, c.m_nIndex);
         EXPECT_EQ(Unit().GetTargetHexId(), c.m_nHex) << "kind " << c.m_nKind;
         EXPECT_EQ(Unit().GetTargetForceId(), c.m_nForce) << "kind " << c.m_nKind;
-        Unit().SetCurrentTarget(c.m_nKind, c.m_nIndex);
+        Unit().SetLockedTarget(c.m_nKind, c.m_nIndex);
         EXPECT_EQ(Unit().GetLockedTargetHexId(), c.m_nHex) << "locked kind " << c.m_nKind;
     }
 }
@@ -125,7 +125,7 @@ TEST_F(ArmyOrdersTest, LockedTargetOverridesWaypointsExceptOnTheWayHome)
     m_world.City(1, kForce, nHomeHex);
     Route({a});
     Unit().SetTarget(5, 1);
-    Unit().SetCurrentTarget(27, 2);
+    Unit().SetLockedTarget(27, 2);
     Unit().SetOrderKind(7);
     EXPECT_EQ(Unit().AdvanceRoute(), nEnemyHex);
 
@@ -136,9 +136,9 @@ TEST_F(ArmyOrdersTest, LockedTargetOverridesWaypointsExceptOnTheWayHome)
 
     // A locked target that is gone: the first waypoint as it was.
     Unit().SetOrderKind(7);
-    Root().GetArmyUnit(2)->SetUnitState(0);
+    Root().GetArmyUnit(2)->SetUnitKind(0);
     EXPECT_EQ(Unit().AdvanceRoute(), a);
-    Unit().SetCurrentTarget(255, 0);
+    Unit().SetLockedTarget(255, 0);
     EXPECT_EQ(Unit().AdvanceRoute(), a);
 }
 
@@ -178,7 +178,7 @@ TEST_F(ArmyWorkOrderTest, ReadyToStartFacilityOnlyWhenEverythingHolds)
         {"an object on the site", [this] { Hex(m_nSite).SetObjectId(80, false); }},
         {"a waypoint left", [this] { Unit().SetRouteHex(3, HexIdAt(0, 0)); }},
         {"a gauge", [this] { Unit().AddToGauge(1, 5); }},
-        {"held out of work", [this] { Unit().SetUnitFlags(1); }},
+        {"held out of work", [this] { Unit().SetConditionFlags(1); }},
         {"not next to the site", [this] { Unit().SetTarget(9, HexIdAt(13, 10)); }},
         {"another order", [this] { Unit().SetOrderKind(1); }},
         {"a target that is no hex", [this] { Unit().SetTarget(11, m_nSite); }},
@@ -248,7 +248,7 @@ TEST_F(ArmyOrdersTest, ClosingOnTargetForAFireAttack)
     Unit().AddToGauge(0, 1);
     EXPECT_FALSE(Unit().IsClosingOnTarget());
     Unit().AddToGauge(0, -1);
-    Unit().SetUnitFlags(1);
+    Unit().SetConditionFlags(1);
     EXPECT_TRUE(Unit().IsClosingOnTarget()) << "the condition flags are not asked";
 
     // A plain hex is fired at from the next hex.
@@ -261,7 +261,7 @@ TEST_F(ArmyOrdersTest, ClosingOnTargetForAFireAttack)
 
 TEST_F(ArmyOrdersTest, SmallOrderQueries)
 {
-    Unit().SetUnitFlags(0b1000'0100);
+    Unit().SetConditionFlags(0b1000'0100);
     EXPECT_TRUE(Unit().HasConditionFlag(2));
     EXPECT_TRUE(Unit().HasConditionFlag(7));
     EXPECT_FALSE(Unit().HasConditionFlag(3));

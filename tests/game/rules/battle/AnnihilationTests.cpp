@@ -256,7 +256,7 @@ TEST_F(CAnnihilationTest, CaptivesGoHomeAndLockedUnitsAreReleased)
     captive.SetLocation(27, 1);
     Root().FindPerson(worldbuild::kRulerIdBase + 4)->SetHomeFoothold(worldbuild::kHomeCity, 2);
     VictorAlly().AddToGauge(2, 30);
-    VictorAlly().SetCurrentTarget(27, 1);
+    VictorAlly().SetLockedTarget(27, 1);
     Victor().SetTarget(27, 1);
 
     AnnihilateArmyUnit(&Fallen(), &Victor(), nullptr, 1, kCauseBattle);

@@ -90,7 +90,7 @@ TEST_F(ArmyUnitMoraleTest, NoAttackZeroStrengthAndALockedTargetStopAnEngagement)
     Unit(3, 3, 10, 11);
     EXPECT_TRUE(CanEngageHex(HexIdAt(10, 10), HexIdAt(11, 10)));
     attacker.AddToGauge(kLockedGauge, 5);
-    attacker.SetCurrentTarget(27, 3);
+    attacker.SetLockedTarget(27, 3);
     EXPECT_FALSE(CanEngageHex(HexIdAt(10, 10), HexIdAt(11, 10)));
     EXPECT_TRUE(CanEngageHex(HexIdAt(10, 10), HexIdAt(10, 11)));
     attacker.AddToGauge(kNoAttackGauge, 5);
@@ -122,10 +122,10 @@ TEST_F(ArmyUnitMoraleTest, MoraleStaysWithinZeroAndTheForceLimitAndWarnsOnceAtFo
     };
     for (const Case& c : cases) {
         unit.SetLimitedValue(c.nFrom);
-        unit.SetUnitFlags(0);
+        unit.SetConditionFlags(0);
         EXPECT_EQ(ChangeArmyUnitMorale(&unit, c.nChange, kNoHex, true, true), 0);
         EXPECT_EQ(unit.GetMorale(), c.nFrom + c.nChange);
-        EXPECT_EQ((unit.GetUnitFlags() & morale::kMoraleWarningBit) != 0, c.bWarned) << c.nFrom << c.nChange;
+        EXPECT_EQ((unit.GetConditionFlags() & morale::kMoraleWarningBit) != 0, c.bWarned) << c.nFrom << c.nChange;
     }
     EXPECT_EQ(ChangeArmyUnitMorale(Root().GetArmyUnit(0), -10, kNoHex, true, true), 0);
     EXPECT_TRUE(Queue().empty());
@@ -232,9 +232,9 @@ TEST_F(ArmyUnitMoraleTest, AClosingHomeRouteCostsMoraleAndAnOpeningOneRestoresIt
     m_world.SetPlayerForce(2);
     // Unit 1's leader has no home: no road home.
     CArmyUnitData& homeless = Unit(1, 2, 10, 10, kPlainFormation, 100, 50);
-    homeless.SetUnitFlags(morale::kHomeRouteOpenBit);
+    homeless.SetConditionFlags(morale::kHomeRouteOpenBit);
     homeless.UpdateHomeRouteState();
-    EXPECT_EQ(homeless.GetUnitFlags() & morale::kHomeRouteOpenBit, 0);
+    EXPECT_EQ(homeless.GetConditionFlags() & morale::kHomeRouteOpenBit, 0);
     EXPECT_EQ(homeless.GetMorale(), 45);
     homeless.UpdateHomeRouteState(); // closed and still closed
     EXPECT_EQ(homeless.GetMorale(), 45);
@@ -244,7 +244,7 @@ TEST_F(ArmyUnitMoraleTest, AClosingHomeRouteCostsMoraleAndAnOpeningOneRestoresIt
     home.SetLimitedValue(50);
     const int nLog = m_world.World().GetLogRingPosition();
     home.UpdateHomeRouteState();
-    EXPECT_NE(home.GetUnitFlags() & morale::kHomeRouteOpenBit, 0);
+    EXPECT_NE(home.GetConditionFlags() & morale::kHomeRouteOpenBit, 0);
     EXPECT_EQ(home.GetMorale(), 55);
     ASSERT_EQ(m_world.World().GetLogRingPosition(), nLog + 1);
     const CLogData& entry = *Root().GetLog(nLog + 1);
@@ -255,7 +255,7 @@ TEST_F(ArmyUnitMoraleTest, AClosingHomeRouteCostsMoraleAndAnOpeningOneRestoresIt
     EXPECT_EQ(home.GetMorale(), 55);
 
     // The gain stops at the force limit.
-    home.SetUnitFlags(0);
+    home.SetConditionFlags(0);
     home.SetLimitedValue(static_cast<int>(home.GetForceLimit()) - 2);
     home.UpdateHomeRouteState();
     EXPECT_EQ(home.GetMorale(), static_cast<int>(home.GetForceLimit()));
@@ -268,9 +268,9 @@ TEST_F(ArmyUnitMoraleTest, SpecialForcesAndMarkedUnitsKeepTheirHomeRouteState)
     CArmyUnitData& marked = Unit(3, 2, 14, 10, kPlainFormation, 100, 50);
     Root().MarkArmyUnitForAnnihilation(&marked);
     for (CArmyUnitData* const pUnit : {&special, &force51, &marked}) {
-        pUnit->SetUnitFlags(morale::kHomeRouteOpenBit);
+        pUnit->SetConditionFlags(morale::kHomeRouteOpenBit);
         pUnit->UpdateHomeRouteState();
-        EXPECT_EQ(pUnit->GetUnitFlags(), morale::kHomeRouteOpenBit);
+        EXPECT_EQ(pUnit->GetConditionFlags(), morale::kHomeRouteOpenBit);
         EXPECT_EQ(pUnit->GetMorale(), 50);
     }
 }
@@ -291,10 +291,10 @@ protected:
 TEST_F(MoraleDrainTest, TerrainDrainPlusNineWithoutARouteHome)
 {
     CArmyUnitData& open = Unit(1, 2, 10, 10, kPlainFormation, 100, 50);
-    open.SetUnitFlags(morale::kHomeRouteOpenBit);
+    open.SetConditionFlags(morale::kHomeRouteOpenBit);
     CArmyUnitData& closed = Unit(2, 2, 12, 10, kPlainFormation, 100, 50);
     CArmyUnitData& marsh = Unit(3, 2, 20, 20, kPlainFormation, 100, 50);
-    marsh.SetUnitFlags(morale::kHomeRouteOpenBit);
+    marsh.SetConditionFlags(morale::kHomeRouteOpenBit);
     EXPECT_EQ(GetArmyUnitMoraleDrain(&marsh, 1), 4);
     EXPECT_EQ(GetArmyUnitMoraleDrain(&marsh, 0), 13);
     EXPECT_EQ(GetArmyUnitMoraleDrain(Root().GetArmyUnit(0), 0), 9);
@@ -307,7 +307,7 @@ TEST_F(MoraleDrainTest, TerrainDrainPlusNineWithoutARouteHome)
 TEST_F(MoraleDrainTest, TransportsAndGarrisonsAreExemptAndADrainToZeroRouts)
 {
     CArmyUnitData& transport = Unit(1, 2, 10, 10, kPlainFormation, 100, 50);
-    transport.SetUnitState(2);
+    transport.SetUnitKind(2);
     m_world.Force(2);
     m_world.City(5, 2, HexIdAt(30, 30));
     CArmyUnitData& garrison = m_world.ForceArmyUnit(2, 2, HexIdAt(30, 30), 5);
@@ -330,13 +330,13 @@ TEST_F(MoraleDrainTest, TheCombinedStepRefreshesRoutesFirstAndDrainsOnlyWhenAppl
     home.SetLandFormation(kPlainFormation);
     home.SetLimitedValue(50);
     HomeRouteAndMoraleDrainStep(0);
-    EXPECT_NE(home.GetUnitFlags() & morale::kHomeRouteOpenBit, 0);
+    EXPECT_NE(home.GetConditionFlags() & morale::kHomeRouteOpenBit, 0);
     EXPECT_EQ(home.GetMorale(), 55); // the route opened, nothing drained
     HomeRouteAndMoraleDrainStep(1);
     EXPECT_EQ(home.GetMorale(), 55); // open: default terrain drains nothing
 
     CArmyUnitData& homeless = Unit(2, 2, 20, 10, kPlainFormation, 100, 50);
-    homeless.SetUnitFlags(morale::kHomeRouteOpenBit);
+    homeless.SetConditionFlags(morale::kHomeRouteOpenBit);
     HomeRouteAndMoraleDrainStep(1);
     EXPECT_EQ(homeless.GetMorale(), 50 - 5 - 9); // the closing, then the drain on its new state
 }

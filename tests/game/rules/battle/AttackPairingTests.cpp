@@ -175,11 +175,11 @@ TEST_F(AttackPairingTest, ALockedSourceAttacksOnlyItsLockedTarget)
     Unit(3, 2, 10, 11);
     Unit(4, 2, 30, 30);
     source.AddToGauge(kLockedGauge, 10);
-    source.SetCurrentTarget(27, 3);
+    source.SetLockedTarget(27, 3);
     EXPECT_TRUE(Collect());
     EXPECT_EQ(PairsOf(27, 1), (std::vector<PairKey>{{27, 1, 27, 3}}));
     // Locked on a unit out of reach: nothing, though enemies stand next to it.
-    source.SetCurrentTarget(27, 4);
+    source.SetLockedTarget(27, 4);
     Collect();
     EXPECT_TRUE(PairsOf(27, 1).empty());
 }
@@ -203,7 +203,7 @@ TEST_F(AttackPairingTest, AnObjectOfKindThreeIsAttackedOnlyByAUnitOrderedOrLocke
     EXPECT_EQ(PairsOf(27, 1), (std::vector<PairKey>{{27, 1, 11, 100}}));
 
     unit.SetOrderKind(2);
-    unit.SetCurrentTarget(11, 100); // locked fields alone suffice
+    unit.SetLockedTarget(11, 100); // locked fields alone suffice
     Collect();
     EXPECT_EQ(PairsOf(27, 1), (std::vector<PairKey>{{27, 1, 11, 100}}));
 }
@@ -344,8 +344,8 @@ TEST_F(AttackPairingTest, UnitsAnnounceOnEnteringBattleOnceAndAgainAfterLeavingI
     const int nStart = world.GetLogRingPosition();
 
     EXPECT_TRUE(Collect());
-    EXPECT_NE(mine.GetUnitFlags() & kInBattleBit, 0);
-    EXPECT_NE(theirs.GetUnitFlags() & kInBattleBit, 0);
+    EXPECT_NE(mine.GetConditionFlags() & kInBattleBit, 0);
+    EXPECT_NE(theirs.GetConditionFlags() & kInBattleBit, 0);
     ASSERT_EQ(world.GetLogRingPosition(), nStart + 1); // only the player's unit
     const CLogData& entry = *Root().GetLog(world.GetLogRingPosition());
     EXPECT_EQ(entry.GetKind(), 5);
@@ -360,8 +360,8 @@ TEST_F(AttackPairingTest, UnitsAnnounceOnEnteringBattleOnceAndAgainAfterLeavingI
 
     Move(theirs, HexIdAt(30, 30));
     EXPECT_FALSE(Collect());
-    EXPECT_EQ(mine.GetUnitFlags() & kInBattleBit, 0);
-    EXPECT_EQ(theirs.GetUnitFlags() & kInBattleBit, 0);
+    EXPECT_EQ(mine.GetConditionFlags() & kInBattleBit, 0);
+    EXPECT_EQ(theirs.GetConditionFlags() & kInBattleBit, 0);
 
     Move(theirs, HexIdAt(11, 10));
     Collect();
@@ -387,7 +387,7 @@ TEST_F(AttackPairingTest, TheSourceNamesItsBestTargetAndAnAttackedUnitAnswers)
 
     // A unit going home is taunted (line 8) by a source with condition bit 3.
     m_presentation.Clear();
-    source.SetUnitFlags(source.GetUnitFlags() | 0x08);
+    source.SetConditionFlags(source.GetConditionFlags() | 0x08);
     target.SetOrderKind(11);
     Collect();
     EXPECT_EQ(Lines().front(), (worldbuild::SRuleCall{"QueueArmyUnitLine", {1, 8, kNoHex, target.GetLeader(), 255, 0}}));

@@ -91,7 +91,7 @@ TEST_F(AttackResolutionTest, DamageFormulaFollowsSizesRatingsAndTransportFactor)
     for (const Case& c : cases) {
         source.SetSoldiers(c.nSource);
         target.SetSoldiers(c.nTarget);
-        target.SetUnitState(c.bTransport ? CArmyUnitData::kTransportUnit : CArmyUnitData::kFightingUnit);
+        target.SetUnitKind(c.bTransport ? CArmyUnitData::kTransportUnit : CArmyUnitData::kFightingUnit);
         EXPECT_EQ(ComputeBattleDamage(&source, c.fAttack, 0.0f, &target, 0.0f, c.fDefence),
                   ExpectedDamage(c.nSource, c.nTarget, c.fAttack, c.fDefence, c.bTransport ? 10.0 : 1.0))
             << c.nSource << " vs " << c.nTarget << " attack " << c.fAttack << " defence " << c.fDefence;
@@ -282,7 +282,7 @@ TEST_F(AttackResolutionTest, ATransportLosesCargoInShareAndTheAttackersHomeGains
     CArmyUnitData& attacker = m_world.ForceArmyUnit(1, 1, HexIdAt(10, 10), 3);
     attacker.SetLandFormation(kPlainFormation);
     CArmyUnitData& transport = Unit(2, 2, 11, 10, kPlainFormation, 100);
-    transport.SetUnitState(CArmyUnitData::kTransportUnit);
+    transport.SetUnitKind(CArmyUnitData::kTransportUnit);
     transport.SetGold(1000);
     transport.SetFood(5000);
     EXPECT_EQ(ApplyAttackOnLocation(27, 2, 50, 27, 1), 0);
@@ -308,7 +308,7 @@ TEST_F(AttackResolutionTest, ATransportWithoutSoldiersKeepsItsCargo)
     ForceCity(3, 1, HexIdAt(20, 20), 100).SetGold(0);
     m_world.ForceArmyUnit(1, 1, HexIdAt(10, 10), 3).SetLandFormation(kPlainFormation);
     CArmyUnitData& transport = Unit(2, 2, 11, 10, kPlainFormation, 0);
-    transport.SetUnitState(CArmyUnitData::kTransportUnit);
+    transport.SetUnitKind(CArmyUnitData::kTransportUnit);
     transport.SetGold(1000);
     transport.SetFood(5000);
     ApplyAttackOnLocation(27, 2, 1, 27, 1);
@@ -511,7 +511,7 @@ TEST_F(ResolveAttacksTest, AUnitLockedOnAnotherEnemyGuardsItselfWorse)
         Unit(2, 2, 11, 10, kPlainFormation, 1000);
         held.AddToGauge(battle::kNoAttackGauge, 10);
         held.AddToGauge(battle::kLockedTargetGauge, cases[n].nLockedKind == 255 ? -240 : 10);
-        held.SetCurrentTarget(cases[n].nLockedKind, cases[n].nLockedId);
+        held.SetLockedTarget(cases[n].nLockedKind, cases[n].nLockedId);
         Resolve();
         nLosses[n] = 1000 - held.GetSoldiers();
         EXPECT_GT(nLosses[n], 0);
@@ -531,7 +531,7 @@ TEST_F(ResolveAttacksTest, AUnitLockedOnItsTargetStrikesHarder)
         CArmyUnitData& target = Unit(2, 2, 11, 10, kPlainFormation, 1000);
         target.AddToGauge(battle::kNoAttackGauge, 10);
         attacker.AddToGauge(battle::kLockedTargetGauge, n == 0 ? -240 : 10);
-        attacker.SetCurrentTarget(27, 2);
+        attacker.SetLockedTarget(27, 2);
         Resolve();
         nLosses[n] = 1000 - target.GetSoldiers();
     }

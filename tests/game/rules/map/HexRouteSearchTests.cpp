@@ -197,10 +197,10 @@ TEST_F(HexRouteSearchTest, WhatAUnitMayNotEnter)
 
     // A unit marching alone keeps off hostile hexes without being asked.
     context.m_nCheckHostility = 0;
-    unit.SetUnitState(2);
+    unit.SetUnitKind(2);
     ASSERT_TRUE(Route(route, nStart, {nEnd}, hex_search::kTerrainCost, context));
     EXPECT_GT(route.m_nCount, nStraight);
-    unit.SetUnitState(1);
+    unit.SetUnitKind(1);
 
     // Forbidden, burning and rough hexes.
     for (int nRow = 0; nRow < 220; ++nRow) Hex(HexIdAt(53, nRow)).SetForceId(0);
@@ -381,7 +381,7 @@ TEST_F(HexRouteSearchTest, TheThreeSlotsSearchSideBySide)
 TEST_F(HexRouteSearchTest, ALimitedSearchKeepsATransportOnItsOwnHexes)
 {
     CArmyUnitData& unit = m_world.ForceArmyUnit(1, kForce, HexIdAt(120, 30));
-    unit.SetUnitState(2); // a transport marches alone
+    unit.SetUnitKind(2); // a transport marches alone
     HexPathSearchContext context;
     context.m_pUnit = &unit;
     const int nStart = HexIdAt(120, 30);

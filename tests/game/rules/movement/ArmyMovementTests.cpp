@@ -49,7 +49,7 @@ protected:
         Hex(nHex).SetArmyUnitIndex(nUnit);
         unit.SetOrderKind(1);
         unit.SetTarget(9, nHead);
-        unit.SetCurrentTarget(CArmyUnitData::kNoTargetKind, 0);
+        unit.SetLockedTarget(CArmyUnitData::kNoTargetKind, 0);
         for (int n = 0; n < CArmyUnitData::kRouteSlots; ++n) unit.SetRouteHex(n, n == 0 ? nHead : kNoHex);
         unit.SetNextHex(nNext);
         unit.SetMovePoints(nPoints);
@@ -427,8 +427,8 @@ TEST_F(ArmyMovementTest, EndingAnOrderQueuesItsMapEventAndAppliesTheBehaviourAft
     unit.SetOrderKind(4);
     unit.SetByteE(2); // stay
     EndOrder(&unit, true);
-    ASSERT_EQ(presentation.CallsNamed("QueueArmyUnitEvent").size(), 1u);
-    EXPECT_EQ(presentation.CallsNamed("QueueArmyUnitEvent")[0].m_args[1], march_end::kEventOrderEnded);
+    ASSERT_EQ(presentation.CallsNamed("QueueArmyUnitEventCommand").size(), 1u);
+    EXPECT_EQ(presentation.CallsNamed("QueueArmyUnitEventCommand")[0].m_args[1], march_end::kEventOrderEnded);
     EXPECT_EQ(unit.GetOrderKind(), 13);
     EXPECT_EQ(unit.GetTargetKind(), 9);
     EXPECT_EQ(unit.GetTargetIndex(), HexIdAt(10, 10));

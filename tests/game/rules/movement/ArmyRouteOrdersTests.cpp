@@ -33,7 +33,7 @@ protected:
         Hex(nHex).SetArmyUnitIndex(1);
         unit.SetOrderKind(1);
         unit.SetTarget(9, HexIdAt(60, 60));
-        unit.SetCurrentTarget(CArmyUnitData::kNoTargetKind, 0);
+        unit.SetLockedTarget(CArmyUnitData::kNoTargetKind, 0);
         for (int n = 0; n < CArmyUnitData::kRouteSlots; ++n) unit.SetRouteHex(n, kNoHex);
         unit.SetNextHex(kNoHex);
         return unit;

@@ -40,7 +40,7 @@ protected:
         Hex(nHex).SetArmyUnitIndex(nUnit);
         unit.SetOrderKind(nOrder);
         unit.SetTarget(nKind, nIndex);
-        unit.SetCurrentTarget(CArmyUnitData::kNoTargetKind, 0);
+        unit.SetLockedTarget(CArmyUnitData::kNoTargetKind, 0);
         for (int n = 0; n < CArmyUnitData::kRouteSlots; ++n) unit.SetRouteHex(n, kNoHex);
         unit.SetNextHex(HexIdAt(41, 40));
         unit.SetSoldiers(5000);
@@ -71,12 +71,12 @@ TEST_F(OrderReviewTest, AnAnnihilatedLockedUnitIsDroppedWithTheMapEvent)
 {
     CArmyUnitData& target = Unit(2, kOtherForce, HexIdAt(42, 40), 1, 9, HexIdAt(60, 40));
     CArmyUnitData& unit = Unit(1, kForce, HexIdAt(40, 40), 1, 9, HexIdAt(45, 40));
-    unit.SetCurrentTarget(27, 2);
+    unit.SetLockedTarget(27, 2);
     Root().MarkArmyUnitForAnnihilation(&target);
     ReviewOrder(&unit);
     EXPECT_EQ(unit.GetLockedTargetKind(), CArmyUnitData::kNoTargetKind);
     EXPECT_EQ(unit.GetLockedTargetIndex(), 0);
-    const auto events = m_presentation.CallsNamed("QueueArmyUnitEvent");
+    const auto events = m_presentation.CallsNamed("QueueArmyUnitEventCommand");
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events[0].m_args[0], 1);
     EXPECT_EQ(events[0].m_args[1], kEventOrderEnded);
@@ -88,14 +88,14 @@ TEST_F(OrderReviewTest, ATargetUnitTurningHomeEndsTheOrderUnlessTheUnitKeepsItsT
         CArmyUnitData& target = Unit(2, kOtherForce, HexIdAt(45, 40), 11, 5, 0);
         (void)target;
         CArmyUnitData& unit = Unit(1, kForce, HexIdAt(40, 40), 7, 27, 2);
-        unit.SetUnitFlags(bKeeps ? 8 : 0);
+        unit.SetConditionFlags(bKeeps ? 8 : 0);
         unit.SetByteE(0); // no behaviour after the order
         ReviewOrder(&unit);
         EXPECT_EQ(unit.GetOrderKind(), 7) << bKeeps; // the order kind stays...
         EXPECT_EQ(unit.HasStateFlag(2), false);
         // ...but only the unit that keeps its targets still has its order
         // running: the ended one queued the map event.
-        EXPECT_EQ(m_presentation.CallsNamed("QueueArmyUnitEvent").empty(), bKeeps) << bKeeps;
+        EXPECT_EQ(m_presentation.CallsNamed("QueueArmyUnitEventCommand").empty(), bKeeps) << bKeeps;
         m_presentation.Clear();
     }
 }
@@ -119,7 +119,7 @@ TEST_F(OrderReviewTest, AWeakUnitThatGoesHomeByItselfIsSentHome)
         CArmyUnitData& unit = Unit(1, kForce, HexIdAt(40, 40), 1, 9, HexIdAt(45, 40));
         unit.SetLimitedValue(c.m_nMorale);
         unit.SetSoldiers(c.m_nSoldiers);
-        unit.SetUnitFlags(c.m_nConditions);
+        unit.SetConditionFlags(c.m_nConditions);
         ReviewOrder(&unit);
         const bool bHome = unit.GetOrderKind() == 11 || unit.GetOrderKind() == 13;
         EXPECT_EQ(bHome, c.m_bHome) << c.m_nMorale << " " << c.m_nSoldiers << " " << c.m_nConditions;
@@ -146,14 +146,14 @@ TEST_F(OrderReviewTest, AnEngagingUnitLocksOnNearHostilesOnlyWhenItsOwnTargetIsF
 TEST_F(OrderReviewTest, TransportsRestOnTheWayHomeAndEndOnTheirTarget)
 {
     CArmyUnitData& homeward = Unit(1, kForce, HexIdAt(40, 40), 11, 5, kHomeCity);
-    homeward.SetUnitState(CArmyUnitData::kTransportUnit);
+    homeward.SetUnitKind(CArmyUnitData::kTransportUnit);
     homeward.SetNextHex(kNoHex);
     ReviewOrder(&homeward);
     EXPECT_EQ(homeward.GetOrderKind(), 13);
     EXPECT_EQ(homeward.GetTargetKind(), CArmyUnitData::kNoTargetKind);
 
     CArmyUnitData& arrived = Unit(2, kForce, HexIdAt(40, 44), 1, 9, HexIdAt(40, 44));
-    arrived.SetUnitState(CArmyUnitData::kTransportUnit);
+    arrived.SetUnitKind(CArmyUnitData::kTransportUnit);
     arrived.SetByteE(2); // hold its hex afterwards
     ReviewOrder(&arrived);
     EXPECT_EQ(arrived.GetOrderKind(), 13);
