@@ -46,7 +46,7 @@
 //   battle/MoraleDrain.h       the morale drain steps
 //   battle/PendingBattleResults.h  annihilation of a unit (stand-in)
 //   forces/ForceEnmity.h       enmity points and the coalition mark
-//   orders/OrderBook.h         the world's book of command actions (stand-in)
+//   orders/CmdAction*.h        the command action kinds and their registry
 //   orders/PendingRouteRules.h the next route hex of a unit (stand-in)
 //   orders/PendingStatusRules.h  statuses of army units (stand-in)
 //   persons/PersonRelations.h  kinship, liking, cooperation and bond level,

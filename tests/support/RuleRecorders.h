@@ -114,6 +114,10 @@ public:
     {
         m_calls.push_back({"ShowBattleDamageMark", {nKind, nId, nDamage}});
     }
+    void RemoveCmdActionMarker(std::int32_t nActionId) override
+    {
+        m_calls.push_back({"RemoveCmdActionMarker", {nActionId}});
+    }
     // The recorded calls of one name, in order.
     std::vector<SRuleCall> CallsNamed(const std::string& name) const
     {

@@ -126,6 +126,9 @@ public:
         (void)nId;
         (void)nDamage;
     }
+    // A command action is gone (swept or cleared by its registry): the map
+    // drops what it shows of it.
+    virtual void RemoveCmdActionMarker(std::int32_t nActionId) { (void)nActionId; }
 };
 
 // The installed dialogs, or the headless policy above.
