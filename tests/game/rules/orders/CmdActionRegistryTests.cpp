@@ -45,7 +45,7 @@ Bytes EmptyBlock()
     return block.Take();
 }
 
-TEST_F(CCmdActionRegistryTest, AnEmptyBookStoresItsFreeChainAndTheMarker)
+TEST_F(CCmdActionRegistryTest, AnEmptyRegistryStoresItsFreeChainAndTheMarker)
 {
     CCmdActionRegistry book;
     Bytes buffer(4096);
@@ -63,7 +63,7 @@ TEST_F(CCmdActionRegistryTest, AnEmptyBookStoresItsFreeChainAndTheMarker)
     EXPECT_EQ(reader.GetRemaining(), 0u);
 }
 
-TEST_F(CCmdActionRegistryTest, AWrongMarkerOrAnOrderThatCannotBeRebuiltFails)
+TEST_F(CCmdActionRegistryTest, AWrongMarkerOrAnActionThatCannotBeRebuiltFails)
 {
     Bytes wrongMarker = EmptyBlock();
     wrongMarker[wrongMarker.size() - 4] = 0x21;
@@ -91,7 +91,7 @@ TEST_F(CCmdActionRegistryTest, AWrongMarkerOrAnOrderThatCannotBeRebuiltFails)
     }
 }
 
-TEST_F(CCmdActionRegistryTest, NumbersAreHandedOutDownwardsUntilNoneIsLeft)
+TEST_F(CCmdActionRegistryTest, IdsAreHandedOutDownwardsUntilNoneIsLeft)
 {
     CCmdActionRegistry book;
     std::vector<CCmdAction*> actions;
@@ -141,7 +141,7 @@ TEST_F(CCmdActionRegistryTest, TheFactoryMakesTheClassOfEveryKind)
 
 // The reader makes each stored order's own class, so its state reads back in
 // full and the block ends in step.
-TEST_F(CCmdActionRegistryTest, StoredOrdersComeBackAsTheirKinds)
+TEST_F(CCmdActionRegistryTest, StoredActionsComeBackAsTheirKinds)
 {
     CCmdActionRegistry book;
     for (const int nKind : {1, 7, 15, 12}) {
