@@ -22,31 +22,24 @@ bool CCmdActionSearch::SerializeState(ArchiveStream& stream)
     return IsStreamClean(stream);
 }
 
-bool CCmdActionDiplomacy::SerializeState(ArchiveStream& stream)
+bool CCmdActionForceMission::SerializeState(ArchiveStream& stream)
 {
     CCmdActionStay::SerializeState(stream);
     stream.Serialize(m_nTargetForceId);
     stream.Serialize(m_nHomeForceId);
     std::int32_t nKind = m_nKind;
     stream.Serialize(nKind);
-    // The class was built for the kind read before the record; a record
-    // that names another kind is damaged.
     if (stream.IsReading() && nKind != m_nKind) stream.CountError();
+    return IsStreamClean(stream);
+}
+
+bool CCmdActionDiplomacy::SerializeState(ArchiveStream& stream)
+{
+    CCmdActionForceMission::SerializeState(stream);
     stream.Serialize(m_nGiftItemId);
     stream.Serialize(m_nGiftGold);
     stream.Serialize(m_nGiftFood);
     stream.Serialize(m_nExtra);
-    return IsStreamClean(stream);
-}
-
-bool CCmdActionStrategic::SerializeState(ArchiveStream& stream)
-{
-    CCmdActionStay::SerializeState(stream);
-    stream.Serialize(m_nTargetForceId);
-    stream.Serialize(m_nHomeForceId);
-    std::int32_t nKind = m_nKind;
-    stream.Serialize(nKind);
-    if (stream.IsReading() && nKind != m_nKind) stream.CountError();
     return IsStreamClean(stream);
 }
 

@@ -54,20 +54,37 @@ private:
     std::uint8_t m_nHomeForceId = 0;
 };
 
-// Kinds 4..9: an envoy carries a proposal (and a gift) to another force.
-class CCmdActionDiplomacy final : public CCmdActionStay {
+// The kinds whose code is stored with them: an envoy or an agent sent to
+// another force, with the target force and the home force at issue time.
+class CCmdActionForceMission : public CCmdActionStay {
 public:
-    explicit CCmdActionDiplomacy(int nKind) : m_nKind(nKind) {}
+    explicit CCmdActionForceMission(int nKind) : m_nKind(nKind) {}
     int GetKind() const override { return m_nKind; }
     bool IsKind(int nAsked) const override { return nAsked == 0 || nAsked == m_nKind; }
-    // The stay state, then u8 target force id, u8 home force id, i32 kind
-    // code, u16 gift item id, i32 gift gold, i32 gift food, u8 extra byte.
+    // The stay state, then u8 target force id, u8 home force id and i32
+    // kind code (a record that names another kind than the one it was
+    // built for is damaged).
     bool SerializeState(ArchiveStream& stream) override;
 
     int GetTargetForceId() const { return m_nTargetForceId; }
     void SetTargetForceId(int nForceId) { m_nTargetForceId = static_cast<std::uint8_t>(nForceId); }
     int GetHomeForceId() const { return m_nHomeForceId; }
     void SetHomeForceId(int nForceId) { m_nHomeForceId = static_cast<std::uint8_t>(nForceId); }
+
+private:
+    std::int32_t m_nKind;
+    std::uint8_t m_nTargetForceId = 0;
+    std::uint8_t m_nHomeForceId = 0;
+};
+
+// Kinds 4..9: an envoy carries a proposal (and a gift) to another force.
+class CCmdActionDiplomacy final : public CCmdActionForceMission {
+public:
+    using CCmdActionForceMission::CCmdActionForceMission;
+    // The mission's state, then u16 gift item id, i32 gift gold, i32 gift
+    // food, u8 extra byte.
+    bool SerializeState(ArchiveStream& stream) override;
+
     int GetGiftItemId() const { return m_nGiftItemId; }
     void SetGiftItemId(int nItemId) { m_nGiftItemId = static_cast<std::uint16_t>(nItemId); }
     std::int32_t GetGiftGold() const { return m_nGiftGold; }
@@ -78,9 +95,6 @@ public:
     void SetExtraByte(int nValue) { m_nExtra = static_cast<std::uint8_t>(nValue); }
 
 private:
-    std::int32_t m_nKind;
-    std::uint8_t m_nTargetForceId = 0;
-    std::uint8_t m_nHomeForceId = 0;
     std::uint16_t m_nGiftItemId = 0;
     std::int32_t m_nGiftGold = 0;
     std::int32_t m_nGiftFood = 0;
@@ -88,24 +102,9 @@ private:
 };
 
 // Kinds 10..14: an agent carries out a strategy against another force.
-class CCmdActionStrategic final : public CCmdActionStay {
+class CCmdActionStrategic final : public CCmdActionForceMission {
 public:
-    explicit CCmdActionStrategic(int nKind) : m_nKind(nKind) {}
-    int GetKind() const override { return m_nKind; }
-    bool IsKind(int nAsked) const override { return nAsked == 0 || nAsked == m_nKind; }
-    // The stay state, then u8 target force id, u8 home force id, i32 kind
-    // code.
-    bool SerializeState(ArchiveStream& stream) override;
-
-    int GetTargetForceId() const { return m_nTargetForceId; }
-    void SetTargetForceId(int nForceId) { m_nTargetForceId = static_cast<std::uint8_t>(nForceId); }
-    int GetHomeForceId() const { return m_nHomeForceId; }
-    void SetHomeForceId(int nForceId) { m_nHomeForceId = static_cast<std::uint8_t>(nForceId); }
-
-private:
-    std::int32_t m_nKind;
-    std::uint8_t m_nTargetForceId = 0;
-    std::uint8_t m_nHomeForceId = 0;
+    using CCmdActionForceMission::CCmdActionForceMission;
 };
 
 // Kind 16: a person leaves the map for a number of days.
