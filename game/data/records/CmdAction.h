@@ -24,6 +24,9 @@ class CFootholdData;
 class CForceData;
 class CHexData;
 
+// A command action kind code: 1..16 (0 asks IsKind for any action).
+using CmdActionKind = std::int32_t;
+
 class CCmdAction : public IGameDataPt {
 public:
     // What Execute answers; RunDay acts on the first two.

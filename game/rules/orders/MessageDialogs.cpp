@@ -5,6 +5,7 @@
 #include "game/services/baselib/PathString.h"
 
 #include <cstring>
+#include <string_view>
 #include <memory>
 #include <utility>
 
@@ -43,8 +44,12 @@ void ShowBlocking(EMessageDialogKind eKind, std::int32_t nPersonId, const char* 
     const bool bParks = host.HasWorkerJob(*pCaller);
     CMessageDialogState::Completion release;
     if (bParks) release = [&host, pCaller](CMessageDialogState&) { host.UnblockGameStateThread(*pCaller); };
-    host.PushGameState(std::make_unique<CMessageDialogState>(eKind, pszText, nPersonId, std::move(release)));
-    if (bParks) host.BlockGameStateThread(*pCaller);
+    const char* const pszClassName = GetMessageDialogStateClassName(eKind);
+    const bool bPushed =
+        eKind == EMessageDialogKind::Officer
+            ? PushOfficerMessageDialogState(pszClassName, {{pszText}, nPersonId}, std::move(release))
+            : PushMessageDialogState(pszClassName, {{pszText}}, std::move(release));
+    if (bPushed && bParks) host.BlockGameStateThread(*pCaller);
 }
 
 } // namespace
@@ -69,6 +74,20 @@ CMessageDialogState::CMessageDialogState(EMessageDialogKind eKind, const char* p
     CopyDialogText(m_text, kTextBytes, pszText);
 }
 
+CMessageDialogState::CMessageDialogState(EMessageDialogKind eKind, const MessageDialogParam& param,
+                                         Completion completion)
+    : CMessageDialogState(eKind, param.m_texts.empty() ? nullptr : param.m_texts.front(), 0, std::move(completion))
+{
+    m_bHasText = !param.m_texts.empty();
+}
+
+CMessageDialogState::CMessageDialogState(const OfficerMessageDialogParam& param, Completion completion)
+    : CMessageDialogState(EMessageDialogKind::Officer, param.m_texts.empty() ? nullptr : param.m_texts.front(),
+                          param.m_nPersonId, std::move(completion))
+{
+    m_bHasText = !param.m_texts.empty();
+}
+
 bool CMessageDialogState::ShowsFace() const
 {
     return m_eKind == EMessageDialogKind::Officer && m_nPersonId >= 1 && m_nPersonId <= record_ids::kMaxPersonId;
@@ -76,7 +95,7 @@ bool CMessageDialogState::ShowsFace() const
 
 int CMessageDialogState::Enter()
 {
-    return 1;
+    return m_bHasText ? 1 : 0;
 }
 
 void CMessageDialogState::OnDialogClosed()
@@ -100,6 +119,41 @@ IGameStateHost* SetGameStateHost(IGameStateHost* pHost)
     return g_host.Install(pHost);
 }
 
+namespace {
+
+bool IsClassNameOf(const char* pszClassName, EMessageDialogKind eKind)
+{
+    return pszClassName && std::string_view(pszClassName) == GetMessageDialogStateClassName(eKind);
+}
+
+} // namespace
+
+bool PushMessageDialogState(const char* pszClassName, const MessageDialogParam& param,
+                            CMessageDialogState::Completion completion)
+{
+    if (!IsClassNameOf(pszClassName, EMessageDialogKind::Plain)) return false;
+    GetGameStateHost().PushGameState(
+        std::make_unique<CMessageDialogState>(EMessageDialogKind::Plain, param, std::move(completion)));
+    return true;
+}
+
+bool PushOfficerMessageDialogState(const char* pszClassName, const OfficerMessageDialogParam& param,
+                                   CMessageDialogState::Completion completion)
+{
+    if (!IsClassNameOf(pszClassName, EMessageDialogKind::Officer)) return false;
+    GetGameStateHost().PushGameState(std::make_unique<CMessageDialogState>(param, std::move(completion)));
+    return true;
+}
+
+bool PushYesNoMessageDialogState(const char* pszClassName, const MessageDialogParam& param,
+                                 CMessageDialogState::Completion completion)
+{
+    if (!IsClassNameOf(pszClassName, EMessageDialogKind::YesNo)) return false;
+    GetGameStateHost().PushGameState(
+        std::make_unique<CMessageDialogState>(EMessageDialogKind::YesNo, param, std::move(completion)));
+    return true;
+}
+
 void OpenMessageDialog(const char* pszText)
 {
     ShowBlocking(EMessageDialogKind::Plain, 0, pszText);
@@ -121,15 +175,16 @@ int OpenYesNoMessageDialog(const char* pszText)
     // The answer is shared with the completion, so that it stays valid
     // whichever side lets go last.
     const auto pAnswer = std::make_shared<std::int32_t>(0);
-    auto pState = std::make_unique<CMessageDialogState>(
-        EMessageDialogKind::YesNo, pszText, 0, [&host, pCaller, pAnswer](CMessageDialogState& state) {
-            if (state.GetResult() == CMessageDialogState::kYesResult)
-                *pAnswer = 1;
-            else if (state.GetResult() == CMessageDialogState::kNoResult)
-                *pAnswer = 0;
-            host.UnblockGameStateThread(*pCaller);
-        });
-    host.PushGameState(std::move(pState));
+    const auto deliver = [&host, pCaller, pAnswer](CMessageDialogState& state) {
+        if (state.GetResult() == CMessageDialogState::kYesResult)
+            *pAnswer = 1;
+        else if (state.GetResult() == CMessageDialogState::kNoResult)
+            *pAnswer = 0;
+        host.UnblockGameStateThread(*pCaller);
+    };
+    if (!PushYesNoMessageDialogState(GetMessageDialogStateClassName(EMessageDialogKind::YesNo), {{pszText}},
+                                     deliver))
+        return 0;
     host.BlockGameStateThread(*pCaller);
     return *pAnswer != 0 ? 1 : 0;
 }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class IGameState;
 
@@ -30,6 +31,17 @@ enum class EMessageDialogKind : std::uint8_t {
 
 // The class name under which a dialog state is pushed and found.
 const char* GetMessageDialogStateClassName(EMessageDialogKind eKind);
+
+// The parameter records of the dialogs: the texts to show, in order (the
+// launchers put exactly one), and for the officer dialog the speaking
+// person. A dialog whose list is empty does not build itself.
+struct MessageDialogParam {
+    std::vector<const char*> m_texts;
+};
+struct OfficerMessageDialogParam {
+    std::vector<const char*> m_texts;
+    std::int32_t m_nPersonId = 0;
+};
 
 // A dialog game state: the parameter record of its dialog (the text and,
 // for the officer dialog, the speaking person), the result word that it
@@ -50,6 +62,10 @@ public:
     // Copies the text (null reads as empty; a longer text is cut at the
     // last whole character that fits).
     CMessageDialogState(EMessageDialogKind eKind, const char* pszText, std::int32_t nPersonId, Completion completion);
+    // From a parameter record: its first text (none when the list is
+    // empty).
+    CMessageDialogState(EMessageDialogKind eKind, const MessageDialogParam& param, Completion completion);
+    CMessageDialogState(const OfficerMessageDialogParam& param, Completion completion);
     CMessageDialogState(const CMessageDialogState&) = delete;
     CMessageDialogState& operator=(const CMessageDialogState&) = delete;
 
@@ -61,9 +77,12 @@ public:
     bool ShowsFace() const;
     std::int32_t GetResult() const { return m_nResult; }
 
+    // Whether the state was made with a text to show.
+    bool HasText() const { return m_bHasText; }
     // The enter operation: the dialog is built, set up from the parameter
     // record and opened modal, its closed signal connected to
-    // OnDialogClosed. Answers 1.
+    // OnDialogClosed. Answers 1; 0 (no dialog) for a state made from an
+    // empty parameter list.
     // pending: the dialog windows of the common dialogs; until they exist
     // the state is entered without one.
     int Enter();
@@ -75,6 +94,7 @@ public:
 
 private:
     EMessageDialogKind m_eKind;
+    bool m_bHasText = true;
     char m_text[kTextBytes] = {};
     std::int32_t m_nPersonId = 0;
     std::int32_t m_nResult = 0;
@@ -118,6 +138,17 @@ public:
 IGameStateHost& GetGameStateHost();
 // Installs the host (null restores the default); the previous one.
 IGameStateHost* SetGameStateHost(IGameStateHost* pHost);
+
+// The pushes of the three dialog states: a state made from a copy of the
+// parameter record with the completion callback, queued through the host
+// under the class name. False, with nothing queued, when the class name is
+// not the state's own.
+bool PushMessageDialogState(const char* pszClassName, const MessageDialogParam& param,
+                            CMessageDialogState::Completion completion);
+bool PushOfficerMessageDialogState(const char* pszClassName, const OfficerMessageDialogParam& param,
+                                   CMessageDialogState::Completion completion);
+bool PushYesNoMessageDialogState(const char* pszClassName, const MessageDialogParam& param,
+                                 CMessageDialogState::Completion completion);
 
 // Shows the text in the plain message dialog; returns when it is closed.
 // Nothing in mode one, while messages are suppressed, or without a current

@@ -172,6 +172,35 @@ TEST(MessageDialogs, AQuestionParksARealWorkerThreadUntilAnswered)
     EXPECT_EQ(nAnswer, 1);
 }
 
+// A push names the state's own class; a state made from an empty text list
+// builds no dialog.
+TEST(MessageDialogs, PushesCheckTheClassNameAndAnEmptyListBuildsNoDialog)
+{
+    CFakeGameStateManager manager(false);
+    const char* const pszPlain = "CDialogGameStateBase<CCmnDlgMsgDialog>";
+    const char* const pszOfficer = "CDialogGameStateBase<CCmnDlgMsgJikkobusyoDialog>";
+    const char* const pszYesNo = "CDialogGameStateBase<CCmnDlgMsgYesNoDialog>";
+    EXPECT_FALSE(PushMessageDialogState(pszYesNo, {{"a"}}, nullptr));
+    EXPECT_FALSE(PushYesNoMessageDialogState(pszPlain, {{"a"}}, nullptr));
+    EXPECT_FALSE(PushOfficerMessageDialogState(nullptr, {{"a"}, 5}, nullptr));
+    EXPECT_EQ(manager.PendingCount(), 0u);
+    EXPECT_TRUE(PushMessageDialogState(pszPlain, {{"a"}}, nullptr));
+    EXPECT_TRUE(PushOfficerMessageDialogState(pszOfficer, {{"b"}, 5}, nullptr));
+    EXPECT_TRUE(PushYesNoMessageDialogState(pszYesNo, {{"c"}}, nullptr));
+    std::vector<std::string> names;
+    for (const SShownDialog& shown : manager.Shown()) names.push_back(shown.m_className);
+    EXPECT_EQ(names, (std::vector<std::string>{pszPlain, pszOfficer, pszYesNo}));
+    EXPECT_EQ(manager.Shown()[1].m_nPersonId, 5);
+    while (manager.CloseTop(0)) {
+    }
+
+    CMessageDialogState empty(EMessageDialogKind::Plain, MessageDialogParam{}, nullptr);
+    EXPECT_FALSE(empty.HasText());
+    EXPECT_EQ(empty.Enter(), 0);
+    CMessageDialogState full(EMessageDialogKind::Plain, MessageDialogParam{{"x"}}, nullptr);
+    EXPECT_EQ(full.Enter(), 1);
+}
+
 // The rules' dialogs reach the launchers unless a recorder stands in.
 TEST(MessageDialogs, TheRulesDefaultDialogsAreTheLaunchers)
 {
