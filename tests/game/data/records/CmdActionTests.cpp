@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         CWorldTest::SetUp();
-        Root().ResetWorld(); // the order book
+        Root().ResetWorld(); // the command action registry
         SetToday(200, 3, 10);
     }
 
@@ -164,7 +164,7 @@ TEST_F(CCmdActionTest, StayOrderStoredLayoutRoundTrips)
 }
 
 // Only the low 16 bits of the action number survive storing, in both
-// directions; as a signed value, so an order outside the book stays outside.
+// directions; as a signed value, so an action outside the registry stays outside.
 TEST_F(CCmdActionTest, ActionNumberKeepsItsLow16Bits)
 {
     struct Case {
@@ -315,11 +315,12 @@ TEST_F(CCmdActionTest, MembersAreRemovedByEveryOccurrence)
     EXPECT_EQ(left, (std::vector<int>{7, 0, 6001})) << "ids outside 1..6000 are ignored";
 }
 
-// Advance: a step of 0 ends the order (handed to the book's ended orders,
-// once), a step of 1 marks it as stepped, anything else changes nothing.
-TEST_F(CCmdActionTest, AdvanceActsOnTheStepResult)
+// RunDay: a step of 0 finishes the action (handed to the registry's
+// retired list, once), a step of 1 marks it as stepped, anything else
+// changes nothing.
+TEST_F(CCmdActionTest, RunDayActsOnTheStepResult)
 {
-    CCmdActionRegistry& book = *Root().GetOrderRegistry();
+    CCmdActionRegistry& registry = *Root().GetOrderRegistry();
     struct Case {
         int nStep;
         std::int32_t nRegistered, nValueB;
@@ -328,19 +329,19 @@ TEST_F(CCmdActionTest, AdvanceActsOnTheStepResult)
     const Case cases[] = {{0, 1, 0, true}, {1, 0, 1, false}, {2, 0, 0, false}, {-1, 0, 0, false}};
     for (const Case& c : cases) {
         CTestMove* const pOrder = GameNew<CTestMove>();
-        ASSERT_TRUE(book.Register(pOrder));
+        ASSERT_TRUE(registry.Register(pOrder));
         pOrder->m_nStep = c.nStep;
         EXPECT_EQ(pOrder->RunDay(), c.nStep);
         EXPECT_EQ(pOrder->GetFinishedFlag(), c.nRegistered) << c.nStep;
         EXPECT_EQ(pOrder->GetSteppedFlag(), c.nValueB) << c.nStep;
-        const bool bEnded = std::find(book.GetRetiredList().begin(), book.GetRetiredList().end(), pOrder) !=
-                            book.GetRetiredList().end();
+        const bool bEnded = std::find(registry.GetRetiredList().begin(), registry.GetRetiredList().end(), pOrder) !=
+                            registry.GetRetiredList().end();
         EXPECT_EQ(bEnded, c.bEnded) << c.nStep;
     }
-    const std::uint64_t nEnded = book.GetRetiredList().Size();
-    CCmdAction* const pEnded = *book.GetRetiredList().begin();
+    const std::uint64_t nEnded = registry.GetRetiredList().Size();
+    CCmdAction* const pEnded = *registry.GetRetiredList().begin();
     pEnded->Finish();
-    EXPECT_EQ(book.GetRetiredList().Size(), nEnded) << "registered once";
+    EXPECT_EQ(registry.GetRetiredList().Size(), nEnded) << "registered once";
 }
 
 // Persons on an order: record n carries person id 2000 + n and stands in
@@ -398,7 +399,7 @@ TEST_F(CSendHomeTest, ServingMembersGoHomeWithANewReturnOrder)
     CCmdAction* const pReturn = order.SendMembersHome();
     ASSERT_NE(pReturn, nullptr);
     EXPECT_EQ(pReturn->GetKind(), CCmdAction::kReturnKind);
-    EXPECT_TRUE(pReturn->IsValid()) << "accepted by the book";
+    EXPECT_TRUE(pReturn->IsValid()) << "taken by the registry";
     EXPECT_EQ(*Root().GetOrderRegistry()->GetActiveList().begin(), pReturn);
     EXPECT_EQ(pReturn->GetPlayerFlag(), 1);
     std::vector<int> members(pReturn->GetMembers().begin(), pReturn->GetMembers().end());

@@ -223,7 +223,7 @@ TEST_F(CWorldTest, TravelTimesHaveOneEntryPerPairOfFootholds)
 TEST_F(CWorldTest, ResetEmptiesTheWorldAndKeepsTheUntouchedTables)
 {
     CGorvData& root = Root();
-    EXPECT_EQ(root.GetOrderRegistry(), nullptr) << "no order book before the first reset";
+    EXPECT_EQ(root.GetOrderRegistry(), nullptr) << "no command action registry before the first reset";
     root.GetCity(3)->SetFootholdId(3);
     root.BuildFootholdList();
     root.GetPersonList().AppendToSharedList(root.GetPersonAt(4));

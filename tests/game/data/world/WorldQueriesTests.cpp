@@ -468,26 +468,26 @@ TEST_F(CWorldQueryTest, ActedMembersGoverningTheirHomeHaveItChosenAgain)
 
 TEST_F(CWorldQueryTest, AnOrderMovesToTheEndedList)
 {
-    Root().ResetWorld(); // the reset makes the order book
+    Root().ResetWorld(); // the reset makes the command action registry
     ASSERT_NE(Root().GetOrderRegistry(), nullptr);
-    CCmdActionRegistry& book = *Root().GetOrderRegistry();
+    CCmdActionRegistry& registry = *Root().GetOrderRegistry();
     CCmdAction* const pAction = GameNew<CCmdAction>();
-    ASSERT_TRUE(book.Register(pAction));
+    ASSERT_TRUE(registry.Register(pAction));
     MoveCmdActionToEnded(pAction);
-    EXPECT_TRUE(book.GetActiveList().IsEmpty());
-    EXPECT_EQ(book.GetRetiredList().GetLast(), pAction);
+    EXPECT_TRUE(registry.GetActiveList().IsEmpty());
+    EXPECT_EQ(registry.GetRetiredList().GetLast(), pAction);
 }
 
 TEST_F(CWorldQueryTest, AFinishedOrderIsRegisteredAsEnded)
 {
     Root().ResetWorld();
-    CCmdActionRegistry& book = *Root().GetOrderRegistry();
+    CCmdActionRegistry& registry = *Root().GetOrderRegistry();
     CCmdAction* const pAction = GameNew<CCmdAction>();
-    ASSERT_TRUE(book.Register(pAction));
+    ASSERT_TRUE(registry.Register(pAction));
     AbortAndFinish(pAction);
     AbortAndFinish(nullptr);
-    EXPECT_TRUE(book.GetActiveList().IsEmpty());
-    EXPECT_EQ(book.GetRetiredList().GetLast(), pAction);
+    EXPECT_TRUE(registry.GetActiveList().IsEmpty());
+    EXPECT_EQ(registry.GetRetiredList().GetLast(), pAction);
 }
 
 } // namespace

@@ -34,7 +34,7 @@ protected:
     vexa::CMallocMemoryAllocator m_allocator;
 };
 
-// The block of a book without orders: 1302 links, the head, two empty
+// The block of a registry without actions: 1302 links, the head, two empty
 // sections and the end marker.
 Bytes EmptyBlock()
 {
@@ -47,11 +47,11 @@ Bytes EmptyBlock()
 
 TEST_F(CCmdActionRegistryTest, AnEmptyRegistryStoresItsFreeChainAndTheMarker)
 {
-    CCmdActionRegistry book;
+    CCmdActionRegistry registry;
     Bytes buffer(4096);
     ArchiveStream writer(26);
     ASSERT_TRUE(writer.OpenMemory(static_cast<void*>(buffer.data()), 4096, kArchiveModeWrite, false));
-    EXPECT_TRUE(SerializeCmdActions(book, writer));
+    EXPECT_TRUE(SerializeCmdActions(registry, writer));
     buffer.resize(writer.GetPosition());
     EXPECT_EQ(buffer.size(), 2618u);
     EXPECT_EQ(buffer, EmptyBlock());
@@ -82,39 +82,39 @@ TEST_F(CCmdActionRegistryTest, AWrongMarkerOrAnActionThatCannotBeRebuiltFails)
     hugeCount[2604] = 0xFF;
     hugeCount[2607] = 0x7F;
     for (const Bytes& block : {wrongMarker, unknownKind, kindZero, truncatedOrder, hugeCount}) {
-        CCmdActionRegistry book;
+        CCmdActionRegistry registry;
         ArchiveStream reader(26);
         ASSERT_TRUE(reader.OpenMemory(static_cast<const void*>(block.data()),
                                       static_cast<std::uint32_t>(block.size()), kArchiveModeRead, false));
-        EXPECT_FALSE(SerializeCmdActions(book, reader));
-        EXPECT_TRUE(book.GetActiveList().IsEmpty());
+        EXPECT_FALSE(SerializeCmdActions(registry, reader));
+        EXPECT_TRUE(registry.GetActiveList().IsEmpty());
     }
 }
 
 TEST_F(CCmdActionRegistryTest, IdsAreHandedOutDownwardsUntilNoneIsLeft)
 {
-    CCmdActionRegistry book;
+    CCmdActionRegistry registry;
     std::vector<CCmdAction*> actions;
     for (int i = 0; i < CCmdActionRegistry::kCapacity; ++i) {
         CCmdAction* const pAction = GameNew<CCmdAction>();
         ASSERT_NE(pAction, nullptr);
-        ASSERT_TRUE(book.Register(pAction)) << i;
+        ASSERT_TRUE(registry.Register(pAction)) << i;
         actions.push_back(pAction);
     }
     EXPECT_EQ(actions[0]->GetId(), 1301);
     EXPECT_EQ(actions[1]->GetId(), 1300);
     EXPECT_EQ(actions.back()->GetId(), 0);
-    EXPECT_EQ(book.GetFreeHead(), 1302);
+    EXPECT_EQ(registry.GetFreeHead(), 1302);
 
     CCmdAction* const pRefused = GameNew<CCmdAction>();
-    EXPECT_FALSE(book.Register(pRefused));
+    EXPECT_FALSE(registry.Register(pRefused));
     EXPECT_EQ(pRefused->GetId(), -1);
     GameDelete(pRefused);
-    EXPECT_FALSE(book.Register(nullptr));
+    EXPECT_FALSE(registry.Register(nullptr));
 
-    book.Retire(actions[0]);
-    EXPECT_EQ(book.GetRetiredList().Size(), 1u);
-    EXPECT_EQ(book.GetActiveList().Size(), 1301u);
+    registry.Retire(actions[0]);
+    EXPECT_EQ(registry.GetRetiredList().Size(), 1u);
+    EXPECT_EQ(registry.GetActiveList().Size(), 1301u);
 }
 
 // Every kind the factory knows: its class family and its kind tests.
@@ -131,7 +131,7 @@ TEST_F(CCmdActionRegistryTest, TheFactoryMakesTheClassOfEveryKind)
         EXPECT_TRUE(pAction->IsKind(0));
         EXPECT_TRUE(pAction->IsKind(nKind));
         EXPECT_FALSE(pAction->IsKind(nKind == 1 ? 15 : 1));
-        EXPECT_FALSE(pAction->IsValid()) << "not in the book";
+        EXPECT_FALSE(pAction->IsValid()) << "not registered";
         const bool bMoves = nKind == 1 || nKind == 15;
         EXPECT_EQ(dynamic_cast<CCmdActionMove*>(pAction) != nullptr, bMoves) << nKind;
         EXPECT_EQ(dynamic_cast<CCmdActionStay*>(pAction) != nullptr, !bMoves) << nKind;
@@ -143,20 +143,20 @@ TEST_F(CCmdActionRegistryTest, TheFactoryMakesTheClassOfEveryKind)
 // full and the block ends in step.
 TEST_F(CCmdActionRegistryTest, StoredActionsComeBackAsTheirKinds)
 {
-    CCmdActionRegistry book;
+    CCmdActionRegistry registry;
     for (const int nKind : {1, 7, 15, 12}) {
         CCmdAction* const pAction = CreateCmdAction(nKind);
-        ASSERT_TRUE(book.Register(pAction));
+        ASSERT_TRUE(registry.Register(pAction));
         pAction->AddMember(2000 + nKind);
         pAction->SetSuccessRate(nKind * 10);
         if (auto* const pStay = dynamic_cast<CCmdActionStay*>(pAction)) pStay->SetStayHex(100 + nKind);
     }
-    book.Retire(*book.GetActiveList().begin());
+    registry.Retire(*registry.GetActiveList().begin());
 
     Bytes buffer(8192);
     ArchiveStream writer(26);
     ASSERT_TRUE(writer.OpenMemory(static_cast<void*>(buffer.data()), 8192, kArchiveModeWrite, false));
-    ASSERT_TRUE(SerializeCmdActions(book, writer));
+    ASSERT_TRUE(SerializeCmdActions(registry, writer));
     buffer.resize(writer.GetPosition());
 
     CCmdActionRegistry loaded;
