@@ -52,7 +52,7 @@
 //   battle/Annihilation.h      annihilation of a unit, the defeated
 //                              leader's wounds, death and capture
 //   forces/ForceEnmity.h       enmity points and the coalition mark
-//   orders/OrderBook.h         the world's book of command actions (stand-in)
+//   orders/CmdAction*.h        the command action kinds and their registry
 //   movement/ArmyMovement.h    the movement step: points, side-steps, gates,
 //                              swaps, laying waste, fire on water
 //   movement/ArmyRouteOrders.h the next route hex, the way home, standing

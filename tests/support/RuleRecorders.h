@@ -7,6 +7,7 @@
 
 #include "game/data/world/RuleHooks.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -36,17 +37,48 @@ struct SRuleCall {
     bool operator==(const SRuleCall&) const = default;
 };
 
+// The message parameters set when a message was shown (slots 0..9 of the
+// kinds the rules fill), so that tests check ids and parameters, never the
+// wording of the game's messages.
+struct SMessageParamsSnapshot {
+    std::array<std::int32_t, 10> m_persons{};
+    std::array<std::int32_t, 10> m_forces{};
+    std::array<std::int32_t, 10> m_numbers{};
+    std::array<std::int32_t, 10> m_footholds{};
+    std::array<std::int32_t, 10> m_areas{};
+    // The parameters as they are now.
+    static SMessageParamsSnapshot Take();
+};
+
+// One message shown through a dialog: the dialog ("OpenMessageDialog",
+// "OpenOfficerMessageDialog" or "OpenYesNoMessageDialog"), the speaking
+// person (0 for the other two), the message id and the parameters.
+struct SShownMessage {
+    std::string m_dialog;
+    std::int32_t m_nPersonId = 0;
+    std::int32_t m_nMessageId = 0;
+    SMessageParamsSnapshot m_params;
+};
+
 class CRecordingRuleDialogs final : public IRuleDialogs {
 public:
-    void OpenMessageDialog(std::int32_t nMessageId, const char*) override { Record("OpenMessageDialog", {nMessageId}); }
+    void OpenMessageDialog(std::int32_t nMessageId, const char*) override
+    {
+        Record("OpenMessageDialog", {nMessageId});
+        Shown("OpenMessageDialog", 0, nMessageId);
+    }
     void OpenOfficerMessageDialog(std::int32_t nPersonId, std::int32_t nMessageId, const char*) override
     {
         Record("OpenOfficerMessageDialog", {nPersonId, nMessageId});
+        Shown("OpenOfficerMessageDialog", nPersonId, nMessageId);
     }
-    int OpenYesNoMessageDialog(std::int32_t nMessageId, const char* pszText) override
+    int OpenYesNoMessageDialog(std::int32_t nMessageId, const char*) override
     {
         Record("OpenYesNoMessageDialog", {nMessageId});
-        return Scripted(IRuleDialogs::OpenYesNoMessageDialog(nMessageId, pszText));
+        Shown("OpenYesNoMessageDialog", 0, nMessageId);
+        // Without a scripted answer, the answer of a question no player
+        // could see.
+        return Scripted(0);
     }
     bool RunTimedWait(std::int32_t nTicks) override
     {
@@ -70,10 +102,20 @@ public:
     const std::vector<SRuleCall>& Calls() const { return m_calls; }
     // The message ids shown by message and officer dialogs, in order.
     std::vector<std::int32_t> ShownMessages() const;
-    void Clear() { m_calls.clear(); }
+    // Every message shown by the three dialogs, with its parameters.
+    const std::vector<SShownMessage>& Messages() const { return m_messages; }
+    void Clear()
+    {
+        m_calls.clear();
+        m_messages.clear();
+    }
 
 private:
     void Record(const char* pszName, std::vector<std::int64_t> args) { m_calls.push_back({pszName, std::move(args)}); }
+    void Shown(const char* pszDialog, std::int32_t nPersonId, std::int32_t nMessageId)
+    {
+        m_messages.push_back({pszDialog, nPersonId, nMessageId, SMessageParamsSnapshot::Take()});
+    }
     int Scripted(int nDefault)
     {
         if (m_answers.empty()) return nDefault;
@@ -83,6 +125,7 @@ private:
     }
 
     std::vector<SRuleCall> m_calls;
+    std::vector<SShownMessage> m_messages;
     std::deque<int> m_answers;
     CHookInstallation<IRuleDialogs, &SetRuleDialogs> m_installation{this};
 };
@@ -131,6 +174,10 @@ public:
     void ShowBattleDamageMark(std::int32_t nKind, std::int32_t nId, std::int32_t nDamage) override
     {
         m_calls.push_back({"ShowBattleDamageMark", {nKind, nId, nDamage}});
+    }
+    void RemoveCmdActionMarker(std::int32_t nActionId) override
+    {
+        m_calls.push_back({"RemoveCmdActionMarker", {nActionId}});
     }
     // The recorded calls of one name, in order.
     std::vector<SRuleCall> CallsNamed(const std::string& name) const

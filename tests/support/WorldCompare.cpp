@@ -1,7 +1,7 @@
 #include "tests/support/WorldCompare.h"
 
 #include "game/data/world/GorvData.h"
-#include "game/rules/orders/OrderBook.h"
+#include "game/rules/orders/CmdActionRegistry.h"
 #include "game/services/archive/ArchiveStream.h"
 
 #include <cstdio>
@@ -76,7 +76,7 @@ SWorldSnapshot TakeWorldSnapshot(CGorvData& root)
     });
     if (CWorldData* const pWorld = root.GetWorldState())
         snapshot.m_worldState = StoredBytes(scratch, [&](ArchiveStream& stream) { pWorld->SerializeState(stream); });
-    if (OrderBook* const pOrders = root.GetOrderBook())
+    if (CCmdActionRegistry* const pOrders = root.GetOrderRegistry())
         snapshot.m_records["orders"].push_back(
             StoredBytes(scratch, [&](ArchiveStream& stream) { SerializeCmdActions(*pOrders, stream); }));
 

@@ -77,7 +77,24 @@ std::int32_t GetStoredId(const CUnionData& reference)
     return reference.GetId();
 }
 
-// The record a stored id names, by the range of its kind's pool.
+
+// The scratch block the behaviour-tree state passes through: the AI's
+// memory, which is the game memory manager's current data allocator.
+void* TakeStateBlock(std::uint32_t nSize)
+{
+    vexa::IMemoryAllocator* const pAllocator = GetGameMemoryManager().GetDataAllocator();
+    return pAllocator ? pAllocator->Allocate(nSize, &vexa::kAllocationTagGameHeap) : nullptr;
+}
+
+void ReturnStateBlock(void* pBlock)
+{
+    if (!pBlock) return;
+    if (vexa::IMemoryAllocator* const pAllocator = GetGameMemoryManager().GetDataAllocator())
+        pAllocator->Free(pBlock);
+}
+
+} // namespace
+
 IGameData* FindStoredRecord(const CGorvData& root, std::int32_t nKind, std::int32_t nId)
 {
     switch (nKind) {
@@ -99,23 +116,6 @@ IGameData* FindStoredRecord(const CGorvData& root, std::int32_t nKind, std::int3
         return nullptr;
     }
 }
-
-// The scratch block the behaviour-tree state passes through: the AI's
-// memory, which is the game memory manager's current data allocator.
-void* TakeStateBlock(std::uint32_t nSize)
-{
-    vexa::IMemoryAllocator* const pAllocator = GetGameMemoryManager().GetDataAllocator();
-    return pAllocator ? pAllocator->Allocate(nSize, &vexa::kAllocationTagGameHeap) : nullptr;
-}
-
-void ReturnStateBlock(void* pBlock)
-{
-    if (!pBlock) return;
-    if (vexa::IMemoryAllocator* const pAllocator = GetGameMemoryManager().GetDataAllocator())
-        pAllocator->Free(pBlock);
-}
-
-} // namespace
 
 ArchiveStream& SerializeIntList(qlib::list<int>& list, ArchiveStream& stream)
 {

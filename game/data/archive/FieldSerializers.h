@@ -19,6 +19,8 @@
 
 class ArchiveStream;
 class BehaviorTreeInstance;
+class CGorvData;
+class IGameData;
 
 // qlib::list<int>: int32 count, then the values head to tail. Reading
 // replaces the list's content; values beyond the pool's free nodes are
@@ -34,6 +36,9 @@ ArchiveStream& SerializeUnionList(qlib::list<CUnionData>& list, ArchiveStream& s
 // read as record 0; a kind above 7 counts an error and clears the reference.
 // True when the stream counts no error.
 bool SerializeUnionData(CUnionData& reference, ArchiveStream& stream);
+// The record a stored reference of a kind (1..7) names by its pool
+// position; a position above the pool's last record names its record 0.
+IGameData* FindStoredRecord(const CGorvData& root, std::int32_t nKind, std::int32_t nId);
 
 // The runtime state of a troops record's behaviour tree: int32 size, then
 // that many bytes in the tree's own format (size 0 without a tree). A size

@@ -4,7 +4,7 @@
 #include "game/data/archive/WorldData.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/WorldFiles.h"
-#include "game/rules/orders/OrderBook.h"
+#include "game/rules/orders/CmdActionRegistry.h"
 #include "game/services/archive/ArchiveStream.h"
 #include "game/services/baselib/GameFile.h"
 #include "game/services/environment/Environment.h"
@@ -171,16 +171,16 @@ bool SerializeStateBody(CGRVArchive& /*archive*/, ArchiveStream& stream)
         return false;
     }
     SerializeBodyVersion(stream);
-    // 1. The pending orders. A world without its order book (before its
+    // 1. The command actions. A world without its registry (before its
     // first reset, or when the heap could not give one) still writes and
-    // reads the block, through an empty book, so that the framing never
-    // depends on it: a reader that skipped it would read the orders as
+    // reads the block, through an empty registry, so that the framing never
+    // depends on it: a reader that skipped it would read the actions as
     // sections.
-    if (OrderBook* const pBook = pRoot->GetOrderBook()) {
-        if (!SerializeCmdActions(*pBook, stream)) return false;
+    if (CCmdActionRegistry* const pRegistry = pRoot->GetOrderRegistry()) {
+        if (!SerializeCmdActions(*pRegistry, stream)) return false;
     } else {
-        OrderBook emptyBook;
-        if (!SerializeCmdActions(emptyBook, stream)) return false;
+        CCmdActionRegistry emptyRegistry;
+        if (!SerializeCmdActions(emptyRegistry, stream)) return false;
     }
     // 2. The state word: a body that does not carry 0 here is not read on.
     std::int32_t nStateWord = 0;

@@ -8,7 +8,8 @@
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
-#include "game/rules/orders/OrderBook.h"
+#include "game/rules/orders/CmdActionKinds.h"
+#include "game/rules/orders/CmdActionRegistry.h"
 #include "game/services/archive/ArchiveStream.h"
 
 #include <algorithm>
@@ -54,7 +55,7 @@ std::uint16_t ClampHexId(int nHexId)
     return static_cast<std::uint16_t>(std::clamp(nHexId, 0, record_ids::kMaxHex));
 }
 
-// pending: the main game layout's refresh when a return order of the
+// pending: the main game layout's refresh when a return action of the
 // player's main district appears (application shell).
 void NotifyMainLayoutOfReturnOrder(const CCmdAction& /*order*/)
 {
@@ -69,6 +70,64 @@ CHexData* HexAlongRoute(const qlib::ptr_list<CHexData*>& route, int nPosition, C
         if (n++ == nPosition) return pHex;
     }
     return pGoal;
+}
+
+
+// A loaded member list: a count no larger than the person pool, then person
+// ids, none negative. A damaged list counts an error and is left empty.
+void ReadMembers(qlib::list<int>& members, ArchiveStream& stream)
+{
+    members.Clear();
+    std::int32_t nCount = 0;
+    stream.Serialize(nCount);
+    if (nCount < 0 || nCount > CCmdAction::kMaxStoredMembers || !IsStreamClean(stream)) {
+        stream.CountError();
+        return;
+    }
+    for (std::int32_t i = 0; i < nCount; ++i) {
+        std::int32_t nPersonId = 0;
+        stream.Serialize(nPersonId);
+        if (!IsStreamClean(stream) || nPersonId < 0) {
+            stream.CountError();
+            members.Clear();
+            return;
+        }
+        members.Append(nPersonId);
+    }
+}
+
+// A loaded target list: a small count, then references of kinds 0..7 (kind
+// 0 with its 16-bit filler, the others with a position of 0 or more). A
+// damaged list counts an error and is left empty.
+void ReadTargets(qlib::list<CUnionData>& targets, ArchiveStream& stream)
+{
+    targets.Clear();
+    std::int32_t nCount = 0;
+    stream.Serialize(nCount);
+    bool bDamaged = nCount < 0 || nCount > CCmdAction::kMaxStoredTargets || !IsStreamClean(stream);
+    const CGorvData* const pRoot = Root();
+    for (std::int32_t i = 0; i < nCount && !bDamaged; ++i) {
+        std::int32_t nKind = 0;
+        stream.Serialize(nKind);
+        CUnionData target;
+        if (nKind == CUnionData::kNone) {
+            std::uint16_t nFiller = 0;
+            stream.Serialize(nFiller);
+        } else if (nKind > CUnionData::kNone && nKind <= CUnionData::kLastKind) {
+            std::int32_t nPosition = 0;
+            stream.Serialize(nPosition);
+            bDamaged = nPosition < 0;
+            if (!bDamaged) target.Set(pRoot ? FindStoredRecord(*pRoot, nKind, nPosition) : nullptr, nKind);
+        } else {
+            bDamaged = true;
+        }
+        bDamaged = bDamaged || !IsStreamClean(stream);
+        if (!bDamaged) targets.Append(target);
+    }
+    if (bDamaged) {
+        stream.CountError();
+        targets.Clear();
+    }
 }
 
 } // namespace
@@ -88,30 +147,36 @@ int GetRoutePosition(int nElapsed, int nRouteLength, int nDuration)
 
 CCmdAction::CCmdAction() = default;
 
-// Stored layout, the same in every archive:
-//   i32 action number, members (i32 count, i32 person ids), u8 district,
-//   u16 foothold, i32 value A, i32 registered flag, i32 value C, targets
-//   (i32 count, stored references), i32 value B, u16 hex, i32 player flag,
-//   i32 order value.
-// The action number is stored whole, but only its low 16 bits stay in the
-// record afterwards, in both directions; they are taken as a signed value
-// so that an order outside the book (-1) is still outside it.
+// State record, the same in every archive:
+//   i32 id, members (i32 count, i32 person ids), u8 district, u16 home
+//   foothold, i32 started flag, i32 finished flag, i32 abort flag, targets
+//   (i32 count, stored references), i32 stepped flag, u16 start hex, i32
+//   player order flag, i32 success rate.
+// The id is stored whole, but only its low 16 bits stay in the record
+// afterwards, in both directions; they are taken as a signed value so that
+// an action outside the registry (-1) is still outside it.
 bool CCmdAction::SerializeState(ArchiveStream& stream)
 {
-    std::int32_t nNumber = m_nActionNumber;
-    stream.Serialize(nNumber);
-    m_nActionNumber = static_cast<std::int16_t>(static_cast<std::uint16_t>(nNumber & 0xFFFF));
-    SerializeIntList(m_members, stream);
-    stream.Serialize(m_nDistrictId); // u8
-    stream.Serialize(m_nFootholdId); // u16
-    stream.Serialize(m_nValueA);     // i32
-    stream.Serialize(m_nRegistered); // i32
-    stream.Serialize(m_nValueC);     // i32
-    SerializeUnionList(m_targets, stream);
-    stream.Serialize(m_nValueB);     // i32
-    stream.Serialize(m_nHexId);      // u16
-    stream.Serialize(m_nPlayerFlag); // i32
-    stream.Serialize(m_nOrderValue); // i32
+    std::int32_t nId = m_nId;
+    stream.Serialize(nId);
+    m_nId = static_cast<std::int16_t>(static_cast<std::uint16_t>(nId & 0xFFFF));
+    if (stream.IsReading())
+        ReadMembers(m_members, stream);
+    else
+        SerializeIntList(m_members, stream);
+    stream.Serialize(m_nDistrictId);     // u8
+    stream.Serialize(m_nHomeFootholdId); // u16
+    stream.Serialize(m_nStarted);        // i32
+    stream.Serialize(m_nFinished);       // i32
+    stream.Serialize(m_nAbort);          // i32
+    if (stream.IsReading())
+        ReadTargets(m_targets, stream);
+    else
+        SerializeUnionList(m_targets, stream);
+    stream.Serialize(m_nStepped);     // i32
+    stream.Serialize(m_nStartHexId);  // u16
+    stream.Serialize(m_nPlayerOrder); // i32
+    stream.Serialize(m_nSuccessRate); // i32
     return IsStreamClean(stream);
 }
 
@@ -127,7 +192,7 @@ bool CCmdAction::IsKind(int /*nKind*/) const
 
 std::int32_t CCmdAction::CheckContinue(int /*nMode*/, int /*nNotice*/)
 {
-    return m_nValueC;
+    return m_nAbort;
 }
 
 CHexData* CCmdAction::GetTargetHex() const
@@ -138,20 +203,15 @@ CHexData* CCmdAction::GetTargetHex() const
 
 CHexData* CCmdAction::GetCurrentHex() const
 {
-    return GetHex();
+    return GetStartHex();
 }
 
-CCmdAction* CCmdAction::End()
-{
-    return SendMembersHome();
-}
-
-void CCmdAction::AppendTarget(const CUnionData& target)
+void CCmdAction::AddTarget(const CUnionData& target)
 {
     m_targets.Append(target);
 }
 
-void CCmdAction::PrependTarget(const CUnionData& target)
+void CCmdAction::InsertTargetFront(const CUnionData& target)
 {
     PutTargetFirst(target);
 }
@@ -174,30 +234,30 @@ void CCmdAction::DropFirstTarget()
         qlib::list<CUnionData>::GetPool().RemoveListNode(pFirst, m_targets.GetHandleIndex());
 }
 
-void CCmdAction::Register()
+void CCmdAction::Finish()
 {
-    if (m_nRegistered != 0) return;
-    m_nRegistered = 1;
-    if (OrderBook* const pBook = GetOrderRegistry()) pBook->MoveToEnded(this);
+    if (m_nFinished != 0) return;
+    m_nFinished = 1;
+    if (CCmdActionRegistry* const pRegistry = GetOrderRegistry()) pRegistry->Retire(this);
 }
 
-CHexData* CCmdAction::GetHex() const
+CHexData* CCmdAction::GetStartHex() const
 {
-    return HexOf(m_nHexId);
+    return HexOf(m_nStartHexId);
 }
 
-void CCmdAction::SetHex(int nHexId)
+void CCmdAction::SetStartHex(int nHexId)
 {
-    m_nHexId = ClampHexId(nHexId);
+    m_nStartHexId = ClampHexId(nHexId);
 }
 
-int CCmdAction::Advance()
+int CCmdAction::RunDay()
 {
-    const int nResult = Step();
-    if (nResult == kStepEnded)
-        Register();
-    else if (nResult == kStepGoesOn)
-        m_nValueB = 1;
+    const int nResult = Execute();
+    if (nResult == kExecuteEnd)
+        Finish();
+    else if (nResult == kExecuteGoOn)
+        m_nStepped = 1;
     return nResult;
 }
 
@@ -231,13 +291,13 @@ CDistrictData* CCmdAction::GetDistrict() const
 
 void CCmdAction::SetFootholdId(int nFootholdId)
 {
-    m_nFootholdId = static_cast<std::uint16_t>(std::clamp(nFootholdId, 0, record_ids::kMaxFootholdId));
+    m_nHomeFootholdId = static_cast<std::uint16_t>(std::clamp(nFootholdId, 0, record_ids::kMaxFootholdId));
 }
 
 CFootholdData* CCmdAction::GetFoothold() const
 {
     const CGorvData* const pRoot = Root();
-    return pRoot ? pRoot->FindFoothold(m_nFootholdId) : nullptr;
+    return pRoot ? pRoot->FindFoothold(m_nHomeFootholdId) : nullptr;
 }
 
 CForceData* CCmdAction::GetForce() const
@@ -284,10 +344,10 @@ CCmdAction* CCmdAction::SendMembersHome()
         if (pPerson && pPerson->IsServing()) serving.AppendToSharedList(pPerson);
     }
     if (serving.IsEmpty()) return nullptr;
-    auto* const pReturn = dynamic_cast<CCmdActionReturn*>(CreateRegisteredCmdAction(kReturnKind));
+    auto* const pReturn = dynamic_cast<CCmdActionReturn*>(CreateAndRegisterCmdAction(kReturnKind));
     if (!pReturn) return nullptr;
     pReturn->SetUp(serving);
-    pReturn->SetPlayerFlag(m_nPlayerFlag != 0 ? 1 : 0);
+    pReturn->SetPlayerFlag(m_nPlayerOrder != 0 ? 1 : 0);
     if (IsActionOfPlayerMainDistrict(*pReturn)) NotifyMainLayoutOfReturnOrder(*pReturn);
     return pReturn;
 }
@@ -311,7 +371,7 @@ bool CCmdActionMove::SerializeState(ArchiveStream& stream)
 int CCmdActionMove::GetDuration() const
 {
     const CGorvData* const pRoot = Root();
-    const CHexData* const pFrom = GetHex();
+    const CHexData* const pFrom = GetStartHex();
     if (!pRoot || !pFrom) return 0;
     qlib::ptr_list<CHexData*> route;
     for (const int nHexId : m_route) route.AppendToSharedList(pRoot->GetHex(nHexId));
@@ -335,13 +395,13 @@ CHexData* CCmdActionMove::GetCurrentHex() const
     return GetTargetHex();
 }
 
-void CCmdActionMove::AppendTarget(const CUnionData& target)
+void CCmdActionMove::AddTarget(const CUnionData& target)
 {
     if (GetTargets().IsEmpty()) ResetToCurrentDate(m_startDate);
     Targets().Append(target);
 }
 
-void CCmdActionMove::PrependTarget(const CUnionData& target)
+void CCmdActionMove::InsertTargetFront(const CUnionData& target)
 {
     ResetToCurrentDate(m_startDate);
     PutTargetFirst(target);
@@ -394,7 +454,7 @@ CHexData* CCmdActionStay::GetTargetHex() const
 
 CHexData* CCmdActionStay::GetCurrentHex() const
 {
-    CHexData* const pStart = GetHex();
+    CHexData* const pStart = GetStartHex();
     CHexData* const pGoal = GetTargetHex();
     if (!pStart || pStart == pGoal) return pStart;
     qlib::ptr_list<CHexData*> route;

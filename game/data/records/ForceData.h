@@ -190,6 +190,11 @@ public:
     // Person id of the force's strategist, its designated person; setting
     // it restarts the strategist counter.
     int GetStrategist() const { return m_nStrategist; }
+    // How often the strategist's forecasts of commands are right, 0..100:
+    // 60 + (A - 70 above 70) + (A - 90 above 90), A his third ability with
+    // its personality bonus; 0 for a force or strategist that is not valid
+    // (game/rules/orders/CommandForecast.cpp).
+    int GetStrategistRate() const;
     void SetStrategist(int nPersonId);
     int GetStrategistCounter() const { return m_nStrategistCounter; }
     void SetStrategistCounter(int nValue);

@@ -14,7 +14,7 @@
 #include "game/data/records/PolicyData.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/WorldServices.h"
-#include "game/rules/orders/OrderBook.h"
+#include "game/rules/orders/CmdActionRegistry.h"
 #include "game/rules/persons/PersonRelations.h"
 #include "game/services/archive/ArchiveStream.h"
 
@@ -439,9 +439,9 @@ int CPersonData::GetArmyUnitId(bool bOnlyIfLeader) const
 CCmdAction* CPersonData::GetCmdAction() const
 {
     const CGorvData* const pRoot = GetGorvData();
-    const OrderBook* const pBook = pRoot ? pRoot->GetOrderBook() : nullptr;
-    if (!pBook) return nullptr;
-    for (CCmdAction* const pAction : pBook->GetActiveList()) {
+    const CCmdActionRegistry* const pRegistry = pRoot ? pRoot->GetOrderRegistry() : nullptr;
+    if (!pRegistry) return nullptr;
+    for (CCmdAction* const pAction : pRegistry->GetActiveList()) {
         if (IsValidRecord(pAction) && pAction->HasMember(m_nPersonId)) return pAction;
     }
     return nullptr;

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+class CAreaData;
 class CArmyUnitData;
 class CCmdAction;
 class CDistrictData;
@@ -133,6 +134,14 @@ public:
     int GetArmyUnitId(bool bOnlyIfLeader) const;
     // The first valid order of the world whose members include the person.
     CCmdAction* GetCmdAction() const;
+    // The command ratings of this person as the agent (0 failure, 1
+    // success, 2 great success; the area rating 0 or 1), seeded so that a
+    // preview and the final roll agree (game/rules/orders/CommandRatings.cpp).
+    int RateCommandAgainstForce(const CForceData* pFirst, const CForceData* pSecond) const;
+    int RateCommandAgainstAreaCity(const CAreaData* pArea) const;
+    int RateCommandAgainstArea(const CAreaData* pArea) const;
+    int RateCommandAgainstPerson(const CPersonData* pTarget) const;
+    int RateCommandAgainstFoothold(const CFootholdData* pCity) const;
     // The person is on a disappear order.
     bool IsOnOrderKind16() const;
     bool IsAwayFromHome() const;

@@ -10,7 +10,7 @@
 #include "game/data/world/WorldHooks.h"
 #include "game/rules/map/HexGrid.h"
 #include "game/rules/map/MapRules.h"
-#include "game/rules/orders/OrderBook.h"
+#include "game/rules/orders/CmdActionRegistry.h"
 #include "game/services/baselib/GameAllocation.h"
 #include "game/services/baselib/GlobalHeap.h"
 
@@ -36,11 +36,11 @@ constexpr int kGateTerrainId = 17;
 constexpr int kResultCreateFailed = -402; // the temporary file cannot be created
 constexpr int kResultNewerVersion = -700; // the archive was written by a newer version
 
-// The order book lives on the global heap; creating it can fail when the
+// The command action registry lives on the global heap; creating it can fail when the
 // heap is exhausted, and the world then has no orders.
-OrderBook* CreateOrderBook()
+CCmdActionRegistry* CreateCmdActionRegistry()
 {
-    return GameNew<OrderBook>();
+    return GameNew<CCmdActionRegistry>();
 }
 
 } // namespace
@@ -98,7 +98,7 @@ CGorvData::~CGorvData()
         m_pWorldStateAllocator->Free(m_pWorldState);
         m_pWorldState = nullptr;
     }
-    GameDelete(std::exchange(m_pOrderBook, nullptr));
+    GameDelete(std::exchange(m_pOrderRegistry, nullptr));
     DestroyPools();
 }
 
@@ -668,8 +668,8 @@ void CGorvData::ReleaseVisuals()
 
 void CGorvData::ResetWorld()
 {
-    // 1. The order book goes with every order in it.
-    GameDelete(std::exchange(m_pOrderBook, nullptr));
+    // 1. The command action registry goes with every action in it.
+    GameDelete(std::exchange(m_pOrderRegistry, nullptr));
     // 2. The map visuals, while the map's unit manager that holds them is
     // there; the records still sit on the lists that name them.
     if (GetUnitManager()) ReleaseVisuals();
@@ -700,8 +700,8 @@ void CGorvData::ResetWorld()
     // 5. The id table and the travel times.
     ClearPersonIdTable();
     m_travelTimes.fill(kTravelTimeUnknown);
-    // 6. The new order book.
-    m_pOrderBook = CreateOrderBook();
+    // 6. The new command action registry.
+    m_pOrderRegistry = CreateCmdActionRegistry();
     // 7. Every record back to its defaults, pool by pool; the policy
     // effects, hints, dictionary entries, campaigns, history entries and
     // neighbour interpolation entries keep theirs.
@@ -918,7 +918,7 @@ void CGorvData::RepairAll()
             }
         }
     });
-    if (m_pOrderBook) m_pOrderBook->AfterLoad();
+    if (m_pOrderRegistry) m_pOrderRegistry->AfterLoad();
     if (m_pWorldState) m_pWorldState->AfterLoad();
 }
 

@@ -36,7 +36,7 @@
 #include <string>
 
 class CGRVArchive;
-class OrderBook;
+class CCmdActionRegistry;
 
 // An annihilation the battle rules queue for the turn's processing; every
 // field is passed on unchanged to the rule that carries it out.
@@ -269,7 +269,7 @@ public:
     // The links of world records to the presentation objects that refer to
     // them (see UnregisterRecordLink).
     CRecordLinkMap& GetRecordLinkMap() { return m_recordLinks; }
-    OrderBook* GetOrderBook() const { return m_pOrderBook; }
+    CCmdActionRegistry* GetOrderRegistry() const { return m_pOrderRegistry; }
 
     // The world lists.
     qlib::ptr_list<CArmyUnitData*>& GetArmyUnitList() { return m_armyUnits; }
@@ -425,7 +425,7 @@ private:
     // The record-link map, emptied with the lists.
     CRecordLinkMap m_recordLinks;
     // 6. The order book; none until the first reset.
-    OrderBook* m_pOrderBook = nullptr;
+    CCmdActionRegistry* m_pOrderRegistry = nullptr;
     // 7. The world state, built with the pools.
     CWorldData* m_pWorldState = nullptr;
     vexa::IMemoryAllocator* m_pWorldStateAllocator = nullptr;

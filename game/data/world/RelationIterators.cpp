@@ -1,6 +1,6 @@
 #include "game/data/world/RelationIterators.h"
 
-#include "game/rules/orders/OrderBook.h"
+#include "game/rules/orders/CmdActionRegistry.h"
 
 #include <algorithm>
 
@@ -252,9 +252,9 @@ bool CTroopsArmyUnitIterator::Accepts(const CArmyUnitData& unit) const
 std::pair<ListPosition<CCmdAction>, ListPosition<CCmdAction>> CDistrictCmdActionIterator::Walk()
 {
     const CGorvData* const pRoot = GetGorvData();
-    const OrderBook* const pBook = pRoot ? pRoot->GetOrderBook() : nullptr;
-    if (!pBook) return {};
-    return {pBook->GetActiveList().begin(), pBook->GetActiveList().end()};
+    const CCmdActionRegistry* const pRegistry = pRoot ? pRoot->GetOrderRegistry() : nullptr;
+    if (!pRegistry) return {};
+    return {pRegistry->GetActiveList().begin(), pRegistry->GetActiveList().end()};
 }
 
 bool CDistrictCmdActionIterator::Accepts(const CCmdAction& action) const

@@ -1,6 +1,7 @@
 #include "game/data/world/RuleHooks.h"
 
 #include "game/data/world/ServiceHook.h"
+#include "game/rules/orders/MessageDialogs.h"
 #include "game/services/messages/MessageManager.h"
 
 namespace {
@@ -9,6 +10,21 @@ CServiceHook<IRuleDialogs> g_dialogs;
 CServiceHook<IRulePresentation> g_presentation;
 
 } // namespace
+
+void IRuleDialogs::OpenMessageDialog(std::int32_t /*nMessageId*/, const char* pszText)
+{
+    ::OpenMessageDialog(pszText);
+}
+
+void IRuleDialogs::OpenOfficerMessageDialog(std::int32_t nPersonId, std::int32_t /*nMessageId*/, const char* pszText)
+{
+    ::OpenOfficerMessageDialog(nPersonId, pszText);
+}
+
+int IRuleDialogs::OpenYesNoMessageDialog(std::int32_t /*nMessageId*/, const char* pszText)
+{
+    return ::OpenYesNoMessageDialog(pszText);
+}
 
 IRuleDialogs& GetRuleDialogs()
 {

@@ -31,26 +31,14 @@
 class IRuleDialogs {
 public:
     virtual ~IRuleDialogs() = default;
-    // The message dialog, held until the player closes it.
-    virtual void OpenMessageDialog(std::int32_t nMessageId, const char* pszText)
-    {
-        (void)nMessageId;
-        (void)pszText;
-    }
+    // The message dialog, held until the player closes it. By default the
+    // launcher of game/rules/orders/MessageDialogs.h, which shows nothing
+    // while no game-state host is installed.
+    virtual void OpenMessageDialog(std::int32_t nMessageId, const char* pszText);
     // The message dialog with a speaking person's portrait.
-    virtual void OpenOfficerMessageDialog(std::int32_t nPersonId, std::int32_t nMessageId, const char* pszText)
-    {
-        (void)nPersonId;
-        (void)nMessageId;
-        (void)pszText;
-    }
-    // 1 for yes, 0 for no.
-    virtual int OpenYesNoMessageDialog(std::int32_t nMessageId, const char* pszText)
-    {
-        (void)nMessageId;
-        (void)pszText;
-        return 0;
-    }
+    virtual void OpenOfficerMessageDialog(std::int32_t nPersonId, std::int32_t nMessageId, const char* pszText);
+    // 1 for yes, 0 for no (and 0 whenever the question cannot be asked).
+    virtual int OpenYesNoMessageDialog(std::int32_t nMessageId, const char* pszText);
     // A timed wait the player may skip; true when he skipped it.
     virtual bool RunTimedWait(std::int32_t nTicks)
     {
@@ -162,6 +150,9 @@ public:
         (void)nId;
         (void)nDamage;
     }
+    // A command action is gone (swept or cleared by its registry): the map
+    // drops what it shows of it.
+    virtual void RemoveCmdActionMarker(std::int32_t nActionId) { (void)nActionId; }
 };
 
 // The installed dialogs, or the headless policy above.

@@ -5,7 +5,7 @@
 #include "game/data/world/GorvData.h"
 #include "game/data/world/WorldHooks.h"
 #include "game/rules/map/MapRules.h"
-#include "game/rules/orders/OrderBook.h"
+#include "game/rules/orders/CmdActionRegistry.h"
 #include "game/rules/persons/PersonServices.h"
 #include "game/services/archive/ArchiveStream.h"
 #include "game/services/data/DataFiles.h"
@@ -336,13 +336,13 @@ void MarkOrderMembersActed(const CCmdAction* pAction)
 void MoveCmdActionToEnded(CCmdAction* pAction)
 {
     const CGorvData* const pRoot = GetGorvData();
-    OrderBook* const pBook = pRoot ? pRoot->GetOrderBook() : nullptr;
-    if (pBook && pAction) pBook->MoveToEnded(pAction);
+    CCmdActionRegistry* const pRegistry = pRoot ? pRoot->GetOrderRegistry() : nullptr;
+    if (pRegistry && pAction) pRegistry->Retire(pAction);
 }
 
-void FinishAndRegister(CCmdAction* pAction)
+void AbortAndFinish(CCmdAction* pAction)
 {
     if (!pAction) return;
+    pAction->Abort();
     pAction->Finish();
-    pAction->Register();
 }

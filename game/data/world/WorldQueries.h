@@ -83,11 +83,11 @@ bool SendOrderMembersToFoothold(const CCmdAction* pAction, CFootholdData* pFooth
 // Marks every member of the order as having acted; a member governing his
 // home foothold has its governor chosen again.
 void MarkOrderMembersActed(const CCmdAction* pAction);
-// The order moves from the order book's active list to its ended list.
+// The action moves from the registry's active list to its retired list.
 void MoveCmdActionToEnded(CCmdAction* pAction);
-// Ends the order and registers it as ended (its Finish, then its Register);
+// Ends the action early: its Abort (the members go home), then its Finish;
 // nothing for null.
-void FinishAndRegister(CCmdAction* pAction);
+void AbortAndFinish(CCmdAction* pAction);
 // Stores "none" in a node out-value, the counterpart of
 // CWorldData::GetFirstListedForceNode for a caller that found nothing.
 template <class TNode> void ClearOutPointer(TNode*& pOut)

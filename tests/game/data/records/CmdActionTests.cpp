@@ -3,7 +3,7 @@
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
-#include "game/rules/orders/OrderBook.h"
+#include "game/rules/orders/CmdActionRegistry.h"
 #include "game/services/baselib/GameAllocation.h"
 #include "tests/game/data/WorldTestSupport.h"
 #include "tests/support/ByteBuilder.h"
@@ -28,9 +28,9 @@ constexpr std::int32_t kSaveVersion = 26;
 class CTestMove : public CCmdActionMove {
 public:
     int GetDuration() const override { return m_nDuration; }
-    int Step() override { return m_nStep; }
+    int Execute() override { return m_nStep; }
     int m_nDuration = 20;
-    int m_nStep = kStepIdle;
+    int m_nStep = kExecuteIdle;
 };
 
 class CCmdActionTest : public worldtest::CWorldTest {
@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         CWorldTest::SetUp();
-        Root().ResetWorld(); // the order book
+        Root().ResetWorld(); // the command action registry
         SetToday(200, 3, 10);
     }
 
@@ -79,18 +79,18 @@ CUnionData HexTargetOf(CGorvData& root, int nHexId)
 // Every base field with a value of its own.
 void FillBase(CCmdAction& order, CGorvData& root)
 {
-    order.SetActionNumber(1234);
+    order.SetId(1234);
     order.AddMember(2001);
     order.AddMember(2002);
     order.SetDistrictId(7);
     order.SetFootholdId(12);
-    order.SetValueA(-2);
-    order.SetValueC(3);
-    order.AppendTarget(HexTargetOf(root, 900));
-    order.SetValueB(4);
-    order.SetHex(0x1234);
+    order.SetStartedFlag(-2);
+    order.SetAbortFlag(3);
+    order.AddTarget(HexTargetOf(root, 900));
+    order.SetSteppedFlag(4);
+    order.SetStartHex(0x1234);
     order.SetPlayerFlag(1);
-    order.SetValue(55);
+    order.SetSuccessRate(55);
 }
 
 CByteBuilder BaseBytes()
@@ -164,7 +164,7 @@ TEST_F(CCmdActionTest, StayOrderStoredLayoutRoundTrips)
 }
 
 // Only the low 16 bits of the action number survive storing, in both
-// directions; as a signed value, so an order outside the book stays outside.
+// directions; as a signed value, so an action outside the registry stays outside.
 TEST_F(CCmdActionTest, ActionNumberKeepsItsLow16Bits)
 {
     struct Case {
@@ -174,14 +174,14 @@ TEST_F(CCmdActionTest, ActionNumberKeepsItsLow16Bits)
     const Case cases[] = {{1301, 1301}, {70000, 70000 - 65536}, {-1, -1}, {0x12345, 0x2345}, {0xFFFF, -1}};
     for (const Case& c : cases) {
         CCmdActionStay order;
-        order.SetActionNumber(c.nNumber);
+        order.SetId(c.nNumber);
         const Bytes image = Write(kSaveVersion, false, [&](ArchiveStream& s) { order.SerializeState(s); });
         EXPECT_EQ(Bytes(image.begin(), image.begin() + 4), CByteBuilder().I32(c.nNumber).Take())
             << "stored whole";
-        EXPECT_EQ(order.GetActionNumber(), c.nKept) << c.nNumber << " after writing";
+        EXPECT_EQ(order.GetId(), c.nKept) << c.nNumber << " after writing";
         CCmdActionStay loaded;
         Read(image, kSaveVersion, false, [&](ArchiveStream& s) { loaded.SerializeState(s); });
-        EXPECT_EQ(loaded.GetActionNumber(), c.nKept) << c.nNumber << " after reading";
+        EXPECT_EQ(loaded.GetId(), c.nKept) << c.nNumber << " after reading";
         EXPECT_EQ(loaded.IsValid(), c.nKept != -1);
     }
 }
@@ -206,7 +206,7 @@ TEST_F(CCmdActionTest, MoveOrderWalksItsRouteToTheTarget)
 {
     CTestMove order;
     EXPECT_EQ(order.GetCurrentHex(), nullptr) << "no route";
-    order.AppendTarget(HexTarget(Root().GetHex(5000)));
+    order.AddTarget(HexTarget(Root().GetHex(5000)));
     m_start = Today();
     qlib::ptr_list<CHexData*> route;
     for (int n = 0; n < 10; ++n) route.AppendToSharedList(Root().GetHex(100 + n));
@@ -226,9 +226,9 @@ TEST_F(CCmdActionTest, MoveOrderWalksItsRouteToTheTarget)
 TEST_F(CCmdActionTest, MoveOrderDurationIsAtLeastOneDay)
 {
     CCmdActionMove order;
-    order.SetHex(10);
+    order.SetStartHex(10);
     EXPECT_GE(order.GetDuration(), 1);
-    order.AppendTarget(HexTarget(Root().GetHex(20)));
+    order.AddTarget(HexTarget(Root().GetHex(20)));
     EXPECT_GE(order.GetDuration(), 1);
 }
 
@@ -245,7 +245,7 @@ TEST_F(CCmdActionTest, StayOrderDatesAndPlace)
     EXPECT_EQ(order.GetElapsed(), -4) << "not clamped";
     EXPECT_EQ(order.GetRemaining(), 14);
 
-    order.SetHex(321);
+    order.SetStartHex(321);
     order.SetStayHex(321);
     EXPECT_EQ(order.GetCurrentHex(), Root().GetHex(321)) << "already there";
     order.SetStayHex(654);
@@ -261,13 +261,13 @@ TEST_F(CCmdActionTest, HexIdsAreClampedToTheMap)
     const Case cases[] = {{50000, 48399}, {-3, 0}, {48400, 48399}, {123, 123}};
     for (const Case& c : cases) {
         CCmdActionStay order;
-        order.SetHex(c.nId);
+        order.SetStartHex(c.nId);
         order.SetStayHex(c.nId);
-        EXPECT_EQ(order.GetHexId(), c.nStored) << c.nId;
+        EXPECT_EQ(order.GetStartHexId(), c.nStored) << c.nId;
         EXPECT_EQ(order.GetStayHexId(), c.nStored) << c.nId;
     }
     CCmdActionMove fresh;
-    EXPECT_EQ(fresh.GetHexId(), 48400) << "none until set";
+    EXPECT_EQ(fresh.GetStartHexId(), 48400) << "none until set";
 }
 
 TEST_F(CCmdActionTest, MoveOrderRestartsItsDateWhenItsFirstTargetChanges)
@@ -281,13 +281,13 @@ TEST_F(CCmdActionTest, MoveOrderRestartsItsDateWhenItsFirstTargetChanges)
 
     order.RemoveFirstTarget();
     EXPECT_EQ(order.GetStartDate(), initial) << "nothing to remove";
-    order.AppendTarget(HexTarget(Root().GetHex(1)));
+    order.AddTarget(HexTarget(Root().GetHex(1)));
     EXPECT_EQ(order.GetStartDate(), Today()) << "the first target";
     const GameDate first = Today();
     AddDays(3);
-    order.AppendTarget(HexTarget(Root().GetHex(2)));
+    order.AddTarget(HexTarget(Root().GetHex(2)));
     EXPECT_EQ(order.GetStartDate(), first) << "a second target keeps the date";
-    order.PrependTarget(HexTarget(Root().GetHex(3)));
+    order.InsertTargetFront(HexTarget(Root().GetHex(3)));
     EXPECT_EQ(order.GetStartDate(), Today());
     EXPECT_EQ(order.GetTargetHex(), Root().GetHex(3));
     AddDays(4);
@@ -298,8 +298,8 @@ TEST_F(CCmdActionTest, MoveOrderRestartsItsDateWhenItsFirstTargetChanges)
 
     CCmdActionStay stay;
     const GameDate stayStart = stay.GetStartDate();
-    stay.AppendTarget(HexTarget(Root().GetHex(1)));
-    stay.PrependTarget(HexTarget(Root().GetHex(2)));
+    stay.AddTarget(HexTarget(Root().GetHex(1)));
+    stay.InsertTargetFront(HexTarget(Root().GetHex(2)));
     EXPECT_EQ(stay.GetStartDate(), stayStart) << "a stay order's dates are its own";
     EXPECT_EQ(stay.GetFirstTarget()->GetRecord(), Root().GetHex(2));
 }
@@ -315,11 +315,12 @@ TEST_F(CCmdActionTest, MembersAreRemovedByEveryOccurrence)
     EXPECT_EQ(left, (std::vector<int>{7, 0, 6001})) << "ids outside 1..6000 are ignored";
 }
 
-// Advance: a step of 0 ends the order (handed to the book's ended orders,
-// once), a step of 1 marks it as stepped, anything else changes nothing.
-TEST_F(CCmdActionTest, AdvanceActsOnTheStepResult)
+// RunDay: a step of 0 finishes the action (handed to the registry's
+// retired list, once), a step of 1 marks it as stepped, anything else
+// changes nothing.
+TEST_F(CCmdActionTest, RunDayActsOnTheStepResult)
 {
-    OrderBook& book = *Root().GetOrderBook();
+    CCmdActionRegistry& registry = *Root().GetOrderRegistry();
     struct Case {
         int nStep;
         std::int32_t nRegistered, nValueB;
@@ -328,19 +329,19 @@ TEST_F(CCmdActionTest, AdvanceActsOnTheStepResult)
     const Case cases[] = {{0, 1, 0, true}, {1, 0, 1, false}, {2, 0, 0, false}, {-1, 0, 0, false}};
     for (const Case& c : cases) {
         CTestMove* const pOrder = GameNew<CTestMove>();
-        ASSERT_TRUE(book.Accept(pOrder));
+        ASSERT_TRUE(registry.Register(pOrder));
         pOrder->m_nStep = c.nStep;
-        EXPECT_EQ(pOrder->Advance(), c.nStep);
-        EXPECT_EQ(pOrder->GetRegisteredFlag(), c.nRegistered) << c.nStep;
-        EXPECT_EQ(pOrder->GetValueB(), c.nValueB) << c.nStep;
-        const bool bEnded = std::find(book.GetEndedList().begin(), book.GetEndedList().end(), pOrder) !=
-                            book.GetEndedList().end();
+        EXPECT_EQ(pOrder->RunDay(), c.nStep);
+        EXPECT_EQ(pOrder->GetFinishedFlag(), c.nRegistered) << c.nStep;
+        EXPECT_EQ(pOrder->GetSteppedFlag(), c.nValueB) << c.nStep;
+        const bool bEnded = std::find(registry.GetRetiredList().begin(), registry.GetRetiredList().end(), pOrder) !=
+                            registry.GetRetiredList().end();
         EXPECT_EQ(bEnded, c.bEnded) << c.nStep;
     }
-    const std::uint64_t nEnded = book.GetEndedList().Size();
-    CCmdAction* const pEnded = *book.GetEndedList().begin();
-    pEnded->Register();
-    EXPECT_EQ(book.GetEndedList().Size(), nEnded) << "registered once";
+    const std::uint64_t nEnded = registry.GetRetiredList().Size();
+    CCmdAction* const pEnded = *registry.GetRetiredList().begin();
+    pEnded->Finish();
+    EXPECT_EQ(registry.GetRetiredList().Size(), nEnded) << "registered once";
 }
 
 // Persons on an order: record n carries person id 2000 + n and stands in
@@ -375,13 +376,13 @@ TEST_F(CSendHomeTest, OrderOfCaptivesAndTheDeadEndsWithoutAReturnOrder)
     MakePerson(1, person_status::kCaptive);
     MakePerson(2, person_status::kOutOfPlay);
     CCmdActionStay order;
-    EXPECT_EQ(order.End(), nullptr) << "no members";
+    EXPECT_EQ(order.SendMembersHome(), nullptr) << "no members";
     order.AddMember(2001);
     order.AddMember(2002);
     order.AddMember(4999); // carried by nobody
-    EXPECT_EQ(order.End(), nullptr);
-    order.Finish();
-    EXPECT_TRUE(Root().GetOrderBook()->GetActiveList().IsEmpty());
+    EXPECT_EQ(order.SendMembersHome(), nullptr);
+    order.Abort();
+    EXPECT_TRUE(Root().GetOrderRegistry()->GetActiveList().IsEmpty());
 }
 
 TEST_F(CSendHomeTest, ServingMembersGoHomeWithANewReturnOrder)
@@ -395,17 +396,17 @@ TEST_F(CSendHomeTest, ServingMembersGoHomeWithANewReturnOrder)
     order.AddMember(2003);
     order.SetPlayerFlag(7);
 
-    CCmdAction* const pReturn = order.End();
+    CCmdAction* const pReturn = order.SendMembersHome();
     ASSERT_NE(pReturn, nullptr);
     EXPECT_EQ(pReturn->GetKind(), CCmdAction::kReturnKind);
-    EXPECT_TRUE(pReturn->IsValid()) << "accepted by the book";
-    EXPECT_EQ(*Root().GetOrderBook()->GetActiveList().begin(), pReturn);
+    EXPECT_TRUE(pReturn->IsValid()) << "taken by the registry";
+    EXPECT_EQ(*Root().GetOrderRegistry()->GetActiveList().begin(), pReturn);
     EXPECT_EQ(pReturn->GetPlayerFlag(), 1);
     std::vector<int> members(pReturn->GetMembers().begin(), pReturn->GetMembers().end());
     EXPECT_EQ(members, (std::vector<int>{2002, 2003}));
     EXPECT_EQ(pReturn->GetFoothold(), Root().GetCity(12));
     EXPECT_EQ(pReturn->GetDistrictId(), 6);
-    EXPECT_EQ(pReturn->GetHexId(), 4321);
+    EXPECT_EQ(pReturn->GetStartHexId(), 4321);
     EXPECT_EQ(pReturn->GetTarget(), Root().GetCity(12));
     EXPECT_EQ(serving.GetLifeFlags() & 1, 1);
     EXPECT_EQ(ruler.GetLifeFlags() & 1, 1);

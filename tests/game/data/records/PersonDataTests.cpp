@@ -1,7 +1,7 @@
 #include "game/data/records/CmdAction.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
-#include "game/rules/orders/OrderBook.h"
+#include "game/rules/orders/CmdActionRegistry.h"
 #include "game/services/baselib/GameAllocation.h"
 #include "tests/game/data/WorldTestSupport.h"
 #include "tests/support/ByteBuilder.h"
@@ -670,9 +670,9 @@ TEST_F(CPersonTest, OrdersTellWhereAPersonIs)
     ASSERT_NE(pAction, nullptr);
     pAction->AddMember(7);
     pAction->AddMember(2001);
-    pAction->SetHex(999);
-    ASSERT_TRUE(Root().GetOrderBook()->Accept(pAction));
-    EXPECT_EQ(pAction->GetActionNumber(), 1301);
+    pAction->SetStartHex(999);
+    ASSERT_TRUE(Root().GetOrderRegistry()->Register(pAction));
+    EXPECT_EQ(pAction->GetId(), 1301);
     EXPECT_EQ(Person(2).GetCmdAction(), pAction);
     EXPECT_EQ(Person(2).GetHex(), Root().GetHex(999)) << "on an order he is where the order is";
     EXPECT_FALSE(Person(2).IsOnOrderKind16());

@@ -1,6 +1,6 @@
 #include "game/services/memory/GameMemoryManager.h"
 #include "game/data/world/GorvData.h"
-#include "game/rules/orders/OrderBook.h"
+#include "game/rules/orders/CmdActionRegistry.h"
 #include "game/services/baselib/GlobalHeap.h"
 #include "game/services/messages/DataMessages.h"
 #include "game/services/random/Random.h"
@@ -223,7 +223,7 @@ TEST_F(CWorldTest, TravelTimesHaveOneEntryPerPairOfFootholds)
 TEST_F(CWorldTest, ResetEmptiesTheWorldAndKeepsTheUntouchedTables)
 {
     CGorvData& root = Root();
-    EXPECT_EQ(root.GetOrderBook(), nullptr) << "no order book before the first reset";
+    EXPECT_EQ(root.GetOrderRegistry(), nullptr) << "no command action registry before the first reset";
     root.GetCity(3)->SetFootholdId(3);
     root.BuildFootholdList();
     root.GetPersonList().AppendToSharedList(root.GetPersonAt(4));
@@ -237,7 +237,7 @@ TEST_F(CWorldTest, ResetEmptiesTheWorldAndKeepsTheUntouchedTables)
     World().SetPlayerForceId(9);
 
     root.ResetWorld();
-    ASSERT_NE(root.GetOrderBook(), nullptr);
+    ASSERT_NE(root.GetOrderRegistry(), nullptr);
     EXPECT_TRUE(root.GetFootholdList().IsEmpty());
     EXPECT_TRUE(root.GetPersonList().IsEmpty());
     EXPECT_TRUE(root.GetAnnihilationQueue().IsEmpty());

@@ -1,7 +1,7 @@
 #include "game/data/records/CmdAction.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RelationIterators.h"
-#include "game/rules/orders/OrderBook.h"
+#include "game/rules/orders/CmdActionRegistry.h"
 #include "game/services/baselib/GameAllocation.h"
 #include "tests/game/data/WorldTestSupport.h"
 
@@ -284,7 +284,7 @@ TEST_F(CRelationTest, ItemsAndOrdersOfTheirOwner)
         CCmdAction* const pOrder = GameNew<CCmdAction>();
         ASSERT_NE(pOrder, nullptr);
         pOrder->SetDistrictId(nDistrict);
-        ASSERT_TRUE(root.GetOrderBook()->Accept(pOrder));
+        ASSERT_TRUE(root.GetOrderRegistry()->Register(pOrder));
         orders.push_back(pOrder);
     }
     EXPECT_EQ(Yield(CDistrictCmdActionIterator::RangeOf(*root.GetDistrict(2))),

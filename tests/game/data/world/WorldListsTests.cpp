@@ -7,7 +7,7 @@
 #include "game/data/world/WorldHooks.h"
 #include "game/rules/map/HexGrid.h"
 #include "game/rules/map/MapRules.h"
-#include "game/rules/orders/OrderBook.h"
+#include "game/rules/orders/CmdActionRegistry.h"
 #include "game/screens/info/InfoDialogs.h"
 #include "game/services/baselib/GameAllocation.h"
 #include "tests/game/data/StandInRecorder.h"
@@ -672,7 +672,7 @@ TEST_F(CRebuildTest, RepairMendsTheRecordsBeforeTheOrders)
     ASSERT_EQ(city.GetSoldiers(), 120000);
     CWatchingOrder* const pOrder = GameNew<CWatchingOrder>();
     ASSERT_NE(pOrder, nullptr);
-    ASSERT_TRUE(root.GetOrderBook()->Accept(pOrder));
+    ASSERT_TRUE(root.GetOrderRegistry()->Register(pOrder));
     CWatchingOrder::m_nSoldiersSeen = -1;
 
     root.RepairAll();

@@ -3,7 +3,7 @@
 #include "game/app/startup/AppHooks.h"
 #include "game/app/states/TutorialState.h"
 #include "game/data/records/CmdAction.h"
-#include "game/rules/orders/OrderBook.h"
+#include "game/rules/orders/CmdActionRegistry.h"
 #include "game/rules/persons/PersonServices.h"
 #include "game/services/baselib/GameAllocation.h"
 #include "game/services/environment/Environment.h"
@@ -433,14 +433,14 @@ TEST_F(CWorldQueryTest, OrderMembersAreSentOnlyByMoveAndReturnOrders)
     };
     for (const Case& c : cases) {
         CKindOrder order(c.m_nKind);
-        if (c.m_bNumbered) order.SetActionNumber(3);
+        if (c.m_bNumbered) order.SetId(3);
         for (const int nId : c.m_members) order.AddMember(nId);
         m_personServices.m_calls.clear();
         EXPECT_EQ(SendOrderMembersToFoothold(&order, &city), c.m_bSent) << c.m_nKind;
         EXPECT_EQ(m_personServices.m_calls.size(), c.m_bSent ? 1u : 0u);
     }
     CKindOrder order(1);
-    order.SetActionNumber(3);
+    order.SetId(3);
     order.AddMember(10);
     EXPECT_FALSE(SendOrderMembersToFoothold(&order, Root().GetCity(10))) << "foothold not valid";
     EXPECT_FALSE(SendOrderMembersToFoothold(nullptr, &city));
@@ -468,26 +468,26 @@ TEST_F(CWorldQueryTest, ActedMembersGoverningTheirHomeHaveItChosenAgain)
 
 TEST_F(CWorldQueryTest, AnOrderMovesToTheEndedList)
 {
-    Root().ResetWorld(); // the reset makes the order book
-    ASSERT_NE(Root().GetOrderBook(), nullptr);
-    OrderBook& book = *Root().GetOrderBook();
+    Root().ResetWorld(); // the reset makes the command action registry
+    ASSERT_NE(Root().GetOrderRegistry(), nullptr);
+    CCmdActionRegistry& registry = *Root().GetOrderRegistry();
     CCmdAction* const pAction = GameNew<CCmdAction>();
-    ASSERT_TRUE(book.Accept(pAction));
+    ASSERT_TRUE(registry.Register(pAction));
     MoveCmdActionToEnded(pAction);
-    EXPECT_TRUE(book.GetActiveList().IsEmpty());
-    EXPECT_EQ(book.GetEndedList().GetLast(), pAction);
+    EXPECT_TRUE(registry.GetActiveList().IsEmpty());
+    EXPECT_EQ(registry.GetRetiredList().GetLast(), pAction);
 }
 
 TEST_F(CWorldQueryTest, AFinishedOrderIsRegisteredAsEnded)
 {
     Root().ResetWorld();
-    OrderBook& book = *Root().GetOrderBook();
+    CCmdActionRegistry& registry = *Root().GetOrderRegistry();
     CCmdAction* const pAction = GameNew<CCmdAction>();
-    ASSERT_TRUE(book.Accept(pAction));
-    FinishAndRegister(pAction);
-    FinishAndRegister(nullptr);
-    EXPECT_TRUE(book.GetActiveList().IsEmpty());
-    EXPECT_EQ(book.GetEndedList().GetLast(), pAction);
+    ASSERT_TRUE(registry.Register(pAction));
+    AbortAndFinish(pAction);
+    AbortAndFinish(nullptr);
+    EXPECT_TRUE(registry.GetActiveList().IsEmpty());
+    EXPECT_EQ(registry.GetRetiredList().GetLast(), pAction);
 }
 
 } // namespace

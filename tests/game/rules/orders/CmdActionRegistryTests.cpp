@@ -2,7 +2,7 @@
 #include "engine/platform/memory/PtrList.h"
 #include "engine/platform/memory/ValueList.h"
 #include "game/data/records/CmdAction.h"
-#include "game/rules/orders/OrderBook.h"
+#include "game/rules/orders/CmdActionRegistry.h"
 #include "game/services/archive/ArchiveStream.h"
 #include "game/services/baselib/GameAllocation.h"
 #include "tests/support/ByteBuilder.h"
@@ -17,7 +17,7 @@ namespace {
 using testsupport::CByteBuilder;
 using Bytes = std::vector<std::uint8_t>;
 
-class COrderBookTest : public ::testing::Test {
+class CCmdActionRegistryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -34,7 +34,7 @@ protected:
     vexa::CMallocMemoryAllocator m_allocator;
 };
 
-// The block of a book without orders: 1302 links, the head, two empty
+// The block of a registry without actions: 1302 links, the head, two empty
 // sections and the end marker.
 Bytes EmptyBlock()
 {
@@ -45,25 +45,25 @@ Bytes EmptyBlock()
     return block.Take();
 }
 
-TEST_F(COrderBookTest, AnEmptyBookStoresItsFreeChainAndTheMarker)
+TEST_F(CCmdActionRegistryTest, AnEmptyRegistryStoresItsFreeChainAndTheMarker)
 {
-    OrderBook book;
+    CCmdActionRegistry registry;
     Bytes buffer(4096);
     ArchiveStream writer(26);
     ASSERT_TRUE(writer.OpenMemory(static_cast<void*>(buffer.data()), 4096, kArchiveModeWrite, false));
-    EXPECT_TRUE(SerializeCmdActions(book, writer));
+    EXPECT_TRUE(SerializeCmdActions(registry, writer));
     buffer.resize(writer.GetPosition());
     EXPECT_EQ(buffer.size(), 2618u);
     EXPECT_EQ(buffer, EmptyBlock());
 
-    OrderBook loaded;
+    CCmdActionRegistry loaded;
     ArchiveStream reader(26);
     ASSERT_TRUE(reader.OpenMemory(static_cast<const void*>(buffer.data()), 2618, kArchiveModeRead, false));
     EXPECT_TRUE(SerializeCmdActions(loaded, reader));
     EXPECT_EQ(reader.GetRemaining(), 0u);
 }
 
-TEST_F(COrderBookTest, AWrongMarkerOrAnOrderThatCannotBeRebuiltFails)
+TEST_F(CCmdActionRegistryTest, AWrongMarkerOrAnActionThatCannotBeRebuiltFails)
 {
     Bytes wrongMarker = EmptyBlock();
     wrongMarker[wrongMarker.size() - 4] = 0x21;
@@ -82,43 +82,43 @@ TEST_F(COrderBookTest, AWrongMarkerOrAnOrderThatCannotBeRebuiltFails)
     hugeCount[2604] = 0xFF;
     hugeCount[2607] = 0x7F;
     for (const Bytes& block : {wrongMarker, unknownKind, kindZero, truncatedOrder, hugeCount}) {
-        OrderBook book;
+        CCmdActionRegistry registry;
         ArchiveStream reader(26);
         ASSERT_TRUE(reader.OpenMemory(static_cast<const void*>(block.data()),
                                       static_cast<std::uint32_t>(block.size()), kArchiveModeRead, false));
-        EXPECT_FALSE(SerializeCmdActions(book, reader));
-        EXPECT_TRUE(book.GetActiveList().IsEmpty());
+        EXPECT_FALSE(SerializeCmdActions(registry, reader));
+        EXPECT_TRUE(registry.GetActiveList().IsEmpty());
     }
 }
 
-TEST_F(COrderBookTest, NumbersAreHandedOutDownwardsUntilNoneIsLeft)
+TEST_F(CCmdActionRegistryTest, IdsAreHandedOutDownwardsUntilNoneIsLeft)
 {
-    OrderBook book;
+    CCmdActionRegistry registry;
     std::vector<CCmdAction*> actions;
-    for (int i = 0; i < OrderBook::kCapacity; ++i) {
+    for (int i = 0; i < CCmdActionRegistry::kCapacity; ++i) {
         CCmdAction* const pAction = GameNew<CCmdAction>();
         ASSERT_NE(pAction, nullptr);
-        ASSERT_TRUE(book.Accept(pAction)) << i;
+        ASSERT_TRUE(registry.Register(pAction)) << i;
         actions.push_back(pAction);
     }
-    EXPECT_EQ(actions[0]->GetActionNumber(), 1301);
-    EXPECT_EQ(actions[1]->GetActionNumber(), 1300);
-    EXPECT_EQ(actions.back()->GetActionNumber(), 0);
-    EXPECT_EQ(book.GetFreeHead(), 1302);
+    EXPECT_EQ(actions[0]->GetId(), 1301);
+    EXPECT_EQ(actions[1]->GetId(), 1300);
+    EXPECT_EQ(actions.back()->GetId(), 0);
+    EXPECT_EQ(registry.GetFreeHead(), 1302);
 
     CCmdAction* const pRefused = GameNew<CCmdAction>();
-    EXPECT_FALSE(book.Accept(pRefused));
-    EXPECT_EQ(pRefused->GetActionNumber(), -1);
+    EXPECT_FALSE(registry.Register(pRefused));
+    EXPECT_EQ(pRefused->GetId(), -1);
     GameDelete(pRefused);
-    EXPECT_FALSE(book.Accept(nullptr));
+    EXPECT_FALSE(registry.Register(nullptr));
 
-    book.MoveToEnded(actions[0]);
-    EXPECT_EQ(book.GetEndedList().Size(), 1u);
-    EXPECT_EQ(book.GetActiveList().Size(), 1301u);
+    registry.Retire(actions[0]);
+    EXPECT_EQ(registry.GetRetiredList().Size(), 1u);
+    EXPECT_EQ(registry.GetActiveList().Size(), 1301u);
 }
 
 // Every kind the factory knows: its class family and its kind tests.
-TEST_F(COrderBookTest, TheFactoryMakesTheClassOfEveryKind)
+TEST_F(CCmdActionRegistryTest, TheFactoryMakesTheClassOfEveryKind)
 {
     for (int nKind = -1; nKind <= 17; ++nKind) {
         CCmdAction* const pAction = CreateCmdAction(nKind);
@@ -131,7 +131,7 @@ TEST_F(COrderBookTest, TheFactoryMakesTheClassOfEveryKind)
         EXPECT_TRUE(pAction->IsKind(0));
         EXPECT_TRUE(pAction->IsKind(nKind));
         EXPECT_FALSE(pAction->IsKind(nKind == 1 ? 15 : 1));
-        EXPECT_FALSE(pAction->IsValid()) << "not in the book";
+        EXPECT_FALSE(pAction->IsValid()) << "not registered";
         const bool bMoves = nKind == 1 || nKind == 15;
         EXPECT_EQ(dynamic_cast<CCmdActionMove*>(pAction) != nullptr, bMoves) << nKind;
         EXPECT_EQ(dynamic_cast<CCmdActionStay*>(pAction) != nullptr, !bMoves) << nKind;
@@ -141,25 +141,25 @@ TEST_F(COrderBookTest, TheFactoryMakesTheClassOfEveryKind)
 
 // The reader makes each stored order's own class, so its state reads back in
 // full and the block ends in step.
-TEST_F(COrderBookTest, StoredOrdersComeBackAsTheirKinds)
+TEST_F(CCmdActionRegistryTest, StoredActionsComeBackAsTheirKinds)
 {
-    OrderBook book;
+    CCmdActionRegistry registry;
     for (const int nKind : {1, 7, 15, 12}) {
         CCmdAction* const pAction = CreateCmdAction(nKind);
-        ASSERT_TRUE(book.Accept(pAction));
+        ASSERT_TRUE(registry.Register(pAction));
         pAction->AddMember(2000 + nKind);
-        pAction->SetValue(nKind * 10);
+        pAction->SetSuccessRate(nKind * 10);
         if (auto* const pStay = dynamic_cast<CCmdActionStay*>(pAction)) pStay->SetStayHex(100 + nKind);
     }
-    book.MoveToEnded(*book.GetActiveList().begin());
+    registry.Retire(*registry.GetActiveList().begin());
 
     Bytes buffer(8192);
     ArchiveStream writer(26);
     ASSERT_TRUE(writer.OpenMemory(static_cast<void*>(buffer.data()), 8192, kArchiveModeWrite, false));
-    ASSERT_TRUE(SerializeCmdActions(book, writer));
+    ASSERT_TRUE(SerializeCmdActions(registry, writer));
     buffer.resize(writer.GetPosition());
 
-    OrderBook loaded;
+    CCmdActionRegistry loaded;
     ArchiveStream reader(26);
     ASSERT_TRUE(reader.OpenMemory(static_cast<const void*>(buffer.data()),
                                   static_cast<std::uint32_t>(buffer.size()), kArchiveModeRead, false));
@@ -168,7 +168,7 @@ TEST_F(COrderBookTest, StoredOrdersComeBackAsTheirKinds)
     std::vector<int> kinds;
     for (CCmdAction* const pAction : loaded.GetActiveList()) {
         kinds.push_back(pAction->GetKind());
-        EXPECT_EQ(pAction->GetValue(), pAction->GetKind() * 10);
+        EXPECT_EQ(pAction->GetSuccessRate(), pAction->GetKind() * 10);
         EXPECT_TRUE(pAction->HasMember(2000 + pAction->GetKind()));
         EXPECT_TRUE(pAction->IsValid());
         if (auto* const pStay = dynamic_cast<CCmdActionStay*>(pAction)) {
@@ -176,9 +176,9 @@ TEST_F(COrderBookTest, StoredOrdersComeBackAsTheirKinds)
         }
     }
     EXPECT_EQ(kinds, (std::vector<int>{7, 15, 12}));
-    ASSERT_EQ(loaded.GetEndedList().Size(), 1u);
-    EXPECT_EQ((*loaded.GetEndedList().begin())->GetKind(), 1);
-    EXPECT_EQ((*loaded.GetEndedList().begin())->GetActionNumber(), 1301);
+    ASSERT_EQ(loaded.GetRetiredList().Size(), 1u);
+    EXPECT_EQ((*loaded.GetRetiredList().begin())->GetKind(), 1);
+    EXPECT_EQ((*loaded.GetRetiredList().begin())->GetId(), 1301);
 }
 
 } // namespace
