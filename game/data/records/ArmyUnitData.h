@@ -390,7 +390,7 @@ public:
     bool IsReadyToBuildObject() const;
     bool IsReadyToWorkOnObject() const;
 
-    // Reviews the unit's order after its leader or target changed.
+    // Reviews the unit's order (game/rules/movement/OrderReview.cpp).
     void ReviewOrder();
 
     // Annihilation (game/rules/battle/Annihilation.cpp).

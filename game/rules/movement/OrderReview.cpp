@@ -546,3 +546,8 @@ void ReviewArmyUnitOrdersStep()
         }
     }
 }
+
+void CArmyUnitData::ReviewOrder()
+{
+    ::ReviewOrder(this);
+}
