@@ -48,6 +48,9 @@ protected:
         Unit(3, kEnemyForce, 10, 11);
     }
 
+    // The source's unit kind (0 a free record) and locked target.
+    void SetSourceKind(int nKind) { Source().SetUnitState(nKind); }
+    void LockSourceOn(int nKind, int nId) { Source().SetCurrentTarget(nKind, nId); }
     CWorldData& World() const { return m_world.World(); }
     CArmyUnitData& Source() const { return *m_pUnit; }
     CPersonData& Leader() const { return m_world.LeaderOf(1); }
@@ -87,7 +90,7 @@ TEST_F(TacticsEligibilityTest, AnArmyUnitNeedsTacticsNoWaitNoBarAndItsTargetOrAF
     const SBattleLocation target = Location(battle::kArmyUnit, 2);
     const std::vector<SCase> cases = {
         {"able", [] {}, true},
-        {"a transport unit", [&] { Source().SetUnitState(CArmyUnitData::kTransportUnit); }, false},
+        {"a transport unit", [&] { SetSourceKind(CArmyUnitData::kTransportUnit); }, false},
         {"no tactics", [&] { Source().SetTacticsId(0, 0); }, false},
         {"a tactics in the third slot only",
          [&] {
@@ -107,19 +110,19 @@ TEST_F(TacticsEligibilityTest, AnArmyUnitNeedsTacticsNoWaitNoBarAndItsTargetOrAF
         {"bound to another enemy",
          [&] {
              Source().AddToGauge(battle::kLockedTargetGauge, 1);
-             Source().SetCurrentTarget(battle::kArmyUnit, 3);
+             LockSourceOn(battle::kArmyUnit, 3);
          },
          false},
         {"bound to this enemy",
          [&] {
              Source().AddToGauge(battle::kLockedTargetGauge, 1);
-             Source().SetCurrentTarget(battle::kArmyUnit, 2);
+             LockSourceOn(battle::kArmyUnit, 2);
          },
          true},
         {"bound to a city with this unit's id",
          [&] {
              Source().AddToGauge(battle::kLockedTargetGauge, 1);
-             Source().SetCurrentTarget(battle::kCity, 2);
+             LockSourceOn(battle::kCity, 2);
          },
          false},
         {"ordered to attack a city", [&] { Source().SetOrderKind(4); }, false},
@@ -140,18 +143,18 @@ TEST_F(TacticsEligibilityTest, AnArmyUnitNeedsTacticsNoWaitNoBarAndItsTargetOrAF
          [&] {
              Source().SetOrderKind(7);
              Source().SetTarget(battle::kArmyUnit, 2);
-             Source().SetCurrentTarget(battle::kArmyUnit, 3);
+             LockSourceOn(battle::kArmyUnit, 3);
          },
          false},
         {"locked on this unit, gauge clear, ordered elsewhere",
          [&] {
              Source().SetOrderKind(4);
              Source().SetTarget(battle::kCity, 9);
-             Source().SetCurrentTarget(battle::kArmyUnit, 2);
+             LockSourceOn(battle::kArmyUnit, 2);
          },
          true},
         {"ordered to build", [&] { Source().SetOrderKind(8); }, true},
-        {"the unit's record is free", [&] { Source().SetUnitState(0); }, false},
+        {"the unit's record is free", [&] { SetSourceKind(0); }, false},
     };
     ExpectCases(cases, [&] { return CanUseTacticsAgainst(Location(battle::kArmyUnit, 1), target); });
 }
@@ -216,7 +219,7 @@ TEST_F(TacticsEligibilityTest, AListedLeaderHasServedLongEnoughAtThreeTurns)
     EXPECT_TRUE(Source().IsListedLongEnough()) << "entry 3 of 5";
     EXPECT_TRUE(Root().GetArmyUnit(2)->IsListedLongEnough()) << "entry 1";
     EXPECT_FALSE(Root().GetArmyUnit(3)->IsListedLongEnough()) << "another leader listed";
-    Source().SetUnitState(0);
+    SetSourceKind(0);
     EXPECT_FALSE(Source().IsListedLongEnough()) << "a free record";
 }
 
