@@ -261,7 +261,7 @@ void BuildFootholds(CGorvData& root)
         pCity->SetStateId(kCityStates[static_cast<std::size_t>(c - 1)]);
         pCity->SetCitySize(1 + c % 3);
         pCity->SetExchangeRate(CCityData::kResetExchangeRate);
-        pCity->SetTacticsPermission(1);
+        pCity->SetTacticsId(1);
     }
     for (int g = 1; g <= kGateCount; ++g) {
         const int nFootholdId = g + record_ids::kGateFootholdIdOffset;

@@ -45,9 +45,7 @@ CShellWindow g_shellWindow;
 STutorialStatus QueryTutorialStatus()
 {
     const STutorialState& tutorial = GetTutorialState();
-    constexpr std::uint8_t kNoTacticsBit = 0x40;
-    return {tutorial.m_nRunning != 0, tutorial.m_nInputAllowed != 0,
-            (tutorial.m_restrictions[4] & kNoTacticsBit) != 0};
+    return {tutorial.m_nRunning != 0, tutorial.m_nInputAllowed != 0, tutorial.m_restrictions};
 }
 
 // The AI manager, its troops' behaviour-tree instances and the node

@@ -308,6 +308,10 @@ public:
     int GetBuildFacilityId() const { return m_nByteH; }
     int GetBuildGoalHexId() const { return m_nHexWordF; }
     int GetSnapshotHexId() const { return m_nHexWordM; }
+    // The three tactics wait counters are counter set A: counter 0 is the
+    // wait after a tactics (no tactics until it is back at 0), counters 1
+    // and 2 the charge of the next one.
+    int GetTacticsWait(int n) const { return GetCounterA(n); }
     // The movement fields: the movement points earned towards the next hex
     // (word A, 0..1000), the direction of the last step (byte B), the
     // engage mode (byte D; 2 locks onto hostiles that come near), the
@@ -366,6 +370,17 @@ public:
     void CollectAvailableTactics(qlib::ptr_list<CTacticsData*>& list) const;
     // Entry n of that list; null when it is shorter.
     CTacticsData* GetNthAvailableTactics(int n) const;
+
+    // Tactics eligibility (AttackResolution.cpp).
+    // Whether the unit may use a tactics against the target (kind, id): a
+    // valid fighting unit with a tactics available where it stands, its
+    // first wait counter and its no-attack gauge at 0, and, while bound to
+    // its locked target, only against that target.
+    bool CanUseTactics(int nTargetKind, int nTargetId) const;
+    // The unit's leader is on the world's short person list and the turns
+    // elapsed are at least 3 above his entry's value; false for a unit not
+    // valid or a leader not listed.
+    bool IsListedLongEnough() const;
 
     // Whether the unit (which may be null or not valid) may step onto the
     // hex for the force: the hexes the force may hold, cities only for the

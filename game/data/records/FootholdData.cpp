@@ -104,9 +104,9 @@ void CFootholdData::Reset()
     m_nWounded = 0;
     m_nMorale = kResetMorale;
     m_nMaxDurability = kResetMaxDurability;
-    m_nTacticsPermission = 0;
+    m_nTacticsId = 0;
     m_status = {};
-    m_nTacticsCounter = 0;
+    m_nTacticsWait = 0;
     m_nFootholdId = 0;
     m_nGoldSpent = 0;
     m_nFoodSpent = 0;
@@ -131,11 +131,11 @@ bool CFootholdData::SerializeState(ArchiveStream& stream)
     stream.Serialize(m_nSoldiers);          // i32
     stream.Serialize(m_nMorale);            // u8
     stream.Serialize(m_nMaxDurability);     // u16
-    stream.Serialize(m_nTacticsPermission); // u8
+    stream.Serialize(m_nTacticsId);         // u8
     if (!stream.IsScenario()) {
         stream.Serialize(m_nWounded);           // i32
         stream.SerializeArray(m_status);        // 3 x u8
-        stream.Serialize(m_nTacticsCounter);    // u16
+        stream.Serialize(m_nTacticsWait);       // u16
         stream.Serialize(m_nFootholdId);        // u16
         stream.Serialize(m_nGoldSpent);         // i32
         stream.Serialize(m_nFoodSpent);         // i32
@@ -319,9 +319,9 @@ void CFootholdData::AddToStatus(int nSlot, int nDelta)
     if (nSlot >= 0 && nSlot < kStatusCount) SetStatus(nSlot, m_status[static_cast<std::size_t>(nSlot)] + nDelta);
 }
 
-void CFootholdData::AddToTacticsCounter(int nDelta)
+void CFootholdData::AddToTacticsWait(int nDelta)
 {
-    m_nTacticsCounter = ClampTo<std::uint16_t>(m_nTacticsCounter + nDelta, 0, kMaxStatusValue);
+    m_nTacticsWait = ClampTo<std::uint16_t>(m_nTacticsWait + nDelta, 0, kMaxStatusValue);
 }
 
 void CFootholdData::SetStatusTarget(int nKind, int nIndex)

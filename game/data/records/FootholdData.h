@@ -133,17 +133,26 @@ public:
     void AddMorale(int nDelta);
     int GetMaxDurability() const { return m_nMaxDurability; }
     void SetMaxDurability(int nValue);
-    int GetTacticsPermission() const { return m_nTacticsPermission; }
-    void SetTacticsPermission(int nValue) { m_nTacticsPermission = static_cast<std::uint8_t>(nValue); }
+    // The foothold's own tactics (0 none; ids above 130 read tactics 0).
+    int GetTacticsId() const { return m_nTacticsId; }
+    void SetTacticsId(int nValue) { m_nTacticsId = static_cast<std::uint8_t>(nValue); }
     int GetStatus(int nSlot) const;
     void SetStatus(int nSlot, int nValue);
     // Status byte := byte + d clamped to 0..240; other slots change nothing.
     void AddToStatus(int nSlot, int nDelta);
-    int GetTacticsCounter() const { return m_nTacticsCounter; }
-    void AddToTacticsCounter(int nDelta);
+    // The wait after a tactics of the foothold (0..240); no tactics until
+    // it is back at 0.
+    int GetTacticsWait() const { return m_nTacticsWait; }
+    void AddToTacticsWait(int nDelta);
     int GetStatusTargetKind() const { return m_nStatusTargetKind; }
     int GetStatusTargetIndex() const { return m_nStatusTargetIndex; }
     void SetStatusTarget(int nKind, int nIndex);
+    // Whether the foothold may use its tactics against the target (kind,
+    // id): a valid foothold with a tactics, its valid governor standing in
+    // it healthy or lightly wounded, its tactics wait and no-attack gauge at
+    // 0, and, while bound to its locked target, only against that target
+    // (game/rules/battle/AttackResolution.cpp).
+    bool CanUseTactics(int nTargetKind, int nTargetId) const;
     int GetDamageLevel() const { return m_nDamageLevel; }
     void SetDamageLevel(int nLevel);
 
@@ -246,9 +255,9 @@ private:
     std::int32_t m_nWounded = 0;
     std::uint8_t m_nMorale = 0;
     std::uint16_t m_nMaxDurability = 0;
-    std::uint8_t m_nTacticsPermission = 0;
+    std::uint8_t m_nTacticsId = 0;
     std::array<std::uint8_t, kStatusCount> m_status{};
-    std::uint16_t m_nTacticsCounter = 0;
+    std::uint16_t m_nTacticsWait = 0;
     std::uint16_t m_nFootholdId = 0;
     std::int32_t m_nGoldSpent = 0;
     std::int32_t m_nFoodSpent = 0;

@@ -44,6 +44,17 @@ constexpr int kMaxForceId = 51;
 constexpr int kMaxAreaId = 500;
 // Order kinds for which a unit's experience counts (command experience).
 constexpr int kCommandExperience = 0;
+// The tutorial's restriction that forbids tactics: byte 4, bit 6.
+constexpr int kTutorialTacticsByte = 4;
+constexpr std::uint8_t kTutorialNoTactics = 0x40;
+// Attack orders (a city, a gate, an army unit): the unit keeps its
+// tactics for the target of its order.
+constexpr int kOrderAttackCity = 4;
+constexpr int kOrderAttackGate = 5;
+constexpr int kOrderAttackUnit = 7;
+// A player's listed commander uses tactics himself once he has served this
+// many turns on the list.
+constexpr int kListedTurnsForCommand = 3;
 
 bool IsMapHex(int nHexId)
 {
@@ -284,9 +295,12 @@ void CAttackPlay::DamageStage(const SSideRecords (&sides)[2])
 int CAttackPlay::TacticsStage()
 {
     if (!m_pair.source) return kStageAfterAttack;
-    if (GetTutorialStatus().m_bRunning && GetTutorialStatus().m_bTacticsForbidden) return kStageApply;
+    if (GetTutorialStatus().m_bRunning &&
+        (GetTutorialRestrictions()[kTutorialTacticsByte] & kTutorialNoTactics) != 0)
+        return kStageApply;
     // The plain attack alone empties the target.
     if (m_sides.plainDamage >= m_pair.target.soldiers) return kStageApply;
+    if (!CanUseTacticsAgainst(*m_pair.source, m_pair.target)) return kStageApply;
     CTacticsManager& tactics = CTacticsManager::GetInstance();
     if (!tactics.TryTactics(*m_pair.source, m_pair.target)) return kStageApply;
     m_sides.tacticsUsed = 1;
@@ -688,4 +702,112 @@ void AnnihilateLocation(int nTargetKind, int nTargetId, int nAttackerKind, int n
     if (attacker.m_pUnit) pDistrict = attacker.m_pUnit->GetLeaderDistrict();
     if (attacker.m_pFoothold) pDistrict = attacker.m_pFoothold->GetDistrict();
     pFoothold->CaptureByArmyUnit(pDistrict, attacker.m_pUnit, false);
+}
+
+// --- Tactics eligibility ---
+
+namespace {
+
+// The kind and id of the foothold as a battle location: a city by its id,
+// a gate by its number (foothold id - 51).
+void FootholdLocation(const CFootholdData& foothold, int& nKind, int& nId)
+{
+    const int nFootholdId = foothold.GetFootholdId();
+    if (nFootholdId >= record_ids::kFirstGateFootholdId) {
+        nKind = kGate;
+        nId = nFootholdId - record_ids::kGateFootholdIdOffset;
+    } else {
+        nKind = kCity;
+        nId = nFootholdId;
+    }
+}
+
+bool IsFootholdLockedOn(const CFootholdData& foothold, int nTargetKind, int nTargetId)
+{
+    return foothold.GetStatusTargetKind() == nTargetKind && foothold.GetStatusTargetIndex() == nTargetId;
+}
+
+bool CanArmyUnitUseTacticsAgainst(const CArmyUnitData& unit, const SBattleLocation& target)
+{
+    if (!unit.CanUseTactics(target.kind, target.id)) return false;
+    // Fighting another than its own target, a unit bound to its target or
+    // ordered to attack it keeps its tactics for that target.
+    const bool bLocked = unit.GetLockedTargetKind() != kNone;
+    const int nOwnKind = bLocked ? unit.GetLockedTargetKind() : unit.GetTargetKind();
+    const int nOwnId = bLocked ? unit.GetLockedTargetIndex() : unit.GetTargetIndex();
+    if (nOwnKind != target.kind || nOwnId != target.id) {
+        if (unit.GetGauge(kLockedTargetGauge) != 0) return false;
+        const int nOrder = unit.GetOrderKind();
+        if (nOrder == kOrderAttackCity || nOrder == kOrderAttackGate || nOrder == kOrderAttackUnit)
+            return false;
+    }
+    // The player commands his listed commanders' tactics himself, unless
+    // the commander refused his intervention.
+    const CForceData* const pForce = unit.GetForce();
+    if (IsValidRecord(pForce) && pForce->IsPlayerForce() && unit.IsListedLongEnough()) {
+        const CPersonData* const pLeader = unit.GetLeaderPerson();
+        if (!pLeader || (pLeader->GetLifeFlags() & CPersonData::kFlagRefusedIntervention) == 0) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CArmyUnitData::CanUseTactics(int nTargetKind, int nTargetId) const
+{
+    if (!IsValid() || GetUnitKind() != kFightingUnit) return false;
+    if (GetTacticsWait(0) != 0 || GetGauge(kNoAttackGauge) != 0) return false;
+    if (GetGauge(kLockedTargetGauge) != 0 &&
+        (GetLockedTargetKind() != nTargetKind || GetLockedTargetIndex() != nTargetId))
+        return false;
+    qlib::ptr_list<CTacticsData*> available;
+    CollectAvailableTactics(available);
+    return !available.IsEmpty();
+}
+
+bool CArmyUnitData::IsListedLongEnough() const
+{
+    const CGorvData* const pRoot = GetGorvData();
+    const CWorldData* const pWorld = pRoot ? pRoot->GetWorldState() : nullptr;
+    if (!pWorld || !IsValid() || GetLeader() == 0) return false;
+    for (int n = 0; n < pWorld->GetListedPersonCount(); ++n) {
+        if (pWorld->GetListedPersonId(n) != GetLeader()) continue;
+        return pWorld->GetElapsedTenDayPeriods() - pWorld->GetListedValue(n) >= kListedTurnsForCommand;
+    }
+    return false;
+}
+
+bool CFootholdData::CanUseTactics(int nTargetKind, int nTargetId) const
+{
+    if (!IsValid() || GetTacticsId() == 0) return false;
+    const CPersonData* const pGovernor = GetGovernor();
+    if (!IsValidRecord(pGovernor)) return false;
+    int nKind = kNone;
+    int nId = 0;
+    FootholdLocation(*this, nKind, nId);
+    ELocationType type = ELocationType::None;
+    int nIndex = 0;
+    pGovernor->GetLocation(type, nIndex);
+    if (static_cast<int>(type) != nKind || nIndex != nId) return false;
+    // A heavily or critically wounded governor leads no tactics.
+    if (pGovernor->GetWoundState() > 1) return false;
+    if (GetTacticsWait() != 0 || GetStatus(kNoAttackGauge) != 0) return false;
+    return GetStatus(kLockedTargetGauge) == 0 || IsFootholdLockedOn(*this, nTargetKind, nTargetId);
+}
+
+bool CanUseTacticsAgainst(const SBattleLocation& source, const SBattleLocation& target)
+{
+    const CGorvData* const pRoot = GetGorvData();
+    if (!pRoot) return false;
+    if (source.kind == kArmyUnit) {
+        const CArmyUnitData* const pUnit = ArmyUnitOf(*pRoot, source.kind, source.id);
+        return pUnit && CanArmyUnitUseTacticsAgainst(*pUnit, target);
+    }
+    if (source.kind == kCity || source.kind == kGate) {
+        const CFootholdData* const pFoothold = FootholdOf(*pRoot, source.kind, source.id);
+        if (!pFoothold || !pFoothold->CanUseTactics(target.kind, target.id)) return false;
+        return pFoothold->GetStatus(kLockedTargetGauge) == 0 ||
+               IsFootholdLockedOn(*pFoothold, target.kind, target.id);
+    }
+    return false;
 }

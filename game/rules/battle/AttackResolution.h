@@ -94,6 +94,15 @@ void AnnihilateLocation(int nTargetKind, int nTargetId, int nAttackerKind, int n
 // the losses d. 0 when it has no men at all (w + s = 0).
 int RollMoraleLoss(int nWounded, int nSoldiers, int nAbility, int nLosses);
 
+// Whether the source of a pair may use a tactics against its target: an
+// army unit that CanUseTactics, that is not kept for its own target (bound
+// to it, or ordered to attack it: orders 4, 5 and 7) and that the
+// player does not command himself (a unit of the player's force whose
+// listed leader has commanded long enough and has not refused
+// intervention); a city or gate that CanUseTactics. Any other source may
+// not.
+bool CanUseTacticsAgainst(const SBattleLocation& source, const SBattleLocation& target);
+
 // Whether one of the person's nine personalities has the effect kind in
 // either effect pair and is active: always (permanent duration) or
 // triggered (its enable bit). False for an invalid person.

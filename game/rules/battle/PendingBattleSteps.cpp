@@ -12,12 +12,9 @@ bool CTacticsManager::TryTactics(const SBattleAttackParam& source, const SBattle
     // pending: the tactics execution chooses one of the source's tactics,
     // rolls its success, gathers the linked users, plays every use's
     // effects into the damage maps and queues the effect set. The attack
-    // resolution is to ask first whether the source may use a tactics
-    // against the target (its tactics available, no wait, no bar, its lock
-    // and order, the player's listed commanders, a city's governor present
-    // and fit); that test comes with the execution, since while no tactics
-    // is ever found every answer leads to the plain attack. Until it is
-    // built no tactics is found.
+    // resolution asks it only for a source that may use a tactics against
+    // the target (CanUseTacticsAgainst). Until it is built no tactics is
+    // found.
     (void)source;
     (void)target;
     return false;

@@ -67,3 +67,8 @@ STutorialStatus GetTutorialStatus()
     const TutorialStatusQuery pQuery = g_pTutorialQuery.load(std::memory_order_acquire);
     return pQuery ? pQuery() : STutorialStatus{};
 }
+
+std::array<std::uint8_t, 6> GetTutorialRestrictions()
+{
+    return GetTutorialStatus().m_restrictions;
+}

@@ -11,6 +11,7 @@
 // Install and remove while no other thread uses the services; the calls
 // themselves may come from any thread (the file operations' pump does).
 
+#include <array>
 #include <cstdint>
 
 class IShellWindow {
@@ -50,9 +51,10 @@ struct STutorialStatus {
     bool m_bRunning = false;
     // Input is allowed while it runs.
     bool m_bInputAllowed = false;
-    // The tutorial's restrictions forbid tactics in the battle step
-    // (restriction byte 4, bit 6).
-    bool m_bTacticsForbidden = false;
+    // The running tutorial's six restriction bytes: bits that forbid map
+    // and screen actions (byte 4 bit 6: no tactics in the battle step) and
+    // bits the screens set as the player does a step.
+    std::array<std::uint8_t, 6> m_restrictions{};
 };
 using TutorialStatusQuery = STutorialStatus (*)();
 
@@ -60,3 +62,6 @@ using TutorialStatusQuery = STutorialStatus (*)();
 TutorialStatusQuery SetTutorialStatusQuery(TutorialStatusQuery pQuery);
 // The installed query's answer; no tutorial without one.
 STutorialStatus GetTutorialStatus();
+// The tutorial's restriction bytes as the installed query gives them; all 0
+// without one.
+std::array<std::uint8_t, 6> GetTutorialRestrictions();

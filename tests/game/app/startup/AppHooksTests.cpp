@@ -47,8 +47,11 @@ TEST_F(CAppHooksTest, TheServicesSeeTheApplicationsWindowAndTutorial)
     EXPECT_EQ(GetClientHeight(), 720);
     EXPECT_TRUE(IsMousePositionUnscaled());
     GetTutorialState() = {1, 1};
+    GetTutorialState().m_restrictions[4] = 0x40;
+    GetTutorialState().m_restrictions[5] = 0x02;
     EXPECT_TRUE(GetTutorialStatus().m_bRunning);
     EXPECT_TRUE(GetTutorialStatus().m_bInputAllowed);
+    EXPECT_EQ(GetTutorialRestrictions(), (std::array<std::uint8_t, 6>{0, 0, 0, 0, 0x40, 0x02}));
     GetWindowManager().RequestDisplayMode(2);
     ApplyPendingWindowChanges();
     EXPECT_EQ(GetWindowManager().m_nDisplayMode, 2);
@@ -58,6 +61,7 @@ TEST_F(CAppHooksTest, TheServicesSeeTheApplicationsWindowAndTutorial)
     EXPECT_TRUE(IsWindowActive()) << "without the application the window counts as active";
     EXPECT_EQ(GetClientWidth(), 1920);
     EXPECT_FALSE(GetTutorialStatus().m_bRunning);
+    EXPECT_EQ(GetTutorialRestrictions(), (std::array<std::uint8_t, 6>{})) << "no tutorial, no restriction";
 }
 
 TEST_F(CAppHooksTest, TheWorldSeesTheAiTheScreensTheSoundAndTheScripts)

@@ -380,8 +380,8 @@ TEST_F(CFootholdTest, StatusAndCountersClampTo240)
     city.AddToStatus(1, -500);
     EXPECT_EQ(city.GetStatus(1), 0);
     city.AddToStatus(3, 5); // no such slot
-    city.AddToTacticsCounter(241);
-    EXPECT_EQ(city.GetTacticsCounter(), 240);
+    city.AddToTacticsWait(241);
+    EXPECT_EQ(city.GetTacticsWait(), 240);
     city.AddMorale(-300);
     EXPECT_EQ(city.GetMorale(), 0);
 }

@@ -24,7 +24,7 @@ public:
 
 STutorialStatus RunningTutorialWithoutInput()
 {
-    return {true, false};
+    return {true, false, {0, 0, 0, 0, 0x40, 0}};
 }
 
 std::intptr_t MoveParam(std::int32_t x, std::int32_t y)
@@ -45,6 +45,7 @@ TEST(ShellHooks, WithoutAnApplicationTheWindowIsActiveFullSizeAndQuiet)
     const STutorialStatus tutorial = GetTutorialStatus();
     EXPECT_FALSE(tutorial.m_bRunning);
     EXPECT_FALSE(tutorial.m_bInputAllowed);
+    EXPECT_EQ(GetTutorialRestrictions(), (std::array<std::uint8_t, 6>{}));
     // Positions pass as they come, scaled from 1920 x 1080 to itself.
     InputState pointer;
     pointer.OnMouseMove(kMouseMoveMessage, MoveParam(200, 300));
@@ -64,6 +65,7 @@ TEST(ShellHooks, AnInstalledWindowAnswersUntilItIsRemoved)
     EXPECT_EQ(window.m_nApplied, 1);
     EXPECT_EQ(window.m_nPumped, 2);
     EXPECT_TRUE(GetTutorialStatus().m_bRunning);
+    EXPECT_EQ(GetTutorialRestrictions(), (std::array<std::uint8_t, 6>{0, 0, 0, 0, 0x40, 0}));
     InputState pointer;
     pointer.OnMouseMove(kMouseMoveMessage, MoveParam(640, 360));
     EXPECT_EQ(pointer.GetPosition(), (SPointerPosition{960, 540})) << "scaled from the window's 1280 x 720";
@@ -75,6 +77,7 @@ TEST(ShellHooks, AnInstalledWindowAnswersUntilItIsRemoved)
     EXPECT_EQ(SetTutorialStatusQuery(nullptr), &RunningTutorialWithoutInput);
     EXPECT_TRUE(IsWindowActive());
     EXPECT_FALSE(GetTutorialStatus().m_bRunning);
+    EXPECT_EQ(GetTutorialRestrictions()[4], 0);
 }
 
 } // namespace
