@@ -49,8 +49,8 @@ protected:
     }
 
     // The source's unit kind (0 a free record) and locked target.
-    void SetSourceKind(int nKind) { Source().SetUnitState(nKind); }
-    void LockSourceOn(int nKind, int nId) { Source().SetCurrentTarget(nKind, nId); }
+    void SetSourceKind(int nKind) { Source().SetUnitKind(nKind); }
+    void LockSourceOn(int nKind, int nId) { Source().SetLockedTarget(nKind, nId); }
     CWorldData& World() const { return m_world.World(); }
     CArmyUnitData& Source() const { return *m_pUnit; }
     CPersonData& Leader() const { return m_world.LeaderOf(1); }
