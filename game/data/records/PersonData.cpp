@@ -150,7 +150,7 @@ bool CPersonData::SerializeState(ArchiveStream& stream)
     stream.SerializeArray(m_abilityExperience);   // 5 x u32
     stream.SerializeArray(m_wordsH);              // 9 x u16
     stream.SerializeArray(m_serviceCounters);     // 6 x u16
-    stream.Serialize(m_nLifeFlags);               // u8
+    stream.Serialize(m_nPersonFlags);               // u8
     stream.Serialize(m_nIllness);                 // u8
     stream.Serialize(m_nGrudgePersonId);          // u16
     stream.Serialize(m_nGrudgeMonths);            // u8
@@ -964,9 +964,9 @@ void CPersonData::SetAbilityExperience(int n, std::uint32_t nValue)
         m_abilityExperience[static_cast<std::size_t>(n)] = std::min(nValue, 9'999'999u);
 }
 
-void CPersonData::SetLifeFlags(int nFlags)
+void CPersonData::SetPersonFlags(int nFlags)
 {
-    m_nLifeFlags = static_cast<std::uint8_t>(nFlags);
+    m_nPersonFlags = static_cast<std::uint8_t>(nFlags);
 }
 
 void CPersonData::SetEntryYear(int nYear)

@@ -289,8 +289,9 @@ public:
     int GetByteD() const { return m_nByteD; }
     std::uint32_t GetAbilityExperience(int n) const;
     void SetAbilityExperience(int n, std::uint32_t nValue);
-    int GetLifeFlags() const { return m_nLifeFlags; }
-    void SetLifeFlags(int nFlags);
+    // The person flags (stored as the life flags).
+    int GetPersonFlags() const { return m_nPersonFlags; }
+    void SetPersonFlags(int nFlags);
     int GetEntryYear() const { return m_nEntryYear; }
     void SetEntryYear(int nYear);
     int GetRuleCounter(int n) const;
@@ -301,8 +302,9 @@ public:
     int GetFidelity() const { return GetRuleCounter(kFidelityCounter); }
     int GetPrestige() const { return GetRuleCounter(kPrestigeCounter); }
     int GetAmbition() const { return GetRuleCounter(kAmbitionCounter); }
-    // Life flag bit 0: the person has acted (is engaged) this turn.
-    bool IsEngaged() const { return (m_nLifeFlags & 1u) != 0; }
+    // Person flag bit 0: the person has acted (is engaged) this turn.
+    static constexpr int kFlagEngaged = 0x01;
+    bool IsEngaged() const { return (m_nPersonFlags & kFlagEngaged) != 0; }
     void SetRuleCounter(int n, int nValue);
     // The ten rule counters (the signed values from the duel bonus to the
     // ambition), sign-extended, in record order. (A rule operation:
@@ -331,8 +333,8 @@ public:
     // 3 critical.
     int GetWoundState() const { return m_nIllness; }
     void SetWoundState(int nState) { SetIllness(nState); }
-    // Life flag bit 5 (intervention refused) and bit 7 (joined this
-    // turn) of the person flags.
+    // Person flag bit 5 (intervention refused) and bit 7 (joined this
+    // turn).
     static constexpr int kFlagRefusedIntervention = 0x20;
     static constexpr int kFlagJoined = 0x80;
 
@@ -443,7 +445,7 @@ private:
     std::uint8_t m_nVoice = 0;
     std::array<std::uint8_t, 2> m_bytesJ{}; // the first (the class) is kept by ClearState
     std::array<std::uint16_t, 6> m_serviceCounters{}; // words K: counters of the present service
-    std::uint8_t m_nLifeFlags = 0;
+    std::uint8_t m_nPersonFlags = 0;
     std::uint8_t m_nIllness = 0;
     std::uint16_t m_nGrudgePersonId = 0;    // employment block person
     std::uint8_t m_nGrudgeMonths = 0;       // employment block value

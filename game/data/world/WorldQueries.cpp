@@ -326,7 +326,7 @@ void MarkOrderMembersActed(const CCmdAction* pAction)
     for (const int nPersonId : pAction->GetMembers()) {
         CPersonData* const pPerson = pRoot->FindPerson(nPersonId);
         if (!pPerson) continue;
-        pPerson->SetLifeFlags(pPerson->GetLifeFlags() | kLifeFlagActed);
+        pPerson->SetPersonFlags(pPerson->GetPersonFlags() | kLifeFlagActed);
         CFootholdData* const pHome = pRoot->FindFoothold(pPerson->GetHomeFootholdId());
         if (pHome && pPerson->GetPersonId() != 0 && pHome->GetGovernorId() == pPerson->GetPersonId())
             ReassignFootholdGovernor(pHome);

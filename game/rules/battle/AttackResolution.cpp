@@ -746,7 +746,7 @@ bool CanArmyUnitUseTacticsAgainst(const CArmyUnitData& unit, const SBattleLocati
     const CForceData* const pForce = unit.GetForce();
     if (IsValidRecord(pForce) && pForce->IsPlayerForce() && unit.IsListedLongEnough()) {
         const CPersonData* const pLeader = unit.GetLeaderPerson();
-        if (!pLeader || (pLeader->GetLifeFlags() & CPersonData::kFlagRefusedIntervention) == 0) return false;
+        if (!pLeader || (pLeader->GetPersonFlags() & CPersonData::kFlagRefusedIntervention) == 0) return false;
     }
     return true;
 }

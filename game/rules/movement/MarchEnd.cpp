@@ -92,6 +92,7 @@ void MergeIntoFoothold(CArmyUnitData* pUnit, CFootholdData* pFoothold)
         MovePersonsToFoothold(leader, pFoothold->GetFootholdId());
         leader.ClearSharedList();
     }
+    pLeader->SetPersonFlags(pLeader->GetPersonFlags() | CPersonData::kFlagEngaged);
     // Morale: the soldiers' weighted mean, rounded half away from zero.
     int nMorale = pFoothold->GetMorale();
     if (pUnit->GetSoldiers() > 0) {
@@ -140,8 +141,6 @@ void MergeIntoFoothold(CArmyUnitData* pUnit, CFootholdData* pFoothold)
         if (CDistrictData* const pFormer = pRoot->GetDistrict(nFormerDistrict); IsValidRecord(pFormer))
             pFormer->Reorganize(nullptr, 0);
     }
-    // pending: value 1 of the leader's person flags is set once the person
-    // record's flag word is named by the person rules that read it.
 }
 
 void EndOrder(CArmyUnitData* pUnit, bool bAnnounce)

@@ -72,7 +72,7 @@ void CCmdActionReturn::SetUp(const qlib::ptr_list<CPersonData*>& persons)
         // otherwise answer for him.
         const CHexData* const pHex = pPerson->GetHex();
         AddMember(pPerson->GetPersonId());
-        pPerson->SetLifeFlags(pPerson->GetLifeFlags() | 1);
+        pPerson->SetPersonFlags(pPerson->GetPersonFlags() | 1);
         pPerson->SetLocation(static_cast<int>(ELocationType::Area), pHex ? pHex->GetAreaId() : 0);
     }
     CUnionData home;

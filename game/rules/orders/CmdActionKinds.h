@@ -128,7 +128,7 @@ public:
     bool SerializeState(ArchiveStream& stream) override;
     // Fills the action from the persons going home: district and foothold
     // from the first person's home foothold, start hex from where he
-    // stands; every person becomes a member (life flag bit 0 set) and is
+    // stands; every person becomes a member (person flag bit 0 set) and is
     // placed in the area of his hex; the home foothold is the target.
     // Nothing for an empty list.
     void SetUp(const qlib::ptr_list<CPersonData*>& persons);

@@ -248,7 +248,7 @@ int CPersonData::ReleaseFromForce(CPersonData* pCause, CFootholdData* pTarget)
 
     SetPostId(0);
     SetAttachment(0);
-    SetLifeFlags(GetLifeFlags() & ~kFlagRefusedIntervention);
+    SetPersonFlags(GetPersonFlags() & ~kFlagRefusedIntervention);
     SetEntryYear(0);
     SetCaptivityMonths(0);
     ClearServiceCounters();
@@ -334,7 +334,7 @@ int CPersonData::JoinForceAtFoothold(CDistrictData* pDistrict, CFootholdData* pF
     if (IsValidRecord(pNewForce)) ResetLoyaltyFromRuler(pNewForce->GetRuler());
     SetEntryYear(CurrentYearForEntry());
     SetCapturedFromForceId(0);
-    SetLifeFlags((GetLifeFlags() & ~1) | kFlagJoined);
+    SetPersonFlags((GetPersonFlags() & ~1) | kFlagJoined);
     return 1;
 }
 

@@ -408,9 +408,9 @@ TEST_F(CSendHomeTest, ServingMembersGoHomeWithANewReturnOrder)
     EXPECT_EQ(pReturn->GetDistrictId(), 6);
     EXPECT_EQ(pReturn->GetStartHexId(), 4321);
     EXPECT_EQ(pReturn->GetTarget(), Root().GetCity(12));
-    EXPECT_EQ(serving.GetLifeFlags() & 1, 1);
-    EXPECT_EQ(ruler.GetLifeFlags() & 1, 1);
-    EXPECT_EQ(Root().GetPersonAt(1)->GetLifeFlags() & 1, 0) << "the captive stays";
+    EXPECT_EQ(serving.GetPersonFlags() & 1, 1);
+    EXPECT_EQ(ruler.GetPersonFlags() & 1, 1);
+    EXPECT_EQ(Root().GetPersonAt(1)->GetPersonFlags() & 1, 0) << "the captive stays";
 }
 
 TEST_F(CCmdActionTest, ForceAndPlayerDistrict)

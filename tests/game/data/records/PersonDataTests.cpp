@@ -198,7 +198,7 @@ TEST_F(CPersonTest, AScenarioLeavesTheSaveOnlyRowsAlone)
     EXPECT_EQ(Person(4).GetStatus(), 3);
     EXPECT_EQ(Person(4).GetByteD(), 77);
     EXPECT_EQ(Person(4).GetAbilityExperience(4), 1004u);
-    EXPECT_EQ(Person(4).GetLifeFlags(), 0x81);
+    EXPECT_EQ(Person(4).GetPersonFlags(), 0x81);
     EXPECT_EQ(Person(4).GetPersonalityCounter(0), 700);
     EXPECT_EQ(Person(4).GetIllness(), 1);
 }

@@ -454,13 +454,13 @@ TEST_F(CWorldQueryTest, ActedMembersGoverningTheirHomeHaveItChosenAgain)
     for (CPersonData* pPerson : {&governor, &other})
         pPerson->SetHomeFoothold(static_cast<int>(ELocationType::City), 9);
     city.SetGovernorId(10);
-    other.SetLifeFlags(4);
+    other.SetPersonFlags(4);
     CKindOrder order(1);
     order.AddMember(10);
     order.AddMember(11);
     MarkOrderMembersActed(&order);
-    EXPECT_EQ(governor.GetLifeFlags(), 1);
-    EXPECT_EQ(other.GetLifeFlags(), 5);
+    EXPECT_EQ(governor.GetPersonFlags(), 1);
+    EXPECT_EQ(other.GetPersonFlags(), 5);
     const std::vector<SPersonServiceCall> expected = {{SPersonServiceCall::EKind::ReassignGovernor, 9, 0}};
     EXPECT_EQ(m_personServices.m_calls, expected);
     MarkOrderMembersActed(nullptr);

@@ -180,14 +180,14 @@ TEST_F(TacticsEligibilityTest, ThePlayerCommandsHisListedCommandersTacticsHimsel
          [&] {
              m_world.SetPlayerForce(kOwnForce);
              ListLeader(0, 0);
-             Leader().SetLifeFlags(CPersonData::kFlagRefusedIntervention);
+             Leader().SetPersonFlags(CPersonData::kFlagRefusedIntervention);
          },
          true},
         {"listed long enough, other person flags set",
          [&] {
              m_world.SetPlayerForce(kOwnForce);
              ListLeader(0, 0);
-             Leader().SetLifeFlags(0xFF & ~CPersonData::kFlagRefusedIntervention);
+             Leader().SetPersonFlags(0xFF & ~CPersonData::kFlagRefusedIntervention);
          },
          false},
         {"listed long enough, another force's unit",

@@ -159,9 +159,9 @@ TEST_F(CFootholdValuesTest, DevelopmentGainOfAGovernor)
     m_pArea->SetValue1(0);
     EXPECT_EQ(ComputeDevelopmentBase(m_pArea, &governor, 1), 9) << "level 1: 270 / 30";
     EXPECT_EQ(ComputeDevelopmentBase(m_pArea, &governor, 4), 0) << "no such kind";
-    governor.SetLifeFlags(1);
+    governor.SetPersonFlags(1);
     EXPECT_EQ(ComputeDevelopmentBase(m_pArea, &governor, 1), 5) << "engaged: ability 40, 300 x 50 / 100 / 30";
-    governor.SetLifeFlags(0);
+    governor.SetPersonFlags(0);
 
     // A neighbour of the same city governed by his spouse (bond level 5)
     // and one governed by a person who dislikes him (level 1) cancel out;
@@ -289,7 +289,7 @@ TEST_F(CFootholdValuesTest, ReadyPersonsAndTheTroopsTheyField)
     CPersonData& engaged = Resident(2);
     CPersonData& away = Resident(3);
     CPersonData& free = Resident(4, person_status::kUnaffiliated);
-    engaged.SetLifeFlags(1);
+    engaged.SetPersonFlags(1);
     away.SetLocation(10, 10);
     (void)free;
     Root().GetPost(5)->SetCommandLimit(2500);

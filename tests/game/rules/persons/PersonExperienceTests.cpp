@@ -200,7 +200,7 @@ TEST_F(CExperienceTest, DeedsTurnIntoAbilitiesAndAmounts)
              for (int nKind = 0; nKind <= 5; ++nKind) GainAreaWorkExperience(&worker, nKind, 1);
          },
          {2 + 2, 2 + 2 + 2, 2, 2, 0}, &worker},
-        {"area work while engaged", [&] { worker.SetLifeFlags(1), GainAreaWorkExperience(&worker, 1, 5); },
+        {"area work while engaged", [&] { worker.SetPersonFlags(1), GainAreaWorkExperience(&worker, 1, 5); },
          {0, 0, 0, 1, 0}, &worker},
         {"area work away from home", [&] { GainAreaWorkExperience(&officer, 1, 5); }, {0, 0, 0, 1, 0}},
         {"area work without a gain", [&] { GainAreaWorkExperience(&worker, 0, 0); }, {0, 0, 0, 0, 0}, &worker},
@@ -229,7 +229,7 @@ TEST_F(CExperienceTest, DeedsTurnIntoAbilitiesAndAmounts)
     for (const Case& c : cases) {
         for (CPersonData* const p : {&officer, &opponent, &worker}) {
             for (int n = 0; n < 5; ++n) p->SetAbilityExperience(n, 0);
-            p->SetLifeFlags(0);
+            p->SetPersonFlags(0);
         }
         officer.SetAbility(1, 20);
         c.m_deed();

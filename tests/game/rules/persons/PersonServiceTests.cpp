@@ -74,7 +74,7 @@ TEST_F(CPersonServiceTest, ReleaseChoosesTheCityByTheGrudgeHeldBeforeAndThenSets
     CPersonData& other = Officer(2);
     person.SetGrudgePersonId(kRuler4);
     person.SetGrudgeMonths(3);
-    person.SetLifeFlags(0x21);
+    person.SetPersonFlags(0x21);
     person.SetCaptivityMonths(5);
     person.SetCapturedFromForceId(9);
 
@@ -91,7 +91,7 @@ TEST_F(CPersonServiceTest, ReleaseChoosesTheCityByTheGrudgeHeldBeforeAndThenSets
     EXPECT_EQ(person.GetEntryYear(), 0);
     EXPECT_EQ(person.GetCaptivityMonths(), 0);
     EXPECT_EQ(person.GetCapturedFromForceId(), 0);
-    EXPECT_EQ(person.GetLifeFlags(), 0x01) << "bit 5 cleared";
+    EXPECT_EQ(person.GetPersonFlags(), 0x01) << "bit 5 cleared";
     EXPECT_EQ(City(1).GetGovernorId(), other.GetPersonId()) << "the governor is chosen again";
     EXPECT_EQ(other.GetStatus(), person_status::kGovernor);
 }
@@ -170,7 +170,7 @@ TEST_F(CPersonServiceTest, JoiningKeepsTheLocationAndSetsTheServiceFields)
 {
     CPersonData& person = Officer(1);
     person.SetLocation(kHomeCity, 2);
-    person.SetLifeFlags(0x01);
+    person.SetPersonFlags(0x01);
     Root().GetPost(73)->SetGrade(6);
     Root().GetForce(4)->SetRelation(3, 100);
     Root().GetForce(3)->SetRelation(4, 100);
@@ -182,7 +182,7 @@ TEST_F(CPersonServiceTest, JoiningKeepsTheLocationAndSetsTheServiceFields)
     EXPECT_EQ(person.GetLocationCode(), 2) << "the location is not changed";
     EXPECT_EQ(person.GetPostId(), 73);
     EXPECT_EQ(person.GetEntryYear(), 200);
-    EXPECT_EQ(person.GetLifeFlags(), 0x80);
+    EXPECT_EQ(person.GetPersonFlags(), 0x80);
     EXPECT_EQ(person.GetGrudgePersonId(), kRuler3) << "against the ruler he left";
     EXPECT_EQ(person.GetGrudgeMonths(), 12);
     EXPECT_EQ(Root().GetForce(4)->GetRelation(3), 96) << "grade 6 - 10";
