@@ -9,6 +9,7 @@
 #include "game/rules/map/HexRouteSearch.h"
 #include "game/rules/movement/ArmyMovement.h"
 #include "game/rules/movement/MarchLog.h"
+#include "game/rules/movement/OrderReview.h"
 #include "game/services/messages/DataMessages.h"
 #include "game/services/messages/MessageParams.h"
 
@@ -33,10 +34,10 @@ constexpr int kLineStandDown = 28;
 constexpr int kRouteDefault = hex_search::kTerrainCost | hex_search::kNoAreaPenalty;
 constexpr int kRouteWith = hex_search::kTerrainCost | hex_search::kRefuseAreaHexes;
 constexpr int kRouteSkirmish = hex_search::kHeavyAreaPenalty;
-// The home-coming reasons: the morale and soldier thresholds, the condition
-// value of a known route home.
-constexpr int kWeakMorale = 40;
-constexpr int kWeakSoldiers = 1000;
+// The home-coming reasons are the order review's weak-unit thresholds; the
+// condition value of a known route home.
+using order_review::kWeakMorale;
+using order_review::kWeakSoldiers;
 constexpr int kConditionHomeRoute = 2;
 constexpr std::uint32_t kMessageNoWayHome = 12164;
 constexpr std::uint32_t kMessageGoingHome = 12165;
