@@ -35,6 +35,12 @@ class CArmyUnitData : public CBasicRecord {
 public:
     static constexpr int kTacticsSlots = 3;
     static constexpr int kGaugeSlots = 3;
+    // The status gauges (0: not in force), which footholds share: no attack
+    // (noAttack), hold position (holdPosition), bound to the locked target
+    // (lockedTargetFlag).
+    static constexpr int kNoAttackGauge = 0;
+    static constexpr int kHoldPositionGauge = 1;
+    static constexpr int kLockedTargetGauge = 2;
     static constexpr int kCounterSetASlots = 3;
     static constexpr int kCounterSetBSlots = 6;
     static constexpr int kCounterSetCSlots = 6;

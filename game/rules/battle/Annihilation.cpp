@@ -41,7 +41,6 @@ using namespace annihilation;
 constexpr int kNoHex = record_ids::kNoHex;
 constexpr int kAnnihilatedFlag = 1;
 constexpr int kTargetAnnihilatedFlag = 2;
-constexpr int kLockedTargetGauge = 2;
 constexpr int kNoTargetKind = 255;
 constexpr int kArmyUnitKind = 27;
 constexpr int kPersonalitySlots = 9;
@@ -272,9 +271,9 @@ void ReleaseLockOns(CGorvData& root, const CArmyUnitData& unit)
 {
     for (CArmyUnitData* const pOther : root.GetArmyUnitList()) {
         if (!pOther || pOther->GetLockedTargetIndex() != unit.GetId() ||
-            pOther->GetGauge(kLockedTargetGauge) == 0)
+            pOther->GetGauge(CArmyUnitData::kLockedTargetGauge) == 0)
             continue;
-        pOther->AddToGauge(kLockedTargetGauge, -CArmyUnitData::kMaxCounter);
+        pOther->AddToGauge(CArmyUnitData::kLockedTargetGauge, -CArmyUnitData::kMaxCounter);
         pOther->SetLockedTarget(kNoTargetKind, 0);
     }
 }

@@ -20,13 +20,13 @@
 // each pool's acquire, release and clear holds that pool's own mutex.
 
 #include "engine/platform/memory/PtrList.h"
+#include "game/data/records/ArmyUnitData.h"
 #include "game/rules/battle/FixedPoolList.h"
 
 #include <array>
 #include <cstdint>
 #include <map>
 
-class CArmyUnitData;
 class CFootholdData;
 class CHexData;
 class CTacticsData;
@@ -39,11 +39,10 @@ inline constexpr int kArmyUnit = 27;
 inline constexpr int kNone = 255;
 inline constexpr int kNoHex = 48400;
 
-// The status gauges army units and footholds share (0: not in force): no
-// attack, hold position, and bound to the locked target.
-inline constexpr int kNoAttackGauge = 0;
-inline constexpr int kHoldPositionGauge = 1;
-inline constexpr int kLockedTargetGauge = 2;
+// The status gauges army units and footholds share.
+inline constexpr int kNoAttackGauge = CArmyUnitData::kNoAttackGauge;
+inline constexpr int kHoldPositionGauge = CArmyUnitData::kHoldPositionGauge;
+inline constexpr int kLockedTargetGauge = CArmyUnitData::kLockedTargetGauge;
 // Facility kinds of map objects that can be attacked: 2 by anyone hostile,
 // 3 only by an army unit ordered or locked against that very object.
 inline constexpr int kFacilityAttackable = 2;

@@ -28,9 +28,6 @@ namespace {
 using record_ids::kMaxHex;
 using record_ids::kNoHex;
 
-constexpr int kHoldPositionGauge = 1;
-constexpr int kNoAttackGauge = 0;
-constexpr int kLockedTargetGauge = 2;
 constexpr int kConditionHeldOut = 1;
 constexpr int kTargetCity = 5;
 constexpr int kTargetHex = 9;
@@ -270,8 +267,8 @@ void AnnounceAtBuildSite(CArmyUnitData& unit, int nOrder, int nW)
     const CGorvData* const pRoot = GetGorvData();
     if (nOrder != 9 || !march_log::IsPlayerRulerUnit(&unit) || nW > kMaxHex) return;
     if (HexDistance(unit.GetHexId(), nW) != 1 || IsAnyRouteEntry(unit)) return;
-    if (unit.GetGauge(kNoAttackGauge) != 0 || unit.GetGauge(kLockedTargetGauge) != 0 ||
-        unit.GetGauge(kHoldPositionGauge) != 0 || (unit.GetConditionFlags() & kConditionHeldOut) != 0) {
+    if (unit.GetGauge(CArmyUnitData::kNoAttackGauge) != 0 || unit.GetGauge(CArmyUnitData::kLockedTargetGauge) != 0 ||
+        unit.GetGauge(CArmyUnitData::kHoldPositionGauge) != 0 || (unit.GetConditionFlags() & kConditionHeldOut) != 0) {
         return;
     }
     const CHexData* const pW = pRoot->GetHex(nW);
@@ -289,7 +286,7 @@ void AnnounceAtBuildSite(CArmyUnitData& unit, int nOrder, int nW)
 bool NeedsToMove(CArmyUnitData* pUnit)
 {
     const CGorvData* const pRoot = GetGorvData();
-    if (!pRoot || !IsValidRecord(pUnit) || pUnit->GetGauge(kHoldPositionGauge) != 0) return false;
+    if (!pRoot || !IsValidRecord(pUnit) || pUnit->GetGauge(CArmyUnitData::kHoldPositionGauge) != 0) return false;
     if (pUnit->AdvanceRoute() == kNoHex) return false;
     if (IsArmyUnitGarrisoned(pUnit) || IsMarkedForAnnihilation(pUnit)) return false;
     const int nTarget = pUnit->GetTargetHexId();

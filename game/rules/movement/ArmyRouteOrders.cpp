@@ -21,7 +21,6 @@ namespace {
 using record_ids::kMaxHex;
 using record_ids::kNoHex;
 
-constexpr int kHoldPositionGauge = 1;
 constexpr int kTargetCity = 5;
 constexpr int kTargetGate = 6;
 constexpr int kTargetHex = 9;
@@ -64,7 +63,7 @@ int ComputeNextRouteHex(const CArmyUnitData* pUnit, int nSlot, bool bWith)
 {
     if (!IsValidRecord(pUnit) || IsMarkedForAnnihilation(pUnit)) return -1;
     const int nHead = pUnit->PeekRouteHead();
-    if (nHead >= kNoHex || pUnit->GetGauge(kHoldPositionGauge) != 0) return -1;
+    if (nHead >= kNoHex || pUnit->GetGauge(CArmyUnitData::kHoldPositionGauge) != 0) return -1;
     int nFlags = pUnit->GetOrderKind() == kOrderSkirmish ? kRouteSkirmish : (bWith ? kRouteWith : kRouteDefault);
     if (bWith && pUnit->GetOrderKind() == kOrderSkirmish) nFlags |= hex_search::kRefuseAreaHexes;
     HexRoute route;
@@ -80,7 +79,7 @@ std::int64_t UpdateNextRouteHex(CArmyUnitData* pUnit, int nSlot, bool bWith)
 {
     if (!IsValidRecord(pUnit) || IsMarkedForAnnihilation(pUnit)) return 0;
     const int nHead = pUnit->AdvanceRoute();
-    if (nHead >= kNoHex || pUnit->GetGauge(kHoldPositionGauge) != 0) return nHead;
+    if (nHead >= kNoHex || pUnit->GetGauge(CArmyUnitData::kHoldPositionGauge) != 0) return nHead;
     const int nNext = ComputeNextRouteHex(pUnit, nSlot, bWith);
     if (nNext >= 0) pUnit->SetNextHex(nNext);
     return 0;

@@ -31,9 +31,6 @@ constexpr int kTargetGate = 6;
 constexpr int kTargetHex = 9;
 constexpr int kTargetObject = 11;
 constexpr int kTargetArmyUnit = 27;
-constexpr int kNoAttackGauge = 0;
-constexpr int kHoldPositionGauge = 1;
-constexpr int kLockedTargetGauge = 2;
 // Condition values of the review.
 constexpr int kConditionHeldOut = 1;
 constexpr int kConditionHomeRoute = 2;
@@ -459,8 +456,8 @@ void ReviewOrder(CArmyUnitData* pUnit)
             LogForPlayer(unit, kMessageLockedTargetLost);
         }
     }
-    const bool bFree = unit.GetGauge(kNoAttackGauge) == 0 && unit.GetGauge(kHoldPositionGauge) == 0 &&
-                       unit.GetGauge(kLockedTargetGauge) == 0;
+    const bool bFree = unit.GetGauge(CArmyUnitData::kNoAttackGauge) == 0 && unit.GetGauge(CArmyUnitData::kHoldPositionGauge) == 0 &&
+                       unit.GetGauge(CArmyUnitData::kLockedTargetGauge) == 0;
     // 2. Hostiles that come near are locked onto, unless the unit's own
     // target is near too.
     if (unit.GetEngageMode() == kEngageModeLockOn && !HasCondition(unit, kConditionHeldOut) && bFree) {
@@ -486,8 +483,8 @@ void ReviewOrder(CArmyUnitData* pUnit)
         const CArmyUnitData* const pTarget = pRoot->GetArmyUnit(unit.GetLockedTargetIndex());
         const bool bValid = IsValidRecord(pTarget);
         if (!bValid || IsMarkedForAnnihilation(pTarget) ||
-            (IsGoingHome(pTarget->GetOrderKind()) && unit.GetGauge(kLockedTargetGauge) == 0 &&
-             unit.GetGauge(kNoAttackGauge) == 0)) {
+            (IsGoingHome(pTarget->GetOrderKind()) && unit.GetGauge(CArmyUnitData::kLockedTargetGauge) == 0 &&
+             unit.GetGauge(CArmyUnitData::kNoAttackGauge) == 0)) {
             DropLockedTarget(unit);
             if (bValid) {
                 ClearMessageParams();
@@ -499,7 +496,7 @@ void ReviewOrder(CArmyUnitData* pUnit)
     }
     // 5. The target unit turns for home.
     if (!HasCondition(unit, kConditionKeepsUnitTargets) && nLocked == CArmyUnitData::kNoTargetKind &&
-        unit.GetTargetKind() == kTargetArmyUnit && unit.GetGauge(kNoAttackGauge) == 0) {
+        unit.GetTargetKind() == kTargetArmyUnit && unit.GetGauge(CArmyUnitData::kNoAttackGauge) == 0) {
         const CArmyUnitData* const pTarget = pRoot->GetArmyUnit(unit.GetTargetIndex());
         if (pTarget && IsGoingHome(pTarget->GetOrderKind())) {
             ClearMessageParams();
