@@ -414,6 +414,10 @@ public:
     // Reviews the unit's order (game/rules/movement/OrderReview.cpp).
     void ReviewOrder();
 
+    // Statuses and condition modifiers run out on the status ticks
+    // (game/rules/turn/PendingTurnRuleSteps.cpp).
+    void DecayStatusAndModifiers();
+
     // Annihilation (game/rules/battle/Annihilation.cpp).
     // One of the 36 received personalities (ids 1..200) is valid and has the
     // kind as its first or second effect kind.

@@ -172,6 +172,10 @@ public:
     // (game/rules/battle).
     void CaptureByArmyUnit(CDistrictData* pDistrict, CArmyUnitData* pUnit, bool bQuiet);
 
+    // The foothold's status gauges run out on the status ticks
+    // (game/rules/turn/PendingTurnRuleSteps.cpp).
+    void DecayStatusGauges();
+
     // The map object whose id is the foothold id (above 3000: object 0).
     CObjectData* GetObject() const;
     // Hex record of the map object; hex 0 when the object is not valid or

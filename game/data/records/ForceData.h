@@ -231,6 +231,16 @@ public:
     // (game/rules/forces/ForceEnmity.h).
     bool AddEnmity(const IGameData* pLocation, int nActorForceId, int nActKind, int nDamage, bool bDirect);
 
+    // Eliminates this force; the eliminating force may be null. 0 after an
+    // elimination, 1 when the game was already over or the end-of-game test
+    // ended it; bSilent suppresses the log record
+    // (game/rules/forces/PendingDistrictRules.cpp).
+    int Eliminate(CForceData* pEliminator, bool bSilent);
+    // Moves the force to rank 0..10; the kingdom id 1..100 names the
+    // kingdom founded at rank 1. 1 after the change, 0 when nothing changed
+    // (game/rules/forces/PendingForceRank.cpp).
+    int ChangeRank(int nRank, int nKingdomId);
+
     // --- Officer seats and the values that depend on them
     // (game/rules/forces/OfficerSeats.cpp) ---
     // The designated person is the strategist word, the designation delay

@@ -10,6 +10,7 @@
 #include "game/rules/forces/PendingDistrictRules.h"
 
 #include "game/data/records/DistrictData.h"
+#include "game/data/records/ForceData.h"
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
@@ -52,4 +53,12 @@ int TransferFootholdToDistrict(CFootholdData* pFoothold, int nDistrictId, CPerso
 {
     if (!IsValidRecord(pFoothold) || nDistrictId < 1 || nDistrictId > record_ids::kMaxDistrict) return 0;
     return pFoothold->AssignToDistrict(nDistrictId, pLeader, bSkipReview, bMovePersons);
+}
+
+// pending: the elimination of a force (its footholds, persons, units,
+// hexes, objects, coalition and the end-of-game test). Stand-in: changes
+// nothing and reports that no elimination took place.
+int CForceData::Eliminate(CForceData*, bool)
+{
+    return 1;
 }

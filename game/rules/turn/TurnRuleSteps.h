@@ -1,0 +1,46 @@
+#pragma once
+// The world-wide rule operations that the turn flow and the progress ticks
+// run: the monthly and per-turn counters of forces, footholds, areas and
+// persons, and the periodic army unit steps. Each walks the world's record
+// lists itself and skips records that are not valid. The operations of the
+// turn flow answer 1 (go on); the periodic army unit steps answer nothing.
+
+// --- Turn rule steps, in the order the turn flow groups them ---
+// Step 1.
+int UpdatePersonCounters();
+int CountDownAreaTimers();
+int ClearWorldTurnByte();
+int CountDownAlliances();
+int CountDownDeclaredTargets();
+// Step 2.
+int ClearPersonBusyBits();
+// Step 3.
+int CountDownForceTenures();
+// Step 4.
+int UpdateCampaignStates();
+// Step 5.
+int RunFootholdMonthlyRules();
+// Step 6 (also at the start of the game state when the world's
+// pending-start flag is set, followed there by ReRollCityFlags).
+int RefreshPlayerCityWarnings();
+int ReRollCityFlags();
+// Step 7.
+int RunCoalitionCountdown();
+// Step 8.
+int ApplyFacilityHexEffects();
+// Step 9.
+int UpdateAlliedObjectVisibility();
+// Step 10 (also on every start of the game state).
+int RememberArmyUnitHexes();
+
+// --- Periodic army unit steps of the progress ticks ---
+// Tick 11 only (and once when a game is set up).
+void RecomputeArmyUnitLinks();
+// Every tick.
+void UpdateArmyUnitPersonalities();
+// Every tick.
+void UpdateArmyUnitOccupation();
+// Ticks 2, 5, 8 and 11: CArmyUnitData::DecayStatusAndModifiers for every
+// valid army unit, then CFootholdData::DecayStatusGauges for every valid
+// foothold 0..61.
+void DecayStatusesStep();
