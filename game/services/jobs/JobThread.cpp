@@ -1,0 +1,117 @@
+#include "game/services/jobs/JobThread.h"
+
+#include "engine/platform/context/EngineContext.h"
+#include "engine/platform/context/EngineLock.h"
+#include "host/Sync.h"
+
+#include <chrono>
+#include <thread>
+
+JobThread::JobThread() = default;
+
+JobThread::~JobThread()
+{
+    Stop();
+}
+
+bool JobThread::Start(void (*pFunction)(), const char* pszName, int nPriorityIndex, std::uint32_t nStackBytes)
+{
+    Stop();
+    m_body = pFunction ? std::function<void()>(pFunction) : std::function<void()>();
+    return StartThread(pszName, nPriorityIndex, nStackBytes);
+}
+
+bool JobThread::StartFunction(const std::function<void()>& body, const char* pszName, int nPriorityIndex,
+                              std::uint32_t nStackBytes)
+{
+    Stop();
+    m_body = body;
+    return StartThread(pszName, nPriorityIndex, nStackBytes);
+}
+
+bool JobThread::StartThread(const char* pszName, int nPriorityIndex, std::uint32_t nStackBytes)
+{
+    m_nState = 1;
+    m_nStop = 0;
+    vexa::EngineContext* const pContext = vexa::GetEngineContext();
+    m_pThread = vexa::CreateNamedThread(pContext, &JobThread::Run, this, nStackBytes, nPriorityIndex, pszName);
+    m_pLock = vexa::CreateLockObject(pContext);
+    m_pDoneEvent = std::make_unique<host::CEvent>(host::EEventReset::kAuto, true);
+    m_bEventValid = 1;
+    if (m_pThread && m_pLock) return true;
+    Stop();
+    return false;
+}
+
+std::uint32_t JobThread::Run(vexa::EngineThread* pThread, void* pJob)
+{
+    auto* const pSelf = static_cast<JobThread*>(pJob);
+    for (;;) {
+        {
+            vexa::EngineLockGuard guard(pSelf->m_pLock);
+            if (pSelf->m_nStop != 0) break;
+        }
+        // A job resumed without a body has nothing to run; it still reports
+        // the run as done.
+        if (pSelf->m_body) pSelf->m_body();
+        pSelf->FinishRun();
+        pThread->WaitForSignal();
+    }
+    pSelf->FinishRun();
+    return 0;
+}
+
+void JobThread::FinishRun()
+{
+    vexa::EngineLockGuard guard(m_pLock);
+    m_nState = 1;
+    m_pDoneEvent->Set();
+}
+
+void JobThread::Resume()
+{
+    if (!m_pThread) return;
+    {
+        vexa::EngineLockGuard guard(m_pLock);
+        m_nState = 0;
+        m_pDoneEvent->Reset();
+    }
+    m_pThread->Signal();
+}
+
+int JobThread::IsDone()
+{
+    vexa::EngineLockGuard guard(m_pLock);
+    return m_nState;
+}
+
+void JobThread::Wait()
+{
+    if (m_pDoneEvent) m_pDoneEvent->Wait(host::kInfinite);
+}
+
+void JobThread::WaitUntilDone()
+{
+    while (IsDone() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(kPollIntervalMs));
+}
+
+void JobThread::Stop()
+{
+    if (m_pThread) {
+        WaitUntilDone();
+        {
+            vexa::EngineLockGuard guard(m_pLock);
+            m_nStop = 1;
+        }
+        m_pThread->Signal();
+        vexa::WaitThreadExit(m_pThread);
+        vexa::ReleaseLocked(m_pThread);
+        m_pThread = nullptr;
+    }
+    if (m_pLock) {
+        vexa::ReleaseLocked(m_pLock);
+        m_pLock = nullptr;
+    }
+    m_pDoneEvent.reset();
+    m_bEventValid = 0;
+}

@@ -1,0 +1,86 @@
+#pragma once
+// A job that owns one named engine thread. The thread sleeps until the job
+// is resumed, runs the job's body once, reports that it is done and sleeps
+// again, until the job is stopped. The state workers of the game flow, the
+// next-hex and move-cost threads of the strategy map and the game-flow
+// states run their long or blocking work on jobs:
+//
+//   JobThread job;
+//   job.StartFunction([&] { SearchRoutes(); }, "NextHexThread", vexa::kThreadPriorityIndexNormal, 0x10000);
+//   job.Resume();          // runs the body once on the job's thread
+//   ...
+//   if (job.IsDone()) UseRoutes();
+//   job.Stop();            // waits for a running body, ends the thread
+//
+// Thread safety: the owner calls every member from one thread; the state
+// word is shared with the job's thread under the job's lock. The owner must
+// not change the body while a run is in progress.
+
+#include "engine/platform/context/EngineThread.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace host {
+class CEvent;
+}
+
+namespace vexa {
+class EngineLock;
+}
+
+class JobThread {
+public:
+    // How often WaitUntilDone and Stop look at the state word.
+    static constexpr std::uint32_t kPollIntervalMs = 33;
+
+    JobThread();
+    // Stops the job first.
+    ~JobThread();
+    JobThread(const JobThread&) = delete;
+    JobThread& operator=(const JobThread&) = delete;
+
+    // Makes the job's thread (parked until the first Resume) with the body
+    // pFunction (none: an empty body), its lock and its done event (auto
+    // reset, signalled). nPriorityIndex indexes the engine's priority table
+    // (0..6), nStackBytes 0 takes the default stack. False when the thread
+    // or the lock cannot be made (no engine context, no memory): the job
+    // then has no thread and Resume does nothing.
+    bool Start(void (*pFunction)(), const char* pszName, int nPriorityIndex, std::uint32_t nStackBytes);
+    // The same with a copy of a function object for the body.
+    bool StartFunction(const std::function<void()>& body, const char* pszName, int nPriorityIndex,
+                       std::uint32_t nStackBytes);
+
+    // Starts one run of the body: the state becomes "running", the done
+    // event is reset and the thread woken.
+    void Resume();
+    // 1 when the job is idle (started and not resumed, or its last run has
+    // finished), 0 while a run is in progress.
+    int IsDone();
+    // Waits on the done event without time-out.
+    void Wait();
+    // Looks at the state word every 33 ms until the job is idle.
+    void WaitUntilDone();
+    // Waits for a running body to finish, makes the thread leave its loop
+    // and joins it, and lets go of the lock and the done event. A job that
+    // was never started changes nothing.
+    void Stop();
+
+    bool HasThread() const { return m_pThread != nullptr; }
+    // Whether the done event exists.
+    bool HasDoneEvent() const { return m_bEventValid != 0; }
+
+private:
+    bool StartThread(const char* pszName, int nPriorityIndex, std::uint32_t nStackBytes);
+    static std::uint32_t Run(vexa::EngineThread* pThread, void* pJob);
+    void FinishRun();
+
+    vexa::EngineThread* m_pThread = nullptr;
+    vexa::EngineLock* m_pLock = nullptr;
+    std::function<void()> m_body;
+    std::int32_t m_nState = 1; // 1 idle, 0 running; under m_pLock
+    std::int32_t m_nStop = 0;  // under m_pLock
+    std::int32_t m_bEventValid = 0;
+    std::unique_ptr<host::CEvent> m_pDoneEvent;
+};
