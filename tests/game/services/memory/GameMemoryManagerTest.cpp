@@ -113,3 +113,74 @@ TEST(GlobalHeapRegion, MarksTheGlobalHeapInUse)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GameMemoryManager, TheBigBlockIsCarvedFrontToBackInTheSharesOrder)
+{
+    GameMemoryManager manager;
+    ASSERT_TRUE(manager.IsReserved());
+    ASSERT_NE(manager.GetBlock(), nullptr);
+    EXPECT_EQ(manager.GetMainSize(), 0x897D6400u);
+    EXPECT_EQ(manager.GetLimit(), 0x897D6400u);
+    auto* const pBlock = static_cast<std::byte*>(manager.GetBlock());
+    EXPECT_EQ(manager.GetEngineBlock(), pBlock);
+    // The pools follow the engine's share in table order, pool 1 taking
+    // nothing.
+    std::uint64_t nOffset = GameMemoryManager::kEngineBlockSize;
+    for (int nPool = 0; nPool < GameMemoryManager::kPoolCount; ++nPool) {
+        MemoryPool* const pPool = manager.GetPool(nPool);
+        ASSERT_NE(pPool, nullptr);
+        if (nPool == 1) {
+            EXPECT_EQ(pPool->m_pBlock, nullptr);
+            EXPECT_EQ(pPool->GetAllocator(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(pPool->m_pBlock, pBlock + nOffset) << nPool;
+        EXPECT_EQ(pPool->m_nLockedKind, 1) << nPool;
+        nOffset += GameMemoryManager::kPoolSizes[static_cast<std::size_t>(nPool)];
+    }
+    EXPECT_EQ(nOffset, 2'141'021'184u);
+    if constexpr (!kGameHeapBlocksFromMalloc) {
+        // The load buffer closes the block: nothing is left.
+        EXPECT_TRUE(manager.GetScratchBuffer().IsAttached());
+        EXPECT_EQ(manager.GetScratchBuffer().GetIfFits(1), pBlock + nOffset);
+        EXPECT_EQ(manager.GetUsed(), manager.GetLimit());
+    }
+    EXPECT_EQ(manager.GetMainAllocator(), nullptr) << "the main allocator has no region";
+    EXPECT_EQ(manager.GetPool(-1), nullptr);
+    EXPECT_EQ(manager.GetPool(10), nullptr);
+}
+
+TEST(GameMemoryManager, AReservationPastTheLimitGivesNullAndUsesNothing)
+{
+    // A 1 MiB block: the engine's share and the large pools do not fit,
+    // the smaller pools after them still do.
+    GameMemoryManager manager(1 << 20, 4096);
+    EXPECT_EQ(manager.GetLimit(), (1u << 20) + 4096u);
+    EXPECT_EQ(manager.GetEngineBlock(), nullptr);
+    EXPECT_EQ(manager.GetPool(0)->m_pBlock, nullptr);
+    EXPECT_EQ(manager.GetPoolAllocator(0), nullptr);
+    auto* const pBlock = static_cast<std::byte*>(manager.GetBlock());
+    EXPECT_EQ(manager.GetPool(2)->m_pBlock, pBlock);
+    EXPECT_EQ(manager.GetPool(5)->m_pBlock, pBlock + 524'288);
+    EXPECT_EQ(manager.GetPool(6)->m_pBlock, nullptr);
+    EXPECT_EQ(manager.GetPool(9)->m_pBlock, pBlock + 524'288 + 512'000);
+    ASSERT_NE(manager.GetPoolAllocator(9), nullptr);
+    const std::uint64_t nUsed = 524'288 + 512'000 + 1'024;
+    EXPECT_EQ(manager.GetUsed(), nUsed);
+
+    const std::uint64_t nLeft = manager.GetLimit() - nUsed;
+    EXPECT_EQ(manager.Reserve(nLeft + 1), nullptr);
+    EXPECT_EQ(manager.GetUsed(), nUsed);
+    EXPECT_EQ(manager.Reserve(~std::uint64_t{0}), nullptr);
+    EXPECT_EQ(manager.GetUsed(), nUsed);
+    EXPECT_EQ(manager.Reserve(nLeft), pBlock + nUsed);
+    EXPECT_EQ(manager.GetUsed(), manager.GetLimit());
+    EXPECT_EQ(manager.Reserve(1), nullptr);
+    // Reserving again keeps the block it has.
+    EXPECT_TRUE(manager.ReserveBlock());
+    EXPECT_EQ(manager.GetBlock(), pBlock);
+}
+
+} // namespace
