@@ -27,7 +27,10 @@ vexa::EngineContext* Context()
     return s_pContext;
 }
 
-void BM_JobThreadResumeToDoneWaited(benchmark::State& state)
+// One resume and the wait for its end per iteration, the end seen by
+// awaitDone.
+template <class TAwait>
+void RunResumeToDone(benchmark::State& state, TAwait awaitDone)
 {
     if (!Context()) {
         state.SkipWithError("no engine context");
@@ -37,26 +40,23 @@ void BM_JobThreadResumeToDoneWaited(benchmark::State& state)
     job.StartFunction([] {}, "BenchJob", vexa::kThreadPriorityIndexNormal, 0);
     for (auto _ : state) {
         job.Resume();
-        job.Wait();
+        awaitDone(job);
     }
     job.Stop();
+}
+
+void BM_JobThreadResumeToDoneWaited(benchmark::State& state)
+{
+    RunResumeToDone(state, [](JobThread& job) { job.Wait(); });
 }
 BENCHMARK(BM_JobThreadResumeToDoneWaited)->UseRealTime();
 
 void BM_JobThreadResumeToDonePolled(benchmark::State& state)
 {
-    if (!Context()) {
-        state.SkipWithError("no engine context");
-        return;
-    }
-    JobThread job;
-    job.StartFunction([] {}, "BenchJob", vexa::kThreadPriorityIndexNormal, 0);
-    for (auto _ : state) {
-        job.Resume();
+    RunResumeToDone(state, [](JobThread& job) {
         while (job.IsDone() == 0) {
         }
-    }
-    job.Stop();
+    });
 }
 BENCHMARK(BM_JobThreadResumeToDonePolled)->UseRealTime();
 
