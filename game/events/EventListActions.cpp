@@ -307,7 +307,8 @@ std::int32_t AddCityListByPersonBelongs(const CEventFuncDesc& d, CityList& list)
     if (!pPerson || !pRoot) return 1;
     const CFootholdData* const pHome = pRoot->FindFoothold(pPerson->GetHomeFootholdId());
     if (!IsValidRecord(pHome) || pHome->GetFootholdId() > kLastCityId) return 1;
-    CCityData* const pCity = pHome->GetCity();
+    // A home foothold of a city id is that city.
+    CCityData* const pCity = pRoot->GetCity(pHome->GetFootholdId());
     if (IsValidRecord(pCity)) AppendUnique(list, pCity);
     return 1;
 }
