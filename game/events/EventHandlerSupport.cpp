@@ -3,6 +3,7 @@
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/ForceData.h"
 #include "game/data/records/PersonData.h"
+#include "game/data/world/GorvData.h"
 #include "game/services/messages/DataMessages.h"
 #include "game/services/messages/MessageParams.h"
 #include "game/services/text/TextUtil.h"
@@ -49,6 +50,12 @@ template <class T> T* ValidOrNull(T* pRecord)
     return IsValidRecord(pRecord) ? pRecord : nullptr;
 }
 } // namespace
+
+CWorldData* GetEventWorld()
+{
+    CGorvData* const pRoot = GetGorvData();
+    return pRoot ? pRoot->GetWorldState() : nullptr;
+}
 
 CPersonData* GetValidPersonArg(const CEventFuncDesc& desc, int nArg)
 {

@@ -18,6 +18,7 @@ class CCityData;
 class CFootholdData;
 class CForceData;
 class CPersonData;
+class CWorldData;
 
 namespace GRVEvent {
 
@@ -41,6 +42,9 @@ private:
     EventExecuteFn m_pfnExecute;
     EventDescribeFn m_pfnDescribe;
 };
+
+// The world state of the world root; null without a world.
+CWorldData* GetEventWorld();
 
 // The record an argument names when it is valid; null otherwise.
 CPersonData* GetValidPersonArg(const CEventFuncDesc& desc, int nArg);

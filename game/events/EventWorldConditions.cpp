@@ -29,20 +29,9 @@ constexpr std::int32_t kAchievementCount = 32;
 
 enum : std::int32_t { kOpNotEqual = 1, kOpEqual = 2, kOpAfter = 3, kOpAtOrAfter = 4, kOpBefore = 5, kOpAtOrBefore = 6 };
 
-CGorvData* Root()
-{
-    return GetGorvData();
-}
-
-CWorldData* World()
-{
-    CGorvData* const pRoot = Root();
-    return pRoot ? pRoot->GetWorldState() : nullptr;
-}
-
 std::int32_t EmperorWord()
 {
-    const CWorldData* const pWorld = World();
+    const CWorldData* const pWorld = GetEventWorld();
     return pWorld ? pWorld->GetFocusPersonId() : 0;
 }
 
@@ -71,7 +60,7 @@ std::int32_t CityIdOf(const CCityData* pCity)
 
 std::int32_t EventStateFlag(const CEventFuncDesc& d)
 {
-    const CWorldData* const pWorld = World();
+    const CWorldData* const pWorld = GetEventWorld();
     return pWorld ? YesNo(pWorld->TestFlag(d.Arg(0)), d.Arg(1)) : 0;
 }
 
@@ -96,7 +85,7 @@ std::int32_t TenDayPeriodsSince(const CWorldData& world, std::int32_t nEventId)
 
 std::int32_t EventInterval(const CEventFuncDesc& d)
 {
-    const CWorldData* const pWorld = World();
+    const CWorldData* const pWorld = GetEventWorld();
     if (!pWorld || !pWorld->TestFlag(d.Arg(0))) return 0;
     return CompareByOperator(TenDayPeriodsSince(*pWorld, d.Arg(0)), d.Arg(1), d.Arg(2));
 }
@@ -116,7 +105,7 @@ std::int32_t ExtendCityEvent(const CEventFuncDesc& d)
     };
     constexpr SRange kStages[] = {{63, 108}, {109, 154}, {155, 200}};
     const std::int32_t nStage = d.Arg(0);
-    const CWorldData* const pWorld = World();
+    const CWorldData* const pWorld = GetEventWorld();
     if (!pWorld || nStage < 2 || nStage > 4) return 0;
     const SRange& range = kStages[nStage - 2];
     for (std::int32_t nEvent = range.m_nFirst; nEvent <= range.m_nLast; ++nEvent)
@@ -128,7 +117,7 @@ std::int32_t ExtendCityEvent(const CEventFuncDesc& d)
 
 std::int32_t AchievementCounter(const CEventFuncDesc& d)
 {
-    const CWorldData* const pWorld = World();
+    const CWorldData* const pWorld = GetEventWorld();
     return pWorld ? CompareByOperator(pWorld->GetAchievementCounter(d.Arg(0)), d.Arg(1), d.Arg(2)) : 0;
 }
 
@@ -150,7 +139,7 @@ std::int32_t AchievementFlag(const CEventFuncDesc& d)
     if (nAchievement <= 0) return 0;
     // Achievements beyond the 32 bits never happened.
     if (nAchievement > kAchievementCount) return d.Arg(1) == 0 ? 1 : 0;
-    const CWorldData* const pWorld = World();
+    const CWorldData* const pWorld = GetEventWorld();
     return pWorld ? YesNo(pWorld->TestAchievementBit(nAchievement - 1), d.Arg(1)) : 0;
 }
 
@@ -180,7 +169,7 @@ std::int32_t CompareWorldDate(const GameDate& world, const CEventFuncDesc& d)
 
 std::int32_t ScenarioDate(const CEventFuncDesc& d)
 {
-    const CWorldData* const pWorld = World();
+    const CWorldData* const pWorld = GetEventWorld();
     return pWorld ? CompareWorldDate(pWorld->GetStartDate(), d) : 0;
 }
 
@@ -196,7 +185,7 @@ void ExpireByValue(const CEventFuncDesc& d, std::int32_t nOperator, std::int32_t
 
 std::int32_t GameDateCondition(const CEventFuncDesc& d)
 {
-    const CWorldData* const pWorld = World();
+    const CWorldData* const pWorld = GetEventWorld();
     if (!pWorld) return 0;
     GameDate given;
     MakeGameDate(given, d.Arg(1), d.Arg(2), d.Arg(3), 0);
@@ -216,7 +205,7 @@ void DescribeDate(char* pszBuffer, const CEventFuncDesc& d, std::int32_t nMessag
 
 std::int32_t PastGameTime(const CEventFuncDesc& d)
 {
-    const CWorldData* const pWorld = World();
+    const CWorldData* const pWorld = GetEventWorld();
     if (!pWorld) return 0;
     const std::int32_t nCount = pWorld->GetElapsedTenDayPeriods();
     ExpireByValue(d, d.Arg(0), (nCount > d.Arg(1)) - (nCount < d.Arg(1)));
@@ -265,7 +254,7 @@ void ExpireWithoutEmperor(const CEventFuncDesc& d)
 std::int32_t EmperorForce(const CEventFuncDesc& d)
 {
     ExpireWithoutEmperor(d);
-    const CWorldData* const pWorld = World();
+    const CWorldData* const pWorld = GetEventWorld();
     if (!pWorld) return 0;
     return CompareByOperator(ForceIdOf(pWorld->GetFocusPersonForce()), d.Arg(0),
                              ForceIdOf(ResolveForceCode(d.Arg(1), d)));
@@ -281,7 +270,7 @@ void DescribeEqualityAndForce(char* pszBuffer, const CEventFuncDesc& d, std::int
 std::int32_t EmperorCity(const CEventFuncDesc& d)
 {
     ExpireWithoutEmperor(d);
-    const CWorldData* const pWorld = World();
+    const CWorldData* const pWorld = GetEventWorld();
     const CCityData* const pCity = ResolveCityCode(d.Arg(1), d);
     const CCityData* const pEmperorCity = pWorld ? pWorld->GetFocusPersonCity() : nullptr;
     if (!IsValidRecord(pCity) || !IsValidRecord(pEmperorCity)) return 0;
@@ -299,7 +288,7 @@ void DescribeEmperorCity(char* pszBuffer, const CEventFuncDesc& d)
 
 template <class TPredicate> std::int32_t CountListedForces(const TPredicate& predicate)
 {
-    CGorvData* const pRoot = Root();
+    CGorvData* const pRoot = GetGorvData();
     if (!pRoot) return 0;
     std::int32_t nCount = 0;
     for (const CForceData* const pForce : pRoot->GetForceList())
@@ -318,7 +307,7 @@ std::int32_t KingdomExist(const CEventFuncDesc& d)
 
 std::string KingdomName(std::int32_t nKingdom)
 {
-    const CGorvData* const pRoot = Root();
+    const CGorvData* const pRoot = GetGorvData();
     const CKingdomData* const pKingdom = pRoot ? pRoot->GetKingdom(nKingdom) : nullptr;
     return pKingdom ? std::string(pKingdom->GetName()) : std::string();
 }
@@ -346,7 +335,7 @@ std::int32_t ForceRankCount(const CEventFuncDesc& d)
 
 void DescribeForceRankCount(char* pszBuffer, const CEventFuncDesc& d)
 {
-    const CGorvData* const pRoot = Root();
+    const CGorvData* const pRoot = GetGorvData();
     const CRankData* const pRank = pRoot ? pRoot->GetRank(d.Arg(0)) : nullptr;
     const std::string rank = pRank ? std::string(pRank->GetName()) : std::string();
     SetStringParams({rank, GetOperatorText(d.Arg(1))});
@@ -356,7 +345,7 @@ void DescribeForceRankCount(char* pszBuffer, const CEventFuncDesc& d)
 
 std::int32_t CoalitionTargetForce(const CEventFuncDesc& d)
 {
-    const CWorldData* const pWorld = World();
+    const CWorldData* const pWorld = GetEventWorld();
     if (!pWorld) return 0;
     return CompareByOperator(pWorld->GetCoalitionTargetForceId(), d.Arg(0), ForceIdOf(ResolveForceCode(d.Arg(1), d)));
 }
@@ -365,7 +354,7 @@ std::int32_t CoalitionTargetForce(const CEventFuncDesc& d)
 
 std::int32_t IsEventPerson(const CEventFuncDesc& d)
 {
-    const CWorldData* const pWorld = World();
+    const CWorldData* const pWorld = GetEventWorld();
     if (!pWorld) return 0;
     switch (d.Arg(0)) {
     case 5006: return (pWorld->GetEventPersonFlags() & CWorldData::kEventPerson5006) != 0 ? 1 : 0;

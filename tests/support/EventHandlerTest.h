@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -45,6 +46,13 @@ protected:
         return pHandler ? pHandler->Execute(desc) : -1;
     }
 
+    // The same with the arguments of a table row (at most eight).
+    std::int32_t Run(std::int32_t nOpcode, const std::vector<std::int32_t>& args)
+    {
+        const std::array<std::int32_t, 8> a = ArgsOf(args);
+        return Run(nOpcode, {a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]});
+    }
+
     // The description of the instruction; the recorder keeps the texts it
     // asked for (cleared first).
     std::string Describe(std::int32_t nOpcode, std::initializer_list<std::int32_t> args)
@@ -68,6 +76,12 @@ protected:
         return last;
     }
 
+    SEventTextCall DescribeCall(std::int32_t nOpcode, const std::vector<std::int32_t>& args)
+    {
+        const std::array<std::int32_t, 8> a = ArgsOf(args);
+        return DescribeCall(nOpcode, {a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]});
+    }
+
     bool Expired() const { return m_work.m_nExpired != 0; }
     void ClearExpired() { m_work.m_nExpired = 0; }
 
@@ -75,6 +89,14 @@ protected:
     CRecordingEventTexts m_texts;
 
 private:
+    static std::array<std::int32_t, 8> ArgsOf(const std::vector<std::int32_t>& args)
+    {
+        EXPECT_LE(args.size(), 8U);
+        std::array<std::int32_t, 8> a{};
+        for (std::size_t i = 0; i < args.size() && i < a.size(); ++i) a[i] = args[i];
+        return a;
+    }
+
     GRVEvent::CEventFuncDesc Point(std::int32_t nOpcode, std::initializer_list<std::int32_t> args)
     {
         m_bytes = eventwrite::InstructionBytes({eventwrite::Op(nOpcode, args)});

@@ -115,14 +115,8 @@ TEST_F(EventForceConditionsTest, CountsOfAForce)
         // State 0 and states beyond 22 (read as 0) are not valid.
         {kCityCountInState, {r3, 2, 0, 30}, 0},
     };
-    for (const Case& c : cases) {
-        std::int32_t nAnswer = 0;
-        if (c.m_args.size() == 3)
-            nAnswer = Run(c.m_nOpcode, {c.m_args[0], c.m_args[1], c.m_args[2]});
-        else
-            nAnswer = Run(c.m_nOpcode, {c.m_args[0], c.m_args[1], c.m_args[2], c.m_args[3]});
-        EXPECT_EQ(nAnswer, c.m_nAnswer) << c.m_nOpcode << " " << c.m_args[0] << " " << c.m_args[2];
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(c.m_nOpcode, c.m_args), c.m_nAnswer) << c.m_nOpcode << " " << c.m_args[0] << " " << c.m_args[2];
 }
 
 TEST_F(EventForceConditionsTest, RankExpiresOnceTheForceHasRisenPastIt)
@@ -181,14 +175,8 @@ TEST_F(EventForceConditionsTest, RelationsOfTwoForces)
         {kNeighbor, {r4, 0, r5}, 1},
         {kNeighbor, {r5, 1, r3}, 0},
     };
-    for (const Case& c : cases) {
-        std::int32_t nAnswer = 0;
-        if (c.m_args.size() == 3)
-            nAnswer = Run(c.m_nOpcode, {c.m_args[0], c.m_args[1], c.m_args[2]});
-        else
-            nAnswer = Run(c.m_nOpcode, {c.m_args[0], c.m_args[1], c.m_args[2], c.m_args[3]});
-        EXPECT_EQ(nAnswer, c.m_nAnswer) << c.m_nOpcode << " " << c.m_args[1] << " " << c.m_args[3 % c.m_args.size()];
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(c.m_nOpcode, c.m_args), c.m_nAnswer) << c.m_nOpcode << " " << c.m_args[1] << " " << c.m_args[3 % c.m_args.size()];
 }
 
 TEST_F(EventForceConditionsTest, KingdomDoctrineOfficersAndThePlayer)
@@ -233,14 +221,8 @@ TEST_F(EventForceConditionsTest, KingdomDoctrineOfficersAndThePlayer)
         {kLordFootholdSecurity, {r3, 2, 60}, 1},
         {kLordFootholdSecurity, {r4, 2, 0}, 0}, // no home foothold
     };
-    for (const Case& c : cases) {
-        std::int32_t nAnswer = 0;
-        if (c.m_args.size() == 2)
-            nAnswer = Run(c.m_nOpcode, {c.m_args[0], c.m_args[1]});
-        else
-            nAnswer = Run(c.m_nOpcode, {c.m_args[0], c.m_args[1], c.m_args[2]});
-        EXPECT_EQ(nAnswer, c.m_nAnswer) << c.m_nOpcode << " " << c.m_args[0] << " " << c.m_args[1];
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(c.m_nOpcode, c.m_args), c.m_nAnswer) << c.m_nOpcode << " " << c.m_args[0] << " " << c.m_args[1];
 }
 
 TEST_F(EventForceConditionsTest, TargetByBloodNeedsExactlyOneForceOfTheLine)

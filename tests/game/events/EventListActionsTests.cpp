@@ -368,11 +368,9 @@ TEST_F(EventListActionsTest, PersonListRemovingAndNarrowing)
     };
     for (const Case& c : cases) {
         ListPersons(all);
-        std::array<std::int32_t, 8> a{};
-        for (std::size_t i = 0; i < c.m_args.size(); ++i) a[i] = c.m_args[i];
-        const std::int32_t nAnswer = Run(c.m_nOpcode, {a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]});
-        EXPECT_EQ(Persons(), c.m_kept) << c.m_nOpcode << " " << a[0];
-        EXPECT_EQ(nAnswer, c.m_kept.empty() ? 0 : 1) << c.m_nOpcode << " " << a[0];
+        const std::int32_t nAnswer = Run(c.m_nOpcode, c.m_args);
+        EXPECT_EQ(Persons(), c.m_kept) << c.m_nOpcode << " " << c.m_args[0];
+        EXPECT_EQ(nAnswer, c.m_kept.empty() ? 0 : 1) << c.m_nOpcode << " " << c.m_args[0];
     }
 
     // A person held back from events is never humble.

@@ -96,12 +96,8 @@ protected:
     };
     void Check(const std::vector<Case>& cases)
     {
-        for (const Case& c : cases) {
-            std::array<std::int32_t, 8> a{};
-            for (std::size_t i = 0; i < c.m_args.size(); ++i) a[i] = c.m_args[i];
-            EXPECT_EQ(Run(c.m_nOpcode, {a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]}), c.m_nAnswer)
-                << c.m_nOpcode << " " << a[0] << " " << a[1] << " " << a[2];
-        }
+        for (const Case& c : cases)
+            EXPECT_EQ(Run(c.m_nOpcode, c.m_args), c.m_nAnswer) << c.m_nOpcode << " " << c.m_args[0];
     }
 };
 
@@ -238,10 +234,8 @@ TEST_F(EventPersonConditionsTest, StatusOrAndDeath)
     };
     for (const Case& c : cases) {
         ClearExpired();
-        std::array<std::int32_t, 6> a{};
-        for (std::size_t i = 0; i < c.m_args.size(); ++i) a[i] = c.m_args[i];
-        EXPECT_EQ(Run(kPersonStatusOr, {a[0], a[1], a[2], a[3], a[4], a[5]}), c.m_nAnswer) << a[0] << " " << a[1];
-        EXPECT_EQ(Expired(), c.m_bExpired) << a[0] << " " << a[1];
+        EXPECT_EQ(Run(kPersonStatusOr, c.m_args), c.m_nAnswer) << c.m_args[0] << " " << c.m_args[1];
+        EXPECT_EQ(Expired(), c.m_bExpired) << c.m_args[0] << " " << c.m_args[1];
     }
     Check({
         {kPersonDead, {0, 0, 0, 0, 0}, 1}, // person 0 is never valid
@@ -275,10 +269,8 @@ TEST_F(EventPersonConditionsTest, WhoCanJoinAnEvent)
     };
     for (const Case& c : cases) {
         ClearExpired();
-        std::array<std::int32_t, 5> a{};
-        for (std::size_t i = 0; i < c.m_args.size(); ++i) a[i] = c.m_args[i];
-        EXPECT_EQ(Run(kCanJoinEvent, {a[0], a[1], a[2], a[3], a[4]}), c.m_nAnswer) << a[0] << " " << a[1];
-        EXPECT_EQ(Expired(), c.m_bExpired) << a[0] << " " << a[1];
+        EXPECT_EQ(Run(kCanJoinEvent, c.m_args), c.m_nAnswer) << c.m_args[0];
+        EXPECT_EQ(Expired(), c.m_bExpired) << c.m_args[0];
     }
 
     // Humble: free and not held back from events.

@@ -4,6 +4,7 @@
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
 #include "game/services/messages/MessageParams.h"
+#include "tests/support/EventCatalogTest.h"
 #include "tests/support/EventHandlerTest.h"
 
 #include <gtest/gtest.h>
@@ -117,11 +118,8 @@ TEST_F(EventWorldConditionsTest, AchievementFlagsAndCounters)
         {kAchievementCounter, {5, 2, 0}, 1},
         {kAchievementCounter, {-1, 1, 0}, 0},
     };
-    for (const Case& c : cases) {
-        const std::int32_t nAnswer = c.m_args.size() == 2 ? Run(c.m_nOpcode, {c.m_args[0], c.m_args[1]})
-                                                          : Run(c.m_nOpcode, {c.m_args[0], c.m_args[1], c.m_args[2]});
-        EXPECT_EQ(nAnswer, c.m_nAnswer) << c.m_nOpcode << " " << c.m_args[0] << " " << c.m_args[1];
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(c.m_nOpcode, c.m_args), c.m_nAnswer) << c.m_nOpcode << " " << c.m_args[0] << " " << c.m_args[1];
 }
 
 TEST_F(EventWorldConditionsTest, TheCounterDescriptionDoesNotTrustItsFormatText)
@@ -266,14 +264,7 @@ TEST_F(EventWorldConditionsTest, ForcesInPlayKingdomsAndTheCoalition)
         {kCoalitionTarget, {2, nRuler4}, 1},
         {kCoalitionTarget, {1, nRuler4}, 0},
     };
-    for (const Case& c : cases) {
-        std::int32_t nAnswer = 0;
-        if (c.m_args.size() == 2)
-            nAnswer = Run(c.m_nOpcode, {c.m_args[0], c.m_args[1]});
-        else
-            nAnswer = Run(c.m_nOpcode, {c.m_args[0], c.m_args[1], c.m_args[2]});
-        EXPECT_EQ(nAnswer, c.m_nAnswer) << c.m_nOpcode << " " << c.m_args[0];
-    }
+    for (const Case& c : cases) EXPECT_EQ(Run(c.m_nOpcode, c.m_args), c.m_nAnswer) << c.m_nOpcode << " " << c.m_args[0];
 }
 
 TEST_F(EventWorldConditionsTest, SpecialPersonsAndExtendedCityEvents)
@@ -354,13 +345,7 @@ TEST_F(EventWorldConditionsTest, DescriptionsNameTheirPieces)
     };
     for (const Case& c : cases) {
         ClearMessageParams();
-        worldbuild::SEventTextCall call;
-        switch (c.m_args.size()) {
-        case 1: call = DescribeCall(c.m_nOpcode, {c.m_args[0]}); break;
-        case 2: call = DescribeCall(c.m_nOpcode, {c.m_args[0], c.m_args[1]}); break;
-        case 3: call = DescribeCall(c.m_nOpcode, {c.m_args[0], c.m_args[1], c.m_args[2]}); break;
-        default: call = DescribeCall(c.m_nOpcode, {c.m_args[0], c.m_args[1], c.m_args[2], c.m_args[3]}); break;
-        }
+        const worldbuild::SEventTextCall call = DescribeCall(c.m_nOpcode, c.m_args);
         EXPECT_EQ(call.m_nId, c.m_nMessage) << c.m_nOpcode;
         for (std::size_t i = 0; i < c.m_strings.size(); ++i)
             EXPECT_EQ(call.m_strings[i], c.m_strings[i]) << c.m_nOpcode << " string " << i;
@@ -385,6 +370,28 @@ TEST_F(EventWorldConditionsTest, DescriptionsNameTheirPieces)
     EXPECT_FALSE(Describe(76, {}).empty());
     EXPECT_TRUE(m_texts.Calls().empty());
     EXPECT_EQ(Describe(kExtendCityEvent, {3}), "");
+}
+
+} // namespace
+
+namespace {
+
+using EventConditionCatalogTest = worldbuild::CEventCatalogTest;
+
+TEST_F(EventConditionCatalogTest, AConditionThatCanNeverHoldAgainMarksItsEventExpired)
+{
+    m_world.World().SetCurrentDate({200, 6, 1, 0});
+    CEventScriptWriter script;
+    // Event 10 waits for a day already past; event 11 for one to come.
+    script.Event(10).Conditions({Op(14, {2, 200, 5, 1}), Op(9, {3, 0})});
+    script.Event(11).Conditions({Op(14, {2, 200, 7, 1}), Op(9, {3, 0})});
+    ASSERT_NO_FATAL_FAILURE(Load(script));
+    GetEventCatalog()->RefreshEntries();
+    const std::vector<EventCatalogEntry>& entries = GetEventCatalog()->GetEntries();
+    ASSERT_EQ(entries.size(), 2U);
+    EXPECT_EQ(entries[0].m_nState, kEventStateExpired);
+    EXPECT_EQ(entries[0].m_nMetConditions, 0b10U);
+    EXPECT_EQ(entries[1].m_nState, kEventStatePending);
 }
 
 } // namespace
