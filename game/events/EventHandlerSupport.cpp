@@ -261,12 +261,8 @@ std::string FormatDataText(std::string_view format, std::initializer_list<SForma
     while (i < format.size()) {
         const char c = format[i];
         if (c != '%') {
-            // A double-byte character goes over whole: its second byte may
-            // look like a percent sign.
-            const std::size_t nChar =
-                IsShiftJisLeadByte(static_cast<std::uint8_t>(c)) && i + 1 < format.size() ? 2 : 1;
-            out.append(format.substr(i, nChar));
-            i += nChar;
+            out += c;
+            ++i;
             continue;
         }
         std::size_t j = i + 1;
