@@ -17,5 +17,13 @@ struct SEventHandlerEntry {
 
 // The presentation actions (EventPresentationActions.cpp).
 std::span<const SEventHandlerEntry> GetPresentationActionHandlers();
+// The conditions on the world, its dates and the presentation
+// (EventWorldConditions.cpp), on forces (EventForceConditions.cpp), and on
+// cities and persons (EventPersonConditions.cpp).
+std::span<const SEventHandlerEntry> GetWorldConditionHandlers();
+std::span<const SEventHandlerEntry> GetForceConditionHandlers();
+std::span<const SEventHandlerEntry> GetCityPersonConditionHandlers();
+// The actions on the working lists (EventListActions.cpp).
+std::span<const SEventHandlerEntry> GetListActionHandlers();
 
 } // namespace GRVEvent

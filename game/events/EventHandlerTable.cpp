@@ -3,31 +3,15 @@
 // (EventHandlerRegistry.h), and the interim handlers of the conditions and
 // actions still to be built.
 #include "game/events/EventHandlerRegistry.h"
+#include "game/events/EventHandlerSupport.h"
 #include "game/events/EventInterpreter.h"
-#include "game/services/text/TextUtil.h"
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <utility>
 
 namespace GRVEvent {
 namespace {
-
-// Copies a text into a description buffer, cut to its 2047 characters
-// without splitting a double-byte character.
-void WriteDescription(char* pszBuffer, const char* pszText)
-{
-    const std::size_t nText = std::strlen(pszText);
-    std::size_t nLength = 0;
-    while (nLength < nText) {
-        const std::size_t nChar = IsShiftJisLeadByte(static_cast<std::uint8_t>(pszText[nLength])) ? 2 : 1;
-        if (nLength + nChar > kEventDescriptionBytes - 1 || nLength + nChar > nText) break;
-        nLength += nChar;
-    }
-    std::memcpy(pszBuffer, pszText, nLength);
-    pszBuffer[nLength] = '\0';
-}
 
 EventInstructionPtr InstructionAt(const CEventFuncDesc& desc, std::int32_t nPosition)
 {
@@ -106,7 +90,7 @@ public:
     }
     void Describe(char* pszBuffer, const CEventFuncDesc&) const override
     {
-        WriteDescription(pszBuffer, GetEventTexts().GetGameMessage(kMessageDescribeIf));
+        WriteEventDescription(pszBuffer, GetEventTexts().GetGameMessage(kMessageDescribeIf));
     }
     const char* GetName() const override { return "SProgBlockIf"; }
 };
@@ -136,7 +120,7 @@ public:
     }
     void Describe(char* pszBuffer, const CEventFuncDesc&) const override
     {
-        WriteDescription(pszBuffer, GetEventTexts().GetGameMessage(m_nMessage));
+        WriteEventDescription(pszBuffer, GetEventTexts().GetGameMessage(m_nMessage));
     }
     const char* GetName() const override { return m_pszName; }
 
@@ -153,7 +137,7 @@ public:
     std::int32_t Execute(const CEventFuncDesc&) const override { return 1; }
     void Describe(char* pszBuffer, const CEventFuncDesc&) const override
     {
-        WriteDescription(pszBuffer, GetEventTexts().GetGameMessage(m_nMessage));
+        WriteEventDescription(pszBuffer, GetEventTexts().GetGameMessage(m_nMessage));
     }
     const char* GetName() const override { return m_pszName; }
 
@@ -169,9 +153,8 @@ public:
     const char* GetName() const override { return "SBlockControlFunction"; }
 };
 
-// Handlers with a fixed answer and no effect: three conditions the scripts
-// no longer use (0), four actions that do nothing (1), and the interim
-// handlers below.
+// Handlers with a fixed answer and no effect: four actions that do nothing
+// (1), and the interim handlers below.
 class SFixedAnswerFunction final : public SEventFuncHandler {
 public:
     SFixedAnswerFunction(const char* pszName, std::int32_t nAnswer) : m_pszName(pszName), m_nAnswer(nAnswer)
@@ -198,76 +181,6 @@ struct SPendingEntry {
 
 // pending: opcode, class name, interim answer.
 constexpr SPendingEntry kPendingHandlers[] = {
-    {9, "SCompareEventStateFlag", 0},
-    {10, "SCompareEventInterval", 0},
-    {11, "SCompareEvAchivementCounter", 0},
-    {12, "SCompareEvAchivementFlag", 0},
-    {13, "SCompareScenarioDate", 0},
-    {14, "SCompareGameDate", 0},
-    {15, "SComparePastGameTime", 0},
-    {16, "SCompareEmperorExist", 0},
-    {17, "SCompareEmperorPerson", 0},
-    {18, "SCompareEmperorForce", 0},
-    {19, "SCompareEmperorCity", 0},
-    {20, "SCompareForceCityCount", 0},
-    {21, "SCompareForceStateCount", 0},
-    {22, "SCompareForceRegionCityCount", 0},
-    {23, "SCompareForceSoldierCount", 0},
-    {24, "SCompareForceRank", 0},
-    {25, "SCompareForceAlliance", 0},
-    {26, "SCompareForceFriendshipDegree", 0},
-    {27, "SCompareForceNeighbor", 0},
-    {28, "SCompareForceIllnessCount", 0},
-    {29, "SCompareForceLifespanCount", 0},
-    {30, "SCompareForceKingdom", 0},
-    {31, "SCompareForceDoctrine", 0},
-    {32, "SCompareKingdomExist", 0},
-    {33, "SComparePrisonerForce", 0},
-    {34, "SCompareSetTargetForceByBlood", 0},
-    {35, "SCompareForceStrategist", 0},
-    {36, "SCompareUserForce", 0},
-    {37, "SCompareForcesCityCount", 0},
-    {38, "SCompareForceCityCountInState", 0},
-    {39, "SCompareForcePersonCount", 0},
-    {40, "SCompareForceExistCount", 0},
-    {41, "SCompareForceRankCount", 0},
-    {42, "SCompareLordFootholdSecurity", 0},
-    {43, "SCompareGovernmentPersonExist", 0},
-    {46, "SCompareSetTargetForceByObstacle", 0},
-    {47, "SCompareSetTargetForceByHokubatsu", 0},
-    {48, "SCompareCoalitionTargetForce", 0},
-    {49, "SCompareFootholdBelongForce", 0},
-    {50, "SCompareCityBelongForce", 0},
-    {51, "SCompareCityPopulation", 0},
-    {52, "SCompareCitySecurity", 0},
-    {53, "SCompareCityAreaPersonPercent", 0},
-    {54, "SCompareCityDisaster", 0},
-    {55, "SCompareCityLevel", 0},
-    {56, "SComparePersonBelongForce", 0},
-    {57, "SComparePersonBelongCity", 0},
-    {58, "SCompareTwoPersonForce", 0},
-    {59, "SComparePersonStatusOR", 0},
-    {60, "SComparePersonDislike", 0},
-    {61, "SComparePersonLoyalty", 0},
-    {62, "SComparePersonBlood", 0},
-    {64, "SComparePersonCanJoinEvent", 0},
-    {65, "SCompareIsEventPerson", 0},
-    {66, "SComparePersonHasPartner", 0},
-    {67, "SCompareTwoPersonFoothold", 0},
-    {68, "SComparePersonHasItem", 0},
-    {69, "SComparePersonHumble", 0},
-    {70, "SComparePersonDisappear", 0},
-    {71, "SComparePersonForceSame", 0},
-    {72, "SComparePersonBelongOrStatus", 0},
-    {73, "SComparePersonKanshitsu", 0},
-    {74, "SComparePersonWhereabouts", 0},
-    {75, "SComparePersonParam", 0},
-    {76, "SCompareSpeakerCount", 0},
-    {77, "SComparePersonParam", 0},
-    {78, "SComparePartner", 0},
-    {79, "SComparePersonOfficer", 0},
-    {80, "SComparePersonCountInPersonList", 0},
-    {81, "SComparePersonInPersonList", 0},
     {89, "SActShowItemStill", 1},
     {93, "SActChangeVassalForce", 1},
     {98, "SActSetMessageParamForce", 1},
@@ -335,26 +248,10 @@ constexpr SPendingEntry kPendingHandlers[] = {
     {170, "SExecSetPersonLifeFlag", 1},
     {171, "SExecAbsentUnit", 1},
     {172, "SExecSetSpeaker", 1},
-    {173, "SExecClearForceList", 1},
-    {174, "SExecAddForceList", 1},
-    {175, "SExecAddForceListByOwnFoothold", 1},
-    {176, "SExecAddForceListByOwnPerson", 1},
-    {177, "SExecAddForceListByBlood", 1},
-    {178, "SExecAddForceListByPersonList", 1},
-    {179, "SExecRemoveForceListByLord", 1},
-    {180, "SExecNarrowForceListByFriendship", 1},
-    {181, "SExecNarrowForceListByAlliance", 1},
-    {182, "SExecNarrowForceListByRank", 1},
-    {183, "SExecNarrowForceListByEmperor", 1},
     {184, "SExecSetFriendshipInForceList", 1},
     {185, "SExecAddFriendshipInForceList", 1},
     {186, "SExecFormCoalition", 1},
     {187, "SExecDestroyAllianceInForceList", 1},
-    {188, "SExecClearAreaList", 1},
-    {189, "SExecAddAreaList", 1},
-    {190, "SExecAddAreaListByForce", 1},
-    {191, "SExecAddAreaListByOfficer", 1},
-    {192, "SExecNarrowAreaListByCity", 1},
     {193, "SExecSetSecurityInAreaList", 1},
     {194, "SExecChangeSecurityInAreaList", 1},
     {195, "SExecSetFarmDevelopmentInAreaList", 1},
@@ -365,35 +262,12 @@ constexpr SPendingEntry kPendingHandlers[] = {
     {200, "SExecChangeSoldierDevelopmentInAreaList", 1},
     {201, "SExecChagneForceInAreaList", 1},
     {202, "SExecRemoveOfficerInAreaList", 1},
-    {203, "SExecClearCityList", 1},
-    {204, "SExecAddCityList", 1},
-    {205, "SExecAddCityListByForce", 1},
-    {206, "SExecAddCityListByPersonBelongs", 1},
-    {207, "SExecRemoveCityList", 1},
-    {208, "SExecNarrowCityListByForce", 1},
     {209, "SExecChangeSoldierInCityList", 1},
     {210, "SExecChangeMoraleInCityList", 1},
     {211, "SExecChangeArmyUnitMoraleInCityList", 1},
     {212, "SExecChangeCityForceInCityList", 1},
     {213, "SExecMakeBlankCityInCityList", 1},
     {214, "SExecSelectTargetCityInCityListBySoldier", 1},
-    {215, "SExecClearPersonList", 1},
-    {216, "SExecAddPersonList", 1},
-    {217, "SExecAddPersonListByForce", 1},
-    {218, "SExecAddPersonListByBlood", 1},
-    {219, "SExecAddPersonListByLike", 1},
-    {220, "SExecAddPersonListByDislike", 1},
-    {221, "SExecAddPersonListByLord", 1},
-    {222, "SExecAddPersonListByStrategist", 1},
-    {223, "SExecRemovePersonListByPerson", 1},
-    {224, "SExecRemovePersonListByFoothold", 1},
-    {225, "SExecNarrowPersonListByForce", 1},
-    {226, "SExecNarrowPersonListByStatus", 1},
-    {227, "SExecNarrowPersonListByBelongFoothold", 1},
-    {228, "SExecNarrowPersonListByWhereabouts", 1},
-    {229, "SExecNarrowPersonListByHumble", 1},
-    {230, "SExecNarrowPersonListByKanshitsu", 1},
-    {231, "SExecNarrowPersonListByCanJoinEvent", 1},
     {232, "SExecAddPersonLoyaltyInPersonList", 1},
     {233, "SExecChagnePersonLoyaltyInPersonList", 1},
     {234, "SExecChangeForceInPersonList", 1},
@@ -403,18 +277,12 @@ constexpr SPendingEntry kPendingHandlers[] = {
     {238, "SExecBeFreePersonInPersonList", 1},
     {239, "SExecSelectSpeakerInPersonListByParam", 1},
     {240, "SExecSelectSpeakerInPersonListByEmploymentAndLoyalty", 1},
-    {242, "SCompareSetTargetForceByLord", 0},
-    {243, "SCompareSetTargetForceByPersonBelongs", 0},
-    {244, "SComparePersonDead", 0},
     {245, "SExecEndAbsentUnit", 1},
-    {246, "SCompareDomesticLevel", 0},
-    {247, "SCompareExtendCityEvent", 0},
     {248, "SActMessageParamString", 1},
     {250, "SExecAnnihilateArmyUnit", 1},
     {251, "SExecRedistributeGate", 1},
     {252, "SExecEndAbsentUnitByForce", 1},
     {254, "SExecClearEventPersonFlag", 1},
-    {255, "SCompareForceHexShare", 0},
 };
 
 class CHandlerTable {
@@ -430,9 +298,6 @@ public:
         m_table[kOpEndOr] = &m_control;
         m_table[kOpAnd] = &m_and;
         m_table[kOpEndAnd] = &m_control;
-        m_table[44] = &m_destructForce;
-        m_table[45] = &m_coalitionAgainstVemrath;
-        m_table[63] = &m_personForce;
         m_table[90] = &m_hideStill;
         m_table[139] = &m_formCoalition2;
         m_table[140] = &m_joinCoalition;
@@ -440,8 +305,12 @@ public:
         for (std::size_t n = 0; n < std::size(kPendingHandlers); ++n) {
             m_table[static_cast<std::size_t>(kPendingHandlers[n].m_nOpcode)] = &m_pending[n];
         }
-        for (const SEventHandlerEntry& entry : GetPresentationActionHandlers())
-            m_table[static_cast<std::size_t>(entry.m_nOpcode)] = entry.m_pHandler;
+        for (const auto handlers : {GetPresentationActionHandlers(), GetWorldConditionHandlers(),
+                                    GetForceConditionHandlers(), GetCityPersonConditionHandlers(),
+                                    GetListActionHandlers()}) {
+            for (const SEventHandlerEntry& entry : handlers)
+                m_table[static_cast<std::size_t>(entry.m_nOpcode)] = entry.m_pHandler;
+        }
     }
     const SEventFuncHandler* Get(std::int32_t nOpcode) const
     {
@@ -457,9 +326,6 @@ private:
     SBlockControlFunction m_control;
     SProgBlockGroup m_or{EEventCombine::Any, kMessageDescribeOr, "SProgBlockOr"};
     SProgBlockGroup m_and{EEventCombine::All, kMessageDescribeAnd, "SProgBlockAnd"};
-    SFixedAnswerFunction m_destructForce{"SCompareDestructForce", 0};
-    SFixedAnswerFunction m_coalitionAgainstVemrath{"SCompareAchieveCoalitionAgainstVemrath", 0};
-    SFixedAnswerFunction m_personForce{"SComparePersonForce", 0};
     SFixedAnswerFunction m_hideStill{"SActHideStill", 1};
     SFixedAnswerFunction m_formCoalition2{"SExecFormCoalition2", 1};
     SFixedAnswerFunction m_joinCoalition{"SExecJoinCoalition", 1};

@@ -19,6 +19,11 @@ const char* IEventTexts::GetDataMessage(std::int32_t nId)
     return GetMessageText(nId);
 }
 
+const char* IEventTexts::GetBoundedDataMessage(std::int32_t nRow)
+{
+    return GetMessageTextBounded(nRow);
+}
+
 const char* IEventTexts::GetEventText(std::int32_t n)
 {
     // The event texts are table 3 of the data messages (texts 0..999).

@@ -29,6 +29,10 @@ public:
     virtual const char* GetGameMessage(std::int32_t nId);
     // Data message nId (below 3000), else the empty text.
     virtual const char* GetDataMessage(std::int32_t nId);
+    // Row nRow (0..2483) of the first data message table, the one the
+    // category texts (status, relation level and section names) come from;
+    // the empty text otherwise.
+    virtual const char* GetBoundedDataMessage(std::int32_t nRow);
     // Text n (below 1000) of the event text table, else the empty text.
     virtual const char* GetEventText(std::int32_t n);
 };

@@ -22,6 +22,8 @@ const char* CRecordingEventTexts::Record(char kind, std::int32_t nId)
         call.m_persons[static_cast<std::size_t>(i)] = params.GetValue(EParamKind::Person, i);
         call.m_forces[static_cast<std::size_t>(i)] = params.GetValue(EParamKind::Force, i);
         call.m_numbers[static_cast<std::size_t>(i)] = params.GetValue(EParamKind::Number, i);
+        call.m_footholds[static_cast<std::size_t>(i)] = params.GetValue(EParamKind::Foothold, i);
+        call.m_strings[static_cast<std::size_t>(i)] = params.GetString(i);
     }
     m_calls.push_back(call);
     const auto it = m_texts.find({kind, nId});

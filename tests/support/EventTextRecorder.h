@@ -2,7 +2,7 @@
 // A test stand-in for the texts of the event scripts (IEventTexts,
 // game/events/EventHooks.h): every text asked for is recorded with its
 // message id and the message parameters set at that moment (persons,
-// forces and numbers of slots 0..4), and answered with a text of its own
+// forces, numbers, footholds and strings of slots 0..4), and answered with a text of its own
 // that names the id ("<G31948>" for a game message, "<D1268>" for a data
 // message, "<E31>" for an event text) unless the test gave one. Tests
 // check ids and parameters, never the wording of the game's messages.
@@ -22,17 +22,22 @@
 namespace worldbuild {
 
 struct SEventTextCall {
-    char m_kind = 'G'; // 'G' game message, 'D' data message, 'E' event text
+    // 'G' game message, 'D' data message, 'B' row of the first data message
+    // table, 'E' event text
+    char m_kind = 'G';
     std::int32_t m_nId = 0;
     std::array<std::int32_t, 5> m_persons{};
     std::array<std::int32_t, 5> m_forces{};
     std::array<std::int32_t, 5> m_numbers{};
+    std::array<std::int32_t, 5> m_footholds{};
+    std::array<std::string, 5> m_strings{};
 };
 
 class CRecordingEventTexts final : public IEventTexts {
 public:
     const char* GetGameMessage(std::int32_t nId) override { return Record('G', nId); }
     const char* GetDataMessage(std::int32_t nId) override { return Record('D', nId); }
+    const char* GetBoundedDataMessage(std::int32_t nRow) override { return Record('B', nRow); }
     const char* GetEventText(std::int32_t n) override { return Record('E', n); }
 
     // The text answered for a kind and id from now on.

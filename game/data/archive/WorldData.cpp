@@ -248,6 +248,32 @@ bool CWorldData::UnpackDateEntry(int n, int& nYear, int& nMonth, int& nDay) cons
     return bInRange;
 }
 
+bool CWorldData::TestAchievementBit(int n) const
+{
+    if (n < 0 || n >= kAchievementBitCount) return false;
+    return (static_cast<std::uint32_t>(m_nValueI) >> n & 1u) != 0;
+}
+
+void CWorldData::SetAchievementBit(int n, bool bOn)
+{
+    if (n < 0 || n >= kAchievementBitCount) return;
+    const std::uint32_t nMask = 1u << n;
+    const std::uint32_t nBits = static_cast<std::uint32_t>(m_nValueI);
+    m_nValueI = static_cast<std::int32_t>(bOn ? nBits | nMask : nBits & ~nMask);
+}
+
+int CWorldData::GetAchievementCounter(int n) const
+{
+    if (n < 0 || n >= kAchievementCounterCount) return 0;
+    return m_wordTable[static_cast<std::size_t>(n)];
+}
+
+void CWorldData::SetAchievementCounter(int n, int nValue)
+{
+    if (n < 0 || n >= kAchievementCounterCount) return;
+    m_wordTable[static_cast<std::size_t>(n)] = static_cast<std::uint16_t>(nValue);
+}
+
 void CWorldData::SetFlagBitA(int n, bool bOn)
 {
     SetBit(m_flagBits, n, bOn);

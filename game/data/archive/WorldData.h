@@ -145,6 +145,22 @@ public:
     void SetCoalitionMonths(int nMonths) { m_nCoalitionMonths = static_cast<std::uint8_t>(nMonths); }
     const GameDate& GetNextCoalitionDate() const { return m_nextCoalitionDate; }
     void SetNextCoalitionDate(const GameDate& date) { m_nextCoalitionDate = date; }
+    // The event-person flags (byte K): bit 0 tells that the special person
+    // 5006 is present, bit 1 the special person 5008.
+    static constexpr int kEventPerson5006 = 1;
+    static constexpr int kEventPerson5008 = 2;
+    int GetEventPersonFlags() const { return m_nByteK; }
+    void SetEventPersonFlags(int nFlags) { m_nByteK = static_cast<std::uint8_t>(nFlags); }
+    // The world's 32 achievement bits (value I), bit n for n 0..31; false
+    // and no change for any other n.
+    static constexpr int kAchievementBitCount = 32;
+    bool TestAchievementBit(int n) const;
+    void SetAchievementBit(int n, bool bOn);
+    // The two achievement counters (words 0 and 1 of the word table); 0 and
+    // no change for any other n.
+    static constexpr int kAchievementCounterCount = 2;
+    int GetAchievementCounter(int n) const;
+    void SetAchievementCounter(int n, int nValue);
     // A non-zero word here keeps achievements from unlocking for this game
     // (value M of the stored layout).
     std::int32_t GetAchievementBlockWord() const { return m_nAchievementBlock; }
@@ -207,7 +223,7 @@ private:
     std::array<std::uint32_t, kFlagWords> m_eventFlagBits{};
     std::array<std::uint32_t, kPackedDateCount> m_packedDates{};
     std::array<std::uint16_t, kWordTableSize> m_wordTable{};
-    std::int32_t m_nValueI = 0;
+    std::int32_t m_nValueI = 0; // the achievement bits
     std::array<std::uint8_t, 3> m_byteBlock{};
     std::array<std::array<std::uint8_t, 4>, 3> m_byteGrid{};
     std::uint8_t m_nStateFlags = 0;
@@ -222,7 +238,7 @@ private:
     std::array<std::uint16_t, kListedPersonSlots> m_listedPersons{};
     std::array<std::int32_t, kListedPersonSlots> m_listedValues{};
     std::array<std::int32_t, kOrderDefaultCount> m_orderDefaults{};
-    std::uint8_t m_nByteK = 0;
+    std::uint8_t m_nByteK = 0; // the event-person flags
     std::uint8_t m_nByteL = 0;
     std::int32_t m_nAchievementBlock = 0; // value M
     GameDate m_nextCoalitionDate{}; // date B

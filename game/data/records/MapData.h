@@ -214,8 +214,17 @@ public:
     void SetWordA(int nValue) { m_nWordA = static_cast<std::uint16_t>(nValue); }
     int GetByteA() const { return m_nByteA; }
     void SetByteA(int nValue) { m_nByteA = static_cast<std::uint8_t>(nValue); }
-    // Byte A is the area's public order, 0..100.
+    // Byte A is the area's public order (its security), 0..100.
     int GetPublicOrder() const { return m_nByteA; }
+    // Word A is the area's population (0..60000), bytes C its two disaster
+    // marks (non-zero while a disaster lasts; n 0 or 1, else 0).
+    int GetPopulation() const { return m_nWordA; }
+    void SetPopulation(int nValue) { SetWordA(nValue); }
+    int GetDisaster(int n) const { return n == 0 || n == 1 ? m_bytesC[static_cast<std::size_t>(n)] : 0; }
+    void SetDisaster(int n, int nValue)
+    {
+        if (n == 0 || n == 1) m_bytesC[static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(nValue);
+    }
     int GetWordB() const { return m_nWordB; }
     void SetWordB(int nValue) { m_nWordB = static_cast<std::uint16_t>(nValue); }
     int GetByteB() const { return m_nByteB; }
@@ -321,6 +330,10 @@ public:
     bool IsWater() const { return (m_nFlags & kFlagWater) != 0; }
     bool IsPlaceable() const { return (m_nFlags & kFlagPlaceable) != 0; }
     int GetValue(int nIndex) const;
+    // The first terrain value, the map-share word: non-zero for terrain
+    // whose hexes count for the forces' shares of the map.
+    int GetMapShareWord() const { return m_values[0]; }
+    void SetMapShareWord(int nValue) { m_values[0] = static_cast<std::uint16_t>(nValue); }
     // Morale an army unit standing on the terrain loses per drain step (the
     // first of the three closing bytes).
     int GetMoraleDrain() const { return m_bytes[0]; }

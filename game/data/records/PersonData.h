@@ -210,6 +210,9 @@ public:
     int GetCompatibility() const { return m_nCompatibility; }
     void SetCompatibility(int nValue);
     int GetBirthYear() const { return m_nBirthYear; }
+    // The last game year of the person's life span.
+    int GetLifespanYear() const { return m_nLifespanYear; }
+    void SetLifespanYear(int nYear) { m_nLifespanYear = static_cast<std::uint16_t>(nYear); }
     // The origin word: the family (blood line), named by the person id of
     // its founder; 0 for none.
     int GetFamilyId() const { return m_nFamilyId; }
@@ -287,6 +290,9 @@ public:
     int GetAttachment() const { return m_nAttachment; }
     void SetAttachment(int nValue);
     int GetByteD() const { return m_nByteD; }
+    // The court office the person holds (word D; 0 none).
+    int GetCourtOffice() const { return m_nWordD; }
+    void SetCourtOffice(int nValue) { m_nWordD = static_cast<std::uint16_t>(nValue); }
     std::uint32_t GetAbilityExperience(int n) const;
     void SetAbilityExperience(int n, std::uint32_t nValue);
     // The person flags (stored as the life flags).
@@ -429,7 +435,7 @@ private:
     std::uint8_t m_nStatus = 0;
     std::uint8_t m_nPostId = 0;
     std::uint8_t m_nAttachment = 0;
-    std::uint16_t m_nWordD = 0; // state word after the attachment; no rule reads it yet
+    std::uint16_t m_nWordD = 0; // the court office
     std::array<std::uint8_t, 5> m_abilities{};
     std::uint8_t m_nByteD = 0; // profile byte, 100 after a reset and kept by ClearState
     std::array<std::uint8_t, 5> m_abilityValuesE{}; // values E, one per ability; no rule reads them yet

@@ -142,21 +142,26 @@ TEST_F(EventCatalogTest, TriggerInfoIndentsBlocksAndLeavesClosersOut)
     ASSERT_NO_FATAL_FAILURE(Load(script));
     EventCatalogEntry entry = EntryOf(7);
     entry.m_nMetConditions = 0b100010;
+    // The condition the scripts no longer use tells itself by a fixed text.
+    char szNever[kEventDescriptionBytes] = {};
+    GRVEvent::GetEventHandler(kFalseOpcode)->Describe(szNever, GRVEvent::CEventFuncDesc{});
+    ASSERT_NE(std::string(szNever), "");
     EventTriggerInfoArray info;
-    EXPECT_EQ(info.Build(entry), 4);
-    EXPECT_EQ(Lines(info),
-              (std::vector<std::string>{"<G31948>", "  <G31951>", "  <G31949>", "    <G31952>"}));
+    EXPECT_EQ(info.Build(entry), 5);
+    EXPECT_EQ(Lines(info), (std::vector<std::string>{"<G31948>", "  <G31951>", "    " + std::string(szNever),
+                                                     "  <G31949>", "    <G31952>"}));
     EXPECT_EQ(info.GetLineOrigin(0), std::make_pair(0, 0));
     EXPECT_EQ(info.GetLineOrigin(1), std::make_pair(1, 0));
-    EXPECT_EQ(info.GetLineOrigin(2), std::make_pair(4, 0));
-    EXPECT_EQ(info.GetLineOrigin(3), std::make_pair(5, 0));
-    EXPECT_EQ(info.GetLineOrigin(4), std::make_pair(-1, -1));
+    EXPECT_EQ(info.GetLineOrigin(2), std::make_pair(2, 0));
+    EXPECT_EQ(info.GetLineOrigin(3), std::make_pair(4, 0));
+    EXPECT_EQ(info.GetLineOrigin(4), std::make_pair(5, 0));
+    EXPECT_EQ(info.GetLineOrigin(5), std::make_pair(-1, -1));
     EXPECT_EQ(info.GetInstructionCount(), 8);
     EXPECT_EQ(info.GetInstructionFlag(1), 1);
     EXPECT_EQ(info.GetInstructionFlag(5), 1);
     EXPECT_EQ(info.GetInstructionFlag(0), 0);
     EXPECT_EQ(info.GetInstructionFlag(8), 0);
-    EXPECT_STREQ(info.GetLineText(4), "");
+    EXPECT_STREQ(info.GetLineText(5), "");
     EXPECT_STREQ(info.GetLineText(-1), "");
 }
 

@@ -297,6 +297,31 @@ TEST_F(CWorldTest, FlagBitsAreBounded)
     EXPECT_FALSE(World().TestEventFlag(1));
 }
 
+TEST_F(CWorldTest, AchievementBitsAndCountersAreBounded)
+{
+    for (const int n : {0, 4, 31}) World().SetAchievementBit(n, true);
+    World().SetAchievementBit(4, false);
+    World().SetAchievementBit(32, true);
+    World().SetAchievementBit(-1, true);
+    EXPECT_TRUE(World().TestAchievementBit(0));
+    EXPECT_FALSE(World().TestAchievementBit(4));
+    EXPECT_TRUE(World().TestAchievementBit(31));
+    EXPECT_FALSE(World().TestAchievementBit(32));
+    EXPECT_FALSE(World().TestAchievementBit(-1));
+
+    World().SetAchievementCounter(0, 65535);
+    World().SetAchievementCounter(1, 12);
+    World().SetAchievementCounter(2, 99);
+    World().SetAchievementCounter(-1, 99);
+    EXPECT_EQ(World().GetAchievementCounter(0), 65535);
+    EXPECT_EQ(World().GetAchievementCounter(1), 12);
+    EXPECT_EQ(World().GetAchievementCounter(2), 0);
+    EXPECT_EQ(World().GetAchievementCounter(-1), 0);
+
+    World().SetEventPersonFlags(CWorldData::kEventPerson5006 | CWorldData::kEventPerson5008);
+    EXPECT_EQ(World().GetEventPersonFlags(), 3);
+}
+
 TEST_F(CWorldTest, ListedForcesTakeTheForcesIds)
 {
     qlib::ptr_list<CForceData*> forces;

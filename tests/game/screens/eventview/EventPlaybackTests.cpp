@@ -258,8 +258,10 @@ TEST_F(EventScreensTest, CommandScreenListsExplainsAndPlays)
     screen.Refresh();
     ASSERT_TRUE(screen.Select(1));
     ASSERT_EQ(list.GetEntry(1)->GetEventId(), 2);
-    ASSERT_EQ(trigger.GetLineCount(), 1);
+    // The Or and the fixed text of the condition the scripts no longer use.
+    ASSERT_EQ(trigger.GetLineCount(), 2);
     EXPECT_FALSE(trigger.IsLineMarked(0)) << "an Or of a false condition is not met";
+    EXPECT_FALSE(trigger.IsLineMarked(1));
     EXPECT_FALSE(screen.PlaySelected()) << "an event that has occurred is not played";
     EXPECT_FALSE(screen.Select(5));
     EXPECT_FALSE(screen.PlaySelected()) << "nothing selected";
