@@ -249,8 +249,8 @@ void EvaluateForceOptionScores(const CForceData* pForce, SForceOptionScores& sco
     scores = SForceOptionScores{};
     if (!IsValidRecord(pForce)) return;
     if (const CFootholdData* const pSeat = ValidOrNull(pForce->GetRulerFoothold())) {
-        scores.m_anValues[0] = pSeat->GetGold();
-        scores.m_anValues[1] = pSeat->GetFood();
+        scores.m_anValues[0] = EvaluateOfferValue(pSeat->GetGold() / 2, 0, 0, 0, 0, 0);
+        scores.m_anValues[1] = EvaluateOfferValue(0, pSeat->GetFood() / 2, 0, 0, 0, 0);
     }
     if (const CPersonData* const pRuler = ValidOrNull(pForce->GetRuler())) {
         std::int32_t nBest = 0;

@@ -99,10 +99,11 @@ struct SForceOptionScores {
     std::int32_t m_nBest = 0;
 };
 // pending: the force's option values against the other force (with the
-// scaling flag). Stand-in: option 0 the stock and option 1 the second stock
-// of the ruler's foothold, option 2 the offer value of the ruler's most
-// valuable item he may give (the first of equal ones); the best is the
-// first largest. All 0 for a force that is not valid.
+// scaling flag). Stand-in: options 0 and 1 the offer values
+// (EvaluateOfferValue) of half the stock and half the second stock of the
+// ruler's foothold, option 2 that of the ruler's most valuable item he may
+// give (the first of equal ones); the best is the first largest. All 0 for
+// a force that is not valid.
 void EvaluateForceOptionScores(const CForceData* pForce, SForceOptionScores& scores, bool bScaling,
                                const CForceData* pOther);
 // Whether the envoy's force can make the goodwill offer of the kind: the
