@@ -12,8 +12,11 @@
 #include "game/rules/map/HexRouteSearch.h"
 #include "game/rules/orders/PendingWorkRules.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 using namespace node_reads;
@@ -185,12 +188,16 @@ int CGetEarthenStoneWallBuildHexNode::OppositeDirection(int nDirection)
 void SortHexesByDistance(qlib::ptr_list<CHexData*>& hexes, int nHexId)
 {
     if (!IsMapHex(nHexId)) return;
-    // Distances first: the comparison runs under the shared list lock.
-    std::vector<int> distance(kNoHex, 0);
+    // Distances first, by hex id: the comparison runs under the shared list
+    // lock.
+    std::vector<std::pair<int, int>> distances;
     for (const CHexData* const pHex : hexes)
-        if (pHex && IsMapHex(pHex->GetId())) distance[pHex->GetId()] = HexDistance(pHex->GetId(), nHexId);
-    const auto DistanceOf = [&distance](const CHexData* pHex) {
-        return pHex && IsMapHex(pHex->GetId()) ? distance[pHex->GetId()] : 0;
+        if (pHex && IsMapHex(pHex->GetId())) distances.emplace_back(pHex->GetId(), HexDistance(pHex->GetId(), nHexId));
+    std::sort(distances.begin(), distances.end());
+    const auto DistanceOf = [&distances](const CHexData* pHex) {
+        const int nId = pHex ? pHex->GetId() : -1;
+        const auto found = std::lower_bound(distances.begin(), distances.end(), std::pair<int, int>(nId, INT_MIN));
+        return found != distances.end() && found->first == nId ? found->second : 0;
     };
     hexes.Sort([&DistanceOf](const CHexData* pA, const CHexData* pB) { return DistanceOf(pA) < DistanceOf(pB); });
 }
