@@ -31,13 +31,13 @@ constexpr int kOfferItem = 2;
 std::int64_t RulerStock(const CForceData& force)
 {
     const CFootholdData* const pSeat = force.GetRulerFoothold();
-    return pSeat ? pSeat->GetGold() : 0;
+    return pSeat ? pSeat->GetStock() : 0;
 }
 
 std::int64_t RulerSecondStock(const CForceData& force)
 {
     const CFootholdData* const pSeat = force.GetRulerFoothold();
-    return pSeat ? pSeat->GetFood() : 0;
+    return pSeat ? pSeat->GetSecondStock() : 0;
 }
 
 std::int32_t OfferValueOfItem(const CItemData& item)
@@ -70,8 +70,8 @@ vexa::BehaviorTreeStatus CAttackRequestSuccessConditionNode::Execute(vexa::Behav
     std::int64_t nStocks = 0;
     std::int64_t nSecondStocks = 0;
     for (const CFootholdData* const pFoothold : CForceFootholdIterator::RangeOf(*pAsked)) {
-        nStocks += pFoothold->GetGold();
-        nSecondStocks += pFoothold->GetFood();
+        nStocks += pFoothold->GetStock();
+        nSecondStocks += pFoothold->GetSecondStock();
     }
 
     switch (nKind) {
@@ -151,7 +151,7 @@ vexa::BehaviorTreeStatus CPrisonerReturnSuccessConditionNode::Execute(vexa::Beha
     const std::int32_t nCost = ComputePrisonerReturnCost(pForce, pFoothold, *pPersons);
     const CDistrictData* const pMain = pForce ? pForce->GetMainDistrict() : nullptr;
     const CFootholdData* const pSeat = pMain ? pMain->GetSeatFoothold() : nullptr;
-    const std::int64_t nStock = pSeat ? pSeat->GetGold() : 0;
+    const std::int64_t nStock = pSeat ? pSeat->GetStock() : 0;
     if (nReserve >= nStock - nCost || nStock < nCost) return kBehaviorTreeFailure;
     return StatusOf(WriteInt(pInstance, KeyParam(2), nCost));
 }

@@ -25,15 +25,9 @@ using vexa::kBehaviorTreeSuccess;
 
 namespace {
 
-constexpr int kNoHex = 48400;
 constexpr int kMaxEnemyCityDistance = 100;
 constexpr int kEarthenWall = 9;
 constexpr int kStoneWall = 10;
-
-bool IsMapHex(int nHexId)
-{
-    return nHexId >= 0 && nHexId <= record_ids::kMaxHex;
-}
 
 bool IsOpenGround(const CHexData* pHex)
 {

@@ -29,17 +29,6 @@ using namespace node_reads;
 using vexa::kBehaviorTreeFailure;
 using vexa::kBehaviorTreeSuccess;
 
-namespace {
-
-constexpr int kNoHex = 48400;
-
-bool IsMapHex(int nHexId)
-{
-    return nHexId >= 0 && nHexId <= record_ids::kMaxHex;
-}
-
-} // namespace
-
 // --- Single records ---
 
 vexa::BehaviorTreeStatus CGetPlayerForceNode::Execute(vexa::BehaviorTreeInstance* pInstance, void*)

@@ -71,6 +71,27 @@ int AppendUsableTactics(HeapPointerList& output, const CGorvData& root, const CP
     return static_cast<int>(output.Size());
 }
 
+// What the two tactics nodes read: the person and the formation (both
+// present and valid) and their output list, emptied.
+struct STacticsInputs {
+    const CGorvData* m_pRoot = nullptr;
+    const CPersonData* m_pPerson = nullptr;
+    int m_nFormationId = 0;
+    HeapPointerList* m_pOutput = nullptr;
+};
+
+bool ReadTacticsInputs(vexa::BehaviorTreeInstance* pInstance, std::uint32_t nPersonKey, std::uint32_t nFormationKey,
+                       std::uint32_t nOutputKey, STacticsInputs& in)
+{
+    in.m_pRoot = GetGorvData();
+    in.m_pPerson = ReadValidRecord<CPersonData>(pInstance, nPersonKey);
+    const CFormationData* const pFormation = ReadValidRecord<CFormationData>(pInstance, nFormationKey);
+    if (!in.m_pRoot || !in.m_pPerson || !pFormation) return false;
+    in.m_nFormationId = pFormation->GetId();
+    in.m_pOutput = EmptiedOutput(nOutputKey, kHeapListTactics, pInstance);
+    return in.m_pOutput != nullptr;
+}
+
 } // namespace
 
 vexa::BehaviorTreeStatus CGetArroundEnemyListNode::Execute(vexa::BehaviorTreeInstance* pInstance, void*)
@@ -93,29 +114,21 @@ vexa::BehaviorTreeStatus CGetArroundEnemyListNode::Execute(vexa::BehaviorTreeIns
 
 vexa::BehaviorTreeStatus CGetAvailableTacticsListNode::Execute(vexa::BehaviorTreeInstance* pInstance, void*)
 {
-    const CGorvData* const pRoot = GetGorvData();
-    const CPersonData* const pPerson = ReadValidRecord<CPersonData>(pInstance, KeyParam(0));
-    const CFormationData* const pFormation = ReadValidRecord<CFormationData>(pInstance, KeyParam(1));
-    if (!pRoot || !pPerson || !pFormation) return kBehaviorTreeFailure;
-    HeapPointerList* const pOutput = EmptiedOutput(KeyParam(2), kHeapListTactics, pInstance);
-    if (!pOutput) return kBehaviorTreeFailure;
+    STacticsInputs in;
+    if (!ReadTacticsInputs(pInstance, KeyParam(0), KeyParam(1), KeyParam(2), in)) return kBehaviorTreeFailure;
     constexpr int kNoLimit = record_ids::kMaxTactics + 1;
-    AppendUsableTactics(*pOutput, *pRoot, *pPerson, pFormation->GetId(), 0, record_ids::kMaxTactics, kNoLimit);
+    AppendUsableTactics(*in.m_pOutput, *in.m_pRoot, *in.m_pPerson, in.m_nFormationId, 0, record_ids::kMaxTactics,
+                        kNoLimit);
     return kBehaviorTreeSuccess;
 }
 
 vexa::BehaviorTreeStatus CSelectPersonTacticsNode::Execute(vexa::BehaviorTreeInstance* pInstance, void*)
 {
-    const CGorvData* const pRoot = GetGorvData();
-    const CPersonData* const pPerson = ReadValidRecord<CPersonData>(pInstance, KeyParam(0));
-    const CFormationData* const pFormation = ReadValidRecord<CFormationData>(pInstance, KeyParam(1));
-    if (!pRoot || !pPerson || !pFormation) return kBehaviorTreeFailure;
-    HeapPointerList* const pOutput = EmptiedOutput(KeyParam(2), kHeapListTactics, pInstance);
-    if (!pOutput) return kBehaviorTreeFailure;
+    STacticsInputs in;
+    if (!ReadTacticsInputs(pInstance, KeyParam(0), KeyParam(1), KeyParam(2), in)) return kBehaviorTreeFailure;
     // The later tactics first; the early ones fill what is left.
-    const int nFormationId = pFormation->GetId();
-    if (AppendUsableTactics(*pOutput, *pRoot, *pPerson, nFormationId, 31, 129, kPicks) < kPicks)
-        AppendUsableTactics(*pOutput, *pRoot, *pPerson, nFormationId, 0, 29, kPicks);
+    if (AppendUsableTactics(*in.m_pOutput, *in.m_pRoot, *in.m_pPerson, in.m_nFormationId, 31, 129, kPicks) < kPicks)
+        AppendUsableTactics(*in.m_pOutput, *in.m_pRoot, *in.m_pPerson, in.m_nFormationId, 0, 29, kPicks);
     return kBehaviorTreeSuccess;
 }
 
@@ -187,7 +200,7 @@ vexa::BehaviorTreeStatus CGetSpecifiedArmyFlagArmyListNode::Execute(vexa::Behavi
     for (CArmyUnitData* const pUnit : units) {
         const std::uint32_t nFlags = pUnit->GetAIActionFlags();
         const auto Bit = [nFlags](int n) { return (nFlags >> n & 1u) != 0; };
-        const bool bCannotAct = !IsArmyUnitGarrisoned(pUnit);
+        const bool bCannotAct = !IsArmyUnitAtHomeFoothold(pUnit);
         const bool abPasses[kChainLength] = {bCannotAct && Bit(1), Bit(0), Bit(3), Bit(2),
                                              Bit(4),               Bit(5), bCannotAct && !Bit(1)};
         for (int nTest = nEntry; nTest < kChainLength; ++nTest)

@@ -13,6 +13,14 @@
 
 namespace node_reads {
 
+// No hex: the id the world gives for a record without one.
+inline constexpr int kNoHex = 48400;
+
+inline bool IsMapHex(int nHexId)
+{
+    return nHexId >= 0 && nHexId < kNoHex;
+}
+
 inline vexa::BehaviorTreeStatus StatusOf(bool bDone)
 {
     return bDone ? vexa::kBehaviorTreeSuccess : vexa::kBehaviorTreeFailure;

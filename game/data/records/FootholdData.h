@@ -83,6 +83,10 @@ public:
     virtual int SetGold(int nGold);
     virtual int GetFood() const { return m_nFood; }
     virtual int SetFood(int nFood);
+    // The two stocks as the offer rules name them: the stock is the gold,
+    // the second stock the food.
+    int GetStock() const { return GetGold(); }
+    int GetSecondStock() const { return GetFood(); }
     // The id of the force that holds the foothold, 0 when none.
     virtual int GetForceId() const = 0;
     virtual int GetGoldCap() const;
