@@ -34,3 +34,16 @@ protected:
 
     std::array<std::int32_t, N> m_anParams{};
 };
+
+// A leaf of N words of which the last ones are optional: Initialize copies
+// nBase words, and all N only when the definition gives exactly N.
+template <int nBase, int N> class COptionalWordsLeafNode : public CParameterLeafNode<N> {
+    static_assert(nBase > 0 && nBase < N);
+
+public:
+    void Initialize(const std::int32_t* pWords, std::int32_t nCount) override
+    {
+        if (!pWords || nCount <= 0) return;
+        CQuarlLeafNode::CopyParameterWords(this->m_anParams.data(), nCount == N ? N : nBase, pWords, nCount);
+    }
+};

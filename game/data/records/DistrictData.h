@@ -80,6 +80,19 @@ public:
     int GetByteB() const { return m_nByteB; }
     int GetByteC() const { return m_nByteC; }
     int GetByteD() const { return m_nByteD; }
+    // The district's delegation target, a kind (byte C: 2 a foothold, 7 a
+    // force, 8 a district) and an id (byte D).
+    int GetDelegationTargetKind() const { return m_nByteC; }
+    int GetDelegationTargetId() const { return m_nByteD; }
+    void SetDelegationTarget(int nKind, int nId)
+    {
+        m_nByteC = static_cast<std::uint8_t>(nKind);
+        m_nByteD = static_cast<std::uint8_t>(nId);
+    }
+    // The AI's restart flag: a tree that sets it asks for another run of
+    // the agent's decision in the same turn step. Working state, not stored.
+    bool GetRestartFlag() const { return m_bRestartFlag; }
+    void SetRestartFlag(bool bOn) { m_bRestartFlag = bOn; }
 
     // The district review after persons or footholds changed: a new head
     // and seats (a destroyer district may be given). 1 when reviewed.
@@ -115,6 +128,7 @@ private:
     std::uint8_t m_nByteB = 0;
     std::uint8_t m_nByteC = 0;
     std::uint8_t m_nByteD = 0;
+    bool m_bRestartFlag = false; // working state of the AI, not stored
 };
 
 class CStateData : public CBasicRecord {

@@ -83,6 +83,10 @@ public:
     virtual int SetGold(int nGold);
     virtual int GetFood() const { return m_nFood; }
     virtual int SetFood(int nFood);
+    // The two stocks as the offer rules name them: the stock is the gold,
+    // the second stock the food.
+    int GetStock() const { return GetGold(); }
+    int GetSecondStock() const { return GetFood(); }
     // The id of the force that holds the foothold, 0 when none.
     virtual int GetForceId() const = 0;
     virtual int GetGoldCap() const;
@@ -238,6 +242,19 @@ public:
     void SetAiTarget(CFootholdData* pFoothold) { m_pAiTarget = pFoothold; }
     void* GetAiReference() const { return m_pAiReference; }
     void SetAiReference(void* pReference) { m_pAiReference = pReference; }
+    // The AI's names for these: the foothold it links this one with (the
+    // AI target) and the area it links it with (the AI reference).
+    CFootholdData* GetAIFoothold() const { return m_pAiTarget; }
+    CAreaData* GetAIArea() const { return static_cast<CAreaData*>(m_pAiReference); }
+    // The figures the AI's need nodes write: the food need (AI value C),
+    // the money need (AI value D) and the transport soldiers (the AI
+    // soldier target).
+    std::int32_t GetFoodNeed() const { return static_cast<std::int32_t>(m_aiValues[2]); }
+    void SetFoodNeed(std::int32_t nNeed) { m_aiValues[2] = static_cast<std::uint32_t>(nNeed); }
+    std::int32_t GetMoneyNeed() const { return static_cast<std::int32_t>(m_aiValues[3]); }
+    void SetMoneyNeed(std::int32_t nNeed) { m_aiValues[3] = static_cast<std::uint32_t>(nNeed); }
+    std::int32_t GetTransportSoldiers() const { return static_cast<std::int32_t>(m_nAiSoldierTarget); }
+    void SetTransportSoldiers(std::int32_t nSoldiers) { m_nAiSoldierTarget = static_cast<std::uint32_t>(nSoldiers); }
 
 protected:
     CFootholdData();

@@ -141,6 +141,9 @@ public:
     // the states all of whose cities (at least one) belong to it; the count.
     int CollectCities(qlib::ptr_list<CCityData*>& cities) const;
     int CollectOwnedStates(qlib::ptr_list<CStateData*>& states) const;
+    // Clears the list and adds the persons the force may approach for its
+    // service (mode 0); the count (game/rules/forces/PendingRecruitablePersons.cpp).
+    int CollectRecruitablePersons(qlib::ptr_list<CPersonData*>& list, int nMode) const;
 
     // --- Ruler, names ---
     // Person id of the ruler (0 = none).
@@ -198,6 +201,14 @@ public:
     void SetStrategist(int nPersonId);
     int GetStrategistCounter() const { return m_nStrategistCounter; }
     void SetStrategistCounter(int nValue);
+    // The AI's restart flag: a tree that sets it asks for another run of
+    // the agent's decision in the same turn step. Working state, not stored.
+    bool GetRestartFlag() const { return m_bRestartFlag; }
+    void SetRestartFlag(bool bOn) { m_bRestartFlag = bOn; }
+    // The water formation the force's army units take by default (a
+    // working value of the AI, not stored).
+    int GetWaterFormationId() const { return m_nWaterFormationId; }
+    void SetWaterFormationId(int nFormationId) { m_nWaterFormationId = static_cast<std::uint8_t>(nFormationId); }
     // The fixed value: the family a free force slot is kept for.
     int GetFixedValue() const { return m_nFixedValue; }
     int GetFamilyId() const { return m_nFixedValue; }
@@ -336,6 +347,8 @@ private:
     std::uint8_t m_nKingdomId = 0;
     std::uint8_t m_nColourIndex = kDefaultColourIndex;
     std::uint8_t m_nByteC = 0; // stored in every archive; no rule reads it yet
+    bool m_bRestartFlag = false; // working state of the AI, not stored
+    std::uint8_t m_nWaterFormationId = 0; // working value of the AI, not stored
     std::int8_t m_nValueD = 0; // signed, stored in every archive; no rule reads it yet
     GameDate m_date{};
     std::uint16_t m_nStrategist = 0;

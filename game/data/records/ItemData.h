@@ -78,6 +78,19 @@ public:
     void SetByteD(int nValue);
     int GetByteE() const { return m_nByteE; }
     void SetByteE(int nValue);
+    // The AI's item choice reads these bytes by their meaning: the type
+    // (byte A), the category (byte C), the marker (byte D) and the flags
+    // (byte E), whose bit 0 lets the holder give the item away.
+    static constexpr int kGiveFlag = 0x01;
+    int GetType() const { return m_nByteA; }
+    int GetCategory() const { return m_nByteC; }
+    int GetMarker() const { return m_nByteD; }
+    bool CanBeGiven() const { return (m_nByteE & kGiveFlag) != 0; }
+    void SetTypeAndCategory(int nType, int nCategory)
+    {
+        m_nByteA = static_cast<std::uint8_t>(nType);
+        m_nByteC = static_cast<std::uint8_t>(nCategory);
+    }
 
 private:
     TextField<13> m_szName{};

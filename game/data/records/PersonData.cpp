@@ -116,7 +116,7 @@ bool CPersonData::SerializeState(ArchiveStream& stream)
     stream.SerializeArray(m_abilities);      // 5 x u8
     stream.SerializeArray(m_abilityValuesE); // 5 x u8
     stream.SerializeArray(m_personalities);  // 9 x u8
-    stream.Serialize(m_nValueF);             // u32
+    stream.Serialize(m_nFormationMask);      // u32
     stream.SerializeArray(m_tactics);        // 10 x u8
     stream.Serialize(m_nPolicyId);           // u8
     stream.Serialize(m_nVoiceType);          // u8

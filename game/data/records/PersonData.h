@@ -391,6 +391,13 @@ public:
     std::uint32_t GetTransientValue() const { return m_nTransientValue; }
     void SetTransientValue(std::uint32_t nValue) { m_nTransientValue = nValue; }
 
+    // The formations the person can lead: bit n for formation n.
+    std::uint32_t GetFormationMask() const { return m_nFormationMask; }
+    void SetFormationMask(std::uint32_t nMask) { m_nFormationMask = nMask; }
+    // The success rate of a fire strategy of this person against the hex
+    // (at least 5 for a valid person and hex; game/rules/persons).
+    int ComputeHexActionSuccessRate(const CHexData* pHex) const;
+
 private:
     struct SBlankTag {};
     // Every field at its zero default; Reset starts from this.
@@ -442,7 +449,7 @@ private:
     std::array<std::uint16_t, 5> m_abilityWords{};
     std::array<std::uint32_t, 5> m_abilityExperience{};
     std::array<std::uint8_t, kPersonalitySlots> m_personalities{};
-    std::uint32_t m_nValueF = 0; // state value after the personalities; no rule reads it yet
+    std::uint32_t m_nFormationMask = 0; // value F: bit n lets the person lead formation n
     std::array<std::uint8_t, kTacticsSlots> m_tactics{}; // bytes G
     std::array<std::uint16_t, 9> m_wordsH{}; // state words; no rule reads them yet
     std::uint8_t m_nDoctrineId = 0;

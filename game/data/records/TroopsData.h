@@ -83,6 +83,10 @@ public:
     void SetWaypoint(int n, int nHexId);
     int GetParentTroops() const { return m_nParentTroops; }
     void SetParentTroops(int nTroopsId);
+    // The AI's restart flag: a tree that sets it asks for another run of
+    // the agent's decision in the same turn step. Working state, not stored.
+    bool GetRestartFlag() const { return m_bRestartFlag; }
+    void SetRestartFlag(bool bOn) { m_bRestartFlag = bOn; }
 
     // The AI behaviour-tree instance of the troops, or null; the AI manager
     // owns it and sets it when it registers the troops.
@@ -101,6 +105,7 @@ private:
     std::uint16_t m_nParentTroops = 0;
     BehaviorTreeInstance* m_pBehavior = nullptr;
     std::uint8_t m_nByteB = 0; // not stored
+    bool m_bRestartFlag = false; // working state of the AI, not stored
 };
 
 // The force id byte of the troops' district (above 51: district 0).

@@ -169,7 +169,7 @@ int ProposalEnvoyAbility(const CPersonData* pEnvoy)
 int EvaluateOfferValue(int nAmountA, int nAmountB, int nItemId, int nPerson1, int nPerson2, int nPerson3)
 {
     if (nAmountA > 0) return ClampToInt(Int64{nAmountA} * 100 / 100);
-    if (nAmountB > 0) return ClampToInt(Int64{nAmountB} * 10 / 50);
+    if (nAmountB > 0) return ClampToInt(Int64{nAmountB} * 10 / kSecondStockOfferDivisor);
     const CGorvData* const pRoot = GetGorvData();
     if (!pRoot) return 0;
     if (nItemId >= 1 && nItemId <= record_ids::kMaxItem) {

@@ -34,6 +34,10 @@ int ProposalRelation(const CForceData* pF, const CForceData* pT);
 // The envoy's ability 3 with its personality bonus (effect kind 64).
 int ProposalEnvoyAbility(const CPersonData* pEnvoy);
 
+// The rule constant R by which an offer of the second stock becomes points:
+// amount B x 10 / R.
+inline constexpr int kSecondStockOfferDivisor = 50;
+
 // The points of an offer, by the first that applies: amount A, amount B / 5,
 // the item's byte B x 400, the merit of the offered persons, else 0.
 int EvaluateOfferValue(int nAmountA, int nAmountB, int nItemId, int nPerson1, int nPerson2, int nPerson3);

@@ -266,11 +266,13 @@ int CArmyUnitData::CollectSupportingUnits(qlib::ptr_list<CArmyUnitData*>& list) 
     return static_cast<int>(list.Size());
 }
 
-float EvaluateCombatBase(const CArmyUnitData* pUnit, const CFootholdData* pFoothold, int nSplits,
-                         bool bIncludeTemporary)
+namespace {
+
+// The base value of the unit's side when bUnit is set, else the foothold's.
+float CombatBaseOfSide(bool bUnit, const CArmyUnitData* pUnit, const CFootholdData* pFoothold, int nSplits,
+                       bool bIncludeTemporary)
 {
     const CGorvData* const pRoot = GetGorvData();
-    const bool bUnit = IsValidRecord(pUnit);
     if (!pRoot || (!bUnit && !IsValidRecord(pFoothold))) return 0.0f;
     // Callers pass at least one split; a smaller count is read as one
     // rather than dividing by zero.
@@ -325,6 +327,20 @@ float EvaluateCombatBase(const CArmyUnitData* pUnit, const CFootholdData* pFooth
         }
     }
     return w * G * E * F * H * J * K;
+}
+
+} // namespace
+
+float EvaluateCombatBase(const CArmyUnitData* pUnit, const CFootholdData* pFoothold, int nSplits,
+                         bool bIncludeTemporary)
+{
+    return CombatBaseOfSide(IsValidRecord(pUnit), pUnit, pFoothold, nSplits, bIncludeTemporary);
+}
+
+float EvaluateTemporaryArmyUnit(const CArmyUnitData& unit, int nSplits, bool bIncludeTemporary)
+{
+    const bool bSide = unit.GetUnitKind() != 0 && unit.GetLeader() != 0;
+    return bSide ? CombatBaseOfSide(true, &unit, nullptr, nSplits, bIncludeTemporary) : 0.0f;
 }
 
 // --- Ratings ---

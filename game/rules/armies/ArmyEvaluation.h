@@ -50,6 +50,16 @@ void CollectPersonalityEffectValues(const CPersonData* pPerson, int nKind, Effec
 // parts the side's soldiers are split into in battle.
 float EvaluateCombatBase(const CArmyUnitData* pUnit, const CFootholdData* pFoothold, int nSplits,
                          bool bIncludeTemporary);
+// The AI's rating of an army unit as a fighting side: its base value with
+// one split in the current form, against no foothold.
+inline float EvaluateArmyUnitVsFoothold(const CArmyUnitData* pUnit)
+{
+    return EvaluateCombatBase(pUnit, nullptr, 1, true);
+}
+// The base value of a unit that is in no pool of the world (a temporary
+// unit the AI builds to rate a person's command): the unit counts as a side
+// when it has a unit kind and a leader.
+float EvaluateTemporaryArmyUnit(const CArmyUnitData& unit, int nSplits, bool bIncludeTemporary);
 
 // 4/100 x s/100 + 1, s the summed control percentages of the hex's area and
 // its enabled neighbours that the force controls (stored in nPercentSum);

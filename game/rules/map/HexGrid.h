@@ -129,3 +129,9 @@ int CollectArmyUnitsInRange(const CHexData* pCentre, int nRings, qlib::ptr_list<
 // on the map, and standing on that foothold's hex. Such a unit is no field
 // unit for the range searches, the movement step or the battle rules.
 bool IsArmyUnitGarrisoned(const CArmyUnitData* pUnit);
+// The same test under the name the AI's nodes use: a unit at its home
+// foothold cannot act in the field.
+inline bool IsArmyUnitAtHomeFoothold(const CArmyUnitData* pUnit)
+{
+    return IsArmyUnitGarrisoned(pUnit);
+}

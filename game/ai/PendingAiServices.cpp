@@ -1,0 +1,294 @@
+#include "game/ai/PendingAiServices.h"
+
+#include "game/ai/bt/BehaviorBlackboard.h"
+#include "game/ai/bt/BehaviorTreeInstance.h"
+#include "game/ai/lists/HeapList.h"
+#include "game/data/records/ArmyUnitData.h"
+#include "game/data/records/DistrictData.h"
+#include "game/data/records/FootholdData.h"
+#include "game/data/records/ForceData.h"
+#include "game/data/records/ItemData.h"
+#include "game/data/records/MapData.h"
+#include "game/data/records/PersonData.h"
+#include "game/data/records/PolicyData.h"
+#include "game/data/records/TroopsData.h"
+#include "game/data/world/GorvData.h"
+#include "game/data/world/ProposalTerms.h"
+#include "game/data/world/RelationIterators.h"
+#include "game/rules/map/HexGrid.h"
+#include "game/rules/persons/PersonServices.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr int kNoHex = 48400;
+constexpr int kAgentArmyUnit = 1;
+constexpr int kAgentTroops = 2;
+constexpr int kAgentDistrict = 3;
+constexpr int kAgentForce = 4;
+
+template <class T> T* ValidOrNull(T* pRecord)
+{
+    return IsValidRecord(pRecord) ? pRecord : nullptr;
+}
+
+} // namespace
+
+// --- Agent accessors ---
+
+int GetAgentType(const vexa::BehaviorTreeInstance* pInstance)
+{
+    const vexa::BehaviorBlackboard* const pBlackboard = pInstance ? pInstance->GetBlackboard() : nullptr;
+    std::int32_t nType = 0;
+    if (!pBlackboard || !pBlackboard->GetIntByName("AgentType", nType)) return 0;
+    return nType;
+}
+
+CForceData* GetAgentForce(const vexa::BehaviorTreeInstance* pInstance, void* pAgent)
+{
+    if (!pAgent) return nullptr;
+    switch (GetAgentType(pInstance)) {
+    case kAgentArmyUnit: return static_cast<CArmyUnitData*>(pAgent)->GetForce();
+    case kAgentTroops: return static_cast<CTroopsData*>(pAgent)->GetForce();
+    case kAgentDistrict: {
+        const CGorvData* const pRoot = GetGorvData();
+        if (!pRoot) return nullptr;
+        const int nForceId = static_cast<CDistrictData*>(pAgent)->GetForceId();
+        return pRoot->GetForce(nForceId > record_ids::kMaxForce ? 0 : nForceId);
+    }
+    case kAgentForce: return static_cast<CForceData*>(pAgent);
+    default: return nullptr;
+    }
+}
+
+CDistrictData* GetAgentDistrict(const vexa::BehaviorTreeInstance* pInstance, void* pAgent)
+{
+    if (!pAgent) return nullptr;
+    switch (GetAgentType(pInstance)) {
+    case kAgentArmyUnit: return static_cast<CArmyUnitData*>(pAgent)->GetLeaderDistrict();
+    case kAgentTroops: return static_cast<CTroopsData*>(pAgent)->GetDistrict();
+    case kAgentDistrict: return static_cast<CDistrictData*>(pAgent);
+    default: return nullptr;
+    }
+}
+
+CTroopsData* GetAgentTroops(const vexa::BehaviorTreeInstance* pInstance, void* pAgent)
+{
+    if (!pAgent) return nullptr;
+    switch (GetAgentType(pInstance)) {
+    case kAgentArmyUnit: return static_cast<CArmyUnitData*>(pAgent)->GetTroops();
+    case kAgentTroops: return static_cast<CTroopsData*>(pAgent);
+    default: return nullptr;
+    }
+}
+
+// --- Blackboard records and ranges ---
+
+int GetBlackboardRecordHexId(int nListKind, std::uint32_t nKey, const vexa::BehaviorTreeInstance* pInstance)
+{
+    const vexa::BehaviorBlackboard* const pBlackboard = pInstance ? pInstance->GetBlackboard() : nullptr;
+    void* pEntry = nullptr;
+    if (!pBlackboard || !pBlackboard->GetPointerByHash(nKey, pEntry) || !pEntry) return kNoHex;
+    switch (nListKind) {
+    case kHeapListArmyUnits: {
+        const auto* const pUnit = static_cast<const CArmyUnitData*>(pEntry);
+        return IsValidRecord(pUnit) ? pUnit->GetHexId() : kNoHex;
+    }
+    case kHeapListPersons: {
+        const auto* const pPerson = static_cast<const CPersonData*>(pEntry);
+        const CHexData* const pHex = IsValidRecord(pPerson) ? pPerson->GetHex() : nullptr;
+        return pHex ? pHex->GetId() : kNoHex;
+    }
+    case kHeapListFootholds:
+    case kHeapListCities:
+    case kHeapListGates: {
+        const auto* const pFoothold = static_cast<const CFootholdData*>(pEntry);
+        return IsValidRecord(pFoothold) ? pFoothold->GetHexId() : kNoHex;
+    }
+    case kHeapListAreas: {
+        const auto* const pArea = static_cast<const CAreaData*>(pEntry);
+        return IsValidRecord(pArea) ? pArea->GetCentreHexId() : kNoHex;
+    }
+    case kHeapListHexes: {
+        const auto* const pHex = static_cast<const CHexData*>(pEntry);
+        return IsValidRecord(pHex) ? pHex->GetId() : kNoHex;
+    }
+    case kHeapListObjects: {
+        const auto* const pObject = static_cast<const CObjectData*>(pEntry);
+        return IsValidRecord(pObject) ? pObject->GetHexId() : kNoHex;
+    }
+    default: return kNoHex;
+    }
+}
+
+int CollectAllArmyUnitsInRange(const CHexData* pCentre, int nRings, qlib::ptr_list<CArmyUnitData*>& list)
+{
+    list.ClearSharedList();
+    qlib::ptr_list<CHexData*> hexes;
+    CollectHexesInRange(pCentre, nRings, hexes);
+    int nCount = 0;
+    for (const CHexData* const pHex : hexes) {
+        if (!IsHexOccupiedByArmyUnit(pHex)) continue;
+        CArmyUnitData* const pUnit = GetArmyUnitOnHex(pHex);
+        if (!IsValidRecord(pUnit)) continue;
+        list.AppendToSharedList(pUnit);
+        ++nCount;
+    }
+    hexes.ClearSharedList();
+    return nCount;
+}
+
+// --- Foothold evaluations ---
+
+std::int32_t ComputeFoodNeed(const CFootholdData& foothold, int nA, int nB, int /*nC*/)
+{
+    const std::int64_t nNeed = std::int64_t{foothold.GetSoldiers()} * nA / 100 + nB - foothold.GetFood();
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(nNeed, INT32_MIN, INT32_MAX));
+}
+
+std::int32_t ComputeMoneyNeed(const CFootholdData& foothold, int nA)
+{
+    const std::int64_t nNeed = std::int64_t{nA} - foothold.GetGold();
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(nNeed, INT32_MIN, INT32_MAX));
+}
+
+float ComputeGarrisonStrength(const CFootholdData& foothold, bool /*bWithStationedUnits*/, int nDeduction)
+{
+    return static_cast<float>(std::max(0, foothold.GetSoldiers() - std::max(0, nDeduction)));
+}
+
+void UpdateTransportSoldiers(const qlib::ptr_list<void*>& footholds, int nA, int /*nB*/, int /*nC*/)
+{
+    for (void* const pElement : footholds) {
+        auto* const pFoothold = static_cast<CFootholdData*>(pElement);
+        if (!IsValidRecord(pFoothold)) continue;
+        const int nCapacity = pFoothold->GetSoldiers() - nA;
+        pFoothold->SetTransportSoldiers(pFoothold->GetFoodNeed() > 0 ? std::min(nCapacity, 0)
+                                                                     : std::max(nCapacity, 0));
+    }
+}
+
+// --- Route and development ---
+
+std::int32_t FindAreaRouteCost(const CAreaData* pFrom, const CAreaData* pTo)
+{
+    constexpr std::int32_t kNoRoute = INT32_MAX;
+    if (!IsValidRecord(pFrom) || !IsValidRecord(pTo)) return kNoRoute;
+    if (pFrom == pTo) return 0;
+    // Breadth first over the neighbour areas.
+    std::vector<const CAreaData*> frontier{pFrom};
+    std::vector<const CAreaData*> seen{pFrom};
+    for (std::int32_t nSteps = 1; !frontier.empty(); ++nSteps) {
+        std::vector<const CAreaData*> next;
+        for (const CAreaData* const pArea : frontier) {
+            qlib::ptr_list<CAreaData*> neighbours;
+            pArea->GetNeighborAreas(neighbours);
+            for (const CAreaData* const pNeighbour : neighbours) {
+                if (!IsValidRecord(pNeighbour)) continue;
+                if (pNeighbour == pTo) {
+                    neighbours.ClearSharedList();
+                    return nSteps;
+                }
+                if (std::find(seen.begin(), seen.end(), pNeighbour) != seen.end()) continue;
+                seen.push_back(pNeighbour);
+                next.push_back(pNeighbour);
+            }
+            neighbours.ClearSharedList();
+        }
+        frontier.swap(next);
+    }
+    return kNoRoute;
+}
+
+int SelectAreaDevelopment(const CDistrictData* /*pDistrict*/, const CAreaData* pArea, int, int, int)
+{
+    if (!IsValidRecord(pArea)) return 0;
+    const int anValues[3] = {pArea->GetValue1(), pArea->GetValue2(), pArea->GetValue3()};
+    int nChoice = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (anValues[i] >= CAreaData::GetValueCap()) continue;
+        if (nChoice == 0 || anValues[i] < anValues[nChoice - 1]) nChoice = i + 1;
+    }
+    return nChoice;
+}
+
+int CollectSearchAreas(const CForceData* pForce, const CDistrictData* /*pDistrict*/,
+                       qlib::ptr_list<CAreaData*>& list)
+{
+    list.ClearSharedList();
+    if (!IsValidRecord(pForce)) return 0;
+    int nCount = 0;
+    for (CAreaData* const pArea : CForceAreaIterator::RangeOf(*pForce)) {
+        if (!IsValidRecord(pArea) || pArea->HasFlaggedArmyUnit()) continue;
+        list.AppendToSharedList(pArea);
+        ++nCount;
+    }
+    return nCount;
+}
+
+// --- Persons ---
+
+std::int32_t EvaluateFormationParameter(const CPersonData& /*person*/, const CFormationData* pFormation, int nIndex)
+{
+    static constexpr int kParamOfIndex[5] = {
+        CFormationData::kParamMobility, CFormationData::kParamAttackOnUnits, CFormationData::kParamAttackOnFootholds,
+        CFormationData::kParamDefence, CFormationData::kParamSiege};
+    if (!IsValidRecord(pFormation) || nIndex < 0 || nIndex > 4) return 0;
+    return pFormation->GetParam(kParamOfIndex[nIndex]);
+}
+
+// --- Diplomacy ---
+
+void EvaluateForceOptionScores(const CForceData* pForce, SForceOptionScores& scores, bool /*bScaling*/,
+                               const CForceData* /*pOther*/)
+{
+    scores = SForceOptionScores{};
+    if (!IsValidRecord(pForce)) return;
+    if (const CFootholdData* const pSeat = ValidOrNull(pForce->GetRulerFoothold())) {
+        scores.m_anValues[0] = EvaluateOfferValue(pSeat->GetGold() / 2, 0, 0, 0, 0, 0);
+        scores.m_anValues[1] = EvaluateOfferValue(0, pSeat->GetFood() / 2, 0, 0, 0, 0);
+    }
+    if (const CPersonData* const pRuler = ValidOrNull(pForce->GetRuler())) {
+        std::int32_t nBest = 0;
+        for (const CItemData* const pItem : CPersonItemIterator::RangeOf(*pRuler)) {
+            if (!IsValidRecord(pItem) || !pItem->CanBeGiven()) continue;
+            const std::int32_t nValue = EvaluateOfferValue(0, 0, pItem->GetId(), 0, 0, 0);
+            if (scores.m_nItemId != 0 && nValue <= nBest) continue;
+            nBest = nValue;
+            scores.m_nItemId = pItem->GetId();
+        }
+        scores.m_anValues[2] = nBest;
+    }
+    for (int i = 1; i < 3; ++i)
+        if (scores.m_anValues[i] > scores.m_anValues[scores.m_nBest]) scores.m_nBest = i;
+}
+
+bool ComputeGoodwillOffer(const CForceData* pForce, const CForceData* pTarget, const CPersonData* pEnvoy, int nKind,
+                          std::int32_t& nAmount, std::int32_t& nItemId)
+{
+    if (nKind < 0 || nKind > 2) return false;
+    SForceOptionScores scores;
+    EvaluateForceOptionScores(pForce, scores, true, pTarget);
+    const std::int32_t nRequired = ProposalTermPersonAbility(pForce, pEnvoy, pTarget);
+    if (scores.m_anValues[nKind] < nRequired) return false;
+    if (nKind == 2)
+        nItemId = scores.m_nItemId;
+    else
+        nAmount = nRequired;
+    return true;
+}
+
+std::int32_t ComputePrisonerReturnCost(const CForceData* /*pForce*/, const CFootholdData* /*pFoothold*/,
+                                       const qlib::ptr_list<void*>& persons)
+{
+    std::int64_t nSum = 0;
+    for (void* const pElement : persons) {
+        const auto* const pPerson = static_cast<const CPersonData*>(pElement);
+        if (IsValidRecord(pPerson)) nSum += GetMerit(pPerson);
+    }
+    return static_cast<std::int32_t>(std::min<std::int64_t>(nSum, INT32_MAX));
+}

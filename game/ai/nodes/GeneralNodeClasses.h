@@ -1,0 +1,8 @@
+#pragma once
+// The node factory's entries for the general getter, list-collecting,
+// condition and selection nodes and the wall search: each class under the
+// type hash the tree files name it by.
+
+class CQuarlBehaviorTreeManager;
+
+void RegisterGeneralNodeClasses(CQuarlBehaviorTreeManager& manager);
