@@ -366,6 +366,12 @@ public:
     void RemoveFromAssignedSlots();
     // The loyalty he shows the ruler's force (the base loyalty); 1 when set.
     int ResetLoyaltyFromRuler(const CPersonData* pRuler);
+    // A new home foothold after his home was lost: the nearest other city
+    // of his district, or another city of his force (a ruler with no other
+    // city in his district moves to the district with the lowest order
+    // that he does not head and takes it over); the districts are reviewed
+    // (game/rules/forces/DistrictReview.cpp). Always 1.
+    int FindNewSeat();
 
     // --- Fate of a defeated leader (game/rules/battle/LeaderFate.cpp) ---
     // Wounds, or with bAnnihilation kills, the person; the result of Die
