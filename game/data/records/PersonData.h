@@ -106,6 +106,9 @@ public:
     // Type 5 stores a city below 52 (else 0), type 6 a gate 1..10 as its
     // foothold id (else 0); other types leave the field unchanged.
     void SetHomeFoothold(int nType, int nIndex);
+    // The home foothold by its foothold id: a gate's id 52..61 as its gate,
+    // any other id as a city (ids above 51 store 0).
+    void SetHomeFootholdId(int nFootholdId);
 
     // Affiliation.
     int GetDistrictId() const { return m_nDistrictId; }

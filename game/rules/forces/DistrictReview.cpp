@@ -66,14 +66,6 @@ int RouteLength(const CFootholdData* pFrom, const CFootholdData* pTo)
     return static_cast<int>(route.Size());
 }
 
-int HexRouteLength(const CFootholdData* pFrom, const CFootholdData* pTo)
-{
-    if (!IsValidRecord(pFrom) || !IsValidRecord(pTo)) return kNoRoute;
-    qlib::ptr_list<CHexData*> route;
-    if (!BuildRouteBetweenHexes(pFrom->GetHex(), pTo->GetHex(), true, route, 0)) return kNoRoute;
-    return static_cast<int>(route.Size());
-}
-
 // The nearest other district of the force by the route between the seats,
 // ties by the lower order byte; null when the force has no other district.
 CDistrictData* NearestOtherDistrict(CGorvData& root, const CDistrictData& district, int nForceId)
@@ -90,16 +82,6 @@ CDistrictData* NearestOtherDistrict(CGorvData& root, const CDistrictData& distri
         }
     }
     return pBest;
-}
-
-void SetHomeFootholdById(CPersonData& person, int nFootholdId)
-{
-    const int nId = std::clamp(nFootholdId, 0, record_ids::kMaxFootholdId);
-    if (nId >= record_ids::kFirstGateFootholdId) {
-        person.SetHomeFoothold(static_cast<int>(ELocationType::Gate), nId - record_ids::kGateFootholdIdOffset);
-    } else {
-        person.SetHomeFoothold(static_cast<int>(ELocationType::City), nId);
-    }
 }
 
 void PlaceAtHome(CPersonData& person)
@@ -209,10 +191,7 @@ int CDistrictData::HandOverTo(CDistrictData* pTarget, bool bKeep)
 
     GetWorldAi().OnDistrictHandedOver(GetId());
 
-    for (CDistrictData* const pDistrict : pRoot->GetDistrictList()) {
-        if (pDistrict && pDistrict->GetTargetKind() == kTargetDistrict && pDistrict->GetTargetId() == GetId())
-            pDistrict->CompleteTarget();
-    }
+    CompleteDistrictTargets(kTargetDistrict, GetId());
 
     pRoot->RemoveDistrict(this);
     Reset();
@@ -235,7 +214,7 @@ int CPersonData::FindNewSeat()
     if (pDistrict) {
         for (CCityData* const pCity : TakeRecords(CDistrictCityIterator::RangeOf(*pDistrict))) {
             if (pCity->GetFootholdId() == nHomeId) continue;
-            routeLength[pCity] = HexRouteLength(pHome, pCity);
+            routeLength[pCity] = GetHexRouteLength(IsValidRecord(pHome) ? pHome->GetHex() : nullptr, pCity->GetHex());
             nearby.AppendToSharedList(pCity);
         }
     }
@@ -255,7 +234,7 @@ int CPersonData::FindNewSeat()
         if (pTaken) {
             CFootholdData* const pTakenSeat = pTaken->GetSeatFoothold();
             CPersonData* const pOldHead = pTaken->GetLeaderPerson();
-            if (pTakenSeat) SetHomeFootholdById(*this, pTakenSeat->GetFootholdId());
+            if (pTakenSeat) SetHomeFootholdId(pTakenSeat->GetFootholdId());
             SetDistrictId(pTaken->GetId());
             if (pTakenSeat) pTakenSeat->SetGovernorId(GetPersonId());
             pTaken->SetHead(GetPersonId());
@@ -303,7 +282,7 @@ int CPersonData::FindNewSeat()
     }
 
     if (bReview && IsValidRecord(pSeat)) {
-        SetHomeFootholdById(*this, pSeat->GetFootholdId());
+        SetHomeFootholdId(pSeat->GetFootholdId());
         if (CDistrictData* const pSeatDistrict = pSeat->GetDistrict()) pSeatDistrict->Reorganize(nullptr, 0);
         if (pDistrict) pDistrict->Reorganize(nullptr, 0);
     }
@@ -312,7 +291,7 @@ int CPersonData::FindNewSeat()
         qlib::ptr_list<CPersonData*> captives;
         pUnit->CollectCaptivesInArmyUnit(captives);
         for (CPersonData* const pCaptive : captives) {
-            if (pCaptive) SetHomeFootholdById(*pCaptive, pUnit->GetHomeFootholdId());
+            if (pCaptive) pCaptive->SetHomeFootholdId(pUnit->GetHomeFootholdId());
         }
     }
     if (!bAway) PlaceAtHome(*this);

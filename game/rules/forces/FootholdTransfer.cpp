@@ -52,13 +52,6 @@ void StopBurning(CHexData* pHex)
     if (IsValidRecord(pHex)) pHex->SetConditionTime(0);
 }
 
-int HexRouteLength(const CHexData* pFrom, const CHexData* pTo)
-{
-    qlib::ptr_list<CHexData*> route;
-    if (!BuildRouteBetweenHexes(pFrom, pTo, true, route, 0)) return kNoHex;
-    return static_cast<int>(route.Size());
-}
-
 void SetPersonsDistrict(const CFootholdData& foothold, int nDistrictId)
 {
     for (CPersonData* const pPerson : TakeRecords(CFootholdPersonIterator::RangeOf(foothold, 0)))
@@ -109,8 +102,8 @@ void ReattachGateArea(CGorvData& root, CGateData& gate, CAreaData& area)
         const bool bSameA = pA->GetDistrictId() == nGateDistrict;
         const bool bSameB = pB->GetDistrictId() == nGateDistrict;
         if (bSameA != bSameB) return bSameA;
-        const int nLengthA = HexRouteLength(pGateHex, pA->GetHex());
-        const int nLengthB = HexRouteLength(pGateHex, pB->GetHex());
+        const int nLengthA = GetHexRouteLength(pGateHex, pA->GetHex());
+        const int nLengthB = GetHexRouteLength(pGateHex, pB->GetHex());
         if (nLengthA != nLengthB) return nLengthA < nLengthB;
         const CDistrictData* const pDistrictA = pA->GetDistrict();
         const CDistrictData* const pDistrictB = pB->GetDistrict();

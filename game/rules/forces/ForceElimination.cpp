@@ -180,10 +180,7 @@ int CForceData::Eliminate(CForceData* pEliminator, bool bSilent)
 
     GetWorldAi().OnForceEliminated(GetId());
 
-    for (CDistrictData* const pDistrict : pRoot->GetDistrictList()) {
-        if (pDistrict && pDistrict->GetTargetKind() == kTargetForce && pDistrict->GetTargetId() == GetId())
-            pDistrict->CompleteTarget();
-    }
+    CompleteDistrictTargets(kTargetForce, GetId());
 
     pRoot->RemoveForce(this);
     ClearForElimination();
@@ -270,6 +267,16 @@ void CForceData::RecordEliminationMilestones(CForceData* pEliminator)
         if (!IsValidRecord(pEliminator) || pEliminator->GetRulerId() != row.m_nEliminatorRuler) continue;
         if (!pEliminator->IsPlayerForce()) continue;
         pWorld->SetScenarioFlags(pWorld->GetScenarioFlags() | nBit);
+    }
+}
+
+void CompleteDistrictTargets(int nTargetKind, int nTargetId)
+{
+    CGorvData* const pRoot = GetGorvData();
+    if (!pRoot) return;
+    for (CDistrictData* const pDistrict : pRoot->GetDistrictList()) {
+        if (pDistrict && pDistrict->GetTargetKind() == nTargetKind && pDistrict->GetTargetId() == nTargetId)
+            pDistrict->CompleteTarget();
     }
 }
 

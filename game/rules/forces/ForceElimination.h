@@ -54,6 +54,10 @@ inline constexpr SMilestone kMilestones[] = {
 // the reset of its record).
 bool IsForceBeingEliminated(int nForceId);
 
+// Every district whose target is of the kind (7 a force, 8 a district)
+// with the id has its target completed: it was reached or is gone.
+void CompleteDistrictTargets(int nTargetKind, int nTargetId);
+
 // Takes every army unit of the world's list of units marked for
 // annihilation out of the world (RemoveArmyUnitFromWorld) and empties the
 // list.

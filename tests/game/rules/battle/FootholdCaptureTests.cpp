@@ -204,4 +204,35 @@ TEST_F(CFootholdCaptureTest, TheOwnForceCapturesNothing)
     EXPECT_TRUE(m_presentation.Calls().empty());
 }
 
+TEST_F(CFootholdCaptureTest, AnExpiredRequestIsSettledOnlyWhenItsMonthsRanOut)
+{
+    m_world.Force(9).Enmity(SBorderScenario::kWest, SBorderScenario::kEastCity, 2, 900);
+    Force(9).SetRelation(SBorderScenario::kWest, 100);
+    Force(SBorderScenario::kWest).SetRelation(9, 100);
+    Force(9).SettleEnmityRecords(nullptr);
+    EXPECT_EQ(Force(9).GetHostilityTargetFoothold(), SBorderScenario::kEastCity) << "months are left";
+    Force(9).SetEnmityMonths(0);
+    Force(9).SettleEnmityRecords(nullptr);
+    EXPECT_EQ(Force(9).GetHostilityTargetFoothold(), 0);
+    EXPECT_EQ(Force(9).GetHostilityTargetForce(), 0);
+    EXPECT_EQ(Force(9).GetRelation(SBorderScenario::kWest), 150) << "900 points";
+}
+
+TEST_F(CFootholdCaptureTest, RegionsAreOwnedWhenNoneOfTheirStatesIsMissing)
+{
+    Root().GetState(1)->SetRegionId(2);
+    Root().GetState(2)->SetRegionId(2);
+    Root().GetState(3)->SetRegionId(3);
+    qlib::ptr_list<CStateData*> states;
+    states.AppendToSharedList(Root().GetState(1));
+    qlib::ptr_list<CRegionData*> regions;
+    const int nWithOne = Force(SBorderScenario::kWest).CollectOwnedRegions(states, regions);
+    for (const CRegionData* const pRegion : regions) EXPECT_NE(pRegion, Root().GetRegion(2));
+    states.AppendToSharedList(Root().GetState(2));
+    EXPECT_EQ(Force(SBorderScenario::kWest).CollectOwnedRegions(states, regions), nWithOne + 1);
+    bool bRegion2 = false;
+    for (const CRegionData* const pRegion : regions) bRegion2 = bRegion2 || pRegion == Root().GetRegion(2);
+    EXPECT_TRUE(bRegion2);
+}
+
 } // namespace

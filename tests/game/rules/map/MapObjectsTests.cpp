@@ -3,6 +3,7 @@
 #include "game/data/records/DistrictData.h"
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/ForceData.h"
+#include "game/data/records/LogData.h"
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
@@ -38,6 +39,15 @@ protected:
         const int nHome = nForce == SBorderScenario::kWest ? SBorderScenario::kWestCity : SBorderScenario::kEastCity;
         CArmyUnitData& unit = m_world.ForceArmyUnit(nUnit, nForce, HexIdAt(nColumn, nRow), nHome);
         m_world.LeaderOf(nUnit).SetStatus(person_status::kOfficer);
+        return unit;
+    }
+    // The west's unit 8 at (80, 80), ordered to start facility n at a hex.
+    CArmyUnitData& Builder(int nFacility, int nHexId)
+    {
+        CArmyUnitData& unit = Unit(8, SBorderScenario::kWest, 80, 80);
+        unit.SetOrderKind(kOrderBuild);
+        unit.SetTarget(kTargetHex, nHexId);
+        unit.SetByteH(nFacility);
         return unit;
     }
     int QueuedCaptures(const CFootholdData& foothold) const
@@ -148,13 +158,9 @@ TEST_F(CMapObjectsTest, AFinishedTemporaryFacilityDecaysAndIsReportedForThePlaye
 TEST_F(CMapObjectsTest, AUnitStartsItsFacilityAndItsHomePays)
 {
     m_world.Facility(5, 3).SetPrice(120);
-    CArmyUnitData& unit = Unit(8, SBorderScenario::kWest, 80, 80);
-    unit.SetOrderKind(kOrderBuild);
-    unit.SetTarget(kTargetHex, HexIdAt(81, 80));
-    unit.SetByteH(5);
     CCityData& home = *Root().GetCity(SBorderScenario::kWestCity);
     home.SetGold(500);
-    unit.BuildFacility();
+    Builder(5, HexIdAt(81, 80)).BuildFacility();
     CObjectData* const pObject = Hex(HexIdAt(81, 80)).GetObject();
     ASSERT_TRUE(IsValidRecord(pObject));
     EXPECT_GT(pObject->GetId(), record_ids::kMaxFootholdId);
@@ -174,13 +180,9 @@ TEST_F(CMapObjectsTest, WithEveryObjectRecordInUseNothingIsBuilt)
         object.SetFacilityId(5);
     }
     EXPECT_EQ(CreateMapObject(HexIdAt(81, 80), 5, 0, 1, 0), nullptr);
-    CArmyUnitData& unit = Unit(8, SBorderScenario::kWest, 80, 80);
-    unit.SetOrderKind(kOrderBuild);
-    unit.SetTarget(kTargetHex, HexIdAt(81, 80));
-    unit.SetByteH(5);
     CCityData& home = *Root().GetCity(SBorderScenario::kWestCity);
     home.SetGold(500);
-    unit.BuildFacility();
+    Builder(5, HexIdAt(81, 80)).BuildFacility();
     EXPECT_EQ(home.GetGold(), 500);
     EXPECT_EQ(Hex(HexIdAt(81, 80)).GetForceId(), 0);
     EXPECT_EQ(Hex(HexIdAt(81, 80)).GetObjectId(), 0);
@@ -212,6 +214,49 @@ TEST_F(CMapObjectsTest, ADestroyedFacilityIsStruckNoMoreUntilPurged)
     PurgeDestroyedObjects();
     EXPECT_FALSE(IsValidRecord(&tower));
     EXPECT_EQ(m_presentation.CallsNamed("RemoveMapObjectPanel").size(), 1u);
+}
+
+TEST_F(CMapObjectsTest, AUnitOrderedToDemolishDestroysItsObjectAndThePlayerHearsOfIt)
+{
+    m_world.SetPlayerForce(SBorderScenario::kWest);
+    m_world.Facility(5, 3).SetName("fence");
+    // The object stands in the west's area 1; the west's own unit pulls it
+    // down.
+    CObjectData& fence = m_world.MapObject(100, HexIdAt(23, 20), 5);
+    fence.SetDurability(500);
+    CArmyUnitData& unit = Unit(8, SBorderScenario::kWest, 22, 20);
+    unit.SetOrderKind(kOrderDemolish);
+    unit.SetTarget(kTargetObject, fence.GetId());
+    for (int n = 0; n < CArmyUnitData::kRouteSlots; ++n) unit.SetRouteHex(n, worldbuild::kNoHex);
+    ASSERT_EQ(unit.GetTargetHexId(), HexIdAt(23, 20));
+    ASSERT_TRUE(unit.IsReadyToWorkOnObject());
+    const int nLog = m_world.World().GetLogRingPosition();
+    DemolishOrderedFacilities();
+    EXPECT_TRUE(IsInSecondObjectList(&fence));
+    EXPECT_EQ(unit.GetTargetIndex(), 0);
+    EXPECT_EQ(m_world.World().GetLogRingPosition(), nLog + 1);
+    const CLogData& line = *Root().GetLog(m_world.World().GetLogRingPosition());
+    EXPECT_EQ(line.GetPersonId(), unit.GetLeader());
+    EXPECT_EQ(line.GetHexId(), HexIdAt(23, 20));
+    // Nothing is left to demolish.
+    DemolishOrderedFacilities();
+    EXPECT_EQ(m_world.World().GetLogRingPosition(), nLog + 1);
+}
+
+TEST_F(CMapObjectsTest, NeighboursOfTheSameFacilityAreTheRingAroundTheObject)
+{
+    m_world.Facility(9, 3);
+    m_world.Facility(5, 3);
+    CObjectData& wall = m_world.MapObject(100, HexIdAt(70, 70), 9);
+    m_world.MapObject(101, HexIdAt(71, 70), 9);
+    m_world.MapObject(102, HexIdAt(69, 70), 5);
+    m_world.MapObject(103, HexIdAt(72, 70), 9);
+    qlib::ptr_list<CHexData*> hexes;
+    hexes.AppendToSharedList(&Hex(0));
+    EXPECT_EQ(CollectSameFacilityNeighbours(&wall, hexes), 1);
+    EXPECT_EQ((*hexes.begin())->GetId(), HexIdAt(71, 70));
+    EXPECT_EQ(CollectSameFacilityNeighbours(nullptr, hexes), 0);
+    EXPECT_TRUE(hexes.IsEmpty());
 }
 
 } // namespace
