@@ -214,6 +214,48 @@ TEST_F(CFootholdTransferTest, ARebasedUnitMovesHomeToTheNearestCityOfItsDistrict
     EXPECT_EQ(ChooseDistrictCityForBase(&empty, nullptr), 0);
 }
 
+TEST_F(CFootholdTransferTest, AGateAreaLeftBehindIsReattachedToACityOfItsOwnForce)
+{
+    // The east takes city 2; the gate's area (home city 2) stays with the
+    // west, so it is attached to the west's city 1 and the gate's persons
+    // follow that city's district.
+    CPersonData& warden = SBorderScenario::Person(m_world, 320, person_status::kOfficer,
+                                                  SBorderScenario::kWestSecondDistrict, SBorderScenario::kWestCity);
+    warden.SetHomeFoothold(6, SBorderScenario::kGateNumber);
+    CAreaData& gateArea = *Root().GetArea(SBorderScenario::kGateArea);
+    CCityData& city = City(SBorderScenario::kWestBorderCity);
+    ASSERT_EQ(TransferFootholdToDistrict(&city, SBorderScenario::kEast, nullptr, false, false, false, true), 1);
+    EXPECT_EQ(city.GetForceId(), SBorderScenario::kEast);
+    EXPECT_EQ(gateArea.GetCityId(), SBorderScenario::kWestCity);
+    EXPECT_EQ(Gate().GetForceId(), SBorderScenario::kWest);
+    EXPECT_EQ(warden.GetDistrictId(), SBorderScenario::kWest);
+}
+
+TEST_F(CFootholdTransferTest, SkippingTheReviewLeavesTheOldDistrictAsItWas)
+{
+    // City 2 joins the main district; its old district 13 is left without a
+    // city. Only without the skip is it reviewed (and handed over).
+    for (const bool bSkip : {true, false}) {
+        ASSERT_NO_FATAL_FAILURE(TearDown());
+        ASSERT_NO_FATAL_FAILURE(SetUp());
+        CDistrictData& second = *Root().GetDistrict(SBorderScenario::kWestSecondDistrict);
+        EXPECT_EQ(City(SBorderScenario::kWestBorderCity).AssignToDistrict(SBorderScenario::kWest, nullptr, bSkip, false),
+                  1);
+        EXPECT_EQ(City(SBorderScenario::kWestBorderCity).GetDistrictId(), SBorderScenario::kWest);
+        EXPECT_EQ(second.IsActive(), bSkip) << bSkip;
+    }
+}
+
+TEST_F(CFootholdTransferTest, ADistrictOutsideTheRangeLeavesTheFootholdDistrictless)
+{
+    CCityData& city = City(SBorderScenario::kEastBorderCity);
+    EXPECT_EQ(city.AssignToDistrict(60, nullptr, true, true), 1);
+    EXPECT_EQ(city.GetDistrictId(), 0);
+    EXPECT_EQ(city.GetGovernorId(), 0);
+    EXPECT_EQ(Person(SBorderScenario::kEastGovernor).GetDistrictId(), SBorderScenario::kEast)
+        << "persons move only to a real district";
+}
+
 // --- Merging into a foothold, which ends in the transfer ---
 
 TEST_F(CFootholdTransferTest, MergingIntoAnOwnerlessFootholdClaimsItsHexesForTheLeadersForce)
