@@ -84,8 +84,10 @@ struct SBorderScenario {
         gate.SetMaxDurability(4000);
         Stand(world, gate);
         // The roads: 1 - 2 - gate - 5 - 6.
-        const int roads[][2] = {{kWestCity, kWestBorderCity}, {kWestBorderCity, kGateFoothold},
-                                {kGateFoothold, kEastBorderCity}, {kEastBorderCity, kEastCity}};
+        const int roads[][2] = {{kWestCity, kWestBorderCity},
+                                {kWestBorderCity, kGateFoothold},
+                                {kGateFoothold, kEastBorderCity},
+                                {kEastBorderCity, kEastCity}};
         for (const auto& road : roads) {
             Link(world, road[0], road[1]);
             Link(world, road[1], road[0]);

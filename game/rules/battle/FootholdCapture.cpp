@@ -76,7 +76,7 @@ constexpr int kOutcomeFulfilled = 1;
 constexpr int kOutcomeExpired = 2;
 constexpr int kOutcomeTakenByAsker = 3;
 constexpr int kOutcomeTakenByThird = 4;
-constexpr int kMessageSettledFirst = 12124;     // + outcome - 1, for the holder
+constexpr int kMessageSettledFirst = 12124;      // + outcome - 1, for the holder
 constexpr int kMessageSettledAskerFirst = 12128; // + outcome - 1, for the asking side
 constexpr int kMessageSettledTitleFulfilled = 12132;
 constexpr int kMessageSettledTitle = 12133;
@@ -156,8 +156,8 @@ void LogCapture(const CGorvData& root, const CFootholdData& foothold, const CArm
             SetMessageParamPerson(nLoserRuler, 1);
             text = FormatText(kMessagePlayerLostText);
         }
-        AddGameLogRecord(kLogKindArmy, nCapturingDistrict, nHex, bPlayerLost, ElapsedDays(root), title, text, nAdviser,
-                         bPlayerLost, true, false);
+        AddGameLogRecord(kLogKindArmy, nCapturingDistrict, nHex, bPlayerLost, ElapsedDays(root), title, text,
+                         nAdviser, bPlayerLost, true, false);
         return;
     }
     if (bQuiet) return;
@@ -171,11 +171,11 @@ void LogCapture(const CGorvData& root, const CFootholdData& foothold, const CArm
         text = FormatText(kMessageSpecialTookText);
         const CWorldData* const pWorld = root.GetWorldState();
         const CDistrictData* const pPlayerMain = pWorld ? pWorld->GetPlayerMainDistrict() : nullptr;
-        AddGameLogRecord(kLogKindArmy, pPlayerMain ? pPlayerMain->GetId() : 0, nHex, false, ElapsedDays(root), title,
-                         text, nAdviser, true, true, false);
+        AddGameLogRecord(kLogKindArmy, pPlayerMain ? pPlayerMain->GetId() : 0, nHex, false, ElapsedDays(root),
+                         title, text, nAdviser, true, true, false);
     } else {
-        AddGameLogRecord(kLogKindArmy, foothold.GetDistrictId(), nHex, false, ElapsedDays(root), title, "", kNarrator,
-                         false, true, false);
+        AddGameLogRecord(kLogKindArmy, foothold.GetDistrictId(), nHex, false, ElapsedDays(root), title, "",
+                         kNarrator, false, true, false);
     }
 }
 
@@ -229,7 +229,9 @@ void CFootholdData::CaptureByArmyUnit(CDistrictData* pDistrict, CArmyUnitData* p
     const int nKind = bCity ? kKindCity : kKindGate;
     if (bUnit) presentation.QueueArmyUnitLine(pUnit->GetId(), kLineCapturer, GetHexId(), 0, nKind, nFoothold);
     for (const CArmyUnitData* const pHomeUnit : CFootholdArmyUnitIterator::RangeOf(*this)) {
-        if (pHomeUnit) presentation.QueueArmyUnitLine(pHomeUnit->GetId(), kLineGarrison, GetHexId(), 0, nKind, nFoothold);
+        if (pHomeUnit)
+            presentation.QueueArmyUnitLine(pHomeUnit->GetId(), kLineGarrison, GetHexId(), 0, nKind,
+                                           nFoothold);
     }
 
     if (bUnit) LogCapture(*pRoot, *this, *pUnit, pCapturer, pLoser, nCapturingDistrict, bSpecial, bQuiet);
@@ -300,13 +302,14 @@ void CFootholdData::CaptureByArmyUnit(CDistrictData* pDistrict, CArmyUnitData* p
     }
 
     const bool bRegular = bCapturerValid && !bSpecial;
-    TransferFootholdToDistrict(this, bRegular ? nCapturingDistrict : 0, bRegular ? pLeader : nullptr, true, false,
-                               bQuiet, true);
+    TransferFootholdToDistrict(this, bRegular ? nCapturingDistrict : 0, bRegular ? pLeader : nullptr, true,
+                               false, bQuiet, true);
 
     if (GetRuleDialogs().IsGameStateModeOne()) return;
     if (bUnit && bRegular) MergeIntoFoothold(pUnit, this);
     if (bCapturerValid) {
-        const int nBonus = IsValidRecord(pLeader) ? GetPersonalityEffectValue(pLeader, kEffectCaptureExperience) * 1 : 0;
+        const int nBonus =
+            IsValidRecord(pLeader) ? GetPersonalityEffectValue(pLeader, kEffectCaptureExperience) * 1 : 0;
         pCapturer->AddExperience(nBonus * kCaptureExperience / 100 + kCaptureExperience);
         qlib::ptr_list<CStateData*> states;
         qlib::ptr_list<CRegionData*> regions;
@@ -318,8 +321,8 @@ void CFootholdData::CaptureByArmyUnit(CDistrictData* pDistrict, CArmyUnitData* p
     CWorldData* const pWorld = pRoot->GetWorldState();
     if (bCity && pWorld && IsValidRecord(pDistrict) && pDistrict->IsPlayerRulerDistrict())
         pWorld->CountPlayerCapturedCity();
-    if (bUnit && pWorld && GameDateToDays(pWorld->GetCurrentDate()) > kPromotionDayNumber && IsPlayer(pCapturer) &&
-        pCapturer->GetRankId() > kPromotionRank) {
+    if (bUnit && pWorld && GameDateToDays(pWorld->GetCurrentDate()) > kPromotionDayNumber &&
+        IsPlayer(pCapturer) && pCapturer->GetRankId() > kPromotionRank) {
         pCapturer->ChangeRank(kPromotionRank, 0);
         pWorld->SetRankPromotionNotice(true);
     }
@@ -401,19 +404,20 @@ void CForceData::SettleEnmityRecord(const CFootholdData* pFoothold, int nOutcome
     ClearMessageParams();
     SetMessageParamPerson(pHolder->GetRulerId(), 0);
     SetMessageParamForce(pHolder->GetHostilityTargetForce(), 0);
-    const std::string title = FormatText(nOutcome == kOutcomeFulfilled ? kMessageSettledTitleFulfilled
-                                                                       : kMessageSettledTitle);
+    const std::string title =
+        FormatText(nOutcome == kOutcomeFulfilled ? kMessageSettledTitleFulfilled : kMessageSettledTitle);
     const CFootholdData* const pTarget = pRoot->FindFoothold(pHolder->GetHostilityTargetFoothold());
     if (IsValidRecord(pHolder) && IsValidRecord(pTarget)) {
         const CDistrictData* const pMain = pHolder->GetMainDistrict();
-        AddGameLogRecord(kLogKindEnmity, pMain ? pMain->GetId() : 0, pTarget->GetHexId(), true, ElapsedDays(*pRoot),
-                         title, news, kNarrator, false, true, false);
+        AddGameLogRecord(kLogKindEnmity, pMain ? pMain->GetId() : 0, pTarget->GetHexId(), true,
+                         ElapsedDays(*pRoot), title, news, kNarrator, false, true, false);
         if (nNews != 0) {
             SetParams();
             GetRuleDialogs().OpenOfficerMessageDialog(kNarrator, nNews, news.c_str());
         }
     }
-    if (IsValidRecord(pHolder) && IsValidRecord(pAsker)) ChangeForceRelation(pHolder, pAsker, nChange, true, false);
+    if (IsValidRecord(pHolder) && IsValidRecord(pAsker))
+        ChangeForceRelation(pHolder, pAsker, nChange, true, false);
     pHolder->SetHostilityTarget(0, 0);
     pHolder->SetEnmityMonths(0);
     pHolder->SetHostilityValue(0);

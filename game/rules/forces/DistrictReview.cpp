@@ -8,8 +8,6 @@
 // district of its force, and a force left without cities or persons is
 // eliminated. The review never creates districts.
 
-#include "game/rules/forces/ForceElimination.h"
-
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/DistrictData.h"
 #include "game/data/records/FootholdData.h"
@@ -21,6 +19,7 @@
 #include "game/data/world/RelationIterators.h"
 #include "game/data/world/WorldHooks.h"
 #include "game/rules/armies/HexRoutes.h"
+#include "game/rules/forces/ForceElimination.h"
 #include "game/rules/lists/RecordListSorts.h"
 
 #include <algorithm>
@@ -76,7 +75,8 @@ CDistrictData* NearestOtherDistrict(CGorvData& root, const CDistrictData& distri
     for (CDistrictData* const pOther : root.GetDistrictList()) {
         if (!IsValidRecord(pOther) || pOther == &district || pOther->GetForceId() != nForceId) continue;
         const int nLength = RouteLength(pSeat, pOther->GetSeatFoothold());
-        if (!pBest || nLength < nBestLength || (nLength == nBestLength && pOther->GetKind() < pBest->GetKind())) {
+        if (!pBest || nLength < nBestLength ||
+            (nLength == nBestLength && pOther->GetKind() < pBest->GetKind())) {
             pBest = pOther;
             nBestLength = nLength;
         }
@@ -116,16 +116,18 @@ int CDistrictData::Reorganize(CForceData* pDestroyer, int nForceFlag)
     if (CountCities() > 0 && !persons.empty()) {
         CPersonData* const pHead = pRoot->FindPerson(GetHead());
         const bool bHeadHere = pHead && pHead->GetDistrictId() == GetId();
-        const bool bHeadFits =
-            bHeadHere && (GetKind() == kMainDistrictOrder || (pHead && pHead->HasStatus(person_status::kDistrictHead)));
+        const bool bHeadFits = bHeadHere && (GetKind() == kMainDistrictOrder ||
+                                             (pHead && pHead->HasStatus(person_status::kDistrictHead)));
         if (!bHeadFits) {
-            if (pHead && pHead->HasStatus(person_status::kDistrictHead)) pHead->SetStatus(person_status::kOfficer);
+            if (pHead && pHead->HasStatus(person_status::kDistrictHead))
+                pHead->SetStatus(person_status::kOfficer);
             qlib::ptr_list<CPersonData*> candidates;
             for (CPersonData* const pPerson : persons) candidates.AppendToSharedList(pPerson);
             SortRecordList(candidates, record_orders::ComparePersonsForHead);
             CPersonData* const pNewHead = *candidates.begin();
             SetHead(std::min(pNewHead->GetPersonId(), record_ids::kMaxPersonId));
-            if (!pNewHead->HasStatus(person_status::kRuler)) pNewHead->SetStatus(person_status::kDistrictHead);
+            if (!pNewHead->HasStatus(person_status::kRuler))
+                pNewHead->SetStatus(person_status::kDistrictHead);
         }
         for (CCityData* const pCity : TakeRecords(CDistrictCityIterator::RangeOf(*this))) {
             if (IsValidRecord(pCity)) ChooseGovernorsOfCity(*pCity);
@@ -166,7 +168,8 @@ int CDistrictData::HandOverTo(CDistrictData* pTarget, bool bKeep)
     }
 
     for (CPersonData* const pPerson : TakeRecords(GetPersonRange(4))) {
-        if (pPerson->IsServing() || pPerson->HasStatus(person_status::kCaptive)) pPerson->SetDistrictId(nTargetId);
+        if (pPerson->IsServing() || pPerson->HasStatus(person_status::kCaptive))
+            pPerson->SetDistrictId(nTargetId);
     }
 
     for (CCityData* const pCity : TakeRecords(CDistrictCityIterator::RangeOf(*this))) {
@@ -214,7 +217,8 @@ int CPersonData::FindNewSeat()
     if (pDistrict) {
         for (CCityData* const pCity : TakeRecords(CDistrictCityIterator::RangeOf(*pDistrict))) {
             if (pCity->GetFootholdId() == nHomeId) continue;
-            routeLength[pCity] = GetHexRouteLength(IsValidRecord(pHome) ? pHome->GetHex() : nullptr, pCity->GetHex());
+            routeLength[pCity] =
+                GetHexRouteLength(IsValidRecord(pHome) ? pHome->GetHex() : nullptr, pCity->GetHex());
             nearby.AppendToSharedList(pCity);
         }
     }
@@ -227,7 +231,8 @@ int CPersonData::FindNewSeat()
         bReview = false;
         CDistrictData* pTaken = nullptr;
         for (CDistrictData* const pOther : pRoot->GetDistrictList()) {
-            if (!IsValidRecord(pOther) || !pForce || pOther->GetForceId() != pForce->GetId() || pOther->IsHeadRuler())
+            if (!IsValidRecord(pOther) || !pForce || pOther->GetForceId() != pForce->GetId() ||
+                pOther->IsHeadRuler())
                 continue;
             if (!pTaken || pOther->GetKind() < pTaken->GetKind()) pTaken = pOther;
         }

@@ -92,7 +92,8 @@ void ReattachGateArea(CGorvData& root, CGateData& gate, CAreaData& area)
     }
     if (candidates.IsEmpty()) {
         for (CCityData* const pCity : root.GetCityList()) {
-            if (IsValidRecord(pCity) && pCity->GetForceId() == nAreaForce) candidates.AppendToSharedList(pCity);
+            if (IsValidRecord(pCity) && pCity->GetForceId() == nAreaForce)
+                candidates.AppendToSharedList(pCity);
         }
     }
     if (candidates.IsEmpty()) return;
@@ -139,8 +140,8 @@ bool LiesInAreas(const CObjectData& object, const std::vector<CAreaData*>& areas
 
 } // namespace
 
-int TransferFootholdToDistrict(CFootholdData* pFoothold, int nDistrictId, CPersonData* pPerson, bool bFullRings,
-                               bool bKeepDistricts, bool bSkipReview, bool bMovePersons)
+int TransferFootholdToDistrict(CFootholdData* pFoothold, int nDistrictId, CPersonData* pPerson,
+                               bool bFullRings, bool bKeepDistricts, bool bSkipReview, bool bMovePersons)
 {
     CGorvData* const pRoot = GetGorvData();
     if (!pRoot || !IsValidRecord(pFoothold)) return 0;
@@ -165,7 +166,8 @@ int TransferFootholdToDistrict(CFootholdData* pFoothold, int nDistrictId, CPerso
     if (bCity) {
         for (CAreaData* const pArea : pRoot->GetAreaList()) {
             if (!pArea || pArea->GetHomeCity() == 0) continue;
-            const bool bHome = pArea->GetHomeCity() == nFootholdId && nForceId >= 1 && pArea->GetForceId() == nForceId;
+            const bool bHome =
+                pArea->GetHomeCity() == nFootholdId && nForceId >= 1 && pArea->GetForceId() == nForceId;
             const bool bAttached = pArea->GetCityId() == nFootholdId && pArea->GetForceId() == nOldForceId;
             if (bHome || bAttached) areas.push_back(pArea);
         }
@@ -236,9 +238,11 @@ int TransferFootholdToDistrict(CFootholdData* pFoothold, int nDistrictId, CPerso
     // The passable facilities of another force in the city's areas go.
     std::vector<CObjectData*> strays;
     for (CObjectData* const pStray : pRoot->GetMapObjectList()) {
-        if (!IsValidRecord(pStray) || IsInSecondObjectList(pStray) || pStray->GetForceId() == nForceId) continue;
+        if (!IsValidRecord(pStray) || IsInSecondObjectList(pStray) || pStray->GetForceId() == nForceId)
+            continue;
         const CFacilityData* const pFacility = pStray->GetFacility();
-        if (IsValidRecord(pFacility) && pFacility->GetKind() == kPassableFacilityKind && LiesInAreas(*pStray, areas))
+        if (IsValidRecord(pFacility) && pFacility->GetKind() == kPassableFacilityKind &&
+            LiesInAreas(*pStray, areas))
             strays.push_back(pStray);
     }
     for (CObjectData* const pStray : strays) DestroyMapFacility(pStray, nullptr);
@@ -260,7 +264,8 @@ int TransferFootholdToDistrict(CFootholdData* pFoothold, int nDistrictId, CPerso
     return 1;
 }
 
-int CFootholdData::AssignToDistrict(int nDistrictId, CPersonData* pPerson, bool bSkipReview, bool bMovePersons)
+int CFootholdData::AssignToDistrict(int nDistrictId, CPersonData* pPerson, bool bSkipReview,
+                                    bool bMovePersons)
 {
     CGorvData* const pRoot = GetGorvData();
     if (!pRoot) return 1;
@@ -287,8 +292,9 @@ int CFootholdData::AssignToDistrict(int nDistrictId, CPersonData* pPerson, bool 
                 pArea->SetCityId(pHomeCity->GetFootholdId());
             } else if (IsValidRecord(pPerson)) {
                 const CFootholdData* const pPersonHome = pRoot->FindFoothold(pPerson->GetHomeFootholdId());
-                const CFootholdData* const pCity =
-                    pPersonHome && IsCity(*pPersonHome) ? pPersonHome : (pPersonHome ? pPersonHome->GetCity() : nullptr);
+                const CFootholdData* const pCity = pPersonHome && IsCity(*pPersonHome)
+                                                       ? pPersonHome
+                                                       : (pPersonHome ? pPersonHome->GetCity() : nullptr);
                 const int nCityId = pCity ? pCity->GetFootholdId() : 0;
                 if (nCityId >= 1 && nCityId <= record_ids::kMaxCity) pArea->SetCityId(nCityId);
             }
@@ -299,7 +305,8 @@ int CFootholdData::AssignToDistrict(int nDistrictId, CPersonData* pPerson, bool 
                 pMoved->SetDistrictId(nDistrictId);
                 // The entry is emptied where it stands; the list is not packed.
                 for (int n = 0; pWorld && n < CWorldData::kListedPersonSlots; ++n) {
-                    if (pWorld->GetListedPersonId(n) == pMoved->GetPersonId()) pWorld->SetListedPerson(n, 0, 0);
+                    if (pWorld->GetListedPersonId(n) == pMoved->GetPersonId())
+                        pWorld->SetListedPerson(n, 0, 0);
                 }
             }
         }
@@ -396,7 +403,8 @@ void ClaimHexesInArea(int nCentreHexId, int nForceId, int nRings)
             // Passable terrain, no army unit, and no object but a passable
             // facility or a gate's own hex of a force the claimer is not
             // hostile to.
-            if (IsHexPassable(pHex, true, nForceId, false)) ChangeFootholdOwnerWithEffect(pHex, nForceId, 0, true, true);
+            if (IsHexPassable(pHex, true, nForceId, false))
+                ChangeFootholdOwnerWithEffect(pHex, nForceId, 0, true, true);
         }
     }
 }

@@ -39,8 +39,8 @@ inline constexpr int kTakeOverSecondStock = 10000;
 // reactions; bSkipReview is handed to the assignment, as is bMovePersons).
 // 1, or 0 with nothing changed when the foothold or its map object is not
 // valid.
-int TransferFootholdToDistrict(CFootholdData* pFoothold, int nDistrictId, CPersonData* pPerson, bool bFullRings,
-                               bool bKeepDistricts, bool bSkipReview, bool bMovePersons);
+int TransferFootholdToDistrict(CFootholdData* pFoothold, int nDistrictId, CPersonData* pPerson,
+                               bool bFullRings, bool bKeepDistricts, bool bSkipReview, bool bMovePersons);
 
 // Makes an owned foothold ownerless: captives go back to their forces, the
 // garrison and governor go, the hexes of its areas and around it lose their

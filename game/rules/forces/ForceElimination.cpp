@@ -47,7 +47,10 @@ std::vector<int>& ForcesBeingEliminated()
 // Marks the force for the time of its teardown.
 class CEliminationGuard {
 public:
-    explicit CEliminationGuard(int nForceId) : m_nForceId(nForceId) { ForcesBeingEliminated().push_back(nForceId); }
+    explicit CEliminationGuard(int nForceId) : m_nForceId(nForceId)
+    {
+        ForcesBeingEliminated().push_back(nForceId);
+    }
     ~CEliminationGuard()
     {
         std::vector<int>& forces = ForcesBeingEliminated();
@@ -69,13 +72,14 @@ int ElapsedDays(const CGorvData& root)
 // A force log record whose two texts are game messages formatted with the
 // parameters set now (the first is formatted before the second, since the
 // format buffer is reused).
-void WriteForceLog(const CGorvData& root, int nKind, int nTitleMessage, int nTextMessage, int nSpeaker, bool bFlag3)
+void WriteForceLog(const CGorvData& root, int nKind, int nTitleMessage, int nTextMessage, int nSpeaker,
+                   bool bFlag3)
 {
     const char* const pszTitle = FormatGameMessage(static_cast<std::uint32_t>(nTitleMessage));
     const std::string title = pszTitle ? pszTitle : "";
     const char* const pszText = FormatGameMessage(static_cast<std::uint32_t>(nTextMessage));
-    AddGameLogRecord(nKind, 0, 0, true, ElapsedDays(root), title, pszText ? pszText : "", nSpeaker, bFlag3, false,
-                     false);
+    AddGameLogRecord(nKind, 0, 0, true, ElapsedDays(root), title, pszText ? pszText : "", nSpeaker, bFlag3,
+                     false, false);
 }
 
 bool IsOrdinaryForce(const CForceData* pForce)
@@ -143,7 +147,8 @@ int CForceData::Eliminate(CForceData* pEliminator, bool bSilent)
             std::find(ownObjects.begin(), ownObjects.end(), pObject) == ownObjects.end())
             ownObjects.push_back(pObject);
         int nNewOwner = 0;
-        if (bObject && pObject->GetForceId() != GetId() && IsValidRecord(pRoot->GetForce(pObject->GetForceId()))) {
+        if (bObject && pObject->GetForceId() != GetId() &&
+            IsValidRecord(pRoot->GetForce(pObject->GetForceId()))) {
             nNewOwner = pObject->GetForceId();
         } else {
             const int nUnit = pHex->GetArmyUnitIndex();
@@ -229,8 +234,8 @@ void CForceData::SettleCoalitionLeaderLoss(CForceData*)
         SetMessageParamForce(GetId(), 0);
         SetMessageParamForce(nTarget, 1);
         const char* const pszText = FormatGameMessage(kMessageLeaderLostText);
-        AddGameLogRecord(kLogKindForce, 0, 0, true, ElapsedDays(*pRoot), title, pszText ? pszText : "", kNarrator,
-                         false, false, false);
+        AddGameLogRecord(kLogKindForce, 0, 0, true, ElapsedDays(*pRoot), title, pszText ? pszText : "",
+                         kNarrator, false, false, false);
         ShowRuleMessage(kMessageLeaderLost);
     }
     DissolveCoalition(false);
@@ -249,7 +254,8 @@ void CForceData::SettleCoalitionTargetLoss(CForceData* pEliminator)
     if (IsValidRecord(pRoot->GetForce(nTarget))) {
         ClearMessageParams();
         SetMessageParamForce(nTarget, 0);
-        WriteForceLog(*pRoot, kLogKindForce, kMessageTargetLostTitle, kMessageTargetLostText, kNarrator, false);
+        WriteForceLog(*pRoot, kLogKindForce, kMessageTargetLostTitle, kMessageTargetLostText, kNarrator,
+                      false);
         ShowRuleMessage(kMessageTargetLost);
     }
     DissolveCoalition(false);
@@ -310,7 +316,8 @@ int CForceData::CompleteCoalition()
     SetMessageParamForce(pTarget->GetId(), 0);
     SetMessageParamForce(pLeader->GetId(), 1);
     SetMessageParamForce(GetId(), 2);
-    WriteForceLog(*pRoot, kLogKindForce, kMessageCoalitionWonTitle, kMessageCoalitionWonText, kNarrator, false);
+    WriteForceLog(*pRoot, kLogKindForce, kMessageCoalitionWonTitle, kMessageCoalitionWonText, kNarrator,
+                  false);
     ShowRuleMessage(pLeader->IsPlayerForce() ? kMessageCoalitionWonPlayer : kMessageCoalitionWonOther);
     CheckScenarioCoalitionFlag();
 

@@ -48,8 +48,8 @@ int ElapsedDays()
 void WriteObjectLog(int nMessageId, int nDistrictId, int nHexId, int nPersonId)
 {
     const char* const pszText = FormatGameMessage(static_cast<std::uint32_t>(nMessageId));
-    AddGameLogRecord(kLogKindArmy, nDistrictId, nHexId, false, ElapsedDays(), pszText ? pszText : "", "", nPersonId,
-                     false, true, false);
+    AddGameLogRecord(kLogKindArmy, nDistrictId, nHexId, false, ElapsedDays(), pszText ? pszText : "", "",
+                     nPersonId, false, true, false);
 }
 
 bool IsPlayerRulerDistrict(const CDistrictData* pDistrict)
@@ -182,7 +182,8 @@ void CArmyUnitData::BuildFacility()
     pHex->SetObjectId(pObject->GetId(), true);
 
     if (pFacility->GetKind() != kKindTemporary)
-        presentation.QueueArmyUnitLine(GetId(), kLineFacilityStarted, kNoHex, 0, kKindObject, pObject->GetId());
+        presentation.QueueArmyUnitLine(GetId(), kLineFacilityStarted, kNoHex, 0, kKindObject,
+                                       pObject->GetId());
     presentation.AddMapObjectPanel(pObject->GetId());
 
     if (CFootholdData* const pPayer = GetHomeFoothold(); IsValidRecord(pPayer))
@@ -220,7 +221,8 @@ int CObjectData::ApplyDamage(int nDamage, CArmyUnitData* pAttacker)
 
     CForceData* const pAttackerForce = bUnit ? pAttacker->GetForce() : nullptr;
     if (nLeft > 0) {
-        if (pAttackerForce) pAttackerForce->AddEnmity(nullptr, GetForceId(), ObjectKind(*this), nDealt, false);
+        if (pAttackerForce)
+            pAttackerForce->AddEnmity(nullptr, GetForceId(), ObjectKind(*this), nDealt, false);
         return 0;
     }
     if (pAttackerForce) pAttackerForce->AddEnmity(nullptr, GetForceId(), ObjectKind(*this), 0, true);
@@ -233,9 +235,9 @@ int CObjectData::ApplyDamage(int nDamage, CArmyUnitData* pAttacker)
     SAnnihilate entry;
     entry.m_pFoothold = pFoothold;
     entry.m_pAttackerUnit = pAttacker;
-    entry.m_nValue = 0;  // not a queued capture of the battle phase
-    entry.m_nWordA = 0;  // no announcement
-    entry.m_nWordB = 4;  // cause: the foothold fell
+    entry.m_nValue = 0; // not a queued capture of the battle phase
+    entry.m_nWordA = 0; // no announcement
+    entry.m_nWordB = 4; // cause: the foothold fell
     if (!pRoot->AddAnnihilate(entry))
         pFoothold->CaptureByArmyUnit(bUnit ? pAttacker->GetLeaderDistrict() : nullptr, pAttacker, false);
     return 1;
@@ -297,8 +299,8 @@ void DestroyMapFacility(CObjectData* pObject, CArmyUnitData* pUnit)
         const std::string order = pszOrder ? pszOrder : "";
         SetMessageParamString(order.c_str(), 1);
         const bool bOwnDemolished = bPlayerOwns && pUnit->GetOrderKind() == kOrderDemolish;
-        WriteObjectLog(bOwnDemolished ? kMessageDemolishedOwn : kMessageDestroyedByPlayer, pUnit->GetLeaderDistrictId(),
-                       nHexId, pUnit->GetLeader());
+        WriteObjectLog(bOwnDemolished ? kMessageDemolishedOwn : kMessageDestroyedByPlayer,
+                       pUnit->GetLeaderDistrictId(), nHexId, pUnit->GetLeader());
     } else if (bPlayerOwns) {
         WriteObjectLog(kMessageDestroyedOwn, MainDistrictIdOf(pObject->GetForceId()), nHexId, kNarrator);
     }
@@ -330,7 +332,8 @@ void DecayFacilitiesStep()
         if (!IsValidRecord(pObject) || IsInSecondObjectList(pObject)) continue;
         const CFacilityData* const pFacility = pObject->GetFacility();
         if (!IsValidRecord(pFacility) || pFacility->GetKind() != kKindTemporary) continue;
-        if (pObject->GetBuildProgress() != 0 && pObject->IsConstructionCompleted()) pObject->DecayTemporaryFacility();
+        if (pObject->GetBuildProgress() != 0 && pObject->IsConstructionCompleted())
+            pObject->DecayTemporaryFacility();
     }
     PurgeDestroyedObjects();
 }

@@ -62,7 +62,9 @@ TEST_F(CArmyUnitRemovalTest, TheDepartureCheckAnswersItsFirstFailingTestInOrder)
             // The ruler is engaged this turn; the officer stands elsewhere.
             CPersonData& ruler = *Root().FindPerson(1000 + SBorderScenario::kWest);
             ruler.SetPersonFlags(ruler.GetPersonFlags() | CPersonData::kFlagEngaged);
-            Root().FindPerson(SBorderScenario::kWestRulerOfficer)->SetLocation(5, SBorderScenario::kWestBorderCity);
+            Root()
+                .FindPerson(SBorderScenario::kWestRulerOfficer)
+                ->SetLocation(5, SBorderScenario::kWestBorderCity);
         }
         FillArmyUnits(c.nUnits);
         ASSERT_EQ(static_cast<int>(Root().GetArmyUnitList().Size()), c.nUnits) << c.pszWhat;

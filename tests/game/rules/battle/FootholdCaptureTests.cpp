@@ -31,8 +31,8 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(CWorldBuilderTest::SetUp());
         SBorderScenario::Build(m_world);
-        CArmyUnitData& unit = m_world.ForceArmyUnit(7, SBorderScenario::kWest, HexIdAt(52, 20),
-                                                    SBorderScenario::kWestCity);
+        CArmyUnitData& unit =
+            m_world.ForceArmyUnit(7, SBorderScenario::kWest, HexIdAt(52, 20), SBorderScenario::kWestCity);
         CPersonData& leader = m_world.LeaderOf(7);
         leader.SetStatus(person_status::kOfficer);
         leader.SetLocation(27, 7);
@@ -107,8 +107,8 @@ TEST_F(CFootholdCaptureTest, CaptivesOfTheCapturerGoFreeAndOthersStay)
     m_world.Force(9);
     CPersonData& own = SBorderScenario::Person(m_world, 700, person_status::kCaptive, SBorderScenario::kWest,
                                                SBorderScenario::kEastBorderCity);
-    CPersonData& third = SBorderScenario::Person(m_world, 701, person_status::kCaptive, 9,
-                                                 SBorderScenario::kEastBorderCity);
+    CPersonData& third =
+        SBorderScenario::Person(m_world, 701, person_status::kCaptive, 9, SBorderScenario::kEastBorderCity);
     Capture(SBorderScenario::kEastBorderCity);
     EXPECT_TRUE(own.IsServing()) << "freed (and then free to govern the city)";
     EXPECT_EQ(third.GetStatus(), person_status::kCaptive);

@@ -41,7 +41,8 @@ TEST_F(CFootholdTransferTest, WithoutAnOfficerTheGarrisonGoesAndAQuarterOfTheEnd
     CCityData& city = City(SBorderScenario::kEastBorderCity);
     const int nQuarter = city.GetDurabilityCap() / 4;
     city.SetFood(300);
-    ASSERT_EQ(TransferFootholdToDistrict(&city, SBorderScenario::kWest, nullptr, false, false, false, true), 1);
+    ASSERT_EQ(TransferFootholdToDistrict(&city, SBorderScenario::kWest, nullptr, false, false, false, true),
+              1);
     EXPECT_EQ(city.GetForceId(), SBorderScenario::kWest);
     EXPECT_EQ(city.GetObject()->GetForceId(), SBorderScenario::kWest);
     EXPECT_EQ(city.GetSoldiers(), 0);
@@ -65,8 +66,9 @@ TEST_F(CFootholdTransferTest, AnOfficerTakingOverOnlyRaisesTheEnduranceAndTheSec
         target.SetFood(100);
         const int nSoldiers = target.GetSoldiers();
         CPersonData& captor = Person(SBorderScenario::kWestRulerOfficer);
-        const int nDistrict = target.GetDistrictId() == SBorderScenario::kWest ? SBorderScenario::kWestSecondDistrict
-                                                                               : SBorderScenario::kWest;
+        const int nDistrict = target.GetDistrictId() == SBorderScenario::kWest
+                                  ? SBorderScenario::kWestSecondDistrict
+                                  : SBorderScenario::kWest;
         ASSERT_EQ(TransferFootholdToDistrict(&target, nDistrict, &captor, false, false, false, false), 1);
         EXPECT_EQ(target.GetObjectParam(), c.nExpected) << c.nEndurance;
         EXPECT_EQ(target.GetFood(), std::min(10000, target.GetFoodCap())) << c.nEndurance;
@@ -89,7 +91,8 @@ TEST_F(CFootholdTransferTest, AnOwnerlessFootholdClaimsAroundItselfButNotAroundI
     }
     Root().GetArea(6)->SetHomeCity(SBorderScenario::kEastBorderCity);
     Hex(SBorderScenario::CentreOf(6)).SetForceId(SBorderScenario::kWest);
-    ASSERT_EQ(TransferFootholdToDistrict(&city, SBorderScenario::kWest, nullptr, true, false, false, true), 1);
+    ASSERT_EQ(TransferFootholdToDistrict(&city, SBorderScenario::kWest, nullptr, true, false, false, true),
+              1);
     EXPECT_EQ(OwnerAt(53, 20), SBorderScenario::kWest) << "three rings with full rings";
     EXPECT_EQ(OwnerAt(54, 20), 0) << "not four";
     EXPECT_EQ(OwnerAt(61, 20), 0) << "the area is attached but its rings are not claimed";
@@ -100,7 +103,8 @@ TEST_F(CFootholdTransferTest, TwoRingsUnlessFullRingsAreAsked)
 {
     CCityData& city = City(SBorderScenario::kEastBorderCity);
     for (int dc = -4; dc <= 4; ++dc) Hex(HexIdAt(50 + dc, 20)).SetForceId(0);
-    ASSERT_EQ(TransferFootholdToDistrict(&city, SBorderScenario::kWest, nullptr, false, false, false, true), 1);
+    ASSERT_EQ(TransferFootholdToDistrict(&city, SBorderScenario::kWest, nullptr, false, false, false, true),
+              1);
     EXPECT_EQ(OwnerAt(52, 20), SBorderScenario::kWest);
     EXPECT_EQ(OwnerAt(53, 20), 0);
 }
@@ -149,7 +153,8 @@ TEST_F(CFootholdTransferTest, ADistrictAimingAtTheGateLosesItsTarget)
     CDistrictData& west = *Root().GetDistrict(SBorderScenario::kWest);
     east.SetTarget(6, SBorderScenario::kGateNumber);
     west.SetTarget(5, SBorderScenario::kEastCity);
-    ASSERT_EQ(TransferFootholdToDistrict(&Gate(), SBorderScenario::kEast, nullptr, false, false, false, true), 1);
+    ASSERT_EQ(TransferFootholdToDistrict(&Gate(), SBorderScenario::kEast, nullptr, false, false, false, true),
+              1);
     EXPECT_EQ(east.GetTargetKind(), CDistrictData::kNoTarget);
     EXPECT_EQ(east.GetTargetDone(), 1);
     EXPECT_EQ(east.GetTargetId(), 0);
@@ -158,8 +163,10 @@ TEST_F(CFootholdTransferTest, ADistrictAimingAtTheGateLosesItsTarget)
 
 TEST_F(CFootholdTransferTest, InvalidFootholdsAndObjectsChangeNothing)
 {
-    EXPECT_EQ(TransferFootholdToDistrict(nullptr, SBorderScenario::kWest, nullptr, false, false, false, true), 0);
-    EXPECT_EQ(TransferFootholdToDistrict(Root().GetCity(0), SBorderScenario::kWest, nullptr, false, false, false, true),
+    EXPECT_EQ(TransferFootholdToDistrict(nullptr, SBorderScenario::kWest, nullptr, false, false, false, true),
+              0);
+    EXPECT_EQ(TransferFootholdToDistrict(Root().GetCity(0), SBorderScenario::kWest, nullptr, false, false,
+                                         false, true),
               0);
     EXPECT_EQ(AbandonFoothold(nullptr, true), 0);
 }
@@ -194,7 +201,8 @@ TEST_F(CFootholdTransferTest, ReplayingRecordedOwnersGivesEachHexItsForce)
 
 TEST_F(CFootholdTransferTest, ARebasedUnitMovesHomeToTheNearestCityOfItsDistrictOrGoes)
 {
-    CArmyUnitData& unit = m_world.ForceArmyUnit(8, SBorderScenario::kWest, HexIdAt(25, 25), SBorderScenario::kWestCity);
+    CArmyUnitData& unit =
+        m_world.ForceArmyUnit(8, SBorderScenario::kWest, HexIdAt(25, 25), SBorderScenario::kWestCity);
     CPersonData& leader = m_world.LeaderOf(8);
     leader.SetStatus(person_status::kOfficer);
     leader.SetDistrictId(SBorderScenario::kWestSecondDistrict);
@@ -202,7 +210,8 @@ TEST_F(CFootholdTransferTest, ARebasedUnitMovesHomeToTheNearestCityOfItsDistrict
     EXPECT_EQ(leader.GetHomeFootholdId(), SBorderScenario::kWestBorderCity);
 
     // A district without a city has no base to offer: the unit goes.
-    CArmyUnitData& lost = m_world.ForceArmyUnit(9, SBorderScenario::kWest, HexIdAt(26, 25), SBorderScenario::kWestCity);
+    CArmyUnitData& lost =
+        m_world.ForceArmyUnit(9, SBorderScenario::kWest, HexIdAt(26, 25), SBorderScenario::kWestCity);
     CDistrictData& empty = *Root().GetDistrict(20);
     empty.SetForceId(SBorderScenario::kWest);
     empty.SetKind(3);
@@ -219,12 +228,14 @@ TEST_F(CFootholdTransferTest, AGateAreaLeftBehindIsReattachedToACityOfItsOwnForc
     // The east takes city 2; the gate's area (home city 2) stays with the
     // west, so it is attached to the west's city 1 and the gate's persons
     // follow that city's district.
-    CPersonData& warden = SBorderScenario::Person(m_world, 320, person_status::kOfficer,
-                                                  SBorderScenario::kWestSecondDistrict, SBorderScenario::kWestCity);
+    CPersonData& warden =
+        SBorderScenario::Person(m_world, 320, person_status::kOfficer, SBorderScenario::kWestSecondDistrict,
+                                SBorderScenario::kWestCity);
     warden.SetHomeFoothold(6, SBorderScenario::kGateNumber);
     CAreaData& gateArea = *Root().GetArea(SBorderScenario::kGateArea);
     CCityData& city = City(SBorderScenario::kWestBorderCity);
-    ASSERT_EQ(TransferFootholdToDistrict(&city, SBorderScenario::kEast, nullptr, false, false, false, true), 1);
+    ASSERT_EQ(TransferFootholdToDistrict(&city, SBorderScenario::kEast, nullptr, false, false, false, true),
+              1);
     EXPECT_EQ(city.GetForceId(), SBorderScenario::kEast);
     EXPECT_EQ(gateArea.GetCityId(), SBorderScenario::kWestCity);
     EXPECT_EQ(Gate().GetForceId(), SBorderScenario::kWest);
@@ -239,7 +250,8 @@ TEST_F(CFootholdTransferTest, SkippingTheReviewLeavesTheOldDistrictAsItWas)
         ASSERT_NO_FATAL_FAILURE(TearDown());
         ASSERT_NO_FATAL_FAILURE(SetUp());
         CDistrictData& second = *Root().GetDistrict(SBorderScenario::kWestSecondDistrict);
-        EXPECT_EQ(City(SBorderScenario::kWestBorderCity).AssignToDistrict(SBorderScenario::kWest, nullptr, bSkip, false),
+        EXPECT_EQ(City(SBorderScenario::kWestBorderCity)
+                      .AssignToDistrict(SBorderScenario::kWest, nullptr, bSkip, false),
                   1);
         EXPECT_EQ(City(SBorderScenario::kWestBorderCity).GetDistrictId(), SBorderScenario::kWest);
         EXPECT_EQ(second.IsActive(), bSkip) << bSkip;

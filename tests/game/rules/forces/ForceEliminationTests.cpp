@@ -66,7 +66,8 @@ TEST_F(CForceEliminationTest, TheForceIsStrippedInOrderAndItsRecordCleared)
 
     EXPECT_EQ(East().Eliminate(&West(), false), 0);
 
-    EXPECT_EQ(Hex(HexIdAt(54, 20)).GetForceId(), SBorderScenario::kWest) << "the other force's unit takes the hex";
+    EXPECT_EQ(Hex(HexIdAt(54, 20)).GetForceId(), SBorderScenario::kWest)
+        << "the other force's unit takes the hex";
     EXPECT_EQ(Hex(HexIdAt(57, 20)).GetForceId(), 0) << "its own object gives it to nobody";
     EXPECT_EQ(tower.GetForceId(), 0);
     EXPECT_TRUE(IsInSecondObjectList(&camp));

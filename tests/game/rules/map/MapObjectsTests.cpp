@@ -36,7 +36,8 @@ protected:
     // force's main district, at home in the force's first city.
     CArmyUnitData& Unit(int nUnit, int nForce, int nColumn, int nRow)
     {
-        const int nHome = nForce == SBorderScenario::kWest ? SBorderScenario::kWestCity : SBorderScenario::kEastCity;
+        const int nHome =
+            nForce == SBorderScenario::kWest ? SBorderScenario::kWestCity : SBorderScenario::kEastCity;
         CArmyUnitData& unit = m_world.ForceArmyUnit(nUnit, nForce, HexIdAt(nColumn, nRow), nHome);
         m_world.LeaderOf(nUnit).SetStatus(person_status::kOfficer);
         return unit;
@@ -53,7 +54,8 @@ protected:
     int QueuedCaptures(const CFootholdData& foothold) const
     {
         int nCount = 0;
-        for (const SAnnihilate& entry : Root().GetAnnihilationQueue()) nCount += entry.m_pFoothold == &foothold;
+        for (const SAnnihilate& entry : Root().GetAnnihilationQueue())
+            nCount += entry.m_pFoothold == &foothold;
         return nCount;
     }
     std::vector<std::int64_t> Movies() const
