@@ -124,10 +124,13 @@ int CDistrictData::Reorganize(CForceData* pDestroyer, int nForceFlag)
             qlib::ptr_list<CPersonData*> candidates;
             for (CPersonData* const pPerson : persons) candidates.AppendToSharedList(pPerson);
             SortRecordList(candidates, record_orders::ComparePersonsForHead);
-            CPersonData* const pNewHead = *candidates.begin();
-            SetHead(std::min(pNewHead->GetPersonId(), record_ids::kMaxPersonId));
-            if (!pNewHead->HasStatus(person_status::kRuler))
-                pNewHead->SetStatus(person_status::kDistrictHead);
+            // A list pool that ran dry leaves the list empty: no new head.
+            if (!candidates.IsEmpty()) {
+                CPersonData* const pNewHead = *candidates.begin();
+                SetHead(std::min(pNewHead->GetPersonId(), record_ids::kMaxPersonId));
+                if (!pNewHead->HasStatus(person_status::kRuler))
+                    pNewHead->SetStatus(person_status::kDistrictHead);
+            }
         }
         for (CCityData* const pCity : TakeRecords(CDistrictCityIterator::RangeOf(*this))) {
             if (IsValidRecord(pCity)) ChooseGovernorsOfCity(*pCity);
