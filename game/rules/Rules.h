@@ -11,7 +11,12 @@
 //                              (with the CForceData relation members)
 //   forces/ForceRelationChange.h  ChangeForceRelation and its messages
 //   forces/ForceServices.h     commander slots (stand-in)
-//   forces/PendingDistrictRules.h  a foothold handed to a district (stand-in)
+//   forces/FootholdTransfer.h  a foothold handed to a district or made
+//                              ownerless, hex claims, re-basing units
+//                              (the district review, hand-over and new seat
+//                              are in DistrictReview.cpp)
+//   forces/ForceElimination.h  elimination of a force, the end of the game,
+//                              the coalition's success, removing marked units
 //   map/HexGrid.h              hex ids, neighbours, distances, rings, ranges,
 //                              lines, passability, move cost, free hexes,
 //                              units and objects in range, garrison test
@@ -42,7 +47,12 @@
 //   battle/AttackResolution.h  the pairs' stages, the damage formula, the one
 //                              operation that takes soldiers from a location,
 //                              the morale loss roll, the annihilation queueing
-//   battle/PendingSiegeAndCapture.cpp  siege damage, capture (stand-in)
+//   battle/FootholdCapture.cpp the capture of a foothold and the enmity
+//                              records it settles (CFootholdData and
+//                              CForceData members)
+//   map/MapObjects.h           map objects: building, damage, damage level,
+//                              destruction, decay, demolition, purge
+//   armies/ArmyUnitRemoval.h   the departure check, a unit leaving the world
 //   battle/AttackPairing.h     occupants, attack ranges, target search, pair
 //                              order, battle entry, lines and log entry
 //   battle/ArmyUnitWorkLists.h the daily battle step and the next-hex batches

@@ -179,6 +179,25 @@ public:
     {
         m_calls.push_back({"RemoveCmdActionMarker", {nActionId}});
     }
+    void PlayCutscene(std::int32_t nMovie, std::int32_t nValue) override
+    {
+        m_calls.push_back({"PlayCutscene", {nMovie, nValue}});
+    }
+    void PlayMusic(std::int32_t nTrack, std::int32_t nStart, std::int32_t nFadeMs) override
+    {
+        m_calls.push_back({"PlayMusic", {nTrack, nStart, nFadeMs}});
+    }
+    void ReturnToMainGameMusic() override { m_calls.push_back({"ReturnToMainGameMusic", {}}); }
+    void AddMapObjectPanel(std::int32_t nObjectId) override { m_calls.push_back({"AddMapObjectPanel", {nObjectId}}); }
+    void RemoveMapObjectPanel(std::int32_t nObjectId) override
+    {
+        m_calls.push_back({"RemoveMapObjectPanel", {nObjectId}});
+    }
+    void DropForceLayouts(std::int32_t nForceId) override { m_calls.push_back({"DropForceLayouts", {nForceId}}); }
+    void LinkObjectVisuals(std::int32_t nObjectId, std::int32_t nOtherObjectId) override
+    {
+        m_calls.push_back({"LinkObjectVisuals", {nObjectId, nOtherObjectId}});
+    }
     // The recorded calls of one name, in order.
     std::vector<SRuleCall> CallsNamed(const std::string& name) const
     {

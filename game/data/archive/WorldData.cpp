@@ -102,6 +102,14 @@ void CWorldData::Reset()
     m_nByteL = 0;
     m_nAchievementBlock = 0;
     SetFirstDay(m_nextCoalitionDate);
+    m_bGameOver = false;
+    m_nPlayerCapturedCities = 0;
+    m_bRankPromotionNotice = false;
+}
+
+void CWorldData::CountPlayerCapturedCity()
+{
+    if (m_nPlayerCapturedCities < kMaxPlayerCapturedCities) ++m_nPlayerCapturedCities;
 }
 
 bool CWorldData::SerializeState(ArchiveStream& stream)

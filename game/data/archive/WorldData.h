@@ -51,6 +51,7 @@ public:
     static constexpr int kListedPersonSlots = 5;
     static constexpr int kOrderDefaultCount = 7;
     static constexpr int kMaxPackedYear = 350;
+    static constexpr int kMaxPlayerCapturedCities = 9999;
 
     CWorldData();
 
@@ -165,6 +166,23 @@ public:
     // (value M of the stored layout).
     std::int32_t GetAchievementBlockWord() const { return m_nAchievementBlock; }
     void SetAchievementBlockWord(std::int32_t nValue) { m_nAchievementBlock = nValue; }
+    // The same word read as the scenario's milestone flags: bits 0..3 mark
+    // the historical eliminations the player's force carried out, bit 4 a
+    // scenario coalition's success.
+    std::uint32_t GetScenarioFlags() const { return static_cast<std::uint32_t>(m_nAchievementBlock); }
+    void SetScenarioFlags(std::uint32_t nFlags) { m_nAchievementBlock = static_cast<std::int32_t>(nFlags); }
+
+    // The player has lost: every later elimination does nothing. Set once,
+    // cleared only by a reset (a new game or a load).
+    bool IsGameOver() const { return m_bGameOver; }
+    void SetGameOver() { m_bGameOver = true; }
+    // Cities the player's ruler district has captured, at most 9999.
+    int GetPlayerCapturedCities() const { return m_nPlayerCapturedCities; }
+    void CountPlayerCapturedCity();
+    // The player's force was raised in rank by a capture; the game flow's
+    // advice screen reads and clears the notice.
+    bool IsRankPromotionNoticed() const { return m_bRankPromotionNotice; }
+    void SetRankPromotionNotice(bool bOn) { m_bRankPromotionNotice = bOn; }
 
     // --- Queries of the rules, AI and screens (WorldQueries.cpp) ---
     // The player's force (an id above 51 reads force 0).
@@ -243,6 +261,10 @@ private:
     std::int32_t m_nAchievementBlock = 0; // value M
     GameDate m_nextCoalitionDate{}; // date B
     CWorldTempData m_tempData;
+    // Running state of the rules; not stored.
+    bool m_bGameOver = false;
+    std::uint16_t m_nPlayerCapturedCities = 0;
+    bool m_bRankPromotionNotice = false;
 };
 
 // Runs the world clock's two-hour step on the root's world state; 0 when

@@ -411,6 +411,20 @@ public:
     bool IsReadyToBuildObject() const;
     bool IsReadyToWorkOnObject() const;
 
+    // The unit starts the facility of its build order at its target hex: a
+    // new map object of progress 1 whose hex passes to the unit's force,
+    // paid from the home foothold's stock (game/rules/map/MapObjects.cpp).
+    void BuildFacility();
+    // After its home foothold changed hands: the leader's home (and the
+    // home of the captives the unit carries) becomes the best city of his
+    // district, or the unit is removed silently when there is none. 1 when
+    // done, 0 for a unit or a leader district that is not usable
+    // (game/rules/forces/FootholdTransfer.cpp).
+    int RebaseAfterFootholdLoss();
+    // Drops the locked target and plans the next route hex again; the
+    // route planner's answer (game/rules/armies/ArmyUnitRemoval.cpp).
+    std::int64_t ReleaseLockedTarget();
+
     // Reviews the unit's order (game/rules/movement/OrderReview.cpp).
     void ReviewOrder();
 

@@ -103,6 +103,30 @@ void CDistrictData::SetByteA(int nIndex, int nValue)
     if (nIndex >= 0 && nIndex < 7) m_bytesA[static_cast<std::size_t>(nIndex)] = static_cast<std::uint8_t>(nValue);
 }
 
+void CDistrictData::SetTarget(int nKind, int nId)
+{
+    m_bytesA[6] = static_cast<std::uint8_t>(nKind);
+    m_bytesA[5] = static_cast<std::uint8_t>(nId);
+}
+
+void CDistrictData::CompleteTarget()
+{
+    m_bytesA[4] = 1;
+    m_bytesA[5] = 0;
+    m_bytesA[6] = kNoTarget;
+}
+
+bool CDistrictData::TargetsFoothold(int nFootholdId) const
+{
+    const int nId = GetTargetId();
+    switch (GetTargetKind()) {
+    case 2: return nId == nFootholdId;
+    case 5: return nId >= 1 && nId <= record_ids::kMaxCity && nId == nFootholdId;
+    case 6: return nId >= 1 && nId <= record_ids::kMaxGate && nId + record_ids::kGateFootholdIdOffset == nFootholdId;
+    default: return false;
+    }
+}
+
 bool CDistrictData::IsActive() const
 {
     return GetId() != 0 && m_nForceId != 0 && m_nKind != 0;

@@ -18,6 +18,7 @@ class CDistrictTroopsIterator;
 template <class TIterator> class CRelationRange;
 
 class CFootholdData;
+class CForceData;
 class CPersonData;
 
 class CDistrictData : public CBasicRecord {
@@ -72,6 +73,23 @@ public:
     void SetByteA(int nIndex, int nValue);
     // The second of the A bytes, sign-extended.
     int GetSignedByteValue() const { return static_cast<std::int8_t>(m_bytesA[1]); }
+    // The points byte read as the departures left to the district (0 blocks
+    // every departure).
+    int GetDepartureCount() const { return m_nPoints; }
+    // The district's target: bytes A 4 to 6 are the completion byte, the
+    // target id and the target kind (2 a foothold id, 5 a city, 6 a gate
+    // number 1..10, 7 a force, 8 a district; 255 none).
+    static constexpr int kNoTarget = 255;
+    int GetTargetKind() const { return m_bytesA[6]; }
+    int GetTargetId() const { return m_bytesA[5]; }
+    int GetTargetDone() const { return m_bytesA[4]; }
+    void SetTarget(int nKind, int nId);
+    // The target was reached or lost: the completion word becomes 1 (one
+    // 16-bit store, which also clears the target id) and the kind 255.
+    void CompleteTarget();
+    // The target names the foothold (kind 2 its id, kind 5 a city id 1..51,
+    // kind 6 a gate number 1..10 + 51).
+    bool TargetsFoothold(int nFootholdId) const;
     std::uint32_t GetMask() const { return m_nMask; }
     void SetMask(std::uint32_t nMask) { m_nMask = nMask; }
     // The mask read as the facilities the district may build: bit n for
@@ -94,11 +112,18 @@ public:
     bool GetRestartFlag() const { return m_bRestartFlag; }
     void SetRestartFlag(bool bOn) { m_bRestartFlag = bOn; }
 
-    // The district review after persons or footholds changed: a new head
-    // and seats (a destroyer district may be given). 1 when reviewed.
-    int Reorganize(CDistrictData* pDestroyer, int nFlag);
-    // Hands the district's footholds and persons over to another district;
-    // with bKeep the district itself stays.
+    // The district review after persons or footholds changed
+    // (game/rules/forces/DistrictReview.cpp): a force left without a city
+    // or a person is eliminated (by the destroyer force, which may be
+    // null); a district with cities and persons gets a fitting head and
+    // fresh governors; an emptied one is handed over to another district
+    // of its force. Reviews a district that is valid, or (with nForceFlag)
+    // one that is still active. 1 when reviewed, 0 when nothing was done.
+    int Reorganize(CForceData* pDestroyer, int nForceFlag);
+    // Hands the district's persons and cities over to the target (null:
+    // district 0, which leaves the cities ownerless) and resets the
+    // district. With bKeep a head who governs keeps his status and his
+    // home foothold its governor. Always 0.
     int HandOverTo(CDistrictData* pTarget, bool bKeep);
 
     // Not district 0, with a force and a kind.

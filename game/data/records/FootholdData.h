@@ -116,9 +116,12 @@ public:
     // is a ruler or district head. Always 1.
     int SetGovernor(CPersonData* pPerson);
 
-    // Puts the foothold into a district of a force (its ruler named),
-    // moving its persons with it when asked; 1 when done.
-    int AssignToDistrict(int nDistrictId, CPersonData* pRuler, bool bSkipReview, bool bMovePersons);
+    // Puts the foothold into district nDistrictId (ids outside 1..51 leave
+    // it districtless) with the person who takes it over (may be null); with
+    // bMovePersons its persons take the district. The foothold's former
+    // district is reviewed unless bSkipReview stops the assignment first
+    // (game/rules/forces/FootholdTransfer.cpp). Always 1.
+    int AssignToDistrict(int nDistrictId, CPersonData* pPerson, bool bSkipReview, bool bMovePersons);
 
     int GetGovernorId() const { return m_nGovernor; }
     void SetGovernorId(int nPersonId);
@@ -159,6 +162,12 @@ public:
     bool CanUseTactics(int nTargetKind, int nTargetId) const;
     int GetDamageLevel() const { return m_nDamageLevel; }
     void SetDamageLevel(int nLevel);
+    // Stores the damage level the object's endurance now gives, when it
+    // changed; a city of the player's, or one a unit of the player's within
+    // 3 hexes can engage, shows the movie of level 2 or 3 as it is reached
+    // (game/rules/map/MapObjects.cpp). Nothing for an invalid foothold or
+    // attacking unit.
+    void UpdateDamageLevel(const CArmyUnitData* pAttacker);
 
     int GetNeighbour(int nSlot) const;
     void SetNeighbour(int nSlot, int nFootholdId);
@@ -170,6 +179,13 @@ public:
     // first discovery, each once, never the foothold itself.
     int GetReachableFootholds(qlib::ptr_list<CFootholdData*>& list) const;
     bool CanReachCity(int nCityId) const;
+
+    // Whether an army unit may depart from the foothold: 0 yes; 1 the
+    // foothold or its district is not valid; 2 the district has no
+    // departures left; 3 fewer than 1000 soldiers; 4 nobody ready to lead;
+    // 5 the world holds 500 army units (game/rules/armies/ArmyUnitRemoval.cpp).
+    int CheckCanDepart() const;
+    bool CanDepart() const { return CheckCanDepart() == 0; }
 
     // The foothold falls to the district of the capturing unit (either may
     // be null: nobody takes it over); bQuiet suppresses its announcement

@@ -30,6 +30,7 @@ class CStateData;
 class CFootholdData;
 class CPersonData;
 class CRankData;
+class CRegionData;
 
 // The person standing in for force 0's ruler.
 inline constexpr int kForceZeroRulerId = 5014;
@@ -242,11 +243,45 @@ public:
     // (game/rules/forces/ForceEnmity.h).
     bool AddEnmity(const IGameData* pLocation, int nActorForceId, int nActKind, int nDamage, bool bDirect);
 
-    // Eliminates this force; the eliminating force may be null. 0 after an
-    // elimination, 1 when the game was already over or the end-of-game test
-    // ended it; bSilent suppresses the log record
-    // (game/rules/forces/PendingDistrictRules.cpp).
+    // --- Elimination and the end of the game
+    // (game/rules/forces/ForceElimination.cpp) ---
+    // Eliminates this force; the eliminating force may be null (force 0).
+    // 0 after an elimination, 1 when the game was already over or the
+    // end-of-game test ended it; bSilent suppresses the log record and is
+    // passed to the hand-over of the districts. An elimination of this
+    // force already under way (the release of its last persons reviews
+    // their districts) is not started again: the nested call answers 0.
     int Eliminate(CForceData* pEliminator, bool bSilent);
+    // The end-of-game test: the player's last force falls (the game-over
+    // flag is set), or no other ordinary force is left (the closing music
+    // and message 10606); 1 when the game ends.
+    int CheckGameEnd();
+    // The coalition consequences of this force's elimination, as its leader
+    // and as its target.
+    void SettleCoalitionLeaderLoss(CForceData* pEliminator);
+    void SettleCoalitionTargetLoss(CForceData* pEliminator);
+    // The historical milestones of the scenario flags, for the player's
+    // force eliminating a force of a listed ruler.
+    void RecordEliminationMilestones(CForceData* pEliminator);
+    // The coalition succeeded through this member force: its log and
+    // messages, the scenario's coalition flag, the relation gains among the
+    // members and the end of the coalition. 1, or 0 for a force or a
+    // coalition that is not valid.
+    int CompleteCoalition();
+
+    // --- Enmity records settled by a capture
+    // (game/rules/battle/FootholdCapture.cpp) ---
+    // With a foothold: every force whose record aims at it settles (1 this
+    // force fulfilled it, 3 it asked for it itself, 4 a third force took
+    // it). Without one: this force's own record, when its months ran out,
+    // as expired (2).
+    void SettleEnmityRecords(const CFootholdData* pFoothold);
+    // Settles one record (outcome 1..4; 0 does nothing): news, log, the
+    // relation of the holder towards the asking force, the record cleared.
+    void SettleEnmityRecord(const CFootholdData* pFoothold, int nOutcome);
+    // Clears the out list and adds each region (pool order) none of whose
+    // states is missing from the given states; the count.
+    int CollectOwnedRegions(const qlib::ptr_list<CStateData*>& states, qlib::ptr_list<CRegionData*>& regions) const;
     // Moves the force to rank 0..10; the kingdom id 1..100 names the
     // kingdom founded at rank 1. 1 after the change, 0 when nothing changed
     // (game/rules/forces/PendingForceRank.cpp).
@@ -326,7 +361,12 @@ public:
 
     // --- Experience ---
     std::uint32_t GetExperience() const { return m_nExperience; }
+    // The store: experience + n kept in 0..9999999.
     void AddExperiencePoints(int nPoints);
+    // The rule: nothing for a force that is not valid or a negative amount
+    // (false); otherwise the points are stored and the answer is whether
+    // the experience level rose (game/rules/forces/ForceExperience.cpp).
+    bool AddExperience(int nPoints);
     int GetExperienceLevel() const;
     // The level's bonus plus 30 (0 when the level's entry is not valid).
     int GetLevelValue() const;

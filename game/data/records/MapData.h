@@ -259,6 +259,9 @@ public:
     // invalid area. (A hex rule: game/rules/map/HexGrid.cpp.)
     int CollectFreeHexes(qlib::ptr_list<CHexData*>& list) const;
 
+    // The area's facility slots are all taken (game/rules/map).
+    bool IsFacilitySlotsFull() const;
+
     // Hexes of the area whose terrain has a movement cost, and those owned
     // by the centre hex's force (a walk of the whole hex pool).
     int CountPassableHexes() const;
@@ -383,6 +386,9 @@ public:
     void SetDurability(int nValue);
     int GetByteB() const { return m_nByteB; }
     int GetByteC() const { return m_nByteC; }
+    // Byte C is the value the object was created with (0 for a facility
+    // an army unit started).
+    void SetCreationValue(int nValue) { m_nByteC = static_cast<std::uint8_t>(nValue); }
 
     // Objects 1..51 are the cities' objects, 52..61 the gates'.
     bool IsCityObject() const;
@@ -395,9 +401,14 @@ public:
     // The construction progress, kept in the durability word.
     int GetBuildProgress() const { return m_nDurability; }
     // A siege or a tactics strikes the object for nDamage, dealt by the
-    // attacking unit (may be null); non-zero when the object broke
-    // (game/rules/battle).
+    // attacking unit (may be null): only a unit at the reach distance (2
+    // from a city, 1 from anything else) can break it. 1 when it broke (a
+    // facility destroyed, a city or gate captured or queued for capture),
+    // else 0 (game/rules/map/MapObjects.cpp).
     int ApplyDamage(int nDamage, CArmyUnitData* pAttacker);
+    // A finished temporary facility loses a point of progress; at 0 it is
+    // destroyed (reported when the area's city is the player's).
+    void DecayTemporaryFacility();
 
     void CreateVisual();
     void ReleaseVisual();

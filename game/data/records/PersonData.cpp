@@ -354,6 +354,15 @@ void CPersonData::SetHomeFoothold(int nType, int nIndex)
     }
 }
 
+void CPersonData::SetHomeFootholdId(int nFootholdId)
+{
+    if (nFootholdId >= record_ids::kFirstGateFootholdId && nFootholdId <= record_ids::kMaxFootholdId) {
+        SetHomeFoothold(static_cast<int>(ELocationType::Gate), nFootholdId - record_ids::kGateFootholdIdOffset);
+    } else {
+        SetHomeFoothold(static_cast<int>(ELocationType::City), nFootholdId);
+    }
+}
+
 // Affiliation.
 
 void CPersonData::SetDistrictId(int nDistrictId, int /*nFlag*/)

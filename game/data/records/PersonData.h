@@ -106,6 +106,9 @@ public:
     // Type 5 stores a city below 52 (else 0), type 6 a gate 1..10 as its
     // foothold id (else 0); other types leave the field unchanged.
     void SetHomeFoothold(int nType, int nIndex);
+    // The home foothold by its foothold id: a gate's id 52..61 as its gate,
+    // any other id as a city (ids above 51 store 0).
+    void SetHomeFootholdId(int nFootholdId);
 
     // Affiliation.
     int GetDistrictId() const { return m_nDistrictId; }
@@ -372,6 +375,12 @@ public:
     void RemoveFromAssignedSlots();
     // The loyalty he shows the ruler's force (the base loyalty); 1 when set.
     int ResetLoyaltyFromRuler(const CPersonData* pRuler);
+    // A new home foothold after his home was lost: the nearest other city
+    // of his district, or another city of his force (a ruler with no other
+    // city in his district moves to the district with the lowest order
+    // that he does not head and takes it over); the districts are reviewed
+    // (game/rules/forces/DistrictReview.cpp). Always 1.
+    int FindNewSeat();
 
     // --- Fate of a defeated leader (game/rules/battle/LeaderFate.cpp) ---
     // Wounds, or with bAnnihilation kills, the person; the result of Die

@@ -67,6 +67,9 @@ public:
     // shows what they mean (none reads them yet).
     int GetWordA() const { return m_nWordA; }
     void SetWordA(int nValue) { m_nWordA = static_cast<std::uint16_t>(nValue); }
+    // Word A is the person id of the troops' leader.
+    int GetLeaderId() const { return m_nWordA; }
+    void SetLeaderId(int nPersonId) { SetWordA(nPersonId); }
     int GetByteA() const { return m_nByteA; }
     void SetByteA(int nValue) { m_nByteA = static_cast<std::uint8_t>(nValue); }
     int GetWordB() const { return m_nWordB; }

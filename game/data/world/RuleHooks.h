@@ -153,6 +153,34 @@ public:
     // A command action is gone (swept or cleared by its registry): the map
     // drops what it shows of it.
     virtual void RemoveCmdActionMarker(std::int32_t nActionId) { (void)nActionId; }
+    // A cut-in movie with its value (a hex id, 48400 for none); the rules
+    // go on when it has been shown.
+    virtual void PlayCutscene(std::int32_t nMovie, std::int32_t nValue)
+    {
+        (void)nMovie;
+        (void)nValue;
+    }
+    // A music track from a start position, faded in over nFadeMs.
+    virtual void PlayMusic(std::int32_t nTrack, std::int32_t nStart, std::int32_t nFadeMs)
+    {
+        (void)nTrack;
+        (void)nStart;
+        (void)nFadeMs;
+    }
+    // Back to the main game music.
+    virtual void ReturnToMainGameMusic() {}
+    // The map's information panel of a map object is added or removed, and
+    // the map drops the information layouts of an eliminated force.
+    virtual void AddMapObjectPanel(std::int32_t nObjectId) { (void)nObjectId; }
+    virtual void RemoveMapObjectPanel(std::int32_t nObjectId) { (void)nObjectId; }
+    virtual void DropForceLayouts(std::int32_t nForceId) { (void)nForceId; }
+    // The unit manager joins the visuals of two neighbouring objects of one
+    // facility (walls and fences).
+    virtual void LinkObjectVisuals(std::int32_t nObjectId, std::int32_t nOtherObjectId)
+    {
+        (void)nObjectId;
+        (void)nOtherObjectId;
+    }
 };
 
 // The installed dialogs, or the headless policy above.

@@ -80,6 +80,12 @@ public:
     // Removes the troops: its instance is released and destroyed and the
     // record's pointer cleared.
     virtual void UnregisterTroops(CTroopsData* pTroops) { (void)pTroops; }
+    // The world lets the AI know that a district was handed over, that a
+    // force was eliminated and that an army unit left the world, so that it
+    // drops what it kept of them.
+    virtual void OnDistrictHandedOver(int nDistrictId) { (void)nDistrictId; }
+    virtual void OnForceEliminated(int nForceId) { (void)nForceId; }
+    virtual void UnregisterArmyUnit(int nArmyUnitId) { (void)nArmyUnitId; }
     // The instance registered for the troops; null when it is not.
     virtual BehaviorTreeInstance* FindTroopsBehavior(const CTroopsData* pTroops) const
     {

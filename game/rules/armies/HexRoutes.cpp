@@ -66,3 +66,10 @@ bool CFootholdData::BuildRouteToFoothold(const CFootholdData* pOther, qlib::ptr_
     if (!pRoot || !IsValid() || !IsValidRecord(pOther) || GetForceId() != pOther->GetForceId()) return false;
     return SearchRoute(*pRoot, GetHexId(), pOther->GetHexId(), GetForce(), kPricedRouteFlags, list, nCost, 0);
 }
+
+int GetHexRouteLength(const CHexData* pFrom, const CHexData* pTo)
+{
+    qlib::ptr_list<CHexData*> route;
+    if (!BuildRouteBetweenHexes(pFrom, pTo, true, route, 0)) return record_ids::kNoHex;
+    return static_cast<int>(route.Size());
+}

@@ -21,3 +21,7 @@ bool BuildRouteBetweenHexes(const CHexData* pFrom, const CHexData* pTo, bool bIg
 // total cost when one is found.
 bool BuildRouteBetweenHexesWithCost(const CHexData* pFrom, const CHexData* pTo, bool bIgnoreForce,
                                     qlib::ptr_list<CHexData*>& list, int& nCost, int nBuffer);
+// The number of hexes of the route between two hexes for nobody (forces
+// ignored, work buffer 0); 48400 when either hex is not valid or there is
+// no route.
+int GetHexRouteLength(const CHexData* pFrom, const CHexData* pTo);

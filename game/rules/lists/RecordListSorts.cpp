@@ -44,6 +44,24 @@ bool ByStatus(const CPersonData* pA, const CPersonData* pB)
     return pA->GetPersonId() < pB->GetPersonId();
 }
 
+bool ComparePersonsForHead(const CPersonData* pA, const CPersonData* pB)
+{
+    const bool bRulerA = pA->GetStatus() == kRulerStatus;
+    const bool bRulerB = pB->GetStatus() == kRulerStatus;
+    if (bRulerA != bRulerB) return bRulerA;
+    const int nLimitA = pA->GetCommandLimit();
+    const int nLimitB = pB->GetCommandLimit();
+    if (nLimitA != nLimitB) return nLimitA > nLimitB;
+    const bool bPostA = pA->GetPostId() != 0;
+    const bool bPostB = pB->GetPostId() != 0;
+    if (bPostA != bPostB) return bPostA;
+    if (pA->GetPostId() != pB->GetPostId()) return pA->GetPostId() < pB->GetPostId();
+    const int nAbilityA = pA->GetEffectiveAbility(0);
+    const int nAbilityB = pB->GetEffectiveAbility(0);
+    if (nAbilityA != nAbilityB) return nAbilityA > nAbilityB;
+    return pA->GetPersonId() < pB->GetPersonId();
+}
+
 bool OldestFirst(const CPersonData* pA, const CPersonData* pB)
 {
     if (pA->GetBirthYear() != pB->GetBirthYear()) return pA->GetBirthYear() < pB->GetBirthYear();

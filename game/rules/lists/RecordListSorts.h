@@ -20,6 +20,8 @@
 #include "game/services/random/Random.h"
 
 #include <cstdint>
+#include <type_traits>
+#include <vector>
 
 class CAreaData;
 class CArmyUnitData;
@@ -93,6 +95,18 @@ template <class TIterator, class TValue> auto FindMaxByValue(TIterator first, TI
     return pBest;
 }
 
+// The non-null records of a relation range (or a list) in walk order, taken
+// before the rule changes what the walk filters by (a district, a force, a
+// home foothold).
+template <class TRange> auto TakeRecords(const TRange& range)
+{
+    std::vector<std::remove_cvref_t<decltype(*range.begin())>> records;
+    for (auto* const pRecord : range) {
+        if (pRecord) records.push_back(pRecord);
+    }
+    return records;
+}
+
 // Appends the record unless the list already holds it; whether it was
 // appended.
 template <class T> bool AppendUniqueRecord(T* pRecord, qlib::ptr_list<T*>& list)
@@ -111,6 +125,10 @@ namespace record_orders {
 bool NonRulersFirst(const CPersonData* pA, const CPersonData* pB);
 // Status asc; person id asc.
 bool ByStatus(const CPersonData* pA, const CPersonData* pB);
+// The district head order (ComparePersonsForHead): the ruler first; command
+// limit desc; persons holding a post first; post id asc; effective ability
+// 0 desc; person id asc.
+bool ComparePersonsForHead(const CPersonData* pA, const CPersonData* pB);
 // Birth year asc (the oldest first); person id asc.
 bool OldestFirst(const CPersonData* pA, const CPersonData* pB);
 // The adviser order (CollectForcePersons): effective ability 2 desc;

@@ -72,6 +72,7 @@ bool DissolveTroops(CTroopsData* pTroops)
     for (CArmyUnitData* const pUnit : pRoot->GetArmyUnitList()) {
         if (pUnit && pUnit->GetTroopsId() == nTroopsId) pUnit->SetTroopsId(0);
     }
+    // The reset lets the AI forget the troops.
     pTroops->Reset();
     g_pTroopsBeingDissolved = pOuter;
     if (g_pObserver) g_pObserver->OnTroopsDissolved(nTroopsId);

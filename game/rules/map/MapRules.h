@@ -63,12 +63,12 @@ void CheckAreaCountAchievement();
 //
 // The garrison test is IsArmyUnitGarrisoned (game/rules/map/HexGrid.h).
 
-// The troops rule (DissolveTroops) that releases a troops record left
-// without units. Stand-in: false for none or troops 0; otherwise every unit
-// of the world's army-unit list in those troops leaves them (troops id 0),
-// the troops record is reset and the answer is true. A release already
-// under way for the same troops (a unit leaving it asks again) answers
-// false. The AI manager is not told yet (it has no troops registry).
+// Dissolves a troops record (one left without units, game/rules/armies/
+// ArmyUnitRemoval.h): false for none or troops 0; otherwise every unit of
+// the world's army-unit list in those troops leaves them (troops id 0), the
+// AI forgets the troops, the record is reset and the answer is true. A
+// release already under way for the same troops (a unit leaving it asks
+// again) answers false.
 bool DissolveTroops(CTroopsData* pTroops);
 
 // The per-turn evaluation of army unit movement (EvaluateArmyUnitMovement),

@@ -11,7 +11,7 @@
 #include "game/data/world/RelationIterators.h"
 #include "game/data/world/RuleHooks.h"
 #include "game/rules/forces/ForceRelations.h"
-#include "game/rules/forces/PendingDistrictRules.h"
+#include "game/rules/forces/FootholdTransfer.h"
 #include "game/rules/lists/RecordListSorts.h"
 #include "game/rules/map/HexGrid.h"
 #include "game/rules/movement/ArmyRouteOrders.h"

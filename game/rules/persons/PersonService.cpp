@@ -85,18 +85,6 @@ bool IsPlayerForce(const CForceData* pForce)
     return IsValidRecord(pForce) && pForce->IsPlayerForce();
 }
 
-// The home foothold field: kind 5 for a city id, kind 6 for a gate's
-// foothold id (a gate's home is stored as its foothold id), 0 otherwise.
-void SetHomeFootholdById(CPersonData& person, int nFootholdId)
-{
-    if (nFootholdId >= record_ids::kFirstGateFootholdId && nFootholdId <= record_ids::kMaxFootholdId) {
-        person.SetHomeFoothold(static_cast<int>(ELocationType::Gate),
-                               nFootholdId - record_ids::kGateFootholdIdOffset);
-    } else {
-        person.SetHomeFoothold(static_cast<int>(ELocationType::City), nFootholdId);
-    }
-}
-
 // The location code of a foothold: the city id, or the gate's foothold id.
 void SetLocationToFoothold(CPersonData& person, int nFootholdId)
 {
@@ -327,7 +315,7 @@ int CPersonData::JoinForceAtFoothold(CDistrictData* pDistrict, CFootholdData* pF
 
     SetStatus(person_status::kOfficer);
     SetDistrictId(IsValidRecord(pDistrict) ? pDistrict->GetId() : 0);
-    SetHomeFootholdById(*this, IsValidRecord(pFoothold)
+    SetHomeFootholdId(IsValidRecord(pFoothold)
                                    ? std::min(pFoothold->GetFootholdId(), record_ids::kMaxFootholdId)
                                    : 0);
     SetPostId(kPlainOfficerPost);
@@ -356,7 +344,7 @@ int CPersonData::ReturnToForceSeat()
     }
     const CFootholdData* const pRulerHome = pForce->GetRulerFoothold();
     const CCityData* const pCity = pRulerHome ? pRulerHome->GetCity() : nullptr;
-    SetHomeFootholdById(*this, pCity ? std::min(pCity->GetFootholdId(), record_ids::kMaxFootholdId) : 0);
+    SetHomeFootholdId(pCity ? std::min(pCity->GetFootholdId(), record_ids::kMaxFootholdId) : 0);
     SetStatus(person_status::kOfficer);
     const CDistrictData* const pMain = pForce->GetMainDistrict();
     SetDistrictId(pMain ? pMain->GetId() : 0);
@@ -374,7 +362,7 @@ int PlacePersonAtFoothold(CPersonData* pPerson, CFootholdData* pFoothold)
     pPerson->SetDistrictId(pFoothold->GetDistrictId());
     // A gate is stored by its gate number: a city-kind store would refuse
     // ids above 51 and leave a person placed at a gate without a home.
-    SetHomeFootholdById(*pPerson, nId);
+    pPerson->SetHomeFootholdId(nId);
     SetLocationToFoothold(*pPerson, nId);
     pPerson->SetEntryYear(CurrentYearForEntry());
     pPerson->SetAttachment(ComputeBaseLoyalty(pPerson, pFoothold->GetForce(), false));
@@ -625,7 +613,7 @@ int MovePersonsToFootholdImpl(const qlib::ptr_list<CPersonData*>& persons, int n
             // him.
             if (pOldHome->GetGovernorId() == person.GetPersonId()) pOldHome->SetGovernorId(0);
         }
-        SetHomeFootholdById(person, std::min(nFootholdId, record_ids::kMaxFootholdId));
+        person.SetHomeFootholdId(std::min(nFootholdId, record_ids::kMaxFootholdId));
         if (person.HasStatus(person_status::kUnaffiliated)) {
             person.SetLocation(static_cast<int>(ELocationType::Area), pFoothold ? pFoothold->GetAreaId() : 0);
         } else {
