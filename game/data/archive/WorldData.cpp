@@ -102,6 +102,9 @@ void CWorldData::Reset()
     m_nByteL = 0;
     m_nAchievementBlock = 0;
     SetFirstDay(m_nextCoalitionDate);
+    m_nLifetimeSetting = 0;
+    m_nFixedHeirSetting = 0;
+    m_nScenarioFlags = 0;
 }
 
 bool CWorldData::SerializeState(ArchiveStream& stream)

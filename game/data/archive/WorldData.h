@@ -150,6 +150,20 @@ public:
     std::int32_t GetAchievementBlockWord() const { return m_nAchievementBlock; }
     void SetAchievementBlockWord(std::int32_t nValue) { m_nAchievementBlock = nValue; }
 
+    // The rules' world settings and flag word: the lifetime setting (2
+    // switches the lifespan rules off), the fixed heir setting (not 0: the
+    // fixed heir table names computer rulers' heirs) and the scenario flag
+    // word (bits 0..4: milestones of the running scenario).
+    // pending: their places among the stored values are not settled; until
+    // the layout names them they live with the running world only, 0 after
+    // a reset or a load.
+    std::int32_t GetLifetimeSetting() const { return m_nLifetimeSetting; }
+    void SetLifetimeSetting(std::int32_t nValue) { m_nLifetimeSetting = nValue; }
+    std::int32_t GetFixedHeirSetting() const { return m_nFixedHeirSetting; }
+    void SetFixedHeirSetting(std::int32_t nValue) { m_nFixedHeirSetting = nValue; }
+    std::uint32_t GetScenarioFlags() const { return m_nScenarioFlags; }
+    void SetScenarioFlags(std::uint32_t nFlags) { m_nScenarioFlags = nFlags; }
+
     // --- Queries of the rules, AI and screens (WorldQueries.cpp) ---
     // The player's force (an id above 51 reads force 0).
     CForceData* GetPlayerForce() const;
@@ -227,6 +241,9 @@ private:
     std::int32_t m_nAchievementBlock = 0; // value M
     GameDate m_nextCoalitionDate{}; // date B
     CWorldTempData m_tempData;
+    std::int32_t m_nLifetimeSetting = 0;
+    std::int32_t m_nFixedHeirSetting = 0;
+    std::uint32_t m_nScenarioFlags = 0;
 };
 
 // Runs the world clock's two-hour step on the root's world state; 0 when

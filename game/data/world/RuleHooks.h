@@ -153,6 +153,14 @@ public:
     // A command action is gone (swept or cleared by its registry): the map
     // drops what it shows of it.
     virtual void RemoveCmdActionMarker(std::int32_t nActionId) { (void)nActionId; }
+    // The main layout shows event picture n over the map until it is
+    // hidden.
+    virtual void ShowEventPicture(std::int32_t nPicture) { (void)nPicture; }
+    virtual void HideEventPicture() {}
+    // A hex's map effect stops (a fire burnt out), or the fire marker is
+    // shown at a burning hex once.
+    virtual void StopHexEffect(std::int32_t nHexId) { (void)nHexId; }
+    virtual void ShowHexFireMarker(std::int32_t nHexId) { (void)nHexId; }
 };
 
 // The installed dialogs, or the headless policy above.
