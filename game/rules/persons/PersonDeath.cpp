@@ -177,6 +177,16 @@ int HexOfHome(const CPersonData& person)
     return IsValidRecord(pHome) ? pHome->GetHexId() : 0;
 }
 
+// The city of a foothold: a city is its own (its hex need not lie in one of
+// its areas); a gate's is the city of its area.
+const CCityData* CityOf(const CGorvData& root, const CFootholdData* pFoothold)
+{
+    if (!IsValidRecord(pFoothold)) return nullptr;
+    const int nId = pFoothold->GetFootholdId();
+    if (nId >= 1 && nId <= record_ids::kMaxCity) return root.GetCity(nId);
+    return pFoothold->GetCity();
+}
+
 // The items a person holds, taken out of the held-item list's walk so that
 // handing them on can change the list.
 std::vector<CItemData*> HeldItems(const CPersonData& person)
@@ -495,8 +505,7 @@ void CPersonData::HandOverItems(CPersonData* pKiller)
         }
     }
     const int nPromised = PromisedItemId(*this);
-    const CFootholdData* const pHome = pRoot->FindFoothold(GetHomeFootholdId());
-    const CCityData* const pCity = IsValidRecord(pHome) ? pHome->GetCity() : nullptr;
+    const CCityData* const pCity = CityOf(*pRoot, pRoot->FindFoothold(GetHomeFootholdId()));
     for (CItemData* const pItem : items) {
         if (nPromised != 0 && pItem->GetId() == nPromised) continue;
         if (pHeir) {
@@ -517,7 +526,7 @@ int CPersonData::Die(CPersonData* pKiller, int nCause, bool bDissolveUnit, bool 
     // 1. What the death changes is decided by the person as he was.
     CFootholdData* const pHome = pRoot->FindFoothold(GetHomeFootholdId());
     CFootholdData* const pHomeValid = IsValidRecord(pHome) ? pHome : nullptr;
-    const CCityData* const pHomeCity = pHomeValid ? pHomeValid->GetCity() : nullptr;
+    const CCityData* const pHomeCity = CityOf(*pRoot, pHomeValid);
     const int nStatus = GetStatus();
     const bool bHigh = IsHighOfficer(*this);
     CForceData* const pForce = IsValidRecord(GetForce()) ? GetForce() : nullptr;
@@ -617,6 +626,11 @@ int CPersonData::Die(CPersonData* pKiller, int nCause, bool bDissolveUnit, bool 
         pOther->RemoveLikedPerson(this);
         pOther->RemoveDislikedPerson(this);
     }
+    // The dead keep their record but belong to no group and no marriage; a
+    // group id left on him would count him as a member, and make him its
+    // head, at the next death in the group.
+    SetKinGroup(0);
+    SetPartner(0);
     if (sworn.Size() == 1) {
         (*sworn.begin())->SetKinGroup(0);
     } else if (sworn.Size() > 1 && nGroupHead == nPersonId) {
