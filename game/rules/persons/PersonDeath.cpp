@@ -189,11 +189,13 @@ const CCityData* CityOf(const CGorvData& root, const CFootholdData* pFoothold)
 
 // The items a person holds, taken out of the held-item list's walk so that
 // handing them on can change the list.
-std::vector<CItemData*> HeldItems(const CPersonData& person)
+// An item promised by his running diplomacy action (nPromised, 0 for none)
+// stays where it is and is left out.
+std::vector<CItemData*> HeldItems(const CPersonData& person, int nPromised)
 {
     std::vector<CItemData*> items;
     for (CItemData* const pItem : CPersonItemIterator::RangeOf(person)) {
-        if (pItem) items.push_back(pItem);
+        if (pItem && (nPromised == 0 || pItem->GetId() != nPromised)) items.push_back(pItem);
     }
     return items;
 }
@@ -455,6 +457,45 @@ void RunLeaveRolls(const CPersonData& dead, CPersonData& successor, CForceData& 
     }
 }
 
+// The items the person still holds, but the promised one, go to the killer,
+// else to his closest kin of his force, else lie in his home city.
+void HandOverItemsExcept(CPersonData& person, CPersonData* pKiller, int nPromised)
+{
+    CGorvData* const pRoot = GetGorvData();
+    if (!pRoot || !IsValidRecord(&person)) return;
+    const std::vector<CItemData*> items = HeldItems(person, nPromised);
+    if (items.empty()) return;
+    CPersonData* pHeir = IsValidRecord(pKiller) ? pKiller : nullptr;
+    if (!pHeir) {
+        const int nForce = person.GetForceId();
+        qlib::ptr_list<CPersonData*> candidates;
+        for (CPersonData* const pOther : pRoot->GetPersonList()) {
+            if (!pOther || pOther == &person || pOther->GetForceId() != nForce) continue;
+            if (!IsParentOf(&person, pOther) && pOther->GetPartner() != person.GetPersonId() &&
+                !SharesKinGroup(pOther, &person))
+                continue;
+            if (person.IsInRelationListB(pOther)) continue;
+            const int nStatus = pOther->GetStatus();
+            if (nStatus == person_status::kCaptive || nStatus == person_status::kNotAppeared ||
+                nStatus == person_status::kOutOfPlay)
+                continue;
+            candidates.AppendToSharedList(pOther);
+        }
+        if (!candidates.IsEmpty()) {
+            SortRecordList(candidates, SItemHeirOrder{&person});
+            pHeir = *candidates.begin();
+        }
+    }
+    const CCityData* const pCity = CityOf(*pRoot, pRoot->FindFoothold(person.GetHomeFootholdId()));
+    for (CItemData* const pItem : items) {
+        if (pHeir) {
+            GiveItem(pItem, *pHeir);
+        } else {
+            LayItemInCity(pItem, pCity);
+        }
+    }
+}
+
 } // namespace
 
 bool IsSeniorHeirCandidate(const CPersonData* pCandidate)
@@ -480,40 +521,7 @@ void CPersonData::ClearServiceBlock()
 
 void CPersonData::HandOverItems(CPersonData* pKiller)
 {
-    CGorvData* const pRoot = GetGorvData();
-    if (!pRoot || !IsValidRecord(this)) return;
-    const std::vector<CItemData*> items = HeldItems(*this);
-    if (items.empty()) return;
-    CPersonData* pHeir = IsValidRecord(pKiller) ? pKiller : nullptr;
-    if (!pHeir) {
-        const int nForce = GetForceId();
-        qlib::ptr_list<CPersonData*> candidates;
-        for (CPersonData* const pOther : pRoot->GetPersonList()) {
-            if (!pOther || pOther == this || pOther->GetForceId() != nForce) continue;
-            if (!IsParentOf(this, pOther) && pOther->GetPartner() != GetPersonId() && !SharesKinGroup(pOther, this))
-                continue;
-            if (IsInRelationListB(pOther)) continue;
-            const int nStatus = pOther->GetStatus();
-            if (nStatus == person_status::kCaptive || nStatus == person_status::kNotAppeared ||
-                nStatus == person_status::kOutOfPlay)
-                continue;
-            candidates.AppendToSharedList(pOther);
-        }
-        if (!candidates.IsEmpty()) {
-            SortRecordList(candidates, SItemHeirOrder{this});
-            pHeir = *candidates.begin();
-        }
-    }
-    const int nPromised = PromisedItemId(*this);
-    const CCityData* const pCity = CityOf(*pRoot, pRoot->FindFoothold(GetHomeFootholdId()));
-    for (CItemData* const pItem : items) {
-        if (nPromised != 0 && pItem->GetId() == nPromised) continue;
-        if (pHeir) {
-            GiveItem(pItem, *pHeir);
-        } else {
-            LayItemInCity(pItem, pCity);
-        }
-    }
+    HandOverItemsExcept(*this, pKiller, PromisedItemId(*this));
 }
 
 int CPersonData::Die(CPersonData* pKiller, int nCause, bool bDissolveUnit, bool bShow, std::string* pTextOut,
@@ -554,7 +562,10 @@ int CPersonData::Die(CPersonData* pKiller, int nCause, bool bDissolveUnit, bool 
     if (bDissolveUnit && IsValidRecord(pUnit) && !pRoot->IsMarkedForAnnihilation(pUnit) &&
         pUnit->GetLeaderPerson() == this)
         AnnihilateArmyUnit(pUnit, nullptr, nullptr, 0, annihilation::kCauseSilent);
-    // 5. His command action.
+    // 5. His command action. The gift his diplomacy action carries stays
+    // promised to it: it is remembered before he leaves the action, so that
+    // no hand-over below gives it away.
+    const int nPromised = PromisedItemId(*this);
     if (CCmdAction* const pAction = GetCmdAction()) pAction->RemoveMember(GetPersonId());
 
     // 6. Whether a ruler's force ends with him.
@@ -582,12 +593,12 @@ int CPersonData::Die(CPersonData* pKiller, int nCause, bool bDissolveUnit, bool 
         if (bForceEnds && pForce) {
             if (pForce->Eliminate(nullptr, false) != 0) return nStatus;
             if (!pKiller) {
-                for (CItemData* const pItem : HeldItems(*this)) LayItemInCity(pItem, pHomeCity);
+                for (CItemData* const pItem : HeldItems(*this, nPromised)) LayItemInCity(pItem, pHomeCity);
             }
         } else if (pForce) {
             CPersonData* const pSuccessor = ChooseSuccessor();
             if (!pKiller && pSuccessor) {
-                for (CItemData* const pItem : HeldItems(*this)) GiveItem(pItem, *pSuccessor);
+                for (CItemData* const pItem : HeldItems(*this, nPromised)) GiveItem(pItem, *pSuccessor);
             }
         }
     } else if (nStatus == person_status::kDistrictHead) {
@@ -604,12 +615,12 @@ int CPersonData::Die(CPersonData* pKiller, int nCause, bool bDissolveUnit, bool 
         const CForceData* const pHolder = pHomeValid->GetForce();
         const CPersonData* const pHolderRuler = IsValidRecord(pHolder) ? pHolder->GetRuler() : nullptr;
         if (IsValidRecord(pHolderRuler)) {
-            for (CItemData* const pItem : HeldItems(*this)) GiveItem(pItem, *pHolderRuler);
+            for (CItemData* const pItem : HeldItems(*this, nPromised)) GiveItem(pItem, *pHolderRuler);
         }
     }
 
     // 9.-11. His items, his service, his status.
-    HandOverItems(pKiller);
+    HandOverItemsExcept(*this, pKiller, nPromised);
     ClearServiceBlock();
     SetStatus(person_status::kOutOfPlay);
 

@@ -9,6 +9,9 @@
 #include "game/data/records/PersonData.h"
 #include "game/data/records/PersonalityData.h"
 #include "game/data/world/GorvData.h"
+#include "game/rules/orders/CmdActionKinds.h"
+#include "game/rules/orders/CmdActionRegistry.h"
+#include "game/services/baselib/GameAllocation.h"
 #include "game/services/random/Random.h"
 #include "tests/support/RuleRecorders.h"
 #include "tests/support/WorldBuilderTest.h"
@@ -227,6 +230,25 @@ TEST_F(PersonDeathTest, ACaptivesItemsGoToTheRulerWhoHoldsHim)
     CItemData& item = GiveItem(5, captive);
     Die(101);
     EXPECT_EQ(item.GetHolderPerson(), kEnemyRuler);
+}
+
+// The gift of his running diplomacy action stays promised to it, though he
+// leaves the action before his items are handed on.
+TEST_F(PersonDeathTest, AnItemPromisedByHisDiplomacyActionStays)
+{
+    CPersonData& dead = Officer(101);
+    Officer(102).SetLinkedPersons(101, 0);
+    CItemData& gift = GiveItem(5, dead);
+    CItemData& other = GiveItem(6, dead);
+    auto* const pAction = GameNew<CCmdActionDiplomacy>(4);
+    ASSERT_TRUE(Root().GetOrderRegistry()->Register(pAction));
+    pAction->AddMember(101);
+    pAction->SetGiftItemId(5);
+    Die(101);
+    EXPECT_EQ(gift.GetHolderPerson(), 101);
+    EXPECT_EQ(gift.GetHolderKind(), CItemData::kHeldByPerson);
+    EXPECT_EQ(other.GetHolderPerson(), 102);
+    EXPECT_FALSE(pAction->HasMember(101));
 }
 
 // --- Status-dependent consequences ---
