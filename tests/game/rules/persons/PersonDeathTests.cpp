@@ -39,6 +39,10 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(CWorldBuilderTest::SetUp());
+        Build();
+    }
+    void Build()
+    {
         m_world.Date(200, 5, 1);
         m_world.Force(kForce).Relation(kEnemy, 100);
         m_world.Force(kEnemy).Relation(kForce, 100);
@@ -236,6 +240,10 @@ TEST_F(PersonDeathTest, ACaptivesItemsGoToTheRulerWhoHoldsHim)
 // leaves the action before his items are handed on.
 TEST_F(PersonDeathTest, AnItemPromisedByHisDiplomacyActionStays)
 {
+    // The world's reset makes its command action registry.
+    Root().ResetWorld();
+    Build();
+    ASSERT_NE(Root().GetOrderRegistry(), nullptr);
     CPersonData& dead = Officer(101);
     Officer(102).SetLinkedPersons(101, 0);
     CItemData& gift = GiveItem(5, dead);
