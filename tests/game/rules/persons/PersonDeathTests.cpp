@@ -373,37 +373,31 @@ TEST_F(PersonDeathTest, TheFirstSuccessionTestThatAnybodyPassesDecides)
     }
 }
 
-TEST_F(PersonDeathTest, AFixedHeirSucceedsAheadOfAChild)
+// Ruler 35 of a computer force with his child and person 34 serving: the
+// fixed heir table names 34 while the world's setting is on; otherwise the
+// child passes the first succession test.
+TEST_F(PersonDeathTest, AFixedHeirSucceedsAheadOfAChildWhileTheSettingIsOn)
 {
-    // Ruler 35 of force 3 with a child and person 34 serving.
-    CPersonData& ruler = m_world.Person(35, 35, person_status::kRuler, kForce);
-    Place(ruler, 1);
-    Root().GetForce(kForce)->SetRuler(35);
-    Root().GetDistrict(kForce)->SetHead(35);
-    Person(kRuler).SetStatus(person_status::kOfficer);
-    Officer(101).SetLinkedPersons(35, 0);
-    Person(101).SetFamilyId(35);
-    ruler.SetFamilyId(35);
-    Officer(34);
-
-    m_world.World().SetFixedHeirSetting(1);
-    Die(35);
-    EXPECT_EQ(Root().GetForce(kForce)->GetRulerId(), 34);
-}
-
-TEST_F(PersonDeathTest, WithoutTheFixedHeirSettingTheChildSucceeds)
-{
-    CPersonData& ruler = m_world.Person(35, 35, person_status::kRuler, kForce);
-    Place(ruler, 1);
-    Root().GetForce(kForce)->SetRuler(35);
-    Root().GetDistrict(kForce)->SetHead(35);
-    Person(kRuler).SetStatus(person_status::kOfficer);
-    Officer(101).SetLinkedPersons(35, 0);
-    Person(101).SetFamilyId(35);
-    ruler.SetFamilyId(35);
-    Officer(34);
-    Die(35);
-    EXPECT_EQ(Root().GetForce(kForce)->GetRulerId(), 101);
+    const struct {
+        int m_nSetting;
+        int m_nSuccessor;
+    } cases[] = {{1, 34}, {0, 101}};
+    for (const auto& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(TearDown());
+        ASSERT_NO_FATAL_FAILURE(SetUp());
+        CPersonData& ruler = m_world.Person(35, 35, person_status::kRuler, kForce);
+        Place(ruler, 1);
+        ruler.SetFamilyId(35);
+        Root().GetForce(kForce)->SetRuler(35);
+        Root().GetDistrict(kForce)->SetHead(35);
+        Person(kRuler).SetStatus(person_status::kOfficer);
+        Officer(101).SetLinkedPersons(35, 0);
+        Person(101).SetFamilyId(35);
+        Officer(34);
+        m_world.World().SetFixedHeirSetting(c.m_nSetting);
+        Die(35);
+        EXPECT_EQ(Root().GetForce(kForce)->GetRulerId(), c.m_nSuccessor) << "setting " << c.m_nSetting;
+    }
 }
 
 TEST_F(PersonDeathTest, ThePlayerChoosesHisSuccessorAndMayNotDecline)
