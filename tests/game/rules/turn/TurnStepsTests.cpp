@@ -26,9 +26,11 @@ public:
     CRecordingTurnFlow() : m_pPrevious(SetTurnFlow(this)) {}
     ~CRecordingTurnFlow() override { SetTurnFlow(m_pPrevious); }
 
-    int RunFlowTurnStep(int nStep, TurnStepRunner&) override
+    int RunFlowTurnStep(int nStep, TurnStepRunner& runner) override
     {
         m_steps.push_back(nStep);
+        if (nStep == m_nDrawAt) m_draws.push_back(RandomBelow(1000000));
+        if (nStep == m_nEndGameAt) runner.EndGame();
         return 1;
     }
     void RunFlowSubStep(int nSubStep, int nSlot) override { m_subSteps.push_back({nSubStep, nSlot}); }
@@ -39,6 +41,11 @@ public:
     std::vector<std::pair<int, int>> m_subSteps;
     int m_nLeaves = 0;
     bool m_bStopRequest = false;
+    // A step at which the flow draws from the global generator, and one at
+    // which it reports that the game ended.
+    int m_nDrawAt = -1;
+    int m_nEndGameAt = -1;
+    std::vector<int> m_draws;
 
 private:
     ITurnFlow* const m_pPrevious;
@@ -131,6 +138,37 @@ TEST_F(TurnStepsTest, StepOneSeedsFromTheWorldAndTheDateAndFinishRestores)
     again.Run();
     again.Finish();
     EXPECT_EQ(GetRandomSeed(), 1000 + GameDateToDays(date));
+}
+
+// Whatever the global generator held before, the draws of a turn follow
+// from the world's seed value and the date alone.
+TEST_F(TurnStepsTest, DrawsOfTheTurnStepsRepeatForTheSameWorldAndDate)
+{
+    m_world.World().SetSeedValue(777);
+    m_flow.m_nDrawAt = 27;
+    for (const int nSeedBefore : {5, 123456}) {
+        SetRandomSeed(nSeedBefore);
+        TurnStepRunner runner = RunnerOn(200, 4, 11);
+        runner.Run();
+        runner.Finish();
+        EXPECT_EQ(GetRandomSeed(), nSeedBefore);
+    }
+    TurnStepRunner later = RunnerOn(200, 4, 21);
+    later.Run();
+    ASSERT_EQ(m_flow.m_draws.size(), 3u);
+    EXPECT_EQ(m_flow.m_draws[0], m_flow.m_draws[1]);
+    EXPECT_NE(m_flow.m_draws[0], m_flow.m_draws[2]); // another date, another draw
+}
+
+// A step whose rule reports that a death ended the game ends the run there.
+TEST_F(TurnStepsTest, AGameEndingStepStopsTheRunAtItself)
+{
+    m_flow.m_nEndGameAt = 27;
+    TurnStepRunner runner = RunnerOn(200, 4, 11);
+    runner.Run();
+    EXPECT_TRUE(runner.IsGameEnded());
+    EXPECT_EQ(runner.GetStep(), 27);
+    EXPECT_EQ(m_flow.m_steps, (std::vector<int>{9, 27}));
 }
 
 TEST_F(TurnStepsTest, CalendarEndsAtTheFirstNewYearTurnAfterYear350)
