@@ -5,6 +5,7 @@
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/ForceData.h"
 #include "game/data/records/ItemData.h"
+#include "game/data/records/LogData.h"
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/records/PersonalityData.h"
@@ -170,6 +171,44 @@ TEST_F(PersonDeathTest, AReportedDeathIsToldAndLogged)
     EXPECT_EQ(m_dialogs.Messages()[0].m_nPersonId, 101);
     EXPECT_EQ(m_dialogs.Messages()[0].m_params.m_persons[1], kEnemyRuler);
     EXPECT_EQ(shown[1], 10344);
+}
+
+TEST_F(PersonDeathTest, ANaturalDeathOfThePlayersOfficerShowsItsPictureAndIsLogged)
+{
+    m_world.SetPlayerForce(kForce);
+    const struct {
+        int m_nGender;
+        int m_nPicture;
+    } cases[] = {{0, 4}, {1, 5}};
+    int nId = 101;
+    for (const auto& c : cases) {
+        m_presentation.Clear();
+        CPersonData& person = Officer(nId);
+        person.SetGender(c.m_nGender);
+        CWorldData& world = m_world.World();
+        const int nStart = world.GetLogRingPosition();
+        Die(nId);
+        const std::vector<worldbuild::SRuleCall> expected = {
+            {"ShowEventPicture", {c.m_nPicture}},
+            {"HideEventPicture", {}},
+            {"PlaySound", {21, record_ids::kNoHex}},
+        };
+        EXPECT_EQ(m_presentation.Calls(), expected) << "gender " << c.m_nGender;
+        ASSERT_EQ(world.GetLogRingPosition(), nStart + 1);
+        const CLogData& line = *Root().GetLog(world.GetLogRingPosition());
+        EXPECT_EQ(line.GetKind(), 1);
+        EXPECT_EQ(line.GetDistrictId(), kForce);
+        ++nId;
+    }
+
+    // Without the show flag nothing is shown; the log still is written.
+    m_dialogs.Clear();
+    Officer(nId);
+    const int nStart = m_world.World().GetLogRingPosition();
+    Person(nId).Die(nullptr, person_death::kCauseNatural, true, false, nullptr, true);
+    const std::vector<std::int32_t> shown = m_dialogs.ShownMessages();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 10319), 0);
+    EXPECT_EQ(m_world.World().GetLogRingPosition(), nStart + 1);
 }
 
 TEST_F(PersonDeathTest, AnUnremarkableDeathOfAComputerForceIsSilent)
