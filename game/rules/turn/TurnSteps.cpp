@@ -6,14 +6,12 @@
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/ForceData.h"
-#include "game/data/records/ItemData.h"
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RelationIterators.h"
 #include "game/data/world/RuleHooks.h"
 #include "game/data/world/ServiceHook.h"
-#include "game/data/world/WorldQueries.h"
 #include "game/rules/battle/Annihilation.h"
 #include "game/rules/battle/MoraleDrain.h"
 #include "game/rules/forces/CityGrowth.h"
@@ -23,7 +21,6 @@
 #include "game/services/messages/MessageParams.h"
 #include "game/services/random/Random.h"
 
-#include <algorithm>
 #include <array>
 #include <vector>
 

@@ -21,11 +21,7 @@
 //
 // All of it runs on the game flow's state thread, one step at a time.
 
-#include "game/data/archive/GameDate.h"
-
 #include <cstdint>
-
-class CWorldData;
 
 namespace turn_calendar {
 inline constexpr int kStepCount = 52;
