@@ -348,4 +348,30 @@ TEST_F(TurnStepsTest, AnnihilationQueueIsCarriedOutInOrderAndEmptied)
     EXPECT_EQ(DrainAnnihilationQueue(), 0);
 }
 
+// A fallen ruler's unit shakes the morale of his force's units nearby; one
+// routed by it is queued while the drain runs and waits for the next drain
+// instead of being cleared away with the entries carried out.
+TEST_F(TurnStepsTest, AnAnnihilationQueuedDuringTheDrainWaitsForTheNext)
+{
+    m_world.ForceArmyUnit(1, 3, HexIdAt(10, 10));
+    m_world.ForceArmyUnit(2, 3, HexIdAt(11, 10));
+    CArmyUnitData& fallen = *Root().GetArmyUnit(1);
+    CArmyUnitData& shaken = *Root().GetArmyUnit(2);
+    shaken.SetLimitedValue(5);
+    ASSERT_EQ(shaken.GetMorale(), 5);
+    SAnnihilate entry;
+    entry.m_pUnit = &fallen;
+    entry.m_nWordA = 1;
+    ASSERT_TRUE(Root().AddAnnihilate(entry));
+
+    EXPECT_EQ(DrainAnnihilationQueue(), 1);
+    ASSERT_EQ(shaken.GetMorale(), 0);
+    std::vector<const CArmyUnitData*> waiting;
+    for (const SAnnihilate& queued : Root().GetAnnihilationQueue()) waiting.push_back(queued.m_pUnit);
+    EXPECT_EQ(waiting, std::vector<const CArmyUnitData*>{&shaken});
+
+    EXPECT_EQ(DrainAnnihilationQueue(), 1);
+    EXPECT_TRUE(Root().GetAnnihilationQueue().IsEmpty());
+}
+
 } // namespace
