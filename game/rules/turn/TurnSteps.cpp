@@ -18,6 +18,7 @@
 #include "game/rules/lists/RecordListSorts.h"
 #include "game/rules/movement/OrderReview.h"
 #include "game/rules/turn/TurnRuleSteps.h"
+#include "game/services/environment/GameSystemData.h"
 #include "game/services/messages/MessageParams.h"
 #include "game/services/random/Random.h"
 
@@ -360,6 +361,14 @@ bool TutorialStop(TurnStepRunner& runner)
     return true;
 }
 
+bool PlayerStatistics(TurnStepRunner&)
+{
+    GameSystemData& config = GetSystemConfig();
+    AchievementBook::CheckItemCount(config, true, true);
+    AchievementBook::CheckAreaLevels(config, true, true);
+    return true;
+}
+
 bool PlayerCityWarnings(TurnStepRunner&)
 {
     RefreshPlayerCityWarnings();
@@ -440,7 +449,7 @@ constexpr std::array<STurnStep, kStepCount> kSteps = {{
     {C::EveryTurn, Campaigns},           // 45
     {C::EveryTurn, TutorialStop},        // 46
     {C::EveryTurn, FlowStep},            // 47 footholds and forces of the flow
-    {C::EveryTurn, FlowStep},            // 48 statistics of the player's force
+    {C::EveryTurn, PlayerStatistics},    // 48
     {C::EveryTurn, PlayerCityWarnings},  // 49
     {C::EveryTurn, HexOwnerReplay},      // 50
     {C::EveryTurn, Closing},             // 51

@@ -6,6 +6,7 @@
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
+#include "game/services/environment/GameSystemData.h"
 #include "game/services/random/Random.h"
 #include "tests/support/RuleRecorders.h"
 #include "tests/support/WorldBuilderTest.h"
@@ -93,16 +94,16 @@ TEST_F(TurnStepsTest, CalendarClassesFollowTheDateOfTheTurn)
 
 TEST_F(TurnStepsTest, MonthStartStepsRunOnlyInTheFirstTurnOfAMonth)
 {
-    // Step 23 is a month-start step of the game flow; 9, 27, 28, 38, 47 and
-    // 48 run every turn.
+    // Step 23 is a month-start step of the game flow; 9, 27, 28, 38 and 47
+    // run every turn.
     TurnStepRunner later = RunnerOn(200, 4, 11);
     later.Run();
-    EXPECT_EQ(m_flow.m_steps, (std::vector<int>{9, 27, 28, 38, 47, 48}));
+    EXPECT_EQ(m_flow.m_steps, (std::vector<int>{9, 27, 28, 38, 47}));
 
     m_flow.m_steps.clear();
     TurnStepRunner first = RunnerOn(200, 4, 1);
     first.Run();
-    EXPECT_EQ(m_flow.m_steps, (std::vector<int>{9, 23, 27, 28, 38, 47, 48}));
+    EXPECT_EQ(m_flow.m_steps, (std::vector<int>{9, 23, 27, 28, 38, 47}));
 }
 
 TEST_F(TurnStepsTest, ClosingStepLeavesTheRunnerPausedAtTheStart)
@@ -202,6 +203,36 @@ TEST_F(TurnStepsTest, TutorialStopRequestPausesAfterStep46)
     EXPECT_EQ(runner.GetStep(), 47);
     EXPECT_EQ(m_flow.m_steps, (std::vector<int>{9, 27, 28, 38}));
     EXPECT_FALSE(runner.IsGameEnded());
+}
+
+// The player's force as the achievement checks see it: 50 items and an
+// area at the top level of its first development value.
+class CRichPlayer final : public IAchievementWorld {
+public:
+    CRichPlayer() : m_pPrevious(SetAchievementWorld(this)) {}
+    ~CRichPlayer() override { SetAchievementWorld(m_pPrevious); }
+    bool AreAchievementsAllowed() const override { return true; }
+    bool IsPlayerForceValid() const override { return true; }
+    std::int32_t CountPlayerForceItems() const override { return 50; }
+    std::int32_t CountPlayerForceAreas() const override { return 0; }
+    std::int32_t CountPlayerForcePersons() const override { return 0; }
+    std::int32_t GetPlayerForceDoctrine() const override { return 0; }
+    std::uint32_t GetPlayerAreaTopLevels() const override { return 1; }
+
+private:
+    IAchievementWorld* const m_pPrevious;
+};
+
+TEST_F(TurnStepsTest, Step48RecordsThePlayersItemsAndAreaLevels)
+{
+    GameSystemData& config = GetSystemConfig();
+    ASSERT_FALSE(config.IsUnlocked(12));
+    ASSERT_FALSE(config.IsUnlocked(31));
+    const CRichPlayer player;
+    TurnStepRunner runner = RunnerOn(200, 4, 11);
+    runner.Run();
+    EXPECT_TRUE(config.IsUnlocked(12));
+    EXPECT_TRUE(config.IsUnlocked(31));
 }
 
 // --- The area assignment check ---
