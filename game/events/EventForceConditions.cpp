@@ -142,7 +142,7 @@ std::int32_t ForceLifespanCount(const CEventFuncDesc& d)
     const CWorldData* const pWorld = Root() ? Root()->GetWorldState() : nullptr;
     const std::int32_t nYear = pWorld ? pWorld->GetCurrentDate().m_nYear : 0;
     return CompareForceCount(d, [nYear](const CForceData& force) {
-        return CountForcePersons(force, [nYear](const CPersonData& person) { return person.GetLifespanYear() >= nYear; });
+        return CountForcePersons(force, [nYear](const CPersonData& person) { return person.GetLifespanEndYear() >= nYear; });
     });
 }
 

@@ -198,6 +198,10 @@ public:
     {
         m_calls.push_back({"LinkObjectVisuals", {nObjectId, nOtherObjectId}});
     }
+    void ShowEventPicture(std::int32_t nPicture) override { m_calls.push_back({"ShowEventPicture", {nPicture}}); }
+    void HideEventPicture() override { m_calls.push_back({"HideEventPicture", {}}); }
+    void StopHexEffect(std::int32_t nHexId) override { m_calls.push_back({"StopHexEffect", {nHexId}}); }
+    void ShowHexFireMarker(std::int32_t nHexId) override { m_calls.push_back({"ShowHexFireMarker", {nHexId}}); }
     // The recorded calls of one name, in order.
     std::vector<SRuleCall> CallsNamed(const std::string& name) const
     {

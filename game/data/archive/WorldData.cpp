@@ -105,6 +105,9 @@ void CWorldData::Reset()
     m_bGameOver = false;
     m_nPlayerCapturedCities = 0;
     m_bRankPromotionNotice = false;
+    m_nLifetimeSetting = 0;
+    m_nFixedHeirSetting = 0;
+    m_nScenarioFlags = 0;
 }
 
 void CWorldData::CountPlayerCapturedCity()

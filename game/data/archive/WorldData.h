@@ -166,11 +166,6 @@ public:
     // (value M of the stored layout).
     std::int32_t GetAchievementBlockWord() const { return m_nAchievementBlock; }
     void SetAchievementBlockWord(std::int32_t nValue) { m_nAchievementBlock = nValue; }
-    // The same word read as the scenario's milestone flags: bits 0..3 mark
-    // the historical eliminations the player's force carried out, bit 4 a
-    // scenario coalition's success.
-    std::uint32_t GetScenarioFlags() const { return static_cast<std::uint32_t>(m_nAchievementBlock); }
-    void SetScenarioFlags(std::uint32_t nFlags) { m_nAchievementBlock = static_cast<std::int32_t>(nFlags); }
 
     // The player has lost: every later elimination does nothing. Set once,
     // cleared only by a reset (a new game or a load).
@@ -183,6 +178,21 @@ public:
     // advice screen reads and clears the notice.
     bool IsRankPromotionNoticed() const { return m_bRankPromotionNotice; }
     void SetRankPromotionNotice(bool bOn) { m_bRankPromotionNotice = bOn; }
+
+    // The rules' world settings and flag word: the lifetime setting (2
+    // switches the lifespan rules off), the fixed heir setting (not 0: the
+    // fixed heir table names computer rulers' heirs) and the scenario flag
+    // word (bits 0..3: the historical eliminations the player's force
+    // carried out, bit 4: a scenario coalition's success).
+    // pending: their places among the stored values are not settled; until
+    // the layout names them they live with the running world only, 0 after
+    // a reset or a load.
+    std::int32_t GetLifetimeSetting() const { return m_nLifetimeSetting; }
+    void SetLifetimeSetting(std::int32_t nValue) { m_nLifetimeSetting = nValue; }
+    std::int32_t GetFixedHeirSetting() const { return m_nFixedHeirSetting; }
+    void SetFixedHeirSetting(std::int32_t nValue) { m_nFixedHeirSetting = nValue; }
+    std::uint32_t GetScenarioFlags() const { return m_nScenarioFlags; }
+    void SetScenarioFlags(std::uint32_t nFlags) { m_nScenarioFlags = nFlags; }
 
     // --- Queries of the rules, AI and screens (WorldQueries.cpp) ---
     // The player's force (an id above 51 reads force 0).
@@ -265,6 +275,9 @@ private:
     bool m_bGameOver = false;
     std::uint16_t m_nPlayerCapturedCities = 0;
     bool m_bRankPromotionNotice = false;
+    std::int32_t m_nLifetimeSetting = 0;
+    std::int32_t m_nFixedHeirSetting = 0;
+    std::uint32_t m_nScenarioFlags = 0;
 };
 
 // Runs the world clock's two-hour step on the root's world state; 0 when

@@ -360,6 +360,12 @@ public:
     void SetMonthlyValue(int nIndex, int nValue);
     void ClearMonthlyIncome();
 
+    // Growth (game/rules/forces/CityGrowth.cpp): a city of a computer-run
+    // force of scale 1..3 whose area is secure and developed enough may grow;
+    // growing raises the scale by one (at most 4) and logs it.
+    bool MayGrow() const;
+    void Grow();
+
     // Areas of the city (the city area iterator).
     int CountAreas() const;
     // Appends every gate of the world's gate list whose city is this one.

@@ -213,9 +213,9 @@ public:
     int GetCompatibility() const { return m_nCompatibility; }
     void SetCompatibility(int nValue);
     int GetBirthYear() const { return m_nBirthYear; }
-    // The last game year of the person's life span.
-    int GetLifespanYear() const { return m_nLifespanYear; }
-    void SetLifespanYear(int nYear) { m_nLifespanYear = static_cast<std::uint16_t>(nYear); }
+    // The year the person's life is due to end (the lifespan year).
+    int GetLifespanEndYear() const { return m_nLifespanYear; }
+    void SetLifespanEndYear(int nYear) { m_nLifespanYear = static_cast<std::uint16_t>(nYear); }
     // The origin word: the family (blood line), named by the person id of
     // its founder; 0 for none.
     int GetFamilyId() const { return m_nFamilyId; }
@@ -394,8 +394,28 @@ public:
     // Adds (once each) the person's personalities whose trigger kind is the
     // one given; true when one was added.
     bool CollectPersonalitiesByTrigger(int nTriggerKind, qlib::ptr_list<CPersonalityData*>& list) const;
-    // Death (game/rules/persons/PendingPersonDeath.cpp).
+    // --- Death and succession (game/rules/persons/PersonDeath.cpp) ---
+    // The person dies, killed by K (may be null) for a cause 0..2 (1 and 2
+    // name K): announced when it matters to the player, logged with bLog,
+    // taken out of every post, unit, order, tie and group, his items handed
+    // on, his foothold's governor chosen again, status 9; a ruler's force
+    // ends or gets a successor. 0 after a normal death; the old status (1)
+    // when his force's elimination ended the game, the person then left
+    // unmarked. With pTextOut the death text is copied there.
     int Die(CPersonData* pKiller, int nCause, bool bDissolveUnit, bool bShow, std::string* pTextOut, bool bLog);
+    // The new ruler of the dead ruler's force; null when the force was
+    // eliminated instead.
+    CPersonData* ChooseSuccessor();
+    // The successor takes this ruler's place; every person of the force
+    // has his loyalty taken again and is appended to the emptied list.
+    void InstallSuccessor(CPersonData* pSuccessor, qlib::ptr_list<CPersonData*>& members);
+    // The items the person still holds go to K when valid, else to his
+    // closest kin of his force, else lie in a random area of his home
+    // city; an item promised by his running diplomacy action stays.
+    void HandOverItems(CPersonData* pKiller);
+    // Clears the state of his service: counters, flags, wounds, grudge,
+    // captor, entry year and captivity months.
+    void ClearServiceBlock();
 
     std::uint32_t GetTransientValue() const { return m_nTransientValue; }
     void SetTransientValue(std::uint32_t nValue) { m_nTransientValue = nValue; }

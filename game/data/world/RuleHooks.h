@@ -181,6 +181,14 @@ public:
         (void)nObjectId;
         (void)nOtherObjectId;
     }
+    // The main layout shows event picture n over the map until it is
+    // hidden.
+    virtual void ShowEventPicture(std::int32_t nPicture) { (void)nPicture; }
+    virtual void HideEventPicture() {}
+    // A hex's map effect stops (a fire burnt out), or the fire marker is
+    // shown at a burning hex once.
+    virtual void StopHexEffect(std::int32_t nHexId) { (void)nHexId; }
+    virtual void ShowHexFireMarker(std::int32_t nHexId) { (void)nHexId; }
 };
 
 // The installed dialogs, or the headless policy above.

@@ -19,7 +19,7 @@
 #include "game/rules/map/HexCapture.h"
 #include "game/rules/map/MapObjects.h"
 #include "game/rules/persons/PendingPersonRules.h"
-#include "game/rules/persons/PendingScenarioCoalition.h"
+#include "game/rules/persons/PersonDeath.h"
 #include "game/services/messages/MessageManager.h"
 #include "game/services/messages/MessageParams.h"
 

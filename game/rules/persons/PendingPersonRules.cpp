@@ -7,11 +7,8 @@
 #include "game/data/records/ForceData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
+#include "game/rules/persons/Adviser.h"
 #include "game/rules/persons/PersonLoyalty.h"
-
-namespace {
-constexpr int kNarratorId = 5012;
-} // namespace
 
 int SendPersonHome(CPersonData* pPerson, int, int)
 {
@@ -39,7 +36,5 @@ void HandleCapturedRuler(CPersonData*, CForceData*)
 
 int GetDistrictSpeakerId(const CDistrictData* pDistrict)
 {
-    if (!IsValidRecord(pDistrict)) return kNarratorId;
-    const CPersonData* const pHead = pDistrict->GetLeaderPerson();
-    return IsValidRecord(pHead) ? pHead->GetPersonId() : kNarratorId;
+    return GetAdviserId(pDistrict);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // pending: the person rules that the service, capture and annihilation
-// rules call before their own work is built: moving a person home, the
-// captured ruler, and the adviser who speaks for a district. Each says what
+// rules call before their own work is built: moving a person home and the
+// captured ruler; and the adviser's id for a district. Each says what
 // the real rule will do and does the least the callers need.
 
 class CDistrictData;
@@ -17,7 +17,6 @@ int SendPersonHome(CPersonData* pPerson, int nUnusedA, int nUnusedB);
 // pending: the capture of a force's ruler, handled apart from the ordinary
 // captive steps (the force's fate and the ruler's). Stand-in: nothing.
 void HandleCapturedRuler(CPersonData* pRuler, CForceData* pCapturingForce);
-// pending: the adviser chosen among the district's persons
-// (CollectForcePersons with no list). Stand-in: the district head when he
-// is valid, else the neutral narrator 5012.
+// The id of the adviser who speaks for the district (CollectForcePersons
+// with no list, Adviser.h).
 int GetDistrictSpeakerId(const CDistrictData* pDistrict);

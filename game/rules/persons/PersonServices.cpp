@@ -216,6 +216,7 @@ int GetAbilityWithPersonalityBonus(const CPersonData* pPerson, int nAbility, int
 
 void HandOverPostsAndItems(CPersonData* pPerson, CPersonData* pSuccessor)
 {
+    if (IsValidRecord(pPerson)) pPerson->HandOverItems(pSuccessor);
     Tell({SPersonServiceCall::EKind::HandOver, pPerson ? pPerson->GetPersonId() : 0,
           pSuccessor ? pSuccessor->GetPersonId() : 0});
 }

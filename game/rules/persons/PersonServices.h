@@ -65,8 +65,10 @@ int GetAbilityWithPersonalityBonus(const CPersonData* pPerson, int nAbility, int
 std::uint32_t GetMerit(const CPersonData* pPerson);
 
 // --- Operations (recorded) ---
-// pending: passes the person's post and items to the successor (nobody for
-// null) and clears his order. Stand-in: records the call.
+// Passes the person's items on (CPersonData::HandOverItems: to the
+// successor when valid, else to his kin or his home city's areas) and
+// records the call.
+// pending: the person's post and order are not yet passed on here.
 void HandOverPostsAndItems(CPersonData* pPerson, CPersonData* pSuccessor);
 // Moves the persons to the foothold (MovePersonsToFootholdImpl,
 // PersonService.h) and tells the observer; 0 for an empty list.

@@ -79,7 +79,7 @@ TEST_F(EventForceConditionsTest, CountsOfAForce)
     Root().GetState(4)->SetName("s4");
     Root().GetState(4)->SetRegionId(1);
     m_world.Person(300, 300, person_status::kOfficer, 3).SetIllness(2);
-    m_world.Person(301, 301, person_status::kOfficer, 3).SetLifespanYear(210);
+    m_world.Person(301, 301, person_status::kOfficer, 3).SetLifespanEndYear(210);
     m_world.World().SetCurrentDate({210, 1, 1, 0});
     const int r3 = Ruler(3);
     const int r4 = Ruler(4);

@@ -1,0 +1,640 @@
+// The turn step table and the small rules of the turn phase.
+
+#include "game/rules/turn/TurnSteps.h"
+
+#include "game/data/archive/WorldData.h"
+#include "game/data/records/ArmyUnitData.h"
+#include "game/data/records/FootholdData.h"
+#include "game/data/records/ForceData.h"
+#include "game/data/records/MapData.h"
+#include "game/data/records/PersonData.h"
+#include "game/data/world/GorvData.h"
+#include "game/data/world/RelationIterators.h"
+#include "game/data/world/RuleHooks.h"
+#include "game/data/world/ServiceHook.h"
+#include "game/rules/battle/Annihilation.h"
+#include "game/rules/battle/MoraleDrain.h"
+#include "game/rules/forces/CityGrowth.h"
+#include "game/rules/lists/RecordListSorts.h"
+#include "game/rules/movement/OrderReview.h"
+#include "game/rules/turn/TurnRuleSteps.h"
+#include "game/services/environment/GameSystemData.h"
+#include "game/services/messages/MessageParams.h"
+#include "game/services/random/Random.h"
+
+#include <array>
+#include <vector>
+
+namespace {
+
+using namespace turn_calendar;
+
+CServiceHook<ITurnFlow> g_flow;
+
+constexpr int kMessageCalendarEnd = 24375;
+constexpr int kMessageCalendarEndSecond = 24376;
+constexpr int kMessageLifespan = 24418;
+constexpr int kLifespanNoticeCount = 2;
+constexpr int kLifespanItemEffect = 2;
+constexpr int kLifespanOptionLonger = 1;
+constexpr int kLifespanOptionOff = 2;
+constexpr int kLifespanLongerYears = 20;
+constexpr int kLifetimeSettingOff = 2;
+constexpr int kPortraitPersonId = 124;
+constexpr int kPortraitYear = 194;
+constexpr int kPortraitFromYear = 7;
+constexpr int kPortraitBeforeYear = 2200;
+
+// pending: the lifespan option's number among the game options is not yet
+// mapped; reads 0 (normal lifespans).
+int GetLifespanOption()
+{
+    return 0;
+}
+
+CWorldData* World()
+{
+    CGorvData* const pRoot = GetGorvData();
+    return pRoot ? pRoot->GetWorldState() : nullptr;
+}
+
+int GetWorldLifetimeSetting()
+{
+    const CWorldData* const pWorld = World();
+    return pWorld ? pWorld->GetLifetimeSetting() : 0;
+}
+
+int CurrentYear()
+{
+    const CWorldData* const pWorld = World();
+    return pWorld ? pWorld->GetCurrentDate().m_nYear : 0;
+}
+
+// --- The steps. Each reports true (go on) unless its rule says otherwise.
+
+using StepAction = bool (*)(TurnStepRunner&);
+
+bool Nothing(TurnStepRunner&)
+{
+    return true;
+}
+
+bool Seed(TurnStepRunner& runner)
+{
+    runner.SeedTurnRandom();
+    return true;
+}
+
+// Steps of rules that are not built yet report true and change nothing;
+// each names the operation the lead wires in.
+bool PersonAppearance(TurnStepRunner&)
+{
+    // pending: RunPersonAppearanceStep (persons due this year appear).
+    return true;
+}
+
+bool AgeLimit(TurnStepRunner&)
+{
+    // pending: RunAgeLimitStep (persons of age 100 die; a 0 answer, a death
+    // that ended the game, calls runner.EndGame() and reports false).
+    return true;
+}
+
+bool LifespanNotice(TurnStepRunner&)
+{
+    RunLifespanNoticeStep();
+    return true;
+}
+
+bool Portrait(TurnStepRunner&)
+{
+    SetPerson124PictureByYear();
+    return true;
+}
+
+bool MonthlyCounters(TurnStepRunner&)
+{
+    UpdatePersonCounters();
+    CountDownAreaTimers();
+    ClearWorldTurnByte();
+    CountDownAlliances();
+    CountDownDeclaredTargets();
+    return true;
+}
+
+bool OldAge(TurnStepRunner&)
+{
+    // pending: RunOldAgeStep (natural deaths; a death that ended the game
+    // calls runner.EndGame() and reports false).
+    return true;
+}
+
+bool Illness(TurnStepRunner&)
+{
+    // pending: RunIllnessStep (illness and its deaths; a death that ended
+    // the game calls runner.EndGame() and reports false).
+    return true;
+}
+
+bool FlowStep9(TurnStepRunner& runner)
+{
+    GetTurnFlow().RunFlowTurnStep(9, runner);
+    return true;
+}
+
+bool CalendarEnd(TurnStepRunner& runner)
+{
+    CheckCalendarLimit(runner);
+    return true;
+}
+
+bool CaptiveEscapes(TurnStepRunner&)
+{
+    // pending: RunCaptiveEscapeStep (captives try to escape).
+    return true;
+}
+
+bool AreaDisasters(TurnStepRunner&)
+{
+    // pending: RunAreaDisasterStep (area disasters), then
+    // RunSeasonalAreaEventStep (the seasonal area event).
+    return true;
+}
+
+bool FreePersons(TurnStepRunner&)
+{
+    // pending: RunFreePersonStep (free persons wander and offer service).
+    return true;
+}
+
+bool Departures(TurnStepRunner&)
+{
+    // pending: RunMonthlyDepartureStep (officers who may leave; its answer
+    // of 0 in the first 18 turns does not stop the run).
+    return true;
+}
+
+bool NewForces(TurnStepRunner&)
+{
+    // pending: RunForceFoundingStep (rise of new forces).
+    return true;
+}
+
+bool LoyaltyDecline(TurnStepRunner&)
+{
+    // pending: RunLoyaltyDeclineStep (loyalty decline).
+    return true;
+}
+
+bool Independence(TurnStepRunner&)
+{
+    // pending: RunIndependenceStep (district heads and governors rise).
+    return true;
+}
+
+bool Uprisings(TurnStepRunner&)
+{
+    // pending: RunUprisingStep (uprisings of the regional forces).
+    return true;
+}
+
+bool WorldPoolMonthly(TurnStepRunner&)
+{
+    // pending: the monthly step of the world's 31-record pool (the record
+    // levels raised once a month by the world data).
+    return true;
+}
+
+bool Growth(TurnStepRunner&)
+{
+    CityGrowthStep();
+    return true;
+}
+
+bool CoalitionCountdown(TurnStepRunner&)
+{
+    RunCoalitionCountdown();
+    return true;
+}
+
+bool CoalitionForming(TurnStepRunner&)
+{
+    // pending: RunCoalitionStep (a coalition against the leading force).
+    return true;
+}
+
+bool FlowStep(TurnStepRunner& runner)
+{
+    GetTurnFlow().RunFlowTurnStep(runner.GetStep(), runner);
+    return true;
+}
+
+bool DisasterMap(TurnStepRunner&)
+{
+    // pending: DisasterMapEventStep (losses of the active area disasters).
+    return true;
+}
+
+bool ForceStep(TurnStepRunner&)
+{
+    CountDownForceTenures();
+    CGorvData* const pRoot = GetGorvData();
+    if (!pRoot) return true;
+    for (CForceData* const pForce : pRoot->GetForceList()) {
+        if (IsValidRecord(pForce)) pForce->UpdatePolicy14Tier();
+    }
+    return true;
+}
+
+bool StaminaRecovery(TurnStepRunner&)
+{
+    // pending: RunStaminaRecoveryStep (stamina recovery of persons).
+    return true;
+}
+
+bool AreaAssignment(TurnStepRunner&)
+{
+    RunAreaAssignmentCheckStep();
+    return true;
+}
+
+bool ArmyUnitTurnStep(TurnStepRunner&)
+{
+    // pending: RunAreaTerritoryStep (occupation of area hexes).
+    UpdateArmyUnitOccupation();
+    HomeRouteAndMoraleDrainStep(0);
+    // pending: RemoveMarkedArmyUnits (marked units leave the world lists).
+    return true;
+}
+
+bool Snapshot(TurnStepRunner&)
+{
+    // pending: the area control values of the world data.
+    RememberArmyUnitHexes();
+    return true;
+}
+
+bool FacilityEffects(TurnStepRunner&)
+{
+    ApplyFacilityHexEffects();
+    return true;
+}
+
+bool FootholdTurnRules(TurnStepRunner&)
+{
+    RunFootholdMonthlyRules();
+    return true;
+}
+
+bool Annihilations(TurnStepRunner&)
+{
+    DrainAnnihilationQueue();
+    return true;
+}
+
+bool OrderReview(TurnStepRunner&)
+{
+    ReviewArmyUnitOrdersStep();
+    return true;
+}
+
+bool EventScripts(TurnStepRunner&)
+{
+    // pending: the event script step of the event scripts (changes
+    // nothing).
+    return true;
+}
+
+bool TurnFlags(TurnStepRunner& runner)
+{
+    ClearPersonBusyBits();
+    GetTurnFlow().RunFlowTurnStep(runner.GetStep(), runner);
+    return true;
+}
+
+bool DistrictDepartures(TurnStepRunner&)
+{
+    // pending: the district departure counts refreshed from the district
+    // values (the data lists' step).
+    return true;
+}
+
+bool ForceRanking(TurnStepRunner&)
+{
+    // pending: RankForcesByDistrictValue (force ranking).
+    return true;
+}
+
+bool FacilityDecay(TurnStepRunner&)
+{
+    // pending: DecayFacilitiesStep (map facilities decay).
+    return true;
+}
+
+bool ForceExperience(TurnStepRunner&)
+{
+    // pending: AddMonthlyForceExperience (experience of every force).
+    return true;
+}
+
+bool RankUp(TurnStepRunner&)
+{
+    // pending: CForceData::TryRankUp for every force (force rank).
+    return true;
+}
+
+bool ObjectVisibility(TurnStepRunner&)
+{
+    UpdateAlliedObjectVisibility();
+    return true;
+}
+
+bool Campaigns(TurnStepRunner&)
+{
+    UpdateCampaignStates();
+    return true;
+}
+
+bool TutorialStop(TurnStepRunner& runner)
+{
+    if (GetTurnFlow().TakeTutorialStopRequest()) runner.RequestStop();
+    return true;
+}
+
+bool PlayerStatistics(TurnStepRunner&)
+{
+    GameSystemData& config = GetSystemConfig();
+    AchievementBook::CheckItemCount(config, true, true);
+    AchievementBook::CheckAreaLevels(config, true, true);
+    return true;
+}
+
+bool PlayerCityWarnings(TurnStepRunner&)
+{
+    RefreshPlayerCityWarnings();
+    return true;
+}
+
+bool HexOwnerReplay(TurnStepRunner&)
+{
+    // pending: ReplayRecordedHexOwners (unless world flag bit 0 is set, the
+    // map shows the hex owner changes recorded by this turn's occupation).
+    return true;
+}
+
+bool Closing(TurnStepRunner& runner)
+{
+    CGorvData* const pRoot = GetGorvData();
+    if (pRoot) {
+        if (CWorldData* const pWorld = pRoot->GetWorldState()) pWorld->GetTempData().SetFlowFlag(false);
+        pRoot->RepairAll();
+    }
+    runner.SetStep(0);
+    runner.RequestStop();
+    return false;
+}
+
+struct STurnStep {
+    ETurnStepClass m_eClass;
+    StepAction m_action;
+};
+
+using C = ETurnStepClass;
+constexpr std::array<STurnStep, kStepCount> kSteps = {{
+    {C::SeasonStart, Nothing},           // 0
+    {C::EveryTurn, Seed},                // 1
+    {C::NewYear, PersonAppearance},      // 2
+    {C::NewYear, AgeLimit},              // 3
+    {C::NewYear, LifespanNotice},        // 4
+    {C::NewYear, Portrait},              // 5
+    {C::MonthStart, MonthlyCounters},    // 6
+    {C::MonthStart, OldAge},             // 7
+    {C::MonthStart, Illness},            // 8
+    {C::EveryTurn, FlowStep9},           // 9
+    {C::NewYear, CalendarEnd},           // 10
+    {C::MonthStart, CaptiveEscapes},     // 11
+    {C::MonthStart, AreaDisasters},      // 12
+    {C::MonthStart, FreePersons},        // 13
+    {C::MonthStart, Departures},         // 14
+    {C::MonthStart, NewForces},          // 15
+    {C::MonthStart, LoyaltyDecline},     // 16
+    {C::MonthStart, Independence},       // 17
+    {C::MonthStart, Uprisings},          // 18
+    {C::MonthStart, WorldPoolMonthly},   // 19
+    {C::MonthStart, Growth},             // 20
+    {C::MonthStart, CoalitionCountdown}, // 21
+    {C::MonthStart, CoalitionForming},   // 22
+    {C::MonthStart, FlowStep},           // 23 the focus person's story
+    {C::EveryTurn, DisasterMap},         // 24
+    {C::EveryTurn, ForceStep},           // 25
+    {C::EveryTurn, StaminaRecovery},     // 26
+    {C::EveryTurn, FlowStep},            // 27 encircling occupation
+    {C::EveryTurn, FlowStep},            // 28 army unit step of the flow
+    {C::EveryTurn, AreaAssignment},      // 29
+    {C::EveryTurn, ArmyUnitTurnStep},    // 30
+    {C::EveryTurn, Snapshot},            // 31
+    {C::EveryTurn, FacilityEffects},     // 32
+    {C::EveryTurn, FootholdTurnRules},   // 33
+    {C::EveryTurn, Annihilations},       // 34
+    {C::EveryTurn, OrderReview},         // 35
+    {C::EveryTurn, Nothing},             // 36
+    {C::EveryTurn, EventScripts},        // 37
+    {C::EveryTurn, TurnFlags},           // 38
+    {C::EveryTurn, DistrictDepartures},  // 39
+    {C::EveryTurn, ForceRanking},        // 40
+    {C::EveryTurn, FacilityDecay},       // 41
+    {C::EveryTurn, ForceExperience},     // 42
+    {C::EveryTurn, RankUp},              // 43
+    {C::EveryTurn, ObjectVisibility},    // 44
+    {C::EveryTurn, Campaigns},           // 45
+    {C::EveryTurn, TutorialStop},        // 46
+    {C::EveryTurn, FlowStep},            // 47 footholds and forces of the flow
+    {C::EveryTurn, PlayerStatistics},    // 48
+    {C::EveryTurn, PlayerCityWarnings},  // 49
+    {C::EveryTurn, HexOwnerReplay},      // 50
+    {C::EveryTurn, Closing},             // 51
+}};
+
+} // namespace
+
+ETurnStepClass GetTurnStepClass(int nStep)
+{
+    if (nStep < 0 || nStep >= kStepCount) return ETurnStepClass::EveryTurn;
+    return kSteps[static_cast<std::size_t>(nStep)].m_eClass;
+}
+
+TurnStepRunner::TurnStepRunner()
+{
+    Reset();
+}
+
+void TurnStepRunner::Reset()
+{
+    m_nStep = 0;
+    m_nMonthStart = m_nSeasonStart = m_nNewYear = m_nStop = m_nSavedSeed = 0;
+    m_bGameEnded = false;
+    const CWorldData* const pWorld = World();
+    if (!pWorld) return;
+    m_nSeasonStart = pWorld->IsSeasonStartPeriod() ? 1 : 0;
+    m_nMonthStart = pWorld->IsFirstTenDays() ? 1 : 0;
+    m_nNewYear = pWorld->IsNewYearPeriod() ? 1 : 0;
+}
+
+bool TurnStepRunner::ClassHolds(ETurnStepClass eClass) const
+{
+    switch (eClass) {
+    case ETurnStepClass::EveryTurn: return true;
+    case ETurnStepClass::MonthStart: return m_nMonthStart != 0;
+    case ETurnStepClass::SeasonStart: return m_nSeasonStart != 0;
+    case ETurnStepClass::NewYear: return m_nNewYear != 0;
+    }
+    return false;
+}
+
+void TurnStepRunner::Run()
+{
+    while (m_nStep >= 0 && m_nStep < kStepCount) {
+        if (m_nStop != 0) {
+            m_nStop = 0;
+            return;
+        }
+        const STurnStep& step = kSteps[static_cast<std::size_t>(m_nStep)];
+        if (ClassHolds(step.m_eClass)) {
+            if (!step.m_action(*this)) return;
+            // A death that left no rival ends the run where it happened.
+            if (m_bGameEnded && m_nStep != kCalendarEndStep) return;
+        }
+        ++m_nStep;
+    }
+}
+
+void TurnStepRunner::Finish()
+{
+    if (m_nSavedSeed != 0) SetRandomSeed(m_nSavedSeed);
+}
+
+void TurnStepRunner::SeedTurnRandom()
+{
+    m_nSavedSeed = GetRandomSeed();
+    const CWorldData* const pWorld = World();
+    if (!pWorld) return;
+    // The seed wraps on 32 bits like the generator's own arithmetic.
+    const auto nSeed = static_cast<std::uint32_t>(pWorld->GetSeedValue()) +
+                       static_cast<std::uint32_t>(GameDateToDays(pWorld->GetCurrentDate()));
+    SetRandomSeed(static_cast<std::int32_t>(nSeed));
+}
+
+ITurnFlow& GetTurnFlow()
+{
+    return g_flow.Get();
+}
+
+ITurnFlow* SetTurnFlow(ITurnFlow* pFlow)
+{
+    return g_flow.Install(pFlow);
+}
+
+int RunAreaAssignmentCheckStep()
+{
+    CGorvData* const pRoot = GetGorvData();
+    if (!pRoot) return 1;
+    for (CCityData* const pCity : pRoot->GetCityList()) {
+        if (!pCity || pCity->GetId() > record_ids::kMaxCity) continue;
+        for (CAreaData* const pArea : CCityAreaIterator::RangeOf(*pCity)) {
+            const CPersonData* const pPerson = pArea->GetAssignedPerson();
+            if (!IsValidRecord(pPerson)) continue;
+            if (pPerson->GetForceId() != pArea->GetForceId() ||
+                pPerson->GetHomeFootholdId() != pCity->GetFootholdId()) {
+                pArea->ClearAssignment();
+            }
+        }
+    }
+    return 1;
+}
+
+int RunLifespanNoticeStep()
+{
+    CGorvData* const pRoot = GetGorvData();
+    const CWorldData* const pWorld = World();
+    if (!pRoot || !pWorld) return 1;
+    CForceData* const pForce = pWorld->GetPlayerForce();
+    if (!IsValidRecord(pForce)) return 1;
+    const int nOption = GetLifespanOption();
+    if (GetWorldLifetimeSetting() == kLifetimeSettingOff || nOption >= kLifespanOptionOff) return 1;
+    const int nYear = pWorld->GetCurrentDate().m_nYear;
+    qlib::ptr_list<CPersonData*> candidates;
+    for (CPersonData* const pPerson : CForcePersonIterator::RangeOf(*pForce, 0)) {
+        int nEnd = pPerson->GetLifespanEndYear() + pPerson->GetItemEffectValue(kLifespanItemEffect, false);
+        if (nOption == kLifespanOptionLonger) nEnd += kLifespanLongerYears;
+        if (nYear >= nEnd) candidates.AppendToSharedList(pPerson);
+    }
+    if (candidates.Size() > 1) ShuffleList(candidates, 0);
+    const CPersonData* const pRuler = pForce->GetRuler();
+    int nShown = 0;
+    for (CPersonData* const pPerson : candidates) {
+        if (nShown++ >= kLifespanNoticeCount) break;
+        ClearMessageParams();
+        SetMessageParamPerson(pPerson->GetPersonId(), 0);
+        SetMessageParamPerson(pRuler ? pRuler->GetPersonId() : 0, 1);
+        ShowRuleMessage(kMessageLifespan, pPerson->GetPersonId());
+    }
+    return 1;
+}
+
+void SetPerson124PictureByYear()
+{
+    CGorvData* const pRoot = GetGorvData();
+    if (!pRoot) return;
+    CPersonData* const pPerson = pRoot->FindPerson(kPortraitPersonId);
+    if (!IsValidRecord(pPerson)) return;
+    pPerson->SetFaceNumber(CurrentYear() >= kPortraitYear ? kPortraitFromYear : kPortraitBeforeYear);
+    // pending: the main layout and the person panels that show him are
+    // refreshed by the game flow's layouts once they exist.
+    const CArmyUnitData* const pUnit = pPerson->GetArmyUnit(true);
+    if (IsValidRecord(pUnit)) GetRulePresentation().RefreshArmyUnitInfo(pUnit->GetId());
+}
+
+int CheckCalendarLimit(TurnStepRunner& runner)
+{
+    const int nYear = CurrentYear();
+    if (nYear <= kLastYear) return 1;
+    ClearMessageParams();
+    SetMessageParamNumber(nYear, 0);
+    ShowRuleMessage(kMessageCalendarEnd);
+    ClearMessageParams();
+    ShowRuleMessage(kMessageCalendarEndSecond);
+    GetTurnFlow().LeaveRunningGame();
+    runner.EndGame();
+    runner.RequestStop();
+    return 1;
+}
+
+int DrainAnnihilationQueue()
+{
+    CGorvData* const pRoot = GetGorvData();
+    if (!pRoot) return 0;
+    // The entries are carried out with the queue as it stands, so the rules
+    // they run still see the units and footholds of later entries as
+    // queued; only the entries carried out leave it, and one an entry's
+    // rule queued itself waits for the next drain instead of being lost.
+    std::vector<SAnnihilate> entries;
+    for (const SAnnihilate& entry : pRoot->GetAnnihilationQueue()) entries.push_back(entry);
+    for (const SAnnihilate& entry : entries) {
+        if (IsValidRecord(entry.m_pUnit)) {
+            AnnihilateArmyUnit(entry.m_pUnit, entry.m_pAttackerUnit, entry.m_pAttackerFoothold, entry.m_nWordA,
+                               entry.m_nWordB);
+        } else if (IsValidRecord(entry.m_pFoothold)) {
+            CDistrictData* pDistrict = nullptr;
+            if (IsValidRecord(entry.m_pAttackerUnit)) pDistrict = entry.m_pAttackerUnit->GetLeaderDistrict();
+            entry.m_pFoothold->CaptureByArmyUnit(pDistrict, entry.m_pAttackerUnit, false);
+        }
+    }
+    std::vector<SAnnihilate> later;
+    std::size_t nIndex = 0;
+    for (const SAnnihilate& entry : pRoot->GetAnnihilationQueue()) {
+        if (nIndex++ >= entries.size()) later.push_back(entry);
+    }
+    pRoot->ClearAnnihilations();
+    for (const SAnnihilate& entry : later) pRoot->AddAnnihilate(entry);
+    return static_cast<int>(entries.size());
+}
