@@ -80,3 +80,7 @@
 //   persons/PersonLoyalty.h    base loyalty, leaving, following a leader,
 //                              succession tests
 //   persons/PersonExperience.h ability experience, its announcement, deeds
+//   persons/CommandRolls.h     employment, person, treasure and amount
+//                              search rolls
+//   forces/ForceRank.h         force rank and kingdom (CForceData members:
+//                              ChangeRank, ChooseKingdom, TryRankUp)

@@ -236,10 +236,20 @@ public:
     // ended it; bSilent suppresses the log record
     // (game/rules/forces/PendingDistrictRules.cpp).
     int Eliminate(CForceData* pEliminator, bool bSilent);
+    // --- Rank and kingdom (game/rules/forces/ForceRank.cpp) ---
     // Moves the force to rank 0..10; the kingdom id 1..100 names the
-    // kingdom founded at rank 1. 1 after the change, 0 when nothing changed
-    // (game/rules/forces/PendingForceRank.cpp).
+    // kingdom founded at rank 1 (any other lets the force choose). Raises
+    // the loyalty of the officers who are not the ruler's kin, the public
+    // order of its areas and its experience, and logs the news. 1 after the
+    // change, 0 when nothing changed (a kingdom-6 force never changes).
     int ChangeRank(int nRank, int nKingdomId);
+    // Sets the kingdom to one the force may found and nobody holds: the
+    // player picks; a computer force by its ruler's family, then by chance.
+    // True when one was chosen.
+    bool ChooseKingdom();
+    // The periodic promotion of a computer force by its cities, owned
+    // states and share of the land; true when it rose one rank.
+    bool TryRankUp();
 
     // --- Officer seats and the values that depend on them
     // (game/rules/forces/OfficerSeats.cpp) ---

@@ -338,6 +338,12 @@ public:
     static constexpr int kFlagRefusedIntervention = 0x20;
     static constexpr int kFlagJoined = 0x80;
 
+    // --- Search (game/rules/persons/CommandRolls.cpp) ---
+    // Whether this searcher finds an amount in the area: a global
+    // RollPercent on half his search ability (at least 1), then an amount
+    // from seeded draws; the amount is 0 when nothing was found.
+    bool RollSearchAmount(const CAreaData* pArea, int* pAmount) const;
+
     // --- Service: leaving, joining and placement
     // (game/rules/persons/PersonService.cpp) ---
     // Releases the person from his force to an area near his home (or the
