@@ -84,3 +84,7 @@
 //                              search rolls
 //   forces/ForceRank.h         force rank and kingdom (CForceData members:
 //                              ChangeRank, ChooseKingdom, TryRankUp)
+//   forces/CityEconomy.h       monthly city incomes and recruits, area
+//                              work, force experience of records
+//   forces/FootholdUpkeep.h    salaries, captives' keep, soldiers' food,
+//                              army unit supply, the turn's expense pair

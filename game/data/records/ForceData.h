@@ -10,6 +10,7 @@
 #include "game/data/archive/GameDate.h"
 #include "game/data/records/RecordBase.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -324,6 +325,14 @@ public:
     bool IsProposalBlocked(const CForceData* pProposer, const CFootholdData* pFoothold) const;
 
     // --- Experience ---
+    // Value I is the development record (the best sum of developed levels
+    // of one month's area work), word J the notable record (the most
+    // officers counted with an ability of 90 or more); each new record
+    // brings experience.
+    std::uint32_t GetDevelopmentRecord() const { return m_nValueI; }
+    void SetDevelopmentRecord(std::uint32_t nValue) { m_nValueI = nValue; }
+    int GetNotableRecord() const { return m_nWordJ; }
+    void SetNotableRecord(int nValue) { m_nWordJ = static_cast<std::uint16_t>(std::clamp(nValue, 0, 65535)); }
     std::uint32_t GetExperience() const { return m_nExperience; }
     void AddExperiencePoints(int nPoints);
     int GetExperienceLevel() const;

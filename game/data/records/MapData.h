@@ -216,6 +216,24 @@ public:
     void SetByteA(int nValue) { m_nByteA = static_cast<std::uint8_t>(nValue); }
     // Byte A is the area's public order, 0..100.
     int GetPublicOrder() const { return m_nByteA; }
+    void SetPublicOrder(int nValue) { m_nByteA = static_cast<std::uint8_t>(nValue < 0 ? 0 : nValue > 100 ? 100 : nValue); }
+    // Word A is the population (0..60000) that recruits are taken from.
+    static constexpr int kMaxPopulation = 60000;
+    int GetPopulation() const { return m_nWordA; }
+    void SetPopulation(int nValue)
+    {
+        m_nWordA = static_cast<std::uint16_t>(nValue < 0 ? 0 : nValue > kMaxPopulation ? kMaxPopulation : nValue);
+    }
+    // Fixed words 0..2 are the base yields of the first stock, the second
+    // stock and the soldiers; monthly values 0..2 what the area yielded in
+    // the last monthly run (the fourth beside them is cleared with them).
+    static constexpr int kFirstStockYield = 0;
+    static constexpr int kSecondStockYield = 1;
+    static constexpr int kRecruitYield = 2;
+    int GetBaseYield(int nKind) const { return GetFixedWord(nKind); }
+    int GetLastYield(int nKind) const { return GetMonthlyValue(nKind); }
+    // The area flag bit of the seasonal event, which raises the harvest.
+    static constexpr int kFlagSeasonalEvent = 0x10;
     int GetWordB() const { return m_nWordB; }
     void SetWordB(int nValue) { m_nWordB = static_cast<std::uint16_t>(nValue); }
     int GetByteB() const { return m_nByteB; }

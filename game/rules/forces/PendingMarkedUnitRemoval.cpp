@@ -1,0 +1,5 @@
+// pending: see PendingMarkedUnitRemoval.h.
+
+#include "game/rules/forces/PendingMarkedUnitRemoval.h"
+
+void RemoveMarkedArmyUnits() {}
