@@ -15,6 +15,8 @@
 //   map/HexGrid.h              hex ids, neighbours, distances, rings, ranges,
 //                              lines, passability, move cost, free hexes,
 //                              units and objects in range, garrison test
+//   map/HexFire.h              fire attacks, backfire, ignition, immunity
+//                              and the spreading of fires
 //   map/HexCapture.h           a hex changing hands, the register of taken
 //                              areas, area-changed marks
 //   map/MapRules.h             monthly rules (stand-in)

@@ -101,6 +101,14 @@ public:
     bool IsBuildableFor(int nForceId) const;
     int CollectBuildableFacilities(qlib::ptr_list<CFacilityData*>& list) const;
 
+    // Sets the hex on fire for nTime (kept to 0..720) unless it burns
+    // already, cannot be entered, or holds nothing that burns; a leader or a
+    // governor at home with the unconditional fire-immunity personality
+    // blocks it. nFlag goes to the unit's person line (1 for a successful
+    // attack, 0 for a backfire or a spreading fire)
+    // (game/rules/map/HexFire.cpp).
+    void Ignite(int nTime, int nFlag);
+
 private:
     // Every write of the area goes through here, so that the world's
     // area-hex index sees each change.

@@ -338,6 +338,12 @@ public:
     static constexpr int kFlagRefusedIntervention = 0x20;
     static constexpr int kFlagJoined = 0x80;
 
+    // The success rate of this person's fire attack on the hex: at least 5
+    // (the effect of kind 26 of his unit can raise it above 100); 100 with
+    // fire immunity; 0 for a target whose defender is immune
+    // (game/rules/map/HexFire.cpp).
+    int ComputeHexActionSuccessRate(const CHexData* pHex) const;
+
     // --- Search (game/rules/persons/CommandRolls.cpp) ---
     // Whether this searcher finds an amount in the area: a global
     // RollPercent on half his search ability (at least 1), then an amount
