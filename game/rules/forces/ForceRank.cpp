@@ -343,7 +343,7 @@ bool CForceData::ChooseKingdom()
 bool CForceData::TryRankUp()
 {
     const CGorvData* const pRoot = GetGorvData();
-    if (!pRoot || !IsValid() || GetRankId() == 1 || !IsValidRecord(pRoot->GetRank(GetRankId() - 1))) return false;
+    if (!pRoot || !IsValid() || GetRankId() <= 1 || !IsValidRecord(pRoot->GetRank(GetRankId() - 1))) return false;
     // The player's force rises only through events and captures.
     if (IsPlayerForce()) return false;
     qlib::ptr_list<CStateData*> states;

@@ -149,23 +149,27 @@ TEST_F(CHexFireTest, SuccessAndBackfireRates)
 
 TEST_F(CHexFireTest, AttackStepReachesCitiesFromTwoHexesAndGatesFromOne)
 {
+    // A foothold of force 4 on forest, its object of force 4, and an
+    // attacker of force 3 (intelligence 100) on a fire order against it.
+    const auto target = [&](int nObject, int nHex) {
+        Root().GetObject(nObject)->SetForceId(4);
+        Hex(nHex).SetTerrainId(kForest);
+    };
+    const auto attacker = [&](int nUnit, int nHex, int nKind, int nId) -> CArmyUnitData& {
+        CArmyUnitData& unit = Unit(nUnit, 3, nHex, 100);
+        unit.SetOrderKind(16);
+        unit.SetTarget(nKind, nId);
+        return unit;
+    };
     const int nCityHex = HexIdAt(50, 50);
     m_world.City(1, 4, nCityHex);
-    Root().GetObject(1)->SetForceId(4);
-    Hex(nCityHex).SetTerrainId(kForest);
-    CArmyUnitData& cityAttacker = Unit(1, 3, HexIdAt(50, 48), 100);
+    target(1, nCityHex);
+    CArmyUnitData& cityAttacker = attacker(1, HexIdAt(50, 48), 5, 1);
     ASSERT_EQ(HexDistance(cityAttacker.GetHexId(), nCityHex), 2);
-    cityAttacker.SetOrderKind(16);
-    cityAttacker.SetTarget(5, 1);
-
     const int nGateHex = HexIdAt(80, 50);
     m_world.Gate(1, nGateHex);
-    Root().GetObject(52)->SetForceId(4);
-    Hex(nGateHex).SetTerrainId(kForest);
-    CArmyUnitData& gateAttacker = Unit(2, 3, HexIdAt(80, 48), 100);
-    ASSERT_EQ(HexDistance(gateAttacker.GetHexId(), nGateHex), 2);
-    gateAttacker.SetOrderKind(16);
-    gateAttacker.SetTarget(6, 1);
+    target(52, nGateHex);
+    ASSERT_EQ(HexDistance(attacker(2, HexIdAt(80, 48), 6, 1).GetHexId(), nGateHex), 2);
 
     ASSERT_TRUE(QueueForcedRandomResult(0));
     FireAttackStep();
@@ -174,9 +178,7 @@ TEST_F(CHexFireTest, AttackStepReachesCitiesFromTwoHexesAndGatesFromOne)
     EXPECT_EQ(Hex(nGateHex).GetConditionTime(), 0) << "a gate is attacked only from the next hex";
 
     ClearForcedRandomResults();
-    CArmyUnitData& nearAttacker = Unit(3, 3, HexIdAt(80, 49), 100);
-    nearAttacker.SetOrderKind(16);
-    nearAttacker.SetTarget(6, 1);
+    attacker(3, HexIdAt(80, 49), 6, 1);
     ASSERT_TRUE(QueueForcedRandomResult(0));
     FireAttackStep();
     EXPECT_GT(Hex(nGateHex).GetConditionTime(), 0);
