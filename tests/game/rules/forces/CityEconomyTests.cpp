@@ -1,5 +1,7 @@
 #include "game/rules/forces/CityEconomy.h"
 
+#include "game/data/records/PersonalityData.h"
+
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/ForceData.h"
 #include "game/data/records/MapData.h"
@@ -196,6 +198,24 @@ TEST_F(CCityEconomyTest, GatesAndForcelessCitiesHaveNoMonthlyRule)
     int nCost = -1;
     EXPECT_EQ(RunAreaWork(m_pCity, true, nCost), 0);
     EXPECT_EQ(nCost, 0);
+}
+
+TEST_F(CCityEconomyTest, TheTurnStepBringsIncomesAndSalariesOnTheFirstDayOnly)
+{
+    Root().GetPost(73)->SetSalary(30); // the recruiter's plain post
+    m_pCity->SetSoldiers(300);
+    m_pCity->SetWoundedSoldiers(0);
+    m_world.Date(200, 4, 11);
+    RunFootholdEconomyStep();
+    EXPECT_EQ(m_pCity->GetGold(), 1000) << "no income, no salary mid-month";
+    EXPECT_EQ(m_pCity->GetFood(), 1000 - 20) << "300 soldiers eat 20 every turn";
+    EXPECT_EQ(m_pCity->GetSoldiers(), 300);
+
+    m_world.Date(200, 4, 1);
+    RunFootholdEconomyStep();
+    EXPECT_EQ(m_pCity->GetGold(), 1000 + 90 - 300 - 30) << "incomes, two recruitings, one salary";
+    EXPECT_EQ(m_pCity->GetSoldiers(), 380);
+    EXPECT_EQ(m_pCity->GetFood(), 980 + 90 - 380 * 10 / 15 / 10);
 }
 
 TEST_F(CCityEconomyTest, ForceExperienceFromNotableOfficers)
