@@ -210,6 +210,47 @@ TEST_F(CForceRankTest, KingdomChoiceOfAComputerForce)
     EXPECT_FALSE(IsKingdomTaken(2));
 }
 
+TEST_F(CForceRankTest, KingdomSevenForAPrestigiousRulerByASeededChance)
+{
+    // Kingdom 3 is open to all; kingdom 7 only to the focus person's force
+    // (force 3: he stands in its city).
+    Root().GetKingdom(3)->SetFoundingTerms(1, 1, CKingdomData::kFlagOpenToAll);
+    Ruler().SetRuleCounter(CPersonData::kPrestigeCounter, 20);
+    struct Case {
+        int m_nChanceRoll;
+        int m_nPickRoll;
+        int m_nKingdom;
+    };
+    // Below 30 of 100: kingdom 7; else the pick among the two candidates.
+    const Case cases[] = {{29, -1, 7}, {30, 0, 3}, {30, 1, 7}};
+    for (const Case& c : cases) {
+        Force().SetKingdomId(0);
+        ClearForcedRandomResults();
+        ASSERT_TRUE(QueueForcedRandomResult(c.m_nChanceRoll));
+        if (c.m_nPickRoll >= 0) {
+            ASSERT_TRUE(QueueForcedRandomResult(c.m_nPickRoll));
+        }
+        EXPECT_TRUE(Force().ChooseKingdom());
+        EXPECT_EQ(Force().GetKingdomId(), c.m_nKingdom) << c.m_nChanceRoll << "/" << c.m_nPickRoll;
+        EXPECT_EQ(CountForcedRandomResults(), 0);
+    }
+    // The same force on the same day draws the same.
+    ClearForcedRandomResults();
+    Force().SetKingdomId(0);
+    Force().ChooseKingdom();
+    const int nFirst = Force().GetKingdomId();
+    Force().SetKingdomId(0);
+    Force().ChooseKingdom();
+    EXPECT_EQ(Force().GetKingdomId(), nFirst);
+
+    // Below 20 prestige the chance is not taken.
+    Ruler().SetRuleCounter(CPersonData::kPrestigeCounter, 19);
+    Force().SetKingdomId(0);
+    ASSERT_TRUE(QueueForcedRandomResult(0));
+    EXPECT_TRUE(Force().ChooseKingdom());
+    EXPECT_EQ(Force().GetKingdomId(), 3) << "the first of the pick";
+}
+
 TEST_F(CForceRankTest, ThePlayerPicksAmongTheCandidates)
 {
     worldbuild::CRecordingRuleDialogs dialogs;
