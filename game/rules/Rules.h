@@ -20,6 +20,8 @@
 //   map/HexGrid.h              hex ids, neighbours, distances, rings, ranges,
 //                              lines, passability, move cost, free hexes,
 //                              units and objects in range, garrison test
+//   map/HexFire.h              fire attacks, backfire, ignition, immunity
+//                              and the spreading of fires
 //   map/HexCapture.h           a hex changing hands, the register of taken
 //                              areas, area-changed marks
 //   map/MapRules.h             monthly rules (stand-in)
@@ -90,3 +92,11 @@
 //   persons/PersonLoyalty.h    base loyalty, leaving, following a leader,
 //                              succession tests
 //   persons/PersonExperience.h ability experience, its announcement, deeds
+//   persons/CommandRolls.h     employment, person, treasure and amount
+//                              search rolls
+//   forces/ForceRank.h         force rank and kingdom (CForceData members:
+//                              ChangeRank, ChooseKingdom, TryRankUp)
+//   forces/CityEconomy.h       monthly city incomes and recruits, area
+//                              work, force experience of records
+//   forces/FootholdUpkeep.h    salaries, captives' keep, soldiers' food,
+//                              army unit supply, the turn's expense pair

@@ -142,6 +142,10 @@ public:
     }
     void RefreshAreaColours(std::int32_t nAreaId) override { m_calls.push_back({"RefreshAreaColours", {nAreaId}}); }
     void RefreshForceColours() override { m_calls.push_back({"RefreshForceColours", {}}); }
+    void RefreshMainTopLayout(std::int32_t nDistrictId) override
+    {
+        m_calls.push_back({"RefreshMainTopLayout", {nDistrictId}});
+    }
     void QueueArmyUnitLine(std::int32_t nUnitId, std::int32_t nLine, std::int32_t nHexId, std::int32_t nPersonId,
                            std::int32_t nKind, std::int32_t nId) override
     {

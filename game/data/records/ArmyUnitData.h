@@ -303,6 +303,18 @@ public:
     // The unit stands in its position for a fire attack (order 16) on its
     // target.
     bool IsClosingOnTarget() const;
+    // The unit's leader sets the target hex on fire; a failure on a plain
+    // or water hex of its own can set its own hex on fire instead
+    // (game/rules/map/HexFire.cpp).
+    void FireAttack(CHexData* pTarget);
+    // The food the unit draws each turn from its home foothold: 0 for an
+    // invalid unit or one whose condition flag 2 (supplied by its home) is
+    // clear (game/rules/armies/PendingSupplyDemand.cpp).
+    int ComputeSupplyDemand() const;
+    // Condition flag 2: the home foothold supplies the unit; flag 0x40: it
+    // was supplied in full at the last supply.
+    static constexpr int kConditionSuppliedByHome = 0x02;
+    static constexpr int kConditionSuppliedInFull = 0x40;
 
     // The stored fields the army rules read, by meaning: the facility order 8
     // builds byte H; the end hex of a facility chain hex

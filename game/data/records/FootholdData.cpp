@@ -10,6 +10,8 @@
 #include "game/rules/forces/FootholdValues.h"
 #include "game/rules/forces/ForceRules.h"
 #include "game/rules/map/HexGrid.h"
+#include "game/rules/forces/CityEconomy.h"
+#include "game/rules/forces/FootholdUpkeep.h"
 #include "game/rules/map/MapRules.h"
 #include "game/services/archive/ArchiveStream.h"
 
@@ -522,16 +524,17 @@ int CFootholdData::CollectCaptives(qlib::ptr_list<CPersonData*>& list) const
     return static_cast<int>(list.Size());
 }
 
-void CFootholdData::ComputeTurnValues(int nArgument, int (&pair)[2]) const
+void CFootholdData::ComputeTurnValues(int nArgument, int (&pair)[2])
 {
-    ComputeTurnValuePairRule(this, nArgument, true, pair);
+    ComputeTurnValuePairRule(this, nArgument != 0, true, pair);
 }
 
 void CFootholdData::ComputeNextMonthValues(int /*nArgument*/, int (&values)[3])
 {
     const CGorvData* const pRoot = GetGorvData();
     const int nMonth = pRoot ? pRoot->GetWorldState()->GetCurrentDate().m_nMonth % 12 + 1 : 1;
-    const SMonthlyAmounts amounts = RunMonthlyRule(this, nMonth, false, true, false);
+    SMonthlyAmounts amounts;
+    RunMonthlyRule(this, nMonth, true, true, amounts);
     values[0] = amounts.m_nGold;
     values[1] = amounts.m_nFood;
     values[2] = amounts.m_nSoldiers;

@@ -230,8 +230,12 @@ public:
     // Every captive (status 6) held at the foothold, in person-list order.
     int CollectCaptives(qlib::ptr_list<CPersonData*>& list) const;
 
-    void ComputeTurnValues(int nArgument, int (&pair)[2]) const;
-    // Estimate of the coming month's gold, food and soldiers; nothing changes.
+    // Estimate of the turn's expenses (first and second stock; the first
+    // only for nArgument 1); nothing changes (ComputeTurnValuePairRule in
+    // its estimate mode).
+    void ComputeTurnValues(int nArgument, int (&pair)[2]);
+    // Estimate of the coming month's gold, food and soldiers; nothing changes
+    // but the areas' last-yield words.
     void ComputeNextMonthValues(int nArgument, int (&values)[3]);
 
     // The amounts of a trade of gold (mode not 0) or food (mode 0) at the

@@ -10,6 +10,7 @@
 #include "game/data/archive/GameDate.h"
 #include "game/data/records/RecordBase.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -282,10 +283,21 @@ public:
     // Clears the out list and adds each region (pool order) none of whose
     // states is missing from the given states; the count.
     int CollectOwnedRegions(const qlib::ptr_list<CStateData*>& states, qlib::ptr_list<CRegionData*>& regions) const;
+
+    // --- Rank and kingdom (game/rules/forces/ForceRank.cpp) ---
     // Moves the force to rank 0..10; the kingdom id 1..100 names the
-    // kingdom founded at rank 1. 1 after the change, 0 when nothing changed
-    // (game/rules/forces/PendingForceRank.cpp).
+    // kingdom founded at rank 1 (any other lets the force choose). Raises
+    // the loyalty of the officers who are not the ruler's kin, the public
+    // order of its areas and its experience, and logs the news. 1 after the
+    // change, 0 when nothing changed (a kingdom-6 force never changes).
     int ChangeRank(int nRank, int nKingdomId);
+    // Sets the kingdom to one the force may found and nobody holds: the
+    // player picks; a computer force by its ruler's family, then by chance.
+    // True when one was chosen.
+    bool ChooseKingdom();
+    // The periodic promotion of a computer force by its cities, owned
+    // states and share of the land; true when it rose one rank.
+    bool TryRankUp();
 
     // --- Officer seats and the values that depend on them
     // (game/rules/forces/OfficerSeats.cpp) ---
@@ -360,6 +372,14 @@ public:
     bool IsProposalBlocked(const CForceData* pProposer, const CFootholdData* pFoothold) const;
 
     // --- Experience ---
+    // Value I is the development record (the best sum of developed levels
+    // of one month's area work), word J the notable record (the most
+    // officers counted with an ability of 90 or more); each new record
+    // brings experience.
+    std::uint32_t GetDevelopmentRecord() const { return m_nValueI; }
+    void SetDevelopmentRecord(std::uint32_t nValue) { m_nValueI = nValue; }
+    int GetNotableRecord() const { return m_nWordJ; }
+    void SetNotableRecord(int nValue) { m_nWordJ = static_cast<std::uint16_t>(std::clamp(nValue, 0, 65535)); }
     std::uint32_t GetExperience() const { return m_nExperience; }
     // The store: experience + n kept in 0..9999999.
     void AddExperiencePoints(int nPoints);

@@ -74,6 +74,14 @@ public:
     int GetSpecialKind() const { return 0; }
     int GetByteA() const { return m_nByteA; }
     int GetByteC() const { return m_nByteC; }
+    // An item lying undiscovered in an area has holder kind 2 and keeps the
+    // area's id in the holder army unit word (SetHolder with kind 2).
+    static constexpr int kLyingInArea = kHeldByArmyUnit;
+    bool IsLyingInArea(int nAreaId) const { return m_nHolderKind == kLyingInArea && m_nHolderArmyUnit == nAreaId; }
+    // Byte C is the item's kind for the treasure search: kinds 12 and 13
+    // are rarer finds than every other kind.
+    int GetSearchKind() const { return m_nByteC; }
+    void SetSearchKind(int nKind) { m_nByteC = static_cast<std::uint8_t>(nKind); }
     int GetByteD() const { return m_nByteD; }
     void SetByteD(int nValue);
     int GetByteE() const { return m_nByteE; }

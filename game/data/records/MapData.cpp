@@ -9,6 +9,7 @@
 #include "game/data/world/WorldHooks.h"
 #include "game/rules/armies/HexRoutes.h"
 #include "game/rules/map/HexGrid.h"
+#include "game/rules/forces/CityEconomy.h"
 #include "game/rules/map/MapRules.h"
 #include "game/rules/persons/PersonRelations.h"
 #include "game/services/archive/ArchiveStream.h"

@@ -101,6 +101,14 @@ public:
     bool IsBuildableFor(int nForceId) const;
     int CollectBuildableFacilities(qlib::ptr_list<CFacilityData*>& list) const;
 
+    // Sets the hex on fire for nTime (kept to 0..720) unless it burns
+    // already, cannot be entered, or holds nothing that burns; a leader or a
+    // governor at home with the unconditional fire-immunity personality
+    // blocks it. nFlag goes to the unit's person line (1 for a successful
+    // attack, 0 for a backfire or a spreading fire)
+    // (game/rules/map/HexFire.cpp).
+    void Ignite(int nTime, int nFlag);
+
 private:
     // Every write of the area goes through here, so that the world's
     // area-hex index sees each change.
@@ -216,10 +224,26 @@ public:
     void SetByteA(int nValue) { m_nByteA = static_cast<std::uint8_t>(nValue); }
     // Byte A is the area's public order (its security), 0..100.
     int GetPublicOrder() const { return m_nByteA; }
-    // Word A is the area's population (0..60000), bytes C its two disaster
-    // marks (non-zero while a disaster lasts; n 0 or 1, else 0).
+    void SetPublicOrder(int nValue) { m_nByteA = static_cast<std::uint8_t>(nValue < 0 ? 0 : nValue > 100 ? 100 : nValue); }
+    // Word A is the population (0..60000) that recruits are taken from,
+    // bytes C the two disaster marks (non-zero while a disaster lasts; n 0
+    // or 1, else 0).
+    static constexpr int kMaxPopulation = 60000;
     int GetPopulation() const { return m_nWordA; }
-    void SetPopulation(int nValue) { SetWordA(nValue); }
+    void SetPopulation(int nValue)
+    {
+        m_nWordA = static_cast<std::uint16_t>(nValue < 0 ? 0 : nValue > kMaxPopulation ? kMaxPopulation : nValue);
+    }
+    // Fixed words 0..2 are the base yields of the first stock, the second
+    // stock and the soldiers; monthly values 0..2 what the area yielded in
+    // the last monthly run (the fourth beside them is cleared with them).
+    static constexpr int kFirstStockYield = 0;
+    static constexpr int kSecondStockYield = 1;
+    static constexpr int kRecruitYield = 2;
+    int GetBaseYield(int nKind) const { return GetFixedWord(nKind); }
+    int GetLastYield(int nKind) const { return GetMonthlyValue(nKind); }
+    // The area flag bit of the seasonal event, which raises the harvest.
+    static constexpr int kFlagSeasonalEvent = 0x10;
     int GetDisaster(int n) const { return n == 0 || n == 1 ? m_bytesC[static_cast<std::size_t>(n)] : 0; }
     void SetDisaster(int n, int nValue)
     {

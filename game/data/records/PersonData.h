@@ -347,6 +347,18 @@ public:
     static constexpr int kFlagRefusedIntervention = 0x20;
     static constexpr int kFlagJoined = 0x80;
 
+    // The success rate of this person's fire attack on the hex: at least 5
+    // (the effect of kind 26 of his unit can raise it above 100); 100 with
+    // fire immunity; 0 for a target whose defender is immune
+    // (game/rules/map/HexFire.cpp).
+    int ComputeHexActionSuccessRate(const CHexData* pHex) const;
+
+    // --- Search (game/rules/persons/CommandRolls.cpp) ---
+    // Whether this searcher finds an amount in the area: a global
+    // RollPercent on half his search ability (at least 1), then an amount
+    // from seeded draws; the amount is 0 when nothing was found.
+    bool RollSearchAmount(const CAreaData* pArea, int* pAmount) const;
+
     // --- Service: leaving, joining and placement
     // (game/rules/persons/PersonService.cpp) ---
     // Releases the person from his force to an area near his home (or the
@@ -423,9 +435,6 @@ public:
     // The formations the person can lead: bit n for formation n.
     std::uint32_t GetFormationMask() const { return m_nFormationMask; }
     void SetFormationMask(std::uint32_t nMask) { m_nFormationMask = nMask; }
-    // The success rate of a fire strategy of this person against the hex
-    // (at least 5 for a valid person and hex; game/rules/persons).
-    int ComputeHexActionSuccessRate(const CHexData* pHex) const;
 
 private:
     struct SBlankTag {};

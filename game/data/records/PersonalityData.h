@@ -121,6 +121,10 @@ public:
     int GetByteA() const { return m_nByteA; }
     int GetByteB() const { return m_nByteB; }
     int GetByteC() const { return m_nByteC; }
+    // Byte C is the salary the holder draws from his foothold's first stock
+    // each turn.
+    int GetSalary() const { return m_nByteC; }
+    void SetSalary(int nSalary) { m_nByteC = static_cast<std::uint8_t>(nSalary); }
 
 private:
     TextField<9> m_szName{};

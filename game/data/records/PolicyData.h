@@ -103,6 +103,16 @@ public:
     // yet). Byte A n (0..1); 0 for another n.
     int GetByteA(int n) const;
     int GetByteB() const { return m_nByteB; }
+    // Bytes A are the two cities (1..46) a computer force must own to found
+    // the kingdom; byte B the kingdom flags, bit 0: any force may found it.
+    static constexpr int kFlagOpenToAll = 0x01;
+    int GetRequiredCityId(int n) const { return GetByteA(n); }
+    int GetKingdomFlags() const { return m_nByteB; }
+    void SetFoundingTerms(int nCity1, int nCity2, int nFlags)
+    {
+        m_bytesA = {static_cast<std::uint8_t>(nCity1), static_cast<std::uint8_t>(nCity2)};
+        m_nByteB = static_cast<std::uint8_t>(nFlags);
+    }
 
 private:
     TextField<5> m_szName{};

@@ -85,6 +85,9 @@ public:
     virtual void RefreshAreaColours(std::int32_t nAreaId) { (void)nAreaId; }
     // The map and the panels redraw every force colour (relations changed).
     virtual void RefreshForceColours() {}
+    // The main screen's top layout of a district is built again (its
+    // force's rank or kingdom changed).
+    virtual void RefreshMainTopLayout(std::int32_t nDistrictId) { (void)nDistrictId; }
     // An army unit speaks a line over its model (the person line queue):
     // the line kind, a hex (48400: none), and what the line names: a
     // person id, or a location's kind and id (kind 255 when the line names

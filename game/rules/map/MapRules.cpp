@@ -21,27 +21,6 @@ int GetArmyUnitForceId(const CArmyUnitData* pUnit)
     return pUnit ? pUnit->GetForceId() : 0;
 }
 
-void ComputeTurnValuePairRule(const CFootholdData*, int, bool, int (&pair)[2])
-{
-    pair[0] = 0;
-    pair[1] = 0;
-}
-
-SMonthlyAmounts RunMonthlyRule(CFootholdData*, int, bool, bool, bool)
-{
-    return {};
-}
-
-int ComputeGain1(const CAreaData*, int, int)
-{
-    return 0;
-}
-
-int ComputeGain2(const CAreaData*, int)
-{
-    return 0;
-}
-
 int EvaluateCityPost(const CAreaData*, int&)
 {
     return 0;

@@ -35,22 +35,11 @@ inline constexpr int kTravelReductionValue = 5;
 // The force of an army unit (CArmyUnitData::GetForceId); 0 for none.
 int GetArmyUnitForceId(const CArmyUnitData* pUnit);
 
-// pending: the per-turn value pair of a foothold. Stand-in: both 0.
-void ComputeTurnValuePairRule(const CFootholdData* pFoothold, int nArgument, bool bFirstValue,
-                              int (&pair)[2]);
+// The turn's expenses of a foothold (ComputeTurnValuePairRule) are in
+// game/rules/forces/FootholdUpkeep.h; the monthly rule of a city
+// (RunMonthlyRule) and the area incomes (ComputeGain1, ComputeGain2) in
+// game/rules/forces/CityEconomy.h.
 
-// Gold, food and soldiers of a month.
-struct SMonthlyAmounts {
-    int m_nGold = 0;
-    int m_nFood = 0;
-    int m_nSoldiers = 0;
-};
-// pending: the monthly rule of a city. Stand-in: all 0, nothing changed.
-SMonthlyAmounts RunMonthlyRule(CFootholdData* pFoothold, int nMonth, bool bFlag, bool bEstimate, bool bApply);
-
-// pending: the development gain rules of an area for a person. Stand-in: 0.
-int ComputeGain1(const CAreaData* pArea, int nMonth, int nPersonId);
-int ComputeGain2(const CAreaData* pArea, int nPersonId);
 // pending: the post-holder rule (the troops' evaluation). Stand-in: 0.
 int EvaluateCityPost(const CAreaData* pArea, int& nPersonId);
 // The army unit's unit flag bit 0; false for none.

@@ -7,7 +7,7 @@
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
 #include "game/rules/orders/CommandRatings.h"
-#include "game/rules/persons/PendingCommandRolls.h"
+#include "game/rules/persons/CommandRolls.h"
 #include "game/services/messages/MessageManager.h"
 #include "game/services/messages/MessageParams.h"
 #include "game/services/random/Random.h"
@@ -82,13 +82,16 @@ int Evaluate(CGorvData& root, const CForceData* pForce, int nKind, const SComman
         const CAreaData* const pArea = root.GetArea(nTargetId);
         SetMessageParamPerson(nActorRuler, 1);
         SetMessageParamPerson(nActor, 2);
-        int nRoll = 0;
+        // Each search draws its own roll (-1); the person roll is not handed
+        // on to the treasure search.
+        int nRoll = -1;
         if (IsValidRecord(RollSearchForPerson(pActor, pArea, &nRoll))) {
             nValue = nRoll;
             return 1;
         }
         IGameData* pFound = nullptr;
         int nFoundKind = 0;
+        nRoll = -1;
         if (RollSearchForTreasure(pActor, pArea, &pFound, &nFoundKind, &nRoll)) {
             nValue = nRoll;
             return 1;

@@ -270,6 +270,27 @@ TEST_F(CCommandRatingTest, AnnulAndSearchForecasts)
     EXPECT_EQ(search.m_nMessageId, 10902);
 }
 
+// The search draws its own person roll (no roll of 0 handed in): a hidden
+// person the agent misses on the drawn roll stays hidden.
+TEST_F(CCommandRatingTest, SearchDrawsItsOwnRoll)
+{
+    Person(kStrategistBase + 1).SetAbility(2, 0); // rate 60
+    m_world.Person(1140, 1140, person_status::kAppearedWithoutForce, 0).SetLocation(10, 40);
+    ClearForcedRandomResults();
+    QueueForcedRandomResult(0);  // the strategist tells the truth
+    QueueForcedRandomResult(99); // the person roll: above the agent's 53
+    const SCommandForecast missed = EvaluateCommandForecast(&Force(1), 3, nullptr, kAgent, 40, 0);
+    EXPECT_EQ(missed.m_nForecast, 0);
+    EXPECT_EQ(missed.m_nValue, -1);
+
+    ClearForcedRandomResults();
+    QueueForcedRandomResult(0);
+    QueueForcedRandomResult(52);
+    const SCommandForecast found = EvaluateCommandForecast(&Force(1), 3, nullptr, kAgent, 40, 0);
+    EXPECT_EQ(found.m_nForecast, 1);
+    EXPECT_EQ(found.m_nValue, 52);
+}
+
 TEST_F(CCommandRatingTest, NoStrategistOrAnotherKindGivesAnEmptyText)
 {
     std::int32_t nForecast = 7;
