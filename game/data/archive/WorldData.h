@@ -147,6 +147,13 @@ public:
     void SetNextCoalitionDate(const GameDate& date) { m_nextCoalitionDate = date; }
     // A non-zero word here keeps achievements from unlocking for this game
     // (value M of the stored layout).
+    // The event-person flags: bit 0 person 5006 and bit 1 person 5008 have
+    // been found by a search.
+    // pending: which stored byte of the world record holds these flags is
+    // not settled; byte K, kept for the rules and read by none, carries
+    // them so that a save keeps them.
+    int GetEventPersonFlags() const { return m_nByteK; }
+    void SetEventPersonFlags(int nFlags) { m_nByteK = static_cast<std::uint8_t>(nFlags); }
     std::int32_t GetAchievementBlockWord() const { return m_nAchievementBlock; }
     void SetAchievementBlockWord(std::int32_t nValue) { m_nAchievementBlock = nValue; }
 

@@ -10,6 +10,7 @@
 #include "game/data/world/GorvData.h"
 #include "game/rules/orders/CmdActionKinds.h"
 #include "game/rules/orders/CmdActionRegistry.h"
+#include "game/rules/orders/CmdActionSupport.h"
 #include "game/services/archive/ArchiveStream.h"
 
 #include <algorithm>
@@ -53,12 +54,6 @@ CHexData* HexOf(int nHexId)
 std::uint16_t ClampHexId(int nHexId)
 {
     return static_cast<std::uint16_t>(std::clamp(nHexId, 0, record_ids::kMaxHex));
-}
-
-// pending: the main game layout's refresh when a return action of the
-// player's main district appears (application shell).
-void NotifyMainLayoutOfReturnOrder(const CCmdAction& /*order*/)
-{
 }
 
 // The hex on the route at the position GetRoutePosition gives, or the goal
@@ -348,7 +343,7 @@ CCmdAction* CCmdAction::SendMembersHome()
     if (!pReturn) return nullptr;
     pReturn->SetUp(serving);
     pReturn->SetPlayerFlag(m_nPlayerOrder != 0 ? 1 : 0);
-    if (IsActionOfPlayerMainDistrict(*pReturn)) NotifyMainLayoutOfReturnOrder(*pReturn);
+    if (IsActionOfPlayerMainDistrict(*pReturn)) RefreshMainGameLayout();
     return pReturn;
 }
 
