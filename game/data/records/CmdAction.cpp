@@ -8,9 +8,9 @@
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
+#include "game/rules/orders/CmdActionIssue.h"
 #include "game/rules/orders/CmdActionKinds.h"
 #include "game/rules/orders/CmdActionRegistry.h"
-#include "game/rules/orders/CmdActionSupport.h"
 #include "game/services/archive/ArchiveStream.h"
 
 #include <algorithm>
@@ -338,13 +338,7 @@ CCmdAction* CCmdAction::SendMembersHome()
         CPersonData* const pPerson = pRoot->FindPerson(nPersonId);
         if (pPerson && pPerson->IsServing()) serving.AppendToSharedList(pPerson);
     }
-    if (serving.IsEmpty()) return nullptr;
-    auto* const pReturn = dynamic_cast<CCmdActionReturn*>(CreateAndRegisterCmdAction(kReturnKind));
-    if (!pReturn) return nullptr;
-    pReturn->SetUp(serving);
-    pReturn->SetPlayerFlag(m_nPlayerOrder != 0 ? 1 : 0);
-    if (IsActionOfPlayerMainDistrict(*pReturn)) RefreshMainGameLayout();
-    return pReturn;
+    return SendPersonsHome(serving, m_nPlayerOrder != 0 ? 1 : 0);
 }
 
 // Orders along a route.

@@ -85,17 +85,6 @@ constexpr int kFirstSpecialForce = 46;
 constexpr int kRebelForce = 51;
 constexpr int kLastCityId = 51;
 
-CPersonData* LeaderOf(const CCmdAction& action)
-{
-    const auto* const pFirst = action.GetMembers().GetFirstNode();
-    return pFirst ? Person(pFirst->value) : nullptr;
-}
-
-int RulerIdOf(const CForceData* pForce)
-{
-    return pForce ? PersonIdOf(pForce->GetRuler()) : 0;
-}
-
 int ForceIdOf(const CForceData* pForce)
 {
     return pForce ? pForce->GetId() : 0;

@@ -84,17 +84,6 @@ constexpr int kSpecialRollSalt = 10;
 // test.
 constexpr int kSpecialPersonFlagBlock = 0x08;
 
-CPersonData* LeaderOf(const CCmdAction& action)
-{
-    const auto* const pFirst = action.GetMembers().GetFirstNode();
-    return pFirst ? Person(pFirst->value) : nullptr;
-}
-
-int RulerIdOf(const CForceData* pForce)
-{
-    return pForce ? PersonIdOf(pForce->GetRuler()) : 0;
-}
-
 int CurrentYear()
 {
     const CWorldData* const pWorld = World();

@@ -60,12 +60,6 @@ CFootholdData* TargetFoothold(const CCmdAction& action)
     return pRoot->GetCity(0);
 }
 
-CPersonData* Leader(const CCmdAction& action)
-{
-    const auto* const pFirst = action.GetMembers().GetFirstNode();
-    return pFirst ? Person(pFirst->value) : nullptr;
-}
-
 bool HasMembersAndTarget(const CCmdAction& action)
 {
     return !action.GetMembers().IsEmpty() && action.GetFirstTarget() != nullptr;
@@ -75,11 +69,6 @@ int DistrictOfFoothold(const CCmdAction& action)
 {
     const CFootholdData* const pHome = action.GetFoothold();
     return pHome ? pHome->GetDistrictId() : 0;
-}
-
-int RulerIdOf(const CForceData* pForce)
-{
-    return pForce ? PersonIdOf(pForce->GetRuler()) : 0;
 }
 
 bool IsSpecialForce(int nForceId)
@@ -109,7 +98,7 @@ int CCmdActionMovePerson::Execute()
 
 std::int32_t CCmdActionMovePerson::CheckContinue(int /*nMode*/, int /*nNotice*/)
 {
-    const CPersonData* const pLeader = Leader(*this);
+    const CPersonData* const pLeader = LeaderOf(*this);
     const CFootholdData* const pTarget = HasMembersAndTarget(*this) ? TargetFoothold(*this) : nullptr;
     const bool bStop = !pTarget || !IsValidRecord(pTarget) || pTarget->GetForceId() == 0 ||
                        !pLeader || pTarget->GetForceId() != pLeader->GetForceId() || pTarget->IsEnemyNear() ||
@@ -135,7 +124,7 @@ int CCmdActionReturn::Execute()
 std::int32_t CCmdActionReturn::CheckContinue(int /*nMode*/, int /*nNotice*/)
 {
     const CGorvData* const pRoot = Root();
-    const CPersonData* const pLeader = Leader(*this);
+    const CPersonData* const pLeader = LeaderOf(*this);
     if (!pRoot || !HasMembersAndTarget(*this) || !IsValidRecord(pLeader) || !pLeader->IsServing()) {
         Abort();
         return 1;
@@ -170,7 +159,7 @@ std::int32_t CCmdActionReturn::CheckContinue(int /*nMode*/, int /*nNotice*/)
 int CCmdActionDisappear::Execute()
 {
     return RunStayingStep(*this, CurrentHour(), [this] {
-        CPersonData* const pLeader = Leader(*this);
+        CPersonData* const pLeader = LeaderOf(*this);
         if (pLeader && pLeader->IsServing()) {
             SendMembersHome();
         } else if (pLeader) {
@@ -181,7 +170,7 @@ int CCmdActionDisappear::Execute()
 
 std::int32_t CCmdActionDisappear::CheckContinue(int /*nMode*/, int /*nNotice*/)
 {
-    const CPersonData* const pLeader = Leader(*this);
+    const CPersonData* const pLeader = LeaderOf(*this);
     const bool bStop = GetMembers().IsEmpty() || (pLeader && pLeader->GetStatus() == person_status::kOutOfPlay) ||
                        GetAbortFlag() != 0;
     if (!bStop) return 0;
@@ -202,7 +191,7 @@ std::int32_t CCmdActionEmploy::CheckContinue(int /*nMode*/, int nNotice)
         Abort();
         return 1;
     }
-    const CPersonData* const pLeader = Leader(*this);
+    const CPersonData* const pLeader = LeaderOf(*this);
     const CForceData* const pLeaderForce = pLeader ? pLeader->GetForce() : nullptr;
     const CDistrictData* const pLeaderDistrict = pLeader ? pLeader->GetDistrict() : nullptr;
     const CUnionData* const pFirst = GetFirstTarget();
@@ -276,7 +265,7 @@ void CCmdActionEmploy::NotifyExecutorLost(const CPersonData* pLeader, const CPer
 
 void CCmdActionEmploy::Arrive()
 {
-    CPersonData* const pLeader = Leader(*this);
+    CPersonData* const pLeader = LeaderOf(*this);
     const CUnionData* const pFirst = GetFirstTarget();
     CPersonData* const pTarget = pFirst && pFirst->GetKind() == CUnionData::kPerson
                                      ? static_cast<CPersonData*>(pFirst->GetRecord())

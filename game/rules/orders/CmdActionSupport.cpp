@@ -124,6 +124,17 @@ bool MoveMembersToFoothold(const CCmdAction& action, const CFootholdData* pFooth
     return MovePersonsToFoothold(persons, pFoothold->GetFootholdId()) != 0;
 }
 
+CPersonData* LeaderOf(const CCmdAction& action)
+{
+    const auto* const pFirst = action.GetMembers().GetFirstNode();
+    return pFirst ? Person(pFirst->value) : nullptr;
+}
+
+int RulerIdOf(const CForceData* pForce)
+{
+    return pForce ? PersonIdOf(pForce->GetRuler()) : 0;
+}
+
 CPersonData* Person(int nPersonId)
 {
     const CGorvData* const pRoot = Root();

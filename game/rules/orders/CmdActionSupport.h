@@ -63,6 +63,10 @@ void BuildCmdActionRoute(CCmdAction& action);
 // to the foothold; whether anybody was moved.
 bool MoveMembersToFoothold(const CCmdAction& action, const CFootholdData* pFoothold);
 
+// The first member, who leads the action (null without one).
+CPersonData* LeaderOf(const CCmdAction& action);
+// The person id of the force's ruler (0 for null).
+int RulerIdOf(const CForceData* pForce);
 // The person of an id (null when no person carries it).
 CPersonData* Person(int nPersonId);
 int PersonIdOf(const CPersonData* pPerson);
