@@ -655,8 +655,9 @@ bool RunPlacation(SStrategyContext& c, CAreaData* pArea)
             qlib::ptr_list<CHexData*> ring;
             CollectHexesInRange(pHex, 1, ring);
             for (CHexData* const pNear : ring) {
+                // Ground the agent's force may stand on, whoever holds it.
                 if (pNear && pNear->GetForceId() != nOwn && pNear->GetForceId() != 0 &&
-                    IsHexPassableForForce(pNear, nOwn))
+                    IsHexPassable(pNear, false, nOwn, false))
                     ChangeFootholdOwnerWithEffect(pNear, nOwn, pArea->GetCityId(), true, false);
             }
         }

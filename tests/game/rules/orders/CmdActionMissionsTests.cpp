@@ -24,6 +24,7 @@
 namespace {
 
 using worldbuild::CCmdActionWorldTest;
+using worldbuild::HexIdAt;
 using worldbuild::SRuleCall;
 
 constexpr int kThirdForce = 7;
@@ -307,6 +308,75 @@ TEST_F(CCmdActionMissionsTest, AStrategyAgainstAForceThatBecameFriendlyFails)
     EXPECT_EQ(OnlyAction(12), nullptr);
     ASSERT_FALSE(m_dialogs.Messages().empty());
     EXPECT_EQ(m_dialogs.Messages().front().m_nMessageId, 11826);
+}
+
+TEST_F(CCmdActionMissionsTest, UnattendedHomeWinsOverTheGovernor)
+{
+    // Force 5's ruler sits in a city of his own, away from city 2.
+    m_world.City(4, kOtherForce, HexIdAt(25, 20));
+    RulerOf(kOtherForce).SetHomeFoothold(worldbuild::kHomeCity, 4);
+    CPersonData& governor = m_world.Officer(41, 41, kOtherForce, kOtherCity);
+    governor.SetStatus(person_status::kGovernor);
+    governor.SetAttachment(80);
+    CityAt(kOtherCity).SetGovernorId(41);
+    CCmdActionStrategic* const pAction = Strategy(11, &CityAt(kOtherCity));
+    ASSERT_NE(pAction, nullptr);
+    pAction->SetSuccessRate(1);
+    Arrive(*pAction);
+    EXPECT_EQ(OnlyAction(11), nullptr);
+    EXPECT_LE(governor.GetAttachment(), 76) << "at least A";
+    EXPECT_EQ(Own().GetRelation(kOtherForce), 92);
+}
+
+TEST_F(CCmdActionMissionsTest, UnattendedHomeFailsAgainstTheRulersOwnSeat)
+{
+    CPersonData& governor = m_world.Officer(41, 41, kOtherForce, kOtherCity);
+    governor.SetStatus(person_status::kGovernor);
+    governor.SetAttachment(80);
+    CityAt(kOtherCity).SetGovernorId(41);
+    CCmdActionStrategic* const pAction = Strategy(11, &CityAt(kOtherCity));
+    ASSERT_NE(pAction, nullptr);
+    pAction->SetSuccessRate(1);
+    Arrive(*pAction);
+    EXPECT_EQ(OnlyAction(11), nullptr);
+    EXPECT_EQ(governor.GetAttachment(), 80);
+    ASSERT_FALSE(m_dialogs.Messages().empty());
+    EXPECT_EQ(m_dialogs.Messages().front().m_nMessageId, 11821);
+}
+
+TEST_F(CCmdActionMissionsTest, PlacationOfACityAreaHandsTheCityOver)
+{
+    CAreaData& area = *Root().GetArea(kOtherCity);
+    area.SetPerson(99);
+    area.SetAssignment(2, 1);
+    area.SetFlags(0x10);
+    CityAt(kOtherCity).SetGold(10);
+    CCmdActionStrategic* const pAction = Strategy(13, &area);
+    ASSERT_NE(pAction, nullptr);
+    pAction->SetSuccessRate(1);
+    Arrive(*pAction);
+    EXPECT_EQ(OnlyAction(13), nullptr);
+    EXPECT_EQ(CityAt(kOtherCity).GetDistrictId(), kOwnForce);
+    EXPECT_EQ(CityAt(kOtherCity).GetGold(), std::min(1000, CityAt(kOtherCity).GetGoldCap()));
+    EXPECT_EQ(area.GetPerson(), 0);
+    EXPECT_EQ(area.GetAssignmentKind(), 0);
+    EXPECT_EQ(area.GetFlags(), 0);
+    EXPECT_EQ(Own().GetRelation(kOtherForce), 90);
+}
+
+TEST_F(CCmdActionMissionsTest, PlacationOfOpenGroundTakesTheHexAndItsRing)
+{
+    const int nCentre = HexIdAt(18, 12);
+    CAreaData& area = m_world.Area(5, kOtherCity, nCentre);
+    CCmdActionStrategic* const pAction = Strategy(13, &area);
+    ASSERT_NE(pAction, nullptr);
+    pAction->SetSuccessRate(1);
+    Arrive(*pAction);
+    EXPECT_EQ(OnlyAction(13), nullptr);
+    EXPECT_EQ(Hex(nCentre).GetForceId(), kOwnForce);
+    EXPECT_EQ(Hex(HexIdAt(19, 12)).GetForceId(), kOwnForce);
+    EXPECT_EQ(Hex(HexIdAt(21, 12)).GetForceId(), kOtherForce) << "beyond the ring";
+    EXPECT_EQ(area.GetCityId(), kHomeCity) << "no city of force 3 within reach: the agent's home";
 }
 
 TEST_F(CCmdActionMissionsTest, TheRebelForceFollowsTheAgentsBondsWithTheRegion)
