@@ -2,6 +2,7 @@
 
 #include "game/data/archive/UnionData.h"
 #include "game/data/archive/WorldData.h"
+#include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/DistrictData.h"
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/ForceData.h"
@@ -13,6 +14,7 @@
 #include "game/rules/orders/CmdActionIssue.h"
 #include "game/rules/orders/CmdActionKinds.h"
 #include "game/rules/orders/CmdActionRegistry.h"
+#include "game/rules/orders/CommandRatings.h"
 #include "game/services/random/Random.h"
 #include "tests/support/CmdActionWorld.h"
 
@@ -377,6 +379,18 @@ TEST_F(CCmdActionMissionsTest, PlacationOfOpenGroundTakesTheHexAndItsRing)
     EXPECT_EQ(Hex(HexIdAt(19, 12)).GetForceId(), kOwnForce);
     EXPECT_EQ(Hex(HexIdAt(21, 12)).GetForceId(), kOtherForce) << "beyond the ring";
     EXPECT_EQ(area.GetCityId(), kHomeCity) << "no city of force 3 within reach: the agent's home";
+}
+
+TEST_F(CCmdActionMissionsTest, RebelsAboutToBeAnnihilatedLeaveRoomForMore)
+{
+    CAreaData& area = *Root().GetArea(kOtherCity);
+    Hex(HexIdAt(20, 11)).SetAreaId(kOtherCity);
+    m_world.ForceArmyUnit(8, 51, kOtherHex);
+    EXPECT_TRUE(HasRebelRoom(&area)) << "one rebel unit";
+    CArmyUnitData& second = m_world.ForceArmyUnit(9, 48, HexIdAt(20, 11));
+    EXPECT_FALSE(HasRebelRoom(&area)) << "two";
+    Root().MarkArmyUnitForAnnihilation(&second);
+    EXPECT_TRUE(HasRebelRoom(&area)) << "the second marked";
 }
 
 TEST_F(CCmdActionMissionsTest, TheRebelForceFollowsTheAgentsBondsWithTheRegion)
