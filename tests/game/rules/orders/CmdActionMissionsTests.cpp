@@ -15,6 +15,7 @@
 #include "game/rules/orders/CmdActionKinds.h"
 #include "game/rules/orders/CmdActionRegistry.h"
 #include "game/rules/orders/CommandRatings.h"
+#include "game/rules/orders/PendingDiplomacyReply.h"
 #include "game/services/random/Random.h"
 #include "tests/support/CmdActionWorld.h"
 
@@ -177,6 +178,26 @@ TEST_F(CCmdActionMissionsTest, OnlyAMissionThatConcernsThePlayerOpensTheReplySta
         EXPECT_EQ(DialogCalls("CTreatDiplomacyState").size(), c.m_nReplies) << "player " << c.m_nPlayerForce;
         EXPECT_EQ(Officer().GetAbilityExperience(3), nBefore + 10) << "outcome 2 whatever the answer";
         m_dialogs.Clear();
+    }
+}
+
+// Between two computer forces the target force answers by its acceptance
+// rule, on the terms the envoy carries.
+TEST_F(CCmdActionMissionsTest, AnAutomaticAnswerIsTheTargetsAcceptanceOfTheTerms)
+{
+    for (const int nGold : {0, 1000}) {
+        OrderRequest request;
+        request.m_nKind = 4;
+        request.m_nGiftGold = nGold;
+        request.m_nGiftFood = 1000 - nGold;
+        CCmdActionDiplomacy* const pMission = Diplomacy(request);
+        ASSERT_NE(pMission, nullptr);
+        const bool bAccepted = Other().EvaluateProposalAcceptance(&Officer(), &Own(), 4, nGold, 1000 - nGold, 0, 0, 0,
+                                                                  0, 0, nullptr);
+        EXPECT_EQ(ResolveDiplomacyAutomatically(*pMission), bAccepted) << "gold " << nGold;
+        pMission->Finish();
+        RunDay();
+        Officer().SetLocation(worldbuild::kHomeCity, kHomeCity);
     }
 }
 
