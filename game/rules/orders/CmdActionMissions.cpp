@@ -267,8 +267,7 @@ std::int32_t CCmdActionDiplomacy::CheckContinue(int /*nMode*/, int nNotice)
 {
     const CGorvData* const pRoot = Root();
     if (!pRoot || GetMembers().IsEmpty() || !GetFirstTarget()) {
-        Abort();
-        return 1;
+        return AbortAndStop(*this);
     }
     const CPersonData* const pLeader = LeaderOf(*this);
     const CForceData* const pOwn = pLeader ? pLeader->GetForce() : nullptr;
@@ -276,8 +275,7 @@ std::int32_t CCmdActionDiplomacy::CheckContinue(int /*nMode*/, int nNotice)
     if (!IsValidRecord(pLeader) || !IsValidRecord(pOwn) || pOwn->GetId() != GetHomeForceId() ||
         !IsValidRecord(pDistrict) || pDistrict->GetId() != GetDistrictId() ||
         pLeader->GetHomeFootholdId() != GetFootholdId()) {
-        Abort();
-        return 1;
+        return AbortAndStop(*this);
     }
     const CForceData* const pTarget = TargetAs<CForceData>(GetFirstTarget(), CUnionData::kForce);
     bool bFailed = !IsValidRecord(pTarget) || pOwn->IsWorldPairPartner(*pTarget);
@@ -307,14 +305,9 @@ std::int32_t CCmdActionDiplomacy::CheckContinue(int /*nMode*/, int nNotice)
     }
     if (bFailed) {
         if (nNotice != 0) NotifyFailure();
-        Abort();
-        return 1;
+        return AbortAndStop(*this);
     }
-    if (GetAbortFlag() != 0) {
-        Abort();
-        return 1;
-    }
-    return 0;
+    return StopIfAbortFlagged(*this);
 }
 
 void CCmdActionDiplomacy::NotifyFailure() const
@@ -457,8 +450,7 @@ bool CCmdActionStrategic::HasTargetFailed(int nMode, const CForceData& ownForce)
 std::int32_t CCmdActionStrategic::CheckContinue(int nMode, int nNotice)
 {
     if (GetMembers().IsEmpty() || !GetFirstTarget()) {
-        Abort();
-        return 1;
+        return AbortAndStop(*this);
     }
     const CPersonData* const pLeader = LeaderOf(*this);
     const CForceData* const pOwn = pLeader ? pLeader->GetForce() : nullptr;
@@ -466,19 +458,13 @@ std::int32_t CCmdActionStrategic::CheckContinue(int nMode, int nNotice)
     if (!IsValidRecord(pLeader) || !IsValidRecord(pOwn) || !IsValidRecord(pDistrict) ||
         pOwn->GetId() != GetHomeForceId() || pDistrict->GetId() != GetDistrictId() ||
         pLeader->GetHomeFootholdId() != GetFootholdId()) {
-        Abort();
-        return 1;
+        return AbortAndStop(*this);
     }
     if (HasTargetFailed(nMode, *pOwn)) {
         if (nNotice != 0) NotifyFailure();
-        Abort();
-        return 1;
+        return AbortAndStop(*this);
     }
-    if (GetAbortFlag() != 0) {
-        Abort();
-        return 1;
-    }
-    return 0;
+    return StopIfAbortFlagged(*this);
 }
 
 void CCmdActionStrategic::NotifyFailure() const

@@ -150,9 +150,7 @@ std::int32_t CCmdActionSearch::CheckContinue(int /*nMode*/, int nNotice)
         }
     }
     bStop = bStop || pLeader->GetHomeFootholdId() != GetFootholdId() || GetAbortFlag() != 0;
-    if (!bStop) return 0;
-    Abort();
-    return 1;
+    return bStop ? AbortAndStop(*this) : 0;
 }
 
 void CCmdActionSearch::Arrive()

@@ -103,9 +103,7 @@ std::int32_t CCmdActionMovePerson::CheckContinue(int /*nMode*/, int /*nNotice*/)
     const bool bStop = !pTarget || !IsValidRecord(pTarget) || pTarget->GetForceId() == 0 ||
                        !pLeader || pTarget->GetForceId() != pLeader->GetForceId() || pTarget->IsEnemyNear() ||
                        GetAbortFlag() != 0;
-    if (!bStop) return 0;
-    Abort();
-    return 1;
+    return bStop ? AbortAndStop(*this) : 0;
 }
 
 // --- Return ---
@@ -126,8 +124,7 @@ std::int32_t CCmdActionReturn::CheckContinue(int /*nMode*/, int /*nNotice*/)
     const CGorvData* const pRoot = Root();
     const CPersonData* const pLeader = LeaderOf(*this);
     if (!pRoot || !HasMembersAndTarget(*this) || !IsValidRecord(pLeader) || !pLeader->IsServing()) {
-        Abort();
-        return 1;
+        return AbortAndStop(*this);
     }
     const CFootholdData* const pBound = TargetFoothold(*this);
     if (pBound && pBound->GetFootholdId() == GetFootholdId() && pLeader->GetHomeFootholdId() == GetFootholdId())
@@ -173,9 +170,7 @@ std::int32_t CCmdActionDisappear::CheckContinue(int /*nMode*/, int /*nNotice*/)
     const CPersonData* const pLeader = LeaderOf(*this);
     const bool bStop = GetMembers().IsEmpty() || (pLeader && pLeader->GetStatus() == person_status::kOutOfPlay) ||
                        GetAbortFlag() != 0;
-    if (!bStop) return 0;
-    Abort();
-    return 1;
+    return bStop ? AbortAndStop(*this) : 0;
 }
 
 // --- Employ ---
@@ -188,8 +183,7 @@ int CCmdActionEmploy::Execute()
 std::int32_t CCmdActionEmploy::CheckContinue(int /*nMode*/, int nNotice)
 {
     if (!HasMembersAndTarget(*this)) {
-        Abort();
-        return 1;
+        return AbortAndStop(*this);
     }
     const CPersonData* const pLeader = LeaderOf(*this);
     const CForceData* const pLeaderForce = pLeader ? pLeader->GetForce() : nullptr;
@@ -201,8 +195,7 @@ std::int32_t CCmdActionEmploy::CheckContinue(int /*nMode*/, int nNotice)
         pLeader->GetForceId() != GetHomeForceId() || pLeader->GetDistrictId() != GetDistrictId() ||
         pLeader->GetHomeFootholdId() != GetFootholdId()) {
         if (nNotice != 0) NotifyExecutorLost(pLeader, pTarget);
-        Abort();
-        return 1;
+        return AbortAndStop(*this);
     }
     bool bLost = !IsValidRecord(pTarget);
     if (!bLost) {
@@ -222,14 +215,9 @@ std::int32_t CCmdActionEmploy::CheckContinue(int /*nMode*/, int nNotice)
     }
     if (bLost) {
         if (nNotice != 0) NotifyTargetLost(*pLeader, pTarget);
-        Abort();
-        return 1;
+        return AbortAndStop(*this);
     }
-    if (GetAbortFlag() != 0) {
-        Abort();
-        return 1;
-    }
-    return 0;
+    return StopIfAbortFlagged(*this);
 }
 
 void CCmdActionEmploy::NotifyTargetLost(const CPersonData& leader, const CPersonData* pTarget) const

@@ -124,6 +124,17 @@ bool MoveMembersToFoothold(const CCmdAction& action, const CFootholdData* pFooth
     return MovePersonsToFoothold(persons, pFoothold->GetFootholdId()) != 0;
 }
 
+std::int32_t StopIfAbortFlagged(CCmdAction& action)
+{
+    return action.GetAbortFlag() != 0 ? AbortAndStop(action) : 0;
+}
+
+std::int32_t AbortAndStop(CCmdAction& action)
+{
+    action.Abort();
+    return 1;
+}
+
 CPersonData* LeaderOf(const CCmdAction& action)
 {
     const auto* const pFirst = action.GetMembers().GetFirstNode();

@@ -63,6 +63,12 @@ void BuildCmdActionRoute(CCmdAction& action);
 // to the foothold; whether anybody was moved.
 bool MoveMembersToFoothold(const CCmdAction& action, const CFootholdData* pFoothold);
 
+// What every CheckContinue does last: with the abort flag set, Abort and
+// stop (1); else go on (0).
+std::int32_t StopIfAbortFlagged(CCmdAction& action);
+// Abort, then answer stop (1).
+std::int32_t AbortAndStop(CCmdAction& action);
+
 // The first member, who leads the action (null without one).
 CPersonData* LeaderOf(const CCmdAction& action);
 // The person id of the force's ruler (0 for null).

@@ -74,6 +74,24 @@ protected:
         RunDay();
     }
 
+    // City 2's governor (loyalty 80) meets an unattended home strategy
+    // that succeeds (rate 1); the governor.
+    CPersonData& UnattendedHome()
+    {
+        CPersonData& governor = m_world.Officer(41, 41, kOtherForce, kOtherCity);
+        governor.SetStatus(person_status::kGovernor);
+        governor.SetAttachment(80);
+        CityAt(kOtherCity).SetGovernorId(41);
+        CCmdActionStrategic* const pAction = Strategy(11, &CityAt(kOtherCity));
+        EXPECT_NE(pAction, nullptr);
+        if (pAction) {
+            pAction->SetSuccessRate(1);
+            Arrive(*pAction);
+        }
+        EXPECT_EQ(OnlyAction(11), nullptr);
+        return governor;
+    }
+
     std::vector<SRuleCall> DialogCalls(const std::string& name) const
     {
         std::vector<SRuleCall> calls;
@@ -338,30 +356,14 @@ TEST_F(CCmdActionMissionsTest, UnattendedHomeWinsOverTheGovernor)
     // Force 5's ruler sits in a city of his own, away from city 2.
     m_world.City(4, kOtherForce, HexIdAt(25, 20));
     RulerOf(kOtherForce).SetHomeFoothold(worldbuild::kHomeCity, 4);
-    CPersonData& governor = m_world.Officer(41, 41, kOtherForce, kOtherCity);
-    governor.SetStatus(person_status::kGovernor);
-    governor.SetAttachment(80);
-    CityAt(kOtherCity).SetGovernorId(41);
-    CCmdActionStrategic* const pAction = Strategy(11, &CityAt(kOtherCity));
-    ASSERT_NE(pAction, nullptr);
-    pAction->SetSuccessRate(1);
-    Arrive(*pAction);
-    EXPECT_EQ(OnlyAction(11), nullptr);
+    CPersonData& governor = UnattendedHome();
     EXPECT_LE(governor.GetAttachment(), 76) << "at least A";
     EXPECT_EQ(Own().GetRelation(kOtherForce), 92);
 }
 
 TEST_F(CCmdActionMissionsTest, UnattendedHomeFailsAgainstTheRulersOwnSeat)
 {
-    CPersonData& governor = m_world.Officer(41, 41, kOtherForce, kOtherCity);
-    governor.SetStatus(person_status::kGovernor);
-    governor.SetAttachment(80);
-    CityAt(kOtherCity).SetGovernorId(41);
-    CCmdActionStrategic* const pAction = Strategy(11, &CityAt(kOtherCity));
-    ASSERT_NE(pAction, nullptr);
-    pAction->SetSuccessRate(1);
-    Arrive(*pAction);
-    EXPECT_EQ(OnlyAction(11), nullptr);
+    CPersonData& governor = UnattendedHome();
     EXPECT_EQ(governor.GetAttachment(), 80);
     ASSERT_FALSE(m_dialogs.Messages().empty());
     EXPECT_EQ(m_dialogs.Messages().front().m_nMessageId, 11821);
