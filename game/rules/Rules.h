@@ -64,7 +64,17 @@
 //   battle/Annihilation.h      annihilation of a unit, the defeated
 //                              leader's wounds, death and capture
 //   forces/ForceEnmity.h       enmity points and the coalition mark
-//   orders/CmdAction*.h        the command action kinds and their registry
+//   orders/CmdAction*.h        the command action kinds and their registry;
+//                              issuing them from requests (CmdActionIssue.h),
+//                              their daily steps (CmdActionSteps.cpp,
+//                              CmdActionSearch.cpp, CmdActionMissions.h) and
+//                              the immediate commands (CmdActionRequests.h)
+//   orders/PendingDiplomacyReply.h  the answer to a diplomacy between two
+//                              computer forces (stand-in)
+//   forces/PendingGovernorRevolt.h, armies/PendingRebelUnit.h,
+//   armies/PendingArmyDeparture.h, battle/PendingArmyEncounter.h,
+//   persons/PendingSearchMoney.h  what the command actions call of rules
+//                              not built yet (stand-ins)
 //   movement/ArmyMovement.h    the movement step: points, side-steps, gates,
 //                              swaps, laying waste, fire on water
 //   movement/ArmyRouteOrders.h the next route hex, the way home, standing

@@ -96,6 +96,13 @@ public:
         return Scripted(0);
     }
 
+    void RunCommandScene(const char* pszStateClass, std::int32_t nOfficerId, std::int32_t nOtherId,
+                         std::int32_t nAreaId, bool bSuccess) override
+    {
+        Record(pszStateClass, {nOfficerId, nOtherId, nAreaId, bSuccess ? 1 : 0});
+    }
+    void RunDiplomacyReply(std::int32_t nActionId) override { Record("CTreatDiplomacyState", {nActionId}); }
+
     // The answers of the next answering calls, in order; once they run out
     // the headless answers apply.
     void QueueAnswer(int nAnswer) { m_answers.push_back(nAnswer); }
@@ -206,6 +213,8 @@ public:
     void HideEventPicture() override { m_calls.push_back({"HideEventPicture", {}}); }
     void StopHexEffect(std::int32_t nHexId) override { m_calls.push_back({"StopHexEffect", {nHexId}}); }
     void ShowHexFireMarker(std::int32_t nHexId) override { m_calls.push_back({"ShowHexFireMarker", {nHexId}}); }
+    void PlayAlertSound(std::int32_t nVariant) override { m_calls.push_back({"PlayAlertSound", {nVariant}}); }
+    void RefreshMainGameLayout() override { m_calls.push_back({"RefreshMainGameLayout", {}}); }
     // The recorded calls of one name, in order.
     std::vector<SRuleCall> CallsNamed(const std::string& name) const
     {

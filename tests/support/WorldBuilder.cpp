@@ -24,6 +24,7 @@ constexpr std::uint64_t kPtrListNodes = 1 << 16;
 constexpr std::uint32_t kPtrListHandles = 16384;
 constexpr std::uint64_t kIntListNodes = 4096;
 constexpr int kRulerStatus = 1;
+constexpr int kOfficerStatus = 4;
 constexpr int kDistrictKindMain = 1;
 constexpr int kUnitStateOnMap = 1;
 constexpr int kCityFacility = 1;
@@ -109,13 +110,24 @@ bool CWorldBuilder::Start()
     }
     m_pRoot = GetGorvData();
     m_bStarted = true;
+    PaintDefaultMap();
+    return true;
+}
+
+void CWorldBuilder::PaintDefaultMap()
+{
     Terrain(kDefaultTerrain, kDefaultMoveCost);
     for (int nHex = 0; nHex < kHexCount; ++nHex) {
         CHexData& hex = Hex(nHex);
         hex.SetTerrainId(kDefaultTerrain);
         hex.SetForceId(0);
     }
-    return true;
+}
+
+void CWorldBuilder::ResetWorld()
+{
+    Root().ResetWorld();
+    PaintDefaultMap();
 }
 
 void CWorldBuilder::Stop()
@@ -177,6 +189,14 @@ CPersonData& CWorldBuilder::Person(int nRecord, int nPersonId, int nStatus, int 
     person.SetDistrictId(nDistrict);
     if (!Holds(Root().GetPersonList(), &person)) Root().AddToPersonList(&person);
     Root().BuildPersonIdTable();
+    return person;
+}
+
+CPersonData& CWorldBuilder::Officer(int nRecord, int nPersonId, int nDistrict, int nHomeCity)
+{
+    CPersonData& person = Person(nRecord, nPersonId, kOfficerStatus, nDistrict);
+    person.SetHomeFoothold(kHomeCity, nHomeCity);
+    person.SetLocation(kHomeCity, nHomeCity);
     return person;
 }
 
@@ -300,6 +320,13 @@ void CWorldBuilder::GrowthTable(const std::function<std::uint32_t(int nValue)>& 
         for (int nAbility = 0; nAbility < kAbilityCount; ++nAbility)
             table.GetGrowth(nValue)->SetValue(nAbility, threshold(nValue));
     }
+}
+
+void CWorldBuilder::DateHour(int nYear, int nMonth, int nDay, int nHour)
+{
+    GameDate date{};
+    MakeGameDate(date, nYear, nMonth, nDay, nHour);
+    World().SetCurrentDate(date);
 }
 
 void CWorldBuilder::Date(int nYear, int nMonth, int nDay)

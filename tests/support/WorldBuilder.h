@@ -118,6 +118,9 @@ public:
     bool Start();
     // Takes the world and the pools down; Start may follow again.
     void Stop();
+    // The world's reset (which also makes its command action registry),
+    // then the default map again; for the tests that need the registry.
+    void ResetWorld();
 
     CGorvData& Root() const { return *m_pRoot; }
     CWorldData& World() const;
@@ -133,6 +136,9 @@ public:
     // A person of the person pool at record nRecord with a person id,
     // status and district; the person id table is rebuilt.
     CPersonData& Person(int nRecord, int nPersonId, int nStatus, int nDistrict);
+    // An officer (status 4) of district nDistrict at person record nRecord,
+    // at home in city nHomeCity and standing in it.
+    CPersonData& Officer(int nRecord, int nPersonId, int nDistrict, int nHomeCity);
     // City nCity of district nDistrict, its map object standing on a hex
     // (object id = city id), entered into the city and foothold lists.
     CCityData& City(int nCity, int nDistrict, int nHexId);
@@ -173,6 +179,8 @@ public:
     void GrowthTable(const std::function<std::uint32_t(int nValue)>& threshold);
     // The world's current date.
     void Date(int nYear, int nMonth, int nDay = 1);
+    // The world's current date with its hour.
+    void DateHour(int nYear, int nMonth, int nDay, int nHour);
 
     CTerrainData& Terrain(int nTerrain, int nMoveCost, int nFlags = 0);
     CHexData& Hex(int nHexId) const;
@@ -220,6 +228,7 @@ public:
     static constexpr std::size_t kMapDataRecordBytes = 16;
 
 private:
+    void PaintDefaultMap();
     static void PutWord(std::vector<std::uint8_t>& bytes, std::size_t nAt, std::uint16_t nValue)
     {
         bytes[nAt] = static_cast<std::uint8_t>(nValue & 0xFF);

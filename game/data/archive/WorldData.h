@@ -147,7 +147,7 @@ public:
     const GameDate& GetNextCoalitionDate() const { return m_nextCoalitionDate; }
     void SetNextCoalitionDate(const GameDate& date) { m_nextCoalitionDate = date; }
     // The event-person flags (byte K): bit 0 tells that the special person
-    // 5006 is present, bit 1 the special person 5008.
+    // 5006 is present (found by a search), bit 1 the special person 5008.
     static constexpr int kEventPerson5006 = 1;
     static constexpr int kEventPerson5008 = 2;
     int GetEventPersonFlags() const { return m_nByteK; }

@@ -8,6 +8,7 @@
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
+#include "game/rules/orders/CmdActionIssue.h"
 #include "game/rules/orders/CmdActionKinds.h"
 #include "game/rules/orders/CmdActionRegistry.h"
 #include "game/services/archive/ArchiveStream.h"
@@ -53,12 +54,6 @@ CHexData* HexOf(int nHexId)
 std::uint16_t ClampHexId(int nHexId)
 {
     return static_cast<std::uint16_t>(std::clamp(nHexId, 0, record_ids::kMaxHex));
-}
-
-// pending: the main game layout's refresh when a return action of the
-// player's main district appears (application shell).
-void NotifyMainLayoutOfReturnOrder(const CCmdAction& /*order*/)
-{
 }
 
 // The hex on the route at the position GetRoutePosition gives, or the goal
@@ -343,13 +338,7 @@ CCmdAction* CCmdAction::SendMembersHome()
         CPersonData* const pPerson = pRoot->FindPerson(nPersonId);
         if (pPerson && pPerson->IsServing()) serving.AppendToSharedList(pPerson);
     }
-    if (serving.IsEmpty()) return nullptr;
-    auto* const pReturn = dynamic_cast<CCmdActionReturn*>(CreateAndRegisterCmdAction(kReturnKind));
-    if (!pReturn) return nullptr;
-    pReturn->SetUp(serving);
-    pReturn->SetPlayerFlag(m_nPlayerOrder != 0 ? 1 : 0);
-    if (IsActionOfPlayerMainDistrict(*pReturn)) NotifyMainLayoutOfReturnOrder(*pReturn);
-    return pReturn;
+    return SendPersonsHome(serving, m_nPlayerOrder != 0 ? 1 : 0);
 }
 
 // Orders along a route.

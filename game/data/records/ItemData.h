@@ -149,6 +149,7 @@ public:
     // Values named by letter until a rule shows what they mean: stored in
     // the record, read by no rule yet.
     int GetByteA() const { return m_nByteA; }
+    void SetByteA(int nValue) { m_nByteA = static_cast<std::uint8_t>(nValue); }
     int GetByteB() const { return m_nByteB; }
 
 private:

@@ -307,6 +307,11 @@ void CPersonData::SetLocation(int nType, int nIndex)
     m_nLocation = static_cast<std::uint16_t>(std::min(nCode, kLastLocationCode));
 }
 
+void CPersonData::SetLocationCode(int nCode)
+{
+    m_nLocation = static_cast<std::uint16_t>(std::clamp(nCode, 0, kLastLocationCode));
+}
+
 std::string_view CPersonData::GetLocationName() const
 {
     const CGorvData* const pRoot = GetGorvData();

@@ -99,6 +99,9 @@ public:
     // type 27 an army unit 1..500, any other type an area 1..500; a place
     // out of range stores 0.
     void SetLocation(int nType, int nIndex);
+    // Stores a location code as it stands (a code kept by a rule), at most
+    // the last area's code; a negative code stores 0.
+    void SetLocationCode(int nCode);
     // The name of where the person stands (the name of city 0 when nowhere).
     std::string_view GetLocationName() const;
     int GetHomeFootholdId() const { return m_nHomeFoothold; }
@@ -227,6 +230,12 @@ public:
     int GetPersonClass() const { return m_bytesJ[0]; }
     void SetPersonClass(int nClass);
     void SetBirthYear(int nYear);
+    // The year fields around the birth year: the year the person appears
+    // (the field before it) and the year his life ends (the one after).
+    int GetAppearanceYear() const { return m_nAppearanceYear; }
+    void SetAppearanceYear(int nYear) { m_nAppearanceYear = static_cast<std::uint16_t>(nYear); }
+    int GetLifespanYear() const { return m_nLifespanYear; }
+    void SetLifespanYear(int nYear) { m_nLifespanYear = static_cast<std::uint16_t>(nYear); }
 
     // Personalities.
     int GetPersonalityId(int nSlot) const;

@@ -59,6 +59,24 @@ public:
     // The current game state's flag word is not 0 (false when there is no
     // current state).
     // pending: the game-state manager keeps no current state yet.
+    // The command screens' scenes after an employment or a search
+    // ("CStrategyEmployTalkState", "CSearchDiscoveryState"): the state of
+    // the class, with the officer, the person or thing met (a person id, or
+    // 0), the area searched (0 for an employment) and the outcome; returns
+    // when the scene has ended. Headless: nothing.
+    virtual void RunCommandScene(const char* pszStateClass, std::int32_t nOfficerId, std::int32_t nOtherId,
+                                 std::int32_t nAreaId, bool bSuccess)
+    {
+        (void)pszStateClass;
+        (void)nOfficerId;
+        (void)nOtherId;
+        (void)nAreaId;
+        (void)bSuccess;
+    }
+    // The diplomacy reply state ("CTreatDiplomacyState") for a diplomacy
+    // action that reached its target, where the player answers or sees the
+    // answer; returns when it has ended. Headless: nothing.
+    virtual void RunDiplomacyReply(std::int32_t nActionId) { (void)nActionId; }
     virtual bool IsCurrentGameStateFlagged() const { return false; }
     virtual bool IsDirectionManagerBusy() const { return false; }
     virtual bool IsDuelManagerBusy() const { return false; }
@@ -192,6 +210,12 @@ public:
     // shown at a burning hex once.
     virtual void StopHexEffect(std::int32_t nHexId) { (void)nHexId; }
     virtual void ShowHexFireMarker(std::int32_t nHexId) { (void)nHexId; }
+    // One of the three alert sounds (variant 0..2) that tell the player an
+    // envoy of another force has arrived.
+    virtual void PlayAlertSound(std::int32_t nVariant) { (void)nVariant; }
+    // The main game layout is refreshed: its lists of command actions and
+    // the map's marks of them changed.
+    virtual void RefreshMainGameLayout() {}
 };
 
 // The installed dialogs, or the headless policy above.

@@ -5,6 +5,7 @@
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
+#include "game/rules/orders/CmdActionSupport.h"
 #include "game/services/archive/ArchiveStream.h"
 
 bool CCmdActionEmploy::SerializeState(ArchiveStream& stream)
@@ -81,4 +82,5 @@ void CCmdActionReturn::SetUp(const qlib::ptr_list<CPersonData*>& persons)
     else if (pHome)
         MakeUnionData(home, static_cast<CCityData*>(pHome));
     AddTarget(home);
+    cmd_support::BuildCmdActionRoute(*this);
 }

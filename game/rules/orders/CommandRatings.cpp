@@ -104,7 +104,8 @@ bool HasRebelRoom(const CAreaData* pArea)
     if (!pRoot || !IsValidRecord(pArea)) return true;
     int nRebels = 0;
     for (const CArmyUnitData* const pUnit : pRoot->GetArmyUnitList()) {
-        if (!IsValidRecord(pUnit)) continue;
+        // A unit about to be annihilated takes no room.
+        if (!IsValidRecord(pUnit) || IsMarkedForAnnihilation(pUnit)) continue;
         const int nForce = pUnit->GetForceId();
         const CHexData* const pHex = pUnit->GetRecordHex();
         if (nForce >= 46 && nForce <= 51 && pHex && pHex->GetAreaId() == pArea->GetId()) ++nRebels;

@@ -35,5 +35,5 @@ int GetRatingAbility(const CPersonData* pPerson);
 // q is in p's first relation list.
 bool PassesRatingKinship(const CPersonData* pP, const CPersonData* pQ);
 // Fewer army units of the rebel force 51 or of the special forces 46..50
-// stand on the area's hexes than the limit.
+// (not marked for annihilation) stand on the area's hexes than the limit.
 bool HasRebelRoom(const CAreaData* pArea);
