@@ -60,7 +60,10 @@
 //   movement/MarchEnd.h        merging into a foothold, ending an order,
 //                              campaign targets, locking on
 //   movement/Sortie.h          garrisoned units leaving their foothold
-//   orders/PendingStatusRules.h  statuses of army units (stand-in)
+//   armies/ArmyUnitStatuses.h  status gauges of army units and footholds,
+//                              condition modifiers (CArmyUnitData and
+//                              CFootholdData members), order target at a hex
+//   armies/ArmyComposition.h   the options of a proposed army unit
 //   orders/PendingWorkRules.h  who may build, the next hex of an area to
 //                              take (stand-ins)
 //   persons/PersonRelations.h  kinship, liking, cooperation and bond level,
@@ -71,8 +74,9 @@
 //                              choice (CFootholdData members)
 //   persons/PendingPersonRules.h  moving home, the captured ruler, the
 //                              district's speaker (stand-ins)
-//   forces/OfficerSeats.cpp    officer seats and derived force values
-//                              (CForceData members)
+//   forces/OfficerSeats.cpp    officer seats and groups, the strategist,
+//                              alliance and friendship values, derived
+//                              force values (CForceData members)
 //   persons/PersonRules.h      compatibility gap
 //   persons/PersonServices.h   seniority, rank and kin tests (calls
 //                              recorded), merit; governor and move

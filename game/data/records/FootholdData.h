@@ -172,9 +172,19 @@ public:
     // (game/rules/battle).
     void CaptureByArmyUnit(CDistrictData* pDistrict, CArmyUnitData* pUnit, bool bQuiet);
 
-    // The foothold's status gauges run out on the status ticks
-    // (game/rules/turn/PendingTurnRuleSteps.cpp).
+    // The foothold's status gauges run out on the status ticks, and its
+    // tactics wait drops by 1 (game/rules/turn/ArmyUnitSteps.cpp).
     void DecayStatusGauges();
+
+    // Statuses put on the foothold by tactics, as for army units
+    // (game/rules/armies/ArmyUnitStatuses.cpp): the governor's immunities
+    // and resistances count (only statuses 0 and 2 have immunities of
+    // their own; status 1 is never blocked nor announced), status 2 binds
+    // the foothold to what stands at the source hex.
+    int TryInflictStatus(const CArmyUnitData* pAttacker, int nSlot, int nAmount, int nSourceHexId, bool bGenericLog,
+                         bool bImmunityLog, const char* pszCause);
+    void TryInflictAllStatuses(const CArmyUnitData* pAttacker, int nAmount, int nSourceHexId, const char* pszCause);
+    void LogStatusResult(int nSlot, int nEffectKind, const char* pszCause, bool bGenericLog) const;
 
     // The map object whose id is the foothold id (above 3000: object 0).
     CObjectData* GetObject() const;
