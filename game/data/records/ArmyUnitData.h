@@ -419,6 +419,12 @@ public:
     // goes with its last hour), and a unit whose home route is open lowers
     // one tactics wait counter (game/rules/turn/ArmyUnitSteps.cpp).
     void DecayStatusAndModifiers();
+    // A fighting unit that ended an occupation (state flag 0) takes the
+    // hexes around it: enmity recorded, the hexes captured for its force,
+    // its leader's experience, the log lines of the player's gains and
+    // losses and a relation loss towards each force harmed
+    // (game/rules/turn/ArmyUnitSteps.cpp).
+    void OccupyHexes();
 
     // --- Condition modifiers and statuses (game/rules/armies/ArmyUnitStatuses.cpp) ---
     // The six condition modifiers are the signed levels of counter set B

@@ -1,15 +1,11 @@
-// pending: the turn rule steps of forces, footholds, areas and persons and
-// the periodic army unit steps. The real rules age the monthly counters,
-// settle alliances, tenures and declared targets, run the footholds'
-// monthly rules, link army units, switch leader personalities, occupy hexes
-// and let statuses run out. Stand-ins: each changes nothing and answers
-// "go on"; the real operations replace them with the same declarations
-// (game/rules/turn/TurnRuleSteps.h and the two record members).
+// pending: the turn rule steps of forces, footholds, areas and persons.
+// The real rules age the monthly counters, settle alliances, tenures and
+// declared targets and run the footholds' monthly rules. Stand-ins: each
+// changes nothing and answers "go on"; the real operations replace them
+// with the same declarations (game/rules/turn/TurnRuleSteps.h).
 
 #include "game/rules/turn/TurnRuleSteps.h"
 
-#include "game/data/records/ArmyUnitData.h"
-#include "game/data/records/FootholdData.h"
 
 int UpdatePersonCounters() { return 1; }
 int CountDownAreaTimers() { return 1; }
@@ -26,11 +22,3 @@ int RunCoalitionCountdown() { return 1; }
 int ApplyFacilityHexEffects() { return 1; }
 int UpdateAlliedObjectVisibility() { return 1; }
 int RememberArmyUnitHexes() { return 1; }
-
-void RecomputeArmyUnitLinks() {}
-void UpdateArmyUnitPersonalities() {}
-void UpdateArmyUnitOccupation() {}
-void DecayStatusesStep() {}
-
-void CArmyUnitData::DecayStatusAndModifiers() {}
-void CFootholdData::DecayStatusGauges() {}
