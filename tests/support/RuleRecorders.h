@@ -179,6 +179,18 @@ public:
     {
         m_calls.push_back({"RemoveCmdActionMarker", {nActionId}});
     }
+    void ShowEventPicture(std::int32_t nPicture) override { m_calls.push_back({"ShowEventPicture", {nPicture}}); }
+    void HideEventPicture() override { m_calls.push_back({"HideEventPicture", {}}); }
+    // The text is left out (it needs the message tables); 1 when one was
+    // given, 0 for an empty one.
+    void SetCityWarning(std::int32_t nCityId, const char* pszText) override
+    {
+        m_calls.push_back({"SetCityWarning", {nCityId, pszText && *pszText ? 1 : 0}});
+    }
+    void SetArmyUnitWarning(std::int32_t nUnitId, bool bOn) override
+    {
+        m_calls.push_back({"SetArmyUnitWarning", {nUnitId, bOn ? 1 : 0}});
+    }
     // The recorded calls of one name, in order.
     std::vector<SRuleCall> CallsNamed(const std::string& name) const
     {

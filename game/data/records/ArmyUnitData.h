@@ -314,6 +314,7 @@ public:
     int GetBuildFacilityId() const { return m_nByteH; }
     int GetBuildGoalHexId() const { return m_nHexWordF; }
     int GetSnapshotHexId() const { return m_nHexWordM; }
+    void SetSnapshotHexId(int nHexId) { SetHexWordM(nHexId); }
     // The three tactics wait counters are counter set A: counter 0 is the
     // wait after a tactics (no tactics until it is back at 0), counters 1
     // and 2 the charge of the next one.

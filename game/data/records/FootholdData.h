@@ -326,6 +326,26 @@ public:
     void SetStateId(int nStateId);
     int GetFirstPostCounter() const { return m_nFirstPostCounter; }
     void SetFirstPostCounter(int nValue) { m_nFirstPostCounter = static_cast<std::uint8_t>(nValue); }
+    // The city's size is also its chance of a command each month (20 per
+    // point plus 10 per cent), and its exchange rate the seasonal value the
+    // monthly rules draw.
+    int GetFlagChance() const { return m_nCitySize; }
+    void SetSeasonValue(int nValue) { SetExchangeRate(nValue); }
+
+    // The monthly rules of the city (game/rules/turn/TurnRuleSteps.cpp).
+    // The second post's upkeep: with the cost at hand and a second post
+    // holder, the city and each of its gates gain morale by the post's
+    // training gain, the holder gains experience, and the cost is paid once
+    // when any of them gained. bPreviewOnly changes nothing. 0 when the
+    // city cannot pay or has no holder, else 1.
+    int RunSecondPostUpkeep(bool bPreviewOnly);
+    // Each area's growth rises by (17 + rand(3)) x (rate + 1) x growth /
+    // 10000, more by its governor's personality effect 35 (per cent).
+    void GrowAreaValues();
+    // Draws the twelve months' values (all twelve, every call) and keeps the
+    // current month's, lowered by 10 % when an area has flag bit 2 and
+    // raised by 20 % when one has flag bit 4; the value kept.
+    int RollSeasonValue();
 
     int GetMonthlyGoldIncome() const { return m_nGoldIncome; }
     int GetMonthlyFoodIncome() const { return m_nFoodIncome; }

@@ -153,6 +153,22 @@ public:
     // A command action is gone (swept or cleared by its registry): the map
     // drops what it shows of it.
     virtual void RemoveCmdActionMarker(std::int32_t nActionId) { (void)nActionId; }
+    // The game layout shows a still picture of an event over the map, and
+    // takes it away.
+    virtual void ShowEventPicture(std::int32_t nPicture) { (void)nPicture; }
+    virtual void HideEventPicture() {}
+    // The map's layout manager shows a warning text over a city (an empty
+    // text: none), and the warning mark of an army unit in it.
+    virtual void SetCityWarning(std::int32_t nCityId, const char* pszText)
+    {
+        (void)nCityId;
+        (void)pszText;
+    }
+    virtual void SetArmyUnitWarning(std::int32_t nUnitId, bool bOn)
+    {
+        (void)nUnitId;
+        (void)bOn;
+    }
 };
 
 // The installed dialogs, or the headless policy above.

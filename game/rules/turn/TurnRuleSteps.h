@@ -8,6 +8,7 @@
 class CArmyUnitData;
 
 // --- Turn rule steps, in the order the turn flow groups them ---
+// (game/rules/turn/TurnRuleSteps.cpp)
 // Step 1.
 int UpdatePersonCounters();
 int CountDownAreaTimers();
