@@ -344,7 +344,8 @@ public:
     void GrowAreaValues();
     // Draws the twelve months' values (all twelve, every call) and keeps the
     // current month's, lowered by 10 % when an area has flag bit 2 and
-    // raised by 20 % when one has flag bit 4; the value kept.
+    // raised by 20 % when one has flag bit 4; the value kept. Nothing (0,
+    // no draw) for a city that is not valid.
     int RollSeasonValue();
 
     int GetMonthlyGoldIncome() const { return m_nGoldIncome; }

@@ -309,6 +309,7 @@ void CCityData::GrowAreaValues()
 
 int CCityData::RollSeasonValue()
 {
+    if (!IsValid()) return 0;
     // Every call draws all twelve months, January to December, whatever the
     // month: replays depend on the count of draws.
     struct SMonth {
@@ -486,7 +487,10 @@ int RunCoalitionCountdown()
             SetMessageParamForce(pMember->GetId(), 1);
             ShowRuleMessage(kMessageCoalitionMemberNotice);
         }
+        // A relation change moves both sides of a pair: an exempt member is
+        // passed over as the later one too, or it would lose friendship.
         for (std::size_t j = i + 1; j < members.size(); ++j) {
+            if (members[j]->GetFlags() & CForceData::kFlagActedAgainstTarget) continue;
             const int nCurrent = pMember->GetRelation(members[j]->GetId());
             const int nNew = std::clamp(nCurrent + kCoalitionRelationChange, 0, kMaxRelation);
             ChangeForceRelation(pMember, members[j], nNew - nCurrent, false, false);
