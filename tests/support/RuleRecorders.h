@@ -179,6 +179,10 @@ public:
     {
         m_calls.push_back({"RemoveCmdActionMarker", {nActionId}});
     }
+    void SetHexFireMarker(std::int32_t nHexId, bool bOn) override
+    {
+        m_calls.push_back({"SetHexFireMarker", {nHexId, bOn ? 1 : 0}});
+    }
     void ShowEventPicture(std::int32_t nPicture) override { m_calls.push_back({"ShowEventPicture", {nPicture}}); }
     void HideEventPicture() override { m_calls.push_back({"HideEventPicture", {}}); }
     // The text is left out (it needs the message tables); 1 when one was

@@ -67,6 +67,15 @@ public:
     // hex (0..720; 0 = not burning).
     int GetConditionTime() const { return m_nWordA; }
     void SetConditionTime(int nValue) { SetWordA(nValue); }
+    // The hex burns for the hours given (stored clamped to 0..720): above
+    // 0 the map shows the fire marker on the hex, at 0 it takes it away
+    // (game/rules/map/HexOrders.cpp).
+    static constexpr int kMaxFireHours = 720;
+    void SetFireDuration(int nHours);
+    // The terrain id becomes n only for n in 1..30; anything else changes
+    // nothing (the detail screens show a water formation's values by
+    // setting terrain 16 for a moment and putting the old id back).
+    void SetTerrainIdChecked(int nTerrainId);
     int GetByteB() const { return m_nByteB; }
     void SetByteB(int nValue) { m_nByteB = static_cast<std::uint8_t>(nValue); }
     // Byte B as the facility effects read it: the effect level (0..100)

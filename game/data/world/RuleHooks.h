@@ -153,6 +153,12 @@ public:
     // A command action is gone (swept or cleared by its registry): the map
     // drops what it shows of it.
     virtual void RemoveCmdActionMarker(std::int32_t nActionId) { (void)nActionId; }
+    // The fire marker of a hex is shown (bOn) or taken away.
+    virtual void SetHexFireMarker(std::int32_t nHexId, bool bOn)
+    {
+        (void)nHexId;
+        (void)bOn;
+    }
     // The game layout shows a still picture of an event over the map, and
     // takes it away.
     virtual void ShowEventPicture(std::int32_t nPicture) { (void)nPicture; }
