@@ -13,6 +13,7 @@
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RuleHooks.h"
 #include "game/rules/armies/ArmyEvaluation.h"
+#include "game/rules/movement/MarchLog.h"
 #include "game/rules/persons/PersonRelations.h"
 #include "game/services/messages/DataMessages.h"
 #include "game/services/messages/MessageManager.h"
@@ -110,8 +111,26 @@ bool IsPlayerForceUnit(const CArmyUnitData& unit)
 
 bool IsPlayerRulerUnit(const CArmyUnitData& unit)
 {
-    const CDistrictData* const pDistrict = unit.GetLeaderDistrict();
-    return IsValidRecord(pDistrict) && pDistrict->IsPlayerRulerDistrict();
+    return march_log::IsPlayerRulerUnit(&unit);
+}
+
+// The immunity of the person (a unit's leader, a foothold's governor; null:
+// none) that blocks the status: 21 (all), then 98, then 22..24 by slot; 0
+// when none does.
+int FindImmunity(const CPersonData* pPerson, int nSlot)
+{
+    if (!pPerson) return 0;
+    if (HasPersonalityEffectKind(pPerson, kEffectImmuneAll)) return kEffectImmuneAll;
+    if (HasPersonalityEffectKind(pPerson, kEffectStrongInfliction)) return kEffectStrongInfliction;
+    if (HasPersonalityEffectKind(pPerson, kEffectImmuneFirst + nSlot)) return kEffectImmuneFirst + nSlot;
+    return 0;
+}
+
+// A block by a per-status immunity is always told; a total one only when
+// the caller asks.
+bool IsBlockAnnounced(int nBlock, bool bImmunityLog)
+{
+    return (nBlock >= kEffectImmuneFirst && nBlock < kEffectImmuneFirst + 3) || bImmunityLog;
 }
 
 const CPersonData* ValidLeader(const CArmyUnitData& unit)
@@ -260,19 +279,9 @@ int CArmyUnitData::TryInflictStatus(const CArmyUnitData* pAttacker, int nSlot, i
                                     bool bGenericLog, bool bImmunityLog, const char* pszCause)
 {
     if (!IsStatusSlot(nSlot)) return 0;
-    const CPersonData* const pLeader = ValidLeader(*this);
-    int nBlock = 0;
-    if (pLeader) {
-        if (HasPersonalityEffectKind(pLeader, kEffectImmuneAll))
-            nBlock = kEffectImmuneAll;
-        else if (HasPersonalityEffectKind(pLeader, kEffectStrongInfliction))
-            nBlock = kEffectStrongInfliction;
-        else if (HasPersonalityEffectKind(pLeader, kEffectImmuneFirst + nSlot))
-            nBlock = kEffectImmuneFirst + nSlot;
-    }
+    const int nBlock = FindImmunity(ValidLeader(*this), nSlot);
     if (nBlock != 0) {
-        const bool bPerStatus = nBlock >= kEffectImmuneFirst && nBlock < kEffectImmuneFirst + 3;
-        if (IsPlayerForceUnit(*this) && (bPerStatus || bImmunityLog))
+        if (IsPlayerForceUnit(*this) && IsBlockAnnounced(nBlock, bImmunityLog))
             LogStatusResult(nSlot, nBlock, pszCause, bGenericLog);
         return 1;
     }
@@ -378,18 +387,9 @@ int CFootholdData::TryInflictStatus(const CArmyUnitData* pAttacker, int nSlot, i
 {
     if (!IsStatusSlot(nSlot)) return 0;
     const CPersonData* const pGovernor = ValidGovernor(*this);
-    int nBlock = 0;
-    if (pGovernor && HasFootholdStatusEffects(nSlot)) {
-        if (HasPersonalityEffectKind(pGovernor, kEffectImmuneAll))
-            nBlock = kEffectImmuneAll;
-        else if (HasPersonalityEffectKind(pGovernor, kEffectStrongInfliction))
-            nBlock = kEffectStrongInfliction;
-        else if (HasPersonalityEffectKind(pGovernor, kEffectImmuneFirst + nSlot))
-            nBlock = kEffectImmuneFirst + nSlot;
-    }
+    const int nBlock = HasFootholdStatusEffects(nSlot) ? FindImmunity(pGovernor, nSlot) : 0;
     if (nBlock != 0) {
-        const bool bPerStatus = nBlock >= kEffectImmuneFirst && nBlock < kEffectImmuneFirst + 3;
-        if (IsPlayerForceFoothold(*this) && (bPerStatus || bImmunityLog))
+        if (IsPlayerForceFoothold(*this) && IsBlockAnnounced(nBlock, bImmunityLog))
             LogStatusResult(nSlot, nBlock, pszCause, bGenericLog);
         return 1;
     }

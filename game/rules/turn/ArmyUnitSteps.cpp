@@ -22,6 +22,7 @@
 #include "game/rules/lists/RecordListSorts.h"
 #include "game/rules/map/HexCapture.h"
 #include "game/rules/map/HexGrid.h"
+#include "game/rules/movement/MarchLog.h"
 #include "game/rules/persons/PendingPersonRules.h"
 #include "game/rules/persons/PersonExperience.h"
 #include "game/rules/persons/PersonRelations.h"
@@ -395,12 +396,10 @@ void CArmyUnitData::DecayStatusAndModifiers()
     for (int i = 0; i < kGaugeSlots; ++i) {
         const int nBefore = GetGauge(i);
         AddToGauge(i, -1);
-        if (nBefore == 0 || GetGauge(i) != 0 || !IsPlayerRulerDistrictId(*pRoot, GetLeaderDistrictId())) continue;
+        if (nBefore == 0 || GetGauge(i) != 0 || !march_log::IsPlayerRulerUnit(this)) continue;
         ClearMessageParams();
         SetMessageParamArmyUnit(GetId(), 0);
-        const char* const pszText = FormatGameMessage(kMessageUnitRecovered[i]);
-        AddGameLogRecord(kLogKindArmy, GetLeaderDistrictId(), GetHexId(), false, ElapsedDays(*pRoot),
-                         pszText ? pszText : "", "", GetLeader(), false, true, false);
+        march_log::WriteLine(this, kMessageUnitRecovered[i], GetHexId());
     }
     for (int i = 0; i < kModifierSlots; ++i) {
         if (AddToCounterSetC(i, -1) == 0) SetCounterB(i, 0);
