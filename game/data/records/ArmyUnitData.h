@@ -502,6 +502,11 @@ public:
     void CreateVisual();
     void ReleaseVisual();
     void* GetVisual() const { return m_pVisual; }
+    // What the unit's map object shows, for a valid unit that has one
+    // (game/rules/map/HexOrders.cpp): the hexes its heading turns to, and
+    // its display level raised to at least n (1 a plain hit, 2 a tactics).
+    void PassHexesToPresentation(const int* pHexIds, int nCount) const;
+    void RaisePresentationLevel(int nLevel) const;
 
 private:
     static bool IsCounterB(int n) { return n >= 0 && n < kCounterSetBSlots; }

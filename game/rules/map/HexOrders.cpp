@@ -49,3 +49,14 @@ int ClampFootholdIdByKind(int nFootholdId)
 {
     return nFootholdId >= 0 && nFootholdId <= kMaxFootholdId ? nFootholdId : 0;
 }
+
+void CArmyUnitData::PassHexesToPresentation(const int* pHexIds, int nCount) const
+{
+    if (!IsValid() || !GetVisual() || !pHexIds || nCount <= 0) return;
+    GetRulePresentation().SetArmyUnitAttackHexes(GetId(), pHexIds, nCount);
+}
+
+void CArmyUnitData::RaisePresentationLevel(int nLevel) const
+{
+    if (IsValid() && GetVisual()) GetRulePresentation().RaiseHitReaction(GetId(), nLevel);
+}

@@ -75,3 +75,16 @@ TEST_F(HexOrdersTest, FootholdIdsOutsideCitiesAndGatesReadZero)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HexOrdersTest, AUnitWithoutAMapObjectShowsNothing)
+{
+    CArmyUnitData& unit = m_world.ForceArmyUnit(1, 3, HexIdAt(10, 10));
+    const int hexes[] = {HexIdAt(11, 10)};
+    unit.PassHexesToPresentation(hexes, 1);
+    unit.RaisePresentationLevel(2);
+    EXPECT_TRUE(m_presentation.Calls().empty());
+}
+
+} // namespace
