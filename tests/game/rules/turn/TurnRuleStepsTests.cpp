@@ -9,6 +9,7 @@
 #include "game/data/records/PersonData.h"
 #include "game/data/records/TroopsData.h"
 #include "game/data/world/GorvData.h"
+#include "game/data/world/WorldHooks.h"
 #include "game/rules/turn/TurnRuleSteps.h"
 #include "game/services/random/Random.h"
 #include "tests/support/RuleRecorders.h"
@@ -351,6 +352,53 @@ TEST_F(TurnRuleStepsTest, FacilityEffectsGiveTheHexesAroundTheHighestLevel)
     EXPECT_EQ(Hex(HexIdAt(21, 20)).GetEffectLevel(), 100) << "the stronger, at most 100";
     EXPECT_EQ(Hex(HexIdAt(22, 20)).GetEffectLevel(), 0) << "inside the inner range";
     EXPECT_EQ(Hex(HexIdAt(60, 60)).GetEffectLevel(), 0) << "last turn's level is gone";
+}
+
+// A unit manager that hands out a distinct visual for every object.
+class CObjectVisuals final : public IUnitManager {
+public:
+    CObjectVisuals() { SetUnitManager(this); }
+    ~CObjectVisuals() override { SetUnitManager(nullptr); }
+    void* CreateCityVisual(CCityData&) override { return nullptr; }
+    void* CreateGateVisual(CGateData&) override { return nullptr; }
+    void* CreateAreaVisual(CAreaData&) override { return nullptr; }
+    void* CreateObjectVisual(CObjectData& object) override { return &m_visuals[static_cast<std::size_t>(object.GetId() % 8)]; }
+    void* CreateArmyUnitVisual(CArmyUnitData&) override { return nullptr; }
+    void ReleaseVisual(void*) override { ++m_nReleased; }
+    void RebuildMapLayout() override {}
+    int m_nReleased = 0;
+
+private:
+    std::array<int, 8> m_visuals{};
+};
+
+TEST_F(TurnRuleStepsTest, ObjectsShownOnlyToAlliesAppearWhileTheAllianceRuns)
+{
+    CObjectVisuals visuals;
+    Force(4);
+    Force(5);
+    m_world.Facility(8, 4);
+    m_world.Facility(9, 3);
+    CObjectData& allied = m_world.MapObject(100, HexIdAt(10, 10), 8);
+    allied.SetForceId(4);
+    CObjectData& other = m_world.MapObject(101, HexIdAt(12, 10), 8);
+    other.SetForceId(5);
+    CObjectData& plain = m_world.MapObject(102, HexIdAt(14, 10), 9);
+    plain.SetForceId(5);
+    CObjectData& own = m_world.MapObject(103, HexIdAt(16, 10), 8);
+    own.SetForceId(kForce);
+    Force(kForce).Alliance(4, 6);
+
+    UpdateAlliedObjectVisibility();
+    EXPECT_NE(allied.GetVisual(), nullptr);
+    EXPECT_EQ(other.GetVisual(), nullptr);
+    EXPECT_EQ(plain.GetVisual(), nullptr) << "another kind is left to the map";
+    EXPECT_EQ(own.GetVisual(), nullptr) << "the player's own objects are left to the map";
+
+    Force(kForce).Alliance(4, 0);
+    UpdateAlliedObjectVisibility();
+    EXPECT_EQ(allied.GetVisual(), nullptr);
+    EXPECT_EQ(visuals.m_nReleased, 1);
 }
 
 TEST_F(TurnRuleStepsTest, UnitsOfRegularForcesRememberTheirHex)
