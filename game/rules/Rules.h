@@ -32,6 +32,18 @@
 //   armies/HexRoutes.h         routes between hexes and between footholds
 //   turn/HexMapData.h          the hex map data file, setting a person free,
 //                              the current game state's flag test
+//   turn/TurnRuleSteps.h       the turn rule steps (TurnRuleSteps.cpp) and
+//                              the periodic army unit steps: links, leader
+//                              personalities, occupation, status decay
+//                              (ArmyUnitSteps.cpp)
+//   map/HexOrders.h            fire duration, checked terrain, the army
+//                              unit on a hex, foothold id by kind
+//   forces/PendingMonthlyRules.h  monthly economy, upkeep and checks, the
+//                              end of a declared target (stand-ins)
+//   map/PendingFacilityEffects.h  the hexes a facility's effects reach
+//                              (stand-in)
+//   armies/PendingPersonalityConditions.h  personality conditions and
+//                              enabling (stand-ins)
 //   lists/RecordListSorts.h    the one stable sort of every rule order, the
 //                              seeded shuffle, largest-value search,
 //                              append-once, shared comparisons
