@@ -39,6 +39,18 @@
 //   armies/HexRoutes.h         routes between hexes and between footholds
 //   turn/HexMapData.h          the hex map data file, setting a person free,
 //                              the current game state's flag test
+//   turn/TurnRuleSteps.h       the turn rule steps (TurnRuleSteps.cpp) and
+//                              the periodic army unit steps: links, leader
+//                              personalities, occupation, status decay
+//                              (ArmyUnitSteps.cpp)
+//   map/HexOrders.h            fire duration, checked terrain, the army
+//                              unit on a hex, foothold id by kind
+//   forces/PendingMonthlyRules.h  monthly economy, upkeep and checks, the
+//                              end of a declared target (stand-ins)
+//   map/PendingFacilityEffects.h  the hexes a facility's effects reach
+//                              (stand-in)
+//   armies/PendingPersonalityConditions.h  personality conditions and
+//                              enabling (stand-ins)
 //   lists/RecordListSorts.h    the one stable sort of every rule order, the
 //                              seeded shuffle, largest-value search,
 //                              append-once, shared comparisons
@@ -82,7 +94,10 @@
 //   movement/MarchEnd.h        merging into a foothold, ending an order,
 //                              campaign targets, locking on
 //   movement/Sortie.h          garrisoned units leaving their foothold
-//   orders/PendingStatusRules.h  statuses of army units (stand-in)
+//   armies/ArmyUnitStatuses.h  status gauges of army units and footholds,
+//                              condition modifiers (CArmyUnitData and
+//                              CFootholdData members), order target at a hex
+//   armies/ArmyComposition.h   the options of a proposed army unit
 //   orders/PendingWorkRules.h  who may build, the next hex of an area to
 //                              take (stand-ins)
 //   persons/PersonRelations.h  kinship, liking, cooperation and bond level,
@@ -93,8 +108,9 @@
 //                              choice (CFootholdData members)
 //   persons/PendingPersonRules.h  moving home, the captured ruler, the
 //                              district's speaker (stand-ins)
-//   forces/OfficerSeats.cpp    officer seats and derived force values
-//                              (CForceData members)
+//   forces/OfficerSeats.cpp    officer seats and groups, the strategist,
+//                              alliance and friendship values, derived
+//                              force values (CForceData members)
 //   persons/PersonRules.h      compatibility gap
 //   persons/PersonServices.h   seniority, rank and kin tests (calls
 //                              recorded), merit; governor and move

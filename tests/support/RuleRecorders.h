@@ -215,6 +215,20 @@ public:
     void ShowHexFireMarker(std::int32_t nHexId) override { m_calls.push_back({"ShowHexFireMarker", {nHexId}}); }
     void PlayAlertSound(std::int32_t nVariant) override { m_calls.push_back({"PlayAlertSound", {nVariant}}); }
     void RefreshMainGameLayout() override { m_calls.push_back({"RefreshMainGameLayout", {}}); }
+    void SetHexFireMarker(std::int32_t nHexId, bool bOn) override
+    {
+        m_calls.push_back({"SetHexFireMarker", {nHexId, bOn ? 1 : 0}});
+    }
+    // The text is left out (it needs the message tables); 1 when one was
+    // given, 0 for an empty one.
+    void SetCityWarning(std::int32_t nCityId, const char* pszText) override
+    {
+        m_calls.push_back({"SetCityWarning", {nCityId, pszText && *pszText ? 1 : 0}});
+    }
+    void SetArmyUnitWarning(std::int32_t nUnitId, bool bOn) override
+    {
+        m_calls.push_back({"SetArmyUnitWarning", {nUnitId, bOn ? 1 : 0}});
+    }
     // The recorded calls of one name, in order.
     std::vector<SRuleCall> CallsNamed(const std::string& name) const
     {

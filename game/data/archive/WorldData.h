@@ -116,6 +116,10 @@ public:
     bool GetStateFlagBit0() const { return (m_nStateFlags & 1u) != 0; }
     void SetStateFlags(int nFlags) { m_nStateFlags = static_cast<std::uint8_t>(nFlags); }
     int GetOrderDefault(int n) const;
+    // The commander duels started this turn (byte K, at most 3), cleared by
+    // the turn's first step.
+    int GetDuelCount() const { return m_nByteK; }
+    void SetDuelCount(int nCount) { m_nByteK = static_cast<std::uint8_t>(nCount); }
 
     CWorldTempData& GetTempData() { return m_tempData; }
 

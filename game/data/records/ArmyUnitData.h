@@ -326,6 +326,7 @@ public:
     int GetBuildFacilityId() const { return m_nByteH; }
     int GetBuildGoalHexId() const { return m_nHexWordF; }
     int GetSnapshotHexId() const { return m_nHexWordM; }
+    void SetSnapshotHexId(int nHexId) { SetHexWordM(nHexId); }
     // The three tactics wait counters are counter set A: counter 0 is the
     // wait after a tactics (no tactics until it is back at 0), counters 1
     // and 2 the charge of the next one.
@@ -440,9 +441,47 @@ public:
     // Reviews the unit's order (game/rules/movement/OrderReview.cpp).
     void ReviewOrder();
 
-    // Statuses and condition modifiers run out on the status ticks
-    // (game/rules/turn/PendingTurnRuleSteps.cpp).
+    // Statuses and condition modifiers run out on the status ticks: each
+    // status gauge and modifier duration drops by 1 (a modifier's value
+    // goes with its last hour), and a unit whose home route is open lowers
+    // one tactics wait counter (game/rules/turn/ArmyUnitSteps.cpp).
     void DecayStatusAndModifiers();
+    // A fighting unit that ended an occupation (state flag 0) takes the
+    // hexes around it: enmity recorded, the hexes captured for its force,
+    // its leader's experience, the log lines of the player's gains and
+    // losses and a relation loss towards each force harmed
+    // (game/rules/turn/ArmyUnitSteps.cpp).
+    void OccupyHexes();
+
+    // --- Condition modifiers and statuses (game/rules/armies/ArmyUnitStatuses.cpp) ---
+    // The six condition modifiers are the signed levels of counter set B
+    // (-10..10) with their durations in counter set C (0..240).
+    static constexpr int kModifierSlots = 6;
+    int GetModifierDuration(int n) const { return GetCounterC(n); }
+    // Merges (value, duration) into modifier slot 0..5 by the weight of
+    // each side (duration x value squared): a slot with a value and no
+    // duration, or with a duration and no value, takes nothing; an empty
+    // slot takes the pair as it is. With bAnnounce, a change the player's
+    // ruler district should know of is logged, naming the cause: a map
+    // object's facility (kind 11) or a tactics (kind 16).
+    void ApplyConditionModifier(int nSlot, int nValue, int nDuration, bool bAnnounce, int nCauseKind,
+                                int nCauseIndex);
+    // The same pair merged into slots 0..4 without announcements, then one
+    // line for the player's ruler district naming the cause text.
+    void ApplyConditionModifiers(bool bRise, int nValue, int nDuration, const char* pszCause);
+    // Tries to raise status gauge 0..2 by an amount, lowered by the unit's
+    // resistances (and raised by the attacker's effect 98). 1 when the
+    // leader's immunity blocked it (effects 21, 98, then 22..24 by slot),
+    // else 0. bGenericLog lets a result without a personality to name be
+    // logged; bImmunityLog announces a total immunity (21, 98).
+    int TryInflictStatus(const CArmyUnitData* pAttacker, int nSlot, int nAmount, int nSourceHexId, bool bGenericLog,
+                         bool bImmunityLog, const char* pszCause);
+    // Slots 0, 1 and 2 in turn, a total immunity announced once; the
+    // player's unit hears of the attempt when no slot was blocked.
+    void TryInflictAllStatuses(const CArmyUnitData* pAttacker, int nAmount, int nSourceHexId, const char* pszCause);
+    // The log line of a status result: the leader's personality with the
+    // effect kind named when there is one, else (bGenericLog) the cause.
+    void LogStatusResult(int nSlot, int nEffectKind, const char* pszCause, bool bGenericLog) const;
 
     // Annihilation (game/rules/battle/Annihilation.cpp).
     // One of the 36 received personalities (ids 1..200) is valid and has the
@@ -489,6 +528,11 @@ public:
     void CreateVisual();
     void ReleaseVisual();
     void* GetVisual() const { return m_pVisual; }
+    // What the unit's map object shows, for a valid unit that has one
+    // (game/rules/map/HexOrders.cpp): the hexes its heading turns to, and
+    // its display level raised to at least n (1 a plain hit, 2 a tactics).
+    void PassHexesToPresentation(const int* pHexIds, int nCount) const;
+    void RaisePresentationLevel(int nLevel) const;
 
 private:
     static bool IsCounterB(int n) { return n >= 0 && n < kCounterSetBSlots; }

@@ -192,9 +192,19 @@ public:
     // (game/rules/battle).
     void CaptureByArmyUnit(CDistrictData* pDistrict, CArmyUnitData* pUnit, bool bQuiet);
 
-    // The foothold's status gauges run out on the status ticks
-    // (game/rules/turn/PendingTurnRuleSteps.cpp).
+    // The foothold's status gauges run out on the status ticks, and its
+    // tactics wait drops by 1 (game/rules/turn/ArmyUnitSteps.cpp).
     void DecayStatusGauges();
+
+    // Statuses put on the foothold by tactics, as for army units
+    // (game/rules/armies/ArmyUnitStatuses.cpp): the governor's immunities
+    // and resistances count (only statuses 0 and 2 have immunities of
+    // their own; status 1 is never blocked nor announced), status 2 binds
+    // the foothold to what stands at the source hex.
+    int TryInflictStatus(const CArmyUnitData* pAttacker, int nSlot, int nAmount, int nSourceHexId, bool bGenericLog,
+                         bool bImmunityLog, const char* pszCause);
+    void TryInflictAllStatuses(const CArmyUnitData* pAttacker, int nAmount, int nSourceHexId, const char* pszCause);
+    void LogStatusResult(int nSlot, int nEffectKind, const char* pszCause, bool bGenericLog) const;
 
     // The map object whose id is the foothold id (above 3000: object 0).
     CObjectData* GetObject() const;
@@ -353,6 +363,27 @@ public:
     void SetStateId(int nStateId);
     int GetFirstPostCounter() const { return m_nFirstPostCounter; }
     void SetFirstPostCounter(int nValue) { m_nFirstPostCounter = static_cast<std::uint8_t>(nValue); }
+    // The city's size is also its chance of a command each month (20 per
+    // point plus 10 per cent), and its exchange rate the seasonal value the
+    // monthly rules draw.
+    int GetFlagChance() const { return m_nCitySize; }
+    void SetSeasonValue(int nValue) { SetExchangeRate(nValue); }
+
+    // The monthly rules of the city (game/rules/turn/TurnRuleSteps.cpp).
+    // The second post's upkeep: with the cost at hand and a second post
+    // holder, the city and each of its gates gain morale by the post's
+    // training gain, the holder gains experience, and the cost is paid once
+    // when any of them gained. bPreviewOnly changes nothing. 0 when the
+    // city cannot pay or has no holder, else 1.
+    int RunSecondPostUpkeep(bool bPreviewOnly);
+    // Each area's growth rises by (17 + rand(3)) x (rate + 1) x growth /
+    // 10000, more by its governor's personality effect 35 (per cent).
+    void GrowAreaValues();
+    // Draws the twelve months' values (all twelve, every call) and keeps the
+    // current month's, lowered by 10 % when an area has flag bit 2 and
+    // raised by 20 % when one has flag bit 4; the value kept. Nothing (0,
+    // no draw) for a city that is not valid.
+    int RollSeasonValue();
 
     int GetMonthlyGoldIncome() const { return m_nGoldIncome; }
     int GetMonthlyFoodIncome() const { return m_nFoodIncome; }

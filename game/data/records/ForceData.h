@@ -327,6 +327,27 @@ public:
     // is emptied and the values refreshed; the player hears of it; groups
     // lose their points when the doctrine changes.
     void ResetForNewRuler(const CPersonData* pNewRuler, const CPersonData* pOldRuler);
+    // The default tenure of a newly seated member or strategist.
+    static constexpr int kDefaultTenure = 10;
+    // Replaces the members of group 0..4 by the persons of the list, in
+    // order. Members who stay keep their tenure, newcomers start at 10,
+    // the slots left over are emptied with their tenure. Nothing changes
+    // when the list is longer than the group's value, or when one of its
+    // valid persons belongs to another force, holds a policy that is not
+    // valid or names another group, or is listed twice (invalid entries are
+    // skipped). A listed strategist loses that post. Group 1 then refreshes
+    // the foothold values and the tier, group 3 the city stocks.
+    void AssignOfficerGroup(int nGroup, const qlib::ptr_list<CPersonData*>& persons);
+    // Names a person of this force the strategist with tenure 10: he leaves
+    // the seat of the group his policy names (its tenure word stays), and
+    // the values that depend on the seats are refreshed. Nothing for an
+    // invalid force or person, a person of another force or the present
+    // strategist.
+    void SetStrategist(const CPersonData* pPerson);
+    // Months of alliance (stored 0..24) and friendship (0..200) with the
+    // other force, written on both sides (each only for ids 0..51).
+    void SetAllianceValue(int nOtherForceId, int nMonths);
+    void SetFriendshipValue(int nOtherForceId, int nValue);
 
     // --- Officer groups ---
     // Group 0..4, slot 0..6 (anything else is ignored); the id is stored

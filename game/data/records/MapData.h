@@ -67,8 +67,22 @@ public:
     // hex (0..720; 0 = not burning).
     int GetConditionTime() const { return m_nWordA; }
     void SetConditionTime(int nValue) { SetWordA(nValue); }
+    // The hex burns for the hours given (stored clamped to 0..720): above
+    // 0 the map shows the fire marker on the hex, at 0 it takes it away
+    // (game/rules/map/HexOrders.cpp).
+    static constexpr int kMaxFireHours = 720;
+    void SetFireDuration(int nHours);
+    // The terrain id becomes n only for n in 1..30; anything else changes
+    // nothing (the detail screens show a water formation's values by
+    // setting terrain 16 for a moment and putting the old id back).
+    void SetTerrainIdChecked(int nTerrainId);
     int GetByteB() const { return m_nByteB; }
     void SetByteB(int nValue) { m_nByteB = static_cast<std::uint8_t>(nValue); }
+    // Byte B as the facility effects read it: the effect level (0..100)
+    // that the facilities of effect 18 around the hex give it, set again
+    // every turn.
+    int GetEffectLevel() const { return m_nByteB; }
+    void SetEffectLevel(int nLevel) { SetByteB(nLevel); }
     int GetByteC() const { return m_nByteC; }
     void SetByteC(int nValue) { m_nByteC = static_cast<std::uint8_t>(nValue); }
 
@@ -220,6 +234,19 @@ public:
     void SetMonthlyValue(int nIndex, int nValue);
     int GetWordA() const { return m_nWordA; }
     void SetWordA(int nValue) { m_nWordA = static_cast<std::uint16_t>(nValue); }
+    // Word A is the area's growth (0..60000), byte A its growth rate
+    // (0..100), as the monthly growth reads them.
+    int GetGrowth() const { return m_nWordA; }
+    void SetGrowth(int nValue) { SetWordA(nValue); }
+    int GetGrowthRate() const { return m_nByteA; }
+    // Bytes C are the area's two disaster timers (0..12), counted down by
+    // the turn's first step; another n reads 0 and changes nothing.
+    static constexpr int kTimerCount = 2;
+    int GetTimer(int n) const { return n == 0 || n == 1 ? m_bytesC[static_cast<std::size_t>(n)] : 0; }
+    void SetTimer(int n, int nValue)
+    {
+        if (n == 0 || n == 1) m_bytesC[static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(nValue);
+    }
     int GetByteA() const { return m_nByteA; }
     void SetByteA(int nValue) { m_nByteA = static_cast<std::uint8_t>(nValue); }
     // Byte A is the area's public order (its security), 0..100.
@@ -475,6 +502,26 @@ public:
     void SetRequiredPersonalityKind(int nKind) { m_nByteE = static_cast<std::uint8_t>(nKind); }
     // v equals the first byte of either row of the facility table.
     bool HasTableEntry(int nValue) const;
+    // The rows of the facility table are its two effect entries: an effect
+    // kind (0 none) and a value; bytes F and G bound the hexes the effects
+    // reach (nearer than the first are out, the second is the outer ring).
+    static constexpr int kEffectEntries = 2;
+    bool HasEffectKind(int nKind) const { return nKind != 0 && HasTableEntry(nKind); }
+    int GetEffectKind(int n) const { return n == 0 || n == 1 ? m_table[static_cast<std::size_t>(n)][0] : 0; }
+    int GetEffectValue(int n) const { return n == 0 || n == 1 ? m_table[static_cast<std::size_t>(n)][1] : 0; }
+    void SetEffectEntry(int n, int nKind, int nValue)
+    {
+        if (n != 0 && n != 1) return;
+        m_table[static_cast<std::size_t>(n)][0] = static_cast<std::uint8_t>(nKind);
+        m_table[static_cast<std::size_t>(n)][1] = static_cast<std::uint8_t>(nValue);
+    }
+    int GetEffectMinRange() const { return m_nByteF; }
+    int GetEffectRange() const { return m_nByteG; }
+    void SetEffectRanges(int nMin, int nMax)
+    {
+        m_nByteF = static_cast<std::uint8_t>(nMin);
+        m_nByteG = static_cast<std::uint8_t>(nMax);
+    }
 
 private:
     TextField<9> m_szName{};

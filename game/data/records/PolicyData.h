@@ -40,6 +40,9 @@ public:
     // Byte A: the policy value that selects the policy's icon.
     int GetIconValue() const { return m_nIconValue; }
     void SetIconValue(int nValue);
+    // The same byte read by the officer seats: the officer group (0..4) in
+    // which a holder of the policy may sit.
+    int GetOfficerGroup() const { return m_nIconValue; }
     // Bit 0 of the policy flags.
     bool HasFlag() const { return (m_nFlags & 1u) != 0; }
     int GetFlags() const { return m_nFlags; }

@@ -231,6 +231,10 @@ public:
     void SetWord(int nValue) { m_nWord = static_cast<std::uint16_t>(nValue); }
     int GetByteB() const { return m_nByteB; }
     void SetByteB(int nValue) { m_nByteB = static_cast<std::uint8_t>(nValue); }
+    // Byte B is the campaign's ended mark: 1 once its units all head home
+    // (and for a campaign at rest after a reset).
+    bool IsEnded() const { return m_nByteB != 0; }
+    void SetEnded(bool bEnded) { SetByteB(bEnded ? 1 : 0); }
     int GetByteC() const { return m_nByteC; }
     void SetByteC(int nValue) { m_nByteC = static_cast<std::uint8_t>(nValue); }
     int GetByteD() const { return m_nByteD; }

@@ -2,12 +2,27 @@
 
 #include "game/data/records/MapData.h"
 #include "game/data/world/ServiceHook.h"
+#include "game/rules/map/HexGrid.h"
+
+#include <array>
 
 namespace {
 
 CServiceHook<IMapOverlay> g_overlay;
 
 } // namespace
+
+int IMapOverlay::CollectOccupationHexes(const CArmyUnitData& unit, int nHexId, int* pOut, int nMax) const
+{
+    (void)unit;
+    if (!pOut || nMax <= 0 || nHexId < 0 || nHexId >= kMapColumns * kMapRows) return 0;
+    std::array<int, 6> ring{};
+    const int nRing = CollectRingHexIds(ring.data(), nHexId, 1);
+    int nCount = 0;
+    pOut[nCount++] = nHexId;
+    for (int i = 0; i < nRing && nCount < nMax; ++i) pOut[nCount++] = ring[static_cast<std::size_t>(i)];
+    return nCount;
+}
 
 vexa::SVector4 IMapOverlay::GetHexPositionWithHeight(int nHexId) const
 {

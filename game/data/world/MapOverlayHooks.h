@@ -49,6 +49,13 @@ public:
     virtual void MarkTerritoryDirty() {}
     // A running tutorial counts the hexes taken.
     virtual void CountTutorialHexCapture() {}
+    // The hexes an army unit that ends its occupation takes from the hex it
+    // stands on, in the map's order, written to pOut (at most nMax); the
+    // count.
+    // pending: the map scene sizes the occupation by the unit's occupation
+    // byte and keeps to the hexes its overlay shows. Without it: the hex
+    // itself and its six neighbours on the map.
+    virtual int CollectOccupationHexes(const CArmyUnitData& unit, int nHexId, int* pOut, int nMax) const;
 };
 
 // The installed overlay, or one that answers as described above.

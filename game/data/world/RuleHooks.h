@@ -216,6 +216,24 @@ public:
     // The main game layout is refreshed: its lists of command actions and
     // the map's marks of them changed.
     virtual void RefreshMainGameLayout() {}
+    // The fire marker of a hex is shown (bOn) or taken away.
+    virtual void SetHexFireMarker(std::int32_t nHexId, bool bOn)
+    {
+        (void)nHexId;
+        (void)bOn;
+    }
+    // The map's layout manager shows a warning text over a city (an empty
+    // text: none), and the warning mark of an army unit in it.
+    virtual void SetCityWarning(std::int32_t nCityId, const char* pszText)
+    {
+        (void)nCityId;
+        (void)pszText;
+    }
+    virtual void SetArmyUnitWarning(std::int32_t nUnitId, bool bOn)
+    {
+        (void)nUnitId;
+        (void)bOn;
+    }
 };
 
 // The installed dialogs, or the headless policy above.

@@ -18,7 +18,7 @@
 #include "game/rules/lists/RecordListSorts.h"
 #include "game/rules/map/HexGrid.h"
 #include "game/rules/map/HexRouteSearch.h"
-#include "game/rules/orders/PendingStatusRules.h"
+#include "game/services/messages/DataMessages.h"
 #include "game/services/messages/MessageManager.h"
 #include "game/services/messages/MessageParams.h"
 
@@ -308,10 +308,9 @@ void CArmyUnitData::UpdateHomeRouteState()
     if (bOpenBefore && !bOpenNow) {
         // A unit this loss routs takes no status any more.
         if (ChangeArmyUnitMorale(this, -morale::kHomeRouteMorale, kNoHex, true, false) != 0) return;
-        TryInflictArmyUnitStatus(this, nullptr, kStatusHoldPosition, morale::kStatusChance, kNoHex,
-                                 morale::kStatusMessage);
-        TryInflictArmyUnitStatus(this, nullptr, kStatusNoAttack, morale::kStatusChance, kNoHex,
-                                 morale::kStatusMessage);
+        const char* const pszCause = GetMessageText(morale::kStatusMessage);
+        TryInflictStatus(nullptr, kStatusHoldPosition, morale::kStatusChance, kNoHex, true, true, pszCause);
+        TryInflictStatus(nullptr, kStatusNoAttack, morale::kStatusChance, kNoHex, true, true, pszCause);
         return;
     }
     if (!bOpenBefore && bOpenNow) {

@@ -368,30 +368,3 @@ void AddMonthlyForceExperience()
         pForce->AddExperiencePoints(nAmount);
     }
 }
-
-void RunFootholdEconomyStep()
-{
-    CGorvData* const pRoot = GetGorvData();
-    const CWorldData* const pWorld = pRoot ? pRoot->GetWorldState() : nullptr;
-    if (!pWorld) return;
-    const GameDate date = pWorld->GetCurrentDate();
-    const bool bMonthStart = date.m_nDay == 1;
-    // The lists are copied: a rule run here may change a foothold's hands.
-    qlib::ptr_list<CCityData*> cities;
-    for (CCityData* const pCity : pRoot->GetCityList()) cities.AppendToSharedList(pCity);
-    qlib::ptr_list<CFootholdData*> footholds;
-    for (CFootholdData* const pFoothold : pRoot->GetFootholdList()) footholds.AppendToSharedList(pFoothold);
-    for (CCityData* const pCity : cities) {
-        SMonthlyAmounts amounts;
-        RunMonthlyRule(pCity, date.m_nMonth, bMonthStart, false, amounts);
-        if (!bMonthStart) continue;
-        int nCost = 0;
-        RunAreaWork(pCity, false, nCost);
-    }
-    for (CFootholdData* const pFoothold : footholds) {
-        // A gate pays through its city's rules.
-        if (!IsValidRecord(pFoothold) || pFoothold->GetDataType() != DataTypeCode::City) continue;
-        int pair[2] = {};
-        ComputeTurnValuePairRule(pFoothold, bMonthStart, false, pair);
-    }
-}

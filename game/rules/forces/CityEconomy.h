@@ -59,10 +59,3 @@ int RunAreaWork(CFootholdData* pCity, bool bEstimate, int& nCost);
 // notable officers (an ability of 90 or more) and the personality effect
 // of kind 48 of the officers of the ruler's doctrine.
 void AddMonthlyForceExperience();
-
-// The economy of the footholds in the turn phase, in the apply mode: on the
-// first day of a month every city's incomes and recruits come in, its
-// governors work their areas and every foothold pays its salaries; every
-// turn every foothold feeds its soldiers and supplies its army units
-// (ComputeTurnValuePairRule).
-void RunFootholdEconomyStep();

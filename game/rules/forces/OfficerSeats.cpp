@@ -7,12 +7,14 @@
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/ForceData.h"
 #include "game/data/records/PersonData.h"
+#include "game/data/records/PolicyData.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RelationIterators.h"
 #include "game/data/world/RuleHooks.h"
 #include "game/rules/forces/ForceRules.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -137,4 +139,100 @@ void CForceData::ResetForNewRuler(const CPersonData* pNewRuler, const CPersonDat
     if (pNewRuler->GetDoctrineIdByte() != pOldRuler->GetDoctrineIdByte()) {
         for (int nGroup = 0; nGroup < kGroupCount; ++nGroup) SetGroupPoints(nGroup, 0);
     }
+}
+
+namespace {
+
+// The tenure a listed person keeps in the group: his present one when he
+// already sits in it, else the default.
+int TenureToKeep(const CForceData& force, int nGroup, const CPersonData* pPerson)
+{
+    if (IsValidRecord(pPerson)) {
+        for (int nSeat = 0; nSeat < CForceData::kGroupSlots; ++nSeat) {
+            if (force.GetGroupPerson(nGroup, nSeat) == pPerson->GetPersonId())
+                return force.GetGroupMemberDelay(nGroup, nSeat);
+        }
+    }
+    return CForceData::kDefaultTenure;
+}
+
+// The officer group the person's policy names; -1 when the policy is not
+// valid.
+int PolicyGroupOf(const CPersonData& person)
+{
+    const CGorvData* const pRoot = GetGorvData();
+    const CPolicyData* const pPolicy = pRoot ? pRoot->GetPolicy(person.GetPolicyId()) : nullptr;
+    return IsValidRecord(pPolicy) ? pPolicy->GetOfficerGroup() : -1;
+}
+
+} // namespace
+
+void CForceData::AssignOfficerGroup(int nGroup, const qlib::ptr_list<CPersonData*>& persons)
+{
+    if (!IsValidRecord(this) || nGroup < 0 || nGroup >= kGroupCount) return;
+    std::vector<const CPersonData*> seated;
+    std::vector<int> tenures;
+    for (const CPersonData* const pPerson : persons) {
+        if (!IsValidRecord(pPerson)) continue;
+        seated.push_back(pPerson);
+        tenures.push_back(TenureToKeep(*this, nGroup, pPerson));
+    }
+    if (GetGroupValue(nGroup) < static_cast<int>(persons.Size())) return;
+    // A group has seven seats whatever its value: a longer list would lose
+    // a listed person without a word, so it is refused too.
+    if (static_cast<int>(seated.size()) > kGroupSlots) return;
+    // Every check passes before anything changes: a refused list leaves the
+    // group and the strategist as they were.
+    bool bTakesStrategist = false;
+    for (std::size_t i = 0; i < seated.size(); ++i) {
+        const CPersonData& person = *seated[i];
+        if (person.GetForceId() != GetId() || PolicyGroupOf(person) != nGroup) return;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (seated[j]->GetPersonId() == person.GetPersonId()) return;
+        }
+        if (person.GetPersonId() == GetStrategist()) bTakesStrategist = true;
+    }
+    if (bTakesStrategist) DismissDesignatedPerson();
+    for (int nSeat = 0; nSeat < kGroupSlots; ++nSeat) {
+        const bool bFilled = nSeat < static_cast<int>(seated.size());
+        SetGroupPerson(nGroup, nSeat, bFilled ? seated[static_cast<std::size_t>(nSeat)]->GetPersonId() : 0);
+        SetGroupMemberDelay(nGroup, nSeat, bFilled ? tenures[static_cast<std::size_t>(nSeat)] : 0);
+    }
+    RefreshAfterSeat(*this, nGroup);
+}
+
+void CForceData::SetStrategist(const CPersonData* pPerson)
+{
+    if (!IsValidRecord(this) || !IsValidRecord(pPerson)) return;
+    if (pPerson->GetForceId() != GetId() || pPerson->GetPersonId() == GetStrategist()) return;
+    const int nGroup = PolicyGroupOf(*pPerson);
+    if (nGroup >= 0 && nGroup < kGroupCount) {
+        for (int nSeat = 0; nSeat < kGroupSlots; ++nSeat) {
+            // The seat empties; its tenure word stays as it was.
+            if (GetGroupPerson(nGroup, nSeat) == pPerson->GetPersonId()) SetGroupPerson(nGroup, nSeat, 0);
+        }
+    }
+    SetStrategist(pPerson->GetPersonId());
+    SetStrategistCounter(kDefaultTenure);
+    ClampFootholdValues();
+    UpdatePolicy14Tier();
+    ClampCityStocks();
+}
+
+void CForceData::SetAllianceValue(int nOtherForceId, int nMonths)
+{
+    const int nValue = std::clamp(nMonths, 0, kMaxAlliance);
+    SetAlliance(nOtherForceId, nValue);
+    const CGorvData* const pRoot = GetGorvData();
+    if (pRoot && nOtherForceId >= 0 && nOtherForceId < kForceCount)
+        pRoot->GetForce(nOtherForceId)->SetAlliance(GetId(), nValue);
+}
+
+void CForceData::SetFriendshipValue(int nOtherForceId, int nValue)
+{
+    const int nStored = std::clamp(nValue, 0, kMaxRelation);
+    SetRelation(nOtherForceId, nStored);
+    const CGorvData* const pRoot = GetGorvData();
+    if (pRoot && nOtherForceId >= 0 && nOtherForceId < kForceCount)
+        pRoot->GetForce(nOtherForceId)->SetRelation(GetId(), nStored);
 }

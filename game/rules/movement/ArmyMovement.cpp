@@ -451,8 +451,8 @@ void EnterNextHex(CArmyUnitData* pUnit, int nCost)
     if (pC && pN && pC != pN && pC->GetConditionTime() != 0 && IsWaterHex(pC) && pN->GetTerrain()) {
         // A fire on water travels with the unit standing in it and goes out
         // when the unit leaves the water.
-        if (IsWaterHex(pN)) pN->SetConditionTime(std::clamp(pC->GetConditionTime(), 0, kMaxFireHours));
-        pC->SetConditionTime(0);
+        if (IsWaterHex(pN)) pN->SetFireDuration(std::clamp(pC->GetConditionTime(), 0, kMaxFireHours));
+        pC->SetFireDuration(0);
     }
     pUnit->SetMovePoints(std::max(pUnit->GetMovePoints() - nCost, 0));
     pUnit->SetByteB(std::max(GetNeighborDirection(pUnit->GetHexId(), pUnit->GetNextHex()), 0));

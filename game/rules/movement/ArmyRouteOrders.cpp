@@ -10,11 +10,14 @@
 #include "game/rules/movement/ArmyMovement.h"
 #include "game/rules/movement/MarchLog.h"
 #include "game/rules/movement/OrderReview.h"
+#include "game/rules/map/HexCapture.h"
+#include "game/rules/orders/PendingWorkRules.h"
 #include "game/services/messages/DataMessages.h"
 #include "game/services/messages/MessageParams.h"
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -205,4 +208,38 @@ void SwapArmyUnits(CArmyUnitData* pUnit, CArmyUnitData* pOther)
     const int nOtherCost = pOtherNext ? pOtherNext->GetTerrainMoveCost() : 0;
     EnterNextHex(pUnit, nCost);
     EnterNextHex(pOther, nOtherCost);
+}
+
+void ContinueAreaHexWork(CArmyUnitData* pUnit)
+{
+    const CGorvData* const pRoot = GetGorvData();
+    if (!pRoot || !IsValidRecord(pUnit) || pUnit->GetTargetKind() != kTargetHex) return;
+    const int nTarget = pUnit->GetTargetIndex();
+    const int nHere = pUnit->GetHexId();
+    if (nTarget < 0 || nTarget >= kNoHex || nHere < 0 || nHere >= kNoHex) return;
+    const CHexData* const pTarget = pRoot->GetHex(nTarget);
+    const CAreaData* const pArea = pTarget->GetArea();
+    if (!IsValidRecord(pArea)) return;
+    if (nHere != nTarget) {
+        // Away from the target, the unit goes on only while it works an area
+        // of its own force from inside it, between two marches.
+        const int nTerrain = pTarget->GetTerrainId();
+        if (nTerrain < kFirstFootholdTerrain || nTerrain > kLastFootholdTerrain) return;
+        if (pRoot->GetHex(nHere)->GetAreaId() != pArea->GetId()) return;
+        for (int n = 0; n < CArmyUnitData::kRouteSlots; ++n) {
+            if (pUnit->GetRouteHex(n) != kNoHex) return;
+        }
+        if (pArea->GetForceId() != pUnit->GetForceId()) return;
+    }
+    std::vector<int> route;
+    const int nNext = FindNextAreaTargetHex(pUnit, route);
+    pUnit->SetTarget(kTargetHex, nNext);
+    for (int n = 0; n < CArmyUnitData::kRouteSlots; ++n) {
+        const int nHex = n < static_cast<int>(route.size()) ? route[static_cast<std::size_t>(n)] : kNoHex;
+        pUnit->SetRouteHex(n, ClampHex(nHex));
+    }
+    if (nHere == pUnit->GetNextHex()) {
+        pUnit->SetNextHex(kNoHex);
+        UpdateNextRouteHex(pUnit, route_orders::kStateThreadSlot, false);
+    }
 }

@@ -62,6 +62,13 @@ void HoldOwnHex(CArmyUnitData* pUnit);
 // order was set.
 bool TargetNearestAreaObject(CArmyUnitData* pUnit);
 
+// A unit working a hex target (kind 9) takes the next hex of the target's
+// area and the route to it; away from the target it goes on only for a
+// city or gate terrain target (15..18), standing in the target's area with
+// an empty route, when that area is its force's. A unit standing on its
+// next hex plans that hex again.
+void ContinueAreaHexWork(CArmyUnitData* pUnit);
+
 // Two friendly units that want each other's hex pass each other: each steps
 // onto its next hex paying the move cost of that hex's terrain.
 void SwapArmyUnits(CArmyUnitData* pUnit, CArmyUnitData* pOther);

@@ -19,13 +19,18 @@ bool CanPersonListBuildFacility(const qlib::ptr_list<CPersonData*>& persons, con
     return !persons.IsEmpty() && pHex && IsValidRecord(pFacility);
 }
 
-void PickNextAreaHex(CArmyUnitData* pUnit)
+namespace {
+
+// The passable hex of the unit's area held by a force hostile to the unit's
+// that lies nearest to it (the lower id on equal distances); 48400 when
+// none.
+int NearestHostileAreaHex(const CArmyUnitData* pUnit)
 {
     const CGorvData* const pRoot = GetGorvData();
-    if (!pRoot || !IsValidRecord(pUnit) || pUnit->GetHexId() > record_ids::kMaxHex) return;
+    if (!pRoot || !IsValidRecord(pUnit) || pUnit->GetHexId() > record_ids::kMaxHex) return record_ids::kNoHex;
     const CHexData* const pHere = pRoot->GetHex(pUnit->GetHexId());
     CAreaData* const pArea = pHere ? pHere->GetArea() : nullptr;
-    if (!IsValidRecord(pArea)) return;
+    if (!IsValidRecord(pArea)) return record_ids::kNoHex;
     const int nForce = pUnit->GetForceId();
     int nBest = record_ids::kNoHex;
     int nBestDistance = 0;
@@ -39,5 +44,21 @@ void PickNextAreaHex(CArmyUnitData* pUnit)
             nBestDistance = nDistance;
         }
     }
+    return nBest;
+}
+
+} // namespace
+
+void PickNextAreaHex(CArmyUnitData* pUnit)
+{
+    const int nBest = NearestHostileAreaHex(pUnit);
     if (nBest != record_ids::kNoHex) pUnit->SetTarget(kTargetHex, nBest);
+}
+
+int FindNextAreaTargetHex(const CArmyUnitData* pUnit, std::vector<int>& route)
+{
+    route.clear();
+    const int nBest = NearestHostileAreaHex(pUnit);
+    if (nBest != record_ids::kNoHex) route.push_back(nBest);
+    return nBest;
 }

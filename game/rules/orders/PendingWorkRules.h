@@ -6,6 +6,8 @@
 
 #include "engine/platform/memory/PtrList.h"
 
+#include <vector>
+
 class CArmyUnitData;
 class CFacilityData;
 class CHexData;
@@ -24,3 +26,9 @@ bool CanPersonListBuildFacility(const qlib::ptr_list<CPersonData*>& persons, con
 // hostile to the unit's that lies nearest to the unit (lowest id on equal
 // distances); the target stays when there is none.
 void PickNextAreaHex(CArmyUnitData* pUnit);
+
+// pending: the next hex of the unit's area to work on, with the route to it
+// in hexes (the route search through the area). Stand-in: the hex
+// PickNextAreaHex would choose, alone in the list; 48400 and an empty list
+// when there is none.
+int FindNextAreaTargetHex(const CArmyUnitData* pUnit, std::vector<int>& route);

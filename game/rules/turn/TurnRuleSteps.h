@@ -5,7 +5,10 @@
 // lists itself and skips records that are not valid. The operations of the
 // turn flow answer 1 (go on); the periodic army unit steps answer nothing.
 
+class CArmyUnitData;
+
 // --- Turn rule steps, in the order the turn flow groups them ---
+// (game/rules/turn/TurnRuleSteps.cpp)
 // Step 1.
 int UpdatePersonCounters();
 int CountDownAreaTimers();
@@ -34,11 +37,22 @@ int UpdateAlliedObjectVisibility();
 int RememberArmyUnitHexes();
 
 // --- Periodic army unit steps of the progress ticks ---
-// Tick 11 only (and once when a game is set up).
+// (game/rules/turn/ArmyUnitSteps.cpp)
+// Tick 11 only (and once when a game is set up). The field fighting units
+// not kept at home link up: in leader order (CompareArmyUnitLeaders), each
+// unit with link slot i (0..2) empty links every candidate of its leader
+// district within 3, 5 or 7 hexes whose link i is empty and whose campaign
+// membership is its own, itself included.
 void RecomputeArmyUnitLinks();
+// The order of leaders for the links, strongest first: a force's ruler, a
+// district's head, the governor of his home foothold, a ranked post (the
+// lower rank first), the higher first ability with bonuses, the lower
+// person id.
+bool CompareArmyUnitLeaders(const CArmyUnitData* pA, const CArmyUnitData* pB);
 // Every tick.
 void UpdateArmyUnitPersonalities();
-// Every tick.
+// Every tick: CArmyUnitData::OccupyHexes for every valid unit not marked
+// for annihilation.
 void UpdateArmyUnitOccupation();
 // Ticks 2, 5, 8 and 11: CArmyUnitData::DecayStatusAndModifiers for every
 // valid army unit, then CFootholdData::DecayStatusGauges for every valid

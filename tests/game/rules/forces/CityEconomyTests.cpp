@@ -1,4 +1,5 @@
 #include "game/rules/forces/CityEconomy.h"
+#include "game/rules/turn/TurnRuleSteps.h"
 
 #include "game/data/records/PersonalityData.h"
 
@@ -206,16 +207,19 @@ TEST_F(CCityEconomyTest, TheTurnStepBringsIncomesAndSalariesOnTheFirstDayOnly)
     m_pCity->SetSoldiers(300);
     m_pCity->SetWoundedSoldiers(0);
     m_world.Date(200, 4, 11);
-    RunFootholdEconomyStep();
+    RunFootholdMonthlyRules();
     EXPECT_EQ(m_pCity->GetGold(), 1000) << "no income, no salary mid-month";
     EXPECT_EQ(m_pCity->GetFood(), 1000 - 20) << "300 soldiers eat 20 every turn";
     EXPECT_EQ(m_pCity->GetSoldiers(), 300);
 
     m_world.Date(200, 4, 1);
-    RunFootholdEconomyStep();
+    RunFootholdMonthlyRules();
     EXPECT_EQ(m_pCity->GetGold(), 1000 + 90 - 300 - 30) << "incomes, two recruitings, one salary";
-    EXPECT_EQ(m_pCity->GetSoldiers(), 380);
-    EXPECT_EQ(m_pCity->GetFood(), 980 + 90 - 380 * 10 / 15 / 10);
+    // The first post's counter rose by one at each of the two turns (1 to
+    // 3), and each recruiting brings that many times its men.
+    EXPECT_EQ(m_pCity->GetSoldiers(), 300 + 3 * 80);
+    EXPECT_EQ(m_pCity->GetFood(), 980 + 90 - 540 * 10 / 15 / 10);
+    EXPECT_EQ(m_pCity->GetFirstPostCounter(), 0) << "the month's counters start again";
 }
 
 TEST_F(CCityEconomyTest, ForceExperienceFromNotableOfficers)

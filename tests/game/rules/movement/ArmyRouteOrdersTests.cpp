@@ -133,3 +133,32 @@ TEST_F(ArmyRouteOrdersTest, ASpecialForceTakesTheNearestObjectOfItsAreaElseTheNe
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ArmyRouteOrdersTest, AUnitWorkingAnAreaTakesItsNextHexOrStaysWhenItMayNot)
+{
+    m_world.Force(4);
+    const int nHere = HexIdAt(40, 40);
+    m_world.Area(1, 1, nHere);
+    // The area: the unit's hex held by its own force, two hexes of force 4.
+    m_world.Paint(40, 40, {"A.b", "..b"}, {{'A', {1, kForce, 1}}, {'b', {1, 4, 1}}});
+    CArmyUnitData& unit = Unit(nHere);
+    unit.SetTarget(9, nHere);
+    ContinueAreaHexWork(&unit);
+    EXPECT_EQ(unit.GetTargetKind(), 9);
+    EXPECT_EQ(unit.GetTargetIndex(), HexIdAt(42, 40)) << "the nearest hostile hex of the area";
+    EXPECT_EQ(unit.GetRouteHex(0), HexIdAt(42, 40));
+    EXPECT_EQ(unit.GetRouteHex(1), kNoHex);
+
+    // Away from a plain target with a route under way: it keeps its work.
+    unit.SetTarget(9, HexIdAt(41, 41));
+    ContinueAreaHexWork(&unit);
+    EXPECT_EQ(unit.GetTargetIndex(), HexIdAt(41, 41));
+    // Another kind of target: nothing.
+    unit.SetTarget(5, 1);
+    ContinueAreaHexWork(&unit);
+    EXPECT_EQ(unit.GetTargetKind(), 5);
+}
+
+} // namespace
