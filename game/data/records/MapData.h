@@ -67,6 +67,10 @@ public:
     // hex (0..720; 0 = not burning).
     int GetConditionTime() const { return m_nWordA; }
     void SetConditionTime(int nValue) { SetWordA(nValue); }
+    // Sets the hex on fire for a burning time (at most 720); the flag goes
+    // to the line of the unit standing there (1 an attack that succeeded, 0
+    // a backfire or a spreading fire). (The hex fire rules.)
+    void Ignite(int nBurningTime, int nFlag);
     int GetByteB() const { return m_nByteB; }
     void SetByteB(int nValue) { m_nByteB = static_cast<std::uint8_t>(nValue); }
     int GetByteC() const { return m_nByteC; }
@@ -321,6 +325,10 @@ public:
     bool IsWater() const { return (m_nFlags & kFlagWater) != 0; }
     bool IsPlaceable() const { return (m_nFlags & kFlagPlaceable) != 0; }
     int GetValue(int nIndex) const;
+    // The terrain values are the tactics aptitudes in per cent, one per
+    // tactics kind 0..8; a setter of another kind changes nothing.
+    int GetTacticsAptitude(int nKind) const { return GetValue(nKind); }
+    void SetTacticsAptitude(int nKind, int nPercent);
     // Morale an army unit standing on the terrain loses per drain step (the
     // first of the three closing bytes).
     int GetMoraleDrain() const { return m_bytes[0]; }
@@ -329,6 +337,10 @@ public:
     // unit on it (the second closing byte).
     int GetConditionProne() const { return m_bytes[1]; }
     void SetConditionProne(int nValue) { m_bytes[1] = static_cast<std::uint8_t>(nValue); }
+    // The terrain category (the third closing byte; 2..6 are the ones the
+    // personality conditions tell apart, 4 the one they single out).
+    int GetTerrainCategory() const { return m_bytes[2]; }
+    void SetTerrainCategory(int nValue) { m_bytes[2] = static_cast<std::uint8_t>(nValue); }
 
 private:
     TextField<5> m_szName{};
