@@ -19,6 +19,7 @@
 #include "game/rules/orders/PendingStatusRules.h"
 #include "game/rules/persons/PersonExperience.h"
 #include "game/rules/persons/PersonRelations.h"
+#include "game/rules/tactics/TacticsExecution.h"
 #include "game/services/random/Random.h"
 
 #include <algorithm>
@@ -32,11 +33,11 @@ using battle::kCity;
 using battle::kGate;
 using battle::kNone;
 
-constexpr int kMaxCityId = 51;
+constexpr int kMaxCityId = record_ids::kMaxCity;
 constexpr int kFirstSpecialForce = 46;
 constexpr int kLastSpecialForce = 51;
 constexpr int kNoGovernorAbility = 50;
-// The ability a use rests on when its user has none.
+// The floor of the ability gap factor.
 constexpr float kMinGapFactor = 10.0f / 100.0f;
 // Heals of power 19 or more restore without a divisor.
 constexpr int kFullHealPower = 19;
@@ -62,10 +63,8 @@ SOccupant OccupantOf(const CHexData* pHex)
     if (occupant.m_nKind == kArmyUnit) {
         CArmyUnitData* const pUnit = pRoot->GetArmyUnit(occupant.m_nId);
         if (IsValidRecord(pUnit)) occupant.m_pUnit = pUnit;
-    } else if (occupant.m_nKind == kCity || occupant.m_nKind == kGate) {
-        CFootholdData* const pFoothold =
-            occupant.m_nKind == kCity ? static_cast<CFootholdData*>(pRoot->GetCity(occupant.m_nId))
-                                      : static_cast<CFootholdData*>(pRoot->GetGate(occupant.m_nId));
+    } else {
+        CFootholdData* const pFoothold = FindLocationFoothold(occupant.m_nKind, occupant.m_nId);
         if (IsValidRecord(pFoothold)) occupant.m_pFoothold = pFoothold;
     }
     return occupant;
@@ -525,9 +524,7 @@ void ApplyTacticsUse(CTacticsManager& manager, const TacticsUse* pUse, TacticsEf
     if (!pRoot) return;
     TacticsEffectSlot* pRecord = nullptr;
     if (pUse->userKind == kCity || pUse->userKind == kGate) {
-        CFootholdData* const pFoothold =
-            pUse->userKind == kCity ? static_cast<CFootholdData*>(pRoot->GetCity(pUse->userId))
-                                    : static_cast<CFootholdData*>(pRoot->GetGate(pUse->userId));
+        CFootholdData* const pFoothold = FindLocationFoothold(pUse->userKind, pUse->userId);
         if (!IsValidRecord(pFoothold)) return;
         context.userFoothold = pFoothold;
         pRecord = &manager.m_effectSet.user;

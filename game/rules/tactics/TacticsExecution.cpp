@@ -33,7 +33,7 @@ using battle::kCity;
 using battle::kGate;
 using battle::kNone;
 
-constexpr int kMaxCityId = 51;
+constexpr int kMaxCityId = record_ids::kMaxCity;
 constexpr int kMaxGateId = 10;
 constexpr int kMaxFootholdId = 61;
 constexpr int kMaxTacticsId = 130;
@@ -58,17 +58,6 @@ bool IsTutorialForcingTactics()
 {
     return GetTutorialStatus().m_bRunning &&
            (GetTutorialRestrictions()[tactics::kTutorialTacticsByte] & tactics::kTutorialForcedTactics) != 0;
-}
-
-// The foothold record of a city (0..51) or gate (1..10) location; null for
-// another kind.
-CFootholdData* LocationFoothold(int nKind, int nId)
-{
-    const CGorvData* const pRoot = GetGorvData();
-    if (!pRoot) return nullptr;
-    if (nKind == kCity) return pRoot->GetCity(nId);
-    if (nKind == kGate) return pRoot->GetGate(nId);
-    return nullptr;
 }
 
 CHexData* UnitHex(const CArmyUnitData* pUnit)
@@ -171,7 +160,7 @@ void CollectSlotHexes(qlib::ptr_list<CHexData*>& list, int nSlot, const CTactics
             if (!IsValidRecord(pObject)) continue;
             const int nObjectId = pObject->GetId();
             if (std::find(countedObjects.begin(), countedObjects.end(), nObjectId) != countedObjects.end()) continue;
-            pFoothold = LocationFoothold(nOccupantKind, nOccupantId);
+            pFoothold = FindLocationFoothold(nOccupantKind, nOccupantId);
             const int nMaxId = nOccupantKind == kCity ? kMaxCityId : kMaxGateId;
             if (nOccupantId > nMaxId || !IsValidRecord(pFoothold)) continue;
             if (pRoot && pRoot->IsSecondRecordOfAnnihilation(pFoothold)) continue;
@@ -219,6 +208,15 @@ int AverageWait(int nSum, int nLinks)
 } // namespace
 
 // --- Uses ----------------------------------------------------------------
+
+CFootholdData* FindLocationFoothold(int nKind, int nId)
+{
+    const CGorvData* const pRoot = GetGorvData();
+    if (!pRoot) return nullptr;
+    if (nKind == kCity) return pRoot->GetCity(nId);
+    if (nKind == kGate) return pRoot->GetGate(nId);
+    return nullptr;
+}
 
 TacticsUse* AppendTacticsUse(FixedPoolList<TacticsUse>& uses, int nUserKind, int nUserId, CTacticsData* pTactics,
                              const qlib::ptr_list<CHexData*>& slot0, const qlib::ptr_list<CHexData*>& slot1)
@@ -450,7 +448,7 @@ void ApplyAllUses(CTacticsManager& manager, int nLinks, int nTargetHexId, bool b
             pUnit->SetTacticsWait(1, tactics::kMaxWait);
             pUnit->SetTacticsWait(2, tactics::kMaxWait);
         } else if (!bIntervention && (use.userKind == kCity || use.userKind == kGate)) {
-            CFootholdData* const pFoothold = LocationFoothold(use.userKind, use.userId);
+            CFootholdData* const pFoothold = FindLocationFoothold(use.userKind, use.userId);
             if (!IsValidRecord(pFoothold)) continue;
             pFoothold->AddToTacticsWait(nAverage - pFoothold->GetTacticsWait());
         }
@@ -474,7 +472,7 @@ bool CTacticsManager::TryTactics(const SBattleAttackParam& source, const SBattle
         m_pUserUnit = pUnit;
         nUserForce = pUnit->GetForceId();
     } else if (source.kind == kCity || source.kind == kGate) {
-        CFootholdData* const pFoothold = LocationFoothold(source.kind, source.id);
+        CFootholdData* const pFoothold = FindLocationFoothold(source.kind, source.id);
         if (!IsValidRecord(pFoothold)) return false;
         m_pUserFoothold = pFoothold;
         nUserForce = pFoothold->GetForceId();
@@ -486,7 +484,7 @@ bool CTacticsManager::TryTactics(const SBattleAttackParam& source, const SBattle
         CArmyUnitData* const pUnit = pRoot->GetArmyUnit(target.id);
         if (IsValidRecord(pUnit)) m_pTargetUnit = pUnit;
     } else if (target.kind == kCity || target.kind == kGate) {
-        CFootholdData* const pFoothold = LocationFoothold(target.kind, target.id);
+        CFootholdData* const pFoothold = FindLocationFoothold(target.kind, target.id);
         if (IsValidRecord(pFoothold)) m_pTargetFoothold = pFoothold;
     }
     if (!m_pTargetUnit && !m_pTargetFoothold) return false;
@@ -546,7 +544,7 @@ bool CTacticsManager::ExecuteTactics(CArmyUnitData* pUnit, CTacticsData* pTactic
     int nId = 0;
     GetHexOccupant(pTargetHex, nKind, nId);
     if (nKind == kCity || nKind == kGate) {
-        m_pTargetFoothold = LocationFoothold(nKind, nId);
+        m_pTargetFoothold = FindLocationFoothold(nKind, nId);
     } else if (nKind == kArmyUnit) {
         CArmyUnitData* const pTarget = pRoot->GetArmyUnit(nId);
         if (IsValidRecord(pTarget)) m_pTargetUnit = pTarget;

@@ -86,6 +86,10 @@ void AddSupportingUnits(const CTacticsLinkFunc& search, qlib::ptr_list<CArmyUnit
 int LinkTactics(const CTacticsLinkFunc& search, FixedPoolList<TacticsUse>& uses,
                 const qlib::ptr_list<CArmyUnitData*>& candidates, const CPersonData* pUserLeader);
 
+// The foothold record of a city (5) or gate (6) location; null for another
+// kind.
+CFootholdData* FindLocationFoothold(int nKind, int nId);
+
 // Appends a use at the tail of the pool with copies of the two hex lists;
 // null when the pool is full.
 TacticsUse* AppendTacticsUse(FixedPoolList<TacticsUse>& uses, int nUserKind, int nUserId, CTacticsData* pTactics,

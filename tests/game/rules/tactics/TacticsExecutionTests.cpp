@@ -340,5 +340,29 @@ TEST_F(TacticsExecutionTest, AnInterventionActsOnWhatStandsOnTheTargetHexAtOnce)
     EXPECT_EQ(m_pUser->GetTacticsWait(0), 30);
 }
 
+TEST_F(TacticsExecutionTest, ABattleStepInWhichATacticsDestroyedAUnitWaitsUntilTheQueueHasPlayed)
+{
+    // The user's tactics reaches a ring around its target; a weak enemy
+    // behind the target falls to it at once.
+    Tactics(5, tactics::kEffectDamage, 1);
+    m_pUser->SetTacticsId(0, 5);
+    m_pUser->SetSoldiers(5000);
+    m_pEnemy->SetSoldiers(60000);
+    CArmyUnitData& weak = Unit(8, kEnemyForce, 12, 10, kPlainFormation, 10);
+    ArmyUnitWorkLists& lists = GetArmyUnitWorkLists();
+    CTacticsEffectManager& effects = CTacticsEffectManager::GetInstance();
+    EXPECT_EQ(lists.RunBattleStep(), 1);
+    EXPECT_EQ(weak.GetSoldiers(), 0);
+    EXPECT_EQ(effects.m_nDestructionFlag, 1);
+    ASSERT_EQ(effects.Queue().GetCount(), 1);
+    for (int nFrame = 0; nFrame < 30; ++nFrame) {
+        effects.Update();
+        ASSERT_EQ(lists.RunBattleStep(), 1) << "frame " << nFrame;
+    }
+    effects.Update();
+    EXPECT_EQ(lists.RunBattleStep(), 0);
+    EXPECT_EQ(effects.m_nDestructionFlag, 0);
+}
+
 } // namespace
 } // namespace tacticstest
