@@ -315,14 +315,15 @@ public:
     int GetBuildFacilityId() const { return m_nByteH; }
     int GetBuildGoalHexId() const { return m_nHexWordF; }
     int GetSnapshotHexId() const { return m_nHexWordM; }
-    // The three tactics wait counters are counter set A: counter 0 is the
+    // The three tactics wait counters (tacticsWait) are counter set A: counter 0 is the
     // wait after a tactics (no tactics until it is back at 0), counters 1
     // and 2 the charge of the next one.
     int GetTacticsWait(int n) const { return GetCounterA(n); }
     // Counter n := v clamped to 0..240.
     void SetTacticsWait(int n, int nValue) { AddToCounterSetA(n, nValue - GetCounterA(n)); }
-    // The five timed modifiers: the signed level (counter set B) and its
-    // remaining time (counter set C) of slot 0..4.
+    // The five timed modifiers: the signed level (counter set B,
+    // modifierLevels) and its remaining time (counter set C,
+    // modifierTimers) of slot 0..4.
     static constexpr int kModifierSlots = 5;
     int GetModifierTimer(int n) const { return n >= 0 && n < kModifierSlots ? GetCounterC(n) : 0; }
     // The movement fields: the movement points earned towards the next hex
@@ -424,6 +425,10 @@ public:
     // Statuses and condition modifiers run out on the status ticks
     // (game/rules/turn/PendingTurnRuleSteps.cpp).
     void DecayStatusAndModifiers();
+
+    // The strategy map view shows the unit's position (the tactics
+    // presentation, game/rules/tactics/TacticsPresentation.cpp).
+    bool IsShownInMapView() const;
 
     // Personality conditions and projection
     // (game/rules/armies/PersonalityProjection.cpp).

@@ -64,11 +64,12 @@ public:
     void SetPersonalityFlags(int nFlags) { m_nByteD = static_cast<std::uint8_t>(nFlags); }
 
     // The conditions of a personality that acts on army units: the partner
-    // (word A; 1..6000 ties the nearby-unit conditions to the unit that
-    // person leads, 0 or above 6000 lets any unit match), the trigger kind
-    // (the kind byte) with its parameter (value A, signed), and the
-    // condition a unit must meet to receive it (byte B) with its parameter
-    // (value B, signed).
+    // (partnerPersonId, word A; 1..6000 ties the nearby-unit conditions to
+    // the unit that person leads, 0 or above 6000 lets any unit match), the
+    // trigger kind (triggerKind, the kind byte) with its parameter
+    // (triggerParam, value A, signed), and the condition a unit must meet
+    // to receive it (recipientCondition, byte B) with its parameter
+    // (recipientParam, value B, signed).
     int GetPartnerPersonId() const { return m_nWordA; }
     void SetPartnerPersonId(int nPersonId) { m_nWordA = static_cast<std::uint16_t>(nPersonId); }
     int GetTriggerKind() const { return m_nKind; }

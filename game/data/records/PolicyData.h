@@ -134,23 +134,24 @@ public:
     // The battle presentation's cut-in category (0..4) of the kind.
     int GetCutinCategory() const;
 
-    // The tactics kind (byte A): 0..8 index the aptitude tables of
+    // The tactics kind (tacticsKind, byte A): 0..8 index the aptitude tables of
     // formations and terrains (larger values read as 8), and it picks the
     // voice.
     static constexpr int kAptitudeKinds = 9;
     int GetTacticsKind() const { return m_nByteA; }
     void SetTacticsKind(int nKind) { m_nByteA = static_cast<std::uint8_t>(nKind); }
-    // The wait a use adds (word A); an execution averages it over its users.
+    // The wait a use adds (waitTime, word A); an execution averages it over its users.
     int GetWaitTime() const { return m_nWordA; }
     void SetWaitTime(int nWait) { m_nWordA = static_cast<std::uint16_t>(nWait); }
-    // The tactics flags (byte B); bit 0: usable against cities and gates.
+    // The tactics flags (tacticsFlags, byte B); bit 0: usable against cities and gates.
     static constexpr int kFlagAgainstFootholds = 0x01;
     int GetTacticsFlags() const { return m_nByteB; }
     void SetTacticsFlags(int nFlags) { m_nByteB = static_cast<std::uint8_t>(nFlags); }
     bool IsUsableAgainstFootholds() const { return (m_nByteB & kFlagAgainstFootholds) != 0; }
-    // The two effect slots: the effect kind (0 none, 1..23; slot 0 the
-    // kind byte, slot 1 byte D), the range in rings (pair E), the power
-    // (pair F) and the value (pair G). 0 for another slot; a setter of
+    // The two effect slots: the effect kind (effectKinds: 0 none, 1..23;
+    // slot 0 the kind byte, slot 1 byte D), the range in rings
+    // (effectRanges, pair E), the power (effectPowers, pair F) and the
+    // value (effectValues, pair G). 0 for another slot; a setter of
     // another slot changes nothing.
     static constexpr int kEffectSlots = 2;
     int GetEffectKind(int nSlot) const;
@@ -158,7 +159,7 @@ public:
     int GetEffectPower(int nSlot) const { return GetPair(1, nSlot); }
     int GetEffectValue(int nSlot) const { return GetPair(2, nSlot); }
     void SetEffect(int nSlot, int nKind, int nRange, int nPower, int nValue);
-    // Byte H: 1 lets the user's ability 1 drive the tactics, any other
+    // Byte H (abilitySelector): 1 lets the user's ability 1 drive the tactics, any other
     // value ability 2.
     int GetAbilitySelector() const { return m_nByteH; }
     void SetAbilitySelector(int nSelector) { m_nByteH = static_cast<std::uint8_t>(nSelector); }
@@ -224,7 +225,7 @@ public:
     void SetThreshold(int n, int nHundreds);
     int GetByteB(int n) const;
     int GetWordC(int n) const;
-    // Words C are the tactics aptitudes in per cent, one per tactics kind
+    // Words C are the tactics aptitudes (tacticsAptitudes) in per cent, one per tactics kind
     // 0..8; 0 for another kind, and a setter of another kind changes
     // nothing.
     int GetTacticsAptitude(int nKind) const { return GetWordC(nKind); }
@@ -236,7 +237,7 @@ public:
     // its army unit attack range 2 instead of 1.
     bool IsRanged() const { return (m_nByteF & 1u) != 0; }
     void SetByteF(int nValue) { m_nByteF = static_cast<std::uint8_t>(nValue); }
-    // Byte F as a whole, the formation flags; value 2 marks a formation the
+    // Byte F as a whole, the formation flags (formationFlags); value 2 marks a formation the
     // personality conditions single out.
     static constexpr int kFlagSingledOut = 0x02;
     int GetFormationFlags() const { return m_nByteF; }

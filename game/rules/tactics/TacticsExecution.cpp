@@ -331,6 +331,19 @@ CTacticsLinkFunc::CTacticsLinkFunc(CArmyUnitData* pUserUnit, CArmyUnitData* pTar
     else if (pTargetFoothold) m_pTargetHex = FootholdHex(pTargetFoothold);
 }
 
+void SortSharedListByHexDistance(qlib::ptr_list<CArmyUnitData*>& list, int nHexId)
+{
+    list.Sort([nHexId](const CArmyUnitData* pA, const CArmyUnitData* pB) {
+        const int nDistanceA = HexDistance(nHexId, pA->GetHexId());
+        const int nDistanceB = HexDistance(nHexId, pB->GetHexId());
+        if (nDistanceA != nDistanceB) return nDistanceA < nDistanceB;
+        const int nAbilityA = pA->GetLeaderEffectiveAbility(0);
+        const int nAbilityB = pB->GetLeaderEffectiveAbility(0);
+        if (nAbilityA != nAbilityB) return nAbilityA > nAbilityB;
+        return pA->GetId() < pB->GetId();
+    });
+}
+
 void AddSupportingUnits(const CTacticsLinkFunc& search, qlib::ptr_list<CArmyUnitData*>& list,
                         const CArmyUnitData* pUnit)
 {
@@ -352,15 +365,7 @@ int CTacticsLinkFunc::CollectLinks(FixedPoolList<TacticsUse>& uses) const
         // The units engaged with the supporting units join too.
         const qlib::ptr_list<CArmyUnitData*> first(candidates);
         for (CArmyUnitData* const pUnit : first) AddSupportingUnits(*this, candidates, pUnit);
-        candidates.Sort([nUserHex](const CArmyUnitData* pA, const CArmyUnitData* pB) {
-            const int nDistanceA = HexDistance(nUserHex, pA->GetHexId());
-            const int nDistanceB = HexDistance(nUserHex, pB->GetHexId());
-            if (nDistanceA != nDistanceB) return nDistanceA < nDistanceB;
-            const int nAbilityA = pA->GetLeaderEffectiveAbility(0);
-            const int nAbilityB = pB->GetLeaderEffectiveAbility(0);
-            if (nAbilityA != nAbilityB) return nAbilityA > nAbilityB;
-            return pA->GetId() < pB->GetId();
-        });
+        SortSharedListByHexDistance(candidates, nUserHex);
     }
     const CPersonData* const pLeader = m_pUserUnit->GetLeaderPerson();
     if (!IsValidRecord(pLeader)) return 0;

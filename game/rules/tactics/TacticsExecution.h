@@ -76,6 +76,10 @@ public:
     CHexData* m_pTargetHex = nullptr;
 };
 
+// Sorts army units by their hex distance to the hex, nearer first; then the
+// higher ability 0 of the leader, then the lower unit id.
+void SortSharedListByHexDistance(qlib::ptr_list<CArmyUnitData*>& list, int nHexId);
+
 // Appends to the list every unit supporting pUnit that the list does not
 // hold yet (nothing without the search's target hex or a valid unit).
 void AddSupportingUnits(const CTacticsLinkFunc& search, qlib::ptr_list<CArmyUnitData*>& list,

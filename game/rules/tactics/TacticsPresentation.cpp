@@ -322,12 +322,17 @@ void TacticsEffectSet::CopyContentFrom(const TacticsEffectSet& other)
     countdown = other.countdown;
 }
 
+bool CArmyUnitData::IsShownInMapView() const
+{
+    return IsValid() && GetRulePresentation().IsArmyUnitShownInMapView(GetId());
+}
+
 void CTacticsEffectManager::QueueEffectSet(const TacticsEffectSet& set)
 {
     if (m_queue.GetCount() >= m_queue.GetCapacity()) return;
     IRulePresentation& presentation = GetRulePresentation();
-    if (set.user.tactics && set.user.tactics->IsInIdRange31To130() && set.user.userKind == kArmyUnit &&
-        presentation.IsArmyUnitShownInMapView(set.user.userId)) {
+    const CArmyUnitData* const pUser = SlotUnit(set.user);
+    if (set.user.tactics && set.user.tactics->IsInIdRange31To130() && pUser && pUser->IsShownInMapView()) {
         presentation.QueueUniqueTacticsScene(set);
         return;
     }
