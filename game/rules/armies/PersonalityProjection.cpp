@@ -37,8 +37,8 @@ constexpr int kLastWatchedSpecialForce = 50;
 constexpr int kGenderFemale = 1;
 constexpr int kGenderMale = 0;
 
-using ConditionRoutine = int (*)(int nKind, std::int32_t nParam, CArmyUnitData* pUnit, int nPartnerId, int nMode,
-                                 qlib::ptr_list<CArmyUnitData*>& candidates);
+using ConditionRoutine = int (*)(int nKind, std::int32_t nParam, CArmyUnitData* pUnit, int nPartnerId,
+                                 int nMode, qlib::ptr_list<CArmyUnitData*>& candidates);
 
 int Accept(CArmyUnitData* pUnit, int nMode, qlib::ptr_list<CArmyUnitData*>& candidates)
 {
@@ -90,15 +90,27 @@ int UnitRoutine(int nKind, std::int32_t nParam, CArmyUnitData* pUnit, int nPartn
     const CArmyUnitData& unit = *pUnit;
     bool bHolds = false;
     switch (nKind) {
-    case 1: bHolds = unit.GetUnitKind() == CArmyUnitData::kFightingUnit; break;
-    case 4: bHolds = (unit.GetConditionFlags() & kConditionFlagValue2) == 0; break;
+    case 1:
+        bHolds = unit.GetUnitKind() == CArmyUnitData::kFightingUnit;
+        break;
+    case 4:
+        bHolds = (unit.GetConditionFlags() & kConditionFlagValue2) == 0;
+        break;
     case 5:
         bHolds = unit.GetGauge(0) != 0 || unit.GetGauge(1) != 0 || unit.GetGauge(2) != 0;
         break;
-    case 6: bHolds = unit.GetGauge(CArmyUnitData::kNoAttackGauge) != 0; break;
-    case 7: bHolds = unit.GetGauge(CArmyUnitData::kHoldPositionGauge) != 0; break;
-    case 8: bHolds = unit.GetGauge(CArmyUnitData::kLockedTargetGauge) != 0; break;
-    case 36: bHolds = true; break;
+    case 6:
+        bHolds = unit.GetGauge(CArmyUnitData::kNoAttackGauge) != 0;
+        break;
+    case 7:
+        bHolds = unit.GetGauge(CArmyUnitData::kHoldPositionGauge) != 0;
+        break;
+    case 8:
+        bHolds = unit.GetGauge(CArmyUnitData::kLockedTargetGauge) != 0;
+        break;
+    case 36:
+        bHolds = true;
+        break;
     case 37:
         bHolds = TerrainCategory(unit) != kCategoryOpen && !HasSingledOutFormationFlag(LandFormation(unit)) &&
                  unit.GetUnitKind() == CArmyUnitData::kFightingUnit;
@@ -106,20 +118,38 @@ int UnitRoutine(int nKind, std::int32_t nParam, CArmyUnitData* pUnit, int nPartn
     default:
         if (!IsValidUnit(pUnit)) return 0;
         switch (nKind) {
-        case 11: bHolds = true; break;
+        case 11:
+            bHolds = true;
+            break;
         case 12: {
             const CFormationData* const pFormation = LandFormation(unit);
             bHolds = IsValidRecord(pFormation) && HasSingledOutFormationFlag(pFormation);
             break;
         }
-        case 13: bHolds = unit.GetUnitKind() == CArmyUnitData::kTransportUnit; break;
-        case 14: bHolds = TerrainCategory(unit) == 4; break;
-        case 15: bHolds = TerrainCategory(unit) == 3; break;
-        case 16: bHolds = TerrainCategory(unit) == 2; break;
-        case 17: bHolds = TerrainCategory(unit) == 3 || TerrainCategory(unit) == 5; break;
-        case 18: bHolds = TerrainCategory(unit) == 6; break;
-        case 19: bHolds = TerrainCategory(unit) != kCategoryOpen; break;
-        case 20: bHolds = unit.GetSoldiers() <= nParam; break;
+        case 13:
+            bHolds = unit.GetUnitKind() == CArmyUnitData::kTransportUnit;
+            break;
+        case 14:
+            bHolds = TerrainCategory(unit) == 4;
+            break;
+        case 15:
+            bHolds = TerrainCategory(unit) == 3;
+            break;
+        case 16:
+            bHolds = TerrainCategory(unit) == 2;
+            break;
+        case 17:
+            bHolds = TerrainCategory(unit) == 3 || TerrainCategory(unit) == 5;
+            break;
+        case 18:
+            bHolds = TerrainCategory(unit) == 6;
+            break;
+        case 19:
+            bHolds = TerrainCategory(unit) != kCategoryOpen;
+            break;
+        case 20:
+            bHolds = unit.GetSoldiers() <= nParam;
+            break;
         case 25:
             bHolds = unit.GetOrderKind() == CArmyUnitData::kOrderReturnHomeCity ||
                      unit.GetOrderKind() == CArmyUnitData::kOrderReturnHomeGate;
@@ -136,7 +166,8 @@ int UnitRoutine(int nKind, std::int32_t nParam, CArmyUnitData* pUnit, int nPartn
             bHolds = pArea && pArea->GetForceId() == unit.GetForceId();
             break;
         }
-        default: return 0;
+        default:
+            return 0;
         }
     }
     return bHolds ? Accept(pUnit, nMode, candidates) : 0;
@@ -153,18 +184,41 @@ int NearbyRoutine(int nKind, std::int32_t nParam, CArmyUnitData* pUnit, int nPar
     bool bSameForce = true;
     bool bGender = false;
     switch (nKind) {
-    case 2: break;
-    case 3: bSameForce = false; break;
-    case 9: nRings = kNearbyRings; break;
-    case 10: nRings = kNearbyRings; bSameForce = false; break;
-    case 21: nRings = kNearbyRings; bGender = true; break;
-    case 22: nRings = kNearbyRings; bSameForce = false; bGender = true; break;
-    case 23: bGender = true; break;
-    case 24: bSameForce = false; bGender = true; break;
-    default: return 0;
+    case 2:
+        break;
+    case 3:
+        bSameForce = false;
+        break;
+    case 9:
+        nRings = kNearbyRings;
+        break;
+    case 10:
+        nRings = kNearbyRings;
+        bSameForce = false;
+        break;
+    case 21:
+        nRings = kNearbyRings;
+        bGender = true;
+        break;
+    case 22:
+        nRings = kNearbyRings;
+        bSameForce = false;
+        bGender = true;
+        break;
+    case 23:
+        bGender = true;
+        break;
+    case 24:
+        bSameForce = false;
+        bGender = true;
+        break;
+    default:
+        return 0;
     }
     if (bGender && LeaderGender(*pUnit) != kGenderFemale) return 0;
-    return pUnit->MatchNearbyUnits(nRings, bSameForce, bGender, kGenderMale, nPartnerId, nMode, candidates) ? 1 : 0;
+    return pUnit->MatchNearbyUnits(nRings, bSameForce, bGender, kGenderMale, nPartnerId, nMode, candidates)
+               ? 1
+               : 0;
 }
 
 // Kinds that count the units around: two hostile ones within a ring (26,
@@ -208,10 +262,12 @@ const std::array<ConditionRoutine, personality::kConditionKinds>& RoutineTable()
 {
     static const std::array<ConditionRoutine, personality::kConditionKinds> table = [] {
         std::array<ConditionRoutine, personality::kConditionKinds> routines{};
-        for (const int nKind : {1, 4, 5, 6, 7, 8, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 25, 28, 34, 36, 37}) {
+        for (const int nKind :
+             {1, 4, 5, 6, 7, 8, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 25, 28, 34, 36, 37}) {
             routines[static_cast<std::size_t>(nKind)] = &UnitRoutine;
         }
-        for (const int nKind : {2, 3, 9, 10, 21, 22, 23, 24}) routines[static_cast<std::size_t>(nKind)] = &NearbyRoutine;
+        for (const int nKind : {2, 3, 9, 10, 21, 22, 23, 24})
+            routines[static_cast<std::size_t>(nKind)] = &NearbyRoutine;
         for (const int nKind : {26, 31, 32, 38}) routines[static_cast<std::size_t>(nKind)] = &CountingRoutine;
         return routines;
     }();
@@ -250,15 +306,17 @@ int EvaluatePersonalityCondition(CArmyUnitData* pUnit, const CPersonalityData* p
     if (!pPersonality || IsMarkedForAnnihilation(pUnit)) return 0;
     const bool bActivation = nMode == kModeActivation;
     const int nKind = bActivation ? pPersonality->GetTriggerKind() : pPersonality->GetRecipientCondition();
-    const std::int32_t nParam = bActivation ? pPersonality->GetTriggerParam() : pPersonality->GetRecipientParam();
+    const std::int32_t nParam =
+        bActivation ? pPersonality->GetTriggerParam() : pPersonality->GetRecipientParam();
     if (nKind < 0 || nKind >= personality::kConditionKinds) return 0;
     const ConditionRoutine routine = RoutineTable()[static_cast<std::size_t>(nKind)];
     if (!routine) return 0;
     return routine(nKind, nParam, pUnit, pPersonality->GetPartnerPersonId(), nMode, candidates) != 0 ? 1 : 0;
 }
 
-bool CArmyUnitData::MatchNearbyUnits(int nRings, bool bSameForce, bool bGenderTest, int nGender, int nPartnerId,
-                                     int nMode, qlib::ptr_list<CArmyUnitData*>& candidates) const
+bool CArmyUnitData::MatchNearbyUnits(int nRings, bool bSameForce, bool bGenderTest, int nGender,
+                                     int nPartnerId, int nMode,
+                                     qlib::ptr_list<CArmyUnitData*>& candidates) const
 {
     const int nForce = GetForceId();
     const bool bPartner = nPartnerId >= 1 && nPartnerId <= kMaxPersonId;

@@ -24,7 +24,8 @@ void ApplyArmyUnitModifier(CArmyUnitData* pUnit, int nSlot, int nValue, int nDur
     pUnit->AddToCounterSetC(nSlot, std::clamp(nDuration, 0, CArmyUnitData::kMaxCounter));
 }
 
-void ApplyArmyUnitModifiers(CArmyUnitData* pUnit, bool bRaise, int nValue, int nDuration, std::string_view cause)
+void ApplyArmyUnitModifiers(CArmyUnitData* pUnit, bool bRaise, int nValue, int nDuration,
+                            std::string_view cause)
 {
     // pending: the game log entry 12161 for the player ruler's units.
     (void)bRaise;
@@ -49,8 +50,8 @@ int TryInflictFootholdStatus(CFootholdData* pFoothold, CArmyUnitData* pAttacker,
     return 0;
 }
 
-void TryInflictAllArmyUnitStatuses(CArmyUnitData* pUnit, CArmyUnitData* pAttacker, int nAmount, int nSourceHexId,
-                                   std::string_view cause)
+void TryInflictAllArmyUnitStatuses(CArmyUnitData* pUnit, CArmyUnitData* pAttacker, int nAmount,
+                                   int nSourceHexId, std::string_view cause)
 {
     // pending: one announcement of a total immunity, the log entry 12150.
     (void)cause;

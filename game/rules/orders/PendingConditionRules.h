@@ -18,13 +18,14 @@ class CFootholdData;
 void ApplyArmyUnitModifier(CArmyUnitData* pUnit, int nSlot, int nValue, int nDuration, bool bAnnounce,
                            int nCauseKind, int nCauseId);
 // The same on all five slots, announced once by the cause's name.
-void ApplyArmyUnitModifiers(CArmyUnitData* pUnit, bool bRaise, int nValue, int nDuration, std::string_view cause);
+void ApplyArmyUnitModifiers(CArmyUnitData* pUnit, bool bRaise, int nValue, int nDuration,
+                            std::string_view cause);
 // Status 0..2 (no attack, hold position, locked target) on a foothold; 1
 // when it was blocked.
 int TryInflictFootholdStatus(CFootholdData* pFoothold, CArmyUnitData* pAttacker, int nStatus, int nAmount,
                              int nSourceHexId, bool bGeneric, bool bImmunity, std::string_view cause);
 // Statuses 0, 1 and 2 in turn on a unit or a foothold.
-void TryInflictAllArmyUnitStatuses(CArmyUnitData* pUnit, CArmyUnitData* pAttacker, int nAmount, int nSourceHexId,
-                                   std::string_view cause);
+void TryInflictAllArmyUnitStatuses(CArmyUnitData* pUnit, CArmyUnitData* pAttacker, int nAmount,
+                                   int nSourceHexId, std::string_view cause);
 void TryInflictAllFootholdStatuses(CFootholdData* pFoothold, CArmyUnitData* pAttacker, int nAmount,
                                    int nSourceHexId, std::string_view cause);

@@ -83,8 +83,8 @@ int Value(const TacticsEffectContext& context, int nSlot)
 // trunc(P x factor x L x U).
 int Strength(const TacticsEffectContext& context, int nSlot, float fFactor)
 {
-    return static_cast<int>(std::trunc(static_cast<float>(Power(context, nSlot)) * fFactor * LinkFactor(context) *
-                                       UserChargeFactor(context)));
+    return static_cast<int>(std::trunc(static_cast<float>(Power(context, nSlot)) * fFactor *
+                                       LinkFactor(context) * UserChargeFactor(context)));
 }
 
 const CPersonData* UserPerson(const TacticsEffectContext& context)
@@ -155,7 +155,8 @@ int UserAbility(const TacticsEffectContext& context)
     return 0;
 }
 
-int TargetAbility(const TacticsEffectContext& context, const CArmyUnitData* pUnit, const CFootholdData* pFoothold)
+int TargetAbility(const TacticsEffectContext& context, const CArmyUnitData* pUnit,
+                  const CFootholdData* pFoothold)
 {
     if (!context.tactics) return 0;
     const int nAbility = context.tactics->GetDrivingAbility();
@@ -192,7 +193,8 @@ float ForcePolicyFactor(const TacticsEffectContext& context, int nRow)
     const CGorvData* const pRoot = GetGorvData();
     if (!pRoot) return 0.0f;
     const CForceData* const pForce = pRoot->GetForce(nForceId);
-    if (!IsValidRecord(pForce) || (nForceId >= kFirstSpecialForce && nForceId <= kLastSpecialForce)) return 0.0f;
+    if (!IsValidRecord(pForce) || (nForceId >= kFirstSpecialForce && nForceId <= kLastSpecialForce))
+        return 0.0f;
     return 1.0f * static_cast<float>(GetPolicyValueByCount(pForce, nRow)) / 100.0f;
 }
 
@@ -258,8 +260,8 @@ void DamageEffect(TacticsEffectContext& context, int nSlot, const qlib::ptr_list
         fSoldiers = static_cast<float>(context.userFoothold->GetSoldiers());
         fBase = 15.0f * static_cast<float>(context.userFoothold->GetObjectParam()) / 100.0f;
     }
-    const float fWeight = static_cast<float>(std::max(UserAbility(context) + 5, tactics::kDamageAbilityFloor) *
-                                             Power(context, nSlot));
+    const float fWeight = static_cast<float>(
+        std::max(UserAbility(context) + 5, tactics::kDamageAbilityFloor) * Power(context, nSlot));
     const int nSoldierSteps = static_cast<int>(fSoldiers) / 200;
     const float fBreadth = std::trunc(std::sqrt(static_cast<float>(nSoldierSteps)) + 5.0f) / 10.0f;
     float fWeakened = 1.0f;
@@ -277,7 +279,8 @@ void DamageEffect(TacticsEffectContext& context, int nSlot, const qlib::ptr_list
         }
         const float fGap = AbilityGapFactor(context, occupant.m_pUnit, occupant.m_pFoothold);
         int nDamage = static_cast<int>(std::trunc(fWeight * LinkFactor(context) * fBreadth * fGap * fLocked *
-                                                  fWeakened * UserChargeFactor(context) + fBase));
+                                                      fWeakened * UserChargeFactor(context) +
+                                                  fBase));
         if (occupant.m_pUnit && HalvesDamage(*occupant.m_pUnit)) nDamage -= nDamage / 2;
         const int nHexId = pHex->GetId();
         if (context.interventionFlag == 1 || nHexId != context.targetHexId) {
@@ -286,8 +289,10 @@ void DamageEffect(TacticsEffectContext& context, int nSlot, const qlib::ptr_list
             }
         }
         RecordHit(context, occupant.m_nKind, occupant.m_nId, nHexId, nDamage);
-        if (occupant.m_pUnit) manager.m_unitDamage[occupant.m_pUnit] += nDamage;
-        else manager.m_footholdDamage[occupant.m_pFoothold] += nDamage;
+        if (occupant.m_pUnit)
+            manager.m_unitDamage[occupant.m_pUnit] += nDamage;
+        else
+            manager.m_footholdDamage[occupant.m_pFoothold] += nDamage;
     }
 }
 
@@ -298,7 +303,8 @@ void StatusEffect(TacticsEffectContext& context, int nSlot, const qlib::ptr_list
         const SOccupant occupant = OccupantOf(pHex);
         if (occupant.m_pUnit) {
             if (TacticsHitsTarget(context, occupant.m_pUnit, nullptr)) {
-                const int nAmount = Strength(context, nSlot, AbilityGapFactor(context, occupant.m_pUnit, nullptr));
+                const int nAmount =
+                    Strength(context, nSlot, AbilityGapFactor(context, occupant.m_pUnit, nullptr));
                 TryInflictArmyUnitStatus(occupant.m_pUnit, context.userUnit, nType, nAmount, nUserHex, 0);
                 RecordHit(context, kArmyUnit, occupant.m_nId, pHex->GetId(), 0);
             } else if (!HasAnyStatus(*occupant.m_pUnit)) {
@@ -307,9 +313,10 @@ void StatusEffect(TacticsEffectContext& context, int nSlot, const qlib::ptr_list
             }
         } else if (occupant.m_pFoothold) {
             if (!TacticsHitsTarget(context, nullptr, occupant.m_pFoothold)) continue;
-            const int nAmount = Strength(context, nSlot, AbilityGapFactor(context, nullptr, occupant.m_pFoothold));
-            TryInflictFootholdStatus(occupant.m_pFoothold, context.userUnit, nType, nAmount, nUserHex, true, true,
-                                     context.tactics->GetName());
+            const int nAmount =
+                Strength(context, nSlot, AbilityGapFactor(context, nullptr, occupant.m_pFoothold));
+            TryInflictFootholdStatus(occupant.m_pFoothold, context.userUnit, nType, nAmount, nUserHex, true,
+                                     true, context.tactics->GetName());
             RecordHit(context, occupant.m_nKind, occupant.m_nId, pHex->GetId(), 0);
         }
     }
@@ -321,7 +328,8 @@ void ModifierEffect(TacticsEffectContext& context, int nSlot, const qlib::ptr_li
     for (CHexData* const pHex : hexes) {
         const SOccupant occupant = OccupantOf(pHex);
         if (!occupant.m_pUnit) continue;
-        const float fFactor = bRaise ? AbilityFactor(context) : AbilityGapFactor(context, occupant.m_pUnit, nullptr);
+        const float fFactor =
+            bRaise ? AbilityFactor(context) : AbilityGapFactor(context, occupant.m_pUnit, nullptr);
         const int nValue = bRaise ? Value(context, nSlot) : -Value(context, nSlot);
         ApplyArmyUnitModifier(occupant.m_pUnit, nModifier, nValue, Strength(context, nSlot, fFactor), true,
                               static_cast<int>(DataTypeCode::Tactics), context.tactics->GetId());
@@ -335,7 +343,8 @@ void AllModifiersEffect(TacticsEffectContext& context, int nSlot, const qlib::pt
     for (CHexData* const pHex : hexes) {
         const SOccupant occupant = OccupantOf(pHex);
         if (!occupant.m_pUnit) continue;
-        const float fFactor = bRaise ? AbilityFactor(context) : AbilityGapFactor(context, occupant.m_pUnit, nullptr);
+        const float fFactor =
+            bRaise ? AbilityFactor(context) : AbilityGapFactor(context, occupant.m_pUnit, nullptr);
         const int nValue = bRaise ? Value(context, nSlot) : -Value(context, nSlot);
         ApplyArmyUnitModifiers(occupant.m_pUnit, bRaise, nValue, Strength(context, nSlot, fFactor),
                                context.tactics->GetName());
@@ -389,7 +398,8 @@ void MoraleDownEffect(TacticsEffectContext& context, int nSlot, const qlib::ptr_
 void IgniteEffect(TacticsEffectContext& context, int nSlot, const qlib::ptr_list<CHexData*>& hexes)
 {
     int nTime = Strength(context, nSlot, AbilityFactor(context));
-    nTime += static_cast<int>(std::trunc(ForcePolicyFactor(context, tactics::kPolicyRowFire) * static_cast<float>(nTime)));
+    nTime += static_cast<int>(
+        std::trunc(ForcePolicyFactor(context, tactics::kPolicyRowFire) * static_cast<float>(nTime)));
     for (CHexData* const pHex : hexes) {
         pHex->Ignite(nTime, 1);
         if (pHex->GetId() != context.targetHexId) continue;
@@ -422,7 +432,8 @@ void CureEffect(TacticsEffectContext& context, int nSlot, const qlib::ptr_list<C
         const SOccupant occupant = OccupantOf(pHex);
         if (occupant.m_pUnit) {
             CArmyUnitData& unit = *occupant.m_pUnit;
-            if (unit.GetGauge(battle::kLockedTargetGauge) != 0) unit.SetLockedTarget(CArmyUnitData::kNoTargetKind, 0);
+            if (unit.GetGauge(battle::kLockedTargetGauge) != 0)
+                unit.SetLockedTarget(CArmyUnitData::kNoTargetKind, 0);
             for (int n = 0; n < CArmyUnitData::kGaugeSlots; ++n) unit.AddToGauge(n, -unit.GetGauge(n));
         } else if (occupant.m_pFoothold) {
             for (int n = 0; n < CFootholdData::kStatusCount; ++n) occupant.m_pFoothold->SetStatus(n, 0);
@@ -442,7 +453,8 @@ void HealEffect(TacticsEffectContext& context, int nSlot, const qlib::ptr_list<C
     // The soldiers a location with w wounded gets back, below its cap.
     const auto healed = [&](int nWounded, int nSoldiers, int nCap) {
         const float fAmount =
-            std::max(static_cast<float>(nWounded) * fAbility / fDivisor, static_cast<float>(kMinHeal)) * fScale;
+            std::max(static_cast<float>(nWounded) * fAbility / fDivisor, static_cast<float>(kMinHeal)) *
+            fScale;
         int nHealed = std::min(static_cast<int>(std::trunc(fAmount)), nWounded);
         return std::min(nCap - nSoldiers, nHealed);
     };
@@ -452,7 +464,8 @@ void HealEffect(TacticsEffectContext& context, int nSlot, const qlib::ptr_list<C
             CArmyUnitData& unit = *occupant.m_pUnit;
             const CPersonData* const pLeader = unit.GetLeaderPerson();
             if (!IsValidRecord(pLeader)) continue;
-            const int nHealed = healed(unit.GetWoundedSoldiers(), unit.GetSoldiers(), pLeader->GetCommandLimit());
+            const int nHealed =
+                healed(unit.GetWoundedSoldiers(), unit.GetSoldiers(), pLeader->GetCommandLimit());
             unit.SetSoldiers(std::max(unit.GetSoldiers() + nHealed, 0));
             unit.SetWoundedSoldiers(std::max(unit.GetWoundedSoldiers() - nHealed, 0));
             RecordHit(context, kArmyUnit, occupant.m_nId, pHex->GetId(), nHealed);
@@ -461,7 +474,8 @@ void HealEffect(TacticsEffectContext& context, int nSlot, const qlib::ptr_list<C
             const int nCap = foothold.GetSoldierCap();
             const int nHealed = healed(foothold.GetWoundedSoldiers(), foothold.GetSoldiers(), nCap);
             foothold.SetSoldiers(std::clamp(foothold.GetSoldiers() + nHealed, 0, std::max(nCap, 0)));
-            foothold.SetWoundedSoldiers(std::clamp(foothold.GetWoundedSoldiers() - nHealed, 0, std::max(nCap, 0)));
+            foothold.SetWoundedSoldiers(
+                std::clamp(foothold.GetWoundedSoldiers() - nHealed, 0, std::max(nCap, 0)));
             RecordHit(context, occupant.m_nKind, occupant.m_nId, pHex->GetId(), nHealed);
         }
     }
@@ -474,9 +488,10 @@ void AllStatusesEffect(TacticsEffectContext& context, int nSlot, const qlib::ptr
         const SOccupant occupant = OccupantOf(pHex);
         if (occupant.m_pUnit) {
             if (!TacticsHitsTarget(context, occupant.m_pUnit, nullptr)) continue;
-            TryInflictAllArmyUnitStatuses(occupant.m_pUnit, context.userUnit,
-                                          Strength(context, nSlot, AbilityGapFactor(context, occupant.m_pUnit, nullptr)),
-                                          nUserHex, context.tactics->GetName());
+            TryInflictAllArmyUnitStatuses(
+                occupant.m_pUnit, context.userUnit,
+                Strength(context, nSlot, AbilityGapFactor(context, occupant.m_pUnit, nullptr)), nUserHex,
+                context.tactics->GetName());
         } else if (occupant.m_pFoothold) {
             if (!TacticsHitsTarget(context, nullptr, occupant.m_pFoothold)) continue;
             TryInflictAllFootholdStatuses(
@@ -498,20 +513,57 @@ void RunEffect(TacticsEffectContext& context, int nSlot, const qlib::ptr_list<CH
 {
     const int nKind = context.tactics->GetEffectKind(nSlot);
     switch (nKind) {
-    case 1: DamageEffect(context, nSlot, hexes); break;
-    case 2: case 3: case 4: StatusEffect(context, nSlot, hexes, nKind - 2); break;
-    case 5: case 6: case 7: case 8: case 9: ModifierEffect(context, nSlot, hexes, nKind - 5, true); break;
-    case 10: case 11: case 12: case 13: case 14: ModifierEffect(context, nSlot, hexes, nKind - 10, false); break;
-    case 15: MoraleUpEffect(context, nSlot, hexes); break;
-    case 16: MoraleDownEffect(context, nSlot, hexes); break;
-    case 17: IgniteEffect(context, nSlot, hexes); break;
-    case 18: ObjectDamageEffect(context, nSlot, hexes); break;
-    case 19: CureEffect(context, nSlot, hexes); break;
-    case 20: HealEffect(context, nSlot, hexes); break;
-    case 21: AllModifiersEffect(context, nSlot, hexes, true); break;
-    case 22: AllModifiersEffect(context, nSlot, hexes, false); break;
-    case 23: AllStatusesEffect(context, nSlot, hexes); break;
-    default: break;
+    case 1:
+        DamageEffect(context, nSlot, hexes);
+        break;
+    case 2:
+    case 3:
+    case 4:
+        StatusEffect(context, nSlot, hexes, nKind - 2);
+        break;
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+        ModifierEffect(context, nSlot, hexes, nKind - 5, true);
+        break;
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+        ModifierEffect(context, nSlot, hexes, nKind - 10, false);
+        break;
+    case 15:
+        MoraleUpEffect(context, nSlot, hexes);
+        break;
+    case 16:
+        MoraleDownEffect(context, nSlot, hexes);
+        break;
+    case 17:
+        IgniteEffect(context, nSlot, hexes);
+        break;
+    case 18:
+        ObjectDamageEffect(context, nSlot, hexes);
+        break;
+    case 19:
+        CureEffect(context, nSlot, hexes);
+        break;
+    case 20:
+        HealEffect(context, nSlot, hexes);
+        break;
+    case 21:
+        AllModifiersEffect(context, nSlot, hexes, true);
+        break;
+    case 22:
+        AllModifiersEffect(context, nSlot, hexes, false);
+        break;
+    case 23:
+        AllStatusesEffect(context, nSlot, hexes);
+        break;
+    default:
+        break;
     }
 }
 
@@ -533,7 +585,8 @@ void ApplyTacticsUse(CTacticsManager& manager, const TacticsUse* pUse, TacticsEf
         if (!IsValidRecord(pUnit)) return;
         context.userUnit = pUnit;
         pRecord = manager.m_pUserUnit != pUnit
-                      ? &manager.m_effectSet.slots[static_cast<std::size_t>(FirstFreeEffectSlot(manager.m_effectSet))]
+                      ? &manager.m_effectSet
+                             .slots[static_cast<std::size_t>(FirstFreeEffectSlot(manager.m_effectSet))]
                       : &manager.m_effectSet.user;
     } else {
         return;
@@ -549,8 +602,8 @@ void ApplyTacticsUse(CTacticsManager& manager, const TacticsUse* pUse, TacticsEf
         RunEffect(context, nSlot, hexes);
     }
     if (context.userUnit) {
-        GainUnitCommandExperience(context.userUnit->GetLeaderPerson(),
-                                  pUse->tactics->GetAbilitySelector() == 1 ? kExperienceAbility1 : kExperienceAbility2,
-                                  0);
+        GainUnitCommandExperience(
+            context.userUnit->GetLeaderPerson(),
+            pUse->tactics->GetAbilitySelector() == 1 ? kExperienceAbility1 : kExperienceAbility2, 0);
     }
 }

@@ -74,7 +74,8 @@ void ApplyTacticsUse(CTacticsManager& manager, const TacticsUse* pUse, TacticsEf
 // The effect routines, each over the hexes of one slot (0 or 1).
 void DamageEffect(TacticsEffectContext& context, int nSlot, const qlib::ptr_list<CHexData*>& hexes);
 // nType 0..2: no attack, hold position, locked target.
-void StatusEffect(TacticsEffectContext& context, int nSlot, const qlib::ptr_list<CHexData*>& hexes, int nType);
+void StatusEffect(TacticsEffectContext& context, int nSlot, const qlib::ptr_list<CHexData*>& hexes,
+                  int nType);
 // nModifier 0..4; raise or lower.
 void ModifierEffect(TacticsEffectContext& context, int nSlot, const qlib::ptr_list<CHexData*>& hexes,
                     int nModifier, bool bRaise);
@@ -94,7 +95,8 @@ void AllStatusesEffect(TacticsEffectContext& context, int nSlot, const qlib::ptr
 int UserAbility(const TacticsEffectContext& context);
 // The same ability of a unit's leader, or of a foothold's governor (50
 // without one); 0 without either.
-int TargetAbility(const TacticsEffectContext& context, const CArmyUnitData* pUnit, const CFootholdData* pFoothold);
+int TargetAbility(const TacticsEffectContext& context, const CArmyUnitData* pUnit,
+                  const CFootholdData* pFoothold);
 // max(1 + (user - target) / 50, 0.1).
 float AbilityGapFactor(const TacticsEffectContext& context, const CArmyUnitData* pUnit,
                        const CFootholdData* pFoothold);

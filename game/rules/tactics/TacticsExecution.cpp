@@ -75,7 +75,8 @@ CHexData* FootholdHex(const CFootholdData* pFoothold)
 bool HasWoundedToHeal(const CArmyUnitData& unit)
 {
     const CPersonData* const pLeader = unit.GetLeaderPerson();
-    return unit.GetWoundedSoldiers() > 0 && IsValidRecord(pLeader) && unit.GetSoldiers() < pLeader->GetCommandLimit();
+    return unit.GetWoundedSoldiers() > 0 && IsValidRecord(pLeader) &&
+           unit.GetSoldiers() < pLeader->GetCommandLimit();
 }
 
 bool HasAnyUnitStatus(const CArmyUnitData& unit)
@@ -104,9 +105,18 @@ bool SlotAccepts(int nEffectKind, const CTacticsData& tactics, int nOccupantKind
     const bool bUnit = nOccupantKind == kArmyUnit;
     const bool bFoothold = nOccupantKind == kCity || nOccupantKind == kGate;
     switch (nEffectKind) {
-    case 1: case 2: case 3: case 4: case 16:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 16:
         return bHostile;
-    case 10: case 11: case 12: case 13: case 14: case 22:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 22:
         return bUnit && bHostile;
     case 15:
         return bOwn;
@@ -122,7 +132,12 @@ bool SlotAccepts(int nEffectKind, const CTacticsData& tactics, int nOccupantKind
         return bUnit && bOwn && HasWoundedToHeal(*pUnit);
     case 23:
         return bHostile && (bUnit || (bFoothold && tactics.IsUsableAgainstFootholds()));
-    case 5: case 6: case 7: case 8: case 9: case 21:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 21:
         return bUnit && bOwn;
     default:
         return false;
@@ -134,7 +149,9 @@ void CollectSlotHexes(qlib::ptr_list<CHexData*>& list, int nSlot, const CTactics
 {
     const int nKind = tactics.GetEffectKind(nSlot);
     if (nKind == 0) return;
-    if (nKind == tactics::kEffectIgnite && pTargetHex && !IsForceHostileTo(nForceId, pTargetHex->GetForceId())) return;
+    if (nKind == tactics::kEffectIgnite && pTargetHex &&
+        !IsForceHostileTo(nForceId, pTargetHex->GetForceId()))
+        return;
     const CHexData* const pCentre = IsUserCentredKind(nKind) ? pUserHex : pTargetHex;
     if (!pCentre) return;
     qlib::ptr_list<CHexData*> hexes;
@@ -159,7 +176,8 @@ void CollectSlotHexes(qlib::ptr_list<CHexData*>& list, int nSlot, const CTactics
             const CObjectData* const pObject = pHex->GetObject();
             if (!IsValidRecord(pObject)) continue;
             const int nObjectId = pObject->GetId();
-            if (std::find(countedObjects.begin(), countedObjects.end(), nObjectId) != countedObjects.end()) continue;
+            if (std::find(countedObjects.begin(), countedObjects.end(), nObjectId) != countedObjects.end())
+                continue;
             pFoothold = FindLocationFoothold(nOccupantKind, nOccupantId);
             const int nMaxId = nOccupantKind == kCity ? kMaxCityId : kMaxGateId;
             if (nOccupantId > nMaxId || !IsValidRecord(pFoothold)) continue;
@@ -218,8 +236,9 @@ CFootholdData* FindLocationFoothold(int nKind, int nId)
     return nullptr;
 }
 
-TacticsUse* AppendTacticsUse(FixedPoolList<TacticsUse>& uses, int nUserKind, int nUserId, CTacticsData* pTactics,
-                             const qlib::ptr_list<CHexData*>& slot0, const qlib::ptr_list<CHexData*>& slot1)
+TacticsUse* AppendTacticsUse(FixedPoolList<TacticsUse>& uses, int nUserKind, int nUserId,
+                             CTacticsData* pTactics, const qlib::ptr_list<CHexData*>& slot0,
+                             const qlib::ptr_list<CHexData*>& slot1)
 {
     TacticsUse* const pUse = uses.Acquire();
     if (!pUse) return nullptr;
@@ -233,9 +252,12 @@ TacticsUse* AppendTacticsUse(FixedPoolList<TacticsUse>& uses, int nUserKind, int
 
 void CopyTacticsHexList(const TacticsUse& use, int nSlot, qlib::ptr_list<CHexData*>& list)
 {
-    if (nSlot == 0) list.AssignFrom(use.slot0Hexes);
-    else if (nSlot == 1) list.AssignFrom(use.slot1Hexes);
-    else list.ClearSharedList();
+    if (nSlot == 0)
+        list.AssignFrom(use.slot0Hexes);
+    else if (nSlot == 1)
+        list.AssignFrom(use.slot1Hexes);
+    else
+        list.ClearSharedList();
 }
 
 // --- Hexes ---------------------------------------------------------------
@@ -287,8 +309,10 @@ CTacticsData* CTacticsManager::ChooseTactics(const qlib::ptr_list<CTacticsData*>
         nUserForce = m_pUserFoothold->GetForceId();
     }
     const CHexData* pTargetHex = nullptr;
-    if (m_pTargetUnit) pTargetHex = UnitHex(m_pTargetUnit);
-    else if (m_pTargetFoothold) pTargetHex = FootholdHex(m_pTargetFoothold);
+    if (m_pTargetUnit)
+        pTargetHex = UnitHex(m_pTargetUnit);
+    else if (m_pTargetFoothold)
+        pTargetHex = FootholdHex(m_pTargetFoothold);
     if (!pUserHex || !pTargetHex) return nullptr;
     const CTerrainData* const pTerrain = pUserHex->GetTerrain();
     if (!IsValidRecord(pTerrain)) return nullptr;
@@ -312,7 +336,8 @@ CTacticsData* CTacticsManager::ChooseTactics(const qlib::ptr_list<CTacticsData*>
                                                    static_cast<float>(nTerrainAptitude) / 100.0f * fSupport);
         bool bSuccess = false;
         if (fChance > 0.0f) {
-            const int nRoll = RandomBelowSeeded(10000, 1, nSeed * pUserHex->GetId(), pTargetHex->GetId() * 2, 0, 0);
+            const int nRoll =
+                RandomBelowSeeded(10000, 1, nSeed * pUserHex->GetId(), pTargetHex->GetId() * 2, 0, 0);
             bSuccess = nRoll < static_cast<int>(std::trunc(fChance * 10000.0f / 100.0f));
         }
         if (IsTutorialForcingTactics()) bSuccess = pTactics->IsInIdRange31To130();
@@ -327,8 +352,10 @@ CTacticsLinkFunc::CTacticsLinkFunc(CArmyUnitData* pUserUnit, CArmyUnitData* pTar
                                    CFootholdData* pTargetFoothold, bool bForced)
     : m_pUserUnit(pUserUnit), m_bForced(bForced)
 {
-    if (pTargetUnit) m_pTargetHex = UnitHex(pTargetUnit);
-    else if (pTargetFoothold) m_pTargetHex = FootholdHex(pTargetFoothold);
+    if (pTargetUnit)
+        m_pTargetHex = UnitHex(pTargetUnit);
+    else if (pTargetFoothold)
+        m_pTargetHex = FootholdHex(pTargetFoothold);
 }
 
 void SortSharedListByHexDistance(qlib::ptr_list<CArmyUnitData*>& list, int nHexId)
@@ -389,8 +416,8 @@ int LinkTactics(const CTacticsLinkFunc& search, FixedPoolList<TacticsUse>& uses,
         const int nLevel = GetPersonBondLevel(pUserLeader, pLeader);
         if (nLevel < 1 || nLevel > 5) continue;
         const int nChance = std::min(100, tactics::kLinkChanceByBond[nLevel]);
-        bool bSuccess = nChance > 0 &&
-                        RandomBelowSeeded(10000, 1, pUnit->GetId(), nLinks, 0, 0) < nChance * 10000 / 100;
+        bool bSuccess =
+            nChance > 0 && RandomBelowSeeded(10000, 1, pUnit->GetId(), nLinks, 0, 0) < nChance * 10000 / 100;
         if (IsTutorialForcingTactics()) bSuccess = true;
         if (!bSuccess) continue;
 
@@ -416,7 +443,8 @@ int LinkTactics(const CTacticsLinkFunc& search, FixedPoolList<TacticsUse>& uses,
         if (nReaching == 0) continue;
         const int k = RandomBelowSeeded(nReaching, 1, pUnit->GetId(), nLinks, 0, 0);
         const SCandidate& chosen = reaching[static_cast<std::size_t>(k)];
-        if (!AppendTacticsUse(uses, kArmyUnit, pUnit->GetId(), chosen.m_pTactics, chosen.m_slot0, chosen.m_slot1))
+        if (!AppendTacticsUse(uses, kArmyUnit, pUnit->GetId(), chosen.m_pTactics, chosen.m_slot0,
+                              chosen.m_slot1))
             break;
         ++nLinks;
     }
@@ -495,8 +523,10 @@ bool CTacticsManager::TryTactics(const SBattleAttackParam& source, const SBattle
     if (!m_pTargetUnit && !m_pTargetFoothold) return false;
 
     qlib::ptr_list<CTacticsData*> candidates;
-    if (m_pUserUnit) CollectUnitTactics(candidates, target.kind == kCity);
-    else CollectFootholdTactics(candidates);
+    if (m_pUserUnit)
+        CollectUnitTactics(candidates, target.kind == kCity);
+    else
+        CollectFootholdTactics(candidates);
 
     // Candidates that reach nothing go; the others keep their hexes.
     std::map<const CTacticsData*, std::pair<qlib::ptr_list<CHexData*>, qlib::ptr_list<CHexData*>>> reached;

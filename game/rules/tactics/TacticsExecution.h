@@ -96,8 +96,9 @@ CFootholdData* FindLocationFoothold(int nKind, int nId);
 
 // Appends a use at the tail of the pool with copies of the two hex lists;
 // null when the pool is full.
-TacticsUse* AppendTacticsUse(FixedPoolList<TacticsUse>& uses, int nUserKind, int nUserId, CTacticsData* pTactics,
-                             const qlib::ptr_list<CHexData*>& slot0, const qlib::ptr_list<CHexData*>& slot1);
+TacticsUse* AppendTacticsUse(FixedPoolList<TacticsUse>& uses, int nUserKind, int nUserId,
+                             CTacticsData* pTactics, const qlib::ptr_list<CHexData*>& slot0,
+                             const qlib::ptr_list<CHexData*>& slot1);
 // Copies the hex list of effect slot 0 or 1 of a use into the list;
 // another slot leaves it empty.
 void CopyTacticsHexList(const TacticsUse& use, int nSlot, qlib::ptr_list<CHexData*>& list);

@@ -72,8 +72,8 @@ bool SamePoint(const vexa::SVector4& a, const vexa::SVector4& b)
 
 // Rows 0..2: a look rotation along the direction scaled by the scale; row
 // 3: the translation. The identity rotation when bIdentity.
-vexa::SMatrix44 OrientedTransform(const vexa::SVector4& direction, float fScale, const vexa::SVector4& translation,
-                                  bool bIdentity)
+vexa::SMatrix44 OrientedTransform(const vexa::SVector4& direction, float fScale,
+                                  const vexa::SVector4& translation, bool bIdentity)
 {
     vexa::SMatrix44 out = vexa::SMatrix44::Identity();
     if (!bIdentity) {
@@ -135,13 +135,23 @@ void PlayHit(const TacticsEffectSlot& record, int nEffectKind, const TacticsHit&
     case 1:
         presentation.ShowHitNumberEffect(hit.value, record.tactics->GetId(), position);
         break;
-    case 2: case 3: case 4:
+    case 2:
+    case 3:
+    case 4:
         presentation.PlayPersonEffect(nEffectKind - 2, position);
         break;
-    case 5: case 6: case 7: case 8: case 9:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
         presentation.PlayRingEffect(true, nEffectKind - 5, true, position);
         break;
-    case 10: case 11: case 12: case 13: case 14:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
         presentation.PlayRingEffect(false, nEffectKind - 10, true, position);
         break;
     case 15:
@@ -155,8 +165,10 @@ void PlayHit(const TacticsEffectSlot& record, int nEffectKind, const TacticsHit&
         presentation.PlayPositionalSound(kFireSound, position);
         break;
     case 18:
-        if (hit.value < kHeavyObjectDamage) presentation.PlayEffectAtPosition(48, position, 1.0f);
-        else presentation.PlayEffectAtPosition(49, position, 100.0f / 100.0f);
+        if (hit.value < kHeavyObjectDamage)
+            presentation.PlayEffectAtPosition(48, position, 1.0f);
+        else
+            presentation.PlayEffectAtPosition(49, position, 100.0f / 100.0f);
         break;
     case 19:
         presentation.PlayEffectAtPosition(50, position, 100.0f / 100.0f);
@@ -164,7 +176,8 @@ void PlayHit(const TacticsEffectSlot& record, int nEffectKind, const TacticsHit&
     case 20:
         presentation.PlayEffectAtPosition(51, position, 1.0f);
         break;
-    case 21: case 22:
+    case 21:
+    case 22:
         for (int n = 0; n < CArmyUnitData::kModifierSlots; ++n) {
             presentation.PlayRingEffect(nEffectKind == 21, n, n == 0, position);
         }
@@ -177,7 +190,8 @@ void PlayHit(const TacticsEffectSlot& record, int nEffectKind, const TacticsHit&
     }
     if (nEffectKind != 1 && nEffectKind != 20) return;
     const int nStyle = GetTacticsMarkStyle(record.tactics, hit.kind, hit.id, true);
-    if (hit.kind == kArmyUnit) presentation.ShowUnitNumberMark(hit.id, hit.value, nStyle);
+    if (hit.kind == kArmyUnit)
+        presentation.ShowUnitNumberMark(hit.id, hit.value, nStyle);
     else if (hit.kind == kCity || hit.kind == kGate)
         presentation.ShowFootholdNumberMark(FootholdIdOf(hit.kind, hit.id), hit.value, nStyle);
 }
@@ -191,11 +205,16 @@ bool LocationStillExists(int nKind, int nId)
     const CGorvData* const pRoot = GetGorvData();
     if (!pRoot) return false;
     switch (nKind) {
-    case kCity: return IsValidRecord(pRoot->GetCity(nId <= kMaxCityId ? nId : 0));
-    case kGate: return IsValidRecord(pRoot->GetGate(nId <= kMaxGateId ? nId : 0));
-    case kMapObject: return IsValidRecord(pRoot->GetObject(nId <= kMaxObjectId ? nId : 0));
-    case kArmyUnit: return IsValidRecord(pRoot->GetArmyUnit(nId <= kMaxArmyUnitId ? nId : 0));
-    default: return false;
+    case kCity:
+        return IsValidRecord(pRoot->GetCity(nId <= kMaxCityId ? nId : 0));
+    case kGate:
+        return IsValidRecord(pRoot->GetGate(nId <= kMaxGateId ? nId : 0));
+    case kMapObject:
+        return IsValidRecord(pRoot->GetObject(nId <= kMaxObjectId ? nId : 0));
+    case kArmyUnit:
+        return IsValidRecord(pRoot->GetArmyUnit(nId <= kMaxArmyUnitId ? nId : 0));
+    default:
+        return false;
     }
 }
 
@@ -233,15 +252,24 @@ int GetTacticsVoice(const CTacticsData* pTactics)
     if (!pTactics) return 0;
     const int nId = pTactics->GetId();
     switch (pTactics->GetTacticsKind()) {
-    case 1: return 14;
-    case 2: return 15;
-    case 3: return 16;
-    case 4: return 17;
-    case 5: return nId == 13 ? 18 : (nId == 14 || nId == 15 ? 19 : 20);
-    case 6: return nId == 18 ? 21 : (nId == 19 ? 22 : 23);
-    case 7: return nId == 21 ? 24 : (nId == 22 ? 25 : 26);
-    case 8: return 27;
-    default: return 0;
+    case 1:
+        return 14;
+    case 2:
+        return 15;
+    case 3:
+        return 16;
+    case 4:
+        return 17;
+    case 5:
+        return nId == 13 ? 18 : (nId == 14 || nId == 15 ? 19 : 20);
+    case 6:
+        return nId == 18 ? 21 : (nId == 19 ? 22 : 23);
+    case 7:
+        return nId == 21 ? 24 : (nId == 22 ? 25 : 26);
+    case 8:
+        return 27;
+    default:
+        return 0;
     }
 }
 
@@ -282,13 +310,15 @@ void PlayHitEffects(const TacticsEffectSlot& record)
     for (int nSlot = 0; nSlot < CTacticsData::kEffectSlots; ++nSlot) {
         const int nKind = record.tactics->GetEffectKind(nSlot);
         if (nKind == 0) continue;
-        for (const TacticsHit& hit : record.hits[static_cast<std::size_t>(nSlot)]) PlayHit(record, nKind, hit);
+        for (const TacticsHit& hit : record.hits[static_cast<std::size_t>(nSlot)])
+            PlayHit(record, nKind, hit);
     }
 }
 
 // --- Launch effects ----------------------------------------------------------
 
-bool LaunchEffectTransform(const TacticsEffectSlot& slot, const vexa::SVector4& userPosition, vexa::SMatrix44& out)
+bool LaunchEffectTransform(const TacticsEffectSlot& slot, const vexa::SVector4& userPosition,
+                           vexa::SMatrix44& out)
 {
     if (!IsValidRecord(slot.tactics)) return false;
     const vexa::SVector4 start = Raised(userPosition, kLaunchHeight);
@@ -352,7 +382,8 @@ void CTacticsEffectManager::Update()
     while (pEntry) {
         TacticsEffectSet* const pNext = pEntry->m_pPoolNext;
         bool bDone = true;
-        const vexa::SVector4 userPosition = GetLocationWorldPosition(pEntry->user.userKind, pEntry->user.userId);
+        const vexa::SVector4 userPosition =
+            GetLocationWorldPosition(pEntry->user.userKind, pEntry->user.userId);
         if (!IsAtOrigin(userPosition)) {
             for (std::size_t n = 0; n < pEntry->launchEffects.size(); ++n) {
                 const std::int32_t nHandle = pEntry->launchEffects[n];
@@ -392,10 +423,14 @@ void CTacticsEffectManager::Update()
 vexa::SVector4 ArrowAnchor(int nEffectId, const vexa::SVector4& from, const vexa::SVector4& to)
 {
     switch (nEffectId) {
-    case 2: return Raised(from, 10.0f);
-    case 52: return Raised(from, 500.0f);
-    case 53: return {(from.x + to.x) / 2.0f, (from.y + to.y) / 2.0f, (from.z + to.z) / 2.0f, from.w};
-    case 55: return Raised(from, 30.0f);
+    case 2:
+        return Raised(from, 10.0f);
+    case 52:
+        return Raised(from, 500.0f);
+    case 53:
+        return {(from.x + to.x) / 2.0f, (from.y + to.y) / 2.0f, (from.z + to.z) / 2.0f, from.w};
+    case 55:
+        return Raised(from, 30.0f);
     case 105: {
         const vexa::SVector4 direction = Normalised(Difference(to, from));
         vexa::SVector4 anchor = Raised(from, 10.0f);
@@ -404,19 +439,27 @@ vexa::SVector4 ArrowAnchor(int nEffectId, const vexa::SVector4& from, const vexa
         anchor.z += direction.z * 468.0f;
         return anchor;
     }
-    case 112: return Raised(from, 700.0f);
-    default: return from;
+    case 112:
+        return Raised(from, 700.0f);
+    default:
+        return from;
     }
 }
 
 float ArrowScale(int nEffectId, float fDistance, int nTargetKind)
 {
     switch (nEffectId) {
-    case 2: case 105: return 100.0f / 100.0f;
-    case 3: return 100.0f / 100.0f * fDistance / kArrowScaleDistance;
-    case 53: return nTargetKind == kArmyUnit ? 0.5f : 1.0f;
-    case 55: return 140.0f / 100.0f;
-    default: return 1.0f;
+    case 2:
+    case 105:
+        return 100.0f / 100.0f;
+    case 3:
+        return 100.0f / 100.0f * fDistance / kArrowScaleDistance;
+    case 53:
+        return nTargetKind == kArmyUnit ? 0.5f : 1.0f;
+    case 55:
+        return 140.0f / 100.0f;
+    default:
+        return 1.0f;
     }
 }
 
@@ -470,7 +513,8 @@ void FollowAttackArrows(BattleWorkPools& pools)
         const vexa::SVector4 to = GetLocationWorldPosition(pair.target.kind, pair.target.id);
         if (bBoth && !IsAtOrigin(from) && !IsAtOrigin(to) && !SamePoint(from, to)) {
             vexa::SMatrix44 transform{};
-            if (ComputeAttackEffectTransform(pair.arrowEffectId, from, pair.target.kind, pair.target.id, transform)) {
+            if (ComputeAttackEffectTransform(pair.arrowEffectId, from, pair.target.kind, pair.target.id,
+                                             transform)) {
                 presentation.UpdateEffectTransform(pair.arrowEffect, transform);
                 continue;
             }

@@ -64,7 +64,8 @@ bool ComputeAttackEffectTransform(int nEffectId, const vexa::SVector4& from, int
                                   vexa::SMatrix44& out);
 // The launch effect's transform from the user's position toward a slot's
 // user; false when there is nothing to launch.
-bool LaunchEffectTransform(const TacticsEffectSlot& slot, const vexa::SVector4& userPosition, vexa::SMatrix44& out);
+bool LaunchEffectTransform(const TacticsEffectSlot& slot, const vexa::SVector4& userPosition,
+                           vexa::SMatrix44& out);
 
 // The steps of a queued set's presentation.
 void StartLaunchEffects(TacticsEffectSet& set);

@@ -118,10 +118,10 @@ TEST_F(PersonalityProjectionTest, ConditionsOnTheUnitItself)
 
 TEST_F(PersonalityProjectionTest, NearbyConditionsAcceptTheMatchingUnitsAndTheirCounts)
 {
-    Unit(2, kOwn, 21, 20);    // one ring
-    Unit(3, kEnemy, 20, 21);  // one ring
-    Unit(4, kEnemy, 22, 20);  // two rings
-    Unit(5, kEnemy, 23, 20);  // three rings
+    Unit(2, kOwn, 21, 20);   // one ring
+    Unit(3, kEnemy, 20, 21); // one ring
+    Unit(4, kEnemy, 22, 20); // two rings
+    Unit(5, kEnemy, 23, 20); // three rings
     std::vector<int> accepted;
     EXPECT_EQ(Evaluate(2, 0, kModeActivation, accepted), 1);
     EXPECT_EQ(accepted, (std::vector<int>{2}));

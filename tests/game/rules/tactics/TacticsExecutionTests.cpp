@@ -77,7 +77,7 @@ TEST_F(TacticsExecutionTest, TheSuccessRollComesFromAptitudeTerrainAndControl)
     Hex(HexIdAt(22, 20)).SetForceId(kOwnForce);
     struct SCase {
         std::string m_name;
-        int m_nUserKind;      // 27 the user unit, 5 the city, 6 the gate
+        int m_nUserKind; // 27 the user unit, 5 the city, 6 the gate
         int m_nFormationAptitude;
         int m_nDraw;
         bool m_bChosen;
@@ -100,9 +100,12 @@ TEST_F(TacticsExecutionTest, TheSuccessRollComesFromAptitudeTerrainAndControl)
         SetAptitudes(c.m_nFormationAptitude, 100);
         manager.Reset();
         manager.m_pTargetUnit = m_pEnemy;
-        if (c.m_nUserKind == kArmyUnit) manager.m_pUserUnit = m_pUser;
-        else if (c.m_nUserKind == kCity) manager.m_pUserFoothold = &city;
-        else manager.m_pUserFoothold = &gate;
+        if (c.m_nUserKind == kArmyUnit)
+            manager.m_pUserUnit = m_pUser;
+        else if (c.m_nUserKind == kCity)
+            manager.m_pUserFoothold = &city;
+        else
+            manager.m_pUserFoothold = &gate;
         ClearForcedRandomResults();
         Force({c.m_nDraw});
         const CTacticsData* const pChosen = manager.ChooseTactics(candidates);
@@ -131,7 +134,8 @@ TEST_F(TacticsExecutionTest, ACandidateThatReachesNothingIsDroppedBeforeTheRoll)
     Tactics(5, 18);
     m_pUser->SetTacticsId(0, 5);
     Force({0});
-    EXPECT_FALSE(CTacticsManager::GetInstance().TryTactics(SourceOf(*m_pUser), TargetOf(kArmyUnit, kEnemy, kEnemyHex)));
+    EXPECT_FALSE(CTacticsManager::GetInstance().TryTactics(SourceOf(*m_pUser),
+                                                           TargetOf(kArmyUnit, kEnemy, kEnemyHex)));
     EXPECT_EQ(CountForcedRandomResults(), 1) << "no draw was made";
     EXPECT_FALSE(CTacticsEffectManager::GetInstance().HasQueuedEffects());
 }
@@ -264,7 +268,8 @@ TEST_F(TacticsLinkTest, TwoLinksWaitingThirtySixtyAndNinetyLeaveEveryUserAtSixty
     Force({0, 0, 0});
     CTacticsManager& manager = CTacticsManager::GetInstance();
     ASSERT_TRUE(manager.TryTactics(SourceOf(*m_pUser), TargetOf(kArmyUnit, kEnemy, kEnemyHex)));
-    ASSERT_EQ(Uses(), (std::vector<std::vector<int>>{{kArmyUnit, kUser, 5}, {kArmyUnit, 2, 6}, {kArmyUnit, 3, 7}}));
+    ASSERT_EQ(Uses(),
+              (std::vector<std::vector<int>>{{kArmyUnit, kUser, 5}, {kArmyUnit, 2, 6}, {kArmyUnit, 3, 7}}));
     for (const CArmyUnitData* const pUnit : {m_pUser, m_pSworn, m_pFriend}) {
         SCOPED_TRACE(pUnit->GetId());
         EXPECT_EQ(pUnit->GetTacticsWait(0), 60);

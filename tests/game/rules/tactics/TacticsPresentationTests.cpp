@@ -116,7 +116,8 @@ TEST_F(TacticsPresentationTest, ALaunchEffectHoldsItsSetUntilItEndsAndTheHitsSho
     m_presentation.EndEffect(1);
     Frames(1);
     EXPECT_FALSE(Effects().HasQueuedEffects());
-    EXPECT_EQ(m_presentation.CallsNamed("ResetEffectHandle"), (std::vector<SRuleCall>{{"ResetEffectHandle", {1}}}));
+    EXPECT_EQ(m_presentation.CallsNamed("ResetEffectHandle"),
+              (std::vector<SRuleCall>{{"ResetEffectHandle", {1}}}));
 }
 
 TEST_F(TacticsPresentationTest, EachEffectKindShowsItsOwnHitEffect)
@@ -138,8 +139,11 @@ TEST_F(TacticsPresentationTest, EachEffectKindShowsItsOwnHitEffect)
         {18, 499, {{"PlayEffectAtPosition", {48, 10, 0, 20, 100}}}},
         {18, 500, {{"PlayEffectAtPosition", {49, 10, 0, 20, 100}}}},
         {19, 0, {{"PlayEffectAtPosition", {50, 10, 0, 20, 100}}}},
-        {20, 300, {{"PlayEffectAtPosition", {51, 10, 0, 20, 100}}, {"ShowUnitNumberMark", {kEnemy, 300, 46}}}},
-        {21, 0,
+        {20,
+         300,
+         {{"PlayEffectAtPosition", {51, 10, 0, 20, 100}}, {"ShowUnitNumberMark", {kEnemy, 300, 46}}}},
+        {21,
+         0,
          {{"PlayRingEffect", {1, 0, 1, 10, 0, 20}},
           {"PlayRingEffect", {1, 1, 0, 10, 0, 20}},
           {"PlayRingEffect", {1, 2, 0, 10, 0, 20}},
@@ -207,8 +211,8 @@ TEST_F(TacticsPresentationTest, ArrowsAnchorAndScaleByTheirEffect)
         vexa::SVector4 m_anchor;
     };
     const std::vector<SCase> anchors = {
-        {2, {100.0f, 10.0f, 0.0f, 1.0f}},   {52, {100.0f, 500.0f, 0.0f, 1.0f}},
-        {53, {100.0f, 0.0f, 500.0f, 1.0f}}, {55, {100.0f, 30.0f, 0.0f, 1.0f}},
+        {2, {100.0f, 10.0f, 0.0f, 1.0f}},     {52, {100.0f, 500.0f, 0.0f, 1.0f}},
+        {53, {100.0f, 0.0f, 500.0f, 1.0f}},   {55, {100.0f, 30.0f, 0.0f, 1.0f}},
         {105, {100.0f, 10.0f, 468.0f, 1.0f}}, {112, {100.0f, 700.0f, 0.0f, 1.0f}},
         {3, {100.0f, 0.0f, 0.0f, 1.0f}},
     };
@@ -283,7 +287,8 @@ TEST_F(TacticsPresentationTest, AnAttackEffectTransformLooksAtItsTarget)
     EXPECT_FLOAT_EQ(out.At(2, 2), 1.0f);
     EXPECT_FLOAT_EQ(out.At(3, 1), 10.0f);
     EXPECT_FLOAT_EQ(out.At(3, 0), 100.0f);
-    EXPECT_FALSE(ComputeAttackEffectTransform(2, {0.0f, 0.0f, 0.0f, 1.0f}, kArmyUnit, 77, out)) << "no such unit";
+    EXPECT_FALSE(ComputeAttackEffectTransform(2, {0.0f, 0.0f, 0.0f, 1.0f}, kArmyUnit, 77, out))
+        << "no such unit";
     EXPECT_FALSE(LocationStillExists(kArmyUnit, 77));
     EXPECT_TRUE(LocationStillExists(kArmyUnit, kEnemy));
 }

@@ -5,9 +5,9 @@
 // draws, and the world's hour for the seeded draws.
 
 #include "game/data/archive/WorldData.h"
+#include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/records/PolicyData.h"
-#include "game/data/records/MapData.h"
 #include "game/rules/tactics/TacticsEffects.h"
 #include "game/rules/tactics/TacticsExecution.h"
 #include "game/services/random/Random.h"
