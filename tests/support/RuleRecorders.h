@@ -196,18 +196,25 @@ public:
         return it != m_hexes.end() ? it->second : vexa::SVector4{0.0f, 0.0f, 0.0f, 1.0f};
     }
     int GetMapZoomLevel() const override { return m_nZoomLevel; }
-    bool IsArmyUnitShownInMapView(std::int32_t nUnitId) const override { return m_unitsInView.count(nUnitId) != 0; }
-    void QueueUniqueTacticsScene(const TacticsEffectSet&) override { m_calls.push_back({"QueueUniqueTacticsScene", {}}); }
+    bool IsArmyUnitShownInMapView(std::int32_t nUnitId) const override
+    {
+        return m_unitsInView.count(nUnitId) != 0;
+    }
+    void QueueUniqueTacticsScene(const TacticsEffectSet&) override
+    {
+        m_calls.push_back({"QueueUniqueTacticsScene", {}});
+    }
     std::int32_t PlayEffectWithTransform(std::int32_t nEffectId, const vexa::SMatrix44& transform,
                                          const void*) override
     {
         const std::int32_t nHandle = StartEffect();
-        m_calls.push_back({"PlayEffectWithTransform", {nEffectId, nHandle, Coord(transform.At(3, 0)),
-                                                       Coord(transform.At(3, 1)), Coord(transform.At(3, 2))}});
+        m_calls.push_back({"PlayEffectWithTransform",
+                           {nEffectId, nHandle, Coord(transform.At(3, 0)), Coord(transform.At(3, 1)),
+                            Coord(transform.At(3, 2))}});
         return nHandle;
     }
-    std::int32_t PlayEffectOriented(std::int32_t nEffectId, const vexa::SVector4& position, const vexa::SVector4&,
-                                    float fScale, const void*) override
+    std::int32_t PlayEffectOriented(std::int32_t nEffectId, const vexa::SVector4& position,
+                                    const vexa::SVector4&, float fScale, const void*) override
     {
         const std::int32_t nHandle = StartEffect();
         SRuleCall call{"PlayEffectOriented", {nEffectId, nHandle}};
@@ -219,8 +226,9 @@ public:
     bool IsEffectPlaying(std::int32_t nHandle) const override { return m_playing.count(nHandle) != 0; }
     void UpdateEffectTransform(std::int32_t nHandle, const vexa::SMatrix44& transform) override
     {
-        m_calls.push_back({"UpdateEffectTransform", {nHandle, Coord(transform.At(3, 0)), Coord(transform.At(3, 1)),
-                                                     Coord(transform.At(3, 2))}});
+        m_calls.push_back({"UpdateEffectTransform",
+                           {nHandle, Coord(transform.At(3, 0)), Coord(transform.At(3, 1)),
+                            Coord(transform.At(3, 2))}});
     }
     void ResetEffectHandle(std::int32_t nHandle) override
     {
@@ -251,7 +259,8 @@ public:
     {
         Positioned("PlayRecordEffect", {nEffectId}, position);
     }
-    void ShowHitNumberEffect(std::int32_t nValue, std::int32_t nTacticsId, const vexa::SVector4& position) override
+    void ShowHitNumberEffect(std::int32_t nValue, std::int32_t nTacticsId,
+                             const vexa::SVector4& position) override
     {
         Positioned("ShowHitNumberEffect", {nValue, nTacticsId}, position);
     }
@@ -270,7 +279,8 @@ public:
         for (int i = 0; i < nCount; ++i) call.m_args.push_back(pLinkedPersons[i]);
         m_calls.push_back(std::move(call));
     }
-    void ShowFootholdTacticsMark(std::int32_t nTacticsId, std::int32_t nFootholdId, std::int32_t nStyle) override
+    void ShowFootholdTacticsMark(std::int32_t nTacticsId, std::int32_t nFootholdId,
+                                 std::int32_t nStyle) override
     {
         m_calls.push_back({"ShowFootholdTacticsMark", {nTacticsId, nFootholdId, nStyle}});
     }
@@ -286,7 +296,10 @@ public:
     {
         m_calls.push_back({"StartUnitAttackPose", {nUnitId, nTargetKind, nTargetId}});
     }
-    void ResetUnitAttackPose(std::int32_t nUnitId) override { m_calls.push_back({"ResetUnitAttackPose", {nUnitId}}); }
+    void ResetUnitAttackPose(std::int32_t nUnitId) override
+    {
+        m_calls.push_back({"ResetUnitAttackPose", {nUnitId}});
+    }
 
     // What the map view answers: positions of locations and hexes (the
     // origin unless set), the zoom level, the units in view, and whether a

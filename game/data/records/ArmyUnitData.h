@@ -315,9 +315,9 @@ public:
     int GetBuildFacilityId() const { return m_nByteH; }
     int GetBuildGoalHexId() const { return m_nHexWordF; }
     int GetSnapshotHexId() const { return m_nHexWordM; }
-    // The three tactics wait counters (tacticsWait) are counter set A: counter 0 is the
-    // wait after a tactics (no tactics until it is back at 0), counters 1
-    // and 2 the charge of the next one.
+    // The three tactics wait counters (tacticsWait) are counter set A:
+    // counter 0 is the wait after a tactics (no tactics until it is back at
+    // 0), counters 1 and 2 the charge of the next one.
     int GetTacticsWait(int n) const { return GetCounterA(n); }
     // Counter n := v clamped to 0..240.
     void SetTacticsWait(int n, int nValue) { AddToCounterSetA(n, nValue - GetCounterA(n)); }
@@ -437,15 +437,16 @@ public:
     // led by a person of the gender (with bGenderTest) and by the partner
     // (a partner id 1..6000; others let any leader match). In mode 1 every
     // match joins the candidate list once; no hostility is tested.
-    bool MatchNearbyUnits(int nRings, bool bSameForce, bool bGenderTest, int nGender, int nPartnerId, int nMode,
-                          qlib::ptr_list<CArmyUnitData*>& candidates) const;
+    bool MatchNearbyUnits(int nRings, bool bSameForce, bool bGenderTest, int nGender, int nPartnerId,
+                          int nMode, qlib::ptr_list<CArmyUnitData*>& candidates) const;
     // Hands an activated personality of the leader to the candidates that
     // meet its recipient condition: the unit itself marks the leader's slot
     // active with the duration (at most 720); another unit takes it in its
     // first free received slot, once per projecting leader, and joins the
     // leader's receiver list of that personality. Nothing when the unit or
     // the personality is not valid or the personality is active already.
-    void ProjectPersonality(const CPersonalityData* pPersonality, const qlib::ptr_list<CArmyUnitData*>& candidates);
+    void ProjectPersonality(const CPersonalityData* pPersonality,
+                            const qlib::ptr_list<CArmyUnitData*>& candidates);
 
     // Annihilation (game/rules/battle/Annihilation.cpp).
     // One of the 36 received personalities (ids 1..200) is valid and has the

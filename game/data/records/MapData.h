@@ -325,8 +325,9 @@ public:
     bool IsWater() const { return (m_nFlags & kFlagWater) != 0; }
     bool IsPlaceable() const { return (m_nFlags & kFlagPlaceable) != 0; }
     int GetValue(int nIndex) const;
-    // The terrain values are the tactics aptitudes (tacticsAptitudes) in per cent, one per
-    // tactics kind 0..8; a setter of another kind changes nothing.
+    // The terrain values are the tactics aptitudes (tacticsAptitudes) in
+    // per cent, one per tactics kind 0..8; a setter of another kind changes
+    // nothing.
     int GetTacticsAptitude(int nKind) const { return GetValue(nKind); }
     void SetTacticsAptitude(int nKind, int nPercent);
     // Morale an army unit standing on the terrain loses per drain step (the
@@ -337,8 +338,9 @@ public:
     // unit on it (the second closing byte).
     int GetConditionProne() const { return m_bytes[1]; }
     void SetConditionProne(int nValue) { m_bytes[1] = static_cast<std::uint8_t>(nValue); }
-    // The terrain category (terrainCategory, the third closing byte; 2..6 are the ones the
-    // personality conditions tell apart, 4 the one they single out).
+    // The terrain category (terrainCategory, the third closing byte; 2..6
+    // are the ones the personality conditions tell apart, 4 the one they
+    // single out).
     int GetTerrainCategory() const { return m_bytes[2]; }
     void SetTerrainCategory(int nValue) { m_bytes[2] = static_cast<std::uint8_t>(nValue); }
 

@@ -225,9 +225,9 @@ public:
     void SetThreshold(int n, int nHundreds);
     int GetByteB(int n) const;
     int GetWordC(int n) const;
-    // Words C are the tactics aptitudes (tacticsAptitudes) in per cent, one per tactics kind
-    // 0..8; 0 for another kind, and a setter of another kind changes
-    // nothing.
+    // Words C are the tactics aptitudes (tacticsAptitudes) in per cent,
+    // one per tactics kind 0..8; 0 for another kind, and a setter of
+    // another kind changes nothing.
     int GetTacticsAptitude(int nKind) const { return GetWordC(nKind); }
     void SetTacticsAptitude(int nKind, int nPercent);
     int GetWordD() const { return m_nWordD; }

@@ -251,7 +251,8 @@ public:
         (void)nEffectId;
         (void)position;
     }
-    virtual void ShowHitNumberEffect(std::int32_t nValue, std::int32_t nTacticsId, const vexa::SVector4& position)
+    virtual void ShowHitNumberEffect(std::int32_t nValue, std::int32_t nTacticsId,
+                                     const vexa::SVector4& position)
     {
         (void)nValue;
         (void)nTacticsId;
@@ -281,7 +282,8 @@ public:
         (void)pLinkedPersons;
         (void)nCount;
     }
-    virtual void ShowFootholdTacticsMark(std::int32_t nTacticsId, std::int32_t nFootholdId, std::int32_t nStyle)
+    virtual void ShowFootholdTacticsMark(std::int32_t nTacticsId, std::int32_t nFootholdId,
+                                         std::int32_t nStyle)
     {
         (void)nTacticsId;
         (void)nFootholdId;
