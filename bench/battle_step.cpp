@@ -16,11 +16,21 @@
 // stand in the lines with soldiers, so footholds attack and are attacked.
 // The counter frame_share is the time of one step as a fraction of a frame
 // (shown with a seconds suffix), pairs the pairs a step makes.
+//
+// With tactics, every unit carries a damage tactics it is sure to succeed
+// with and the leaders of a force are sworn to each other, so that every
+// source that may use its tactics does, with up to ten links; the counter
+// tactics is the number of executions a step queues. Units brought down
+// beyond what the annihilation queue holds are annihilated at once and
+// cannot be restored, so on the larger front the later iterations meet a
+// thinner front: the pairs counter shows how many remained.
 
 #include "engine/platform/memory/MallocMemoryAllocator.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/MapData.h"
+#include "game/data/records/PersonData.h"
+#include "game/data/records/PolicyData.h"
 #include "game/rules/battle/ArmyUnitWorkLists.h"
 #include "game/rules/battle/AttackPairing.h"
 #include "game/rules/battle/BattleWorkPools.h"
@@ -41,7 +51,7 @@ constexpr double kFrameMicroseconds = 1e6 / 60.0;
 
 class CFront {
 public:
-    explicit CFront(int nUnits)
+    explicit CFront(int nUnits, bool bTactics = false) : m_bTactics(bTactics)
     {
         if (!m_world.Start() || !m_allocator.Init(64u << 20, 4)) return;
         m_world.Formation(1, false);
@@ -70,6 +80,7 @@ public:
             unit.SetTarget(9, HexIdAt(kFirstColumn + nColumn, kFirstRow + nRow + 60));
             unit.SetRouteHex(0, HexIdAt(kFirstColumn + nColumn, kFirstRow + nRow + 1));
         }
+        if (bTactics) ArmWithTactics();
         m_bReady = GetArmyUnitWorkLists().Prepare(&m_allocator) == 1 && GetBattleWorkPools().Pairs().IsCreated();
     }
     ~CFront() { GetArmyUnitWorkLists().Shutdown(); }
@@ -99,13 +110,44 @@ public:
             pGate->SetWoundedSoldiers(0);
             pGate->SetLimitedValue(100);
         }
+        if (!m_bTactics) return;
+        for (CArmyUnitData* const pUnit : root.GetArmyUnitList()) {
+            pUnit->SetTacticsWait(0, 0);
+            pUnit->SetTacticsWait(1, 240);
+            pUnit->SetTacticsWait(2, 240);
+        }
+        CTacticsEffectManager& effects = CTacticsEffectManager::GetInstance();
+        effects.Queue().Clear();
+        effects.m_nDestructionFlag = 0;
     }
     bool IsReady() const { return m_bReady; }
     CGorvData& Root() const { return m_world.Root(); }
 
 private:
+    // Tactics 5 deals light damage around its target (few fall, so the
+    // front stays whole between iterations); every aptitude makes it
+    // sure; the leaders of each force share a kin group (bond level 5).
+    void ArmWithTactics()
+    {
+        CGorvData& root = m_world.Root();
+        CTacticsData& tactics = *root.GetTactics(5);
+        tactics.SetTacticsKind(1);
+        tactics.SetWaitTime(30);
+        tactics.SetEffect(0, 1, 1, 1, 1);
+        for (int k = 0; k < CTacticsData::kAptitudeKinds; ++k) {
+            root.GetFormation(1)->SetTacticsAptitude(k, 2500);
+            root.GetFormation(2)->SetTacticsAptitude(k, 2500);
+            root.GetTerrain(worldbuild::kDefaultTerrain)->SetTacticsAptitude(k, 100);
+        }
+        for (CArmyUnitData* const pUnit : root.GetArmyUnitList()) {
+            pUnit->SetTacticsId(0, 5);
+            pUnit->GetLeaderPerson()->SetKinGroup(pUnit->GetForceId());
+        }
+    }
+
     worldbuild::CWorldBuilder m_world;
     vexa::CMallocMemoryAllocator m_allocator;
+    bool m_bTactics = false;
     bool m_bReady = false;
 };
 
@@ -168,6 +210,32 @@ void BM_ResolveAttacks(benchmark::State& state)
     ReportFrameShare(state);
 }
 BENCHMARK(BM_ResolveAttacks)->Arg(200)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+// The same with every source using its tactics, links included.
+void BM_ResolveAttacksWithTactics(benchmark::State& state)
+{
+    CFront front(static_cast<int>(state.range(0)), true);
+    if (!front.IsReady()) {
+        state.SkipWithError("no world");
+        return;
+    }
+    BattleWorkPools& pools = GetBattleWorkPools();
+    CTacticsEffectManager& effects = CTacticsEffectManager::GetInstance();
+    int nExecutions = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        front.Restore();
+        CollectBattleAttacks(pools);
+        state.ResumeTiming();
+        pools.ResolveAttacks();
+        state.PauseTiming();
+        nExecutions = effects.Queue().GetCount();
+        state.ResumeTiming();
+    }
+    ReportFrameShare(state);
+    state.counters["tactics"] = nExecutions;
+}
+BENCHMARK(BM_ResolveAttacksWithTactics)->Arg(200)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 // One next-hex batch of every unit: taken, computed and applied.
 void RunNextHexBatch(benchmark::State& state, bool bSynchronous)

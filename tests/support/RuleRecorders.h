@@ -8,9 +8,13 @@
 #include "game/data/world/RuleHooks.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <deque>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace worldbuild {
@@ -229,6 +233,138 @@ public:
     {
         m_calls.push_back({"SetArmyUnitWarning", {nUnitId, bOn ? 1 : 0}});
     }
+    // The tactics and attack presentation. Positions are recorded as their
+    // x, y and z truncated, scales in hundredths.
+    vexa::SVector4 GetLocationWorldPosition(std::int32_t nKind, std::int32_t nId) const override
+    {
+        const auto it = m_locations.find({nKind, nId});
+        return it != m_locations.end() ? it->second : vexa::SVector4{0.0f, 0.0f, 0.0f, 1.0f};
+    }
+    vexa::SVector4 GetHexPositionWithHeight(std::int32_t nHexId) const override
+    {
+        const auto it = m_hexes.find(nHexId);
+        return it != m_hexes.end() ? it->second : vexa::SVector4{0.0f, 0.0f, 0.0f, 1.0f};
+    }
+    int GetMapZoomLevel() const override { return m_nZoomLevel; }
+    bool IsArmyUnitShownInMapView(std::int32_t nUnitId) const override
+    {
+        return m_unitsInView.count(nUnitId) != 0;
+    }
+    void QueueUniqueTacticsScene(const TacticsEffectSet&) override
+    {
+        m_calls.push_back({"QueueUniqueTacticsScene", {}});
+    }
+    std::int32_t PlayEffectWithTransform(std::int32_t nEffectId, const vexa::SMatrix44& transform,
+                                         const void*) override
+    {
+        const std::int32_t nHandle = StartEffect();
+        m_calls.push_back({"PlayEffectWithTransform",
+                           {nEffectId, nHandle, Coord(transform.At(3, 0)), Coord(transform.At(3, 1)),
+                            Coord(transform.At(3, 2))}});
+        return nHandle;
+    }
+    std::int32_t PlayEffectOriented(std::int32_t nEffectId, const vexa::SVector4& position,
+                                    const vexa::SVector4&, float fScale, const void*) override
+    {
+        const std::int32_t nHandle = StartEffect();
+        SRuleCall call{"PlayEffectOriented", {nEffectId, nHandle}};
+        AddPosition(call, position);
+        call.m_args.push_back(Hundredths(fScale));
+        m_calls.push_back(std::move(call));
+        return nHandle;
+    }
+    bool IsEffectPlaying(std::int32_t nHandle) const override { return m_playing.count(nHandle) != 0; }
+    void UpdateEffectTransform(std::int32_t nHandle, const vexa::SMatrix44& transform) override
+    {
+        m_calls.push_back({"UpdateEffectTransform",
+                           {nHandle, Coord(transform.At(3, 0)), Coord(transform.At(3, 1)),
+                            Coord(transform.At(3, 2))}});
+    }
+    void ResetEffectHandle(std::int32_t nHandle) override
+    {
+        m_playing.erase(nHandle);
+        m_calls.push_back({"ResetEffectHandle", {nHandle}});
+    }
+    void MarkEffectHandleForReset(std::int32_t nHandle) override
+    {
+        m_playing.erase(nHandle);
+        m_calls.push_back({"MarkEffectHandleForReset", {nHandle}});
+    }
+    void PlayEffectAtPosition(std::int32_t nEffectId, const vexa::SVector4& position, float fScale) override
+    {
+        SRuleCall call{"PlayEffectAtPosition", {nEffectId}};
+        AddPosition(call, position);
+        call.m_args.push_back(Hundredths(fScale));
+        m_calls.push_back(std::move(call));
+    }
+    void PlayPersonEffect(std::int32_t nKind, const vexa::SVector4& position) override
+    {
+        Positioned("PlayPersonEffect", {nKind}, position);
+    }
+    void PlayRingEffect(bool bRaise, std::int32_t nSlot, bool bFirst, const vexa::SVector4& position) override
+    {
+        Positioned("PlayRingEffect", {bRaise ? 1 : 0, nSlot, bFirst ? 1 : 0}, position);
+    }
+    void PlayRecordEffect(std::int32_t nEffectId, const vexa::SVector4& position) override
+    {
+        Positioned("PlayRecordEffect", {nEffectId}, position);
+    }
+    void ShowHitNumberEffect(std::int32_t nValue, std::int32_t nTacticsId,
+                             const vexa::SVector4& position) override
+    {
+        Positioned("ShowHitNumberEffect", {nValue, nTacticsId}, position);
+    }
+    void PlayPositionalSound(std::int32_t nSoundId, const vexa::SVector4& position) override
+    {
+        Positioned("PlayPositionalSound", {nSoundId}, position);
+    }
+    void PlayPersonVoice(std::int32_t nVoice, std::int32_t nPersonId) override
+    {
+        m_calls.push_back({"PlayPersonVoice", {nVoice, nPersonId}});
+    }
+    void ShowUnitTacticsMark(std::int32_t nTacticsId, std::int32_t nUnitId, std::int32_t nStyle,
+                             const std::int32_t* pLinkedPersons, int nCount) override
+    {
+        SRuleCall call{"ShowUnitTacticsMark", {nTacticsId, nUnitId, nStyle}};
+        for (int i = 0; i < nCount; ++i) call.m_args.push_back(pLinkedPersons[i]);
+        m_calls.push_back(std::move(call));
+    }
+    void ShowFootholdTacticsMark(std::int32_t nTacticsId, std::int32_t nFootholdId,
+                                 std::int32_t nStyle) override
+    {
+        m_calls.push_back({"ShowFootholdTacticsMark", {nTacticsId, nFootholdId, nStyle}});
+    }
+    void ShowUnitNumberMark(std::int32_t nUnitId, std::int32_t nValue, std::int32_t nStyle) override
+    {
+        m_calls.push_back({"ShowUnitNumberMark", {nUnitId, nValue, nStyle}});
+    }
+    void ShowFootholdNumberMark(std::int32_t nFootholdId, std::int32_t nValue, std::int32_t nStyle) override
+    {
+        m_calls.push_back({"ShowFootholdNumberMark", {nFootholdId, nValue, nStyle}});
+    }
+    void StartUnitAttackPose(std::int32_t nUnitId, std::int32_t nTargetKind, std::int32_t nTargetId) override
+    {
+        m_calls.push_back({"StartUnitAttackPose", {nUnitId, nTargetKind, nTargetId}});
+    }
+    void ResetUnitAttackPose(std::int32_t nUnitId) override
+    {
+        m_calls.push_back({"ResetUnitAttackPose", {nUnitId}});
+    }
+
+    // What the map view answers: positions of locations and hexes (the
+    // origin unless set), the zoom level, the units in view, and whether a
+    // started effect still plays (it does until it is reset or the test
+    // ends it).
+    void SetLocationPosition(int nKind, int nId, float fX, float fY, float fZ)
+    {
+        m_locations[{nKind, nId}] = {fX, fY, fZ, 1.0f};
+    }
+    void SetHexPosition(int nHexId, float fX, float fY, float fZ) { m_hexes[nHexId] = {fX, fY, fZ, 1.0f}; }
+    void SetZoomLevel(int nLevel) { m_nZoomLevel = nLevel; }
+    void SetUnitInView(int nUnitId) { m_unitsInView.insert(nUnitId); }
+    void EndEffect(std::int32_t nHandle) { m_playing.erase(nHandle); }
+    const std::set<std::int32_t>& PlayingEffects() const { return m_playing; }
+
     // The recorded calls of one name, in order.
     std::vector<SRuleCall> CallsNamed(const std::string& name) const
     {
@@ -243,7 +379,34 @@ public:
     const std::vector<SRuleCall>& Calls() const { return m_calls; }
 
 private:
+    static std::int64_t Coord(float f) { return static_cast<std::int64_t>(std::trunc(f)); }
+    static std::int64_t Hundredths(float f) { return static_cast<std::int64_t>(std::lround(f * 100.0f)); }
+    static void AddPosition(SRuleCall& call, const vexa::SVector4& position)
+    {
+        call.m_args.push_back(Coord(position.x));
+        call.m_args.push_back(Coord(position.y));
+        call.m_args.push_back(Coord(position.z));
+    }
+    void Positioned(const char* pszName, std::vector<std::int64_t> args, const vexa::SVector4& position)
+    {
+        SRuleCall call{pszName, std::move(args)};
+        AddPosition(call, position);
+        m_calls.push_back(std::move(call));
+    }
+    std::int32_t StartEffect()
+    {
+        const std::int32_t nHandle = ++m_nLastHandle;
+        m_playing.insert(nHandle);
+        return nHandle;
+    }
+
     std::vector<SRuleCall> m_calls;
+    std::map<std::pair<int, int>, vexa::SVector4> m_locations;
+    std::map<int, vexa::SVector4> m_hexes;
+    int m_nZoomLevel = 0;
+    std::set<int> m_unitsInView;
+    std::set<std::int32_t> m_playing;
+    std::int32_t m_nLastHandle = 0;
     CHookInstallation<IRulePresentation, &SetRulePresentation> m_installation{this};
 };
 

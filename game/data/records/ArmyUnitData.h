@@ -24,6 +24,7 @@ class CForceData;
 class CFormationData;
 class CHexData;
 class CPersonData;
+class CPersonalityData;
 class CTacticsData;
 class CTerrainData;
 class CTroopsData;
@@ -327,10 +328,17 @@ public:
     int GetBuildGoalHexId() const { return m_nHexWordF; }
     int GetSnapshotHexId() const { return m_nHexWordM; }
     void SetSnapshotHexId(int nHexId) { SetHexWordM(nHexId); }
-    // The three tactics wait counters are counter set A: counter 0 is the
-    // wait after a tactics (no tactics until it is back at 0), counters 1
-    // and 2 the charge of the next one.
+    // The three tactics wait counters (tacticsWait) are counter set A:
+    // counter 0 is the wait after a tactics (no tactics until it is back at
+    // 0), counters 1 and 2 the charge of the next one.
     int GetTacticsWait(int n) const { return GetCounterA(n); }
+    // Counter n := v clamped to 0..240.
+    void SetTacticsWait(int n, int nValue) { AddToCounterSetA(n, nValue - GetCounterA(n)); }
+    // The timed modifiers the tactics work on: the signed level (counter set
+    // B, modifierLevels) and its remaining time (counter set C,
+    // modifierTimers) of slot 0..4 of the six condition modifiers.
+    static constexpr int kTacticsModifierSlots = 5;
+    int GetModifierTimer(int n) const { return n >= 0 && n < kTacticsModifierSlots ? GetCounterC(n) : 0; }
     // The movement fields: the movement points earned towards the next hex
     // (word A, 0..1000), the direction of the last step (byte B), the
     // engage mode (byte D; 2 locks onto hostiles that come near), the
@@ -482,6 +490,28 @@ public:
     // The log line of a status result: the leader's personality with the
     // effect kind named when there is one, else (bGenericLog) the cause.
     void LogStatusResult(int nSlot, int nEffectKind, const char* pszCause, bool bGenericLog) const;
+
+    // The strategy map view shows the unit's position (the tactics
+    // presentation, game/rules/tactics/TacticsPresentation.cpp).
+    bool IsShownInMapView() const;
+
+    // Personality conditions and projection
+    // (game/rules/armies/PersonalityProjection.cpp).
+    // Whether some army unit within nRings of this one, not marked for
+    // annihilation, is of this unit's force (bSameForce) or of another,
+    // led by a person of the gender (with bGenderTest) and by the partner
+    // (a partner id 1..6000; others let any leader match). In mode 1 every
+    // match joins the candidate list once; no hostility is tested.
+    bool MatchNearbyUnits(int nRings, bool bSameForce, bool bGenderTest, int nGender, int nPartnerId,
+                          int nMode, qlib::ptr_list<CArmyUnitData*>& candidates) const;
+    // Hands an activated personality of the leader to the candidates that
+    // meet its recipient condition: the unit itself marks the leader's slot
+    // active with the duration (at most 720); another unit takes it in its
+    // first free received slot, once per projecting leader, and joins the
+    // leader's receiver list of that personality. Nothing when the unit or
+    // the personality is not valid or the personality is active already.
+    void ProjectPersonality(const CPersonalityData* pPersonality,
+                            const qlib::ptr_list<CArmyUnitData*>& candidates);
 
     // Annihilation (game/rules/battle/Annihilation.cpp).
     // One of the 36 received personalities (ids 1..200) is valid and has the

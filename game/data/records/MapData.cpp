@@ -551,6 +551,12 @@ int CTerrainData::GetValue(int nIndex) const
     return nIndex >= 0 && nIndex < 9 ? m_values[static_cast<std::size_t>(nIndex)] : 0;
 }
 
+void CTerrainData::SetTacticsAptitude(int nKind, int nPercent)
+{
+    if (nKind < 0 || nKind >= 9) return;
+    m_values[static_cast<std::size_t>(nKind)] = static_cast<std::uint16_t>(nPercent);
+}
+
 // Map objects.
 
 bool CObjectData::IsValid() const

@@ -388,6 +388,11 @@ public:
     // whose hexes count for the forces' shares of the map.
     int GetMapShareWord() const { return m_values[0]; }
     void SetMapShareWord(int nValue) { m_values[0] = static_cast<std::uint16_t>(nValue); }
+    // The terrain values are the tactics aptitudes (tacticsAptitudes) in
+    // per cent, one per tactics kind 0..8; a setter of another kind changes
+    // nothing.
+    int GetTacticsAptitude(int nKind) const { return GetValue(nKind); }
+    void SetTacticsAptitude(int nKind, int nPercent);
     // Morale an army unit standing on the terrain loses per drain step (the
     // first of the three closing bytes).
     int GetMoraleDrain() const { return m_bytes[0]; }
@@ -396,6 +401,11 @@ public:
     // unit on it (the second closing byte).
     int GetConditionProne() const { return m_bytes[1]; }
     void SetConditionProne(int nValue) { m_bytes[1] = static_cast<std::uint8_t>(nValue); }
+    // The terrain category (terrainCategory, the third closing byte; 2..6
+    // are the ones the personality conditions tell apart, 4 the one they
+    // single out).
+    int GetTerrainCategory() const { return m_bytes[2]; }
+    void SetTerrainCategory(int nValue) { m_bytes[2] = static_cast<std::uint8_t>(nValue); }
 
 private:
     TextField<5> m_szName{};

@@ -79,6 +79,18 @@ void CPersonalityData::SetKind(int nKind)
     m_nKind = ClampByte(nKind);
 }
 
+void CPersonalityData::SetTrigger(int nKind, std::int32_t nParam)
+{
+    m_nKind = ClampByte(nKind);
+    m_nValueA = static_cast<std::uint32_t>(nParam);
+}
+
+void CPersonalityData::SetRecipientCondition(int nKind, std::int32_t nParam)
+{
+    m_nByteB = ClampByte(nKind);
+    m_nValueB = static_cast<std::uint32_t>(nParam);
+}
+
 int CPersonalityData::GetKindWeight() const
 {
     switch (m_nKind) {

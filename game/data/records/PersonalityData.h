@@ -63,6 +63,22 @@ public:
     int GetPersonalityFlags() const { return m_nByteD; }
     void SetPersonalityFlags(int nFlags) { m_nByteD = static_cast<std::uint8_t>(nFlags); }
 
+    // The conditions of a personality that acts on army units: the partner
+    // (partnerPersonId, word A; 1..6000 ties the nearby-unit conditions to
+    // the unit that person leads, 0 or above 6000 lets any unit match), the
+    // trigger kind (triggerKind, the kind byte) with its parameter
+    // (triggerParam, value A, signed), and the condition a unit must meet
+    // to receive it (recipientCondition, byte B) with its parameter
+    // (recipientParam, value B, signed).
+    int GetPartnerPersonId() const { return m_nWordA; }
+    void SetPartnerPersonId(int nPersonId) { m_nWordA = static_cast<std::uint16_t>(nPersonId); }
+    int GetTriggerKind() const { return m_nKind; }
+    std::int32_t GetTriggerParam() const { return static_cast<std::int32_t>(m_nValueA); }
+    void SetTrigger(int nKind, std::int32_t nParam);
+    int GetRecipientCondition() const { return m_nByteB; }
+    std::int32_t GetRecipientParam() const { return static_cast<std::int32_t>(m_nValueB); }
+    void SetRecipientCondition(int nKind, std::int32_t nParam);
+
     // Values named by letter until a rule shows what they mean: stored in
     // the record, read by no rule yet.
     int GetWordA() const { return m_nWordA; }

@@ -200,6 +200,22 @@ int CTacticsData::GetPair(int n, int m) const
     return n >= 0 && n < 3 ? At(m_pairs[static_cast<std::size_t>(n)], m) : 0;
 }
 
+int CTacticsData::GetEffectKind(int nSlot) const
+{
+    if (nSlot == 0) return m_nKind;
+    return nSlot == 1 ? m_nByteD : 0;
+}
+
+void CTacticsData::SetEffect(int nSlot, int nKind, int nRange, int nPower, int nValue)
+{
+    if (nSlot != 0 && nSlot != 1) return;
+    (nSlot == 0 ? m_nKind : m_nByteD) = ClampByte(nKind);
+    const auto n = static_cast<std::size_t>(nSlot);
+    m_pairs[0][n] = ClampByte(nRange);
+    m_pairs[1][n] = ClampByte(nPower);
+    m_pairs[2][n] = ClampByte(nValue);
+}
+
 // --- CFormationData --------------------------------------------------------
 
 int CFormationData::GetId() const
@@ -270,6 +286,12 @@ int CFormationData::GetByteB(int n) const
 int CFormationData::GetWordC(int n) const
 {
     return At(m_wordsC, n);
+}
+
+void CFormationData::SetTacticsAptitude(int nKind, int nPercent)
+{
+    if (nKind < 0 || nKind >= static_cast<int>(m_wordsC.size())) return;
+    m_wordsC[static_cast<std::size_t>(nKind)] = static_cast<std::uint16_t>(nPercent);
 }
 
 int CFormationData::GetByteE(int n) const

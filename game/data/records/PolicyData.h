@@ -141,23 +141,50 @@ public:
 
     // The tactics ids 31..130 (the ones beyond the first table block).
     bool IsInIdRange31To130() const;
+    // The stored kind is the effect kind of slot 0 (see GetEffectKind).
     int GetKind() const { return m_nKind; }
     void SetKind(int nKind);
     // The battle presentation's cut-in category (0..4) of the kind.
     int GetCutinCategory() const;
 
-    // Tactics values, named by letter until a rule reads them (none does
-    // yet).
-    int GetByteA() const { return m_nByteA; }
-    int GetWordA() const { return m_nWordA; }
-    int GetByteB() const { return m_nByteB; }
+    // The tactics kind (tacticsKind, byte A): 0..8 index the aptitude tables of
+    // formations and terrains (larger values read as 8), and it picks the
+    // voice.
+    static constexpr int kAptitudeKinds = 9;
+    int GetTacticsKind() const { return m_nByteA; }
+    void SetTacticsKind(int nKind) { m_nByteA = static_cast<std::uint8_t>(nKind); }
+    // The wait a use adds (waitTime, word A); an execution averages it over its users.
+    int GetWaitTime() const { return m_nWordA; }
+    void SetWaitTime(int nWait) { m_nWordA = static_cast<std::uint16_t>(nWait); }
+    // The tactics flags (tacticsFlags, byte B); bit 0: usable against cities and gates.
+    static constexpr int kFlagAgainstFootholds = 0x01;
+    int GetTacticsFlags() const { return m_nByteB; }
+    void SetTacticsFlags(int nFlags) { m_nByteB = static_cast<std::uint8_t>(nFlags); }
+    bool IsUsableAgainstFootholds() const { return (m_nByteB & kFlagAgainstFootholds) != 0; }
+    // The two effect slots: the effect kind (effectKinds: 0 none, 1..23;
+    // slot 0 the kind byte, slot 1 byte D), the range in rings
+    // (effectRanges, pair E), the power (effectPowers, pair F) and the
+    // value (effectValues, pair G). 0 for another slot; a setter of
+    // another slot changes nothing.
+    static constexpr int kEffectSlots = 2;
+    int GetEffectKind(int nSlot) const;
+    int GetEffectRange(int nSlot) const { return GetPair(0, nSlot); }
+    int GetEffectPower(int nSlot) const { return GetPair(1, nSlot); }
+    int GetEffectValue(int nSlot) const { return GetPair(2, nSlot); }
+    void SetEffect(int nSlot, int nKind, int nRange, int nPower, int nValue);
+    // Byte H (abilitySelector): 1 lets the user's ability 1 drive the tactics, any other
+    // value ability 2.
+    int GetAbilitySelector() const { return m_nByteH; }
+    void SetAbilitySelector(int nSelector) { m_nByteH = static_cast<std::uint8_t>(nSelector); }
+    // The ability (1 or 2) the selector names.
+    int GetDrivingAbility() const { return m_nByteH == 1 ? 1 : 2; }
+
+    // Tactics values no rule reads, named by letter.
     // Word B n (0..8), byte C n (0..4); 0 for another n.
     int GetWordB(int n) const;
     int GetByteC(int n) const;
-    int GetByteD() const { return m_nByteD; }
     // Pair n (0 E, 1 F, 2 G), element m (0..1); 0 for another n or m.
     int GetPair(int n, int m) const;
-    int GetByteH() const { return m_nByteH; }
     std::uint32_t GetValueI() const { return m_nValueI; }
     // Value I is the formation mask: bit n lets the tactics be used in
     // formation n.
@@ -211,6 +238,11 @@ public:
     void SetThreshold(int n, int nHundreds);
     int GetByteB(int n) const;
     int GetWordC(int n) const;
+    // Words C are the tactics aptitudes (tacticsAptitudes) in per cent,
+    // one per tactics kind 0..8; 0 for another kind, and a setter of
+    // another kind changes nothing.
+    int GetTacticsAptitude(int nKind) const { return GetWordC(nKind); }
+    void SetTacticsAptitude(int nKind, int nPercent);
     int GetWordD() const { return m_nWordD; }
     int GetByteE(int n) const;
     int GetByteF() const { return m_nByteF; }
@@ -218,6 +250,10 @@ public:
     // its army unit attack range 2 instead of 1.
     bool IsRanged() const { return (m_nByteF & 1u) != 0; }
     void SetByteF(int nValue) { m_nByteF = static_cast<std::uint8_t>(nValue); }
+    // Byte F as a whole, the formation flags (formationFlags); value 2 marks a formation the
+    // personality conditions single out.
+    static constexpr int kFlagSingledOut = 0x02;
+    int GetFormationFlags() const { return m_nByteF; }
     // The ten parameter bytes the army ratings read: 2 mobility (byte A),
     // 3 and 4 the soldier thresholds in hundreds, 5..9 the B bytes (6 attack
     // on units, 7 attack on footholds, 8 siege, 9 defence); 0 for bytes 0, 1

@@ -15,8 +15,11 @@
 //     question answers 0; the game state is neither in mode one nor
 //     flagged, so the capture rules run fully; the direction and duel
 //     managers are never busy.
-//   - IRulePresentation: sinks only; nothing the rules read comes back.
-//     Headless: every call does nothing.
+//   - IRulePresentation: sinks, and the few answers of the map view that
+//     decide what is shown (positions, zoom level, whether a unit is in
+//     view, whether an effect still plays); nothing the rules decide with
+//     comes back. Headless: every call does nothing, every position is the
+//     origin, no unit is in view, no effect starts or plays, zoom level 0.
 // The application installs its own at start-up and removes them at
 // shut-down (null restores the default); tests install recorders
 // (tests/support/RuleRecorders.h). The rules call on the game flow's state
@@ -26,7 +29,11 @@
 // text, so a recorder can check which message a rule chose without the
 // message tables loaded.
 
+#include "engine/platform/math/EngineMath.h"
+
 #include <cstdint>
+
+struct TacticsEffectSet;
 
 class IRuleDialogs {
 public:
@@ -234,6 +241,158 @@ public:
         (void)nUnitId;
         (void)bOn;
     }
+
+    // --- The tactics and attack presentation ---
+    // The world position of a city (5), gate (6), map object (11) or army
+    // unit (27) from its map presentation object; the origin (0, 0, 0, 1)
+    // when it has none.
+    virtual vexa::SVector4 GetLocationWorldPosition(std::int32_t nKind, std::int32_t nId) const
+    {
+        (void)nKind;
+        (void)nId;
+        return {0.0f, 0.0f, 0.0f, 1.0f};
+    }
+    // The centre of a hex with the terrain height; the origin without a map.
+    virtual vexa::SVector4 GetHexPositionWithHeight(std::int32_t nHexId) const
+    {
+        (void)nHexId;
+        return {0.0f, 0.0f, 0.0f, 1.0f};
+    }
+    // The strategy map view's zoom level (0 nearest).
+    virtual int GetMapZoomLevel() const { return 0; }
+    // The strategy map view shows the army unit's position.
+    virtual bool IsArmyUnitShownInMapView(std::int32_t nUnitId) const
+    {
+        (void)nUnitId;
+        return false;
+    }
+    // A unique tactics is shown as a cut-in scene of its own (queued with
+    // the direction manager at priority 2) from a copy of the effect set.
+    virtual void QueueUniqueTacticsScene(const TacticsEffectSet& set) { (void)set; }
+    // Map effects by handle: 0 is no effect. A started effect is owned by
+    // the caller's object (pOwner) and plays until it ends by itself or is
+    // stopped.
+    virtual std::int32_t PlayEffectWithTransform(std::int32_t nEffectId, const vexa::SMatrix44& transform,
+                                                 const void* pOwner)
+    {
+        (void)nEffectId;
+        (void)transform;
+        (void)pOwner;
+        return 0;
+    }
+    virtual std::int32_t PlayEffectOriented(std::int32_t nEffectId, const vexa::SVector4& position,
+                                            const vexa::SVector4& direction, float fScale, const void* pOwner)
+    {
+        (void)nEffectId;
+        (void)position;
+        (void)direction;
+        (void)fScale;
+        (void)pOwner;
+        return 0;
+    }
+    // Either play state of the handle's effect is on.
+    virtual bool IsEffectPlaying(std::int32_t nHandle) const
+    {
+        (void)nHandle;
+        return false;
+    }
+    virtual void UpdateEffectTransform(std::int32_t nHandle, const vexa::SMatrix44& transform)
+    {
+        (void)nHandle;
+        (void)transform;
+    }
+    // Stops the effect at once / lets it end at its next update.
+    virtual void ResetEffectHandle(std::int32_t nHandle) { (void)nHandle; }
+    virtual void MarkEffectHandleForReset(std::int32_t nHandle) { (void)nHandle; }
+    // An effect that plays once at a position with a scale.
+    virtual void PlayEffectAtPosition(std::int32_t nEffectId, const vexa::SVector4& position, float fScale)
+    {
+        (void)nEffectId;
+        (void)position;
+        (void)fScale;
+    }
+    // The hit effects of the tactics: a person effect (kind 0..2: no attack,
+    // hold position, locked target), a modifier ring (raised or lowered,
+    // slot 0..4, the first of a group), a morale effect (45 up, 46 down),
+    // the damage number of a tactics.
+    virtual void PlayPersonEffect(std::int32_t nKind, const vexa::SVector4& position)
+    {
+        (void)nKind;
+        (void)position;
+    }
+    virtual void PlayRingEffect(bool bRaise, std::int32_t nSlot, bool bFirst, const vexa::SVector4& position)
+    {
+        (void)bRaise;
+        (void)nSlot;
+        (void)bFirst;
+        (void)position;
+    }
+    virtual void PlayRecordEffect(std::int32_t nEffectId, const vexa::SVector4& position)
+    {
+        (void)nEffectId;
+        (void)position;
+    }
+    virtual void ShowHitNumberEffect(std::int32_t nValue, std::int32_t nTacticsId,
+                                     const vexa::SVector4& position)
+    {
+        (void)nValue;
+        (void)nTacticsId;
+        (void)position;
+    }
+    // A sound of the map at a world position.
+    virtual void PlayPositionalSound(std::int32_t nSoundId, const vexa::SVector4& position)
+    {
+        (void)nSoundId;
+        (void)position;
+    }
+    // A person's voice (the tactics voices 14..27).
+    virtual void PlayPersonVoice(std::int32_t nVoice, std::int32_t nPersonId)
+    {
+        (void)nVoice;
+        (void)nPersonId;
+    }
+    // The action mark of a tactics over its user: an army unit with the
+    // leaders of the linked units (person ids, in slot order), or a foothold
+    // (its foothold id); shown when the unit or foothold layout exists.
+    virtual void ShowUnitTacticsMark(std::int32_t nTacticsId, std::int32_t nUnitId, std::int32_t nStyle,
+                                     const std::int32_t* pLinkedPersons, int nCount)
+    {
+        (void)nTacticsId;
+        (void)nUnitId;
+        (void)nStyle;
+        (void)pLinkedPersons;
+        (void)nCount;
+    }
+    virtual void ShowFootholdTacticsMark(std::int32_t nTacticsId, std::int32_t nFootholdId,
+                                         std::int32_t nStyle)
+    {
+        (void)nTacticsId;
+        (void)nFootholdId;
+        (void)nStyle;
+    }
+    // A number (damage, soldiers healed) over an army unit or a foothold in
+    // a mark style.
+    virtual void ShowUnitNumberMark(std::int32_t nUnitId, std::int32_t nValue, std::int32_t nStyle)
+    {
+        (void)nUnitId;
+        (void)nValue;
+        (void)nStyle;
+    }
+    virtual void ShowFootholdNumberMark(std::int32_t nFootholdId, std::int32_t nValue, std::int32_t nStyle)
+    {
+        (void)nFootholdId;
+        (void)nValue;
+        (void)nStyle;
+    }
+    // An army unit's map object plays its attack toward the target of a
+    // pair, or leaves its attack pose.
+    virtual void StartUnitAttackPose(std::int32_t nUnitId, std::int32_t nTargetKind, std::int32_t nTargetId)
+    {
+        (void)nUnitId;
+        (void)nTargetKind;
+        (void)nTargetId;
+    }
+    virtual void ResetUnitAttackPose(std::int32_t nUnitId) { (void)nUnitId; }
 };
 
 // The installed dialogs, or the headless policy above.

@@ -388,7 +388,8 @@ int FindAttackTargets(BattleWorkPools& pools, SBattleAttackParam* pSource, int n
         pPair->target = candidate;
         pPair->target.targetCount = 0;
         pPair->targetTally = pTally;
-        pPair->arrowEffect = nullptr;
+        pPair->arrowEffect = 0;
+        pPair->arrowEffectId = 0;
     }
 
     if (view.m_pUnit && nMade > 0) {

@@ -26,6 +26,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 class CFootholdData;
 class CHexData;
@@ -81,8 +82,10 @@ struct BattleAttackPair {
     SBattleAttackParam* source = nullptr;
     SBattleLocation target;
     BattleDamageTally* targetTally = nullptr;
-    // The arrow a foothold source shows toward the target; null when none.
-    void* arrowEffect = nullptr;
+    // The arrow a foothold source shows toward the target: its effect handle
+    // (0 when none) and effect id.
+    std::int32_t arrowEffect = 0;
+    std::int32_t arrowEffectId = 0;
     BattleAttackPair* m_pPoolNext = nullptr;
     BattleAttackPair* m_pPoolPrev = nullptr;
 };
@@ -115,15 +118,46 @@ struct TacticsUse {
     TacticsUse* m_pPoolPrev = nullptr;
 };
 
-// What one tactics execution shows, queued for presentation.
-// pending: the battle presentation queue fills it with the effects, marks
-// and lines of the execution and plays it; until it is built an effect set
-// only stands in the queue, so the battle step's wait protocol works.
-struct TacticsEffectSet {
+// One location a tactics effect touched: kind and id of the location, its
+// hex and the value shown there (damage, soldiers healed; 0 for effects
+// without a number).
+struct TacticsHit {
+    std::int32_t kind = battle::kNone;
+    std::int32_t id = 0;
+    std::int32_t hexId = battle::kNoHex;
+    std::int32_t value = 0;
+};
+
+// What one user of a tactics execution did: the tactics, the user and the
+// hits of each of the tactics' two effect slots.
+struct TacticsEffectSlot {
+    CTacticsData* tactics = nullptr;
     std::int32_t userKind = battle::kNone;
     std::uint16_t userId = 0;
+    std::array<std::vector<TacticsHit>, 2> hits;
+};
+
+namespace battle {
+inline constexpr int kLinkSlots = 10;
+// Frames a queued effect set waits before its hits are shown.
+inline constexpr int kEffectCountdown = 30;
+} // namespace battle
+
+// What one tactics execution shows, queued for presentation: the user's
+// record, the records of up to ten linked users, the launch effect started
+// from the user toward each of them, and the countdown before the hits
+// are shown.
+struct TacticsEffectSet {
+    TacticsEffectSlot user;
+    std::array<TacticsEffectSlot, battle::kLinkSlots> slots;
+    // Effect handles (0: none), one per slot.
+    std::array<std::int32_t, battle::kLinkSlots> launchEffects{};
+    std::int32_t countdown = 0;
     TacticsEffectSet* m_pPoolNext = nullptr;
     TacticsEffectSet* m_pPoolPrev = nullptr;
+
+    // The content of another set, without its effect handles and links.
+    void CopyContentFrom(const TacticsEffectSet& other);
 };
 
 class BattleWorkPools {
@@ -214,6 +248,18 @@ public:
     // may use tactics against it: the attack resolution has checked that);
     // true when one was carried out, its damage then in the damage maps.
     bool TryTactics(const SBattleAttackParam& source, const SBattleLocation& target);
+    // The player's intervention: the unit uses the tactics against what
+    // stands on the target hex (an army unit, a city or a gate), links
+    // included; true when it was carried out.
+    bool ExecuteTactics(CArmyUnitData* pUnit, CTacticsData* pTactics, CHexData* pTargetHex);
+    // The candidates of the user: a unit's available tactics (only those
+    // usable against cities and gates with bFootholdsOnly), a foothold's
+    // own tactics while it has a valid governor. The list is emptied first.
+    void CollectUnitTactics(qlib::ptr_list<CTacticsData*>& list, bool bFootholdsOnly) const;
+    void CollectFootholdTactics(qlib::ptr_list<CTacticsData*>& list) const;
+    // The first candidate whose success roll passes; null when none does
+    // or the user or target is missing.
+    CTacticsData* ChooseTactics(const qlib::ptr_list<CTacticsData*>& candidates) const;
     // Exactly one of unit and foothold is set for the user and the target.
     CArmyUnitData* m_pUserUnit = nullptr;
     CFootholdData* m_pUserFoothold = nullptr;
@@ -240,6 +286,17 @@ public:
 
     FixedPoolList<TacticsEffectSet>& Queue() { return m_queue; }
     bool HasQueuedEffects() const { return !m_queue.IsEmpty(); }
+    // Queues an execution for presentation: a unique tactics of a unit in
+    // view plays its cut-in scene instead; otherwise a copy of the set
+    // waits 30 frames with its launch effects, marks and voices started. A
+    // full queue shows nothing.
+    void QueueEffectSet(const TacticsEffectSet& set);
+    // Once per frame, by whoever drives the game (the main game state, the
+    // headless loop): counts the queued sets down, shows their hits, and
+    // releases every set whose launch effects have ended. The battle step
+    // waits for the queue after a destruction, so a driver must call this
+    // every iteration.
+    void Update();
     std::int32_t m_nDestructionFlag = 0;
 
 private:

@@ -37,6 +37,9 @@ TEST_F(BattleStepTest, AStepWithPairsEndsInTheSameFrameAndShowsItsMarksThen)
     // Strong enough that neither falls to the first blow.
     Unit(1, 1, 10, 10, kPlainFormation, 1000);
     CArmyUnitData& enemy = Unit(2, 2, 11, 10, kPlainFormation, 1000);
+    // Both stand on the map view, so their attack poses are the arrows.
+    m_presentation.SetLocationPosition(27, 1, 100.0f, 0.0f, 100.0f);
+    m_presentation.SetLocationPosition(27, 2, 200.0f, 0.0f, 100.0f);
     ArmyUnitWorkLists& lists = GetArmyUnitWorkLists();
     EXPECT_EQ(lists.RunBattleStep(), 0);
     EXPECT_EQ(GetBattleWorkPools().Pairs().GetCount(), 2);
