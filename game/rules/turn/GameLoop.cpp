@@ -9,6 +9,9 @@
 #include "game/rules/battle/BattleWorkPools.h"
 #include "game/rules/battle/MoraleDrain.h"
 #include "game/rules/forces/CityGrowth.h"
+#include "game/rules/forces/ForceElimination.h"
+#include "game/rules/map/HexFire.h"
+#include "game/rules/map/MapObjects.h"
 #include "game/rules/movement/ArmyMovement.h"
 #include "game/rules/movement/OrderReview.h"
 #include "game/rules/movement/Sortie.h"
@@ -32,8 +35,7 @@ bool PresentationsPending()
 // The presentation queue's pump, once per frame.
 void PumpPresentations()
 {
-    // pending: CTacticsEffectManager::Update (plays the queued tactics
-    // effect sets and lets the finished ones go).
+    CTacticsEffectManager::GetInstance().Update();
 }
 
 } // namespace
@@ -91,7 +93,7 @@ bool ProgressTickRunner::RunSubStep(int nSubStep, int nSlot, int nDay)
         return true;
     case 8: UpdateArmyUnitOccupation(); return true;
     case 9:
-        // pending: DemolishOrderedFacilities (ordered facilities come down).
+        DemolishOrderedFacilities();
         return true;
     case 10:
         if (!m_bActionDone) {
@@ -120,22 +122,21 @@ bool ProgressTickRunner::RunSubStep(int nSubStep, int nSlot, int nDay)
     case 17: {
         qlib::ptr_list<CHexData*> burning;
         CountDownBurningHexes(burning);
-        // pending: SpreadFires over the hexes still burning (the list).
+        SpreadFires(burning);
         return true;
     }
     case 18:
-        // pending: FireAttackStep (fire attacks of the day).
+        FireAttackStep();
         return true;
     case 19:
         // pending: the facility effect step of the map overlays.
         return true;
     case 22: DrainAnnihilationQueue(); return true;
     case 23:
-        // pending: RemoveMarkedArmyUnits (marked units leave the world's
-        // lists).
+        RemoveMarkedArmyUnits();
         return true;
     case 24:
-        // pending: PurgeDestroyedObjects (destroyed map objects are reset).
+        PurgeDestroyedObjects();
         return true;
     case 25: ReviewArmyUnitOrdersStep(); return true;
     case 26: RecomputeArmyUnitLinks(); return true;

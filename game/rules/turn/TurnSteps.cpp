@@ -14,8 +14,11 @@
 #include "game/data/world/ServiceHook.h"
 #include "game/rules/battle/Annihilation.h"
 #include "game/rules/battle/MoraleDrain.h"
+#include "game/rules/forces/CityEconomy.h"
 #include "game/rules/forces/CityGrowth.h"
+#include "game/rules/forces/ForceElimination.h"
 #include "game/rules/lists/RecordListSorts.h"
+#include "game/rules/map/MapObjects.h"
 #include "game/rules/movement/OrderReview.h"
 #include "game/rules/turn/TurnRuleSteps.h"
 #include "game/services/environment/GameSystemData.h"
@@ -263,7 +266,7 @@ bool ArmyUnitTurnStep(TurnStepRunner&)
     // pending: RunAreaTerritoryStep (occupation of area hexes).
     UpdateArmyUnitOccupation();
     HomeRouteAndMoraleDrainStep(0);
-    // pending: RemoveMarkedArmyUnits (marked units leave the world lists).
+    RemoveMarkedArmyUnits();
     return true;
 }
 
@@ -327,19 +330,25 @@ bool ForceRanking(TurnStepRunner&)
 
 bool FacilityDecay(TurnStepRunner&)
 {
-    // pending: DecayFacilitiesStep (map facilities decay).
+    DecayFacilitiesStep();
     return true;
 }
 
 bool ForceExperience(TurnStepRunner&)
 {
-    // pending: AddMonthlyForceExperience (experience of every force).
+    AddMonthlyForceExperience();
     return true;
 }
 
 bool RankUp(TurnStepRunner&)
 {
-    // pending: CForceData::TryRankUp for every force (force rank).
+    CGorvData* const pRoot = GetGorvData();
+    if (!pRoot) return true;
+    // A promotion changes no list, but the forces are taken first all the
+    // same, as every step that changes records does.
+    const std::vector<CForceData*> forces(pRoot->GetForceList().begin(), pRoot->GetForceList().end());
+    for (CForceData* const pForce : forces)
+        if (IsValidRecord(pForce)) pForce->TryRankUp();
     return true;
 }
 
