@@ -99,6 +99,7 @@ void CWorldData::Reset()
     m_listedValues = {};
     m_orderDefaults = kResetOrderDefaults;
     m_nByteK = 0;
+    m_nDuelCount = 0;
     m_nByteL = 0;
     m_nAchievementBlock = 0;
     SetFirstDay(m_nextCoalitionDate);

@@ -116,10 +116,12 @@ public:
     bool GetStateFlagBit0() const { return (m_nStateFlags & 1u) != 0; }
     void SetStateFlags(int nFlags) { m_nStateFlags = static_cast<std::uint8_t>(nFlags); }
     int GetOrderDefault(int n) const;
-    // The commander duels started this turn (byte K, at most 3), cleared by
-    // the turn's first step.
-    int GetDuelCount() const { return m_nByteK; }
-    void SetDuelCount(int nCount) { m_nByteK = static_cast<std::uint8_t>(nCount); }
+    // The commander duels started this turn (at most 3), cleared by the
+    // turn's first step. Byte K carries the event-person flags, which must
+    // survive the turn; the count lives with the running world only (a load
+    // starts it at 0, which lets at most three more duels happen).
+    int GetDuelCount() const { return m_nDuelCount; }
+    void SetDuelCount(int nCount) { m_nDuelCount = static_cast<std::uint8_t>(nCount); }
 
     CWorldTempData& GetTempData() { return m_tempData; }
 
@@ -271,6 +273,7 @@ private:
     std::array<std::int32_t, kListedPersonSlots> m_listedValues{};
     std::array<std::int32_t, kOrderDefaultCount> m_orderDefaults{};
     std::uint8_t m_nByteK = 0; // the event-person flags
+    std::uint8_t m_nDuelCount = 0; // running state, not stored
     std::uint8_t m_nByteL = 0;
     std::int32_t m_nAchievementBlock = 0; // value M
     GameDate m_nextCoalitionDate{}; // date B

@@ -91,6 +91,7 @@ TEST_F(TurnRuleStepsTest, AnAllianceOfOneMonthEndsTheOthersRunDown)
     Force(kForce).Alliance(4, 1);
     Force(kForce).Alliance(5, 24);
     m_world.World().SetDuelCount(3);
+    m_world.World().SetEventPersonFlags(CWorldData::kEventPerson5006 | CWorldData::kEventPerson5008);
     CountDownAlliances();
     ClearWorldTurnByte();
     EXPECT_EQ(Force(kForce).Record().GetAlliance(4), 0);
@@ -98,6 +99,7 @@ TEST_F(TurnRuleStepsTest, AnAllianceOfOneMonthEndsTheOthersRunDown)
     EXPECT_EQ(Force(kForce).Record().GetAlliance(5), 23) << "each side counts its own entry";
     EXPECT_EQ(Force(5).Record().GetAlliance(kForce), 23);
     EXPECT_EQ(m_world.World().GetDuelCount(), 0);
+    EXPECT_EQ(m_world.World().GetEventPersonFlags(), 3) << "the found special persons stay found";
 }
 
 TEST_F(TurnRuleStepsTest, DeclaredTargetsRunDownAndEndAtZero)
