@@ -121,24 +121,6 @@ std::int32_t ShowKingdomOrForceName(const CGorvData& root, const CForceData& for
 // pending: person record accessors that the person record does not offer
 // yet. Each names the member it stands for; until then the field reads 0.
 
-// pending: CPersonData appearance year accessor.
-int PendingAppearanceYear(const CPersonData& /*person*/)
-{
-    return 0;
-}
-
-// pending: CPersonData lifespan year accessor.
-int PendingLifespanYear(const CPersonData& /*person*/)
-{
-    return 0;
-}
-
-// pending: CPersonData word D accessor.
-int PendingWordD(const CPersonData& /*person*/)
-{
-    return 0;
-}
-
 // pending: CPersonData accessor of the first of bytes J (character type).
 int PendingFirstByteJ(const CPersonData& /*person*/)
 {
@@ -264,8 +246,8 @@ std::int32_t ReadPerson(const CGorvData& root, std::int32_t nId, std::uint8_t a,
     case '<': CFieldText().Add(PendingGenderText(person)).Store(text); return person.GetGender();
     case '=': PendingShowAgeText(root, person, text); return person.GetAge();
     case '>': ShowYear(text, person.GetBirthYear()); return person.GetBirthYear();
-    case '?': ShowYear(text, PendingAppearanceYear(person)); return PendingAppearanceYear(person);
-    case 0x40: ShowYear(text, PendingLifespanYear(person)); return PendingLifespanYear(person);
+    case '?': ShowYear(text, person.GetAppearanceYear()); return person.GetAppearanceYear();
+    case 0x40: ShowYear(text, person.GetLifespanEndYear()); return person.GetLifespanEndYear();
     case 'A':
     case 'B':
     case 'C':
@@ -279,7 +261,7 @@ std::int32_t ReadPerson(const CGorvData& root, std::int32_t nId, std::uint8_t a,
         ShowNumberOrNone(text, nAbility);
         return nAbility;
     }
-    case 'E': ShowNumberOrNone(text, PendingWordD(person)); return PendingWordD(person);
+    case 'E': ShowNumberOrNone(text, person.GetCourtOffice()); return person.GetCourtOffice();
     case 'G': {
         if (nStatus != person_status::kRuler || pForce == nullptr) return 0;
         if (const CRankData* const pRank = pForce->GetRank(); IsValidRecord(pRank)) {

@@ -97,6 +97,9 @@ protected:
         ruler.SetDoctrineId(2);
         ruler.SetCompatibility(40);
         ruler.SetBirthYear(150);
+        ruler.SetAppearanceYear(166);
+        ruler.SetLifespanEndYear(210);
+        ruler.SetCourtOffice(7);
         ruler.SetAbility(0, 70);
         ruler.SetAbility(4, 0);
         ruler.SetIllness(1);
@@ -206,6 +209,9 @@ TEST_F(MessageParamFields, PersonAttributes)
         {'8', "^02Nobu^00", 10},
         {'<', "male", 0},
         {'>', "150", 150},
+        {'?', "166", 166},
+        {0x40, "210", 210},
+        {'E', "7", 7},
         {'A', "56", 56}, // 70 at 80 percent for illness 1
         {'n', "1", 1}, // the fifth ability is at least 1
         {'G', "^05Lord^00", 2},
