@@ -8,6 +8,7 @@
 #include "game/data/world/GorvData.h"
 #include "game/rules/orders/CmdActionIssue.h"
 #include "game/rules/orders/CmdActionKinds.h"
+#include "game/rules/persons/CommandRolls.h"
 #include "game/rules/orders/CmdActionRegistry.h"
 #include "tests/support/CmdActionWorld.h"
 
@@ -217,6 +218,40 @@ TEST_F(CCmdActionStepsTest, AnEmploymentArrivesAndSendsItsOfficerHome)
     EXPECT_EQ(shown.back(), 23128);
     EXPECT_NE(OnlyAction(CCmdAction::kReturnKind), nullptr);
     EXPECT_EQ(target.GetStatus(), person_status::kUnaffiliated);
+}
+
+} // namespace
+namespace {
+
+// The roll stored when the employment was issued decides the offer at its
+// end: with the recruiter's charm at 90 the free person's rate is 34, which
+// a stored 0 passes and a stored 99 fails.
+class CEmploymentRollTest : public CCmdActionStepsTest {
+protected:
+    bool EmployWithStoredRoll(int nStoredRoll)
+    {
+        CPersonData& target = FreePerson();
+        Officer().SetAbility(4, 90);
+        EXPECT_EQ(ComputeEmploymentRate(&target, &Officer(), 0), 34);
+        IssueEmployOrder({&target, &Officer()}, 1);
+        CCmdAction* const pEmploy = OnlyAction(2);
+        if (!pEmploy) return false;
+        pEmploy->SetSuccessRate(nStoredRoll);
+        At(kDay + pEmploy->GetDuration() - 1, 8);
+        RunDay();
+        EXPECT_EQ(OnlyAction(2), nullptr);
+        return target.GetStatus() != person_status::kUnaffiliated;
+    }
+};
+
+TEST_F(CEmploymentRollTest, AStoredRollBelowTheRateEmploys)
+{
+    EXPECT_TRUE(EmployWithStoredRoll(0));
+}
+
+TEST_F(CEmploymentRollTest, AStoredRollAboveTheRateRefuses)
+{
+    EXPECT_FALSE(EmployWithStoredRoll(99));
 }
 
 } // namespace
