@@ -45,7 +45,7 @@
 //                              (ArmyUnitSteps.cpp)
 //   map/HexOrders.h            fire duration, checked terrain, the army
 //                              unit on a hex, foothold id by kind
-//   forces/PendingMonthlyRules.h  monthly economy, upkeep and checks, the
+//   forces/PendingMonthlyRules.h  residents' effects, monthly checks, the
 //                              end of a declared target (stand-ins)
 //   map/PendingFacilityEffects.h  the hexes a facility's effects reach
 //                              (stand-in)

@@ -344,8 +344,7 @@ bool RankUp(TurnStepRunner&)
 {
     CGorvData* const pRoot = GetGorvData();
     if (!pRoot) return true;
-    // A promotion changes no list, but the forces are taken first all the
-    // same, as every step that changes records does.
+    // The forces are taken first: a change of rank may make lists of its own.
     const std::vector<CForceData*> forces(pRoot->GetForceList().begin(), pRoot->GetForceList().end());
     for (CForceData* const pForce : forces)
         if (IsValidRecord(pForce)) pForce->TryRankUp();

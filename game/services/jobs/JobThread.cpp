@@ -37,7 +37,6 @@ bool JobThread::StartThread(const char* pszName, int nPriorityIndex, std::uint32
     m_pThread = vexa::CreateNamedThread(pContext, &JobThread::Run, this, nStackBytes, nPriorityIndex, pszName);
     m_pLock = vexa::CreateLockObject(pContext);
     m_pDoneEvent = std::make_unique<host::CEvent>(host::EEventReset::kAuto, true);
-    m_bEventValid = 1;
     if (m_pThread && m_pLock) return true;
     Stop();
     return false;
@@ -113,5 +112,4 @@ void JobThread::Stop()
         m_pLock = nullptr;
     }
     m_pDoneEvent.reset();
-    m_bEventValid = 0;
 }

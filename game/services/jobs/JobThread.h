@@ -69,7 +69,7 @@ public:
 
     bool HasThread() const { return m_pThread != nullptr; }
     // Whether the done event exists.
-    bool HasDoneEvent() const { return m_bEventValid != 0; }
+    bool HasDoneEvent() const { return m_pDoneEvent != nullptr; }
 
 private:
     bool StartThread(const char* pszName, int nPriorityIndex, std::uint32_t nStackBytes);
@@ -81,6 +81,5 @@ private:
     std::function<void()> m_body;
     std::int32_t m_nState = 1; // 1 idle, 0 running; under m_pLock
     std::int32_t m_nStop = 0;  // under m_pLock
-    std::int32_t m_bEventValid = 0;
     std::unique_ptr<host::CEvent> m_pDoneEvent;
 };

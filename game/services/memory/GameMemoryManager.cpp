@@ -15,34 +15,34 @@ constexpr unsigned kBinCount = 16;
 
 ScratchBuffer::~ScratchBuffer()
 {
-    if (m_bOwnsBlock) std::free(m_pBase);
+    if (m_bOwnsBlock) std::free(m_pBlock);
 }
 
 void ScratchBuffer::Attach(void* pBlock, std::size_t nSize)
 {
     std::lock_guard lock(m_mutex);
-    if (m_bOwnsBlock) std::free(m_pBase);
+    if (m_bOwnsBlock) std::free(m_pBlock);
     m_bOwnsBlock = false;
-    m_pBase = m_pCursor = pBlock;
-    m_nSize = m_nFree = pBlock ? nSize : 0;
+    m_pBlock = pBlock;
+    m_nSize = pBlock ? nSize : 0;
 }
 
 bool ScratchBuffer::IsAttached() const
 {
-    return m_pBase != nullptr && !m_bOwnsBlock;
+    return m_pBlock != nullptr && !m_bOwnsBlock;
 }
 
 void* ScratchBuffer::GetIfFits(std::size_t nSize)
 {
     std::lock_guard lock(m_mutex);
-    if (!m_pBase) {
+    if (!m_pBlock) {
         if (nSize > kCapacity) return nullptr;
-        m_pBase = m_pCursor = std::malloc(kCapacity);
-        if (!m_pBase) return nullptr;
+        m_pBlock = std::malloc(kCapacity);
+        if (!m_pBlock) return nullptr;
         m_bOwnsBlock = true;
-        m_nSize = m_nFree = kCapacity;
+        m_nSize = kCapacity;
     }
-    return nSize <= m_nFree ? m_pCursor : nullptr;
+    return nSize <= m_nSize ? m_pBlock : nullptr;
 }
 
 vexa::IMemoryAllocator* MemoryPool::GetAllocator()

@@ -42,8 +42,7 @@ public:
     ScratchBuffer(const ScratchBuffer&) = delete;
     ScratchBuffer& operator=(const ScratchBuffer&) = delete;
 
-    // Lays the buffer over a block of the big block (both pointers the
-    // block, both size words its size).
+    // Lays the buffer over a block of the big block.
     void Attach(void* pBlock, std::size_t nSize);
     // The buffer when nSize does not exceed its size, else null. A buffer
     // that was not laid over the big block takes its block from the system
@@ -54,10 +53,8 @@ public:
 
 private:
     std::mutex m_mutex;
-    void* m_pBase = nullptr;   // the block
-    void* m_pCursor = nullptr; // the first free byte
+    void* m_pBlock = nullptr;
     std::uint64_t m_nSize = 0;
-    std::uint64_t m_nFree = 0;
     bool m_bOwnsBlock = false;
 };
 
@@ -70,11 +67,7 @@ struct MemoryPool {
     vexa::CContextLockedAllocator m_lockedAllocator;
     // The locked allocator of the sanitizer builds (a malloc budget).
     std::unique_ptr<vexa::CContextLockedMallocAllocator> m_pMallocAllocator;
-    void* m_pLinearBase = nullptr;
-    std::uint64_t m_nLinearUsed = 0;
-    std::uint64_t m_nLinearSize = 0;
     std::int32_t m_nLockedKind = 0;
-    std::int32_t m_nLinearKind = 0;
 
     vexa::IMemoryAllocator* GetAllocator();
 };
