@@ -284,6 +284,24 @@ public:
     // states is missing from the given states; the count.
     int CollectOwnedRegions(const qlib::ptr_list<CStateData*>& states, qlib::ptr_list<CRegionData*>& regions) const;
 
+    // --- Surrender, districts and independence
+    // (pending: game/rules/forces/PendingForceFates.cpp) ---
+    // This force surrenders to the receiving force with everything it has;
+    // 1.
+    int SurrenderTo(CForceData* pReceiver);
+    // A new district of this force headed by the person, with the
+    // footholds; number -1 takes the smallest free one. Null when no
+    // district record is free.
+    CDistrictData* CreateDistrict(CPersonData* pHead, const qlib::ptr_list<CFootholdData*>& footholds, bool bMovePersons,
+                                  int nNumber);
+    // A discontented district head or governor may break away (the
+    // excluded person, a dead ruler, may be null); the independence's
+    // result when one happened, else 0.
+    int TryIndependence(CPersonData* pExcluded);
+    // The rebel founds a force at his home foothold; 1 after an
+    // independence, 0 when he founds none.
+    int RunIndependence(CPersonData* pRebel, CPersonData* pExcluded);
+
     // --- Rank and kingdom (game/rules/forces/ForceRank.cpp) ---
     // Moves the force to rank 0..10; the kingdom id 1..100 names the
     // kingdom founded at rank 1 (any other lets the force choose). Raises

@@ -15,6 +15,7 @@
 
 class CAreaData;
 class CArmyUnitData;
+class CCityData;
 class CCmdAction;
 class CDistrictData;
 class CDoctrineData;
@@ -402,6 +403,18 @@ public:
     // that he does not head and takes it over); the districts are reviewed
     // (game/rules/forces/DistrictReview.cpp). Always 1.
     int FindNewSeat();
+
+    // --- Seizing a city and going home
+    // (pending: game/rules/forces/PendingForceFates.cpp) ---
+    // The person seizes the city and founds a force there; the new force,
+    // or null when no force record is free.
+    CForceData* SeizeFoothold(CCityData* pCity, bool bMovePersons);
+    // 0 when the person already stands at the foothold, 1 when a move
+    // order there was issued.
+    int MoveHomeTo(CFootholdData* pFoothold);
+    // --- Stamina (pending: game/rules/persons/PendingStaminaRecovery.cpp) ---
+    // Stamina regained up to the limit his wounds allow; true.
+    bool RecoverStamina();
 
     // --- Fate of a defeated leader (game/rules/battle/LeaderFate.cpp) ---
     // Wounds, or with bAnnihilation kills, the person; the result of Die

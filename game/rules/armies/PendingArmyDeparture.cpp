@@ -17,3 +17,14 @@ int GetFormationDepartureCost(const CFormationData* /*pFormation*/)
 {
     return 0;
 }
+
+CArmyUnitData* CreateSpecialForceArmyUnit(CAreaData* /*pArea*/, int /*nSizeFactor*/,
+                                          const qlib::ptr_list<CHexData*>& /*candidates*/, int /*nDistrictId*/)
+{
+    return nullptr;
+}
+
+CPersonData* CreateSpecialForcePerson(int /*nDistrictId*/)
+{
+    return nullptr;
+}
