@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
@@ -138,9 +139,12 @@ TEST(FileTime, LocalCalendarCrossesTheDateLine)
 
 TEST(FileTime, SystemTimeIsNow)
 {
-    const std::time_t before = std::time(nullptr);
+    // std::time may read the coarse clock, a tick behind the precise one
+    // the file time comes from; the system clock reads the precise one.
+    const auto Seconds = [] { return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()); };
+    const std::time_t before = Seconds();
     const std::time_t now = host::FileTimeToTimeT(host::GetSystemTimeAsFileTime());
-    const std::time_t after = std::time(nullptr);
+    const std::time_t after = Seconds();
     EXPECT_LE(before, now);
     EXPECT_LE(now, after);
 }
