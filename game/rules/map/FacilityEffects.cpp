@@ -226,6 +226,14 @@ CFacilityManager& GetFacilityManager()
     return manager;
 }
 
+int ComputeFacilityStrength(int nParam, int nDurability, int nMaxDurability)
+{
+    // The full durability is the facility's build cost; a facility of none
+    // has no strength rather than a division by zero.
+    if (nMaxDurability <= 0) return 0;
+    return nParam * nDurability / nMaxDurability * 100;
+}
+
 // --- Collecting ---
 
 FacilitySlotHexes CollectFacilitySlotHexes(const CObjectData* pObject)
@@ -427,11 +435,8 @@ void CFacilityManager::ApplySlot(const std::vector<int>& hexIds, FacilityEffectC
         return;
     }
 
-    // Damage strength: the parameter scaled by the durability left. A
-    // facility of no full durability has no strength (no division by 0).
-    const int nMaxDurability = pFacility->GetBuildCost();
     const int nDurability = pObject->GetDurability();
-    const int nStrength = nMaxDurability > 0 ? p0 * nDurability / nMaxDurability * 100 : 0;
+    const int nStrength = ComputeFacilityStrength(p0, nDurability, pFacility->GetBuildCost());
     bool bFirst = true;
     for (const int nHexId : hexIds) {
         CArmyUnitData* const pUnit = AffectedUnitAt(nHexId);

@@ -136,6 +136,10 @@ private:
 };
 CFacilityManager& GetFacilityManager();
 
+// The strength of a facility's damage: p0 x durability / full durability x
+// 100 in integers (truncating); 0 for a facility of no full durability.
+int ComputeFacilityStrength(int nParam, int nDurability, int nMaxDurability);
+
 // The hexes the object's two slots reach.
 FacilitySlotHexes CollectFacilitySlotHexes(const CObjectData* pObject);
 // Clears the list and adds the map objects of the world's object list that
