@@ -83,6 +83,24 @@ TEST_F(CDuelTest, OneBlowChanceFollowsTheWarRatioAndThePlayersFactor)
     }
 }
 
+TEST_F(CDuelTest, ADefenderOfWarZeroGetsTheCappedChanceInsteadOfADivisionByZero)
+{
+    // The war ratio divides by the defender's war squared: at war 0 the
+    // attacker's one-blow term is the cap when he has a factor at all, and
+    // nothing (only his bonuses) when he has none.
+    A().SetAbility(1, 80);
+    B().SetAbility(1, 0);
+    Force({63});
+    EXPECT_FALSE(TryOneBlow(A(), B())) << "no effect 30: k = 0, no bonus";
+    GivePersonality(A(), 1, kDuelist, 25);
+    ClearForcedRandomResults();
+    Force({63});
+    EXPECT_TRUE(TryOneBlow(A(), B()));
+    ClearForcedRandomResults();
+    Force({64});
+    EXPECT_FALSE(TryOneBlow(A(), B()));
+}
+
 TEST_F(CDuelTest, NoOneBlowBelowWar50AgainstADuelistOrAnOldVeteran)
 {
     // A veteran of 90 has an age bonus of 10: roll 0 strikes whenever a
