@@ -214,8 +214,10 @@ void ComputeDuelResult(DuelResult& result, const DuelStartParam& param)
     int nLast = kRounds;
     for (int i = 1; i <= kRounds; ++i) {
         const auto n = static_cast<std::size_t>(i);
-        weakRecord.m_strengthAfter[n] = std::clamp(weakRecord.m_strengthAfter[n - 1] - strongRecord.m_attack[n], 0, 100);
-        strongRecord.m_strengthAfter[n] = std::clamp(strongRecord.m_strengthAfter[n - 1] - weakRecord.m_attack[n], 0, 100);
+        weakRecord.m_strengthAfter[n] =
+            std::clamp(weakRecord.m_strengthAfter[n - 1] - strongRecord.m_attack[n], 0, 100);
+        strongRecord.m_strengthAfter[n] =
+            std::clamp(strongRecord.m_strengthAfter[n - 1] - weakRecord.m_attack[n], 0, 100);
         if (weakRecord.m_strengthAfter[n] == 0 || strongRecord.m_strengthAfter[n] == 0) {
             nLast = i;
             break;

@@ -193,7 +193,9 @@ TEST_F(CDuelResultTest, TheLogLineOfThePlayersDuel)
         int m_nPersonId;
     };
     // p is A (person 2001); a loss is told by the narrator (5012).
-    const Case cases[] = {{0, 0, 5, false, 2001}, {0, 2, 1, true, 2001}, {1, 1, 1, true, 5012}, {2, -1, 5, false, 2001}};
+    const Case cases[] = {
+        {0, 0, 5, false, 2001}, {0, 2, 1, true, 2001}, {1, 1, 1, true, 5012}, {2, -1, 5, false, 2001},
+    };
     for (const Case& c : cases) {
         const int nStart = LogPosition();
         WriteDuelLog(c.m_nKind, c.m_nConsequence, &A(), &B());
@@ -260,7 +262,8 @@ TEST_F(CDuelResultTest, AStartedDuelIsAppliedAtOnceUnlessASceneTakesIt)
     EXPECT_EQ(m_presentation.CallsNamed("PlayEffectAtPosition").size(), 1u);
     const std::vector<SRuleCall> lines = Lines();
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines.front(), (SRuleCall{"QueueArmyUnitLine", {1, duel_lines::kChallenge, duel_test::kHexA, 2002, 255, 0}}));
+    const SRuleCall challenge{"QueueArmyUnitLine", {1, duel_lines::kChallenge, duel_test::kHexA, 2002, 255, 0}};
+    EXPECT_EQ(lines.front(), challenge);
     EXPECT_TRUE(std::any_of(lines.begin() + 1, lines.end(), [](const SRuleCall& call) {
         return call.m_args[1] == duel_lines::kWon || call.m_args[1] == duel_lines::kDraw;
     }));
