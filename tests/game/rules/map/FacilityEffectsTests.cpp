@@ -1,7 +1,9 @@
 #include "game/rules/map/FacilityEffects.h"
 
+#include "game/data/archive/WorldData.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/ForceData.h"
+#include "game/data/records/LogData.h"
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
@@ -258,6 +260,44 @@ TEST_F(CFacilityEffectsTest, ALeaderWhoSensesTheTrapFoilsItButTheTrapGoes)
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front().m_args[0], 5);
     EXPECT_EQ(lines.front().m_args[1], 5);
+}
+
+TEST_F(CFacilityEffectsTest, ThePlayersTrapsAreLogged)
+{
+    // Area 1 belongs to force 3's city 1, whose district its ruler heads.
+    m_world.City(1, kOwner, HexIdAt(40, 40));
+    m_world.Area(1, 1, kCentre);
+    m_world.SetPlayerForce(kOwner);
+    CWorldData& world = m_world.World();
+
+    // A trap that did its work: kind 5, the owner's main district, the
+    // trap's hex, told by the narrator.
+    int nStart = world.GetLogRingPosition();
+    Build(8, 4, 16, 10);
+    GetFacilityManager().TriggerTraps();
+    ASSERT_EQ(world.GetLogRingPosition(), nStart + 1);
+    const CLogData* pLine = Root().GetLog(world.GetLogRingPosition());
+    EXPECT_EQ(pLine->GetKind(), 5);
+    EXPECT_EQ(pLine->GetDistrictId(), kOwner);
+    EXPECT_EQ(pLine->GetHexId(), kCentre);
+    EXPECT_EQ(pLine->GetPersonId(), 5012);
+    PurgeDestroyedObjects();
+
+    // A trap a leader foiled: kind 0, the leader's district and hex, the
+    // leader named.
+    m_world.Personality(1, 98, 1);
+    m_world.LeaderOf(5).SetPersonality(0, 1);
+    m_pUnit->SetLimitedValue(60);
+    nStart = world.GetLogRingPosition();
+    Build(8, 4, 16, 10);
+    GetFacilityManager().TriggerTraps();
+    ASSERT_EQ(world.GetLogRingPosition(), nStart + 1);
+    pLine = Root().GetLog(world.GetLogRingPosition());
+    EXPECT_EQ(pLine->GetKind(), 0);
+    EXPECT_EQ(pLine->GetDistrictId(), kEnemy);
+    EXPECT_EQ(pLine->GetHexId(), m_nNear);
+    EXPECT_EQ(pLine->GetPersonId(), m_world.LeaderOf(5).GetPersonId());
+    EXPECT_EQ(m_pUnit->GetMorale(), 60);
 }
 
 TEST_F(CFacilityEffectsTest, ATrapOfNoForceIsLeftAlone)
