@@ -11,3 +11,9 @@
 //                      (stand-in)
 //   EventMapPresentation.h  the map as the event scripts see it: effects
 //                           and camera
+//
+// pending: duel::CDuelManager, the duel scene. The rules decide a duel at
+// its start and apply it at once (game/rules/battle/DuelResult.h); the
+// scene, when built, takes the player's shown duels through
+// IRulePresentation::StartDuelScene, plays them with its timers, camera and
+// fighters, and calls ApplyDuelEnd when it ends.

@@ -350,6 +350,30 @@ public:
     {
         m_calls.push_back({"ResetUnitAttackPose", {nUnitId}});
     }
+    std::int32_t PlayEffectAtUnit(std::int32_t nEffectId, std::int32_t nUnitId, float fScale) override
+    {
+        const std::int32_t nHandle = StartEffect();
+        m_calls.push_back({"PlayEffectAtUnit", {nEffectId, nUnitId, Hundredths(fScale)}});
+        return nHandle;
+    }
+    std::int32_t PlayEffectAtObject(std::int32_t nEffectId, std::int32_t nObjectId, float fScale,
+                                    float fLift) override
+    {
+        const std::int32_t nHandle = StartEffect();
+        m_calls.push_back({"PlayEffectAtObject", {nEffectId, nObjectId, Hundredths(fScale), Coord(fLift)}});
+        return nHandle;
+    }
+    void SetUnitActionLayoutMark(std::int32_t nUnitId, std::int32_t nDamage) override
+    {
+        m_calls.push_back({"SetUnitActionLayoutMark", {nUnitId, nDamage}});
+    }
+    // A duel scene is taken only when the test says so.
+    bool StartDuelScene(const DuelStartParam&, const DuelResult&) override
+    {
+        m_calls.push_back({"StartDuelScene", {}});
+        return m_bTakeDuelScene;
+    }
+    void TakeDuelScenes(bool bTake) { m_bTakeDuelScene = bTake; }
 
     // What the map view answers: positions of locations and hexes (the
     // origin unless set), the zoom level, the units in view, and whether a
@@ -407,6 +431,7 @@ private:
     std::set<int> m_unitsInView;
     std::set<std::int32_t> m_playing;
     std::int32_t m_nLastHandle = 0;
+    bool m_bTakeDuelScene = false;
     CHookInstallation<IRulePresentation, &SetRulePresentation> m_installation{this};
 };
 

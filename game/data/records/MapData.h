@@ -519,6 +519,18 @@ public:
     bool HasEffectKind(int nKind) const { return nKind != 0 && HasTableEntry(nKind); }
     int GetEffectKind(int n) const { return n == 0 || n == 1 ? m_table[static_cast<std::size_t>(n)][0] : 0; }
     int GetEffectValue(int n) const { return n == 0 || n == 1 ? m_table[static_cast<std::size_t>(n)][1] : 0; }
+    // Parameter 0 or 1 of effect entry n (the entry's second and third
+    // bytes; parameter 0 is its value); 0 for another entry or parameter.
+    int GetEffectParam(int n, int nParam) const
+    {
+        if ((n != 0 && n != 1) || (nParam != 0 && nParam != 1)) return 0;
+        return m_table[static_cast<std::size_t>(n)][static_cast<std::size_t>(nParam + 1)];
+    }
+    void SetEffectParam(int n, int nParam, int nValue)
+    {
+        if ((n != 0 && n != 1) || (nParam != 0 && nParam != 1)) return;
+        m_table[static_cast<std::size_t>(n)][static_cast<std::size_t>(nParam + 1)] = static_cast<std::uint8_t>(nValue);
+    }
     void SetEffectEntry(int n, int nKind, int nValue)
     {
         if (n != 0 && n != 1) return;

@@ -927,6 +927,11 @@ int CPersonData::GetTotalAbility(bool bRaw) const
     return nTotal;
 }
 
+void CPersonData::SetStamina(int nValue)
+{
+    m_nByteD = static_cast<std::uint8_t>(std::clamp(nValue, 0, 100));
+}
+
 int CPersonData::GetItemEffectValue(int nKind, bool bSum) const
 {
     int nResult = 0;

@@ -303,6 +303,11 @@ public:
     int GetAttachment() const { return m_nAttachment; }
     void SetAttachment(int nValue);
     int GetByteD() const { return m_nByteD; }
+    // Byte D is the person's stamina (strength) 0..100: lowered by duels,
+    // regained every turn up to what his wounds allow.
+    int GetStamina() const { return m_nByteD; }
+    // Stored clamped to 0..100.
+    void SetStamina(int nValue);
     // The court office the person holds (word D; 0 none).
     int GetCourtOffice() const { return m_nWordD; }
     void SetCourtOffice(int nValue) { m_nWordD = static_cast<std::uint16_t>(nValue); }

@@ -33,6 +33,8 @@
 
 #include <cstdint>
 
+struct DuelResult;
+struct DuelStartParam;
 struct TacticsEffectSet;
 
 class IRuleDialogs {
@@ -393,6 +395,44 @@ public:
         (void)nTargetId;
     }
     virtual void ResetUnitAttackPose(std::int32_t nUnitId) { (void)nUnitId; }
+
+    // --- Facility effects and duels ---
+    // An effect at an army unit's (a map object's) hex centre with the
+    // terrain height (the object's raised by fLift), the record its
+    // subject; its handle, 0 when none started.
+    virtual std::int32_t PlayEffectAtUnit(std::int32_t nEffectId, std::int32_t nUnitId, float fScale)
+    {
+        (void)nEffectId;
+        (void)nUnitId;
+        (void)fScale;
+        return 0;
+    }
+    virtual std::int32_t PlayEffectAtObject(std::int32_t nEffectId, std::int32_t nObjectId, float fScale,
+                                            float fLift)
+    {
+        (void)nEffectId;
+        (void)nObjectId;
+        (void)fScale;
+        (void)fLift;
+        return 0;
+    }
+    // The damage an army unit took, on its action mark (shown when the map
+    // layout manager exists).
+    virtual void SetUnitActionLayoutMark(std::int32_t nUnitId, std::int32_t nDamage)
+    {
+        (void)nUnitId;
+        (void)nDamage;
+    }
+    // The duel manager takes a decided duel to play as a scene (the player's
+    // person fights and his display setting allows it); true when it did,
+    // and then applies the result itself when the scene ends (ApplyDuelEnd).
+    // Headless no scene plays and the duel is applied at once.
+    virtual bool StartDuelScene(const DuelStartParam& param, const DuelResult& result)
+    {
+        (void)param;
+        (void)result;
+        return false;
+    }
 };
 
 // The installed dialogs, or the headless policy above.

@@ -377,11 +377,7 @@ void CAttackPlay::AfterAttackStage()
     CForceData* const pTargetForce = m_root.GetForce(m_nTargetForce > kMaxForceId ? 0 : m_nTargetForce);
     if (!IsValidRecord(pSourceForce) || !IsValidRecord(pTargetForce)) return;
     if (IsSpecialForce(pSourceForce->GetId()) || IsSpecialForce(pTargetForce->GetId())) return;
-    const int r = pSourceForce->GetRelation(pTargetForce->GetId());
-    if (r > attack::kAfterAttackRelation) {
-        ChangeForceRelation(pSourceForce, pTargetForce, attack::kAfterAttackRelation - r, true, true);
-    }
-    ChangeForceRelation(pSourceForce, pTargetForce, -1, true, true);
+    LowerRelationAfterHarm(pSourceForce, pTargetForce, attack::kAfterAttackRelation, 1);
 }
 
 } // namespace

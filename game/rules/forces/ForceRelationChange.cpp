@@ -30,3 +30,11 @@ int ChangeForceRelation(CForceData* pA, CForceData* pB, int nAmount, bool bAnnou
     ShowRuleMessage(kMessageRelationLevelFirst + nNewLevel);
     return nNewLevel;
 }
+
+void LowerRelationAfterHarm(CForceData* pA, CForceData* pB, int nCeiling, int nFurther)
+{
+    if (!IsValidRecord(pA) || !IsValidRecord(pB)) return;
+    const int r = pA->GetRelation(pB->GetId());
+    if (r > nCeiling) ChangeForceRelation(pA, pB, nCeiling - r, true, true);
+    ChangeForceRelation(pA, pB, -nFurther, true, true);
+}

@@ -23,3 +23,8 @@ inline constexpr int kMessageRelationRose = 11751;
 // 11751 for a rise (a change of 0 says nothing). Force parameters 0 = A,
 // 1 = B.
 int ChangeForceRelation(CForceData* pA, CForceData* pB, int nAmount, bool bAnnounce, bool bQuiet);
+
+// The relation of A towards a force A harmed (and so B's towards A): first
+// down to nCeiling when it stands above, then nFurther points lower; both
+// changes announced quietly. Nothing for forces that are not valid.
+void LowerRelationAfterHarm(CForceData* pA, CForceData* pB, int nCeiling, int nFurther);

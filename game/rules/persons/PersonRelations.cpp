@@ -206,6 +206,13 @@ bool SharesKinGroup(const CPersonData* pA, const CPersonData* pB)
     return AreTwoValidPersons(pA, pB) && pA->GetKinGroup() != 0 && pA->GetKinGroup() == pB->GetKinGroup();
 }
 
+bool ArePersonsRelated(const CPersonData* pA, const CPersonData* pB)
+{
+    if (!AreTwoValidPersons(pA, pB)) return false;
+    return IsKinOf(pA, pB) || IsKinOf(pB, pA) || SharesLinkedPerson(pA, pB) || pA->IsInRelationListA(pB) ||
+           pB->IsInRelationListA(pA) || pA->IsInRelationListB(pB) || pB->IsInRelationListB(pA);
+}
+
 bool IsInSameForce(const CPersonData* pA, const CPersonData* pB)
 {
     if (!IsValidRecord(pA) || !IsValidRecord(pB)) return false;

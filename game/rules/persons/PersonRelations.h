@@ -46,6 +46,10 @@ bool IsParentOf(const CPersonData* pParent, const CPersonData* pChild);
 bool SharesLinkedPerson(const CPersonData* pA, const CPersonData* pB);
 // Sworn siblings: the same non-zero kin group.
 bool SharesKinGroup(const CPersonData* pA, const CPersonData* pB);
+// The broad relation test: either is a parent of the other, they share a
+// non-zero parent, or either has the other in his relation lists (liked or
+// disliked).
+bool ArePersonsRelated(const CPersonData* pA, const CPersonData* pB);
 // Both persons' forces are valid and the same (no same-person exclusion).
 bool IsInSameForce(const CPersonData* pA, const CPersonData* pB);
 // a's birth year is smaller (larger) than b's.

@@ -10,6 +10,7 @@
 #include "game/rules/battle/MoraleDrain.h"
 #include "game/rules/forces/CityGrowth.h"
 #include "game/rules/forces/ForceElimination.h"
+#include "game/rules/map/FacilityEffects.h"
 #include "game/rules/map/HexFire.h"
 #include "game/rules/map/MapObjects.h"
 #include "game/rules/movement/ArmyMovement.h"
@@ -101,9 +102,7 @@ bool ProgressTickRunner::RunSubStep(int nSubStep, int nSlot, int nDay)
             m_bActionDone = true;
         }
         return !PresentationsPending();
-    case 11:
-        // pending: the facility marker step of the map overlays.
-        return true;
+    case 11: GetFacilityManager().ApplyServiceFacilities(); return true;
     case 12:
         // pending: StartFacilitiesStep (ordered facilities start building).
         return true;
@@ -128,9 +127,7 @@ bool ProgressTickRunner::RunSubStep(int nSubStep, int nSlot, int nDay)
     case 18:
         FireAttackStep();
         return true;
-    case 19:
-        // pending: the facility effect step of the map overlays.
-        return true;
+    case 19: GetFacilityManager().TriggerTraps(); return true;
     case 22: DrainAnnihilationQueue(); return true;
     case 23:
         RemoveMarkedArmyUnits();

@@ -1,5 +1,0 @@
-// pending: see PendingDuel.h.
-
-#include "game/rules/battle/PendingDuel.h"
-
-void StartDuel(const DuelStartParam& /*param*/) {}
