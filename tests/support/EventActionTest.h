@@ -76,22 +76,22 @@ protected:
     // A person (record = id) of a district.
     CPersonData& AddPerson(int nId, int nStatus, int nDistrict) { return m_world.Person(nId, nId, nStatus, nDistrict); }
 
-    void ListForces(std::initializer_list<int> ids)
+    void ListForces(const std::vector<int>& ids)
     {
         m_work.m_forces.ClearSharedList();
         for (const int nId : ids) m_work.m_forces.AppendToSharedList(Root().GetForce(nId));
     }
-    void ListCities(std::initializer_list<int> ids)
+    void ListCities(const std::vector<int>& ids)
     {
         m_work.m_cities.ClearSharedList();
         for (const int nId : ids) m_work.m_cities.AppendToSharedList(Root().GetCity(nId));
     }
-    void ListAreas(std::initializer_list<int> ids)
+    void ListAreas(const std::vector<int>& ids)
     {
         m_work.m_areas.ClearSharedList();
         for (const int nId : ids) m_work.m_areas.AppendToSharedList(Root().GetArea(nId));
     }
-    void ListPersons(std::initializer_list<int> ids)
+    void ListPersons(const std::vector<int>& ids)
     {
         m_work.m_persons.ClearSharedList();
         for (const int nId : ids) m_work.m_persons.AppendToSharedList(&Person(nId));
