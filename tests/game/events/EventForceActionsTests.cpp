@@ -1,10 +1,14 @@
 #include "game/data/archive/WorldData.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/CmdAction.h"
+#include "game/events/EventScript.h"
 #include "game/services/environment/GameSystemData.h"
 #include "tests/support/EventActionTest.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -127,6 +131,48 @@ TEST_F(EventForceActionsTest, RankGiftOfThePlayersForceIsRecorded)
     EXPECT_TRUE(config.IsUnlocked(kRank1Gift) || !IsAchievementGateOpen());
     EXPECT_FALSE(IsEventSuppressionOn());
     AchievementBook::Unlock(config, kRank1Gift, bWasUnlocked);
+}
+
+// Records, at each refresh of the force colours (which founding a kingdom
+// asks for), whether the event catalogue's suppression flag was on.
+class CColourRefreshWatch final : public IRulePresentation {
+public:
+    void RefreshForceColours() override { m_silenced.push_back(IsEventSuppressionOn()); }
+    std::vector<bool> m_silenced;
+
+private:
+    worldbuild::CHookInstallation<IRulePresentation, &SetRulePresentation> m_installation{this};
+};
+
+TEST_F(EventForceActionsTest, RanksOfCategoryOneEventsAreGivenSilently)
+{
+    eventwrite::CEventScriptWriter script;
+    script.Event(40).Category(1);
+    script.Event(41).Category(0);
+    const std::vector<std::uint8_t> file = script.Build();
+    std::unique_ptr<EventScriptData> pScript = LoadEventScript(file.data(), file.size());
+    ASSERT_NE(pScript, nullptr);
+    GetEventCatalog()->SetScript(std::move(pScript));
+
+    struct Case {
+        std::int32_t m_nEventId;
+        bool m_bSilenced;
+    };
+    for (const Case c : {Case{40, true}, Case{41, false}, Case{999, false}}) {
+        CColourRefreshWatch watch;
+        eventwrite::SInstruction instruction = eventwrite::Op(kGiveRank, {Ruler(4), 1, 4});
+        instruction.m_nEventId = c.m_nEventId;
+        const std::vector<std::uint8_t> bytes = eventwrite::InstructionBytes({instruction});
+        GRVEvent::CEventFuncDesc desc;
+        desc.instruction = bytes.data();
+        desc.work = &m_work;
+        desc.rangeBegin = bytes.data();
+        desc.rangeEnd = bytes.data() + bytes.size();
+        EXPECT_EQ(GRVEvent::GetEventHandler(kGiveRank)->Execute(desc), 1);
+        EXPECT_EQ(Force(4).GetRankId(), 1);
+        EXPECT_EQ(watch.m_silenced, std::vector<bool>{c.m_bSilenced}) << "event " << c.m_nEventId;
+        EXPECT_FALSE(IsEventSuppressionOn());
+    }
 }
 
 TEST_F(EventForceActionsTest, ExperienceAndMoraleOfAForce)
