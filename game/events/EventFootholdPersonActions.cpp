@@ -57,24 +57,32 @@ std::int32_t ChangeAreaCity(const CEventFuncDesc& d)
     return 1;
 }
 
-std::int32_t AddFootholdMoney(const CEventFuncDesc& d)
+// A stock of a foothold: how it is read, written and capped.
+struct SStock {
+    int (*m_pfnGet)(const CFootholdData&);
+    void (*m_pfnSet)(CFootholdData&, int);
+    int (*m_pfnCap)(const CFootholdData&);
+};
+
+constexpr SStock kMoney{[](const CFootholdData& f) { return f.GetGold(); },
+                        [](CFootholdData& f, int n) { f.SetGold(n); },
+                        [](const CFootholdData& f) { return f.GetGoldCap(); }};
+constexpr SStock kFood{[](const CFootholdData& f) { return f.GetFood(); },
+                       [](CFootholdData& f, int n) { f.SetFood(n); },
+                       [](const CFootholdData& f) { return f.GetFoodCap(); }};
+constexpr SStock kSoldiers{[](const CFootholdData& f) { return f.GetSoldiers(); },
+                           [](CFootholdData& f, int n) { f.SetSoldiers(n); },
+                           [](const CFootholdData& f) { return f.GetSoldierCap(); }};
+
+// The stock of a foothold changed by the amount, within 0..its cap.
+void AddToStock(const SStock& stock, CFootholdData& foothold, std::int64_t nAmount)
 {
-    if (CFootholdData* const pFoothold = GetValidFootholdArg(d, 0))
-        pFoothold->SetGold(ClampedSum(pFoothold->GetGold(), d.Arg(1), 0, pFoothold->GetGoldCap()));
-    return 1;
+    stock.m_pfnSet(foothold, ClampedSum(stock.m_pfnGet(foothold), nAmount, 0, stock.m_pfnCap(foothold)));
 }
 
-std::int32_t AddFootholdFood(const CEventFuncDesc& d)
+template <const SStock& stock> std::int32_t AddFootholdStock(const CEventFuncDesc& d)
 {
-    if (CFootholdData* const pFoothold = GetValidFootholdArg(d, 0))
-        pFoothold->SetFood(ClampedSum(pFoothold->GetFood(), d.Arg(1), 0, pFoothold->GetFoodCap()));
-    return 1;
-}
-
-std::int32_t AddFootholdSoldier(const CEventFuncDesc& d)
-{
-    if (CFootholdData* const pFoothold = GetValidFootholdArg(d, 0))
-        pFoothold->SetSoldiers(ClampedSum(pFoothold->GetSoldiers(), d.Arg(1), 0, pFoothold->GetSoldierCap()));
+    if (CFootholdData* const pFoothold = GetValidFootholdArg(d, 0)) AddToStock(stock, *pFoothold, d.Arg(1));
     return 1;
 }
 
@@ -88,36 +96,19 @@ std::int32_t ChangeFootholdEndurance(const CEventFuncDesc& d)
 // the destination what its cap can take; the rest is lost. Emptying the
 // source first keeps the amount when source and destination share their
 // store (the same foothold, or a gate and the city whose stocks it uses).
-std::int32_t MoveMoney(const CEventFuncDesc& d)
+template <const SStock& stock> std::int32_t MoveStock(const CEventFuncDesc& d)
 {
     CFootholdData* const pFrom = GetValidFootholdArg(d, 0);
     CFootholdData* const pTo = GetValidFootholdArg(d, 1);
     if (!pFrom || !pTo) return 1;
-    const int nAmount = pFrom->GetGold();
-    pFrom->SetGold(0);
-    pTo->SetGold(ClampedSum(pTo->GetGold(), nAmount, 0, pTo->GetGoldCap()));
-    return 1;
-}
-
-std::int32_t MoveFood(const CEventFuncDesc& d)
-{
-    CFootholdData* const pFrom = GetValidFootholdArg(d, 0);
-    CFootholdData* const pTo = GetValidFootholdArg(d, 1);
-    if (!pFrom || !pTo) return 1;
-    const int nAmount = pFrom->GetFood();
-    pFrom->SetFood(0);
-    AddSecondStockCapped(pTo, nAmount);
-    return 1;
-}
-
-std::int32_t MoveSoldier(const CEventFuncDesc& d)
-{
-    CFootholdData* const pFrom = GetValidFootholdArg(d, 0);
-    CFootholdData* const pTo = GetValidFootholdArg(d, 1);
-    if (!pFrom || !pTo) return 1;
-    const int nAmount = pFrom->GetSoldiers();
-    pFrom->SetSoldiers(0);
-    pTo->SetSoldiers(ClampedSum(pTo->GetSoldiers(), nAmount, 0, pTo->GetSoldierCap()));
+    const int nAmount = stock.m_pfnGet(*pFrom);
+    stock.m_pfnSet(*pFrom, 0);
+    // The food goes through the rule that adds to a foothold's second
+    // stock, which keeps the same range.
+    if constexpr (&stock == &kFood)
+        AddSecondStockCapped(pTo, nAmount);
+    else
+        AddToStock(stock, *pTo, nAmount);
     return 1;
 }
 
@@ -421,13 +412,13 @@ std::int32_t ClearEventPersonFlag(const CEventFuncDesc& d)
 }
 
 const SEventFunction s_changeAreaCity{"SExecChangeAreaCity", ChangeAreaCity};
-const SEventFunction s_addMoney{"SExecAddFootholdMoney", AddFootholdMoney};
-const SEventFunction s_addFood{"SExecAddFootholdFood", AddFootholdFood};
-const SEventFunction s_addSoldier{"SExecAddFootholdSoldier", AddFootholdSoldier};
+const SEventFunction s_addMoney{"SExecAddFootholdMoney", AddFootholdStock<kMoney>};
+const SEventFunction s_addFood{"SExecAddFootholdFood", AddFootholdStock<kFood>};
+const SEventFunction s_addSoldier{"SExecAddFootholdSoldier", AddFootholdStock<kSoldiers>};
 const SEventFunction s_endurance{"SExecChangeFootholdEndurance", ChangeFootholdEndurance};
-const SEventFunction s_moveMoney{"SExecMoveMoney", MoveMoney};
-const SEventFunction s_moveFood{"SExecMoveFood", MoveFood};
-const SEventFunction s_moveSoldier{"SExecMoveSoldier", MoveSoldier};
+const SEventFunction s_moveMoney{"SExecMoveMoney", MoveStock<kMoney>};
+const SEventFunction s_moveFood{"SExecMoveFood", MoveStock<kFood>};
+const SEventFunction s_moveSoldier{"SExecMoveSoldier", MoveStock<kSoldiers>};
 const SEventFunction s_footholdOwner{"SExecChangeFootholdOwner", ChangeFootholdOwner};
 const SEventFunction s_gateCity{"SExecChangeGateCity", ChangeGateCity};
 const SEventFunction s_removeOfficer{"SExecRemoveOfficer", RemoveOfficer};
