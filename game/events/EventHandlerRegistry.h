@@ -25,5 +25,16 @@ std::span<const SEventHandlerEntry> GetForceConditionHandlers();
 std::span<const SEventHandlerEntry> GetCityPersonConditionHandlers();
 // The actions on the working lists (EventListActions.cpp).
 std::span<const SEventHandlerEntry> GetListActionHandlers();
+// The actions on every record of a working list (EventListWideActions.cpp).
+std::span<const SEventHandlerEntry> GetListWideActionHandlers();
+// The speaker and target selections (EventSpeakerActions.cpp).
+std::span<const SEventHandlerEntry> GetSpeakerActionHandlers();
+// The actions on the emperor, forces, diplomacy and orders
+// (EventForceActions.cpp), and on footholds, areas, persons and items
+// (EventFootholdPersonActions.cpp).
+std::span<const SEventHandlerEntry> GetForceActionHandlers();
+std::span<const SEventHandlerEntry> GetFootholdPersonActionHandlers();
+// The message parameter actions (EventMessageParamActions.cpp).
+std::span<const SEventHandlerEntry> GetMessageParamActionHandlers();
 
 } // namespace GRVEvent

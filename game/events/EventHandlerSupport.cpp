@@ -3,7 +3,11 @@
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/ForceData.h"
 #include "game/data/records/PersonData.h"
+#include "game/data/records/MapData.h"
 #include "game/data/world/GorvData.h"
+#include "game/data/world/RelationIterators.h"
+#include "game/events/EventCatalog.h"
+#include "game/rules/map/HexCapture.h"
 #include "game/services/messages/DataMessages.h"
 #include "game/services/messages/MessageParams.h"
 #include "game/services/text/TextUtil.h"
@@ -100,6 +104,43 @@ bool IsPersonHumble(const CPersonData& person)
     const int nStatus = person.GetStatus();
     return (person.GetPersonFlags() & CPersonData::kFlagJoined) == 0 &&
            (nStatus == person_status::kUnaffiliated || nStatus == person_status::kAppearedWithoutForce);
+}
+
+std::int32_t ChangeByMode(std::int64_t nCurrent, std::int32_t nMode, std::int32_t nAmount, std::int64_t nLow,
+                          std::int64_t nHigh)
+{
+    std::int64_t nValue = nCurrent;
+    switch (nMode) {
+    case 1: nValue = nAmount; break;
+    case 2: nValue = nCurrent + nAmount; break;
+    case 3: nValue = nCurrent - nAmount; break;
+    default: break;
+    }
+    return static_cast<std::int32_t>(std::clamp(nValue, nLow, nHigh));
+}
+
+std::int32_t ClampedSum(std::int64_t nCurrent, std::int64_t nAmount, std::int64_t nLow, std::int64_t nHigh)
+{
+    return static_cast<std::int32_t>(std::clamp(nCurrent + nAmount, nLow, nHigh));
+}
+
+void GiveAreaHexesToForce(const CAreaData& area, int nForceId)
+{
+    std::vector<CHexData*> hexes;
+    for (CHexData* const pHex : CAreaHexIterator::RangeOf(area)) hexes.push_back(pHex);
+    for (CHexData* const pHex : hexes) ChangeFootholdOwnerWithEffect(pHex, nForceId, 0, false, true);
+}
+
+CEventSilence::CEventSilence() : CEventSilence(true) {}
+
+CEventSilence::CEventSilence(bool bOn)
+{
+    if (EventCatalog* const pCatalog = GetEventCatalog()) pCatalog->SetSuppressionFlag(bOn);
+}
+
+CEventSilence::~CEventSilence()
+{
+    if (EventCatalog* const pCatalog = GetEventCatalog()) pCatalog->SetSuppressionFlag(false);
 }
 
 void MarkEventExpired(const CEventFuncDesc& desc)

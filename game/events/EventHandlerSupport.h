@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+class CAreaData;
 class CCityData;
 class CFootholdData;
 class CForceData;
@@ -70,6 +71,31 @@ bool CanPersonJoinEvent(const CPersonData& person);
 // not held back from events (person flag bit 7, set when he joined the
 // force of a foothold).
 bool IsPersonHumble(const CPersonData& person);
+
+// The change modes of the actions whose names contain Change: 1 sets the
+// amount, 2 adds it, 3 subtracts it, any other mode keeps the current
+// value; the result is then clamped to nLow..nHigh. Computed in 64 bits so
+// that a large amount cannot wrap before the clamp.
+std::int32_t ChangeByMode(std::int64_t nCurrent, std::int32_t nMode, std::int32_t nAmount, std::int64_t nLow,
+                          std::int64_t nHigh);
+// A sum clamped to nLow..nHigh, computed in 64 bits.
+std::int32_t ClampedSum(std::int64_t nCurrent, std::int64_t nAmount, std::int64_t nLow, std::int64_t nHigh);
+
+// Sets the event catalogue's suppression flag for its lifetime, so that the
+// rules an action calls show none of their message dialogs; the flag is
+// cleared when it ends. Nothing without a catalogue.
+class CEventSilence {
+public:
+    CEventSilence();
+    explicit CEventSilence(bool bOn);
+    ~CEventSilence();
+    CEventSilence(const CEventSilence&) = delete;
+    CEventSilence& operator=(const CEventSilence&) = delete;
+};
+
+// Gives every hex of the area to the force on the map (no capture effect,
+// the capture recorded), as the events that hand whole areas over do.
+void GiveAreaHexesToForce(const CAreaData& area, int nForceId);
 
 // The event can never become true any more: the working state's expired
 // flag goes to 1 (the answer is not changed by it).

@@ -1,14 +1,12 @@
 // The 256-entry handler table: the block instructions, the handlers that
-// scripts no longer use, the handlers of their own files
-// (EventHandlerRegistry.h), and the interim handlers of the conditions and
-// actions still to be built.
+// scripts no longer use, and the conditions and actions of their own files
+// (EventHandlerRegistry.h).
 #include "game/events/EventHandlerRegistry.h"
 #include "game/events/EventHandlerSupport.h"
 #include "game/events/EventInterpreter.h"
 
 #include <algorithm>
 #include <array>
-#include <utility>
 
 namespace GRVEvent {
 namespace {
@@ -154,7 +152,7 @@ public:
 };
 
 // Handlers with a fixed answer and no effect: four actions that do nothing
-// (1), and the interim handlers below.
+// (1).
 class SFixedAnswerFunction final : public SEventFuncHandler {
 public:
     SFixedAnswerFunction(const char* pszName, std::int32_t nAnswer) : m_pszName(pszName), m_nAnswer(nAnswer)
@@ -166,123 +164,6 @@ public:
 private:
     const char* m_pszName;
     std::int32_t m_nAnswer;
-};
-
-// pending: the conditions and actions of the event scripts, one class each.
-// Until they are built each of their opcodes has an interim handler under
-// its class name that changes nothing, describes itself as the empty text
-// and gives the answer of a handler that cannot resolve its records: 0 for
-// a condition (the event does not fire), 1 for an action.
-struct SPendingEntry {
-    std::int32_t m_nOpcode;
-    const char* m_pszName;
-    std::int32_t m_nAnswer;
-};
-
-// pending: opcode, class name, interim answer.
-constexpr SPendingEntry kPendingHandlers[] = {
-    {89, "SActShowItemStill", 1},
-    {93, "SActChangeVassalForce", 1},
-    {98, "SActSetMessageParamForce", 1},
-    {99, "SActSetMessageParamCity", 1},
-    {100, "SActSetMessageParamArea", 1},
-    {101, "SActSetMessageParamPerson", 1},
-    {102, "SActSetMessageParamItem", 1},
-    {103, "SActSetMessageParamNumber", 1},
-    {104, "SActSetMessageParamGameNumber", 1},
-    {112, "SExecChangeEmperor", 1},
-    {113, "SExecMoveEmperor", 1},
-    {114, "SExecInvalidateEmperor", 1},
-    {115, "SExecNewForce", 1},
-    {116, "SExecDestructForce", 1},
-    {117, "SExecSurrenderForce", 1},
-    {118, "SExecChangeForceLord", 1},
-    {119, "SExecChangeForceStrategist", 1},
-    {120, "SExecGiveForceRank", 1},
-    {121, "SExecAddForceDoctrineExp", 1},
-    {122, "SExecAddForceMorale", 1},
-    {123, "SExecChangeForceFriendship", 1},
-    {124, "SExecChangeFriendshipDegree", 1},
-    {125, "SExecSetAlliance", 1},
-    {126, "SExecDestroyAlliance", 1},
-    {127, "SExecSelectGovernmentMilitaryRepresentative", 1},
-    {128, "SExecSelectGovernmentSupportRepresentative", 1},
-    {129, "SExecSelectGovernmentTrickRepresentative", 1},
-    {130, "SExecSelectGovernmentDomesticRepresentative", 1},
-    {131, "SExecSelectGovernmentPersonnelRepresentative", 1},
-    {132, "SExecSetTargetForceByPersonBelongs", 1},
-    {133, "SExecSearchCityMoveTo1", 1},
-    {134, "SExecSearchCityMoveTo2", 1},
-    {135, "SExecSelectSpeaker1", 1},
-    {136, "SExecSelectSpeaker2", 1},
-    {137, "SExecDestroyCoalition", 1},
-    {138, "SExecAddFriendshipInCoalition", 1},
-    {141, "SExecChangeAreaCity", 1},
-    {142, "SExecAddFootholdMoney", 1},
-    {143, "SExecAddFootholdFood", 1},
-    {144, "SExecAddFootholdSoldier", 1},
-    {145, "SExecChangeFootholdEndurance", 1},
-    {146, "SExecMoveMoney", 1},
-    {147, "SExecMoveFood", 1},
-    {148, "SExecMoveSoldier", 1},
-    {149, "SExecChangeFootholdOwner", 1},
-    {150, "SExecChangeGateCity", 1},
-    {151, "SExecRemoveOfficer", 1},
-    {152, "SExecChangeCityLevel", 1},
-    {153, "SExecChangePersonForce", 1},
-    {154, "SExecChangePersonFoothold", 1},
-    {155, "SExecChangePersonFootholdInFoothold", 1},
-    {156, "SExecChangePersonCitySame", 1},
-    {157, "SExecChangePersonWhereabouts", 1},
-    {158, "SExecSetPersonParam", 1},
-    {159, "SExecChangePersonParam", 1},
-    {160, "SExecChangePersonLoyalty", 1},
-    {162, "SExecDiePerson", 1},
-    {163, "SExecBeFreePerson", 1},
-    {164, "SExecSetPartner", 1},
-    {165, "SExecClearPartner", 1},
-    {166, "SExecChangeItemOwner", 1},
-    {167, "SExecSetSpeakerByIllness", 1},
-    {168, "SExecRecoverPersonIllness", 1},
-    {169, "SExecSetSpeakerByLifeFlag", 1},
-    {170, "SExecSetPersonLifeFlag", 1},
-    {171, "SExecAbsentUnit", 1},
-    {172, "SExecSetSpeaker", 1},
-    {184, "SExecSetFriendshipInForceList", 1},
-    {185, "SExecAddFriendshipInForceList", 1},
-    {186, "SExecFormCoalition", 1},
-    {187, "SExecDestroyAllianceInForceList", 1},
-    {193, "SExecSetSecurityInAreaList", 1},
-    {194, "SExecChangeSecurityInAreaList", 1},
-    {195, "SExecSetFarmDevelopmentInAreaList", 1},
-    {196, "SExecChangeFarmDevelopmentInAreaList", 1},
-    {197, "SExecSetCommerceDevelopmentInAreaList", 1},
-    {198, "SExecChangeCommerceDevelopmentInAreaList", 1},
-    {199, "SExecSetSoldierDevelopmentInAreaList", 1},
-    {200, "SExecChangeSoldierDevelopmentInAreaList", 1},
-    {201, "SExecChagneForceInAreaList", 1},
-    {202, "SExecRemoveOfficerInAreaList", 1},
-    {209, "SExecChangeSoldierInCityList", 1},
-    {210, "SExecChangeMoraleInCityList", 1},
-    {211, "SExecChangeArmyUnitMoraleInCityList", 1},
-    {212, "SExecChangeCityForceInCityList", 1},
-    {213, "SExecMakeBlankCityInCityList", 1},
-    {214, "SExecSelectTargetCityInCityListBySoldier", 1},
-    {232, "SExecAddPersonLoyaltyInPersonList", 1},
-    {233, "SExecChagnePersonLoyaltyInPersonList", 1},
-    {234, "SExecChangeForceInPersonList", 1},
-    {235, "SExecChangePersonFootholdInPersonList", 1},
-    {236, "SExecSetDisableEmploymentPersonInPersonList", 1},
-    {237, "SExecDiePersonInPersonList", 1},
-    {238, "SExecBeFreePersonInPersonList", 1},
-    {239, "SExecSelectSpeakerInPersonListByParam", 1},
-    {240, "SExecSelectSpeakerInPersonListByEmploymentAndLoyalty", 1},
-    {245, "SExecEndAbsentUnit", 1},
-    {248, "SActMessageParamString", 1},
-    {250, "SExecAnnihilateArmyUnit", 1},
-    {251, "SExecRedistributeGate", 1},
-    {252, "SExecEndAbsentUnitByForce", 1},
-    {254, "SExecClearEventPersonFlag", 1},
 };
 
 class CHandlerTable {
@@ -302,12 +183,11 @@ public:
         m_table[139] = &m_formCoalition2;
         m_table[140] = &m_joinCoalition;
         m_table[161] = &m_changePersonStatus;
-        for (std::size_t n = 0; n < std::size(kPendingHandlers); ++n) {
-            m_table[static_cast<std::size_t>(kPendingHandlers[n].m_nOpcode)] = &m_pending[n];
-        }
         for (const auto handlers : {GetPresentationActionHandlers(), GetWorldConditionHandlers(),
                                     GetForceConditionHandlers(), GetCityPersonConditionHandlers(),
-                                    GetListActionHandlers()}) {
+                                    GetListActionHandlers(), GetListWideActionHandlers(),
+                                    GetSpeakerActionHandlers(), GetForceActionHandlers(),
+                                    GetFootholdPersonActionHandlers(), GetMessageParamActionHandlers()}) {
             for (const SEventHandlerEntry& entry : handlers)
                 m_table[static_cast<std::size_t>(entry.m_nOpcode)] = entry.m_pHandler;
         }
@@ -330,13 +210,8 @@ private:
     SFixedAnswerFunction m_formCoalition2{"SExecFormCoalition2", 1};
     SFixedAnswerFunction m_joinCoalition{"SExecJoinCoalition", 1};
     SFixedAnswerFunction m_changePersonStatus{"SExecChangePersonStatus", 1};
-    std::array<SFixedAnswerFunction, std::size(kPendingHandlers)> m_pending{
-        []<std::size_t... I>(std::index_sequence<I...>){return std::array<SFixedAnswerFunction, sizeof...(I)>{
-            SFixedAnswerFunction{kPendingHandlers[I].m_pszName, kPendingHandlers[I].m_nAnswer}...};
-}(std::make_index_sequence<std::size(kPendingHandlers)>{})
-}; // namespace
-std::array<const SEventFuncHandler*, kEventOpcodeCount> m_table{};
-}; // namespace GRVEvent
+    std::array<const SEventFuncHandler*, kEventOpcodeCount> m_table{};
+};
 
 } // namespace
 

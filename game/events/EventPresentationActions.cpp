@@ -1,10 +1,12 @@
 // The presentation actions: they stage the event's scene on the view of the
 // working state (screen fades, the strategy-map camera, backgrounds and
 // stills, the persons standing on the view, narration and speech, waits)
-// and start and stop the event's map effects, music and sound effects. Each describes itself as the
-// empty text and answers 1; without a view they draw nothing.
+// and start and stop the event's map effects, music and sound effects.
+// Each describes itself as the empty text and answers 1; without a view
+// they draw nothing.
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/ForceData.h"
+#include "game/data/records/ItemData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
 #include "game/events/EventHandlerRegistry.h"
@@ -18,6 +20,7 @@ namespace {
 
 constexpr std::int32_t kDefaultDuration = -1;
 constexpr std::int32_t kCameraSettleMs = 1000;
+constexpr std::int32_t kLastItem = 200;
 
 // An action that draws on the view; a working state without one draws on a
 // view that shows nothing.
@@ -170,6 +173,18 @@ const SViewAction s_eventStill{"SActShowEventStill", [](const CEventFuncDesc& d,
 const SViewAction s_smallStill{"SActShowEventSmallStill", [](const CEventFuncDesc& d, IEventView& v) {
                                    ShowOrHideStill(v, EEventStill::Small, d.Arg(0));
                                }};
+// Items 1..200: a valid item shows its picture, one not valid shows
+// nothing; any other id takes the item still away.
+const SViewAction s_itemStill{"SActShowItemStill", [](const CEventFuncDesc& d, IEventView& v) {
+                                  const std::int32_t nItem = d.Arg(0);
+                                  if (nItem < 1 || nItem > kLastItem) {
+                                      v.HideStill(EEventStill::Item);
+                                      return;
+                                  }
+                                  const CGorvData* const pRoot = GetGorvData();
+                                  const CItemData* const pItem = pRoot ? pRoot->GetItem(nItem) : nullptr;
+                                  if (IsValidRecord(pItem)) v.ShowItemStill(pItem->GetPictureId());
+                              }};
 const SViewAction s_tutorialStill{"SActShowTutorialStill", [](const CEventFuncDesc& d, IEventView& v) {
                                       ShowOrHideStill(v, EEventStill::Tutorial, d.Arg(0));
                                   }};
@@ -242,6 +257,7 @@ const SEventHandlerEntry kEntries[] = {
     {86, &s_eventDStill},
     {87, &s_eventStill},
     {88, &s_smallStill},
+    {89, &s_itemStill},
     {91, &s_playBgm},
     {92, &s_playSe},
     {94, &s_narration},

@@ -72,6 +72,10 @@ public:
     // pending: which stored byte holds the special kind is not settled;
     // reads 0 (no special item) until the item rules place it.
     int GetSpecialKind() const { return 0; }
+    // The picture the item screens and the event stills show.
+    // pending: which stored byte holds the picture is not settled; the item
+    // id stands for it until the item screens place it.
+    int GetPictureId() const { return GetId(); }
     int GetByteA() const { return m_nByteA; }
     int GetByteC() const { return m_nByteC; }
     // An item lying undiscovered in an area has holder kind 2 and keeps the

@@ -361,6 +361,9 @@ public:
     // turn).
     static constexpr int kFlagRefusedIntervention = 0x20;
     static constexpr int kFlagJoined = 0x80;
+    // Person flag bit 3: the person's life event (his life running out)
+    // has been shown.
+    static constexpr int kFlagLifeEventShown = 0x08;
 
     // The success rate of this person's fire attack on the hex: at least 5
     // (the effect of kind 26 of his unit can raise it above 100); 100 with

@@ -5,7 +5,7 @@
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
 #include "game/services/messages/MessageParams.h"
-#include "tests/support/EventHandlerTest.h"
+#include "tests/support/EventActionTest.h"
 
 #include <gtest/gtest.h>
 
@@ -61,21 +61,13 @@ enum : std::int32_t {
 
 using Ids = std::vector<int>;
 
-class EventListActionsTest : public worldbuild::CEventHandlerTest {
+class EventListActionsTest : public worldbuild::CEventActionTest {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(CEventHandlerTest::SetUp());
-        for (const int nForce : {3, 4, 5}) m_world.Force(nForce);
-        m_world.SetPlayerForce(3);
-        m_world.City(1, 3, HexIdAt(10, 10));
-        m_world.City(2, 4, HexIdAt(20, 10));
-        m_world.City(3, 4, HexIdAt(30, 10));
-        m_world.Gate(1, HexIdAt(40, 10));
+        ASSERT_NO_FATAL_FAILURE(CEventActionTest::SetUp());
         for (const int nForce : {3, 4, 5}) Person(Ruler(nForce)).SetFamilyId(Ruler(nForce));
     }
-    int Ruler(int nForce) { return m_world.Force(nForce).RulerId(); }
-    CPersonData& Person(int nId) const { return *Root().FindPerson(nId); }
     // A person (record = id) of a district, of a blood line of his own.
     CPersonData& AddPerson(int nId, int nStatus, int nDistrict)
     {
@@ -107,16 +99,6 @@ protected:
         Ids ids;
         for (const CPersonData* pPerson : m_work.m_persons) ids.push_back(pPerson->GetPersonId());
         return ids;
-    }
-    void ListPersons(const Ids& ids)
-    {
-        m_work.m_persons.ClearSharedList();
-        for (const int nId : ids) m_work.m_persons.AppendToSharedList(&Person(nId));
-    }
-    void ListForces(const Ids& ids)
-    {
-        m_work.m_forces.ClearSharedList();
-        for (const int nId : ids) m_work.m_forces.AppendToSharedList(Root().GetForce(nId));
     }
 };
 

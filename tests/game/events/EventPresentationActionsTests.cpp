@@ -1,4 +1,5 @@
 #include "game/data/records/FootholdData.h"
+#include "game/data/records/ItemData.h"
 #include "game/data/records/PersonData.h"
 #include "game/events/EventInterpreter.h"
 #include "tests/support/EventScriptWriter.h"
@@ -154,6 +155,28 @@ TEST_F(EventPresentationActionsTest, EachActionDrawsOnTheView)
 
     // Without a view the actions draw nothing and still answer 1.
     Run({Op(110, {-1}), Op(106, {nP, nQ}), Op(94, {0, 31000})}, nullptr);
+}
+
+TEST_F(EventPresentationActionsTest, ItemStillShowsAValidItemsPicture)
+{
+    m_world.Person(130, 130, 4, 3);
+    ASSERT_TRUE(CItemData::SetHolder(Root().GetItem(3), 130, 0, CItemData::kHeldByPerson, false));
+    struct Case {
+        std::int32_t m_nItem;
+        std::vector<std::string> m_lines;
+    };
+    const Case cases[] = {
+        {3, {"ShowItemStill " + std::to_string(Root().GetItem(3)->GetPictureId())}},
+        {4, {}}, // held by nobody: not a valid item
+        {0, {"HideStill 2"}},
+        {201, {"HideStill 2"}},
+        {-1, {"HideStill 2"}},
+    };
+    for (const Case& c : cases) {
+        CLineView view;
+        Run({Op(89, {c.m_nItem, 5})}, &view);
+        EXPECT_EQ(view.m_lines, c.m_lines) << c.m_nItem;
+    }
 }
 
 TEST_F(EventPresentationActionsTest, SpeechSetsMessagePersonsOneToThree)
