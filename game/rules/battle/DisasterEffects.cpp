@@ -13,6 +13,7 @@
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RelationIterators.h"
 #include "game/data/world/RuleHooks.h"
+#include "game/data/world/WorldQueries.h"
 #include "game/services/messages/DataMessages.h"
 #include "game/services/messages/MessageManager.h"
 #include "game/services/messages/MessageParams.h"
@@ -52,8 +53,7 @@ constexpr int kLastSpecialForce = 51;
 
 bool IsPlayerForceId(int nForceId)
 {
-    const CGorvData* const pRoot = GetGorvData();
-    const CWorldData* const pWorld = pRoot ? pRoot->GetWorldState() : nullptr;
+    const CWorldData* const pWorld = GetCurrentWorldState();
     const CForceData* const pPlayer = pWorld ? pWorld->GetPlayerForce() : nullptr;
     return IsValidRecord(pPlayer) && pPlayer->GetId() == nForceId;
 }
@@ -187,10 +187,8 @@ bool CPersonData::RollSickness()
     SetMessageParamFoothold(GetHomeFootholdId(), 0);
     SetMessageParamPerson(GetPersonId(), 0);
     const char* const pszText = FormatGameMessage(kMessageSickness);
-    const CWorldData* const pWorld = pRoot ? pRoot->GetWorldState() : nullptr;
     AddGameLogRecord(kLogKindNotice, GetDistrictId(), IsValidRecord(pHome) ? pHome->GetHexId() : record_ids::kNoHex,
-                     false, pWorld ? pWorld->GetElapsedDays() : 0, pszText ? pszText : "", "", GetPersonId(), false,
-                     true, false);
+                     false, GetElapsedDayStamp(), pszText ? pszText : "", "", GetPersonId(), false, true, false);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RelationIterators.h"
 #include "game/data/world/RuleHooks.h"
+#include "game/data/world/WorldQueries.h"
 #include "game/rules/lists/RecordListSorts.h"
 #include "game/rules/persons/PersonRelations.h"
 #include "game/services/environment/Environment.h"
@@ -84,18 +85,6 @@ const SKindTable* KindTable(int nKind)
     return nKind == 0 || nKind == 1 ? &kKinds[nKind] : nullptr;
 }
 
-CWorldData* World()
-{
-    CGorvData* const pRoot = GetGorvData();
-    return pRoot ? pRoot->GetWorldState() : nullptr;
-}
-
-int ElapsedDays()
-{
-    const CWorldData* const pWorld = World();
-    return pWorld ? pWorld->GetElapsedDays() : 0;
-}
-
 // The larger of the assigned person's effective abilities 2 and 3, raised
 // to nFloor; -1 when the area has no valid assigned person.
 int AssignedAbility(const CAreaData& area, int nFloor)
@@ -159,7 +148,7 @@ void ClampedOrderLoss(CAreaData& area, int nLoss)
 
 int GetCurrentMonth()
 {
-    const CWorldData* const pWorld = World();
+    const CWorldData* const pWorld = GetCurrentWorldState();
     return pWorld ? pWorld->GetCurrentDate().m_nMonth : 0;
 }
 
@@ -201,7 +190,7 @@ void SetCityMessageParams(const std::vector<CCityData*>& cities, std::size_t nFi
 
 void LogCityLines(const std::vector<CCityData*>& cities, int nFirstText, int nPerLine)
 {
-    const CWorldData* const pWorld = World();
+    const CWorldData* const pWorld = GetCurrentWorldState();
     const CForceData* const pPlayer = pWorld ? pWorld->GetPlayerForce() : nullptr;
     const int nRuler = IsValidRecord(pPlayer) ? pPlayer->GetRulerId() : kNarratorId;
     for (std::size_t nFirst = 0; nFirst < cities.size(); nFirst += static_cast<std::size_t>(nPerLine)) {
@@ -212,7 +201,7 @@ void LogCityLines(const std::vector<CCityData*>& cities, int nFirstText, int nPe
         SetMessageParamPerson(nRuler, 1);
         const char* const pszText = FormatGameMessage(static_cast<std::uint32_t>(nFirstText + static_cast<int>(nCount) - 1));
         const CCityData* const pFirst = cities[nFirst];
-        AddGameLogRecord(kLogKind, pFirst->GetDistrictId(), pFirst->GetHexId(), true, ElapsedDays(), "",
+        AddGameLogRecord(kLogKind, pFirst->GetDistrictId(), pFirst->GetHexId(), true, GetElapsedDayStamp(), "",
                          pszText ? pszText : "", kNarratorId, false, false, false);
     }
 }
@@ -417,7 +406,7 @@ int WarnNewDisasters(int nKind)
 {
     const SKindTable* const pKind = KindTable(nKind);
     CGorvData* const pRoot = GetGorvData();
-    const CWorldData* const pWorld = World();
+    const CWorldData* const pWorld = GetCurrentWorldState();
     if (!pKind || !pRoot || !pWorld) return kStateDone;
     if (GetEnvironment().GetDisasterOption() > kMaxWarningOption ||
         pWorld->GetElapsedTenDayPeriods() <= kWarningQuietTurns || !IsSeasonStartMonth(GetCurrentMonth()) ||

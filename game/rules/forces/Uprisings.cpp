@@ -13,6 +13,7 @@
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RelationIterators.h"
 #include "game/data/world/RuleHooks.h"
+#include "game/data/world/WorldQueries.h"
 #include "game/rules/armies/PendingArmyDeparture.h"
 #include "game/rules/lists/RecordListSorts.h"
 #include "game/rules/persons/Adviser.h"
@@ -112,8 +113,7 @@ bool CityHasArmyUnitOf(const CCityData* pCity, bool (*belongs)(const CArmyUnitDa
 void AnnounceUprising(const CCityData& city, const CAreaData& area, int nForceId)
 {
     const SForceTexts& texts = kForceTexts[nForceId - kFirstRegionalForce];
-    CGorvData* const pRoot = GetGorvData();
-    const CWorldData* const pWorld = pRoot ? pRoot->GetWorldState() : nullptr;
+    const CWorldData* const pWorld = GetCurrentWorldState();
     const CPersonData* pSpeaker = city.GetGovernor();
     if (!IsValidRecord(pSpeaker)) pSpeaker = CollectForcePersons(city.GetDistrict(), nullptr);
     const int nSpeaker = pSpeaker ? pSpeaker->GetPersonId() : kNarratorId;
@@ -141,7 +141,7 @@ void AnnounceUprising(const CCityData& city, const CAreaData& area, int nForceId
     SetMessageParamArea(area.GetId(), 0);
     const char* const pszText = FormatGameMessage(static_cast<std::uint32_t>(texts.m_nLogText));
     AddGameLogRecord(kLogKind, IsValidRecord(pMain) ? pMain->GetId() : 0, area.GetCentreHexId(), false,
-                     pWorld ? pWorld->GetElapsedDays() : 0, subject, pszText ? pszText : "", nAdviser, false, false,
+                     GetElapsedDayStamp(), subject, pszText ? pszText : "", nAdviser, false, false,
                      false);
 }
 

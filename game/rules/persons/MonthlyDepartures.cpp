@@ -16,6 +16,7 @@
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RelationIterators.h"
 #include "game/data/world/RuleHooks.h"
+#include "game/data/world/WorldQueries.h"
 #include "game/rules/battle/Annihilation.h"
 #include "game/rules/lists/RecordListSorts.h"
 #include "game/rules/orders/CmdActionRegistry.h"
@@ -37,12 +38,6 @@ constexpr int kLogKindDeparture = 2;
 constexpr int kStatusOfficer = 4;
 constexpr int kCmdActionMovePersons = 1;
 constexpr int kMaxPublicOrder = 100;
-
-CWorldData* World()
-{
-    CGorvData* const pRoot = GetGorvData();
-    return pRoot ? pRoot->GetWorldState() : nullptr;
-}
 
 std::string Text(int nMessageId)
 {
@@ -98,15 +93,14 @@ void AnnounceOfficerDeparture(const CPersonData& person, const CPersonData& rule
     const std::string second = Text(kMessageLogDepartureSecond);
     const CDistrictData* const pMain = force.GetMainDistrict();
     const CHexData* const pHex = person.GetHex();
-    const CWorldData* const pWorld = World();
     AddGameLogRecord(kLogKindDeparture, IsValidRecord(pMain) ? pMain->GetId() : 0, pHex ? pHex->GetId() : 0, true,
-                     pWorld ? pWorld->GetElapsedDays() : 0, first, second, nSpeaker, false, true, false);
+                     GetElapsedDayStamp(), first, second, nSpeaker, false, true, false);
 }
 
 int RunMonthlyDepartureStep()
 {
     CGorvData* const pRoot = GetGorvData();
-    const CWorldData* const pWorld = World();
+    const CWorldData* const pWorld = GetCurrentWorldState();
     if (!pRoot || !pWorld || pWorld->GetElapsedTenDayPeriods() <= kQuietTurns) return 0;
 
     // The list is taken first: a release changes the persons it walks.
