@@ -9,9 +9,12 @@
 // single search per area that settles all of an area's candidates at once
 // (a Dijkstra from the centre with the route search's cost model, stopped
 // when the last candidate is settled); its counter "order_differs" counts
-// the areas whose candidate order would come out differently. The rule
-// keeps its per-candidate searches: the route search ranks routes by its
-// own key, so equal orders are not guaranteed.
+// the areas whose candidate order would come out differently (none on this
+// world). The rule keeps its per-candidate searches: the single search
+// here tests the terrain alone, while the route search also asks whether
+// the force may pass each hex and caps the routes it builds, so equal costs
+// are not guaranteed on every map, and it saved little (release build: the
+// step about 5.6 ms, the single searches with the candidates about 3 ms).
 
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/MapData.h"
@@ -129,7 +132,11 @@ std::map<int, int> CostsByOneSearch(const CGorvData& root, int nCentre, const st
         const auto [nCost, nHex] = queue.top();
         queue.pop();
         if (nCost > best[nHex]) continue;
-        if (candidates.count(nHex) != 0 && costs.count(nHex) == 0) costs[nHex] = static_cast<int>(nCost);
+        // The route search prices a route by the hexes it leaves (the start,
+        // not the goal); the search here by those it enters.
+        if (candidates.count(nHex) != 0 && costs.count(nHex) == 0)
+            costs[nHex] = static_cast<int>(nCost - GetHexMoveCost(root.GetHex(nHex)) +
+                                           GetHexMoveCost(root.GetHex(nCentre)));
         for (int nDirection = 1; nDirection <= 6; ++nDirection) {
             const int nNext = GetNeighborHexId(nHex, nDirection);
             if (nNext == record_ids::kNoHex) continue;

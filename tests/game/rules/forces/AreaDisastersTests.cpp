@@ -167,14 +167,22 @@ TEST_F(AreaDisastersTest, AtASeasonStartActiveDisastersEndAndDoNotSpread)
     EXPECT_EQ(neighbour.GetFlags(), 0) << "no spreading in a season month";
     EXPECT_EQ(LogCount() - nLog, 1) << "one line for the ended city";
     EXPECT_EQ(EndDisastersAtSeasonStart(1), area_disasters::kStateBreakOut);
+
+    // Six ended cities take two log lines, five and one.
+    for (int nCity = 1; nCity <= 6; ++nCity) CityWithArea(nCity).SetFlags(kActive1);
+    const int nBefore = LogCount();
+    EndDisastersAtSeasonStart(1);
+    EXPECT_EQ(LogCount() - nBefore, 2);
     m_world.Date(201, 2);
     EXPECT_EQ(EndDisastersAtSeasonStart(0), area_disasters::kStateEndByChance);
 }
 
 TEST_F(AreaDisastersTest, EndByChanceThenSpreadToANeighbourOfAnotherCity)
 {
+    worldbuild::CRecordingRuleDialogs dialogs;
+    m_world.SetPlayerForce(kPlayer);
     CAreaData& source = CityWithArea(1);
-    CAreaData& neighbour = CityWithArea(2);
+    CAreaData& neighbour = CityWithArea(2, kPlayer);
     neighbour.SetNeighbour(0, 1);
     neighbour.SetPublicOrder(70);
     source.SetFlags(kActive0);
@@ -182,6 +190,10 @@ TEST_F(AreaDisastersTest, EndByChanceThenSpreadToANeighbourOfAnotherCity)
     Force({99, 0}); // the end roll fails, the spread roll succeeds
 
     RunAreaDisasterMachine(0);
+
+    ASSERT_EQ(dialogs.Messages().size(), 1u) << "the player's city is told";
+    EXPECT_EQ(dialogs.Messages()[0].m_nMessageId, 24496);
+    EXPECT_EQ(dialogs.Messages()[0].m_params.m_footholds[0], 2);
 
     EXPECT_EQ(source.GetFlags(), kActive0);
     EXPECT_EQ(neighbour.GetFlags(), kActive0);
@@ -271,6 +283,20 @@ TEST_F(AreaDisastersTest, OutbreakSparesProtectedCitiesAndClampsPublicOrder)
     EXPECT_EQ(orderly.GetFlags(), kActive1);
     EXPECT_EQ(orderly.GetPublicOrder(), 80 - 5 - RandomBelowSeeded(10, 1, 3, 1, 0, 0));
     EXPECT_EQ(dialogs.Messages().back().m_nMessageId, 24516);
+}
+
+TEST_F(AreaDisastersTest, AtMostFourWarnedCitiesBreakOutAndTheRestLoseTheirWarning)
+{
+    for (int nCity = 1; nCity <= 5; ++nCity) CityWithArea(nCity).SetFlags(kWarned0);
+    m_world.DateAfterTurns(201, 7, 20);
+    BreakOutWarnedDisasters(0);
+    int nActive = 0;
+    for (int nArea = 1; nArea <= 5; ++nArea) {
+        const int nFlags = Root().GetArea(nArea)->GetFlags();
+        EXPECT_EQ(nFlags & kWarned0, 0);
+        nActive += (nFlags & kActive0) != 0;
+    }
+    EXPECT_EQ(nActive, area_disasters::kMaxNewCities);
 }
 
 TEST_F(AreaDisastersTest, WarningsNeedThreeCandidateCitiesAndTheirSeason)
