@@ -61,14 +61,11 @@ bool LowestPostFirst(const CPersonData* pA, const CPersonData* pB)
     return pA->GetPersonId() < pB->GetPersonId();
 }
 
-// The city the first target of a command action names; city 0 for any
-// other target or none.
-const CCityData* TargetCityOrDefault(const CCmdAction& action)
+// The city a command action's target names; city 0 for any other target.
+const CCityData* GetCityOrDefault(const CUnionData& target)
 {
     const CGorvData* const pRoot = GetGorvData();
-    const CUnionData* const pTarget = action.GetFirstTarget();
-    if (pTarget && pTarget->GetKind() == CUnionData::kCity)
-        return static_cast<const CCityData*>(pTarget->GetFoothold());
+    if (target.GetKind() == CUnionData::kCity) return static_cast<const CCityData*>(target.GetFoothold());
     return pRoot ? pRoot->GetCity(0) : nullptr;
 }
 
@@ -173,8 +170,9 @@ int WarnDistrictVacancy(const CDistrictData* pSource, const CDistrictData* pTarg
             for (const int nMember : pAction->GetMembers()) {
                 const CPersonData* const pMember = pRoot->FindPerson(nMember);
                 if (!IsValidRecord(pMember) || pMember->GetDistrictId() != pSource->GetId()) continue;
-                if (!pAction->GetFirstTarget()) continue;
-                const CCityData* const pCity = TargetCityOrDefault(*pAction);
+                const CUnionData* const pTarget = pAction->GetFirstTarget();
+                if (!pTarget) continue;
+                const CCityData* const pCity = GetCityOrDefault(*pTarget);
                 if (!IsValidRecord(pCity) || !counted.insert(pMember->GetPersonId()).second) continue;
                 if (pCity->GetDistrictId() == pMember->GetDistrictId()) ++nStaying;
                 else ++nLeaving;

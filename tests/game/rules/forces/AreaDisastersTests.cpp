@@ -431,4 +431,21 @@ TEST_F(SeasonalAreaEventTest, StartsInJulyUnlessADisasterCounterIsHighAndEndsInS
     EXPECT_EQ(blocked.GetFlags(), 0);
 }
 
+TEST_F(SeasonalAreaEventTest, StartingCitiesAreToldInGroupsOfFour)
+{
+    worldbuild::CRecordingRuleDialogs dialogs;
+    for (int nCity = 6; nCity >= 1; --nCity) CityWithArea(nCity).SetFlags(kSeasonWarned);
+    m_world.Date(201, 7);
+    const int nLog = LogCount();
+    EXPECT_TRUE(StartSeasonalAreaEvent());
+    ASSERT_EQ(dialogs.Messages().size(), 2u);
+    EXPECT_EQ(dialogs.Messages()[0].m_nMessageId, 24525);
+    EXPECT_EQ(dialogs.Messages()[1].m_nMessageId, 24523);
+    // In city id order.
+    EXPECT_EQ(dialogs.Messages()[0].m_params.m_footholds[0], 1);
+    EXPECT_EQ(dialogs.Messages()[0].m_params.m_footholds[3], 4);
+    EXPECT_EQ(dialogs.Messages()[1].m_params.m_footholds[1], 6);
+    EXPECT_EQ(LogCount() - nLog, 2);
+}
+
 } // namespace

@@ -10,7 +10,9 @@
 #include "game/data/records/PersonData.h"
 #include "game/data/records/PersonalityData.h"
 #include "game/data/world/GorvData.h"
+#include "game/rules/orders/CmdActionIssue.h"
 #include "game/services/random/Random.h"
+#include "tests/support/CmdActionWorld.h"
 #include "tests/support/RuleRecorders.h"
 #include "tests/support/WorldBuilderTest.h"
 
@@ -165,6 +167,48 @@ TEST_F(MonthlyDeparturesTest, EmptyingADistrictWarnsOnceAndTakesTheWarnerOut)
     EXPECT_EQ(WarnDistrictVacancy(&source, &target, one), 1) << "the ruler stays";
     EXPECT_EQ(WarnDistrictVacancy(nullptr, &target, one), 0);
     EXPECT_EQ(dialogs.Messages().size(), 1u);
+}
+
+} // namespace
+
+
+namespace {
+
+// A transfer under way counts: its members bound for their own district
+// stay in it, those bound elsewhere already leave it.
+class VacancyWithTransfersTest : public worldbuild::CCmdActionWorldTest {
+protected:
+    // The officer sets out for a city.
+    void SendOfficerTo(int nCity)
+    {
+        MoveOrderRequest request;
+        request.m_persons.AppendToSharedList(&Officer());
+        request.m_nStartHexId = kHomeHex;
+        request.m_pDestination = &CityAt(nCity);
+        IssueMovePersonOrder(request, 1);
+        ASSERT_NE(OnlyAction(1), nullptr);
+    }
+    // Whether moving the ruler out of the district warns.
+    bool MovingTheRulerWarns()
+    {
+        qlib::ptr_list<CPersonData*> moving;
+        moving.AppendToSharedList(&RulerOf(kOwnForce));
+        return WarnDistrictVacancy(&DistrictOf(kOwnForce), &DistrictOf(kOtherForce), moving) == 0;
+    }
+};
+
+TEST_F(VacancyWithTransfersTest, AMemberBoundForHisOwnDistrictStays)
+{
+    ASSERT_EQ(DistrictOf(kOwnForce).CountPersons(), 2);
+    EXPECT_FALSE(MovingTheRulerWarns()) << "the officer is still there";
+    SendOfficerTo(kSecondCity);
+    EXPECT_FALSE(MovingTheRulerWarns());
+}
+
+TEST_F(VacancyWithTransfersTest, AMemberBoundElsewhereHasLeftAlready)
+{
+    SendOfficerTo(kOtherCity);
+    EXPECT_TRUE(MovingTheRulerWarns());
 }
 
 } // namespace
