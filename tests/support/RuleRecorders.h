@@ -94,9 +94,10 @@ public:
         Record("ChooseCandidate", {nTitleMessageId, nCount});
         return Scripted(IRuleDialogs::ChooseCandidate(nTitleMessageId, nCount));
     }
-    int AskDisasterContinue() override
+    int AskDisasterContinue(std::int32_t nMessageId, const char*) override
     {
-        Record("AskDisasterContinue", {});
+        Record("AskDisasterContinue", {nMessageId});
+        Shown("AskDisasterContinue", 0, nMessageId);
         return Scripted(0);
     }
 
@@ -374,6 +375,15 @@ public:
         return m_bTakeDuelScene;
     }
     void TakeDuelScenes(bool bTake) { m_bTakeDuelScene = bTake; }
+    void SaveMapCamera(std::int32_t nMoveTime) override { m_calls.push_back({"SaveMapCamera", {nMoveTime}}); }
+    void FocusMapCameraOnHex(std::int32_t nHexId, std::int32_t nTime, std::int32_t nZoomLevel) override
+    {
+        m_calls.push_back({"FocusMapCameraOnHex", {nHexId, nTime, nZoomLevel}});
+    }
+    void RestoreMapCamera(bool bStopMove) override
+    {
+        m_calls.push_back({"RestoreMapCamera", {bStopMove ? 1 : 0}});
+    }
 
     // What the map view answers: positions of locations and hexes (the
     // origin unless set), the zoom level, the units in view, and whether a

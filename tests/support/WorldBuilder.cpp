@@ -338,6 +338,17 @@ void CWorldBuilder::Date(int nYear, int nMonth, int nDay)
     World().SetCurrentDate(date);
 }
 
+void CWorldBuilder::DateAfterTurns(int nYear, int nMonth, int nTurns)
+{
+    // Day numbers count 360 a year and 30 a month from year 0.
+    const int nTarget = nYear * 360 + (nMonth - 1) * 30;
+    const int nStart = nTarget - 10 * nTurns;
+    Date(nStart / 360, nStart % 360 / 30 + 1, nStart % 30 + 1);
+    GameDate target{};
+    MakeGameDate(target, nYear, nMonth, 1, 0);
+    World().SetDateCountingElapsed(target);
+}
+
 CTerrainData& CWorldBuilder::Terrain(int nTerrain, int nMoveCost, int nFlags)
 {
     CTerrainData& terrain = *Root().GetTerrain(nTerrain);

@@ -181,6 +181,9 @@ public:
     void Date(int nYear, int nMonth, int nDay = 1);
     // The world's current date with its hour.
     void DateHour(int nYear, int nMonth, int nDay, int nHour);
+    // The world's current date (day 1 of the month) reached nTurns turns
+    // after the date the world stood at: the elapsed counters count them.
+    void DateAfterTurns(int nYear, int nMonth, int nTurns);
 
     CTerrainData& Terrain(int nTerrain, int nMoveCost, int nFlags = 0);
     CHexData& Hex(int nHexId) const;

@@ -107,6 +107,7 @@ void CWorldData::Reset()
     m_nPlayerCapturedCities = 0;
     m_bRankPromotionNotice = false;
     m_nLifetimeSetting = 0;
+    m_nDisasterSetting = 0;
     m_nFixedHeirSetting = 0;
     m_nScenarioFlags = 0;
 }

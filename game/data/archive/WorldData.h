@@ -195,6 +195,10 @@ public:
     // a reset or a load.
     std::int32_t GetLifetimeSetting() const { return m_nLifetimeSetting; }
     void SetLifetimeSetting(std::int32_t nValue) { m_nLifetimeSetting = nValue; }
+    // The disaster setting (2 switches the disaster warnings and the
+    // disaster map step off); held like the lifetime setting.
+    std::int32_t GetDisasterSetting() const { return m_nDisasterSetting; }
+    void SetDisasterSetting(std::int32_t nValue) { m_nDisasterSetting = nValue; }
     std::int32_t GetFixedHeirSetting() const { return m_nFixedHeirSetting; }
     void SetFixedHeirSetting(std::int32_t nValue) { m_nFixedHeirSetting = nValue; }
     std::uint32_t GetScenarioFlags() const { return m_nScenarioFlags; }
@@ -283,6 +287,7 @@ private:
     std::uint16_t m_nPlayerCapturedCities = 0;
     bool m_bRankPromotionNotice = false;
     std::int32_t m_nLifetimeSetting = 0;
+    std::int32_t m_nDisasterSetting = 0;
     std::int32_t m_nFixedHeirSetting = 0;
     std::uint32_t m_nScenarioFlags = 0;
 };

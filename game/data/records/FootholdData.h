@@ -401,6 +401,19 @@ public:
     bool MayGrow() const;
     void Grow();
 
+    // The monthly decay of the city's unattended areas: every area without
+    // an assigned person loses 1..5 levels' worth of each development value
+    // and 1..5 public order. 1 for a city of a force, else 0 and no change
+    // (game/rules/persons/MonthlyDepartures.cpp).
+    int DecayUnattendedAreas();
+    // Per-cent chance per area of a disaster warning of the kind at this
+    // season start (game/rules/forces/AreaDisasters.cpp).
+    int GetDisasterWarningChance(int nKind) const;
+    // Raises the uprising of the city's worst area on the given free hexes;
+    // true when at least one army unit was raised
+    // (game/rules/forces/Uprisings.cpp).
+    bool RaiseUprising(const qlib::ptr_list<CHexData*>& hexes);
+
     // Areas of the city (the city area iterator).
     int CountAreas() const;
     // Appends every gate of the world's gate list whose city is this one.

@@ -320,6 +320,24 @@ public:
     // Some hex of the area holds a valid army unit whose flag bit 0 is set.
     bool HasFlaggedArmyUnit() const;
 
+    // The area event flags (areaEventFlags, the flag byte): a disaster of
+    // kind 0 or 1 active or warned, and the seasonal event active or warned
+    // (kFlagSeasonalEvent). An area has an event when any of them is set.
+    static constexpr int kFlagDisaster0Active = 0x01;
+    static constexpr int kFlagDisaster0Warned = 0x02;
+    static constexpr int kFlagDisaster1Active = 0x04;
+    static constexpr int kFlagDisaster1Warned = 0x08;
+    static constexpr int kFlagSeasonalEventWarned = 0x20;
+    bool HasAreaEvent() const { return HasLowFlags(); }
+    // The disaster chances in per cent (game/rules/forces/AreaDisasters.cpp):
+    // of an active disaster of the kind ending this month (not clamped, it
+    // may pass 100), and of one spreading into the area (0..20).
+    int GetDisasterEndChance(int nKind) const;
+    int GetDisasterSpreadChance(int nKind) const;
+    // The special force an uprising of the area raises, 46..51, by the state
+    // of its home city (game/rules/forces/Uprisings.cpp).
+    int GetUprisingForceId() const;
+
     int GetPassableHexes() const { return m_nPassableHexes; }
     void SetPassableHexes(int nCount) { m_nPassableHexes = static_cast<std::uint16_t>(nCount); }
     int GetOwner() const { return m_nOwner; }

@@ -357,6 +357,11 @@ public:
     // 3 critical.
     int GetWoundState() const { return m_nIllness; }
     void SetWoundState(int nState) { SetIllness(nState); }
+    // A disaster's sickness: a healthy or lightly sick person not on a
+    // command action of kind 16 falls sicker by one state with a 4 % chance;
+    // true when he did and belongs to the player's force, who is told
+    // (game/rules/battle/DisasterEffects.cpp).
+    bool RollSickness();
     // Person flag bit 5 (intervention refused) and bit 7 (joined this
     // turn).
     static constexpr int kFlagRefusedIntervention = 0x20;

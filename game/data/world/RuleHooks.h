@@ -61,8 +61,14 @@ public:
         (void)nTitleMessageId;
         return nCount > 0 ? 0 : -1;
     }
-    // The disaster continue question: 1 to go on, 0 to stop.
-    virtual int AskDisasterContinue() { return 0; }
+    // The disaster continue question ("CCmnDlgMsgWithRInputDialog" with
+    // the message): non-zero to go on showing, 0 to stop.
+    virtual int AskDisasterContinue(std::int32_t nMessageId, const char* pszText)
+    {
+        (void)nMessageId;
+        (void)pszText;
+        return 0;
+    }
     // The game flow's state questions.
     virtual bool IsGameStateModeOne() const { return false; }
     // The current game state's flag word is not 0 (false when there is no
@@ -433,6 +439,19 @@ public:
         (void)result;
         return false;
     }
+    // --- The strategy map's camera ---
+    // The present view is kept as a camera move of nMoveTime; the camera
+    // flies to a hex over nTime at the camera distance of a zoom level,
+    // looking down at a quarter turn; and it goes back to the kept view,
+    // stopping the running move first when bStopMove is set.
+    virtual void SaveMapCamera(std::int32_t nMoveTime) { (void)nMoveTime; }
+    virtual void FocusMapCameraOnHex(std::int32_t nHexId, std::int32_t nTime, std::int32_t nZoomLevel)
+    {
+        (void)nHexId;
+        (void)nTime;
+        (void)nZoomLevel;
+    }
+    virtual void RestoreMapCamera(bool bStopMove) { (void)bStopMove; }
 };
 
 // The installed dialogs, or the headless policy above.

@@ -161,6 +161,17 @@ bool IsGameDateHour(const GameDate& date, int nHour)
     return date.m_nHour == nHour;
 }
 
+CWorldData* GetCurrentWorldState()
+{
+    return WorldState();
+}
+
+int GetElapsedDayStamp()
+{
+    const CWorldData* const pWorld = WorldState();
+    return pWorld ? pWorld->GetElapsedDays() : 0;
+}
+
 bool GetWorldFlagBit0()
 {
     const CWorldData* const pWorld = WorldState();

@@ -16,12 +16,18 @@ class CArmyUnitData;
 class CCmdAction;
 class CFootholdData;
 class CGorvData;
+class CWorldData;
 
 // Seasons: months 1..3 are 0, 4..6 are 1, 7..9 are 2, 10..12 are 3.
 int GetSeasonOfMonth(int nMonth);
 // The date's hour is nHour (the order rules act at hours 8 and 22).
 bool IsGameDateHour(const GameDate& date, int nHour);
 
+// The world state of the world root; null without one.
+CWorldData* GetCurrentWorldState();
+// The world's elapsed day count, the stamp every game log record carries;
+// 0 without a world.
+int GetElapsedDayStamp();
 // Bit 0 of the world state's flags (the game runs every force by the AI);
 // false without a world.
 bool GetWorldFlagBit0();

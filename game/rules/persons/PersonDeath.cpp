@@ -22,6 +22,7 @@
 #include "game/rules/lists/RecordListSorts.h"
 #include "game/rules/orders/CmdActionKinds.h"
 #include "game/rules/persons/Adviser.h"
+#include "game/rules/persons/MonthlyDepartures.h"
 #include "game/rules/persons/PersonLoyalty.h"
 #include "game/rules/persons/PersonRelations.h"
 #include "game/rules/persons/PersonServices.h"
@@ -44,7 +45,6 @@ constexpr int kPersonRecords = 1451;
 
 constexpr int kLogKindNotice = 0;
 constexpr int kLogKindDeath = 1;
-constexpr int kLogKindDeparture = 2;
 
 // Death.
 constexpr int kPictureDeathMale = 4;
@@ -73,11 +73,6 @@ constexpr int kMessageLogSuccession = 10434;
 constexpr int kMessageLogSuccessionSecond = 21204;
 constexpr int kSoundSuccession = 5;
 constexpr int kPictureSuccession = 31;
-constexpr int kPictureDeparture = 9;
-constexpr int kSoundDeparture = 6;
-constexpr int kMessageDeparture = 24613;
-constexpr int kMessageLogDeparture = 24625;
-constexpr int kMessageLogDepartureSecond = 20959;
 // A player who never picks a successor (a dialog that cannot be shown
 // answers none every time) would hold the state thread for ever; after
 // this many refusals the first candidate succeeds.
@@ -434,25 +429,9 @@ void RunLeaveRolls(const CPersonData& dead, CPersonData& successor, CForceData& 
     }
     IRulePresentation& presentation = GetRulePresentation();
     for (CPersonData* const pMember : leaving) {
-        presentation.ShowEventPicture(kPictureDeparture);
-        presentation.PlaySound(kSoundDeparture, kNoHexSound);
-        ClearMessageParams();
-        SetMessageParamPerson(pMember->GetPersonId(), 0);
-        SetMessageParamPerson(successor.GetPersonId(), 1);
-        ShowRuleMessage(kMessageDeparture, pMember->GetPersonId());
-        presentation.HideEventPicture();
-        const int nDesignated = force.GetStrategist();
-        const int nSpeaker = nDesignated >= 1 && nDesignated <= record_ids::kMaxPersonId ? nDesignated : kNarratorId;
-        ClearMessageParams();
-        SetMessageParamForce(force.GetId(), 0);
-        SetMessageParamPerson(pMember->GetPersonId(), 0);
-        const std::string first = Text(kMessageLogDeparture);
-        ClearMessageParams();
-        SetMessageParamPersons(nSpeaker, successor.GetPersonId(), pMember->GetPersonId(), 0, 0);
-        const std::string second = Text(kMessageLogDepartureSecond);
-        const CDistrictData* const pMain = force.GetMainDistrict();
-        Log(kLogKindDeparture, IsValidRecord(pMain) ? pMain->GetId() : 0, HexIdOf(*pMember), true, first, second,
-            nSpeaker, false, true, false);
+        presentation.ShowEventPicture(monthly_departures::kDeparturePicture);
+        presentation.PlaySound(monthly_departures::kDepartureSound, kNoHexSound);
+        AnnounceOfficerDeparture(*pMember, successor, force);
         pMember->ReleaseFromForce(&successor, nullptr);
     }
 }

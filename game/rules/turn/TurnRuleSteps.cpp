@@ -373,6 +373,8 @@ int RunFootholdMonthlyRules()
         pending_monthly::ApplyResidentEffects(pFoothold, 0);
         if (pCity) pCity->RunSecondPostUpkeep(false);
         if (bDayOne) {
+            // The month's decay of the areas nobody is assigned to.
+            if (pCity) pCity->DecayUnattendedAreas();
             if (pCity && pWorld->IsSeasonStartPeriod()) {
                 pCity->GrowAreaValues();
                 pending_monthly::DecaySeasonAreaValues(pCity);

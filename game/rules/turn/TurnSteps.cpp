@@ -12,14 +12,22 @@
 #include "game/data/world/RelationIterators.h"
 #include "game/data/world/RuleHooks.h"
 #include "game/data/world/ServiceHook.h"
+#include "game/data/world/WorldQueries.h"
 #include "game/rules/battle/Annihilation.h"
+#include "game/rules/battle/DisasterEffects.h"
 #include "game/rules/battle/MoraleDrain.h"
+#include "game/rules/forces/AreaDisasters.h"
 #include "game/rules/forces/CityEconomy.h"
 #include "game/rules/forces/CityGrowth.h"
+#include "game/rules/forces/FootholdTransfer.h"
 #include "game/rules/forces/ForceElimination.h"
+#include "game/rules/forces/SeasonalAreaEvent.h"
+#include "game/rules/forces/Uprisings.h"
 #include "game/rules/lists/RecordListSorts.h"
+#include "game/rules/map/AreaOccupation.h"
 #include "game/rules/map/MapObjects.h"
 #include "game/rules/movement/OrderReview.h"
+#include "game/rules/persons/MonthlyDepartures.h"
 #include "game/rules/turn/TurnRuleSteps.h"
 #include "game/services/environment/GameSystemData.h"
 #include "game/services/messages/MessageParams.h"
@@ -159,8 +167,8 @@ bool CaptiveEscapes(TurnStepRunner&)
 
 bool AreaDisasters(TurnStepRunner&)
 {
-    // pending: RunAreaDisasterStep (area disasters), then
-    // RunSeasonalAreaEventStep (the seasonal area event).
+    RunAreaDisasterStep();
+    RunSeasonalAreaEventStep();
     return true;
 }
 
@@ -172,8 +180,8 @@ bool FreePersons(TurnStepRunner&)
 
 bool Departures(TurnStepRunner&)
 {
-    // pending: RunMonthlyDepartureStep (officers who may leave; its answer
-    // of 0 in the first 18 turns does not stop the run).
+    // Its answer of 0 in the first 18 turns does not stop the run.
+    RunMonthlyDepartureStep();
     return true;
 }
 
@@ -197,7 +205,7 @@ bool Independence(TurnStepRunner&)
 
 bool Uprisings(TurnStepRunner&)
 {
-    // pending: RunUprisingStep (uprisings of the regional forces).
+    RunUprisingStep();
     return true;
 }
 
@@ -234,7 +242,7 @@ bool FlowStep(TurnStepRunner& runner)
 
 bool DisasterMap(TurnStepRunner&)
 {
-    // pending: DisasterMapEventStep (losses of the active area disasters).
+    DisasterMapEventStep();
     return true;
 }
 
@@ -263,7 +271,7 @@ bool AreaAssignment(TurnStepRunner&)
 
 bool ArmyUnitTurnStep(TurnStepRunner&)
 {
-    // pending: RunAreaTerritoryStep (occupation of area hexes).
+    RunAreaTerritoryStep();
     UpdateArmyUnitOccupation();
     HomeRouteAndMoraleDrainStep(0);
     RemoveMarkedArmyUnits();
@@ -385,8 +393,8 @@ bool PlayerCityWarnings(TurnStepRunner&)
 
 bool HexOwnerReplay(TurnStepRunner&)
 {
-    // pending: ReplayRecordedHexOwners (unless world flag bit 0 is set, the
-    // map shows the hex owner changes recorded by this turn's occupation).
+    // The map shows the hex owner changes this turn's occupation recorded.
+    if (!GetWorldFlagBit0()) ReplayRecordedHexOwners();
     return true;
 }
 

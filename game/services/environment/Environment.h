@@ -150,12 +150,20 @@ public:
     // Something differs from what was persisted.
     bool IsChanged() const { return m_bChanged; }
 
+    // The disaster option (0..3): 1 and 2 make disaster warnings and the
+    // seasonal area event more frequent, 3 switches both off.
+    // pending: its number among the game options is not yet mapped; it is
+    // held with the running game only and is 0 (normal) at start.
+    std::int32_t GetDisasterOption() const { return m_nDisasterOption; }
+    void SetDisasterOption(std::int32_t nOption) { m_nDisasterOption = nOption; }
+
 private:
     void ReadRegistry(bool bTutorialInduction);
     void WriteRegistry() const;
 
     GameSettings m_current;
     GameSettings m_stored;
+    std::int32_t m_nDisasterOption = 0;
     std::int32_t m_nValue = 1; // no operation of the environment reads it
     std::string m_szText1;
     std::string m_szText2;

@@ -149,7 +149,7 @@ TEST(RuleHooks, HeadlessAnswersAndRecordedCalls)
     EXPECT_FALSE(headless.RunTimedWait(10));
     EXPECT_EQ(headless.ChooseCandidate(1195, 3), 0);
     EXPECT_EQ(headless.ChooseCandidate(1195, 0), -1);
-    EXPECT_EQ(headless.AskDisasterContinue(), 0);
+    EXPECT_EQ(headless.AskDisasterContinue(24658, ""), 0);
     EXPECT_FALSE(headless.IsGameStateModeOne());
     EXPECT_FALSE(headless.IsCurrentGameStateFlagged());
     EXPECT_FALSE(headless.IsDirectionManagerBusy());

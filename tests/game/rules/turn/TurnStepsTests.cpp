@@ -6,6 +6,7 @@
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
+#include "game/data/world/MapOverlayHooks.h"
 #include "game/services/environment/GameSystemData.h"
 #include "game/services/random/Random.h"
 #include "tests/support/RuleRecorders.h"
@@ -403,6 +404,37 @@ TEST_F(TurnStepsTest, AnAnnihilationQueuedDuringTheDrainWaitsForTheNext)
 
     EXPECT_EQ(DrainAnnihilationQueue(), 1);
     EXPECT_TRUE(Root().GetAnnihilationQueue().IsEmpty());
+}
+
+// The hexes a turn's occupation took are shown on the map at step 50,
+// unless the world runs every force by the AI.
+class CCountingOverlay : public IMapOverlay {
+public:
+    void ShowHexCapture(const CHexData& hex, int nForceId, bool) override { m_shown.push_back({hex.GetId(), nForceId}); }
+    std::vector<std::pair<int, int>> m_shown;
+};
+
+TEST_F(TurnStepsTest, TheTurnsOccupationIsReplayedOnTheMapUnlessTheAiRunsTheWorld)
+{
+    CCountingOverlay overlay;
+    worldbuild::CHookInstallation<IMapOverlay, &SetMapOverlay> installation{&overlay};
+    m_world.Force(3);
+    m_world.City(1, 3, HexIdAt(30, 30));
+    CAreaData& area = m_world.Area(1, 1, HexIdAt(10, 10));
+    Hex(HexIdAt(11, 10)).SetAreaId(1);
+    CPersonData& governor = m_world.Officer(200, 300, 3, 1);
+    governor.SetAbility(4, 45); // one hex a turn
+    area.SetPerson(governor.GetPersonId());
+    for (const int nStateFlags : {0, 1}) {
+        Hex(HexIdAt(10, 10)).SetForceId(3);
+        Hex(HexIdAt(11, 10)).SetForceId(0);
+        overlay.m_shown.clear();
+        m_world.World().SetStateFlags(nStateFlags);
+        TurnStepRunner runner = RunnerOn(200, 4, 11);
+        runner.Run();
+        EXPECT_EQ(Hex(HexIdAt(11, 10)).GetForceId(), 3);
+        EXPECT_EQ(overlay.m_shown.size(), nStateFlags == 0 ? 1u : 0u) << "state flags " << nStateFlags;
+    }
 }
 
 } // namespace
