@@ -13,7 +13,6 @@
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RelationIterators.h"
 #include "game/rules/forces/FootholdValues.h"
-#include "game/rules/lists/RecordListSorts.h"
 #include "game/rules/persons/PersonExperience.h"
 #include "game/rules/persons/PersonRelations.h"
 #include "game/rules/proposals/ProposalHandlerKinds.h"
@@ -112,7 +111,7 @@ void DescribeWithTarget(const CProposalData& record, std::uint32_t nMessageId, i
 bool CProposalHandler_DevelopmentUp::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
 {
     const CAreaData* const pArea = GetGovernedArea(&proposer);
-    if (!pArea) return false;
+    if (!pArea || IsTargetProposed(pArea->GetId())) return false;
     // An area whose officer works on no development value has none to
     // raise.
     const int nValue = DevelopmentValue(*pArea, pArea->GetAssignmentKind());
@@ -170,7 +169,8 @@ int CProposalHandler_DevelopmentUp::GetTargetHex(const CProposalData& record) co
 bool CProposalHandler_SecurityUp::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
 {
     const CAreaData* const pArea = GetGovernedArea(&proposer);
-    if (!pArea || pArea->GetPublicOrder() > kSecurityMax - kSecurityMargin) return false;
+    if (!pArea || IsTargetProposed(pArea->GetId())) return false;
+    if (pArea->GetPublicOrder() > kSecurityMax - kSecurityMargin) return false;
     const int nForce = pArea->GetForceId();
     FillRecord(record, proposer, nCost, 0, pArea->GetId(), &nForce, nullptr);
     return true;
@@ -216,7 +216,8 @@ int CProposalHandler_SecurityUp::GetTargetHex(const CProposalData& record) const
 bool CProposalHandler_Investment::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
 {
     const CAreaData* const pArea = GetGovernedArea(&proposer);
-    if (!pArea || pArea->GetAssignmentValue() > kInvestmentMax - 1) return false;
+    if (!pArea || IsTargetProposed(pArea->GetId())) return false;
+    if (pArea->GetAssignmentValue() > kInvestmentMax - 1) return false;
     const int nForce = pArea->GetForceId();
     FillRecord(record, proposer, nCost, 0, pArea->GetId(), &nForce, nullptr);
     return true;
@@ -301,14 +302,14 @@ bool CProposalHandler_Conscription::Generate(CProposalData& record, const CPerso
         }
     }
     if (candidates.IsEmpty()) return false;
-    SortRecordList(candidates, [pHome](const CFootholdData* pA, const CFootholdData* pB) {
+    const auto sorted = proposal_order::SortedRecords(candidates, [pHome](const CFootholdData* pA, const CFootholdData* pB) {
         if ((pA == pHome) != (pB == pHome)) return pA == pHome;
         if (pA->GetSoldiers() != pB->GetSoldiers()) return pA->GetSoldiers() < pB->GetSoldiers();
         if (IsCityFoothold(*pA) != IsCityFoothold(*pB)) return IsCityFoothold(*pA);
         return pA->GetFootholdId() < pB->GetFootholdId();
     });
     const int nZero = 0;
-    FillRecord(record, proposer, nCost, 0, (*candidates.begin())->GetFootholdId(), &nZero, &nZero);
+    FillRecord(record, proposer, nCost, 0, sorted.front()->GetFootholdId(), &nZero, &nZero);
     return true;
 }
 
@@ -400,14 +401,14 @@ bool CProposalHandler_SpecialTraining::Generate(CProposalData& record, const CPe
         candidates.AppendToSharedList(pFoothold);
     }
     if (candidates.IsEmpty()) return false;
-    SortRecordList(candidates, [](const CFootholdData* pA, const CFootholdData* pB) {
+    const auto sorted = proposal_order::SortedRecords(candidates, [](const CFootholdData* pA, const CFootholdData* pB) {
         if (IsCityFoothold(*pA) != IsCityFoothold(*pB)) return IsCityFoothold(*pA);
         if (pA->GetMorale() != pB->GetMorale()) return pA->GetMorale() < pB->GetMorale();
         if (pA->GetSoldiers() != pB->GetSoldiers()) return pA->GetSoldiers() > pB->GetSoldiers();
         return pA->GetFootholdId() < pB->GetFootholdId();
     });
     const int nZero = 0;
-    FillRecord(record, proposer, nCost, 0, (*candidates.begin())->GetFootholdId(), &nZero, &nZero);
+    FillRecord(record, proposer, nCost, 0, sorted.front()->GetFootholdId(), &nZero, &nZero);
     return true;
 }
 

@@ -15,7 +15,6 @@
 #include "game/data/world/RuleHooks.h"
 #include "game/rules/forces/ForceRelationChange.h"
 #include "game/rules/forces/ForceRelations.h"
-#include "game/rules/lists/RecordListSorts.h"
 #include "game/rules/persons/PersonExperience.h"
 #include "game/rules/persons/PersonRelations.h"
 #include "game/rules/persons/PersonService.h"
@@ -31,6 +30,7 @@
 using namespace proposal_kind_support;
 using proposal_order::MakeRandomRanks;
 using proposal_order::RankOf;
+using proposal_order::SortedRecords;
 
 namespace {
 
@@ -144,10 +144,10 @@ bool CProposalHandler_RecomendPerson::Generate(CProposalData& record, const CPer
     if (candidates.IsEmpty()) return false;
     std::vector<int> ranks;
     MakeRandomRanks(ranks, kPersonRankCount);
-    SortRecordList(candidates, [&ranks](const CPersonData* pA, const CPersonData* pB) {
+    const auto sorted = SortedRecords(candidates, [&ranks](const CPersonData* pA, const CPersonData* pB) {
         return RankOf(ranks, pA->GetPersonId()) < RankOf(ranks, pB->GetPersonId());
     });
-    const CPersonData* const pChosen = *candidates.begin();
+    const CPersonData* const pChosen = sorted.front();
     ELocationType type = ELocationType::None;
     int nAreaId = 0;
     pChosen->GetLocation(type, nAreaId);
@@ -211,14 +211,14 @@ bool CProposalHandler_Banquet::Generate(CProposalData& record, const CPersonData
     std::vector<int> ranks;
     MakeRandomRanks(ranks, kFootholdRankCount);
     const int nHomeId = proposer.GetHomeFootholdId();
-    SortRecordList(candidates, [&ranks, nHomeId](const CFootholdData* pA, const CFootholdData* pB) {
+    const auto sorted = SortedRecords(candidates, [&ranks, nHomeId](const CFootholdData* pA, const CFootholdData* pB) {
         const bool bHomeA = pA->GetFootholdId() == nHomeId;
         const bool bHomeB = pB->GetFootholdId() == nHomeId;
         if (bHomeA != bHomeB) return bHomeA;
         return RankOf(ranks, pA->GetFootholdId()) < RankOf(ranks, pB->GetFootholdId());
     });
     const int nZero = 0;
-    FillRecord(record, proposer, nCost, 0, (*candidates.begin())->GetFootholdId(), &nZero, &nZero);
+    FillRecord(record, proposer, nCost, 0, (sorted.front())->GetFootholdId(), &nZero, &nZero);
     return true;
 }
 
@@ -280,14 +280,14 @@ bool CProposalHandler_CurePerson::Generate(CProposalData& record, const CPersonD
     if (candidates.IsEmpty()) return false;
     std::vector<int> ranks;
     MakeRandomRanks(ranks, kPersonRankCount);
-    SortRecordList(candidates, [&ranks](const CPersonData* pA, const CPersonData* pB) {
+    const auto sorted = SortedRecords(candidates, [&ranks](const CPersonData* pA, const CPersonData* pB) {
         if (pA->GetIllness() != pB->GetIllness()) return pA->GetIllness() > pB->GetIllness();
         const bool bRulerA = pA->HasStatus(person_status::kRuler);
         const bool bRulerB = pB->HasStatus(person_status::kRuler);
         if (bRulerA != bRulerB) return bRulerA;
         return RankOf(ranks, pA->GetPersonId()) < RankOf(ranks, pB->GetPersonId());
     });
-    FillRecord(record, proposer, nCost, 0, (*candidates.begin())->GetPersonId(), nullptr, nullptr);
+    FillRecord(record, proposer, nCost, 0, (sorted.front())->GetPersonId(), nullptr, nullptr);
     return true;
 }
 
@@ -355,7 +355,7 @@ bool CProposalHandler_FreePrisoner::Generate(CProposalData& record, const CPerso
     if (candidates.IsEmpty()) return false;
     std::vector<int> ranks;
     MakeRandomRanks(ranks, kPersonRankCount);
-    SortRecordList(candidates, [&ranks, pOwn](const CPersonData* pA, const CPersonData* pB) {
+    const auto sorted = SortedRecords(candidates, [&ranks, pOwn](const CPersonData* pA, const CPersonData* pB) {
         const CForceData* const pFa = ForceById(pA->GetCapturedFromForceId());
         const CForceData* const pFb = ForceById(pB->GetCapturedFromForceId());
         const bool bLevelA = GetRelationLevel(pOwn, pFa) > 0;
@@ -372,7 +372,7 @@ bool CProposalHandler_FreePrisoner::Generate(CProposalData& record, const CPerso
             return pA->GetTotalAbility(false) < pB->GetTotalAbility(false);
         return RankOf(ranks, pA->GetPersonId()) < RankOf(ranks, pB->GetPersonId());
     });
-    const CPersonData* const pChosen = *candidates.begin();
+    const CPersonData* const pChosen = sorted.front();
     const int nForceId = pChosen->GetCapturedFromForceId();
     FillRecord(record, proposer, nCost, 0, pChosen->GetPersonId(), &nForceId, nullptr);
     return true;

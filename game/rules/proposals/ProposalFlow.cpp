@@ -9,7 +9,6 @@
 #include "game/data/records/ProposalData.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RelationIterators.h"
-#include "game/rules/lists/RecordListSorts.h"
 #include "game/rules/persons/PersonRelations.h"
 #include "game/rules/proposals/ProposalHandlers.h"
 #include "game/rules/proposals/ProposalSupport.h"
@@ -121,11 +120,11 @@ bool HasRecruitRoom(const CCityData& city)
     return false;
 }
 
-CPersonData* FirstSorted(qlib::ptr_list<CPersonData*>& list, bool (*less)(const CPersonData*, const CPersonData*))
+CPersonData* FirstSorted(const qlib::ptr_list<CPersonData*>& list,
+                         bool (*less)(const CPersonData*, const CPersonData*))
 {
-    if (list.IsEmpty()) return nullptr;
-    SortRecordList(list, less);
-    return *list.begin();
+    const std::vector<CPersonData*> sorted = SortedRecords(list, less);
+    return sorted.empty() ? nullptr : sorted.front();
 }
 
 } // namespace
@@ -264,7 +263,9 @@ void CProposalFunc::GenerateProposals()
 
     // The officer pass: the talented holders first, the others after them
     // in random order.
-    SortRecordList(holders, &ComparePersonsByProposalEffect);
+    const std::vector<CPersonData*> sorted = SortedRecords(holders, &ComparePersonsByProposalEffect);
+    holders.ClearSharedList();
+    for (CPersonData* const pPerson : sorted) holders.AppendToSharedList(pPerson);
     for (auto it = holders.begin(); it != holders.end(); ++it) {
         if (GetProposalTalent(*it) < 0) {
             ShuffleList<CPersonData>(it, holders.end());

@@ -13,6 +13,7 @@
 
 #include "engine/platform/memory/PtrList.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <utility>
@@ -110,6 +111,21 @@ void ShuffleList(typename qlib::ptr_list<T*>::iterator first, typename qlib::ptr
 template <class T> void ShuffleList(qlib::ptr_list<T*>& list)
 {
     ShuffleList<T>(list.begin(), list.end());
+}
+
+// The records of the list ordered by less (a "less" test: a goes before
+// b), equal records in list order. The proposal orders read the world's
+// lists (neighbours, areas, personalities), which must not be touched
+// while a shared list sorts under the pool's lock, so the records are
+// sorted as a copy. Each proposal order compares keys one after another
+// (the last a random rank or an id), so this stable sort gives the same
+// order as the lists' insertion sort.
+template <class T, class TLess> std::vector<T*> SortedRecords(const qlib::ptr_list<T*>& list, TLess less)
+{
+    std::vector<T*> records;
+    for (T* const pRecord : list) records.push_back(pRecord);
+    std::stable_sort(records.begin(), records.end(), less);
+    return records;
 }
 
 // The same shuffle over integers and over (record, score) pairs.
