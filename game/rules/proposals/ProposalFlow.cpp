@@ -6,6 +6,7 @@
 #include "game/data/records/ForceData.h"
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
+#include "game/data/records/PersonalityData.h"
 #include "game/data/records/ProposalData.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RelationIterators.h"
@@ -390,6 +391,12 @@ void GetProposalListText(const CProposalData& record, char* pszBuffer, int nLeng
     }
     pszBuffer[0] = '\0';
     GetProposalHandler(record.GetKind()).Describe(record, pszBuffer, nLength);
+}
+
+std::string_view GetProposalPersonalityName(const CPersonData* pPerson)
+{
+    const CPersonalityData* const pPersonality = FindBestPersonalityForEffect(pPerson, kTalentEffect);
+    return pPersonality ? pPersonality->GetName() : std::string_view();
 }
 
 void GetProposalDescription(const CProposalData* pRecord, char* pszBuffer, int nLength)

@@ -17,6 +17,7 @@
 #include "engine/platform/memory/PtrList.h"
 
 #include <cstdint>
+#include <string_view>
 
 class CCityData;
 class CPersonData;
@@ -79,6 +80,9 @@ int GetProposalTargetHex(const CProposalData& record);
 // The text of the proposal list: for an officer proposal game message
 // 20222 with persons proposer and ruler, else the handler's description.
 void GetProposalListText(const CProposalData& record, char* pszBuffer, int nLength);
+// The name of the person's personality with the highest value of the
+// talent of proposing (effect kind 50); empty when he has none.
+std::string_view GetProposalPersonalityName(const CPersonData* pPerson);
 // The handler's description (an empty text for a null record).
 void GetProposalDescription(const CProposalData* pRecord, char* pszBuffer, int nLength);
 

@@ -1,5 +1,6 @@
 #include "game/rules/proposals/ProposalFlow.h"
 
+#include "game/data/records/PersonalityData.h"
 #include "tests/game/rules/proposals/ProposalTestWorld.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +231,22 @@ TEST_F(CProposalFlowTest, OfficerProposalTextsAndDescriptions)
     EXPECT_EQ(GetProposalCategory(record), 1);
     EXPECT_EQ(GetProposalTargetHex(record), kAreaHex);
     EXPECT_EQ(CountPersonalities(*Root().FindPerson(110)), 0);
+    EXPECT_TRUE(GetProposalPersonalityName(Root().FindPerson(110)).empty());
+}
+
+TEST_F(CProposalFlowTest, PersonalitiesCountedAndTheTalentNamed)
+{
+    CPersonalityData& weak = m_world.Personality(60, 50, 2);
+    weak.SetName("weak");
+    CPersonalityData& strong = m_world.Personality(61, 50, 6);
+    strong.SetName("strong");
+    m_world.Personality(62, 12, 9);
+    CPersonData& person = Officer(20, 110);
+    person.SetPersonality(0, 62);
+    person.SetPersonality(3, 60);
+    person.SetPersonality(8, 61);
+    EXPECT_EQ(CountPersonalities(person), 3);
+    EXPECT_EQ(GetProposalPersonalityName(&person), "strong");
 }
 
 } // namespace
