@@ -104,20 +104,69 @@ void DescribeWithTarget(const CProposalData& record, std::uint32_t nMessageId, i
     CopyGameMessage(nMessageId, pszBuffer, nLength);
 }
 
+// The result entry (the message with the target as area or foothold 0,
+// the values before and after) and the log line (person 0 the proposer,
+// the target, number 0 the value now).
+void ReportResult(const CProposalHandler& handler, const CProposalData& record, CPersonData* pExecutor,
+                  CProposalResults* pResults, bool bArea, int nTargetId, std::uint32_t nResultMessage,
+                  std::uint32_t nLogMessage, int nBefore, int nAfter)
+{
+    const auto SetTarget = [bArea, nTargetId] {
+        if (bArea) {
+            SetMessageParamArea(nTargetId, 0);
+        } else {
+            SetMessageParamFoothold(nTargetId, 0);
+        }
+    };
+    ClearMessageParams();
+    SetTarget();
+    AddProposalResult(pResults, pExecutor, MessageText(nResultMessage), nBefore, nAfter);
+    SetLogPersons(record);
+    SetTarget();
+    SetMessageParamNumber(nAfter, 0);
+    WriteLog(handler, record, nLogMessage);
+}
+
 } // namespace
+
+// --- Shared by the officer kinds -----------------------------------------------
+
+const CAreaData* COfficerProposalHandler::UnproposedArea(const CPersonData& proposer) const
+{
+    const CAreaData* const pArea = GetGovernedArea(&proposer);
+    return pArea && !IsTargetProposed(pArea->GetId()) ? pArea : nullptr;
+}
+
+void COfficerProposalHandler::FillAreaRecord(CProposalData& record, const CPersonData& proposer, int nCost,
+                                             const CAreaData& area) const
+{
+    const int nForce = area.GetForceId();
+    FillRecord(record, proposer, nCost, 0, area.GetId(), &nForce, nullptr);
+}
+
+int COfficerProposalHandler::ProposersAreaHex(const CProposalData& record)
+{
+    // The proposer's area as it is now, not the stored target.
+    return HexOfArea(GetGovernedArea(ProposerOf(record)));
+}
+
+int COfficerProposalHandler::ProposersHomeHex(const CProposalData& record)
+{
+    const CPersonData* const pProposer = ProposerOf(record);
+    return HexOfFoothold(pProposer ? HomeFootholdOf(*pProposer) : nullptr);
+}
 
 // --- DevelopmentUp -----------------------------------------------------------
 
 bool CProposalHandler_DevelopmentUp::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
 {
-    const CAreaData* const pArea = GetGovernedArea(&proposer);
-    if (!pArea || IsTargetProposed(pArea->GetId())) return false;
+    const CAreaData* const pArea = UnproposedArea(proposer);
+    if (!pArea) return false;
     // An area whose officer works on no development value has none to
     // raise.
     const int nValue = DevelopmentValue(*pArea, pArea->GetAssignmentKind());
     if (nValue < 0 || nValue >= CAreaData::kValueCap - kDevelopmentMargin) return false;
-    const int nForce = pArea->GetForceId();
-    FillRecord(record, proposer, nCost, 0, pArea->GetId(), &nForce, nullptr);
+    FillAreaRecord(record, proposer, nCost, *pArea);
     return true;
 }
 
@@ -148,31 +197,22 @@ void CProposalHandler_DevelopmentUp::Execute(const CProposalData& record, CPerso
     GainAbilityExperience(pExecutor, 2, nExperience);
 
     const auto nModeIndex = static_cast<std::size_t>(nMode - 1);
-    ClearMessageParams();
-    SetMessageParamArea(pArea->GetId(), 0);
-    AddProposalResult(pResults, pExecutor, MessageText(kDevelopmentResult[nModeIndex]), nBefore, nAfter);
-    SetLogPersons(record);
-    SetMessageParamArea(pArea->GetId(), 0);
-    SetMessageParamNumber(nAfter, 0);
-    WriteLog(*this, record, kDevelopmentLog[nModeIndex]);
+    ReportResult(*this, record, pExecutor, pResults, true, pArea->GetId(), kDevelopmentResult[nModeIndex],
+                 kDevelopmentLog[nModeIndex], nBefore, nAfter);
 }
 
 int CProposalHandler_DevelopmentUp::GetTargetHex(const CProposalData& record) const
 {
-    // The proposer's area as it is now, not the stored target.
-    const CPersonData* const pProposer = ProposerOf(record);
-    return HexOfArea(GetGovernedArea(pProposer));
+    return ProposersAreaHex(record);
 }
 
 // --- SecurityUp --------------------------------------------------------------
 
 bool CProposalHandler_SecurityUp::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
 {
-    const CAreaData* const pArea = GetGovernedArea(&proposer);
-    if (!pArea || IsTargetProposed(pArea->GetId())) return false;
-    if (pArea->GetPublicOrder() > kSecurityMax - kSecurityMargin) return false;
-    const int nForce = pArea->GetForceId();
-    FillRecord(record, proposer, nCost, 0, pArea->GetId(), &nForce, nullptr);
+    const CAreaData* const pArea = UnproposedArea(proposer);
+    if (!pArea || pArea->GetPublicOrder() > kSecurityMax - kSecurityMargin) return false;
+    FillAreaRecord(record, proposer, nCost, *pArea);
     return true;
 }
 
@@ -196,30 +236,22 @@ void CProposalHandler_SecurityUp::Execute(const CProposalData& record, CPersonDa
     GainAbilityExperience(pExecutor, 0, nExperience);
     GainAbilityExperience(pExecutor, 1, nExperience);
 
-    ClearMessageParams();
-    SetMessageParamArea(pArea->GetId(), 0);
-    AddProposalResult(pResults, pExecutor, MessageText(kSecurityResult), nBefore, nAfter);
-    SetLogPersons(record);
-    SetMessageParamArea(pArea->GetId(), 0);
-    SetMessageParamNumber(nAfter, 0);
-    WriteLog(*this, record, kSecurityLog);
+    ReportResult(*this, record, pExecutor, pResults, true, pArea->GetId(), kSecurityResult, kSecurityLog, nBefore,
+                 nAfter);
 }
 
 int CProposalHandler_SecurityUp::GetTargetHex(const CProposalData& record) const
 {
-    const CPersonData* const pProposer = ProposerOf(record);
-    return HexOfArea(GetGovernedArea(pProposer));
+    return ProposersAreaHex(record);
 }
 
 // --- Investment --------------------------------------------------------------
 
 bool CProposalHandler_Investment::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
 {
-    const CAreaData* const pArea = GetGovernedArea(&proposer);
-    if (!pArea || IsTargetProposed(pArea->GetId())) return false;
-    if (pArea->GetAssignmentValue() > kInvestmentMax - 1) return false;
-    const int nForce = pArea->GetForceId();
-    FillRecord(record, proposer, nCost, 0, pArea->GetId(), &nForce, nullptr);
+    const CAreaData* const pArea = UnproposedArea(proposer);
+    if (!pArea || pArea->GetAssignmentValue() > kInvestmentMax - 1) return false;
+    FillAreaRecord(record, proposer, nCost, *pArea);
     return true;
 }
 
@@ -254,8 +286,7 @@ void CProposalHandler_Investment::Execute(const CProposalData& record, CPersonDa
 
 int CProposalHandler_Investment::GetTargetHex(const CProposalData& record) const
 {
-    const CPersonData* const pProposer = ProposerOf(record);
-    return HexOfArea(GetGovernedArea(pProposer));
+    return ProposersAreaHex(record);
 }
 
 // --- Conscription ------------------------------------------------------------
@@ -365,19 +396,13 @@ void CProposalHandler_Conscription::Execute(const CProposalData& record, CPerson
     }
     GainAbilityExperience(pExecutor, 1, nTotal / kConscriptionExperienceDivisor + kConscriptionExperienceBase);
 
-    ClearMessageParams();
-    SetMessageParamFoothold(pCity->GetFootholdId(), 0);
-    AddProposalResult(pResults, pExecutor, MessageText(kConscriptionResult), nBefore, pCity->GetSoldiers());
-    SetLogPersons(record);
-    SetMessageParamFoothold(pCity->GetFootholdId(), 0);
-    SetMessageParamNumber(pCity->GetSoldiers(), 0);
-    WriteLog(*this, record, kConscriptionLog);
+    ReportResult(*this, record, pExecutor, pResults, false, pCity->GetFootholdId(), kConscriptionResult,
+                 kConscriptionLog, nBefore, pCity->GetSoldiers());
 }
 
 int CProposalHandler_Conscription::GetTargetHex(const CProposalData& record) const
 {
-    const CPersonData* const pProposer = ProposerOf(record);
-    return HexOfFoothold(pProposer ? HomeFootholdOf(*pProposer) : nullptr);
+    return ProposersHomeHex(record);
 }
 
 // --- SpecialTraining ---------------------------------------------------------
@@ -434,17 +459,11 @@ void CProposalHandler_SpecialTraining::Execute(const CProposalData& record, CPer
     GainAbilityExperience(pExecutor, 1, nExperience);
     GainAbilityExperience(pExecutor, 0, nExperience);
 
-    ClearMessageParams();
-    SetMessageParamFoothold(pFoothold->GetFootholdId(), 0);
-    AddProposalResult(pResults, pExecutor, MessageText(kTrainingResult), nBefore, pFoothold->GetMorale());
-    SetLogPersons(record);
-    SetMessageParamFoothold(pFoothold->GetFootholdId(), 0);
-    SetMessageParamNumber(pFoothold->GetMorale(), 0);
-    WriteLog(*this, record, kTrainingLog);
+    ReportResult(*this, record, pExecutor, pResults, false, pFoothold->GetFootholdId(), kTrainingResult, kTrainingLog,
+                 nBefore, pFoothold->GetMorale());
 }
 
 int CProposalHandler_SpecialTraining::GetTargetHex(const CProposalData& record) const
 {
-    const CPersonData* const pProposer = ProposerOf(record);
-    return HexOfFoothold(pProposer ? HomeFootholdOf(*pProposer) : nullptr);
+    return ProposersHomeHex(record);
 }

@@ -25,6 +25,7 @@
 #include <array>
 #include <cstdint>
 
+class CAreaData;
 class CProposalData;
 class CPersonData;
 
@@ -144,7 +145,18 @@ protected:
 
 // The bases of the five officer kinds (1..5, categories 1..3, no group)
 // and of the nineteen original kinds (6..24, category 0, one group each).
-class COfficerProposalHandler : public CParamProposalHandler {};
+class COfficerProposalHandler : public CParamProposalHandler {
+protected:
+    // The area of the kinds of category 1: the proposer's governed area,
+    // null when he governs none or a stored proposal of this kind names it.
+    const CAreaData* UnproposedArea(const CPersonData& proposer) const;
+    // Fills the record for the area: its id and the force of its hex.
+    void FillAreaRecord(CProposalData& record, const CPersonData& proposer, int nCost, const CAreaData& area) const;
+    // The target hexes: the hex of the proposer's governed area as it is
+    // now (category 1), of his home foothold (categories 2 and 3).
+    static int ProposersAreaHex(const CProposalData& record);
+    static int ProposersHomeHex(const CProposalData& record);
+};
 class COriginalProposalHandler : public CParamProposalHandler {};
 
 // GetProposalHandler: the handler of a kind; kinds outside 0..24 (a kind
