@@ -47,9 +47,6 @@ inline constexpr int kInvestmentMax = 3;
 inline constexpr int kInvestmentExperience = 10;
 // Conscription.
 inline constexpr int kSoldierMargin = 100;
-inline constexpr int kPopulationFloor = 5000;
-inline constexpr int kConscriptionSecurityMinimum = 10;
-inline constexpr int kConscriptionYieldMinimum = 50;
 inline constexpr int kAreasPerConscription = 1;
 inline constexpr int kRecruitTraining = 10;
 inline constexpr int kConscriptionSecurityLoss = 10;
@@ -364,11 +361,9 @@ void CProposalHandler_Conscription::Execute(const CProposalData& record, CPerson
         bPassLevied = false;
         std::vector<SConscriptionArea> areas;
         for (CAreaData* const pArea : pRoot->GetAreaList()) {
-            if (!IsValidRecord(pArea) || pArea->GetCityId() != pCity->GetFootholdId()) continue;
-            if (pArea->GetPopulation() - kSoldierMargin - kPopulationFloor < 0) continue;
-            if (pArea->GetPublicOrder() < kConscriptionSecurityMinimum) continue;
-            const int nYield = ComputeConscriptionYield(pArea, pExecutor);
-            if (nYield > kConscriptionYieldMinimum) areas.push_back({pArea, nYield});
+            if (IsConscriptionAreaAvailable(pArea, pExecutor, pCity->GetFootholdId())) {
+                areas.push_back({pArea, ComputeConscriptionYield(pArea, pExecutor)});
+            }
         }
         if (areas.empty()) break;
         std::stable_sort(areas.begin(), areas.end(), [](const SConscriptionArea& a, const SConscriptionArea& b) {
