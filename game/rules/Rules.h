@@ -126,3 +126,11 @@
 //                              work, force experience of records
 //   forces/FootholdUpkeep.h    salaries, captives' keep, soldiers' food,
 //                              army unit supply, the turn's expense pair
+//   proposals/ProposalHandlers.h  the proposal handlers' table by kind,
+//                              the results list of officer proposals
+//   proposals/ProposalSupport.h   proposal record tests, the proposal log
+//                              line, conscription and threat tests, the
+//                              shuffles, random ranks and candidate orders
+//   proposals/ProposalFlow.h   a turn's proposal generation, the proposal
+//                              texts and the adoption (the domestic and
+//                              military kinds are stand-ins so far)

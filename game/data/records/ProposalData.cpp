@@ -24,6 +24,9 @@ bool CProposalData::SerializeState(ArchiveStream& stream)
     stream.Serialize(m_nState);           // u8
     stream.Serialize(m_nProposer);        // u16
     stream.SerializeArray(m_parameters);  // 5 x u32
+    // The kind names one of the 25 proposal handlers; a record whose kind
+    // lies beyond them (a damaged save) is no proposal and is cleared.
+    if (stream.IsReading() && m_nKind > kMaxKind) Clear();
     return IsStreamClean(stream);
 }
 

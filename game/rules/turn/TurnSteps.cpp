@@ -28,6 +28,7 @@
 #include "game/rules/map/MapObjects.h"
 #include "game/rules/movement/OrderReview.h"
 #include "game/rules/persons/MonthlyDepartures.h"
+#include "game/rules/proposals/ProposalSupport.h"
 #include "game/rules/turn/TurnRuleSteps.h"
 #include "game/services/environment/GameSystemData.h"
 #include "game/services/messages/MessageParams.h"
@@ -319,6 +320,8 @@ bool EventScripts(TurnStepRunner&)
 bool TurnFlags(TurnStepRunner& runner)
 {
     ClearPersonBusyBits();
+    // The turn's proposals, made or carried out, are gone.
+    ClearAllProposals();
     GetTurnFlow().RunFlowTurnStep(runner.GetStep(), runner);
     return true;
 }

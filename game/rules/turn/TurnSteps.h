@@ -98,12 +98,11 @@ private:
 class ITurnFlow {
 public:
     virtual ~ITurnFlow() = default;
-    // The game flow's own turn steps (9, 23, 27, 28, 38's pool reset, 47):
-    // 1 to go on. Headless: nothing happens.
+    // The game flow's own turn steps (9, 23, 27, 28, 38, 47): 1 to go on.
+    // Headless: nothing happens.
     // pending: the game flow's states (the victory check, the focus
     // person's story, the encircling occupation, the army unit effects of
-    // the turn, the proposal pool reset, the report of stationed persons)
-    // install their answer here.
+    // the turn, the report of stationed persons) install their answer here.
     virtual int RunFlowTurnStep(int nStep, TurnStepRunner& runner)
     {
         (void)nStep;

@@ -486,4 +486,29 @@ TEST_F(CProposalTest, StoredInSavesOnly)
     EXPECT_EQ(other.GetKind(), 3);
 }
 
+TEST_F(CProposalTest, AKindBeyondTheHandlersIsClearedAtLoad)
+{
+    // Kind 24 is the last handler; 25 and the largest 16-bit kind come
+    // only from a damaged save and read back as a free record.
+    for (const int nKind : {24, 25, 0xFFFF}) {
+        const Bytes save = CByteBuilder()
+                               .U16(static_cast<std::uint16_t>(nKind))
+                               .U8(1)
+                               .U16(12)
+                               .U32(200)
+                               .U32(0)
+                               .U32(7)
+                               .U32(0)
+                               .U32(0)
+                               .Take();
+        CProposalData& proposal = *Root().GetProposal(6);
+        const auto result = Read(save, 26, false, [&](ArchiveStream& s) { EXPECT_TRUE(proposal.SerializeState(s)); });
+        EXPECT_EQ(result.m_nLeft, 0u) << nKind;
+        const bool bKept = nKind <= CProposalData::kMaxKind;
+        EXPECT_EQ(proposal.GetKind(), bKept ? nKind : 0) << nKind;
+        EXPECT_EQ(proposal.GetState(), bKept ? 1 : 0) << nKind;
+        EXPECT_EQ(proposal.GetParameter(3), bKept ? 7u : 0u) << nKind;
+    }
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
+#include "game/data/records/ProposalData.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/MapOverlayHooks.h"
 #include "game/services/environment/GameSystemData.h"
@@ -105,6 +106,20 @@ TEST_F(TurnStepsTest, MonthStartStepsRunOnlyInTheFirstTurnOfAMonth)
     TurnStepRunner first = RunnerOn(200, 4, 1);
     first.Run();
     EXPECT_EQ(m_flow.m_steps, (std::vector<int>{9, 23, 27, 28, 38, 47}));
+}
+
+TEST_F(TurnStepsTest, EveryTurnClearsTheProposals)
+{
+    for (const int nState : {CProposalData::kStateOpen, CProposalData::kStateCarriedOut}) {
+        CProposalData& proposal = *Root().GetProposal(nState);
+        proposal.SetKind(16);
+        proposal.SetState(nState);
+        proposal.SetParameter(3, 4);
+    }
+    TurnStepRunner later = RunnerOn(200, 4, 11);
+    later.Run();
+    for (int nId = 0; nId <= record_ids::kMaxProposal; ++nId) EXPECT_EQ(Root().GetProposal(nId)->GetKind(), 0) << nId;
+    EXPECT_EQ(Root().GetProposal(1)->GetParameter(3), 0u);
 }
 
 TEST_F(TurnStepsTest, ClosingStepLeavesTheRunnerPausedAtTheStart)
