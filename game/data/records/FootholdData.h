@@ -175,6 +175,9 @@ public:
     bool HasNeighbourFoothold(int nId) const;
     // The valid neighbours other than the foothold itself, in slot order.
     int GetNeighborFootholds(qlib::ptr_list<CFootholdData*>& list) const;
+    // One of the neighbouring footholds belongs to a force the foothold's
+    // force may act against (game/rules/armies/ArmyComposition.cpp).
+    bool BordersHostileFoothold() const;
     // The cities reachable directly or across one or two gates, in order of
     // first discovery, each once, never the foothold itself.
     int GetReachableFootholds(qlib::ptr_list<CFootholdData*>& list) const;
