@@ -257,8 +257,7 @@ int ChooseFormation(const CGorvData& root, const CPersonData& leader, int nPurpo
     return nBest;
 }
 
-ArmyUnitRequest ComposeRequest(const CGorvData& root, CPersonData& leader, int nPurpose, int nFormation,
-                               int nSoldiers)
+ArmyUnitRequest ComposeRequest(CPersonData& leader, int nPurpose, int nFormation, int nSoldiers)
 {
     ArmyUnitRequest request;
     request.m_nLeaderId = leader.GetPersonId();
@@ -291,7 +290,6 @@ ArmyUnitRequest ComposeRequest(const CGorvData& root, CPersonData& leader, int n
     request.m_nTargetIndex = 0;
     request.m_nSortieCountdown = 0;
     request.m_nBuildFacilityId = 0;
-    (void)root;
     return request;
 }
 
@@ -356,8 +354,8 @@ void ComposeArmyUnitsAutomatically(const CFootholdData* pFoothold, int nPurpose,
 
     std::vector<int> added(static_cast<std::size_t>(kFormationCount), 0);
     int nLooked = 0;
-    for (const auto& [nScore, pLeader] : scored) {
-        (void)nScore;
+    for (const auto& entry : scored) {
+        CPersonData* const pLeader = entry.second;
         if (nLooked++ >= kMaxCandidates || nBudget < kMinSoldiers || static_cast<int>(requests.size()) >= nUnits) break;
         if (!IsValidRecord(pLeader)) continue;
         const int nFormation = ChooseFormation(*pRoot, *pLeader, nPurpose, counts, nStock);
@@ -365,7 +363,7 @@ void ComposeArmyUnitsAutomatically(const CFootholdData* pFoothold, int nPurpose,
         std::int64_t nSoldiers = std::min<std::int64_t>(nBudget, pLeader->GetCommandLimit());
         nSoldiers = std::max<std::int64_t>(nSoldiers, kMinSoldiers);
         nSoldiers -= nSoldiers % kSoldierStep;
-        requests.push_back(ComposeRequest(*pRoot, *pLeader, nPurpose, nFormation, static_cast<int>(nSoldiers)));
+        requests.push_back(ComposeRequest(*pLeader, nPurpose, nFormation, static_cast<int>(nSoldiers)));
         nStock -= pRoot->GetFormation(nFormation)->GetStockCost();
         ++counts[static_cast<std::size_t>(nFormation)];
         ++added[static_cast<std::size_t>(nFormation)];

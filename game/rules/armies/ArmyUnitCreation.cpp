@@ -414,7 +414,7 @@ CHexData* ChooseSpawnHex(const CAreaData& area, const qlib::ptr_list<CHexData*>&
 }
 
 // The order against what stands on the target hex.
-void GiveSpecialOrder(const CGorvData& root, CArmyUnitData& unit, const CHexData& target)
+void GiveSpecialOrder(CArmyUnitData& unit, const CHexData& target)
 {
     const CObjectData* const pObject = target.GetObject();
     if (!IsValidRecord(pObject)) {
@@ -434,7 +434,6 @@ void GiveSpecialOrder(const CGorvData& root, CArmyUnitData& unit, const CHexData
         unit.SetOrderKind(kOrderAttackObject);
         unit.SetTarget(kTargetObject, nObject);
     }
-    (void)root;
 }
 
 int FirstWaterFormation(const CGorvData& root)
@@ -472,7 +471,7 @@ CArmyUnitData* CreateSpecialForceArmyUnit(CAreaData* pArea, int nSizeFactor, qli
     unit.SetSoldiers(kSpecialSoldierStep * nSteps);
     unit.SetLandFormation(1 + RandomBelow(kRandomLandFormations));
     unit.SetWaterFormation(FirstWaterFormation(*pRoot));
-    GiveSpecialOrder(*pRoot, unit, *pTarget);
+    GiveSpecialOrder(unit, *pTarget);
     unit.SetByteD(kSpecialEngageMode);
     unit.SetByteE(kSpecialOrderText);
     unit.SetConditionFlags(unit.GetConditionFlags() & ~(kFlagHold | kFlagLine));

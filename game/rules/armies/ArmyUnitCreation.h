@@ -24,6 +24,7 @@ namespace army_creation {
 inline constexpr int kNoHex = 48400;
 inline constexpr int kRouteSlots = 5;
 inline constexpr int kTacticsSlots = 3;
+inline constexpr std::array<std::int32_t, kRouteSlots> kEmptyRoute = {kNoHex, kNoHex, kNoHex, kNoHex, kNoHex};
 // Ready tactics in slot 0, full charge in slots 1 and 2.
 inline constexpr std::array<int, 3> kStartTacticsWait = {0, 240, 240};
 // Condition flag values a request sets or clears.
@@ -60,9 +61,7 @@ struct ArmyUnitRequest {
     std::int32_t m_nLandFormation = 0;
     std::int32_t m_nWaterFormation = 0;
     std::array<std::int32_t, army_creation::kTacticsSlots> m_tactics{};
-    std::array<std::int32_t, army_creation::kRouteSlots> m_route{army_creation::kNoHex, army_creation::kNoHex,
-                                                                 army_creation::kNoHex, army_creation::kNoHex,
-                                                                 army_creation::kNoHex};
+    std::array<std::int32_t, army_creation::kRouteSlots> m_route = army_creation::kEmptyRoute;
     std::int32_t m_nOrderKind = 0;
     std::int32_t m_nTargetKind = 255;
     std::int32_t m_nTargetIndex = 0;
@@ -86,9 +85,7 @@ struct TransportRequest {
     std::int32_t m_nSoldiers = 0;
     std::int32_t m_nStock = 0;
     std::int32_t m_nSecondStock = 0;
-    std::array<std::int32_t, army_creation::kRouteSlots> m_route{army_creation::kNoHex, army_creation::kNoHex,
-                                                                 army_creation::kNoHex, army_creation::kNoHex,
-                                                                 army_creation::kNoHex};
+    std::array<std::int32_t, army_creation::kRouteSlots> m_route = army_creation::kEmptyRoute;
     std::int32_t m_nOrderKind = 0;
     std::int32_t m_nTargetKind = 255;
     std::int32_t m_nTargetIndex = 0;
