@@ -1,3 +1,4 @@
+#include "game/data/archive/WorldData.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/ForceData.h"
 #include "game/data/records/MapData.h"
@@ -278,6 +279,60 @@ TEST_F(CFacilityConstructionTest, AStepStopsExactlyAtTheBuildCostAndCompletesOnc
     m_pUnit->BuildObjectStep();
     EXPECT_EQ(object.GetBuildProgress(), 100);
     EXPECT_EQ(CompletionEvents(), 1);
+}
+
+TEST_F(CFacilityConstructionTest, ThePlayersRulerDistrictLogsACompletionAndARepair)
+{
+    m_world.SetPlayerForce(kOwn);
+    CObjectData& object = Site(1, 99);
+    const int nLog = m_world.World().GetLogRingPosition();
+    m_pUnit->BuildObjectStep();
+    ASSERT_EQ(m_world.World().GetLogRingPosition(), nLog + 1);
+    EXPECT_EQ(Root().GetLog(nLog + 1)->GetHexId(), kSite);
+    object.SetDurability(99);
+    m_pUnit->BuildObjectStep();
+    EXPECT_EQ(m_world.World().GetLogRingPosition(), nLog + 2) << "the repair is logged too";
+    EXPECT_EQ(CompletionEvents(), 1);
+}
+
+TEST_F(CFacilityConstructionTest, AChainLogsOnlyOnItsLastHex)
+{
+    m_world.SetPlayerForce(kOwn);
+    Site(3, 99);
+    m_pUnit->SetHexWordF(HexIdAt(100, 90));
+    const int nLog = m_world.World().GetLogRingPosition();
+    m_pUnit->BuildObjectStep();
+    EXPECT_EQ(m_world.World().GetLogRingPosition(), nLog) << "not the goal hex yet";
+    EXPECT_EQ(CompletionEvents(), 1);
+    CObjectData& last = Object(HexIdAt(102, 100), 6);
+    last.SetForceId(kOwn);
+    last.SetDurability(99);
+    m_pUnit->SetTarget(11, last.GetId());
+    m_pUnit->SetHexWordF(HexIdAt(102, 100));
+    m_pUnit->BuildObjectStep();
+    EXPECT_EQ(m_world.World().GetLogRingPosition(), nLog + 1);
+}
+
+TEST_F(CFacilityConstructionTest, FacilitiesThreeAndFourClaimTheHostileHexesOfTheirRange)
+{
+    Facility(3, 1).SetBuildCost(100);
+    Root().GetFacility(3)->SetEffectRanges(1, 2);
+    CObjectData& tower = Object(kSite, 3);
+    tower.SetForceId(kOwn);
+    tower.SetDurability(99);
+    m_pUnit->SetOrderKind(9);
+    m_pUnit->SetTarget(11, tower.GetId());
+    const int nNear = HexIdAt(100, 101);
+    const int nFar = HexIdAt(100, 102);
+    const int nOutside = HexIdAt(100, 103);
+    for (const int nHex : {kSite, nNear, nFar, nOutside}) Hex(nHex).SetForceId(kHostile);
+    Hex(HexIdAt(99, 100)).SetForceId(kAllied);
+    m_pUnit->BuildObjectStep();
+    EXPECT_EQ(Hex(nNear).GetForceId(), kOwn);
+    EXPECT_EQ(Hex(nFar).GetForceId(), kOwn);
+    EXPECT_EQ(Hex(nOutside).GetForceId(), kHostile) << "beyond the range";
+    EXPECT_EQ(Hex(kSite).GetForceId(), kHostile) << "inside the inner range";
+    EXPECT_EQ(Hex(HexIdAt(99, 100)).GetForceId(), kAllied) << "an ally's hex stays";
 }
 
 TEST_F(CFacilityConstructionTest, APassableFacilityRaisesNoEvent)
