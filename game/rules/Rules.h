@@ -23,7 +23,8 @@
 //   map/HexFire.h              fire attacks, backfire, ignition, immunity
 //                              and the spreading of fires
 //   map/HexCapture.h           a hex changing hands, the register of taken
-//                              areas, area-changed marks
+//                              areas, area-changed marks, the hexes a step
+//                              sweeps
 //   map/MapRules.h             monthly rules (stand-in)
 //   map/HexRouteSearch.h       the hex path search in three work buffers,
 //                              routes through waypoints (and HexEntry.cpp:
@@ -47,8 +48,6 @@
 //                              unit on a hex, foothold id by kind
 //   forces/PendingMonthlyRules.h  residents' effects, monthly checks, the
 //                              end of a declared target (stand-ins)
-//   map/PendingFacilityEffects.h  the hexes a facility's effects reach
-//                              (stand-in)
 //   armies/PendingPersonalityConditions.h  personality conditions and
 //                              enabling (stand-ins)
 //   lists/RecordListSorts.h    the one stable sort of every rule order, the
@@ -66,6 +65,9 @@
 //                              CForceData members)
 //   map/MapObjects.h           map objects: building, damage, damage level,
 //                              destruction, decay, demolition, purge
+//   armies/ArmyUnitCreation.h  units made from departure and transport
+//                              requests, special-force units and leaders,
+//                              troops for new units
 //   armies/ArmyUnitRemoval.h   the departure check, a unit leaving the world
 //   battle/AttackPairing.h     occupants, attack ranges, target search, pair
 //                              order, battle entry, lines and log entry
@@ -83,8 +85,7 @@
 //                              the immediate commands (CmdActionRequests.h)
 //   orders/PendingDiplomacyReply.h  the answer to a diplomacy between two
 //                              computer forces (stand-in)
-//   forces/PendingGovernorRevolt.h, armies/PendingRebelUnit.h,
-//   armies/PendingArmyDeparture.h, battle/PendingArmyEncounter.h,
+//   forces/PendingGovernorRevolt.h, battle/PendingArmyEncounter.h,
 //   persons/PendingSearchMoney.h  what the command actions call of rules
 //                              not built yet (stand-ins)
 //   movement/ArmyMovement.h    the movement step: points, side-steps, gates,
@@ -97,9 +98,13 @@
 //   armies/ArmyUnitStatuses.h  status gauges of army units and footholds,
 //                              condition modifiers (CArmyUnitData and
 //                              CFootholdData members), order target at a hex
-//   armies/ArmyComposition.h   the options of a proposed army unit
-//   orders/PendingWorkRules.h  who may build, the next hex of an area to
-//                              take (stand-ins)
+//   armies/ArmyComposition.h   the options of a proposed army unit, the
+//                              automatic composition, supply cost and demand
+//   map/FacilityBuilding.h     where facilities may be built, slots,
+//                              spacing, requirements, construction amount
+//   map/FacilityConstruction.h the construction steps, completion, effect
+//                              range and targets of a facility
+//   map/AreaHexChoice.h        the next hex of an area a unit takes
 //   persons/PersonRelations.h  kinship, liking, cooperation and bond level,
 //                              personality effects, person lists, clean-up
 //                              of ties to the dead

@@ -10,7 +10,7 @@
 #include "game/rules/forces/ForceRelations.h"
 #include "game/rules/map/HexGrid.h"
 #include "game/rules/map/HexRouteSearch.h"
-#include "game/rules/orders/PendingWorkRules.h"
+#include "game/rules/map/FacilityBuilding.h"
 
 #include <algorithm>
 #include <array>

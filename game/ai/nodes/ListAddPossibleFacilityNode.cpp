@@ -62,7 +62,7 @@ vexa::BehaviorTreeStatus CListAddPossibleFacilityNode::Execute(vexa::BehaviorTre
         qlib::ptr_list<CFacilityData*> terrainFits;
         qlib::ptr_list<CFacilityData*> candidates;
         pHex->CollectBuildableFacilities(terrainFits);
-        FilterFacilitiesForPerson(pPerson, candidates, &terrainFits);
+        CollectFacilitiesPersonMayBuild(pPerson, candidates, &terrainFits);
         for (CFacilityData* const pFacility : candidates) {
             const int nRequired = pFacility->GetRequiredPersonalityKind();
             if (nRequired == 0 || HasPersonalityEffectKind(*pPerson, nRequired)) AppendUnique(*pOutput, pFacility);

@@ -156,6 +156,10 @@ public:
     bool IsFlagBit0Set() const { return (m_nConditionFlags & 1u) != 0; }
     int GetRelatedUnit() const { return m_nRelatedUnit; }
     void SetRelatedUnit(int nUnitId);
+    // The related unit word holds the unit's sequence number: its number
+    // among the units of its leader's home foothold (0..500).
+    int GetSequenceNumber() const { return m_nRelatedUnit; }
+    void SetSequenceNumber(int nNumber) { SetRelatedUnit(nNumber); }
 
     // Position and route.
     int GetHexId() const { return m_nHex; }
@@ -308,9 +312,10 @@ public:
     // or water hex of its own can set its own hex on fire instead
     // (game/rules/map/HexFire.cpp).
     void FireAttack(CHexData* pTarget);
-    // The food the unit draws each turn from its home foothold: 0 for an
-    // invalid unit or one whose condition flag 2 (supplied by its home) is
-    // clear (game/rules/armies/PendingSupplyDemand.cpp).
+    // The food the unit draws each turn from its home foothold: the supply
+    // of the route from its leader's home, priced by ComputeSupplyCost; 0
+    // for an invalid unit or one whose condition flag 2 (supplied by its
+    // home) is clear (game/rules/armies/ArmyComposition.cpp).
     int ComputeSupplyDemand() const;
     // Condition flag 2: the home foothold supplies the unit; flag 0x40: it
     // was supplied in full at the last supply.
@@ -436,6 +441,11 @@ public:
     // new map object of progress 1 whose hex passes to the unit's force,
     // paid from the home foothold's stock (game/rules/map/MapObjects.cpp).
     void BuildFacility();
+    // One construction step on the unit's target object (target kind 11):
+    // its progress grows by the unit's construction amount up to the
+    // facility's build cost; reaching it completes the object
+    // (game/rules/map/FacilityConstruction.cpp).
+    void BuildObjectStep();
     // After its home foothold changed hands: the leader's home (and the
     // home of the captives the unit carries) becomes the best city of his
     // district, or the unit is removed silently when there is none. 1 when

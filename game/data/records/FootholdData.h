@@ -175,6 +175,9 @@ public:
     bool HasNeighbourFoothold(int nId) const;
     // The valid neighbours other than the foothold itself, in slot order.
     int GetNeighborFootholds(qlib::ptr_list<CFootholdData*>& list) const;
+    // One of the neighbouring footholds belongs to a force the foothold's
+    // force may act against (game/rules/armies/ArmyComposition.cpp).
+    bool BordersHostileFoothold() const;
     // The cities reachable directly or across one or two gates, in order of
     // first discovery, each once, never the foothold itself.
     int GetReachableFootholds(qlib::ptr_list<CFootholdData*>& list) const;
@@ -409,10 +412,11 @@ public:
     // Per-cent chance per area of a disaster warning of the kind at this
     // season start (game/rules/forces/AreaDisasters.cpp).
     int GetDisasterWarningChance(int nKind) const;
-    // Raises the uprising of the city's worst area on the given free hexes;
+    // Raises the uprising of the city's worst area on the given free hexes
+    // (each unit made takes its hex out of the list);
     // true when at least one army unit was raised
     // (game/rules/forces/Uprisings.cpp).
-    bool RaiseUprising(const qlib::ptr_list<CHexData*>& hexes);
+    bool RaiseUprising(qlib::ptr_list<CHexData*>& hexes);
 
     // Areas of the city (the city area iterator).
     int CountAreas() const;

@@ -26,6 +26,8 @@ template <class TIterator> class CRelationRange;
 class CCityData;
 class CDistrictData;
 class CDoctrineData;
+class CFacilityData;
+class CHexData;
 class CKingdomData;
 class CStateData;
 class CFootholdData;
@@ -236,6 +238,12 @@ public:
     // policies of its ruler, designated person and officers; 0 for a force
     // that is not valid (game/rules/forces).
     int GetPolicyEffectValue(int nRow) const;
+    // Whether the force may build the facility on the hex: the terrain
+    // fits, nothing stands there, the owner is the force or one it may act
+    // against, the area has a free facility slot, a kind-4 facility only in
+    // an area of the force, and no neighbour's spacing blocks it
+    // (game/rules/map/FacilityBuilding.cpp).
+    bool CanBuildFacilityAt(const CHexData* pHex, const CFacilityData* pFacility) const;
 
     // The force's enmity points for an act of the actor force against a
     // location (a foothold or a hex, or null) of kind 5, 6, 11, 27 or 255,

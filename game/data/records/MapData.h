@@ -83,6 +83,9 @@ public:
     // every turn.
     int GetEffectLevel() const { return m_nByteB; }
     void SetEffectLevel(int nLevel) { SetByteB(nLevel); }
+    // The same level is the hex's supply relief (supplyRelief): the per
+    // cent by which the supply a unit standing here draws is lowered.
+    int GetSupplyRelief() const { return m_nByteB; }
     int GetByteC() const { return m_nByteC; }
     void SetByteC(int nValue) { m_nByteC = static_cast<std::uint8_t>(nValue); }
 
@@ -312,6 +315,14 @@ public:
 
     // The area's facility slots are all taken (game/rules/map).
     bool IsFacilitySlotsFull() const;
+    // The number of facilities of kinds 2, 3 and 4 the area holds at most
+    // (facilitySlots, the fixed byte E).
+    int GetFacilitySlots() const { return m_nByteE; }
+    void SetFacilitySlots(int nSlots) { m_nByteE = static_cast<std::uint8_t>(nSlots); }
+    // The area's force is the force or one it may act against, and one of
+    // its hexes may be entered by the force and taken from a force it may
+    // act against (game/rules/map/FacilityBuilding.cpp).
+    bool HasTakeableHex(int nForceId) const;
 
     // Hexes of the area whose terrain has a movement cost, and those owned
     // by the centre hex's force (a walk of the whole hex pool).
@@ -488,6 +499,21 @@ public:
     // A finished temporary facility loses a point of progress; at 0 it is
     // destroyed (reported when the area's city is the player's).
     void DecayTemporaryFacility();
+    // Construction and effect ranges (game/rules/map/FacilityConstruction.cpp).
+    // The progress the unit adds per construction step; 0 for an object or
+    // unit not valid.
+    int GetConstructionAmount(const CArmyUnitData* pUnit) const;
+    // Clears the list and adds the hexes of rings effectMinRange..
+    // effectRange around the object's hex (never the hex itself); the
+    // count, 0 for an object off the map or without a valid facility.
+    int CollectEffectRangeHexes(qlib::ptr_list<CHexData*>& list) const;
+    // List k (0, 1) receives the hexes reached by effect slot k of the
+    // object's facility within its effect range (the object's own hex
+    // included unless effectMinRange excludes it): hostile units for kinds
+    // 1..4, 10..14 and 16; units of the object's force or its allies for
+    // kinds 5..9, 15 and 18; hexes whose terrain has flag 1 for kind 17.
+    // Both lists are cleared first.
+    void CollectEffectTargets(qlib::ptr_list<CHexData*>& first, qlib::ptr_list<CHexData*>& second) const;
 
     void CreateVisual();
     void ReleaseVisual();
@@ -528,6 +554,19 @@ public:
     // The personality effect kind a builder must have (byte E; 0: none).
     int GetRequiredPersonalityKind() const { return m_nByteE; }
     void SetRequiredPersonalityKind(int nKind) { m_nByteE = static_cast<std::uint8_t>(nKind); }
+    // The policy effect (0..100, above 100: record 0) whose value the
+    // builder's force must reach (byte C), and that value (byte D).
+    int GetRequiredPolicyEffectId() const { return m_nByteC; }
+    int GetRequiredPolicyLevel() const { return m_nByteD; }
+    void SetRequiredPolicy(int nEffectId, int nLevel)
+    {
+        m_nByteC = static_cast<std::uint8_t>(nEffectId);
+        m_nByteD = static_cast<std::uint8_t>(nLevel);
+    }
+    void SetSpacing(int nRings) { m_nSpacing = static_cast<std::uint8_t>(nRings); }
+    // The foothold kind mask is the terrain mask: bit t lets the facility
+    // stand on terrain t (0..30).
+    std::uint32_t GetTerrainMask() const { return m_nFootholdKindMask; }
     // v equals the first byte of either row of the facility table.
     bool HasTableEntry(int nValue) const;
     // The rows of the facility table are its two effect entries: an effect

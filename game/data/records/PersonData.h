@@ -23,6 +23,7 @@ class CFootholdData;
 class CForceData;
 class CHexData;
 class CItemData;
+class CTacticsData;
 class CPersonalityData;
 
 // Where a location code points, as GetLocation splits it.
@@ -297,6 +298,10 @@ public:
     // Other stored values.
     int GetFaceNumber() const { return m_nFaceNumber; }
     void SetFaceNumber(int nValue);
+    // The profile byte after the face number, copied with the face when a
+    // person is made from a template.
+    int GetProfileByteA() const { return m_nByteA; }
+    void SetProfileByteA(int nValue) { m_nByteA = static_cast<std::uint8_t>(nValue); }
     int GetGender() const { return m_nGender; }
     // 0 or 1; any other value stores 0.
     void SetGender(int nGender);
@@ -466,6 +471,17 @@ public:
 
     std::uint32_t GetTransientValue() const { return m_nTransientValue; }
     void SetTransientValue(std::uint32_t nValue) { m_nTransientValue = nValue; }
+
+    // --- Army composition (game/rules/armies/ArmyComposition.cpp) ---
+    // The person's rank as a leader for the purpose 0..4, with s soldiers
+    // shared by n units.
+    int ComputeCompositionScore(int nPurpose, int nSoldiers, int nUnitCount) const;
+    // Clears the lists and adds the person's tactics usable in formation f,
+    // the ones that suit the purpose and his stronger ability first, those
+    // above id 30 before the others; pAll, when given, receives every valid
+    // tactics of his, reordered the same last way.
+    void ChooseTacticsForFormation(qlib::ptr_list<CTacticsData*>& tactics, int nPurpose, int nFormation,
+                                   qlib::ptr_list<CTacticsData*>* pAll) const;
 
     // The formations the person can lead: bit n for formation n.
     std::uint32_t GetFormationMask() const { return m_nFormationMask; }

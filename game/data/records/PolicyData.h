@@ -244,6 +244,10 @@ public:
     int GetTacticsAptitude(int nKind) const { return GetWordC(nKind); }
     void SetTacticsAptitude(int nKind, int nPercent);
     int GetWordD() const { return m_nWordD; }
+    // Word D is the stock cost (stockCost): the first stock a unit of the
+    // formation costs its home foothold when it departs.
+    int GetStockCost() const { return m_nWordD; }
+    void SetStockCost(int nCost) { m_nWordD = static_cast<std::uint16_t>(nCost); }
     int GetByteE(int n) const;
     int GetByteF() const { return m_nByteF; }
     // Bit 0 of byte F, the formation's flag byte: a ranged formation gives

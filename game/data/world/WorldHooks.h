@@ -86,6 +86,8 @@ public:
     virtual void OnDistrictHandedOver(int nDistrictId) { (void)nDistrictId; }
     virtual void OnForceEliminated(int nForceId) { (void)nForceId; }
     virtual void UnregisterArmyUnit(int nArmyUnitId) { (void)nArmyUnitId; }
+    // A new army unit entered the world.
+    virtual void RegisterArmyUnit(int nArmyUnitId) { (void)nArmyUnitId; }
     // The instance registered for the troops; null when it is not.
     virtual BehaviorTreeInstance* FindTroopsBehavior(const CTroopsData* pTroops) const
     {

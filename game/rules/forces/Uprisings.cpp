@@ -14,7 +14,7 @@
 #include "game/data/world/RelationIterators.h"
 #include "game/data/world/RuleHooks.h"
 #include "game/data/world/WorldQueries.h"
-#include "game/rules/armies/PendingArmyDeparture.h"
+#include "game/rules/armies/ArmyUnitCreation.h"
 #include "game/rules/lists/RecordListSorts.h"
 #include "game/rules/persons/Adviser.h"
 #include "game/rules/persons/PersonRelations.h"
@@ -272,7 +272,7 @@ bool RunUprisingStep()
     return true;
 }
 
-bool CCityData::RaiseUprising(const qlib::ptr_list<CHexData*>& hexes)
+bool CCityData::RaiseUprising(qlib::ptr_list<CHexData*>& hexes)
 {
     CAreaData* const pArea = FindWorstArea(*this);
     if (!pArea) return false;

@@ -24,7 +24,6 @@
 #include "game/rules/map/HexGrid.h"
 #include "game/rules/map/HexRouteSearch.h"
 #include "game/rules/map/MapObjects.h"
-#include "game/rules/map/PendingFacilityEffects.h"
 #include "game/rules/persons/PersonRelations.h"
 #include "game/services/messages/MessageManager.h"
 #include "game/services/messages/MessageParams.h"
@@ -239,7 +238,12 @@ int ComputeFacilityStrength(int nParam, int nDurability, int nMaxDurability)
 FacilitySlotHexes CollectFacilitySlotHexes(const CObjectData* pObject)
 {
     FacilitySlotHexes hexes;
-    pending_facility::CollectEffectHexes(pObject, hexes.m_slots[0], hexes.m_slots[1]);
+    if (!IsValidRecord(pObject)) return hexes;
+    qlib::ptr_list<CHexData*> reached[facility_effects::kSlotCount];
+    pObject->CollectEffectTargets(reached[0], reached[1]);
+    for (int nSlot = 0; nSlot < facility_effects::kSlotCount; ++nSlot) {
+        for (const CHexData* const pHex : reached[nSlot]) hexes.m_slots[nSlot].push_back(pHex->GetId());
+    }
     return hexes;
 }
 

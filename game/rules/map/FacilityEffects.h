@@ -21,7 +21,7 @@
 // one pass is gathered and shown on the unit's mark with a hit sound.
 //
 // The hexes each slot reaches come from the facility effect ranges
-// (game/rules/map/PendingFacilityEffects.h).
+// (CObjectData::CollectEffectTargets, game/rules/map/FacilityConstruction.cpp).
 
 #include "engine/platform/memory/PtrList.h"
 

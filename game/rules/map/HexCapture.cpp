@@ -6,6 +6,7 @@
 #include "game/data/world/GorvData.h"
 #include "game/data/world/MapOverlayHooks.h"
 #include "game/data/world/RelationIterators.h"
+#include "game/rules/forces/ForceRelations.h"
 #include "game/rules/map/HexGrid.h"
 #include "game/services/environment/ShellHooks.h"
 
@@ -142,4 +143,41 @@ void ClearAreaChangedMark(int nAreaId)
 void ClearAllAreaChangedMarks()
 {
     g_areaChangedMarks.fill(0);
+}
+
+int GetFlankHexes(int nHexId, int nDirection, int& nFirst, int& nSecond)
+{
+    // Directions 120 degrees to either side of each direction 1..6.
+    static constexpr std::array<std::array<int, 2>, 6> kFlanks = {{{5, 3}, {4, 6}, {1, 5}, {6, 2}, {3, 1}, {2, 4}}};
+    if (nDirection < 1 || nDirection > 6) return 0;
+    const auto& flank = kFlanks[static_cast<std::size_t>(nDirection - 1)];
+    nFirst = GetNeighborHexId(nHexId, flank[0]);
+    nSecond = GetNeighborHexId(nHexId, flank[1]);
+    return 1;
+}
+
+int CollectHexesSweptByStep(const CArmyUnitData* pUnit, const CHexData* pHex, int nDirection, bool bBlockOccupied,
+                            qlib::ptr_list<CHexData*>& list)
+{
+    list.ClearSharedList();
+    const CGorvData* const pRoot = GetGorvData();
+    if (!pRoot || !IsValidRecord(pUnit) || !pHex) return 0;
+    // The hex first, then the flanks and the outer flanks by the tier.
+    std::array<int, 5> hexes{pHex->GetId(), record_ids::kNoHex, record_ids::kNoHex, record_ids::kNoHex,
+                             record_ids::kNoHex};
+    const int nTier = pUnit->GetFormationTier();
+    if (nTier == 0 || nTier == 1) GetFlankHexes(pHex->GetId(), nDirection, hexes[1], hexes[2]);
+    if (nTier == 1) {
+        int nUnused = record_ids::kNoHex;
+        if (hexes[1] <= record_ids::kMaxHex) GetFlankHexes(hexes[1], nDirection, hexes[3], nUnused);
+        if (hexes[2] <= record_ids::kMaxHex) GetFlankHexes(hexes[2], nDirection, nUnused, hexes[4]);
+    }
+    const int nForce = pUnit->GetForceId();
+    for (std::size_t n = 0; n < hexes.size(); ++n) {
+        if (hexes[n] < 0 || hexes[n] > record_ids::kMaxHex) continue;
+        CHexData* const pSwept = pRoot->GetHex(hexes[n]);
+        if (!IsForceHostileTo(nForce, pSwept->GetForceId())) continue;
+        if (IsHexPassable(pSwept, n != 0 && bBlockOccupied, nForce, false)) list.AppendToSharedList(pSwept);
+    }
+    return static_cast<int>(list.Size());
 }

@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/platform/memory/PtrList.h"
+
 class CAreaData;
+class CArmyUnitData;
 class CHexData;
 
 // Terrain ids of the hexes of cities and gates.
@@ -36,6 +39,20 @@ inline constexpr int kCaptureLineKind = 21;
 // territory is marked for redraw and the hex's area as changed.
 int ChangeFootholdOwnerWithEffect(CHexData* pHex, int nForceId, int nCityId, bool bShowEffect,
                                   bool bRecordCapture);
+
+// The two neighbours of the hex that lie 120 degrees to either side of the
+// direction 1..6 (1: 5 and 3, 2: 4 and 6, 3: 1 and 5, 4: 6 and 2, 5: 3 and
+// 1, 6: 2 and 4), 48400 where one is off the map. 1; 0, with the outs
+// untouched, for another direction.
+int GetFlankHexes(int nHexId, int nDirection, int& nFirst, int& nSecond);
+// The hexes an army unit takes by stepping onto the hex in the direction:
+// the hex, for formation tier 0 or 1 its two flank hexes, for tier 1 also
+// the flank hex beyond each of them; kept when they belong to a force the
+// unit's force may act against and the force may enter them (occupied
+// hexes closed by bBlockOccupied, except the hex stepped onto). The list
+// is cleared first; empty for an invalid unit or hex.
+int CollectHexesSweptByStep(const CArmyUnitData* pUnit, const CHexData* pHex, int nDirection, bool bBlockOccupied,
+                            qlib::ptr_list<CHexData*>& list);
 
 // The areas taken by each force since the turn step last read them: force
 // id to its areas in the order they were taken. A process-wide object, so

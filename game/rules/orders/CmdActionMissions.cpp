@@ -17,7 +17,7 @@
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RelationIterators.h"
 #include "game/data/world/RuleHooks.h"
-#include "game/rules/armies/PendingRebelUnit.h"
+#include "game/rules/armies/ArmyUnitCreation.h"
 #include "game/rules/forces/ForceRelationChange.h"
 #include "game/rules/forces/FootholdTransfer.h"
 #include "game/rules/forces/PendingGovernorRevolt.h"
@@ -43,6 +43,8 @@ using namespace cmd_support;
 namespace {
 
 constexpr int kLogKindDiplomacy = 3;
+// The size factor of the rebel unit a hidden poison raises.
+constexpr int kRebelSizeFactor = 1;
 constexpr int kLogKindStrategy = 4;
 
 // Diplomacy texts by kind 4..9.
@@ -663,7 +665,9 @@ bool RunHiddenPoison(SStrategyContext& c, CAreaData* pArea, int nStoredRate)
             c.m_nOutcome = 1;
         } else {
             nRebelForce = ChooseRebelForce(c.m_pLeader, pArea);
-            CreateRebelArmyUnit(nRebelForce, *freeHexes.begin());
+            // The rebels are a special force's unit of the smallest size,
+            // raised on a free hex of the area.
+            CreateSpecialForceArmyUnit(pArea, kRebelSizeFactor, freeHexes, nRebelForce);
         }
     }
     const std::size_t r = static_cast<std::size_t>(std::clamp(c.m_nOutcome, 0, 2));

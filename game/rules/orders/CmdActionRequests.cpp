@@ -364,7 +364,7 @@ void SetDepartureFirstStep(CArmyUnitData* pUnit, int nMode)
     pUnit->SetNextHex(nNext == record_ids::kNoHex ? nNext : std::clamp(nNext, 0, record_ids::kMaxHex));
 }
 
-CArmyUnitData* DepartArmyUnit(const ArmyDepartureRequest& request, int nCostFlag)
+CArmyUnitData* DepartArmyUnit(const ArmyUnitRequest& request, int nCostFlag)
 {
     const CGorvData* const pRoot = Root();
     CPersonData* const pLeader = Person(request.m_nLeaderId);
@@ -381,7 +381,7 @@ CArmyUnitData* DepartArmyUnit(const ArmyDepartureRequest& request, int nCostFlag
     return pUnit;
 }
 
-CArmyUnitData* DepartTransportUnit(const TransportDepartureRequest& request)
+CArmyUnitData* DepartTransportUnit(const TransportRequest& request)
 {
     CPersonData* const pLeader = Person(request.m_nLeaderId);
     SetBusy(pLeader);

@@ -10,7 +10,7 @@
 
 #include "engine/platform/memory/PtrList.h"
 #include "engine/platform/memory/ValueList.h"
-#include "game/rules/armies/PendingArmyDeparture.h"
+#include "game/rules/armies/ArmyUnitCreation.h"
 
 #include <array>
 #include <cstdint>
@@ -140,8 +140,8 @@ int BanishPersons(const qlib::ptr_list<CPersonData*>& persons);
 // The unit made from the request, or null; the leader is busy either way.
 // With the cost flag the leader's district pays one command point; the
 // home foothold pays the two formations; the unit takes its first step.
-CArmyUnitData* DepartArmyUnit(const ArmyDepartureRequest& request, int nCostFlag);
-CArmyUnitData* DepartTransportUnit(const TransportDepartureRequest& request);
+CArmyUnitData* DepartArmyUnit(const ArmyUnitRequest& request, int nCostFlag);
+CArmyUnitData* DepartTransportUnit(const TransportRequest& request);
 // The first step of a unit that sets out: the route from its hex through
 // its next route point (search mode by formation and kind, or the given
 // mode when it is not 0); the hex at index 2 on a city hex, 1 elsewhere,

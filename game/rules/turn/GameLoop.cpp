@@ -10,6 +10,7 @@
 #include "game/rules/battle/MoraleDrain.h"
 #include "game/rules/forces/CityGrowth.h"
 #include "game/rules/forces/ForceElimination.h"
+#include "game/rules/map/FacilityConstruction.h"
 #include "game/rules/map/FacilityEffects.h"
 #include "game/rules/map/HexFire.h"
 #include "game/rules/map/MapObjects.h"
@@ -103,11 +104,9 @@ bool ProgressTickRunner::RunSubStep(int nSubStep, int nSlot, int nDay)
         }
         return !PresentationsPending();
     case 11: GetFacilityManager().ApplyServiceFacilities(); return true;
-    case 12:
-        // pending: StartFacilitiesStep (ordered facilities start building).
-        return true;
+    case 12: StartFacilitiesStep(); return true;
     case 13:
-        // pending: ConstructionStep (construction of the day).
+        ConstructionStep();
         return true;
     case 14:
         UpdateArmyUnitPersonalities();

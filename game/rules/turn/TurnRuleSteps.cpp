@@ -26,7 +26,6 @@
 #include "game/rules/forces/ForceRules.h"
 #include "game/rules/forces/PendingMonthlyRules.h"
 #include "game/rules/map/MapRules.h"
-#include "game/rules/map/PendingFacilityEffects.h"
 #include "game/rules/persons/PersonExperience.h"
 #include "game/rules/persons/PersonRelations.h"
 #include "game/services/messages/MessageManager.h"
@@ -512,23 +511,22 @@ int ApplyFacilityHexEffects()
     CGorvData* const pRoot = GetGorvData();
     if (!pRoot) return 1;
     for (int nHex = 0; nHex < kNoHex; ++nHex) pRoot->GetHex(nHex)->SetEffectLevel(0);
-    std::vector<int> lists[CFacilityData::kEffectEntries];
+    qlib::ptr_list<CHexData*> lists[CFacilityData::kEffectEntries];
     for (CObjectData* const pObject : pRoot->GetMapObjectList()) {
         if (!pObject) continue;
         const int nFacility = pObject->GetFacilityId();
         const CFacilityData* const pFacility = pRoot->GetFacility(nFacility > kMaxFacilityId ? 0 : nFacility);
         if (!pFacility || !pFacility->HasEffectKind(kHexEffectKind)) continue;
-        pending_facility::CollectEffectHexes(pObject, lists[0], lists[1]);
+        pObject->CollectEffectTargets(lists[0], lists[1]);
         for (int n = 0; n < CFacilityData::kEffectEntries; ++n) {
             if (pFacility->GetEffectKind(n) != kHexEffectKind) continue;
             const int nValue = pFacility->GetEffectValue(n);
-            for (const int nHex : lists[n]) {
-                if (nHex < 0 || nHex >= kNoHex) continue;
-                CHexData* const pHex = pRoot->GetHex(nHex);
-                pHex->SetEffectLevel(std::min(kMaxHexEffectLevel, std::max(pHex->GetEffectLevel(), nValue)));
+            for (CHexData* const pHex : lists[n]) {
+                if (pHex) pHex->SetEffectLevel(std::min(kMaxHexEffectLevel, std::max(pHex->GetEffectLevel(), nValue)));
             }
         }
     }
+    for (auto& list : lists) list.ClearSharedList();
     return 1;
 }
 

@@ -337,7 +337,8 @@ TEST_F(PossibleFacilityTest, AnObjectOnTheHexMustBeAFriendlyKindFourFacility)
     object.SetForceId(kOther);
     EXPECT_TRUE(Collect().empty()) << "a hostile force's kind-4 facility";
     m_world.Force(kForce).Alliance(kOther, 12);
-    EXPECT_EQ(Collect(), Facilities({5, 6})) << "an ally's";
+    EXPECT_TRUE(Collect().empty()) << "an ally's passes the node's own test, but the hex is taken for the "
+                                      "construction rules (a passable facility of a force it may not act against)";
     object.SetFacilityId(5);
     EXPECT_TRUE(Collect().empty()) << "any other facility";
 }

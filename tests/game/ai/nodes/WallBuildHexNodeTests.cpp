@@ -57,7 +57,9 @@ protected:
         m_pNorth = &m_world.City(2, 5, HexIdAt(kColumn, 4));
         m_pEast = &m_world.City(3, 4, HexIdAt(50, 30));
         m_pArea = &m_world.Area(kArea, 1, HexIdAt(kColumn, 30));
-        m_world.Facility(9, 1);
+        // The wall stands on any terrain; the area has room for it.
+        m_world.Facility(9, 1).SetFootholdKindMask(0xFFFFFFFFu);
+        m_pArea->SetFacilitySlots(10);
         m_pBuilder = &m_world.Person(30, 30, person_status::kOfficer, 3);
         m_pBuilder->SetHomeFoothold(worldbuild::kHomeCity, 1);
         SetPointer("Area", m_pArea);
@@ -203,14 +205,18 @@ TEST_F(WallBuildHexNodeTest, AMapObjectOnTheWallLineRejectsTheCandidateUnlessNoL
     EXPECT_EQ(HexIdUnder("G"), GetNeighborHexId(GetNeighborHexId(nNext, 4), 1));
     EXPECT_EQ(HexIdUnder("K"), GetNeighborHexId(GetNeighborHexId(nNext, 6), 3));
 
-    // With G walled in by objects no army passes, no line is found: an
-    // empty line passes on the four wall hexes alone, object or not.
+    // With G walled in by objects no army passes, one of them stands on a
+    // wall hex of L and of the hex below it: nothing can be built there, so
+    // the search goes on to the next narrow hex whose wall hexes are free.
     m_world.Facility(12, 1);
     for (int nDirection = 1; nDirection <= 6; ++nDirection)
         m_world.MapObject(100 + nDirection, GetNeighborHexId(nG, nDirection), 12);
     ASSERT_EQ(Search(), kBehaviorTreeSuccess);
-    EXPECT_EQ(HexIdUnder("G"), nG);
-    EXPECT_EQ(HexIdUnder("K"), nK);
+    const int nFree = HexIdAt(kColumn, 22);
+    EXPECT_EQ(HexIdUnder("G"), GetNeighborHexId(GetNeighborHexId(nFree, 4), 1));
+    EXPECT_EQ(HexIdUnder("K"), GetNeighborHexId(GetNeighborHexId(nFree, 6), 3));
+    EXPECT_NE(HexIdUnder("G"), nG);
+    EXPECT_NE(HexIdUnder("K"), nK);
 }
 
 TEST_F(WallBuildHexNodeTest, AWallHexOffTheMapRejectsTheCandidate)

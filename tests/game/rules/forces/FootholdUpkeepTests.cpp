@@ -158,9 +158,9 @@ TEST_F(CFootholdUpkeepTest, FoodShortageCostsSoldiersAndMorale)
 
 TEST_F(CFootholdUpkeepTest, EachSuppliedUnitIsComparedWithWhatIsLeft)
 {
-    // Two units of city 1 draw 100 food each (1500 soldiers); the stock
-    // is 150: the first is supplied in full, the second gets the 50 left
-    // and suffers the shortage.
+    // Two units of city 1 draw their supply; the stock holds the first's
+    // and half the second's: the first is supplied in full, the second
+    // gets the half left and suffers the shortage.
     for (int nUnit = 1; nUnit <= 2; ++nUnit) {
         CArmyUnitData& unit = m_world.ForceArmyUnit(nUnit, 3, HexIdAt(60 + nUnit, 60), 1);
         unit.SetSoldiers(1500);
@@ -168,11 +168,16 @@ TEST_F(CFootholdUpkeepTest, EachSuppliedUnitIsComparedWithWhatIsLeft)
         unit.SetConditionFlags(CArmyUnitData::kConditionSuppliedByHome | CArmyUnitData::kConditionSuppliedInFull);
         m_world.LeaderOf(nUnit).SetAbility(0, 50 + nUnit);
     }
-    m_pCity->SetFood(150);
-    EXPECT_EQ(SupplyArmyUnits(m_pCity, true), 200);
     CArmyUnitData& abler = *Root().GetArmyUnit(2);
     CArmyUnitData& other = *Root().GetArmyUnit(1);
-    EXPECT_EQ(SupplyArmyUnits(m_pCity, false), 150);
+    const int nDemand = abler.ComputeSupplyDemand();
+    const int nOtherDemand = other.ComputeSupplyDemand();
+    ASSERT_GT(nOtherDemand, 1);
+    const int nStock = nDemand + nOtherDemand / 2;
+    m_pCity->SetFood(nStock);
+    ASSERT_EQ(m_pCity->GetFood(), nStock) << "within the food cap";
+    EXPECT_EQ(SupplyArmyUnits(m_pCity, true), nDemand + nOtherDemand);
+    EXPECT_EQ(SupplyArmyUnits(m_pCity, false), nStock);
     EXPECT_NE(abler.GetConditionFlags() & CArmyUnitData::kConditionSuppliedInFull, 0) << "the abler leader first";
     EXPECT_EQ(other.GetConditionFlags() & CArmyUnitData::kConditionSuppliedInFull, 0);
     EXPECT_EQ(abler.GetMorale(), 80);
@@ -180,7 +185,8 @@ TEST_F(CFootholdUpkeepTest, EachSuppliedUnitIsComparedWithWhatIsLeft)
 
     // With food already spoken for (the soldiers'), less is left.
     other.SetLimitedValue(80);
-    EXPECT_EQ(SupplyArmyUnits(m_pCity, false, 100), 50);
+    m_pCity->SetFood(nStock);
+    EXPECT_EQ(SupplyArmyUnits(m_pCity, false, nDemand), nStock - nDemand);
     EXPECT_EQ(abler.GetConditionFlags() & CArmyUnitData::kConditionSuppliedInFull, 0);
 }
 

@@ -148,8 +148,10 @@ TEST_F(ArmyRouteOrdersTest, AUnitWorkingAnAreaTakesItsNextHexOrStaysWhenItMayNot
     ContinueAreaHexWork(&unit);
     EXPECT_EQ(unit.GetTargetKind(), 9);
     EXPECT_EQ(unit.GetTargetIndex(), HexIdAt(42, 40)) << "the nearest hostile hex of the area";
-    EXPECT_EQ(unit.GetRouteHex(0), HexIdAt(42, 40));
-    EXPECT_EQ(unit.GetRouteHex(1), kNoHex);
+    // No straight line of the area leads there (a hex of no area lies in
+    // between), so the choice falls back on the nearest hex, without a walk
+    // to follow.
+    EXPECT_EQ(unit.GetRouteHex(0), kNoHex);
 
     // Away from a plain target with a route under way: it keeps its work.
     unit.SetTarget(9, HexIdAt(41, 41));

@@ -346,13 +346,21 @@ TEST_F(TurnRuleStepsTest, FacilityEffectsGiveTheHexesAroundTheHighestLevel)
     CFacilityData& strong = m_world.Facility(6, 3);
     strong.SetEffectEntry(1, 18, 150);
     strong.SetEffectRanges(1, 1);
-    m_world.MapObject(100, HexIdAt(20, 20), 5);
-    m_world.MapObject(101, HexIdAt(22, 20), 6);
+    // Both objects belong to force 3; the effect reaches the hexes of its
+    // units (and its allies'), not those of a hostile unit nor bare ground.
+    m_world.MapObject(100, HexIdAt(20, 20), 5).SetForceId(3);
+    m_world.MapObject(101, HexIdAt(22, 20), 6).SetForceId(3);
+    m_world.ForceArmyUnit(301, 3, HexIdAt(20, 20));
+    m_world.ForceArmyUnit(302, 3, HexIdAt(21, 20));
+    m_world.ForceArmyUnit(303, 3, HexIdAt(22, 20));
+    m_world.ForceArmyUnit(304, 4, HexIdAt(20, 21));
     Hex(HexIdAt(60, 60)).SetEffectLevel(9);
     ApplyFacilityHexEffects();
     EXPECT_EQ(Hex(HexIdAt(20, 20)).GetEffectLevel(), 40);
     EXPECT_EQ(Hex(HexIdAt(21, 20)).GetEffectLevel(), 100) << "the stronger, at most 100";
     EXPECT_EQ(Hex(HexIdAt(22, 20)).GetEffectLevel(), 0) << "inside the inner range";
+    EXPECT_EQ(Hex(HexIdAt(20, 21)).GetEffectLevel(), 0) << "a hostile unit";
+    EXPECT_EQ(Hex(HexIdAt(19, 20)).GetEffectLevel(), 0) << "no unit";
     EXPECT_EQ(Hex(HexIdAt(60, 60)).GetEffectLevel(), 0) << "last turn's level is gone";
 }
 
