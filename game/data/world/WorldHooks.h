@@ -85,6 +85,10 @@ public:
     // drops what it kept of them.
     virtual void OnDistrictHandedOver(int nDistrictId) { (void)nDistrictId; }
     virtual void OnForceEliminated(int nForceId) { (void)nForceId; }
+    // A new district or a new force came into the world, so that the AI
+    // starts keeping its records of it.
+    virtual void OnDistrictCreated(int nDistrictId) { (void)nDistrictId; }
+    virtual void OnForceCreated(int nForceId) { (void)nForceId; }
     virtual void UnregisterArmyUnit(int nArmyUnitId) { (void)nArmyUnitId; }
     // The instance registered for the troops; null when it is not.
     virtual BehaviorTreeInstance* FindTroopsBehavior(const CTroopsData* pTroops) const
