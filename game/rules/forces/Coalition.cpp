@@ -15,9 +15,9 @@
 #include "game/data/world/RuleHooks.h"
 #include "game/rules/forces/ForceRelationChange.h"
 #include "game/rules/forces/ForceRelations.h"
+#include "game/rules/orders/CmdActionSupport.h"
 #include "game/rules/persons/Adviser.h"
 #include "game/rules/persons/CommandRolls.h"
-#include "game/services/messages/MessageManager.h"
 #include "game/services/messages/MessageParams.h"
 #include "game/services/random/Random.h"
 
@@ -26,6 +26,10 @@
 #include <vector>
 
 namespace {
+
+using cmd_support::FormatText;
+using cmd_support::PersonIdOf;
+using cmd_support::World;
 
 using namespace coalition;
 
@@ -42,23 +46,6 @@ constexpr int kMessageQuestion = 24736;
 constexpr int kMessageJoin = 24737;
 constexpr int kMessageRefuse = 24742;
 constexpr int kRandomSalt = 1;
-
-CWorldData* World()
-{
-    CGorvData* const pRoot = GetGorvData();
-    return pRoot ? pRoot->GetWorldState() : nullptr;
-}
-
-std::string Text(int nMessageId)
-{
-    const char* const pszText = FormatGameMessage(static_cast<std::uint32_t>(nMessageId));
-    return pszText ? pszText : "";
-}
-
-int PersonIdOf(const CPersonData* pPerson)
-{
-    return IsValidRecord(pPerson) ? pPerson->GetPersonId() : 0;
-}
 
 std::int64_t SoldierTotal(const CForceData& force)
 {
@@ -139,8 +126,8 @@ void AnnounceCoalition(CForceData& target, CForceData& leader)
     const CFootholdData* const pHome = target.GetRulerFoothold();
     ClearMessageParams();
     SetMessageParamForces(leader.GetId(), target.GetId(), 0, 0, 0);
-    const std::string subject = Text(kMessageLogSubject);
-    const std::string text = Text(kMessageLogText);
+    const std::string subject = FormatText(kMessageLogSubject);
+    const std::string text = FormatText(kMessageLogText);
     AddGameLogRecord(kLogKindForce, 0, IsValidRecord(pHome) ? pHome->GetHexId() : 0, true,
                      pWorld ? pWorld->GetElapsedDays() : 0, subject, text, kNarratorId, true, true, false);
     if (target.IsPlayerForce()) {
@@ -257,7 +244,7 @@ bool CForceData::AskPlayerToJoinCoalition() const
     GetRulePresentation().FocusMapCameraOnHex(pHome->GetHexId(), 0);
     ClearMessageParams();
     SetMessageParamPersons(pSpeaker->GetPersonId(), pRuler->GetPersonId(), pTargetRuler->GetPersonId(), 0, 0);
-    const std::string question = Text(kMessageQuestion);
+    const std::string question = FormatText(kMessageQuestion);
     const bool bYes = GetRuleDialogs().OpenYesNoMessageDialog(kMessageQuestion, question.c_str()) != 0;
     ClearMessageParams();
     if (bYes) {

@@ -15,11 +15,11 @@
 #include "game/data/world/RelationIterators.h"
 #include "game/data/world/RuleHooks.h"
 #include "game/rules/battle/Annihilation.h"
+#include "game/rules/orders/CmdActionSupport.h"
 #include "game/rules/persons/PersonLoyalty.h"
 #include "game/rules/persons/PersonRelations.h"
 #include "game/rules/persons/PersonRules.h"
 #include "game/rules/persons/PersonServices.h"
-#include "game/services/messages/MessageManager.h"
 #include "game/services/messages/MessageParams.h"
 #include "game/services/random/Random.h"
 
@@ -28,6 +28,10 @@
 #include <vector>
 
 namespace {
+
+using cmd_support::FormatText;
+using cmd_support::PersonIdOf;
+using cmd_support::World;
 
 // The check.
 constexpr int kMinCities = 3;
@@ -64,23 +68,6 @@ constexpr int kMessageFollowerJoins = 24689;
 constexpr int kMessageDisplaced = 24711;
 constexpr int kLogKindForce = 1;
 constexpr int kNarratorId = 5012;
-
-const CWorldData* World()
-{
-    const CGorvData* const pRoot = GetGorvData();
-    return pRoot ? pRoot->GetWorldState() : nullptr;
-}
-
-std::string Text(int nMessageId)
-{
-    const char* const pszText = FormatGameMessage(static_cast<std::uint32_t>(nMessageId));
-    return pszText ? pszText : "";
-}
-
-int PersonIdOf(const CPersonData* pPerson)
-{
-    return IsValidRecord(pPerson) ? pPerson->GetPersonId() : 0;
-}
 
 int HexIdOf(const CPersonData& person)
 {
@@ -191,13 +178,13 @@ void AnnounceIndependence(const CForceData& force, const CPersonData& rebel, con
     presentation.HideEventPicture();
 
     if (!IsValidRecord(PlayerRuler())) return;
-    const std::string first = Text(kMessageLog);
+    const std::string first = FormatText(kMessageLog);
     const int nSpeaker = NewsSpeakerId();
     ClearMessageParams();
     SetMessageParamPersons(nSpeaker, PersonIdOf(PlayerRuler()), rebel.GetPersonId(), 0, 0);
     SetMessageParamFoothold(home.GetFootholdId(), 0);
     SetMessageParamForce(force.GetId(), 0);
-    const std::string second = Text(kMessageLogSecond);
+    const std::string second = FormatText(kMessageLogSecond);
     const CDistrictData* const pMain = force.GetMainDistrict();
     LogForceNews(pMain ? pMain->GetId() : 0, HexIdOf(rebel), first, second, nSpeaker);
 }
@@ -214,11 +201,11 @@ void AnnounceFollowers(const CForceData& force, const CPersonData& first, const 
     ClearMessageParams();
     SetMessageParamPersons(first.GetPersonId(), rebel.GetPersonId(), 0, 0, 0);
     SetMessageParamForce(first.GetForceId(), 0);
-    const std::string text = Text(kMessageFollowersLog);
+    const std::string text = FormatText(kMessageFollowersLog);
     const int nSpeaker = NewsSpeakerId();
     ClearMessageParams();
     SetMessageParamPersons(nSpeaker, PersonIdOf(PlayerRuler()), first.GetPersonId(), rebel.GetPersonId(), 0);
-    const std::string second = Text(kMessageFollowersLogSecond);
+    const std::string second = FormatText(kMessageFollowersLogSecond);
     const CDistrictData* const pMain = force.GetMainDistrict();
     LogForceNews(pMain ? pMain->GetId() : 0, HexIdOf(rebel), text, second, nSpeaker);
 }

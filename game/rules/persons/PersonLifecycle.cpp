@@ -13,8 +13,8 @@
 #include "game/data/world/RelationIterators.h"
 #include "game/data/world/RuleHooks.h"
 #include "game/rules/forces/ForceRules.h"
+#include "game/rules/orders/CmdActionSupport.h"
 #include "game/rules/persons/PersonRelations.h"
-#include "game/services/messages/MessageManager.h"
 #include "game/services/messages/MessageParams.h"
 #include "game/services/random/Random.h"
 
@@ -24,6 +24,9 @@
 #include <vector>
 
 namespace {
+
+using cmd_support::FormatText;
+using cmd_support::World;
 
 using namespace person_lifecycle;
 
@@ -55,12 +58,6 @@ constexpr std::array<int, 7> kOldAgeDeathOrder = {5, 6, 8, 4, 3, 2, 1};
 // it, and the game options will give it.
 int g_nLifespanOption = kLifespanNormal;
 
-CWorldData* World()
-{
-    CGorvData* const pRoot = GetGorvData();
-    return pRoot ? pRoot->GetWorldState() : nullptr;
-}
-
 int CurrentYear()
 {
     const CWorldData* const pWorld = World();
@@ -83,12 +80,6 @@ int ElapsedDays()
 {
     const CWorldData* const pWorld = World();
     return pWorld ? pWorld->GetElapsedDays() : 0;
-}
-
-std::string Text(int nMessageId)
-{
-    const char* const pszText = FormatGameMessage(static_cast<std::uint32_t>(nMessageId));
-    return pszText ? pszText : "";
 }
 
 int HexIdOf(const CPersonData& person)
@@ -128,7 +119,7 @@ void LogPersonNotice(const CPersonData& person, int nMessageId)
 {
     ClearMessageParams();
     SetMessageParamPerson(person.GetPersonId(), 0);
-    LogNotice(person, Text(nMessageId));
+    LogNotice(person, FormatText(nMessageId));
 }
 
 int StatusRank(const CPersonData& person, const std::array<int, 7>& order)
@@ -315,7 +306,7 @@ int CPersonData::AnnounceAppearance()
     ClearMessageParams();
     SetMessageParamPerson(GetPersonId(), 0);
     SetMessageParamForce(pForce->GetId(), 0);
-    LogNotice(*this, Text(kMessageAppearanceLog));
+    LogNotice(*this, FormatText(kMessageAppearanceLog));
     return 1;
 }
 

@@ -1,4 +1,5 @@
 #include "game/rules/persons/PersonLifecycle.h"
+#include "game/rules/turn/TurnSteps.h"
 
 #include "game/data/archive/GameDate.h"
 #include "game/data/archive/WorldData.h"
@@ -319,6 +320,24 @@ TEST_F(PersonLifecycleTest, OldAgeTakesThoseWhoseLifespanRanOut)
     EXPECT_TRUE(Dead(old));
     EXPECT_FALSE(Dead(young));
     EXPECT_FALSE(Dead(deathless));
+}
+
+// The player's ruler is alone in his force: his death ends the game. The
+// deaths of a step come with rulers last, so the free person dies first;
+// the ended game then stops the turn's run at the step.
+TEST_F(PersonLifecycleTest, RulersDieLastAndAGameEndingDeathStopsTheTurn)
+{
+    m_world.SetPlayerForce(kForce);
+    Person(kRuler).SetLifespanEndYear(kYear - 30);
+    Person(kRuler).SetBirthYear(120);
+    CPersonData& free = Free(101, 80, kYear - 30);
+    TurnStepRunner runner;
+    runner.SetStep(7);
+    ASSERT_TRUE(runner.IsMonthStart());
+    runner.Run();
+    EXPECT_TRUE(Dead(free));
+    EXPECT_TRUE(runner.IsGameEnded());
+    EXPECT_EQ(runner.GetStep(), 7) << "the run ends at the old-age step";
 }
 
 TEST_F(PersonLifecycleTest, OldAgeIsOffByTheSettings)
