@@ -3,6 +3,7 @@
 
 #include "game/rules/persons/PersonSeizure.h"
 
+#include "game/data/archive/GameDate.h"
 #include "game/data/archive/WorldData.h"
 #include "game/data/records/DistrictData.h"
 #include "game/data/records/FootholdData.h"
@@ -17,6 +18,7 @@
 #include "game/rules/forces/ForceFates.h"
 #include "game/rules/map/HexCapture.h"
 #include "game/rules/orders/CmdActionIssue.h"
+#include "game/rules/orders/CmdActionSupport.h"
 #include "game/rules/persons/PersonLoyalty.h"
 #include "game/rules/persons/PersonRelations.h"
 #include "game/rules/persons/PersonServices.h"
@@ -31,18 +33,11 @@ using namespace force_fates;
 constexpr int kLastEntryYear = 350;
 constexpr int kFirstUnitId = 1;
 
-int CurrentYear()
+// The world's current date (day 0 of year 0 without a world).
+GameDate CurrentDate()
 {
-    const CGorvData* const pRoot = GetGorvData();
-    const CWorldData* const pWorld = pRoot ? pRoot->GetWorldState() : nullptr;
-    return pWorld ? pWorld->GetCurrentDate().m_nYear : 0;
-}
-
-int CurrentMonth()
-{
-    const CGorvData* const pRoot = GetGorvData();
-    const CWorldData* const pWorld = pRoot ? pRoot->GetWorldState() : nullptr;
-    return pWorld ? pWorld->GetCurrentDate().m_nMonth : 1;
+    const CWorldData* const pWorld = cmd_support::World();
+    return pWorld ? pWorld->GetCurrentDate() : GameDate{};
 }
 
 bool StandsOn(const CPersonData& person, const CFootholdData& foothold)
@@ -89,7 +84,7 @@ void RaiseSeizedCityValues(const CGorvData& root, CCityData& city, const CPerson
         for (const CAreaData* const pArea : CCityAreaIterator::RangeOf(city)) {
             if (pArea->GetForceId() != nForceId) continue;
             nFirstGains += ComputeGain2(pArea, pArea->GetPerson());
-            nSecondGains += ComputeGain1(pArea, CurrentMonth(), pArea->GetPerson());
+            nSecondGains += ComputeGain1(pArea, CurrentDate().m_nMonth, pArea->GetPerson());
             nSoldierGains += ComputeSoldierGain(pArea, founder.GetPersonId(), 0);
         }
     }
@@ -135,7 +130,7 @@ CForceData* CPersonData::SeizeFoothold(CCityData* pCity, bool bMovePersons)
     SetDistrictId(pDistrict->GetId());
     SetHomeFootholdId(pCity->GetFootholdId());
     SetAttachment(ComputeBaseLoyalty(this, pNewForce, false));
-    SetEntryYear(std::clamp(CurrentYear(), 0, kLastEntryYear));
+    SetEntryYear(std::clamp(static_cast<int>(CurrentDate().m_nYear), 0, kLastEntryYear));
     SetPostId(0);
     MoveHomeTo(pCity);
     pCity->SetGovernorId(GetPersonId());

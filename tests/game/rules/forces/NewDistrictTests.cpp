@@ -45,18 +45,6 @@ protected:
         m_world.Person(nHead, nHead, person_status::kDistrictHead, nId);
         Root().AddDistrict(&district);
     }
-    // Every district record a new district could take is put in use
-    // (without joining any force's list).
-    void UseEveryDistrictRecord()
-    {
-        for (int nId = 1; nId <= record_ids::kMaxDistrict; ++nId) {
-            CDistrictData& district = *Root().GetDistrict(nId);
-            if (IsValidRecord(&district)) continue;
-            district.SetForceId(9);
-            district.SetKind(2);
-            district.SetHead(1);
-        }
-    }
     static qlib::ptr_list<CFootholdData*> Footholds(std::initializer_list<CFootholdData*> footholds)
     {
         qlib::ptr_list<CFootholdData*> list;
@@ -134,7 +122,7 @@ TEST_F(NewDistrictTest, TheRulerNamedHeadOfHisOwnFootholdStaysRuler)
 
 TEST_F(NewDistrictTest, WithoutAFreeRecordNothingChanges)
 {
-    UseEveryDistrictRecord();
+    m_world.OccupyDistrictRecords(record_ids::kMaxDistrict);
     CPersonData& head = m_world.Officer(101, 101, kForce, 2);
     const auto nListed = Root().GetDistrictList().Size();
     EXPECT_EQ(FindFreeDistrictRecord(), nullptr);
@@ -147,13 +135,7 @@ TEST_F(NewDistrictTest, WithoutAFreeRecordNothingChanges)
 
 TEST_F(NewDistrictTest, SpecialForceRecordsAreNeverTaken)
 {
-    for (int nId = 1; nId <= 45; ++nId) {
-        CDistrictData& district = *Root().GetDistrict(nId);
-        if (IsValidRecord(&district)) continue;
-        district.SetForceId(9);
-        district.SetKind(2);
-        district.SetHead(1);
-    }
+    m_world.OccupyDistrictRecords(45);
     EXPECT_EQ(FindFreeDistrictRecord(), nullptr) << "records 46..51 stay with the special forces";
 }
 

@@ -135,13 +135,7 @@ TEST_F(PersonSeizureTest, FloorsOnlyRaiseAndACaptiveFounderGetsTheBareFloors)
 
 TEST_F(PersonSeizureTest, WithoutAFreeDistrictRecordTheFounderKeepsHisForce)
 {
-    for (int nId = 1; nId <= record_ids::kMaxDistrict; ++nId) {
-        CDistrictData& district = *Root().GetDistrict(nId);
-        if (IsValidRecord(&district)) continue;
-        district.SetForceId(9);
-        district.SetKind(2);
-        district.SetHead(1);
-    }
+    m_world.OccupyDistrictRecords(record_ids::kMaxDistrict);
     EXPECT_EQ(Seize(), nullptr);
     const CPersonData& founder = Person(kFounder);
     EXPECT_EQ(founder.GetStatus(), person_status::kGovernor);
