@@ -23,7 +23,6 @@
 #include "game/rules/forces/ForceElimination.h"
 #include "game/rules/forces/ForceRelationChange.h"
 #include "game/rules/forces/ForceRelations.h"
-#include "game/rules/forces/PendingForceFates.h"
 #include "game/rules/orders/CmdActionIssue.h"
 #include "game/services/environment/GameSystemData.h"
 

@@ -111,8 +111,16 @@
 //   persons/PersonService.h    placing and moving persons (leaving and
 //                              joining are CPersonData members), governor
 //                              choice (CFootholdData members)
-//   persons/PendingPersonRules.h  moving home, the captured ruler, the
-//                              district's speaker (stand-ins)
+//   persons/PendingPersonRules.h  the captured ruler, the district's
+//                              speaker (stand-ins)
+//   persons/PersonSeizure.h    sending a person home; seizing a city and
+//                              moving home (CPersonData members)
+//   persons/PersonLifecycle.h  appearance, illness, old age and the age
+//                              limit
+//   forces/ForceFates.h        new districts, independence, surrender,
+//                              the event camera
+//   forces/Coalition.h         force ranking and the forming of a
+//                              coalition
 //   forces/OfficerSeats.cpp    officer seats and groups, the strategist,
 //                              alliance and friendship values, derived
 //                              force values (CForceData members)

@@ -165,6 +165,17 @@ CForceBuilder CWorldBuilder::Force(int nForceId)
     return CForceBuilder(*this, force);
 }
 
+void CWorldBuilder::OccupyDistrictRecords(int nLastId)
+{
+    for (int nId = 1; nId <= nLastId && nId <= record_ids::kMaxDistrict; ++nId) {
+        CDistrictData& district = *Root().GetDistrict(nId);
+        if (IsValidRecord(&district)) continue;
+        district.SetForceId(9);
+        district.SetKind(2);
+        district.SetHead(1);
+    }
+}
+
 void CWorldBuilder::SetPlayerForce(int nForceId)
 {
     World().SetPlayerForceId(nForceId);

@@ -177,6 +177,10 @@ public:
     // The ability growth table: entry v (1..100) gets threshold(v) for every
     // ability. Builds the experience holder on first use; Stop takes it down.
     void GrowthTable(const std::function<std::uint32_t(int nValue)>& threshold);
+    // Every district record 1..nLastId not in use is put in use (a district
+    // of force 9 headed by person 1) without joining the world's lists, so
+    // that a rule looking for a free record finds none there.
+    void OccupyDistrictRecords(int nLastId);
     // The world's current date.
     void Date(int nYear, int nMonth, int nDay = 1);
     // The world's current date with its hour.

@@ -292,8 +292,8 @@ public:
     // states is missing from the given states; the count.
     int CollectOwnedRegions(const qlib::ptr_list<CStateData*>& states, qlib::ptr_list<CRegionData*>& regions) const;
 
-    // --- Surrender, districts and independence
-    // (pending: game/rules/forces/PendingForceFates.cpp) ---
+    // --- Surrender, districts and independence (game/rules/forces:
+    // ForceSurrender.cpp, NewDistrict.cpp, Independence.cpp) ---
     // This force surrenders to the receiving force with everything it has;
     // 1.
     int SurrenderTo(CForceData* pReceiver);
@@ -309,6 +309,15 @@ public:
     // The rebel founds a force at his home foothold; 1 after an
     // independence, 0 when he founds none.
     int RunIndependence(CPersonData* pRebel, CPersonData* pExcluded);
+
+    // --- The coalition against this force (game/rules/forces/Coalition.cpp) ---
+    // Whether the coalition of the members against this force forms now:
+    // at least three members, the player's force among them or the target
+    // unless it is out of the game, and the seeded forming roll.
+    bool CanCoalitionForm(const qlib::ptr_list<CForceData*>& members) const;
+    // The player is asked whether his force joins the coalition against
+    // this force; true for yes (false whenever he cannot be asked).
+    bool AskPlayerToJoinCoalition() const;
 
     // --- Rank and kingdom (game/rules/forces/ForceRank.cpp) ---
     // Moves the force to rank 0..10; the kingdom id 1..100 names the

@@ -130,7 +130,7 @@ bool CPersonData::SerializeState(ArchiveStream& stream)
     stream.Serialize(m_nAppearanceYear);      // u16
     stream.Serialize(m_nBirthYear);           // u16
     stream.Serialize(m_nLifespanYear);        // u16
-    stream.Serialize(m_nByteB);               // u8
+    stream.Serialize(m_nLifespanFlag);        // u8, byte B
     stream.Serialize(m_nFamilyId);          // u16
     stream.Serialize(m_nFirstLinkedPerson);   // u16
     stream.Serialize(m_nSecondLinkedPerson);  // u16
@@ -225,7 +225,7 @@ void CPersonData::ClearState()
     m_nAppearanceYear = kept.m_nAppearanceYear;
     m_nBirthYear = kept.m_nBirthYear;
     m_nLifespanYear = kept.m_nLifespanYear;
-    m_nByteB = kept.m_nByteB;
+    m_nLifespanFlag = kept.m_nLifespanFlag;
     m_nFamilyId = kept.m_nFamilyId;
     m_nFirstLinkedPerson = kept.m_nFirstLinkedPerson;
     m_nSecondLinkedPerson = kept.m_nSecondLinkedPerson;

@@ -236,6 +236,10 @@ public:
     // (the field before it) and the year his life ends (the one after).
     int GetAppearanceYear() const { return m_nAppearanceYear; }
     void SetAppearanceYear(int nYear) { m_nAppearanceYear = static_cast<std::uint16_t>(nYear); }
+    // Byte B, the lifespan flag: 1 selects the variant lifespan rules (five
+    // more years before illness, a slower rise of the old-age risk).
+    int GetLifespanFlag() const { return m_nLifespanFlag; }
+    void SetLifespanFlag(int nFlag) { m_nLifespanFlag = static_cast<std::uint8_t>(nFlag); }
     int GetLifespanYear() const { return m_nLifespanYear; }
     void SetLifespanYear(int nYear) { m_nLifespanYear = static_cast<std::uint16_t>(nYear); }
 
@@ -423,13 +427,33 @@ public:
     int FindNewSeat();
 
     // --- Seizing a city and going home
-    // (pending: game/rules/forces/PendingForceFates.cpp) ---
+    // (game/rules/persons/PersonSeizure.cpp) ---
     // The person seizes the city and founds a force there; the new force,
     // or null when no force record is free.
     CForceData* SeizeFoothold(CCityData* pCity, bool bMovePersons);
     // 0 when the person already stands at the foothold, 1 when a move
     // order there was issued.
     int MoveHomeTo(CFootholdData* pFoothold);
+    // --- Appearance, illness and natural death
+    // (game/rules/persons/PersonLifecycle.cpp) ---
+    // The sponsor of an appearing person: his spouse at once when in play,
+    // else his first, then his second parent, then the eldest ruler
+    // sharing a parent with him, then the eldest ruler of his family; null
+    // when nobody.
+    CPersonData* FindAppearanceSponsor() const;
+    // The player hears of the person who joined his force through a
+    // sponsor; 1 when announced. The sponsor is forgotten either way.
+    int AnnounceAppearance();
+    // Per cent chances of the illness and old-age steps; nLifespanEnd is the
+    // effective end of the person's lifespan.
+    int GetFallIllChance(int nLifespanEnd) const;
+    int GetRecoveryChance() const;
+    int GetIllnessDeathChance(int nLifespanEnd) const;
+    int GetOldAgeDeathChance() const;
+    // The person who sponsored an appearance until it is announced (the
+    // transient value).
+    int GetSponsorPersonId() const { return static_cast<int>(m_nTransientValue); }
+    void SetSponsorPersonId(int nPersonId) { m_nTransientValue = static_cast<std::uint32_t>(nPersonId); }
     // --- Stamina (pending: game/rules/persons/PendingStaminaRecovery.cpp) ---
     // Stamina regained up to the limit his wounds allow; true.
     bool RecoverStamina();
@@ -515,7 +539,7 @@ private:
     std::uint16_t m_nAppearanceYear = 0;
     std::uint16_t m_nBirthYear = 0;
     std::uint16_t m_nLifespanYear = 0;
-    std::uint8_t m_nByteB = 0; // profile byte, kept by ClearState; no rule reads it yet
+    std::uint8_t m_nLifespanFlag = 0; // byte B, kept by ClearState
     std::uint16_t m_nFamilyId = 0; // origin word: the person id of the family's founder
     std::uint16_t m_nFirstLinkedPerson = 0;
     std::uint16_t m_nSecondLinkedPerson = 0;

@@ -217,6 +217,27 @@ public:
         (void)nObjectId;
         (void)nOtherObjectId;
     }
+    // The strategy map camera of an event: the view is read (false when
+    // the map has none) so that it can be put back, the camera moves onto
+    // a hex over the given ticks (the event camera's zoom level 1 and its
+    // angle of a quarter turn), and a view read earlier is put back.
+    struct SMapCameraView {
+        float m_position[4] = {};
+        float m_values[3] = {};
+    };
+    virtual bool GetMapCameraView(SMapCameraView& view) const
+    {
+        (void)view;
+        return false;
+    }
+    virtual void FocusMapCameraOnHex(std::int32_t nHexId, std::int32_t nTicks)
+    {
+        (void)nHexId;
+        (void)nTicks;
+    }
+    virtual void SetMapCameraView(const SMapCameraView& view) { (void)view; }
+    // The map layout presents a force that has just been founded.
+    virtual void PresentNewForce(std::int32_t nForceId) { (void)nForceId; }
     // The main layout shows event picture n over the map until it is
     // hidden.
     virtual void ShowEventPicture(std::int32_t nPicture) { (void)nPicture; }

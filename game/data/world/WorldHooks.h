@@ -85,6 +85,10 @@ public:
     // drops what it kept of them.
     virtual void OnDistrictHandedOver(int nDistrictId) { (void)nDistrictId; }
     virtual void OnForceEliminated(int nForceId) { (void)nForceId; }
+    // A new district or a new force came into the world, so that the AI
+    // starts keeping its records of it.
+    virtual void OnDistrictCreated(int nDistrictId) { (void)nDistrictId; }
+    virtual void OnForceCreated(int nForceId) { (void)nForceId; }
     virtual void UnregisterArmyUnit(int nArmyUnitId) { (void)nArmyUnitId; }
     // A new army unit entered the world.
     virtual void RegisterArmyUnit(int nArmyUnitId) { (void)nArmyUnitId; }

@@ -19,6 +19,8 @@
 // routes and the AI: they read the two force records and the world state
 // and allocate nothing. They run on the rules' thread.
 
+#include "engine/platform/memory/PtrList.h"
+
 #include <cstdint>
 
 class CForceData;
@@ -42,6 +44,13 @@ int GetRelationLevel(const CForceData* pForce, const CForceData* pOther);
 // the members' army units stand on settled, the member flags cleared, and
 // the next coalition put one year after the current date.
 void DissolveCoalition(bool bRefresh);
+// Sets the coalition against the target up under the leader: 24 months;
+// the leader (first, unless listed) and the members get the member flag
+// and lose the acted-against-target flag; the members' relations to one
+// another rise by 20 (to at least 20) and each one's relation to the
+// target falls by 100. False, with nothing changed, for a target or a
+// leader that is not valid.
+bool FormCoalition(CForceData* pTarget, CForceData* pLeader, const qlib::ptr_list<CForceData*>& members);
 
 // Colours (alpha in the top byte). Variant 0: the adjusted force palette
 // colour; 1: the map tint (second palette, alpha at 30 percent, the

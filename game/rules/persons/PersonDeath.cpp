@@ -692,9 +692,7 @@ CPersonData* CPersonData::ChooseSuccessor()
     qlib::ptr_list<CPersonData*> members;
     InstallSuccessor(pSuccessor, members);
     SortRecordList(members, ByPostGradeThenId);
-    // pending: TryIndependence (district heads and governors of the force
-    // who may break away under the new ruler); none break away until it
-    // is built.
+    pForce->TryIndependence(this);
     RunLeaveRolls(*this, *pSuccessor, *pForce, members);
 
     // 11.-12. Every district reviewed, the force's values reset.

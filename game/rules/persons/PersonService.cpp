@@ -24,6 +24,7 @@
 #include "game/rules/forces/ForceRelationChange.h"
 #include "game/rules/lists/RecordListSorts.h"
 #include "game/rules/persons/PendingPersonRules.h"
+#include "game/rules/persons/PersonSeizure.h"
 #include "game/rules/persons/PersonLoyalty.h"
 #include "game/rules/persons/PersonRelations.h"
 #include "game/rules/persons/PersonRules.h"

@@ -19,8 +19,10 @@
 #include "game/rules/forces/AreaDisasters.h"
 #include "game/rules/forces/CityEconomy.h"
 #include "game/rules/forces/CityGrowth.h"
+#include "game/rules/forces/Coalition.h"
 #include "game/rules/forces/FootholdTransfer.h"
 #include "game/rules/forces/ForceElimination.h"
+#include "game/rules/forces/ForceFates.h"
 #include "game/rules/forces/SeasonalAreaEvent.h"
 #include "game/rules/forces/Uprisings.h"
 #include "game/rules/lists/RecordListSorts.h"
@@ -28,6 +30,7 @@
 #include "game/rules/map/MapObjects.h"
 #include "game/rules/movement/OrderReview.h"
 #include "game/rules/persons/MonthlyDepartures.h"
+#include "game/rules/persons/PersonLifecycle.h"
 #include "game/rules/proposals/ProposalSupport.h"
 #include "game/rules/turn/TurnRuleSteps.h"
 #include "game/services/environment/GameSystemData.h"
@@ -56,13 +59,6 @@ constexpr int kPortraitPersonId = 124;
 constexpr int kPortraitYear = 194;
 constexpr int kPortraitFromYear = 7;
 constexpr int kPortraitBeforeYear = 2200;
-
-// pending: the lifespan option's number among the game options is not yet
-// mapped; reads 0 (normal lifespans).
-int GetLifespanOption()
-{
-    return 0;
-}
 
 CWorldData* World()
 {
@@ -101,15 +97,21 @@ bool Seed(TurnStepRunner& runner)
 // each names the operation the lead wires in.
 bool PersonAppearance(TurnStepRunner&)
 {
-    // pending: RunPersonAppearanceStep (persons due this year appear).
+    RunPersonAppearanceStep();
     return true;
 }
 
-bool AgeLimit(TurnStepRunner&)
+// A death that ended the game ends the run at the step (the runner's
+// EndGame); the step itself reports true.
+bool EndGameOnZero(TurnStepRunner& runner, int nResult)
 {
-    // pending: RunAgeLimitStep (persons of age 100 die; a 0 answer, a death
-    // that ended the game, calls runner.EndGame() and reports false).
+    if (nResult == 0) runner.EndGame();
     return true;
+}
+
+bool AgeLimit(TurnStepRunner& runner)
+{
+    return EndGameOnZero(runner, RunAgeLimitStep());
 }
 
 bool LifespanNotice(TurnStepRunner&)
@@ -134,18 +136,14 @@ bool MonthlyCounters(TurnStepRunner&)
     return true;
 }
 
-bool OldAge(TurnStepRunner&)
+bool OldAge(TurnStepRunner& runner)
 {
-    // pending: RunOldAgeStep (natural deaths; a death that ended the game
-    // calls runner.EndGame() and reports false).
-    return true;
+    return EndGameOnZero(runner, RunOldAgeStep());
 }
 
-bool Illness(TurnStepRunner&)
+bool Illness(TurnStepRunner& runner)
 {
-    // pending: RunIllnessStep (illness and its deaths; a death that ended
-    // the game calls runner.EndGame() and reports false).
-    return true;
+    return EndGameOnZero(runner, RunIllnessStep());
 }
 
 bool FlowStep9(TurnStepRunner& runner)
@@ -200,7 +198,7 @@ bool LoyaltyDecline(TurnStepRunner&)
 
 bool Independence(TurnStepRunner&)
 {
-    // pending: RunIndependenceStep (district heads and governors rise).
+    RunIndependenceStep();
     return true;
 }
 
@@ -231,7 +229,7 @@ bool CoalitionCountdown(TurnStepRunner&)
 
 bool CoalitionForming(TurnStepRunner&)
 {
-    // pending: RunCoalitionStep (a coalition against the leading force).
+    RunCoalitionStep();
     return true;
 }
 
@@ -335,7 +333,7 @@ bool DistrictDepartures(TurnStepRunner&)
 
 bool ForceRanking(TurnStepRunner&)
 {
-    // pending: RankForcesByDistrictValue (force ranking).
+    RankForcesByDistrictValue();
     return true;
 }
 

@@ -268,7 +268,10 @@ TEST_F(CPersonServiceTest, ReturningToTheSeatOfHisForce)
     EXPECT_EQ(captive.GetHomeFootholdId(), 1);
     EXPECT_EQ(captive.GetDistrictId(), 3);
     EXPECT_EQ(captive.GetCapturedFromForceId(), 0);
-    EXPECT_EQ(captive.GetLocationCode(), 1) << "placed at home at once";
+    // Away from his new home he sets out for it with a move order (none
+    // is made in this world without the order registry): not placed there
+    // at once.
+    EXPECT_EQ(captive.GetLocationCode(), 70) << "still in army unit 9 until he arrives";
 }
 
 TEST_F(CPersonServiceTest, PlacingAtAGateGivesHimTheGateAsHome)
@@ -436,7 +439,7 @@ TEST_F(CPersonServiceTest, ALeaderWhoDefectsSendsHisCaptivesHome)
     ASSERT_EQ(leader.JoinForceAtFoothold(Root().GetDistrict(4), &City(2), nullptr, false), 1);
     EXPECT_EQ(captive.GetStatus(), person_status::kOfficer);
     EXPECT_EQ(captive.GetHomeFootholdId(), 3);
-    EXPECT_EQ(captive.GetLocationCode(), 3);
+    EXPECT_EQ(captive.GetLocationCode(), 62) << "he sets out from the unit for city 3";
 }
 
 TEST_F(CPersonServiceTest, ArrivalsAtAPlayersFootholdAreListedBySeniority)
