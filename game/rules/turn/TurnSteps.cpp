@@ -17,9 +17,12 @@
 #include "game/rules/forces/CityEconomy.h"
 #include "game/rules/forces/CityGrowth.h"
 #include "game/rules/forces/ForceElimination.h"
+#include "game/rules/forces/ForceFounding.h"
 #include "game/rules/lists/RecordListSorts.h"
 #include "game/rules/map/MapObjects.h"
 #include "game/rules/movement/OrderReview.h"
+#include "game/rules/persons/MonthlyPersonRules.h"
+#include "game/rules/persons/Recovery.h"
 #include "game/rules/turn/TurnRuleSteps.h"
 #include "game/services/environment/GameSystemData.h"
 #include "game/services/messages/MessageParams.h"
@@ -153,7 +156,7 @@ bool CalendarEnd(TurnStepRunner& runner)
 
 bool CaptiveEscapes(TurnStepRunner&)
 {
-    // pending: RunCaptiveEscapeStep (captives try to escape).
+    RunCaptiveEscapeStep();
     return true;
 }
 
@@ -166,7 +169,7 @@ bool AreaDisasters(TurnStepRunner&)
 
 bool FreePersons(TurnStepRunner&)
 {
-    // pending: RunFreePersonStep (free persons wander and offer service).
+    RunFreePersonStep();
     return true;
 }
 
@@ -179,13 +182,14 @@ bool Departures(TurnStepRunner&)
 
 bool NewForces(TurnStepRunner&)
 {
-    // pending: RunForceFoundingStep (rise of new forces).
+    RunForceFoundingStep();
     return true;
 }
 
 bool LoyaltyDecline(TurnStepRunner&)
 {
-    // pending: RunLoyaltyDeclineStep (loyalty decline).
+    // A month without decline answers false, which the sequence ignores.
+    RunLoyaltyDeclineStep();
     return true;
 }
 
@@ -251,8 +255,7 @@ bool ForceStep(TurnStepRunner&)
 
 bool StaminaRecovery(TurnStepRunner&)
 {
-    // pending: RunStaminaRecoveryStep (stamina recovery of persons).
-    return true;
+    return RunStaminaRecoveryStep();
 }
 
 bool AreaAssignment(TurnStepRunner&)
