@@ -82,7 +82,8 @@ public:
     }
     void Queue(int nSlot, int nRemark, int nValueA = 0, int nValueB = 0) const
     {
-        if (nSlot == m_nSlot) GetRulePresentation().QueueArmyUnitRemark(m_unit.GetId(), nRemark, nValueA, nValueB);
+        if (nSlot == m_nSlot)
+            GetRulePresentation().QueueArmyUnitRemark(m_unit.GetId(), nRemark, nValueA, nValueB);
     }
     bool HasSpoken() const { return m_bSpoken; }
 
@@ -114,7 +115,8 @@ void RemarkOnUnit(const CGorvData& root, const CWorldData& world, const CArmyUni
         remarks.Say(unit.GetLeaderDistrict() != pMain && (unit.GetExtraFlags() & kExtraFlagAway) != 0, 1,
                     kAwayFromMain);
         remarks.Say(nOrder == 8 && !IsPassableFacility(unit.GetFacility()), 3, kBuilding);
-        remarks.Say(nOrder == 10 && !IsPassableFacility(TargetObjectFacility(root, unit)), 5, kWorkingOnObject);
+        remarks.Say(nOrder == 10 && !IsPassableFacility(TargetObjectFacility(root, unit)), 5,
+                    kWorkingOnObject);
         // A unit on its way to disappear says so without counting as having
         // spoken, and never remarks on its comrades.
         if (nOrder == 16) remarks.Queue(1, kDisappearing);

@@ -88,12 +88,14 @@ struct SOpponentOrder {
                        const CPersonData* const pB = b.GetLeaderPerson();
                        return pA && pB && pA->GetStamina() < pB->GetStamina();
                    }),
-            Decide(*pS, *pT, [](const CArmyUnitData& a, const CArmyUnitData& b) {
-                return DuelMeasure(a) > DuelMeasure(b);
-            }),
-            Decide(*pS, *pT, [](const CArmyUnitData& a, const CArmyUnitData& b) {
-                return a.GetSoldiers() > b.GetSoldiers();
-            }),
+            Decide(*pS, *pT,
+                   [](const CArmyUnitData& a, const CArmyUnitData& b) {
+                       return DuelMeasure(a) > DuelMeasure(b);
+                   }),
+            Decide(*pS, *pT,
+                   [](const CArmyUnitData& a, const CArmyUnitData& b) {
+                       return a.GetSoldiers() > b.GetSoldiers();
+                   }),
         };
         for (const EKey eKey : keys) {
             if (eKey != EKey::Next) return eKey == EKey::First;
@@ -114,7 +116,9 @@ bool PairGoesBefore(const SDuelCombination& p, const SDuelCombination& q)
     const CArmyUnitData& b2 = *q.m_pChallenger;
     const auto keys = {
         Decide(b1, b2, BoldAgainstCalm),
-        Decide(b1, b2, [](const CArmyUnitData& a, const CArmyUnitData& b) { return DuelMeasure(a) > DuelMeasure(b); }),
+        Decide(
+            b1, b2,
+            [](const CArmyUnitData& a, const CArmyUnitData& b) { return DuelMeasure(a) > DuelMeasure(b); }),
     };
     for (const EKey eKey : keys) {
         if (eKey != EKey::Next) return eKey == EKey::First;
@@ -171,7 +175,8 @@ bool CArmyUnitData::CanDuel() const
         pHex->GetTerrainId() == kExcludedTerrain)
         return false;
     const CPersonData* const pLeader = GetLeaderPerson();
-    if (!IsValidRecord(pLeader) || pLeader->GetWoundState() > kMaxDuelWoundState || pLeader->GetStamina() == 0)
+    if (!IsValidRecord(pLeader) || pLeader->GetWoundState() > kMaxDuelWoundState ||
+        pLeader->GetStamina() == 0)
         return false;
     const CForceData* const pForce = GetForce();
     return IsValidRecord(pForce) && !record_ids::IsSpecialForceId(pForce->GetId());
@@ -244,8 +249,9 @@ void RunCommanderDuelStep()
         if (DuelChance(*pChallenger, *pOpponent) <= 0) continue;
         const CHexData* const pChallengerHex = pChallenger->GetHex();
         if (!pChallengerHex || !pOpponent->GetHex()) return;
-        const int nRoll = RandomBelowSeeded(kDuelRollRange, 1, pChallenger->GetPersonId(), pOpponent->GetPersonId(),
-                                            pChallengerHex->GetId(), pWorld->GetCurrentHour());
+        const int nRoll =
+            RandomBelowSeeded(kDuelRollRange, 1, pChallenger->GetPersonId(), pOpponent->GetPersonId(),
+                              pChallengerHex->GetId(), pWorld->GetCurrentHour());
         if (nRoll >= DuelChance(*pChallenger, *pOpponent)) continue;
         DuelStartParam param;
         param.m_pPersonA = pChallenger;

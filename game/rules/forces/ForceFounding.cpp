@@ -127,7 +127,8 @@ int CPersonData::CollectFoundingFollowers(qlib::ptr_list<CPersonData*>& list) co
     }
     if (!pool.IsEmpty()) {
         ShuffleList(pool, 0);
-        const int nTake = std::min(static_cast<int>(pool.Size()), kRecommendedBase + RandomBelow(kRecommendedSpread));
+        const int nTake =
+            std::min(static_cast<int>(pool.Size()), kRecommendedBase + RandomBelow(kRecommendedSpread));
         int nTaken = 0;
         for (CPersonData* const pOther : pool) {
             if (nTaken++ >= nTake) break;
@@ -141,7 +142,8 @@ int CPersonData::CollectFoundingFollowers(qlib::ptr_list<CPersonData*>& list) co
 bool CPersonData::CanFoundForce(qlib::ptr_list<CPersonData*>& followers) const
 {
     if (!IsValidRecord(this)) return false;
-    if (!HasStatus(person_status::kUnaffiliated) && !HasStatus(person_status::kAppearedWithoutForce)) return false;
+    if (!HasStatus(person_status::kUnaffiliated) && !HasStatus(person_status::kAppearedWithoutForce))
+        return false;
     const CCityData* const pCity = GetLocationCity(*this);
     if (!IsValidRecord(pCity) || IsValidRecord(pCity->GetForce())) return false;
     if (CityHasActiveDisaster(*pCity)) return false;
@@ -220,8 +222,8 @@ bool RunForceFoundingStep()
         SetMessageParamPerson(nFounder, 2);
         SetMessageParamFoothold(pCity->GetFootholdId(), 0);
         const std::string text = FormatText(kFoundingText);
-        AddGameLogRecord(kLogKindForce, pMain->GetId(), pCity->GetHexId(), true, pWorld->GetElapsedDays(), title,
-                         text, nSpeaker, false, true, false);
+        AddGameLogRecord(kLogKindForce, pMain->GetId(), pCity->GetHexId(), true, pWorld->GetElapsedDays(),
+                         title, text, nSpeaker, false, true, false);
     }
 
     CDistrictData* const pDistrict = pFounder->GetDistrict();

@@ -15,9 +15,9 @@
 class CPersonData;
 
 // The historical founder candidates, tried in this order.
-inline constexpr std::array<int, 23> kFounderPriorityList = {
-    521, 952, 551, 557, 35, 32, 736, 987, 607, 553, 262, 166,
-    239, 266, 925, 666, 771, 893, 526, 601, 625, 147, 656};
+inline constexpr std::array<int, 23> kFounderPriorityList = {521, 952, 551, 557, 35,  32,  736, 987,
+                                                             607, 553, 262, 166, 239, 266, 925, 666,
+                                                             771, 893, 526, 601, 625, 147, 656};
 
 // The founder of this month and his followers (filled), or null when the
 // month sees no new force: the first person of the priority list who can

@@ -25,7 +25,8 @@ constexpr int kTutorialDesignateBit = 0x02;
 
 const CPolicyData* PolicyOf(const CGorvData& root, const CPersonData& person)
 {
-    const CPolicyData* const pPolicy = root.GetPolicy(person.GetPolicyId() > CPolicyData::kMaxEffectId ? 0 : person.GetPolicyId());
+    const CPolicyData* const pPolicy =
+        root.GetPolicy(person.GetPolicyId() > CPolicyData::kMaxEffectId ? 0 : person.GetPolicyId());
     return IsValidRecord(pPolicy) ? pPolicy : nullptr;
 }
 
@@ -37,7 +38,8 @@ std::vector<int> RowsOf(const CGorvData& root, const CPolicyData* pPolicy)
     if (!pPolicy) return rows;
     for (int n = 0; n < CPolicyData::kEffectSlots; ++n) {
         const int nId = pPolicy->GetEffect(n);
-        const CPolicyEffectData* const pEffect = root.GetPolicyEffect(nId > CPolicyData::kMaxEffectId ? 0 : nId);
+        const CPolicyEffectData* const pEffect =
+            root.GetPolicyEffect(nId > CPolicyData::kMaxEffectId ? 0 : nId);
         if (!IsValidRecord(pEffect)) break;
         rows.push_back(nId);
     }
@@ -59,7 +61,8 @@ public:
 
     void RaiseRows(const CPersonData& person)
     {
-        for (const int nRow : RowsOf(m_root, PolicyOf(m_root, person))) m_levels[static_cast<std::size_t>(nRow)] += person.GetPolicyBonus();
+        for (const int nRow : RowsOf(m_root, PolicyOf(m_root, person)))
+            m_levels[static_cast<std::size_t>(nRow)] += person.GetPolicyBonus();
     }
 
     // The group of the person's policy when it has a free seat; -1 when the
@@ -77,7 +80,8 @@ public:
     bool FitsUnderCeiling(const CPersonData& person) const
     {
         for (const int nRow : RowsOf(m_root, PolicyOf(m_root, person))) {
-            if (m_levels[static_cast<std::size_t>(nRow)] + person.GetPolicyBonus() > kRowCeiling) return false;
+            if (m_levels[static_cast<std::size_t>(nRow)] + person.GetPolicyBonus() > kRowCeiling)
+                return false;
         }
         return true;
     }
@@ -130,7 +134,8 @@ CPersonData* CForceData::ProposeGovernment(std::array<qlib::ptr_list<CPersonData
         const int nAbility = pPerson->GetEffectiveAbility(2);
         if (nAbility < kDesignatedMinAbility) continue;
         if (!pDesignated || nAbility > pDesignated->GetEffectiveAbility(2) ||
-            (nAbility == pDesignated->GetEffectiveAbility(2) && pPerson->GetPersonId() < pDesignated->GetPersonId()))
+            (nAbility == pDesignated->GetEffectiveAbility(2) &&
+             pPerson->GetPersonId() < pDesignated->GetPersonId()))
             pDesignated = pPerson;
     }
     if (TutorialDesignatesPerson147()) pDesignated = pRoot->FindPerson(kTutorialPersonId);

@@ -14,7 +14,8 @@ template <class TForceTest> bool CityHasArmyUnitOf(const CCityData& city, TForce
     CGorvData* const pRoot = GetGorvData();
     if (!pRoot) return false;
     for (const CArmyUnitData* const pUnit : pRoot->GetArmyUnitList()) {
-        if (!IsValidRecord(pUnit) || !isForce(pUnit->GetForceId()) || IsMarkedForAnnihilation(pUnit)) continue;
+        if (!IsValidRecord(pUnit) || !isForce(pUnit->GetForceId()) || IsMarkedForAnnihilation(pUnit))
+            continue;
         const CHexData* const pHex = pUnit->GetHex();
         const CAreaData* const pArea = pHex ? pHex->GetArea() : nullptr;
         if (IsValidRecord(pArea) && pArea->GetCityId() == city.GetId()) return true;

@@ -11,4 +11,6 @@ void FocusCameraForEvent(int /*nHexId*/, int nWait, SEventCamera& saved)
     GetRuleDialogs().RunTimedWait(nWait);
 }
 
-void RestoreEventCamera(const SEventCamera& /*saved*/) {}
+void RestoreEventCamera(const SEventCamera& /*saved*/)
+{
+}

@@ -75,7 +75,8 @@ int BetterOfAbilities1And2(const CPersonData* pPerson)
 // The designated person of a force, or the narrator when there is none.
 int DesignatedOrNarrator(const CForceData* pForce)
 {
-    const CPersonData* const pPerson = IsValidRecord(pForce) ? FindValidPerson(pForce->GetStrategist()) : nullptr;
+    const CPersonData* const pPerson =
+        IsValidRecord(pForce) ? FindValidPerson(pForce->GetStrategist()) : nullptr;
     return pPerson ? pPerson->GetPersonId() : kNarratorId;
 }
 
@@ -128,8 +129,9 @@ void AnnounceEscapeGroup(const SEscapeGroup& group)
     SetMessageParamNumber(nCount, 0);
     const std::string text = FormatText(nCount == 1 ? kEscapeTextOne : kEscapeTextMany);
     const CHexData* const pHex = pFirst->GetHex();
-    AddGameLogRecord(kLogKindArmy, group.m_pDistrict ? group.m_pDistrict->GetId() : 0, pHex ? pHex->GetId() : 0,
-                     false, pWorld ? pWorld->GetElapsedDays() : 0, title, text, nAnnouncer, false, true, false);
+    AddGameLogRecord(kLogKindArmy, group.m_pDistrict ? group.m_pDistrict->GetId() : 0,
+                     pHex ? pHex->GetId() : 0, false, pWorld ? pWorld->GetElapsedDays() : 0, title, text,
+                     nAnnouncer, false, true, false);
 }
 
 // The persons are kin in a way that spares the loyalty decline.
@@ -181,7 +183,8 @@ CCityData* GetLocationCity(const CPersonData& person)
     int nIndex = 0;
     person.GetLocation(type, nIndex);
     switch (type) {
-    case ELocationType::City: return pRoot->GetCity(nIndex);
+    case ELocationType::City:
+        return pRoot->GetCity(nIndex);
     case ELocationType::Gate: {
         const CFootholdData* const pGate = pRoot->FindFoothold(nIndex + record_ids::kGateFootholdIdOffset);
         return pGate ? pGate->GetCity() : pRoot->GetCity(0);
@@ -195,7 +198,8 @@ CCityData* GetLocationCity(const CPersonData& person)
         const CAreaData* const pArea = pRoot->GetArea(nIndex);
         return pRoot->GetCity(pArea ? pArea->GetCityId() : 0);
     }
-    default: return pRoot->GetCity(0);
+    default:
+        return pRoot->GetCity(0);
     }
 }
 
@@ -274,7 +278,8 @@ int CPersonData::GetMonthlyLoyaltyLoss() const
     const int nCaptive = HasStatus(person_status::kCaptive) ? 3 : 0;
     const int nAmbition = GetAmbition() / 10;
     const int nFidelity = GetFidelity() / 10;
-    if (IsInRelationListB(pRuler)) return std::clamp(nAmbition + 2 * (nGap / 18) + nCaptive - nFidelity, 3, 11);
+    if (IsInRelationListB(pRuler))
+        return std::clamp(nAmbition + 2 * (nGap / 18) + nCaptive - nFidelity, 3, 11);
     const int nFamily = IsValidRecord(pRuler) && GetFamilyId() == pRuler->GetFamilyId() ? 1 : 0;
     const CWorldData* const pWorld = World();
     const int nYear = pWorld ? pWorld->GetCurrentDate().m_nYear : 0;

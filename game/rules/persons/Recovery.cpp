@@ -42,9 +42,12 @@ int GetWoundedRecoveryBaseRate(int nOption)
 {
     switch (nOption) {
     case 0:
-    case 1: return 10;
-    case 2: return 15;
-    default: return 0;
+    case 1:
+        return 10;
+    case 2:
+        return 15;
+    default:
+        return 0;
     }
 }
 
@@ -61,10 +64,14 @@ void SetWoundedRecoveryOption(int nOption)
 int GetStaminaCap(int nWoundState)
 {
     switch (nWoundState) {
-    case 0: return 100;
-    case 1: return 80;
-    case 2: return 50;
-    default: return 30;
+    case 0:
+        return 100;
+    case 1:
+        return 80;
+    case 2:
+        return 50;
+    default:
+        return 30;
     }
 }
 
@@ -92,7 +99,8 @@ bool RunStaminaRecoveryStep()
 
 bool CFootholdData::CanRecoverWounded() const
 {
-    if (!IsValid() || GetSoldiers() >= GetSoldierCap() || GetWoundedSoldiers() <= 0 || IsEnemyNear()) return false;
+    if (!IsValid() || GetSoldiers() >= GetSoldierCap() || GetWoundedSoldiers() <= 0 || IsEnemyNear())
+        return false;
     for (const CArmyUnitData* const pUnit : CFootholdArmyUnitIterator::RangeOf(*this)) {
         if (pUnit && pUnit->GetSoldiers() > 0) return false;
     }
@@ -117,8 +125,9 @@ void CFootholdData::RecoverWounded()
         const int nCharm = IsValidRecord(pGovernor) ? 10 * pGovernor->GetEffectiveAbility(4) : 0;
         const int nLevel = IntegerSquareRoot(nCharm) + kNewSoldierMoraleBase;
         const int nMorale = GetMorale() & 0xFF;
-        const double fBlend = (static_cast<double>(nAmount) * nLevel + static_cast<double>(nMorale) * nSoldiers) /
-                              (nAmount + nSoldiers);
+        const double fBlend =
+            (static_cast<double>(nAmount) * nLevel + static_cast<double>(nMorale) * nSoldiers) /
+            (nAmount + nSoldiers);
         // Clamped to the owner's force limit (100 for an ownerless one).
         SetLimitedValue(static_cast<int>(std::lround(fBlend)));
     }

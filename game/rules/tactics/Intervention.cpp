@@ -58,7 +58,8 @@ bool CInterveneManager::CheckIntervention(const CArmyUnitData* pUnit, const CTac
     const CGorvData* const pRoot = GetGorvData();
     const CWorldData* const pWorld = pRoot ? pRoot->GetWorldState() : nullptr;
     if (!pWorld) return false;
-    if (pWorld->GetElapsedTenDayPeriods() - ListedValueOf(*pWorld, pUnit->GetLeader()) < kRestTurns) return false;
+    if (pWorld->GetElapsedTenDayPeriods() - ListedValueOf(*pWorld, pUnit->GetLeader()) < kRestTurns)
+        return false;
     const CPersonData* const pLeader = pUnit->GetLeaderPerson();
     if (pLeader && (pLeader->GetPersonFlags() & CPersonData::kFlagRefusedIntervention) != 0) {
         nMessageId = kRefusedByLeader;
@@ -81,7 +82,8 @@ bool CInterveneManager::CanReachTarget(const CArmyUnitData* pUnit, const CTactic
 {
     if (!IsValidRecord(pUnit) || !IsValidRecord(pTactics)) return false;
     const CHexData* const pUserHex = pUnit->GetHex();
-    if (!pUserHex || pUnit->GetHexId() >= record_ids::kNoHex || !IsValidRecord(pUnit->GetFormation())) return false;
+    if (!pUserHex || pUnit->GetHexId() >= record_ids::kNoHex || !IsValidRecord(pUnit->GetFormation()))
+        return false;
     const bool bLocked = pUnit->GetGauge(CArmyUnitData::kLockedTargetGauge) != 0;
     const int nRange = GetAttackRange(pUnit->GetHexId(), kArmyUnitKind, pUnit->GetLandFormation(),
                                       pUnit->GetWaterFormation()) > 1
@@ -98,7 +100,8 @@ bool CInterveneManager::CanReachTarget(const CArmyUnitData* pUnit, const CTactic
         int nId = 0;
         GetHexOccupant(pHex, nKind, nId);
         if (nKind != kArmyUnitKind && nKind != kCityKind && nKind != kGateKind) continue;
-        if (bLocked && (nKind != pUnit->GetLockedTargetKind() || nId != pUnit->GetLockedTargetIndex())) continue;
+        if (bLocked && (nKind != pUnit->GetLockedTargetKind() || nId != pUnit->GetLockedTargetIndex()))
+            continue;
         CollectTacticsHexes(slot0, slot1, pTactics, pUserHex, pHex, nForceId);
         if (!slot0.IsEmpty() || !slot1.IsEmpty()) {
             bReached = true;
@@ -117,7 +120,8 @@ bool CInterveneManager::CanReachTarget(const CArmyUnitData* pUnit, const CTactic
     return bReached;
 }
 
-bool CInterveneManager::RequestIntervention(CArmyUnitData* pUnit, CTacticsData* pTactics, CHexData* pTargetHex)
+bool CInterveneManager::RequestIntervention(CArmyUnitData* pUnit, CTacticsData* pTactics,
+                                            CHexData* pTargetHex)
 {
     const bool bPending = m_pUnit || m_pTactics || m_pTargetHex;
     if (bPending && !GetRuleDialogs().IsProgressStateHeld()) return false;

@@ -50,7 +50,10 @@ protected:
     }
     CCityData& City(int n) const { return *Root().GetCity(n); }
     // Moves the date on to year 200 and the month, counting the turns.
-    void Advance(int nMonth) { m_world.World().SetDateCountingElapsed({200, static_cast<std::int8_t>(nMonth), 1, 0, 0}); }
+    void Advance(int nMonth)
+    {
+        m_world.World().SetDateCountingElapsed({200, static_cast<std::int8_t>(nMonth), 1, 0, 0});
+    }
 };
 
 // --- Escapes
@@ -77,7 +80,8 @@ TEST_F(CMonthlyPersonRulesTest, EscapeChanceGrowsWithCaptivityAndTheGuardsWeakne
         captive.SetCaptivityMonths(c.m_nMonths);
         guard.SetAbility(2, c.m_nGuard);
         City(1).SetGovernorId(c.m_nGuard ? 401 : 0);
-        EXPECT_EQ(captive.GetEscapeChance(), c.m_nChance) << c.m_nAbility << " " << c.m_nMonths << " " << c.m_nGuard;
+        EXPECT_EQ(captive.GetEscapeChance(), c.m_nChance)
+            << c.m_nAbility << " " << c.m_nMonths << " " << c.m_nGuard;
     }
 }
 
@@ -197,7 +201,8 @@ TEST_F(CMonthlyPersonRulesTest, WanderChanceByTheAreasForceAndItsRuler)
         {"a disliked ruler", 1, [](CPersonData& p) { p.SetDislikedPerson(0, kRuler3); }, 70},
         {"a compatible ruler", 1, [](CPersonData& p) { p.SetCompatibility(10); }, 25},
         {"an ownerless area", 4, [](CPersonData&) {}, 40},
-        {"an ownerless area with a disaster", 4, [&](CPersonData&) { Root().GetArea(4)->SetFlags(0x01); }, 60},
+        {"an ownerless area with a disaster", 4, [&](CPersonData&) { Root().GetArea(4)->SetFlags(0x01); },
+         60},
     };
     for (const Case& c : cases) {
         person.SetGrudgePersonId(0);
@@ -222,7 +227,8 @@ TEST_F(CMonthlyPersonRulesTest, AWandererSkipsDisasterCitiesAndTakesTheBestTierL
     Root().GetArea(2)->SetFlags(0x04);
     QueueForcedRandomResult(0);
     EXPECT_TRUE(person.WanderToCity());
-    EXPECT_EQ(person.GetLocationCode(), kFirstAreaCode + 3 - 1) << "city 3 of his state; city 2 is reachable but struck";
+    EXPECT_EQ(person.GetLocationCode(), kFirstAreaCode + 3 - 1)
+        << "city 3 of his state; city 2 is reachable but struck";
     EXPECT_EQ(person.GetHomeFootholdId(), 3);
 }
 

@@ -59,7 +59,8 @@ TEST_F(CRecoveryTest, StaminaRisesByAThirdOfAbility1WithinFiveToThirtyUpToTheWou
     for (const Case& c : cases) {
         CPersonData& person = Person(c.m_nAbility, c.m_nWound, c.m_nStamina);
         EXPECT_TRUE(person.RecoverStamina());
-        EXPECT_EQ(person.GetStamina(), c.m_nExpected) << c.m_nAbility << " " << c.m_nWound << " " << c.m_nStamina;
+        EXPECT_EQ(person.GetStamina(), c.m_nExpected)
+            << c.m_nAbility << " " << c.m_nWound << " " << c.m_nStamina;
     }
 }
 
