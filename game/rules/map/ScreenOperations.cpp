@@ -46,13 +46,15 @@ void CollectLinkedArmyUnits(const CArmyUnitData* pUnit, int nSlot, qlib::ptr_lis
 
 std::uint32_t GetForceFlagColor(const CForceData* pForce, bool bAdjust)
 {
-    if (!pForce || pForce->GetColourIndex() > kPaletteNoneEntry) return GetPaletteColor(kPaletteNoneEntry, bAdjust);
+    if (!pForce || pForce->GetColourIndex() > kPaletteNoneEntry)
+        return GetPaletteColor(kPaletteNoneEntry, bAdjust);
     return GetThirdPaletteColor(pForce->GetColourIndex(), bAdjust);
 }
 
 std::uint32_t GetForceFlagTextColor(const CForceData* pForce, bool bAdjust)
 {
-    if (!pForce || pForce->GetColourIndex() > kPaletteNoneEntry) return GetPaletteColor(kPaletteNoneEntry, bAdjust);
+    if (!pForce || pForce->GetColourIndex() > kPaletteNoneEntry)
+        return GetPaletteColor(kPaletteNoneEntry, bAdjust);
     return GetFourthPaletteColor(pForce->GetColourIndex(), bAdjust);
 }
 

@@ -44,7 +44,8 @@ TEST_F(CScreenOperationsTest, TheLinkedGroupIsTheLinkedUnitThenItsLinkersWithinT
     m_world.ForceArmyUnit(3, 3, HexIdAt(63, 50));
     m_world.ForceArmyUnit(4, 3, HexIdAt(64, 50));
     for (const int nUnit : {1, 3, 4}) Root().GetArmyUnit(nUnit)->SetLinkedUnit(0, 2);
-    EXPECT_EQ(LinkedGroup(1, 3), (std::vector<int>{2, 3})) << "unit 1 is too far from unit 2; unit 4 beyond radius 3";
+    EXPECT_EQ(LinkedGroup(1, 3), (std::vector<int>{2, 3}))
+        << "unit 1 is too far from unit 2; unit 4 beyond radius 3";
     Root().GetArmyUnit(1)->SetLinkedUnit(1, 2);
     for (const int nUnit : {3, 4}) Root().GetArmyUnit(nUnit)->SetLinkedUnit(1, 2);
     EXPECT_EQ(LinkedGroup(1, 4), (std::vector<int>{2, 3, 4})) << "radius 5";
@@ -90,7 +91,8 @@ TEST_F(CScreenOperationsTest, MapObjectsShownToThePlayer)
         ++nObject;
         CObjectData& object = m_world.MapObject(nObject, HexIdAt(70, nObject - 90), c.m_nFacility);
         object.SetForceId(c.m_nForce);
-        EXPECT_EQ(object.IsShownToPlayer(), c.m_bShown) << c.m_nFacility << " " << c.m_nForce << " " << c.m_bAllied;
+        EXPECT_EQ(object.IsShownToPlayer(), c.m_bShown)
+            << c.m_nFacility << " " << c.m_nForce << " " << c.m_bAllied;
     }
 }
 
