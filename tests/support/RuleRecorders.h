@@ -107,6 +107,9 @@ public:
         Record(pszStateClass, {nOfficerId, nOtherId, nAreaId, bSuccess ? 1 : 0});
     }
     void RunDiplomacyReply(std::int32_t nActionId) override { Record("CTreatDiplomacyState", {nActionId}); }
+    bool IsProgressStateHeld() const override { return m_bProgressStateHeld; }
+    // The answer of IsProgressStateHeld.
+    bool m_bProgressStateHeld = false;
 
     // The answers of the next answering calls, in order; once they run out
     // the headless answers apply.
@@ -168,6 +171,12 @@ public:
     {
         m_calls.push_back({"QueueArmyUnitEventCommand", {nUnitId, nEvent, nHexId, nFootholdId}});
     }
+    void QueueArmyUnitRemark(std::int32_t nUnitId, std::int32_t nRemark, std::int32_t nValueA,
+                             std::int32_t nValueB) override
+    {
+        m_calls.push_back({"QueueArmyUnitRemark", {nUnitId, nRemark, nValueA, nValueB}});
+    }
+    void RefreshCommandBar(std::int32_t nArgument) override { m_calls.push_back({"RefreshCommandBar", {nArgument}}); }
     void SwitchArmyUnitWaterForm(std::int32_t nUnitId, bool bWater) override
     {
         m_calls.push_back({"SwitchArmyUnitWaterForm", {nUnitId, bWater ? 1 : 0}});

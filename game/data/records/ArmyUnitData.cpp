@@ -160,6 +160,7 @@ void CArmyUnitData::Reset()
     for (auto& list : m_personalityLists) list.ClearSharedList();
     m_linkedUnits.fill(0);
     m_nAIActionFlags = 0;
+    m_nExtraFlags = 0;
 }
 
 // Plain fields.

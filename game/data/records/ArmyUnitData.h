@@ -403,6 +403,21 @@ public:
     // Entry n of that list; null when it is shorter.
     CTacticsData* GetNthAvailableTactics(int n) const;
 
+    // Commander duels (game/rules/battle/CommanderDuels.cpp).
+    // Whether the unit may take part in a duel at all: a fighting unit of
+    // more than 1000 soldiers with morale, on a dry hex without a timed
+    // condition and not of terrain 7, led by a leader neither heavily
+    // wounded nor out of stamina, of a valid force other than 46..51.
+    bool CanDuel() const;
+    // The best opponent among the candidates that stand on this unit's six
+    // neighbour hexes and may be engaged from here; null when none.
+    CArmyUnitData* FindDuelOpponent(const qlib::ptr_list<CArmyUnitData*>& candidates) const;
+
+    // Remark flags (byte, not stored): value 8 makes the leader remark on
+    // standing away from the player's main district.
+    int GetExtraFlags() const { return m_nExtraFlags; }
+    void SetExtraFlags(int nFlags) { m_nExtraFlags = static_cast<std::uint8_t>(nFlags); }
+
     // Tactics eligibility (AttackResolution.cpp).
     // Whether the unit may use a tactics against the target (kind, id): a
     // valid fighting unit with a tactics available where it stands, its
@@ -630,4 +645,5 @@ private:
     std::array<qlib::ptr_list<CArmyUnitData*>, kPersonalityLists> m_personalityLists;
     std::array<std::uint16_t, kLinkedUnits> m_linkedUnits{};
     std::uint32_t m_nAIActionFlags = 0;
+    std::uint8_t m_nExtraFlags = 0;
 };

@@ -46,6 +46,12 @@ public:
     DataTypeCode GetDataType() const override { return DataTypeCode::District; }
     // In use: not district 0, with a force, a kind and a head.
     bool IsValid() const override;
+    // The colour of the district's markers: the marker colour of its order
+    // (the kind, 1..8), adjusted; the "no force" colour for a district not
+    // in use (game/rules/map/ScreenOperations.cpp).
+    std::uint32_t GetDistrictMarkerColor() const;
+    // The stock of every city of the district, summed.
+    int SumCityStocks() const;
     bool SerializeState(ArchiveStream& stream) override;
     // A district not in use after a load gets its reset values.
     void AfterLoad() override;

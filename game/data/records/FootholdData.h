@@ -140,6 +140,13 @@ public:
     void AddMorale(int nDelta);
     int GetMaxDurability() const { return m_nMaxDurability; }
     void SetMaxDurability(int nValue);
+    // Wounded soldiers who return to service (game/rules/persons/Recovery.cpp):
+    // whether they may now (valid, soldiers below the cap, wounded left, no
+    // enemy near, no army unit of the foothold with soldiers), and the
+    // return itself, which also brings the garrison's morale towards the
+    // level the governor gives new soldiers.
+    bool CanRecoverWounded() const;
+    void RecoverWounded();
     // The foothold's own tactics (0 none; ids above 130 read tactics 0).
     int GetTacticsId() const { return m_nTacticsId; }
     void SetTacticsId(int nValue) { m_nTacticsId = static_cast<std::uint8_t>(nValue); }

@@ -446,6 +446,17 @@ public:
     int GetExperienceLevel() const;
     // The level's bonus plus 30 (0 when the level's entry is not valid).
     int GetLevelValue() const;
+    // The policy capacity of the force: its experience level's value.
+    int GetPolicyCapacity() const { return GetLevelValue(); }
+    // A whole government proposed at once (game/rules/forces/GovernmentProposal.cpp):
+    // the five lists (cleared first) get the persons to seat in officer
+    // groups 0..4; the result is the person to designate, or null for none.
+    CPersonData* ProposeGovernment(std::array<qlib::ptr_list<CPersonData*>, 5>& groups) const;
+    // Another name of the same proposal, used by the government screen.
+    CPersonData* SelectGroupCandidate(std::array<qlib::ptr_list<CPersonData*>, 5>& groups) const
+    {
+        return ProposeGovernment(groups);
+    }
     void GetExperienceProgress(int& nLevel, int& nInLevel, int& nSpan) const;
     // The level's group capacity less the points handed out; can be negative.
     int GetFreeGroupCapacity() const;

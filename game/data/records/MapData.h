@@ -456,6 +456,11 @@ public:
     bool SerializeState(ArchiveStream& stream) override;
     int GetId() const;
     void Reset();
+    // Whether the player may see the object: never facilities 1 and 2;
+    // always his own; a kind-4 facility of another force only while his
+    // force is allied with it; any other facility always
+    // (game/rules/map/ScreenOperations.cpp).
+    bool IsShownToPlayer() const;
 
     int GetHexId() const { return m_nHex; }
     void SetHexId(int nHexId);

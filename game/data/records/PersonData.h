@@ -454,9 +454,30 @@ public:
     // transient value).
     int GetSponsorPersonId() const { return static_cast<int>(m_nTransientValue); }
     void SetSponsorPersonId(int nPersonId) { m_nTransientValue = static_cast<std::uint32_t>(nPersonId); }
-    // --- Stamina (pending: game/rules/persons/PendingStaminaRecovery.cpp) ---
-    // Stamina regained up to the limit his wounds allow; true.
+    // --- Stamina and wounds (game/rules/persons/Recovery.cpp) ---
+    // The duel bonus is rule counter 0, added to ability 1 in duel tests.
+    int GetDuelBonus() const { return GetRuleCounter(0); }
+    // Stamina regained up to the limit his wounds allow (a stamina above
+    // that limit drops to it); true.
     bool RecoverStamina();
+
+    // --- Monthly person rules (game/rules/persons/MonthlyPersonRules.cpp) ---
+    // A captive's chance (percent 0..100) to escape this month.
+    int GetEscapeChance() const;
+    // The loyalty an officer or captive loses at a decline month, 0..11.
+    int GetMonthlyLoyaltyLoss() const;
+    // A free person standing in an area may move to an area of another
+    // city; true when he moved.
+    bool WanderToCity();
+    // His chance (percent 0..100) to leave the area he stands in.
+    int GetWanderChance() const;
+
+    // --- Rise of new forces (game/rules/forces/ForceFounding.cpp) ---
+    // Whether the person may found a force now; the list is filled with his
+    // followers.
+    bool CanFoundForce(qlib::ptr_list<CPersonData*>& followers) const;
+    // Adds his followers to the list; the list size.
+    int CollectFoundingFollowers(qlib::ptr_list<CPersonData*>& list) const;
 
     // --- Fate of a defeated leader (game/rules/battle/LeaderFate.cpp) ---
     // Wounds, or with bAnnihilation kills, the person; the result of Die

@@ -95,6 +95,9 @@ public:
     virtual bool IsCurrentGameStateFlagged() const { return false; }
     virtual bool IsDirectionManagerBusy() const { return false; }
     virtual bool IsDuelManagerBusy() const { return false; }
+    // The progress state ("CProgressState") is held by one of its pending
+    // flags (a second intervention request may then replace the first).
+    virtual bool IsProgressStateHeld() const { return false; }
 };
 
 class IRulePresentation {
@@ -146,6 +149,20 @@ public:
         (void)nHexId;
         (void)nFootholdId;
     }
+    // An army unit's leader remarks on his situation (the person line
+    // manager's remark kinds 22..45), with up to two values the remark names
+    // (a foothold, a target kind, a person id; 0 when unused).
+    virtual void QueueArmyUnitRemark(std::int32_t nUnitId, std::int32_t nRemark, std::int32_t nValueA,
+                                     std::int32_t nValueB)
+    {
+        (void)nUnitId;
+        (void)nRemark;
+        (void)nValueA;
+        (void)nValueB;
+    }
+    // The command bar of the game layout is refreshed (after the player's
+    // intervention was carried out).
+    virtual void RefreshCommandBar(std::int32_t nArgument) { (void)nArgument; }
     // An army unit's model changes between its land and its water form.
     virtual void SwitchArmyUnitWaterForm(std::int32_t nUnitId, bool bWater)
     {

@@ -5,8 +5,10 @@
 #include "game/data/archive/WorldData.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RuleHooks.h"
+#include "game/rules/armies/ArmyUnitRemarks.h"
 #include "game/rules/battle/ArmyUnitWorkLists.h"
 #include "game/rules/battle/BattleWorkPools.h"
+#include "game/rules/battle/CommanderDuels.h"
 #include "game/rules/battle/MoraleDrain.h"
 #include "game/rules/forces/CityGrowth.h"
 #include "game/rules/forces/ForceElimination.h"
@@ -18,6 +20,8 @@
 #include "game/rules/movement/OrderReview.h"
 #include "game/rules/movement/Sortie.h"
 #include "game/rules/orders/CmdActionRegistry.h"
+#include "game/rules/persons/Recovery.h"
+#include "game/rules/tactics/Intervention.h"
 #include "game/rules/turn/TurnRuleSteps.h"
 
 namespace {
@@ -78,20 +82,21 @@ bool ProgressTickRunner::RunSubStep(int nSubStep, int nSlot, int nDay)
     case 21: GetTurnFlow().RunFlowSubStep(nSubStep, nSlot); return true;
     case 2: SortieGarrisonedUnitsStep(); return true;
     case 4:
-        // pending: RunCommanderDuelStep (commander duels of the day); the
-        // tick waits while a duel is shown (the duel manager's busy answer,
-        // tested before every sub-step).
+        // The tick waits while a duel is shown (the duel manager's busy
+        // answer, tested before every sub-step).
+        RunCommanderDuelStep();
         return true;
     case 5:
         if (!m_bActionDone) {
-            // pending: CInterveneManager::Process (the player's intervention;
-            // its answer 1 keeps this sub-step busy).
+            // The player's intervention; its answer 1 keeps this sub-step
+            // busy until the destruction it caused has been shown.
+            if (CInterveneManager::GetInstance().Process() != 0) return false;
             m_bActionDone = true;
         }
         return !PresentationsPending();
     case 6: MoveArmyUnitsStep(); return true;
     case 7:
-        // pending: RunArmyUnitRemarkStep (army unit remarks of slot h).
+        RunArmyUnitRemarkStep(nSlot);
         return true;
     case 8: UpdateArmyUnitOccupation(); return true;
     case 9:
@@ -114,8 +119,7 @@ bool ProgressTickRunner::RunSubStep(int nSubStep, int nSlot, int nDay)
         return true;
     case 15: MoraleDrainStep(); return true;
     case 16:
-        // pending: RunWoundedRecoveryStep (wounded soldiers recover in
-        // footholds).
+        RunWoundedRecoveryStep();
         return true;
     case 17: {
         qlib::ptr_list<CHexData*> burning;

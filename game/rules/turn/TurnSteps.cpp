@@ -23,6 +23,7 @@
 #include "game/rules/forces/FootholdTransfer.h"
 #include "game/rules/forces/ForceElimination.h"
 #include "game/rules/forces/ForceFates.h"
+#include "game/rules/forces/ForceFounding.h"
 #include "game/rules/forces/SeasonalAreaEvent.h"
 #include "game/rules/forces/Uprisings.h"
 #include "game/rules/lists/RecordListSorts.h"
@@ -30,7 +31,9 @@
 #include "game/rules/map/MapObjects.h"
 #include "game/rules/movement/OrderReview.h"
 #include "game/rules/persons/MonthlyDepartures.h"
+#include "game/rules/persons/MonthlyPersonRules.h"
 #include "game/rules/persons/PersonLifecycle.h"
+#include "game/rules/persons/Recovery.h"
 #include "game/rules/proposals/ProposalSupport.h"
 #include "game/rules/turn/TurnRuleSteps.h"
 #include "game/services/environment/GameSystemData.h"
@@ -160,7 +163,7 @@ bool CalendarEnd(TurnStepRunner& runner)
 
 bool CaptiveEscapes(TurnStepRunner&)
 {
-    // pending: RunCaptiveEscapeStep (captives try to escape).
+    RunCaptiveEscapeStep();
     return true;
 }
 
@@ -173,7 +176,7 @@ bool AreaDisasters(TurnStepRunner&)
 
 bool FreePersons(TurnStepRunner&)
 {
-    // pending: RunFreePersonStep (free persons wander and offer service).
+    RunFreePersonStep();
     return true;
 }
 
@@ -186,13 +189,14 @@ bool Departures(TurnStepRunner&)
 
 bool NewForces(TurnStepRunner&)
 {
-    // pending: RunForceFoundingStep (rise of new forces).
+    RunForceFoundingStep();
     return true;
 }
 
 bool LoyaltyDecline(TurnStepRunner&)
 {
-    // pending: RunLoyaltyDeclineStep (loyalty decline).
+    // A month without decline answers false, which the sequence ignores.
+    RunLoyaltyDeclineStep();
     return true;
 }
 
@@ -258,8 +262,7 @@ bool ForceStep(TurnStepRunner&)
 
 bool StaminaRecovery(TurnStepRunner&)
 {
-    // pending: RunStaminaRecoveryStep (stamina recovery of persons).
-    return true;
+    return RunStaminaRecoveryStep();
 }
 
 bool AreaAssignment(TurnStepRunner&)
