@@ -332,9 +332,9 @@ vexa::BehaviorTreeStatus CVariableGetFormationInfoNode::Execute(vexa::BehaviorTr
     // parameters 0, 1, 2, 4 and 3.
     static constexpr int kFactorOfCode[] = {0, 1, 2, 4, 3};
     const int nCode = InfoCode();
-    if (nCode >= 0 && nCode < 5) return WriteIntResult(pInstance, ResultKey(), pFormation->GetByteE(kFactorOfCode[nCode]));
+    if (nCode >= 0 && nCode < 5) return WriteIntResult(pInstance, ResultKey(), pFormation->GetParameterFactor(kFactorOfCode[nCode]));
     // Word D: the requirement the automatic composition compares.
-    if (nCode == 5) return WriteIntResult(pInstance, ResultKey(), pFormation->GetWordD());
+    if (nCode == 5) return WriteIntResult(pInstance, ResultKey(), pFormation->GetRequirement());
     return kBehaviorTreeFailure;
 }
 

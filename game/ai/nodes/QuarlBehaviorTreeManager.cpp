@@ -52,8 +52,8 @@ QuarlNodeCreator CQuarlBehaviorTreeManager::FindCreator(std::uint32_t nTypeHash)
 // class under its type hash (the list-loop composite 0x78f9c619 and the
 // level and general leaves). The script call and the general getter,
 // collecting, condition, wall-search, miscellaneous and info-reader nodes
-// are registered so far; a tree
-// that names another game node fails to load until its class is registered.
+// are registered so far; a tree that names another game node fails to load
+// until its class is registered.
 void RegisterGameNodeClasses(CQuarlBehaviorTreeManager& manager)
 {
     manager.RegisterNodeClass(kCallScriptNodeHash, &CreateQuarlLeafNode<CCallScriptNode>);
