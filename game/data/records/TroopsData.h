@@ -85,6 +85,8 @@ public:
     // purpose tells what kind of record the index names).
     int GetPurpose() const { return m_nWordB; }
     int GetTargetIndex() const { return m_nWordC; }
+    void SetPurpose(int nPurpose) { SetWordB(nPurpose); }
+    void SetTargetIndex(int nIndex) { SetWordC(nIndex); }
     // Waypoint n (0..9) of the troops' route; 48400 for an empty one and for
     // an index out of range. Setting an index out of range does nothing.
     int GetWaypoint(int n) const;
