@@ -61,11 +61,16 @@ const IGameData* ArmyTargetRecord(const CGorvData& root, const CArmyUnitData& un
 {
     const int nIndex = unit.GetTargetIndex();
     switch (static_cast<DataTypeCode>(unit.GetTargetKind())) {
-    case DataTypeCode::City: return root.GetCity(nIndex);
-    case DataTypeCode::Gate: return root.GetGate(nIndex);
-    case DataTypeCode::Hex: return root.GetHex(nIndex);
-    case DataTypeCode::ArmyUnit: return root.GetArmyUnit(nIndex);
-    default: return nullptr;
+    case DataTypeCode::City:
+        return root.GetCity(nIndex);
+    case DataTypeCode::Gate:
+        return root.GetGate(nIndex);
+    case DataTypeCode::Hex:
+        return root.GetHex(nIndex);
+    case DataTypeCode::ArmyUnit:
+        return root.GetArmyUnit(nIndex);
+    default:
+        return nullptr;
     }
 }
 
@@ -74,22 +79,35 @@ const IGameData* ArmyTargetRecord(const CGorvData& root, const CArmyUnitData& un
 HeapListKind CVariableGetArmyInfoNode::ListKindOfTarget(int nTargetKind)
 {
     switch (static_cast<DataTypeCode>(nTargetKind)) {
-    case DataTypeCode::Foothold: return kHeapListFootholds;
-    case DataTypeCode::City: return kHeapListCities;
-    case DataTypeCode::Gate: return kHeapListGates;
-    case DataTypeCode::Force: return kHeapListForces;
-    case DataTypeCode::District: return kHeapListDistricts;
-    case DataTypeCode::Hex: return kHeapListHexes;
-    case DataTypeCode::Area: return kHeapListAreas;
-    case DataTypeCode::Object: return kHeapListObjects;
-    case DataTypeCode::Person: return kHeapListPersons;
-    case DataTypeCode::ArmyUnit: return kHeapListArmyUnits;
-    case DataTypeCode::Troops: return kHeapListTroops;
-    default: return -1;
+    case DataTypeCode::Foothold:
+        return kHeapListFootholds;
+    case DataTypeCode::City:
+        return kHeapListCities;
+    case DataTypeCode::Gate:
+        return kHeapListGates;
+    case DataTypeCode::Force:
+        return kHeapListForces;
+    case DataTypeCode::District:
+        return kHeapListDistricts;
+    case DataTypeCode::Hex:
+        return kHeapListHexes;
+    case DataTypeCode::Area:
+        return kHeapListAreas;
+    case DataTypeCode::Object:
+        return kHeapListObjects;
+    case DataTypeCode::Person:
+        return kHeapListPersons;
+    case DataTypeCode::ArmyUnit:
+        return kHeapListArmyUnits;
+    case DataTypeCode::Troops:
+        return kHeapListTroops;
+    default:
+        return -1;
     }
 }
 
-vexa::BehaviorTreeStatus CVariableGetArmyInfoNode::Execute(vexa::BehaviorTreeInstance* pInstance, void* pContext)
+vexa::BehaviorTreeStatus CVariableGetArmyInfoNode::Execute(vexa::BehaviorTreeInstance* pInstance,
+                                                           void* pContext)
 {
     const CArmyUnitData* const pUnit = ReadValidRecord<CArmyUnitData>(pInstance, RecordKey());
     const CGorvData* const pRoot = GetGorvData();
@@ -98,19 +116,32 @@ vexa::BehaviorTreeStatus CVariableGetArmyInfoNode::Execute(vexa::BehaviorTreeIns
     const std::uint32_t nKey = ResultKey();
     const int nCode = InfoCode();
     switch (nCode) {
-    case 0: return WriteIntResult(pInstance, nKey, unit.GetId());
-    case 1: return WriteRecordResult(pInstance, nKey, unit.GetLeaderPerson());
-    case 2: return WriteIntResult(pInstance, nKey, unit.GetUnitKind());
-    case 3: return WriteRecordResult(pInstance, nKey, unit.GetTroops());
-    case 4: return WriteRecordResult(pInstance, nKey, unit.GetHomeFoothold());
-    case 5: return WriteRecordResult(pInstance, nKey, unit.GetForce());
-    case 6: return WriteRecordResult(pInstance, nKey, unit.GetRecordHex());
-    case 7: return WriteIntResult(pInstance, nKey, unit.GetOrderKind());
-    case 8: return WriteRecordResult(pInstance, nKey, ArmyTargetRecord(*pRoot, unit));
-    case 9: return WriteIntResult(pInstance, nKey, unit.GetLockedTargetKind());
-    case 10: return WriteIntResult(pInstance, nKey, unit.GetLockedTargetIndex());
-    case 11: return WriteIntResult(pInstance, nKey, unit.GetMorale());
-    case 12: return WriteRecordResult(pInstance, nKey, unit.GetFormation());
+    case 0:
+        return WriteIntResult(pInstance, nKey, unit.GetId());
+    case 1:
+        return WriteRecordResult(pInstance, nKey, unit.GetLeaderPerson());
+    case 2:
+        return WriteIntResult(pInstance, nKey, unit.GetUnitKind());
+    case 3:
+        return WriteRecordResult(pInstance, nKey, unit.GetTroops());
+    case 4:
+        return WriteRecordResult(pInstance, nKey, unit.GetHomeFoothold());
+    case 5:
+        return WriteRecordResult(pInstance, nKey, unit.GetForce());
+    case 6:
+        return WriteRecordResult(pInstance, nKey, unit.GetRecordHex());
+    case 7:
+        return WriteIntResult(pInstance, nKey, unit.GetOrderKind());
+    case 8:
+        return WriteRecordResult(pInstance, nKey, ArmyTargetRecord(*pRoot, unit));
+    case 9:
+        return WriteIntResult(pInstance, nKey, unit.GetLockedTargetKind());
+    case 10:
+        return WriteIntResult(pInstance, nKey, unit.GetLockedTargetIndex());
+    case 11:
+        return WriteIntResult(pInstance, nKey, unit.GetMorale());
+    case 12:
+        return WriteRecordResult(pInstance, nKey, unit.GetFormation());
     case 13:
     case 14:
     case 15: {
@@ -127,7 +158,8 @@ vexa::BehaviorTreeStatus CVariableGetArmyInfoNode::Execute(vexa::BehaviorTreeIns
         const CHexData* const pHex = unit.GetRecordHex();
         return WriteRecordResult(pInstance, nKey, pHex ? pHex->GetArea() : nullptr);
     }
-    case 17: return WriteIntResult(pInstance, nKey, unit.GetEvalValue());
+    case 17:
+        return WriteIntResult(pInstance, nKey, unit.GetEvalValue());
     case 18:
         return FillListResult(pInstance, nKey, kHeapListHexes, [&](HeapPointerList& output) {
             for (int n = 0; n < kRouteHexes; ++n)
@@ -138,11 +170,16 @@ vexa::BehaviorTreeStatus CVariableGetArmyInfoNode::Execute(vexa::BehaviorTreeIns
         const HeapListKind nKind = ListKindOfTarget(unit.GetTargetKind());
         return nKind < 0 ? kBehaviorTreeSuccess : WriteIntResult(pInstance, nKey, nKind);
     }
-    case 20: return WriteIntResult(pInstance, nKey, static_cast<std::int32_t>(unit.GetGold()));
-    case 21: return WriteIntResult(pInstance, nKey, static_cast<std::int32_t>(unit.GetFood()));
-    case 22: return WriteIntResult(pInstance, nKey, unit.GetSoldiers());
-    case 23: return WriteIntResult(pInstance, nKey, static_cast<std::int32_t>(EvaluateArmyUnitVsFoothold(&unit)));
-    default: return kBehaviorTreeFailure;
+    case 20:
+        return WriteIntResult(pInstance, nKey, static_cast<std::int32_t>(unit.GetGold()));
+    case 21:
+        return WriteIntResult(pInstance, nKey, static_cast<std::int32_t>(unit.GetFood()));
+    case 22:
+        return WriteIntResult(pInstance, nKey, unit.GetSoldiers());
+    case 23:
+        return WriteIntResult(pInstance, nKey, static_cast<std::int32_t>(EvaluateArmyUnitVsFoothold(&unit)));
+    default:
+        return kBehaviorTreeFailure;
     }
 }
 
@@ -179,27 +216,34 @@ const void* TroopsTargetRecord(const CGorvData& root, const CTroopsData& troops)
     case 11:
     case 12:
     case 17:
-    case 18: return InRange(1, 61) ? root.FindFoothold(nIndex) : nullptr;
+    case 18:
+        return InRange(1, 61) ? root.FindFoothold(nIndex) : nullptr;
     case 1:
-    case 19: return InRange(1, 500) ? root.GetCautionTroops(nIndex) : nullptr;
+    case 19:
+        return InRange(1, 500) ? root.GetCautionTroops(nIndex) : nullptr;
     case 3:
     case 13:
     case 14:
     case 15:
     case 16:
-    case 21: return InRange(1, 500) ? root.GetArea(nIndex) : nullptr;
+    case 21:
+        return InRange(1, 500) ? root.GetArea(nIndex) : nullptr;
     case 4:
-    case 20: return InRange(1, 3000) ? root.GetObject(nIndex) : nullptr;
+    case 20:
+        return InRange(1, 3000) ? root.GetObject(nIndex) : nullptr;
     case 5:
     case 6:
-    case 7: return IsMapHex(nIndex) ? root.GetHex(nIndex) : nullptr;
-    default: return nullptr;
+    case 7:
+        return IsMapHex(nIndex) ? root.GetHex(nIndex) : nullptr;
+    default:
+        return nullptr;
     }
 }
 
 } // namespace
 
-vexa::BehaviorTreeStatus CVariableGetTroopsInfoNode::Execute(vexa::BehaviorTreeInstance* pInstance, void* pContext)
+vexa::BehaviorTreeStatus CVariableGetTroopsInfoNode::Execute(vexa::BehaviorTreeInstance* pInstance,
+                                                             void* pContext)
 {
     const CTroopsData* const pTroops = ReadValidRecord<CTroopsData>(pInstance, RecordKey());
     const CGorvData* const pRoot = GetGorvData();
@@ -212,9 +256,15 @@ vexa::BehaviorTreeStatus CVariableGetTroopsInfoNode::Execute(vexa::BehaviorTreeI
     const SUnitSums sums = SumUnits(units);
     vexa::BehaviorTreeStatus eStatus = kBehaviorTreeFailure;
     switch (nCode) {
-    case 0: eStatus = WriteIntResult(pInstance, nKey, troops.GetId()); break;
-    case 1: eStatus = WriteIntResult(pInstance, nKey, troops.GetPurpose()); break;
-    case 2: eStatus = WriteRecordResult(pInstance, nKey, TroopsLeadUnit(*pRoot, units, troops)); break;
+    case 0:
+        eStatus = WriteIntResult(pInstance, nKey, troops.GetId());
+        break;
+    case 1:
+        eStatus = WriteIntResult(pInstance, nKey, troops.GetPurpose());
+        break;
+    case 2:
+        eStatus = WriteRecordResult(pInstance, nKey, TroopsLeadUnit(*pRoot, units, troops));
+        break;
     case 3:
         eStatus = FillListResult(pInstance, nKey, kHeapListArmyUnits, [&](HeapPointerList& output) {
             for (CArmyUnitData* const pUnit : units) output.AppendToSharedList(pUnit);
@@ -239,19 +289,32 @@ vexa::BehaviorTreeStatus CVariableGetTroopsInfoNode::Execute(vexa::BehaviorTreeI
         eStatus = WriteIntResult(pInstance, nKey, RaisedByBonus(nSoldiers, nBonus));
         break;
     }
-    case 6: eStatus = WriteIntResult(pInstance, nKey, troops.GetEvalValue()); break;
-    case 7: eStatus = WriteRecordResult(pInstance, nKey, troops.GetDistrict()); break;
-    case 8: eStatus = WriteIntResult(pInstance, nKey, sums.m_nGold); break;
-    case 9: eStatus = WriteIntResult(pInstance, nKey, sums.m_nFood); break;
-    case 10: eStatus = WriteIntResult(pInstance, nKey, sums.m_nSoldiers); break;
+    case 6:
+        eStatus = WriteIntResult(pInstance, nKey, troops.GetEvalValue());
+        break;
+    case 7:
+        eStatus = WriteRecordResult(pInstance, nKey, troops.GetDistrict());
+        break;
+    case 8:
+        eStatus = WriteIntResult(pInstance, nKey, sums.m_nGold);
+        break;
+    case 9:
+        eStatus = WriteIntResult(pInstance, nKey, sums.m_nFood);
+        break;
+    case 10:
+        eStatus = WriteIntResult(pInstance, nKey, sums.m_nSoldiers);
+        break;
     case 11:
     case 12: {
         if (!HasAgentType(pInstance)) break;
         const int nBonus = ActingLeaderBonus(pInstance, pContext, nCode == 11 ? kBonusGold : kBonusFood);
-        eStatus = WriteIntResult(pInstance, nKey, LoweredByBonus(nCode == 11 ? sums.m_nGold : sums.m_nFood, nBonus));
+        eStatus = WriteIntResult(pInstance, nKey,
+                                 LoweredByBonus(nCode == 11 ? sums.m_nGold : sums.m_nFood, nBonus));
         break;
     }
-    case 13: eStatus = WriteIntResult(pInstance, nKey, static_cast<std::int32_t>(sums.m_fStrength)); break;
+    case 13:
+        eStatus = WriteIntResult(pInstance, nKey, static_cast<std::int32_t>(sums.m_fStrength));
+        break;
     case 14:
         eStatus = FillListResult(pInstance, nKey, kHeapListHexes, [&](HeapPointerList& output) {
             for (int n = 0; n < CTroopsData::kWaypointCount; ++n) {
@@ -261,7 +324,8 @@ vexa::BehaviorTreeStatus CVariableGetTroopsInfoNode::Execute(vexa::BehaviorTreeI
             }
         });
         break;
-    default: break;
+    default:
+        break;
     }
     units.ClearSharedList();
     return eStatus;
@@ -269,24 +333,31 @@ vexa::BehaviorTreeStatus CVariableGetTroopsInfoNode::Execute(vexa::BehaviorTreeI
 
 // --- Caution entries ---
 
-vexa::BehaviorTreeStatus CVariableGetCautionArmyInfoNode::Execute(vexa::BehaviorTreeInstance* pInstance, void*)
+vexa::BehaviorTreeStatus CVariableGetCautionArmyInfoNode::Execute(vexa::BehaviorTreeInstance* pInstance,
+                                                                  void*)
 {
     const CCautionArmyUnitData* const pEntry = ReadValidRecord<CCautionArmyUnitData>(pInstance, RecordKey());
     if (!pEntry) return kBehaviorTreeFailure;
     const std::uint32_t nKey = ResultKey();
     switch (InfoCode()) {
-    case 0: return WriteIntResult(pInstance, nKey, pEntry->GetId());
+    case 0:
+        return WriteIntResult(pInstance, nKey, pEntry->GetId());
     case 1:
         return WriteIntResult(pInstance, nKey,
                               static_cast<std::int32_t>(EvaluateArmyUnitVsFoothold(pEntry->GetArmyUnit())));
-    case 2: return WriteRecordResult(pInstance, nKey, pEntry->GetFoothold());
-    case 3: return WriteRecordResult(pInstance, nKey, pEntry->GetArmyUnit());
-    case 4: return WriteIntResult(pInstance, nKey, pEntry->GetEvalValue());
-    default: return kBehaviorTreeFailure;
+    case 2:
+        return WriteRecordResult(pInstance, nKey, pEntry->GetFoothold());
+    case 3:
+        return WriteRecordResult(pInstance, nKey, pEntry->GetArmyUnit());
+    case 4:
+        return WriteIntResult(pInstance, nKey, pEntry->GetEvalValue());
+    default:
+        return kBehaviorTreeFailure;
     }
 }
 
-vexa::BehaviorTreeStatus CVariableGetCautionTroopsInfoNode::Execute(vexa::BehaviorTreeInstance* pInstance, void*)
+vexa::BehaviorTreeStatus CVariableGetCautionTroopsInfoNode::Execute(vexa::BehaviorTreeInstance* pInstance,
+                                                                    void*)
 {
     CCautionTroopsData* const pEntry = ReadValidRecord<CCautionTroopsData>(pInstance, RecordKey());
     const CGorvData* const pRoot = GetGorvData();
@@ -294,7 +365,8 @@ vexa::BehaviorTreeStatus CVariableGetCautionTroopsInfoNode::Execute(vexa::Behavi
     const qlib::ptr_list<CArmyUnitData*>& units = pEntry->GetArmyUnits();
     const std::uint32_t nKey = ResultKey();
     switch (InfoCode()) {
-    case 0: return WriteIntResult(pInstance, nKey, pEntry->GetTroopsId());
+    case 0:
+        return WriteIntResult(pInstance, nKey, pEntry->GetTroopsId());
     case 1: {
         const float fStrength = SumUnits(units).m_fStrength;
         pEntry->SetStrength(fStrength);
@@ -304,8 +376,10 @@ vexa::BehaviorTreeStatus CVariableGetCautionTroopsInfoNode::Execute(vexa::Behavi
         return FillListResult(pInstance, nKey, kHeapListArmyUnits, [&](HeapPointerList& output) {
             for (CArmyUnitData* const pUnit : units) output.AppendToSharedList(pUnit);
         });
-    case 3: return WriteIntResult(pInstance, nKey, pEntry->GetStatusValue());
-    case 4: return WriteRecordResult(pInstance, nKey, pRoot->FindFoothold(pEntry->GetFootholdId()));
+    case 3:
+        return WriteIntResult(pInstance, nKey, pEntry->GetStatusValue());
+    case 4:
+        return WriteRecordResult(pInstance, nKey, pRoot->FindFoothold(pEntry->GetFootholdId()));
     case 5: {
         const CPersonData* const pLeader = FindBestLeaderOf(units);
         if (!pLeader) {
@@ -313,12 +387,17 @@ vexa::BehaviorTreeStatus CVariableGetCautionTroopsInfoNode::Execute(vexa::Behavi
             return kBehaviorTreeSuccess;
         }
         const std::int32_t nSoldiers = SumUnits(units).m_nSoldiers;
-        return WriteIntResult(pInstance, nKey, RaisedByBonus(nSoldiers, PersonBonus(pLeader, kBonusSoldiers)));
+        return WriteIntResult(pInstance, nKey,
+                              RaisedByBonus(nSoldiers, PersonBonus(pLeader, kBonusSoldiers)));
     }
-    case 6: return WriteIntResult(pInstance, nKey, pEntry->GetEvalValue());
-    case 7: return WriteIntResult(pInstance, nKey, SumUnits(units).m_nSoldiers);
-    case 8: return WriteRecordResult(pInstance, nKey, pEntry->GetForce());
-    default: return kBehaviorTreeFailure;
+    case 6:
+        return WriteIntResult(pInstance, nKey, pEntry->GetEvalValue());
+    case 7:
+        return WriteIntResult(pInstance, nKey, SumUnits(units).m_nSoldiers);
+    case 8:
+        return WriteRecordResult(pInstance, nKey, pEntry->GetForce());
+    default:
+        return kBehaviorTreeFailure;
     }
 }
 
@@ -332,7 +411,8 @@ vexa::BehaviorTreeStatus CVariableGetFormationInfoNode::Execute(vexa::BehaviorTr
     // parameters 0, 1, 2, 4 and 3.
     static constexpr int kFactorOfCode[] = {0, 1, 2, 4, 3};
     const int nCode = InfoCode();
-    if (nCode >= 0 && nCode < 5) return WriteIntResult(pInstance, ResultKey(), pFormation->GetParameterFactor(kFactorOfCode[nCode]));
+    if (nCode >= 0 && nCode < 5)
+        return WriteIntResult(pInstance, ResultKey(), pFormation->GetParameterFactor(kFactorOfCode[nCode]));
     // Word D: the requirement the automatic composition compares.
     if (nCode == 5) return WriteIntResult(pInstance, ResultKey(), pFormation->GetRequirement());
     return kBehaviorTreeFailure;
@@ -346,8 +426,9 @@ vexa::BehaviorTreeStatus CVariableGetListLengthNode::Execute(vexa::BehaviorTreeI
     if (!IsHeapListKind(nKind)) return kBehaviorTreeFailure;
     const void* const pList = FindHeapList(KeyParam(1), nKind, pInstance);
     if (!pList) return kBehaviorTreeFailure;
-    const std::uint64_t nSize = nKind == kHeapListIntegers ? static_cast<const HeapIntList*>(pList)->Size()
-                                                           : static_cast<const HeapPointerList*>(pList)->Size();
+    const std::uint64_t nSize = nKind == kHeapListIntegers
+                                    ? static_cast<const HeapIntList*>(pList)->Size()
+                                    : static_cast<const HeapPointerList*>(pList)->Size();
     return WriteIntResult(pInstance, KeyParam(2), static_cast<std::int32_t>(nSize));
 }
 

@@ -36,7 +36,8 @@ void CopyFootholds(HeapPointerList& output, CForceData& force, int nList)
 }
 
 // Appends, once each, the neighbours of the foothold that pass.
-template <class TPass> void AppendNeighbours(HeapPointerList& output, const CFootholdData& foothold, TPass&& pass)
+template <class TPass>
+void AppendNeighbours(HeapPointerList& output, const CFootholdData& foothold, TPass&& pass)
 {
     qlib::ptr_list<CFootholdData*> neighbours;
     foothold.GetNeighborFootholds(neighbours);
@@ -96,18 +97,22 @@ vexa::BehaviorTreeStatus ReadForceList(vexa::BehaviorTreeInstance* pInstance, st
         });
     case 10:
         return FillListResult(pInstance, nKey, kHeapListFootholds, [&](HeapPointerList& output) {
-            for (CFootholdData* const pFoothold : CForceFootholdIterator::RangeOf(force)) AppendOnce(output, pFoothold);
+            for (CFootholdData* const pFoothold : CForceFootholdIterator::RangeOf(force))
+                AppendOnce(output, pFoothold);
         });
     case 17:
         return FillListResult(pInstance, nKey, kHeapListArmyUnits, [&](HeapPointerList& output) {
-            for (CArmyUnitData* const pUnit : CForceArmyUnitIterator::RangeOf(force)) AppendOnce(output, pUnit);
+            for (CArmyUnitData* const pUnit : CForceArmyUnitIterator::RangeOf(force))
+                AppendOnce(output, pUnit);
         });
     case 19:
-        return FillListResult(pInstance, nKey, kHeapListFootholds,
-                              [&](HeapPointerList& output) { CopyFootholds(output, force, kHostileFrontier); });
+        return FillListResult(pInstance, nKey, kHeapListFootholds, [&](HeapPointerList& output) {
+            CopyFootholds(output, force, kHostileFrontier);
+        });
     case 21:
-        return FillListResult(pInstance, nKey, kHeapListFootholds,
-                              [&](HeapPointerList& output) { CopyFootholds(output, force, kFriendlyFrontier); });
+        return FillListResult(pInstance, nKey, kHeapListFootholds, [&](HeapPointerList& output) {
+            CopyFootholds(output, force, kFriendlyFrontier);
+        });
     case 33:
         return FillListResult(pInstance, nKey, kHeapListFootholds,
                               [&](HeapPointerList& output) { CopyFootholds(output, force, kInterior); });
@@ -140,8 +145,9 @@ vexa::BehaviorTreeStatus ReadForceList(vexa::BehaviorTreeInstance* pInstance, st
         return FillListResult(pInstance, nKey, kHeapListFootholds, [&](HeapPointerList& output) {
             for (const CFootholdData* const pFoothold : force.GetFootholdList(kHostileFrontier)) {
                 if (!pFoothold) continue;
-                AppendNeighbours(output, *pFoothold,
-                                 [nForceId](const CFootholdData& neighbour) { return neighbour.GetForceId() != nForceId; });
+                AppendNeighbours(output, *pFoothold, [nForceId](const CFootholdData& neighbour) {
+                    return neighbour.GetForceId() != nForceId;
+                });
             }
         });
     case 31:
@@ -150,13 +156,15 @@ vexa::BehaviorTreeStatus ReadForceList(vexa::BehaviorTreeInstance* pInstance, st
                 if (pArea && pArea->GetForce() != &force && pArea->GetControlForceId() == nForceId)
                     output.AppendToSharedList(pArea);
         });
-    default: return kBehaviorTreeFailure;
+    default:
+        return kBehaviorTreeFailure;
     }
 }
 
 } // namespace
 
-vexa::BehaviorTreeStatus CVariableGetForceInfoNode::Execute(vexa::BehaviorTreeInstance* pInstance, void* pContext)
+vexa::BehaviorTreeStatus CVariableGetForceInfoNode::Execute(vexa::BehaviorTreeInstance* pInstance,
+                                                            void* pContext)
 {
     CForceData* const pForce = ReadValidRecord<CForceData>(pInstance, RecordKey());
     const CGorvData* const pRoot = GetGorvData();
@@ -165,11 +173,16 @@ vexa::BehaviorTreeStatus CVariableGetForceInfoNode::Execute(vexa::BehaviorTreeIn
     const std::uint32_t nKey = ResultKey();
     const int nCode = InfoCode();
     switch (nCode) {
-    case 0: return WriteIntResult(pInstance, nKey, force.GetId());
-    case 1: return WriteIntResult(pInstance, nKey, force.GetValueD());
-    case 2: return WriteRecordResult(pInstance, nKey, force.GetRuler());
-    case 3: return WriteIntResult(pInstance, nKey, static_cast<std::int32_t>(force.GetForceLimit()));
-    case 4: return WriteIntResult(pInstance, nKey, ForceSoldierStrength(force));
+    case 0:
+        return WriteIntResult(pInstance, nKey, force.GetId());
+    case 1:
+        return WriteIntResult(pInstance, nKey, force.GetValueD());
+    case 2:
+        return WriteRecordResult(pInstance, nKey, force.GetRuler());
+    case 3:
+        return WriteIntResult(pInstance, nKey, static_cast<std::int32_t>(force.GetForceLimit()));
+    case 4:
+        return WriteIntResult(pInstance, nKey, ForceSoldierStrength(force));
     case 5: {
         const CForceData* const pAgentForce = GetAgentForce(pInstance, pContext);
         if (!IsValidRecord(pAgentForce)) return kBehaviorTreeFailure;
@@ -177,10 +190,14 @@ vexa::BehaviorTreeStatus CVariableGetForceInfoNode::Execute(vexa::BehaviorTreeIn
         const int nBonus = ActingLeaderBonus(pInstance, pContext, kBonusFriendship);
         return WriteIntResult(pInstance, nKey, RaisedByBonus(nFriendship, nBonus));
     }
-    case 6: return WriteRecordResult(pInstance, nKey, pRoot->GetForce(force.GetTargetForce(0)));
-    case 7: return WriteRecordResult(pInstance, nKey, pRoot->GetForce(force.GetFriendForce(0)));
-    case 8: return WriteIntResult(pInstance, nKey, force.GetEvalValue());
-    case 11: return WriteIntResult(pInstance, nKey, IsValidRecord(GetLinkedPerson(force)) ? 1 : 0);
+    case 6:
+        return WriteRecordResult(pInstance, nKey, pRoot->GetForce(force.GetTargetForce(0)));
+    case 7:
+        return WriteRecordResult(pInstance, nKey, pRoot->GetForce(force.GetFriendForce(0)));
+    case 8:
+        return WriteIntResult(pInstance, nKey, force.GetEvalValue());
+    case 11:
+        return WriteIntResult(pInstance, nKey, IsValidRecord(GetLinkedPerson(force)) ? 1 : 0);
     case 12:
     case 13:
     case 14:
@@ -189,16 +206,22 @@ vexa::BehaviorTreeStatus CVariableGetForceInfoNode::Execute(vexa::BehaviorTreeIn
         const int nGroup = nCode - 12;
         return WriteIntResult(pInstance, nKey, force.GetGroupValue(nGroup) - force.CountGroupMembers(nGroup));
     }
-    case 18: return WriteRecordResult(pInstance, nKey, force.GetMainDistrict());
-    case 20: return kBehaviorTreeSuccess;
-    case 24: return WriteRecordResult(pInstance, nKey, GetLinkedPerson(force));
-    case 29: return WriteRecordResult(pInstance, nKey, pRoot->GetForce(force.GetHostilityTargetForce()));
-    case 30: return WriteRecordResult(pInstance, nKey, pRoot->FindFoothold(force.GetHostilityTargetFoothold()));
+    case 18:
+        return WriteRecordResult(pInstance, nKey, force.GetMainDistrict());
+    case 20:
+        return kBehaviorTreeSuccess;
+    case 24:
+        return WriteRecordResult(pInstance, nKey, GetLinkedPerson(force));
+    case 29:
+        return WriteRecordResult(pInstance, nKey, pRoot->GetForce(force.GetHostilityTargetForce()));
+    case 30:
+        return WriteRecordResult(pInstance, nKey, pRoot->FindFoothold(force.GetHostilityTargetFoothold()));
     case 32: {
         const CRankData* const pRank = force.GetRank();
         return WriteIntResult(pInstance, nKey, pRank ? pRank->GetAssignedSlotCount() : 0);
     }
-    default: return ReadForceList(pInstance, nKey, nCode, force, *pRoot);
+    default:
+        return ReadForceList(pInstance, nKey, nCode, force, *pRoot);
     }
 }
 
@@ -225,19 +248,29 @@ vexa::BehaviorTreeStatus CVariableGetPersonInfoNode::Execute(vexa::BehaviorTreeI
     const std::uint32_t nKey = ResultKey();
     const int nCode = InfoCode();
     switch (nCode) {
-    case 0: return WriteIntResult(pInstance, nKey, person.GetPersonId());
-    case 1: return WriteRecordResult(pInstance, nKey, person.GetDistrict());
-    case 2: return WriteRecordResult(pInstance, nKey, pRoot->FindFoothold(person.GetHomeFootholdId()));
-    case 3: return WriteIntResult(pInstance, nKey, person.GetLocationCode());
-    case 4: return WriteIntResult(pInstance, nKey, person.GetCompatibility());
-    case 5: return WriteIntResult(pInstance, nKey, person.GetStatus());
-    case 6: return WriteIntResult(pInstance, nKey, person.GetAttachment());
+    case 0:
+        return WriteIntResult(pInstance, nKey, person.GetPersonId());
+    case 1:
+        return WriteRecordResult(pInstance, nKey, person.GetDistrict());
+    case 2:
+        return WriteRecordResult(pInstance, nKey, pRoot->FindFoothold(person.GetHomeFootholdId()));
+    case 3:
+        return WriteIntResult(pInstance, nKey, person.GetLocationCode());
+    case 4:
+        return WriteIntResult(pInstance, nKey, person.GetCompatibility());
+    case 5:
+        return WriteIntResult(pInstance, nKey, person.GetStatus());
+    case 6:
+        return WriteIntResult(pInstance, nKey, person.GetAttachment());
     case 7:
     case 8:
-    case 9: return WriteIntResult(pInstance, nKey, person.GetEffectiveAbility(nCode - 7));
+    case 9:
+        return WriteIntResult(pInstance, nKey, person.GetEffectiveAbility(nCode - 7));
     case 10:
-    case 11: return WriteIntResult(pInstance, nKey, person.GetEffectiveAbility(3));
-    case 12: return WriteIntResult(pInstance, nKey, person.GetPersonFlags() & 1);
+    case 11:
+        return WriteIntResult(pInstance, nKey, person.GetEffectiveAbility(3));
+    case 12:
+        return WriteIntResult(pInstance, nKey, person.GetPersonFlags() & 1);
     case 13:
     case 14:
     case 15:
@@ -245,9 +278,11 @@ vexa::BehaviorTreeStatus CVariableGetPersonInfoNode::Execute(vexa::BehaviorTreeI
     case 17:
     case 18:
     case 19:
-    case 20: return WriteIntResult(pInstance, nKey, PersonBonus(&person, nCode - 12));
+    case 20:
+        return WriteIntResult(pInstance, nKey, PersonBonus(&person, nCode - 12));
     case 31:
-    case 32: return WriteIntResult(pInstance, nKey, PersonBonus(&person, nCode - 22));
+    case 32:
+        return WriteIntResult(pInstance, nKey, PersonBonus(&person, nCode - 22));
     case 21: {
         const CPostData* const pPost = pRoot->GetPost(person.GetPostId());
         return WriteIntResult(pInstance, nKey, pPost ? pPost->GetCommandLimit() : 0);
@@ -255,7 +290,8 @@ vexa::BehaviorTreeStatus CVariableGetPersonInfoNode::Execute(vexa::BehaviorTreeI
     case 22:
         return FillListResult(pInstance, nKey, kHeapListFormations, [&](HeapPointerList& output) {
             for (int nId = 1; nId <= kLastFormation; ++nId)
-                if ((person.GetFormationMask() >> nId & 1u) != 0) output.AppendToSharedList(pRoot->GetFormation(nId));
+                if ((person.GetFormationMask() >> nId & 1u) != 0)
+                    output.AppendToSharedList(pRoot->GetFormation(nId));
         });
     case 23:
         return FillListResult(pInstance, nKey, kHeapListTactics, [&](HeapPointerList& output) {
@@ -272,7 +308,8 @@ vexa::BehaviorTreeStatus CVariableGetPersonInfoNode::Execute(vexa::BehaviorTreeI
         return WriteIntResult(pInstance, nKey, pPost ? pPost->GetByteA() : 0);
     }
     case 25:
-    case 26: return WriteIntResult(pInstance, nKey, person.GetEvalValue());
+    case 26:
+        return WriteIntResult(pInstance, nKey, person.GetEvalValue());
     case 27: {
         std::int32_t nSum = 0;
         for (int n = 0; n < 5; ++n) nSum += person.GetEffectiveAbility(n);
@@ -289,19 +326,22 @@ vexa::BehaviorTreeStatus CVariableGetPersonInfoNode::Execute(vexa::BehaviorTreeI
             for (CPersonData* const pRelated : related) output.AppendToSharedList(pRelated);
             related.ClearSharedList();
         });
-    case 30: return WriteIntResult(pInstance, nKey, person.IsAwayFromHome() ? 1 : 0);
+    case 30:
+        return WriteIntResult(pInstance, nKey, person.IsAwayFromHome() ? 1 : 0);
     case 33: {
         // The post's rank byte (its standing among posts).
         const CPostData* const pPost = pRoot->GetPost(person.GetPostId());
         return WriteIntResult(pInstance, nKey, pPost ? pPost->GetByteB() : 0);
     }
-    default: return kBehaviorTreeFailure;
+    default:
+        return kBehaviorTreeFailure;
     }
 }
 
 // --- Companions ---
 
-vexa::BehaviorTreeStatus CVariableGetForceFriendshipNode::Execute(vexa::BehaviorTreeInstance* pInstance, void*)
+vexa::BehaviorTreeStatus CVariableGetForceFriendshipNode::Execute(vexa::BehaviorTreeInstance* pInstance,
+                                                                  void*)
 {
     const CForceData* const pA = ReadValidRecord<CForceData>(pInstance, KeyParam(0));
     const CForceData* const pB = ReadValidRecord<CForceData>(pInstance, KeyParam(1));
@@ -309,15 +349,18 @@ vexa::BehaviorTreeStatus CVariableGetForceFriendshipNode::Execute(vexa::Behavior
     return WriteIntResult(pInstance, KeyParam(2), pA->GetRelation(pB->GetId()));
 }
 
-vexa::BehaviorTreeStatus CVariableGetForceDistrictListNode::Execute(vexa::BehaviorTreeInstance* pInstance, void*)
+vexa::BehaviorTreeStatus CVariableGetForceDistrictListNode::Execute(vexa::BehaviorTreeInstance* pInstance,
+                                                                    void*)
 {
     void* pEntry = nullptr;
     // A null force is refused: nothing could name its districts.
     if (!ReadPointer(pInstance, KeyParam(0), pEntry) || !pEntry) return kBehaviorTreeFailure;
-    auto* const pList = static_cast<HeapPointerList*>(FindHeapList(KeyParam(1), kHeapListDistricts, pInstance));
+    auto* const pList =
+        static_cast<HeapPointerList*>(FindHeapList(KeyParam(1), kHeapListDistricts, pInstance));
     if (!pList) return kBehaviorTreeFailure;
     pList->ClearSharedList();
-    for (CDistrictData* const pDistrict : CForceDistrictIterator::RangeOf(*static_cast<const CForceData*>(pEntry)))
+    for (CDistrictData* const pDistrict :
+         CForceDistrictIterator::RangeOf(*static_cast<const CForceData*>(pEntry)))
         pList->AppendToSharedList(pDistrict);
     return kBehaviorTreeSuccess;
 }
@@ -330,12 +373,19 @@ vexa::BehaviorTreeStatus CVariableGetGameDataNode::Execute(vexa::BehaviorTreeIns
     const std::uint32_t nKey = KeyParam(1);
     const GameDate& date = pWorld->GetCurrentDate();
     switch (GetParam(0)) {
-    case 0: return WriteIntResult(pInstance, nKey, date.m_nYear);
-    case 1: return WriteIntResult(pInstance, nKey, date.m_nMonth);
-    case 2: return WriteIntResult(pInstance, nKey, date.m_nDay);
-    case 3: return WriteIntResult(pInstance, nKey, pWorld->GetElapsedTenDayPeriods());
-    case 4: return WriteRecordResult(pInstance, nKey, pRoot->GetForce(pWorld->GetCoalitionTargetForceId()));
-    case 5: return WriteRecordResult(pInstance, nKey, pRoot->GetForce(pWorld->GetCoalitionLeaderForceId()));
-    default: return kBehaviorTreeFailure;
+    case 0:
+        return WriteIntResult(pInstance, nKey, date.m_nYear);
+    case 1:
+        return WriteIntResult(pInstance, nKey, date.m_nMonth);
+    case 2:
+        return WriteIntResult(pInstance, nKey, date.m_nDay);
+    case 3:
+        return WriteIntResult(pInstance, nKey, pWorld->GetElapsedTenDayPeriods());
+    case 4:
+        return WriteRecordResult(pInstance, nKey, pRoot->GetForce(pWorld->GetCoalitionTargetForceId()));
+    case 5:
+        return WriteRecordResult(pInstance, nKey, pRoot->GetForce(pWorld->GetCoalitionLeaderForceId()));
+    default:
+        return kBehaviorTreeFailure;
     }
 }

@@ -74,7 +74,8 @@ CPersonData* FindActingLeader(const vexa::BehaviorTreeInstance* pInstance, void*
         pTroops->GetArmyUnits(units);
         return FindBestLeader(units);
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -97,7 +98,8 @@ std::int32_t SumDistrictSoldierStrength(int nDistrictId, int nLeaderBonus)
     return nSum;
 }
 
-HeapPointerList* EmptiedListResult(vexa::BehaviorTreeInstance* pInstance, std::uint32_t nKey, HeapListKind nKind)
+HeapPointerList* EmptiedListResult(vexa::BehaviorTreeInstance* pInstance, std::uint32_t nKey,
+                                   HeapListKind nKind)
 {
     auto* const pList = static_cast<HeapPointerList*>(GetOrCreateHeapList(nKey, nKind, pInstance));
     if (pList) pList->ClearSharedList();

@@ -74,7 +74,8 @@ inline vexa::BehaviorTreeStatus WriteRecordResult(vexa::BehaviorTreeInstance* pI
 
 // The list of the kind under the key, emptied; null when it can be neither
 // found nor made.
-HeapPointerList* EmptiedListResult(vexa::BehaviorTreeInstance* pInstance, std::uint32_t nKey, HeapListKind nKind);
+HeapPointerList* EmptiedListResult(vexa::BehaviorTreeInstance* pInstance, std::uint32_t nKey,
+                                   HeapListKind nKind);
 
 // Appends the element unless the list holds it already (pointer identity).
 void AppendOnce(HeapPointerList& list, const void* pElement);

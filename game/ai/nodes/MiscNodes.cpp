@@ -43,7 +43,8 @@ vexa::BehaviorTreeStatus CMiscLogNode::Execute(vexa::BehaviorTreeInstance* pInst
 }
 
 template <class TRecord>
-vexa::BehaviorTreeStatus CMiscSetEvaluationNode<TRecord>::Execute(vexa::BehaviorTreeInstance* pInstance, void*)
+vexa::BehaviorTreeStatus CMiscSetEvaluationNode<TRecord>::Execute(vexa::BehaviorTreeInstance* pInstance,
+                                                                  void*)
 {
     void* pEntry = nullptr;
     if (!ReadPointer(pInstance, KeyParam(0), pEntry) || !pEntry) return kBehaviorTreeFailure;

@@ -30,10 +30,14 @@ namespace {
 std::int32_t CityValue(const CCityData& city, int nIndex)
 {
     switch (nIndex) {
-    case 0: return city.GetMonthlyGoldIncome();
-    case 1: return city.GetMonthlyFoodIncome();
-    case 2: return city.GetMonthlySoldierGain();
-    default: return city.GetCityValue(nIndex - 3);
+    case 0:
+        return city.GetMonthlyGoldIncome();
+    case 1:
+        return city.GetMonthlyFoodIncome();
+    case 2:
+        return city.GetMonthlySoldierGain();
+    default:
+        return city.GetCityValue(nIndex - 3);
     }
 }
 
@@ -45,8 +49,8 @@ template <class TVisit> void ForEachDistrictPerson(const CFootholdData& foothold
         if (pPerson->GetDistrictId() == nDistrictId) visit(*pPerson);
 }
 
-vexa::BehaviorTreeStatus ReadFootholdList(vexa::BehaviorTreeInstance* pInstance, std::uint32_t nKey, int nCode,
-                                          const CFootholdData& foothold, const CCityData& city)
+vexa::BehaviorTreeStatus ReadFootholdList(vexa::BehaviorTreeInstance* pInstance, std::uint32_t nKey,
+                                          int nCode, const CFootholdData& foothold, const CCityData& city)
 {
     switch (nCode) {
     case 26:
@@ -60,8 +64,8 @@ vexa::BehaviorTreeStatus ReadFootholdList(vexa::BehaviorTreeInstance* pInstance,
     case 28:
         return FillListResult(pInstance, nKey, kHeapListPersons, [&](HeapPointerList& output) {
             ForEachDistrictPerson(foothold, [&](CPersonData& person) {
-                const bool bInCity =
-                    person.GetLocationType() == ELocationType::City && person.GetLocationCode() == city.GetId();
+                const bool bInCity = person.GetLocationType() == ELocationType::City &&
+                                     person.GetLocationCode() == city.GetId();
                 if (nCode == 27 || bInCity) output.AppendToSharedList(&person);
             });
         });
@@ -84,13 +88,15 @@ vexa::BehaviorTreeStatus ReadFootholdList(vexa::BehaviorTreeInstance* pInstance,
                 if (pPerson && !IsValidRecord(pPerson->GetCmdAction())) output.AppendToSharedList(pPerson);
             persons.ClearSharedList();
         });
-    default: return kBehaviorTreeFailure;
+    default:
+        return kBehaviorTreeFailure;
     }
 }
 
 } // namespace
 
-vexa::BehaviorTreeStatus CVariableGetFootholdInfoNode::Execute(vexa::BehaviorTreeInstance* pInstance, void* pContext)
+vexa::BehaviorTreeStatus CVariableGetFootholdInfoNode::Execute(vexa::BehaviorTreeInstance* pInstance,
+                                                               void* pContext)
 {
     const CFootholdData* const pFoothold = ReadValidRecord<CFootholdData>(pInstance, RecordKey());
     const CGorvData* const pRoot = GetGorvData();
@@ -102,53 +108,86 @@ vexa::BehaviorTreeStatus CVariableGetFootholdInfoNode::Execute(vexa::BehaviorTre
     const std::uint32_t nKey = ResultKey();
     const int nCode = InfoCode();
     switch (nCode) {
-    case 0: return WriteIntResult(pInstance, nKey, foothold.GetFootholdId());
-    case 1: return WriteRecordResult(pInstance, nKey, foothold.GetHex());
-    case 2: return WriteRecordResult(pInstance, nKey, foothold.GetGovernor());
-    case 3: return WriteRecordResult(pInstance, nKey, foothold.GetForce());
-    case 4: return WriteRecordResult(pInstance, nKey, foothold.GetDistrict());
-    case 5: return WriteIntResult(pInstance, nKey, city.GetCitySize());
-    case 6: return WriteIntResult(pInstance, nKey, foothold.GetGoldCap());
-    case 7: return WriteIntResult(pInstance, nKey, foothold.GetFoodCap());
-    case 8: return WriteIntResult(pInstance, nKey, foothold.GetSoldierCap());
+    case 0:
+        return WriteIntResult(pInstance, nKey, foothold.GetFootholdId());
+    case 1:
+        return WriteRecordResult(pInstance, nKey, foothold.GetHex());
+    case 2:
+        return WriteRecordResult(pInstance, nKey, foothold.GetGovernor());
+    case 3:
+        return WriteRecordResult(pInstance, nKey, foothold.GetForce());
+    case 4:
+        return WriteRecordResult(pInstance, nKey, foothold.GetDistrict());
+    case 5:
+        return WriteIntResult(pInstance, nKey, city.GetCitySize());
+    case 6:
+        return WriteIntResult(pInstance, nKey, foothold.GetGoldCap());
+    case 7:
+        return WriteIntResult(pInstance, nKey, foothold.GetFoodCap());
+    case 8:
+        return WriteIntResult(pInstance, nKey, foothold.GetSoldierCap());
     case 9:
-        return WriteIntResult(pInstance, nKey,
-                              LoweredByBonus(foothold.GetGold(), ActingLeaderBonus(pInstance, pContext, kBonusGold)));
+        return WriteIntResult(
+            pInstance, nKey,
+            LoweredByBonus(foothold.GetGold(), ActingLeaderBonus(pInstance, pContext, kBonusGold)));
     case 10:
-        return WriteIntResult(pInstance, nKey,
-                              LoweredByBonus(foothold.GetFood(), ActingLeaderBonus(pInstance, pContext, kBonusFood)));
+        return WriteIntResult(
+            pInstance, nKey,
+            LoweredByBonus(foothold.GetFood(), ActingLeaderBonus(pInstance, pContext, kBonusFood)));
     case 11:
         return WriteIntResult(
-            pInstance, nKey, RaisedByBonus(foothold.GetSoldiers(), ActingLeaderBonus(pInstance, pContext, kBonusSoldiers)));
-    case 12: return WriteIntResult(pInstance, nKey, foothold.GetWoundedSoldiers());
+            pInstance, nKey,
+            RaisedByBonus(foothold.GetSoldiers(), ActingLeaderBonus(pInstance, pContext, kBonusSoldiers)));
+    case 12:
+        return WriteIntResult(pInstance, nKey, foothold.GetWoundedSoldiers());
     case 13:
     case 14:
     case 15:
     case 16:
-    case 17: return WriteIntResult(pInstance, nKey, CityValue(city, nCode - 13));
-    case 18: return WriteIntResult(pInstance, nKey, city.GetExchangeRate());
-    case 19: return WriteIntResult(pInstance, nKey, city.GetCityFlags() & 1);
-    case 20: return WriteRecordResult(pInstance, nKey, pRoot->FindPerson(city.GetFirstPostHolder()));
-    case 21: return WriteRecordResult(pInstance, nKey, pRoot->FindPerson(city.GetSecondPostHolder()));
-    case 22: return WriteIntResult(pInstance, nKey, foothold.GetMorale());
-    case 23: return WriteIntResult(pInstance, nKey, city.GetObjectParam());
-    case 24: return WriteIntResult(pInstance, nKey, city.GetDurabilityCap());
-    case 25: return WriteIntResult(pInstance, nKey, city.IsEnemyNear() ? 1 : 0);
+    case 17:
+        return WriteIntResult(pInstance, nKey, CityValue(city, nCode - 13));
+    case 18:
+        return WriteIntResult(pInstance, nKey, city.GetExchangeRate());
+    case 19:
+        return WriteIntResult(pInstance, nKey, city.GetCityFlags() & 1);
+    case 20:
+        return WriteRecordResult(pInstance, nKey, pRoot->FindPerson(city.GetFirstPostHolder()));
+    case 21:
+        return WriteRecordResult(pInstance, nKey, pRoot->FindPerson(city.GetSecondPostHolder()));
+    case 22:
+        return WriteIntResult(pInstance, nKey, foothold.GetMorale());
+    case 23:
+        return WriteIntResult(pInstance, nKey, city.GetObjectParam());
+    case 24:
+        return WriteIntResult(pInstance, nKey, city.GetDurabilityCap());
+    case 25:
+        return WriteIntResult(pInstance, nKey, city.IsEnemyNear() ? 1 : 0);
     case 30: {
         std::int32_t nSum = 0;
-        ForEachDistrictPerson(foothold, [&nSum](const CPersonData& person) { nSum += person.GetCommandLimit(); });
+        ForEachDistrictPerson(foothold,
+                              [&nSum](const CPersonData& person) { nSum += person.GetCommandLimit(); });
         return WriteIntResult(pInstance, nKey, nSum);
     }
-    case 33: return WriteIntResult(pInstance, nKey, foothold.GetEvalValue());
-    case 34: return WriteIntResult(pInstance, nKey, foothold.GetGold());
-    case 35: return WriteIntResult(pInstance, nKey, foothold.GetFood());
-    case 36: return WriteIntResult(pInstance, nKey, foothold.GetSoldiers());
-    case 37: return WriteIntResult(pInstance, nKey, static_cast<std::int32_t>(foothold.GetForceLimit()));
-    case 38: return WriteIntResult(pInstance, nKey, foothold.GetFoodNeed());
-    case 39: return WriteIntResult(pInstance, nKey, foothold.GetMoneyNeed());
-    case 40: return WriteRecordResult(pInstance, nKey, foothold.GetAIFoothold());
-    case 41: return WriteRecordResult(pInstance, nKey, foothold.GetAIArea());
-    default: return ReadFootholdList(pInstance, nKey, nCode, foothold, city);
+    case 33:
+        return WriteIntResult(pInstance, nKey, foothold.GetEvalValue());
+    case 34:
+        return WriteIntResult(pInstance, nKey, foothold.GetGold());
+    case 35:
+        return WriteIntResult(pInstance, nKey, foothold.GetFood());
+    case 36:
+        return WriteIntResult(pInstance, nKey, foothold.GetSoldiers());
+    case 37:
+        return WriteIntResult(pInstance, nKey, static_cast<std::int32_t>(foothold.GetForceLimit()));
+    case 38:
+        return WriteIntResult(pInstance, nKey, foothold.GetFoodNeed());
+    case 39:
+        return WriteIntResult(pInstance, nKey, foothold.GetMoneyNeed());
+    case 40:
+        return WriteRecordResult(pInstance, nKey, foothold.GetAIFoothold());
+    case 41:
+        return WriteRecordResult(pInstance, nKey, foothold.GetAIArea());
+    default:
+        return ReadFootholdList(pInstance, nKey, nCode, foothold, city);
     }
 }
 
@@ -157,11 +196,11 @@ vexa::BehaviorTreeStatus CVariableGetFootholdInfoNode::Execute(vexa::BehaviorTre
 namespace {
 
 // The names of the lists the AI keeps in a district's blackboard, codes 8..11.
-constexpr const char* kDistrictListKeys[] = {kAreaOfInfluenceKey, kCautionFootholdListKey, kCautionTroopsListKey,
-                                             kCautionArmyListKey};
+constexpr const char* kDistrictListKeys[] = {kAreaOfInfluenceKey, kCautionFootholdListKey,
+                                             kCautionTroopsListKey, kCautionArmyListKey};
 
-vexa::BehaviorTreeStatus ReadDistrictList(vexa::BehaviorTreeInstance* pInstance, std::uint32_t nKey, int nCode,
-                                          const CDistrictData& district, const CGorvData& root)
+vexa::BehaviorTreeStatus ReadDistrictList(vexa::BehaviorTreeInstance* pInstance, std::uint32_t nKey,
+                                          int nCode, const CDistrictData& district, const CGorvData& root)
 {
     const int nDistrictId = district.GetId();
     switch (nCode) {
@@ -199,11 +238,13 @@ vexa::BehaviorTreeStatus ReadDistrictList(vexa::BehaviorTreeInstance* pInstance,
                 qlib::ptr_list<CFootholdData*> neighbours;
                 pFoothold->GetNeighborFootholds(neighbours);
                 for (const CFootholdData* const pNeighbour : neighbours)
-                    if (pNeighbour && pNeighbour->GetDistrictId() != nDistrictId) AppendOnce(output, pNeighbour);
+                    if (pNeighbour && pNeighbour->GetDistrictId() != nDistrictId)
+                        AppendOnce(output, pNeighbour);
                 neighbours.ClearSharedList();
             }
         });
-    default: return kBehaviorTreeFailure;
+    default:
+        return kBehaviorTreeFailure;
     }
 }
 
@@ -220,11 +261,16 @@ vexa::BehaviorTreeStatus CVariableGetDistrictInfoNode::Execute(vexa::BehaviorTre
     const std::uint32_t nKey = ResultKey();
     const int nCode = InfoCode();
     switch (nCode) {
-    case 0: return WriteIntResult(pInstance, nKey, district.GetId());
-    case 1: return WriteIntResult(pInstance, nKey, district.GetSignedByteValue());
-    case 2: return WriteRecordResult(pInstance, nKey, GetForceByIdByte(district));
-    case 4: return WriteRecordResult(pInstance, nKey, district.GetLeaderPerson());
-    case 5: return WriteIntResult(pInstance, nKey, district.GetPoints());
+    case 0:
+        return WriteIntResult(pInstance, nKey, district.GetId());
+    case 1:
+        return WriteIntResult(pInstance, nKey, district.GetSignedByteValue());
+    case 2:
+        return WriteRecordResult(pInstance, nKey, GetForceByIdByte(district));
+    case 4:
+        return WriteRecordResult(pInstance, nKey, district.GetLeaderPerson());
+    case 5:
+        return WriteIntResult(pInstance, nKey, district.GetPoints());
     case 6: {
         const int nBonus = PersonBonus(district.GetLeaderPerson(), kBonusSoldiers);
         return WriteIntResult(pInstance, nKey, SumDistrictSoldierStrength(district.GetId(), nBonus));
@@ -236,17 +282,21 @@ vexa::BehaviorTreeStatus CVariableGetDistrictInfoNode::Execute(vexa::BehaviorTre
         const vexa::BehaviorTreeInstance* const pEntryInstance = GetAIManager().FindTroopsEntry(&district);
         const vexa::BehaviorBlackboard* const pBoard = BoardOf(pEntryInstance);
         void* pList = nullptr;
-        if (!pBoard || !pBoard->GetPointerByName(kDistrictListKeys[nCode - 8], pList)) return kBehaviorTreeFailure;
+        if (!pBoard || !pBoard->GetPointerByName(kDistrictListKeys[nCode - 8], pList))
+            return kBehaviorTreeFailure;
         return WriteRecordResult(pInstance, nKey, pList);
     }
-    case 12: return WriteIntResult(pInstance, nKey, district.GetEvalValue());
-    default: return ReadDistrictList(pInstance, nKey, nCode, district, *pRoot);
+    case 12:
+        return WriteIntResult(pInstance, nKey, district.GetEvalValue());
+    default:
+        return ReadDistrictList(pInstance, nKey, nCode, district, *pRoot);
     }
 }
 
 // --- Areas, hexes and map objects ---
 
-vexa::BehaviorTreeStatus CVariableGetAreaInfoNode::Execute(vexa::BehaviorTreeInstance* pInstance, void* pContext)
+vexa::BehaviorTreeStatus CVariableGetAreaInfoNode::Execute(vexa::BehaviorTreeInstance* pInstance,
+                                                           void* pContext)
 {
     const CAreaData* const pArea = ReadValidRecord<CAreaData>(pInstance, RecordKey());
     const CGorvData* const pRoot = GetGorvData();
@@ -254,29 +304,44 @@ vexa::BehaviorTreeStatus CVariableGetAreaInfoNode::Execute(vexa::BehaviorTreeIns
     const CAreaData& area = *pArea;
     const std::uint32_t nKey = ResultKey();
     switch (InfoCode()) {
-    case 0: return WriteIntResult(pInstance, nKey, area.GetId());
-    case 1: return WriteRecordResult(pInstance, nKey, pRoot->GetHex(area.GetCentreHexId()));
-    case 2: return WriteRecordResult(pInstance, nKey, pRoot->GetCity(area.GetHomeCity()));
-    case 3: return WriteRecordResult(pInstance, nKey, area.GetCity());
-    case 4: return WriteRecordResult(pInstance, nKey, area.GetAssignedPerson());
-    case 5: return WriteIntResult(pInstance, nKey, area.GetValueLevel1());
-    case 6: return WriteIntResult(pInstance, nKey, area.GetValue1());
-    case 7: return WriteIntResult(pInstance, nKey, area.GetValue2());
-    case 8: return WriteIntResult(pInstance, nKey, area.GetValue3());
-    case 9: return kBehaviorTreeSuccess;
+    case 0:
+        return WriteIntResult(pInstance, nKey, area.GetId());
+    case 1:
+        return WriteRecordResult(pInstance, nKey, pRoot->GetHex(area.GetCentreHexId()));
+    case 2:
+        return WriteRecordResult(pInstance, nKey, pRoot->GetCity(area.GetHomeCity()));
+    case 3:
+        return WriteRecordResult(pInstance, nKey, area.GetCity());
+    case 4:
+        return WriteRecordResult(pInstance, nKey, area.GetAssignedPerson());
+    case 5:
+        return WriteIntResult(pInstance, nKey, area.GetValueLevel1());
+    case 6:
+        return WriteIntResult(pInstance, nKey, area.GetValue1());
+    case 7:
+        return WriteIntResult(pInstance, nKey, area.GetValue2());
+    case 8:
+        return WriteIntResult(pInstance, nKey, area.GetValue3());
+    case 9:
+        return kBehaviorTreeSuccess;
     case 10:
     case 11:
-    case 12: return WriteIntResult(pInstance, nKey, kDevelopmentCap);
-    case 13: return WriteIntResult(pInstance, nKey, area.GetPopulation());
+    case 12:
+        return WriteIntResult(pInstance, nKey, kDevelopmentCap);
+    case 13:
+        return WriteIntResult(pInstance, nKey, area.GetPopulation());
     case 14:
     case 17:
-    case 18: return WriteIntResult(pInstance, nKey, area.GetPublicOrder());
+    case 18:
+        return WriteIntResult(pInstance, nKey, area.GetPublicOrder());
     case 15:
-        return WriteIntResult(pInstance, nKey,
-                              LoweredByBonus(area.EstimateGain2(), ActingLeaderBonus(pInstance, pContext, kBonusGold)));
+        return WriteIntResult(
+            pInstance, nKey,
+            LoweredByBonus(area.EstimateGain2(), ActingLeaderBonus(pInstance, pContext, kBonusGold)));
     case 16:
-        return WriteIntResult(pInstance, nKey,
-                              LoweredByBonus(area.EstimateGain1(), ActingLeaderBonus(pInstance, pContext, kBonusFood)));
+        return WriteIntResult(
+            pInstance, nKey,
+            LoweredByBonus(area.EstimateGain1(), ActingLeaderBonus(pInstance, pContext, kBonusFood)));
     case 19:
         return FillListResult(pInstance, nKey, kHeapListAreas, [&](HeapPointerList& output) {
             qlib::ptr_list<CAreaData*> neighbours;
@@ -284,13 +349,16 @@ vexa::BehaviorTreeStatus CVariableGetAreaInfoNode::Execute(vexa::BehaviorTreeIns
             for (CAreaData* const pNeighbour : neighbours) output.AppendToSharedList(pNeighbour);
             neighbours.ClearSharedList();
         });
-    case 20: return WriteRecordResult(pInstance, nKey, area.GetForce());
-    case 21: return WriteIntResult(pInstance, nKey, area.GetEvalValue());
+    case 20:
+        return WriteRecordResult(pInstance, nKey, area.GetForce());
+    case 21:
+        return WriteIntResult(pInstance, nKey, area.GetEvalValue());
     case 22:
         return FillListResult(pInstance, nKey, kHeapListHexes, [&](HeapPointerList& output) {
             for (CHexData* const pHex : CAreaHexIterator::RangeOf(area)) output.AppendToSharedList(pHex);
         });
-    default: return kBehaviorTreeFailure;
+    default:
+        return kBehaviorTreeFailure;
     }
 }
 
@@ -302,11 +370,16 @@ vexa::BehaviorTreeStatus CVariableGetHexInfoNode::Execute(vexa::BehaviorTreeInst
     const CHexData& hex = *pHex;
     const std::uint32_t nKey = ResultKey();
     switch (InfoCode()) {
-    case 0: return WriteIntResult(pInstance, nKey, hex.GetId());
-    case 1: return WriteRecordResult(pInstance, nKey, hex.GetArea());
-    case 2: return WriteRecordResult(pInstance, nKey, pRoot->GetForce(hex.GetForceId()));
-    case 3: return WriteIntResult(pInstance, nKey, hex.GetConditionTime());
-    case 4: return WriteIntResult(pInstance, nKey, hex.GetEvalValue());
+    case 0:
+        return WriteIntResult(pInstance, nKey, hex.GetId());
+    case 1:
+        return WriteRecordResult(pInstance, nKey, hex.GetArea());
+    case 2:
+        return WriteRecordResult(pInstance, nKey, pRoot->GetForce(hex.GetForceId()));
+    case 3:
+        return WriteIntResult(pInstance, nKey, hex.GetConditionTime());
+    case 4:
+        return WriteIntResult(pInstance, nKey, hex.GetEvalValue());
     case 5: {
         const CFootholdData* pNearest = nullptr;
         int nBest = INT_MAX;
@@ -322,8 +395,10 @@ vexa::BehaviorTreeStatus CVariableGetHexInfoNode::Execute(vexa::BehaviorTreeInst
         if (!IsValidRecord(pNearest)) return kBehaviorTreeSuccess;
         return WriteRecordResult(pInstance, nKey, pNearest);
     }
-    case 6: return WriteRecordResult(pInstance, nKey, hex.GetObject());
-    default: return kBehaviorTreeFailure;
+    case 6:
+        return WriteRecordResult(pInstance, nKey, hex.GetObject());
+    default:
+        return kBehaviorTreeFailure;
     }
 }
 
@@ -334,12 +409,18 @@ vexa::BehaviorTreeStatus CVariableGetBuildingInfoNode::Execute(vexa::BehaviorTre
     if (!pObject || !pRoot) return kBehaviorTreeFailure;
     const std::uint32_t nKey = ResultKey();
     switch (InfoCode()) {
-    case 0: return WriteRecordResult(pInstance, nKey, pRoot->GetHex(pObject->GetHexId()));
-    case 1: return WriteIntResult(pInstance, nKey, static_cast<std::int32_t>(pObject->GetDataType()));
-    case 2: return WriteRecordResult(pInstance, nKey, pRoot->GetForce(pObject->GetForceId()));
-    case 3: return WriteIntResult(pInstance, nKey, pObject->GetDurability());
-    case 4: return WriteIntResult(pInstance, nKey, pObject->GetEvalValue());
-    default: return kBehaviorTreeFailure;
+    case 0:
+        return WriteRecordResult(pInstance, nKey, pRoot->GetHex(pObject->GetHexId()));
+    case 1:
+        return WriteIntResult(pInstance, nKey, static_cast<std::int32_t>(pObject->GetDataType()));
+    case 2:
+        return WriteRecordResult(pInstance, nKey, pRoot->GetForce(pObject->GetForceId()));
+    case 3:
+        return WriteIntResult(pInstance, nKey, pObject->GetDurability());
+    case 4:
+        return WriteIntResult(pInstance, nKey, pObject->GetEvalValue());
+    default:
+        return kBehaviorTreeFailure;
     }
 }
 
@@ -361,7 +442,8 @@ vexa::BehaviorTreeStatus CVariableGetDistanceNode::Execute(vexa::BehaviorTreeIns
     return WriteIntResult(pInstance, KeyParam(4), HexDistance(nHexA, nHexB));
 }
 
-vexa::BehaviorTreeStatus CVariableGetMoveCostNode::Execute(vexa::BehaviorTreeInstance* pInstance, void* pContext)
+vexa::BehaviorTreeStatus CVariableGetMoveCostNode::Execute(vexa::BehaviorTreeInstance* pInstance,
+                                                           void* pContext)
 {
     int nHexA = kNoHex;
     int nHexB = kNoHex;

@@ -253,7 +253,8 @@ public:
     int GetParameterFactor(int n) const { return GetByteE(n); }
     void SetParameterFactor(int n, int nFactor)
     {
-        if (n >= 0 && n < static_cast<int>(m_bytesE.size())) m_bytesE[static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(nFactor);
+        if (n >= 0 && n < static_cast<int>(m_bytesE.size()))
+            m_bytesE[static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(nFactor);
     }
     int GetRequirement() const { return m_nWordD; }
     void SetRequirement(int nValue) { m_nWordD = static_cast<std::uint16_t>(nValue); }

@@ -76,8 +76,16 @@ TEST_F(ArmyInfoTest, ArmyUnitCodes)
         std::int32_t nExpected;
     };
     const Case cases[] = {
-        {0, 5},   {2, 2},   {7, 7},    {9, 6},    {10, 1234}, {11, unit.GetMorale()}, {17, -6},
-        {20, 800}, {21, 900}, {22, 3000},
+        {0, 5},
+        {2, 2},
+        {7, 7},
+        {9, 6},
+        {10, 1234},
+        {11, unit.GetMorale()},
+        {17, -6},
+        {20, 800},
+        {21, 900},
+        {22, 3000},
         {23, static_cast<std::int32_t>(EvaluateArmyUnitVsFoothold(&unit))},
     };
     for (const Case& c : cases) {
@@ -88,9 +96,13 @@ TEST_F(ArmyInfoTest, ArmyUnitCodes)
         int nCode;
         const void* pExpected;
     } records[] = {
-        {1, &m_world.LeaderOf(5)}, {3, unit.GetTroops()}, {4, m_pCity},
-        {5, m_pForce},             {6, &m_world.Hex(HexIdAt(12, 10))},
-        {12, unit.GetFormation()}, {16, m_world.Hex(HexIdAt(12, 10)).GetArea()},
+        {1, &m_world.LeaderOf(5)},
+        {3, unit.GetTroops()},
+        {4, m_pCity},
+        {5, m_pForce},
+        {6, &m_world.Hex(HexIdAt(12, 10))},
+        {12, unit.GetFormation()},
+        {16, m_world.Hex(HexIdAt(12, 10)).GetArea()},
     };
     for (const auto& c : records) {
         EXPECT_EQ(Read<CVariableGetArmyInfoNode>(&unit, c.nCode), kBehaviorTreeSuccess) << c.nCode;
@@ -116,7 +128,8 @@ TEST_F(ArmyInfoTest, StocksAndSoldiersNeedAgentTypeAndFollowTheActingLeader)
 
     SetAgentType(0);
     for (const int nCode : {13, 14, 15}) {
-        EXPECT_EQ(Read<CVariableGetArmyInfoNode>(&unit, nCode), kBehaviorTreeFailure) << "no AgentType, " << nCode;
+        EXPECT_EQ(Read<CVariableGetArmyInfoNode>(&unit, nCode), kBehaviorTreeFailure)
+            << "no AgentType, " << nCode;
         EXPECT_FALSE(HasOut());
     }
     SetAgentType(kAgentDistrict);
@@ -129,7 +142,8 @@ TEST_F(ArmyInfoTest, StocksAndSoldiersNeedAgentTypeAndFollowTheActingLeader)
         {15, 2000 + 2000 * 150 * 50 / 10000}, // 3500
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Read<CVariableGetArmyInfoNode>(&unit, c.nCode, Root().GetDistrict(3)), kBehaviorTreeSuccess);
+        EXPECT_EQ(Read<CVariableGetArmyInfoNode>(&unit, c.nCode, Root().GetDistrict(3)),
+                  kBehaviorTreeSuccess);
         EXPECT_EQ(OutInt(), c.nExpected) << c.nCode;
     }
     // An agent type that names no acting leader: the modifier is 0.
@@ -144,7 +158,7 @@ TEST_F(ArmyInfoTest, TargetAndItsListKind)
     struct Case {
         int nKind;
         int nIndex;
-        const void* pTarget; // code 8
+        const void* pTarget;    // code 8
         std::int32_t nListKind; // code 19; INT_MIN: nothing written
     };
     const Case cases[] = {
@@ -153,7 +167,7 @@ TEST_F(ArmyInfoTest, TargetAndItsListKind)
         {9, HexIdAt(3, 4), &m_world.Hex(HexIdAt(3, 4)), kHeapListHexes},
         {27, 6, m_pOther, kHeapListArmyUnits},
         {27, 900, Root().GetArmyUnit(0), kHeapListArmyUnits}, // beyond the pool: unit 0
-        {11, 70, nullptr, kHeapListObjects},                   // a map object: a null pointer
+        {11, 70, nullptr, kHeapListObjects},                  // a map object: a null pointer
         {2, 1, nullptr, kHeapListFootholds},
         {7, 3, nullptr, kHeapListForces},
         {8, 3, nullptr, kHeapListDistricts},
@@ -305,7 +319,8 @@ TEST_F(ArmyInfoTest, OwnTroopsSoldiersAreTheAgentsRaisedByItsBestLeader)
     m_world.LeaderOf(8).SetRuleCounter(0, 20);
 
     SetAgentType(0);
-    EXPECT_EQ(Read<CVariableGetTroopsInfoNode>(&observed, 5, &own), kBehaviorTreeSuccess) << "no agent troops";
+    EXPECT_EQ(Read<CVariableGetTroopsInfoNode>(&observed, 5, &own), kBehaviorTreeSuccess)
+        << "no agent troops";
     EXPECT_FALSE(HasOut());
     SetAgentType(kAgentTroops);
     EXPECT_EQ(Read<CVariableGetTroopsInfoNode>(&observed, 5, &own), kBehaviorTreeSuccess);
@@ -365,12 +380,9 @@ TEST_F(ArmyInfoTest, CautionTroopsEntry)
         std::int32_t nExpected;
     };
     const Case cases[] = {
-        {0, 3},
-        {1, static_cast<std::int32_t>(fStrength)},
-        {3, -9},
-        {5, 1000 + 150 * 30 * 1000 / 10000},
-        {6, 12},
-        {7, 1000},
+        {0, 3},  {1, static_cast<std::int32_t>(fStrength)},
+        {3, -9}, {5, 1000 + 150 * 30 * 1000 / 10000},
+        {6, 12}, {7, 1000},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Read<CVariableGetCautionTroopsInfoNode>(&entry, c.nCode), kBehaviorTreeSuccess) << c.nCode;
@@ -412,8 +424,10 @@ TEST_F(ArmyInfoTest, FormationFactorsAndRequirement)
 
 TEST_F(ArmyInfoTest, ListLengthCountsPointerAndIntegerLists)
 {
-    auto* const pUnits = static_cast<HeapPointerList*>(GetOrCreateHeapList(Key("Units"), kHeapListArmyUnits, m_pInstance));
-    auto* const pNumbers = static_cast<HeapIntList*>(GetOrCreateHeapList(Key("Numbers"), kHeapListIntegers, m_pInstance));
+    auto* const pUnits =
+        static_cast<HeapPointerList*>(GetOrCreateHeapList(Key("Units"), kHeapListArmyUnits, m_pInstance));
+    auto* const pNumbers =
+        static_cast<HeapIntList*>(GetOrCreateHeapList(Key("Numbers"), kHeapListIntegers, m_pInstance));
     ASSERT_NE(pUnits, nullptr);
     ASSERT_NE(pNumbers, nullptr);
     pUnits->AppendToSharedList(m_pUnit);
@@ -447,10 +461,12 @@ TEST_F(ArmyInfoTest, ListLengthCountsPointerAndIntegerLists)
 
 TEST_F(ArmyInfoTest, FindItemIndexGivesTheFirstPosition)
 {
-    auto* const pUnits = static_cast<HeapPointerList*>(GetOrCreateHeapList(Key("Units"), kHeapListArmyUnits, m_pInstance));
-    auto* const pNumbers = static_cast<HeapIntList*>(GetOrCreateHeapList(Key("Numbers"), kHeapListIntegers, m_pInstance));
-    auto* const pCaution =
-        static_cast<HeapPointerList*>(GetOrCreateHeapList(Key("Caution"), kHeapListCautionTroops, m_pInstance));
+    auto* const pUnits =
+        static_cast<HeapPointerList*>(GetOrCreateHeapList(Key("Units"), kHeapListArmyUnits, m_pInstance));
+    auto* const pNumbers =
+        static_cast<HeapIntList*>(GetOrCreateHeapList(Key("Numbers"), kHeapListIntegers, m_pInstance));
+    auto* const pCaution = static_cast<HeapPointerList*>(
+        GetOrCreateHeapList(Key("Caution"), kHeapListCautionTroops, m_pInstance));
     auto* const pEmpty = GetOrCreateHeapList(Key("Empty"), kHeapListArmyUnits, m_pInstance);
     ASSERT_TRUE(pUnits && pNumbers && pCaution && pEmpty);
     pUnits->AppendToSharedList(m_pOther);

@@ -274,11 +274,11 @@ TEST_F(ForceInfoTest, PersonsGemsAndTargetForces)
 TEST_F(ForceInfoTest, NearestForeignForcesWalkTheSixDirectionsAndTheRow)
 {
     RulerOf(3).SetHomeFoothold(worldbuild::kHomeCity, 1); // city 1 at (10, 10)
-    m_world.Hex(HexIdAt(10, 7)).SetForceId(4);  // three steps up
-    m_world.Hex(HexIdAt(10, 5)).SetForceId(5);  // behind force 4: not met
-    m_world.Hex(HexIdAt(7, 10)).SetForceId(5);  // the row, three to the west
-    m_world.Hex(HexIdAt(14, 10)).SetForceId(3); // its own hexes are passed
-    m_world.Hex(HexIdAt(16, 10)).SetForceId(4); // listed once
+    m_world.Hex(HexIdAt(10, 7)).SetForceId(4);            // three steps up
+    m_world.Hex(HexIdAt(10, 5)).SetForceId(5);            // behind force 4: not met
+    m_world.Hex(HexIdAt(7, 10)).SetForceId(5);            // the row, three to the west
+    m_world.Hex(HexIdAt(14, 10)).SetForceId(3);           // its own hexes are passed
+    m_world.Hex(HexIdAt(16, 10)).SetForceId(4);           // listed once
     EXPECT_EQ(Read<CVariableGetForceInfoNode>(m_pForce, 23), kBehaviorTreeSuccess);
     EXPECT_EQ(OutList(), Records(Root().GetForce(4), Root().GetForce(5)));
 }

@@ -74,7 +74,9 @@ TEST_F(MiscNodeTest, DummySucceedsOnlyWithOne)
     const struct {
         std::int32_t nWord;
         vexa::BehaviorTreeStatus eExpected;
-    } cases[] = {{1, kBehaviorTreeSuccess}, {2, kBehaviorTreeFailure}, {0, kBehaviorTreeFailure},
+    } cases[] = {{1, kBehaviorTreeSuccess},
+                 {2, kBehaviorTreeFailure},
+                 {0, kBehaviorTreeFailure},
                  {-1, kBehaviorTreeFailure}};
     for (const auto& c : cases) EXPECT_EQ(Run(MakeNode<CMiscDummyNode>({c.nWord})), c.eExpected) << c.nWord;
     EXPECT_EQ(Run(MakeNode<CMiscDummyNode>({})), kBehaviorTreeFailure) << "no word reads 0";
@@ -95,7 +97,8 @@ TEST_F(MiscNodeTest, BreakSetsTheLoopVariableEvenOutsideALoop)
 
 TEST_F(MiscNodeTest, LogFailsOnlyWithTheListFlagAndAMissingList)
 {
-    auto* const pList = static_cast<HeapPointerList*>(GetOrCreateHeapList(Key("List"), kHeapListAreas, m_pInstance));
+    auto* const pList =
+        static_cast<HeapPointerList*>(GetOrCreateHeapList(Key("List"), kHeapListAreas, m_pInstance));
     ASSERT_NE(pList, nullptr);
     CAreaData& area = m_world.Area(4, 1, HexIdAt(5, 5));
     pList->AppendToSharedList(&area);
@@ -137,12 +140,14 @@ TEST_F(MiscNodeTest, EvaluationNodesStoreTheValueInTheRecordOfAnyKind)
     };
     EXPECT_EQ(Store(MakeNode<CMiscSetAreaEvaluationNode>({KeyWord("Record"), KeyWord("Value")}), &area, 11),
               kBehaviorTreeSuccess);
-    EXPECT_EQ(Store(MakeNode<CMiscSetFootholdEvaluationNode>({KeyWord("Record"), KeyWord("Value")}), &city, -12),
-              kBehaviorTreeSuccess);
+    EXPECT_EQ(
+        Store(MakeNode<CMiscSetFootholdEvaluationNode>({KeyWord("Record"), KeyWord("Value")}), &city, -12),
+        kBehaviorTreeSuccess);
     EXPECT_EQ(Store(MakeNode<CMiscSetHexEvaluationNode>({KeyWord("Record"), KeyWord("Value")}), &hex, 13),
               kBehaviorTreeSuccess);
-    EXPECT_EQ(Store(MakeNode<CMiscSetPersonEvaluationNode>({KeyWord("Record"), KeyWord("Value")}), &person, 14),
-              kBehaviorTreeSuccess);
+    EXPECT_EQ(
+        Store(MakeNode<CMiscSetPersonEvaluationNode>({KeyWord("Record"), KeyWord("Value")}), &person, 14),
+        kBehaviorTreeSuccess);
     EXPECT_EQ(area.GetEvalValue(), 11);
     EXPECT_EQ(city.GetEvalValue(), -12);
     EXPECT_EQ(hex.GetEvalValue(), 13);
@@ -186,7 +191,8 @@ TEST_F(MiscNodeTest, TranslatorReadsTheNthPointerEntryOfAKey)
     } cases[] = {{0, true, &first}, {1, false, nullptr}, {2, true, &second}, {3, false, nullptr}};
     for (const auto& c : cases) {
         void* pOut = nullptr;
-        EXPECT_EQ(view.GetPointerByName("CAUTION_TROOPS_LIST", pOut, c.nOccurrence), c.bFound) << c.nOccurrence;
+        EXPECT_EQ(view.GetPointerByName("CAUTION_TROOPS_LIST", pOut, c.nOccurrence), c.bFound)
+            << c.nOccurrence;
         EXPECT_EQ(pOut, c.pExpected) << c.nOccurrence;
         pOut = nullptr;
         EXPECT_EQ(view.GetPointerByHash(Key("CAUTION_TROOPS_LIST"), pOut, c.nOccurrence), c.bFound);

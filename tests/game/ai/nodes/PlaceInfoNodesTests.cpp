@@ -146,12 +146,13 @@ TEST_F(PlaceInfoTest, StocksAndSoldiersFollowTheActingLeadersBonuses)
         std::int32_t nExpected;
     };
     const Case cases[] = {
-        {9, 400 - 400 * 150 * 20 / 10000},   // 280
-        {10, 600 + 600 * 150 * 50 / 10000},  // 1050: a negative bonus raises
+        {9, 400 - 400 * 150 * 20 / 10000},    // 280
+        {10, 600 + 600 * 150 * 50 / 10000},   // 1050: a negative bonus raises
         {11, 2000 + 2000 * 150 * 10 / 10000}, // 2300
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Read<CVariableGetFootholdInfoNode>(&city, c.nCode, pAgent), kBehaviorTreeSuccess) << c.nCode;
+        EXPECT_EQ(Read<CVariableGetFootholdInfoNode>(&city, c.nCode, pAgent), kBehaviorTreeSuccess)
+            << c.nCode;
         EXPECT_EQ(OutInt(), c.nExpected) << c.nCode;
     }
     // A force agent's acting leader is its ruler: the same person here.
@@ -205,14 +206,8 @@ TEST_F(PlaceInfoTest, FootholdRecordsAndLists)
         const void* pExpected;
     };
     const RecordCase records[] = {
-        {1, city.GetHex()},
-        {2, city.GetGovernor()},
-        {3, m_pForce},
-        {4, Root().GetDistrict(3)},
-        {20, &inCity},
-        {21, &elsewhere},
-        {40, m_pForeign},
-        {41, Root().GetArea(2)},
+        {1, city.GetHex()}, {2, city.GetGovernor()}, {3, m_pForce},    {4, Root().GetDistrict(3)},
+        {20, &inCity},      {21, &elsewhere},        {40, m_pForeign}, {41, Root().GetArea(2)},
     };
     for (const RecordCase& c : records) {
         EXPECT_EQ(Read<CVariableGetFootholdInfoNode>(&city, c.nCode), kBehaviorTreeSuccess) << c.nCode;
@@ -230,7 +225,8 @@ TEST_F(PlaceInfoTest, FootholdRecordsAndLists)
     ASSERT_EQ(std::find(districtPersons.begin(), districtPersons.end(), &foreign), districtPersons.end());
     std::vector<void*> standingInCity;
     for (void* const pPerson : districtPersons)
-        if (static_cast<CPersonData*>(pPerson)->GetLocationType() == ELocationType::City) standingInCity.push_back(pPerson);
+        if (static_cast<CPersonData*>(pPerson)->GetLocationType() == ELocationType::City)
+            standingInCity.push_back(pPerson);
     EXPECT_EQ(std::find(standingInCity.begin(), standingInCity.end(), &elsewhere), standingInCity.end());
 
     struct ListCase {
@@ -309,7 +305,8 @@ TEST_F(PlaceInfoTest, DistrictListsAndNeighbours)
 TEST_F(PlaceInfoTest, DistrictListsOfTheAiComeFromTheDistrictsOwnBlackboard)
 {
     CDistrictData& district = *Root().GetDistrict(3);
-    EXPECT_EQ(Read<CVariableGetDistrictInfoNode>(&district, 8), kBehaviorTreeFailure) << "no entry for the district";
+    EXPECT_EQ(Read<CVariableGetDistrictInfoNode>(&district, 8), kBehaviorTreeFailure)
+        << "no entry for the district";
 
     // The district's own instance holds its lists under fixed names; the
     // test's instance, set up as a district's, stands in for it.
@@ -317,7 +314,9 @@ TEST_F(PlaceInfoTest, DistrictListsOfTheAiComeFromTheDistrictsOwnBlackboard)
     const struct {
         int nCode;
         const char* pszName;
-    } cases[] = {{8, "AREA_OF_INFLUENCE"}, {9, "CAUTION_FOOTHOLD_LIST"}, {10, "CAUTION_TROOPS_LIST"},
+    } cases[] = {{8, "AREA_OF_INFLUENCE"},
+                 {9, "CAUTION_FOOTHOLD_LIST"},
+                 {10, "CAUTION_TROOPS_LIST"},
                  {11, "CAUTION_ARMY_LIST"}};
     for (const auto& c : cases) {
         ASSERT_TRUE(HasPointer(c.pszName)) << c.pszName;
@@ -330,7 +329,8 @@ TEST_F(PlaceInfoTest, DistrictListsOfTheAiComeFromTheDistrictsOwnBlackboard)
     vexa::BehaviorTreeInstance* const pBare = vexa::CreateBehaviorTreeInstance(m_pTree->Root());
     ASSERT_NE(pBare, nullptr);
     GetAIManager().SetDistrictEntry(&district, pBare);
-    EXPECT_EQ(Read<CVariableGetDistrictInfoNode>(&district, 11), kBehaviorTreeFailure) << "no caution army list";
+    EXPECT_EQ(Read<CVariableGetDistrictInfoNode>(&district, 11), kBehaviorTreeFailure)
+        << "no caution army list";
     EXPECT_FALSE(HasOut());
     GetAIManager().SetDistrictEntry(&district, nullptr);
     vexa::DestroyBehaviorTreeInstance(m_pTree->Root(), pBare);
@@ -355,11 +355,22 @@ TEST_F(PlaceInfoTest, AreaCodes)
         std::int32_t nExpected;
     };
     const Case cases[] = {
-        {0, 1},     {5, area.GetValueLevel1()}, {6, 350},  {7, 20},   {8, 999},
-        {10, 1000}, {11, 1000},                 {12, 1000}, {13, 12345}, {14, 66},
-        {15, area.EstimateGain2()}, {16, area.EstimateGain1()},
+        {0, 1},
+        {5, area.GetValueLevel1()},
+        {6, 350},
+        {7, 20},
+        {8, 999},
+        {10, 1000},
+        {11, 1000},
+        {12, 1000},
+        {13, 12345},
+        {14, 66},
+        {15, area.EstimateGain2()},
+        {16, area.EstimateGain1()},
         // Code 17 answers the security byte, as code 18 does.
-        {17, 66},   {18, 66},                   {21, 5},
+        {17, 66},
+        {18, 66},
+        {21, 5},
     };
     SetAgentType(0);
     for (const Case& c : cases) {
@@ -420,7 +431,8 @@ TEST_F(PlaceInfoTest, HexAndMapObjectCodes)
         if (!pFirst && (pFoothold == m_pCity || pFoothold == m_pNeighbour)) pFirst = pFoothold;
     int nMiddle = -1;
     for (int nRow = 5; nRow <= 15 && nMiddle < 0; ++nRow)
-        if (HexDistance(HexIdAt(15, nRow), HexIdAt(10, 10)) == HexDistance(HexIdAt(15, nRow), HexIdAt(20, 10)))
+        if (HexDistance(HexIdAt(15, nRow), HexIdAt(10, 10)) ==
+            HexDistance(HexIdAt(15, nRow), HexIdAt(20, 10)))
             nMiddle = HexIdAt(15, nRow);
     ASSERT_GE(nMiddle, 0);
     EXPECT_EQ(Read<CVariableGetHexInfoNode>(&m_world.Hex(nMiddle), 5), kBehaviorTreeSuccess);
@@ -476,7 +488,8 @@ TEST_F(PlaceInfoTest, DistanceNeedsAHexOnEitherSide)
         std::int32_t nExpected; // INT_MIN: Failure
     };
     const Case cases[] = {
-        {"unit to city", kHeapListArmyUnits, "Unit", kHeapListCities, "City", HexDistance(HexIdAt(13, 10), HexIdAt(10, 10))},
+        {"unit to city", kHeapListArmyUnits, "Unit", kHeapListCities, "City",
+         HexDistance(HexIdAt(13, 10), HexIdAt(10, 10))},
         {"the same hex", kHeapListCities, "City", kHeapListFootholds, "Other", 0},
         {"a force has no hex", kHeapListForces, "Force", kHeapListCities, "City", INT_MIN},
         {"on the other side", kHeapListCities, "City", kHeapListForces, "Force", INT_MIN},
@@ -497,8 +510,8 @@ TEST_F(PlaceInfoTest, MoveCostBetweenAreaCentresIsCachedOtherCostsAreNot)
     // Cities 1 and 2 stand on the centre hexes of areas 1 and 2.
     SetPointer("A", m_pCity);
     SetPointer("B", m_pNeighbour);
-    auto& node =
-        MakeNode<CVariableGetMoveCostNode>({kHeapListCities, KeyWord("A"), kHeapListCities, KeyWord("B"), KeyWord("Out")});
+    auto& node = MakeNode<CVariableGetMoveCostNode>(
+        {kHeapListCities, KeyWord("A"), kHeapListCities, KeyWord("B"), KeyWord("Out")});
     const std::int32_t nComputed =
         ComputeHexRouteCost(&m_world.Hex(HexIdAt(10, 10)), &m_world.Hex(HexIdAt(20, 10)), 0);
     ASSERT_GT(nComputed, 0);
