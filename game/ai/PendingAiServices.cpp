@@ -3,6 +3,7 @@
 #include "game/ai/bt/BehaviorBlackboard.h"
 #include "game/ai/bt/BehaviorTreeInstance.h"
 #include "game/ai/lists/HeapList.h"
+#include "game/ai/nodes/MiscNodes.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/DistrictData.h"
 #include "game/data/records/FootholdData.h"
@@ -88,6 +89,12 @@ CTroopsData* GetAgentTroops(const vexa::BehaviorTreeInstance* pInstance, void* p
 }
 
 // --- Blackboard records and ranges ---
+
+void* ReadTranslatedCautionTroopsList(const vexa::BehaviorBlackboard& blackboard)
+{
+    void* pList = nullptr;
+    return HTNBlackboard(blackboard).GetPointerByName(kCautionTroopsListKey, pList, 0) ? pList : nullptr;
+}
 
 int CollectNearestForeignForces(const CForceData* pForce, int nHexes, qlib::ptr_list<void*>& list)
 {

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 namespace vexa {
+class BehaviorBlackboard;
 class BehaviorTreeInstance;
 } // namespace vexa
 
@@ -57,6 +58,13 @@ int CollectAllArmyUnitsInRange(const CHexData* pCentre, int nRings, qlib::ptr_li
 // the count. 0 for a force that is not valid or a ruler without a foothold
 // on the map.
 int CollectNearestForeignForces(const CForceData* pForce, int nHexes, qlib::ptr_list<void*>& list);
+
+// pending: the AI's blackboard pointer translator (CPointerTranslator, an
+// IHTNBlackboardPointerTranslator), which turns the record pointers of the
+// blackboards written to save data into ids and back. Stand-in: the one
+// read it makes of a blackboard, the first "CAUTION_TROOPS_LIST" pointer
+// (through HTNBlackboard); null when there is none.
+void* ReadTranslatedCautionTroopsList(const vexa::BehaviorBlackboard& blackboard);
 
 // --- Foothold evaluations ---
 // pending: the signed food and money needs of a foothold with the tree's
