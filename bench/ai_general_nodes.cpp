@@ -13,14 +13,22 @@
 //                          command limit and a strength never reached: one
 //                          rating of the temporary army unit per 500
 //                          soldiers from 1000 up to the limit.
+//   MoveCost/cached        CVariableGetMoveCostNode between the centre hexes
+//                          of two areas <distance> columns apart: the first
+//                          run searches the route, every later one reads the
+//                          AI manager's move-cost cache.
+//   MoveCost/uncached      the same between the hexes beside those centres:
+//                          one route search every run.
 
 #include "bench/BenchBehaviorTree.h"
 #include "game/ai/AgentBlackboard.h"
+#include "game/ai/AiManager.h"
 #include "game/ai/bt/BehaviorBlackboard.h"
 #include "game/ai/bt/BehaviorTreeInstance.h"
 #include "game/ai/bt/BehaviorTreeNode.h"
 #include "game/ai/nodes/EarthenStoneWallBuildHexNode.h"
 #include "game/ai/nodes/GetterNodes.h"
+#include "game/ai/nodes/PlaceInfoNodes.h"
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/ForceData.h"
 #include "game/data/records/MapData.h"
@@ -169,5 +177,44 @@ void BM_BattlePower(benchmark::State& state)
     state.counters["ratings"] = static_cast<double>((state.range(0) - 1000) / 500 + 1);
 }
 BENCHMARK(BM_BattlePower)->Name("BattlePower")->Arg(5000)->Arg(20000)->Arg(60000)->Unit(benchmark::kMicrosecond);
+
+// Two areas whose centre hexes lie nDistance columns apart on row 60; the
+// node runs between the centres (bCentres) or the hexes one row below them.
+void MoveCost(benchmark::State& state, bool bCentres)
+{
+    CNodeBench bench;
+    worldbuild::CWorldBuilder& world = bench.m_world;
+    GetAIManager().ClearMoveCostCache();
+    const int nDistance = static_cast<int>(state.range(0));
+    world.Area(1, 1, HexIdAt(20, 60));
+    world.Area(2, 1, HexIdAt(20 + nDistance, 60));
+    const int nRow = bCentres ? 60 : 61;
+    world.Hex(HexIdAt(20, 61)).SetAreaId(1);
+    world.Hex(HexIdAt(20 + nDistance, 61)).SetAreaId(2);
+    bench.SetPointer("A", &world.Hex(HexIdAt(20, nRow)));
+    bench.SetPointer("B", &world.Hex(HexIdAt(20 + nDistance, nRow)));
+    CVariableGetMoveCostNode node;
+    const std::int32_t words[] = {kHeapListHexes, static_cast<std::int32_t>(Key("A")), kHeapListHexes,
+                                  static_cast<std::int32_t>(Key("B")), static_cast<std::int32_t>(Key("Cost"))};
+    node.Initialize(words, 5);
+    if (bench.Run(node) != vexa::kBehaviorTreeSuccess) {
+        state.SkipWithError("no move cost");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(bench.Run(node));
+    GetAIManager().ClearMoveCostCache();
+}
+
+void BM_MoveCostCached(benchmark::State& state)
+{
+    MoveCost(state, true);
+}
+BENCHMARK(BM_MoveCostCached)->Name("MoveCost/cached")->Arg(20)->Arg(120)->Unit(benchmark::kMicrosecond);
+
+void BM_MoveCostUncached(benchmark::State& state)
+{
+    MoveCost(state, false);
+}
+BENCHMARK(BM_MoveCostUncached)->Name("MoveCost/uncached")->Arg(20)->Arg(120)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -32,3 +32,10 @@
 //   nodes/List*.h           the list nodes: add, remove, clear, index, sort,
 //                           extract, facility candidates
 //   nodes/Variable*.h       the variable nodes and their arithmetic
+//   nodes/InfoReaderSupport.h  what the info readers share: results, output
+//                           lists, the acting leader's bonus
+//   nodes/ForcePersonInfoNodes.h, PlaceInfoNodes.h, ArmyInfoNodes.h
+//                           the info readers of forces, persons, places,
+//                           armies, troops, caution entries and lists
+//   nodes/MiscNodes.h       loop break, fixed result, log, evaluation values,
+//                           the translator's pointer reads

@@ -10,9 +10,15 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
+class CDistrictData;
 class CTroopsData;
+
+namespace vexa {
+class BehaviorTreeInstance;
+} // namespace vexa
 
 class CAIManager {
 public:
@@ -57,6 +63,25 @@ public:
     BehaviorTreeInstance* FindTroopsEntry(const CTroopsData* pTroops) const;
     int GetRegisteredTroopsCount() const { return static_cast<int>(m_troops.size()); }
 
+    // pending: the district agents of the AI, each with its instance whose
+    // blackboard holds the district's own lists ("AREA_OF_INFLUENCE" and the
+    // caution lists); the real manager makes them when the AI starts. Until
+    // then the instance of a district is whatever was registered for it.
+    void SetDistrictEntry(const CDistrictData* pDistrict, vexa::BehaviorTreeInstance* pInstance);
+    // The instance registered for the district; null when there is none.
+    vexa::BehaviorTreeInstance* FindTroopsEntry(const CDistrictData* pDistrict) const;
+
+    // The move-cost cache: the route cost between the centre hexes of two
+    // areas, by area id pair (0..500 each, so 501 x 501 entries: every area
+    // id a route can name has its row and column), 0 while it is not known.
+    // Cleared when the AI starts and whenever the world is replaced.
+    static constexpr int kMoveCostAreaCount = 501;
+    // The cached cost; 0 for an unknown pair or an id outside 0..500.
+    std::int32_t GetCachedMoveCost(int nFromArea, int nToArea) const;
+    // Stores the cost; an id outside 0..500 stores nothing.
+    void SetCachedMoveCost(int nFromArea, int nToArea, std::int32_t nCost);
+    void ClearMoveCostCache();
+
 private:
     static void DestroyTroopsInstance(CTroopsData* pTroops, BehaviorTreeInstance* pInstance);
 
@@ -65,6 +90,10 @@ private:
     bool m_bLastWorldLoaded = false;
     std::optional<BehaviorTreeRoot> m_troopsTree;
     std::map<CTroopsData*, BehaviorTreeInstance*, std::less<>> m_troops;
+    std::map<const CDistrictData*, vexa::BehaviorTreeInstance*, std::less<>> m_districts;
+    // Made on the first store, so a process that never runs the AI does not
+    // hold the table.
+    std::unique_ptr<std::int32_t[]> m_pMoveCosts;
 };
 
 // The process-wide AI manager.

@@ -1,5 +1,6 @@
 #include "game/ai/AiStartup.h"
 
+#include "game/ai/AiManager.h"
 #include "game/ai/nodes/QuarlBehaviorTreeManager.h"
 #include "game/ai/script/AiScript.h"
 #include "game/services/baselib/GameAllocation.h"
@@ -48,6 +49,7 @@ bool StartAI()
         return false;
     }
     RegisterGameNodeClasses(*g_pManager);
+    GetAIManager().ClearMoveCostCache();
     CScriptManager& scripts = GetScriptManager();
     if (scripts.Init(kAiScriptCount, kAiScriptElementCount, system.GetDefaultAllocator()))
         scripts.Load(kAiScriptFileName, 0);

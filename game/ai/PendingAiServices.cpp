@@ -3,6 +3,7 @@
 #include "game/ai/bt/BehaviorBlackboard.h"
 #include "game/ai/bt/BehaviorTreeInstance.h"
 #include "game/ai/lists/HeapList.h"
+#include "game/ai/nodes/MiscNodes.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/DistrictData.h"
 #include "game/data/records/FootholdData.h"
@@ -15,6 +16,7 @@
 #include "game/data/world/GorvData.h"
 #include "game/data/world/ProposalTerms.h"
 #include "game/data/world/RelationIterators.h"
+#include "game/rules/armies/HexRoutes.h"
 #include "game/rules/map/HexGrid.h"
 #include "game/rules/persons/PersonServices.h"
 
@@ -87,6 +89,53 @@ CTroopsData* GetAgentTroops(const vexa::BehaviorTreeInstance* pInstance, void* p
 }
 
 // --- Blackboard records and ranges ---
+
+void* ReadTranslatedCautionTroopsList(const vexa::BehaviorBlackboard& blackboard)
+{
+    void* pList = nullptr;
+    return HTNBlackboard(blackboard).GetPointerByName(kCautionTroopsListKey, pList, 0) ? pList : nullptr;
+}
+
+int CollectNearestForeignForces(const CForceData* pForce, int nHexes, qlib::ptr_list<void*>& list)
+{
+    list.ClearSharedList();
+    const CGorvData* const pRoot = GetGorvData();
+    if (!pRoot || !IsValidRecord(pForce)) return 0;
+    const CFootholdData* const pFoothold = pForce->GetRulerFoothold();
+    const int nStart = pFoothold ? pFoothold->GetHexId() : kNoHex;
+    if (nStart < 0 || nStart >= kNoHex) return 0;
+    int nCount = 0;
+    const auto Meet = [&](int nHexId) {
+        const CHexData* const pHex = pRoot->GetHex(nHexId);
+        const CForceData* const pOwner = pHex ? pHex->GetForce() : nullptr;
+        if (!IsValidRecord(pOwner) || pOwner == pForce) return false;
+        bool bListed = false;
+        for (const void* const pListed : list) bListed = bListed || pListed == pOwner;
+        if (!bListed) {
+            list.AppendToSharedList(const_cast<CForceData*>(pOwner));
+            ++nCount;
+        }
+        return true;
+    };
+    constexpr int kDirections = 6;
+    for (int nDirection = 1; nDirection <= kDirections; ++nDirection) {
+        int nHexId = nStart;
+        for (int nStep = 0; nStep < nHexes; ++nStep) {
+            nHexId = GetNeighborHexId(nHexId, nDirection);
+            if (nHexId < 0 || nHexId >= kNoHex || Meet(nHexId)) break;
+        }
+    }
+    int nColumn = 0;
+    int nRow = 0;
+    SplitHexId(nStart, nColumn, nRow);
+    for (const int nStepColumns : {-1, 1}) {
+        for (int nStep = 1; nStep <= nHexes; ++nStep) {
+            const int nAt = nColumn + nStepColumns * nStep;
+            if (nAt < 0 || nAt >= kMapColumns || Meet(nRow * kMapColumns + nAt)) break;
+        }
+    }
+    return nCount;
+}
 
 int GetBlackboardRecordHexId(int nListKind, std::uint32_t nKey, const vexa::BehaviorTreeInstance* pInstance)
 {
@@ -173,6 +222,15 @@ void UpdateTransportSoldiers(const qlib::ptr_list<void*>& footholds, int nA, int
 }
 
 // --- Route and development ---
+
+std::int32_t ComputeHexRouteCost(const CHexData* pFrom, const CHexData* pTo, int nForceId)
+{
+    qlib::ptr_list<CHexData*> route;
+    int nCost = 0;
+    const bool bFound = BuildRouteBetweenHexesWithCost(pFrom, pTo, nForceId == 0, route, nCost, 0);
+    route.ClearSharedList();
+    return bFound ? nCost : INT32_MAX;
+}
 
 std::int32_t FindAreaRouteCost(const CAreaData* pFrom, const CAreaData* pTo)
 {

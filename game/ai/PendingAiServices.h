@@ -12,6 +12,7 @@
 #include <cstdint>
 
 namespace vexa {
+class BehaviorBlackboard;
 class BehaviorTreeInstance;
 } // namespace vexa
 
@@ -50,6 +51,21 @@ int GetBlackboardRecordHexId(int nListKind, std::uint32_t nKey, const vexa::Beha
 // around the centre (never the centre), in range order; the count.
 int CollectAllArmyUnitsInRange(const CHexData* pCentre, int nRings, qlib::ptr_list<CArmyUnitData*>& list);
 
+// Empties the list and adds, walking up to n hexes from the hex of the
+// force's ruler's foothold in each of the six hex directions and along the
+// hex row to the west and to the east, the first force met on each walk
+// (the owner of a hex) that is valid and not this force, each force once;
+// the count. 0 for a force that is not valid or a ruler without a foothold
+// on the map.
+int CollectNearestForeignForces(const CForceData* pForce, int nHexes, qlib::ptr_list<void*>& list);
+
+// pending: the AI's blackboard pointer translator (CPointerTranslator, an
+// IHTNBlackboardPointerTranslator), which turns the record pointers of the
+// blackboards written to save data into ids and back. Stand-in: the one
+// read it makes of a blackboard, the first "CAUTION_TROOPS_LIST" pointer
+// (through HTNBlackboard); null when there is none.
+void* ReadTranslatedCautionTroopsList(const vexa::BehaviorBlackboard& blackboard);
+
 // --- Foothold evaluations ---
 // pending: the signed food and money needs of a foothold with the tree's
 // tuning integers. Stand-ins: food: soldiers x a / 100 + b - food (c
@@ -67,6 +83,11 @@ float ComputeGarrisonStrength(const CFootholdData& foothold, bool bWithStationed
 void UpdateTransportSoldiers(const qlib::ptr_list<void*>& footholds, int nA, int nB, int nC);
 
 // --- Route and development ---
+// pending: the route cost of the hex route between two hexes for the force
+// (its passability and costs), 2147483647 when no route is found. Stand-in:
+// the terrain cost of the map's route search, for the force owning the
+// from hex, or for nobody when nForceId is 0.
+std::int32_t ComputeHexRouteCost(const CHexData* pFrom, const CHexData* pTo, int nForceId);
 // pending: the cost of the shortest route between two areas over the area
 // graph. Stand-in: the number of neighbour steps between them (0 for the
 // same area); 2147483647 when either is not valid or no route exists.

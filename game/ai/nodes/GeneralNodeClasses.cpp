@@ -1,9 +1,13 @@
 #include "game/ai/nodes/GeneralNodeClasses.h"
 
+#include "game/ai/nodes/ArmyInfoNodes.h"
 #include "game/ai/nodes/ConditionSelectNodes.h"
 #include "game/ai/nodes/EarthenStoneWallBuildHexNode.h"
 #include "game/ai/nodes/GetterNodes.h"
+#include "game/ai/nodes/ForcePersonInfoNodes.h"
 #include "game/ai/nodes/ListCollectNodes.h"
+#include "game/ai/nodes/MiscNodes.h"
+#include "game/ai/nodes/PlaceInfoNodes.h"
 #include "game/ai/nodes/QuarlBehaviorTreeManager.h"
 
 namespace {
@@ -36,4 +40,14 @@ void RegisterGeneralNodeClasses(CQuarlBehaviorTreeManager& manager)
                 CPrisonerReturnSuccessConditionNode, CDiplomacyPriorityConditionSelectNode,
                 CDomesticPriorityDevelopmentSelectNode, CItemSelectNode, CSetBehaviortreeRestartFlagNode,
                 CSetParentTroopsNode>(manager);
+    RegisterAll<CMiscBreakNode, CMiscDummyNode, CMiscLogNode, CMiscSetAreaEvaluationNode,
+                CMiscSetFootholdEvaluationNode, CMiscSetHexEvaluationNode, CMiscSetPersonEvaluationNode>(manager);
+    RegisterAll<CVariableGetForceInfoNode, CVariableGetPersonInfoNode, CVariableGetForceFriendshipNode,
+                CVariableGetForceDistrictListNode, CVariableGetGameDataNode>(manager);
+    RegisterAll<CVariableGetFootholdInfoNode, CVariableGetDistrictInfoNode, CVariableGetAreaInfoNode,
+                CVariableGetHexInfoNode, CVariableGetBuildingInfoNode, CVariableGetDistanceNode,
+                CVariableGetMoveCostNode>(manager);
+    RegisterAll<CVariableGetArmyInfoNode, CVariableGetTroopsInfoNode, CVariableGetCautionArmyInfoNode,
+                CVariableGetCautionTroopsInfoNode, CVariableGetFormationInfoNode, CVariableGetListLengthNode,
+                CVariableGetFindItemIndexNode>(manager);
 }

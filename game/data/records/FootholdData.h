@@ -360,6 +360,11 @@ public:
     int GetCitySize() const { return m_nCitySize; }
     void SetCitySize(int nSize);
     int GetCityValue(int nIndex) const;
+    // City value n (0..2); another n changes nothing.
+    void SetCityValue(int nIndex, int nValue)
+    {
+        if (nIndex >= 0 && nIndex < 3) m_cityValues[static_cast<std::size_t>(nIndex)] = nValue;
+    }
     int GetExchangeRate() const { return m_nExchangeRate; }
     void SetExchangeRate(int nRate) { m_nExchangeRate = static_cast<std::uint8_t>(nRate); }
     int GetCityFlags() const { return m_nCityFlags; }

@@ -176,6 +176,7 @@ public:
     // Byte A: how many listed persons the player's force has at this rank
     // (SetAssignedSlotCountFromRank caps it at the world's five slots).
     int GetAssignedSlotCount() const { return m_nAssignedSlots; }
+    void SetAssignedSlotCount(int nCount) { m_nAssignedSlots = static_cast<std::uint8_t>(nCount); }
     // Byte B: the rank's grade (the morale swing when a ruler's unit falls
     // is (10 - grade) x 2).
     int GetGrade() const { return m_nByteB; }

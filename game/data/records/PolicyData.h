@@ -250,6 +250,18 @@ public:
     void SetStockCost(int nCost) { m_nWordD = static_cast<std::uint16_t>(nCost); }
     int GetByteE(int n) const;
     int GetByteF() const { return m_nByteF; }
+    // Bytes E are the formation's factors for the army-unit parameters 0..4
+    // and word D the requirement the automatic composition compares before
+    // it uses the formation (both read by the AI). A factor of another n
+    // changes nothing.
+    int GetParameterFactor(int n) const { return GetByteE(n); }
+    void SetParameterFactor(int n, int nFactor)
+    {
+        if (n >= 0 && n < static_cast<int>(m_bytesE.size()))
+            m_bytesE[static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(nFactor);
+    }
+    int GetRequirement() const { return m_nWordD; }
+    void SetRequirement(int nValue) { m_nWordD = static_cast<std::uint16_t>(nValue); }
     // Bit 0 of byte F, the formation's flag byte: a ranged formation gives
     // its army unit attack range 2 instead of 1.
     bool IsRanged() const { return (m_nByteF & 1u) != 0; }

@@ -8,6 +8,7 @@
 #include "game/data/records/RecordBase.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -80,6 +81,12 @@ public:
     void SetWordD(int nValue) { m_nWordD = static_cast<std::uint16_t>(nValue); }
     int GetByteB() const { return m_nByteB; }
     void SetByteB(int nValue) { m_nByteB = static_cast<std::uint8_t>(nValue); }
+    // Word B is the troops' purpose, word C the index of its target (the
+    // purpose tells what kind of record the index names).
+    int GetPurpose() const { return m_nWordB; }
+    int GetTargetIndex() const { return m_nWordC; }
+    void SetPurpose(int nPurpose) { SetWordB(nPurpose); }
+    void SetTargetIndex(int nIndex) { SetWordC(nIndex); }
     // Waypoint n (0..9) of the troops' route; 48400 for an empty one and for
     // an index out of range. Setting an index out of range does nothing.
     int GetWaypoint(int n) const;
@@ -163,6 +170,13 @@ public:
     void SetWordB(int nValue) { m_nWordB = static_cast<std::uint16_t>(nValue); }
     int GetByte() const { return m_nByte; }
     void SetByte(int nValue) { m_nByte = static_cast<std::uint8_t>(nValue); }
+    // The values the AI reads: word A the id of the threatened foothold,
+    // value B the strength figure (a 32-bit float kept in the value's bits),
+    // value C the status value.
+    int GetFootholdId() const { return m_nWordA; }
+    float GetStrength() const { return std::bit_cast<float>(m_nValueB); }
+    void SetStrength(float fStrength) { m_nValueB = std::bit_cast<std::int32_t>(fStrength); }
+    std::int32_t GetStatusValue() const { return m_nValueC; }
 
     qlib::ptr_list<CArmyUnitData*>& GetArmyUnits() { return m_armyUnits; }
     const qlib::ptr_list<CArmyUnitData*>& GetArmyUnits() const { return m_armyUnits; }
