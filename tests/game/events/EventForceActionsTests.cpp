@@ -83,7 +83,9 @@ TEST_F(EventForceActionsTest, ForcesNeedValidArguments)
     AddPerson(300, person_status::kUnaffiliated, 0);
     for (const std::vector<std::int32_t>& args : std::vector<std::vector<std::int32_t>>{{300, 0}, {9999, 1}, {300, 1}})
         EXPECT_EQ(Run(kNewForce, args), 1);
-    EXPECT_EQ(City(1).GetForceId(), 3);
+    // Only the valid person and city found a force: he seizes city 1.
+    EXPECT_NE(Person(300).GetForceId(), 0);
+    EXPECT_EQ(City(1).GetForceId(), Person(300).GetForceId());
 
     EXPECT_EQ(Run(kSurrenderForce, {Ruler(3), 9999}), 1);
     EXPECT_EQ(Run(kSurrenderForce, {Ruler(3), Ruler(5)}), 1);
