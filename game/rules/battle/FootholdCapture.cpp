@@ -92,12 +92,6 @@ bool IsPlayer(const CForceData* pForce)
     return IsValidRecord(pForce) && pForce->IsPlayerForce();
 }
 
-std::string FormatText(int nMessageId)
-{
-    const char* const pszText = FormatGameMessage(static_cast<std::uint32_t>(nMessageId));
-    return pszText ? pszText : "";
-}
-
 int CaptureMovie(const CFootholdData& foothold)
 {
     if (foothold.GetFootholdId() > record_ids::kMaxCity) return kMovieGate;
@@ -133,12 +127,12 @@ void LogCapture(const CGorvData& root, const CFootholdData& foothold, const CArm
         SetMessageParamArmyUnit(unit.GetId(), 0);
         SetMessageParamFoothold(nFoothold, 0);
         SetMessageParamForce(pLoser ? pLoser->GetId() : 0, 0);
-        title = FormatText(kMessagePlayerTook);
+        title = FormatGameMessageText(kMessagePlayerTook);
         const CDistrictData* const pLeaderDistrict = unit.GetLeaderDistrict();
         if (IsValidRecord(pLeaderDistrict) && pLeaderDistrict->IsPlayerRulerDistrict()) {
             SetMessageParamPerson(unit.GetLeader(), 0);
             SetMessageParamPerson(pCapturer->GetRulerId(), 1);
-            text = FormatText(kMessagePlayerTookText);
+            text = FormatGameMessageText(kMessagePlayerTookText);
         }
         AddGameLogRecord(kLogKindArmy, nCapturingDistrict, nHex, false, ElapsedDays(root), title, text,
                          unit.GetLeader(), true, true, false);
@@ -150,11 +144,11 @@ void LogCapture(const CGorvData& root, const CFootholdData& foothold, const CArm
         SetMessageParamArmyUnit(unit.GetId(), 0);
         SetMessageParamForce(pCapturer ? pCapturer->GetId() : 0, 0);
         SetMessageParamFoothold(nFoothold, 0);
-        title = FormatText(kMessageTaken);
+        title = FormatGameMessageText(kMessageTaken);
         if (bPlayerLost) {
             SetMessageParamPerson(nAdviser, 0);
             SetMessageParamPerson(nLoserRuler, 1);
-            text = FormatText(kMessagePlayerLostText);
+            text = FormatGameMessageText(kMessagePlayerLostText);
         }
         AddGameLogRecord(kLogKindArmy, nCapturingDistrict, nHex, bPlayerLost, ElapsedDays(root), title, text,
                          nAdviser, bPlayerLost, true, false);
@@ -164,11 +158,11 @@ void LogCapture(const CGorvData& root, const CFootholdData& foothold, const CArm
     ClearMessageParams();
     SetMessageParamArmyUnit(unit.GetId(), 0);
     SetMessageParamFoothold(nFoothold, 0);
-    title = FormatText(kMessageSpecialTook);
+    title = FormatGameMessageText(kMessageSpecialTook);
     if (bPlayerLost) {
         SetMessageParamPerson(nAdviser, 0);
         SetMessageParamPerson(nLoserRuler, 1);
-        text = FormatText(kMessageSpecialTookText);
+        text = FormatGameMessageText(kMessageSpecialTookText);
         const CWorldData* const pWorld = root.GetWorldState();
         const CDistrictData* const pPlayerMain = pWorld ? pWorld->GetPlayerMainDistrict() : nullptr;
         AddGameLogRecord(kLogKindArmy, pPlayerMain ? pPlayerMain->GetId() : 0, nHex, false, ElapsedDays(root),
@@ -400,12 +394,12 @@ void CForceData::SettleEnmityRecord(const CFootholdData* pFoothold, int nOutcome
         SetMessageParamFoothold(pHolder->GetHostilityTargetFoothold(), 0);
     };
     SetParams();
-    const std::string news = nNews != 0 ? FormatText(nNews) : std::string();
+    const std::string news = nNews != 0 ? FormatGameMessageText(nNews) : std::string();
     ClearMessageParams();
     SetMessageParamPerson(pHolder->GetRulerId(), 0);
     SetMessageParamForce(pHolder->GetHostilityTargetForce(), 0);
     const std::string title =
-        FormatText(nOutcome == kOutcomeFulfilled ? kMessageSettledTitleFulfilled : kMessageSettledTitle);
+        FormatGameMessageText(nOutcome == kOutcomeFulfilled ? kMessageSettledTitleFulfilled : kMessageSettledTitle);
     const CFootholdData* const pTarget = pRoot->FindFoothold(pHolder->GetHostilityTargetFoothold());
     if (IsValidRecord(pHolder) && IsValidRecord(pTarget)) {
         const CDistrictData* const pMain = pHolder->GetMainDistrict();

@@ -46,12 +46,6 @@ constexpr std::int32_t kHungerTitle = 24665;
 constexpr std::int32_t kSupplyDialog = 24662;
 constexpr std::int32_t kSupplyTitle = 24666;
 
-std::string FormatText(std::int32_t nMessageId)
-{
-    const char* const pszText = FormatGameMessage(static_cast<std::uint32_t>(nMessageId));
-    return pszText ? pszText : "";
-}
-
 int RulerIdOf(const CForceData* pForce)
 {
     return IsValidRecord(pForce) ? pForce->GetRulerId() : 0;
@@ -63,10 +57,10 @@ int RulerIdOf(const CForceData* pForce)
 void AnnounceUpkeep(int nSpeaker, int nDistrictId, int nHexId, int nFootholdId, std::int32_t nDialog,
                     std::int32_t nTitle)
 {
-    const std::string dialog = FormatText(nDialog);
+    const std::string dialog = FormatGameMessageText(nDialog);
     GetRuleDialogs().OpenOfficerMessageDialog(nSpeaker, nDialog, dialog.c_str());
     SetMessageParamFoothold(nFootholdId, 0);
-    const std::string title = FormatText(nTitle);
+    const std::string title = FormatGameMessageText(nTitle);
     const CGorvData* const pRoot = GetGorvData();
     const CWorldData* const pWorld = pRoot ? pRoot->GetWorldState() : nullptr;
     AddGameLogRecord(kLogKindArmy, nDistrictId, nHexId, true, pWorld ? pWorld->GetElapsedDays() : 0, title, dialog,

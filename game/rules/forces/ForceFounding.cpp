@@ -55,12 +55,6 @@ constexpr int kPerson147 = 147;
 constexpr int kPerson656 = 656;
 constexpr int kPerson952 = 952;
 
-std::string FormatText(int nMessageId)
-{
-    const char* const pszText = FormatGameMessage(static_cast<std::uint32_t>(nMessageId));
-    return pszText ? pszText : "";
-}
-
 bool IsBusy(const CPersonData* pPerson)
 {
     return pPerson->IsOnOrderKind16();
@@ -102,7 +96,7 @@ void AnnounceFounding(CPersonData& founder, CCityData& city, CForceData& force)
     SetMessageParamPerson(nFounder, 0);
     SetMessageParamFoothold(nCity, 0);
     SetMessageParamForce(force.GetId(), 0);
-    const std::string dialog = FormatText(kFoundingDialog);
+    const std::string dialog = FormatGameMessageText(kFoundingDialog);
     GetRuleDialogs().OpenMessageDialog(kFoundingDialog, dialog.c_str());
     GetRulePresentation().HideEventPicture();
 }
@@ -202,7 +196,7 @@ bool RunForceFoundingStep()
     const int nFounder = pFounder->GetPersonId();
     ClearMessageParams();
     SetMessageParamPerson(nFounder, 0);
-    const std::string speech = FormatText(kFounderSpeech);
+    const std::string speech = FormatGameMessageText(kFounderSpeech);
     GetRuleDialogs().OpenOfficerMessageDialog(nFounder, kFounderSpeech, speech.c_str());
     AnnounceFounding(*pFounder, *pCity, *pForce);
 
@@ -215,13 +209,13 @@ bool RunForceFoundingStep()
         ClearMessageParams();
         SetMessageParamPerson(nFounder, 0);
         SetMessageParamFoothold(pCity->GetFootholdId(), 0);
-        const std::string title = FormatText(kFoundingTitle);
+        const std::string title = FormatGameMessageText(kFoundingTitle);
         ClearMessageParams();
         SetMessageParamPerson(nSpeaker, 0);
         SetMessageParamPerson(pPlayer->GetRulerId(), 1);
         SetMessageParamPerson(nFounder, 2);
         SetMessageParamFoothold(pCity->GetFootholdId(), 0);
-        const std::string text = FormatText(kFoundingText);
+        const std::string text = FormatGameMessageText(kFoundingText);
         AddGameLogRecord(kLogKindForce, pMain->GetId(), pCity->GetHexId(), true, pWorld->GetElapsedDays(),
                          title, text, nSpeaker, false, true, false);
     }
@@ -233,14 +227,14 @@ bool RunForceFoundingStep()
             ClearMessageParams();
             SetMessageParamPerson(pFollower->GetPersonId(), 0);
             SetMessageParamForce(pForce->GetId(), 0);
-            const std::string title = FormatText(kFollowerTitle);
+            const std::string title = FormatGameMessageText(kFollowerTitle);
             ClearMessageParams();
             SetMessageParamPerson(nAdviser, 0);
             const CForceData* const pOldForce = pFollower->GetForce();
             SetMessageParamPerson(IsValidRecord(pOldForce) ? pOldForce->GetRulerId() : 0, 1);
             SetMessageParamPerson(pFollower->GetPersonId(), 2);
             SetMessageParamForce(pForce->GetId(), 0);
-            const std::string text = FormatText(kFollowerText);
+            const std::string text = FormatGameMessageText(kFollowerText);
             AddGameLogRecord(kLogKindArmy, pMain->GetId(), HexIdOf(GetLocationCity(*pFollower)), true,
                              pWorld->GetElapsedDays(), title, text, nAdviser, false, true, false);
         }

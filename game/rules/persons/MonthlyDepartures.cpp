@@ -39,12 +39,6 @@ constexpr int kStatusOfficer = 4;
 constexpr int kCmdActionMovePersons = 1;
 constexpr int kMaxPublicOrder = 100;
 
-std::string Text(int nMessageId)
-{
-    const char* const pszText = FormatGameMessage(static_cast<std::uint32_t>(nMessageId));
-    return pszText ? pszText : "";
-}
-
 int PostGrade(const CPersonData* pPerson)
 {
     const CGorvData* const pRoot = GetGorvData();
@@ -84,10 +78,10 @@ void AnnounceOfficerDeparture(const CPersonData& person, const CPersonData& rule
     ClearMessageParams();
     SetMessageParamForce(force.GetId(), 0);
     SetMessageParamPerson(person.GetPersonId(), 0);
-    const std::string first = Text(kMessageLogDeparture);
+    const std::string first = FormatGameMessageText(kMessageLogDeparture);
     ClearMessageParams();
     SetMessageParamPersons(nSpeaker, ruler.GetPersonId(), person.GetPersonId(), 0, 0);
-    const std::string second = Text(kMessageLogDepartureSecond);
+    const std::string second = FormatGameMessageText(kMessageLogDepartureSecond);
     const CDistrictData* const pMain = force.GetMainDistrict();
     const CHexData* const pHex = person.GetHex();
     AddGameLogRecord(kLogKindDeparture, IsValidRecord(pMain) ? pMain->GetId() : 0, pHex ? pHex->GetId() : 0, true,

@@ -59,12 +59,6 @@ int ElapsedTurns()
     return pWorld ? pWorld->GetElapsedTenDayPeriods() : 0;
 }
 
-std::string FormatText(int nMessageId)
-{
-    const char* const pszText = FormatGameMessage(static_cast<std::uint32_t>(nMessageId));
-    return pszText ? pszText : "";
-}
-
 // The larger of effective abilities 1 and 2 (0 for none).
 int BetterOfAbilities1And2(const CPersonData* pPerson)
 {
@@ -114,20 +108,20 @@ void AnnounceEscapeGroup(const SEscapeGroup& group)
 
     ClearMessageParams();
     SetMessageParamPerson(pFirst->GetPersonId(), 0);
-    const std::string speech = FormatText(kEscapeSpeech);
+    const std::string speech = FormatGameMessageText(kEscapeSpeech);
     GetRuleDialogs().OpenOfficerMessageDialog(pFirst->GetPersonId(), kEscapeSpeech, speech.c_str());
 
     ClearMessageParams();
     SetMessageParamPerson(pFirst->GetPersonId(), 0);
     SetMessageParamFoothold(nCityId, 0);
-    const std::string title = FormatText(nCount == 1 ? kEscapeTitleOne : kEscapeTitleMany);
+    const std::string title = FormatGameMessageText(nCount == 1 ? kEscapeTitleOne : kEscapeTitleMany);
     ClearMessageParams();
     SetMessageParamPerson(nAnnouncer, 0);
     SetMessageParamPerson(pWorld ? RulerIdOf(pWorld->GetPlayerForce()) : 0, 1);
     SetMessageParamPerson(pFirst->GetPersonId(), 2);
     SetMessageParamFoothold(nCityId, 0);
     SetMessageParamNumber(nCount, 0);
-    const std::string text = FormatText(nCount == 1 ? kEscapeTextOne : kEscapeTextMany);
+    const std::string text = FormatGameMessageText(nCount == 1 ? kEscapeTextOne : kEscapeTextMany);
     const CHexData* const pHex = pFirst->GetHex();
     AddGameLogRecord(kLogKindArmy, group.m_pDistrict ? group.m_pDistrict->GetId() : 0,
                      pHex ? pHex->GetId() : 0, false, pWorld ? pWorld->GetElapsedDays() : 0, title, text,

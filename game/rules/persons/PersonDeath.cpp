@@ -139,12 +139,6 @@ bool IsHighOfficer(const CPersonData& person)
     return pPost && pPost->GetGrade() < kHighPostGrade;
 }
 
-std::string Text(int nMessageId)
-{
-    const char* const pszText = FormatGameMessage(static_cast<std::uint32_t>(nMessageId));
-    return pszText ? pszText : "";
-}
-
 const CPersonData* PlayerRuler()
 {
     const CWorldData* const pWorld = World();
@@ -251,7 +245,7 @@ void AnnounceDeath(CPersonData& person, const CPersonData* pKiller, int nCause, 
     const int nDeathMessage =
         nCause == kCauseDuel ? kMessageDeathDuel : nCause == kCauseBattle ? kMessageDeathBattle : kMessageDeath;
     if (bShow) ShowRuleMessage(nDeathMessage, person.GetPersonId());
-    if (pTextOut) *pTextOut = Text(nDeathMessage);
+    if (pTextOut) *pTextOut = FormatGameMessageText(nDeathMessage);
     if (bPicture) presentation.HideEventPicture();
 
     if (nStatus == person_status::kRuler || bHigh) presentation.ShowEventPicture(kPictureHighDeath);
@@ -281,17 +275,17 @@ void AnnounceDeath(CPersonData& person, const CPersonData* pKiller, int nCause, 
     ClearMessageParams();
     if (nStatus < person_status::kRuler || nStatus > person_status::kLastServing) {
         SetMessageParamPerson(person.GetPersonId(), 0);
-        const std::string text = Text(nCause == kCauseBattle ? kMessageLogFreeDeathBattle : kMessageLogFreeDeath);
+        const std::string text = FormatGameMessageText(nCause == kCauseBattle ? kMessageLogFreeDeathBattle : kMessageLogFreeDeath);
         Log(kLogKindNotice, 0, 0, false, text, "", kNarratorId, false, false, false);
         return;
     }
     SetMessageParamPerson(person.GetPersonId(), 0);
     if (nKiller != 0) SetMessageParamPerson(nKiller, 1);
     const std::string first =
-        Text(nCause == kCauseDuel ? kMessageLogDuel : nCause == kCauseBattle ? kMessageLogBattle : kMessageLog);
+        FormatGameMessageText(nCause == kCauseDuel ? kMessageLogDuel : nCause == kCauseBattle ? kMessageLogBattle : kMessageLog);
     ClearMessageParams();
     SetMessageParamPersons(nSpeaker, PersonIdOf(PlayerRuler()), nKiller, person.GetPersonId(), 0);
-    const std::string second = Text(nCause == kCauseDuel     ? kMessageLogSecondDuel
+    const std::string second = FormatGameMessageText(nCause == kCauseDuel     ? kMessageLogSecondDuel
                                     : nCause == kCauseBattle ? kMessageLogSecondBattle
                                                              : kMessageLogSecond);
     const CDistrictData* const pMain = IsValidRecord(pForce) ? pForce->GetMainDistrict() : nullptr;
@@ -681,10 +675,10 @@ CPersonData* CPersonData::ChooseSuccessor()
     SetMessageParamPerson(pSuccessor->GetPersonId(), 0);
     SetMessageParamPerson(GetPersonId(), 1);
     SetMessageParamForce(pForce->GetId(), 0);
-    const std::string first = Text(kMessageLogSuccession);
+    const std::string first = FormatGameMessageText(kMessageLogSuccession);
     ClearMessageParams();
     SetMessageParamPersons(nSpeaker, PersonIdOf(PlayerRuler()), pSuccessor->GetPersonId(), GetPersonId(), 0);
-    const std::string second = Text(kMessageLogSuccessionSecond);
+    const std::string second = FormatGameMessageText(kMessageLogSuccessionSecond);
     Log(kLogKindDeath, GetDistrictId(), HexOfHome(*pSuccessor), true, first, second, nSpeaker, true, true, false);
     if (pForce->IsPlayerForce()) presentation.PlaySound(kSoundSuccession, kNoHexSound);
 
@@ -750,11 +744,11 @@ void OnCoalitionLeaderDeath(const CPersonData* pPerson)
     if (IsValidRecord(pWorld->GetPlayerForce())) {
         ClearMessageParams();
         SetMessageParamForce(pTarget->GetId(), 0);
-        const std::string first = Text(kMessageLeaderLog);
+        const std::string first = FormatGameMessageText(kMessageLeaderLog);
         ClearMessageParams();
         SetMessageParamPersons(kNarratorId, PersonIdOf(PlayerRuler()), pLeader->GetRulerId(), 0, 0);
         SetMessageParamForce(pTarget->GetId(), 0);
-        const std::string second = Text(kMessageLeaderLogSecond);
+        const std::string second = FormatGameMessageText(kMessageLeaderLogSecond);
         Log(kLogKindDeath, 0, 0, true, first, second, kNarratorId, false, false, false);
     }
     ClearMessageParams();
@@ -782,11 +776,11 @@ void OnCoalitionTargetRulerDeath(const CPersonData* pPerson, const CPersonData* 
     if (IsValidRecord(pWorld->GetPlayerForce())) {
         ClearMessageParams();
         SetMessageParamForce(pTarget->GetId(), 0);
-        const std::string first = Text(kMessageTargetLog);
+        const std::string first = FormatGameMessageText(kMessageTargetLog);
         ClearMessageParams();
         SetMessageParamPersons(kNarratorId, PersonIdOf(PlayerRuler()), pPerson->GetPersonId(), 0, 0);
         SetMessageParamForce(pTarget->GetId(), 0);
-        const std::string second = Text(kMessageTargetLogSecond);
+        const std::string second = FormatGameMessageText(kMessageTargetLogSecond);
         Log(kLogKindDeath, 0, 0, true, first, second, kNarratorId, false, false, false);
     }
     ClearMessageParams();

@@ -765,3 +765,9 @@ const char* FormatGameMessage(std::uint32_t nId)
 {
     return GetMessageManager().FormatMessage(nId);
 }
+
+std::string FormatGameMessageText(int nId)
+{
+    const char* const pszText = FormatGameMessage(static_cast<std::uint32_t>(nId));
+    return pszText ? pszText : "";
+}

@@ -43,6 +43,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class CBaseMsgMgr {
 public:
@@ -213,6 +214,8 @@ CMessageManager& GetMessageManager();
 bool LoadGlobalGameMessages();
 void UnloadGameMessages();
 const char* FormatGameMessage(std::uint32_t nId);
+// The same as a string: empty when the message has no text.
+std::string FormatGameMessageText(int nId);
 
 // The full-width code of half-width kana c (0xA6..0xDF) with the mark m that
 // follows it (0xDE voiced, 0xDF semi-voiced, anything else none): katakana
