@@ -31,7 +31,9 @@ constexpr int kFullDurability = 1000;
 // Force 3 owns a finished facility object (object 100) at (20, 20) whose
 // facility reaches one ring around it; force 4's unit 5 stands next to it
 // (the first hex of ring 1), at morale 60. The two forces hold each other
-// at relation 40.
+// at relation 40. Harming kinds reach only hostile units, raising kinds only
+// units of the owner or its allies: a test of a raising kind hands unit 5
+// to the owner (JoinForce).
 class CFacilityEffectsTest : public worldbuild::CWorldBuilderTest {
 protected:
     void SetUp() override
@@ -72,6 +74,13 @@ protected:
         object.SetObjectFlags(1);
         return object;
     }
+    // Slot nSlot of facility nFacility: kind and parameter 0.
+    void SetSlot(int nFacility, int nSlot, int nKind, int nParam0)
+    {
+        Root().GetFacility(nFacility)->SetEffectEntry(nSlot, nKind, nParam0);
+    }
+    // Unit 5 serves force nForce from now on (its leader's district).
+    void JoinForce(int nForce) { m_world.LeaderOf(5).SetDistrictId(nForce); }
     int Relation() const { return Root().GetForce(kOwner)->GetRelation(kEnemy); }
 
     worldbuild::CRecordingRulePresentation m_presentation;
@@ -108,6 +117,7 @@ TEST_F(CFacilityEffectsTest, OnlyFinishedServiceFacilitiesStillStandingAct)
         {"another category", 3, 1, false, 60},
         {"destroyed", 2, 1, true, 60},
     };
+    JoinForce(kOwner);
     for (const Case& c : cases) {
         m_pUnit->SetLimitedValue(60);
         CObjectData& object = Build(7, c.m_nCategory, 15, 10);
@@ -160,15 +170,25 @@ TEST_F(CFacilityEffectsTest, DamageIsShownOnTheUnitWithTheHitSoundByItsSize)
 
 TEST_F(CFacilityEffectsTest, TimedModifiersRaiseOrLowerAUnitValueForNineTurns)
 {
+    // A raise reaches a unit of the owner or of an ally; a lowering a
+    // hostile unit.
     struct Case {
         int m_nKind;
+        int m_nUnitForce;
+        int m_nAllianceMonths;
         int m_nSlot;
         int m_nLevel;
         int m_nRelation;
     };
-    const Case cases[] = {{5, 0, 4, 40}, {9, 4, 4, 40}, {12, 2, -4, 10}};
+    const Case cases[] = {
+        {5, kOwner, 0, 0, 4, 40},
+        {9, kEnemy, 6, 4, 4, 40},
+        {12, kEnemy, 0, 2, -4, 10},
+    };
     for (const Case& c : cases) {
         m_presentation.Clear();
+        JoinForce(c.m_nUnitForce);
+        m_world.Force(kOwner).Alliance(kEnemy, c.m_nAllianceMonths);
         Root().GetForce(kOwner)->SetRelation(kEnemy, 40);
         Build(7, 2, c.m_nKind, 4);
         GetFacilityManager().ApplyServiceFacilities();
@@ -209,36 +229,47 @@ TEST_F(CFacilityEffectsTest, AStatusIsTriedByTheSeededChance)
 
 TEST_F(CFacilityEffectsTest, AHexConditionBurnsTheHexesInReach)
 {
+    // Only hexes whose terrain carries flag 1 take the condition.
+    m_world.Terrain(2, 100, 1);
+    Hex(m_nNear).SetTerrainId(2);
     Build(7, 2, 17, 48);
     GetFacilityManager().ApplyServiceFacilities();
     EXPECT_GT(Hex(m_nNear).GetConditionTime(), 0) << "the unit's hex burns";
+    EXPECT_EQ(Hex(m_nNear2).GetConditionTime(), 0) << "a hex of other terrain is spared";
     EXPECT_EQ(Relation(), 10) << "the unit standing there is harmed";
 }
 
 TEST_F(CFacilityEffectsTest, TrapsFireOnlyWithAnEnemyOrABurningHexInReach)
 {
+    // A fired trap acts on the units its slot reaches (kind 16 lowers a
+    // hostile unit's soldiers, kind 15 raises an own unit's) and goes from
+    // the map whether or not it acted.
     struct Case {
         const char* m_pszName;
         int m_nUnitForce;
         bool m_bBurning;
+        int m_nKind;
         bool m_bFires;
+        bool m_bActs;
+        int m_nMorale;
     };
     const Case cases[] = {
-        {"an enemy unit", kEnemy, false, true},
-        {"only a friendly unit", kOwner, false, false},
-        {"a friendly unit by a burning hex", kOwner, true, true},
+        {"an enemy unit", kEnemy, false, 16, true, true, 50},
+        {"only a friendly unit", kOwner, false, 16, false, false, 60},
+        {"a friendly unit by a burning hex", kOwner, true, 15, true, true, 70},
+        {"a burning hex but nobody the slot reaches", kOwner, true, 16, true, false, 60},
     };
     for (const Case& c : cases) {
         m_presentation.Clear();
         m_pUnit->SetLimitedValue(60);
-        m_world.LeaderOf(5).SetDistrictId(c.m_nUnitForce);
+        JoinForce(c.m_nUnitForce);
         Hex(m_nNear2).SetConditionTime(c.m_bBurning ? 24 : 0);
-        CObjectData& trap = Build(8, 4, 16, 10);
+        CObjectData& trap = Build(8, 4, c.m_nKind, 10);
         GetFacilityManager().TriggerTraps();
-        EXPECT_EQ(m_pUnit->GetMorale(), c.m_bFires ? 50 : 60) << c.m_pszName;
+        EXPECT_EQ(m_pUnit->GetMorale(), c.m_nMorale) << c.m_pszName;
         EXPECT_EQ(IsInSecondObjectList(&trap), c.m_bFires) << c.m_pszName;
-        EXPECT_EQ(m_presentation.CallsNamed("PlayEffectAtPosition").size(), c.m_bFires ? 1u : 0u) << c.m_pszName;
-        if (c.m_bFires) {
+        EXPECT_EQ(m_presentation.CallsNamed("PlayEffectAtPosition").size(), c.m_bActs ? 1u : 0u) << c.m_pszName;
+        if (c.m_bActs) {
             EXPECT_EQ(m_presentation.CallsNamed("PlaySound").front(), (SRuleCall{"PlaySound", {197, kCentre}}));
         }
         PurgeDestroyedObjects();
@@ -309,8 +340,49 @@ TEST_F(CFacilityEffectsTest, ATrapOfNoForceIsLeftAlone)
     EXPECT_FALSE(IsInSecondObjectList(&trap));
 }
 
+TEST_F(CFacilityEffectsTest, TheFirstSlotThatReachesSomeoneDecidesAndEachSlotActsOnItsOwnReach)
+{
+    // Unit 5 is hostile to the owner: kind 16 reaches it, kind 15 (the
+    // owner's own units) does not.
+    struct Case {
+        const char* m_pszName;
+        int m_nKind0;
+        int m_nKind1;
+        bool m_bActs;
+        int m_nMorale;
+        int m_nRelation;
+    };
+    const Case cases[] = {
+        {"slot 0 reaches nobody, slot 1 the unit", 15, 16, true, 50, 10},
+        {"slot 0 reaches the unit, slot 1 nobody", 16, 15, true, 50, 10},
+        {"slot 0 reaches nobody, slot 1 is empty", 15, 0, false, 60, 40},
+    };
+    for (const Case& c : cases) {
+        m_presentation.Clear();
+        m_pUnit->SetLimitedValue(60);
+        Root().GetForce(kOwner)->SetRelation(kEnemy, 40);
+        CObjectData& object = Build(7, 2, c.m_nKind0, 10);
+        SetSlot(7, 1, c.m_nKind1, 10);
+        const FacilitySlotHexes hexes = CollectFacilitySlotHexes(&object);
+        EXPECT_EQ(hexes.m_slots[0].empty(), c.m_nKind0 != 16) << c.m_pszName;
+        EXPECT_EQ(hexes.m_slots[1].empty(), c.m_nKind1 != 16) << c.m_pszName;
+
+        EXPECT_EQ(GetFacilityManager().ApplyFacility(&object), c.m_bActs) << c.m_pszName;
+        EXPECT_EQ(m_pUnit->GetMorale(), c.m_nMorale) << c.m_pszName;
+        EXPECT_EQ(Relation(), c.m_nRelation) << c.m_pszName;
+        // Only the lowering's effect 46 plays; the raise (45) found nobody.
+        const std::vector<SRuleCall> effects = m_presentation.CallsNamed("PlayRecordEffect");
+        ASSERT_EQ(effects.size(), c.m_bActs ? 1u : 0u) << c.m_pszName;
+        if (c.m_bActs) {
+            EXPECT_EQ(effects.front().m_args.front(), 46) << c.m_pszName;
+        }
+    }
+}
+
 TEST_F(CFacilityEffectsTest, ShotsAreKeptAndStoppedAtTheNextPass)
 {
+    // Kind 15 serves the owner's own unit.
+    JoinForce(kOwner);
     Build(5, 2, 15, 1);
     GetFacilityManager().ApplyServiceFacilities();
     const std::vector<SRuleCall> shots = m_presentation.CallsNamed("PlayEffectOriented");
@@ -346,7 +418,8 @@ TEST_F(CFacilityEffectsTest, EffectsOverTheUnitsByFacility)
     };
     for (const Case& c : cases) {
         m_presentation.Clear();
-        Build(c.m_nFacility, 2, 0, 0);
+        // A damage slot, which reaches the hostile unit 5.
+        Build(c.m_nFacility, 2, 1, 0);
         const FacilitySlotHexes hexes = CollectFacilitySlotHexes(Root().GetObject(kObject));
         ShowFacilityEffect(GetFacilityEffectManager(), *Root().GetObject(kObject), hexes);
         EXPECT_EQ(m_presentation.Calls(), c.m_expected) << c.m_nFacility;
