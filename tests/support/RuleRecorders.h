@@ -223,10 +223,6 @@ public:
     {
         m_calls.push_back({"LinkObjectVisuals", {nObjectId, nOtherObjectId}});
     }
-    void FocusMapCameraOnHex(std::int32_t nHexId, std::int32_t nTicks) override
-    {
-        m_calls.push_back({"FocusMapCameraOnHex", {nHexId, nTicks}});
-    }
     void SetMapCameraView(const SMapCameraView&) override { m_calls.push_back({"SetMapCameraView", {}}); }
     void PresentNewForce(std::int32_t nForceId) override { m_calls.push_back({"PresentNewForce", {nForceId}}); }
     void ShowEventPicture(std::int32_t nPicture) override { m_calls.push_back({"ShowEventPicture", {nPicture}}); }

@@ -235,9 +235,8 @@ public:
         (void)nOtherObjectId;
     }
     // The strategy map camera of an event: the view is read (false when
-    // the map has none) so that it can be put back, the camera moves onto
-    // a hex over the given ticks (the event camera's zoom level 1 and its
-    // angle of a quarter turn), and a view read earlier is put back.
+    // the map has none) so that it can be put back (the camera flies with
+    // FocusMapCameraOnHex below), and a view read earlier is put back.
     struct SMapCameraView {
         float m_position[4] = {};
         float m_values[3] = {};
@@ -246,11 +245,6 @@ public:
     {
         (void)view;
         return false;
-    }
-    virtual void FocusMapCameraOnHex(std::int32_t nHexId, std::int32_t nTicks)
-    {
-        (void)nHexId;
-        (void)nTicks;
     }
     virtual void SetMapCameraView(const SMapCameraView& view) { (void)view; }
     // The map layout presents a force that has just been founded.

@@ -13,6 +13,7 @@
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RelationIterators.h"
 #include "game/data/world/RuleHooks.h"
+#include "game/rules/forces/ForceFates.h"
 #include "game/rules/forces/ForceRelationChange.h"
 #include "game/rules/forces/ForceRelations.h"
 #include "game/rules/orders/CmdActionSupport.h"
@@ -241,7 +242,7 @@ bool CForceData::AskPlayerToJoinCoalition() const
     if (!IsValidRecord(pSpeaker)) pSpeaker = pRoot->FindPerson(kStandInSpeakerId);
     if (!IsValidRecord(pSpeaker)) return false;
 
-    GetRulePresentation().FocusMapCameraOnHex(pHome->GetHexId(), 0);
+    GetRulePresentation().FocusMapCameraOnHex(pHome->GetHexId(), 0, force_fates::kEventCameraZoomLevel);
     ClearMessageParams();
     SetMessageParamPersons(pSpeaker->GetPersonId(), pRuler->GetPersonId(), pTargetRuler->GetPersonId(), 0, 0);
     const std::string question = FormatText(kMessageQuestion);

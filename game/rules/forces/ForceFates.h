@@ -34,6 +34,8 @@ inline constexpr int kSoldierFloor = 15000;
 inline constexpr int kValueFloorBase = 80;
 // The wait of an independence's camera, in ticks.
 inline constexpr int kIndependenceCameraWait = 500;
+// An event's camera looks at its hex from the distance of zoom level 1.
+inline constexpr int kEventCameraZoomLevel = 1;
 } // namespace force_fates
 
 // The first free district record in id order; null when none is left.

@@ -218,7 +218,7 @@ void FocusCameraForEvent(int nHexId, int nWait, SEventCamera& saved)
     saved.m_nWait = nWait;
     presentation.GetMapCameraView(saved.m_view);
     saved.m_bValid = true;
-    presentation.FocusMapCameraOnHex(nHexId, nWait);
+    presentation.FocusMapCameraOnHex(nHexId, nWait, force_fates::kEventCameraZoomLevel);
     GetRuleDialogs().RunTimedWait(nWait);
 }
 

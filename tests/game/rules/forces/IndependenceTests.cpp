@@ -184,7 +184,7 @@ TEST_F(IndependenceTest, TheRebelFoundsAForceAtHisHomeAndTheCameraComesBack)
     const auto Has = [&calls](const worldbuild::SRuleCall& call) {
         return std::find(calls.begin(), calls.end(), call) != calls.end();
     };
-    EXPECT_TRUE(Has({"FocusMapCameraOnHex", {HexIdAt(20, 10), force_fates::kIndependenceCameraWait}}));
+    EXPECT_TRUE(Has({"FocusMapCameraOnHex", {HexIdAt(20, 10), force_fates::kIndependenceCameraWait, 1}}));
     EXPECT_TRUE(Has({"ShowEventPicture", {24}}));
     EXPECT_TRUE(Has({"SetMapCameraView", {}}));
 }
