@@ -15,6 +15,7 @@ option(GORV_WERROR "Treat compiler warnings as errors" OFF)
 option(GORV_PCH "Precompile the standard and GoogleTest headers most sources include" ON)
 option(GORV_GAME_HEAP_MALLOC
        "Route the game heap and region allocators to malloc so AddressSanitizer sees every block" OFF)
+option(GORV_LLD "Link with LLVM's lld when it is installed" ON)
 set(GORV_SANITIZE "" CACHE STRING "Sanitizers: empty, 'address' (ASan + UBSan) or 'thread' (TSan)")
 set_property(CACHE GORV_SANITIZE PROPERTY STRINGS "" address thread)
 
@@ -49,6 +50,15 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
 endif()
 if(GORV_WERROR)
   target_compile_options(gorv_options INTERFACE -Werror)
+endif()
+# lld links the large sanitized test programs about five times faster than
+# the default linker (1.3 s against 6.2 s for the rules' tests), which is most
+# of what a build from a filled compiler cache still costs.
+if(GORV_LLD)
+  find_program(GORV_LD_LLD ld.lld)
+  if(GORV_LD_LLD)
+    target_link_options(gorv_options INTERFACE -fuse-ld=lld)
+  endif()
 endif()
 if(GORV_GAME_HEAP_MALLOC)
   target_compile_definitions(gorv_options INTERFACE GORV_GAME_HEAP_MALLOC=1)
