@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int kNoHex = 48400;
+using record_ids::kNoHex;
 constexpr int kAgentArmyUnit = 1;
 constexpr int kAgentTroops = 2;
 constexpr int kAgentDistrict = 3;

@@ -7,6 +7,7 @@
 #include "game/ai/bt/BehaviorBlackboard.h"
 #include "game/ai/bt/BehaviorTreeInstance.h"
 #include "game/ai/bt/BehaviorTreeStatus.h"
+#include "game/data/records/RecordBase.h"
 #include "game/data/world/GameData.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@
 namespace node_reads {
 
 // No hex: the id the world gives for a record without one.
-inline constexpr int kNoHex = 48400;
+using record_ids::kNoHex;
 
 inline bool IsMapHex(int nHexId)
 {

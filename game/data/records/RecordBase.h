@@ -92,6 +92,9 @@ inline constexpr int kMaxFootholdId = 61;
 
 // The hex id stored to mean "no hex" (one above the last hex).
 inline constexpr int kNoHex = 48400;
+// Person 5012: the narrator, who speaks and shows his face where no person
+// of the world does.
+inline constexpr int kNarratorId = 5012;
 // Foothold ids: 1..51 are cities, 52..61 the gates 1..10 (gate + 51).
 inline constexpr int kFirstGateFootholdId = 52;
 inline constexpr int kGateFootholdIdOffset = 51;

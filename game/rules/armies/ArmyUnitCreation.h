@@ -9,6 +9,7 @@
 // half-made person behind.
 
 #include "engine/platform/memory/PtrList.h"
+#include "game/data/records/RecordBase.h"
 
 #include <array>
 #include <cstdint>
@@ -21,7 +22,7 @@ class CPersonData;
 class CTroopsData;
 
 namespace army_creation {
-inline constexpr int kNoHex = 48400;
+using record_ids::kNoHex;
 inline constexpr int kRouteSlots = 5;
 inline constexpr int kTacticsSlots = 3;
 inline constexpr std::array<std::int32_t, kRouteSlots> kEmptyRoute = {kNoHex, kNoHex, kNoHex, kNoHex, kNoHex};

@@ -57,7 +57,7 @@ constexpr int kMoraleLimitRow = 10;
 constexpr int kVictorExperience = 10;
 constexpr int kMaxWoundedSoldiers = 0xFFFF;
 constexpr int kAttackOrder = 7;
-constexpr int kNarratorId = 5012;
+using record_ids::kNarratorId;
 constexpr int kLogKindBattle = 5;
 constexpr int kMessageRoutedPlayer = 24787;
 constexpr int kMessageDestroyedPlayer = 24788;

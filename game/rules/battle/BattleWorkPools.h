@@ -38,7 +38,7 @@ inline constexpr int kGate = 6;
 inline constexpr int kMapObject = 11;
 inline constexpr int kArmyUnit = 27;
 inline constexpr int kNone = 255;
-inline constexpr int kNoHex = 48400;
+using record_ids::kNoHex;
 
 // The status gauges army units and footholds share.
 inline constexpr int kNoAttackGauge = CArmyUnitData::kNoAttackGauge;

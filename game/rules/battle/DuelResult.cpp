@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr int kNoHex = 48400;
-constexpr int kNarratorId = 5012;
+using record_ids::kNoHex;
+using record_ids::kNarratorId;
 constexpr int kLinePersonKind = 255;
 // The effect over the provoking leader when the duel starts.
 constexpr int kStartEffect = 100;

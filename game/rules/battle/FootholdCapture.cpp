@@ -40,7 +40,7 @@ namespace {
 
 constexpr int kLogKindEnmity = 3;
 constexpr int kLogKindArmy = 5;
-constexpr int kNarrator = 5012;
+using record_ids::kNarratorId;
 constexpr int kKindCity = 5;
 constexpr int kKindGate = 6;
 constexpr int kLineCapturer = 19;
@@ -169,7 +169,7 @@ void LogCapture(const CGorvData& root, const CFootholdData& foothold, const CArm
                          title, text, nAdviser, true, true, false);
     } else {
         AddGameLogRecord(kLogKindArmy, foothold.GetDistrictId(), nHex, false, ElapsedDays(root), title, "",
-                         kNarrator, false, true, false);
+                         kNarratorId, false, true, false);
     }
 }
 
@@ -387,8 +387,8 @@ void CForceData::SettleEnmityRecord(const CFootholdData* pFoothold, int nOutcome
     }
     const auto SetParams = [&] {
         ClearMessageParams();
-        SetMessageParamPerson(kNarrator, 0);
-        SetMessageParamPerson(pPlayerSide ? pPlayerSide->GetRulerId() : kNarrator, 1);
+        SetMessageParamPerson(kNarratorId, 0);
+        SetMessageParamPerson(pPlayerSide ? pPlayerSide->GetRulerId() : kNarratorId, 1);
         SetMessageParamForce(pHolder->GetHostilityTargetForce(), 0);
         if (nOutcome == kOutcomeTakenByThird) SetMessageParamForce(GetId(), 1);
         SetMessageParamFoothold(pHolder->GetHostilityTargetFoothold(), 0);
@@ -404,10 +404,10 @@ void CForceData::SettleEnmityRecord(const CFootholdData* pFoothold, int nOutcome
     if (IsValidRecord(pHolder) && IsValidRecord(pTarget)) {
         const CDistrictData* const pMain = pHolder->GetMainDistrict();
         AddGameLogRecord(kLogKindEnmity, pMain ? pMain->GetId() : 0, pTarget->GetHexId(), true,
-                         ElapsedDays(*pRoot), title, news, kNarrator, false, true, false);
+                         ElapsedDays(*pRoot), title, news, kNarratorId, false, true, false);
         if (nNews != 0) {
             SetParams();
-            GetRuleDialogs().OpenOfficerMessageDialog(kNarrator, nNews, news.c_str());
+            GetRuleDialogs().OpenOfficerMessageDialog(kNarratorId, nNews, news.c_str());
         }
     }
     if (IsValidRecord(pHolder) && IsValidRecord(pAsker))

@@ -51,7 +51,7 @@ constexpr int kCityRing = 2;
 constexpr int kUnitOrGateRing = 1;
 constexpr int kCaptureGuardItem = 1;
 constexpr int kPlainOfficerPost = 73;
-constexpr int kNarratorId = 5012;
+using record_ids::kNarratorId;
 
 constexpr int kLogKindCapture = 1;
 constexpr int kLogKindBattle = 5;

@@ -9,7 +9,7 @@
 #include "game/rules/map/HexGrid.h"
 
 namespace {
-constexpr int kNoHex = 48400;
+using record_ids::kNoHex;
 
 // A fighting unit in the field: valid, not garrisoned, not marked for
 // annihilation, of unit kind 1 (the unit state byte).

@@ -15,6 +15,7 @@
 // step shares this file's city log lines and protection test.
 
 #include "engine/platform/memory/PtrList.h"
+#include "game/data/records/RecordBase.h"
 
 #include <cstddef>
 #include <vector>
@@ -43,7 +44,7 @@ inline constexpr int kDisasterSettingOff = 2;
 inline constexpr int kMaxWarningOption = 2;
 // Log lines hold at most this many cities.
 inline constexpr int kCitiesPerLogLine = 5;
-inline constexpr int kNarratorId = 5012;
+using record_ids::kNarratorId;
 
 // The machine's states; each operation returns the next.
 enum EDisasterState : int {

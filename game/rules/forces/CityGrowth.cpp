@@ -24,7 +24,7 @@ using namespace city_growth;
 constexpr int kMessageGrowth = 24735;
 // The names of scales 2, 3 and 4.
 constexpr int kScaleNameMessage = 1133 - 2;
-constexpr int kNarratorId = 5012;
+using record_ids::kNarratorId;
 constexpr int kLogKindNotice = 0;
 
 } // namespace

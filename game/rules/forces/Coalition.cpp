@@ -34,7 +34,7 @@ using cmd_support::World;
 
 using namespace coalition;
 
-constexpr int kNarratorId = 5012;
+using record_ids::kNarratorId;
 constexpr int kStandInSpeakerId = 5014;
 constexpr int kLogKindForce = 1;
 constexpr int kPictureCoalition = 40;

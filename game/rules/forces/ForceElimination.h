@@ -12,6 +12,8 @@
 // eliminated its districts' reviews and any further elimination of it do
 // nothing, so the teardown runs once.
 
+#include "game/data/records/RecordBase.h"
+
 #include <cstdint>
 
 // Game messages of an elimination.
@@ -33,7 +35,7 @@ inline constexpr int kMessageCoalitionWonTitle = 12134;
 inline constexpr int kMessageCoalitionWonText = 12135;
 inline constexpr int kMessageCoalitionWonPlayer = 12136;
 inline constexpr int kMessageCoalitionWonOther = 12141;
-inline constexpr int kNarrator = 5012;
+inline constexpr int kNarrator = record_ids::kNarratorId;
 
 // One row of the milestone table: the ruler of the eliminated force, the
 // ruler of the eliminating (player's) force and the scenario flag bit.

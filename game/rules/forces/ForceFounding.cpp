@@ -39,7 +39,7 @@ constexpr int kRecommendedSpread = 4;
 constexpr int kCameraWait = 500;
 constexpr int kSoundNewForce = 20;
 constexpr int kEventPictureNewForce = 40;
-constexpr int kNarratorId = 5012;
+using record_ids::kNarratorId;
 constexpr int kLogKindForce = 1;
 constexpr int kLogKindArmy = 5;
 

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kNarratorId = 5012;
+using record_ids::kNarratorId;
 constexpr int kHexCount = 48400;
 constexpr int kExperienceEffectKind = 76;
 constexpr int kFoundableKingdom7 = 7;

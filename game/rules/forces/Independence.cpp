@@ -67,7 +67,7 @@ constexpr int kMessageFollowersLogSecond = 21010;
 constexpr int kMessageFollowerJoins = 24689;
 constexpr int kMessageDisplaced = 24711;
 constexpr int kLogKindForce = 1;
-constexpr int kNarratorId = 5012;
+using record_ids::kNarratorId;
 
 int HexIdOf(const CPersonData& person)
 {

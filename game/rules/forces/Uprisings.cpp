@@ -31,7 +31,7 @@ namespace {
 using namespace uprisings;
 
 constexpr int kLogKind = 1;
-constexpr int kNarratorId = 5012;
+using record_ids::kNarratorId;
 
 // The regional force of the home city's states and the effect that turns
 // an uprising of it into one of force 51.

@@ -6,6 +6,7 @@
 // any gain, the nearest reachable hostile hex of the area.
 
 #include "engine/platform/memory/PtrList.h"
+#include "game/data/records/RecordBase.h"
 
 #include <vector>
 
@@ -13,7 +14,7 @@ class CArmyUnitData;
 class CHexData;
 
 namespace area_hex_choice {
-inline constexpr int kNoHex = 48400;
+using record_ids::kNoHex;
 inline constexpr int kWalkSlots = 5;
 inline constexpr int kMaxCountingHexes = 6;
 inline constexpr int kRouteOptions = 33;

@@ -37,13 +37,13 @@ namespace {
 
 using namespace facility_effects;
 
-constexpr int kNoHex = 48400;
+using record_ids::kNoHex;
 constexpr int kMaxForceId = 51;
 constexpr int kFirstSpecialForce = 46;
 constexpr int kArmyUnitKind = 27;
 constexpr int kMapObjectKind = 11;
 constexpr int kLinePersonKind = 255;
-constexpr int kNarratorId = 5012;
+using record_ids::kNarratorId;
 constexpr int kLogKindArmy = 0;
 constexpr int kLogKindBattle = 5;
 constexpr int kFirstArmyUnit = 1;

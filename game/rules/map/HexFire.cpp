@@ -36,7 +36,7 @@ constexpr int kFireRateEffect = 26;
 constexpr int kPolicyRowBurning = 19;
 constexpr int kFireEffect = 110;
 constexpr int kFireLine = 4;
-constexpr int kNarratorId = 5012;
+using record_ids::kNarratorId;
 constexpr int kLogKindNotice = 0;
 constexpr int kLogKindArmy = 5;
 constexpr int kWaterFlag = 0x02;

@@ -30,7 +30,7 @@ using namespace map_objects;
 using record_ids::kNoHex;
 
 constexpr int kLogKindArmy = 5;
-constexpr int kNarrator = 5012;
+using record_ids::kNarratorId;
 constexpr int kKindCity = 5;
 constexpr int kKindGateObject = 6;
 constexpr int kKindObject = 11;
@@ -302,7 +302,7 @@ void DestroyMapFacility(CObjectData* pObject, CArmyUnitData* pUnit)
         WriteObjectLog(bOwnDemolished ? kMessageDemolishedOwn : kMessageDestroyedByPlayer,
                        pUnit->GetLeaderDistrictId(), nHexId, pUnit->GetLeader());
     } else if (bPlayerOwns) {
-        WriteObjectLog(kMessageDestroyedOwn, MainDistrictIdOf(pObject->GetForceId()), nHexId, kNarrator);
+        WriteObjectLog(kMessageDestroyedOwn, MainDistrictIdOf(pObject->GetForceId()), nHexId, kNarratorId);
     }
 }
 
@@ -319,7 +319,7 @@ void CObjectData::DecayTemporaryFacility()
         const std::string name(GetFacilityName());
         SetMessageParamString(name.c_str(), 0);
         SetMessageParamArea(pArea->GetId(), 0);
-        WriteObjectLog(kMessageDecayed, MainDistrictIdOf(GetForceId()), GetHexId(), kNarrator);
+        WriteObjectLog(kMessageDecayed, MainDistrictIdOf(GetForceId()), GetHexId(), kNarratorId);
     }
     DestroyMapFacility(this, nullptr);
 }

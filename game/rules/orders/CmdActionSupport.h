@@ -5,6 +5,7 @@
 // draw of the strategy formulas.
 
 #include "engine/platform/memory/PtrList.h"
+#include "game/data/records/RecordBase.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -25,7 +26,7 @@ CWorldData* World();
 // The hour of the world's current date (-1 without a world).
 int CurrentHour();
 // Person 5012: the face of the narrator where nobody else speaks.
-inline constexpr int kNarratorId = 5012;
+using record_ids::kNarratorId;
 
 bool IsPlayerForce(const CForceData* pForce);
 bool IsPlayerRulerDistrict(const CDistrictData* pDistrict);

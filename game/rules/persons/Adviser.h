@@ -4,6 +4,7 @@
 // undiscovered person, an item or a gem can still be found.
 
 #include "engine/platform/memory/PtrList.h"
+#include "game/data/records/RecordBase.h"
 
 class CAreaData;
 class CDistrictData;
@@ -13,7 +14,7 @@ namespace adviser {
 // Spoken where the district is not the player's (the neutral narrator), and
 // where the player's district has nobody suitable (the ruler id of the
 // none force).
-inline constexpr int kNarratorId = 5012;
+using record_ids::kNarratorId;
 inline constexpr int kNobodyId = 5014;
 } // namespace adviser
 

@@ -33,7 +33,7 @@ namespace {
 
 using namespace monthly_departures;
 
-constexpr int kNarratorId = 5012;
+using record_ids::kNarratorId;
 constexpr int kLogKindDeparture = 2;
 constexpr int kStatusOfficer = 4;
 constexpr int kCmdActionMovePersons = 1;

@@ -38,7 +38,7 @@ constexpr int kLoyaltyDeclineFromTurn = 36;
 constexpr int kWanderFromTurn = 18;
 constexpr int kProtectedGap = 20;
 constexpr int kMaxLoyalty = 255;
-constexpr int kNarratorId = 5012;
+using record_ids::kNarratorId;
 constexpr int kLogKindArmy = 5;
 
 constexpr int kEscapeSpeech = 24469;

@@ -24,7 +24,7 @@ constexpr long long kMaxExperience = 9'999'999;
 constexpr int kExtraExperienceEffectKind = 75;
 constexpr int kMeritEffectKind = 15;
 constexpr int kConstructionOrderKind = 9;
-constexpr int kNoHex = 48400;
+using record_ids::kNoHex;
 constexpr int kLogKindPersons = 0;
 
 // The growth record for an ability value: entry v + 1 holds the experience

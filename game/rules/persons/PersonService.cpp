@@ -42,7 +42,7 @@ constexpr int kPlainOfficerPost = 73;
 constexpr int kGrudgeMonths = 12;
 constexpr int kMaxEntryYear = 350;
 constexpr int kLastPost = 145;
-constexpr int kNarratorId = 5012;
+using record_ids::kNarratorId;
 // Area event flags of the disasters of kind 0 and 1 while they are active.
 constexpr int kDisasterKind0Active = 0x01;
 constexpr int kDisasterKind1Active = 0x04;

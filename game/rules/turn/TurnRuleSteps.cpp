@@ -84,7 +84,7 @@ constexpr int kCoalitionRelationChange = -20;
 constexpr int kMaxRelation = 200;
 constexpr int kCoalitionPicture = 53;
 constexpr int kLogKindForce = 1;
-constexpr int kNarrator = 5012;
+using record_ids::kNarratorId;
 constexpr std::uint32_t kMessageCoalitionWarning = 24752;
 constexpr std::uint32_t kMessageCoalitionWarningTarget = 24753;
 constexpr std::uint32_t kMessageCoalitionEnd = 24754;
@@ -453,7 +453,7 @@ void LogCoalition(const CGorvData& root, const CForceData& target, std::uint32_t
     const char* const pszSecond = FormatGameMessage(nSecond);
     const CFootholdData* const pHome = target.GetRulerFoothold();
     AddGameLogRecord(kLogKindForce, 0, pHome ? pHome->GetHexId() : kNoHex, true,
-                     World(root) ? World(root)->GetElapsedDays() : 0, first, pszSecond ? pszSecond : "", kNarrator,
+                     World(root) ? World(root)->GetElapsedDays() : 0, first, pszSecond ? pszSecond : "", kNarratorId,
                      false, true, false);
 }
 
