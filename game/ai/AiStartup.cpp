@@ -1,6 +1,7 @@
 #include "game/ai/AiStartup.h"
 
 #include "game/ai/AiManager.h"
+#include "game/ai/conditions/ConditionDispatch.h"
 #include "game/ai/nodes/QuarlBehaviorTreeManager.h"
 #include "game/ai/script/AiScript.h"
 #include "game/services/baselib/GameAllocation.h"
@@ -18,12 +19,6 @@ CQuarlBehaviorTreeManager* g_pManager = nullptr;
 std::uint32_t AnswerOneRandom(vexa::BehaviorTreeSystem*)
 {
     return 1;
-}
-
-bool DispatchAICondition(std::int32_t, std::uint8_t, vexa::BehaviorTreeInstance*, void*, const std::int32_t*,
-                         std::int32_t)
-{
-    return true;
 }
 
 vexa::BehaviorTreeSystemSettings GetGameBehaviorTreeSettings()

@@ -21,13 +21,6 @@ inline constexpr const char* kAiScriptFileName = "0000/param_s.bin";
 // Probability nodes and shuffled Sequential orders are the same every run.
 std::uint32_t AnswerOneRandom(vexa::BehaviorTreeSystem* pSystem);
 
-// pending: the game's condition dispatcher, whose ids 1 to 124 run their
-// predicates on the agent; until the predicates are built every condition
-// holds (the answer it gives to ids outside its table). The negate flag is
-// applied by the condition decorator, not here.
-bool DispatchAICondition(std::int32_t nConditionId, std::uint8_t nNegate, vexa::BehaviorTreeInstance* pInstance,
-                         void* pContext, const std::int32_t* pWords, std::int32_t nWordCount);
-
 // The settings the AI starts the behaviour-tree system with: the random
 // source above, the condition dispatcher, no trace, the game memory
 // manager's data allocator as the parent, the game's twelve memory classes
