@@ -59,3 +59,28 @@ void RegisterGameNodeClasses(CQuarlBehaviorTreeManager& manager)
     manager.RegisterNodeClass(kCallScriptNodeHash, &CreateQuarlLeafNode<CCallScriptNode>);
     RegisterGeneralNodeClasses(manager);
 }
+
+// pending: the tree file reader; until it is built no tree is loaded and
+// every slot stays empty, so the AI runs no tree.
+int CQuarlBehaviorTreeManager::LoadTreeFile(const char*)
+{
+    return 0;
+}
+
+// pending: releases what LoadTreeFile made; nothing is made yet.
+void CQuarlBehaviorTreeManager::ReleaseTrees() {}
+
+vexa::CBehaviorTreeRootNode* CQuarlBehaviorTreeManager::GetTree(int) const
+{
+    return nullptr;
+}
+
+vexa::BehaviorTreeInstance* CQuarlBehaviorTreeManager::GetSharedInstance(int) const
+{
+    return nullptr;
+}
+
+std::uint32_t CQuarlBehaviorTreeManager::GetTreeStamp(int) const
+{
+    return 0;
+}

@@ -39,6 +39,28 @@ public:
     bool RegisterNodeClass(std::uint32_t nTypeHash, QuarlNodeCreator pCreate);
     bool IsNodeClassRegistered(std::uint32_t nTypeHash) const { return FindCreator(nTypeHash) != nullptr; }
 
+    // Tree slots, in the tree file's directory order.
+    static constexpr int kForceTreeSlot = 0;
+    static constexpr int kDistrictTreeSlot = 1;
+    static constexpr int kTroopsTreeSlot = 2;
+    static constexpr int kArmyUnitTreeSlot = 3;
+    static constexpr int kTreeSlotCount = 4;
+
+    // pending: reads the tree file's four trees and makes the shared
+    // instances of slots 0, 1 and 3; 1 when the file was opened, read and its
+    // magic matched, else 0. Until the tree file is read it loads nothing.
+    int LoadTreeFile(const char* pszPath);
+    // pending: releases the shared instances (their typed lists first) and
+    // the four trees.
+    void ReleaseTrees();
+    // The root of a tree slot; null while the slot is empty or out of range.
+    vexa::CBehaviorTreeRootNode* GetTree(int nSlot) const;
+    // The shared instance of the force, district or army-unit slot; null for
+    // the troops slot (each troops record has its own) and empty slots.
+    vexa::BehaviorTreeInstance* GetSharedInstance(int nSlot) const;
+    // The revision stamp of a slot from the tree file (0 before version 2).
+    std::uint32_t GetTreeStamp(int nSlot) const;
+
 private:
     struct SNodeClass {
         std::uint32_t m_nTypeHash;
