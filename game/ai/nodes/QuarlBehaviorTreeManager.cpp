@@ -1,8 +1,10 @@
 #include "game/ai/nodes/QuarlBehaviorTreeManager.h"
 
-#include "game/ai/nodes/CallScriptNode.h"
-#include "game/ai/nodes/GeneralNodeClasses.h"
+#include "game/ai/nodes/GameNodeClassTable.h"
 #include "game/ai/nodes/QuarlLeafNode.h"
+
+#include <algorithm>
+#include <array>
 
 vexa::CBehaviorTreeNode* CQuarlBehaviorTreeManager::CreateNamedNode(std::uint32_t nTypeHash,
                                                                     const std::int32_t* pWords, std::int32_t nCount,
@@ -18,7 +20,16 @@ vexa::CBehaviorTreeNode* CQuarlBehaviorTreeManager::CreateNode(std::uint32_t nTy
                                                                std::int32_t nCount)
 {
     const QuarlNodeCreator pCreate = FindCreator(nTypeHash);
-    return pCreate ? pCreate(pWords, nCount) : nullptr;
+    if (!pCreate) return nullptr;
+    // Every class may read all 128 words without looking at the count: it
+    // gets a block of 128 whose words from the count on are zero, never the
+    // words of whatever the caller's buffer held before.
+    std::array<std::int32_t, vexa::kMaxBehaviorTreeNodeWords> block{};
+    const std::int32_t nKept = pWords ? std::clamp(nCount, 0, vexa::kMaxBehaviorTreeNodeWords) : 0;
+    std::copy_n(pWords ? pWords : block.data(), nKept, block.begin());
+    vexa::CBehaviorTreeNode* const pNode = pCreate(block.data(), nKept);
+    if (pNode) pNode->SetTypeHash(nTypeHash);
+    return pNode;
 }
 
 void CQuarlBehaviorTreeManager::DestroyNode(vexa::CBehaviorTreeNode** ppNode)
@@ -48,16 +59,11 @@ QuarlNodeCreator CQuarlBehaviorTreeManager::FindCreator(std::uint32_t nTypeHash)
     return nullptr;
 }
 
-// pending: the node factory's table of the AI node library: every game node
-// class under its type hash (the list-loop composite 0x78f9c619 and the
-// level and general leaves). The script call and the general getter,
-// collecting, condition, wall-search, miscellaneous and info-reader nodes
-// are registered so far; a tree that names another game node fails to load
-// until its class is registered.
+// Every id of the factory's table, under the creator of its class (the
+// pending node for a class not built yet).
 void RegisterGameNodeClasses(CQuarlBehaviorTreeManager& manager)
 {
-    manager.RegisterNodeClass(kCallScriptNodeHash, &CreateQuarlLeafNode<CCallScriptNode>);
-    RegisterGeneralNodeClasses(manager);
+    for (const SGameNodeClass& entry : GetGameNodeClasses()) manager.RegisterNodeClass(entry.m_nTypeId, entry.m_pCreate);
 }
 
 // pending: the tree file reader; until it is built no tree is loaded and

@@ -73,5 +73,6 @@ private:
     int m_nClassCount = 0;
 };
 
-// Registers the node classes of the AI node library with the manager.
+// Registers every id of the node factory's table (GameNodeClassTable.h) with
+// the manager: the built classes and, for the others, the pending node.
 void RegisterGameNodeClasses(CQuarlBehaviorTreeManager& manager);

@@ -1,0 +1,337 @@
+#include "game/ai/nodes/GameNodeClassTable.h"
+
+#include "engine/platform/context/DebugLog.h"
+#include "game/ai/nodes/ArmyInfoNodes.h"
+#include "game/ai/nodes/CallScriptNode.h"
+#include "game/ai/nodes/ConditionSelectNodes.h"
+#include "game/ai/nodes/EarthenStoneWallBuildHexNode.h"
+#include "game/ai/nodes/ForcePersonInfoNodes.h"
+#include "game/ai/nodes/GetterNodes.h"
+#include "game/ai/nodes/ListAddNodes.h"
+#include "game/ai/nodes/ListAddPossibleFacilityNode.h"
+#include "game/ai/nodes/ListClearNode.h"
+#include "game/ai/nodes/ListCollectNodes.h"
+#include "game/ai/nodes/ListGetItemByIndex.h"
+#include "game/ai/nodes/ListPersonExtractionNode.h"
+#include "game/ai/nodes/ListRemoveNodes.h"
+#include "game/ai/nodes/ListSortEvaluationNode.h"
+#include "game/ai/nodes/MiscNodes.h"
+#include "game/ai/nodes/PlaceInfoNodes.h"
+#include "game/ai/nodes/VariableNodes.h"
+#include "game/ai/nodes/QuarlLeafNode.h"
+
+#include <atomic>
+
+namespace {
+
+// pending: the node a table id makes until its class is built. It reads no
+// parameter word, answers Failure and reports its class once per id, so a
+// tree that reaches it runs on without doing what the real node will do.
+class CPendingGameNode final : public CQuarlLeafNode {
+public:
+    void OnEnter(vexa::BehaviorTreeInstance*, void*) override {}
+    void OnExit(vexa::BehaviorTreeInstance*, void*) override {}
+    const char* GetName() const override;
+    vexa::BehaviorTreeStatus Execute(vexa::BehaviorTreeInstance*, void*) override;
+    void Initialize(const std::int32_t*, std::int32_t) override {}
+};
+
+constexpr QuarlNodeCreator kPendingNodeClass = &CreateQuarlLeafNode<CPendingGameNode>;
+
+// One line per id; a class that is built replaces kPendingNodeClass on its
+// line with &CreateQuarlLeafNode<TheClass>.
+constexpr SGameNodeClass kGameNodeClasses[] = {
+    // The list-loop and script-call nodes (2)
+    {0x78f9c619, "CLoopListElementNode", kPendingNodeClass},
+    {0x72e99c29, "CCallScriptNode", &CreateQuarlLeafNode<CCallScriptNode>},
+    // Army-unit level nodes (16)
+    {0xddc7f4d7, "CAvoidPoisonNode", kPendingNodeClass},
+    {0x7ae49aac, "CClearArmyAIActionNode", kPendingNodeClass},
+    {0x845574ad, "CClearRelayHexNode", kPendingNodeClass},
+    {0x219365ea, "CCommandExecutionFireStrategyNode", kPendingNodeClass},
+    {0x6532e2bf, "CCutLogisticsNode", kPendingNodeClass},
+    {0xc976c91d, "CCutSupplyNode", kPendingNodeClass},
+    {0xa7551ed2, "CExclusionUserArmyAttachedFootholdNode", kPendingNodeClass},
+    {0x8a8bce6e, "CGetAttackTargetArmyListNode", kPendingNodeClass},
+    {0x7f07545c, "CGetAttackTargetFootholdNode", kPendingNodeClass},
+    {0x503972a4, "CGetMyselfArmyNode", kPendingNodeClass},
+    {0x032e366f, "CGetNearCapitalNode", kPendingNodeClass},
+    {0x79eb5c74, "CMoveAdvantagePositionNode", kPendingNodeClass},
+    {0x472b6ddd, "CMoveObjectAttackingArmyPositionNode", kPendingNodeClass},
+    {0xb553b8d4, "COccupyNeighborCapitalNode", kPendingNodeClass},
+    {0x8aea0861, "CRecoverLogisticsNode", kPendingNodeClass},
+    {0xcf856e80, "CSetRelayHexEvadeFlameHexNode", kPendingNodeClass},
+    // Troops level nodes (25)
+    {0x4657905f, "CArmySetArmyActionNode", kPendingNodeClass},
+    {0x9d091cfb, "CArmySetRelayNode", kPendingNodeClass},
+    {0x9f649845, "CArmySetRetreatNode", kPendingNodeClass},
+    {0xc22c23ba, "CArmySetTargetArmyNode", kPendingNodeClass},
+    {0x40182782, "CAttackFootholdRelayAreaAttackNode", kPendingNodeClass},
+    {0x6a79ce39, "CDecideAreaOccupyRouteNode", kPendingNodeClass},
+    {0x33bb60bd, "CExecuteAreaAttackNode", kPendingNodeClass},
+    {0x03d36144, "CExecuteAreaOccupyNode", kPendingNodeClass},
+    {0x6e0a0754, "CExecuteAttackAreaBuildingNode", kPendingNodeClass},
+    {0x0903aace, "CExecuteAttackBuildingNode", kPendingNodeClass},
+    {0xfa20b664, "CExecuteAttractNode", kPendingNodeClass},
+    {0xce0850fa, "CExecuteConstructNode", kPendingNodeClass},
+    {0x80a285a7, "CExecuteFacilityAttackNode", kPendingNodeClass},
+    {0x01d19a64, "CExecuteFootholdOccupyNode", kPendingNodeClass},
+    {0x73547ae5, "CExecuteInterceptNode", kPendingNodeClass},
+    {0x465f73fa, "CGetMyselfTroopsInfoNode", kPendingNodeClass},
+    {0x6b472bec, "CGetMyselfTroopsNode", kPendingNodeClass},
+    {0x8ea4010f, "CGetRelayHexListNode", kPendingNodeClass},
+    {0x2ef6f2b8, "CSetFootholdAttackRelayHexNode", kPendingNodeClass},
+    {0xc4ecfc1b, "CSetRelayHexListNode", kPendingNodeClass},
+    {0xa1e9220a, "CSetTroopsEvaluationNode", kPendingNodeClass},
+    {0xc9ec061b, "CSpecifiedTroopsSetPurposeNode", kPendingNodeClass},
+    {0x0886255d, "CTroopsOrderDesutructionFacilityNode", kPendingNodeClass},
+    {0x802eb28a, "CTroopsSetPurposeNode", kPendingNodeClass},
+    {0x6f4510ba, "CTroopsSetTargetTroopsNode", kPendingNodeClass},
+    // District level nodes (44)
+    {0x317c7f54, "CCautionArmyAddUniqueNode", kPendingNodeClass},
+    {0x6241b9ff, "CCautionArmyRemoveNode", kPendingNodeClass},
+    {0x050fbf24, "CCautionFootholdAddUniqueNode", kPendingNodeClass},
+    {0x8611ac4f, "CCautionFootholdRemoveNode", kPendingNodeClass},
+    {0xc1407d68, "CCautionTroopsAddNode", kPendingNodeClass},
+    {0x9ffa7c94, "CCautionTroopsClearNode", kPendingNodeClass},
+    {0xb331a3e6, "CCautionTroopsListAddNode", kPendingNodeClass},
+    {0x9c94a216, "CCautionTroopsListAddUniqueNode", kPendingNodeClass},
+    {0x25f8e49e, "CCautionTroopsListDedupeNode", kPendingNodeClass},
+    {0x2130d8ab, "CCautionTroopsListRemoveNullUnit", kPendingNodeClass},
+    {0xdf1b4f83, "CCautionTroopsRemoveNode", kPendingNodeClass},
+    {0xa7e276a9, "CCautionTroopsSortNode", kPendingNodeClass},
+    {0x6bf6a84f, "CCautionTroopsUpdateStatusNode", kPendingNodeClass},
+    {0x9c3384c2, "CCommandAreaOccupyDepatureNode", kPendingNodeClass},
+    {0xc48bfb68, "CCommandAreaTryGetDepartureNode", kPendingNodeClass},
+    {0x6a4f6b51, "CCommandExecutionEmployNode", kPendingNodeClass},
+    {0x2a432f0e, "CCommandExecutionGovernmentNode", kPendingNodeClass},
+    {0xd75d0097, "CCommandExecutionMerchantNode", kPendingNodeClass},
+    {0x01ae782e, "CCommandExecutionMoveNode", kPendingNodeClass},
+    {0xdc9908b1, "CCommandExecutionPrizeNode", kPendingNodeClass},
+    {0xb6ffa11b, "CCommandFootholdAttackDepatureNode", kPendingNodeClass},
+    {0xbf3a68e1, "CCommandFrontFootholdTransportDepatureNode", kPendingNodeClass},
+    {0x28f35a4a, "CCommandTransportDepatureNode", kPendingNodeClass},
+    {0xb0085ea5, "CDefendFootholdAddUniqueNode", kPendingNodeClass},
+    {0x27cea01a, "CDefendFootholdRemoveNode", kPendingNodeClass},
+    {0x5de944ee, "CDepartureNode", kPendingNodeClass},
+    {0x6749dcb8, "CDepartureTransportNode", kPendingNodeClass},
+    {0xd6821309, "CDepartureTroopsCreateNode", kPendingNodeClass},
+    {0xbb9523fe, "CDistrictListAddTacticsNode", kPendingNodeClass},
+    {0x9cf455ea, "CDistrictSetPurposeNode", kPendingNodeClass},
+    {0x36aad44f, "CDomesticOfficerRemoveNode", kPendingNodeClass},
+    {0xa8131535, "CDomesticOfficerSetNode", kPendingNodeClass},
+    {0xbdc29194, "CGetCandidateFacilityListNode", kPendingNodeClass},
+    {0xe90ef890, "CGetFacilityCandidateHexListNode", kPendingNodeClass},
+    {0x7b9d3e14, "CGetMyselfDistrictInfoNode", kPendingNodeClass},
+    {0xf523ad06, "CGetMyselfDistrictNode", kPendingNodeClass},
+    {0x412b972e, "CGetUnusedTroopsIndexNode", kPendingNodeClass},
+    {0xd10625e5, "CRecruitOfficerRemoveNode", kPendingNodeClass},
+    {0x16bf303f, "CRecruitOfficerSetNode", kPendingNodeClass},
+    {0xd4b115ce, "CSetCautionTroopsEvaluationNode", kPendingNodeClass},
+    {0xa67458aa, "CSetDistrictEvaluationNode", kPendingNodeClass},
+    {0xab40fc49, "CSetOrderListNode", kPendingNodeClass},
+    {0xe5cb8893, "CTrainingOfficerRemoveNode", kPendingNodeClass},
+    {0x5733c979, "CTrainingOfficerSetNode", kPendingNodeClass},
+    // Force level nodes (27)
+    {0xbb940c54, "CAllianceSuccessConditionNode", kPendingNodeClass},
+    {0xd27b5fb7, "CClearFriendForceListNode", kPendingNodeClass},
+    {0x5d3a57aa, "CClearTargetForceListNode", kPendingNodeClass},
+    {0xf52793af, "CCommandExecutionAllianceNode", kPendingNodeClass},
+    {0xd985fd80, "CCommandExecutionAnnulNode", kPendingNodeClass},
+    {0xb9e83570, "CCommandExecutionAttackRequestNode", kPendingNodeClass},
+    {0x0d004322, "CCommandExecutionDualDestructionNode", kPendingNodeClass},
+    {0x92b6086f, "CCommandExecutionEstrangeNode", kPendingNodeClass},
+    {0x94124819, "CCommandExecutionExpansionNode", kPendingNodeClass},
+    {0xdb09cf87, "CCommandExecutionGoodwillNode", kPendingNodeClass},
+    {0x9a6f523b, "CCommandExecutionGovernmentAutoNode", kPendingNodeClass},
+    {0x59d7e58a, "CCommandExecutionHiddenPoisonNode", kPendingNodeClass},
+    {0xa686b94b, "CCommandExecutionItemNode", kPendingNodeClass},
+    {0xe05a5bf4, "CCommandExecutionLearnNode", kPendingNodeClass},
+    {0xed4f2f01, "CCommandExecutionPlacationNode", kPendingNodeClass},
+    {0x888b722a, "CCommandExecutionPostAutoNode", kPendingNodeClass},
+    {0x452f1680, "CCommandExecutionPrisonerReturnNode", kPendingNodeClass},
+    {0x97229b60, "CCommandExecutionSearchNode", kPendingNodeClass},
+    {0x7e31c149, "CCommandExecutionUnattendedHomeNode", kPendingNodeClass},
+    {0xa8b8d8d6, "CForceCommandMoveNode", kPendingNodeClass},
+    {0x62feccb0, "CForceSetPurposeNode", kPendingNodeClass},
+    {0x8b432df4, "CGetForceFriendshipNode", kPendingNodeClass},
+    {0x9cdb6038, "CGetMyselfForceInfoNode", kPendingNodeClass},
+    {0x9bd46caa, "CGetMyselfForceNode", kPendingNodeClass},
+    {0x1da4240a, "CSetForceEvaluationNode", kPendingNodeClass},
+    {0x9914df82, "CSetFriendForceListNode", kPendingNodeClass},
+    {0xd7073835, "CSetTargetForceListNode", kPendingNodeClass},
+    // General nodes: conditions, selections, lists, variables and miscellany (125)
+    {0x517d81b4, "CAttackRequestSuccessConditionNode", &CreateQuarlLeafNode<CAttackRequestSuccessConditionNode>},
+    {0x816d8e08, "CDiplomacyPriorityConditionSelectNode", &CreateQuarlLeafNode<CDiplomacyPriorityConditionSelectNode>},
+    {0x874694d6, "CDomesticPriorityDevelopmentSelectNode", &CreateQuarlLeafNode<CDomesticPriorityDevelopmentSelectNode>},
+    {0x487cd1d8, "CGetAllFootholdNeedFoodNode", &CreateQuarlLeafNode<CGetAllFootholdNeedFoodNode>},
+    {0xa6176ffa, "CGetAllFootholdNeedMoneyNode", &CreateQuarlLeafNode<CGetAllFootholdNeedMoneyNode>},
+    {0x8e1f7c5e, "CGetAreaDistanceNode", &CreateQuarlLeafNode<CGetAreaDistanceNode>},
+    {0xe5ab49e1, "CGetArroundEnemyListNode", &CreateQuarlLeafNode<CGetArroundEnemyListNode>},
+    {0xaf686835, "CGetAvailableTacticsListNode", &CreateQuarlLeafNode<CGetAvailableTacticsListNode>},
+    {0x339cbcee, "CGetBattlePowerSoldierNumNode", &CreateQuarlLeafNode<CGetBattlePowerSoldierNumNode>},
+    {0x64fc2739, "CGetBuildingNode", &CreateQuarlLeafNode<CGetBuildingNode>},
+    {0x1870191c, "CGetCanServePersonListNode", &CreateQuarlLeafNode<CGetCanServePersonListNode>},
+    {0x28abf995, "CGetCompatibilityNode", &CreateQuarlLeafNode<CGetCompatibilityNode>},
+    {0x0ad9a15d, "CGetDelegationTargetNode", &CreateQuarlLeafNode<CGetDelegationTargetNode>},
+    {0x73ed3a57, "CGetEarthenStoneWallBuildHexNode", &CreateQuarlLeafNode<CGetEarthenStoneWallBuildHexNode>},
+    {0xa16b21a8, "CGetFireStrategySuccessFireStrategyNode", &CreateQuarlLeafNode<CGetFireStrategySuccessFireStrategyNode>},
+    {0x184b7500, "CGetFootholdFightingStrengthNode", &CreateQuarlLeafNode<CGetFootholdFightingStrengthNode>},
+    {0x4b89b99a, "CGetFootholdNeedFoodNode", &CreateQuarlLeafNode<CGetFootholdNeedFoodNode>},
+    {0x96dcb8bc, "CGetFootholdNeedMoneyNode", &CreateQuarlLeafNode<CGetFootholdNeedMoneyNode>},
+    {0xcdd3c2e4, "CGetHexAroundFightingStrengthNode", &CreateQuarlLeafNode<CGetHexAroundFightingStrengthNode>},
+    {0x8a87531a, "CGetPersonFormationParamNode", &CreateQuarlLeafNode<CGetPersonFormationParamNode>},
+    {0xa424c232, "CGetPlayerForceNode", &CreateQuarlLeafNode<CGetPlayerForceNode>},
+    {0x1e166cbd, "CGetScopeTimeNode", &CreateQuarlLeafNode<CGetScopeTimeNode>},
+    {0x33390d21, "CGetSearchAreaNode", &CreateQuarlLeafNode<CGetSearchAreaNode>},
+    {0x2b62684d, "CGetSpecificForceDataNode", &CreateQuarlLeafNode<CGetSpecificForceDataNode>},
+    {0xf1771d23, "CGetSpecifiedArmyFlagArmyListNode", &CreateQuarlLeafNode<CGetSpecifiedArmyFlagArmyListNode>},
+    {0xc1145d20, "CGetTargetForcePrisonerListNode", &CreateQuarlLeafNode<CGetTargetForcePrisonerListNode>},
+    {0xadfb412d, "CGetTransportSoldierNode", &CreateQuarlLeafNode<CGetTransportSoldierNode>},
+    {0x0a6d71cb, "CGoodwillSuccessConditionNode", &CreateQuarlLeafNode<CGoodwillSuccessConditionNode>},
+    {0xf220b6d4, "CItemSelectNode", &CreateQuarlLeafNode<CItemSelectNode>},
+    {0x26623630, "CListAddAreaNode", &CreateQuarlLeafNode<CListAddAreaNode>},
+    {0x011813f8, "CListAddAreaUniqueNode", &CreateQuarlLeafNode<CListAddAreaUniqueNode>},
+    {0x84836d20, "CListAddArmyNode", &CreateQuarlLeafNode<CListAddArmyNode>},
+    {0x8e682f08, "CListAddArmyUniqueNode", &CreateQuarlLeafNode<CListAddArmyUniqueNode>},
+    {0x3f469a49, "CListAddCautionTroopsNode", &CreateQuarlLeafNode<CListAddCautionTroopsNode>},
+    {0x1c8a2f8f, "CListAddDistrictNode", &CreateQuarlLeafNode<CListAddDistrictNode>},
+    {0xb245a1b9, "CListAddDistrictUniqueNode", &CreateQuarlLeafNode<CListAddDistrictUniqueNode>},
+    {0x3c9b041a, "CListAddFacilityNode", &CreateQuarlLeafNode<CListAddFacilityNode>},
+    {0xead69e50, "CListAddFootholdNode", &CreateQuarlLeafNode<CListAddFootholdNode>},
+    {0x888447d8, "CListAddFootholdUniqueNode", &CreateQuarlLeafNode<CListAddFootholdUniqueNode>},
+    {0xcd0ccd48, "CListAddForceNode", &CreateQuarlLeafNode<CListAddForceNode>},
+    {0xf5c1d1e0, "CListAddForceUniqueNode", &CreateQuarlLeafNode<CListAddForceUniqueNode>},
+    {0xad7b8bf8, "CListAddHexNode", &CreateQuarlLeafNode<CListAddHexNode>},
+    {0xe7b02d30, "CListAddHexUniqueNode", &CreateQuarlLeafNode<CListAddHexUniqueNode>},
+    {0x0fe2d8e2, "CListAddNumberValueNode", &CreateQuarlLeafNode<CListAddNumberValueNode>},
+    {0xbdf62a2f, "CListAddNumberVariableNode", &CreateQuarlLeafNode<CListAddNumberVariableNode>},
+    {0xd8d3b168, "CListAddPersonNode", &CreateQuarlLeafNode<CListAddPersonNode>},
+    {0xc75809c0, "CListAddPersonUniqueNode", &CreateQuarlLeafNode<CListAddPersonUniqueNode>},
+    {0x8994d82e, "CListAddPossibleFacilityNode", &CreateQuarlLeafNode<CListAddPossibleFacilityNode>},
+    {0x06e10a61, "CListAddTacticsBookNode", &CreateQuarlLeafNode<CListAddTacticsBookNode>},
+    {0xdc87df58, "CListAddTacticsNode", &CreateQuarlLeafNode<CListAddTacticsNode>},
+    {0xbf160cdc, "CListAddTroopsNode", &CreateQuarlLeafNode<CListAddTroopsNode>},
+    {0xcfd1a3cc, "CListAddTroopsUniqueNode", &CreateQuarlLeafNode<CListAddTroopsUniqueNode>},
+    {0xfa3891bf, "CListAddUniqueCautionTroopsNode", &CreateQuarlLeafNode<CListAddUniqueCautionTroopsNode>},
+    {0x208e6506, "CListAddUniqueNumberValueNode", &CreateQuarlLeafNode<CListAddUniqueNumberValueNode>},
+    {0x543eff68, "CListClearNode", &CreateQuarlLeafNode<CListClearNode>},
+    {0x73b8b0c8, "CListGetItemByIndex", &CreateQuarlLeafNode<CListGetItemByIndex>},
+    {0x2e1b014c, "CListPersonExtractionNode", &CreateQuarlLeafNode<CListPersonExtractionNode>},
+    {0x48be4fa3, "CListRemoveAreaNode", &CreateQuarlLeafNode<CListRemoveAreaNode>},
+    {0x43f672b3, "CListRemoveArmyNode", &CreateQuarlLeafNode<CListRemoveArmyNode>},
+    {0x02dac8ea, "CListRemoveCautionTroopsNode", &CreateQuarlLeafNode<CListRemoveCautionTroopsNode>},
+    {0xbe92e5e4, "CListRemoveDistrictNode", &CreateQuarlLeafNode<CListRemoveDistrictNode>},
+    {0xef1f7383, "CListRemoveFootholdNode", &CreateQuarlLeafNode<CListRemoveFootholdNode>},
+    {0x6e83418b, "CListRemoveForceNode", &CreateQuarlLeafNode<CListRemoveForceNode>},
+    {0xe603c4db, "CListRemoveHexNode", &CreateQuarlLeafNode<CListRemoveHexNode>},
+    {0xecb0696b, "CListRemovePersonNode", &CreateQuarlLeafNode<CListRemovePersonNode>},
+    {0x70c0e977, "CListRemoveTroopsNode", &CreateQuarlLeafNode<CListRemoveTroopsNode>},
+    {0x32a550f8, "CListSortEvaluationNode", &CreateQuarlLeafNode<CListSortEvaluationNode>},
+    {0x0ab7aea8, "CMiscBreakNode", &CreateQuarlLeafNode<CMiscBreakNode>},
+    {0x13be7c11, "CMiscDummyNode", &CreateQuarlLeafNode<CMiscDummyNode>},
+    {0xccbbf66d, "CMiscLogNode", &CreateQuarlLeafNode<CMiscLogNode>},
+    {0x7928c3ba, "CMiscSetAreaEvaluationNode", &CreateQuarlLeafNode<CMiscSetAreaEvaluationNode>},
+    {0x9e22d65a, "CMiscSetFootholdEvaluationNode", &CreateQuarlLeafNode<CMiscSetFootholdEvaluationNode>},
+    {0x6f68feac, "CMiscSetHexEvaluationNode", &CreateQuarlLeafNode<CMiscSetHexEvaluationNode>},
+    {0x74e23c32, "CMiscSetPersonEvaluationNode", &CreateQuarlLeafNode<CMiscSetPersonEvaluationNode>},
+    {0x1e4882c4, "CPrisonerReturnSuccessConditionNode", &CreateQuarlLeafNode<CPrisonerReturnSuccessConditionNode>},
+    {0x5c744aee, "CRemoveNoInterceptPersonNode", &CreateQuarlLeafNode<CRemoveNoInterceptPersonNode>},
+    {0x3f57c668, "CSelectPersonTacticsNode", &CreateQuarlLeafNode<CSelectPersonTacticsNode>},
+    {0x96319dce, "CSetBehaviortreeRestartFlagNode", &CreateQuarlLeafNode<CSetBehaviortreeRestartFlagNode>},
+    {0x48905203, "CSetParentTroopsNode", &CreateQuarlLeafNode<CSetParentTroopsNode>},
+    {0x261904c6, "CVariableClearNode", &CreateQuarlLeafNode<CVariableClearNode>},
+    {0xc7f0763d, "CVariableCreateNode", &CreateQuarlLeafNode<CVariableCreateNode>},
+    {0xa7e41c85, "CVariableCreateSpecifiedTypeNode", &CreateQuarlLeafNode<CVariableCreateSpecifiedTypeNode>},
+    {0xd426860e, "CVariableDivideValueNode", &CreateQuarlLeafNode<CVariableDivideValueNode>},
+    {0x8239d75b, "CVariableDivideVariableNode", &CreateQuarlLeafNode<CVariableDivideVariableNode>},
+    {0x6ab07e75, "CVariableGetAreaInfoNode", &CreateQuarlLeafNode<CVariableGetAreaInfoNode>},
+    {0xd67cbd65, "CVariableGetArmyInfoNode", &CreateQuarlLeafNode<CVariableGetArmyInfoNode>},
+    {0xb56310ae, "CVariableGetBuildingInfoNode", &CreateQuarlLeafNode<CVariableGetBuildingInfoNode>},
+    {0x37e75ba6, "CVariableGetCautionArmyInfoNode", &CreateQuarlLeafNode<CVariableGetCautionArmyInfoNode>},
+    {0xc01282ea, "CVariableGetCautionTroopsInfoNode", &CreateQuarlLeafNode<CVariableGetCautionTroopsInfoNode>},
+    {0x2e15019b, "CVariableGetDistanceNode", &CreateQuarlLeafNode<CVariableGetDistanceNode>},
+    {0x70368754, "CVariableGetDistrictInfoNode", &CreateQuarlLeafNode<CVariableGetDistrictInfoNode>},
+    {0x24aea91c, "CVariableGetFindItemIndexNode", &CreateQuarlLeafNode<CVariableGetFindItemIndexNode>},
+    {0x513bad95, "CVariableGetFootholdInfoNode", &CreateQuarlLeafNode<CVariableGetFootholdInfoNode>},
+    {0x8e011fb0, "CVariableGetForceDistrictListNode", &CreateQuarlLeafNode<CVariableGetForceDistrictListNode>},
+    {0x5fadace2, "CVariableGetForceFriendshipNode", &CreateQuarlLeafNode<CVariableGetForceFriendshipNode>},
+    {0xebbf8c69, "CVariableGetForceInfoNode", &CreateQuarlLeafNode<CVariableGetForceInfoNode>},
+    {0x5947faef, "CVariableGetFormationInfoNode", &CreateQuarlLeafNode<CVariableGetFormationInfoNode>},
+    {0xd3b17b34, "CVariableGetGameDataNode", &CreateQuarlLeafNode<CVariableGetGameDataNode>},
+    {0xc9413e99, "CVariableGetHexInfoNode", &CreateQuarlLeafNode<CVariableGetHexInfoNode>},
+    {0xecf09fb7, "CVariableGetListLengthNode", &CreateQuarlLeafNode<CVariableGetListLengthNode>},
+    {0xbf7b2a0b, "CVariableGetMoveCostNode", &CreateQuarlLeafNode<CVariableGetMoveCostNode>},
+    {0x0bb9f92d, "CVariableGetPersonInfoNode", &CreateQuarlLeafNode<CVariableGetPersonInfoNode>},
+    {0x09b97aa1, "CVariableGetTroopsInfoNode", &CreateQuarlLeafNode<CVariableGetTroopsInfoNode>},
+    {0xdf5951d9, "CVariableMaxValueCalculationNode", &CreateQuarlLeafNode<CVariableMaxValueCalculationNode>},
+    {0x0e1685ef, "CVariableMaxValueNode", &CreateQuarlLeafNode<CVariableMaxValueNode>},
+    {0xc4a43398, "CVariableMaxVariableCalculationNode", &CreateQuarlLeafNode<CVariableMaxVariableCalculationNode>},
+    {0xd8747fc2, "CVariableMaxVariableNode", &CreateQuarlLeafNode<CVariableMaxVariableNode>},
+    {0xb0f94347, "CVariableMinValueCalculationNode", &CreateQuarlLeafNode<CVariableMinValueCalculationNode>},
+    {0xdfb6775d, "CVariableMinValueNode", &CreateQuarlLeafNode<CVariableMinValueNode>},
+    {0x96442506, "CVariableMinVariableCalculationNode", &CreateQuarlLeafNode<CVariableMinVariableCalculationNode>},
+    {0xaa147130, "CVariableMinVariableNode", &CreateQuarlLeafNode<CVariableMinVariableNode>},
+    {0xc288df3b, "CVariableMinusValueNode", &CreateQuarlLeafNode<CVariableMinusValueNode>},
+    {0x6d4fb04e, "CVariableMinusVariableNode", &CreateQuarlLeafNode<CVariableMinusVariableNode>},
+    {0xd826aec4, "CVariableMultiValueNode", &CreateQuarlLeafNode<CVariableMultiValueNode>},
+    {0x82ed7fd7, "CVariableMultiVariableNode", &CreateQuarlLeafNode<CVariableMultiVariableNode>},
+    {0x8b144fcd, "CVariablePlusValueNode", &CreateQuarlLeafNode<CVariablePlusValueNode>},
+    {0x0c75905a, "CVariablePlusVariableNode", &CreateQuarlLeafNode<CVariablePlusVariableNode>},
+    {0x27aaf550, "CVariablePowerValueNode", &CreateQuarlLeafNode<CVariablePowerValueNode>},
+    {0xd271c663, "CVariablePowerVariableNode", &CreateQuarlLeafNode<CVariablePowerVariableNode>},
+    {0x6ab2bf7b, "CVariableRoundDownValueNode", &CreateQuarlLeafNode<CVariableRoundDownValueNode>},
+    {0xcf694cb4, "CVariableRoundUpValueNode", &CreateQuarlLeafNode<CVariableRoundUpValueNode>},
+    {0x48fa3919, "CVariableRoundValueNode", &CreateQuarlLeafNode<CVariableRoundValueNode>},
+    {0xa5bf7be1, "CVariableSetRandomNumberNode", &CreateQuarlLeafNode<CVariableSetRandomNumberNode>},
+    {0x1c972788, "CVariableSetVariableSpecifiedTypeNode", &CreateQuarlLeafNode<CVariableSetVariableSpecifiedTypeNode>},
+    {0xd56a18d9, "CVariableSqrtNode", &CreateQuarlLeafNode<CVariableSqrtNode>},
+};
+
+static_assert(std::size(kGameNodeClasses) == kGameNodeClassCount);
+
+std::atomic<bool> g_reported[kGameNodeClassCount];
+
+const char* CPendingGameNode::GetName() const
+{
+    const SGameNodeClass* const pEntry = FindGameNodeClass(GetTypeHash());
+    return pEntry ? pEntry->m_pszName : "CPendingGameNode";
+}
+
+vexa::BehaviorTreeStatus CPendingGameNode::Execute(vexa::BehaviorTreeInstance*, void*)
+{
+    const SGameNodeClass* const pEntry = FindGameNodeClass(GetTypeHash());
+    if (pEntry) {
+        const std::size_t nIndex = static_cast<std::size_t>(pEntry - kGameNodeClasses);
+        if (!g_reported[nIndex].exchange(true))
+            vexa::PrintDebugMessage("AI node %08x %s is not built yet: it fails\n", pEntry->m_nTypeId,
+                                    pEntry->m_pszName);
+    }
+    return vexa::kBehaviorTreeFailure;
+}
+
+} // namespace
+
+std::span<const SGameNodeClass> GetGameNodeClasses()
+{
+    return kGameNodeClasses;
+}
+
+const SGameNodeClass* FindGameNodeClass(std::uint32_t nTypeId)
+{
+    for (const SGameNodeClass& entry : kGameNodeClasses)
+        if (entry.m_nTypeId == nTypeId) return &entry;
+    return nullptr;
+}
+
+bool IsPendingGameNodeClass(const SGameNodeClass& entry)
+{
+    return entry.m_pCreate == kPendingNodeClass;
+}
+
+std::size_t CountPendingGameNodeClasses()
+{
+    std::size_t nCount = 0;
+    for (const SGameNodeClass& entry : kGameNodeClasses) nCount += IsPendingGameNodeClass(entry) ? 1 : 0;
+    return nCount;
+}
