@@ -5,33 +5,12 @@
 
 #include <cstdint>
 #include <new>
-#include <span>
 
 namespace {
 
-struct SFixedList {
-    const char* m_pszName;
-    HeapListKind m_nKind;
-};
-
-constexpr SFixedList kForceAgentLists[] = {{kTargetForceListKey, kHeapListForces}};
-constexpr SFixedList kDistrictAgentLists[] = {
-    {kCautionFootholdListKey, kHeapListFootholds},
-    {kCautionTroopsListKey, kHeapListCautionTroops},
-    {kCautionArmyListKey, kHeapListCautionArmyUnits},
-    {kAreaOfInfluenceKey, kHeapListAreas},
-};
-
-std::span<const SFixedList> FixedListsOf(int nAgentType)
-{
-    if (nAgentType == 4) return kForceAgentLists;
-    if (nAgentType == 3) return kDistrictAgentLists;
-    return {};
-}
-
 void ReleaseFixedLists(vexa::BehaviorBlackboard& blackboard, int nAgentType)
 {
-    for (const SFixedList& fixed : FixedListsOf(nAgentType)) {
+    for (const SAgentFixedList& fixed : GetAgentFixedLists(nAgentType)) {
         void* pList = nullptr;
         if (!blackboard.GetPointerByName(fixed.m_pszName, pList)) continue;
         blackboard.RemoveByName(fixed.m_pszName);
@@ -56,7 +35,7 @@ bool SetUpAgentBlackboard(vexa::BehaviorTreeInstance& instance, int nAgentType)
     if (!pRegistry) return false;
     bool bDone = pBlackboard->SetPointerByName(kHeapListInfoKey, pRegistry) &&
                  pBlackboard->SetIntByName("AgentType", nAgentType);
-    for (const SFixedList& fixed : FixedListsOf(nAgentType)) {
+    for (const SAgentFixedList& fixed : GetAgentFixedLists(nAgentType)) {
         if (!bDone) break;
         void* const pList = CreateTypedHeapList(fixed.m_nKind);
         bDone = pList && pBlackboard->SetPointerByName(fixed.m_pszName, pList);
@@ -73,17 +52,4 @@ bool SetUpAgentBlackboard(vexa::BehaviorTreeInstance& instance, int nAgentType)
         delete pRegistry;
     }
     return bDone;
-}
-
-void ReleaseHeapListEntries(vexa::BehaviorTreeInstance& instance, int nAgentType)
-{
-    vexa::BehaviorBlackboard* const pBlackboard = instance.GetBlackboard();
-    if (!pBlackboard) return;
-    CHeapListRegistry* const pRegistry = GetHeapListRegistry(&instance);
-    if (pRegistry) pRegistry->ReleaseLists(pBlackboard);
-    ReleaseFixedLists(*pBlackboard, nAgentType);
-    if (pRegistry) {
-        delete pRegistry;
-        pBlackboard->RemoveByName(kHeapListInfoKey);
-    }
 }

@@ -4,6 +4,8 @@
 // agents on the core's tree instances. The real manager does the same at
 // the start and the end of each agent's decision, with its agent records.
 
+#include "game/ai/lists/HeapList.h"
+
 namespace vexa {
 class BehaviorTreeInstance;
 } // namespace vexa
@@ -16,7 +18,5 @@ class BehaviorTreeInstance;
 // kept, when the instance has no blackboard or memory runs out.
 bool SetUpAgentBlackboard(vexa::BehaviorTreeInstance& instance, int nAgentType);
 
-// Destroys the registered lists (each once, by the pointer the registry
-// made) and removes their keys, then the AI's own lists of the agent type
-// and their keys, then the registry and "HeapListInfo".
-void ReleaseHeapListEntries(vexa::BehaviorTreeInstance& instance, int nAgentType);
+// ReleaseHeapListEntries, which undoes the set-up, is the typed lists' own
+// (game/ai/lists/HeapList.h).

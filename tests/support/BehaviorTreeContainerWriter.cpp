@@ -60,7 +60,7 @@ std::int32_t CBtTreeWriter::Game(std::uint32_t nTypeHash, std::int32_t nParent, 
 BtBytes CBtTreeWriter::Body() const
 {
     CByteBuilder out;
-    out.Bytes(std::string_view("AWBT", 4)).U32(0).U32(m_nTreeId).U32(0);
+    out.Bytes(std::string_view(m_magic).substr(0, 4)).U32(0).U32(m_nTreeId).U32(0);
     out.I32(m_nNodeCountField.value_or(static_cast<std::int32_t>(m_records.size())));
     for (const SBtNodeRecord& record : m_records) {
         const bool bLabelled = record.m_label.has_value();

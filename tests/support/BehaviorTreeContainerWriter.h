@@ -57,6 +57,8 @@ public:
     std::size_t GetRecordCount() const { return m_records.size(); }
     // Written in place of the node count when set.
     void SetNodeCountField(std::int32_t nCount) { m_nNodeCountField = nCount; }
+    // Written in place of "AWBT" when set.
+    void SetMagic(std::string magic) { m_magic = std::move(magic); }
 
     // The tree body (what follows an "ITBG" section header).
     BtBytes Body() const;
@@ -65,6 +67,7 @@ private:
     std::uint32_t m_nTreeId;
     std::vector<SBtNodeRecord> m_records;
     std::optional<std::int32_t> m_nNodeCountField;
+    std::string m_magic = "AWBT";
 };
 
 struct SBtBlackboardEntry {

@@ -347,7 +347,7 @@ CBehaviorTreeRootNode* CBehaviorTreeManager::CTreeBodyLoader::Build()
 {
     if (!m_pTemp) return nullptr;
     std::array<std::uint8_t, kTreeHeaderBytes> header{};
-    if (!ReadExactly(m_stream, header.data(), header.size())) return nullptr;
+    if (!ReadExactly(m_stream, header.data(), header.size()) || !HasMagic(header.data(), "AWBT")) return nullptr;
     m_nTreeId = host::LoadU32Le(header.data() + kTreeIdOffset);
     m_nNodeCount = static_cast<std::int32_t>(host::LoadU32Le(header.data() + kNodeCountOffset));
     if (m_nNodeCount <= 0) return nullptr;

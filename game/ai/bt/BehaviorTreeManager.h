@@ -12,7 +12,7 @@
 //       kind: "IBBG" a blackboard body, "ITBG" a tree body, anything else
 //       the header alone
 // Tree body (kind 1 starts here, as in a "ByteCode" parameter):
-//   8 tree id, 16 node count, then per node {flags (bit 0 game node, bit 1
+//   0 "AWBT", 8 tree id, 16 node count, then per node {flags (bit 0 game node, bit 1
 //   labelled), type hash, parent number, child count, parameter count P,
 //   P words, label length L and L bytes when labelled}.
 //

@@ -115,7 +115,52 @@ bool PushEntry(std::vector<HeapListInfoEntry>& table, const HeapListInfoEntry& e
     return true;
 }
 
+constexpr SAgentFixedList kForceAgentLists[] = {{kTargetForceListKey, kHeapListForces}};
+constexpr SAgentFixedList kDistrictAgentLists[] = {
+    {kCautionFootholdListKey, kHeapListFootholds},
+    {kCautionTroopsListKey, kHeapListCautionTroops},
+    {kCautionArmyListKey, kHeapListCautionArmyUnits},
+    {kAreaOfInfluenceKey, kHeapListAreas},
+};
+
 } // namespace
+
+std::span<const SAgentFixedList> GetAgentFixedLists(int nAgentType)
+{
+    if (nAgentType == 4) return kForceAgentLists;
+    if (nAgentType == 3) return kDistrictAgentLists;
+    return {};
+}
+
+void ReleaseHeapListEntries(vexa::BehaviorTreeInstance& instance, int nAgentType)
+{
+    vexa::BehaviorBlackboard* const pBlackboard = instance.GetBlackboard();
+    if (!pBlackboard) return;
+    std::vector<HeapListInfoEntry> fixed;
+    void* pHeld = nullptr;
+    bool bKnowsFixed = false;
+    if (pBlackboard->GetPointerByName(kHeapListInfoKey, pHeld)) {
+        if (auto* const pRegistry = static_cast<CHeapListRegistry*>(pHeld)) {
+            pRegistry->ReleaseLists(pBlackboard);
+            fixed = pRegistry->GetFixedLists();
+            bKnowsFixed = true;
+            delete pRegistry;
+        }
+        pBlackboard->RemoveByName(kHeapListInfoKey);
+    }
+    for (const SAgentFixedList& list : GetAgentFixedLists(nAgentType)) {
+        const std::uint32_t nKey = vexa::HashBlackboardKey(list.m_pszName);
+        void* pHeld = nullptr;
+        const bool bPresent = pBlackboard->GetPointerByHash(nKey, pHeld);
+        if (bPresent) pBlackboard->RemoveByHash(nKey);
+        // The list the set-up made for the name, whatever the name holds now;
+        // without a registry, what the name holds.
+        void* pList = bKnowsFixed ? nullptr : pHeld;
+        for (const HeapListInfoEntry& entry : fixed)
+            if (entry.m_nKey == nKey) pList = entry.m_pList;
+        DestroyHeapList(list.m_nKind, pList);
+    }
+}
 
 bool CHeapListRegistry::Append(std::uint32_t nKey, HeapListKind nKind, void* pList)
 {

@@ -33,6 +33,7 @@
 #include "engine/platform/memory/ValueList.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace vexa {
@@ -106,9 +107,9 @@ class IGameData;
 const IGameData* GetHeapListRecord(HeapListKind nKind, const void* pElement);
 
 struct HeapListInfoEntry {
-    std::uint32_t m_nKey = 0;   // key hash the list was stored under
-    HeapListKind m_nKind = 0;   // kind it was made with
-    void* m_pList = nullptr;    // the list made for it, owned by the registry
+    std::uint32_t m_nKey = 0; // key hash the list was stored under
+    HeapListKind m_nKind = 0; // kind it was made with
+    void* m_pList = nullptr;  // the list made for it, owned by the registry
 };
 
 class CHeapListRegistry {
@@ -125,6 +126,7 @@ public:
     // that the nodes accept them, but neither owned nor released by it.
     bool AddFixedList(std::uint32_t nKey, HeapListKind nKind, void* pList);
     void ForgetFixedLists() { m_fixed.clear(); }
+    const std::vector<HeapListInfoEntry>& GetFixedLists() const { return m_fixed; }
     // Whether pList is a list made by the registry or one of the AI's own
     // lists, and its kind.
     bool FindKind(const void* pList, HeapListKind& nKind) const;
@@ -151,7 +153,8 @@ CHeapListRegistry* GetHeapListRegistry(const vexa::BehaviorTreeInstance* pInstan
 // records it in the registry. On success writes the list to pOut; on any
 // failure (no blackboard or registry, not a list kind, no memory, a refused
 // entry) writes nothing and keeps nothing.
-void CreateHeapList(std::uint32_t nKey, HeapListKind nKind, vexa::BehaviorTreeInstance* pInstance, void*& pOut);
+void CreateHeapList(std::uint32_t nKey, HeapListKind nKind, vexa::BehaviorTreeInstance* pInstance,
+                    void*& pOut);
 
 // A node uses the pointer under a list key as a list only when the
 // registry knows it as one (made by CreateHeapList or one of the AI's own)
@@ -167,6 +170,26 @@ void* GetOrCreateHeapList(std::uint32_t nKey, HeapListKind nKind, vexa::Behavior
 // The list under the key for a node that only reads; null when the key is
 // absent, holds no pointer, holds null or holds no list of nKind's family.
 void* FindHeapList(std::uint32_t nKey, HeapListKind nKind, const vexa::BehaviorTreeInstance* pInstance);
+
+// The AI's own lists of an agent type's blackboard, under their fixed names,
+// in the order they are made and released: type 4 (force) the target forces;
+// type 3 (district) the caution footholds, caution troops, caution army
+// units and the area of influence; none for other types.
+struct SAgentFixedList {
+    const char* m_pszName;
+    HeapListKind m_nKind;
+};
+std::span<const SAgentFixedList> GetAgentFixedLists(int nAgentType);
+
+// Releases what an agent's blackboard holds of lists: every list of the
+// registry ("HeapListInfo") once, by the pointer the registry made, and its
+// key; then the registry and "HeapListInfo"; then the fixed lists of the
+// agent type and their names, the lists likewise by the pointer the set-up
+// made (by what the name holds only when there was no registry). A key that
+// a node later pointed at a record or at another list so never has that
+// pointer destroyed, and a key set to null and made again leaks neither of
+// its lists.
+void ReleaseHeapListEntries(vexa::BehaviorTreeInstance& instance, int nAgentType);
 
 // Walks the registry as the AI does when a decision is over (see
 // CHeapListRegistry::ReleaseLists); the registry object stays.

@@ -1,10 +1,16 @@
 #include "game/ai/nodes/QuarlBehaviorTreeManager.h"
 
+#include "engine/platform/streams/MemoryStream.h"
+#include "game/ai/bt/BehaviorTreeInstance.h"
+#include "game/ai/lists/HeapList.h"
 #include "game/ai/nodes/GameNodeClassTable.h"
 #include "game/ai/nodes/QuarlLeafNode.h"
+#include "game/services/data/DataFiles.h"
+#include "host/ByteOrder.h"
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 vexa::CBehaviorTreeNode* CQuarlBehaviorTreeManager::CreateNamedNode(std::uint32_t nTypeHash,
                                                                     const std::int32_t* pWords, std::int32_t nCount,
@@ -63,30 +69,110 @@ QuarlNodeCreator CQuarlBehaviorTreeManager::FindCreator(std::uint32_t nTypeHash)
 // pending node for a class not built yet).
 void RegisterGameNodeClasses(CQuarlBehaviorTreeManager& manager)
 {
-    for (const SGameNodeClass& entry : GetGameNodeClasses()) manager.RegisterNodeClass(entry.m_nTypeId, entry.m_pCreate);
+    for (const SGameNodeClass& entry : GetGameNodeClasses())
+        manager.RegisterNodeClass(entry.m_nTypeId, entry.m_pCreate);
 }
 
-// pending: the tree file reader; until it is built no tree is loaded and
-// every slot stays empty, so the AI runs no tree.
-int CQuarlBehaviorTreeManager::LoadTreeFile(const char*)
+namespace {
+
+constexpr std::size_t kTreeFileHeaderBytes = 16;
+constexpr std::size_t kVersionOffset = 4;
+constexpr std::uint32_t kStampedVersion = 2;
+
+// The agent type of each slot's shared instance, in the order of release;
+// the troops slot has none.
+struct SSharedSlot {
+    int m_nSlot;
+    int m_nAgentType;
+};
+constexpr SSharedSlot kSharedSlots[] = {
+    {CQuarlBehaviorTreeManager::kForceTreeSlot, 4},
+    {CQuarlBehaviorTreeManager::kDistrictTreeSlot, 3},
+    {CQuarlBehaviorTreeManager::kArmyUnitTreeSlot, 1},
+};
+
+bool IsSlot(int nSlot)
 {
-    return 0;
+    return nSlot >= 0 && nSlot < CQuarlBehaviorTreeManager::kTreeSlotCount;
 }
 
-// pending: releases what LoadTreeFile made; nothing is made yet.
-void CQuarlBehaviorTreeManager::ReleaseTrees() {}
+} // namespace
 
-vexa::CBehaviorTreeRootNode* CQuarlBehaviorTreeManager::GetTree(int) const
+void CQuarlBehaviorTreeManager::Shutdown()
 {
-    return nullptr;
+    ReleaseTrees();
+    vexa::CBehaviorTreeManager::Shutdown();
 }
 
-vexa::BehaviorTreeInstance* CQuarlBehaviorTreeManager::GetSharedInstance(int) const
+int CQuarlBehaviorTreeManager::LoadTreeFile(const char* pszPath)
 {
-    return nullptr;
+    ReleaseTrees();
+    std::uint32_t nSize = 0;
+    // The whole file lands in the shared scratch buffer; a file larger than
+    // the buffer does not load.
+    const std::uint8_t* const pImage = LoadFileToScratch(pszPath, &nSize);
+    if (!pImage) return 0;
+    return LoadTreeImage(pImage, nSize);
 }
 
-std::uint32_t CQuarlBehaviorTreeManager::GetTreeStamp(int) const
+int CQuarlBehaviorTreeManager::LoadTreeImage(const std::uint8_t* pImage, std::size_t nSize)
 {
-    return 0;
+    ReleaseTrees();
+    if (!pImage || nSize < kTreeFileHeaderBytes || std::memcmp(pImage, "QBTP", 4) != 0) return 0;
+    const std::uint32_t nVersion = host::LoadU32Le(pImage + kVersionOffset);
+    const std::size_t nEntryBytes = nVersion < kStampedVersion ? 8 : 12;
+    // The whole directory must lie inside the file.
+    if (nSize - kTreeFileDirectoryOffset < nEntryBytes * kTreeSlotCount) return 0;
+    m_nFileVersion = nVersion;
+
+    for (int nSlot = 0; nSlot < kTreeSlotCount; ++nSlot) {
+        const std::uint8_t* const pEntry =
+            pImage + kTreeFileDirectoryOffset + nEntryBytes * static_cast<std::size_t>(nSlot);
+        const std::uint32_t nOffset = host::LoadU32Le(pEntry);
+        const std::uint32_t nLength = host::LoadU32Le(pEntry + 4);
+        m_anStamps[nSlot] = nEntryBytes == 12 ? host::LoadU32Le(pEntry + 8) : 0;
+        // An entry whose bytes do not lie inside the file is an empty slot,
+        // like one of size 0: nothing is read outside the image.
+        if (nLength == 0 || nOffset > nSize || nLength > nSize - nOffset) continue;
+        vexa::CMemoryInputStream stream;
+        if (!stream.Open(pImage, nOffset, nLength)) continue;
+        m_pTrees[nSlot] = LoadBehaviorTree(stream, vexa::kBehaviorTreeContainer);
+    }
+
+    for (const SSharedSlot& shared : kSharedSlots)
+        if (m_pTrees[shared.m_nSlot])
+            m_pSharedInstances[shared.m_nSlot] = vexa::CreateBehaviorTreeInstance(m_pTrees[shared.m_nSlot]);
+    return 1;
+}
+
+void CQuarlBehaviorTreeManager::ReleaseTrees()
+{
+    for (const SSharedSlot& shared : kSharedSlots) {
+        vexa::BehaviorTreeInstance*& pInstance = m_pSharedInstances[shared.m_nSlot];
+        if (!pInstance) continue;
+        ReleaseHeapListEntries(*pInstance, shared.m_nAgentType);
+        vexa::DestroyBehaviorTreeInstance(m_pTrees[shared.m_nSlot], pInstance);
+        pInstance = nullptr;
+    }
+    for (vexa::CBehaviorTreeRootNode*& pRoot : m_pTrees) {
+        if (pRoot) UnloadBehaviorTree(pRoot);
+        pRoot = nullptr;
+    }
+    m_nFileVersion = 0;
+    for (std::uint32_t& nStamp : m_anStamps) nStamp = 0;
+}
+
+vexa::CBehaviorTreeRootNode* CQuarlBehaviorTreeManager::GetTree(int nSlot) const
+{
+    return IsSlot(nSlot) ? m_pTrees[nSlot] : nullptr;
+}
+
+vexa::BehaviorTreeInstance* CQuarlBehaviorTreeManager::GetSharedInstance(int nSlot) const
+{
+    return IsSlot(nSlot) ? m_pSharedInstances[nSlot] : nullptr;
+}
+
+std::uint32_t CQuarlBehaviorTreeManager::GetTreeStamp(int nSlot) const
+{
+    return IsSlot(nSlot) ? m_anStamps[nSlot] : 0;
 }

@@ -12,7 +12,12 @@
 
 #include "game/ai/bt/BehaviorTreeManager.h"
 
+#include <cstddef>
 #include <cstdint>
+
+namespace vexa {
+class BehaviorTreeInstance;
+} // namespace vexa
 
 // Makes a node of one class with its parameter words; null when memory runs out.
 using QuarlNodeCreator = vexa::CBehaviorTreeNode* (*)(const std::int32_t* pWords, std::int32_t nCount);
@@ -26,6 +31,10 @@ public:
 
     CQuarlBehaviorTreeManager() = default;
     ~CQuarlBehaviorTreeManager() override { Shutdown(); }
+
+    // Releases the trees and shared instances first, so that no instance
+    // outlives the tree it runs.
+    void Shutdown() override;
 
     vexa::CBehaviorTreeNode* CreateNamedNode(std::uint32_t nTypeHash, const std::int32_t* pWords, std::int32_t nCount,
                                              const char* pszLabel) override;
@@ -46,12 +55,21 @@ public:
     static constexpr int kArmyUnitTreeSlot = 3;
     static constexpr int kTreeSlotCount = 4;
 
-    // pending: reads the tree file's four trees and makes the shared
-    // instances of slots 0, 1 and 3; 1 when the file was opened, read and its
-    // magic matched, else 0. Until the tree file is read it loads nothing.
+    // The tree file's directory entry sizes: 8 bytes before version 2, 12
+    // (with the revision stamp) from version 2 on; the directory starts at 16.
+    static constexpr std::size_t kTreeFileDirectoryOffset = 16;
+
+    // Reads the tree file (the whole file through the data-file scratch
+    // buffer) into the four tree slots and makes the shared instances of
+    // slots 0, 1 and 3. 1 when the file was opened, read and its magic
+    // "QBTP" matched and its directory lies inside it, whether or not every
+    // tree could be built (a tree that fails leaves its slot empty); 0
+    // otherwise, with nothing loaded. Trees loaded before are released first.
     int LoadTreeFile(const char* pszPath);
-    // pending: releases the shared instances (their typed lists first) and
-    // the four trees.
+    // LoadTreeFile over a file image already in memory.
+    int LoadTreeImage(const std::uint8_t* pImage, std::size_t nSize);
+    // Releases the shared instances (their typed lists first, agent types 4,
+    // 3 and 1 in this order) and hands the four trees back to the engine.
     void ReleaseTrees();
     // The root of a tree slot; null while the slot is empty or out of range.
     vexa::CBehaviorTreeRootNode* GetTree(int nSlot) const;
@@ -60,6 +78,8 @@ public:
     vexa::BehaviorTreeInstance* GetSharedInstance(int nSlot) const;
     // The revision stamp of a slot from the tree file (0 before version 2).
     std::uint32_t GetTreeStamp(int nSlot) const;
+    // The version word of the tree file last read (0 before any).
+    std::uint32_t GetFileVersion() const { return m_nFileVersion; }
 
 private:
     struct SNodeClass {
@@ -70,6 +90,11 @@ private:
     QuarlNodeCreator FindCreator(std::uint32_t nTypeHash) const;
 
     SNodeClass m_classes[kMaxNodeClasses] = {};
+    vexa::CBehaviorTreeRootNode* m_pTrees[kTreeSlotCount] = {};
+    // By tree slot; the troops slot has none.
+    vexa::BehaviorTreeInstance* m_pSharedInstances[kTreeSlotCount] = {};
+    std::uint32_t m_nFileVersion = 0;
+    std::uint32_t m_anStamps[kTreeSlotCount] = {};
     int m_nClassCount = 0;
 };
 

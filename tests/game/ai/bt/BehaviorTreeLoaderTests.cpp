@@ -173,6 +173,12 @@ TEST_F(BehaviorTreeLoaderTest, FailedContainersAnswerNullAndLeaveNothingBehind)
         {"section count 0", [&] { return CBtContainerWriter().Tree(tree()).SectionCountField(0).Build(); }},
         {"no tree section", [&] { return CBtContainerWriter().Blackboard({}).Other("XXXX").Build(); }},
         {"second blackboard", [&] { return CBtContainerWriter().Blackboard({}).Blackboard({}).Tree(tree()).Build(); }},
+        {"tree magic not AWBT",
+         [&] {
+             CBtTreeWriter t = tree();
+             t.SetMagic("AWBX");
+             return container(t);
+         }},
         {"blackboard version 2",
          [&] {
              SBtBlackboard blackboard;

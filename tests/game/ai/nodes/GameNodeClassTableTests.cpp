@@ -21,7 +21,10 @@ public:
 
     void OnEnter(vexa::BehaviorTreeInstance*, void*) override {}
     void OnExit(vexa::BehaviorTreeInstance*, void*) override {}
-    vexa::BehaviorTreeStatus Execute(vexa::BehaviorTreeInstance*, void*) override { return vexa::kBehaviorTreeSuccess; }
+    vexa::BehaviorTreeStatus Execute(vexa::BehaviorTreeInstance*, void*) override
+    {
+        return vexa::kBehaviorTreeSuccess;
+    }
     void Initialize(const std::int32_t* pWords, std::int32_t nCount) override
     {
         m_nCount = nCount;
@@ -83,14 +86,16 @@ TEST(GameNodeClassTable, HoldsEveryIdOnceInLevelOrder)
     EXPECT_EQ(classes[1].m_nTypeId, vexa::HashBlackboardKey("CallScript"));
     EXPECT_EQ(classes[2].m_nTypeId, 0xddc7f4d7u);
     EXPECT_EQ(vexa::HashBlackboardKey("CAvoidPoisonNode"), 0xc25deabcu);
-    EXPECT_STREQ(classes[2 + 16].m_pszName, "CArmySetArmyActionNode") << "the troops nodes follow the army-unit nodes";
+    EXPECT_STREQ(classes[2 + 16].m_pszName, "CArmySetArmyActionNode")
+        << "the troops nodes follow the army-unit nodes";
     EXPECT_STREQ(classes[2 + 16 + 25].m_pszName, "CCautionArmyAddUniqueNode");
     EXPECT_STREQ(classes[2 + 16 + 25 + 44].m_pszName, "CAllianceSuccessConditionNode");
     EXPECT_STREQ(classes[2 + 16 + 25 + 44 + 27].m_pszName, "CAttackRequestSuccessConditionNode");
     EXPECT_STREQ(classes.back().m_pszName, "CVariableSqrtNode");
 
     // The engine makes its own kinds; none of them is a factory id.
-    for (const std::uint32_t nEngineId : {vexa::kBehaviorTreeRootHash, vexa::kBehaviorTreeConditionDecoratorHash})
+    for (const std::uint32_t nEngineId :
+         {vexa::kBehaviorTreeRootHash, vexa::kBehaviorTreeConditionDecoratorHash})
         EXPECT_EQ(FindGameNodeClass(nEngineId), nullptr);
     EXPECT_EQ(FindGameNodeClass(0), nullptr);
 }
@@ -146,12 +151,9 @@ TEST_F(GameNodeFactoryTest, TheParameterBlockIs128WordsZeroPastTheCount)
         std::int32_t nExpectedCount;
     };
     const Case cases[] = {
-        {"all 128 words", source.data(), 128, 128},
-        {"a short count after a long one", source.data(), 3, 3},
-        {"no words", source.data(), 0, 0},
-        {"a null block", nullptr, 5, 0},
-        {"a negative count", source.data(), -4, 0},
-        {"more than 128 words", source.data(), 200, 128},
+        {"all 128 words", source.data(), 128, 128}, {"a short count after a long one", source.data(), 3, 3},
+        {"no words", source.data(), 0, 0},          {"a null block", nullptr, 5, 0},
+        {"a negative count", source.data(), -4, 0}, {"more than 128 words", source.data(), 200, 128},
     };
     for (const Case& c : cases) {
         vexa::CBehaviorTreeNode* pNode = m_manager.CreateNode(CWordProbe::kTypeId, c.pWords, c.nCount);
