@@ -197,6 +197,61 @@ TEST_F(HeapListTest, AgentReleaseRemovesEveryListKeyAndTheRegistry)
     ASSERT_TRUE(SetUpAgentBlackboard(*m_pInstance, kAgentType)) << "for TearDown";
 }
 
+// The release frees each list it knows once, by the pointer it made: keys
+// that a tree pointed at the AI's own lists or at records are never taken
+// for lists of their own.
+TEST_F(HeapListTest, AgentReleaseFreesTheListsItMadeWhateverTheKeysHoldNow)
+{
+    CForceData& force = m_world.Force(3);
+    SetPointer("Force", &force);
+    const std::uint64_t nHandles = PointerHandlesInUse();
+    void* const pCautionArmy = GetPointer(kCautionArmyListKey);
+    void* const pCautionTroops = GetPointer(kCautionTroopsListKey);
+    ASSERT_NE(pCautionArmy, nullptr);
+
+    // An output key holding a fixed list (as the district information node
+    // writes it), a registered key overwritten with another fixed list, a
+    // fixed name overwritten with a record, and a registered key removed.
+    SetPointer("Out", pCautionArmy);
+    ASSERT_EQ(Run(MakeNode<CListAddForceNode>({KeyWord("Force"), KeyWord("Forces")})), kBehaviorTreeSuccess);
+    ASSERT_EQ(Run(MakeNode<CListAddForceNode>({KeyWord("Force"), KeyWord("Gone")})), kBehaviorTreeSuccess);
+    SetPointer("Forces", pCautionTroops);
+    SetPointer(kCautionFootholdListKey, &force);
+    ASSERT_TRUE(Board().RemoveByName("Gone"));
+    EXPECT_EQ(PointerHandlesInUse(), nHandles + 2);
+
+    ReleaseHeapListEntries(*m_pInstance, kAgentType);
+    EXPECT_EQ(PointerHandlesInUse(), nHandles - 4) << "both registered and all four fixed lists, each once";
+    EXPECT_TRUE(force.IsValid()) << "the record under a fixed name is untouched";
+    for (const char* pszKey : {"Forces", kHeapListInfoKey, kCautionFootholdListKey, kCautionTroopsListKey,
+                               kCautionArmyListKey, kAreaOfInfluenceKey})
+        EXPECT_FALSE(HasPointer(pszKey)) << pszKey;
+    EXPECT_EQ(GetPointer("Force"), &force) << "keys the release does not know stay";
+
+    // A blackboard whose registry entry is null: the entry goes, and the
+    // fixed lists are released by their names.
+    ASSERT_TRUE(SetUpAgentBlackboard(*m_pInstance, kAgentType));
+    CHeapListRegistry* const pRegistry = Registry();
+    ASSERT_NE(pRegistry, nullptr);
+    SetPointer(kHeapListInfoKey, nullptr);
+    ReleaseHeapListEntries(*m_pInstance, kAgentType);
+    delete pRegistry;
+    EXPECT_FALSE(HasPointer(kHeapListInfoKey));
+    EXPECT_FALSE(HasPointer(kCautionArmyListKey));
+    EXPECT_EQ(PointerHandlesInUse(), nHandles - 4);
+
+    // Army units (1) and troops (2) have no fixed lists: only the registry's.
+    for (const int nAgentType : {1, 2}) {
+        ASSERT_TRUE(SetUpAgentBlackboard(*m_pInstance, nAgentType));
+        EXPECT_EQ(PointerHandlesInUse(), nHandles - 4) << nAgentType;
+        ASSERT_EQ(Run(MakeNode<CListAddForceNode>({KeyWord("Force"), KeyWord("Forces")})), kBehaviorTreeSuccess);
+        ReleaseHeapListEntries(*m_pInstance, nAgentType);
+        EXPECT_EQ(PointerHandlesInUse(), nHandles - 4) << nAgentType;
+        EXPECT_FALSE(HasPointer(kHeapListInfoKey));
+    }
+    ASSERT_TRUE(SetUpAgentBlackboard(*m_pInstance, kAgentType)) << "for TearDown";
+}
+
 TEST_F(HeapListTest, WithoutRegistryNoListIsMadeAndWritersFail)
 {
     vexa::BehaviorTreeInstance* const pBare = MakeInstance(vexa::BlackboardSettings{});
