@@ -329,7 +329,7 @@ std::span<const SGameNodeClass> GetGameNodeClasses()
     return kGameNodeClasses;
 }
 
-const SGameNodeClass* FindGameNodeClass(std::uint32_t nTypeId)
+const SGameNodeClass* FindGameNodeClass(NodeTypeId nTypeId)
 {
     for (const SGameNodeClass& entry : kGameNodeClasses)
         if (entry.m_nTypeId == nTypeId) return &entry;

@@ -10,7 +10,7 @@
 #include <span>
 
 struct SGameNodeClass {
-    std::uint32_t m_nTypeId;
+    NodeTypeId m_nTypeId;
     const char* m_pszName;
     QuarlNodeCreator m_pCreate; // the pending node's creator while the class is not built
 };
@@ -21,7 +21,7 @@ inline constexpr std::size_t kGameNodeClassCount = 239;
 // army unit, troops, district, force, general nodes.
 std::span<const SGameNodeClass> GetGameNodeClasses();
 // The entry of an id; null for an id that is not in the table.
-const SGameNodeClass* FindGameNodeClass(std::uint32_t nTypeId);
+const SGameNodeClass* FindGameNodeClass(NodeTypeId nTypeId);
 // Whether the entry still makes the pending node.
 bool IsPendingGameNodeClass(const SGameNodeClass& entry);
 std::size_t CountPendingGameNodeClasses();

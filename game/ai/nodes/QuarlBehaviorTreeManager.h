@@ -19,11 +19,16 @@ namespace vexa {
 class BehaviorTreeInstance;
 } // namespace vexa
 
+// The number a tree file names a node class by: for the engine's kinds, the
+// list-loop node and the script call the name hash of the class; for the
+// other game nodes a fixed number of the factory's table.
+using NodeTypeId = std::uint32_t;
+
 // Makes a node of one class with its parameter words; null when memory runs out.
 using QuarlNodeCreator = vexa::CBehaviorTreeNode* (*)(const std::int32_t* pWords, std::int32_t nCount);
 
 // The game's list-loop composite: the one game node without a label.
-inline constexpr std::uint32_t kLoopListElementNodeHash = 0x78f9c619;
+inline constexpr NodeTypeId kLoopListElementNodeHash = 0x78f9c619;
 
 class CQuarlBehaviorTreeManager final : public vexa::CBehaviorTreeManager {
 public:
