@@ -37,14 +37,15 @@ testsupport::BtBytes TreeContainer(std::uint32_t nTreeId)
         const std::int32_t nSelector = tree.Engine(kBehaviorTreeSelectorHash, nSequence, 7);
         for (int d = 0; d < 2; ++d) {
             // One single condition with two arguments.
-            const std::int32_t nDecorator =
-                tree.Engine(kBehaviorTreeConditionDecoratorHash, nSelector, 1, {1, 0, 0, 1, 2, 0, 40 + d, 0, 2, s, d});
+            const std::int32_t nDecorator = tree.Engine(kBehaviorTreeConditionDecoratorHash, nSelector, 1,
+                                                        {1, 0, 0, 1, 2, 0, 40 + d, 0, 2, s, d});
             tree.Game(testsupport::kFakeLeafHash, nDecorator, {0, s, d});
         }
         for (int l = 0; l < 5; ++l) tree.Game(testsupport::kFakeLeafHash, nSelector, {0, s, l}, "leaf");
     }
     testsupport::SBtBlackboard blackboard;
-    for (std::uint32_t k = 1; k <= 16; ++k) blackboard.m_entries.push_back(testsupport::SBtBlackboardEntry::Int(k, 0));
+    for (std::uint32_t k = 1; k <= 16; ++k)
+        blackboard.m_entries.push_back(testsupport::SBtBlackboardEntry::Int(k, 0));
     return testsupport::CBtContainerWriter().Blackboard(blackboard).Tree(tree).Build();
 }
 
