@@ -24,9 +24,9 @@ template <class TList> void* ConstructInPool()
     return static_cast<HeapPointerList*>(new (pBlock) TList);
 }
 
-void* CreatePointerList(HeapListKind nClassKind)
+void* CreatePointerList(HeapListKind nKind)
 {
-    switch (nClassKind) {
+    switch (nKind) {
     case kHeapListForces: return ConstructInPool<CTypedHeapList<kHeapListForces>>();
     case kHeapListDistricts: return ConstructInPool<CTypedHeapList<kHeapListDistricts>>();
     case kHeapListTroops: return ConstructInPool<CTypedHeapList<kHeapListTroops>>();
@@ -39,6 +39,7 @@ void* CreatePointerList(HeapListKind nClassKind)
     case kHeapListGates: return ConstructInPool<CTypedHeapList<kHeapListGates>>();
     case kHeapListObjects: return ConstructInPool<CTypedHeapList<kHeapListObjects>>();
     case kHeapListCautionTroops: return ConstructInPool<CTypedHeapList<kHeapListCautionTroops>>();
+    case kHeapListCautionArmyUnits: return ConstructInPool<CTypedHeapList<kHeapListCautionArmyUnits>>();
     case kHeapListFormations: return ConstructInPool<CTypedHeapList<kHeapListFormations>>();
     case kHeapListTactics: return ConstructInPool<CTypedHeapList<kHeapListTactics>>();
     case kHeapListFacilities: return ConstructInPool<CTypedHeapList<kHeapListFacilities>>();
@@ -61,7 +62,7 @@ void* CreateTypedHeapList(HeapListKind nKind)
         void* const pBlock = AllocateFromGamePool(GameMemoryManager::kListObjectPool, sizeof(HeapIntList));
         return pBlock ? new (pBlock) HeapIntList : nullptr;
     }
-    return CreatePointerList(GetHeapListClassKind(nKind));
+    return CreatePointerList(nKind);
 }
 
 void DestroyHeapList(HeapListKind nKind, void* pList)

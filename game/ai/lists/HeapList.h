@@ -15,8 +15,10 @@
 //    4 persons     10 map objects    16 facilities
 //    5 footholds   11 caution troops 17 gems
 //
-// Every kind but 14 is a qlib::ptr_list of record pointers; kinds 11 and 15
-// make the same list class and differ only in what the nodes put in them.
+// Every kind but 14 is a qlib::ptr_list of record pointers. Kinds 11 and 15
+// behave alike (pointer lists the caution nodes fill), but each has a class
+// of its own, so that a list of caution army-unit entries says so and is
+// never taken for a list of caution troops records.
 // A list never owns its records, and elements are compared by pointer.
 //
 // The registry owns the lists it names. Each entry keeps the list pointer it
@@ -77,7 +79,7 @@ inline constexpr const char* kCautionTroopsListKey = "CAUTION_TROOPS_LIST";
 inline constexpr const char* kCautionArmyListKey = "CAUTION_ARMY_LIST";
 inline constexpr const char* kAreaOfInfluenceKey = "AREA_OF_INFLUENCE";
 
-// The pointer lists: one class per kind (kinds 11 and 15 share one), all
+// The pointer lists: one class per kind, all
 // over the shared pointer-list pool, reached by the nodes through the
 // common base. The elements are the record pointers as the blackboard
 // holds them.
@@ -86,14 +88,8 @@ public:
     virtual HeapListKind GetClassKind() const = 0;
 };
 
-// The kind whose list class a kind uses: 15 makes the class of 11.
-constexpr HeapListKind GetHeapListClassKind(HeapListKind nKind)
-{
-    return nKind == kHeapListCautionArmyUnits ? kHeapListCautionTroops : nKind;
-}
-
 template <HeapListKind K> class CTypedHeapList final : public HeapPointerList {
-    static_assert(IsHeapListKind(K) && K != kHeapListIntegers && K == GetHeapListClassKind(K));
+    static_assert(IsHeapListKind(K) && K != kHeapListIntegers);
 
 public:
     HeapListKind GetClassKind() const override { return K; }

@@ -60,15 +60,22 @@ TEST_F(HeapListTest, KindsMakeTheirListClassesAndNothingElse)
         } else {
             auto* const pPointers = static_cast<HeapPointerList*>(pList);
             EXPECT_TRUE(pPointers->HasHandle()) << nKind;
-            EXPECT_EQ(pPointers->GetClassKind(), nKind == kHeapListCautionArmyUnits ? kHeapListCautionTroops : nKind);
+            EXPECT_EQ(pPointers->GetClassKind(), nKind);
         }
         DestroyHeapList(nKind, pList);
     }
     void* const pTroops = CreateTypedHeapList(kHeapListCautionTroops);
     void* const pArmy = CreateTypedHeapList(kHeapListCautionArmyUnits);
     void* const pForces = CreateTypedHeapList(kHeapListForces);
-    EXPECT_EQ(typeid(*static_cast<HeapPointerList*>(pTroops)), typeid(*static_cast<HeapPointerList*>(pArmy)));
+    // Codes 11 and 15 behave alike: empty pointer lists with a handle from
+    // the pointer pool, one class each for its own element type.
+    EXPECT_NE(typeid(*static_cast<HeapPointerList*>(pTroops)), typeid(*static_cast<HeapPointerList*>(pArmy)));
     EXPECT_NE(typeid(*static_cast<HeapPointerList*>(pTroops)), typeid(*static_cast<HeapPointerList*>(pForces)));
+    for (void* const pCaution : {pTroops, pArmy}) {
+        const auto& list = *static_cast<HeapPointerList*>(pCaution);
+        EXPECT_TRUE(list.HasHandle());
+        EXPECT_EQ(list.Size(), 0u);
+    }
     DestroyHeapList(kHeapListCautionTroops, pTroops);
     DestroyHeapList(kHeapListCautionArmyUnits, pArmy);
     DestroyHeapList(kHeapListForces, pForces);
