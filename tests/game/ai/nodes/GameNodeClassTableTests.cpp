@@ -27,12 +27,14 @@ public:
     }
     void Initialize(const std::int32_t* pWords, std::int32_t nCount) override
     {
+        ++s_nInitialized;
         m_nCount = nCount;
         for (std::size_t i = 0; i < m_words.size(); ++i) m_words[i] = pWords[i];
     }
 
     std::array<std::int32_t, vexa::kMaxBehaviorTreeNodeWords> m_words{};
     std::int32_t m_nCount = -1;
+    static inline int s_nInitialized = 0;
 };
 
 // A node answers its class name; some classes answer it with a trailing
@@ -165,6 +167,35 @@ TEST_F(GameNodeFactoryTest, TheParameterBlockIs128WordsZeroPastTheCount)
                 << c.what << ", word " << i;
         m_manager.DestroyNode(&pNode);
     }
+}
+
+class GameNodeFactoryMemoryTest : public testsupport::CBehaviorTreeFixture {};
+
+// A node the pool cannot hold is not made, and its class never sees the
+// words.
+TEST_F(GameNodeFactoryMemoryTest, NoMemoryMakesNoNodeAndNoInitialisation)
+{
+    CQuarlBehaviorTreeManager manager; // no Init: the factory needs no table of trees
+    manager.RegisterNodeClass(CWordProbe::kTypeId, &CreateQuarlLeafNode<CWordProbe>);
+    // A pool whose one class is too small for the probe, so that it comes
+    // from the parent, and a parent that refuses every request.
+    System().Shutdown();
+    vexa::BehaviorTreeSystemSettings settings = GameSettings();
+    settings.m_classes[0] = {64, 64, 4};
+    settings.m_nClassCount = 1;
+    settings.m_bOverflow = true;
+    ASSERT_TRUE(InitSystem(settings));
+    m_parent.FailAfter(0);
+    CWordProbe::s_nInitialized = 0;
+    static constexpr std::int32_t kWords[] = {1, 2, 3};
+    EXPECT_EQ(manager.CreateNode(CWordProbe::kTypeId, kWords, 3), nullptr);
+    EXPECT_EQ(manager.CreateNamedNode(CWordProbe::kTypeId, kWords, 3, "label"), nullptr);
+    EXPECT_EQ(CWordProbe::s_nInitialized, 0);
+    m_parent.FailAfter(-1);
+    vexa::CBehaviorTreeNode* pNode = manager.CreateNode(CWordProbe::kTypeId, kWords, 3);
+    ASSERT_NE(pNode, nullptr) << "with memory the same call makes the node";
+    EXPECT_EQ(CWordProbe::s_nInitialized, 1);
+    manager.DestroyNode(&pNode);
 }
 
 } // namespace
