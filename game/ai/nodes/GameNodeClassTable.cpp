@@ -36,13 +36,31 @@ public:
     void Initialize(const std::int32_t*, std::int32_t) override {}
 };
 
-constexpr QuarlNodeCreator kPendingNodeClass = &CreateQuarlLeafNode<CPendingGameNode>;
+// pending: the list-loop composite until its class is built: it takes the
+// children of its record, so that a tree holding one still loads, runs none
+// of them and answers Failure, reported once.
+class CPendingLoopNode final : public vexa::CBehaviorTreeCompositeNode {
+public:
+    void OnEnter(vexa::BehaviorTreeInstance*, void*) override {}
+    void OnExit(vexa::BehaviorTreeInstance*, void*) override {}
+    const char* GetClassName() const override { return "CBehaviorTreeCompositeNode"; }
+    const char* GetName() const override { return "CLoopListElementNode"; }
+    vexa::BehaviorTreeStatus Execute(vexa::BehaviorTreeInstance*, void*) override;
+};
 
-// One line per id; a class that is built replaces kPendingNodeClass on its
-// line with &CreateQuarlLeafNode<TheClass>.
+vexa::CBehaviorTreeNode* CreatePendingLoopNode(const std::int32_t*, std::int32_t)
+{
+    return new CPendingLoopNode;
+}
+
+constexpr QuarlNodeCreator kPendingNodeClass = &CreateQuarlLeafNode<CPendingGameNode>;
+constexpr QuarlNodeCreator kPendingLoopNodeClass = &CreatePendingLoopNode;
+
+// One line per id; a class that is built replaces the pending creator on
+// its line with its own (&CreateQuarlLeafNode<TheClass> for a leaf).
 constexpr SGameNodeClass kGameNodeClasses[] = {
     // The list-loop and script-call nodes (2)
-    {0x78f9c619, "CLoopListElementNode", kPendingNodeClass},
+    {0x78f9c619, "CLoopListElementNode", kPendingLoopNodeClass},
     {0x72e99c29, "CCallScriptNode", &CreateQuarlLeafNode<CCallScriptNode>},
     // Army-unit level nodes (16)
     {0xddc7f4d7, "CAvoidPoisonNode", kPendingNodeClass},
@@ -310,9 +328,10 @@ const char* CPendingGameNode::GetName() const
     return pEntry ? pEntry->m_pszName : "CPendingGameNode";
 }
 
-vexa::BehaviorTreeStatus CPendingGameNode::Execute(vexa::BehaviorTreeInstance*, void*)
+// Reports once per id that a pending node ran, and answers Failure.
+vexa::BehaviorTreeStatus FailPendingNode(NodeTypeId nTypeId)
 {
-    const SGameNodeClass* const pEntry = FindGameNodeClass(GetTypeHash());
+    const SGameNodeClass* const pEntry = FindGameNodeClass(nTypeId);
     if (pEntry) {
         const std::size_t nIndex = static_cast<std::size_t>(pEntry - kGameNodeClasses);
         if (!g_reported[nIndex].exchange(true))
@@ -320,6 +339,16 @@ vexa::BehaviorTreeStatus CPendingGameNode::Execute(vexa::BehaviorTreeInstance*, 
                                     pEntry->m_pszName);
     }
     return vexa::kBehaviorTreeFailure;
+}
+
+vexa::BehaviorTreeStatus CPendingGameNode::Execute(vexa::BehaviorTreeInstance*, void*)
+{
+    return FailPendingNode(GetTypeHash());
+}
+
+vexa::BehaviorTreeStatus CPendingLoopNode::Execute(vexa::BehaviorTreeInstance*, void*)
+{
+    return FailPendingNode(GetTypeHash());
 }
 
 } // namespace
@@ -338,7 +367,7 @@ const SGameNodeClass* FindGameNodeClass(NodeTypeId nTypeId)
 
 bool IsPendingGameNodeClass(const SGameNodeClass& entry)
 {
-    return entry.m_pCreate == kPendingNodeClass;
+    return entry.m_pCreate == kPendingNodeClass || entry.m_pCreate == kPendingLoopNodeClass;
 }
 
 std::size_t CountPendingGameNodeClasses()

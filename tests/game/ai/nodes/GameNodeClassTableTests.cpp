@@ -1,8 +1,12 @@
+#include "engine/platform/streams/MemoryStream.h"
 #include "game/ai/bt/BehaviorBlackboard.h"
 #include "game/ai/bt/BehaviorTreeEngineNodes.h"
+#include "game/ai/bt/BehaviorTreeInstance.h"
 #include "game/ai/nodes/GameNodeClassTable.h"
+#include "game/ai/nodes/MiscNodes.h"
 #include "game/ai/nodes/QuarlBehaviorTreeManager.h"
 #include "game/ai/nodes/QuarlLeafNode.h"
+#include "tests/support/BehaviorTreeContainerWriter.h"
 #include "tests/support/BehaviorTreeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +171,33 @@ TEST_F(GameNodeFactoryTest, TheParameterBlockIs128WordsZeroPastTheCount)
                 << c.what << ", word " << i;
         m_manager.DestroyNode(&pNode);
     }
+}
+
+// A tree holding a list-loop node loads while the loop's class is pending;
+// the loop answers Failure without running its children.
+TEST_F(GameNodeFactoryTest, ATreeWithAPendingListLoopStillLoads)
+{
+    if (!IsPendingGameNodeClass(*FindGameNodeClass(kLoopListElementNodeHash)))
+        GTEST_SKIP() << "the list-loop node is built";
+    testsupport::CBtTreeWriter tree(0x77);
+    tree.Root(1);
+    const std::int32_t nLoop = tree.Game(kLoopListElementNodeHash, 0, {1, 4, 0, 0}, "loop");
+    tree.Record(nLoop).m_nChildCount = 2;
+    tree.Game(CMiscDummyNode::kTypeHash, nLoop, {1});
+    tree.Game(CMiscDummyNode::kTypeHash, nLoop, {1});
+    const testsupport::BtBytes bytes = testsupport::CBtContainerWriter().Tree(tree).Build();
+    vexa::CMemoryInputStream stream;
+    ASSERT_TRUE(stream.Open(bytes.data(), 0, bytes.size()));
+    vexa::CBehaviorTreeRootNode* const pRoot =
+        m_manager.LoadBehaviorTree(stream, vexa::kBehaviorTreeContainer);
+    ASSERT_NE(pRoot, nullptr);
+    const vexa::CBehaviorTreeNode* const pLoop = pRoot->GetNode(1);
+    EXPECT_TRUE(pLoop->IsComposite() && pLoop->IsExternal());
+    EXPECT_EQ(static_cast<const vexa::CBehaviorTreeCompositeNode*>(pLoop)->GetChildCount(), 2);
+    vexa::BehaviorTreeInstance* const pInstance = vexa::CreateBehaviorTreeInstance(pRoot);
+    ASSERT_NE(pInstance, nullptr);
+    EXPECT_EQ(pRoot->Execute(pInstance, nullptr), vexa::kBehaviorTreeFailure);
+    vexa::DestroyBehaviorTreeInstance(pRoot, pInstance);
 }
 
 class GameNodeFactoryMemoryTest : public testsupport::CBehaviorTreeFixture {};
