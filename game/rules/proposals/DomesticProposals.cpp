@@ -577,36 +577,73 @@ int CProposalHandler_SecurityDown::GetTargetHex(const CProposalData& record) con
     return HexOfArea(AreaById(TargetOf(record)));
 }
 
-// --- BuyFood ---------------------------------------------------------------------------
+// --- BuyFood and SellFood ------------------------------------------------------------
 
-bool CProposalHandler_BuyFood::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
+namespace {
+
+// The city of a trade: a city of the proposer's force, not proposed, whose
+// rate lies in the window (tested first: the price divides by the rate) and
+// that passes the kind's test; the first by the kind's order, ties by a
+// random rank over the city ids. Null when none passes (no rank drawn).
+template <class TTest, class TBefore>
+const CCityData* ChooseTradeCity(int nKind, const CPersonData& proposer, TTest passes, TBefore before)
 {
     CGorvData* const pRoot = GetGorvData();
-    const int nAmount = TradeAmountOf(proposer, kBuyMinimumAmount);
-    if (!pRoot || nAmount == 0) return false;
+    if (!pRoot) return nullptr;
     qlib::ptr_list<CCityData*> candidates;
     for (CCityData* const pCity : pRoot->GetCityList()) {
         if (!IsValidRecord(pCity) || pCity->GetForceId() != proposer.GetForceId()) continue;
-        if (IsTargetProposed(pCity->GetId())) continue;
-        // The rate window first: the price divides by the rate.
-        const int nRate = pCity->GetExchangeRate();
-        if (!IsTradeRateInWindow(nRate)) continue;
-        if (pCity->GetGold() < nAmount * 10 / nRate + kBuyGoldReserve) continue;
-        if (pCity->GetFoodCap() - pCity->GetFood() < nAmount) continue;
-        const int nTroops = pCity->GetSoldiers() + pCity->GetWoundedSoldiers();
-        if (nTroops < kBuyTroopsMinimum || nTroops <= pCity->GetFood()) continue;
+        if (IsAlreadyProposed(nKind, 3, pCity->GetId())) continue;
+        if (!IsTradeRateInWindow(pCity->GetExchangeRate()) || !passes(*pCity)) continue;
         candidates.AppendToSharedList(pCity);
     }
-    if (candidates.IsEmpty()) return false;
+    if (candidates.IsEmpty()) return nullptr;
     std::vector<int> ranks;
     MakeRandomRanks(ranks, kCityRankCount);
-    const auto sorted = SortedRecords(candidates, [&ranks](const CCityData* pA, const CCityData* pB) {
-        const int nHungerA = pA->GetSoldiers() + pA->GetWoundedSoldiers() - pA->GetFood();
-        const int nHungerB = pB->GetSoldiers() + pB->GetWoundedSoldiers() - pB->GetFood();
-        if (nHungerA != nHungerB) return nHungerA > nHungerB;
+    return SortedRecords(candidates, [&ranks, &before](const CCityData* pA, const CCityData* pB) {
+        if (before(*pA, *pB)) return true;
+        if (before(*pB, *pA)) return false;
         return RankOf(ranks, pA->GetId()) < RankOf(ranks, pB->GetId());
-    });
-    const CCityData* const pChosen = sorted.front();
+    }).front();
+}
+
+// The trade carried out: the city's gold changes by nGoldSign x the price
+// and its food by the opposite of the amount, both within their caps;
+// experience, dialog and log.
+void ExecuteTrade(const CProposalHandler& handler, const CProposalData& record, CPersonData* pExecutor,
+                  int nAmount, int nGold, int nGoldSign, std::uint32_t nReport, std::uint32_t nLog)
+{
+    CCityData* const pCity = CityById(static_cast<int>(record.GetParameter(3)));
+    if (!pCity || !pExecutor) return;
+    pCity->SetGold(pCity->GetGold() + nGoldSign * nGold);
+    pCity->SetFood(pCity->GetFood() - nGoldSign * nAmount);
+    GainAbilityExperience(pExecutor, 3, nAmount / kTradeExperienceDivisor + kTradeExperienceBase);
+    SetTradeParameters(record, pCity->GetId(), nAmount, nGold, true);
+    ShowOfficerMessage(pExecutor->GetPersonId(), nReport);
+    SetTradeParameters(record, pCity->GetId(), nAmount, nGold, false);
+    WriteLog(handler, record, nLog);
+}
+
+int Troops(const CCityData& city)
+{
+    return city.GetSoldiers() + city.GetWoundedSoldiers();
+}
+
+} // namespace
+
+bool CProposalHandler_BuyFood::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
+{
+    const int nAmount = TradeAmountOf(proposer, kBuyMinimumAmount);
+    if (nAmount == 0) return false;
+    const CCityData* const pChosen = ChooseTradeCity(
+        GetKind(), proposer,
+        [nAmount](const CCityData& city) {
+            if (city.GetGold() < nAmount * 10 / city.GetExchangeRate() + kBuyGoldReserve) return false;
+            if (city.GetFoodCap() - city.GetFood() < nAmount) return false;
+            return Troops(city) >= kBuyTroopsMinimum && Troops(city) > city.GetFood();
+        },
+        [](const CCityData& a, const CCityData& b) { return Troops(a) - a.GetFood() > Troops(b) - b.GetFood(); });
+    if (!pChosen) return false;
     const int nDiscount = std::max(1, proposer.GetEffectiveAbility(3) / kBargainingDivisor);
     const int nGold = nAmount * 10 / (pChosen->GetExchangeRate() + nDiscount);
     FillRecord(record, proposer, nCost, 0, pChosen->GetId(), &nAmount, &nGold);
@@ -621,17 +658,7 @@ void CProposalHandler_BuyFood::Describe(const CProposalData& record, char* pszBu
 
 void CProposalHandler_BuyFood::Execute(const CProposalData& record, CPersonData* pExecutor, CProposalResults*) const
 {
-    CCityData* const pCity = CityById(TargetOf(record));
-    if (!pCity || !pExecutor) return;
-    const int nAmount = FourthOf(record);
-    const int nGold = FifthOf(record);
-    pCity->SetGold(pCity->GetGold() - nGold);
-    pCity->SetFood(pCity->GetFood() + nAmount);
-    GainAbilityExperience(pExecutor, 3, nAmount / kTradeExperienceDivisor + kTradeExperienceBase);
-    SetTradeParameters(record, pCity->GetId(), nAmount, nGold, true);
-    ShowOfficerMessage(pExecutor->GetPersonId(), kBuyReport);
-    SetTradeParameters(record, pCity->GetId(), nAmount, nGold, false);
-    WriteLog(*this, record, kBuyLog);
+    ExecuteTrade(*this, record, pExecutor, FourthOf(record), FifthOf(record), -1, kBuyReport, kBuyLog);
 }
 
 int CProposalHandler_BuyFood::GetTargetHex(const CProposalData& record) const
@@ -639,35 +666,21 @@ int CProposalHandler_BuyFood::GetTargetHex(const CProposalData& record) const
     return HexOfFoothold(CityById(TargetOf(record)));
 }
 
-// --- SellFood --------------------------------------------------------------------------
-
 bool CProposalHandler_SellFood::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
 {
-    CGorvData* const pRoot = GetGorvData();
     const int nAmount = TradeAmountOf(proposer, kSellMinimumAmount);
-    if (!pRoot || nAmount == 0) return false;
-    qlib::ptr_list<CCityData*> candidates;
-    for (CCityData* const pCity : pRoot->GetCityList()) {
-        if (!IsValidRecord(pCity) || pCity->GetForceId() != proposer.GetForceId()) continue;
-        if (IsTargetProposed(pCity->GetId())) continue;
-        // The rate window first: the price divides by the rate.
-        const int nRate = pCity->GetExchangeRate();
-        if (!IsTradeRateInWindow(nRate)) continue;
-        if (pCity->GetGold() >= kPoorCityGoldLimit) continue;
-        if (pCity->GetGoldCap() - pCity->GetGold() < nAmount * 10 / nRate) continue;
-        int expenses[2] = {};
-        if (ComputeTurnValuePairRule(pCity, false, true, expenses) == 0) continue;
-        if (pCity->GetFood() < expenses[1] * kFoodReserveTurns + kFoodReserveBase) continue;
-        candidates.AppendToSharedList(pCity);
-    }
-    if (candidates.IsEmpty()) return false;
-    std::vector<int> ranks;
-    MakeRandomRanks(ranks, kCityRankCount);
-    const auto sorted = SortedRecords(candidates, [&ranks](const CCityData* pA, const CCityData* pB) {
-        if (pA->GetGold() != pB->GetGold()) return pA->GetGold() < pB->GetGold();
-        return RankOf(ranks, pA->GetId()) < RankOf(ranks, pB->GetId());
-    });
-    const CCityData* const pChosen = sorted.front();
+    if (nAmount == 0) return false;
+    const CCityData* const pChosen = ChooseTradeCity(
+        GetKind(), proposer,
+        [nAmount](CCityData& city) {
+            if (city.GetGold() >= kPoorCityGoldLimit) return false;
+            if (city.GetGoldCap() - city.GetGold() < nAmount * 10 / city.GetExchangeRate()) return false;
+            int expenses[2] = {};
+            if (ComputeTurnValuePairRule(&city, false, true, expenses) == 0) return false;
+            return city.GetFood() >= expenses[1] * kFoodReserveTurns + kFoodReserveBase;
+        },
+        [](const CCityData& a, const CCityData& b) { return a.GetGold() < b.GetGold(); });
+    if (!pChosen) return false;
     const int nGold = nAmount * 10 / pChosen->GetExchangeRate();
     FillRecord(record, proposer, nCost, 0, pChosen->GetId(), &nAmount, &nGold);
     return true;
@@ -682,17 +695,7 @@ void CProposalHandler_SellFood::Describe(const CProposalData& record, char* pszB
 void CProposalHandler_SellFood::Execute(const CProposalData& record, CPersonData* pExecutor,
                                         CProposalResults*) const
 {
-    CCityData* const pCity = CityById(TargetOf(record));
-    if (!pCity || !pExecutor) return;
-    const int nAmount = FourthOf(record);
-    const int nGold = FifthOf(record);
-    pCity->SetGold(pCity->GetGold() + nGold);
-    pCity->SetFood(pCity->GetFood() - nAmount);
-    GainAbilityExperience(pExecutor, 3, nAmount / kTradeExperienceDivisor + kTradeExperienceBase);
-    SetTradeParameters(record, pCity->GetId(), nAmount, nGold, true);
-    ShowOfficerMessage(pExecutor->GetPersonId(), kSellReport);
-    SetTradeParameters(record, pCity->GetId(), nAmount, nGold, false);
-    WriteLog(*this, record, kSellLog);
+    ExecuteTrade(*this, record, pExecutor, FourthOf(record), FifthOf(record), 1, kSellReport, kSellLog);
 }
 
 int CProposalHandler_SellFood::GetTargetHex(const CProposalData& record) const
