@@ -170,3 +170,12 @@ void CForceData::AutoAssignPosts(const qlib::ptr_list<CPersonData*>& persons, bo
         group.Remove(pChosen);
     }
 }
+
+void ReassignPostsAutomatically(const CForceData* pForce, qlib::ptr_list<CPersonData*>& changed)
+{
+    if (!IsValidRecord(pForce)) return;
+    qlib::ptr_list<CPersonData*> persons;
+    pForce->CollectOrderablePersons(persons);
+    DismissPostsOfPersons(persons, changed);
+    pForce->AutoAssignPosts(persons, true, changed);
+}

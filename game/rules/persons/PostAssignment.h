@@ -48,3 +48,9 @@ void DismissPostsOfPersons(const qlib::ptr_list<CPersonData*>& persons, qlib::pt
 // post's (no post counts as 73).
 CPersonData* FindPostCandidate(const CForceData* pForce, const qlib::ptr_list<CPersonData*>& candidates,
                                const CPostData& post, bool bOnlyUnposted);
+
+// The AI's automatic posts: the force's orderable persons lose their posts
+// and every post is handed out afresh to those without one. The out list
+// receives the dismissed persons, then those who got a post. Nothing for a
+// force that is null or not valid.
+void ReassignPostsAutomatically(const CForceData* pForce, qlib::ptr_list<CPersonData*>& changed);

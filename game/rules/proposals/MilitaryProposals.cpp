@@ -64,6 +64,8 @@ inline constexpr int kHealingExperienceBase = 20;
 inline constexpr int kCureExperienceDivisor = 30;
 inline constexpr int kCureExperienceBase = 10;
 inline constexpr int kSabotageAbilityMinimum = 50;
+inline constexpr int kSabotageExperienceDivisor = 30;
+inline constexpr int kSabotageExperienceBase = 10;
 inline constexpr int kGaugeBase = 48;
 inline constexpr int kGaugeDivisor = 20;
 inline constexpr int kFireDurationBase = 72;
@@ -499,7 +501,7 @@ void InflictGauge(const CProposalHandler& handler, const CProposalData& record, 
 {
     unit.AddToGauge(nGauge, kGaugeBase + executor.GetEffectiveAbility(2) / kGaugeDivisor);
     GainAbilityExperience(&executor, 2,
-                          executor.GetEffectiveAbility(2) / kCureExperienceDivisor + kCureExperienceBase);
+                          executor.GetEffectiveAbility(2) / kSabotageExperienceDivisor + kSabotageExperienceBase);
     ReportUnit(handler, record, executor, unit, true, nReport, nLog);
 }
 
@@ -586,7 +588,7 @@ void CProposalHandler_BurnEnemy::Execute(const CProposalData& record, CPersonDat
     if (!pHex || !pExecutor) return;
     pHex->SetFireDuration(kFireDurationBase + pExecutor->GetEffectiveAbility(2) / kFireDurationDivisor);
     GainAbilityExperience(pExecutor, 2,
-                          pExecutor->GetEffectiveAbility(2) / kCureExperienceDivisor + kCureExperienceBase);
+                          pExecutor->GetEffectiveAbility(2) / kSabotageExperienceDivisor + kSabotageExperienceBase);
     ReportUnit(*this, record, *pExecutor, *pUnit, true, kBurnReport, kBurnLog);
 }
 

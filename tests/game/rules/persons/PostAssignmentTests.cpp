@@ -183,4 +183,21 @@ TEST_F(CPostAssignmentTest, SpecialKindPostsGoOnlyToSpecialKindForces)
     EXPECT_EQ(person.GetPostId(), kNoPost);
 }
 
+TEST_F(CPostAssignmentTest, TheAutomaticReassignmentHandsEveryPostOutAfresh)
+{
+    // The weaker officer holds the better post; after the reassignment the
+    // stronger one has it and the weaker one the next.
+    CPersonData& weak = Officer(20, 100, {10, 10, 10, 10, 10}, 5);
+    CPersonData& strong = Officer(21, 101, {90, 90, 90, 90, 90}, 9);
+    OpenPost(5);
+    OpenPost(9);
+    qlib::ptr_list<CPersonData*> changed;
+    ReassignPostsAutomatically(&Force(), changed);
+    EXPECT_EQ(strong.GetPostId(), 5);
+    EXPECT_EQ(weak.GetPostId(), 9);
+    EXPECT_EQ(IdsOf(changed), (std::vector<int>{100, 101, 101, 100}));
+    ReassignPostsAutomatically(nullptr, changed);
+    EXPECT_EQ(changed.Size(), 4u);
+}
+
 } // namespace

@@ -398,4 +398,26 @@ TEST_F(CMilitaryProposalTest, FillupNeedsAWeakUnitOnTheMove)
     EXPECT_FALSE(Generate(kFillupSoldier));
 }
 
+TEST_F(CMilitaryProposalTest, TheTextsNameTheUnitItsAreaAndTheCost)
+{
+    HostileUnit();
+    char szText[64];
+    Pending(1, kStunEnemy, kProposer, kHostileUnit).SetParameter(1, 500);
+    Handler(kStunEnemy).Describe(Record(1), szText, sizeof szText);
+    auto params = worldbuild::SMessageParamsSnapshot::Take();
+    EXPECT_EQ(params.m_persons[0], kProposer);
+    EXPECT_EQ(params.m_persons[1], kRuler);
+    EXPECT_EQ(params.m_forces[0], kOther);
+    EXPECT_EQ(params.m_areas[0], kFarArea);
+    EXPECT_EQ(params.m_numbers[0], 500);
+    // The reinforcing city of parameter 4; an id beyond the cities reads 0.
+    CProposalData& fillup = Pending(2, kFillupSoldier, kProposer, kHostileUnit);
+    for (const auto& [nStored, nShown] : {std::pair{kCity, kCity}, std::pair{52, 0}}) {
+        fillup.SetParameter(4, nStored);
+        Handler(kFillupSoldier).Describe(fillup, szText, sizeof szText);
+        params = worldbuild::SMessageParamsSnapshot::Take();
+        EXPECT_EQ(params.m_footholds[0], nShown);
+    }
+}
+
 } // namespace
