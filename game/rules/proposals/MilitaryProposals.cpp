@@ -86,6 +86,8 @@ inline constexpr int kCityReserve = 1000;
 inline constexpr int kStrengthCeilingPercent = 50;
 inline constexpr int kFirstMarchOrder = 4;
 inline constexpr int kLastMarchOrder = 7;
+// An army unit counts its soldiers in 16 bits.
+inline constexpr int kMaxUnitSoldiers = 65535;
 // The state flag the tactics rules set while the unit is in combat.
 inline constexpr int kEngagedStateFlag = 0;
 
@@ -419,7 +421,10 @@ void CProposalHandler_RecoveryWoundedSoldier::Execute(const CProposalData& recor
     const int nAbility = pExecutor->GetEffectiveAbility(4);
     const int nHealing =
         kHealingBase + RandomBelow(kHealingRandomFactor * nAbility) + nAbility * kHealingAbilityFactor;
-    const int nHealed = std::max(0, std::min(nHealing, pUnit->GetWoundedSoldiers()));
+    // At most the wounded, and no more than the unit's count of soldiers
+    // holds.
+    const int nHealed = std::max(
+        0, std::min({nHealing, pUnit->GetWoundedSoldiers(), kMaxUnitSoldiers - pUnit->GetSoldiers()}));
     pUnit->SetWoundedSoldiers(pUnit->GetWoundedSoldiers() - nHealed);
     pUnit->SetSoldiers(pUnit->GetSoldiers() + nHealed);
     GainAbilityExperience(pExecutor, 4, nHealed / kHealingExperienceDivisor + kHealingExperienceBase);
@@ -672,9 +677,11 @@ void CProposalHandler_FillupSoldier::Execute(const CProposalData& record, CPerso
     CArmyUnitData* const pUnit = UnitById(TargetOf(record));
     CCityData* const pCity = CityById(FourthOf(record));
     if (!pUnit || !pCity || !pExecutor) return;
-    // The unit gets only the soldiers the city still has: none are made
-    // from nothing when the city lost some since the proposal.
-    const int nMoved = std::clamp(pCity->GetSoldiers(), 0, kReinforcement);
+    // The unit gets only the soldiers the city still has (none are made
+    // from nothing when the city lost some since the proposal), and only
+    // as many as its count holds (none are lost on the way).
+    const int nMoved =
+        std::clamp(std::min(pCity->GetSoldiers(), kMaxUnitSoldiers - pUnit->GetSoldiers()), 0, kReinforcement);
     pUnit->SetSoldiers(pUnit->GetSoldiers() + nMoved);
     pCity->SetSoldiers(pCity->GetSoldiers() - nMoved);
     GainAbilityExperience(pExecutor, 0,

@@ -361,6 +361,13 @@ TEST_F(CMilitaryProposalTest, FillupNeedsFourThousandAtHomeAndMovesWhatIsThere)
     EXPECT_EQ(unit.GetSoldiers(), 9000);
     EXPECT_EQ(m_pCity->GetSoldiers(), 0);
     EXPECT_EQ(LastShown().m_params.m_numbers[0], 1000);
+    // A unit near its count's top takes only what it can hold; the city
+    // keeps the rest.
+    m_pCity->SetSoldiers(4000);
+    unit.SetSoldiers(64000);
+    Execute(kFillupSoldier);
+    EXPECT_EQ(unit.GetSoldiers(), 65535);
+    EXPECT_EQ(m_pCity->GetSoldiers(), 4000 - 1535);
 }
 
 TEST_F(CMilitaryProposalTest, FillupNeedsAWeakUnitOnTheMove)
