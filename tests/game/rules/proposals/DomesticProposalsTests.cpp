@@ -16,25 +16,10 @@ constexpr int kRepairEndurance = 8;
 constexpr int kSecurityDown = 9;
 constexpr int kBuyFood = 13;
 constexpr int kSellFood = 14;
-constexpr int kProposer = 110;
 constexpr int kOtherRuler = worldbuild::kRulerIdBase + kOther;
 
-class CDomesticProposalTest : public CProposalWorldTest {
+class CDomesticProposalTest : public COriginalProposalTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(CProposalWorldTest::SetUp());
-        Officer(20, kProposer, 80);
-    }
-    const CProposalHandler& Handler(int nKind) const { return GetProposalHandler(nKind); }
-    CPersonData& Proposer() const { return *Root().FindPerson(kProposer); }
-    bool Generate(int nKind, int nRecord = 1)
-    {
-        return Handler(nKind).Generate(Record(nRecord), Proposer(), Handler(nKind).GetCost());
-    }
-    void Execute(int nKind, int nRecord = 1) { Handler(nKind).Execute(Record(nRecord), &Proposer(), nullptr); }
-    int Param(int n, int nRecord = 1) const { return static_cast<int>(Record(nRecord).GetParameter(n)); }
-    const worldbuild::SShownMessage& LastShown() const { return m_dialogs.Messages().back(); }
     // The officers without a post draw the plain officer's salary.
     void PaySalaries() const { Root().GetPost(73)->SetSalary(100); }
 };

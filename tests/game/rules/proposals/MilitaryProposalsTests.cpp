@@ -21,28 +21,18 @@ constexpr int kConfusionEnemy = 21;
 constexpr int kBurnEnemy = 22;
 constexpr int kExtinguish = 23;
 constexpr int kFillupSoldier = 24;
-constexpr int kProposer = 110;
 constexpr int kOwnUnit = 41;
 constexpr int kHostileUnit = 42;
 // The leaders' post, whose command limit is their troop capacity.
 constexpr int kLeaderPost = 20;
 
-class CMilitaryProposalTest : public CProposalWorldTest {
+class CMilitaryProposalTest : public COriginalProposalTest {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(CProposalWorldTest::SetUp());
-        Officer(20, kProposer, 80);
+        ASSERT_NO_FATAL_FAILURE(COriginalProposalTest::SetUp());
         Root().GetPost(kLeaderPost)->SetCommandLimit(10000);
     }
-    const CProposalHandler& Handler(int nKind) const { return GetProposalHandler(nKind); }
-    CPersonData& Proposer() const { return *Root().FindPerson(kProposer); }
-    bool Generate(int nKind, int nRecord = 1)
-    {
-        return Handler(nKind).Generate(Record(nRecord), Proposer(), Handler(nKind).GetCost());
-    }
-    void Execute(int nKind, int nRecord = 1) { Handler(nKind).Execute(Record(nRecord), &Proposer(), nullptr); }
-    int Param(int n, int nRecord = 1) const { return static_cast<int>(Record(nRecord).GetParameter(n)); }
     // A unit of the force on a hex, its leader an officer at home in the
     // city (so the unit is in the field anywhere but on the city's hex).
     CArmyUnitData& Unit(int nUnit, int nForce, int nHexId, int nHomeCity, int nSoldiers = 5000)
@@ -62,7 +52,6 @@ protected:
         unit.SetStateFlag(0, true); // engaged
         return unit;
     }
-    const worldbuild::SShownMessage& LastShown() const { return m_dialogs.Messages().back(); }
     void GiveHealer()
     {
         m_world.Personality(70, 44, 1);
