@@ -201,6 +201,29 @@ TEST_F(CSecurityDownTest, ProposesSecureHostileAreasToAnAbleSaboteur)
     EXPECT_FALSE(Generate(kSecurityDown));
 }
 
+TEST_F(CSecurityDownTest, TargetsTheMostSecureAreaAndTheCityHexOnTies)
+{
+    Proposer().SetAbility(2, 80);
+    // Area 20 of city 2, away from the city's hex, with a lower id.
+    constexpr int kAwayArea = 20;
+    const int nAwayHex = kOtherCityHex + 3;
+    m_world.Area(kAwayArea, kOtherCity, nAwayHex);
+    Hex(nAwayHex).SetForceId(kOther);
+    struct SCase {
+        int m_nAwaySecurity;
+        int m_nCitySecurity;
+        int m_nTarget;
+    };
+    for (const SCase c : {SCase{70, 60, kAwayArea}, SCase{60, 70, kOtherCityArea}, SCase{65, 65, kOtherCityArea}}) {
+        SCOPED_TRACE(testing::Message() << c.m_nAwaySecurity << " " << c.m_nCitySecurity);
+        ClearAllProposals();
+        Area(kAwayArea).SetPublicOrder(c.m_nAwaySecurity);
+        Area(kOtherCityArea).SetPublicOrder(c.m_nCitySecurity);
+        ASSERT_TRUE(Generate(kSecurityDown));
+        EXPECT_EQ(Param(3), c.m_nTarget);
+    }
+}
+
 TEST_F(CSecurityDownTest, AFailedSabotageLowersSecurityByAbilityTwo)
 {
     // A capable officer guards the area: the rating fails.
