@@ -257,6 +257,12 @@ public:
     // Estimate of the coming month's gold, food and soldiers; nothing changes
     // but the areas' last-yield words.
     void ComputeNextMonthValues(int nArgument, int (&values)[3]);
+    // Whether the proposals see a need to raise gold (food) in the city: its
+    // gold (food) is at most three times the turn's gold (food) expenses, or
+    // the coming month's gold (food) income is below 110 per cent of them
+    // (game/rules/proposals/DomesticProposals.cpp).
+    bool IsExploitNeeded();
+    bool IsRequisitionNeeded();
 
     // The amounts of a trade of gold (mode not 0) or food (mode 0) at the
     // foothold, from its stock, the offset b and the price c

@@ -148,6 +148,15 @@ public:
     // Clears the list and adds the persons the force may approach for its
     // service (mode 0); the count (game/rules/forces/PendingRecruitablePersons.cpp).
     int CollectRecruitablePersons(qlib::ptr_list<CPersonData*>& list, int nMode) const;
+    // The automatic post assignment (game/rules/persons/PostAssignment.cpp).
+    // Clears the list and adds, in the force's person order, its persons who
+    // stand in a city or gate and are neither its ruler nor a captive.
+    void CollectOrderablePersons(qlib::ptr_list<CPersonData*>& list) const;
+    // Hands the posts the force's rank allows to the listed persons: only
+    // persons without a post (bOnlyUnposted) or only persons who hold one.
+    // Every person whose post changed is appended to the out list.
+    void AutoAssignPosts(const qlib::ptr_list<CPersonData*>& persons, bool bOnlyUnposted,
+                         qlib::ptr_list<CPersonData*>& changed) const;
 
     // --- Ruler, names ---
     // Person id of the ruler (0 = none).

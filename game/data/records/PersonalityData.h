@@ -132,6 +132,14 @@ public:
     void SetGrade(int nGrade) { m_nByteA = static_cast<std::uint8_t>(nGrade); }
     int GetMoraleWeight() const { return m_nByteB; }
     void SetMoraleWeight(int nWeight) { m_nByteB = static_cast<std::uint8_t>(nWeight); }
+    // Byte B is also the post's rank level: the automatic post assignment
+    // offers the post only to a force whose rank's post level is at most it.
+    int GetRankLevel() const { return m_nByteB; }
+    void SetRankLevel(int nLevel) { m_nByteB = static_cast<std::uint8_t>(nLevel); }
+    // Byte C bit 0 marks a post of the forces of the special kind; only
+    // those forces hold such posts, and they hold no other.
+    bool IsSpecialKindPost() const { return (m_nByteC & 1u) != 0; }
+    void SetPostFlags(int nFlags) { m_nByteC = static_cast<std::uint8_t>(nFlags); }
     // Values named by letter until a rule shows what they mean: stored in
     // the record, read by no rule yet.
     int GetByteA() const { return m_nByteA; }
@@ -181,6 +189,9 @@ public:
     // is (10 - grade) x 2).
     int GetGrade() const { return m_nByteB; }
     void SetGrade(int nGrade) { m_nByteB = static_cast<std::uint8_t>(nGrade); }
+    // The same byte is the rank's post level: the automatic post assignment
+    // hands out only posts whose rank level is at least it.
+    int GetPostLevel() const { return m_nByteB; }
     int GetByteB() const { return m_nByteB; }
     int GetByteC() const { return m_nByteC; }
 

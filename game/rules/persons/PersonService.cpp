@@ -354,6 +354,12 @@ int CPersonData::ReturnToForceSeat()
     return 1;
 }
 
+int ComputePersonTradeAmount(const CPersonData* pPerson)
+{
+    if (!IsValidRecord(pPerson)) return 0;
+    return (pPerson->GetEffectiveAbility(2) + pPerson->GetEffectiveAbility(3)) * 100;
+}
+
 int PlacePersonAtFoothold(CPersonData* pPerson, CFootholdData* pFoothold)
 {
     CGorvData* const pRoot = GetGorvData();

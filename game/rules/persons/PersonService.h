@@ -15,6 +15,10 @@ class CPersonData;
 // officer's post; he joins the world's person list. Always 1.
 int PlacePersonAtFoothold(CPersonData* pPerson, CFootholdData* pFoothold);
 
+// The food a person can trade at a market in one deal: (ability 2 + ability
+// 3, with bonuses) x 100; 0 for a person who is not valid.
+int ComputePersonTradeAmount(const CPersonData* pPerson);
+
 // The move itself (MovePersonsToFoothold in PersonServices.h tells the
 // observer and calls it): by seniority, each person loses the posts the move
 // ends, takes the foothold's district (a ruler brings the foothold into his

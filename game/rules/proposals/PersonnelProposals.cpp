@@ -108,15 +108,6 @@ int CountBanquetGuests(const CFootholdData& foothold)
     return nGuests;
 }
 
-// An event picture shown over the map while the report dialog is open.
-class CEventPictureScope {
-public:
-    explicit CEventPictureScope(int nPicture) { GetRulePresentation().ShowEventPicture(nPicture); }
-    ~CEventPictureScope() { GetRulePresentation().HideEventPicture(); }
-    CEventPictureScope(const CEventPictureScope&) = delete;
-    CEventPictureScope& operator=(const CEventPictureScope&) = delete;
-};
-
 } // namespace
 
 // --- RecomendPerson ----------------------------------------------------------

@@ -2,8 +2,8 @@
 // The handler classes of the 24 real proposal kinds, in kind order. The
 // table of ProposalHandlers.cpp holds one static object of each; nothing
 // else makes them. Officer kinds: OfficerProposals.cpp; persons:
-// PersonnelProposals.cpp; the domestic and military kinds:
-// PendingProposalHandlers.cpp.
+// PersonnelProposals.cpp; cities, footholds and areas: DomesticProposals.cpp;
+// army units: MilitaryProposals.cpp.
 
 #include "game/rules/proposals/ProposalHandlers.h"
 

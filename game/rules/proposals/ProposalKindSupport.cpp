@@ -43,6 +43,18 @@ CFootholdData* HomeFootholdOf(const CPersonData& person)
     return FootholdById(person.GetHomeFootholdId());
 }
 
+CCityData* CityById(int nCityId)
+{
+    const CGorvData* const pRoot = GetGorvData();
+    return pRoot && nCityId >= 0 && nCityId <= record_ids::kMaxCity ? pRoot->GetCity(nCityId) : nullptr;
+}
+
+CCityData* HomeCityOf(const CPersonData& person)
+{
+    const CFootholdData* const pHome = HomeFootholdOf(person);
+    return pHome ? pHome->GetCity() : nullptr;
+}
+
 CPersonData* ProposerOf(const CProposalData& record)
 {
     return PersonById(record.GetProposer());
@@ -85,6 +97,16 @@ void WriteLog(const CProposalHandler& handler, const CProposalData& record, std:
 void ShowOfficerMessage(int nPersonId, std::uint32_t nMessageId)
 {
     GetRuleDialogs().OpenOfficerMessageDialog(nPersonId, static_cast<std::int32_t>(nMessageId), MessageText(nMessageId));
+}
+
+CEventPictureScope::CEventPictureScope(int nPicture)
+{
+    GetRulePresentation().ShowEventPicture(nPicture);
+}
+
+CEventPictureScope::~CEventPictureScope()
+{
+    GetRulePresentation().HideEventPicture();
 }
 
 } // namespace proposal_kind_support

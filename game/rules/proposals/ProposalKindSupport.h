@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class CAreaData;
+class CCityData;
 class CFootholdData;
 class CForceData;
 class CPersonData;
@@ -23,6 +24,10 @@ CFootholdData* FootholdById(int nFootholdId);
 CPersonData* PersonById(int nPersonId);
 CForceData* ForceById(int nForceId);
 CFootholdData* HomeFootholdOf(const CPersonData& person);
+// The city with the id (null for an id outside 0..51).
+CCityData* CityById(int nCityId);
+// The city that owns the person's home foothold (null without one).
+CCityData* HomeCityOf(const CPersonData& person);
 // The proposer of a record (null when nobody carries his id).
 CPersonData* ProposerOf(const CProposalData& record);
 // Hex ids of targets; 48400 for none.
@@ -40,5 +45,14 @@ void SetLogPersons(const CProposalData& record);
 void WriteLog(const CProposalHandler& handler, const CProposalData& record, std::uint32_t nMessageId);
 // The officer message dialog spoken by the person with the message.
 void ShowOfficerMessage(int nPersonId, std::uint32_t nMessageId);
+
+// An event picture shown over the map while the report dialog is open.
+class CEventPictureScope {
+public:
+    explicit CEventPictureScope(int nPicture);
+    ~CEventPictureScope();
+    CEventPictureScope(const CEventPictureScope&) = delete;
+    CEventPictureScope& operator=(const CEventPictureScope&) = delete;
+};
 
 } // namespace proposal_kind_support

@@ -22,6 +22,11 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(CProposalWorldTest::SetUp());
         Root().FindPerson(kRuler)->SetAttachment(100);
+        // The banquets are the only proposals of this world: city 1 stands
+        // repaired and its food lasts, so neither a repair nor a levy of
+        // food is proposed.
+        m_pCity->SetMapObjectValue(m_pCity->GetDurabilityCap());
+        m_pCity->SetFood(m_pCity->GetFoodCap() / 2);
     }
     // Officers below full loyalty: guests of a banquet in city 1.
     void AddGuests(int nFirstRecord, int nFirstId, int nCount)

@@ -120,4 +120,26 @@ protected:
     worldbuild::CRecordingRulePresentation m_presentation;
 };
 
+// The original proposals made by one officer, person 110 of the player's
+// main district (abilities 80), proposing and carrying out into record 1
+// unless another is named.
+class COriginalProposalTest : public CProposalWorldTest {
+protected:
+    static constexpr int kProposer = 110;
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(CProposalWorldTest::SetUp());
+        Officer(20, kProposer, 80);
+    }
+    const CProposalHandler& Handler(int nKind) const { return GetProposalHandler(nKind); }
+    CPersonData& Proposer() const { return *Root().FindPerson(kProposer); }
+    bool Generate(int nKind, int nRecord = 1)
+    {
+        return Handler(nKind).Generate(Record(nRecord), Proposer(), Handler(nKind).GetCost());
+    }
+    void Execute(int nKind, int nRecord = 1) { Handler(nKind).Execute(Record(nRecord), &Proposer(), nullptr); }
+    int Param(int n, int nRecord = 1) const { return static_cast<int>(Record(nRecord).GetParameter(n)); }
+    const worldbuild::SShownMessage& LastShown() const { return m_dialogs.Messages().back(); }
+};
+
 } // namespace proposaltest
