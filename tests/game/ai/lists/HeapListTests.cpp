@@ -183,18 +183,18 @@ TEST_F(HeapListTest, AgentReleaseRemovesEveryListKeyAndTheRegistry)
     EXPECT_EQ(nType, kAgentType);
 
     // A force agent gets its target list.
-    ASSERT_TRUE(SetUpAgentBlackboard(*m_pInstance, 4));
+    ASSERT_TRUE(PrepareAgentBlackboard(*m_pInstance, 4));
     EXPECT_NE(GetPointer(kTargetForceListKey), nullptr);
     EXPECT_FALSE(HasPointer(kCautionTroopsListKey));
     ASSERT_EQ(Run(MakeNode<CListAddForceNode>({KeyWord("Force"), KeyWord("Forces")})), kBehaviorTreeSuccess);
     // A second set-up gives back what the first made.
-    ASSERT_TRUE(SetUpAgentBlackboard(*m_pInstance, 4));
+    ASSERT_TRUE(PrepareAgentBlackboard(*m_pInstance, 4));
     EXPECT_FALSE(HasPointer("Forces"));
     EXPECT_EQ(PointerHandlesInUse(), nHandles - 4 + 1);
     ReleaseHeapListEntries(*m_pInstance, 4);
     EXPECT_FALSE(HasPointer(kTargetForceListKey));
     EXPECT_EQ(PointerHandlesInUse(), nHandles - 4);
-    ASSERT_TRUE(SetUpAgentBlackboard(*m_pInstance, kAgentType)) << "for TearDown";
+    ASSERT_TRUE(PrepareAgentBlackboard(*m_pInstance, kAgentType)) << "for TearDown";
 }
 
 TEST_F(HeapListTest, WithoutRegistryNoListIsMadeAndWritersFail)
@@ -221,7 +221,7 @@ TEST_F(HeapListTest, ARefusedEntryLeavesNoListBehind)
     settings.m_nGrowthMode = vexa::kBlackboardGrowFixed;
     vexa::BehaviorTreeInstance* const pFull = MakeInstance(settings);
     ASSERT_NE(pFull, nullptr);
-    ASSERT_TRUE(SetUpAgentBlackboard(*pFull, 0));
+    ASSERT_TRUE(PrepareAgentBlackboard(*pFull, 0));
     const std::uint64_t nHandles = PointerHandlesInUse();
     void* pOut = nullptr;
     CreateHeapList(Key("Forces"), kHeapListForces, pFull, pOut);

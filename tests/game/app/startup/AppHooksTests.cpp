@@ -1,5 +1,6 @@
 #include "game/ai/AiManager.h"
 #include "game/ai/BehaviorTreeInstance.h"
+#include "game/ai/bt/BehaviorTreeInstance.h"
 #include "game/app/startup/AppHooks.h"
 #include "game/app/states/GameStateManager.h"
 #include "game/app/states/TutorialState.h"
@@ -13,6 +14,7 @@
 #include "game/services/environment/GameStateRequests.h"
 #include "game/services/environment/ShellHooks.h"
 #include "tests/game/data/StandInRecorder.h"
+#include "tests/support/AiManagerTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +32,6 @@ protected:
         GetTutorialState() = STutorialState{};
         DestroyEventCatalog();
         SetGameSoundPlayer(nullptr);
-        GetAIManager().ClearTroopsTree();
         GetGameStateManager().ClearPending();
         GetGameStateManager().Register("CGameState", nullptr);
         SetStrategyMapView(nullptr);
@@ -66,15 +67,17 @@ TEST_F(CAppHooksTest, TheServicesSeeTheApplicationsWindowAndTutorial)
 
 TEST_F(CAppHooksTest, TheWorldSeesTheAiTheScreensTheSoundAndTheScripts)
 {
-    BehaviorTreeRoot tree;
-    tree.m_nStamp = 7;
-    tree.m_nodeStateSizes = {2};
-    GetAIManager().SetTroopsTree(tree);
-    EXPECT_EQ(GetWorldAi().GetBehaviorDefinitionStamp(), 7u);
-    BehaviorTreeInstance* pInstance = GetWorldAi().CreateTroopsBehavior();
+    const testsupport::CBehaviorTreeSystemScope system;
+    auto pAi = std::make_unique<testsupport::CTestAiManager>();
+    EXPECT_EQ(GetWorldAi().GetBehaviorDefinitionStamp(), testsupport::kTestTroopsTreeStamp);
+    vexa::BehaviorTreeInstance* const pInstance = GetWorldAi().CreateTroopsBehavior();
     ASSERT_NE(pInstance, nullptr);
-    EXPECT_EQ(GetWorldAi().GetRuntimeStateSize(*pInstance), 10u) << "2 state bytes and an 8-byte node header";
-    DestroyBehaviorTreeInstance(pInstance);
+    EXPECT_EQ(pInstance->GetRoot(), pAi->TroopsTree());
+    EXPECT_EQ(GetWorldAi().GetRuntimeStateSize(*pInstance), GetTroopsStateSize(*pInstance));
+    DestroyTroopsInstance(pInstance);
+    pAi.reset();
+    EXPECT_EQ(GetWorldAi().GetBehaviorDefinitionStamp(), 0u) << "no AI running";
+    EXPECT_EQ(GetWorldAi().CreateTroopsBehavior(), nullptr);
 
     EXPECT_EQ(GetWorldPresentation().GetAreaHoldingTable().data(), AreaHoldingTable().data());
     EXPECT_EQ(GetWorldPresentation().GetAreaHoldingTable().size(), AreaHoldingTable().size());
