@@ -2,6 +2,7 @@
 
 #include "game/ai/nodes/CallScriptNode.h"
 #include "game/ai/nodes/GeneralNodeClasses.h"
+#include "game/ai/nodes/LoopListElementNode.h"
 #include "game/ai/nodes/QuarlLeafNode.h"
 
 vexa::CBehaviorTreeNode* CQuarlBehaviorTreeManager::CreateNamedNode(std::uint32_t nTypeHash,
@@ -50,13 +51,14 @@ QuarlNodeCreator CQuarlBehaviorTreeManager::FindCreator(std::uint32_t nTypeHash)
 
 // pending: the node factory's table of the AI node library: every game node
 // class under its type hash (the list-loop composite 0x78f9c619 and the
-// level and general leaves). The script call and the general getter,
+// level and general leaves). The list loop, the script call and the general getter,
 // collecting, condition, wall-search, miscellaneous and info-reader nodes
 // are registered so far; a tree that names another game node fails to load
 // until its class is registered.
 void RegisterGameNodeClasses(CQuarlBehaviorTreeManager& manager)
 {
     manager.RegisterNodeClass(kCallScriptNodeHash, &CreateQuarlLeafNode<CCallScriptNode>);
+    manager.RegisterNodeClass(kLoopListElementNodeHash, &CreateLoopListElementNode);
     RegisterGeneralNodeClasses(manager);
 }
 
