@@ -36,7 +36,10 @@ using worldbuild::HexIdAt;
 
 class CNoOpLeaf final : public vexa::CBehaviorTreeLeafNode {
 public:
-    vexa::BehaviorTreeStatus Execute(vexa::BehaviorTreeInstance*, void*) override { return vexa::kBehaviorTreeSuccess; }
+    vexa::BehaviorTreeStatus Execute(vexa::BehaviorTreeInstance*, void*) override
+    {
+        return vexa::kBehaviorTreeSuccess;
+    }
 };
 
 // A tree in code: the nodes added under their parents, the root's table set
@@ -57,7 +60,8 @@ public:
 
     template <class T> T* Add(vexa::CBehaviorTreeCompositeNode* pParent, T* pNode)
     {
-        if (!pNode || !pParent->SetChildCapacity(pParent->GetChildCount() + 1) || !pParent->AttachChild(pNode))
+        if (!pNode || !pParent->SetChildCapacity(pParent->GetChildCount() + 1) ||
+            !pParent->AttachChild(pNode))
             std::abort();
         m_nodes.push_back(pNode);
         return pNode;
@@ -65,8 +69,8 @@ public:
     vexa::CBehaviorTreeCompositeNode* AddSequential(vexa::CBehaviorTreeCompositeNode* pParent)
     {
         const std::int32_t words[] = {0, 0, 1};
-        return Add(pParent, static_cast<vexa::CBehaviorTreeCompositeNode*>(
-                                vexa::CreateEngineBehaviorTreeNode(vexa::kBehaviorTreeSequentialHash, words, 3)));
+        return Add(pParent, static_cast<vexa::CBehaviorTreeCompositeNode*>(vexa::CreateEngineBehaviorTreeNode(
+                                vexa::kBehaviorTreeSequentialHash, words, 3)));
     }
     void Finish()
     {
@@ -97,7 +101,8 @@ std::uint64_t PoolBytesInUse()
 {
     const vexa::FixedSizeAllocator& pool = vexa::GetBehaviorTreeAllocator().GetFixedAllocator();
     std::uint64_t nBytes = 0;
-    for (int i = 0; i < pool.GetClassCount(); ++i) nBytes += pool.GetClassUsedCount(i) * pool.GetClassBlockSize(i);
+    for (int i = 0; i < pool.GetClassCount(); ++i)
+        nBytes += pool.GetClassUsedCount(i) * pool.GetClassBlockSize(i);
     return nBytes;
 }
 
@@ -109,7 +114,8 @@ void BM_RegisterAll(benchmark::State& state)
     CGorvData& root = world.Root();
     for (int nForce = 1; nForce <= 51; ++nForce) world.Force(nForce);
     for (int nUnit = 1; nUnit <= 500; ++nUnit) {
-        CArmyUnitData& unit = world.ForceArmyUnit(nUnit, 1 + nUnit % 51, HexIdAt(nUnit % 200, 10 + nUnit / 200));
+        CArmyUnitData& unit =
+            world.ForceArmyUnit(nUnit, 1 + nUnit % 51, HexIdAt(nUnit % 200, 10 + nUnit / 200));
         unit.SetTroopsId(nUnit);
     }
     CBenchTree troopsTree;
@@ -153,7 +159,8 @@ void BM_LoopHexes(benchmark::State& state)
     CBenchTree tree;
     const std::int32_t words[] = {CLoopListElementNode::kSourceWorld, 6, 0,
                                   static_cast<std::int32_t>(vexa::HashBlackboardKey("Hex"))};
-    auto* const pLoop = tree.Add(tree.Root(), static_cast<CLoopListElementNode*>(CreateLoopListElementNode(words, 4)));
+    auto* const pLoop =
+        tree.Add(tree.Root(), static_cast<CLoopListElementNode*>(CreateLoopListElementNode(words, 4)));
     tree.Add(pLoop, new CNoOpLeaf);
     tree.Finish();
     vexa::BehaviorTreeInstance* const pInstance = vexa::CreateBehaviorTreeInstance(tree.Root());

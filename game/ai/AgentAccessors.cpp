@@ -82,9 +82,12 @@ CTroopsData* GetAgentTroops(const vexa::BehaviorTreeInstance* pInstance, void* p
 {
     if (!pAgent) return nullptr;
     switch (GetAgentType(pInstance)) {
-    case kArmyUnitAgentType: return static_cast<CArmyUnitData*>(pAgent)->GetTroops();
-    case kTroopsAgentType: return static_cast<CTroopsData*>(pAgent);
-    default: return nullptr;
+    case kArmyUnitAgentType:
+        return static_cast<CArmyUnitData*>(pAgent)->GetTroops();
+    case kTroopsAgentType:
+        return static_cast<CTroopsData*>(pAgent);
+    default:
+        return nullptr;
     }
 }
 
@@ -92,10 +95,14 @@ CDistrictData* GetAgentDistrict(const vexa::BehaviorTreeInstance* pInstance, voi
 {
     if (!pAgent) return nullptr;
     switch (GetAgentType(pInstance)) {
-    case kArmyUnitAgentType: return static_cast<CArmyUnitData*>(pAgent)->GetLeaderDistrict();
-    case kTroopsAgentType: return static_cast<CTroopsData*>(pAgent)->GetDistrict();
-    case kDistrictAgentType: return static_cast<CDistrictData*>(pAgent);
-    default: return nullptr;
+    case kArmyUnitAgentType:
+        return static_cast<CArmyUnitData*>(pAgent)->GetLeaderDistrict();
+    case kTroopsAgentType:
+        return static_cast<CTroopsData*>(pAgent)->GetDistrict();
+    case kDistrictAgentType:
+        return static_cast<CDistrictData*>(pAgent);
+    default:
+        return nullptr;
     }
 }
 
@@ -103,22 +110,29 @@ CForceData* GetAgentForce(const vexa::BehaviorTreeInstance* pInstance, void* pAg
 {
     if (!pAgent) return nullptr;
     switch (GetAgentType(pInstance)) {
-    case kArmyUnitAgentType: return static_cast<CArmyUnitData*>(pAgent)->GetForce();
-    case kTroopsAgentType: return static_cast<CTroopsData*>(pAgent)->GetForce();
-    case kDistrictAgentType: return ForceOfIdByte(*static_cast<CDistrictData*>(pAgent));
-    case kForceAgentType: return static_cast<CForceData*>(pAgent);
-    default: return nullptr;
+    case kArmyUnitAgentType:
+        return static_cast<CArmyUnitData*>(pAgent)->GetForce();
+    case kTroopsAgentType:
+        return static_cast<CTroopsData*>(pAgent)->GetForce();
+    case kDistrictAgentType:
+        return ForceOfIdByte(*static_cast<CDistrictData*>(pAgent));
+    case kForceAgentType:
+        return static_cast<CForceData*>(pAgent);
+    default:
+        return nullptr;
     }
 }
 
 // --- Blackboard conversions ---
 
-CDistrictData* GetBlackboardDistrict(int nCode, std::uint32_t nKey, const vexa::BehaviorTreeInstance* pInstance)
+CDistrictData* GetBlackboardDistrict(int nCode, std::uint32_t nKey,
+                                     const vexa::BehaviorTreeInstance* pInstance)
 {
     const void* const pEntry = ReadEntry(nCode, nKey, pInstance);
     if (!pEntry) return nullptr;
     switch (nCode) {
-    case kHeapListDistricts: return static_cast<CDistrictData*>(const_cast<void*>(pEntry));
+    case kHeapListDistricts:
+        return static_cast<CDistrictData*>(const_cast<void*>(pEntry));
     case kHeapListTroops: {
         const CTroopsData* const pTroops = Valid<CTroopsData>(pEntry);
         return pTroops ? pTroops->GetDistrict() : nullptr;
@@ -141,7 +155,8 @@ CDistrictData* GetBlackboardDistrict(int nCode, std::uint32_t nKey, const vexa::
         const CArmyUnitData* const pUnit = FirstValidUnit(pEntry);
         return pUnit ? pUnit->GetLeaderDistrict() : nullptr;
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -150,7 +165,8 @@ CForceData* GetBlackboardForce(int nCode, std::uint32_t nKey, const vexa::Behavi
     const void* const pEntry = ReadEntry(nCode, nKey, pInstance);
     if (!pEntry) return nullptr;
     switch (nCode) {
-    case kHeapListForces: return static_cast<CForceData*>(const_cast<void*>(pEntry));
+    case kHeapListForces:
+        return static_cast<CForceData*>(const_cast<void*>(pEntry));
     case kHeapListDistricts: {
         const CDistrictData* const pDistrict = Valid<CDistrictData>(pEntry);
         return pDistrict ? ForceOfIdByte(*pDistrict) : nullptr;
@@ -192,7 +208,8 @@ CForceData* GetBlackboardForce(int nCode, std::uint32_t nKey, const vexa::Behavi
         const CArmyUnitData* const pUnit = FirstValidUnit(pEntry);
         return pUnit ? pUnit->GetForce() : nullptr;
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -228,7 +245,8 @@ int GetBlackboardHexId(int nCode, std::uint32_t nKey, const vexa::BehaviorTreeIn
         const CObjectData* const pObject = Valid<CObjectData>(pEntry);
         return pObject ? pObject->GetHexId() : kNoHex;
     }
-    default: return kNoHex;
+    default:
+        return kNoHex;
     }
 }
 

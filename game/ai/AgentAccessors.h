@@ -46,7 +46,8 @@ CForceData* GetAgentForce(const vexa::BehaviorTreeInstance* pInstance, void* pAg
 // code 1: the district itself (untested); 2, 3, 4, 5, 8, 9: the district
 // of the valid troops, unit leader, person or foothold; 11: the leader's
 // district of the entry's first army unit when that unit is valid.
-CDistrictData* GetBlackboardDistrict(int nCode, std::uint32_t nKey, const vexa::BehaviorTreeInstance* pInstance);
+CDistrictData* GetBlackboardDistrict(int nCode, std::uint32_t nKey,
+                                     const vexa::BehaviorTreeInstance* pInstance);
 // code 0: the force itself (untested); 1: the valid district's force id
 // byte (above 51 force 0); 2, 3, 4, 5, 8, 9: the force of the valid
 // record; 6: the owner of the valid area's main hex; 7, 10: the owner of

@@ -17,7 +17,8 @@ namespace {
 
 CAIManager* g_pAIManager = nullptr;
 
-template <class TMap, class TRecord> vexa::BehaviorTreeInstance* FindIn(const TMap& map, const TRecord* pRecord)
+template <class TMap, class TRecord>
+vexa::BehaviorTreeInstance* FindIn(const TMap& map, const TRecord* pRecord)
 {
     const auto it = map.find(pRecord);
     return it != map.end() ? it->second : nullptr;
@@ -39,7 +40,8 @@ bool IsRouteCostArea(int nAreaId)
 
 std::size_t RouteCostIndex(int nFromArea, int nToArea)
 {
-    return static_cast<std::size_t>(nFromArea) * CAIManager::kRouteCostAreaCount + static_cast<std::size_t>(nToArea);
+    return static_cast<std::size_t>(nFromArea) * CAIManager::kRouteCostAreaCount +
+           static_cast<std::size_t>(nToArea);
 }
 
 void Prepare(vexa::BehaviorTreeInstance* pInstance, int nAgentType)
@@ -56,7 +58,9 @@ void Finish(vexa::BehaviorTreeInstance* pInstance, int nAgentType)
 
 } // namespace
 
-CAIManager::CAIManager() : m_pRouteCosts(std::make_unique<std::int32_t[]>(kRouteCostEntries)) {}
+CAIManager::CAIManager() : m_pRouteCosts(std::make_unique<std::int32_t[]>(kRouteCostEntries))
+{
+}
 
 CAIManager::~CAIManager() = default;
 
@@ -158,7 +162,8 @@ int CAIManager::RegisterAll(int /*nFlag*/)
             RegisterDistrict(pDistrict);
             for (CTroopsData* const pTroops : CDistrictTroopsIterator::RangeOf(*pDistrict)) {
                 RegisterTroops(pTroops);
-                for (CArmyUnitData* const pUnit : CTroopsArmyUnitIterator::RangeOf(*pTroops)) RegisterRecord(pUnit);
+                for (CArmyUnitData* const pUnit : CTroopsArmyUnitIterator::RangeOf(*pTroops))
+                    RegisterRecord(pUnit);
             }
         }
     }

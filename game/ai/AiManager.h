@@ -108,7 +108,10 @@ public:
     const SAgentTrees& GetAgentTrees() const { return m_trees; }
     void SetAgentTrees(const SAgentTrees& trees) { m_trees = trees; }
     // The stamp of the troops tree; 0 without one.
-    std::uint32_t GetTroopsTreeStamp() const { return m_trees.m_pTroopsTree ? m_trees.m_nTroopsTreeStamp : 0; }
+    std::uint32_t GetTroopsTreeStamp() const
+    {
+        return m_trees.m_pTroopsTree ? m_trees.m_nTroopsTreeStamp : 0;
+    }
 
     // --- Switches ---
     // The AI runs only while this is not 0; 1 after construction.

@@ -66,18 +66,20 @@ bool ReadEntries(vexa::CBehaviorTreeStream& input, std::vector<SStoredEntry>& en
 {
     entries.clear();
     std::int32_t nCount = 0;
-    if (!input.ReadInt(nCount) || nCount < 0 || static_cast<std::uint32_t>(nCount) > CPointerTranslator::kMaxStoredEntries)
+    if (!input.ReadInt(nCount) || nCount < 0 ||
+        static_cast<std::uint32_t>(nCount) > CPointerTranslator::kMaxStoredEntries)
         return false;
     for (std::int32_t i = 0; i < nCount; ++i) {
         SStoredEntry entry;
         std::int32_t nUnits = 0;
-        if (!input.ReadInt(nUnits) || nUnits < 0 || static_cast<std::uint32_t>(nUnits) > CPointerTranslator::kMaxStoredUnits)
+        if (!input.ReadInt(nUnits) || nUnits < 0 ||
+            static_cast<std::uint32_t>(nUnits) > CPointerTranslator::kMaxStoredUnits)
             return false;
         entry.m_unitIds.resize(static_cast<std::size_t>(nUnits));
         for (std::int32_t& nId : entry.m_unitIds)
             if (!input.ReadInt(nId)) return false;
-        for (std::int32_t* const pValue : {&entry.m_nFlag, &entry.m_nFoothold, &entry.m_nValue1, &entry.m_nStatus,
-                                           &entry.m_nValue2, &entry.m_nValue3})
+        for (std::int32_t* const pValue : {&entry.m_nFlag, &entry.m_nFoothold, &entry.m_nValue1,
+                                           &entry.m_nStatus, &entry.m_nValue2, &entry.m_nValue3})
             if (!input.ReadInt(*pValue)) return false;
         entries.push_back(std::move(entry));
     }
@@ -131,7 +133,8 @@ std::int32_t CPointerTranslator::WriteValue(std::uint32_t nKey, const vexa::Beha
         return 0;
     }
     output.WriteInt(static_cast<std::int32_t>(pList->Size()));
-    for (const void* const pElement : *pList) WriteEntry(output, static_cast<const CCautionTroopsData*>(pElement));
+    for (const void* const pElement : *pList)
+        WriteEntry(output, static_cast<const CCautionTroopsData*>(pElement));
     return 0;
 }
 
@@ -162,7 +165,8 @@ std::int32_t CPointerTranslator::ReadValue(std::uint32_t nKey, vexa::BehaviorBla
     return 0;
 }
 
-std::uint32_t CPointerTranslator::GetValueSize(std::uint32_t nKey, const vexa::BehaviorBlackboard& blackboard) const
+std::uint32_t CPointerTranslator::GetValueSize(std::uint32_t nKey,
+                                               const vexa::BehaviorBlackboard& blackboard) const
 {
     if (nKey != CautionTroopsKey()) return 0;
     bool bHasEntry = false;

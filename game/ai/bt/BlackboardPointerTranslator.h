@@ -21,7 +21,8 @@ public:
     virtual std::int32_t WriteValue(std::uint32_t nKey, const BehaviorBlackboard& blackboard,
                                     CBehaviorTreeStream& output) = 0;
     // Reads the stored form back into the key's entry; the result is 0.
-    virtual std::int32_t ReadValue(std::uint32_t nKey, BehaviorBlackboard& blackboard, CBehaviorTreeStream& input) = 0;
+    virtual std::int32_t ReadValue(std::uint32_t nKey, BehaviorBlackboard& blackboard,
+                                   CBehaviorTreeStream& input) = 0;
     // The size in bytes of the stored form of the key's entry.
     virtual std::uint32_t GetValueSize(std::uint32_t nKey, const BehaviorBlackboard& blackboard) const = 0;
 };

@@ -56,37 +56,76 @@ template <class TLookup> void AppendIds(int nLast, TLookup lookup, std::vector<v
 void CollectWorld(CGorvData& root, std::int32_t nKind, std::vector<void*>& elements)
 {
     switch (nKind) {
-    case kPersons: AppendAll(root.GetPersonList(), elements); break;
-    case kArmyUnits: AppendAll(root.GetArmyUnitList(), elements); break;
+    case kPersons:
+        AppendAll(root.GetPersonList(), elements);
+        break;
+    case kArmyUnits:
+        AppendAll(root.GetArmyUnitList(), elements);
+        break;
     case kTroops:
         for (int nId = 0; nId <= record_ids::kMaxTroops; ++nId)
-            if (CTroopsData* const pTroops = root.GetTroops(nId); IsValidRecord(pTroops)) elements.push_back(pTroops);
+            if (CTroopsData* const pTroops = root.GetTroops(nId); IsValidRecord(pTroops))
+                elements.push_back(pTroops);
         break;
-    case kDistricts: AppendAll(root.GetDistrictList(), elements); break;
-    case kForces: AppendAll(root.GetForceList(), elements); break;
+    case kDistricts:
+        AppendAll(root.GetDistrictList(), elements);
+        break;
+    case kForces:
+        AppendAll(root.GetForceList(), elements);
+        break;
     case kHexes:
         elements.reserve(record_ids::kMaxHex + 1);
-        AppendIds(record_ids::kMaxHex, [&](int n) { return root.GetHex(n); }, elements);
+        AppendIds(
+            record_ids::kMaxHex, [&](int n) { return root.GetHex(n); }, elements);
         break;
-    case kAreas: AppendAll(root.GetAreaList(), elements); break;
-    case kCities: AppendAll(root.GetCityList(), elements); break;
-    case kGates: AppendAll(root.GetGateList(), elements); break;
-    case kFootholds: AppendAll(root.GetFootholdList(), elements); break;
-    case kFormations: AppendIds(record_ids::kMaxFormation, [&](int n) { return root.GetFormation(n); }, elements); break;
-    case kTactics: AppendIds(record_ids::kMaxTactics, [&](int n) { return root.GetTactics(n); }, elements); break;
-    case kGems: AppendIds(record_ids::kMaxGem, [&](int n) { return root.GetGem(n); }, elements); break;
-    default: break;
+    case kAreas:
+        AppendAll(root.GetAreaList(), elements);
+        break;
+    case kCities:
+        AppendAll(root.GetCityList(), elements);
+        break;
+    case kGates:
+        AppendAll(root.GetGateList(), elements);
+        break;
+    case kFootholds:
+        AppendAll(root.GetFootholdList(), elements);
+        break;
+    case kFormations:
+        AppendIds(
+            record_ids::kMaxFormation, [&](int n) { return root.GetFormation(n); }, elements);
+        break;
+    case kTactics:
+        AppendIds(
+            record_ids::kMaxTactics, [&](int n) { return root.GetTactics(n); }, elements);
+        break;
+    case kGems:
+        AppendIds(
+            record_ids::kMaxGem, [&](int n) { return root.GetGem(n); }, elements);
+        break;
+    default:
+        break;
     }
 }
 
-void CollectOfForce(CGorvData& root, const CForceData& force, std::int32_t nKind, std::vector<void*>& elements)
+void CollectOfForce(CGorvData& root, const CForceData& force, std::int32_t nKind,
+                    std::vector<void*>& elements)
 {
     switch (nKind) {
-    case kPersons: AppendRange(CForcePersonIterator::RangeOf(force), elements); break;
-    case kArmyUnits: AppendRange(CForceArmyUnitIterator::RangeOf(force), elements); break;
-    case kDistricts: AppendRange(CForceDistrictIterator::RangeOf(force), elements); break;
-    case kCities: AppendRange(CForceCityIterator::RangeOf(force), elements); break;
-    case kFootholds: AppendRange(CForceFootholdIterator::RangeOf(force), elements); break;
+    case kPersons:
+        AppendRange(CForcePersonIterator::RangeOf(force), elements);
+        break;
+    case kArmyUnits:
+        AppendRange(CForceArmyUnitIterator::RangeOf(force), elements);
+        break;
+    case kDistricts:
+        AppendRange(CForceDistrictIterator::RangeOf(force), elements);
+        break;
+    case kCities:
+        AppendRange(CForceCityIterator::RangeOf(force), elements);
+        break;
+    case kFootholds:
+        AppendRange(CForceFootholdIterator::RangeOf(force), elements);
+        break;
     case kGems:
         // Each gem as often as the force holds it, in gem id order.
         for (int nGem = 1; nGem <= record_ids::kMaxGem; ++nGem) {
@@ -94,19 +133,31 @@ void CollectOfForce(CGorvData& root, const CForceData& force, std::int32_t nKind
             for (int n = force.GetGemCount(nGem); n > 0; --n) elements.push_back(pGem);
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
 void CollectOfDistrict(const CDistrictData& district, std::int32_t nKind, std::vector<void*>& elements)
 {
     switch (nKind) {
-    case kPersons: AppendRange(CDistrictPersonIterator::RangeOf(district), elements); break;
-    case kArmyUnits: AppendRange(CDistrictArmyUnitIterator::RangeOf(district), elements); break;
-    case kTroops: AppendRange(CDistrictTroopsIterator::RangeOf(district), elements); break;
-    case kCities: AppendRange(CDistrictCityIterator::RangeOf(district), elements); break;
-    case kFootholds: AppendRange(CDistrictFootholdIterator::RangeOf(district), elements); break;
-    default: break;
+    case kPersons:
+        AppendRange(CDistrictPersonIterator::RangeOf(district), elements);
+        break;
+    case kArmyUnits:
+        AppendRange(CDistrictArmyUnitIterator::RangeOf(district), elements);
+        break;
+    case kTroops:
+        AppendRange(CDistrictTroopsIterator::RangeOf(district), elements);
+        break;
+    case kCities:
+        AppendRange(CDistrictCityIterator::RangeOf(district), elements);
+        break;
+    case kFootholds:
+        AppendRange(CDistrictFootholdIterator::RangeOf(district), elements);
+        break;
+    default:
+        break;
     }
 }
 
@@ -124,10 +175,8 @@ bool IsLoopBreakSet(const vexa::BehaviorBlackboard& blackboard)
 } // namespace
 
 CLoopListElementNode::CLoopListElementNode(const std::int32_t* pWords, std::int32_t nCount)
-    : m_nSource(Word(pWords, nCount, 0)),
-      m_nListKey(Word(pWords, nCount, 2)),
-      m_nElementKind(Word(pWords, nCount, 1)),
-      m_nElementKey(Word(pWords, nCount, 3))
+    : m_nSource(Word(pWords, nCount, 0)), m_nListKey(Word(pWords, nCount, 2)),
+      m_nElementKind(Word(pWords, nCount, 1)), m_nElementKey(Word(pWords, nCount, 3))
 {
 }
 
@@ -168,13 +217,18 @@ void CLoopListElementNode::CollectElements(const vexa::BehaviorTreeInstance* pIn
     }
     if (!pAgent) return;
     switch (GetAgentType(pInstance)) {
-    case kForceAgentType: CollectOfForce(*pRoot, *static_cast<const CForceData*>(pAgent), m_nElementKind, elements); break;
-    case kDistrictAgentType: CollectOfDistrict(*static_cast<const CDistrictData*>(pAgent), m_nElementKind, elements); break;
+    case kForceAgentType:
+        CollectOfForce(*pRoot, *static_cast<const CForceData*>(pAgent), m_nElementKind, elements);
+        break;
+    case kDistrictAgentType:
+        CollectOfDistrict(*static_cast<const CDistrictData*>(pAgent), m_nElementKind, elements);
+        break;
     case kTroopsAgentType:
         if (m_nElementKind == kArmyUnits)
             AppendRange(CTroopsArmyUnitIterator::RangeOf(*static_cast<const CTroopsData*>(pAgent)), elements);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

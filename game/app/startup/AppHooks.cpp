@@ -55,6 +55,14 @@ STutorialStatus QueryTutorialStatus()
 // services, as the world data asks for them. Without a running AI each call
 // does what the hook's default does.
 class CWorldAi final : public IWorldAi {
+    // Runs the call on the AI manager and the world when both exist.
+    template <class TCall> static void WithAiAndWorld(TCall call)
+    {
+        CAIManager* const pAi = GetAIManager();
+        const CGorvData* const pRoot = GetGorvData();
+        if (pAi && pRoot) call(*pAi, *pRoot);
+    }
+
 public:
     void OnWorldReplaced(bool) override
     {
@@ -93,39 +101,39 @@ public:
     }
     void OnDistrictHandedOver(int nDistrictId) override
     {
-        CAIManager* const pAi = GetAIManager();
-        const CGorvData* const pRoot = GetGorvData();
-        if (pAi && pRoot) pAi->UnregisterDistrict(pRoot->GetDistrict(nDistrictId));
+        WithAiAndWorld([&](CAIManager& ai, const CGorvData& root) {
+            ai.UnregisterDistrict(root.GetDistrict(nDistrictId));
+        });
     }
     void OnForceEliminated(int nForceId) override
     {
-        CAIManager* const pAi = GetAIManager();
-        const CGorvData* const pRoot = GetGorvData();
-        if (pAi && pRoot) pAi->UnregisterForce(pRoot->GetForce(nForceId));
+        WithAiAndWorld([&](CAIManager& ai, const CGorvData& root) {
+            ai.UnregisterForce(root.GetForce(nForceId));
+        });
     }
     void OnDistrictCreated(int nDistrictId) override
     {
-        CAIManager* const pAi = GetAIManager();
-        const CGorvData* const pRoot = GetGorvData();
-        if (pAi && pRoot) pAi->RegisterDistrict(pRoot->GetDistrict(nDistrictId));
+        WithAiAndWorld([&](CAIManager& ai, const CGorvData& root) {
+            ai.RegisterDistrict(root.GetDistrict(nDistrictId));
+        });
     }
     void OnForceCreated(int nForceId) override
     {
-        CAIManager* const pAi = GetAIManager();
-        const CGorvData* const pRoot = GetGorvData();
-        if (pAi && pRoot) pAi->RegisterForce(pRoot->GetForce(nForceId));
+        WithAiAndWorld([&](CAIManager& ai, const CGorvData& root) {
+            ai.RegisterForce(root.GetForce(nForceId));
+        });
     }
     void UnregisterArmyUnit(int nArmyUnitId) override
     {
-        CAIManager* const pAi = GetAIManager();
-        const CGorvData* const pRoot = GetGorvData();
-        if (pAi && pRoot) pAi->UnregisterArmyUnit(pRoot->GetArmyUnit(nArmyUnitId));
+        WithAiAndWorld([&](CAIManager& ai, const CGorvData& root) {
+            ai.UnregisterArmyUnit(root.GetArmyUnit(nArmyUnitId));
+        });
     }
     void RegisterArmyUnit(int nArmyUnitId) override
     {
-        CAIManager* const pAi = GetAIManager();
-        const CGorvData* const pRoot = GetGorvData();
-        if (pAi && pRoot) pAi->RegisterRecord(pRoot->GetArmyUnit(nArmyUnitId));
+        WithAiAndWorld([&](CAIManager& ai, const CGorvData& root) {
+            ai.RegisterRecord(root.GetArmyUnit(nArmyUnitId));
+        });
     }
     vexa::BehaviorTreeInstance* FindTroopsBehavior(const CTroopsData* pTroops) const override
     {

@@ -198,7 +198,10 @@ protected:
         List().AppendToSharedList(m_pSecond);
     }
 
-    HeapPointerList& List() const { return *static_cast<HeapPointerList*>(GetPointer("CAUTION_TROOPS_LIST")); }
+    HeapPointerList& List() const
+    {
+        return *static_cast<HeapPointerList*>(GetPointer("CAUTION_TROOPS_LIST"));
+    }
     static std::uint32_t ListKey() { return Key("CAUTION_TROOPS_LIST"); }
 
     Bytes WriteList(bool bSwap, std::uint32_t nKey = ListKey())
@@ -234,7 +237,8 @@ Bytes StoredForm(const std::vector<std::int32_t>& words, bool bSwap)
     Bytes bytes;
     for (const std::int32_t nWord : words) {
         const auto n = static_cast<std::uint32_t>(nWord);
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(n >> (bSwap ? 24 - 8 * i : 8 * i)));
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<std::uint8_t>(n >> (bSwap ? 24 - 8 * i : 8 * i)));
     }
     return bytes;
 }
@@ -248,7 +252,8 @@ TEST_F(PointerTranslatorTest, ValueSizeCountsEachEntryAndItsUnits)
     EXPECT_EQ(m_translator.GetValueSize(ListKey(), Board()), 4u) << "an empty list";
     List().AppendToSharedList(m_pFirst);
     EXPECT_EQ(m_translator.GetValueSize(ListKey(), Board()), 40u) << "one entry of two units";
-    EXPECT_EQ(m_translator.GetValueSize(Key("AREA_OF_INFLUENCE"), Board()), 0u) << "other keys have no stored form";
+    EXPECT_EQ(m_translator.GetValueSize(Key("AREA_OF_INFLUENCE"), Board()), 0u)
+        << "other keys have no stored form";
     HeapPointerList* const pList = &List();
     Board().RemoveByName("CAUTION_TROOPS_LIST");
     EXPECT_EQ(m_translator.GetValueSize(ListKey(), Board()), 0u) << "no entry";

@@ -59,15 +59,16 @@ protected:
     // The names of the blackboard's keys among the AI's fixed keys.
     static std::set<std::string> Keys(const vexa::BehaviorTreeInstance* pInstance)
     {
-        static const char* const kNames[] = {"AgentType",           "HeapListInfo",       "TARGET_FORCE_LIST",
-                                             "CAUTION_FOOTHOLD_LIST", "CAUTION_TROOPS_LIST", "CAUTION_ARMY_LIST",
-                                             "AREA_OF_INFLUENCE"};
+        static const char* const kNames[] = {
+            "AgentType",           "HeapListInfo",      "TARGET_FORCE_LIST", "CAUTION_FOOTHOLD_LIST",
+            "CAUTION_TROOPS_LIST", "CAUTION_ARMY_LIST", "AREA_OF_INFLUENCE"};
         std::set<std::string> keys;
         const vexa::BehaviorBlackboard* const pBoard = pInstance ? pInstance->GetBlackboard() : nullptr;
         for (const char* const pszName : kNames) {
             void* pValue = nullptr;
             std::int32_t nValue = 0;
-            if (pBoard && (pBoard->GetPointerByName(pszName, pValue) || pBoard->GetIntByName(pszName, nValue)))
+            if (pBoard &&
+                (pBoard->GetPointerByName(pszName, pValue) || pBoard->GetIntByName(pszName, nValue)))
                 keys.insert(pszName);
         }
         return keys;
@@ -91,7 +92,8 @@ TEST_F(AiManagerTest, RegisterAllWalksForcesDistrictsTroopsAndTheirArmyUnits)
         EXPECT_EQ(Ai().FindForceEntry(Force(nForce)), trees.m_pForceInstance) << nForce;
         EXPECT_EQ(Ai().FindDistrictEntry(District(nForce)), trees.m_pDistrictInstance) << nForce;
     }
-    for (const int nUnit : {1, 2, 3, 9}) EXPECT_EQ(Ai().FindEntry(ArmyUnit(nUnit)), trees.m_pArmyUnitInstance) << nUnit;
+    for (const int nUnit : {1, 2, 3, 9})
+        EXPECT_EQ(Ai().FindEntry(ArmyUnit(nUnit)), trees.m_pArmyUnitInstance) << nUnit;
     EXPECT_EQ(Ai().FindEntry(ArmyUnit(4)), nullptr);
     EXPECT_EQ(Ai().GetTroopsCount(), 3u);
     std::set<const vexa::BehaviorTreeInstance*> troopsInstances;
@@ -115,7 +117,8 @@ TEST_F(AiManagerTest, RegisterAllWalksForcesDistrictsTroopsAndTheirArmyUnits)
     Ai().UnregisterAll();
     Root().GetForceList().ClearSharedList();
     EXPECT_EQ(Ai().RegisterAll(0), 1);
-    EXPECT_EQ(Ai().GetForceCount() + Ai().GetDistrictCount() + Ai().GetTroopsCount() + Ai().GetArmyUnitCount(), 0u);
+    EXPECT_EQ(
+        Ai().GetForceCount() + Ai().GetDistrictCount() + Ai().GetTroopsCount() + Ai().GetArmyUnitCount(), 0u);
 }
 
 TEST_F(AiManagerTest, ARecordIsRegisteredOnceAndATroopsKeepsTheInstanceItHolds)
@@ -149,7 +152,8 @@ TEST_F(AiManagerTest, WithoutTreesNoLevelIsRegisteredAndNothingFaults)
     m_pAi.reset();
     m_pAi = std::make_unique<testsupport::CTestAiManager>(false); // a missing tree file
     EXPECT_EQ(Ai().RegisterAll(0), 1);
-    EXPECT_EQ(Ai().GetForceCount() + Ai().GetDistrictCount() + Ai().GetTroopsCount() + Ai().GetArmyUnitCount(), 0u);
+    EXPECT_EQ(
+        Ai().GetForceCount() + Ai().GetDistrictCount() + Ai().GetTroopsCount() + Ai().GetArmyUnitCount(), 0u);
     EXPECT_EQ(Ai().RegisterTroops(Troops(5)), 0);
     EXPECT_EQ(Troops(5)->GetBehavior(), nullptr);
     // The blackboard steps of unregistered records pass them over.
@@ -254,7 +258,8 @@ TEST_F(AiManagerTest, SwitchesAndTheRouteCostCache)
     } cases[] = {{12, 34, 77}, {500, 500, 11}, {499, 500, 12}, {501, 0, 0}, {-1, 3, 0}, {0, 501, 0}};
     for (const auto& c : cases) Ai().SetCachedMoveCost(c.nFrom, c.nTo, 1000 + c.nStored);
     for (const auto& c : cases)
-        EXPECT_EQ(Ai().GetCachedMoveCost(c.nFrom, c.nTo), c.nStored ? 1000 + c.nStored : 0) << c.nFrom << "->" << c.nTo;
+        EXPECT_EQ(Ai().GetCachedMoveCost(c.nFrom, c.nTo), c.nStored ? 1000 + c.nStored : 0)
+            << c.nFrom << "->" << c.nTo;
     EXPECT_EQ(Ai().GetCachedMoveCost(34, 12), 0) << "pairs are ordered";
     Ai().ClearMoveCostCache();
     EXPECT_TRUE(Ai().IsMoveCostCacheClear());

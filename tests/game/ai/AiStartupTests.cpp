@@ -72,6 +72,25 @@ TEST_F(AiStartupSettingsTest, TheGameRandomSourceMakesChanceNodesRepeatable)
     }
 }
 
+// The game's random source answers 1 on every draw: a uniform one-of
+// selector whose drawn child (1) cannot run must still end, taking the next
+// candidate after it, and fail when there is none.
+TEST_F(AiStartupSettingsTest, AConstantDrawCannotHangAOneOfSelector)
+{
+    BehaviorTreeSystemSettings settings = GetGameBehaviorTreeSettings();
+    settings.m_pAllocator = nullptr; // the fixture's counting parent
+    ASSERT_TRUE(InitSystem(settings));
+    for (const bool bLastCanRun : {true, false}) {
+        testsupport::CTestTree tree;
+        CBehaviorTreeCompositeNode* const pOne = tree.AddEngine(tree.Root(), kBehaviorTreeOneSelectorHash, {2});
+        tree.AddLeaf(pOne, "a", {kBehaviorTreeSuccess})->SetCanExecute(false);
+        tree.AddLeaf(pOne, "b", {kBehaviorTreeSuccess})->SetCanExecute(false);
+        tree.AddLeaf(pOne, "c", {kBehaviorTreeSuccess})->SetCanExecute(bLastCanRun);
+        tree.Finish();
+        EXPECT_EQ(RunOnce(tree), bLastCanRun ? "c" : "") << bLastCanRun;
+    }
+}
+
 class AiStartupTest : public ::testing::Test {
 protected:
     void TearDown() override { StopAI(); }

@@ -143,10 +143,18 @@ TEST_F(LoopListElementTest, TheWholeWorldByElementKind)
         int nKind;
         std::vector<void*> expected;
     } cases[] = {
-        {1, AllOf(root.GetPersonList())},  {2, AllOf(root.GetArmyUnitList())}, {3, troops},
-        {4, AllOf(root.GetDistrictList())}, {5, AllOf(root.GetForceList())},   {7, AllOf(root.GetAreaList())},
-        {8, AllOf(root.GetCityList())},    {9, AllOf(root.GetGateList())},     {10, AllOf(root.GetFootholdList())},
-        {11, {}},                          {12, {}},                           {0, {}},
+        {1, AllOf(root.GetPersonList())},
+        {2, AllOf(root.GetArmyUnitList())},
+        {3, troops},
+        {4, AllOf(root.GetDistrictList())},
+        {5, AllOf(root.GetForceList())},
+        {7, AllOf(root.GetAreaList())},
+        {8, AllOf(root.GetCityList())},
+        {9, AllOf(root.GetGateList())},
+        {10, AllOf(root.GetFootholdList())},
+        {11, {}},
+        {12, {}},
+        {0, {}},
         {16, {}},
     };
     for (const auto& c : cases) {
@@ -300,7 +308,8 @@ TEST_F(LoopListElementTest, AChildEditingTheWalkedListDoesNotDisturbTheLoop)
     CGorvData& root = Root();
     const std::vector<void*> units = {root.GetArmyUnit(1), root.GetArmyUnit(2), root.GetArmyUnit(3)};
     auto* const pEditor = new CElementLeaf([&](vexa::BehaviorTreeInstance* pInstance, int) {
-        auto* const pList = static_cast<HeapPointerList*>(FindHeapList(Key("List"), kHeapListArmyUnits, pInstance));
+        auto* const pList =
+            static_cast<HeapPointerList*>(FindHeapList(Key("List"), kHeapListArmyUnits, pInstance));
         pList->ClearSharedList();
         pList->AppendToSharedList(root.GetArmyUnit(4));
         return kBehaviorTreeSuccess;

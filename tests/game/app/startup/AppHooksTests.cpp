@@ -6,6 +6,7 @@
 #include "game/app/states/TutorialState.h"
 #include "game/app/window/DisplayConfig.h"
 #include "game/app/window/WindowManager.h"
+#include "game/data/world/GorvData.h"
 #include "game/data/world/WorldHooks.h"
 #include "game/events/EventCatalog.h"
 #include "game/map/GameSoundPlayer.h"
@@ -15,6 +16,7 @@
 #include "game/services/environment/ShellHooks.h"
 #include "tests/game/data/StandInRecorder.h"
 #include "tests/support/AiManagerTestSupport.h"
+#include "tests/support/WorldBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +133,38 @@ TEST_F(CAppHooksTest, TheScreensGetStatesAndTheScriptsSeeTheMap)
     SaveEventCamera(camera);
     EXPECT_FALSE(camera.m_bValid);
     EXPECT_EQ(GetGameStateManager().GetPendingCount(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// The world's creation and removal rules register and unregister records
+// with the AI manager through the hook, by record id.
+TEST_F(CAppHooksTest, TheWorldsRulesRegisterAndUnregisterTheirRecordsWithTheAi)
+{
+    worldbuild::CWorldBuilder world;
+    ASSERT_TRUE(world.Start());
+    {
+        const testsupport::CBehaviorTreeSystemScope system;
+        testsupport::CTestAiManager ai;
+        CGorvData& root = world.Root();
+        world.ForceArmyUnit(1, 3, worldbuild::HexIdAt(10, 10));
+        IWorldAi& hook = GetWorldAi();
+        hook.OnForceCreated(3);
+        hook.OnDistrictCreated(3);
+        hook.RegisterArmyUnit(1);
+        EXPECT_EQ(ai.Get().FindForceEntry(root.GetForce(3)), ai.Trees().m_pForceInstance);
+        EXPECT_EQ(ai.Get().FindDistrictEntry(root.GetDistrict(3)), ai.Trees().m_pDistrictInstance);
+        EXPECT_EQ(ai.Get().FindEntry(root.GetArmyUnit(1)), ai.Trees().m_pArmyUnitInstance);
+        hook.UnregisterArmyUnit(1);
+        hook.OnDistrictHandedOver(3);
+        hook.OnForceEliminated(3);
+        EXPECT_EQ(ai.Get().FindForceEntry(root.GetForce(3)), nullptr);
+        EXPECT_EQ(ai.Get().FindDistrictEntry(root.GetDistrict(3)), nullptr);
+        EXPECT_EQ(ai.Get().FindEntry(root.GetArmyUnit(1)), nullptr);
+    }
+    world.Stop();
 }
 
 } // namespace
