@@ -14,7 +14,13 @@
 
 namespace {
 
-constexpr const char* kLoopBreakKey = "IsLoopBreak";
+// The key of "IsLoopBreak", hashed once: the loop reads it after every child
+// of every element.
+std::uint32_t LoopBreakKey()
+{
+    static const std::uint32_t s_nKey = vexa::HashBlackboardKey("IsLoopBreak");
+    return s_nKey;
+}
 
 enum EElementKind : std::int32_t {
     kPersons = 1,
@@ -169,7 +175,7 @@ vexa::S_BT_RUNTIME_DATA* CreateLoopRuntimeData(vexa::IMemoryAllocator*)
 bool IsLoopBreakSet(const vexa::BehaviorBlackboard& blackboard)
 {
     std::int32_t nBreak = 0;
-    return blackboard.GetIntByName(kLoopBreakKey, nBreak) && nBreak > 0;
+    return blackboard.GetIntByHash(LoopBreakKey(), nBreak) && nBreak > 0;
 }
 
 } // namespace
@@ -252,7 +258,7 @@ vexa::BehaviorTreeStatus CLoopListElementNode::Execute(vexa::BehaviorTreeInstanc
             if (nStatus != vexa::kBehaviorTreeSuccess || IsLoopBreakSet(*pBlackboard)) break;
         }
         if (IsLoopBreakSet(*pBlackboard)) {
-            pBlackboard->SetIntByName(kLoopBreakKey, 0);
+            pBlackboard->SetIntByHash(LoopBreakKey(), 0);
             break;
         }
     }
