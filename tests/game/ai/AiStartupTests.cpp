@@ -2,6 +2,7 @@
 #include "game/ai/AiManager.h"
 #include "game/ai/AiStartup.h"
 #include "game/ai/bt/BehaviorTreeInstance.h"
+#include "game/ai/conditions/ConditionDispatch.h"
 #include "game/ai/nodes/CallScriptNode.h"
 #include "game/ai/nodes/QuarlBehaviorTreeManager.h"
 #include "game/ai/script/AiScript.h"
@@ -48,6 +49,8 @@ TEST_F(AiStartupSettingsTest, TheGameRandomSourceMakesChanceNodesRepeatable)
         EXPECT_EQ(settings.m_classes[i].m_nAlignmentExponent, 2) << i;
     }
     EXPECT_EQ(nBytes, 2533120u);
+    EXPECT_EQ(settings.m_pEvaluateCondition, &DispatchAICondition);
+    EXPECT_EQ(settings.m_pRandom, &AnswerOneRandom);
     EXPECT_TRUE(settings.m_bOverflow);
     EXPECT_EQ(settings.m_pTrace, nullptr);
     settings.m_pAllocator = nullptr; // the fixture's counting parent
