@@ -68,7 +68,7 @@ public:
             !m_pRoot->GetBlackboardTemplate().Initialize(vexa::BlackboardSettings{}))
             std::abort();
         m_pInstance = vexa::CreateBehaviorTreeInstance(m_pRoot);
-        if (!m_pInstance || !SetUpAgentBlackboard(*m_pInstance, 3)) std::abort();
+        if (!m_pInstance || !PrepareAgentBlackboard(*m_pInstance, 3)) std::abort();
     }
     ~CNodeBench()
     {
@@ -184,7 +184,9 @@ void MoveCost(benchmark::State& state, bool bCentres)
 {
     CNodeBench bench;
     worldbuild::CWorldBuilder& world = bench.m_world;
-    GetAIManager().ClearMoveCostCache();
+    // The cache is the AI manager's: one is installed for the run.
+    CAIManager manager;
+    CAIManager* const pPrevious = ExchangeAIManager(&manager);
     const int nDistance = static_cast<int>(state.range(0));
     world.Area(1, 1, HexIdAt(20, 60));
     world.Area(2, 1, HexIdAt(20 + nDistance, 60));
@@ -198,11 +200,12 @@ void MoveCost(benchmark::State& state, bool bCentres)
                                   static_cast<std::int32_t>(Key("B")), static_cast<std::int32_t>(Key("Cost"))};
     node.Initialize(words, 5);
     if (bench.Run(node) != vexa::kBehaviorTreeSuccess) {
+        ExchangeAIManager(pPrevious);
         state.SkipWithError("no move cost");
         return;
     }
     for (auto _ : state) benchmark::DoNotOptimize(bench.Run(node));
-    GetAIManager().ClearMoveCostCache();
+    ExchangeAIManager(pPrevious);
 }
 
 void BM_MoveCostCached(benchmark::State& state)

@@ -20,7 +20,7 @@ void ReleaseFixedLists(vexa::BehaviorBlackboard& blackboard, int nAgentType)
 
 } // namespace
 
-bool SetUpAgentBlackboard(vexa::BehaviorTreeInstance& instance, int nAgentType)
+bool PrepareAgentBlackboard(vexa::BehaviorTreeInstance& instance, int nAgentType)
 {
     vexa::BehaviorBlackboard* const pBlackboard = instance.GetBlackboard();
     if (!pBlackboard) return false;

@@ -1,8 +1,9 @@
 #pragma once
-// pending: the AI manager's set-up and release of an agent's blackboard, in
-// the least form the behaviour-tree nodes need until the AI manager runs its
-// agents on the core's tree instances. The real manager does the same at
-// the start and the end of each agent's decision, with its agent records.
+// An agent's blackboard: what the AI puts into it before the agent's tree
+// runs (the agent type, an empty list register and the AI's own lists of
+// the agent type) and the release of every typed list afterwards. The AI
+// manager does both around each agent's run (CAIManager::Prepare*
+// and Finish*); a troops instance is prepared once, when it is made.
 
 #include "game/ai/lists/HeapList.h"
 
@@ -16,7 +17,7 @@ class BehaviorTreeInstance;
 // "CAUTION_TROOPS_LIST", "CAUTION_ARMY_LIST" and "AREA_OF_INFLUENCE".
 // A set-up that was not released yet is released first. False, with nothing
 // kept, when the instance has no blackboard or memory runs out.
-bool SetUpAgentBlackboard(vexa::BehaviorTreeInstance& instance, int nAgentType);
+bool PrepareAgentBlackboard(vexa::BehaviorTreeInstance& instance, int nAgentType);
 
 // ReleaseHeapListEntries, which undoes the set-up, is the typed lists' own
 // (game/ai/lists/HeapList.h).

@@ -1,10 +1,12 @@
 #pragma once
 // game/ai: the behaviour-tree AI, as far as it is built.
 //
-//   AiManager.h             what the world data tells the AI manager (stand-in)
-//   BehaviorTreeInstance.h  the runtime state of a tree instance, as the
-//                           troops records hold it (stand-in until the tree
-//                           definitions are loaded)
+//   AiManager.h             the AI manager: registrations, blackboards of
+//                           the agents, the AI chain, the route-cost cache
+//   BehaviorTreeInstance.h  the troops' own tree instances and their state
+//   AgentAccessors.h        the agent's records and the blackboard
+//                           conversions to district, force and hex
+//   PointerTranslator.h     the blackboard pointer translator
 //   bt/                     the behaviour-tree core (namespace vexa):
 //     FixedSizeAllocator.h      the pool every object of the core comes from
 //     BehaviorTreeSystem.h      the system singleton, allocation entry points
@@ -21,11 +23,12 @@
 //   nodes/AiNodeServices.h  what the world data reads of the node library
 //   nodes/QuarlLeafNode.h   the base of the game's leaf nodes
 //   nodes/QuarlBehaviorTreeManager.h  the game's manager and node factory
-//   nodes/CallScriptNode.h  the script-call node (stand-in)
+//   nodes/CallScriptNode.h  the script-call node
+//   nodes/LoopListElementNode.h  the list-loop composite
 //   script/AiScript.h       the AI script: loader, evaluator, argument cells
 //   AiStartup.h             AI start-up and shutdown, the game's tree
-//                           settings and condition dispatcher (stand-in)
-//   AgentBlackboard.h       an agent's blackboard set-up and release (stand-in)
+//                           settings
+//   AgentBlackboard.h       an agent's blackboard set-up and release
 //   lists/HeapList.h        the typed record lists of the blackboard, their
 //                           registry and the get-or-create rule
 //   nodes/ParameterLeafNode.h  the game leaf with fixed parameter words

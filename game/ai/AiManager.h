@@ -1,100 +1,211 @@
 #pragma once
-// pending: the AI manager, in the form the world data needs until the AI
-// manager is built: the world data tells it when a loaded or new world has
-// replaced the old one, and the troops records register with it the
-// behaviour-tree instances that drive them. The stand-in counts the world
-// calls so the world's passes can be checked.
+// CAIManager: the root object of the AI. It holds the game's behaviour-tree
+// manager and the four level objects of the AI chain (set by StartAI,
+// AiStartup.h), the maps that bind every registered force, district, troops
+// record and army unit to the behaviour-tree instance that runs for it, the
+// blackboard pointer translator, and the area route-cost cache.
+//
+// Instances: forces, districts and army units of one level all map to the
+// level's shared instance, made by the tree-file loader; every troops record
+// has an instance of its own, made from the troops tree at registration,
+// which the record also holds (CTroopsData::GetBehavior). A missing tree or
+// shared instance means no AI at that level: registration answers 0, and
+// the blackboard set-up and release do nothing.
+//
+// One manager exists between StartAI and StopAI; GetAIManager answers it,
+// null before and after. It has no lock: registration runs on the thread
+// that loads the world or runs a creation rule, and during an AI turn on
+// that turn's job thread, never two at once; the maps must not change while
+// an AI turn runs.
 
-#include "game/ai/BehaviorTreeInstance.h"
+#include "game/ai/PointerTranslator.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 
+class CArmyUnitData;
 class CDistrictData;
+class CForceData;
+class CQuarlBehaviorTreeManager;
 class CTroopsData;
 
 namespace vexa {
 class BehaviorTreeInstance;
+class CBehaviorTreeRootNode;
 } // namespace vexa
+
+// The agent types, as the blackboard key "AgentType" holds them.
+inline constexpr int kArmyUnitAgentType = 1;
+inline constexpr int kTroopsAgentType = 2;
+inline constexpr int kDistrictAgentType = 3;
+inline constexpr int kForceAgentType = 4;
+
+// A level of the AI chain force -> district -> troops -> army unit. The
+// level object of a level is handed to that level's run as its first
+// argument; each knows the level above and the level below.
+class CBaseAI {
+public:
+    CBaseAI() = default;
+    virtual ~CBaseAI() = default;
+    CBaseAI(const CBaseAI&) = delete;
+    CBaseAI& operator=(const CBaseAI&) = delete;
+
+    CBaseAI* GetUpper() const { return m_pUpper; }
+    CBaseAI* GetLower() const { return m_pLower; }
+    void Link(CBaseAI* pUpper, CBaseAI* pLower)
+    {
+        m_pUpper = pUpper;
+        m_pLower = pLower;
+    }
+
+private:
+    CBaseAI* m_pUpper = nullptr;
+    CBaseAI* m_pLower = nullptr;
+};
+
+class CForceAI final : public CBaseAI {};
+class CDistrictAI final : public CBaseAI {};
+class CTroopsAI final : public CBaseAI {};
+class CArmyAI final : public CBaseAI {};
+
+// What the manager registers agents with: the troops tree (every troops
+// instance is made from it; its stamp is stored with a troops' saved
+// state) and the shared instances of the other three levels. StartAI takes
+// them from the tree manager once the tree file is loaded; any of them may
+// be missing.
+struct SAgentTrees {
+    vexa::CBehaviorTreeRootNode* m_pTroopsTree = nullptr;
+    std::uint32_t m_nTroopsTreeStamp = 0;
+    vexa::BehaviorTreeInstance* m_pForceInstance = nullptr;
+    vexa::BehaviorTreeInstance* m_pDistrictInstance = nullptr;
+    vexa::BehaviorTreeInstance* m_pArmyUnitInstance = nullptr;
+};
 
 class CAIManager {
 public:
-    CAIManager() = default;
-    // Leaves the instances alone: the world's reset has unregistered every
-    // troops before the process ends, and the heap they came from may be
-    // gone by the time a static manager is destroyed.
-    ~CAIManager() = default;
+    // The area route-cost cache: the route cost between the main hexes of
+    // two areas, by area id pair, 0 while not known. Area ids run to 500, so
+    // the table has 501 x 501 entries and every id a route can name has its
+    // row and column; ids outside 0..500 are never stored and read as 0.
+    static constexpr int kRouteCostAreaCount = 501;
+
+    CAIManager();
+    virtual ~CAIManager();
     CAIManager(const CAIManager&) = delete;
     CAIManager& operator=(const CAIManager&) = delete;
 
-    // Forgets everything it knew of the previous world.
-    void Reset();
-    // A world has replaced the previous one: loaded from a save when
-    // bLoadedGame is set, started from a scenario otherwise.
-    void OnWorldReplaced(bool bLoadedGame);
+    // --- Parts set by StartAI ---
+    CQuarlBehaviorTreeManager* GetBehaviorTreeManager() const { return m_pTreeManager; }
+    void SetBehaviorTreeManager(CQuarlBehaviorTreeManager* pManager) { m_pTreeManager = pManager; }
+    CForceAI* GetForceAI() const { return m_pForceAI; }
+    CDistrictAI* GetDistrictAI() const { return m_pDistrictAI; }
+    CTroopsAI* GetTroopsAI() const { return m_pTroopsAI; }
+    CArmyAI* GetArmyAI() const { return m_pArmyAI; }
+    void SetLevels(CForceAI* pForce, CDistrictAI* pDistrict, CTroopsAI* pTroops, CArmyAI* pArmy);
 
-    int GetResetCount() const { return m_nResetCount; }
-    int GetWorldReplacedCount() const { return m_nWorldReplacedCount; }
-    bool WasLastWorldLoaded() const { return m_bLastWorldLoaded; }
+    const SAgentTrees& GetAgentTrees() const { return m_trees; }
+    void SetAgentTrees(const SAgentTrees& trees) { m_trees = trees; }
+    // The stamp of the troops tree; 0 without one.
+    std::uint32_t GetTroopsTreeStamp() const
+    {
+        return m_trees.m_pTroopsTree ? m_trees.m_nTroopsTreeStamp : 0;
+    }
 
-    // The tree every troops instance is made from; none until the AI has
-    // loaded its trees.
-    void SetTroopsTree(const BehaviorTreeRoot& root) { m_troopsTree = root; }
-    void ClearTroopsTree() { m_troopsTree.reset(); }
-    const BehaviorTreeRoot* GetTroopsTree() const { return m_troopsTree ? &*m_troopsTree : nullptr; }
-    // The revision stamp of the loaded troops tree (0 without one); a save
-    // stores it beside each troops' behaviour state.
-    std::uint32_t GetBehaviorDefinitionStamp() const { return m_troopsTree ? m_troopsTree->m_nStamp : 0; }
+    // --- Switches ---
+    // The AI runs only while this is not 0; 1 after construction.
+    int GetAIEnabled() const { return m_nAIEnabled; }
+    void SetAIEnabled(int nEnabled) { m_nAIEnabled = nEnabled; }
+    // The per-force switch; a force without an entry counts as switched on.
+    bool IsForceAIEnabled(const CForceData* pForce) const;
+    void SetForceAIEnabled(const CForceData* pForce, int nEnabled) { m_forceSwitches[pForce] = nEnabled; }
 
-    // Adds the troops with its own instance, made from the troops tree when
-    // it has none (the record then holds it). 1 when added; 0 when it was
-    // registered already or no instance could be made.
+    // --- Registration (1 when added, 0 when the record was registered
+    // already, is null, or its level has no instance) ---
+    int RegisterForce(CForceData* pForce);
+    int RegisterDistrict(CDistrictData* pDistrict);
+    int RegisterRecord(CArmyUnitData* pUnit);
+    // Takes the troops record's own instance; one without gets a new one
+    // from the troops tree, with "AgentType" 2 and an empty list register.
     int RegisterTroops(CTroopsData* pTroops);
-    // Removes the troops: its instance's lists are released, the instance is
-    // destroyed and the record's pointer cleared. A troops that is not
+    // Registers every force of the world, its districts, their troops and
+    // the troops' army units, in world order. Always 1; the flag is unused.
+    int RegisterAll(int nFlag);
+
+    // Map inserts: add the pair when the record has no entry, else nothing.
+    // AddTroopsEntry also gives the instance to the record when it inserts.
+    void AddForceEntry(CForceData* pForce, vexa::BehaviorTreeInstance* pInstance);
+    void AddDistrictEntry(CDistrictData* pDistrict, vexa::BehaviorTreeInstance* pInstance);
+    void AddEntry(CArmyUnitData* pUnit, vexa::BehaviorTreeInstance* pInstance);
+    void AddTroopsEntry(CTroopsData* pTroops, vexa::BehaviorTreeInstance* pInstance);
+
+    // --- Look-ups: the record's instance, null when it is not registered ---
+    vexa::BehaviorTreeInstance* FindForceEntry(const CForceData* pForce) const;
+    vexa::BehaviorTreeInstance* FindDistrictEntry(const CDistrictData* pDistrict) const;
+    vexa::BehaviorTreeInstance* FindTroopsEntry(const CTroopsData* pTroops) const;
+    vexa::BehaviorTreeInstance* FindEntry(const CArmyUnitData* pUnit) const;
+    std::size_t GetForceCount() const { return m_forces.size(); }
+    std::size_t GetDistrictCount() const { return m_districts.size(); }
+    std::size_t GetTroopsCount() const { return m_troops.size(); }
+    std::size_t GetArmyUnitCount() const { return m_armyUnits.size(); }
+
+    // --- Removal ---
+    void UnregisterForce(const CForceData* pForce);
+    void UnregisterDistrict(const CDistrictData* pDistrict);
+    void UnregisterArmyUnit(const CArmyUnitData* pUnit);
+    // Releases the troops' instance (its lists first), destroys it through
+    // its tree and clears the record's pointer; a troops that is not
     // registered but holds an instance loses that instance the same way.
     void UnregisterTroops(CTroopsData* pTroops);
-    // Removes every troops as UnregisterTroops does.
-    void UnregisterAllTroops();
-    // The instance registered for the troops; null when it is not.
-    BehaviorTreeInstance* FindTroopsEntry(const CTroopsData* pTroops) const;
-    int GetRegisteredTroopsCount() const { return static_cast<int>(m_troops.size()); }
+    // Empties the four maps; every troops instance is released as above.
+    void UnregisterAll();
 
-    // pending: the district agents of the AI, each with its instance whose
-    // blackboard holds the district's own lists ("AREA_OF_INFLUENCE" and the
-    // caution lists); the real manager makes them when the AI starts. Until
-    // then the instance of a district is whatever was registered for it.
-    void SetDistrictEntry(const CDistrictData* pDistrict, vexa::BehaviorTreeInstance* pInstance);
-    // The instance registered for the district; null when there is none.
-    vexa::BehaviorTreeInstance* FindTroopsEntry(const CDistrictData* pDistrict) const;
+    // --- Blackboards around an agent's run. A record without an instance
+    // is passed over. ---
+    void PrepareForceBlackboard(const CForceData* pForce);
+    void PrepareDistrictBlackboard(const CDistrictData* pDistrict);
+    void PrepareArmyUnitBlackboard(const CArmyUnitData* pUnit);
+    // Releases the typed lists of the agent type and empties the blackboard
+    // ("AgentType" included).
+    void FinishForceTurn(const CForceData* pForce);
+    void FinishDistrictTurn(const CDistrictData* pDistrict);
+    void FinishArmyUnitTurn(const CArmyUnitData* pUnit);
 
-    // The move-cost cache: the route cost between the centre hexes of two
-    // areas, by area id pair (0..500 each, so 501 x 501 entries: every area
-    // id a route can name has its row and column), 0 while it is not known.
-    // Cleared when the AI starts and whenever the world is replaced.
-    static constexpr int kMoveCostAreaCount = 501;
+    CPointerTranslator& GetPointerTranslator() { return m_translator; }
+
+    // --- Area route-cost cache ---
     // The cached cost; 0 for an unknown pair or an id outside 0..500.
     std::int32_t GetCachedMoveCost(int nFromArea, int nToArea) const;
     // Stores the cost; an id outside 0..500 stores nothing.
     void SetCachedMoveCost(int nFromArea, int nToArea, std::int32_t nCost);
+    // Every entry back to 0 (at StartAI and at each computer force turn).
     void ClearMoveCostCache();
+    // Whether every entry is 0.
+    bool IsMoveCostCacheClear() const;
 
 private:
-    static void DestroyTroopsInstance(CTroopsData* pTroops, BehaviorTreeInstance* pInstance);
+    static constexpr std::size_t kRouteCostEntries = std::size_t{kRouteCostAreaCount} * kRouteCostAreaCount;
 
-    int m_nResetCount = 0;
-    int m_nWorldReplacedCount = 0;
-    bool m_bLastWorldLoaded = false;
-    std::optional<BehaviorTreeRoot> m_troopsTree;
-    std::map<CTroopsData*, BehaviorTreeInstance*, std::less<>> m_troops;
-    std::map<const CDistrictData*, vexa::BehaviorTreeInstance*, std::less<>> m_districts;
-    // Made on the first store, so a process that never runs the AI does not
-    // hold the table.
-    std::unique_ptr<std::int32_t[]> m_pMoveCosts;
+    CQuarlBehaviorTreeManager* m_pTreeManager = nullptr;
+    CForceAI* m_pForceAI = nullptr;
+    CDistrictAI* m_pDistrictAI = nullptr;
+    CTroopsAI* m_pTroopsAI = nullptr;
+    CArmyAI* m_pArmyAI = nullptr;
+    int m_nAIEnabled = 1;
+    SAgentTrees m_trees;
+    std::map<const CForceData*, int> m_forceSwitches;
+    std::map<const CForceData*, vexa::BehaviorTreeInstance*> m_forces;
+    std::map<const CDistrictData*, vexa::BehaviorTreeInstance*> m_districts;
+    std::map<const CTroopsData*, vexa::BehaviorTreeInstance*> m_troops;
+    std::map<const CArmyUnitData*, vexa::BehaviorTreeInstance*> m_armyUnits;
+    CPointerTranslator m_translator;
+    std::unique_ptr<std::int32_t[]> m_pRouteCosts;
 };
 
-// The process-wide AI manager.
-CAIManager& GetAIManager();
+// The AI manager between StartAI and StopAI; null otherwise.
+CAIManager* GetAIManager();
+// Makes the manager the one GetAIManager answers and returns the previous
+// one. StartAI and StopAI use it; tests and tools that run nodes without the
+// whole start-up install a manager of their own the same way.
+CAIManager* ExchangeAIManager(CAIManager* pManager);

@@ -9,10 +9,22 @@
 #include "game/services/memory/GameMemoryManager.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
-CQuarlBehaviorTreeManager* g_pManager = nullptr;
+// What the tree manager loaded: the troops tree and the shared instances
+// of the other levels.
+SAgentTrees TakeAgentTrees(const CQuarlBehaviorTreeManager& trees)
+{
+    SAgentTrees agentTrees;
+    agentTrees.m_pTroopsTree = trees.GetTree(CQuarlBehaviorTreeManager::kTroopsTreeSlot);
+    agentTrees.m_nTroopsTreeStamp = trees.GetTreeStamp(CQuarlBehaviorTreeManager::kTroopsTreeSlot);
+    agentTrees.m_pForceInstance = trees.GetSharedInstance(CQuarlBehaviorTreeManager::kForceTreeSlot);
+    agentTrees.m_pDistrictInstance = trees.GetSharedInstance(CQuarlBehaviorTreeManager::kDistrictTreeSlot);
+    agentTrees.m_pArmyUnitInstance = trees.GetSharedInstance(CQuarlBehaviorTreeManager::kArmyUnitTreeSlot);
+    return agentTrees;
+}
 
 } // namespace
 
@@ -33,36 +45,66 @@ vexa::BehaviorTreeSystemSettings GetGameBehaviorTreeSettings()
     return settings;
 }
 
-bool StartAI()
+std::int32_t StartAI()
 {
-    StopAI();
+    if (GetAIManager()) return 0;
+    CAIManager* const pManager = GameNew<CAIManager>();
+    if (!pManager) return 0;
+    ExchangeAIManager(pManager);
+    CQuarlBehaviorTreeManager* const pTrees = GameNew<CQuarlBehaviorTreeManager>();
+    pManager->SetBehaviorTreeManager(pTrees);
+
+    CForceAI* const pForce = GameNew<CForceAI>();
+    CDistrictAI* const pDistrict = GameNew<CDistrictAI>();
+    CTroopsAI* const pTroops = GameNew<CTroopsAI>();
+    CArmyAI* const pArmy = GameNew<CArmyAI>();
+    pManager->SetLevels(pForce, pDistrict, pTroops, pArmy);
+    if (pForce) pForce->Link(nullptr, pDistrict);
+    if (pDistrict) pDistrict->Link(pForce, pTroops);
+    if (pTroops) pTroops->Link(pDistrict, pArmy);
+    if (pArmy) pArmy->Link(pTroops, nullptr);
+
     vexa::BehaviorTreeSystem& system = vexa::GetBehaviorTreeAllocator();
-    if (!system.Init(GetGameBehaviorTreeSettings())) return false;
-    g_pManager = GameNew<CQuarlBehaviorTreeManager>();
-    if (!g_pManager || !g_pManager->Init()) {
-        StopAI();
-        return false;
+    system.Init(GetGameBehaviorTreeSettings());
+    if (pTrees && pTrees->Init()) {
+        RegisterGameNodeClasses(*pTrees);
+        pTrees->LoadTreeFile(kAiTreeFileName);
+        pManager->SetAgentTrees(TakeAgentTrees(*pTrees));
     }
-    RegisterGameNodeClasses(*g_pManager);
-    GetAIManager().ClearMoveCostCache();
+
     CScriptManager& scripts = GetScriptManager();
     if (scripts.Init(kAiScriptCount, kAiScriptElementCount, system.GetDefaultAllocator()))
         scripts.Load(kAiScriptFileName, 0);
-    return true;
+    pManager->ClearMoveCostCache();
+    return 1;
 }
 
 void StopAI()
 {
+    CAIManager* const pManager = GetAIManager();
+    if (!pManager) return;
     GetScriptManager().Release();
-    if (g_pManager) {
-        g_pManager->Shutdown();
-        GameDelete(g_pManager);
-        g_pManager = nullptr;
+    pManager->UnregisterAll();
+    pManager->SetAgentTrees({});
+    CQuarlBehaviorTreeManager* const pTrees = pManager->GetBehaviorTreeManager();
+    if (pTrees) {
+        pTrees->ReleaseTrees();
+        pTrees->Shutdown();
     }
+    GameDelete(pManager->GetForceAI());
+    GameDelete(pManager->GetDistrictAI());
+    GameDelete(pManager->GetTroopsAI());
+    GameDelete(pManager->GetArmyAI());
+    GameDelete(pTrees);
+    pManager->SetLevels(nullptr, nullptr, nullptr, nullptr);
+    pManager->SetBehaviorTreeManager(nullptr);
+    ExchangeAIManager(nullptr);
+    GameDelete(pManager);
     vexa::GetBehaviorTreeAllocator().Shutdown();
 }
 
 CQuarlBehaviorTreeManager* GetAIBehaviorTreeManager()
 {
-    return g_pManager;
+    const CAIManager* const pManager = GetAIManager();
+    return pManager ? pManager->GetBehaviorTreeManager() : nullptr;
 }

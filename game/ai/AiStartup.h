@@ -1,13 +1,15 @@
 #pragma once
-// pending: AI start-up and shutdown, in the form the behaviour-tree system,
-// the tree manager and the AI script need until the AI manager is built.
-// StartAI initialises the behaviour-tree system with the game's settings,
-// makes and initialises the game's tree manager with the node classes of
-// the node library, and loads the AI scripts (896 scripts, 8192 elements,
-// entry 0 of "0000/param_s.bin"); a missing script file leaves every script
-// empty, as the game runs without it. The real start-up also loads the
-// tree pack "0000/bt.bin" and makes the agents' instances. StopAI releases
-// the scripts first, then the manager and the system.
+// AI start-up and teardown. StartAI runs once during game start, before the
+// world data root exists: it creates the AI manager, the game's behaviour-
+// tree manager and the four level objects of the AI chain (force ->
+// district -> troops -> army unit), configures the behaviour-tree system,
+// loads the tree file "0000/bt.bin" and the AI parameter file
+// "0000/param_s.bin", and clears the manager's route-cost cache. Records are
+// registered only once a scenario or save is loaded (CAIManager::RegisterAll).
+// StopAI runs once in the exit sequence and takes it all down again.
+//
+// A missing or malformed file does not stop the start: the AI then runs
+// without trees or scripts, and every level without its tree runs no AI.
 
 #include "game/ai/bt/BehaviorTreeSystem.h"
 
@@ -15,21 +17,24 @@
 
 class CQuarlBehaviorTreeManager;
 
+inline constexpr const char* kAiTreeFileName = "0000/bt.bin";
 inline constexpr const char* kAiScriptFileName = "0000/param_s.bin";
 
 // The game's random source for the trees: it answers 1 on every call, so
-// Probability nodes and shuffled Sequential orders are the same every run.
+// shuffles and chance nodes choose the same for the same state.
 std::uint32_t AnswerOneRandom(vexa::BehaviorTreeSystem* pSystem);
 
 // The settings the AI starts the behaviour-tree system with: the random
 // source above, the condition dispatcher, no trace, the game memory
-// manager's data allocator as the parent, the game's twelve memory classes
-// with the overflow flag on.
+// manager's data allocator, the game's twelve memory classes with the
+// overflow flag on.
 vexa::BehaviorTreeSystemSettings GetGameBehaviorTreeSettings();
 
-// False when the behaviour-tree system or the manager cannot start (nothing
-// is kept running then).
-bool StartAI();
+// 1 when the AI was started; 0 when it runs already (nothing changes then).
+std::int32_t StartAI();
+// Releases the scripts, every registration, the trees, the tree manager,
+// the level objects and the manager, then shuts the behaviour-tree system
+// down. Nothing without a running AI.
 void StopAI();
-// The game's tree manager while the AI runs, else null.
+// The AI manager's behaviour-tree manager; null while the AI is not running.
 CQuarlBehaviorTreeManager* GetAIBehaviorTreeManager();

@@ -1,70 +1,31 @@
 #pragma once
-// pending: the troops' behaviour-tree instance, in the form the world data
-// needs until the AI manager loads the troops tree and runs its agents on
-// the core's vexa::BehaviorTreeInstance (game/ai/bt/): the runtime state of
-// a tree's nodes, which the archive stores with the troops that run the
-// tree. The stand-in tree is a list of nodes, each with an opaque state;
-// every node stores an 8-byte header (its index and its state length, both
-// u32) and then its state, so the state of a tree is the sum of its nodes'
-// states plus 8 bytes per node.
-
-#include "engine/platform/streams/MemoryStream.h"
+// The troops' behaviour-tree instance. Unlike the shared instances of the
+// force, district and army-unit levels, every troops record runs an
+// instance of its own, made from the troops tree, which the record holds
+// and saves with the game: its runtime data (the node states, in node
+// order), written and read through a behaviour-tree stream over the
+// archive's memory block, little-endian as the archive is.
 
 #include <cstdint>
-#include <vector>
 
-// The definition a tree instance is made from: its revision stamp (a save
-// stores it beside an instance's state, and a state is read back only into
-// an instance of the same revision) and the state length of each node.
-struct BehaviorTreeRoot {
-    std::uint32_t m_nStamp = 0;
-    std::vector<std::uint32_t> m_nodeStateSizes;
-};
+namespace vexa {
+class BehaviorTreeInstance;
+class CBehaviorTreeRootNode;
+class CMemoryInputStream;
+class CMemoryOutputStream;
+} // namespace vexa
 
-// The agent type the troops' blackboards are set up for.
-inline constexpr int kTroopsAgentType = 2;
+// A new instance of the troops tree with its blackboard prepared for a
+// troops ("AgentType" 2 and an empty list register); null without a tree or
+// when the instance or its blackboard cannot be made (nothing kept then).
+vexa::BehaviorTreeInstance* CreateTroopsInstance(vexa::CBehaviorTreeRootNode* pTree);
+// Releases the instance's typed lists (agent type 2) and destroys it
+// through the tree it was made from; null does nothing.
+void DestroyTroopsInstance(vexa::BehaviorTreeInstance* pInstance);
 
-class BehaviorTreeInstance {
-public:
-    using NodeState = std::vector<std::uint8_t>;
-
-    // Gives the instance a tree of these nodes; no nodes means no tree.
-    void SetNodeStates(std::vector<NodeState> states) { m_nodes = std::move(states); }
-    const std::vector<NodeState>& GetNodeStates() const { return m_nodes; }
-    bool HasTree() const { return !m_nodes.empty(); }
-
-    // Bytes of the runtime state: the nodes' states plus 8 per node; 0
-    // without a tree.
-    std::uint32_t GetRuntimeStateSize() const;
-    // Every node reads its state in node order; false without a tree or when
-    // a node's header or state does not match.
-    bool LoadRuntimeState(vexa::CMemoryInputStream& input);
-    // Every node writes its state in node order; false without a tree or
-    // when the output is too small.
-    bool SaveRuntimeState(vexa::CMemoryOutputStream& output) const;
-
-    // The blackboard's typed lists that nodes registered while the agent
-    // decided; ReleaseHeapListEntries gives them all back.
-    void AddHeapListEntry() { ++m_nHeapListEntries; }
-    int GetHeapListEntryCount() const { return m_nHeapListEntries; }
-    // The agent type the blackboard was last released for; -1 before.
-    int GetReleasedAgentType() const { return m_nReleasedAgentType; }
-
-private:
-    friend void ReleaseHeapListEntries(BehaviorTreeInstance* pInstance, int nAgentType);
-
-    std::vector<NodeState> m_nodes;
-    int m_nHeapListEntries = 0;
-    int m_nReleasedAgentType = -1;
-};
-
-// A new instance of the tree, every node state zeroed; null for a null root
-// or when the global heap is exhausted. Destroy it with
-// DestroyBehaviorTreeInstance.
-BehaviorTreeInstance* CreateBehaviorTreeInstance(const BehaviorTreeRoot* pRoot);
-// Destroys the instance and clears the caller's pointer; null does nothing.
-void DestroyBehaviorTreeInstance(BehaviorTreeInstance*& pInstance);
-
-// Releases every typed list registered on the instance's blackboard and the
-// fixed lists of the agent type; null does nothing.
-void ReleaseHeapListEntries(BehaviorTreeInstance* pInstance, int nAgentType);
+// The stored state of a troops instance: its size in bytes, and writing or
+// reading it (false on a short transfer or a state that does not fit the
+// tree; a failed read leaves the instance reset).
+std::uint32_t GetTroopsStateSize(const vexa::BehaviorTreeInstance& instance);
+bool SaveTroopsState(const vexa::BehaviorTreeInstance& instance, vexa::CMemoryOutputStream& output);
+bool LoadTroopsState(vexa::BehaviorTreeInstance& instance, vexa::CMemoryInputStream& input);

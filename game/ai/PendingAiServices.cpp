@@ -28,10 +28,6 @@
 namespace {
 
 using record_ids::kNoHex;
-constexpr int kAgentArmyUnit = 1;
-constexpr int kAgentTroops = 2;
-constexpr int kAgentDistrict = 3;
-constexpr int kAgentForce = 4;
 
 template <class T> T* ValidOrNull(T* pRecord)
 {
@@ -39,62 +35,6 @@ template <class T> T* ValidOrNull(T* pRecord)
 }
 
 } // namespace
-
-// --- Agent accessors ---
-
-int GetAgentType(const vexa::BehaviorTreeInstance* pInstance)
-{
-    const vexa::BehaviorBlackboard* const pBlackboard = pInstance ? pInstance->GetBlackboard() : nullptr;
-    std::int32_t nType = 0;
-    if (!pBlackboard || !pBlackboard->GetIntByName("AgentType", nType)) return 0;
-    return nType;
-}
-
-CForceData* GetAgentForce(const vexa::BehaviorTreeInstance* pInstance, void* pAgent)
-{
-    if (!pAgent) return nullptr;
-    switch (GetAgentType(pInstance)) {
-    case kAgentArmyUnit: return static_cast<CArmyUnitData*>(pAgent)->GetForce();
-    case kAgentTroops: return static_cast<CTroopsData*>(pAgent)->GetForce();
-    case kAgentDistrict: {
-        const CGorvData* const pRoot = GetGorvData();
-        if (!pRoot) return nullptr;
-        const int nForceId = static_cast<CDistrictData*>(pAgent)->GetForceId();
-        return pRoot->GetForce(nForceId > record_ids::kMaxForce ? 0 : nForceId);
-    }
-    case kAgentForce: return static_cast<CForceData*>(pAgent);
-    default: return nullptr;
-    }
-}
-
-CDistrictData* GetAgentDistrict(const vexa::BehaviorTreeInstance* pInstance, void* pAgent)
-{
-    if (!pAgent) return nullptr;
-    switch (GetAgentType(pInstance)) {
-    case kAgentArmyUnit: return static_cast<CArmyUnitData*>(pAgent)->GetLeaderDistrict();
-    case kAgentTroops: return static_cast<CTroopsData*>(pAgent)->GetDistrict();
-    case kAgentDistrict: return static_cast<CDistrictData*>(pAgent);
-    default: return nullptr;
-    }
-}
-
-CTroopsData* GetAgentTroops(const vexa::BehaviorTreeInstance* pInstance, void* pAgent)
-{
-    if (!pAgent) return nullptr;
-    switch (GetAgentType(pInstance)) {
-    case kAgentArmyUnit: return static_cast<CArmyUnitData*>(pAgent)->GetTroops();
-    case kAgentTroops: return static_cast<CTroopsData*>(pAgent);
-    default: return nullptr;
-    }
-}
-
-// --- Blackboard records and ranges ---
-
-void* ReadTranslatedCautionTroopsList(const vexa::BehaviorBlackboard& blackboard)
-{
-    void* pList = nullptr;
-    return HTNBlackboard(blackboard).GetPointerByName(kCautionTroopsListKey, pList, 0) ? pList : nullptr;
-}
 
 int CollectNearestForeignForces(const CForceData* pForce, int nHexes, qlib::ptr_list<void*>& list)
 {
@@ -135,43 +75,6 @@ int CollectNearestForeignForces(const CForceData* pForce, int nHexes, qlib::ptr_
         }
     }
     return nCount;
-}
-
-int GetBlackboardRecordHexId(int nListKind, std::uint32_t nKey, const vexa::BehaviorTreeInstance* pInstance)
-{
-    const vexa::BehaviorBlackboard* const pBlackboard = pInstance ? pInstance->GetBlackboard() : nullptr;
-    void* pEntry = nullptr;
-    if (!pBlackboard || !pBlackboard->GetPointerByHash(nKey, pEntry) || !pEntry) return kNoHex;
-    switch (nListKind) {
-    case kHeapListArmyUnits: {
-        const auto* const pUnit = static_cast<const CArmyUnitData*>(pEntry);
-        return IsValidRecord(pUnit) ? pUnit->GetHexId() : kNoHex;
-    }
-    case kHeapListPersons: {
-        const auto* const pPerson = static_cast<const CPersonData*>(pEntry);
-        const CHexData* const pHex = IsValidRecord(pPerson) ? pPerson->GetHex() : nullptr;
-        return pHex ? pHex->GetId() : kNoHex;
-    }
-    case kHeapListFootholds:
-    case kHeapListCities:
-    case kHeapListGates: {
-        const auto* const pFoothold = static_cast<const CFootholdData*>(pEntry);
-        return IsValidRecord(pFoothold) ? pFoothold->GetHexId() : kNoHex;
-    }
-    case kHeapListAreas: {
-        const auto* const pArea = static_cast<const CAreaData*>(pEntry);
-        return IsValidRecord(pArea) ? pArea->GetCentreHexId() : kNoHex;
-    }
-    case kHeapListHexes: {
-        const auto* const pHex = static_cast<const CHexData*>(pEntry);
-        return IsValidRecord(pHex) ? pHex->GetId() : kNoHex;
-    }
-    case kHeapListObjects: {
-        const auto* const pObject = static_cast<const CObjectData*>(pEntry);
-        return IsValidRecord(pObject) ? pObject->GetHexId() : kNoHex;
-    }
-    default: return kNoHex;
-    }
 }
 
 int CollectAllArmyUnitsInRange(const CHexData* pCentre, int nRings, qlib::ptr_list<CArmyUnitData*>& list)

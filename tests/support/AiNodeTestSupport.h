@@ -38,7 +38,7 @@ protected:
         m_pInstance = vexa::CreateBehaviorTreeInstance(m_pTree->Root());
         ASSERT_NE(m_pInstance, nullptr);
         ASSERT_NE(m_pInstance->GetBlackboard(), nullptr);
-        ASSERT_TRUE(SetUpAgentBlackboard(*m_pInstance, kAgentType));
+        ASSERT_TRUE(PrepareAgentBlackboard(*m_pInstance, kAgentType));
     }
 
     void TearDown() override

@@ -1,12 +1,13 @@
 #pragma once
-// pending: the script-call node of the AI node library, in the form the AI
-// script's callers need until the node library builds it: its record words
-// are p0 the script number, p1 the result key and p2..p7 the keys of
-// arguments 0 to 5 (the key of argument 6 stays 0). Execute fills cells 0
-// to 6 of the thread's argument cells (0 for a key of 0, else the integer
-// variable; an absent variable fails before any script runs), evaluates
-// the script (0 for a number outside the table) and stores the value under
-// the result key; Success whatever the store answers. Cell 7 is left alone.
+// CCallScriptNode: runs one AI script with integer arguments taken from the
+// blackboard and stores its value. Parameter words: p0 the script index, p1
+// the result key, p2..p7 the keys of arguments 0 to 5 (the key of argument
+// 6 is always 0). Execute fills argument cells 0 to 6 of the calling
+// thread's cells in order (0 for a key of 0, else the integer under the
+// key); a missing integer answers Failure at once, the cells filled before
+// it staying filled and nothing stored. Then the script's value (0 for an
+// index outside 0..count-1 or an empty script) is stored under the result
+// key and the node answers Success. Cell 7 is left alone.
 
 #include "game/ai/nodes/QuarlLeafNode.h"
 

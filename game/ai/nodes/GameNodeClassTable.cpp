@@ -15,6 +15,7 @@
 #include "game/ai/nodes/ListPersonExtractionNode.h"
 #include "game/ai/nodes/ListRemoveNodes.h"
 #include "game/ai/nodes/ListSortEvaluationNode.h"
+#include "game/ai/nodes/LoopListElementNode.h"
 #include "game/ai/nodes/MiscNodes.h"
 #include "game/ai/nodes/PlaceInfoNodes.h"
 #include "game/ai/nodes/QuarlLeafNode.h"
@@ -36,31 +37,13 @@ public:
     void Initialize(const std::int32_t*, std::int32_t) override {}
 };
 
-// pending: the list-loop composite until its class is built: it takes the
-// children of its record, so that a tree holding one still loads, runs none
-// of them and answers Failure, reported once.
-class CPendingLoopNode final : public vexa::CBehaviorTreeCompositeNode {
-public:
-    void OnEnter(vexa::BehaviorTreeInstance*, void*) override {}
-    void OnExit(vexa::BehaviorTreeInstance*, void*) override {}
-    const char* GetClassName() const override { return "CBehaviorTreeCompositeNode"; }
-    const char* GetName() const override { return "CLoopListElementNode"; }
-    vexa::BehaviorTreeStatus Execute(vexa::BehaviorTreeInstance*, void*) override;
-};
-
-vexa::CBehaviorTreeNode* CreatePendingLoopNode(const std::int32_t*, std::int32_t)
-{
-    return new CPendingLoopNode;
-}
-
 constexpr QuarlNodeCreator kPendingNodeClass = &CreateQuarlLeafNode<CPendingGameNode>;
-constexpr QuarlNodeCreator kPendingLoopNodeClass = &CreatePendingLoopNode;
 
 // One line per id; a class that is built replaces the pending creator on
 // its line with its own (&CreateQuarlLeafNode<TheClass> for a leaf).
 constexpr SGameNodeClass kGameNodeClasses[] = {
     // The list-loop and script-call nodes (2)
-    {0x78f9c619, "CLoopListElementNode", kPendingLoopNodeClass},
+    {0x78f9c619, "CLoopListElementNode", &CreateLoopListElementNode},
     {0x72e99c29, "CCallScriptNode", &CreateQuarlLeafNode<CCallScriptNode>},
     // Army-unit level nodes (16)
     {0xddc7f4d7, "CAvoidPoisonNode", kPendingNodeClass},
@@ -346,11 +329,6 @@ vexa::BehaviorTreeStatus CPendingGameNode::Execute(vexa::BehaviorTreeInstance*, 
     return FailPendingNode(GetTypeHash());
 }
 
-vexa::BehaviorTreeStatus CPendingLoopNode::Execute(vexa::BehaviorTreeInstance*, void*)
-{
-    return FailPendingNode(GetTypeHash());
-}
-
 } // namespace
 
 std::span<const SGameNodeClass> GetGameNodeClasses()
@@ -367,7 +345,7 @@ const SGameNodeClass* FindGameNodeClass(NodeTypeId nTypeId)
 
 bool IsPendingGameNodeClass(const SGameNodeClass& entry)
 {
-    return entry.m_pCreate == kPendingNodeClass || entry.m_pCreate == kPendingLoopNodeClass;
+    return entry.m_pCreate == kPendingNodeClass;
 }
 
 std::size_t CountPendingGameNodeClasses()

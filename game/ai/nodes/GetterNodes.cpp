@@ -41,12 +41,7 @@ vexa::BehaviorTreeStatus CGetPlayerForceNode::Execute(vexa::BehaviorTreeInstance
 
 int CGetBuildingNode::FacilityOfKind(int nKind)
 {
-    constexpr int kLastPlainKind = 9;
-    constexpr int kFirstFacility = 3;
-    constexpr int kTenthKind = 10;
-    constexpr int kTenthFacility = 14;
-    if (nKind >= 0 && nKind <= kLastPlainKind) return kFirstFacility + nKind;
-    return nKind == kTenthKind ? kTenthFacility : 0;
+    return FacilityIdOfKind(nKind);
 }
 
 vexa::BehaviorTreeStatus CGetBuildingNode::Execute(vexa::BehaviorTreeInstance* pInstance, void*)
@@ -148,9 +143,9 @@ vexa::BehaviorTreeStatus CGetAreaDistanceNode::Execute(vexa::BehaviorTreeInstanc
 {
     const CGorvData* const pRoot = GetGorvData();
     if (!pRoot) return kBehaviorTreeFailure;
-    const int nHexA = GetBlackboardRecordHexId(GetParam(0), KeyParam(1), pInstance);
+    const int nHexA = GetBlackboardHexId(GetParam(0), KeyParam(1), pInstance);
     if (nHexA == kNoHex) return kBehaviorTreeFailure;
-    const int nHexB = GetBlackboardRecordHexId(GetParam(2), KeyParam(3), pInstance);
+    const int nHexB = GetBlackboardHexId(GetParam(2), KeyParam(3), pInstance);
     if (nHexB == kNoHex) return kBehaviorTreeFailure;
     // A hex id beyond the pool reads hex 0.
     const CHexData* const pHexA = pRoot->GetHex(IsMapHex(nHexA) ? nHexA : 0);

@@ -279,7 +279,8 @@ vexa::BehaviorTreeStatus CVariableGetDistrictInfoNode::Execute(vexa::BehaviorTre
     case 9:
     case 10:
     case 11: {
-        const vexa::BehaviorTreeInstance* const pEntryInstance = GetAIManager().FindTroopsEntry(&district);
+        const CAIManager* const pAi = GetAIManager();
+        const vexa::BehaviorTreeInstance* const pEntryInstance = pAi ? pAi->FindDistrictEntry(&district) : nullptr;
         const vexa::BehaviorBlackboard* const pBoard = BoardOf(pEntryInstance);
         void* pList = nullptr;
         if (!pBoard || !pBoard->GetPointerByName(kDistrictListKeys[nCode - 8], pList))
@@ -428,8 +429,8 @@ vexa::BehaviorTreeStatus CVariableGetBuildingInfoNode::Execute(vexa::BehaviorTre
 
 bool CRecordPairNode::ReadHexes(const vexa::BehaviorTreeInstance* pInstance, int& nHexA, int& nHexB) const
 {
-    nHexA = GetBlackboardRecordHexId(GetParam(0), KeyParam(1), pInstance);
-    nHexB = GetBlackboardRecordHexId(GetParam(2), KeyParam(3), pInstance);
+    nHexA = GetBlackboardHexId(GetParam(0), KeyParam(1), pInstance);
+    nHexB = GetBlackboardHexId(GetParam(2), KeyParam(3), pInstance);
     // A record whose hex word names no hex of the map has no hex either.
     return IsMapHex(nHexA) && IsMapHex(nHexB);
 }
@@ -456,18 +457,18 @@ vexa::BehaviorTreeStatus CVariableGetMoveCostNode::Execute(vexa::BehaviorTreeIns
     const int nAreaB = pHexB->GetAreaId();
     const CAreaData* const pAreaA = pRoot->GetArea(nAreaA);
     const CAreaData* const pAreaB = pRoot->GetArea(nAreaB);
-    CAIManager& manager = GetAIManager();
-    const bool bCached = pAreaA && pAreaB && pAreaA->GetCentreHexId() == nHexA &&
-                         pAreaB->GetCentreHexId() == nHexB && nAreaA < CAIManager::kMoveCostAreaCount &&
-                         nAreaB < CAIManager::kMoveCostAreaCount;
+    CAIManager* const pManager = GetAIManager();
+    const bool bCached = pManager && pAreaA && pAreaB && pAreaA->GetCentreHexId() == nHexA &&
+                         pAreaB->GetCentreHexId() == nHexB && nAreaA < CAIManager::kRouteCostAreaCount &&
+                         nAreaB < CAIManager::kRouteCostAreaCount;
     if (bCached) {
-        if (const std::int32_t nKnown = manager.GetCachedMoveCost(nAreaA, nAreaB); nKnown != 0)
+        if (const std::int32_t nKnown = pManager->GetCachedMoveCost(nAreaA, nAreaB); nKnown != 0)
             return WriteIntResult(pInstance, KeyParam(4), nKnown);
     }
     const CForceData* const pForce = GetAgentForce(pInstance, pContext);
     const int nForceId = IsValidRecord(pForce) ? pForce->GetId() : 0;
     const std::int32_t nCost = ComputeHexRouteCost(pHexA, pHexB, nForceId);
     if (!WriteInt(pInstance, KeyParam(4), nCost)) return kBehaviorTreeFailure;
-    if (bCached) manager.SetCachedMoveCost(nAreaA, nAreaB, nCost);
+    if (bCached) pManager->SetCachedMoveCost(nAreaA, nAreaB, nCost);
     return kBehaviorTreeSuccess;
 }

@@ -1,6 +1,7 @@
 #include "game/app/startup/AppHooks.h"
 
 #include "game/ai/AiManager.h"
+#include "game/ai/AgentBlackboard.h"
 #include "game/ai/BehaviorTreeInstance.h"
 #include "game/ai/nodes/AiNodeServices.h"
 #include "game/app/flow/WorldFlow.h"
@@ -9,6 +10,8 @@
 #include "game/app/window/DisplayConfig.h"
 #include "game/app/window/MessagePump.h"
 #include "game/app/window/WindowManager.h"
+#include "game/data/records/TroopsData.h"
+#include "game/data/world/GorvData.h"
 #include "game/data/world/WorldHooks.h"
 #include "game/events/EventCatalog.h"
 #include "game/events/EventHooks.h"
@@ -49,45 +52,110 @@ STutorialStatus QueryTutorialStatus()
 }
 
 // The AI manager, its troops' behaviour-tree instances and the node
-// services, as the world data asks for them.
+// services, as the world data asks for them. Without a running AI each call
+// does what the hook's default does.
 class CWorldAi final : public IWorldAi {
-public:
-    void OnWorldReplaced(bool bLoadedGame) override
+    // Runs the call on the AI manager and the world when both exist.
+    template <class TCall> static void WithAiAndWorld(TCall call)
     {
-        CAIManager& ai = GetAIManager();
-        ai.Reset();
-        ai.OnWorldReplaced(bLoadedGame);
+        CAIManager* const pAi = GetAIManager();
+        const CGorvData* const pRoot = GetGorvData();
+        if (pAi && pRoot) call(*pAi, *pRoot);
+    }
+
+public:
+    void OnWorldReplaced(bool) override
+    {
+        // Registrations are rebuilt from scratch after every load: troops
+        // get new instances, and a troops instance restored while the save
+        // was read is released by the clearing.
+        if (CAIManager* const pAi = GetAIManager()) {
+            pAi->ClearMoveCostCache();
+            pAi->UnregisterAll();
+            pAi->RegisterAll(0);
+        }
     }
     std::uint32_t GetBehaviorDefinitionStamp() const override
     {
-        return GetAIManager().GetBehaviorDefinitionStamp();
+        const CAIManager* const pAi = GetAIManager();
+        return pAi ? pAi->GetTroopsTreeStamp() : 0;
     }
-    BehaviorTreeInstance* CreateTroopsBehavior() override
+    vexa::BehaviorTreeInstance* CreateTroopsBehavior() override
     {
-        return CreateBehaviorTreeInstance(GetAIManager().GetTroopsTree());
+        const CAIManager* const pAi = GetAIManager();
+        return pAi ? CreateTroopsInstance(pAi->GetAgentTrees().m_pTroopsTree) : nullptr;
     }
-    int RegisterTroops(CTroopsData* pTroops) override { return GetAIManager().RegisterTroops(pTroops); }
-    void UnregisterTroops(CTroopsData* pTroops) override { GetAIManager().UnregisterTroops(pTroops); }
-    BehaviorTreeInstance* FindTroopsBehavior(const CTroopsData* pTroops) const override
+    int RegisterTroops(CTroopsData* pTroops) override
     {
-        return GetAIManager().FindTroopsEntry(pTroops);
+        CAIManager* const pAi = GetAIManager();
+        return pAi ? pAi->RegisterTroops(pTroops) : 0;
     }
-    void ReleaseTroopsBlackboard(BehaviorTreeInstance* pInstance) override
+    void UnregisterTroops(CTroopsData* pTroops) override
     {
-        ReleaseHeapListEntries(pInstance, kTroopsAgentType);
+        if (CAIManager* const pAi = GetAIManager())
+            pAi->UnregisterTroops(pTroops);
+        else if (pTroops && pTroops->GetBehavior()) {
+            DestroyTroopsInstance(pTroops->GetBehavior());
+            pTroops->SetBehavior(nullptr);
+        }
     }
-    std::uint32_t GetRuntimeStateSize(const BehaviorTreeInstance& instance) const override
+    void OnDistrictHandedOver(int nDistrictId) override
     {
-        return instance.GetRuntimeStateSize();
+        WithAiAndWorld([&](CAIManager& ai, const CGorvData& root) {
+            ai.UnregisterDistrict(root.GetDistrict(nDistrictId));
+        });
     }
-    bool LoadRuntimeState(BehaviorTreeInstance& instance, vexa::CMemoryInputStream& input) override
+    void OnForceEliminated(int nForceId) override
     {
-        return instance.LoadRuntimeState(input);
+        WithAiAndWorld([&](CAIManager& ai, const CGorvData& root) {
+            ai.UnregisterForce(root.GetForce(nForceId));
+        });
     }
-    bool SaveRuntimeState(const BehaviorTreeInstance& instance,
+    void OnDistrictCreated(int nDistrictId) override
+    {
+        WithAiAndWorld([&](CAIManager& ai, const CGorvData& root) {
+            ai.RegisterDistrict(root.GetDistrict(nDistrictId));
+        });
+    }
+    void OnForceCreated(int nForceId) override
+    {
+        WithAiAndWorld([&](CAIManager& ai, const CGorvData& root) {
+            ai.RegisterForce(root.GetForce(nForceId));
+        });
+    }
+    void UnregisterArmyUnit(int nArmyUnitId) override
+    {
+        WithAiAndWorld([&](CAIManager& ai, const CGorvData& root) {
+            ai.UnregisterArmyUnit(root.GetArmyUnit(nArmyUnitId));
+        });
+    }
+    void RegisterArmyUnit(int nArmyUnitId) override
+    {
+        WithAiAndWorld([&](CAIManager& ai, const CGorvData& root) {
+            ai.RegisterRecord(root.GetArmyUnit(nArmyUnitId));
+        });
+    }
+    vexa::BehaviorTreeInstance* FindTroopsBehavior(const CTroopsData* pTroops) const override
+    {
+        const CAIManager* const pAi = GetAIManager();
+        return pAi ? pAi->FindTroopsEntry(pTroops) : nullptr;
+    }
+    void ReleaseTroopsBlackboard(vexa::BehaviorTreeInstance* pInstance) override
+    {
+        if (pInstance) ReleaseHeapListEntries(*pInstance, kTroopsAgentType);
+    }
+    std::uint32_t GetRuntimeStateSize(const vexa::BehaviorTreeInstance& instance) const override
+    {
+        return GetTroopsStateSize(instance);
+    }
+    bool LoadRuntimeState(vexa::BehaviorTreeInstance& instance, vexa::CMemoryInputStream& input) override
+    {
+        return LoadTroopsState(instance, input);
+    }
+    bool SaveRuntimeState(const vexa::BehaviorTreeInstance& instance,
                           vexa::CMemoryOutputStream& output) const override
     {
-        return instance.SaveRuntimeState(output);
+        return SaveTroopsState(instance, output);
     }
     CPersonData* GetItemHolderPerson(const CItemData& item) const override { return GetPersonAtWord48(item); }
 };

@@ -2,6 +2,7 @@
 
 #include "engine/platform/memory/PtrList.h"
 #include "engine/platform/memory/ValueList.h"
+#include "game/ai/AiStartup.h"
 #include "game/app/startup/AppHooks.h"
 #include "game/services/memory/GameMemoryManager.h"
 #include "game/data/world/GorvData.h"
@@ -90,6 +91,10 @@ bool CGameStart::Start()
 
     if (!CreateDataFileLoader()) return Fail("the data file loader");
     m_bDataFiles = true;
+    // The AI comes up before the world: records are registered with it once
+    // a scenario or save is loaded. Missing AI files leave it without trees.
+    StartAI();
+    m_bAI = true;
     if (!CreateWorldData()) return Fail("the world data");
     m_bWorld = true;
     return true;
@@ -100,6 +105,9 @@ void CGameStart::Stop()
     // The battle pools and the army-unit work lists go before the world and
     // the list pools they were taken from.
     if (m_bWorld) GetArmyUnitWorkLists().Shutdown();
+    // The AI lets go of the troops' instances while the records still exist.
+    if (m_bAI) StopAI();
+    m_bAI = false;
     if (m_bWorld) DestroyWorldData();
     m_bWorld = false;
     if (m_bDataFiles) DestroyDataFileLoader();

@@ -37,6 +37,7 @@ private:
     bool m_bEngine = false;
     bool m_bListPools = false;
     bool m_bDataFiles = false;
+    bool m_bAI = false;
     bool m_bWorld = false;
     std::string m_failure;
 };

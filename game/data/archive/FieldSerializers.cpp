@@ -181,7 +181,7 @@ bool SerializeUnionData(CUnionData& reference, ArchiveStream& stream)
     return IsStreamClean(stream);
 }
 
-bool SerializeEmbeddedObject(BehaviorTreeInstance* pObject, ArchiveStream& stream)
+bool SerializeEmbeddedObject(vexa::BehaviorTreeInstance* pObject, ArchiveStream& stream)
 {
     const bool bReading = stream.IsReading();
     std::int32_t nSize =

@@ -18,7 +18,9 @@
 #include <span>
 
 class ArchiveStream;
+namespace vexa {
 class BehaviorTreeInstance;
+} // namespace vexa
 class CGorvData;
 class IGameData;
 
@@ -45,7 +47,7 @@ IGameData* FindStoredRecord(const CGorvData& root, std::int32_t nKind, std::int3
 // beyond the bytes left, or state bytes with no tree or no scratch block to
 // take them, are skipped and count an error. True when the stream counts no
 // error and the tree took its state.
-bool SerializeEmbeddedObject(BehaviorTreeInstance* pObject, ArchiveStream& stream);
+bool SerializeEmbeddedObject(vexa::BehaviorTreeInstance* pObject, ArchiveStream& stream);
 
 // An indexed table: int32 count, then per entry its int32 index and its
 // stored form. Reading skips a pair whose index lies outside the count or

@@ -67,7 +67,7 @@ void SkipBehaviorState(ArchiveStream& stream)
 CTroopsData::~CTroopsData()
 {
     IWorldAi& ai = GetWorldAi();
-    if (BehaviorTreeInstance* const pKept = ai.FindTroopsBehavior(this)) ai.ReleaseTroopsBlackboard(pKept);
+    if (vexa::BehaviorTreeInstance* const pKept = ai.FindTroopsBehavior(this)) ai.ReleaseTroopsBlackboard(pKept);
     if (ai.FindTroopsBehavior(this) || m_pBehavior) ai.UnregisterTroops(this);
 }
 
@@ -192,7 +192,7 @@ void CTroopsData::SerializeBehavior(ArchiveStream& stream)
     }
     const bool bMatches =
         nStamp == ai.GetBehaviorDefinitionStamp() && bHasMarker && nMarker == kBehaviorMarker;
-    BehaviorTreeInstance* pInstance = bMatches ? m_pBehavior : nullptr;
+    vexa::BehaviorTreeInstance* pInstance = bMatches ? m_pBehavior : nullptr;
     if (bMatches && !pInstance) pInstance = ai.CreateTroopsBehavior();
     if (!pInstance) {
         // Another definition, or no tree to read into: the troops keeps no

@@ -13,7 +13,9 @@
 #include <cstdint>
 
 class ArchiveStream;
+namespace vexa {
 class BehaviorTreeInstance;
+} // namespace vexa
 class CArmyUnitData;
 class CDistrictData;
 class CFootholdData;
@@ -100,8 +102,8 @@ public:
 
     // The AI behaviour-tree instance of the troops, or null; the AI manager
     // owns it and sets it when it registers the troops.
-    BehaviorTreeInstance* GetBehavior() const { return m_pBehavior; }
-    void SetBehavior(BehaviorTreeInstance* pBehavior) { m_pBehavior = pBehavior; }
+    vexa::BehaviorTreeInstance* GetBehavior() const { return m_pBehavior; }
+    void SetBehavior(vexa::BehaviorTreeInstance* pBehavior) { m_pBehavior = pBehavior; }
 
 private:
     void SerializeBehavior(ArchiveStream& stream);
@@ -113,7 +115,7 @@ private:
     std::array<std::uint16_t, kWaypointCount> m_waypoints{};
     std::uint16_t m_nWordD = 0;
     std::uint16_t m_nParentTroops = 0;
-    BehaviorTreeInstance* m_pBehavior = nullptr;
+    vexa::BehaviorTreeInstance* m_pBehavior = nullptr;
     std::uint8_t m_nByteB = 0; // not stored
     bool m_bRestartFlag = false; // working state of the AI, not stored
 };

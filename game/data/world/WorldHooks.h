@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <span>
 
-class BehaviorTreeInstance;
 class CAreaData;
 class CArmyUnitData;
 class CCityData;
@@ -25,6 +24,7 @@ class CObjectData;
 class CPersonData;
 class CTroopsData;
 namespace vexa {
+class BehaviorTreeInstance;
 class CMemoryInputStream;
 class CMemoryOutputStream;
 } // namespace vexa
@@ -70,7 +70,7 @@ public:
     // it beside each troops' behaviour state.
     virtual std::uint32_t GetBehaviorDefinitionStamp() const { return 0; }
     // A new instance of the troops' tree; null without one.
-    virtual BehaviorTreeInstance* CreateTroopsBehavior() { return nullptr; }
+    virtual vexa::BehaviorTreeInstance* CreateTroopsBehavior() { return nullptr; }
     // Adds the troops with its instance; 1 when added.
     virtual int RegisterTroops(CTroopsData* pTroops)
     {
@@ -93,28 +93,28 @@ public:
     // A new army unit entered the world.
     virtual void RegisterArmyUnit(int nArmyUnitId) { (void)nArmyUnitId; }
     // The instance registered for the troops; null when it is not.
-    virtual BehaviorTreeInstance* FindTroopsBehavior(const CTroopsData* pTroops) const
+    virtual vexa::BehaviorTreeInstance* FindTroopsBehavior(const CTroopsData* pTroops) const
     {
         (void)pTroops;
         return nullptr;
     }
     // Releases the lists the instance's blackboard holds for the troops.
-    virtual void ReleaseTroopsBlackboard(BehaviorTreeInstance* pInstance) { (void)pInstance; }
+    virtual void ReleaseTroopsBlackboard(vexa::BehaviorTreeInstance* pInstance) { (void)pInstance; }
 
     // The instance's runtime state as the archive stores it: its size, and
     // reading or writing it (false when it does not match the tree).
-    virtual std::uint32_t GetRuntimeStateSize(const BehaviorTreeInstance& instance) const
+    virtual std::uint32_t GetRuntimeStateSize(const vexa::BehaviorTreeInstance& instance) const
     {
         (void)instance;
         return 0;
     }
-    virtual bool LoadRuntimeState(BehaviorTreeInstance& instance, vexa::CMemoryInputStream& input)
+    virtual bool LoadRuntimeState(vexa::BehaviorTreeInstance& instance, vexa::CMemoryInputStream& input)
     {
         (void)instance;
         (void)input;
         return false;
     }
-    virtual bool SaveRuntimeState(const BehaviorTreeInstance& instance,
+    virtual bool SaveRuntimeState(const vexa::BehaviorTreeInstance& instance,
                                   vexa::CMemoryOutputStream& output) const
     {
         (void)instance;

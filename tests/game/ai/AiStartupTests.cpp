@@ -1,6 +1,8 @@
 #include "engine/platform/streams/MemoryStream.h"
+#include "game/ai/AiManager.h"
 #include "game/ai/AiStartup.h"
 #include "game/ai/bt/BehaviorTreeInstance.h"
+#include "game/ai/conditions/ConditionDispatch.h"
 #include "game/ai/nodes/CallScriptNode.h"
 #include "game/ai/nodes/QuarlBehaviorTreeManager.h"
 #include "game/ai/script/AiScript.h"
@@ -40,6 +42,15 @@ TEST_F(AiStartupSettingsTest, TheGameRandomSourceMakesChanceNodesRepeatable)
 {
     BehaviorTreeSystemSettings settings = GetGameBehaviorTreeSettings();
     EXPECT_EQ(settings.m_nClassCount, 12);
+    // Twelve classes of 4-byte alignment, 2,533,120 bytes in all.
+    std::uint64_t nBytes = 0;
+    for (int i = 0; i < settings.m_nClassCount; ++i) {
+        nBytes += settings.m_classes[i].m_nBlockSize * settings.m_classes[i].m_nBlockCount;
+        EXPECT_EQ(settings.m_classes[i].m_nAlignmentExponent, 2) << i;
+    }
+    EXPECT_EQ(nBytes, 2533120u);
+    EXPECT_EQ(settings.m_pEvaluateCondition, &DispatchAICondition);
+    EXPECT_EQ(settings.m_pRandom, &AnswerOneRandom);
     EXPECT_TRUE(settings.m_bOverflow);
     EXPECT_EQ(settings.m_pTrace, nullptr);
     settings.m_pAllocator = nullptr; // the fixture's counting parent
@@ -61,6 +72,25 @@ TEST_F(AiStartupSettingsTest, TheGameRandomSourceMakesChanceNodesRepeatable)
         EXPECT_EQ(RunOnce(probability), "a") << run;
         // Each position swaps with position 1 % 3: a b c -> b a c -> b c a.
         EXPECT_EQ(RunOnce(shuffled), "bca") << run;
+    }
+}
+
+// The game's random source answers 1 on every draw: a uniform one-of
+// selector whose drawn child (1) cannot run must still end, taking the next
+// candidate after it, and fail when there is none.
+TEST_F(AiStartupSettingsTest, AConstantDrawCannotHangAOneOfSelector)
+{
+    BehaviorTreeSystemSettings settings = GetGameBehaviorTreeSettings();
+    settings.m_pAllocator = nullptr; // the fixture's counting parent
+    ASSERT_TRUE(InitSystem(settings));
+    for (const bool bLastCanRun : {true, false}) {
+        testsupport::CTestTree tree;
+        CBehaviorTreeCompositeNode* const pOne = tree.AddEngine(tree.Root(), kBehaviorTreeOneSelectorHash, {2});
+        tree.AddLeaf(pOne, "a", {kBehaviorTreeSuccess})->SetCanExecute(false);
+        tree.AddLeaf(pOne, "b", {kBehaviorTreeSuccess})->SetCanExecute(false);
+        tree.AddLeaf(pOne, "c", {kBehaviorTreeSuccess})->SetCanExecute(bLastCanRun);
+        tree.Finish();
+        EXPECT_EQ(RunOnce(tree), bLastCanRun ? "c" : "") << bLastCanRun;
     }
 }
 
@@ -111,6 +141,56 @@ TEST_F(AiStartupTest, StartAIRunsTheTreesAndScriptsAndStopAIUndoesIt)
     EXPECT_FALSE(IsBehaviorTreeSystemReady());
     EXPECT_EQ(GetAIBehaviorTreeManager(), nullptr);
     EXPECT_EQ(GetScriptManager().GetUsedCount(), 0);
+}
+
+TEST_F(AiStartupTest, StartingTwiceKeepsTheFirstAIAndStoppingTwiceIsHarmless)
+{
+    ASSERT_TRUE(m_engine.IsReady());
+    StopAI(); // nothing to stop
+    EXPECT_EQ(GetAIManager(), nullptr);
+    ASSERT_EQ(StartAI(), 1);
+    CAIManager* const pManager = GetAIManager();
+    ASSERT_NE(pManager, nullptr);
+    CBaseAI* const pForce = pManager->GetForceAI();
+    EXPECT_EQ(StartAI(), 0);
+    EXPECT_EQ(GetAIManager(), pManager);
+    EXPECT_EQ(pManager->GetForceAI(), pForce) << "no second chain";
+
+    // force -> district -> troops -> army, and back up.
+    CBaseAI* const pDistrict = pManager->GetDistrictAI();
+    CBaseAI* const pTroops = pManager->GetTroopsAI();
+    CBaseAI* const pArmy = pManager->GetArmyAI();
+    ASSERT_TRUE(pForce && pDistrict && pTroops && pArmy);
+    EXPECT_EQ(pForce->GetUpper(), nullptr);
+    EXPECT_EQ(pForce->GetLower(), pDistrict);
+    EXPECT_EQ(pDistrict->GetUpper(), pForce);
+    EXPECT_EQ(pDistrict->GetLower(), pTroops);
+    EXPECT_EQ(pTroops->GetUpper(), pDistrict);
+    EXPECT_EQ(pTroops->GetLower(), pArmy);
+    EXPECT_EQ(pArmy->GetUpper(), pTroops);
+    EXPECT_EQ(pArmy->GetLower(), nullptr);
+    EXPECT_EQ(pManager->GetAIEnabled(), 1);
+    EXPECT_TRUE(pManager->IsMoveCostCacheClear());
+    EXPECT_EQ(vexa::GetBehaviorTreeAllocator().Random(), 1u);
+
+    StopAI();
+    EXPECT_EQ(GetAIManager(), nullptr);
+    EXPECT_FALSE(IsBehaviorTreeSystemReady());
+    StopAI();
+    EXPECT_EQ(GetAIManager(), nullptr);
+}
+
+// Without "0000/bt.bin" the AI still starts, every level without a tree:
+// nothing registers and nothing faults.
+TEST_F(AiStartupTest, WithoutTheTreeFileNoRecordIsRegistered)
+{
+    ASSERT_TRUE(m_engine.IsReady());
+    ASSERT_EQ(StartAI(), 1);
+    CAIManager& manager = *GetAIManager();
+    EXPECT_EQ(manager.GetAgentTrees().m_pTroopsTree, nullptr);
+    EXPECT_EQ(manager.GetAgentTrees().m_pForceInstance, nullptr);
+    EXPECT_EQ(manager.RegisterAll(0), 1);
+    EXPECT_EQ(manager.GetForceCount() + manager.GetTroopsCount(), 0u);
 }
 
 TEST_F(AiStartupTest, AMissingScriptFileLeavesEveryScriptEmpty)

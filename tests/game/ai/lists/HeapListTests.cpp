@@ -190,18 +190,18 @@ TEST_F(HeapListTest, AgentReleaseRemovesEveryListKeyAndTheRegistry)
     EXPECT_EQ(nType, kAgentType);
 
     // A force agent gets its target list.
-    ASSERT_TRUE(SetUpAgentBlackboard(*m_pInstance, 4));
+    ASSERT_TRUE(PrepareAgentBlackboard(*m_pInstance, 4));
     EXPECT_NE(GetPointer(kTargetForceListKey), nullptr);
     EXPECT_FALSE(HasPointer(kCautionTroopsListKey));
     ASSERT_EQ(Run(MakeNode<CListAddForceNode>({KeyWord("Force"), KeyWord("Forces")})), kBehaviorTreeSuccess);
     // A second set-up gives back what the first made.
-    ASSERT_TRUE(SetUpAgentBlackboard(*m_pInstance, 4));
+    ASSERT_TRUE(PrepareAgentBlackboard(*m_pInstance, 4));
     EXPECT_FALSE(HasPointer("Forces"));
     EXPECT_EQ(PointerHandlesInUse(), nHandles - 4 + 1);
     ReleaseHeapListEntries(*m_pInstance, 4);
     EXPECT_FALSE(HasPointer(kTargetForceListKey));
     EXPECT_EQ(PointerHandlesInUse(), nHandles - 4);
-    ASSERT_TRUE(SetUpAgentBlackboard(*m_pInstance, kAgentType)) << "for TearDown";
+    ASSERT_TRUE(PrepareAgentBlackboard(*m_pInstance, kAgentType)) << "for TearDown";
 }
 
 // The release frees each list it knows once, by the pointer it made: keys
@@ -237,7 +237,7 @@ TEST_F(HeapListTest, AgentReleaseFreesTheListsItMadeWhateverTheKeysHoldNow)
 
     // A blackboard whose registry entry is null: the entry goes, and the
     // fixed lists are released by their names.
-    ASSERT_TRUE(SetUpAgentBlackboard(*m_pInstance, kAgentType));
+    ASSERT_TRUE(PrepareAgentBlackboard(*m_pInstance, kAgentType));
     CHeapListRegistry* const pRegistry = Registry();
     ASSERT_NE(pRegistry, nullptr);
     SetPointer(kHeapListInfoKey, nullptr);
@@ -249,14 +249,14 @@ TEST_F(HeapListTest, AgentReleaseFreesTheListsItMadeWhateverTheKeysHoldNow)
 
     // Army units (1) and troops (2) have no fixed lists: only the registry's.
     for (const int nAgentType : {1, 2}) {
-        ASSERT_TRUE(SetUpAgentBlackboard(*m_pInstance, nAgentType));
+        ASSERT_TRUE(PrepareAgentBlackboard(*m_pInstance, nAgentType));
         EXPECT_EQ(PointerHandlesInUse(), nHandles - 4) << nAgentType;
         ASSERT_EQ(Run(MakeNode<CListAddForceNode>({KeyWord("Force"), KeyWord("Forces")})), kBehaviorTreeSuccess);
         ReleaseHeapListEntries(*m_pInstance, nAgentType);
         EXPECT_EQ(PointerHandlesInUse(), nHandles - 4) << nAgentType;
         EXPECT_FALSE(HasPointer(kHeapListInfoKey));
     }
-    ASSERT_TRUE(SetUpAgentBlackboard(*m_pInstance, kAgentType)) << "for TearDown";
+    ASSERT_TRUE(PrepareAgentBlackboard(*m_pInstance, kAgentType)) << "for TearDown";
 }
 
 TEST_F(HeapListTest, WithoutRegistryNoListIsMadeAndWritersFail)
@@ -283,7 +283,7 @@ TEST_F(HeapListTest, ARefusedEntryLeavesNoListBehind)
     settings.m_nGrowthMode = vexa::kBlackboardGrowFixed;
     vexa::BehaviorTreeInstance* const pFull = MakeInstance(settings);
     ASSERT_NE(pFull, nullptr);
-    ASSERT_TRUE(SetUpAgentBlackboard(*pFull, 0));
+    ASSERT_TRUE(PrepareAgentBlackboard(*pFull, 0));
     const std::uint64_t nHandles = PointerHandlesInUse();
     void* pOut = nullptr;
     CreateHeapList(Key("Forces"), kHeapListForces, pFull, pOut);

@@ -110,7 +110,7 @@ TEST(GameNodeClassTable, HoldsEveryIdOnceInLevelOrder)
 // level nodes arrive and reaches 0 with the last of them.
 TEST(GameNodeClassTable, CountsThePendingClasses)
 {
-    EXPECT_EQ(CountPendingGameNodeClasses(), 113u);
+    EXPECT_EQ(CountPendingGameNodeClasses(), 112u);
 }
 
 TEST_F(GameNodeFactoryTest, EveryTableIdMakesANodeOfItsClass)
@@ -173,12 +173,11 @@ TEST_F(GameNodeFactoryTest, TheParameterBlockIs128WordsZeroPastTheCount)
     }
 }
 
-// A tree holding a list-loop node loads while the loop's class is pending;
-// the loop answers Failure without running its children.
-TEST_F(GameNodeFactoryTest, ATreeWithAPendingListLoopStillLoads)
+// The list-loop node is the one game composite: it takes the children of
+// its record, and the tree loads with them.
+TEST_F(GameNodeFactoryTest, AListLoopTakesTheChildrenOfItsRecord)
 {
-    if (!IsPendingGameNodeClass(*FindGameNodeClass(kLoopListElementNodeHash)))
-        GTEST_SKIP() << "the list-loop node is built";
+    EXPECT_FALSE(IsPendingGameNodeClass(*FindGameNodeClass(kLoopListElementNodeHash)));
     testsupport::CBtTreeWriter tree(0x77);
     tree.Root(1);
     const std::int32_t nLoop = tree.Game(kLoopListElementNodeHash, 0, {1, 4, 0, 0}, "loop");
@@ -196,7 +195,6 @@ TEST_F(GameNodeFactoryTest, ATreeWithAPendingListLoopStillLoads)
     EXPECT_EQ(static_cast<const vexa::CBehaviorTreeCompositeNode*>(pLoop)->GetChildCount(), 2);
     vexa::BehaviorTreeInstance* const pInstance = vexa::CreateBehaviorTreeInstance(pRoot);
     ASSERT_NE(pInstance, nullptr);
-    EXPECT_EQ(pRoot->Execute(pInstance, nullptr), vexa::kBehaviorTreeFailure);
     vexa::DestroyBehaviorTreeInstance(pRoot, pInstance);
 }
 

@@ -199,7 +199,6 @@ TEST_F(MiscNodeTest, TranslatorReadsTheNthPointerEntryOfAKey)
         EXPECT_EQ(view.GetPointerByHash(Key("CAUTION_TROOPS_LIST"), pOut, c.nOccurrence), c.bFound);
         EXPECT_EQ(pOut, c.pExpected);
     }
-    EXPECT_EQ(ReadTranslatedCautionTroopsList(blackboard), &first) << "the translator's read";
     void* pOut = &first;
     EXPECT_FALSE(view.GetPointerByName("AREA_OF_INFLUENCE", pOut, 0));
     EXPECT_EQ(pOut, &first) << "untouched";

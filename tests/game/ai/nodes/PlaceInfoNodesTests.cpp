@@ -9,6 +9,7 @@
 #include "game/data/records/PersonData.h"
 #include "game/data/world/RelationIterators.h"
 #include "game/rules/map/HexGrid.h"
+#include "tests/support/AiManagerTestSupport.h"
 #include "tests/support/InfoReaderTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ protected:
     void SetUp() override
     {
         CInfoReaderFixture::SetUp();
-        GetAIManager().Reset();
+        m_pAi = std::make_unique<testsupport::CTestAiManager>(false);
         m_pForce = &m_world.Force(3).Record();
         m_world.Force(4);
         m_pCity = &CityWithArea(1, 3, HexIdAt(10, 10));
@@ -41,7 +42,7 @@ protected:
     }
     void TearDown() override
     {
-        GetAIManager().Reset();
+        m_pAi.reset();
         CInfoReaderFixture::TearDown();
     }
     // A city whose hex is the centre of an area of the city (a foothold
@@ -52,6 +53,7 @@ protected:
         return m_world.City(nCity, nDistrict, nHexId);
     }
 
+    std::unique_ptr<testsupport::CTestAiManager> m_pAi;
     CForceData* m_pForce = nullptr;
     CCityData* m_pCity = nullptr;
     CCityData* m_pNeighbour = nullptr;
@@ -310,7 +312,7 @@ TEST_F(PlaceInfoTest, DistrictListsOfTheAiComeFromTheDistrictsOwnBlackboard)
 
     // The district's own instance holds its lists under fixed names; the
     // test's instance, set up as a district's, stands in for it.
-    GetAIManager().SetDistrictEntry(&district, m_pInstance);
+    m_pAi->Get().AddDistrictEntry(&district, m_pInstance);
     const struct {
         int nCode;
         const char* pszName;
@@ -328,11 +330,12 @@ TEST_F(PlaceInfoTest, DistrictListsOfTheAiComeFromTheDistrictsOwnBlackboard)
     // An entry whose blackboard has no such list fails.
     vexa::BehaviorTreeInstance* const pBare = vexa::CreateBehaviorTreeInstance(m_pTree->Root());
     ASSERT_NE(pBare, nullptr);
-    GetAIManager().SetDistrictEntry(&district, pBare);
+    m_pAi->Get().UnregisterDistrict(&district);
+    m_pAi->Get().AddDistrictEntry(&district, pBare);
     EXPECT_EQ(Read<CVariableGetDistrictInfoNode>(&district, 11), kBehaviorTreeFailure)
         << "no caution army list";
     EXPECT_FALSE(HasOut());
-    GetAIManager().SetDistrictEntry(&district, nullptr);
+    m_pAi->Get().UnregisterDistrict(&district);
     vexa::DestroyBehaviorTreeInstance(m_pTree->Root(), pBare);
 }
 
@@ -506,7 +509,7 @@ TEST_F(PlaceInfoTest, DistanceNeedsAHexOnEitherSide)
 
 TEST_F(PlaceInfoTest, MoveCostBetweenAreaCentresIsCachedOtherCostsAreNot)
 {
-    CAIManager& manager = GetAIManager();
+    CAIManager& manager = m_pAi->Get();
     // Cities 1 and 2 stand on the centre hexes of areas 1 and 2.
     SetPointer("A", m_pCity);
     SetPointer("B", m_pNeighbour);
@@ -544,7 +547,7 @@ TEST_F(PlaceInfoTest, MoveCostBetweenAreaCentresIsCachedOtherCostsAreNot)
 
 TEST_F(PlaceInfoTest, TheMoveCostCacheHoldsAreaFiveHundred)
 {
-    CAIManager& manager = GetAIManager();
+    CAIManager& manager = m_pAi->Get();
     // Area ids run to 500: the pairs with area 500 have their own entries
     // and write nothing beyond the table.
     manager.SetCachedMoveCost(500, 500, 11);
@@ -558,8 +561,8 @@ TEST_F(PlaceInfoTest, TheMoveCostCacheHoldsAreaFiveHundred)
     manager.SetCachedMoveCost(-1, 0, 15);
     EXPECT_EQ(manager.GetCachedMoveCost(501, 0), 0);
     EXPECT_EQ(manager.GetCachedMoveCost(-1, 0), 0);
-    manager.Reset();
-    EXPECT_EQ(manager.GetCachedMoveCost(500, 500), 0) << "a new world starts with an empty cache";
+    manager.ClearMoveCostCache();
+    EXPECT_EQ(manager.GetCachedMoveCost(500, 500), 0) << "a cleared cache forgets every pair";
 }
 
 } // namespace

@@ -278,7 +278,7 @@ TEST_F(TreeFileTest, ReleaseTreesReleasesTheListsOfTheSharedInstances)
     const std::pair<int, int> agents[] = {{0, 4}, {1, 3}, {3, 1}};
     for (const auto& [nSlot, nAgentType] : agents) {
         vexa::BehaviorTreeInstance* const pInstance = m_manager.GetSharedInstance(nSlot);
-        ASSERT_TRUE(SetUpAgentBlackboard(*pInstance, nAgentType));
+        ASSERT_TRUE(PrepareAgentBlackboard(*pInstance, nAgentType));
         void* pList = nullptr;
         CreateHeapList(Key("Work"), kHeapListHexes, pInstance, pList);
         ASSERT_NE(pList, nullptr);

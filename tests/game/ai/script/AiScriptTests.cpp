@@ -297,6 +297,8 @@ TEST_F(CallScriptNodeTest, ArgumentsComeFromVariablesAndTheResultGoesBack)
         {"argument 7 reads INT_MIN", keyWords(1), vexa::kBehaviorTreeSuccess, INT_MIN},
         {"arguments 0 and 5", keyWords(2), vexa::kBehaviorTreeSuccess, 11},
         {"a script outside the table", keyWords(896), vexa::kBehaviorTreeSuccess, 0},
+        {"a negative script index", keyWords(-1), vexa::kBehaviorTreeSuccess, 0},
+        {"the lowest script index", keyWords(INT_MIN), vexa::kBehaviorTreeSuccess, 0},
         {"an absent variable", {2, static_cast<std::int32_t>(kResult), 0x1234}, vexa::kBehaviorTreeFailure, -5},
     };
     std::vector<CCallScriptNode*> nodes;
@@ -325,6 +327,42 @@ TEST_F(CallScriptNodeTest, ArgumentsComeFromVariablesAndTheResultGoesBack)
     vexa::DestroyBehaviorTreeInstance(tree.Root(), pInstance);
     GetScriptManager().Release();
     EXPECT_EQ(allocator.GetLiveBlocks(), 0);
+}
+
+// A missing argument stops the fill where it is: the cells before it hold
+// their new values, the cells after it keep what they held.
+TEST_F(CallScriptNodeTest, AMissingArgumentStopsBeforeTheCellsAfterIt)
+{
+    const std::uint32_t kFirst = vexa::HashBlackboardKey("First");
+    const std::uint32_t kThird = vexa::HashBlackboardKey("Third");
+    testsupport::CTestTree tree;
+    CCallScriptNode* const pMissingFirst = tree.Add(tree.Root(), new CCallScriptNode);
+    CCallScriptNode* const pMissingThird = tree.Add(tree.Root(), new CCallScriptNode);
+    const std::vector<std::int32_t> first = {0, 1, static_cast<std::int32_t>(kThird), 0, 0, 0, 0, 0};
+    const std::vector<std::int32_t> third = {0, 1, static_cast<std::int32_t>(kFirst), 0,
+                                             static_cast<std::int32_t>(kThird), 0, 0, 0};
+    pMissingFirst->Initialize(first.data(), 8);
+    pMissingThird->Initialize(third.data(), 8);
+    tree.Finish();
+    ASSERT_TRUE(tree.Root()->GetBlackboardTemplate().Initialize(vexa::BlackboardSettings{}));
+    vexa::BehaviorTreeInstance* const pInstance = vexa::CreateBehaviorTreeInstance(tree.Root());
+    ASSERT_NE(pInstance, nullptr);
+    pInstance->GetBlackboard()->SetIntByHash(kFirst, 21);
+    ScriptThreadSlot& slot = GetScriptThreadSlot();
+    const auto fill = [&] {
+        for (ScriptArgumentCell& cell : slot.m_cells) cell.m_nValue = 77;
+    };
+    fill();
+    EXPECT_EQ(pMissingFirst->Execute(pInstance, nullptr), vexa::kBehaviorTreeFailure);
+    for (const ScriptArgumentCell& cell : slot.m_cells) EXPECT_EQ(cell.m_nValue, 77) << "no cell touched";
+    fill();
+    EXPECT_EQ(pMissingThird->Execute(pInstance, nullptr), vexa::kBehaviorTreeFailure);
+    EXPECT_EQ(slot.m_cells[0].m_nValue, 21);
+    EXPECT_EQ(slot.m_cells[1].m_nValue, 0) << "a key of 0 gives 0";
+    for (std::size_t i = 2; i < slot.m_cells.size(); ++i) EXPECT_EQ(slot.m_cells[i].m_nValue, 77) << i;
+    std::int32_t nResult = 0;
+    EXPECT_FALSE(pInstance->GetBlackboard()->GetIntByHash(1, nResult)) << "no result written";
+    vexa::DestroyBehaviorTreeInstance(tree.Root(), pInstance);
 }
 
 } // namespace

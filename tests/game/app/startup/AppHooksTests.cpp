@@ -1,10 +1,12 @@
 #include "game/ai/AiManager.h"
 #include "game/ai/BehaviorTreeInstance.h"
+#include "game/ai/bt/BehaviorTreeInstance.h"
 #include "game/app/startup/AppHooks.h"
 #include "game/app/states/GameStateManager.h"
 #include "game/app/states/TutorialState.h"
 #include "game/app/window/DisplayConfig.h"
 #include "game/app/window/WindowManager.h"
+#include "game/data/world/GorvData.h"
 #include "game/data/world/WorldHooks.h"
 #include "game/events/EventCatalog.h"
 #include "game/map/GameSoundPlayer.h"
@@ -13,6 +15,8 @@
 #include "game/services/environment/GameStateRequests.h"
 #include "game/services/environment/ShellHooks.h"
 #include "tests/game/data/StandInRecorder.h"
+#include "tests/support/AiManagerTestSupport.h"
+#include "tests/support/WorldBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +34,6 @@ protected:
         GetTutorialState() = STutorialState{};
         DestroyEventCatalog();
         SetGameSoundPlayer(nullptr);
-        GetAIManager().ClearTroopsTree();
         GetGameStateManager().ClearPending();
         GetGameStateManager().Register("CGameState", nullptr);
         SetStrategyMapView(nullptr);
@@ -66,15 +69,17 @@ TEST_F(CAppHooksTest, TheServicesSeeTheApplicationsWindowAndTutorial)
 
 TEST_F(CAppHooksTest, TheWorldSeesTheAiTheScreensTheSoundAndTheScripts)
 {
-    BehaviorTreeRoot tree;
-    tree.m_nStamp = 7;
-    tree.m_nodeStateSizes = {2};
-    GetAIManager().SetTroopsTree(tree);
-    EXPECT_EQ(GetWorldAi().GetBehaviorDefinitionStamp(), 7u);
-    BehaviorTreeInstance* pInstance = GetWorldAi().CreateTroopsBehavior();
+    const testsupport::CBehaviorTreeSystemScope system;
+    auto pAi = std::make_unique<testsupport::CTestAiManager>();
+    EXPECT_EQ(GetWorldAi().GetBehaviorDefinitionStamp(), testsupport::kTestTroopsTreeStamp);
+    vexa::BehaviorTreeInstance* const pInstance = GetWorldAi().CreateTroopsBehavior();
     ASSERT_NE(pInstance, nullptr);
-    EXPECT_EQ(GetWorldAi().GetRuntimeStateSize(*pInstance), 10u) << "2 state bytes and an 8-byte node header";
-    DestroyBehaviorTreeInstance(pInstance);
+    EXPECT_EQ(pInstance->GetRoot(), pAi->TroopsTree());
+    EXPECT_EQ(GetWorldAi().GetRuntimeStateSize(*pInstance), GetTroopsStateSize(*pInstance));
+    DestroyTroopsInstance(pInstance);
+    pAi.reset();
+    EXPECT_EQ(GetWorldAi().GetBehaviorDefinitionStamp(), 0u) << "no AI running";
+    EXPECT_EQ(GetWorldAi().CreateTroopsBehavior(), nullptr);
 
     EXPECT_EQ(GetWorldPresentation().GetAreaHoldingTable().data(), AreaHoldingTable().data());
     EXPECT_EQ(GetWorldPresentation().GetAreaHoldingTable().size(), AreaHoldingTable().size());
@@ -128,6 +133,38 @@ TEST_F(CAppHooksTest, TheScreensGetStatesAndTheScriptsSeeTheMap)
     SaveEventCamera(camera);
     EXPECT_FALSE(camera.m_bValid);
     EXPECT_EQ(GetGameStateManager().GetPendingCount(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// The world's creation and removal rules register and unregister records
+// with the AI manager through the hook, by record id.
+TEST_F(CAppHooksTest, TheWorldsRulesRegisterAndUnregisterTheirRecordsWithTheAi)
+{
+    worldbuild::CWorldBuilder world;
+    ASSERT_TRUE(world.Start());
+    {
+        const testsupport::CBehaviorTreeSystemScope system;
+        testsupport::CTestAiManager ai;
+        CGorvData& root = world.Root();
+        world.ForceArmyUnit(1, 3, worldbuild::HexIdAt(10, 10));
+        IWorldAi& hook = GetWorldAi();
+        hook.OnForceCreated(3);
+        hook.OnDistrictCreated(3);
+        hook.RegisterArmyUnit(1);
+        EXPECT_EQ(ai.Get().FindForceEntry(root.GetForce(3)), ai.Trees().m_pForceInstance);
+        EXPECT_EQ(ai.Get().FindDistrictEntry(root.GetDistrict(3)), ai.Trees().m_pDistrictInstance);
+        EXPECT_EQ(ai.Get().FindEntry(root.GetArmyUnit(1)), ai.Trees().m_pArmyUnitInstance);
+        hook.UnregisterArmyUnit(1);
+        hook.OnDistrictHandedOver(3);
+        hook.OnForceEliminated(3);
+        EXPECT_EQ(ai.Get().FindForceEntry(root.GetForce(3)), nullptr);
+        EXPECT_EQ(ai.Get().FindDistrictEntry(root.GetDistrict(3)), nullptr);
+        EXPECT_EQ(ai.Get().FindEntry(root.GetArmyUnit(1)), nullptr);
+    }
+    world.Stop();
 }
 
 } // namespace

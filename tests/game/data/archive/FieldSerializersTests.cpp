@@ -1,8 +1,10 @@
 #include "game/ai/BehaviorTreeInstance.h"
+#include "game/ai/bt/BehaviorTreeInstance.h"
 #include "game/app/startup/AppHooks.h"
 #include "game/data/archive/FieldSerializers.h"
 #include "game/data/world/GorvData.h"
 #include "tests/game/data/WorldTestSupport.h"
+#include "tests/support/AiManagerTestSupport.h"
 #include "tests/support/ByteBuilder.h"
 
 #include <gtest/gtest.h>
@@ -205,51 +207,64 @@ TEST_F(CWorldTest, TroopsWithoutATreeStoreAZeroSize)
     EXPECT_EQ(
         Write(kVersion, false, [](ArchiveStream& s) { EXPECT_TRUE(SerializeEmbeddedObject(nullptr, s)); }),
         CByteBuilder().I32(0).Take());
-    BehaviorTreeInstance noTree;
-    EXPECT_EQ(Write(kVersion, false, [&](ArchiveStream& s) { SerializeEmbeddedObject(&noTree, s); }),
-              CByteBuilder().I32(0).Take());
 }
 
-TEST_F(CWorldTest, BehaviourTreeStateRoundTrips)
-{
-    const CInstalledAppHooks hooks;
-    BehaviorTreeInstance tree;
-    tree.SetNodeStates({{1, 2, 3}, {}, {9}});
-    const Bytes image =
-        Write(kVersion, false, [&](ArchiveStream& s) { EXPECT_TRUE(SerializeEmbeddedObject(&tree, s)); });
-    // The size counts the nodes' states and 8 bytes per node.
-    EXPECT_EQ(
-        image,
-        CByteBuilder().I32(28).U32(0).U32(3).U8(1).U8(2).U8(3).U32(1).U32(0).U32(2).U32(1).U8(9).Take());
+// A troops instance of the AI's troops tree, with its root running its
+// child, and a second one to read into.
+class CTroopsStateTest : public CWorldTest {
+protected:
+    static vexa::SBTCompositeNodeRuntimeData* RootData(const vexa::BehaviorTreeInstance* pInstance)
+    {
+        return static_cast<vexa::SBTCompositeNodeRuntimeData*>(pInstance->PeekRuntimeData(pInstance->GetRoot()));
+    }
 
-    BehaviorTreeInstance loaded;
-    loaded.SetNodeStates({{0, 0, 0}, {}, {0}});
+    const CInstalledAppHooks m_hooks;
+    testsupport::CBehaviorTreeSystemScope m_system;
+    testsupport::CTestAiManager m_ai;
+};
+
+TEST_F(CTroopsStateTest, BehaviourTreeStateRoundTrips)
+{
+    vexa::BehaviorTreeInstance* const pTree = CreateTroopsInstance(m_ai.TroopsTree());
+    vexa::BehaviorTreeInstance* const pLoaded = CreateTroopsInstance(m_ai.TroopsTree());
+    ASSERT_NE(pTree, nullptr);
+    ASSERT_NE(pLoaded, nullptr);
+    RootData(pTree)->m_nCurrent = 0;
+    const Bytes image =
+        Write(kVersion, false, [&](ArchiveStream& s) { EXPECT_TRUE(SerializeEmbeddedObject(pTree, s)); });
+    // The size, then the state of that size.
+    const std::uint32_t nSize = GetTroopsStateSize(*pTree);
+    ASSERT_EQ(image.size(), 4 + nSize);
+    EXPECT_EQ(Bytes(image.begin(), image.begin() + 4), CByteBuilder().I32(static_cast<std::int32_t>(nSize)).Take());
+
     const auto result = Read(image, kVersion, false,
-                             [&](ArchiveStream& s) { EXPECT_TRUE(SerializeEmbeddedObject(&loaded, s)); });
+                             [&](ArchiveStream& s) { EXPECT_TRUE(SerializeEmbeddedObject(pLoaded, s)); });
     EXPECT_EQ(result.m_nLeft, 0u);
-    EXPECT_EQ(loaded.GetNodeStates(), tree.GetNodeStates());
+    EXPECT_EQ(RootData(pLoaded)->m_nCurrent, 0);
+    DestroyTroopsInstance(pTree);
+    DestroyTroopsInstance(pLoaded);
 }
 
 // A state size read from an archive is bounded by the bytes left; state
 // bytes that no tree can take are passed over and counted.
-TEST_F(CWorldTest, BehaviourTreeStateThatCannotBeTakenIsSkippedAndCounted)
+TEST_F(CTroopsStateTest, BehaviourTreeStateThatCannotBeTakenIsSkippedAndCounted)
 {
-    const CInstalledAppHooks hooks;
     const Bytes stored = CByteBuilder().I32(9).U32(0).U32(1).U8(7).Take();
     const auto noTree = Read(stored, kVersion, false,
                              [](ArchiveStream& s) { EXPECT_FALSE(SerializeEmbeddedObject(nullptr, s)); });
     EXPECT_EQ(noTree.m_nErrors, 1);
     EXPECT_EQ(noTree.m_nLeft, 0u) << "the state bytes are consumed";
 
-    BehaviorTreeInstance tree;
-    tree.SetNodeStates({{0}});
+    vexa::BehaviorTreeInstance* const pTree = CreateTroopsInstance(m_ai.TroopsTree());
+    ASSERT_NE(pTree, nullptr);
     for (const std::int32_t nSize : {10, -4, 0x7FFFFFFF}) {
         const Bytes bad = CByteBuilder().I32(nSize).U32(0).U32(1).U8(7).Take();
         const auto result = Read(bad, kVersion, false,
-                                 [&](ArchiveStream& s) { EXPECT_FALSE(SerializeEmbeddedObject(&tree, s)); });
+                                 [&](ArchiveStream& s) { EXPECT_FALSE(SerializeEmbeddedObject(pTree, s)); });
         EXPECT_EQ(result.m_nErrors, 1) << nSize;
         EXPECT_EQ(result.m_nLeft, 9u) << nSize;
     }
+    DestroyTroopsInstance(pTree);
 }
 
 TEST_F(CWorldTest, ForceGroupsOccupy145Bytes)

@@ -1,10 +1,13 @@
+#include "engine/platform/streams/MemoryStream.h"
 #include "game/ai/AiManager.h"
 #include "game/ai/BehaviorTreeInstance.h"
+#include "game/ai/bt/BehaviorTreeInstance.h"
 #include "game/app/startup/AppHooks.h"
 #include "game/data/records/TroopsData.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RelationIterators.h"
 #include "tests/game/data/WorldTestSupport.h"
+#include "tests/support/AiManagerTestSupport.h"
 #include "tests/support/ByteBuilder.h"
 
 #include <gtest/gtest.h>
@@ -20,31 +23,37 @@ using worldtest::Read;
 using worldtest::Write;
 
 constexpr std::int32_t kSaveVersion = 26;
-constexpr std::uint32_t kStamp = 0x5EED0001;
+constexpr std::uint32_t kStamp = testsupport::kTestTroopsTreeStamp;
 
-// A world with persons who lead army units, and an AI whose troops tree has
-// two nodes (3 and 1 state bytes), reached through the application's hooks
-// (installed before the world exists and removed after it is gone).
+// A world with persons who lead army units, and an AI with a small troops
+// tree, reached through the application's hooks (installed before the
+// world exists and removed after it is gone).
 class CTroopsTest : public worldtest::CWorldTest {
 protected:
     void SetUp() override
     {
         InstallAppHooks();
         CWorldTest::SetUp();
-        BehaviorTreeRoot tree;
-        tree.m_nStamp = kStamp;
-        tree.m_nodeStateSizes = {3, 1};
-        GetAIManager().SetTroopsTree(tree);
+        m_pAi = std::make_unique<testsupport::CTestAiManager>();
     }
 
     void TearDown() override
     {
         CWorldTest::TearDown(); // the world's reset unregisters every troops
-        EXPECT_EQ(GetAIManager().GetRegisteredTroopsCount(), 0);
-        GetAIManager().UnregisterAllTroops();
-        GetAIManager().ClearTroopsTree();
+        EXPECT_EQ(Ai().GetTroopsCount(), 0u);
+        m_pAi.reset();
         RemoveAppHooks();
     }
+
+    CAIManager& Ai() { return m_pAi->Get(); }
+    // The root's runtime data of a troops instance: the index of its child.
+    static vexa::SBTCompositeNodeRuntimeData* RootData(const vexa::BehaviorTreeInstance* pInstance)
+    {
+        return static_cast<vexa::SBTCompositeNodeRuntimeData*>(pInstance->PeekRuntimeData(pInstance->GetRoot()));
+    }
+
+    testsupport::CBehaviorTreeSystemScope m_system;
+    std::unique_ptr<testsupport::CTestAiManager> m_pAi;
 
     // Person record nPosition carries person id 2000 + nPosition, serves
     // (status 2) in the district; district nDistrict belongs to the force.
@@ -213,31 +222,38 @@ TEST_F(CTroopsTest, ReadingVersion11RestoresOnlyTheFirstFourFields)
 
 TEST_F(CTroopsTest, BehaviourStateRoundTripsAndRegistersTheTroops)
 {
-    CAIManager& ai = GetAIManager();
+    CAIManager& ai = Ai();
     ASSERT_EQ(ai.RegisterTroops(&Troops(5)), 1);
     EXPECT_EQ(ai.RegisterTroops(&Troops(5)), 0) << "registered once";
-    BehaviorTreeInstance* const pInstance = Troops(5).GetBehavior();
+    vexa::BehaviorTreeInstance* const pInstance = Troops(5).GetBehavior();
     ASSERT_NE(pInstance, nullptr);
-    pInstance->SetNodeStates({{1, 2, 3}, {9}});
+    RootData(pInstance)->m_nCurrent = 0; // the root is running its child
     FillTroops(Troops(5));
 
     const Bytes image =
         Write(kSaveVersion, false, [&](ArchiveStream& s) { EXPECT_TRUE(Troops(5).SerializeState(s)); });
-    const Bytes state = CByteBuilder().U32(0).U32(3).U8(1).U8(2).U8(3).U32(1).U32(1).U8(9).Take();
-    EXPECT_EQ(image, TroopsBytes().U8(1).U32(kStamp).I32(2).I32(20).Bytes(state).Take());
+    // The state is what the instance writes of itself, after its size.
+    const std::uint32_t nStateSize = GetTroopsStateSize(*pInstance);
+    ASSERT_GT(nStateSize, 0u);
+    Bytes state(nStateSize, 0);
+    vexa::CMemoryOutputStream output;
+    output.Open(state.data(), 0, state.size());
+    ASSERT_TRUE(SaveTroopsState(*pInstance, output));
+    EXPECT_EQ(image, TroopsBytes().U8(1).U32(kStamp).I32(2).I32(static_cast<std::int32_t>(nStateSize)).Bytes(state).Take());
 
     const auto result =
         Read(image, kSaveVersion, false, [&](ArchiveStream& s) { EXPECT_TRUE(Troops(6).SerializeState(s)); });
     EXPECT_EQ(result.m_nLeft, 0u);
     ASSERT_NE(Troops(6).GetBehavior(), nullptr);
-    EXPECT_EQ(Troops(6).GetBehavior()->GetNodeStates(), pInstance->GetNodeStates());
+    EXPECT_NE(Troops(6).GetBehavior(), pInstance) << "an instance of its own";
+    EXPECT_EQ(RootData(Troops(6).GetBehavior())->m_nCurrent, 0);
     EXPECT_EQ(ai.FindTroopsEntry(&Troops(6)), Troops(6).GetBehavior());
 
     // A reset hands the instance back to the AI, which releases it.
     Troops(6).Reset();
     EXPECT_EQ(Troops(6).GetBehavior(), nullptr);
     EXPECT_EQ(ai.FindTroopsEntry(&Troops(6)), nullptr);
-    EXPECT_EQ(ai.GetRegisteredTroopsCount(), 1);
+    EXPECT_EQ(ai.GetTroopsCount(), 1u);
 }
 
 // A state written for another tree, or without the marker that vouches for
@@ -267,7 +283,7 @@ TEST_F(CTroopsTest, BehaviourStateOfAnotherDefinitionIsSkipped)
         EXPECT_EQ(result.m_nErrors, 0) << c.pszWhy;
         EXPECT_EQ(nAfter, 0xBEEF) << c.pszWhy << ": the next record reads in step";
         EXPECT_EQ(Troops(6).GetBehavior(), nullptr) << c.pszWhy;
-        EXPECT_EQ(GetAIManager().GetRegisteredTroopsCount(), 0) << c.pszWhy;
+        EXPECT_EQ(Ai().GetTroopsCount(), 0u) << c.pszWhy;
     }
 }
 
@@ -284,7 +300,7 @@ TEST_F(CTroopsTest, SkippedStateSizeIsBoundedByTheBytesLeft)
 
 TEST_F(CTroopsTest, WithoutATreeTheStoredStateIsPassedOver)
 {
-    GetAIManager().ClearTroopsTree(); // the stamp is then 0
+    Ai().SetAgentTrees({}); // the stamp is then 0
     const Bytes bytes = TroopsBytes().U8(1).U32(0).I32(2).I32(3).Fill(7, 3).Take();
     const auto result =
         Read(bytes, kSaveVersion, false, [&](ArchiveStream& s) { EXPECT_TRUE(Troops(6).SerializeState(s)); });
@@ -294,7 +310,7 @@ TEST_F(CTroopsTest, WithoutATreeTheStoredStateIsPassedOver)
 
 TEST_F(CTroopsTest, AnInstanceTheRecordHoldsIsReleasedEvenWhenNotRegistered)
 {
-    BehaviorTreeInstance* const pOwn = CreateBehaviorTreeInstance(GetAIManager().GetTroopsTree());
+    vexa::BehaviorTreeInstance* const pOwn = CreateTroopsInstance(m_pAi->TroopsTree());
     ASSERT_NE(pOwn, nullptr);
     Troops(8).SetBehavior(pOwn);
     Troops(8).Reset(); // ASan reports the instance if it is not destroyed

@@ -12,6 +12,7 @@
 #include "game/services/baselib/GameAllocation.h"
 #include "tests/game/data/StandInRecorder.h"
 #include "tests/game/data/WorldTestSupport.h"
+#include "tests/support/AiManagerTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -484,7 +485,6 @@ struct SRebuildCase {
     int nArea2Centre;      // an area centred on rock loses its centre
     int nArea1OwnHexes;    // area word B: recomputed for a new game only
     int nFlowFlag;
-    bool bAiToldLoaded;
 };
 
 class CRebuildCaseTest : public CRebuildTest, public ::testing::WithParamInterface<SRebuildCase> {};
@@ -495,8 +495,11 @@ TEST_P(CRebuildCaseTest, NewAndLoadedGamesDifferWhereTheSaveKeepsState)
     CGorvData& root = Root();
     if (!c.bNewGame) StoreCurrentCities();
     const worldtest::CStandInRecorder recorder;
-    const int nAiResets = GetAIManager().GetResetCount();
-    const int nAiReplaced = GetAIManager().GetWorldReplacedCount();
+    // The AI holds a registration and a route cost of the world before.
+    const testsupport::CBehaviorTreeSystemScope system;
+    testsupport::CTestAiManager ai;
+    ai.Get().SetCachedMoveCost(1, 2, 55);
+    ASSERT_EQ(ai.Get().RegisterDistrict(root.GetDistrict(0)), 1);
 
     root.RebuildWorld(c.bNewGame);
 
@@ -511,14 +514,16 @@ TEST_P(CRebuildCaseTest, NewAndLoadedGamesDifferWhereTheSaveKeepsState)
     EXPECT_EQ(root.GetArea(1)->GetWordB(), c.nArea1OwnHexes);
     EXPECT_EQ(World().GetTempData().GetFlowFlag(), c.nFlowFlag);
     EXPECT_EQ(recorder.m_nSummaryRefreshes, 1);
-    EXPECT_EQ(GetAIManager().GetResetCount(), nAiResets + 1);
-    EXPECT_EQ(GetAIManager().GetWorldReplacedCount(), nAiReplaced + 1);
-    EXPECT_EQ(GetAIManager().WasLastWorldLoaded(), c.bAiToldLoaded);
+    // The AI starts over: registrations rebuilt from the world's forces, the
+    // route costs forgotten.
+    EXPECT_EQ(ai.Get().GetCachedMoveCost(1, 2), 0);
+    EXPECT_EQ(ai.Get().FindDistrictEntry(root.GetDistrict(0)), nullptr);
+    EXPECT_EQ(ai.Get().GetForceCount(), root.GetForceList().Size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, CRebuildCaseTest,
-                         ::testing::Values(SRebuildCase{true, 2, 4, 48400, 10, 1, false},
-                                           SRebuildCase{false, 0, 9, CRebuildTest::kRockHex, 0, 0, true}),
+                         ::testing::Values(SRebuildCase{true, 2, 4, 48400, 10, 1},
+                                           SRebuildCase{false, 0, 9, CRebuildTest::kRockHex, 0, 0}),
                          [](const auto& info) { return info.param.bNewGame ? "NewGame" : "LoadedGame"; });
 
 TEST_F(CRebuildTest, NewGameGivesEveryHexOfACityAreaTheAreasForce)
