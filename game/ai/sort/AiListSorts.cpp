@@ -141,7 +141,7 @@ bool ArmyUnitsDistrictHeadFirst(const void* pX)
 {
     const CPersonData* const pLeader = LeaderOf(pX);
     const CDistrictData* const pDistrict = pLeader ? pLeader->GetDistrict() : nullptr;
-    return pDistrict && pDistrict->GetHead() == pLeader->GetId();
+    return pDistrict && pDistrict->GetHead() == pLeader->GetPersonId();
 }
 
 bool ArmyUnitsRulerFirst(const void* pX)
