@@ -22,16 +22,23 @@ void* ReadEntry(std::uint32_t nKey, const vexa::BehaviorTreeInstance* pInstance)
     return pEntry;
 }
 
+// The record behind the pointer when it is of class T, whatever the code
+// said it is; null otherwise.
+template <class T> T* OfClass(void* pEntry)
+{
+    return pEntry ? dynamic_cast<T*>(static_cast<IGameData*>(pEntry)) : nullptr;
+}
+
 template <class T> T* Valid(void* pEntry)
 {
-    T* const pRecord = static_cast<T*>(pEntry);
+    T* const pRecord = OfClass<T>(pEntry);
     return IsValidRecord(pRecord) ? pRecord : nullptr;
 }
 
 // The first army unit of a caution-troops entry when it is valid.
 CArmyUnitData* FirstCautionUnit(void* pEntry)
 {
-    const auto* const pCaution = static_cast<const CCautionTroopsData*>(pEntry);
+    const CCautionTroopsData* const pCaution = OfClass<CCautionTroopsData>(pEntry);
     if (!pCaution) return nullptr;
     const auto* const pFirst = pCaution->GetArmyUnits().GetFirstNode();
     return pFirst ? Valid<CArmyUnitData>(pFirst->value) : nullptr;
@@ -51,7 +58,7 @@ CForceData* GetBlackboardForce(int nListKind, std::uint32_t nKey, const vexa::Be
     void* const pEntry = ReadEntry(nKey, pInstance);
     if (!pEntry) return nullptr;
     switch (nListKind) {
-    case kHeapListForces: return static_cast<CForceData*>(pEntry);
+    case kHeapListForces: return OfClass<CForceData>(pEntry);
     case kHeapListDistricts: {
         const CDistrictData* const pDistrict = Valid<CDistrictData>(pEntry);
         return pDistrict ? ForceOfId(pDistrict->GetForceId()) : nullptr;
@@ -99,7 +106,7 @@ CDistrictData* GetBlackboardDistrict(int nListKind, std::uint32_t nKey, const ve
     void* const pEntry = ReadEntry(nKey, pInstance);
     if (!pEntry) return nullptr;
     switch (nListKind) {
-    case kHeapListDistricts: return static_cast<CDistrictData*>(pEntry);
+    case kHeapListDistricts: return OfClass<CDistrictData>(pEntry);
     case kHeapListTroops: {
         const CTroopsData* const pTroops = Valid<CTroopsData>(pEntry);
         return pTroops ? pTroops->GetDistrict() : nullptr;

@@ -19,7 +19,7 @@ class CForceData;
 // person, 5/8/9 foothold, 6 area, 7 hex, 10 map object: the valid record's
 // force; 11 caution-troops entry: the force of its first army unit when
 // that unit is valid). Null for an absent key, an invalid record, an empty
-// entry or a code outside 0..11.
+// entry, a code outside 0..11 or a record that is not of the code's kind.
 CForceData* GetBlackboardForce(int nListKind, std::uint32_t nKey, const vexa::BehaviorTreeInstance* pInstance);
 // The district the same way (0, 6, 7 and 10 give none; 1 the record
 // itself, untested).

@@ -24,6 +24,8 @@
 using condition_reads::ReadIntVar;
 using condition_reads::ReadPointerVar;
 using condition_reads::ReadValidVar;
+using condition_reads::ReadVarOfClass;
+using condition_reads::RecordOfClass;
 
 namespace {
 
@@ -197,7 +199,7 @@ bool CondCautionEntryHasArmyUnit(vexa::BehaviorTreeInstance* pInstance, void*, c
     void* pEntry = nullptr;
     void* pRecord = nullptr;
     if (!ReadPointerVar(pInstance, pWords[0], pEntry) || !ReadPointerVar(pInstance, pWords[1], pRecord)) return false;
-    const auto* const pCaution = static_cast<const CCautionTroopsData*>(pEntry);
+    const CCautionTroopsData* const pCaution = pEntry ? RecordOfClass<CCautionTroopsData>(pEntry) : nullptr;
     if (!IsValidRecord(static_cast<const IGameData*>(pRecord)) || !IsValidRecord(pCaution)) return false;
     return ListHoldsUnit(pCaution->GetArmyUnits(), pRecord);
 }
@@ -210,8 +212,8 @@ bool CondCautionListHasArmyUnit(vexa::BehaviorTreeInstance* pInstance, void*, co
     if (!pEntries) return false;
     const IGameData* const pRecord = ReadValidVar<IGameData>(pInstance, pWords[1]);
     if (!pRecord) return false;
-    for (const void* const pElement : *pEntries) {
-        const auto* const pCaution = static_cast<const CCautionTroopsData*>(pElement);
+    for (void* const pElement : *pEntries) {
+        const CCautionTroopsData* const pCaution = pElement ? RecordOfClass<CCautionTroopsData>(pElement) : nullptr;
         if (pCaution && ListHoldsUnit(pCaution->GetArmyUnits(), pRecord)) return true;
     }
     return false;
@@ -345,11 +347,10 @@ bool CondRecordSecondByteIs(vexa::BehaviorTreeInstance* pInstance, void*, const 
 
 bool CondRecordFirstByteIs(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords, std::int32_t)
 {
-    void* pEntry = nullptr;
-    if (!ReadPointerVar(pInstance, pWords[0], pEntry) || !pEntry) return false;
+    const IGameData* const pRecord = ReadVarOfClass<IGameData>(pInstance, pWords[0]);
     int nFirst = 0;
     int nSecond = 0;
-    return GetRecordLeadingBytes(*static_cast<const IGameData*>(pEntry), nFirst, nSecond) &&
+    return pRecord && GetRecordLeadingBytes(*pRecord, nFirst, nSecond) &&
            static_cast<std::int64_t>(nFirst) == std::int64_t{pWords[1]} + 1;
 }
 
@@ -361,27 +362,25 @@ bool CondFacilityIsKind(vexa::BehaviorTreeInstance* pInstance, void*, const std:
 
 bool CondHexFacilityIsKind(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords, std::int32_t)
 {
-    void* pEntry = nullptr;
-    if (!ReadPointerVar(pInstance, pWords[0], pEntry) || !pEntry) return false;
-    const CObjectData* const pObject = static_cast<const CHexData*>(pEntry)->GetObject();
+    const CHexData* const pHex = ReadVarOfClass<CHexData>(pInstance, pWords[0]);
+    if (!pHex) return false;
+    const CObjectData* const pObject = pHex->GetObject();
     return IsValidRecord(pObject) && IsFacilityOfKind(pObject->GetFacilityId(), pWords[1]);
 }
 
 bool CondForceRankAllows(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords, std::int32_t)
 {
-    void* pEntry = nullptr;
-    if (!ReadPointerVar(pInstance, pWords[0], pEntry) || !pEntry) return false;
+    const CForceData* const pForce = ReadVarOfClass<CForceData>(pInstance, pWords[0]);
     const std::int32_t nBit = pWords[1];
-    if (nBit < 0 || nBit > 3) return false;
-    const CRankData* const pRank = static_cast<const CForceData*>(pEntry)->GetRank();
+    if (!pForce || nBit < 0 || nBit > 3) return false;
+    const CRankData* const pRank = pForce->GetRank();
     return pRank && ((pRank->GetPermissionFlags() >> nBit) & 1) != 0;
 }
 
 bool CondForceProtectFlag(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords, std::int32_t)
 {
-    void* pEntry = nullptr;
-    if (!ReadPointerVar(pInstance, pWords[0], pEntry) || !pEntry) return false;
-    return static_cast<const CForceData*>(pEntry)->HasProtectFlag();
+    const CForceData* const pForce = ReadVarOfClass<CForceData>(pInstance, pWords[0]);
+    return pForce && pForce->HasProtectFlag();
 }
 
 // --- Environment and player tests ---

@@ -76,8 +76,7 @@ int LeaderPostOrder(const void* pUnit)
 
 int TerrainWord(const CHexData* pHex)
 {
-    const CTerrainData* const pTerrain = pHex ? pHex->GetTerrain() : nullptr;
-    return pTerrain ? pTerrain->GetMoveCost() : 0;
+    return pHex ? pHex->GetTerrainWord26() : 0;
 }
 
 int TerrainId(const CHexData* pHex)

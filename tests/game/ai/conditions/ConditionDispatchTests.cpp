@@ -130,6 +130,34 @@ TEST_F(ConditionTest, ForceMissingAndForce51AreAnsweredByTheDispatcher)
     }
 }
 
+// A variable that holds a record of another class than the predicate reads
+// is false, never a misread of the other record's bytes.
+TEST_F(ConditionTest, RecordsOfAnotherClassAreNotRead)
+{
+    CForceData& force = m_world.Force(3);
+    force.SetFlags(2);
+    force.SetRankId(2);
+    Root().GetRank(2)->SetPermissionFlags(0xFF);
+    CPersonData& ruler = *force.GetRuler();
+    SetPointer("Force", &force);
+    SetPointer("Person", &ruler);
+    SetPointer("District", Root().GetDistrict(3));
+    ASSERT_TRUE(Holds(121, {KeyWord("Force")}));
+    ASSERT_TRUE(Holds(120, {KeyWord("Force"), 1}));
+    for (const char* const pszKey : {"Person", "District"}) {
+        EXPECT_FALSE(Holds(121, {KeyWord(pszKey)})) << pszKey;
+        EXPECT_FALSE(Holds(120, {KeyWord(pszKey), 1})) << pszKey;
+        EXPECT_FALSE(Holds(12, {KeyWord(pszKey)})) << pszKey;
+        EXPECT_FALSE(Holds(83, {KeyWord(pszKey)})) << pszKey;
+        EXPECT_FALSE(Holds(124, {KeyWord(pszKey), 0})) << pszKey;
+        EXPECT_FALSE(Holds(3, {KeyWord(pszKey), KeyWord("Force")})) << pszKey;
+    }
+    EXPECT_FALSE(Holds(108, {KeyWord("Force"), 0}));
+    // Code 0 names a force: a person there is no force at all.
+    EXPECT_TRUE(Holds(40, {0, KeyWord("Person")}));
+    EXPECT_FALSE(Holds(40, {4, KeyWord("Person")}));
+}
+
 // --- Integer variables ---
 
 TEST_F(ConditionTest, IntegerComparisons)
