@@ -21,11 +21,7 @@
 //                         what a copy-and-sort would cost instead of the
 //                         quadratic in-place insertion sort.
 
-#include "bench/BenchBehaviorTree.h"
-#include "game/ai/AgentBlackboard.h"
-#include "game/ai/bt/BehaviorBlackboard.h"
-#include "game/ai/bt/BehaviorTreeInstance.h"
-#include "game/ai/bt/BehaviorTreeNode.h"
+#include "bench/BenchAgentInstance.h"
 #include "game/ai/conditions/ConditionDispatch.h"
 #include "game/ai/lists/HeapList.h"
 #include "game/ai/sort/AiListSorts.h"
@@ -36,7 +32,6 @@
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 #include "game/rules/map/HexGrid.h"
-#include "tests/support/WorldBuilder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,44 +53,16 @@ std::int32_t Word(const char* pszName)
     return static_cast<std::int32_t>(vexa::HashBlackboardKey(pszName));
 }
 
-// A world and one district agent's tree instance.
-class CConditionBench {
+// A world and one district agent's tree instance, with the dispatch call
+// a condition decorator makes.
+class CConditionBench : public benchsupport::CAgentBench {
 public:
-    CConditionBench()
-    {
-        benchsupport::StartBehaviorTreeSystem();
-        if (!m_world.Start()) std::abort();
-        m_pRoot = new vexa::CBehaviorTreeRootNode;
-        m_pRoot->SetTypeHash(vexa::kBehaviorTreeRootHash);
-        vexa::CBehaviorTreeNode* const table[] = {m_pRoot};
-        if (!m_pRoot->SetNodeTable(table, 1) ||
-            !m_pRoot->GetBlackboardTemplate().Initialize(vexa::BlackboardSettings{}))
-            std::abort();
-        m_pInstance = vexa::CreateBehaviorTreeInstance(m_pRoot);
-        if (!m_pInstance || !SetUpAgentBlackboard(*m_pInstance, 3)) std::abort();
-    }
-    ~CConditionBench()
-    {
-        ReleaseHeapListEntries(*m_pInstance, 3);
-        vexa::DestroyBehaviorTreeInstance(m_pRoot, m_pInstance);
-        delete m_pRoot;
-        m_world.Stop();
-    }
-    CConditionBench(const CConditionBench&) = delete;
-    CConditionBench& operator=(const CConditionBench&) = delete;
-
-    vexa::BehaviorBlackboard& Board() const { return *m_pInstance->GetBlackboard(); }
+    vexa::BehaviorBlackboard& Board() const { return *Instance()->GetBlackboard(); }
     bool Dispatch(std::int32_t nId, const std::vector<std::int32_t>& words) const
     {
-        return DispatchAICondition(nId, 0, m_pInstance, nullptr, words.data(),
+        return DispatchAICondition(nId, 0, Instance(), nullptr, words.data(),
                                    static_cast<std::int32_t>(words.size()));
     }
-
-    worldbuild::CWorldBuilder m_world;
-    vexa::BehaviorTreeInstance* m_pInstance = nullptr;
-
-private:
-    vexa::CBehaviorTreeRootNode* m_pRoot = nullptr;
 };
 
 void BM_Dispatch(benchmark::State& state)
@@ -108,7 +75,8 @@ void BM_Dispatch(benchmark::State& state)
     bench.Board().SetIntByName("A", 7);
     bench.Board().SetIntByName("B", 5);
     bench.Board().SetPointerByName("District", world.Root().GetDistrict(4));
-    void* const pList = GetOrCreateHeapList(vexa::HashBlackboardKey("Persons"), kHeapListPersons, bench.m_pInstance);
+    void* const pList =
+        GetOrCreateHeapList(vexa::HashBlackboardKey("Persons"), kHeapListPersons, bench.Instance());
     if (!pList) std::abort();
     for (int i = 1; i <= kElements; ++i)
         static_cast<HeapPointerList*>(pList)->AppendToSharedList(world.Root().GetPersonAt(i));
@@ -117,12 +85,23 @@ void BM_Dispatch(benchmark::State& state)
     const auto nId = static_cast<std::int32_t>(state.range(0));
     std::vector<std::int32_t> words;
     switch (nId) {
-    case 18: words = {Word("A"), Word("B")}; break;
-    case 23: words = {Word("District"), Word("District")}; break;
-    case 24: words = {kHeapListPersons, Word("Person"), Word("Persons")}; break;
-    case 108: words = {Word("District"), 13}; break;
-    case 116: words = {Word("District"), 101}; break;
-    default: break;
+    case 18:
+        words = {Word("A"), Word("B")};
+        break;
+    case 23:
+        words = {Word("District"), Word("District")};
+        break;
+    case 24:
+        words = {kHeapListPersons, Word("Person"), Word("Persons")};
+        break;
+    case 108:
+        words = {Word("District"), 13};
+        break;
+    case 116:
+        words = {Word("District"), 101};
+        break;
+    default:
+        break;
     }
     if (!bench.Dispatch(nId, words)) {
         state.SkipWithError("the condition does not hold on the bench world");
@@ -189,7 +168,9 @@ SSortCase MakeCase(CConditionBench& bench, int nOrder)
         for (int i = 0; i < kElements; ++i)
             sortCase.elements.push_back(world.Root().GetHex(static_cast<int>(random() % 48400)));
         sortCase.sort = [](auto& list) { SortHexesByDistance(list, HexIdAt(110, 110)); };
-        sortCase.less = [](const void* x, const void* y) { return ai_sort::HexesByDistance(x, y, HexIdAt(110, 110)); };
+        sortCase.less = [](const void* x, const void* y) {
+            return ai_sort::HexesByDistance(x, y, HexIdAt(110, 110));
+        };
         break;
     }
     return sortCase;

@@ -58,7 +58,8 @@ CForceData* GetBlackboardForce(int nListKind, std::uint32_t nKey, const vexa::Be
     void* const pEntry = ReadEntry(nKey, pInstance);
     if (!pEntry) return nullptr;
     switch (nListKind) {
-    case kHeapListForces: return OfClass<CForceData>(pEntry);
+    case kHeapListForces:
+        return OfClass<CForceData>(pEntry);
     case kHeapListDistricts: {
         const CDistrictData* const pDistrict = Valid<CDistrictData>(pEntry);
         return pDistrict ? ForceOfId(pDistrict->GetForceId()) : nullptr;
@@ -100,13 +101,15 @@ CForceData* GetBlackboardForce(int nListKind, std::uint32_t nKey, const vexa::Be
     }
 }
 
-CDistrictData* GetBlackboardDistrict(int nListKind, std::uint32_t nKey, const vexa::BehaviorTreeInstance* pInstance)
+CDistrictData* GetBlackboardDistrict(int nListKind, std::uint32_t nKey,
+                                     const vexa::BehaviorTreeInstance* pInstance)
 {
     if (nListKind < 0 || nListKind > kHeapListCautionTroops) return nullptr;
     void* const pEntry = ReadEntry(nKey, pInstance);
     if (!pEntry) return nullptr;
     switch (nListKind) {
-    case kHeapListDistricts: return OfClass<CDistrictData>(pEntry);
+    case kHeapListDistricts:
+        return OfClass<CDistrictData>(pEntry);
     case kHeapListTroops: {
         const CTroopsData* const pTroops = Valid<CTroopsData>(pEntry);
         return pTroops ? pTroops->GetDistrict() : nullptr;
@@ -129,7 +132,8 @@ CDistrictData* GetBlackboardDistrict(int nListKind, std::uint32_t nKey, const ve
         const CArmyUnitData* const pUnit = FirstCautionUnit(pEntry);
         return pUnit ? pUnit->GetLeaderDistrict() : nullptr;
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 

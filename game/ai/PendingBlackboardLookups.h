@@ -20,10 +20,12 @@ class CForceData;
 // force; 11 caution-troops entry: the force of its first army unit when
 // that unit is valid). Null for an absent key, an invalid record, an empty
 // entry, a code outside 0..11 or a record that is not of the code's kind.
-CForceData* GetBlackboardForce(int nListKind, std::uint32_t nKey, const vexa::BehaviorTreeInstance* pInstance);
+CForceData* GetBlackboardForce(int nListKind, std::uint32_t nKey,
+                               const vexa::BehaviorTreeInstance* pInstance);
 // The district the same way (0, 6, 7 and 10 give none; 1 the record
 // itself, untested).
-CDistrictData* GetBlackboardDistrict(int nListKind, std::uint32_t nKey, const vexa::BehaviorTreeInstance* pInstance);
+CDistrictData* GetBlackboardDistrict(int nListKind, std::uint32_t nKey,
+                                     const vexa::BehaviorTreeInstance* pInstance);
 
 // The facility of a building kind: kinds 0..9 give facilities 3..12 and
 // kind 10 facility 14 (13 is never given); null for any other kind.

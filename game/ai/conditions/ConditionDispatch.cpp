@@ -23,130 +23,130 @@ struct SConditionEntry {
 // 41..53, 55..82, 84..107, 109, 112..114, 117 and 122). Until they are built
 // such a condition holds, as an undefined id does.
 constexpr std::array<SConditionEntry, kMaxAIConditionId> kConditions = {{
-    {"CondAgentForceHostileTo", nullptr}, // 1 pending
-    {"CondAgentForceIs", nullptr}, // 2 pending
+    {"CondAgentForceHostileTo", nullptr},                          // pending: id 1, holds until built
+    {"CondAgentForceIs", nullptr},                                 // pending: id 2, holds until built
     {"CondCautionEntryHasArmyUnit", &CondCautionEntryHasArmyUnit}, // 3
-    {"CondCautionListHasArmyUnit", &CondCautionListHasArmyUnit}, // 4
-    {"CondHexDistanceAtMost", nullptr}, // 5 pending
-    {"CondFootholdBordersAgentForce", nullptr}, // 6 pending
-    {"CondDistrictIsPlayerMain", nullptr}, // 7 pending
-    {"CondAgentDistrictIs", nullptr}, // 8 pending
-    {"CondForceMatches", nullptr}, // 9 pending
-    {"CondDistrictMatches", nullptr}, // 10 pending
-    {"CondAreaValueLevelIs", &CondAreaValueLevelIs}, // 11
-    {"CondAreaHasGovernor", &CondAreaHasGovernor}, // 12
-    {"CondCitySecondPostFilled", &CondCitySecondPostFilled}, // 13
-    {"CondCityFirstPostFilled", &CondCityFirstPostFilled}, // 14
-    {"CondForceBordersAgentForce", nullptr}, // 15 pending
-    {"CondAgentForceAlliedWith", nullptr}, // 16 pending
-    {"CondRecordIsKind", &CondRecordIsKind}, // 17
-    {"CondIntGreater", &CondIntGreater}, // 18
-    {"CondIntGreaterOrEqual", &CondIntGreaterOrEqual}, // 19
-    {"CondIntAbove", &CondIntAbove}, // 20
-    {"CondIntAtLeast", &CondIntAtLeast}, // 21
-    {"CondRecordIsValid", &CondRecordIsValid}, // 22
-    {"CondVariablesEqual", &CondVariablesEqual}, // 23
-    {"CondListContains", &CondListContains}, // 24
-    {"CondAgentForcePurposeIs", &CondAgentForcePurposeIs}, // 25
-    {"CondAgentDistrictPurposeIs", &CondAgentDistrictPurposeIs}, // 26
-    {"CondAgentTroopsPurposeIs", &CondAgentTroopsPurposeIs}, // 27
-    {"CondTroopsPurposeIs", &CondTroopsPurposeIs}, // 28
-    {"CondArmyUnitActionIs", &CondArmyUnitActionIs}, // 29
-    {"CondArmyUnitHomeIs", nullptr}, // 30 pending
-    {"CondIntIsOne", &CondIntIsOne}, // 31
-    {"CondPersonGovernsArea", nullptr}, // 32 pending
-    {"CondPersonNamedByHomeCity", nullptr}, // 33 pending
-    {"CondPersonNamedByHomeCityFirstSlot", nullptr}, // 34 pending
-    {"CondPersonAtFoothold", nullptr}, // 35 pending
-    {"CondFootholdUnowned", nullptr}, // 36 pending
-    {"CondIntEqualsValue", &CondIntEqualsValue}, // 37
-    {"CondAreaIsCityHex", nullptr}, // 38 pending
-    {"CondFootholdIsCity", nullptr}, // 39 pending
-    {"CondForceMissing", &CondForceMissing}, // 40
-    {"CondDistrictCanTransfer", nullptr}, // 41 pending
-    {"CondFootholdBordersAgentDistrict", nullptr}, // 42 pending
-    {"CondRouteCostWithin", nullptr}, // 43 pending
-    {"CondCanEmploy", nullptr}, // 44 pending
-    {"CondPersonLeftRulerOf", nullptr}, // 45 pending
-    {"CondIsRecruitablePerson", nullptr}, // 46 pending
-    {"CondInRelationListB", nullptr}, // 47 pending
-    {"CondInRelationListA", nullptr}, // 48 pending
-    {"CondKinGroupOf", nullptr}, // 49 pending
-    {"CondRelationPersonIs", nullptr}, // 50 pending
-    {"CondLinkedPersonIs", nullptr}, // 51 pending
-    {"CondIsEmployExecutor", nullptr}, // 52 pending
-    {"CondEmploymentSucceeds", nullptr}, // 53 pending
-    {"CondForceIs51", &CondForceIs51}, // 54
-    {"CondRouteCostWithinVariable", nullptr}, // 55 pending
-    {"CondRouteExists", nullptr}, // 56 pending
-    {"CondCanProposeGoodwill", nullptr}, // 57 pending
-    {"CondIsGoodwillTarget", nullptr}, // 58 pending
-    {"CondIsDiplomacyExecutor", nullptr}, // 59 pending
-    {"CondGoodwillAccepted", nullptr}, // 60 pending
-    {"CondAreaIsTerrain17", nullptr}, // 61 pending
-    {"CondRelationAtLeast", nullptr}, // 62 pending
-    {"CondIsPlayerForce", nullptr}, // 63 pending
-    {"CondIsPlayerRulerDistrict", nullptr}, // 64 pending
-    {"CondIsPlayerDistrict", nullptr}, // 65 pending
-    {"CondCanProposeAlliance", nullptr}, // 66 pending
-    {"CondIsAllianceTarget", nullptr}, // 67 pending
-    {"CondCanMerchantTrade", nullptr}, // 68 pending
-    {"CondIsMerchantExecutor", nullptr}, // 69 pending
-    {"CondCanSearch", nullptr}, // 70 pending
-    {"CondIsSearchExecutor", nullptr}, // 71 pending
-    {"CondFootholdCanIssueCommand19", nullptr}, // 72 pending
-    {"CondIsCommand19Person", nullptr}, // 73 pending
-    {"CondCanItemCommand", nullptr}, // 74 pending
-    {"CondIsItemCommandTarget", nullptr}, // 75 pending
-    {"CondCanLearn", nullptr}, // 76 pending
-    {"CondIsLearner", nullptr}, // 77 pending
-    {"CondCanLearnGemTactics", nullptr}, // 78 pending
-    {"CondCanDualDestruction", nullptr}, // 79 pending
-    {"CondIsDualDestructionExecutor", nullptr}, // 80 pending
-    {"CondIsDualDestructionTarget", nullptr}, // 81 pending
-    {"CondDualDestructionLikely", nullptr}, // 82 pending
-    {"CondForceWaitDateReached", &CondForceWaitDateReached}, // 83
-    {"CondNoTargetableArmyNear", nullptr}, // 84 pending
-    {"CondCanRequestAttack", nullptr}, // 85 pending
-    {"CondIsAttackRequestTarget", nullptr}, // 86 pending
-    {"CondIsAttackRequestPair", nullptr}, // 87 pending
-    {"CondCanUnattendedHome", nullptr}, // 88 pending
-    {"CondIsUnattendedHomeTarget", nullptr}, // 89 pending
-    {"CondIsUnattendedHomeExecutor", nullptr}, // 90 pending
-    {"CondUnattendedHomeLikely", nullptr}, // 91 pending
-    {"CondCanEstrange", nullptr}, // 92 pending
-    {"CondIsEstrangeExecutor", nullptr}, // 93 pending
-    {"CondIsEstrangeTarget", nullptr}, // 94 pending
-    {"CondEstrangeLikely", nullptr}, // 95 pending
-    {"CondCanHiddenPoison", nullptr}, // 96 pending
-    {"CondIsHiddenPoisonExecutor", nullptr}, // 97 pending
-    {"CondIsHiddenPoisonTarget", nullptr}, // 98 pending
-    {"CondHiddenPoisonLikely", nullptr}, // 99 pending
-    {"CondCanPlacate", nullptr}, // 100 pending
-    {"CondIsPlacationExecutor", nullptr}, // 101 pending
-    {"CondIsPlacationTarget", nullptr}, // 102 pending
-    {"CondPlacationLikely", nullptr}, // 103 pending
-    {"CondCanReturnPrisoners", nullptr}, // 104 pending
-    {"CondIsPrisonerReturnTarget", nullptr}, // 105 pending
-    {"CondCanAnnulAlliance", nullptr}, // 106 pending
-    {"CondIsAnnulTarget", nullptr}, // 107 pending
-    {"CondDistrictSwitchOn", &CondDistrictSwitchOn}, // 108
-    {"CondAreaBordersAgentFoothold", nullptr}, // 109 pending
-    {"CondDistrictSettingIs", &CondDistrictSettingIs}, // 110
-    {"CondDistrictModeIs", &CondDistrictModeIs}, // 111
-    {"CondAreaHasHostileHex", nullptr}, // 112 pending
-    {"CondPersonHasPersonalityEffect", nullptr}, // 113 pending
-    {"CondPersonHasPersonality", nullptr}, // 114 pending
-    {"CondEnvironmentValueIs", &CondEnvironmentValueIs}, // 115
-    {"CondAimAtPlayer", &CondAimAtPlayer}, // 116
-    {"CondPersonMeetsFacilityEffect", nullptr}, // 117 pending
-    {"CondRecordSecondByteIs", &CondRecordSecondByteIs}, // 118
-    {"CondFacilityIsKind", &CondFacilityIsKind}, // 119
-    {"CondForceRankAllows", &CondForceRankAllows}, // 120
-    {"CondForceProtectFlag", &CondForceProtectFlag}, // 121
-    {"CondSearchFinds", nullptr}, // 122 pending
-    {"CondRecordFirstByteIs", &CondRecordFirstByteIs}, // 123
-    {"CondHexFacilityIsKind", &CondHexFacilityIsKind}, // 124
+    {"CondCautionListHasArmyUnit", &CondCautionListHasArmyUnit},   // 4
+    {"CondHexDistanceAtMost", nullptr},                            // pending: id 5, holds until built
+    {"CondFootholdBordersAgentForce", nullptr},                    // pending: id 6, holds until built
+    {"CondDistrictIsPlayerMain", nullptr},                         // pending: id 7, holds until built
+    {"CondAgentDistrictIs", nullptr},                              // pending: id 8, holds until built
+    {"CondForceMatches", nullptr},                                 // pending: id 9, holds until built
+    {"CondDistrictMatches", nullptr},                              // pending: id 10, holds until built
+    {"CondAreaValueLevelIs", &CondAreaValueLevelIs},               // 11
+    {"CondAreaHasGovernor", &CondAreaHasGovernor},                 // 12
+    {"CondCitySecondPostFilled", &CondCitySecondPostFilled},       // 13
+    {"CondCityFirstPostFilled", &CondCityFirstPostFilled},         // 14
+    {"CondForceBordersAgentForce", nullptr},                       // pending: id 15, holds until built
+    {"CondAgentForceAlliedWith", nullptr},                         // pending: id 16, holds until built
+    {"CondRecordIsKind", &CondRecordIsKind},                       // 17
+    {"CondIntGreater", &CondIntGreater},                           // 18
+    {"CondIntGreaterOrEqual", &CondIntGreaterOrEqual},             // 19
+    {"CondIntAbove", &CondIntAbove},                               // 20
+    {"CondIntAtLeast", &CondIntAtLeast},                           // 21
+    {"CondRecordIsValid", &CondRecordIsValid},                     // 22
+    {"CondVariablesEqual", &CondVariablesEqual},                   // 23
+    {"CondListContains", &CondListContains},                       // 24
+    {"CondAgentForcePurposeIs", &CondAgentForcePurposeIs},         // 25
+    {"CondAgentDistrictPurposeIs", &CondAgentDistrictPurposeIs},   // 26
+    {"CondAgentTroopsPurposeIs", &CondAgentTroopsPurposeIs},       // 27
+    {"CondTroopsPurposeIs", &CondTroopsPurposeIs},                 // 28
+    {"CondArmyUnitActionIs", &CondArmyUnitActionIs},               // 29
+    {"CondArmyUnitHomeIs", nullptr},                               // pending: id 30, holds until built
+    {"CondIntIsOne", &CondIntIsOne},                               // 31
+    {"CondPersonGovernsArea", nullptr},                            // pending: id 32, holds until built
+    {"CondPersonNamedByHomeCity", nullptr},                        // pending: id 33, holds until built
+    {"CondPersonNamedByHomeCityFirstSlot", nullptr},               // pending: id 34, holds until built
+    {"CondPersonAtFoothold", nullptr},                             // pending: id 35, holds until built
+    {"CondFootholdUnowned", nullptr},                              // pending: id 36, holds until built
+    {"CondIntEqualsValue", &CondIntEqualsValue},                   // 37
+    {"CondAreaIsCityHex", nullptr},                                // pending: id 38, holds until built
+    {"CondFootholdIsCity", nullptr},                               // pending: id 39, holds until built
+    {"CondForceMissing", &CondForceMissing},                       // 40
+    {"CondDistrictCanTransfer", nullptr},                          // pending: id 41, holds until built
+    {"CondFootholdBordersAgentDistrict", nullptr},                 // pending: id 42, holds until built
+    {"CondRouteCostWithin", nullptr},                              // pending: id 43, holds until built
+    {"CondCanEmploy", nullptr},                                    // pending: id 44, holds until built
+    {"CondPersonLeftRulerOf", nullptr},                            // pending: id 45, holds until built
+    {"CondIsRecruitablePerson", nullptr},                          // pending: id 46, holds until built
+    {"CondInRelationListB", nullptr},                              // pending: id 47, holds until built
+    {"CondInRelationListA", nullptr},                              // pending: id 48, holds until built
+    {"CondKinGroupOf", nullptr},                                   // pending: id 49, holds until built
+    {"CondRelationPersonIs", nullptr},                             // pending: id 50, holds until built
+    {"CondLinkedPersonIs", nullptr},                               // pending: id 51, holds until built
+    {"CondIsEmployExecutor", nullptr},                             // pending: id 52, holds until built
+    {"CondEmploymentSucceeds", nullptr},                           // pending: id 53, holds until built
+    {"CondForceIs51", &CondForceIs51},                             // 54
+    {"CondRouteCostWithinVariable", nullptr},                      // pending: id 55, holds until built
+    {"CondRouteExists", nullptr},                                  // pending: id 56, holds until built
+    {"CondCanProposeGoodwill", nullptr},                           // pending: id 57, holds until built
+    {"CondIsGoodwillTarget", nullptr},                             // pending: id 58, holds until built
+    {"CondIsDiplomacyExecutor", nullptr},                          // pending: id 59, holds until built
+    {"CondGoodwillAccepted", nullptr},                             // pending: id 60, holds until built
+    {"CondAreaIsTerrain17", nullptr},                              // pending: id 61, holds until built
+    {"CondRelationAtLeast", nullptr},                              // pending: id 62, holds until built
+    {"CondIsPlayerForce", nullptr},                                // pending: id 63, holds until built
+    {"CondIsPlayerRulerDistrict", nullptr},                        // pending: id 64, holds until built
+    {"CondIsPlayerDistrict", nullptr},                             // pending: id 65, holds until built
+    {"CondCanProposeAlliance", nullptr},                           // pending: id 66, holds until built
+    {"CondIsAllianceTarget", nullptr},                             // pending: id 67, holds until built
+    {"CondCanMerchantTrade", nullptr},                             // pending: id 68, holds until built
+    {"CondIsMerchantExecutor", nullptr},                           // pending: id 69, holds until built
+    {"CondCanSearch", nullptr},                                    // pending: id 70, holds until built
+    {"CondIsSearchExecutor", nullptr},                             // pending: id 71, holds until built
+    {"CondFootholdCanIssueCommand19", nullptr},                    // pending: id 72, holds until built
+    {"CondIsCommand19Person", nullptr},                            // pending: id 73, holds until built
+    {"CondCanItemCommand", nullptr},                               // pending: id 74, holds until built
+    {"CondIsItemCommandTarget", nullptr},                          // pending: id 75, holds until built
+    {"CondCanLearn", nullptr},                                     // pending: id 76, holds until built
+    {"CondIsLearner", nullptr},                                    // pending: id 77, holds until built
+    {"CondCanLearnGemTactics", nullptr},                           // pending: id 78, holds until built
+    {"CondCanDualDestruction", nullptr},                           // pending: id 79, holds until built
+    {"CondIsDualDestructionExecutor", nullptr},                    // pending: id 80, holds until built
+    {"CondIsDualDestructionTarget", nullptr},                      // pending: id 81, holds until built
+    {"CondDualDestructionLikely", nullptr},                        // pending: id 82, holds until built
+    {"CondForceWaitDateReached", &CondForceWaitDateReached},       // 83
+    {"CondNoTargetableArmyNear", nullptr},                         // pending: id 84, holds until built
+    {"CondCanRequestAttack", nullptr},                             // pending: id 85, holds until built
+    {"CondIsAttackRequestTarget", nullptr},                        // pending: id 86, holds until built
+    {"CondIsAttackRequestPair", nullptr},                          // pending: id 87, holds until built
+    {"CondCanUnattendedHome", nullptr},                            // pending: id 88, holds until built
+    {"CondIsUnattendedHomeTarget", nullptr},                       // pending: id 89, holds until built
+    {"CondIsUnattendedHomeExecutor", nullptr},                     // pending: id 90, holds until built
+    {"CondUnattendedHomeLikely", nullptr},                         // pending: id 91, holds until built
+    {"CondCanEstrange", nullptr},                                  // pending: id 92, holds until built
+    {"CondIsEstrangeExecutor", nullptr},                           // pending: id 93, holds until built
+    {"CondIsEstrangeTarget", nullptr},                             // pending: id 94, holds until built
+    {"CondEstrangeLikely", nullptr},                               // pending: id 95, holds until built
+    {"CondCanHiddenPoison", nullptr},                              // pending: id 96, holds until built
+    {"CondIsHiddenPoisonExecutor", nullptr},                       // pending: id 97, holds until built
+    {"CondIsHiddenPoisonTarget", nullptr},                         // pending: id 98, holds until built
+    {"CondHiddenPoisonLikely", nullptr},                           // pending: id 99, holds until built
+    {"CondCanPlacate", nullptr},                                   // pending: id 100, holds until built
+    {"CondIsPlacationExecutor", nullptr},                          // pending: id 101, holds until built
+    {"CondIsPlacationTarget", nullptr},                            // pending: id 102, holds until built
+    {"CondPlacationLikely", nullptr},                              // pending: id 103, holds until built
+    {"CondCanReturnPrisoners", nullptr},                           // pending: id 104, holds until built
+    {"CondIsPrisonerReturnTarget", nullptr},                       // pending: id 105, holds until built
+    {"CondCanAnnulAlliance", nullptr},                             // pending: id 106, holds until built
+    {"CondIsAnnulTarget", nullptr},                                // pending: id 107, holds until built
+    {"CondDistrictSwitchOn", &CondDistrictSwitchOn},               // 108
+    {"CondAreaBordersAgentFoothold", nullptr},                     // pending: id 109, holds until built
+    {"CondDistrictSettingIs", &CondDistrictSettingIs},             // 110
+    {"CondDistrictModeIs", &CondDistrictModeIs},                   // 111
+    {"CondAreaHasHostileHex", nullptr},                            // pending: id 112, holds until built
+    {"CondPersonHasPersonalityEffect", nullptr},                   // pending: id 113, holds until built
+    {"CondPersonHasPersonality", nullptr},                         // pending: id 114, holds until built
+    {"CondEnvironmentValueIs", &CondEnvironmentValueIs},           // 115
+    {"CondAimAtPlayer", &CondAimAtPlayer},                         // 116
+    {"CondPersonMeetsFacilityEffect", nullptr},                    // pending: id 117, holds until built
+    {"CondRecordSecondByteIs", &CondRecordSecondByteIs},           // 118
+    {"CondFacilityIsKind", &CondFacilityIsKind},                   // 119
+    {"CondForceRankAllows", &CondForceRankAllows},                 // 120
+    {"CondForceProtectFlag", &CondForceProtectFlag},               // 121
+    {"CondSearchFinds", nullptr},                                  // pending: id 122, holds until built
+    {"CondRecordFirstByteIs", &CondRecordFirstByteIs},             // 123
+    {"CondHexFacilityIsKind", &CondHexFacilityIsKind},             // 124
 }};
 
 const SConditionEntry* FindEntry(std::int32_t nConditionId)
@@ -165,12 +165,14 @@ bool CondForceMissing(vexa::BehaviorTreeInstance* pInstance, void*, const std::i
 bool CondForceIs51(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords, std::int32_t)
 {
     // No validity test: the special force is asked for by its id alone.
-    const CForceData* const pForce = GetBlackboardForce(pWords[0], static_cast<std::uint32_t>(pWords[1]), pInstance);
+    const CForceData* const pForce =
+        GetBlackboardForce(pWords[0], static_cast<std::uint32_t>(pWords[1]), pInstance);
     return pForce && pForce->GetId() == kSpecialForceId;
 }
 
-bool DispatchAICondition(std::int32_t nConditionId, std::uint8_t /*nNegate*/, vexa::BehaviorTreeInstance* pInstance,
-                         void* pContext, const std::int32_t* pWords, std::int32_t nWordCount)
+bool DispatchAICondition(std::int32_t nConditionId, std::uint8_t /*nNegate*/,
+                         vexa::BehaviorTreeInstance* pInstance, void* pContext, const std::int32_t* pWords,
+                         std::int32_t nWordCount)
 {
     const SConditionEntry* const pEntry = FindEntry(nConditionId);
     if (!pEntry || !pEntry->m_pPredicate) return true;

@@ -30,8 +30,9 @@ inline constexpr std::int32_t kConditionWordCapacity = 8;
 using AIConditionPredicate = bool (*)(vexa::BehaviorTreeInstance* pInstance, void* pAgent,
                                       const std::int32_t* pWords, std::int32_t nWordCount);
 
-bool DispatchAICondition(std::int32_t nConditionId, std::uint8_t nNegate, vexa::BehaviorTreeInstance* pInstance,
-                         void* pContext, const std::int32_t* pWords, std::int32_t nWordCount);
+bool DispatchAICondition(std::int32_t nConditionId, std::uint8_t nNegate,
+                         vexa::BehaviorTreeInstance* pInstance, void* pContext, const std::int32_t* pWords,
+                         std::int32_t nWordCount);
 
 // The predicate's name for an id 1..124 ("" for another id).
 const char* GetAIConditionName(std::int32_t nConditionId);

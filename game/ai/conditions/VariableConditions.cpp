@@ -50,7 +50,8 @@ bool CompareIntVars(const vexa::BehaviorTreeInstance* pInstance, const std::int3
 
 // Reads V0 as an integer and compares it with P1.
 template <class TCompare>
-bool CompareIntVarWithWord(const vexa::BehaviorTreeInstance* pInstance, const std::int32_t* pWords, TCompare compare)
+bool CompareIntVarWithWord(const vexa::BehaviorTreeInstance* pInstance, const std::int32_t* pWords,
+                           TCompare compare)
 {
     std::int32_t nValue = 0;
     return ReadIntVar(pInstance, pWords[0], nValue) && compare(nValue, pWords[1]);
@@ -66,9 +67,9 @@ bool ListHoldsUnit(const qlib::ptr_list<CArmyUnitData*>& units, const void* pRec
 
 // The data type code of each list type code 0..10.
 constexpr std::array<DataTypeCode, 11> kKindOfListType = {
-    DataTypeCode::Force, DataTypeCode::District, DataTypeCode::Troops, DataTypeCode::ArmyUnit,
-    DataTypeCode::Person, DataTypeCode::Foothold, DataTypeCode::Area,     DataTypeCode::Hex,
-    DataTypeCode::City,  DataTypeCode::Gate,     DataTypeCode::Object};
+    DataTypeCode::Force,  DataTypeCode::District, DataTypeCode::Troops, DataTypeCode::ArmyUnit,
+    DataTypeCode::Person, DataTypeCode::Foothold, DataTypeCode::Area,   DataTypeCode::Hex,
+    DataTypeCode::City,   DataTypeCode::Gate,     DataTypeCode::Object};
 
 // The bit of the district AI switches each selector 0..17 tests: in the
 // switch byte (true) or the switch word, and the bit.
@@ -77,11 +78,24 @@ struct SSwitchBit {
     int m_nBit;
 };
 constexpr std::array<SSwitchBit, 18> kSwitchOfSelector = {{
-    {true, 2}, {true, 3}, {true, 4}, {true, 5}, {true, 6},                 // 0..4
-    {false, 3}, {false, 4}, {false, 5}, {false, 6}, {false, 7},            // 5..9
-    {false, 8}, {false, 9}, {false, 10},                                   // 10..12
-    {false, 14}, {false, 11}, {false, 12}, {false, 13},                    // 13..16
-    {true, 7},                                                              // 17
+    {true, 2},
+    {true, 3},
+    {true, 4},
+    {true, 5},
+    {true, 6}, // 0..4
+    {false, 3},
+    {false, 4},
+    {false, 5},
+    {false, 6},
+    {false, 7}, // 5..9
+    {false, 8},
+    {false, 9},
+    {false, 10}, // 10..12
+    {false, 14},
+    {false, 11},
+    {false, 12},
+    {false, 13}, // 13..16
+    {true, 7},   // 17
 }};
 
 // The mode byte each selector 0..2 of id 111 reads: the first, the third,
@@ -118,7 +132,8 @@ bool GetRecordLeadingBytes(const IGameData& record, int& nFirst, int& nSecond)
         nSecond = district.GetKind();
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -129,7 +144,8 @@ bool CondIntGreater(vexa::BehaviorTreeInstance* pInstance, void*, const std::int
     return CompareIntVars(pInstance, pWords, [](std::int32_t a, std::int32_t b) { return a > b; });
 }
 
-bool CondIntGreaterOrEqual(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords, std::int32_t)
+bool CondIntGreaterOrEqual(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords,
+                           std::int32_t)
 {
     return CompareIntVars(pInstance, pWords, [](std::int32_t a, std::int32_t b) { return a >= b; });
 }
@@ -150,7 +166,8 @@ bool CondIntIsOne(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32
     return ReadIntVar(pInstance, pWords[0], nValue) && nValue == 1;
 }
 
-bool CondIntEqualsValue(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords, std::int32_t)
+bool CondIntEqualsValue(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords,
+                        std::int32_t)
 {
     return CompareIntVarWithWord(pInstance, pWords, [](std::int32_t a, std::int32_t b) { return a == b; });
 }
@@ -162,11 +179,13 @@ bool CondRecordIsValid(vexa::BehaviorTreeInstance* pInstance, void*, const std::
     return ReadValidVar<IGameData>(pInstance, pWords[0]) != nullptr;
 }
 
-bool CondVariablesEqual(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords, std::int32_t)
+bool CondVariablesEqual(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords,
+                        std::int32_t)
 {
     std::int32_t nLeft = 0;
     std::int32_t nRight = 0;
-    if (ReadIntVar(pInstance, pWords[0], nLeft) && ReadIntVar(pInstance, pWords[1], nRight)) return nLeft == nRight;
+    if (ReadIntVar(pInstance, pWords[0], nLeft) && ReadIntVar(pInstance, pWords[1], nRight))
+        return nLeft == nRight;
     void* pLeft = nullptr;
     void* pRight = nullptr;
     if (ReadPointerVar(pInstance, pWords[0], pLeft) && ReadPointerVar(pInstance, pWords[1], pRight))
@@ -198,7 +217,8 @@ bool CondCautionEntryHasArmyUnit(vexa::BehaviorTreeInstance* pInstance, void*, c
 {
     void* pEntry = nullptr;
     void* pRecord = nullptr;
-    if (!ReadPointerVar(pInstance, pWords[0], pEntry) || !ReadPointerVar(pInstance, pWords[1], pRecord)) return false;
+    if (!ReadPointerVar(pInstance, pWords[0], pEntry) || !ReadPointerVar(pInstance, pWords[1], pRecord))
+        return false;
     const CCautionTroopsData* const pCaution = pEntry ? RecordOfClass<CCautionTroopsData>(pEntry) : nullptr;
     if (!IsValidRecord(static_cast<const IGameData*>(pRecord)) || !IsValidRecord(pCaution)) return false;
     return ListHoldsUnit(pCaution->GetArmyUnits(), pRecord);
@@ -213,7 +233,8 @@ bool CondCautionListHasArmyUnit(vexa::BehaviorTreeInstance* pInstance, void*, co
     const IGameData* const pRecord = ReadValidVar<IGameData>(pInstance, pWords[1]);
     if (!pRecord) return false;
     for (void* const pElement : *pEntries) {
-        const CCautionTroopsData* const pCaution = pElement ? RecordOfClass<CCautionTroopsData>(pElement) : nullptr;
+        const CCautionTroopsData* const pCaution =
+            pElement ? RecordOfClass<CCautionTroopsData>(pElement) : nullptr;
         if (pCaution && ListHoldsUnit(pCaution->GetArmyUnits(), pRecord)) return true;
     }
     return false;
@@ -225,7 +246,8 @@ bool CondRecordIsKind(vexa::BehaviorTreeInstance* pInstance, void*, const std::i
 {
     const IGameData* const pRecord = ReadValidVar<IGameData>(pInstance, pWords[0]);
     const std::int32_t nSelector = pWords[1];
-    if (!pRecord || nSelector < 0 || nSelector >= static_cast<std::int32_t>(kKindOfListType.size())) return false;
+    if (!pRecord || nSelector < 0 || nSelector >= static_cast<std::int32_t>(kKindOfListType.size()))
+        return false;
     return pRecord->GetDataType() == kKindOfListType[static_cast<std::size_t>(nSelector)];
 }
 
@@ -238,14 +260,19 @@ bool CondAreaValueLevelIs(vexa::BehaviorTreeInstance* pInstance, void*, const st
     const std::int32_t nSelector = bShortForm ? 0 : pWords[1];
     const std::int32_t nLevel = bShortForm ? pWords[1] : pWords[2];
     switch (nSelector) {
-    case 0: return pArea->GetValueLevel1() == nLevel;
-    case 1: return pArea->GetValueLevel2() == nLevel;
-    case 2: return pArea->GetValueLevel3() == nLevel;
-    default: return nLevel == 0; // no level is 0, so only "level 0" of no value holds
+    case 0:
+        return pArea->GetValueLevel1() == nLevel;
+    case 1:
+        return pArea->GetValueLevel2() == nLevel;
+    case 2:
+        return pArea->GetValueLevel3() == nLevel;
+    default:
+        return nLevel == 0; // no level is 0, so only "level 0" of no value holds
     }
 }
 
-bool CondAreaHasGovernor(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords, std::int32_t)
+bool CondAreaHasGovernor(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords,
+                         std::int32_t)
 {
     const CAreaData* const pArea = ReadValidVar<CAreaData>(pInstance, pWords[0]);
     return pArea && IsPersonId(pArea->GetPerson());
@@ -259,7 +286,8 @@ bool CondCitySecondPostFilled(vexa::BehaviorTreeInstance* pInstance, void*, cons
     return pCity && IsPersonId(pCity->GetSecondPostHolder());
 }
 
-bool CondCityFirstPostFilled(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords, std::int32_t)
+bool CondCityFirstPostFilled(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords,
+                             std::int32_t)
 {
     const CFootholdData* const pFoothold = ReadValidVar<CFootholdData>(pInstance, pWords[0]);
     const CCityData* const pCity = pFoothold ? pFoothold->GetCity() : nullptr;
@@ -273,8 +301,8 @@ bool CondAgentForcePurposeIs(vexa::BehaviorTreeInstance* pInstance, void* pAgent
     return IsValidRecord(pForce) && pForce->GetPurpose() == pWords[0];
 }
 
-bool CondAgentDistrictPurposeIs(vexa::BehaviorTreeInstance* pInstance, void* pAgent, const std::int32_t* pWords,
-                                std::int32_t)
+bool CondAgentDistrictPurposeIs(vexa::BehaviorTreeInstance* pInstance, void* pAgent,
+                                const std::int32_t* pWords, std::int32_t)
 {
     const CDistrictData* const pDistrict = GetAgentDistrict(pInstance, pAgent);
     return IsValidRecord(pDistrict) && pDistrict->GetPurpose() == pWords[0];
@@ -287,13 +315,15 @@ bool CondAgentTroopsPurposeIs(vexa::BehaviorTreeInstance* pInstance, void* pAgen
     return IsValidRecord(pTroops) && pTroops->GetPurpose() == pWords[0];
 }
 
-bool CondTroopsPurposeIs(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords, std::int32_t)
+bool CondTroopsPurposeIs(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords,
+                         std::int32_t)
 {
     const CTroopsData* const pTroops = ReadValidVar<CTroopsData>(pInstance, pWords[0]);
     return pTroops && pTroops->GetPurpose() == pWords[1];
 }
 
-bool CondArmyUnitActionIs(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords, std::int32_t)
+bool CondArmyUnitActionIs(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords,
+                          std::int32_t)
 {
     const CArmyUnitData* const pUnit = ReadValidVar<CArmyUnitData>(pInstance, pWords[0]);
     return pUnit && pUnit->GetEngageMode() == pWords[1];
@@ -310,34 +340,40 @@ bool CondForceWaitDateReached(vexa::BehaviorTreeInstance* pInstance, void*, cons
     return IsGameDateNotBefore(pWorld->GetCurrentDate(), pForce->GetDate());
 }
 
-bool CondDistrictSwitchOn(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords, std::int32_t)
+bool CondDistrictSwitchOn(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords,
+                          std::int32_t)
 {
     const CDistrictData* const pDistrict = ReadValidVar<CDistrictData>(pInstance, pWords[0]);
     const std::int32_t nSelector = pWords[1];
-    if (!pDistrict || nSelector < 0 || nSelector >= static_cast<std::int32_t>(kSwitchOfSelector.size())) return false;
+    if (!pDistrict || nSelector < 0 || nSelector >= static_cast<std::int32_t>(kSwitchOfSelector.size()))
+        return false;
     const SSwitchBit bit = kSwitchOfSelector[static_cast<std::size_t>(nSelector)];
     const std::uint32_t nBits = bit.m_bInByte ? static_cast<std::uint32_t>(pDistrict->GetAISwitchByte())
                                               : pDistrict->GetAISwitchWord();
     return ((nBits >> bit.m_nBit) & 1u) != 0;
 }
 
-bool CondDistrictSettingIs(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords, std::int32_t)
+bool CondDistrictSettingIs(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords,
+                           std::int32_t)
 {
     const CDistrictData* const pDistrict = ReadValidVar<CDistrictData>(pInstance, pWords[0]);
     const std::int32_t nSetting = pWords[1];
     return pDistrict && nSetting >= 0 && nSetting <= 4 && pDistrict->GetAISetting() == nSetting + 1;
 }
 
-bool CondDistrictModeIs(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords, std::int32_t)
+bool CondDistrictModeIs(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords,
+                        std::int32_t)
 {
     const CDistrictData* const pDistrict = ReadValidVar<CDistrictData>(pInstance, pWords[0]);
     const std::int32_t nSelector = pWords[1];
-    if (!pDistrict || nSelector < 0 || nSelector >= static_cast<std::int32_t>(kModeOfSelector.size())) return false;
+    if (!pDistrict || nSelector < 0 || nSelector >= static_cast<std::int32_t>(kModeOfSelector.size()))
+        return false;
     const int nWanted = pWords[2] == 1 || pWords[2] == 2 ? pWords[2] : 0;
     return pDistrict->GetAIMode(kModeOfSelector[static_cast<std::size_t>(nSelector)]) == nWanted;
 }
 
-bool CondRecordSecondByteIs(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords, std::int32_t)
+bool CondRecordSecondByteIs(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords,
+                            std::int32_t)
 {
     const IGameData* const pRecord = ReadValidVar<IGameData>(pInstance, pWords[0]);
     int nFirst = 0;
@@ -345,7 +381,8 @@ bool CondRecordSecondByteIs(vexa::BehaviorTreeInstance* pInstance, void*, const 
     return pRecord && GetRecordLeadingBytes(*pRecord, nFirst, nSecond) && nSecond == pWords[1];
 }
 
-bool CondRecordFirstByteIs(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords, std::int32_t)
+bool CondRecordFirstByteIs(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords,
+                           std::int32_t)
 {
     const IGameData* const pRecord = ReadVarOfClass<IGameData>(pInstance, pWords[0]);
     int nFirst = 0;
@@ -354,13 +391,15 @@ bool CondRecordFirstByteIs(vexa::BehaviorTreeInstance* pInstance, void*, const s
            static_cast<std::int64_t>(nFirst) == std::int64_t{pWords[1]} + 1;
 }
 
-bool CondFacilityIsKind(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords, std::int32_t)
+bool CondFacilityIsKind(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords,
+                        std::int32_t)
 {
     const CFacilityData* const pFacility = ReadValidVar<CFacilityData>(pInstance, pWords[0]);
     return pFacility && IsFacilityOfKind(pFacility->GetId(), pWords[1]);
 }
 
-bool CondHexFacilityIsKind(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords, std::int32_t)
+bool CondHexFacilityIsKind(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords,
+                           std::int32_t)
 {
     const CHexData* const pHex = ReadVarOfClass<CHexData>(pInstance, pWords[0]);
     if (!pHex) return false;
@@ -368,7 +407,8 @@ bool CondHexFacilityIsKind(vexa::BehaviorTreeInstance* pInstance, void*, const s
     return IsValidRecord(pObject) && IsFacilityOfKind(pObject->GetFacilityId(), pWords[1]);
 }
 
-bool CondForceRankAllows(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords, std::int32_t)
+bool CondForceRankAllows(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords,
+                         std::int32_t)
 {
     const CForceData* const pForce = ReadVarOfClass<CForceData>(pInstance, pWords[0]);
     const std::int32_t nBit = pWords[1];
@@ -377,7 +417,8 @@ bool CondForceRankAllows(vexa::BehaviorTreeInstance* pInstance, void*, const std
     return pRank && ((pRank->GetPermissionFlags() >> nBit) & 1) != 0;
 }
 
-bool CondForceProtectFlag(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords, std::int32_t)
+bool CondForceProtectFlag(vexa::BehaviorTreeInstance* pInstance, void*, const std::int32_t* pWords,
+                          std::int32_t)
 {
     const CForceData* const pForce = ReadVarOfClass<CForceData>(pInstance, pWords[0]);
     return pForce && pForce->HasProtectFlag();
@@ -412,8 +453,9 @@ bool CondAimAtPlayer(vexa::BehaviorTreeInstance* pInstance, void*, const std::in
     }
     // The sum wraps on 32 bits as the stored values do; the remainder keeps
     // the sign of the sum.
-    const auto nSum = static_cast<std::int32_t>(static_cast<std::uint32_t>(pWorld->GetSeedValue()) +
-                                                static_cast<std::uint32_t>(pWorld->GetElapsedTenDayPeriods()) +
-                                                static_cast<std::uint32_t>(pDistrict->GetId()));
+    const auto nSum =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(pWorld->GetSeedValue()) +
+                                  static_cast<std::uint32_t>(pWorld->GetElapsedTenDayPeriods()) +
+                                  static_cast<std::uint32_t>(pDistrict->GetId()));
     return ReadAiLevel() >= nSum % 3;
 }

@@ -12,8 +12,9 @@
 
 class IGameData;
 
-#define GORV_AI_CONDITION(name)                                                                                      \
-    bool name(vexa::BehaviorTreeInstance* pInstance, void* pAgent, const std::int32_t* pWords, std::int32_t nWordCount)
+#define GORV_AI_CONDITION(name)                                                                              \
+    bool name(vexa::BehaviorTreeInstance* pInstance, void* pAgent, const std::int32_t* pWords,               \
+              std::int32_t nWordCount)
 
 // 3: V0 caution-troops entry, V1 record (V1 tested first): V1 is in V0's army-unit list.
 GORV_AI_CONDITION(CondCautionEntryHasArmyUnit);
@@ -113,7 +114,6 @@ GORV_AI_CONDITION(CondRecordFirstByteIs);
 
 // 124: V0 hex (not tested) whose map object is the facility of kind P1 (0..10).
 GORV_AI_CONDITION(CondHexFacilityIsKind);
-
 
 #undef GORV_AI_CONDITION
 

@@ -63,9 +63,12 @@ int TargetFootholdId(const CArmyUnitData& unit)
 {
     const int nIndex = unit.GetTargetIndex();
     switch (unit.GetTargetKind()) {
-    case kTargetCity: return nIndex > kLastCityId ? 0 : nIndex;
-    case kTargetGate: return nIndex >= kFirstGateNumber && nIndex <= kLastGateNumber ? nIndex + kLastCityId : 0;
-    default: return nIndex;
+    case kTargetCity:
+        return nIndex > kLastCityId ? 0 : nIndex;
+    case kTargetGate:
+        return nIndex >= kFirstGateNumber && nIndex <= kLastGateNumber ? nIndex + kLastCityId : 0;
+    default:
+        return nIndex;
     }
 }
 
@@ -98,7 +101,8 @@ template <class TCap> std::int32_t TransportLimit(const CPersonData& person, int
 
 std::int32_t GetTransportLimitStock(const CPersonData& person)
 {
-    return TransportLimit(person, kTransportStockAmount, [](const CFootholdData& home) { return home.GetGold(); });
+    return TransportLimit(person, kTransportStockAmount,
+                          [](const CFootholdData& home) { return home.GetGold(); });
 }
 
 std::int32_t GetTransportLimitSecondStock(const CPersonData& person)
@@ -115,15 +119,17 @@ std::int32_t GetTransportLimitSoldiers(const CPersonData& person)
 
 std::int32_t GetMonthlyStockBalance(const CFootholdData& foothold)
 {
-    const std::int32_t nIncome =
-        IsCityId(foothold.GetFootholdId()) ? static_cast<const CCityData&>(foothold).GetMonthlyGoldIncome() : 0;
+    const std::int32_t nIncome = IsCityId(foothold.GetFootholdId())
+                                     ? static_cast<const CCityData&>(foothold).GetMonthlyGoldIncome()
+                                     : 0;
     return Sub(nIncome, foothold.GetMonthlyGoldSpent());
 }
 
 std::int32_t GetMonthlySecondStockBalance(const CFootholdData& foothold)
 {
-    const std::int32_t nIncome =
-        IsCityId(foothold.GetFootholdId()) ? static_cast<const CCityData&>(foothold).GetMonthlyFoodIncome() : 0;
+    const std::int32_t nIncome = IsCityId(foothold.GetFootholdId())
+                                     ? static_cast<const CCityData&>(foothold).GetMonthlyFoodIncome()
+                                     : 0;
     return Sub(nIncome, foothold.GetMonthlyFoodSpent());
 }
 
@@ -169,8 +175,9 @@ std::int32_t ComputeStockBalance(const CFootholdData& foothold, int nA)
     return Sub(0, Add(Add(nStock, Mul(nA, nBalance)), nCarried));
 }
 
-int TestEnvoyProposal(const CForceData* pForce, const CForceData* pOther, const CPersonData* pEnvoy, int nKind,
-                      std::int32_t& nOut0, std::int32_t& nOut1, std::int32_t& nOutBest, SForceOptionScores& scores)
+int TestEnvoyProposal(const CForceData* pForce, const CForceData* pOther, const CPersonData* pEnvoy,
+                      int nKind, std::int32_t& nOut0, std::int32_t& nOut1, std::int32_t& nOutBest,
+                      SForceOptionScores& scores)
 {
     if (nKind < 0 || nKind > 2) return 0;
     EvaluateForceOptionScores(pForce, scores, true, pOther);
@@ -182,15 +189,15 @@ int TestEnvoyProposal(const CForceData* pForce, const CForceData* pOther, const 
     return 1;
 }
 
-int TestEnvoyProposal(const CForceData* pForce, const CForceData* pOther, const CPersonData* pEnvoy, int nKind,
-                      std::int32_t& nOut0, std::int32_t& nOut1, std::int32_t& nOutBest)
+int TestEnvoyProposal(const CForceData* pForce, const CForceData* pOther, const CPersonData* pEnvoy,
+                      int nKind, std::int32_t& nOut0, std::int32_t& nOut1, std::int32_t& nOutBest)
 {
     SForceOptionScores scores;
     return TestEnvoyProposal(pForce, pOther, pEnvoy, nKind, nOut0, nOut1, nOutBest, scores);
 }
 
-bool ComputeGoodwillOffer(const CForceData* pForce, const CForceData* pTarget, const CPersonData* pEnvoy, int nKind,
-                          std::int32_t& nAmount, std::int32_t& nItemId)
+bool ComputeGoodwillOffer(const CForceData* pForce, const CForceData* pTarget, const CPersonData* pEnvoy,
+                          int nKind, std::int32_t& nAmount, std::int32_t& nItemId)
 {
     SForceOptionScores scores;
     std::int32_t nBest = 0;

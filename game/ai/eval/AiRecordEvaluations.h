@@ -61,22 +61,24 @@ std::int32_t GetMonthlySecondStockBalance(const CFootholdData& foothold);
 // d; kind 1 likewise with option 1 and out1; kind 2: 1 when option 2 reaches
 // d. Otherwise 0. For kinds 0..2 outBest gets the index of the best option;
 // another kind returns 0 and writes nothing.
-int TestEnvoyProposal(const CForceData* pForce, const CForceData* pOther, const CPersonData* pEnvoy, int nKind,
-                      std::int32_t& nOut0, std::int32_t& nOut1, std::int32_t& nOutBest);
+int TestEnvoyProposal(const CForceData* pForce, const CForceData* pOther, const CPersonData* pEnvoy,
+                      int nKind, std::int32_t& nOut0, std::int32_t& nOut1, std::int32_t& nOutBest);
 // The same, also handing out the option values it weighed.
-int TestEnvoyProposal(const CForceData* pForce, const CForceData* pOther, const CPersonData* pEnvoy, int nKind,
-                      std::int32_t& nOut0, std::int32_t& nOut1, std::int32_t& nOutBest, SForceOptionScores& scores);
+int TestEnvoyProposal(const CForceData* pForce, const CForceData* pOther, const CPersonData* pEnvoy,
+                      int nKind, std::int32_t& nOut0, std::int32_t& nOut1, std::int32_t& nOutBest,
+                      SForceOptionScores& scores);
 
 // Whether the envoy's force can make the goodwill offer of the kind to the
 // target (TestEnvoyProposal): kinds 0 and 1 give the term the envoy asks as
 // the amount, kind 2 the item of the item option. False for another kind.
-bool ComputeGoodwillOffer(const CForceData* pForce, const CForceData* pTarget, const CPersonData* pEnvoy, int nKind,
-                          std::int32_t& nAmount, std::int32_t& nItemId);
+bool ComputeGoodwillOffer(const CForceData* pForce, const CForceData* pTarget, const CPersonData* pEnvoy,
+                          int nKind, std::int32_t& nAmount, std::int32_t& nItemId);
 
 // The sum of the merit of the listed persons in list order into nSum
 // (elements that are not valid persons add nothing; the sum stops at the
 // largest 32-bit value); always 1. The two records are not read.
-int SumPersonMerit(const void* pFirst, const void* pSecond, const qlib::ptr_list<void*>& persons, std::int32_t& nSum);
+int SumPersonMerit(const void* pFirst, const void* pSecond, const qlib::ptr_list<void*>& persons,
+                   std::int32_t& nSum);
 
 // The price of returning the listed prisoners (SumPersonMerit); the force
 // and the foothold are not read.

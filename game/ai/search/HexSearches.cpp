@@ -106,6 +106,7 @@ std::int32_t ComputeHexRouteCost(const CHexData* pFrom, const CHexData* pTo, int
 {
     const CGorvData* const pRoot = GetGorvData();
     if (!pRoot || !pFrom || !pTo) return kNoHexRouteCost;
-    const CForceData* const pForce = pRoot->GetForce(nForceId < 0 || nForceId > record_ids::kMaxForce ? 0 : nForceId);
+    const CForceData* const pForce =
+        pRoot->GetForce(nForceId < 0 || nForceId > record_ids::kMaxForce ? 0 : nForceId);
     return RouteCost(pFrom->GetId(), pTo->GetId(), pForce);
 }

@@ -121,7 +121,8 @@ bool PersonsByFormationBit(const void* pX, const void* pY, int nFormation)
 
 std::int32_t AreaRouteCost(const void* pArea, int nHexId)
 {
-    return pArea ? HexRouteCost(static_cast<const CAreaData*>(pArea)->GetCentreHexId(), nHexId) : kNoHexRouteCost;
+    return pArea ? HexRouteCost(static_cast<const CAreaData*>(pArea)->GetCentreHexId(), nHexId)
+                 : kNoHexRouteCost;
 }
 
 bool ArmyUnitsByLeaderPost(const void* pX, const void* pY)
@@ -200,7 +201,9 @@ bool HexesByDistance(const void* pX, const void* pY, int nHexId)
 bool PersonsPersonality64First(const void* pX, const void* pY)
 {
     if (pX && Person(pX)->HasPersonality(kPersonalityFirst)) return true;
-    const auto Sum = [](const void* p) { return Ability(Person(p), 0) + Ability(Person(p), 1) + Ability(Person(p), 2); };
+    const auto Sum = [](const void* p) {
+        return Ability(Person(p), 0) + Ability(Person(p), 1) + Ability(Person(p), 2);
+    };
     return Sum(pX) < Sum(pY);
 }
 

@@ -82,7 +82,9 @@ template <class TList> void SortPersonsByAbility01Asc(TList& list)
 // above 20 nothing moves.
 template <class TList> void SortPersonsByFormationBit(TList& list, int nFormation)
 {
-    list.Sort([nFormation](const void* x, const void* y) { return ai_sort::PersonsByFormationBit(x, y, nFormation); });
+    list.Sort([nFormation](const void* x, const void* y) {
+        return ai_sort::PersonsByFormationBit(x, y, nFormation);
+    });
 }
 
 // 6: areas by the route cost from their seat hex to the hex, cheapest
@@ -163,7 +165,8 @@ template <class TList> void SortHexesTerrain2First(TList& list)
 // non-zero flag, descending for 0; equal scores keep their order.
 template <class TList> void SortEvaluationList(TList& list, int nAscending)
 {
-    list.Sort([nAscending](const void* x, const void* y) { return ai_sort::EvaluationList(x, y, nAscending); });
+    list.Sort(
+        [nAscending](const void* x, const void* y) { return ai_sort::EvaluationList(x, y, nAscending); });
 }
 
 // 17: hexes by hex distance to the hex, nearest first.

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 // pending: see the header; no bonus terms yet.
-int ApplyPersonAmountBonus(const CFootholdData* pFoothold, const CPersonData* pPerson, int nAmount, int /*nFactor*/,
-                           int nCap)
+int ApplyPersonAmountBonus(const CFootholdData* pFoothold, const CPersonData* pPerson, int nAmount,
+                           int /*nFactor*/, int nCap)
 {
     if (!IsValidRecord(pFoothold)) return 0;
     if (!IsValidRecord(pPerson)) return nCap;

@@ -10,5 +10,5 @@ class CPersonData;
 // The amount a, raised by the person's bonus terms with the factor b and
 // capped at c: c when the person is not valid, 0 when the foothold is not
 // valid. pending: stand-in: min(a, c) for a valid person (no bonus terms).
-int ApplyPersonAmountBonus(const CFootholdData* pFoothold, const CPersonData* pPerson, int nAmount, int nFactor,
-                           int nCap);
+int ApplyPersonAmountBonus(const CFootholdData* pFoothold, const CPersonData* pPerson, int nAmount,
+                           int nFactor, int nCap);

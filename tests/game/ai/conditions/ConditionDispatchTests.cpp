@@ -32,7 +32,8 @@ protected:
     bool Holds(std::int32_t nId, std::vector<std::int32_t> words, void* pAgent = nullptr, int nCount = -1)
     {
         const int nWords = nCount >= 0 ? nCount : static_cast<int>(words.size());
-        return DispatchAICondition(nId, 0, m_pInstance, pAgent, words.empty() ? nullptr : words.data(), nWords);
+        return DispatchAICondition(nId, 0, m_pInstance, pAgent, words.empty() ? nullptr : words.data(),
+                                   nWords);
     }
 
     void SetAgentType(int nType) { SetInt("AgentType", nType); }
@@ -54,7 +55,7 @@ TEST_F(ConditionTest, UndefinedIdsHoldWithoutReadingAnything)
 TEST_F(ConditionTest, EveryIdHasItsNamedRow)
 {
     const std::pair<std::int32_t, const char*> samples[] = {
-        {1, "CondAgentForceHostileTo"}, {11, "CondAreaValueLevelIs"}, {40, "CondForceMissing"},
+        {1, "CondAgentForceHostileTo"}, {11, "CondAreaValueLevelIs"},     {40, "CondForceMissing"},
         {54, "CondForceIs51"},          {83, "CondForceWaitDateReached"}, {108, "CondDistrictSwitchOn"},
         {124, "CondHexFacilityIsKind"}};
     for (const auto& [nId, pszName] : samples) EXPECT_STREQ(GetAIConditionName(nId), pszName) << nId;
@@ -120,9 +121,10 @@ TEST_F(ConditionTest, ForceMissingAndForce51AreAnsweredByTheDispatcher)
         bool bIs51;
     };
     const Case cases[] = {
-        {0, "Absent", true, false},  {0, "Null", true, false},     {0, "None", true, false},
-        {0, "Force", false, false},  {1, "District", false, false}, {0, "Special", !IsValidRecord(&special), true},
-        {12, "Force", true, false},  {-1, "Force", true, false},
+        {0, "Absent", true, false},    {0, "Null", true, false},
+        {0, "None", true, false},      {0, "Force", false, false},
+        {1, "District", false, false}, {0, "Special", !IsValidRecord(&special), true},
+        {12, "Force", true, false},    {-1, "Force", true, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Holds(40, {c.nCode, KeyWord(c.pszKey)}), c.bMissing) << c.pszKey << " code " << c.nCode;
@@ -173,14 +175,22 @@ TEST_F(ConditionTest, IntegerComparisons)
         bool bHolds;
     };
     const Case cases[] = {
-        {18, {KeyWord("A"), KeyWord("B")}, false},  {18, {KeyWord("A"), KeyWord("C")}, true},
-        {18, {KeyWord("C"), KeyWord("A")}, false},  {18, {KeyWord("A"), KeyWord("P")}, false},
-        {19, {KeyWord("A"), KeyWord("B")}, true},   {19, {KeyWord("C"), KeyWord("B")}, false},
-        {20, {KeyWord("A"), 4}, true},              {20, {KeyWord("A"), 5}, false},
-        {20, {KeyWord("C"), INT_MIN}, true},        {21, {KeyWord("A"), 5}, true},
-        {21, {KeyWord("C"), -2}, false},            {31, {KeyWord("One")}, true},
-        {31, {KeyWord("A")}, false},                {31, {KeyWord("P")}, false},
-        {37, {KeyWord("C"), -3}, true},             {37, {KeyWord("C"), 3}, false},
+        {18, {KeyWord("A"), KeyWord("B")}, false},
+        {18, {KeyWord("A"), KeyWord("C")}, true},
+        {18, {KeyWord("C"), KeyWord("A")}, false},
+        {18, {KeyWord("A"), KeyWord("P")}, false},
+        {19, {KeyWord("A"), KeyWord("B")}, true},
+        {19, {KeyWord("C"), KeyWord("B")}, false},
+        {20, {KeyWord("A"), 4}, true},
+        {20, {KeyWord("A"), 5}, false},
+        {20, {KeyWord("C"), INT_MIN}, true},
+        {21, {KeyWord("A"), 5}, true},
+        {21, {KeyWord("C"), -2}, false},
+        {31, {KeyWord("One")}, true},
+        {31, {KeyWord("A")}, false},
+        {31, {KeyWord("P")}, false},
+        {37, {KeyWord("C"), -3}, true},
+        {37, {KeyWord("C"), 3}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(Holds(c.nId, c.words), c.bHolds) << "id " << c.nId;
 }
@@ -227,13 +237,11 @@ TEST_F(ConditionTest, ListContainsByTheListTypeCode)
         bool bHolds;
     };
     const Case cases[] = {
-        {14, "Wanted", "Ints", true},      {14, "Other", "Ints", false},
-        {14, "Person", "Ints", false},     {4, "Person", "Persons", true},
-        {3, "Person", "Persons", true},    {4, "Stranger", "Persons", false},
-        {4, "Wanted", "Persons", false},   {14, "Wanted", "Persons", false},
-        {4, "Person", "Ints", false},      {18, "Person", "Persons", false},
-        {-1, "Person", "Persons", false},  {4, "Person", "NullList", false},
-        {4, "Person", "NotAList", false},  {4, "Person", "Absent", false},
+        {14, "Wanted", "Ints", true},     {14, "Other", "Ints", false},     {14, "Person", "Ints", false},
+        {4, "Person", "Persons", true},   {3, "Person", "Persons", true},   {4, "Stranger", "Persons", false},
+        {4, "Wanted", "Persons", false},  {14, "Wanted", "Persons", false}, {4, "Person", "Ints", false},
+        {18, "Person", "Persons", false}, {-1, "Person", "Persons", false}, {4, "Person", "NullList", false},
+        {4, "Person", "NotAList", false}, {4, "Person", "Absent", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Holds(24, {c.nCode, KeyWord(c.pszElement), KeyWord(c.pszList)}), c.bHolds)
@@ -299,8 +307,8 @@ TEST_F(ConditionTest, AreaValueLevelByCountAndSelector)
     m_world.Force(3);
     m_world.City(1, 3, HexIdAt(10, 10));
     CAreaData& area = m_world.Area(1, 1, HexIdAt(11, 10));
-    area.SetValue1(450); // level 3
-    area.SetValue2(50);  // level 1
+    area.SetValue1(450);  // level 3
+    area.SetValue2(50);   // level 1
     area.SetValue3(1000); // level 5
     SetPointer("Area", &area);
     const std::int32_t a = KeyWord("Area");
@@ -309,9 +317,8 @@ TEST_F(ConditionTest, AreaValueLevelByCountAndSelector)
         bool bHolds;
     };
     const Case cases[] = {
-        {{a, 3}, true},     {{a, 1}, false},     {{a, 0, 3}, true},   {{a, 1, 1}, true},
-        {{a, 1, 3}, false}, {{a, 2, 5}, true},   {{a, 7, 0}, true},   {{a, -1, 0}, true},
-        {{a, 7, 3}, false}, {{a, 3, 1}, false},
+        {{a, 3}, true},    {{a, 1}, false},   {{a, 0, 3}, true},  {{a, 1, 1}, true},  {{a, 1, 3}, false},
+        {{a, 2, 5}, true}, {{a, 7, 0}, true}, {{a, -1, 0}, true}, {{a, 7, 3}, false}, {{a, 3, 1}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Holds(11, c.words), c.bHolds) << c.words.size() << " words, " << c.words[1];
@@ -392,7 +399,7 @@ TEST_F(ConditionTest, WaitDateIsReachedOnTheDayAndHour)
         bool bReached;
     };
     const Case cases[] = {
-        {{1190, 5, 11, 6, 0}, true}, {{1190, 5, 11, 7, 0}, false}, {{1190, 5, 11, 5, 0}, true},
+        {{1190, 5, 11, 6, 0}, true}, {{1190, 5, 11, 7, 0}, false},  {{1190, 5, 11, 5, 0}, true},
         {{1191, 1, 1, 0, 0}, false}, {{1189, 12, 30, 23, 0}, true},
     };
     for (const Case& c : cases) {
@@ -410,8 +417,8 @@ TEST_F(ConditionTest, DistrictSwitchSelectorsTestTheirBits)
         bool bByte;
         int nBit;
     };
-    const Bit bits[18] = {{true, 2},   {true, 3},   {true, 4},   {true, 5},   {true, 6},  {false, 3},
-                          {false, 4},  {false, 5},  {false, 6},  {false, 7},  {false, 8}, {false, 9},
+    const Bit bits[18] = {{true, 2},   {true, 3},   {true, 4},   {true, 5},   {true, 6},   {false, 3},
+                          {false, 4},  {false, 5},  {false, 6},  {false, 7},  {false, 8},  {false, 9},
                           {false, 10}, {false, 14}, {false, 11}, {false, 12}, {false, 13}, {true, 7}};
     for (int nSelector = 0; nSelector < 18; ++nSelector) {
         const Bit bit = bits[nSelector];
@@ -451,7 +458,7 @@ TEST_F(ConditionTest, DistrictSettingAndModes)
         std::int32_t nValue;
         bool bHolds;
     };
-    const Case cases[] = {{0, 1, true}, {1, 0, true},  {1, 7, true},  {1, 2, false}, {2, 2, true},
+    const Case cases[] = {{0, 1, true},  {1, 0, true},  {1, 7, true},   {1, 2, false}, {2, 2, true},
                           {2, 1, false}, {3, 0, false}, {-1, 0, false}, {0, 0, false}};
     for (const Case& c : cases)
         EXPECT_EQ(Holds(111, {d, c.nSelector, c.nValue}), c.bHolds) << c.nSelector << " " << c.nValue;
@@ -485,8 +492,10 @@ TEST_F(ConditionTest, FacilityKindsSkipFacility13)
         object.SetFacilityId(nFacility);
         for (std::int32_t nKind = -1; nKind <= 11; ++nKind) {
             const int nExpected = nKind < 0 || nKind > 10 ? -1 : nKind == 10 ? 14 : nKind + 3;
-            EXPECT_EQ(Holds(119, {KeyWord("Facility"), nKind}), nFacility == nExpected) << nFacility << "/" << nKind;
-            EXPECT_EQ(Holds(124, {KeyWord("Hex"), nKind}), nFacility == nExpected) << nFacility << "/" << nKind;
+            EXPECT_EQ(Holds(119, {KeyWord("Facility"), nKind}), nFacility == nExpected)
+                << nFacility << "/" << nKind;
+            EXPECT_EQ(Holds(124, {KeyWord("Hex"), nKind}), nFacility == nExpected)
+                << nFacility << "/" << nKind;
         }
         EXPECT_FALSE(Holds(124, {KeyWord("EmptyHex"), 0}));
     }
@@ -514,7 +523,8 @@ TEST_F(ConditionTest, RankFlagBitsAndProtectFlag)
 
 TEST_F(ConditionTest, EnvironmentValue5ReadsTwo)
 {
-    for (std::int32_t nValue = -1; nValue <= 3; ++nValue) EXPECT_EQ(Holds(115, {nValue}), nValue == 2) << nValue;
+    for (std::int32_t nValue = -1; nValue <= 3; ++nValue)
+        EXPECT_EQ(Holds(115, {nValue}), nValue == 2) << nValue;
 }
 
 TEST_F(ConditionTest, AimAtPlayerSteps)

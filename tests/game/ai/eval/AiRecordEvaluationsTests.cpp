@@ -42,8 +42,8 @@ protected:
     CGorvData& Root() const { return m_world.Root(); }
 
     // A transport of the force carrying stock and second stock to a target.
-    CArmyUnitData& Transport(int nUnit, int nForce, int nTargetKind, int nTargetIndex, int nStock, int nSecond,
-                             int nSoldiers = 0, int nUnitKind = 2)
+    CArmyUnitData& Transport(int nUnit, int nForce, int nTargetKind, int nTargetIndex, int nStock,
+                             int nSecond, int nSoldiers = 0, int nUnitKind = 2)
     {
         CArmyUnitData& unit = m_world.ForceArmyUnit(nUnit, nForce, HexIdAt(20 + nUnit, 20));
         unit.SetUnitKind(nUnitKind);
@@ -79,13 +79,13 @@ TEST_F(AiRecordEvaluationTest, TransportLimitsAreCappedAtTheHomeFootholdsStock)
 // count.
 TEST_F(AiRecordEvaluationTest, IncomingTransportsByTargetKind)
 {
-    Transport(1, 3, 5, 1, 100, 0);     // city 1
-    Transport(2, 3, 6, 1, 200, 0);     // gate 1: foothold 52
-    Transport(3, 3, 6, 11, 400, 0);    // no gate 11
-    Transport(4, 3, 2, 52, 800, 0);    // foothold 52 by id
-    Transport(5, 3, 5, 52, 1600, 0);   // no city 52
+    Transport(1, 3, 5, 1, 100, 0);        // city 1
+    Transport(2, 3, 6, 1, 200, 0);        // gate 1: foothold 52
+    Transport(3, 3, 6, 11, 400, 0);       // no gate 11
+    Transport(4, 3, 2, 52, 800, 0);       // foothold 52 by id
+    Transport(5, 3, 5, 52, 1600, 0);      // no city 52
     Transport(6, 3, 5, 1, 3200, 0, 0, 1); // a field army carries nothing in
-    Transport(7, 4, 5, 1, 6400, 0);    // another force's transport
+    Transport(7, 4, 5, 1, 6400, 0);       // another force's transport
     m_pCity->SetGold(5000);
     EXPECT_EQ(ComputeStockBalance(*m_pCity, 7), -(5000 + 100));
     EXPECT_EQ(ComputeStockBalance(*m_pGate, 7), -(m_pGate->GetGold() + 200 + 800));
@@ -181,9 +181,8 @@ TEST_F(AiRecordEvaluationTest, DepartureSettingsFollowPersonalityEffectsInOrder)
         int anSettings[4];
     };
     const Case cases[] = {
-        {{}, {7, 7, 7, 7}},        {{14}, {7, 7, 7, 7}},      {{11}, {2, 0, 7, 7}},
-        {{12}, {1, 1, 7, 7}},      {{11, 12}, {1, 1, 7, 7}},  {{12, 11}, {1, 1, 7, 7}},
-        {{13}, {7, 7, 1, 2}},      {{11, 13}, {2, 0, 1, 2}},
+        {{}, {7, 7, 7, 7}},       {{14}, {7, 7, 7, 7}},     {{11}, {2, 0, 7, 7}}, {{12}, {1, 1, 7, 7}},
+        {{11, 12}, {1, 1, 7, 7}}, {{12, 11}, {1, 1, 7, 7}}, {{13}, {7, 7, 1, 2}}, {{11, 13}, {2, 0, 1, 2}},
     };
     for (const Case& c : cases) {
         CPersonData& leader = m_world.Officer(70, 3070, 3, 1);

@@ -110,7 +110,8 @@ TEST_F(HexSearchTest, RouteCosts)
     const int nFar = HexRouteCost(HexIdAt(10, 10), HexIdAt(20, 10));
     EXPECT_GT(nNear, 0);
     EXPECT_GT(nFar, nNear);
-    EXPECT_EQ(ComputeHexRouteCost(Root().GetHex(HexIdAt(10, 10)), Root().GetHex(HexIdAt(50, 50)), 3), INT_MAX);
+    EXPECT_EQ(ComputeHexRouteCost(Root().GetHex(HexIdAt(10, 10)), Root().GetHex(HexIdAt(50, 50)), 3),
+              INT_MAX);
     EXPECT_EQ(ComputeHexRouteCost(Root().GetHex(HexIdAt(10, 10)), nullptr, 3), INT_MAX);
     EXPECT_EQ(ComputeHexRouteCost(Root().GetHex(HexIdAt(10, 10)), Root().GetHex(HexIdAt(10, 10)), 60), 0);
 }

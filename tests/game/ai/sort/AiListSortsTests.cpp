@@ -85,7 +85,8 @@ TEST_F(AiListSortTest, EmptyAndSingleElementListsAreLeftAsTheyAre)
     CAreaData& area = m_world.Area(1, 1, HexIdAt(13, 10));
     SAiEvaluationEntry entry{&unit, 7};
     const std::map<std::string, void*> kElement = {
-        {"6", &area}, {"14", &city}, {"15", Root().GetHex(1)}, {"16a", &entry}, {"16d", &entry}, {"17", Root().GetHex(1)}};
+        {"6", &area},    {"14", &city},   {"15", Root().GetHex(1)},
+        {"16a", &entry}, {"16d", &entry}, {"17", Root().GetHex(1)}};
     for (const auto& [name, sort] : AllOrders()) {
         EXPECT_TRUE(Sorted({}, sort).empty()) << name;
         void* pOnly = &unit;
@@ -204,9 +205,9 @@ TEST_F(AiListSortTest, Terrain2FirstIsNoCleanPartition)
 
 TEST_F(AiListSortTest, Personality64FirstIsNoCleanPartition)
 {
-    CPersonData& weak = PersonWith(1, 20, 20, 10);    // sum 50
+    CPersonData& weak = PersonWith(1, 20, 20, 10);     // sum 50
     CPersonData& strong64 = PersonWith(2, 90, 90, 90); // personality 64
-    CPersonData& weak64 = PersonWith(3, 5, 5, 5);     // personality 64
+    CPersonData& weak64 = PersonWith(3, 5, 5, 5);      // personality 64
     strong64.SetPersonality(0, 64);
     weak64.SetPersonality(3, 64);
     // Each personality-64 person goes to the very front.
@@ -267,13 +268,16 @@ TEST_F(AiListSortTest, StrictOrdersMatchAStableSortOfTheirKeys)
         {"13", &units, [](auto& l) { SortArmyUnitsByLeaderAbility1(l); },
          [&](void* p) { return -Leader(p)->GetEffectiveAbility(1); }},
         {"14", &footholds, [nTarget](auto& l) { SortFootholdsByDistance(l, nTarget); },
-         [nTarget](void* p) { return HexDistance(static_cast<const CFootholdData*>(p)->GetHexId(), nTarget); }},
+         [nTarget](void* p) {
+             return HexDistance(static_cast<const CFootholdData*>(p)->GetHexId(), nTarget);
+         }},
         {"17", &hexes, [nTarget](auto& l) { SortHexesByDistance(l, nTarget); },
          [nTarget](void* p) { return HexDistance(static_cast<const CHexData*>(p)->GetId(), nTarget); }},
     };
     for (const Case& c : cases) {
         std::vector<void*> expected = *c.pElements;
-        std::stable_sort(expected.begin(), expected.end(), [&](void* x, void* y) { return c.key(x) < c.key(y); });
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](void* x, void* y) { return c.key(x) < c.key(y); });
         EXPECT_EQ(Sorted(*c.pElements, c.sort), expected) << "order " << c.pszOrder;
     }
     // The service word compares unsigned: 65535 ranks first.
