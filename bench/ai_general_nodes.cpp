@@ -20,7 +20,7 @@
 //   MoveCost/uncached      the same between the hexes beside those centres:
 //                          one route search every run.
 
-#include "bench/BenchBehaviorTree.h"
+#include "bench/BenchAgentInstance.h"
 #include "game/ai/AgentBlackboard.h"
 #include "game/ai/AiManager.h"
 #include "game/ai/bt/BehaviorBlackboard.h"
@@ -54,46 +54,7 @@ std::uint32_t Key(const char* pszName)
     return vexa::HashBlackboardKey(pszName);
 }
 
-// A world and one tree instance whose blackboard is set up for a district.
-class CNodeBench {
-public:
-    CNodeBench()
-    {
-        benchsupport::StartBehaviorTreeSystem();
-        if (!m_world.Start()) std::abort();
-        m_pRoot = new vexa::CBehaviorTreeRootNode;
-        m_pRoot->SetTypeHash(vexa::kBehaviorTreeRootHash);
-        vexa::CBehaviorTreeNode* const table[] = {m_pRoot};
-        if (!m_pRoot->SetNodeTable(table, 1) ||
-            !m_pRoot->GetBlackboardTemplate().Initialize(vexa::BlackboardSettings{}))
-            std::abort();
-        m_pInstance = vexa::CreateBehaviorTreeInstance(m_pRoot);
-        if (!m_pInstance || !PrepareAgentBlackboard(*m_pInstance, 3)) std::abort();
-    }
-    ~CNodeBench()
-    {
-        ReleaseHeapListEntries(*m_pInstance, 3);
-        vexa::DestroyBehaviorTreeInstance(m_pRoot, m_pInstance);
-        delete m_pRoot;
-        m_world.Stop();
-    }
-
-    void SetPointer(const char* pszName, const void* pValue)
-    {
-        m_pInstance->GetBlackboard()->SetPointerByName(pszName, const_cast<void*>(pValue));
-    }
-    void SetInt(const char* pszName, std::int32_t nValue)
-    {
-        m_pInstance->GetBlackboard()->SetIntByName(pszName, nValue);
-    }
-    vexa::BehaviorTreeStatus Run(vexa::CBehaviorTreeNode& node) { return node.Execute(m_pInstance, nullptr); }
-
-    worldbuild::CWorldBuilder m_world;
-
-private:
-    vexa::CBehaviorTreeRootNode* m_pRoot = nullptr;
-    vexa::BehaviorTreeInstance* m_pInstance = nullptr;
-};
+using CNodeBench = benchsupport::CAgentBench;
 
 // A corridor of open ground down column nColumn from row 5 to row 34
 // through area 7 (rows 20..34 around it); the enemy's city stands at its
@@ -184,9 +145,7 @@ void MoveCost(benchmark::State& state, bool bCentres)
 {
     CNodeBench bench;
     worldbuild::CWorldBuilder& world = bench.m_world;
-    // The cache is the AI manager's: one is installed for the run.
-    CAIManager manager;
-    CAIManager* const pPrevious = ExchangeAIManager(&manager);
+    GetAIManager().ClearMoveCostCache();
     const int nDistance = static_cast<int>(state.range(0));
     world.Area(1, 1, HexIdAt(20, 60));
     world.Area(2, 1, HexIdAt(20 + nDistance, 60));
@@ -200,12 +159,11 @@ void MoveCost(benchmark::State& state, bool bCentres)
                                   static_cast<std::int32_t>(Key("B")), static_cast<std::int32_t>(Key("Cost"))};
     node.Initialize(words, 5);
     if (bench.Run(node) != vexa::kBehaviorTreeSuccess) {
-        ExchangeAIManager(pPrevious);
         state.SkipWithError("no move cost");
         return;
     }
     for (auto _ : state) benchmark::DoNotOptimize(bench.Run(node));
-    ExchangeAIManager(pPrevious);
+    GetAIManager().ClearMoveCostCache();
 }
 
 void BM_MoveCostCached(benchmark::State& state)

@@ -31,16 +31,24 @@ void* ReadEntry(int nCode, std::uint32_t nKey, const vexa::BehaviorTreeInstance*
     return pEntry;
 }
 
+// The record behind a blackboard pointer when it is of class T, whatever
+// the code said it is (every record a node stores is an IGameData); null
+// otherwise, so a record of another kind is never read as this one.
+template <class T> T* OfClass(const void* pEntry)
+{
+    return pEntry ? dynamic_cast<T*>(static_cast<IGameData*>(const_cast<void*>(pEntry))) : nullptr;
+}
+
 template <class T> const T* Valid(const void* pEntry)
 {
-    const auto* const pRecord = static_cast<const T*>(pEntry);
+    const T* const pRecord = OfClass<T>(pEntry);
     return IsValidRecord(pRecord) ? pRecord : nullptr;
 }
 
 // The first army unit of a caution-troops entry when it is valid.
 const CArmyUnitData* FirstValidUnit(const void* pEntry)
 {
-    const auto* const pCaution = static_cast<const CCautionTroopsData*>(pEntry);
+    const CCautionTroopsData* const pCaution = OfClass<CCautionTroopsData>(pEntry);
     if (!pCaution || pCaution->GetArmyUnits().IsEmpty()) return nullptr;
     return Valid<CArmyUnitData>(*pCaution->GetArmyUnits().begin());
 }
@@ -132,7 +140,7 @@ CDistrictData* GetBlackboardDistrict(int nCode, std::uint32_t nKey,
     if (!pEntry) return nullptr;
     switch (nCode) {
     case kHeapListDistricts:
-        return static_cast<CDistrictData*>(const_cast<void*>(pEntry));
+        return OfClass<CDistrictData>(pEntry);
     case kHeapListTroops: {
         const CTroopsData* const pTroops = Valid<CTroopsData>(pEntry);
         return pTroops ? pTroops->GetDistrict() : nullptr;
@@ -166,7 +174,7 @@ CForceData* GetBlackboardForce(int nCode, std::uint32_t nKey, const vexa::Behavi
     if (!pEntry) return nullptr;
     switch (nCode) {
     case kHeapListForces:
-        return static_cast<CForceData*>(const_cast<void*>(pEntry));
+        return OfClass<CForceData>(pEntry);
     case kHeapListDistricts: {
         const CDistrictData* const pDistrict = Valid<CDistrictData>(pEntry);
         return pDistrict ? ForceOfIdByte(*pDistrict) : nullptr;

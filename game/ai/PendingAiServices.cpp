@@ -36,77 +36,7 @@ template <class T> T* ValidOrNull(T* pRecord)
 
 } // namespace
 
-int CollectNearestForeignForces(const CForceData* pForce, int nHexes, qlib::ptr_list<void*>& list)
-{
-    list.ClearSharedList();
-    const CGorvData* const pRoot = GetGorvData();
-    if (!pRoot || !IsValidRecord(pForce)) return 0;
-    const CFootholdData* const pFoothold = pForce->GetRulerFoothold();
-    const int nStart = pFoothold ? pFoothold->GetHexId() : kNoHex;
-    if (nStart < 0 || nStart >= kNoHex) return 0;
-    int nCount = 0;
-    const auto Meet = [&](int nHexId) {
-        const CHexData* const pHex = pRoot->GetHex(nHexId);
-        const CForceData* const pOwner = pHex ? pHex->GetForce() : nullptr;
-        if (!IsValidRecord(pOwner) || pOwner == pForce) return false;
-        bool bListed = false;
-        for (const void* const pListed : list) bListed = bListed || pListed == pOwner;
-        if (!bListed) {
-            list.AppendToSharedList(const_cast<CForceData*>(pOwner));
-            ++nCount;
-        }
-        return true;
-    };
-    constexpr int kDirections = 6;
-    for (int nDirection = 1; nDirection <= kDirections; ++nDirection) {
-        int nHexId = nStart;
-        for (int nStep = 0; nStep < nHexes; ++nStep) {
-            nHexId = GetNeighborHexId(nHexId, nDirection);
-            if (nHexId < 0 || nHexId >= kNoHex || Meet(nHexId)) break;
-        }
-    }
-    int nColumn = 0;
-    int nRow = 0;
-    SplitHexId(nStart, nColumn, nRow);
-    for (const int nStepColumns : {-1, 1}) {
-        for (int nStep = 1; nStep <= nHexes; ++nStep) {
-            const int nAt = nColumn + nStepColumns * nStep;
-            if (nAt < 0 || nAt >= kMapColumns || Meet(nRow * kMapColumns + nAt)) break;
-        }
-    }
-    return nCount;
-}
-
-int CollectAllArmyUnitsInRange(const CHexData* pCentre, int nRings, qlib::ptr_list<CArmyUnitData*>& list)
-{
-    list.ClearSharedList();
-    qlib::ptr_list<CHexData*> hexes;
-    CollectHexesInRange(pCentre, nRings, hexes);
-    int nCount = 0;
-    for (const CHexData* const pHex : hexes) {
-        if (!IsHexOccupiedByArmyUnit(pHex)) continue;
-        CArmyUnitData* const pUnit = GetArmyUnitOnHex(pHex);
-        if (!IsValidRecord(pUnit)) continue;
-        list.AppendToSharedList(pUnit);
-        ++nCount;
-    }
-    hexes.ClearSharedList();
-    return nCount;
-}
-
 // --- Foothold evaluations ---
-
-std::int32_t ComputeFoodNeed(const CFootholdData& foothold, int nA, int nB, int /*nC*/)
-{
-    const std::int64_t nNeed = std::int64_t{foothold.GetSoldiers()} * nA / 100 + nB - foothold.GetFood();
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(nNeed, INT32_MIN, INT32_MAX));
-}
-
-std::int32_t ComputeMoneyNeed(const CFootholdData& foothold, int nA)
-{
-    const std::int64_t nNeed = std::int64_t{nA} - foothold.GetGold();
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(nNeed, INT32_MIN, INT32_MAX));
-}
 
 float ComputeGarrisonStrength(const CFootholdData& foothold, bool /*bWithStationedUnits*/, int nDeduction)
 {
@@ -125,15 +55,6 @@ void UpdateTransportSoldiers(const qlib::ptr_list<void*>& footholds, int nA, int
 }
 
 // --- Route and development ---
-
-std::int32_t ComputeHexRouteCost(const CHexData* pFrom, const CHexData* pTo, int nForceId)
-{
-    qlib::ptr_list<CHexData*> route;
-    int nCost = 0;
-    const bool bFound = BuildRouteBetweenHexesWithCost(pFrom, pTo, nForceId == 0, route, nCost, 0);
-    route.ClearSharedList();
-    return bFound ? nCost : INT32_MAX;
-}
 
 std::int32_t FindAreaRouteCost(const CAreaData* pFrom, const CAreaData* pTo)
 {
@@ -226,30 +147,4 @@ void EvaluateForceOptionScores(const CForceData* pForce, SForceOptionScores& sco
     }
     for (int i = 1; i < 3; ++i)
         if (scores.m_anValues[i] > scores.m_anValues[scores.m_nBest]) scores.m_nBest = i;
-}
-
-bool ComputeGoodwillOffer(const CForceData* pForce, const CForceData* pTarget, const CPersonData* pEnvoy, int nKind,
-                          std::int32_t& nAmount, std::int32_t& nItemId)
-{
-    if (nKind < 0 || nKind > 2) return false;
-    SForceOptionScores scores;
-    EvaluateForceOptionScores(pForce, scores, true, pTarget);
-    const std::int32_t nRequired = ProposalTermPersonAbility(pForce, pEnvoy, pTarget);
-    if (scores.m_anValues[nKind] < nRequired) return false;
-    if (nKind == 2)
-        nItemId = scores.m_nItemId;
-    else
-        nAmount = nRequired;
-    return true;
-}
-
-std::int32_t ComputePrisonerReturnCost(const CForceData* /*pForce*/, const CFootholdData* /*pFoothold*/,
-                                       const qlib::ptr_list<void*>& persons)
-{
-    std::int64_t nSum = 0;
-    for (void* const pElement : persons) {
-        const auto* const pPerson = static_cast<const CPersonData*>(pElement);
-        if (IsValidRecord(pPerson)) nSum += GetMerit(pPerson);
-    }
-    return static_cast<std::int32_t>(std::min<std::int64_t>(nSum, INT32_MAX));
 }

@@ -3,9 +3,9 @@
 // general behaviour-tree nodes call, in the least form the nodes need until
 // the AI manager, its agent accessors and its evaluation rules are built.
 // Each declaration says what the real service does; the stand-ins that do
-// less say what they do instead. The army units in range, the goodwill test
-// and the prisoner cost already do what the real services do. (The agent
-// accessors and blackboard conversions are in AgentAccessors.h.)
+// less say what they do instead. The agent accessors and blackboard
+// conversions are in AgentAccessors.h, the hex searches in game/ai/search,
+// the record evaluations in game/ai/eval.
 
 #include "engine/platform/memory/PtrList.h"
 #include "game/ai/AgentAccessors.h"
@@ -27,24 +27,10 @@ class CHexData;
 class CPersonData;
 class CTroopsData;
 
-// Clears the list and adds the valid army units on the hexes of rings 1..n
-// around the centre (never the centre), in range order; the count.
-int CollectAllArmyUnitsInRange(const CHexData* pCentre, int nRings, qlib::ptr_list<CArmyUnitData*>& list);
-
-// Empties the list and adds, walking up to n hexes from the hex of the
-// force's ruler's foothold in each of the six hex directions and along the
-// hex row to the west and to the east, the first force met on each walk
-// (the owner of a hex) that is valid and not this force, each force once;
-// the count. 0 for a force that is not valid or a ruler without a foothold
-// on the map.
-int CollectNearestForeignForces(const CForceData* pForce, int nHexes, qlib::ptr_list<void*>& list);
 
 // --- Foothold evaluations ---
-// pending: the signed food and money needs of a foothold with the tree's
-// tuning integers. Stand-ins: food: soldiers x a / 100 + b - food (c
-// unused); money: a - gold.
-std::int32_t ComputeFoodNeed(const CFootholdData& foothold, int nA, int nB, int nC);
-std::int32_t ComputeMoneyNeed(const CFootholdData& foothold, int nA);
+// (The food and money needs are game/ai/eval's ComputeTransportBalance and
+// ComputeStockBalance.)
 // pending: the strength of the foothold's garrison, with or without the
 // army units stationed in it, less nDeduction soldiers. Stand-in: the
 // soldiers less the deduction, at least 0 (stationed units not counted).
@@ -56,11 +42,6 @@ float ComputeGarrisonStrength(const CFootholdData& foothold, bool bWithStationed
 void UpdateTransportSoldiers(const qlib::ptr_list<void*>& footholds, int nA, int nB, int nC);
 
 // --- Route and development ---
-// pending: the route cost of the hex route between two hexes for the force
-// (its passability and costs), 2147483647 when no route is found. Stand-in:
-// the terrain cost of the map's route search, for the force owning the
-// from hex, or for nobody when nForceId is 0.
-std::int32_t ComputeHexRouteCost(const CHexData* pFrom, const CHexData* pTo, int nForceId);
 // pending: the cost of the shortest route between two areas over the area
 // graph. Stand-in: the number of neighbour steps between them (0 for the
 // same area); 2147483647 when either is not valid or no route exists.
@@ -100,13 +81,5 @@ struct SForceOptionScores {
 // a force that is not valid.
 void EvaluateForceOptionScores(const CForceData* pForce, SForceOptionScores& scores, bool bScaling,
                                const CForceData* pOther);
-// Whether the envoy's force can make the goodwill offer of the kind: the
-// envoy asks f (ProposalTermPersonAbility); kinds 0 and 1 succeed when that
-// option's value reaches f and give f as the amount, kind 2 when the item
-// option's value reaches it (nItemId: the item). False for other kinds.
-bool ComputeGoodwillOffer(const CForceData* pForce, const CForceData* pTarget, const CPersonData* pEnvoy, int nKind,
-                          std::int32_t& nAmount, std::int32_t& nItemId);
-// The price of returning the listed prisoners: the sum of their merit
-// (elements that are not valid persons add nothing).
-std::int32_t ComputePrisonerReturnCost(const CForceData* pForce, const CFootholdData* pFoothold,
-                                       const qlib::ptr_list<void*>& persons);
+// (The goodwill offer test and the prisoner price are in
+// game/ai/eval/AiRecordEvaluations.h.)

@@ -1,6 +1,7 @@
 #include "game/ai/nodes/ConditionSelectNodes.h"
 
 #include "game/ai/PendingAiServices.h"
+#include "game/ai/eval/AiRecordEvaluations.h"
 #include "game/ai/lists/HeapList.h"
 #include "game/ai/nodes/NodeReads.h"
 #include "game/data/archive/WorldData.h"

@@ -1,6 +1,7 @@
 #include "game/ai/nodes/ForcePersonInfoNodes.h"
 
 #include "game/ai/PendingAiServices.h"
+#include "game/ai/search/HexSearches.h"
 #include "game/data/archive/WorldData.h"
 #include "game/data/records/DistrictData.h"
 #include "game/data/records/FootholdData.h"
@@ -121,7 +122,7 @@ vexa::BehaviorTreeStatus ReadForceList(vexa::BehaviorTreeInstance* pInstance, st
                               [&](HeapPointerList& output) { AppendBorderingAreas(output, force); });
     case 23:
         return FillListResult(pInstance, nKey, kHeapListForces, [&](HeapPointerList& output) {
-            CollectNearestForeignForces(&force, CVariableGetForceInfoNode::kNearestForceHexes, output);
+            CollectNearbyForces(&force, CVariableGetForceInfoNode::kNearestForceHexes, output);
         });
     case 25:
         return FillListResult(pInstance, nKey, kHeapListPersons, [&](HeapPointerList& output) {

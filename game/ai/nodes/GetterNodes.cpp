@@ -1,6 +1,7 @@
 #include "game/ai/nodes/GetterNodes.h"
 
 #include "game/ai/PendingAiServices.h"
+#include "game/ai/eval/AiRecordEvaluations.h"
 #include "game/ai/lists/HeapList.h"
 #include "game/ai/nodes/NodeReads.h"
 #include "game/data/archive/WorldData.h"
@@ -97,7 +98,7 @@ vexa::BehaviorTreeStatus CGetFootholdNeedFoodNode::Execute(vexa::BehaviorTreeIns
 {
     const CFootholdData* const pFoothold = ReadValidRecord<CFootholdData>(pInstance, KeyParam(0));
     if (!pFoothold) return kBehaviorTreeFailure;
-    const std::int32_t nNeed = ComputeFoodNeed(*pFoothold, GetParam(1), GetParam(2), GetParam(3));
+    const std::int32_t nNeed = ComputeTransportBalance(*pFoothold, GetParam(1), GetParam(2), GetParam(3));
     return StatusOf(WriteInt(pInstance, KeyParam(4), nNeed));
 }
 
@@ -105,7 +106,7 @@ vexa::BehaviorTreeStatus CGetFootholdNeedMoneyNode::Execute(vexa::BehaviorTreeIn
 {
     const CFootholdData* const pFoothold = ReadValidRecord<CFootholdData>(pInstance, KeyParam(0));
     if (!pFoothold) return kBehaviorTreeFailure;
-    return StatusOf(WriteInt(pInstance, KeyParam(2), ComputeMoneyNeed(*pFoothold, GetParam(1))));
+    return StatusOf(WriteInt(pInstance, KeyParam(2), ComputeStockBalance(*pFoothold, GetParam(1))));
 }
 
 vexa::BehaviorTreeStatus CGetAllFootholdNeedFoodNode::Execute(vexa::BehaviorTreeInstance* pInstance, void*)
@@ -113,7 +114,7 @@ vexa::BehaviorTreeStatus CGetAllFootholdNeedFoodNode::Execute(vexa::BehaviorTree
     const CForceData* const pForce = ReadValidRecord<CForceData>(pInstance, KeyParam(0));
     if (!pForce) return kBehaviorTreeFailure;
     for (CFootholdData* const pFoothold : CForceFootholdIterator::RangeOf(*pForce))
-        pFoothold->SetFoodNeed(ComputeFoodNeed(*pFoothold, GetParam(1), GetParam(2), GetParam(3)));
+        pFoothold->SetFoodNeed(ComputeTransportBalance(*pFoothold, GetParam(1), GetParam(2), GetParam(3)));
     return kBehaviorTreeSuccess;
 }
 
@@ -122,7 +123,7 @@ vexa::BehaviorTreeStatus CGetAllFootholdNeedMoneyNode::Execute(vexa::BehaviorTre
     const CForceData* const pForce = ReadValidRecord<CForceData>(pInstance, KeyParam(0));
     if (!pForce) return kBehaviorTreeFailure;
     for (CFootholdData* const pFoothold : CForceFootholdIterator::RangeOf(*pForce))
-        pFoothold->SetMoneyNeed(ComputeMoneyNeed(*pFoothold, GetParam(1)));
+        pFoothold->SetMoneyNeed(ComputeStockBalance(*pFoothold, GetParam(1)));
     return kBehaviorTreeSuccess;
 }
 

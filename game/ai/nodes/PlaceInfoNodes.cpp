@@ -2,6 +2,7 @@
 
 #include "game/ai/AiManager.h"
 #include "game/ai/PendingAiServices.h"
+#include "game/ai/search/HexSearches.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/CmdAction.h"
 #include "game/data/records/DistrictData.h"

@@ -46,6 +46,10 @@ void CDistrictData::Reset()
     m_nByteB = 0;
     m_nByteC = 0;
     m_nByteD = 0;
+    m_nAISwitchByte = 0xFF;
+    m_nAISwitchWord = kResetMask;
+    m_nAISetting = 1;
+    m_aiModes = {};
 }
 
 bool CDistrictData::SerializeState(ArchiveStream& stream)

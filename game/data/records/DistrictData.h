@@ -79,6 +79,34 @@ public:
     void SetByteA(int nIndex, int nValue);
     // The second of the A bytes, sign-extended.
     int GetSignedByteValue() const { return static_cast<std::int8_t>(m_bytesA[1]); }
+    // The first A byte is the district's purpose, signed; the district's
+    // purpose node writes it and the district's conditions read it.
+    int GetPurpose() const { return static_cast<std::int8_t>(m_bytesA[0]); }
+    void SetPurpose(int nPurpose) { m_bytesA[0] = static_cast<std::uint8_t>(static_cast<std::int8_t>(nPurpose)); }
+    // The instructions the player gives a district on the district setup
+    // screens, which the district's tree follows: an 8-bit switch byte and
+    // a 32-bit switch word of the AI switches (a reset sets every bit of the
+    // byte and bits 0..30 of the word), a setting byte (0..5, 1 after a
+    // reset) and three mode bytes (0..2, 0 after a reset). Working state:
+    // the setup screens that keep them are not built yet.
+    int GetAISwitchByte() const { return m_nAISwitchByte; }
+    std::uint32_t GetAISwitchWord() const { return m_nAISwitchWord; }
+    void SetAISwitches(int nByte, std::uint32_t nWord)
+    {
+        m_nAISwitchByte = static_cast<std::uint8_t>(nByte);
+        m_nAISwitchWord = nWord;
+    }
+    int GetAISetting() const { return m_nAISetting; }
+    void SetAISetting(int nSetting) { m_nAISetting = static_cast<std::uint8_t>(nSetting); }
+    // Mode byte 0 the first, 1 the second, 2 the third; 0 for another index.
+    int GetAIMode(int nIndex) const
+    {
+        return nIndex >= 0 && nIndex < 3 ? m_aiModes[static_cast<std::size_t>(nIndex)] : 0;
+    }
+    void SetAIMode(int nIndex, int nMode)
+    {
+        if (nIndex >= 0 && nIndex < 3) m_aiModes[static_cast<std::size_t>(nIndex)] = static_cast<std::uint8_t>(nMode);
+    }
     // The points byte read as the departures left to the district (0 blocks
     // every departure).
     int GetDepartureCount() const { return m_nPoints; }
@@ -160,6 +188,11 @@ private:
     std::uint8_t m_nByteC = 0;
     std::uint8_t m_nByteD = 0;
     bool m_bRestartFlag = false; // working state of the AI, not stored
+    // The district setup instructions (working state, not stored).
+    std::uint8_t m_nAISwitchByte = 0xFF;
+    std::uint32_t m_nAISwitchWord = kResetMask;
+    std::uint8_t m_nAISetting = 1;
+    std::array<std::uint8_t, 3> m_aiModes{};
 };
 
 class CStateData : public CBasicRecord {

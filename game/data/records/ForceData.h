@@ -218,6 +218,13 @@ public:
     // the agent's decision in the same turn step. Working state, not stored.
     bool GetRestartFlag() const { return m_bRestartFlag; }
     void SetRestartFlag(bool bOn) { m_bRestartFlag = bOn; }
+    // The force's purpose (signed 8-bit), written by the force tree's
+    // purpose node and tested by its conditions. Working state, not stored.
+    int GetPurpose() const { return m_nPurpose; }
+    void SetPurpose(int nPurpose) { m_nPurpose = static_cast<std::int8_t>(nPurpose); }
+    // Flag bit 1 read as the mutual protection flag: two forces that both
+    // carry it neither target nor count as hostile to each other.
+    bool HasProtectFlag() const { return (m_nFlags & kFlagCoalitionMember) != 0; }
     // The water formation the force's army units take by default (a
     // working value of the AI, not stored).
     int GetWaterFormationId() const { return m_nWaterFormationId; }
@@ -484,6 +491,7 @@ private:
     std::uint8_t m_nColourIndex = kDefaultColourIndex;
     std::uint8_t m_nByteC = 0; // stored in every archive; no rule reads it yet
     bool m_bRestartFlag = false; // working state of the AI, not stored
+    std::int8_t m_nPurpose = 0;  // working state of the AI, not stored
     std::uint8_t m_nWaterFormationId = 0; // working value of the AI, not stored
     std::int8_t m_nValueD = 0; // signed, stored in every archive; no rule reads it yet
     GameDate m_date{};

@@ -99,6 +99,12 @@ int CHexData::GetTerrainMoveCost() const
     return IsValidRecord(pTerrain) ? pTerrain->GetMoveCost() : 0;
 }
 
+int CHexData::GetTerrainWord26() const
+{
+    const CTerrainData* const pTerrain = GetTerrain();
+    return pTerrain ? pTerrain->GetMoveCost() : 0;
+}
+
 bool CHexData::IsTerrainPlaceable() const
 {
     const CTerrainData* const pTerrain = GetTerrain();

@@ -47,6 +47,9 @@ public:
     std::string_view GetTerrainName() const;
     // Movement cost of the hex's terrain; 0 when it is not valid.
     int GetTerrainMoveCost() const;
+    // The same word of the terrain record without the validity test (terrain
+    // ids above 30 read terrain 0), as the AI's hex order compares it.
+    int GetTerrainWord26() const;
     // The terrain's placeable flag (bit 2).
     bool IsTerrainPlaceable() const;
 

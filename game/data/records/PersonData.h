@@ -362,6 +362,10 @@ public:
     void SetCaptivityMonths(int nMonths);
     int GetServiceCounter(int n) const;
     void ClearServiceCounters() { m_serviceCounters = {}; }
+    // The first counter is the person's service word, by which the AI
+    // ranks army unit leaders.
+    int GetServiceWord() const { return m_serviceCounters[0]; }
+    void SetServiceWord(int nValue) { m_serviceCounters[0] = static_cast<std::uint16_t>(nValue); }
     // The wound state is the illness byte: 0 healthy, 1 light, 2 heavy,
     // 3 critical.
     int GetWoundState() const { return m_nIllness; }

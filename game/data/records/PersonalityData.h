@@ -121,6 +121,9 @@ public:
 
     int GetCommandLimit() const { return m_nCommandLimit; }
     void SetCommandLimit(int nValue);
+    // The same word read as the post's order, by which the AI ranks army
+    // unit leaders.
+    int GetOrderWord() const { return m_nCommandLimit; }
     // Bonus to effective ability n (0..4) of a non-ruler holding the post; 0
     // for another n.
     int GetAbilityBonus(int n) const;
@@ -194,6 +197,10 @@ public:
     int GetPostLevel() const { return m_nByteB; }
     int GetByteB() const { return m_nByteB; }
     int GetByteC() const { return m_nByteC; }
+    // Byte C is the rank's permission flags: bits 0..3 are read by the AI
+    // (bit 2: the right to request attacks).
+    int GetPermissionFlags() const { return m_nByteC; }
+    void SetPermissionFlags(int nFlags) { m_nByteC = static_cast<std::uint8_t>(nFlags); }
 
 private:
     TextField<11> m_szName{};

@@ -232,6 +232,10 @@ public:
     // Formation values, named by letter until a rule reads them (none does
     // yet), here and below.
     int GetByteA() const { return m_nByteA; }
+    // Byte A is the formation's rank, by which the AI ranks the persons who
+    // can use it.
+    int GetRankByte() const { return m_nByteA; }
+    void SetRankByte(int nRank) { m_nByteA = static_cast<std::uint8_t>(nRank); }
     // Soldier threshold n (0..1) in soldiers (the stored hundreds x 100); 0
     // for another n.
     int GetSoldierThreshold(int n) const;

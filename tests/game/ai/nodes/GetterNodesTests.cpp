@@ -1,4 +1,5 @@
 #include "game/ai/PendingAiServices.h"
+#include "game/ai/eval/AiRecordEvaluations.h"
 #include "game/ai/nodes/ConditionSelectNodes.h"
 #include "game/ai/nodes/EarthenStoneWallBuildHexNode.h"
 #include "game/ai/nodes/GetterNodes.h"
@@ -229,10 +230,10 @@ TEST_F(GetterNodeTest, NeedsOfOneFootholdAndOfEveryFootholdOfAForce)
     SetPointer("City", &first);
     EXPECT_EQ(Run(MakeNode<CGetFootholdNeedFoodNode>({KeyWord("City"), 50, 20, 9, KeyWord("Food")})),
               kBehaviorTreeSuccess);
-    EXPECT_EQ(IntOr("Food", INT_MIN), ComputeFoodNeed(first, 50, 20, 9));
+    EXPECT_EQ(IntOr("Food", INT_MIN), ComputeTransportBalance(first, 50, 20, 9));
     EXPECT_EQ(Run(MakeNode<CGetFootholdNeedMoneyNode>({KeyWord("City"), 400, KeyWord("Money")})),
               kBehaviorTreeSuccess);
-    EXPECT_EQ(IntOr("Money", INT_MIN), ComputeMoneyNeed(first, 400));
+    EXPECT_EQ(IntOr("Money", INT_MIN), ComputeStockBalance(first, 400));
     SetPointer("City", Root().GetCity(0));
     EXPECT_EQ(Run(MakeNode<CGetFootholdNeedMoneyNode>({KeyWord("City"), 400, KeyWord("Other")})),
               kBehaviorTreeFailure);
@@ -241,10 +242,10 @@ TEST_F(GetterNodeTest, NeedsOfOneFootholdAndOfEveryFootholdOfAForce)
     SetPointer("Force", &m_world.Force(3).Record());
     EXPECT_EQ(Run(MakeNode<CGetAllFootholdNeedFoodNode>({KeyWord("Force"), 50, 20, 9})), kBehaviorTreeSuccess);
     EXPECT_EQ(Run(MakeNode<CGetAllFootholdNeedMoneyNode>({KeyWord("Force"), 400})), kBehaviorTreeSuccess);
-    EXPECT_EQ(first.GetFoodNeed(), ComputeFoodNeed(first, 50, 20, 9));
-    EXPECT_EQ(second.GetFoodNeed(), ComputeFoodNeed(second, 50, 20, 9));
-    EXPECT_EQ(first.GetMoneyNeed(), ComputeMoneyNeed(first, 400));
-    EXPECT_EQ(second.GetMoneyNeed(), ComputeMoneyNeed(second, 400));
+    EXPECT_EQ(first.GetFoodNeed(), ComputeTransportBalance(first, 50, 20, 9));
+    EXPECT_EQ(second.GetFoodNeed(), ComputeTransportBalance(second, 50, 20, 9));
+    EXPECT_EQ(first.GetMoneyNeed(), ComputeStockBalance(first, 400));
+    EXPECT_EQ(second.GetMoneyNeed(), ComputeStockBalance(second, 400));
     EXPECT_EQ(foreign.GetFoodNeed(), -7) << "another force's foothold keeps its figures";
     EXPECT_EQ(foreign.GetMoneyNeed(), -7);
 
