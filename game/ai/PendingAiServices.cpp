@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <vector>
 
 namespace {
 
@@ -210,17 +209,6 @@ float ComputeGarrisonStrength(const CFootholdData& foothold, bool /*bWithStation
     return static_cast<float>(std::max(0, foothold.GetSoldiers() - std::max(0, nDeduction)));
 }
 
-void UpdateTransportSoldiers(const qlib::ptr_list<void*>& footholds, int nA, int /*nB*/, int /*nC*/)
-{
-    for (void* const pElement : footholds) {
-        auto* const pFoothold = static_cast<CFootholdData*>(pElement);
-        if (!IsValidRecord(pFoothold)) continue;
-        const int nCapacity = pFoothold->GetSoldiers() - nA;
-        pFoothold->SetTransportSoldiers(pFoothold->GetFoodNeed() > 0 ? std::min(nCapacity, 0)
-                                                                     : std::max(nCapacity, 0));
-    }
-}
-
 // --- Route and development ---
 
 std::int32_t ComputeHexRouteCost(const CHexData* pFrom, const CHexData* pTo, int nForceId)
@@ -230,36 +218,6 @@ std::int32_t ComputeHexRouteCost(const CHexData* pFrom, const CHexData* pTo, int
     const bool bFound = BuildRouteBetweenHexesWithCost(pFrom, pTo, nForceId == 0, route, nCost, 0);
     route.ClearSharedList();
     return bFound ? nCost : INT32_MAX;
-}
-
-std::int32_t FindAreaRouteCost(const CAreaData* pFrom, const CAreaData* pTo)
-{
-    constexpr std::int32_t kNoRoute = INT32_MAX;
-    if (!IsValidRecord(pFrom) || !IsValidRecord(pTo)) return kNoRoute;
-    if (pFrom == pTo) return 0;
-    // Breadth first over the neighbour areas.
-    std::vector<const CAreaData*> frontier{pFrom};
-    std::vector<const CAreaData*> seen{pFrom};
-    for (std::int32_t nSteps = 1; !frontier.empty(); ++nSteps) {
-        std::vector<const CAreaData*> next;
-        for (const CAreaData* const pArea : frontier) {
-            qlib::ptr_list<CAreaData*> neighbours;
-            pArea->GetNeighborAreas(neighbours);
-            for (const CAreaData* const pNeighbour : neighbours) {
-                if (!IsValidRecord(pNeighbour)) continue;
-                if (pNeighbour == pTo) {
-                    neighbours.ClearSharedList();
-                    return nSteps;
-                }
-                if (std::find(seen.begin(), seen.end(), pNeighbour) != seen.end()) continue;
-                seen.push_back(pNeighbour);
-                next.push_back(pNeighbour);
-            }
-            neighbours.ClearSharedList();
-        }
-        frontier.swap(next);
-    }
-    return kNoRoute;
 }
 
 int SelectAreaDevelopment(const CDistrictData* /*pDistrict*/, const CAreaData* pArea, int, int, int)
@@ -272,20 +230,6 @@ int SelectAreaDevelopment(const CDistrictData* /*pDistrict*/, const CAreaData* p
         if (nChoice == 0 || anValues[i] < anValues[nChoice - 1]) nChoice = i + 1;
     }
     return nChoice;
-}
-
-int CollectSearchAreas(const CForceData* pForce, const CDistrictData* /*pDistrict*/,
-                       qlib::ptr_list<CAreaData*>& list)
-{
-    list.ClearSharedList();
-    if (!IsValidRecord(pForce)) return 0;
-    int nCount = 0;
-    for (CAreaData* const pArea : CForceAreaIterator::RangeOf(*pForce)) {
-        if (!IsValidRecord(pArea) || pArea->HasFlaggedArmyUnit()) continue;
-        list.AppendToSharedList(pArea);
-        ++nCount;
-    }
-    return nCount;
 }
 
 // --- Persons ---

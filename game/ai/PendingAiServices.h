@@ -76,11 +76,6 @@ std::int32_t ComputeMoneyNeed(const CFootholdData& foothold, int nA);
 // army units stationed in it, less nDeduction soldiers. Stand-in: the
 // soldiers less the deduction, at least 0 (stationed units not counted).
 float ComputeGarrisonStrength(const CFootholdData& foothold, bool bWithStationedUnits, int nDeduction);
-// Sets each listed foothold's transport-soldier figure: min(capacity, 0)
-// when its food need is above 0, else max(capacity, 0). pending: the
-// capacity the real rule computes from a, b and c; stand-in: soldiers - a
-// (b and c unused). Elements that are not valid footholds are skipped.
-void UpdateTransportSoldiers(const qlib::ptr_list<void*>& footholds, int nA, int nB, int nC);
 
 // --- Route and development ---
 // pending: the route cost of the hex route between two hexes for the force
@@ -88,20 +83,11 @@ void UpdateTransportSoldiers(const qlib::ptr_list<void*>& footholds, int nA, int
 // the terrain cost of the map's route search, for the force owning the
 // from hex, or for nobody when nForceId is 0.
 std::int32_t ComputeHexRouteCost(const CHexData* pFrom, const CHexData* pTo, int nForceId);
-// pending: the cost of the shortest route between two areas over the area
-// graph. Stand-in: the number of neighbour steps between them (0 for the
-// same area); 2147483647 when either is not valid or no route exists.
-std::int32_t FindAreaRouteCost(const CAreaData* pFrom, const CAreaData* pTo);
 // pending: the development (0 none, 1..3 the area's first to third value)
 // the district should raise in the area, weighed by a, b and c. Stand-in:
 // the lowest value below its cap (the first of equal ones), 0 when all are
 // at the cap or the area is not valid.
 int SelectAreaDevelopment(const CDistrictData* pDistrict, const CAreaData* pArea, int nA, int nB, int nC);
-// pending: the areas the force may search (for the district, or all of
-// the force's when it is not valid). Stand-in: the force's valid areas in
-// world order that have no flagged army unit. The list is cleared first;
-// the count.
-int CollectSearchAreas(const CForceData* pForce, const CDistrictData* pDistrict, qlib::ptr_list<CAreaData*>& list);
 
 // --- Persons ---
 // pending: the value of a temporary army unit led by the person in the

@@ -1,6 +1,8 @@
 #include "game/ai/nodes/GetterNodes.h"
 
 #include "game/ai/PendingAiServices.h"
+#include "game/ai/planning/AreaRouteCost.h"
+#include "game/ai/planning/DistrictOperations.h"
 #include "game/ai/lists/HeapList.h"
 #include "game/ai/nodes/NodeReads.h"
 #include "game/data/archive/WorldData.h"
@@ -138,7 +140,9 @@ vexa::BehaviorTreeStatus CGetTransportSoldierNode::Execute(vexa::BehaviorTreeIns
     const auto* const pList =
         static_cast<const HeapPointerList*>(FindHeapList(KeyParam(0), kHeapListFootholds, pInstance));
     if (!pList) return kBehaviorTreeFailure;
-    UpdateTransportSoldiers(*pList, GetParam(1), GetParam(2), GetParam(3));
+    qlib::ptr_list<CFootholdData*> footholds;
+    for (void* const pElement : *pList) footholds.AppendToSharedList(static_cast<CFootholdData*>(pElement));
+    SetTransportableSoldiers(footholds, GetParam(1), GetParam(2), GetParam(3));
     return kBehaviorTreeSuccess;
 }
 
@@ -157,7 +161,9 @@ vexa::BehaviorTreeStatus CGetAreaDistanceNode::Execute(vexa::BehaviorTreeInstanc
     const CHexData* const pHexB = pRoot->GetHex(IsMapHex(nHexB) ? nHexB : 0);
     const CAreaData* const pAreaA = pHexA ? pHexA->GetArea() : nullptr;
     const CAreaData* const pAreaB = pHexB ? pHexB->GetArea() : nullptr;
-    return StatusOf(WriteInt(pInstance, KeyParam(4), FindAreaRouteCost(pAreaA, pAreaB)));
+    const int nAreaA = IsValidRecord(pAreaA) ? pAreaA->GetId() : 0;
+    const int nAreaB = IsValidRecord(pAreaB) ? pAreaB->GetId() : 0;
+    return StatusOf(WriteInt(pInstance, KeyParam(4), FindAreaRouteCost(nAreaA, nAreaB)));
 }
 
 vexa::BehaviorTreeStatus CGetFootholdFightingStrengthNode::Execute(vexa::BehaviorTreeInstance* pInstance, void*)

@@ -1,6 +1,7 @@
 #include "game/ai/nodes/ListCollectNodes.h"
 
 #include "game/ai/PendingAiServices.h"
+#include "game/ai/planning/DistrictOperations.h"
 #include "game/ai/lists/HeapList.h"
 #include "game/ai/nodes/NodeReads.h"
 #include "game/data/archive/UnionData.h"

@@ -1,4 +1,5 @@
 #include "game/ai/PendingAiServices.h"
+#include "game/ai/planning/AreaRouteCost.h"
 #include "game/ai/nodes/ConditionSelectNodes.h"
 #include "game/ai/nodes/EarthenStoneWallBuildHexNode.h"
 #include "game/ai/nodes/GetterNodes.h"
@@ -311,7 +312,7 @@ TEST_F(GetterNodeTest, AreaDistanceNeedsRecordsWithAHex)
         auto& node = MakeNode<CGetAreaDistanceNode>(
             {c.nKindA, KeyWord(c.pszA), c.nKindB, KeyWord(c.pszB), KeyWord("Cost")});
         EXPECT_EQ(Run(node), c.bSuccess ? kBehaviorTreeSuccess : kBehaviorTreeFailure) << c.what;
-        EXPECT_EQ(IntOr("Cost", -1), c.bSuccess ? FindAreaRouteCost(&area, &area) : -1) << c.what;
+        EXPECT_EQ(IntOr("Cost", -1), c.bSuccess ? FindAreaRouteCost(area.GetId(), area.GetId()) : -1) << c.what;
     }
 }
 
