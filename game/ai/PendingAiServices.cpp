@@ -204,12 +204,8 @@ std::int32_t ComputeMoneyNeed(const CFootholdData& foothold, int nA)
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(nNeed, INT32_MIN, INT32_MAX));
 }
 
-float ComputeGarrisonStrength(const CFootholdData& foothold, bool /*bWithStationedUnits*/, int nDeduction)
-{
-    return static_cast<float>(std::max(0, foothold.GetSoldiers() - std::max(0, nDeduction)));
-}
 
-// --- Route and development ---
+// --- Routes ---
 
 std::int32_t ComputeHexRouteCost(const CHexData* pFrom, const CHexData* pTo, int nForceId)
 {
@@ -220,54 +216,10 @@ std::int32_t ComputeHexRouteCost(const CHexData* pFrom, const CHexData* pTo, int
     return bFound ? nCost : INT32_MAX;
 }
 
-int SelectAreaDevelopment(const CDistrictData* /*pDistrict*/, const CAreaData* pArea, int, int, int)
-{
-    if (!IsValidRecord(pArea)) return 0;
-    const int anValues[3] = {pArea->GetValue1(), pArea->GetValue2(), pArea->GetValue3()};
-    int nChoice = 0;
-    for (int i = 0; i < 3; ++i) {
-        if (anValues[i] >= CAreaData::GetValueCap()) continue;
-        if (nChoice == 0 || anValues[i] < anValues[nChoice - 1]) nChoice = i + 1;
-    }
-    return nChoice;
-}
 
-// --- Persons ---
-
-std::int32_t EvaluateFormationParameter(const CPersonData& /*person*/, const CFormationData* pFormation, int nIndex)
-{
-    static constexpr int kParamOfIndex[5] = {
-        CFormationData::kParamMobility, CFormationData::kParamAttackOnUnits, CFormationData::kParamAttackOnFootholds,
-        CFormationData::kParamDefence, CFormationData::kParamSiege};
-    if (!IsValidRecord(pFormation) || nIndex < 0 || nIndex > 4) return 0;
-    return pFormation->GetParam(kParamOfIndex[nIndex]);
-}
 
 // --- Diplomacy ---
 
-void EvaluateForceOptionScores(const CForceData* pForce, SForceOptionScores& scores, bool /*bScaling*/,
-                               const CForceData* /*pOther*/)
-{
-    scores = SForceOptionScores{};
-    if (!IsValidRecord(pForce)) return;
-    if (const CFootholdData* const pSeat = ValidOrNull(pForce->GetRulerFoothold())) {
-        scores.m_anValues[0] = EvaluateOfferValue(pSeat->GetGold() / 2, 0, 0, 0, 0, 0);
-        scores.m_anValues[1] = EvaluateOfferValue(0, pSeat->GetFood() / 2, 0, 0, 0, 0);
-    }
-    if (const CPersonData* const pRuler = ValidOrNull(pForce->GetRuler())) {
-        std::int32_t nBest = 0;
-        for (const CItemData* const pItem : CPersonItemIterator::RangeOf(*pRuler)) {
-            if (!IsValidRecord(pItem) || !pItem->CanBeGiven()) continue;
-            const std::int32_t nValue = EvaluateOfferValue(0, 0, pItem->GetId(), 0, 0, 0);
-            if (scores.m_nItemId != 0 && nValue <= nBest) continue;
-            nBest = nValue;
-            scores.m_nItemId = pItem->GetId();
-        }
-        scores.m_anValues[2] = nBest;
-    }
-    for (int i = 1; i < 3; ++i)
-        if (scores.m_anValues[i] > scores.m_anValues[scores.m_nBest]) scores.m_nBest = i;
-}
 
 bool ComputeGoodwillOffer(const CForceData* pForce, const CForceData* pTarget, const CPersonData* pEnvoy, int nKind,
                           std::int32_t& nAmount, std::int32_t& nItemId)

@@ -8,6 +8,7 @@
 // prisoner cost already do what the real services do.
 
 #include "engine/platform/memory/PtrList.h"
+#include "game/ai/planning/AiEvaluations.h"
 
 #include <cstdint>
 
@@ -72,47 +73,15 @@ void* ReadTranslatedCautionTroopsList(const vexa::BehaviorBlackboard& blackboard
 // unused); money: a - gold.
 std::int32_t ComputeFoodNeed(const CFootholdData& foothold, int nA, int nB, int nC);
 std::int32_t ComputeMoneyNeed(const CFootholdData& foothold, int nA);
-// pending: the strength of the foothold's garrison, with or without the
-// army units stationed in it, less nDeduction soldiers. Stand-in: the
-// soldiers less the deduction, at least 0 (stationed units not counted).
-float ComputeGarrisonStrength(const CFootholdData& foothold, bool bWithStationedUnits, int nDeduction);
 
-// --- Route and development ---
+// --- Routes ---
 // pending: the route cost of the hex route between two hexes for the force
 // (its passability and costs), 2147483647 when no route is found. Stand-in:
 // the terrain cost of the map's route search, for the force owning the
 // from hex, or for nobody when nForceId is 0.
 std::int32_t ComputeHexRouteCost(const CHexData* pFrom, const CHexData* pTo, int nForceId);
-// pending: the development (0 none, 1..3 the area's first to third value)
-// the district should raise in the area, weighed by a, b and c. Stand-in:
-// the lowest value below its cap (the first of equal ones), 0 when all are
-// at the cap or the area is not valid.
-int SelectAreaDevelopment(const CDistrictData* pDistrict, const CAreaData* pArea, int nA, int nB, int nC);
-
-// --- Persons ---
-// pending: the value of a temporary army unit led by the person in the
-// formation, for the parameter index 0..4 (mobility, attack on units,
-// attack on footholds, defence, siege); 0 for another index. Stand-in: the
-// formation's parameter byte of that rating.
-std::int32_t EvaluateFormationParameter(const CPersonData& person, const CFormationData* pFormation, int nIndex);
 
 // --- Diplomacy ---
-// What a force could offer another: the value of each option (0 an amount
-// of the foothold stock, 1 of the second stock, 2 an item), the item it
-// would give (0 none) and the index of the best option.
-struct SForceOptionScores {
-    std::int32_t m_anValues[3] = {0, 0, 0};
-    std::int32_t m_nItemId = 0;
-    std::int32_t m_nBest = 0;
-};
-// pending: the force's option values against the other force (with the
-// scaling flag). Stand-in: options 0 and 1 the offer values
-// (EvaluateOfferValue) of half the stock and half the second stock of the
-// ruler's foothold, option 2 that of the ruler's most valuable item he may
-// give (the first of equal ones); the best is the first largest. All 0 for
-// a force that is not valid.
-void EvaluateForceOptionScores(const CForceData* pForce, SForceOptionScores& scores, bool bScaling,
-                               const CForceData* pOther);
 // Whether the envoy's force can make the goodwill offer of the kind: the
 // envoy asks f (ProposalTermPersonAbility); kinds 0 and 1 succeed when that
 // option's value reaches f and give f as the amount, kind 2 when the item

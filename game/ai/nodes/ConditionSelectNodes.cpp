@@ -180,7 +180,7 @@ vexa::BehaviorTreeStatus CDomesticPriorityDevelopmentSelectNode::Execute(vexa::B
         const CFootholdData* const pFoothold = pRoot->FindFoothold(pArea->GetFootholdId());
         pDistrict = pFoothold ? pFoothold->GetDistrict() : nullptr;
     }
-    const int nChoice = SelectAreaDevelopment(pDistrict, pArea, GetParam(2), GetParam(3), GetParam(4));
+    const int nChoice = ChooseAreaDevelopment(pDistrict, pArea, GetParam(2), GetParam(3), GetParam(4));
     return StatusOf(WriteInt(pInstance, KeyParam(1), nChoice));
 }
 

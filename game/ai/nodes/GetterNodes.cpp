@@ -171,7 +171,7 @@ vexa::BehaviorTreeStatus CGetFootholdFightingStrengthNode::Execute(vexa::Behavio
     const CFootholdData* const pFoothold = ReadValidRecord<CFootholdData>(pInstance, KeyParam(0));
     if (!pFoothold) return kBehaviorTreeFailure;
     const std::int32_t nDeduction = ReadIntOrZero(pInstance, KeyParam(3));
-    float fStrength = ComputeGarrisonStrength(*pFoothold, false, nDeduction);
+    float fStrength = static_cast<float>(EstimatePotentialStrength(*pFoothold, false, nDeduction));
     const int nRange = GetParam(2);
     const int nFootholdHex = pFoothold->GetHexId();
     const CForceData* const pForce = pFoothold->GetForce();
