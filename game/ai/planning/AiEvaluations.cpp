@@ -95,8 +95,8 @@ std::int32_t EvaluateForceOptionScores(const CForceData* pForce, SForceOptionSco
         const bool bFriend = bOtherValid && IsFriendOfRuler(*pRuler, pOther->GetRuler());
         for (const CItemData* const pItem : CPersonItemIterator::RangeOf(*pRuler)) {
             if (!IsValidRecord(pItem) || !pItem->CanBeGiven()) continue;
-            // The item's kind byte is its class.
-            if (pItem->GetSearchKind() >= kPreciousItemClass && !bFriend) continue;
+            // The item's type byte is its class.
+            if (pItem->GetType() >= kPreciousItemClass && !bFriend) continue;
             const std::int32_t nValue = EvaluateOfferValue(0, 0, pItem->GetId(), 0, 0, 0);
             if (nValue > nItemScore) {
                 nItemScore = nValue;
