@@ -1,5 +1,6 @@
 #include "game/ai/planning/AiEvaluations.h"
 
+#include "game/ai/planning/PlanningLists.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/DistrictData.h"
 #include "game/data/records/FootholdData.h"
@@ -49,13 +50,6 @@ const CPersonData* PersonOfWord(int nPersonId)
 int Tendency(const CPersonData* pPerson, int n)
 {
     return pPerson ? pPerson->GetRuleCounter(n) : 0;
-}
-
-bool ListHolds(const qlib::ptr_list<CPersonData*>& list, const CPersonData* pPerson)
-{
-    for (const CPersonData* const pEntry : list)
-        if (pEntry == pPerson) return true;
-    return false;
 }
 
 // An item of a precious class may go to the other force's ruler: he is not

@@ -1,6 +1,7 @@
 #include "game/ai/planning/AreaRouteSearch.h"
 
 #include "game/ai/planning/AreaRouteCost.h"
+#include "game/ai/planning/PlanningLists.h"
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/ForceData.h"
 #include "game/data/records/MapData.h"
@@ -16,13 +17,6 @@ constexpr int kMaxCityId = 51;
 bool IsAreaId(int nAreaId)
 {
     return nAreaId >= 1 && nAreaId <= kMaxAreaId;
-}
-
-bool PathHolds(const AreaPath& path, const CAreaData* pArea)
-{
-    for (const CAreaData* const pEntry : path)
-        if (pEntry == pArea) return true;
-    return false;
 }
 
 // The buffers of FindAreaRoute: the ids of the route and the node table
@@ -226,7 +220,7 @@ void CollectAreaPaths(const CAreaData* pExcluded, const CAreaData* pCurrent, con
     qlib::ptr_list<CAreaData*> neighbours;
     pCurrent->GetNeighborAreas(neighbours);
     for (CAreaData* const pNeighbour : neighbours) {
-        if (pNeighbour == pExcluded || PathHolds(path, pNeighbour)) continue;
+        if (pNeighbour == pExcluded || ListHolds(path, pNeighbour)) continue;
         if (pNeighbour != pGoalArea) {
             if (pNeighbour->IsHexTerrain17() && pNeighbour->GetForceId() != nForceId) continue;
             if (pNeighbour->IsCityHexArea()) continue;

@@ -2,6 +2,7 @@
 
 #include "game/ai/planning/AreaRouteCost.h"
 #include "game/ai/planning/DistrictOperations.h"
+#include "game/ai/planning/PlanningLists.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/DistrictData.h"
 #include "game/data/records/FootholdData.h"
@@ -32,13 +33,6 @@ constexpr int kFacilityKindWall = 2;
 constexpr int kFacilityKindTower = 3;
 constexpr int kFacilityKindOwnLand = 4;
 constexpr int kBuildRings = 5;
-
-template <class T> bool ListHolds(const qlib::ptr_list<T*>& list, const T* pRecord)
-{
-    for (const T* const pEntry : list)
-        if (pEntry == pRecord) return true;
-    return false;
-}
 
 bool IsMapHexId(int nHexId)
 {

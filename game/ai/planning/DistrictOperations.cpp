@@ -1,6 +1,7 @@
 #include "game/ai/planning/DistrictOperations.h"
 
 #include "game/ai/PendingRecordEvaluations.h"
+#include "game/ai/planning/PlanningLists.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/DistrictData.h"
 #include "game/data/records/FootholdData.h"
@@ -23,13 +24,6 @@ namespace {
 constexpr int kSafetyRings = 15;
 constexpr int kRouteBuffer = 2;
 constexpr int kSearchingStatus = 8;
-
-template <class T> bool ListHolds(const qlib::ptr_list<T*>& list, const T* pRecord)
-{
-    for (const T* const pEntry : list)
-        if (pEntry == pRecord) return true;
-    return false;
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "game/ai/planning/StrategyStartAssessment.h"
 
 #include "game/ai/planning/AiEvaluations.h"
+#include "game/ai/planning/PlanningLists.h"
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/ForceData.h"
 #include "game/data/records/MapData.h"
@@ -32,13 +33,6 @@ bool IsCityId(int nId)
 bool IsGateId(int nId)
 {
     return nId >= record_ids::kFirstGateFootholdId && nId <= record_ids::kMaxFootholdId;
-}
-
-template <class T> bool ListHolds(const qlib::ptr_list<T*>& list, const T* pRecord)
-{
-    for (const T* const pEntry : list)
-        if (pEntry == pRecord) return true;
-    return false;
 }
 
 void WriteGrowthMargins(CFootholdData& foothold)
