@@ -296,12 +296,9 @@ public:
     std::int32_t GetTransportSoldiers() const { return static_cast<std::int32_t>(m_nAiSoldierTarget); }
     void SetTransportSoldiers(std::int32_t nSoldiers) { m_nAiSoldierTarget = static_cast<std::uint32_t>(nSoldiers); }
     // The two growth margins of the strategy-start assessment (AI values A
-    // and B, n = 0 or 1; kept by a reset) and the danger class of the
-    // area occupation (AI value E).
+    // and B, n = 0 or 1; kept by a reset).
     std::int32_t GetGrowthMargin(int n) const { return static_cast<std::int32_t>(GetAiValue(n == 1 ? 1 : 0)); }
     void SetGrowthMargin(int n, std::int32_t nMargin) { SetAiValue(n == 1 ? 1 : 0, static_cast<std::uint32_t>(nMargin)); }
-    std::int32_t GetDangerClass() const { return static_cast<std::int32_t>(m_aiValues[4]); }
-    void SetDangerClass(std::int32_t nClass) { m_aiValues[4] = static_cast<std::uint32_t>(nClass); }
 
 protected:
     CFootholdData();
