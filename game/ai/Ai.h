@@ -42,3 +42,15 @@
 //                           armies, troops, caution entries and lists
 //   nodes/MiscNodes.h       loop break, fixed result, log, evaluation values,
 //                           the translator's pointer reads
+//   planning/AreaRouteSearch.h, AreaRouteCost.h  the area route search, its
+//                           route cost and last route, the path enumeration
+//   planning/AreaSiteFunctions.h  area orders, the next area to occupy,
+//                           danger classes, candidate area routes, facility
+//                           build hexes
+//   planning/DistrictOperations.h  foothold safety, hex route existence,
+//                           foothold groups, search areas, departure tactics
+//   planning/AiEvaluations.h  offer scores, area development, directives,
+//                           potential strength, formation ratings
+//   planning/StrategyStartAssessment.h  growth margins, threats, front, rear
+//                           and inner footholds
+//   planning/CutOffTests.h  cut-off tests, march simulation, cut logistics

@@ -1,6 +1,5 @@
 #include "game/ai/conditions/VariableConditions.h"
 
-#include "game/ai/PendingAiServices.h"
 #include "game/ai/AgentAccessors.h"
 #include "game/ai/conditions/ConditionReads.h"
 #include "game/ai/lists/HeapList.h"

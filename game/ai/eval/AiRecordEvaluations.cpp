@@ -1,6 +1,6 @@
 #include "game/ai/eval/AiRecordEvaluations.h"
 
-#include "game/ai/PendingAiServices.h"
+#include "game/ai/planning/AiEvaluations.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/ForceData.h"

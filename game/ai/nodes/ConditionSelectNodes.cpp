@@ -1,6 +1,7 @@
 #include "game/ai/nodes/ConditionSelectNodes.h"
 
-#include "game/ai/PendingAiServices.h"
+#include "game/ai/AgentAccessors.h"
+#include "game/ai/planning/AiEvaluations.h"
 #include "game/ai/eval/AiRecordEvaluations.h"
 #include "game/ai/lists/HeapList.h"
 #include "game/ai/nodes/NodeReads.h"
@@ -181,7 +182,7 @@ vexa::BehaviorTreeStatus CDomesticPriorityDevelopmentSelectNode::Execute(vexa::B
         const CFootholdData* const pFoothold = pRoot->FindFoothold(pArea->GetFootholdId());
         pDistrict = pFoothold ? pFoothold->GetDistrict() : nullptr;
     }
-    const int nChoice = SelectAreaDevelopment(pDistrict, pArea, GetParam(2), GetParam(3), GetParam(4));
+    const int nChoice = ChooseAreaDevelopment(pDistrict, pArea, GetParam(2), GetParam(3), GetParam(4));
     return StatusOf(WriteInt(pInstance, KeyParam(1), nChoice));
 }
 

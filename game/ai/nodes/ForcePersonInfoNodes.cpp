@@ -1,6 +1,6 @@
 #include "game/ai/nodes/ForcePersonInfoNodes.h"
 
-#include "game/ai/PendingAiServices.h"
+#include "game/ai/AgentAccessors.h"
 #include "game/ai/search/HexSearches.h"
 #include "game/data/archive/WorldData.h"
 #include "game/data/records/DistrictData.h"

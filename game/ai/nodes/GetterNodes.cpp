@@ -1,7 +1,10 @@
 #include "game/ai/nodes/GetterNodes.h"
 
-#include "game/ai/PendingAiServices.h"
+#include "game/ai/AgentAccessors.h"
+#include "game/ai/planning/AiEvaluations.h"
 #include "game/ai/eval/AiRecordEvaluations.h"
+#include "game/ai/planning/AreaRouteCost.h"
+#include "game/ai/planning/DistrictOperations.h"
 #include "game/ai/lists/HeapList.h"
 #include "game/ai/nodes/NodeReads.h"
 #include "game/data/archive/WorldData.h"
@@ -134,7 +137,9 @@ vexa::BehaviorTreeStatus CGetTransportSoldierNode::Execute(vexa::BehaviorTreeIns
     const auto* const pList =
         static_cast<const HeapPointerList*>(FindHeapList(KeyParam(0), kHeapListFootholds, pInstance));
     if (!pList) return kBehaviorTreeFailure;
-    UpdateTransportSoldiers(*pList, GetParam(1), GetParam(2), GetParam(3));
+    qlib::ptr_list<CFootholdData*> footholds;
+    for (void* const pElement : *pList) footholds.AppendToSharedList(static_cast<CFootholdData*>(pElement));
+    SetTransportableSoldiers(footholds, GetParam(1), GetParam(2), GetParam(3));
     return kBehaviorTreeSuccess;
 }
 
@@ -153,7 +158,9 @@ vexa::BehaviorTreeStatus CGetAreaDistanceNode::Execute(vexa::BehaviorTreeInstanc
     const CHexData* const pHexB = pRoot->GetHex(IsMapHex(nHexB) ? nHexB : 0);
     const CAreaData* const pAreaA = pHexA ? pHexA->GetArea() : nullptr;
     const CAreaData* const pAreaB = pHexB ? pHexB->GetArea() : nullptr;
-    return StatusOf(WriteInt(pInstance, KeyParam(4), FindAreaRouteCost(pAreaA, pAreaB)));
+    const int nAreaA = IsValidRecord(pAreaA) ? pAreaA->GetId() : 0;
+    const int nAreaB = IsValidRecord(pAreaB) ? pAreaB->GetId() : 0;
+    return StatusOf(WriteInt(pInstance, KeyParam(4), FindAreaRouteCost(nAreaA, nAreaB)));
 }
 
 vexa::BehaviorTreeStatus CGetFootholdFightingStrengthNode::Execute(vexa::BehaviorTreeInstance* pInstance, void*)
@@ -161,7 +168,7 @@ vexa::BehaviorTreeStatus CGetFootholdFightingStrengthNode::Execute(vexa::Behavio
     const CFootholdData* const pFoothold = ReadValidRecord<CFootholdData>(pInstance, KeyParam(0));
     if (!pFoothold) return kBehaviorTreeFailure;
     const std::int32_t nDeduction = ReadIntOrZero(pInstance, KeyParam(3));
-    float fStrength = ComputeGarrisonStrength(*pFoothold, false, nDeduction);
+    float fStrength = static_cast<float>(EstimatePotentialStrength(*pFoothold, false, nDeduction));
     const int nRange = GetParam(2);
     const int nFootholdHex = pFoothold->GetHexId();
     const CForceData* const pForce = pFoothold->GetForce();

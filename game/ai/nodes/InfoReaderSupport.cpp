@@ -1,6 +1,6 @@
 #include "game/ai/nodes/InfoReaderSupport.h"
 
-#include "game/ai/PendingAiServices.h"
+#include "game/ai/AgentAccessors.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/DistrictData.h"
 #include "game/data/records/FootholdData.h"

@@ -1,7 +1,8 @@
 #include "game/ai/nodes/ListCollectNodes.h"
 
-#include "game/ai/PendingAiServices.h"
+#include "game/ai/AgentAccessors.h"
 #include "game/ai/search/HexSearches.h"
+#include "game/ai/planning/DistrictOperations.h"
 #include "game/ai/lists/HeapList.h"
 #include "game/ai/nodes/NodeReads.h"
 #include "game/data/archive/UnionData.h"

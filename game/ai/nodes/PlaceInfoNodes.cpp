@@ -1,7 +1,7 @@
 #include "game/ai/nodes/PlaceInfoNodes.h"
 
 #include "game/ai/AiManager.h"
-#include "game/ai/PendingAiServices.h"
+#include "game/ai/AgentAccessors.h"
 #include "game/ai/search/HexSearches.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/CmdAction.h"

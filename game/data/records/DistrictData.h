@@ -130,6 +130,12 @@ public:
     // facility n (all 31 bits for a new district).
     std::uint32_t GetFacilityPermissionMask() const { return m_nMask; }
     int GetByteB() const { return m_nByteB; }
+    // The development focus the AI's area development follows (2, 3 and 4
+    // name an area value; anything else none). pending: which stored byte
+    // holds the focus is not settled; byte B stands for it until the
+    // district setup screens write it.
+    int GetDevelopmentFocus() const { return m_nByteB; }
+    void SetDevelopmentFocus(int nFocus) { m_nByteB = static_cast<std::uint8_t>(nFocus); }
     int GetByteC() const { return m_nByteC; }
     int GetByteD() const { return m_nByteD; }
     // The district's delegation target, a kind (byte C: 2 a foothold, 7 a

@@ -301,6 +301,10 @@ public:
     void SetMoneyNeed(std::int32_t nNeed) { m_aiValues[3] = static_cast<std::uint32_t>(nNeed); }
     std::int32_t GetTransportSoldiers() const { return static_cast<std::int32_t>(m_nAiSoldierTarget); }
     void SetTransportSoldiers(std::int32_t nSoldiers) { m_nAiSoldierTarget = static_cast<std::uint32_t>(nSoldiers); }
+    // The two growth margins of the strategy-start assessment (AI values A
+    // and B, n = 0 or 1; kept by a reset).
+    std::int32_t GetGrowthMargin(int n) const { return static_cast<std::int32_t>(GetAiValue(n == 1 ? 1 : 0)); }
+    void SetGrowthMargin(int n, std::int32_t nMargin) { SetAiValue(n == 1 ? 1 : 0, static_cast<std::uint32_t>(nMargin)); }
 
 protected:
     CFootholdData();

@@ -122,10 +122,11 @@ constexpr SRating kDefence{CFormationData::kParamDefence, effect_kinds::kDefence
 
 // f x x x (10 / 100) x e x g of the one side given; bRated tells whether
 // exactly one side was.
-float RateSide(const SRating& rating, float fBase, const CArmyUnitData* pUnit, const CFootholdData* pFoothold,
-               const CFormationData* pFormation, bool bIncludeTemporary, bool& bRated)
+// bUnit: the unit counts as a side (a valid unit, or a temporary one).
+float RateSideOf(const SRating& rating, float fBase, bool bUnit, const CArmyUnitData* pUnit,
+                 const CFootholdData* pFoothold, const CFormationData* pFormation, bool bIncludeTemporary,
+                 bool& bRated)
 {
-    const bool bUnit = IsValidRecord(pUnit);
     const bool bFoothold = IsValidRecord(pFoothold);
     bRated = bUnit != bFoothold;
     if (!bRated) return 0.0f;
@@ -147,6 +148,12 @@ float RateSide(const SRating& rating, float fBase, const CArmyUnitData* pUnit, c
         f = rating.m_fFoothold;
     }
     return f * fBase * (10.0f / 100.0f) * e * g;
+}
+
+float RateSide(const SRating& rating, float fBase, const CArmyUnitData* pUnit, const CFootholdData* pFoothold,
+               const CFormationData* pFormation, bool bIncludeTemporary, bool& bRated)
+{
+    return RateSideOf(rating, fBase, IsValidRecord(pUnit), pUnit, pFoothold, pFormation, bIncludeTemporary, bRated);
 }
 
 } // namespace
@@ -345,11 +352,26 @@ float EvaluateTemporaryArmyUnit(const CArmyUnitData& unit, int nSplits, bool bIn
 
 // --- Ratings ---
 
+namespace {
+// The mobility and the siege power of a unit that counts as a side.
+float MobilityOf(const CArmyUnitData& unit, const CFormationData* pFormation, bool bIncludeTemporary);
+float SiegeOf(const CArmyUnitData& unit, const CFormationData* pFormation, bool bIncludeTemporary);
+} // namespace
+
 float EvaluateArmyUnitMobility(const CArmyUnitData* pUnit, const CFormationData* pFormation,
                                bool bIncludeTemporary)
 {
+    if (!IsValidRecord(pUnit)) return 0.0f;
+    return MobilityOf(*pUnit, pFormation, bIncludeTemporary);
+}
+
+namespace {
+
+float MobilityOf(const CArmyUnitData& unit, const CFormationData* pFormation, bool bIncludeTemporary)
+{
+    const CArmyUnitData* const pUnit = &unit;
     const CGorvData* const pRoot = GetGorvData();
-    if (!pRoot || !IsValidRecord(pUnit)) return 0.0f;
+    if (!pRoot) return 0.0f;
     float a = 0.0f;
     if (IsValidRecord(pFormation)) {
         a = static_cast<float>(pUnit->GetFormationAptitude() *
@@ -368,6 +390,8 @@ float EvaluateArmyUnitMobility(const CArmyUnitData* pUnit, const CFormationData*
     const float f4 = Formation6TerrainFactor(*pUnit, pFormation);
     return f1 * a * f2 * f3 * f4;
 }
+
+} // namespace
 
 float EvaluateAttackOnUnits(float fBase, const CArmyUnitData* pUnit, const CFootholdData* pFoothold,
                             const CFormationData* pFormation, bool bIncludeTemporary)
@@ -398,7 +422,16 @@ float EvaluateDefenceValue(float fBase, const CArmyUnitData* pUnit, const CFooth
 
 float EvaluateSiegePower(const CArmyUnitData* pUnit, const CFormationData* pFormation, bool bIncludeTemporary)
 {
-    if (!IsValidRecord(pUnit) || !IsValidRecord(pUnit->GetLeaderPerson())) return 0.0f;
+    if (!IsValidRecord(pUnit)) return 0.0f;
+    return SiegeOf(*pUnit, pFormation, bIncludeTemporary);
+}
+
+namespace {
+
+float SiegeOf(const CArmyUnitData& unit, const CFormationData* pFormation, bool bIncludeTemporary)
+{
+    const CArmyUnitData* const pUnit = &unit;
+    if (!IsValidRecord(pUnit->GetLeaderPerson())) return 0.0f;
     const int L = pUnit->GetLeaderEffectiveAbility(0);
     float f = 0.0f;
     if (IsValidRecord(pFormation)) {
@@ -412,6 +445,27 @@ float EvaluateSiegePower(const CArmyUnitData* pUnit, const CFormationData* pForm
     const float fValue = static_cast<float>(L) * f / 100.0f *
                          static_cast<float>(pUnit->GetSoldiers() + 20000) / 10000.0f * e * g;
     return std::max(fValue, 1.0f);
+}
+
+} // namespace
+
+float EvaluateTemporaryArmyUnitRating(const CArmyUnitData& unit, ETemporaryRating rating, float fBase,
+                                      const CFormationData* pFormation, bool bIncludeTemporary)
+{
+    if (unit.GetUnitKind() == 0 || unit.GetLeader() == 0) return 0.0f;
+    bool bRated = false;
+    switch (rating) {
+    case ETemporaryRating::Mobility: return MobilityOf(unit, pFormation, bIncludeTemporary);
+    case ETemporaryRating::AttackOnUnits:
+        return RateSideOf(kAttackOnUnits, fBase, true, &unit, nullptr, pFormation, bIncludeTemporary, bRated);
+    case ETemporaryRating::AttackOnFootholds:
+        return RateSideOf(kAttackOnFootholds, fBase, true, &unit, nullptr, pFormation, bIncludeTemporary, bRated);
+    case ETemporaryRating::Defence:
+        // The additive term of a unit side.
+        return RateSideOf(kDefence, fBase, true, &unit, nullptr, pFormation, bIncludeTemporary, bRated) + 1.0f;
+    case ETemporaryRating::Siege: return SiegeOf(unit, pFormation, bIncludeTemporary);
+    }
+    return 0.0f;
 }
 
 namespace {

@@ -67,6 +67,16 @@ float EvaluateTemporaryArmyUnit(const CArmyUnitData& unit, int nSplits, bool bIn
 // whose full control value is 0 adds nothing.
 float ComputeAreaControlFactor(const CHexData* pHex, int nForceId, int& nPercentSum);
 
+// The ratings of a temporary unit, one in no pool of the world (such as the
+// AI builds to rate a person's command in a formation): the unit counts as
+// a side when it has a unit kind and a leader, as in
+// EvaluateTemporaryArmyUnit; fBase is its base value (not read for the
+// mobility and the siege power). The effect sums of a unit in no pool are
+// 0.
+enum class ETemporaryRating { Mobility, AttackOnUnits, AttackOnFootholds, Defence, Siege };
+float EvaluateTemporaryArmyUnitRating(const CArmyUnitData& unit, ETemporaryRating rating, float fBase,
+                                      const CFormationData* pFormation, bool bIncludeTemporary);
+
 // The movement power of the unit in the formation; the move-cost worker
 // multiplies it by 120 for the unit's movement budget.
 float EvaluateArmyUnitMobility(const CArmyUnitData* pUnit, const CFormationData* pFormation,

@@ -1,4 +1,3 @@
-#include "game/ai/PendingAiServices.h"
 #include "game/ai/eval/AiRecordEvaluations.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/FootholdData.h"

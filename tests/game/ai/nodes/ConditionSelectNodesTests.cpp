@@ -1,4 +1,4 @@
-#include "game/ai/PendingAiServices.h"
+#include "game/ai/planning/AiEvaluations.h"
 #include "game/ai/nodes/ConditionSelectNodes.h"
 #include "game/data/archive/WorldData.h"
 #include "game/data/records/DistrictData.h"
@@ -225,7 +225,7 @@ TEST_F(ConditionNodeTest, SelectionsWriteTheBestOptionAndTheDevelopment)
     EXPECT_EQ(RunWith(development, Root().GetDistrict(3)), kBehaviorTreeFailure) << "no area";
     SetPointer("Area", &area);
     EXPECT_EQ(RunWith(development, Root().GetDistrict(3)), kBehaviorTreeSuccess);
-    EXPECT_EQ(IntOr("Pick", -1), SelectAreaDevelopment(Root().GetDistrict(3), &area, 1, 2, 3));
+    EXPECT_EQ(IntOr("Pick", -1), ChooseAreaDevelopment(Root().GetDistrict(3), &area, 1, 2, 3));
     Board().RemoveByName("Pick");
     EXPECT_EQ(RunWith(development, nullptr), kBehaviorTreeSuccess) << "the area's own district stands in";
     EXPECT_EQ(IntOr("Pick", -1), 2);

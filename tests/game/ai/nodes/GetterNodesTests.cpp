@@ -1,5 +1,6 @@
-#include "game/ai/PendingAiServices.h"
+#include "game/ai/planning/AiEvaluations.h"
 #include "game/ai/eval/AiRecordEvaluations.h"
+#include "game/ai/planning/AreaRouteCost.h"
 #include "game/ai/nodes/ConditionSelectNodes.h"
 #include "game/ai/nodes/EarthenStoneWallBuildHexNode.h"
 #include "game/ai/nodes/GetterNodes.h"
@@ -253,16 +254,18 @@ TEST_F(GetterNodeTest, NeedsOfOneFootholdAndOfEveryFootholdOfAForce)
     EXPECT_EQ(Run(MakeNode<CGetAllFootholdNeedFoodNode>({KeyWord("Force"), 50, 20, 9})), kBehaviorTreeFailure);
 }
 
-TEST_F(GetterNodeTest, TransportSoldiersFollowTheFoodNeedOfEveryListedFoothold)
+TEST_F(GetterNodeTest, TransportSoldiersFollowTheTransportBalanceOfEveryListedFoothold)
 {
     m_world.Force(3);
     CCityData& hungry = m_world.City(1, 3, HexIdAt(10, 10));
     CCityData& fed = m_world.City(2, 3, HexIdAt(20, 10));
+    m_world.Area(1, 1, HexIdAt(10, 10)); // a city finds itself through its area
+    m_world.Area(2, 2, HexIdAt(20, 10));
     hungry.SetSoldiers(900);
-    hungry.SetFoodNeed(5);
+    hungry.AddFoodSpent(3000); // a month that eats more than it brings in
     fed.SetSoldiers(900);
-    fed.SetFoodNeed(0);
-    auto& node = MakeNode<CGetTransportSoldierNode>({KeyWord("Cities"), 1000, 0, 0});
+    fed.SetFood(50000);
+    auto& node = MakeNode<CGetTransportSoldierNode>({KeyWord("Cities"), 100, 1, 1});
     EXPECT_EQ(Run(node), kBehaviorTreeFailure) << "no list";
     SetPointer("Cities", &hungry);
     EXPECT_EQ(Run(node), kBehaviorTreeFailure) << "a record is no list";
@@ -273,11 +276,13 @@ TEST_F(GetterNodeTest, TransportSoldiersFollowTheFoodNeedOfEveryListedFoothold)
     ASSERT_NE(pList, nullptr);
     pList->AppendToSharedList(&hungry);
     pList->AppendToSharedList(&fed);
+    ASSERT_GT(ComputeTransportBalance(hungry, 100, 1, 1), 0) << "the fixture's hungry city needs more";
+    ASSERT_LE(ComputeTransportBalance(fed, 100, 1, 1), 0) << "the fixture's fed city has enough";
     EXPECT_EQ(Run(node), kBehaviorTreeSuccess);
-    // Capacity 900 - 1000 = -100: the hungry city keeps min(-100, 0), the
-    // fed one max(-100, 0).
-    EXPECT_EQ(hungry.GetTransportSoldiers(), -100);
-    EXPECT_EQ(fed.GetTransportSoldiers(), 0);
+    // A foothold that needs more spares none of its soldiers, min(900, 0);
+    // one that has enough spares them all, max(900, 0).
+    EXPECT_EQ(hungry.GetTransportSoldiers(), 0);
+    EXPECT_EQ(fed.GetTransportSoldiers(), 900);
 }
 
 // --- Distances and strengths ---
@@ -312,7 +317,7 @@ TEST_F(GetterNodeTest, AreaDistanceNeedsRecordsWithAHex)
         auto& node = MakeNode<CGetAreaDistanceNode>(
             {c.nKindA, KeyWord(c.pszA), c.nKindB, KeyWord(c.pszB), KeyWord("Cost")});
         EXPECT_EQ(Run(node), c.bSuccess ? kBehaviorTreeSuccess : kBehaviorTreeFailure) << c.what;
-        EXPECT_EQ(IntOr("Cost", -1), c.bSuccess ? FindAreaRouteCost(&area, &area) : -1) << c.what;
+        EXPECT_EQ(IntOr("Cost", -1), c.bSuccess ? FindAreaRouteCost(area.GetId(), area.GetId()) : -1) << c.what;
     }
 }
 
@@ -330,7 +335,9 @@ TEST_F(GetterNodeTest, FootholdStrengthAddsTheForcesUnitsWithinTheRange)
     foreign.SetSoldiers(4000);
     SetPointer("City", &city);
     SetInt("Deduction", 100);
-    const auto Garrison = [&city](int nDeduction) { return ComputeGarrisonStrength(city, false, nDeduction); };
+    const auto Garrison = [&city](int nDeduction) {
+        return static_cast<float>(EstimatePotentialStrength(city, false, nDeduction));
+    };
 
     struct Case {
         const char* what;
@@ -449,8 +456,9 @@ TEST_F(GetterNodeTest, FormationParameterTakesTheFirstBestFormationOfTheMask)
     SetPointer("Person", &person);
     auto& node = MakeNode<CGetPersonFormationParamNode>({KeyWord("Person"), 1, KeyWord("Formation"), KeyWord("Value")});
     EXPECT_EQ(Run(node), kBehaviorTreeSuccess);
-    EXPECT_EQ(GetPointer("Formation"), Root().GetFormation(5));
-    EXPECT_EQ(IntOr("Value", -1), 70);
+    EXPECT_EQ(GetPointer("Formation"), Root().GetFormation(5)) << "above formation 2, and before the equal 7";
+    EXPECT_EQ(IntOr("Value", -1), EvaluateFormationParameter(person, Root().GetFormation(5), 1));
+    EXPECT_GT(IntOr("Value", -1), EvaluateFormationParameter(person, Root().GetFormation(2), 1));
 
     person.SetFormationMask(0);
     EXPECT_EQ(Run(node), kBehaviorTreeSuccess);

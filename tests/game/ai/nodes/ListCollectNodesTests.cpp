@@ -5,6 +5,7 @@
 #include "game/data/records/DistrictData.h"
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/ForceData.h"
+#include "game/data/records/ItemData.h"
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/records/PolicyData.h"
@@ -176,6 +177,12 @@ TEST_F(ListCollectNodeTest, SearchAreasEmptyTheListBeforeTheForceIsTested)
     m_world.Area(7, 1, HexIdAt(13, 10)); // its hex is not the force's
     m_world.Hex(HexIdAt(11, 10)).SetForceId(3);
     m_world.Hex(HexIdAt(12, 10)).SetForceId(3);
+    // Something to find in each: a searching person in a, a gem in b, and
+    // an item in the foreign area 7.
+    CPersonData& searcher = m_world.Person(30, 30, 8, 3);
+    searcher.SetLocation(static_cast<int>(ELocationType::Area), 5);
+    Root().GetGem(2)->SetSlot(0, 6, 1, 5);
+    CItemData::SetHolder(Root().GetItem(4), 0, 7, CItemData::kLyingInArea, true);
     auto& node = MakeNode<CGetSearchAreaNode>({KeyWord("Force"), KeyWord("Areas")});
     EXPECT_EQ(Run(node), kBehaviorTreeFailure) << "no force";
     EXPECT_FALSE(HasPointer("Areas")) << "a missing force fails before the list";

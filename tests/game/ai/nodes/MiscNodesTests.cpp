@@ -1,4 +1,3 @@
-#include "game/ai/PendingAiServices.h"
 #include "game/ai/nodes/ArmyInfoNodes.h"
 #include "game/ai/nodes/ForcePersonInfoNodes.h"
 #include "game/ai/nodes/MiscNodes.h"

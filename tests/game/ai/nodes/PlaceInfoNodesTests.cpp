@@ -1,5 +1,4 @@
 #include "game/ai/AiManager.h"
-#include "game/ai/PendingAiServices.h"
 #include "game/ai/search/HexSearches.h"
 #include "game/ai/nodes/PlaceInfoNodes.h"
 #include "game/data/records/ArmyUnitData.h"
