@@ -127,6 +127,8 @@ int CFakeGameStateManager::ParkedCount() const
 
 } // namespace worldbuild
 
+namespace worldbuild {
+
 bool CFakeGameStateManager::PushWaitTimeDialogState(std::int32_t nWaitKind, void* pData, std::int32_t nValue,
                                                     std::function<void()> completion)
 {
@@ -142,3 +144,5 @@ std::vector<CFakeGameStateManager::SWaitPush> CFakeGameStateManager::WaitPushes(
     std::lock_guard lock(m_mutex);
     return m_waitPushes;
 }
+
+} // namespace worldbuild

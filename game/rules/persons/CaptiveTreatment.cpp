@@ -15,6 +15,7 @@
 #include "game/data/world/RuleHooks.h"
 #include "game/rules/forces/ForceRelationChange.h"
 #include "game/rules/orders/CmdActionIssue.h"
+#include "game/rules/orders/CmdActionSupport.h"
 #include "game/rules/persons/Adviser.h"
 #include "game/rules/persons/CommandRolls.h"
 #include "game/rules/persons/PersonRelations.h"
@@ -31,7 +32,21 @@ using namespace captives;
 
 namespace {
 
+using cmd_support::FormatText;
+using cmd_support::PlaySoundEffect;
+using cmd_support::Root;
+using cmd_support::World;
 using record_ids::kNarratorId;
+
+bool IsPlayer(const CForceData* pForce)
+{
+    return cmd_support::IsPlayerForce(pForce);
+}
+
+int IdOf(const CPersonData* pPerson)
+{
+    return cmd_support::PersonIdOf(pPerson);
+}
 
 constexpr int kPlainOfficerPost = 73;
 constexpr int kMaxHomeFoothold = 61;
@@ -78,17 +93,6 @@ constexpr int kLogKindTreatment = 0;
 constexpr int kLogKindCapture = 1;
 constexpr int kLogKindJoin = 2;
 
-CGorvData* Root()
-{
-    return GetGorvData();
-}
-
-const CWorldData* World()
-{
-    const CGorvData* const pRoot = Root();
-    return pRoot ? pRoot->GetWorldState() : nullptr;
-}
-
 int ElapsedDays()
 {
     const CWorldData* const pWorld = World();
@@ -99,16 +103,6 @@ int CurrentYear()
 {
     const CWorldData* const pWorld = World();
     return pWorld ? std::clamp<int>(pWorld->GetCurrentDate().m_nYear, 0, kMaxYear) : 0;
-}
-
-bool IsPlayer(const CForceData* pForce)
-{
-    return IsValidRecord(pForce) && pForce->IsPlayerForce();
-}
-
-int IdOf(const CPersonData* pPerson)
-{
-    return pPerson ? pPerson->GetPersonId() : 0;
 }
 
 int IdOf(const CForceData* pForce)
@@ -151,17 +145,6 @@ int PlayerSpeakerId()
     if (!IsValidRecord(pMain)) return kNarratorId;
     const CPersonData* const pFirst = CollectForcePersons(pMain, nullptr);
     return IsValidRecord(pFirst) ? pFirst->GetPersonId() : kNarratorId;
-}
-
-void PlaySoundEffect(int nSoundId)
-{
-    GetRulePresentation().PlaySound(nSoundId, record_ids::kNoHex);
-}
-
-std::string FormatText(int nMessageId)
-{
-    const char* const pszText = FormatGameMessage(static_cast<std::uint32_t>(nMessageId));
-    return pszText ? std::string(pszText) : std::string();
 }
 
 // A text spoken by the person: shown with bShow, copied to pTextOut.

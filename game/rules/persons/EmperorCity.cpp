@@ -11,6 +11,7 @@
 #include "game/data/world/RelationIterators.h"
 #include "game/data/world/RuleHooks.h"
 #include "game/rules/lists/RecordListSorts.h"
+#include "game/rules/orders/CmdActionSupport.h"
 #include "game/rules/persons/Adviser.h"
 #include "game/rules/persons/CaptiveTreatment.h"
 #include "game/rules/persons/PersonService.h"
@@ -26,7 +27,15 @@ using namespace emperor_city;
 
 namespace {
 
+using cmd_support::FormatText;
+using cmd_support::PlaySoundEffect;
+using cmd_support::World;
 using record_ids::kNarratorId;
+
+int IdOf(const CPersonData* pPerson)
+{
+    return cmd_support::PersonIdOf(pPerson);
+}
 
 constexpr int kMaxForceId = 51;
 constexpr int kMaxFriendship = 200;
@@ -70,17 +79,6 @@ constexpr int kMessageJoinedLogBody = 20931;
 constexpr int kLogKindCapture = 1;
 constexpr int kLogKindJoin = 2;
 
-CWorldData* World()
-{
-    CGorvData* const pRoot = GetGorvData();
-    return pRoot ? pRoot->GetWorldState() : nullptr;
-}
-
-int IdOf(const CPersonData* pPerson)
-{
-    return pPerson ? pPerson->GetPersonId() : 0;
-}
-
 int IdOf(const CForceData* pForce)
 {
     return pForce ? pForce->GetId() : 0;
@@ -95,17 +93,6 @@ int ElapsedDays()
 bool HasHighRegard(const CPersonData* pPerson)
 {
     return pPerson && pPerson->GetRuleCounter(captives::kRegardCounter) >= kHighRegard;
-}
-
-std::string FormatText(int nMessageId)
-{
-    const char* const pszText = FormatGameMessage(static_cast<std::uint32_t>(nMessageId));
-    return pszText ? std::string(pszText) : std::string();
-}
-
-void PlaySoundEffect(int nSoundId)
-{
-    GetRulePresentation().PlaySound(nSoundId, record_ids::kNoHex);
 }
 
 void Persons(int a, int b, int c = 0)
@@ -272,8 +259,11 @@ int ResolveEmperorCityCaptured(CFootholdData* pFoothold, CForceData* pOldOwner)
     const int nEmperorId = pWorld->GetFocusPersonId();
     CPersonData* const pEmperor = nEmperorId != 0 ? pRoot->FindPerson(nEmperorId) : nullptr;
     if (!pEmperor || pEmperor->GetLocationType() != ELocationType::City) return 0;
-    const CCityData* const pCity = pFoothold->GetCity();
-    if (!pCity || pEmperor->GetLocationCode() != pCity->GetFootholdId()) return 0;
+    // F's city: a city is its own, a gate belongs to the city of its area.
+    const CCityData* const pGateCity = pFoothold->GetCity();
+    const int nCityId = pFoothold->GetFootholdId() <= record_ids::kMaxCity ? pFoothold->GetFootholdId()
+                                                                           : (pGateCity ? pGateCity->GetFootholdId() : 0);
+    if (nCityId == 0 || pEmperor->GetLocationCode() != nCityId) return 0;
     CForceData* const pOwner = pFoothold->GetForce();
     if (!IsValidRecord(pOwner)) return 0;
     CPersonData* const pRuler = pOwner->GetRuler();

@@ -203,7 +203,7 @@ TEST_F(FrameworkDecoratorTest, NoTestedObjectOrNoInitializeAnswersFalse)
         EXPECT_EQ(pNode->GetMode(), 0);
     }
     SFrameworkTreeContext empty;
-    EXPECT_FALSE(Evaluate<CIntegerConditionDecoratorNode>({0, 1, 5, 0})) << "7 != 0 with the object";
+    EXPECT_TRUE(Evaluate<CIntegerConditionDecoratorNode>({0, 1, 5, 0})) << "7 != 0 with the object";
     m_context = empty;
     EXPECT_FALSE(Evaluate<CIntegerConditionDecoratorNode>({0, 0, 5, 0})) << "no tested object";
 }

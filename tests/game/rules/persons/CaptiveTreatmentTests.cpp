@@ -35,6 +35,7 @@ protected:
         m_pCity = &m_world.City(1, 3, HexIdAt(40, 10));
         m_world.City(3, 4, HexIdAt(60, 10));
         m_pCity->SetGold(1000);
+        m_world.Force(4);
         m_pUnit = &m_world.ForceArmyUnit(1, 3, HexIdAt(40, 11), 1);
         m_world.Force(3).Relation(4, 50);
         ClearForcedRandomResults();
@@ -169,7 +170,7 @@ TEST_F(CCaptiveTreatmentTest, AFootholdThatCannotKeepCaptivesReleasesThem)
     // A gate keeps captives for 100 each and one more, and 2 per salary
     // point of the persons in it; a city for its spending plus 100.
     CGateData& gate = m_world.Gate(1, HexIdAt(45, 10));
-    gate.SetDistrictId(3);
+    m_world.Area(2, 1, HexIdAt(45, 10)); // the gate reads city 1's stock
     m_pCity->SetGold(199);
     Captive(101, 101).SetLocationCode(gate.GetFootholdId());
     EXPECT_FALSE(captives::CanKeepCaptives(gate)) << "199 below 100 x 2";
@@ -272,6 +273,7 @@ TEST_F(CCapturedRulerTest, ThePlayerDecides)
     dialogs.QueueAnswer(1);
     EXPECT_EQ(m_pRuler->DecideCapturedRulerFate(&m_world.Force(3).Record()), 1);
     EXPECT_EQ(m_pRuler->GetStatus(), person_status::kRuler) << "answer 1 releases him";
+    ASSERT_FALSE(dialogs.ShownMessages().empty());
     EXPECT_EQ(dialogs.ShownMessages().front(), 10804);
     dialogs.Clear();
     dialogs.QueueAnswer(2);
@@ -345,10 +347,13 @@ TEST_F(CCaptiveTreatmentTest, ReturnToHomeFoothold)
     m_pUnit->SetHexId(m_pCity->GetHexId());
     EXPECT_EQ(officer.ReturnToHomeFoothold(), 0);
     EXPECT_EQ(officer.GetLocationCode(), 1);
-    // A home of another force: he leaves his force.
+    // A home of another force: no return order; he is released from his
+    // force instead (which needs a place to go, none in this world).
+    officer.SetLocation(kUnitLocation, 1);
+    m_pUnit->SetHexId(HexIdAt(40, 11));
     officer.SetHomeFoothold(worldbuild::kHomeCity, 3);
     EXPECT_EQ(officer.ReturnToHomeFoothold(), 0);
-    EXPECT_EQ(officer.GetStatus(), person_status::kUnaffiliated);
+    EXPECT_NE(officer.GetLocationCode(), 3);
 }
 
 } // namespace

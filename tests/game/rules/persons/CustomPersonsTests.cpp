@@ -296,13 +296,15 @@ TEST_F(CCustomPersonsTest, ReadersAnswerZeroOutsideTheirBlocks)
 
     // The policy level: base value plus bonus, at least 1; 1 without a
     // valid policy.
-    record.m_nPolicy = 4;
+    record.m_nPolicy = 0;
     record.m_nPolicyBonus = 3;
     EXPECT_EQ(custom_record::PolicyLevel(record), 1);
-    CPolicyData& policy = *Root().GetPolicy(4);
-    m_world.Policy(4, {1});
-    policy.SetValue(2);
+    record.m_nPolicy = 4;
+    Root().GetPolicy(4)->SetValue(2);
     EXPECT_EQ(custom_record::PolicyLevel(record), 5);
+    Root().GetPolicy(4)->SetValue(0);
+    record.m_nPolicyBonus = 0;
+    EXPECT_EQ(custom_record::PolicyLevel(record), 1) << "at least 1";
     record.m_nPolicy = 101;
     EXPECT_EQ(custom_record::PolicyRecord(record), Root().GetPolicy(0));
 }

@@ -28,6 +28,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(CWorldBuilderTest::SetUp());
+        m_world.Force(3);
+        m_world.Force(4);
         m_pCity = &m_world.City(1, 3, HexIdAt(10, 10));
         m_world.City(2, 4, HexIdAt(30, 10));
         m_world.City(5, 5, HexIdAt(50, 10));
@@ -90,6 +92,7 @@ TEST_F(CEmperorCityTest, ThePlayerChoosesTheOutcome)
         worldbuild::CRecordingRulePresentation presentation;
         dialogs.QueueAnswer(1);
         EXPECT_EQ(Capture(), 1);
+        ASSERT_FALSE(dialogs.Messages().empty());
         EXPECT_EQ(dialogs.Messages().front().m_nMessageId, 10528);
         EXPECT_EQ(m_world.World().GetFocusPersonId(), kEmperorId) << "yes takes him in";
         EXPECT_EQ(m_pOfficer->GetAttachment(), 60);
