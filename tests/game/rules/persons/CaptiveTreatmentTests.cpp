@@ -6,6 +6,7 @@
 #include "game/data/records/ItemData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
+#include "game/rules/movement/MarchEnd.h"
 #include "game/rules/persons/CaptiveTreatment.h"
 #include "game/services/environment/Environment.h"
 #include "game/services/random/Random.h"
@@ -250,6 +251,31 @@ TEST_F(CCaptiveTreatmentTest, AnEmployedCaptiveJoinsTheFootholdsForce)
     EXPECT_EQ(shown, (std::vector<std::int32_t>{10698}));
     ASSERT_FALSE(dialogs.Messages().empty());
     EXPECT_EQ(dialogs.Messages()[0].m_nPersonId, 100);
+}
+
+TEST_F(CCaptiveTreatmentTest, AUnitMergingIntoItsFootholdBringsItsCaptivesIn)
+{
+    // The computer's ruler keeps the first (refused employment, roll 30 not
+    // below 30); the player's screen is opened for the second, who stays
+    // in the foothold as he came.
+    CPersonData& kept = Captive(100, 100);
+    Force({99, 30});
+    MergeIntoFoothold(m_pUnit, m_pCity);
+    EXPECT_EQ(kept.GetStatus(), person_status::kCaptive);
+    EXPECT_EQ(kept.GetLocationCode(), 1);
+    EXPECT_EQ(kept.GetHomeFootholdId(), 1);
+    EXPECT_EQ(CountForcedRandomResults(), 0);
+
+    m_world.SetPlayerForce(3);
+    CArmyUnitData& second = m_world.ForceArmyUnit(2, 3, HexIdAt(41, 11), 1);
+    CPersonData& brought = Captive(101, 101);
+    brought.SetLocation(kUnitLocation, 2);
+    worldbuild::CRecordingRuleDialogs dialogs;
+    MergeIntoFoothold(&second, m_pCity);
+    ASSERT_FALSE(dialogs.Calls().empty());
+    EXPECT_EQ(dialogs.Calls().front(), (worldbuild::SRuleCall{"CTreatPrisonerState", {1, second.GetLeader()}}));
+    EXPECT_EQ(brought.GetStatus(), person_status::kCaptive);
+    EXPECT_EQ(brought.GetLocationCode(), 1);
 }
 
 class CCapturedRulerTest : public CCaptiveTreatmentTest {
