@@ -31,6 +31,17 @@ void CFakeGameStateManager::BlockGameStateThread(IGameState& /*state*/)
     }
     if (m_bAnswering) {
         for (;;) {
+            std::pair<void*, std::function<void()>> wait;
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_pendingWaits.empty()) break;
+                wait = std::move(m_pendingWaits.front());
+                m_pendingWaits.pop_front();
+            }
+            if (wait.first && m_bSkipWaits) *static_cast<bool*>(wait.first) = true;
+            if (wait.second) wait.second();
+        }
+        for (;;) {
             std::int32_t nResult = CMessageDialogState::kNoResult;
             {
                 std::lock_guard lock(m_mutex);
@@ -112,6 +123,26 @@ int CFakeGameStateManager::ParkedCount() const
 {
     std::lock_guard lock(m_mutex);
     return m_nParked;
+}
+
+} // namespace worldbuild
+
+namespace worldbuild {
+
+bool CFakeGameStateManager::PushWaitTimeDialogState(std::int32_t nWaitKind, void* pData, std::int32_t nValue,
+                                                    std::function<void()> completion)
+{
+    std::lock_guard lock(m_mutex);
+    m_waitPushes.push_back({nWaitKind, pData, nValue});
+    m_pendingWaits.emplace_back(pData, std::move(completion));
+    m_changed.notify_all();
+    return true;
+}
+
+std::vector<CFakeGameStateManager::SWaitPush> CFakeGameStateManager::WaitPushes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_waitPushes;
 }
 
 } // namespace worldbuild

@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,6 +52,18 @@ public:
     void BlockGameStateThread(IGameState& state) override;
     void UnblockGameStateThread(IGameState& state) override;
     void RequestCloseTopState() override { ++m_nCloseRequests; }
+    // The wait dialog's state: recorded; an answering manager ends it when
+    // the caller parks (the player skipped it when m_bSkipWaits is set: the
+    // data, a bool, is set then).
+    bool PushWaitTimeDialogState(std::int32_t nWaitKind, void* pData, std::int32_t nValue,
+                                 std::function<void()> completion) override;
+    struct SWaitPush {
+        std::int32_t m_nWaitKind = 0;
+        void* m_pData = nullptr;
+        std::int32_t m_nValue = 0;
+    };
+    std::vector<SWaitPush> WaitPushes() const;
+    bool m_bSkipWaits = false;
 
     // The close codes of the next closed states, in order.
     void QueueClose(std::int32_t nResult);
@@ -82,6 +95,8 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<std::unique_ptr<CMessageDialogState>> m_pending;
+    std::vector<SWaitPush> m_waitPushes;
+    std::deque<std::pair<void*, std::function<void()>>> m_pendingWaits;
     std::vector<SShownDialog> m_shown;
     std::deque<std::int32_t> m_closeCodes;
     int m_nReleases = 0;

@@ -107,6 +107,20 @@ public:
         Record(pszStateClass, {nOfficerId, nOtherId, nAreaId, bSuccess ? 1 : 0});
     }
     void RunDiplomacyReply(std::int32_t nActionId) override { Record("CTreatDiplomacyState", {nActionId}); }
+    void RunPrisonerTreatment(std::int32_t nFootholdId, std::int32_t nLeaderId) override
+    {
+        Record("CTreatPrisonerState", {nFootholdId, nLeaderId});
+    }
+    int AskCapturedRulerTreatment(std::int32_t nRulerId, std::int32_t nCapturingForceId) override
+    {
+        Record("AskCapturedRulerTreatment", {nRulerId, nCapturingForceId});
+        return Scripted(0);
+    }
+    int AskServiceOffer(std::int32_t nPersonId, std::int32_t nRulerId) override
+    {
+        Record("AskServiceOffer", {nPersonId, nRulerId});
+        return Scripted(1);
+    }
     bool IsProgressStateHeld() const override { return m_bProgressStateHeld; }
     // The answer of IsProgressStateHeld.
     bool m_bProgressStateHeld = false;

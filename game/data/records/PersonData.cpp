@@ -1025,3 +1025,23 @@ CDoctrineData* GetDoctrineOfPersonId(int nPersonId)
     const CPersonData* const pPerson = pRoot->FindPerson(nPersonId);
     return pRoot->GetDoctrine(pPerson ? pPerson->GetDoctrineIdByte() : 0);
 }
+
+int CPersonData::GetAbilityValueE(int n) const
+{
+    return n >= 0 && n < 5 ? m_abilityValuesE[static_cast<std::size_t>(n)] : 0;
+}
+
+void CPersonData::SetAbilityValueE(int n, int nValue)
+{
+    if (n >= 0 && n < 5) m_abilityValuesE[static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(nValue);
+}
+
+int CPersonData::GetAbilityWord(int n) const
+{
+    return n >= 0 && n < 5 ? m_abilityWords[static_cast<std::size_t>(n)] : 0;
+}
+
+void CPersonData::SetAbilityWord(int n, int nValue)
+{
+    if (n >= 0 && n < 5) m_abilityWords[static_cast<std::size_t>(n)] = static_cast<std::uint16_t>(nValue);
+}

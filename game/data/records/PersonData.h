@@ -279,6 +279,16 @@ public:
     // Abilities.
     int GetAbility(int n) const;
     void SetAbility(int n, int nValue);
+    // Values E (one byte per ability) and the five ability words: set to
+    // fixed values when a custom person is built; no rule reads them yet.
+    // Another n reads 0 and changes nothing.
+    int GetAbilityValueE(int n) const;
+    void SetAbilityValueE(int n, int nValue);
+    int GetAbilityWord(int n) const;
+    void SetAbilityWord(int n, int nValue);
+    // Byte I: the generic voice group (1..13) of a created person.
+    int GetVoiceType() const { return m_nVoiceType; }
+    void SetVoiceType(int nValue) { m_nVoiceType = static_cast<std::uint8_t>(nValue); }
     int GetIllness() const { return m_nIllness; }
     void SetIllness(int nValue);
     // Ability n (0..4) after illness, items and post or rank: 1..120 (the
@@ -495,6 +505,36 @@ public:
     // Adds (once each) the person's personalities whose trigger kind is the
     // one given; true when one was added.
     bool CollectPersonalitiesByTrigger(int nTriggerKind, qlib::ptr_list<CPersonalityData*>& list) const;
+    // --- Captives and captured rulers (game/rules/persons/CaptiveTreatment.cpp) ---
+    // Person flag bit 4: the captive refused employment during the present
+    // bringing-in of captives (cleared when it ends).
+    static constexpr int kFlagRefusedEmployment = 0x10;
+    // The captive joins the force of the foothold unless he refuses (a roll
+    // by its ruler, skipped with bSkipRoll): 1 when he joined, 0 when he
+    // refused. With bShow the text is shown spoken by him; pTextOut receives
+    // a copy.
+    int EmployCaptive(CFootholdData* pFoothold, bool bSkipRoll, bool bShow, std::string* pTextOut);
+    // The foothold's ruler has the captive put to death; 1.
+    int ExecuteCaptive(CFootholdData* pFoothold, bool bShow, std::string* pTextOut);
+    // The captive is kept in the foothold's prison; 1.
+    int ImprisonCaptive(CFootholdData* pFoothold);
+    // The captive goes back to his force, whose friendship rises; 1.
+    int ReleaseCaptive(CFootholdData* pFoothold, bool bShow, std::string* pTextOut);
+    // The capturing force judges this captured ruler: executed or released;
+    // 1.
+    int DecideCapturedRulerFate(CForceData* pCapturingForce);
+    // Puts the person into his home foothold: 1 when a return order was
+    // issued, 0 when he stood there already or left his force (no valid
+    // force or home of his force).
+    int ReturnToHomeFoothold();
+    // The person is settled where he stands, at his home foothold.
+    int SettleAtHome();
+    // --- The emperor's city and offers of service
+    // (game/rules/persons/EmperorCity.cpp) ---
+    // This free person offers his service to the force owning the area he
+    // stands in; 1 when he joined, 0 when the player declined.
+    int OfferService();
+
     // --- Death and succession (game/rules/persons/PersonDeath.cpp) ---
     // The person dies, killed by K (may be null) for a cause 0..2 (1 and 2
     // name K): announced when it matters to the player, logged with bLog,

@@ -2,6 +2,7 @@
 
 #include "game/data/world/ServiceHook.h"
 #include "game/rules/orders/MessageDialogs.h"
+#include "game/rules/orders/WaitTimeDialog.h"
 #include "game/services/messages/MessageManager.h"
 
 namespace {
@@ -54,4 +55,12 @@ void ShowRuleMessage(std::int32_t nMessageId, std::int32_t nPersonId)
         dialogs.OpenOfficerMessageDialog(nPersonId, nMessageId, pszText ? pszText : "");
     else
         dialogs.OpenMessageDialog(nMessageId, pszText ? pszText : "");
+}
+
+bool IRuleDialogs::RunTimedWait(std::int32_t nTicks)
+{
+    // The dialog sets the flag when the player skips the wait.
+    bool bSkipped = false;
+    OpenWaitTimeDialog(nTicks, &bSkipped, 1);
+    return bSkipped;
 }

@@ -48,12 +48,10 @@ public:
     virtual void OpenOfficerMessageDialog(std::int32_t nPersonId, std::int32_t nMessageId, const char* pszText);
     // 1 for yes, 0 for no (and 0 whenever the question cannot be asked).
     virtual int OpenYesNoMessageDialog(std::int32_t nMessageId, const char* pszText);
-    // A timed wait the player may skip; true when he skipped it.
-    virtual bool RunTimedWait(std::int32_t nTicks)
-    {
-        (void)nTicks;
-        return false;
-    }
+    // A timed wait the player may skip; true when he skipped it. By default
+    // the wait dialog's launcher (game/rules/orders/WaitTimeDialog.h), which
+    // waits for nothing while no game-state host is installed.
+    virtual bool RunTimedWait(std::int32_t nTicks);
     // A choice among nCount candidates (the player's successor, a kingdom):
     // the position chosen, 0..nCount-1, or -1 when there is none to choose.
     virtual int ChooseCandidate(std::int32_t nTitleMessageId, int nCount)
@@ -93,6 +91,43 @@ public:
     // answer; returns when it has ended. Headless: nothing.
     virtual void RunDiplomacyReply(std::int32_t nActionId) { (void)nActionId; }
     virtual bool IsCurrentGameStateFlagged() const { return false; }
+    // The prisoner treatment screen ("CTreatPrisonerState") for the
+    // captives an army unit brought into a foothold of the player's force:
+    // the player employs, executes, releases or keeps each one; returns
+    // when the screen has closed. Headless: nothing (the captives stay as
+    // they came).
+    // pending: the treatment screen pushes its state and parks the calling
+    // state's worker until the player has decided.
+    virtual void RunPrisonerTreatment(std::int32_t nFootholdId, std::int32_t nLeaderId)
+    {
+        (void)nFootholdId;
+        (void)nLeaderId;
+    }
+    // The captured-ruler dialog of the player's force: 1 releases the ruler,
+    // anything else executes him. Headless: 0, as for a question no player
+    // could see.
+    virtual int AskCapturedRulerTreatment(std::int32_t nRulerId, std::int32_t nCapturingForceId)
+    {
+        (void)nRulerId;
+        (void)nCapturingForceId;
+        return 0;
+    }
+    // The offer dialog: a free person offers his service to the player's
+    // force; 1 declines, anything else accepts. Headless: 1 (nobody joins
+    // a force without a player to accept him).
+    virtual int AskServiceOffer(std::int32_t nPersonId, std::int32_t nRulerId)
+    {
+        (void)nPersonId;
+        (void)nRulerId;
+        return 1;
+    }
+    // A line of the person refusing employment. Headless: an empty text.
+    // pending: the report screens pick one of the person's own lines.
+    virtual const char* GetRefusalLine(std::int32_t nPersonId)
+    {
+        (void)nPersonId;
+        return "";
+    }
     virtual bool IsDirectionManagerBusy() const { return false; }
     virtual bool IsDuelManagerBusy() const { return false; }
     // The progress state ("CProgressState") is held by one of its pending

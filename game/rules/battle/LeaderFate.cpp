@@ -279,7 +279,7 @@ int CPersonData::TakeCaptive(CArmyUnitData* pUnit, bool bLog, bool bDialog)
     }
     if (HasStatus(person_status::kRuler) &&
         (GetLocationType() != ELocationType::City || !IsValidRecord(pForce) || pForce->CountCities() != 1)) {
-        HandleCapturedRuler(this, pCapturing);
+        DecideCapturedRulerFate(pCapturing);
         return 1;
     }
     if (HasStatus(person_status::kDistrictHead) && IsValidRecord(pDistrict) && IsValidRecord(pForce))

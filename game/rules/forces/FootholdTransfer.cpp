@@ -12,11 +12,11 @@
 #include "game/data/world/RelationIterators.h"
 #include "game/rules/armies/HexRoutes.h"
 #include "game/rules/battle/Annihilation.h"
-#include "game/rules/battle/PendingCaptureReactions.h"
 #include "game/rules/lists/RecordListSorts.h"
 #include "game/rules/map/HexCapture.h"
 #include "game/rules/map/HexGrid.h"
 #include "game/rules/map/MapObjects.h"
+#include "game/rules/persons/EmperorCity.h"
 
 #include <algorithm>
 #include <vector>
@@ -252,7 +252,7 @@ int TransferFootholdToDistrict(CFootholdData* pFoothold, int nDistrictId, CPerso
     foothold.SetStatusTarget(kNoStatusTarget, 0);
 
     if (nForceId >= 1 && IsValidRecord(pForce) && bCity && bForceChanged)
-        RunCityCaptureReactions(static_cast<CCityData*>(&foothold), bKeepDistricts ? pOldForce : nullptr);
+        ResolveEmperorCityCaptured(&foothold, bKeepDistricts ? pOldForce : nullptr);
 
     for (CDistrictData* const pTargeting : pRoot->GetDistrictList()) {
         if (pTargeting && pTargeting->TargetsFoothold(nFootholdId)) pTargeting->CompleteTarget();

@@ -16,6 +16,7 @@
 #include "game/rules/map/HexGrid.h"
 #include "game/rules/movement/ArmyRouteOrders.h"
 #include "game/rules/movement/MarchLog.h"
+#include "game/rules/persons/CaptiveTreatment.h"
 #include "game/rules/persons/PersonServices.h"
 #include "game/services/messages/DataMessages.h"
 #include "game/services/messages/MessageParams.h"
@@ -110,7 +111,9 @@ void MergeIntoFoothold(CArmyUnitData* pUnit, CFootholdData* pFoothold)
     pFoothold->SetFood(static_cast<int>(std::clamp<long long>(
         static_cast<long long>(pFoothold->GetFood()) + pUnit->GetFood(), 0, pFoothold->GetFoodCap())));
     if (!IsValidRecord(pFoothold->GetGovernor())) pFoothold->SetGovernorId(pLeader->GetPersonId());
-    // The captives go with the foothold.
+    // The captives are brought in and treated; those still with the unit
+    // (the player's screen left them as they came) stay in the foothold.
+    ProcessArmyUnitCaptives(pUnit, pFoothold);
     qlib::ptr_list<CPersonData*> captives;
     pUnit->CollectCaptivesInArmyUnit(captives);
     for (CPersonData* const pCaptive : captives) {

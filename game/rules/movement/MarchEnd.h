@@ -17,7 +17,8 @@ inline constexpr int kLockedOnUnit = 27;
 // The unit dissolves into the foothold of its own force: its leader moves
 // in, morale is blended (rounded half away from zero, at most the force
 // limit), soldiers, wounded and stocks are added up to the foothold's caps,
-// the leader governs a foothold without a governor, the captives stay, and
+// the leader governs a foothold without a governor, the captives are
+// brought in and treated (ProcessArmyUnitCaptives), and
 // the unit is marked for removal. A ruler brings a city into his district;
 // a district head joins the foothold's district. An ownerless foothold is
 // taken into the leader's district; another force's is left alone.

@@ -130,6 +130,19 @@ public:
     // may come first; the thread then goes on at once).
     virtual void BlockGameStateThread(IGameState& state) { (void)state; }
     virtual void UnblockGameStateThread(IGameState& state) { (void)state; }
+    // Appends a push request of the timed wait dialog's state
+    // ("CDialogGameStateBase<CCmnWaitTimeDialog>") with its three values;
+    // the state calls the completion callback when it ends. False, with
+    // nothing queued, when the manager cannot make the state.
+    virtual bool PushWaitTimeDialogState(std::int32_t nWaitKind, void* pData, std::int32_t nValue,
+                                         std::function<void()> completion)
+    {
+        (void)nWaitKind;
+        (void)pData;
+        (void)nValue;
+        (void)completion;
+        return false;
+    }
     // Queues a request to close the top state.
     virtual void RequestCloseTopState() {}
 };

@@ -390,9 +390,12 @@ bool RunFreePersonStep()
         pPerson->WanderToCity();
         pPerson->RollVolunteer(playerVolunteers);
     }
-    // pending: each volunteer for the player is offered to him (the
-    // player's volunteer offer of the proposals); headless has no player
-    // to ask, so nobody joins here.
+    // Each volunteer for the player offers his service; the player accepts
+    // or declines in the offer dialog.
+    const std::vector<CPersonData*> offers(playerVolunteers.begin(), playerVolunteers.end());
     playerVolunteers.ClearSharedList();
+    for (CPersonData* const pVolunteer : offers) {
+        if (pVolunteer) pVolunteer->OfferService();
+    }
     return true;
 }

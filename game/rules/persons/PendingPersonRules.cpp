@@ -1,4 +1,3 @@
-// pending: see PendingPersonRules.h.
 
 #include "game/rules/persons/PendingPersonRules.h"
 
@@ -10,8 +9,14 @@
 #include "game/rules/persons/Adviser.h"
 #include "game/rules/persons/PersonLoyalty.h"
 
-void HandleCapturedRuler(CPersonData*, CForceData*)
+// pending: settling a person at his home foothold belongs to the person
+// service rules; the real rule also settles his post and his district
+// there. Stand-in: his location becomes his home foothold.
+int CPersonData::SettleAtHome()
 {
+    if (!IsValidRecord(this)) return 0;
+    SetLocationCode(GetHomeFootholdId());
+    return 1;
 }
 
 int GetDistrictSpeakerId(const CDistrictData* pDistrict)

@@ -156,6 +156,12 @@ public:
     // held with the running game only and is 0 (normal) at start.
     std::int32_t GetDisasterOption() const { return m_nDisasterOption; }
     void SetDisasterOption(std::int32_t nOption) { m_nDisasterOption = nOption; }
+    // The captive treatment option (0..3): 2 makes the computer's rulers
+    // readier to execute captives, 3 keeps them from executing any.
+    // pending: its number among the game options is not yet mapped; it is
+    // held with the running game only and is 0 (normal) at start.
+    std::int32_t GetCaptiveTreatmentOption() const { return m_nCaptiveTreatmentOption; }
+    void SetCaptiveTreatmentOption(std::int32_t nOption) { m_nCaptiveTreatmentOption = nOption; }
 
 private:
     void ReadRegistry(bool bTutorialInduction);
@@ -164,6 +170,7 @@ private:
     GameSettings m_current;
     GameSettings m_stored;
     std::int32_t m_nDisasterOption = 0;
+    std::int32_t m_nCaptiveTreatmentOption = 0;
     std::int32_t m_nValue = 1; // no operation of the environment reads it
     std::string m_szText1;
     std::string m_szText2;

@@ -7,6 +7,7 @@
 #include "game/data/records/PersonData.h"
 #include "game/data/records/PersonalityData.h"
 #include "game/data/world/GorvData.h"
+#include "game/rules/persons/MonthlyPersonRules.h"
 #include "game/rules/persons/PersonService.h"
 #include "game/rules/persons/PersonServices.h"
 #include "game/services/random/Random.h"
@@ -330,6 +331,37 @@ TEST_F(CPersonServiceTest, VolunteerChanceTermsAndClamp)
         c.m_setup();
         EXPECT_EQ(free.GetVolunteerChance(), c.m_nChance) << c.m_pszWhy;
     }
+}
+
+TEST_F(CPersonServiceTest, ThePlayersVolunteerOffersHisServiceAndADeclineKeepsHimAway)
+{
+    CPersonData& free = m_world.Person(1, 101, person_status::kUnaffiliated, 0);
+    free.SetLocation(10, 2);
+    free.SetRuleCounter(CPersonData::kAmbitionCounter, 100);
+    GameDate later;
+    MakeGameDate(later, 200, 8, 1, 0);
+    m_world.World().SetDateCountingElapsed(later);
+    m_world.SetPlayerForce(4);
+    worldbuild::CRecordingRuleDialogs dialogs;
+    // He does not wander (99), then volunteers (0); the player declines.
+    ASSERT_TRUE(QueueForcedRandomResult(99));
+    ASSERT_TRUE(QueueForcedRandomResult(0));
+    EXPECT_TRUE(RunFreePersonStep());
+    const auto asked = [&dialogs] {
+        int nCount = 0;
+        for (const worldbuild::SRuleCall& call : dialogs.Calls()) nCount += call.m_name == "AskServiceOffer" ? 1 : 0;
+        return nCount;
+    };
+    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(free.GetStatus(), person_status::kUnaffiliated);
+    EXPECT_EQ(free.GetGrudgeMonths(), 12);
+    EXPECT_EQ(free.GetGrudgePersonId(), kRuler4);
+    // While the countdown runs he offers nothing to that ruler.
+    ClearForcedRandomResults();
+    ASSERT_TRUE(QueueForcedRandomResult(99));
+    ASSERT_TRUE(QueueForcedRandomResult(0));
+    EXPECT_TRUE(RunFreePersonStep());
+    EXPECT_EQ(asked(), 1);
 }
 
 TEST_F(CPersonServiceTest, VolunteersJoinAComputerForceAndAreOnlyCollectedForThePlayer)
