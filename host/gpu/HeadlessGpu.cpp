@@ -244,6 +244,7 @@ public:
 
     Result Record(GpuCall call, Result result)
     {
+        std::lock_guard<std::mutex> lock(m_recordLock);   // creation may come from several threads
         m_calls.push_back({call, result});
         return result;
     }
@@ -303,6 +304,7 @@ private:
     ~CHeadlessDevice() override = default;
 
     std::atomic<std::uint64_t> m_nLive{0};
+    std::mutex m_recordLock;
     std::vector<GpuCallRecord> m_calls;
     CHeadlessContext m_context;
 };
@@ -376,6 +378,15 @@ public:
     {
         if (syncInterval > 4) return m_pDevice->Record(GpuCall::Present, Result::InvalidArg);
         auto* buffer = static_cast<CHeadlessTexture*>(m_buffer.Get());
+        GpuRef<CGpuTexture> resolved;
+        if (buffer->Desc().sampleCount > 1) {
+            // A multisampled back buffer is resolved, then shown.
+            TextureDesc single = buffer->Desc();
+            single.sampleCount = 1;
+            m_pDevice->CreateTexture(single, nullptr, &resolved);
+            m_pDevice->ImmediateContext()->ResolveSubresource(resolved.Get(), 0, buffer, 0, m_desc.format);
+            buffer = static_cast<CHeadlessTexture*>(resolved.Get());
+        }
         const SubresourceLayout l = LayoutOf(buffer, 0);
         m_presented.assign(buffer->Bytes(0), buffer->Bytes(0) + l.size);
         m_nPresentedWidth = l.width;

@@ -216,6 +216,7 @@ public:
     Result DeviceRemovedReason() const override { return m_bLost ? Result::DeviceRemoved : Result::Ok; }
     std::uint64_t LiveObjectCount() override
     {
+        const auto lock = Lock();
         if (!m_bLost) WaitIdle();
         RunCompleted();
         return m_nLive.load();
@@ -225,6 +226,12 @@ public:
         std::lock_guard<std::mutex> lock(m_messageLock);
         return m_messages;
     }
+
+    // One lock serialises everything that records commands or touches the
+    // batches: creation may come from loader threads while the immediate
+    // context records on the main thread. Recursive, as creation records
+    // uploads through the context.
+    std::unique_lock<std::recursive_mutex> Lock() { return std::unique_lock<std::recursive_mutex>(m_lock); }
 
     // Native object bookkeeping: every VkBuffer, VkImage, VkDeviceMemory,
     // view, sampler, surface and swap chain counts as one live object.
@@ -265,6 +272,17 @@ public:
             return;
         }
         m_deferred.push_back({serial, std::move(fn)});
+    }
+
+    // Destroys a native object once no batch that may use it is pending.
+    template <class Handle>
+    void DestroyLater(Handle handle, void (*destroy)(VkDevice, Handle, const VkAllocationCallbacks*))
+    {
+        if (handle == VK_NULL_HANDLE) return;
+        AfterOpenBatch([this, handle, destroy] {
+            destroy(m_device, handle, nullptr);
+            Destroyed();
+        });
     }
 
     Result AllocateBuffer(VkDeviceSize size, VkBufferUsageFlags usage, bool hostVisible, VulkanBufferMemory* out);
@@ -332,6 +350,7 @@ private:
     std::deque<Deferred> m_deferred;
 
     std::atomic<std::uint64_t> m_nLive{0};
+    std::recursive_mutex m_lock;
     mutable std::mutex m_messageLock;
     std::vector<std::string> m_messages;
     CVulkanContext m_context;
@@ -741,6 +760,7 @@ bool CVulkanDevice::SampleCountFor(Format format, std::uint32_t samples)
 
 Result CVulkanDevice::CheckFormatSupport(Format format, std::uint32_t* support)
 {
+    const auto lock = Lock();
     *support = 0;
     if (m_bLost) return Result::DeviceRemoved;
     const FormatInfo* info = FindFormat(format);
@@ -782,6 +802,7 @@ Result CVulkanDevice::CheckFormatSupport(Format format, std::uint32_t* support)
 
 Result CVulkanDevice::CheckMultisampleQualityLevels(Format format, std::uint32_t sampleCount, std::uint32_t* levels)
 {
+    const auto lock = Lock();
     *levels = 0;
     if (m_bLost) return Result::DeviceRemoved;
     if (!IsKnownFormat(format)) return Result::InvalidArg;
@@ -822,6 +843,7 @@ CVulkanBuffer::CVulkanBuffer(const BufferDesc& desc, CVulkanDevice* device)
 
 CVulkanBuffer::~CVulkanBuffer()
 {
+    const auto lock = m_pDevice->Lock();
     m_pDevice->FreeBufferLater(m_current);
     for (auto& b : m_retired) m_pDevice->FreeBufferLater(b);
 }
@@ -829,6 +851,7 @@ CVulkanBuffer::~CVulkanBuffer()
 Result CVulkanDevice::CreateBuffer(const BufferDesc& desc, const SubresourceData* initialData,
                                    GpuRef<CGpuBuffer>* buffer)
 {
+    const auto lock = Lock();
     *buffer = nullptr;
     if (m_bLost) return Result::DeviceRemoved;
     const Result checked = CheckBufferDesc(desc, initialData);
@@ -877,23 +900,12 @@ CVulkanTexture::CVulkanTexture(const TextureDesc& desc, CVulkanDevice* device)
 
 CVulkanTexture::~CVulkanTexture()
 {
+    const auto lock = m_pDevice->Lock();
     CVulkanDevice* device = m_pDevice;
     device->FreeBufferLater(m_staging);
     for (auto& u : m_uploads) device->FreeBufferLater(u);
-    if (m_image || m_memory) {
-        VkImage image = m_image;
-        VkDeviceMemory memory = m_memory;
-        device->AfterOpenBatch([device, image, memory] {
-            if (image) {
-                vkDestroyImage(device->Device(), image, nullptr);
-                device->Destroyed();
-            }
-            if (memory) {
-                vkFreeMemory(device->Device(), memory, nullptr);
-                device->Destroyed();
-            }
-        });
-    }
+    device->DestroyLater(m_image, vkDestroyImage);
+    device->DestroyLater(m_memory, vkFreeMemory);
 }
 
 // Bytes of one subresource in a staging copy: the packed layout, or the two
@@ -910,6 +922,7 @@ VkDeviceSize StagingBytes(const CVulkanTexture* t, std::uint32_t subresource)
 Result CVulkanDevice::CreateTexture(const TextureDesc& desc, const SubresourceData* initialData,
                                     GpuRef<CGpuTexture>* texture)
 {
+    const auto lock = Lock();
     *texture = nullptr;
     if (m_bLost) return Result::DeviceRemoved;
     TextureDesc d = desc;
@@ -1059,24 +1072,14 @@ CVulkanView::CVulkanView(ViewKind kind, const ViewDesc& desc, CGpuResource* reso
 
 CVulkanView::~CVulkanView()
 {
-    CVulkanDevice* device = m_pDevice;
-    VkImageView imageView = m_imageView;
-    VkBufferView bufferView = m_bufferView;
-    if (!imageView && !bufferView) return;
-    device->AfterOpenBatch([device, imageView, bufferView] {
-        if (imageView) {
-            vkDestroyImageView(device->Device(), imageView, nullptr);
-            device->Destroyed();
-        }
-        if (bufferView) {
-            vkDestroyBufferView(device->Device(), bufferView, nullptr);
-            device->Destroyed();
-        }
-    });
+    const auto lock = m_pDevice->Lock();
+    m_pDevice->DestroyLater(m_imageView, vkDestroyImageView);
+    m_pDevice->DestroyLater(m_bufferView, vkDestroyBufferView);
 }
 
 Result CVulkanDevice::CreateView(ViewKind kind, CGpuResource* resource, const ViewDesc* desc, GpuRef<CGpuView>* view)
 {
+    const auto lock = Lock();
     *view = nullptr;
     if (m_bLost) return Result::DeviceRemoved;
     ViewDesc v;
@@ -1086,6 +1089,9 @@ Result CVulkanDevice::CreateView(ViewKind kind, CGpuResource* resource, const Vi
     if (resource->Dimension() == ResourceDimension::Buffer) {
         // Typed buffer views get a Vulkan buffer view; raw and structured
         // views are ranges of the buffer, bound as storage buffers.
+        // pending: a view of a dynamic buffer names the allocation current
+        // at its creation; the binding half of the layer re-makes it for the
+        // allocation a discard map renamed the buffer to.
         if (v.format != Format::Unknown && !(v.flags & kViewRawBuffer)) {
             auto* buffer = static_cast<CVulkanBuffer*>(resource);
             const VulkanViewFormat f = VulkanFormatOf(v.format);
@@ -1192,13 +1198,8 @@ CVulkanSampler::CVulkanSampler(const SamplerDesc& desc, CVulkanDevice* device)
 
 CVulkanSampler::~CVulkanSampler()
 {
-    CVulkanDevice* device = m_pDevice;
-    VkSampler sampler = m_sampler;
-    if (!sampler) return;
-    device->AfterOpenBatch([device, sampler] {
-        vkDestroySampler(device->Device(), sampler, nullptr);
-        device->Destroyed();
-    });
+    const auto lock = m_pDevice->Lock();
+    m_pDevice->DestroyLater(m_sampler, vkDestroySampler);
 }
 
 VkSamplerAddressMode AddressOf(AddressMode mode)
@@ -1215,6 +1216,7 @@ VkSamplerAddressMode AddressOf(AddressMode mode)
 
 Result CVulkanDevice::CreateSampler(const SamplerDesc& desc, GpuRef<CGpuSampler>* sampler)
 {
+    const auto lock = Lock();
     *sampler = nullptr;
     if (m_bLost) return Result::DeviceRemoved;
     if (desc.maxAnisotropy < 1 || desc.maxAnisotropy > 16 || desc.minLod > desc.maxLod ||
@@ -1262,6 +1264,7 @@ CVulkanQuery::~CVulkanQuery() = default;
 
 Result CVulkanDevice::CreateQuery(QueryKind kind, GpuRef<CGpuQuery>* query)
 {
+    const auto lock = Lock();
     *query = nullptr;
     if (m_bLost) return Result::DeviceRemoved;
     if (static_cast<std::uint32_t>(kind) > static_cast<std::uint32_t>(QueryKind::PipelineStatistics)) {
@@ -1318,6 +1321,7 @@ void PackedToPlanes(Format format, const std::uint8_t* packed, std::size_t texel
 Result CVulkanContext::Map(CGpuResource* resource, std::uint32_t subresource, MapType type, std::uint32_t,
                            MappedSubresource* mapped)
 {
+    const auto lock = m_pDevice->Lock();
     *mapped = {};
     CVulkanDevice& device = *m_pDevice;
     if (device.Lost()) return Result::DeviceRemoved;
@@ -1412,6 +1416,7 @@ void CopyBufferToImage(CVulkanDevice& device, VkBuffer buffer, VkDeviceSize offs
 
 Result CVulkanContext::Unmap(CGpuResource* resource, std::uint32_t subresource)
 {
+    const auto lock = m_pDevice->Lock();
     CVulkanDevice& device = *m_pDevice;
     if (device.Lost()) return Result::DeviceRemoved;
     if (!resource) return Result::InvalidArg;
@@ -1575,6 +1580,7 @@ Result CVulkanContext::CopyTextureRegion(CVulkanTexture* d, std::uint32_t dsub, 
 
 Result CVulkanContext::CopyResource(CGpuResource* destination, CGpuResource* source)
 {
+    const auto lock = m_pDevice->Lock();
     if (m_pDevice->Lost()) return Result::DeviceRemoved;
     const Result checked = CheckCopyResource(destination, source);
     if (Failed(checked)) return checked;
@@ -1595,6 +1601,7 @@ Result CVulkanContext::CopySubresourceRegion(CGpuResource* destination, std::uin
                                              std::uint32_t x, std::uint32_t y, std::uint32_t z, CGpuResource* source,
                                              std::uint32_t sourceSubresource, const Box* box)
 {
+    const auto lock = m_pDevice->Lock();
     CVulkanDevice& device = *m_pDevice;
     if (device.Lost()) return Result::DeviceRemoved;
     Box region;
@@ -1619,6 +1626,7 @@ Result CVulkanContext::CopySubresourceRegion(CGpuResource* destination, std::uin
 Result CVulkanContext::UpdateSubresource(CGpuResource* destination, std::uint32_t subresource, const Box* box,
                                          const void* data, std::uint32_t rowPitch, std::uint32_t depthPitch)
 {
+    const auto lock = m_pDevice->Lock();
     CVulkanDevice& device = *m_pDevice;
     if (device.Lost()) return Result::DeviceRemoved;
     Box region;
@@ -1672,6 +1680,7 @@ Result CVulkanContext::UploadRegion(CGpuResource* destination, std::uint32_t sub
 Result CVulkanContext::ResolveSubresource(CGpuResource* destination, std::uint32_t destinationSubresource,
                                           CGpuResource* source, std::uint32_t sourceSubresource, Format format)
 {
+    const auto lock = m_pDevice->Lock();
     CVulkanDevice& device = *m_pDevice;
     if (device.Lost()) return Result::DeviceRemoved;
     const Result checked = CheckResolve(destination, destinationSubresource, source, sourceSubresource, format);
@@ -1707,6 +1716,7 @@ void ViewSubresources(const CVulkanView* view, std::uint32_t* mip, std::uint32_t
 
 Result CVulkanContext::ClearRenderTargetView(CGpuView* view, const float color[4])
 {
+    const auto lock = m_pDevice->Lock();
     CVulkanDevice& device = *m_pDevice;
     if (device.Lost()) return Result::DeviceRemoved;
     if (Failed(CheckClearView(view, ViewKind::RenderTarget))) return Result::InvalidArg;
@@ -1747,6 +1757,7 @@ Result CVulkanContext::ClearRenderTargetView(CGpuView* view, const float color[4
 
 Result CVulkanContext::ClearDepthStencilView(CGpuView* view, std::uint32_t clearFlags, float depth, std::uint8_t stencil)
 {
+    const auto lock = m_pDevice->Lock();
     CVulkanDevice& device = *m_pDevice;
     if (device.Lost()) return Result::DeviceRemoved;
     if (Failed(CheckClearView(view, ViewKind::DepthStencil)) || (clearFlags & ~(kClearDepth | kClearStencil))) {
@@ -1780,6 +1791,7 @@ Result CVulkanContext::ClearDepthStencilView(CGpuView* view, std::uint32_t clear
 
 Result CVulkanContext::ClearUnordered(CGpuView* view, const std::uint32_t* rawValues, const float* floatValues)
 {
+    const auto lock = m_pDevice->Lock();
     CVulkanDevice& device = *m_pDevice;
     if (device.Lost()) return Result::DeviceRemoved;
     if (Failed(CheckClearView(view, ViewKind::UnorderedAccess))) return Result::InvalidArg;
@@ -1848,6 +1860,7 @@ Result CVulkanContext::ClearUnorderedAccessViewFloat(CGpuView* view, const float
 
 Result CVulkanContext::Flush()
 {
+    const auto lock = m_pDevice->Lock();
     return m_pDevice->Submit();
 }
 
@@ -1865,8 +1878,10 @@ public:
     }
     ~CVulkanSwapChain() override
     {
+        const auto lock = m_pDevice->Lock();
         m_pDevice->WaitIdle();
         m_buffer.Reset();
+        m_resolved.Reset();
         m_pDevice->FreeBufferLater(m_readback);
         m_pDevice->RunCompleted();
         DestroySwapchain();
@@ -1893,6 +1908,7 @@ public:
 
     Result GetBuffer(std::uint32_t index, GpuRef<CGpuTexture>* buffer) override
     {
+        const auto lock = m_pDevice->Lock();
         *buffer = nullptr;
         if (m_pDevice->Lost()) return Result::DeviceRemoved;
         if (index != 0) return Result::InvalidArg;
@@ -1903,6 +1919,7 @@ public:
     Result ResizeBuffers(std::uint32_t count, std::uint32_t width, std::uint32_t height, Format format,
                          std::uint32_t flags) override
     {
+        const auto lock = m_pDevice->Lock();
         if (m_pDevice->Lost()) return Result::DeviceRemoved;
         if (m_buffer && m_buffer->RefCount() > 1) return Result::InvalidArg;   // the buffer is still referenced
         if (format != Format::Unknown && !IsSwapChainFormat(format)) return Result::InvalidArg;
@@ -1930,6 +1947,7 @@ public:
 
     Result ResizeTarget(const DisplayModeDesc& mode) override
     {
+        const auto lock = m_pDevice->Lock();
         if (m_pDevice->Lost()) return Result::DeviceRemoved;
         m_desc.mode = mode;
         if (m_desc.window && mode.width && mode.height) {
@@ -1941,6 +1959,7 @@ public:
 
     Result SetFullscreenState(bool fullscreen) override
     {
+        const auto lock = m_pDevice->Lock();
         if (m_pDevice->Lost()) return Result::DeviceRemoved;
         if (m_desc.window &&
             SDL_SetWindowFullscreen(static_cast<SDL_Window*>(m_desc.window), fullscreen ? SDL_WINDOW_FULLSCREEN : 0) != 0) {
@@ -1955,10 +1974,18 @@ public:
 
     Result Present(std::uint32_t syncInterval, std::uint32_t) override
     {
+        const auto lock = m_pDevice->Lock();
         CVulkanDevice& device = *m_pDevice;
         if (device.Lost()) return Result::DeviceRemoved;
         if (syncInterval > 4) return Result::InvalidArg;
         auto* buffer = static_cast<CVulkanTexture*>(m_buffer.Get());
+        if (m_resolved) {
+            // A multisampled back buffer is resolved, then shown.
+            const Result resolved =
+                device.ImmediateContext()->ResolveSubresource(m_resolved.Get(), 0, buffer, 0, m_desc.format);
+            if (Failed(resolved)) return resolved;
+            buffer = static_cast<CVulkanTexture*>(m_resolved.Get());
+        }
         const Result r = m_surface ? PresentToWindow(buffer, syncInterval) : PresentOffscreen(buffer);
         if (Failed(r)) return r;
         ++m_nPresents;
@@ -1975,6 +2002,7 @@ public:
 
     Result ReadPresentedImage(std::vector<std::uint8_t>* pixels, std::uint32_t* width, std::uint32_t* height) override
     {
+        const auto lock = m_pDevice->Lock();
         if (m_pDevice->Lost()) return Result::DeviceRemoved;
         if (m_surface || m_nPresents == 0) return Result::Fail;
         const Result r = m_pDevice->WaitForSerial(m_nPresentSerial);
@@ -1989,6 +2017,7 @@ private:
     Result MakeBuffers()
     {
         m_buffer.Reset();
+        m_resolved.Reset();
         TextureDesc t;
         t.width = m_desc.width;
         t.height = m_desc.height;
@@ -1997,6 +2026,11 @@ private:
         t.bindFlags = kBindRenderTarget | kBindShaderResource;
         Result r = m_pDevice->CreateTexture(t, nullptr, &m_buffer);
         if (Failed(r)) return r;
+        if (m_desc.sampleCount > 1) {
+            t.sampleCount = 1;
+            r = m_pDevice->CreateTexture(t, nullptr, &m_resolved);
+            if (Failed(r)) return r;
+        }
         if (!m_surface) {
             m_pDevice->FreeBufferLater(m_readback);
             m_readback = {};
@@ -2009,7 +2043,6 @@ private:
     Result PresentOffscreen(CVulkanTexture* buffer)
     {
         CVulkanDevice& device = *m_pDevice;
-        if (buffer->Desc().sampleCount > 1) return Result::InvalidArg;
         VkCommandBuffer cmd = device.Commands();
         device.GlobalBarrier(cmd);
         device.Transition(cmd, buffer, 0, 1, 0, 1, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
@@ -2176,6 +2209,7 @@ private:
     CVulkanDevice* m_pDevice;
     GpuRef<IGpuDevice> m_device;
     GpuRef<CGpuTexture> m_buffer;
+    GpuRef<CGpuTexture> m_resolved;   // single-sampled copy of a multisampled buffer 0
     // Offscreen.
     VulkanBufferMemory m_readback;
     std::size_t m_nReadbackBytes = 0;
@@ -2198,6 +2232,7 @@ private:
 
 Result CVulkanDevice::CreateSwapChain(const SwapChainDesc& desc, GpuRef<CGpuSwapChain>* swapChain)
 {
+    const auto lock = Lock();
     *swapChain = nullptr;
     if (m_bLost) return Result::DeviceRemoved;
     if (desc.width == 0 || desc.height == 0 || desc.bufferCount == 0 || desc.bufferCount > 16 ||

@@ -223,6 +223,33 @@ TEST_P(GpuSwapChain, ResizeBuffersGivesNewBuffersOnceTheOldAreReleased)
     EXPECT_EQ(Result::InvalidArg, chain->ResizeBuffers(0, 160, 90, Format::R32_Float, 0));
 }
 
+TEST_P(GpuSwapChain, AMultisampledBackBufferIsResolvedWhenPresented)
+{
+    SwapChainDesc desc;
+    desc.width = 32;
+    desc.height = 16;
+    desc.format = Format::B8G8R8A8_Unorm;
+    desc.sampleCount = 4;
+    GpuRef<CGpuSwapChain> chain;
+    ASSERT_EQ(Result::Ok, device()->CreateSwapChain(desc, &chain));
+    GpuRef<CGpuTexture> buffer;
+    ASSERT_EQ(Result::Ok, chain->GetBuffer(0, &buffer));
+    EXPECT_EQ(buffer->Desc().sampleCount, 4u);
+    GpuRef<CGpuView> target;
+    ASSERT_EQ(Result::Ok, device()->CreateView(ViewKind::RenderTarget, buffer.Get(), nullptr, &target));
+    const float color[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+    ASSERT_EQ(Result::Ok, context()->ClearRenderTargetView(target.Get(), color));
+    ASSERT_EQ(Result::Ok, chain->Present(1, 0));
+    std::vector<std::uint8_t> pixels;
+    std::uint32_t width = 0, height = 0;
+    ASSERT_EQ(Result::Ok, chain->ReadPresentedImage(&pixels, &width, &height));
+    ASSERT_EQ(pixels.size(), 32u * 16 * 4);
+    EXPECT_EQ(pixels[0], 0);
+    EXPECT_NEAR(pixels[1], 128, 1);
+    EXPECT_EQ(pixels[2], 255);
+    EXPECT_EQ(pixels[3], 255);
+}
+
 TEST(GpuDisplayModes, WithoutVideoThereIsNoModeListAndTheRefreshRateIs60)
 {
     std::vector<DisplayModeDesc> modes;

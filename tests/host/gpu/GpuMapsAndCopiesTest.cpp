@@ -275,3 +275,62 @@ TEST_P(GpuCopyRegions, AFourSampleTargetResolvesToItsAverage)
 }
 
 }  // namespace
+
+namespace {
+
+using GpuBufferViews = GpuBackendTest;
+GPU_BACKEND_SUITE(GpuBufferViews);
+
+TEST_P(GpuBufferViews, EveryElementFormatOfTheTypedBuffersGetsAViewOverItsElements)
+{
+    // The element formats of the device's typed buffers, in their row order.
+    const Format rows[] = {
+        Format::R32G32B32A32_Float, Format::R32G32B32A32_Uint, Format::R32G32B32A32_Sint,
+        Format::R32G32B32_Float, Format::R32G32B32_Uint, Format::R32G32B32_Sint,
+        Format::R16G16B16A16_Float, Format::R16G16B16A16_Unorm, Format::R16G16B16A16_Uint,
+        Format::R16G16B16A16_Snorm, Format::R16G16B16A16_Sint,
+        Format::R32G32_Float, Format::R32G32_Uint, Format::R32G32_Sint,
+        Format::R8G8B8A8_Unorm, Format::R8G8B8A8_Uint, Format::R8G8B8A8_Snorm, Format::R8G8B8A8_Sint,
+        Format::R16G16_Float, Format::R16G16_Unorm, Format::R16G16_Uint, Format::R16G16_Snorm, Format::R16G16_Sint,
+        Format::R32_Float, Format::R32_Uint, Format::R32_Sint,
+        Format::R8G8_Unorm, Format::R8G8_Uint, Format::R8G8_Snorm, Format::R8G8_Sint,
+        Format::R16_Float, Format::R16_Unorm, Format::R16_Uint, Format::R16_Snorm, Format::R16_Sint,
+        Format::R8_Unorm, Format::R8_Uint, Format::R8_Snorm, Format::R8_Sint,
+    };
+    ASSERT_EQ(std::size(rows), 39u);
+    GpuRef<CGpuBuffer> buffer = MakeBuffer(device(), 192, Usage::Default, kBindShaderResource);
+    for (Format f : rows) {
+        const std::uint32_t size = FindFormat(f)->bytesPerBlock;
+        ViewDesc v;
+        v.format = f;
+        v.dimension = ViewDimension::Buffer;
+        v.elementCount = 192 / size;
+        GpuRef<CGpuView> view;
+        EXPECT_EQ(Result::Ok, device()->CreateView(ViewKind::ShaderResource, buffer.Get(), &v, &view))
+            << FindFormat(f)->name;
+        v.elementCount += 1;
+        EXPECT_EQ(Result::InvalidArg, device()->CreateView(ViewKind::ShaderResource, buffer.Get(), &v, &view))
+            << FindFormat(f)->name << ": one element past the end";
+    }
+    // Raw and structured views cover size / 4 and size / stride elements.
+    BufferDesc raw;
+    raw.byteWidth = 64;
+    raw.bindFlags = kBindShaderResource | kBindUnorderedAccess;
+    raw.miscFlags = kMiscAllowRawViews | kMiscDrawIndirectArgs;
+    GpuRef<CGpuBuffer> rawBuffer;
+    ASSERT_EQ(Result::Ok, device()->CreateBuffer(raw, nullptr, &rawBuffer));
+    GpuRef<CGpuView> rawView;
+    ASSERT_EQ(Result::Ok, device()->CreateView(ViewKind::ShaderResource, rawBuffer.Get(), nullptr, &rawView));
+    EXPECT_EQ(rawView->Desc().dimension, ViewDimension::BufferEx);
+    EXPECT_EQ(rawView->Desc().elementCount, 16u);
+    BufferDesc structured = raw;
+    structured.miscFlags = kMiscBufferStructured;
+    structured.structureStride = 16;
+    GpuRef<CGpuBuffer> structuredBuffer;
+    ASSERT_EQ(Result::Ok, device()->CreateBuffer(structured, nullptr, &structuredBuffer));
+    GpuRef<CGpuView> structuredView;
+    ASSERT_EQ(Result::Ok, device()->CreateView(ViewKind::UnorderedAccess, structuredBuffer.Get(), nullptr, &structuredView));
+    EXPECT_EQ(structuredView->Desc().elementCount, 4u);
+}
+
+}  // namespace
