@@ -174,9 +174,8 @@ Result CheckTextureDesc(TextureDesc* desc, const SubresourceData* initialData,
     return Result::Ok;
 }
 
-ViewRange TextureViewRange(const CGpuTexture* texture, const ViewDesc& view)
+ViewRange TextureViewRange(const CGpuTexture*, const ViewDesc& view)
 {
-    const TextureDesc& d = texture->Desc();
     ViewRange range;
     switch (view.dimension) {
     case ViewDimension::Texture2D:
@@ -204,7 +203,6 @@ ViewRange TextureViewRange(const CGpuTexture* texture, const ViewDesc& view)
     default:
         break;
     }
-    (void)d;
     return range;
 }
 
@@ -425,9 +423,7 @@ Result CheckCopyRegion(CGpuResource* destination, std::uint32_t destinationSubre
                        std::uint32_t y, std::uint32_t z, CGpuResource* source, std::uint32_t sourceSubresource,
                        const Box* box, Box* region)
 {
-    if (!destination || !source || destination->Dimension() == ResourceDimension::Buffer) {
-        if (!destination || !source) return Result::InvalidArg;
-    }
+    if (!destination || !source) return Result::InvalidArg;
     if ((destination->Dimension() == ResourceDimension::Buffer) != (source->Dimension() == ResourceDimension::Buffer)) {
         return Result::InvalidArg;
     }

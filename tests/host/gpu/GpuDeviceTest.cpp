@@ -6,6 +6,8 @@
 #include "host/gpu/VulkanGpu.h"
 #include "tests/host/gpu/GpuBackendTests.h"
 
+#include <thread>
+
 using namespace host::gpu;
 using namespace gputest;
 
@@ -332,6 +334,47 @@ TEST(GpuVulkanDeviceLoss, EveryCallAfterALostDeviceAnswersDeviceRemoved)
     chain.Reset();
     staging.Reset();
     plain.Reset();
+}
+
+}  // namespace
+
+namespace {
+
+using GpuThreads = GpuBackendTest;
+GPU_BACKEND_SUITE(GpuThreads);
+
+TEST_P(GpuThreads, LoaderThreadsCreateWhileTheContextCopies)
+{
+    // Textures with data come from loader threads while the immediate
+    // context keeps copying on this one; every texture keeps its bytes.
+    constexpr int kThreads = 3, kPerThread = 12;
+    std::vector<std::thread> loaders;
+    std::vector<std::vector<GpuRef<CGpuTexture>>> made(kThreads);
+    for (int t = 0; t < kThreads; ++t) {
+        loaders.emplace_back([&, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                TextureDesc desc;
+                desc.width = desc.height = 8;
+                desc.format = Format::R8_Unorm;
+                desc.bindFlags = kBindShaderResource;
+                const std::vector<std::uint8_t> bytes(64, static_cast<std::uint8_t>(t * kPerThread + i));
+                SubresourceData data{bytes.data(), 8, 64};
+                GpuRef<CGpuTexture> texture;
+                if (Succeeded(device()->CreateTexture(desc, &data, &texture))) made[t].push_back(std::move(texture));
+            }
+        });
+    }
+    GpuRef<CGpuBuffer> a = MakeBuffer(device(), 4096, Usage::Default, kBindVertexBuffer);
+    GpuRef<CGpuBuffer> b = MakeBuffer(device(), 4096, Usage::Default, kBindVertexBuffer);
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(Result::Ok, context()->CopyResource(b.Get(), a.Get()));
+    for (auto& loader : loaders) loader.join();
+    for (int t = 0; t < kThreads; ++t) {
+        ASSERT_EQ(made[t].size(), std::size_t{kPerThread});
+        for (int i = 0; i < kPerThread; ++i) {
+            const std::vector<std::uint8_t> bytes = ReadSubresource(device(), made[t][i].Get(), 0);
+            EXPECT_EQ(bytes, std::vector<std::uint8_t>(64, static_cast<std::uint8_t>(t * kPerThread + i)));
+        }
+    }
 }
 
 }  // namespace
