@@ -184,6 +184,35 @@ TEST_P(GpuClearAndCopy, DepthAndStencilReachTheReadableCopyAndItsReadViews)
     EXPECT_EQ(s, 200);
 }
 
+TEST_P(GpuClearAndCopy, DepthWrittenThroughAStagingCopyReachesTheDepthTexture)
+{
+    // Depth 0.5 and stencil 3 in the packed D24S8 word, texel by texel.
+    TextureDesc desc;
+    desc.width = 4;
+    desc.height = 2;
+    desc.format = Format::R24G8_Typeless;
+    desc.usage = Usage::Staging;
+    desc.cpuAccessFlags = kCpuAccessWrite | kCpuAccessRead;
+    GpuRef<CGpuTexture> staging = MakeTexture(device(), desc);
+    MappedSubresource mapped;
+    ASSERT_EQ(Result::Ok, context()->Map(staging.Get(), 0, MapType::Write, 0, &mapped));
+    ASSERT_EQ(mapped.rowPitch, 16u);
+    std::vector<std::uint8_t> words(32);
+    for (std::size_t i = 0; i < 8; ++i) {
+        const std::uint32_t word = (3u << 24) | (0x800000u + static_cast<std::uint32_t>(i));
+        std::memcpy(&words[i * 4], &word, 4);
+    }
+    std::memcpy(mapped.data, words.data(), words.size());
+    ASSERT_EQ(Result::Ok, context()->Unmap(staging.Get(), 0));
+
+    desc.usage = Usage::Default;
+    desc.cpuAccessFlags = 0;
+    desc.bindFlags = kBindDepthStencil | kBindShaderResource;
+    GpuRef<CGpuTexture> depth = MakeTexture(device(), desc);
+    ASSERT_EQ(Result::Ok, context()->CopyResource(depth.Get(), staging.Get()));
+    EXPECT_EQ(ReadSubresource(device(), depth.Get(), 0), words);
+}
+
 TEST_P(GpuClearAndCopy, XFormatsReadAlphaOneAndA8IsNoTarget)
 {
     TextureDesc desc;
