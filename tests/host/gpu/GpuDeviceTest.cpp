@@ -6,6 +6,9 @@
 #include "host/gpu/VulkanGpu.h"
 #include "tests/host/gpu/GpuBackendTests.h"
 
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
 #include <thread>
 
 using namespace host::gpu;
@@ -258,6 +261,29 @@ TEST(GpuDisplayModes, WithoutVideoThereIsNoModeListAndTheRefreshRateIs60)
     EXPECT_EQ(Result::NotCurrentlyAvailable, GetDisplayModeList(0, Format::B8G8R8A8_Unorm, &modes));
     EXPECT_TRUE(modes.empty());
     EXPECT_EQ(DisplayRefreshRate(nullptr), 60u);
+}
+
+TEST(GpuDisplayModes, TheDummyDisplayListsItsModeAndTheClosestMatchIsFound)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    std::vector<DisplayModeDesc> modes;
+    ASSERT_EQ(Result::Ok, GetDisplayModeList(0, Format::B8G8R8A8_Unorm, &modes));
+    ASSERT_FALSE(modes.empty());
+    EXPECT_EQ(modes[0].format, Format::B8G8R8A8_Unorm);
+    EXPECT_EQ(Result::InvalidArg, GetDisplayModeList(7, Format::B8G8R8A8_Unorm, &modes));
+    DisplayModeDesc wish;
+    wish.width = 1;
+    wish.height = 1;
+    wish.format = Format::B8G8R8A8_Unorm;
+    DisplayModeDesc closest;
+    ASSERT_EQ(Result::Ok, FindClosestMatchingMode(0, wish, &closest));
+    EXPECT_GT(closest.width, 0u);
+    // The dummy display knows no refresh rate: 60 Hz stands in.
+    SDL_DisplayMode current;
+    ASSERT_EQ(SDL_GetCurrentDisplayMode(0, &current), 0);
+    EXPECT_EQ(DisplayRefreshRate(nullptr), current.refresh_rate > 1 ? static_cast<std::uint32_t>(current.refresh_rate) : 60u);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST(GpuVulkanTeardown, ReleasingEveryObjectLeavesNoVulkanObjectAlive)
