@@ -24,7 +24,8 @@ set(GORV_LIBRARY_PCH
     <string> <string_view> <vector>)
 
 # Builds the library of the calling folder from every .cpp below it, except
-# files under a "programs" subfolder (entry points of executables).
+# files under a "programs" subfolder (entry points of executables) and under
+# a subfolder that is a library of its own.
 #   gorv_folder_library(LINKS <targets...> [PRIVATE_LINKS <targets...>])
 function(gorv_folder_library)
   cmake_parse_arguments(ARG "" "" "LINKS;PRIVATE_LINKS" ${ARGN})
@@ -33,6 +34,13 @@ function(gorv_folder_library)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   list(FILTER sources EXCLUDE REGEX "/programs/")
+  # A subfolder with a CMakeLists.txt of its own is a library of its own
+  # (host/gpu beside host).
+  file(GLOB_RECURSE nested CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
+  foreach(nested_list IN LISTS nested)
+    get_filename_component(nested_folder "${nested_list}" DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${nested_folder}/")
+  endforeach()
   add_library(${target} STATIC ${sources})
   target_link_libraries(${target} PUBLIC gorv_options ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
   if(GORV_PCH)

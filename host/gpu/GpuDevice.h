@@ -1,0 +1,328 @@
+#pragma once
+// The GPU layer: one device interface the engine's graphics device creates
+// its buffers, textures, views, samplers and swap chain through, and one
+// immediate context that maps, copies, resolves and clears them. Two
+// back-ends sit behind it, chosen when the device is created:
+//   - Vulkan: a real GPU (lavapipe in tests and CI). It tracks the use of
+//     every subresource and inserts the barriers and layout transitions a
+//     driver of the old API did, renames dynamic buffers on each discard
+//     map, and waits for the GPU where a read-back map needs it.
+//   - Headless: no GPU. It checks every call against the rules below, keeps
+//     every resource's bytes in memory, runs copies, clears and resolves on
+//     them, and records each call with its result.
+// Both refuse the same misuse with Result::InvalidArg: a view format outside
+// the resource's typeless family, a render-target view of a mip above 0 of a
+// multisampled texture, a map of a resource that is neither dynamic nor
+// staging, a discard map of a non-dynamic resource, an unknown format.
+//
+// Objects are reference counted (AddRef / Release; GpuRef holds one
+// reference) and each holds a reference on its device, so the device goes
+// last. A lost device answers Result::DeviceRemoved to every later call.
+//
+// Threads: creation calls may come from any thread; the immediate context
+// and the swap chain belong to one thread at a time (the caller serialises,
+// as the engine's device context lock does).
+//
+// pending: shaders, input layouts, pipeline state objects, draws, dispatches,
+// query begin/end/data and deferred contexts with command lists come with the
+// second half of the layer; queries are created as objects only.
+#include "host/gpu/GpuTypes.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace host::gpu {
+
+class CGpuObject {
+public:
+    CGpuObject() = default;
+    CGpuObject(const CGpuObject&) = delete;
+    CGpuObject& operator=(const CGpuObject&) = delete;
+
+    void AddRef() { m_nRefs.fetch_add(1, std::memory_order_relaxed); }
+    // Drops one reference; the object is destroyed with the last. Returns the
+    // references left.
+    std::uint32_t Release()
+    {
+        const std::uint32_t left = m_nRefs.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        if (left == 0) delete this;
+        return left;
+    }
+    std::uint32_t RefCount() const { return m_nRefs.load(std::memory_order_relaxed); }
+
+protected:
+    virtual ~CGpuObject() = default;
+
+private:
+    std::atomic<std::uint32_t> m_nRefs{1};
+};
+
+// One reference on a GPU object.
+template <class T>
+class GpuRef {
+public:
+    GpuRef() = default;
+    GpuRef(std::nullptr_t) {}
+    // Takes over a reference the caller owns.
+    static GpuRef Adopt(T* object)
+    {
+        GpuRef ref;
+        ref.m_p = object;
+        return ref;
+    }
+    // Adds a reference of its own.
+    static GpuRef Share(T* object)
+    {
+        if (object) object->AddRef();
+        return Adopt(object);
+    }
+    GpuRef(const GpuRef& other) : m_p(other.m_p) { if (m_p) m_p->AddRef(); }
+    GpuRef(GpuRef&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
+    template <class U>
+    GpuRef(GpuRef<U>&& other) noexcept : m_p(other.Detach()) {}
+    GpuRef& operator=(GpuRef other) noexcept
+    {
+        std::swap(m_p, other.m_p);
+        return *this;
+    }
+    ~GpuRef() { Reset(); }
+
+    void Reset()
+    {
+        if (m_p) std::exchange(m_p, nullptr)->Release();
+    }
+    T* Detach() { return std::exchange(m_p, nullptr); }
+    T* Get() const { return m_p; }
+    T* operator->() const { return m_p; }
+    T& operator*() const { return *m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
+
+private:
+    T* m_p = nullptr;
+};
+
+class CGpuResource : public CGpuObject {
+public:
+    virtual ResourceDimension Dimension() const = 0;
+};
+
+class CGpuBuffer : public CGpuResource {
+public:
+    explicit CGpuBuffer(const BufferDesc& desc) : m_desc(desc) {}
+    ResourceDimension Dimension() const override { return ResourceDimension::Buffer; }
+    const BufferDesc& Desc() const { return m_desc; }
+
+protected:
+    BufferDesc m_desc;
+};
+
+class CGpuTexture : public CGpuResource {
+public:
+    explicit CGpuTexture(const TextureDesc& desc) : m_desc(desc) {}
+    ResourceDimension Dimension() const override { return m_desc.dimension; }
+    const TextureDesc& Desc() const { return m_desc; }
+    std::uint32_t SubresourceCount() const { return m_desc.mipLevels * m_desc.arraySize; }
+    // Subresource index of a mip of an array slice (a cube face is a slice).
+    std::uint32_t SubresourceIndex(std::uint32_t mip, std::uint32_t slice) const
+    {
+        return mip + slice * m_desc.mipLevels;
+    }
+    std::uint32_t MipWidth(std::uint32_t mip) const { return Mip(m_desc.width, mip); }
+    std::uint32_t MipHeight(std::uint32_t mip) const { return Mip(m_desc.height, mip); }
+    std::uint32_t MipDepth(std::uint32_t mip) const
+    {
+        return m_desc.dimension == ResourceDimension::Texture3D ? Mip(m_desc.depth, mip) : 1;
+    }
+    static std::uint32_t Mip(std::uint32_t size, std::uint32_t mip) { return size >> mip ? size >> mip : 1; }
+
+protected:
+    TextureDesc m_desc;
+};
+
+class CGpuView : public CGpuObject {
+public:
+    CGpuView(ViewKind kind, const ViewDesc& desc, CGpuResource* resource)
+        : m_kind(kind), m_desc(desc), m_resource(GpuRef<CGpuResource>::Share(resource))
+    {
+    }
+    ViewKind Kind() const { return m_kind; }
+    const ViewDesc& Desc() const { return m_desc; }
+    CGpuResource* Resource() const { return m_resource.Get(); }
+
+protected:
+    ViewKind m_kind;
+    ViewDesc m_desc;
+    GpuRef<CGpuResource> m_resource;
+};
+
+class CGpuSampler : public CGpuObject {
+public:
+    explicit CGpuSampler(const SamplerDesc& desc) : m_desc(desc) {}
+    const SamplerDesc& Desc() const { return m_desc; }
+
+protected:
+    SamplerDesc m_desc;
+};
+
+// pending: begin, end and data of queries come with the second half of the
+// layer; a query is an object of its kind until then.
+class CGpuQuery : public CGpuObject {
+public:
+    explicit CGpuQuery(QueryKind kind) : m_kind(kind) {}
+    QueryKind Kind() const { return m_kind; }
+
+protected:
+    QueryKind m_kind;
+};
+
+// A display mode of an output (width, height, refresh rate as a fraction,
+// format, scan-line order and scaling words).
+struct DisplayModeDesc {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t refreshNumerator = 0;
+    std::uint32_t refreshDenominator = 0;
+    Format format = Format::Unknown;
+    std::uint32_t scanlineOrdering = 0;
+    std::uint32_t scaling = 0;
+};
+
+struct SwapChainDesc {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    DisplayModeDesc mode;              // refresh rate and format words
+    Format format = Format::B8G8R8A8_Unorm;
+    std::uint32_t sampleCount = 1;
+    std::uint32_t sampleQuality = 0;
+    std::uint32_t bufferUsage = 0;     // render-target output and shader input (0x30)
+    std::uint32_t bufferCount = 1;
+    void* window = nullptr;            // an SDL window made for Vulkan, or null for an offscreen chain
+    bool windowed = true;
+    std::uint32_t flags = 0;
+};
+
+// The swap chain. Buffer 0 is the image the frame is drawn into; Present
+// copies it to the screen (a window's Vulkan swap chain) or, offscreen, to a
+// read-back copy that ReadPresentedImage returns.
+class CGpuSwapChain : public CGpuObject {
+public:
+    explicit CGpuSwapChain(const SwapChainDesc& desc) : m_desc(desc) {}
+    const SwapChainDesc& Desc() const { return m_desc; }
+
+    virtual Result GetBuffer(std::uint32_t index, GpuRef<CGpuTexture>* buffer) = 0;
+    // New buffers of the given size and format; 0 keeps the count, a width or
+    // height of 0 takes the window's, Format::Unknown keeps the format. Every
+    // reference on the old buffers must be gone first.
+    virtual Result ResizeBuffers(std::uint32_t count, std::uint32_t width, std::uint32_t height,
+                                 Format format, std::uint32_t flags) = 0;
+    // Resizes the window (or, offscreen, records the size asked for).
+    virtual Result ResizeTarget(const DisplayModeDesc& mode) = 0;
+    virtual Result SetFullscreenState(bool fullscreen) = 0;
+    virtual bool IsFullscreen() const = 0;
+    // Sync interval 0: present at once; 1 or more: wait for vertical blanks.
+    virtual Result Present(std::uint32_t syncInterval, std::uint32_t flags) = 0;
+    virtual bool IsOffscreen() const = 0;
+    // The image of the last Present (offscreen chains only), as rows of
+    // width x 4 bytes in the buffer format; waits for the GPU.
+    virtual Result ReadPresentedImage(std::vector<std::uint8_t>* pixels, std::uint32_t* width,
+                                      std::uint32_t* height) = 0;
+    // Presents done so far.
+    virtual std::uint64_t PresentCount() const = 0;
+
+protected:
+    SwapChainDesc m_desc;
+};
+
+// The immediate context: CPU access, copies, resolves, clears.
+class IGpuContext {
+public:
+    virtual ~IGpuContext() = default;
+
+    // Maps one subresource. READ, WRITE and READ_WRITE need a staging
+    // resource (with the matching CPU access) and wait for the GPU work that
+    // uses it; WRITE_DISCARD needs a dynamic one and hands out fresh memory;
+    // WRITE_NO_OVERWRITE needs a dynamic buffer and hands out the current one.
+    virtual Result Map(CGpuResource* resource, std::uint32_t subresource, MapType type, std::uint32_t flags,
+                       MappedSubresource* mapped) = 0;
+    virtual Result Unmap(CGpuResource* resource, std::uint32_t subresource) = 0;
+    // Copies every subresource; both resources must match in kind, size and
+    // format family.
+    virtual Result CopyResource(CGpuResource* destination, CGpuResource* source) = 0;
+    // Copies a box of one subresource (the whole subresource when box is
+    // null) to (x, y, z) of another. Buffers use left / right as bytes.
+    virtual Result CopySubresourceRegion(CGpuResource* destination, std::uint32_t destinationSubresource,
+                                         std::uint32_t x, std::uint32_t y, std::uint32_t z, CGpuResource* source,
+                                         std::uint32_t sourceSubresource, const Box* box) = 0;
+    // Writes CPU data into a box of a subresource (the whole one when box is
+    // null) of a resource that is not dynamic, staging or immutable.
+    virtual Result UpdateSubresource(CGpuResource* destination, std::uint32_t subresource, const Box* box,
+                                     const void* data, std::uint32_t rowPitch, std::uint32_t depthPitch) = 0;
+    // Resolves a multisampled subresource into a single-sampled one.
+    virtual Result ResolveSubresource(CGpuResource* destination, std::uint32_t destinationSubresource,
+                                      CGpuResource* source, std::uint32_t sourceSubresource, Format format) = 0;
+    virtual Result ClearRenderTargetView(CGpuView* view, const float color[4]) = 0;
+    virtual Result ClearDepthStencilView(CGpuView* view, std::uint32_t clearFlags, float depth,
+                                         std::uint8_t stencil) = 0;
+    virtual Result ClearUnorderedAccessViewUint(CGpuView* view, const std::uint32_t values[4]) = 0;
+    virtual Result ClearUnorderedAccessViewFloat(CGpuView* view, const float values[4]) = 0;
+    // Hands the recorded work to the GPU.
+    virtual Result Flush() = 0;
+};
+
+enum class GpuBackend : std::uint32_t { Vulkan, Headless };
+
+struct GpuDeviceSettings {
+    GpuBackend backend = GpuBackend::Headless;
+    // Vulkan: an SDL window made for Vulkan whose surface extensions the
+    // instance needs; null for a device without a window (offscreen chains).
+    void* window = nullptr;
+    // Vulkan: use the validation layer when it is installed; every message it
+    // reports then counts as a validation error (see ValidationMessages).
+    bool validation = false;
+};
+
+class IGpuDevice : public CGpuObject {
+public:
+    virtual GpuBackend Backend() const = 0;
+    // A short name of the adapter ("headless", or the Vulkan device name).
+    virtual std::string AdapterName() const = 0;
+
+    virtual Result CreateBuffer(const BufferDesc& desc, const SubresourceData* initialData,
+                                GpuRef<CGpuBuffer>* buffer) = 0;
+    // initialData, when given, holds one entry per subresource.
+    virtual Result CreateTexture(const TextureDesc& desc, const SubresourceData* initialData,
+                                 GpuRef<CGpuTexture>* texture) = 0;
+    // A null desc makes the whole-resource view of the resource's own format.
+    virtual Result CreateView(ViewKind kind, CGpuResource* resource, const ViewDesc* desc,
+                              GpuRef<CGpuView>* view) = 0;
+    virtual Result CreateSampler(const SamplerDesc& desc, GpuRef<CGpuSampler>* sampler) = 0;
+    virtual Result CreateQuery(QueryKind kind, GpuRef<CGpuQuery>* query) = 0;
+    virtual Result CreateSwapChain(const SwapChainDesc& desc, GpuRef<CGpuSwapChain>* swapChain) = 0;
+
+    // FormatSupport bits of a format.
+    virtual Result CheckFormatSupport(Format format, std::uint32_t* support) = 0;
+    // Quality levels of a sample count for a format; 0 levels when the count
+    // is not supported (the call still succeeds).
+    virtual Result CheckMultisampleQualityLevels(Format format, std::uint32_t sampleCount,
+                                                 std::uint32_t* levels) = 0;
+
+    virtual IGpuContext* ImmediateContext() = 0;
+    // Result::DeviceRemoved once the device is lost, else Result::Ok.
+    virtual Result DeviceRemovedReason() const = 0;
+    // Objects of the back-end still alive (resources, views, samplers,
+    // queries, swap chains and their native objects); 0 once every object
+    // made through this device is released. Waits for the GPU, so that
+    // objects waiting for its work to finish are counted out.
+    virtual std::uint64_t LiveObjectCount() = 0;
+    // Messages of the validation layer (Vulkan with validation on).
+    virtual std::vector<std::string> ValidationMessages() const = 0;
+};
+
+// Creates a device of the asked back-end. Vulkan fails with Result::Fail when
+// no Vulkan driver (or no device of version 1.3) is found.
+Result CreateGpuDevice(const GpuDeviceSettings& settings, GpuRef<IGpuDevice>* device);
+
+}  // namespace host::gpu
