@@ -45,9 +45,18 @@ std::string DescribeAreaHexWalkDifferences(const CGorvData& root, int nMaxLines)
     const auto note = [&](const std::string& line) {
         if (nLines++ < nMaxLines) text << line << "\n";
     };
+    // The plain filter of the pool for every area at once: one pass over
+    // the pool, each hex appended to its area's list in pool order, which is
+    // what PoolHexesOfArea gives area by area.
+    std::vector<std::vector<CHexData*>> poolHexes(record_ids::kMaxArea + 2);
+    for (CHexData* const pHex : root.GetPoolTable<CHexData>()) {
+        if (!pHex) continue;
+        const int nAreaId = pHex->GetAreaId();
+        if (nAreaId >= 1 && nAreaId <= record_ids::kMaxArea) poolHexes[nAreaId].push_back(pHex);
+    }
     int nIndexed = 0;
     for (int nArea = 0; nArea <= record_ids::kMaxArea + 1; ++nArea) {
-        const std::vector<CHexData*> expected = PoolHexesOfArea(root, nArea);
+        const std::vector<CHexData*>& expected = poolHexes[nArea];
         nIndexed += static_cast<int>(expected.size());
         const std::vector<CHexData*> byIndex = WalkHexesOfArea(nArea);
         CAreaHexIterator::SetPoolWalkForReference(true);

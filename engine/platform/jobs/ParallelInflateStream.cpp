@@ -155,7 +155,8 @@ std::uint32_t InflateWorkerEntry(EngineThread* /*pThread*/, void* pUserData)
     for (;;) {
         shared.m_blockQueued.wait(lock, [&] { return shared.m_bStop || shared.m_nQueued != 0; });
         if (shared.m_bStop) return 0;
-        SInflateSlot& slot = shared.m_pSlots[shared.m_nNextToTake];
+        const std::uint32_t nSlot = shared.m_nNextToTake;
+        SInflateSlot& slot = shared.m_pSlots[nSlot];
         assert(slot.m_eState == ESlotState::kQueued && "queued blocks are a run of the ring in load order");
         shared.m_nNextToTake = (shared.m_nNextToTake + 1) % shared.m_nSlotCount;
         --shared.m_nQueued;
@@ -170,9 +171,15 @@ std::uint32_t InflateWorkerEntry(EngineThread* /*pThread*/, void* pUserData)
 
         lock.lock();
         slot.m_eState = ESlotState::kInflated;
-        // Only the reader waits for inflated blocks. The stream outlives this
-        // call: it joins every worker before its lock and events go away.
-        shared.m_blockInflated.notify_one();
+        // Only the reader waits for inflated blocks, and only for the one it
+        // needs next; it is woken after the lock is let go, so that it does
+        // not wake to wait for the lock. The stream outlives this call: it
+        // joins every worker before its lock and events go away.
+        if (shared.m_nAwaitedSlot == nSlot || shared.m_nAwaitedSlot == SInflateShared::kAnySlotAwaited) {
+            lock.unlock();
+            shared.m_blockInflated.notify_one();
+            lock.lock();
+        }
     }
 }
 
@@ -279,6 +286,7 @@ bool ParallelInflateStream::Initialize(std::uint32_t nMaxBlockOutput, std::uint3
     m_shared.m_nSlotCount = nSlotCount;
     m_shared.m_nNextToTake = 0;
     m_shared.m_nQueued = 0;
+    m_shared.m_nAwaitedSlot = SInflateShared::kNoSlotAwaited;
     m_shared.m_bStop = false;
     for (std::uint32_t i = 0; i < nWorkerCount; ++i) {
         SInflateWorker& worker = m_pWorkers[i];
@@ -363,10 +371,12 @@ void ParallelInflateStream::Close()
             for (std::uint32_t i = 0; i < m_nSlotCount; ++i)
                 if (Slot(i).m_eState == ESlotState::kQueued) Slot(i).m_eState = ESlotState::kIdle;
             m_shared.m_nQueued = 0;
+            m_shared.m_nAwaitedSlot = SInflateShared::kAnySlotAwaited;
             m_shared.m_blockInflated.wait(lock, [&] {
                 return std::none_of(m_pSlots, m_pSlots + m_nSlotCount,
                                     [](const SInflateSlot& slot) { return slot.m_eState == ESlotState::kInflating; });
             });
+            m_shared.m_nAwaitedSlot = SInflateShared::kNoSlotAwaited;
             m_shared.m_nNextToTake = 0;
             for (std::uint32_t i = 0; i < m_nSlotCount; ++i) Slot(i).m_eState = ESlotState::kIdle;
         }
@@ -449,9 +459,11 @@ bool ParallelInflateStream::AwaitCurrentSlot()
     }
     {
         std::unique_lock lock(m_shared.m_lock);
+        m_shared.m_nAwaitedSlot = m_nCurrentSlot;
         m_shared.m_blockInflated.wait(lock, [&] {
             return slot.m_eState != ESlotState::kQueued && slot.m_eState != ESlotState::kInflating;
         });
+        m_shared.m_nAwaitedSlot = SInflateShared::kNoSlotAwaited;
         if (slot.m_eState != ESlotState::kInflated) return true; // no block: the data has ended, or it is checked
         slot.m_eState = ESlotState::kIdle;
     }

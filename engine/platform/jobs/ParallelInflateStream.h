@@ -111,7 +111,14 @@ struct SInflateShared {
     std::uint32_t m_nSlotCount = 0;
     std::uint32_t m_nNextToTake = 0; // slot of the oldest block no worker has taken
     std::uint32_t m_nQueued = 0;     // blocks loaded and not yet taken
+    // The slot the reader sleeps on (kAnySlotAwaited while Close waits for
+    // every block being inflated, kNoSlotAwaited while it sleeps on none): a
+    // worker wakes the reader only for it, not for every block it ends.
+    std::uint32_t m_nAwaitedSlot = kNoSlotAwaited;
     bool m_bStop = false;
+
+    static constexpr std::uint32_t kNoSlotAwaited = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kAnySlotAwaited = 0xFFFFFFFEu;
 };
 } // namespace detail
 

@@ -87,10 +87,13 @@ std::string FirstDifference(const Bytes& a, const Bytes& b)
 
 // Compresses with both coders and expects the same result, block and
 // progress calls; then decodes the block with both and expects the input.
-void ExpectSameCoding(const Bytes& input)
+// pBlock, when given, receives the coder's block, so a caller that goes on
+// with it need not encode the input once more.
+void ExpectSameCoding(const Bytes& input, Bytes* pBlock = nullptr)
 {
     const SResult expected = RunCompress(savecoderref::ReferenceCompress, input);
     const SResult actual = RunCompress(CompressSaveData, input);
+    if (pBlock != nullptr) *pBlock = actual.data;
     EXPECT_EQ(actual.nResult, expected.nResult);
     EXPECT_EQ(actual.nProgressCalls, expected.nProgressCalls);
     ASSERT_TRUE(actual.data == expected.data) << FirstDifference(actual.data, expected.data);
@@ -445,12 +448,12 @@ TEST_F(SaveCoderOnTheDemoSave, EncodesAndDecodesTheSaveBodyLikeTheReference)
     ASSERT_GT(image.size(), archivetest::kSaveBodyOffset + 1'000'000) << "the demo save body is smaller than expected";
     const Bytes body(image.begin() + archivetest::kSaveBodyOffset, image.end());
 
-    ExpectSameCoding(body);
-    const SResult block = RunCompress(CompressSaveData, body);
-    ExpectSameDecoding(block.data);
+    Bytes block;
+    ExpectSameCoding(body, &block);
+    ExpectSameDecoding(block);
     // The body is the one the save writer compressed: the file holds its block.
     const Bytes file = ReadBytes(GetSavePath(0));
-    EXPECT_TRUE(Bytes(file.begin() + archivetest::kSaveBodyOffset, file.end()) == block.data);
+    EXPECT_TRUE(Bytes(file.begin() + archivetest::kSaveBodyOffset, file.end()) == block);
 }
 
 } // namespace

@@ -1,0 +1,44 @@
+# Suites of threaded test programs that run on one thread only, which the
+# ThreadSanitizer stage need not run again (gorv_test_folder's
+# UNTHREADED_SUITES). A suite not named here runs under ThreadSanitizer, so
+# a new suite is covered until it is shown to start no thread:
+# scripts/threaded-suites lists, from the AddressSanitizer build, the suites
+# that start threads and every mark that disagrees with what they do.
+
+set(GORV_UNTHREADED_GAME_RULES_SUITES
+  AddRelation AdviserTest AreaAssignmentTest AreaCaptureRegister AreaChangedMarks
+  AreaDisastersTest AreaOccupationTest ArmyEvaluationTest ArmyMovementTest ArmyOrdersTest
+  ArmyRouteOrdersTest ArmyUnitMoraleTest ArmyUnitStatusesTest ArmyUnitStepsTest ArmyWorkOrderTest
+  AttackPairingTest AttackResolutionTest AvailableTacticsTest BattleDamageTally BattleStepTest
+  BattleWorkPoolsTest CAnnihilationTest CAreaHexChoiceTest CArmyCompositionTest CArmyUnitCreationTest
+  CArmyUnitRemarksTest CArmyUnitRemovalTest CCityEconomyTest CCmdActionIssueTest CCmdActionKindsTest
+  CCmdActionMissionsTest CCmdActionRegistryTest CCmdActionRequestsTest CCmdActionRunTest
+  CCmdActionSearchTest CCmdActionStepsTest CCommandRatingTest CCommandRollsTest CCommanderDuelsTest
+  CConscriptionTest CDistrictReviewTest CDuelResultTest CDuelTest CEmploymentRollTest CExperienceTest
+  CFacilityBuildingTest CFacilityConstructionTest CFacilityEffectsTest CFootholdCaptureTest
+  CFootholdTransferTest CFootholdUpkeepTest CFootholdValuesTest CForceEliminationTest
+  CForceFoundingTest CForceRankTest CFreePrisonerTest CGovernmentProposalTest CGovernorTest
+  CHexCaptureTest CHexFireTest CHexGridTest CInterventionTest CLeaderFateTest CLoyaltyTest
+  CMapObjectsTest CMonthlyPersonRulesTest COfficerGroupsTest COfficerProposalTest COfficerSeatsTest
+  CPersonPlacesTest CPersonServiceTest CPersonTiesTest CPersonnelProposalTest CPolicyTest
+  CProposalFlowTest CProposalOrderTest CRecoveryTest CRuleServicesTest CScreenOperationsTest
+  CSmallRuleTest CSpecialForceUnitTest CityEconomySetting CityGrowthTest CoalitionTest
+  CurrentGameState DisasterEffectsTest EncirclementTest FixedPoolList FixedPoolListTest
+  FootholdTacticsTest FootholdUpkeepRules ForceColourTest ForceEnmityTest ForceRankPromotion
+  ForceRelationChangeTest ForceRelationsTest ForceSurrenderTest GameLoopTest GatePassageTest
+  HexFireRules HexGeometry HexOrdersTest HintTest IndependenceTest LifespanNoticeTest
+  MonthlyDeparturesTest MoraleDrainTest NewDistrictTest OrderReviewTest PersonDeathTest
+  PersonLifecycleTest PersonSeizureTest PersonalityProjectionTest ProgressTickSchedule
+  ProposalGroups ProposalHandlerTable ProposalResults RecordListSortsTest ResolveAttacksTest
+  RuleHooks SeasonalAreaEventTest SortieTest SpecialPersons TacticsEffectsTest TacticsEligibilityTest
+  TacticsExecutionTest TacticsLinkTest TacticsPresentationTest TurnRuleStepsTest TurnStepsTest
+  UprisingsTest VacancyWithTransfersTest WorldBuilderRestart WorldBuilderTest
+)
+
+set(GORV_UNTHREADED_GAME_AI_SUITES
+  AiStartupSettingsTest ArmyInfoTest BehaviorTreeInstanceTest BehaviorTreeLoaderTest
+  BehaviorTreeNodeTest BehaviorTreeTraceTest BlackboardKeyHash CAiNodeServicesTest CallScriptNodeTest
+  ConditionNodeTest EmptyMapTest ForceInfoTest GetterNodeTest HeapListTest ListCollectNodeTest
+  ListNodeTest MiscNodeTest PersonInfoTest PlaceInfoTest PossibleFacilityTest QuarlLeafNodeTest
+  VariableNodeTest VariableRounding WallBuildHexNodeTest
+)
