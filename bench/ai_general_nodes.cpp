@@ -40,6 +40,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <cstdlib>
 
 namespace {
@@ -145,7 +146,10 @@ void MoveCost(benchmark::State& state, bool bCentres)
 {
     CNodeBench bench;
     worldbuild::CWorldBuilder& world = bench.m_world;
-    GetAIManager().ClearMoveCostCache();
+    // The node keeps its costs in the AI manager's cache: a fresh manager
+    // starts it empty.
+    const auto pManager = std::make_unique<CAIManager>();
+    CAIManager* const pPrevious = ExchangeAIManager(pManager.get());
     const int nDistance = static_cast<int>(state.range(0));
     world.Area(1, 1, HexIdAt(20, 60));
     world.Area(2, 1, HexIdAt(20 + nDistance, 60));
@@ -160,10 +164,11 @@ void MoveCost(benchmark::State& state, bool bCentres)
     node.Initialize(words, 5);
     if (bench.Run(node) != vexa::kBehaviorTreeSuccess) {
         state.SkipWithError("no move cost");
+        ExchangeAIManager(pPrevious);
         return;
     }
     for (auto _ : state) benchmark::DoNotOptimize(bench.Run(node));
-    GetAIManager().ClearMoveCostCache();
+    ExchangeAIManager(pPrevious);
 }
 
 void BM_MoveCostCached(benchmark::State& state)

@@ -111,7 +111,6 @@ void BM_RegisterAll(benchmark::State& state)
     benchsupport::StartBehaviorTreeSystem();
     worldbuild::CWorldBuilder world;
     if (!world.Start()) std::abort();
-    CGorvData& root = world.Root();
     for (int nForce = 1; nForce <= 51; ++nForce) world.Force(nForce);
     for (int nUnit = 1; nUnit <= 500; ++nUnit) {
         CArmyUnitData& unit =

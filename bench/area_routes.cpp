@@ -31,6 +31,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -107,7 +108,9 @@ void BM_AreaRouteCostCached(benchmark::State& state)
 {
     CAreaGridBench bench(false);
     const std::vector<int> areas = FootholdAreas();
-    CAIManager& manager = GetAIManager();
+    const auto pManager = std::make_unique<CAIManager>();
+    CAIManager* const pPrevious = ExchangeAIManager(pManager.get());
+    CAIManager& manager = *pManager;
     for (std::size_t i = 0; i < areas.size(); ++i)
         for (std::size_t j = i + 1; j < areas.size(); ++j)
             manager.SetCachedMoveCost(areas[i], areas[j], FindAreaRouteCost(areas[i], areas[j]));
@@ -116,7 +119,7 @@ void BM_AreaRouteCostCached(benchmark::State& state)
             for (std::size_t j = i + 1; j < areas.size(); ++j)
                 benchmark::DoNotOptimize(manager.GetCachedMoveCost(areas[i], areas[j]));
     }
-    manager.ClearMoveCostCache();
+    ExchangeAIManager(pPrevious);
 }
 BENCHMARK(BM_AreaRouteCostCached)->Name("AreaRouteCost/cached");
 
