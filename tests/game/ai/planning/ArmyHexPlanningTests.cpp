@@ -21,10 +21,7 @@ protected:
     void SetUp() override
     {
         CAreaPlanningTest::SetUp();
-        m_world.Force(3);
-        m_world.Force(5);
-        m_world.City(1, 3, HexIdAt(30, 30));
-        m_pUnit = &m_world.ForceArmyUnit(1, 3, kUnitHex, 1);
+        m_pUnit = &UnitOfForce3At(kUnitHex);
         m_list.emplace();
     }
     void TearDown() override
