@@ -68,6 +68,16 @@ protected:
         return ids;
     }
 
+    // Forces 3 and 5, force 3's city 1 at (30, 30), and army unit 1 of
+    // force 3 on the hex, its leader's home city 1.
+    CArmyUnitData& UnitOfForce3At(int nHexId)
+    {
+        m_world.Force(3);
+        m_world.Force(5);
+        m_world.City(1, 3, HexIdAt(30, 30));
+        return m_world.ForceArmyUnit(1, 3, nHexId, 1);
+    }
+
     mutable worldbuild::CWorldBuilder m_world;
 };
 

@@ -20,10 +20,7 @@ protected:
     void SetUp() override
     {
         CAreaPlanningTest::SetUp();
-        m_world.Force(3);
-        m_world.Force(5);
-        m_world.City(1, 3, HexIdAt(30, 30));
-        m_pUnit = &m_world.ForceArmyUnit(1, 3, HexIdAt(40, 30), 1);
+        m_pUnit = &UnitOfForce3At(HexIdAt(40, 30));
         // The lists come from the world's list pool: made once it exists.
         m_pUnits.emplace();
         m_pRing.emplace();
