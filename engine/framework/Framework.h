@@ -6,5 +6,6 @@
 //                       database, flags and the clock frequency)
 //   EngineStart.h       the engine as a program starts it: engine context,
 //                       file service and framework context, and back down
+//   LockWords.h         spin, reader/writer and scoped spin locks in 32-bit words
 //   ObjectDatabase.h    objects under name hashes, scene databases, the
 //                       resource table, list containers (stand-in)
