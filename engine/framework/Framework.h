@@ -7,5 +7,8 @@
 //   EngineStart.h       the engine as a program starts it: engine context,
 //                       file service and framework context, and back down
 //   LockWords.h         spin, reader/writer and scoped spin locks in 32-bit words
+//   ObjectRecord.h      object records, slots, references, bit locks and the
+//                       staged build
+//   TypeInfo.h          the type-info interfaces and property descriptors
 //   ObjectDatabase.h    objects under name hashes, scene databases, the
 //                       resource table, list containers (stand-in)
