@@ -10,5 +10,9 @@
 //   ObjectRecord.h      object records, slots, references, bit locks and the
 //                       staged build
 //   TypeInfo.h          the type-info interfaces and property descriptors
+//   TypeRegistry.h      type registration, look-up by hash, the template table
+//   HashPagedTable.h    the paged 16-ary search table of 32-bit keys
+//   NameHash.h          ComputeNameHash, the hash of every framework name
+//   FrameworkMemory.h   the shared-memory helpers
 //   ObjectDatabase.h    objects under name hashes, scene databases, the
 //                       resource table, list containers (stand-in)

@@ -3,6 +3,7 @@
 // reaches the engine's file service and creates named threads.
 
 #include "engine/framework/ObjectDatabase.h"
+#include "engine/framework/TypeRegistry.h"
 #include "engine/platform/context/EngineContext.h"
 #include "engine/platform/context/EngineThread.h"
 #include "engine/platform/memory/MemoryAllocator.h"
@@ -58,6 +59,9 @@ public:
     // packet under construction must be finished before it is queued.
     std::atomic<std::uint32_t>& RenderRequestWord() { return m_nRenderRequestWord; }
 
+    // The type registry and the type template table.
+    TypeRegistryState& TypeRegistry() { return m_typeRegistry; }
+
     // Ticks per second of the engine's time counter (vexa::GetTimeCounter):
     // the engine context's counter frequency, or 1000 (milliseconds)
     // without a context.
@@ -74,6 +78,7 @@ private:
     std::atomic<std::uint32_t> m_nStateWord{0};
     std::atomic<std::uint32_t> m_nModeWord{0};
     std::atomic<std::uint32_t> m_nRenderRequestWord{0};
+    TypeRegistryState m_typeRegistry;
 };
 
 // State word of the context.

@@ -59,6 +59,11 @@ struct PropertyTable {
     std::uint32_t m_nCount = 0;
 };
 
+// The value slot of the key in a record's property table, or null. Below
+// five keys a linear scan from the first; otherwise the middle key first,
+// halving until fewer than five remain. Comparisons are unsigned.
+ParameterDescriptor** FindEntryByKey(const PropertyTable& table, std::uint32_t nKey);
+
 class ITypeInfo {
 public:
     virtual ~ITypeInfo() = default;
