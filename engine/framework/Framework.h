@@ -13,6 +13,7 @@
 //   TypeRegistry.h      type registration, look-up by hash, the template table
 //   HashPagedTable.h    the paged 16-ary search table of 32-bit keys
 //   NameHash.h          ComputeNameHash, the hash of every framework name
-//   FrameworkMemory.h   the shared-memory helpers
+//   FrameworkMemory.h   the shared-memory and script-memory helpers
+//   ParameterValues.h   value types, creation parameter lists, property reads
 //   ObjectDatabase.h    objects under name hashes, scene databases, the
 //                       resource table, list containers (stand-in)

@@ -1,6 +1,9 @@
 #include "engine/framework/FrameworkMemory.h"
 
+#include "engine/framework/script/ScriptSupport.h"
 #include "engine/platform/context/EngineContext.h"
+
+#include <cstring>
 
 namespace pelk {
 namespace {
@@ -26,6 +29,31 @@ void FreeSharedMemory(void* pBlock)
         return;
     if (vexa::IMemoryAllocator* pAllocator = GetSharedAllocator())
         pAllocator->Free(pBlock);
+}
+
+void* AllocateScriptMemory(std::size_t nSize)
+{
+    static constexpr vexa::SAllocationTag kScriptTag{30, 0, 0};
+    vexa::IMemoryAllocator* pAllocator = GetDefaultScriptAllocator();
+    return pAllocator ? pAllocator->Allocate(nSize, &kScriptTag) : nullptr;
+}
+
+void FreeScriptMemory(void* pBlock)
+{
+    FreeWithAllocator(GetDefaultScriptAllocator(), pBlock);
+}
+
+void FreeWithAllocator(vexa::IMemoryAllocator* pAllocator, void* pBlock)
+{
+    if (pAllocator && pBlock)
+        pAllocator->Free(pBlock);
+}
+
+void* CopyBytes(void* pDestination, const void* pSource, std::size_t nCount)
+{
+    if (nCount != 0)
+        std::memcpy(pDestination, pSource, nCount);
+    return pDestination;
 }
 
 } // namespace pelk

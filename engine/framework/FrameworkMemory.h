@@ -3,6 +3,8 @@
 // of the engine context (the process's platform context), tagged as
 // framework memory.
 
+#include "engine/platform/memory/MemoryAllocator.h"
+
 #include <cstddef>
 
 namespace pelk {
@@ -12,5 +14,16 @@ namespace pelk {
 void* AllocateSharedMemory(void* pOld, std::size_t nSize);
 // Frees a block of AllocateSharedMemory; null is ignored.
 void FreeSharedMemory(void* pBlock);
+
+// The fallback of script-machine containers without an allocator of their
+// own: the process-wide script allocator (ScriptSupport.h) with the script
+// tag 30. Null, and nothing freed, while none is installed.
+void* AllocateScriptMemory(std::size_t nSize);
+void FreeScriptMemory(void* pBlock);
+
+// The allocator's free; a null allocator or block is ignored.
+void FreeWithAllocator(vexa::IMemoryAllocator* pAllocator, void* pBlock);
+// memcpy that returns the destination.
+void* CopyBytes(void* pDestination, const void* pSource, std::size_t nCount);
 
 } // namespace pelk

@@ -21,7 +21,7 @@ namespace pelk {
 
 class CFrameworkContext;
 class CTask;
-class CreationParameterList;
+struct CreationParameterList;
 struct ObjectRecord;
 
 // Bits of every property, parameter and file-record flags word.
