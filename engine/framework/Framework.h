@@ -14,6 +14,7 @@
 //   HashPagedTable.h    the paged 16-ary search table of 32-bit keys
 //   NameHash.h          ComputeNameHash, the hash of every framework name
 //   FrameworkMemory.h   the shared-memory and script-memory helpers
+//   SegregatedFitAllocator.h  the framework's region allocator with size-class lists
 //   ParameterValues.h   value types, creation parameter lists, property reads
 //   ObjectDatabase.h    objects under name hashes, scene databases, the
 //                       resource table, list containers (stand-in)
