@@ -15,6 +15,7 @@
 //   NameHash.h          ComputeNameHash, the hash of every framework name
 //   FrameworkMemory.h   the shared-memory and script-memory helpers
 //   SegregatedFitAllocator.h  the framework's region allocator with size-class lists
+//   FrameworkAllocators.h  the locked allocator and the heap-0 view
 //   ParameterValues.h   value types, creation parameter lists, property reads
 //   ObjectDatabase.h    objects under name hashes, scene databases, the
 //                       resource table, list containers (stand-in)
