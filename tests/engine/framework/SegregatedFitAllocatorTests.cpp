@@ -119,7 +119,8 @@ TEST_F(SegregatedFitAllocatorTest, AGapOfExactlyOneHeaderIsNotLeftAsAnEmptyBlock
 TEST_F(SegregatedFitAllocatorTest, RefusalsAreReportedAndChangeNothing)
 {
     CFailureCounter counter;
-    vexa::IAllocationFailureHandler* pPrevious = vexa::SetAllocationFailureHandler(&counter, false);
+    vexa::IAllocationFailureHandler* pPrevious = vexa::SetAllocationFailureHandler(nullptr, true);
+    vexa::SetAllocationFailureHandler(&counter, false);
     void* pKept = m_allocator.Allocate(40, &kTag);
     std::memcpy(pKept, "kept", 5);
     EXPECT_EQ(m_allocator.Allocate(m_region.size() * 8, &kTag), nullptr);
