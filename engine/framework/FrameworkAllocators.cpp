@@ -2,6 +2,8 @@
 
 #include "engine/platform/context/Resource.h"
 
+#include <new>
+
 namespace pelk {
 
 CFrameworkLockedAllocator::CFrameworkLockedAllocator(vexa::EngineLock* pLock)
@@ -19,6 +21,16 @@ bool CFrameworkLockedAllocator::Init(void* pBase, std::size_t nSize, unsigned nA
                                      unsigned nClassCount)
 {
     return Guarded([&] { return m_allocator.Init(pBase, nSize, nAlignmentShift, nClassShift, nClassCount); });
+}
+
+CFrameworkLockedAllocator* CreateLockedAllocator(void* pObject, vexa::EngineLock* pLock)
+{
+    return pObject && pLock ? new (pObject) CFrameworkLockedAllocator(pLock) : nullptr;
+}
+
+CHeapZeroAllocator* CreateHeapZeroAllocator(void* pObject, ISharedMemoryAllocator* pShared)
+{
+    return pObject && pShared ? new (pObject) CHeapZeroAllocator(pShared) : nullptr;
 }
 
 } // namespace pelk

@@ -92,4 +92,9 @@ private:
     ISharedMemoryAllocator* const m_pShared;
 };
 
+// Construct the wrappers in memory the caller provides (at least
+// sizeof the class, suitably aligned); the caller destroys them.
+CFrameworkLockedAllocator* CreateLockedAllocator(void* pObject, vexa::EngineLock* pLock);
+CHeapZeroAllocator* CreateHeapZeroAllocator(void* pObject, ISharedMemoryAllocator* pShared);
+
 } // namespace pelk

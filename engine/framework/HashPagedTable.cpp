@@ -59,6 +59,30 @@ void FillPage(HashPagedTable& table, const std::uint32_t* pSorted, std::uint32_t
                  nPage * (nFanOut - 1) + c, nFirst + c * nStride + 1, nChildStride);
 }
 
+// A walk down the key tree: the current page, the sorted position of its
+// first key and the distance between its keys.
+struct STreeCursor {
+    std::uint32_t m_nFirst = 0;
+    std::uint32_t m_nStride = 0;
+    std::uint64_t m_nLevelStart = 0;
+    std::uint64_t m_nLevelPages = 1;
+    std::uint64_t m_nPage = 0;
+
+    const std::uint32_t* Keys(const HashPagedTable& table) const
+    {
+        return table.m_pKeyPages + (m_nLevelStart + m_nPage) * table.m_nFanOut;
+    }
+    // Into the child page between keys j and j + 1.
+    void Descend(std::uint32_t j, std::uint32_t nFanOut)
+    {
+        m_nFirst += j * m_nStride + 1;
+        m_nStride = ChildStride(m_nStride, nFanOut);
+        m_nLevelStart += m_nLevelPages;
+        m_nLevelPages *= nFanOut - 1;
+        m_nPage = m_nPage * (nFanOut - 1) + j;
+    }
+};
+
 } // namespace
 
 HashPagedTable MakeHashPagedTable(std::uint32_t nValueBytes)
@@ -151,29 +175,22 @@ std::uint32_t FindIndexByHash(const HashPagedTable& table, std::uint32_t nKey)
     if (table.m_nCount == 0 || nKey == kTableFillerKey)
         return kNoTablePosition;
     const std::uint32_t nFanOut = table.m_nFanOut;
-    std::uint32_t nFirst = 0;
-    std::uint32_t nStride = table.m_nTopStride;
-    std::uint64_t nLevelStart = 0;
-    std::uint64_t nLevelPages = 1;
-    std::uint64_t nPage = 0;
+    STreeCursor cursor;
+    cursor.m_nStride = table.m_nTopStride;
     for (std::uint32_t nLevel = 0;; ++nLevel) {
-        const std::uint32_t* pKeys = table.m_pKeyPages + (nLevelStart + nPage) * nFanOut;
+        const std::uint32_t* pKeys = cursor.Keys(table);
         std::uint32_t j = 0;
         for (std::uint32_t nStep = nFanOut / 2; nStep >= 1; nStep /= 2) {
             if (pKeys[j + nStep] < nKey)
                 j += nStep;
         }
         if (pKeys[j] == nKey)
-            return nFirst + j * nStride;
+            return cursor.m_nFirst + j * cursor.m_nStride;
         if (j + 1 < nFanOut && pKeys[j + 1] == nKey)
-            return nFirst + (j + 1) * nStride;
+            return cursor.m_nFirst + (j + 1) * cursor.m_nStride;
         if (nKey < pKeys[j] || j + 1 == nFanOut || nLevel + 1 >= table.m_nLevels)
             return kNoTablePosition;
-        nFirst += j * nStride + 1;
-        nStride = ChildStride(nStride, nFanOut);
-        nLevelStart += nLevelPages;
-        nLevelPages *= nFanOut - 1;
-        nPage = nPage * (nFanOut - 1) + j;
+        cursor.Descend(j, nFanOut);
     }
 }
 
@@ -181,23 +198,14 @@ std::uint32_t LookupImplicitTreeEntry(const HashPagedTable& table, std::uint32_t
 {
     if (nPosition >= table.m_nCount)
         return kTableFillerKey;
-    const std::uint32_t nFanOut = table.m_nFanOut;
-    std::uint32_t nFirst = 0;
-    std::uint32_t nStride = table.m_nTopStride;
-    std::uint64_t nLevelStart = 0;
-    std::uint64_t nLevelPages = 1;
-    std::uint64_t nPage = 0;
+    STreeCursor cursor;
+    cursor.m_nStride = table.m_nTopStride;
     for (std::uint32_t nLevel = 0; nLevel < table.m_nLevels; ++nLevel) {
-        const std::uint32_t* pKeys = table.m_pKeyPages + (nLevelStart + nPage) * nFanOut;
-        const std::uint32_t nOffset = nPosition - nFirst;
-        const std::uint32_t j = nOffset / nStride;
-        if (nOffset % nStride == 0)
-            return pKeys[j];
-        nFirst += j * nStride + 1;
-        nStride = ChildStride(nStride, nFanOut);
-        nLevelStart += nLevelPages;
-        nLevelPages *= nFanOut - 1;
-        nPage = nPage * (nFanOut - 1) + j;
+        const std::uint32_t nOffset = nPosition - cursor.m_nFirst;
+        const std::uint32_t j = nOffset / cursor.m_nStride;
+        if (nOffset % cursor.m_nStride == 0)
+            return cursor.Keys(table)[j];
+        cursor.Descend(j, table.m_nFanOut);
     }
     return kTableFillerKey;
 }

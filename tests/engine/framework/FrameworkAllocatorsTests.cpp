@@ -23,7 +23,8 @@ TEST(FrameworkLockedAllocatorTest, HoldsItsLockAndServesThreadsFromOneRegion)
     constexpr std::size_t kRegion = 1 << 20;
     const auto region = std::make_unique<std::byte[]>(kRegion);
     {
-        CFrameworkLockedAllocator allocator(pLock);
+        alignas(CFrameworkLockedAllocator) std::byte storage[sizeof(CFrameworkLockedAllocator)];
+        CFrameworkLockedAllocator& allocator = *CreateLockedAllocator(storage, pLock);
         EXPECT_EQ(pLock->GetRefCount(), 2);
         ASSERT_TRUE(allocator.Init(region.get(), kRegion, 4, 4, 16));
         EXPECT_TRUE(allocator.IsThreadSafe());
@@ -48,6 +49,7 @@ TEST(FrameworkLockedAllocatorTest, HoldsItsLockAndServesThreadsFromOneRegion)
         EXPECT_EQ(allocator.GetUsedSize(), 0);
         EXPECT_TRUE(pBase->CheckHeap());
         EXPECT_EQ(pBase->GetFreeBlockCount(), 1);
+        allocator.~CFrameworkLockedAllocator();
     }
     EXPECT_EQ(pLock->GetRefCount(), 1) << "the reference goes with the allocator";
     EXPECT_EQ(vexa::ReleaseLocked(pLock), 0);
@@ -133,7 +135,9 @@ public:
 TEST(HeapZeroAllocatorTest, EveryOperationGoesToHeapZero)
 {
     CHeapRecorder shared;
-    CHeapZeroAllocator view(&shared);
+    alignas(CHeapZeroAllocator) std::byte storage[sizeof(CHeapZeroAllocator)];
+    EXPECT_EQ(CreateHeapZeroAllocator(storage, nullptr), nullptr);
+    CHeapZeroAllocator& view = *CreateHeapZeroAllocator(storage, &shared);
     int nBlock = 0;
     EXPECT_EQ(view.GetLargestFreeSize(), 100u);
     EXPECT_EQ(view.GetUsedSizeByTag(3), 100);
@@ -153,6 +157,7 @@ TEST(HeapZeroAllocatorTest, EveryOperationGoesToHeapZero)
     view.GetBlockTag(&nBlock);
     EXPECT_TRUE(view.IsThreadSafe());
     EXPECT_EQ(shared.m_heaps, std::vector<int>(16, 0));
+    view.~CHeapZeroAllocator();
 }
 
 } // namespace
