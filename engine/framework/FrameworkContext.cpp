@@ -21,6 +21,15 @@ vexa::EngineThread* CFrameworkContext::CreateNamedThread(vexa::EngineThreadProc 
     return vexa::CreateNamedThread(m_pEngineContext, pEntry, pUserData, nStackBytes, nPriorityIndex, pszName);
 }
 
+void CFrameworkContext::SetAllocators(vexa::IMemoryAllocator* pA, vexa::IMemoryAllocator* pB,
+                                      vexa::IMemoryAllocator* pC, vexa::IMemoryAllocator* pD)
+{
+    m_pAllocatorA = pA;
+    m_pAllocatorB = pB;
+    m_pAllocatorC = pC;
+    m_pAllocatorD = pD;
+}
+
 std::int64_t CFrameworkContext::GetClockFrequency() const
 {
     // Without a context the time counter counts milliseconds.

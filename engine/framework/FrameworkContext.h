@@ -3,8 +3,10 @@
 // reaches the engine's file service and creates named threads.
 
 #include "engine/framework/ObjectDatabase.h"
+#include "engine/framework/TypeRegistry.h"
 #include "engine/platform/context/EngineContext.h"
 #include "engine/platform/context/EngineThread.h"
+#include "engine/platform/memory/MemoryAllocator.h"
 
 #include <atomic>
 #include <cstdint>
@@ -37,6 +39,29 @@ public:
     void ClearFlags(std::uint32_t nFlags) { m_nFlags.fetch_and(~nFlags); }
     std::uint32_t GetFlags() const { return m_nFlags.load(); }
 
+    // The context's four allocators. A: records, slots, instances of the
+    // framework's own types, file images, the type registry and the name
+    // tree; B: registration arrays, large parameter buffers and scratch
+    // arrays; C: storage of list containers and stacks; D. Null until set.
+    void SetAllocators(vexa::IMemoryAllocator* pA, vexa::IMemoryAllocator* pB, vexa::IMemoryAllocator* pC,
+                       vexa::IMemoryAllocator* pD);
+    vexa::IMemoryAllocator* GetAllocatorA() const { return m_pAllocatorA; }
+    vexa::IMemoryAllocator* GetAllocatorB() const { return m_pAllocatorB; }
+    vexa::IMemoryAllocator* GetAllocatorC() const { return m_pAllocatorC; }
+    vexa::IMemoryAllocator* GetAllocatorD() const { return m_pAllocatorD; }
+
+    // The state word (kContextState* bits; changed only by compare-and-swap
+    // and the bit locks) and the mode word (kContextMode* bits; fixed at
+    // construction except bits 28 and 29).
+    std::atomic<std::uint32_t>& StateWord() { return m_nStateWord; }
+    std::atomic<std::uint32_t>& ModeWord() { return m_nModeWord; }
+    // Render-request word: bit 0 a renderer request is pending, bit 1 the
+    // packet under construction must be finished before it is queued.
+    std::atomic<std::uint32_t>& RenderRequestWord() { return m_nRenderRequestWord; }
+
+    // The type registry and the type template table.
+    TypeRegistryState& TypeRegistry() { return m_typeRegistry; }
+
     // Ticks per second of the engine's time counter (vexa::GetTimeCounter):
     // the engine context's counter frequency, or 1000 (milliseconds)
     // without a context.
@@ -46,7 +71,40 @@ private:
     vexa::EngineContext* m_pEngineContext;
     CObjectDatabase m_database;
     std::atomic<std::uint32_t> m_nFlags{0};
+    vexa::IMemoryAllocator* m_pAllocatorA = nullptr;
+    vexa::IMemoryAllocator* m_pAllocatorB = nullptr;
+    vexa::IMemoryAllocator* m_pAllocatorC = nullptr;
+    vexa::IMemoryAllocator* m_pAllocatorD = nullptr;
+    std::atomic<std::uint32_t> m_nStateWord{0};
+    std::atomic<std::uint32_t> m_nModeWord{0};
+    std::atomic<std::uint32_t> m_nRenderRequestWord{0};
+    TypeRegistryState m_typeRegistry;
 };
+
+// State word of the context.
+inline constexpr std::uint32_t kContextStateSceneDepthMask = 0x0000ffffu;
+inline constexpr std::uint32_t kContextStateFramePacketLock = 0x00010000u;
+inline constexpr std::uint32_t kContextStateSceneDatabaseLock = 0x00020000u;
+inline constexpr std::uint32_t kContextStateSceneBuildPending = 0x00040000u;
+inline constexpr std::uint32_t kContextStateRunLoopActive = 0x00080000u;
+inline constexpr std::uint32_t kContextStateStopRequested = 0x00100000u;
+inline constexpr std::uint32_t kContextStateRunLoopStarted = 0x00200000u;
+inline constexpr std::uint32_t kContextStateTypeRegistrationOpen = 0x00400000u;
+inline constexpr std::uint32_t kContextStatePackagesRegistering = 0x00800000u;
+inline constexpr std::uint32_t kContextStateParkRequested = 0x01000000u;
+inline constexpr std::uint32_t kContextStateParkLock = 0x02000000u;
+inline constexpr std::uint32_t kContextStateRunLoopExiting = 0x04000000u;
+inline constexpr std::uint32_t kContextStateRunnerLock = 0x08000000u;
+inline constexpr std::uint32_t kContextStateFrameExchangeLock = 0x10000000u;
+inline constexpr std::uint32_t kContextStateResyncRequested = 0x20000000u;
+inline constexpr std::uint32_t kContextStateParkAtCommit = 0x40000000u;
+
+// Mode word of the context.
+inline constexpr std::uint32_t kContextModeSkipDatabaseHeaderCheck = 0x08000000u;
+inline constexpr std::uint32_t kContextModeRunLoopFlag = 0x10000000u;
+inline constexpr std::uint32_t kContextModeAssignRenderProfiles = 0x20000000u;
+inline constexpr std::uint32_t kContextModeKeepPropertyTables = 0x40000000u;
+inline constexpr std::uint32_t kContextModeFetchOptionalNames = 0x80000000u;
 
 // A flag the scene code sets when it popped a map stage.
 inline constexpr std::uint32_t kContextFlagMapStagePopped = 0x40000000;
