@@ -1,6 +1,7 @@
 #include "game/ai/conditions/ConditionDispatch.h"
 
 #include "game/ai/AgentAccessors.h"
+#include "game/ai/conditions/RelationConditions.h"
 #include "game/ai/conditions/VariableConditions.h"
 #include "game/data/records/ForceData.h"
 
@@ -23,22 +24,22 @@ struct SConditionEntry {
 // 41..53, 55..82, 84..107, 109, 112..114, 117 and 122). Until they are built
 // such a condition holds, as an undefined id does.
 constexpr std::array<SConditionEntry, kMaxAIConditionId> kConditions = {{
-    {"CondAgentForceHostileTo", nullptr},                          // pending: id 1, holds until built
-    {"CondAgentForceIs", nullptr},                                 // pending: id 2, holds until built
+    {"CondAgentForceHostileTo", &CondAgentForceHostileTo},                          // 1
+    {"CondAgentForceIs", &CondAgentForceIs},                                 // 2
     {"CondCautionEntryHasArmyUnit", &CondCautionEntryHasArmyUnit}, // 3
     {"CondCautionListHasArmyUnit", &CondCautionListHasArmyUnit},   // 4
     {"CondHexDistanceAtMost", nullptr},                            // pending: id 5, holds until built
-    {"CondFootholdBordersAgentForce", nullptr},                    // pending: id 6, holds until built
-    {"CondDistrictIsPlayerMain", nullptr},                         // pending: id 7, holds until built
-    {"CondAgentDistrictIs", nullptr},                              // pending: id 8, holds until built
-    {"CondForceMatches", nullptr},                                 // pending: id 9, holds until built
-    {"CondDistrictMatches", nullptr},                              // pending: id 10, holds until built
+    {"CondFootholdBordersAgentForce", &CondFootholdBordersAgentForce},                    // 6
+    {"CondDistrictIsPlayerMain", &CondDistrictIsPlayerMain},                         // 7
+    {"CondAgentDistrictIs", &CondAgentDistrictIs},                              // 8
+    {"CondForceMatches", &CondForceMatches},                                 // 9
+    {"CondDistrictMatches", &CondDistrictMatches},                              // 10
     {"CondAreaValueLevelIs", &CondAreaValueLevelIs},               // 11
     {"CondAreaHasGovernor", &CondAreaHasGovernor},                 // 12
     {"CondCitySecondPostFilled", &CondCitySecondPostFilled},       // 13
     {"CondCityFirstPostFilled", &CondCityFirstPostFilled},         // 14
-    {"CondForceBordersAgentForce", nullptr},                       // pending: id 15, holds until built
-    {"CondAgentForceAlliedWith", nullptr},                         // pending: id 16, holds until built
+    {"CondForceBordersAgentForce", &CondForceBordersAgentForce},                       // 15
+    {"CondAgentForceAlliedWith", &CondAgentForceAlliedWith},                         // 16
     {"CondRecordIsKind", &CondRecordIsKind},                       // 17
     {"CondIntGreater", &CondIntGreater},                           // 18
     {"CondIntGreaterOrEqual", &CondIntGreaterOrEqual},             // 19
@@ -52,28 +53,28 @@ constexpr std::array<SConditionEntry, kMaxAIConditionId> kConditions = {{
     {"CondAgentTroopsPurposeIs", &CondAgentTroopsPurposeIs},       // 27
     {"CondTroopsPurposeIs", &CondTroopsPurposeIs},                 // 28
     {"CondArmyUnitActionIs", &CondArmyUnitActionIs},               // 29
-    {"CondArmyUnitHomeIs", nullptr},                               // pending: id 30, holds until built
+    {"CondArmyUnitHomeIs", &CondArmyUnitHomeIs},                               // 30
     {"CondIntIsOne", &CondIntIsOne},                               // 31
-    {"CondPersonGovernsArea", nullptr},                            // pending: id 32, holds until built
-    {"CondPersonNamedByHomeCity", nullptr},                        // pending: id 33, holds until built
-    {"CondPersonNamedByHomeCityFirstSlot", nullptr},               // pending: id 34, holds until built
-    {"CondPersonAtFoothold", nullptr},                             // pending: id 35, holds until built
-    {"CondFootholdUnowned", nullptr},                              // pending: id 36, holds until built
+    {"CondPersonGovernsArea", &CondPersonGovernsArea},                            // 32
+    {"CondPersonNamedByHomeCity", &CondPersonNamedByHomeCity},                        // 33
+    {"CondPersonNamedByHomeCityFirstSlot", &CondPersonNamedByHomeCityFirstSlot},               // 34
+    {"CondPersonAtFoothold", &CondPersonAtFoothold},                             // 35
+    {"CondFootholdUnowned", &CondFootholdUnowned},                              // 36
     {"CondIntEqualsValue", &CondIntEqualsValue},                   // 37
-    {"CondAreaIsCityHex", nullptr},                                // pending: id 38, holds until built
-    {"CondFootholdIsCity", nullptr},                               // pending: id 39, holds until built
+    {"CondAreaIsCityHex", &CondAreaIsCityHex},                                // 38
+    {"CondFootholdIsCity", &CondFootholdIsCity},                               // 39
     {"CondForceMissing", &CondForceMissing},                       // 40
     {"CondDistrictCanTransfer", nullptr},                          // pending: id 41, holds until built
-    {"CondFootholdBordersAgentDistrict", nullptr},                 // pending: id 42, holds until built
+    {"CondFootholdBordersAgentDistrict", &CondFootholdBordersAgentDistrict},                 // 42
     {"CondRouteCostWithin", nullptr},                              // pending: id 43, holds until built
     {"CondCanEmploy", nullptr},                                    // pending: id 44, holds until built
-    {"CondPersonLeftRulerOf", nullptr},                            // pending: id 45, holds until built
+    {"CondPersonLeftRulerOf", &CondPersonLeftRulerOf},                            // 45
     {"CondIsRecruitablePerson", nullptr},                          // pending: id 46, holds until built
-    {"CondInRelationListB", nullptr},                              // pending: id 47, holds until built
-    {"CondInRelationListA", nullptr},                              // pending: id 48, holds until built
-    {"CondKinGroupOf", nullptr},                                   // pending: id 49, holds until built
-    {"CondRelationPersonIs", nullptr},                             // pending: id 50, holds until built
-    {"CondLinkedPersonIs", nullptr},                               // pending: id 51, holds until built
+    {"CondInRelationListB", &CondInRelationListB},                              // 47
+    {"CondInRelationListA", &CondInRelationListA},                              // 48
+    {"CondKinGroupOf", &CondKinGroupOf},                                   // 49
+    {"CondRelationPersonIs", &CondRelationPersonIs},                             // 50
+    {"CondLinkedPersonIs", &CondLinkedPersonIs},                               // 51
     {"CondIsEmployExecutor", nullptr},                             // pending: id 52, holds until built
     {"CondEmploymentSucceeds", nullptr},                           // pending: id 53, holds until built
     {"CondForceIs51", &CondForceIs51},                             // 54
@@ -83,11 +84,11 @@ constexpr std::array<SConditionEntry, kMaxAIConditionId> kConditions = {{
     {"CondIsGoodwillTarget", nullptr},                             // pending: id 58, holds until built
     {"CondIsDiplomacyExecutor", nullptr},                          // pending: id 59, holds until built
     {"CondGoodwillAccepted", nullptr},                             // pending: id 60, holds until built
-    {"CondAreaIsTerrain17", nullptr},                              // pending: id 61, holds until built
-    {"CondRelationAtLeast", nullptr},                              // pending: id 62, holds until built
-    {"CondIsPlayerForce", nullptr},                                // pending: id 63, holds until built
-    {"CondIsPlayerRulerDistrict", nullptr},                        // pending: id 64, holds until built
-    {"CondIsPlayerDistrict", nullptr},                             // pending: id 65, holds until built
+    {"CondAreaIsTerrain17", &CondAreaIsTerrain17},                              // 61
+    {"CondRelationAtLeast", &CondRelationAtLeast},                              // 62
+    {"CondIsPlayerForce", &CondIsPlayerForce},                                // 63
+    {"CondIsPlayerRulerDistrict", &CondIsPlayerRulerDistrict},                        // 64
+    {"CondIsPlayerDistrict", &CondIsPlayerDistrict},                             // 65
     {"CondCanProposeAlliance", nullptr},                           // pending: id 66, holds until built
     {"CondIsAllianceTarget", nullptr},                             // pending: id 67, holds until built
     {"CondCanMerchantTrade", nullptr},                             // pending: id 68, holds until built
@@ -131,15 +132,15 @@ constexpr std::array<SConditionEntry, kMaxAIConditionId> kConditions = {{
     {"CondCanAnnulAlliance", nullptr},                             // pending: id 106, holds until built
     {"CondIsAnnulTarget", nullptr},                                // pending: id 107, holds until built
     {"CondDistrictSwitchOn", &CondDistrictSwitchOn},               // 108
-    {"CondAreaBordersAgentFoothold", nullptr},                     // pending: id 109, holds until built
+    {"CondAreaBordersAgentFoothold", &CondAreaBordersAgentFoothold},                     // 109
     {"CondDistrictSettingIs", &CondDistrictSettingIs},             // 110
     {"CondDistrictModeIs", &CondDistrictModeIs},                   // 111
-    {"CondAreaHasHostileHex", nullptr},                            // pending: id 112, holds until built
-    {"CondPersonHasPersonalityEffect", nullptr},                   // pending: id 113, holds until built
-    {"CondPersonHasPersonality", nullptr},                         // pending: id 114, holds until built
+    {"CondAreaHasHostileHex", &CondAreaHasHostileHex},                            // 112
+    {"CondPersonHasPersonalityEffect", &CondPersonHasPersonalityEffect},                   // 113
+    {"CondPersonHasPersonality", &CondPersonHasPersonality},                         // 114
     {"CondEnvironmentValueIs", &CondEnvironmentValueIs},           // 115
     {"CondAimAtPlayer", &CondAimAtPlayer},                         // 116
-    {"CondPersonMeetsFacilityEffect", nullptr},                    // pending: id 117, holds until built
+    {"CondPersonMeetsFacilityEffect", &CondPersonMeetsFacilityEffect},                    // 117
     {"CondRecordSecondByteIs", &CondRecordSecondByteIs},           // 118
     {"CondFacilityIsKind", &CondFacilityIsKind},                   // 119
     {"CondForceRankAllows", &CondForceRankAllows},                 // 120
