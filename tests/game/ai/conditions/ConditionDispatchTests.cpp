@@ -84,7 +84,7 @@ TEST_F(ConditionTest, AbsentVariablesMakeEveryBuiltPredicateFalse)
         }
         if (IsAIConditionBuilt(nId)) ++nBuilt;
     }
-    EXPECT_EQ(nBuilt, 69); // the field, variable and relation predicates and ids 40 and 54
+    EXPECT_EQ(nBuilt, 74); // the field, variable, relation and route predicates and ids 40 and 54
 }
 
 TEST_F(ConditionTest, ShortWordBlocksReadZerosAndLongOnesAreHandedOnWhole)
