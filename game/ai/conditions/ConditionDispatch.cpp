@@ -1,6 +1,7 @@
 #include "game/ai/conditions/ConditionDispatch.h"
 
 #include "game/ai/AgentAccessors.h"
+#include "game/ai/conditions/CommandConditions.h"
 #include "game/ai/conditions/RelationConditions.h"
 #include "game/ai/conditions/RouteConditions.h"
 #include "game/ai/conditions/VariableConditions.h"
@@ -65,73 +66,73 @@ constexpr std::array<SConditionEntry, kMaxAIConditionId> kConditions = {{
     {"CondAreaIsCityHex", &CondAreaIsCityHex},                                   // 38
     {"CondFootholdIsCity", &CondFootholdIsCity},                                 // 39
     {"CondForceMissing", &CondForceMissing},                                     // 40
-    {"CondDistrictCanTransfer", nullptr}, // pending: id 41, holds until built
+    {"CondDistrictCanTransfer", &CondDistrictCanTransfer}, // 41
     {"CondFootholdBordersAgentDistrict", &CondFootholdBordersAgentDistrict}, // 42
     {"CondRouteCostWithin", &CondRouteCostWithin},                           // 43
-    {"CondCanEmploy", nullptr},                                          // pending: id 44, holds until built
+    {"CondCanEmploy", &CondCanEmploy},                                          // 44
     {"CondPersonLeftRulerOf", &CondPersonLeftRulerOf},                   // 45
-    {"CondIsRecruitablePerson", nullptr},                                // pending: id 46, holds until built
+    {"CondIsRecruitablePerson", &CondIsRecruitablePerson},                                // 46
     {"CondInRelationListB", &CondInRelationListB},                       // 47
     {"CondInRelationListA", &CondInRelationListA},                       // 48
     {"CondKinGroupOf", &CondKinGroupOf},                                 // 49
     {"CondRelationPersonIs", &CondRelationPersonIs},                     // 50
     {"CondLinkedPersonIs", &CondLinkedPersonIs},                         // 51
-    {"CondIsEmployExecutor", nullptr},                                   // pending: id 52, holds until built
+    {"CondIsEmployExecutor", &CondIsEmployExecutor},                                   // 52
     {"CondEmploymentSucceeds", nullptr},                                 // pending: id 53, holds until built
     {"CondForceIs51", &CondForceIs51},                                   // 54
     {"CondRouteCostWithinVariable", &CondRouteCostWithinVariable},       // 55
     {"CondRouteExists", &CondRouteExists},                               // 56
-    {"CondCanProposeGoodwill", nullptr},                                 // pending: id 57, holds until built
-    {"CondIsGoodwillTarget", nullptr},                                   // pending: id 58, holds until built
-    {"CondIsDiplomacyExecutor", nullptr},                                // pending: id 59, holds until built
+    {"CondCanProposeGoodwill", &CondCanProposeGoodwill},                                 // 57
+    {"CondIsGoodwillTarget", &CondIsGoodwillTarget},                                   // 58
+    {"CondIsDiplomacyExecutor", &CondIsDiplomacyExecutor},                                // 59
     {"CondGoodwillAccepted", nullptr},                                   // pending: id 60, holds until built
     {"CondAreaIsTerrain17", &CondAreaIsTerrain17},                       // 61
     {"CondRelationAtLeast", &CondRelationAtLeast},                       // 62
     {"CondIsPlayerForce", &CondIsPlayerForce},                           // 63
     {"CondIsPlayerRulerDistrict", &CondIsPlayerRulerDistrict},           // 64
     {"CondIsPlayerDistrict", &CondIsPlayerDistrict},                     // 65
-    {"CondCanProposeAlliance", nullptr},                                 // pending: id 66, holds until built
-    {"CondIsAllianceTarget", nullptr},                                   // pending: id 67, holds until built
-    {"CondCanMerchantTrade", nullptr},                                   // pending: id 68, holds until built
-    {"CondIsMerchantExecutor", nullptr},                                 // pending: id 69, holds until built
-    {"CondCanSearch", nullptr},                                          // pending: id 70, holds until built
-    {"CondIsSearchExecutor", nullptr},                                   // pending: id 71, holds until built
-    {"CondFootholdCanIssueCommand19", nullptr},                          // pending: id 72, holds until built
-    {"CondIsCommand19Person", nullptr},                                  // pending: id 73, holds until built
-    {"CondCanItemCommand", nullptr},                                     // pending: id 74, holds until built
-    {"CondIsItemCommandTarget", nullptr},                                // pending: id 75, holds until built
-    {"CondCanLearn", nullptr},                                           // pending: id 76, holds until built
-    {"CondIsLearner", nullptr},                                          // pending: id 77, holds until built
+    {"CondCanProposeAlliance", &CondCanProposeAlliance},                                 // 66
+    {"CondIsAllianceTarget", &CondIsAllianceTarget},                                   // 67
+    {"CondCanMerchantTrade", &CondCanMerchantTrade},                                   // 68
+    {"CondIsMerchantExecutor", &CondIsMerchantExecutor},                                 // 69
+    {"CondCanSearch", &CondCanSearch},                                          // 70
+    {"CondIsSearchExecutor", &CondIsSearchExecutor},                                   // 71
+    {"CondFootholdCanIssueCommand19", &CondFootholdCanIssueCommand19},                          // 72
+    {"CondIsCommand19Person", &CondIsCommand19Person},                                  // 73
+    {"CondCanItemCommand", &CondCanItemCommand},                                     // 74
+    {"CondIsItemCommandTarget", &CondIsItemCommandTarget},                                // 75
+    {"CondCanLearn", &CondCanLearn},                                           // 76
+    {"CondIsLearner", &CondIsLearner},                                          // 77
     {"CondCanLearnGemTactics", nullptr},                                 // pending: id 78, holds until built
-    {"CondCanDualDestruction", nullptr},                                 // pending: id 79, holds until built
-    {"CondIsDualDestructionExecutor", nullptr},                          // pending: id 80, holds until built
-    {"CondIsDualDestructionTarget", nullptr},                            // pending: id 81, holds until built
+    {"CondCanDualDestruction", &CondCanDualDestruction},                                 // 79
+    {"CondIsDualDestructionExecutor", &CondIsDualDestructionExecutor},                          // 80
+    {"CondIsDualDestructionTarget", &CondIsDualDestructionTarget},                            // 81
     {"CondDualDestructionLikely", nullptr},                              // pending: id 82, holds until built
     {"CondForceWaitDateReached", &CondForceWaitDateReached},             // 83
     {"CondNoTargetableArmyNear", &CondNoTargetableArmyNear},             // 84
-    {"CondCanRequestAttack", nullptr},                                   // pending: id 85, holds until built
-    {"CondIsAttackRequestTarget", nullptr},                              // pending: id 86, holds until built
-    {"CondIsAttackRequestPair", nullptr},                                // pending: id 87, holds until built
-    {"CondCanUnattendedHome", nullptr},                                  // pending: id 88, holds until built
-    {"CondIsUnattendedHomeTarget", nullptr},                             // pending: id 89, holds until built
-    {"CondIsUnattendedHomeExecutor", nullptr},                           // pending: id 90, holds until built
+    {"CondCanRequestAttack", &CondCanRequestAttack},                                   // 85
+    {"CondIsAttackRequestTarget", &CondIsAttackRequestTarget},                              // 86
+    {"CondIsAttackRequestPair", &CondIsAttackRequestPair},                                // 87
+    {"CondCanUnattendedHome", &CondCanUnattendedHome},                                  // 88
+    {"CondIsUnattendedHomeTarget", &CondIsUnattendedHomeTarget},                             // 89
+    {"CondIsUnattendedHomeExecutor", &CondIsUnattendedHomeExecutor},                           // 90
     {"CondUnattendedHomeLikely", nullptr},                               // pending: id 91, holds until built
-    {"CondCanEstrange", nullptr},                                        // pending: id 92, holds until built
-    {"CondIsEstrangeExecutor", nullptr},                                 // pending: id 93, holds until built
-    {"CondIsEstrangeTarget", nullptr},                                   // pending: id 94, holds until built
+    {"CondCanEstrange", &CondCanEstrange},                                        // 92
+    {"CondIsEstrangeExecutor", &CondIsEstrangeExecutor},                                 // 93
+    {"CondIsEstrangeTarget", &CondIsEstrangeTarget},                                   // 94
     {"CondEstrangeLikely", nullptr},                                     // pending: id 95, holds until built
-    {"CondCanHiddenPoison", nullptr},                                    // pending: id 96, holds until built
-    {"CondIsHiddenPoisonExecutor", nullptr},                             // pending: id 97, holds until built
-    {"CondIsHiddenPoisonTarget", nullptr},                               // pending: id 98, holds until built
+    {"CondCanHiddenPoison", &CondCanHiddenPoison},                                    // 96
+    {"CondIsHiddenPoisonExecutor", &CondIsHiddenPoisonExecutor},                             // 97
+    {"CondIsHiddenPoisonTarget", &CondIsHiddenPoisonTarget},                               // 98
     {"CondHiddenPoisonLikely", nullptr},                                 // pending: id 99, holds until built
-    {"CondCanPlacate", nullptr},                                         // pending: id 100, holds until built
-    {"CondIsPlacationExecutor", nullptr},                                // pending: id 101, holds until built
-    {"CondIsPlacationTarget", nullptr},                                  // pending: id 102, holds until built
+    {"CondCanPlacate", &CondCanPlacate},                                         // 100
+    {"CondIsPlacationExecutor", &CondIsPlacationExecutor},                                // 101
+    {"CondIsPlacationTarget", &CondIsPlacationTarget},                                  // 102
     {"CondPlacationLikely", nullptr},                                    // pending: id 103, holds until built
-    {"CondCanReturnPrisoners", nullptr},                                 // pending: id 104, holds until built
-    {"CondIsPrisonerReturnTarget", nullptr},                             // pending: id 105, holds until built
-    {"CondCanAnnulAlliance", nullptr},                                   // pending: id 106, holds until built
-    {"CondIsAnnulTarget", nullptr},                                      // pending: id 107, holds until built
+    {"CondCanReturnPrisoners", &CondCanReturnPrisoners},                                 // 104
+    {"CondIsPrisonerReturnTarget", &CondIsPrisonerReturnTarget},                             // 105
+    {"CondCanAnnulAlliance", &CondCanAnnulAlliance},                                   // 106
+    {"CondIsAnnulTarget", &CondIsAnnulTarget},                                      // 107
     {"CondDistrictSwitchOn", &CondDistrictSwitchOn},                     // 108
     {"CondAreaBordersAgentFoothold", &CondAreaBordersAgentFoothold},     // 109
     {"CondDistrictSettingIs", &CondDistrictSettingIs},                   // 110

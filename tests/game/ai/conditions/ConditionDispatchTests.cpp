@@ -84,7 +84,7 @@ TEST_F(ConditionTest, AbsentVariablesMakeEveryBuiltPredicateFalse)
         }
         if (IsAIConditionBuilt(nId)) ++nBuilt;
     }
-    EXPECT_EQ(nBuilt, 74); // the field, variable, relation and route predicates and ids 40 and 54
+    EXPECT_EQ(nBuilt, 115); // all but the command success predicates
 }
 
 TEST_F(ConditionTest, ShortWordBlocksReadZerosAndLongOnesAreHandedOnWhole)
