@@ -4,6 +4,7 @@
 #include "game/ai/conditions/CommandConditions.h"
 #include "game/ai/conditions/RelationConditions.h"
 #include "game/ai/conditions/RouteConditions.h"
+#include "game/ai/conditions/SuccessConditions.h"
 #include "game/ai/conditions/VariableConditions.h"
 #include "game/data/records/ForceData.h"
 
@@ -20,11 +21,6 @@ struct SConditionEntry {
     AIConditionPredicate m_pPredicate;
 };
 
-// pending: the predicates of command availability and targets, command
-// success, force, person and map relations, and hex distances and routes
-// (the rows marked "pending": ids 1, 2, 5..10, 15, 16, 30, 32..36, 38, 39,
-// 41..53, 55..82, 84..107, 109, 112..114, 117 and 122). Until they are built
-// such a condition holds, as an undefined id does.
 constexpr std::array<SConditionEntry, kMaxAIConditionId> kConditions = {{
     {"CondAgentForceHostileTo", &CondAgentForceHostileTo},                       // 1
     {"CondAgentForceIs", &CondAgentForceIs},                                     // 2
@@ -66,90 +62,90 @@ constexpr std::array<SConditionEntry, kMaxAIConditionId> kConditions = {{
     {"CondAreaIsCityHex", &CondAreaIsCityHex},                                   // 38
     {"CondFootholdIsCity", &CondFootholdIsCity},                                 // 39
     {"CondForceMissing", &CondForceMissing},                                     // 40
-    {"CondDistrictCanTransfer", &CondDistrictCanTransfer}, // 41
-    {"CondFootholdBordersAgentDistrict", &CondFootholdBordersAgentDistrict}, // 42
-    {"CondRouteCostWithin", &CondRouteCostWithin},                           // 43
-    {"CondCanEmploy", &CondCanEmploy},                                          // 44
-    {"CondPersonLeftRulerOf", &CondPersonLeftRulerOf},                   // 45
-    {"CondIsRecruitablePerson", &CondIsRecruitablePerson},                                // 46
-    {"CondInRelationListB", &CondInRelationListB},                       // 47
-    {"CondInRelationListA", &CondInRelationListA},                       // 48
-    {"CondKinGroupOf", &CondKinGroupOf},                                 // 49
-    {"CondRelationPersonIs", &CondRelationPersonIs},                     // 50
-    {"CondLinkedPersonIs", &CondLinkedPersonIs},                         // 51
-    {"CondIsEmployExecutor", &CondIsEmployExecutor},                                   // 52
-    {"CondEmploymentSucceeds", nullptr},                                 // pending: id 53, holds until built
-    {"CondForceIs51", &CondForceIs51},                                   // 54
-    {"CondRouteCostWithinVariable", &CondRouteCostWithinVariable},       // 55
-    {"CondRouteExists", &CondRouteExists},                               // 56
-    {"CondCanProposeGoodwill", &CondCanProposeGoodwill},                                 // 57
-    {"CondIsGoodwillTarget", &CondIsGoodwillTarget},                                   // 58
-    {"CondIsDiplomacyExecutor", &CondIsDiplomacyExecutor},                                // 59
-    {"CondGoodwillAccepted", nullptr},                                   // pending: id 60, holds until built
-    {"CondAreaIsTerrain17", &CondAreaIsTerrain17},                       // 61
-    {"CondRelationAtLeast", &CondRelationAtLeast},                       // 62
-    {"CondIsPlayerForce", &CondIsPlayerForce},                           // 63
-    {"CondIsPlayerRulerDistrict", &CondIsPlayerRulerDistrict},           // 64
-    {"CondIsPlayerDistrict", &CondIsPlayerDistrict},                     // 65
-    {"CondCanProposeAlliance", &CondCanProposeAlliance},                                 // 66
-    {"CondIsAllianceTarget", &CondIsAllianceTarget},                                   // 67
-    {"CondCanMerchantTrade", &CondCanMerchantTrade},                                   // 68
-    {"CondIsMerchantExecutor", &CondIsMerchantExecutor},                                 // 69
-    {"CondCanSearch", &CondCanSearch},                                          // 70
-    {"CondIsSearchExecutor", &CondIsSearchExecutor},                                   // 71
-    {"CondFootholdCanIssueCommand19", &CondFootholdCanIssueCommand19},                          // 72
-    {"CondIsCommand19Person", &CondIsCommand19Person},                                  // 73
-    {"CondCanItemCommand", &CondCanItemCommand},                                     // 74
-    {"CondIsItemCommandTarget", &CondIsItemCommandTarget},                                // 75
-    {"CondCanLearn", &CondCanLearn},                                           // 76
-    {"CondIsLearner", &CondIsLearner},                                          // 77
-    {"CondCanLearnGemTactics", nullptr},                                 // pending: id 78, holds until built
-    {"CondCanDualDestruction", &CondCanDualDestruction},                                 // 79
-    {"CondIsDualDestructionExecutor", &CondIsDualDestructionExecutor},                          // 80
-    {"CondIsDualDestructionTarget", &CondIsDualDestructionTarget},                            // 81
-    {"CondDualDestructionLikely", nullptr},                              // pending: id 82, holds until built
-    {"CondForceWaitDateReached", &CondForceWaitDateReached},             // 83
-    {"CondNoTargetableArmyNear", &CondNoTargetableArmyNear},             // 84
-    {"CondCanRequestAttack", &CondCanRequestAttack},                                   // 85
-    {"CondIsAttackRequestTarget", &CondIsAttackRequestTarget},                              // 86
-    {"CondIsAttackRequestPair", &CondIsAttackRequestPair},                                // 87
-    {"CondCanUnattendedHome", &CondCanUnattendedHome},                                  // 88
-    {"CondIsUnattendedHomeTarget", &CondIsUnattendedHomeTarget},                             // 89
-    {"CondIsUnattendedHomeExecutor", &CondIsUnattendedHomeExecutor},                           // 90
-    {"CondUnattendedHomeLikely", nullptr},                               // pending: id 91, holds until built
-    {"CondCanEstrange", &CondCanEstrange},                                        // 92
-    {"CondIsEstrangeExecutor", &CondIsEstrangeExecutor},                                 // 93
-    {"CondIsEstrangeTarget", &CondIsEstrangeTarget},                                   // 94
-    {"CondEstrangeLikely", nullptr},                                     // pending: id 95, holds until built
-    {"CondCanHiddenPoison", &CondCanHiddenPoison},                                    // 96
-    {"CondIsHiddenPoisonExecutor", &CondIsHiddenPoisonExecutor},                             // 97
-    {"CondIsHiddenPoisonTarget", &CondIsHiddenPoisonTarget},                               // 98
-    {"CondHiddenPoisonLikely", nullptr},                                 // pending: id 99, holds until built
+    {"CondDistrictCanTransfer", &CondDistrictCanTransfer},                       // 41
+    {"CondFootholdBordersAgentDistrict", &CondFootholdBordersAgentDistrict},     // 42
+    {"CondRouteCostWithin", &CondRouteCostWithin},                               // 43
+    {"CondCanEmploy", &CondCanEmploy},                                           // 44
+    {"CondPersonLeftRulerOf", &CondPersonLeftRulerOf},                           // 45
+    {"CondIsRecruitablePerson", &CondIsRecruitablePerson},                       // 46
+    {"CondInRelationListB", &CondInRelationListB},                               // 47
+    {"CondInRelationListA", &CondInRelationListA},                               // 48
+    {"CondKinGroupOf", &CondKinGroupOf},                                         // 49
+    {"CondRelationPersonIs", &CondRelationPersonIs},                             // 50
+    {"CondLinkedPersonIs", &CondLinkedPersonIs},                                 // 51
+    {"CondIsEmployExecutor", &CondIsEmployExecutor},                             // 52
+    {"CondEmploymentSucceeds", &CondEmploymentSucceeds},                         // 53
+    {"CondForceIs51", &CondForceIs51},                                           // 54
+    {"CondRouteCostWithinVariable", &CondRouteCostWithinVariable},               // 55
+    {"CondRouteExists", &CondRouteExists},                                       // 56
+    {"CondCanProposeGoodwill", &CondCanProposeGoodwill},                         // 57
+    {"CondIsGoodwillTarget", &CondIsGoodwillTarget},                             // 58
+    {"CondIsDiplomacyExecutor", &CondIsDiplomacyExecutor},                       // 59
+    {"CondGoodwillAccepted", &CondGoodwillAccepted},                             // 60
+    {"CondAreaIsTerrain17", &CondAreaIsTerrain17},                               // 61
+    {"CondRelationAtLeast", &CondRelationAtLeast},                               // 62
+    {"CondIsPlayerForce", &CondIsPlayerForce},                                   // 63
+    {"CondIsPlayerRulerDistrict", &CondIsPlayerRulerDistrict},                   // 64
+    {"CondIsPlayerDistrict", &CondIsPlayerDistrict},                             // 65
+    {"CondCanProposeAlliance", &CondCanProposeAlliance},                         // 66
+    {"CondIsAllianceTarget", &CondIsAllianceTarget},                             // 67
+    {"CondCanMerchantTrade", &CondCanMerchantTrade},                             // 68
+    {"CondIsMerchantExecutor", &CondIsMerchantExecutor},                         // 69
+    {"CondCanSearch", &CondCanSearch},                                           // 70
+    {"CondIsSearchExecutor", &CondIsSearchExecutor},                             // 71
+    {"CondFootholdCanIssueCommand19", &CondFootholdCanIssueCommand19},           // 72
+    {"CondIsCommand19Person", &CondIsCommand19Person},                           // 73
+    {"CondCanItemCommand", &CondCanItemCommand},                                 // 74
+    {"CondIsItemCommandTarget", &CondIsItemCommandTarget},                       // 75
+    {"CondCanLearn", &CondCanLearn},                                             // 76
+    {"CondIsLearner", &CondIsLearner},                                           // 77
+    {"CondCanLearnGemTactics", &CondCanLearnGemTactics},                         // 78
+    {"CondCanDualDestruction", &CondCanDualDestruction},                         // 79
+    {"CondIsDualDestructionExecutor", &CondIsDualDestructionExecutor},           // 80
+    {"CondIsDualDestructionTarget", &CondIsDualDestructionTarget},               // 81
+    {"CondDualDestructionLikely", &CondDualDestructionLikely},                   // 82
+    {"CondForceWaitDateReached", &CondForceWaitDateReached},                     // 83
+    {"CondNoTargetableArmyNear", &CondNoTargetableArmyNear},                     // 84
+    {"CondCanRequestAttack", &CondCanRequestAttack},                             // 85
+    {"CondIsAttackRequestTarget", &CondIsAttackRequestTarget},                   // 86
+    {"CondIsAttackRequestPair", &CondIsAttackRequestPair},                       // 87
+    {"CondCanUnattendedHome", &CondCanUnattendedHome},                           // 88
+    {"CondIsUnattendedHomeTarget", &CondIsUnattendedHomeTarget},                 // 89
+    {"CondIsUnattendedHomeExecutor", &CondIsUnattendedHomeExecutor},             // 90
+    {"CondUnattendedHomeLikely", &CondUnattendedHomeLikely},                     // 91
+    {"CondCanEstrange", &CondCanEstrange},                                       // 92
+    {"CondIsEstrangeExecutor", &CondIsEstrangeExecutor},                         // 93
+    {"CondIsEstrangeTarget", &CondIsEstrangeTarget},                             // 94
+    {"CondEstrangeLikely", &CondEstrangeLikely},                                 // 95
+    {"CondCanHiddenPoison", &CondCanHiddenPoison},                               // 96
+    {"CondIsHiddenPoisonExecutor", &CondIsHiddenPoisonExecutor},                 // 97
+    {"CondIsHiddenPoisonTarget", &CondIsHiddenPoisonTarget},                     // 98
+    {"CondHiddenPoisonLikely", &CondHiddenPoisonLikely},                         // 99
     {"CondCanPlacate", &CondCanPlacate},                                         // 100
-    {"CondIsPlacationExecutor", &CondIsPlacationExecutor},                                // 101
-    {"CondIsPlacationTarget", &CondIsPlacationTarget},                                  // 102
-    {"CondPlacationLikely", nullptr},                                    // pending: id 103, holds until built
-    {"CondCanReturnPrisoners", &CondCanReturnPrisoners},                                 // 104
-    {"CondIsPrisonerReturnTarget", &CondIsPrisonerReturnTarget},                             // 105
-    {"CondCanAnnulAlliance", &CondCanAnnulAlliance},                                   // 106
-    {"CondIsAnnulTarget", &CondIsAnnulTarget},                                      // 107
-    {"CondDistrictSwitchOn", &CondDistrictSwitchOn},                     // 108
-    {"CondAreaBordersAgentFoothold", &CondAreaBordersAgentFoothold},     // 109
-    {"CondDistrictSettingIs", &CondDistrictSettingIs},                   // 110
-    {"CondDistrictModeIs", &CondDistrictModeIs},                         // 111
-    {"CondAreaHasHostileHex", &CondAreaHasHostileHex},                   // 112
-    {"CondPersonHasPersonalityEffect", &CondPersonHasPersonalityEffect}, // 113
-    {"CondPersonHasPersonality", &CondPersonHasPersonality},             // 114
-    {"CondEnvironmentValueIs", &CondEnvironmentValueIs},                 // 115
-    {"CondAimAtPlayer", &CondAimAtPlayer},                               // 116
-    {"CondPersonMeetsFacilityEffect", &CondPersonMeetsFacilityEffect},   // 117
-    {"CondRecordSecondByteIs", &CondRecordSecondByteIs},                 // 118
-    {"CondFacilityIsKind", &CondFacilityIsKind},                         // 119
-    {"CondForceRankAllows", &CondForceRankAllows},                       // 120
-    {"CondForceProtectFlag", &CondForceProtectFlag},                     // 121
-    {"CondSearchFinds", nullptr},                                        // pending: id 122, holds until built
-    {"CondRecordFirstByteIs", &CondRecordFirstByteIs},                   // 123
-    {"CondHexFacilityIsKind", &CondHexFacilityIsKind},                   // 124
+    {"CondIsPlacationExecutor", &CondIsPlacationExecutor},                       // 101
+    {"CondIsPlacationTarget", &CondIsPlacationTarget},                           // 102
+    {"CondPlacationLikely", &CondPlacationLikely},                               // 103
+    {"CondCanReturnPrisoners", &CondCanReturnPrisoners},                         // 104
+    {"CondIsPrisonerReturnTarget", &CondIsPrisonerReturnTarget},                 // 105
+    {"CondCanAnnulAlliance", &CondCanAnnulAlliance},                             // 106
+    {"CondIsAnnulTarget", &CondIsAnnulTarget},                                   // 107
+    {"CondDistrictSwitchOn", &CondDistrictSwitchOn},                             // 108
+    {"CondAreaBordersAgentFoothold", &CondAreaBordersAgentFoothold},             // 109
+    {"CondDistrictSettingIs", &CondDistrictSettingIs},                           // 110
+    {"CondDistrictModeIs", &CondDistrictModeIs},                                 // 111
+    {"CondAreaHasHostileHex", &CondAreaHasHostileHex},                           // 112
+    {"CondPersonHasPersonalityEffect", &CondPersonHasPersonalityEffect},         // 113
+    {"CondPersonHasPersonality", &CondPersonHasPersonality},                     // 114
+    {"CondEnvironmentValueIs", &CondEnvironmentValueIs},                         // 115
+    {"CondAimAtPlayer", &CondAimAtPlayer},                                       // 116
+    {"CondPersonMeetsFacilityEffect", &CondPersonMeetsFacilityEffect},           // 117
+    {"CondRecordSecondByteIs", &CondRecordSecondByteIs},                         // 118
+    {"CondFacilityIsKind", &CondFacilityIsKind},                                 // 119
+    {"CondForceRankAllows", &CondForceRankAllows},                               // 120
+    {"CondForceProtectFlag", &CondForceProtectFlag},                             // 121
+    {"CondSearchFinds", &CondSearchFinds},                                       // 122
+    {"CondRecordFirstByteIs", &CondRecordFirstByteIs},                           // 123
+    {"CondHexFacilityIsKind", &CondHexFacilityIsKind},                           // 124
 }};
 
 const SConditionEntry* FindEntry(std::int32_t nConditionId)

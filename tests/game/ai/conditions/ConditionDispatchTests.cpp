@@ -84,7 +84,7 @@ TEST_F(ConditionTest, AbsentVariablesMakeEveryBuiltPredicateFalse)
         }
         if (IsAIConditionBuilt(nId)) ++nBuilt;
     }
-    EXPECT_EQ(nBuilt, 115); // all but the command success predicates
+    EXPECT_EQ(nBuilt, kMaxAIConditionId); // every id has its predicate
 }
 
 TEST_F(ConditionTest, ShortWordBlocksReadZerosAndLongOnesAreHandedOnWhole)
