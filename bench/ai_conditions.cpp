@@ -9,9 +9,14 @@
 //                         membership in a blackboard list of 100 persons
 //                         (the element is the last), 108 a district switch,
 //                         116 the aim-at-player test over 51 footholds
-//                         (step 3 reached). The predicates that build
-//                         candidate lists arrive with the command and
-//                         relation conditions.
+//                         (step 3 reached), 15 a force bordering the agent
+//                         force (every city's reachable list built, none
+//                         matching).
+//   RouteTurn/<cache>     a turn's worth of id 43 and 55 queries: 20 pairs
+//                         of area main hexes asked 10 times each, with the
+//                         AI manager's area route-cost cache (1, cleared at
+//                         the start of every turn as a force's turn does)
+//                         or without a manager (0: every query searches).
 //   Sort/<order>/100      one sort order on a list of 100 elements in a
 //                         fixed shuffled order (list rebuilt every run):
 //                         3 persons by abilities, 9 the x-only district-head
@@ -22,6 +27,7 @@
 //                         quadratic in-place insertion sort.
 
 #include "bench/BenchAgentInstance.h"
+#include "game/ai/AiManager.h"
 #include "game/ai/conditions/ConditionDispatch.h"
 #include "game/ai/lists/HeapList.h"
 #include "game/ai/sort/AiListSorts.h"
@@ -39,7 +45,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -58,9 +66,9 @@ std::int32_t Word(const char* pszName)
 class CConditionBench : public benchsupport::CAgentBench {
 public:
     vexa::BehaviorBlackboard& Board() const { return *Instance()->GetBlackboard(); }
-    bool Dispatch(std::int32_t nId, const std::vector<std::int32_t>& words) const
+    bool Dispatch(std::int32_t nId, const std::vector<std::int32_t>& words, void* pAgent = nullptr) const
     {
-        return DispatchAICondition(nId, 0, Instance(), nullptr, words.data(),
+        return DispatchAICondition(nId, 0, Instance(), pAgent, words.data(),
                                    static_cast<std::int32_t>(words.size()));
     }
 };
@@ -100,6 +108,17 @@ void BM_Dispatch(benchmark::State& state)
     case 116:
         words = {Word("District"), 101};
         break;
+    case 15:
+        // Force 2 against agent force 1 (whose cities stand apart): false.
+        bench.Board().SetPointerByName("Force", world.Root().GetForce(2));
+        bench.Board().SetIntByName("AgentType", 4);
+        words = {Word("Force")};
+        if (bench.Dispatch(nId, words, world.Root().GetForce(1))) {
+            state.SkipWithError("the forces border each other on the bench world");
+            return;
+        }
+        for (auto _ : state) benchmark::DoNotOptimize(bench.Dispatch(nId, words, world.Root().GetForce(1)));
+        return;
     default:
         break;
     }
@@ -109,7 +128,48 @@ void BM_Dispatch(benchmark::State& state)
     }
     for (auto _ : state) benchmark::DoNotOptimize(bench.Dispatch(nId, words));
 }
-BENCHMARK(BM_Dispatch)->Name("Dispatch")->Arg(0)->Arg(18)->Arg(23)->Arg(24)->Arg(108)->Arg(116);
+BENCHMARK(BM_Dispatch)->Name("Dispatch")->Arg(0)->Arg(18)->Arg(23)->Arg(24)->Arg(108)->Arg(116)->Arg(15);
+
+void BM_RouteTurn(benchmark::State& state)
+{
+    constexpr int kPairs = 20;
+    constexpr int kAsks = 10;
+    CConditionBench bench;
+    worldbuild::CWorldBuilder& world = bench.m_world;
+    CForceData& force = world.Force(1);
+    world.City(1, 1, HexIdAt(20, 20));
+    for (int nArea = 1; nArea <= kPairs + 1; ++nArea)
+        world.Area(nArea, 1, HexIdAt(20 + 6 * (nArea % 5), 20 + 6 * (nArea / 5)));
+    bench.Board().SetIntByName("AgentType", 4);
+    bench.Board().SetIntByName("Limit", 1 << 30);
+    std::vector<std::vector<std::int32_t>> queries;
+    for (int nPair = 1; nPair <= kPairs; ++nPair) {
+        const std::string from = "From" + std::to_string(nPair);
+        const std::string to = "To" + std::to_string(nPair);
+        bench.Board().SetPointerByName(from.c_str(), world.Root().GetArea(nPair));
+        bench.Board().SetPointerByName(to.c_str(), world.Root().GetArea(nPair + 1));
+        queries.push_back({6, Word(from.c_str()), 6, Word(to.c_str()), 1 << 30});
+    }
+    const bool bCache = state.range(0) != 0;
+    const auto pManager = std::make_unique<CAIManager>();
+    CAIManager* const pPrevious = ExchangeAIManager(bCache ? pManager.get() : nullptr);
+    for (auto _ : state) {
+        if (bCache) pManager->ClearMoveCostCache();
+        for (int nAsk = 0; nAsk < kAsks; ++nAsk) {
+            for (std::vector<std::int32_t>& words : queries) {
+                const bool bVariable = nAsk % 2 != 0;
+                words[4] = bVariable ? Word("Limit") : 1 << 30;
+                if (!bench.Dispatch(bVariable ? 55 : 43, words, &force)) {
+                    ExchangeAIManager(pPrevious);
+                    state.SkipWithError("no route on the bench world");
+                    return;
+                }
+            }
+        }
+    }
+    ExchangeAIManager(pPrevious);
+}
+BENCHMARK(BM_RouteTurn)->Name("RouteTurn")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 using ListSort = std::function<void(qlib::ptr_list<void*>&)>;
 using Less = std::function<bool(const void*, const void*)>;

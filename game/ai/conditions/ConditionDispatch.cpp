@@ -1,6 +1,10 @@
 #include "game/ai/conditions/ConditionDispatch.h"
 
 #include "game/ai/AgentAccessors.h"
+#include "game/ai/conditions/CommandConditions.h"
+#include "game/ai/conditions/RelationConditions.h"
+#include "game/ai/conditions/RouteConditions.h"
+#include "game/ai/conditions/SuccessConditions.h"
 #include "game/ai/conditions/VariableConditions.h"
 #include "game/data/records/ForceData.h"
 
@@ -17,136 +21,131 @@ struct SConditionEntry {
     AIConditionPredicate m_pPredicate;
 };
 
-// pending: the predicates of command availability and targets, command
-// success, force, person and map relations, and hex distances and routes
-// (the rows marked "pending": ids 1, 2, 5..10, 15, 16, 30, 32..36, 38, 39,
-// 41..53, 55..82, 84..107, 109, 112..114, 117 and 122). Until they are built
-// such a condition holds, as an undefined id does.
 constexpr std::array<SConditionEntry, kMaxAIConditionId> kConditions = {{
-    {"CondAgentForceHostileTo", nullptr},                          // pending: id 1, holds until built
-    {"CondAgentForceIs", nullptr},                                 // pending: id 2, holds until built
-    {"CondCautionEntryHasArmyUnit", &CondCautionEntryHasArmyUnit}, // 3
-    {"CondCautionListHasArmyUnit", &CondCautionListHasArmyUnit},   // 4
-    {"CondHexDistanceAtMost", nullptr},                            // pending: id 5, holds until built
-    {"CondFootholdBordersAgentForce", nullptr},                    // pending: id 6, holds until built
-    {"CondDistrictIsPlayerMain", nullptr},                         // pending: id 7, holds until built
-    {"CondAgentDistrictIs", nullptr},                              // pending: id 8, holds until built
-    {"CondForceMatches", nullptr},                                 // pending: id 9, holds until built
-    {"CondDistrictMatches", nullptr},                              // pending: id 10, holds until built
-    {"CondAreaValueLevelIs", &CondAreaValueLevelIs},               // 11
-    {"CondAreaHasGovernor", &CondAreaHasGovernor},                 // 12
-    {"CondCitySecondPostFilled", &CondCitySecondPostFilled},       // 13
-    {"CondCityFirstPostFilled", &CondCityFirstPostFilled},         // 14
-    {"CondForceBordersAgentForce", nullptr},                       // pending: id 15, holds until built
-    {"CondAgentForceAlliedWith", nullptr},                         // pending: id 16, holds until built
-    {"CondRecordIsKind", &CondRecordIsKind},                       // 17
-    {"CondIntGreater", &CondIntGreater},                           // 18
-    {"CondIntGreaterOrEqual", &CondIntGreaterOrEqual},             // 19
-    {"CondIntAbove", &CondIntAbove},                               // 20
-    {"CondIntAtLeast", &CondIntAtLeast},                           // 21
-    {"CondRecordIsValid", &CondRecordIsValid},                     // 22
-    {"CondVariablesEqual", &CondVariablesEqual},                   // 23
-    {"CondListContains", &CondListContains},                       // 24
-    {"CondAgentForcePurposeIs", &CondAgentForcePurposeIs},         // 25
-    {"CondAgentDistrictPurposeIs", &CondAgentDistrictPurposeIs},   // 26
-    {"CondAgentTroopsPurposeIs", &CondAgentTroopsPurposeIs},       // 27
-    {"CondTroopsPurposeIs", &CondTroopsPurposeIs},                 // 28
-    {"CondArmyUnitActionIs", &CondArmyUnitActionIs},               // 29
-    {"CondArmyUnitHomeIs", nullptr},                               // pending: id 30, holds until built
-    {"CondIntIsOne", &CondIntIsOne},                               // 31
-    {"CondPersonGovernsArea", nullptr},                            // pending: id 32, holds until built
-    {"CondPersonNamedByHomeCity", nullptr},                        // pending: id 33, holds until built
-    {"CondPersonNamedByHomeCityFirstSlot", nullptr},               // pending: id 34, holds until built
-    {"CondPersonAtFoothold", nullptr},                             // pending: id 35, holds until built
-    {"CondFootholdUnowned", nullptr},                              // pending: id 36, holds until built
-    {"CondIntEqualsValue", &CondIntEqualsValue},                   // 37
-    {"CondAreaIsCityHex", nullptr},                                // pending: id 38, holds until built
-    {"CondFootholdIsCity", nullptr},                               // pending: id 39, holds until built
-    {"CondForceMissing", &CondForceMissing},                       // 40
-    {"CondDistrictCanTransfer", nullptr},                          // pending: id 41, holds until built
-    {"CondFootholdBordersAgentDistrict", nullptr},                 // pending: id 42, holds until built
-    {"CondRouteCostWithin", nullptr},                              // pending: id 43, holds until built
-    {"CondCanEmploy", nullptr},                                    // pending: id 44, holds until built
-    {"CondPersonLeftRulerOf", nullptr},                            // pending: id 45, holds until built
-    {"CondIsRecruitablePerson", nullptr},                          // pending: id 46, holds until built
-    {"CondInRelationListB", nullptr},                              // pending: id 47, holds until built
-    {"CondInRelationListA", nullptr},                              // pending: id 48, holds until built
-    {"CondKinGroupOf", nullptr},                                   // pending: id 49, holds until built
-    {"CondRelationPersonIs", nullptr},                             // pending: id 50, holds until built
-    {"CondLinkedPersonIs", nullptr},                               // pending: id 51, holds until built
-    {"CondIsEmployExecutor", nullptr},                             // pending: id 52, holds until built
-    {"CondEmploymentSucceeds", nullptr},                           // pending: id 53, holds until built
-    {"CondForceIs51", &CondForceIs51},                             // 54
-    {"CondRouteCostWithinVariable", nullptr},                      // pending: id 55, holds until built
-    {"CondRouteExists", nullptr},                                  // pending: id 56, holds until built
-    {"CondCanProposeGoodwill", nullptr},                           // pending: id 57, holds until built
-    {"CondIsGoodwillTarget", nullptr},                             // pending: id 58, holds until built
-    {"CondIsDiplomacyExecutor", nullptr},                          // pending: id 59, holds until built
-    {"CondGoodwillAccepted", nullptr},                             // pending: id 60, holds until built
-    {"CondAreaIsTerrain17", nullptr},                              // pending: id 61, holds until built
-    {"CondRelationAtLeast", nullptr},                              // pending: id 62, holds until built
-    {"CondIsPlayerForce", nullptr},                                // pending: id 63, holds until built
-    {"CondIsPlayerRulerDistrict", nullptr},                        // pending: id 64, holds until built
-    {"CondIsPlayerDistrict", nullptr},                             // pending: id 65, holds until built
-    {"CondCanProposeAlliance", nullptr},                           // pending: id 66, holds until built
-    {"CondIsAllianceTarget", nullptr},                             // pending: id 67, holds until built
-    {"CondCanMerchantTrade", nullptr},                             // pending: id 68, holds until built
-    {"CondIsMerchantExecutor", nullptr},                           // pending: id 69, holds until built
-    {"CondCanSearch", nullptr},                                    // pending: id 70, holds until built
-    {"CondIsSearchExecutor", nullptr},                             // pending: id 71, holds until built
-    {"CondFootholdCanIssueCommand19", nullptr},                    // pending: id 72, holds until built
-    {"CondIsCommand19Person", nullptr},                            // pending: id 73, holds until built
-    {"CondCanItemCommand", nullptr},                               // pending: id 74, holds until built
-    {"CondIsItemCommandTarget", nullptr},                          // pending: id 75, holds until built
-    {"CondCanLearn", nullptr},                                     // pending: id 76, holds until built
-    {"CondIsLearner", nullptr},                                    // pending: id 77, holds until built
-    {"CondCanLearnGemTactics", nullptr},                           // pending: id 78, holds until built
-    {"CondCanDualDestruction", nullptr},                           // pending: id 79, holds until built
-    {"CondIsDualDestructionExecutor", nullptr},                    // pending: id 80, holds until built
-    {"CondIsDualDestructionTarget", nullptr},                      // pending: id 81, holds until built
-    {"CondDualDestructionLikely", nullptr},                        // pending: id 82, holds until built
-    {"CondForceWaitDateReached", &CondForceWaitDateReached},       // 83
-    {"CondNoTargetableArmyNear", nullptr},                         // pending: id 84, holds until built
-    {"CondCanRequestAttack", nullptr},                             // pending: id 85, holds until built
-    {"CondIsAttackRequestTarget", nullptr},                        // pending: id 86, holds until built
-    {"CondIsAttackRequestPair", nullptr},                          // pending: id 87, holds until built
-    {"CondCanUnattendedHome", nullptr},                            // pending: id 88, holds until built
-    {"CondIsUnattendedHomeTarget", nullptr},                       // pending: id 89, holds until built
-    {"CondIsUnattendedHomeExecutor", nullptr},                     // pending: id 90, holds until built
-    {"CondUnattendedHomeLikely", nullptr},                         // pending: id 91, holds until built
-    {"CondCanEstrange", nullptr},                                  // pending: id 92, holds until built
-    {"CondIsEstrangeExecutor", nullptr},                           // pending: id 93, holds until built
-    {"CondIsEstrangeTarget", nullptr},                             // pending: id 94, holds until built
-    {"CondEstrangeLikely", nullptr},                               // pending: id 95, holds until built
-    {"CondCanHiddenPoison", nullptr},                              // pending: id 96, holds until built
-    {"CondIsHiddenPoisonExecutor", nullptr},                       // pending: id 97, holds until built
-    {"CondIsHiddenPoisonTarget", nullptr},                         // pending: id 98, holds until built
-    {"CondHiddenPoisonLikely", nullptr},                           // pending: id 99, holds until built
-    {"CondCanPlacate", nullptr},                                   // pending: id 100, holds until built
-    {"CondIsPlacationExecutor", nullptr},                          // pending: id 101, holds until built
-    {"CondIsPlacationTarget", nullptr},                            // pending: id 102, holds until built
-    {"CondPlacationLikely", nullptr},                              // pending: id 103, holds until built
-    {"CondCanReturnPrisoners", nullptr},                           // pending: id 104, holds until built
-    {"CondIsPrisonerReturnTarget", nullptr},                       // pending: id 105, holds until built
-    {"CondCanAnnulAlliance", nullptr},                             // pending: id 106, holds until built
-    {"CondIsAnnulTarget", nullptr},                                // pending: id 107, holds until built
-    {"CondDistrictSwitchOn", &CondDistrictSwitchOn},               // 108
-    {"CondAreaBordersAgentFoothold", nullptr},                     // pending: id 109, holds until built
-    {"CondDistrictSettingIs", &CondDistrictSettingIs},             // 110
-    {"CondDistrictModeIs", &CondDistrictModeIs},                   // 111
-    {"CondAreaHasHostileHex", nullptr},                            // pending: id 112, holds until built
-    {"CondPersonHasPersonalityEffect", nullptr},                   // pending: id 113, holds until built
-    {"CondPersonHasPersonality", nullptr},                         // pending: id 114, holds until built
-    {"CondEnvironmentValueIs", &CondEnvironmentValueIs},           // 115
-    {"CondAimAtPlayer", &CondAimAtPlayer},                         // 116
-    {"CondPersonMeetsFacilityEffect", nullptr},                    // pending: id 117, holds until built
-    {"CondRecordSecondByteIs", &CondRecordSecondByteIs},           // 118
-    {"CondFacilityIsKind", &CondFacilityIsKind},                   // 119
-    {"CondForceRankAllows", &CondForceRankAllows},                 // 120
-    {"CondForceProtectFlag", &CondForceProtectFlag},               // 121
-    {"CondSearchFinds", nullptr},                                  // pending: id 122, holds until built
-    {"CondRecordFirstByteIs", &CondRecordFirstByteIs},             // 123
-    {"CondHexFacilityIsKind", &CondHexFacilityIsKind},             // 124
+    {"CondAgentForceHostileTo", &CondAgentForceHostileTo},                       // 1
+    {"CondAgentForceIs", &CondAgentForceIs},                                     // 2
+    {"CondCautionEntryHasArmyUnit", &CondCautionEntryHasArmyUnit},               // 3
+    {"CondCautionListHasArmyUnit", &CondCautionListHasArmyUnit},                 // 4
+    {"CondHexDistanceAtMost", &CondHexDistanceAtMost},                           // 5
+    {"CondFootholdBordersAgentForce", &CondFootholdBordersAgentForce},           // 6
+    {"CondDistrictIsPlayerMain", &CondDistrictIsPlayerMain},                     // 7
+    {"CondAgentDistrictIs", &CondAgentDistrictIs},                               // 8
+    {"CondForceMatches", &CondForceMatches},                                     // 9
+    {"CondDistrictMatches", &CondDistrictMatches},                               // 10
+    {"CondAreaValueLevelIs", &CondAreaValueLevelIs},                             // 11
+    {"CondAreaHasGovernor", &CondAreaHasGovernor},                               // 12
+    {"CondCitySecondPostFilled", &CondCitySecondPostFilled},                     // 13
+    {"CondCityFirstPostFilled", &CondCityFirstPostFilled},                       // 14
+    {"CondForceBordersAgentForce", &CondForceBordersAgentForce},                 // 15
+    {"CondAgentForceAlliedWith", &CondAgentForceAlliedWith},                     // 16
+    {"CondRecordIsKind", &CondRecordIsKind},                                     // 17
+    {"CondIntGreater", &CondIntGreater},                                         // 18
+    {"CondIntGreaterOrEqual", &CondIntGreaterOrEqual},                           // 19
+    {"CondIntAbove", &CondIntAbove},                                             // 20
+    {"CondIntAtLeast", &CondIntAtLeast},                                         // 21
+    {"CondRecordIsValid", &CondRecordIsValid},                                   // 22
+    {"CondVariablesEqual", &CondVariablesEqual},                                 // 23
+    {"CondListContains", &CondListContains},                                     // 24
+    {"CondAgentForcePurposeIs", &CondAgentForcePurposeIs},                       // 25
+    {"CondAgentDistrictPurposeIs", &CondAgentDistrictPurposeIs},                 // 26
+    {"CondAgentTroopsPurposeIs", &CondAgentTroopsPurposeIs},                     // 27
+    {"CondTroopsPurposeIs", &CondTroopsPurposeIs},                               // 28
+    {"CondArmyUnitActionIs", &CondArmyUnitActionIs},                             // 29
+    {"CondArmyUnitHomeIs", &CondArmyUnitHomeIs},                                 // 30
+    {"CondIntIsOne", &CondIntIsOne},                                             // 31
+    {"CondPersonGovernsArea", &CondPersonGovernsArea},                           // 32
+    {"CondPersonNamedByHomeCity", &CondPersonNamedByHomeCity},                   // 33
+    {"CondPersonNamedByHomeCityFirstSlot", &CondPersonNamedByHomeCityFirstSlot}, // 34
+    {"CondPersonAtFoothold", &CondPersonAtFoothold},                             // 35
+    {"CondFootholdUnowned", &CondFootholdUnowned},                               // 36
+    {"CondIntEqualsValue", &CondIntEqualsValue},                                 // 37
+    {"CondAreaIsCityHex", &CondAreaIsCityHex},                                   // 38
+    {"CondFootholdIsCity", &CondFootholdIsCity},                                 // 39
+    {"CondForceMissing", &CondForceMissing},                                     // 40
+    {"CondDistrictCanTransfer", &CondDistrictCanTransfer},                       // 41
+    {"CondFootholdBordersAgentDistrict", &CondFootholdBordersAgentDistrict},     // 42
+    {"CondRouteCostWithin", &CondRouteCostWithin},                               // 43
+    {"CondCanEmploy", &CondCanEmploy},                                           // 44
+    {"CondPersonLeftRulerOf", &CondPersonLeftRulerOf},                           // 45
+    {"CondIsRecruitablePerson", &CondIsRecruitablePerson},                       // 46
+    {"CondInRelationListB", &CondInRelationListB},                               // 47
+    {"CondInRelationListA", &CondInRelationListA},                               // 48
+    {"CondKinGroupOf", &CondKinGroupOf},                                         // 49
+    {"CondRelationPersonIs", &CondRelationPersonIs},                             // 50
+    {"CondLinkedPersonIs", &CondLinkedPersonIs},                                 // 51
+    {"CondIsEmployExecutor", &CondIsEmployExecutor},                             // 52
+    {"CondEmploymentSucceeds", &CondEmploymentSucceeds},                         // 53
+    {"CondForceIs51", &CondForceIs51},                                           // 54
+    {"CondRouteCostWithinVariable", &CondRouteCostWithinVariable},               // 55
+    {"CondRouteExists", &CondRouteExists},                                       // 56
+    {"CondCanProposeGoodwill", &CondCanProposeGoodwill},                         // 57
+    {"CondIsGoodwillTarget", &CondIsGoodwillTarget},                             // 58
+    {"CondIsDiplomacyExecutor", &CondIsDiplomacyExecutor},                       // 59
+    {"CondGoodwillAccepted", &CondGoodwillAccepted},                             // 60
+    {"CondAreaIsTerrain17", &CondAreaIsTerrain17},                               // 61
+    {"CondRelationAtLeast", &CondRelationAtLeast},                               // 62
+    {"CondIsPlayerForce", &CondIsPlayerForce},                                   // 63
+    {"CondIsPlayerRulerDistrict", &CondIsPlayerRulerDistrict},                   // 64
+    {"CondIsPlayerDistrict", &CondIsPlayerDistrict},                             // 65
+    {"CondCanProposeAlliance", &CondCanProposeAlliance},                         // 66
+    {"CondIsAllianceTarget", &CondIsAllianceTarget},                             // 67
+    {"CondCanMerchantTrade", &CondCanMerchantTrade},                             // 68
+    {"CondIsMerchantExecutor", &CondIsMerchantExecutor},                         // 69
+    {"CondCanSearch", &CondCanSearch},                                           // 70
+    {"CondIsSearchExecutor", &CondIsSearchExecutor},                             // 71
+    {"CondFootholdCanIssueCommand19", &CondFootholdCanIssueCommand19},           // 72
+    {"CondIsCommand19Person", &CondIsCommand19Person},                           // 73
+    {"CondCanItemCommand", &CondCanItemCommand},                                 // 74
+    {"CondIsItemCommandTarget", &CondIsItemCommandTarget},                       // 75
+    {"CondCanLearn", &CondCanLearn},                                             // 76
+    {"CondIsLearner", &CondIsLearner},                                           // 77
+    {"CondCanLearnGemTactics", &CondCanLearnGemTactics},                         // 78
+    {"CondCanDualDestruction", &CondCanDualDestruction},                         // 79
+    {"CondIsDualDestructionExecutor", &CondIsDualDestructionExecutor},           // 80
+    {"CondIsDualDestructionTarget", &CondIsDualDestructionTarget},               // 81
+    {"CondDualDestructionLikely", &CondDualDestructionLikely},                   // 82
+    {"CondForceWaitDateReached", &CondForceWaitDateReached},                     // 83
+    {"CondNoTargetableArmyNear", &CondNoTargetableArmyNear},                     // 84
+    {"CondCanRequestAttack", &CondCanRequestAttack},                             // 85
+    {"CondIsAttackRequestTarget", &CondIsAttackRequestTarget},                   // 86
+    {"CondIsAttackRequestPair", &CondIsAttackRequestPair},                       // 87
+    {"CondCanUnattendedHome", &CondCanUnattendedHome},                           // 88
+    {"CondIsUnattendedHomeTarget", &CondIsUnattendedHomeTarget},                 // 89
+    {"CondIsUnattendedHomeExecutor", &CondIsUnattendedHomeExecutor},             // 90
+    {"CondUnattendedHomeLikely", &CondUnattendedHomeLikely},                     // 91
+    {"CondCanEstrange", &CondCanEstrange},                                       // 92
+    {"CondIsEstrangeExecutor", &CondIsEstrangeExecutor},                         // 93
+    {"CondIsEstrangeTarget", &CondIsEstrangeTarget},                             // 94
+    {"CondEstrangeLikely", &CondEstrangeLikely},                                 // 95
+    {"CondCanHiddenPoison", &CondCanHiddenPoison},                               // 96
+    {"CondIsHiddenPoisonExecutor", &CondIsHiddenPoisonExecutor},                 // 97
+    {"CondIsHiddenPoisonTarget", &CondIsHiddenPoisonTarget},                     // 98
+    {"CondHiddenPoisonLikely", &CondHiddenPoisonLikely},                         // 99
+    {"CondCanPlacate", &CondCanPlacate},                                         // 100
+    {"CondIsPlacationExecutor", &CondIsPlacationExecutor},                       // 101
+    {"CondIsPlacationTarget", &CondIsPlacationTarget},                           // 102
+    {"CondPlacationLikely", &CondPlacationLikely},                               // 103
+    {"CondCanReturnPrisoners", &CondCanReturnPrisoners},                         // 104
+    {"CondIsPrisonerReturnTarget", &CondIsPrisonerReturnTarget},                 // 105
+    {"CondCanAnnulAlliance", &CondCanAnnulAlliance},                             // 106
+    {"CondIsAnnulTarget", &CondIsAnnulTarget},                                   // 107
+    {"CondDistrictSwitchOn", &CondDistrictSwitchOn},                             // 108
+    {"CondAreaBordersAgentFoothold", &CondAreaBordersAgentFoothold},             // 109
+    {"CondDistrictSettingIs", &CondDistrictSettingIs},                           // 110
+    {"CondDistrictModeIs", &CondDistrictModeIs},                                 // 111
+    {"CondAreaHasHostileHex", &CondAreaHasHostileHex},                           // 112
+    {"CondPersonHasPersonalityEffect", &CondPersonHasPersonalityEffect},         // 113
+    {"CondPersonHasPersonality", &CondPersonHasPersonality},                     // 114
+    {"CondEnvironmentValueIs", &CondEnvironmentValueIs},                         // 115
+    {"CondAimAtPlayer", &CondAimAtPlayer},                                       // 116
+    {"CondPersonMeetsFacilityEffect", &CondPersonMeetsFacilityEffect},           // 117
+    {"CondRecordSecondByteIs", &CondRecordSecondByteIs},                         // 118
+    {"CondFacilityIsKind", &CondFacilityIsKind},                                 // 119
+    {"CondForceRankAllows", &CondForceRankAllows},                               // 120
+    {"CondForceProtectFlag", &CondForceProtectFlag},                             // 121
+    {"CondSearchFinds", &CondSearchFinds},                                       // 122
+    {"CondRecordFirstByteIs", &CondRecordFirstByteIs},                           // 123
+    {"CondHexFacilityIsKind", &CondHexFacilityIsKind},                           // 124
 }};
 
 const SConditionEntry* FindEntry(std::int32_t nConditionId)

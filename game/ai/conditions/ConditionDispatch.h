@@ -30,6 +30,11 @@ inline constexpr std::int32_t kConditionWordCapacity = 8;
 using AIConditionPredicate = bool (*)(vexa::BehaviorTreeInstance* pInstance, void* pAgent,
                                       const std::int32_t* pWords, std::int32_t nWordCount);
 
+// Declares a predicate of that shape.
+#define GORV_AI_CONDITION(name)                                                                              \
+    bool name(vexa::BehaviorTreeInstance* pInstance, void* pAgent, const std::int32_t* pWords,               \
+              std::int32_t nWordCount)
+
 bool DispatchAICondition(std::int32_t nConditionId, std::uint8_t nNegate,
                          vexa::BehaviorTreeInstance* pInstance, void* pContext, const std::int32_t* pWords,
                          std::int32_t nWordCount);

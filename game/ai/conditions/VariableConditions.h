@@ -12,10 +12,6 @@
 
 class IGameData;
 
-#define GORV_AI_CONDITION(name)                                                                              \
-    bool name(vexa::BehaviorTreeInstance* pInstance, void* pAgent, const std::int32_t* pWords,               \
-              std::int32_t nWordCount)
-
 // 3: V0 caution-troops entry, V1 record (V1 tested first): V1 is in V0's army-unit list.
 GORV_AI_CONDITION(CondCautionEntryHasArmyUnit);
 
@@ -114,8 +110,6 @@ GORV_AI_CONDITION(CondRecordFirstByteIs);
 
 // 124: V0 hex (not tested) whose map object is the facility of kind P1 (0..10).
 GORV_AI_CONDITION(CondHexFacilityIsKind);
-
-#undef GORV_AI_CONDITION
 
 // The two bytes right after a record's common header, for the kinds whose
 // layout starts with two bytes the trees test: an army unit (its kind, 1

@@ -383,6 +383,14 @@ bool BuildHexRouteWithinDistance(HexRoute& route, const HexPathSearchContext& co
     return BuildRoute(route, context, nStartHex, pWaypoints, nWaypointCount, nFlags, nSlot, limits);
 }
 
+bool BuildHexRouteWithCostLimit(HexRoute& route, const HexPathSearchContext& context, int nStartHex,
+                                const std::int32_t* pWaypoints, int nWaypointCount, int nFlags, int nSlot,
+                                int nMaxCost)
+{
+    const SSearchLimits limits{ESearchKind::WithinCost, 0, nMaxCost};
+    return BuildRoute(route, context, nStartHex, pWaypoints, nWaypointCount, nFlags, nSlot, limits);
+}
+
 HexPathNode* FindHexPath(const HexPathSearchContext& context, int nGoalHex, const std::int32_t* pSources,
                          int nSourceCount, HexPathNode* pPool, int nFlags)
 {

@@ -107,6 +107,12 @@ bool BuildHexRouteWithinDistance(HexRoute& route, const HexPathSearchContext& co
                                  const std::int32_t* pWaypoints, int nWaypointCount, int nMaxHexDistance,
                                  int nFlags, int nSlot);
 
+// The same with the cost-limited search: a node reached at a cost above
+// nMaxCost is not opened, so the route found costs at most nMaxCost.
+bool BuildHexRouteWithCostLimit(HexRoute& route, const HexPathSearchContext& context, int nStartHex,
+                                const std::int32_t* pWaypoints, int nWaypointCount, int nFlags, int nSlot,
+                                int nMaxCost);
+
 // The searches over a pool of 48400 nodes whose state is cleared (nothing
 // open, closed or linked). They return the goal's node, from which the
 // parent links lead to a source, or null; the nodes of the path carry the

@@ -56,7 +56,10 @@ TEST_F(AiStartupSettingsTest, TheGameRandomSourceMakesChanceNodesRepeatable)
     settings.m_pAllocator = nullptr; // the fixture's counting parent
     ASSERT_TRUE(InitSystem(settings));
     for (int i = 0; i < 5; ++i) EXPECT_EQ(System().Random(), 1u);
-    EXPECT_TRUE(System().EvaluateCondition(7, 1, nullptr, nullptr, nullptr, 0)) << "every condition holds for now";
+    // The game's dispatcher answers: an undefined id holds, a predicate
+    // without its variables does not.
+    EXPECT_TRUE(System().EvaluateCondition(125, 1, nullptr, nullptr, nullptr, 0));
+    EXPECT_FALSE(System().EvaluateCondition(7, 1, nullptr, nullptr, nullptr, 0));
 
     testsupport::CTestTree probability;
     CBehaviorTreeCompositeNode* const pChance = probability.AddEngine(probability.Root(), kBehaviorTreeProbabilityHash);

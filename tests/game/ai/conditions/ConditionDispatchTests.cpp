@@ -84,7 +84,7 @@ TEST_F(ConditionTest, AbsentVariablesMakeEveryBuiltPredicateFalse)
         }
         if (IsAIConditionBuilt(nId)) ++nBuilt;
     }
-    EXPECT_EQ(nBuilt, 35); // the field and variable predicates and ids 40 and 54
+    EXPECT_EQ(nBuilt, kMaxAIConditionId); // every id has its predicate
 }
 
 TEST_F(ConditionTest, ShortWordBlocksReadZerosAndLongOnesAreHandedOnWhole)

@@ -328,6 +328,20 @@ TEST_F(HexRouteSearchTest, DistanceAndCostLimitedSearches)
     EXPECT_TRUE((pNode->m_nFlags & HexPathNode::kOnPath) != 0);
     pool.assign(kHexCount, HexPathNode{});
     EXPECT_NE(FindHexPath({}, nStart, &nWaypoint, 1, pool.data(), hex_search::kTerrainCost), nullptr);
+
+    // The route builder with the cost limit: the way round the wall at its
+    // exact cost, nothing one below it.
+    EXPECT_FALSE(BuildHexRouteWithCostLimit(route, {}, nStart, &nWaypoint, 1, hex_search::kTerrainCost, 2,
+                                            nNeeded - 1));
+    EXPECT_EQ(route.m_nCount, 0);
+    ASSERT_TRUE(
+        BuildHexRouteWithCostLimit(route, {}, nStart, &nWaypoint, 1, hex_search::kTerrainCost, 2, nNeeded));
+    EXPECT_EQ(route.m_nTotalCost, nNeeded);
+    EXPECT_EQ(route.m_pHexes[0], nStart);
+    EXPECT_EQ(route.m_pHexes[route.m_nCount - 1], nEnd);
+    EXPECT_FALSE(
+        BuildHexRouteWithCostLimit(route, {}, nStart, &nWaypoint, 1, hex_search::kTerrainCost, 3, nNeeded))
+        << "no fourth slot";
 }
 
 TEST_F(HexRouteSearchTest, TheThreeSlotsSearchSideBySide)
