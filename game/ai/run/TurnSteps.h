@@ -15,3 +15,5 @@ void DetourArmyUnitAroundForeignAreas(CArmyAI* pLevel, CArmyUnitData& unit);
 void TargetNearbyPlayerArmyUnit(CTroopsAI* pLevel, CTroopsData& troops);
 void DetourTroopsAroundAreaCentres(CTroopsAI* pLevel, CTroopsData& troops);
 void PlanForceSupplyTransports(CForceAI* pLevel, CForceData& force);
+// The new-year regrouping of a computer force's districts.
+void ReorganiseForceDistricts(CForceData& force);
