@@ -17,6 +17,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -191,6 +193,32 @@ TEST_F(LevelRunsTest, DistrictCautionEntriesDroppedByTheTreeLeaveTheWorld)
     EXPECT_TRUE(kept.IsValid());
     EXPECT_FALSE(dropped.IsValid());
     EXPECT_TRUE(foreign.IsValid());
+}
+
+} // namespace
+
+namespace {
+
+// The army-unit level shares one instance: a tree still Running for one
+// unit must not resume inside that unit's path for the next one.
+TEST_F(LevelRunsTest, SharedInstanceStartsFromTheRootForEachAgent)
+{
+    testsupport::CTestTree tree;
+    tree.AddLeaf(tree.Root(), "leaf", {vexa::kBehaviorTreeRunning, vexa::kBehaviorTreeRunning});
+    tree.Finish();
+    ASSERT_TRUE(tree.Root()->GetBlackboardTemplate().Initialize(vexa::BlackboardSettings{}));
+    vexa::BehaviorTreeInstance* const pInstance = vexa::CreateBehaviorTreeInstance(tree.Root());
+    ASSERT_NE(pInstance, nullptr);
+    CArmyUnitData& other = m_world.ForceArmyUnit(2, 3, HexIdAt(12, 10));
+    for (CArmyUnitData* const pUnit : {m_pUnit, &other}) {
+        pUnit->SetTroopsId(5);
+        Ai().AddEntry(pUnit, pInstance);
+    }
+    RunArmyUnitAI(nullptr, *m_pUnit);
+    RunArmyUnitAI(nullptr, other);
+    EXPECT_EQ(tree.m_log, (std::vector<std::string>{"leaf+", "leaf", "leaf+", "leaf"}));
+    Ai().UnregisterAll();
+    vexa::DestroyBehaviorTreeInstance(tree.Root(), pInstance);
 }
 
 } // namespace
