@@ -12,6 +12,7 @@
 #include "game/data/world/GorvData.h"
 #include "tests/support/AiManagerTestSupport.h"
 #include "tests/support/AiNodeTestSupport.h"
+#include "tests/game/ai/run/AgentTestTree.h"
 
 #include <gtest/gtest.h>
 
@@ -41,28 +42,7 @@ public:
     std::function<void(int, void*)> m_onTick;
 };
 
-// A tree of one counting leaf with an instance prepared for an agent type.
-struct SLeafTree {
-    explicit SLeafTree(int nAgentType) : m_nAgentType(nAgentType)
-    {
-        m_pLeaf = m_tree.Add(m_tree.Root(), new CCountingLeaf);
-        m_tree.Finish();
-        EXPECT_TRUE(m_tree.Root()->GetBlackboardTemplate().Initialize(vexa::BlackboardSettings{}));
-        m_pInstance = vexa::CreateBehaviorTreeInstance(m_tree.Root());
-        EXPECT_TRUE(m_pInstance && PrepareAgentBlackboard(*m_pInstance, nAgentType));
-    }
-    ~SLeafTree()
-    {
-        if (!m_pInstance) return;
-        ReleaseHeapListEntries(*m_pInstance, m_nAgentType);
-        vexa::DestroyBehaviorTreeInstance(m_tree.Root(), m_pInstance);
-    }
-
-    int m_nAgentType;
-    testsupport::CTestTree m_tree;
-    CCountingLeaf* m_pLeaf = nullptr;
-    vexa::BehaviorTreeInstance* m_pInstance = nullptr;
-};
+using SLeafTree = testsupport::SAgentTestTree<CCountingLeaf>;
 
 class LevelRunsTest : public testsupport::CAiNodeFixture {
 protected:

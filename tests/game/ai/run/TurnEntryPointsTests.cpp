@@ -13,6 +13,7 @@
 #include "game/rules/map/HexGrid.h"
 #include "tests/support/AiManagerTestSupport.h"
 #include "tests/support/AiNodeTestSupport.h"
+#include "tests/game/ai/run/AgentTestTree.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ using worldbuild::HexIdAt;
 
 constexpr int kNoHex = 48400;
 
-// A tree of one leaf that records the agents it is ticked for.
+// A leaf that records the agents it is ticked for.
 class CRecordingLeaf final : public vexa::CBehaviorTreeLeafNode {
 public:
     vexa::BehaviorTreeStatus Execute(vexa::BehaviorTreeInstance*, void* pAgent) override
@@ -37,27 +38,7 @@ public:
     std::vector<void*> m_agents;
 };
 
-struct SRecordingTree {
-    explicit SRecordingTree(int nAgentType) : m_nAgentType(nAgentType)
-    {
-        m_pLeaf = m_tree.Add(m_tree.Root(), new CRecordingLeaf);
-        m_tree.Finish();
-        EXPECT_TRUE(m_tree.Root()->GetBlackboardTemplate().Initialize(vexa::BlackboardSettings{}));
-        m_pInstance = vexa::CreateBehaviorTreeInstance(m_tree.Root());
-        EXPECT_TRUE(m_pInstance && PrepareAgentBlackboard(*m_pInstance, nAgentType));
-    }
-    ~SRecordingTree()
-    {
-        if (!m_pInstance) return;
-        ReleaseHeapListEntries(*m_pInstance, m_nAgentType);
-        vexa::DestroyBehaviorTreeInstance(m_tree.Root(), m_pInstance);
-    }
-
-    int m_nAgentType;
-    testsupport::CTestTree m_tree;
-    CRecordingLeaf* m_pLeaf = nullptr;
-    vexa::BehaviorTreeInstance* m_pInstance = nullptr;
-};
+using SRecordingTree = testsupport::SAgentTestTree<CRecordingLeaf>;
 
 // Force 3 is the player's, with its main district 3 and a delegated
 // district 20; force 4 is a computer force with troops 7 (units 2 and 3).

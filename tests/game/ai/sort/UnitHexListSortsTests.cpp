@@ -23,12 +23,7 @@ protected:
     static std::vector<void*> Sorted(const std::vector<void*>& elements,
                                      const std::function<void(qlib::ptr_list<void*>&)>& sort)
     {
-        qlib::ptr_list<void*> list;
-        for (void* const pElement : elements) list.AppendToSharedList(pElement);
-        sort(list);
-        std::vector<void*> result(list.begin(), list.end());
-        list.ClearSharedList();
-        return result;
+        return testsupport::SortedElements(elements, sort);
     }
 };
 
