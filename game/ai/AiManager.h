@@ -172,6 +172,18 @@ public:
     void FinishDistrictTurn(const CDistrictData* pDistrict);
     void FinishArmyUnitTurn(const CArmyUnitData* pUnit);
 
+    // --- Turn entry points (game/ai/run/TurnEntryPoints.cpp). Each hands
+    // the record to its level's run unless the player commands it: the
+    // player's force, and the district, troops and army units of the
+    // player's main district; while the all-AI flag is set the AI runs
+    // them too. ---
+    void RunForceTurn(CForceData& force);
+    void RunDistrictTurn(CDistrictData& district);
+    void RunTroopsTurn(CTroopsData& troops);
+    void RunArmyUnitTurn(CArmyUnitData& unit);
+    // Sets the unit's next-step hex from its route before its tree runs.
+    void PlanArmyUnitStep(CArmyUnitData& unit);
+
     CPointerTranslator& GetPointerTranslator() { return m_translator; }
 
     // --- Area route-cost cache ---

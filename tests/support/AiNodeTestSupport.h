@@ -16,11 +16,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
 
 namespace testsupport {
+
+// Sorts a shared pointer list holding the elements and gives them back in
+// list order.
+inline std::vector<void*> SortedElements(const std::vector<void*>& elements,
+                                         const std::function<void(qlib::ptr_list<void*>&)>& sort)
+{
+    qlib::ptr_list<void*> list;
+    for (void* const pElement : elements) list.AppendToSharedList(pElement);
+    sort(list);
+    std::vector<void*> result(list.begin(), list.end());
+    list.ClearSharedList();
+    return result;
+}
 
 class CAiNodeFixture : public CBehaviorTreeFixture {
 protected:

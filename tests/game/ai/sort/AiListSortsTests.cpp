@@ -27,16 +27,10 @@ class AiListSortTest : public testsupport::CAiNodeFixture {
 protected:
     CGorvData& Root() const { return m_world.Root(); }
 
-    // Sorts a list holding the elements and gives them back in list order.
     static std::vector<void*> Sorted(const std::vector<void*>& elements,
                                      const std::function<void(qlib::ptr_list<void*>&)>& sort)
     {
-        qlib::ptr_list<void*> list;
-        for (void* const pElement : elements) list.AppendToSharedList(pElement);
-        sort(list);
-        std::vector<void*> result(list.begin(), list.end());
-        list.ClearSharedList();
-        return result;
+        return testsupport::SortedElements(elements, sort);
     }
 
     // Persons 1..n (records 101..), with abilities.
