@@ -20,6 +20,7 @@
 #include "game/ai/nodes/PlaceInfoNodes.h"
 #include "game/ai/nodes/QuarlLeafNode.h"
 #include "game/ai/nodes/VariableNodes.h"
+#include "game/ai/nodes/force/ForceNodes.h"
 
 #include <atomic>
 
@@ -135,8 +136,8 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0x5733c979, "CTrainingOfficerSetNode", kPendingNodeClass},
     // Force level nodes (27)
     {0xbb940c54, "CAllianceSuccessConditionNode", kPendingNodeClass},
-    {0xd27b5fb7, "CClearFriendForceListNode", kPendingNodeClass},
-    {0x5d3a57aa, "CClearTargetForceListNode", kPendingNodeClass},
+    {0xd27b5fb7, "CClearFriendForceListNode", &CreateQuarlLeafNode<CClearFriendForceListNode>},
+    {0x5d3a57aa, "CClearTargetForceListNode", &CreateQuarlLeafNode<CClearTargetForceListNode>},
     {0xf52793af, "CCommandExecutionAllianceNode", kPendingNodeClass},
     {0xd985fd80, "CCommandExecutionAnnulNode", kPendingNodeClass},
     {0xb9e83570, "CCommandExecutionAttackRequestNode", kPendingNodeClass},
@@ -154,13 +155,13 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0x97229b60, "CCommandExecutionSearchNode", kPendingNodeClass},
     {0x7e31c149, "CCommandExecutionUnattendedHomeNode", kPendingNodeClass},
     {0xa8b8d8d6, "CForceCommandMoveNode", kPendingNodeClass},
-    {0x62feccb0, "CForceSetPurposeNode", kPendingNodeClass},
-    {0x8b432df4, "CGetForceFriendshipNode", kPendingNodeClass},
+    {0x62feccb0, "CForceSetPurposeNode", &CreateQuarlLeafNode<CForceSetPurposeNode>},
+    {0x8b432df4, "CGetForceFriendshipNode", &CreateQuarlLeafNode<CGetForceFriendshipNode>},
     {0x9cdb6038, "CGetMyselfForceInfoNode", kPendingNodeClass},
-    {0x9bd46caa, "CGetMyselfForceNode", kPendingNodeClass},
-    {0x1da4240a, "CSetForceEvaluationNode", kPendingNodeClass},
-    {0x9914df82, "CSetFriendForceListNode", kPendingNodeClass},
-    {0xd7073835, "CSetTargetForceListNode", kPendingNodeClass},
+    {0x9bd46caa, "CGetMyselfForceNode", &CreateQuarlLeafNode<CGetMyselfForceNode>},
+    {0x1da4240a, "CSetForceEvaluationNode", &CreateQuarlLeafNode<CSetForceEvaluationNode>},
+    {0x9914df82, "CSetFriendForceListNode", &CreateQuarlLeafNode<CSetFriendForceListNode>},
+    {0xd7073835, "CSetTargetForceListNode", &CreateQuarlLeafNode<CSetTargetForceListNode>},
     // General nodes: conditions, selections, lists, variables and miscellany (125)
     {0x517d81b4, "CAttackRequestSuccessConditionNode",
      &CreateQuarlLeafNode<CAttackRequestSuccessConditionNode>},

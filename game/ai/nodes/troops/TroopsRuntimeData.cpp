@@ -114,7 +114,8 @@ bool SBTAttackFootholdRelayAreaAttack::Read(CBehaviorTreeStream& stream)
         std::int32_t nId = 0;
         in.Int(nId);
         if (nId < 1 || nId > record_ids::kMaxArea) continue;
-        if (CAreaData* const pArea = CBlockReader::AreaOfSavedId(nId)) m_offRouteAreas.AppendToSharedList(pArea);
+        if (CAreaData* const pArea = CBlockReader::AreaOfSavedId(nId))
+            m_offRouteAreas.AppendToSharedList(pArea);
     }
     in.Byte(m_nConstructionFlag);
     in.Byte(m_nEngagementFlag);

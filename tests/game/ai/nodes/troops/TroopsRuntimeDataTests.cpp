@@ -2,11 +2,10 @@
 // both byte orders; ids turned back into records on load; and a Running plan
 // carried through the troops instance's save and load.
 
-#include "game/ai/nodes/troops/TroopsRuntimeData.h"
-
 #include "engine/platform/streams/MemoryStream.h"
 #include "game/ai/BehaviorTreeInstance.h"
 #include "game/ai/nodes/ParameterLeafNode.h"
+#include "game/ai/nodes/troops/TroopsRuntimeData.h"
 #include "game/data/records/MapData.h"
 #include "game/data/world/GorvData.h"
 #include "tests/support/AiNodeTestSupport.h"
@@ -40,9 +39,18 @@ std::vector<std::uint8_t> Encode(const std::vector<SSaved>& values, bool bBigEnd
     return bytes;
 }
 
-SSaved Int(std::int32_t n) { return {4, static_cast<std::uint32_t>(n)}; }
-SSaved Half(std::uint16_t n) { return {2, n}; }
-SSaved Byte(std::uint8_t n) { return {1, n}; }
+SSaved Int(std::int32_t n)
+{
+    return {4, static_cast<std::uint32_t>(n)};
+}
+SSaved Half(std::uint16_t n)
+{
+    return {2, n};
+}
+SSaved Byte(std::uint8_t n)
+{
+    return {1, n};
+}
 
 struct SBlockDeleter {
     void operator()(S_BT_RUNTIME_DATA* p) const { delete p; }
@@ -56,8 +64,14 @@ template <class T> BlockRef Made()
     return pBlock;
 }
 
-CAreaData* Area(int nId) { return GetGorvData()->GetArea(nId); }
-CHexData* Hex(int nId) { return GetGorvData()->GetHex(nId); }
+CAreaData* Area(int nId)
+{
+    return GetGorvData()->GetArea(nId);
+}
+CHexData* Hex(int nId)
+{
+    return GetGorvData()->GetHex(nId);
+}
 
 std::vector<std::uint8_t> Save(const S_BT_RUNTIME_DATA& block, bool bSwap, std::size_t nRoom, bool& bWhole)
 {
@@ -188,7 +202,7 @@ class TroopsRuntimeDataTest : public testsupport::CAiNodeFixture {};
 TEST_F(TroopsRuntimeDataTest, EveryBlockSavesItsFixedFormInEitherByteOrderAndLoadsItBack)
 {
     const std::vector<std::pair<std::string, std::size_t>> sizes = {
-        {"RelayAreaAttack", 64}, {"AreaAttack", 12}, {"AreaOccupy", 18}, {"AttackAreaBuilding", 12},
+        {"RelayAreaAttack", 64}, {"AreaAttack", 12},    {"AreaOccupy", 18}, {"AttackAreaBuilding", 12},
         {"Attract", 9},          {"FacilityAttack", 3}, {"Intercept", 43}};
     const std::vector<SBlockCase> cases = BlockCases();
     ASSERT_EQ(cases.size(), sizes.size());
@@ -253,8 +267,8 @@ TEST_F(TroopsRuntimeDataTest, SavedIdsTurnBackIntoRecordsEachReferenceOnItsOwn)
         int m_nNextRecord;
     };
     const SCase areaCases[] = {
-        {0, 9, -1, 9},     // 0 is no area
-        {9, 0, 9, -1},     // a next area of none keeps the current one
+        {0, 9, -1, 9},      // 0 is no area
+        {9, 0, 9, -1},      // a next area of none keeps the current one
         {501, 500, 0, 500}, // above 500: area record 0
         {-3, 70000, 0, 0},
     };
