@@ -20,6 +20,7 @@
 #include "game/ai/nodes/PlaceInfoNodes.h"
 #include "game/ai/nodes/QuarlLeafNode.h"
 #include "game/ai/nodes/VariableNodes.h"
+#include "game/ai/nodes/army/ArmyNodes.h"
 #include "game/ai/nodes/force/ForceNodes.h"
 
 #include <atomic>
@@ -47,22 +48,25 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0x78f9c619, "CLoopListElementNode", &CreateLoopListElementNode},
     {0x72e99c29, "CCallScriptNode", &CreateQuarlLeafNode<CCallScriptNode>},
     // Army-unit level nodes (16)
-    {0xddc7f4d7, "CAvoidPoisonNode", kPendingNodeClass},
-    {0x7ae49aac, "CClearArmyAIActionNode", kPendingNodeClass},
-    {0x845574ad, "CClearRelayHexNode", kPendingNodeClass},
-    {0x219365ea, "CCommandExecutionFireStrategyNode", kPendingNodeClass},
-    {0x6532e2bf, "CCutLogisticsNode", kPendingNodeClass},
-    {0xc976c91d, "CCutSupplyNode", kPendingNodeClass},
-    {0xa7551ed2, "CExclusionUserArmyAttachedFootholdNode", kPendingNodeClass},
-    {0x8a8bce6e, "CGetAttackTargetArmyListNode", kPendingNodeClass},
-    {0x7f07545c, "CGetAttackTargetFootholdNode", kPendingNodeClass},
-    {0x503972a4, "CGetMyselfArmyNode", kPendingNodeClass},
-    {0x032e366f, "CGetNearCapitalNode", kPendingNodeClass},
-    {0x79eb5c74, "CMoveAdvantagePositionNode", kPendingNodeClass},
-    {0x472b6ddd, "CMoveObjectAttackingArmyPositionNode", kPendingNodeClass},
-    {0xb553b8d4, "COccupyNeighborCapitalNode", kPendingNodeClass},
-    {0x8aea0861, "CRecoverLogisticsNode", kPendingNodeClass},
-    {0xcf856e80, "CSetRelayHexEvadeFlameHexNode", kPendingNodeClass},
+    {0xddc7f4d7, "CAvoidPoisonNode", &CreateQuarlLeafNode<CAvoidPoisonNode>},
+    {0x7ae49aac, "CClearArmyAIActionNode", &CreateQuarlLeafNode<CClearArmyAIActionNode>},
+    {0x845574ad, "CClearRelayHexNode", &CreateQuarlLeafNode<CClearRelayHexNode>},
+    {0x219365ea, "CCommandExecutionFireStrategyNode",
+     &CreateQuarlLeafNode<CCommandExecutionFireStrategyNode>},
+    {0x6532e2bf, "CCutLogisticsNode", &CreateQuarlLeafNode<CCutLogisticsNode>},
+    {0xc976c91d, "CCutSupplyNode", &CreateQuarlLeafNode<CCutSupplyNode>},
+    {0xa7551ed2, "CExclusionUserArmyAttachedFootholdNode",
+     &CreateQuarlLeafNode<CExclusionUserArmyAttachedFootholdNode>},
+    {0x8a8bce6e, "CGetAttackTargetArmyListNode", &CreateQuarlLeafNode<CGetAttackTargetArmyListNode>},
+    {0x7f07545c, "CGetAttackTargetFootholdNode", &CreateQuarlLeafNode<CGetAttackTargetFootholdNode>},
+    {0x503972a4, "CGetMyselfArmyNode", &CreateQuarlLeafNode<CGetMyselfArmyNode>},
+    {0x032e366f, "CGetNearCapitalNode", &CreateQuarlLeafNode<CGetNearCapitalNode>},
+    {0x79eb5c74, "CMoveAdvantagePositionNode", &CreateQuarlLeafNode<CMoveAdvantagePositionNode>},
+    {0x472b6ddd, "CMoveObjectAttackingArmyPositionNode",
+     &CreateQuarlLeafNode<CMoveObjectAttackingArmyPositionNode>},
+    {0xb553b8d4, "COccupyNeighborCapitalNode", &CreateQuarlLeafNode<COccupyNeighborCapitalNode>},
+    {0x8aea0861, "CRecoverLogisticsNode", &CreateQuarlLeafNode<CRecoverLogisticsNode>},
+    {0xcf856e80, "CSetRelayHexEvadeFlameHexNode", &CreateQuarlLeafNode<CSetRelayHexEvadeFlameHexNode>},
     // Troops level nodes (25)
     {0x4657905f, "CArmySetArmyActionNode", kPendingNodeClass},
     {0x9d091cfb, "CArmySetRelayNode", kPendingNodeClass},
