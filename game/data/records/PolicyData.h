@@ -254,9 +254,6 @@ public:
     void SetStockCost(int nCost) { m_nWordD = static_cast<std::uint16_t>(nCost); }
     int GetByteE(int n) const;
     int GetByteF() const { return m_nByteF; }
-    // Byte F is the range flag byte: bit 0 widens the AI's search for
-    // attack targets from 1 hex to 2.
-    int GetRangeFlags() const { return m_nByteF; }
     // Bytes E are the formation's factors for the army-unit parameters 0..4
     // and word D the requirement the automatic composition compares before
     // it uses the formation (both read by the AI). A factor of another n

@@ -30,6 +30,9 @@ constexpr int kAttackStateFlag = 0;
 constexpr std::uint32_t kCutLogisticsBit = 0x08;
 constexpr std::uint32_t kLowActionBits = 0xffffu;
 constexpr auto kArmyUnitListKind = HeapListKind{3};
+// A formation's byte F is its range flag byte: bit 0 widens the search for
+// attack targets from 1 hex to 2.
+constexpr int kRangeFlag = 0x01;
 
 CArmyUnitData* ValidAgentUnit(const vexa::BehaviorTreeInstance* pInstance, void* pContext)
 {
@@ -145,7 +148,7 @@ BehaviorTreeStatus CGetAttackTargetArmyListNode::Execute(vexa::BehaviorTreeInsta
     if (!pUnit->HasStateFlag(kAttackStateFlag)) return kBehaviorTreeSuccess;
 
     const CFormationData* const pFormation = pUnit->GetFormation();
-    const int nRange = pFormation && (pFormation->GetRangeFlags() & 1) != 0 ? 2 : 1;
+    const int nRange = pFormation && (pFormation->GetByteF() & kRangeFlag) != 0 ? 2 : 1;
     qlib::ptr_list<CArmyUnitData*> near;
     pUnit->CollectArmyUnitsInRange(nRange, near);
     for (CArmyUnitData* const pOther : near)
