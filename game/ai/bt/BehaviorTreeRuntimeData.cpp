@@ -57,6 +57,23 @@ bool CBehaviorTreeStream::WriteByte(std::uint8_t nByte)
     return m_pOutput && m_pOutput->Write(&nByte, 0, 1) == 1;
 }
 
+bool CBehaviorTreeStream::WriteHalf(std::uint16_t nHalf)
+{
+    if (!m_pOutput) return false;
+    const std::uint16_t nOut = m_bSwap ? static_cast<std::uint16_t>((nHalf >> 8) | (nHalf << 8)) : nHalf;
+    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(nOut), static_cast<std::uint8_t>(nOut >> 8)};
+    return m_pOutput->Write(bytes, 0, sizeof bytes) == sizeof bytes;
+}
+
+bool CBehaviorTreeStream::ReadHalf(std::uint16_t& nHalf)
+{
+    std::uint8_t bytes[2] = {};
+    if (!m_pInput || m_pInput->Read(bytes, 0, sizeof bytes) != sizeof bytes) return false;
+    const auto nIn = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+    nHalf = m_bSwap ? static_cast<std::uint16_t>((nIn >> 8) | (nIn << 8)) : nIn;
+    return true;
+}
+
 bool CBehaviorTreeStream::ReadWord(std::uint32_t& nWord)
 {
     std::uint8_t bytes[4] = {};

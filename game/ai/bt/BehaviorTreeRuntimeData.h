@@ -19,7 +19,8 @@ namespace vexa {
 class IInputStream;
 class IOutputStream;
 
-// The stream adapter the node state is written through: 32-bit words,
+// The stream adapter the node state is written through: 32-bit words (and
+// the 16-bit values of the game's own node states),
 // byte-reversed on the way out and in when the swap flag is set; a write or
 // read answers whether it was complete.
 class CBehaviorTreeStream : public CBehaviorTreeObject {
@@ -31,8 +32,10 @@ public:
 
     bool WriteWord(std::uint32_t nWord);
     bool WriteByte(std::uint8_t nByte);
+    bool WriteHalf(std::uint16_t nHalf);
     bool ReadWord(std::uint32_t& nWord);
     bool ReadByte(std::uint8_t& nByte);
+    bool ReadHalf(std::uint16_t& nHalf);
     bool WriteInt(std::int32_t nValue) { return WriteWord(static_cast<std::uint32_t>(nValue)); }
     bool ReadInt(std::int32_t& nValue);
 

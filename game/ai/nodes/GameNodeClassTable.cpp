@@ -20,6 +20,8 @@
 #include "game/ai/nodes/PlaceInfoNodes.h"
 #include "game/ai/nodes/QuarlLeafNode.h"
 #include "game/ai/nodes/VariableNodes.h"
+#include "game/ai/nodes/army/ArmyNodes.h"
+#include "game/ai/nodes/force/ForceNodes.h"
 
 #include <atomic>
 
@@ -46,22 +48,25 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0x78f9c619, "CLoopListElementNode", &CreateLoopListElementNode},
     {0x72e99c29, "CCallScriptNode", &CreateQuarlLeafNode<CCallScriptNode>},
     // Army-unit level nodes (16)
-    {0xddc7f4d7, "CAvoidPoisonNode", kPendingNodeClass},
-    {0x7ae49aac, "CClearArmyAIActionNode", kPendingNodeClass},
-    {0x845574ad, "CClearRelayHexNode", kPendingNodeClass},
-    {0x219365ea, "CCommandExecutionFireStrategyNode", kPendingNodeClass},
-    {0x6532e2bf, "CCutLogisticsNode", kPendingNodeClass},
-    {0xc976c91d, "CCutSupplyNode", kPendingNodeClass},
-    {0xa7551ed2, "CExclusionUserArmyAttachedFootholdNode", kPendingNodeClass},
-    {0x8a8bce6e, "CGetAttackTargetArmyListNode", kPendingNodeClass},
-    {0x7f07545c, "CGetAttackTargetFootholdNode", kPendingNodeClass},
-    {0x503972a4, "CGetMyselfArmyNode", kPendingNodeClass},
-    {0x032e366f, "CGetNearCapitalNode", kPendingNodeClass},
-    {0x79eb5c74, "CMoveAdvantagePositionNode", kPendingNodeClass},
-    {0x472b6ddd, "CMoveObjectAttackingArmyPositionNode", kPendingNodeClass},
-    {0xb553b8d4, "COccupyNeighborCapitalNode", kPendingNodeClass},
-    {0x8aea0861, "CRecoverLogisticsNode", kPendingNodeClass},
-    {0xcf856e80, "CSetRelayHexEvadeFlameHexNode", kPendingNodeClass},
+    {0xddc7f4d7, "CAvoidPoisonNode", &CreateQuarlLeafNode<CAvoidPoisonNode>},
+    {0x7ae49aac, "CClearArmyAIActionNode", &CreateQuarlLeafNode<CClearArmyAIActionNode>},
+    {0x845574ad, "CClearRelayHexNode", &CreateQuarlLeafNode<CClearRelayHexNode>},
+    {0x219365ea, "CCommandExecutionFireStrategyNode",
+     &CreateQuarlLeafNode<CCommandExecutionFireStrategyNode>},
+    {0x6532e2bf, "CCutLogisticsNode", &CreateQuarlLeafNode<CCutLogisticsNode>},
+    {0xc976c91d, "CCutSupplyNode", &CreateQuarlLeafNode<CCutSupplyNode>},
+    {0xa7551ed2, "CExclusionUserArmyAttachedFootholdNode",
+     &CreateQuarlLeafNode<CExclusionUserArmyAttachedFootholdNode>},
+    {0x8a8bce6e, "CGetAttackTargetArmyListNode", &CreateQuarlLeafNode<CGetAttackTargetArmyListNode>},
+    {0x7f07545c, "CGetAttackTargetFootholdNode", &CreateQuarlLeafNode<CGetAttackTargetFootholdNode>},
+    {0x503972a4, "CGetMyselfArmyNode", &CreateQuarlLeafNode<CGetMyselfArmyNode>},
+    {0x032e366f, "CGetNearCapitalNode", &CreateQuarlLeafNode<CGetNearCapitalNode>},
+    {0x79eb5c74, "CMoveAdvantagePositionNode", &CreateQuarlLeafNode<CMoveAdvantagePositionNode>},
+    {0x472b6ddd, "CMoveObjectAttackingArmyPositionNode",
+     &CreateQuarlLeafNode<CMoveObjectAttackingArmyPositionNode>},
+    {0xb553b8d4, "COccupyNeighborCapitalNode", &CreateQuarlLeafNode<COccupyNeighborCapitalNode>},
+    {0x8aea0861, "CRecoverLogisticsNode", &CreateQuarlLeafNode<CRecoverLogisticsNode>},
+    {0xcf856e80, "CSetRelayHexEvadeFlameHexNode", &CreateQuarlLeafNode<CSetRelayHexEvadeFlameHexNode>},
     // Troops level nodes (25)
     {0x4657905f, "CArmySetArmyActionNode", kPendingNodeClass},
     {0x9d091cfb, "CArmySetRelayNode", kPendingNodeClass},
@@ -135,8 +140,8 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0x5733c979, "CTrainingOfficerSetNode", kPendingNodeClass},
     // Force level nodes (27)
     {0xbb940c54, "CAllianceSuccessConditionNode", kPendingNodeClass},
-    {0xd27b5fb7, "CClearFriendForceListNode", kPendingNodeClass},
-    {0x5d3a57aa, "CClearTargetForceListNode", kPendingNodeClass},
+    {0xd27b5fb7, "CClearFriendForceListNode", &CreateQuarlLeafNode<CClearFriendForceListNode>},
+    {0x5d3a57aa, "CClearTargetForceListNode", &CreateQuarlLeafNode<CClearTargetForceListNode>},
     {0xf52793af, "CCommandExecutionAllianceNode", kPendingNodeClass},
     {0xd985fd80, "CCommandExecutionAnnulNode", kPendingNodeClass},
     {0xb9e83570, "CCommandExecutionAttackRequestNode", kPendingNodeClass},
@@ -154,13 +159,13 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0x97229b60, "CCommandExecutionSearchNode", kPendingNodeClass},
     {0x7e31c149, "CCommandExecutionUnattendedHomeNode", kPendingNodeClass},
     {0xa8b8d8d6, "CForceCommandMoveNode", kPendingNodeClass},
-    {0x62feccb0, "CForceSetPurposeNode", kPendingNodeClass},
-    {0x8b432df4, "CGetForceFriendshipNode", kPendingNodeClass},
+    {0x62feccb0, "CForceSetPurposeNode", &CreateQuarlLeafNode<CForceSetPurposeNode>},
+    {0x8b432df4, "CGetForceFriendshipNode", &CreateQuarlLeafNode<CGetForceFriendshipNode>},
     {0x9cdb6038, "CGetMyselfForceInfoNode", kPendingNodeClass},
-    {0x9bd46caa, "CGetMyselfForceNode", kPendingNodeClass},
-    {0x1da4240a, "CSetForceEvaluationNode", kPendingNodeClass},
-    {0x9914df82, "CSetFriendForceListNode", kPendingNodeClass},
-    {0xd7073835, "CSetTargetForceListNode", kPendingNodeClass},
+    {0x9bd46caa, "CGetMyselfForceNode", &CreateQuarlLeafNode<CGetMyselfForceNode>},
+    {0x1da4240a, "CSetForceEvaluationNode", &CreateQuarlLeafNode<CSetForceEvaluationNode>},
+    {0x9914df82, "CSetFriendForceListNode", &CreateQuarlLeafNode<CSetFriendForceListNode>},
+    {0xd7073835, "CSetTargetForceListNode", &CreateQuarlLeafNode<CSetTargetForceListNode>},
     // General nodes: conditions, selections, lists, variables and miscellany (125)
     {0x517d81b4, "CAttackRequestSuccessConditionNode",
      &CreateQuarlLeafNode<CAttackRequestSuccessConditionNode>},

@@ -5,6 +5,7 @@
 #include "game/ai/lists/HeapList.h"
 #include "game/ai/nodes/NodeReads.h"
 #include "game/data/records/FootholdData.h"
+#include "game/data/records/ForceData.h"
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 
@@ -56,6 +57,7 @@ vexa::BehaviorTreeStatus CMiscSetEvaluationNode<TRecord>::Execute(vexa::Behavior
 
 template class CMiscSetEvaluationNode<CAreaData>;
 template class CMiscSetEvaluationNode<CFootholdData>;
+template class CMiscSetEvaluationNode<CForceData>;
 template class CMiscSetEvaluationNode<CHexData>;
 template class CMiscSetEvaluationNode<CPersonData>;
 

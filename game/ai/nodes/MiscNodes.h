@@ -54,6 +54,7 @@ public:
 };
 
 class CAreaData;
+class CForceData;
 class CFootholdData;
 class CHexData;
 class CPersonData;
