@@ -1,6 +1,6 @@
 #include "game/ai/planning/ArmyRetargeting.h"
 
-#include "game/ai/planning/PendingArmyPositionEvaluations.h"
+#include "game/ai/planning/ArmyPositionEvaluations.h"
 #include "game/ai/planning/PendingRelayPlanners.h"
 #include "game/data/archive/WorldData.h"
 #include "game/data/records/ArmyUnitData.h"

@@ -5,7 +5,7 @@
 #include "game/ai/nodes/NodeReads.h"
 #include "game/ai/planning/ArmyRetargeting.h"
 #include "game/ai/planning/CutOffTests.h"
-#include "game/ai/planning/PendingArmyPositionEvaluations.h"
+#include "game/ai/planning/ArmyPositionEvaluations.h"
 #include "game/ai/planning/PendingRelayPlanners.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/FootholdData.h"
