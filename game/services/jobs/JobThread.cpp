@@ -113,3 +113,49 @@ void JobThread::Stop()
     }
     m_pDoneEvent.reset();
 }
+
+void JobThread::WithLock(const std::function<void()>& fn)
+{
+    if (!m_pLock) {
+        fn();
+        return;
+    }
+    vexa::EngineLockGuard guard(m_pLock);
+    fn();
+}
+
+void JobThread::ParkRun(const std::function<void()>& onPark)
+{
+    if (!m_pThread) return;
+    {
+        vexa::EngineLockGuard guard(m_pLock);
+        onPark();
+        m_pDoneEvent->Set();
+    }
+    m_pThread->WaitForSignal();
+}
+
+void JobThread::ResetDoneEvent(const std::function<void()>& fn)
+{
+    WithLock([&] {
+        fn();
+        if (m_pDoneEvent) m_pDoneEvent->Reset();
+    });
+}
+
+void JobThread::Abandon()
+{
+    // The owner's reference goes; the thread's own reference keeps the
+    // thread object, and the wake event it sleeps on, alive until the
+    // process ends. Nothing wakes it again, so it never touches the lock or
+    // the done event, which go now.
+    if (m_pThread) {
+        vexa::ReleaseLocked(m_pThread);
+        m_pThread = nullptr;
+    }
+    if (m_pLock) {
+        vexa::ReleaseLocked(m_pLock);
+        m_pLock = nullptr;
+    }
+    m_pDoneEvent.reset();
+}
