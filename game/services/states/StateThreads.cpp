@@ -1,6 +1,6 @@
-#include "game/app/states/StateThreads.h"
+#include "game/services/states/StateThreads.h"
 
-#include "game/app/states/GameStates.h"
+#include "game/services/states/GameStates.h"
 
 #include <cstdio>
 

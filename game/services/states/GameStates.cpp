@@ -1,7 +1,7 @@
-#include "game/app/states/GameStates.h"
+#include "game/services/states/GameStates.h"
 
-#include "game/app/states/StateThreads.h"
-#include "game/ui/controls/DialogAnimation.h"
+#include "game/services/states/StateThreads.h"
+#include "game/services/states/StateAnimation.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +9,8 @@
 #include <new>
 
 namespace {
+
+IStateAnimation* g_pStateAnimation = nullptr;
 
 constexpr std::size_t kInitialStackCapacity = 16;
 constexpr std::size_t kInitialQueueCapacity = 8;
@@ -36,9 +38,7 @@ bool HasName(const IGameState* pState, const char* pszName)
 void TearDownAnimator(IGameState* pState, pelk::CFrameworkContext* pContext)
 {
     if (!pState->m_pDialogAnim) return;
-    pState->m_pDialogAnim->Unregister();
-    pState->m_pDialogAnim->Release(pContext);
-    delete pState->m_pDialogAnim;
+    GetStateAnimation().DestroyAnimator(pState->m_pDialogAnim, pContext);
     pState->m_pDialogAnim = nullptr;
 }
 
@@ -52,15 +52,29 @@ void LeaveAndDestroy(IGameState* pState, pelk::CFrameworkContext* pContext, CApp
 
 } // namespace
 
+IStateAnimation& GetStateAnimation()
+{
+    static IStateAnimation s_none;
+    return g_pStateAnimation ? *g_pStateAnimation : s_none;
+}
+
+IStateAnimation* SetStateAnimation(IStateAnimation* pAnimation)
+{
+    IStateAnimation* const pPrevious = g_pStateAnimation;
+    g_pStateAnimation = pAnimation;
+    return pPrevious;
+}
+
 bool IGameState::IsBusy()
 {
-    if (m_pDialogAnim && (m_pDialogAnim->IsOpenPlaying() || m_pDialogAnim->IsClosePlaying())) return true;
+    const IStateAnimation& animation = GetStateAnimation();
+    if (m_pDialogAnim && animation.IsAnimatorPlaying(*m_pDialogAnim)) return true;
     if (m_ePhase == kStatePhaseOpening) {
-        if (ControlManager::IsAnyInAnimePlaying()) return true;
+        if (animation.IsAnyInAnimationPlaying()) return true;
         m_ePhase = kStatePhaseOpen;
     }
     if (m_ePhase == kStatePhaseClosing) {
-        if (ControlManager::IsAnyOutAnimePlaying()) return true;
+        if (animation.IsAnyOutAnimationPlaying()) return true;
         m_ePhase = kStatePhaseClosed;
     }
     return false;
@@ -68,12 +82,12 @@ bool IGameState::IsBusy()
 
 void IGameState::PlayOpenAnimation()
 {
-    if (m_pDialogAnim) m_pDialogAnim->PlayOpen();
+    if (m_pDialogAnim) GetStateAnimation().PlayOpen(*m_pDialogAnim);
 }
 
 void IGameState::PlayCloseAnimation()
 {
-    if (m_pDialogAnim) m_pDialogAnim->PlayClose();
+    if (m_pDialogAnim) GetStateAnimation().PlayClose(*m_pDialogAnim);
 }
 
 void IGameState::OnOpen(StateRequestKind, pelk::CFrameworkContext*, CApp*) {}
@@ -239,10 +253,7 @@ void GameStateManager::EnterAndPush(IGameState* pState, StateRequestKind eKind, 
                                     CApp* pApp)
 {
     if (!pState) return;
-    if (!pState->m_pDialogAnim) {
-        pState->m_pDialogAnim = new (std::nothrow) CCmnDlgAnim();
-        if (pState->m_pDialogAnim) pState->m_pDialogAnim->Register();
-    }
+    if (!pState->m_pDialogAnim) pState->m_pDialogAnim = GetStateAnimation().CreateAnimator();
     if (!pState->OnEnter(pContext, pApp)) {
         // Refused: the state never entered, so it is not left.
         TearDownAnimator(pState, pContext);
@@ -399,5 +410,5 @@ void AnimateGameStateControl(IGameState* pState, int nKind, void* pControl)
 
 void AnimateGameStateControls(IGameState* pState, int nKind, const std::vector<void*>& controls)
 {
-    if (pState && pState->m_pDialogAnim) pState->m_pDialogAnim->Animate(nKind, controls);
+    if (pState && pState->m_pDialogAnim) GetStateAnimation().Animate(*pState->m_pDialogAnim, nKind, controls);
 }

@@ -1,5 +1,6 @@
-#include "game/app/states/GameStates.h"
-#include "game/app/states/StateThreads.h"
+#include "game/services/states/GameStates.h"
+#include "game/services/states/StateAnimation.h"
+#include "game/services/states/StateThreads.h"
 
 #include "engine/platform/context/EngineContext.h"
 #include "engine/platform/memory/LockedAllocators.h"
@@ -399,6 +400,65 @@ TEST_F(GameStatesTest, AWorkerStillBlockedAtExitIsAbandonedAndTheOthersStop)
         EXPECT_FALSE(GetStateThreadManager().GetWorker(i).GetJob().HasThread());
     }
     TakePendingCloseBlockAdjustments();
+}
+
+} // namespace
+
+namespace {
+
+// Animations as the control framework would report them: each state gets an
+// animator; layouts' "in" and "out" animations play while m_bPlaying is set.
+class CFakeAnimation final : public IStateAnimation {
+public:
+    CCmnDlgAnim* CreateAnimator() override
+    {
+        ++m_nCreated;
+        return reinterpret_cast<CCmnDlgAnim*>(&m_nCreated); // an opaque handle
+    }
+    void DestroyAnimator(CCmnDlgAnim*, pelk::CFrameworkContext*) override { ++m_nDestroyed; }
+    void Animate(CCmnDlgAnim&, int nKind, const std::vector<void*>& controls) override
+    {
+        m_animated.emplace_back(nKind, controls.size());
+    }
+    bool IsAnyInAnimationPlaying() const override { return m_bPlaying; }
+    bool IsAnyOutAnimationPlaying() const override { return m_bPlaying; }
+
+    int m_nCreated = 0;
+    int m_nDestroyed = 0;
+    bool m_bPlaying = true;
+    std::vector<std::pair<int, std::size_t>> m_animated;
+};
+
+TEST_F(GameStatesTest, StatesAreBusyWhileTheLayoutsAnimationsPlay)
+{
+    CFakeAnimation animation;
+    IStateAnimation* const pPrevious = SetStateAnimation(&animation);
+    Push("A");
+    Update();
+    EXPECT_EQ(animation.m_nCreated, 1);
+    IGameState* const pA = FindGameStateByName("A");
+    EXPECT_EQ(pA->m_ePhase, kStatePhaseOpening);
+    EXPECT_EQ(std::count(m_log.begin(), m_log.end(), "A:update"), 0);
+
+    Push("B");
+    Update(); // A, now closing, waits for the "out" animations: B waits
+    EXPECT_EQ(pA->m_ePhase, kStatePhaseClosing);
+    EXPECT_EQ(StackNames(), (Names{"A"}));
+    animation.m_bPlaying = false;
+    Update();
+    EXPECT_EQ(StackNames(), (Names{"A", "B"}));
+    EXPECT_EQ(animation.m_nCreated, 2);
+
+    AnimateGameStateControl(pA, 7, nullptr);
+    AnimateGameStateControls(pA, 8, {nullptr, nullptr});
+    EXPECT_EQ(animation.m_animated, (std::vector<std::pair<int, std::size_t>>{{7, 1}, {8, 2}}));
+
+    RequestCloseTopState();
+    Update();
+    EXPECT_EQ(animation.m_nDestroyed, 1);
+    GetGameStateManager().Shutdown(nullptr, nullptr);
+    EXPECT_EQ(animation.m_nDestroyed, 2);
+    SetStateAnimation(pPrevious);
 }
 
 } // namespace
