@@ -18,10 +18,16 @@
 
 class IGameState;
 
-class CStateWorkerThread {
+// A worker thread owned by a manager of workers.
+class CWorkerThread {
+public:
+    virtual ~CWorkerThread() = default;
+};
+
+class CStateWorkerThread final : public CWorkerThread {
 public:
     CStateWorkerThread() = default;
-    virtual ~CStateWorkerThread() { Stop(); }
+    ~CStateWorkerThread() override { Stop(); }
     CStateWorkerThread(const CStateWorkerThread&) = delete;
     CStateWorkerThread& operator=(const CStateWorkerThread&) = delete;
 
