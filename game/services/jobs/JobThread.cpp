@@ -104,6 +104,13 @@ void JobThread::Stop()
         }
         m_pThread->Signal();
         vexa::WaitThreadExit(m_pThread);
+    }
+    ReleaseThreadObjects();
+}
+
+void JobThread::ReleaseThreadObjects()
+{
+    if (m_pThread) {
         vexa::ReleaseLocked(m_pThread);
         m_pThread = nullptr;
     }
@@ -149,13 +156,5 @@ void JobThread::Abandon()
     // thread object, and the wake event it sleeps on, alive until the
     // process ends. Nothing wakes it again, so it never touches the lock or
     // the done event, which go now.
-    if (m_pThread) {
-        vexa::ReleaseLocked(m_pThread);
-        m_pThread = nullptr;
-    }
-    if (m_pLock) {
-        vexa::ReleaseLocked(m_pLock);
-        m_pLock = nullptr;
-    }
-    m_pDoneEvent.reset();
+    ReleaseThreadObjects();
 }

@@ -94,6 +94,9 @@ private:
     bool StartThread(const char* pszName, int nPriorityIndex, std::uint32_t nStackBytes);
     static std::uint32_t Run(vexa::EngineThread* pThread, void* pJob);
     void FinishRun();
+    // Drops the owner's references to the thread and the lock, and the
+    // done event.
+    void ReleaseThreadObjects();
 
     vexa::EngineThread* m_pThread = nullptr;
     vexa::EngineLock* m_pLock = nullptr;

@@ -2,11 +2,9 @@
 
 #include "game/map/PendingMapShutdown.h"
 #include "game/screens/title/PendingTitle.h"
-#include "game/services/states/StateThreads.h"
 #include "game/ui/PendingControlLayer.h"
 
-#include "engine/platform/context/EngineContext.h"
-#include "engine/platform/memory/LockedAllocators.h"
+#include "tests/support/GameStatesTest.h"
 
 #include <gtest/gtest.h>
 
@@ -15,38 +13,19 @@
 
 namespace {
 
-class RootStatesTest : public ::testing::Test {
+class RootStatesTest : public testsupport::CGameStatesTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_contextAllocator.Init(std::size_t{16} << 20, 4));
-        static constexpr vexa::SEngineContextParams kNoFileService{};
-        m_pContext = vexa::AcquireEngineContext(&m_contextAllocator, &kNoFileService);
-        ASSERT_NE(m_pContext, nullptr);
-        GetGameStateManager().Initialize(nullptr);
-        ASSERT_EQ(GetStateThreadManager().StartThreads(), 1);
+        ASSERT_NO_FATAL_FAILURE(CGameStatesTest::SetUp());
         GetMapShutdownCalls().clear();
         SetGameStartInitializationComplete(false);
     }
     void TearDown() override
     {
-        GetGameStateManager().Shutdown(nullptr, nullptr);
-        GetStateThreadManager().StopThreads();
+        CGameStatesTest::TearDown();
         SetGameStartInitializationComplete(false);
-        if (m_pContext) vexa::ReleaseLocked(m_pContext);
     }
-
-    static void Update() { GetGameStateManager().Update(nullptr, nullptr, nullptr); }
-    static std::vector<std::string> StackNames()
-    {
-        std::vector<std::string> names;
-        const GameStateManager& manager = GetGameStateManager();
-        for (std::size_t i = 0; i < manager.GetStackCount(); ++i) names.emplace_back(manager.GetStackedState(i)->m_szName);
-        return names;
-    }
-
-    vexa::CContextLockedMallocAllocator m_contextAllocator;
-    vexa::EngineContext* m_pContext = nullptr;
 };
 
 using Names = std::vector<std::string>;

@@ -2,8 +2,7 @@
 #include "game/services/states/StateAnimation.h"
 #include "game/services/states/StateThreads.h"
 
-#include "engine/platform/context/EngineContext.h"
-#include "engine/platform/memory/LockedAllocators.h"
+#include "tests/support/GameStatesTest.h"
 
 #include <gtest/gtest.h>
 
@@ -78,25 +77,8 @@ public:
     }
 };
 
-class GameStatesTest : public ::testing::Test {
+class GameStatesTest : public testsupport::CGameStatesTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_contextAllocator.Init(std::size_t{16} << 20, 4));
-        static constexpr vexa::SEngineContextParams kNoFileService{};
-        m_pContext = vexa::AcquireEngineContext(&m_contextAllocator, &kNoFileService);
-        ASSERT_NE(m_pContext, nullptr);
-        GetGameStateManager().Initialize(nullptr);
-        ASSERT_EQ(GetStateThreadManager().StartThreads(), 1);
-        TakePendingCloseBlockAdjustments();
-    }
-    void TearDown() override
-    {
-        GetGameStateManager().Shutdown(nullptr, nullptr);
-        GetStateThreadManager().StopThreads();
-        if (m_pContext) vexa::ReleaseLocked(m_pContext);
-    }
-
     SStateScript Script(std::function<void(IGameState&)> update = {})
     {
         SStateScript script;
@@ -109,7 +91,6 @@ protected:
         PushGameState<CRecordingState>(pszName, script);
     }
     void Push(const char* pszName) { Push(pszName, Script()); }
-    static void Update() { GetGameStateManager().Update(nullptr, nullptr, nullptr); }
     // Pushes the states, brings them onto the stack and clears the log.
     void Stack(std::initializer_list<const char*> names)
     {
@@ -117,16 +98,6 @@ protected:
         Update();
         m_log.clear();
     }
-    static std::vector<std::string> StackNames()
-    {
-        std::vector<std::string> names;
-        const GameStateManager& manager = GetGameStateManager();
-        for (std::size_t i = 0; i < manager.GetStackCount(); ++i) names.emplace_back(manager.GetStackedState(i)->m_szName);
-        return names;
-    }
-
-    vexa::CContextLockedMallocAllocator m_contextAllocator;
-    vexa::EngineContext* m_pContext = nullptr;
     Log m_log;
 };
 
