@@ -133,13 +133,16 @@ void JobThread::WithLock(const std::function<void()>& fn)
 
 void JobThread::ParkRun(const std::function<void()>& onPark)
 {
-    if (!m_pThread) return;
+    // Taken before the owner is told: once the done event is set the owner
+    // may abandon the job and forget the thread.
+    vexa::EngineThread* const pThread = m_pThread;
+    if (!pThread) return;
     {
         vexa::EngineLockGuard guard(m_pLock);
         onPark();
         m_pDoneEvent->Set();
     }
-    m_pThread->WaitForSignal();
+    pThread->WaitForSignal();
 }
 
 void JobThread::ResetDoneEvent(const std::function<void()>& fn)
