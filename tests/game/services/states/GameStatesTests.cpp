@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -359,18 +360,25 @@ TEST_F(GameStatesTest, NestedBlocksEachWaitForTheScreenTheyPushed)
     EXPECT_EQ(TakePendingCloseBlockAdjustments(), 0);
 }
 
-TEST_F(GameStatesTest, AWorkerStillBlockedAtExitIsAbandonedAndTheOthersStop)
+TEST_F(GameStatesTest, AWorkerStillBlockedAtExitDoesNotKeepTheProgramFromEnding)
 {
-    Push("A", Script([](IGameState& state) { BlockGameStateThread(&state); }));
-    Update();
-    ASSERT_EQ(GetStateThreadManager().GetLentCount(), 1);
-    // The state goes at shutdown; its worker never finishes its run.
-    GetGameStateManager().Shutdown(nullptr, nullptr);
-    GetStateThreadManager().StopThreads();
-    for (int i = 0; i < CStateThreadManager::kWorkerCount; ++i) {
-        EXPECT_FALSE(GetStateThreadManager().GetWorker(i).GetJob().HasThread());
-    }
-    TakePendingCloseBlockAdjustments();
+    // The abandoned thread stays parked on memory of the engine context
+    // until the process ends, so the exit is played in a process of its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Push("A", Script([](IGameState& state) { BlockGameStateThread(&state); }));
+            Update();
+            if (GetStateThreadManager().GetLentCount() != 1) std::exit(2);
+            // The state goes at shutdown; its worker never finishes its run.
+            GetGameStateManager().Shutdown(nullptr, nullptr);
+            GetStateThreadManager().StopThreads();
+            for (int i = 0; i < CStateThreadManager::kWorkerCount; ++i) {
+                if (GetStateThreadManager().GetWorker(i).GetJob().HasThread()) std::exit(3);
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
