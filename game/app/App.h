@@ -17,4 +17,5 @@
 //   states/TutorialState.h      the tutorial state record
 //   states/GameStateManager.h   game states by class name, the main state's
 //                               log display hook, pending states (stand-in)
+//   states/RootStates.h         the root state and the game's top state
 //   states/SaveState.h          the save request and the save state (stand-in)

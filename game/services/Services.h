@@ -54,4 +54,7 @@
 //   input/FrameInputState.h   the frame's keyboard and pad state, repeat pulses
 //   input/InputState.h        the pointer's buttons, position and drags
 //   input/SkipCancel.h        the skip and cancel answers of every screen
+//   states/GameStates.h       game states, their stack and request queue
+//   states/StateThreads.h     the four state worker threads, blocking a state
+//   states/StateAnimation.h   the dialog animator hook of the game states
 //   input/ViewUtilities.h     viewport and look-rotation matrices, headings

@@ -22,7 +22,7 @@ constexpr int kAutoSaveRequestSlot = 50;
 
 CGameState* FindMainGameState()
 {
-    return GetGameStateManager().find(kMainGameStateName);
+    return GetGameStateRegistry().find(kMainGameStateName);
 }
 
 } // namespace

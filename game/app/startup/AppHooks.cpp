@@ -184,7 +184,7 @@ public:
     }
     bool ShowLogEntry(const CLogData& entry) override
     {
-        CGameState* const pState = GetGameStateManager().find("CGameState");
+        CGameState* const pState = GetGameStateRegistry().find("CGameState");
         if (!pState) return false;
         pState->AddLogEntry(entry);
         return true;
@@ -197,7 +197,7 @@ class CAppGameStateRequests final : public IGameStateRequests {
 public:
     bool RequestGameState(const SGameStateRequest& request) override
     {
-        GetGameStateManager().AppendPending(std::make_unique<CRequestedGameState>(request));
+        GetGameStateRegistry().AppendPending(std::make_unique<CRequestedGameState>(request));
         return true;
     }
     bool IsGameStateModeOne() const override { return ::IsGameStateModeOne(); }

@@ -4,6 +4,7 @@
 #include "engine/platform/memory/ValueList.h"
 #include "game/ai/AiStartup.h"
 #include "game/app/startup/AppHooks.h"
+#include "game/app/states/RootStates.h"
 #include "game/services/memory/GameMemoryManager.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/WorldFiles.h"
@@ -12,6 +13,8 @@
 #include "game/services/baselib/GlobalHeap.h"
 #include "game/services/data/DataFiles.h"
 #include "game/services/environment/Environment.h"
+#include "game/services/states/GameStates.h"
+#include "game/services/states/StateThreads.h"
 #include "host/MessageBox.h"
 
 #include <cstdio>
@@ -97,11 +100,24 @@ bool CGameStart::Start()
     m_bAI = true;
     if (!CreateWorldData()) return Fail("the world data");
     m_bWorld = true;
+    // The game states: the root state waits in the queue for the first
+    // update; the four state workers are parked until a state needs one.
+    GetGameStateManager().Initialize(pelk::GetFrameworkContext());
+    PushGameState<CRootState>("CRootState");
+    GetStateThreadManager().StartThreads();
+    m_bStates = true;
     return true;
 }
 
 void CGameStart::Stop()
 {
+    // The states go first, while everything they may use still exists; a
+    // worker still blocked in a state's update is abandoned.
+    if (m_bStates) {
+        GetGameStateManager().Shutdown(pelk::GetFrameworkContext(), nullptr);
+        GetStateThreadManager().StopThreads();
+    }
+    m_bStates = false;
     // The battle pools and the army-unit work lists go before the world and
     // the list pools they were taken from.
     if (m_bWorld) GetArmyUnitWorkLists().Shutdown();

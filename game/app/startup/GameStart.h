@@ -5,7 +5,8 @@
 // application's file service (its current directory is the program folder
 // that SetBootPath entered), the framework context, the game's list pools
 // from the game memory manager's data allocator, the configuration and
-// environment from the registry store, and the world data root. Stop (or
+// environment from the registry store, the world data root, and the game
+// states with their worker threads (the root state queued). Stop (or
 // destruction) takes everything down in the reverse order.
 
 #include "engine/framework/EngineStart.h"
@@ -39,6 +40,7 @@ private:
     bool m_bDataFiles = false;
     bool m_bAI = false;
     bool m_bWorld = false;
+    bool m_bStates = false;
     std::string m_failure;
 };
 

@@ -40,7 +40,7 @@ void CGameStateManager::AppendPending(std::unique_ptr<CGameState> pState)
     m_pending.push_back(std::move(pState));
 }
 
-CGameStateManager& GetGameStateManager()
+CGameStateManager& GetGameStateRegistry()
 {
     static CGameStateManager s_manager;
     return s_manager;

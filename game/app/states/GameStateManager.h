@@ -92,4 +92,4 @@ private:
 };
 
 // The process's manager, built on first use.
-CGameStateManager& GetGameStateManager();
+CGameStateManager& GetGameStateRegistry();

@@ -36,6 +36,6 @@ CSaveState* PushSaveState(const char* pszName, std::int32_t nArgument, SaveCompl
     pState->SetName(pszName);
     pState->SetCompletion(pfnCompletion);
     CSaveState* const pPushed = pState.get();
-    GetGameStateManager().AppendPending(std::move(pState));
+    GetGameStateRegistry().AppendPending(std::move(pState));
     return pPushed;
 }

@@ -38,3 +38,19 @@ void CWindowInput::Stop()
     if (m_pOwnedSystem) m_pOwnedSystem->Release();
     m_pOwnedSystem = nullptr;
 }
+
+namespace {
+
+CWindowInput* g_pActiveWindowInput = nullptr;
+
+} // namespace
+
+CWindowInput* GetActiveWindowInput()
+{
+    return g_pActiveWindowInput;
+}
+
+void SetActiveWindowInput(CWindowInput* pInput)
+{
+    g_pActiveWindowInput = pInput;
+}

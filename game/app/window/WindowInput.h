@@ -32,3 +32,8 @@ private:
     vexa::CInputManager m_manager;
     host::IInputSystem* m_pOwnedSystem = nullptr;
 };
+
+// The window input whose devices the root game state feeds into the frame
+// state every frame; null (the default) feeds nothing.
+CWindowInput* GetActiveWindowInput();
+void SetActiveWindowInput(CWindowInput* pInput);

@@ -47,3 +47,5 @@ CWindowManager& GetWindowManager()
     static CWindowManager s_manager;
     return s_manager;
 }
+
+void ConfirmCloseRequest() {}

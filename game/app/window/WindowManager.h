@@ -50,3 +50,9 @@ void BalanceCursorVisibility(CWindowManager& manager);
 
 // The application's window manager.
 CWindowManager& GetWindowManager();
+
+// pending: the main window's close confirmation, run once per frame by the
+// game's top state: a close the player asked for while no state waits is
+// confirmed with a question and then ends the program. Until the window's
+// close message is handled there is never a close to confirm.
+void ConfirmCloseRequest();

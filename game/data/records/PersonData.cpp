@@ -715,6 +715,12 @@ int CPersonData::GetPersonalityId(int nSlot) const
     return IsSlot(nSlot, kPersonalitySlots) ? m_personalities[static_cast<std::size_t>(nSlot)] : 0;
 }
 
+int CPersonData::CountPersonalities() const
+{
+    return static_cast<int>(std::count_if(m_personalities.begin(), m_personalities.end(),
+                                          [](auto nId) { return nId != 0; }));
+}
+
 void CPersonData::SetPersonality(int nSlot, int nId)
 {
     if (!IsSlot(nSlot, kPersonalitySlots)) return;

@@ -245,6 +245,8 @@ public:
 
     // Personalities.
     int GetPersonalityId(int nSlot) const;
+    // How many of the nine personality slots hold an id.
+    int CountPersonalities() const;
     // Slot 0..8; the id clamped to 0..200. A changed id clears the slot's
     // enable bit and counter.
     void SetPersonality(int nSlot, int nId);

@@ -68,3 +68,9 @@ CSaveLoadManager& GetSaveLoadManager()
     static CSaveLoadManager s_manager;
     return s_manager;
 }
+
+bool CreateSaveLoadManager()
+{
+    GetSaveLoadManager();
+    return true;
+}

@@ -36,3 +36,5 @@ private:
 
 // The process's manager, built on first use.
 CSaveLoadManager& GetSaveLoadManager();
+// Makes the process's manager when the game's top state is entered; true.
+bool CreateSaveLoadManager();

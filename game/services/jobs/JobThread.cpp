@@ -104,6 +104,13 @@ void JobThread::Stop()
         }
         m_pThread->Signal();
         vexa::WaitThreadExit(m_pThread);
+    }
+    ReleaseThreadObjects();
+}
+
+void JobThread::ReleaseThreadObjects()
+{
+    if (m_pThread) {
         vexa::ReleaseLocked(m_pThread);
         m_pThread = nullptr;
     }
@@ -112,4 +119,45 @@ void JobThread::Stop()
         m_pLock = nullptr;
     }
     m_pDoneEvent.reset();
+}
+
+void JobThread::WithLock(const std::function<void()>& fn)
+{
+    if (!m_pLock) {
+        fn();
+        return;
+    }
+    vexa::EngineLockGuard guard(m_pLock);
+    fn();
+}
+
+void JobThread::ParkRun(const std::function<void()>& onPark)
+{
+    // Taken before the owner is told: once the done event is set the owner
+    // may abandon the job and forget the thread.
+    vexa::EngineThread* const pThread = m_pThread;
+    if (!pThread) return;
+    {
+        vexa::EngineLockGuard guard(m_pLock);
+        onPark();
+        m_pDoneEvent->Set();
+    }
+    pThread->WaitForSignal();
+}
+
+void JobThread::ResetDoneEvent(const std::function<void()>& fn)
+{
+    WithLock([&] {
+        fn();
+        if (m_pDoneEvent) m_pDoneEvent->Reset();
+    });
+}
+
+void JobThread::Abandon()
+{
+    // The owner's reference goes; the thread's own reference keeps the
+    // thread object, and the wake event it sleeps on, alive until the
+    // process ends. Nothing wakes it again, so it never touches the lock or
+    // the done event, which go now.
+    ReleaseThreadObjects();
 }

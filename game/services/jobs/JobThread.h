@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace host {
 class CEvent;
@@ -67,6 +68,24 @@ public:
     // was never started changes nothing.
     void Stop();
 
+    // Replaces the body; only while the job is idle (the thread reads it
+    // when resumed).
+    void SetBody(std::function<void()> body) { m_body = std::move(body); }
+    // Runs fn under the job's lock (directly when the job has no lock).
+    void WithLock(const std::function<void()>& fn);
+    // Called by the body on the job's own thread: runs onPark under the
+    // job's lock and signals the done event while the run stays in
+    // progress, so the owner's Wait ends; then sleeps until the next
+    // Resume and returns to the body.
+    void ParkRun(const std::function<void()>& onPark);
+    // Resets the done event under the job's lock, after running fn there.
+    void ResetDoneEvent(const std::function<void()>& fn);
+    // Lets go of a job whose run never ends (its body is parked for good)
+    // without joining, so that the program can still end: the parked
+    // thread keeps its own reference to its thread object until the
+    // process exits. The job then has no thread.
+    void Abandon();
+
     bool HasThread() const { return m_pThread != nullptr; }
     // Whether the done event exists.
     bool HasDoneEvent() const { return m_pDoneEvent != nullptr; }
@@ -75,6 +94,9 @@ private:
     bool StartThread(const char* pszName, int nPriorityIndex, std::uint32_t nStackBytes);
     static std::uint32_t Run(vexa::EngineThread* pThread, void* pJob);
     void FinishRun();
+    // Drops the owner's references to the thread and the lock, and the
+    // done event.
+    void ReleaseThreadObjects();
 
     vexa::EngineThread* m_pThread = nullptr;
     vexa::EngineLock* m_pLock = nullptr;

@@ -31,12 +31,12 @@ protected:
     {
         CArchiveTest::SetUp();
         GetSaveLoadManager().SetLastAutoSlot(CSaveLoadManager::kNoSlot);
-        GetGameStateManager().ClearPending();
+        GetGameStateRegistry().ClearPending();
         GetTutorialState().m_nRunning = 0;
     }
     void TearDown() override
     {
-        GetGameStateManager().ClearPending();
+        GetGameStateRegistry().ClearPending();
         CArchiveTest::TearDown();
     }
 
@@ -50,7 +50,7 @@ protected:
     }
     bool RepairRan() { return Root().GetDistrict(20)->GetPoints() == 0; }
 
-    std::size_t PendingSaveStates() const { return GetGameStateManager().GetPendingCount(); }
+    std::size_t PendingSaveStates() const { return GetGameStateRegistry().GetPendingCount(); }
 };
 
 // The main game state and the sound player are the process's; each test
@@ -59,7 +59,7 @@ class CMainGameStateTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        GetGameStateManager().Register("CGameState", nullptr);
+        GetGameStateRegistry().Register("CGameState", nullptr);
         SetGameSoundPlayer(nullptr);
     }
 };
@@ -77,14 +77,14 @@ TEST_F(CWorldFlowTest, AutomaticSavesRotateOverTheTenSlots)
     const Case cases[] = {{50, 51}, {58, 59}, {59, 50}, {12, 50}, {70, 50}};
     for (const Case& c : cases) {
         GetSaveLoadManager().SetLastAutoSlot(c.m_nLast);
-        GetGameStateManager().ClearPending();
+        GetGameStateRegistry().ClearPending();
         RequestAutoSave();
         EXPECT_EQ(GetSaveLoadManager().GetLastAutoSlot(), c.m_nNext) << c.m_nLast;
         EXPECT_EQ(GetPendingSaveRequest().m_szPath, GetSavePath(c.m_nNext));
         EXPECT_EQ(GetPendingSaveRequest().m_nSlot, 50) << "every automatic request names slot 50";
         EXPECT_TRUE(GetPendingSaveRequest().m_szComment.empty());
         ASSERT_EQ(PendingSaveStates(), 1u);
-        const auto* const pState = dynamic_cast<const CSaveState*>(GetGameStateManager().GetPending(0));
+        const auto* const pState = dynamic_cast<const CSaveState*>(GetGameStateRegistry().GetPending(0));
         ASSERT_NE(pState, nullptr);
         EXPECT_EQ(pState->GetName(), "CSaveState");
     }
@@ -170,7 +170,7 @@ TEST(StrategyMapReturn, ClosesLayoutsDropsTheRecorderAndReturnsToTheMainMusic)
     SetGameSoundPlayer(&player);
     const worldtest::CSoundCallRecorder sounds;
     CGameState state;
-    GetGameStateManager().Register("CGameState", &state);
+    GetGameStateRegistry().Register("CGameState", &state);
     CEventMessageRecorder recorder;
     recorder.AddLine(5, "line");
     SetEventMessageRecorder(&recorder);
@@ -185,7 +185,7 @@ TEST(StrategyMapReturn, ClosesLayoutsDropsTheRecorderAndReturnsToTheMainMusic)
     EXPECT_EQ(sounds.m_calls, expected);
 
     // Without a recorder or a main state the rest still happens.
-    GetGameStateManager().Register("CGameState", nullptr);
+    GetGameStateRegistry().Register("CGameState", nullptr);
     ReturnToStrategyMap();
     EXPECT_EQ(standIns.m_nLayoutStackCloses, 2);
     EXPECT_EQ(sounds.m_calls.size(), 2u);
@@ -196,7 +196,7 @@ TEST_F(CMainGameStateTest, GameStateModeOneNeedsTheMainState)
 {
     EXPECT_FALSE(IsGameStateModeOne());
     CGameState state;
-    GetGameStateManager().Register("CGameState", &state);
+    GetGameStateRegistry().Register("CGameState", &state);
     EXPECT_FALSE(IsGameStateModeOne());
     state.SetMode(1);
     EXPECT_TRUE(IsGameStateModeOne());
@@ -212,7 +212,7 @@ TEST_F(CMainGameStateTest, MainGameMusicReturnsOnlyWithTheMainState)
     EXPECT_TRUE(sounds->m_calls.empty()) << "no main game state";
 
     CGameState state;
-    GetGameStateManager().Register("CGameState", &state);
+    GetGameStateRegistry().Register("CGameState", &state);
     ReturnToMainGameMusic();
     EXPECT_EQ(state.GetReturnFlag(), 1);
     ASSERT_EQ(sounds->m_calls.size(), 1u);

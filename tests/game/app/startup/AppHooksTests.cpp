@@ -34,8 +34,8 @@ protected:
         GetTutorialState() = STutorialState{};
         DestroyEventCatalog();
         SetGameSoundPlayer(nullptr);
-        GetGameStateManager().ClearPending();
-        GetGameStateManager().Register("CGameState", nullptr);
+        GetGameStateRegistry().ClearPending();
+        GetGameStateRegistry().Register("CGameState", nullptr);
         SetStrategyMapView(nullptr);
     }
 };
@@ -109,14 +109,14 @@ TEST_F(CAppHooksTest, TheScreensGetStatesAndTheScriptsSeeTheMap)
     request.m_pszClassName = "CCutsceneState";
     request.m_params = {3, 1, 0, 0};
     EXPECT_TRUE(RequestGameState(request));
-    ASSERT_EQ(GetGameStateManager().GetPendingCount(), 1u);
-    const auto* const pState = dynamic_cast<const CRequestedGameState*>(GetGameStateManager().GetPending(0));
+    ASSERT_EQ(GetGameStateRegistry().GetPendingCount(), 1u);
+    const auto* const pState = dynamic_cast<const CRequestedGameState*>(GetGameStateRegistry().GetPending(0));
     ASSERT_NE(pState, nullptr);
     EXPECT_EQ(pState->GetGameStateName(), "CCutsceneState");
     EXPECT_EQ(pState->GetParams(), (std::array<std::int32_t, 4>{3, 1, 0, 0}));
 
     CGameState mainState;
-    GetGameStateManager().Register("CGameState", &mainState);
+    GetGameStateRegistry().Register("CGameState", &mainState);
     EXPECT_FALSE(IsMainGameStateModeOne());
     mainState.SetMode(1);
     EXPECT_TRUE(IsMainGameStateModeOne());
@@ -132,7 +132,7 @@ TEST_F(CAppHooksTest, TheScreensGetStatesAndTheScriptsSeeTheMap)
     EXPECT_FALSE(IsMainGameStateModeOne());
     SaveEventCamera(camera);
     EXPECT_FALSE(camera.m_bValid);
-    EXPECT_EQ(GetGameStateManager().GetPendingCount(), 1u);
+    EXPECT_EQ(GetGameStateRegistry().GetPendingCount(), 1u);
 }
 
 } // namespace

@@ -313,11 +313,11 @@ protected:
     {
         InstallAppHooks();
         CWorldTest::SetUp();
-        GetGameStateManager().Register("CGameState", &m_state);
+        GetGameStateRegistry().Register("CGameState", &m_state);
     }
     void TearDown() override
     {
-        GetGameStateManager().Register("CGameState", nullptr);
+        GetGameStateRegistry().Register("CGameState", nullptr);
         CWorldTest::TearDown();
         RemoveAppHooks();
     }
@@ -424,7 +424,7 @@ TEST_F(CLogTest, AnInvalidDistrictGivesColour60AndNoMark)
 
 TEST_F(CLogTest, WithoutTheMainGameStateTheEntryStaysWritten)
 {
-    GetGameStateManager().Register("CGameState", nullptr);
+    GetGameStateRegistry().Register("CGameState", nullptr);
     EXPECT_EQ(Add("t"), nullptr);
     EXPECT_EQ(World().GetLogRingPosition(), 1);
     EXPECT_EQ(Root().GetLog(1)->GetTitle(), "t");

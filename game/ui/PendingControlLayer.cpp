@@ -1,0 +1,28 @@
+#include "game/ui/PendingControlLayer.h"
+
+namespace {
+
+bool g_bInitialized = false;
+int g_nEnabled = 0;
+
+} // namespace
+
+void InitControlLayerGlobalsOnce()
+{
+    g_bInitialized = true;
+}
+
+bool IsControlLayerInitialized()
+{
+    return g_bInitialized;
+}
+
+void SetControlLayerEnabled(int nEnabled)
+{
+    g_nEnabled = nEnabled;
+}
+
+int GetControlLayerEnabled()
+{
+    return g_nEnabled;
+}

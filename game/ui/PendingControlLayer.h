@@ -1,0 +1,11 @@
+#pragma once
+// pending: the control layer's global input object and its enable word.
+// The real control framework sets the object up once per process (its
+// focus, its key and pointer routes) and lets it take input while the word
+// is 1. Until the control framework exists there is no object: the set-up
+// only records that it ran, and the word is kept and answered.
+
+void InitControlLayerGlobalsOnce();
+bool IsControlLayerInitialized();
+void SetControlLayerEnabled(int nEnabled);
+int GetControlLayerEnabled();
