@@ -120,6 +120,7 @@ void CountRun()
 
 TEST_F(JobThreadTest, APlainFunctionOrNoBodyAtAll)
 {
+    g_nPlainRuns = 0;
     JobThread job;
     ASSERT_TRUE(job.Start(&CountRun, "PlainJob", 0, 0));
     job.Resume();
