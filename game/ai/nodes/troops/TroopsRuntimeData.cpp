@@ -4,6 +4,9 @@
 #include "game/data/records/RecordBase.h"
 #include "game/data/world/GorvData.h"
 
+#include <concepts>
+#include <type_traits>
+
 using vexa::CBehaviorTreeStream;
 
 namespace {
@@ -18,6 +21,17 @@ public:
     void Half(std::uint16_t nValue) { m_bWhole = m_stream.WriteHalf(nValue) && m_bWhole; }
     void Area(const CAreaData* pArea) { Int(pArea ? pArea->GetId() : 0); }
     void Hex(const CHexData* pHex) { Int(pHex ? pHex->GetId() : 0); }
+    // The first nCount areas of the list; 0 for each missing one.
+    void AreaList(const qlib::ptr_list<CAreaData*>& areas, int nCount)
+    {
+        int nWritten = 0;
+        for (const CAreaData* const pArea : areas) {
+            if (nWritten == nCount) break;
+            Area(pArea);
+            ++nWritten;
+        }
+        for (; nWritten < nCount; ++nWritten) Int(0);
+    }
     bool IsWhole() const { return m_bWhole; }
 
 private:
@@ -45,6 +59,17 @@ public:
         const CGorvData* const pRoot = GetGorvData();
         pHex = nId == 0 || !pRoot ? nullptr : pRoot->GetHex(nId);
     }
+    // The list is refilled with the areas of the saved ids 1..500, in order.
+    void AreaList(qlib::ptr_list<CAreaData*>& areas, int nCount)
+    {
+        areas.ClearSharedList();
+        for (int i = 0; i < nCount; ++i) {
+            std::int32_t nId = 0;
+            Int(nId);
+            if (nId < 1 || nId > record_ids::kMaxArea) continue;
+            if (CAreaData* const pArea = AreaOfSavedId(nId)) areas.AppendToSharedList(pArea);
+        }
+    }
     static CAreaData* AreaOfSavedId(std::int32_t nId)
     {
         const CGorvData* const pRoot = GetGorvData();
@@ -56,6 +81,93 @@ private:
     CBehaviorTreeStream& m_stream;
     bool m_bWhole = true;
 };
+
+// Each block's saved fields, in their stored order: one list serves both
+// the writer (Block const) and the reader.
+template <class Io, class Block>
+    requires std::same_as<std::remove_const_t<Block>, SBTAttackFootholdRelayAreaAttack>
+bool Fields(Io& io, Block& block)
+{
+    io.Int(block.m_nStarted);
+    io.Area(block.m_pCurrentArea);
+    io.Area(block.m_pNextArea);
+    io.Byte(block.m_nConstructionState);
+    io.Int(block.m_nConstructionHex);
+    io.Byte(block.m_nEngagementState);
+    io.Int(block.m_nEngagedLeaderId);
+    io.AreaList(block.m_offRouteAreas, SBTAttackFootholdRelayAreaAttack::kSavedOffRouteAreas);
+    io.Byte(block.m_nConstructionFlag);
+    io.Byte(block.m_nEngagementFlag);
+    return io.IsWhole();
+}
+
+template <class Io, class Block>
+    requires std::same_as<std::remove_const_t<Block>, SBTExecuteAreaAttackNodeRuntimeData>
+bool Fields(Io& io, Block& block)
+{
+    io.Int(block.m_nStarted);
+    io.Area(block.m_pCurrentArea);
+    io.Area(block.m_pNextArea);
+    return io.IsWhole();
+}
+
+template <class Io, class Block>
+    requires std::same_as<std::remove_const_t<Block>, SBTExecuteAreaOccupyRuntimeData>
+bool Fields(Io& io, Block& block)
+{
+    io.Int(block.m_nStarted);
+    io.Area(block.m_pCurrentArea);
+    io.Area(block.m_pNextArea);
+    io.Byte(block.m_nConstructionState);
+    io.Int(block.m_nConstructionHex);
+    io.Byte(block.m_nConstructionFlag);
+    return io.IsWhole();
+}
+
+template <class Io, class Block>
+    requires std::same_as<std::remove_const_t<Block>, SBTExecuteAttackAreaBuildingRuntimeData>
+bool Fields(Io& io, Block& block)
+{
+    io.Int(block.m_nStarted);
+    io.Hex(block.m_pCurrentHex);
+    io.Hex(block.m_pNextHex);
+    return io.IsWhole();
+}
+
+template <class Io, class Block>
+    requires std::same_as<std::remove_const_t<Block>, SBTExecuteAttractRuntimeData>
+bool Fields(Io& io, Block& block)
+{
+    io.Int(block.m_nStarted);
+    io.Int(block.m_nLuredLeaderId);
+    io.Byte(block.m_nPhase);
+    return io.IsWhole();
+}
+
+template <class Io, class Block>
+    requires std::same_as<std::remove_const_t<Block>, SBTExecuteFacilityAttackRuntimeData>
+bool Fields(Io& io, Block& block)
+{
+    io.Byte(block.m_nTargetTaken);
+    io.Half(block.m_nTargetHex);
+    return io.IsWhole();
+}
+
+template <class Io, class Block>
+    requires std::same_as<std::remove_const_t<Block>, SBTExecuteInterceptRuntimeData>
+bool Fields(Io& io, Block& block)
+{
+    io.Int(block.m_nStarted);
+    io.Int(block.m_nTargetEntry);
+    io.Int(block.m_nSelectedUnitId);
+    io.Byte(block.m_nState);
+    for (auto& nValue : block.m_anValues) io.Int(nValue);
+    io.Int(block.m_nExtraValue);
+    io.Half(block.m_nTicks);
+    io.Half(block.m_nHomeDistance);
+    io.Half(block.m_nFootholdDistance);
+    return io.IsWhole();
+}
 
 } // namespace
 
@@ -78,48 +190,13 @@ void SBTAttackFootholdRelayAreaAttack::Reset()
 bool SBTAttackFootholdRelayAreaAttack::Write(CBehaviorTreeStream& stream) const
 {
     CBlockWriter out(stream);
-    out.Int(m_nStarted);
-    out.Area(m_pCurrentArea);
-    out.Area(m_pNextArea);
-    out.Byte(m_nConstructionState);
-    out.Int(m_nConstructionHex);
-    out.Byte(m_nEngagementState);
-    out.Int(m_nEngagedLeaderId);
-    // The first ten off-route areas; 0 for each missing one.
-    int nWritten = 0;
-    for (const CAreaData* const pArea : m_offRouteAreas) {
-        if (nWritten == kSavedOffRouteAreas) break;
-        out.Area(pArea);
-        ++nWritten;
-    }
-    for (; nWritten < kSavedOffRouteAreas; ++nWritten) out.Int(0);
-    out.Byte(m_nConstructionFlag);
-    out.Byte(m_nEngagementFlag);
-    return out.IsWhole();
+    return Fields(out, *this);
 }
 
 bool SBTAttackFootholdRelayAreaAttack::Read(CBehaviorTreeStream& stream)
 {
     CBlockReader in(stream);
-    in.Int(m_nStarted);
-    in.Area(m_pCurrentArea);
-    in.Area(m_pNextArea);
-    in.Byte(m_nConstructionState);
-    in.Int(m_nConstructionHex);
-    in.Byte(m_nEngagementState);
-    in.Int(m_nEngagedLeaderId);
-    // The list is refilled with the areas of the saved ids 1..500, in order.
-    m_offRouteAreas.ClearSharedList();
-    for (int i = 0; i < kSavedOffRouteAreas; ++i) {
-        std::int32_t nId = 0;
-        in.Int(nId);
-        if (nId < 1 || nId > record_ids::kMaxArea) continue;
-        if (CAreaData* const pArea = CBlockReader::AreaOfSavedId(nId))
-            m_offRouteAreas.AppendToSharedList(pArea);
-    }
-    in.Byte(m_nConstructionFlag);
-    in.Byte(m_nEngagementFlag);
-    return in.IsWhole();
+    return Fields(in, *this);
 }
 
 // --- Area attack ---
@@ -134,19 +211,13 @@ void SBTExecuteAreaAttackNodeRuntimeData::Reset()
 bool SBTExecuteAreaAttackNodeRuntimeData::Write(CBehaviorTreeStream& stream) const
 {
     CBlockWriter out(stream);
-    out.Int(m_nStarted);
-    out.Area(m_pCurrentArea);
-    out.Area(m_pNextArea);
-    return out.IsWhole();
+    return Fields(out, *this);
 }
 
 bool SBTExecuteAreaAttackNodeRuntimeData::Read(CBehaviorTreeStream& stream)
 {
     CBlockReader in(stream);
-    in.Int(m_nStarted);
-    in.Area(m_pCurrentArea);
-    in.Area(m_pNextArea);
-    return in.IsWhole();
+    return Fields(in, *this);
 }
 
 // --- Area occupation ---
@@ -164,25 +235,13 @@ void SBTExecuteAreaOccupyRuntimeData::Reset()
 bool SBTExecuteAreaOccupyRuntimeData::Write(CBehaviorTreeStream& stream) const
 {
     CBlockWriter out(stream);
-    out.Int(m_nStarted);
-    out.Area(m_pCurrentArea);
-    out.Area(m_pNextArea);
-    out.Byte(m_nConstructionState);
-    out.Int(m_nConstructionHex);
-    out.Byte(m_nConstructionFlag);
-    return out.IsWhole();
+    return Fields(out, *this);
 }
 
 bool SBTExecuteAreaOccupyRuntimeData::Read(CBehaviorTreeStream& stream)
 {
     CBlockReader in(stream);
-    in.Int(m_nStarted);
-    in.Area(m_pCurrentArea);
-    in.Area(m_pNextArea);
-    in.Byte(m_nConstructionState);
-    in.Int(m_nConstructionHex);
-    in.Byte(m_nConstructionFlag);
-    return in.IsWhole();
+    return Fields(in, *this);
 }
 
 // --- Attack on area buildings ---
@@ -197,19 +256,13 @@ void SBTExecuteAttackAreaBuildingRuntimeData::Reset()
 bool SBTExecuteAttackAreaBuildingRuntimeData::Write(CBehaviorTreeStream& stream) const
 {
     CBlockWriter out(stream);
-    out.Int(m_nStarted);
-    out.Hex(m_pCurrentHex);
-    out.Hex(m_pNextHex);
-    return out.IsWhole();
+    return Fields(out, *this);
 }
 
 bool SBTExecuteAttackAreaBuildingRuntimeData::Read(CBehaviorTreeStream& stream)
 {
     CBlockReader in(stream);
-    in.Int(m_nStarted);
-    in.Hex(m_pCurrentHex);
-    in.Hex(m_pNextHex);
-    return in.IsWhole();
+    return Fields(in, *this);
 }
 
 // --- Luring ---
@@ -224,19 +277,13 @@ void SBTExecuteAttractRuntimeData::Reset()
 bool SBTExecuteAttractRuntimeData::Write(CBehaviorTreeStream& stream) const
 {
     CBlockWriter out(stream);
-    out.Int(m_nStarted);
-    out.Int(m_nLuredLeaderId);
-    out.Byte(m_nPhase);
-    return out.IsWhole();
+    return Fields(out, *this);
 }
 
 bool SBTExecuteAttractRuntimeData::Read(CBehaviorTreeStream& stream)
 {
     CBlockReader in(stream);
-    in.Int(m_nStarted);
-    in.Int(m_nLuredLeaderId);
-    in.Byte(m_nPhase);
-    return in.IsWhole();
+    return Fields(in, *this);
 }
 
 // --- Map-object attack ---
@@ -250,17 +297,13 @@ void SBTExecuteFacilityAttackRuntimeData::Reset()
 bool SBTExecuteFacilityAttackRuntimeData::Write(CBehaviorTreeStream& stream) const
 {
     CBlockWriter out(stream);
-    out.Byte(m_nTargetTaken);
-    out.Half(m_nTargetHex);
-    return out.IsWhole();
+    return Fields(out, *this);
 }
 
 bool SBTExecuteFacilityAttackRuntimeData::Read(CBehaviorTreeStream& stream)
 {
     CBlockReader in(stream);
-    in.Byte(m_nTargetTaken);
-    in.Half(m_nTargetHex);
-    return in.IsWhole();
+    return Fields(in, *this);
 }
 
 // --- Interception ---
@@ -281,31 +324,13 @@ void SBTExecuteInterceptRuntimeData::Reset()
 bool SBTExecuteInterceptRuntimeData::Write(CBehaviorTreeStream& stream) const
 {
     CBlockWriter out(stream);
-    out.Int(m_nStarted);
-    out.Int(m_nTargetEntry);
-    out.Int(m_nSelectedUnitId);
-    out.Byte(m_nState);
-    for (const std::int32_t nValue : m_anValues) out.Int(nValue);
-    out.Int(m_nExtraValue);
-    out.Half(m_nTicks);
-    out.Half(m_nHomeDistance);
-    out.Half(m_nFootholdDistance);
-    return out.IsWhole();
+    return Fields(out, *this);
 }
 
 bool SBTExecuteInterceptRuntimeData::Read(CBehaviorTreeStream& stream)
 {
     CBlockReader in(stream);
-    in.Int(m_nStarted);
-    in.Int(m_nTargetEntry);
-    in.Int(m_nSelectedUnitId);
-    in.Byte(m_nState);
-    for (std::int32_t& nValue : m_anValues) in.Int(nValue);
-    in.Int(m_nExtraValue);
-    in.Half(m_nTicks);
-    in.Half(m_nHomeDistance);
-    in.Half(m_nFootholdDistance);
-    return in.IsWhole();
+    return Fields(in, *this);
 }
 
 // The instance's state buffer is sized by the blocks' record sizes, so each
