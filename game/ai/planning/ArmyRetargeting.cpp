@@ -1,7 +1,7 @@
 #include "game/ai/planning/ArmyRetargeting.h"
 
 #include "game/ai/planning/ArmyPositionEvaluations.h"
-#include "game/ai/planning/PendingRelayPlanners.h"
+#include "game/ai/planning/RelayPlanners.h"
 #include "game/data/archive/WorldData.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/FootholdData.h"

@@ -172,11 +172,7 @@ int SimulateMarch(const CArmyUnitData& unit, const qlib::ptr_list<CHexData*>& wa
 
 // --- Cut-logistics ---
 
-namespace {
-
-// The hexes of the list at positions n x k / 5 (counting from 1) for k = 1
-// to 5 when it holds more than five, else all of them.
-std::vector<CHexData*> FiveSpread(const std::vector<CHexData*>& hexes)
+std::vector<CHexData*> SpreadOverFive(const std::vector<CHexData*>& hexes)
 {
     const std::size_t n = hexes.size();
     if (n <= static_cast<std::size_t>(kRelaySlots)) return hexes;
@@ -186,9 +182,7 @@ std::vector<CHexData*> FiveSpread(const std::vector<CHexData*>& hexes)
     return spread;
 }
 
-// The straight line from the unit's hex to the goal, in that direction,
-// without the unit's own hex.
-std::vector<CHexData*> LineTowards(int nFrom, int nTo)
+std::vector<CHexData*> CollectLineFromHex(int nFrom, int nTo)
 {
     qlib::ptr_list<CHexData*> line;
     CollectHexesOnLine(nFrom, nTo, line);
@@ -198,13 +192,11 @@ std::vector<CHexData*> LineTowards(int nFrom, int nTo)
     return hexes;
 }
 
-bool IsActiveHostile(const CArmyUnitData& other, int nForceId)
+bool IsActiveHostileArmyUnit(const CArmyUnitData& other, int nForceId)
 {
     return !IsArmyUnitAtHomeFoothold(&other) && !IsMarkedForAnnihilation(&other) &&
            IsForceHostileTo(other.GetForceId(), nForceId);
 }
-
-} // namespace
 
 int EvaluateCutLogistics(CArmyUnitData& unit, qlib::ptr_list<CHexData*>& hexes)
 {
@@ -227,7 +219,7 @@ int EvaluateCutLogistics(CArmyUnitData& unit, qlib::ptr_list<CHexData*>& hexes)
         qlib::ptr_list<CArmyUnitData*> inRange;
         CollectArmyUnitsInRange(unit.GetHex(), nReach, inRange);
         for (CArmyUnitData* const pOther : inRange)
-            if (pOther->HasStateFlag(kSupplyStateFlag) && IsActiveHostile(*pOther, nForceId))
+            if (pOther->HasStateFlag(kSupplyStateFlag) && IsActiveHostileArmyUnit(*pOther, nForceId))
                 enemies.AppendToSharedList(pOther);
     }
 
@@ -240,13 +232,13 @@ int EvaluateCutLogistics(CArmyUnitData& unit, qlib::ptr_list<CHexData*>& hexes)
     qlib::ptr_list<CHexData*> reached;
     qlib::ptr_list<CArmyUnitData*> around;
     for (const CHexData* const pGoal : ring) {
-        const std::vector<CHexData*> line = LineTowards(nHex, pGoal->GetId());
+        const std::vector<CHexData*> line = CollectLineFromHex(nHex, pGoal->GetId());
         bool bOpen = true;
         for (std::size_t i = 1; i < line.size() && bOpen; ++i)
             bOpen = IsHexPassable(line[i], true, nForceId, false);
         if (!bOpen) continue;
         waypoints.ClearSharedList();
-        for (CHexData* const pWaypoint : FiveSpread(line)) waypoints.AppendToSharedList(pWaypoint);
+        for (CHexData* const pWaypoint : SpreadOverFive(line)) waypoints.AppendToSharedList(pWaypoint);
         int nLast = kNoHex;
         SimulateMarch(unit, waypoints, pGoal->GetId(), nLast, reached);
         if (reached.IsEmpty()) continue;
@@ -254,7 +246,7 @@ int EvaluateCutLogistics(CArmyUnitData& unit, qlib::ptr_list<CHexData*>& hexes)
         for (const CHexData* const pReached : reached) {
             CollectAllArmyUnitsInRange(pReached, 1, around);
             for (const CArmyUnitData* const pOther : around)
-                bPassesHostile = bPassesHostile || IsActiveHostile(*pOther, nForceId);
+                bPassesHostile = bPassesHostile || IsActiveHostileArmyUnit(*pOther, nForceId);
             if (bPassesHostile) break;
         }
         if (bPassesHostile) continue;
@@ -271,7 +263,7 @@ int EvaluateCutLogistics(CArmyUnitData& unit, qlib::ptr_list<CHexData*>& hexes)
     }
     for (CHexData* const pHex : best) hexes.AppendToSharedList(pHex);
     if (nChosenLast == kNoHex || nBest <= kSafeDistance) return 0;
-    const std::vector<CHexData*> relays = FiveSpread(best);
+    const std::vector<CHexData*> relays = SpreadOverFive(best);
     for (std::size_t n = 0; n < relays.size(); ++n)
         unit.SetRouteHex(static_cast<int>(n), std::clamp(relays[n]->GetId(), 0, record_ids::kMaxHex));
     return 1;

@@ -10,6 +10,8 @@
 
 #include "engine/platform/memory/PtrList.h"
 
+#include <vector>
+
 class CArmyUnitData;
 class CHexData;
 
@@ -44,3 +46,13 @@ int SimulateMarch(const CArmyUnitData& unit, const qlib::ptr_list<CHexData*>& wa
 // relay hexes set along it. 1 when the relay hexes were set. 0 when the
 // move cost of terrain 2 is 0 (nothing to measure the reach by).
 int EvaluateCutLogistics(CArmyUnitData& unit, qlib::ptr_list<CHexData*>& hexes);
+
+// The hexes of the list at positions n x k / 5 (counting from 1) for k = 1
+// to 5 when it holds more than five, else all of them.
+std::vector<CHexData*> SpreadOverFive(const std::vector<CHexData*>& hexes);
+// The straight line from one hex towards another, in that direction,
+// without the first hex itself.
+std::vector<CHexData*> CollectLineFromHex(int nFrom, int nTo);
+// The unit is out in the field (not at its home foothold, not marked for
+// annihilation) and its force may act against the force.
+bool IsActiveHostileArmyUnit(const CArmyUnitData& other, int nForceId);
