@@ -198,6 +198,25 @@ bool IsActiveHostileArmyUnit(const CArmyUnitData& other, int nForceId)
            IsForceHostileTo(other.GetForceId(), nForceId);
 }
 
+void SimulateLineMarch(const CArmyUnitData& unit, const std::vector<CHexData*>& line, int nGoalHex, int& nLastHex,
+                       qlib::ptr_list<CHexData*>& reached)
+{
+    qlib::ptr_list<CHexData*> waypoints;
+    for (CHexData* const pWaypoint : SpreadOverFive(line)) waypoints.AppendToSharedList(pWaypoint);
+    SimulateMarch(unit, waypoints, nGoalHex, nLastHex, reached);
+}
+
+bool MarchPassesActiveHostile(const qlib::ptr_list<CHexData*>& reached, int nForceId)
+{
+    qlib::ptr_list<CArmyUnitData*> around;
+    for (const CHexData* const pReached : reached) {
+        CollectAllArmyUnitsInRange(pReached, 1, around);
+        for (const CArmyUnitData* const pOther : around)
+            if (pOther && IsActiveHostileArmyUnit(*pOther, nForceId)) return true;
+    }
+    return false;
+}
+
 int EvaluateCutLogistics(CArmyUnitData& unit, qlib::ptr_list<CHexData*>& hexes)
 {
     hexes.ClearSharedList();
@@ -228,28 +247,16 @@ int EvaluateCutLogistics(CArmyUnitData& unit, qlib::ptr_list<CHexData*>& hexes)
     int nBest = 0;
     int nChosenLast = kNoHex;
     std::vector<CHexData*> best;
-    qlib::ptr_list<CHexData*> waypoints;
     qlib::ptr_list<CHexData*> reached;
-    qlib::ptr_list<CArmyUnitData*> around;
     for (const CHexData* const pGoal : ring) {
         const std::vector<CHexData*> line = CollectLineFromHex(nHex, pGoal->GetId());
         bool bOpen = true;
         for (std::size_t i = 1; i < line.size() && bOpen; ++i)
             bOpen = IsHexPassable(line[i], true, nForceId, false);
         if (!bOpen) continue;
-        waypoints.ClearSharedList();
-        for (CHexData* const pWaypoint : SpreadOverFive(line)) waypoints.AppendToSharedList(pWaypoint);
         int nLast = kNoHex;
-        SimulateMarch(unit, waypoints, pGoal->GetId(), nLast, reached);
-        if (reached.IsEmpty()) continue;
-        bool bPassesHostile = false;
-        for (const CHexData* const pReached : reached) {
-            CollectAllArmyUnitsInRange(pReached, 1, around);
-            for (const CArmyUnitData* const pOther : around)
-                bPassesHostile = bPassesHostile || IsActiveHostileArmyUnit(*pOther, nForceId);
-            if (bPassesHostile) break;
-        }
-        if (bPassesHostile) continue;
+        SimulateLineMarch(unit, line, pGoal->GetId(), nLast, reached);
+        if (reached.IsEmpty() || MarchPassesActiveHostile(reached, nForceId)) continue;
         CArmyUnitData* pCutOff = nullptr;
         if (!FindArmyUnitCutOffByHexes(nForceId, reached, enemies, pCutOff) || !IsValidRecord(pCutOff)) continue;
         int nDistance = INT_MAX;

@@ -56,3 +56,10 @@ std::vector<CHexData*> CollectLineFromHex(int nFrom, int nTo);
 // The unit is out in the field (not at its home foothold, not marked for
 // annihilation) and its force may act against the force.
 bool IsActiveHostileArmyUnit(const CArmyUnitData& other, int nForceId);
+// The march simulation of the unit along a straight line (its hexes spread
+// over five waypoints) to the goal hex.
+void SimulateLineMarch(const CArmyUnitData& unit, const std::vector<CHexData*>& line, int nGoalHex, int& nLastHex,
+                       qlib::ptr_list<CHexData*>& reached);
+// Some active hostile unit of the force stands within one ring of a
+// reached hex.
+bool MarchPassesActiveHostile(const qlib::ptr_list<CHexData*>& reached, int nForceId);

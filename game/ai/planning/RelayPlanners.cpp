@@ -1,7 +1,6 @@
 #include "game/ai/planning/RelayPlanners.h"
 
 #include "game/ai/planning/CutOffTests.h"
-#include "game/ai/search/HexSearches.h"
 #include "game/ai/sort/UnitHexListSorts.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/ForceData.h"
@@ -324,30 +323,19 @@ bool TestArmyUnitCutOff(const CArmyUnitData& unitA, const CArmyUnitData& unitB)
     qlib::ptr_list<CArmyUnitData*> target;
     target.AppendToSharedList(const_cast<CArmyUnitData*>(&unitB));
     std::vector<int> visited;
-    qlib::ptr_list<CHexData*> waypoints;
     qlib::ptr_list<CHexData*> reached;
-    qlib::ptr_list<CArmyUnitData*> around;
     for (const CHexData* const pGoal : ring) {
         const std::vector<CHexData*> line = CollectLineFromHex(nHex, pGoal->GetId());
         bool bOpen = true;
         for (std::size_t i = 0; i + 1 < line.size() && bOpen; ++i)
             bOpen = IsHexPassable(line[i], true, nForceId, false);
         if (!bOpen) continue;
-        waypoints.ClearSharedList();
-        for (CHexData* const pWaypoint : SpreadOverFive(line)) waypoints.AppendToSharedList(pWaypoint);
         int nEnd = kNoHex;
-        SimulateMarch(unitA, waypoints, pGoal->GetId(), nEnd, reached);
+        SimulateLineMarch(unitA, line, pGoal->GetId(), nEnd, reached);
         if (!IsMapHexId(nEnd)) continue;
         if (nEnd != pGoal->GetId() && std::find(visited.begin(), visited.end(), nEnd) != visited.end()) continue;
         visited.push_back(nEnd);
-        bool bPassesHostile = false;
-        for (const CHexData* const pStep : reached) {
-            CollectAllArmyUnitsInRange(pStep, 1, around);
-            for (const CArmyUnitData* const pOther : around)
-                bPassesHostile = bPassesHostile || (pOther && IsActiveHostileArmyUnit(*pOther, nForceId));
-            if (bPassesHostile) break;
-        }
-        if (bPassesHostile) continue;
+        if (MarchPassesActiveHostile(reached, nForceId)) continue;
         CArmyUnitData* pCutOff = nullptr;
         if (FindArmyUnitCutOffByHexes(nForceId, reached, target, pCutOff) && IsValidRecord(pCutOff)) return true;
     }
