@@ -108,6 +108,43 @@ TEST_F(ArmyDetourTest, RouteStaysWithoutAForeignAreaOrANeighbourStep)
     }
 }
 
+// Only two ways lead from (40, 30) to (44, 30) through a wall of terrain
+// without a move cost: straight along row 30 through force 5's area 3, and
+// a detour of seven hexes below it in the unit's own area 1.
+using ArmyDetourSamplingTest = CAreaPlanningTest;
+
+TEST_F(ArmyDetourSamplingTest, DetourOfSevenHexesSamplesPositionsOneTwoFourAndFive)
+{
+    const std::vector<int> straight = {HexIdAt(40, 30), HexIdAt(41, 30), HexIdAt(42, 30), HexIdAt(43, 30),
+                                       HexIdAt(44, 30)};
+    const std::vector<int> detour = {HexIdAt(40, 30), HexIdAt(40, 31), HexIdAt(41, 32), HexIdAt(42, 32),
+                                     HexIdAt(43, 32), HexIdAt(44, 31), HexIdAt(44, 30)};
+    for (std::size_t n = 1; n < detour.size(); ++n) ASSERT_TRUE(IsAdjacentHex(detour[n - 1], detour[n])) << n;
+    CArmyUnitData& unit = UnitOfForce3At(HexIdAt(40, 30));
+    m_world.City(2, 5, HexIdAt(10, 10));
+    m_world.Terrain(9, 0);
+    for (int nRow = 26; nRow <= 35; ++nRow)
+        for (int nColumn = 36; nColumn <= 48; ++nColumn) m_world.Hex(HexIdAt(nColumn, nRow)).SetTerrainId(9);
+    for (const std::vector<int>* pWay : {&straight, &detour})
+        for (const int nHex : *pWay) m_world.Hex(nHex).SetTerrainId(1);
+    m_world.Area(1, 1, HexIdAt(40, 30));
+    m_world.Area(2, 1, HexIdAt(44, 30));
+    m_world.Area(3, 2, HexIdAt(42, 30));
+    for (const int nHex : {HexIdAt(40, 31), HexIdAt(41, 32), HexIdAt(42, 32), HexIdAt(43, 32)})
+        m_world.Hex(nHex).SetAreaId(1);
+    m_world.Hex(HexIdAt(44, 31)).SetAreaId(2);
+    for (const int nHex : {HexIdAt(41, 30), HexIdAt(42, 30), HexIdAt(43, 30)}) {
+        m_world.Hex(nHex).SetAreaId(3);
+        m_world.Hex(nHex).SetForceId(5);
+    }
+    Join(1, 2);
+    for (int n = 0; n < 5; ++n) unit.SetRouteHex(n, kNoHex);
+    unit.SetRouteHex(0, HexIdAt(44, 30));
+
+    EXPECT_EQ(DetourArmyUnitAroundForeignAreas(nullptr, unit), 1);
+    EXPECT_EQ(RouteOf(unit), (std::array<int, 5>{detour[1], detour[2], detour[4], detour[5], HexIdAt(44, 30)}));
+}
+
 // Computer force 5's troops 5 of one strong supply unit U at (50, 40), its
 // home city 2 east of a wall along column 55 that only the hex (55, 40)
 // opens; player force 3's weak unit P west of the gap. A march of P
