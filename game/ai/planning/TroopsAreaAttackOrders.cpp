@@ -60,7 +60,8 @@ int CountAreaHexes(const CAreaData& area)
 void AppendOtherForceHexes(const CAreaData& area, int nForceId, qlib::ptr_list<CHexData*>& pool)
 {
     for (CHexData* const pHex : CAreaHexIterator::RangeOf(area))
-        if (pHex->GetForceId() != nForceId && pHex->GetTerrainId() != kRoughTerrain) pool.AppendToSharedList(pHex);
+        if (pHex->GetForceId() != nForceId && pHex->GetTerrainId() != kRoughTerrain)
+            pool.AppendToSharedList(pHex);
 }
 
 void ClearRoute(CArmyUnitData& unit)
@@ -119,8 +120,8 @@ void PlanThroughPool(CArmyUnitData& unit, const CAreaData& area, qlib::ptr_list<
 
 // The area of the list from P's entry on that the split sends the strong
 // half to; P itself unless a later own area is not yet secured.
-const CAreaData* ChooseSecondArea(const CAreaData* pSecond, const qlib::ptr_list<CAreaData*>& areas, int nForceId,
-                                  int nThreshold)
+const CAreaData* ChooseSecondArea(const CAreaData* pSecond, const qlib::ptr_list<CAreaData*>& areas,
+                                  int nForceId, int nThreshold)
 {
     bool bFromSecond = false;
     for (const CAreaData* const pArea : areas) {
@@ -134,7 +135,8 @@ const CAreaData* ChooseSecondArea(const CAreaData* pSecond, const qlib::ptr_list
         for (const CHexData* const pHex : CAreaHexIterator::RangeOf(*pArea)) {
             ++nHexes;
             const int nOwner = pHex->GetForceId();
-            if (nOwner == nForceId || !IsForceHostileTo(nForceId, nOwner) || pHex->GetTerrainId() == kRoughTerrain)
+            if (nOwner == nForceId || !IsForceHostileTo(nForceId, nOwner) ||
+                pHex->GetTerrainId() == kRoughTerrain)
                 ++nSecured;
         }
         // An area of no hexes has no secured share.
@@ -183,7 +185,8 @@ void IssueSplitAreaAttackOrders(const CTroopsData& troops, const CAreaData* pAre
     const int nForceId = GetTroopsDistrictForce(troops);
     qlib::ptr_list<CHexData*> pool;
     CollectAreaTargetHexes(troops, pArea, pool);
-    const CAreaData* const pOther = pSecond ? ChooseSecondArea(pSecond, areas, nForceId, nThreshold) : nullptr;
+    const CAreaData* const pOther =
+        pSecond ? ChooseSecondArea(pSecond, areas, nForceId, nThreshold) : nullptr;
     qlib::ptr_list<CHexData*> otherPool;
     if (pOther) AppendOtherForceHexes(*pOther, nForceId, otherPool);
 
@@ -240,8 +243,8 @@ int PlanArmyRelayHexesToHex(CArmyUnitData& unit, int nHexId, int nRings)
     HexRoute route;
     const HexPathSearchContext context;
     const std::int32_t nWaypoint = nHexId;
-    if (!BuildHexRouteThroughWaypoints(route, context, unit.GetHexId(), &nWaypoint, 1, hex_search::kTerrainCost,
-                                       kRouteBuffer))
+    if (!BuildHexRouteThroughWaypoints(route, context, unit.GetHexId(), &nWaypoint, 1,
+                                       hex_search::kTerrainCost, kRouteBuffer))
         return 0;
     // The route lives in the search buffer; keep a copy while other
     // searches may run.

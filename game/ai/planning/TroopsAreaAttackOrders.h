@@ -22,7 +22,8 @@ class CTroopsData;
 
 // The target hexes of the area for the troops, in area hex order, into the
 // list (emptied first); the count.
-int CollectAreaTargetHexes(const CTroopsData& troops, const CAreaData* pArea, qlib::ptr_list<CHexData*>& pool);
+int CollectAreaTargetHexes(const CTroopsData& troops, const CAreaData* pArea,
+                           qlib::ptr_list<CHexData*>& pool);
 
 // Every army unit of the troops sweeps the area: its five relay hexes are
 // taken one by one from the shared pool of target hexes, the area's centre

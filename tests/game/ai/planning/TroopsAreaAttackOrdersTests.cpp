@@ -231,12 +231,14 @@ TEST_F(TroopsAreaAttackOrdersTest, RelayHexesToAHexGoThroughHostileSeatsFromTheS
     CArmyUnitData& unit = Unit(1, HexIdAt(40, 51));
     unit.SetRouteHex(0, HexIdAt(1, 1));
     EXPECT_EQ(PlanArmyRelayHexesToHex(unit, HexIdAt(70, 51), 1), 1);
-    EXPECT_EQ(Route(unit), (std::vector<int>{HexIdAt(1, 1), CentreOf(11), CentreOf(14), CentreOf(15), CentreOf(16)}));
+    EXPECT_EQ(Route(unit),
+              (std::vector<int>{HexIdAt(1, 1), CentreOf(11), CentreOf(14), CentreOf(15), CentreOf(16)}));
 
     // Nothing hostile near the way: entries untouched, 0.
     for (int s = 0; s < 5; ++s) unit.SetRouteHex(s, HexIdAt(2, s));
     EXPECT_EQ(PlanArmyRelayHexesToHex(unit, HexIdAt(40, 60), 1), 0);
-    EXPECT_EQ(Route(unit), (std::vector<int>{HexIdAt(2, 0), HexIdAt(2, 1), HexIdAt(2, 2), HexIdAt(2, 3), HexIdAt(2, 4)}));
+    EXPECT_EQ(Route(unit),
+              (std::vector<int>{HexIdAt(2, 0), HexIdAt(2, 1), HexIdAt(2, 2), HexIdAt(2, 3), HexIdAt(2, 4)}));
     EXPECT_EQ(PlanArmyRelayHexesToHex(unit, kNone, 1), 0) << "no route";
 }
 
