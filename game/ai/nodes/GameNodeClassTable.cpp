@@ -22,6 +22,7 @@
 #include "game/ai/nodes/VariableNodes.h"
 #include "game/ai/nodes/army/ArmyNodes.h"
 #include "game/ai/nodes/force/ForceNodes.h"
+#include "game/ai/nodes/troops/TroopsInterceptNode.h"
 #include "game/ai/nodes/troops/TroopsMarchNodes.h"
 
 #include <atomic>
@@ -84,7 +85,7 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0xce0850fa, "CExecuteConstructNode", kPendingNodeClass},
     {0x80a285a7, "CExecuteFacilityAttackNode", kPendingNodeClass},
     {0x01d19a64, "CExecuteFootholdOccupyNode", kPendingNodeClass},
-    {0x73547ae5, "CExecuteInterceptNode", kPendingNodeClass},
+    {0x73547ae5, "CExecuteInterceptNode", &CreateQuarlLeafNode<CExecuteInterceptNode>},
     {0x465f73fa, "CGetMyselfTroopsInfoNode", kPendingNodeClass},
     {0x6b472bec, "CGetMyselfTroopsNode", kPendingNodeClass},
     {0x8ea4010f, "CGetRelayHexListNode", kPendingNodeClass},
