@@ -26,6 +26,8 @@ namespace {
 
 using record_ids::kNoHex;
 constexpr int kNoDistance = 9999;
+// The caution-troops pool: entries 1..500 (entry 0 is never used).
+constexpr int kLastCautionEntry = 500;
 // The enemy must outweigh what the district already sends against it by
 // more than this before the troops switch to it.
 constexpr int kUncoveredMargin = 300;
@@ -121,7 +123,7 @@ CCautionTroopsData* ChooseEnemy(const CTroopsData& troops, CCautionTroopsData* p
     for (const CArmyUnitData* const pUnit : pEnemy->GetArmyUnits())
         if (pUnit) nBest = std::min(nBest, Distance(pUnit->GetHexId(), nFootholdHex));
     const int nForce = pEnemy->GetForceId();
-    for (int nId = 1; nId <= CCautionTroopsData::kMaxStoredArmyUnits; ++nId) {
+    for (int nId = 1; nId <= kLastCautionEntry; ++nId) {
         CCautionTroopsData* const pOther = pRoot->GetCautionTroops(nId);
         if (!IsValidRecord(pOther) || pOther == pEnemy || pOther->GetFootholdId() != nFoothold ||
             pOther->GetForceId() != nForce)
@@ -226,8 +228,7 @@ vexa::BehaviorTreeStatus CExecuteInterceptNode::Execute(vexa::BehaviorTreeInstan
     const int nForce = GetTroopsDistrictForce(troops);
 
     const int nEnemyId = troops.GetTargetIndex();
-    CCautionTroopsData* pEnemy =
-        pRoot->GetCautionTroops(nEnemyId > CCautionTroopsData::kMaxStoredArmyUnits ? 0 : nEnemyId);
+    CCautionTroopsData* pEnemy = pRoot->GetCautionTroops(nEnemyId > kLastCautionEntry ? 0 : nEnemyId);
     pEnemy = ChooseEnemy(troops, pEnemy, block);
     const std::vector<CArmyUnitData*> enemies =
         IsValidRecord(pEnemy) ? ComingUnits(*pEnemy) : std::vector<CArmyUnitData*>{};

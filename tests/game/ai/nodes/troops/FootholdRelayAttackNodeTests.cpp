@@ -114,6 +114,60 @@ TEST_F(FootholdRelayAttackTest, RefusedPlans)
     }
 }
 
+TEST_F(FootholdRelayAttackTest, AHostileAreaTheLeadStandsInIsCaughtUpWhenNearEnoughForThePurpose)
+{
+    // Area 3 (enemy, seated on (12, 50)) reaches east along row 50 to
+    // column 20; areas 7 and 8 are the relay areas planned.
+    Block(3, kEnemy);
+    for (int c = 13; c <= 20; ++c) {
+        m_world.Hex(HexIdAt(c, 50)).SetAreaId(3);
+        m_world.Hex(HexIdAt(c, 50)).SetForceId(kEnemy);
+    }
+    Block(7, kEnemy);
+    Block(8, kEnemy);
+    CArmyUnitData& unit = Unit(1, HexIdAt(16, 50));
+    struct Case {
+        int nPurpose;
+        int nColumn; // of the lead unit on row 50, 4 + n hexes from the seat
+        bool bCaughtUp;
+    };
+    const Case cases[] = {
+        {8, 16, true}, {8, 17, false}, {9, 18, true}, {9, 19, false}, {11, 13, false}, {2, 20, true},
+    };
+    for (const Case& c : cases) {
+        MoveUnit(unit, HexIdAt(c.nColumn, 50));
+        Troops().SetPurpose(c.nPurpose);
+        Relay({Seat(7), 0, Seat(8)});
+        auto& node = Node(50);
+        EXPECT_EQ(Tick(node), kRunning) << c.nPurpose << " at " << c.nColumn;
+        const std::vector<int> expected =
+            c.bCaughtUp ? std::vector<int>{Seat(3), Seat(7), Seat(8)} : std::vector<int>{Seat(7), 0, Seat(8)};
+        const std::vector<int> relay = RelayHexes();
+        EXPECT_EQ(std::vector<int>(relay.begin(), relay.begin() + 3), expected)
+            << c.nPurpose << " at " << c.nColumn;
+        EXPECT_EQ(BlockOf<RelayBlock>(node).m_pCurrentArea->GetId(), c.bCaughtUp ? 3 : 7);
+    }
+
+    // On a plan under way the caught-up area becomes the current one.
+    Troops().SetPurpose(2);
+    MoveUnit(unit, HexIdAt(4, 56));
+    Relay({Seat(7)});
+    auto& node = Node(50);
+    EXPECT_EQ(Tick(node), kRunning);
+    EXPECT_EQ(BlockOf<RelayBlock>(node).m_pCurrentArea->GetId(), 7);
+    MoveUnit(unit, HexIdAt(14, 50));
+    EXPECT_EQ(Tick(node), kRunning);
+    EXPECT_EQ(BlockOf<RelayBlock>(node).m_pCurrentArea->GetId(), 3);
+    EXPECT_EQ(AreaOfHex(unit.GetRouteHex(0)), 3);
+    // A city area is never caught up.
+    m_world.City(3, kEnemy, Seat(3));
+    m_world.Root().GetArea(3)->SetCityId(3);
+    Relay({Seat(7)});
+    auto& city = Node(50);
+    EXPECT_EQ(Tick(city), kRunning);
+    EXPECT_EQ(RelayHexes()[0], Seat(7));
+}
+
 TEST_F(FootholdRelayAttackTest, AnOffRouteAreaIsAttackedUntilAUnitComesNearOrTheWayIsBlocked)
 {
     // Area 20 lies off the way from the unit to the foothold, wholly the
