@@ -210,11 +210,11 @@ void RouteAroundHostileCities(CArmyUnitData& unit, const CArmyUnitData& target, 
 
 vexa::BehaviorTreeStatus CExecuteInterceptNode::Execute(vexa::BehaviorTreeInstance* pInstance, void* pContext)
 {
-    auto* const pTroops = static_cast<CTroopsData*>(pContext);
     const CGorvData* const pRoot = Root();
-    if (!pInstance || !pRoot || !IsValidRecord(pTroops)) return vexa::kBehaviorTreeFailure;
-    auto* const pBlock = static_cast<SBTExecuteInterceptRuntimeData*>(pInstance->TakeRuntimeData(this));
-    if (!pBlock) return vexa::kBehaviorTreeFailure;
+    CTroopsData* pTroops = nullptr;
+    SBTExecuteInterceptRuntimeData* pBlock = nullptr;
+    if (!pRoot || !troops_march::TakePlan(pInstance, pContext, this, pTroops, pBlock))
+        return vexa::kBehaviorTreeFailure;
     CTroopsData& troops = *pTroops;
     SBTExecuteInterceptRuntimeData& block = *pBlock;
     const int nRouteSwitch = node_reads::ReadIntOrZero(pInstance, KeyParam(0));

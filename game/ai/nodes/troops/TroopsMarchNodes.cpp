@@ -188,10 +188,10 @@ void OrderUnit(CArmyUnitData& unit, int nOrderKind, int nTargetKind, int nTarget
 vexa::BehaviorTreeStatus CAttackFootholdRelayAreaAttackNode::Execute(vexa::BehaviorTreeInstance* pInstance,
                                                                      void* pContext)
 {
-    auto* const pTroops = static_cast<CTroopsData*>(pContext);
-    if (!pInstance || !IsValidRecord(pTroops)) return vexa::kBehaviorTreeFailure;
-    auto* const pBlock = static_cast<SBTAttackFootholdRelayAreaAttack*>(pInstance->TakeRuntimeData(this));
-    if (!pBlock) return vexa::kBehaviorTreeFailure;
+    CTroopsData* pTroops = nullptr;
+    SBTAttackFootholdRelayAreaAttack* pBlock = nullptr;
+    if (!troops_march::TakePlan(pInstance, pContext, this, pTroops, pBlock))
+        return vexa::kBehaviorTreeFailure;
     CTroopsData& troops = *pTroops;
     SBTAttackFootholdRelayAreaAttack& block = *pBlock;
     const int nForce = GetTroopsDistrictForce(troops);
@@ -598,10 +598,10 @@ void MarchAlongRelayHexes(CTroopsData& troops, const SBTExecuteAreaAttackNodeRun
 vexa::BehaviorTreeStatus CExecuteAreaAttackNode::Execute(vexa::BehaviorTreeInstance* pInstance,
                                                          void* pContext)
 {
-    auto* const pTroops = static_cast<CTroopsData*>(pContext);
-    if (!pInstance || !IsValidRecord(pTroops)) return vexa::kBehaviorTreeFailure;
-    auto* const pBlock = static_cast<SBTExecuteAreaAttackNodeRuntimeData*>(pInstance->TakeRuntimeData(this));
-    if (!pBlock) return vexa::kBehaviorTreeFailure;
+    CTroopsData* pTroops = nullptr;
+    SBTExecuteAreaAttackNodeRuntimeData* pBlock = nullptr;
+    if (!troops_march::TakePlan(pInstance, pContext, this, pTroops, pBlock))
+        return vexa::kBehaviorTreeFailure;
     CTroopsData& troops = *pTroops;
     SBTExecuteAreaAttackNodeRuntimeData& block = *pBlock;
     const int nThreshold = node_reads::ReadIntOrZero(pInstance, KeyParam(0));
@@ -712,10 +712,10 @@ void OccupyThroughLastAreas(CTroopsData& troops, const qlib::ptr_list<CAreaData*
 vexa::BehaviorTreeStatus CExecuteAreaOccupyNode::Execute(vexa::BehaviorTreeInstance* pInstance,
                                                          void* pContext)
 {
-    auto* const pTroops = static_cast<CTroopsData*>(pContext);
-    if (!pInstance || !IsValidRecord(pTroops)) return vexa::kBehaviorTreeFailure;
-    auto* const pBlock = static_cast<SBTExecuteAreaOccupyRuntimeData*>(pInstance->TakeRuntimeData(this));
-    if (!pBlock) return vexa::kBehaviorTreeFailure;
+    CTroopsData* pTroops = nullptr;
+    SBTExecuteAreaOccupyRuntimeData* pBlock = nullptr;
+    if (!troops_march::TakePlan(pInstance, pContext, this, pTroops, pBlock))
+        return vexa::kBehaviorTreeFailure;
     CTroopsData& troops = *pTroops;
     SBTExecuteAreaOccupyRuntimeData& block = *pBlock;
     const int nForce = GetTroopsDistrictForce(troops);

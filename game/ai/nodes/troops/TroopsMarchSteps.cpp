@@ -47,6 +47,12 @@ int OwnerOf(const CHexData& hex)
 
 } // namespace
 
+CTroopsData* ValidTroops(void* pContext)
+{
+    auto* const pTroops = static_cast<CTroopsData*>(pContext);
+    return IsValidRecord(pTroops) ? pTroops : nullptr;
+}
+
 bool IsNoMarchPurpose(int nPurpose)
 {
     return nPurpose == 0 || nPurpose == 7 || nPurpose == 17 || nPurpose == 18;

@@ -8,6 +8,7 @@
 // area's hex count (integer division); an area of no hexes has share 0.
 
 #include "engine/platform/memory/PtrList.h"
+#include "game/ai/bt/BehaviorTreeInstance.h"
 
 class CAreaData;
 class CArmyUnitData;
@@ -17,6 +18,20 @@ class CHexData;
 class CTroopsData;
 
 namespace troops_march {
+
+// The agent record of a run as a troops record; null when it is not valid.
+CTroopsData* ValidTroops(void* pContext);
+// The troops record a run is for (the agent record) and the node's block in
+// its instance; false when the instance is missing, the record is not a
+// valid troops record or the node has no block there.
+template <class TBlock>
+bool TakePlan(vexa::BehaviorTreeInstance* pInstance, void* pContext, const vexa::CBehaviorTreeNode* pNode,
+              CTroopsData*& pTroops, TBlock*& pBlock)
+{
+    pTroops = ValidTroops(pContext);
+    pBlock = pInstance ? static_cast<TBlock*>(pInstance->TakeRuntimeData(pNode)) : nullptr;
+    return pTroops && pBlock;
+}
 
 // Purposes for which no troops marches: 0, 7, 17 and 18.
 bool IsNoMarchPurpose(int nPurpose);
