@@ -35,6 +35,9 @@ constexpr int kUncoveredMargin = 300;
 constexpr int kDrift = 5;
 constexpr int kPlannedRelayRings = 2;
 constexpr int kRouteBuffer = 2;
+// No search flag: flat step costs and the plain rules, the avoid list among
+// them.
+constexpr int kDetourSearchFlags = 0;
 constexpr int kRelaySamples = 5;
 constexpr int kInterceptPurpose = 1;
 constexpr int kOrderAttackUnit = 7;
@@ -193,8 +196,11 @@ void RouteAroundHostileCities(CArmyUnitData& unit, const CArmyUnitData& target, 
         for (CHexData* const pHex : CAreaHexIterator::RangeOf(*pArea)) avoid.AppendToSharedList(pHex);
     }
     if (!bAvoid) return;
+    // The detour is searched under the plain rules at the same flat step
+    // cost: the passability-only search does not look at an avoid list, so
+    // under its flags the detour would be the direct route again.
     context.m_pForbidden = &avoid;
-    if (!BuildHexRouteThroughWaypoints(route, context, unit.GetHexId(), &nGoal, 1, hex_search::kPassableOnly,
+    if (!BuildHexRouteThroughWaypoints(route, context, unit.GetHexId(), &nGoal, 1, kDetourSearchFlags,
                                        kRouteBuffer))
         return;
     // Five samples spread over the detour; a short one (five hexes or

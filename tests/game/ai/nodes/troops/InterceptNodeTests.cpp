@@ -5,6 +5,7 @@
 #include "game/ai/nodes/troops/TroopsInterceptNode.h"
 #include "game/rules/armies/ArmyEvaluation.h"
 #include "game/rules/map/HexGrid.h"
+#include "game/rules/map/HexRouteSearch.h"
 #include "tests/game/ai/nodes/troops/TroopsMarchTestSupport.h"
 
 #include <vector>
@@ -94,6 +95,70 @@ TEST_F(InterceptTest, UnitsFillTheNearestUncoveredEnemyThenTheNearest)
     EXPECT_EQ(Targets(units), (std::vector<int>{12, 11, 11}));
     EXPECT_EQ(BlockOf<InterceptBlock>(node).m_nTicks, 1);
     EXPECT_EQ(Troops().GetPurpose(), 1);
+}
+
+TEST_F(InterceptTest, EqualDistancesFillTheEnemiesInTheirListOrder)
+{
+    // The enemy units stand on either side of the troops' two units, as
+    // far from each.
+    EnemyUnit(11, HexIdAt(15, 50));
+    EnemyUnit(12, HexIdAt(25, 50));
+    const std::vector<CArmyUnitData*> units = {&OwnUnit(1, HexIdAt(20, 50)), &OwnUnit(2, HexIdAt(20, 52))};
+    for (const int nHex : {HexIdAt(20, 50), HexIdAt(20, 52)})
+        ASSERT_EQ(HexDistance(nHex, HexIdAt(15, 50)), HexDistance(nHex, HexIdAt(25, 50)));
+    struct Case {
+        std::initializer_list<int> listed;
+        std::vector<int> targets;
+    };
+    const Case cases[] = {{{11, 12}, {11, 12}}, {{12, 11}, {12, 11}}};
+    for (const Case& c : cases) {
+        Entry(1, 7, c.listed);
+        auto& node = Node();
+        EXPECT_EQ(Tick(node), kRunning);
+        EXPECT_EQ(Targets(units), c.targets);
+    }
+}
+
+TEST_F(InterceptTest, AShortDetourGivesItsFirstHexFiveTimes)
+{
+    // A one-hex enemy city area stands between the unit and the enemy unit
+    // two hexes away; the other hexes between them cannot be entered.
+    const int nUnitHex = HexIdAt(50, 70);
+    const int nCityHex = HexIdAt(51, 70);
+    const int nEnemyHex = HexIdAt(52, 70);
+    m_world.City(3, kEnemy, nCityHex);
+    m_world.Area(40, 3, nCityHex);
+    m_world.Hex(nCityHex).SetForceId(kEnemy);
+    m_world.Terrain(9, 0);
+    for (int nDirection = 1; nDirection <= 6; ++nDirection) {
+        const int nAround = GetNeighborHexId(nCityHex, nDirection);
+        if (nAround != nUnitHex && nAround != nEnemyHex && IsAdjacentHex(nAround, nEnemyHex) &&
+            IsAdjacentHex(nAround, nUnitHex))
+            m_world.Hex(nAround).SetTerrainId(9);
+    }
+    EnemyUnit(11, nEnemyHex);
+    Entry(1, 7, {11});
+    CArmyUnitData& unit = OwnUnit(1, nUnitHex);
+
+    // The direct way crosses the city; the detour the unit is given (the
+    // city hex forbidden) is at most five hexes long.
+    qlib::ptr_list<CHexData*> avoid;
+    avoid.AppendToSharedList(m_world.Root().GetHex(nCityHex));
+    HexPathSearchContext context;
+    context.m_pForbidden = &avoid;
+    HexRoute detour;
+    const std::int32_t nGoal = nEnemyHex;
+    ASSERT_TRUE(BuildHexRouteThroughWaypoints(detour, {}, nUnitHex, &nGoal, 1, hex_search::kPassableOnly, 2));
+    ASSERT_EQ(detour.m_nCount, 3);
+    ASSERT_EQ(detour.m_pHexes[1], nCityHex);
+    ASSERT_TRUE(BuildHexRouteThroughWaypoints(detour, context, nUnitHex, &nGoal, 1, 0, 2));
+    ASSERT_LE(detour.m_nCount, 5);
+    ASSERT_GT(detour.m_nCount, 3) << "the direct way is closed";
+
+    auto& node = Node();
+    EXPECT_EQ(Tick(node), kRunning);
+    EXPECT_EQ(Route(unit), std::vector<int>(5, nUnitHex));
+    EXPECT_EQ(unit.GetTargetIndex(), 11);
 }
 
 TEST_F(InterceptTest, ThePlanEnds)
@@ -216,8 +281,14 @@ TEST_F(InterceptTest, ACloserUncoveredEnemyTroopsOfTheSameForceTakesOver)
 
 TEST_F(InterceptTest, UnitsAreRoutedAroundHostileCities)
 {
-    // Enemy city 1's area (columns 39..41, rows 48..52) lies between the
-    // unit and the enemy unit.
+    // Enemy city 1's area (columns 39..41, rows 40..60) lies between the
+    // unit and the enemy unit; the unit's five relay hexes are spread over
+    // the way around it.
+    for (int c = 39; c <= 41; ++c)
+        for (int r = 40; r <= 60; ++r) {
+            m_world.Hex(HexIdAt(c, r)).SetAreaId(10);
+            m_world.Hex(HexIdAt(c, r)).SetForceId(kEnemy);
+        }
     EnemyUnit(11, HexIdAt(46, 50));
     Entry(1, 7, {11});
     m_world.Root().GetCity(1)->SetDistrictId(kEnemy);
@@ -229,7 +300,15 @@ TEST_F(InterceptTest, UnitsAreRoutedAroundHostileCities)
         ASSERT_NE(nHex, kNone);
         EXPECT_NE(AreaOfHex(nHex), 10) << nHex;
     }
-    EXPECT_LE(HexDistance(route.back(), HexIdAt(46, 50)), 2) << "the last sample lies by the target";
+    EXPECT_LE(HexDistance(route.back(), HexIdAt(46, 50)), 5) << "the last sample lies by the target";
+    // The direct way would have crossed the city's area.
+    HexRoute direct;
+    const std::int32_t nGoal = HexIdAt(46, 50);
+    ASSERT_TRUE(
+        BuildHexRouteThroughWaypoints(direct, {}, HexIdAt(34, 50), &nGoal, 1, hex_search::kPassableOnly, 2));
+    bool bCrosses = false;
+    for (int i = 0; i < direct.m_nCount; ++i) bCrosses = bCrosses || AreaOfHex(direct.m_pHexes[i]) == 10;
+    EXPECT_TRUE(bCrosses);
 
     // Without a hostile city in the way no detour is planned; the route
     // switch then plans through hostile area seats near the way.
