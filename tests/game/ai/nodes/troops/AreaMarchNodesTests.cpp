@@ -2,6 +2,7 @@
 // buildings and the occupation route: where each walk stops, what the
 // troops' units are told, and how each plan ends.
 
+#include "engine/platform/streams/MemoryStream.h"
 #include "game/ai/lists/HeapList.h"
 #include "game/ai/nodes/troops/TroopsMarchNodes.h"
 #include "game/rules/map/HexGrid.h"
@@ -135,6 +136,39 @@ TEST_F(AreaMarchTest, TheAttackEndsRefusesOrMarchesAlongTheRelayHexes)
     // No relay area at all: Success at once.
     Troops().SetPurpose(3);
     EXPECT_EQ(Tick(node), kSuccess);
+}
+
+TEST_F(AreaMarchTest, ARunningAttackResumesWhereItStoodAfterASaveAndLoad)
+{
+    Block(2, kOwn);
+    Block(3, kEnemy);
+    Unit(1, HexIdAt(4, 50));
+    Relay({Seat(2), Seat(3)});
+    auto& node = AttackNode(50);
+    ASSERT_EQ(Tick(node), kRunning);
+    ASSERT_EQ(CurrentArea(node, 0), 3);
+    std::vector<std::uint8_t> saved(GetTroopsStateSize(*m_pTroopsInstance));
+    vexa::CMemoryOutputStream output;
+    ASSERT_TRUE(output.Open(saved.data(), 0, saved.size()));
+    ASSERT_TRUE(SaveTroopsState(*m_pTroopsInstance, output));
+
+    // Area 2 is lost again: a plan set up anew would stop there, the
+    // loaded one goes on with area 3.
+    Block(2, kEnemy);
+    vexa::BehaviorTreeInstance* const pLoaded = CreateTroopsInstance(m_pTroopsTree->Root());
+    ASSERT_NE(pLoaded, nullptr);
+    vexa::CMemoryInputStream input;
+    ASSERT_TRUE(input.Open(saved.data(), 0, saved.size()));
+    ASSERT_TRUE(LoadTroopsState(*pLoaded, input));
+    ASSERT_TRUE(pLoaded->GetBlackboard()->SetIntByName("T", 50));
+    DestroyTroopsInstance(m_pTroopsInstance);
+    m_pTroopsInstance = pLoaded;
+    EXPECT_EQ(Tick(node), kRunning);
+    EXPECT_EQ(CurrentArea(node, 0), 3);
+
+    m_pTroopsInstance->Reset();
+    EXPECT_EQ(Tick(node), kRunning);
+    EXPECT_EQ(CurrentArea(node, 0), 2) << "a fresh plan";
 }
 
 TEST_F(AreaMarchTest, OccupationOfAFootholdNoLongerHostileFallsBack)
