@@ -212,6 +212,7 @@ vexa::BehaviorTreeStatus CAttackFootholdRelayAreaAttackNode::Execute(vexa::Behav
 
     // Catch-up: a hostile area the lead unit stands in and is near enough to
     // becomes the first relay area.
+    CAreaData* pCaughtUp = nullptr;
     if (CAreaData* const pHere = pLead ? AreaOfHex(pLead->GetHexId()) : nullptr) {
         const int nSeat = pHere->GetCentreHexId();
         const int nDistance = HexDistance(pLead->GetHexId(), nSeat);
@@ -231,12 +232,18 @@ vexa::BehaviorTreeStatus CAttackFootholdRelayAreaAttackNode::Execute(vexa::Behav
             }
             relay.resize(kRelayHexes, kNoHex);
             for (int n = 0; n < kRelayHexes; ++n) troops.SetWaypoint(n, relay[static_cast<std::size_t>(n)]);
-            if (block.m_nStarted != 0) block.m_pCurrentArea = pHere;
+            pCaughtUp = pHere;
         }
     }
 
     qlib::ptr_list<CAreaData*> relayAreas;
     CollectRelayAreas(troops, ERelayWalk::SkipEmpty, true, relayAreas);
+    if (pCaughtUp && block.m_nStarted != 0) {
+        // The area the march was on follows the caught-up one, so that it
+        // is not skipped when the caught-up area is taken.
+        block.m_pCurrentArea = pCaughtUp;
+        block.m_pNextArea = NextAfter(relayAreas, pCaughtUp);
+    }
 
     // The target must still be an enemy's.
     if (!pFoothold || !IsForceHostileTo(nForce, pFoothold->GetForceId())) {

@@ -150,6 +150,7 @@ TEST_F(FootholdRelayAttackTest, AHostileAreaTheLeadStandsInIsCaughtUpWhenNearEno
 
     // On a plan under way the caught-up area becomes the current one.
     Troops().SetPurpose(2);
+    Block(3, kEnemy);
     MoveUnit(unit, HexIdAt(4, 56));
     Relay({Seat(7)});
     auto& node = Node(50);
@@ -159,7 +160,14 @@ TEST_F(FootholdRelayAttackTest, AHostileAreaTheLeadStandsInIsCaughtUpWhenNearEno
     EXPECT_EQ(Tick(node), kRunning);
     EXPECT_EQ(BlockOf<RelayBlock>(node).m_pCurrentArea->GetId(), 3);
     EXPECT_EQ(AreaOfHex(unit.GetRouteHex(0)), 3);
+    // Area 3 taken, the march goes back to area 7 rather than past it.
+    Block(3, kOwn);
+    for (int c = 13; c <= 20; ++c) m_world.Hex(HexIdAt(c, 50)).SetForceId(kOwn);
+    EXPECT_EQ(Tick(node), kRunning);
+    EXPECT_EQ(BlockOf<RelayBlock>(node).m_pCurrentArea->GetId(), 7);
     // A city area is never caught up.
+    Block(3, kEnemy);
+    for (int c = 13; c <= 20; ++c) m_world.Hex(HexIdAt(c, 50)).SetForceId(kEnemy);
     m_world.City(3, kEnemy, Seat(3));
     m_world.Root().GetArea(3)->SetCityId(3);
     Relay({Seat(7)});
