@@ -186,6 +186,34 @@ TEST_F(TroopsAreaAttackOrdersTest, SplitWithTwoUnitsOrNoSecondAreaSweepsTheArea)
     for (const CArmyUnitData* const pUnit : {&a, &b, &c}) EXPECT_EQ(AreasOfRoute(*pUnit), std::set<int>{2});
 }
 
+TEST_F(TroopsAreaAttackOrdersTest, AnAreaWithoutHexesHoldsNoShare)
+{
+    // Area 5's seat hex lies in area 6: area 5 has no hex of its own, yet
+    // its seat is the troops' force's.
+    const CAreaData& first = Block(2, kEnemy);
+    Block(3, kOwn);
+    AreaOf(5);
+    Block(6, kEnemy);
+    m_world.Hex(CentreOf(5)).SetAreaId(6);
+    m_world.Hex(CentreOf(5)).SetForceId(kOwn);
+    qlib::ptr_list<CAreaData*> areas;
+    for (const int n : {3, 5}) areas.AppendToSharedList(Root().GetArea(n));
+    std::vector<CArmyUnitData*> units;
+    for (int n = 1; n <= 4; ++n) units.push_back(&Unit(n, HexIdAt(12, 40 + n)));
+    // Area 3 is secured; area 5 has nothing secured: the strong half goes
+    // there and, with nothing to take, to its seat.
+    IssueSplitAreaAttackOrders(Troops(), &first, Root().GetArea(3), areas, 1);
+    int nToSeat = 0;
+    for (const CArmyUnitData* const pUnit : units) nToSeat += pUnit->GetRouteHex(0) == CentreOf(5) ? 1 : 0;
+    EXPECT_EQ(nToSeat, 2);
+
+    // The taken share of an area without hexes is 0 as well: below 1 per
+    // cent the next area is not asked for.
+    CArmyUnitData& last = *units.back();
+    IssueAreaAttackOrdersWithNextArea(Troops(), Root().GetArea(5), areas, 1);
+    EXPECT_EQ(Route(last), (std::vector<int>{CentreOf(5), kNone, kNone, kNone, kNone}));
+}
+
 TEST_F(TroopsAreaAttackOrdersTest, AttackOrdersPlanThroughThePoolOrGoToTheCentre)
 {
     CAreaData& area = Block(2, kOwn);
