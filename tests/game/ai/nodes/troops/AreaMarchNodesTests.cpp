@@ -14,14 +14,7 @@
 
 namespace {
 
-using marchtest::HexIdAt;
-using marchtest::kEnemy;
-using marchtest::kNone;
-using marchtest::kOwn;
-
-constexpr int kSuccess = vexa::kBehaviorTreeSuccess;
-constexpr int kFailure = vexa::kBehaviorTreeFailure;
-constexpr int kRunning = vexa::kBehaviorTreeRunning;
+using namespace marchtest;
 
 class AreaMarchTest : public marchtest::CTroopsMarchTest {
 protected:

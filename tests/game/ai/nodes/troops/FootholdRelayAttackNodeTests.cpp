@@ -14,15 +14,8 @@
 
 namespace {
 
-using marchtest::HexIdAt;
-using marchtest::kEnemy;
-using marchtest::kNone;
-using marchtest::kOwn;
+using namespace marchtest;
 using RelayBlock = SBTAttackFootholdRelayAreaAttack;
-
-constexpr int kSuccess = vexa::kBehaviorTreeSuccess;
-constexpr int kFailure = vexa::kBehaviorTreeFailure;
-constexpr int kRunning = vexa::kBehaviorTreeRunning;
 
 class FootholdRelayAttackTest : public marchtest::CTroopsMarchTest {
 protected:

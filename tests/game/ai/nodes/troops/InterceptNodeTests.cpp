@@ -12,15 +12,9 @@
 
 namespace {
 
-using marchtest::HexIdAt;
-using marchtest::kEnemy;
-using marchtest::kNone;
-using marchtest::kOwn;
+using namespace marchtest;
 using InterceptBlock = SBTExecuteInterceptRuntimeData;
 
-constexpr int kSuccess = vexa::kBehaviorTreeSuccess;
-constexpr int kFailure = vexa::kBehaviorTreeFailure;
-constexpr int kRunning = vexa::kBehaviorTreeRunning;
 constexpr int kSoldiers = 1000;
 
 class InterceptTest : public marchtest::CTroopsMarchTest {

@@ -29,6 +29,9 @@ inline constexpr int kEnemy = 5;
 inline constexpr int kNone = 48400;
 inline constexpr int kEnemyCity = 1;
 inline constexpr int kFootholdArea = 10;
+inline constexpr int kSuccess = vexa::kBehaviorTreeSuccess;
+inline constexpr int kFailure = vexa::kBehaviorTreeFailure;
+inline constexpr int kRunning = vexa::kBehaviorTreeRunning;
 
 class CTroopsMarchTest : public testsupport::CAiNodeFixture {
 protected:
