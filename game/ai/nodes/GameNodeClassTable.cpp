@@ -22,6 +22,8 @@
 #include "game/ai/nodes/VariableNodes.h"
 #include "game/ai/nodes/army/ArmyNodes.h"
 #include "game/ai/nodes/force/ForceNodes.h"
+#include "game/ai/nodes/troops/TroopsInterceptNode.h"
+#include "game/ai/nodes/troops/TroopsMarchNodes.h"
 
 #include <atomic>
 
@@ -72,17 +74,18 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0x9d091cfb, "CArmySetRelayNode", kPendingNodeClass},
     {0x9f649845, "CArmySetRetreatNode", kPendingNodeClass},
     {0xc22c23ba, "CArmySetTargetArmyNode", kPendingNodeClass},
-    {0x40182782, "CAttackFootholdRelayAreaAttackNode", kPendingNodeClass},
-    {0x6a79ce39, "CDecideAreaOccupyRouteNode", kPendingNodeClass},
-    {0x33bb60bd, "CExecuteAreaAttackNode", kPendingNodeClass},
-    {0x03d36144, "CExecuteAreaOccupyNode", kPendingNodeClass},
-    {0x6e0a0754, "CExecuteAttackAreaBuildingNode", kPendingNodeClass},
+    {0x40182782, "CAttackFootholdRelayAreaAttackNode",
+     &CreateQuarlLeafNode<CAttackFootholdRelayAreaAttackNode>},
+    {0x6a79ce39, "CDecideAreaOccupyRouteNode", &CreateQuarlLeafNode<CDecideAreaOccupyRouteNode>},
+    {0x33bb60bd, "CExecuteAreaAttackNode", &CreateQuarlLeafNode<CExecuteAreaAttackNode>},
+    {0x03d36144, "CExecuteAreaOccupyNode", &CreateQuarlLeafNode<CExecuteAreaOccupyNode>},
+    {0x6e0a0754, "CExecuteAttackAreaBuildingNode", &CreateQuarlLeafNode<CExecuteAttackAreaBuildingNode>},
     {0x0903aace, "CExecuteAttackBuildingNode", kPendingNodeClass},
     {0xfa20b664, "CExecuteAttractNode", kPendingNodeClass},
     {0xce0850fa, "CExecuteConstructNode", kPendingNodeClass},
     {0x80a285a7, "CExecuteFacilityAttackNode", kPendingNodeClass},
     {0x01d19a64, "CExecuteFootholdOccupyNode", kPendingNodeClass},
-    {0x73547ae5, "CExecuteInterceptNode", kPendingNodeClass},
+    {0x73547ae5, "CExecuteInterceptNode", &CreateQuarlLeafNode<CExecuteInterceptNode>},
     {0x465f73fa, "CGetMyselfTroopsInfoNode", kPendingNodeClass},
     {0x6b472bec, "CGetMyselfTroopsNode", kPendingNodeClass},
     {0x8ea4010f, "CGetRelayHexListNode", kPendingNodeClass},
