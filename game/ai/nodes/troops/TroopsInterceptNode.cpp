@@ -2,7 +2,7 @@
 
 #include "game/ai/AgentAccessors.h"
 #include "game/ai/nodes/troops/TroopsMarchSteps.h"
-#include "game/ai/planning/PendingRelayHexEdits.h"
+#include "game/ai/planning/RelayPlanners.h"
 #include "game/ai/planning/TroopsAreaAttackOrders.h"
 #include "game/ai/sort/UnitHexListSorts.h"
 #include "game/data/records/ArmyUnitData.h"

@@ -4,7 +4,7 @@
 #include "game/ai/lists/HeapList.h"
 #include "game/ai/nodes/troops/TroopsMarchSteps.h"
 #include "game/ai/planning/AreaSiteFunctions.h"
-#include "game/ai/planning/PendingRelayHexEdits.h"
+#include "game/ai/planning/RelayPlanners.h"
 #include "game/ai/planning/TroopsAreaAttackOrders.h"
 #include "game/ai/sort/AiListSorts.h"
 #include "game/ai/sort/UnitHexListSorts.h"

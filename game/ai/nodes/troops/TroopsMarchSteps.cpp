@@ -1,6 +1,6 @@
 #include "game/ai/nodes/troops/TroopsMarchSteps.h"
 
-#include "game/ai/planning/PendingRelayHexEdits.h"
+#include "game/ai/planning/RelayPlanners.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/MapData.h"
