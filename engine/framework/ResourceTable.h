@@ -26,6 +26,7 @@
 // while appends and releases happen under the write lock.
 
 #include "engine/framework/HashPagedTable.h"
+#include "engine/framework/ObjectRecord.h"
 
 #include <atomic>
 #include <cstddef>
@@ -163,6 +164,13 @@ struct DependencyList {
     std::atomic<std::uint32_t>* m_pLockWord = nullptr;
     DependencyNode** m_ppHead = nullptr;
 };
+
+// An object record's dependency list: its state word's bits 0-15 and 31
+// and its chain head.
+inline DependencyList RecordDependencies(ObjectRecord* pRecord)
+{
+    return {&pRecord->m_nStateWord, &pRecord->m_pDependencyChain};
+}
 
 inline constexpr std::uint32_t kDependencyLockBit = 0x80000000u;
 inline constexpr std::uint32_t kDependencyAppendedMask = 0x0000ffffu;
