@@ -6,6 +6,7 @@
 #include "engine/framework/PendingResourceScheduler.h"
 #include "engine/framework/TypeInfo.h"
 #include "engine/framework/TypeRegistry.h"
+#include "engine/platform/context/Resource.h"
 
 #include <cstring>
 #include <new>
@@ -220,6 +221,11 @@ void WaitForResourceData(ResourceSlot* pSlot, CTask* pTask, CFrameworkContext* p
             return;
         RunPendingTaskOrYield(pTask);
     }
+}
+
+std::int32_t ReleaseResourceUnderLock(vexa::CResource* pObject)
+{
+    return vexa::ReleaseLocked(pObject);
 }
 
 bool AppendDependencies(DependencyList list, CFrameworkContext* pContext, ResourceSlot* const* ppSlots,

@@ -33,6 +33,7 @@
 #include <cstdint>
 
 namespace vexa {
+class CResource;
 class FileService;
 }
 
@@ -150,6 +151,11 @@ IResourceTypeInfo* LookupTypeInfoOfRecord(const ResourceSlot* pSlot, CFrameworkC
 // Returns once the slot's data is there or a load has failed; waits by
 // running other tasks (or yielding without a task).
 void WaitForResourceData(ResourceSlot* pSlot, CTask* pTask, CFrameworkContext* pContext);
+
+// Drops one count of an engine object with a locked count (a resource or a
+// thread object) under the engine context's lock; the last one destroys
+// it. The new count.
+std::int32_t ReleaseResourceUnderLock(vexa::CResource* pObject);
 
 // Dependency lists.
 struct DependencyNode {
