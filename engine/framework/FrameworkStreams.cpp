@@ -6,6 +6,7 @@
 #include "engine/platform/math/Crc32.h"
 
 #include <algorithm>
+#include <new>
 
 namespace pelk {
 namespace {
@@ -298,6 +299,18 @@ std::uint64_t ParameterValueStream::Read(void* pBuffer, std::uint64_t nOffset, s
     }
     m_nConsumed += nDelivered;
     return nDelivered;
+}
+
+EntryCreationStream* CreateEntryCreationStream(void* pObject, CFrameworkContext* pContext, vexa::IInputStream* pInner,
+                                               vexa::FileHandle nEntryFile, std::uint64_t nPayloadOffset,
+                                               std::uint64_t nCreationWord)
+{
+    return new (pObject) EntryCreationStream(pContext, pInner, nEntryFile, nPayloadOffset, nCreationWord);
+}
+
+ParameterValueStream* CreateParameterValueStream(void* pObject, const CreationParameter* pEntry)
+{
+    return new (pObject) ParameterValueStream(pEntry);
 }
 
 // ---- Strings ---------------------------------------------------------------------

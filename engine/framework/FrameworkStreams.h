@@ -188,6 +188,13 @@ private:
     std::uint8_t m_buffer[kWindowBytes] = {};
 };
 
+// Construct the streams in memory the caller provides (suitably sized and
+// aligned); the caller destroys them and keeps the memory.
+EntryCreationStream* CreateEntryCreationStream(void* pObject, CFrameworkContext* pContext, vexa::IInputStream* pInner,
+                                               vexa::FileHandle nEntryFile, std::uint64_t nPayloadOffset,
+                                               std::uint64_t nCreationWord);
+ParameterValueStream* CreateParameterValueStream(void* pObject, const CreationParameter* pEntry);
+
 // Reads bytes into the buffer until it has stored a zero byte and returns
 // the buffer; null when the stream ends first or nCapacity bytes were
 // stored without a zero.

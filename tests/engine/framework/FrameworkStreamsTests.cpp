@@ -171,7 +171,8 @@ TEST(FrameworkStreams, AParameterValueIsReadThroughItsWindow)
         EXPECT_FALSE(stream.ReadByte(nByte));
     }
     {
-        ParameterValueStream stream(&entry);
+        alignas(ParameterValueStream) std::uint8_t storage[sizeof(ParameterValueStream)];
+        ParameterValueStream& stream = *CreateParameterValueStream(storage, &entry);
         std::uint8_t nByte = 0;
         ASSERT_TRUE(stream.ReadByte(nByte));
         EXPECT_EQ(nByte, value[0]);
@@ -185,6 +186,7 @@ TEST(FrameworkStreams, AParameterValueIsReadThroughItsWindow)
         EXPECT_EQ(stream.Skip(5), 0u) << "nothing left";
         stream.Close();
         EXPECT_EQ(stream.Read(buffer, 0, 1), 0u);
+        stream.~ParameterValueStream();
     }
 }
 
