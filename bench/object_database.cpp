@@ -21,7 +21,10 @@ namespace {
 
 constexpr std::uint32_t kNames = 4096;
 
-std::uint32_t NameOf(std::uint32_t i) { return (i + 1) * 0x9e3779b1u; }
+std::uint32_t NameOf(std::uint32_t i)
+{
+    return (i + 1) * 0x9e3779b1u;
+}
 
 // Instances are a word of the record's own; nothing is allocated per object.
 class CPlainType final : public pelk::IObjectTypeInfo {
@@ -29,8 +32,7 @@ public:
     std::uint32_t EnumerateProperties(pelk::PropertyDescriptor* pOut, std::uint32_t nCount,
                                       std::uint32_t nFirst) override
     {
-        if (nFirst >= 4 || nCount == 0)
-            return 0;
+        if (nFirst >= 4 || nCount == 0) return 0;
         *pOut = {0x04000001u, 0x100u + nFirst, "Declared", ""};
         return 1;
     }
@@ -49,11 +51,13 @@ public:
         pRecord->m_pInstance = nullptr;
     }
     bool QueryTypeFlag() override { return false; }
-    std::uint32_t EnumerateInstanceProperties(pelk::ParameterDescriptor*, std::uint32_t, std::uint32_t) override
+    std::uint32_t EnumerateInstanceProperties(pelk::ParameterDescriptor*, std::uint32_t,
+                                              std::uint32_t) override
     {
         return 0;
     }
-    bool BuildStep(pelk::CTask*, pelk::CFrameworkContext*, pelk::ObjectRecord*, std::uint32_t& nStage, bool&) override
+    bool BuildStep(pelk::CTask*, pelk::CFrameworkContext*, pelk::ObjectRecord*, std::uint32_t& nStage,
+                   bool&) override
     {
         nStage = 8;
         return true;
@@ -75,7 +79,8 @@ struct SNamedObjects {
         m_context.SetAllocators(&m_allocator, &m_allocator, nullptr, nullptr);
         pelk::CreateObjectNameTree(&m_context, nullptr, &m_allocator, kNames);
         for (std::uint32_t i = 0; i < kNames; ++i) {
-            pelk::ObjectRecord* pRecord = pelk::CreateFrameworkObject(&m_context, nullptr, &g_type, {}, nullptr);
+            pelk::ObjectRecord* pRecord =
+                pelk::CreateFrameworkObject(&m_context, nullptr, &g_type, {}, nullptr);
             pelk::CreateObjectSlot(&m_owner, nullptr, &m_context, pRecord, nullptr, NameOf(i));
         }
     }
@@ -95,7 +100,8 @@ void BM_AcquireObjectByNameHash(benchmark::State& state)
     SNamedObjects& objects = NamedObjects();
     std::uint32_t i = static_cast<std::uint32_t>(state.thread_index()) * 977u;
     for (auto _ : state) {
-        pelk::ObjectSlot* pSlot = pelk::AcquireObjectByNameHash(&objects.m_context, nullptr, NameOf(i % kNames));
+        pelk::ObjectSlot* pSlot =
+            pelk::AcquireObjectByNameHash(&objects.m_context, nullptr, NameOf(i % kNames));
         benchmark::DoNotOptimize(pelk::GetSlotObject(pSlot));
         pelk::ReleaseAcquiredObject(pSlot, nullptr, &objects.m_context);
         i += 7;
@@ -111,8 +117,7 @@ struct SCountedObject {
 struct SSharedMutexMap {
     SSharedMutexMap() : m_objects(kNames)
     {
-        for (std::uint32_t i = 0; i < kNames; ++i)
-            m_map.emplace(NameOf(i), &m_objects[i]);
+        for (std::uint32_t i = 0; i < kNames; ++i) m_map.emplace(NameOf(i), &m_objects[i]);
     }
     std::shared_mutex m_lock;
     std::unordered_map<std::uint32_t, SCountedObject*> m_map;
@@ -140,8 +145,7 @@ void BM_SharedMutexMapAcquire(benchmark::State& state)
             }
         }
         benchmark::DoNotOptimize(pObject);
-        if (pObject)
-            pObject->m_nCount.fetch_sub(1, std::memory_order_acq_rel);
+        if (pObject) pObject->m_nCount.fetch_sub(1, std::memory_order_acq_rel);
         i += 7;
     }
     state.SetItemsProcessed(state.iterations());

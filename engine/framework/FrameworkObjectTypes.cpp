@@ -29,10 +29,10 @@ public:
         : m_pszName(pszName), m_nHash(nHash), m_pProperty(pProperty)
     {
     }
-    std::uint32_t EnumerateProperties(PropertyDescriptor* pOut, std::uint32_t nCount, std::uint32_t nFirst) override
+    std::uint32_t EnumerateProperties(PropertyDescriptor* pOut, std::uint32_t nCount,
+                                      std::uint32_t nFirst) override
     {
-        if (!m_pProperty || nFirst > 0 || nCount == 0)
-            return 0;
+        if (!m_pProperty || nFirst > 0 || nCount == 0) return 0;
         *pOut = *m_pProperty;
         return 1;
     }
@@ -41,15 +41,20 @@ public:
     std::uint32_t GetBaseTypeCount() override { return 1; }
     std::uint32_t GetBaseTypeHash(std::uint32_t nIndex) override { return nIndex == 0 ? kObjectTypeHash : 0; }
     bool QueryTypeFlag() override { return false; }
-    std::uint32_t EnumerateInstanceProperties(ParameterDescriptor*, std::uint32_t, std::uint32_t) override { return 0; }
-    bool ExportParameters(void*, ObjectRecord*, std::uint32_t, CreationParameterList**) override { return false; }
+    std::uint32_t EnumerateInstanceProperties(ParameterDescriptor*, std::uint32_t, std::uint32_t) override
+    {
+        return 0;
+    }
+    bool ExportParameters(void*, ObjectRecord*, std::uint32_t, CreationParameterList**) override
+    {
+        return false;
+    }
 
 protected:
     // The parameter of the type's one property: its element count and value.
     const CreationParameter* FindOwnParameter(const CreationParameterList* pParams)
     {
-        if (!pParams || !m_pProperty)
-            return nullptr;
+        if (!pParams || !m_pProperty) return nullptr;
         return FindCreationParameter(*pParams, m_pProperty->m_nNameHash, GetValueType(m_pProperty->m_nFlags));
     }
     static void FailCreation(CFrameworkContext* pContext, ObjectRecord* pRecord)
@@ -68,7 +73,8 @@ class CEmptyObjectTypeInfo final : public CFrameworkObjectTypeInfo {
 public:
     CEmptyObjectTypeInfo() : CFrameworkObjectTypeInfo("Empty", kEmptyTypeHash, nullptr) {}
 
-    bool CreateInstance(CTask*, CFrameworkContext*, ObjectRecord* pRecord, const CreationParameterList*) override
+    bool CreateInstance(CTask*, CFrameworkContext*, ObjectRecord* pRecord,
+                        const CreationParameterList*) override
     {
         pRecord->m_pInstance = const_cast<std::uint8_t*>(&g_emptyMarker);
         pRecord->m_nStateWord.fetch_or(kBuildStagesMask);
@@ -87,7 +93,8 @@ public:
 };
 
 const PropertyDescriptor g_folderProperty{0x05000000u, kObjectNameHashArrayHash, "ObjectNameHashArray", ""};
-const PropertyDescriptor g_keeperProperty{0x05000000u, kResourceNameHashArrayHash, "ResourceNameHashArray", ""};
+const PropertyDescriptor g_keeperProperty{0x05000000u, kResourceNameHashArrayHash, "ResourceNameHashArray",
+                                          ""};
 
 class CFolderObjectTypeInfo final : public CFrameworkObjectTypeInfo {
 public:
@@ -97,19 +104,22 @@ public:
                         const CreationParameterList* pParams) override
     {
         const CreationParameter* const pParameter = FindOwnParameter(pParams);
-        const std::uint32_t nCount = pParameter && pParameter->m_pValue ? GetElementCount(pParameter->m_nFlags) : 0;
+        const std::uint32_t nCount =
+            pParameter && pParameter->m_pValue ? GetElementCount(pParameter->m_nFlags) : 0;
         vexa::IMemoryAllocator* const pAllocator = pContext->GetAllocatorA();
         void* const pBlock =
-            pAllocator ? pAllocator->AllocateZeroed(sizeof(FolderInstance) + sizeof(ObjectRecord*) * std::size_t{nCount},
-                                                    &kFrameworkTag)
-                       : nullptr;
+            pAllocator
+                ? pAllocator->AllocateZeroed(
+                      sizeof(FolderInstance) + sizeof(ObjectRecord*) * std::size_t{nCount}, &kFrameworkTag)
+                : nullptr;
         if (!pBlock) {
             FailCreation(pContext, pRecord);
             return false;
         }
         auto* const pFolder = new (pBlock) FolderInstance;
         auto* const ppObjects = reinterpret_cast<ObjectRecord**>(pFolder + 1);
-        const auto* const pHashes = static_cast<const std::uint8_t*>(pParameter ? pParameter->m_pValue : nullptr);
+        const auto* const pHashes =
+            static_cast<const std::uint8_t*>(pParameter ? pParameter->m_pValue : nullptr);
         for (std::uint32_t nFirst = 0; nFirst < nCount; nFirst += kHashBatch) {
             std::uint32_t batch[kHashBatch];
             const std::uint32_t nBatch = std::min(kHashBatch, nCount - nFirst);
@@ -160,10 +170,8 @@ public:
         const auto* pFolder = static_cast<const FolderInstance*>(pRecord->m_pInstance);
         for (std::uint32_t i = 0; pFolder && i < pFolder->m_nCount; ++i) {
             ObjectRecord* const pHeld = pFolder->m_ppObjects[i];
-            if (!pHeld)
-                continue;
-            if (!StepObjectBuild(pHeld, pTask, pContext))
-                return false;
+            if (!pHeld) continue;
+            if (!StepObjectBuild(pHeld, pTask, pContext)) return false;
             if (!pHeld->m_pInstance) {
                 bFailed = true;
                 return true;
@@ -185,20 +193,21 @@ public:
                         const CreationParameterList* pParams) override
     {
         const CreationParameter* const pParameter = FindOwnParameter(pParams);
-        const std::uint32_t nCount = pParameter && pParameter->m_pValue ? GetElementCount(pParameter->m_nFlags) : 0;
+        const std::uint32_t nCount =
+            pParameter && pParameter->m_pValue ? GetElementCount(pParameter->m_nFlags) : 0;
         vexa::IMemoryAllocator* const pScratchAllocator = pContext->GetAllocatorB();
-        const std::size_t nScratchBytes = (sizeof(std::uint32_t) + sizeof(ResourceSlot*)) * std::size_t{nCount};
-        void* const pScratch =
-            pScratchAllocator && nScratchBytes != 0 ? pScratchAllocator->AllocateZeroed(nScratchBytes, &kFrameworkTag)
-                                                    : nullptr;
+        const std::size_t nScratchBytes =
+            (sizeof(std::uint32_t) + sizeof(ResourceSlot*)) * std::size_t{nCount};
+        void* const pScratch = pScratchAllocator && nScratchBytes != 0
+                                   ? pScratchAllocator->AllocateZeroed(nScratchBytes, &kFrameworkTag)
+                                   : nullptr;
         if (nCount != 0 && !pScratch) {
             FailCreation(pContext, pRecord);
             return false;
         }
         auto* const ppSlots = static_cast<ResourceSlot**>(pScratch);
         auto* const pHashes = reinterpret_cast<std::uint32_t*>(ppSlots + nCount);
-        if (nCount != 0)
-            std::memcpy(pHashes, pParameter->m_pValue, std::size_t{nCount} * 4);
+        if (nCount != 0) std::memcpy(pHashes, pParameter->m_pValue, std::size_t{nCount} * 4);
         ResourceTable& table = pContext->Resources();
         std::uint32_t nTaken = 0;
         bool bFailed = false;
@@ -213,19 +222,18 @@ public:
         }
         // A list that cannot take the slots would lose their uses: fail the
         // creation instead.
-        if (!bFailed && nCount != 0 && !AppendDependencies(RecordDependencies(pRecord), pContext, ppSlots, nCount))
+        if (!bFailed && nCount != 0 &&
+            !AppendDependencies(RecordDependencies(pRecord), pContext, ppSlots, nCount))
             bFailed = true;
         if (bFailed) {
-            for (std::uint32_t i = 0; i < nTaken; ++i)
-                ReleaseResourceReference(ppSlots[i], pContext);
+            for (std::uint32_t i = 0; i < nTaken; ++i) ReleaseResourceReference(ppSlots[i], pContext);
             FailCreation(pContext, pRecord);
             pScratchAllocator->Free(pScratch);
             return false;
         }
         pRecord->m_pInstance = pRecord;
         pRecord->m_nStateWord.fetch_or(kStagesAfterFirst);
-        if (pScratch)
-            pScratchAllocator->Free(pScratch);
+        if (pScratch) pScratchAllocator->Free(pScratch);
         return true;
     }
 
@@ -235,10 +243,10 @@ public:
         ReleaseResourceReferenceList(RecordDependencies(pRecord), pContext);
     }
 
-    bool BuildStep(CTask*, CFrameworkContext* pContext, ObjectRecord* pRecord, std::uint32_t& nStage, bool&) override
+    bool BuildStep(CTask*, CFrameworkContext* pContext, ObjectRecord* pRecord, std::uint32_t& nStage,
+                   bool&) override
     {
-        if (!AreDependenciesReady(RecordDependencies(pRecord), pContext))
-            return false;
+        if (!AreDependenciesReady(RecordDependencies(pRecord), pContext)) return false;
         nStage = 1;
         return true;
     }
@@ -246,7 +254,10 @@ public:
 
 } // namespace
 
-const void* GetEmptyObjectMarker() { return &g_emptyMarker; }
+const void* GetEmptyObjectMarker()
+{
+    return &g_emptyMarker;
+}
 
 IObjectTypeInfo* GetEmptyObjectTypeInfo()
 {

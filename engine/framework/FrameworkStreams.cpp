@@ -15,7 +15,10 @@ constexpr std::uint32_t kReadMode = 0x1;
 constexpr std::uint64_t kChecksumSkipChunk = 1024;
 constexpr std::uint64_t kChecksumDrainStep = 0x4000;
 
-vexa::FileService* ServiceOf(CFrameworkContext* pContext) { return pContext ? pContext->GetFileService() : nullptr; }
+vexa::FileService* ServiceOf(CFrameworkContext* pContext)
+{
+    return pContext ? pContext->GetFileService() : nullptr;
+}
 
 } // namespace
 
@@ -24,8 +27,7 @@ vexa::FileService* ServiceOf(CFrameworkContext* pContext) { return pContext ? pC
 void FileRegionStream::Close()
 {
     if (m_nHandle != 0) {
-        if (vexa::FileService* pService = ServiceOf(m_pContext))
-            pService->Close(&m_nHandle, false);
+        if (vexa::FileService* pService = ServiceOf(m_pContext)) pService->Close(&m_nHandle, false);
     }
     m_nHandle = 0;
     m_pContext = nullptr;
@@ -34,11 +36,11 @@ void FileRegionStream::Close()
 std::uint64_t FileRegionStream::Skip(std::uint64_t nCount)
 {
     vexa::FileService* const pService = ServiceOf(m_pContext);
-    if (m_nHandle == 0 || !pService)
-        return 0;
+    if (m_nHandle == 0 || !pService) return 0;
     const std::uint64_t nBefore = pService->Tell(m_nHandle);
     std::uint64_t nAfter = 0;
-    if (pService->Seek(m_nHandle, static_cast<std::int64_t>(nCount), 1, &nAfter, false) != 0 || nAfter < nBefore)
+    if (pService->Seek(m_nHandle, static_cast<std::int64_t>(nCount), 1, &nAfter, false) != 0 ||
+        nAfter < nBefore)
         return 0;
     return nAfter - nBefore;
 }
@@ -51,21 +53,19 @@ bool FileRegionStream::ReadByte(std::uint8_t& nByte)
 std::uint64_t FileRegionStream::Read(void* pBuffer, std::uint64_t nOffset, std::uint64_t nCount)
 {
     vexa::FileService* const pService = ServiceOf(m_pContext);
-    if (m_nHandle == 0 || !pService || nCount == 0)
-        return 0;
+    if (m_nHandle == 0 || !pService || nCount == 0) return 0;
     std::uint64_t nRead = 0;
     if (pService->Read(m_nHandle, static_cast<std::uint8_t*>(pBuffer) + nOffset, nCount, &nRead, false) != 0)
         return 0;
     return nRead;
 }
 
-bool OpenFileByPath(FileRegionStream& stream, CFrameworkContext* pContext, const char* pszPath, std::uint32_t nMode,
-                    std::int32_t nPriority)
+bool OpenFileByPath(FileRegionStream& stream, CFrameworkContext* pContext, const char* pszPath,
+                    std::uint32_t nMode, std::int32_t nPriority)
 {
     stream.Close();
     vexa::FileService* const pService = ServiceOf(pContext);
-    if (!pService || !pszPath)
-        return false;
+    if (!pService || !pszPath) return false;
     vexa::FileHandle nHandle = 0;
     if (pService->Open(pszPath, nMode | kReadMode, nPriority, &nHandle, nullptr, false) != 0 || nHandle == 0)
         return false;
@@ -79,10 +79,10 @@ bool OpenFileRegion(FileRegionStream& stream, CFrameworkContext* pContext, vexa:
 {
     stream.Close();
     vexa::FileService* const pService = ServiceOf(pContext);
-    if (!pService)
-        return false;
+    if (!pService) return false;
     vexa::FileHandle nHandle = 0;
-    if (pService->OpenRange(nFile, nOffset, nSize, nMode | kReadMode, nPriority, &nHandle) != 0 || nHandle == 0)
+    if (pService->OpenRange(nFile, nOffset, nSize, nMode | kReadMode, nPriority, &nHandle) != 0 ||
+        nHandle == 0)
         return false;
     stream.m_pContext = pContext;
     stream.m_nHandle = nHandle;
@@ -93,16 +93,14 @@ bool OpenFileRegion(FileRegionStream& stream, CFrameworkContext* pContext, vexa:
 
 void LimitedStream::Close()
 {
-    if (m_pInner)
-        m_pInner->Close();
+    if (m_pInner) m_pInner->Close();
     m_pInner = nullptr;
     m_nRemaining = 0;
 }
 
 std::uint64_t LimitedStream::Skip(std::uint64_t nCount)
 {
-    if (!m_pInner)
-        return 0;
+    if (!m_pInner) return 0;
     const std::uint64_t nSkipped = m_pInner->Skip(std::min(m_nRemaining, nCount));
     m_nRemaining -= std::min(nSkipped, m_nRemaining);
     return nSkipped;
@@ -115,8 +113,7 @@ bool LimitedStream::ReadByte(std::uint8_t& nByte)
 
 std::uint64_t LimitedStream::Read(void* pBuffer, std::uint64_t nOffset, std::uint64_t nCount)
 {
-    if (!m_pInner)
-        return 0;
+    if (!m_pInner) return 0;
     const std::uint64_t nRead = m_pInner->Read(pBuffer, nOffset, std::min(m_nRemaining, nCount));
     m_nRemaining -= std::min(nRead, m_nRemaining);
     return nRead;
@@ -134,8 +131,7 @@ bool OpenLimited(LimitedStream& stream, vexa::IInputStream* pInner, std::uint64_
 
 void ChecksumStream::Close()
 {
-    if (!m_pInner)
-        return;
+    if (!m_pInner) return;
     while (m_nBytesRead < m_nDeclaredSize) {
         if (Skip(std::min(m_nDeclaredSize - m_nBytesRead, kChecksumDrainStep)) == 0)
             break; // the inner stream ended before the declared size
@@ -153,8 +149,7 @@ std::uint64_t ChecksumStream::Skip(std::uint64_t nCount)
         const std::uint64_t nStep = std::min(nCount - nTotal, kChecksumSkipChunk);
         const std::uint64_t nRead = Read(buffer, 0, nStep);
         nTotal += nRead;
-        if (nRead < nStep)
-            break;
+        if (nRead < nStep) break;
     }
     return nTotal;
 }
@@ -166,8 +161,7 @@ bool ChecksumStream::ReadByte(std::uint8_t& nByte)
 
 std::uint64_t ChecksumStream::Read(void* pBuffer, std::uint64_t nOffset, std::uint64_t nCount)
 {
-    if (!m_pInner)
-        return 0;
+    if (!m_pInner) return 0;
     const std::uint64_t nRead = m_pInner->Read(pBuffer, nOffset, nCount);
     if (m_pChecksum && nRead != 0) {
         // The CRC helper takes 32-bit lengths; a huge read is fed in parts.
@@ -198,8 +192,7 @@ void OpenChecksummed(ChecksumStream& stream, vexa::IInputStream* pInner, std::ui
 
 void EntryCreationStream::Close()
 {
-    if (m_pInner)
-        m_pInner->Close();
+    if (m_pInner) m_pInner->Close();
     m_pContext = nullptr;
     m_pInner = nullptr;
     m_nEntryFile = 0;
@@ -225,8 +218,7 @@ std::uint64_t EntryCreationStream::Read(void* pBuffer, std::uint64_t nOffset, st
 std::int32_t EntryCreationStream::GetEntryFileInfo(vexa::FileInfo* pInfo) const
 {
     vexa::FileService* const pService = ServiceOf(m_pContext);
-    if (m_nEntryFile == 0 || !pService)
-        return vexa::kFileErrorCannotQueue;
+    if (m_nEntryFile == 0 || !pService) return vexa::kFileErrorCannotQueue;
     return pService->GetFileInfo(m_nEntryFile, pInfo);
 }
 
@@ -234,10 +226,8 @@ std::int32_t EntryCreationStream::OpenEntrySubRegion(vexa::FileHandle* pHandle, 
                                                      std::int32_t nPriority, std::uint64_t nOffset) const
 {
     vexa::FileService* const pService = ServiceOf(m_pContext);
-    if (m_nEntryFile == 0 || !pService)
-        return vexa::kFileErrorCannotQueue;
-    if (nOffset >= m_nCreationWord)
-        return vexa::kFileErrorInvalidArgument;
+    if (m_nEntryFile == 0 || !pService) return vexa::kFileErrorCannotQueue;
+    if (nOffset >= m_nCreationWord) return vexa::kFileErrorInvalidArgument;
     return pService->OpenRange(m_nEntryFile, m_nPayloadOffset + nOffset, m_nCreationWord - nOffset,
                                nMode | kReadMode, nPriority, pHandle);
 }
@@ -259,8 +249,7 @@ void ParameterValueStream::Close()
 
 bool ParameterValueStream::Refill(std::uint64_t nPosition)
 {
-    if (!m_pEntry || nPosition >= m_nTotal)
-        return false;
+    if (!m_pEntry || nPosition >= m_nTotal) return false;
     const std::uint64_t nBytes = std::min<std::uint64_t>(m_nTotal - nPosition, kWindowBytes);
     std::copy_n(static_cast<const std::uint8_t*>(m_pEntry->m_pValue) + nPosition, nBytes, m_buffer);
     m_window.Open(m_buffer, 0, nBytes);
@@ -270,13 +259,11 @@ bool ParameterValueStream::Refill(std::uint64_t nPosition)
 
 std::uint64_t ParameterValueStream::Skip(std::uint64_t nCount)
 {
-    if (!m_pEntry)
-        return 0;
+    if (!m_pEntry) return 0;
     const std::uint64_t nSkip = std::min(nCount, m_nTotal - m_nConsumed);
     // A skip past the window's end leaves it stale: the next read refills
     // at the new position.
-    if (m_window.Skip(nSkip) < nSkip)
-        m_window.Close();
+    if (m_window.Skip(nSkip) < nSkip) m_window.Close();
     m_nConsumed += nSkip;
     return nSkip;
 }
@@ -288,22 +275,20 @@ bool ParameterValueStream::ReadByte(std::uint8_t& nByte)
 
 std::uint64_t ParameterValueStream::Read(void* pBuffer, std::uint64_t nOffset, std::uint64_t nCount)
 {
-    if (!m_pEntry)
-        return 0;
+    if (!m_pEntry) return 0;
     auto* const pOut = static_cast<std::uint8_t*>(pBuffer) + nOffset;
     std::uint64_t nDelivered = 0;
     while (nDelivered < nCount) {
         nDelivered += m_window.Read(pOut, nDelivered, nCount - nDelivered);
-        if (nDelivered < nCount && !Refill(m_nConsumed + nDelivered))
-            break;
+        if (nDelivered < nCount && !Refill(m_nConsumed + nDelivered)) break;
     }
     m_nConsumed += nDelivered;
     return nDelivered;
 }
 
-EntryCreationStream* CreateEntryCreationStream(void* pObject, CFrameworkContext* pContext, vexa::IInputStream* pInner,
-                                               vexa::FileHandle nEntryFile, std::uint64_t nPayloadOffset,
-                                               std::uint64_t nCreationWord)
+EntryCreationStream* CreateEntryCreationStream(void* pObject, CFrameworkContext* pContext,
+                                               vexa::IInputStream* pInner, vexa::FileHandle nEntryFile,
+                                               std::uint64_t nPayloadOffset, std::uint64_t nCreationWord)
 {
     return new (pObject) EntryCreationStream(pContext, pInner, nEntryFile, nPayloadOffset, nCreationWord);
 }
@@ -319,11 +304,9 @@ char* ReadZeroTerminatedString(vexa::IInputStream& stream, char* pBuffer, std::u
 {
     for (std::uint32_t i = 0; i < nCapacity; ++i) {
         std::uint8_t nByte = 0;
-        if (!stream.ReadByte(nByte))
-            return nullptr;
+        if (!stream.ReadByte(nByte)) return nullptr;
         pBuffer[i] = static_cast<char>(nByte);
-        if (nByte == 0)
-            return pBuffer;
+        if (nByte == 0) return pBuffer;
     }
     return nullptr;
 }

@@ -46,9 +46,10 @@ public:
     vexa::FileHandle GetHandle() const { return m_nHandle; }
 
 private:
-    friend bool OpenFileByPath(FileRegionStream&, CFrameworkContext*, const char*, std::uint32_t, std::int32_t);
-    friend bool OpenFileRegion(FileRegionStream&, CFrameworkContext*, vexa::FileHandle, std::uint64_t, std::uint64_t,
-                               std::uint32_t, std::int32_t);
+    friend bool OpenFileByPath(FileRegionStream&, CFrameworkContext*, const char*, std::uint32_t,
+                               std::int32_t);
+    friend bool OpenFileRegion(FileRegionStream&, CFrameworkContext*, vexa::FileHandle, std::uint64_t,
+                               std::uint64_t, std::uint32_t, std::int32_t);
 
     CFrameworkContext* m_pContext = nullptr;
     vexa::FileHandle m_nHandle = 0;
@@ -56,8 +57,8 @@ private:
 
 // Closes the stream, then opens the path for reading (mode bit 0 is always
 // set). False, with no handle, when the open fails.
-bool OpenFileByPath(FileRegionStream& stream, CFrameworkContext* pContext, const char* pszPath, std::uint32_t nMode,
-                    std::int32_t nPriority);
+bool OpenFileByPath(FileRegionStream& stream, CFrameworkContext* pContext, const char* pszPath,
+                    std::uint32_t nMode, std::int32_t nPriority);
 // Closes the stream, then opens the region [offset, offset + size) of an
 // open file for reading. False, with no handle, on failure.
 bool OpenFileRegion(FileRegionStream& stream, CFrameworkContext* pContext, vexa::FileHandle nFile,
@@ -190,9 +191,9 @@ private:
 
 // Construct the streams in memory the caller provides (suitably sized and
 // aligned); the caller destroys them and keeps the memory.
-EntryCreationStream* CreateEntryCreationStream(void* pObject, CFrameworkContext* pContext, vexa::IInputStream* pInner,
-                                               vexa::FileHandle nEntryFile, std::uint64_t nPayloadOffset,
-                                               std::uint64_t nCreationWord);
+EntryCreationStream* CreateEntryCreationStream(void* pObject, CFrameworkContext* pContext,
+                                               vexa::IInputStream* pInner, vexa::FileHandle nEntryFile,
+                                               std::uint64_t nPayloadOffset, std::uint64_t nCreationWord);
 ParameterValueStream* CreateParameterValueStream(void* pObject, const CreationParameter* pEntry);
 
 // Reads bytes into the buffer until it has stored a zero byte and returns

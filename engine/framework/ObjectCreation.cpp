@@ -17,7 +17,10 @@ constexpr vexa::SAllocationTag kFrameworkTag{vexa::kTagFramework, 0, 0};
 constexpr std::uint32_t kStackSortPairs = 1024;
 constexpr std::uint32_t kRecordHeldFlags = 0xc0000000u;
 
-constexpr std::size_t AlignUp(std::size_t n, std::size_t nAlignment) { return (n + nAlignment - 1) & ~(nAlignment - 1); }
+constexpr std::size_t AlignUp(std::size_t n, std::size_t nAlignment)
+{
+    return (n + nAlignment - 1) & ~(nAlignment - 1);
+}
 
 std::size_t ValueAlignment(std::uint32_t nFlags)
 {
@@ -43,8 +46,7 @@ void RadixSortEntries(SSortEntry* pEntries, std::uint32_t nCount, SSortEntry* pS
     SSortEntry* pTo = pScratch;
     for (std::uint32_t nShift = 0; nShift < 32; nShift += 8) {
         std::uint32_t counts[256] = {};
-        for (std::uint32_t i = 0; i < nCount; ++i)
-            ++counts[(pFrom[i].m_nKey >> nShift) & 0xffu];
+        for (std::uint32_t i = 0; i < nCount; ++i) ++counts[(pFrom[i].m_nKey >> nShift) & 0xffu];
         std::uint32_t nSum = 0;
         for (std::uint32_t& nBucket : counts) {
             const std::uint32_t nHere = nBucket;
@@ -76,8 +78,7 @@ void InsertionSortPairs(std::uint32_t* pKeys, ParameterDescriptor** ppDescriptor
 
 void ReleaseDependencyObject(CFrameworkContext* pContext, ObjectRecord* pObject)
 {
-    if (pObject)
-        ReleaseObjectThroughSlot(pObject, pContext);
+    if (pObject) ReleaseObjectThroughSlot(pObject, pContext);
 }
 
 } // namespace
@@ -89,13 +90,16 @@ void BuildPropertyTable(PropertyTable& table, CFrameworkContext* pContext, std::
     SSortEntry* pEntries = stackEntries;
     vexa::IMemoryAllocator* const pAllocatorB = pContext->GetAllocatorB();
     if (nCount > kStackSortPairs)
-        pEntries = pAllocatorB ? static_cast<SSortEntry*>(pAllocatorB->Allocate(sizeof(SSortEntry) * nCount, &kFrameworkTag))
-                               : nullptr;
+        pEntries =
+            pAllocatorB
+                ? static_cast<SSortEntry*>(pAllocatorB->Allocate(sizeof(SSortEntry) * nCount, &kFrameworkTag))
+                : nullptr;
     auto* const pScratch =
-        pEntries && nCount > 1 ? static_cast<SSortEntry*>(AllocateSharedMemory(nullptr, sizeof(SSortEntry) * nCount)) : nullptr;
+        pEntries && nCount > 1
+            ? static_cast<SSortEntry*>(AllocateSharedMemory(nullptr, sizeof(SSortEntry) * nCount))
+            : nullptr;
     if (pScratch) {
-        for (std::uint32_t i = 0; i < nCount; ++i)
-            pEntries[i] = {i, pKeys[i], ppDescriptors[i]};
+        for (std::uint32_t i = 0; i < nCount; ++i) pEntries[i] = {i, pKeys[i], ppDescriptors[i]};
         RadixSortEntries(pEntries, nCount, pScratch);
         for (std::uint32_t i = 0; i < nCount; ++i) {
             pKeys[i] = pEntries[i].m_nKey;
@@ -107,8 +111,7 @@ void BuildPropertyTable(PropertyTable& table, CFrameworkContext* pContext, std::
         // would defeat FindEntryByKey's halving search.
         InsertionSortPairs(pKeys, ppDescriptors, nCount);
     }
-    if (pEntries != stackEntries && pEntries)
-        pAllocatorB->Free(pEntries);
+    if (pEntries != stackEntries && pEntries) pAllocatorB->Free(pEntries);
     table.m_ppDescriptors = ppDescriptors;
     table.m_pKeys = pKeys;
     table.m_nCount = nCount;
@@ -116,8 +119,9 @@ void BuildPropertyTable(PropertyTable& table, CFrameworkContext* pContext, std::
 
 const void* GetParameterValueAddress(const ObjectRecord* pRecord, const ParameterDescriptor* pDescriptor)
 {
-    const auto* pBase = static_cast<const std::uint8_t*>(
-        (pDescriptor->m_nFlags & kParameterInRecord) ? static_cast<const void*>(pRecord) : pRecord->m_pInstance);
+    const auto* pBase = static_cast<const std::uint8_t*>((pDescriptor->m_nFlags & kParameterInRecord)
+                                                             ? static_cast<const void*>(pRecord)
+                                                             : pRecord->m_pInstance);
     return pBase ? pBase + pDescriptor->m_nOffset : nullptr;
 }
 
@@ -125,8 +129,7 @@ ObjectRecord* CreateFrameworkObject(CFrameworkContext* pContext, CTask* pTask, I
                                     const CreationParameterList& params, ObjectRecord* pSource)
 {
     vexa::IMemoryAllocator* const pAllocatorA = pContext->GetAllocatorA();
-    if (!pType || !pAllocatorA)
-        return nullptr;
+    if (!pType || !pAllocatorA) return nullptr;
     const bool bTables = (pContext->ModeWord().load() & kContextModeKeepPropertyTables) != 0;
 
     // Sizes of the layout (with property tables).
@@ -134,7 +137,8 @@ ObjectRecord* CreateFrameworkObject(CFrameworkContext* pContext, CTask* pTask, I
     std::uint32_t nRecordHeld = 0;
     const TypeTemplate* pTemplate = nullptr;
     std::uint32_t nTemplateCount = 0;
-    std::size_t nTableOffset = 0, nKeysOffset = 0, nPointersOffset = 0, nDescriptorsOffset = 0, nValuesOffset = 0;
+    std::size_t nTableOffset = 0, nKeysOffset = 0, nPointersOffset = 0, nDescriptorsOffset = 0,
+                nValuesOffset = 0;
     std::uint32_t nTotal = 0;
     void* pBlock = nullptr;
     if (!bTables) {
@@ -142,8 +146,7 @@ ObjectRecord* CreateFrameworkObject(CFrameworkContext* pContext, CTask* pTask, I
     } else {
         for (std::uint32_t i = 0; i < params.m_nCount; ++i) {
             const CreationParameter& parameter = params.m_pEntries[i];
-            if (!IsRecordHeld(parameter))
-                continue;
+            if (!IsRecordHeld(parameter)) continue;
             nValueBytes = AlignUp(nValueBytes, ValueAlignment(parameter.m_nFlags)) +
                           GetParameterValueBytes(parameter.m_nFlags);
             ++nRecordHeld;
@@ -155,16 +158,17 @@ ObjectRecord* CreateFrameworkObject(CFrameworkContext* pContext, CTask* pTask, I
         nKeysOffset = nTableOffset + sizeof(PropertyTable);
         nPointersOffset = AlignUp(nKeysOffset + std::size_t{nTotal} * 4, 8);
         nDescriptorsOffset = nPointersOffset + std::size_t{nTotal} * sizeof(ParameterDescriptor*);
-        nValuesOffset = AlignUp(nDescriptorsOffset + std::size_t{nRecordHeld} * sizeof(ParameterDescriptor), 16);
+        nValuesOffset =
+            AlignUp(nDescriptorsOffset + std::size_t{nRecordHeld} * sizeof(ParameterDescriptor), 16);
         pBlock = pAllocatorA->AllocateAlignedZeroed(nValuesOffset + nValueBytes, 16, &kFrameworkTag);
     }
-    if (!pBlock)
-        return nullptr;
+    if (!pBlock) return nullptr;
     auto* const pRecord = new (pBlock) ObjectRecord;
     pRecord->m_pTypeInfo = pType;
 
-    const bool bCreated = pSource ? pType->CreateInstanceWithSource(pTask, pContext, pRecord, &params, pSource)
-                                  : pType->CreateInstance(pTask, pContext, pRecord, &params);
+    const bool bCreated = pSource
+                              ? pType->CreateInstanceWithSource(pTask, pContext, pRecord, &params, pSource)
+                              : pType->CreateInstance(pTask, pContext, pRecord, &params);
     if (!bCreated) {
         DetachObjectRecord(pRecord, pTask, pContext);
         pRecord->~ObjectRecord();
@@ -187,11 +191,11 @@ ObjectRecord* CreateFrameworkObject(CFrameworkContext* pContext, CTask* pTask, I
         std::size_t nValueOffset = 0;
         for (std::uint32_t i = 0; i < params.m_nCount; ++i) {
             const CreationParameter& parameter = params.m_pEntries[i];
-            if (!IsRecordHeld(parameter))
-                continue;
+            if (!IsRecordHeld(parameter)) continue;
             nValueOffset = AlignUp(nValueOffset, ValueAlignment(parameter.m_nFlags));
             const std::size_t nBytes = GetParameterValueBytes(parameter.m_nFlags);
-            ParameterDescriptor* const pDescriptor = new (pHeld + (nPlace - nTemplateCount)) ParameterDescriptor;
+            ParameterDescriptor* const pDescriptor =
+                new (pHeld + (nPlace - nTemplateCount)) ParameterDescriptor;
             pDescriptor->m_nFlags = parameter.m_nFlags | kRecordHeldFlags;
             pDescriptor->m_nNameHash = parameter.m_nNameHash;
             pDescriptor->m_pNameWord = parameter.m_pszName;
@@ -218,13 +222,14 @@ void SetDependencyFromParameters(CFrameworkContext* pContext, ObjectRecord* pRec
         ParameterDescriptor* const* ppEntry = FindEntryByKey(*pTable, kDependencyObjectParameterHash);
         const ParameterDescriptor* const pDescriptor = ppEntry ? *ppEntry : nullptr;
         if (pDescriptor && (pDescriptor->m_nFlags & kParameterInRecord) != 0 &&
-            GetElementCount(pDescriptor->m_nFlags) == 1 && GetValueType(pDescriptor->m_nFlags) == kValueUInt32) {
+            GetElementCount(pDescriptor->m_nFlags) == 1 &&
+            GetValueType(pDescriptor->m_nFlags) == kValueUInt32) {
             std::uint32_t nNameHash = 0;
-            std::memcpy(&nNameHash, reinterpret_cast<const std::uint8_t*>(pRecord) + pDescriptor->m_nOffset, 4);
+            std::memcpy(&nNameHash, reinterpret_cast<const std::uint8_t*>(pRecord) + pDescriptor->m_nOffset,
+                        4);
             if (ObjectSlot* pSlot = AcquireObjectByNameHash(pContext, nullptr, nNameHash)) {
                 pDependency = GetSlotObject(pSlot);
-                if (pDependency)
-                    AddObjectReference(pDependency);
+                if (pDependency) AddObjectReference(pDependency);
                 ReleaseAcquiredObject(pSlot, nullptr, pContext);
             }
         }
@@ -237,8 +242,7 @@ void SetDependencyFromParameters(CFrameworkContext* pContext, ObjectRecord* pRec
 ObjectRecord* CreateObjectWithParameter(CFrameworkContext* pContext, CTask* pTask, std::uint32_t nValue,
                                         IObjectTypeInfo* pType)
 {
-    if (!pType)
-        return nullptr;
+    if (!pType) return nullptr;
     PropertyDescriptor descriptor;
     pType->EnumerateProperties(&descriptor, 1, 0);
     const CreationParameter parameter{descriptor.m_nFlags, descriptor.m_nNameHash, descriptor.m_pszName,

@@ -13,7 +13,10 @@ namespace {
 
 constexpr vexa::SAllocationTag kFrameworkTag{vexa::kTagFramework, 0, 0};
 
-bool IsLeaf(const TreeNode* pNode) { return pNode->m_apChildren[0] == nullptr; }
+bool IsLeaf(const TreeNode* pNode)
+{
+    return pNode->m_apChildren[0] == nullptr;
+}
 
 std::uint32_t AcquireSlotBits(std::atomic<std::uint32_t>& word, std::uint32_t nMask, CTask* pTask)
 {
@@ -25,8 +28,7 @@ std::uint32_t AcquireSlotBits(std::atomic<std::uint32_t>& word, std::uint32_t nM
 ObjectNameEntry* TakeNameEntry(ObjectNameTree* pTree)
 {
     NameEntryCell* const pCell = pTree->m_pFreeEntries;
-    if (!pCell)
-        return nullptr;
+    if (!pCell) return nullptr;
     pTree->m_pFreeEntries = pCell->m_pNext;
     ObjectNameEntry* const pEntry = pCell->m_pEntry;
     pCell->m_pEntry = nullptr;
@@ -56,20 +58,17 @@ EInsert InsertInto(ObjectNameTree* pTree, TreeNode* pNode, std::uint32_t nKey, O
 {
     std::uint32_t i = 0;
     while (i < pNode->m_nCount && pNode->m_anKeys[i] <= nKey) {
-        if (pNode->m_anKeys[i] == nKey)
-            return EInsert::Present;
+        if (pNode->m_anKeys[i] == nKey) return EInsert::Present;
         ++i;
     }
     TreeNode* pUp = nullptr;
     if (TreeNode* pChild = pNode->m_apChildren[i]) {
         const EInsert result = InsertInto(pTree, pChild, nKey, pEntry, &pUp);
-        if (result != EInsert::HandedUp)
-            return result;
+        if (result != EInsert::HandedUp) return result;
     } else {
         pUp = TakeTreeNode(*pTree);
         assert(pUp && "the node pool holds enough nodes for every name entry");
-        if (!pUp)
-            return EInsert::Present;
+        if (!pUp) return EInsert::Present;
         pUp->m_anKeys[0] = nKey;
         pUp->m_apValues[0] = pEntry;
         pUp->m_nCount = 1;
@@ -170,8 +169,7 @@ void RotateLeft(TreeNode* pParent, std::uint32_t m)
         pFrom->m_anKeys[j] = pFrom->m_anKeys[j + 1];
         pFrom->m_apValues[j] = pFrom->m_apValues[j + 1];
     }
-    for (std::uint32_t j = 0; j < pFrom->m_nCount; ++j)
-        pFrom->m_apChildren[j] = pFrom->m_apChildren[j + 1];
+    for (std::uint32_t j = 0; j < pFrom->m_nCount; ++j) pFrom->m_apChildren[j] = pFrom->m_apChildren[j + 1];
     pFrom->m_apChildren[pFrom->m_nCount] = nullptr;
     --pFrom->m_nCount;
 }
@@ -185,8 +183,7 @@ void RotateRight(TreeNode* pParent, std::uint32_t m)
         pTo->m_anKeys[j] = pTo->m_anKeys[j - 1];
         pTo->m_apValues[j] = pTo->m_apValues[j - 1];
     }
-    for (std::uint32_t j = pTo->m_nCount + 1; j > 0; --j)
-        pTo->m_apChildren[j] = pTo->m_apChildren[j - 1];
+    for (std::uint32_t j = pTo->m_nCount + 1; j > 0; --j) pTo->m_apChildren[j] = pTo->m_apChildren[j - 1];
     pTo->m_anKeys[0] = pParent->m_anKeys[m - 1];
     pTo->m_apValues[0] = pParent->m_apValues[m - 1];
     pTo->m_apChildren[0] = pFrom->m_apChildren[pFrom->m_nCount];
@@ -217,13 +214,11 @@ void RepairChild(ObjectNameTree* pTree, TreeNode* pNode, std::uint32_t c)
         }
     }
     if (nLeftDistance != 0 && (nRightDistance == 0 || nLeftDistance < nRightDistance)) {
-        for (std::uint32_t m = c; m > c - nLeftDistance; --m)
-            RotateRight(pNode, m);
+        for (std::uint32_t m = c; m > c - nLeftDistance; --m) RotateRight(pNode, m);
         return;
     }
     if (nRightDistance != 0) {
-        for (std::uint32_t m = c; m < c + nRightDistance; ++m)
-            RotateLeft(pNode, m);
+        for (std::uint32_t m = c; m < c + nRightDistance; ++m) RotateLeft(pNode, m);
         return;
     }
     const std::uint32_t l = c < pNode->m_nCount ? c : c - 1;
@@ -248,8 +243,7 @@ void RepairChild(ObjectNameTree* pTree, TreeNode* pNode, std::uint32_t c)
 bool RemoveFrom(ObjectNameTree* pTree, TreeNode* pNode, std::uint32_t nKey, bool& bRemoved)
 {
     std::uint32_t i = 0;
-    while (i < pNode->m_nCount && pNode->m_anKeys[i] < nKey)
-        ++i;
+    while (i < pNode->m_nCount && pNode->m_anKeys[i] < nKey) ++i;
     std::uint32_t c = i;
     bool bChildFull = true;
     if (i < pNode->m_nCount && pNode->m_anKeys[i] == nKey) {
@@ -259,20 +253,17 @@ bool RemoveFrom(ObjectNameTree* pTree, TreeNode* pNode, std::uint32_t nKey, bool
             return pNode->m_nCount > 8;
         }
         const TreeNode* pSmallest = pNode->m_apChildren[i + 1];
-        while (!IsLeaf(pSmallest))
-            pSmallest = pSmallest->m_apChildren[0];
+        while (!IsLeaf(pSmallest)) pSmallest = pSmallest->m_apChildren[0];
         pNode->m_anKeys[i] = pSmallest->m_anKeys[0];
         pNode->m_apValues[i] = pSmallest->m_apValues[0];
         c = i + 1;
         bChildFull = RemoveFrom(pTree, pNode->m_apChildren[c], pNode->m_anKeys[i], bRemoved);
     } else {
         TreeNode* const pChild = pNode->m_apChildren[i];
-        if (!pChild)
-            return pNode->m_nCount > 8;
+        if (!pChild) return pNode->m_nCount > 8;
         bChildFull = RemoveFrom(pTree, pChild, nKey, bRemoved);
     }
-    if (!bChildFull)
-        RepairChild(pTree, pNode, c);
+    if (!bChildFull) RepairChild(pTree, pNode, c);
     return pNode->m_nCount > 8;
 }
 
@@ -283,8 +274,7 @@ void LinkSlotToOwner(SceneDatabaseState* pOwner, ObjectSlot* pSlot)
     pSlot->m_pOwner = pOwner;
     pSlot->m_pPrevOfOwner = nullptr;
     pSlot->m_pNextOfOwner = pOwner->m_pFirstSlot;
-    if (pOwner->m_pFirstSlot)
-        pOwner->m_pFirstSlot->m_pPrevOfOwner = pSlot;
+    if (pOwner->m_pFirstSlot) pOwner->m_pFirstSlot->m_pPrevOfOwner = pSlot;
     pOwner->m_pFirstSlot = pSlot;
 }
 
@@ -296,8 +286,7 @@ void UnlinkSlotFromOwner(ObjectSlot* pSlot)
             pSlot->m_pPrevOfOwner->m_pNextOfOwner = pSlot->m_pNextOfOwner;
         else
             pOwner->m_pFirstSlot = pSlot->m_pNextOfOwner;
-        if (pSlot->m_pNextOfOwner)
-            pSlot->m_pNextOfOwner->m_pPrevOfOwner = pSlot->m_pPrevOfOwner;
+        if (pSlot->m_pNextOfOwner) pSlot->m_pNextOfOwner->m_pPrevOfOwner = pSlot->m_pPrevOfOwner;
     }
     pSlot->m_pPrevOfOwner = nullptr;
     pSlot->m_pNextOfOwner = nullptr;
@@ -311,8 +300,7 @@ void UnlinkSlotFromName(ObjectSlot* pSlot)
         pSlot->m_pNewerOfName->m_pOlderOfName = pSlot->m_pOlderOfName;
     else
         pEntry->m_pNewestSlot = pSlot->m_pOlderOfName;
-    if (pSlot->m_pOlderOfName)
-        pSlot->m_pOlderOfName->m_pNewerOfName = pSlot->m_pNewerOfName;
+    if (pSlot->m_pOlderOfName) pSlot->m_pOlderOfName->m_pNewerOfName = pSlot->m_pNewerOfName;
     pSlot->m_pNewerOfName = nullptr;
     pSlot->m_pOlderOfName = nullptr;
     pSlot->m_pNameEntry = nullptr;
@@ -335,8 +323,10 @@ bool CreateObjectNameTree(CFrameworkContext* pContext, CTask* pTask, vexa::IMemo
     ReleaseWriteSpinLock(lock);
 
     AcquireWriteSpinLock(lock, pTask);
-    auto* pTree = pAllocator ? static_cast<ObjectNameTree*>(pAllocator->AllocateZeroed(sizeof(ObjectNameTree), &kFrameworkTag))
-                             : nullptr;
+    auto* pTree =
+        pAllocator
+            ? static_cast<ObjectNameTree*>(pAllocator->AllocateZeroed(sizeof(ObjectNameTree), &kFrameworkTag))
+            : nullptr;
     if (!pTree) {
         ReleaseWriteSpinLock(lock);
         return false;
@@ -366,8 +356,7 @@ bool CreateObjectNameTree(CFrameworkContext* pContext, CTask* pTask, vexa::IMemo
 void DestroyObjectNameTree(CFrameworkContext* pContext)
 {
     ObjectNameTree*& pTree = pContext->NameTree();
-    if (!pTree)
-        return;
+    if (!pTree) return;
     vexa::IMemoryAllocator* const pAllocator = pTree->m_pAllocator;
     ReleaseAllListNodes(*pTree);
     pTree->~ObjectNameTree();
@@ -377,11 +366,9 @@ void DestroyObjectNameTree(CFrameworkContext* pContext)
 
 bool InsertObjectName(ObjectNameTree* pTree, std::uint32_t nNameHash, const ObjectNameEntry& entryTemplate)
 {
-    if (!pTree || !pTree->m_pRoot)
-        return false;
+    if (!pTree || !pTree->m_pRoot) return false;
     ObjectNameEntry* const pEntry = TakeNameEntry(pTree);
-    if (!pEntry)
-        return false;
+    if (!pEntry) return false;
     TreeNode* pUp = nullptr;
     if (InsertInto(pTree, pTree->m_pRoot, nNameHash, pEntry, &pUp) == EInsert::Present) {
         ReturnNameEntry(pTree, pEntry);
@@ -401,10 +388,8 @@ ObjectNameEntry* FindObjectName(const ObjectNameTree* pTree, std::uint32_t nName
     const TreeNode* pNode = pTree ? pTree->m_pRoot : nullptr;
     while (pNode) {
         std::uint32_t i = 0;
-        while (i < pNode->m_nCount && pNode->m_anKeys[i] < nNameHash)
-            ++i;
-        if (i < pNode->m_nCount && pNode->m_anKeys[i] == nNameHash)
-            return pNode->m_apValues[i];
+        while (i < pNode->m_nCount && pNode->m_anKeys[i] < nNameHash) ++i;
+        if (i < pNode->m_nCount && pNode->m_anKeys[i] == nNameHash) return pNode->m_apValues[i];
         pNode = pNode->m_apChildren[i];
     }
     return nullptr;
@@ -413,8 +398,7 @@ ObjectNameEntry* FindObjectName(const ObjectNameTree* pTree, std::uint32_t nName
 bool RemoveObjectName(ObjectNameTree* pTree, std::uint32_t nNameHash)
 {
     ObjectNameEntry* const pEntry = FindObjectName(pTree, nNameHash);
-    if (!pEntry)
-        return false;
+    if (!pEntry) return false;
     ReturnNameEntry(pTree, pEntry);
     bool bRemoved = false;
     RemoveFrom(pTree, pTree->m_pRoot, nNameHash, bRemoved);
@@ -423,8 +407,7 @@ bool RemoveObjectName(ObjectNameTree* pTree, std::uint32_t nNameHash)
         pTree->m_pRoot = pRoot->m_apChildren[0];
         ReturnTreeNode(*pTree, pRoot);
     }
-    if (bRemoved)
-        --pTree->m_nEntryCount;
+    if (bRemoved) --pTree->m_nEntryCount;
     return bRemoved;
 }
 
@@ -441,8 +424,7 @@ void ReleaseNameEntry(ObjectNameEntry* pEntry, CTask* pTask, CFrameworkContext* 
     // Another slot may have taken the name meanwhile.
     ObjectNameTree* const pTree = pContext->NameTree();
     const ObjectNameEntry* const pFound = FindObjectName(pTree, nNameHash);
-    if (pFound && !pFound->m_pNewestSlot)
-        RemoveObjectName(pTree, nNameHash);
+    if (pFound && !pFound->m_pNewestSlot) RemoveObjectName(pTree, nNameHash);
     ReleaseWriteSpinLock(lock);
 }
 
@@ -450,9 +432,9 @@ ObjectSlot* CreateObjectSlot(SceneDatabaseState* pOwner, CTask* pTask, CFramewor
                              ObjectRecord* pObject, const void* pNameWord, std::uint32_t nNameHash)
 {
     vexa::IMemoryAllocator* const pAllocator = pContext->GetAllocatorA();
-    void* const pBlock = pAllocator ? pAllocator->AllocateZeroed(sizeof(ObjectSlot), &kFrameworkTag) : nullptr;
-    if (!pBlock)
-        return nullptr;
+    void* const pBlock =
+        pAllocator ? pAllocator->AllocateZeroed(sizeof(ObjectSlot), &kFrameworkTag) : nullptr;
+    if (!pBlock) return nullptr;
     auto* const pSlot = new (pBlock) ObjectSlot;
     LinkSlotToOwner(pOwner, pSlot);
     if (nNameHash != 0) {
@@ -482,8 +464,7 @@ ObjectSlot* CreateObjectSlot(SceneDatabaseState* pOwner, CTask* pTask, CFramewor
             }
         }
         pSlot->m_pOlderOfName = pEntry->m_pNewestSlot;
-        if (pEntry->m_pNewestSlot)
-            pEntry->m_pNewestSlot->m_pNewerOfName = pSlot;
+        if (pEntry->m_pNewestSlot) pEntry->m_pNewestSlot->m_pNewerOfName = pSlot;
         pEntry->m_pNewestSlot = pSlot;
         pSlot->m_pNameEntry = pEntry;
         ReleaseBitLock(pEntry->m_nLockWord, kNameEntryLockBit);
@@ -500,8 +481,7 @@ ObjectSlot* CreateObjectSlot(SceneDatabaseState* pOwner, CTask* pTask, CFramewor
 void DestroyObjectSlot(ObjectSlot* pSlot, CTask* pTask, CFrameworkContext* pContext, bool bLockOwner)
 {
     ObjectNameEntry* const pEntry = pSlot->m_pNameEntry;
-    if (pEntry)
-        AcquireBitLock(pEntry->m_nLockWord, kNameEntryLockBit);
+    if (pEntry) AcquireBitLock(pEntry->m_nLockWord, kNameEntryLockBit);
     AcquireBitLock(pSlot->m_nLockWord, kSlotLinkLockBit);
     if (pEntry) {
         UnlinkSlotFromName(pSlot);
@@ -511,18 +491,15 @@ void DestroyObjectSlot(ObjectSlot* pSlot, CTask* pTask, CFrameworkContext* pCont
     const bool bOnDemand = pOwner && pOwner->IsOnDemand();
     if (pOwner) {
         constexpr std::uint32_t kOwnerListBits = 0xc0000000u;
-        if (bLockOwner)
-            AcquireSlotBits(pOwner->m_nLockWord, kOwnerListBits, pTask);
+        if (bLockOwner) AcquireSlotBits(pOwner->m_nLockWord, kOwnerListBits, pTask);
         UnlinkSlotFromOwner(pSlot);
-        if (bLockOwner)
-            ReleaseBitLock(pOwner->m_nLockWord, kOwnerListBits);
+        if (bLockOwner) ReleaseBitLock(pOwner->m_nLockWord, kOwnerListBits);
     }
     ReleaseBitLock(pSlot->m_nLockWord, kSlotLinkLockBit);
     if (ObjectRecord* pObject = pSlot->m_pObject) {
         // An on-demand slot holds no reference of its own: it stays on its
         // object's slot list and goes when the object is detached.
-        if (!bOnDemand)
-            ReleaseObjectReference(pObject, pTask, pContext);
+        if (!bOnDemand) ReleaseObjectReference(pObject, pTask, pContext);
         return;
     }
     UnlinkSlotFromObject(pContext, pSlot);
@@ -538,14 +515,12 @@ ObjectSlot* AddObjectNameToSceneDatabase(CFrameworkContext* pContext, CTask* pTa
 {
     ObjectRecord* const pTop = pContext->SceneDatabaseTop();
     auto* const pState = pTop ? static_cast<SceneDatabaseState*>(pTop->m_pInstance) : nullptr;
-    if (!pState)
-        return nullptr;
+    if (!pState) return nullptr;
     constexpr std::uint32_t kSlotListLock = 0x40000000u;
     constexpr std::uint32_t kSlotListChanged = 0x10000000u;
     AcquireSlotBits(pState->m_nLockWord, kSlotListLock, pTask);
     ObjectSlot* const pSlot = CreateObjectSlot(pState, pTask, pContext, pObject, pNameWord, nNameHash);
-    if (pSlot && pObject)
-        AddObjectReference(pObject);
+    if (pSlot && pObject) AddObjectReference(pObject);
     pState->m_nLockWord.fetch_or(kSlotListChanged);
     ReleaseBitLock(pState->m_nLockWord, kSlotListLock);
     return pSlot;
@@ -559,8 +534,7 @@ ObjectSlot* AcquireObjectByNameHash(CFrameworkContext* pContext, CTask* pTask, s
     const ObjectNameEntry* const pEntry = FindObjectName(pContext->NameTree(), nNameHash);
     ReleaseReadSpinLock(lock);
     ObjectSlot* pSlot = pEntry ? pEntry->m_pNewestSlot : nullptr;
-    if (pSlot && !AcquireSlotObject(pSlot, pTask, pContext))
-        pSlot = nullptr;
+    if (pSlot && !AcquireSlotObject(pSlot, pTask, pContext)) pSlot = nullptr;
     ReleaseReadSpinLock(lock);
     return pSlot;
 }
@@ -583,8 +557,7 @@ bool AcquireSlotObject(ObjectSlot* pSlot, CTask* pTask, CFrameworkContext* pCont
         if (!pSlot->m_pObject && pOwner)
             CreateSlotObject(pOwner, pTask, pContext, pSlot); // the creation reference stays with the slot
         ReleaseBitLock(pSlot->m_nLockWord, kSlotWriteLockBit);
-        if (!pSlot->m_pObject)
-            return true;
+        if (!pSlot->m_pObject) return true;
     }
     AddObjectHandle(pSlot->m_pObject);
     return true;
@@ -597,8 +570,7 @@ void ReleaseAcquiredObject(ObjectSlot* pSlot, CTask* pTask, CFrameworkContext* p
         ReleaseSlotObjectReference(pSlot, pTask, pContext);
         return;
     }
-    if (ObjectRecord* pObject = pSlot->m_pObject)
-        ReleaseObjectHandle(pObject, pTask, pContext);
+    if (ObjectRecord* pObject = pSlot->m_pObject) ReleaseObjectHandle(pObject, pTask, pContext);
 }
 
 } // namespace pelk

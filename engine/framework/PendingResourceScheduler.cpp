@@ -5,8 +5,7 @@ namespace pelk {
 
 void SignalResourceScheduler(ResourceSchedulerThread* pScheduler)
 {
-    if (pScheduler)
-        pScheduler->m_nWakeSignals.fetch_add(1);
+    if (pScheduler) pScheduler->m_nWakeSignals.fetch_add(1);
 }
 
 } // namespace pelk

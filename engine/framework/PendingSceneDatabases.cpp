@@ -10,7 +10,10 @@ std::atomic<SlotObjectCreator> g_pCreator{nullptr};
 
 } // namespace
 
-SlotObjectCreator SetSlotObjectCreator(SlotObjectCreator pCreator) { return g_pCreator.exchange(pCreator); }
+SlotObjectCreator SetSlotObjectCreator(SlotObjectCreator pCreator)
+{
+    return g_pCreator.exchange(pCreator);
+}
 
 ObjectRecord* CreateSlotObject(SceneDatabaseState* pOwner, CTask* pTask, CFrameworkContext* pContext,
                                ObjectSlot* pSlot)

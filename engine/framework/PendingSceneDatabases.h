@@ -10,8 +10,8 @@
 
 namespace pelk {
 
-using SlotObjectCreator = ObjectRecord* (*)(SceneDatabaseState* pOwner, CTask* pTask, CFrameworkContext* pContext,
-                                            ObjectSlot* pSlot);
+using SlotObjectCreator = ObjectRecord* (*)(SceneDatabaseState* pOwner, CTask* pTask,
+                                            CFrameworkContext* pContext, ObjectSlot* pSlot);
 
 // Installs the creator (null removes it); returns the one it replaces.
 SlotObjectCreator SetSlotObjectCreator(SlotObjectCreator pCreator);

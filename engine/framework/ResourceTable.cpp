@@ -16,7 +16,10 @@ namespace {
 
 constexpr vexa::SAllocationTag kFrameworkTag{vexa::kTagFramework, 0, 0};
 
-ResourceTable& TableOf(CFrameworkContext* pContext) { return pContext->Resources(); }
+ResourceTable& TableOf(CFrameworkContext* pContext)
+{
+    return pContext->Resources();
+}
 
 bool IsRunLoopRunning(CFrameworkContext* pContext)
 {
@@ -42,9 +45,15 @@ std::uint32_t ChangeUseCount(ResourceSlot* pSlot, std::uint32_t nDelta)
     return nNew & kResourceUseCountMask;
 }
 
-void LockDependencies(DependencyList list) { AcquireBitLock(*list.m_pLockWord, kDependencyLockBit); }
+void LockDependencies(DependencyList list)
+{
+    AcquireBitLock(*list.m_pLockWord, kDependencyLockBit);
+}
 
-bool IsLiveEntry(const ResourceSlot* pEntry) { return reinterpret_cast<std::uintptr_t>(pEntry) > 1; }
+bool IsLiveEntry(const ResourceSlot* pEntry)
+{
+    return reinterpret_cast<std::uintptr_t>(pEntry) > 1;
+}
 
 } // namespace
 
@@ -70,19 +79,19 @@ void InitResourceTable(ResourceTable& table, void* pFailureCallback)
 }
 
 bool BuildResourceTableSlots(ResourceTable& table, CFrameworkContext* pContext, const std::uint32_t* pKeys,
-                             const std::uint32_t* pTypeHashes, const std::uint32_t* pStateBits, std::uint32_t nKeys)
+                             const std::uint32_t* pTypeHashes, const std::uint32_t* pStateBits,
+                             std::uint32_t nKeys)
 {
     ReleaseResourceTableSlots(table, pContext);
     vexa::IMemoryAllocator* const pAllocator = pContext->GetAllocatorA();
-    if (!pAllocator)
-        return false;
+    if (!pAllocator) return false;
     HashPagedTable slots = MakeHashPagedTable(sizeof(ResourceSlot));
     const std::size_t nTableBytes = GetHashPagedTableSize(slots, nKeys);
     const std::uint32_t nPairs = (nKeys + 31) / 32;
     const std::size_t nBitmapBytes = std::size_t{nPairs} * 2 * sizeof(std::uint32_t);
-    void* const pBlock = pAllocator->AllocateAligned(nTableBytes + nBitmapBytes + 4, slots.m_nPageBytes, &kFrameworkTag);
-    if (!pBlock)
-        return false;
+    void* const pBlock =
+        pAllocator->AllocateAligned(nTableBytes + nBitmapBytes + 4, slots.m_nPageBytes, &kFrameworkTag);
+    if (!pBlock) return false;
     InitHashPagedTable(slots, nKeys, pBlock, nTableBytes);
     for (std::uint32_t i = 0; i < nKeys; ++i) {
         if (!AddHashPagedTableKey(slots, pKeys[i])) {
@@ -93,8 +102,7 @@ bool BuildResourceTableSlots(ResourceTable& table, CFrameworkContext* pContext, 
     BuildHashPagedTableIndex(slots);
     // The value pages held the unsorted keys until now; every slot is laid
     // afresh at its key's sorted position.
-    for (std::uint32_t i = 0; i < nKeys; ++i)
-        new (GetPagedValueAt(slots, i)) ResourceSlot;
+    for (std::uint32_t i = 0; i < nKeys; ++i) new (GetPagedValueAt(slots, i)) ResourceSlot;
     for (std::uint32_t i = 0; i < nKeys; ++i) {
         auto* pSlot = static_cast<ResourceSlot*>(FindPagedValue(slots, pKeys[i]));
         if (!pSlot) {
@@ -104,9 +112,9 @@ bool BuildResourceTableSlots(ResourceTable& table, CFrameworkContext* pContext, 
         pSlot->m_nTypeHash = pTypeHashes ? pTypeHashes[i] : 0;
         pSlot->m_nStateWord.store(pStateBits ? (pStateBits[i] & ~kResourceUseCountMask & 0x3fffffffu) : 0);
     }
-    auto* pWords = reinterpret_cast<std::atomic<std::uint32_t>*>(static_cast<std::uint8_t*>(pBlock) + nTableBytes);
-    for (std::uint32_t i = 0; i < nPairs * 2; ++i)
-        new (pWords + i) std::atomic<std::uint32_t>(0);
+    auto* pWords =
+        reinterpret_cast<std::atomic<std::uint32_t>*>(static_cast<std::uint8_t*>(pBlock) + nTableBytes);
+    for (std::uint32_t i = 0; i < nPairs * 2; ++i) new (pWords + i) std::atomic<std::uint32_t>(0);
     table.m_slots = slots;
     table.m_usage.m_pWords = pWords;
     table.m_usage.m_nPairs = nPairs;
@@ -117,8 +125,7 @@ bool BuildResourceTableSlots(ResourceTable& table, CFrameworkContext* pContext, 
 
 void ReleaseResourceTableSlots(ResourceTable& table, CFrameworkContext* pContext)
 {
-    if (table.m_pSlotBlock)
-        pContext->GetAllocatorA()->Free(table.m_pSlotBlock);
+    if (table.m_pSlotBlock) pContext->GetAllocatorA()->Free(table.m_pSlotBlock);
     table.m_pSlotBlock = nullptr;
     table.m_slots = MakeHashPagedTable(sizeof(ResourceSlot));
     table.m_usage = ResourceUsageBitmap{};
@@ -127,25 +134,21 @@ void ReleaseResourceTableSlots(ResourceTable& table, CFrameworkContext* pContext
 
 ResourceSlot* FindResourceSlot(ResourceTable& table, std::uint32_t nKey)
 {
-    if (table.m_slots.m_nCount == 0)
-        return nullptr;
+    if (table.m_slots.m_nCount == 0) return nullptr;
     return static_cast<ResourceSlot*>(FindPagedValue(table.m_slots, nKey));
 }
 
 std::uint32_t GetResourceSlotIndex(const ResourceTable& table, const ResourceSlot* pSlot)
 {
     const HashPagedTable& slots = table.m_slots;
-    if (!slots.m_pValuePages || slots.m_nCount == 0)
-        return kNoResourceSlot;
+    if (!slots.m_pValuePages || slots.m_nCount == 0) return kNoResourceSlot;
     const auto nAddress = reinterpret_cast<std::uintptr_t>(pSlot);
     const auto nBase = reinterpret_cast<std::uintptr_t>(slots.m_pValuePages);
-    if (nAddress < nBase)
-        return kNoResourceSlot;
+    if (nAddress < nBase) return kNoResourceSlot;
     const std::uintptr_t nOffset = nAddress - nBase;
     const std::uintptr_t nPage = nOffset / slots.m_nPageBytes;
     const std::uintptr_t nInPage = nOffset % slots.m_nPageBytes;
-    if (nInPage % sizeof(ResourceSlot) != 0)
-        return kNoResourceSlot;
+    if (nInPage % sizeof(ResourceSlot) != 0) return kNoResourceSlot;
     const std::uintptr_t nIndex = nPage * slots.m_nValuesPerPage + nInPage / sizeof(ResourceSlot);
     return nIndex < slots.m_nCount ? static_cast<std::uint32_t>(nIndex) : kNoResourceSlot;
 }
@@ -159,27 +162,23 @@ std::uint32_t PoolAddressToEntry(const ResourceTable& table, const ResourceSlot*
 void* GetResourceData(ResourceSlot* pSlot, CFrameworkContext* pContext)
 {
     if ((pSlot->m_nStateWord.load(std::memory_order_acquire) & kResourceUseCountMask) != 0) {
-        if (void* pData = pSlot->m_pData.load(std::memory_order_acquire))
-            return pData;
+        if (void* pData = pSlot->m_pData.load(std::memory_order_acquire)) return pData;
     }
-    if (!IsRunLoopRunning(pContext))
-        WakeResourceScheduler(TableOf(pContext));
+    if (!IsRunLoopRunning(pContext)) WakeResourceScheduler(TableOf(pContext));
     return nullptr;
 }
 
 std::uint32_t AddResourceReference(ResourceSlot* pSlot, CFrameworkContext* pContext)
 {
     const std::uint32_t nCount = ChangeUseCount(pSlot, 1u);
-    if (nCount == 1)
-        MarkResourceSlotInUse(TableOf(pContext), pSlot);
+    if (nCount == 1) MarkResourceSlotInUse(TableOf(pContext), pSlot);
     return nCount;
 }
 
 std::uint32_t ReleaseResourceReference(ResourceSlot* pSlot, CFrameworkContext* pContext)
 {
     const std::uint32_t nCount = ChangeUseCount(pSlot, 0xffffffffu);
-    if (nCount == 0)
-        MarkResourceSlotUnused(TableOf(pContext), pSlot);
+    if (nCount == 0) MarkResourceSlotUnused(TableOf(pContext), pSlot);
     return nCount;
 }
 
@@ -217,8 +216,7 @@ IResourceTypeInfo* LookupTypeInfoOfRecord(const ResourceSlot* pSlot, CFrameworkC
 void WaitForResourceData(ResourceSlot* pSlot, CTask* pTask, CFrameworkContext* pContext)
 {
     while (!GetResourceData(pSlot, pContext)) {
-        if (TableOf(pContext).m_nStateWord.load(std::memory_order_acquire) & kResourceTableLoadFailed)
-            return;
+        if (TableOf(pContext).m_nStateWord.load(std::memory_order_acquire) & kResourceTableLoadFailed) return;
         RunPendingTaskOrYield(pTask);
     }
 }
@@ -232,11 +230,10 @@ bool AppendDependencies(DependencyList list, CFrameworkContext* pContext, Resour
                         std::uint32_t nCount)
 {
     vexa::IMemoryAllocator* const pAllocator = pContext->GetAllocatorA();
-    auto* pBlock = pAllocator ? static_cast<DependencyNode*>(
-                                    pAllocator->Allocate(sizeof(DependencyNode) * (std::size_t{nCount} + 1), &kFrameworkTag))
+    auto* pBlock = pAllocator ? static_cast<DependencyNode*>(pAllocator->Allocate(
+                                    sizeof(DependencyNode) * (std::size_t{nCount} + 1), &kFrameworkTag))
                               : nullptr;
-    if (!pBlock)
-        return false;
+    if (!pBlock) return false;
     new (pBlock) DependencyNode{DependencyBlockMarker(), nullptr};
     for (std::uint32_t i = 1; i <= nCount; ++i)
         new (pBlock + i) DependencyNode{ppSlots[i - 1], pBlock + i - 1};
@@ -274,8 +271,7 @@ void ReleaseResourceReferenceList(DependencyList list, CFrameworkContext* pConte
 ResourceSlot* GetFirstDependency(DependencyList list)
 {
     for (const DependencyNode* pNode = *list.m_ppHead; pNode; pNode = pNode->m_pNext) {
-        if (IsLiveEntry(pNode->m_pEntry))
-            return pNode->m_pEntry;
+        if (IsLiveEntry(pNode->m_pEntry)) return pNode->m_pEntry;
     }
     return nullptr;
 }
@@ -283,13 +279,10 @@ ResourceSlot* GetFirstDependency(DependencyList list)
 ResourceSlot* FindNextLiveListEntry(DependencyList list, const ResourceSlot* pSlot)
 {
     const DependencyNode* pNode = *list.m_ppHead;
-    while (pNode && pNode->m_pEntry != pSlot)
-        pNode = pNode->m_pNext;
-    if (!pNode)
-        return nullptr;
+    while (pNode && pNode->m_pEntry != pSlot) pNode = pNode->m_pNext;
+    if (!pNode) return nullptr;
     for (pNode = pNode->m_pNext; pNode; pNode = pNode->m_pNext) {
-        if (IsLiveEntry(pNode->m_pEntry))
-            return pNode->m_pEntry;
+        if (IsLiveEntry(pNode->m_pEntry)) return pNode->m_pEntry;
     }
     return nullptr;
 }
@@ -297,20 +290,16 @@ ResourceSlot* FindNextLiveListEntry(DependencyList list, const ResourceSlot* pSl
 ResourceSlot* GetDependencyAt(DependencyList list, std::uint32_t nIndex)
 {
     const DependencyNode* pNode = *list.m_ppHead;
-    for (std::uint32_t i = 0; pNode && i < nIndex; ++i)
-        pNode = pNode->m_pNext;
-    if (!pNode || pNode->m_pEntry == DependencyBlockMarker())
-        return nullptr;
+    for (std::uint32_t i = 0; pNode && i < nIndex; ++i) pNode = pNode->m_pNext;
+    if (!pNode || pNode->m_pEntry == DependencyBlockMarker()) return nullptr;
     return pNode->m_pEntry;
 }
 
 bool AreDependenciesReady(DependencyList list, CFrameworkContext* pContext)
 {
     for (const DependencyNode* pNode = *list.m_ppHead; pNode; pNode = pNode->m_pNext) {
-        if (!IsLiveEntry(pNode->m_pEntry) || IsSlotLoaded(pNode->m_pEntry))
-            continue;
-        if (!IsRunLoopRunning(pContext))
-            WakeResourceScheduler(TableOf(pContext));
+        if (!IsLiveEntry(pNode->m_pEntry) || IsSlotLoaded(pNode->m_pEntry)) continue;
+        if (!IsRunLoopRunning(pContext)) WakeResourceScheduler(TableOf(pContext));
         return false;
     }
     return true;

@@ -35,7 +35,7 @@
 namespace vexa {
 class CResource;
 class FileService;
-}
+} // namespace vexa
 
 namespace pelk {
 
@@ -88,9 +88,9 @@ struct ResourceUsageBitmap {
 
 struct ResourceTable {
     HashPagedTable m_slots = MakeHashPagedTable(sizeof(ResourceSlot));
-    void* m_pPackageOffsets = nullptr;   // the package offset table, once opened
-    void* m_pDataSource = nullptr;       // the optional resource data source
-    void* m_pPackageRecords = nullptr;   // one record per package place
+    void* m_pPackageOffsets = nullptr;        // the package offset table, once opened
+    void* m_pDataSource = nullptr;            // the optional resource data source
+    void* m_pPackageRecords = nullptr;        // one record per package place
     std::uint64_t* m_pPackageFiles = nullptr; // one file handle per package place, 0 when free
     ResourceUsageBitmap* m_pUsage = nullptr;
     ResourceSchedulerThread* m_pScheduler = nullptr; // only while the table holds slots
@@ -120,7 +120,8 @@ void InitResourceTable(ResourceTable& table, void* pFailureCallback);
 // builds its slots this way; a table built here is freed by
 // ReleaseResourceTableSlots.
 bool BuildResourceTableSlots(ResourceTable& table, CFrameworkContext* pContext, const std::uint32_t* pKeys,
-                             const std::uint32_t* pTypeHashes, const std::uint32_t* pStateBits, std::uint32_t nKeys);
+                             const std::uint32_t* pTypeHashes, const std::uint32_t* pStateBits,
+                             std::uint32_t nKeys);
 void ReleaseResourceTableSlots(ResourceTable& table, CFrameworkContext* pContext);
 
 // The slot of a key hash, or null.
@@ -182,7 +183,10 @@ inline constexpr std::uint32_t kDependencyLockBit = 0x80000000u;
 inline constexpr std::uint32_t kDependencyAppendedMask = 0x0000ffffu;
 
 // The block marker a node block starts with.
-inline ResourceSlot* DependencyBlockMarker() { return reinterpret_cast<ResourceSlot*>(std::uintptr_t{1}); }
+inline ResourceSlot* DependencyBlockMarker()
+{
+    return reinterpret_cast<ResourceSlot*>(std::uintptr_t{1});
+}
 
 // Links the slots (taking no uses: callers add one per slot first) as one
 // new block in front of the list and adds nCount to the appended count.

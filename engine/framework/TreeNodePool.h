@@ -53,7 +53,10 @@ struct TreeNodePool {
 
 // The nodes a pool for nCapacity names takes: enough for nCapacity + 1
 // names in a tree whose nodes other than the root are at least half full.
-constexpr std::uint32_t GetTreeNodePoolNodeCount(std::uint32_t nCapacity) { return (nCapacity + 8) / 9 + 4; }
+constexpr std::uint32_t GetTreeNodePoolNodeCount(std::uint32_t nCapacity)
+{
+    return (nCapacity + 8) / 9 + 4;
+}
 
 // Frees the pool's blocks, then allocates one zeroed block of
 // GetTreeNodePoolNodeCount(nCapacity) nodes, chained free, followed by the

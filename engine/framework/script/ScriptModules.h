@@ -46,7 +46,8 @@ public:
 class ScriptMemoryReader final : public IScriptReader {
 public:
     ScriptMemoryReader(vexa::IMemoryAllocator* pAllocator, const void* pData, std::size_t nSize)
-        : m_pAllocator(pAllocator), m_image(pData, nSize), m_view{static_cast<const std::uint8_t*>(pData), nSize}
+        : m_pAllocator(pAllocator),
+          m_image(pData, nSize), m_view{static_cast<const std::uint8_t*>(pData), nSize}
     {
     }
     bool Read(void* pDestination, std::size_t nCount) override;
@@ -78,7 +79,10 @@ public:
     ScriptModuleReader(const ScriptModuleReader&) = delete;
     ScriptModuleReader& operator=(const ScriptModuleReader&) = delete;
 
-    bool Read(void* pDestination, std::size_t nCount) override { return m_pReader->Read(pDestination, nCount); }
+    bool Read(void* pDestination, std::size_t nCount) override
+    {
+        return m_pReader->Read(pDestination, nCount);
+    }
     std::size_t GetLastSize() const override { return m_pReader->GetLastSize(); }
     ScriptMemoryView GetView() const override { return m_pReader->GetView(); }
     std::size_t GetConsumed() const override { return m_pReader->GetConsumed(); }
@@ -94,7 +98,8 @@ private:
 };
 
 // A reader over [pData, pData + nSize), or null when an allocation fails.
-ScriptModuleReader* CreateScriptModuleReader(vexa::IMemoryAllocator* pAllocator, const void* pData, std::size_t nSize);
+ScriptModuleReader* CreateScriptModuleReader(vexa::IMemoryAllocator* pAllocator, const void* pData,
+                                             std::size_t nSize);
 // Runs the destructor and frees the object with its own allocator; null is
 // ignored.
 void DeleteWithOwnAllocator(ScriptModuleReader* pReader);
@@ -172,17 +177,20 @@ inline constexpr std::uint32_t kBindByNameAndHash = 2;
 // programs, contexts and call frames are built on this interface; until
 // then nothing is installed.
 struct ScriptMachineHooks {
-    void* (*m_pCreateProgram)(vexa::IMemoryAllocator* pAllocator, std::uint64_t nUserWord, bool bFlag) = nullptr;
+    void* (*m_pCreateProgram)(vexa::IMemoryAllocator* pAllocator, std::uint64_t nUserWord,
+                              bool bFlag) = nullptr;
     bool (*m_pLoadModuleBody)(void* pProgram, IScriptReader& reader) = nullptr;
     void (*m_pDestroyProgram)(void* pProgram) = nullptr;
-    bool (*m_pFindFunction)(void* pProgram, ScriptFunctionRef& out, const char* pszName, std::size_t nLength) = nullptr;
+    bool (*m_pFindFunction)(void* pProgram, ScriptFunctionRef& out, const char* pszName,
+                            std::size_t nLength) = nullptr;
     bool (*m_pLinkModule)(void* pProgram, const void* pModule) = nullptr;
-    void* (*m_pCreateContext)(void* pProgram, const ScriptContextOptions& options, std::uint32_t nParameterWord,
-                              bool bFlag) = nullptr;
+    void* (*m_pCreateContext)(void* pProgram, const ScriptContextOptions& options,
+                              std::uint32_t nParameterWord, bool bFlag) = nullptr;
     void* (*m_pCloneContext)(void* pTemplate, const ScriptContextOptions& options) = nullptr;
     void (*m_pDestroyContext)(void* pContext) = nullptr;
     void* (*m_pCreateCallFrame)(const ScriptCallFrameOptions& options) = nullptr;
-    bool (*m_pAttachProgramContext)(void* pFrame, ScriptProgramHolder* pProgram, ScriptContextCell* pCell) = nullptr;
+    bool (*m_pAttachProgramContext)(void* pFrame, ScriptProgramHolder* pProgram,
+                                    ScriptContextCell* pCell) = nullptr;
     void (*m_pSetCallUserData)(void* pFrame, void* pObject) = nullptr;
     bool (*m_pAttachNativeFunction)(void* pFrame, const ScriptNativeFunction& function) = nullptr;
 };
@@ -190,7 +198,8 @@ struct ScriptMachineHooks {
 // Installs the hooks (null removes them); the machine's start-up only.
 void SetScriptMachineHooks(const ScriptMachineHooks* pHooks);
 
-ScriptProgramHolder* CreateScriptProgramHolder(vexa::IMemoryAllocator* pAllocator, const ScriptProgramOptions& options);
+ScriptProgramHolder* CreateScriptProgramHolder(vexa::IMemoryAllocator* pAllocator,
+                                               const ScriptProgramOptions& options);
 bool LoadScriptModule(ScriptProgramHolder* pHolder, IScriptReader& reader);
 bool FindScriptProgramFunction(ScriptProgramHolder* pHolder, ScriptFunctionRef& out, const char* pszName,
                                std::size_t nLength);
@@ -222,6 +231,7 @@ void* CreateScriptInvocation(ScriptInvocationOwner& owner, void* pFrameworkScrip
 
 // Binds a host function's callback to its script declaration by name and
 // script name hash; a function without callback needs no binding (true).
-bool BindHostFunction(void* pCallback, const char* pszQualifiedName, std::uint32_t nScriptNameHash, void* pFrame);
+bool BindHostFunction(void* pCallback, const char* pszQualifiedName, std::uint32_t nScriptNameHash,
+                      void* pFrame);
 
 } // namespace pelk

@@ -1,6 +1,5 @@
-#include "engine/framework/FrameworkStreams.h"
-
 #include "engine/framework/FrameworkContext.h"
+#include "engine/framework/FrameworkStreams.h"
 #include "engine/framework/ParameterValues.h"
 #include "engine/platform/files/FileService.h"
 #include "engine/platform/math/Crc32.h"
@@ -20,8 +19,7 @@ namespace {
 std::vector<std::uint8_t> Bytes(std::size_t n)
 {
     std::vector<std::uint8_t> bytes(n);
-    for (std::size_t i = 0; i < n; ++i)
-        bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
     return bytes;
 }
 
@@ -86,7 +84,8 @@ TEST_F(FileStreamTest, ARegionStreamAndTheEntryStreamSeeOnlyTheirBytes)
     const Case cases[] = {{20, -1}, {21, -1}, {15, 0}};
     for (const Case& c : cases) {
         vexa::FileHandle nHandle = 0;
-        EXPECT_EQ(entry.OpenEntrySubRegion(&nHandle, 0, vexa::kFileDefaultPriority, c.nOffset), c.nResult) << c.nOffset;
+        EXPECT_EQ(entry.OpenEntrySubRegion(&nHandle, 0, vexa::kFileDefaultPriority, c.nOffset), c.nResult)
+            << c.nOffset;
         if (c.nResult == 0) {
             std::uint64_t nRead = 0;
             ASSERT_EQ(m_engine.GetFileService()->Read(nHandle, buffer, 32, &nRead, false), 0);
@@ -127,7 +126,8 @@ TEST_F(FileStreamTest, AChecksumCoversTheWholeDeclaredSizeOnceClosed)
         EXPECT_EQ(stream.Read(buffer, 0, c.nReadFirst), c.nReadFirst);
         stream.Close();
         EXPECT_EQ(stream.GetBytesRead(), c.nCovered);
-        EXPECT_EQ(nCrc, vexa::ComputeCrc32(m_data.data(), static_cast<std::uint32_t>(c.nCovered), 0)) << c.nDeclared;
+        EXPECT_EQ(nCrc, vexa::ComputeCrc32(m_data.data(), static_cast<std::uint32_t>(c.nCovered), 0))
+            << c.nDeclared;
         EXPECT_EQ(file.GetHandle(), 0);
     }
 }
@@ -199,9 +199,9 @@ TEST(FrameworkStreams, ZeroTerminatedStringsFitTheirCapacityOrFail)
     };
     const Case cases[] = {
         {std::string("abc\0zz", 6), 4, "abc"},
-        {"abcd", 4, nullptr},                 // four non-zero bytes fill the capacity
+        {"abcd", 4, nullptr},                   // four non-zero bytes fill the capacity
         {std::string("abcd\0", 5), 4, nullptr}, // the zero would be the fifth byte
-        {"ab", 8, nullptr},                   // the stream ends first
+        {"ab", 8, nullptr},                     // the stream ends first
         {std::string("\0", 1), 1, ""},
         {"a", 0, nullptr},
     };

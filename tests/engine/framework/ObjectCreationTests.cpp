@@ -1,8 +1,7 @@
-#include "engine/framework/ObjectCreation.h"
-
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/FrameworkObjectTypes.h"
 #include "engine/framework/NameHash.h"
+#include "engine/framework/ObjectCreation.h"
 #include "engine/framework/ObjectNameTree.h"
 #include "engine/framework/ResourceTable.h"
 #include "engine/framework/TypeInfo.h"
@@ -35,21 +34,21 @@ public:
     int m_nDestroyed = 0;
     const ObjectRecord* m_pSourceSeen = nullptr;
 
-    std::uint32_t EnumerateProperties(PropertyDescriptor* pOut, std::uint32_t nCount, std::uint32_t nFirst) override
+    std::uint32_t EnumerateProperties(PropertyDescriptor* pOut, std::uint32_t nCount,
+                                      std::uint32_t nFirst) override
     {
         std::uint32_t n = 0;
-        for (; n < nCount && nFirst + n < m_properties.size(); ++n)
-            pOut[n] = m_properties[nFirst + n];
+        for (; n < nCount && nFirst + n < m_properties.size(); ++n) pOut[n] = m_properties[nFirst + n];
         return n;
     }
     std::string& GetTypeName(std::string& out) override { return out = "Test"; }
     std::uint32_t GetTypeHash() override { return m_nHash; }
     std::uint32_t GetBaseTypeCount() override { return m_nBase ? 1 : 0; }
     std::uint32_t GetBaseTypeHash(std::uint32_t i) override { return i == 0 ? m_nBase : 0; }
-    bool CreateInstance(CTask*, CFrameworkContext*, ObjectRecord* pRecord, const CreationParameterList*) override
+    bool CreateInstance(CTask*, CFrameworkContext*, ObjectRecord* pRecord,
+                        const CreationParameterList*) override
     {
-        if (m_bRefuse)
-            return false;
+        if (m_bRefuse) return false;
         pRecord->m_pInstance = new int(3);
         return true;
     }
@@ -71,7 +70,8 @@ public:
     {
         std::uint32_t n = 0;
         for (; n < nCount && nFirst + n < m_instanceProperties.size(); ++n)
-            pOut[n] = ParameterDescriptor{0x85000001u, m_instanceProperties[nFirst + n], nullptr, 4u * (nFirst + n)};
+            pOut[n] = ParameterDescriptor{0x85000001u, m_instanceProperties[nFirst + n], nullptr,
+                                          4u * (nFirst + n)};
         return n;
     }
     bool BuildStep(CTask*, CFrameworkContext*, ObjectRecord*, std::uint32_t& nStage, bool& bFailed) override
@@ -83,7 +83,10 @@ public:
         nStage += 4;
         return nStage >= 8;
     }
-    bool ExportParameters(void*, ObjectRecord*, std::uint32_t, CreationParameterList**) override { return false; }
+    bool ExportParameters(void*, ObjectRecord*, std::uint32_t, CreationParameterList**) override
+    {
+        return false;
+    }
 
 private:
     std::uint32_t m_nHash;
@@ -103,8 +106,7 @@ protected:
     }
     ~ObjectCreationTest() override
     {
-        if (m_bRegistered)
-            ReleaseTypeRegistry(&m_context);
+        if (m_bRegistered) ReleaseTypeRegistry(&m_context);
     }
     // Registers the root, the object category and the test type, keeping
     // property tables (the test type's template then holds its instance
@@ -167,8 +169,8 @@ TEST_F(ObjectCreationTest, RecordHeldParametersAreCopiedIntoTheRecordAndListedWi
     const std::uint32_t declaredValue = 11;
     const std::uint16_t shorts[3] = {1, 2, 3};
     const CreationParameter parameters[] = {
-        {0x81000001u, 0x5000u, "Byte", "", &byteValue},       // not declared (bit 31)
-        {0x04000001u, 0x1111u, "First", "", &declaredValue},   // declared: the type consumes it
+        {0x81000001u, 0x5000u, "Byte", "", &byteValue},          // not declared (bit 31)
+        {0x04000001u, 0x1111u, "First", "", &declaredValue},     // declared: the type consumes it
         {0x09000001u, 0x3000u, "Double", nullptr, &doubleValue}, // no description: record-held
         {0x03000003u, 0x0100u, "Shorts", nullptr, shorts},
     };
@@ -179,7 +181,8 @@ TEST_F(ObjectCreationTest, RecordHeldParametersAreCopiedIntoTheRecordAndListedWi
     ASSERT_EQ(pTable->m_nCount, 5u) << "two template properties and three record-held parameters";
     const std::vector<std::uint32_t> keys(pTable->m_pKeys, pTable->m_pKeys + pTable->m_nCount);
     EXPECT_EQ(keys, (std::vector<std::uint32_t>{0x0100u, 0x3000u, 0x3000u, 0x5000u, 0x9000u}));
-    EXPECT_EQ(pTable->m_ppDescriptors[1]->m_nFlags, 0x85000001u) << "a template descriptor keeps its place before an equal key";
+    EXPECT_EQ(pTable->m_ppDescriptors[1]->m_nFlags, 0x85000001u)
+        << "a template descriptor keeps its place before an equal key";
     EXPECT_EQ(pTable->m_ppDescriptors[4]->m_nOffset, 0u);
 
     struct Case {
@@ -271,7 +274,8 @@ TEST_F(ObjectCreationTest, TheDependencyParameterHoldsTheNamedObjectUntilTheReco
     };
     for (const Case& c : cases) {
         const std::uint32_t names[2] = {c.nName, c.nName};
-        const CreationParameter parameter{c.nFlags, kDependencyObjectParameterHash, "Dep", c.pszDescription, names};
+        const CreationParameter parameter{c.nFlags, kDependencyObjectParameterHash, "Dep", c.pszDescription,
+                                          names};
         ObjectRecord* pRecord = CreateFrameworkObject(&m_context, nullptr, &m_type, {1, &parameter}, nullptr);
         ASSERT_NE(pRecord, nullptr);
         EXPECT_EQ(pRecord->m_pDependencyObject, c.bDepends ? pTarget : nullptr) << std::hex << c.nFlags;
@@ -312,8 +316,7 @@ protected:
     }
     ~FrameworkTypesTest() override
     {
-        while (m_owner.m_pFirstSlot)
-            DestroyObjectSlotLocked(m_owner.m_pFirstSlot, nullptr, &m_context);
+        while (m_owner.m_pFirstSlot) DestroyObjectSlotLocked(m_owner.m_pFirstSlot, nullptr, &m_context);
     }
     // A test object under the name, held by its slot.
     ObjectRecord* Named(std::uint32_t nName)
@@ -322,10 +325,12 @@ protected:
         CreateObjectSlot(&m_owner, nullptr, &m_context, pRecord, nullptr, nName);
         return pRecord;
     }
-    ObjectRecord* Create(IObjectTypeInfo* pType, std::uint32_t nPropertyHash, std::vector<std::uint32_t> hashes)
+    ObjectRecord* Create(IObjectTypeInfo* pType, std::uint32_t nPropertyHash,
+                         std::vector<std::uint32_t> hashes)
     {
-        const CreationParameter parameter{MakeValueFlags(kValueUInt32, static_cast<std::uint32_t>(hashes.size())),
-                                          nPropertyHash, "Names", "", hashes.data()};
+        const CreationParameter parameter{
+            MakeValueFlags(kValueUInt32, static_cast<std::uint32_t>(hashes.size())), nPropertyHash, "Names",
+            "", hashes.data()};
         return CreateFrameworkObject(&m_context, nullptr, pType, {1, &parameter}, nullptr);
     }
     static const FolderInstance* Folder(const ObjectRecord* pRecord)
@@ -390,12 +395,12 @@ TEST_F(FrameworkTypesTest, AFolderHoldsItsNamedObjectsAndBuildsThemInOrder)
     EXPECT_EQ(Folder(pFolder)->m_ppObjects[0], pA);
     EXPECT_EQ(Folder(pFolder)->m_ppObjects[1], nullptr) << "b is not in the tree";
     EXPECT_EQ(Folder(pFolder)->m_ppObjects[2], pC);
-    EXPECT_EQ(pA->m_nReferenceWord.load(), 0x00020002u) << "a strong reference of the folder's; the acquisition's is back";
+    EXPECT_EQ(pA->m_nReferenceWord.load(), 0x00020002u)
+        << "a strong reference of the folder's; the acquisition's is back";
     EXPECT_EQ(pFolder->GetBuildStages(), 0x0fe00000u) << "one build stage left";
 
     int nSteps = 0;
-    while (!StepObjectBuild(pFolder, nullptr, &m_context))
-        ++nSteps;
+    while (!StepObjectBuild(pFolder, nullptr, &m_context)) ++nSteps;
     EXPECT_EQ(nSteps, 2) << "a's second step, then c's";
     EXPECT_TRUE(pA->IsBuilt());
     EXPECT_TRUE(pC->IsBuilt());
@@ -431,7 +436,8 @@ TEST_F(FrameworkTypesTest, AResourceKeeperHoldsAUseOfEachResourceAndBuildsWhenAl
     EXPECT_EQ(Blocks(), nBlocks);
     EXPECT_EQ(m_allocatorB.GetUsedBlockCount(), 0);
 
-    ObjectRecord* pKeeper = Create(GetResourceKeeperObjectTypeInfo(), kResourceNameHashArrayHash, {0x100, 0x300});
+    ObjectRecord* pKeeper =
+        Create(GetResourceKeeperObjectTypeInfo(), kResourceNameHashArrayHash, {0x100, 0x300});
     ASSERT_NE(pKeeper, nullptr);
     EXPECT_EQ(pKeeper->m_pInstance, pKeeper);
     EXPECT_EQ(pFirst->GetUseCount(), 1u);

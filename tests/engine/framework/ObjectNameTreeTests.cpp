@@ -1,6 +1,5 @@
-#include "engine/framework/ObjectNameTree.h"
-
 #include "engine/framework/FrameworkContext.h"
+#include "engine/framework/ObjectNameTree.h"
 #include "engine/framework/PendingSceneDatabases.h"
 #include "engine/framework/ResourceTable.h"
 #include "engine/framework/TypeInfo.h"
@@ -35,8 +34,7 @@ protected:
     ObjectNameTree* Tree() { return m_context.NameTree(); }
     void Insert(std::initializer_list<std::uint32_t> keys)
     {
-        for (const std::uint32_t nKey : keys)
-            ASSERT_TRUE(InsertObjectName(Tree(), nKey, {})) << nKey;
+        for (const std::uint32_t nKey : keys) ASSERT_TRUE(InsertObjectName(Tree(), nKey, {})) << nKey;
     }
     void InsertRange(std::uint32_t nFirst, std::uint32_t nLast, std::uint32_t nStep)
     {
@@ -48,8 +46,7 @@ protected:
     {
         const TreeNode* pRoot = m_context.NameTree()->m_pRoot;
         TreeShape shape(1);
-        for (std::uint32_t i = 0; i < pRoot->m_nCount; ++i)
-            shape[0].push_back(pRoot->m_anKeys[i]);
+        for (std::uint32_t i = 0; i < pRoot->m_nCount; ++i) shape[0].push_back(pRoot->m_anKeys[i]);
         for (std::uint32_t c = 0; pRoot->m_apChildren[0] && c <= pRoot->m_nCount; ++c) {
             const TreeNode* pChild = pRoot->m_apChildren[c];
             shape.emplace_back(pChild->m_anKeys, pChild->m_anKeys + pChild->m_nCount);
@@ -66,7 +63,8 @@ protected:
         EXPECT_EQ(inOrder, std::vector<std::uint32_t>(expected.begin(), expected.end()));
         EXPECT_EQ(m_context.NameTree()->m_nEntryCount, expected.size());
     }
-    static void Walk(const TreeNode* pNode, int nDepth, bool bRoot, std::vector<std::uint32_t>& out, int& nLeafDepth)
+    static void Walk(const TreeNode* pNode, int nDepth, bool bRoot, std::vector<std::uint32_t>& out,
+                     int& nLeafDepth)
     {
         if (!bRoot) {
             EXPECT_GE(pNode->m_nCount, 9u);
@@ -74,15 +72,12 @@ protected:
         EXPECT_LE(pNode->m_nCount, 18u);
         const bool bLeaf = pNode->m_apChildren[0] == nullptr;
         if (bLeaf) {
-            if (nLeafDepth < 0)
-                nLeafDepth = nDepth;
+            if (nLeafDepth < 0) nLeafDepth = nDepth;
             EXPECT_EQ(nLeafDepth, nDepth) << "leaves at one depth";
         }
         for (std::uint32_t i = 0; i <= pNode->m_nCount; ++i) {
-            if (!bLeaf)
-                Walk(pNode->m_apChildren[i], nDepth + 1, false, out, nLeafDepth);
-            if (i < pNode->m_nCount)
-                out.push_back(pNode->m_anKeys[i]);
+            if (!bLeaf) Walk(pNode->m_apChildren[i], nDepth + 1, false, out, nLeafDepth);
+            if (i < pNode->m_nCount) out.push_back(pNode->m_anKeys[i]);
         }
     }
 
@@ -93,8 +88,7 @@ protected:
 std::vector<std::uint32_t> Range(std::uint32_t nFirst, std::uint32_t nLast, std::uint32_t nStep = 10)
 {
     std::vector<std::uint32_t> keys;
-    for (std::uint32_t nKey = nFirst; nKey <= nLast; nKey += nStep)
-        keys.push_back(nKey);
+    for (std::uint32_t nKey = nFirst; nKey <= nLast; nKey += nStep) keys.push_back(nKey);
     return keys;
 }
 
@@ -111,8 +105,7 @@ TEST_F(NameTreeTest, NineteenAscendingNamesSplitTheRootOnceIntoNineOneNine)
     EXPECT_EQ(RootShape().size(), 1u) << "18 names fit the root";
     Insert({19});
     EXPECT_EQ(RootShape(), (TreeShape{{10}, Range(1, 9, 1), Range(11, 19, 1)}));
-    for (std::uint32_t nKey = 1; nKey <= 19; ++nKey)
-        ASSERT_NE(FindObjectName(Tree(), nKey), nullptr) << nKey;
+    for (std::uint32_t nKey = 1; nKey <= 19; ++nKey) ASSERT_NE(FindObjectName(Tree(), nKey), nullptr) << nKey;
     EXPECT_EQ(FindObjectName(Tree(), 20), nullptr);
     EXPECT_EQ(FindObjectName(Tree(), 0), nullptr);
     EXPECT_FALSE(InsertObjectName(Tree(), 7, {})) << "a present name is refused";
@@ -129,28 +122,53 @@ TEST_F(NameTreeTest, RemovalRepairsAChildFromTheNearestDonorTheRightOneOnATie)
         TreeShape expected;
     };
     const Case cases[] = {
-        {"both donors at distance 1: the right one", {5, 300}, 290, 150,
-         {{100, 210}, Joined({5}, Range(10, 90)), Joined(Joined(Range(110, 140), Range(160, 190)), {200}),
+        {"both donors at distance 1: the right one",
+         {5, 300},
+         290,
+         150,
+         {{100, 210},
+          Joined({5}, Range(10, 90)),
+          Joined(Joined(Range(110, 140), Range(160, 190)), {200}),
           Range(220, 300)}},
-        {"left strictly nearer", {5, 400}, 390, 150,
-         {{90, 200, 300}, Joined({5}, Range(10, 80)), Joined({100}, Joined(Range(110, 140), Range(160, 190))),
-          Range(210, 290), Range(310, 400)}},
-        {"a far donor passes one entry along the chain", {400}, 390, 50,
-         {{110, 210, 310}, Joined(Joined(Range(10, 40), Range(60, 90)), {100}), Joined(Range(120, 190), {200}),
-          Joined(Range(220, 290), {300}), Range(320, 400)}},
-        {"no donor: merge with the right neighbour", {}, 290, 150,
+        {"left strictly nearer",
+         {5, 400},
+         390,
+         150,
+         {{90, 200, 300},
+          Joined({5}, Range(10, 80)),
+          Joined({100}, Joined(Range(110, 140), Range(160, 190))),
+          Range(210, 290),
+          Range(310, 400)}},
+        {"a far donor passes one entry along the chain",
+         {400},
+         390,
+         50,
+         {{110, 210, 310},
+          Joined(Joined(Range(10, 40), Range(60, 90)), {100}),
+          Joined(Range(120, 190), {200}),
+          Joined(Range(220, 290), {300}),
+          Range(320, 400)}},
+        {"no donor: merge with the right neighbour",
+         {},
+         290,
+         150,
          {{100}, Range(10, 90), Joined(Joined(Range(110, 140), Range(160, 190)), Range(200, 290))}},
-        {"no donor and the last child: merge with the left neighbour", {}, 290, 250,
+        {"no donor and the last child: merge with the left neighbour",
+         {},
+         290,
+         250,
          {{100}, Range(10, 90), Joined(Range(110, 240), Range(260, 290))}},
-        {"an inner name is replaced by its successor", {}, 290, 200,
+        {"an inner name is replaced by its successor",
+         {},
+         290,
+         200,
          {{100}, Range(10, 90), Joined(Range(110, 190), Range(210, 290))}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszWhat);
         MakeTree(1000);
         InsertRange(10, c.nLast, 10);
-        for (const std::uint32_t nKey : c.extra)
-            Insert({nKey});
+        for (const std::uint32_t nKey : c.extra) Insert({nKey});
         EXPECT_TRUE(RemoveObjectName(Tree(), c.nRemove));
         EXPECT_EQ(RootShape(), c.expected);
         EXPECT_EQ(FindObjectName(Tree(), c.nRemove), nullptr);
@@ -186,8 +204,7 @@ TEST_F(NameTreeTest, RandomInsertsAndRemovalsKeepTheTreeValid)
         }
     }
     ExpectValid(expected);
-    for (const std::uint32_t nKey : expected)
-        ASSERT_EQ(FindObjectName(Tree(), nKey)->m_nNameHash, nKey);
+    for (const std::uint32_t nKey : expected) ASSERT_EQ(FindObjectName(Tree(), nKey)->m_nNameHash, nKey);
 }
 
 TEST_F(NameTreeTest, CapacityCountsNamesNotNodesAndEntriesComeBack)
@@ -224,12 +241,16 @@ TEST_F(NameTreeTest, CreatingAgainReplacesTheTreeAndItsMemory)
 class CIntType final : public IObjectTypeInfo {
 public:
     int m_nDestroyed = 0;
-    std::uint32_t EnumerateProperties(PropertyDescriptor*, std::uint32_t, std::uint32_t) override { return 0; }
+    std::uint32_t EnumerateProperties(PropertyDescriptor*, std::uint32_t, std::uint32_t) override
+    {
+        return 0;
+    }
     std::string& GetTypeName(std::string& out) override { return out = "Int"; }
     std::uint32_t GetTypeHash() override { return 0x1111; }
     std::uint32_t GetBaseTypeCount() override { return 0; }
     std::uint32_t GetBaseTypeHash(std::uint32_t) override { return 0; }
-    bool CreateInstance(CTask*, CFrameworkContext*, ObjectRecord* pRecord, const CreationParameterList*) override
+    bool CreateInstance(CTask*, CFrameworkContext*, ObjectRecord* pRecord,
+                        const CreationParameterList*) override
     {
         pRecord->m_pInstance = new int(1);
         return true;
@@ -241,13 +262,19 @@ public:
         pRecord->m_pInstance = nullptr;
     }
     bool QueryTypeFlag() override { return false; }
-    std::uint32_t EnumerateInstanceProperties(ParameterDescriptor*, std::uint32_t, std::uint32_t) override { return 0; }
+    std::uint32_t EnumerateInstanceProperties(ParameterDescriptor*, std::uint32_t, std::uint32_t) override
+    {
+        return 0;
+    }
     bool BuildStep(CTask*, CFrameworkContext*, ObjectRecord*, std::uint32_t& nStage, bool&) override
     {
         nStage = 8;
         return true;
     }
-    bool ExportParameters(void*, ObjectRecord*, std::uint32_t, CreationParameterList**) override { return false; }
+    bool ExportParameters(void*, ObjectRecord*, std::uint32_t, CreationParameterList**) override
+    {
+        return false;
+    }
 };
 
 CIntType g_intType;
@@ -285,8 +312,7 @@ protected:
     ~SlotTest() override { SetSlotObjectCreator(m_pPrevious); }
     void DestroyAll(SceneDatabaseState& owner)
     {
-        while (owner.m_pFirstSlot)
-            DestroyObjectSlotLocked(owner.m_pFirstSlot, nullptr, &m_context);
+        while (owner.m_pFirstSlot) DestroyObjectSlotLocked(owner.m_pFirstSlot, nullptr, &m_context);
     }
 
     SlotObjectCreator m_pPrevious = nullptr;
@@ -302,7 +328,8 @@ TEST_F(SlotTest, ANameFromAnotherFileHidesTheOlderOneUntilItGoes)
     ObjectSlot* pNewSlot = CreateObjectSlot(&m_fileB, nullptr, &m_context, pNew, "second", 0x77);
     ASSERT_NE(pOldSlot, nullptr);
     ASSERT_NE(pNewSlot, nullptr);
-    EXPECT_STREQ(static_cast<const char*>(GetSlotNameWord(pNewSlot)), "first") << "the first entry's name word stays";
+    EXPECT_STREQ(static_cast<const char*>(GetSlotNameWord(pNewSlot)), "first")
+        << "the first entry's name word stays";
 
     ObjectSlot* pAcquired = AcquireObjectByNameHash(&m_context, nullptr, 0x77);
     EXPECT_EQ(pAcquired, pNewSlot);
@@ -384,7 +411,8 @@ TEST_F(SlotTest, AnOrdinarySlotWithoutObjectIsAcquiredEmptyOrGetsOneMade)
     SetSlotObjectCreator(&CreateIntForSlot);
     EXPECT_EQ(AcquireObjectByNameHash(&m_context, nullptr, 0x44), pSlot);
     ASSERT_NE(GetSlotObject(pSlot), nullptr);
-    EXPECT_EQ(GetSlotObject(pSlot)->m_nReferenceWord.load(), 0x00010002u) << "the creation reference stays with the slot";
+    EXPECT_EQ(GetSlotObject(pSlot)->m_nReferenceWord.load(), 0x00010002u)
+        << "the creation reference stays with the slot";
     ReleaseAcquiredObject(pSlot, nullptr, &m_context);
     DestroyAll(m_fileA);
     EXPECT_EQ(g_intType.m_nDestroyed, 1);
@@ -418,13 +446,11 @@ TEST_F(SlotTest, ConcurrentAcquisitionsOfOneOnDemandNameMakeOneObject)
         threads.emplace_back([this] {
             for (int i = 0; i < 500; ++i) {
                 ObjectSlot* p = AcquireObjectByNameHash(&m_context, nullptr, 0x66);
-                if (p)
-                    ReleaseAcquiredObject(p, nullptr, &m_context);
+                if (p) ReleaseAcquiredObject(p, nullptr, &m_context);
             }
         });
     }
-    for (auto& thread : threads)
-        thread.join();
+    for (auto& thread : threads) thread.join();
     EXPECT_EQ(g_nCreated, 1);
     ReleaseAcquiredObject(pHeld, nullptr, &m_context);
     EXPECT_EQ(pSlot->m_pObject, nullptr);

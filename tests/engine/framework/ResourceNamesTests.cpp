@@ -1,7 +1,6 @@
-#include "engine/framework/ResourceNames.h"
-
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/ParameterValues.h"
+#include "engine/framework/ResourceNames.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +15,7 @@ class CBytes {
 public:
     CBytes& U32(std::uint32_t n)
     {
-        for (int i = 0; i < 4; ++i)
-            m_bytes.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
+        for (int i = 0; i < 4; ++i) m_bytes.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
         return *this;
     }
     CBytes& Text(const std::string& text)
@@ -28,13 +26,13 @@ public:
     }
     CBytes& Raw(const void* p, std::size_t n)
     {
-        m_bytes.insert(m_bytes.end(), static_cast<const std::uint8_t*>(p), static_cast<const std::uint8_t*>(p) + n);
+        m_bytes.insert(m_bytes.end(), static_cast<const std::uint8_t*>(p),
+                       static_cast<const std::uint8_t*>(p) + n);
         return *this;
     }
     void SetU32(std::size_t nAt, std::uint32_t n)
     {
-        for (int i = 0; i < 4; ++i)
-            m_bytes[nAt + i] = static_cast<std::uint8_t>(n >> (8 * i));
+        for (int i = 0; i < 4; ++i) m_bytes[nAt + i] = static_cast<std::uint8_t>(n >> (8 * i));
     }
     std::vector<std::uint8_t>& Bytes() { return m_bytes; }
 
@@ -52,8 +50,7 @@ std::vector<std::uint8_t> NameRecord(std::uint32_t nKey, const std::vector<std::
         record.U32(nOffset);
         nOffset += static_cast<std::uint32_t>(text.size()) + 1;
     }
-    for (const std::string& text : strings)
-        record.Text(text);
+    for (const std::string& text : strings) record.Text(text);
     record.SetU32(8, static_cast<std::uint32_t>(record.Bytes().size()));
     return record.Bytes();
 }
@@ -82,7 +79,8 @@ TEST(ResourceNames, RecordStringsAreReadOnlyWhereTheRecordHoldsThem)
 
     std::vector<std::uint8_t> unterminated = NameRecord(0x55, {"Lamp"});
     unterminated.back() = 'X';
-    EXPECT_EQ(GetNameRecordString(AsRecord(unterminated), 0), nullptr) << "a string must end inside the record";
+    EXPECT_EQ(GetNameRecordString(AsRecord(unterminated), 0), nullptr)
+        << "a string must end inside the record";
     std::vector<std::uint8_t> overCounted = NameRecord(0x55, {"A"});
     overCounted[16] = 200;
     EXPECT_EQ(GetNameRecordStringCount(AsRecord(overCounted)), 1u) << "no more strings than offsets fit";
@@ -117,9 +115,9 @@ TEST(ResourceNames, ADatabaseFindsRecordsByResourceKey)
 std::vector<std::uint8_t> NodeRecord(std::uint32_t nTypeHash, std::vector<std::uint32_t> successors)
 {
     CBytes record;
-    record.U32(0).U32(0).U32(0).U32(0xabc).U32(nTypeHash).U32(0).U32(2).U32(static_cast<std::uint32_t>(successors.size()));
-    for (const std::uint32_t n : successors)
-        record.U32(n);
+    record.U32(0).U32(0).U32(0).U32(0xabc).U32(nTypeHash).U32(0).U32(2).U32(
+        static_cast<std::uint32_t>(successors.size()));
+    for (const std::uint32_t n : successors) record.U32(n);
     record.U32(kValueUInt32).U32(1).U32(0x1001);
     record.U32(kValueFloat).U32(2).U32(0x1002);
     const float values[2] = {1.5f, -2.0f};
@@ -174,11 +172,11 @@ TEST(ResourceNames, ANodeRecordWhoseCountsExceedItsSizeIsRefused)
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> record = good;
-        if (c.nAt != 0)
-            std::memcpy(record.data() + c.nAt, &c.nValue, 4);
+        if (c.nAt != 0) std::memcpy(record.data() + c.nAt, &c.nValue, 4);
         CreationParameter entries[4];
         CreationParameterList list{7, entries};
-        EXPECT_FALSE(BuildObjectParameterList(record.data(), &context, entries, c.nCapacity, nullptr, list)) << c.pszWhat;
+        EXPECT_FALSE(BuildObjectParameterList(record.data(), &context, entries, c.nCapacity, nullptr, list))
+            << c.pszWhat;
         EXPECT_EQ(list.m_nCount, 0u) << c.pszWhat;
     }
 }

@@ -1,8 +1,7 @@
-#include "engine/framework/ResourceTable.h"
-
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/ObjectRecord.h"
 #include "engine/framework/PendingResourceScheduler.h"
+#include "engine/framework/ResourceTable.h"
 #include "engine/platform/memory/MallocMemoryAllocator.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +47,7 @@ protected:
 TEST_F(ResourceTableTest, SlotsAreFoundByKeyAndMapBackToTheirKeyAndSortedIndex)
 {
     std::vector<std::uint32_t> keys;
-    for (std::uint32_t i = 0; i < 70; ++i)
-        keys.push_back(0x9e3779b9u * (i + 1));
+    for (std::uint32_t i = 0; i < 70; ++i) keys.push_back(0x9e3779b9u * (i + 1));
     Build(keys);
     std::vector<std::uint32_t> sorted = keys;
     std::sort(sorted.begin(), sorted.end());
@@ -67,7 +65,8 @@ TEST_F(ResourceTableTest, AddressesOutsideTheSlotPagesHaveNoIndexAndNeverTouchTh
     Build({10, 20, 30});
     ResourceSlot outside;
     const ResourceSlot* pFirst = Slot(10);
-    const auto* pMisaligned = reinterpret_cast<const ResourceSlot*>(reinterpret_cast<const std::uint8_t*>(pFirst) + 4);
+    const auto* pMisaligned =
+        reinterpret_cast<const ResourceSlot*>(reinterpret_cast<const std::uint8_t*>(pFirst) + 4);
     const ResourceSlot* const cases[] = {&outside, pFirst + 3 /* past the last slot */, pMisaligned};
     for (const ResourceSlot* pSlot : cases) {
         EXPECT_EQ(GetResourceSlotIndex(Table(), pSlot), kNoResourceSlot);
@@ -112,17 +111,14 @@ TEST_F(ResourceTableTest, ConcurrentUsesBalanceOut)
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([this] {
             for (int i = 0; i < 2000; ++i) {
-                for (std::uint32_t nKey = 1; nKey <= 4; ++nKey)
-                    AddResourceReference(Slot(nKey), &m_context);
+                for (std::uint32_t nKey = 1; nKey <= 4; ++nKey) AddResourceReference(Slot(nKey), &m_context);
                 for (std::uint32_t nKey = 1; nKey <= 4; ++nKey)
                     ReleaseResourceReference(Slot(nKey), &m_context);
             }
         });
     }
-    for (auto& thread : threads)
-        thread.join();
-    for (std::uint32_t nKey = 1; nKey <= 4; ++nKey)
-        EXPECT_EQ(Slot(nKey)->GetUseCount(), 0u);
+    for (auto& thread : threads) thread.join();
+    for (std::uint32_t nKey = 1; nKey <= 4; ++nKey) EXPECT_EQ(Slot(nKey)->GetUseCount(), 0u);
 }
 
 TEST_F(ResourceTableTest, MissingDataWakesTheSchedulerOnlyOutsideTheRunLoopAndWhileItSleeps)
@@ -181,10 +177,10 @@ protected:
     void AppendUsed(std::vector<ResourceSlot*> slots)
     {
         for (ResourceSlot* pSlot : slots) {
-            if (pSlot)
-                AddResourceReference(pSlot, &m_context);
+            if (pSlot) AddResourceReference(pSlot, &m_context);
         }
-        ASSERT_TRUE(AppendDependencies(List(), &m_context, slots.data(), static_cast<std::uint32_t>(slots.size())));
+        ASSERT_TRUE(
+            AppendDependencies(List(), &m_context, slots.data(), static_cast<std::uint32_t>(slots.size())));
     }
 
     std::atomic<std::uint32_t> m_word{0};
@@ -199,9 +195,9 @@ TEST_F(DependencyListTest, ReadersWalkNewestBlockFirstEachBlockBackToFront)
         std::uint32_t nIndex;
         ResourceSlot* pExpected;
     };
-    const Case cases[] = {{0, pC}, {1, pB}, {2, pA}, {3, nullptr /* the block marker */}, {4, nullptr /* past the end */}};
-    for (const Case& c : cases)
-        EXPECT_EQ(GetDependencyAt(List(), c.nIndex), c.pExpected) << c.nIndex;
+    const Case cases[] = {
+        {0, pC}, {1, pB}, {2, pA}, {3, nullptr /* the block marker */}, {4, nullptr /* past the end */}};
+    for (const Case& c : cases) EXPECT_EQ(GetDependencyAt(List(), c.nIndex), c.pExpected) << c.nIndex;
     EXPECT_EQ(m_word.load() & kDependencyAppendedMask, 3u);
 
     ResourceSlot* pD = Slot(0xd);

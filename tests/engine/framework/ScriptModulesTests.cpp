@@ -1,5 +1,4 @@
 #include "engine/framework/script/ScriptModules.h"
-
 #include "engine/platform/memory/MallocMemoryAllocator.h"
 
 #include <gtest/gtest.h>
@@ -99,8 +98,7 @@ ScriptMachineHooks MakeFakeHooks()
     hooks.m_pCreateProgram = [](vexa::IMemoryAllocator*, std::uint64_t nUserWord, bool bFlag) -> void* {
         g_machine.m_nUserWord = nUserWord;
         g_machine.m_bProgramFlag = bFlag;
-        if (g_machine.m_bRefuseProgram)
-            return nullptr;
+        if (g_machine.m_bRefuseProgram) return nullptr;
         ++g_machine.m_nPrograms;
         return &g_programStorage;
     };
@@ -113,16 +111,14 @@ ScriptMachineHooks MakeFakeHooks()
     };
     hooks.m_pCloneContext = [](void*, const ScriptContextOptions& options) -> void* {
         g_machine.m_nStackWord = options.m_nStackWord;
-        if (g_machine.m_bRefuseClone)
-            return nullptr;
+        if (g_machine.m_bRefuseClone) return nullptr;
         ++g_machine.m_nContexts;
         return &g_contextStorage;
     };
     hooks.m_pDestroyContext = [](void*) { --g_machine.m_nContexts; };
     hooks.m_pCreateCallFrame = [](const ScriptCallFrameOptions& options) -> void* {
         EXPECT_EQ(options.m_nSize, 140u);
-        if (g_machine.m_bRefuseFrame)
-            return nullptr;
+        if (g_machine.m_bRefuseFrame) return nullptr;
         ++g_machine.m_nFrames;
         return &g_frameStorage;
     };
@@ -175,7 +171,8 @@ TEST_F(ScriptHoldersTest, AProgramHolderOwnsItsProgram)
     EXPECT_TRUE(LoadScriptModule(pHolder, *pReader));
     DeleteWithOwnAllocator(pReader);
     ScriptFunctionRef ref;
-    EXPECT_FALSE(FindScriptProgramFunction(pHolder, ref, "f", 1)) << "the machine has no such operation installed";
+    EXPECT_FALSE(FindScriptProgramFunction(pHolder, ref, "f", 1))
+        << "the machine has no such operation installed";
     DestroyScriptProgramHolder(pHolder);
     EXPECT_EQ(g_machine.m_nPrograms, 0);
     EXPECT_EQ(m_allocator.GetUsedBlockCount(), 0);
@@ -220,7 +217,8 @@ TEST_F(ScriptHoldersTest, AnInvocationIsACallFrameOverAContextCopyAndLeavesNothi
         g_machine.m_bRefuseFrame = c.bRefuseFrame;
         ScriptInvocationOwner owner{&m_allocator, {}};
         void* pOut = &userData;
-        void* pFrame = CreateScriptInvocation(owner, nullptr, templateCell, options, 3, &holder, &userData, &pOut);
+        void* pFrame =
+            CreateScriptInvocation(owner, nullptr, templateCell, options, 3, &holder, &userData, &pOut);
         EXPECT_EQ(pFrame != nullptr, c.bMade) << c.pszWhat;
         EXPECT_EQ(pOut, pFrame) << c.pszWhat;
         EXPECT_EQ(g_machine.m_nContexts, c.bMade ? 1 : 0) << c.pszWhat;
