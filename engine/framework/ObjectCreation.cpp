@@ -4,6 +4,7 @@
 #include "engine/framework/FrameworkMemory.h"
 #include "engine/framework/ObjectNameTree.h"
 #include "engine/framework/ObjectRecord.h"
+#include "engine/framework/RadixSort.h"
 #include "engine/framework/TypeInfo.h"
 #include "engine/framework/TypeRegistry.h"
 
@@ -38,26 +39,6 @@ struct SSortEntry {
     std::uint32_t m_nKey;
     ParameterDescriptor* m_pDescriptor;
 };
-
-// Stable least-significant-digit radix sort by key, 8 bits per pass.
-void RadixSortEntries(SSortEntry* pEntries, std::uint32_t nCount, SSortEntry* pScratch)
-{
-    SSortEntry* pFrom = pEntries;
-    SSortEntry* pTo = pScratch;
-    for (std::uint32_t nShift = 0; nShift < 32; nShift += 8) {
-        std::uint32_t counts[256] = {};
-        for (std::uint32_t i = 0; i < nCount; ++i) ++counts[(pFrom[i].m_nKey >> nShift) & 0xffu];
-        std::uint32_t nSum = 0;
-        for (std::uint32_t& nBucket : counts) {
-            const std::uint32_t nHere = nBucket;
-            nBucket = nSum;
-            nSum += nHere;
-        }
-        for (std::uint32_t i = 0; i < nCount; ++i)
-            pTo[counts[(pFrom[i].m_nKey >> nShift) & 0xffu]++] = pFrom[i];
-        std::swap(pFrom, pTo);
-    }
-}
 
 // Stable insertion sort of the pairs where they lie: the fallback that
 // needs no memory.
@@ -100,7 +81,7 @@ void BuildPropertyTable(PropertyTable& table, CFrameworkContext* pContext, std::
             : nullptr;
     if (pScratch) {
         for (std::uint32_t i = 0; i < nCount; ++i) pEntries[i] = {i, pKeys[i], ppDescriptors[i]};
-        RadixSortEntries(pEntries, nCount, pScratch);
+        RadixSortWithBuffer(pEntries, nCount, pScratch, [](const SSortEntry& entry) { return entry.m_nKey; });
         for (std::uint32_t i = 0; i < nCount; ++i) {
             pKeys[i] = pEntries[i].m_nKey;
             ppDescriptors[i] = pEntries[i].m_pDescriptor;

@@ -1,4 +1,5 @@
 #include "engine/framework/FrameworkContext.h"
+#include "engine/framework/FrameworkMemory.h"
 #include "engine/framework/FrameworkObjectTypes.h"
 #include "engine/framework/NameHash.h"
 #include "engine/framework/ObjectCreation.h"
@@ -221,6 +222,9 @@ TEST_F(ObjectCreationTest, PropertyTablesSortStablyWithOrWithoutTheirBuffers)
         if (bEngine) {
             engine = std::make_unique<testsupport::CEngineFixture>(folder.Path());
             ASSERT_TRUE(engine->IsReady());
+            void* pProbe = AllocateSharedMemory(nullptr, 16);
+            ASSERT_NE(pProbe, nullptr) << "the radix sort's buffer can be had";
+            FreeSharedMemory(pProbe);
         }
         std::mt19937 random(3);
         const std::uint32_t nCount = 1500;
