@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <new>
 #include <random>
 #include <set>
@@ -233,6 +234,54 @@ TEST_F(NameTreeTest, CreatingAgainReplacesTheTreeAndItsMemory)
     EXPECT_EQ(FindObjectName(Tree(), 1), nullptr);
     DestroyObjectNameTree(&m_context);
     EXPECT_EQ(m_allocator.GetUsedBlockCount(), 0);
+}
+
+TEST(TreeNodePool, OneBlockHoldsTheNodesForACapacityAndItsExtraBytes)
+{
+    vexa::CMallocMemoryAllocator allocator;
+    allocator.Init(1 << 23, 4);
+    struct Case {
+        std::uint32_t nCapacity;
+        std::uint32_t nNodes; // ceil(C / 9) + 4
+    };
+    const Case cases[] = {{0, 4}, {1, 5}, {9, 5}, {10, 6}, {131072, 14568}};
+    for (const Case& c : cases) {
+        TreeNodePool pool;
+        void* pExtra = nullptr;
+        ASSERT_TRUE(InitTreeNodePool(pool, &allocator, c.nCapacity, 40, &pExtra)) << c.nCapacity;
+        EXPECT_EQ(pool.m_nTotalNodes, c.nNodes);
+        EXPECT_EQ(pool.m_nFreeNodes, c.nNodes - 1) << "one node is the root";
+        ASSERT_NE(pool.m_pRoot, nullptr);
+        EXPECT_EQ(pool.m_pRoot->m_nCount, 0u);
+        std::uint32_t nChained = 0;
+        for (const TreeNode* pNode = pool.m_pFreeNodes; pNode; pNode = pNode->m_apChildren[0])
+            ++nChained;
+        EXPECT_EQ(nChained, c.nNodes - 1);
+        ASSERT_NE(pExtra, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pExtra) % 8, 0u);
+        const auto* pBlock = static_cast<const std::uint8_t*>(pool.m_pBlocks->m_pStart);
+        EXPECT_GE(static_cast<const std::uint8_t*>(pExtra), pBlock + sizeof(TreeNode) * c.nNodes);
+        std::memset(pExtra, 0xab, 40); // the extra bytes are the caller's
+        EXPECT_EQ(allocator.GetUsedBlockCount(), 1);
+        ReleaseAllListNodes(pool);
+        EXPECT_EQ(pool.m_pRoot, nullptr);
+        EXPECT_EQ(pool.m_pBlocks, nullptr);
+        EXPECT_EQ(pool.m_nTotalNodes, 0u);
+        EXPECT_EQ(allocator.GetUsedBlockCount(), 0);
+    }
+
+    vexa::CMallocMemoryAllocator tiny;
+    tiny.Init(256, 4);
+    TreeNodePool pool;
+    void* pExtra = &pool;
+    EXPECT_FALSE(InitTreeNodePool(pool, &tiny, 100, 0, &pExtra));
+    EXPECT_EQ(pExtra, nullptr);
+    EXPECT_EQ(pool.m_pRoot, nullptr);
+    CFrameworkContext context(nullptr);
+    context.SetAllocators(&tiny, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(CreateObjectNameTree(&context, nullptr, &tiny, 100));
+    EXPECT_EQ(context.NameTree(), nullptr);
+    EXPECT_EQ(tiny.GetUsedBlockCount(), 0) << "the tree object is freed again";
 }
 
 // ---- Slots and acquisition ------------------------------------------------------
