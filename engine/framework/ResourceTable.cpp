@@ -4,6 +4,7 @@
 #include "engine/framework/LockWords.h"
 #include "engine/framework/ObjectRecord.h"
 #include "engine/framework/PendingResourceScheduler.h"
+#include "engine/framework/ResourceNames.h"
 #include "engine/framework/TypeInfo.h"
 #include "engine/framework/TypeRegistry.h"
 #include "engine/platform/context/Resource.h"
@@ -206,6 +207,28 @@ bool WakeResourceScheduler(ResourceTable& table)
         return false;
     SignalResourceScheduler(table.m_pScheduler);
     return true;
+}
+
+const ResourceNameRecord* FindResourceNameRecord(ResourceSlot* pSlot, CFrameworkContext* pContext)
+{
+    ResourceTable& table = TableOf(pContext);
+    const std::uint32_t nPackage =
+        (pSlot->m_nStateWord.load() & kResourcePackageMask) >> kResourcePackageShift;
+    const std::uint32_t nPackages = table.m_nStateWord.load() & kResourceTablePackageCountMask;
+    if (!table.m_pPackageRecords || nPackage >= nPackages) return nullptr;
+    const std::uint32_t nDatabaseKey = table.m_pPackageRecords[nPackage].m_nNameDatabaseKey;
+    ResourceSlot* const pDatabaseSlot = nDatabaseKey != 0 ? FindResourceSlot(table, nDatabaseKey) : nullptr;
+    const auto* const pDatabase =
+        pDatabaseSlot ? static_cast<const NameDatabase*>(GetResourceData(pDatabaseSlot, pContext)) : nullptr;
+    const std::uint32_t nKey = PoolAddressToEntry(table, pSlot);
+    if (!pDatabase || nKey == kNoResourceSlot) return nullptr;
+    const ResourceNameRecord* const* ppRecord = FindNameRecordByKey(pDatabase, nKey);
+    return ppRecord ? *ppRecord : nullptr;
+}
+
+const char* GetResourceName(ResourceSlot* pSlot, CFrameworkContext* pContext)
+{
+    return GetNameRecordString(FindResourceNameRecord(pSlot, pContext), 0);
 }
 
 IResourceTypeInfo* LookupTypeInfoOfRecord(const ResourceSlot* pSlot, CFrameworkContext* pContext)

@@ -42,6 +42,7 @@ namespace pelk {
 class CFrameworkContext;
 class CTask;
 class IResourceTypeInfo;
+struct ResourceNameRecord;
 struct ResourceSchedulerThread;
 
 // Slot state word.
@@ -86,12 +87,25 @@ struct ResourceUsageBitmap {
     std::atomic<std::uint32_t>& Loaded(std::uint32_t nSlot) { return m_pWords[(nSlot / 32) * 2 + 1]; }
 };
 
+// One per package place: the package file's header words as read and its
+// directory prefix (the path up to its last separator; empty until the
+// table is opened).
+struct ResourcePackageRecord {
+    std::uint32_t m_nMagic = 0;
+    std::uint32_t m_nVersion = 0;
+    std::uint32_t m_nHeaderSize = 0;
+    std::uint32_t m_nFormat = 0;
+    std::uint32_t m_nEntryCount = 0;
+    std::uint32_t m_nNameDatabaseKey = 0; // the package's NameDatabaseFile resource; 0: none
+    const char* m_pszDirectoryPrefix = "";
+};
+
 struct ResourceTable {
     HashPagedTable m_slots = MakeHashPagedTable(sizeof(ResourceSlot));
-    void* m_pPackageOffsets = nullptr;        // the package offset table, once opened
-    void* m_pDataSource = nullptr;            // the optional resource data source
-    void* m_pPackageRecords = nullptr;        // one record per package place
-    std::uint64_t* m_pPackageFiles = nullptr; // one file handle per package place, 0 when free
+    void* m_pPackageOffsets = nullptr;                  // the package offset table, once opened
+    void* m_pDataSource = nullptr;                      // the optional resource data source
+    ResourcePackageRecord* m_pPackageRecords = nullptr; // one record per package place
+    std::uint64_t* m_pPackageFiles = nullptr;           // one file handle per package place, 0 when free
     ResourceUsageBitmap* m_pUsage = nullptr;
     ResourceSchedulerThread* m_pScheduler = nullptr; // only while the table holds slots
     void* m_pRingAllocator = nullptr;
@@ -147,6 +161,13 @@ std::uint32_t MarkResourceSlotUnused(ResourceTable& table, const ResourceSlot* p
 // Signals the scheduler when a request is pending and it is not awake;
 // true when it signalled.
 bool WakeResourceScheduler(ResourceTable& table);
+// The name record of the slot's resource, from its package's name database
+// (which must be loaded): null when the package names no database, the
+// database is not loaded or does not name the resource.
+const ResourceNameRecord* FindResourceNameRecord(ResourceSlot* pSlot, CFrameworkContext* pContext);
+// The resource's name (string 0 of its record), or null.
+const char* GetResourceName(ResourceSlot* pSlot, CFrameworkContext* pContext);
+
 // The slot's resource type info, or null.
 IResourceTypeInfo* LookupTypeInfoOfRecord(const ResourceSlot* pSlot, CFrameworkContext* pContext);
 // Returns once the slot's data is there or a load has failed; waits by

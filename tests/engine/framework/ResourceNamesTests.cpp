@@ -1,6 +1,8 @@
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/ParameterValues.h"
 #include "engine/framework/ResourceNames.h"
+#include "engine/framework/ResourceTable.h"
+#include "engine/platform/memory/MallocMemoryAllocator.h"
 
 #include <gtest/gtest.h>
 
@@ -86,22 +88,36 @@ TEST(ResourceNames, RecordStringsAreReadOnlyWhereTheRecordHoldsThem)
     EXPECT_EQ(GetNameRecordStringCount(AsRecord(overCounted)), 1u) << "no more strings than offsets fit";
 }
 
-TEST(ResourceNames, ADatabaseFindsRecordsByResourceKey)
-{
-    const std::vector<std::vector<std::uint8_t>> records = {NameRecord(0x30, {"c"}), NameRecord(0x10, {"a"}),
-                                                            NameRecord(0x20, {"b"})};
-    NameDatabase database;
-    std::vector<std::uint8_t> buffer(GetHashPagedTableSize(database.m_records, 3) + 64);
-    InitHashPagedTable(database.m_records, 3, buffer.data(), buffer.size());
-    for (std::uint32_t nKey : {0x30u, 0x10u, 0x20u})
-        ASSERT_TRUE(AddHashPagedTableKey(database.m_records, nKey));
-    BuildHashPagedTableIndex(database.m_records);
-    for (const auto& record : records) {
+// A name database over the records, keyed by the key each record names.
+struct SNameDatabase {
+    explicit SNameDatabase(std::vector<std::vector<std::uint8_t>> records) : m_records(std::move(records))
+    {
+        const auto nCount = static_cast<std::uint32_t>(m_records.size());
+        m_buffer.resize(GetHashPagedTableSize(m_database.m_records, nCount) + 64);
+        InitHashPagedTable(m_database.m_records, nCount, m_buffer.data(), m_buffer.size());
+        for (const auto& record : m_records)
+            EXPECT_TRUE(AddHashPagedTableKey(m_database.m_records, KeyOf(record)));
+        BuildHashPagedTableIndex(m_database.m_records);
+        for (const auto& record : m_records) {
+            const ResourceNameRecord* pRecord = AsRecord(record);
+            std::memcpy(FindPagedValue(m_database.m_records, KeyOf(record)), &pRecord, sizeof pRecord);
+        }
+    }
+    static std::uint32_t KeyOf(const std::vector<std::uint8_t>& record)
+    {
         std::uint32_t nKey = 0;
         std::memcpy(&nKey, record.data() + 12, 4);
-        const ResourceNameRecord* pRecord = AsRecord(record);
-        std::memcpy(FindPagedValue(database.m_records, nKey), &pRecord, sizeof pRecord);
+        return nKey;
     }
+    std::vector<std::vector<std::uint8_t>> m_records;
+    std::vector<std::uint8_t> m_buffer;
+    NameDatabase m_database;
+};
+
+TEST(ResourceNames, ADatabaseFindsRecordsByResourceKey)
+{
+    const SNameDatabase names({NameRecord(0x30, {"c"}), NameRecord(0x10, {"a"}), NameRecord(0x20, {"b"})});
+    const NameDatabase& database = names.m_database;
     const ResourceNameRecord* const* ppRecord = FindNameRecordByKey(&database, 0x20);
     ASSERT_NE(ppRecord, nullptr);
     EXPECT_STREQ(GetNameRecordString(*ppRecord, 0), "b");
@@ -109,6 +125,47 @@ TEST(ResourceNames, ADatabaseFindsRecordsByResourceKey)
     EXPECT_EQ(FindNameRecordByKey(nullptr, 0x20), nullptr);
     const NameDatabase empty;
     EXPECT_EQ(FindNameRecordByKey(&empty, 0x20), nullptr) << "an empty database";
+}
+
+TEST(ResourceNames, AResourceIsNamedByItsPackagesNameDatabaseOnceThatIsLoaded)
+{
+    vexa::CMallocMemoryAllocator allocator;
+    allocator.Init(1 << 20, 4);
+    CFrameworkContext context(nullptr);
+    context.SetAllocators(&allocator, &allocator, nullptr, nullptr);
+    ResourceTable& table = context.Resources();
+    // 0x10 and 0x30 lie in package 1, whose names are in 0xdb; 0x20 in
+    // package 0, which has no name database; 0x40 claims a package beyond
+    // the table's two.
+    const std::uint32_t keys[] = {0x10, 0x20, 0x30, 0x40, 0xdb};
+    const std::uint32_t packages[] = {0x01000000u, 0, 0x01000000u, 0x05000000u, 0x01000000u};
+    ASSERT_TRUE(BuildResourceTableSlots(table, &context, keys, nullptr, packages, 5));
+    ResourcePackageRecord records[2];
+    records[1].m_nNameDatabaseKey = 0xdb;
+    table.m_pPackageRecords = records;
+    table.m_nStateWord = 2;
+    SNameDatabase names({NameRecord(0x10, {"Lamp"}), NameRecord(0x20, {"Other"})});
+    ResourceSlot* pDatabaseSlot = FindResourceSlot(table, 0xdb);
+
+    EXPECT_EQ(GetResourceName(FindResourceSlot(table, 0x10), &context), nullptr)
+        << "the database is not loaded";
+    AddResourceReference(pDatabaseSlot, &context);
+    pDatabaseSlot->m_pData = &names.m_database;
+    struct Case {
+        std::uint32_t nKey;
+        const char* pszName;
+    };
+    const Case cases[] = {{0x10, "Lamp"}, {0x20, nullptr}, {0x30, nullptr}, {0x40, nullptr}};
+    for (const Case& c : cases) {
+        const char* pszName = GetResourceName(FindResourceSlot(table, c.nKey), &context);
+        if (c.pszName)
+            EXPECT_STREQ(pszName, c.pszName);
+        else
+            EXPECT_EQ(pszName, nullptr) << std::hex << c.nKey;
+    }
+    EXPECT_EQ(FindResourceNameRecord(FindResourceSlot(table, 0x10), &context), AsRecord(names.m_records[0]));
+    ReleaseResourceReference(pDatabaseSlot, &context);
+    table.m_pPackageRecords = nullptr;
 }
 
 // A graph node record: header, successors, parameter records and values.
