@@ -1,5 +1,6 @@
-#include "engine/framework/FrameworkContext.h"
 #include "engine/framework/FrameworkStreams.h"
+
+#include "engine/framework/FrameworkContext.h"
 #include "engine/framework/ParameterValues.h"
 #include "engine/platform/files/FileService.h"
 #include "engine/platform/math/Crc32.h"

@@ -1,8 +1,9 @@
+#include "engine/framework/ObjectCreation.h"
+
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/FrameworkMemory.h"
 #include "engine/framework/FrameworkObjectTypes.h"
 #include "engine/framework/NameHash.h"
-#include "engine/framework/ObjectCreation.h"
 #include "engine/framework/ObjectNameTree.h"
 #include "engine/framework/ResourceTable.h"
 #include "engine/framework/TypeInfo.h"

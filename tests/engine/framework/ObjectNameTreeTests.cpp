@@ -1,12 +1,15 @@
-#include "engine/framework/FrameworkContext.h"
 #include "engine/framework/ObjectNameTree.h"
+
+#include "engine/framework/FrameworkContext.h"
 #include "engine/framework/PendingSceneDatabases.h"
 #include "engine/framework/ResourceTable.h"
 #include "engine/framework/TypeInfo.h"
+#include "engine/platform/memory/LockedAllocators.h"
 #include "engine/platform/memory/MallocMemoryAllocator.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <random>
@@ -504,6 +507,51 @@ TEST_F(SlotTest, ConcurrentAcquisitionsOfOneOnDemandNameMakeOneObject)
     ReleaseAcquiredObject(pHeld, nullptr, &m_context);
     EXPECT_EQ(pSlot->m_pObject, nullptr);
     DestroyAll(m_onDemand);
+}
+
+TEST(NameTreeThreads, ThreadsEnteringAndRemovingNamesShareOneTree)
+{
+    // Each thread names objects of its own scene database in a range of its
+    // own, finds them again and lets them go, while the others split and
+    // merge the same tree's nodes.
+    vexa::CContextLockedMallocAllocator allocator;
+    allocator.Init(1 << 24, 4);
+    CFrameworkContext context(nullptr);
+    context.SetAllocators(&allocator, &allocator, nullptr, nullptr);
+    ASSERT_TRUE(CreateObjectNameTree(&context, nullptr, &allocator, 4 * 200));
+    std::vector<std::thread> threads;
+    std::atomic<int> nMisses{0};
+    for (std::uint32_t t = 0; t < 4; ++t) {
+        threads.emplace_back([&context, &nMisses, t] {
+            ResourceSlot file;
+            SceneDatabaseState owner;
+            owner.m_pDatabaseFile = &file;
+            for (int nRound = 0; nRound < 20; ++nRound) {
+                std::vector<ObjectSlot*> slots;
+                for (std::uint32_t i = 0; i < 200; ++i) {
+                    // Interleaved keys: every thread's names land in the same nodes.
+                    ObjectSlot* pSlot = CreateObjectSlot(&owner, nullptr, &context, nullptr, nullptr, 1 + i * 4 + t);
+                    if (pSlot)
+                        slots.push_back(pSlot);
+                }
+                for (std::uint32_t i = 0; i < 200; ++i) {
+                    ObjectSlot* pSlot = AcquireObjectByNameHash(&context, nullptr, 1 + i * 4 + t);
+                    if (pSlot != slots[i])
+                        ++nMisses;
+                    else
+                        ReleaseAcquiredObject(pSlot, nullptr, &context);
+                }
+                for (ObjectSlot* pSlot : slots)
+                    DestroyObjectSlotLocked(pSlot, nullptr, &context);
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(nMisses.load(), 0);
+    EXPECT_EQ(context.NameTree()->m_nEntryCount, 0u);
+    EXPECT_EQ(context.NameTree()->m_nFreeNodes + 1, context.NameTree()->m_nTotalNodes) << "only the root is in use";
+    EXPECT_EQ(context.NameTreeLock().load(), 0u);
 }
 
 } // namespace

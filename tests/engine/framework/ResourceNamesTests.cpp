@@ -1,6 +1,7 @@
+#include "engine/framework/ResourceNames.h"
+
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/ParameterValues.h"
-#include "engine/framework/ResourceNames.h"
 #include "engine/framework/ResourceTable.h"
 #include "engine/platform/memory/MallocMemoryAllocator.h"
 

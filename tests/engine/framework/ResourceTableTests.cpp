@@ -1,7 +1,8 @@
+#include "engine/framework/ResourceTable.h"
+
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/ObjectRecord.h"
 #include "engine/framework/PendingResourceScheduler.h"
-#include "engine/framework/ResourceTable.h"
 #include "engine/platform/memory/MallocMemoryAllocator.h"
 
 #include <gtest/gtest.h>
