@@ -1,5 +1,7 @@
 #include "engine/framework/FrameworkContext.h"
 
+#include "engine/framework/ObjectNameTree.h"
+
 #include <atomic>
 
 namespace pelk {
@@ -8,6 +10,13 @@ namespace {
 std::atomic<CFrameworkContext*> g_pFrameworkContext{nullptr};
 
 } // namespace
+
+CFrameworkContext::~CFrameworkContext()
+{
+    DestroyObjectNameTree(this);
+    if (m_resources.m_pSlotBlock)
+        ReleaseResourceTableSlots(m_resources, this);
+}
 
 vexa::FileService* CFrameworkContext::GetFileService() const
 {

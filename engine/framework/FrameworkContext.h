@@ -2,7 +2,9 @@
 // The framework context: the process-wide object through which the game
 // reaches the engine's file service and creates named threads.
 
+#include "engine/framework/LockWords.h"
 #include "engine/framework/ObjectDatabase.h"
+#include "engine/framework/ResourceTable.h"
 #include "engine/framework/TypeRegistry.h"
 #include "engine/platform/context/EngineContext.h"
 #include "engine/platform/context/EngineThread.h"
@@ -13,6 +15,9 @@
 
 namespace pelk {
 
+struct ObjectNameTree;
+struct ObjectRecord;
+
 // pending: framework context (type registry, object and scene databases,
 // schedulers). For now it fronts the engine context (the file-service
 // pointer and named-thread creation that the game's files, environment and
@@ -20,7 +25,15 @@ namespace pelk {
 // and the clock frequency that the game's scene code and renderer use.
 class CFrameworkContext {
 public:
-    explicit CFrameworkContext(vexa::EngineContext* pEngineContext) : m_pEngineContext(pEngineContext) {}
+    explicit CFrameworkContext(vexa::EngineContext* pEngineContext) : m_pEngineContext(pEngineContext)
+    {
+        InitResourceTable(m_resources, nullptr);
+    }
+    // Frees the object name tree and a resource table's slots, through the
+    // allocators they came from (which must still exist).
+    ~CFrameworkContext();
+    CFrameworkContext(const CFrameworkContext&) = delete;
+    CFrameworkContext& operator=(const CFrameworkContext&) = delete;
 
     vexa::EngineContext* GetEngineContext() const { return m_pEngineContext; }
     // The engine's file service; null until it exists.
@@ -62,6 +75,18 @@ public:
     // The type registry and the type template table.
     TypeRegistryState& TypeRegistry() { return m_typeRegistry; }
 
+    // The resource table.
+    ResourceTable& Resources() { return m_resources; }
+
+    // The object name tree (null until CreateObjectNameTree) and its
+    // reader/writer lock word.
+    ObjectNameTree*& NameTree() { return m_pNameTree; }
+    LockWord& NameTreeLock() { return m_nNameTreeLock; }
+
+    // The top of the scene database stack: the record of the current scene
+    // database (its instance a SceneDatabaseState), or null.
+    ObjectRecord*& SceneDatabaseTop() { return m_pSceneDatabaseTop; }
+
     // Ticks per second of the engine's time counter (vexa::GetTimeCounter):
     // the engine context's counter frequency, or 1000 (milliseconds)
     // without a context.
@@ -79,6 +104,10 @@ private:
     std::atomic<std::uint32_t> m_nModeWord{0};
     std::atomic<std::uint32_t> m_nRenderRequestWord{0};
     TypeRegistryState m_typeRegistry;
+    ResourceTable m_resources;
+    ObjectNameTree* m_pNameTree = nullptr;
+    LockWord m_nNameTreeLock{0};
+    ObjectRecord* m_pSceneDatabaseTop = nullptr;
 };
 
 // State word of the context.

@@ -1,6 +1,7 @@
 #include "engine/framework/HashPagedTable.h"
 
 #include "engine/framework/FrameworkMemory.h"
+#include "engine/framework/RadixSort.h"
 
 #include <algorithm>
 #include <cstring>
@@ -137,23 +138,7 @@ void BuildHashPagedTableIndex(HashPagedTable& table)
 
 void RadixSortKeysWithBuffer(std::uint32_t* pKeys, std::uint32_t nCount, std::uint32_t* pScratch)
 {
-    std::uint32_t* pFrom = pKeys;
-    std::uint32_t* pTo = pScratch;
-    for (std::uint32_t nShift = 0; nShift < 32; nShift += 8) {
-        std::uint32_t counts[256] = {};
-        for (std::uint32_t i = 0; i < nCount; ++i)
-            ++counts[(pFrom[i] >> nShift) & 0xffu];
-        std::uint32_t nSum = 0;
-        for (std::uint32_t& nBucket : counts) {
-            const std::uint32_t nHere = nBucket;
-            nBucket = nSum;
-            nSum += nHere;
-        }
-        for (std::uint32_t i = 0; i < nCount; ++i)
-            pTo[counts[(pFrom[i] >> nShift) & 0xffu]++] = pFrom[i];
-        std::swap(pFrom, pTo);
-    }
-    // Four passes: the sorted keys are back in pKeys.
+    RadixSortWithBuffer(pKeys, nCount, pScratch, [](std::uint32_t nKey) { return nKey; });
 }
 
 bool RadixSortKeys(std::uint32_t* pKeys, std::uint32_t nCount)

@@ -17,6 +17,11 @@
 // thread may call it. Objects of a database stay in memory as long as the
 // database object does; an object created from a resource is freed when its
 // last object reference goes.
+//
+// The real object name tree, slots and object creation (ObjectNameTree.h,
+// ObjectCreation.h) and the real resource table (ResourceTable.h) are
+// built; this stand-in stays the scene code's view until scene databases,
+// the resource scheduler and the task graph are built on them.
 
 #include <atomic>
 #include <cstdint>

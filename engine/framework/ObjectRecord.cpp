@@ -85,6 +85,18 @@ std::uint32_t AddObjectReference(ObjectRecord* pRecord)
     return nNew >> 16;
 }
 
+std::uint32_t AddObjectHandle(ObjectRecord* pRecord)
+{
+    std::uint32_t nOld = pRecord->m_nReferenceWord.load(std::memory_order_relaxed);
+    std::uint32_t nNew = 0;
+    do {
+        assert((nOld & kReferenceCountMask) < kReferenceCountMask && "reference counts are 15-bit");
+        nNew = (nOld & kStrongCountMask) | (((nOld & kReferenceCountMask) + 1) & kReferenceCountMask);
+    } while (!pRecord->m_nReferenceWord.compare_exchange_weak(nOld, nNew, std::memory_order_acq_rel,
+                                                              std::memory_order_relaxed));
+    return nNew & kReferenceCountMask;
+}
+
 std::uint32_t ReleaseObjectReference(ObjectRecord* pRecord, CTask* pTask, CFrameworkContext* pContext)
 {
     std::uint32_t nOld = pRecord->m_nReferenceWord.load(std::memory_order_relaxed);

@@ -32,6 +32,7 @@ namespace pelk {
 class CFrameworkContext;
 class CTask;
 class IObjectTypeInfo;
+struct DependencyNode;
 struct ObjectSlot;
 struct PropertyTable;
 struct ResourceSlot;
@@ -58,7 +59,7 @@ inline constexpr std::uint32_t kDependencyObjectParameterHash = 0x01ab8e7e;
 struct ObjectRecord {
     std::atomic<std::uint32_t> m_nReferenceWord{0};
     std::atomic<std::uint32_t> m_nStateWord{0};
-    void* m_pDependencyChain = nullptr; // head of the dependency list's chain
+    DependencyNode* m_pDependencyChain = nullptr; // head of the dependency list's chain
     IObjectTypeInfo* m_pTypeInfo = nullptr;
     void* m_pInstance = nullptr;
     ObjectRecord* m_pDependencyObject = nullptr; // held with one strong reference
@@ -117,6 +118,9 @@ inline void ReleaseBitLock(std::atomic<std::uint32_t>& word, std::uint32_t nMask
 
 // Adds one reference and one strong reference; the new strong count.
 std::uint32_t AddObjectReference(ObjectRecord* pRecord);
+// Adds one plain reference (bits 0-14 only): the holder may find the
+// instance gone but the record stays. The new reference count.
+std::uint32_t AddObjectHandle(ObjectRecord* pRecord);
 // Drops one reference and one strong reference. The last strong reference
 // releases the dependency object and destroys the instance; a word of 0
 // detaches the record and frees it. The new strong count.

@@ -1,6 +1,8 @@
 #include "engine/framework/ParameterValues.h"
 
+#include "engine/framework/ResourceNames.h"
 #include "engine/framework/TypeInfo.h"
+#include "engine/framework/TypeRegistry.h"
 
 #include <algorithm>
 #include <cstring>
@@ -114,6 +116,28 @@ bool BuildParameterList(const std::uint8_t* pBlock, std::size_t nBlockBytes, std
     }
     list.m_nCount = nRecords;
     list.m_pEntries = pEntries;
+    return true;
+}
+
+bool BuildObjectParameterList(const std::uint8_t* pRecord, CFrameworkContext* pContext, CreationParameter* pEntries,
+                              std::uint32_t nCapacity, const ResourceNameRecord* pNameRecord,
+                              CreationParameterList& list)
+{
+    constexpr std::uint32_t kNodeHeaderBytes = 0x20;
+    list = CreationParameterList{};
+    const std::uint32_t nSize = ReadU32(pRecord + 0x08);
+    if (nSize < kNodeHeaderBytes)
+        return false;
+    const std::uint32_t nSuccessors = ReadU32(pRecord + 0x1c);
+    const std::uint64_t nHeaderBytes = kNodeHeaderBytes + std::uint64_t{nSuccessors} * 4;
+    if (nHeaderBytes > nSize)
+        return false;
+    ITypeInfo* const pType = FindTypeInfoByHash(pContext, ReadU32(pRecord + 0x10));
+    if (!BuildParameterList(pRecord + nHeaderBytes, nSize - nHeaderBytes, ReadU32(pRecord + 0x18), pType, nullptr, 0,
+                            pEntries, nCapacity, list))
+        return false;
+    for (std::uint32_t i = 0; i < list.m_nCount; ++i)
+        pEntries[i].m_pszName = GetNameRecordString(pNameRecord, i + 2);
     return true;
 }
 

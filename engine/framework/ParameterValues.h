@@ -13,7 +13,9 @@
 
 namespace pelk {
 
+class CFrameworkContext;
 class ITypeInfo;
+struct ResourceNameRecord;
 
 enum EValueType : std::uint32_t {
     kValueInt8 = 0,
@@ -87,5 +89,16 @@ std::uint32_t ReadPropertyValues(ITypeInfo* pType, void* const* ppDestinations, 
 bool BuildParameterList(const std::uint8_t* pBlock, std::size_t nBlockBytes, std::uint32_t nRecords,
                         ITypeInfo* pType, const char* const* ppNames, std::uint32_t nNames,
                         CreationParameter* pEntries, std::uint32_t nCapacity, CreationParameterList& list);
+
+// The parameter list of a graph file's node record (task graphs and render
+// graphs): +8 u32 record size, +0x10 u32 node type hash, +0x18 u32
+// parameter count P, +0x1c u32 successor count S, then S successor indexes,
+// P parameter records and their values. Parameter i is named by string
+// 2 + i of the name record when one is given and holds it; descriptions
+// come from the node type (FindTypeInfoByHash). False, with the list empty,
+// when the counts do not fit the record's stated size or the capacity.
+bool BuildObjectParameterList(const std::uint8_t* pRecord, CFrameworkContext* pContext, CreationParameter* pEntries,
+                              std::uint32_t nCapacity, const ResourceNameRecord* pNameRecord,
+                              CreationParameterList& list);
 
 } // namespace pelk

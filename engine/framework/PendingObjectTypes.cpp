@@ -118,7 +118,7 @@ void DestroyObjectRecord(CObjectRecord* pRecord, CFrameworkContext* pContext)
     ReleaseObjectReference(pRecord, nullptr, pContext);
 }
 
-CObjectRecord* AcquireObjectByNameHash(CFrameworkContext*, CTask*, std::uint32_t nNameHash)
+CObjectRecord* AcquireObjectRecordByNameHash(CFrameworkContext*, CTask*, std::uint32_t nNameHash)
 {
     SRegistry& registry = Registry();
     std::lock_guard lock(registry.m_lock);

@@ -154,8 +154,11 @@ CObjectRecord* CreateObjectRecord(CFrameworkContext* pContext, std::uint32_t nNa
 // type's destroy operation runs) and frees the name hash.
 void DestroyObjectRecord(CObjectRecord* pRecord, CFrameworkContext* pContext);
 
-// The object of a name hash with one more reference, or null.
-CObjectRecord* AcquireObjectByNameHash(CFrameworkContext* pContext, CTask* pTask, std::uint32_t nNameHash);
+// The object of a name hash with one more reference, or null. (The object
+// database's AcquireObjectByNameHash, ObjectNameTree.h, gives slots of the
+// real records; these stand-in records are reached by this name until the
+// behaviour-tree object types are created as real records.)
+CObjectRecord* AcquireObjectRecordByNameHash(CFrameworkContext* pContext, CTask* pTask, std::uint32_t nNameHash);
 void ReleaseAcquiredObject(CObjectRecord* pRecord, CTask* pTask, CFrameworkContext* pContext);
 void AddObjectReference(CObjectRecord* pRecord);
 void ReleaseObjectReference(CObjectRecord* pRecord, CTask* pTask, CFrameworkContext* pContext);

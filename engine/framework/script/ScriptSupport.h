@@ -66,10 +66,8 @@ inline constexpr std::string_view ProgramVersionStamp = "2011-04-29T14:26:48+090
 // characters) into a buffer from pAllocator (the default allocator when
 // null) and accepts the module when the text equals ProgramVersionStamp
 // exactly. False on a short read, a length above 128, a failed allocation or
-// any other text; the buffer is freed in every case.
-// pending: the rest of the framework's script-module helpers (module reader
-// objects over resources, program holders, script contexts and invocations)
-// arrive with the framework's script resources.
+// any other text; the buffer is freed in every case. The module readers of
+// ScriptModules.h check their modules with it.
 bool CheckScriptModuleVersion(vexa::IMemoryAllocator* pAllocator, MemoryImageReader& reader);
 
 } // namespace pelk

@@ -204,7 +204,7 @@ void CFrameworkBehaviorCallLeafNode::Initialize(const std::int32_t* pWords, std:
 
 void CFrameworkBehaviorCallLeafNode::Attach(pelk::CFrameworkContext* pContext, pelk::CTask* pTask)
 {
-    CObjectRecord* const pObject = pelk::AcquireObjectByNameHash(pContext, pTask, m_nNameHash);
+    CObjectRecord* const pObject = pelk::AcquireObjectRecordByNameHash(pContext, pTask, m_nNameHash);
     if (!pObject) return;
     if (!m_pAttached && pelk::InheritsFromBehavior(pObject->GetTypeInfo(), pContext)) {
         pelk::AddObjectReference(pObject);

@@ -57,7 +57,8 @@ void DestroyManager(CObjectRecord& record)
 
 bool CreateRootNode(CObjectRecord& record, const pelk::CCreationParameterList& params)
 {
-    CObjectRecord* const pManagerObject = pelk::AcquireObjectByNameHash(nullptr, nullptr, kSceneBehaviorTreeManagerHash);
+    CObjectRecord* const pManagerObject =
+        pelk::AcquireObjectRecordByNameHash(nullptr, nullptr, kSceneBehaviorTreeManagerHash);
     if (!pManagerObject) return false;
     CFrameworkBehaviorTreeManager* const pManager = ManagerOf(pManagerObject);
     if (!pelk::InheritsFromType(pManagerObject->GetTypeInfo(), kManagerTypeHash, nullptr) || !pManager ||
