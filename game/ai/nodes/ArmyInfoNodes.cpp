@@ -246,11 +246,15 @@ vexa::BehaviorTreeStatus CVariableGetTroopsInfoNode::Execute(vexa::BehaviorTreeI
                                                              void* pContext)
 {
     const CTroopsData* const pTroops = ReadValidRecord<CTroopsData>(pInstance, RecordKey());
+    if (!pTroops) return kBehaviorTreeFailure;
+    return WriteTroopsInfo(pInstance, pContext, *pTroops, InfoCode(), ResultKey());
+}
+
+vexa::BehaviorTreeStatus info_reads::WriteTroopsInfo(vexa::BehaviorTreeInstance* pInstance, void* pContext,
+                                                     const CTroopsData& troops, int nCode, std::uint32_t nKey)
+{
     const CGorvData* const pRoot = GetGorvData();
-    if (!pTroops || !pRoot) return kBehaviorTreeFailure;
-    const CTroopsData& troops = *pTroops;
-    const std::uint32_t nKey = ResultKey();
-    const int nCode = InfoCode();
+    if (!pRoot) return kBehaviorTreeFailure;
     qlib::ptr_list<CArmyUnitData*> units;
     troops.GetArmyUnits(units);
     const SUnitSums sums = SumUnits(units);

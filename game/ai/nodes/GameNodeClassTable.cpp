@@ -22,6 +22,7 @@
 #include "game/ai/nodes/VariableNodes.h"
 #include "game/ai/nodes/army/ArmyNodes.h"
 #include "game/ai/nodes/force/ForceNodes.h"
+#include "game/ai/nodes/troops/TroopsInfoNodes.h"
 
 #include <atomic>
 
@@ -83,16 +84,16 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0x80a285a7, "CExecuteFacilityAttackNode", kPendingNodeClass},
     {0x01d19a64, "CExecuteFootholdOccupyNode", kPendingNodeClass},
     {0x73547ae5, "CExecuteInterceptNode", kPendingNodeClass},
-    {0x465f73fa, "CGetMyselfTroopsInfoNode", kPendingNodeClass},
-    {0x6b472bec, "CGetMyselfTroopsNode", kPendingNodeClass},
+    {0x465f73fa, "CGetMyselfTroopsInfoNode", &CreateQuarlLeafNode<CGetMyselfTroopsInfoNode>},
+    {0x6b472bec, "CGetMyselfTroopsNode", &CreateQuarlLeafNode<CGetMyselfTroopsNode>},
     {0x8ea4010f, "CGetRelayHexListNode", kPendingNodeClass},
     {0x2ef6f2b8, "CSetFootholdAttackRelayHexNode", kPendingNodeClass},
     {0xc4ecfc1b, "CSetRelayHexListNode", kPendingNodeClass},
-    {0xa1e9220a, "CSetTroopsEvaluationNode", kPendingNodeClass},
-    {0xc9ec061b, "CSpecifiedTroopsSetPurposeNode", kPendingNodeClass},
+    {0xa1e9220a, "CSetTroopsEvaluationNode", &CreateQuarlLeafNode<CSetTroopsEvaluationNode>},
+    {0xc9ec061b, "CSpecifiedTroopsSetPurposeNode", &CreateQuarlLeafNode<CSpecifiedTroopsSetPurposeNode>},
     {0x0886255d, "CTroopsOrderDesutructionFacilityNode", kPendingNodeClass},
-    {0x802eb28a, "CTroopsSetPurposeNode", kPendingNodeClass},
-    {0x6f4510ba, "CTroopsSetTargetTroopsNode", kPendingNodeClass},
+    {0x802eb28a, "CTroopsSetPurposeNode", &CreateQuarlLeafNode<CTroopsSetPurposeNode>},
+    {0x6f4510ba, "CTroopsSetTargetTroopsNode", &CreateQuarlLeafNode<CTroopsSetTargetTroopsNode>},
     // District level nodes (44)
     {0x317c7f54, "CCautionArmyAddUniqueNode", kPendingNodeClass},
     {0x6241b9ff, "CCautionArmyRemoveNode", kPendingNodeClass},

@@ -115,8 +115,14 @@ template <int N, class TData> class CTroopsPlanLeafNode : public CTroopsLeafNode
 public:
     // The creation function of the node's block (made in behaviour-tree
     // memory; none without an allocator or memory).
-    static vexa::BehaviorTreeRuntimeDataCreator GetRuntimeDataFactory() { return &CreateTroopsRuntimeData<TData>; }
-    vexa::BehaviorTreeRuntimeDataCreator GetRuntimeDataCreator() const override { return GetRuntimeDataFactory(); }
+    static vexa::BehaviorTreeRuntimeDataCreator GetRuntimeDataFactory()
+    {
+        return &CreateTroopsRuntimeData<TData>;
+    }
+    vexa::BehaviorTreeRuntimeDataCreator GetRuntimeDataCreator() const override
+    {
+        return GetRuntimeDataFactory();
+    }
 
 protected:
     // The node's block in the instance; null when the node is not in the

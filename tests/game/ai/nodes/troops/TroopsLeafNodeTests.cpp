@@ -118,15 +118,14 @@ TEST(TroopsFrameRules, ClampsAndPurposeTable)
     }
 
     using E = EPurposeTarget;
-    const E kinds[] = {E::Foothold, E::Caution,   E::Foothold, E::Area,     E::MapObject, E::Hex,
-                       E::Hex,      E::Hex,       E::Foothold, E::Foothold, E::Foothold,  E::Foothold,
-                       E::Foothold, E::Area,      E::Area,     E::Area,     E::Area,      E::Foothold,
-                       E::Foothold, E::Caution,   E::MapObject, E::Area};
+    const E kinds[] = {E::Foothold, E::Caution, E::Foothold,  E::Area,     E::MapObject, E::Hex,
+                       E::Hex,      E::Hex,     E::Foothold,  E::Foothold, E::Foothold,  E::Foothold,
+                       E::Foothold, E::Area,    E::Area,      E::Area,     E::Area,      E::Foothold,
+                       E::Foothold, E::Caution, E::MapObject, E::Area};
     for (int p = 0; p <= 21; ++p) EXPECT_EQ(PurposeTargetKind(p), kinds[p]) << p;
     EXPECT_EQ(PurposeTargetKind(22), E::None);
     EXPECT_EQ(PurposeTargetKind(-1), E::None);
-    for (int p = 0; p <= 22; ++p)
-        EXPECT_EQ(IsNoMarchPurpose(p), p == 0 || p == 7 || p == 17 || p == 18) << p;
+    for (int p = 0; p <= 22; ++p) EXPECT_EQ(IsNoMarchPurpose(p), p == 0 || p == 7 || p == 17 || p == 18) << p;
 }
 
 // A plan leaf of the smallest block, for the instance's side of the frame.
