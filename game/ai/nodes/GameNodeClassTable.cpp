@@ -23,6 +23,7 @@
 #include "game/ai/nodes/army/ArmyNodes.h"
 #include "game/ai/nodes/force/ForceNodes.h"
 #include "game/ai/nodes/troops/TroopsInfoNodes.h"
+#include "game/ai/nodes/troops/TroopsRelayNodes.h"
 
 #include <atomic>
 
@@ -69,10 +70,10 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0x8aea0861, "CRecoverLogisticsNode", &CreateQuarlLeafNode<CRecoverLogisticsNode>},
     {0xcf856e80, "CSetRelayHexEvadeFlameHexNode", &CreateQuarlLeafNode<CSetRelayHexEvadeFlameHexNode>},
     // Troops level nodes (25)
-    {0x4657905f, "CArmySetArmyActionNode", kPendingNodeClass},
-    {0x9d091cfb, "CArmySetRelayNode", kPendingNodeClass},
-    {0x9f649845, "CArmySetRetreatNode", kPendingNodeClass},
-    {0xc22c23ba, "CArmySetTargetArmyNode", kPendingNodeClass},
+    {0x4657905f, "CArmySetArmyActionNode", &CreateQuarlLeafNode<CArmySetArmyActionNode>},
+    {0x9d091cfb, "CArmySetRelayNode", &CreateQuarlLeafNode<CArmySetRelayNode>},
+    {0x9f649845, "CArmySetRetreatNode", &CreateQuarlLeafNode<CArmySetRetreatNode>},
+    {0xc22c23ba, "CArmySetTargetArmyNode", &CreateQuarlLeafNode<CArmySetTargetArmyNode>},
     {0x40182782, "CAttackFootholdRelayAreaAttackNode", kPendingNodeClass},
     {0x6a79ce39, "CDecideAreaOccupyRouteNode", kPendingNodeClass},
     {0x33bb60bd, "CExecuteAreaAttackNode", kPendingNodeClass},
@@ -86,9 +87,9 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0x73547ae5, "CExecuteInterceptNode", kPendingNodeClass},
     {0x465f73fa, "CGetMyselfTroopsInfoNode", &CreateQuarlLeafNode<CGetMyselfTroopsInfoNode>},
     {0x6b472bec, "CGetMyselfTroopsNode", &CreateQuarlLeafNode<CGetMyselfTroopsNode>},
-    {0x8ea4010f, "CGetRelayHexListNode", kPendingNodeClass},
-    {0x2ef6f2b8, "CSetFootholdAttackRelayHexNode", kPendingNodeClass},
-    {0xc4ecfc1b, "CSetRelayHexListNode", kPendingNodeClass},
+    {0x8ea4010f, "CGetRelayHexListNode", &CreateQuarlLeafNode<CGetRelayHexListNode>},
+    {0x2ef6f2b8, "CSetFootholdAttackRelayHexNode", &CreateQuarlLeafNode<CSetFootholdAttackRelayHexNode>},
+    {0xc4ecfc1b, "CSetRelayHexListNode", &CreateQuarlLeafNode<CSetRelayHexListNode>},
     {0xa1e9220a, "CSetTroopsEvaluationNode", &CreateQuarlLeafNode<CSetTroopsEvaluationNode>},
     {0xc9ec061b, "CSpecifiedTroopsSetPurposeNode", &CreateQuarlLeafNode<CSpecifiedTroopsSetPurposeNode>},
     {0x0886255d, "CTroopsOrderDesutructionFacilityNode", kPendingNodeClass},
