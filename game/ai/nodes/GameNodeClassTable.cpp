@@ -24,6 +24,7 @@
 #include "game/ai/nodes/force/ForceNodes.h"
 #include "game/ai/nodes/troops/TroopsInfoNodes.h"
 #include "game/ai/nodes/troops/TroopsRelayNodes.h"
+#include "game/ai/nodes/troops/TroopsTargetNodes.h"
 
 #include <atomic>
 
@@ -79,11 +80,11 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0x33bb60bd, "CExecuteAreaAttackNode", kPendingNodeClass},
     {0x03d36144, "CExecuteAreaOccupyNode", kPendingNodeClass},
     {0x6e0a0754, "CExecuteAttackAreaBuildingNode", kPendingNodeClass},
-    {0x0903aace, "CExecuteAttackBuildingNode", kPendingNodeClass},
+    {0x0903aace, "CExecuteAttackBuildingNode", &CreateQuarlLeafNode<CExecuteAttackBuildingNode>},
     {0xfa20b664, "CExecuteAttractNode", kPendingNodeClass},
-    {0xce0850fa, "CExecuteConstructNode", kPendingNodeClass},
-    {0x80a285a7, "CExecuteFacilityAttackNode", kPendingNodeClass},
-    {0x01d19a64, "CExecuteFootholdOccupyNode", kPendingNodeClass},
+    {0xce0850fa, "CExecuteConstructNode", &CreateQuarlLeafNode<CExecuteConstructNode>},
+    {0x80a285a7, "CExecuteFacilityAttackNode", &CreateQuarlLeafNode<CExecuteFacilityAttackNode>},
+    {0x01d19a64, "CExecuteFootholdOccupyNode", &CreateQuarlLeafNode<CExecuteFootholdOccupyNode>},
     {0x73547ae5, "CExecuteInterceptNode", kPendingNodeClass},
     {0x465f73fa, "CGetMyselfTroopsInfoNode", &CreateQuarlLeafNode<CGetMyselfTroopsInfoNode>},
     {0x6b472bec, "CGetMyselfTroopsNode", &CreateQuarlLeafNode<CGetMyselfTroopsNode>},
@@ -92,7 +93,7 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0xc4ecfc1b, "CSetRelayHexListNode", &CreateQuarlLeafNode<CSetRelayHexListNode>},
     {0xa1e9220a, "CSetTroopsEvaluationNode", &CreateQuarlLeafNode<CSetTroopsEvaluationNode>},
     {0xc9ec061b, "CSpecifiedTroopsSetPurposeNode", &CreateQuarlLeafNode<CSpecifiedTroopsSetPurposeNode>},
-    {0x0886255d, "CTroopsOrderDesutructionFacilityNode", kPendingNodeClass},
+    {0x0886255d, "CTroopsOrderDesutructionFacilityNode", &CreateQuarlLeafNode<CTroopsOrderDesutructionFacilityNode>},
     {0x802eb28a, "CTroopsSetPurposeNode", &CreateQuarlLeafNode<CTroopsSetPurposeNode>},
     {0x6f4510ba, "CTroopsSetTargetTroopsNode", &CreateQuarlLeafNode<CTroopsSetTargetTroopsNode>},
     // District level nodes (44)
