@@ -23,6 +23,7 @@
 #include "game/ai/nodes/army/ArmyNodes.h"
 #include "game/ai/nodes/force/ForceNodes.h"
 #include "game/ai/nodes/troops/TroopsInfoNodes.h"
+#include "game/ai/nodes/troops/TroopsLureNode.h"
 #include "game/ai/nodes/troops/TroopsRelayNodes.h"
 #include "game/ai/nodes/troops/TroopsTargetNodes.h"
 
@@ -81,7 +82,7 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0x03d36144, "CExecuteAreaOccupyNode", kPendingNodeClass},
     {0x6e0a0754, "CExecuteAttackAreaBuildingNode", kPendingNodeClass},
     {0x0903aace, "CExecuteAttackBuildingNode", &CreateQuarlLeafNode<CExecuteAttackBuildingNode>},
-    {0xfa20b664, "CExecuteAttractNode", kPendingNodeClass},
+    {0xfa20b664, "CExecuteAttractNode", &CreateQuarlLeafNode<CExecuteAttractNode>},
     {0xce0850fa, "CExecuteConstructNode", &CreateQuarlLeafNode<CExecuteConstructNode>},
     {0x80a285a7, "CExecuteFacilityAttackNode", &CreateQuarlLeafNode<CExecuteFacilityAttackNode>},
     {0x01d19a64, "CExecuteFootholdOccupyNode", &CreateQuarlLeafNode<CExecuteFootholdOccupyNode>},
