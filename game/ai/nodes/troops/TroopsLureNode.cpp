@@ -94,7 +94,9 @@ int FallBackHex(const CArmyUnitData& lure, const CArmyUnitData& enemy, int nFoot
         if (GetHexDirectionSector(nEnemyHex, nHexId) != nSector) continue;
         if (HexDistance(nHexId, nEnemyTarget) > CExecuteAttractNode::kFallBackReach) continue;
         if (!IsOpenToLure(pHex, lure.GetForceId())) continue;
-        if (CountRingsToForceHex(nHexId, pEnemyForce) <= CExecuteAttractNode::kFallBackEnemyRings) continue;
+        // More than two rings from the enemy's nearest hex, asked of those
+        // rings alone rather than walking out to the nearest hex.
+        if (IsForceHexWithinRings(nHexId, pEnemyForce, CExecuteAttractNode::kFallBackEnemyRings)) continue;
         return nHexId;
     }
     return around.IsEmpty() ? lure.GetHexId() : (*around.begin())->GetId();
