@@ -107,6 +107,12 @@ void OrderAllArmyUnits(const CTroopsData& troops, int nOrderKind, int nTargetKin
     }
 }
 
+void SetTroopsRelayHex(CTroopsData& troops, int n, int nHexId)
+{
+    if (n < 0 || n >= CTroopsData::kWaypointCount) return;
+    troops.SetWaypoint(n, ClampHexId(nHexId));
+}
+
 void FallBackToStand(CTroopsData& troops)
 {
     troops.SetPurpose(kStandPurpose);

@@ -91,6 +91,9 @@ CArmyUnitData* FirstArmyUnit(const CTroopsData& troops);
 // hex to none.
 void OrderAllArmyUnits(const CTroopsData& troops, int nOrderKind, int nTargetKind, int nTargetIndex,
                        bool bClearRoute);
+// Relay hex n (0..9) of the troops := the hex id as the leaves store it;
+// nothing for another n.
+void SetTroopsRelayHex(CTroopsData& troops, int n, int nHexId);
 // The fallback of a plan that became impossible: purpose 7 (stand on a hex)
 // and purpose target the hex of the troops' first army unit; the target is
 // left as it was when the troops has no unit.

@@ -70,7 +70,7 @@ BehaviorTreeStatus CSetFootholdAttackRelayHexNode::Execute(vexa::BehaviorTreeIns
         if (!IsValidRecord(pArea)) continue;
         const bool bLeadUnitsArea = n == 0 && pArea == pLeadArea;
         if (!IsRelayArea(*pArea, nTroopsForce, bLeadUnitsArea)) continue;
-        pTroops->SetWaypoint(n++, ClampHexId(pSeat->GetId()));
+        SetTroopsRelayHex(*pTroops, n++, pSeat->GetId());
     }
     return kBehaviorTreeSuccess;
 }
@@ -86,7 +86,7 @@ BehaviorTreeStatus CSetRelayHexListNode::Execute(vexa::BehaviorTreeInstance* pIn
     for (const void* const pElement : *pList) {
         if (n == CTroopsData::kWaypointCount) break;
         const auto* const pHex = static_cast<const CHexData*>(pElement);
-        pTroops->SetWaypoint(n++, pHex ? ClampHexId(pHex->GetId()) : kNoHex);
+        SetTroopsRelayHex(*pTroops, n++, pHex ? pHex->GetId() : kNoHex);
     }
     return kBehaviorTreeSuccess;
 }

@@ -44,6 +44,20 @@ TEST_F(TroopsFrameTest, LeadUnitIsTheLeadersOwnUnitElseTheFirst)
     EXPECT_EQ(FirstArmyUnit(empty), nullptr);
 }
 
+TEST_F(TroopsFrameTest, RelayHexWritesAreClampedAndBounded)
+{
+    CTroopsData& troops = Troops(5, {m_pFirst});
+    SetTroopsRelayHex(troops, 0, 50000);
+    SetTroopsRelayHex(troops, 1, 48400);
+    SetTroopsRelayHex(troops, 9, -4);
+    SetTroopsRelayHex(troops, 10, 7);
+    SetTroopsRelayHex(troops, -1, 7);
+    EXPECT_EQ(troops.GetWaypoint(0), 48399);
+    EXPECT_EQ(troops.GetWaypoint(1), 48400);
+    EXPECT_EQ(troops.GetWaypoint(9), 0);
+    for (int n = 2; n < 9; ++n) EXPECT_NE(troops.GetWaypoint(n), 7) << n;
+}
+
 TEST_F(TroopsFrameTest, CampaignCheckLooksAtEveryUnit)
 {
     CTroopsData& troops = Troops(5, {m_pFirst, m_pSecond});

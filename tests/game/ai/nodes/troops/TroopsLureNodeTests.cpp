@@ -179,7 +179,8 @@ TEST_F(TroopsLureTest, EnemyAlreadyTurnedOnTheLureSkipsTheApproach)
     m_pNear->SetTarget(27, m_pLure->GetId());
     // Enemy hexes across the far north: hexes within two rings of them are
     // no place to fall back to.
-    for (int nColumn = 20; nColumn <= 40; ++nColumn) m_world.Hex(HexIdAt(nColumn, 23)).SetForceId(kEnemyForce);
+    for (int nColumn = 20; nColumn <= 40; ++nColumn)
+        m_world.Hex(HexIdAt(nColumn, 23)).SetForceId(kEnemyForce);
     ASSERT_EQ(Tick(), kBehaviorTreeRunning);
     EXPECT_EQ(m_pBlock->m_nPhase, 4);
     ExpectFallBackHex(LureGoal());
