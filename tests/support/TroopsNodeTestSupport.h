@@ -24,6 +24,17 @@ namespace testsupport {
 class CTroopsNodeFixture : public CAiNodeFixture {
 protected:
     static constexpr int kTroopsAgentType = 2;
+    // The troops' own force, an enemy and a friend allied with the own.
+    static constexpr int kOwnForce = 3;
+    static constexpr int kEnemyForce = 5;
+    static constexpr int kFriendForce = 7;
+
+    void MakeForces()
+    {
+        m_world.Force(kOwnForce).Alliance(kFriendForce, 12);
+        m_world.Force(kFriendForce).Alliance(kOwnForce, 12);
+        m_world.Force(kEnemyForce);
+    }
 
     void SetUp() override
     {

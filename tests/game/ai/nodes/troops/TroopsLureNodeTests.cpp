@@ -20,9 +20,6 @@ using vexa::kBehaviorTreeRunning;
 using vexa::kBehaviorTreeSuccess;
 using worldbuild::HexIdAt;
 
-constexpr int kOwnForce = 3;
-constexpr int kEnemyForce = 5;
-constexpr int kFriendForce = 7;
 constexpr int kWall = 9;
 
 class TroopsLureTest : public testsupport::CTroopsNodeFixture {
@@ -30,8 +27,7 @@ protected:
     void SetUp() override
     {
         CTroopsNodeFixture::SetUp();
-        m_world.Force(kOwnForce).Alliance(kFriendForce, 12);
-        m_world.Force(kFriendForce).Alliance(kOwnForce, 12);
+        MakeForces();
         m_world.Terrain(kWall, 0);
         // The threatened foothold lies north of the lure, the enemy south.
         m_world.City(2, kOwnForce, HexIdAt(30, 20));

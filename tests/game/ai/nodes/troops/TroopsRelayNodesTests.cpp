@@ -19,9 +19,6 @@ using vexa::kBehaviorTreeFailure;
 using vexa::kBehaviorTreeSuccess;
 using worldbuild::HexIdAt;
 
-constexpr int kOwnForce = 3;
-constexpr int kEnemyForce = 5;
-
 class TroopsRelayTest : public testsupport::CTroopsNodeFixture {
 protected:
     void SetUp() override

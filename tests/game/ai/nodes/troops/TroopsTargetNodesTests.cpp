@@ -18,9 +18,6 @@ using vexa::kBehaviorTreeRunning;
 using vexa::kBehaviorTreeSuccess;
 using worldbuild::HexIdAt;
 
-constexpr int kOwnForce = 3;
-constexpr int kEnemyForce = 5;
-constexpr int kFriendForce = 7;
 // Facilities: 3 and 5 buildings of category 2, 6 of category 1, 7 of
 // category 3, 8 of category 4; 1 the city kind.
 constexpr int kBuilding = 5;
@@ -30,9 +27,7 @@ protected:
     void SetUp() override
     {
         CTroopsNodeFixture::SetUp();
-        m_world.Force(kOwnForce).Alliance(kFriendForce, 12);
-        m_world.Force(kFriendForce).Alliance(kOwnForce, 12);
-        m_world.Force(kEnemyForce);
+        MakeForces();
         m_world.City(1, kOwnForce, HexIdAt(10, 10));
         m_world.Facility(3, 2);
         m_world.Facility(kBuilding, 2).SetBuildCost(500);
