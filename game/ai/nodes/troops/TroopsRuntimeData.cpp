@@ -85,7 +85,7 @@ private:
 // Each block's saved fields, in their stored order: one list serves both
 // the writer (Block const) and the reader.
 template <class Io, class Block>
-requires std::same_as<std::remove_const_t<Block>, SBTAttackFootholdRelayAreaAttack>
+    requires std::same_as<std::remove_const_t<Block>, SBTAttackFootholdRelayAreaAttack>
 bool Fields(Io& io, Block& block)
 {
     io.Int(block.m_nStarted);
@@ -102,7 +102,7 @@ bool Fields(Io& io, Block& block)
 }
 
 template <class Io, class Block>
-requires std::same_as<std::remove_const_t<Block>, SBTExecuteAreaAttackNodeRuntimeData>
+    requires std::same_as<std::remove_const_t<Block>, SBTExecuteAreaAttackNodeRuntimeData>
 bool Fields(Io& io, Block& block)
 {
     io.Int(block.m_nStarted);
@@ -112,7 +112,7 @@ bool Fields(Io& io, Block& block)
 }
 
 template <class Io, class Block>
-requires std::same_as<std::remove_const_t<Block>, SBTExecuteAreaOccupyRuntimeData>
+    requires std::same_as<std::remove_const_t<Block>, SBTExecuteAreaOccupyRuntimeData>
 bool Fields(Io& io, Block& block)
 {
     io.Int(block.m_nStarted);
@@ -125,7 +125,7 @@ bool Fields(Io& io, Block& block)
 }
 
 template <class Io, class Block>
-requires std::same_as<std::remove_const_t<Block>, SBTExecuteAttackAreaBuildingRuntimeData>
+    requires std::same_as<std::remove_const_t<Block>, SBTExecuteAttackAreaBuildingRuntimeData>
 bool Fields(Io& io, Block& block)
 {
     io.Int(block.m_nStarted);
@@ -135,7 +135,7 @@ bool Fields(Io& io, Block& block)
 }
 
 template <class Io, class Block>
-requires std::same_as<std::remove_const_t<Block>, SBTExecuteAttractRuntimeData>
+    requires std::same_as<std::remove_const_t<Block>, SBTExecuteAttractRuntimeData>
 bool Fields(Io& io, Block& block)
 {
     io.Int(block.m_nStarted);
@@ -145,7 +145,7 @@ bool Fields(Io& io, Block& block)
 }
 
 template <class Io, class Block>
-requires std::same_as<std::remove_const_t<Block>, SBTExecuteFacilityAttackRuntimeData>
+    requires std::same_as<std::remove_const_t<Block>, SBTExecuteFacilityAttackRuntimeData>
 bool Fields(Io& io, Block& block)
 {
     io.Byte(block.m_nTargetTaken);
@@ -154,7 +154,7 @@ bool Fields(Io& io, Block& block)
 }
 
 template <class Io, class Block>
-requires std::same_as<std::remove_const_t<Block>, SBTExecuteInterceptRuntimeData>
+    requires std::same_as<std::remove_const_t<Block>, SBTExecuteInterceptRuntimeData>
 bool Fields(Io& io, Block& block)
 {
     io.Int(block.m_nStarted);
