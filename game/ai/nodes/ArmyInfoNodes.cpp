@@ -1,6 +1,7 @@
 #include "game/ai/nodes/ArmyInfoNodes.h"
 
 #include "game/ai/AgentAccessors.h"
+#include "game/ai/nodes/troops/TroopsLeafNode.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/DistrictData.h"
 #include "game/data/records/FootholdData.h"
@@ -207,37 +208,21 @@ const void* TroopsTargetRecord(const CGorvData& root, const CTroopsData& troops)
 {
     const int nIndex = troops.GetTargetIndex();
     const auto InRange = [nIndex](int nFirst, int nLast) { return nIndex >= nFirst && nIndex <= nLast; };
-    switch (troops.GetPurpose()) {
-    case 0:
-    case 2:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 17:
-    case 18:
+    switch (troops_frame::PurposeTargetKind(troops.GetPurpose())) {
+    case troops_frame::EPurposeTarget::Foothold:
         return InRange(1, 61) ? root.FindFoothold(nIndex) : nullptr;
-    case 1:
-    case 19:
+    case troops_frame::EPurposeTarget::Caution:
         return InRange(1, 500) ? root.GetCautionTroops(nIndex) : nullptr;
-    case 3:
-    case 13:
-    case 14:
-    case 15:
-    case 16:
-    case 21:
+    case troops_frame::EPurposeTarget::Area:
         return InRange(1, 500) ? root.GetArea(nIndex) : nullptr;
-    case 4:
-    case 20:
+    case troops_frame::EPurposeTarget::MapObject:
         return InRange(1, 3000) ? root.GetObject(nIndex) : nullptr;
-    case 5:
-    case 6:
-    case 7:
+    case troops_frame::EPurposeTarget::Hex:
         return IsMapHex(nIndex) ? root.GetHex(nIndex) : nullptr;
-    default:
-        return nullptr;
+    case troops_frame::EPurposeTarget::None:
+        break;
     }
+    return nullptr;
 }
 
 } // namespace
@@ -246,11 +231,15 @@ vexa::BehaviorTreeStatus CVariableGetTroopsInfoNode::Execute(vexa::BehaviorTreeI
                                                              void* pContext)
 {
     const CTroopsData* const pTroops = ReadValidRecord<CTroopsData>(pInstance, RecordKey());
+    if (!pTroops) return kBehaviorTreeFailure;
+    return WriteTroopsInfo(pInstance, pContext, *pTroops, InfoCode(), ResultKey());
+}
+
+vexa::BehaviorTreeStatus info_reads::WriteTroopsInfo(vexa::BehaviorTreeInstance* pInstance, void* pContext,
+                                                     const CTroopsData& troops, int nCode, std::uint32_t nKey)
+{
     const CGorvData* const pRoot = GetGorvData();
-    if (!pTroops || !pRoot) return kBehaviorTreeFailure;
-    const CTroopsData& troops = *pTroops;
-    const std::uint32_t nKey = ResultKey();
-    const int nCode = InfoCode();
+    if (!pRoot) return kBehaviorTreeFailure;
     qlib::ptr_list<CArmyUnitData*> units;
     troops.GetArmyUnits(units);
     const SUnitSums sums = SumUnits(units);

@@ -22,8 +22,12 @@
 #include "game/ai/nodes/VariableNodes.h"
 #include "game/ai/nodes/army/ArmyNodes.h"
 #include "game/ai/nodes/force/ForceNodes.h"
+#include "game/ai/nodes/troops/TroopsInfoNodes.h"
 #include "game/ai/nodes/troops/TroopsInterceptNode.h"
+#include "game/ai/nodes/troops/TroopsLureNode.h"
 #include "game/ai/nodes/troops/TroopsMarchNodes.h"
+#include "game/ai/nodes/troops/TroopsRelayNodes.h"
+#include "game/ai/nodes/troops/TroopsTargetNodes.h"
 
 #include <atomic>
 
@@ -70,32 +74,32 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0x8aea0861, "CRecoverLogisticsNode", &CreateQuarlLeafNode<CRecoverLogisticsNode>},
     {0xcf856e80, "CSetRelayHexEvadeFlameHexNode", &CreateQuarlLeafNode<CSetRelayHexEvadeFlameHexNode>},
     // Troops level nodes (25)
-    {0x4657905f, "CArmySetArmyActionNode", kPendingNodeClass},
-    {0x9d091cfb, "CArmySetRelayNode", kPendingNodeClass},
-    {0x9f649845, "CArmySetRetreatNode", kPendingNodeClass},
-    {0xc22c23ba, "CArmySetTargetArmyNode", kPendingNodeClass},
+    {0x4657905f, "CArmySetArmyActionNode", &CreateQuarlLeafNode<CArmySetArmyActionNode>},
+    {0x9d091cfb, "CArmySetRelayNode", &CreateQuarlLeafNode<CArmySetRelayNode>},
+    {0x9f649845, "CArmySetRetreatNode", &CreateQuarlLeafNode<CArmySetRetreatNode>},
+    {0xc22c23ba, "CArmySetTargetArmyNode", &CreateQuarlLeafNode<CArmySetTargetArmyNode>},
     {0x40182782, "CAttackFootholdRelayAreaAttackNode",
      &CreateQuarlLeafNode<CAttackFootholdRelayAreaAttackNode>},
     {0x6a79ce39, "CDecideAreaOccupyRouteNode", &CreateQuarlLeafNode<CDecideAreaOccupyRouteNode>},
     {0x33bb60bd, "CExecuteAreaAttackNode", &CreateQuarlLeafNode<CExecuteAreaAttackNode>},
     {0x03d36144, "CExecuteAreaOccupyNode", &CreateQuarlLeafNode<CExecuteAreaOccupyNode>},
     {0x6e0a0754, "CExecuteAttackAreaBuildingNode", &CreateQuarlLeafNode<CExecuteAttackAreaBuildingNode>},
-    {0x0903aace, "CExecuteAttackBuildingNode", kPendingNodeClass},
-    {0xfa20b664, "CExecuteAttractNode", kPendingNodeClass},
-    {0xce0850fa, "CExecuteConstructNode", kPendingNodeClass},
-    {0x80a285a7, "CExecuteFacilityAttackNode", kPendingNodeClass},
-    {0x01d19a64, "CExecuteFootholdOccupyNode", kPendingNodeClass},
+    {0x0903aace, "CExecuteAttackBuildingNode", &CreateQuarlLeafNode<CExecuteAttackBuildingNode>},
+    {0xfa20b664, "CExecuteAttractNode", &CreateQuarlLeafNode<CExecuteAttractNode>},
+    {0xce0850fa, "CExecuteConstructNode", &CreateQuarlLeafNode<CExecuteConstructNode>},
+    {0x80a285a7, "CExecuteFacilityAttackNode", &CreateQuarlLeafNode<CExecuteFacilityAttackNode>},
+    {0x01d19a64, "CExecuteFootholdOccupyNode", &CreateQuarlLeafNode<CExecuteFootholdOccupyNode>},
     {0x73547ae5, "CExecuteInterceptNode", &CreateQuarlLeafNode<CExecuteInterceptNode>},
-    {0x465f73fa, "CGetMyselfTroopsInfoNode", kPendingNodeClass},
-    {0x6b472bec, "CGetMyselfTroopsNode", kPendingNodeClass},
-    {0x8ea4010f, "CGetRelayHexListNode", kPendingNodeClass},
-    {0x2ef6f2b8, "CSetFootholdAttackRelayHexNode", kPendingNodeClass},
-    {0xc4ecfc1b, "CSetRelayHexListNode", kPendingNodeClass},
-    {0xa1e9220a, "CSetTroopsEvaluationNode", kPendingNodeClass},
-    {0xc9ec061b, "CSpecifiedTroopsSetPurposeNode", kPendingNodeClass},
-    {0x0886255d, "CTroopsOrderDesutructionFacilityNode", kPendingNodeClass},
-    {0x802eb28a, "CTroopsSetPurposeNode", kPendingNodeClass},
-    {0x6f4510ba, "CTroopsSetTargetTroopsNode", kPendingNodeClass},
+    {0x465f73fa, "CGetMyselfTroopsInfoNode", &CreateQuarlLeafNode<CGetMyselfTroopsInfoNode>},
+    {0x6b472bec, "CGetMyselfTroopsNode", &CreateQuarlLeafNode<CGetMyselfTroopsNode>},
+    {0x8ea4010f, "CGetRelayHexListNode", &CreateQuarlLeafNode<CGetRelayHexListNode>},
+    {0x2ef6f2b8, "CSetFootholdAttackRelayHexNode", &CreateQuarlLeafNode<CSetFootholdAttackRelayHexNode>},
+    {0xc4ecfc1b, "CSetRelayHexListNode", &CreateQuarlLeafNode<CSetRelayHexListNode>},
+    {0xa1e9220a, "CSetTroopsEvaluationNode", &CreateQuarlLeafNode<CSetTroopsEvaluationNode>},
+    {0xc9ec061b, "CSpecifiedTroopsSetPurposeNode", &CreateQuarlLeafNode<CSpecifiedTroopsSetPurposeNode>},
+    {0x0886255d, "CTroopsOrderDesutructionFacilityNode", &CreateQuarlLeafNode<CTroopsOrderDesutructionFacilityNode>},
+    {0x802eb28a, "CTroopsSetPurposeNode", &CreateQuarlLeafNode<CTroopsSetPurposeNode>},
+    {0x6f4510ba, "CTroopsSetTargetTroopsNode", &CreateQuarlLeafNode<CTroopsSetTargetTroopsNode>},
     // District level nodes (44)
     {0x317c7f54, "CCautionArmyAddUniqueNode", kPendingNodeClass},
     {0x6241b9ff, "CCautionArmyRemoveNode", kPendingNodeClass},

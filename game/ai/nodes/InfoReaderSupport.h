@@ -26,6 +26,7 @@
 
 class CArmyUnitData;
 class CPersonData;
+class CTroopsData;
 
 namespace info_reads {
 
@@ -90,6 +91,14 @@ vexa::BehaviorTreeStatus FillListResult(vexa::BehaviorTreeInstance* pInstance, s
     fill(*pList);
     return vexa::kBehaviorTreeSuccess;
 }
+
+// Fact nCode (0..14) of a troops record written under the key, as the
+// troops readers give it; Failure for another code, a refused write or a
+// list that can be neither found nor made. Code 5 sums the soldiers of the
+// running agent's own troops, codes 5, 11 and 12 weigh by its acting
+// leader, and codes 11 and 12 fail while the blackboard has no "AgentType".
+vexa::BehaviorTreeStatus WriteTroopsInfo(vexa::BehaviorTreeInstance* pInstance, void* pContext,
+                                         const CTroopsData& troops, int nCode, std::uint32_t nKey);
 
 } // namespace info_reads
 

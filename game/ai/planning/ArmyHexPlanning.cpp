@@ -10,6 +10,7 @@
 #include "game/rules/map/HexGrid.h"
 #include "game/rules/map/HexRouteSearch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -111,6 +112,24 @@ int CountRingsToForceHex(int nHexId, const CForceData* pForce)
         }
     }
     return kMaxForceHexRings + 1;
+}
+
+bool IsForceHexWithinRings(int nHexId, const CForceData* pForce, int nRings)
+{
+    if (!IsValidRecord(pForce)) return false;
+    const int nForce = pForce->GetId();
+    const CHexData* const pOwn = HexRecord(nHexId);
+    if (pOwn && OwnerOf(*pOwn) == nForce) return true;
+    if (nRings <= 0) return false;
+    const int nCapped = std::min(nRings, kMaxForceHexRings);
+    std::vector<int> ids(static_cast<std::size_t>(3 * nCapped * (nCapped + 1)));
+    const int nCount = CollectRingHexIds(ids.data(), nHexId, nCapped);
+    const CGorvData* const pRoot = GetGorvData();
+    for (int i = 0; i < nCount; ++i) {
+        const CHexData* const pHex = pRoot->GetHex(ids[static_cast<std::size_t>(i)]);
+        if (pHex && OwnerOf(*pHex) == nForce) return true;
+    }
+    return false;
 }
 
 CHexData* FindNearestTerrainHex(const CArmyUnitData& unit, int nRadius, const int* pTerrainIds, int nCount)

@@ -39,6 +39,10 @@ int GetNextDirectionClockwise(int nDirection);
 // 0), else the first ring 1..440 around the hex holding a hex of the force,
 // else 441. kNoForceRings for an invalid force.
 int CountRingsToForceHex(int nHexId, const CForceData* pForce);
+// Whether CountRingsToForceHex would answer at most nRings (up to 440),
+// looking at those rings alone: a hex of the valid force is the hex itself
+// or lies within them. False for an invalid force.
+bool IsForceHexWithinRings(int nHexId, const CForceData* pForce, int nRings);
 
 // Of the hexes within nRadius rings of the unit's hex, those of one of the
 // nCount terrain ids that the unit's force may enter (a unit standing there

@@ -609,6 +609,12 @@ void CObjectData::SetFacilityId(int nId)
     m_nFacilityId = ClampTo<std::uint8_t>(nId, 0, 255);
 }
 
+CHexData* CObjectData::GetHex() const
+{
+    const CGorvData* const pRoot = GetGorvData();
+    return pRoot ? pRoot->GetHex(m_nHex < record_ids::kNoHex ? m_nHex : 0) : nullptr;
+}
+
 CFacilityData* CObjectData::GetFacility() const
 {
     const CGorvData* const pRoot = GetGorvData();

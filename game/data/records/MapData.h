@@ -467,6 +467,8 @@ public:
 
     int GetHexId() const { return m_nHex; }
     void SetHexId(int nHexId);
+    // Hex record of the hex id (above 48399: hex 0).
+    CHexData* GetHex() const;
     int GetFacilityId() const { return m_nFacilityId; }
     void SetFacilityId(int nId);
     // Facility record of the facility id (above 30: facility 0).

@@ -89,6 +89,27 @@ TEST_F(ArmyHexPlanningTest, RingsToAForceCountFromTheHexOutwards)
     EXPECT_EQ(CountRingsToForceHex(h, Root().GetForce(40)), kNoForceRings) << "a force not in use";
 }
 
+TEST_F(ArmyHexPlanningTest, CappedRingTestAgreesWithTheRingCount)
+{
+    CForceData* const pForce = Root().GetForce(5);
+    const int h = HexIdAt(80, 80);
+    const auto ExpectAgreement = [&](const char* pszStage) {
+        for (int n = 0; n <= 4; ++n)
+            EXPECT_EQ(IsForceHexWithinRings(h, pForce, n), CountRingsToForceHex(h, pForce) <= n)
+                << pszStage << ", rings " << n;
+    };
+    ExpectAgreement("no hex");
+    CollectHexRing(h, 3, *m_list);
+    (*m_list->begin())->SetForceId(5);
+    ExpectAgreement("ring 3");
+    Root().GetHex(GetNeighborHexId(h, 4))->SetForceId(5);
+    ExpectAgreement("ring 1");
+    Root().GetHex(h)->SetForceId(5);
+    ExpectAgreement("the hex itself");
+    EXPECT_FALSE(IsForceHexWithinRings(h, nullptr, 4));
+    EXPECT_FALSE(IsForceHexWithinRings(h, Root().GetForce(40), 4)) << "a force not in use";
+}
+
 TEST_F(ArmyHexPlanningTest, TheNearestWantedTerrainHexIsTheFirstOfTheInnermostRing)
 {
     m_world.Terrain(9, 3);
