@@ -11,8 +11,3 @@ void TargetNearbyPlayerArmyUnit(CTroopsAI*, CTroopsData&) {}
 // pending: hex-bound troops re-route each unit around the first enemy area
 // centre on its route, avoiding rings by the unit's formation tier.
 void DetourTroopsAroundAreaCentres(CTroopsAI*, CTroopsData&) {}
-
-// pending: in the new-year period a computer force regroups its cities into
-// at most eight districts of about cities / 7 each, the ruler's group
-// first, handing districts over and creating new ones.
-void ReorganiseForceDistricts(CForceData&) {}
