@@ -346,18 +346,6 @@ void TrimRelayHexes(const CGorvData& root, CTroopsData& troops, const CFootholdD
     }
 }
 
-// The seeded choice among n candidate routes: the draw r over n gives the
-// route at max(r - 1, 0), so the first one is taken for draws 0 and 1 and
-// the last one never when there are two or more.
-int ChooseCandidateRoute(const CGorvData& root, int nRoutes, int nTroopsId)
-{
-    const CWorldData* const pWorld = root.GetWorldState();
-    const int nLevelByte = pWorld ? pWorld->GetLevelByte() : 0;
-    const int nLevel = nLevelByte >= 21 ? 2 : (nLevelByte >= 11 ? 1 : 0);
-    const int r = RandomBelowSeeded(nRoutes, 1, nTroopsId, nLevel, 0, 0);
-    return std::max(r - 1, 0);
-}
-
 int FormTroops(CCommandFootholdAttackDepatureNode::SRun& run, const SModeRules& rules)
 {
     const CGorvData* const pRoot = GetGorvData();
@@ -381,8 +369,8 @@ int FormTroops(CCommandFootholdAttackDepatureNode::SRun& run, const SModeRules& 
         bool bChosenEmpty = true;
         if (!candidates.empty()) {
             const AreaPath& chosen =
-                candidates[static_cast<std::size_t>(ChooseCandidateRoute(root, static_cast<int>(candidates.size()),
-                                                                         pTroops->GetId()))];
+                candidates[static_cast<std::size_t>(CCommandFootholdAttackDepatureNode::ChooseCandidateRoute(
+                    static_cast<int>(candidates.size()), pTroops->GetId()))];
             if (!chosen.IsEmpty()) {
                 bChosenEmpty = false;
                 const CForceData* const pTroopsForce = pTroops->GetForce();
@@ -501,6 +489,16 @@ void CCommandFootholdAttackDepatureNode::FillAttackDepartureRequest(const CFooth
     request.m_nHoldFlag = 0;
     request.m_nLineFlag = kAttackFourthSetting;
     ApplyDepartureBehaviourByPersonality(leader, request);
+}
+
+int CCommandFootholdAttackDepatureNode::ChooseCandidateRoute(int nRoutes, int nTroopsId)
+{
+    const CGorvData* const pRoot = GetGorvData();
+    const CWorldData* const pWorld = pRoot ? pRoot->GetWorldState() : nullptr;
+    const int nLevelByte = pWorld ? pWorld->GetLevelByte() : 0;
+    const int nLevel = nLevelByte >= 21 ? 2 : (nLevelByte >= 11 ? 1 : 0);
+    const int r = RandomBelowSeeded(nRoutes, 1, nTroopsId, nLevel, 0, 0);
+    return std::max(r - 1, 0);
 }
 
 int CCommandFootholdAttackDepatureNode::FormTroopsForPurpose8(SRun& run)

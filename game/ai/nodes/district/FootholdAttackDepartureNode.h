@@ -67,6 +67,13 @@ public:
     static void FillAttackDepartureRequest(const CFootholdData& target, const CPersonData& leader,
                                            ArmyUnitRequest& request, int nSoldiersOffered);
 
+    // The candidate area route a troops record takes among nRoutes: a
+    // seeded draw r over nRoutes (by the troops id and the world's level
+    // byte: 0 below 11, 1 for 11..20, 2 from 21) gives the route at
+    // max(r - 1, 0), so the first is taken for draws 0 and 1 and the last
+    // one never when there are two or more.
+    static int ChooseCandidateRoute(int nRoutes, int nTroopsId);
+
     // What one run works on (filled by Execute, walked by the modes).
     struct SRun {
         CFootholdData* m_pTarget = nullptr;

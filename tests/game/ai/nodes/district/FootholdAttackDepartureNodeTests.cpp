@@ -4,6 +4,7 @@
 // departures refunded when the formed troops are too weak.
 
 #include "game/ai/AiManager.h"
+#include "game/data/archive/WorldData.h"
 #include "game/ai/nodes/GameNodeClassTable.h"
 #include "game/ai/nodes/district/FootholdAttackDepartureNode.h"
 #include "game/data/records/ArmyUnitData.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,52 @@ TEST_F(FootholdAttackDepartureTest, EachModeOrdersItsPersonsTakesItsFormationAnd
         EXPECT_EQ(troops.GetLeaderId(), c.nLeader);
         EXPECT_EQ(Relays(troops), c.relays);
     }
+}
+
+TEST_F(FootholdAttackDepartureTest, TheRouteDrawTakesTheFirstOfTwoAndNeverTheLastOfThree)
+{
+    // Over many troops records: with one or two candidates always the
+    // first; with three the first or the second, both occurring; the
+    // world's level byte takes part in the draw.
+    std::set<int> ofThree;
+    std::vector<int> byLevel[3];
+    for (int nTroops = 1; nTroops <= 60; ++nTroops) {
+        EXPECT_EQ(CCommandFootholdAttackDepatureNode::ChooseCandidateRoute(1, nTroops), 0);
+        EXPECT_EQ(CCommandFootholdAttackDepatureNode::ChooseCandidateRoute(2, nTroops), 0);
+        ofThree.insert(CCommandFootholdAttackDepatureNode::ChooseCandidateRoute(3, nTroops));
+    }
+    EXPECT_EQ(ofThree, (std::set<int>{0, 1}));
+    const int levelBytes[] = {10, 11, 21};
+    for (int n = 0; n < 3; ++n) {
+        Root().GetWorldState()->SetLevelByte(levelBytes[n]);
+        for (int nTroops = 1; nTroops <= 60; ++nTroops)
+            byLevel[n].push_back(CCommandFootholdAttackDepatureNode::ChooseCandidateRoute(5, nTroops));
+    }
+    EXPECT_NE(byLevel[0], byLevel[1]);
+    EXPECT_NE(byLevel[1], byLevel[2]);
+    // 11..20 is one level.
+    Root().GetWorldState()->SetLevelByte(20);
+    for (int nTroops = 1; nTroops <= 60; ++nTroops)
+        EXPECT_EQ(CCommandFootholdAttackDepatureNode::ChooseCandidateRoute(5, nTroops), byLevel[1][static_cast<std::size_t>(nTroops - 1)]);
+}
+
+TEST_F(FootholdAttackDepartureTest, ATroopsRecordHoldsAtMostTenRelayHexes)
+{
+    // Every column from 21 to 49 but the cities' and the gate's becomes a
+    // plain area of its own: the direct route crosses 23 of them.
+    std::vector<int> expected;
+    int nArea = 20;
+    for (int nColumn = 21; nColumn <= 49; ++nColumn) {
+        if (nColumn == 30 || nColumn == 40) continue;
+        Plain(nArea++, nColumn, SBorderScenario::kWestCity, SBorderScenario::kWest);
+        if (expected.size() < static_cast<std::size_t>(kMaxRelayHexes))
+            expected.push_back(HexIdAt(nColumn, SBorderScenario::kRow));
+    }
+    SetInt("REQ", 1);
+    ASSERT_EQ(Run(Node(kModeRaid)), kBehaviorTreeSuccess);
+    const std::vector<CArmyUnitData*> units = Units();
+    ASSERT_EQ(units.size(), 1u);
+    EXPECT_EQ(Relays(*units[0]->GetTroops()), expected);
 }
 
 TEST_F(FootholdAttackDepartureTest, UnitsOfOneSourceShareTheFirstUnitsTroopsRecord)
