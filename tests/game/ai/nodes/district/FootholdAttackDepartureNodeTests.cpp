@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -92,15 +93,22 @@ protected:
         person.SetFormationMask(nFormations);
         return person;
     }
-    // An area of one hex column (rows -4..4 of the road) owned by the force.
-    void Plain(int nArea, int nColumn, int nCity, int nForce)
+    // An area of one hex column (rows -4..4 of the road, and up to its
+    // centre when that lies farther north) owned by the force.
+    void Plain(int nArea, int nColumn, int nCity, int nForce, int nCentreRow = SBorderScenario::kRow)
     {
-        for (int dr = -4; dr <= 4; ++dr) {
-            CHexData& hex = m_world.Hex(HexIdAt(nColumn, SBorderScenario::kRow + dr));
+        for (int nRow = std::min(nCentreRow, SBorderScenario::kRow - 4); nRow <= SBorderScenario::kRow + 4; ++nRow) {
+            CHexData& hex = m_world.Hex(HexIdAt(nColumn, nRow));
             hex.SetAreaId(nArea);
             hex.SetForceId(nForce);
         }
-        m_world.Area(nArea, nCity, HexIdAt(nColumn, SBorderScenario::kRow));
+        m_world.Area(nArea, nCity, HexIdAt(nColumn, nCentreRow));
+    }
+    // The whole hex column becomes part of the target city's area: every
+    // route across it passes through that area.
+    void CutByTargetArea(int nColumn)
+    {
+        for (int nRow = 0; nRow < 220; ++nRow) m_world.Hex(HexIdAt(nColumn, nRow)).SetAreaId(SBorderScenario::kEastBorderCity);
     }
     void Sources(std::initializer_list<int> cities)
     {
@@ -175,6 +183,44 @@ TEST_F(FootholdAttackDepartureTest, EachModeOrdersItsPersonsTakesItsFormationAnd
         EXPECT_EQ(troops.GetTargetIndex(), SBorderScenario::kEastBorderCity);
         EXPECT_EQ(troops.GetLeaderId(), c.nLeader);
         EXPECT_EQ(Relays(troops), c.relays);
+    }
+}
+
+TEST_F(FootholdAttackDepartureTest, RelaysStopAtTheTargetsNeighbourAreTrimmedBeforeItAndKeepTheirModesDistance)
+{
+    const int kFarCentre = HexIdAt(25, SBorderScenario::kRow - 5);
+    const struct {
+        const char* pszCase;
+        std::function<void()> prepare;
+        int nMode;
+        std::vector<int> relays;
+    } cases[] = {
+        {"the west plain borders the target's area: the walk ends there",
+         [this] { Root().GetArea(SBorderScenario::kEastBorderCity)->SetNeighbour(0, kWestPlain); }, kModeRaid,
+         {kWestPlainHex}},
+        {"the leg between the plains crosses the target's area: the list ends before it",
+         [this] {
+             CutByTargetArea(35);
+         },
+         kModeRaid, {kWestPlainHex}},
+        // The west plain's seat five hexes off the road.
+        {"mode 9 takes a seat within 6 hexes of the route",
+         [this] { Plain(kWestPlain, 25, SBorderScenario::kWestCity, SBorderScenario::kWest, SBorderScenario::kRow - 5); },
+         kModeAttack, {kFarCentre, kEastPlainHex}},
+        {"mode 8 only one within 4",
+         [this] { Plain(kWestPlain, 25, SBorderScenario::kWestCity, SBorderScenario::kWest, SBorderScenario::kRow - 5); },
+         kModeSiege, {kEastPlainHex}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        ASSERT_NO_FATAL_FAILURE(TearDown());
+        ASSERT_NO_FATAL_FAILURE(SetUp());
+        c.prepare();
+        SetInt("REQ", 1);
+        ASSERT_EQ(Run(Node(c.nMode)), kBehaviorTreeSuccess);
+        const std::vector<CArmyUnitData*> units = Units();
+        ASSERT_FALSE(units.empty());
+        EXPECT_EQ(Relays(*units[0]->GetTroops()), c.relays);
     }
 }
 
