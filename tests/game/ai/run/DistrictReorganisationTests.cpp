@@ -131,6 +131,27 @@ TEST_F(DistrictRegroupTest, NothingHappensOutsideTheNewYearOrWithoutALargeDistri
     EXPECT_EQ(ReorganiseDistricts(Force()), 1);
 }
 
+TEST_F(DistrictRegroupTest, GroupsBeyondTheEighthDistrictStayWithTheRuler)
+{
+    // Force 3 takes cities 6..20 as well, chained on from city 5, with an
+    // officer in every city: 20 cities listed make groups of 2, ten groups
+    // in all, but only eight districts.
+    for (int n = 6; n <= 20; ++n) {
+        m_world.City(n, kForce, HexIdAt(10 * n, 30));
+        Root().GetCity(n - 1)->SetNeighbour(1, n);
+        Root().GetCity(n)->SetNeighbour(0, n - 1);
+    }
+    for (const int n : {1, 3, 6, 8, 10, 12, 14, 16, 18, 20}) Officer(400 + n, n, 50);
+    Home(kRuler, 1);
+    Root().BuildPersonIdTable();
+    ASSERT_EQ(Root().GetCityList().Size(), 20u);
+    ASSERT_EQ(ReorganiseDistricts(Force()), 1);
+    EXPECT_EQ(Force().CountDistricts(), 8);
+    std::vector<int> numbers;
+    for (int n = 1; n <= 20; ++n) numbers.push_back(Root().GetCity(n)->GetDistrict()->GetKind());
+    EXPECT_EQ(numbers, (std::vector<int>{1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 1, 1, 1, 1}));
+}
+
 TEST_F(DistrictRegroupTest, AForceWithEightDistrictsIsLeftAsItIs)
 {
     for (int nId = 21; nId <= 27; ++nId) {
