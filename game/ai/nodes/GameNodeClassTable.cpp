@@ -21,6 +21,7 @@
 #include "game/ai/nodes/QuarlLeafNode.h"
 #include "game/ai/nodes/VariableNodes.h"
 #include "game/ai/nodes/army/ArmyNodes.h"
+#include "game/ai/nodes/district/FootholdAttackDepartureNode.h"
 #include "game/ai/nodes/force/ForceNodes.h"
 #include "game/ai/nodes/troops/TroopsInfoNodes.h"
 #include "game/ai/nodes/troops/TroopsInterceptNode.h"
@@ -121,7 +122,7 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0xd75d0097, "CCommandExecutionMerchantNode", kPendingNodeClass},
     {0x01ae782e, "CCommandExecutionMoveNode", kPendingNodeClass},
     {0xdc9908b1, "CCommandExecutionPrizeNode", kPendingNodeClass},
-    {0xb6ffa11b, "CCommandFootholdAttackDepatureNode", kPendingNodeClass},
+    {0xb6ffa11b, "CCommandFootholdAttackDepatureNode", &CreateQuarlLeafNode<CCommandFootholdAttackDepatureNode>},
     {0xbf3a68e1, "CCommandFrontFootholdTransportDepatureNode", kPendingNodeClass},
     {0x28f35a4a, "CCommandTransportDepatureNode", kPendingNodeClass},
     {0xb0085ea5, "CDefendFootholdAddUniqueNode", kPendingNodeClass},

@@ -158,6 +158,10 @@ public:
     static constexpr int kEventPerson5008 = 2;
     int GetEventPersonFlags() const { return m_nByteK; }
     void SetEventPersonFlags(int nFlags) { m_nByteK = static_cast<std::uint8_t>(nFlags); }
+    // Byte L, the world's level byte: the AI's choice among candidate
+    // attack routes draws with 0 below 11, 1 for 11..20 and 2 from 21 up.
+    int GetLevelByte() const { return m_nByteL; }
+    void SetLevelByte(int nLevel) { m_nByteL = static_cast<std::uint8_t>(nLevel); }
     // The world's 32 achievement bits (value I), bit n for n 0..31; false
     // and no change for any other n.
     static constexpr int kAchievementBitCount = 32;
@@ -278,7 +282,7 @@ private:
     std::array<std::int32_t, kOrderDefaultCount> m_orderDefaults{};
     std::uint8_t m_nByteK = 0; // the event-person flags
     std::uint8_t m_nDuelCount = 0; // running state, not stored
-    std::uint8_t m_nByteL = 0;
+    std::uint8_t m_nByteL = 0; // the level byte
     std::int32_t m_nAchievementBlock = 0; // value M
     GameDate m_nextCoalitionDate{}; // date B
     CWorldTempData m_tempData;

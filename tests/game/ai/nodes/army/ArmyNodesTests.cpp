@@ -6,8 +6,11 @@
 #include "game/ai/planning/ArmyRetargeting.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/FootholdData.h"
+#include "game/data/records/MapData.h"
+#include "game/data/records/PolicyData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/records/TroopsData.h"
+#include "game/rules/armies/ArmyUnitCreation.h"
 #include "game/rules/map/HexGrid.h"
 #include "tests/support/AiNodeTestSupport.h"
 
@@ -185,6 +188,85 @@ TEST_F(ArmyNodeTest, CutSupplyAlwaysFailsAndRefusesAnAdjacentSupplyUnit)
               kBehaviorTreeFailure);
     EXPECT_EQ(Run(MakeNode<CCutSupplyNode>({KeyWord("None"), KeyWord("Range"), KeyWord("Depth")})),
               kBehaviorTreeFailure);
+}
+
+// A north-south corridor (column 50, rows 30..90) through a map that is
+// otherwise impassable. An enemy supply unit stands at row 70 and its home
+// city at row 30; the agent unit, at row 60 between them, can cut the
+// enemy's only way home by marching north.
+class CutLogisticsTest : public ArmyNodeTest {
+protected:
+    static constexpr int kColumn = 50;
+    const int kAgentHex = HexIdAt(kColumn, 60);
+
+    void SetUp() override
+    {
+        ArmyNodeTest::SetUp();
+        m_world.Terrain(1, 100);
+        // The reach, mobility 120 x 120 ticks x 3 / 540 = 80 hexes, puts the
+        // ring the marches aim at 20 hexes out, inside the corridor.
+        m_world.Terrain(2, 540);
+        m_world.Terrain(9, 0);
+        for (int nHex = 0; nHex < record_ids::kNoHex; ++nHex) m_world.Hex(nHex).SetTerrainId(9);
+        for (int nRow = 30; nRow <= 90; ++nRow) m_world.Hex(HexIdAt(kColumn, nRow)).SetTerrainId(1);
+        m_world.City(2, kEnemyForce, HexIdAt(kColumn, 30));
+        CArmyUnitData& supply = m_world.ForceArmyUnit(2, kEnemyForce, HexIdAt(kColumn, 70), 2);
+        supply.SetStateFlag(1, true);
+        m_world.Formation(3, false);
+        Root().GetFormation(3)->SetParam(CFormationData::kParamMobility, 50);
+        m_pAgent = &m_world.ForceArmyUnit(3, kOwnForce, kAgentHex);
+        m_pAgent->SetLandFormation(3);
+        m_pAgent->SetSoldiers(3000);
+        for (int n = 0; n < 5; ++n) m_pAgent->SetRouteHex(n, record_ids::kNoHex);
+    }
+    CGorvData& Root() const { return m_world.Root(); }
+
+    CArmyUnitData* m_pAgent = nullptr;
+};
+
+TEST_F(CutLogisticsTest, NeedsAnAbilityOf65AndTroopsNotBesiegingThenMarchesAcrossTheEnemysWayHome)
+{
+    const struct {
+        int nAbility0;
+        int nAbility2;
+        int nPurpose; // -1: the unit has no troops record
+        bool bCuts;
+    } cases[] = {
+        {64, 64, -1, false}, // neither ability reaches 65: no evaluation at all
+        {65, 0, 8, false},   // troops besieging a foothold never cut
+        {64, 65, -1, true},
+        {65, 0, 9, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nAbility0 * 1000 + c.nAbility2 * 10 + c.nPurpose);
+        ASSERT_NO_FATAL_FAILURE(TearDown());
+        ASSERT_NO_FATAL_FAILURE(SetUp());
+        CPersonData& leader = m_world.LeaderOf(3);
+        leader.SetAbility(0, c.nAbility0);
+        leader.SetAbility(2, c.nAbility2);
+        if (c.nPurpose >= 0) {
+            qlib::ptr_list<CArmyUnitData*> units;
+            units.AppendToSharedList(m_pAgent);
+            CTroopsData* const pTroops = CreateTroopsForArmyUnits(units);
+            ASSERT_NE(pTroops, nullptr);
+            pTroops->SetPurpose(c.nPurpose);
+        }
+        m_pAgent->SetAIActionFlags(0x100);
+        EXPECT_EQ(RunAsUnit(MakeNode<CCutLogisticsNode>({}), m_pAgent),
+                  c.bCuts ? kBehaviorTreeSuccess : kBehaviorTreeFailure);
+        EXPECT_EQ(m_pAgent->GetAIActionFlags(), c.bCuts ? 0x108u : 0x100u);
+        if (!c.bCuts) {
+            EXPECT_EQ(Route(*m_pAgent), (std::array<int, 5>{48400, 48400, 48400, 48400, 48400}));
+            continue;
+        }
+        // The relay hexes lead north along the corridor, away from the
+        // enemy and across his way home.
+        for (const int nHex : Route(*m_pAgent)) {
+            ASSERT_NE(nHex, record_ids::kNoHex);
+            EXPECT_EQ(nHex % 220, kColumn);
+            EXPECT_LT(nHex / 220, 60);
+        }
+    }
 }
 
 TEST_F(ArmyNodeTest, AUnitAttackingACityTurnsOnTheFirstPlayerUnitByIt)
