@@ -21,6 +21,7 @@
 #include "game/ai/nodes/QuarlLeafNode.h"
 #include "game/ai/nodes/VariableNodes.h"
 #include "game/ai/nodes/army/ArmyNodes.h"
+#include "game/ai/nodes/district/DistrictCautionNodes.h"
 #include "game/ai/nodes/force/ForceNodes.h"
 
 #include <atomic>
@@ -94,19 +95,19 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0x802eb28a, "CTroopsSetPurposeNode", kPendingNodeClass},
     {0x6f4510ba, "CTroopsSetTargetTroopsNode", kPendingNodeClass},
     // District level nodes (44)
-    {0x317c7f54, "CCautionArmyAddUniqueNode", kPendingNodeClass},
-    {0x6241b9ff, "CCautionArmyRemoveNode", kPendingNodeClass},
-    {0x050fbf24, "CCautionFootholdAddUniqueNode", kPendingNodeClass},
-    {0x8611ac4f, "CCautionFootholdRemoveNode", kPendingNodeClass},
-    {0xc1407d68, "CCautionTroopsAddNode", kPendingNodeClass},
-    {0x9ffa7c94, "CCautionTroopsClearNode", kPendingNodeClass},
-    {0xb331a3e6, "CCautionTroopsListAddNode", kPendingNodeClass},
-    {0x9c94a216, "CCautionTroopsListAddUniqueNode", kPendingNodeClass},
-    {0x25f8e49e, "CCautionTroopsListDedupeNode", kPendingNodeClass},
-    {0x2130d8ab, "CCautionTroopsListRemoveNullUnit", kPendingNodeClass},
-    {0xdf1b4f83, "CCautionTroopsRemoveNode", kPendingNodeClass},
-    {0xa7e276a9, "CCautionTroopsSortNode", kPendingNodeClass},
-    {0x6bf6a84f, "CCautionTroopsUpdateStatusNode", kPendingNodeClass},
+    {0x317c7f54, "CCautionArmyAddUniqueNode", &CreateQuarlLeafNode<CCautionArmyAddUniqueNode>},
+    {0x6241b9ff, "CCautionArmyRemoveNode", &CreateQuarlLeafNode<CCautionArmyRemoveNode>},
+    {0x050fbf24, "CCautionFootholdAddUniqueNode", &CreateQuarlLeafNode<CCautionFootholdAddUniqueNode>},
+    {0x8611ac4f, "CCautionFootholdRemoveNode", &CreateQuarlLeafNode<CCautionFootholdRemoveNode>},
+    {0xc1407d68, "CCautionTroopsAddNode", &CreateQuarlLeafNode<CCautionTroopsAddNode>},
+    {0x9ffa7c94, "CCautionTroopsClearNode", &CreateQuarlLeafNode<CCautionTroopsClearNode>},
+    {0xb331a3e6, "CCautionTroopsListAddNode", &CreateQuarlLeafNode<CCautionTroopsListAddNode>},
+    {0x9c94a216, "CCautionTroopsListAddUniqueNode", &CreateQuarlLeafNode<CCautionTroopsListAddUniqueNode>},
+    {0x25f8e49e, "CCautionTroopsListDedupeNode", &CreateQuarlLeafNode<CCautionTroopsListDedupeNode>},
+    {0x2130d8ab, "CCautionTroopsListRemoveNullUnit", &CreateQuarlLeafNode<CCautionTroopsListRemoveNullUnit>},
+    {0xdf1b4f83, "CCautionTroopsRemoveNode", &CreateQuarlLeafNode<CCautionTroopsRemoveNode>},
+    {0xa7e276a9, "CCautionTroopsSortNode", &CreateQuarlLeafNode<CCautionTroopsSortNode>},
+    {0x6bf6a84f, "CCautionTroopsUpdateStatusNode", &CreateQuarlLeafNode<CCautionTroopsUpdateStatusNode>},
     {0x9c3384c2, "CCommandAreaOccupyDepatureNode", kPendingNodeClass},
     {0xc48bfb68, "CCommandAreaTryGetDepartureNode", kPendingNodeClass},
     {0x6a4f6b51, "CCommandExecutionEmployNode", kPendingNodeClass},
@@ -117,8 +118,8 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0xb6ffa11b, "CCommandFootholdAttackDepatureNode", kPendingNodeClass},
     {0xbf3a68e1, "CCommandFrontFootholdTransportDepatureNode", kPendingNodeClass},
     {0x28f35a4a, "CCommandTransportDepatureNode", kPendingNodeClass},
-    {0xb0085ea5, "CDefendFootholdAddUniqueNode", kPendingNodeClass},
-    {0x27cea01a, "CDefendFootholdRemoveNode", kPendingNodeClass},
+    {0xb0085ea5, "CDefendFootholdAddUniqueNode", &CreateQuarlLeafNode<CDefendFootholdAddUniqueNode>},
+    {0x27cea01a, "CDefendFootholdRemoveNode", &CreateQuarlLeafNode<CDefendFootholdRemoveNode>},
     {0x5de944ee, "CDepartureNode", kPendingNodeClass},
     {0x6749dcb8, "CDepartureTransportNode", kPendingNodeClass},
     {0xd6821309, "CDepartureTroopsCreateNode", kPendingNodeClass},
@@ -133,7 +134,7 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0x412b972e, "CGetUnusedTroopsIndexNode", kPendingNodeClass},
     {0xd10625e5, "CRecruitOfficerRemoveNode", kPendingNodeClass},
     {0x16bf303f, "CRecruitOfficerSetNode", kPendingNodeClass},
-    {0xd4b115ce, "CSetCautionTroopsEvaluationNode", kPendingNodeClass},
+    {0xd4b115ce, "CSetCautionTroopsEvaluationNode", &CreateQuarlLeafNode<CSetCautionTroopsEvaluationNode>},
     {0xa67458aa, "CSetDistrictEvaluationNode", kPendingNodeClass},
     {0xab40fc49, "CSetOrderListNode", kPendingNodeClass},
     {0xe5cb8893, "CTrainingOfficerRemoveNode", kPendingNodeClass},
