@@ -22,6 +22,7 @@
 #include "game/ai/nodes/VariableNodes.h"
 #include "game/ai/nodes/army/ArmyNodes.h"
 #include "game/ai/nodes/district/DistrictCautionNodes.h"
+#include "game/ai/nodes/district/DistrictCommandNodes.h"
 #include "game/ai/nodes/force/ForceNodes.h"
 
 #include <atomic>
@@ -110,11 +111,11 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0x6bf6a84f, "CCautionTroopsUpdateStatusNode", &CreateQuarlLeafNode<CCautionTroopsUpdateStatusNode>},
     {0x9c3384c2, "CCommandAreaOccupyDepatureNode", kPendingNodeClass},
     {0xc48bfb68, "CCommandAreaTryGetDepartureNode", kPendingNodeClass},
-    {0x6a4f6b51, "CCommandExecutionEmployNode", kPendingNodeClass},
-    {0x2a432f0e, "CCommandExecutionGovernmentNode", kPendingNodeClass},
-    {0xd75d0097, "CCommandExecutionMerchantNode", kPendingNodeClass},
-    {0x01ae782e, "CCommandExecutionMoveNode", kPendingNodeClass},
-    {0xdc9908b1, "CCommandExecutionPrizeNode", kPendingNodeClass},
+    {0x6a4f6b51, "CCommandExecutionEmployNode", &CreateQuarlLeafNode<CCommandExecutionEmployNode>},
+    {0x2a432f0e, "CCommandExecutionGovernmentNode", &CreateQuarlLeafNode<CCommandExecutionGovernmentNode>},
+    {0xd75d0097, "CCommandExecutionMerchantNode", &CreateQuarlLeafNode<CCommandExecutionMerchantNode>},
+    {0x01ae782e, "CCommandExecutionMoveNode", &CreateQuarlLeafNode<CCommandExecutionMoveNode>},
+    {0xdc9908b1, "CCommandExecutionPrizeNode", &CreateQuarlLeafNode<CCommandExecutionPrizeNode>},
     {0xb6ffa11b, "CCommandFootholdAttackDepatureNode", kPendingNodeClass},
     {0xbf3a68e1, "CCommandFrontFootholdTransportDepatureNode", kPendingNodeClass},
     {0x28f35a4a, "CCommandTransportDepatureNode", kPendingNodeClass},
@@ -125,20 +126,20 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0xd6821309, "CDepartureTroopsCreateNode", kPendingNodeClass},
     {0xbb9523fe, "CDistrictListAddTacticsNode", kPendingNodeClass},
     {0x9cf455ea, "CDistrictSetPurposeNode", kPendingNodeClass},
-    {0x36aad44f, "CDomesticOfficerRemoveNode", kPendingNodeClass},
-    {0xa8131535, "CDomesticOfficerSetNode", kPendingNodeClass},
+    {0x36aad44f, "CDomesticOfficerRemoveNode", &CreateQuarlLeafNode<CDomesticOfficerRemoveNode>},
+    {0xa8131535, "CDomesticOfficerSetNode", &CreateQuarlLeafNode<CDomesticOfficerSetNode>},
     {0xbdc29194, "CGetCandidateFacilityListNode", kPendingNodeClass},
     {0xe90ef890, "CGetFacilityCandidateHexListNode", kPendingNodeClass},
     {0x7b9d3e14, "CGetMyselfDistrictInfoNode", kPendingNodeClass},
     {0xf523ad06, "CGetMyselfDistrictNode", kPendingNodeClass},
     {0x412b972e, "CGetUnusedTroopsIndexNode", kPendingNodeClass},
-    {0xd10625e5, "CRecruitOfficerRemoveNode", kPendingNodeClass},
-    {0x16bf303f, "CRecruitOfficerSetNode", kPendingNodeClass},
+    {0xd10625e5, "CRecruitOfficerRemoveNode", &CreateQuarlLeafNode<CRecruitOfficerRemoveNode>},
+    {0x16bf303f, "CRecruitOfficerSetNode", &CreateQuarlLeafNode<CRecruitOfficerSetNode>},
     {0xd4b115ce, "CSetCautionTroopsEvaluationNode", &CreateQuarlLeafNode<CSetCautionTroopsEvaluationNode>},
     {0xa67458aa, "CSetDistrictEvaluationNode", kPendingNodeClass},
     {0xab40fc49, "CSetOrderListNode", kPendingNodeClass},
-    {0xe5cb8893, "CTrainingOfficerRemoveNode", kPendingNodeClass},
-    {0x5733c979, "CTrainingOfficerSetNode", kPendingNodeClass},
+    {0xe5cb8893, "CTrainingOfficerRemoveNode", &CreateQuarlLeafNode<CTrainingOfficerRemoveNode>},
+    {0x5733c979, "CTrainingOfficerSetNode", &CreateQuarlLeafNode<CTrainingOfficerSetNode>},
     // Force level nodes (27)
     {0xbb940c54, "CAllianceSuccessConditionNode", kPendingNodeClass},
     {0xd27b5fb7, "CClearFriendForceListNode", &CreateQuarlLeafNode<CClearFriendForceListNode>},
