@@ -23,6 +23,7 @@
 #include "game/ai/nodes/army/ArmyNodes.h"
 #include "game/ai/nodes/district/DistrictCautionNodes.h"
 #include "game/ai/nodes/district/DistrictCommandNodes.h"
+#include "game/ai/nodes/district/DistrictDepartureNodes.h"
 #include "game/ai/nodes/force/ForceNodes.h"
 
 #include <atomic>
@@ -110,7 +111,7 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0xa7e276a9, "CCautionTroopsSortNode", &CreateQuarlLeafNode<CCautionTroopsSortNode>},
     {0x6bf6a84f, "CCautionTroopsUpdateStatusNode", &CreateQuarlLeafNode<CCautionTroopsUpdateStatusNode>},
     {0x9c3384c2, "CCommandAreaOccupyDepatureNode", kPendingNodeClass},
-    {0xc48bfb68, "CCommandAreaTryGetDepartureNode", kPendingNodeClass},
+    {0xc48bfb68, "CCommandAreaTryGetDepartureNode", &CreateQuarlLeafNode<CCommandAreaTryGetDepartureNode>},
     {0x6a4f6b51, "CCommandExecutionEmployNode", &CreateQuarlLeafNode<CCommandExecutionEmployNode>},
     {0x2a432f0e, "CCommandExecutionGovernmentNode", &CreateQuarlLeafNode<CCommandExecutionGovernmentNode>},
     {0xd75d0097, "CCommandExecutionMerchantNode", &CreateQuarlLeafNode<CCommandExecutionMerchantNode>},
@@ -121,9 +122,9 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0x28f35a4a, "CCommandTransportDepatureNode", kPendingNodeClass},
     {0xb0085ea5, "CDefendFootholdAddUniqueNode", &CreateQuarlLeafNode<CDefendFootholdAddUniqueNode>},
     {0x27cea01a, "CDefendFootholdRemoveNode", &CreateQuarlLeafNode<CDefendFootholdRemoveNode>},
-    {0x5de944ee, "CDepartureNode", kPendingNodeClass},
-    {0x6749dcb8, "CDepartureTransportNode", kPendingNodeClass},
-    {0xd6821309, "CDepartureTroopsCreateNode", kPendingNodeClass},
+    {0x5de944ee, "CDepartureNode", &CreateQuarlLeafNode<CDepartureNode>},
+    {0x6749dcb8, "CDepartureTransportNode", &CreateQuarlLeafNode<CDepartureTransportNode>},
+    {0xd6821309, "CDepartureTroopsCreateNode", &CreateQuarlLeafNode<CDepartureTroopsCreateNode>},
     {0xbb9523fe, "CDistrictListAddTacticsNode", kPendingNodeClass},
     {0x9cf455ea, "CDistrictSetPurposeNode", kPendingNodeClass},
     {0x36aad44f, "CDomesticOfficerRemoveNode", &CreateQuarlLeafNode<CDomesticOfficerRemoveNode>},
@@ -132,7 +133,7 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0xe90ef890, "CGetFacilityCandidateHexListNode", kPendingNodeClass},
     {0x7b9d3e14, "CGetMyselfDistrictInfoNode", kPendingNodeClass},
     {0xf523ad06, "CGetMyselfDistrictNode", kPendingNodeClass},
-    {0x412b972e, "CGetUnusedTroopsIndexNode", kPendingNodeClass},
+    {0x412b972e, "CGetUnusedTroopsIndexNode", &CreateQuarlLeafNode<CGetUnusedTroopsIndexNode>},
     {0xd10625e5, "CRecruitOfficerRemoveNode", &CreateQuarlLeafNode<CRecruitOfficerRemoveNode>},
     {0x16bf303f, "CRecruitOfficerSetNode", &CreateQuarlLeafNode<CRecruitOfficerSetNode>},
     {0xd4b115ce, "CSetCautionTroopsEvaluationNode", &CreateQuarlLeafNode<CSetCautionTroopsEvaluationNode>},
