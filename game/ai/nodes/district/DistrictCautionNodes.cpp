@@ -144,7 +144,7 @@ BehaviorTreeStatus CCautionArmyRemoveNode::Execute(vexa::BehaviorTreeInstance* p
 BehaviorTreeStatus CCautionFootholdAddUniqueNode::Execute(vexa::BehaviorTreeInstance* pInstance, void*)
 {
     CFootholdData* pFoothold = nullptr;
-    if (!ReadRecord(pInstance, KeyParam(0), pFoothold)) return kBehaviorTreeFailure;
+    if (!ReadRecord(pInstance, KeyParam(0), pFoothold) || !pFoothold) return kBehaviorTreeFailure;
     auto* const pList = DistrictList(pInstance, 1, kHeapListFootholds);
     if (!pList) return kBehaviorTreeFailure;
     if (!FindListElement(*pList, pFoothold)) pList->AppendToSharedList(pFoothold);

@@ -196,6 +196,10 @@ TEST_F(CautionNodesTest, FootholdListsAddOnceAndRemoveOneOrEveryOccurrence)
     EXPECT_EQ(RunAsDistrict(remove), kBehaviorTreeSuccess);
     auto& noList = MakeNode<CCautionFootholdRemoveNode>({KeyWord("Foothold"), KeyWord("None")});
     EXPECT_EQ(RunAsDistrict(noList), kBehaviorTreeFailure);
+    // A null foothold is never listed.
+    SetPointer("Foothold", nullptr);
+    EXPECT_EQ(RunAsDistrict(add), kBehaviorTreeFailure);
+    EXPECT_TRUE(Elements("Caution").empty());
 }
 
 // The defend foothold list is a plain foothold list: the add node makes one
