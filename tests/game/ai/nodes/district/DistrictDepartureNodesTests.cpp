@@ -213,6 +213,42 @@ TEST_F(DepartureNodeTest, TheOrderKindNamesTheTargetKindAndIndex)
     }
 }
 
+// Order 8 builds a facility: the target hex is the build hex; a facility of
+// kind 3 takes a second hex, the target hex again when none is given.
+TEST_F(DepartureNodeTest, BuildingOrdersNameTheFacilityAndItsHexes)
+{
+    const int nBuildHex = HexIdAt(36, 31);
+    const int nSecondHex = HexIdAt(37, 31);
+    const struct {
+        int nKind;
+        bool bSecondHex;
+        int nExpectedSecond;
+    } cases[] = {{3, true, nSecondHex}, {3, false, nBuildHex}, {1, true, record_ids::kNoHex}};
+    int nLeader = 0;
+    for (const auto& c : cases) {
+        CPersonData& leader = m_world.Officer(140 + nLeader, 140 + nLeader, kForce, kHome);
+        ++nLeader;
+        leader.SetFormationMask(1u << 1);
+        SetPointer("Leader", &leader);
+        SetPointer("Target", &m_world.Hex(nBuildHex));
+        SetPointer("Facility", &m_world.Facility(5, c.nKind));
+        SetPointer("SecondHex", c.bSecondHex ? &m_world.Hex(nSecondHex) : nullptr);
+        ASSERT_EQ(RunAsDistrict(Node(8)), kBehaviorTreeSuccess) << c.nKind << c.bSecondHex;
+        const CArmyUnitData* const pUnit = UnitLedBy(leader);
+        ASSERT_NE(pUnit, nullptr);
+        EXPECT_EQ(pUnit->GetTargetKind(), 9);
+        EXPECT_EQ(pUnit->GetTargetIndex(), nBuildHex);
+        EXPECT_EQ(pUnit->GetHexWordG(), nBuildHex);
+        EXPECT_EQ(pUnit->GetHexWordF(), c.nExpectedSecond) << c.nKind << c.bSecondHex;
+        EXPECT_EQ(pUnit->GetByteH(), 5);
+    }
+    // No facility: nothing departs.
+    SetPointer("Leader", &Officer(0));
+    SetPointer("Facility", nullptr);
+    EXPECT_EQ(RunAsDistrict(Node(8)), kBehaviorTreeFailure);
+    EXPECT_EQ(UnitLedBy(Officer(0)), nullptr);
+}
+
 TEST_F(DepartureNodeTest, TakesTheFirstThreeUsableTacticsAndPaysTheFormation)
 {
     SetPointer("Target", m_pEnemyCity);
