@@ -8,6 +8,7 @@
 #include "game/data/records/ForceData.h"
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
+#include "game/data/records/TroopsData.h"
 
 #include <cinttypes>
 
@@ -56,6 +57,7 @@ vexa::BehaviorTreeStatus CMiscSetEvaluationNode<TRecord>::Execute(vexa::Behavior
 }
 
 template class CMiscSetEvaluationNode<CAreaData>;
+template class CMiscSetEvaluationNode<CCautionTroopsData>;
 template class CMiscSetEvaluationNode<CFootholdData>;
 template class CMiscSetEvaluationNode<CForceData>;
 template class CMiscSetEvaluationNode<CHexData>;

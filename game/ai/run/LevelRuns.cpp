@@ -80,7 +80,8 @@ HeapPointerList* CautionTroopsList(const vexa::BehaviorTreeInstance& instance)
     return static_cast<HeapPointerList*>(pList);
 }
 
-// The district's caution-troops entries of the world, in pool order.
+// The caution-troops entries of the world that the district watches (not
+// the district of the enemy units they hold), in pool order.
 void FillCautionTroops(HeapPointerList& list, int nDistrictId)
 {
     list.ClearSharedList();
@@ -88,7 +89,8 @@ void FillCautionTroops(HeapPointerList& list, int nDistrictId)
     if (!pRoot) return;
     for (int n = 0; n < kCautionTroopsEntries; ++n) {
         CCautionTroopsData* const pEntry = pRoot->GetCautionTroops(n);
-        if (pEntry && pEntry->IsValid() && pEntry->GetDistrictId() == nDistrictId) list.AppendToSharedList(pEntry);
+        if (pEntry && pEntry->IsValid() && pEntry->GetWatchingDistrictId() == nDistrictId)
+            list.AppendToSharedList(pEntry);
     }
 }
 
@@ -101,7 +103,7 @@ void WriteBackCautionTroops(const HeapPointerList& list, int nDistrictId)
     if (!pRoot) return;
     for (int n = 0; n < kCautionTroopsEntries; ++n) {
         CCautionTroopsData* const pEntry = pRoot->GetCautionTroops(n);
-        if (!pEntry || pEntry->GetDistrictId() != nDistrictId) continue;
+        if (!pEntry || pEntry->GetWatchingDistrictId() != nDistrictId) continue;
         if (!FindListElement(list, pEntry)) pRoot->RemoveCautionTroops(pEntry);
     }
 }

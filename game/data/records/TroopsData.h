@@ -172,6 +172,17 @@ public:
     void SetWordB(int nValue) { m_nWordB = static_cast<std::uint16_t>(nValue); }
     int GetByte() const { return m_nByte; }
     void SetByte(int nValue) { m_nByte = static_cast<std::uint8_t>(nValue); }
+    // Value A is the id of the district that watches the threat: the
+    // district run keeps the entries of its own district in its caution
+    // list. (GetDistrictId is the district of the enemy's first leader.)
+    int GetWatchingDistrictId() const { return m_nValueA; }
+    void SetWatchingDistrictId(int nDistrictId) { m_nValueA = nDistrictId; }
+    // The troops id word is the entry's number within its district's list
+    // (1 upwards; 0 while the entry is not in use).
+    int GetNumber() const { return m_nTroopsId; }
+    void SetNumber(int nNumber) { SetTroopsId(nNumber); }
+    void SetFootholdId(int nFootholdId) { SetWordA(nFootholdId); }
+    void SetStatusValue(std::int32_t nStatus) { m_nValueC = nStatus; }
     // The values the AI reads: word A the id of the threatened foothold,
     // value B the strength figure (a 32-bit float kept in the value's bits),
     // value C the status value.

@@ -240,15 +240,20 @@ CArmyUnitData* CreateTransportUnitFromRequest(const TransportRequest& request)
     return pUnit;
 }
 
+CTroopsData* FindFreeTroopsRecord()
+{
+    const CGorvData* const pRoot = GetGorvData();
+    if (!pRoot) return nullptr;
+    for (int nId = 1; nId <= record_ids::kMaxTroops; ++nId) {
+        CTroopsData* const pCandidate = pRoot->GetTroops(nId);
+        if (pCandidate && pCandidate->GetId() != 0 && !pCandidate->IsValid()) return pCandidate;
+    }
+    return nullptr;
+}
+
 CTroopsData* CreateTroopsForArmyUnits(const qlib::ptr_list<CArmyUnitData*>& units)
 {
-    CGorvData* const pRoot = GetGorvData();
-    if (!pRoot) return nullptr;
-    CTroopsData* pTroops = nullptr;
-    for (int nId = 1; nId <= record_ids::kMaxTroops && !pTroops; ++nId) {
-        CTroopsData* const pCandidate = pRoot->GetTroops(nId);
-        if (pCandidate && pCandidate->GetId() != 0 && !pCandidate->IsValid()) pTroops = pCandidate;
-    }
+    CTroopsData* const pTroops = FindFreeTroopsRecord();
     if (!pTroops) return nullptr;
     for (CArmyUnitData* const pUnit : units) {
         if (IsValidRecord(pUnit)) pUnit->SetTroopsId(pTroops->GetId());

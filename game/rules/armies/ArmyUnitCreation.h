@@ -139,6 +139,9 @@ CHexData* FindNearestHeldTargetHex(const CHexData* pHex);
 // object counts 1 for a unit on it; an object counts 1 (plus 1 for a unit
 // on its hex) on the first hex where it is met, nothing after.
 int CountOccupantsAround(const CHexData* pHex, int nRings);
+// The first troops record 1..500 that is not in use (not valid); null when
+// every one is.
+CTroopsData* FindFreeTroopsRecord();
 // The first free troops record, given every valid unit of the list and
 // made known to the AI; null, with nothing changed, when none is free.
 CTroopsData* CreateTroopsForArmyUnits(const qlib::ptr_list<CArmyUnitData*>& units);

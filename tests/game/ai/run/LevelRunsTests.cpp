@@ -71,6 +71,7 @@ protected:
         CCautionTroopsData& entry = *Root().GetCautionTroops(n);
         entry.SetTroopsId(n);
         entry.GetArmyUnits().AppendToSharedList(&unit);
+        entry.SetWatchingDistrictId(unit.GetLeaderDistrictId());
         EXPECT_TRUE(Root().AddCautionTroops(&entry));
         return entry;
     }
@@ -173,6 +174,33 @@ TEST_F(LevelRunsTest, DistrictCautionEntriesDroppedByTheTreeLeaveTheWorld)
     EXPECT_TRUE(kept.IsValid());
     EXPECT_FALSE(dropped.IsValid());
     EXPECT_TRUE(foreign.IsValid());
+}
+
+// An entry belongs to the district that watches it, not to the district of
+// the enemy units it holds: the watching district finds it in its list and
+// keeps it, and the enemy district's run neither lists nor drops it.
+TEST_F(LevelRunsTest, DistrictCautionEntriesBelongToTheWatchingDistrict)
+{
+    CArmyUnitData& enemyUnit = m_world.ForceArmyUnit(2, 4, HexIdAt(20, 10));
+    CDistrictData* const pEnemyDistrict = enemyUnit.GetLeaderPerson()->GetDistrict();
+    ASSERT_NE(pEnemyDistrict, m_pDistrict);
+    CCautionTroopsData& entry = Caution(1, enemyUnit);
+    entry.SetWatchingDistrictId(m_pDistrict->GetId());
+    m_pTree = std::make_unique<SLeafTree>(kDistrictAgentType);
+    Ai().AddDistrictEntry(m_pDistrict, m_pTree->m_pInstance);
+    Ai().AddDistrictEntry(pEnemyDistrict, m_pTree->m_pInstance);
+    std::vector<void*> seen;
+    m_pTree->m_pLeaf->m_onTick = [&](int, void*) {
+        void* pValue = nullptr;
+        ASSERT_TRUE(m_pTree->m_pInstance->GetBlackboard()->GetPointerByName(kCautionTroopsListKey, pValue));
+        const auto& list = *static_cast<const HeapPointerList*>(pValue);
+        seen.assign(list.begin(), list.end());
+    };
+    RunDistrictAI(nullptr, *m_pDistrict);
+    EXPECT_EQ(seen, std::vector<void*>{&entry});
+    RunDistrictAI(nullptr, *pEnemyDistrict);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(entry.IsValid());
 }
 
 } // namespace
