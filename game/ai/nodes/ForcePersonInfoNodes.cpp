@@ -79,8 +79,20 @@ void AppendBorderingAreas(HeapPointerList& output, const CForceData& force)
     }
 }
 
-vexa::BehaviorTreeStatus ReadForceList(vexa::BehaviorTreeInstance* pInstance, std::uint32_t nKey, int nCode,
-                                       CForceData& force, const CGorvData& root)
+} // namespace
+
+void info_reads::AppendOuterFootholds(HeapPointerList& output, CForceData& force)
+{
+    const int nForceId = force.GetId();
+    for (const CFootholdData* const pFoothold : force.GetFootholdList(kHostileFrontier)) {
+        if (!pFoothold) continue;
+        AppendNeighbours(output, *pFoothold,
+                         [nForceId](const CFootholdData& neighbour) { return neighbour.GetForceId() != nForceId; });
+    }
+}
+
+vexa::BehaviorTreeStatus info_reads::WriteForceListInfo(vexa::BehaviorTreeInstance* pInstance, std::uint32_t nKey,
+                                                        int nCode, CForceData& force, const CGorvData& root)
 {
     const int nForceId = force.GetId();
     switch (nCode) {
@@ -143,14 +155,8 @@ vexa::BehaviorTreeStatus ReadForceList(vexa::BehaviorTreeInstance* pInstance, st
                     output.AppendToSharedList(root.GetForce(nTarget));
         });
     case 28:
-        return FillListResult(pInstance, nKey, kHeapListFootholds, [&](HeapPointerList& output) {
-            for (const CFootholdData* const pFoothold : force.GetFootholdList(kHostileFrontier)) {
-                if (!pFoothold) continue;
-                AppendNeighbours(output, *pFoothold, [nForceId](const CFootholdData& neighbour) {
-                    return neighbour.GetForceId() != nForceId;
-                });
-            }
-        });
+        return FillListResult(pInstance, nKey, kHeapListFootholds,
+                              [&](HeapPointerList& output) { AppendOuterFootholds(output, force); });
     case 31:
         return FillListResult(pInstance, nKey, kHeapListAreas, [&](HeapPointerList& output) {
             for (CAreaData* const pArea : const_cast<CGorvData&>(root).GetAreaList())
@@ -161,8 +167,6 @@ vexa::BehaviorTreeStatus ReadForceList(vexa::BehaviorTreeInstance* pInstance, st
         return kBehaviorTreeFailure;
     }
 }
-
-} // namespace
 
 vexa::BehaviorTreeStatus CVariableGetForceInfoNode::Execute(vexa::BehaviorTreeInstance* pInstance,
                                                             void* pContext)
@@ -222,7 +226,7 @@ vexa::BehaviorTreeStatus CVariableGetForceInfoNode::Execute(vexa::BehaviorTreeIn
         return WriteIntResult(pInstance, nKey, pRank ? pRank->GetAssignedSlotCount() : 0);
     }
     default:
-        return ReadForceList(pInstance, nKey, nCode, force, *pRoot);
+        return WriteForceListInfo(pInstance, nKey, nCode, force, *pRoot);
     }
 }
 

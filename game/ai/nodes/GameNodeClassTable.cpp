@@ -21,6 +21,7 @@
 #include "game/ai/nodes/QuarlLeafNode.h"
 #include "game/ai/nodes/VariableNodes.h"
 #include "game/ai/nodes/army/ArmyNodes.h"
+#include "game/ai/nodes/force/ForceInfoNode.h"
 #include "game/ai/nodes/force/ForceNodes.h"
 
 #include <atomic>
@@ -161,7 +162,7 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0xa8b8d8d6, "CForceCommandMoveNode", kPendingNodeClass},
     {0x62feccb0, "CForceSetPurposeNode", &CreateQuarlLeafNode<CForceSetPurposeNode>},
     {0x8b432df4, "CGetForceFriendshipNode", &CreateQuarlLeafNode<CGetForceFriendshipNode>},
-    {0x9cdb6038, "CGetMyselfForceInfoNode", kPendingNodeClass},
+    {0x9cdb6038, "CGetMyselfForceInfoNode", &CreateQuarlLeafNode<CGetMyselfForceInfoNode>},
     {0x9bd46caa, "CGetMyselfForceNode", &CreateQuarlLeafNode<CGetMyselfForceNode>},
     {0x1da4240a, "CSetForceEvaluationNode", &CreateQuarlLeafNode<CSetForceEvaluationNode>},
     {0x9914df82, "CSetFriendForceListNode", &CreateQuarlLeafNode<CSetFriendForceListNode>},
