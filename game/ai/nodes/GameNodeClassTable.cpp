@@ -21,6 +21,7 @@
 #include "game/ai/nodes/QuarlLeafNode.h"
 #include "game/ai/nodes/VariableNodes.h"
 #include "game/ai/nodes/army/ArmyNodes.h"
+#include "game/ai/nodes/force/ForceCommandMoveNode.h"
 #include "game/ai/nodes/force/ForceInfoNode.h"
 #include "game/ai/nodes/force/ForceNodes.h"
 
@@ -159,7 +160,7 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0x452f1680, "CCommandExecutionPrisonerReturnNode", kPendingNodeClass},
     {0x97229b60, "CCommandExecutionSearchNode", kPendingNodeClass},
     {0x7e31c149, "CCommandExecutionUnattendedHomeNode", kPendingNodeClass},
-    {0xa8b8d8d6, "CForceCommandMoveNode", kPendingNodeClass},
+    {0xa8b8d8d6, "CForceCommandMoveNode", &CreateQuarlLeafNode<CForceCommandMoveNode>},
     {0x62feccb0, "CForceSetPurposeNode", &CreateQuarlLeafNode<CForceSetPurposeNode>},
     {0x8b432df4, "CGetForceFriendshipNode", &CreateQuarlLeafNode<CGetForceFriendshipNode>},
     {0x9cdb6038, "CGetMyselfForceInfoNode", &CreateQuarlLeafNode<CGetMyselfForceInfoNode>},
