@@ -21,6 +21,7 @@
 #include "game/ai/nodes/QuarlLeafNode.h"
 #include "game/ai/nodes/VariableNodes.h"
 #include "game/ai/nodes/army/ArmyNodes.h"
+#include "game/ai/nodes/force/DiplomacyCommandNodes.h"
 #include "game/ai/nodes/force/ForceCommandMoveNode.h"
 #include "game/ai/nodes/force/ForceInfoNode.h"
 #include "game/ai/nodes/force/ForceNodes.h"
@@ -141,23 +142,25 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0xe5cb8893, "CTrainingOfficerRemoveNode", kPendingNodeClass},
     {0x5733c979, "CTrainingOfficerSetNode", kPendingNodeClass},
     // Force level nodes (27)
-    {0xbb940c54, "CAllianceSuccessConditionNode", kPendingNodeClass},
+    {0xbb940c54, "CAllianceSuccessConditionNode", &CreateQuarlLeafNode<CAllianceSuccessConditionNode>},
     {0xd27b5fb7, "CClearFriendForceListNode", &CreateQuarlLeafNode<CClearFriendForceListNode>},
     {0x5d3a57aa, "CClearTargetForceListNode", &CreateQuarlLeafNode<CClearTargetForceListNode>},
-    {0xf52793af, "CCommandExecutionAllianceNode", kPendingNodeClass},
-    {0xd985fd80, "CCommandExecutionAnnulNode", kPendingNodeClass},
-    {0xb9e83570, "CCommandExecutionAttackRequestNode", kPendingNodeClass},
+    {0xf52793af, "CCommandExecutionAllianceNode", &CreateQuarlLeafNode<CCommandExecutionAllianceNode>},
+    {0xd985fd80, "CCommandExecutionAnnulNode", &CreateQuarlLeafNode<CCommandExecutionAnnulNode>},
+    {0xb9e83570, "CCommandExecutionAttackRequestNode",
+     &CreateQuarlLeafNode<CCommandExecutionAttackRequestNode>},
     {0x0d004322, "CCommandExecutionDualDestructionNode", kPendingNodeClass},
     {0x92b6086f, "CCommandExecutionEstrangeNode", kPendingNodeClass},
     {0x94124819, "CCommandExecutionExpansionNode", kPendingNodeClass},
-    {0xdb09cf87, "CCommandExecutionGoodwillNode", kPendingNodeClass},
+    {0xdb09cf87, "CCommandExecutionGoodwillNode", &CreateQuarlLeafNode<CCommandExecutionGoodwillNode>},
     {0x9a6f523b, "CCommandExecutionGovernmentAutoNode", kPendingNodeClass},
     {0x59d7e58a, "CCommandExecutionHiddenPoisonNode", kPendingNodeClass},
     {0xa686b94b, "CCommandExecutionItemNode", kPendingNodeClass},
     {0xe05a5bf4, "CCommandExecutionLearnNode", kPendingNodeClass},
     {0xed4f2f01, "CCommandExecutionPlacationNode", kPendingNodeClass},
     {0x888b722a, "CCommandExecutionPostAutoNode", kPendingNodeClass},
-    {0x452f1680, "CCommandExecutionPrisonerReturnNode", kPendingNodeClass},
+    {0x452f1680, "CCommandExecutionPrisonerReturnNode",
+     &CreateQuarlLeafNode<CCommandExecutionPrisonerReturnNode>},
     {0x97229b60, "CCommandExecutionSearchNode", kPendingNodeClass},
     {0x7e31c149, "CCommandExecutionUnattendedHomeNode", kPendingNodeClass},
     {0xa8b8d8d6, "CForceCommandMoveNode", &CreateQuarlLeafNode<CForceCommandMoveNode>},

@@ -57,7 +57,8 @@ const CFootholdData* MoveDestination(const CCmdAction& action)
 
 // Persons of the force under way on a move leave their home's count and
 // join their destination's.
-void CountPersonsUnderWay(const CForceData& force, const CGorvData& root, std::vector<SFootholdEntry>& entries)
+void CountPersonsUnderWay(const CForceData& force, const CGorvData& root,
+                          std::vector<SFootholdEntry>& entries)
 {
     for (const CPersonData* const pPerson : CForcePersonIterator::RangeOf(force, 0)) {
         const CCmdAction* const pAction = pPerson->GetCmdAction();
@@ -175,12 +176,15 @@ BehaviorTreeStatus CForceCommandMoveNode::Execute(vexa::BehaviorTreeInstance* pI
     }
 
     // Three stable passes: the last key decides first.
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const SFootholdEntry& x, const SFootholdEntry& y) { return x.m_nPersons > y.m_nPersons; });
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const SFootholdEntry& x, const SFootholdEntry& y) { return !x.m_bListed && y.m_bListed; });
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const SFootholdEntry& x, const SFootholdEntry& y) { return x.Surplus() > y.Surplus(); });
+    std::stable_sort(entries.begin(), entries.end(), [](const SFootholdEntry& x, const SFootholdEntry& y) {
+        return x.m_nPersons > y.m_nPersons;
+    });
+    std::stable_sort(entries.begin(), entries.end(), [](const SFootholdEntry& x, const SFootholdEntry& y) {
+        return !x.m_bListed && y.m_bListed;
+    });
+    std::stable_sort(entries.begin(), entries.end(), [](const SFootholdEntry& x, const SFootholdEntry& y) {
+        return x.Surplus() > y.Surplus();
+    });
 
     // Donors from the front, receivers taken off the back.
     const int nPairs = static_cast<int>(entries.size()) / 2;

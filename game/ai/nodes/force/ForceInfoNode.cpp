@@ -25,7 +25,8 @@ std::int32_t MilitaryStrength(const CForceData& force)
     const int nBonus = PersonBonus(force.GetRuler(), kBonusSoldiers);
     std::int64_t nSum = 0;
     for (const CDistrictData* const pDistrict : CForceDistrictIterator::RangeOf(force))
-        nSum += SumDistrictSoldierStrength(pDistrict->GetId(), nBonus, CGetMyselfForceInfoNode::kStrengthWeight);
+        nSum +=
+            SumDistrictSoldierStrength(pDistrict->GetId(), nBonus, CGetMyselfForceInfoNode::kStrengthWeight);
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(nSum, std::numeric_limits<std::int32_t>::min(),
                                                               std::numeric_limits<std::int32_t>::max()));
 }

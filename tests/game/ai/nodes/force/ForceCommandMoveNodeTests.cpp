@@ -39,8 +39,8 @@ protected:
     // The listed footholds under "Listed" (an empty list when none).
     void Listed(std::initializer_list<CFootholdData*> footholds)
     {
-        auto* const pList =
-            static_cast<HeapPointerList*>(GetOrCreateHeapList(Key("Listed"), kHeapListFootholds, m_pInstance));
+        auto* const pList = static_cast<HeapPointerList*>(
+            GetOrCreateHeapList(Key("Listed"), kHeapListFootholds, m_pInstance));
         ASSERT_NE(pList, nullptr);
         pList->ClearSharedList();
         for (CFootholdData* const pFoothold : footholds) pList->AppendToSharedList(pFoothold);
@@ -52,8 +52,8 @@ protected:
         SetInt("A", nA);
         SetInt("B", nB);
         SetInt("C", nC);
-        return MakeNode<CForceCommandMoveNode>(
-            {KeyWord("Listed"), KeyWord("Unused1"), KeyWord("Unused2"), KeyWord("A"), KeyWord("B"), KeyWord("C")});
+        return MakeNode<CForceCommandMoveNode>({KeyWord("Listed"), KeyWord("Unused1"), KeyWord("Unused2"),
+                                                KeyWord("A"), KeyWord("B"), KeyWord("C")});
     }
 };
 
@@ -73,8 +73,8 @@ TEST_F(ForceCommandMoveTest, FailsWithoutAListAForceOrTwoFootholds)
     // Word 6 names the force to work on; one that is not valid leaves the
     // agent force.
     SetPointer("Chosen", Root().GetForce(0));
-    auto& chosen = MakeNode<CForceCommandMoveNode>({KeyWord("Listed"), 0, 0, KeyWord("A"), KeyWord("B"),
-                                                    KeyWord("C"), KeyWord("Chosen")});
+    auto& chosen = MakeNode<CForceCommandMoveNode>(
+        {KeyWord("Listed"), 0, 0, KeyWord("A"), KeyWord("B"), KeyWord("C"), KeyWord("Chosen")});
     EXPECT_EQ(RunAsForce(chosen), kBehaviorTreeSuccess);
     ASSERT_EQ(Actions(kMovePerson).size(), 1u);
     EXPECT_EQ(Actions(kMovePerson)[0]->GetTarget(), Root().GetCity(2));

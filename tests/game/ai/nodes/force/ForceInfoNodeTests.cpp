@@ -86,8 +86,8 @@ TEST_F(ForceInfoNodeTest, IntegerAndRecordKinds)
     const struct {
         int m_nKind;
         std::int32_t m_nExpected;
-    } integers[] = {{0, 3}, {1, -5}, {3, static_cast<std::int32_t>(m_pForce->GetForceLimit())}, {8, -77},
-                    {11, 0}, {32, 6}};
+    } integers[] = {{0, 3},   {1, -5}, {3, static_cast<std::int32_t>(m_pForce->GetForceLimit())},
+                    {8, -77}, {11, 0}, {32, 6}};
     for (const auto& c : integers) {
         EXPECT_EQ(Ask(c.m_nKind), kBehaviorTreeSuccess) << c.m_nKind;
         EXPECT_EQ(OutInt(), c.m_nExpected) << c.m_nKind;
@@ -119,7 +119,8 @@ TEST_F(ForceInfoNodeTest, FreeOfficerPlacesAddTheDoctrineBonusAndTheCountByteLes
     doctrine.SetGroupBonus(1, 1);
     Ruler().SetDoctrineId(2);
     m_pForce->SetGroupPoints(1, 3);
-    for (int n = 0; n < 4; ++n) m_pForce->SetGroupPerson(1, n, m_world.Officer(40 + n, 40 + n, 3, 1).GetPersonId());
+    for (int n = 0; n < 4; ++n)
+        m_pForce->SetGroupPerson(1, n, m_world.Officer(40 + n, 40 + n, 3, 1).GetPersonId());
     m_pForce->SetGroupPoints(4, 2);
 
     EXPECT_EQ(Ask(13), kBehaviorTreeSuccess);
