@@ -25,6 +25,7 @@
 #include "game/ai/nodes/force/ForceCommandMoveNode.h"
 #include "game/ai/nodes/force/ForceInfoNode.h"
 #include "game/ai/nodes/force/ForceNodes.h"
+#include "game/ai/nodes/force/StrategyCommandNodes.h"
 
 #include <atomic>
 
@@ -149,20 +150,24 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0xd985fd80, "CCommandExecutionAnnulNode", &CreateQuarlLeafNode<CCommandExecutionAnnulNode>},
     {0xb9e83570, "CCommandExecutionAttackRequestNode",
      &CreateQuarlLeafNode<CCommandExecutionAttackRequestNode>},
-    {0x0d004322, "CCommandExecutionDualDestructionNode", kPendingNodeClass},
-    {0x92b6086f, "CCommandExecutionEstrangeNode", kPendingNodeClass},
-    {0x94124819, "CCommandExecutionExpansionNode", kPendingNodeClass},
+    {0x0d004322, "CCommandExecutionDualDestructionNode",
+     &CreateQuarlLeafNode<CCommandExecutionDualDestructionNode>},
+    {0x92b6086f, "CCommandExecutionEstrangeNode", &CreateQuarlLeafNode<CCommandExecutionEstrangeNode>},
+    {0x94124819, "CCommandExecutionExpansionNode", &CreateQuarlLeafNode<CCommandExecutionExpansionNode>},
     {0xdb09cf87, "CCommandExecutionGoodwillNode", &CreateQuarlLeafNode<CCommandExecutionGoodwillNode>},
-    {0x9a6f523b, "CCommandExecutionGovernmentAutoNode", kPendingNodeClass},
-    {0x59d7e58a, "CCommandExecutionHiddenPoisonNode", kPendingNodeClass},
-    {0xa686b94b, "CCommandExecutionItemNode", kPendingNodeClass},
-    {0xe05a5bf4, "CCommandExecutionLearnNode", kPendingNodeClass},
-    {0xed4f2f01, "CCommandExecutionPlacationNode", kPendingNodeClass},
-    {0x888b722a, "CCommandExecutionPostAutoNode", kPendingNodeClass},
+    {0x9a6f523b, "CCommandExecutionGovernmentAutoNode",
+     &CreateQuarlLeafNode<CCommandExecutionGovernmentAutoNode>},
+    {0x59d7e58a, "CCommandExecutionHiddenPoisonNode",
+     &CreateQuarlLeafNode<CCommandExecutionHiddenPoisonNode>},
+    {0xa686b94b, "CCommandExecutionItemNode", &CreateQuarlLeafNode<CCommandExecutionItemNode>},
+    {0xe05a5bf4, "CCommandExecutionLearnNode", &CreateQuarlLeafNode<CCommandExecutionLearnNode>},
+    {0xed4f2f01, "CCommandExecutionPlacationNode", &CreateQuarlLeafNode<CCommandExecutionPlacationNode>},
+    {0x888b722a, "CCommandExecutionPostAutoNode", &CreateQuarlLeafNode<CCommandExecutionPostAutoNode>},
     {0x452f1680, "CCommandExecutionPrisonerReturnNode",
      &CreateQuarlLeafNode<CCommandExecutionPrisonerReturnNode>},
-    {0x97229b60, "CCommandExecutionSearchNode", kPendingNodeClass},
-    {0x7e31c149, "CCommandExecutionUnattendedHomeNode", kPendingNodeClass},
+    {0x97229b60, "CCommandExecutionSearchNode", &CreateQuarlLeafNode<CCommandExecutionSearchNode>},
+    {0x7e31c149, "CCommandExecutionUnattendedHomeNode",
+     &CreateQuarlLeafNode<CCommandExecutionUnattendedHomeNode>},
     {0xa8b8d8d6, "CForceCommandMoveNode", &CreateQuarlLeafNode<CForceCommandMoveNode>},
     {0x62feccb0, "CForceSetPurposeNode", &CreateQuarlLeafNode<CForceSetPurposeNode>},
     {0x8b432df4, "CGetForceFriendshipNode", &CreateQuarlLeafNode<CGetForceFriendshipNode>},
