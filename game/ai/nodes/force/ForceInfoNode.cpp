@@ -48,42 +48,12 @@ BehaviorTreeStatus CGetMyselfForceInfoNode::Execute(vexa::BehaviorTreeInstance* 
     CForceData& force = *pForce;
     const std::uint32_t nKey = KeyParam(1);
     switch (nKind) {
-    case 0:
-        return WriteIntResult(pInstance, nKey, force.GetId());
-    case 1:
-        return WriteIntResult(pInstance, nKey, force.GetValueD());
-    case 2:
-        return WriteRecordResult(pInstance, nKey, force.GetRuler());
-    case 3:
-        return WriteIntResult(pInstance, nKey, static_cast<std::int32_t>(force.GetForceLimit()));
     case 4:
         return WriteIntResult(pInstance, nKey, MilitaryStrength(force));
     case 5:
         return WriteIntResult(
             pInstance, nKey,
             RaisedByBonus(OwnRelation(force), ActingLeaderBonus(pInstance, pContext, kBonusFriendship)));
-    case 6:
-        return WriteRecordResult(pInstance, nKey, pRoot->GetForce(force.GetTargetForce(0)));
-    case 7:
-        return WriteRecordResult(pInstance, nKey, pRoot->GetForce(force.GetFriendForce(0)));
-    case 8:
-        return WriteIntResult(pInstance, nKey, force.GetEvalValue());
-    case 11:
-        return WriteIntResult(pInstance, nKey, IsValidRecord(GetLinkedPerson(force)) ? 1 : 0);
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-    case 16: {
-        const int nGroup = nKind - 12;
-        return WriteIntResult(pInstance, nKey, force.GetGroupValue(nGroup) - force.CountGroupMembers(nGroup));
-    }
-    case 18:
-        return WriteRecordResult(pInstance, nKey, force.GetMainDistrict());
-    case 20:
-        return kBehaviorTreeSuccess;
-    case 24:
-        return WriteRecordResult(pInstance, nKey, GetLinkedPerson(force));
     case 28: {
         auto* const pList =
             static_cast<HeapPointerList*>(GetOrCreateHeapList(nKey, kHeapListFootholds, pInstance));
@@ -91,15 +61,11 @@ BehaviorTreeStatus CGetMyselfForceInfoNode::Execute(vexa::BehaviorTreeInstance* 
         AppendOuterFootholds(*pList, force);
         return kBehaviorTreeSuccess;
     }
-    case 29:
-        return WriteRecordResult(pInstance, nKey, pRoot->GetForce(force.GetHostilityTargetForce()));
-    case 30:
-        return WriteRecordResult(pInstance, nKey, pRoot->FindFoothold(force.GetHostilityTargetFoothold()));
     case 32: {
         const CRankData* const pRank = force.GetRank();
         return WriteIntResult(pInstance, nKey, pRank ? pRank->GetPostLevel() : 0);
     }
     default:
-        return WriteForceListInfo(pInstance, nKey, nKind, force, *pRoot);
+        return WriteForceInfo(pInstance, nKey, nKind, force, *pRoot);
     }
 }

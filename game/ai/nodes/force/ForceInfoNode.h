@@ -16,17 +16,18 @@
 // 28, which adds to what the list holds) and answer Success once filled,
 // Failure only when no list can be had. Kind 20 stores nothing: Success.
 //
-// The kinds that differ from the general force reader:
-//   1   the signed byte that follows the force's purpose;
+// The kinds follow the general force reader's table (CVariableGetForceInfoNode,
+// where kind 1 is the signed byte that follows the force's purpose and
+// 12..16 the free places of officer group k - 12: doctrine bonus plus the
+// group's count byte, less its members), except:
 //   4   military strength: for each district of the force and each
 //       foothold of the world's list in that district, (s x 15 x w / 10000
 //       + s) x p / 100, s its soldiers, p its morale, w the ruler's
-//       soldier bonus; a total beyond 32 bits is held at the limit;
+//       soldier bonus; 0 stays 0; a total beyond 32 bits is held at the
+//       limit;
 //   5   the relation byte of the force towards itself, r + r x 150 x w /
 //       10000, w the acting leader's relation bonus (0 for an army-unit
 //       agent, troops without units or a leader that is not valid);
-//   12..16  free places of officer group k - 12: doctrine bonus plus the
-//       group's count byte, less its members;
 //   28  outer footholds: the neighbours of the front footholds that belong
 //       to another force, each once, the list not emptied first;
 //   32  the level byte (byte B) of the force's rank record.
@@ -34,7 +35,7 @@ class CGetMyselfForceInfoNode final : public CParameterLeafNode<2> {
 public:
     static constexpr std::uint32_t kTypeHash = 0x9cdb6038;
     static constexpr int kLastKind = 33;
-    // The general weight of a ruler's soldier bonus in the strength sum, in
+    // The game's weight of a ruler's soldier bonus in the strength sum, in
     // ten-thousandths per point.
     static constexpr std::int64_t kStrengthWeight = 15;
     const char* GetName() const override { return "CGetMyselfForceInfoNode"; }
