@@ -79,8 +79,20 @@ void AppendBorderingAreas(HeapPointerList& output, const CForceData& force)
     }
 }
 
-vexa::BehaviorTreeStatus ReadForceList(vexa::BehaviorTreeInstance* pInstance, std::uint32_t nKey, int nCode,
-                                       CForceData& force, const CGorvData& root)
+} // namespace
+
+void info_reads::AppendOuterFootholds(HeapPointerList& output, CForceData& force)
+{
+    const int nForceId = force.GetId();
+    for (const CFootholdData* const pFoothold : force.GetFootholdList(kHostileFrontier)) {
+        if (!pFoothold) continue;
+        AppendNeighbours(output, *pFoothold,
+                         [nForceId](const CFootholdData& neighbour) { return neighbour.GetForceId() != nForceId; });
+    }
+}
+
+vexa::BehaviorTreeStatus info_reads::WriteForceListInfo(vexa::BehaviorTreeInstance* pInstance, std::uint32_t nKey,
+                                                        int nCode, CForceData& force, const CGorvData& root)
 {
     const int nForceId = force.GetId();
     switch (nCode) {
@@ -143,14 +155,8 @@ vexa::BehaviorTreeStatus ReadForceList(vexa::BehaviorTreeInstance* pInstance, st
                     output.AppendToSharedList(root.GetForce(nTarget));
         });
     case 28:
-        return FillListResult(pInstance, nKey, kHeapListFootholds, [&](HeapPointerList& output) {
-            for (const CFootholdData* const pFoothold : force.GetFootholdList(kHostileFrontier)) {
-                if (!pFoothold) continue;
-                AppendNeighbours(output, *pFoothold, [nForceId](const CFootholdData& neighbour) {
-                    return neighbour.GetForceId() != nForceId;
-                });
-            }
-        });
+        return FillListResult(pInstance, nKey, kHeapListFootholds,
+                              [&](HeapPointerList& output) { AppendOuterFootholds(output, force); });
     case 31:
         return FillListResult(pInstance, nKey, kHeapListAreas, [&](HeapPointerList& output) {
             for (CAreaData* const pArea : const_cast<CGorvData&>(root).GetAreaList())
@@ -162,17 +168,9 @@ vexa::BehaviorTreeStatus ReadForceList(vexa::BehaviorTreeInstance* pInstance, st
     }
 }
 
-} // namespace
-
-vexa::BehaviorTreeStatus CVariableGetForceInfoNode::Execute(vexa::BehaviorTreeInstance* pInstance,
-                                                            void* pContext)
+vexa::BehaviorTreeStatus info_reads::WriteForceInfo(vexa::BehaviorTreeInstance* pInstance, std::uint32_t nKey,
+                                                    int nCode, CForceData& force, const CGorvData& root)
 {
-    CForceData* const pForce = ReadValidRecord<CForceData>(pInstance, RecordKey());
-    const CGorvData* const pRoot = GetGorvData();
-    if (!pForce || !pRoot) return kBehaviorTreeFailure;
-    CForceData& force = *pForce;
-    const std::uint32_t nKey = ResultKey();
-    const int nCode = InfoCode();
     switch (nCode) {
     case 0:
         return WriteIntResult(pInstance, nKey, force.GetId());
@@ -182,19 +180,10 @@ vexa::BehaviorTreeStatus CVariableGetForceInfoNode::Execute(vexa::BehaviorTreeIn
         return WriteRecordResult(pInstance, nKey, force.GetRuler());
     case 3:
         return WriteIntResult(pInstance, nKey, static_cast<std::int32_t>(force.GetForceLimit()));
-    case 4:
-        return WriteIntResult(pInstance, nKey, ForceSoldierStrength(force));
-    case 5: {
-        const CForceData* const pAgentForce = GetAgentForce(pInstance, pContext);
-        if (!IsValidRecord(pAgentForce)) return kBehaviorTreeFailure;
-        const int nFriendship = pAgentForce->GetRelation(force.GetId());
-        const int nBonus = ActingLeaderBonus(pInstance, pContext, kBonusFriendship);
-        return WriteIntResult(pInstance, nKey, RaisedByBonus(nFriendship, nBonus));
-    }
     case 6:
-        return WriteRecordResult(pInstance, nKey, pRoot->GetForce(force.GetTargetForce(0)));
+        return WriteRecordResult(pInstance, nKey, root.GetForce(force.GetTargetForce(0)));
     case 7:
-        return WriteRecordResult(pInstance, nKey, pRoot->GetForce(force.GetFriendForce(0)));
+        return WriteRecordResult(pInstance, nKey, root.GetForce(force.GetFriendForce(0)));
     case 8:
         return WriteIntResult(pInstance, nKey, force.GetEvalValue());
     case 11:
@@ -214,15 +203,39 @@ vexa::BehaviorTreeStatus CVariableGetForceInfoNode::Execute(vexa::BehaviorTreeIn
     case 24:
         return WriteRecordResult(pInstance, nKey, GetLinkedPerson(force));
     case 29:
-        return WriteRecordResult(pInstance, nKey, pRoot->GetForce(force.GetHostilityTargetForce()));
+        return WriteRecordResult(pInstance, nKey, root.GetForce(force.GetHostilityTargetForce()));
     case 30:
-        return WriteRecordResult(pInstance, nKey, pRoot->FindFoothold(force.GetHostilityTargetFoothold()));
+        return WriteRecordResult(pInstance, nKey, root.FindFoothold(force.GetHostilityTargetFoothold()));
+    default:
+        return WriteForceListInfo(pInstance, nKey, nCode, force, root);
+    }
+}
+
+vexa::BehaviorTreeStatus CVariableGetForceInfoNode::Execute(vexa::BehaviorTreeInstance* pInstance,
+                                                            void* pContext)
+{
+    CForceData* const pForce = ReadValidRecord<CForceData>(pInstance, RecordKey());
+    const CGorvData* const pRoot = GetGorvData();
+    if (!pForce || !pRoot) return kBehaviorTreeFailure;
+    CForceData& force = *pForce;
+    const std::uint32_t nKey = ResultKey();
+    const int nCode = InfoCode();
+    switch (nCode) {
+    case 4:
+        return WriteIntResult(pInstance, nKey, ForceSoldierStrength(force));
+    case 5: {
+        const CForceData* const pAgentForce = GetAgentForce(pInstance, pContext);
+        if (!IsValidRecord(pAgentForce)) return kBehaviorTreeFailure;
+        const int nFriendship = pAgentForce->GetRelation(force.GetId());
+        const int nBonus = ActingLeaderBonus(pInstance, pContext, kBonusFriendship);
+        return WriteIntResult(pInstance, nKey, RaisedByBonus(nFriendship, nBonus));
+    }
     case 32: {
         const CRankData* const pRank = force.GetRank();
         return WriteIntResult(pInstance, nKey, pRank ? pRank->GetAssignedSlotCount() : 0);
     }
     default:
-        return ReadForceList(pInstance, nKey, nCode, force, *pRoot);
+        return WriteForceInfo(pInstance, nKey, nCode, force, *pRoot);
     }
 }
 

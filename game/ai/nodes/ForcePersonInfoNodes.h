@@ -7,6 +7,28 @@
 
 #include <cstdint>
 
+class CForceData;
+class CGorvData;
+
+namespace info_reads {
+// The codes that every force reader shares: all of the force info table
+// but 4, 5 and 32 (the force's id, its signed byte after the purpose, ruler,
+// limit, first target and friend force, evaluation value, linked person,
+// free officer places, main district, enmity force and foothold, and the
+// list codes below); code 20 writes nothing. Failure for another code.
+vexa::BehaviorTreeStatus WriteForceInfo(vexa::BehaviorTreeInstance* pInstance, std::uint32_t nKey, int nCode,
+                                        CForceData& force, const CGorvData& root);
+// The list codes that every force reader shares (9, 10, 17, 19, 21, 22, 23,
+// 25, 26, 27, 28, 31 and 33 of the force info table): the list under the
+// key, got or created and emptied, then filled. Failure for another code or
+// when no list can be had.
+vexa::BehaviorTreeStatus WriteForceListInfo(vexa::BehaviorTreeInstance* pInstance, std::uint32_t nKey, int nCode,
+                                            CForceData& force, const CGorvData& root);
+// Appends, once each, the neighbours of the force's front (hostile
+// frontier) footholds whose force id is not the force's own.
+void AppendOuterFootholds(HeapPointerList& output, CForceData& force);
+} // namespace info_reads
+
 // Codes 0..33 of a force (record, integer and list results; 20 writes
 // nothing and succeeds).
 class CVariableGetForceInfoNode final : public CInfoReaderNode {

@@ -25,7 +25,11 @@
 #include "game/ai/nodes/district/DistrictCommandNodes.h"
 #include "game/ai/nodes/district/DistrictDepartureNodes.h"
 #include "game/ai/nodes/district/FootholdAttackDepartureNode.h"
+#include "game/ai/nodes/force/DiplomacyCommandNodes.h"
+#include "game/ai/nodes/force/ForceCommandMoveNode.h"
+#include "game/ai/nodes/force/ForceInfoNode.h"
 #include "game/ai/nodes/force/ForceNodes.h"
+#include "game/ai/nodes/force/StrategyCommandNodes.h"
 #include "game/ai/nodes/troops/TroopsInfoNodes.h"
 #include "game/ai/nodes/troops/TroopsInterceptNode.h"
 #include "game/ai/nodes/troops/TroopsLureNode.h"
@@ -150,29 +154,35 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0xe5cb8893, "CTrainingOfficerRemoveNode", &CreateQuarlLeafNode<CTrainingOfficerRemoveNode>},
     {0x5733c979, "CTrainingOfficerSetNode", &CreateQuarlLeafNode<CTrainingOfficerSetNode>},
     // Force level nodes (27)
-    {0xbb940c54, "CAllianceSuccessConditionNode", kPendingNodeClass},
+    {0xbb940c54, "CAllianceSuccessConditionNode", &CreateQuarlLeafNode<CAllianceSuccessConditionNode>},
     {0xd27b5fb7, "CClearFriendForceListNode", &CreateQuarlLeafNode<CClearFriendForceListNode>},
     {0x5d3a57aa, "CClearTargetForceListNode", &CreateQuarlLeafNode<CClearTargetForceListNode>},
-    {0xf52793af, "CCommandExecutionAllianceNode", kPendingNodeClass},
-    {0xd985fd80, "CCommandExecutionAnnulNode", kPendingNodeClass},
-    {0xb9e83570, "CCommandExecutionAttackRequestNode", kPendingNodeClass},
-    {0x0d004322, "CCommandExecutionDualDestructionNode", kPendingNodeClass},
-    {0x92b6086f, "CCommandExecutionEstrangeNode", kPendingNodeClass},
-    {0x94124819, "CCommandExecutionExpansionNode", kPendingNodeClass},
-    {0xdb09cf87, "CCommandExecutionGoodwillNode", kPendingNodeClass},
-    {0x9a6f523b, "CCommandExecutionGovernmentAutoNode", kPendingNodeClass},
-    {0x59d7e58a, "CCommandExecutionHiddenPoisonNode", kPendingNodeClass},
-    {0xa686b94b, "CCommandExecutionItemNode", kPendingNodeClass},
-    {0xe05a5bf4, "CCommandExecutionLearnNode", kPendingNodeClass},
-    {0xed4f2f01, "CCommandExecutionPlacationNode", kPendingNodeClass},
-    {0x888b722a, "CCommandExecutionPostAutoNode", kPendingNodeClass},
-    {0x452f1680, "CCommandExecutionPrisonerReturnNode", kPendingNodeClass},
-    {0x97229b60, "CCommandExecutionSearchNode", kPendingNodeClass},
-    {0x7e31c149, "CCommandExecutionUnattendedHomeNode", kPendingNodeClass},
-    {0xa8b8d8d6, "CForceCommandMoveNode", kPendingNodeClass},
+    {0xf52793af, "CCommandExecutionAllianceNode", &CreateQuarlLeafNode<CCommandExecutionAllianceNode>},
+    {0xd985fd80, "CCommandExecutionAnnulNode", &CreateQuarlLeafNode<CCommandExecutionAnnulNode>},
+    {0xb9e83570, "CCommandExecutionAttackRequestNode",
+     &CreateQuarlLeafNode<CCommandExecutionAttackRequestNode>},
+    {0x0d004322, "CCommandExecutionDualDestructionNode",
+     &CreateQuarlLeafNode<CCommandExecutionDualDestructionNode>},
+    {0x92b6086f, "CCommandExecutionEstrangeNode", &CreateQuarlLeafNode<CCommandExecutionEstrangeNode>},
+    {0x94124819, "CCommandExecutionExpansionNode", &CreateQuarlLeafNode<CCommandExecutionExpansionNode>},
+    {0xdb09cf87, "CCommandExecutionGoodwillNode", &CreateQuarlLeafNode<CCommandExecutionGoodwillNode>},
+    {0x9a6f523b, "CCommandExecutionGovernmentAutoNode",
+     &CreateQuarlLeafNode<CCommandExecutionGovernmentAutoNode>},
+    {0x59d7e58a, "CCommandExecutionHiddenPoisonNode",
+     &CreateQuarlLeafNode<CCommandExecutionHiddenPoisonNode>},
+    {0xa686b94b, "CCommandExecutionItemNode", &CreateQuarlLeafNode<CCommandExecutionItemNode>},
+    {0xe05a5bf4, "CCommandExecutionLearnNode", &CreateQuarlLeafNode<CCommandExecutionLearnNode>},
+    {0xed4f2f01, "CCommandExecutionPlacationNode", &CreateQuarlLeafNode<CCommandExecutionPlacationNode>},
+    {0x888b722a, "CCommandExecutionPostAutoNode", &CreateQuarlLeafNode<CCommandExecutionPostAutoNode>},
+    {0x452f1680, "CCommandExecutionPrisonerReturnNode",
+     &CreateQuarlLeafNode<CCommandExecutionPrisonerReturnNode>},
+    {0x97229b60, "CCommandExecutionSearchNode", &CreateQuarlLeafNode<CCommandExecutionSearchNode>},
+    {0x7e31c149, "CCommandExecutionUnattendedHomeNode",
+     &CreateQuarlLeafNode<CCommandExecutionUnattendedHomeNode>},
+    {0xa8b8d8d6, "CForceCommandMoveNode", &CreateQuarlLeafNode<CForceCommandMoveNode>},
     {0x62feccb0, "CForceSetPurposeNode", &CreateQuarlLeafNode<CForceSetPurposeNode>},
     {0x8b432df4, "CGetForceFriendshipNode", &CreateQuarlLeafNode<CGetForceFriendshipNode>},
-    {0x9cdb6038, "CGetMyselfForceInfoNode", kPendingNodeClass},
+    {0x9cdb6038, "CGetMyselfForceInfoNode", &CreateQuarlLeafNode<CGetMyselfForceInfoNode>},
     {0x9bd46caa, "CGetMyselfForceNode", &CreateQuarlLeafNode<CGetMyselfForceNode>},
     {0x1da4240a, "CSetForceEvaluationNode", &CreateQuarlLeafNode<CSetForceEvaluationNode>},
     {0x9914df82, "CSetFriendForceListNode", &CreateQuarlLeafNode<CSetFriendForceListNode>},

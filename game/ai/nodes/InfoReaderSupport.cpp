@@ -84,7 +84,7 @@ int ActingLeaderBonus(const vexa::BehaviorTreeInstance* pInstance, void* pAgent,
     return PersonBonus(FindActingLeader(pInstance, pAgent), nBonus);
 }
 
-std::int32_t SumDistrictSoldierStrength(int nDistrictId, int nLeaderBonus)
+std::int32_t SumDistrictSoldierStrength(int nDistrictId, int nLeaderBonus, std::int64_t nWeight)
 {
     const CGorvData* const pRoot = GetGorvData();
     if (!pRoot) return 0;
@@ -92,7 +92,7 @@ std::int32_t SumDistrictSoldierStrength(int nDistrictId, int nLeaderBonus)
     for (const CFootholdData* const pFoothold : pRoot->GetFootholdList()) {
         if (!pFoothold || pFoothold->GetDistrictId() != nDistrictId) continue;
         const std::int64_t nSoldiers = pFoothold->GetSoldiers();
-        const std::int64_t nRaised = nSoldiers * kBonusWeight * nLeaderBonus / kBonusDivisor + nSoldiers;
+        const std::int64_t nRaised = nSoldiers * nWeight * nLeaderBonus / kBonusDivisor + nSoldiers;
         nSum = static_cast<std::int32_t>(nSum + nRaised * pFoothold->GetMorale() / 100);
     }
     return nSum;

@@ -57,9 +57,10 @@ CPersonData* FindActingLeader(const vexa::BehaviorTreeInstance* pInstance, void*
 int ActingLeaderBonus(const vexa::BehaviorTreeInstance* pInstance, void* pAgent, int nBonus);
 
 // The soldier strength of the footholds of the world's foothold list that
-// belong to the district id: the sum of ((s x 150 x r) / 10000 + s) x
-// morale / 100, s the soldiers, r the leader's bonus value 1.
-std::int32_t SumDistrictSoldierStrength(int nDistrictId, int nLeaderBonus);
+// belong to the district id: the sum of ((s x weight x r) / 10000 + s) x
+// morale / 100, s the soldiers, r the leader's bonus value 1 (the force
+// tree's own reader weighs by 15 where the general reader uses 150).
+std::int32_t SumDistrictSoldierStrength(int nDistrictId, int nLeaderBonus, std::int64_t nWeight = kBonusWeight);
 
 inline vexa::BehaviorTreeStatus WriteIntResult(vexa::BehaviorTreeInstance* pInstance, std::uint32_t nKey,
                                                std::int32_t nValue)

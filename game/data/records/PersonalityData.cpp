@@ -201,7 +201,7 @@ bool CDoctrineData::SerializeFixed(ArchiveStream& stream)
     stream.SerializeArray(m_szDescription); // 61
     stream.Serialize(m_nByteA);             // u8
     stream.SerializeArray(m_groupBonuses);  // 5 x u8
-    stream.SerializeArray(m_bytesB);        // 5 x u8
+    stream.SerializeArray(m_groupTargets);  // 5 x u8
     stream.Serialize(m_nPosition);          // u8
     return IsStreamClean(stream);
 }
@@ -221,9 +221,14 @@ void CDoctrineData::SetGroupBonus(int n, int nValue)
     if (std::uint8_t* const p = Slot(m_groupBonuses, n)) *p = ClampByte(nValue);
 }
 
-int CDoctrineData::GetByteB(int n) const
+int CDoctrineData::GetGroupTarget(int n) const
 {
-    return At(m_bytesB, n);
+    return At(m_groupTargets, n);
+}
+
+void CDoctrineData::SetGroupTarget(int n, int nValue)
+{
+    if (std::uint8_t* const p = Slot(m_groupTargets, n)) *p = ClampByte(nValue);
 }
 
 // --- Experience entries ----------------------------------------------------

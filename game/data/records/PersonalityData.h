@@ -238,10 +238,13 @@ public:
     // doctrine; 0 for another n.
     int GetGroupBonus(int n) const;
     void SetGroupBonus(int n, int nValue);
-    // Values named by letter until a rule shows what they mean: stored in
+    // Byte A: named by letter until a rule shows what it means; stored in
     // the record, read by no rule yet.
     int GetByteA() const { return m_nByteA; }
-    int GetByteB(int n) const;
+    // Bytes B: the value officer group n (0..4) should reach under the
+    // doctrine, towards which the AI enlarges the groups; 0 for another n.
+    int GetGroupTarget(int n) const;
+    void SetGroupTarget(int n, int nValue);
 
 private:
     TextField<7> m_szName{};
@@ -249,7 +252,7 @@ private:
     TextField<61> m_szDescription{};
     std::uint8_t m_nByteA = 0;
     std::array<std::uint8_t, kGroupCount> m_groupBonuses{};
-    std::array<std::uint8_t, 5> m_bytesB{};
+    std::array<std::uint8_t, kGroupCount> m_groupTargets{}; // bytes B
     std::uint8_t m_nPosition = 0;
 };
 
