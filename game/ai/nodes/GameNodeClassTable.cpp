@@ -21,6 +21,7 @@
 #include "game/ai/nodes/QuarlLeafNode.h"
 #include "game/ai/nodes/VariableNodes.h"
 #include "game/ai/nodes/army/ArmyNodes.h"
+#include "game/ai/nodes/district/DistrictInfoNodes.h"
 #include "game/ai/nodes/force/ForceNodes.h"
 
 #include <atomic>
@@ -122,20 +123,20 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0x5de944ee, "CDepartureNode", kPendingNodeClass},
     {0x6749dcb8, "CDepartureTransportNode", kPendingNodeClass},
     {0xd6821309, "CDepartureTroopsCreateNode", kPendingNodeClass},
-    {0xbb9523fe, "CDistrictListAddTacticsNode", kPendingNodeClass},
-    {0x9cf455ea, "CDistrictSetPurposeNode", kPendingNodeClass},
+    {0xbb9523fe, "CDistrictListAddTacticsNode", &CreateQuarlLeafNode<CDistrictListAddTacticsNode>},
+    {0x9cf455ea, "CDistrictSetPurposeNode", &CreateQuarlLeafNode<CDistrictSetPurposeNode>},
     {0x36aad44f, "CDomesticOfficerRemoveNode", kPendingNodeClass},
     {0xa8131535, "CDomesticOfficerSetNode", kPendingNodeClass},
     {0xbdc29194, "CGetCandidateFacilityListNode", kPendingNodeClass},
     {0xe90ef890, "CGetFacilityCandidateHexListNode", kPendingNodeClass},
-    {0x7b9d3e14, "CGetMyselfDistrictInfoNode", kPendingNodeClass},
-    {0xf523ad06, "CGetMyselfDistrictNode", kPendingNodeClass},
+    {0x7b9d3e14, "CGetMyselfDistrictInfoNode", &CreateQuarlLeafNode<CGetMyselfDistrictInfoNode>},
+    {0xf523ad06, "CGetMyselfDistrictNode", &CreateQuarlLeafNode<CGetMyselfDistrictNode>},
     {0x412b972e, "CGetUnusedTroopsIndexNode", kPendingNodeClass},
     {0xd10625e5, "CRecruitOfficerRemoveNode", kPendingNodeClass},
     {0x16bf303f, "CRecruitOfficerSetNode", kPendingNodeClass},
     {0xd4b115ce, "CSetCautionTroopsEvaluationNode", kPendingNodeClass},
-    {0xa67458aa, "CSetDistrictEvaluationNode", kPendingNodeClass},
-    {0xab40fc49, "CSetOrderListNode", kPendingNodeClass},
+    {0xa67458aa, "CSetDistrictEvaluationNode", &CreateQuarlLeafNode<CSetDistrictEvaluationNode>},
+    {0xab40fc49, "CSetOrderListNode", &CreateQuarlLeafNode<CSetOrderListNode>},
     {0xe5cb8893, "CTrainingOfficerRemoveNode", kPendingNodeClass},
     {0x5733c979, "CTrainingOfficerSetNode", kPendingNodeClass},
     // Force level nodes (27)
