@@ -22,6 +22,7 @@
 #include "game/ai/nodes/VariableNodes.h"
 #include "game/ai/nodes/army/ArmyNodes.h"
 #include "game/ai/nodes/district/DistrictInfoNodes.h"
+#include "game/ai/nodes/district/FacilityCandidateNodes.h"
 #include "game/ai/nodes/force/ForceNodes.h"
 
 #include <atomic>
@@ -127,8 +128,8 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0x9cf455ea, "CDistrictSetPurposeNode", &CreateQuarlLeafNode<CDistrictSetPurposeNode>},
     {0x36aad44f, "CDomesticOfficerRemoveNode", kPendingNodeClass},
     {0xa8131535, "CDomesticOfficerSetNode", kPendingNodeClass},
-    {0xbdc29194, "CGetCandidateFacilityListNode", kPendingNodeClass},
-    {0xe90ef890, "CGetFacilityCandidateHexListNode", kPendingNodeClass},
+    {0xbdc29194, "CGetCandidateFacilityListNode", &CreateQuarlLeafNode<CGetCandidateFacilityListNode>},
+    {0xe90ef890, "CGetFacilityCandidateHexListNode", &CreateQuarlLeafNode<CGetFacilityCandidateHexListNode>},
     {0x7b9d3e14, "CGetMyselfDistrictInfoNode", &CreateQuarlLeafNode<CGetMyselfDistrictInfoNode>},
     {0xf523ad06, "CGetMyselfDistrictNode", &CreateQuarlLeafNode<CGetMyselfDistrictNode>},
     {0x412b972e, "CGetUnusedTroopsIndexNode", kPendingNodeClass},
