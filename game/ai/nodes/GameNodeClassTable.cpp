@@ -22,6 +22,7 @@
 #include "game/ai/nodes/VariableNodes.h"
 #include "game/ai/nodes/army/ArmyNodes.h"
 #include "game/ai/nodes/district/DistrictInfoNodes.h"
+#include "game/ai/nodes/district/DistrictTransportNodes.h"
 #include "game/ai/nodes/district/FacilityCandidateNodes.h"
 #include "game/ai/nodes/force/ForceNodes.h"
 
@@ -117,8 +118,10 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0x01ae782e, "CCommandExecutionMoveNode", kPendingNodeClass},
     {0xdc9908b1, "CCommandExecutionPrizeNode", kPendingNodeClass},
     {0xb6ffa11b, "CCommandFootholdAttackDepatureNode", kPendingNodeClass},
-    {0xbf3a68e1, "CCommandFrontFootholdTransportDepatureNode", kPendingNodeClass},
-    {0x28f35a4a, "CCommandTransportDepatureNode", kPendingNodeClass},
+    {0xbf3a68e1, "CCommandFrontFootholdTransportDepatureNode",
+     &CreateQuarlLeafNode<CCommandFrontFootholdTransportDepatureNode>},
+    {0x28f35a4a, "CCommandTransportDepatureNode",
+     &CreateQuarlLeafNode<CCommandTransportDepatureNode>},
     {0xb0085ea5, "CDefendFootholdAddUniqueNode", kPendingNodeClass},
     {0x27cea01a, "CDefendFootholdRemoveNode", kPendingNodeClass},
     {0x5de944ee, "CDepartureNode", kPendingNodeClass},
