@@ -21,6 +21,7 @@
 #include "game/ai/nodes/QuarlLeafNode.h"
 #include "game/ai/nodes/VariableNodes.h"
 #include "game/ai/nodes/army/ArmyNodes.h"
+#include "game/ai/nodes/district/AreaOccupyDepartureNode.h"
 #include "game/ai/nodes/district/DistrictInfoNodes.h"
 #include "game/ai/nodes/district/DistrictTransportNodes.h"
 #include "game/ai/nodes/district/FacilityCandidateNodes.h"
@@ -110,7 +111,7 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0xdf1b4f83, "CCautionTroopsRemoveNode", kPendingNodeClass},
     {0xa7e276a9, "CCautionTroopsSortNode", kPendingNodeClass},
     {0x6bf6a84f, "CCautionTroopsUpdateStatusNode", kPendingNodeClass},
-    {0x9c3384c2, "CCommandAreaOccupyDepatureNode", kPendingNodeClass},
+    {0x9c3384c2, "CCommandAreaOccupyDepatureNode", &CreateQuarlLeafNode<CCommandAreaOccupyDepatureNode>},
     {0xc48bfb68, "CCommandAreaTryGetDepartureNode", kPendingNodeClass},
     {0x6a4f6b51, "CCommandExecutionEmployNode", kPendingNodeClass},
     {0x2a432f0e, "CCommandExecutionGovernmentNode", kPendingNodeClass},

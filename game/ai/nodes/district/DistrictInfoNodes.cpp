@@ -15,7 +15,8 @@ vexa::BehaviorTreeStatus CGetMyselfDistrictNode::Execute(vexa::BehaviorTreeInsta
     return StatusOf(WritePointer(pInstance, KeyParam(0), district_frame::DistrictOf(pInstance, pAgent)));
 }
 
-vexa::BehaviorTreeStatus CGetMyselfDistrictInfoNode::Execute(vexa::BehaviorTreeInstance* pInstance, void* pAgent)
+vexa::BehaviorTreeStatus CGetMyselfDistrictInfoNode::Execute(vexa::BehaviorTreeInstance* pInstance,
+                                                             void* pAgent)
 {
     const CDistrictData* const pDistrict = district_frame::DistrictOf(pInstance, pAgent);
     if (!IsValidRecord(pDistrict)) return vexa::kBehaviorTreeFailure;

@@ -75,7 +75,7 @@ constexpr Amount kMinSoldierCargo = 3000;
 std::int32_t To32(Amount n)
 {
     return static_cast<std::int32_t>(std::clamp<Amount>(n, std::numeric_limits<std::int32_t>::min(),
-                                                       std::numeric_limits<std::int32_t>::max()));
+                                                        std::numeric_limits<std::int32_t>::max()));
 }
 
 bool IsCity(const CFootholdData* pFoothold)
@@ -156,10 +156,11 @@ public:
     int CountHeadingFor(const CFootholdData& foothold) const
     {
         const CFootholdData* const pCity = CityOf(&foothold);
-        return static_cast<int>(std::count_if(m_units.begin(), m_units.end(), [&](const CArmyUnitData* pUnit) {
-            return pUnit->GetUnitKind() == CArmyUnitData::kTransportUnit && pCity &&
-                   CityOf(TargetOf(*pUnit)) == pCity;
-        }));
+        return static_cast<int>(
+            std::count_if(m_units.begin(), m_units.end(), [&](const CArmyUnitData* pUnit) {
+                return pUnit->GetUnitKind() == CArmyUnitData::kTransportUnit && pCity &&
+                       CityOf(TargetOf(*pUnit)) == pCity;
+            }));
     }
 
     // A transport homed at one of the two heads for the other (a gate
@@ -261,8 +262,8 @@ void FillTransportOrder(TransportRequest& request, int nLeaderId, int nDestinati
 
 // --- Front footholds ---
 
-vexa::BehaviorTreeStatus CCommandFrontFootholdTransportDepatureNode::Execute(vexa::BehaviorTreeInstance* pInstance,
-                                                                           void* pAgent)
+vexa::BehaviorTreeStatus
+CCommandFrontFootholdTransportDepatureNode::Execute(vexa::BehaviorTreeInstance* pInstance, void* pAgent)
 {
     const CGorvData* const pRoot = GetGorvData();
     const CDistrictData* const pDistrict = district_frame::DistrictOf(pInstance, pAgent);
@@ -275,7 +276,8 @@ vexa::BehaviorTreeStatus CCommandFrontFootholdTransportDepatureNode::Execute(vex
     const qlib::ptr_list<CFootholdData*>& rearList = pForce->GetFootholdList(1);
     std::vector<CFootholdData*> front;
     for (CFootholdData* const pFoothold : frontList)
-        if (IsValidRecord(pFoothold) && pFoothold->GetDistrictId() == pDistrict->GetId()) front.push_back(pFoothold);
+        if (IsValidRecord(pFoothold) && pFoothold->GetDistrictId() == pDistrict->GetId())
+            front.push_back(pFoothold);
     if (front.empty()) return kBehaviorTreeFailure;
 
     const int nForceId = pForce->GetId();
@@ -294,11 +296,13 @@ vexa::BehaviorTreeStatus CCommandFrontFootholdTransportDepatureNode::Execute(vex
 
         std::vector<CFootholdData*> receivers;
         for (CFootholdData* const pTo : ReachableFrom(*pFrom)) {
-            if (!IsValidRecord(pTo) || !Holds(frontList, pTo) || !IsCity(pTo) || pTo->GetForceId() != nForceId)
+            if (!IsValidRecord(pTo) || !Holds(frontList, pTo) || !IsCity(pTo) ||
+                pTo->GetForceId() != nForceId)
                 continue;
             if (pTo->IsEnemyNear() || units.UnderWay(*pFrom, *pTo)) continue;
             const std::vector<CFootholdData*> beyond = ReachableFrom(*pTo);
-            if (std::any_of(beyond.begin(), beyond.end(), [&](const CFootholdData* p) { return Holds(rearList, p); }))
+            if (std::any_of(beyond.begin(), beyond.end(),
+                            [&](const CFootholdData* p) { return Holds(rearList, p); }))
                 continue;
             if (!HexRouteExists(pFrom->GetHexId(), pTo->GetHexId(), pForce)) continue;
             receivers.push_back(pTo);
@@ -311,12 +315,13 @@ vexa::BehaviorTreeStatus CCommandFrontFootholdTransportDepatureNode::Execute(vex
             const SAmounts to = units.AmountsOf(*pTo, true);
             const Amount nSecond = std::min({nSecondSurplus, (from.m_nSecond - to.m_nSecond) / 2,
                                              Amount{pTo->GetFoodCap()} - to.m_nSecond});
-            const Amount nStock = std::min({nStockSurplus, (from.m_nStock - to.m_nStock) / 2,
-                                            Amount{pTo->GetGoldCap()} - to.m_nStock});
+            const Amount nStock = std::min(
+                {nStockSurplus, (from.m_nStock - to.m_nStock) / 2, Amount{pTo->GetGoldCap()} - to.m_nStock});
             Amount nSoldiers = std::min({nSoldierSurplus, (from.m_nSoldiers - to.m_nSoldiers) / 2,
                                          Amount{pTo->GetSoldierCap()} - to.m_nSoldiers});
             if (nSoldiers < kFrontSoldierCargo) nSoldiers = 0;
-            if (nSecond < kFrontSecondSend && nStock < kFrontStockSend && nSoldiers <= kEscortSoldiers) continue;
+            if (nSecond < kFrontSecondSend && nStock < kFrontStockSend && nSoldiers <= kEscortSoldiers)
+                continue;
 
             const CPersonData* const pLeader = persons.front();
             persons.erase(persons.begin());
@@ -375,7 +380,8 @@ struct SSupplier {
 // when 0, so a city without a size cannot stop the run).
 Amount NeedScore(const CFootholdData& foothold)
 {
-    const Amount nNeed = std::max<Amount>(0, foothold.GetMoneyNeed()) + 5 * std::max<Amount>(0, foothold.GetFoodNeed()) +
+    const Amount nNeed = std::max<Amount>(0, foothold.GetMoneyNeed()) +
+                         5 * std::max<Amount>(0, foothold.GetFoodNeed()) +
                          3 * Amount{foothold.GetSoldierCap()} - 3 * Amount{foothold.GetSoldiers()};
     const CCityData* const pCity = foothold.GetCity();
     const Amount nDivisor = pCity ? std::max(pCity->GetCitySize(), 1) : 1;
@@ -419,7 +425,8 @@ CFootholdData* DestinationFor(const CGorvData& root, const CDistrictData& distri
             const CAreaData* const pArea = root.GetArea(route.m_pAreaIds[n]);
             const CHexData* const pHex = pArea ? root.GetHex(pArea->GetCentreHexId()) : nullptr;
             CCityData* const pCity = pHex ? pHex->GetCity() : nullptr;
-            if (IsValidRecord(pCity) && pCity != &supplier && pCity->GetForceId() == nForceId && Reaches(pCity))
+            if (IsValidRecord(pCity) && pCity != &supplier && pCity->GetForceId() == nForceId &&
+                Reaches(pCity))
                 return pCity;
         }
     }
@@ -449,23 +456,25 @@ SPlannedTransport PlanCargo(const SSupplier& supplier, const SReceiver& receiver
 {
     SPlannedTransport plan;
     plan.m_pLeader = &person;
-    plan.m_nSecond = std::max<Amount>(
-        std::min({supplier.m_nSecondSurplus, receiver.m_nSecondRoom, Amount{GetTransportLimitSecondStock(person)}}),
-        0);
+    plan.m_nSecond = std::max<Amount>(std::min({supplier.m_nSecondSurplus, receiver.m_nSecondRoom,
+                                                Amount{GetTransportLimitSecondStock(person)}}),
+                                      0);
     if (plan.m_nSecond >= kMinSecondCargo) plan.m_nSecond = std::min(plan.m_nSecond, kMaxSecondCargo);
     plan.m_nStock = std::max<Amount>(
-        std::min({supplier.m_nStockSurplus, receiver.m_nStockRoom, Amount{GetTransportLimitStock(person)}}), 0);
-    plan.m_nStock = plan.m_nStock < kMinStockCargo ? 0 : std::min(plan.m_nStock, kMaxStockCargo);
-    plan.m_nSoldiers = std::max<Amount>(
-        std::min({supplier.m_nSoldierSurplus, receiver.m_nSoldierRoom, Amount{GetTransportLimitSoldiers(person)}}),
+        std::min({supplier.m_nStockSurplus, receiver.m_nStockRoom, Amount{GetTransportLimitStock(person)}}),
         0);
+    plan.m_nStock = plan.m_nStock < kMinStockCargo ? 0 : std::min(plan.m_nStock, kMaxStockCargo);
+    plan.m_nSoldiers = std::max<Amount>(std::min({supplier.m_nSoldierSurplus, receiver.m_nSoldierRoom,
+                                                  Amount{GetTransportLimitSoldiers(person)}}),
+                                        0);
     if (plan.m_nSoldiers < kMinSoldierCargo) plan.m_nSoldiers = 0;
     return plan;
 }
 
 } // namespace
 
-vexa::BehaviorTreeStatus CCommandTransportDepatureNode::Execute(vexa::BehaviorTreeInstance* pInstance, void* pAgent)
+vexa::BehaviorTreeStatus CCommandTransportDepatureNode::Execute(vexa::BehaviorTreeInstance* pInstance,
+                                                                void* pAgent)
 {
     const CGorvData* const pRoot = GetGorvData();
     CDistrictData* const pDistrict = district_frame::DistrictOf(pInstance, pAgent);
@@ -491,9 +500,11 @@ vexa::BehaviorTreeStatus CCommandTransportDepatureNode::Execute(vexa::BehaviorTr
         if (!IsValidRecord(pTo) || pTo->GetForceId() != nForceId) continue;
         if (IsMenaced(*pTo) || units.CountHeadingFor(*pTo) >= kMaxTransportsPerReceiver) continue;
         const SAmounts room = RoomOf(units, *pTo, true);
-        SReceiver entry{pTo, FloorRoom(room.m_nSecond, kSecondRoomFloor), FloorRoom(room.m_nStock, kStockRoomFloor),
+        SReceiver entry{pTo, FloorRoom(room.m_nSecond, kSecondRoomFloor),
+                        FloorRoom(room.m_nStock, kStockRoomFloor),
                         FloorRoom(room.m_nSoldiers, kSoldierRoomFloor), NeedScore(*pTo)};
-        if (entry.m_nSecondRoom > 0 || entry.m_nStockRoom > 0 || entry.m_nSoldierRoom > 0) receivers.push_back(entry);
+        if (entry.m_nSecondRoom > 0 || entry.m_nStockRoom > 0 || entry.m_nSoldierRoom > 0)
+            receivers.push_back(entry);
     }
     if (receivers.empty()) return kBehaviorTreeFailure;
     std::stable_sort(receivers.begin(), receivers.end(),
@@ -523,7 +534,8 @@ vexa::BehaviorTreeStatus CCommandTransportDepatureNode::Execute(vexa::BehaviorTr
         entry.m_nSoldierSurplus = entry.m_amounts.m_nSoldiers - nSoldierReserve;
         const bool bGoods = bCity && (entry.m_nSecondSurplus > kSupplierSecondSurplus ||
                                       entry.m_nStockSurplus > kSupplierStockSurplus);
-        if (bGoods || entry.m_nSoldierSurplus > kSupplierSoldierSurplus) suppliers.push_back(std::move(entry));
+        if (bGoods || entry.m_nSoldierSurplus > kSupplierSoldierSurplus)
+            suppliers.push_back(std::move(entry));
     }
 
     // Matching: each supplier serves the nearest nine receivers.
@@ -532,9 +544,11 @@ vexa::BehaviorTreeStatus CCommandTransportDepatureNode::Execute(vexa::BehaviorTr
         CFootholdData& from = *supplier.m_pFoothold;
         if (IsMenaced(from)) continue;
         const int nFromHex = from.GetHexId();
-        std::stable_sort(receivers.begin(), receivers.end(), [nFromHex](const SReceiver& a, const SReceiver& b) {
-            return HexDistance(nFromHex, a.m_pFoothold->GetHexId()) < HexDistance(nFromHex, b.m_pFoothold->GetHexId());
-        });
+        std::stable_sort(receivers.begin(), receivers.end(),
+                         [nFromHex](const SReceiver& a, const SReceiver& b) {
+                             return HexDistance(nFromHex, a.m_pFoothold->GetHexId()) <
+                                    HexDistance(nFromHex, b.m_pFoothold->GetHexId());
+                         });
         const std::vector<CPersonData*> persons = PersonsAt(from, true);
         const std::size_t nTaking = std::min(receivers.size(), kReceiversPerSupplier);
         for (std::size_t nAt = 0; nAt < nTaking; ++nAt) {
@@ -587,9 +601,11 @@ vexa::BehaviorTreeStatus CCommandTransportDepatureNode::Execute(vexa::BehaviorTr
             }
             const CPersonData& leader = *first.m_pLeader;
             const SAmounts room = RoomOf(units, *pDestination, false);
-            Amount nSecond = std::min({sum.m_nSecond, room.m_nSecond, Amount{GetTransportLimitSecondStock(leader)}});
+            Amount nSecond =
+                std::min({sum.m_nSecond, room.m_nSecond, Amount{GetTransportLimitSecondStock(leader)}});
             Amount nStock = std::min({sum.m_nStock, room.m_nStock, Amount{GetTransportLimitStock(leader)}});
-            Amount nSoldiers = std::min({sum.m_nSoldiers, room.m_nSoldiers, Amount{GetTransportLimitSoldiers(leader)}});
+            Amount nSoldiers =
+                std::min({sum.m_nSoldiers, room.m_nSoldiers, Amount{GetTransportLimitSoldiers(leader)}});
             if (nStock < kMinStockCargo) nStock = 0;
             if (nSecond < kMinSecondCargo) nSecond = 0;
             if (nSecond == 0 && nStock == 0 && nSoldiers <= 0) continue;

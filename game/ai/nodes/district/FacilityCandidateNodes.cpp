@@ -90,9 +90,8 @@ bool HoldsId(const std::vector<CFacilityData*>& list, int nId)
 void MoveToFront(std::vector<CFacilityData*>& list, const std::vector<int>& row)
 {
     for (auto it = row.rbegin(); it != row.rend(); ++it) {
-        const auto found = std::find_if(list.begin(), list.end(), [nId = *it](const CFacilityData* p) {
-            return IdOf(p) == nId;
-        });
+        const auto found = std::find_if(list.begin(), list.end(),
+                                        [nId = *it](const CFacilityData* p) { return IdOf(p) == nId; });
         if (found != list.end()) std::rotate(list.begin(), found, found + 1);
     }
 }
@@ -133,7 +132,8 @@ int ChooseFacilityPlan(const CFootholdData* pFoothold, int nPlanFlag)
         int nMode = -1;
         for (const CPersonData* const pPerson : persons) {
             if (!pPerson) continue;
-            if (pPerson->HasPersonality(kPlan4Personalities[0]) || pPerson->HasPersonality(kPlan4Personalities[1]))
+            if (pPerson->HasPersonality(kPlan4Personalities[0]) ||
+                pPerson->HasPersonality(kPlan4Personalities[1]))
                 nMode = 4;
             else if (pPerson->HasPersonality(kPlan2Personality))
                 nMode = 2;
@@ -170,7 +170,8 @@ vexa::BehaviorTreeStatus CGetCandidateFacilityListNode::Execute(vexa::BehaviorTr
 
     void* pFootholdEntry = nullptr;
     void* pAreaEntry = nullptr;
-    if (!ReadPointer(pInstance, KeyParam(2), pFootholdEntry) || !ReadPointer(pInstance, KeyParam(3), pAreaEntry))
+    if (!ReadPointer(pInstance, KeyParam(2), pFootholdEntry) ||
+        !ReadPointer(pInstance, KeyParam(3), pAreaEntry))
         return kBehaviorTreeFailure;
     const auto* const pFoothold = static_cast<const CFootholdData*>(pFootholdEntry);
     const auto* const pArea = static_cast<const CAreaData*>(pAreaEntry);
@@ -182,7 +183,8 @@ vexa::BehaviorTreeStatus CGetCandidateFacilityListNode::Execute(vexa::BehaviorTr
         CFacilityData* const pFacility = pRoot->GetFacility(nId);
         if (!pFacility || pFacility->GetKind() == kNeverCandidateKind) continue;
         const int nRow = pFacility->GetRequiredPolicyEffectId();
-        const CPolicyEffectData* const pRow = pRoot->GetPolicyEffect(nRow > record_ids::kMaxPolicy ? 0 : nRow);
+        const CPolicyEffectData* const pRow =
+            pRoot->GetPolicyEffect(nRow > record_ids::kMaxPolicy ? 0 : nRow);
         const int nValue = pForce ? pForce->GetPolicyEffectValue(nRow) : 0;
         if (!IsValidRecord(pRow) || nValue >= pFacility->GetRequiredPolicyLevel()) list.push_back(pFacility);
     }
@@ -228,7 +230,8 @@ const CFootholdData* FindOrigin(const CGorvData& root, const CPersonData& builde
                                 const CForceData* pForce, int nAgentForceId)
 {
     const CFootholdData* const pHome = root.FindFoothold(builder.GetHomeFootholdId());
-    if (pHome && pHome->GetAIArea() == &area && IsValidRecord(pHome->GetAIFoothold())) return pHome->GetAIFoothold();
+    if (pHome && pHome->GetAIArea() == &area && IsValidRecord(pHome->GetAIFoothold()))
+        return pHome->GetAIFoothold();
 
     const int nAreaHex = area.GetCentreHexId();
     if (IsValidRecord(pForce) && pForce->GetId() != 0) {
@@ -254,9 +257,11 @@ const CFootholdData* FindOrigin(const CGorvData& root, const CPersonData& builde
     for (const CFootholdData* const pFoothold : root.GetFootholdList()) {
         if (!pFoothold) continue;
         const int nForceId = pFoothold->GetForceId();
-        if (nForceId == 0 || nForceId == nAgentForceId || !IsForceHostileTo(nBuilderForce, nForceId)) continue;
+        if (nForceId == 0 || nForceId == nAgentForceId || !IsForceHostileTo(nBuilderForce, nForceId))
+            continue;
         const int nHex = pFoothold->GetHexId();
-        if (!IsMapHex(nHex) || HexDistance(nHex, nHomeHex) > CGetFacilityCandidateHexListNode::kMaxOriginDistance)
+        if (!IsMapHex(nHex) ||
+            HexDistance(nHex, nHomeHex) > CGetFacilityCandidateHexListNode::kMaxOriginDistance)
             continue;
         if (pFoothold->GetSoldiers() <= nMostSoldiers) continue;
         nMostSoldiers = pFoothold->GetSoldiers();

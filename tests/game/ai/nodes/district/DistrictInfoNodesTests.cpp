@@ -73,8 +73,8 @@ TEST_F(DistrictInfoNodesTest, MilitaryStrengthWeighsSoldiersByTheHeadsLeaningAnd
         int nLeaning;
         std::int32_t nStrength;
     } cases[] = {
-        {10, 920},                                   // (1000 + 150) x 80 / 100
-        {0, 800},                                    // the soldiers by the value alone
+        {10, 920},                                             // (1000 + 150) x 80 / 100
+        {0, 800},                                              // the soldiers by the value alone
         {-100, (1000 * 150 * -100 / 10000 + 1000) * 80 / 100}, // -400: a negative strength
     };
     for (const auto& c : cases) {

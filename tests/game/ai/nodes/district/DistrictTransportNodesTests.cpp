@@ -102,8 +102,8 @@ TEST(TransportOrder, CitiesAndGatesAreTargetedByTheirOwnKinds)
         int nTargetKind;
         int nTargetIndex;
         int nFlags;
-    } cases[] = {{1, 2, 5, 1, 1}, {51, 2, 5, 51, 1}, {52, 3, 6, 1, 1}, {61, 3, 6, 10, 1}, {0, 0, 255, 0, 0},
-                 {62, 0, 255, 0, 0}};
+    } cases[] = {{1, 2, 5, 1, 1},   {51, 2, 5, 51, 1}, {52, 3, 6, 1, 1},
+                 {61, 3, 6, 10, 1}, {0, 0, 255, 0, 0}, {62, 0, 255, 0, 0}};
     for (const auto& c : cases) {
         TransportRequest request;
         FillTransportOrder(request, 77, c.nDestination);
@@ -232,15 +232,16 @@ protected:
     }
     HeapPointerList& List(const char* pszName)
     {
-        return *static_cast<HeapPointerList*>(GetOrCreateHeapList(Key(pszName), kHeapListFootholds, m_pInstance));
+        return *static_cast<HeapPointerList*>(
+            GetOrCreateHeapList(Key(pszName), kHeapListFootholds, m_pInstance));
     }
     void Supply(CFootholdData* p) { List("Suppliers").AppendToSharedList(p); }
     void Receive(CFootholdData* p) { List("Receivers").AppendToSharedList(p); }
     vexa::BehaviorTreeStatus RunTransport()
     {
         return MakeNode<CCommandTransportDepatureNode>({KeyWord("Suppliers"), KeyWord("Receivers"),
-                                                         KeyWord("SecondReserve"), KeyWord("StockReserve"),
-                                                         KeyWord("SoldierReserve")})
+                                                        KeyWord("SecondReserve"), KeyWord("StockReserve"),
+                                                        KeyWord("SoldierReserve")})
             .Execute(m_pInstance, m_pDistrict);
     }
 };
@@ -284,7 +285,8 @@ TEST_F(TransportDepartureTest, NeedyReceiversComeFirstWhenLeadersRunShort)
     m_pTo->SetFood(50000);
     needy.SetFood(15000);
     Receive(&needy);
-    ASSERT_EQ(HexDistance(m_pFrom->GetHexId(), needy.GetHexId()), HexDistance(m_pFrom->GetHexId(), m_pTo->GetHexId()));
+    ASSERT_EQ(HexDistance(m_pFrom->GetHexId(), needy.GetHexId()),
+              HexDistance(m_pFrom->GetHexId(), m_pTo->GetHexId()));
     ASSERT_EQ(RunTransport(), kBehaviorTreeSuccess);
     const std::vector<STransport> sent = Transports();
     ASSERT_EQ(sent.size(), 1u);

@@ -47,7 +47,8 @@ protected:
         m_pArea = &m_world.Area(kAreaId, 1, kAreaHex);
         m_pArea->SetFacilitySlots(2);
         std::vector<std::string_view> rows(9, "aaaaaaaaaaa");
-        m_world.Paint(14, 16, {rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], rows[6], rows[7], rows[8]},
+        m_world.Paint(14, 16,
+                      {rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], rows[6], rows[7], rows[8]},
                       {{'a', {1, 0, kAreaId}}});
         SetPointer("Foothold", m_pCity);
         SetPointer("Area", m_pArea);
@@ -71,7 +72,8 @@ protected:
             {KeyWord("Out"), KeyWord("Plan"), KeyWord("Foothold"), KeyWord("Area")});
         EXPECT_EQ(node.Execute(m_pInstance, m_pDistrict), nExpected);
         std::vector<int> ids;
-        for (void* const pElement : Elements("Out")) ids.push_back(static_cast<CFacilityData*>(pElement)->GetId());
+        for (void* const pElement : Elements("Out"))
+            ids.push_back(static_cast<CFacilityData*>(pElement)->GetId());
         return ids;
     }
     std::int32_t PlanFlag() const
@@ -97,12 +99,11 @@ TEST_F(FacilityCandidateTest, PlanFromPolicyRowsAndLeaning)
         int nFlag;
         int nMode;
     } cases[] = {
-        {6, 0, 1, 4},    // row 19 at 5 or more, not below row 20, leaning not negative
-        {6, -1, 1, 3},   // a negative leaning: row 20 with a leaning
-        {0, 10, 1, 3},   // a forward leaning with the flag
-        {0, -10, 1, 0},  // a backward leaning
-        {0, -10, 0, 0},
-        {0, 9, 1, 3},    // the flag alone
+        {6, 0, 1, 4},                 // row 19 at 5 or more, not below row 20, leaning not negative
+        {6, -1, 1, 3},                // a negative leaning: row 20 with a leaning
+        {0, 10, 1, 3},                // a forward leaning with the flag
+        {0, -10, 1, 0},               // a backward leaning
+        {0, -10, 0, 0}, {0, 9, 1, 3}, // the flag alone
     };
     for (const auto& c : cases) {
         PlanRows(c.nRowLevel);
@@ -143,8 +144,8 @@ TEST_F(FacilityCandidateTest, WithNothingDecidingTheRulersSeededDrawChoosesStabl
 TEST_F(FacilityCandidateTest, PlanZeroPutsItsRowFirstDropsReplacedFacilitiesAndFacility8)
 {
     Leaning(-10);
-    const std::vector<int> expected = {10, 4, 6, 14, 7, 2, 12, 13, 15, 16, 17, 18, 19, 20,
-                                       21, 22, 23, 24, 25, 26, 27, 28, 29};
+    const std::vector<int> expected = {10, 4,  6,  14, 7,  2,  12, 13, 15, 16, 17, 18,
+                                       19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
     EXPECT_EQ(Candidates(1), expected);
     EXPECT_EQ(PlanFlag(), 0);
 }
@@ -218,8 +219,8 @@ TEST_F(FacilityCandidateTest, MissingFootholdOrAreaFailsAndAShortBlockReadsNeith
 {
     Board().RemoveByName("Area");
     Candidates(0, kBehaviorTreeFailure);
-    auto& shortNode = MakeNode<CGetCandidateFacilityListNode>(
-        {KeyWord("Out"), KeyWord("Plan"), KeyWord("Foothold")});
+    auto& shortNode =
+        MakeNode<CGetCandidateFacilityListNode>({KeyWord("Out"), KeyWord("Plan"), KeyWord("Foothold")});
     EXPECT_EQ(shortNode.GetParam(2), 0);
     SetPointer("Area", m_pArea);
     EXPECT_EQ(shortNode.Execute(m_pInstance, m_pDistrict), kBehaviorTreeFailure);
@@ -236,7 +237,8 @@ protected:
         SetPointer("Builder", m_pBuilder);
         // Terrain 2 on the area's west column.
         std::vector<std::string_view> rows(9, "b");
-        m_world.Paint(14, 16, {rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], rows[6], rows[7], rows[8]},
+        m_world.Paint(14, 16,
+                      {rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], rows[6], rows[7], rows[8]},
                       {{'b', {2, 0, kAreaId}}});
         // A wall of impassable terrain round the block, open at (13, 20)
         // and (25, 20): the ways in and out pass there.
@@ -253,12 +255,13 @@ protected:
     }
     // Runs the node for the building kind (kind 5: facility 8) and flag;
     // the listed hexes.
-    std::vector<CHexData*> Hexes(int nKind, int nFlag, vexa::BehaviorTreeStatus nExpected = kBehaviorTreeSuccess)
+    std::vector<CHexData*> Hexes(int nKind, int nFlag,
+                                 vexa::BehaviorTreeStatus nExpected = kBehaviorTreeSuccess)
     {
         SetInt("Flag", nFlag);
-        auto& node = MakeNode<CGetFacilityCandidateHexListNode>(
-            {KeyWord("Area"), KeyWord("Builder"), nKind, KeyWord("Out"), KeyWord("Force"), KeyWord("Facility"),
-             KeyWord("Flag")});
+        auto& node = MakeNode<CGetFacilityCandidateHexListNode>({KeyWord("Area"), KeyWord("Builder"), nKind,
+                                                                 KeyWord("Out"), KeyWord("Force"),
+                                                                 KeyWord("Facility"), KeyWord("Flag")});
         EXPECT_EQ(node.Execute(m_pInstance, m_pDistrict), nExpected);
         std::vector<CHexData*> hexes;
         for (void* const pElement : Elements("Out")) hexes.push_back(static_cast<CHexData*>(pElement));
