@@ -272,8 +272,9 @@ private:
             CAreaData* const pFirst = *remaining.begin();
             taken.AppendToSharedList(pFirst);
             remaining.Remove(pFirst);
+            const CAreaData* pLast = pFirst;
             while (static_cast<int>(taken.Size()) < shape.m_nAreas && remaining.Size() > 0) {
-                SortAreasByRouteCost(remaining, HexOf(*std::prev(taken.end())));
+                SortAreasByRouteCost(remaining, HexOf(pLast));
                 CAreaData* const pNext = *remaining.begin();
                 if (FindAreaRouteCost(pFirst->GetId(), pNext->GetId()) > kMaxGroupRouteCost ||
                     !IsMapHex(HexOf(pNext)) || !IsMapHex(HexOf(pFirst)) ||
@@ -281,6 +282,7 @@ private:
                     break;
                 taken.AppendToSharedList(pNext);
                 remaining.Remove(pNext);
+                pLast = pNext;
             }
             // The tour in the cheapest order from the source.
             std::vector<AreaPath> orders;

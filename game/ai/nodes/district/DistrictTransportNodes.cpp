@@ -551,7 +551,14 @@ vexa::BehaviorTreeStatus CCommandTransportDepatureNode::Execute(vexa::BehaviorTr
                          });
         const std::vector<CPersonData*> persons = PersonsAt(from, true);
         const std::size_t nTaking = std::min(receivers.size(), kReceiversPerSupplier);
+        const auto MayLead = [&planned](const CPersonData* pPerson) {
+            return IsValidRecord(pPerson) && !LeadsAUnit(*pPerson) &&
+                   std::find(planned.begin(), planned.end(), pPerson) == planned.end();
+        };
         for (std::size_t nAt = 0; nAt < nTaking; ++nAt) {
+            // Without a leader left no pair of this supplier can be served:
+            // the route searches are spared.
+            if (std::none_of(persons.begin(), persons.end(), MayLead)) break;
             SReceiver& receiver = receivers[nAt];
             CFootholdData& to = *receiver.m_pFoothold;
             if (&to == &from || units.UnderWay(from, to) || !HexRouteExists(nFromHex, to.GetHexId(), pForce))
@@ -559,9 +566,7 @@ vexa::BehaviorTreeStatus CCommandTransportDepatureNode::Execute(vexa::BehaviorTr
             CFootholdData* const pDestination = DestinationFor(*pRoot, *pDistrict, nForceId, from, to);
             if (!pDestination) continue;
             for (CPersonData* const pPerson : persons) {
-                if (!IsValidRecord(pPerson) || LeadsAUnit(*pPerson) ||
-                    std::find(planned.begin(), planned.end(), pPerson) != planned.end())
-                    continue;
+                if (!MayLead(pPerson)) continue;
                 SPlannedTransport plan = PlanCargo(supplier, receiver, *pPerson);
                 // Only real cargo makes a transport; the escort rides along.
                 if (plan.m_nSecond <= 0 && plan.m_nStock <= 0 && plan.m_nSoldiers <= 0) continue;

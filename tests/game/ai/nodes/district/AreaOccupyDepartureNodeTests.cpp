@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -196,6 +197,55 @@ TEST_F(AreaOccupyTest, ASafeSourceSendsUnitsOf1000WithItsBudgetRaisedBy1000)
     EXPECT_EQ(pUnit->GetSoldiers(), 1000);
     // An area of the source's own force turns the run's directive to 13.
     EXPECT_EQ(pUnit->GetTroops()->GetPurpose(), 13);
+}
+
+TEST_F(AreaOccupyTest, ForcedDirective13MarchesOneLeaderOverUpToFourAreas)
+{
+    CPersonData& leader = Leader(0);
+    Leader(1);
+    // Areas 11..14 round area 10: five targets, one tour of four.
+    for (int n = 1; n <= 4; ++n) {
+        CAreaData& area = Area(10 + n, HexIdAt(53 + 2 * (n % 2), 46 + 2 * n));
+        Link(10, 10 + n);
+        AreaList().AppendToSharedList(&area);
+    }
+    SetInt("Force13", 1);
+    ASSERT_EQ(Occupy(), kBehaviorTreeSuccess);
+    ASSERT_EQ(Departed(), std::vector<int>{leader.GetPersonId()}) << "one group of one leader";
+    const CTroopsData* const pTroops = leader.GetArmyUnit(true)->GetTroops();
+    EXPECT_EQ(pTroops->GetPurpose(), 13);
+    int nRelays = 0;
+    while (nRelays < 10 && pTroops->GetWaypoint(nRelays) != record_ids::kNoHex) ++nRelays;
+    EXPECT_EQ(nRelays, 4);
+    EXPECT_EQ(pTroops->GetTargetIndex(), pTroops->GetWaypoint(0));
+}
+
+TEST_F(AreaOccupyTest, Directive14SendsOneLeaderPerGroupOfUpToTwoAreas)
+{
+    for (int n = 0; n < 4; ++n) Leader(n);
+    for (int n = 1; n <= 4; ++n) {
+        CAreaData& area = Area(10 + n, HexIdAt(53 + 2 * (n % 2), 46 + 2 * n));
+        Link(10, 10 + n);
+        AreaList().AppendToSharedList(&area);
+    }
+    ASSERT_EQ(Occupy(), kBehaviorTreeSuccess);
+    // Five areas: tours of two, two and one, each under its own troops.
+    std::vector<int> relays;
+    std::vector<int> troops;
+    for (const CArmyUnitData* const pUnit : m_world.Root().GetArmyUnitList()) {
+        if (!IsValidRecord(pUnit)) continue;
+        const CTroopsData* const pTroops = pUnit->GetTroops();
+        ASSERT_TRUE(IsValidRecord(pTroops));
+        EXPECT_EQ(pTroops->GetPurpose(), 14);
+        troops.push_back(pTroops->GetId());
+        int nRelays = 0;
+        while (nRelays < 10 && pTroops->GetWaypoint(nRelays) != record_ids::kNoHex) ++nRelays;
+        relays.push_back(nRelays);
+    }
+    std::sort(relays.begin(), relays.end());
+    EXPECT_EQ(relays, (std::vector<int>{1, 2, 2}));
+    std::sort(troops.begin(), troops.end());
+    EXPECT_EQ(std::unique(troops.begin(), troops.end()), troops.end());
 }
 
 TEST_F(AreaOccupyTest, TheHeadAndTheRulerNeverLead)
