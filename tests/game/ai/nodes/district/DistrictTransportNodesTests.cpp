@@ -293,6 +293,29 @@ TEST_F(TransportDepartureTest, NeedyReceiversComeFirstWhenLeadersRunShort)
     EXPECT_EQ(sent[0].m_nTarget, 3);
 }
 
+TEST_F(TransportDepartureTest, OnlyTheNineNearestReceiversAreServed)
+{
+    m_pFrom->SetFood(400000);
+    List("Receivers").ClearSharedList();
+    // Ten receivers, each with room for 20000 second stock, the farthest
+    // last; ten leaders and stock enough for all.
+    for (int n = 0; n < 10; ++n) {
+        CCityData& city = City(11 + n, HexIdAt(12 + 3 * n, 14));
+        city.SetFood(city.GetFoodCap() - 20000);
+        m_pFrom->SetNeighbour(n, 11 + n);
+        Receive(&city);
+        Officer(n);
+    }
+    m_pDistrict->SetPoints(20);
+    ASSERT_EQ(RunTransport(), kBehaviorTreeSuccess);
+    const std::vector<STransport> sent = Transports();
+    ASSERT_EQ(sent.size(), 9u);
+    for (const STransport& transport : sent) {
+        EXPECT_NE(transport.m_nTarget, 20) << "the tenth receiver";
+        EXPECT_EQ(transport.m_nSecond, 20000u);
+    }
+}
+
 TEST_F(TransportDepartureTest, AReceiverOutOfReachIsServedThroughACityOnTheWay)
 {
     Officer(0);
