@@ -21,9 +21,13 @@
 #include "game/ai/nodes/QuarlLeafNode.h"
 #include "game/ai/nodes/VariableNodes.h"
 #include "game/ai/nodes/army/ArmyNodes.h"
+#include "game/ai/nodes/district/AreaOccupyDepartureNode.h"
 #include "game/ai/nodes/district/DistrictCautionNodes.h"
 #include "game/ai/nodes/district/DistrictCommandNodes.h"
 #include "game/ai/nodes/district/DistrictDepartureNodes.h"
+#include "game/ai/nodes/district/DistrictInfoNodes.h"
+#include "game/ai/nodes/district/DistrictTransportNodes.h"
+#include "game/ai/nodes/district/FacilityCandidateNodes.h"
 #include "game/ai/nodes/district/FootholdAttackDepartureNode.h"
 #include "game/ai/nodes/force/DiplomacyCommandNodes.h"
 #include "game/ai/nodes/force/ForceCommandMoveNode.h"
@@ -122,7 +126,7 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0xdf1b4f83, "CCautionTroopsRemoveNode", &CreateQuarlLeafNode<CCautionTroopsRemoveNode>},
     {0xa7e276a9, "CCautionTroopsSortNode", &CreateQuarlLeafNode<CCautionTroopsSortNode>},
     {0x6bf6a84f, "CCautionTroopsUpdateStatusNode", &CreateQuarlLeafNode<CCautionTroopsUpdateStatusNode>},
-    {0x9c3384c2, "CCommandAreaOccupyDepatureNode", kPendingNodeClass},
+    {0x9c3384c2, "CCommandAreaOccupyDepatureNode", &CreateQuarlLeafNode<CCommandAreaOccupyDepatureNode>},
     {0xc48bfb68, "CCommandAreaTryGetDepartureNode", &CreateQuarlLeafNode<CCommandAreaTryGetDepartureNode>},
     {0x6a4f6b51, "CCommandExecutionEmployNode", &CreateQuarlLeafNode<CCommandExecutionEmployNode>},
     {0x2a432f0e, "CCommandExecutionGovernmentNode", &CreateQuarlLeafNode<CCommandExecutionGovernmentNode>},
@@ -130,27 +134,29 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
     {0x01ae782e, "CCommandExecutionMoveNode", &CreateQuarlLeafNode<CCommandExecutionMoveNode>},
     {0xdc9908b1, "CCommandExecutionPrizeNode", &CreateQuarlLeafNode<CCommandExecutionPrizeNode>},
     {0xb6ffa11b, "CCommandFootholdAttackDepatureNode", &CreateQuarlLeafNode<CCommandFootholdAttackDepatureNode>},
-    {0xbf3a68e1, "CCommandFrontFootholdTransportDepatureNode", kPendingNodeClass},
-    {0x28f35a4a, "CCommandTransportDepatureNode", kPendingNodeClass},
+    {0xbf3a68e1, "CCommandFrontFootholdTransportDepatureNode",
+     &CreateQuarlLeafNode<CCommandFrontFootholdTransportDepatureNode>},
+    {0x28f35a4a, "CCommandTransportDepatureNode",
+     &CreateQuarlLeafNode<CCommandTransportDepatureNode>},
     {0xb0085ea5, "CDefendFootholdAddUniqueNode", &CreateQuarlLeafNode<CDefendFootholdAddUniqueNode>},
     {0x27cea01a, "CDefendFootholdRemoveNode", &CreateQuarlLeafNode<CDefendFootholdRemoveNode>},
     {0x5de944ee, "CDepartureNode", &CreateQuarlLeafNode<CDepartureNode>},
     {0x6749dcb8, "CDepartureTransportNode", &CreateQuarlLeafNode<CDepartureTransportNode>},
     {0xd6821309, "CDepartureTroopsCreateNode", &CreateQuarlLeafNode<CDepartureTroopsCreateNode>},
-    {0xbb9523fe, "CDistrictListAddTacticsNode", kPendingNodeClass},
-    {0x9cf455ea, "CDistrictSetPurposeNode", kPendingNodeClass},
+    {0xbb9523fe, "CDistrictListAddTacticsNode", &CreateQuarlLeafNode<CDistrictListAddTacticsNode>},
+    {0x9cf455ea, "CDistrictSetPurposeNode", &CreateQuarlLeafNode<CDistrictSetPurposeNode>},
     {0x36aad44f, "CDomesticOfficerRemoveNode", &CreateQuarlLeafNode<CDomesticOfficerRemoveNode>},
     {0xa8131535, "CDomesticOfficerSetNode", &CreateQuarlLeafNode<CDomesticOfficerSetNode>},
-    {0xbdc29194, "CGetCandidateFacilityListNode", kPendingNodeClass},
-    {0xe90ef890, "CGetFacilityCandidateHexListNode", kPendingNodeClass},
-    {0x7b9d3e14, "CGetMyselfDistrictInfoNode", kPendingNodeClass},
-    {0xf523ad06, "CGetMyselfDistrictNode", kPendingNodeClass},
+    {0xbdc29194, "CGetCandidateFacilityListNode", &CreateQuarlLeafNode<CGetCandidateFacilityListNode>},
+    {0xe90ef890, "CGetFacilityCandidateHexListNode", &CreateQuarlLeafNode<CGetFacilityCandidateHexListNode>},
+    {0x7b9d3e14, "CGetMyselfDistrictInfoNode", &CreateQuarlLeafNode<CGetMyselfDistrictInfoNode>},
+    {0xf523ad06, "CGetMyselfDistrictNode", &CreateQuarlLeafNode<CGetMyselfDistrictNode>},
     {0x412b972e, "CGetUnusedTroopsIndexNode", &CreateQuarlLeafNode<CGetUnusedTroopsIndexNode>},
     {0xd10625e5, "CRecruitOfficerRemoveNode", &CreateQuarlLeafNode<CRecruitOfficerRemoveNode>},
     {0x16bf303f, "CRecruitOfficerSetNode", &CreateQuarlLeafNode<CRecruitOfficerSetNode>},
     {0xd4b115ce, "CSetCautionTroopsEvaluationNode", &CreateQuarlLeafNode<CSetCautionTroopsEvaluationNode>},
-    {0xa67458aa, "CSetDistrictEvaluationNode", kPendingNodeClass},
-    {0xab40fc49, "CSetOrderListNode", kPendingNodeClass},
+    {0xa67458aa, "CSetDistrictEvaluationNode", &CreateQuarlLeafNode<CSetDistrictEvaluationNode>},
+    {0xab40fc49, "CSetOrderListNode", &CreateQuarlLeafNode<CSetOrderListNode>},
     {0xe5cb8893, "CTrainingOfficerRemoveNode", &CreateQuarlLeafNode<CTrainingOfficerRemoveNode>},
     {0x5733c979, "CTrainingOfficerSetNode", &CreateQuarlLeafNode<CTrainingOfficerSetNode>},
     // Force level nodes (27)

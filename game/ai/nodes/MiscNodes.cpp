@@ -62,6 +62,7 @@ template class CMiscSetEvaluationNode<CFootholdData>;
 template class CMiscSetEvaluationNode<CForceData>;
 template class CMiscSetEvaluationNode<CHexData>;
 template class CMiscSetEvaluationNode<CPersonData>;
+template class CMiscSetEvaluationNode<IGameData>;
 
 bool HTNBlackboard::GetPointerByHash(std::uint32_t nKey, void*& pOut, int nOccurrence) const
 {

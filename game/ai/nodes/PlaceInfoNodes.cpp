@@ -254,13 +254,17 @@ vexa::BehaviorTreeStatus ReadDistrictList(vexa::BehaviorTreeInstance* pInstance,
 vexa::BehaviorTreeStatus CVariableGetDistrictInfoNode::Execute(vexa::BehaviorTreeInstance* pInstance, void*)
 {
     void* pEntry = nullptr;
-    const CGorvData* const pRoot = GetGorvData();
     // The district is not tested for validity, but a null pointer (what a
     // variable made for a record holds before one is set) is refused.
-    if (!ReadPointer(pInstance, RecordKey(), pEntry) || !pEntry || !pRoot) return kBehaviorTreeFailure;
-    const CDistrictData& district = *static_cast<const CDistrictData*>(pEntry);
-    const std::uint32_t nKey = ResultKey();
-    const int nCode = InfoCode();
+    if (!ReadPointer(pInstance, RecordKey(), pEntry) || !pEntry) return kBehaviorTreeFailure;
+    return WriteDistrictInfo(pInstance, ResultKey(), InfoCode(), *static_cast<const CDistrictData*>(pEntry));
+}
+
+vexa::BehaviorTreeStatus WriteDistrictInfo(vexa::BehaviorTreeInstance* pInstance, std::uint32_t nKey, int nCode,
+                                           const CDistrictData& district)
+{
+    const CGorvData* const pRoot = GetGorvData();
+    if (!pRoot) return kBehaviorTreeFailure;
     switch (nCode) {
     case 0:
         return WriteIntResult(pInstance, nKey, district.GetId());

@@ -25,6 +25,16 @@ public:
     vexa::BehaviorTreeStatus Execute(vexa::BehaviorTreeInstance* pInstance, void* pContext) override;
 };
 
+class CDistrictData;
+// Writes the district's fact of code 0..16 under the key, as the district
+// reader above does (also for the district's own information node):
+// 0 id, 1 second setting byte, 2 force, 4 head, 5 command count, 6 soldier
+// strength, 7 army units, 8..11 the AI's district lists, 12 sort value,
+// 13 neighbouring districts, 14 footholds, 15 persons, 16 footholds of other
+// districts next to it. Code 3 and codes outside 0..16 fail.
+vexa::BehaviorTreeStatus WriteDistrictInfo(vexa::BehaviorTreeInstance* pInstance, std::uint32_t nKey, int nCode,
+                                           const CDistrictData& district);
+
 // Codes 0..22 of an area. Code 17 writes the security byte, as code 18
 // does: trees were made against that answer.
 class CVariableGetAreaInfoNode final : public CInfoReaderNode {

@@ -299,6 +299,10 @@ public:
     void SetFoodNeed(std::int32_t nNeed) { m_aiValues[2] = static_cast<std::uint32_t>(nNeed); }
     std::int32_t GetMoneyNeed() const { return static_cast<std::int32_t>(m_aiValues[3]); }
     void SetMoneyNeed(std::int32_t nNeed) { m_aiValues[3] = static_cast<std::uint32_t>(nNeed); }
+    // The danger class 0..3 the area occupation writes (AI value E): how
+    // dangerous the areas assigned to the foothold are to march through.
+    std::int32_t GetDangerClass() const { return static_cast<std::int32_t>(m_aiValues[4]); }
+    void SetDangerClass(std::int32_t nClass) { m_aiValues[4] = static_cast<std::uint32_t>(nClass); }
     std::int32_t GetTransportSoldiers() const { return static_cast<std::int32_t>(m_nAiSoldierTarget); }
     void SetTransportSoldiers(std::int32_t nSoldiers) { m_nAiSoldierTarget = static_cast<std::uint32_t>(nSoldiers); }
     // The two growth margins of the strategy-start assessment (AI values A

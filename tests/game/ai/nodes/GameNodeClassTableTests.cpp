@@ -110,7 +110,7 @@ TEST(GameNodeClassTable, HoldsEveryIdOnceInLevelOrder)
 // level nodes arrive and reaches 0 with the last of them.
 TEST(GameNodeClassTable, CountsThePendingClasses)
 {
-    EXPECT_EQ(CountPendingGameNodeClasses(), 11u);
+    EXPECT_EQ(CountPendingGameNodeClasses(), 0u);
 }
 
 TEST_F(GameNodeFactoryTest, EveryTableIdMakesANodeOfItsClass)
