@@ -11,7 +11,7 @@
 //   startup/DebugLogOutput.h    the base library log's output to the debug output
 //   window/MessagePump.h        the main window's paint-message pump
 //   shell/SceneRequest.h        the scene request word and its per-frame driver (stand-in)
-//   window/DisplayConfig.h      the display configuration (client size, mouse scaling)
+//   window/Config.h             the configuration object (display size, full-screen flag), the user data folder
 //   window/WindowManager.h      the window manager: active flag, per-frame changes
 //   window/WindowInput.h        the window's devices and the frame's input feed
 //   states/TutorialState.h      the tutorial state record
