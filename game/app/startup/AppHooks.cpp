@@ -51,6 +51,7 @@ public:
     void ApplyPendingChanges() override
     {
         CWindowManager& windows = GetWindowManager();
+        windows.ApplyCloseBlocks();
         ApplyPendingWindowMode(windows);
         ApplyPendingDisplayMode(windows);
         BalanceCursorVisibility(windows);
