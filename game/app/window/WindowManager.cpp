@@ -1,6 +1,7 @@
 #include "game/app/window/WindowManager.h"
 
 #include "engine/gfx/device/PendingGraphicsOutput.h"
+#include "engine/platform/context/DebugLog.h"
 #include "game/app/shell/AppStateWord.h"
 #include "game/app/startup/PendingWindowCreation.h"
 #include "game/app/window/Config.h"
@@ -8,6 +9,8 @@
 #include "game/data/world/RuleHooks.h"
 #include "game/rules/orders/CmdActionSupport.h"
 #include "game/services/environment/Environment.h"
+#include "game/services/environment/UserFolder.h"
+#include "host/MessageBox.h"
 #include "game/services/input/FrameInputState.h"
 #include "game/services/input/InputState.h"
 #include "game/services/messages/MessageParams.h"
@@ -97,6 +100,11 @@ void CWindowManager::OnActivate(int nState, bool bMinimised)
     GetInputState().ClearKeyboardCounters();
 }
 
+std::int64_t MainWindowProc(std::uint32_t nMessage, std::uint64_t wParam, std::int64_t lParam)
+{
+    return GetWindowManager().WindowProc(nMessage, wParam, lParam);
+}
+
 std::int64_t CWindowManager::WindowProc(std::uint32_t nMessage, std::uint64_t wParam, std::int64_t lParam)
 {
     // No composition window and no candidate window: the game shows no IME.
@@ -152,39 +160,87 @@ std::int64_t CWindowManager::HandleMessage(std::uint32_t nMessage, std::uint64_t
     }
 
     switch (nMessage) {
-    case host::kMsgDestroy:
-        m_pWindow = nullptr;
-        PostWindowMessage(host::kMsgQuit, 0, 0);
-        return 0;
-    case host::kMsgMove:
-        if (IsDisplayWindowed()) DisplaySystem()->CaptureWindowRects();
-        return 0;
+    case host::kMsgDestroy: return OnDestroy();
+    case host::kMsgMove: return OnMove(LowWord(lParam), HighWord(lParam));
     case host::kMsgSize: return OnSize(wParam, LowWord(lParam), HighWord(lParam));
     case host::kMsgActivate: OnActivate(static_cast<int>(wParam & 0xFFFF), IsMinimised()); return 0;
+    case host::kMsgPaint: return OnPaint();
     case host::kMsgClose: return OnClose();
     case host::kMsgQueryOpen: return OnQueryOpen();
-    case host::kMsgEraseBackground: return 1; // the background is never erased
+    case host::kMsgEraseBackground: return OnEraseBackground();
     case host::kMsgActivateApp: OnActivateApp(wParam != 0); return 0;
     case host::kMsgSetCursor: return OnSetCursor(lParam);
+    case host::kMsgGetMinMaxInfo: return OnGetMinMaxInfo();
+    case host::kMsgWindowPosChanging: return DefaultProc(nMessage, wParam, lParam); // SDL sends none
+    case host::kMsgWindowPosChanged: return OnWindowPosChanged();
     case host::kMsgDisplayChange: return OnDisplayChange(wParam, lParam);
-    case host::kMsgNcHitTest:
-        if (IsDisplayExclusive() && !IsMinimised()) return host::kHitClient;
-        return DefaultProc(nMessage, wParam, lParam);
-    case host::kMsgKeyDown:
-        // The system keys in exclusive full screen: the platform was sent a
-        // Shift press so they opened no menu; SDL opens none.
-        return DefaultProc(nMessage, wParam, lParam);
+    case host::kMsgNcHitTest: return OnNcHitTest(lParam);
+    case host::kMsgNcPaint: return OnNcPaint();
+    case host::kMsgKeyDown: return OnKeyDown(wParam, lParam);
     case host::kMsgSysCommand: return OnSysCommand(wParam, lParam);
     case host::kMsgSystemMenuRequest: OnSystemMenuRequest(); return 0;
     case kMsgSwitchToWindowed:
     case kMsgSwitchToBorderless: OnWindowModeSwitch(nMessage); return 0;
-    case host::kMsgPaint:
-    case host::kMsgGetMinMaxInfo: // the SDL window is not resizable by the user
-    case host::kMsgWindowPosChanging:
-    case host::kMsgWindowPosChanged:
-    case host::kMsgNcPaint:
     default: return DefaultProc(nMessage, wParam, lParam);
     }
+}
+
+std::int64_t CWindowManager::OnKeyDown(std::uint64_t nKey, std::int64_t lParam)
+{
+    // The system keys in exclusive full screen: the platform was sent a
+    // Shift press and release so they opened no menu; SDL opens none.
+    return DefaultProc(host::kMsgKeyDown, nKey, lParam);
+}
+
+std::int64_t CWindowManager::OnGetMinMaxInfo()
+{
+    // The platform fixed the tracking size to the configured client size so
+    // the player could not resize the window; the SDL window is made
+    // without a resizable frame, which does the same.
+    return 0;
+}
+
+std::int64_t CWindowManager::OnMove(std::int32_t, std::int32_t)
+{
+    if (IsDisplayWindowed()) DisplaySystem()->CaptureWindowRects();
+    return 0;
+}
+
+std::int64_t CWindowManager::OnNcHitTest(std::int64_t lParam)
+{
+    if (IsDisplayExclusive() && !IsMinimised()) return host::kHitClient;
+    return DefaultProc(host::kMsgNcHitTest, 0, lParam);
+}
+
+std::int64_t CWindowManager::OnDestroy()
+{
+    PostWindowMessage(host::kMsgQuit, 0, 0);
+    m_pWindow = nullptr;
+    return 0;
+}
+
+std::int64_t CWindowManager::OnWindowPosChanging(std::uint32_t nFlags, std::int32_t nX, std::int32_t nY,
+                                                 std::int32_t nWidth, std::int32_t nHeight, bool bToTop)
+{
+    CD3D11System* const pDisplay = DisplaySystem();
+    if (!pDisplay || !pDisplay->IsReady()) return 0;
+    m_nCurrentMonitor = pDisplay->GetCurrentMonitor();
+    host::ScreenRect monitor;
+    pDisplay->GetMonitorRect(&monitor);
+    const bool bMovesAndSizes = (nFlags & (host::kPlaceNoSize | host::kPlaceNoMove)) !=
+                                (host::kPlaceNoSize | host::kPlaceNoMove);
+    if (bMovesAndSizes && nX != kMinimisedPosition && nY != kMinimisedPosition && nWidth > 0 && nHeight > 0 &&
+        pDisplay->IsExclusiveFullScreen() && nWidth != monitor.Width() && nHeight != monitor.Height() && !bToTop) {
+        PostWindowMessage(kMsgSwitchToWindowed, 0, 0);
+        vexa::PrintDebugMessage("m_bActiveApp = %d\n", m_bActiveApp);
+        return 0;
+    }
+    return DefaultProc(host::kMsgWindowPosChanging, 0, 0);
+}
+
+int CWindowManager::ShowMessageBox(const char* pszText, std::uint32_t nType)
+{
+    return host::ShowMessageBox(pszText ? pszText : "", kProgramTitleText, nType);
 }
 
 std::int64_t CWindowManager::DefaultProc(std::uint32_t nMessage, std::uint64_t wParam, std::int64_t /*lParam*/)

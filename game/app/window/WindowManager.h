@@ -54,7 +54,8 @@ public:
     // One message: the pointer record sees it first, then the Enter,
     // Backspace and Escape keys become mouse posts, then the handler runs.
     std::int64_t HandleMessage(std::uint32_t nMessage, std::uint64_t wParam, std::int64_t lParam);
-    // The window procedure: no IME composition window, no candidate window.
+    // The window procedure: no IME composition window, no candidate window;
+    // everything else goes to HandleMessage.
     std::int64_t WindowProc(std::uint32_t nMessage, std::uint64_t wParam, std::int64_t lParam);
     // Posts a message to the window (handled by PumpMessages).
     void PostWindowMessage(std::uint32_t nMessage, std::uint64_t wParam, std::int64_t lParam);
@@ -127,16 +128,36 @@ public:
     // Set by a close the manager took; ConfirmCloseRequest asks the player.
     std::int32_t m_nCloseRequested = 0;
 
+    // The message handlers, in the order of the platform's manager. Those
+    // without a result of their own pass the message on (DefaultProc).
+    std::int64_t OnKeyDown(std::uint64_t nKey, std::int64_t lParam);
+    void OnActivateApp(bool bActive);
+    std::int64_t OnGetMinMaxInfo();
+    std::int64_t OnDisplayChange(std::uint64_t wParam, std::int64_t lParam);
+    std::int64_t OnQueryOpen();
+    std::int64_t OnSize(std::uint64_t nKind, std::int32_t nWidth, std::int32_t nHeight);
+    std::int64_t OnMove(std::int32_t nX, std::int32_t nY);
+    std::int64_t OnSetCursor(std::int64_t lParam);
+    std::int64_t OnNcHitTest(std::int64_t lParam);
+    std::int64_t OnSysCommand(std::uint64_t nCommand, std::int64_t lParam);
+    std::int64_t OnDestroy();
+    std::int64_t OnClose();
+    std::int64_t OnEraseBackground() { return 1; } // the background is never erased
+    std::int64_t OnPaint() { return DefaultProc(host::kMsgPaint, 0, 0); }
+    // A placement the window is about to take (flags, position, size and
+    // whether it goes on top): in exclusive full screen a foreign size that
+    // is not a plain raise switches the game to a window. 0 when it did so or
+    // while the display is not ready; else passed on.
+    std::int64_t OnWindowPosChanging(std::uint32_t nFlags, std::int32_t nX, std::int32_t nY, std::int32_t nWidth,
+                                     std::int32_t nHeight, bool bToTop);
+    std::int64_t OnWindowPosChanged() { return DefaultProc(host::kMsgWindowPosChanged, 0, 0); }
+    std::int64_t OnNcPaint() { return DefaultProc(host::kMsgNcPaint, 0, 0); }
+    // A message box over the window with the product title as caption.
+    int ShowMessageBox(const char* pszText, std::uint32_t nType);
+
 private:
     std::int64_t DefaultProc(std::uint32_t nMessage, std::uint64_t wParam, std::int64_t lParam);
     void PostKeyAsMouse(std::uint32_t nMessage, std::uint64_t wParam, std::int64_t lParam);
-    std::int64_t OnClose();
-    void OnActivateApp(bool bActive);
-    std::int64_t OnSize(std::uint64_t nKind, std::int32_t nWidth, std::int32_t nHeight);
-    std::int64_t OnSetCursor(std::int64_t lParam);
-    std::int64_t OnSysCommand(std::uint64_t nCommand, std::int64_t lParam);
-    std::int64_t OnDisplayChange(std::uint64_t wParam, std::int64_t lParam);
-    std::int64_t OnQueryOpen();
     void OnSystemMenuRequest();
     void OnWindowModeSwitch(std::uint32_t nMessage);
     void UpdateCloseItem();
@@ -156,6 +177,8 @@ void BalanceCursorVisibility(CWindowManager& manager);
 
 // The application's window manager.
 CWindowManager& GetWindowManager();
+// The window procedure of the main window: the global manager's WindowProc.
+std::int64_t MainWindowProc(std::uint32_t nMessage, std::uint64_t wParam, std::int64_t lParam);
 
 // The window rectangle the display system shares with the window code.
 host::ScreenRect& GetSharedWindowRect();

@@ -7,6 +7,8 @@
 #include "game/app/window/DisplaySystem.h"
 #include "game/data/world/RuleHooks.h"
 #include "game/services/environment/Environment.h"
+#include "game/services/environment/UserFolder.h"
+#include "host/MessageBox.h"
 #include "game/services/input/InputState.h"
 #include "game/services/scene/PendingRendererOutput.h"
 #include "tests/game/app/window/DisplayTestSupport.h"
@@ -316,6 +318,58 @@ TEST_F(WindowManagerDisplayTest, WindowModeSwitchesStoreTheModeAndRestyleTheWind
     m_window.minimised = true;
     Send(kMsgSwitchToBorderless);
     EXPECT_EQ(GetEnvironment().GetSettings().m_nWindowMode, 1) << "nothing while minimised";
+}
+
+TEST_F(WindowManagerDisplayTest, AForeignSizeInExclusiveFullScreenSwitchesToAWindow)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t flags;
+        std::int32_t x, y, width, height;
+        bool toTop;
+        bool switches;
+    };
+    const Case cases[] = {
+        {"another size", 0, 10, 10, 800, 600, false, true},
+        {"a raise to the top", 0, 10, 10, 800, 600, true, false},
+        {"only one of the two sides differs", 0, 10, 10, 1920, 600, false, false},
+        {"no size and no move", host::kPlaceNoSize | host::kPlaceNoMove, 10, 10, 800, 600, false, false},
+        {"the minimised position", 0, kMinimisedPosition, 10, 800, 600, false, false},
+        {"no size at all", 0, 10, 10, 0, 600, false, false},
+    };
+    EXPECT_EQ(Windows().OnWindowPosChanging(0, 10, 10, 800, 600, false), 0) << "display not ready";
+    EXPECT_TRUE(Windows().GetPostedMessages().empty());
+
+    GetConfig()->SetCurrentSize(1920, 1080);
+    ASSERT_EQ(Windows().InitDisplaySystem(0, 0), 0);
+    GetDisplaySystem()->ToggleFullScreen();
+    GetDisplaySystem()->UpdateMonitorRect(0);
+    for (const Case& c : cases) {
+        Windows().ClearPostedMessages();
+        Windows().OnWindowPosChanging(c.flags, c.x, c.y, c.width, c.height, c.toTop);
+        const bool bPosted = !Windows().GetPostedMessages().empty() &&
+                             Windows().GetPostedMessages().front().message == kMsgSwitchToWindowed;
+        EXPECT_EQ(bPosted, c.switches) << c.name;
+    }
+}
+
+int g_nBoxType = -1;
+std::string g_boxCaption;
+
+int RecordBox(std::string_view, std::string_view caption, std::uint32_t style)
+{
+    g_boxCaption = std::string(caption);
+    g_nBoxType = static_cast<int>(style);
+    return host::kIdYes;
+}
+
+TEST_F(WindowManagerTest, MessageBoxesCarryTheProductTitle)
+{
+    const host::MessageBoxBackend old = host::SetMessageBoxBackend(&RecordBox);
+    EXPECT_EQ(Windows().ShowMessageBox("text", host::kMbYesNo), host::kIdYes);
+    host::SetMessageBoxBackend(old);
+    EXPECT_EQ(g_boxCaption, kProgramTitleText);
+    EXPECT_EQ(g_nBoxType, static_cast<int>(host::kMbYesNo));
 }
 
 } // namespace
