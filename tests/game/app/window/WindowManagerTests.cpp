@@ -5,6 +5,7 @@
 #include "game/app/startup/AppHooks.h"
 #include "game/app/window/Config.h"
 #include "game/app/window/DisplaySystem.h"
+#include "game/app/window/MessagePump.h"
 #include "game/data/world/RuleHooks.h"
 #include "game/services/environment/Environment.h"
 #include "game/services/environment/UserFolder.h"
@@ -370,6 +371,26 @@ TEST_F(WindowManagerTest, MessageBoxesCarryTheProductTitle)
     host::SetMessageBoxBackend(old);
     EXPECT_EQ(g_boxCaption, kProgramTitleText);
     EXPECT_EQ(g_nBoxType, static_cast<int>(host::kMbYesNo));
+}
+
+TEST_F(WindowManagerTest, PumpsHandleTheQueueUpToAQuit)
+{
+    // The paint pump of a waiting file operation drops everything but paint.
+    Windows().PostWindowMessage(host::kMsgClose, 0, 0);
+    Windows().PostWindowMessage(host::kMsgPaint, 0, 0);
+    Windows().PostWindowMessage(host::kMsgQuit, 0, 0);
+    Windows().PostWindowMessage(host::kMsgClose, 0, 0);
+    PumpPaintMessages();
+    EXPECT_EQ(Windows().m_nCloseRequested, 0) << "the close was dropped";
+    ASSERT_EQ(Windows().GetPostedMessages().size(), 1u) << "stopped at the quit";
+
+    // The frame's pump handles every message.
+    EXPECT_TRUE(Windows().PumpMessages());
+    EXPECT_EQ(Windows().m_nCloseRequested, 1);
+    Send(host::kMsgDestroy);
+    EXPECT_EQ(Windows().GetWindow(), nullptr);
+    EXPECT_FALSE(Windows().PumpMessages()) << "the destroyed window posted a quit";
+    PumpPaintMessages(); // no window: nothing to do
 }
 
 } // namespace
