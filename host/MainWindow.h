@@ -66,6 +66,9 @@ public:
 
 inline constexpr std::uint64_t kHeldEnterKey = 0x10000;
 
+// The cursor in screen coordinates when there is no window to ask.
+ScreenPoint GetScreenCursorPosition();
+
 // A new SDL window with the title, client size and style, hidden until
 // shown; null when SDL's video cannot make one.
 IMainWindow* CreateSdlMainWindow(std::string_view title, std::int32_t nWidth, std::int32_t nHeight,

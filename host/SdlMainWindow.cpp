@@ -106,6 +106,13 @@ private:
 
 } // namespace
 
+ScreenPoint GetScreenCursorPosition()
+{
+    int nX = 0, nY = 0;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_GetGlobalMouseState(&nX, &nY);
+    return {nX, nY};
+}
+
 IMainWindow* CreateSdlMainWindow(std::string_view title, std::int32_t nWidth, std::int32_t nHeight,
                                  std::uint32_t nStyle)
 {

@@ -410,9 +410,12 @@ void CWindowManager::ApplyCloseBlocks()
 
 void CWindowManager::GetCursorClientPosition(std::int32_t& nX, std::int32_t& nY) const
 {
-    nX = 0;
-    nY = 0;
-    if (!m_pWindow) return;
+    if (!m_pWindow) {
+        const host::ScreenPoint screen = host::GetScreenCursorPosition();
+        nX = screen.x;
+        nY = screen.y;
+        return;
+    }
     const host::ScreenPoint cursor = m_pWindow->GetCursorPosition();
     if (IsDisplayExclusive()) {
         host::ScreenRect monitor;

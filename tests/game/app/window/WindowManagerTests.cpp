@@ -393,4 +393,21 @@ TEST_F(WindowManagerTest, PumpsHandleTheQueueUpToAQuit)
     PumpPaintMessages(); // no window: nothing to do
 }
 
+TEST_F(WindowManagerDisplayTest, InExclusiveFullScreenTheCursorIsTakenFromTheMonitorsCorner)
+{
+    m_source.monitors.push_back({"DISPLAY2", {1920, 0, 3200, 1024}, {1920, 0, 3200, 1024}, false});
+    m_window.monitor = 1;
+    m_window.cursor = {2000, 100};
+    ASSERT_EQ(Windows().InitDisplaySystem(0, 0), 0);
+    std::int32_t nX = 0, nY = 0;
+    Windows().GetCursorClientPosition(nX, nY);
+    EXPECT_EQ(nX, 2000 - 108) << "in a window: from the client corner";
+    EXPECT_EQ(nY, 100 - 131);
+    GetDisplaySystem()->ToggleFullScreen();
+    GetDisplaySystem()->UpdateMonitorRect(0);
+    Windows().GetCursorClientPosition(nX, nY);
+    EXPECT_EQ(nX, 80);
+    EXPECT_EQ(nY, 100);
+}
+
 } // namespace
