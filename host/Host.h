@@ -22,3 +22,6 @@
 //   Debugger.h      whether a debugger is attached
 //   Steam.h         a Steam client that does nothing
 //   InputDevices.h  game pads, keyboards and mice (SDL2), key code tables
+//   Displays.h      adapters, outputs, display modes and monitors (SDL2)
+//   MainWindow.h    the game's top-level window: rectangles, styles, placement
+//   WindowMessages.h  SDL events as the window's messages

@@ -11,8 +11,10 @@
 //   startup/DebugLogOutput.h    the base library log's output to the debug output
 //   window/MessagePump.h        the main window's paint-message pump
 //   shell/SceneRequest.h        the scene request word and its per-frame driver (stand-in)
-//   window/DisplayConfig.h      the display configuration (client size, mouse scaling)
-//   window/WindowManager.h      the window manager: active flag, per-frame changes
+//   shell/AppStateWord.h        the application state word with the exit request (stand-in)
+//   window/Config.h             the configuration object (display size, full-screen flag), the user data folder
+//   window/WindowManager.h      the main window manager: messages, close blocks, display start-up
+//   window/DisplaySystem.h      the display system: adapters, outputs, modes, window placement
 //   window/WindowInput.h        the window's devices and the frame's input feed
 //   states/TutorialState.h      the tutorial state record
 //   states/GameStateManager.h   game states by class name, the main state's

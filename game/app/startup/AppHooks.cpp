@@ -7,7 +7,7 @@
 #include "game/app/flow/WorldFlow.h"
 #include "game/app/states/GameStateManager.h"
 #include "game/app/states/TutorialState.h"
-#include "game/app/window/DisplayConfig.h"
+#include "game/app/window/Config.h"
 #include "game/app/window/MessagePump.h"
 #include "game/app/window/WindowManager.h"
 #include "game/data/records/TroopsData.h"
@@ -26,16 +26,32 @@
 namespace {
 
 // The window as the services see it: the window manager's flag and frame
-// changes, the display configuration's client size, the message pump.
+// changes, the configuration's current size, the message pump.
 class CShellWindow final : public IShellWindow {
 public:
     bool IsActive() const override { return GetWindowManager().IsActive(); }
-    bool IsMousePositionUnscaled() const override { return GetConfig().IsMousePositionUnscaled(); }
-    std::int32_t GetClientWidth() const override { return GetConfig().GetClientWidth(); }
-    std::int32_t GetClientHeight() const override { return GetConfig().GetClientHeight(); }
+    // Exclusive full screen takes pointer positions as they come; otherwise
+    // they are scaled by the configuration's current size. Before the
+    // configuration exists the layout size passes them unchanged.
+    bool IsMousePositionUnscaled() const override
+    {
+        const CConfig* const pConfig = GetConfig();
+        return pConfig && pConfig->IsExclusiveFullScreen();
+    }
+    std::int32_t GetClientWidth() const override
+    {
+        const CConfig* const pConfig = GetConfig();
+        return pConfig ? pConfig->GetCurrentWidth() : kLayoutWidth;
+    }
+    std::int32_t GetClientHeight() const override
+    {
+        const CConfig* const pConfig = GetConfig();
+        return pConfig ? pConfig->GetCurrentHeight() : kLayoutHeight;
+    }
     void ApplyPendingChanges() override
     {
         CWindowManager& windows = GetWindowManager();
+        windows.ApplyCloseBlocks();
         ApplyPendingWindowMode(windows);
         ApplyPendingDisplayMode(windows);
         BalanceCursorVisibility(windows);

@@ -2,9 +2,7 @@
 // The main window's message pump as the game's waiting file operations use
 // it: a long open or read keeps the window painted.
 
-// pending: the application window (window set-up and its message loop).
-// Until a window exists there are no messages to pump and this does nothing.
-// The real pump removes every pending message of the main window, translates
-// and dispatches only paint messages, drops the others, and stops early at a
-// quit message.
+// Takes the main window's pending messages (its own posts and SDL's):
+// paint messages are handled, every other one is dropped; stops when none is
+// left or at a quit message. Nothing happens before the window exists.
 void PumpPaintMessages();

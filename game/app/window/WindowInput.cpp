@@ -1,6 +1,6 @@
 #include "game/app/window/WindowInput.h"
 
-#include "game/app/window/DisplayConfig.h"
+#include "game/app/window/Config.h"
 #include "game/app/window/WindowManager.h"
 #include "game/services/input/FrameInputState.h"
 #include "game/services/input/InputState.h"
@@ -13,10 +13,12 @@ bool CWindowInput::Start(void* pWindow, host::IInputSystem* pInputSystem, host::
         pInputSystem = m_pOwnedSystem;
     }
     if (!pInputSystem) return false;
-    const CConfig& config = GetConfig();
+    const CConfig* const pConfig = GetConfig();
+    const std::int32_t nWidth = pConfig ? pConfig->GetCurrentWidth() : kLayoutWidth;
+    const std::int32_t nHeight = pConfig ? pConfig->GetCurrentHeight() : kLayoutHeight;
     // pending: the lock keys' state at start comes from the system.
     const bool bOpened = m_manager.Initialize({pWindow, pInputSystem, 0, pPadService}, 0, 0, 0,
-                                              config.GetClientWidth(), config.GetClientHeight());
+                                              nWidth, nHeight);
     InputState& pointer = GetWindowInputState();
     pointer.Clear();
     pointer.Initialize();

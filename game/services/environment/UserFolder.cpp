@@ -81,7 +81,10 @@ void GetUserFolder(std::string& path)
     PathString::AppendDocumentsFolder(path);
     MakeFolder(path);
     for (const std::string_view level : {kUserFolderCompany, kUserFolderProduct}) {
-        PathString::EnsureTrailingSlash(path);
+        // Without a documents folder the path stays relative to the current
+        // folder: a separator in front of the first level would put the
+        // folders at the file system's root instead.
+        if (!path.empty()) PathString::EnsureTrailingSlash(path);
         PathString::UseForwardSlashes(path);
         path += level;
         MakeFolder(path);

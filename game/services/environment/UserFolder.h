@@ -31,7 +31,8 @@ void AppendDocumentsFolder(std::string& path);
 
 // Empties the string and builds the user folder in it, creating each of its
 // three levels (documents folder, "Ardenwork", "GORV_DEMO") when missing. No
-// trailing slash.
+// trailing slash. Without a documents folder the path is the relative
+// "Ardenwork/GORV_DEMO", below the current folder.
 void GetUserFolder(std::string& path);
 
 // A temporary text buffer with <user folder>/savedata/configS.grv; the

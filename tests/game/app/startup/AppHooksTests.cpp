@@ -4,7 +4,7 @@
 #include "game/app/startup/AppHooks.h"
 #include "game/app/states/GameStateManager.h"
 #include "game/app/states/TutorialState.h"
-#include "game/app/window/DisplayConfig.h"
+#include "game/app/window/Config.h"
 #include "game/app/window/WindowManager.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/WorldHooks.h"
@@ -30,7 +30,7 @@ protected:
     {
         RemoveAppHooks();
         GetWindowManager() = CWindowManager();
-        GetConfig() = CConfig{};
+        DestroyConfig();
         GetTutorialState() = STutorialState{};
         DestroyEventCatalog();
         SetGameSoundPlayer(nullptr);
@@ -44,8 +44,9 @@ TEST_F(CAppHooksTest, TheServicesSeeTheApplicationsWindowAndTutorial)
 {
     GetWindowManager().OnActivate(0);
     EXPECT_FALSE(IsWindowActive());
-    GetConfig().SetClientSize(1280, 720);
-    GetConfig().SetMousePositionUnscaled(true);
+    ASSERT_EQ(CreateConfig(), 1);
+    GetConfig()->SetCurrentSize(1280, 720);
+    GetConfig()->SetExclusiveFullScreen(true);
     EXPECT_EQ(GetClientWidth(), 1280);
     EXPECT_EQ(GetClientHeight(), 720);
     EXPECT_TRUE(IsMousePositionUnscaled());

@@ -8,7 +8,7 @@
 
 #include "game/app/startup/AppHooks.h"
 #include "game/app/states/TutorialState.h"
-#include "game/app/window/DisplayConfig.h"
+#include "game/app/window/Config.h"
 #include "game/app/window/WindowManager.h"
 #include "game/services/input/FrameInputState.h"
 #include "game/services/input/InputState.h"
@@ -27,7 +27,7 @@ protected:
         GetInputState() = FrameInputState{};
         GetWindowManager().OnActivate(1);
         GetWindowInputState().Reset();
-        GetConfig() = CConfig{};
+        DestroyConfig();
         GetTutorialState() = STutorialState{};
         ASSERT_TRUE(CreateKeyConfigManager());
 
@@ -48,6 +48,7 @@ protected:
         m_keyboard.reset();
         m_mouse.reset();
         RemoveAppHooks();
+        DestroyConfig();
         CInputDeviceTest::TearDown();
     }
 

@@ -169,15 +169,16 @@ TEST_F(PointerTest, MouseMovesScaleFromTheClientArea)
     };
     for (const Case& c : cases) {
         // Each case starts at (960, 540).
-        GetConfig() = CConfig{};
-        GetConfig().SetClientSize(1280, 720);
+        DestroyConfig();
+        ASSERT_EQ(CreateConfig(), 1);
+        GetConfig()->SetCurrentSize(1280, 720);
         MoveTo(640, 360);
-        GetConfig().SetMousePositionUnscaled(c.unscaled);
-        GetConfig().SetClientSize(c.width, c.height);
+        GetConfig()->SetExclusiveFullScreen(c.unscaled);
+        GetConfig()->SetCurrentSize(c.width, c.height);
         MoveTo(c.x, c.y);
         EXPECT_EQ(GetWindowInputState().GetPosition(), c.position) << c.x << "," << c.y << " on " << c.width;
     }
-    GetConfig() = CConfig{};
+    DestroyConfig();
     MoveTo(960, 540);
     GetWindowInputState().OnMouseMove(kMouseMoveMessage + 1, 0);
     EXPECT_EQ(GetWindowInputState().GetPosition(), (SPointerPosition{960, 540}))
