@@ -23,13 +23,19 @@
 // and the swap chain belong to one thread at a time (the caller serialises,
 // as the engine's device context lock does).
 //
-// pending: shaders, input layouts, pipeline state objects, draws, dispatches,
-// query begin/end/data and deferred contexts with command lists come with the
-// second half of the layer; queries are created as objects only.
+// Shaders: a program (DXBC or SPIR-V, see ShaderReflection.h) becomes a
+// shader object of one stage, reflected and, on Vulkan, translated to a
+// SPIR-V module (ShaderTranslation.h).
+//
+// pending: input layouts, pipeline state objects, draws, dispatches, query
+// begin/end/data and deferred contexts with command lists come with the rest
+// of the second half of the layer; queries are created as objects only.
 #include "host/gpu/GpuTypes.h"
+#include "host/gpu/ShaderReflection.h"
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -178,6 +184,47 @@ protected:
     QueryKind m_kind;
 };
 
+// One stream-output entry of a geometry stage: components of one output
+// element written to one buffer slot.
+struct StreamOutputEntry {
+    std::uint32_t stream = 0;
+    std::string semanticName;
+    std::uint32_t semanticIndex = 0;
+    std::uint8_t startComponent = 0;
+    std::uint8_t componentCount = 4;
+    std::uint8_t outputSlot = 0;
+};
+
+constexpr std::uint32_t kNoRasterizedStream = 0xFFFFFFFFu;
+constexpr std::uint32_t kStreamOutputSlots = 4;
+
+struct StreamOutputDesc {
+    std::vector<StreamOutputEntry> entries;
+    std::vector<std::uint32_t> bufferStrides;      // bytes per vertex of each buffer slot
+    std::uint32_t rasterizedStream = 0;             // or kNoRasterizedStream
+};
+
+// A program of one stage: its reflection and, once translated, the SPIR-V
+// the pipelines are built from.
+class CGpuShader : public CGpuObject {
+public:
+    CGpuShader(ShaderStage stage, CShaderReflection reflection, std::vector<std::uint32_t> spirv)
+        : m_stage(stage), m_reflection(std::move(reflection)), m_spirv(std::move(spirv))
+    {
+    }
+    ShaderStage Stage() const { return m_stage; }
+    const CShaderReflection& Reflection() const { return m_reflection; }
+    const std::vector<std::uint32_t>& Spirv() const { return m_spirv; }
+    const StreamOutputDesc& StreamOutput() const { return m_streamOutput; }
+    void SetStreamOutput(const StreamOutputDesc& desc) { m_streamOutput = desc; }
+
+protected:
+    ShaderStage m_stage;
+    CShaderReflection m_reflection;
+    std::vector<std::uint32_t> m_spirv;
+    StreamOutputDesc m_streamOutput;
+};
+
 // A display mode of an output (width, height, refresh rate as a fraction,
 // format, scan-line order and scaling words).
 struct DisplayModeDesc {
@@ -300,6 +347,15 @@ public:
                               GpuRef<CGpuView>* view) = 0;
     virtual Result CreateSampler(const SamplerDesc& desc, GpuRef<CGpuSampler>* sampler) = 0;
     virtual Result CreateQuery(QueryKind kind, GpuRef<CGpuQuery>* query) = 0;
+    // A shader object of a stage from a program's bytes (DXBC or SPIR-V).
+    // streamOutput, for the geometry stage only, makes the stage write its
+    // outputs to stream-output buffers (a vertex or domain program may then
+    // serve as the geometry stage). A program that is malformed, of another
+    // stage, or refused by the translator gives Result::InvalidArg and, when
+    // error is given, the reason.
+    virtual Result CreateShader(ShaderStage stage, std::span<const std::uint8_t> code,
+                                const StreamOutputDesc* streamOutput, GpuRef<CGpuShader>* shader,
+                                std::string* error = nullptr) = 0;
     virtual Result CreateSwapChain(const SwapChainDesc& desc, GpuRef<CGpuSwapChain>* swapChain) = 0;
 
     // FormatSupport bits of a format.

@@ -5,6 +5,7 @@
 #include "host/gpu/GpuBackends.h"
 #include "host/gpu/GpuFormats.h"
 #include "host/gpu/GpuRules.h"
+#include "host/gpu/ShaderTranslation.h"
 
 #include <algorithm>
 #include <cstring>
@@ -83,6 +84,17 @@ private:
 class CHeadlessSampler final : public CGpuSampler {
 public:
     CHeadlessSampler(const SamplerDesc& desc, std::atomic<std::uint64_t>* live) : CGpuSampler(desc), m_live(live) {}
+
+private:
+    CLiveCount m_live;
+};
+
+class CHeadlessShader final : public CGpuShader {
+public:
+    CHeadlessShader(ShaderStage stage, PreparedShader prepared, std::atomic<std::uint64_t>* live)
+        : CGpuShader(stage, std::move(prepared.reflection), std::move(prepared.spirv)), m_live(live)
+    {
+    }
 
 private:
     CLiveCount m_live;
@@ -215,6 +227,21 @@ public:
         }
         *query = GpuRef<CGpuQuery>::Adopt(new CHeadlessQuery(kind, &m_nLive));
         return Record(GpuCall::CreateQuery, Result::Ok);
+    }
+
+    // The program is reflected and translated as on Vulkan, so that both
+    // back-ends refuse the same programs.
+    Result CreateShader(ShaderStage stage, std::span<const std::uint8_t> code, const StreamOutputDesc* streamOutput,
+                        GpuRef<CGpuShader>* shader, std::string* error) override
+    {
+        *shader = nullptr;
+        PreparedShader prepared;
+        if (const Result r = PrepareShader(stage, code, streamOutput, &prepared, error); Failed(r))
+            return Record(GpuCall::CreateShader, r);
+        auto made = GpuRef<CHeadlessShader>::Adopt(new CHeadlessShader(stage, std::move(prepared), &m_nLive));
+        if (streamOutput) made->SetStreamOutput(*streamOutput);
+        *shader = std::move(made);
+        return Record(GpuCall::CreateShader, Result::Ok);
     }
 
     Result CreateSwapChain(const SwapChainDesc& desc, GpuRef<CGpuSwapChain>* swapChain) override;

@@ -10,6 +10,7 @@ namespace host::gpu {
 
 enum class GpuCall : std::uint32_t {
     CreateBuffer, CreateTexture, CreateView, CreateSampler, CreateQuery, CreateSwapChain,
+    CreateShader,
     CheckFormatSupport, CheckMultisampleQualityLevels,
     Map, Unmap, CopyResource, CopySubresourceRegion, UpdateSubresource, ResolveSubresource,
     ClearRenderTargetView, ClearDepthStencilView, ClearUnorderedAccessView, Flush,

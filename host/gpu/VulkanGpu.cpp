@@ -17,6 +17,7 @@
 #include "host/gpu/GpuBackends.h"
 #include "host/gpu/GpuFormats.h"
 #include "host/gpu/GpuRules.h"
+#include "host/gpu/ShaderTranslation.h"
 #include "host/gpu/VulkanFormats.h"
 
 #include <SDL2/SDL.h>
@@ -139,6 +140,16 @@ public:
     VkSampler m_sampler = VK_NULL_HANDLE;
 };
 
+class CVulkanShader final : public CGpuShader {
+public:
+    CVulkanShader(ShaderStage stage, PreparedShader prepared, CVulkanDevice* device);
+    ~CVulkanShader() override;
+
+    CVulkanDevice* m_pDevice;
+    GpuRef<IGpuDevice> m_device;
+    VkShaderModule m_module = VK_NULL_HANDLE;
+};
+
 class CVulkanQuery final : public CGpuQuery {
 public:
     CVulkanQuery(QueryKind kind, CVulkanDevice* device);
@@ -209,6 +220,8 @@ public:
     Result CreateView(ViewKind kind, CGpuResource* resource, const ViewDesc* desc, GpuRef<CGpuView>* view) override;
     Result CreateSampler(const SamplerDesc& desc, GpuRef<CGpuSampler>* sampler) override;
     Result CreateQuery(QueryKind kind, GpuRef<CGpuQuery>* query) override;
+    Result CreateShader(ShaderStage stage, std::span<const std::uint8_t> code, const StreamOutputDesc* streamOutput,
+                        GpuRef<CGpuShader>* shader, std::string* error) override;
     Result CreateSwapChain(const SwapChainDesc& desc, GpuRef<CGpuSwapChain>* swapChain) override;
     Result CheckFormatSupport(Format format, std::uint32_t* support) override;
     Result CheckMultisampleQualityLevels(Format format, std::uint32_t sampleCount, std::uint32_t* levels) override;
@@ -1252,6 +1265,40 @@ Result CVulkanDevice::CreateSampler(const SamplerDesc& desc, GpuRef<CGpuSampler>
     if (r != VK_SUCCESS) return Check(r);
     Created();
     *sampler = std::move(made);
+    return Result::Ok;
+}
+
+CVulkanShader::CVulkanShader(ShaderStage stage, PreparedShader prepared, CVulkanDevice* device)
+    : CGpuShader(stage, std::move(prepared.reflection), std::move(prepared.spirv)), m_pDevice(device),
+      m_device(GpuRef<IGpuDevice>::Share(device))
+{
+}
+
+CVulkanShader::~CVulkanShader()
+{
+    const auto lock = m_pDevice->Lock();
+    m_pDevice->DestroyLater(m_module, vkDestroyShaderModule);
+}
+
+Result CVulkanDevice::CreateShader(ShaderStage stage, std::span<const std::uint8_t> code,
+                                   const StreamOutputDesc* streamOutput, GpuRef<CGpuShader>* shader, std::string* error)
+{
+    *shader = nullptr;
+    // Reflection and translation need no lock: shaders are made on loader
+    // threads while the context records.
+    PreparedShader prepared;
+    if (const Result r = PrepareShader(stage, code, streamOutput, &prepared, error); Failed(r)) return r;
+    const auto lock = Lock();
+    if (m_bLost) return Result::DeviceRemoved;
+    auto made = GpuRef<CVulkanShader>::Adopt(new CVulkanShader(stage, std::move(prepared), this));
+    if (streamOutput) made->SetStreamOutput(*streamOutput);
+    VkShaderModuleCreateInfo info{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
+    info.codeSize = made->Spirv().size() * 4;
+    info.pCode = made->Spirv().data();
+    const VkResult r = vkCreateShaderModule(m_device, &info, nullptr, &made->m_module);
+    if (r != VK_SUCCESS) return Check(r);
+    Created();
+    *shader = std::move(made);
     return Result::Ok;
 }
 
