@@ -58,12 +58,21 @@ public:
         return left;
     }
     std::uint32_t RefCount() const { return m_nRefs.load(std::memory_order_relaxed); }
+    // A number no other object of the process has had: pipeline caches key
+    // on it, where an address could come back for a new object.
+    std::uint64_t UniqueId() const { return m_nId; }
 
 protected:
     virtual ~CGpuObject() = default;
 
 private:
+    static std::uint64_t NextId()
+    {
+        static std::atomic<std::uint64_t> next{1};
+        return next.fetch_add(1, std::memory_order_relaxed);
+    }
     std::atomic<std::uint32_t> m_nRefs{1};
+    const std::uint64_t m_nId = NextId();
 };
 
 // One reference on a GPU object.
@@ -225,6 +234,42 @@ protected:
     StreamOutputDesc m_streamOutput;
 };
 
+// An input layout: the vertex elements of a vertex program's inputs, checked
+// against that program's input signature when made.
+class CGpuInputLayout : public CGpuObject {
+public:
+    struct Element {
+        std::string semanticName;
+        std::uint32_t semanticIndex = 0;
+        Format format = Format::Unknown;
+        std::uint32_t inputSlot = 0;
+        std::uint32_t byteOffset = 0;   // resolved from kAppendAlignedElement
+        bool perInstance = false;
+        std::uint32_t instanceStepRate = 0;
+        std::uint32_t location = 0;     // the input register of the program it feeds
+    };
+    explicit CGpuInputLayout(std::vector<Element> elements) : m_elements(std::move(elements)) {}
+    const std::vector<Element>& Elements() const { return m_elements; }
+
+protected:
+    std::vector<Element> m_elements;
+};
+
+// Blend, depth-stencil and rasterizer state objects: an immutable
+// description each.
+template <class Desc>
+class CGpuStateObject : public CGpuObject {
+public:
+    explicit CGpuStateObject(const Desc& desc) : m_desc(desc) {}
+    const Desc& Description() const { return m_desc; }
+
+protected:
+    Desc m_desc;
+};
+using CGpuBlendState = CGpuStateObject<BlendDesc>;
+using CGpuDepthStencilState = CGpuStateObject<DepthStencilDesc>;
+using CGpuRasterizerState = CGpuStateObject<RasterizerDesc>;
+
 // A display mode of an output (width, height, refresh rate as a fraction,
 // format, scan-line order and scaling words).
 struct DisplayModeDesc {
@@ -317,6 +362,44 @@ public:
     virtual Result ClearUnorderedAccessViewFloat(CGpuView* view, const float values[4]) = 0;
     // Hands the recorded work to the GPU.
     virtual Result Flush() = 0;
+
+    // Pipeline state (GpuPipeline.h keeps it for both back-ends). Setters
+    // refuse slots outside their stage's ranges with Result::InvalidArg and
+    // change nothing then; a null object unbinds.
+    virtual Result SetShader(ShaderStage stage, CGpuShader* shader) = 0;
+    virtual Result SetConstantBuffers(ShaderStage stage, std::uint32_t first, std::uint32_t count,
+                                      CGpuBuffer* const* buffers) = 0;
+    virtual Result SetShaderResources(ShaderStage stage, std::uint32_t first, std::uint32_t count,
+                                      CGpuView* const* views) = 0;
+    virtual Result SetSamplers(ShaderStage stage, std::uint32_t first, std::uint32_t count,
+                               CGpuSampler* const* samplers) = 0;
+    virtual Result SetInputLayout(CGpuInputLayout* layout) = 0;
+    virtual Result SetVertexBuffers(std::uint32_t first, std::uint32_t count, CGpuBuffer* const* buffers,
+                                    const std::uint32_t* strides, const std::uint32_t* offsets) = 0;
+    // format: R16_Uint or R32_Uint.
+    virtual Result SetIndexBuffer(CGpuBuffer* buffer, Format format, std::uint32_t offset) = 0;
+    virtual Result SetPrimitiveTopology(PrimitiveTopology topology) = 0;
+    virtual Result SetRenderTargets(std::uint32_t count, CGpuView* const* targets, CGpuView* depthStencil) = 0;
+    // A null state is the default description's.
+    virtual Result SetBlendState(CGpuBlendState* state, const float blendFactor[4], std::uint32_t sampleMask) = 0;
+    virtual Result SetDepthStencilState(CGpuDepthStencilState* state, std::uint32_t stencilRef) = 0;
+    virtual Result SetRasterizerState(CGpuRasterizerState* state) = 0;
+    virtual Result SetViewports(std::uint32_t count, const Viewport* viewports) = 0;
+    virtual Result SetScissorRects(std::uint32_t count, const ScissorRect* rects) = 0;
+    // Unbinds everything and restores every default.
+    virtual void ClearState() = 0;
+
+    // Draws with the bound state. A draw that cannot run (no vertex
+    // program, no target, a program input no stage before it writes, an
+    // input layout that does not fit the vertex program) is skipped with
+    // Result::InvalidArg.
+    virtual Result Draw(std::uint32_t vertexCount, std::uint32_t firstVertex) = 0;
+    virtual Result DrawIndexed(std::uint32_t indexCount, std::uint32_t firstIndex, std::int32_t baseVertex) = 0;
+    virtual Result DrawInstanced(std::uint32_t vertexCountPerInstance, std::uint32_t instanceCount,
+                                 std::uint32_t firstVertex, std::uint32_t firstInstance) = 0;
+    virtual Result DrawIndexedInstanced(std::uint32_t indexCountPerInstance, std::uint32_t instanceCount,
+                                        std::uint32_t firstIndex, std::int32_t baseVertex,
+                                        std::uint32_t firstInstance) = 0;
 };
 
 enum class GpuBackend : std::uint32_t { Vulkan, Headless };
@@ -353,6 +436,17 @@ public:
     // serve as the geometry stage). A program that is malformed, of another
     // stage, or refused by the translator gives Result::InvalidArg and, when
     // error is given, the reason.
+    // An input layout for a vertex program: every input of the program that
+    // the system does not generate must have an element of the same
+    // semantic; elements the program does not read are kept but unused.
+    virtual Result CreateInputLayout(const InputElementDesc* elements, std::uint32_t count, CGpuShader* vertexShader,
+                                     GpuRef<CGpuInputLayout>* layout) = 0;
+    virtual Result CreateBlendState(const BlendDesc& desc, GpuRef<CGpuBlendState>* state) = 0;
+    virtual Result CreateDepthStencilState(const DepthStencilDesc& desc, GpuRef<CGpuDepthStencilState>* state) = 0;
+    virtual Result CreateRasterizerState(const RasterizerDesc& desc, GpuRef<CGpuRasterizerState>* state) = 0;
+    // Pipelines made so far (Vulkan; 0 headless): a draw with state seen
+    // before makes none.
+    virtual std::uint64_t PipelineCreationCount() const = 0;
     virtual Result CreateShader(ShaderStage stage, std::span<const std::uint8_t> code,
                                 const StreamOutputDesc* streamOutput, GpuRef<CGpuShader>* shader,
                                 std::string* error = nullptr) = 0;

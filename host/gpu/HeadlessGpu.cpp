@@ -4,6 +4,7 @@
 
 #include "host/gpu/GpuBackends.h"
 #include "host/gpu/GpuFormats.h"
+#include "host/gpu/GpuPipeline.h"
 #include "host/gpu/GpuRules.h"
 #include "host/gpu/ShaderTranslation.h"
 
@@ -127,7 +128,20 @@ void ForEachViewSubresource(CGpuTexture* texture, const ViewDesc& view, Fn fn)
 
 class CHeadlessSwapChain;
 
-class CHeadlessContext final : public IGpuContext {
+// A plain object of the headless device, counted among its live objects.
+template <class Base>
+class CHeadlessObject final : public Base {
+public:
+    template <class... Args>
+    CHeadlessObject(std::atomic<std::uint64_t>* live, Args&&... args) : Base(std::forward<Args>(args)...), m_live(live)
+    {
+    }
+
+private:
+    CLiveCount m_live;
+};
+
+class CHeadlessContext final : public CGpuContextBase {
 public:
     explicit CHeadlessContext(CHeadlessDevice* device) : m_pDevice(device) {}
     Result Map(CGpuResource* resource, std::uint32_t subresource, MapType type, std::uint32_t flags,
@@ -147,6 +161,25 @@ public:
     Result ClearUnorderedAccessViewFloat(CGpuView* view, const float values[4]) override;
     Result Flush() override;
 
+    // Draws are checked and recorded; nothing is rasterized.
+    Result Draw(std::uint32_t vertexCount, std::uint32_t) override
+    {
+        return RecordDraw(GpuCall::Draw, false, vertexCount);
+    }
+    Result DrawIndexed(std::uint32_t indexCount, std::uint32_t, std::int32_t) override
+    {
+        return RecordDraw(GpuCall::DrawIndexed, true, indexCount);
+    }
+    Result DrawInstanced(std::uint32_t vertexCount, std::uint32_t instanceCount, std::uint32_t, std::uint32_t) override
+    {
+        return RecordDraw(GpuCall::DrawInstanced, false, vertexCount * instanceCount);
+    }
+    Result DrawIndexedInstanced(std::uint32_t indexCount, std::uint32_t instanceCount, std::uint32_t, std::int32_t,
+                                std::uint32_t) override
+    {
+        return RecordDraw(GpuCall::DrawIndexedInstanced, true, indexCount * instanceCount);
+    }
+
     // Copies one box of texels between two texture subresources (all samples).
     static void CopyTextureBox(CGpuTexture* destination, std::uint32_t destinationSubresource, std::uint32_t x,
                                std::uint32_t y, std::uint32_t z, CGpuTexture* source, std::uint32_t sourceSubresource,
@@ -154,6 +187,10 @@ public:
 
 private:
     Result Record(GpuCall call, Result result);
+    Result RecordDraw(GpuCall call, bool indexed, std::uint32_t)
+    {
+        return Record(call, CheckDraw(indexed, nullptr));
+    }
     Result ClearUnordered(CGpuView* view, const std::uint32_t* rawValues, const float* floatValues);
 
     CHeadlessDevice* m_pDevice;
@@ -228,6 +265,39 @@ public:
         *query = GpuRef<CGpuQuery>::Adopt(new CHeadlessQuery(kind, &m_nLive));
         return Record(GpuCall::CreateQuery, Result::Ok);
     }
+
+    Result CreateInputLayout(const InputElementDesc* elements, std::uint32_t count, CGpuShader* vertexShader,
+                             GpuRef<CGpuInputLayout>* layout) override
+    {
+        *layout = nullptr;
+        std::vector<CGpuInputLayout::Element> built;
+        if (const Result r = BuildInputLayout(elements, count, vertexShader, &built); Failed(r))
+            return Record(GpuCall::CreateInputLayout, r);
+        *layout = GpuRef<CGpuInputLayout>::Adopt(new CHeadlessObject<CGpuInputLayout>(&m_nLive, std::move(built)));
+        return Record(GpuCall::CreateInputLayout, Result::Ok);
+    }
+
+    template <class State, class Desc>
+    Result CreateState(GpuCall call, const Desc& desc, Result (*check)(const Desc&), GpuRef<State>* state)
+    {
+        *state = nullptr;
+        if (const Result r = check(desc); Failed(r)) return Record(call, r);
+        *state = GpuRef<State>::Adopt(new CHeadlessObject<State>(&m_nLive, desc));
+        return Record(call, Result::Ok);
+    }
+    Result CreateBlendState(const BlendDesc& desc, GpuRef<CGpuBlendState>* state) override
+    {
+        return CreateState(GpuCall::CreateBlendState, desc, &CheckBlendDesc, state);
+    }
+    Result CreateDepthStencilState(const DepthStencilDesc& desc, GpuRef<CGpuDepthStencilState>* state) override
+    {
+        return CreateState(GpuCall::CreateDepthStencilState, desc, &CheckDepthStencilDesc, state);
+    }
+    Result CreateRasterizerState(const RasterizerDesc& desc, GpuRef<CGpuRasterizerState>* state) override
+    {
+        return CreateState(GpuCall::CreateRasterizerState, desc, &CheckRasterizerDesc, state);
+    }
+    std::uint64_t PipelineCreationCount() const override { return 0; }
 
     // The program is reflected and translated as on Vulkan, so that both
     // back-ends refuse the same programs.

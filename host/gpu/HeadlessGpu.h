@@ -10,7 +10,8 @@ namespace host::gpu {
 
 enum class GpuCall : std::uint32_t {
     CreateBuffer, CreateTexture, CreateView, CreateSampler, CreateQuery, CreateSwapChain,
-    CreateShader,
+    CreateShader, CreateInputLayout, CreateBlendState, CreateDepthStencilState, CreateRasterizerState,
+    Draw, DrawIndexed, DrawInstanced, DrawIndexedInstanced,
     CheckFormatSupport, CheckMultisampleQualityLevels,
     Map, Unmap, CopyResource, CopySubresourceRegion, UpdateSubresource, ResolveSubresource,
     ClearRenderTargetView, ClearDepthStencilView, ClearUnorderedAccessView, Flush,

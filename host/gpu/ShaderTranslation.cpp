@@ -28,38 +28,58 @@ const char* StageName(ShaderStage stage)
 // translator only uses the entries of the registers a program declares; t
 // and u registers have an image and a buffer form at the same binding (a
 // program declares one of them).
-const std::vector<vkd3d_shader_resource_binding>& RegisterBindings()
+std::vector<vkd3d_shader_resource_binding> MakeRegisterBindings(std::uint32_t stage)
 {
-    static const std::vector<vkd3d_shader_resource_binding> bindings = [] {
-        std::vector<vkd3d_shader_resource_binding> all;
-        const auto add = [&](vkd3d_shader_descriptor_type type, std::uint32_t reg, std::uint32_t flags,
-                             std::uint32_t binding) {
-            vkd3d_shader_resource_binding b{};
-            b.type = type;
-            b.register_space = 0;
-            b.register_index = reg;
-            b.shader_visibility = VKD3D_SHADER_VISIBILITY_ALL;
-            b.flags = flags;
-            b.binding.set = 0;
-            b.binding.binding = binding;
-            b.binding.count = 1;
-            all.push_back(b);
-        };
-        for (std::uint32_t i = 0; i < kConstantBufferSlots; ++i)
-            add(VKD3D_SHADER_DESCRIPTOR_TYPE_CBV, i, VKD3D_SHADER_BINDING_FLAG_BUFFER, kConstantBufferBindingBase + i);
-        for (std::uint32_t i = 0; i < kShaderResourceSlots; ++i) {
-            add(VKD3D_SHADER_DESCRIPTOR_TYPE_SRV, i, VKD3D_SHADER_BINDING_FLAG_IMAGE, kShaderResourceBindingBase + i);
-            add(VKD3D_SHADER_DESCRIPTOR_TYPE_SRV, i, VKD3D_SHADER_BINDING_FLAG_BUFFER, kShaderResourceBindingBase + i);
-        }
-        for (std::uint32_t i = 0; i < kSamplerSlots; ++i)
-            add(VKD3D_SHADER_DESCRIPTOR_TYPE_SAMPLER, i, VKD3D_SHADER_BINDING_FLAG_IMAGE, kSamplerBindingBase + i);
-        for (std::uint32_t i = 0; i < kUnorderedAccessSlots; ++i) {
-            add(VKD3D_SHADER_DESCRIPTOR_TYPE_UAV, i, VKD3D_SHADER_BINDING_FLAG_IMAGE, kUnorderedAccessBindingBase + i);
-            add(VKD3D_SHADER_DESCRIPTOR_TYPE_UAV, i, VKD3D_SHADER_BINDING_FLAG_BUFFER, kUnorderedAccessBindingBase + i);
-        }
-        return all;
-    }();
-    return bindings;
+    const std::uint32_t offset = StageBindingOffset(stage);
+    std::vector<vkd3d_shader_resource_binding> all;
+    const auto add = [&](vkd3d_shader_descriptor_type type, std::uint32_t reg, std::uint32_t flags,
+                         std::uint32_t binding) {
+        vkd3d_shader_resource_binding b{};
+        b.type = type;
+        b.register_space = 0;
+        b.register_index = reg;
+        b.shader_visibility = VKD3D_SHADER_VISIBILITY_ALL;
+        b.flags = flags;
+        b.binding.set = 0;
+        b.binding.binding = offset + binding;
+        b.binding.count = 1;
+        all.push_back(b);
+    };
+    for (std::uint32_t i = 0; i < kConstantBufferSlots; ++i)
+        add(VKD3D_SHADER_DESCRIPTOR_TYPE_CBV, i, VKD3D_SHADER_BINDING_FLAG_BUFFER, kConstantBufferBindingBase + i);
+    for (std::uint32_t i = 0; i < kShaderResourceSlots; ++i) {
+        add(VKD3D_SHADER_DESCRIPTOR_TYPE_SRV, i, VKD3D_SHADER_BINDING_FLAG_IMAGE, kShaderResourceBindingBase + i);
+        add(VKD3D_SHADER_DESCRIPTOR_TYPE_SRV, i, VKD3D_SHADER_BINDING_FLAG_BUFFER, kShaderResourceBindingBase + i);
+    }
+    for (std::uint32_t i = 0; i < kSamplerSlots; ++i)
+        add(VKD3D_SHADER_DESCRIPTOR_TYPE_SAMPLER, i, VKD3D_SHADER_BINDING_FLAG_IMAGE, kSamplerBindingBase + i);
+    for (std::uint32_t i = 0; i < kUnorderedAccessSlots; ++i) {
+        add(VKD3D_SHADER_DESCRIPTOR_TYPE_UAV, i, VKD3D_SHADER_BINDING_FLAG_IMAGE, kUnorderedAccessBindingBase + i);
+        add(VKD3D_SHADER_DESCRIPTOR_TYPE_UAV, i, VKD3D_SHADER_BINDING_FLAG_BUFFER, kUnorderedAccessBindingBase + i);
+    }
+    return all;
+}
+
+const std::vector<vkd3d_shader_resource_binding>& RegisterBindings(ShaderStage stage)
+{
+    static const std::vector<vkd3d_shader_resource_binding> tables[6] = {
+        MakeRegisterBindings(0), MakeRegisterBindings(1), MakeRegisterBindings(2),
+        MakeRegisterBindings(3), MakeRegisterBindings(4), MakeRegisterBindings(5)};
+    return tables[static_cast<std::uint32_t>(stage)];
+}
+
+// Moves a glslang program's bindings into its stage's block.
+void MoveSpirvBindings(std::vector<std::uint32_t>* words, ShaderStage stage)
+{
+    constexpr std::uint32_t kOpDecorate = 71, kDecorationBinding = 33;
+    const std::uint32_t offset = StageBindingOffset(static_cast<std::uint32_t>(stage));
+    std::vector<std::uint32_t>& w = *words;
+    for (std::size_t at = 5; at < w.size();) {
+        const std::uint32_t count = w[at] >> 16;
+        if (count == 0 || count > w.size() - at) break;  // the reader has refused such modules already
+        if ((w[at] & 0xFFFF) == kOpDecorate && count >= 4 && w[at + 2] == kDecorationBinding) w[at + 3] += offset;
+        at += count;
+    }
 }
 
 Result CheckStreamOutput(const CShaderReflection& reflection, const StreamOutputDesc& desc, std::string* error)
@@ -85,10 +105,10 @@ Result CheckStreamOutput(const CShaderReflection& reflection, const StreamOutput
     return Result::Ok;
 }
 
-Result TranslateDxbc(std::span<const std::uint8_t> code, const StreamOutputDesc* streamOutput,
+Result TranslateDxbc(std::span<const std::uint8_t> code, ShaderStage stage, const StreamOutputDesc* streamOutput,
                      std::vector<std::uint32_t>* spirv, std::string* error)
 {
-    const std::vector<vkd3d_shader_resource_binding>& bindings = RegisterBindings();
+    const std::vector<vkd3d_shader_resource_binding>& bindings = RegisterBindings(stage);
 
     std::vector<vkd3d_shader_transform_feedback_element> elements;
     vkd3d_shader_transform_feedback_info feedback{};
@@ -163,9 +183,10 @@ Result PrepareShader(ShaderStage stage, std::span<const std::uint8_t> code, cons
         if (streamOutput) return Refuse(error, "stream output needs a DXBC program");
         out->spirv.resize(code.size() / 4);
         std::memcpy(out->spirv.data(), code.data(), out->spirv.size() * 4);
+        MoveSpirvBindings(&out->spirv, stage);
         return Result::Ok;
     }
-    return TranslateDxbc(code, streamOutput, &out->spirv, error);
+    return TranslateDxbc(code, stage, streamOutput, &out->spirv, error);
 }
 
 }  // namespace host::gpu

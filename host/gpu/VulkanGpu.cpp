@@ -15,7 +15,9 @@
 #include "host/gpu/VulkanGpu.h"
 
 #include "host/gpu/GpuBackends.h"
+#include "host/gpu/GpuBindings.h"
 #include "host/gpu/GpuFormats.h"
+#include "host/gpu/GpuPipeline.h"
 #include "host/gpu/GpuRules.h"
 #include "host/gpu/ShaderTranslation.h"
 #include "host/gpu/VulkanFormats.h"
@@ -32,6 +34,7 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include <functional>
 #include <mutex>
+#include <unordered_map>
 
 namespace host::gpu {
 namespace {
@@ -159,9 +162,46 @@ public:
     GpuRef<IGpuDevice> m_device;
 };
 
-class CVulkanContext final : public IGpuContext {
+// One pushed descriptor of a pipeline: which binding, and where the object
+// it takes is bound on the context.
+struct PipelineDescriptor {
+    std::uint32_t binding = 0;
+    VkDescriptorType type = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+    std::uint32_t stage = 0;
+    std::uint32_t reg = 0;
+};
+
+// A graphics pipeline with its layout, made for one combination of the
+// bound state (see CVulkanDevice::FindPipeline).
+struct VulkanPipeline {
+    VkPipeline pipeline = VK_NULL_HANDLE;
+    VkPipelineLayout layout = VK_NULL_HANDLE;
+    VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
+    std::vector<PipelineDescriptor> descriptors;
+    std::vector<std::uint32_t> vertexSlots;   // the vertex buffer slots the input layout reads
+};
+
+class CVulkanContext final : public CGpuContextBase {
 public:
     explicit CVulkanContext(CVulkanDevice* device) : m_pDevice(device) {}
+    Result Draw(std::uint32_t vertexCount, std::uint32_t firstVertex) override
+    {
+        return RunDraw(false, vertexCount, 1, firstVertex, 0, 0);
+    }
+    Result DrawIndexed(std::uint32_t indexCount, std::uint32_t firstIndex, std::int32_t baseVertex) override
+    {
+        return RunDraw(true, indexCount, 1, firstIndex, baseVertex, 0);
+    }
+    Result DrawInstanced(std::uint32_t vertexCount, std::uint32_t instanceCount, std::uint32_t firstVertex,
+                         std::uint32_t firstInstance) override
+    {
+        return RunDraw(false, vertexCount, instanceCount, firstVertex, 0, firstInstance);
+    }
+    Result DrawIndexedInstanced(std::uint32_t indexCount, std::uint32_t instanceCount, std::uint32_t firstIndex,
+                                std::int32_t baseVertex, std::uint32_t firstInstance) override
+    {
+        return RunDraw(true, indexCount, instanceCount, firstIndex, baseVertex, firstInstance);
+    }
     Result Map(CGpuResource* resource, std::uint32_t subresource, MapType type, std::uint32_t flags,
                MappedSubresource* mapped) override;
     Result Unmap(CGpuResource* resource, std::uint32_t subresource) override;
@@ -192,6 +232,12 @@ public:
 
 private:
     Result ClearUnordered(CGpuView* view, const std::uint32_t* rawValues, const float* floatValues);
+    Result RunDraw(bool indexed, std::uint32_t count, std::uint32_t instances, std::uint32_t first,
+                   std::int32_t baseVertex, std::uint32_t firstInstance);
+    // The pipeline of the bound state, looked up again only when the state
+    // that chooses it has changed since the last draw.
+    VulkanPipeline* m_pPipeline = nullptr;
+    std::uint64_t m_nPipelineVersion = ~0ull;
 
     CVulkanDevice* m_pDevice;
 };
@@ -220,6 +266,21 @@ public:
     Result CreateView(ViewKind kind, CGpuResource* resource, const ViewDesc* desc, GpuRef<CGpuView>* view) override;
     Result CreateSampler(const SamplerDesc& desc, GpuRef<CGpuSampler>* sampler) override;
     Result CreateQuery(QueryKind kind, GpuRef<CGpuQuery>* query) override;
+    Result CreateInputLayout(const InputElementDesc* elements, std::uint32_t count, CGpuShader* vertexShader,
+                             GpuRef<CGpuInputLayout>* layout) override;
+    Result CreateBlendState(const BlendDesc& desc, GpuRef<CGpuBlendState>* state) override;
+    Result CreateDepthStencilState(const DepthStencilDesc& desc, GpuRef<CGpuDepthStencilState>* state) override;
+    Result CreateRasterizerState(const RasterizerDesc& desc, GpuRef<CGpuRasterizerState>* state) override;
+    std::uint64_t PipelineCreationCount() const override { return m_nPipelinesCreated; }
+    // The pipeline for the bound state: from the cache, or made and cached.
+    // The cache is emptied when it reaches kMaxPipelines.
+    Result FindPipeline(const PipelineBindings& bindings, VulkanPipeline** pipeline);
+    void PushDescriptors(VkCommandBuffer cmd, VkPipelineLayout layout, std::uint32_t count,
+                         const VkWriteDescriptorSet* writes)
+    {
+        m_pushDescriptorSet(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 0, count, writes);
+    }
+    VkBuffer ZeroBuffer();
     Result CreateShader(ShaderStage stage, std::span<const std::uint8_t> code, const StreamOutputDesc* streamOutput,
                         GpuRef<CGpuShader>* shader, std::string* error) override;
     Result CreateSwapChain(const SwapChainDesc& desc, GpuRef<CGpuSwapChain>* swapChain) override;
@@ -349,6 +410,17 @@ private:
     VkPhysicalDeviceLimits m_limits = {};
     std::string m_adapterName;
     bool m_bSwapchain = false;
+    bool m_bPushDescriptors = false;
+    bool m_bDepthClipEnable = false;
+    PFN_vkCmdPushDescriptorSetKHR m_pushDescriptorSet = nullptr;
+    VkPipelineCache m_pipelineCache = VK_NULL_HANDLE;
+    static constexpr std::size_t kMaxPipelines = 1024;
+    std::unordered_map<std::string, std::unique_ptr<VulkanPipeline>> m_pipelines;
+    std::uint64_t m_nPipelinesCreated = 0;
+    // Read for constant buffers a program declares and the context leaves
+    // unbound (they read zeros, as they did on the old API).
+    VulkanBufferMemory m_zeroBuffer;
+    void DestroyPipelines();
     bool m_bLost = false;
 
     Batch m_open;
@@ -461,6 +533,15 @@ Result CVulkanDevice::Initialise(const GpuDeviceSettings& settings)
             deviceExtensions.push_back(VK_KHR_SWAPCHAIN_EXTENSION_NAME);
             m_bSwapchain = true;
         }
+        // Draws bind their descriptors by pushing them: no pool to fill.
+        if (std::strcmp(e.extensionName, VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME) == 0) {
+            deviceExtensions.push_back(VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME);
+            m_bPushDescriptors = true;
+        }
+        if (std::strcmp(e.extensionName, VK_EXT_DEPTH_CLIP_ENABLE_EXTENSION_NAME) == 0) {
+            deviceExtensions.push_back(VK_EXT_DEPTH_CLIP_ENABLE_EXTENSION_NAME);
+            m_bDepthClipEnable = true;
+        }
     }
 
     // The features the old API's level 11_0 promises that Vulkan leaves optional.
@@ -474,8 +555,24 @@ Result CVulkanDevice::Initialise(const GpuDeviceSettings& settings)
     features.tessellationShader = supported.tessellationShader;
     features.independentBlend = supported.independentBlend;
     features.fragmentStoresAndAtomics = supported.fragmentStoresAndAtomics;
+    features.vertexPipelineStoresAndAtomics = supported.vertexPipelineStoresAndAtomics;
+    features.depthClamp = supported.depthClamp;
+    features.depthBiasClamp = supported.depthBiasClamp;
+    features.fillModeNonSolid = supported.fillModeNonSolid;
+    features.dualSrcBlend = supported.dualSrcBlend;
+    features.shaderClipDistance = supported.shaderClipDistance;
+    features.shaderCullDistance = supported.shaderCullDistance;
+    features.multiDrawIndirect = supported.multiDrawIndirect;
+    features.drawIndirectFirstInstance = supported.drawIndirectFirstInstance;
+    features.occlusionQueryPrecise = supported.occlusionQueryPrecise;
+    features.pipelineStatisticsQuery = supported.pipelineStatisticsQuery;
+    features.shaderStorageImageWriteWithoutFormat = supported.shaderStorageImageWriteWithoutFormat;
+    features.shaderStorageImageExtendedFormats = supported.shaderStorageImageExtendedFormats;
     VkPhysicalDeviceVulkan13Features features13{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES};
     features13.dynamicRendering = VK_TRUE;
+    VkPhysicalDeviceDepthClipEnableFeaturesEXT depthClip{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DEPTH_CLIP_ENABLE_FEATURES_EXT};
+    depthClip.depthClipEnable = VK_TRUE;
+    if (m_bDepthClipEnable) features13.pNext = &depthClip;
     const float priority = 1.0f;
     VkDeviceQueueCreateInfo queueInfo{VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO};
     queueInfo.queueFamilyIndex = m_nQueueFamily;
@@ -490,6 +587,12 @@ Result CVulkanDevice::Initialise(const GpuDeviceSettings& settings)
     deviceInfo.pEnabledFeatures = &features;
     if (vkCreateDevice(m_physical, &deviceInfo, nullptr, &m_device) != VK_SUCCESS) return Result::Fail;
     vkGetDeviceQueue(m_device, m_nQueueFamily, 0, &m_queue);
+    if (m_bPushDescriptors)
+        m_pushDescriptorSet = reinterpret_cast<PFN_vkCmdPushDescriptorSetKHR>(
+            vkGetDeviceProcAddr(m_device, "vkCmdPushDescriptorSetKHR"));
+    if (!m_pushDescriptorSet) return Result::Fail;
+    VkPipelineCacheCreateInfo cacheInfo{VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO};
+    if (vkCreatePipelineCache(m_device, &cacheInfo, nullptr, &m_pipelineCache) != VK_SUCCESS) return Result::Fail;
     return Result::Ok;
 }
 
@@ -511,6 +614,11 @@ CVulkanDevice::~CVulkanDevice()
         destroy(m_open);
         for (Batch& b : m_inFlight) destroy(b);
         for (Batch& b : m_freeBatches) destroy(b);
+        DestroyPipelines();
+        for (auto& d : m_deferred) d.fn();
+        m_deferred.clear();
+        if (m_pipelineCache) vkDestroyPipelineCache(m_device, m_pipelineCache, nullptr);
+        FreeBufferNow(&m_zeroBuffer);
         vkDestroyDevice(m_device, nullptr);
     }
     if (m_messenger) {
@@ -1909,6 +2017,580 @@ Result CVulkanContext::Flush()
 {
     const auto lock = m_pDevice->Lock();
     return m_pDevice->Submit();
+}
+
+// ---------------------------------------------------------------------------
+// Pipeline state and draws
+
+template <class Base>
+class CVulkanPlainObject final : public Base {
+public:
+    template <class... Args>
+    CVulkanPlainObject(CVulkanDevice* device, Args&&... args)
+        : Base(std::forward<Args>(args)...), m_device(GpuRef<IGpuDevice>::Share(device))
+    {
+    }
+
+private:
+    GpuRef<IGpuDevice> m_device;
+};
+
+Result CVulkanDevice::CreateInputLayout(const InputElementDesc* elements, std::uint32_t count,
+                                        CGpuShader* vertexShader, GpuRef<CGpuInputLayout>* layout)
+{
+    *layout = nullptr;
+    if (m_bLost) return Result::DeviceRemoved;
+    std::vector<CGpuInputLayout::Element> built;
+    if (const Result r = BuildInputLayout(elements, count, vertexShader, &built); Failed(r)) return r;
+    *layout = GpuRef<CGpuInputLayout>::Adopt(new CVulkanPlainObject<CGpuInputLayout>(this, std::move(built)));
+    return Result::Ok;
+}
+
+Result CVulkanDevice::CreateBlendState(const BlendDesc& desc, GpuRef<CGpuBlendState>* state)
+{
+    *state = nullptr;
+    if (m_bLost) return Result::DeviceRemoved;
+    if (const Result r = CheckBlendDesc(desc); Failed(r)) return r;
+    *state = GpuRef<CGpuBlendState>::Adopt(new CVulkanPlainObject<CGpuBlendState>(this, desc));
+    return Result::Ok;
+}
+
+Result CVulkanDevice::CreateDepthStencilState(const DepthStencilDesc& desc, GpuRef<CGpuDepthStencilState>* state)
+{
+    *state = nullptr;
+    if (m_bLost) return Result::DeviceRemoved;
+    if (const Result r = CheckDepthStencilDesc(desc); Failed(r)) return r;
+    *state = GpuRef<CGpuDepthStencilState>::Adopt(new CVulkanPlainObject<CGpuDepthStencilState>(this, desc));
+    return Result::Ok;
+}
+
+Result CVulkanDevice::CreateRasterizerState(const RasterizerDesc& desc, GpuRef<CGpuRasterizerState>* state)
+{
+    *state = nullptr;
+    if (m_bLost) return Result::DeviceRemoved;
+    if (const Result r = CheckRasterizerDesc(desc); Failed(r)) return r;
+    *state = GpuRef<CGpuRasterizerState>::Adopt(new CVulkanPlainObject<CGpuRasterizerState>(this, desc));
+    return Result::Ok;
+}
+
+void CVulkanDevice::DestroyPipelines()
+{
+    for (auto& [key, p] : m_pipelines) {
+        const VulkanPipeline entry = *p;
+        AfterOpenBatch([this, entry] {
+            vkDestroyPipeline(m_device, entry.pipeline, nullptr);
+            vkDestroyPipelineLayout(m_device, entry.layout, nullptr);
+            vkDestroyDescriptorSetLayout(m_device, entry.setLayout, nullptr);
+        });
+    }
+    m_pipelines.clear();
+}
+
+VkBuffer CVulkanDevice::ZeroBuffer()
+{
+    if (!m_zeroBuffer.buffer) {
+        constexpr VkDeviceSize kSize = 65536;
+        if (Failed(AllocateBuffer(kSize, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, true, &m_zeroBuffer))) return VK_NULL_HANDLE;
+        std::memset(m_zeroBuffer.mapped, 0, kSize);
+        // The device's own buffer is not among the objects callers made.
+        Destroyed();
+        Destroyed();
+    }
+    return m_zeroBuffer.buffer;
+}
+
+namespace {
+
+VkBlendFactor BlendFactorOf(BlendFactor f)
+{
+    switch (f) {
+    case BlendFactor::Zero: return VK_BLEND_FACTOR_ZERO;
+    case BlendFactor::One: return VK_BLEND_FACTOR_ONE;
+    case BlendFactor::SrcColor: return VK_BLEND_FACTOR_SRC_COLOR;
+    case BlendFactor::InvSrcColor: return VK_BLEND_FACTOR_ONE_MINUS_SRC_COLOR;
+    case BlendFactor::SrcAlpha: return VK_BLEND_FACTOR_SRC_ALPHA;
+    case BlendFactor::InvSrcAlpha: return VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+    case BlendFactor::DestAlpha: return VK_BLEND_FACTOR_DST_ALPHA;
+    case BlendFactor::InvDestAlpha: return VK_BLEND_FACTOR_ONE_MINUS_DST_ALPHA;
+    case BlendFactor::DestColor: return VK_BLEND_FACTOR_DST_COLOR;
+    case BlendFactor::InvDestColor: return VK_BLEND_FACTOR_ONE_MINUS_DST_COLOR;
+    case BlendFactor::SrcAlphaSat: return VK_BLEND_FACTOR_SRC_ALPHA_SATURATE;
+    case BlendFactor::Factor: return VK_BLEND_FACTOR_CONSTANT_COLOR;
+    case BlendFactor::InvFactor: return VK_BLEND_FACTOR_ONE_MINUS_CONSTANT_COLOR;
+    case BlendFactor::Src1Color: return VK_BLEND_FACTOR_SRC1_COLOR;
+    case BlendFactor::InvSrc1Color: return VK_BLEND_FACTOR_ONE_MINUS_SRC1_COLOR;
+    case BlendFactor::Src1Alpha: return VK_BLEND_FACTOR_SRC1_ALPHA;
+    case BlendFactor::InvSrc1Alpha: return VK_BLEND_FACTOR_ONE_MINUS_SRC1_ALPHA;
+    }
+    return VK_BLEND_FACTOR_ONE;
+}
+
+VkBlendOp BlendOpOf(BlendOp op)
+{
+    static constexpr VkBlendOp kOps[] = {VK_BLEND_OP_ADD, VK_BLEND_OP_SUBTRACT, VK_BLEND_OP_REVERSE_SUBTRACT,
+                                         VK_BLEND_OP_MIN, VK_BLEND_OP_MAX};
+    return kOps[static_cast<std::uint32_t>(op) - 1];
+}
+
+VkStencilOpState StencilOf(const StencilFaceDesc& face, const DepthStencilDesc& desc)
+{
+    static constexpr VkStencilOp kOps[] = {VK_STENCIL_OP_KEEP, VK_STENCIL_OP_ZERO, VK_STENCIL_OP_REPLACE,
+                                           VK_STENCIL_OP_INCREMENT_AND_CLAMP, VK_STENCIL_OP_DECREMENT_AND_CLAMP,
+                                           VK_STENCIL_OP_INVERT, VK_STENCIL_OP_INCREMENT_AND_WRAP,
+                                           VK_STENCIL_OP_DECREMENT_AND_WRAP};
+    VkStencilOpState s{};
+    s.failOp = kOps[static_cast<std::uint32_t>(face.failOp) - 1];
+    s.passOp = kOps[static_cast<std::uint32_t>(face.passOp) - 1];
+    s.depthFailOp = kOps[static_cast<std::uint32_t>(face.depthFailOp) - 1];
+    s.compareOp = static_cast<VkCompareOp>(static_cast<std::uint32_t>(face.func) - 1);
+    s.compareMask = desc.stencilReadMask;
+    s.writeMask = desc.stencilWriteMask;
+    return s;
+}
+
+VkPrimitiveTopology TopologyOf(PrimitiveTopology t)
+{
+    switch (t) {
+    case PrimitiveTopology::PointList: return VK_PRIMITIVE_TOPOLOGY_POINT_LIST;
+    case PrimitiveTopology::LineList: return VK_PRIMITIVE_TOPOLOGY_LINE_LIST;
+    case PrimitiveTopology::LineStrip: return VK_PRIMITIVE_TOPOLOGY_LINE_STRIP;
+    case PrimitiveTopology::TriangleStrip: return VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP;
+    case PrimitiveTopology::TriangleList: return VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
+    default: return VK_PRIMITIVE_TOPOLOGY_PATCH_LIST;
+    }
+}
+
+// The descriptor a bound resource of a program takes.
+bool DescriptorOf(const CGpuShader& shader, const ShaderBoundResource& r, VkDescriptorType* type, std::uint32_t* base)
+{
+    const bool buffer = r.dimension == ShaderResourceDimension::Buffer || r.dimension == ShaderResourceDimension::BufferEx;
+    const bool spirv = shader.Reflection().Form() == ShaderCodeForm::SpirV;
+    switch (r.type) {
+    case ShaderInputType::CBuffer:
+        *type = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+        *base = kConstantBufferBindingBase;
+        return true;
+    case ShaderInputType::Texture:
+        *type = buffer ? VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER : VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE;
+        *base = kShaderResourceBindingBase;
+        return true;
+    case ShaderInputType::Sampler:
+        *type = VK_DESCRIPTOR_TYPE_SAMPLER;
+        *base = kSamplerBindingBase;
+        return true;
+    case ShaderInputType::Structured:
+    case ShaderInputType::ByteAddress:
+        *type = spirv ? VK_DESCRIPTOR_TYPE_STORAGE_BUFFER : VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER;
+        *base = kShaderResourceBindingBase;
+        return true;
+    case ShaderInputType::UavRwTyped:
+        *type = buffer ? VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER : VK_DESCRIPTOR_TYPE_STORAGE_IMAGE;
+        *base = kUnorderedAccessBindingBase;
+        return true;
+    case ShaderInputType::UavRwStructured:
+    case ShaderInputType::UavRwByteAddress:
+    case ShaderInputType::UavAppendStructured:
+    case ShaderInputType::UavConsumeStructured:
+    case ShaderInputType::UavRwStructuredWithCounter:
+        *type = spirv ? VK_DESCRIPTOR_TYPE_STORAGE_BUFFER : VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER;
+        *base = kUnorderedAccessBindingBase;
+        return true;
+    default: return false;
+    }
+}
+
+VkShaderStageFlagBits StageBitOf(std::uint32_t stage)
+{
+    static constexpr VkShaderStageFlagBits kBits[] = {
+        VK_SHADER_STAGE_VERTEX_BIT, VK_SHADER_STAGE_TESSELLATION_CONTROL_BIT,
+        VK_SHADER_STAGE_TESSELLATION_EVALUATION_BIT, VK_SHADER_STAGE_GEOMETRY_BIT, VK_SHADER_STAGE_FRAGMENT_BIT,
+        VK_SHADER_STAGE_COMPUTE_BIT};
+    return kBits[stage];
+}
+
+void AppendKey(std::string* key, std::uint64_t value) { key->append(reinterpret_cast<const char*>(&value), 8); }
+
+std::uint32_t SampleCountOf(const CGpuView* view)
+{
+    return view ? static_cast<const CGpuTexture*>(view->Resource())->Desc().sampleCount : 0;
+}
+
+}  // namespace
+
+Result CVulkanDevice::FindPipeline(const PipelineBindings& b, VulkanPipeline** out)
+{
+    *out = nullptr;
+    // The key: every object and value the pipeline is built from.
+    std::string key;
+    for (std::uint32_t s = 0; s < 5; ++s) AppendKey(&key, b.stages[s].shader ? b.stages[s].shader->UniqueId() : 0);
+    AppendKey(&key, b.inputLayout ? b.inputLayout->UniqueId() : 0);
+    AppendKey(&key, b.blendState ? b.blendState->UniqueId() : 0);
+    AppendKey(&key, b.depthStencilState ? b.depthStencilState->UniqueId() : 0);
+    AppendKey(&key, b.rasterizerState ? b.rasterizerState->UniqueId() : 0);
+    AppendKey(&key, static_cast<std::uint64_t>(b.topology) << 32 | b.sampleMask);
+    std::uint32_t samples = 0;
+    for (std::uint32_t i = 0; i < b.renderTargetCount; ++i) {
+        const CGpuView* v = b.renderTargets[i].Get();
+        AppendKey(&key, v ? static_cast<std::uint64_t>(v->Desc().format) : 0);
+        samples = std::max(samples, SampleCountOf(v));
+    }
+    AppendKey(&key, b.depthStencil ? static_cast<std::uint64_t>(b.depthStencil->Desc().format) : 0);
+    samples = std::max({samples, SampleCountOf(b.depthStencil.Get()), 1u});
+    AppendKey(&key, samples);
+    if (const auto found = m_pipelines.find(key); found != m_pipelines.end()) {
+        *out = found->second.get();
+        return Result::Ok;
+    }
+    if (m_pipelines.size() >= kMaxPipelines) DestroyPipelines();
+
+    auto made = std::make_unique<VulkanPipeline>();
+    // Descriptors: every bound resource of every stage, in its stage's block.
+    std::vector<VkDescriptorSetLayoutBinding> setBindings;
+    std::vector<VkPipelineShaderStageCreateInfo> stages;
+    for (std::uint32_t s = 0; s < 5; ++s) {
+        auto* shader = static_cast<CVulkanShader*>(b.stages[s].shader.Get());
+        if (!shader) continue;
+        VkPipelineShaderStageCreateInfo stage{VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
+        stage.stage = StageBitOf(s);
+        stage.module = shader->m_module;
+        stage.pName = "main";
+        stages.push_back(stage);
+        for (const ShaderBoundResource& r : shader->Reflection().BoundResources()) {
+            VkDescriptorType type;
+            std::uint32_t base;
+            if (!DescriptorOf(*shader, r, &type, &base)) continue;
+            for (std::uint32_t i = 0; i < std::max(r.bindCount, 1u); ++i) {
+                const std::uint32_t binding = StageBindingOffset(s) + base + r.bindPoint + i;
+                setBindings.push_back({binding, type, 1, static_cast<VkShaderStageFlags>(StageBitOf(s)), nullptr});
+                made->descriptors.push_back({binding, type, s, r.bindPoint + i});
+            }
+        }
+    }
+    VkDescriptorSetLayoutCreateInfo setInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
+    setInfo.flags = VK_DESCRIPTOR_SET_LAYOUT_CREATE_PUSH_DESCRIPTOR_BIT_KHR;
+    setInfo.bindingCount = static_cast<std::uint32_t>(setBindings.size());
+    setInfo.pBindings = setBindings.data();
+    if (VkResult r = vkCreateDescriptorSetLayout(m_device, &setInfo, nullptr, &made->setLayout); r != VK_SUCCESS)
+        return Check(r);
+    VkPipelineLayoutCreateInfo layoutInfo{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
+    layoutInfo.setLayoutCount = 1;
+    layoutInfo.pSetLayouts = &made->setLayout;
+    if (VkResult r = vkCreatePipelineLayout(m_device, &layoutInfo, nullptr, &made->layout); r != VK_SUCCESS) {
+        vkDestroyDescriptorSetLayout(m_device, made->setLayout, nullptr);
+        return Check(r);
+    }
+
+    // Vertex input: one binding a slot the layout reads, its stride set at
+    // draw time.
+    std::vector<VkVertexInputBindingDescription> vertexBindings;
+    std::vector<VkVertexInputAttributeDescription> attributes;
+    if (b.inputLayout) {
+        for (const CGpuInputLayout::Element& e : b.inputLayout->Elements()) {
+            if (e.location == ~0u) continue;
+            if (std::find(made->vertexSlots.begin(), made->vertexSlots.end(), e.inputSlot) == made->vertexSlots.end()) {
+                made->vertexSlots.push_back(e.inputSlot);
+                vertexBindings.push_back({e.inputSlot, 0,
+                                          e.perInstance ? VK_VERTEX_INPUT_RATE_INSTANCE : VK_VERTEX_INPUT_RATE_VERTEX});
+            }
+            attributes.push_back({e.location, e.inputSlot, VulkanFormatOf(e.format).format, e.byteOffset});
+        }
+    }
+    VkPipelineVertexInputStateCreateInfo vertexInput{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
+    vertexInput.vertexBindingDescriptionCount = static_cast<std::uint32_t>(vertexBindings.size());
+    vertexInput.pVertexBindingDescriptions = vertexBindings.data();
+    vertexInput.vertexAttributeDescriptionCount = static_cast<std::uint32_t>(attributes.size());
+    vertexInput.pVertexAttributeDescriptions = attributes.data();
+
+    VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
+    assembly.topology = TopologyOf(b.topology);
+    VkPipelineTessellationStateCreateInfo tessellation{VK_STRUCTURE_TYPE_PIPELINE_TESSELLATION_STATE_CREATE_INFO};
+    const auto topology = static_cast<std::uint32_t>(b.topology);
+    tessellation.patchControlPoints = topology >= 33 ? topology - 32 : 1;
+
+    VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
+    viewport.viewportCount = 1;
+    viewport.scissorCount = 1;
+
+    const RasterizerDesc rd = b.rasterizerState ? b.rasterizerState->Description() : RasterizerDesc();
+    VkPipelineRasterizationStateCreateInfo raster{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
+    VkPipelineRasterizationDepthClipStateCreateInfoEXT depthClip{
+        VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_DEPTH_CLIP_STATE_CREATE_INFO_EXT};
+    // Depth clip off clamps depth instead, as the old API did.
+    raster.depthClampEnable = rd.depthClipEnable ? VK_FALSE : VK_TRUE;
+    if (m_bDepthClipEnable) {
+        depthClip.depthClipEnable = rd.depthClipEnable ? VK_TRUE : VK_FALSE;
+        raster.pNext = &depthClip;
+    }
+    raster.polygonMode = rd.fillMode == FillMode::Wireframe ? VK_POLYGON_MODE_LINE : VK_POLYGON_MODE_FILL;
+    raster.cullMode = rd.cullMode == CullMode::Front  ? VK_CULL_MODE_FRONT_BIT
+                      : rd.cullMode == CullMode::Back ? VK_CULL_MODE_BACK_BIT
+                                                      : VK_CULL_MODE_NONE;
+    // The viewport is flipped (negative height), so winding in framebuffer
+    // space is the old API's screen-space winding.
+    raster.frontFace = rd.frontCounterClockwise ? VK_FRONT_FACE_COUNTER_CLOCKWISE : VK_FRONT_FACE_CLOCKWISE;
+    raster.depthBiasEnable = rd.depthBias != 0 || rd.slopeScaledDepthBias != 0.0f ? VK_TRUE : VK_FALSE;
+    raster.lineWidth = 1.0f;
+
+    VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
+    multisample.rasterizationSamples = static_cast<VkSampleCountFlagBits>(samples);
+    const VkSampleMask sampleMask = b.sampleMask;
+    multisample.pSampleMask = &sampleMask;
+    const BlendDesc bd = b.blendState ? b.blendState->Description() : BlendDesc();
+    multisample.alphaToCoverageEnable = bd.alphaToCoverage ? VK_TRUE : VK_FALSE;
+
+    const DepthStencilDesc dd = b.depthStencilState ? b.depthStencilState->Description() : DepthStencilDesc();
+    VkPipelineDepthStencilStateCreateInfo depth{VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO};
+    const bool hasDepth = b.depthStencil.Get() != nullptr;
+    depth.depthTestEnable = hasDepth && dd.depthEnable ? VK_TRUE : VK_FALSE;
+    depth.depthWriteEnable = hasDepth && dd.depthEnable && dd.depthWrite ? VK_TRUE : VK_FALSE;
+    depth.depthCompareOp = static_cast<VkCompareOp>(static_cast<std::uint32_t>(dd.depthFunc) - 1);
+    depth.stencilTestEnable = hasDepth && dd.stencilEnable ? VK_TRUE : VK_FALSE;
+    depth.front = StencilOf(dd.front, dd);
+    depth.back = StencilOf(dd.back, dd);
+
+    std::vector<VkPipelineColorBlendAttachmentState> blends;
+    std::vector<VkFormat> colorFormats;
+    for (std::uint32_t i = 0; i < b.renderTargetCount; ++i) {
+        const RenderTargetBlendDesc& t = bd.independentBlend ? bd.targets[i] : bd.targets[0];
+        VkPipelineColorBlendAttachmentState a{};
+        a.blendEnable = t.blendEnable ? VK_TRUE : VK_FALSE;
+        a.srcColorBlendFactor = BlendFactorOf(t.src);
+        a.dstColorBlendFactor = BlendFactorOf(t.dest);
+        a.colorBlendOp = BlendOpOf(t.op);
+        a.srcAlphaBlendFactor = BlendFactorOf(t.srcAlpha);
+        a.dstAlphaBlendFactor = BlendFactorOf(t.destAlpha);
+        a.alphaBlendOp = BlendOpOf(t.opAlpha);
+        a.colorWriteMask = t.writeMask;
+        blends.push_back(a);
+        const CGpuView* v = b.renderTargets[i].Get();
+        colorFormats.push_back(v ? VulkanFormatOf(v->Desc().format).format : VK_FORMAT_UNDEFINED);
+    }
+    VkPipelineColorBlendStateCreateInfo blend{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
+    blend.attachmentCount = static_cast<std::uint32_t>(blends.size());
+    blend.pAttachments = blends.data();
+
+    static constexpr VkDynamicState kDynamic[] = {
+        VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR, VK_DYNAMIC_STATE_STENCIL_REFERENCE,
+        VK_DYNAMIC_STATE_BLEND_CONSTANTS, VK_DYNAMIC_STATE_DEPTH_BIAS, VK_DYNAMIC_STATE_VERTEX_INPUT_BINDING_STRIDE};
+    VkPipelineDynamicStateCreateInfo dynamic{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
+    dynamic.dynamicStateCount = static_cast<std::uint32_t>(std::size(kDynamic));
+    dynamic.pDynamicStates = kDynamic;
+
+    VkPipelineRenderingCreateInfo rendering{VK_STRUCTURE_TYPE_PIPELINE_RENDERING_CREATE_INFO};
+    rendering.colorAttachmentCount = static_cast<std::uint32_t>(colorFormats.size());
+    rendering.pColorAttachmentFormats = colorFormats.data();
+    if (hasDepth) {
+        const VkFormat depthFormat = VulkanFormatOf(b.depthStencil->Desc().format).format;
+        rendering.depthAttachmentFormat = depthFormat;
+        if (AspectsOf(depthFormat) & VK_IMAGE_ASPECT_STENCIL_BIT) rendering.stencilAttachmentFormat = depthFormat;
+    }
+
+    VkGraphicsPipelineCreateInfo info{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
+    info.pNext = &rendering;
+    info.stageCount = static_cast<std::uint32_t>(stages.size());
+    info.pStages = stages.data();
+    info.pVertexInputState = &vertexInput;
+    info.pInputAssemblyState = &assembly;
+    info.pTessellationState = topology >= 33 ? &tessellation : nullptr;
+    info.pViewportState = &viewport;
+    info.pRasterizationState = &raster;
+    info.pMultisampleState = &multisample;
+    info.pDepthStencilState = &depth;
+    info.pColorBlendState = &blend;
+    info.pDynamicState = &dynamic;
+    info.layout = made->layout;
+    const VkResult r = vkCreateGraphicsPipelines(m_device, m_pipelineCache, 1, &info, nullptr, &made->pipeline);
+    if (r != VK_SUCCESS) {
+        vkDestroyPipelineLayout(m_device, made->layout, nullptr);
+        vkDestroyDescriptorSetLayout(m_device, made->setLayout, nullptr);
+        return Check(r);
+    }
+    ++m_nPipelinesCreated;
+    *out = made.get();
+    m_pipelines.emplace(std::move(key), std::move(made));
+    return Result::Ok;
+}
+
+Result CVulkanContext::RunDraw(bool indexed, std::uint32_t count, std::uint32_t instances, std::uint32_t first,
+                               std::int32_t baseVertex, std::uint32_t firstInstance)
+{
+    const auto lock = m_pDevice->Lock();
+    CVulkanDevice& device = *m_pDevice;
+    if (device.Lost()) return Result::DeviceRemoved;
+    const PipelineBindings& b = m_bindings;
+    if (m_nPipelineVersion != b.pipelineVersion) {
+        if (const Result r = CheckDraw(indexed, nullptr); Failed(r)) return r;
+        if (const Result r = device.FindPipeline(b, &m_pPipeline); Failed(r)) return r;
+        m_nPipelineVersion = b.pipelineVersion;
+    } else if (indexed && !b.indexBuffer) {
+        return Result::InvalidArg;
+    }
+    if (count == 0 || instances == 0) return Result::Ok;
+    const VulkanPipeline& p = *m_pPipeline;
+    const std::uint64_t serial = device.OpenSerial();
+
+    VkCommandBuffer cmd = device.Commands();
+    device.GlobalBarrier(cmd);
+    // Layouts: targets to attachment layouts, read textures to shader reads.
+    VkExtent2D extent{~0u, ~0u};
+    std::uint32_t layers = ~0u;
+    std::vector<VkRenderingAttachmentInfo> colors;
+    for (std::uint32_t i = 0; i < b.renderTargetCount; ++i) {
+        VkRenderingAttachmentInfo a{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
+        if (auto* v = static_cast<CVulkanView*>(b.renderTargets[i].Get())) {
+            auto* t = static_cast<CVulkanTexture*>(v->Resource());
+            std::uint32_t mip, firstLayer, layerCount;
+            ViewSubresources(v, &mip, &firstLayer, &layerCount);
+            device.Transition(cmd, t, mip, 1, firstLayer, layerCount, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
+            t->m_nLastUse = serial;
+            a.imageView = v->m_imageView;
+            a.imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+            a.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
+            a.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+            extent.width = std::min(extent.width, v->m_extent.width);
+            extent.height = std::min(extent.height, v->m_extent.height);
+            layers = std::min(layers, v->m_nLayers);
+        }
+        colors.push_back(a);
+    }
+    VkRenderingAttachmentInfo depthAttachment{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
+    bool stencil = false;
+    if (auto* v = static_cast<CVulkanView*>(b.depthStencil.Get())) {
+        auto* t = static_cast<CVulkanTexture*>(v->Resource());
+        std::uint32_t mip, firstLayer, layerCount;
+        ViewSubresources(v, &mip, &firstLayer, &layerCount);
+        device.Transition(cmd, t, mip, 1, firstLayer, layerCount, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL);
+        t->m_nLastUse = serial;
+        depthAttachment.imageView = v->m_imageView;
+        depthAttachment.imageLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
+        depthAttachment.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
+        depthAttachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+        extent.width = std::min(extent.width, v->m_extent.width);
+        extent.height = std::min(extent.height, v->m_extent.height);
+        layers = std::min(layers, v->m_nLayers);
+        stencil = (t->m_aspects & VK_IMAGE_ASPECT_STENCIL_BIT) != 0;
+    }
+    if (extent.width == ~0u) extent = {1, 1};
+    if (layers == ~0u) layers = 1;
+
+    // Descriptors, from what each stage has bound.
+    std::vector<VkWriteDescriptorSet> writes;
+    std::vector<VkDescriptorBufferInfo> buffers;
+    std::vector<VkDescriptorImageInfo> images;
+    std::vector<VkBufferView> texelBuffers;
+    buffers.reserve(p.descriptors.size());
+    images.reserve(p.descriptors.size());
+    texelBuffers.reserve(p.descriptors.size());
+    for (const PipelineDescriptor& d : p.descriptors) {
+        const StageBindings& stage = b.stages[d.stage];
+        VkWriteDescriptorSet w{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
+        w.dstBinding = d.binding;
+        w.descriptorCount = 1;
+        w.descriptorType = d.type;
+        switch (d.type) {
+        case VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER: {
+            auto* buffer = d.reg < stage.constantBuffers.size()
+                               ? static_cast<CVulkanBuffer*>(stage.constantBuffers[d.reg].Get())
+                               : nullptr;
+            if (buffer) buffer->m_nLastUse = serial;
+            const VkDeviceSize size = buffer ? std::min<VkDeviceSize>(buffer->m_current.size, 65536) : 65536;
+            buffers.push_back({buffer ? buffer->m_current.buffer : device.ZeroBuffer(), 0, size});
+            w.pBufferInfo = &buffers.back();
+            break;
+        }
+        case VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE:
+        case VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER: {
+            auto* v = d.reg < stage.resources.size() ? static_cast<CVulkanView*>(stage.resources[d.reg].Get())
+                                                     : nullptr;
+            if (!v) continue;  // pending: unbound shader resources read a null descriptor
+            if (d.type == VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER) {
+                texelBuffers.push_back(v->m_bufferView);
+                w.pTexelBufferView = &texelBuffers.back();
+                static_cast<CVulkanBuffer*>(v->Resource())->m_nLastUse = serial;
+            } else {
+                auto* t = static_cast<CVulkanTexture*>(v->Resource());
+                const ViewRange range = TextureViewRange(t, v->Desc());
+                device.Transition(cmd, t, range.firstMip, range.mipCount,
+                                  t->Dimension() == ResourceDimension::Texture3D ? 0 : range.firstSlice,
+                                  t->Dimension() == ResourceDimension::Texture3D ? 1 : range.sliceCount,
+                                  VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+                t->m_nLastUse = serial;
+                images.push_back({VK_NULL_HANDLE, v->m_imageView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL});
+                w.pImageInfo = &images.back();
+            }
+            break;
+        }
+        case VK_DESCRIPTOR_TYPE_SAMPLER: {
+            auto* sampler = d.reg < stage.samplers.size() ? static_cast<CVulkanSampler*>(stage.samplers[d.reg].Get())
+                                                          : nullptr;
+            if (!sampler) continue;  // pending: unbound samplers take the default sampler
+            images.push_back({sampler->m_sampler, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED});
+            w.pImageInfo = &images.back();
+            break;
+        }
+        default: continue;  // pending: UAVs of the pixel stage come with the output-merger UAV slots
+        }
+        writes.push_back(w);
+    }
+
+    VkRenderingInfo rendering{VK_STRUCTURE_TYPE_RENDERING_INFO};
+    rendering.renderArea = {{0, 0}, extent};
+    rendering.layerCount = layers;
+    rendering.colorAttachmentCount = static_cast<std::uint32_t>(colors.size());
+    rendering.pColorAttachments = colors.data();
+    if (b.depthStencil) {
+        rendering.pDepthAttachment = &depthAttachment;
+        if (stencil) rendering.pStencilAttachment = &depthAttachment;
+    }
+    vkCmdBeginRendering(cmd, &rendering);
+    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, p.pipeline);
+    if (!writes.empty()) device.PushDescriptors(cmd, p.layout, static_cast<std::uint32_t>(writes.size()), writes.data());
+
+    // The old API's viewport has y down; a negative height flips Vulkan's.
+    const Viewport vp = b.viewportCount ? b.viewports[0]
+                                        : Viewport{0, 0, static_cast<float>(extent.width),
+                                                   static_cast<float>(extent.height), 0, 1};
+    const VkViewport viewport{vp.x, vp.y + vp.height, vp.width, -vp.height, vp.minDepth, vp.maxDepth};
+    vkCmdSetViewport(cmd, 0, 1, &viewport);
+    const RasterizerDesc rd = b.rasterizerState ? b.rasterizerState->Description() : RasterizerDesc();
+    VkRect2D scissor{{0, 0}, extent};
+    if (rd.scissorEnable) {
+        const ScissorRect r = b.scissorCount ? b.scissors[0] : ScissorRect{};
+        const std::int32_t left = std::max(r.left, 0), top = std::max(r.top, 0);
+        scissor = {{left, top},
+                   {static_cast<std::uint32_t>(std::max(r.right - left, 0)),
+                    static_cast<std::uint32_t>(std::max(r.bottom - top, 0))}};
+    }
+    vkCmdSetScissor(cmd, 0, 1, &scissor);
+    vkCmdSetStencilReference(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, b.stencilRef);
+    vkCmdSetBlendConstants(cmd, b.blendFactor);
+    vkCmdSetDepthBias(cmd, static_cast<float>(rd.depthBias), rd.depthBiasClamp, rd.slopeScaledDepthBias);
+
+    if (!p.vertexSlots.empty()) {
+        std::vector<VkBuffer> vertexBuffers;
+        std::vector<VkDeviceSize> offsets, strides;
+        for (std::uint32_t slot : p.vertexSlots) {
+            const VertexBufferBinding& vb = b.vertexBuffers[slot];
+            auto* buffer = static_cast<CVulkanBuffer*>(vb.buffer.Get());
+            if (buffer) buffer->m_nLastUse = serial;
+            vertexBuffers.push_back(buffer ? buffer->m_current.buffer : VK_NULL_HANDLE);
+            offsets.push_back(buffer ? vb.offset : 0);
+            strides.push_back(vb.stride);
+        }
+        for (std::size_t i = 0; i < p.vertexSlots.size(); ++i)
+            vkCmdBindVertexBuffers2(cmd, p.vertexSlots[i], 1, &vertexBuffers[i], &offsets[i], nullptr, &strides[i]);
+    }
+    if (indexed) {
+        auto* buffer = static_cast<CVulkanBuffer*>(b.indexBuffer.Get());
+        buffer->m_nLastUse = serial;
+        vkCmdBindIndexBuffer(cmd, buffer->m_current.buffer, b.indexOffset,
+                             b.indexFormat == Format::R32_Uint ? VK_INDEX_TYPE_UINT32 : VK_INDEX_TYPE_UINT16);
+        vkCmdDrawIndexed(cmd, count, instances, first, baseVertex, firstInstance);
+    } else {
+        vkCmdDraw(cmd, count, instances, first, firstInstance);
+    }
+    vkCmdEndRendering(cmd);
+    return Result::Ok;
 }
 
 // ---------------------------------------------------------------------------

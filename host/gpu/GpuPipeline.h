@@ -1,0 +1,101 @@
+#pragma once
+// The pipeline state of a context, kept the same way for every back-end:
+// the setters of IGpuContext store what is bound (holding a reference on
+// each object), and the checks before a draw (a vertex program, an input
+// layout that feeds it, pixel inputs that the stage before writes) run here.
+// A back-end's context derives from CGpuContextBase and adds the draws.
+// Also here: the checks of input layouts and state descriptions that both
+// back-ends make before creating them.
+#include "host/gpu/GpuDevice.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host::gpu {
+
+constexpr std::uint32_t kShaderStages = 6;
+constexpr std::uint32_t kMaxInputElements = 32;
+
+Result BuildInputLayout(const InputElementDesc* elements, std::uint32_t count, const CGpuShader* vertexShader,
+                        std::vector<CGpuInputLayout::Element>* out);
+Result CheckBlendDesc(const BlendDesc& desc);
+Result CheckDepthStencilDesc(const DepthStencilDesc& desc);
+Result CheckRasterizerDesc(const RasterizerDesc& desc);
+// Every input of the consumer that the system does not generate is an
+// output of the producer at the same register with the same semantic.
+// False, with the first input that is not, otherwise.
+bool StagesLink(const CShaderReflection& producer, const CShaderReflection& consumer, std::string* mismatch);
+
+struct VertexBufferBinding {
+    GpuRef<CGpuBuffer> buffer;
+    std::uint32_t stride = 0;
+    std::uint32_t offset = 0;
+};
+
+struct StageBindings {
+    GpuRef<CGpuShader> shader;
+    std::array<GpuRef<CGpuBuffer>, 14> constantBuffers;
+    std::array<GpuRef<CGpuView>, 128> resources;
+    std::array<GpuRef<CGpuSampler>, 16> samplers;
+};
+
+struct PipelineBindings {
+    std::array<StageBindings, kShaderStages> stages;
+    GpuRef<CGpuInputLayout> inputLayout;
+    std::array<VertexBufferBinding, kVertexBufferSlots> vertexBuffers;
+    GpuRef<CGpuBuffer> indexBuffer;
+    Format indexFormat = Format::R16_Uint;
+    std::uint32_t indexOffset = 0;
+    PrimitiveTopology topology = PrimitiveTopology::Undefined;
+    std::array<GpuRef<CGpuView>, kRenderTargetSlots> renderTargets;
+    std::uint32_t renderTargetCount = 0;
+    GpuRef<CGpuView> depthStencil;
+    GpuRef<CGpuBlendState> blendState;
+    float blendFactor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    std::uint32_t sampleMask = 0xFFFFFFFFu;
+    GpuRef<CGpuDepthStencilState> depthStencilState;
+    std::uint32_t stencilRef = 0;
+    GpuRef<CGpuRasterizerState> rasterizerState;
+    std::array<Viewport, kViewportSlots> viewports{};
+    std::uint32_t viewportCount = 0;
+    std::array<ScissorRect, kViewportSlots> scissors{};
+    std::uint32_t scissorCount = 0;
+
+    // Bumped by every change that may need another pipeline.
+    std::uint64_t pipelineVersion = 0;
+};
+
+class CGpuContextBase : public IGpuContext {
+public:
+    Result SetShader(ShaderStage stage, CGpuShader* shader) final;
+    Result SetConstantBuffers(ShaderStage stage, std::uint32_t first, std::uint32_t count,
+                              CGpuBuffer* const* buffers) final;
+    Result SetShaderResources(ShaderStage stage, std::uint32_t first, std::uint32_t count,
+                              CGpuView* const* views) final;
+    Result SetSamplers(ShaderStage stage, std::uint32_t first, std::uint32_t count,
+                       CGpuSampler* const* samplers) final;
+    Result SetInputLayout(CGpuInputLayout* layout) final;
+    Result SetVertexBuffers(std::uint32_t first, std::uint32_t count, CGpuBuffer* const* buffers,
+                            const std::uint32_t* strides, const std::uint32_t* offsets) final;
+    Result SetIndexBuffer(CGpuBuffer* buffer, Format format, std::uint32_t offset) final;
+    Result SetPrimitiveTopology(PrimitiveTopology topology) final;
+    Result SetRenderTargets(std::uint32_t count, CGpuView* const* targets, CGpuView* depthStencil) final;
+    Result SetBlendState(CGpuBlendState* state, const float blendFactor[4], std::uint32_t sampleMask) final;
+    Result SetDepthStencilState(CGpuDepthStencilState* state, std::uint32_t stencilRef) final;
+    Result SetRasterizerState(CGpuRasterizerState* state) final;
+    Result SetViewports(std::uint32_t count, const Viewport* viewports) final;
+    Result SetScissorRects(std::uint32_t count, const ScissorRect* rects) final;
+    void ClearState() final;
+
+    const PipelineBindings& Bindings() const { return m_bindings; }
+
+protected:
+    // The checks every draw makes before the back-end runs it; *reason says
+    // what is missing or mismatched.
+    Result CheckDraw(bool indexed, std::string* reason) const;
+    PipelineBindings m_bindings;
+};
+
+}  // namespace host::gpu

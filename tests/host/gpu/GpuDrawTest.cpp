@@ -1,0 +1,264 @@
+// Draws through input layouts, shaders and state objects: a triangle on
+// lavapipe compared with the stored reference image, the draws the checks
+// skip on both back-ends, and the pipeline cache.
+#include "host/gpu/HeadlessGpu.h"
+#include "tests/host/gpu/GpuBackendTests.h"
+#include "tests/host/gpu/GpuTestPrograms.h"
+#include "tests/support/RawImage.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <filesystem>
+
+namespace gputest {
+namespace {
+
+constexpr std::uint32_t kWidth = 320;
+constexpr std::uint32_t kHeight = 180;
+const char* const kTriangleImage = "gpu/triangle-320x180.graw";
+constexpr float kClear[4] = {0.2f, 0.4f, 0.6f, 1.0f};
+constexpr float kColor[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+
+struct Vertex {
+    float position[4];
+    float color[4];
+};
+// Clockwise on the screen (y down): the front face by default.
+constexpr Vertex kTriangle[3] = {
+    {{-0.5f, -0.5f, 0.5f, 1.0f}, {0, 0, 0, 1}},
+    {{0.0f, 0.5f, 0.5f, 1.0f}, {0, 0, 0, 1}},
+    {{0.5f, -0.5f, 0.5f, 1.0f}, {0, 0, 0, 1}},
+};
+
+class GpuDrawTest : public GpuBackendTest {
+protected:
+    void SetUp() override
+    {
+        GpuBackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        std::string error;
+        ASSERT_EQ(device()->CreateShader(ShaderStage::Vertex, PassThroughVertexProgram(), nullptr, &m_vertex, &error),
+                  Result::Ok)
+            << error;
+        ASSERT_EQ(device()->CreateShader(ShaderStage::Pixel, ConstantColorPixelProgram(), nullptr, &m_pixel, &error),
+                  Result::Ok)
+            << error;
+        const InputElementDesc elements[] = {
+            {"POSITION", 0, Format::R32G32B32A32_Float, 0, 0, false, 0},
+            {"COLOR", 0, Format::R32G32B32A32_Float, 0, kAppendAlignedElement, false, 0},
+        };
+        ASSERT_EQ(device()->CreateInputLayout(elements, 2, m_vertex.Get(), &m_layout), Result::Ok);
+        m_vertices = MakeBuffer(device(), sizeof kTriangle, Usage::Immutable, kBindVertexBuffer, kTriangle);
+        const std::uint16_t indices[3] = {0, 1, 2};
+        m_indices = MakeBuffer(device(), sizeof indices, Usage::Immutable, kBindIndexBuffer, indices);
+        m_constants = MakeBuffer(device(), 16, Usage::Default, kBindConstantBuffer, kColor);
+        TextureDesc desc;
+        desc.width = kWidth;
+        desc.height = kHeight;
+        desc.format = Format::R8G8B8A8_Unorm;
+        desc.bindFlags = kBindRenderTarget | kBindShaderResource;
+        m_target = MakeTexture(device(), desc);
+        ASSERT_TRUE(m_vertices && m_indices && m_constants && m_target);
+        ASSERT_EQ(device()->CreateView(ViewKind::RenderTarget, m_target.Get(), nullptr, &m_targetView), Result::Ok);
+    }
+
+    void TearDown() override
+    {
+        // Bound objects hold their device; the context lets them go.
+        if (device()) context()->ClearState();
+    }
+
+    // The whole state of the triangle draw.
+    void BindTriangle()
+    {
+        IGpuContext* c = context();
+        ASSERT_EQ(c->ClearRenderTargetView(m_targetView.Get(), kClear), Result::Ok);
+        ASSERT_EQ(c->SetShader(ShaderStage::Vertex, m_vertex.Get()), Result::Ok);
+        ASSERT_EQ(c->SetShader(ShaderStage::Pixel, m_pixel.Get()), Result::Ok);
+        CGpuBuffer* constants = m_constants.Get();
+        ASSERT_EQ(c->SetConstantBuffers(ShaderStage::Pixel, 0, 1, &constants), Result::Ok);
+        ASSERT_EQ(c->SetInputLayout(m_layout.Get()), Result::Ok);
+        CGpuBuffer* vertices = m_vertices.Get();
+        const std::uint32_t stride = sizeof(Vertex), offset = 0;
+        ASSERT_EQ(c->SetVertexBuffers(0, 1, &vertices, &stride, &offset), Result::Ok);
+        ASSERT_EQ(c->SetIndexBuffer(m_indices.Get(), Format::R16_Uint, 0), Result::Ok);
+        ASSERT_EQ(c->SetPrimitiveTopology(PrimitiveTopology::TriangleList), Result::Ok);
+        CGpuView* target = m_targetView.Get();
+        ASSERT_EQ(c->SetRenderTargets(1, &target, nullptr), Result::Ok);
+        const Viewport viewport{0, 0, kWidth, kHeight, 0, 1};
+        ASSERT_EQ(c->SetViewports(1, &viewport), Result::Ok);
+    }
+
+    testsupport::RawImage ReadTarget()
+    {
+        testsupport::RawImage image;
+        image.width = kWidth;
+        image.height = kHeight;
+        image.pixels = ReadSubresource(device(), m_target.Get(), 0);
+        return image;
+    }
+
+    static std::uint32_t PixelAt(const testsupport::RawImage& image, std::uint32_t x, std::uint32_t y)
+    {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, &image.pixels[(y * image.width + x) * 4], 4);
+        return pixel;
+    }
+
+    GpuRef<CGpuShader> m_vertex, m_pixel;
+    GpuRef<CGpuInputLayout> m_layout;
+    GpuRef<CGpuBuffer> m_vertices, m_indices, m_constants;
+    GpuRef<CGpuTexture> m_target;
+    GpuRef<CGpuView> m_targetView;
+};
+GPU_BACKEND_SUITE(GpuDrawTest);
+
+TEST_P(GpuDrawTest, EachDrawCallDrawsTheReferenceTriangle)
+{
+    struct Case {
+        const char* call;
+        std::function<Result(IGpuContext*)> draw;
+    };
+    const Case cases[] = {
+        {"Draw", [](IGpuContext* c) { return c->Draw(3, 0); }},
+        {"DrawIndexed", [](IGpuContext* c) { return c->DrawIndexed(3, 0, 0); }},
+        {"DrawInstanced", [](IGpuContext* c) { return c->DrawInstanced(3, 1, 0, 0); }},
+        {"DrawIndexedInstanced", [](IGpuContext* c) { return c->DrawIndexedInstanced(3, 1, 0, 0, 0); }},
+    };
+    const auto referencePath = testsupport::TestDataFolder() / kTriangleImage;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        BindTriangle();
+        ASSERT_EQ(c.draw(context()), Result::Ok);
+        if (!IsVulkan()) continue;  // the headless back-end checks and records draws only
+        const testsupport::RawImage frame = ReadTarget();
+        // What the reference must show, whatever its bytes: the clear colour
+        // in the corners, the constant colour at the centre of the triangle.
+        EXPECT_EQ(PixelAt(frame, 0, 0), 0xFF996633u);
+        EXPECT_EQ(PixelAt(frame, kWidth - 1, kHeight - 1), 0xFF996633u);
+        EXPECT_EQ(PixelAt(frame, kWidth / 2, kHeight / 2 + 10), 0xFF0080FFu);
+        EXPECT_EQ(PixelAt(frame, kWidth / 2, kHeight / 4 - 2), 0xFF996633u) << "above the apex";
+        // GORV_WRITE_REFERENCE_IMAGES=1 stores the frame as the reference.
+        if (std::getenv("GORV_WRITE_REFERENCE_IMAGES")) {
+            std::filesystem::create_directories(referencePath.parent_path());
+            ASSERT_TRUE(testsupport::WriteRawImage(referencePath, frame));
+        }
+        testsupport::RawImage reference;
+        std::string error;
+        ASSERT_TRUE(testsupport::ReadRawImage(referencePath, &reference, &error)) << error;
+        EXPECT_EQ(testsupport::CompareRawImages(reference, frame, 1), "");
+    }
+}
+
+TEST_P(GpuDrawTest, DrawsThatCannotRunAreSkippedWithAReason)
+{
+    // A vertex program that writes no COLOR, for a pixel program that reads it.
+    testsupport::CDxbcWriter positionOnly(ShaderStage::Vertex, 4, 0);
+    positionOnly.Input({"POSITION", 0, 0, 3, 0, 0xF, 0xF});
+    positionOnly.Output({"SV_Position", 0, 1, 3, 0, 0xF, 0});
+    positionOnly.Program()
+        .DclInput(0)
+        .DclOutputSiv(0, 1)
+        .Op(testsupport::kOpMov, {testsupport::Dst(testsupport::kOperandOutput, 0),
+                                  testsupport::Src(testsupport::kOperandInput, 0)})
+        .Ret();
+    GpuRef<CGpuShader> positionShader;
+    ASSERT_EQ(device()->CreateShader(ShaderStage::Vertex, positionOnly.Build(), nullptr, &positionShader), Result::Ok);
+
+    struct Case {
+        const char* fault;
+        std::function<void(IGpuContext*)> spoil;
+        std::function<Result(IGpuContext*)> draw;
+    };
+    const auto draw = [](IGpuContext* c) { return c->Draw(3, 0); };
+    const Case cases[] = {
+        {"no vertex program", [](IGpuContext* c) { c->SetShader(ShaderStage::Vertex, nullptr); }, draw},
+        {"no input layout", [](IGpuContext* c) { c->SetInputLayout(nullptr); }, draw},
+        {"no topology", [](IGpuContext* c) { c->SetPrimitiveTopology(PrimitiveTopology::Undefined); }, draw},
+        {"no index buffer", [](IGpuContext* c) { c->SetIndexBuffer(nullptr, Format::R16_Uint, 0); },
+         [](IGpuContext* c) { return c->DrawIndexed(3, 0, 0); }},
+        {"pixel input not written",
+         [&](IGpuContext* c) { c->SetShader(ShaderStage::Vertex, positionShader.Get()); }, draw},
+        {"patch list without tessellation",
+         [](IGpuContext* c) { c->SetPrimitiveTopology(PatchList(3)); }, draw},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        BindTriangle();
+        c.spoil(context());
+        EXPECT_EQ(c.draw(context()), Result::InvalidArg);
+        if (IsVulkan()) {
+            const testsupport::RawImage frame = ReadTarget();
+            EXPECT_EQ(PixelAt(frame, kWidth / 2, kHeight / 2 + 10), 0xFF996633u) << "nothing was drawn";
+        }
+    }
+}
+
+TEST_P(GpuDrawTest, SettersRefuseSlotsOutsideTheirRanges)
+{
+    CGpuBuffer* constants = m_constants.Get();
+    CGpuBuffer* vertices = m_vertices.Get();
+    CGpuView* target = m_targetView.Get();
+    const std::uint32_t zero = 0;
+    EXPECT_EQ(context()->SetConstantBuffers(ShaderStage::Pixel, 14, 1, &constants), Result::InvalidArg);
+    EXPECT_EQ(context()->SetConstantBuffers(ShaderStage::Pixel, 0, 1, &vertices), Result::InvalidArg)
+        << "a vertex buffer is no constant buffer";
+    EXPECT_EQ(context()->SetVertexBuffers(16, 1, &vertices, &zero, &zero), Result::InvalidArg);
+    EXPECT_EQ(context()->SetShaderResources(ShaderStage::Pixel, 0, 1, &target), Result::InvalidArg)
+        << "a render-target view is no shader resource";
+    EXPECT_EQ(context()->SetShader(ShaderStage::Pixel, m_vertex.Get()), Result::InvalidArg);
+    EXPECT_EQ(context()->SetIndexBuffer(m_indices.Get(), Format::R8_Uint, 0), Result::InvalidArg);
+    EXPECT_EQ(context()->SetPrimitiveTopology(static_cast<PrimitiveTopology>(65)), Result::InvalidArg);
+}
+
+TEST_P(GpuDrawTest, InputLayoutsMustFeedEveryInputOfTheirProgram)
+{
+    const InputElementDesc positionOnly[] = {{"POSITION", 0, Format::R32G32B32A32_Float, 0, 0, false, 0}};
+    const InputElementDesc badSlot[] = {{"POSITION", 0, Format::R32G32B32A32_Float, 16, 0, false, 0},
+                                        {"COLOR", 0, Format::R32G32B32A32_Float, 0, 16, false, 0}};
+    const InputElementDesc depthFormat[] = {{"POSITION", 0, Format::D32_Float, 0, 0, false, 0},
+                                            {"COLOR", 0, Format::R32G32B32A32_Float, 0, 16, false, 0}};
+    const InputElementDesc extra[] = {{"POSITION", 0, Format::R32G32B32A32_Float, 0, 0, false, 0},
+                                      {"color", 0, Format::R8G8B8A8_Unorm, 1, 0, true, 1},
+                                      {"TEXCOORD", 7, Format::R32G32_Float, 0, 16, false, 0}};
+    GpuRef<CGpuInputLayout> layout;
+    EXPECT_EQ(device()->CreateInputLayout(positionOnly, 1, m_vertex.Get(), &layout), Result::InvalidArg);
+    EXPECT_EQ(device()->CreateInputLayout(badSlot, 2, m_vertex.Get(), &layout), Result::InvalidArg);
+    EXPECT_EQ(device()->CreateInputLayout(depthFormat, 2, m_vertex.Get(), &layout), Result::InvalidArg);
+    EXPECT_EQ(device()->CreateInputLayout(extra, 3, m_pixel.Get(), &layout), Result::InvalidArg)
+        << "a pixel program has no vertex inputs";
+    ASSERT_EQ(device()->CreateInputLayout(extra, 3, m_vertex.Get(), &layout), Result::Ok)
+        << "semantics match without regard to case; unread elements are kept";
+    ASSERT_EQ(layout->Elements().size(), 3u);
+    EXPECT_EQ(layout->Elements()[1].location, 1u) << "COLOR feeds v1";
+    EXPECT_EQ(layout->Elements()[2].location, ~0u) << "nothing reads TEXCOORD7";
+}
+
+TEST_P(GpuDrawTest, APipelineIsMadeOnceForEachStateCombination)
+{
+    if (!IsVulkan()) GTEST_SKIP() << "the headless back-end makes no pipelines";
+    BlendDesc additive;
+    additive.targets[0].blendEnable = true;
+    additive.targets[0].dest = BlendFactor::One;
+    GpuRef<CGpuBlendState> blend;
+    ASSERT_EQ(device()->CreateBlendState(additive, &blend), Result::Ok);
+
+    BindTriangle();
+    const std::uint64_t before = device()->PipelineCreationCount();
+    ASSERT_EQ(context()->Draw(3, 0), Result::Ok);
+    const std::uint64_t first = device()->PipelineCreationCount();
+    EXPECT_LE(first - before, 1u);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(context()->Draw(3, 0), Result::Ok);
+    EXPECT_EQ(device()->PipelineCreationCount(), first) << "unchanged state: the same pipeline";
+    ASSERT_EQ(context()->SetBlendState(blend.Get(), nullptr, 0xFFFFFFFFu), Result::Ok);
+    ASSERT_EQ(context()->Draw(3, 0), Result::Ok);
+    const std::uint64_t blended = device()->PipelineCreationCount();
+    EXPECT_EQ(blended, first + 1) << "a new blend state: one more pipeline";
+    ASSERT_EQ(context()->SetBlendState(nullptr, nullptr, 0xFFFFFFFFu), Result::Ok);
+    ASSERT_EQ(context()->Draw(3, 0), Result::Ok);
+    EXPECT_EQ(device()->PipelineCreationCount(), blended) << "back to the first state: found in the cache";
+}
+
+}  // namespace
+}  // namespace gputest
