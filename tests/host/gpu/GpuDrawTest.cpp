@@ -6,6 +6,7 @@
 #include "tests/host/gpu/GpuTestPrograms.h"
 #include "tests/support/RawImage.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -111,6 +112,8 @@ protected:
     GpuRef<CGpuBuffer> m_vertices, m_indices, m_constants;
     GpuRef<CGpuTexture> m_target;
     GpuRef<CGpuView> m_targetView;
+    GpuRef<CGpuView> m_depth;
+    GpuRef<CGpuDepthStencilState> m_depthState;
 };
 GPU_BACKEND_SUITE(GpuDrawTest);
 
@@ -148,6 +151,118 @@ TEST_P(GpuDrawTest, EachDrawCallDrawsTheReferenceTriangle)
         std::string error;
         ASSERT_TRUE(testsupport::ReadRawImage(referencePath, &reference, &error)) << error;
         EXPECT_EQ(testsupport::CompareRawImages(reference, frame, 1), "");
+    }
+}
+
+// A depth-stencil target of the draw's size, cleared.
+GpuRef<CGpuView> MakeDepthTarget(IGpuDevice* device, Format format, float depth, std::uint8_t stencil)
+{
+    TextureDesc desc;
+    desc.width = kWidth;
+    desc.height = kHeight;
+    desc.format = format;
+    desc.bindFlags = kBindDepthStencil;
+    GpuRef<CGpuTexture> texture = MakeTexture(device, desc);
+    GpuRef<CGpuView> view;
+    if (!texture || Failed(device->CreateView(ViewKind::DepthStencil, texture.Get(), nullptr, &view))) return nullptr;
+    device->ImmediateContext()->ClearDepthStencilView(view.Get(), kClearDepth | kClearStencil, depth, stencil);
+    return view;
+}
+
+TEST_P(GpuDrawTest, StateObjectsDecideWhatTheTriangleWrites)
+{
+    constexpr std::uint32_t kDrawn = 0xFF0080FFu, kClearPixel = 0xFF996633u;
+    struct Case {
+        const char* state;
+        BlendDesc blend;
+        DepthStencilDesc depth;
+        RasterizerDesc raster;
+        // Binds what the state needs beyond its objects (depth targets,
+        // factors, references, scissors).
+        std::function<void(IGpuContext*)> extra;
+        std::uint32_t centre;
+        std::array<float, 4> blendFactor{1.0f, 1.0f, 1.0f, 1.0f};
+    };
+    const auto withDepth = [this](Format format, float depth, std::uint8_t stencil, std::uint32_t ref) {
+        return [=, this](IGpuContext* c) {
+            m_depth = MakeDepthTarget(device(), format, depth, stencil);
+            CGpuView* target = m_targetView.Get();
+            c->SetRenderTargets(1, &target, m_depth.Get());
+            c->SetDepthStencilState(m_depthState.Get(), ref);
+        };
+    };
+    const auto nothing = [](IGpuContext*) {};
+    BlendDesc redOnly, keepTarget, byFactor;
+    redOnly.targets[0].writeMask = 0x1;
+    keepTarget.targets[0].blendEnable = true;
+    keepTarget.targets[0].src = BlendFactor::Zero;
+    keepTarget.targets[0].dest = BlendFactor::One;
+    byFactor.targets[0].blendEnable = true;
+    byFactor.targets[0].src = BlendFactor::Factor;
+    byFactor.targets[0].dest = BlendFactor::Zero;
+    DepthStencilDesc less, greater, off, stencilEqual;
+    greater.depthFunc = ComparisonFunc::Greater;
+    off.depthEnable = false;
+    stencilEqual.depthEnable = false;
+    stencilEqual.stencilEnable = true;
+    stencilEqual.front.func = stencilEqual.back.func = ComparisonFunc::Equal;
+    RasterizerDesc ccw, cullFront, cullNone, scissor, wire, biased;
+    ccw.frontCounterClockwise = true;
+    cullFront.cullMode = CullMode::Front;
+    cullNone.cullMode = CullMode::None;
+    cullNone.frontCounterClockwise = true;
+    scissor.scissorEnable = true;
+    wire.fillMode = FillMode::Wireframe;
+    biased.depthBias = -1000;
+
+    const Case cases[] = {
+        {"defaults", {}, {}, {}, nothing, kDrawn},
+        {"front counter-clockwise culls the clockwise triangle", {}, {}, ccw, nothing, kClearPixel},
+        {"front culling culls it", {}, {}, cullFront, nothing, kClearPixel},
+        {"no culling draws either winding", {}, {}, cullNone, nothing, kDrawn},
+        {"write mask red only", redOnly, {}, {}, nothing, 0xFF9966FFu},
+        {"blend keeping the target", keepTarget, {}, {}, nothing, kClearPixel},
+        {"blend by the blend factor", byFactor, {}, {}, nothing, 0xFF000000u, {0.0f, 0.0f, 1.0f, 1.0f}},
+        {"scissor away from the centre", {}, {}, scissor,
+         [](IGpuContext* c) {
+             const ScissorRect rect{0, 0, 100, 50};
+             c->SetScissorRects(1, &rect);
+         },
+         kClearPixel},
+        {"scissor over the centre", {}, {}, scissor,
+         [](IGpuContext* c) {
+             const ScissorRect rect{150, 90, 170, 110};
+             c->SetScissorRects(1, &rect);
+         },
+         kDrawn},
+        {"wireframe leaves the inside", {}, {}, wire, nothing, kClearPixel},
+        {"depth less against a nearer target", {}, less, {}, withDepth(Format::D32_Float, 0.4f, 0, 0), kClearPixel},
+        {"depth greater against it", {}, greater, {}, withDepth(Format::D32_Float, 0.4f, 0, 0), kDrawn},
+        {"depth test off", {}, off, {}, withDepth(Format::D32_Float, 0.4f, 0, 0), kDrawn},
+        {"depth less at equal depth", {}, less, {}, withDepth(Format::D32_Float, 0.5f, 0, 0), kClearPixel},
+        {"depth bias pulls it in front", {}, less, biased, withDepth(Format::D32_Float, 0.5f, 0, 0), kDrawn},
+        {"stencil equal to the reference", {}, stencilEqual, {}, withDepth(Format::D24_Unorm_S8_Uint, 1.0f, 5, 5),
+         kDrawn},
+        {"stencil other than the reference", {}, stencilEqual, {},
+         withDepth(Format::D24_Unorm_S8_Uint, 1.0f, 5, 4), kClearPixel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        GpuRef<CGpuBlendState> blend;
+        GpuRef<CGpuRasterizerState> raster;
+        ASSERT_EQ(device()->CreateBlendState(c.blend, &blend), Result::Ok);
+        ASSERT_EQ(device()->CreateDepthStencilState(c.depth, &m_depthState), Result::Ok);
+        ASSERT_EQ(device()->CreateRasterizerState(c.raster, &raster), Result::Ok);
+        BindTriangle();
+        ASSERT_EQ(context()->SetBlendState(blend.Get(), c.blendFactor.data(), 0xFFFFFFFFu), Result::Ok);
+        ASSERT_EQ(context()->SetRasterizerState(raster.Get()), Result::Ok);
+        c.extra(context());
+        ASSERT_EQ(context()->Draw(3, 0), Result::Ok);
+        if (IsVulkan()) {
+            EXPECT_EQ(PixelAt(ReadTarget(), kWidth / 2, kHeight / 2 + 10), c.centre);
+        }
+        context()->ClearState();
+        m_depth.Reset();
     }
 }
 
