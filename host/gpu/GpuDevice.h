@@ -373,6 +373,9 @@ public:
                                       CGpuView* const* views) = 0;
     virtual Result SetSamplers(ShaderStage stage, std::uint32_t first, std::uint32_t count,
                                CGpuSampler* const* samplers) = 0;
+    // Unordered-access views of the compute stage (u0-u7).
+    virtual Result SetUnorderedAccessViews(ShaderStage stage, std::uint32_t first, std::uint32_t count,
+                                           CGpuView* const* views) = 0;
     virtual Result SetInputLayout(CGpuInputLayout* layout) = 0;
     virtual Result SetVertexBuffers(std::uint32_t first, std::uint32_t count, CGpuBuffer* const* buffers,
                                     const std::uint32_t* strides, const std::uint32_t* offsets) = 0;
@@ -400,6 +403,9 @@ public:
     virtual Result DrawIndexedInstanced(std::uint32_t indexCountPerInstance, std::uint32_t instanceCount,
                                         std::uint32_t firstIndex, std::int32_t baseVertex,
                                         std::uint32_t firstInstance) = 0;
+    // Runs the bound compute program over x by y by z thread groups;
+    // Result::InvalidArg without a compute program.
+    virtual Result Dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z) = 0;
 };
 
 enum class GpuBackend : std::uint32_t { Vulkan, Headless };

@@ -187,6 +187,17 @@ Result CGpuContextBase::SetSamplers(ShaderStage stage, std::uint32_t first, std:
     return SetSlots(&m_bindings.stages[s].samplers, first, count, samplers);
 }
 
+Result CGpuContextBase::SetUnorderedAccessViews(ShaderStage stage, std::uint32_t first, std::uint32_t count,
+                                                CGpuView* const* views)
+{
+    // pending: the pixel stage's slots come with the output-merger UAV
+    // binding of render targets and UAVs together.
+    if (stage != ShaderStage::Compute) return Result::InvalidArg;
+    for (std::uint32_t i = 0; views && i < count; ++i)
+        if (views[i] && views[i]->Kind() != ViewKind::UnorderedAccess) return Result::InvalidArg;
+    return SetSlots(&m_bindings.stages[static_cast<std::uint32_t>(stage)].unorderedAccess, first, count, views);
+}
+
 Result CGpuContextBase::SetInputLayout(CGpuInputLayout* layout)
 {
     if (m_bindings.inputLayout.Get() != layout) {

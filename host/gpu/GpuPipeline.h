@@ -39,6 +39,7 @@ struct StageBindings {
     std::array<GpuRef<CGpuBuffer>, 14> constantBuffers;
     std::array<GpuRef<CGpuView>, 128> resources;
     std::array<GpuRef<CGpuSampler>, 16> samplers;
+    std::array<GpuRef<CGpuView>, 8> unorderedAccess;
 };
 
 struct PipelineBindings {
@@ -76,6 +77,8 @@ public:
                               CGpuView* const* views) final;
     Result SetSamplers(ShaderStage stage, std::uint32_t first, std::uint32_t count,
                        CGpuSampler* const* samplers) final;
+    Result SetUnorderedAccessViews(ShaderStage stage, std::uint32_t first, std::uint32_t count,
+                                   CGpuView* const* views) final;
     Result SetInputLayout(CGpuInputLayout* layout) final;
     Result SetVertexBuffers(std::uint32_t first, std::uint32_t count, CGpuBuffer* const* buffers,
                             const std::uint32_t* strides, const std::uint32_t* offsets) final;

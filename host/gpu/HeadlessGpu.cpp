@@ -180,6 +180,11 @@ public:
         return RecordDraw(GpuCall::DrawIndexedInstanced, true, indexCount * instanceCount);
     }
 
+    Result Dispatch(std::uint32_t, std::uint32_t, std::uint32_t) override
+    {
+        return Record(GpuCall::Dispatch, m_bindings.stages[5].shader ? Result::Ok : Result::InvalidArg);
+    }
+
     // Copies one box of texels between two texture subresources (all samples).
     static void CopyTextureBox(CGpuTexture* destination, std::uint32_t destinationSubresource, std::uint32_t x,
                                std::uint32_t y, std::uint32_t z, CGpuTexture* source, std::uint32_t sourceSubresource,

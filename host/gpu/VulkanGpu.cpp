@@ -202,6 +202,7 @@ public:
     {
         return RunDraw(true, indexCount, instanceCount, firstIndex, baseVertex, firstInstance);
     }
+    Result Dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z) override;
     Result Map(CGpuResource* resource, std::uint32_t subresource, MapType type, std::uint32_t flags,
                MappedSubresource* mapped) override;
     Result Unmap(CGpuResource* resource, std::uint32_t subresource) override;
@@ -234,6 +235,15 @@ private:
     Result ClearUnordered(CGpuView* view, const std::uint32_t* rawValues, const float* floatValues);
     Result RunDraw(bool indexed, std::uint32_t count, std::uint32_t instances, std::uint32_t first,
                    std::int32_t baseVertex, std::uint32_t firstInstance);
+    // The descriptor writes of a pipeline from what the stages have bound;
+    // moves the images it reads or writes to their layouts.
+    struct DescriptorWrites {
+        std::vector<VkWriteDescriptorSet> writes;
+        std::vector<VkDescriptorBufferInfo> buffers;
+        std::vector<VkDescriptorImageInfo> images;
+        std::vector<VkBufferView> texelBuffers;
+    };
+    void WriteDescriptors(VkCommandBuffer cmd, const VulkanPipeline& pipeline, DescriptorWrites* out);
     // The pipeline of the bound state, looked up again only when the state
     // that chooses it has changed since the last draw.
     VulkanPipeline* m_pPipeline = nullptr;
@@ -275,10 +285,11 @@ public:
     // The pipeline for the bound state: from the cache, or made and cached.
     // The cache is emptied when it reaches kMaxPipelines.
     Result FindPipeline(const PipelineBindings& bindings, VulkanPipeline** pipeline);
-    void PushDescriptors(VkCommandBuffer cmd, VkPipelineLayout layout, std::uint32_t count,
-                         const VkWriteDescriptorSet* writes)
+    Result FindComputePipeline(CGpuShader* shader, VulkanPipeline** pipeline);
+    void PushDescriptors(VkCommandBuffer cmd, VkPipelineBindPoint point, VkPipelineLayout layout,
+                         std::uint32_t count, const VkWriteDescriptorSet* writes)
     {
-        m_pushDescriptorSet(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 0, count, writes);
+        m_pushDescriptorSet(cmd, point, layout, 0, count, writes);
     }
     VkBuffer ZeroBuffer();
     Result CreateShader(ShaderStage stage, std::span<const std::uint8_t> code, const StreamOutputDesc* streamOutput,
@@ -2411,6 +2422,155 @@ Result CVulkanDevice::FindPipeline(const PipelineBindings& b, VulkanPipeline** o
     return Result::Ok;
 }
 
+void CVulkanContext::WriteDescriptors(VkCommandBuffer cmd, const VulkanPipeline& p, DescriptorWrites* out)
+{
+    CVulkanDevice& device = *m_pDevice;
+    const PipelineBindings& b = m_bindings;
+    const std::uint64_t serial = device.OpenSerial();
+    // Reserved up front: the writes point into these vectors.
+    out->buffers.reserve(p.descriptors.size());
+    out->images.reserve(p.descriptors.size());
+    out->texelBuffers.reserve(p.descriptors.size());
+    const auto transition = [&](CVulkanView* v, VkImageLayout layout) {
+        auto* t = static_cast<CVulkanTexture*>(v->Resource());
+        const ViewRange range = TextureViewRange(t, v->Desc());
+        const bool volume = t->Dimension() == ResourceDimension::Texture3D;
+        device.Transition(cmd, t, range.firstMip, range.mipCount, volume ? 0 : range.firstSlice,
+                          volume ? 1 : range.sliceCount, layout);
+        t->m_nLastUse = serial;
+    };
+    for (const PipelineDescriptor& d : p.descriptors) {
+        const StageBindings& stage = b.stages[d.stage];
+        VkWriteDescriptorSet w{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
+        w.dstBinding = d.binding;
+        w.descriptorCount = 1;
+        w.descriptorType = d.type;
+        switch (d.type) {
+        case VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER: {
+            auto* buffer = d.reg < stage.constantBuffers.size()
+                               ? static_cast<CVulkanBuffer*>(stage.constantBuffers[d.reg].Get())
+                               : nullptr;
+            if (buffer) buffer->m_nLastUse = serial;
+            const VkDeviceSize size = buffer ? std::min<VkDeviceSize>(buffer->m_current.size, 65536) : 65536;
+            out->buffers.push_back({buffer ? buffer->m_current.buffer : device.ZeroBuffer(), 0, size});
+            w.pBufferInfo = &out->buffers.back();
+            break;
+        }
+        case VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE:
+        case VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER:
+        case VK_DESCRIPTOR_TYPE_STORAGE_IMAGE:
+        case VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER: {
+            const bool unordered =
+                d.type == VK_DESCRIPTOR_TYPE_STORAGE_IMAGE || d.type == VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER;
+            CGpuView* bound = unordered ? (d.reg < stage.unorderedAccess.size() ? stage.unorderedAccess[d.reg].Get()
+                                                                                : nullptr)
+                                        : (d.reg < stage.resources.size() ? stage.resources[d.reg].Get() : nullptr);
+            auto* v = static_cast<CVulkanView*>(bound);
+            if (!v) continue;  // pending: unbound views read and write a null descriptor
+            if (d.type == VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER || d.type == VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER) {
+                if (v->Resource()->Dimension() != ResourceDimension::Buffer) continue;
+                out->texelBuffers.push_back(v->m_bufferView);
+                w.pTexelBufferView = &out->texelBuffers.back();
+                static_cast<CVulkanBuffer*>(v->Resource())->m_nLastUse = serial;
+            } else {
+                if (v->Resource()->Dimension() == ResourceDimension::Buffer) continue;
+                const VkImageLayout layout = unordered ? VK_IMAGE_LAYOUT_GENERAL : VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+                transition(v, layout);
+                out->images.push_back({VK_NULL_HANDLE, v->m_imageView, layout});
+                w.pImageInfo = &out->images.back();
+            }
+            break;
+        }
+        case VK_DESCRIPTOR_TYPE_SAMPLER: {
+            auto* sampler = d.reg < stage.samplers.size() ? static_cast<CVulkanSampler*>(stage.samplers[d.reg].Get())
+                                                          : nullptr;
+            if (!sampler) continue;  // pending: unbound samplers take the default sampler
+            out->images.push_back({sampler->m_sampler, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED});
+            w.pImageInfo = &out->images.back();
+            break;
+        }
+        default: continue;
+        }
+        out->writes.push_back(w);
+    }
+}
+
+Result CVulkanDevice::FindComputePipeline(CGpuShader* shader, VulkanPipeline** out)
+{
+    *out = nullptr;
+    std::string key = "compute";
+    AppendKey(&key, shader->UniqueId());
+    if (const auto found = m_pipelines.find(key); found != m_pipelines.end()) {
+        *out = found->second.get();
+        return Result::Ok;
+    }
+    if (m_pipelines.size() >= kMaxPipelines) DestroyPipelines();
+    auto made = std::make_unique<VulkanPipeline>();
+    std::vector<VkDescriptorSetLayoutBinding> setBindings;
+    constexpr std::uint32_t kCompute = 5;
+    for (const ShaderBoundResource& r : shader->Reflection().BoundResources()) {
+        VkDescriptorType type;
+        std::uint32_t base;
+        if (!DescriptorOf(*shader, r, &type, &base)) continue;
+        for (std::uint32_t i = 0; i < std::max(r.bindCount, 1u); ++i) {
+            const std::uint32_t binding = StageBindingOffset(kCompute) + base + r.bindPoint + i;
+            setBindings.push_back({binding, type, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr});
+            made->descriptors.push_back({binding, type, kCompute, r.bindPoint + i});
+        }
+    }
+    VkDescriptorSetLayoutCreateInfo setInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
+    setInfo.flags = VK_DESCRIPTOR_SET_LAYOUT_CREATE_PUSH_DESCRIPTOR_BIT_KHR;
+    setInfo.bindingCount = static_cast<std::uint32_t>(setBindings.size());
+    setInfo.pBindings = setBindings.data();
+    if (VkResult r = vkCreateDescriptorSetLayout(m_device, &setInfo, nullptr, &made->setLayout); r != VK_SUCCESS)
+        return Check(r);
+    VkPipelineLayoutCreateInfo layoutInfo{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
+    layoutInfo.setLayoutCount = 1;
+    layoutInfo.pSetLayouts = &made->setLayout;
+    if (VkResult r = vkCreatePipelineLayout(m_device, &layoutInfo, nullptr, &made->layout); r != VK_SUCCESS) {
+        vkDestroyDescriptorSetLayout(m_device, made->setLayout, nullptr);
+        return Check(r);
+    }
+    VkComputePipelineCreateInfo info{VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO};
+    info.stage = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
+    info.stage.stage = VK_SHADER_STAGE_COMPUTE_BIT;
+    info.stage.module = static_cast<CVulkanShader*>(shader)->m_module;
+    info.stage.pName = "main";
+    info.layout = made->layout;
+    const VkResult r = vkCreateComputePipelines(m_device, m_pipelineCache, 1, &info, nullptr, &made->pipeline);
+    if (r != VK_SUCCESS) {
+        vkDestroyPipelineLayout(m_device, made->layout, nullptr);
+        vkDestroyDescriptorSetLayout(m_device, made->setLayout, nullptr);
+        return Check(r);
+    }
+    ++m_nPipelinesCreated;
+    *out = made.get();
+    m_pipelines.emplace(std::move(key), std::move(made));
+    return Result::Ok;
+}
+
+Result CVulkanContext::Dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z)
+{
+    const auto lock = m_pDevice->Lock();
+    CVulkanDevice& device = *m_pDevice;
+    if (device.Lost()) return Result::DeviceRemoved;
+    CGpuShader* shader = m_bindings.stages[5].shader.Get();
+    if (!shader) return Result::InvalidArg;
+    VulkanPipeline* pipeline = nullptr;
+    if (const Result r = device.FindComputePipeline(shader, &pipeline); Failed(r)) return r;
+    if (x == 0 || y == 0 || z == 0) return Result::Ok;
+    VkCommandBuffer cmd = device.Commands();
+    device.GlobalBarrier(cmd);
+    DescriptorWrites descriptors;
+    WriteDescriptors(cmd, *pipeline, &descriptors);
+    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, pipeline->pipeline);
+    if (!descriptors.writes.empty())
+        device.PushDescriptors(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, pipeline->layout,
+                               static_cast<std::uint32_t>(descriptors.writes.size()), descriptors.writes.data());
+    vkCmdDispatch(cmd, x, y, z);
+    return Result::Ok;
+}
+
 Result CVulkanContext::RunDraw(bool indexed, std::uint32_t count, std::uint32_t instances, std::uint32_t first,
                                std::int32_t baseVertex, std::uint32_t firstInstance)
 {
@@ -2473,65 +2633,8 @@ Result CVulkanContext::RunDraw(bool indexed, std::uint32_t count, std::uint32_t 
     if (extent.width == ~0u) extent = {1, 1};
     if (layers == ~0u) layers = 1;
 
-    // Descriptors, from what each stage has bound.
-    std::vector<VkWriteDescriptorSet> writes;
-    std::vector<VkDescriptorBufferInfo> buffers;
-    std::vector<VkDescriptorImageInfo> images;
-    std::vector<VkBufferView> texelBuffers;
-    buffers.reserve(p.descriptors.size());
-    images.reserve(p.descriptors.size());
-    texelBuffers.reserve(p.descriptors.size());
-    for (const PipelineDescriptor& d : p.descriptors) {
-        const StageBindings& stage = b.stages[d.stage];
-        VkWriteDescriptorSet w{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
-        w.dstBinding = d.binding;
-        w.descriptorCount = 1;
-        w.descriptorType = d.type;
-        switch (d.type) {
-        case VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER: {
-            auto* buffer = d.reg < stage.constantBuffers.size()
-                               ? static_cast<CVulkanBuffer*>(stage.constantBuffers[d.reg].Get())
-                               : nullptr;
-            if (buffer) buffer->m_nLastUse = serial;
-            const VkDeviceSize size = buffer ? std::min<VkDeviceSize>(buffer->m_current.size, 65536) : 65536;
-            buffers.push_back({buffer ? buffer->m_current.buffer : device.ZeroBuffer(), 0, size});
-            w.pBufferInfo = &buffers.back();
-            break;
-        }
-        case VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE:
-        case VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER: {
-            auto* v = d.reg < stage.resources.size() ? static_cast<CVulkanView*>(stage.resources[d.reg].Get())
-                                                     : nullptr;
-            if (!v) continue;  // pending: unbound shader resources read a null descriptor
-            if (d.type == VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER) {
-                texelBuffers.push_back(v->m_bufferView);
-                w.pTexelBufferView = &texelBuffers.back();
-                static_cast<CVulkanBuffer*>(v->Resource())->m_nLastUse = serial;
-            } else {
-                auto* t = static_cast<CVulkanTexture*>(v->Resource());
-                const ViewRange range = TextureViewRange(t, v->Desc());
-                device.Transition(cmd, t, range.firstMip, range.mipCount,
-                                  t->Dimension() == ResourceDimension::Texture3D ? 0 : range.firstSlice,
-                                  t->Dimension() == ResourceDimension::Texture3D ? 1 : range.sliceCount,
-                                  VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
-                t->m_nLastUse = serial;
-                images.push_back({VK_NULL_HANDLE, v->m_imageView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL});
-                w.pImageInfo = &images.back();
-            }
-            break;
-        }
-        case VK_DESCRIPTOR_TYPE_SAMPLER: {
-            auto* sampler = d.reg < stage.samplers.size() ? static_cast<CVulkanSampler*>(stage.samplers[d.reg].Get())
-                                                          : nullptr;
-            if (!sampler) continue;  // pending: unbound samplers take the default sampler
-            images.push_back({sampler->m_sampler, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED});
-            w.pImageInfo = &images.back();
-            break;
-        }
-        default: continue;  // pending: UAVs of the pixel stage come with the output-merger UAV slots
-        }
-        writes.push_back(w);
-    }
+    DescriptorWrites descriptors;
+    WriteDescriptors(cmd, p, &descriptors);
 
     VkRenderingInfo rendering{VK_STRUCTURE_TYPE_RENDERING_INFO};
     rendering.renderArea = {{0, 0}, extent};
@@ -2544,7 +2647,9 @@ Result CVulkanContext::RunDraw(bool indexed, std::uint32_t count, std::uint32_t 
     }
     vkCmdBeginRendering(cmd, &rendering);
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, p.pipeline);
-    if (!writes.empty()) device.PushDescriptors(cmd, p.layout, static_cast<std::uint32_t>(writes.size()), writes.data());
+    if (!descriptors.writes.empty())
+        device.PushDescriptors(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, p.layout,
+                               static_cast<std::uint32_t>(descriptors.writes.size()), descriptors.writes.data());
 
     // The old API's viewport has y down; a negative height flips Vulkan's.
     const Viewport vp = b.viewportCount ? b.viewports[0]

@@ -176,6 +176,11 @@ DxbcOperand Dst(DxbcOperandType type, std::uint32_t index, std::uint32_t mask)
     return {{OperandToken(kFourComponents, type, 1) | kSelectMask | mask << 4, index}};
 }
 
+DxbcOperand DstUnindexed(DxbcOperandType type, std::uint32_t mask)
+{
+    return {{OperandToken(kFourComponents, type, 0) | kSelectMask | mask << 4}};
+}
+
 DxbcOperand Src(DxbcOperandType type, std::uint32_t index, std::uint32_t swizzle)
 {
     return {{OperandToken(kFourComponents, type, 1) | kSelectSwizzle | swizzle << 4, index}};

@@ -23,14 +23,14 @@ namespace testsupport {
 
 // Opcodes of the subset.
 enum DxbcOpcode : std::uint32_t {
-    kOpAdd = 0x00, kOpCut = 0x09, kOpDiscard = 0x0D, kOpDp4 = 0x11, kOpEmit = 0x13, kOpLd = 0x2D, kOpMad = 0x32,
+    kOpAdd = 0x00, kOpCut = 0x09, kOpIAdd = 0x1E, kOpDiscard = 0x0D, kOpDp4 = 0x11, kOpEmit = 0x13, kOpLd = 0x2D, kOpMad = 0x32,
     kOpMov = 0x36, kOpMul = 0x38, kOpRet = 0x3E, kOpSample = 0x45,
     kOpDclResource = 0x58, kOpDclConstantBuffer = 0x59, kOpDclSampler = 0x5A, kOpDclInput = 0x5F,
     kOpDclInputPs = 0x62, kOpDclOutput = 0x65, kOpDclOutputSiv = 0x67, kOpDclTemps = 0x68,
     kOpHsDecls = 0x71, kOpHsControlPointPhase = 0x72, kOpHsForkPhase = 0x73, kOpHsJoinPhase = 0x74,
     kOpDclStream = 0x8F, kOpDclInputControlPointCount = 0x93, kOpDclOutputControlPointCount = 0x94,
     kOpDclTessDomain = 0x95, kOpDclTessPartitioning = 0x96, kOpDclTessOutputPrimitive = 0x97,
-    kOpDclThreadGroup = 0x9B, kOpDclUavTyped = 0x9C, kOpStoreUavTyped = 0xA4,
+    kOpDclThreadGroup = 0x9B, kOpDclUavTyped = 0x9C, kOpLdUavTyped = 0xA3, kOpStoreUavTyped = 0xA4,
 };
 
 // Register files of operands.
@@ -47,6 +47,8 @@ struct DxbcOperand {
 
 // A destination register with a write mask (bits x y z w = 1 2 4 8).
 DxbcOperand Dst(DxbcOperandType type, std::uint32_t index, std::uint32_t mask = 0xF);
+// A destination or declared register without an index (vThreadID).
+DxbcOperand DstUnindexed(DxbcOperandType type, std::uint32_t mask = 0xF);
 // A source register read through a swizzle of four 2-bit lanes (0xE4 is
 // .xyzw).
 DxbcOperand Src(DxbcOperandType type, std::uint32_t index, std::uint32_t swizzle = 0xE4);

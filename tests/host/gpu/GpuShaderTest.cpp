@@ -102,6 +102,46 @@ TEST_P(GpuShaderTest, AVertexProgramServesAsAStreamOutputGeometryStage)
     EXPECT_EQ(shader->StreamOutput().rasterizedStream, kNoRasterizedStream);
 }
 
+// Typed UAV loads of R32 formats work without the storage-image read
+// feature lavapipe lacks: the translator declares the image's format.
+TEST_P(GpuShaderTest, AComputeProgramLoadsAndStoresAnR32UintUav)
+{
+    constexpr std::uint32_t kWidth = 16, kHeight = 8;
+    std::vector<std::uint32_t> start(kWidth * kHeight);
+    for (std::uint32_t i = 0; i < start.size(); ++i) start[i] = 100 + i;
+    TextureDesc desc;
+    desc.width = kWidth;
+    desc.height = kHeight;
+    desc.format = Format::R32_Uint;
+    desc.bindFlags = kBindUnorderedAccess | kBindShaderResource;
+    GpuRef<CGpuTexture> texture = MakeTexture(device(), desc, start.data());
+    ASSERT_TRUE(texture);
+    GpuRef<CGpuView> view;
+    ASSERT_EQ(device()->CreateView(ViewKind::UnorderedAccess, texture.Get(), nullptr, &view), Result::Ok);
+    GpuRef<CGpuShader> shader;
+    std::string error;
+    ASSERT_EQ(device()->CreateShader(ShaderStage::Compute, UavComputeProgram(), nullptr, &shader, &error), Result::Ok)
+        << error;
+
+    EXPECT_EQ(context()->Dispatch(2, 2, 1), Result::InvalidArg) << "no compute program bound";
+    ASSERT_EQ(context()->SetShader(ShaderStage::Compute, shader.Get()), Result::Ok);
+    CGpuView* views[] = {view.Get()};
+    ASSERT_EQ(context()->SetUnorderedAccessViews(ShaderStage::Compute, 0, 1, views), Result::Ok);
+    EXPECT_EQ(context()->SetUnorderedAccessViews(ShaderStage::Compute, 8, 1, views), Result::InvalidArg);
+    ASSERT_EQ(context()->Dispatch(kWidth / 8, kHeight / 4, 1), Result::Ok);
+    const std::vector<std::uint8_t> bytes = ReadSubresource(device(), texture.Get(), 0);
+    context()->ClearState();
+    if (!IsVulkan()) return;  // the headless back-end runs no programs
+    ASSERT_EQ(bytes.size(), start.size() * 4);
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+            std::uint32_t value;
+            std::memcpy(&value, &bytes[(y * kWidth + x) * 4], 4);
+            EXPECT_EQ(value, 100 + y * kWidth + x + x) << x << ", " << y;
+        }
+    }
+}
+
 TEST(GpuShaderRecord, TheHeadlessBackendRecordsEachCreationWithItsResult)
 {
     std::string whyNot;

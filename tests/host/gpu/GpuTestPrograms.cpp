@@ -140,12 +140,17 @@ std::vector<std::uint8_t> QuadDomainProgram()
 
 std::vector<std::uint8_t> UavComputeProgram()
 {
+    constexpr std::uint32_t kXyyy = 0x54, kXxxx = 0x00;
     CDxbcWriter w(ShaderStage::Compute, 5, 0);
     w.BoundResource({"result", 4, 0, /*texture 2D*/ 4, 4});
     w.Program()
         .DclUavTyped(0, kTexture2D, kUint)
+        .Op(kOpDclInput, {DstUnindexed(kOperandThreadId, 0x3)})
+        .DclTemps(1)
         .DclThreadGroup(8, 4, 1)
-        .Op(kOpStoreUavTyped, {Dst(kOperandUav, 0), SrcUnindexed(kOperandThreadId, 0x54) /* .xyyy */, Imm(7, 7, 7, 7)})
+        .Op(kOpLdUavTyped, {Dst(kOperandTemp, 0, 0x1), SrcUnindexed(kOperandThreadId, kXyyy), Src(kOperandUav, 0, kXxxx)})
+        .Op(kOpIAdd, {Dst(kOperandTemp, 0, 0x1), Src(kOperandTemp, 0, kXxxx), SrcUnindexed(kOperandThreadId, kXxxx)})
+        .Op(kOpStoreUavTyped, {Dst(kOperandUav, 0), SrcUnindexed(kOperandThreadId, kXyyy), Src(kOperandTemp, 0, kXxxx)})
         .Ret();
     return w.Build();
 }

@@ -27,7 +27,8 @@ std::vector<std::uint8_t> TwoBuffersAndTextureBufferProgram();
 std::vector<std::uint8_t> TriangleHullProgram();
 // ds_5_0 reading 4 control points.
 std::vector<std::uint8_t> QuadDomainProgram();
-// cs_5_0, 8 x 4 x 1 threads, a typed R32_UINT UAV at u0.
+// cs_5_0, 8 x 4 x 1 threads, a typed R32_UINT 2D UAV at u0: each thread
+// adds its x to the texel at its (x, y), loading and storing it.
 std::vector<std::uint8_t> UavComputeProgram();
 // gs_5_0 with two outputs on streams 0 and 1 (an OSG5 signature).
 std::vector<std::uint8_t> TwoStreamGeometryProgram();
