@@ -27,9 +27,8 @@
 // shader object of one stage, reflected and, on Vulkan, translated to a
 // SPIR-V module (ShaderTranslation.h).
 //
-// pending: input layouts, pipeline state objects, draws, dispatches, query
-// begin/end/data and deferred contexts with command lists come with the rest
-// of the second half of the layer; queries are created as objects only.
+// pending: deferred contexts with command lists, indirect draws, stream
+// output and DrawAuto come with the rest of the second half of the layer.
 #include "host/gpu/GpuTypes.h"
 #include "host/gpu/ShaderReflection.h"
 
@@ -182,15 +181,41 @@ protected:
     SamplerDesc m_desc;
 };
 
-// pending: begin, end and data of queries come with the second half of the
-// layer; a query is an object of its kind until then.
+// A query. Occlusion, pipeline-statistics and timestamp-disjoint queries
+// count what lies between Begin and End; event and timestamp queries have
+// End only. The context checks the order of the calls here, for every
+// back-end.
 class CGpuQuery : public CGpuObject {
 public:
     explicit CGpuQuery(QueryKind kind) : m_kind(kind) {}
     QueryKind Kind() const { return m_kind; }
+    bool HasBegin() const { return m_kind != QueryKind::Event && m_kind != QueryKind::Timestamp; }
+
+    Result CheckBegin()
+    {
+        if (!HasBegin()) return Result::InvalidArg;
+        m_state = State::Building;
+        return Result::Ok;
+    }
+    Result CheckEnd()
+    {
+        if (HasBegin() && m_state != State::Building) return Result::InvalidArg;
+        m_state = State::Issued;
+        return Result::Ok;
+    }
+    // A query answers once issued, into a buffer of its data's size (or
+    // none, to ask whether it is ready).
+    Result CheckGetData(const void* data, std::uint32_t size) const
+    {
+        if (m_state != State::Issued) return Result::InvalidArg;
+        if (size != 0 && (size != QueryDataSize(m_kind) || !data)) return Result::InvalidArg;
+        return Result::Ok;
+    }
 
 protected:
+    enum class State { Idle, Building, Issued };
     QueryKind m_kind;
+    State m_state = State::Idle;
 };
 
 // One stream-output entry of a geometry stage: components of one output
@@ -403,6 +428,13 @@ public:
     virtual Result DrawIndexedInstanced(std::uint32_t indexCountPerInstance, std::uint32_t instanceCount,
                                         std::uint32_t firstIndex, std::int32_t baseVertex,
                                         std::uint32_t firstInstance) = 0;
+    // Queries (see CGpuQuery). GetData answers Result::False, writing
+    // nothing, until the result is ready; without kGetDataDoNotFlush it
+    // first submits the recorded work the query waits for.
+    virtual Result Begin(CGpuQuery* query) = 0;
+    virtual Result End(CGpuQuery* query) = 0;
+    virtual Result GetData(CGpuQuery* query, void* data, std::uint32_t size, std::uint32_t flags) = 0;
+
     // Runs the bound compute program over x by y by z thread groups;
     // Result::InvalidArg without a compute program.
     virtual Result Dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z) = 0;

@@ -241,6 +241,41 @@ enum class QueryKind : std::uint32_t {
     Event = 0, Occlusion = 1, Timestamp = 2, TimestampDisjoint = 3, PipelineStatistics = 4,
 };
 
+// GetData flag: answer from what has been submitted, submit nothing.
+constexpr std::uint32_t kGetDataDoNotFlush = 0x1;
+
+// The data of the query kinds: Event a 32-bit true, Occlusion and Timestamp
+// one 64-bit count, and these two.
+struct TimestampDisjointData {
+    std::uint64_t frequency = 0;   // timestamp ticks a second
+    std::uint32_t disjoint = 0;    // true when the ticks were unreliable
+    std::uint32_t padding = 0;
+};
+struct PipelineStatisticsData {
+    std::uint64_t iaVertices = 0;
+    std::uint64_t iaPrimitives = 0;
+    std::uint64_t vsInvocations = 0;
+    std::uint64_t gsInvocations = 0;
+    std::uint64_t gsPrimitives = 0;
+    std::uint64_t cInvocations = 0;   // primitives sent to the rasterizer
+    std::uint64_t cPrimitives = 0;    // primitives it drew
+    std::uint64_t psInvocations = 0;
+    std::uint64_t hsInvocations = 0;
+    std::uint64_t dsInvocations = 0;
+    std::uint64_t csInvocations = 0;
+};
+inline std::uint32_t QueryDataSize(QueryKind kind)
+{
+    switch (kind) {
+    case QueryKind::Event: return 4;
+    case QueryKind::Occlusion:
+    case QueryKind::Timestamp: return 8;
+    case QueryKind::TimestampDisjoint: return sizeof(TimestampDisjointData);
+    case QueryKind::PipelineStatistics: return sizeof(PipelineStatisticsData);
+    }
+    return 0;
+}
+
 // Primitive topologies, numbered as the device numbers them; patch lists of
 // 1-32 control points are PatchList1 + (points - 1).
 enum class PrimitiveTopology : std::uint32_t {

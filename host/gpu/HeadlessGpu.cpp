@@ -9,6 +9,7 @@
 #include "host/gpu/ShaderTranslation.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <set>
 
@@ -178,6 +179,38 @@ public:
                                 std::uint32_t) override
     {
         return RecordDraw(GpuCall::DrawIndexedInstanced, true, indexCount * instanceCount);
+    }
+
+    Result Begin(CGpuQuery* query) override
+    {
+        return Record(GpuCall::Begin, query ? query->CheckBegin() : Result::InvalidArg);
+    }
+    Result End(CGpuQuery* query) override
+    {
+        return Record(GpuCall::End, query ? query->CheckEnd() : Result::InvalidArg);
+    }
+    // Every query is ready at its End: no GPU runs behind this back-end.
+    // Timestamps are nanoseconds of the steady clock; occlusion and pipeline
+    // statistics count nothing, as nothing is rasterized.
+    Result GetData(CGpuQuery* query, void* data, std::uint32_t size, std::uint32_t) override
+    {
+        if (!query) return Record(GpuCall::GetData, Result::InvalidArg);
+        if (const Result r = query->CheckGetData(data, size); Failed(r)) return Record(GpuCall::GetData, r);
+        if (size == 0) return Record(GpuCall::GetData, Result::Ok);
+        std::memset(data, 0, size);
+        if (query->Kind() == QueryKind::Event) {
+            const std::uint32_t done = 1;
+            std::memcpy(data, &done, 4);
+        } else if (query->Kind() == QueryKind::Timestamp) {
+            const std::uint64_t now = static_cast<std::uint64_t>(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                    .count());
+            std::memcpy(data, &now, 8);
+        } else if (query->Kind() == QueryKind::TimestampDisjoint) {
+            const TimestampDisjointData disjoint{1000000000ull, 0, 0};
+            std::memcpy(data, &disjoint, sizeof disjoint);
+        }
+        return Record(GpuCall::GetData, Result::Ok);
     }
 
     Result Dispatch(std::uint32_t, std::uint32_t, std::uint32_t) override

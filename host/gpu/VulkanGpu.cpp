@@ -160,6 +160,8 @@ public:
 
     CVulkanDevice* m_pDevice;
     GpuRef<IGpuDevice> m_device;
+    VkQueryPool m_pool = VK_NULL_HANDLE;   // one query; none for events and disjoint queries
+    std::uint64_t m_nSerial = 0;           // the batch of its End
 };
 
 // One pushed descriptor of a pipeline: which binding, and where the object
@@ -203,6 +205,9 @@ public:
         return RunDraw(true, indexCount, instanceCount, firstIndex, baseVertex, firstInstance);
     }
     Result Dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z) override;
+    Result Begin(CGpuQuery* query) override;
+    Result End(CGpuQuery* query) override;
+    Result GetData(CGpuQuery* query, void* data, std::uint32_t size, std::uint32_t flags) override;
     Result Map(CGpuResource* resource, std::uint32_t subresource, MapType type, std::uint32_t flags,
                MappedSubresource* mapped) override;
     Result Unmap(CGpuResource* resource, std::uint32_t subresource) override;
@@ -325,6 +330,7 @@ public:
 
     VkDevice Device() const { return m_device; }
     bool Lost() const { return m_bLost; }
+    VkDevice Handle() const { return m_device; }
     void MarkLost() { m_bLost = true; }
     // Notes a Vulkan result; a lost device is remembered for every later call.
     Result Check(VkResult r)
@@ -1426,7 +1432,11 @@ CVulkanQuery::CVulkanQuery(QueryKind kind, CVulkanDevice* device)
 {
 }
 
-CVulkanQuery::~CVulkanQuery() = default;
+CVulkanQuery::~CVulkanQuery()
+{
+    const auto lock = m_pDevice->Lock();
+    m_pDevice->DestroyLater(m_pool, vkDestroyQueryPool);
+}
 
 Result CVulkanDevice::CreateQuery(QueryKind kind, GpuRef<CGpuQuery>* query)
 {
@@ -1436,9 +1446,91 @@ Result CVulkanDevice::CreateQuery(QueryKind kind, GpuRef<CGpuQuery>* query)
     if (static_cast<std::uint32_t>(kind) > static_cast<std::uint32_t>(QueryKind::PipelineStatistics)) {
         return Result::InvalidArg;
     }
-    // pending: the query pool slot of the query comes with the draw half.
-    *query = GpuRef<CGpuQuery>::Adopt(new CVulkanQuery(kind, this));
+    auto made = GpuRef<CVulkanQuery>::Adopt(new CVulkanQuery(kind, this));
+    if (kind == QueryKind::Occlusion || kind == QueryKind::Timestamp || kind == QueryKind::PipelineStatistics) {
+        VkQueryPoolCreateInfo info{VK_STRUCTURE_TYPE_QUERY_POOL_CREATE_INFO};
+        info.queryCount = 1;
+        info.queryType = kind == QueryKind::Occlusion   ? VK_QUERY_TYPE_OCCLUSION
+                         : kind == QueryKind::Timestamp ? VK_QUERY_TYPE_TIMESTAMP
+                                                        : VK_QUERY_TYPE_PIPELINE_STATISTICS;
+        // The eleven Vulkan statistics come back in bit order, which is the
+        // order of the old API's eleven counters.
+        if (kind == QueryKind::PipelineStatistics) info.pipelineStatistics = (1u << 11) - 1;
+        if (VkResult r = vkCreateQueryPool(m_device, &info, nullptr, &made->m_pool); r != VK_SUCCESS) return Check(r);
+        Created();
+    }
+    *query = std::move(made);
     return Result::Ok;
+}
+
+Result CVulkanContext::Begin(CGpuQuery* query)
+{
+    const auto lock = m_pDevice->Lock();
+    if (m_pDevice->Lost()) return Result::DeviceRemoved;
+    if (!query) return Result::InvalidArg;
+    if (const Result r = query->CheckBegin(); Failed(r)) return r;
+    auto* q = static_cast<CVulkanQuery*>(query);
+    VkCommandBuffer cmd = m_pDevice->Commands();
+    if (q->m_pool) {
+        vkCmdResetQueryPool(cmd, q->m_pool, 0, 1);
+        vkCmdBeginQuery(cmd, q->m_pool, 0, q->Kind() == QueryKind::Occlusion ? VK_QUERY_CONTROL_PRECISE_BIT : 0);
+    }
+    return Result::Ok;
+}
+
+Result CVulkanContext::End(CGpuQuery* query)
+{
+    const auto lock = m_pDevice->Lock();
+    if (m_pDevice->Lost()) return Result::DeviceRemoved;
+    if (!query) return Result::InvalidArg;
+    if (const Result r = query->CheckEnd(); Failed(r)) return r;
+    auto* q = static_cast<CVulkanQuery*>(query);
+    VkCommandBuffer cmd = m_pDevice->Commands();   // opens the batch an event waits for
+    if (q->Kind() == QueryKind::Timestamp) {
+        vkCmdResetQueryPool(cmd, q->m_pool, 0, 1);
+        vkCmdWriteTimestamp(cmd, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, q->m_pool, 0);
+    } else if (q->m_pool) {
+        vkCmdEndQuery(cmd, q->m_pool, 0);
+    }
+    q->m_nSerial = m_pDevice->OpenSerial();
+    return Result::Ok;
+}
+
+Result CVulkanContext::GetData(CGpuQuery* query, void* data, std::uint32_t size, std::uint32_t flags)
+{
+    const auto lock = m_pDevice->Lock();
+    CVulkanDevice& device = *m_pDevice;
+    if (device.Lost()) return Result::DeviceRemoved;
+    if (!query) return Result::InvalidArg;
+    if (const Result r = query->CheckGetData(data, size); Failed(r)) return r;
+    auto* q = static_cast<CVulkanQuery*>(query);
+    device.RunCompleted();
+    if (q->m_nSerial > device.CompletedSerial()) {
+        if (!(flags & kGetDataDoNotFlush) && q->m_nSerial == device.OpenSerial()) {
+            if (const Result r = device.Submit(); Failed(r)) return r;
+        }
+        device.RunCompleted();
+        if (q->m_nSerial > device.CompletedSerial()) return Result::False;
+    }
+    if (size == 0) return Result::Ok;
+    switch (q->Kind()) {
+    case QueryKind::Event: {
+        const std::uint32_t done = 1;
+        std::memcpy(data, &done, 4);
+        return Result::Ok;
+    }
+    case QueryKind::TimestampDisjoint: {
+        const TimestampDisjointData disjoint{
+            static_cast<std::uint64_t>(1e9 / static_cast<double>(device.Limits().timestampPeriod)), 0, 0};
+        std::memcpy(data, &disjoint, sizeof disjoint);
+        return Result::Ok;
+    }
+    default: {
+        const VkResult r = vkGetQueryPoolResults(device.Handle(), q->m_pool, 0, 1, size, data, size,
+                                                 VK_QUERY_RESULT_64_BIT);
+        return r == VK_NOT_READY ? Result::False : r == VK_SUCCESS ? Result::Ok : Result::Fail;
+    }
+    }
 }
 
 // ---------------------------------------------------------------------------

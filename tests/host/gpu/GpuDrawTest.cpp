@@ -7,6 +7,8 @@
 #include "tests/support/RawImage.h"
 
 #include <array>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -264,6 +266,94 @@ TEST_P(GpuDrawTest, StateObjectsDecideWhatTheTriangleWrites)
         context()->ClearState();
         m_depth.Reset();
     }
+}
+
+// Asks until the query answers (each ask submits what it waits for), for
+// at most ten seconds.
+template <class T>
+Result WaitForData(IGpuContext* context, CGpuQuery* query, T* data)
+{
+    for (int i = 0; i < 10000; ++i) {
+        const Result r = context->GetData(query, data, sizeof(T), 0);
+        if (r != Result::False) return r;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return Result::False;
+}
+
+TEST_P(GpuDrawTest, QueriesCountTheTriangleAndTimeIt)
+{
+    GpuRef<CGpuQuery> disjoint, before, after, statistics, occlusion;
+    ASSERT_EQ(device()->CreateQuery(QueryKind::TimestampDisjoint, &disjoint), Result::Ok);
+    ASSERT_EQ(device()->CreateQuery(QueryKind::Timestamp, &before), Result::Ok);
+    ASSERT_EQ(device()->CreateQuery(QueryKind::Timestamp, &after), Result::Ok);
+    ASSERT_EQ(device()->CreateQuery(QueryKind::PipelineStatistics, &statistics), Result::Ok);
+    ASSERT_EQ(device()->CreateQuery(QueryKind::Occlusion, &occlusion), Result::Ok);
+    BindTriangle();
+    IGpuContext* c = context();
+    ASSERT_EQ(c->Begin(disjoint.Get()), Result::Ok);
+    ASSERT_EQ(c->End(before.Get()), Result::Ok);
+    ASSERT_EQ(c->Begin(statistics.Get()), Result::Ok);
+    ASSERT_EQ(c->Begin(occlusion.Get()), Result::Ok);
+    ASSERT_EQ(c->Draw(3, 0), Result::Ok);
+    ASSERT_EQ(c->End(occlusion.Get()), Result::Ok);
+    ASSERT_EQ(c->End(statistics.Get()), Result::Ok);
+    ASSERT_EQ(c->End(after.Get()), Result::Ok);
+    ASSERT_EQ(c->End(disjoint.Get()), Result::Ok);
+
+    std::uint64_t start = 0, end = 0, samples = 0;
+    TimestampDisjointData frequency;
+    PipelineStatisticsData counts;
+    ASSERT_EQ(WaitForData(c, before.Get(), &start), Result::Ok);
+    ASSERT_EQ(WaitForData(c, after.Get(), &end), Result::Ok);
+    ASSERT_EQ(WaitForData(c, disjoint.Get(), &frequency), Result::Ok);
+    ASSERT_EQ(WaitForData(c, statistics.Get(), &counts), Result::Ok);
+    ASSERT_EQ(WaitForData(c, occlusion.Get(), &samples), Result::Ok);
+    EXPECT_GE(end, start);
+    EXPECT_EQ(frequency.disjoint, 0u);
+    EXPECT_GT(frequency.frequency, 0u);
+    if (IsVulkan()) {
+        EXPECT_EQ(counts.iaVertices, 3u);
+        EXPECT_EQ(counts.iaPrimitives, 1u);
+        EXPECT_GE(counts.vsInvocations, 3u);
+        EXPECT_GT(counts.psInvocations, 0u);
+        EXPECT_EQ(counts.csInvocations, 0u);
+        // The triangle's area: half of 160 by 90 pixels.
+        EXPECT_NEAR(static_cast<double>(samples), 7200.0, 200.0);
+    }
+}
+
+TEST_P(GpuDrawTest, AnEventAnswersFalseUntilItsWorkIsDone)
+{
+    GpuRef<CGpuQuery> event;
+    ASSERT_EQ(device()->CreateQuery(QueryKind::Event, &event), Result::Ok);
+    BindTriangle();
+    ASSERT_EQ(context()->Draw(3, 0), Result::Ok);
+    ASSERT_EQ(context()->End(event.Get()), Result::Ok);
+    std::uint32_t done = 0;
+    if (IsVulkan()) {
+        // Not submitted: nothing can have run.
+        EXPECT_EQ(context()->GetData(event.Get(), &done, 4, kGetDataDoNotFlush), Result::False);
+        EXPECT_EQ(done, 0u) << "a query that is not ready writes nothing";
+    }
+    ASSERT_EQ(WaitForData(context(), event.Get(), &done), Result::Ok);
+    EXPECT_EQ(done, 1u);
+    EXPECT_EQ(context()->GetData(event.Get(), nullptr, 0, 0), Result::Ok) << "ready stays ready";
+}
+
+TEST_P(GpuDrawTest, QueryCallsOutOfOrderAreRefused)
+{
+    GpuRef<CGpuQuery> timestamp, occlusion;
+    ASSERT_EQ(device()->CreateQuery(QueryKind::Timestamp, &timestamp), Result::Ok);
+    ASSERT_EQ(device()->CreateQuery(QueryKind::Occlusion, &occlusion), Result::Ok);
+    std::uint64_t value = 0;
+    std::uint32_t small = 0;
+    EXPECT_EQ(context()->Begin(timestamp.Get()), Result::InvalidArg) << "a timestamp has no Begin";
+    EXPECT_EQ(context()->End(occlusion.Get()), Result::InvalidArg) << "End before Begin";
+    EXPECT_EQ(context()->GetData(occlusion.Get(), &value, 8, 0), Result::InvalidArg) << "never issued";
+    ASSERT_EQ(context()->End(timestamp.Get()), Result::Ok);
+    EXPECT_EQ(context()->GetData(timestamp.Get(), &small, 4, 0), Result::InvalidArg) << "the wrong size";
+    EXPECT_EQ(WaitForData(context(), timestamp.Get(), &value), Result::Ok);
 }
 
 TEST_P(GpuDrawTest, DrawsThatCannotRunAreSkippedWithAReason)
