@@ -353,7 +353,23 @@ protected:
     SwapChainDesc m_desc;
 };
 
-// The immediate context: CPU access, copies, resolves, clears.
+class IGpuContext;
+
+// Work recorded on a deferred context, run by ExecuteCommandList.
+class CGpuCommandList : public CGpuObject {
+public:
+    // Runs the recorded calls on a context, in order, each whatever the
+    // ones before it gave (as a draw the old API skipped did not stop the
+    // list); returns the first failure, or Result::Ok.
+    virtual Result Replay(IGpuContext* context) const = 0;
+    virtual std::size_t CallCount() const = 0;
+};
+
+enum class GpuContextType : std::uint32_t { Immediate = 0, Deferred = 1 };
+
+// A context: the immediate one runs what it is given; a deferred one
+// (IGpuDevice::CreateDeferredContext) records it into command lists. The
+// immediate context: CPU access, copies, resolves, clears, state, draws.
 class IGpuContext {
 public:
     virtual ~IGpuContext() = default;
@@ -435,9 +451,25 @@ public:
     virtual Result End(CGpuQuery* query) = 0;
     virtual Result GetData(CGpuQuery* query, void* data, std::uint32_t size, std::uint32_t flags) = 0;
 
+    virtual GpuContextType Type() const = 0;
+    // Deferred contexts: the calls recorded since the last command list, as
+    // a new one; the context's state then goes back to its defaults (the
+    // only behaviour: restoreState true is refused).
+    virtual Result FinishCommandList(bool restoreState, GpuRef<CGpuCommandList>* list) = 0;
+    // Runs a command list from the default state. Afterwards the context's
+    // own state is back as it was (restoreState) or at its defaults.
+    virtual Result ExecuteCommandList(CGpuCommandList* list, bool restoreState) = 0;
+
     // Runs the bound compute program over x by y by z thread groups;
     // Result::InvalidArg without a compute program.
     virtual Result Dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z) = 0;
+};
+
+// A deferred context: an object of its own (reference counted), and a
+// context.
+class CGpuDeferredContext : public CGpuObject {
+public:
+    virtual IGpuContext* Context() = 0;
 };
 
 enum class GpuBackend : std::uint32_t { Vulkan, Headless };
@@ -498,6 +530,9 @@ public:
                                                  std::uint32_t* levels) = 0;
 
     virtual IGpuContext* ImmediateContext() = 0;
+    // A context that records command lists (see GpuDeferredContext.h); it
+    // may record on its own thread while the immediate context runs.
+    virtual Result CreateDeferredContext(GpuRef<CGpuDeferredContext>* context) = 0;
     // Result::DeviceRemoved once the device is lost, else Result::Ok.
     virtual Result DeviceRemovedReason() const = 0;
     // Objects of the back-end still alive (resources, views, samplers,

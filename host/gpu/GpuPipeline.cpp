@@ -142,6 +142,7 @@ bool StagesLink(const CShaderReflection& producer, const CShaderReflection& cons
 
 Result CGpuContextBase::SetShader(ShaderStage stage, CGpuShader* shader)
 {
+    ++m_bindings.stateVersion;
     const auto s = static_cast<std::uint32_t>(stage);
     if (s >= kShaderStages || (shader && shader->Stage() != stage)) return Result::InvalidArg;
     if (m_bindings.stages[s].shader.Get() != shader) {
@@ -162,6 +163,7 @@ static Result SetSlots(std::array<GpuRef<T>, N>* slots, std::uint32_t first, std
 Result CGpuContextBase::SetConstantBuffers(ShaderStage stage, std::uint32_t first, std::uint32_t count,
                                            CGpuBuffer* const* buffers)
 {
+    ++m_bindings.stateVersion;
     const auto s = static_cast<std::uint32_t>(stage);
     if (s >= kShaderStages) return Result::InvalidArg;
     for (std::uint32_t i = 0; buffers && i < count; ++i)
@@ -172,6 +174,7 @@ Result CGpuContextBase::SetConstantBuffers(ShaderStage stage, std::uint32_t firs
 Result CGpuContextBase::SetShaderResources(ShaderStage stage, std::uint32_t first, std::uint32_t count,
                                            CGpuView* const* views)
 {
+    ++m_bindings.stateVersion;
     const auto s = static_cast<std::uint32_t>(stage);
     if (s >= kShaderStages) return Result::InvalidArg;
     for (std::uint32_t i = 0; views && i < count; ++i)
@@ -182,6 +185,7 @@ Result CGpuContextBase::SetShaderResources(ShaderStage stage, std::uint32_t firs
 Result CGpuContextBase::SetSamplers(ShaderStage stage, std::uint32_t first, std::uint32_t count,
                                     CGpuSampler* const* samplers)
 {
+    ++m_bindings.stateVersion;
     const auto s = static_cast<std::uint32_t>(stage);
     if (s >= kShaderStages) return Result::InvalidArg;
     return SetSlots(&m_bindings.stages[s].samplers, first, count, samplers);
@@ -190,6 +194,7 @@ Result CGpuContextBase::SetSamplers(ShaderStage stage, std::uint32_t first, std:
 Result CGpuContextBase::SetUnorderedAccessViews(ShaderStage stage, std::uint32_t first, std::uint32_t count,
                                                 CGpuView* const* views)
 {
+    ++m_bindings.stateVersion;
     // pending: the pixel stage's slots come with the output-merger UAV
     // binding of render targets and UAVs together.
     if (stage != ShaderStage::Compute) return Result::InvalidArg;
@@ -200,6 +205,7 @@ Result CGpuContextBase::SetUnorderedAccessViews(ShaderStage stage, std::uint32_t
 
 Result CGpuContextBase::SetInputLayout(CGpuInputLayout* layout)
 {
+    ++m_bindings.stateVersion;
     if (m_bindings.inputLayout.Get() != layout) {
         m_bindings.inputLayout = GpuRef<CGpuInputLayout>::Share(layout);
         ++m_bindings.pipelineVersion;
@@ -210,6 +216,7 @@ Result CGpuContextBase::SetInputLayout(CGpuInputLayout* layout)
 Result CGpuContextBase::SetVertexBuffers(std::uint32_t first, std::uint32_t count, CGpuBuffer* const* buffers,
                                          const std::uint32_t* strides, const std::uint32_t* offsets)
 {
+    ++m_bindings.stateVersion;
     if (first > kVertexBufferSlots || count > kVertexBufferSlots - first) return Result::InvalidArg;
     if (count && (!buffers || !strides || !offsets)) return Result::InvalidArg;
     for (std::uint32_t i = 0; i < count; ++i)
@@ -225,6 +232,7 @@ Result CGpuContextBase::SetVertexBuffers(std::uint32_t first, std::uint32_t coun
 
 Result CGpuContextBase::SetIndexBuffer(CGpuBuffer* buffer, Format format, std::uint32_t offset)
 {
+    ++m_bindings.stateVersion;
     if (buffer && (!(buffer->Desc().bindFlags & kBindIndexBuffer) ||
                    (format != Format::R16_Uint && format != Format::R32_Uint)))
         return Result::InvalidArg;
@@ -236,6 +244,7 @@ Result CGpuContextBase::SetIndexBuffer(CGpuBuffer* buffer, Format format, std::u
 
 Result CGpuContextBase::SetPrimitiveTopology(PrimitiveTopology topology)
 {
+    ++m_bindings.stateVersion;
     const auto t = static_cast<std::uint32_t>(topology);
     if (t > 5 && !InRange(t, 33, 64)) return Result::InvalidArg;
     if (m_bindings.topology != topology) {
@@ -247,6 +256,7 @@ Result CGpuContextBase::SetPrimitiveTopology(PrimitiveTopology topology)
 
 Result CGpuContextBase::SetRenderTargets(std::uint32_t count, CGpuView* const* targets, CGpuView* depthStencil)
 {
+    ++m_bindings.stateVersion;
     if (count > kRenderTargetSlots || (count && !targets)) return Result::InvalidArg;
     for (std::uint32_t i = 0; i < count; ++i)
         if (targets[i] && targets[i]->Kind() != ViewKind::RenderTarget) return Result::InvalidArg;
@@ -261,6 +271,7 @@ Result CGpuContextBase::SetRenderTargets(std::uint32_t count, CGpuView* const* t
 
 Result CGpuContextBase::SetBlendState(CGpuBlendState* state, const float blendFactor[4], std::uint32_t sampleMask)
 {
+    ++m_bindings.stateVersion;
     if (m_bindings.blendState.Get() != state) {
         m_bindings.blendState = GpuRef<CGpuBlendState>::Share(state);
         ++m_bindings.pipelineVersion;
@@ -272,6 +283,7 @@ Result CGpuContextBase::SetBlendState(CGpuBlendState* state, const float blendFa
 
 Result CGpuContextBase::SetDepthStencilState(CGpuDepthStencilState* state, std::uint32_t stencilRef)
 {
+    ++m_bindings.stateVersion;
     if (m_bindings.depthStencilState.Get() != state) {
         m_bindings.depthStencilState = GpuRef<CGpuDepthStencilState>::Share(state);
         ++m_bindings.pipelineVersion;
@@ -282,6 +294,7 @@ Result CGpuContextBase::SetDepthStencilState(CGpuDepthStencilState* state, std::
 
 Result CGpuContextBase::SetRasterizerState(CGpuRasterizerState* state)
 {
+    ++m_bindings.stateVersion;
     if (m_bindings.rasterizerState.Get() != state) {
         m_bindings.rasterizerState = GpuRef<CGpuRasterizerState>::Share(state);
         ++m_bindings.pipelineVersion;
@@ -291,6 +304,7 @@ Result CGpuContextBase::SetRasterizerState(CGpuRasterizerState* state)
 
 Result CGpuContextBase::SetViewports(std::uint32_t count, const Viewport* viewports)
 {
+    ++m_bindings.stateVersion;
     if (count > kViewportSlots || (count && !viewports)) return Result::InvalidArg;
     std::copy(viewports, viewports + count, m_bindings.viewports.begin());
     m_bindings.viewportCount = count;
@@ -299,6 +313,7 @@ Result CGpuContextBase::SetViewports(std::uint32_t count, const Viewport* viewpo
 
 Result CGpuContextBase::SetScissorRects(std::uint32_t count, const ScissorRect* rects)
 {
+    ++m_bindings.stateVersion;
     if (count > kViewportSlots || (count && !rects)) return Result::InvalidArg;
     std::copy(rects, rects + count, m_bindings.scissors.begin());
     m_bindings.scissorCount = count;
@@ -307,9 +322,25 @@ Result CGpuContextBase::SetScissorRects(std::uint32_t count, const ScissorRect* 
 
 void CGpuContextBase::ClearState()
 {
-    const std::uint64_t version = m_bindings.pipelineVersion;
+    const std::uint64_t pipeline = m_bindings.pipelineVersion, state = m_bindings.stateVersion;
     m_bindings = PipelineBindings();
-    m_bindings.pipelineVersion = version + 1;
+    m_bindings.pipelineVersion = pipeline + 1;
+    m_bindings.stateVersion = state + 1;
+}
+
+Result CGpuContextBase::ExecuteCommandList(CGpuCommandList* list, bool restoreState)
+{
+    if (!list) return Result::InvalidArg;
+    PipelineBindings saved;
+    if (restoreState) saved = m_bindings;
+    ClearState();
+    const Result r = list->Replay(this);
+    if (restoreState) {
+        AdoptBindings(saved);
+    } else {
+        ClearState();
+    }
+    return r;
 }
 
 Result CGpuContextBase::CheckDraw(bool indexed, std::string* reason) const

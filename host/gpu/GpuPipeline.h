@@ -66,6 +66,9 @@ struct PipelineBindings {
 
     // Bumped by every change that may need another pipeline.
     std::uint64_t pipelineVersion = 0;
+    // Bumped by every change at all (a deferred context records the state
+    // again before its next draw only when this moved).
+    std::uint64_t stateVersion = 0;
 };
 
 class CGpuContextBase : public IGpuContext {
@@ -91,8 +94,18 @@ public:
     Result SetViewports(std::uint32_t count, const Viewport* viewports) final;
     Result SetScissorRects(std::uint32_t count, const ScissorRect* rects) final;
     void ClearState() final;
+    // Both contexts run a command list the same way, on themselves.
+    Result ExecuteCommandList(CGpuCommandList* list, bool restoreState) override;
 
     const PipelineBindings& Bindings() const { return m_bindings; }
+    // Takes over the whole state (a command list's recorded state).
+    void AdoptBindings(const PipelineBindings& bindings)
+    {
+        const std::uint64_t pipeline = m_bindings.pipelineVersion, state = m_bindings.stateVersion;
+        m_bindings = bindings;
+        m_bindings.pipelineVersion = pipeline + 1;
+        m_bindings.stateVersion = state + 1;
+    }
 
 protected:
     // The checks every draw makes before the back-end runs it; *reason says

@@ -3,6 +3,7 @@
 #include "host/gpu/HeadlessGpu.h"
 
 #include "host/gpu/GpuBackends.h"
+#include "host/gpu/GpuDeferredContext.h"
 #include "host/gpu/GpuFormats.h"
 #include "host/gpu/GpuPipeline.h"
 #include "host/gpu/GpuRules.h"
@@ -213,6 +214,12 @@ public:
         return Record(GpuCall::GetData, Result::Ok);
     }
 
+    GpuContextType Type() const override { return GpuContextType::Immediate; }
+    Result FinishCommandList(bool, GpuRef<CGpuCommandList>* list) override
+    {
+        *list = nullptr;
+        return Result::InvalidArg;   // only deferred contexts record
+    }
     Result Dispatch(std::uint32_t, std::uint32_t, std::uint32_t) override
     {
         return Record(GpuCall::Dispatch, m_bindings.stages[5].shader ? Result::Ok : Result::InvalidArg);
@@ -372,6 +379,10 @@ public:
         return Record(GpuCall::CheckMultisampleQualityLevels, Result::Ok);
     }
 
+    Result CreateDeferredContext(GpuRef<CGpuDeferredContext>* context) override
+    {
+        return CreateDeferredGpuContext(this, context);
+    }
     IGpuContext* ImmediateContext() override { return &m_context; }
     Result DeviceRemovedReason() const override { return Result::Ok; }
     std::uint64_t LiveObjectCount() override { return m_nLive.load(); }

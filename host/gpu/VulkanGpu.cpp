@@ -16,6 +16,7 @@
 
 #include "host/gpu/GpuBackends.h"
 #include "host/gpu/GpuBindings.h"
+#include "host/gpu/GpuDeferredContext.h"
 #include "host/gpu/GpuFormats.h"
 #include "host/gpu/GpuPipeline.h"
 #include "host/gpu/GpuRules.h"
@@ -204,6 +205,12 @@ public:
     {
         return RunDraw(true, indexCount, instanceCount, firstIndex, baseVertex, firstInstance);
     }
+    GpuContextType Type() const override { return GpuContextType::Immediate; }
+    Result FinishCommandList(bool, GpuRef<CGpuCommandList>* list) override
+    {
+        *list = nullptr;
+        return Result::InvalidArg;   // only deferred contexts record
+    }
     Result Dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z) override;
     Result Begin(CGpuQuery* query) override;
     Result End(CGpuQuery* query) override;
@@ -302,6 +309,10 @@ public:
     Result CreateSwapChain(const SwapChainDesc& desc, GpuRef<CGpuSwapChain>* swapChain) override;
     Result CheckFormatSupport(Format format, std::uint32_t* support) override;
     Result CheckMultisampleQualityLevels(Format format, std::uint32_t sampleCount, std::uint32_t* levels) override;
+    Result CreateDeferredContext(GpuRef<CGpuDeferredContext>* context) override
+    {
+        return CreateDeferredGpuContext(this, context);
+    }
     IGpuContext* ImmediateContext() override { return &m_context; }
     Result DeviceRemovedReason() const override { return m_bLost ? Result::DeviceRemoved : Result::Ok; }
     std::uint64_t LiveObjectCount() override

@@ -72,11 +72,14 @@ protected:
         if (device()) context()->ClearState();
     }
 
-    // The whole state of the triangle draw.
-    void BindTriangle()
+    // The whole state of the triangle draw, on the immediate context or
+    // another.
+    void BindTriangle(IGpuContext* c = nullptr, bool clear = true)
     {
-        IGpuContext* c = context();
-        ASSERT_EQ(c->ClearRenderTargetView(m_targetView.Get(), kClear), Result::Ok);
+        if (!c) c = context();
+        if (clear) {
+            ASSERT_EQ(c->ClearRenderTargetView(m_targetView.Get(), kClear), Result::Ok);
+        }
         ASSERT_EQ(c->SetShader(ShaderStage::Vertex, m_vertex.Get()), Result::Ok);
         ASSERT_EQ(c->SetShader(ShaderStage::Pixel, m_pixel.Get()), Result::Ok);
         CGpuBuffer* constants = m_constants.Get();
@@ -354,6 +357,73 @@ TEST_P(GpuDrawTest, QueryCallsOutOfOrderAreRefused)
     ASSERT_EQ(context()->End(timestamp.Get()), Result::Ok);
     EXPECT_EQ(context()->GetData(timestamp.Get(), &small, 4, 0), Result::InvalidArg) << "the wrong size";
     EXPECT_EQ(WaitForData(context(), timestamp.Get(), &value), Result::Ok);
+}
+
+TEST_P(GpuDrawTest, ACommandListDrawsWhatTheImmediateContextDraws)
+{
+    GpuRef<CGpuDeferredContext> deferred;
+    ASSERT_EQ(device()->CreateDeferredContext(&deferred), Result::Ok);
+    IGpuContext* d = deferred->Context();
+    EXPECT_EQ(d->Type(), GpuContextType::Deferred);
+    EXPECT_EQ(context()->Type(), GpuContextType::Immediate);
+    BindTriangle(d);
+    ASSERT_EQ(d->Draw(3, 0), Result::Ok);
+    GpuRef<CGpuCommandList> list;
+    ASSERT_EQ(d->FinishCommandList(false, &list), Result::Ok);
+    EXPECT_GE(list->CallCount(), 2u) << "the clear, the state and the draw";
+    GpuRef<CGpuCommandList> none;
+    EXPECT_EQ(context()->FinishCommandList(false, &none), Result::InvalidArg);
+
+    // Whatever the immediate context had bound does not leak into the list.
+    CGpuView* noTarget = nullptr;
+    ASSERT_EQ(context()->SetRenderTargets(1, &noTarget, nullptr), Result::Ok);
+    ASSERT_EQ(context()->ExecuteCommandList(list.Get(), false), Result::Ok);
+    if (IsVulkan()) {
+        testsupport::RawImage reference;
+        std::string error;
+        ASSERT_TRUE(testsupport::ReadRawImage(testsupport::TestDataFolder() / kTriangleImage, &reference, &error))
+            << error;
+        EXPECT_EQ(testsupport::CompareRawImages(reference, ReadTarget(), 1), "");
+    }
+
+    // The deferred context's state went back to its defaults: a draw on it
+    // now has no vertex program, and the list of it draws nothing.
+    ASSERT_EQ(d->Draw(3, 0), Result::Ok) << "recorded; checked when executed";
+    GpuRef<CGpuCommandList> empty;
+    ASSERT_EQ(d->FinishCommandList(false, &empty), Result::Ok);
+    EXPECT_EQ(context()->ExecuteCommandList(empty.Get(), false), Result::InvalidArg);
+}
+
+TEST_P(GpuDrawTest, ACommandListExecutedTwiceDrawsTwice)
+{
+    // Adds (0.2, 0.2, 0.2) to a black target at each execution.
+    const float grey[4] = {0.2f, 0.2f, 0.2f, 0.0f};
+    GpuRef<CGpuBuffer> greyConstants = MakeBuffer(device(), 16, Usage::Default, kBindConstantBuffer, grey);
+    BlendDesc additive;
+    additive.targets[0].blendEnable = true;
+    additive.targets[0].dest = BlendFactor::One;
+    GpuRef<CGpuBlendState> blend;
+    ASSERT_EQ(device()->CreateBlendState(additive, &blend), Result::Ok);
+    const float black[4] = {0, 0, 0, 1};
+    ASSERT_EQ(context()->ClearRenderTargetView(m_targetView.Get(), black), Result::Ok);
+
+    GpuRef<CGpuDeferredContext> deferred;
+    ASSERT_EQ(device()->CreateDeferredContext(&deferred), Result::Ok);
+    IGpuContext* d = deferred->Context();
+    BindTriangle(d, false);
+    CGpuBuffer* constants = greyConstants.Get();
+    ASSERT_EQ(d->SetConstantBuffers(ShaderStage::Pixel, 0, 1, &constants), Result::Ok);
+    ASSERT_EQ(d->SetBlendState(blend.Get(), nullptr, 0xFFFFFFFFu), Result::Ok);
+    ASSERT_EQ(d->Draw(3, 0), Result::Ok);
+    GpuRef<CGpuCommandList> list;
+    ASSERT_EQ(d->FinishCommandList(false, &list), Result::Ok);
+    ASSERT_EQ(context()->ClearRenderTargetView(m_targetView.Get(), black), Result::Ok);
+
+    ASSERT_EQ(context()->ExecuteCommandList(list.Get(), true), Result::Ok);
+    ASSERT_EQ(context()->ExecuteCommandList(list.Get(), true), Result::Ok);
+    if (IsVulkan()) {
+        EXPECT_EQ(PixelAt(ReadTarget(), kWidth / 2, kHeight / 2 + 10) & 0xFFFFFFu, 0x666666u);
+    }
 }
 
 TEST_P(GpuDrawTest, DrawsThatCannotRunAreSkippedWithAReason)
