@@ -138,6 +138,30 @@ bool StagesLink(const CShaderReflection& producer, const CShaderReflection& cons
     return true;
 }
 
+std::vector<std::uint64_t> BoundObjectIds(const PipelineBindings& b)
+{
+    std::vector<std::uint64_t> ids;
+    const auto add = [&](const CGpuObject* object) {
+        if (object) ids.push_back(object->UniqueId());
+    };
+    for (const StageBindings& stage : b.stages) {
+        add(stage.shader.Get());
+        for (const auto& buffer : stage.constantBuffers) add(buffer.Get());
+        for (const auto& view : stage.resources) add(view.Get());
+        for (const auto& sampler : stage.samplers) add(sampler.Get());
+        for (const auto& view : stage.unorderedAccess) add(view.Get());
+    }
+    add(b.inputLayout.Get());
+    for (const VertexBufferBinding& vb : b.vertexBuffers) add(vb.buffer.Get());
+    add(b.indexBuffer.Get());
+    for (const auto& target : b.renderTargets) add(target.Get());
+    add(b.depthStencil.Get());
+    add(b.blendState.Get());
+    add(b.depthStencilState.Get());
+    add(b.rasterizerState.Get());
+    return ids;
+}
+
 // ---------------------------------------------------------------------------
 
 Result CGpuContextBase::SetShader(ShaderStage stage, CGpuShader* shader)

@@ -71,6 +71,12 @@ struct PipelineBindings {
     std::uint64_t stateVersion = 0;
 };
 
+// The UniqueId of every object bound, stage by stage (program, constant
+// buffers, shader resources, samplers, unordered-access views), then the
+// input layout, vertex and index buffers, targets and state objects; empty
+// slots are left out.
+std::vector<std::uint64_t> BoundObjectIds(const PipelineBindings& bindings);
+
 class CGpuContextBase : public IGpuContext {
 public:
     Result SetShader(ShaderStage stage, CGpuShader* shader) final;

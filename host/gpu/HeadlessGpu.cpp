@@ -222,7 +222,8 @@ public:
     }
     Result Dispatch(std::uint32_t, std::uint32_t, std::uint32_t) override
     {
-        return Record(GpuCall::Dispatch, m_bindings.stages[5].shader ? Result::Ok : Result::InvalidArg);
+        return Record(GpuCall::Dispatch, m_bindings.stages[5].shader ? Result::Ok : Result::InvalidArg,
+                      BoundObjectIds(m_bindings));
     }
 
     // Copies one box of texels between two texture subresources (all samples).
@@ -231,10 +232,11 @@ public:
                                const Box& box);
 
 private:
-    Result Record(GpuCall call, Result result);
+    Result Record(GpuCall call, Result result, std::vector<std::uint64_t> objects = {});
+    // Draws and dispatches name every object bound.
     Result RecordDraw(GpuCall call, bool indexed, std::uint32_t)
     {
-        return Record(call, CheckDraw(indexed, nullptr));
+        return Record(call, CheckDraw(indexed, nullptr), BoundObjectIds(m_bindings));
     }
     Result ClearUnordered(CGpuView* view, const std::uint32_t* rawValues, const float* floatValues);
 
@@ -388,10 +390,10 @@ public:
     std::uint64_t LiveObjectCount() override { return m_nLive.load(); }
     std::vector<std::string> ValidationMessages() const override { return {}; }
 
-    Result Record(GpuCall call, Result result)
+    Result Record(GpuCall call, Result result, std::vector<std::uint64_t> objects = {})
     {
         std::lock_guard<std::mutex> lock(m_recordLock);   // creation may come from several threads
-        m_calls.push_back({call, result});
+        m_calls.push_back({call, result, std::move(objects)});
         return result;
     }
     const std::vector<GpuCallRecord>& Calls() const { return m_calls; }
@@ -578,7 +580,10 @@ Result CHeadlessDevice::CreateSwapChain(const SwapChainDesc& desc, GpuRef<CGpuSw
     return Record(GpuCall::CreateSwapChain, Result::Ok);
 }
 
-Result CHeadlessContext::Record(GpuCall call, Result result) { return m_pDevice->Record(call, result); }
+Result CHeadlessContext::Record(GpuCall call, Result result, std::vector<std::uint64_t> objects)
+{
+    return m_pDevice->Record(call, result, std::move(objects));
+}
 
 Result CHeadlessContext::Map(CGpuResource* resource, std::uint32_t subresource, MapType type, std::uint32_t,
                              MappedSubresource* mapped)

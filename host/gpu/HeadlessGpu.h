@@ -21,6 +21,9 @@ enum class GpuCall : std::uint32_t {
 struct GpuCallRecord {
     GpuCall call;
     Result result;
+    // Draws and dispatches: every object bound when it ran, by UniqueId, in
+    // the order of BoundObjectIds (GpuPipeline.h).
+    std::vector<std::uint64_t> objects;
 };
 
 // The calls a headless device has seen, oldest first; null for a device of

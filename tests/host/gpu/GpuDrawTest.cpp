@@ -426,6 +426,45 @@ TEST_P(GpuDrawTest, ACommandListExecutedTwiceDrawsTwice)
     }
 }
 
+// The headless record of a draw names every object bound; a command list
+// replays the same calls with the same objects as the immediate context.
+TEST_P(GpuDrawTest, TheHeadlessRecordNamesTheObjectsOfEachDraw)
+{
+    if (IsVulkan()) GTEST_SKIP() << "the record is the headless back-end's";
+    const std::vector<GpuCallRecord>& record = *HeadlessCallRecord(device());
+    const auto callsFrom = [&](std::size_t first) {
+        std::vector<GpuCallRecord> calls(record.begin() + static_cast<std::ptrdiff_t>(first), record.end());
+        return calls;
+    };
+    const std::vector<std::uint64_t> expected = {
+        m_vertex->UniqueId(),  m_pixel->UniqueId(),   m_constants->UniqueId(), m_layout->UniqueId(),
+        m_vertices->UniqueId(), m_indices->UniqueId(), m_targetView->UniqueId()};
+
+    std::size_t first = record.size();
+    BindTriangle();
+    ASSERT_EQ(context()->DrawIndexed(3, 0, 0), Result::Ok);
+    const std::vector<GpuCallRecord> direct = callsFrom(first);
+    context()->ClearState();
+
+    GpuRef<CGpuDeferredContext> deferred;
+    ASSERT_EQ(device()->CreateDeferredContext(&deferred), Result::Ok);
+    BindTriangle(deferred->Context());
+    ASSERT_EQ(deferred->Context()->DrawIndexed(3, 0, 0), Result::Ok);
+    GpuRef<CGpuCommandList> list;
+    ASSERT_EQ(deferred->Context()->FinishCommandList(false, &list), Result::Ok);
+    first = record.size();
+    ASSERT_EQ(context()->ExecuteCommandList(list.Get(), false), Result::Ok);
+    const std::vector<GpuCallRecord> replayed = callsFrom(first);
+
+    for (const auto* calls : {&direct, &replayed}) {
+        ASSERT_EQ(calls->size(), 2u);
+        EXPECT_EQ((*calls)[0].call, GpuCall::ClearRenderTargetView);
+        EXPECT_EQ((*calls)[1].call, GpuCall::DrawIndexed);
+        EXPECT_EQ((*calls)[1].result, Result::Ok);
+        EXPECT_EQ((*calls)[1].objects, expected);
+    }
+}
+
 TEST_P(GpuDrawTest, DrawsThatCannotRunAreSkippedWithAReason)
 {
     // A vertex program that writes no COLOR, for a pixel program that reads it.
