@@ -185,6 +185,19 @@ public:
             return c->DrawIndexedInstanced(indexCount, instanceCount, firstIndex, baseVertex, firstInstance);
         });
     }
+    Result DrawInstancedIndirect(CGpuBuffer* arguments, std::uint32_t offset) override
+    {
+        if (Failed(CheckIndirectArguments(arguments, offset, false))) return Result::InvalidArg;
+        auto a = GpuRef<CGpuBuffer>::Share(arguments);
+        return RecordWithState([a, offset](IGpuContext* c) { return c->DrawInstancedIndirect(a.Get(), offset); });
+    }
+    Result DrawIndexedInstancedIndirect(CGpuBuffer* arguments, std::uint32_t offset) override
+    {
+        if (Failed(CheckIndirectArguments(arguments, offset, true))) return Result::InvalidArg;
+        auto a = GpuRef<CGpuBuffer>::Share(arguments);
+        return RecordWithState(
+            [a, offset](IGpuContext* c) { return c->DrawIndexedInstancedIndirect(a.Get(), offset); });
+    }
     Result Dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z) override
     {
         return RecordWithState([=](IGpuContext* c) { return c->Dispatch(x, y, z); });

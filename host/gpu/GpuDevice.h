@@ -444,6 +444,13 @@ public:
     virtual Result DrawIndexedInstanced(std::uint32_t indexCountPerInstance, std::uint32_t instanceCount,
                                         std::uint32_t firstIndex, std::int32_t baseVertex,
                                         std::uint32_t firstInstance) = 0;
+    // Draws whose arguments the GPU reads from a buffer made with
+    // kMiscDrawIndirectArgs, at a 4-byte aligned offset: four words (vertex
+    // count, instance count, first vertex, first instance) or five (index
+    // count, instance count, first index, base vertex, first instance).
+    virtual Result DrawInstancedIndirect(CGpuBuffer* arguments, std::uint32_t offset) = 0;
+    virtual Result DrawIndexedInstancedIndirect(CGpuBuffer* arguments, std::uint32_t offset) = 0;
+
     // Queries (see CGpuQuery). GetData answers Result::False, writing
     // nothing, until the result is ready; without kGetDataDoNotFlush it
     // first submits the recorded work the query waits for.

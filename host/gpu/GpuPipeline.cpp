@@ -367,6 +367,15 @@ Result CGpuContextBase::ExecuteCommandList(CGpuCommandList* list, bool restoreSt
     return r;
 }
 
+Result CGpuContextBase::CheckIndirectArguments(const CGpuBuffer* arguments, std::uint32_t offset, bool indexed)
+{
+    const std::uint64_t size = indexed ? 20 : 16;
+    if (!arguments || !(arguments->Desc().miscFlags & kMiscDrawIndirectArgs) || offset % 4 != 0 ||
+        offset + size > arguments->Desc().byteWidth)
+        return Result::InvalidArg;
+    return Result::Ok;
+}
+
 Result CGpuContextBase::CheckDraw(bool indexed, std::string* reason) const
 {
     const auto fail = [&](std::string text) {

@@ -117,6 +117,9 @@ protected:
     // The checks every draw makes before the back-end runs it; *reason says
     // what is missing or mismatched.
     Result CheckDraw(bool indexed, std::string* reason) const;
+    // An indirect draw's arguments: a buffer made for them, holding the
+    // words at the offset.
+    static Result CheckIndirectArguments(const CGpuBuffer* arguments, std::uint32_t offset, bool indexed);
     PipelineBindings m_bindings;
 };
 

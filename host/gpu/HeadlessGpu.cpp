@@ -182,6 +182,19 @@ public:
         return RecordDraw(GpuCall::DrawIndexedInstanced, true, indexCount * instanceCount);
     }
 
+    Result DrawInstancedIndirect(CGpuBuffer* arguments, std::uint32_t offset) override
+    {
+        if (Failed(CheckIndirectArguments(arguments, offset, false)))
+            return Record(GpuCall::DrawInstancedIndirect, Result::InvalidArg);
+        return RecordDraw(GpuCall::DrawInstancedIndirect, false, 0);
+    }
+    Result DrawIndexedInstancedIndirect(CGpuBuffer* arguments, std::uint32_t offset) override
+    {
+        if (Failed(CheckIndirectArguments(arguments, offset, true)))
+            return Record(GpuCall::DrawIndexedInstancedIndirect, Result::InvalidArg);
+        return RecordDraw(GpuCall::DrawIndexedInstancedIndirect, true, 0);
+    }
+
     Result Begin(CGpuQuery* query) override
     {
         return Record(GpuCall::Begin, query ? query->CheckBegin() : Result::InvalidArg);

@@ -11,7 +11,8 @@ namespace host::gpu {
 enum class GpuCall : std::uint32_t {
     CreateBuffer, CreateTexture, CreateView, CreateSampler, CreateQuery, CreateSwapChain,
     CreateShader, CreateInputLayout, CreateBlendState, CreateDepthStencilState, CreateRasterizerState,
-    Draw, DrawIndexed, DrawInstanced, DrawIndexedInstanced, Dispatch, Begin, End, GetData,
+    Draw, DrawIndexed, DrawInstanced, DrawIndexedInstanced, DrawInstancedIndirect, DrawIndexedInstancedIndirect,
+    Dispatch, Begin, End, GetData,
     CheckFormatSupport, CheckMultisampleQualityLevels,
     Map, Unmap, CopyResource, CopySubresourceRegion, UpdateSubresource, ResolveSubresource,
     ClearRenderTargetView, ClearDepthStencilView, ClearUnorderedAccessView, Flush,

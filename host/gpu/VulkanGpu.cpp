@@ -211,6 +211,16 @@ public:
         *list = nullptr;
         return Result::InvalidArg;   // only deferred contexts record
     }
+    Result DrawInstancedIndirect(CGpuBuffer* arguments, std::uint32_t offset) override
+    {
+        if (Failed(CheckIndirectArguments(arguments, offset, false))) return Result::InvalidArg;
+        return RunDraw(false, 0, 0, 0, 0, 0, static_cast<CVulkanBuffer*>(arguments), offset);
+    }
+    Result DrawIndexedInstancedIndirect(CGpuBuffer* arguments, std::uint32_t offset) override
+    {
+        if (Failed(CheckIndirectArguments(arguments, offset, true))) return Result::InvalidArg;
+        return RunDraw(true, 0, 0, 0, 0, 0, static_cast<CVulkanBuffer*>(arguments), offset);
+    }
     Result Dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z) override;
     Result Begin(CGpuQuery* query) override;
     Result End(CGpuQuery* query) override;
@@ -245,8 +255,10 @@ public:
 
 private:
     Result ClearUnordered(CGpuView* view, const std::uint32_t* rawValues, const float* floatValues);
+    // A draw with its counts, or with them in an arguments buffer.
     Result RunDraw(bool indexed, std::uint32_t count, std::uint32_t instances, std::uint32_t first,
-                   std::int32_t baseVertex, std::uint32_t firstInstance);
+                   std::int32_t baseVertex, std::uint32_t firstInstance, CVulkanBuffer* arguments = nullptr,
+                   std::uint32_t argumentsOffset = 0);
     // The descriptor writes of a pipeline from what the stages have bound;
     // moves the images it reads or writes to their layouts.
     struct DescriptorWrites {
@@ -2675,7 +2687,8 @@ Result CVulkanContext::Dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t 
 }
 
 Result CVulkanContext::RunDraw(bool indexed, std::uint32_t count, std::uint32_t instances, std::uint32_t first,
-                               std::int32_t baseVertex, std::uint32_t firstInstance)
+                               std::int32_t baseVertex, std::uint32_t firstInstance, CVulkanBuffer* arguments,
+                               std::uint32_t argumentsOffset)
 {
     const auto lock = m_pDevice->Lock();
     CVulkanDevice& device = *m_pDevice;
@@ -2688,7 +2701,7 @@ Result CVulkanContext::RunDraw(bool indexed, std::uint32_t count, std::uint32_t 
     } else if (indexed && !b.indexBuffer) {
         return Result::InvalidArg;
     }
-    if (count == 0 || instances == 0) return Result::Ok;
+    if (!arguments && (count == 0 || instances == 0)) return Result::Ok;
     const VulkanPipeline& p = *m_pPipeline;
     const std::uint64_t serial = device.OpenSerial();
 
@@ -2793,10 +2806,13 @@ Result CVulkanContext::RunDraw(bool indexed, std::uint32_t count, std::uint32_t 
         buffer->m_nLastUse = serial;
         vkCmdBindIndexBuffer(cmd, buffer->m_current.buffer, b.indexOffset,
                              b.indexFormat == Format::R32_Uint ? VK_INDEX_TYPE_UINT32 : VK_INDEX_TYPE_UINT16);
-        vkCmdDrawIndexed(cmd, count, instances, first, baseVertex, firstInstance);
+        if (arguments) vkCmdDrawIndexedIndirect(cmd, arguments->m_current.buffer, argumentsOffset, 1, 0);
+        else vkCmdDrawIndexed(cmd, count, instances, first, baseVertex, firstInstance);
     } else {
-        vkCmdDraw(cmd, count, instances, first, firstInstance);
+        if (arguments) vkCmdDrawIndirect(cmd, arguments->m_current.buffer, argumentsOffset, 1, 0);
+        else vkCmdDraw(cmd, count, instances, first, firstInstance);
     }
+    if (arguments) arguments->m_nLastUse = serial;
     vkCmdEndRendering(cmd);
     return Result::Ok;
 }

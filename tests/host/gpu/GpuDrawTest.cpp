@@ -56,6 +56,15 @@ protected:
         const std::uint16_t indices[3] = {0, 1, 2};
         m_indices = MakeBuffer(device(), sizeof indices, Usage::Immutable, kBindIndexBuffer, indices);
         m_constants = MakeBuffer(device(), 16, Usage::Default, kBindConstantBuffer, kColor);
+        // The arguments of the indirect draws: a plain draw at 0, an indexed
+        // one at 16.
+        const std::uint32_t arguments[9] = {3, 1, 0, 0, 3, 1, 0, 0, 0};
+        BufferDesc argumentsDesc;
+        argumentsDesc.byteWidth = sizeof arguments;
+        argumentsDesc.bindFlags = kBindShaderResource;
+        argumentsDesc.miscFlags = kMiscDrawIndirectArgs;
+        const SubresourceData argumentsData{arguments, 0, 0};
+        ASSERT_EQ(device()->CreateBuffer(argumentsDesc, &argumentsData, &m_arguments), Result::Ok);
         TextureDesc desc;
         desc.width = kWidth;
         desc.height = kHeight;
@@ -114,7 +123,7 @@ protected:
 
     GpuRef<CGpuShader> m_vertex, m_pixel;
     GpuRef<CGpuInputLayout> m_layout;
-    GpuRef<CGpuBuffer> m_vertices, m_indices, m_constants;
+    GpuRef<CGpuBuffer> m_vertices, m_indices, m_constants, m_arguments;
     GpuRef<CGpuTexture> m_target;
     GpuRef<CGpuView> m_targetView;
     GpuRef<CGpuView> m_depth;
@@ -133,6 +142,9 @@ TEST_P(GpuDrawTest, EachDrawCallDrawsTheReferenceTriangle)
         {"DrawIndexed", [](IGpuContext* c) { return c->DrawIndexed(3, 0, 0); }},
         {"DrawInstanced", [](IGpuContext* c) { return c->DrawInstanced(3, 1, 0, 0); }},
         {"DrawIndexedInstanced", [](IGpuContext* c) { return c->DrawIndexedInstanced(3, 1, 0, 0, 0); }},
+        {"DrawInstancedIndirect", [this](IGpuContext* c) { return c->DrawInstancedIndirect(m_arguments.Get(), 0); }},
+        {"DrawIndexedInstancedIndirect",
+         [this](IGpuContext* c) { return c->DrawIndexedInstancedIndirect(m_arguments.Get(), 16); }},
     };
     const auto referencePath = testsupport::TestDataFolder() / kTriangleImage;
     for (const Case& c : cases) {
@@ -524,6 +536,11 @@ TEST_P(GpuDrawTest, SettersRefuseSlotsOutsideTheirRanges)
     EXPECT_EQ(context()->SetShader(ShaderStage::Pixel, m_vertex.Get()), Result::InvalidArg);
     EXPECT_EQ(context()->SetIndexBuffer(m_indices.Get(), Format::R8_Uint, 0), Result::InvalidArg);
     EXPECT_EQ(context()->SetPrimitiveTopology(static_cast<PrimitiveTopology>(65)), Result::InvalidArg);
+    // Indirect arguments: a buffer made for them, with room at an aligned offset.
+    EXPECT_EQ(context()->DrawInstancedIndirect(m_constants.Get(), 0), Result::InvalidArg);
+    EXPECT_EQ(context()->DrawInstancedIndirect(m_arguments.Get(), 2), Result::InvalidArg);
+    EXPECT_EQ(context()->DrawInstancedIndirect(m_arguments.Get(), 24), Result::InvalidArg);
+    EXPECT_EQ(context()->DrawIndexedInstancedIndirect(m_arguments.Get(), 20), Result::InvalidArg);
 }
 
 TEST_P(GpuDrawTest, InputLayoutsMustFeedEveryInputOfTheirProgram)
