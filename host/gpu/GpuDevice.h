@@ -459,6 +459,11 @@ public:
     virtual Result GetData(CGpuQuery* query, void* data, std::uint32_t size, std::uint32_t flags) = 0;
 
     virtual GpuContextType Type() const = 0;
+    // Multithread protection: when on, every call of the context holds one
+    // recursive lock, so that threads may share it (the old API's
+    // multithread interface); off by default, as the caller serialises.
+    virtual void SetMultithreadProtected(bool on) = 0;
+    virtual bool GetMultithreadProtected() const = 0;
     // Deferred contexts: the calls recorded since the last command list, as
     // a new one; the context's state then goes back to its defaults (the
     // only behaviour: restoreState true is refused).

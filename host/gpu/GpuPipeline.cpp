@@ -166,6 +166,7 @@ std::vector<std::uint64_t> BoundObjectIds(const PipelineBindings& b)
 
 Result CGpuContextBase::SetShader(ShaderStage stage, CGpuShader* shader)
 {
+    const auto guard = Protect();
     ++m_bindings.stateVersion;
     const auto s = static_cast<std::uint32_t>(stage);
     if (s >= kShaderStages || (shader && shader->Stage() != stage)) return Result::InvalidArg;
@@ -187,6 +188,7 @@ static Result SetSlots(std::array<GpuRef<T>, N>* slots, std::uint32_t first, std
 Result CGpuContextBase::SetConstantBuffers(ShaderStage stage, std::uint32_t first, std::uint32_t count,
                                            CGpuBuffer* const* buffers)
 {
+    const auto guard = Protect();
     ++m_bindings.stateVersion;
     const auto s = static_cast<std::uint32_t>(stage);
     if (s >= kShaderStages) return Result::InvalidArg;
@@ -198,6 +200,7 @@ Result CGpuContextBase::SetConstantBuffers(ShaderStage stage, std::uint32_t firs
 Result CGpuContextBase::SetShaderResources(ShaderStage stage, std::uint32_t first, std::uint32_t count,
                                            CGpuView* const* views)
 {
+    const auto guard = Protect();
     ++m_bindings.stateVersion;
     const auto s = static_cast<std::uint32_t>(stage);
     if (s >= kShaderStages) return Result::InvalidArg;
@@ -209,6 +212,7 @@ Result CGpuContextBase::SetShaderResources(ShaderStage stage, std::uint32_t firs
 Result CGpuContextBase::SetSamplers(ShaderStage stage, std::uint32_t first, std::uint32_t count,
                                     CGpuSampler* const* samplers)
 {
+    const auto guard = Protect();
     ++m_bindings.stateVersion;
     const auto s = static_cast<std::uint32_t>(stage);
     if (s >= kShaderStages) return Result::InvalidArg;
@@ -218,6 +222,7 @@ Result CGpuContextBase::SetSamplers(ShaderStage stage, std::uint32_t first, std:
 Result CGpuContextBase::SetUnorderedAccessViews(ShaderStage stage, std::uint32_t first, std::uint32_t count,
                                                 CGpuView* const* views)
 {
+    const auto guard = Protect();
     ++m_bindings.stateVersion;
     // pending: the pixel stage's slots come with the output-merger UAV
     // binding of render targets and UAVs together.
@@ -229,6 +234,7 @@ Result CGpuContextBase::SetUnorderedAccessViews(ShaderStage stage, std::uint32_t
 
 Result CGpuContextBase::SetInputLayout(CGpuInputLayout* layout)
 {
+    const auto guard = Protect();
     ++m_bindings.stateVersion;
     if (m_bindings.inputLayout.Get() != layout) {
         m_bindings.inputLayout = GpuRef<CGpuInputLayout>::Share(layout);
@@ -240,6 +246,7 @@ Result CGpuContextBase::SetInputLayout(CGpuInputLayout* layout)
 Result CGpuContextBase::SetVertexBuffers(std::uint32_t first, std::uint32_t count, CGpuBuffer* const* buffers,
                                          const std::uint32_t* strides, const std::uint32_t* offsets)
 {
+    const auto guard = Protect();
     ++m_bindings.stateVersion;
     if (first > kVertexBufferSlots || count > kVertexBufferSlots - first) return Result::InvalidArg;
     if (count && (!buffers || !strides || !offsets)) return Result::InvalidArg;
@@ -256,6 +263,7 @@ Result CGpuContextBase::SetVertexBuffers(std::uint32_t first, std::uint32_t coun
 
 Result CGpuContextBase::SetIndexBuffer(CGpuBuffer* buffer, Format format, std::uint32_t offset)
 {
+    const auto guard = Protect();
     ++m_bindings.stateVersion;
     if (buffer && (!(buffer->Desc().bindFlags & kBindIndexBuffer) ||
                    (format != Format::R16_Uint && format != Format::R32_Uint)))
@@ -268,6 +276,7 @@ Result CGpuContextBase::SetIndexBuffer(CGpuBuffer* buffer, Format format, std::u
 
 Result CGpuContextBase::SetPrimitiveTopology(PrimitiveTopology topology)
 {
+    const auto guard = Protect();
     ++m_bindings.stateVersion;
     const auto t = static_cast<std::uint32_t>(topology);
     if (t > 5 && !InRange(t, 33, 64)) return Result::InvalidArg;
@@ -280,6 +289,7 @@ Result CGpuContextBase::SetPrimitiveTopology(PrimitiveTopology topology)
 
 Result CGpuContextBase::SetRenderTargets(std::uint32_t count, CGpuView* const* targets, CGpuView* depthStencil)
 {
+    const auto guard = Protect();
     ++m_bindings.stateVersion;
     if (count > kRenderTargetSlots || (count && !targets)) return Result::InvalidArg;
     for (std::uint32_t i = 0; i < count; ++i)
@@ -295,6 +305,7 @@ Result CGpuContextBase::SetRenderTargets(std::uint32_t count, CGpuView* const* t
 
 Result CGpuContextBase::SetBlendState(CGpuBlendState* state, const float blendFactor[4], std::uint32_t sampleMask)
 {
+    const auto guard = Protect();
     ++m_bindings.stateVersion;
     if (m_bindings.blendState.Get() != state) {
         m_bindings.blendState = GpuRef<CGpuBlendState>::Share(state);
@@ -307,6 +318,7 @@ Result CGpuContextBase::SetBlendState(CGpuBlendState* state, const float blendFa
 
 Result CGpuContextBase::SetDepthStencilState(CGpuDepthStencilState* state, std::uint32_t stencilRef)
 {
+    const auto guard = Protect();
     ++m_bindings.stateVersion;
     if (m_bindings.depthStencilState.Get() != state) {
         m_bindings.depthStencilState = GpuRef<CGpuDepthStencilState>::Share(state);
@@ -318,6 +330,7 @@ Result CGpuContextBase::SetDepthStencilState(CGpuDepthStencilState* state, std::
 
 Result CGpuContextBase::SetRasterizerState(CGpuRasterizerState* state)
 {
+    const auto guard = Protect();
     ++m_bindings.stateVersion;
     if (m_bindings.rasterizerState.Get() != state) {
         m_bindings.rasterizerState = GpuRef<CGpuRasterizerState>::Share(state);
@@ -328,6 +341,7 @@ Result CGpuContextBase::SetRasterizerState(CGpuRasterizerState* state)
 
 Result CGpuContextBase::SetViewports(std::uint32_t count, const Viewport* viewports)
 {
+    const auto guard = Protect();
     ++m_bindings.stateVersion;
     if (count > kViewportSlots || (count && !viewports)) return Result::InvalidArg;
     std::copy(viewports, viewports + count, m_bindings.viewports.begin());
@@ -337,6 +351,7 @@ Result CGpuContextBase::SetViewports(std::uint32_t count, const Viewport* viewpo
 
 Result CGpuContextBase::SetScissorRects(std::uint32_t count, const ScissorRect* rects)
 {
+    const auto guard = Protect();
     ++m_bindings.stateVersion;
     if (count > kViewportSlots || (count && !rects)) return Result::InvalidArg;
     std::copy(rects, rects + count, m_bindings.scissors.begin());
@@ -346,6 +361,7 @@ Result CGpuContextBase::SetScissorRects(std::uint32_t count, const ScissorRect* 
 
 void CGpuContextBase::ClearState()
 {
+    const auto guard = Protect();
     const std::uint64_t pipeline = m_bindings.pipelineVersion, state = m_bindings.stateVersion;
     m_bindings = PipelineBindings();
     m_bindings.pipelineVersion = pipeline + 1;
@@ -354,6 +370,7 @@ void CGpuContextBase::ClearState()
 
 Result CGpuContextBase::ExecuteCommandList(CGpuCommandList* list, bool restoreState)
 {
+    const auto guard = Protect();
     if (!list) return Result::InvalidArg;
     PipelineBindings saved;
     if (restoreState) saved = m_bindings;

@@ -9,6 +9,8 @@
 #include "host/gpu/GpuDevice.h"
 
 #include <array>
+#include <atomic>
+#include <mutex>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -103,6 +105,17 @@ public:
     // Both contexts run a command list the same way, on themselves.
     Result ExecuteCommandList(CGpuCommandList* list, bool restoreState) override;
 
+    void SetMultithreadProtected(bool on) final { m_bProtected.store(on); }
+    bool GetMultithreadProtected() const final { return m_bProtected.load(); }
+    // Holds the context's lock while multithread protection is on (and
+    // nothing otherwise); every call that reads or changes the state takes
+    // it first, before any lock of the back-end.
+    std::unique_lock<std::recursive_mutex> Protect()
+    {
+        return m_bProtected.load(std::memory_order_relaxed) ? std::unique_lock<std::recursive_mutex>(m_protection)
+                                                            : std::unique_lock<std::recursive_mutex>();
+    }
+
     const PipelineBindings& Bindings() const { return m_bindings; }
     // Takes over the whole state (a command list's recorded state).
     void AdoptBindings(const PipelineBindings& bindings)
@@ -121,6 +134,10 @@ protected:
     // words at the offset.
     static Result CheckIndirectArguments(const CGpuBuffer* arguments, std::uint32_t offset, bool indexed);
     PipelineBindings m_bindings;
+
+private:
+    std::recursive_mutex m_protection;
+    std::atomic<bool> m_bProtected{false};
 };
 
 }  // namespace host::gpu

@@ -197,10 +197,12 @@ public:
 
     Result Begin(CGpuQuery* query) override
     {
+        const auto guard = Protect();
         return Record(GpuCall::Begin, query ? query->CheckBegin() : Result::InvalidArg);
     }
     Result End(CGpuQuery* query) override
     {
+        const auto guard = Protect();
         return Record(GpuCall::End, query ? query->CheckEnd() : Result::InvalidArg);
     }
     // Every query is ready at its End: no GPU runs behind this back-end.
@@ -208,6 +210,7 @@ public:
     // statistics count nothing, as nothing is rasterized.
     Result GetData(CGpuQuery* query, void* data, std::uint32_t size, std::uint32_t) override
     {
+        const auto guard = Protect();
         if (!query) return Record(GpuCall::GetData, Result::InvalidArg);
         if (const Result r = query->CheckGetData(data, size); Failed(r)) return Record(GpuCall::GetData, r);
         if (size == 0) return Record(GpuCall::GetData, Result::Ok);
@@ -235,6 +238,7 @@ public:
     }
     Result Dispatch(std::uint32_t, std::uint32_t, std::uint32_t) override
     {
+        const auto guard = Protect();
         return Record(GpuCall::Dispatch, m_bindings.stages[5].shader ? Result::Ok : Result::InvalidArg,
                       BoundObjectIds(m_bindings));
     }
@@ -249,6 +253,7 @@ private:
     // Draws and dispatches name every object bound.
     Result RecordDraw(GpuCall call, bool indexed, std::uint32_t)
     {
+        const auto guard = Protect();
         return Record(call, CheckDraw(indexed, nullptr), BoundObjectIds(m_bindings));
     }
     Result ClearUnordered(CGpuView* view, const std::uint32_t* rawValues, const float* floatValues);
@@ -595,12 +600,14 @@ Result CHeadlessDevice::CreateSwapChain(const SwapChainDesc& desc, GpuRef<CGpuSw
 
 Result CHeadlessContext::Record(GpuCall call, Result result, std::vector<std::uint64_t> objects)
 {
+    const auto guard = Protect();
     return m_pDevice->Record(call, result, std::move(objects));
 }
 
 Result CHeadlessContext::Map(CGpuResource* resource, std::uint32_t subresource, MapType type, std::uint32_t,
                              MappedSubresource* mapped)
 {
+    const auto guard = Protect();
     *mapped = {};
     const Result checked = CheckMap(resource, subresource, type);
     if (Failed(checked)) return Record(GpuCall::Map, checked);
@@ -624,6 +631,7 @@ Result CHeadlessContext::Map(CGpuResource* resource, std::uint32_t subresource, 
 
 Result CHeadlessContext::Unmap(CGpuResource* resource, std::uint32_t subresource)
 {
+    const auto guard = Protect();
     if (!resource) return Record(GpuCall::Unmap, Result::InvalidArg);
     if (resource->Dimension() == ResourceDimension::Buffer) {
         auto* buffer = static_cast<CHeadlessBuffer*>(resource);
@@ -665,6 +673,7 @@ void CHeadlessContext::CopyTextureBox(CGpuTexture* destination, std::uint32_t de
 
 Result CHeadlessContext::CopyResource(CGpuResource* destination, CGpuResource* source)
 {
+    const auto guard = Protect();
     const Result checked = CheckCopyResource(destination, source);
     if (Failed(checked)) return Record(GpuCall::CopyResource, checked);
     if (destination->Dimension() == ResourceDimension::Buffer) {
@@ -684,6 +693,7 @@ Result CHeadlessContext::CopySubresourceRegion(CGpuResource* destination, std::u
                                                std::uint32_t x, std::uint32_t y, std::uint32_t z, CGpuResource* source,
                                                std::uint32_t sourceSubresource, const Box* box)
 {
+    const auto guard = Protect();
     Box region;
     const Result checked =
         CheckCopyRegion(destination, destinationSubresource, x, y, z, source, sourceSubresource, box, &region);
@@ -703,6 +713,7 @@ Result CHeadlessContext::CopySubresourceRegion(CGpuResource* destination, std::u
 Result CHeadlessContext::UpdateSubresource(CGpuResource* destination, std::uint32_t subresource, const Box* box,
                                            const void* data, std::uint32_t rowPitch, std::uint32_t depthPitch)
 {
+    const auto guard = Protect();
     Box region;
     const Result checked = CheckUpdate(destination, subresource, box, data, &region);
     if (Failed(checked)) return Record(GpuCall::UpdateSubresource, checked);
@@ -733,6 +744,7 @@ Result CHeadlessContext::UpdateSubresource(CGpuResource* destination, std::uint3
 Result CHeadlessContext::ResolveSubresource(CGpuResource* destination, std::uint32_t destinationSubresource,
                                             CGpuResource* source, std::uint32_t sourceSubresource, Format format)
 {
+    const auto guard = Protect();
     const Result checked = CheckResolve(destination, destinationSubresource, source, sourceSubresource, format);
     if (Failed(checked)) return Record(GpuCall::ResolveSubresource, checked);
     auto* s = static_cast<CGpuTexture*>(source);
@@ -756,6 +768,7 @@ Result CHeadlessContext::ResolveSubresource(CGpuResource* destination, std::uint
 
 Result CHeadlessContext::ClearRenderTargetView(CGpuView* view, const float color[4])
 {
+    const auto guard = Protect();
     if (Failed(CheckClearView(view, ViewKind::RenderTarget))) return Record(GpuCall::ClearRenderTargetView, Result::InvalidArg);
     auto* texture = static_cast<CGpuTexture*>(view->Resource());
     const ViewDesc& v = view->Desc();
@@ -779,6 +792,7 @@ Result CHeadlessContext::ClearRenderTargetView(CGpuView* view, const float color
 Result CHeadlessContext::ClearDepthStencilView(CGpuView* view, std::uint32_t clearFlags, float depth,
                                                std::uint8_t stencil)
 {
+    const auto guard = Protect();
     if (Failed(CheckClearView(view, ViewKind::DepthStencil)) || (clearFlags & ~(kClearDepth | kClearStencil))) {
         return Record(GpuCall::ClearDepthStencilView, Result::InvalidArg);
     }
@@ -797,6 +811,7 @@ Result CHeadlessContext::ClearDepthStencilView(CGpuView* view, std::uint32_t cle
 
 Result CHeadlessContext::ClearUnordered(CGpuView* view, const std::uint32_t* rawValues, const float* floatValues)
 {
+    const auto guard = Protect();
     if (Failed(CheckClearView(view, ViewKind::UnorderedAccess))) {
         return Record(GpuCall::ClearUnorderedAccessView, Result::InvalidArg);
     }
@@ -841,15 +856,21 @@ Result CHeadlessContext::ClearUnordered(CGpuView* view, const std::uint32_t* raw
 
 Result CHeadlessContext::ClearUnorderedAccessViewUint(CGpuView* view, const std::uint32_t values[4])
 {
+    const auto guard = Protect();
     return ClearUnordered(view, values, nullptr);
 }
 
 Result CHeadlessContext::ClearUnorderedAccessViewFloat(CGpuView* view, const float values[4])
 {
+    const auto guard = Protect();
     return ClearUnordered(view, nullptr, values);
 }
 
-Result CHeadlessContext::Flush() { return Record(GpuCall::Flush, Result::Ok); }
+Result CHeadlessContext::Flush()
+{
+    const auto guard = Protect();
+    return Record(GpuCall::Flush, Result::Ok);
+}
 
 }  // namespace
 

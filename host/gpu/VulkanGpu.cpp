@@ -1488,6 +1488,7 @@ Result CVulkanDevice::CreateQuery(QueryKind kind, GpuRef<CGpuQuery>* query)
 
 Result CVulkanContext::Begin(CGpuQuery* query)
 {
+    const auto guard = Protect();
     const auto lock = m_pDevice->Lock();
     if (m_pDevice->Lost()) return Result::DeviceRemoved;
     if (!query) return Result::InvalidArg;
@@ -1503,6 +1504,7 @@ Result CVulkanContext::Begin(CGpuQuery* query)
 
 Result CVulkanContext::End(CGpuQuery* query)
 {
+    const auto guard = Protect();
     const auto lock = m_pDevice->Lock();
     if (m_pDevice->Lost()) return Result::DeviceRemoved;
     if (!query) return Result::InvalidArg;
@@ -1521,6 +1523,7 @@ Result CVulkanContext::End(CGpuQuery* query)
 
 Result CVulkanContext::GetData(CGpuQuery* query, void* data, std::uint32_t size, std::uint32_t flags)
 {
+    const auto guard = Protect();
     const auto lock = m_pDevice->Lock();
     CVulkanDevice& device = *m_pDevice;
     if (device.Lost()) return Result::DeviceRemoved;
@@ -1602,6 +1605,7 @@ void PackedToPlanes(Format format, const std::uint8_t* packed, std::size_t texel
 Result CVulkanContext::Map(CGpuResource* resource, std::uint32_t subresource, MapType type, std::uint32_t,
                            MappedSubresource* mapped)
 {
+    const auto guard = Protect();
     const auto lock = m_pDevice->Lock();
     *mapped = {};
     CVulkanDevice& device = *m_pDevice;
@@ -1697,6 +1701,7 @@ void CopyBufferToImage(CVulkanDevice& device, VkBuffer buffer, VkDeviceSize offs
 
 Result CVulkanContext::Unmap(CGpuResource* resource, std::uint32_t subresource)
 {
+    const auto guard = Protect();
     const auto lock = m_pDevice->Lock();
     CVulkanDevice& device = *m_pDevice;
     if (device.Lost()) return Result::DeviceRemoved;
@@ -1731,6 +1736,7 @@ Result CVulkanContext::Unmap(CGpuResource* resource, std::uint32_t subresource)
 Result CVulkanContext::CopyTextureRegion(CVulkanTexture* d, std::uint32_t dsub, std::uint32_t x, std::uint32_t y,
                                          std::uint32_t z, CVulkanTexture* s, std::uint32_t ssub, const Box& box)
 {
+    const auto guard = Protect();
     CVulkanDevice& device = *m_pDevice;
     VkCommandBuffer cmd = device.Commands();
     device.GlobalBarrier(cmd);
@@ -1861,6 +1867,7 @@ Result CVulkanContext::CopyTextureRegion(CVulkanTexture* d, std::uint32_t dsub, 
 
 Result CVulkanContext::CopyResource(CGpuResource* destination, CGpuResource* source)
 {
+    const auto guard = Protect();
     const auto lock = m_pDevice->Lock();
     if (m_pDevice->Lost()) return Result::DeviceRemoved;
     const Result checked = CheckCopyResource(destination, source);
@@ -1882,6 +1889,7 @@ Result CVulkanContext::CopySubresourceRegion(CGpuResource* destination, std::uin
                                              std::uint32_t x, std::uint32_t y, std::uint32_t z, CGpuResource* source,
                                              std::uint32_t sourceSubresource, const Box* box)
 {
+    const auto guard = Protect();
     const auto lock = m_pDevice->Lock();
     CVulkanDevice& device = *m_pDevice;
     if (device.Lost()) return Result::DeviceRemoved;
@@ -1907,6 +1915,7 @@ Result CVulkanContext::CopySubresourceRegion(CGpuResource* destination, std::uin
 Result CVulkanContext::UpdateSubresource(CGpuResource* destination, std::uint32_t subresource, const Box* box,
                                          const void* data, std::uint32_t rowPitch, std::uint32_t depthPitch)
 {
+    const auto guard = Protect();
     const auto lock = m_pDevice->Lock();
     CVulkanDevice& device = *m_pDevice;
     if (device.Lost()) return Result::DeviceRemoved;
@@ -1919,6 +1928,7 @@ Result CVulkanContext::UpdateSubresource(CGpuResource* destination, std::uint32_
 Result CVulkanContext::UploadRegion(CGpuResource* destination, std::uint32_t subresource, const Box& region,
                                     const void* data, std::uint32_t rowPitch, std::uint32_t depthPitch)
 {
+    const auto guard = Protect();
     CVulkanDevice& device = *m_pDevice;
     if (region.left >= region.right || region.top >= region.bottom || region.front >= region.back) return Result::Ok;
     if (destination->Dimension() == ResourceDimension::Buffer) {
@@ -1961,6 +1971,7 @@ Result CVulkanContext::UploadRegion(CGpuResource* destination, std::uint32_t sub
 Result CVulkanContext::ResolveSubresource(CGpuResource* destination, std::uint32_t destinationSubresource,
                                           CGpuResource* source, std::uint32_t sourceSubresource, Format format)
 {
+    const auto guard = Protect();
     const auto lock = m_pDevice->Lock();
     CVulkanDevice& device = *m_pDevice;
     if (device.Lost()) return Result::DeviceRemoved;
@@ -1997,6 +2008,7 @@ void ViewSubresources(const CVulkanView* view, std::uint32_t* mip, std::uint32_t
 
 Result CVulkanContext::ClearRenderTargetView(CGpuView* view, const float color[4])
 {
+    const auto guard = Protect();
     const auto lock = m_pDevice->Lock();
     CVulkanDevice& device = *m_pDevice;
     if (device.Lost()) return Result::DeviceRemoved;
@@ -2038,6 +2050,7 @@ Result CVulkanContext::ClearRenderTargetView(CGpuView* view, const float color[4
 
 Result CVulkanContext::ClearDepthStencilView(CGpuView* view, std::uint32_t clearFlags, float depth, std::uint8_t stencil)
 {
+    const auto guard = Protect();
     const auto lock = m_pDevice->Lock();
     CVulkanDevice& device = *m_pDevice;
     if (device.Lost()) return Result::DeviceRemoved;
@@ -2072,6 +2085,7 @@ Result CVulkanContext::ClearDepthStencilView(CGpuView* view, std::uint32_t clear
 
 Result CVulkanContext::ClearUnordered(CGpuView* view, const std::uint32_t* rawValues, const float* floatValues)
 {
+    const auto guard = Protect();
     const auto lock = m_pDevice->Lock();
     CVulkanDevice& device = *m_pDevice;
     if (device.Lost()) return Result::DeviceRemoved;
@@ -2131,16 +2145,19 @@ Result CVulkanContext::ClearUnordered(CGpuView* view, const std::uint32_t* rawVa
 
 Result CVulkanContext::ClearUnorderedAccessViewUint(CGpuView* view, const std::uint32_t values[4])
 {
+    const auto guard = Protect();
     return ClearUnordered(view, values, nullptr);
 }
 
 Result CVulkanContext::ClearUnorderedAccessViewFloat(CGpuView* view, const float values[4])
 {
+    const auto guard = Protect();
     return ClearUnordered(view, nullptr, values);
 }
 
 Result CVulkanContext::Flush()
 {
+    const auto guard = Protect();
     const auto lock = m_pDevice->Lock();
     return m_pDevice->Submit();
 }
@@ -2539,6 +2556,7 @@ Result CVulkanDevice::FindPipeline(const PipelineBindings& b, VulkanPipeline** o
 
 void CVulkanContext::WriteDescriptors(VkCommandBuffer cmd, const VulkanPipeline& p, DescriptorWrites* out)
 {
+    const auto guard = Protect();
     CVulkanDevice& device = *m_pDevice;
     const PipelineBindings& b = m_bindings;
     const std::uint64_t serial = device.OpenSerial();
@@ -2666,6 +2684,7 @@ Result CVulkanDevice::FindComputePipeline(CGpuShader* shader, VulkanPipeline** o
 
 Result CVulkanContext::Dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z)
 {
+    const auto guard = Protect();
     const auto lock = m_pDevice->Lock();
     CVulkanDevice& device = *m_pDevice;
     if (device.Lost()) return Result::DeviceRemoved;
@@ -2690,6 +2709,7 @@ Result CVulkanContext::RunDraw(bool indexed, std::uint32_t count, std::uint32_t 
                                std::int32_t baseVertex, std::uint32_t firstInstance, CVulkanBuffer* arguments,
                                std::uint32_t argumentsOffset)
 {
+    const auto guard = Protect();
     const auto lock = m_pDevice->Lock();
     CVulkanDevice& device = *m_pDevice;
     if (device.Lost()) return Result::DeviceRemoved;

@@ -7,6 +7,7 @@
 #include "tests/support/RawImage.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <cstdlib>
@@ -475,6 +476,31 @@ TEST_P(GpuDrawTest, TheHeadlessRecordNamesTheObjectsOfEachDraw)
         EXPECT_EQ((*calls)[1].result, Result::Ok);
         EXPECT_EQ((*calls)[1].objects, expected);
     }
+}
+
+// With multithread protection on, threads may share the immediate context:
+// each thread's bind and draw pairs run whole, and every draw is counted.
+TEST_P(GpuDrawTest, MultithreadProtectionLetsThreadsShareTheContext)
+{
+    EXPECT_FALSE(context()->GetMultithreadProtected());
+    context()->SetMultithreadProtected(true);
+    EXPECT_TRUE(context()->GetMultithreadProtected());
+    BindTriangle();
+    constexpr int kThreads = 4, kDraws = 100;
+    std::atomic<int> drawn{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kDraws; ++i) {
+                CGpuBuffer* constants = (i + t) % 2 ? m_constants.Get() : nullptr;
+                context()->SetConstantBuffers(ShaderStage::Pixel, 0, 1, &constants);
+                if (context()->Draw(3, 0) == Result::Ok) drawn.fetch_add(1);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    context()->SetMultithreadProtected(false);
+    EXPECT_EQ(drawn.load(), kThreads * kDraws);
 }
 
 TEST_P(GpuDrawTest, DrawsThatCannotRunAreSkippedWithAReason)
