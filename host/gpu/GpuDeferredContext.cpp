@@ -203,6 +203,14 @@ public:
         return RecordWithState([=](IGpuContext* c) { return c->Dispatch(x, y, z); });
     }
 
+    void Annotate(AnnotationKind kind, const char* name) override
+    {
+        const std::string text = name ? name : "";
+        if (kind == AnnotationKind::Begin) Record([text](IGpuContext* c) { c->BeginEvent(text.c_str()); return Result::Ok; });
+        else if (kind == AnnotationKind::End) Record([](IGpuContext* c) { c->EndEvent(); return Result::Ok; });
+        else Record([text](IGpuContext* c) { c->SetMarker(text.c_str()); return Result::Ok; });
+    }
+
     Result Begin(CGpuQuery* query) override
     {
         if (!query || !query->HasBegin()) return Result::InvalidArg;

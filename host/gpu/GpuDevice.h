@@ -459,6 +459,14 @@ public:
     virtual Result GetData(CGpuQuery* query, void* data, std::uint32_t size, std::uint32_t flags) = 0;
 
     virtual GpuContextType Type() const = 0;
+    // Annotations for graphics debuggers: named ranges and markers in the
+    // recorded work (debug-utils labels on Vulkan when the loader has them,
+    // recorded calls on the headless back-end). BeginEvent returns how many
+    // events were open before it; EndEvent how many stay open, or -1 when
+    // none was.
+    virtual int BeginEvent(const char* name) = 0;
+    virtual int EndEvent() = 0;
+    virtual void SetMarker(const char* name) = 0;
     // Multithread protection: when on, every call of the context holds one
     // recursive lock, so that threads may share it (the old API's
     // multithread interface); off by default, as the caller serialises.

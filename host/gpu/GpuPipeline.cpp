@@ -368,6 +368,27 @@ void CGpuContextBase::ClearState()
     m_bindings.stateVersion = state + 1;
 }
 
+int CGpuContextBase::BeginEvent(const char* name)
+{
+    const auto guard = Protect();
+    Annotate(AnnotationKind::Begin, name);
+    return m_nOpenEvents++;
+}
+
+int CGpuContextBase::EndEvent()
+{
+    const auto guard = Protect();
+    if (m_nOpenEvents == 0) return -1;
+    Annotate(AnnotationKind::End, nullptr);
+    return --m_nOpenEvents;
+}
+
+void CGpuContextBase::SetMarker(const char* name)
+{
+    const auto guard = Protect();
+    Annotate(AnnotationKind::Marker, name);
+}
+
 Result CGpuContextBase::ExecuteCommandList(CGpuCommandList* list, bool restoreState)
 {
     const auto guard = Protect();

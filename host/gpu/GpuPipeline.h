@@ -105,6 +105,9 @@ public:
     // Both contexts run a command list the same way, on themselves.
     Result ExecuteCommandList(CGpuCommandList* list, bool restoreState) override;
 
+    int BeginEvent(const char* name) final;
+    int EndEvent() final;
+    void SetMarker(const char* name) final;
     void SetMultithreadProtected(bool on) final { m_bProtected.store(on); }
     bool GetMultithreadProtected() const final { return m_bProtected.load(); }
     // Holds the context's lock while multithread protection is on (and
@@ -127,6 +130,10 @@ public:
     }
 
 protected:
+    enum class AnnotationKind { Begin = 0, End = 1, Marker = 2 };
+    // What a back-end does with an annotation.
+    virtual void Annotate(AnnotationKind kind, const char* name) = 0;
+
     // The checks every draw makes before the back-end runs it; *reason says
     // what is missing or mismatched.
     Result CheckDraw(bool indexed, std::string* reason) const;
@@ -136,6 +143,7 @@ protected:
     PipelineBindings m_bindings;
 
 private:
+    int m_nOpenEvents = 0;
     std::recursive_mutex m_protection;
     std::atomic<bool> m_bProtected{false};
 };

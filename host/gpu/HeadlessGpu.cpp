@@ -195,6 +195,12 @@ public:
         return RecordDraw(GpuCall::DrawIndexedInstancedIndirect, true, 0);
     }
 
+    void Annotate(AnnotationKind kind, const char*) override
+    {
+        static constexpr GpuCall kCalls[] = {GpuCall::BeginEvent, GpuCall::EndEvent, GpuCall::SetMarker};
+        Record(kCalls[static_cast<int>(kind)], Result::Ok);
+    }
+
     Result Begin(CGpuQuery* query) override
     {
         const auto guard = Protect();

@@ -12,7 +12,7 @@ enum class GpuCall : std::uint32_t {
     CreateBuffer, CreateTexture, CreateView, CreateSampler, CreateQuery, CreateSwapChain,
     CreateShader, CreateInputLayout, CreateBlendState, CreateDepthStencilState, CreateRasterizerState,
     Draw, DrawIndexed, DrawInstanced, DrawIndexedInstanced, DrawInstancedIndirect, DrawIndexedInstancedIndirect,
-    Dispatch, Begin, End, GetData,
+    Dispatch, Begin, End, GetData, BeginEvent, EndEvent, SetMarker,
     CheckFormatSupport, CheckMultisampleQualityLevels,
     Map, Unmap, CopyResource, CopySubresourceRegion, UpdateSubresource, ResolveSubresource,
     ClearRenderTargetView, ClearDepthStencilView, ClearUnorderedAccessView, Flush,

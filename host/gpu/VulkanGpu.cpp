@@ -222,6 +222,7 @@ public:
         return RunDraw(true, 0, 0, 0, 0, 0, static_cast<CVulkanBuffer*>(arguments), offset);
     }
     Result Dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z) override;
+    void Annotate(AnnotationKind kind, const char* name) override;
     Result Begin(CGpuQuery* query) override;
     Result End(CGpuQuery* query) override;
     Result GetData(CGpuQuery* query, void* data, std::uint32_t size, std::uint32_t flags) override;
@@ -453,6 +454,26 @@ private:
     bool m_bPushDescriptors = false;
     bool m_bDepthClipEnable = false;
     PFN_vkCmdPushDescriptorSetKHR m_pushDescriptorSet = nullptr;
+    bool m_bLabels = false;
+    PFN_vkCmdBeginDebugUtilsLabelEXT m_beginLabel = nullptr;
+    PFN_vkCmdEndDebugUtilsLabelEXT m_endLabel = nullptr;
+    PFN_vkCmdInsertDebugUtilsLabelEXT m_insertLabel = nullptr;
+
+public:
+    // Labels in the recorded work: 0 begin, 1 end, 2 a marker. Nothing
+    // without the debug-utils extension.
+    void Label(int kind, const char* name)
+    {
+        if (!m_bLabels) return;
+        VkCommandBuffer cmd = Commands();
+        VkDebugUtilsLabelEXT label{VK_STRUCTURE_TYPE_DEBUG_UTILS_LABEL_EXT};
+        label.pLabelName = name ? name : "";
+        if (kind == 0) m_beginLabel(cmd, &label);
+        else if (kind == 1) m_endLabel(cmd);
+        else m_insertLabel(cmd, &label);
+    }
+
+private:
     VkPipelineCache m_pipelineCache = VK_NULL_HANDLE;
     static constexpr std::size_t kMaxPipelines = 1024;
     std::unordered_map<std::string, std::unique_ptr<VulkanPipeline>> m_pipelines;
@@ -514,6 +535,21 @@ Result CVulkanDevice::Initialise(const GpuDeviceSettings& settings)
             }
         }
     }
+    // Annotations become debug-utils labels whenever the loader offers the
+    // extension, validation or not.
+    if (!debugUtils) {
+        std::uint32_t count = 0;
+        vkEnumerateInstanceExtensionProperties(nullptr, &count, nullptr);
+        std::vector<VkExtensionProperties> available(count);
+        vkEnumerateInstanceExtensionProperties(nullptr, &count, available.data());
+        for (const auto& e : available)
+            if (std::strcmp(e.extensionName, VK_EXT_DEBUG_UTILS_EXTENSION_NAME) == 0) {
+                extensions.push_back(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
+                m_bLabels = true;
+            }
+    } else {
+        m_bLabels = true;
+    }
     VkApplicationInfo app{VK_STRUCTURE_TYPE_APPLICATION_INFO};
     app.pApplicationName = "gorv";
     app.apiVersion = VK_API_VERSION_1_3;
@@ -534,6 +570,16 @@ Result CVulkanDevice::Initialise(const GpuDeviceSettings& settings)
         info.pfnUserCallback = &OnMessage;
         info.pUserData = this;
         if (create) create(m_instance, &info, nullptr, &m_messenger);
+    }
+
+    if (m_bLabels) {
+        m_beginLabel = reinterpret_cast<PFN_vkCmdBeginDebugUtilsLabelEXT>(
+            vkGetInstanceProcAddr(m_instance, "vkCmdBeginDebugUtilsLabelEXT"));
+        m_endLabel = reinterpret_cast<PFN_vkCmdEndDebugUtilsLabelEXT>(
+            vkGetInstanceProcAddr(m_instance, "vkCmdEndDebugUtilsLabelEXT"));
+        m_insertLabel = reinterpret_cast<PFN_vkCmdInsertDebugUtilsLabelEXT>(
+            vkGetInstanceProcAddr(m_instance, "vkCmdInsertDebugUtilsLabelEXT"));
+        m_bLabels = m_beginLabel && m_endLabel && m_insertLabel;
     }
 
     // The first device of version 1.3 with a graphics queue.
@@ -2680,6 +2726,12 @@ Result CVulkanDevice::FindComputePipeline(CGpuShader* shader, VulkanPipeline** o
     *out = made.get();
     m_pipelines.emplace(std::move(key), std::move(made));
     return Result::Ok;
+}
+
+void CVulkanContext::Annotate(AnnotationKind kind, const char* name)
+{
+    const auto lock = m_pDevice->Lock();
+    if (!m_pDevice->Lost()) m_pDevice->Label(static_cast<int>(kind), name);
 }
 
 Result CVulkanContext::Dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z)

@@ -503,6 +503,28 @@ TEST_P(GpuDrawTest, MultithreadProtectionLetsThreadsShareTheContext)
     EXPECT_EQ(drawn.load(), kThreads * kDraws);
 }
 
+TEST_P(GpuDrawTest, AnnotationsNestAndReachTheRecord)
+{
+    const std::size_t first = IsVulkan() ? 0 : HeadlessCallRecord(device())->size();
+    EXPECT_EQ(context()->EndEvent(), -1) << "no event open";
+    EXPECT_EQ(context()->BeginEvent("frame"), 0);
+    EXPECT_EQ(context()->BeginEvent("triangle"), 1);
+    context()->SetMarker("draw");
+    BindTriangle();
+    ASSERT_EQ(context()->Draw(3, 0), Result::Ok);
+    EXPECT_EQ(context()->EndEvent(), 1);
+    EXPECT_EQ(context()->EndEvent(), 0);
+    ASSERT_EQ(context()->Flush(), Result::Ok);
+    if (IsVulkan()) return;  // labels are for graphics debuggers there
+    const std::vector<GpuCallRecord>& record = *HeadlessCallRecord(device());
+    std::vector<GpuCall> calls;
+    for (std::size_t i = first; i < record.size(); ++i) calls.push_back(record[i].call);
+    const std::vector<GpuCall> expected = {GpuCall::BeginEvent, GpuCall::BeginEvent, GpuCall::SetMarker,
+                                           GpuCall::ClearRenderTargetView, GpuCall::Draw, GpuCall::EndEvent,
+                                           GpuCall::EndEvent, GpuCall::Flush};
+    EXPECT_EQ(calls, expected);
+}
+
 TEST_P(GpuDrawTest, DrawsThatCannotRunAreSkippedWithAReason)
 {
     // A vertex program that writes no COLOR, for a pixel program that reads it.
