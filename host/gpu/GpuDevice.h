@@ -502,6 +502,8 @@ struct GpuDeviceSettings {
     // Vulkan: use the validation layer when it is installed; every message it
     // reports then counts as a validation error (see ValidationMessages).
     bool validation = false;
+    // Vulkan: the pipelines kept before the cache is emptied.
+    std::uint32_t maxCachedPipelines = 1024;
 };
 
 class IGpuDevice : public CGpuObject {

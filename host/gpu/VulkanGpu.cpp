@@ -273,6 +273,7 @@ private:
     // that chooses it has changed since the last draw.
     VulkanPipeline* m_pPipeline = nullptr;
     std::uint64_t m_nPipelineVersion = ~0ull;
+    std::uint64_t m_nPipelineGeneration = ~0ull;
 
     CVulkanDevice* m_pDevice;
 };
@@ -307,8 +308,9 @@ public:
     Result CreateDepthStencilState(const DepthStencilDesc& desc, GpuRef<CGpuDepthStencilState>* state) override;
     Result CreateRasterizerState(const RasterizerDesc& desc, GpuRef<CGpuRasterizerState>* state) override;
     std::uint64_t PipelineCreationCount() const override { return m_nPipelinesCreated; }
+    std::uint64_t PipelineGeneration() const { return m_nPipelineGeneration; }
     // The pipeline for the bound state: from the cache, or made and cached.
-    // The cache is emptied when it reaches kMaxPipelines.
+    // The cache is emptied when it reaches the settings' maxCachedPipelines.
     Result FindPipeline(const PipelineBindings& bindings, VulkanPipeline** pipeline);
     Result FindComputePipeline(CGpuShader* shader, VulkanPipeline** pipeline);
     void PushDescriptors(VkCommandBuffer cmd, VkPipelineBindPoint point, VkPipelineLayout layout,
@@ -475,7 +477,10 @@ public:
 
 private:
     VkPipelineCache m_pipelineCache = VK_NULL_HANDLE;
-    static constexpr std::size_t kMaxPipelines = 1024;
+    std::size_t m_nMaxPipelines = 1024;
+    // Bumped each time the cache is emptied: a context's remembered pipeline
+    // is then gone.
+    std::uint64_t m_nPipelineGeneration = 0;
     std::unordered_map<std::string, std::unique_ptr<VulkanPipeline>> m_pipelines;
     std::uint64_t m_nPipelinesCreated = 0;
     // Read for constant buffers a program declares and the context leaves
@@ -507,6 +512,7 @@ private:
 
 Result CVulkanDevice::Initialise(const GpuDeviceSettings& settings)
 {
+    m_nMaxPipelines = std::max<std::size_t>(settings.maxCachedPipelines, 1);
     std::uint32_t apiVersion = VK_API_VERSION_1_0;
     if (vkEnumerateInstanceVersion(&apiVersion) != VK_SUCCESS || apiVersion < VK_API_VERSION_1_3) {
         return Result::Fail;
@@ -2273,6 +2279,7 @@ void CVulkanDevice::DestroyPipelines()
         });
     }
     m_pipelines.clear();
+    ++m_nPipelineGeneration;
 }
 
 VkBuffer CVulkanDevice::ZeroBuffer()
@@ -2430,7 +2437,7 @@ Result CVulkanDevice::FindPipeline(const PipelineBindings& b, VulkanPipeline** o
         *out = found->second.get();
         return Result::Ok;
     }
-    if (m_pipelines.size() >= kMaxPipelines) DestroyPipelines();
+    if (m_pipelines.size() >= m_nMaxPipelines) DestroyPipelines();
 
     auto made = std::make_unique<VulkanPipeline>();
     // Descriptors: every bound resource of every stage, in its stage's block.
@@ -2683,7 +2690,7 @@ Result CVulkanDevice::FindComputePipeline(CGpuShader* shader, VulkanPipeline** o
         *out = found->second.get();
         return Result::Ok;
     }
-    if (m_pipelines.size() >= kMaxPipelines) DestroyPipelines();
+    if (m_pipelines.size() >= m_nMaxPipelines) DestroyPipelines();
     auto made = std::make_unique<VulkanPipeline>();
     std::vector<VkDescriptorSetLayoutBinding> setBindings;
     constexpr std::uint32_t kCompute = 5;
@@ -2766,10 +2773,11 @@ Result CVulkanContext::RunDraw(bool indexed, std::uint32_t count, std::uint32_t 
     CVulkanDevice& device = *m_pDevice;
     if (device.Lost()) return Result::DeviceRemoved;
     const PipelineBindings& b = m_bindings;
-    if (m_nPipelineVersion != b.pipelineVersion) {
+    if (m_nPipelineVersion != b.pipelineVersion || m_nPipelineGeneration != device.PipelineGeneration()) {
         if (const Result r = CheckDraw(indexed, nullptr); Failed(r)) return r;
         if (const Result r = device.FindPipeline(b, &m_pPipeline); Failed(r)) return r;
         m_nPipelineVersion = b.pipelineVersion;
+        m_nPipelineGeneration = device.PipelineGeneration();
     } else if (indexed && !b.indexBuffer) {
         return Result::InvalidArg;
     }

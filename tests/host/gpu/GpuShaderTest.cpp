@@ -142,6 +142,62 @@ TEST_P(GpuShaderTest, AComputeProgramLoadsAndStoresAnR32UintUav)
     }
 }
 
+// A cache emptied by a compute pipeline while the context remembers its
+// graphics pipeline: the next draw with unchanged state finds or makes its
+// pipeline again instead of using the one that is gone.
+TEST(GpuPipelineCache, ADrawAfterTheCacheWasEmptiedMakesItsPipelineAgain)
+{
+    GpuDeviceSettings settings;
+    settings.backend = GpuBackend::Vulkan;
+    settings.maxCachedPipelines = 2;
+    std::string whyNot;
+    GpuRef<IGpuDevice> device = NewDevice(settings, &whyNot);
+    if (!device) {
+        if (VulkanRequired()) FAIL() << whyNot;
+        GTEST_SKIP() << whyNot;
+    }
+    IGpuContext* c = device->ImmediateContext();
+    GpuRef<CGpuShader> vertex, pixel, compute, otherCompute;
+    ASSERT_EQ(device->CreateShader(ShaderStage::Vertex, PassThroughVertexProgram(), nullptr, &vertex), Result::Ok);
+    ASSERT_EQ(device->CreateShader(ShaderStage::Pixel, ConstantColorPixelProgram(), nullptr, &pixel), Result::Ok);
+    ASSERT_EQ(device->CreateShader(ShaderStage::Compute, UavComputeProgram(), nullptr, &compute), Result::Ok);
+    ASSERT_EQ(device->CreateShader(ShaderStage::Compute, UavComputeProgram(), nullptr, &otherCompute), Result::Ok);
+    const InputElementDesc elements[] = {{"POSITION", 0, Format::R32G32B32A32_Float, 0, 0, false, 0},
+                                         {"COLOR", 0, Format::R32G32B32A32_Float, 0, 16, false, 0}};
+    GpuRef<CGpuInputLayout> layout;
+    ASSERT_EQ(device->CreateInputLayout(elements, 2, vertex.Get(), &layout), Result::Ok);
+    const float vertices[24] = {-1, -1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 1, 1, -1, 0, 1, 0, 0, 0, 1};
+    GpuRef<CGpuBuffer> buffer = MakeBuffer(device.Get(), sizeof vertices, Usage::Immutable, kBindVertexBuffer, vertices);
+    TextureDesc desc;
+    desc.width = desc.height = 8;
+    desc.format = Format::R8G8B8A8_Unorm;
+    desc.bindFlags = kBindRenderTarget;
+    GpuRef<CGpuTexture> target = MakeTexture(device.Get(), desc);
+    GpuRef<CGpuView> view;
+    ASSERT_EQ(device->CreateView(ViewKind::RenderTarget, target.Get(), nullptr, &view), Result::Ok);
+
+    c->SetShader(ShaderStage::Vertex, vertex.Get());
+    c->SetShader(ShaderStage::Pixel, pixel.Get());
+    c->SetInputLayout(layout.Get());
+    CGpuBuffer* buffers[] = {buffer.Get()};
+    const std::uint32_t stride = 32, offset = 0;
+    c->SetVertexBuffers(0, 1, buffers, &stride, &offset);
+    c->SetPrimitiveTopology(PrimitiveTopology::TriangleList);
+    CGpuView* targets[] = {view.Get()};
+    c->SetRenderTargets(1, targets, nullptr);
+    c->SetShader(ShaderStage::Compute, compute.Get());
+    ASSERT_EQ(c->Draw(3, 0), Result::Ok);
+    ASSERT_EQ(c->Dispatch(1, 1, 1), Result::Ok);   // the cache is full: the draw's and the dispatch's
+    c->SetShader(ShaderStage::Compute, otherCompute.Get());
+    ASSERT_EQ(c->Draw(3, 0), Result::Ok);          // found in the cache, remembered by the context
+    ASSERT_EQ(c->Dispatch(1, 1, 1), Result::Ok);   // a new pipeline: the cache is emptied
+    const std::uint64_t before = device->PipelineCreationCount();
+    ASSERT_EQ(c->Draw(3, 0), Result::Ok);
+    EXPECT_EQ(device->PipelineCreationCount(), before + 1) << "the draw's pipeline was made again";
+    ASSERT_EQ(c->Flush(), Result::Ok);
+    c->ClearState();
+}
+
 TEST(GpuShaderRecord, TheHeadlessBackendRecordsEachCreationWithItsResult)
 {
     std::string whyNot;
