@@ -6,6 +6,7 @@
 //     the headless back-end; and on lavapipe, recording only;
 //   - the first use of a new pipeline on lavapipe (a new blend state at
 //     each draw), to size the pipeline cache.
+#include "bench/BenchGpuDevice.h"
 #include "host/gpu/GpuDevice.h"
 #include "host/gpu/ShaderReflection.h"
 #include "tests/support/DxbcWriter.h"
@@ -46,18 +47,6 @@ void BM_ReflectDxbc(benchmark::State& state)
     state.counters["program bytes"] = static_cast<double>(code.size());
 }
 BENCHMARK(BM_ReflectDxbc);
-
-GpuRef<IGpuDevice> MakeDevice(GpuBackend backend, benchmark::State& state)
-{
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    if (backend == GpuBackend::Vulkan && !std::getenv("VK_ICD_FILENAMES"))
-        setenv("VK_ICD_FILENAMES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json", 0);
-    GpuDeviceSettings settings;
-    settings.backend = backend;
-    GpuRef<IGpuDevice> device;
-    if (Failed(CreateGpuDevice(settings, &device))) state.SkipWithError("no Vulkan driver");
-    return device;
-}
 
 // A position-only triangle into a 64 x 64 target, bound on the context.
 struct Triangle {
@@ -111,7 +100,7 @@ struct Triangle {
 
 void BM_DrawUnchangedState(benchmark::State& state, GpuBackend backend)
 {
-    GpuRef<IGpuDevice> device = MakeDevice(backend, state);
+    GpuRef<IGpuDevice> device = MakeBenchGpuDevice(backend, state);
     if (!device) return;
     Triangle triangle;
     if (!triangle.Bind(device.Get())) {
@@ -132,7 +121,7 @@ BENCHMARK_CAPTURE(BM_DrawUnchangedState, lavapipe, GpuBackend::Vulkan);
 
 void BM_PipelineFirstUse(benchmark::State& state)
 {
-    GpuRef<IGpuDevice> device = MakeDevice(GpuBackend::Vulkan, state);
+    GpuRef<IGpuDevice> device = MakeBenchGpuDevice(GpuBackend::Vulkan, state);
     if (!device) return;
     Triangle triangle;
     if (!triangle.Bind(device.Get())) {

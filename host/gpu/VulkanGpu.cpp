@@ -313,6 +313,8 @@ public:
     // The cache is emptied when it reaches the settings' maxCachedPipelines.
     Result FindPipeline(const PipelineBindings& bindings, VulkanPipeline** pipeline);
     Result FindComputePipeline(CGpuShader* shader, VulkanPipeline** pipeline);
+    Result MakePipelineLayout(const std::vector<const CGpuShader*>& shaders, std::uint32_t firstStage,
+                              VulkanPipeline* made);
     void PushDescriptors(VkCommandBuffer cmd, VkPipelineBindPoint point, VkPipelineLayout layout,
                          std::uint32_t count, const VkWriteDescriptorSet* writes)
     {
@@ -2413,6 +2415,44 @@ std::uint32_t SampleCountOf(const CGpuView* view)
 
 }  // namespace
 
+// The pushed descriptor set of a pipeline's programs (shaders[i] is the
+// program of stage firstStage + i, or null) and the pipeline layout of it:
+// every bound resource of every stage, in its stage's block of bindings.
+Result CVulkanDevice::MakePipelineLayout(const std::vector<const CGpuShader*>& shaders, std::uint32_t firstStage,
+                                         VulkanPipeline* made)
+{
+    std::vector<VkDescriptorSetLayoutBinding> setBindings;
+    for (std::uint32_t i = 0; i < shaders.size(); ++i) {
+        const CGpuShader* shader = shaders[i];
+        if (!shader) continue;
+        const std::uint32_t s = firstStage + i;
+        for (const ShaderBoundResource& r : shader->Reflection().BoundResources()) {
+            VkDescriptorType type;
+            std::uint32_t base;
+            if (!DescriptorOf(*shader, r, &type, &base)) continue;
+            for (std::uint32_t k = 0; k < std::max(r.bindCount, 1u); ++k) {
+                const std::uint32_t binding = StageBindingOffset(s) + base + r.bindPoint + k;
+                setBindings.push_back({binding, type, 1, static_cast<VkShaderStageFlags>(StageBitOf(s)), nullptr});
+                made->descriptors.push_back({binding, type, s, r.bindPoint + k});
+            }
+        }
+    }
+    VkDescriptorSetLayoutCreateInfo setInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
+    setInfo.flags = VK_DESCRIPTOR_SET_LAYOUT_CREATE_PUSH_DESCRIPTOR_BIT_KHR;
+    setInfo.bindingCount = static_cast<std::uint32_t>(setBindings.size());
+    setInfo.pBindings = setBindings.data();
+    if (VkResult r = vkCreateDescriptorSetLayout(m_device, &setInfo, nullptr, &made->setLayout); r != VK_SUCCESS)
+        return Check(r);
+    VkPipelineLayoutCreateInfo layoutInfo{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
+    layoutInfo.setLayoutCount = 1;
+    layoutInfo.pSetLayouts = &made->setLayout;
+    if (VkResult r = vkCreatePipelineLayout(m_device, &layoutInfo, nullptr, &made->layout); r != VK_SUCCESS) {
+        vkDestroyDescriptorSetLayout(m_device, made->setLayout, nullptr);
+        return Check(r);
+    }
+    return Result::Ok;
+}
+
 Result CVulkanDevice::FindPipeline(const PipelineBindings& b, VulkanPipeline** out)
 {
     *out = nullptr;
@@ -2440,41 +2480,19 @@ Result CVulkanDevice::FindPipeline(const PipelineBindings& b, VulkanPipeline** o
     if (m_pipelines.size() >= m_nMaxPipelines) DestroyPipelines();
 
     auto made = std::make_unique<VulkanPipeline>();
-    // Descriptors: every bound resource of every stage, in its stage's block.
-    std::vector<VkDescriptorSetLayoutBinding> setBindings;
     std::vector<VkPipelineShaderStageCreateInfo> stages;
+    std::vector<const CGpuShader*> shaders(5, nullptr);
     for (std::uint32_t s = 0; s < 5; ++s) {
         auto* shader = static_cast<CVulkanShader*>(b.stages[s].shader.Get());
         if (!shader) continue;
+        shaders[s] = shader;
         VkPipelineShaderStageCreateInfo stage{VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
         stage.stage = StageBitOf(s);
         stage.module = shader->m_module;
         stage.pName = "main";
         stages.push_back(stage);
-        for (const ShaderBoundResource& r : shader->Reflection().BoundResources()) {
-            VkDescriptorType type;
-            std::uint32_t base;
-            if (!DescriptorOf(*shader, r, &type, &base)) continue;
-            for (std::uint32_t i = 0; i < std::max(r.bindCount, 1u); ++i) {
-                const std::uint32_t binding = StageBindingOffset(s) + base + r.bindPoint + i;
-                setBindings.push_back({binding, type, 1, static_cast<VkShaderStageFlags>(StageBitOf(s)), nullptr});
-                made->descriptors.push_back({binding, type, s, r.bindPoint + i});
-            }
-        }
     }
-    VkDescriptorSetLayoutCreateInfo setInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
-    setInfo.flags = VK_DESCRIPTOR_SET_LAYOUT_CREATE_PUSH_DESCRIPTOR_BIT_KHR;
-    setInfo.bindingCount = static_cast<std::uint32_t>(setBindings.size());
-    setInfo.pBindings = setBindings.data();
-    if (VkResult r = vkCreateDescriptorSetLayout(m_device, &setInfo, nullptr, &made->setLayout); r != VK_SUCCESS)
-        return Check(r);
-    VkPipelineLayoutCreateInfo layoutInfo{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
-    layoutInfo.setLayoutCount = 1;
-    layoutInfo.pSetLayouts = &made->setLayout;
-    if (VkResult r = vkCreatePipelineLayout(m_device, &layoutInfo, nullptr, &made->layout); r != VK_SUCCESS) {
-        vkDestroyDescriptorSetLayout(m_device, made->setLayout, nullptr);
-        return Check(r);
-    }
+    if (const Result r = MakePipelineLayout(shaders, 0, made.get()); Failed(r)) return r;
 
     // Vertex input: one binding a slot the layout reads, its stride set at
     // draw time.
@@ -2692,31 +2710,7 @@ Result CVulkanDevice::FindComputePipeline(CGpuShader* shader, VulkanPipeline** o
     }
     if (m_pipelines.size() >= m_nMaxPipelines) DestroyPipelines();
     auto made = std::make_unique<VulkanPipeline>();
-    std::vector<VkDescriptorSetLayoutBinding> setBindings;
-    constexpr std::uint32_t kCompute = 5;
-    for (const ShaderBoundResource& r : shader->Reflection().BoundResources()) {
-        VkDescriptorType type;
-        std::uint32_t base;
-        if (!DescriptorOf(*shader, r, &type, &base)) continue;
-        for (std::uint32_t i = 0; i < std::max(r.bindCount, 1u); ++i) {
-            const std::uint32_t binding = StageBindingOffset(kCompute) + base + r.bindPoint + i;
-            setBindings.push_back({binding, type, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr});
-            made->descriptors.push_back({binding, type, kCompute, r.bindPoint + i});
-        }
-    }
-    VkDescriptorSetLayoutCreateInfo setInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
-    setInfo.flags = VK_DESCRIPTOR_SET_LAYOUT_CREATE_PUSH_DESCRIPTOR_BIT_KHR;
-    setInfo.bindingCount = static_cast<std::uint32_t>(setBindings.size());
-    setInfo.pBindings = setBindings.data();
-    if (VkResult r = vkCreateDescriptorSetLayout(m_device, &setInfo, nullptr, &made->setLayout); r != VK_SUCCESS)
-        return Check(r);
-    VkPipelineLayoutCreateInfo layoutInfo{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
-    layoutInfo.setLayoutCount = 1;
-    layoutInfo.pSetLayouts = &made->setLayout;
-    if (VkResult r = vkCreatePipelineLayout(m_device, &layoutInfo, nullptr, &made->layout); r != VK_SUCCESS) {
-        vkDestroyDescriptorSetLayout(m_device, made->setLayout, nullptr);
-        return Check(r);
-    }
+    if (const Result r = MakePipelineLayout({shader}, 5, made.get()); Failed(r)) return r;
     VkComputePipelineCreateInfo info{VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO};
     info.stage = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
     info.stage.stage = VK_SHADER_STAGE_COMPUTE_BIT;
