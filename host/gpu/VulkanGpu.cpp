@@ -2782,43 +2782,36 @@ Result CVulkanContext::RunDraw(bool indexed, std::uint32_t count, std::uint32_t 
     VkCommandBuffer cmd = device.Commands();
     device.GlobalBarrier(cmd);
     // Layouts: targets to attachment layouts, read textures to shader reads.
+    // The render area is what every target covers.
     VkExtent2D extent{~0u, ~0u};
     std::uint32_t layers = ~0u;
+    const auto attach = [&](CVulkanView* v, VkImageLayout layout) {
+        auto* t = static_cast<CVulkanTexture*>(v->Resource());
+        std::uint32_t mip, firstLayer, layerCount;
+        ViewSubresources(v, &mip, &firstLayer, &layerCount);
+        device.Transition(cmd, t, mip, 1, firstLayer, layerCount, layout);
+        t->m_nLastUse = serial;
+        VkRenderingAttachmentInfo a{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
+        a.imageView = v->m_imageView;
+        a.imageLayout = layout;
+        a.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
+        a.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+        extent.width = std::min(extent.width, v->m_extent.width);
+        extent.height = std::min(extent.height, v->m_extent.height);
+        layers = std::min(layers, v->m_nLayers);
+        return a;
+    };
     std::vector<VkRenderingAttachmentInfo> colors;
     for (std::uint32_t i = 0; i < b.renderTargetCount; ++i) {
-        VkRenderingAttachmentInfo a{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
-        if (auto* v = static_cast<CVulkanView*>(b.renderTargets[i].Get())) {
-            auto* t = static_cast<CVulkanTexture*>(v->Resource());
-            std::uint32_t mip, firstLayer, layerCount;
-            ViewSubresources(v, &mip, &firstLayer, &layerCount);
-            device.Transition(cmd, t, mip, 1, firstLayer, layerCount, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
-            t->m_nLastUse = serial;
-            a.imageView = v->m_imageView;
-            a.imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
-            a.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
-            a.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-            extent.width = std::min(extent.width, v->m_extent.width);
-            extent.height = std::min(extent.height, v->m_extent.height);
-            layers = std::min(layers, v->m_nLayers);
-        }
-        colors.push_back(a);
+        auto* v = static_cast<CVulkanView*>(b.renderTargets[i].Get());
+        colors.push_back(v ? attach(v, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL)
+                           : VkRenderingAttachmentInfo{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO});
     }
     VkRenderingAttachmentInfo depthAttachment{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
     bool stencil = false;
     if (auto* v = static_cast<CVulkanView*>(b.depthStencil.Get())) {
-        auto* t = static_cast<CVulkanTexture*>(v->Resource());
-        std::uint32_t mip, firstLayer, layerCount;
-        ViewSubresources(v, &mip, &firstLayer, &layerCount);
-        device.Transition(cmd, t, mip, 1, firstLayer, layerCount, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL);
-        t->m_nLastUse = serial;
-        depthAttachment.imageView = v->m_imageView;
-        depthAttachment.imageLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
-        depthAttachment.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
-        depthAttachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-        extent.width = std::min(extent.width, v->m_extent.width);
-        extent.height = std::min(extent.height, v->m_extent.height);
-        layers = std::min(layers, v->m_nLayers);
-        stencil = (t->m_aspects & VK_IMAGE_ASPECT_STENCIL_BIT) != 0;
+        depthAttachment = attach(v, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL);
+        stencil = (static_cast<CVulkanTexture*>(v->Resource())->m_aspects & VK_IMAGE_ASPECT_STENCIL_BIT) != 0;
     }
     if (extent.width == ~0u) extent = {1, 1};
     if (layers == ~0u) layers = 1;
