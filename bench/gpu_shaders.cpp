@@ -98,15 +98,23 @@ struct Triangle {
     }
 };
 
-void BM_DrawUnchangedState(benchmark::State& state, GpuBackend backend)
+// A device with the triangle bound on its context, or null (the benchmark
+// skipped with the reason).
+GpuRef<IGpuDevice> MakeBoundTriangle(GpuBackend backend, benchmark::State& state, Triangle* triangle)
 {
     GpuRef<IGpuDevice> device = MakeBenchGpuDevice(backend, state);
-    if (!device) return;
-    Triangle triangle;
-    if (!triangle.Bind(device.Get())) {
+    if (device && !triangle->Bind(device.Get())) {
         state.SkipWithError("the triangle could not be made");
-        return;
+        return nullptr;
     }
+    return device;
+}
+
+void BM_DrawUnchangedState(benchmark::State& state, GpuBackend backend)
+{
+    Triangle triangle;
+    GpuRef<IGpuDevice> device = MakeBoundTriangle(backend, state, &triangle);
+    if (!device) return;
     IGpuContext* c = device->ImmediateContext();
     std::uint64_t draws = 0;
     for (auto _ : state) {
@@ -121,13 +129,9 @@ BENCHMARK_CAPTURE(BM_DrawUnchangedState, lavapipe, GpuBackend::Vulkan);
 
 void BM_PipelineFirstUse(benchmark::State& state)
 {
-    GpuRef<IGpuDevice> device = MakeBenchGpuDevice(GpuBackend::Vulkan, state);
-    if (!device) return;
     Triangle triangle;
-    if (!triangle.Bind(device.Get())) {
-        state.SkipWithError("the triangle could not be made");
-        return;
-    }
+    GpuRef<IGpuDevice> device = MakeBoundTriangle(GpuBackend::Vulkan, state, &triangle);
+    if (!device) return;
     IGpuContext* c = device->ImmediateContext();
     for (auto _ : state) {
         BlendDesc desc;   // a state object of its own: a pipeline of its own

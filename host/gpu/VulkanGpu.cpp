@@ -315,6 +315,9 @@ public:
     Result FindComputePipeline(CGpuShader* shader, VulkanPipeline** pipeline);
     Result MakePipelineLayout(const std::vector<const CGpuShader*>& shaders, std::uint32_t firstStage,
                               VulkanPipeline* made);
+    VulkanPipeline* CachedPipeline(const std::string& key);
+    Result KeepPipeline(VkResult created, std::string key, std::unique_ptr<VulkanPipeline> made,
+                        VulkanPipeline** out);
     void PushDescriptors(VkCommandBuffer cmd, VkPipelineBindPoint point, VkPipelineLayout layout,
                          std::uint32_t count, const VkWriteDescriptorSet* writes)
     {
@@ -2415,6 +2418,30 @@ std::uint32_t SampleCountOf(const CGpuView* view)
 
 }  // namespace
 
+// The cached pipeline of a key, or null; a full cache is emptied here,
+// before a new pipeline goes in.
+VulkanPipeline* CVulkanDevice::CachedPipeline(const std::string& key)
+{
+    if (const auto found = m_pipelines.find(key); found != m_pipelines.end()) return found->second.get();
+    if (m_pipelines.size() >= m_nMaxPipelines) DestroyPipelines();
+    return nullptr;
+}
+
+// Caches a pipeline just made, or lets its layouts go when making it failed.
+Result CVulkanDevice::KeepPipeline(VkResult created, std::string key, std::unique_ptr<VulkanPipeline> made,
+                                   VulkanPipeline** out)
+{
+    if (created != VK_SUCCESS) {
+        vkDestroyPipelineLayout(m_device, made->layout, nullptr);
+        vkDestroyDescriptorSetLayout(m_device, made->setLayout, nullptr);
+        return Check(created);
+    }
+    ++m_nPipelinesCreated;
+    *out = made.get();
+    m_pipelines.emplace(std::move(key), std::move(made));
+    return Result::Ok;
+}
+
 // The pushed descriptor set of a pipeline's programs (shaders[i] is the
 // program of stage firstStage + i, or null) and the pipeline layout of it:
 // every bound resource of every stage, in its stage's block of bindings.
@@ -2473,11 +2500,7 @@ Result CVulkanDevice::FindPipeline(const PipelineBindings& b, VulkanPipeline** o
     AppendKey(&key, b.depthStencil ? static_cast<std::uint64_t>(b.depthStencil->Desc().format) : 0);
     samples = std::max({samples, SampleCountOf(b.depthStencil.Get()), 1u});
     AppendKey(&key, samples);
-    if (const auto found = m_pipelines.find(key); found != m_pipelines.end()) {
-        *out = found->second.get();
-        return Result::Ok;
-    }
-    if (m_pipelines.size() >= m_nMaxPipelines) DestroyPipelines();
+    if ((*out = CachedPipeline(key))) return Result::Ok;
 
     auto made = std::make_unique<VulkanPipeline>();
     std::vector<VkPipelineShaderStageCreateInfo> stages;
@@ -2614,15 +2637,7 @@ Result CVulkanDevice::FindPipeline(const PipelineBindings& b, VulkanPipeline** o
     info.pDynamicState = &dynamic;
     info.layout = made->layout;
     const VkResult r = vkCreateGraphicsPipelines(m_device, m_pipelineCache, 1, &info, nullptr, &made->pipeline);
-    if (r != VK_SUCCESS) {
-        vkDestroyPipelineLayout(m_device, made->layout, nullptr);
-        vkDestroyDescriptorSetLayout(m_device, made->setLayout, nullptr);
-        return Check(r);
-    }
-    ++m_nPipelinesCreated;
-    *out = made.get();
-    m_pipelines.emplace(std::move(key), std::move(made));
-    return Result::Ok;
+    return KeepPipeline(r, std::move(key), std::move(made), out);
 }
 
 void CVulkanContext::WriteDescriptors(VkCommandBuffer cmd, const VulkanPipeline& p, DescriptorWrites* out)
@@ -2704,11 +2719,7 @@ Result CVulkanDevice::FindComputePipeline(CGpuShader* shader, VulkanPipeline** o
     *out = nullptr;
     std::string key = "compute";
     AppendKey(&key, shader->UniqueId());
-    if (const auto found = m_pipelines.find(key); found != m_pipelines.end()) {
-        *out = found->second.get();
-        return Result::Ok;
-    }
-    if (m_pipelines.size() >= m_nMaxPipelines) DestroyPipelines();
+    if ((*out = CachedPipeline(key))) return Result::Ok;
     auto made = std::make_unique<VulkanPipeline>();
     if (const Result r = MakePipelineLayout({shader}, 5, made.get()); Failed(r)) return r;
     VkComputePipelineCreateInfo info{VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO};
@@ -2718,15 +2729,7 @@ Result CVulkanDevice::FindComputePipeline(CGpuShader* shader, VulkanPipeline** o
     info.stage.pName = "main";
     info.layout = made->layout;
     const VkResult r = vkCreateComputePipelines(m_device, m_pipelineCache, 1, &info, nullptr, &made->pipeline);
-    if (r != VK_SUCCESS) {
-        vkDestroyPipelineLayout(m_device, made->layout, nullptr);
-        vkDestroyDescriptorSetLayout(m_device, made->setLayout, nullptr);
-        return Check(r);
-    }
-    ++m_nPipelinesCreated;
-    *out = made.get();
-    m_pipelines.emplace(std::move(key), std::move(made));
-    return Result::Ok;
+    return KeepPipeline(r, std::move(key), std::move(made), out);
 }
 
 void CVulkanContext::Annotate(AnnotationKind kind, const char* name)
