@@ -21,14 +21,20 @@
 //
 // Threads: creation calls may come from any thread; the immediate context
 // and the swap chain belong to one thread at a time (the caller serialises,
-// as the engine's device context lock does).
+// as the engine's device context lock does, or switches the context's
+// multithread protection on).
 //
 // Shaders: a program (DXBC or SPIR-V, see ShaderReflection.h) becomes a
 // shader object of one stage, reflected and, on Vulkan, translated to a
-// SPIR-V module (ShaderTranslation.h).
+// SPIR-V module (ShaderTranslation.h). Draws build their pipelines from the
+// bound state on first use and cache them (GpuPipeline.h keeps the state).
+// A context holds a reference on each object bound to it until it is
+// unbound or ClearState runs; as every object holds its device, a device
+// whose context still has objects bound is not destroyed.
 //
-// pending: deferred contexts with command lists, indirect draws, stream
-// output and DrawAuto come with the rest of the second half of the layer.
+// pending: stream output (stream-output targets and DrawAuto) and patch-list
+// draws through hull and domain programs come with the rest of the layer;
+// stream-output shader objects are made and checked already.
 #include "host/gpu/GpuTypes.h"
 #include "host/gpu/ShaderReflection.h"
 
