@@ -8,6 +8,7 @@
 // The "ring allocations" counter is how many renamed allocations the dynamic
 // buffer holds beside its current one at the end of a run.
 
+#include "bench/BenchGpuDevice.h"
 #include "host/gpu/GpuDevice.h"
 
 #include <benchmark/benchmark.h>
@@ -20,19 +21,6 @@
 using namespace host::gpu;
 
 namespace {
-
-GpuRef<IGpuDevice> MakeDevice(GpuBackend backend, benchmark::State& state)
-{
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    if (backend == GpuBackend::Vulkan && !std::getenv("VK_ICD_FILENAMES")) {
-        setenv("VK_ICD_FILENAMES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json", 0);
-    }
-    GpuDeviceSettings settings;
-    settings.backend = backend;
-    GpuRef<IGpuDevice> device;
-    if (Failed(CreateGpuDevice(settings, &device))) state.SkipWithError("no Vulkan driver");
-    return device;
-}
 
 GpuRef<CGpuBuffer> Buffer(IGpuDevice* device, std::uint32_t size, Usage usage)
 {
@@ -50,7 +38,7 @@ constexpr std::uint32_t kUpload = 64 * 1024;
 
 void BM_DiscardMapWriteUnmap(benchmark::State& state, GpuBackend backend, bool usedByGpu)
 {
-    GpuRef<IGpuDevice> device = MakeDevice(backend, state);
+    GpuRef<IGpuDevice> device = MakeBenchGpuDevice(backend, state);
     if (!device) return;
     IGpuContext* context = device->ImmediateContext();
     GpuRef<CGpuBuffer> dynamic = Buffer(device.Get(), kUpload, Usage::Dynamic);
@@ -81,7 +69,7 @@ void BM_DiscardMapWriteUnmap(benchmark::State& state, GpuBackend backend, bool u
 
 void BM_CreateBc1TextureWithMips(benchmark::State& state, GpuBackend backend)
 {
-    GpuRef<IGpuDevice> device = MakeDevice(backend, state);
+    GpuRef<IGpuDevice> device = MakeBenchGpuDevice(backend, state);
     if (!device) return;
     TextureDesc desc;
     desc.width = desc.height = 1024;

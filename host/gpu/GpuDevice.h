@@ -21,15 +21,26 @@
 //
 // Threads: creation calls may come from any thread; the immediate context
 // and the swap chain belong to one thread at a time (the caller serialises,
-// as the engine's device context lock does).
+// as the engine's device context lock does, or switches the context's
+// multithread protection on).
 //
-// pending: shaders, input layouts, pipeline state objects, draws, dispatches,
-// query begin/end/data and deferred contexts with command lists come with the
-// second half of the layer; queries are created as objects only.
+// Shaders: a program (DXBC or SPIR-V, see ShaderReflection.h) becomes a
+// shader object of one stage, reflected and, on Vulkan, translated to a
+// SPIR-V module (ShaderTranslation.h). Draws build their pipelines from the
+// bound state on first use and cache them (GpuPipeline.h keeps the state).
+// A context holds a reference on each object bound to it until it is
+// unbound or ClearState runs; as every object holds its device, a device
+// whose context still has objects bound is not destroyed.
+//
+// pending: stream output (stream-output targets and DrawAuto) and patch-list
+// draws through hull and domain programs come with the rest of the layer;
+// stream-output shader objects are made and checked already.
 #include "host/gpu/GpuTypes.h"
+#include "host/gpu/ShaderReflection.h"
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,12 +63,21 @@ public:
         return left;
     }
     std::uint32_t RefCount() const { return m_nRefs.load(std::memory_order_relaxed); }
+    // A number no other object of the process has had: pipeline caches key
+    // on it, where an address could come back for a new object.
+    std::uint64_t UniqueId() const { return m_nId; }
 
 protected:
     virtual ~CGpuObject() = default;
 
 private:
+    static std::uint64_t NextId()
+    {
+        static std::atomic<std::uint64_t> next{1};
+        return next.fetch_add(1, std::memory_order_relaxed);
+    }
     std::atomic<std::uint32_t> m_nRefs{1};
+    const std::uint64_t m_nId = NextId();
 };
 
 // One reference on a GPU object.
@@ -167,16 +187,119 @@ protected:
     SamplerDesc m_desc;
 };
 
-// pending: begin, end and data of queries come with the second half of the
-// layer; a query is an object of its kind until then.
+// A query. Occlusion, pipeline-statistics and timestamp-disjoint queries
+// count what lies between Begin and End; event and timestamp queries have
+// End only. The context checks the order of the calls here, for every
+// back-end.
 class CGpuQuery : public CGpuObject {
 public:
     explicit CGpuQuery(QueryKind kind) : m_kind(kind) {}
     QueryKind Kind() const { return m_kind; }
+    bool HasBegin() const { return m_kind != QueryKind::Event && m_kind != QueryKind::Timestamp; }
+
+    Result CheckBegin()
+    {
+        if (!HasBegin()) return Result::InvalidArg;
+        m_state = State::Building;
+        return Result::Ok;
+    }
+    Result CheckEnd()
+    {
+        if (HasBegin() && m_state != State::Building) return Result::InvalidArg;
+        m_state = State::Issued;
+        return Result::Ok;
+    }
+    // A query answers once issued, into a buffer of its data's size (or
+    // none, to ask whether it is ready).
+    Result CheckGetData(const void* data, std::uint32_t size) const
+    {
+        if (m_state != State::Issued) return Result::InvalidArg;
+        if (size != 0 && (size != QueryDataSize(m_kind) || !data)) return Result::InvalidArg;
+        return Result::Ok;
+    }
 
 protected:
+    enum class State { Idle, Building, Issued };
     QueryKind m_kind;
+    State m_state = State::Idle;
 };
+
+// One stream-output entry of a geometry stage: components of one output
+// element written to one buffer slot.
+struct StreamOutputEntry {
+    std::uint32_t stream = 0;
+    std::string semanticName;
+    std::uint32_t semanticIndex = 0;
+    std::uint8_t startComponent = 0;
+    std::uint8_t componentCount = 4;
+    std::uint8_t outputSlot = 0;
+};
+
+constexpr std::uint32_t kNoRasterizedStream = 0xFFFFFFFFu;
+constexpr std::uint32_t kStreamOutputSlots = 4;
+
+struct StreamOutputDesc {
+    std::vector<StreamOutputEntry> entries;
+    std::vector<std::uint32_t> bufferStrides;      // bytes per vertex of each buffer slot
+    std::uint32_t rasterizedStream = 0;             // or kNoRasterizedStream
+};
+
+// A program of one stage: its reflection and, once translated, the SPIR-V
+// the pipelines are built from.
+class CGpuShader : public CGpuObject {
+public:
+    CGpuShader(ShaderStage stage, CShaderReflection reflection, std::vector<std::uint32_t> spirv)
+        : m_stage(stage), m_reflection(std::move(reflection)), m_spirv(std::move(spirv))
+    {
+    }
+    ShaderStage Stage() const { return m_stage; }
+    const CShaderReflection& Reflection() const { return m_reflection; }
+    const std::vector<std::uint32_t>& Spirv() const { return m_spirv; }
+    const StreamOutputDesc& StreamOutput() const { return m_streamOutput; }
+    void SetStreamOutput(const StreamOutputDesc& desc) { m_streamOutput = desc; }
+
+protected:
+    ShaderStage m_stage;
+    CShaderReflection m_reflection;
+    std::vector<std::uint32_t> m_spirv;
+    StreamOutputDesc m_streamOutput;
+};
+
+// An input layout: the vertex elements of a vertex program's inputs, checked
+// against that program's input signature when made.
+class CGpuInputLayout : public CGpuObject {
+public:
+    struct Element {
+        std::string semanticName;
+        std::uint32_t semanticIndex = 0;
+        Format format = Format::Unknown;
+        std::uint32_t inputSlot = 0;
+        std::uint32_t byteOffset = 0;   // resolved from kAppendAlignedElement
+        bool perInstance = false;
+        std::uint32_t instanceStepRate = 0;
+        std::uint32_t location = 0;     // the input register of the program it feeds
+    };
+    explicit CGpuInputLayout(std::vector<Element> elements) : m_elements(std::move(elements)) {}
+    const std::vector<Element>& Elements() const { return m_elements; }
+
+protected:
+    std::vector<Element> m_elements;
+};
+
+// Blend, depth-stencil and rasterizer state objects: an immutable
+// description each.
+template <class Desc>
+class CGpuStateObject : public CGpuObject {
+public:
+    explicit CGpuStateObject(const Desc& desc) : m_desc(desc) {}
+    const Desc& Description() const { return m_desc; }
+
+protected:
+    Desc m_desc;
+};
+using CGpuBlendState = CGpuStateObject<BlendDesc>;
+using CGpuDepthStencilState = CGpuStateObject<DepthStencilDesc>;
+using CGpuRasterizerState = CGpuStateObject<RasterizerDesc>;
 
 // A display mode of an output (width, height, refresh rate as a fraction,
 // format, scan-line order and scaling words).
@@ -236,7 +359,23 @@ protected:
     SwapChainDesc m_desc;
 };
 
-// The immediate context: CPU access, copies, resolves, clears.
+class IGpuContext;
+
+// Work recorded on a deferred context, run by ExecuteCommandList.
+class CGpuCommandList : public CGpuObject {
+public:
+    // Runs the recorded calls on a context, in order, each whatever the
+    // ones before it gave (as a draw the old API skipped did not stop the
+    // list); returns the first failure, or Result::Ok.
+    virtual Result Replay(IGpuContext* context) const = 0;
+    virtual std::size_t CallCount() const = 0;
+};
+
+enum class GpuContextType : std::uint32_t { Immediate = 0, Deferred = 1 };
+
+// A context: the immediate one runs what it is given; a deferred one
+// (IGpuDevice::CreateDeferredContext) records it into command lists. The
+// immediate context: CPU access, copies, resolves, clears, state, draws.
 class IGpuContext {
 public:
     virtual ~IGpuContext() = default;
@@ -270,6 +409,93 @@ public:
     virtual Result ClearUnorderedAccessViewFloat(CGpuView* view, const float values[4]) = 0;
     // Hands the recorded work to the GPU.
     virtual Result Flush() = 0;
+
+    // Pipeline state (GpuPipeline.h keeps it for both back-ends). Setters
+    // refuse slots outside their stage's ranges with Result::InvalidArg and
+    // change nothing then; a null object unbinds.
+    virtual Result SetShader(ShaderStage stage, CGpuShader* shader) = 0;
+    virtual Result SetConstantBuffers(ShaderStage stage, std::uint32_t first, std::uint32_t count,
+                                      CGpuBuffer* const* buffers) = 0;
+    virtual Result SetShaderResources(ShaderStage stage, std::uint32_t first, std::uint32_t count,
+                                      CGpuView* const* views) = 0;
+    virtual Result SetSamplers(ShaderStage stage, std::uint32_t first, std::uint32_t count,
+                               CGpuSampler* const* samplers) = 0;
+    // Unordered-access views of the compute stage (u0-u7).
+    virtual Result SetUnorderedAccessViews(ShaderStage stage, std::uint32_t first, std::uint32_t count,
+                                           CGpuView* const* views) = 0;
+    virtual Result SetInputLayout(CGpuInputLayout* layout) = 0;
+    virtual Result SetVertexBuffers(std::uint32_t first, std::uint32_t count, CGpuBuffer* const* buffers,
+                                    const std::uint32_t* strides, const std::uint32_t* offsets) = 0;
+    // format: R16_Uint or R32_Uint.
+    virtual Result SetIndexBuffer(CGpuBuffer* buffer, Format format, std::uint32_t offset) = 0;
+    virtual Result SetPrimitiveTopology(PrimitiveTopology topology) = 0;
+    virtual Result SetRenderTargets(std::uint32_t count, CGpuView* const* targets, CGpuView* depthStencil) = 0;
+    // A null state is the default description's.
+    virtual Result SetBlendState(CGpuBlendState* state, const float blendFactor[4], std::uint32_t sampleMask) = 0;
+    virtual Result SetDepthStencilState(CGpuDepthStencilState* state, std::uint32_t stencilRef) = 0;
+    virtual Result SetRasterizerState(CGpuRasterizerState* state) = 0;
+    virtual Result SetViewports(std::uint32_t count, const Viewport* viewports) = 0;
+    virtual Result SetScissorRects(std::uint32_t count, const ScissorRect* rects) = 0;
+    // Unbinds everything and restores every default.
+    virtual void ClearState() = 0;
+
+    // Draws with the bound state. A draw that cannot run (no vertex
+    // program, no target, a program input no stage before it writes, an
+    // input layout that does not fit the vertex program) is skipped with
+    // Result::InvalidArg.
+    virtual Result Draw(std::uint32_t vertexCount, std::uint32_t firstVertex) = 0;
+    virtual Result DrawIndexed(std::uint32_t indexCount, std::uint32_t firstIndex, std::int32_t baseVertex) = 0;
+    virtual Result DrawInstanced(std::uint32_t vertexCountPerInstance, std::uint32_t instanceCount,
+                                 std::uint32_t firstVertex, std::uint32_t firstInstance) = 0;
+    virtual Result DrawIndexedInstanced(std::uint32_t indexCountPerInstance, std::uint32_t instanceCount,
+                                        std::uint32_t firstIndex, std::int32_t baseVertex,
+                                        std::uint32_t firstInstance) = 0;
+    // Draws whose arguments the GPU reads from a buffer made with
+    // kMiscDrawIndirectArgs, at a 4-byte aligned offset: four words (vertex
+    // count, instance count, first vertex, first instance) or five (index
+    // count, instance count, first index, base vertex, first instance).
+    virtual Result DrawInstancedIndirect(CGpuBuffer* arguments, std::uint32_t offset) = 0;
+    virtual Result DrawIndexedInstancedIndirect(CGpuBuffer* arguments, std::uint32_t offset) = 0;
+
+    // Queries (see CGpuQuery). GetData answers Result::False, writing
+    // nothing, until the result is ready; without kGetDataDoNotFlush it
+    // first submits the recorded work the query waits for.
+    virtual Result Begin(CGpuQuery* query) = 0;
+    virtual Result End(CGpuQuery* query) = 0;
+    virtual Result GetData(CGpuQuery* query, void* data, std::uint32_t size, std::uint32_t flags) = 0;
+
+    virtual GpuContextType Type() const = 0;
+    // Annotations for graphics debuggers: named ranges and markers in the
+    // recorded work (debug-utils labels on Vulkan when the loader has them,
+    // recorded calls on the headless back-end). BeginEvent returns how many
+    // events were open before it; EndEvent how many stay open, or -1 when
+    // none was.
+    virtual int BeginEvent(const char* name) = 0;
+    virtual int EndEvent() = 0;
+    virtual void SetMarker(const char* name) = 0;
+    // Multithread protection: when on, every call of the context holds one
+    // recursive lock, so that threads may share it (the old API's
+    // multithread interface); off by default, as the caller serialises.
+    virtual void SetMultithreadProtected(bool on) = 0;
+    virtual bool GetMultithreadProtected() const = 0;
+    // Deferred contexts: the calls recorded since the last command list, as
+    // a new one; the context's state then goes back to its defaults (the
+    // only behaviour: restoreState true is refused).
+    virtual Result FinishCommandList(bool restoreState, GpuRef<CGpuCommandList>* list) = 0;
+    // Runs a command list from the default state. Afterwards the context's
+    // own state is back as it was (restoreState) or at its defaults.
+    virtual Result ExecuteCommandList(CGpuCommandList* list, bool restoreState) = 0;
+
+    // Runs the bound compute program over x by y by z thread groups;
+    // Result::InvalidArg without a compute program.
+    virtual Result Dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z) = 0;
+};
+
+// A deferred context: an object of its own (reference counted), and a
+// context.
+class CGpuDeferredContext : public CGpuObject {
+public:
+    virtual IGpuContext* Context() = 0;
 };
 
 enum class GpuBackend : std::uint32_t { Vulkan, Headless };
@@ -282,6 +508,8 @@ struct GpuDeviceSettings {
     // Vulkan: use the validation layer when it is installed; every message it
     // reports then counts as a validation error (see ValidationMessages).
     bool validation = false;
+    // Vulkan: the pipelines kept before the cache is emptied.
+    std::uint32_t maxCachedPipelines = 1024;
 };
 
 class IGpuDevice : public CGpuObject {
@@ -300,6 +528,26 @@ public:
                               GpuRef<CGpuView>* view) = 0;
     virtual Result CreateSampler(const SamplerDesc& desc, GpuRef<CGpuSampler>* sampler) = 0;
     virtual Result CreateQuery(QueryKind kind, GpuRef<CGpuQuery>* query) = 0;
+    // A shader object of a stage from a program's bytes (DXBC or SPIR-V).
+    // streamOutput, for the geometry stage only, makes the stage write its
+    // outputs to stream-output buffers (a vertex or domain program may then
+    // serve as the geometry stage). A program that is malformed, of another
+    // stage, or refused by the translator gives Result::InvalidArg and, when
+    // error is given, the reason.
+    // An input layout for a vertex program: every input of the program that
+    // the system does not generate must have an element of the same
+    // semantic; elements the program does not read are kept but unused.
+    virtual Result CreateInputLayout(const InputElementDesc* elements, std::uint32_t count, CGpuShader* vertexShader,
+                                     GpuRef<CGpuInputLayout>* layout) = 0;
+    virtual Result CreateBlendState(const BlendDesc& desc, GpuRef<CGpuBlendState>* state) = 0;
+    virtual Result CreateDepthStencilState(const DepthStencilDesc& desc, GpuRef<CGpuDepthStencilState>* state) = 0;
+    virtual Result CreateRasterizerState(const RasterizerDesc& desc, GpuRef<CGpuRasterizerState>* state) = 0;
+    // Pipelines made so far (Vulkan; 0 headless): a draw with state seen
+    // before makes none.
+    virtual std::uint64_t PipelineCreationCount() const = 0;
+    virtual Result CreateShader(ShaderStage stage, std::span<const std::uint8_t> code,
+                                const StreamOutputDesc* streamOutput, GpuRef<CGpuShader>* shader,
+                                std::string* error = nullptr) = 0;
     virtual Result CreateSwapChain(const SwapChainDesc& desc, GpuRef<CGpuSwapChain>* swapChain) = 0;
 
     // FormatSupport bits of a format.
@@ -310,6 +558,9 @@ public:
                                                  std::uint32_t* levels) = 0;
 
     virtual IGpuContext* ImmediateContext() = 0;
+    // A context that records command lists (see GpuDeferredContext.h); it
+    // may record on its own thread while the immediate context runs.
+    virtual Result CreateDeferredContext(GpuRef<CGpuDeferredContext>* context) = 0;
     // Result::DeviceRemoved once the device is lost, else Result::Ok.
     virtual Result DeviceRemovedReason() const = 0;
     // Objects of the back-end still alive (resources, views, samplers,

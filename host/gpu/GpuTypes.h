@@ -241,4 +241,128 @@ enum class QueryKind : std::uint32_t {
     Event = 0, Occlusion = 1, Timestamp = 2, TimestampDisjoint = 3, PipelineStatistics = 4,
 };
 
+// GetData flag: answer from what has been submitted, submit nothing.
+constexpr std::uint32_t kGetDataDoNotFlush = 0x1;
+
+// The data of the query kinds: Event a 32-bit true, Occlusion and Timestamp
+// one 64-bit count, and these two.
+struct TimestampDisjointData {
+    std::uint64_t frequency = 0;   // timestamp ticks a second
+    std::uint32_t disjoint = 0;    // true when the ticks were unreliable
+    std::uint32_t padding = 0;
+};
+struct PipelineStatisticsData {
+    std::uint64_t iaVertices = 0;
+    std::uint64_t iaPrimitives = 0;
+    std::uint64_t vsInvocations = 0;
+    std::uint64_t gsInvocations = 0;
+    std::uint64_t gsPrimitives = 0;
+    std::uint64_t cInvocations = 0;   // primitives sent to the rasterizer
+    std::uint64_t cPrimitives = 0;    // primitives it drew
+    std::uint64_t psInvocations = 0;
+    std::uint64_t hsInvocations = 0;
+    std::uint64_t dsInvocations = 0;
+    std::uint64_t csInvocations = 0;
+};
+inline std::uint32_t QueryDataSize(QueryKind kind)
+{
+    switch (kind) {
+    case QueryKind::Event: return 4;
+    case QueryKind::Occlusion:
+    case QueryKind::Timestamp: return 8;
+    case QueryKind::TimestampDisjoint: return sizeof(TimestampDisjointData);
+    case QueryKind::PipelineStatistics: return sizeof(PipelineStatisticsData);
+    }
+    return 0;
+}
+
+// Primitive topologies, numbered as the device numbers them; patch lists of
+// 1-32 control points are PatchList1 + (points - 1).
+enum class PrimitiveTopology : std::uint32_t {
+    Undefined = 0, PointList = 1, LineList = 2, LineStrip = 3, TriangleList = 4, TriangleStrip = 5,
+    PatchList1 = 33, PatchList32 = 64,
+};
+inline PrimitiveTopology PatchList(std::uint32_t controlPoints)
+{
+    return static_cast<PrimitiveTopology>(static_cast<std::uint32_t>(PrimitiveTopology::PatchList1) + controlPoints - 1);
+}
+
+// One element of an input layout: where a vertex program input comes from.
+constexpr std::uint32_t kAppendAlignedElement = 0xFFFFFFFFu;
+constexpr std::uint32_t kVertexBufferSlots = 16;
+struct InputElementDesc {
+    const char* semanticName = "";
+    std::uint32_t semanticIndex = 0;
+    Format format = Format::Unknown;
+    std::uint32_t inputSlot = 0;
+    std::uint32_t alignedByteOffset = kAppendAlignedElement;
+    bool perInstance = false;
+    std::uint32_t instanceStepRate = 0;
+};
+
+enum class BlendFactor : std::uint32_t {
+    Zero = 1, One = 2, SrcColor = 3, InvSrcColor = 4, SrcAlpha = 5, InvSrcAlpha = 6, DestAlpha = 7,
+    InvDestAlpha = 8, DestColor = 9, InvDestColor = 10, SrcAlphaSat = 11, Factor = 14, InvFactor = 15,
+    Src1Color = 16, InvSrc1Color = 17, Src1Alpha = 18, InvSrc1Alpha = 19,
+};
+enum class BlendOp : std::uint32_t { Add = 1, Subtract = 2, RevSubtract = 3, Min = 4, Max = 5 };
+
+constexpr std::uint32_t kRenderTargetSlots = 8;
+struct RenderTargetBlendDesc {
+    bool blendEnable = false;
+    BlendFactor src = BlendFactor::One;
+    BlendFactor dest = BlendFactor::Zero;
+    BlendOp op = BlendOp::Add;
+    BlendFactor srcAlpha = BlendFactor::One;
+    BlendFactor destAlpha = BlendFactor::Zero;
+    BlendOp opAlpha = BlendOp::Add;
+    std::uint8_t writeMask = 0xF;
+};
+struct BlendDesc {
+    bool alphaToCoverage = false;
+    bool independentBlend = false;   // false: every target follows targets[0]
+    RenderTargetBlendDesc targets[kRenderTargetSlots];
+};
+
+enum class StencilOp : std::uint32_t { Keep = 1, Zero = 2, Replace = 3, IncrSat = 4, DecrSat = 5, Invert = 6, Incr = 7, Decr = 8 };
+struct StencilFaceDesc {
+    StencilOp failOp = StencilOp::Keep;
+    StencilOp depthFailOp = StencilOp::Keep;
+    StencilOp passOp = StencilOp::Keep;
+    ComparisonFunc func = ComparisonFunc::Always;
+};
+struct DepthStencilDesc {
+    bool depthEnable = true;
+    bool depthWrite = true;
+    ComparisonFunc depthFunc = ComparisonFunc::Less;
+    bool stencilEnable = false;
+    std::uint8_t stencilReadMask = 0xFF;
+    std::uint8_t stencilWriteMask = 0xFF;
+    StencilFaceDesc front;
+    StencilFaceDesc back;
+};
+
+enum class FillMode : std::uint32_t { Wireframe = 2, Solid = 3 };
+enum class CullMode : std::uint32_t { None = 1, Front = 2, Back = 3 };
+struct RasterizerDesc {
+    FillMode fillMode = FillMode::Solid;
+    CullMode cullMode = CullMode::Back;
+    bool frontCounterClockwise = false;
+    std::int32_t depthBias = 0;
+    float depthBiasClamp = 0.0f;
+    float slopeScaledDepthBias = 0.0f;
+    bool depthClipEnable = true;
+    bool scissorEnable = false;
+    bool multisampleEnable = false;
+    bool antialiasedLineEnable = false;
+};
+
+constexpr std::uint32_t kViewportSlots = 16;
+struct Viewport {
+    float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f, minDepth = 0.0f, maxDepth = 1.0f;
+};
+struct ScissorRect {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
 }  // namespace host::gpu

@@ -3,10 +3,14 @@
 #include "host/gpu/HeadlessGpu.h"
 
 #include "host/gpu/GpuBackends.h"
+#include "host/gpu/GpuDeferredContext.h"
 #include "host/gpu/GpuFormats.h"
+#include "host/gpu/GpuPipeline.h"
 #include "host/gpu/GpuRules.h"
+#include "host/gpu/ShaderTranslation.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <set>
 
@@ -88,6 +92,17 @@ private:
     CLiveCount m_live;
 };
 
+class CHeadlessShader final : public CGpuShader {
+public:
+    CHeadlessShader(ShaderStage stage, PreparedShader prepared, std::atomic<std::uint64_t>* live)
+        : CGpuShader(stage, std::move(prepared.reflection), std::move(prepared.spirv)), m_live(live)
+    {
+    }
+
+private:
+    CLiveCount m_live;
+};
+
 class CHeadlessQuery final : public CGpuQuery {
 public:
     CHeadlessQuery(QueryKind kind, std::atomic<std::uint64_t>* live) : CGpuQuery(kind), m_live(live) {}
@@ -115,7 +130,20 @@ void ForEachViewSubresource(CGpuTexture* texture, const ViewDesc& view, Fn fn)
 
 class CHeadlessSwapChain;
 
-class CHeadlessContext final : public IGpuContext {
+// A plain object of the headless device, counted among its live objects.
+template <class Base>
+class CHeadlessObject final : public Base {
+public:
+    template <class... Args>
+    CHeadlessObject(std::atomic<std::uint64_t>* live, Args&&... args) : Base(std::forward<Args>(args)...), m_live(live)
+    {
+    }
+
+private:
+    CLiveCount m_live;
+};
+
+class CHeadlessContext final : public CGpuContextBase {
 public:
     explicit CHeadlessContext(CHeadlessDevice* device) : m_pDevice(device) {}
     Result Map(CGpuResource* resource, std::uint32_t subresource, MapType type, std::uint32_t flags,
@@ -135,13 +163,105 @@ public:
     Result ClearUnorderedAccessViewFloat(CGpuView* view, const float values[4]) override;
     Result Flush() override;
 
+    // Draws are checked and recorded; nothing is rasterized.
+    Result Draw(std::uint32_t vertexCount, std::uint32_t) override
+    {
+        return RecordDraw(GpuCall::Draw, false, vertexCount);
+    }
+    Result DrawIndexed(std::uint32_t indexCount, std::uint32_t, std::int32_t) override
+    {
+        return RecordDraw(GpuCall::DrawIndexed, true, indexCount);
+    }
+    Result DrawInstanced(std::uint32_t vertexCount, std::uint32_t instanceCount, std::uint32_t, std::uint32_t) override
+    {
+        return RecordDraw(GpuCall::DrawInstanced, false, vertexCount * instanceCount);
+    }
+    Result DrawIndexedInstanced(std::uint32_t indexCount, std::uint32_t instanceCount, std::uint32_t, std::int32_t,
+                                std::uint32_t) override
+    {
+        return RecordDraw(GpuCall::DrawIndexedInstanced, true, indexCount * instanceCount);
+    }
+
+    Result DrawInstancedIndirect(CGpuBuffer* arguments, std::uint32_t offset) override
+    {
+        if (Failed(CheckIndirectArguments(arguments, offset, false)))
+            return Record(GpuCall::DrawInstancedIndirect, Result::InvalidArg);
+        return RecordDraw(GpuCall::DrawInstancedIndirect, false, 0);
+    }
+    Result DrawIndexedInstancedIndirect(CGpuBuffer* arguments, std::uint32_t offset) override
+    {
+        if (Failed(CheckIndirectArguments(arguments, offset, true)))
+            return Record(GpuCall::DrawIndexedInstancedIndirect, Result::InvalidArg);
+        return RecordDraw(GpuCall::DrawIndexedInstancedIndirect, true, 0);
+    }
+
+    void Annotate(AnnotationKind kind, const char*) override
+    {
+        static constexpr GpuCall kCalls[] = {GpuCall::BeginEvent, GpuCall::EndEvent, GpuCall::SetMarker};
+        Record(kCalls[static_cast<int>(kind)], Result::Ok);
+    }
+
+    Result Begin(CGpuQuery* query) override
+    {
+        const auto guard = Protect();
+        return Record(GpuCall::Begin, query ? query->CheckBegin() : Result::InvalidArg);
+    }
+    Result End(CGpuQuery* query) override
+    {
+        const auto guard = Protect();
+        return Record(GpuCall::End, query ? query->CheckEnd() : Result::InvalidArg);
+    }
+    // Every query is ready at its End: no GPU runs behind this back-end.
+    // Timestamps are nanoseconds of the steady clock; occlusion and pipeline
+    // statistics count nothing, as nothing is rasterized.
+    Result GetData(CGpuQuery* query, void* data, std::uint32_t size, std::uint32_t) override
+    {
+        const auto guard = Protect();
+        if (!query) return Record(GpuCall::GetData, Result::InvalidArg);
+        if (const Result r = query->CheckGetData(data, size); Failed(r)) return Record(GpuCall::GetData, r);
+        if (size == 0) return Record(GpuCall::GetData, Result::Ok);
+        std::memset(data, 0, size);
+        if (query->Kind() == QueryKind::Event) {
+            const std::uint32_t done = 1;
+            std::memcpy(data, &done, 4);
+        } else if (query->Kind() == QueryKind::Timestamp) {
+            const std::uint64_t now = static_cast<std::uint64_t>(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                    .count());
+            std::memcpy(data, &now, 8);
+        } else if (query->Kind() == QueryKind::TimestampDisjoint) {
+            const TimestampDisjointData disjoint{1000000000ull, 0, 0};
+            std::memcpy(data, &disjoint, sizeof disjoint);
+        }
+        return Record(GpuCall::GetData, Result::Ok);
+    }
+
+    GpuContextType Type() const override { return GpuContextType::Immediate; }
+    Result FinishCommandList(bool, GpuRef<CGpuCommandList>* list) override
+    {
+        *list = nullptr;
+        return Result::InvalidArg;   // only deferred contexts record
+    }
+    Result Dispatch(std::uint32_t, std::uint32_t, std::uint32_t) override
+    {
+        const auto guard = Protect();
+        return Record(GpuCall::Dispatch, m_bindings.stages[5].shader ? Result::Ok : Result::InvalidArg,
+                      BoundObjectIds(m_bindings));
+    }
+
     // Copies one box of texels between two texture subresources (all samples).
     static void CopyTextureBox(CGpuTexture* destination, std::uint32_t destinationSubresource, std::uint32_t x,
                                std::uint32_t y, std::uint32_t z, CGpuTexture* source, std::uint32_t sourceSubresource,
                                const Box& box);
 
 private:
-    Result Record(GpuCall call, Result result);
+    Result Record(GpuCall call, Result result, std::vector<std::uint64_t> objects = {});
+    // Draws and dispatches name every object bound.
+    Result RecordDraw(GpuCall call, bool indexed, std::uint32_t)
+    {
+        const auto guard = Protect();
+        return Record(call, CheckDraw(indexed, nullptr), BoundObjectIds(m_bindings));
+    }
     Result ClearUnordered(CGpuView* view, const std::uint32_t* rawValues, const float* floatValues);
 
     CHeadlessDevice* m_pDevice;
@@ -217,6 +337,54 @@ public:
         return Record(GpuCall::CreateQuery, Result::Ok);
     }
 
+    Result CreateInputLayout(const InputElementDesc* elements, std::uint32_t count, CGpuShader* vertexShader,
+                             GpuRef<CGpuInputLayout>* layout) override
+    {
+        *layout = nullptr;
+        std::vector<CGpuInputLayout::Element> built;
+        if (const Result r = BuildInputLayout(elements, count, vertexShader, &built); Failed(r))
+            return Record(GpuCall::CreateInputLayout, r);
+        *layout = GpuRef<CGpuInputLayout>::Adopt(new CHeadlessObject<CGpuInputLayout>(&m_nLive, std::move(built)));
+        return Record(GpuCall::CreateInputLayout, Result::Ok);
+    }
+
+    template <class State, class Desc>
+    Result CreateState(GpuCall call, const Desc& desc, Result (*check)(const Desc&), GpuRef<State>* state)
+    {
+        *state = nullptr;
+        if (const Result r = check(desc); Failed(r)) return Record(call, r);
+        *state = GpuRef<State>::Adopt(new CHeadlessObject<State>(&m_nLive, desc));
+        return Record(call, Result::Ok);
+    }
+    Result CreateBlendState(const BlendDesc& desc, GpuRef<CGpuBlendState>* state) override
+    {
+        return CreateState(GpuCall::CreateBlendState, desc, &CheckBlendDesc, state);
+    }
+    Result CreateDepthStencilState(const DepthStencilDesc& desc, GpuRef<CGpuDepthStencilState>* state) override
+    {
+        return CreateState(GpuCall::CreateDepthStencilState, desc, &CheckDepthStencilDesc, state);
+    }
+    Result CreateRasterizerState(const RasterizerDesc& desc, GpuRef<CGpuRasterizerState>* state) override
+    {
+        return CreateState(GpuCall::CreateRasterizerState, desc, &CheckRasterizerDesc, state);
+    }
+    std::uint64_t PipelineCreationCount() const override { return 0; }
+
+    // The program is reflected and translated as on Vulkan, so that both
+    // back-ends refuse the same programs.
+    Result CreateShader(ShaderStage stage, std::span<const std::uint8_t> code, const StreamOutputDesc* streamOutput,
+                        GpuRef<CGpuShader>* shader, std::string* error) override
+    {
+        *shader = nullptr;
+        PreparedShader prepared;
+        if (const Result r = PrepareShader(stage, code, streamOutput, &prepared, error); Failed(r))
+            return Record(GpuCall::CreateShader, r);
+        auto made = GpuRef<CHeadlessShader>::Adopt(new CHeadlessShader(stage, std::move(prepared), &m_nLive));
+        if (streamOutput) made->SetStreamOutput(*streamOutput);
+        *shader = std::move(made);
+        return Record(GpuCall::CreateShader, Result::Ok);
+    }
+
     Result CreateSwapChain(const SwapChainDesc& desc, GpuRef<CGpuSwapChain>* swapChain) override;
 
     Result CheckFormatSupport(Format format, std::uint32_t* support) override
@@ -237,15 +405,19 @@ public:
         return Record(GpuCall::CheckMultisampleQualityLevels, Result::Ok);
     }
 
+    Result CreateDeferredContext(GpuRef<CGpuDeferredContext>* context) override
+    {
+        return CreateDeferredGpuContext(this, context);
+    }
     IGpuContext* ImmediateContext() override { return &m_context; }
     Result DeviceRemovedReason() const override { return Result::Ok; }
     std::uint64_t LiveObjectCount() override { return m_nLive.load(); }
     std::vector<std::string> ValidationMessages() const override { return {}; }
 
-    Result Record(GpuCall call, Result result)
+    Result Record(GpuCall call, Result result, std::vector<std::uint64_t> objects = {})
     {
         std::lock_guard<std::mutex> lock(m_recordLock);   // creation may come from several threads
-        m_calls.push_back({call, result});
+        m_calls.push_back({call, result, std::move(objects)});
         return result;
     }
     const std::vector<GpuCallRecord>& Calls() const { return m_calls; }
@@ -432,11 +604,16 @@ Result CHeadlessDevice::CreateSwapChain(const SwapChainDesc& desc, GpuRef<CGpuSw
     return Record(GpuCall::CreateSwapChain, Result::Ok);
 }
 
-Result CHeadlessContext::Record(GpuCall call, Result result) { return m_pDevice->Record(call, result); }
+Result CHeadlessContext::Record(GpuCall call, Result result, std::vector<std::uint64_t> objects)
+{
+    const auto guard = Protect();
+    return m_pDevice->Record(call, result, std::move(objects));
+}
 
 Result CHeadlessContext::Map(CGpuResource* resource, std::uint32_t subresource, MapType type, std::uint32_t,
                              MappedSubresource* mapped)
 {
+    const auto guard = Protect();
     *mapped = {};
     const Result checked = CheckMap(resource, subresource, type);
     if (Failed(checked)) return Record(GpuCall::Map, checked);
@@ -460,6 +637,7 @@ Result CHeadlessContext::Map(CGpuResource* resource, std::uint32_t subresource, 
 
 Result CHeadlessContext::Unmap(CGpuResource* resource, std::uint32_t subresource)
 {
+    const auto guard = Protect();
     if (!resource) return Record(GpuCall::Unmap, Result::InvalidArg);
     if (resource->Dimension() == ResourceDimension::Buffer) {
         auto* buffer = static_cast<CHeadlessBuffer*>(resource);
@@ -501,6 +679,7 @@ void CHeadlessContext::CopyTextureBox(CGpuTexture* destination, std::uint32_t de
 
 Result CHeadlessContext::CopyResource(CGpuResource* destination, CGpuResource* source)
 {
+    const auto guard = Protect();
     const Result checked = CheckCopyResource(destination, source);
     if (Failed(checked)) return Record(GpuCall::CopyResource, checked);
     if (destination->Dimension() == ResourceDimension::Buffer) {
@@ -520,6 +699,7 @@ Result CHeadlessContext::CopySubresourceRegion(CGpuResource* destination, std::u
                                                std::uint32_t x, std::uint32_t y, std::uint32_t z, CGpuResource* source,
                                                std::uint32_t sourceSubresource, const Box* box)
 {
+    const auto guard = Protect();
     Box region;
     const Result checked =
         CheckCopyRegion(destination, destinationSubresource, x, y, z, source, sourceSubresource, box, &region);
@@ -539,6 +719,7 @@ Result CHeadlessContext::CopySubresourceRegion(CGpuResource* destination, std::u
 Result CHeadlessContext::UpdateSubresource(CGpuResource* destination, std::uint32_t subresource, const Box* box,
                                            const void* data, std::uint32_t rowPitch, std::uint32_t depthPitch)
 {
+    const auto guard = Protect();
     Box region;
     const Result checked = CheckUpdate(destination, subresource, box, data, &region);
     if (Failed(checked)) return Record(GpuCall::UpdateSubresource, checked);
@@ -569,6 +750,7 @@ Result CHeadlessContext::UpdateSubresource(CGpuResource* destination, std::uint3
 Result CHeadlessContext::ResolveSubresource(CGpuResource* destination, std::uint32_t destinationSubresource,
                                             CGpuResource* source, std::uint32_t sourceSubresource, Format format)
 {
+    const auto guard = Protect();
     const Result checked = CheckResolve(destination, destinationSubresource, source, sourceSubresource, format);
     if (Failed(checked)) return Record(GpuCall::ResolveSubresource, checked);
     auto* s = static_cast<CGpuTexture*>(source);
@@ -592,6 +774,7 @@ Result CHeadlessContext::ResolveSubresource(CGpuResource* destination, std::uint
 
 Result CHeadlessContext::ClearRenderTargetView(CGpuView* view, const float color[4])
 {
+    const auto guard = Protect();
     if (Failed(CheckClearView(view, ViewKind::RenderTarget))) return Record(GpuCall::ClearRenderTargetView, Result::InvalidArg);
     auto* texture = static_cast<CGpuTexture*>(view->Resource());
     const ViewDesc& v = view->Desc();
@@ -615,6 +798,7 @@ Result CHeadlessContext::ClearRenderTargetView(CGpuView* view, const float color
 Result CHeadlessContext::ClearDepthStencilView(CGpuView* view, std::uint32_t clearFlags, float depth,
                                                std::uint8_t stencil)
 {
+    const auto guard = Protect();
     if (Failed(CheckClearView(view, ViewKind::DepthStencil)) || (clearFlags & ~(kClearDepth | kClearStencil))) {
         return Record(GpuCall::ClearDepthStencilView, Result::InvalidArg);
     }
@@ -633,6 +817,7 @@ Result CHeadlessContext::ClearDepthStencilView(CGpuView* view, std::uint32_t cle
 
 Result CHeadlessContext::ClearUnordered(CGpuView* view, const std::uint32_t* rawValues, const float* floatValues)
 {
+    const auto guard = Protect();
     if (Failed(CheckClearView(view, ViewKind::UnorderedAccess))) {
         return Record(GpuCall::ClearUnorderedAccessView, Result::InvalidArg);
     }
@@ -677,15 +862,21 @@ Result CHeadlessContext::ClearUnordered(CGpuView* view, const std::uint32_t* raw
 
 Result CHeadlessContext::ClearUnorderedAccessViewUint(CGpuView* view, const std::uint32_t values[4])
 {
+    const auto guard = Protect();
     return ClearUnordered(view, values, nullptr);
 }
 
 Result CHeadlessContext::ClearUnorderedAccessViewFloat(CGpuView* view, const float values[4])
 {
+    const auto guard = Protect();
     return ClearUnordered(view, nullptr, values);
 }
 
-Result CHeadlessContext::Flush() { return Record(GpuCall::Flush, Result::Ok); }
+Result CHeadlessContext::Flush()
+{
+    const auto guard = Protect();
+    return Record(GpuCall::Flush, Result::Ok);
+}
 
 }  // namespace
 

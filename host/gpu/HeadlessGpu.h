@@ -10,6 +10,9 @@ namespace host::gpu {
 
 enum class GpuCall : std::uint32_t {
     CreateBuffer, CreateTexture, CreateView, CreateSampler, CreateQuery, CreateSwapChain,
+    CreateShader, CreateInputLayout, CreateBlendState, CreateDepthStencilState, CreateRasterizerState,
+    Draw, DrawIndexed, DrawInstanced, DrawIndexedInstanced, DrawInstancedIndirect, DrawIndexedInstancedIndirect,
+    Dispatch, Begin, End, GetData, BeginEvent, EndEvent, SetMarker,
     CheckFormatSupport, CheckMultisampleQualityLevels,
     Map, Unmap, CopyResource, CopySubresourceRegion, UpdateSubresource, ResolveSubresource,
     ClearRenderTargetView, ClearDepthStencilView, ClearUnorderedAccessView, Flush,
@@ -19,6 +22,9 @@ enum class GpuCall : std::uint32_t {
 struct GpuCallRecord {
     GpuCall call;
     Result result;
+    // Draws and dispatches: every object bound when it ran, by UniqueId, in
+    // the order of BoundObjectIds (GpuPipeline.h).
+    std::vector<std::uint64_t> objects;
 };
 
 // The calls a headless device has seen, oldest first; null for a device of

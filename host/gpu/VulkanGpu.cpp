@@ -15,8 +15,12 @@
 #include "host/gpu/VulkanGpu.h"
 
 #include "host/gpu/GpuBackends.h"
+#include "host/gpu/GpuBindings.h"
+#include "host/gpu/GpuDeferredContext.h"
 #include "host/gpu/GpuFormats.h"
+#include "host/gpu/GpuPipeline.h"
 #include "host/gpu/GpuRules.h"
+#include "host/gpu/ShaderTranslation.h"
 #include "host/gpu/VulkanFormats.h"
 
 #include <SDL2/SDL.h>
@@ -31,6 +35,7 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include <functional>
 #include <mutex>
+#include <unordered_map>
 
 namespace host::gpu {
 namespace {
@@ -139,6 +144,16 @@ public:
     VkSampler m_sampler = VK_NULL_HANDLE;
 };
 
+class CVulkanShader final : public CGpuShader {
+public:
+    CVulkanShader(ShaderStage stage, PreparedShader prepared, CVulkanDevice* device);
+    ~CVulkanShader() override;
+
+    CVulkanDevice* m_pDevice;
+    GpuRef<IGpuDevice> m_device;
+    VkShaderModule m_module = VK_NULL_HANDLE;
+};
+
 class CVulkanQuery final : public CGpuQuery {
 public:
     CVulkanQuery(QueryKind kind, CVulkanDevice* device);
@@ -146,11 +161,71 @@ public:
 
     CVulkanDevice* m_pDevice;
     GpuRef<IGpuDevice> m_device;
+    VkQueryPool m_pool = VK_NULL_HANDLE;   // one query; none for events and disjoint queries
+    std::uint64_t m_nSerial = 0;           // the batch of its End
 };
 
-class CVulkanContext final : public IGpuContext {
+// One pushed descriptor of a pipeline: which binding, and where the object
+// it takes is bound on the context.
+struct PipelineDescriptor {
+    std::uint32_t binding = 0;
+    VkDescriptorType type = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+    std::uint32_t stage = 0;
+    std::uint32_t reg = 0;
+};
+
+// A graphics pipeline with its layout, made for one combination of the
+// bound state (see CVulkanDevice::FindPipeline).
+struct VulkanPipeline {
+    VkPipeline pipeline = VK_NULL_HANDLE;
+    VkPipelineLayout layout = VK_NULL_HANDLE;
+    VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
+    std::vector<PipelineDescriptor> descriptors;
+    std::vector<std::uint32_t> vertexSlots;   // the vertex buffer slots the input layout reads
+};
+
+class CVulkanContext final : public CGpuContextBase {
 public:
     explicit CVulkanContext(CVulkanDevice* device) : m_pDevice(device) {}
+    Result Draw(std::uint32_t vertexCount, std::uint32_t firstVertex) override
+    {
+        return RunDraw(false, vertexCount, 1, firstVertex, 0, 0);
+    }
+    Result DrawIndexed(std::uint32_t indexCount, std::uint32_t firstIndex, std::int32_t baseVertex) override
+    {
+        return RunDraw(true, indexCount, 1, firstIndex, baseVertex, 0);
+    }
+    Result DrawInstanced(std::uint32_t vertexCount, std::uint32_t instanceCount, std::uint32_t firstVertex,
+                         std::uint32_t firstInstance) override
+    {
+        return RunDraw(false, vertexCount, instanceCount, firstVertex, 0, firstInstance);
+    }
+    Result DrawIndexedInstanced(std::uint32_t indexCount, std::uint32_t instanceCount, std::uint32_t firstIndex,
+                                std::int32_t baseVertex, std::uint32_t firstInstance) override
+    {
+        return RunDraw(true, indexCount, instanceCount, firstIndex, baseVertex, firstInstance);
+    }
+    GpuContextType Type() const override { return GpuContextType::Immediate; }
+    Result FinishCommandList(bool, GpuRef<CGpuCommandList>* list) override
+    {
+        *list = nullptr;
+        return Result::InvalidArg;   // only deferred contexts record
+    }
+    Result DrawInstancedIndirect(CGpuBuffer* arguments, std::uint32_t offset) override
+    {
+        if (Failed(CheckIndirectArguments(arguments, offset, false))) return Result::InvalidArg;
+        return RunDraw(false, 0, 0, 0, 0, 0, static_cast<CVulkanBuffer*>(arguments), offset);
+    }
+    Result DrawIndexedInstancedIndirect(CGpuBuffer* arguments, std::uint32_t offset) override
+    {
+        if (Failed(CheckIndirectArguments(arguments, offset, true))) return Result::InvalidArg;
+        return RunDraw(true, 0, 0, 0, 0, 0, static_cast<CVulkanBuffer*>(arguments), offset);
+    }
+    Result Dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z) override;
+    void Annotate(AnnotationKind kind, const char* name) override;
+    Result Begin(CGpuQuery* query) override;
+    Result End(CGpuQuery* query) override;
+    Result GetData(CGpuQuery* query, void* data, std::uint32_t size, std::uint32_t flags) override;
     Result Map(CGpuResource* resource, std::uint32_t subresource, MapType type, std::uint32_t flags,
                MappedSubresource* mapped) override;
     Result Unmap(CGpuResource* resource, std::uint32_t subresource) override;
@@ -181,6 +256,24 @@ public:
 
 private:
     Result ClearUnordered(CGpuView* view, const std::uint32_t* rawValues, const float* floatValues);
+    // A draw with its counts, or with them in an arguments buffer.
+    Result RunDraw(bool indexed, std::uint32_t count, std::uint32_t instances, std::uint32_t first,
+                   std::int32_t baseVertex, std::uint32_t firstInstance, CVulkanBuffer* arguments = nullptr,
+                   std::uint32_t argumentsOffset = 0);
+    // The descriptor writes of a pipeline from what the stages have bound;
+    // moves the images it reads or writes to their layouts.
+    struct DescriptorWrites {
+        std::vector<VkWriteDescriptorSet> writes;
+        std::vector<VkDescriptorBufferInfo> buffers;
+        std::vector<VkDescriptorImageInfo> images;
+        std::vector<VkBufferView> texelBuffers;
+    };
+    void WriteDescriptors(VkCommandBuffer cmd, const VulkanPipeline& pipeline, DescriptorWrites* out);
+    // The pipeline of the bound state, looked up again only when the state
+    // that chooses it has changed since the last draw.
+    VulkanPipeline* m_pPipeline = nullptr;
+    std::uint64_t m_nPipelineVersion = ~0ull;
+    std::uint64_t m_nPipelineGeneration = ~0ull;
 
     CVulkanDevice* m_pDevice;
 };
@@ -209,9 +302,37 @@ public:
     Result CreateView(ViewKind kind, CGpuResource* resource, const ViewDesc* desc, GpuRef<CGpuView>* view) override;
     Result CreateSampler(const SamplerDesc& desc, GpuRef<CGpuSampler>* sampler) override;
     Result CreateQuery(QueryKind kind, GpuRef<CGpuQuery>* query) override;
+    Result CreateInputLayout(const InputElementDesc* elements, std::uint32_t count, CGpuShader* vertexShader,
+                             GpuRef<CGpuInputLayout>* layout) override;
+    Result CreateBlendState(const BlendDesc& desc, GpuRef<CGpuBlendState>* state) override;
+    Result CreateDepthStencilState(const DepthStencilDesc& desc, GpuRef<CGpuDepthStencilState>* state) override;
+    Result CreateRasterizerState(const RasterizerDesc& desc, GpuRef<CGpuRasterizerState>* state) override;
+    std::uint64_t PipelineCreationCount() const override { return m_nPipelinesCreated; }
+    std::uint64_t PipelineGeneration() const { return m_nPipelineGeneration; }
+    // The pipeline for the bound state: from the cache, or made and cached.
+    // The cache is emptied when it reaches the settings' maxCachedPipelines.
+    Result FindPipeline(const PipelineBindings& bindings, VulkanPipeline** pipeline);
+    Result FindComputePipeline(CGpuShader* shader, VulkanPipeline** pipeline);
+    Result MakePipelineLayout(const std::vector<const CGpuShader*>& shaders, std::uint32_t firstStage,
+                              VulkanPipeline* made);
+    VulkanPipeline* CachedPipeline(const std::string& key);
+    Result KeepPipeline(VkResult created, std::string key, std::unique_ptr<VulkanPipeline> made,
+                        VulkanPipeline** out);
+    void PushDescriptors(VkCommandBuffer cmd, VkPipelineBindPoint point, VkPipelineLayout layout,
+                         std::uint32_t count, const VkWriteDescriptorSet* writes)
+    {
+        m_pushDescriptorSet(cmd, point, layout, 0, count, writes);
+    }
+    VkBuffer ZeroBuffer();
+    Result CreateShader(ShaderStage stage, std::span<const std::uint8_t> code, const StreamOutputDesc* streamOutput,
+                        GpuRef<CGpuShader>* shader, std::string* error) override;
     Result CreateSwapChain(const SwapChainDesc& desc, GpuRef<CGpuSwapChain>* swapChain) override;
     Result CheckFormatSupport(Format format, std::uint32_t* support) override;
     Result CheckMultisampleQualityLevels(Format format, std::uint32_t sampleCount, std::uint32_t* levels) override;
+    Result CreateDeferredContext(GpuRef<CGpuDeferredContext>* context) override
+    {
+        return CreateDeferredGpuContext(this, context);
+    }
     IGpuContext* ImmediateContext() override { return &m_context; }
     Result DeviceRemovedReason() const override { return m_bLost ? Result::DeviceRemoved : Result::Ok; }
     std::uint64_t LiveObjectCount() override
@@ -240,6 +361,7 @@ public:
 
     VkDevice Device() const { return m_device; }
     bool Lost() const { return m_bLost; }
+    VkDevice Handle() const { return m_device; }
     void MarkLost() { m_bLost = true; }
     // Notes a Vulkan result; a lost device is remembered for every later call.
     Result Check(VkResult r)
@@ -336,6 +458,40 @@ private:
     VkPhysicalDeviceLimits m_limits = {};
     std::string m_adapterName;
     bool m_bSwapchain = false;
+    bool m_bPushDescriptors = false;
+    bool m_bDepthClipEnable = false;
+    PFN_vkCmdPushDescriptorSetKHR m_pushDescriptorSet = nullptr;
+    bool m_bLabels = false;
+    PFN_vkCmdBeginDebugUtilsLabelEXT m_beginLabel = nullptr;
+    PFN_vkCmdEndDebugUtilsLabelEXT m_endLabel = nullptr;
+    PFN_vkCmdInsertDebugUtilsLabelEXT m_insertLabel = nullptr;
+
+public:
+    // Labels in the recorded work: 0 begin, 1 end, 2 a marker. Nothing
+    // without the debug-utils extension.
+    void Label(int kind, const char* name)
+    {
+        if (!m_bLabels) return;
+        VkCommandBuffer cmd = Commands();
+        VkDebugUtilsLabelEXT label{VK_STRUCTURE_TYPE_DEBUG_UTILS_LABEL_EXT};
+        label.pLabelName = name ? name : "";
+        if (kind == 0) m_beginLabel(cmd, &label);
+        else if (kind == 1) m_endLabel(cmd);
+        else m_insertLabel(cmd, &label);
+    }
+
+private:
+    VkPipelineCache m_pipelineCache = VK_NULL_HANDLE;
+    std::size_t m_nMaxPipelines = 1024;
+    // Bumped each time the cache is emptied: a context's remembered pipeline
+    // is then gone.
+    std::uint64_t m_nPipelineGeneration = 0;
+    std::unordered_map<std::string, std::unique_ptr<VulkanPipeline>> m_pipelines;
+    std::uint64_t m_nPipelinesCreated = 0;
+    // Read for constant buffers a program declares and the context leaves
+    // unbound (they read zeros, as they did on the old API).
+    VulkanBufferMemory m_zeroBuffer;
+    void DestroyPipelines();
     bool m_bLost = false;
 
     Batch m_open;
@@ -361,6 +517,7 @@ private:
 
 Result CVulkanDevice::Initialise(const GpuDeviceSettings& settings)
 {
+    m_nMaxPipelines = std::max<std::size_t>(settings.maxCachedPipelines, 1);
     std::uint32_t apiVersion = VK_API_VERSION_1_0;
     if (vkEnumerateInstanceVersion(&apiVersion) != VK_SUCCESS || apiVersion < VK_API_VERSION_1_3) {
         return Result::Fail;
@@ -389,6 +546,21 @@ Result CVulkanDevice::Initialise(const GpuDeviceSettings& settings)
             }
         }
     }
+    // Annotations become debug-utils labels whenever the loader offers the
+    // extension, validation or not.
+    if (!debugUtils) {
+        std::uint32_t count = 0;
+        vkEnumerateInstanceExtensionProperties(nullptr, &count, nullptr);
+        std::vector<VkExtensionProperties> available(count);
+        vkEnumerateInstanceExtensionProperties(nullptr, &count, available.data());
+        for (const auto& e : available)
+            if (std::strcmp(e.extensionName, VK_EXT_DEBUG_UTILS_EXTENSION_NAME) == 0) {
+                extensions.push_back(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
+                m_bLabels = true;
+            }
+    } else {
+        m_bLabels = true;
+    }
     VkApplicationInfo app{VK_STRUCTURE_TYPE_APPLICATION_INFO};
     app.pApplicationName = "gorv";
     app.apiVersion = VK_API_VERSION_1_3;
@@ -409,6 +581,16 @@ Result CVulkanDevice::Initialise(const GpuDeviceSettings& settings)
         info.pfnUserCallback = &OnMessage;
         info.pUserData = this;
         if (create) create(m_instance, &info, nullptr, &m_messenger);
+    }
+
+    if (m_bLabels) {
+        m_beginLabel = reinterpret_cast<PFN_vkCmdBeginDebugUtilsLabelEXT>(
+            vkGetInstanceProcAddr(m_instance, "vkCmdBeginDebugUtilsLabelEXT"));
+        m_endLabel = reinterpret_cast<PFN_vkCmdEndDebugUtilsLabelEXT>(
+            vkGetInstanceProcAddr(m_instance, "vkCmdEndDebugUtilsLabelEXT"));
+        m_insertLabel = reinterpret_cast<PFN_vkCmdInsertDebugUtilsLabelEXT>(
+            vkGetInstanceProcAddr(m_instance, "vkCmdInsertDebugUtilsLabelEXT"));
+        m_bLabels = m_beginLabel && m_endLabel && m_insertLabel;
     }
 
     // The first device of version 1.3 with a graphics queue.
@@ -448,6 +630,15 @@ Result CVulkanDevice::Initialise(const GpuDeviceSettings& settings)
             deviceExtensions.push_back(VK_KHR_SWAPCHAIN_EXTENSION_NAME);
             m_bSwapchain = true;
         }
+        // Draws bind their descriptors by pushing them: no pool to fill.
+        if (std::strcmp(e.extensionName, VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME) == 0) {
+            deviceExtensions.push_back(VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME);
+            m_bPushDescriptors = true;
+        }
+        if (std::strcmp(e.extensionName, VK_EXT_DEPTH_CLIP_ENABLE_EXTENSION_NAME) == 0) {
+            deviceExtensions.push_back(VK_EXT_DEPTH_CLIP_ENABLE_EXTENSION_NAME);
+            m_bDepthClipEnable = true;
+        }
     }
 
     // The features the old API's level 11_0 promises that Vulkan leaves optional.
@@ -461,8 +652,24 @@ Result CVulkanDevice::Initialise(const GpuDeviceSettings& settings)
     features.tessellationShader = supported.tessellationShader;
     features.independentBlend = supported.independentBlend;
     features.fragmentStoresAndAtomics = supported.fragmentStoresAndAtomics;
+    features.vertexPipelineStoresAndAtomics = supported.vertexPipelineStoresAndAtomics;
+    features.depthClamp = supported.depthClamp;
+    features.depthBiasClamp = supported.depthBiasClamp;
+    features.fillModeNonSolid = supported.fillModeNonSolid;
+    features.dualSrcBlend = supported.dualSrcBlend;
+    features.shaderClipDistance = supported.shaderClipDistance;
+    features.shaderCullDistance = supported.shaderCullDistance;
+    features.multiDrawIndirect = supported.multiDrawIndirect;
+    features.drawIndirectFirstInstance = supported.drawIndirectFirstInstance;
+    features.occlusionQueryPrecise = supported.occlusionQueryPrecise;
+    features.pipelineStatisticsQuery = supported.pipelineStatisticsQuery;
+    features.shaderStorageImageWriteWithoutFormat = supported.shaderStorageImageWriteWithoutFormat;
+    features.shaderStorageImageExtendedFormats = supported.shaderStorageImageExtendedFormats;
     VkPhysicalDeviceVulkan13Features features13{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES};
     features13.dynamicRendering = VK_TRUE;
+    VkPhysicalDeviceDepthClipEnableFeaturesEXT depthClip{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DEPTH_CLIP_ENABLE_FEATURES_EXT};
+    depthClip.depthClipEnable = VK_TRUE;
+    if (m_bDepthClipEnable) features13.pNext = &depthClip;
     const float priority = 1.0f;
     VkDeviceQueueCreateInfo queueInfo{VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO};
     queueInfo.queueFamilyIndex = m_nQueueFamily;
@@ -477,6 +684,12 @@ Result CVulkanDevice::Initialise(const GpuDeviceSettings& settings)
     deviceInfo.pEnabledFeatures = &features;
     if (vkCreateDevice(m_physical, &deviceInfo, nullptr, &m_device) != VK_SUCCESS) return Result::Fail;
     vkGetDeviceQueue(m_device, m_nQueueFamily, 0, &m_queue);
+    if (m_bPushDescriptors)
+        m_pushDescriptorSet = reinterpret_cast<PFN_vkCmdPushDescriptorSetKHR>(
+            vkGetDeviceProcAddr(m_device, "vkCmdPushDescriptorSetKHR"));
+    if (!m_pushDescriptorSet) return Result::Fail;
+    VkPipelineCacheCreateInfo cacheInfo{VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO};
+    if (vkCreatePipelineCache(m_device, &cacheInfo, nullptr, &m_pipelineCache) != VK_SUCCESS) return Result::Fail;
     return Result::Ok;
 }
 
@@ -498,6 +711,11 @@ CVulkanDevice::~CVulkanDevice()
         destroy(m_open);
         for (Batch& b : m_inFlight) destroy(b);
         for (Batch& b : m_freeBatches) destroy(b);
+        DestroyPipelines();
+        for (auto& d : m_deferred) d.fn();
+        m_deferred.clear();
+        if (m_pipelineCache) vkDestroyPipelineCache(m_device, m_pipelineCache, nullptr);
+        FreeBufferNow(&m_zeroBuffer);
         vkDestroyDevice(m_device, nullptr);
     }
     if (m_messenger) {
@@ -1255,12 +1473,50 @@ Result CVulkanDevice::CreateSampler(const SamplerDesc& desc, GpuRef<CGpuSampler>
     return Result::Ok;
 }
 
+CVulkanShader::CVulkanShader(ShaderStage stage, PreparedShader prepared, CVulkanDevice* device)
+    : CGpuShader(stage, std::move(prepared.reflection), std::move(prepared.spirv)), m_pDevice(device),
+      m_device(GpuRef<IGpuDevice>::Share(device))
+{
+}
+
+CVulkanShader::~CVulkanShader()
+{
+    const auto lock = m_pDevice->Lock();
+    m_pDevice->DestroyLater(m_module, vkDestroyShaderModule);
+}
+
+Result CVulkanDevice::CreateShader(ShaderStage stage, std::span<const std::uint8_t> code,
+                                   const StreamOutputDesc* streamOutput, GpuRef<CGpuShader>* shader, std::string* error)
+{
+    *shader = nullptr;
+    // Reflection and translation need no lock: shaders are made on loader
+    // threads while the context records.
+    PreparedShader prepared;
+    if (const Result r = PrepareShader(stage, code, streamOutput, &prepared, error); Failed(r)) return r;
+    const auto lock = Lock();
+    if (m_bLost) return Result::DeviceRemoved;
+    auto made = GpuRef<CVulkanShader>::Adopt(new CVulkanShader(stage, std::move(prepared), this));
+    if (streamOutput) made->SetStreamOutput(*streamOutput);
+    VkShaderModuleCreateInfo info{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
+    info.codeSize = made->Spirv().size() * 4;
+    info.pCode = made->Spirv().data();
+    const VkResult r = vkCreateShaderModule(m_device, &info, nullptr, &made->m_module);
+    if (r != VK_SUCCESS) return Check(r);
+    Created();
+    *shader = std::move(made);
+    return Result::Ok;
+}
+
 CVulkanQuery::CVulkanQuery(QueryKind kind, CVulkanDevice* device)
     : CGpuQuery(kind), m_pDevice(device), m_device(GpuRef<IGpuDevice>::Share(device))
 {
 }
 
-CVulkanQuery::~CVulkanQuery() = default;
+CVulkanQuery::~CVulkanQuery()
+{
+    const auto lock = m_pDevice->Lock();
+    m_pDevice->DestroyLater(m_pool, vkDestroyQueryPool);
+}
 
 Result CVulkanDevice::CreateQuery(QueryKind kind, GpuRef<CGpuQuery>* query)
 {
@@ -1270,9 +1526,94 @@ Result CVulkanDevice::CreateQuery(QueryKind kind, GpuRef<CGpuQuery>* query)
     if (static_cast<std::uint32_t>(kind) > static_cast<std::uint32_t>(QueryKind::PipelineStatistics)) {
         return Result::InvalidArg;
     }
-    // pending: the query pool slot of the query comes with the draw half.
-    *query = GpuRef<CGpuQuery>::Adopt(new CVulkanQuery(kind, this));
+    auto made = GpuRef<CVulkanQuery>::Adopt(new CVulkanQuery(kind, this));
+    if (kind == QueryKind::Occlusion || kind == QueryKind::Timestamp || kind == QueryKind::PipelineStatistics) {
+        VkQueryPoolCreateInfo info{VK_STRUCTURE_TYPE_QUERY_POOL_CREATE_INFO};
+        info.queryCount = 1;
+        info.queryType = kind == QueryKind::Occlusion   ? VK_QUERY_TYPE_OCCLUSION
+                         : kind == QueryKind::Timestamp ? VK_QUERY_TYPE_TIMESTAMP
+                                                        : VK_QUERY_TYPE_PIPELINE_STATISTICS;
+        // The eleven Vulkan statistics come back in bit order, which is the
+        // order of the old API's eleven counters.
+        if (kind == QueryKind::PipelineStatistics) info.pipelineStatistics = (1u << 11) - 1;
+        if (VkResult r = vkCreateQueryPool(m_device, &info, nullptr, &made->m_pool); r != VK_SUCCESS) return Check(r);
+        Created();
+    }
+    *query = std::move(made);
     return Result::Ok;
+}
+
+Result CVulkanContext::Begin(CGpuQuery* query)
+{
+    const auto guard = Protect();
+    const auto lock = m_pDevice->Lock();
+    if (m_pDevice->Lost()) return Result::DeviceRemoved;
+    if (!query) return Result::InvalidArg;
+    if (const Result r = query->CheckBegin(); Failed(r)) return r;
+    auto* q = static_cast<CVulkanQuery*>(query);
+    VkCommandBuffer cmd = m_pDevice->Commands();
+    if (q->m_pool) {
+        vkCmdResetQueryPool(cmd, q->m_pool, 0, 1);
+        vkCmdBeginQuery(cmd, q->m_pool, 0, q->Kind() == QueryKind::Occlusion ? VK_QUERY_CONTROL_PRECISE_BIT : 0);
+    }
+    return Result::Ok;
+}
+
+Result CVulkanContext::End(CGpuQuery* query)
+{
+    const auto guard = Protect();
+    const auto lock = m_pDevice->Lock();
+    if (m_pDevice->Lost()) return Result::DeviceRemoved;
+    if (!query) return Result::InvalidArg;
+    if (const Result r = query->CheckEnd(); Failed(r)) return r;
+    auto* q = static_cast<CVulkanQuery*>(query);
+    VkCommandBuffer cmd = m_pDevice->Commands();   // opens the batch an event waits for
+    if (q->Kind() == QueryKind::Timestamp) {
+        vkCmdResetQueryPool(cmd, q->m_pool, 0, 1);
+        vkCmdWriteTimestamp(cmd, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, q->m_pool, 0);
+    } else if (q->m_pool) {
+        vkCmdEndQuery(cmd, q->m_pool, 0);
+    }
+    q->m_nSerial = m_pDevice->OpenSerial();
+    return Result::Ok;
+}
+
+Result CVulkanContext::GetData(CGpuQuery* query, void* data, std::uint32_t size, std::uint32_t flags)
+{
+    const auto guard = Protect();
+    const auto lock = m_pDevice->Lock();
+    CVulkanDevice& device = *m_pDevice;
+    if (device.Lost()) return Result::DeviceRemoved;
+    if (!query) return Result::InvalidArg;
+    if (const Result r = query->CheckGetData(data, size); Failed(r)) return r;
+    auto* q = static_cast<CVulkanQuery*>(query);
+    device.RunCompleted();
+    if (q->m_nSerial > device.CompletedSerial()) {
+        if (!(flags & kGetDataDoNotFlush) && q->m_nSerial == device.OpenSerial()) {
+            if (const Result r = device.Submit(); Failed(r)) return r;
+        }
+        device.RunCompleted();
+        if (q->m_nSerial > device.CompletedSerial()) return Result::False;
+    }
+    if (size == 0) return Result::Ok;
+    switch (q->Kind()) {
+    case QueryKind::Event: {
+        const std::uint32_t done = 1;
+        std::memcpy(data, &done, 4);
+        return Result::Ok;
+    }
+    case QueryKind::TimestampDisjoint: {
+        const TimestampDisjointData disjoint{
+            static_cast<std::uint64_t>(1e9 / static_cast<double>(device.Limits().timestampPeriod)), 0, 0};
+        std::memcpy(data, &disjoint, sizeof disjoint);
+        return Result::Ok;
+    }
+    default: {
+        const VkResult r = vkGetQueryPoolResults(device.Handle(), q->m_pool, 0, 1, size, data, size,
+                                                 VK_QUERY_RESULT_64_BIT);
+        return r == VK_NOT_READY ? Result::False : r == VK_SUCCESS ? Result::Ok : Result::Fail;
+    }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -1321,6 +1662,7 @@ void PackedToPlanes(Format format, const std::uint8_t* packed, std::size_t texel
 Result CVulkanContext::Map(CGpuResource* resource, std::uint32_t subresource, MapType type, std::uint32_t,
                            MappedSubresource* mapped)
 {
+    const auto guard = Protect();
     const auto lock = m_pDevice->Lock();
     *mapped = {};
     CVulkanDevice& device = *m_pDevice;
@@ -1416,6 +1758,7 @@ void CopyBufferToImage(CVulkanDevice& device, VkBuffer buffer, VkDeviceSize offs
 
 Result CVulkanContext::Unmap(CGpuResource* resource, std::uint32_t subresource)
 {
+    const auto guard = Protect();
     const auto lock = m_pDevice->Lock();
     CVulkanDevice& device = *m_pDevice;
     if (device.Lost()) return Result::DeviceRemoved;
@@ -1450,6 +1793,7 @@ Result CVulkanContext::Unmap(CGpuResource* resource, std::uint32_t subresource)
 Result CVulkanContext::CopyTextureRegion(CVulkanTexture* d, std::uint32_t dsub, std::uint32_t x, std::uint32_t y,
                                          std::uint32_t z, CVulkanTexture* s, std::uint32_t ssub, const Box& box)
 {
+    const auto guard = Protect();
     CVulkanDevice& device = *m_pDevice;
     VkCommandBuffer cmd = device.Commands();
     device.GlobalBarrier(cmd);
@@ -1580,6 +1924,7 @@ Result CVulkanContext::CopyTextureRegion(CVulkanTexture* d, std::uint32_t dsub, 
 
 Result CVulkanContext::CopyResource(CGpuResource* destination, CGpuResource* source)
 {
+    const auto guard = Protect();
     const auto lock = m_pDevice->Lock();
     if (m_pDevice->Lost()) return Result::DeviceRemoved;
     const Result checked = CheckCopyResource(destination, source);
@@ -1601,6 +1946,7 @@ Result CVulkanContext::CopySubresourceRegion(CGpuResource* destination, std::uin
                                              std::uint32_t x, std::uint32_t y, std::uint32_t z, CGpuResource* source,
                                              std::uint32_t sourceSubresource, const Box* box)
 {
+    const auto guard = Protect();
     const auto lock = m_pDevice->Lock();
     CVulkanDevice& device = *m_pDevice;
     if (device.Lost()) return Result::DeviceRemoved;
@@ -1626,6 +1972,7 @@ Result CVulkanContext::CopySubresourceRegion(CGpuResource* destination, std::uin
 Result CVulkanContext::UpdateSubresource(CGpuResource* destination, std::uint32_t subresource, const Box* box,
                                          const void* data, std::uint32_t rowPitch, std::uint32_t depthPitch)
 {
+    const auto guard = Protect();
     const auto lock = m_pDevice->Lock();
     CVulkanDevice& device = *m_pDevice;
     if (device.Lost()) return Result::DeviceRemoved;
@@ -1638,6 +1985,7 @@ Result CVulkanContext::UpdateSubresource(CGpuResource* destination, std::uint32_
 Result CVulkanContext::UploadRegion(CGpuResource* destination, std::uint32_t subresource, const Box& region,
                                     const void* data, std::uint32_t rowPitch, std::uint32_t depthPitch)
 {
+    const auto guard = Protect();
     CVulkanDevice& device = *m_pDevice;
     if (region.left >= region.right || region.top >= region.bottom || region.front >= region.back) return Result::Ok;
     if (destination->Dimension() == ResourceDimension::Buffer) {
@@ -1680,6 +2028,7 @@ Result CVulkanContext::UploadRegion(CGpuResource* destination, std::uint32_t sub
 Result CVulkanContext::ResolveSubresource(CGpuResource* destination, std::uint32_t destinationSubresource,
                                           CGpuResource* source, std::uint32_t sourceSubresource, Format format)
 {
+    const auto guard = Protect();
     const auto lock = m_pDevice->Lock();
     CVulkanDevice& device = *m_pDevice;
     if (device.Lost()) return Result::DeviceRemoved;
@@ -1716,6 +2065,7 @@ void ViewSubresources(const CVulkanView* view, std::uint32_t* mip, std::uint32_t
 
 Result CVulkanContext::ClearRenderTargetView(CGpuView* view, const float color[4])
 {
+    const auto guard = Protect();
     const auto lock = m_pDevice->Lock();
     CVulkanDevice& device = *m_pDevice;
     if (device.Lost()) return Result::DeviceRemoved;
@@ -1757,6 +2107,7 @@ Result CVulkanContext::ClearRenderTargetView(CGpuView* view, const float color[4
 
 Result CVulkanContext::ClearDepthStencilView(CGpuView* view, std::uint32_t clearFlags, float depth, std::uint8_t stencil)
 {
+    const auto guard = Protect();
     const auto lock = m_pDevice->Lock();
     CVulkanDevice& device = *m_pDevice;
     if (device.Lost()) return Result::DeviceRemoved;
@@ -1791,6 +2142,7 @@ Result CVulkanContext::ClearDepthStencilView(CGpuView* view, std::uint32_t clear
 
 Result CVulkanContext::ClearUnordered(CGpuView* view, const std::uint32_t* rawValues, const float* floatValues)
 {
+    const auto guard = Protect();
     const auto lock = m_pDevice->Lock();
     CVulkanDevice& device = *m_pDevice;
     if (device.Lost()) return Result::DeviceRemoved;
@@ -1850,18 +2202,689 @@ Result CVulkanContext::ClearUnordered(CGpuView* view, const std::uint32_t* rawVa
 
 Result CVulkanContext::ClearUnorderedAccessViewUint(CGpuView* view, const std::uint32_t values[4])
 {
+    const auto guard = Protect();
     return ClearUnordered(view, values, nullptr);
 }
 
 Result CVulkanContext::ClearUnorderedAccessViewFloat(CGpuView* view, const float values[4])
 {
+    const auto guard = Protect();
     return ClearUnordered(view, nullptr, values);
 }
 
 Result CVulkanContext::Flush()
 {
+    const auto guard = Protect();
     const auto lock = m_pDevice->Lock();
     return m_pDevice->Submit();
+}
+
+// ---------------------------------------------------------------------------
+// Pipeline state and draws
+
+template <class Base>
+class CVulkanPlainObject final : public Base {
+public:
+    template <class... Args>
+    CVulkanPlainObject(CVulkanDevice* device, Args&&... args)
+        : Base(std::forward<Args>(args)...), m_device(GpuRef<IGpuDevice>::Share(device))
+    {
+    }
+
+private:
+    GpuRef<IGpuDevice> m_device;
+};
+
+Result CVulkanDevice::CreateInputLayout(const InputElementDesc* elements, std::uint32_t count,
+                                        CGpuShader* vertexShader, GpuRef<CGpuInputLayout>* layout)
+{
+    *layout = nullptr;
+    if (m_bLost) return Result::DeviceRemoved;
+    std::vector<CGpuInputLayout::Element> built;
+    if (const Result r = BuildInputLayout(elements, count, vertexShader, &built); Failed(r)) return r;
+    *layout = GpuRef<CGpuInputLayout>::Adopt(new CVulkanPlainObject<CGpuInputLayout>(this, std::move(built)));
+    return Result::Ok;
+}
+
+Result CVulkanDevice::CreateBlendState(const BlendDesc& desc, GpuRef<CGpuBlendState>* state)
+{
+    *state = nullptr;
+    if (m_bLost) return Result::DeviceRemoved;
+    if (const Result r = CheckBlendDesc(desc); Failed(r)) return r;
+    *state = GpuRef<CGpuBlendState>::Adopt(new CVulkanPlainObject<CGpuBlendState>(this, desc));
+    return Result::Ok;
+}
+
+Result CVulkanDevice::CreateDepthStencilState(const DepthStencilDesc& desc, GpuRef<CGpuDepthStencilState>* state)
+{
+    *state = nullptr;
+    if (m_bLost) return Result::DeviceRemoved;
+    if (const Result r = CheckDepthStencilDesc(desc); Failed(r)) return r;
+    *state = GpuRef<CGpuDepthStencilState>::Adopt(new CVulkanPlainObject<CGpuDepthStencilState>(this, desc));
+    return Result::Ok;
+}
+
+Result CVulkanDevice::CreateRasterizerState(const RasterizerDesc& desc, GpuRef<CGpuRasterizerState>* state)
+{
+    *state = nullptr;
+    if (m_bLost) return Result::DeviceRemoved;
+    if (const Result r = CheckRasterizerDesc(desc); Failed(r)) return r;
+    *state = GpuRef<CGpuRasterizerState>::Adopt(new CVulkanPlainObject<CGpuRasterizerState>(this, desc));
+    return Result::Ok;
+}
+
+void CVulkanDevice::DestroyPipelines()
+{
+    for (auto& [key, p] : m_pipelines) {
+        const VulkanPipeline entry = *p;
+        AfterOpenBatch([this, entry] {
+            vkDestroyPipeline(m_device, entry.pipeline, nullptr);
+            vkDestroyPipelineLayout(m_device, entry.layout, nullptr);
+            vkDestroyDescriptorSetLayout(m_device, entry.setLayout, nullptr);
+        });
+    }
+    m_pipelines.clear();
+    ++m_nPipelineGeneration;
+}
+
+VkBuffer CVulkanDevice::ZeroBuffer()
+{
+    if (!m_zeroBuffer.buffer) {
+        constexpr VkDeviceSize kSize = 65536;
+        if (Failed(AllocateBuffer(kSize, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, true, &m_zeroBuffer))) return VK_NULL_HANDLE;
+        std::memset(m_zeroBuffer.mapped, 0, kSize);
+        // The device's own buffer is not among the objects callers made.
+        Destroyed();
+        Destroyed();
+    }
+    return m_zeroBuffer.buffer;
+}
+
+namespace {
+
+VkBlendFactor BlendFactorOf(BlendFactor f)
+{
+    switch (f) {
+    case BlendFactor::Zero: return VK_BLEND_FACTOR_ZERO;
+    case BlendFactor::One: return VK_BLEND_FACTOR_ONE;
+    case BlendFactor::SrcColor: return VK_BLEND_FACTOR_SRC_COLOR;
+    case BlendFactor::InvSrcColor: return VK_BLEND_FACTOR_ONE_MINUS_SRC_COLOR;
+    case BlendFactor::SrcAlpha: return VK_BLEND_FACTOR_SRC_ALPHA;
+    case BlendFactor::InvSrcAlpha: return VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+    case BlendFactor::DestAlpha: return VK_BLEND_FACTOR_DST_ALPHA;
+    case BlendFactor::InvDestAlpha: return VK_BLEND_FACTOR_ONE_MINUS_DST_ALPHA;
+    case BlendFactor::DestColor: return VK_BLEND_FACTOR_DST_COLOR;
+    case BlendFactor::InvDestColor: return VK_BLEND_FACTOR_ONE_MINUS_DST_COLOR;
+    case BlendFactor::SrcAlphaSat: return VK_BLEND_FACTOR_SRC_ALPHA_SATURATE;
+    case BlendFactor::Factor: return VK_BLEND_FACTOR_CONSTANT_COLOR;
+    case BlendFactor::InvFactor: return VK_BLEND_FACTOR_ONE_MINUS_CONSTANT_COLOR;
+    case BlendFactor::Src1Color: return VK_BLEND_FACTOR_SRC1_COLOR;
+    case BlendFactor::InvSrc1Color: return VK_BLEND_FACTOR_ONE_MINUS_SRC1_COLOR;
+    case BlendFactor::Src1Alpha: return VK_BLEND_FACTOR_SRC1_ALPHA;
+    case BlendFactor::InvSrc1Alpha: return VK_BLEND_FACTOR_ONE_MINUS_SRC1_ALPHA;
+    }
+    return VK_BLEND_FACTOR_ONE;
+}
+
+VkBlendOp BlendOpOf(BlendOp op)
+{
+    static constexpr VkBlendOp kOps[] = {VK_BLEND_OP_ADD, VK_BLEND_OP_SUBTRACT, VK_BLEND_OP_REVERSE_SUBTRACT,
+                                         VK_BLEND_OP_MIN, VK_BLEND_OP_MAX};
+    return kOps[static_cast<std::uint32_t>(op) - 1];
+}
+
+VkStencilOpState StencilOf(const StencilFaceDesc& face, const DepthStencilDesc& desc)
+{
+    static constexpr VkStencilOp kOps[] = {VK_STENCIL_OP_KEEP, VK_STENCIL_OP_ZERO, VK_STENCIL_OP_REPLACE,
+                                           VK_STENCIL_OP_INCREMENT_AND_CLAMP, VK_STENCIL_OP_DECREMENT_AND_CLAMP,
+                                           VK_STENCIL_OP_INVERT, VK_STENCIL_OP_INCREMENT_AND_WRAP,
+                                           VK_STENCIL_OP_DECREMENT_AND_WRAP};
+    VkStencilOpState s{};
+    s.failOp = kOps[static_cast<std::uint32_t>(face.failOp) - 1];
+    s.passOp = kOps[static_cast<std::uint32_t>(face.passOp) - 1];
+    s.depthFailOp = kOps[static_cast<std::uint32_t>(face.depthFailOp) - 1];
+    s.compareOp = static_cast<VkCompareOp>(static_cast<std::uint32_t>(face.func) - 1);
+    s.compareMask = desc.stencilReadMask;
+    s.writeMask = desc.stencilWriteMask;
+    return s;
+}
+
+VkPrimitiveTopology TopologyOf(PrimitiveTopology t)
+{
+    switch (t) {
+    case PrimitiveTopology::PointList: return VK_PRIMITIVE_TOPOLOGY_POINT_LIST;
+    case PrimitiveTopology::LineList: return VK_PRIMITIVE_TOPOLOGY_LINE_LIST;
+    case PrimitiveTopology::LineStrip: return VK_PRIMITIVE_TOPOLOGY_LINE_STRIP;
+    case PrimitiveTopology::TriangleStrip: return VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP;
+    case PrimitiveTopology::TriangleList: return VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
+    default: return VK_PRIMITIVE_TOPOLOGY_PATCH_LIST;
+    }
+}
+
+// The descriptor a bound resource of a program takes.
+bool DescriptorOf(const CGpuShader& shader, const ShaderBoundResource& r, VkDescriptorType* type, std::uint32_t* base)
+{
+    const bool buffer = r.dimension == ShaderResourceDimension::Buffer || r.dimension == ShaderResourceDimension::BufferEx;
+    const bool spirv = shader.Reflection().Form() == ShaderCodeForm::SpirV;
+    switch (r.type) {
+    case ShaderInputType::CBuffer:
+        *type = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+        *base = kConstantBufferBindingBase;
+        return true;
+    case ShaderInputType::Texture:
+        *type = buffer ? VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER : VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE;
+        *base = kShaderResourceBindingBase;
+        return true;
+    case ShaderInputType::Sampler:
+        *type = VK_DESCRIPTOR_TYPE_SAMPLER;
+        *base = kSamplerBindingBase;
+        return true;
+    case ShaderInputType::Structured:
+    case ShaderInputType::ByteAddress:
+        *type = spirv ? VK_DESCRIPTOR_TYPE_STORAGE_BUFFER : VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER;
+        *base = kShaderResourceBindingBase;
+        return true;
+    case ShaderInputType::UavRwTyped:
+        *type = buffer ? VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER : VK_DESCRIPTOR_TYPE_STORAGE_IMAGE;
+        *base = kUnorderedAccessBindingBase;
+        return true;
+    case ShaderInputType::UavRwStructured:
+    case ShaderInputType::UavRwByteAddress:
+    case ShaderInputType::UavAppendStructured:
+    case ShaderInputType::UavConsumeStructured:
+    case ShaderInputType::UavRwStructuredWithCounter:
+        *type = spirv ? VK_DESCRIPTOR_TYPE_STORAGE_BUFFER : VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER;
+        *base = kUnorderedAccessBindingBase;
+        return true;
+    default: return false;
+    }
+}
+
+VkShaderStageFlagBits StageBitOf(std::uint32_t stage)
+{
+    static constexpr VkShaderStageFlagBits kBits[] = {
+        VK_SHADER_STAGE_VERTEX_BIT, VK_SHADER_STAGE_TESSELLATION_CONTROL_BIT,
+        VK_SHADER_STAGE_TESSELLATION_EVALUATION_BIT, VK_SHADER_STAGE_GEOMETRY_BIT, VK_SHADER_STAGE_FRAGMENT_BIT,
+        VK_SHADER_STAGE_COMPUTE_BIT};
+    return kBits[stage];
+}
+
+void AppendKey(std::string* key, std::uint64_t value) { key->append(reinterpret_cast<const char*>(&value), 8); }
+
+std::uint32_t SampleCountOf(const CGpuView* view)
+{
+    return view ? static_cast<const CGpuTexture*>(view->Resource())->Desc().sampleCount : 0;
+}
+
+}  // namespace
+
+// The cached pipeline of a key, or null; a full cache is emptied here,
+// before a new pipeline goes in.
+VulkanPipeline* CVulkanDevice::CachedPipeline(const std::string& key)
+{
+    if (const auto found = m_pipelines.find(key); found != m_pipelines.end()) return found->second.get();
+    if (m_pipelines.size() >= m_nMaxPipelines) DestroyPipelines();
+    return nullptr;
+}
+
+// Caches a pipeline just made, or lets its layouts go when making it failed.
+Result CVulkanDevice::KeepPipeline(VkResult created, std::string key, std::unique_ptr<VulkanPipeline> made,
+                                   VulkanPipeline** out)
+{
+    if (created != VK_SUCCESS) {
+        vkDestroyPipelineLayout(m_device, made->layout, nullptr);
+        vkDestroyDescriptorSetLayout(m_device, made->setLayout, nullptr);
+        return Check(created);
+    }
+    ++m_nPipelinesCreated;
+    *out = made.get();
+    m_pipelines.emplace(std::move(key), std::move(made));
+    return Result::Ok;
+}
+
+// The pushed descriptor set of a pipeline's programs (shaders[i] is the
+// program of stage firstStage + i, or null) and the pipeline layout of it:
+// every bound resource of every stage, in its stage's block of bindings.
+Result CVulkanDevice::MakePipelineLayout(const std::vector<const CGpuShader*>& shaders, std::uint32_t firstStage,
+                                         VulkanPipeline* made)
+{
+    std::vector<VkDescriptorSetLayoutBinding> setBindings;
+    for (std::uint32_t i = 0; i < shaders.size(); ++i) {
+        const CGpuShader* shader = shaders[i];
+        if (!shader) continue;
+        const std::uint32_t s = firstStage + i;
+        for (const ShaderBoundResource& r : shader->Reflection().BoundResources()) {
+            VkDescriptorType type;
+            std::uint32_t base;
+            if (!DescriptorOf(*shader, r, &type, &base)) continue;
+            for (std::uint32_t k = 0; k < std::max(r.bindCount, 1u); ++k) {
+                const std::uint32_t binding = StageBindingOffset(s) + base + r.bindPoint + k;
+                setBindings.push_back({binding, type, 1, static_cast<VkShaderStageFlags>(StageBitOf(s)), nullptr});
+                made->descriptors.push_back({binding, type, s, r.bindPoint + k});
+            }
+        }
+    }
+    VkDescriptorSetLayoutCreateInfo setInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
+    setInfo.flags = VK_DESCRIPTOR_SET_LAYOUT_CREATE_PUSH_DESCRIPTOR_BIT_KHR;
+    setInfo.bindingCount = static_cast<std::uint32_t>(setBindings.size());
+    setInfo.pBindings = setBindings.data();
+    if (VkResult r = vkCreateDescriptorSetLayout(m_device, &setInfo, nullptr, &made->setLayout); r != VK_SUCCESS)
+        return Check(r);
+    VkPipelineLayoutCreateInfo layoutInfo{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
+    layoutInfo.setLayoutCount = 1;
+    layoutInfo.pSetLayouts = &made->setLayout;
+    if (VkResult r = vkCreatePipelineLayout(m_device, &layoutInfo, nullptr, &made->layout); r != VK_SUCCESS) {
+        vkDestroyDescriptorSetLayout(m_device, made->setLayout, nullptr);
+        return Check(r);
+    }
+    return Result::Ok;
+}
+
+Result CVulkanDevice::FindPipeline(const PipelineBindings& b, VulkanPipeline** out)
+{
+    *out = nullptr;
+    // The key: every object and value the pipeline is built from.
+    std::string key;
+    for (std::uint32_t s = 0; s < 5; ++s) AppendKey(&key, b.stages[s].shader ? b.stages[s].shader->UniqueId() : 0);
+    AppendKey(&key, b.inputLayout ? b.inputLayout->UniqueId() : 0);
+    AppendKey(&key, b.blendState ? b.blendState->UniqueId() : 0);
+    AppendKey(&key, b.depthStencilState ? b.depthStencilState->UniqueId() : 0);
+    AppendKey(&key, b.rasterizerState ? b.rasterizerState->UniqueId() : 0);
+    AppendKey(&key, static_cast<std::uint64_t>(b.topology) << 32 | b.sampleMask);
+    std::uint32_t samples = 0;
+    for (std::uint32_t i = 0; i < b.renderTargetCount; ++i) {
+        const CGpuView* v = b.renderTargets[i].Get();
+        AppendKey(&key, v ? static_cast<std::uint64_t>(v->Desc().format) : 0);
+        samples = std::max(samples, SampleCountOf(v));
+    }
+    AppendKey(&key, b.depthStencil ? static_cast<std::uint64_t>(b.depthStencil->Desc().format) : 0);
+    samples = std::max({samples, SampleCountOf(b.depthStencil.Get()), 1u});
+    AppendKey(&key, samples);
+    if ((*out = CachedPipeline(key))) return Result::Ok;
+
+    auto made = std::make_unique<VulkanPipeline>();
+    std::vector<VkPipelineShaderStageCreateInfo> stages;
+    std::vector<const CGpuShader*> shaders(5, nullptr);
+    for (std::uint32_t s = 0; s < 5; ++s) {
+        auto* shader = static_cast<CVulkanShader*>(b.stages[s].shader.Get());
+        if (!shader) continue;
+        shaders[s] = shader;
+        VkPipelineShaderStageCreateInfo stage{VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
+        stage.stage = StageBitOf(s);
+        stage.module = shader->m_module;
+        stage.pName = "main";
+        stages.push_back(stage);
+    }
+    if (const Result r = MakePipelineLayout(shaders, 0, made.get()); Failed(r)) return r;
+
+    // Vertex input: one binding a slot the layout reads, its stride set at
+    // draw time.
+    std::vector<VkVertexInputBindingDescription> vertexBindings;
+    std::vector<VkVertexInputAttributeDescription> attributes;
+    if (b.inputLayout) {
+        for (const CGpuInputLayout::Element& e : b.inputLayout->Elements()) {
+            if (e.location == ~0u) continue;
+            if (std::find(made->vertexSlots.begin(), made->vertexSlots.end(), e.inputSlot) == made->vertexSlots.end()) {
+                made->vertexSlots.push_back(e.inputSlot);
+                vertexBindings.push_back({e.inputSlot, 0,
+                                          e.perInstance ? VK_VERTEX_INPUT_RATE_INSTANCE : VK_VERTEX_INPUT_RATE_VERTEX});
+            }
+            attributes.push_back({e.location, e.inputSlot, VulkanFormatOf(e.format).format, e.byteOffset});
+        }
+    }
+    VkPipelineVertexInputStateCreateInfo vertexInput{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
+    vertexInput.vertexBindingDescriptionCount = static_cast<std::uint32_t>(vertexBindings.size());
+    vertexInput.pVertexBindingDescriptions = vertexBindings.data();
+    vertexInput.vertexAttributeDescriptionCount = static_cast<std::uint32_t>(attributes.size());
+    vertexInput.pVertexAttributeDescriptions = attributes.data();
+
+    VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
+    assembly.topology = TopologyOf(b.topology);
+    VkPipelineTessellationStateCreateInfo tessellation{VK_STRUCTURE_TYPE_PIPELINE_TESSELLATION_STATE_CREATE_INFO};
+    const auto topology = static_cast<std::uint32_t>(b.topology);
+    tessellation.patchControlPoints = topology >= 33 ? topology - 32 : 1;
+
+    VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
+    viewport.viewportCount = 1;
+    viewport.scissorCount = 1;
+
+    const RasterizerDesc rd = b.rasterizerState ? b.rasterizerState->Description() : RasterizerDesc();
+    VkPipelineRasterizationStateCreateInfo raster{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
+    VkPipelineRasterizationDepthClipStateCreateInfoEXT depthClip{
+        VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_DEPTH_CLIP_STATE_CREATE_INFO_EXT};
+    // Depth clip off clamps depth instead, as the old API did.
+    raster.depthClampEnable = rd.depthClipEnable ? VK_FALSE : VK_TRUE;
+    if (m_bDepthClipEnable) {
+        depthClip.depthClipEnable = rd.depthClipEnable ? VK_TRUE : VK_FALSE;
+        raster.pNext = &depthClip;
+    }
+    raster.polygonMode = rd.fillMode == FillMode::Wireframe ? VK_POLYGON_MODE_LINE : VK_POLYGON_MODE_FILL;
+    raster.cullMode = rd.cullMode == CullMode::Front  ? VK_CULL_MODE_FRONT_BIT
+                      : rd.cullMode == CullMode::Back ? VK_CULL_MODE_BACK_BIT
+                                                      : VK_CULL_MODE_NONE;
+    // The viewport is flipped (negative height), so winding in framebuffer
+    // space is the old API's screen-space winding.
+    raster.frontFace = rd.frontCounterClockwise ? VK_FRONT_FACE_COUNTER_CLOCKWISE : VK_FRONT_FACE_CLOCKWISE;
+    raster.depthBiasEnable = rd.depthBias != 0 || rd.slopeScaledDepthBias != 0.0f ? VK_TRUE : VK_FALSE;
+    raster.lineWidth = 1.0f;
+
+    VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
+    multisample.rasterizationSamples = static_cast<VkSampleCountFlagBits>(samples);
+    const VkSampleMask sampleMask = b.sampleMask;
+    multisample.pSampleMask = &sampleMask;
+    const BlendDesc bd = b.blendState ? b.blendState->Description() : BlendDesc();
+    multisample.alphaToCoverageEnable = bd.alphaToCoverage ? VK_TRUE : VK_FALSE;
+
+    const DepthStencilDesc dd = b.depthStencilState ? b.depthStencilState->Description() : DepthStencilDesc();
+    VkPipelineDepthStencilStateCreateInfo depth{VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO};
+    const bool hasDepth = b.depthStencil.Get() != nullptr;
+    depth.depthTestEnable = hasDepth && dd.depthEnable ? VK_TRUE : VK_FALSE;
+    depth.depthWriteEnable = hasDepth && dd.depthEnable && dd.depthWrite ? VK_TRUE : VK_FALSE;
+    depth.depthCompareOp = static_cast<VkCompareOp>(static_cast<std::uint32_t>(dd.depthFunc) - 1);
+    depth.stencilTestEnable = hasDepth && dd.stencilEnable ? VK_TRUE : VK_FALSE;
+    depth.front = StencilOf(dd.front, dd);
+    depth.back = StencilOf(dd.back, dd);
+
+    std::vector<VkPipelineColorBlendAttachmentState> blends;
+    std::vector<VkFormat> colorFormats;
+    for (std::uint32_t i = 0; i < b.renderTargetCount; ++i) {
+        const RenderTargetBlendDesc& t = bd.independentBlend ? bd.targets[i] : bd.targets[0];
+        VkPipelineColorBlendAttachmentState a{};
+        a.blendEnable = t.blendEnable ? VK_TRUE : VK_FALSE;
+        a.srcColorBlendFactor = BlendFactorOf(t.src);
+        a.dstColorBlendFactor = BlendFactorOf(t.dest);
+        a.colorBlendOp = BlendOpOf(t.op);
+        a.srcAlphaBlendFactor = BlendFactorOf(t.srcAlpha);
+        a.dstAlphaBlendFactor = BlendFactorOf(t.destAlpha);
+        a.alphaBlendOp = BlendOpOf(t.opAlpha);
+        a.colorWriteMask = t.writeMask;
+        blends.push_back(a);
+        const CGpuView* v = b.renderTargets[i].Get();
+        colorFormats.push_back(v ? VulkanFormatOf(v->Desc().format).format : VK_FORMAT_UNDEFINED);
+    }
+    VkPipelineColorBlendStateCreateInfo blend{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
+    blend.attachmentCount = static_cast<std::uint32_t>(blends.size());
+    blend.pAttachments = blends.data();
+
+    static constexpr VkDynamicState kDynamic[] = {
+        VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR, VK_DYNAMIC_STATE_STENCIL_REFERENCE,
+        VK_DYNAMIC_STATE_BLEND_CONSTANTS, VK_DYNAMIC_STATE_DEPTH_BIAS, VK_DYNAMIC_STATE_VERTEX_INPUT_BINDING_STRIDE};
+    VkPipelineDynamicStateCreateInfo dynamic{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
+    dynamic.dynamicStateCount = static_cast<std::uint32_t>(std::size(kDynamic));
+    dynamic.pDynamicStates = kDynamic;
+
+    VkPipelineRenderingCreateInfo rendering{VK_STRUCTURE_TYPE_PIPELINE_RENDERING_CREATE_INFO};
+    rendering.colorAttachmentCount = static_cast<std::uint32_t>(colorFormats.size());
+    rendering.pColorAttachmentFormats = colorFormats.data();
+    if (hasDepth) {
+        const VkFormat depthFormat = VulkanFormatOf(b.depthStencil->Desc().format).format;
+        rendering.depthAttachmentFormat = depthFormat;
+        if (AspectsOf(depthFormat) & VK_IMAGE_ASPECT_STENCIL_BIT) rendering.stencilAttachmentFormat = depthFormat;
+    }
+
+    VkGraphicsPipelineCreateInfo info{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
+    info.pNext = &rendering;
+    info.stageCount = static_cast<std::uint32_t>(stages.size());
+    info.pStages = stages.data();
+    info.pVertexInputState = &vertexInput;
+    info.pInputAssemblyState = &assembly;
+    info.pTessellationState = topology >= 33 ? &tessellation : nullptr;
+    info.pViewportState = &viewport;
+    info.pRasterizationState = &raster;
+    info.pMultisampleState = &multisample;
+    info.pDepthStencilState = &depth;
+    info.pColorBlendState = &blend;
+    info.pDynamicState = &dynamic;
+    info.layout = made->layout;
+    const VkResult r = vkCreateGraphicsPipelines(m_device, m_pipelineCache, 1, &info, nullptr, &made->pipeline);
+    return KeepPipeline(r, std::move(key), std::move(made), out);
+}
+
+void CVulkanContext::WriteDescriptors(VkCommandBuffer cmd, const VulkanPipeline& p, DescriptorWrites* out)
+{
+    const auto guard = Protect();
+    CVulkanDevice& device = *m_pDevice;
+    const PipelineBindings& b = m_bindings;
+    const std::uint64_t serial = device.OpenSerial();
+    // Reserved up front: the writes point into these vectors.
+    out->buffers.reserve(p.descriptors.size());
+    out->images.reserve(p.descriptors.size());
+    out->texelBuffers.reserve(p.descriptors.size());
+    const auto transition = [&](CVulkanView* v, VkImageLayout layout) {
+        auto* t = static_cast<CVulkanTexture*>(v->Resource());
+        const ViewRange range = TextureViewRange(t, v->Desc());
+        const bool volume = t->Dimension() == ResourceDimension::Texture3D;
+        device.Transition(cmd, t, range.firstMip, range.mipCount, volume ? 0 : range.firstSlice,
+                          volume ? 1 : range.sliceCount, layout);
+        t->m_nLastUse = serial;
+    };
+    for (const PipelineDescriptor& d : p.descriptors) {
+        const StageBindings& stage = b.stages[d.stage];
+        VkWriteDescriptorSet w{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
+        w.dstBinding = d.binding;
+        w.descriptorCount = 1;
+        w.descriptorType = d.type;
+        switch (d.type) {
+        case VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER: {
+            auto* buffer = d.reg < stage.constantBuffers.size()
+                               ? static_cast<CVulkanBuffer*>(stage.constantBuffers[d.reg].Get())
+                               : nullptr;
+            if (buffer) buffer->m_nLastUse = serial;
+            const VkDeviceSize size = buffer ? std::min<VkDeviceSize>(buffer->m_current.size, 65536) : 65536;
+            out->buffers.push_back({buffer ? buffer->m_current.buffer : device.ZeroBuffer(), 0, size});
+            w.pBufferInfo = &out->buffers.back();
+            break;
+        }
+        case VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE:
+        case VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER:
+        case VK_DESCRIPTOR_TYPE_STORAGE_IMAGE:
+        case VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER: {
+            const bool unordered =
+                d.type == VK_DESCRIPTOR_TYPE_STORAGE_IMAGE || d.type == VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER;
+            CGpuView* bound = unordered ? (d.reg < stage.unorderedAccess.size() ? stage.unorderedAccess[d.reg].Get()
+                                                                                : nullptr)
+                                        : (d.reg < stage.resources.size() ? stage.resources[d.reg].Get() : nullptr);
+            auto* v = static_cast<CVulkanView*>(bound);
+            if (!v) continue;  // pending: unbound views read and write a null descriptor
+            if (d.type == VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER || d.type == VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER) {
+                if (v->Resource()->Dimension() != ResourceDimension::Buffer) continue;
+                out->texelBuffers.push_back(v->m_bufferView);
+                w.pTexelBufferView = &out->texelBuffers.back();
+                static_cast<CVulkanBuffer*>(v->Resource())->m_nLastUse = serial;
+            } else {
+                if (v->Resource()->Dimension() == ResourceDimension::Buffer) continue;
+                const VkImageLayout layout = unordered ? VK_IMAGE_LAYOUT_GENERAL : VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+                transition(v, layout);
+                out->images.push_back({VK_NULL_HANDLE, v->m_imageView, layout});
+                w.pImageInfo = &out->images.back();
+            }
+            break;
+        }
+        case VK_DESCRIPTOR_TYPE_SAMPLER: {
+            auto* sampler = d.reg < stage.samplers.size() ? static_cast<CVulkanSampler*>(stage.samplers[d.reg].Get())
+                                                          : nullptr;
+            if (!sampler) continue;  // pending: unbound samplers take the default sampler
+            out->images.push_back({sampler->m_sampler, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED});
+            w.pImageInfo = &out->images.back();
+            break;
+        }
+        default: continue;
+        }
+        out->writes.push_back(w);
+    }
+}
+
+Result CVulkanDevice::FindComputePipeline(CGpuShader* shader, VulkanPipeline** out)
+{
+    *out = nullptr;
+    std::string key = "compute";
+    AppendKey(&key, shader->UniqueId());
+    if ((*out = CachedPipeline(key))) return Result::Ok;
+    auto made = std::make_unique<VulkanPipeline>();
+    if (const Result r = MakePipelineLayout({shader}, 5, made.get()); Failed(r)) return r;
+    VkComputePipelineCreateInfo info{VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO};
+    info.stage = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
+    info.stage.stage = VK_SHADER_STAGE_COMPUTE_BIT;
+    info.stage.module = static_cast<CVulkanShader*>(shader)->m_module;
+    info.stage.pName = "main";
+    info.layout = made->layout;
+    const VkResult r = vkCreateComputePipelines(m_device, m_pipelineCache, 1, &info, nullptr, &made->pipeline);
+    return KeepPipeline(r, std::move(key), std::move(made), out);
+}
+
+void CVulkanContext::Annotate(AnnotationKind kind, const char* name)
+{
+    const auto lock = m_pDevice->Lock();
+    if (!m_pDevice->Lost()) m_pDevice->Label(static_cast<int>(kind), name);
+}
+
+Result CVulkanContext::Dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z)
+{
+    const auto guard = Protect();
+    const auto lock = m_pDevice->Lock();
+    CVulkanDevice& device = *m_pDevice;
+    if (device.Lost()) return Result::DeviceRemoved;
+    CGpuShader* shader = m_bindings.stages[5].shader.Get();
+    if (!shader) return Result::InvalidArg;
+    VulkanPipeline* pipeline = nullptr;
+    if (const Result r = device.FindComputePipeline(shader, &pipeline); Failed(r)) return r;
+    if (x == 0 || y == 0 || z == 0) return Result::Ok;
+    VkCommandBuffer cmd = device.Commands();
+    device.GlobalBarrier(cmd);
+    DescriptorWrites descriptors;
+    WriteDescriptors(cmd, *pipeline, &descriptors);
+    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, pipeline->pipeline);
+    if (!descriptors.writes.empty())
+        device.PushDescriptors(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, pipeline->layout,
+                               static_cast<std::uint32_t>(descriptors.writes.size()), descriptors.writes.data());
+    vkCmdDispatch(cmd, x, y, z);
+    return Result::Ok;
+}
+
+Result CVulkanContext::RunDraw(bool indexed, std::uint32_t count, std::uint32_t instances, std::uint32_t first,
+                               std::int32_t baseVertex, std::uint32_t firstInstance, CVulkanBuffer* arguments,
+                               std::uint32_t argumentsOffset)
+{
+    const auto guard = Protect();
+    const auto lock = m_pDevice->Lock();
+    CVulkanDevice& device = *m_pDevice;
+    if (device.Lost()) return Result::DeviceRemoved;
+    const PipelineBindings& b = m_bindings;
+    if (m_nPipelineVersion != b.pipelineVersion || m_nPipelineGeneration != device.PipelineGeneration()) {
+        if (const Result r = CheckDraw(indexed, nullptr); Failed(r)) return r;
+        if (const Result r = device.FindPipeline(b, &m_pPipeline); Failed(r)) return r;
+        m_nPipelineVersion = b.pipelineVersion;
+        m_nPipelineGeneration = device.PipelineGeneration();
+    } else if (indexed && !b.indexBuffer) {
+        return Result::InvalidArg;
+    }
+    if (!arguments && (count == 0 || instances == 0)) return Result::Ok;
+    const VulkanPipeline& p = *m_pPipeline;
+    const std::uint64_t serial = device.OpenSerial();
+
+    VkCommandBuffer cmd = device.Commands();
+    device.GlobalBarrier(cmd);
+    // Layouts: targets to attachment layouts, read textures to shader reads.
+    // The render area is what every target covers.
+    VkExtent2D extent{~0u, ~0u};
+    std::uint32_t layers = ~0u;
+    const auto attach = [&](CVulkanView* v, VkImageLayout layout) {
+        auto* t = static_cast<CVulkanTexture*>(v->Resource());
+        std::uint32_t mip, firstLayer, layerCount;
+        ViewSubresources(v, &mip, &firstLayer, &layerCount);
+        device.Transition(cmd, t, mip, 1, firstLayer, layerCount, layout);
+        t->m_nLastUse = serial;
+        VkRenderingAttachmentInfo a{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
+        a.imageView = v->m_imageView;
+        a.imageLayout = layout;
+        a.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
+        a.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+        extent.width = std::min(extent.width, v->m_extent.width);
+        extent.height = std::min(extent.height, v->m_extent.height);
+        layers = std::min(layers, v->m_nLayers);
+        return a;
+    };
+    std::vector<VkRenderingAttachmentInfo> colors;
+    for (std::uint32_t i = 0; i < b.renderTargetCount; ++i) {
+        auto* v = static_cast<CVulkanView*>(b.renderTargets[i].Get());
+        colors.push_back(v ? attach(v, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL)
+                           : VkRenderingAttachmentInfo{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO});
+    }
+    VkRenderingAttachmentInfo depthAttachment{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
+    bool stencil = false;
+    if (auto* v = static_cast<CVulkanView*>(b.depthStencil.Get())) {
+        depthAttachment = attach(v, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL);
+        stencil = (static_cast<CVulkanTexture*>(v->Resource())->m_aspects & VK_IMAGE_ASPECT_STENCIL_BIT) != 0;
+    }
+    if (extent.width == ~0u) extent = {1, 1};
+    if (layers == ~0u) layers = 1;
+
+    DescriptorWrites descriptors;
+    WriteDescriptors(cmd, p, &descriptors);
+
+    VkRenderingInfo rendering{VK_STRUCTURE_TYPE_RENDERING_INFO};
+    rendering.renderArea = {{0, 0}, extent};
+    rendering.layerCount = layers;
+    rendering.colorAttachmentCount = static_cast<std::uint32_t>(colors.size());
+    rendering.pColorAttachments = colors.data();
+    if (b.depthStencil) {
+        rendering.pDepthAttachment = &depthAttachment;
+        if (stencil) rendering.pStencilAttachment = &depthAttachment;
+    }
+    vkCmdBeginRendering(cmd, &rendering);
+    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, p.pipeline);
+    if (!descriptors.writes.empty())
+        device.PushDescriptors(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, p.layout,
+                               static_cast<std::uint32_t>(descriptors.writes.size()), descriptors.writes.data());
+
+    // The old API's viewport has y down; a negative height flips Vulkan's.
+    const Viewport vp = b.viewportCount ? b.viewports[0]
+                                        : Viewport{0, 0, static_cast<float>(extent.width),
+                                                   static_cast<float>(extent.height), 0, 1};
+    const VkViewport viewport{vp.x, vp.y + vp.height, vp.width, -vp.height, vp.minDepth, vp.maxDepth};
+    vkCmdSetViewport(cmd, 0, 1, &viewport);
+    const RasterizerDesc rd = b.rasterizerState ? b.rasterizerState->Description() : RasterizerDesc();
+    VkRect2D scissor{{0, 0}, extent};
+    if (rd.scissorEnable) {
+        const ScissorRect r = b.scissorCount ? b.scissors[0] : ScissorRect{};
+        const std::int32_t left = std::max(r.left, 0), top = std::max(r.top, 0);
+        scissor = {{left, top},
+                   {static_cast<std::uint32_t>(std::max(r.right - left, 0)),
+                    static_cast<std::uint32_t>(std::max(r.bottom - top, 0))}};
+    }
+    vkCmdSetScissor(cmd, 0, 1, &scissor);
+    vkCmdSetStencilReference(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, b.stencilRef);
+    vkCmdSetBlendConstants(cmd, b.blendFactor);
+    vkCmdSetDepthBias(cmd, static_cast<float>(rd.depthBias), rd.depthBiasClamp, rd.slopeScaledDepthBias);
+
+    if (!p.vertexSlots.empty()) {
+        std::vector<VkBuffer> vertexBuffers;
+        std::vector<VkDeviceSize> offsets, strides;
+        for (std::uint32_t slot : p.vertexSlots) {
+            const VertexBufferBinding& vb = b.vertexBuffers[slot];
+            auto* buffer = static_cast<CVulkanBuffer*>(vb.buffer.Get());
+            if (buffer) buffer->m_nLastUse = serial;
+            vertexBuffers.push_back(buffer ? buffer->m_current.buffer : VK_NULL_HANDLE);
+            offsets.push_back(buffer ? vb.offset : 0);
+            strides.push_back(vb.stride);
+        }
+        for (std::size_t i = 0; i < p.vertexSlots.size(); ++i)
+            vkCmdBindVertexBuffers2(cmd, p.vertexSlots[i], 1, &vertexBuffers[i], &offsets[i], nullptr, &strides[i]);
+    }
+    if (indexed) {
+        auto* buffer = static_cast<CVulkanBuffer*>(b.indexBuffer.Get());
+        buffer->m_nLastUse = serial;
+        vkCmdBindIndexBuffer(cmd, buffer->m_current.buffer, b.indexOffset,
+                             b.indexFormat == Format::R32_Uint ? VK_INDEX_TYPE_UINT32 : VK_INDEX_TYPE_UINT16);
+        if (arguments) vkCmdDrawIndexedIndirect(cmd, arguments->m_current.buffer, argumentsOffset, 1, 0);
+        else vkCmdDrawIndexed(cmd, count, instances, first, baseVertex, firstInstance);
+    } else {
+        if (arguments) vkCmdDrawIndirect(cmd, arguments->m_current.buffer, argumentsOffset, 1, 0);
+        else vkCmdDraw(cmd, count, instances, first, firstInstance);
+    }
+    if (arguments) arguments->m_nLastUse = serial;
+    vkCmdEndRendering(cmd);
+    return Result::Ok;
 }
 
 // ---------------------------------------------------------------------------

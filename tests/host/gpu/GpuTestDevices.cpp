@@ -61,9 +61,14 @@ const char* BackendName(GpuBackend backend) { return backend == GpuBackend::Vulk
 
 GpuRef<IGpuDevice> NewDevice(GpuBackend backend, std::string* whyNot)
 {
-    PrepareEnvironment();
     GpuDeviceSettings settings;
     settings.backend = backend;
+    return NewDevice(settings, whyNot);
+}
+
+GpuRef<IGpuDevice> NewDevice(GpuDeviceSettings settings, std::string* whyNot)
+{
+    PrepareEnvironment();
 #ifndef NDEBUG
     settings.validation = true;   // any message of the validation layer, when installed, fails the test
 #endif

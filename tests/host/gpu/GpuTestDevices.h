@@ -20,6 +20,7 @@ using namespace host::gpu;
 IGpuDevice* SharedDevice(GpuBackend backend, std::string* whyNot);
 // A device of its own (teardown and device-loss tests).
 GpuRef<IGpuDevice> NewDevice(GpuBackend backend, std::string* whyNot);
+GpuRef<IGpuDevice> NewDevice(GpuDeviceSettings settings, std::string* whyNot);
 // Drops the shared devices (a test environment does it at the end, after
 // checking that no test left an object alive).
 void ReleaseSharedDevices();
