@@ -136,7 +136,7 @@ bool StartGraphTasks(TaskGraphRunner* pRunner, TaskGraphNodeTask* pRoot, TaskGra
     const std::uint32_t nSteady = nCreated < 0 ? 0 : MarkSteadyNodeTasks(pRunner, pInstance);
     // A root whose predecessors never all fire would end no frame again.
     if (nCreated < 0 || !pRoot->m_bSteady) {
-        DestroyNodeTasks(pRunner, pInstance, false);
+        DestroyNodeTasks(pRunner, pInstance);
         DetachNodeTask(pRoot);
         return false;
     }
@@ -243,13 +243,13 @@ std::uint32_t MarkSteadyNodeTasks(TaskGraphRunner* pRunner, TaskGraphInstance* p
     return nSteady;
 }
 
-void DestroyNodeTasks(TaskGraphRunner* pRunner, TaskGraphInstance* pInstance, bool bDormantOnly)
+void DestroyNodeTasks(TaskGraphRunner* pRunner, TaskGraphInstance* pInstance)
 {
     if (pInstance == nullptr)
         return;
     for (TaskGraphNode* pNode = pInstance->m_pFirstNode; pNode != nullptr; pNode = pNode->m_pNextNode) {
         TaskGraphNodeTask* const pTask = pNode->m_pTask;
-        if (pTask == nullptr || pTask == pRunner->m_pRootTask || (bDormantOnly && pTask->m_bSteady))
+        if (pTask == nullptr || pTask == pRunner->m_pRootTask)
             continue;
         DetachNodeTask(pTask);
         DestroyTask(pRunner->m_pContext, pTask);
@@ -262,7 +262,7 @@ std::uint32_t QueueSyncNodeTasks(TaskGraphRunner* pRunner, TaskGraphInstance* pI
     std::uint32_t nQueued = 0;
     for (TaskGraphNode* pNode = pInstance->m_pFirstNode; pNode != nullptr; pNode = pNode->m_pNextNode) {
         TaskGraphNodeTask* const pTask = pNode->m_pTask;
-        if (pTask == nullptr || pTask == pRoot || !pTask->m_bSteady || !IsSyncNode(pNode))
+        if (pTask == nullptr || pTask == pRoot || !IsSyncNode(pNode))
             continue;
         EnqueueTask(pRoot->m_pWorker, pTask);
         ++nQueued;
@@ -327,8 +327,6 @@ bool BeginTaskGraphFrame(TaskGraphRunner* pRunner, TaskGraphNodeTask* pRoot)
         DetachNodeTask(pRoot);
         pRoot->m_nPendingCount.store(0);
         HelpWhile(pRoot, [&] { return GetLiveNodeCount(pRunner) != 0; });
-        // The tasks that never fire were never queued: nothing else holds them.
-        DestroyNodeTasks(pRunner, GetGraphInstance(pRunner->m_pCurrentGraph), true);
 
         bool bStarted = false;
         if (pRequested != nullptr) {

@@ -88,8 +88,8 @@ public:
     CTask* Execute() override;
 
     std::atomic<std::uint32_t> m_nStateWord{0}; // bit 31 skip, bits 0-23 predecessor count
-    // Whether the node fires every frame: the root, and every node whose
-    // predecessors all do. Only these are queued and counted live.
+    // Whether the node fires every frame: every node whose predecessors all
+    // do, starting from the root.
     bool m_bSteady = false;
     TaskGraphRunner* m_pRunner;
     TaskGraphNode* m_pNode;
@@ -125,16 +125,17 @@ bool LinkTaskGraphNodes(CFrameworkContext* pContext, TaskGraphNode* pFrom, TaskG
 // tasks made so far stay attached for DestroyNodeTasks).
 std::int32_t CreateNodeTasks(TaskGraphRunner* pRunner, TaskGraphNode* pNode);
 // Marks the tasks that fire every frame (see m_bSteady) and returns their
-// number, the root's excluded. A node that waits on a node without task, on
-// a node that never fires, or on nothing at all (other than the root)
-// never fires: it is neither queued nor counted live, so a graph switch
-// never waits for it, and it is freed when its graph retires.
+// number, the root's excluded. A node that waits on nothing (other than the
+// root) or on a node that never fires, never fires itself; since every node
+// with a task leads forward to the root, such a node would hold up the
+// frame boundary for good (and a graph switch would wait for it forever),
+// so a graph whose root is not steady is refused.
 std::uint32_t MarkSteadyNodeTasks(TaskGraphRunner* pRunner, TaskGraphInstance* pInstance);
 // Frees every node task of the graph except the root's and detaches them;
-// with bDormantOnly only those that never fire.
-void DestroyNodeTasks(TaskGraphRunner* pRunner, TaskGraphInstance* pInstance, bool bDormantOnly);
-// Queues the synchronisation nodes' tasks (other than the root's) that fire
-// every frame on the root task's worker; the number queued.
+// used when a graph cannot be started.
+void DestroyNodeTasks(TaskGraphRunner* pRunner, TaskGraphInstance* pInstance);
+// Queues the synchronisation nodes' tasks (other than the root's) on the
+// root task's worker; the number queued.
 std::uint32_t QueueSyncNodeTasks(TaskGraphRunner* pRunner, TaskGraphInstance* pInstance);
 // Reports the task's node to its successors; the successor that became
 // ready and is the task itself is returned instead of queued.

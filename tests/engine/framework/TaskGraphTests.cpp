@@ -1,0 +1,364 @@
+#include "engine/framework/TaskGraph.h"
+
+#include "engine/framework/FrameworkContext.h"
+#include "engine/framework/ObjectRecord.h"
+#include "host/Sync.h"
+#include "tests/support/CountingAllocator.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <thread>
+
+namespace pelk {
+namespace {
+
+// A node whose Execute runs a test's function.
+class CFunctionNode final : public ITaskNode {
+public:
+    explicit CFunctionNode(std::function<void(TaskGraphNodeTask*)> body) : m_body(std::move(body)) {}
+    void Execute(TaskGraphNodeTask* pTask) override { m_body(pTask); }
+    bool BuildNode(CTask*, CFrameworkContext*, bool&) override { return true; }
+
+private:
+    std::function<void(TaskGraphNodeTask*)> m_body;
+};
+
+// A graph built in memory: nodes, records and instances owned here, links
+// from the context's general allocator as the graph build makes them. The
+// graph object is a built record holding one reference of the test's own.
+class TaskGraphTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_context.SetAllocators(&m_allocator, &m_allocator, nullptr, nullptr);
+        m_record.m_nReferenceWord.store(0x00010001u);
+        m_record.m_nStateWord.store(kBuildStagesMask);
+        m_record.m_pInstance = &m_instance;
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(m_record.m_nReferenceWord.load(), 0x00010001u) << "the runner let go of the graph";
+        for (TaskGraphNode& node : m_nodes) {
+            EXPECT_EQ(node.m_pTask, nullptr) << "a node task outlived its graph";
+            for (TaskGraphLink* pLink = node.m_pSuccessors; pLink != nullptr;) {
+                TaskGraphLink* const pNext = pLink->m_pNext;
+                m_allocator.Free(pLink);
+                pLink = pNext;
+            }
+            for (TaskGraphLink* pLink = node.m_pPredecessors; pLink != nullptr;) {
+                TaskGraphLink* const pNext = pLink->m_pNext;
+                m_allocator.Free(pLink);
+                pLink = pNext;
+            }
+        }
+        EXPECT_EQ(m_allocator.GetLiveBlocks(), 0) << "tasks or runner memory leaked";
+    }
+
+    // A node; a null body makes a synchronisation node (type 0).
+    TaskGraphNode* AddNode(std::function<void(TaskGraphNodeTask*)> body, std::int32_t nWeight = 0)
+    {
+        TaskGraphNodeRecord& record = m_records.emplace_back();
+        record.m_nTypeHash = body ? kEmptyNodeTypeHash : 0;
+        record.m_nDepthWeight = nWeight;
+        TaskGraphNode& node = m_nodes.emplace_back();
+        node.m_pRecord = &record;
+        if (body)
+            node.m_pInstance = &m_instances.emplace_back(std::move(body));
+        node.m_pNextNode = m_instance.m_pFirstNode;
+        m_instance.m_pFirstNode = &node;
+        return &node;
+    }
+    TaskGraphNode* AddCounter(std::atomic<int>& counter, std::function<void()> then = {})
+    {
+        return AddNode([&counter, then](TaskGraphNodeTask*) {
+            ++counter;
+            if (then)
+                then();
+        });
+    }
+    void Link(TaskGraphNode* pFrom, TaskGraphNode* pTo) { ASSERT_TRUE(LinkTaskGraphNodes(&m_context, pFrom, pTo)); }
+
+    bool Start(std::uint32_t nWorkers)
+    {
+        SchedulerParameters params;
+        params.m_nWorkerCount = nWorkers;
+        return StartTaskGraphRunner(&m_runner, &m_context, &m_record, params);
+    }
+    // Waits (at most ten seconds) for the runner to clear its running bit,
+    // then joins the workers.
+    bool WaitForStop()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((m_runner.m_nStateWord.load() & kRunnerRunning) != 0) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        StopTaskGraphRunner(&m_runner);
+        return true;
+    }
+    void RequestStop() { m_context.StateWord().fetch_or(kContextStateStopRequested); }
+
+    testsupport::CCountingAllocator m_allocator;
+    CFrameworkContext m_context{nullptr};
+    TaskGraphRunner m_runner;
+    TaskGraphInstance m_instance;
+    ObjectRecord m_record;
+    std::deque<TaskGraphNodeRecord> m_records;
+    std::deque<TaskGraphNode> m_nodes;
+    std::deque<CFunctionNode> m_instances;
+};
+
+TEST_F(TaskGraphTest, EveryNodeRunsOncePerFrameAndAStopTakesTwoBoundaries)
+{
+    constexpr int kStopAt = 150;
+    for (std::uint32_t nWorkers = 1; nWorkers <= 7; ++nWorkers) {
+        SCOPED_TRACE(nWorkers);
+        TearDown();
+        m_nodes.clear();
+        m_records.clear();
+        m_instances.clear();
+        m_instance = {};
+        m_runner.m_nStateWord.store(0);
+        m_context.StateWord().store(0);
+        SetUp();
+
+        std::atomic<int> a{0}, b{0}, c{0}, unreachable{0};
+        std::atomic<int> faults{0};
+        // entry -> A -> B -> entry, and entry -> C -> B: B waits for both.
+        TaskGraphNode* pEntry = AddNode({});
+        TaskGraphNode* pA = AddNode([&](TaskGraphNodeTask*) {
+            if (a.load() != b.load())
+                ++faults;
+            if (++a == kStopAt)
+                RequestStop();
+        });
+        TaskGraphNode* pC = AddCounter(c);
+        TaskGraphNode* pB = AddNode([&](TaskGraphNodeTask*) {
+            ++b;
+            if (b.load() != a.load() || c.load() != a.load())
+                ++faults;
+        });
+        // Reached from A but leading nowhere back to the entry: no task.
+        TaskGraphNode* pU = AddCounter(unreachable);
+        Link(pEntry, pA);
+        Link(pA, pB);
+        Link(pB, pEntry);
+        Link(pEntry, pC);
+        Link(pC, pB);
+        Link(pA, pU);
+        m_instance.m_pEntryNode = pEntry;
+
+        ASSERT_TRUE(Start(nWorkers));
+        ASSERT_TRUE(WaitForStop());
+        EXPECT_EQ(faults.load(), 0) << "a node ran before its predecessors or twice in a frame";
+        // The boundary after frame 150 sees the stop and requests no graph;
+        // frame 151 still runs; the boundary after it retires the graph.
+        EXPECT_EQ(a.load(), kStopAt + 1);
+        EXPECT_EQ(b.load(), kStopAt + 1);
+        EXPECT_EQ(c.load(), kStopAt + 1);
+        EXPECT_EQ(unreachable.load(), 0);
+        EXPECT_EQ(pU->m_pTask, nullptr);
+        EXPECT_EQ(m_runner.m_pRootTask, nullptr) << "the stopped root task was freed";
+    }
+}
+
+TEST_F(TaskGraphTest, AGraphWithANodeThatCanNeverFireIsRefused)
+{
+    // X has no predecessor, so A would wait for it for good and no frame
+    // would ever end.
+    std::atomic<int> a{0}, x{0};
+    TaskGraphNode* pEntry = AddNode({});
+    TaskGraphNode* pA = AddCounter(a);
+    TaskGraphNode* pX = AddCounter(x);
+    Link(pEntry, pA);
+    Link(pA, pEntry);
+    Link(pX, pA);
+    m_instance.m_pEntryNode = pEntry;
+    ASSERT_TRUE(Start(3));
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_EQ(a.load(), 0);
+    EXPECT_EQ(x.load(), 0);
+}
+
+TEST_F(TaskGraphTest, AGraphWithoutUsableEntryStopsTheRunner)
+{
+    struct Case {
+        const char* what;
+        bool entryIsSync;
+        bool hasEntry;
+    };
+    const Case cases[] = {{"entry of non-zero type", false, true}, {"no entry", true, false}};
+    for (const Case& c : cases) {
+        TearDown();
+        m_nodes.clear();
+        m_records.clear();
+        m_instances.clear();
+        m_instance = {};
+        m_runner.m_nStateWord.store(0);
+        SetUp();
+        std::atomic<int> a{0};
+        TaskGraphNode* pEntry = c.entryIsSync ? AddNode({}) : AddCounter(a);
+        TaskGraphNode* pA = AddCounter(a);
+        Link(pEntry, pA);
+        Link(pA, pEntry);
+        m_instance.m_pEntryNode = c.hasEntry ? pEntry : nullptr;
+        ASSERT_TRUE(Start(2)) << c.what;
+        ASSERT_TRUE(WaitForStop()) << c.what;
+        EXPECT_EQ(a.load(), 0) << c.what;
+    }
+}
+
+TEST_F(TaskGraphTest, ParkedWorkersHoldTheFrameUntilTheRequestEnds)
+{
+    std::atomic<int> a{0};
+    std::atomic<std::uint32_t>& state = m_context.StateWord();
+    TaskGraphNode* pEntry = AddNode({});
+    TaskGraphNode* pA = AddCounter(a, [&] {
+        if (a.load() == 5)
+            state.fetch_or(kContextStateParkRequested);
+    });
+    Link(pEntry, pA);
+    Link(pA, pEntry);
+    m_instance.m_pEntryNode = pEntry;
+    ASSERT_TRUE(Start(4));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((m_runner.m_nStateWord.load() & kRunnerAllParked) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_NE(m_runner.m_nStateWord.load() & kRunnerAllParked, 0u) << "the other workers parked";
+    EXPECT_EQ(m_runner.m_nParkedWorkers.load(), 3);
+    const int nParkedAt = a.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(a.load(), nParkedAt) << "no frame runs while parked";
+    state.fetch_and(~kContextStateParkRequested);
+    while (a.load() < nParkedAt + 5 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GE(a.load(), nParkedAt + 5) << "frames go on after the park";
+    RequestStop();
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_EQ(m_runner.m_nParkedWorkers.load(), 0);
+}
+
+// Counts the leaves of a binary spawn tree; each inner task splits in two
+// children (kind 1) and waits for them.
+class CSplitTask final : public CTask {
+public:
+    CSplitTask(int nLevels, std::atomic<int>* pLeaves) : m_nLevels(nLevels), m_pLeaves(pLeaves) {}
+    CTask* Execute() override
+    {
+        Split(this, m_nLevels, m_pLeaves);
+        return nullptr;
+    }
+    static void Split(CTask* pSelf, int nLevels, std::atomic<int>* pLeaves)
+    {
+        if (nLevels == 0) {
+            ++*pLeaves;
+            return;
+        }
+        pSelf->m_nPendingCount.store(3);
+        SpawnRequest request;
+        request.m_pSpawningTask = pSelf;
+        request.m_pReferenceTask = pSelf;
+        request.m_nKind = kSpawnChild;
+        for (int i = 0; i < 2; ++i)
+            EnqueueTask(pSelf->m_pWorker, AllocateTask<CSplitTask>(request, nLevels - 1, pLeaves));
+        WaitForChildTasks(pSelf->m_pWorker, pSelf);
+    }
+
+private:
+    int m_nLevels;
+    std::atomic<int>* m_pLeaves;
+};
+
+TEST_F(TaskGraphTest, NodesSplitTheirWorkIntoChildTasksAndWaitForThem)
+{
+    std::atomic<int> leaves{0}, frames{0};
+    std::atomic<int> faults{0};
+    TaskGraphNode* pEntry = AddNode({});
+    TaskGraphNode* pA = AddNode([&](TaskGraphNodeTask* pTask) {
+        CSplitTask::Split(pTask, 10, &leaves);
+        if (pTask->m_nPendingCount.load() != 0)
+            ++faults;
+        if (leaves.load() != 1024 * (frames.load() + 1))
+            ++faults;
+        if (++frames == 4)
+            RequestStop();
+    });
+    Link(pEntry, pA);
+    Link(pA, pEntry);
+    m_instance.m_pEntryNode = pEntry;
+    ASSERT_TRUE(Start(4));
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_EQ(faults.load(), 0);
+    EXPECT_EQ(leaves.load(), 1024 * 5);
+}
+
+TEST_F(TaskGraphTest, StartWithoutMemoryFailsWithoutThreads)
+{
+    m_allocator.FailAfter(0);
+    EXPECT_FALSE(Start(2));
+    EXPECT_EQ(m_record.m_nReferenceWord.load(), 0x00010001u);
+    m_allocator.FailAfter(1); // the block, but not the root task
+    EXPECT_FALSE(Start(2));
+    EXPECT_EQ(m_runner.m_nWorkerCount, 0u);
+    m_allocator.FailAfter(-1);
+}
+
+TEST_F(TaskGraphTest, NodeDepthIsTheLongestChainAheadPlusTheWeight)
+{
+    // sync -> p -> q -> r -> sync, p -> r; weights make q shallow.
+    TaskGraphNode* pSync = AddNode({});
+    auto noop = [](TaskGraphNodeTask*) {};
+    TaskGraphNode* pR = AddNode(noop);
+    TaskGraphNode* pQ = AddNode(noop, 3);
+    TaskGraphNode* pP = AddNode(noop);
+    TaskGraphNode* pLow = AddNode(noop, -50);
+    Link(pSync, pP);
+    Link(pP, pQ);
+    Link(pQ, pR);
+    Link(pR, pSync);
+    Link(pP, pR);
+    Link(pLow, pR);
+    struct Case {
+        const TaskGraphNode* node;
+        std::int32_t depth;
+    };
+    const Case cases[] = {
+        {pSync, 1}, // a synchronisation node
+        {pR, 2},    // at least 2
+        {pQ, 6},    // r + 1, plus 3
+        {pP, 7},    // through q, deeper than through r
+        {pLow, 1},  // 3 - 50 is clamped: depths below 1 have no queue
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ComputeNodeDepth(c.node), c.depth);
+
+    // A cycle without synchronisation node ends where it closes.
+    TaskGraphNode* pX = AddNode(noop);
+    TaskGraphNode* pY = AddNode(noop);
+    Link(pX, pY);
+    Link(pY, pX);
+    EXPECT_EQ(ComputeNodeDepth(pX), 3);
+}
+
+TEST_F(TaskGraphTest, ALongChainNeedsNoDeepRecursion)
+{
+    // 200000 nodes in a line: the depth walk keeps its own stack.
+    constexpr int kLength = 200000;
+    auto noop = [](TaskGraphNodeTask*) {};
+    TaskGraphNode* pEnd = AddNode({});
+    TaskGraphNode* pNext = pEnd;
+    for (int i = 0; i < kLength; ++i) {
+        TaskGraphNode* pNode = AddNode(noop);
+        Link(pNode, pNext);
+        pNext = pNode;
+    }
+    EXPECT_EQ(ComputeNodeDepth(pNext), kLength + 1);
+}
+
+} // namespace
+} // namespace pelk
