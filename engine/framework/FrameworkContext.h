@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cstdint>
 
+struct TimingStats;
+
 namespace pelk {
 
 // pending: framework context (type registry, object and scene databases,
@@ -67,6 +69,16 @@ public:
     // without a context.
     std::int64_t GetClockFrequency() const;
 
+    // The profiler's timing records (the task graph lends some to its
+    // nodes); null with count 0 until set.
+    void SetProfilerRecords(TimingStats* pRecords, std::uint32_t nCount)
+    {
+        m_pProfilerRecords = pRecords;
+        m_nProfilerRecordCount = pRecords != nullptr ? nCount : 0;
+    }
+    TimingStats* GetProfilerRecords() const { return m_pProfilerRecords; }
+    std::uint32_t GetProfilerRecordCount() const { return m_nProfilerRecordCount; }
+
 private:
     vexa::EngineContext* m_pEngineContext;
     CObjectDatabase m_database;
@@ -79,6 +91,8 @@ private:
     std::atomic<std::uint32_t> m_nModeWord{0};
     std::atomic<std::uint32_t> m_nRenderRequestWord{0};
     TypeRegistryState m_typeRegistry;
+    TimingStats* m_pProfilerRecords = nullptr;
+    std::uint32_t m_nProfilerRecordCount = 0;
 };
 
 // State word of the context.

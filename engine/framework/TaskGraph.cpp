@@ -2,6 +2,8 @@
 
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/ObjectRecord.h"
+#include "engine/platform/context/EngineContext.h"
+#include "engine/platform/context/TimingStats.h"
 #include "host/Sync.h"
 #include "host/Thread.h"
 
@@ -145,7 +147,45 @@ bool StartGraphTasks(TaskGraphRunner* pRunner, TaskGraphNodeTask* pRoot, TaskGra
     return true;
 }
 
+void RunNodeInstance(TaskGraphNodeTask* pTask)
+{
+    TaskGraphNode* const pNode = pTask->m_pNode;
+    TimingStats* const pEntry = pNode->m_pProfileEntry;
+    if (pEntry == nullptr) {
+        pNode->m_pInstance->Execute(pTask);
+        return;
+    }
+    const auto nStart = static_cast<std::uint64_t>(vexa::GetTimeCounter());
+    pNode->m_pInstance->Execute(pTask);
+    pEntry->AddSample(nStart, static_cast<std::uint64_t>(vexa::GetTimeCounter()));
+}
+
+constexpr std::uint32_t kFirstNodeProfileEntry = 55;
+constexpr std::uint32_t kLastNodeProfileEntry = 105;
+
 } // namespace
+
+std::uint32_t AssignTaskNodeProfileEntries(TaskGraphInstance* pInstance, CFrameworkContext* pContext)
+{
+    TimingStats* const pRecords = pContext->GetProfilerRecords();
+    const std::uint32_t nRecords = pContext->GetProfilerRecordCount();
+    if (pRecords == nullptr || nRecords <= kFirstNodeProfileEntry)
+        return 0;
+    const std::uint32_t nLast = std::min(kLastNodeProfileEntry, nRecords - 1);
+    const auto nFrequency = static_cast<std::uint64_t>(pContext->GetClockFrequency());
+    std::uint32_t nIndex = kFirstNodeProfileEntry;
+    for (TaskGraphNode* pNode = pInstance->m_pFirstNode; pNode != nullptr && nIndex <= nLast;
+         pNode = pNode->m_pNextNode, ++nIndex) {
+        if (pNode->m_pProfileEntry != nullptr)
+            pNode->m_pProfileEntry->Reset(nullptr, 0);
+        pRecords[nIndex].Reset(pNode->m_pszName != nullptr ? pNode->m_pszName : "UnknownTaskNode", nFrequency);
+        pNode->m_pProfileEntry = &pRecords[nIndex];
+    }
+    const std::uint32_t nLent = nIndex - kFirstNodeProfileEntry;
+    if (nLent < kLastNodeProfileEntry - kFirstNodeProfileEntry + 1 && nIndex < nRecords)
+        pRecords[nIndex].Reset(nullptr, 0);
+    return nLent;
+}
 
 std::int32_t ComputeNodeDepth(const TaskGraphNode* pNode)
 {
@@ -301,7 +341,7 @@ CTask* TaskGraphNodeTask::Execute()
         return nullptr;
     }
     if (m_pNode->m_pInstance != nullptr) {
-        m_pNode->m_pInstance->Execute(this);
+        RunNodeInstance(this);
     } else if (this == pRunner->m_pRootTask && BeginTaskGraphFrame(pRunner, this)) {
         m_nStateWord.fetch_or(kNodeStateSkip);
         pRunner->m_pRootTask = nullptr;
@@ -331,9 +371,10 @@ bool BeginTaskGraphFrame(TaskGraphRunner* pRunner, TaskGraphNodeTask* pRoot)
         bool bStarted = false;
         if (pRequested != nullptr) {
             HelpWhile(pRoot, [&] { return !StepObjectBuild(pRequested, pRoot, pContext); });
-            // pending: profiling entries of the nodes (AssignTaskNodeProfileEntries
-            // when bit 28 of the mode word is set) arrive with the profiler records.
-            bStarted = StartGraphTasks(pRunner, pRoot, GetGraphInstance(pRequested));
+            TaskGraphInstance* const pInstance = GetGraphInstance(pRequested);
+            if (pInstance != nullptr && (pContext->ModeWord().load() & kContextModeRunLoopFlag) != 0)
+                AssignTaskNodeProfileEntries(pInstance, pContext);
+            bStarted = StartGraphTasks(pRunner, pRoot, pInstance);
             if (!bStarted) {
                 ReleaseObjectReference(pRequested, pRoot, pContext);
                 pRequested = nullptr;

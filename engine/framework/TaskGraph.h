@@ -71,7 +71,7 @@ struct TaskGraphNode {
     TaskGraphLink* m_pSuccessors = nullptr;
     TaskGraphLink* m_pPredecessors = nullptr;
     const TaskGraphNodeRecord* m_pRecord = nullptr;
-    const void* m_pNameRecord = nullptr;
+    const char* m_pszName = nullptr; // the first text of the node's name record, if any
     ITaskNode* m_pInstance = nullptr;
     TaskGraphNodeTask* m_pTask = nullptr;
     TimingStats* m_pProfileEntry = nullptr;
@@ -140,6 +140,13 @@ std::uint32_t QueueSyncNodeTasks(TaskGraphRunner* pRunner, TaskGraphInstance* pI
 // Reports the task's node to its successors; the successor that became
 // ready and is the task itself is returned instead of queued.
 CTask* NotifyNodeSuccessors(TaskGraphNodeTask* pTask, bool bSkip, TaskGraphRunner* pRunner);
+// Lends the context's profiler records 55 to 105 to the graph's nodes in
+// list order (never past the context's last record), each reset to the
+// node's name ("UnknownTaskNode" without one) and the clock frequency; a
+// record a node held before is cleared. Unless all 51 were lent, the record
+// after the last one lent is cleared too. The number lent.
+std::uint32_t AssignTaskNodeProfileEntries(TaskGraphInstance* pInstance, CFrameworkContext* pContext);
+
 // Runs at every frame boundary inside the root task; true when the graph
 // stops.
 bool BeginTaskGraphFrame(TaskGraphRunner* pRunner, TaskGraphNodeTask* pRootTask);

@@ -2,6 +2,7 @@
 
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/ObjectRecord.h"
+#include "engine/platform/context/TimingStats.h"
 #include "host/Sync.h"
 #include "tests/support/CountingAllocator.h"
 
@@ -358,6 +359,91 @@ TEST_F(TaskGraphTest, ALongChainNeedsNoDeepRecursion)
         pNext = pNode;
     }
     EXPECT_EQ(ComputeNodeDepth(pNext), kLength + 1);
+}
+
+} // namespace
+} // namespace pelk
+
+namespace pelk {
+namespace {
+
+TEST_F(TaskGraphTest, NodesBorrowProfilerRecords55To105)
+{
+    struct Case {
+        std::uint32_t records;
+        int nodes;
+        std::uint32_t lent;
+        bool clearsNext; // the record after the last one lent is cleared
+    };
+    const Case cases[] = {
+        {128, 3, 3, true},
+        {57, 3, 2, false},   // records 55 and 56 only
+        {128, 60, 51, false},
+        {40, 3, 0, false},   // no record in the range
+    };
+    for (const Case& c : cases) {
+        std::vector<TimingStats> records(c.records);
+        for (TimingStats& record : records)
+            record.Reset("stale", 7);
+        m_context.SetProfilerRecords(records.data(), c.records);
+        TaskGraphInstance instance;
+        std::deque<TaskGraphNode> nodes;
+        for (int i = 0; i < c.nodes; ++i) {
+            TaskGraphNode& node = nodes.emplace_back();
+            node.m_pszName = i == 0 ? nullptr : "Named";
+            node.m_pNextNode = instance.m_pFirstNode;
+            instance.m_pFirstNode = &node;
+        }
+        EXPECT_EQ(AssignTaskNodeProfileEntries(&instance, &m_context), c.lent) << c.records << "/" << c.nodes;
+        if (c.lent != 0) {
+            // The list starts with the node added last; the first node added has no name.
+            EXPECT_STREQ(records[55].Read().m_pszName, "Named");
+            EXPECT_EQ(nodes.back().m_pProfileEntry, &records[55]);
+            EXPECT_EQ(records[55].Read().m_nClockValue, static_cast<std::uint64_t>(m_context.GetClockFrequency()));
+        }
+        if (c.nodes == 3 && c.lent == 3) {
+            EXPECT_STREQ(records[57].Read().m_pszName, "UnknownTaskNode");
+        }
+        if (c.records > 55 + c.lent) {
+            EXPECT_STREQ(records[55 + c.lent].Read().m_pszName, c.clearsNext ? nullptr : "stale");
+        }
+        EXPECT_STREQ(records[c.records > 54 ? 54 : 0].Read().m_pszName, "stale") << "records below 55 are not lent";
+
+        // A second assignment clears what the nodes held before.
+        if (c.lent == 3) {
+            nodes.front().m_pNextNode = nullptr;
+            instance.m_pFirstNode = &nodes.front();
+            records[57].Reset("kept", 1);
+            ASSERT_EQ(AssignTaskNodeProfileEntries(&instance, &m_context), 1u);
+            EXPECT_EQ(nodes.front().m_pProfileEntry, &records[55]);
+            EXPECT_EQ(records[56].Read().m_pszName, nullptr) << "cleared after the last one lent";
+        }
+    }
+    m_context.SetProfilerRecords(nullptr, 0);
+}
+
+TEST_F(TaskGraphTest, AProfiledNodeRecordsOneSamplePerRun)
+{
+    std::vector<TimingStats> records(kProfilerTimingRecordCount);
+    m_context.SetProfilerRecords(records.data(), kProfilerTimingRecordCount);
+    m_context.ModeWord().fetch_or(kContextModeRunLoopFlag);
+    std::atomic<int> a{0};
+    TaskGraphNode* pEntry = AddNode({});
+    TaskGraphNode* pA = AddCounter(a, [&] {
+        if (a.load() == 3)
+            RequestStop();
+    });
+    pA->m_pszName = "A";
+    Link(pEntry, pA);
+    Link(pA, pEntry);
+    m_instance.m_pEntryNode = pEntry;
+    ASSERT_TRUE(Start(2));
+    ASSERT_TRUE(WaitForStop());
+    ASSERT_EQ(pA->m_pProfileEntry, &records[55]);
+    EXPECT_STREQ(records[55].Read().m_pszName, "A");
+    EXPECT_EQ(records[55].Read().m_nCount, 4u);
+    EXPECT_EQ(records[56].Read().m_nCount, 0u) << "the synchronisation node runs no instance";
+    m_context.SetProfilerRecords(nullptr, 0);
 }
 
 } // namespace
