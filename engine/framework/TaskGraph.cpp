@@ -390,6 +390,14 @@ bool BeginTaskGraphFrame(TaskGraphRunner* pRunner, TaskGraphNodeTask* pRoot)
         pRunner->m_pCurrentGraph = pRequested;
     }
 
+    // A runner started without a graph would otherwise circle its synthetic
+    // node for good, out of reach of the stop request.
+    if (pRunner->m_pCurrentGraph == nullptr && pRunner->m_pRequestedGraph == nullptr && !bStopped) {
+        pRunner->m_nStateWord.fetch_and(~kRunnerRunning);
+        DetachNodeTask(pRoot);
+        bStopped = true;
+    }
+
     if (pRunner->m_pCurrentGraph != nullptr) {
         std::atomic<std::uint32_t>& state = pContext->StateWord();
         bool bStopSeen = (state.load() & kContextStateStopRequested) != 0;

@@ -214,6 +214,15 @@ TEST_F(TaskGraphTest, AGraphWithoutUsableEntryStopsTheRunner)
     }
 }
 
+TEST_F(TaskGraphTest, ARunnerStartedWithoutGraphStopsAtItsFirstBoundary)
+{
+    SchedulerParameters params;
+    params.m_nWorkerCount = 3;
+    ASSERT_TRUE(StartTaskGraphRunner(&m_runner, &m_context, nullptr, params));
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_EQ(m_runner.m_pRootTask, nullptr);
+}
+
 TEST_F(TaskGraphTest, ParkedWorkersHoldTheFrameUntilTheRequestEnds)
 {
     std::atomic<int> a{0};
