@@ -9,15 +9,14 @@
 // run on tbb::task_group and on a tbb::flow::graph of continue_nodes.
 
 #include "engine/framework/FrameworkContext.h"
-#include "engine/framework/ObjectRecord.h"
 #include "engine/framework/TaskGraph.h"
+#include "tests/support/InMemoryTaskGraph.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <deque>
 #include <thread>
 #include <vector>
 
@@ -64,16 +63,6 @@ public:
     const vexa::SAllocationTag* GetBlockTag(const void*) override { return nullptr; }
 };
 
-class CBodyNode final : public ITaskNode {
-public:
-    explicit CBodyNode(std::function<void(TaskGraphNodeTask*)> body) : m_body(std::move(body)) {}
-    void Execute(TaskGraphNodeTask* pTask) override { m_body(pTask); }
-    bool BuildNode(CTask*, CFrameworkContext*, bool&) override { return true; }
-
-private:
-    std::function<void(TaskGraphNodeTask*)> m_body;
-};
-
 void Spin(std::chrono::microseconds duration)
 {
     const auto until = std::chrono::steady_clock::now() + duration;
@@ -81,45 +70,14 @@ void Spin(std::chrono::microseconds duration)
     }
 }
 
-// A graph held in memory and run by a runner until a node asks to stop.
+// A graph held in memory (tests/support/InMemoryTaskGraph.h) and run by a
+// runner until a node asks to stop.
 class CBenchGraph {
 public:
-    CBenchGraph()
-    {
-        m_context.SetAllocators(&m_allocator, &m_allocator, nullptr, nullptr);
-        m_record.m_nReferenceWord.store(0x00010001u);
-        m_record.m_nStateWord.store(kBuildStagesMask);
-        m_record.m_pInstance = &m_instance;
-    }
-    ~CBenchGraph()
-    {
-        for (TaskGraphNode& node : m_nodes) {
-            for (TaskGraphLink* p = node.m_pSuccessors; p != nullptr;) {
-                TaskGraphLink* const pNext = p->m_pNext;
-                m_allocator.Free(p);
-                p = pNext;
-            }
-            for (TaskGraphLink* p = node.m_pPredecessors; p != nullptr;) {
-                TaskGraphLink* const pNext = p->m_pNext;
-                m_allocator.Free(p);
-                p = pNext;
-            }
-        }
-    }
-    TaskGraphNode* Add(std::function<void(TaskGraphNodeTask*)> body)
-    {
-        TaskGraphNodeRecord& record = m_records.emplace_back();
-        record.m_nTypeHash = body ? kEmptyNodeTypeHash : 0;
-        TaskGraphNode& node = m_nodes.emplace_back();
-        node.m_pRecord = &record;
-        if (body)
-            node.m_pInstance = &m_bodies.emplace_back(std::move(body));
-        node.m_pNextNode = m_instance.m_pFirstNode;
-        m_instance.m_pFirstNode = &node;
-        return &node;
-    }
-    void Link(TaskGraphNode* pFrom, TaskGraphNode* pTo) { LinkTaskGraphNodes(&m_context, pFrom, pTo); }
-    void SetEntry(TaskGraphNode* pEntry) { m_instance.m_pEntryNode = pEntry; }
+    CBenchGraph() { m_context.SetAllocators(&m_allocator, &m_allocator, nullptr, nullptr); }
+    TaskGraphNode* Add(testsupport::TaskNodeBody body) { return m_graph.AddNode(std::move(body)); }
+    void Link(TaskGraphNode* pFrom, TaskGraphNode* pTo) { m_graph.Link(pFrom, pTo); }
+    void SetEntry(TaskGraphNode* pEntry) { m_graph.SetEntry(pEntry); }
     void RequestStop() { m_context.StateWord().fetch_or(kContextStateStopRequested); }
 
     // Runs the graph until it stops; false when the runner cannot start.
@@ -129,7 +87,7 @@ public:
         TaskGraphRunner runner;
         SchedulerParameters params;
         params.m_nWorkerCount = nWorkers;
-        if (!StartTaskGraphRunner(&runner, &m_context, &m_record, params))
+        if (!StartTaskGraphRunner(&runner, &m_context, m_graph.GetRecord(), params))
             return false;
         while ((runner.m_nStateWord.load() & kRunnerRunning) != 0)
             std::this_thread::sleep_for(std::chrono::microseconds(50));
@@ -140,11 +98,7 @@ public:
 private:
     CPlainAllocator m_allocator;
     CFrameworkContext m_context{nullptr};
-    TaskGraphInstance m_instance;
-    ObjectRecord m_record;
-    std::deque<TaskGraphNodeRecord> m_records;
-    std::deque<TaskGraphNode> m_nodes;
-    std::deque<CBodyNode> m_bodies;
+    testsupport::CInMemoryTaskGraph m_graph{m_context};
 };
 
 class CForkTask final : public CTask {

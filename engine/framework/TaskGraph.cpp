@@ -329,27 +329,32 @@ CTask* NotifyNodeSuccessors(TaskGraphNodeTask* pTask, bool bSkip, TaskGraphRunne
     return pReturned;
 }
 
-CTask* TaskGraphNodeTask::Execute()
+CTask* ExecuteTaskGraphNode(TaskGraphNodeTask* pTask)
 {
-    TaskGraphRunner* const pRunner = m_pRunner;
-    if ((m_nStateWord.load() & kNodeStateSkip) != 0) {
+    TaskGraphRunner* const pRunner = pTask->m_pRunner;
+    if ((pTask->m_nStateWord.load() & kNodeStateSkip) != 0) {
         // Retiring: pass the skip on once and let the scheduler free the
         // task (its completion mode is 0).
-        NotifyNodeSuccessors(this, true, pRunner);
-        DetachNodeTask(this);
+        NotifyNodeSuccessors(pTask, true, pRunner);
+        DetachNodeTask(pTask);
         pRunner->m_nStateWord.fetch_sub(1);
         return nullptr;
     }
-    if (m_pNode->m_pInstance != nullptr) {
-        RunNodeInstance(this);
-    } else if (this == pRunner->m_pRootTask && BeginTaskGraphFrame(pRunner, this)) {
-        m_nStateWord.fetch_or(kNodeStateSkip);
+    if (pTask->m_pNode->m_pInstance != nullptr) {
+        RunNodeInstance(pTask);
+    } else if (pTask == pRunner->m_pRootTask && BeginTaskGraphFrame(pRunner, pTask)) {
+        pTask->m_nStateWord.fetch_or(kNodeStateSkip);
         pRunner->m_pRootTask = nullptr;
         return nullptr;
     }
-    m_nPendingCount.store(static_cast<std::int32_t>(m_nStateWord.load() & kNodeStatePredecessorMask) + 1);
-    SetCompletionMode(kTaskCompletionRearm);
-    return NotifyNodeSuccessors(this, false, pRunner);
+    pTask->m_nPendingCount.store(static_cast<std::int32_t>(pTask->m_nStateWord.load() & kNodeStatePredecessorMask) + 1);
+    pTask->SetCompletionMode(kTaskCompletionRearm);
+    return NotifyNodeSuccessors(pTask, false, pRunner);
+}
+
+CTask* TaskGraphNodeTask::Execute()
+{
+    return ExecuteTaskGraphNode(this);
 }
 
 bool BeginTaskGraphFrame(TaskGraphRunner* pRunner, TaskGraphNodeTask* pRoot)

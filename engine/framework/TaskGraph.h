@@ -137,6 +137,11 @@ void DestroyNodeTasks(TaskGraphRunner* pRunner, TaskGraphInstance* pInstance);
 // Queues the synchronisation nodes' tasks (other than the root's) on the
 // root task's worker; the number queued.
 std::uint32_t QueueSyncNodeTasks(TaskGraphRunner* pRunner, TaskGraphInstance* pInstance);
+// The Execute of every node task: a task in skip mode passes the skip on
+// and retires; otherwise the node's instance runs (the root task holds the
+// frame boundary instead), the task re-arms for the next frame and reports
+// to its successors.
+CTask* ExecuteTaskGraphNode(TaskGraphNodeTask* pTask);
 // Reports the task's node to its successors; the successor that became
 // ready and is the task itself is returned instead of queued.
 CTask* NotifyNodeSuccessors(TaskGraphNodeTask* pTask, bool bSkip, TaskGraphRunner* pRunner);

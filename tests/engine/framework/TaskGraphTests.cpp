@@ -5,6 +5,7 @@
 #include "engine/platform/context/TimingStats.h"
 #include "host/Sync.h"
 #include "tests/support/CountingAllocator.h"
+#include "tests/support/InMemoryTaskGraph.h"
 
 #include <gtest/gtest.h>
 
@@ -12,66 +13,33 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace pelk {
 namespace {
 
-// A node whose Execute runs a test's function.
-class CFunctionNode final : public ITaskNode {
-public:
-    explicit CFunctionNode(std::function<void(TaskGraphNodeTask*)> body) : m_body(std::move(body)) {}
-    void Execute(TaskGraphNodeTask* pTask) override { m_body(pTask); }
-    bool BuildNode(CTask*, CFrameworkContext*, bool&) override { return true; }
-
-private:
-    std::function<void(TaskGraphNodeTask*)> m_body;
-};
-
-// A graph built in memory: nodes, records and instances owned here, links
-// from the context's general allocator as the graph build makes them. The
-// graph object is a built record holding one reference of the test's own.
+// A graph built in memory (see InMemoryTaskGraph.h) and a runner for it.
 class TaskGraphTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { m_context.SetAllocators(&m_allocator, &m_allocator, nullptr, nullptr); }
+    void TearDown() override { CheckAndDropGraph(); }
+
+    // Checks that the runner let go of the graph and its tasks, frees the
+    // graph and starts a fresh one on a fresh runner.
+    void CheckAndDropGraph()
     {
-        m_context.SetAllocators(&m_allocator, &m_allocator, nullptr, nullptr);
-        m_record.m_nReferenceWord.store(0x00010001u);
-        m_record.m_nStateWord.store(kBuildStagesMask);
-        m_record.m_pInstance = &m_instance;
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(m_record.m_nReferenceWord.load(), 0x00010001u) << "the runner let go of the graph";
-        for (TaskGraphNode& node : m_nodes) {
-            EXPECT_EQ(node.m_pTask, nullptr) << "a node task outlived its graph";
-            for (TaskGraphLink* pLink = node.m_pSuccessors; pLink != nullptr;) {
-                TaskGraphLink* const pNext = pLink->m_pNext;
-                m_allocator.Free(pLink);
-                pLink = pNext;
-            }
-            for (TaskGraphLink* pLink = node.m_pPredecessors; pLink != nullptr;) {
-                TaskGraphLink* const pNext = pLink->m_pNext;
-                m_allocator.Free(pLink);
-                pLink = pNext;
-            }
-        }
+        EXPECT_EQ(m_pGraph->GetRecord()->m_nReferenceWord.load(), 0x00010001u) << "the runner let go of the graph";
+        EXPECT_FALSE(m_pGraph->AnyNodeHasTask()) << "a node task outlived its graph";
+        m_pGraph = std::make_unique<testsupport::CInMemoryTaskGraph>(m_context);
         EXPECT_EQ(m_allocator.GetLiveBlocks(), 0) << "tasks or runner memory leaked";
+        m_runner.m_nStateWord.store(0);
+        m_context.StateWord().store(0);
     }
 
-    // A node; a null body makes a synchronisation node (type 0).
-    TaskGraphNode* AddNode(std::function<void(TaskGraphNodeTask*)> body, std::int32_t nWeight = 0)
+    TaskGraphNode* AddNode(testsupport::TaskNodeBody body, std::int32_t nWeight = 0)
     {
-        TaskGraphNodeRecord& record = m_records.emplace_back();
-        record.m_nTypeHash = body ? kEmptyNodeTypeHash : 0;
-        record.m_nDepthWeight = nWeight;
-        TaskGraphNode& node = m_nodes.emplace_back();
-        node.m_pRecord = &record;
-        if (body)
-            node.m_pInstance = &m_instances.emplace_back(std::move(body));
-        node.m_pNextNode = m_instance.m_pFirstNode;
-        m_instance.m_pFirstNode = &node;
-        return &node;
+        return m_pGraph->AddNode(std::move(body), nWeight);
     }
     TaskGraphNode* AddCounter(std::atomic<int>& counter, std::function<void()> then = {})
     {
@@ -81,13 +49,14 @@ protected:
                 then();
         });
     }
-    void Link(TaskGraphNode* pFrom, TaskGraphNode* pTo) { ASSERT_TRUE(LinkTaskGraphNodes(&m_context, pFrom, pTo)); }
+    void Link(TaskGraphNode* pFrom, TaskGraphNode* pTo) { ASSERT_TRUE(m_pGraph->Link(pFrom, pTo)); }
+    void SetEntry(TaskGraphNode* pEntry) { m_pGraph->SetEntry(pEntry); }
 
     bool Start(std::uint32_t nWorkers)
     {
         SchedulerParameters params;
         params.m_nWorkerCount = nWorkers;
-        return StartTaskGraphRunner(&m_runner, &m_context, &m_record, params);
+        return StartTaskGraphRunner(&m_runner, &m_context, m_pGraph->GetRecord(), params);
     }
     // Waits (at most ten seconds) for the runner to clear its running bit,
     // then joins the workers.
@@ -107,11 +76,7 @@ protected:
     testsupport::CCountingAllocator m_allocator;
     CFrameworkContext m_context{nullptr};
     TaskGraphRunner m_runner;
-    TaskGraphInstance m_instance;
-    ObjectRecord m_record;
-    std::deque<TaskGraphNodeRecord> m_records;
-    std::deque<TaskGraphNode> m_nodes;
-    std::deque<CFunctionNode> m_instances;
+    std::unique_ptr<testsupport::CInMemoryTaskGraph> m_pGraph = std::make_unique<testsupport::CInMemoryTaskGraph>(m_context);
 };
 
 TEST_F(TaskGraphTest, EveryNodeRunsOncePerFrameAndAStopTakesTwoBoundaries)
@@ -119,14 +84,7 @@ TEST_F(TaskGraphTest, EveryNodeRunsOncePerFrameAndAStopTakesTwoBoundaries)
     constexpr int kStopAt = 150;
     for (std::uint32_t nWorkers = 1; nWorkers <= 7; ++nWorkers) {
         SCOPED_TRACE(nWorkers);
-        TearDown();
-        m_nodes.clear();
-        m_records.clear();
-        m_instances.clear();
-        m_instance = {};
-        m_runner.m_nStateWord.store(0);
-        m_context.StateWord().store(0);
-        SetUp();
+        CheckAndDropGraph();
 
         std::atomic<int> a{0}, b{0}, c{0}, unreachable{0};
         std::atomic<int> faults{0};
@@ -152,7 +110,7 @@ TEST_F(TaskGraphTest, EveryNodeRunsOncePerFrameAndAStopTakesTwoBoundaries)
         Link(pEntry, pC);
         Link(pC, pB);
         Link(pA, pU);
-        m_instance.m_pEntryNode = pEntry;
+        SetEntry(pEntry);
 
         ASSERT_TRUE(Start(nWorkers));
         ASSERT_TRUE(WaitForStop());
@@ -179,7 +137,7 @@ TEST_F(TaskGraphTest, AGraphWithANodeThatCanNeverFireIsRefused)
     Link(pEntry, pA);
     Link(pA, pEntry);
     Link(pX, pA);
-    m_instance.m_pEntryNode = pEntry;
+    SetEntry(pEntry);
     ASSERT_TRUE(Start(3));
     ASSERT_TRUE(WaitForStop());
     EXPECT_EQ(a.load(), 0);
@@ -195,19 +153,13 @@ TEST_F(TaskGraphTest, AGraphWithoutUsableEntryStopsTheRunner)
     };
     const Case cases[] = {{"entry of non-zero type", false, true}, {"no entry", true, false}};
     for (const Case& c : cases) {
-        TearDown();
-        m_nodes.clear();
-        m_records.clear();
-        m_instances.clear();
-        m_instance = {};
-        m_runner.m_nStateWord.store(0);
-        SetUp();
+        CheckAndDropGraph();
         std::atomic<int> a{0};
         TaskGraphNode* pEntry = c.entryIsSync ? AddNode({}) : AddCounter(a);
         TaskGraphNode* pA = AddCounter(a);
         Link(pEntry, pA);
         Link(pA, pEntry);
-        m_instance.m_pEntryNode = c.hasEntry ? pEntry : nullptr;
+        SetEntry(c.hasEntry ? pEntry : nullptr);
         ASSERT_TRUE(Start(2)) << c.what;
         ASSERT_TRUE(WaitForStop()) << c.what;
         EXPECT_EQ(a.load(), 0) << c.what;
@@ -234,7 +186,7 @@ TEST_F(TaskGraphTest, ParkedWorkersHoldTheFrameUntilTheRequestEnds)
     });
     Link(pEntry, pA);
     Link(pA, pEntry);
-    m_instance.m_pEntryNode = pEntry;
+    SetEntry(pEntry);
     ASSERT_TRUE(Start(4));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while ((m_runner.m_nStateWord.load() & kRunnerAllParked) == 0 && std::chrono::steady_clock::now() < deadline)
@@ -300,7 +252,7 @@ TEST_F(TaskGraphTest, NodesSplitTheirWorkIntoChildTasksAndWaitForThem)
     });
     Link(pEntry, pA);
     Link(pA, pEntry);
-    m_instance.m_pEntryNode = pEntry;
+    SetEntry(pEntry);
     ASSERT_TRUE(Start(4));
     ASSERT_TRUE(WaitForStop());
     EXPECT_EQ(faults.load(), 0);
@@ -311,7 +263,7 @@ TEST_F(TaskGraphTest, StartWithoutMemoryFailsWithoutThreads)
 {
     m_allocator.FailAfter(0);
     EXPECT_FALSE(Start(2));
-    EXPECT_EQ(m_record.m_nReferenceWord.load(), 0x00010001u);
+    EXPECT_EQ(m_pGraph->GetRecord()->m_nReferenceWord.load(), 0x00010001u);
     m_allocator.FailAfter(1); // the block, but not the root task
     EXPECT_FALSE(Start(2));
     EXPECT_EQ(m_runner.m_nWorkerCount, 0u);
@@ -445,7 +397,7 @@ TEST_F(TaskGraphTest, AProfiledNodeRecordsOneSamplePerRun)
     pA->m_pszName = "A";
     Link(pEntry, pA);
     Link(pA, pEntry);
-    m_instance.m_pEntryNode = pEntry;
+    SetEntry(pEntry);
     ASSERT_TRUE(Start(2));
     ASSERT_TRUE(WaitForStop());
     ASSERT_EQ(pA->m_pProfileEntry, &records[55]);
