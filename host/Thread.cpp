@@ -10,6 +10,7 @@
 #include <new>
 
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -332,6 +333,19 @@ bool SetCurrentThreadName(std::string_view name)
 {
     const std::string szOsName = OsThreadName(name);
     return ::pthread_setname_np(::pthread_self(), szOsName.c_str()) == 0;
+}
+
+std::uint32_t GetAvailableProcessorCount()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int nCount = CPU_COUNT(&set);
+        if (nCount > 0)
+            return static_cast<std::uint32_t>(nCount);
+    }
+    const long nOnline = sysconf(_SC_NPROCESSORS_ONLN);
+    return nOnline > 0 ? static_cast<std::uint32_t>(nOnline) : 1u;
 }
 
 } // namespace host

@@ -128,4 +128,8 @@ std::uint32_t CurrentThreadId();
 // kMaxOsThreadNameBytes bytes. False when the OS refused.
 bool SetCurrentThreadName(std::string_view name);
 
+// The number of logical processors this process may run on (its affinity
+// set); at least 1.
+std::uint32_t GetAvailableProcessorCount();
+
 } // namespace host

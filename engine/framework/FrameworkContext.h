@@ -13,6 +13,8 @@
 #include <atomic>
 #include <cstdint>
 
+struct TimingStats;
+
 namespace pelk {
 
 struct ObjectNameTree;
@@ -92,6 +94,16 @@ public:
     // without a context.
     std::int64_t GetClockFrequency() const;
 
+    // The profiler's timing records (the task graph lends some to its
+    // nodes); null with count 0 until set.
+    void SetProfilerRecords(TimingStats* pRecords, std::uint32_t nCount)
+    {
+        m_pProfilerRecords = pRecords;
+        m_nProfilerRecordCount = pRecords != nullptr ? nCount : 0;
+    }
+    TimingStats* GetProfilerRecords() const { return m_pProfilerRecords; }
+    std::uint32_t GetProfilerRecordCount() const { return m_nProfilerRecordCount; }
+
 private:
     vexa::EngineContext* m_pEngineContext;
     CObjectDatabase m_database;
@@ -108,6 +120,8 @@ private:
     ObjectNameTree* m_pNameTree = nullptr;
     LockWord m_nNameTreeLock{0};
     ObjectRecord* m_pSceneDatabaseTop = nullptr;
+    TimingStats* m_pProfilerRecords = nullptr;
+    std::uint32_t m_nProfilerRecordCount = 0;
 };
 
 // State word of the context.

@@ -17,6 +17,7 @@
 //   context/EngineThread.h          named threads behind a start gate
 //   context/EngineLock.h            counted critical sections
 //   context/DebugLog.h              debug prints and the debug log writer
+//   context/TimingStats.h           spin-locked duration records, the profiler's records
 //   jobs/JobQueue.h                 worker threads fed from a bounded ring of jobs
 //   jobs/ParallelInflateStream.h    block-compressed streams inflated ahead of the reader
 //   files/Files.h                   the file service, mounts, directory search

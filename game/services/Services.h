@@ -43,7 +43,6 @@
 //   scene/WaitState.h         the game flow's wait states (stand-in)
 //   scene/WaitStates.h        pushing a wait state for the game flow
 //   scene/AppRenderer.h       the application renderer and its frame profiler
-//   scene/TimingStats.h       spin-locked duration records
 //   scene/DisplayListNames.h  display-list command name tables
 //   scene/MapSoundObjects.h   the strategy map's sound objects, music tracks,
 //                             effect list order

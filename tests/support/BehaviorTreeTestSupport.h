@@ -1,7 +1,6 @@
 #pragma once
 // Test aids for the behaviour-tree core and the nodes built on it:
-//   CCountingAllocator   a malloc parent that counts live blocks and can be
-//                        told to refuse requests after a number of them
+//   CCountingAllocator   (CountingAllocator.h) the counting malloc parent
 //   CBehaviorTreeFixture an engine context and an initialised
 //                        behaviour-tree system on a counting parent
 //   CScriptedLeaf        a leaf that answers a programmed status sequence
@@ -13,6 +12,7 @@
 //                        parent in order, Finish gives the root its table
 
 #include "engine/platform/context/EngineContext.h"
+#include "tests/support/CountingAllocator.h"
 #include "engine/platform/memory/LockedAllocators.h"
 #include "game/ai/bt/BehaviorTreeEngineNodes.h"
 #include "game/ai/bt/BehaviorTreeInstance.h"
@@ -26,38 +26,6 @@
 #include <vector>
 
 namespace testsupport {
-
-class CCountingAllocator final : public vexa::IMemoryAllocator {
-public:
-    // Requests after this many more are refused; -1: never.
-    void FailAfter(int nRequests) { m_nFailAfter = nRequests; }
-    std::int64_t GetLiveBlocks() const { return m_nLive; }
-    std::int64_t GetRequests() const { return m_nRequests; }
-
-    std::size_t GetLargestFreeSize() override { return 0; }
-    std::int64_t GetUsedSizeByTag(std::uint16_t) override { return 0; }
-    std::int64_t GetUsedSize() override { return 0; }
-    std::size_t GetTotalSize() override { return 0; }
-    void* Allocate(std::size_t nSize, const vexa::SAllocationTag* pTag) override;
-    void* AllocateAligned(std::size_t nSize, std::size_t nAlignment, const vexa::SAllocationTag* pTag) override;
-    void* Reallocate(void* pBlock, std::size_t nSize, const vexa::SAllocationTag* pTag) override;
-    void* ReallocateAligned(void*, std::size_t, std::size_t, const vexa::SAllocationTag*) override { return nullptr; }
-    void Free(void* pBlock) override;
-    std::int64_t GetUsedBlockCount() override { return m_nLive; }
-    std::int64_t GetPeakUsedSize() override { return 0; }
-    std::int64_t ResetPeakUsedSize() override { return 0; }
-    std::size_t GetBlockSize(const void*) override { return 0; }
-    bool IsThreadSafe() override { return true; }
-    const vexa::SAllocationTag* GetBlockTag(const void*) override { return nullptr; }
-
-private:
-    bool Admit();
-
-    std::mutex m_lock;
-    std::int64_t m_nLive = 0;
-    std::int64_t m_nRequests = 0;
-    int m_nFailAfter = -1;
-};
 
 // The scripted random source answers these values in turn, the last one
 // from then on (0 when none are given); installed by the fixture.

@@ -24,9 +24,9 @@ CTivorRenderer<kA, kB, kSettingsHash>::CTivorRenderer(const SRendererArgs& args)
     const std::uint64_t nCpuClock =
         args.m_pContext ? static_cast<std::uint64_t>(args.m_pContext->GetClockFrequency()) : 1000;
     for (std::size_t s = 0; s < kProfilerSections.size(); ++s) {
-        m_records[2 * s].Init(kProfilerSections[s].m_pszLabel, nCpuClock);
+        m_records[2 * s].Reset(kProfilerSections[s].m_pszLabel, nCpuClock);
         // The graphics clock is read with the first timestamps.
-        m_records[2 * s + 1].Init(kProfilerSections[s].m_pszLabel, 1);
+        m_records[2 * s + 1].Reset(kProfilerSections[s].m_pszLabel, 1);
     }
     SetProfilerEnable(m_nProfilerEnable);
 }

@@ -15,7 +15,7 @@
 // It allocates nothing: fixed records and fixed name tables.
 
 #include "engine/objects/renderer/Renderer.h"
-#include "game/services/scene/TimingStats.h"
+#include "engine/platform/context/TimingStats.h"
 
 #include <array>
 #include <atomic>

@@ -5,7 +5,7 @@
 #include "game/services/scene/AppRenderer.h"
 #include "game/services/scene/DisplayListNames.h"
 #include "game/services/scene/MapSoundObjects.h"
-#include "game/services/scene/TimingStats.h"
+#include "engine/platform/context/TimingStats.h"
 #include "tests/support/ByteBuilder.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ using vexa::SDeviceOperation;
 TEST(TimingStats, AverageIsTheFirstSampleUntilTheRingWraps)
 {
     TimingStats stats;
-    stats.Init("GBuffer        ", 1000);
+    stats.Reset("GBuffer        ", 1000);
     EXPECT_EQ(stats.Read().m_nMinimum, ~std::uint64_t{0});
     EXPECT_EQ(stats.Read().m_nCount, 0u);
 
@@ -50,7 +50,7 @@ TEST(TimingStats, AverageIsTheFirstSampleUntilTheRingWraps)
 TEST(TimingStats, SamplesFromSeveralThreadsAreAllCounted)
 {
     TimingStats stats;
-    stats.Init("x", 1);
+    stats.Reset("x", 1);
     constexpr int kThreads = 4;
     constexpr int kSamples = 2000;
     std::vector<std::thread> threads;

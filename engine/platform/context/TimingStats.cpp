@@ -1,4 +1,4 @@
-#include "game/services/scene/TimingStats.h"
+#include "engine/platform/context/TimingStats.h"
 
 #include "host/Sync.h"
 
@@ -19,7 +19,7 @@ void TimingStats::Unlock() const
     m_nLock.compare_exchange_strong(nHeld, 0, std::memory_order_release);
 }
 
-void TimingStats::Init(const char* pszName, std::uint64_t nClockValue)
+void TimingStats::Reset(const char* pszName, std::uint64_t nClockValue)
 {
     Lock();
     m_nClockValue = nClockValue;
@@ -64,4 +64,20 @@ TimingStats::SSnapshot TimingStats::Read() const
                              m_dAverage,    m_anRing,   m_pszName};
     Unlock();
     return snapshot;
+}
+
+TimingStats* GetProfilerTimingRecords()
+{
+    static TimingStats s_records[kProfilerTimingRecordCount];
+    return s_records;
+}
+
+void NameProfilerTimingRecords(std::uint64_t nGpuFrequency, std::uint64_t nCpuFrequency)
+{
+    TimingStats* const pRecords = GetProfilerTimingRecords();
+    pRecords[0].Reset("RenderGraphGPU", nGpuFrequency);
+    pRecords[1].Reset("RenderGraphCPU", nCpuFrequency);
+    pRecords[2].Reset("AllRender", nCpuFrequency);
+    pRecords[3].Reset("TaskGraphCPU", nCpuFrequency);
+    pRecords[4].Reset("RenderGraphGPUCommandNum", 1);
 }

@@ -25,8 +25,9 @@ struct TimingStats {
     };
 
     // Clears the figures (the minimum to all ones) and sets the name and the
-    // clock value (ticks per second of the samples), under the lock.
-    void Init(const char* pszName, std::uint64_t nClockValue);
+    // clock value (ticks per second of the samples; 1 for plain counts),
+    // under the lock.
+    void Reset(const char* pszName, std::uint64_t nClockValue);
     // Adds end - start (unsigned): into the ring at count mod 10, the maximum
     // and the minimum; the count rises by one, and when the ring wrapped to
     // its first entry the average is recomputed over the filled entries.
@@ -47,3 +48,13 @@ private:
     void Lock() const;
     void Unlock() const;
 };
+
+// The profiler's timing records: one static array, built on first use and
+// outliving every context. The first five are the renderer's and the task
+// graph's; the task graph lends entries 55 to 105 to its nodes.
+inline constexpr std::size_t kProfilerTimingRecordCount = 128;
+TimingStats* GetProfilerTimingRecords();
+// Names the first five records: "RenderGraphGPU" (the GPU timer's ticks per
+// second), "RenderGraphCPU", "AllRender", "TaskGraphCPU" (the
+// high-resolution counter's) and "RenderGraphGPUCommandNum" (plain counts).
+void NameProfilerTimingRecords(std::uint64_t nGpuFrequency, std::uint64_t nCpuFrequency);

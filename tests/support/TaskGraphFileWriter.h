@@ -1,0 +1,40 @@
+#pragma once
+// Writes task-graph files in the stored format: the 32-byte framework file
+// header (node count at +16, the name database's resource hash at +20, the
+// entry node's index at +24; the rest is left 0 here) followed by the node
+// records, each padded to a 4-byte boundary. IndexTaskGraphFile walks the
+// records by their size words as the loader's record index does.
+
+#include "engine/framework/TaskGraphBuild.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace testsupport {
+
+struct STaskGraphParameter {
+    std::uint32_t m_nValueType = 5;
+    std::uint32_t m_nCount = 1;
+    std::uint32_t m_nNameHash = 0;
+    std::vector<std::uint8_t> m_value; // count x value-type size bytes
+};
+
+struct STaskGraphNodeSpec {
+    std::uint32_t m_nNameKey = 0;
+    std::uint32_t m_nTypeHash = 0;
+    std::int32_t m_nDepthWeight = 0;
+    std::vector<std::uint32_t> m_successors;
+    std::vector<STaskGraphParameter> m_parameters;
+};
+
+inline constexpr std::size_t kTaskGraphFileHeaderBytes = 32;
+
+// One node record; nSizeAdjust is added to the stored size word (to write a
+// record that claims more or fewer bytes than it has).
+std::vector<std::uint8_t> WriteTaskGraphNodeRecord(const STaskGraphNodeSpec& node, std::int32_t nSizeAdjust = 0);
+std::vector<std::uint8_t> WriteTaskGraphFile(const std::vector<STaskGraphNodeSpec>& nodes, std::uint32_t nEntryIndex,
+                                             std::uint32_t nNameDatabaseHash = 0);
+// The node items of a file image (empty when a size word leads past the end).
+std::vector<pelk::TaskGraphNodeItem> IndexTaskGraphFile(const std::vector<std::uint8_t>& file);
+
+} // namespace testsupport
