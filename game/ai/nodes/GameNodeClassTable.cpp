@@ -1,6 +1,5 @@
 #include "game/ai/nodes/GameNodeClassTable.h"
 
-#include "engine/platform/context/DebugLog.h"
 #include "game/ai/nodes/ArmyInfoNodes.h"
 #include "game/ai/nodes/CallScriptNode.h"
 #include "game/ai/nodes/ConditionSelectNodes.h"
@@ -41,26 +40,11 @@
 #include "game/ai/nodes/troops/TroopsRelayNodes.h"
 #include "game/ai/nodes/troops/TroopsTargetNodes.h"
 
-#include <atomic>
+#include <iterator>
 
 namespace {
 
-// pending: the node a table id makes until its class is built. It reads no
-// parameter word, answers Failure and reports its class once per id, so a
-// tree that reaches it runs on without doing what the real node will do.
-class CPendingGameNode final : public CQuarlLeafNode {
-public:
-    void OnEnter(vexa::BehaviorTreeInstance*, void*) override {}
-    void OnExit(vexa::BehaviorTreeInstance*, void*) override {}
-    const char* GetName() const override;
-    vexa::BehaviorTreeStatus Execute(vexa::BehaviorTreeInstance*, void*) override;
-    void Initialize(const std::int32_t*, std::int32_t) override {}
-};
-
-constexpr QuarlNodeCreator kPendingNodeClass = &CreateQuarlLeafNode<CPendingGameNode>;
-
-// One line per id; a class that is built replaces the pending creator on
-// its line with its own (&CreateQuarlLeafNode<TheClass> for a leaf).
+// One line per id: the id, the class name a node of it answers, its creator.
 constexpr SGameNodeClass kGameNodeClasses[] = {
     // The list-loop and script-call nodes (2)
     {0x78f9c619, "CLoopListElementNode", &CreateLoopListElementNode},
@@ -335,32 +319,6 @@ constexpr SGameNodeClass kGameNodeClasses[] = {
 
 static_assert(std::size(kGameNodeClasses) == kGameNodeClassCount);
 
-std::atomic<bool> g_reported[kGameNodeClassCount];
-
-const char* CPendingGameNode::GetName() const
-{
-    const SGameNodeClass* const pEntry = FindGameNodeClass(GetTypeHash());
-    return pEntry ? pEntry->m_pszName : "CPendingGameNode";
-}
-
-// Reports once per id that a pending node ran, and answers Failure.
-vexa::BehaviorTreeStatus FailPendingNode(NodeTypeId nTypeId)
-{
-    const SGameNodeClass* const pEntry = FindGameNodeClass(nTypeId);
-    if (pEntry) {
-        const std::size_t nIndex = static_cast<std::size_t>(pEntry - kGameNodeClasses);
-        if (!g_reported[nIndex].exchange(true))
-            vexa::PrintDebugMessage("AI node %08x %s is not built yet: it fails\n", pEntry->m_nTypeId,
-                                    pEntry->m_pszName);
-    }
-    return vexa::kBehaviorTreeFailure;
-}
-
-vexa::BehaviorTreeStatus CPendingGameNode::Execute(vexa::BehaviorTreeInstance*, void*)
-{
-    return FailPendingNode(GetTypeHash());
-}
-
 } // namespace
 
 std::span<const SGameNodeClass> GetGameNodeClasses()
@@ -373,16 +331,4 @@ const SGameNodeClass* FindGameNodeClass(NodeTypeId nTypeId)
     for (const SGameNodeClass& entry : kGameNodeClasses)
         if (entry.m_nTypeId == nTypeId) return &entry;
     return nullptr;
-}
-
-bool IsPendingGameNodeClass(const SGameNodeClass& entry)
-{
-    return entry.m_pCreate == kPendingNodeClass;
-}
-
-std::size_t CountPendingGameNodeClasses()
-{
-    std::size_t nCount = 0;
-    for (const SGameNodeClass& entry : kGameNodeClasses) nCount += IsPendingGameNodeClass(entry) ? 1 : 0;
-    return nCount;
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The node factory's table: every node-type id a tree file may name for a
 // game node, with its class name and the creator of its class. The table is
-// fixed (239 ids); a class not built yet stands in as the pending node, a
-// leaf that answers Failure and says once per id that it ran.
+// fixed (239 ids), and every id makes a node of its own class.
 
 #include "game/ai/nodes/QuarlBehaviorTreeManager.h"
 
@@ -12,7 +11,7 @@
 struct SGameNodeClass {
     NodeTypeId m_nTypeId;
     const char* m_pszName;
-    QuarlNodeCreator m_pCreate; // the pending node's creator while the class is not built
+    QuarlNodeCreator m_pCreate;
 };
 
 inline constexpr std::size_t kGameNodeClassCount = 239;
@@ -22,6 +21,3 @@ inline constexpr std::size_t kGameNodeClassCount = 239;
 std::span<const SGameNodeClass> GetGameNodeClasses();
 // The entry of an id; null for an id that is not in the table.
 const SGameNodeClass* FindGameNodeClass(NodeTypeId nTypeId);
-// Whether the entry still makes the pending node.
-bool IsPendingGameNodeClass(const SGameNodeClass& entry);
-std::size_t CountPendingGameNodeClasses();

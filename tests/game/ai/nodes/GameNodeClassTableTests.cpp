@@ -106,13 +106,6 @@ TEST(GameNodeClassTable, HoldsEveryIdOnceInLevelOrder)
     EXPECT_EQ(FindGameNodeClass(0), nullptr);
 }
 
-// Classes still to be built make the pending node. The figure falls as the
-// level nodes arrive and reaches 0 with the last of them.
-TEST(GameNodeClassTable, CountsThePendingClasses)
-{
-    EXPECT_EQ(CountPendingGameNodeClasses(), 0u);
-}
-
 TEST_F(GameNodeFactoryTest, EveryTableIdMakesANodeOfItsClass)
 {
     const std::uint64_t nBaseline = PoolUsed();
@@ -126,9 +119,6 @@ TEST_F(GameNodeFactoryTest, EveryTableIdMakesANodeOfItsClass)
             if (entry.m_nTypeId != kLoopListElementNodeHash) {
                 EXPECT_STREQ(static_cast<CQuarlLeafNode*>(pNode)->GetLabelText(), "label") << entry.m_pszName;
             }
-        }
-        if (IsPendingGameNodeClass(entry)) {
-            EXPECT_EQ(pNode->Execute(nullptr, nullptr), vexa::kBehaviorTreeFailure) << entry.m_pszName;
         }
         m_manager.DestroyNode(&pNode);
         EXPECT_EQ(pNode, nullptr);
@@ -177,7 +167,6 @@ TEST_F(GameNodeFactoryTest, TheParameterBlockIs128WordsZeroPastTheCount)
 // its record, and the tree loads with them.
 TEST_F(GameNodeFactoryTest, AListLoopTakesTheChildrenOfItsRecord)
 {
-    EXPECT_FALSE(IsPendingGameNodeClass(*FindGameNodeClass(kLoopListElementNodeHash)));
     testsupport::CBtTreeWriter tree(0x77);
     tree.Root(1);
     const std::int32_t nLoop = tree.Game(kLoopListElementNodeHash, 0, {1, 4, 0, 0}, "loop");
