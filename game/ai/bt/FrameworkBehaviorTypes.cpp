@@ -1,5 +1,6 @@
 #include "game/ai/bt/FrameworkBehaviorTypes.h"
 
+#include "engine/framework/FixedObjectTypeInfo.h"
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/ObjectNameTree.h"
 #include "engine/framework/ObjectRecord.h"
@@ -22,7 +23,6 @@ using pelk::CFrameworkContext;
 using pelk::CreationParameterList;
 using pelk::CTask;
 using pelk::ObjectRecord;
-using pelk::ParameterDescriptor;
 using pelk::PropertyDescriptor;
 
 constexpr vexa::SAllocationTag kFrameworkTag{kTagFramework, 0, 0};
@@ -67,49 +67,15 @@ CRootNodeBehavior* RootBehaviorOf(const ObjectRecord* pRecord)
                : nullptr;
 }
 
-// What the two types share: no instance properties, nothing to export.
-class CBehaviorObjectTypeInfo : public pelk::IObjectTypeInfo {
-public:
-    CBehaviorObjectTypeInfo(const char* pszName, std::uint32_t nHash, const std::uint32_t* pBases,
-                            std::uint32_t nBases, const PropertyDescriptor* pProperty)
-        : m_pszName(pszName), m_nHash(nHash), m_pBases(pBases), m_nBases(nBases), m_pProperty(pProperty)
-    {
-    }
-    std::uint32_t EnumerateProperties(PropertyDescriptor* pOut, std::uint32_t nCount,
-                                      std::uint32_t nFirst) override
-    {
-        if (!m_pProperty || nFirst > 0 || nCount == 0) return 0;
-        *pOut = *m_pProperty;
-        return 1;
-    }
-    std::string& GetTypeName(std::string& out) override { return out = m_pszName; }
-    std::uint32_t GetTypeHash() override { return m_nHash; }
-    std::uint32_t GetBaseTypeCount() override { return m_nBases; }
-    std::uint32_t GetBaseTypeHash(std::uint32_t nIndex) override { return nIndex < m_nBases ? m_pBases[nIndex] : 0; }
-    bool QueryTypeFlag() override { return false; }
-    std::uint32_t EnumerateInstanceProperties(ParameterDescriptor*, std::uint32_t, std::uint32_t) override
-    {
-        return 0;
-    }
-    bool ExportParameters(void*, ObjectRecord*, std::uint32_t, CreationParameterList**) override { return false; }
-
-private:
-    const char* m_pszName;
-    std::uint32_t m_nHash;
-    const std::uint32_t* m_pBases;
-    std::uint32_t m_nBases;
-    const PropertyDescriptor* m_pProperty;
-};
-
 const std::uint32_t g_managerBases[] = {kFrameworkObjectBaseHash};
 const std::uint32_t g_rootNodeBases[] = {kFrameworkObjectBaseHash, pelk::kBehaviorTypeHash};
 // "ByteCode": bytes, any count.
 const PropertyDescriptor g_byteCodeProperty{pelk::MakeValueFlags(pelk::kValueUInt8, 0), kByteCodePropertyHash,
                                             "ByteCode", ""};
 
-class CManagerTypeInfo final : public CBehaviorObjectTypeInfo {
+class CManagerTypeInfo final : public pelk::CFixedObjectTypeInfo {
 public:
-    CManagerTypeInfo() : CBehaviorObjectTypeInfo("Manager", kManagerTypeHash, g_managerBases, 1, nullptr) {}
+    CManagerTypeInfo() : CFixedObjectTypeInfo("Manager", kManagerTypeHash, g_managerBases, 1, nullptr) {}
 
     bool CreateInstance(CTask*, CFrameworkContext* pContext, ObjectRecord* pRecord,
                         const CreationParameterList*) override
@@ -138,10 +104,10 @@ public:
     }
 };
 
-class CRootNodeTypeInfo final : public CBehaviorObjectTypeInfo {
+class CRootNodeTypeInfo final : public pelk::CFixedObjectTypeInfo {
 public:
     CRootNodeTypeInfo()
-        : CBehaviorObjectTypeInfo("RootNode", kRootNodeTypeHash, g_rootNodeBases, 2, &g_byteCodeProperty)
+        : CFixedObjectTypeInfo("RootNode", kRootNodeTypeHash, g_rootNodeBases, 2, &g_byteCodeProperty)
     {
     }
 
