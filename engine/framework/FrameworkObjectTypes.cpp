@@ -1,5 +1,6 @@
 #include "engine/framework/FrameworkObjectTypes.h"
 
+#include "engine/framework/FixedObjectTypeInfo.h"
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/NameHash.h"
 #include "engine/framework/ObjectNameTree.h"
@@ -21,52 +22,30 @@ constexpr std::uint32_t kHashBatch = 16;
 
 const std::uint8_t g_emptyMarker = 0;
 
+const std::uint32_t g_objectCategory[] = {kObjectTypeHash};
+
 // What the three types share: one base (the object category), no instance
 // properties, nothing to export or copy.
-class CFrameworkObjectTypeInfo : public IObjectTypeInfo {
+class CFrameworkObjectTypeInfo : public CFixedObjectTypeInfo {
 public:
     CFrameworkObjectTypeInfo(const char* pszName, std::uint32_t nHash, const PropertyDescriptor* pProperty)
-        : m_pszName(pszName), m_nHash(nHash), m_pProperty(pProperty)
+        : CFixedObjectTypeInfo(pszName, nHash, g_objectCategory, 1, pProperty)
     {
-    }
-    std::uint32_t EnumerateProperties(PropertyDescriptor* pOut, std::uint32_t nCount,
-                                      std::uint32_t nFirst) override
-    {
-        if (!m_pProperty || nFirst > 0 || nCount == 0) return 0;
-        *pOut = *m_pProperty;
-        return 1;
-    }
-    std::string& GetTypeName(std::string& out) override { return out = m_pszName; }
-    std::uint32_t GetTypeHash() override { return m_nHash; }
-    std::uint32_t GetBaseTypeCount() override { return 1; }
-    std::uint32_t GetBaseTypeHash(std::uint32_t nIndex) override { return nIndex == 0 ? kObjectTypeHash : 0; }
-    bool QueryTypeFlag() override { return false; }
-    std::uint32_t EnumerateInstanceProperties(ParameterDescriptor*, std::uint32_t, std::uint32_t) override
-    {
-        return 0;
-    }
-    bool ExportParameters(void*, ObjectRecord*, std::uint32_t, CreationParameterList**) override
-    {
-        return false;
     }
 
 protected:
     // The parameter of the type's one property: its element count and value.
     const CreationParameter* FindOwnParameter(const CreationParameterList* pParams)
     {
-        if (!pParams || !m_pProperty) return nullptr;
-        return FindCreationParameter(*pParams, m_pProperty->m_nNameHash, GetValueType(m_pProperty->m_nFlags));
+        const PropertyDescriptor* const pProperty = GetOwnProperty();
+        if (!pParams || !pProperty) return nullptr;
+        return FindCreationParameter(*pParams, pProperty->m_nNameHash, GetValueType(pProperty->m_nFlags));
     }
     static void FailCreation(CFrameworkContext* pContext, ObjectRecord* pRecord)
     {
         pRecord->m_pInstance = nullptr;
         ReleaseResourceReferenceList(RecordDependencies(pRecord), pContext);
     }
-
-private:
-    const char* m_pszName;
-    std::uint32_t m_nHash;
-    const PropertyDescriptor* m_pProperty;
 };
 
 class CEmptyObjectTypeInfo final : public CFrameworkObjectTypeInfo {

@@ -53,9 +53,7 @@ bool EndTypeRegistration(CFrameworkContext* pContext);
 // frees the registry and template table buffers; the context's end.
 void ReleaseTypeRegistry(CFrameworkContext* pContext);
 
-// The registered type info of the hash, or null. (Its other name,
-// LookupTypeInfoByHash, still belongs to the behaviour-tree object types'
-// stand-in registry in PendingObjectTypes.h until they register here.)
+// The registered type info of the hash, or null.
 ITypeInfo* FindTypeInfoByHash(CFrameworkContext* pContext, std::uint32_t nHash);
 // The type's template, or null (an unknown type or one without instance
 // properties, or no template table).

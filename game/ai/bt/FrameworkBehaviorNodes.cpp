@@ -1,5 +1,10 @@
 #include "game/ai/bt/FrameworkBehaviorNodes.h"
 
+#include "engine/framework/Behavior.h"
+#include "engine/framework/ObjectCreation.h"
+#include "engine/framework/ObjectNameTree.h"
+#include "engine/framework/ParameterValues.h"
+#include "engine/framework/TypeInfo.h"
 #include "game/ai/bt/BehaviorTreeInstance.h"
 #include "host/ByteOrder.h"
 
@@ -10,8 +15,8 @@ namespace vexa {
 
 namespace {
 
-using pelk::CObjectRecord;
-using pelk::SPropertyDescriptor;
+using pelk::ObjectRecord;
+using pelk::ParameterDescriptor;
 
 S_BT_RUNTIME_DATA* CreateStatusData(IMemoryAllocator*)
 {
@@ -23,46 +28,40 @@ const SFrameworkTreeContext* ContextOf(const void* pContext)
     return static_cast<const SFrameworkTreeContext*>(pContext);
 }
 
+// Value types 0-5 (the integers up to 32 bits), float and double.
 bool IsNumericType(std::int32_t nType)
 {
-    return (nType >= pelk::kPropertyInt8 && nType <= pelk::kPropertyUInt32) || nType == pelk::kPropertyFloat ||
-           nType == pelk::kPropertyDouble;
+    return (nType >= 0 && nType <= static_cast<std::int32_t>(pelk::kValueUInt32)) ||
+           nType == static_cast<std::int32_t>(pelk::kValueFloat) ||
+           nType == static_cast<std::int32_t>(pelk::kValueDouble);
 }
 
 bool IsFloatType(std::int32_t nType)
 {
-    return nType == pelk::kPropertyFloat || nType == pelk::kPropertyDouble;
+    return nType == static_cast<std::int32_t>(pelk::kValueFloat) ||
+           nType == static_cast<std::int32_t>(pelk::kValueDouble);
 }
 
-std::size_t WidthOf(std::uint32_t nType)
+// The record's descriptor of the property, or null (no property table, no
+// such key).
+const ParameterDescriptor* FindDescriptor(const ObjectRecord& object, std::uint32_t nKey)
 {
-    switch (nType) {
-    case pelk::kPropertyInt8:
-    case pelk::kPropertyUInt8: return 1;
-    case pelk::kPropertyInt16:
-    case pelk::kPropertyUInt16: return 2;
-    case pelk::kPropertyInt32:
-    case pelk::kPropertyUInt32:
-    case pelk::kPropertyFloat: return 4;
-    case pelk::kPropertyDouble: return 8;
-    default: return 0;
-    }
+    if (!object.m_pPropertyTable) return nullptr;
+    ParameterDescriptor* const* const ppEntry = pelk::FindEntryByKey(*object.m_pPropertyTable, nKey);
+    return ppEntry ? *ppEntry : nullptr;
 }
 
 // The bytes of element 0 of the property: null for a missing property,
-// another value type, or bytes beyond the object's.
-const std::uint8_t* PropertyBytes(const CObjectRecord& object, std::uint32_t nKey, std::uint32_t& nType)
+// another value type, a value without elements, or a value whose place (the
+// instance) is gone.
+const std::uint8_t* PropertyBytes(const ObjectRecord& object, std::uint32_t nKey, std::uint32_t& nType)
 {
-    const pelk::STypeInfo* const pType = object.GetTypeInfo();
-    if (!pType) return nullptr;
-    const SPropertyDescriptor* const pEntry = pelk::FindEntryByKey(pType->m_properties, nKey);
+    const ParameterDescriptor* const pEntry = FindDescriptor(object, nKey);
     if (!pEntry) return nullptr;
-    nType = pEntry->GetValueType();
-    const std::size_t nWidth = WidthOf(nType);
-    if (nWidth == 0) return nullptr;
-    const std::vector<std::uint8_t>& bytes = pEntry->IsInObject() ? object.ObjectBytes() : object.ParameterBytes();
-    if (pEntry->m_nOffset > bytes.size() || bytes.size() - pEntry->m_nOffset < nWidth) return nullptr;
-    return bytes.data() + pEntry->m_nOffset;
+    nType = pelk::GetValueType(pEntry->m_nFlags);
+    if (!IsNumericType(static_cast<std::int32_t>(nType)) || pelk::GetElementCount(pEntry->m_nFlags) == 0)
+        return nullptr;
+    return static_cast<const std::uint8_t*>(pelk::GetParameterValueAddress(&object, pEntry));
 }
 
 float FloatFromBits(std::uint32_t nBits)
@@ -92,38 +91,37 @@ std::int64_t Truncate(double dValue)
 
 // --- Property access and comparisons ---
 
-std::int32_t framework_conditions::GetPropertyValueType(const CObjectRecord& object, std::uint32_t nKey)
+std::int32_t framework_conditions::GetPropertyValueType(const ObjectRecord& object, std::uint32_t nKey)
 {
-    const pelk::STypeInfo* const pType = object.GetTypeInfo();
-    const SPropertyDescriptor* const pEntry = pType ? pelk::FindEntryByKey(pType->m_properties, nKey) : nullptr;
-    return pEntry ? static_cast<std::int32_t>(pEntry->GetValueType()) : -1;
+    const ParameterDescriptor* const pEntry = FindDescriptor(object, nKey);
+    return pEntry ? static_cast<std::int32_t>(pelk::GetValueType(pEntry->m_nFlags)) : -1;
 }
 
-std::int64_t framework_conditions::ReadIntegerProperty(const CObjectRecord& object, std::uint32_t nKey)
+std::int64_t framework_conditions::ReadIntegerProperty(const ObjectRecord& object, std::uint32_t nKey)
 {
     std::uint32_t nType = 0;
     const std::uint8_t* const p = PropertyBytes(object, nKey, nType);
     if (!p) return 0;
     switch (nType) {
-    case pelk::kPropertyInt8: return static_cast<std::int8_t>(p[0]);
-    case pelk::kPropertyUInt8: return p[0];
-    case pelk::kPropertyInt16: return static_cast<std::int16_t>(host::LoadU16Le(p));
-    case pelk::kPropertyUInt16: return host::LoadU16Le(p);
-    case pelk::kPropertyInt32: return static_cast<std::int32_t>(host::LoadU32Le(p));
-    case pelk::kPropertyUInt32: return host::LoadU32Le(p);
-    case pelk::kPropertyFloat: return Truncate(FloatFromBits(host::LoadU32Le(p)));
-    case pelk::kPropertyDouble: return Truncate(DoubleAt(p));
+    case pelk::kValueInt8: return static_cast<std::int8_t>(p[0]);
+    case pelk::kValueUInt8: return p[0];
+    case pelk::kValueInt16: return static_cast<std::int16_t>(host::LoadU16Le(p));
+    case pelk::kValueUInt16: return host::LoadU16Le(p);
+    case pelk::kValueInt32: return static_cast<std::int32_t>(host::LoadU32Le(p));
+    case pelk::kValueUInt32: return host::LoadU32Le(p);
+    case pelk::kValueFloat: return Truncate(FloatFromBits(host::LoadU32Le(p)));
+    case pelk::kValueDouble: return Truncate(DoubleAt(p));
     default: return 0;
     }
 }
 
-double framework_conditions::ReadFloatProperty(const CObjectRecord& object, std::uint32_t nKey)
+double framework_conditions::ReadFloatProperty(const ObjectRecord& object, std::uint32_t nKey)
 {
     std::uint32_t nType = 0;
     const std::uint8_t* const p = PropertyBytes(object, nKey, nType);
     if (!p) return 0.0;
-    if (nType == pelk::kPropertyFloat) return FloatFromBits(host::LoadU32Le(p));
-    if (nType == pelk::kPropertyDouble) return DoubleAt(p);
+    if (nType == pelk::kValueFloat) return FloatFromBits(host::LoadU32Le(p));
+    if (nType == pelk::kValueDouble) return DoubleAt(p);
     return static_cast<double>(ReadIntegerProperty(object, nKey));
 }
 
@@ -194,7 +192,7 @@ bool framework_conditions::InFloatRange(double a, double lo, double hi, std::int
 CFrameworkBehaviorCallLeafNode::~CFrameworkBehaviorCallLeafNode()
 {
     // A tree unloaded without Detach still gives its reference back.
-    if (m_pAttached) pelk::ReleaseObjectReference(m_pAttached, nullptr, nullptr);
+    Detach(m_pContext, nullptr);
 }
 
 void CFrameworkBehaviorCallLeafNode::Initialize(const std::int32_t* pWords, std::int32_t nCount)
@@ -204,20 +202,24 @@ void CFrameworkBehaviorCallLeafNode::Initialize(const std::int32_t* pWords, std:
 
 void CFrameworkBehaviorCallLeafNode::Attach(pelk::CFrameworkContext* pContext, pelk::CTask* pTask)
 {
-    CObjectRecord* const pObject = pelk::AcquireObjectRecordByNameHash(pContext, pTask, m_nNameHash);
-    if (!pObject) return;
-    if (!m_pAttached && pelk::InheritsFromBehavior(pObject->GetTypeInfo(), pContext)) {
+    pelk::ObjectSlot* const pSlot = pelk::AcquireObjectByNameHash(pContext, pTask, m_nNameHash);
+    if (!pSlot) return;
+    ObjectRecord* const pObject = pelk::GetSlotObject(pSlot);
+    // A second Attach keeps the object already held.
+    if (pObject && !m_pAttached && pelk::InheritsFromBehavior(pObject->m_pTypeInfo, pContext)) {
         pelk::AddObjectReference(pObject);
         m_pAttached = pObject;
+        m_pContext = pContext;
     }
-    pelk::ReleaseAcquiredObject(pObject, pTask, pContext);
+    pelk::ReleaseAcquiredObject(pSlot, pTask, pContext);
 }
 
-void CFrameworkBehaviorCallLeafNode::Detach(pelk::CFrameworkContext* pContext, pelk::CTask* pTask)
+void CFrameworkBehaviorCallLeafNode::Detach(pelk::CFrameworkContext* pContext, pelk::CTask*)
 {
-    CObjectRecord* const pObject = m_pAttached;
+    ObjectRecord* const pObject = m_pAttached;
     m_pAttached = nullptr;
-    if (pObject) pelk::ReleaseObjectReference(pObject, pTask, pContext);
+    m_pContext = nullptr;
+    if (pObject) pelk::ReleaseObjectThroughSlot(pObject, pContext);
 }
 
 bool CFrameworkBehaviorCallLeafNode::IsReady() const
@@ -227,9 +229,10 @@ bool CFrameworkBehaviorCallLeafNode::IsReady() const
 
 BehaviorTreeStatus CFrameworkBehaviorCallLeafNode::Execute(BehaviorTreeInstance*, void* pContext)
 {
-    if (!m_pAttached) return kBehaviorTreeFailure;
-    auto* const pBehavior = dynamic_cast<pelk::IBehaviorInstance*>(m_pAttached->GetInstance());
-    if (!pBehavior) return kBehaviorTreeFailure;
+    // The type was checked when the object was attached: a Behavior
+    // category instance is an IBehaviorInstance.
+    if (!m_pAttached || !m_pAttached->m_pInstance) return kBehaviorTreeFailure;
+    auto* const pBehavior = static_cast<pelk::IBehaviorInstance*>(m_pAttached->m_pInstance);
     const SFrameworkTreeContext* const pWords = ContextOf(pContext);
     const SFrameworkTreeContext empty;
     const SFrameworkTreeContext& words = pWords ? *pWords : empty;
@@ -271,7 +274,7 @@ void IPelkConditionDecoratorNode::Initialize(const std::int32_t* pWords, std::in
     if (nCount >= 5) m_nWordC = static_cast<std::uint32_t>(pWords[4]);
 }
 
-const CObjectRecord* IPelkConditionDecoratorNode::TestedObject(const void* pContext)
+const ObjectRecord* IPelkConditionDecoratorNode::TestedObject(const void* pContext)
 {
     const SFrameworkTreeContext* const pWords = ContextOf(pContext);
     return pWords ? pWords->m_pSecond : nullptr;
@@ -314,7 +317,7 @@ BehaviorTreeStatus IPelkConditionDecoratorNode::Execute(BehaviorTreeInstance* pI
 
 bool CIntegerConditionDecoratorNode::Evaluate(BehaviorTreeInstance*, void* pContext) const
 {
-    const CObjectRecord* const pObject = TestedObject(pContext);
+    const ObjectRecord* const pObject = TestedObject(pContext);
     if (!pObject) return false;
     return framework_conditions::CompareIntegers(framework_conditions::ReadIntegerProperty(*pObject, m_nPropertyA),
                                                  static_cast<std::int32_t>(m_nWordB), m_nTest);
@@ -322,7 +325,7 @@ bool CIntegerConditionDecoratorNode::Evaluate(BehaviorTreeInstance*, void* pCont
 
 bool CFloatConditionDecoratorNode::Evaluate(BehaviorTreeInstance*, void* pContext) const
 {
-    const CObjectRecord* const pObject = TestedObject(pContext);
+    const ObjectRecord* const pObject = TestedObject(pContext);
     if (!pObject) return false;
     return framework_conditions::CompareFloats(framework_conditions::ReadFloatProperty(*pObject, m_nPropertyA),
                                                FloatFromBits(m_nWordB), m_nTest);
@@ -330,7 +333,7 @@ bool CFloatConditionDecoratorNode::Evaluate(BehaviorTreeInstance*, void* pContex
 
 bool CPropertyConditionDecoratorNode::Evaluate(BehaviorTreeInstance*, void* pContext) const
 {
-    const CObjectRecord* const pObject = TestedObject(pContext);
+    const ObjectRecord* const pObject = TestedObject(pContext);
     if (!pObject) return false;
     const std::int32_t nTypeA = framework_conditions::GetPropertyValueType(*pObject, m_nPropertyA);
     const std::int32_t nTypeB = framework_conditions::GetPropertyValueType(*pObject, m_nWordB);
@@ -347,7 +350,7 @@ bool CPropertyConditionDecoratorNode::Evaluate(BehaviorTreeInstance*, void* pCon
 
 bool CIntegerRangeDecoratorNode::Evaluate(BehaviorTreeInstance*, void* pContext) const
 {
-    const CObjectRecord* const pObject = TestedObject(pContext);
+    const ObjectRecord* const pObject = TestedObject(pContext);
     if (!pObject) return false;
     return framework_conditions::InIntegerRange(framework_conditions::ReadIntegerProperty(*pObject, m_nPropertyA),
                                                 static_cast<std::int32_t>(m_nWordB),
@@ -356,7 +359,7 @@ bool CIntegerRangeDecoratorNode::Evaluate(BehaviorTreeInstance*, void* pContext)
 
 bool CFloatRangeDecoratorNode::Evaluate(BehaviorTreeInstance*, void* pContext) const
 {
-    const CObjectRecord* const pObject = TestedObject(pContext);
+    const ObjectRecord* const pObject = TestedObject(pContext);
     if (!pObject) return false;
     return framework_conditions::InFloatRange(framework_conditions::ReadFloatProperty(*pObject, m_nPropertyA),
                                               FloatFromBits(m_nWordB), FloatFromBits(m_nWordC), m_nTest);
@@ -364,7 +367,7 @@ bool CFloatRangeDecoratorNode::Evaluate(BehaviorTreeInstance*, void* pContext) c
 
 bool CPropertyRangeDecoratorNode::Evaluate(BehaviorTreeInstance*, void* pContext) const
 {
-    const CObjectRecord* const pObject = TestedObject(pContext);
+    const ObjectRecord* const pObject = TestedObject(pContext);
     if (!pObject) return false;
     const std::int32_t nTypeA = framework_conditions::GetPropertyValueType(*pObject, m_nPropertyA);
     const std::int32_t nTypeLow = framework_conditions::GetPropertyValueType(*pObject, m_nWordB);

@@ -6,13 +6,14 @@
 // context's second object). The framework's behaviour-tree manager makes
 // them (FrameworkBehaviorTypes.h); the game's own AI does not use them.
 //
-// Property values are read through the tested object's type: each property
+// Property values are read through the tested object's property table: each
 // descriptor gives the value type (signed and unsigned 8, 16 and 32 bits,
-// float, double), whether the value lies inside the object itself or in its
-// parameter block, and the offset. A property that is missing, of another
-// type or lies outside the bytes reads as 0.
+// float, double), whether the value lies in the record's own allocation or
+// in the instance, and the offset. A property that is missing, of another
+// type or without an element (an absent value) reads as 0, as does every
+// property of an object without a property table.
 
-#include "engine/framework/PendingObjectTypes.h"
+#include "engine/framework/ObjectRecord.h"
 #include "game/ai/bt/BehaviorTreeNode.h"
 
 #include <cstdint>
@@ -38,8 +39,8 @@ inline constexpr std::uint32_t kPropertyRangeDecoratorHash = 0x5d0bc918;
 // given to the "RootNode" behaviour object's Run.
 struct SFrameworkTreeContext {
     void* m_pData = nullptr;
-    pelk::CObjectRecord* m_pFirst = nullptr;
-    pelk::CObjectRecord* m_pSecond = nullptr; // the tested object
+    pelk::ObjectRecord* m_pFirst = nullptr;
+    pelk::ObjectRecord* m_pSecond = nullptr; // the tested object
     std::int32_t m_nInteger = 0;
     float m_fValue = 0.0f;
 };
@@ -72,8 +73,8 @@ public:
 };
 
 // Calls a framework behaviour object named by a hash (p0): attached it is
-// held by a reference; Execute runs it with the tree's context, Success
-// when it ran.
+// held by a strong reference; Execute runs it with the tree's context,
+// Success when it ran.
 class CFrameworkBehaviorCallLeafNode final : public CFrameworkLeafNode {
 public:
     ~CFrameworkBehaviorCallLeafNode() override;
@@ -86,11 +87,12 @@ public:
     bool IsReady() const override;
 
     std::uint32_t GetBehaviorNameHash() const { return m_nNameHash; }
-    pelk::CObjectRecord* GetAttachedObject() const { return m_pAttached; }
+    pelk::ObjectRecord* GetAttachedObject() const { return m_pAttached; }
 
 private:
     std::uint32_t m_nNameHash = 0;
-    pelk::CObjectRecord* m_pAttached = nullptr;
+    pelk::ObjectRecord* m_pAttached = nullptr;
+    pelk::CFrameworkContext* m_pContext = nullptr; // the one the object was attached in
 };
 
 namespace framework_conditions {
@@ -108,11 +110,11 @@ bool InFloatRange(double a, double lo, double hi, std::int32_t nKind);
 // A property of the object read as an integer (float and double truncated)
 // or as a floating value (unsigned 32-bit values as unsigned); 0 for a
 // missing property, another value type, or bytes out of range.
-std::int64_t ReadIntegerProperty(const pelk::CObjectRecord& object, std::uint32_t nKey);
-double ReadFloatProperty(const pelk::CObjectRecord& object, std::uint32_t nKey);
+std::int64_t ReadIntegerProperty(const pelk::ObjectRecord& object, std::uint32_t nKey);
+double ReadFloatProperty(const pelk::ObjectRecord& object, std::uint32_t nKey);
 // The property's value type, or -1 when the object's type has no such
 // property.
-std::int32_t GetPropertyValueType(const pelk::CObjectRecord& object, std::uint32_t nKey);
+std::int32_t GetPropertyValueType(const pelk::ObjectRecord& object, std::uint32_t nKey);
 } // namespace framework_conditions
 
 // The property-condition decorators' base: the mode (0 once, 1 while,
@@ -139,7 +141,7 @@ public:
 protected:
     explicit IPelkConditionDecoratorNode(std::int32_t nFalseTest) : m_nTest(nFalseTest) {}
     // The tested object of the context, or null.
-    static const pelk::CObjectRecord* TestedObject(const void* pContext);
+    static const pelk::ObjectRecord* TestedObject(const void* pContext);
 
     std::int32_t m_nMode = 0;
     std::uint32_t m_nPropertyA = 0;

@@ -1,28 +1,36 @@
 #include "game/ai/bt/FrameworkBehaviorTypes.h"
 
+#include "engine/framework/FixedObjectTypeInfo.h"
+#include "engine/framework/FrameworkContext.h"
+#include "engine/framework/ObjectNameTree.h"
+#include "engine/framework/ObjectRecord.h"
+#include "engine/framework/ParameterValues.h"
+#include "engine/framework/TypeInfo.h"
+#include "engine/framework/TypeRegistry.h"
+#include "engine/platform/memory/MemoryAllocator.h"
 #include "engine/platform/streams/MemoryStream.h"
 #include "game/ai/bt/BehaviorTreeInstance.h"
 #include "game/ai/bt/FrameworkBehaviorNodes.h"
 
-#include <memory>
+#include <new>
+#include <utility>
 
 namespace vexa {
 
 namespace {
 
-using pelk::CObjectRecord;
+using pelk::CFrameworkContext;
+using pelk::CreationParameterList;
+using pelk::CTask;
+using pelk::ObjectRecord;
+using pelk::PropertyDescriptor;
 
-template <class TNode> CBehaviorTreeNode* MakeLeaf(const std::int32_t* pWords, std::int32_t nCount)
+constexpr vexa::SAllocationTag kFrameworkTag{kTagFramework, 0, 0};
+
+template <class TNode> CBehaviorTreeNode* MakeNode(const std::int32_t* pWords, std::int32_t nCount)
 {
     auto* const pNode = new TNode;
-    if (pNode) pNode->Initialize(pWords, nCount);
-    return pNode;
-}
-
-template <class TNode> CBehaviorTreeNode* MakeDecorator(const std::int32_t* pWords, std::int32_t nCount)
-{
-    auto* const pNode = new TNode;
-    if (pNode) pNode->Initialize(pWords, nCount);
+    pNode->Initialize(pWords, nCount);
     return pNode;
 }
 
@@ -34,96 +42,136 @@ template <class TVisit> void ForEachLeaf(const CBehaviorTreeRootNode& root, TVis
     }
 }
 
-CFrameworkBehaviorTreeManager* ManagerOf(const CObjectRecord* pRecord)
+// Constructs a T in a block of allocator A; null without the allocator or
+// the block.
+template <class T, class... TArgs> T* NewInContext(CFrameworkContext* pContext, TArgs&&... args)
 {
-    return pRecord ? dynamic_cast<CFrameworkBehaviorTreeManager*>(pRecord->GetInstance()) : nullptr;
+    vexa::IMemoryAllocator* const pAllocator = pContext ? pContext->GetAllocatorA() : nullptr;
+    void* const pBlock = pAllocator ? pAllocator->AllocateZeroed(sizeof(T), &kFrameworkTag) : nullptr;
+    return pBlock ? new (pBlock) T(std::forward<TArgs>(args)...) : nullptr;
 }
 
-bool CreateManager(CObjectRecord& record, const pelk::CCreationParameterList&)
+template <class T> void DeleteInContext(CFrameworkContext* pContext, T* pObject)
 {
-    auto pManager = std::make_unique<CFrameworkBehaviorTreeManager>();
-    // Without a ready behaviour-tree system the manager stays dormant.
-    if (IsBehaviorTreeSystemReady() && !pManager->Init()) return false;
-    record.SetInstance(std::move(pManager));
-    record.MarkBuilt();
-    return true;
+    if (!pObject) return;
+    pObject->~T();
+    pContext->GetAllocatorA()->Free(pObject);
 }
 
-void DestroyManager(CObjectRecord& record)
+CRootNodeBehavior* RootBehaviorOf(const ObjectRecord* pRecord)
 {
-    if (CFrameworkBehaviorTreeManager* const pManager = ManagerOf(&record)) pManager->Shutdown();
-    record.TakeInstance().reset();
+    // The record's instance pointer was made from the IBehaviorInstance
+    // base of a CRootNodeBehavior.
+    return pRecord && pRecord->m_pInstance
+               ? static_cast<CRootNodeBehavior*>(static_cast<pelk::IBehaviorInstance*>(pRecord->m_pInstance))
+               : nullptr;
 }
 
-bool CreateRootNode(CObjectRecord& record, const pelk::CCreationParameterList& params)
-{
-    CObjectRecord* const pManagerObject =
-        pelk::AcquireObjectRecordByNameHash(nullptr, nullptr, kSceneBehaviorTreeManagerHash);
-    if (!pManagerObject) return false;
-    CFrameworkBehaviorTreeManager* const pManager = ManagerOf(pManagerObject);
-    if (!pelk::InheritsFromType(pManagerObject->GetTypeInfo(), kManagerTypeHash, nullptr) || !pManager ||
-        !pManager->IsInitialized()) {
-        pelk::ReleaseAcquiredObject(pManagerObject, nullptr, nullptr);
-        return false;
+const std::uint32_t g_managerBases[] = {kFrameworkObjectBaseHash};
+const std::uint32_t g_rootNodeBases[] = {kFrameworkObjectBaseHash, pelk::kBehaviorTypeHash};
+// "ByteCode": bytes, any count.
+const PropertyDescriptor g_byteCodeProperty{pelk::MakeValueFlags(pelk::kValueUInt8, 0), kByteCodePropertyHash,
+                                            "ByteCode", ""};
+
+class CManagerTypeInfo final : public pelk::CFixedObjectTypeInfo {
+public:
+    CManagerTypeInfo() : CFixedObjectTypeInfo("Manager", kManagerTypeHash, g_managerBases, 1, nullptr) {}
+
+    bool CreateInstance(CTask*, CFrameworkContext* pContext, ObjectRecord* pRecord,
+                        const CreationParameterList*) override
+    {
+        auto* const pManager = NewInContext<CFrameworkBehaviorTreeManager>(pContext);
+        if (!pManager) return false;
+        // Without a ready behaviour-tree system the manager stays dormant.
+        if (IsBehaviorTreeSystemReady() && !pManager->Init()) {
+            DeleteInContext(pContext, pManager);
+            return false;
+        }
+        pRecord->m_pInstance = pManager;
+        pRecord->m_nStateWord.fetch_or(pelk::kBuildStagesMask);
+        return true;
     }
-    const std::vector<std::uint8_t>* const pByteCode = params.FindDataBlock(kByteCodePropertyHash);
-    CMemoryInputStream stream;
-    CBehaviorTreeRootNode* pRoot = nullptr;
-    if (pByteCode && !pByteCode->empty() && stream.Open(pByteCode->data(), 0, pByteCode->size()))
-        pRoot = pManager->LoadBehaviorTree(stream, 1);
-    if (!pRoot) {
-        pelk::ReleaseAcquiredObject(pManagerObject, nullptr, nullptr);
-        return false;
+    void DestroyInstance(CTask*, CFrameworkContext* pContext, ObjectRecord* pRecord) override
+    {
+        auto* const pManager = static_cast<CFrameworkBehaviorTreeManager*>(pRecord->m_pInstance);
+        pRecord->m_pInstance = nullptr;
+        DeleteInContext(pContext, pManager); // its destructor shuts it down
     }
-    // The acquisition is the reference the behaviour object keeps.
-    record.SetInstance(std::make_unique<CRootNodeBehavior>(pManagerObject, pRoot));
-    ForEachLeaf(*pRoot, [](CFrameworkLeafNode& leaf) { leaf.Attach(nullptr, nullptr); });
-    return true;
-}
+    bool BuildStep(CTask*, CFrameworkContext*, ObjectRecord*, std::uint32_t& nStage, bool&) override
+    {
+        nStage = pelk::kBuildStageCount;
+        return true;
+    }
+};
 
-void DestroyRootNode(CObjectRecord& record)
-{
-    std::unique_ptr<pelk::IObjectInstance> pInstance = record.TakeInstance();
-    auto* const pBehavior = dynamic_cast<CRootNodeBehavior*>(pInstance.get());
-    if (!pBehavior) return;
-    CBehaviorTreeRootNode* const pRoot = pBehavior->GetRoot();
-    CObjectRecord* const pManagerObject = pBehavior->GetManagerObject();
-    ForEachLeaf(*pRoot, [](CFrameworkLeafNode& leaf) { leaf.Detach(nullptr, nullptr); });
-    if (CFrameworkBehaviorTreeManager* const pManager = ManagerOf(pManagerObject)) pManager->UnloadBehaviorTree(pRoot);
-    pInstance.reset();
-    pelk::ReleaseObjectReference(pManagerObject, nullptr, nullptr);
-}
+class CRootNodeTypeInfo final : public pelk::CFixedObjectTypeInfo {
+public:
+    CRootNodeTypeInfo()
+        : CFixedObjectTypeInfo("RootNode", kRootNodeTypeHash, g_rootNodeBases, 2, &g_byteCodeProperty)
+    {
+    }
 
-bool StepRootNodeBuild(CObjectRecord& record)
-{
-    auto* const pBehavior = dynamic_cast<CRootNodeBehavior*>(record.GetInstance());
-    return pBehavior && pBehavior->AreLeavesReady();
-}
+    bool CreateInstance(CTask* pTask, CFrameworkContext* pContext, ObjectRecord* pRecord,
+                        const CreationParameterList* pParams) override
+    {
+        const pelk::CreationParameter* const pByteCode =
+            pParams ? pelk::FindCreationParameter(*pParams, kByteCodePropertyHash, pelk::kValueUInt8) : nullptr;
+        pelk::ObjectSlot* const pSlot = pelk::AcquireObjectByNameHash(pContext, pTask, kSceneBehaviorTreeManagerHash);
+        if (!pSlot) return false;
+        ObjectRecord* const pManagerObject = pelk::GetSlotObject(pSlot);
+        CFrameworkBehaviorTreeManager* const pManager = GetFrameworkManager(pManagerObject, pContext);
+        CBehaviorTreeRootNode* pRoot = nullptr;
+        if (pManager && pManager->IsInitialized() && pByteCode && pByteCode->m_pValue) {
+            const std::size_t nBytes = pelk::GetParameterValueBytes(pByteCode->m_nFlags);
+            CMemoryInputStream stream;
+            if (nBytes != 0 && stream.Open(pByteCode->m_pValue, 0, nBytes)) pRoot = pManager->LoadBehaviorTree(stream, 1);
+        }
+        CRootNodeBehavior* const pBehavior =
+            pRoot ? NewInContext<CRootNodeBehavior>(pContext, pManagerObject, pRoot) : nullptr;
+        if (pRoot && !pBehavior) pManager->UnloadBehaviorTree(pRoot);
+        // The behaviour object keeps a strong reference of its own; the
+        // acquisition is given back in every case.
+        if (pBehavior) pelk::AddObjectReference(pManagerObject);
+        pelk::ReleaseAcquiredObject(pSlot, pTask, pContext);
+        if (!pBehavior) return false;
+        pRecord->m_pInstance = static_cast<pelk::IBehaviorInstance*>(pBehavior);
+        ForEachLeaf(*pRoot, [&](CFrameworkLeafNode& leaf) { leaf.Attach(pContext, pTask); });
+        return true;
+    }
 
-pelk::STypeInfo MakeManagerTypeInfo()
-{
-    pelk::STypeInfo info;
-    info.m_nTypeHash = kManagerTypeHash;
-    info.m_name = "Manager";
-    info.m_baseHashes = {kFrameworkObjectBaseHash};
-    info.m_pCreate = &CreateManager;
-    info.m_pDestroy = &DestroyManager;
-    return info;
-}
+    void DestroyInstance(CTask* pTask, CFrameworkContext* pContext, ObjectRecord* pRecord) override
+    {
+        CRootNodeBehavior* const pBehavior = RootBehaviorOf(pRecord);
+        pRecord->m_pInstance = nullptr;
+        if (!pBehavior) return;
+        CBehaviorTreeRootNode* const pRoot = pBehavior->GetRoot();
+        ObjectRecord* const pManagerObject = pBehavior->GetManagerObject();
+        ForEachLeaf(*pRoot, [&](CFrameworkLeafNode& leaf) { leaf.Detach(pContext, pTask); });
+        // The manager object is held, so its instance is still there.
+        if (auto* pManager = static_cast<CFrameworkBehaviorTreeManager*>(pManagerObject->m_pInstance))
+            pManager->UnloadBehaviorTree(pRoot);
+        DeleteInContext(pContext, pBehavior);
+        pelk::ReleaseObjectThroughSlot(pManagerObject, pContext);
+    }
 
-pelk::STypeInfo MakeRootNodeTypeInfo()
-{
-    pelk::STypeInfo info;
-    info.m_nTypeHash = kRootNodeTypeHash;
-    info.m_name = "RootNode";
-    info.m_baseHashes = {kFrameworkObjectBaseHash, pelk::kBehaviorCategoryHash};
-    info.m_properties = {
-        {kByteCodePropertyHash, pelk::SPropertyDescriptor::MakeFlags(pelk::kPropertyDataBlock, false), 0}};
-    info.m_pCreate = &CreateRootNode;
-    info.m_pDestroy = &DestroyRootNode;
-    info.m_pBuildStep = &StepRootNodeBuild;
-    return info;
-}
+    // Built once every leaf answered ready; an object without an instance
+    // fails its build.
+    bool BuildStep(CTask*, CFrameworkContext*, ObjectRecord* pRecord, std::uint32_t& nStage,
+                   bool& bFailed) override
+    {
+        CRootNodeBehavior* const pBehavior = RootBehaviorOf(pRecord);
+        if (!pBehavior) {
+            bFailed = true;
+            return true;
+        }
+        if (!pBehavior->AreLeavesReady()) return false;
+        nStage = pelk::kBuildStageCount;
+        return true;
+    }
+};
+
+CManagerTypeInfo g_managerType;
+CRootNodeTypeInfo g_rootNodeType;
 
 } // namespace
 
@@ -149,14 +197,14 @@ CBehaviorTreeNode* CFrameworkBehaviorTreeManager::CreateNode(std::uint32_t nType
                                                              std::int32_t nCount)
 {
     switch (nTypeHash) {
-    case kFrameworkFailureLeafHash: return MakeLeaf<CFrameworkFailureLeafNode>(pWords, nCount);
-    case kFrameworkBehaviorCallLeafHash: return MakeLeaf<CFrameworkBehaviorCallLeafNode>(pWords, nCount);
-    case kIntegerConditionDecoratorHash: return MakeDecorator<CIntegerConditionDecoratorNode>(pWords, nCount);
-    case kFloatConditionDecoratorHash: return MakeDecorator<CFloatConditionDecoratorNode>(pWords, nCount);
-    case kPropertyConditionDecoratorHash: return MakeDecorator<CPropertyConditionDecoratorNode>(pWords, nCount);
-    case kIntegerRangeDecoratorHash: return MakeDecorator<CIntegerRangeDecoratorNode>(pWords, nCount);
-    case kFloatRangeDecoratorHash: return MakeDecorator<CFloatRangeDecoratorNode>(pWords, nCount);
-    case kPropertyRangeDecoratorHash: return MakeDecorator<CPropertyRangeDecoratorNode>(pWords, nCount);
+    case kFrameworkFailureLeafHash: return MakeNode<CFrameworkFailureLeafNode>(pWords, nCount);
+    case kFrameworkBehaviorCallLeafHash: return MakeNode<CFrameworkBehaviorCallLeafNode>(pWords, nCount);
+    case kIntegerConditionDecoratorHash: return MakeNode<CIntegerConditionDecoratorNode>(pWords, nCount);
+    case kFloatConditionDecoratorHash: return MakeNode<CFloatConditionDecoratorNode>(pWords, nCount);
+    case kPropertyConditionDecoratorHash: return MakeNode<CPropertyConditionDecoratorNode>(pWords, nCount);
+    case kIntegerRangeDecoratorHash: return MakeNode<CIntegerRangeDecoratorNode>(pWords, nCount);
+    case kFloatRangeDecoratorHash: return MakeNode<CFloatRangeDecoratorNode>(pWords, nCount);
+    case kPropertyRangeDecoratorHash: return MakeNode<CPropertyRangeDecoratorNode>(pWords, nCount);
     default: return nullptr;
     }
 }
@@ -168,7 +216,7 @@ void CFrameworkBehaviorTreeManager::DestroyNode(CBehaviorTreeNode** ppNode)
     *ppNode = nullptr;
 }
 
-bool CRootNodeBehavior::Run(void* pData, CObjectRecord* pFirst, CObjectRecord* pSecond, std::int32_t nInteger,
+bool CRootNodeBehavior::Run(void* pData, ObjectRecord* pFirst, ObjectRecord* pSecond, std::int32_t nInteger,
                             float fValue)
 {
     SFrameworkTreeContext context{pData, pFirst, pSecond, nInteger, fValue};
@@ -191,29 +239,27 @@ bool CRootNodeBehavior::AreLeavesReady()
     return bReady;
 }
 
-const pelk::STypeInfo& GetManagerTypeInfo()
+pelk::IObjectTypeInfo* GetManagerTypeInfo()
 {
-    static const pelk::STypeInfo info = MakeManagerTypeInfo();
-    return info;
+    return &g_managerType;
 }
 
-const pelk::STypeInfo& GetRootNodeTypeInfo()
+pelk::IObjectTypeInfo* GetRootNodeTypeInfo()
 {
-    static const pelk::STypeInfo info = MakeRootNodeTypeInfo();
-    return info;
+    return &g_rootNodeType;
 }
 
-bool RegisterFrameworkBehaviorTypes()
+CFrameworkBehaviorTreeManager* GetFrameworkManager(pelk::ObjectRecord* pRecord, pelk::CFrameworkContext* pContext)
 {
-    const bool bManager = pelk::RegisterTypeInfo(kManagerTypeHash, &GetManagerTypeInfo());
-    const bool bRoot = pelk::RegisterTypeInfo(kRootNodeTypeHash, &GetRootNodeTypeInfo());
-    return bManager && bRoot;
+    if (!pRecord || !pRecord->m_pInstance || !pelk::IsTypeOrDerived(pRecord->m_pTypeInfo, pContext, kManagerTypeHash))
+        return nullptr;
+    return static_cast<CFrameworkBehaviorTreeManager*>(pRecord->m_pInstance);
 }
 
-void UnregisterFrameworkBehaviorTypes()
+bool RegisterFrameworkBehaviorTypes(pelk::CFrameworkContext* pContext)
 {
-    pelk::UnregisterTypeInfo(kManagerTypeHash);
-    pelk::UnregisterTypeInfo(kRootNodeTypeHash);
+    return pelk::RegisterTypeInfo(pContext, kManagerTypeHash, &g_managerType) &&
+           pelk::RegisterTypeInfo(pContext, kRootNodeTypeHash, &g_rootNodeType);
 }
 
 } // namespace vexa

@@ -5,15 +5,25 @@
 // framework manager makes the framework node kinds of
 // FrameworkBehaviorNodes.h. The game's own AI uses neither.
 //
-// A "RootNode" object loads the tree body of its "ByteCode" parameter
-// through the scene's manager object (name hash 0xf64167e1), attaches the
-// tree's leaves to their behaviour objects, is built once every leaf is
-// ready, and runs its tree once per Run on a fresh instance.
+// A "Manager" object is built at creation; its instance is the framework
+// manager. A "RootNode" object loads the tree body of its "ByteCode"
+// parameter (bytes) through the scene's manager object (name hash
+// 0xf64167e1), attaches the tree's leaves to their behaviour objects, is
+// built once every leaf is ready, and runs its tree once per Run on a fresh
+// instance. Its instance is an IBehaviorInstance (the Behavior category's
+// contract). Both instances are allocated from the context's allocator A.
+//
+// The type infos are process-wide statics; the registry only points to them.
 
-#include "engine/framework/PendingObjectTypes.h"
+#include "engine/framework/Behavior.h"
 #include "game/ai/bt/BehaviorTreeManager.h"
 
 #include <cstdint>
+
+namespace pelk {
+class CFrameworkContext;
+class IObjectTypeInfo;
+} // namespace pelk
 
 namespace vexa {
 
@@ -24,7 +34,7 @@ inline constexpr std::uint32_t kByteCodePropertyHash = 0x7ae38475;
 // The name hash of the scene's behaviour-tree manager object.
 inline constexpr std::uint32_t kSceneBehaviorTreeManagerHash = 0xf64167e1;
 
-class CFrameworkBehaviorTreeManager final : public CBehaviorTreeManager, public pelk::IObjectInstance {
+class CFrameworkBehaviorTreeManager final : public CBehaviorTreeManager {
 public:
     ~CFrameworkBehaviorTreeManager() override;
     // The base Init, then the initialised flag.
@@ -43,32 +53,36 @@ private:
 // The "RootNode" behaviour object.
 class CRootNodeBehavior final : public pelk::IBehaviorInstance {
 public:
-    CRootNodeBehavior(pelk::CObjectRecord* pManagerObject, CBehaviorTreeRootNode* pRoot)
+    CRootNodeBehavior(pelk::ObjectRecord* pManagerObject, CBehaviorTreeRootNode* pRoot)
         : m_pManagerObject(pManagerObject), m_pRoot(pRoot)
     {
     }
+    CRootNodeBehavior(const CRootNodeBehavior&) = delete;
+    CRootNodeBehavior& operator=(const CRootNodeBehavior&) = delete;
     // Runs the tree once on a fresh instance with the five words as its
     // context (SFrameworkTreeContext); false when the second object is null
     // or the root cannot execute. A tree left Running is abandoned.
-    bool Run(void* pData, pelk::CObjectRecord* pFirst, pelk::CObjectRecord* pSecond, std::int32_t nInteger,
+    bool Run(void* pData, pelk::ObjectRecord* pFirst, pelk::ObjectRecord* pSecond, std::int32_t nInteger,
              float fValue) override;
 
-    pelk::CObjectRecord* GetManagerObject() const { return m_pManagerObject; }
+    pelk::ObjectRecord* GetManagerObject() const { return m_pManagerObject; }
     CBehaviorTreeRootNode* GetRoot() const { return m_pRoot; }
     // Once every leaf answered ready, true without asking again.
     bool AreLeavesReady();
 
 private:
-    pelk::CObjectRecord* m_pManagerObject;
+    pelk::ObjectRecord* m_pManagerObject;
     CBehaviorTreeRootNode* m_pRoot;
     bool m_bReady = false;
 };
 
-// The type infos, registered under their hashes (once; false when another
-// type holds a hash).
-bool RegisterFrameworkBehaviorTypes();
-void UnregisterFrameworkBehaviorTypes();
-const pelk::STypeInfo& GetManagerTypeInfo();
-const pelk::STypeInfo& GetRootNodeTypeInfo();
+// Registers both type infos under their hashes while the context's type
+// registration is open; false when the registry refuses either.
+bool RegisterFrameworkBehaviorTypes(pelk::CFrameworkContext* pContext);
+pelk::IObjectTypeInfo* GetManagerTypeInfo();
+pelk::IObjectTypeInfo* GetRootNodeTypeInfo();
+// The framework manager of a record whose type is "Manager" or derives from
+// it, or null.
+CFrameworkBehaviorTreeManager* GetFrameworkManager(pelk::ObjectRecord* pRecord, pelk::CFrameworkContext* pContext);
 
 } // namespace vexa
