@@ -2,14 +2,21 @@
 // (force 1 the player's), 61 footholds (a city per force, 10 gates), 500
 // areas of 8 x 11 hexes covering the 48,400-hex map in a 25 x 20 grid
 // (four neighbours each), and 500 army units, 10 for each computer force,
-// in troops of five, each ordered to march on the next force's city. The AI runs the demo trees of the turn tests, read
-// from "0000/bt.bin" at AI start-up.
+// in troops of five, each ordered to march on the next force's city. The AI
+// runs the demo trees of the turn tests, read from "0000/bt.bin" at AI
+// start-up, with the army-unit tree that first reads the move cost from the
+// unit's home city to its target: both are area centres, so the cost goes
+// through the area route-cost cache, and the ten units of a force share one
+// pair.
 //
-//   ComputerTurn          every computer force's whole turn (force, its
+//   ComputerTurn/<c>      every computer force's whole turn (force, its
 //                         districts, their troops and units, and each
-//                         unit's step planning, a hex route search); the
-//                         counter per_force is the time of one force's
-//                         turn.
+//                         unit's step planning, a hex route search), with
+//                         the area route-cost cache on (c = 1) or switched
+//                         off (c = 0); the counter per_force is the time of
+//                         one force's turn, searches the hex searches of
+//                         one whole turn, cache_hits and cache_lookups the
+//                         cache's figures of one turn.
 //   Level/<n>             one level for every agent of it: 0 forces, 1
 //                         districts, 2 troops (with their steps), 3 army
 //                         units (prepare, detour, tick, finish).
@@ -17,10 +24,6 @@
 //                         corner of the map, the unit the route-bound steps
 //                         are counted in (each search walks the 48,400-node
 //                         buffer).
-//
-// The demo trees use no area route costs, so a turn with the area
-// route-cost cache and one without it take the same time; the cache's own
-// figures are in area_routes.
 
 #include "game/ai/AiManager.h"
 #include "game/ai/AiStartup.h"
@@ -40,6 +43,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -76,7 +80,7 @@ public:
     CTurnWorldBench()
     {
         if (!m_engine.IsReady()) std::abort();
-        m_folder.WriteFile("0000/bt.bin", testsupport::BuildDemoTreeFile());
+        m_folder.WriteFile("0000/bt.bin", testsupport::BuildDemoTreeFileReadingRouteCosts());
         m_folder.WriteFile("0000/param_s.bin", testsupport::BuildDemoScriptFile());
         if (!m_world.Start()) std::abort();
         Build();
@@ -158,13 +162,23 @@ CTurnWorldBench& TurnWorld()
 void BM_ComputerTurn(benchmark::State& state)
 {
     CTurnWorldBench& bench = TurnWorld();
+    CAIManager& manager = *GetAIManager();
+    manager.SetMoveCostCacheEnabled(state.range(0) != 0);
+    const std::uint64_t nSearches = GetHexSearchCount();
+    const std::uint64_t nHits = manager.GetMoveCostCacheHits();
+    const std::uint64_t nLookups = manager.GetMoveCostCacheLookups();
     for (auto _ : state) {
         for (int nForce = 2; nForce <= kForces; ++nForce) RunComputerForceTurn(*bench.Root().GetForce(nForce));
     }
+    const double fTurns = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["per_force"] = benchmark::Counter(static_cast<double>(state.iterations()) * (kForces - 1),
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["searches"] = static_cast<double>(GetHexSearchCount() - nSearches) / fTurns;
+    state.counters["cache_hits"] = static_cast<double>(manager.GetMoveCostCacheHits() - nHits) / fTurns;
+    state.counters["cache_lookups"] = static_cast<double>(manager.GetMoveCostCacheLookups() - nLookups) / fTurns;
+    manager.SetMoveCostCacheEnabled(true);
 }
-BENCHMARK(BM_ComputerTurn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputerTurn)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_Level(benchmark::State& state)
 {

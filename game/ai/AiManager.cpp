@@ -270,13 +270,16 @@ void CAIManager::FinishArmyUnitTurn(const CArmyUnitData* pUnit)
 
 std::int32_t CAIManager::GetCachedMoveCost(int nFromArea, int nToArea) const
 {
-    if (!IsRouteCostArea(nFromArea) || !IsRouteCostArea(nToArea)) return 0;
-    return m_pRouteCosts[RouteCostIndex(nFromArea, nToArea)];
+    ++m_nRouteCostLookups;
+    if (!m_bRouteCostsEnabled || !IsRouteCostArea(nFromArea) || !IsRouteCostArea(nToArea)) return 0;
+    const std::int32_t nCost = m_pRouteCosts[RouteCostIndex(nFromArea, nToArea)];
+    if (nCost != 0) ++m_nRouteCostHits;
+    return nCost;
 }
 
 void CAIManager::SetCachedMoveCost(int nFromArea, int nToArea, std::int32_t nCost)
 {
-    if (!IsRouteCostArea(nFromArea) || !IsRouteCostArea(nToArea)) return;
+    if (!m_bRouteCostsEnabled || !IsRouteCostArea(nFromArea) || !IsRouteCostArea(nToArea)) return;
     m_pRouteCosts[RouteCostIndex(nFromArea, nToArea)] = nCost;
 }
 

@@ -195,6 +195,12 @@ public:
     void ClearMoveCostCache();
     // Whether every entry is 0.
     bool IsMoveCostCacheClear() const;
+    // Switched off, the cache answers 0 to every lookup and stores nothing,
+    // so every cost is searched (for speed comparisons). On by default.
+    void SetMoveCostCacheEnabled(bool bEnabled) { m_bRouteCostsEnabled = bEnabled; }
+    // Lookups of a known cost, and all lookups, since the manager was made.
+    std::uint64_t GetMoveCostCacheHits() const { return m_nRouteCostHits; }
+    std::uint64_t GetMoveCostCacheLookups() const { return m_nRouteCostLookups; }
 
 private:
     static constexpr std::size_t kRouteCostEntries = std::size_t{kRouteCostAreaCount} * kRouteCostAreaCount;
@@ -213,6 +219,10 @@ private:
     std::map<const CArmyUnitData*, vexa::BehaviorTreeInstance*> m_armyUnits;
     CPointerTranslator m_translator;
     std::unique_ptr<std::int32_t[]> m_pRouteCosts;
+    bool m_bRouteCostsEnabled = true;
+    // Counted on the AI thread, where the cache is used.
+    mutable std::uint64_t m_nRouteCostHits = 0;
+    mutable std::uint64_t m_nRouteCostLookups = 0;
 };
 
 // The AI manager between StartAI and StopAI; null otherwise.

@@ -26,6 +26,14 @@ constexpr std::uint32_t kSetRelayHexEvadeFlameHex = 0xcf856e80;
 constexpr std::uint32_t kRecoverLogistics = 0x8aea0861;
 constexpr std::uint32_t kMoveAdvantagePosition = 0x79eb5c74;
 constexpr std::uint32_t kOccupyNeighborCapital = 0xb553b8d4;
+constexpr std::uint32_t kVariableGetArmyInfo = 0xd67cbd65;
+constexpr std::uint32_t kVariableGetMoveCost = 0xbf7b2a0b;
+
+// Army-unit info codes and the list kinds of the hex reads.
+constexpr std::int32_t kArmyInfoHomeFoothold = 4;
+constexpr std::int32_t kArmyInfoTarget = 8;
+constexpr std::int32_t kFootholdKind = 5;
+constexpr std::int32_t kHexKind = 7;
 
 // Sequential words: order mode, result policy, chain flag.
 constexpr std::int32_t kFirstSuccess = 0;
@@ -94,13 +102,18 @@ CBtTreeWriter TroopsTree()
     return tree;
 }
 
-CBtTreeWriter ArmyTree()
+CBtTreeWriter ArmyTree(bool bRouteCosts)
 {
     CBtTreeWriter tree(0xDE33);
     tree.Root(1);
-    const std::int32_t nAll = Sequence(tree, 0, 3, kRunAll);
+    const std::int32_t nAll = Sequence(tree, 0, bRouteCosts ? 6 : 3, kRunAll);
     tree.Game(kClearArmyAIAction, nAll);
     tree.Game(kGetMyselfArmy, nAll, {Key("SELF")});
+    if (bRouteCosts) {
+        tree.Game(kVariableGetArmyInfo, nAll, {Key("SELF"), kArmyInfoHomeFoothold, Key("HOME")});
+        tree.Game(kVariableGetArmyInfo, nAll, {Key("SELF"), kArmyInfoTarget, Key("GOAL")});
+        tree.Game(kVariableGetMoveCost, nAll, {kFootholdKind, Key("HOME"), kHexKind, Key("GOAL"), Key("COST")});
+    }
     const std::int32_t nFirst = Sequence(tree, nAll, 4, kFirstSuccess);
     tree.Game(kSetRelayHexEvadeFlameHex, nFirst, {Key("SELF")});
     tree.Game(kRecoverLogistics, nFirst);
@@ -116,14 +129,28 @@ BtBytes Container(const CBtTreeWriter& tree)
 
 } // namespace
 
-BtBytes BuildDemoTreeFile()
+namespace {
+
+BtBytes DemoTreeFile(bool bRouteCosts)
 {
     CBtFileWriter file;
     file.Slot(0, Container(ForceTree()), kDemoForceTreeStamp);
     file.Slot(1, Container(DistrictTree()), kDemoDistrictTreeStamp);
     file.Slot(2, Container(TroopsTree()), kDemoTroopsTreeStamp);
-    file.Slot(3, Container(ArmyTree()), kDemoArmyTreeStamp);
+    file.Slot(3, Container(ArmyTree(bRouteCosts)), kDemoArmyTreeStamp);
     return file.Build();
+}
+
+} // namespace
+
+BtBytes BuildDemoTreeFile()
+{
+    return DemoTreeFile(false);
+}
+
+BtBytes BuildDemoTreeFileReadingRouteCosts()
+{
+    return DemoTreeFile(true);
 }
 
 BtBytes BuildDemoScriptFile()

@@ -40,6 +40,12 @@ inline constexpr std::uint32_t kDemoArmyTreeStamp = 0xDE300003;
 
 // The tree file, version 2, with the four trees in slot order.
 BtBytes BuildDemoTreeFile();
+// The same file whose army-unit tree first reads the move cost from the
+// unit's home foothold to its target: VariableGetArmyInfo "SELF" 4 "HOME",
+// "SELF" 8 "GOAL"; VariableGetMoveCost foothold "HOME" hex "GOAL" "COST"
+// (through the AI manager's area route-cost cache when both are area
+// centres).
+BtBytes BuildDemoTreeFileReadingRouteCosts();
 // The script file with script 0 = argument 0 + argument 1 (44 bytes).
 BtBytes BuildDemoScriptFile();
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -27,6 +28,10 @@ constexpr int kTransportUnit = 2;
 // Internal: the running search changed the node, which must be cleared
 // before the next search in its slot.
 constexpr std::uint8_t kTouched = 8;
+
+// Every search run, for the speed figures; a relaxed increment costs the
+// search nothing measurable.
+std::atomic<std::uint64_t> g_nSearchCount{0};
 
 bool IsMapHex(int nHexId)
 {
@@ -229,6 +234,7 @@ HexPathNode* Search(const HexPathSearchContext& context, int nGoalHex, const std
                     STouchedNodes* pTouched, HexPathNode** pHeap)
 {
     using namespace hex_search;
+    g_nSearchCount.fetch_add(1, std::memory_order_relaxed);
     const CGorvData* const pRoot = GetGorvData();
     if (!pRoot || !pPool || !pSources || !IsMapHex(nGoalHex)) return nullptr;
     const bool bTerrain = (nFlags & (kTerrainCost | kTerrainCostPassableOnly)) != 0;
@@ -412,6 +418,11 @@ HexPathNode* FindHexPathWithinCost(const HexPathSearchContext& context, int nGoa
 {
     const SSearchLimits limits{ESearchKind::WithinCost, 0, nMaxCost};
     return Search(context, nGoalHex, pSources, nSourceCount, pPool, nFlags, limits, nullptr, ThreadHeap());
+}
+
+std::uint64_t GetHexSearchCount()
+{
+    return g_nSearchCount.load(std::memory_order_relaxed);
 }
 
 bool IsHexInArea(const CHexData* pHex)

@@ -132,5 +132,9 @@ HexPathNode* FindHexPathWithinCost(const HexPathSearchContext& context, int nGoa
                                    const std::int32_t* pSources, int nSourceCount, HexPathNode* pPool,
                                    int nMaxCost, int nFlags);
 
+// The number of hex searches run so far on every thread: one per segment
+// of a route, one per FindHexPath call; for speed figures.
+std::uint64_t GetHexSearchCount();
+
 // The hex belongs to an area 1..500.
 bool IsHexInArea(const CHexData* pHex);

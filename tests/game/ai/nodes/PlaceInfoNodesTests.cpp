@@ -9,6 +9,7 @@
 #include "game/data/records/PersonData.h"
 #include "game/data/world/RelationIterators.h"
 #include "game/rules/map/HexGrid.h"
+#include "game/rules/map/HexRouteSearch.h"
 #include "tests/support/AiManagerTestSupport.h"
 #include "tests/support/InfoReaderTestSupport.h"
 
@@ -543,6 +544,37 @@ TEST_F(PlaceInfoTest, MoveCostBetweenAreaCentresIsCachedOtherCostsAreNot)
     auto& force = MakeNode<CVariableGetMoveCostNode>(
         {kHeapListForces, KeyWord("Force"), kHeapListCities, KeyWord("B"), KeyWord("Out")});
     EXPECT_EQ(Run(force), kBehaviorTreeFailure);
+}
+
+TEST_F(PlaceInfoTest, AMoveCostCacheSwitchedOffIsSearchedEveryTimeAndCountsLookups)
+{
+    CAIManager& manager = m_pAi->Get();
+    SetPointer("A", m_pCity);
+    SetPointer("B", m_pNeighbour);
+    auto& node = MakeNode<CVariableGetMoveCostNode>(
+        {kHeapListCities, KeyWord("A"), kHeapListCities, KeyWord("B"), KeyWord("Out")});
+    const std::uint64_t nHits = manager.GetMoveCostCacheHits();
+    const std::uint64_t nLookups = manager.GetMoveCostCacheLookups();
+    const std::uint64_t nSearches = GetHexSearchCount();
+    ASSERT_EQ(Run(node), kBehaviorTreeSuccess);
+    const std::int32_t nCost = OutInt();
+    ASSERT_EQ(Run(node), kBehaviorTreeSuccess);
+    EXPECT_EQ(manager.GetMoveCostCacheLookups() - nLookups, 2u);
+    EXPECT_EQ(manager.GetMoveCostCacheHits() - nHits, 1u) << "the second run reads the stored cost";
+    EXPECT_EQ(GetHexSearchCount() - nSearches, 1u);
+
+    manager.SetMoveCostCacheEnabled(false);
+    manager.ClearMoveCostCache();
+    for (int nRun = 0; nRun < 2; ++nRun) {
+        ASSERT_EQ(Run(node), kBehaviorTreeSuccess);
+        EXPECT_EQ(OutInt(), nCost) << "the same cost, searched";
+    }
+    EXPECT_EQ(GetHexSearchCount() - nSearches, 3u);
+    EXPECT_EQ(manager.GetMoveCostCacheHits() - nHits, 1u);
+    manager.SetCachedMoveCost(1, 2, 4242);
+    EXPECT_EQ(manager.GetCachedMoveCost(1, 2), 0) << "nothing is stored while switched off";
+    manager.SetMoveCostCacheEnabled(true);
+    EXPECT_TRUE(manager.IsMoveCostCacheClear());
 }
 
 TEST_F(PlaceInfoTest, TheMoveCostCacheHoldsAreaFiveHundred)

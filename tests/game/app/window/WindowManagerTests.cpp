@@ -12,9 +12,16 @@
 #include "host/MessageBox.h"
 #include "game/services/input/InputState.h"
 #include "game/services/scene/PendingRendererOutput.h"
+#include "game/screens/title/PendingTitle.h"
+#include "game/services/states/GameStates.h"
 #include "tests/game/app/window/DisplayTestSupport.h"
+#include "tests/support/GameStatesTest.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -35,10 +42,14 @@ public:
     std::vector<std::int32_t> m_questions;
 };
 
-class WindowManagerTest : public ::testing::Test {
+// The window manager's settings and hooks; Base is the test class it
+// builds on (one with the game-state manager running for the tests that
+// need states on the stack).
+template <class Base> class CWindowManagerTestOn : public Base {
 protected:
     void SetUp() override
     {
+        ASSERT_NO_FATAL_FAILURE(Base::SetUp());
         InstallAppHooks();
         GetWindowManager() = CWindowManager();
         GetWindowManager().SetWindow(&m_window);
@@ -67,6 +78,7 @@ protected:
         GetEnvironment().GetSettings().m_nWindowMode = 1;
         GetEnvironment().GetStoredOptions()->m_nWindowMode = 1;
         GetEnvironment().GetSettings().m_nHardwareCursor = 0;
+        Base::TearDown();
     }
 
     static CWindowManager& Windows() { return GetWindowManager(); }
@@ -79,6 +91,8 @@ protected:
     CAnsweringDialogs m_dialogs;
     IRuleDialogs* m_pOldDialogs = nullptr;
 };
+
+using WindowManagerTest = CWindowManagerTestOn<::testing::Test>;
 
 TEST_F(WindowManagerTest, CloseAsksOnceAndANoReleasesTheBlockNextFrame)
 {
@@ -112,6 +126,54 @@ TEST_F(WindowManagerTest, CloseAsksOnceAndANoReleasesTheBlockNextFrame)
     ConfirmCloseRequest();
     EXPECT_TRUE(IsExitRequested());
     EXPECT_EQ(Windows().m_nCloseRequested, 0);
+}
+
+// A state that only sits on the stack.
+class CIdleState final : public IGameState {
+public:
+    bool OnEnter(pelk::CFrameworkContext*, CApp*) override { return true; }
+    void OnLeave(pelk::CFrameworkContext*, CApp*) override {}
+    bool OnActivate(pelk::CFrameworkContext*, CApp*) override { return true; }
+    void OnDeactivate(pelk::CFrameworkContext*, CApp*) override {}
+    void Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*) override {}
+};
+
+using WindowCloseWithStatesTest = CWindowManagerTestOn<testsupport::CGameStatesTest>;
+
+TEST_F(WindowCloseWithStatesTest, CloseIsIgnoredOnlyWhileTheTitleIsTheTopState)
+{
+    struct Case {
+        std::vector<const char*> stack; // bottom first
+        bool bTaken;
+    };
+    const Case cases[] = {
+        {{"CRootState", "CTitleState"}, false},
+        {{"CTitleState"}, false},
+        {{"CRootState", "CTitleState", "COptionState"}, true},
+        {{"CTitleState", "CTitleStateX"}, true},
+        {{"CRootState"}, true},
+        {{}, true},
+    };
+    for (const Case& c : cases) {
+        GetGameStateManager().Shutdown(nullptr, nullptr);
+        for (const char* pszName : c.stack) {
+            if (std::string_view(pszName) == "CTitleState")
+                PushGameState<CTitleState>(pszName);
+            else
+                PushGameState<CIdleState>(pszName);
+        }
+        Update();
+        ASSERT_EQ(GetGameStateManager().GetStackCount(), c.stack.size());
+        GetCloseBlockCounter() = 0;
+        Windows().m_nCloseRequested = 0;
+        Windows().ApplyCloseBlocks();
+
+        EXPECT_EQ(Send(host::kMsgClose), 0);
+        const std::string top = c.stack.empty() ? "(none)" : c.stack.back();
+        EXPECT_EQ(Windows().m_nCloseRequested, c.bTaken ? 1 : 0) << "top " << top;
+        EXPECT_EQ(GetCloseBlockCounter(), c.bTaken ? 1 : 0) << "top " << top;
+        EXPECT_EQ(Windows().IsCloseItemEnabled(), !c.bTaken) << "top " << top;
+    }
 }
 
 TEST_F(WindowManagerTest, CloseIsIgnoredWhileBlockedOrMinimised)

@@ -118,7 +118,9 @@ TEST_F(HexRouteSearchTest, SegmentsChainAndAnUnreachableWaypointIsLeftOut)
     const int b = HexIdAt(14, 10);
     const int c = HexIdAt(14, 16);
     HexRoute route;
+    const std::uint64_t nSearches = GetHexSearchCount();
     ASSERT_TRUE(Route(route, a, {b, c}, 0));
+    EXPECT_EQ(GetHexSearchCount() - nSearches, 2u) << "one search per segment is counted";
     std::vector<int> hexes = Hexes(route);
     EXPECT_EQ(static_cast<int>(hexes.size()), HexDistance(a, b) + HexDistance(b, c) + 1) << "b once";
     EXPECT_EQ(hexes.back(), c);
