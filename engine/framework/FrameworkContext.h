@@ -4,6 +4,7 @@
 
 #include "engine/framework/LockWords.h"
 #include "engine/framework/ObjectDatabase.h"
+#include "engine/framework/RendererInterface.h"
 #include "engine/framework/ResourceTable.h"
 #include "engine/framework/TypeRegistry.h"
 #include "engine/platform/context/EngineContext.h"
@@ -65,6 +66,11 @@ public:
     vexa::IMemoryAllocator* GetAllocatorC() const { return m_pAllocatorC; }
     vexa::IMemoryAllocator* GetAllocatorD() const { return m_pAllocatorD; }
 
+    // The renderer the application hands the context; null until set (and
+    // in programs and tests that draw nothing).
+    void SetRenderer(IRenderer* pRenderer) { m_pRenderer = pRenderer; }
+    IRenderer* GetRenderer() const { return m_pRenderer; }
+
     // The state word (kContextState* bits; changed only by compare-and-swap
     // and the bit locks) and the mode word (kContextMode* bits; fixed at
     // construction except bits 28 and 29).
@@ -112,6 +118,7 @@ private:
     vexa::IMemoryAllocator* m_pAllocatorB = nullptr;
     vexa::IMemoryAllocator* m_pAllocatorC = nullptr;
     vexa::IMemoryAllocator* m_pAllocatorD = nullptr;
+    IRenderer* m_pRenderer = nullptr;
     std::atomic<std::uint32_t> m_nStateWord{0};
     std::atomic<std::uint32_t> m_nModeWord{0};
     std::atomic<std::uint32_t> m_nRenderRequestWord{0};

@@ -178,6 +178,8 @@ bool EndTypeRegistration(CFrameworkContext* pContext)
             BuildTypeTemplateTable(pContext, pArrays);
         pContext->GetAllocatorB()->Free(pArrays);
     }
+    if (IRenderer* pRenderer = pContext->GetRenderer())
+        pRenderer->OnTypeRegistrationEnded(pContext);
     return true;
 }
 

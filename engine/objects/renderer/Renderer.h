@@ -6,6 +6,7 @@
 // The base renderer sends timestamps, events and marker captures to its
 // graphics device.
 
+#include "engine/framework/RendererInterface.h"
 #include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/platform/memory/MemoryAllocator.h"
 
@@ -14,24 +15,6 @@
 namespace pelk {
 
 class CFrameworkContext;
-
-class IRenderer {
-public:
-    IRenderer() = default;
-    IRenderer(const IRenderer&) = delete;
-    IRenderer& operator=(const IRenderer&) = delete;
-    virtual ~IRenderer() = default;
-
-    virtual void IssueGpuTimestamp(std::uint32_t nIndex) = 0;         // slot 6
-    virtual std::uint64_t ReadGpuTimestamp(std::uint32_t nIndex) = 0; // slot 7
-    virtual std::uint64_t GetGpuTimestampFrequency() = 0;             // slot 8
-    virtual void BeginGpuEvent(const char* pszLabel) = 0;             // slot 9
-    virtual void EndGpuEvent() = 0;                                   // slot 10
-    virtual bool BeginFrame() = 0;                                    // slot 25
-    virtual void EndFrame() = 0;                                      // slot 26
-    // Every marker the render passes record, by its first name.
-    virtual void OnDisplayListMarker(const char* pszFirstName) = 0; // slot 29
-};
 
 namespace impl_vexa {
 
@@ -58,6 +41,9 @@ public:
     // False (the frame is not drawn) without a device or while SetFrameRefused.
     bool BeginFrame() override;
     void EndFrame() override;
+    // pending: what the application's renderer does once the types are
+    // registered comes with the renderer objects; nothing yet.
+    void OnTypeRegistrationEnded(CFrameworkContext* /*pContext*/) override {}
     void OnDisplayListMarker(const char* /*pszFirstName*/) override {}
 
     vexa::CGraphicsDevice* GetDevice() const { return m_pDevice; }

@@ -113,6 +113,45 @@ TEST_F(TypeRegistryTest, RegisteredTypesAreFoundOnlyOnceRegistrationEnds)
     EXPECT_FALSE(DerivesFromObjectType(&m_root, &m_context));
 }
 
+// A renderer that notes when it is told the registry is complete, and
+// whether the registry could be searched at that moment.
+class CRegistrationRenderer final : public IRenderer {
+public:
+    void IssueGpuTimestamp(std::uint32_t) override {}
+    std::uint64_t ReadGpuTimestamp(std::uint32_t) override { return 0; }
+    std::uint64_t GetGpuTimestampFrequency() override { return 1; }
+    void BeginGpuEvent(const char*) override {}
+    void EndGpuEvent() override {}
+    bool BeginFrame() override { return false; }
+    void EndFrame() override {}
+    void OnTypeRegistrationEnded(CFrameworkContext* pContext) override
+    {
+        m_contexts.push_back(pContext);
+        m_bRootFound = FindTypeInfoByHash(pContext, kRootTypeHash) != nullptr;
+    }
+    void OnDisplayListMarker(const char*) override {}
+
+    std::vector<CFrameworkContext*> m_contexts;
+    bool m_bRootFound = false;
+};
+
+TEST_F(TypeRegistryTest, TheRendererHearsOnceThatTheRegistryIsComplete)
+{
+    CRegistrationRenderer renderer;
+    m_context.SetRenderer(&renderer);
+    EXPECT_FALSE(EndTypeRegistration(&m_context)) << "registration not begun";
+    EXPECT_TRUE(renderer.m_contexts.empty()) << "a refused end tells nobody";
+
+    ASSERT_TRUE(BeginTypeRegistration(&m_context, 8));
+    ASSERT_TRUE(Register(m_root));
+    EXPECT_TRUE(renderer.m_contexts.empty());
+    ASSERT_TRUE(EndTypeRegistration(&m_context));
+    ASSERT_EQ(renderer.m_contexts.size(), 1u);
+    EXPECT_EQ(renderer.m_contexts[0], &m_context);
+    EXPECT_TRUE(renderer.m_bRootFound) << "told after the registry became searchable";
+    m_context.SetRenderer(nullptr);
+}
+
 TEST_F(TypeRegistryTest, RefusalsChangeNothing)
 {
     EXPECT_FALSE(Register(m_root)) << "registration not begun";
