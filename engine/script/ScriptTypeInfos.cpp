@@ -1,6 +1,7 @@
 #include "engine/script/ScriptTypeInfos.h"
 
 #include "engine/script/GraphFileTypeInfos.h"
+#include "engine/script/TemplateObjectTypeInfos.h"
 
 // Each named type is its own class over its category type info, fixing its
 // name; its registrar owns its one static instance.
@@ -209,12 +210,16 @@ std::span<const TypeRegistrar> GetScriptTypeRegistrars()
 
 bool InstallScriptTypeRegistrars()
 {
-    return InstallTypeRegistrars(kRegistrars);
+    if (!InstallTypeRegistrars(kRegistrars)) return false;
+    if (InstallTypeRegistrars(GetAnimationDataTypeRegistrars())) return true;
+    RemoveTypeRegistrars(kRegistrars);
+    return false;
 }
 
 void RemoveScriptTypeRegistrars()
 {
     RemoveTypeRegistrars(kRegistrars);
+    RemoveTypeRegistrars(GetAnimationDataTypeRegistrars());
 }
 
 } // namespace pelk
