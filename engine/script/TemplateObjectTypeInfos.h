@@ -59,6 +59,17 @@ public:
     std::uint32_t GetBaseTypeCount() override { return 1; }
     std::uint32_t GetBaseTypeHash(std::uint32_t nIndex) override { return nIndex == 0 ? Base : 0u; }
     std::string& GetTypeDescription(std::string& out) override { return out = m_pszDescription; }
+    // pending: the animation players build the animation-data objects (V1A:
+    // a motion reference on the V1A resource, waited for by the build step;
+    // Memory: over a copy of the "ByteCode" bytes; model and shape data keep
+    // the option flag) and the material render states create, build and
+    // destroy the shader render states; until they exist creation fails
+    // cleanly.
+    bool CreateInstance(CTask*, CFrameworkContext* pContext, ObjectRecord* pRecord,
+                        const CreationParameterList*) override
+    {
+        return FailCreation(pContext, pRecord);
+    }
     void DestroyInstance(CTask*, CFrameworkContext* pContext, ObjectRecord* pRecord) override
     {
         pRecord->m_pInstance = nullptr;
@@ -105,14 +116,6 @@ public:
     {
         return EnumeratePropertyList(GetV1AAnimationDataProperties(), pOut, nCount, nFirst);
     }
-    // pending: the animation players build the animation-data object (its
-    // motion reference on the V1A resource, its option flag) and its build
-    // step waits for the resource; until they exist creation fails cleanly.
-    bool CreateInstance(CTask*, CFrameworkContext* pContext, ObjectRecord* pRecord,
-                        const CreationParameterList*) override
-    {
-        return this->FailCreation(pContext, pRecord);
-    }
     bool BuildStep(CTask*, CFrameworkContext*, ObjectRecord*, std::uint32_t& nStage, bool&) override
     {
         return nStage >= 1;
@@ -127,13 +130,6 @@ public:
                                       std::uint32_t nFirst) override
     {
         return EnumeratePropertyList(GetMemoryAnimationDataProperties(), pOut, nCount, nFirst);
-    }
-    // pending: the animation players build the object over a copy of the
-    // "ByteCode" bytes; until they exist creation fails cleanly.
-    bool CreateInstance(CTask*, CFrameworkContext* pContext, ObjectRecord* pRecord,
-                        const CreationParameterList*) override
-    {
-        return this->FailCreation(pContext, pRecord);
     }
     // Complete at creation.
     bool BuildStep(CTask*, CFrameworkContext*, ObjectRecord*, std::uint32_t&, bool&) override { return true; }
@@ -150,13 +146,6 @@ public:
                                       std::uint32_t nFirst) override
     {
         return EnumeratePropertyList(GetShaderRenderStateProperties(), pOut, nCount, nFirst);
-    }
-    // pending: the material render states create, build and destroy the
-    // render state of shader T; until they exist creation fails cleanly.
-    bool CreateInstance(CTask*, CFrameworkContext* pContext, ObjectRecord* pRecord,
-                        const CreationParameterList*) override
-    {
-        return this->FailCreation(pContext, pRecord);
     }
     bool BuildStep(CTask*, CFrameworkContext*, ObjectRecord*, std::uint32_t&, bool&) override { return true; }
 };

@@ -4,7 +4,7 @@
 #include "engine/framework/NameHash.h"
 #include "engine/framework/TypeRegistration.h"
 #include "engine/framework/TypeRegistry.h"
-#include "engine/platform/memory/MallocMemoryAllocator.h"
+#include "tests/support/TypeRegistryContext.h"
 
 #include <gtest/gtest.h>
 
@@ -23,23 +23,7 @@ constexpr std::uint32_t kEntityUnitHash = 0xc48ecc39u;
 constexpr std::uint32_t kTextureHash = 0xb672faa2u;
 constexpr std::uint32_t kResourceSystemHash = 0x6961f4a5u;
 
-// A framework context with a registry opened for nCapacity types.
-class TypeRegistrationTest : public ::testing::Test {
-protected:
-    TypeRegistrationTest()
-    {
-        m_allocatorA.Init(1 << 22, 4);
-        m_allocatorB.Init(1 << 22, 4);
-        m_context.SetAllocators(&m_allocatorA, &m_allocatorB, nullptr, nullptr);
-    }
-    ~TypeRegistrationTest() override { ReleaseTypeRegistry(&m_context); }
-
-    std::uint32_t RegisteredCount() { return m_context.TypeRegistry().m_registry.m_nCount; }
-
-    vexa::CMallocMemoryAllocator m_allocatorA;
-    vexa::CMallocMemoryAllocator m_allocatorB;
-    CFrameworkContext m_context{nullptr};
-};
+class TypeRegistrationTest : public ::testing::Test, protected testsupport::CTypeRegistryContext {};
 
 std::string NameOf(ITypeInfo* pInfo)
 {
@@ -234,8 +218,8 @@ TEST_F(TypeRegistrationTest, InstalledRegistrarsRunAtTheirPlaceAndStopAtARefusal
         s_bMaterialsCalled = true;
         return true;
     });
-    CFrameworkContext second(nullptr);
-    second.SetAllocators(&m_allocatorA, &m_allocatorB, nullptr, nullptr);
+    testsupport::CTypeRegistryContext secondRegistry;
+    CFrameworkContext& second = secondRegistry.m_context;
     ASSERT_TRUE(BeginTypeRegistration(&second, 2048));
     g_calls.clear();
     g_bRefuse = true;
@@ -248,15 +232,15 @@ TEST_F(TypeRegistrationTest, InstalledRegistrarsRunAtTheirPlaceAndStopAtARefusal
 
     // Without the table the same run succeeds and ends with the materials,
     // whose answer is the result.
-    CFrameworkContext third(nullptr);
-    third.SetAllocators(&m_allocatorA, &m_allocatorB, nullptr, nullptr);
+    testsupport::CTypeRegistryContext thirdRegistry;
+    CFrameworkContext& third = thirdRegistry.m_context;
     ASSERT_TRUE(BeginTypeRegistration(&third, 2048));
     EXPECT_TRUE(RegisterAllTypeInfos(&third, nullptr));
     EXPECT_TRUE(s_bMaterialsCalled);
     ReleaseTypeRegistry(&third);
     SetMaterialTypeRegistration([](CFrameworkContext*) { return false; });
-    CFrameworkContext fourth(nullptr);
-    fourth.SetAllocators(&m_allocatorA, &m_allocatorB, nullptr, nullptr);
+    testsupport::CTypeRegistryContext fourthRegistry;
+    CFrameworkContext& fourth = fourthRegistry.m_context;
     ASSERT_TRUE(BeginTypeRegistration(&fourth, 2048));
     EXPECT_FALSE(RegisterAllTypeInfos(&fourth, nullptr));
     ReleaseTypeRegistry(&fourth);
@@ -270,8 +254,8 @@ TEST_F(TypeRegistrationTest, ACategoryKeepsTheTextsOfItsFirstConstruction)
     ASSERT_TRUE((RegisterCategoryType<0x77u, kRootTypeHash, 0>(&m_context, "First", nullptr)));
     ASSERT_TRUE(EndTypeRegistration(&m_context));
 
-    CFrameworkContext second(nullptr);
-    second.SetAllocators(&m_allocatorA, &m_allocatorB, nullptr, nullptr);
+    testsupport::CTypeRegistryContext secondRegistry;
+    CFrameworkContext& second = secondRegistry.m_context;
     ASSERT_TRUE(BeginTypeRegistration(&second, 8));
     ASSERT_TRUE((RegisterCategoryType<kRootTypeHash, 0, 0>(&second, "Other", "other")));
     ASSERT_TRUE((RegisterCategoryType<0x77u, kRootTypeHash, 0>(&second, "Second", "d")));

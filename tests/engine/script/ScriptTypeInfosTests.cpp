@@ -1,13 +1,13 @@
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/NameHash.h"
 #include "engine/framework/TypeRegistry.h"
-#include "engine/platform/memory/MallocMemoryAllocator.h"
 #include "engine/platform/streams/MemoryStream.h"
 #include "engine/script/GraphFileTypeInfos.h"
 #include "engine/script/ScriptTypeInfos.h"
 #include "host/ByteOrder.h"
 #include "tests/support/CountingAllocator.h"
 #include "tests/support/TaskGraphFileWriter.h"
+#include "tests/support/TypeRegistryContext.h"
 
 #include <gtest/gtest.h>
 
@@ -20,23 +20,9 @@ namespace {
 
 constexpr std::uint32_t kResourceSystemHash = 0x6961f4a5u;
 
-class ScriptTypesTest : public ::testing::Test {
+class ScriptTypesTest : public ::testing::Test, protected testsupport::CTypeRegistryContext {
 protected:
-    ScriptTypesTest()
-    {
-        m_allocatorA.Init(1 << 22, 4);
-        m_allocatorB.Init(1 << 22, 4);
-        m_context.SetAllocators(&m_allocatorA, &m_allocatorB, nullptr, nullptr);
-    }
-    ~ScriptTypesTest() override
-    {
-        ReleaseTypeRegistry(&m_context);
-        RemoveScriptTypeRegistrars();
-    }
-
-    vexa::CMallocMemoryAllocator m_allocatorA;
-    vexa::CMallocMemoryAllocator m_allocatorB;
-    CFrameworkContext m_context{nullptr};
+    ~ScriptTypesTest() override { RemoveScriptTypeRegistrars(); }
 };
 
 std::string NameOf(ITypeInfo* pInfo)

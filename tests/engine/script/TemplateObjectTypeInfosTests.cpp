@@ -3,9 +3,9 @@
 #include "engine/framework/ObjectRecord.h"
 #include "engine/framework/ParameterValues.h"
 #include "engine/framework/TypeRegistry.h"
-#include "engine/platform/memory/MallocMemoryAllocator.h"
 #include "engine/script/ScriptTypeInfos.h"
 #include "engine/script/TemplateObjectTypeInfos.h"
+#include "tests/support/TypeRegistryContext.h"
 
 #include <gtest/gtest.h>
 
@@ -50,23 +50,9 @@ TEST(TemplateTypeProperties, NameHashesAndWindowsOfEachFamily)
     EXPECT_EQ(GetShaderRenderStateProperties()[1].m_nNameHash, 0xdb59aafcu);
 }
 
-class TemplateTypesTest : public ::testing::Test {
+class TemplateTypesTest : public ::testing::Test, protected testsupport::CTypeRegistryContext {
 protected:
-    TemplateTypesTest()
-    {
-        m_allocatorA.Init(1 << 22, 4);
-        m_allocatorB.Init(1 << 22, 4);
-        m_context.SetAllocators(&m_allocatorA, &m_allocatorB, nullptr, nullptr);
-    }
-    ~TemplateTypesTest() override
-    {
-        ReleaseTypeRegistry(&m_context);
-        RemoveScriptTypeRegistrars();
-    }
-
-    vexa::CMallocMemoryAllocator m_allocatorA;
-    vexa::CMallocMemoryAllocator m_allocatorB;
-    CFrameworkContext m_context{nullptr};
+    ~TemplateTypesTest() override { RemoveScriptTypeRegistrars(); }
 };
 
 TEST_F(TemplateTypesTest, AnimationDataTypesRegisterUnderTheirCategories)
@@ -123,12 +109,8 @@ TEST(ShaderRenderStateType, IdentityAndTheFirstLabelKept)
 {
     using CInfo =
         impl_vexa::CTemplate3DShaderRenderStateObjectTypeInfo<CTestInitializer, CTestShader, 0x1234u, 0>;
-    vexa::CMallocMemoryAllocator allocatorA;
-    vexa::CMallocMemoryAllocator allocatorB;
-    allocatorA.Init(1 << 20, 4);
-    allocatorB.Init(1 << 20, 4);
-    CFrameworkContext context(nullptr);
-    context.SetAllocators(&allocatorA, &allocatorB, nullptr, nullptr);
+    testsupport::CTypeRegistryContext first;
+    CFrameworkContext& context = first.m_context;
     CNullTypeInfo<kRootTypeHash, 0, 0, 0> root("TypeInfo");
     ASSERT_TRUE(BeginTypeRegistration(&context, 4));
     ASSERT_TRUE(RegisterTypeInfo(&context, kRootTypeHash, &root));
@@ -139,8 +121,8 @@ TEST(ShaderRenderStateType, IdentityAndTheFirstLabelKept)
     ReleaseTypeRegistry(&context);
 
     // A second registration elsewhere keeps the object and its first name.
-    CFrameworkContext second(nullptr);
-    second.SetAllocators(&allocatorA, &allocatorB, nullptr, nullptr);
+    testsupport::CTypeRegistryContext secondRegistry;
+    CFrameworkContext& second = secondRegistry.m_context;
     ASSERT_TRUE(BeginTypeRegistration(&second, 4));
     ASSERT_TRUE(RegisterLabelledType<CInfo>(&second, "Other", nullptr));
     ASSERT_TRUE(EndTypeRegistration(&second));
