@@ -11,6 +11,9 @@
 //   ScriptThread.h   threads with their seven stacks, calls from the host,
 //                    the interpreter's entry (Run) and the host-call context
 //   ScriptMemory.h   allocation (tag 30) and the machine's growable arrays
+//   ScriptTypeInfos.h     the script's named types in the type tree and the
+//                         registrars this layer installs
+//   GraphFileTypeInfos.h  the task-graph and render-graph file resource types
 //
 // The machine reports every failure by its result; it never logs. A failing
 // instruction halts its thread.

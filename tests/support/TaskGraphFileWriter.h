@@ -31,9 +31,17 @@ inline constexpr std::size_t kTaskGraphFileHeaderBytes = 32;
 
 // One node record; nSizeAdjust is added to the stored size word (to write a
 // record that claims more or fewer bytes than it has).
-std::vector<std::uint8_t> WriteTaskGraphNodeRecord(const STaskGraphNodeSpec& node, std::int32_t nSizeAdjust = 0);
-std::vector<std::uint8_t> WriteTaskGraphFile(const std::vector<STaskGraphNodeSpec>& nodes, std::uint32_t nEntryIndex,
-                                             std::uint32_t nNameDatabaseHash = 0);
+std::vector<std::uint8_t> WriteTaskGraphNodeRecord(const STaskGraphNodeSpec& node,
+                                                   std::int32_t nSizeAdjust = 0);
+std::vector<std::uint8_t> WriteTaskGraphFile(const std::vector<STaskGraphNodeSpec>& nodes,
+                                             std::uint32_t nEntryIndex, std::uint32_t nNameDatabaseHash = 0);
+// A graph file with its full header: magic ("_TGP" 0x5047545f or "_RGP"
+// 0x5047525f), version "0000", header size (>= 32; the bytes past 32 are
+// zero), 10, the record count, the two carried words (the name database's
+// hash and the entry index for task graphs) and the total size.
+std::vector<std::uint8_t> WriteGraphFile(std::uint32_t nMagic, const std::vector<STaskGraphNodeSpec>& nodes,
+                                         std::uint32_t nWord20, std::uint32_t nWord24,
+                                         std::uint32_t nHeaderBytes = 32);
 // The node items of a file image (empty when a size word leads past the end).
 std::vector<pelk::TaskGraphNodeItem> IndexTaskGraphFile(const std::vector<std::uint8_t>& file);
 
