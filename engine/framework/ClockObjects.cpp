@@ -260,11 +260,32 @@ std::string& CFrameTypeInfo::GetTypeName(std::string& out)
     return out = "Frame";
 }
 
+bool CreateFrameInstance(CFrameworkContext* pContext, ObjectRecord* pRecord, const CreationParameterList* pParams)
+{
+    return CreateParamInstance<CFrameClock>(GetFrameObjectTypeInfo(), pContext, pRecord, pParams,
+                                            [](CFrameClock* p) { return &p->m_nFramePerSecond; });
+}
+
+bool CreateParallelInstance(CFrameworkContext* pContext, ObjectRecord* pRecord, const CreationParameterList* pParams)
+{
+    return CreateParamInstance<CParallelParam>(GetParallelObjectTypeInfo(), pContext, pRecord, pParams,
+                                               [](CParallelParam* p) { return &p->m_nParallelUnitNum; });
+}
+
+bool ExportFramePerSecond(ObjectRecord* pRecord, std::uint32_t nKeyHash, CreationParameterList** ppList)
+{
+    return ExportUInt32Property(pRecord, nKeyHash, kFramePerSecondHash, ppList);
+}
+
+bool ExportParallelUnitNum(ObjectRecord* pRecord, std::uint32_t nKeyHash, CreationParameterList** ppList)
+{
+    return ExportUInt32Property(pRecord, nKeyHash, kParallelUnitNumHash, ppList);
+}
+
 bool CFrameTypeInfo::CreateInstance(CTask*, CFrameworkContext* pContext, ObjectRecord* pRecord,
                                     const CreationParameterList* pParams)
 {
-    return CreateParamInstance<CFrameClock>(this, pContext, pRecord, pParams,
-                                            [](CFrameClock* p) { return &p->m_nFramePerSecond; });
+    return CreateFrameInstance(pContext, pRecord, pParams);
 }
 
 std::uint32_t CFrameTypeInfo::EnumerateInstanceProperties(ParameterDescriptor* pOut, std::uint32_t nCount,
@@ -276,7 +297,7 @@ std::uint32_t CFrameTypeInfo::EnumerateInstanceProperties(ParameterDescriptor* p
 bool CFrameTypeInfo::ExportParameters(void*, ObjectRecord* pRecord, std::uint32_t nKeyHash,
                                       CreationParameterList** ppList)
 {
-    return ExportUInt32Property(pRecord, nKeyHash, kFramePerSecondHash, ppList);
+    return ExportFramePerSecond(pRecord, nKeyHash, ppList);
 }
 
 std::uint32_t CParallelTypeInfo::EnumerateProperties(PropertyDescriptor* pOut, std::uint32_t nCount,
@@ -293,8 +314,7 @@ std::string& CParallelTypeInfo::GetTypeName(std::string& out)
 bool CParallelTypeInfo::CreateInstance(CTask*, CFrameworkContext* pContext, ObjectRecord* pRecord,
                                        const CreationParameterList* pParams)
 {
-    return CreateParamInstance<CParallelParam>(this, pContext, pRecord, pParams,
-                                               [](CParallelParam* p) { return &p->m_nParallelUnitNum; });
+    return CreateParallelInstance(pContext, pRecord, pParams);
 }
 
 std::uint32_t CParallelTypeInfo::EnumerateInstanceProperties(ParameterDescriptor* pOut, std::uint32_t nCount,
@@ -306,7 +326,7 @@ std::uint32_t CParallelTypeInfo::EnumerateInstanceProperties(ParameterDescriptor
 bool CParallelTypeInfo::ExportParameters(void*, ObjectRecord* pRecord, std::uint32_t nKeyHash,
                                          CreationParameterList** ppList)
 {
-    return ExportUInt32Property(pRecord, nKeyHash, kParallelUnitNumHash, ppList);
+    return ExportParallelUnitNum(pRecord, nKeyHash, ppList);
 }
 
 namespace {

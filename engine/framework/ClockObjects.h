@@ -100,6 +100,17 @@ void Destroy2DMapGrid(C2DMapGrid& grid, vexa::IMemoryAllocator* pAllocator);
 // exactly rows * columns.
 bool Fill2DMapCells(C2DMapGrid& grid, const std::uint8_t* pData, std::size_t nBytes);
 
+// Create a zeroed clock or work-division instance with the one creation
+// property read, every build stage done. False, with no instance and the
+// record's dependency list released, when memory runs out.
+bool CreateFrameInstance(CFrameworkContext* pContext, ObjectRecord* pRecord, const CreationParameterList* pParams);
+bool CreateParallelInstance(CFrameworkContext* pContext, ObjectRecord* pRecord, const CreationParameterList* pParams);
+// Write the live FramePerSecond / ParallelUnitNum into the list's unsigned
+// 32-bit parameter of that hash; false for any other hash, a record without
+// property table or a list without that parameter.
+bool ExportFramePerSecond(ObjectRecord* pRecord, std::uint32_t nKeyHash, CreationParameterList** ppList);
+bool ExportParallelUnitNum(ObjectRecord* pRecord, std::uint32_t nKeyHash, CreationParameterList** ppList);
+
 // The Frame and Parallel object types.
 class CParamObjectTypeInfo : public IObjectTypeInfo {
 public:
