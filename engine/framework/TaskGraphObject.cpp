@@ -28,13 +28,6 @@ std::uint32_t ReadRecordSize(const std::uint8_t* pRecord)
     return nSize;
 }
 
-const char* LookUpNodeName(void* pDatabase, std::uint32_t nNameKey)
-{
-    const ResourceNameRecord* const* ppRecord =
-        FindNameRecordByKey(static_cast<const NameDatabase*>(pDatabase), nNameKey);
-    return ppRecord != nullptr ? GetNameRecordString(*ppRecord, 0) : nullptr;
-}
-
 // Stage 0: the nodes and links of the loaded file. False while the file is
 // not loaded or scratch memory is short (tried again), or, with bFailed
 // set, when the file cannot make a graph.
@@ -76,8 +69,7 @@ bool BuildTaskGraphFromFile(TaskGraphInstance& instance, CTask* pTask, CFramewor
     }
     const bool bBuilt = BuildTaskGraphNodes(instance, pTask, pContext, pItems, nCount,
                                             pFile->m_anHeader[kTaskGraphFileEntryIndexWord],
-                                            pNames != nullptr ? LookUpNodeName : nullptr,
-                                            const_cast<NameDatabase*>(pNames), bFailed);
+                                            pNames, bFailed);
     if (pItems != nullptr)
         pScratch->Free(pItems);
     return bBuilt;
