@@ -122,7 +122,11 @@ void AdvanceFrameClock(CFrameClock& clock, std::int64_t nFrequency, const std::f
     const std::uint64_t nPrevious = clock.m_anClockCount[1];
     const std::uint64_t nArrival = readCounter();
     std::uint64_t nNow = nArrival;
-    while (nNow > nPrevious && nNow - nPrevious < nInterval) {
+    // Only a counter that went back behind the last start skips the wait: a
+    // coarse counter (milliseconds) reads the last start's tick again when
+    // a frame's work took less than a tick, and that frame must be paced
+    // too, or every other frame would run unpaced.
+    while (nNow >= nPrevious && nNow - nPrevious < nInterval) {
         RunPendingTaskOrYield(pTask);
         nNow = readCounter();
     }

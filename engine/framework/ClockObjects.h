@@ -71,7 +71,8 @@ struct C2DMapGrid {
 
 // How the frame-synchronisation node advances the clock once per pass:
 // shifts the histories, waits (helping the scheduler through the task, or
-// yielding) until 1/fps has passed since the previous frame's start, then
+// yielding) until 1/fps has passed since the previous frame's start (no
+// wait when the counter reads behind that start), then
 // fills ClockCount[0], DeltaTimeReal[0] and DeltaTime[0]. pfImposedStep is a
 // step imposed by the node's time source (null: none); bFixedStep takes
 // 1/fps as the step. readCounter gives the counter, nFrequency its ticks

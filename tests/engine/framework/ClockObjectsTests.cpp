@@ -151,6 +151,9 @@ TEST(FrameClock, AdvanceWaitsOutTheFrameAndFillsTheDurations)
         {"imposed step", 10, {1200}, &half, true, 1200, 0.200f, 0.5f, 1},
         {"rate 0 counts as 1", 0, {1500, 2000}, nullptr, false, 2000, 0.5f, 1.0f, 2},
         {"a counter behind the last start does not wait", 10, {900}, nullptr, false, 900, 0.0f, 0.0f, 1},
+        // A coarse counter reads the same tick again when a frame's work is
+        // shorter than a tick; that frame is paced like any other.
+        {"a reading equal to the last start waits", 10, {1000, 1050, 1100}, nullptr, false, 1100, 0.0f, 0.1f, 3},
     };
     for (const Case& c : cases) {
         CFrameClock clock{};

@@ -7,10 +7,14 @@
 #include "engine/framework/ObjectRecord.h"
 #include "engine/framework/ParameterValues.h"
 #include "engine/framework/ResourceTable.h"
+#include "engine/framework/TaskGraphObject.h"
+#include "engine/framework/TypeRegistry.h"
 #include "tests/support/CountingAllocator.h"
+#include "tests/support/TaskGraphFileWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -109,9 +113,6 @@ TEST_F(FrameSyncNodeTest, EachRunWaitsOutTheFrameAndAdvancesTheClock)
         for (int nRun = 0; nRun < 3; ++nRun) {
             const std::uint64_t nBefore = Clock().m_anClockCount[0];
             const float fStepBefore = Clock().m_afDeltaTime[0];
-            // Arrive after the previous start's tick: a reading equal to
-            // it is not trusted for pacing.
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
             pNode->Execute(nullptr);
             const CFrameClock& clock = Clock();
             EXPECT_EQ(clock.m_anClockCount[1], nBefore) << "the history moved on";
@@ -125,6 +126,63 @@ TEST_F(FrameSyncNodeTest, EachRunWaitsOutTheFrameAndAdvancesTheClock)
         }
         GetFrameSyncNodeTypeInfo()->DestroyNode(nullptr, &m_context, pNode);
     }
+}
+
+TEST_F(FrameSyncNodeTest, InAGraphOnTheRunnerItPacesEveryFrame)
+{
+    ASSERT_TRUE(BeginTypeRegistration(&m_context, 8));
+    ASSERT_TRUE(RegisterTypeInfo(&m_context, kFrameSyncNodeTypeHash, GetFrameSyncNodeTypeInfo()));
+    ASSERT_TRUE(RegisterTypeInfo(&m_context, kTaskGraphTypeHash, GetTaskGraphObjectTypeInfo()));
+    ASSERT_TRUE(EndTypeRegistration(&m_context));
+    const std::uint32_t keys[] = {0x100};
+    ASSERT_TRUE(BuildResourceTableSlots(m_context.Resources(), &m_context, keys, nullptr, nullptr, 1));
+    ResourceSlot* pFileSlot = FindResourceSlot(m_context.Resources(), 0x100);
+
+    // entry -> FrameSync (fixed steps, the Frame object at 200 per second) -> entry
+    auto u32 = [](std::uint32_t n) {
+        return std::vector<std::uint8_t>{static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
+                                         static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 24)};
+    };
+    const std::vector<testsupport::STaskGraphNodeSpec> nodes = {
+        {0, 0, 0, {1}, {}},
+        {1, kFrameSyncNodeTypeHash, 0, {0},
+         {{1, 1, kFrameSyncFlagHash, {1}}, {5, 1, kFrameParamObjectNameHashHash, u32(kFrameName)}}},
+    };
+    testsupport::SLoadedTaskGraphFile file(testsupport::WriteTaskGraphFile(nodes, 0));
+    ObjectRecord* pGraph = CreateTaskGraphObject(&m_context, nullptr, 0x100);
+    ASSERT_NE(pGraph, nullptr);
+    pFileSlot->m_pData = &file.m_index;
+    while (!StepObjectBuild(pGraph, nullptr, &m_context)) {
+    }
+    ASSERT_NE(pGraph->m_pInstance, nullptr);
+
+    TaskGraphRunner runner;
+    SchedulerParameters params;
+    params.m_nWorkerCount = 2;
+    ASSERT_TRUE(StartTaskGraphRunner(&runner, &m_context, pGraph, params));
+    // Three frames have run once the oldest start of the history is set.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::atomic_ref<std::uint64_t> oldestStart(Clock().m_anClockCount[2]);
+    while (oldestStart.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    m_context.StateWord().fetch_or(kContextStateStopRequested);
+    while ((runner.m_nStateWord.load() & kRunnerRunning) != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(runner.m_nStateWord.load() & kRunnerRunning, 0u);
+    StopTaskGraphRunner(&runner);
+
+    const CFrameClock& clock = Clock();
+    EXPECT_GE(clock.m_anClockCount[0] - clock.m_anClockCount[1], 5u) << "each frame waited out 1/200 s";
+    EXPECT_GE(clock.m_anClockCount[1] - clock.m_anClockCount[2], 5u);
+    EXPECT_FLOAT_EQ(clock.m_afDeltaTime[0], 1.0f / 200.0f);
+    EXPECT_FLOAT_EQ(clock.m_afDeltaTime[2], 1.0f / 200.0f) << "three frames or more ran";
+
+    ReleaseObjectReference(pGraph, nullptr, &m_context);
+    pFileSlot->m_pData = nullptr;
+    EXPECT_EQ(pFileSlot->GetUseCount(), 0u);
+    ReleaseResourceTableSlots(m_context.Resources(), &m_context);
+    ReleaseTypeRegistry(&m_context);
+    m_context.StateWord().store(0);
 }
 
 } // namespace
