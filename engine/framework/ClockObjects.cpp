@@ -3,11 +3,13 @@
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/ObjectRecord.h"
 #include "engine/framework/ParameterValues.h"
+#include "engine/framework/ResourceTable.h"
 #include "engine/framework/Tasks.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace pelk {
 
@@ -21,6 +23,16 @@ constexpr PropertyDescriptor kFrameProperties[] = {
 constexpr PropertyDescriptor kParallelProperties[] = {
     {0x05000001u, kParallelUnitNumHash, "ParallelUnitNum", ""},
 };
+constexpr PropertyDescriptor k2DMapProperties[] = {
+    {0x05000002u, kCellNumHash, "CellNum", ""},
+    {0x05000002u, kCellUnitSizeHash, "CellUnitSize", ""},
+    {0x08000002u, kLeftTopHash, "LeftTop", ""},
+    {0x05000001u, k2DMapResourceHashHash, "VEXA2DMapResourceHash", ""},
+    {0x08000000u, kXPointsHash, "XPoints", ""},
+    {0x08000000u, kZPointsHash, "ZPoints", ""},
+};
+// Stages 1-7: the 2D type's one build stage is left to do at creation.
+constexpr std::uint32_t kStagesAfterFirst = 0x0fe00000u;
 const ParameterDescriptor kFrameInstanceProperties[] = {
     {0x85000001u, kFramePerSecondHash, "FramePerSecond", offsetof(CFrameClock, m_nFramePerSecond)},
     {0x87000003u, kClockCountHash, "ClockCount", offsetof(CFrameClock, m_anClockCount)},
@@ -49,8 +61,11 @@ bool CreateParamInstance(ITypeInfo* pType, CFrameworkContext* pContext, ObjectRe
 {
     vexa::IMemoryAllocator* const pAllocator = pContext->GetAllocatorA();
     void* const pMemory = pAllocator != nullptr ? pAllocator->Allocate(sizeof(TInstance), &kClockObjectTag) : nullptr;
-    if (pMemory == nullptr)
+    if (pMemory == nullptr) {
+        pRecord->m_pInstance = nullptr;
+        ReleaseResourceReferenceList(RecordDependencies(pRecord), pContext);
         return false;
+    }
     std::memset(pMemory, 0, sizeof(TInstance));
     auto* const pInstance = static_cast<TInstance*>(pMemory);
     if (pParams != nullptr) {
@@ -107,7 +122,11 @@ void AdvanceFrameClock(CFrameClock& clock, std::int64_t nFrequency, const std::f
     const std::uint64_t nPrevious = clock.m_anClockCount[1];
     const std::uint64_t nArrival = readCounter();
     std::uint64_t nNow = nArrival;
-    while (nNow > nPrevious && nNow - nPrevious < nInterval) {
+    // Only a counter that went back behind the last start skips the wait: a
+    // coarse counter (milliseconds) reads the last start's tick again when
+    // a frame's work took less than a tick, and that frame must be paced
+    // too, or every other frame would run unpaced.
+    while (nNow >= nPrevious && nNow - nPrevious < nInterval) {
         RunPendingTaskOrYield(pTask);
         nNow = readCounter();
     }
@@ -232,9 +251,7 @@ void CParamObjectTypeInfo::DestroyInstance(CTask*, CFrameworkContext* pContext, 
     if (pRecord->m_pInstance != nullptr && pContext->GetAllocatorA() != nullptr)
         pContext->GetAllocatorA()->Free(pRecord->m_pInstance);
     pRecord->m_pInstance = nullptr;
-    // pending: the record's dependency list is released here
-    // (ReleaseResourceReferenceList) once the resource table exists; these
-    // types never add a dependency.
+    ReleaseResourceReferenceList(RecordDependencies(pRecord), pContext);
 }
 
 std::uint32_t CFrameTypeInfo::EnumerateProperties(PropertyDescriptor* pOut, std::uint32_t nCount, std::uint32_t nFirst)
@@ -247,11 +264,32 @@ std::string& CFrameTypeInfo::GetTypeName(std::string& out)
     return out = "Frame";
 }
 
+bool CreateFrameInstance(CFrameworkContext* pContext, ObjectRecord* pRecord, const CreationParameterList* pParams)
+{
+    return CreateParamInstance<CFrameClock>(GetFrameObjectTypeInfo(), pContext, pRecord, pParams,
+                                            [](CFrameClock* p) { return &p->m_nFramePerSecond; });
+}
+
+bool CreateParallelInstance(CFrameworkContext* pContext, ObjectRecord* pRecord, const CreationParameterList* pParams)
+{
+    return CreateParamInstance<CParallelParam>(GetParallelObjectTypeInfo(), pContext, pRecord, pParams,
+                                               [](CParallelParam* p) { return &p->m_nParallelUnitNum; });
+}
+
+bool ExportFramePerSecond(ObjectRecord* pRecord, std::uint32_t nKeyHash, CreationParameterList** ppList)
+{
+    return ExportUInt32Property(pRecord, nKeyHash, kFramePerSecondHash, ppList);
+}
+
+bool ExportParallelUnitNum(ObjectRecord* pRecord, std::uint32_t nKeyHash, CreationParameterList** ppList)
+{
+    return ExportUInt32Property(pRecord, nKeyHash, kParallelUnitNumHash, ppList);
+}
+
 bool CFrameTypeInfo::CreateInstance(CTask*, CFrameworkContext* pContext, ObjectRecord* pRecord,
                                     const CreationParameterList* pParams)
 {
-    return CreateParamInstance<CFrameClock>(this, pContext, pRecord, pParams,
-                                            [](CFrameClock* p) { return &p->m_nFramePerSecond; });
+    return CreateFrameInstance(pContext, pRecord, pParams);
 }
 
 std::uint32_t CFrameTypeInfo::EnumerateInstanceProperties(ParameterDescriptor* pOut, std::uint32_t nCount,
@@ -263,7 +301,7 @@ std::uint32_t CFrameTypeInfo::EnumerateInstanceProperties(ParameterDescriptor* p
 bool CFrameTypeInfo::ExportParameters(void*, ObjectRecord* pRecord, std::uint32_t nKeyHash,
                                       CreationParameterList** ppList)
 {
-    return ExportUInt32Property(pRecord, nKeyHash, kFramePerSecondHash, ppList);
+    return ExportFramePerSecond(pRecord, nKeyHash, ppList);
 }
 
 std::uint32_t CParallelTypeInfo::EnumerateProperties(PropertyDescriptor* pOut, std::uint32_t nCount,
@@ -280,8 +318,7 @@ std::string& CParallelTypeInfo::GetTypeName(std::string& out)
 bool CParallelTypeInfo::CreateInstance(CTask*, CFrameworkContext* pContext, ObjectRecord* pRecord,
                                        const CreationParameterList* pParams)
 {
-    return CreateParamInstance<CParallelParam>(this, pContext, pRecord, pParams,
-                                               [](CParallelParam* p) { return &p->m_nParallelUnitNum; });
+    return CreateParallelInstance(pContext, pRecord, pParams);
 }
 
 std::uint32_t CParallelTypeInfo::EnumerateInstanceProperties(ParameterDescriptor* pOut, std::uint32_t nCount,
@@ -293,7 +330,130 @@ std::uint32_t CParallelTypeInfo::EnumerateInstanceProperties(ParameterDescriptor
 bool CParallelTypeInfo::ExportParameters(void*, ObjectRecord* pRecord, std::uint32_t nKeyHash,
                                          CreationParameterList** ppList)
 {
-    return ExportUInt32Property(pRecord, nKeyHash, kParallelUnitNumHash, ppList);
+    return ExportParallelUnitNum(pRecord, nKeyHash, ppList);
+}
+
+namespace {
+
+// The float keys of one list parameter (value type 8, any count).
+const float* FindKeyList(const CreationParameterList* pParams, std::uint32_t nHash, std::uint32_t& nCount)
+{
+    const CreationParameter* const pParameter =
+        pParams != nullptr ? FindCreationParameter(*pParams, nHash, kValueFloat) : nullptr;
+    nCount = pParameter != nullptr && pParameter->m_pValue != nullptr ? GetElementCount(pParameter->m_nFlags) : 0;
+    return nCount != 0 ? static_cast<const float*>(pParameter->m_pValue) : nullptr;
+}
+
+} // namespace
+
+bool Create2DMapInstance(CFrameworkContext* pContext, ObjectRecord* pRecord, const CreationParameterList* pParams)
+{
+    auto fail = [&] {
+        pRecord->m_pInstance = nullptr;
+        ReleaseResourceReferenceList(RecordDependencies(pRecord), pContext);
+        return false;
+    };
+    vexa::IMemoryAllocator* const pAllocator = pContext->GetAllocatorA();
+    void* const pMemory = pAllocator != nullptr ? pAllocator->Allocate(sizeof(C2DMapGrid), &kClockObjectTag) : nullptr;
+    if (pMemory == nullptr)
+        return fail();
+    auto* const pGrid = new (pMemory) C2DMapGrid{};
+    std::uint32_t nResourceHash = 0;
+    if (pParams != nullptr) {
+        void* const destinations[] = {&pGrid->m_nColumns, &pGrid->m_nCellWidth, pGrid->m_afOrigin, &nResourceHash};
+        const std::uint32_t sizes[] = {8, 8, 8, 4};
+        ReadPropertyValues(Get2DMapObjectTypeInfo(), destinations, sizes, 4, *pParams);
+    }
+    auto discardGrid = [&] {
+        pGrid->~C2DMapGrid();
+        pAllocator->Free(pMemory);
+    };
+    ResourceSlot* pSlot = nullptr;
+    if (nResourceHash != 0) {
+        pSlot = FindResourceSlot(pContext->Resources(), nResourceHash);
+        if (pSlot == nullptr) {
+            discardGrid();
+            return fail();
+        }
+        AddResourceReference(pSlot, pContext);
+    }
+    std::uint32_t nXKeys = 0;
+    std::uint32_t nZKeys = 0;
+    const float* const pXKeys = FindKeyList(pParams, kXPointsHash, nXKeys);
+    const float* const pZKeys = FindKeyList(pParams, kZPointsHash, nZKeys);
+    bool bMade = Create2DMapGrid(*pGrid, pAllocator, pXKeys, nXKeys, pZKeys, nZKeys);
+    // A list that cannot take the slot would lose its use: fail instead.
+    if (bMade && pSlot != nullptr && !AppendDependencies(RecordDependencies(pRecord), pContext, &pSlot, 1)) {
+        Destroy2DMapGrid(*pGrid, pAllocator);
+        bMade = false;
+    }
+    if (!bMade) {
+        discardGrid();
+        if (pSlot != nullptr)
+            ReleaseResourceReference(pSlot, pContext);
+        return fail();
+    }
+    pRecord->m_pInstance = pGrid;
+    pRecord->m_nStateWord.fetch_or(kStagesAfterFirst);
+    return true;
+}
+
+bool Build2DMapCells(CFrameworkContext* pContext, ObjectRecord* pRecord, std::uint32_t& nStage, bool& bFailed)
+{
+    auto* const pGrid = static_cast<C2DMapGrid*>(pRecord->m_pInstance);
+    if (pGrid == nullptr) {
+        bFailed = true;
+        return true;
+    }
+    const DependencyList dependencies = RecordDependencies(pRecord);
+    if (!AreDependenciesReady(dependencies, pContext))
+        return false;
+    if (ResourceSlot* const pSlot = GetFirstDependency(dependencies)) {
+        const auto* const pData = static_cast<const C2DMapResourceData*>(GetResourceData(pSlot, pContext));
+        if (pData == nullptr || pData->m_nBytes > std::numeric_limits<std::size_t>::max() ||
+            !Fill2DMapCells(*pGrid, pData->m_pBytes, static_cast<std::size_t>(pData->m_nBytes))) {
+            bFailed = true;
+            return false;
+        }
+    }
+    nStage = 1;
+    return true;
+}
+
+void Destroy2DMapInstance(CFrameworkContext* pContext, ObjectRecord* pRecord)
+{
+    if (auto* const pGrid = static_cast<C2DMapGrid*>(pRecord->m_pInstance)) {
+        vexa::IMemoryAllocator* const pAllocator = pContext->GetAllocatorA();
+        Destroy2DMapGrid(*pGrid, pAllocator);
+        pGrid->~C2DMapGrid();
+        pAllocator->Free(pGrid);
+    }
+    pRecord->m_pInstance = nullptr;
+    ReleaseResourceReferenceList(RecordDependencies(pRecord), pContext);
+}
+
+std::uint32_t C2DMapTypeInfo::EnumerateProperties(PropertyDescriptor* pOut, std::uint32_t nCount,
+                                                  std::uint32_t nFirst)
+{
+    return CopyRange(k2DMapProperties, pOut, nCount, nFirst);
+}
+
+CFrameTypeInfo* GetFrameObjectTypeInfo()
+{
+    static CFrameTypeInfo s_info;
+    return &s_info;
+}
+
+CParallelTypeInfo* GetParallelObjectTypeInfo()
+{
+    static CParallelTypeInfo s_info;
+    return &s_info;
+}
+
+C2DMapTypeInfo* Get2DMapObjectTypeInfo()
+{
+    static C2DMapTypeInfo s_info;
+    return &s_info;
 }
 
 } // namespace pelk

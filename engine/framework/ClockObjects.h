@@ -71,7 +71,8 @@ struct C2DMapGrid {
 
 // How the frame-synchronisation node advances the clock once per pass:
 // shifts the histories, waits (helping the scheduler through the task, or
-// yielding) until 1/fps has passed since the previous frame's start, then
+// yielding) until 1/fps has passed since the previous frame's start (no
+// wait when the counter reads behind that start), then
 // fills ClockCount[0], DeltaTimeReal[0] and DeltaTime[0]. pfImposedStep is a
 // step imposed by the node's time source (null: none); bFixedStep takes
 // 1/fps as the step. readCounter gives the counter, nFrequency its ticks
@@ -99,6 +100,17 @@ void Destroy2DMapGrid(C2DMapGrid& grid, vexa::IMemoryAllocator* pAllocator);
 // Fills the cells from a map resource's bytes; false when the length is not
 // exactly rows * columns.
 bool Fill2DMapCells(C2DMapGrid& grid, const std::uint8_t* pData, std::size_t nBytes);
+
+// Create a zeroed clock or work-division instance with the one creation
+// property read, every build stage done. False, with no instance and the
+// record's dependency list released, when memory runs out.
+bool CreateFrameInstance(CFrameworkContext* pContext, ObjectRecord* pRecord, const CreationParameterList* pParams);
+bool CreateParallelInstance(CFrameworkContext* pContext, ObjectRecord* pRecord, const CreationParameterList* pParams);
+// Write the live FramePerSecond / ParallelUnitNum into the list's unsigned
+// 32-bit parameter of that hash; false for any other hash, a record without
+// property table or a list without that parameter.
+bool ExportFramePerSecond(ObjectRecord* pRecord, std::uint32_t nKeyHash, CreationParameterList** ppList);
+bool ExportParallelUnitNum(ObjectRecord* pRecord, std::uint32_t nKeyHash, CreationParameterList** ppList);
 
 // The Frame and Parallel object types.
 class CParamObjectTypeInfo : public IObjectTypeInfo {
@@ -135,5 +147,61 @@ public:
     bool ExportParameters(void* pUnused, ObjectRecord* pRecord, std::uint32_t nKeyHash,
                           CreationParameterList** ppList) override;
 };
+
+// The data of a map resource as the binary-file resource type keeps it:
+// the bytes and their count.
+struct C2DMapResourceData {
+    const std::uint8_t* m_pBytes = nullptr;
+    std::uint64_t m_nBytes = 0;
+};
+
+// Reads "CellNum", "CellUnitSize", "LeftTop" and "VEXA2DMapResourceHash"
+// over the defaults, takes one use of the named map resource (kept in the
+// record's dependency list), allocates the cells and copies "XPoints" and
+// "ZPoints"; build stage 0 is left to do. False, with no instance and no
+// use held, when the resource is not in the table, a key list goes down or
+// memory runs out.
+bool Create2DMapInstance(CFrameworkContext* pContext, ObjectRecord* pRecord, const CreationParameterList* pParams);
+// Stage 0: waits for the map resource (false while it is not loaded), then
+// copies its bytes into the cells. Without a resource the stage is done at
+// once. Data that is missing or not exactly rows * columns bytes sets
+// bFailed.
+bool Build2DMapCells(CFrameworkContext* pContext, ObjectRecord* pRecord, std::uint32_t& nStage, bool& bFailed);
+void Destroy2DMapInstance(CFrameworkContext* pContext, ObjectRecord* pRecord);
+
+// The 2D object type.
+class C2DMapTypeInfo final : public IObjectTypeInfo {
+public:
+    std::uint32_t EnumerateProperties(PropertyDescriptor* pOut, std::uint32_t nCount, std::uint32_t nFirst) override;
+    std::string& GetTypeName(std::string& out) override { return out = "2D"; }
+    std::uint32_t GetTypeHash() override { return k2DMapTypeHash; }
+    std::uint32_t GetBaseTypeCount() override { return 1; }
+    std::uint32_t GetBaseTypeHash(std::uint32_t nIndex) override { return nIndex == 0 ? kMapBaseTypeHash : 0; }
+    bool CreateInstance(CTask*, CFrameworkContext* pContext, ObjectRecord* pRecord,
+                        const CreationParameterList* pParams) override
+    {
+        return Create2DMapInstance(pContext, pRecord, pParams);
+    }
+    void DestroyInstance(CTask*, CFrameworkContext* pContext, ObjectRecord* pRecord) override
+    {
+        Destroy2DMapInstance(pContext, pRecord);
+    }
+    bool QueryTypeFlag() override { return false; }
+    std::uint32_t EnumerateInstanceProperties(ParameterDescriptor*, std::uint32_t, std::uint32_t) override
+    {
+        return 0;
+    }
+    bool BuildStep(CTask*, CFrameworkContext* pContext, ObjectRecord* pRecord, std::uint32_t& nStage,
+                   bool& bFailed) override
+    {
+        return Build2DMapCells(pContext, pRecord, nStage, bFailed);
+    }
+    bool ExportParameters(void*, ObjectRecord*, std::uint32_t, CreationParameterList**) override { return false; }
+};
+
+// The process-wide type infos of the three types.
+CFrameTypeInfo* GetFrameObjectTypeInfo();
+CParallelTypeInfo* GetParallelObjectTypeInfo();
+C2DMapTypeInfo* Get2DMapObjectTypeInfo();
 
 } // namespace pelk

@@ -16,6 +16,7 @@
 // property count plus the record-held parameter count.
 
 #include "engine/framework/ParameterValues.h"
+#include "engine/framework/TaskGraph.h" // kTaskGraphTypeHash
 
 #include <cstdint>
 
@@ -28,7 +29,6 @@ struct ObjectRecord;
 struct ParameterDescriptor;
 struct PropertyTable;
 
-inline constexpr std::uint32_t kTaskGraphTypeHash = 0xaf57014du;
 inline constexpr std::uint32_t kRenderGraphTypeHash = 0x60985f9eu;
 
 // The new object with one strong reference for the caller, or null when an

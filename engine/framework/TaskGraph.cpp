@@ -118,6 +118,16 @@ void HelpWhile(TaskGraphNodeTask* pRoot, auto&& condition)
         RunPendingTaskOrYield(pRoot->m_pWorker, pRoot);
 }
 
+// Waits, helping, until every old node task that reports to the root has
+// run its skip pass, then takes the root off its node with a pending count
+// of 0.
+void RetireRootTask(TaskGraphNodeTask* pRoot)
+{
+    HelpWhile(pRoot, [&] { return pRoot->m_nPendingCount.load() > 1; });
+    DetachNodeTask(pRoot);
+    pRoot->m_nPendingCount.store(0);
+}
+
 TaskGraphInstance* GetGraphInstance(const ObjectRecord* pGraph)
 {
     return pGraph != nullptr ? static_cast<TaskGraphInstance*>(pGraph->m_pInstance) : nullptr;
@@ -368,9 +378,7 @@ bool BeginTaskGraphFrame(TaskGraphRunner* pRunner, TaskGraphNodeTask* pRoot)
             pRoot->m_nPendingCount.store(static_cast<std::int32_t>(pRoot->m_nStateWord.load() & kNodeStatePredecessorMask) + 1);
             NotifyNodeSuccessors(pRoot, true, pRunner);
         }
-        HelpWhile(pRoot, [&] { return pRoot->m_nPendingCount.load() > 1; });
-        DetachNodeTask(pRoot);
-        pRoot->m_nPendingCount.store(0);
+        RetireRootTask(pRoot);
         HelpWhile(pRoot, [&] { return GetLiveNodeCount(pRunner) != 0; });
 
         bool bStarted = false;

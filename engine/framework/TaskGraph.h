@@ -31,6 +31,7 @@ namespace pelk {
 
 class CFrameworkContext;
 struct ObjectRecord;
+struct ResourceNameRecord;
 struct TaskGraphNode;
 class TaskGraphNodeTask;
 
@@ -71,6 +72,7 @@ struct TaskGraphNode {
     TaskGraphLink* m_pSuccessors = nullptr;
     TaskGraphLink* m_pPredecessors = nullptr;
     const TaskGraphNodeRecord* m_pRecord = nullptr;
+    const ResourceNameRecord* m_pNameRecord = nullptr; // from the graph's name database, if any
     const char* m_pszName = nullptr; // the first text of the node's name record, if any
     ITaskNode* m_pInstance = nullptr;
     TaskGraphNodeTask* m_pTask = nullptr;

@@ -2,6 +2,7 @@
 
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/ParameterValues.h"
+#include "engine/framework/ResourceNames.h"
 #include "engine/framework/TypeRegistry.h"
 #include "engine/platform/context/TimingStats.h"
 
@@ -52,8 +53,8 @@ void FreeLinks(vexa::IMemoryAllocator* pAllocator, TaskGraphLink* pLink)
 // The node of one record, with its instance; null when the type is not a
 // registered node type, the instance is refused or memory runs out.
 TaskGraphNode* CreateTaskGraphNode(CTask* pTask, CFrameworkContext* pContext, const TaskGraphNodeItem& item,
-                                   const TaskGraphNodeRecord& record, std::uint32_t nSuccessors,
-                                   std::uint32_t nParameters, const char* pszName)
+                                   const TaskGraphNodeRecord& record, std::uint32_t nParameters,
+                                   const ResourceNameRecord* pNameRecord)
 {
     vexa::IMemoryAllocator* const pAllocator = pContext->GetAllocatorA();
     ITaskNodeTypeInfo* pType = nullptr;
@@ -69,8 +70,6 @@ TaskGraphNode* CreateTaskGraphNode(CTask* pTask, CFrameworkContext* pContext, co
     pBlock->m_record = record;
     ITaskNode* pInstance = nullptr;
     if (pType != nullptr) {
-        const std::uint8_t* const pParameters = item.m_pRecord + kTaskGraphNodeRecordHeaderBytes + 4u * nSuccessors;
-        const std::size_t nParameterBytes = item.m_nBytes - kTaskGraphNodeRecordHeaderBytes - 4u * nSuccessors;
         std::array<CreationParameter, kStackParameterCount> stackEntries;
         CreationParameter* pEntries = stackEntries.data();
         vexa::IMemoryAllocator* const pScratch = pContext->GetAllocatorB() ? pContext->GetAllocatorB() : pAllocator;
@@ -79,8 +78,8 @@ TaskGraphNode* CreateTaskGraphNode(CTask* pTask, CFrameworkContext* pContext, co
                 pScratch->Allocate(sizeof(CreationParameter) * nParameters, &kGraphTag));
         }
         CreationParameterList params;
-        if (pEntries != nullptr && BuildParameterList(pParameters, nParameterBytes, nParameters, pType, nullptr, 0,
-                                                      pEntries, nParameters, params))
+        if (pEntries != nullptr &&
+            BuildObjectParameterList(item.m_pRecord, pContext, pEntries, nParameters, pNameRecord, params))
             pInstance = pType->CreateNode(pTask, pContext, params);
         if (pEntries != nullptr && pEntries != stackEntries.data())
             pScratch->Free(pEntries);
@@ -91,7 +90,8 @@ TaskGraphNode* CreateTaskGraphNode(CTask* pTask, CFrameworkContext* pContext, co
     }
     TaskGraphNode& node = pBlock->m_node;
     node.m_pRecord = &pBlock->m_record;
-    node.m_pszName = pszName;
+    node.m_pNameRecord = pNameRecord;
+    node.m_pszName = pNameRecord != nullptr ? GetNameRecordString(pNameRecord, 0) : nullptr;
     node.m_pInstance = pInstance;
     return &node;
 }
@@ -151,7 +151,7 @@ std::uint32_t GetTaskGraphNodeSuccessor(const TaskGraphNodeItem& item, std::uint
 
 bool BuildTaskGraphNodes(TaskGraphInstance& instance, CTask* pTask, CFrameworkContext* pContext,
                          const TaskGraphNodeItem* pItems, std::uint32_t nCount, std::uint32_t nEntryIndex,
-                         TaskGraphNameLookup lookupName, void* pLookupUser, bool& bFailed)
+                         const NameDatabase* pNames, bool& bFailed)
 {
     vexa::IMemoryAllocator* const pScratch = pContext->GetAllocatorB();
     auto** const ppNodes = nCount != 0 && pScratch != nullptr
@@ -174,9 +174,9 @@ bool BuildTaskGraphNodes(TaskGraphInstance& instance, CTask* pTask, CFrameworkCo
             return fail();
         // The record's stated size bounds everything read from it.
         const TaskGraphNodeItem item{pItems[i].m_pRecord, ReadU32(pItems[i].m_pRecord + 0x08)};
-        const char* const pszName = lookupName != nullptr ? lookupName(pLookupUser, record.m_nNameKey) : nullptr;
-        TaskGraphNode* const pNode =
-            CreateTaskGraphNode(pTask, pContext, item, record, nSuccessors, nParameters, pszName);
+        const ResourceNameRecord* const* const ppNameRecord = FindNameRecordByKey(pNames, record.m_nNameKey);
+        TaskGraphNode* const pNode = CreateTaskGraphNode(pTask, pContext, item, record, nParameters,
+                                                         ppNameRecord != nullptr ? *ppNameRecord : nullptr);
         if (pNode == nullptr)
             return fail();
         pNode->m_pNextNode = instance.m_pFirstNode;

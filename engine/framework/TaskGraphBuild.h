@@ -25,6 +25,7 @@
 namespace pelk {
 
 struct CreationParameterList;
+struct NameDatabase;
 
 // The category every task-node type derives from (TypeInfo::TaskNode::System).
 inline constexpr std::uint32_t kTaskNodeSystemTypeHash = 0xcca6f77e;
@@ -74,19 +75,17 @@ bool ReadTaskGraphNodeRecord(const TaskGraphNodeItem& item, TaskGraphNodeRecord&
 // Successor j of a record already read.
 std::uint32_t GetTaskGraphNodeSuccessor(const TaskGraphNodeItem& item, std::uint32_t nIndex);
 
-// Resolves a name key to the node's name (the first text of its name
-// record), or null.
-using TaskGraphNameLookup = const char* (*)(void* pUser, std::uint32_t nNameKey);
-
 // The first build stage: creates a node per record (pushed on the front of
 // the instance's node list), links each node to its successors and picks
-// the entry node (the record at nEntryIndex when its type is 0). False, with
-// bFailed set and every node made so far destroyed, when a record is
-// malformed, a successor index is out of range, a node type is not
-// registered or refuses, or memory runs out.
+// the entry node (the record at nEntryIndex when its type is 0). A node's
+// name record comes from the graph's name database (null: none); its name
+// is the record's first text, and its parameters are named by the texts
+// from the third on. False, with bFailed set and every node made so far
+// destroyed, when a record is malformed, a successor index is out of range,
+// a node type is not registered or refuses, or memory runs out.
 bool BuildTaskGraphNodes(TaskGraphInstance& instance, CTask* pTask, CFrameworkContext* pContext,
                          const TaskGraphNodeItem* pItems, std::uint32_t nCount, std::uint32_t nEntryIndex,
-                         TaskGraphNameLookup lookupName, void* pLookupUser, bool& bFailed);
+                         const NameDatabase* pNames, bool& bFailed);
 // The second stage: asks every node instance to build; false while one is
 // not ready (the next call starts again from the first node). Stops at a
 // node that sets bFailed.

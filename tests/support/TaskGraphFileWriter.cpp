@@ -2,6 +2,8 @@
 
 #include "tests/support/ByteBuilder.h"
 
+#include <cstring>
+
 namespace testsupport {
 
 std::vector<std::uint8_t> WriteTaskGraphNodeRecord(const STaskGraphNodeSpec& node, std::int32_t nSizeAdjust)
@@ -63,6 +65,15 @@ std::vector<pelk::TaskGraphNodeItem> IndexTaskGraphFile(const std::vector<std::u
         at += (nSize + 3u) & ~3u;
     }
     return items;
+}
+
+SLoadedTaskGraphFile::SLoadedTaskGraphFile(std::vector<std::uint8_t> file) : m_file(std::move(file))
+{
+    std::memcpy(m_index.m_anHeader, m_file.data(), sizeof m_index.m_anHeader);
+    std::uint32_t nNumber = 0;
+    for (const pelk::TaskGraphNodeItem& item : IndexTaskGraphFile(m_file))
+        m_items.push_back({item.m_pRecord, nNumber++});
+    m_index.m_pItems = m_items.data();
 }
 
 } // namespace testsupport

@@ -2,13 +2,17 @@
 
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/ObjectRecord.h"
+#include "engine/framework/NameHash.h"
+#include "engine/framework/ObjectCreation.h"
 #include "engine/framework/ParameterValues.h"
+#include "engine/framework/ResourceTable.h"
 #include "engine/framework/TaskGraph.h"
 #include "tests/support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace pelk {
@@ -147,6 +151,9 @@ TEST(FrameClock, AdvanceWaitsOutTheFrameAndFillsTheDurations)
         {"imposed step", 10, {1200}, &half, true, 1200, 0.200f, 0.5f, 1},
         {"rate 0 counts as 1", 0, {1500, 2000}, nullptr, false, 2000, 0.5f, 1.0f, 2},
         {"a counter behind the last start does not wait", 10, {900}, nullptr, false, 900, 0.0f, 0.0f, 1},
+        // A coarse counter reads the same tick again when a frame's work is
+        // shorter than a tick; that frame is paced like any other.
+        {"a reading equal to the last start waits", 10, {1000, 1050, 1100}, nullptr, false, 1100, 0.0f, 0.1f, 3},
     };
     for (const Case& c : cases) {
         CFrameClock clock{};
@@ -232,6 +239,212 @@ TEST(ParamObjects, CreateReadsTheRateAndExportWritesItBack)
         ObjectRecord refused;
         EXPECT_FALSE(c.type->CreateInstance(nullptr, &context, &refused, &list));
         EXPECT_EQ(refused.m_pInstance, nullptr);
+    }
+}
+
+TEST(ParamObjects, DestroyGivesBackEveryResourceTheRecordHolds)
+{
+    testsupport::CCountingAllocator allocator;
+    CFrameworkContext context(nullptr);
+    context.SetAllocators(&allocator, &allocator, nullptr, nullptr);
+    const std::uint32_t keys[] = {0x700};
+    ASSERT_TRUE(BuildResourceTableSlots(context.Resources(), &context, keys, nullptr, nullptr, 1));
+    ResourceSlot* pSlot = FindResourceSlot(context.Resources(), 0x700);
+    for (IObjectTypeInfo* pType : {static_cast<IObjectTypeInfo*>(GetFrameObjectTypeInfo()),
+                                   static_cast<IObjectTypeInfo*>(GetParallelObjectTypeInfo())}) {
+        ObjectRecord record;
+        ASSERT_TRUE(pType->CreateInstance(nullptr, &context, &record, nullptr));
+        AddResourceReference(pSlot, &context);
+        ASSERT_TRUE(AppendDependencies(RecordDependencies(&record), &context, &pSlot, 1));
+        pType->DestroyInstance(nullptr, &context, &record);
+        EXPECT_EQ(pSlot->GetUseCount(), 0u);
+        EXPECT_EQ(record.m_pDependencyChain, nullptr);
+    }
+    ReleaseResourceTableSlots(context.Resources(), &context);
+    EXPECT_EQ(allocator.GetLiveBlocks(), 0);
+}
+
+// 2D objects over a resource table with a map resource 0x500.
+class MapObjectTest : public ::testing::Test {
+protected:
+    static constexpr std::uint32_t kMapKey = 0x500;
+
+    void SetUp() override
+    {
+        m_context.SetAllocators(&m_allocator, &m_allocator, nullptr, nullptr);
+        const std::uint32_t keys[] = {kMapKey, 0x600};
+        ASSERT_TRUE(BuildResourceTableSlots(m_context.Resources(), &m_context, keys, nullptr, nullptr, 2));
+        m_pMap = FindResourceSlot(m_context.Resources(), kMapKey);
+        m_nBaseline = m_allocator.GetLiveBlocks();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(m_pMap->GetUseCount(), 0u) << "a use of the map outlived its object";
+        EXPECT_EQ(m_allocator.GetLiveBlocks(), m_nBaseline) << "the object leaked or freed too much";
+        ReleaseResourceTableSlots(m_context.Resources(), &m_context);
+    }
+
+    // Properties; a count of 0 leaves a property out.
+    struct SProperties {
+        std::vector<std::uint32_t> cellNum;
+        std::vector<std::uint32_t> cellUnitSize;
+        std::vector<float> leftTop;
+        std::uint32_t nResource = 0;
+        std::vector<float> x;
+        std::vector<float> z;
+    };
+    ObjectRecord* Create(const SProperties& p)
+    {
+        std::vector<CreationParameter> entries;
+        auto add = [&](std::uint32_t nType, std::uint32_t nHash, const void* pValue, std::size_t nCount) {
+            if (nCount != 0)
+                entries.push_back({MakeValueFlags(nType, static_cast<std::uint32_t>(nCount)), nHash, nullptr, nullptr,
+                                   pValue});
+        };
+        add(kValueUInt32, kCellNumHash, p.cellNum.data(), p.cellNum.size());
+        add(kValueUInt32, kCellUnitSizeHash, p.cellUnitSize.data(), p.cellUnitSize.size());
+        add(kValueFloat, kLeftTopHash, p.leftTop.data(), p.leftTop.size());
+        add(kValueUInt32, k2DMapResourceHashHash, &p.nResource, p.nResource != 0 ? 1 : 0);
+        add(kValueFloat, kXPointsHash, p.x.data(), p.x.size());
+        add(kValueFloat, kZPointsHash, p.z.data(), p.z.size());
+        const CreationParameterList list{static_cast<std::uint32_t>(entries.size()), entries.data()};
+        return CreateFrameworkObject(&m_context, nullptr, Get2DMapObjectTypeInfo(), list, nullptr);
+    }
+    static C2DMapGrid& Grid(ObjectRecord* pRecord) { return *static_cast<C2DMapGrid*>(pRecord->m_pInstance); }
+    void Load(const C2DMapResourceData& data) { m_pMap->m_pData = const_cast<C2DMapResourceData*>(&data); }
+
+    testsupport::CCountingAllocator m_allocator;
+    CFrameworkContext m_context{nullptr};
+    ResourceSlot* m_pMap = nullptr;
+    std::int64_t m_nBaseline = 0;
+};
+
+TEST_F(MapObjectTest, TheTypeDeclaresItsPropertiesUnderTheirNames)
+{
+    C2DMapTypeInfo* pType = Get2DMapObjectTypeInfo();
+    std::string name;
+    EXPECT_EQ(pType->GetTypeName(name), "2D");
+    EXPECT_EQ(pType->GetBaseTypeHash(0), kMapBaseTypeHash);
+    PropertyDescriptor properties[8];
+    ASSERT_EQ(pType->EnumerateProperties(properties, 8, 0), 6u);
+    const std::uint32_t flags[] = {0x05000002u, 0x05000002u, 0x08000002u, 0x05000001u, 0x08000000u, 0x08000000u};
+    for (int i = 0; i < 6; ++i) {
+        // The map resource's key is stored under a hash of its own, not
+        // the hash of its display name.
+        if (i != 3) {
+            EXPECT_EQ(properties[i].m_nNameHash, ComputeNameHash(properties[i].m_pszName)) << properties[i].m_pszName;
+        }
+        EXPECT_EQ(properties[i].m_nFlags, flags[i]) << properties[i].m_pszName;
+    }
+    EXPECT_STREQ(properties[3].m_pszName, "VEXA2DMapResourceHash");
+    EXPECT_EQ(pType->EnumerateProperties(properties, 8, 5), 1u);
+}
+
+TEST_F(MapObjectTest, WithoutPropertiesTheGridIsTheDefaultAndBuildsAtOnce)
+{
+    ObjectRecord* pRecord = Create({});
+    ASSERT_NE(pRecord, nullptr);
+    const C2DMapGrid& grid = Grid(pRecord);
+    EXPECT_EQ(grid.m_nColumns, 128u);
+    EXPECT_EQ(grid.m_nRows, 128u);
+    EXPECT_EQ(grid.m_nCellWidth, 500u);
+    EXPECT_EQ(grid.m_nCellDepth, 500u);
+    EXPECT_EQ(grid.m_afOrigin[0], 0.0f);
+    EXPECT_EQ(grid.m_afOrigin[1], 0.0f);
+    EXPECT_EQ(grid.m_nXKeyCount + grid.m_nZKeyCount, 0u);
+    EXPECT_NE(grid.m_pCells, nullptr);
+    EXPECT_EQ(pRecord->GetBuildStages(), 0x0fe00000u);
+    EXPECT_TRUE(StepObjectBuild(pRecord, nullptr, &m_context));
+    EXPECT_TRUE(pRecord->IsBuilt());
+    ReleaseObjectReference(pRecord, nullptr, &m_context);
+}
+
+TEST_F(MapObjectTest, TheGridReadsItsPropertiesAndTakesItsCellsFromTheLoadedMap)
+{
+    ObjectRecord* pRecord = Create({{4, 2}, {10, 20}, {-5.0f, 7.0f}, kMapKey, {6, 6, 18}, {0.25f, 0.75f}});
+    ASSERT_NE(pRecord, nullptr);
+    C2DMapGrid& grid = Grid(pRecord);
+    EXPECT_EQ(grid.m_nColumns, 4u);
+    EXPECT_EQ(grid.m_nRows, 2u);
+    EXPECT_EQ(grid.m_nCellWidth, 10u);
+    EXPECT_EQ(grid.m_nCellDepth, 20u);
+    EXPECT_EQ(grid.m_afOrigin[0], -5.0f);
+    EXPECT_EQ(grid.m_afOrigin[1], 7.0f);
+    EXPECT_EQ(m_pMap->GetUseCount(), 1u) << "the object holds its map";
+    EXPECT_FALSE(StepObjectBuild(pRecord, nullptr, &m_context)) << "the map is not loaded";
+
+    const std::uint8_t cells[8] = {10, 11, 12, 13, 20, 21, 22, 23};
+    const C2DMapResourceData data{cells, sizeof cells};
+    Load(data);
+    EXPECT_TRUE(StepObjectBuild(pRecord, nullptr, &m_context));
+    ASSERT_TRUE(pRecord->IsBuilt());
+    ASSERT_NE(pRecord->m_pInstance, nullptr);
+    EXPECT_EQ(SampleByteGrid(grid, 30.0f, 30.0f), 23) << "column 3, row 1";
+    EXPECT_EQ(SampleByteGrid(grid, -100.0f, 7.0f), 10);
+    // The Z keys follow the three X keys.
+    float fFraction = 0.0f;
+    EXPECT_EQ(FindCyclicKeySegment(grid, 0.5f, 0.0f, 1.0f, 3, 2, fFraction), 1);
+    EXPECT_FLOAT_EQ(fFraction, 0.5f);
+    EXPECT_EQ(FindCyclicKeySegment(grid, 12.0f, 0.0f, 24.0f, 0, 3, fFraction), 2);
+    EXPECT_FLOAT_EQ(fFraction, 0.5f);
+
+    ReleaseObjectReference(pRecord, nullptr, &m_context);
+    m_pMap->m_pData = nullptr;
+}
+
+TEST_F(MapObjectTest, CreationFailsWithoutTheMapOrWithFallingKeysAndKeepsNothing)
+{
+    struct Case {
+        const char* what;
+        SProperties properties;
+    };
+    const Case cases[] = {
+        {"map not in the table", {{}, {}, {}, 0x999, {}, {}}},
+        {"X keys fall", {{}, {}, {}, kMapKey, {6, 18, 12}, {}}},
+        {"Z keys fall", {{}, {}, {}, kMapKey, {}, {0.5f, 0.25f}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Create(c.properties), nullptr) << c.what;
+        EXPECT_EQ(m_pMap->GetUseCount(), 0u) << c.what;
+        EXPECT_EQ(m_allocator.GetLiveBlocks(), m_nBaseline) << c.what;
+    }
+    // Memory running out at each allocation in turn.
+    for (int nAllowed = 0;; ++nAllowed) {
+        m_allocator.FailAfter(nAllowed);
+        ObjectRecord* pRecord = Create({{}, {}, {}, kMapKey, {1, 2}, {}});
+        m_allocator.FailAfter(-1);
+        if (pRecord != nullptr) {
+            EXPECT_GE(nAllowed, 4) << "record, grid, cells, keys and the dependency block";
+            ReleaseObjectReference(pRecord, nullptr, &m_context);
+            break;
+        }
+        EXPECT_EQ(m_pMap->GetUseCount(), 0u) << nAllowed;
+        EXPECT_EQ(m_allocator.GetLiveBlocks(), m_nBaseline) << nAllowed;
+    }
+}
+
+TEST_F(MapObjectTest, AMapOfAnotherSizeOrWithoutBytesFailsTheBuild)
+{
+    const std::vector<std::uint8_t> bytes(128 * 128 + 1, 5);
+    struct Case {
+        const char* what;
+        C2DMapResourceData data;
+    };
+    const Case cases[] = {
+        {"one byte too many", {bytes.data(), 128 * 128 + 1}},
+        {"one byte short", {bytes.data(), 128 * 128 - 1}},
+        {"no bytes", {nullptr, 128 * 128}},
+    };
+    for (const Case& c : cases) {
+        ObjectRecord* pRecord = Create({{}, {}, {}, kMapKey, {}, {}});
+        ASSERT_NE(pRecord, nullptr) << c.what;
+        Load(c.data);
+        StepObjectBuild(pRecord, nullptr, &m_context);
+        EXPECT_TRUE(pRecord->IsBuilt()) << c.what;
+        EXPECT_EQ(pRecord->m_pInstance, nullptr) << c.what;
+        EXPECT_EQ(m_pMap->GetUseCount(), 0u) << c.what << ": the failed object gave its map back";
+        ReleaseObjectReference(pRecord, nullptr, &m_context);
+        m_pMap->m_pData = nullptr;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/framework/ParameterValues.h"
 #include "engine/framework/ResourceTable.h"
 #include "engine/platform/memory/MallocMemoryAllocator.h"
+#include "tests/support/NameDatabaseImage.h"
 
 #include <gtest/gtest.h>
 
@@ -43,24 +44,16 @@ private:
     std::vector<std::uint8_t> m_bytes;
 };
 
-// A name record in its stored form: the strings after the offset table.
+using testsupport::SNameDatabaseImage;
+
 std::vector<std::uint8_t> NameRecord(std::uint32_t nKey, const std::vector<std::string>& strings)
 {
-    CBytes record;
-    record.U32(0).U32(0).U32(0).U32(nKey).U32(static_cast<std::uint32_t>(strings.size()));
-    std::uint32_t nOffset = 20 + 4 * static_cast<std::uint32_t>(strings.size());
-    for (const std::string& text : strings) {
-        record.U32(nOffset);
-        nOffset += static_cast<std::uint32_t>(text.size()) + 1;
-    }
-    for (const std::string& text : strings) record.Text(text);
-    record.SetU32(8, static_cast<std::uint32_t>(record.Bytes().size()));
-    return record.Bytes();
+    return testsupport::WriteNameRecord(nKey, strings);
 }
 
 const ResourceNameRecord* AsRecord(const std::vector<std::uint8_t>& bytes)
 {
-    return reinterpret_cast<const ResourceNameRecord*>(bytes.data());
+    return testsupport::AsNameRecord(bytes);
 }
 
 TEST(ResourceNames, RecordStringsAreReadOnlyWhereTheRecordHoldsThem)
@@ -89,35 +82,9 @@ TEST(ResourceNames, RecordStringsAreReadOnlyWhereTheRecordHoldsThem)
     EXPECT_EQ(GetNameRecordStringCount(AsRecord(overCounted)), 1u) << "no more strings than offsets fit";
 }
 
-// A name database over the records, keyed by the key each record names.
-struct SNameDatabase {
-    explicit SNameDatabase(std::vector<std::vector<std::uint8_t>> records) : m_records(std::move(records))
-    {
-        const auto nCount = static_cast<std::uint32_t>(m_records.size());
-        m_buffer.resize(GetHashPagedTableSize(m_database.m_records, nCount) + 64);
-        InitHashPagedTable(m_database.m_records, nCount, m_buffer.data(), m_buffer.size());
-        for (const auto& record : m_records)
-            EXPECT_TRUE(AddHashPagedTableKey(m_database.m_records, KeyOf(record)));
-        BuildHashPagedTableIndex(m_database.m_records);
-        for (const auto& record : m_records) {
-            const ResourceNameRecord* pRecord = AsRecord(record);
-            std::memcpy(FindPagedValue(m_database.m_records, KeyOf(record)), &pRecord, sizeof pRecord);
-        }
-    }
-    static std::uint32_t KeyOf(const std::vector<std::uint8_t>& record)
-    {
-        std::uint32_t nKey = 0;
-        std::memcpy(&nKey, record.data() + 12, 4);
-        return nKey;
-    }
-    std::vector<std::vector<std::uint8_t>> m_records;
-    std::vector<std::uint8_t> m_buffer;
-    NameDatabase m_database;
-};
-
 TEST(ResourceNames, ADatabaseFindsRecordsByResourceKey)
 {
-    const SNameDatabase names({NameRecord(0x30, {"c"}), NameRecord(0x10, {"a"}), NameRecord(0x20, {"b"})});
+    const SNameDatabaseImage names({NameRecord(0x30, {"c"}), NameRecord(0x10, {"a"}), NameRecord(0x20, {"b"})});
     const NameDatabase& database = names.m_database;
     const ResourceNameRecord* const* ppRecord = FindNameRecordByKey(&database, 0x20);
     ASSERT_NE(ppRecord, nullptr);
@@ -145,7 +112,7 @@ TEST(ResourceNames, AResourceIsNamedByItsPackagesNameDatabaseOnceThatIsLoaded)
     records[1].m_nNameDatabaseKey = 0xdb;
     table.m_pPackageRecords = records;
     table.m_nStateWord = 2;
-    SNameDatabase names({NameRecord(0x10, {"Lamp"}), NameRecord(0x20, {"Other"})});
+    SNameDatabaseImage names({NameRecord(0x10, {"Lamp"}), NameRecord(0x20, {"Other"})});
     ResourceSlot* pDatabaseSlot = FindResourceSlot(table, 0xdb);
 
     EXPECT_EQ(GetResourceName(FindResourceSlot(table, 0x10), &context), nullptr)

@@ -5,6 +5,7 @@
 #include "engine/framework/ParameterValues.h"
 #include "engine/framework/TypeRegistry.h"
 #include "tests/support/CountingAllocator.h"
+#include "tests/support/NameDatabaseImage.h"
 #include "tests/support/TaskGraphFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,7 @@ public:
         if (pValue != nullptr)
             std::memcpy(&nValue, pValue->m_pValue, 4);
         m_values.push_back(nValue);
+        m_parameterNames.push_back(pValue != nullptr && pValue->m_pszName != nullptr ? pValue->m_pszName : "");
         return nValue == 0 ? nullptr : m_empty.CreateNode(pTask, pContext, params);
     }
     void DestroyNode(CTask* pTask, CFrameworkContext* pContext, ITaskNode* pNode) override
@@ -43,6 +45,7 @@ public:
         m_empty.DestroyNode(pTask, pContext, pNode);
     }
     std::vector<std::uint32_t> m_values;
+    std::vector<std::string> m_parameterNames;
 
 private:
     CEmptyNodeTypeInfo m_empty{kEmptyNodeTypeHash, "Empty"};
@@ -54,11 +57,6 @@ STaskGraphParameter U32Parameter(std::uint32_t nHash, std::uint32_t nValue)
                           static_cast<std::uint8_t>(nValue >> 16), static_cast<std::uint8_t>(nValue >> 24)}};
 }
 
-const char* NameOfKey(void*, std::uint32_t nKey)
-{
-    static const char* const kNames[] = {"Begin", "Work", "End"};
-    return nKey < 3 ? kNames[nKey] : nullptr;
-}
 
 class TaskGraphBuildTest : public ::testing::Test {
 protected:
@@ -90,7 +88,7 @@ protected:
     {
         const auto items = testsupport::IndexTaskGraphFile(file);
         return BuildTaskGraphNodes(m_instance, nullptr, &m_context, items.data(),
-                                   static_cast<std::uint32_t>(items.size()), nEntry, &NameOfKey, nullptr, bFailed);
+                                   static_cast<std::uint32_t>(items.size()), nEntry, &m_names.m_database, bFailed);
     }
     static std::vector<TaskGraphNode*> InFileOrder(const TaskGraphInstance& instance)
     {
@@ -103,6 +101,11 @@ protected:
     testsupport::CCountingAllocator m_allocator;
     CFrameworkContext m_context{nullptr};
     CRecordingNodeTypeInfo m_recording;
+    // Names of the nodes; the second string of a record is not read, the
+    // third names the node's first parameter.
+    testsupport::SNameDatabaseImage m_names{{testsupport::WriteNameRecord(0, {"Begin"}),
+                                             testsupport::WriteNameRecord(1, {"Work", "", "Value"}),
+                                             testsupport::WriteNameRecord(2, {"End"})}};
     TaskGraphInstance m_instance;
     std::int64_t m_nBaseline = 0;
 };
@@ -121,6 +124,8 @@ TEST_F(TaskGraphBuildTest, AFileBecomesLinkedNodesWithInstancesNamesAndAnEntry)
     EXPECT_STREQ(nodes[1]->m_pszName, "Work");
     EXPECT_EQ(nodes[1]->m_pRecord->m_nDepthWeight, 2);
     EXPECT_EQ(m_recording.m_values, (std::vector<std::uint32_t>{7})) << "the record's parameters reach the type";
+    EXPECT_EQ(m_recording.m_parameterNames, (std::vector<std::string>{"Value"})) << "named by the name record";
+    EXPECT_EQ(nodes[1]->m_pNameRecord, testsupport::AsNameRecord(m_names.m_records[1]));
     for (int i = 0; i < 3; ++i) {
         ASSERT_NE(nodes[i]->m_pSuccessors, nullptr);
         EXPECT_EQ(nodes[i]->m_pSuccessors->m_pNode, nodes[(i + 1) % 3]);
@@ -186,7 +191,7 @@ TEST_F(TaskGraphBuildTest, ARecordShorterThanItsStatedSizeIsRefused)
     ASSERT_EQ(items.size(), 3u);
     items[2].m_nBytes = 0x1c; // cut inside the header
     bool bFailed = false;
-    EXPECT_FALSE(BuildTaskGraphNodes(m_instance, nullptr, &m_context, items.data(), 3, 0, nullptr, nullptr, bFailed));
+    EXPECT_FALSE(BuildTaskGraphNodes(m_instance, nullptr, &m_context, items.data(), 3, 0, nullptr, bFailed));
     EXPECT_TRUE(bFailed);
     TaskGraphNodeRecord record;
     std::uint32_t nSuccessors = 0;
