@@ -2,6 +2,8 @@
 
 #include "game/app/startup/DebugLogOutput.h"
 #include "game/app/startup/GameStart.h"
+#include "game/app/startup/WindowSystem.h"
+#include "game/app/window/WindowManager.h"
 #include "game/services/baselib/BaseLibLog.h"
 #include "host/CrashHandler.h"
 #include "host/DebugOutput.h"
@@ -39,16 +41,27 @@ int ProgramMain()
 
 int RunApplication()
 {
-    SetBootPath();
-    // pending: the display configuration, the window system and the main
-    // loop. The game starts as far as loading the opening world.
-    CGameStart start;
-    if (!start.Start()) {
-        const std::string text = "The game could not start: " + start.GetFailure() + " could not be set up.";
-        host::ShowMessageBox(text, "GORV_DEMO_JP", host::kMbOk | host::kMbIconError);
-        return -1;
+    if (!PrepareStartup()) return -1;
+    CWindowManager& windows = GetWindowManager();
+    if (!InitWindowSystem(windows)) return -1;
+    // pending: the application object; its Init brings up game memory, the
+    // engine context, the databases, the display and the game states, and
+    // its Run is the framework main loop. Until it exists the game starts as
+    // far as loading the opening world. A failed start leaves the window
+    // system up: the process ends right after.
+    bool bLoaded = false;
+    {
+        CGameStart start;
+        if (!start.Start()) {
+            const std::string text = "The game could not start: " + start.GetFailure() + " could not be set up.";
+            host::ShowMessageBox(text, "GORV_DEMO_JP", host::kMbOk | host::kMbIconError);
+            return -1;
+        }
+        bLoaded = LoadStartingWorld(0, baselib::GetBaseLibLog());
     }
-    return LoadStartingWorld(0, baselib::GetBaseLibLog()) ? 0 : -1;
+    ShutdownWindowSystem(windows);
+    EndDisplayConfiguration();
+    return bLoaded ? 0 : -1;
 }
 
 void SetBootPath()

@@ -7,7 +7,8 @@
 // base library log is closed at the end of the run.
 int ProgramMain();
 
-// Start-up and main loop; 0 after a normal run, -1 when start-up failed.
+// Start-up and main loop; 0 after a normal run, -1 when start-up failed
+// (another copy running, a window size the game cannot lay out, ...).
 int RunApplication();
 
 // Makes the program's own folder the current folder, so the data files

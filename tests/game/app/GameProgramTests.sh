@@ -5,13 +5,17 @@
 #     the loaded world's summary and exits with 0;
 #   GameProgramTests.sh <game program> <demodata program> no-data
 #     with no data beside it, it names the scenario file it could not load
-#     and exits with an error.
+#     and exits with an error;
+#   GameProgramTests.sh <game program> <demodata program> second-copy
+#     while another copy holds the single-instance lock, it ends with 255
+#     before loading anything.
 set -euo pipefail
 game="$1" demodata="$2" case="$3"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DOCUMENTS_DIR="$work/home/Documents"
-mkdir -p "$work/game" "$HOME"
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$work/game" "$HOME" "$XDG_RUNTIME_DIR"
 cp "$game" "$work/game/"
 program="$work/game/$(basename "$game")"
 
@@ -29,6 +33,27 @@ no-data)
     exit 1
   fi
   grep -qF "could not be loaded from \"$work/game/0010_JP/sceda00.grv\"" <<<"$out"
+  ;;
+second-copy)
+  "$demodata" "$work/game" >/dev/null
+  # The running copy: a holder of the same lock for as long as the check takes.
+  (exec 9>"$XDG_RUNTIME_DIR/AW_GORVANE_MUTEX.lock"; flock 9; exec sleep 60) >/dev/null 2>&1 &
+  holder=$!
+  trap 'kill "$holder" 2>/dev/null; rm -rf "$work"' EXIT
+  for _ in $(seq 100); do
+    if ! flock -n "$XDG_RUNTIME_DIR/AW_GORVANE_MUTEX.lock" true 2>/dev/null; then break; fi
+    sleep 0.05
+  done
+  status=0
+  out="$(cd / && "$program" 2>&1)" || status=$?
+  if [[ "$status" != 255 ]]; then
+    echo "a second copy ended with $status" >&2
+    exit 1
+  fi
+  if grep -q "^world:" <<<"$out"; then
+    echo "a second copy loaded the world" >&2
+    exit 1
+  fi
   ;;
 *)
   echo "unknown case $case" >&2

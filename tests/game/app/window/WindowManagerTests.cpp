@@ -42,6 +42,9 @@ protected:
         InstallAppHooks();
         GetWindowManager() = CWindowManager();
         GetWindowManager().SetWindow(&m_window);
+        // A display system an earlier test made shows a window here, so the
+        // cursor is read as in a window whichever tests ran before.
+        if (GetDisplaySystem()) GetDisplaySystem()->SetWindowed(1);
         GetCloseBlockCounter() = 0;
         GetAppStateWord() = 0;
         ASSERT_EQ(CreateConfig(), 1);
