@@ -12,7 +12,7 @@
 //   startup/DebugLogOutput.h    the base library log's output to the debug output
 //   window/MessagePump.h        the main window's paint-message pump
 //   shell/SceneRequest.h        the scene request word and its per-frame driver (stand-in)
-//   shell/AppStateWord.h        the application state word with the exit request (stand-in)
+//   shell/Application.h         the application object: state word, frame times, pump
 //   window/Config.h             the configuration object (display size, full-screen flag), the user data folder
 //   window/WindowManager.h      the main window manager: messages, close blocks, display start-up
 //   window/DisplaySystem.h      the display system: adapters, outputs, modes, window placement

@@ -1,5 +1,6 @@
 #include "game/app/startup/ProgramEntry.h"
 
+#include "game/app/shell/Application.h"
 #include "game/app/startup/DebugLogOutput.h"
 #include "game/app/startup/GameStart.h"
 #include "game/app/startup/WindowSystem.h"
@@ -44,7 +45,8 @@ int RunApplication()
     if (!PrepareStartup()) return -1;
     CWindowManager& windows = GetWindowManager();
     if (!InitWindowSystem(windows)) return -1;
-    // pending: the application object; its Init brings up game memory, the
+    CApp app;
+    // pending: the application object's Init brings up game memory, the
     // engine context, the databases, the display and the game states, and
     // its Run is the framework main loop. Until it exists the game starts as
     // far as loading the opening world. A failed start leaves the window
@@ -59,6 +61,7 @@ int RunApplication()
         }
         bLoaded = LoadStartingWorld(0, baselib::GetBaseLibLog());
     }
+    app.MarkFinished();
     ShutdownWindowSystem(windows);
     EndDisplayConfiguration();
     return bLoaded ? 0 : -1;

@@ -2,7 +2,7 @@
 
 #include "engine/gfx/device/PendingGraphicsOutput.h"
 #include "engine/platform/context/DebugLog.h"
-#include "game/app/shell/AppStateWord.h"
+#include "game/app/shell/Application.h"
 #include "game/app/startup/WindowSystem.h"
 #include "game/app/window/Config.h"
 #include "game/app/window/DisplaySystem.h"
