@@ -7,6 +7,7 @@
 //   startup/ProgramEntry.h      the game program's entry and start-up steps
 //   flow/WorldFlow.h            the automatic save, the return to the strategy
 //                               map and its music, the main state's mode
+//   startup/EngineLogWriter.h  the engine log writer: line format, levels, severities
 //   startup/WindowSystem.h     start-up preparation, single instance, main window creation
 //   startup/AppHooks.h          the answers the lower layers get through their hooks
 //   startup/DebugLogOutput.h    the base library log's output to the debug output

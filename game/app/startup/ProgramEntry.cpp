@@ -2,6 +2,7 @@
 
 #include "game/app/shell/Application.h"
 #include "game/app/startup/DebugLogOutput.h"
+#include "game/app/startup/EngineLogWriter.h"
 #include "game/app/startup/GameStart.h"
 #include "game/app/startup/WindowSystem.h"
 #include "game/app/window/WindowManager.h"
@@ -46,6 +47,8 @@ int RunApplication()
     CWindowManager& windows = GetWindowManager();
     if (!InitWindowSystem(windows)) return -1;
     CApp app;
+    // The engine's log messages go through the game's writer from here on.
+    InstallGameLogWriter();
     // pending: the application object's Init brings up game memory, the
     // engine context, the databases, the display and the game states, and
     // its Run is the framework main loop. Until it exists the game starts as
@@ -62,6 +65,7 @@ int RunApplication()
         bLoaded = LoadStartingWorld(0, baselib::GetBaseLibLog());
     }
     app.MarkFinished();
+    UninstallGameLogWriter();
     ShutdownWindowSystem(windows);
     EndDisplayConfiguration();
     return bLoaded ? 0 : -1;
