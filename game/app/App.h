@@ -14,6 +14,7 @@
 //   window/MessagePump.h        the main window's paint-message pump
 //   shell/SceneRequest.h        the scene request word and its per-frame driver (stand-in)
 //   shell/Application.h         the application object: state word, frame times, pump
+//   shell/SequenceCallbacks.h   the sequence engine's input hold counters, the movie selection and path
 //   window/Config.h             the configuration object (display size, full-screen flag), the user data folder
 //   window/WindowManager.h      the main window manager: messages, close blocks, display start-up
 //   window/DisplaySystem.h      the display system: adapters, outputs, modes, window placement

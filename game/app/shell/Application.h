@@ -10,6 +10,7 @@
 
 #include "engine/platform/context/TimingStats.h"
 #include "game/app/shell/FramePacer.h"
+#include "game/app/shell/SequenceCallbacks.h"
 
 #include <atomic>
 #include <cstdint>
@@ -53,10 +54,12 @@ public:
     void MarkFinished() { m_nFinished = 1; }
 
     FramePacer& GetFramePacer() { return m_pacer; }
+    CSequenceEngineCallbackDelegator& GetSequenceDelegator() { return m_sequenceDelegator; }
 
 private:
     std::int32_t m_nFinished = 0;
     std::atomic<std::uint32_t> m_nStateWord{kAppStateCameraReset};
+    CSequenceEngineCallbackDelegator m_sequenceDelegator;
     TimingStats m_frameTimes;
     std::uint64_t m_nLastFrameEnd = 0;
     FramePacer m_pacer;
