@@ -13,23 +13,37 @@
 #include "host/File.h"
 #include "host/KnownFolders.h"
 #include "host/MessageBox.h"
+#include "host/Steam.h"
 
 #include <exception>
 #include <string>
 
 namespace {
 
+// The exception code a C++ exception carries on the platform the crash
+// reports are read on.
+constexpr std::uint32_t kCppExceptionCode = 0xE06D7363u;
+
 int RunGuarded()
 {
     host::InstallCrashHandler(host::ProgramFolder());
+    // A fault caught by the signal handler reports with the same line.
+    host::SetCrashComment(kCrashCommentLine);
     try {
         return RunApplication();
     } catch (...) {
+        WriteCrashMinidump(kCppExceptionCode, nullptr);
         return -1;
     }
 }
 
 } // namespace
+
+void WriteCrashMinidump(std::uint32_t nExceptionCode, const void* pExceptionInfo)
+{
+    host::SteamSetMiniDumpComment(kCrashCommentLine);
+    host::SteamWriteMiniDump(nExceptionCode, pExceptionInfo, 0);
+}
 
 int ProgramMain()
 {

@@ -1,6 +1,15 @@
 #pragma once
 // The game program's entry and start-up steps.
 
+#include <cstdint>
+
+// The comment line of the game's crash reports.
+inline constexpr char kCrashCommentLine[] = "Minidump comment: GORV_DEMO_JP\n";
+
+// Writes a crash report for an exception the run did not handle, with the
+// comment line; the run then ends with -1.
+void WriteCrashMinidump(std::uint32_t nExceptionCode, const void* pExceptionInfo);
+
 // The whole run of the game program: outside a debugger, the crash handler is
 // installed first and any escaping exception ends the run with -1; under a
 // debugger the run goes on directly so the debugger sees faults first. The

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the game program the way a player does, from a folder of its own:
 #   GameProgramTests.sh <game program> <demodata program> loads-demo-world
-#     with the demo data set beside it, the program logs its boot path and
-#     the loaded world's summary and exits with 0;
+#     with the demo data set beside it and no options file yet (a first
+#     start), the program logs its boot path and the loaded world's summary
+#     and exits with 0;
 #   GameProgramTests.sh <game program> <demodata program> no-data
 #     with no data beside it, it names the scenario file it could not load
 #     and exits with an error;
@@ -22,6 +23,8 @@ program="$work/game/$(basename "$game")"
 case "$case" in
 loads-demo-world)
   "$demodata" "$work/game" >/dev/null
+  # A first start: no options file in the user data folder yet.
+  [[ ! -e "$XDG_DOCUMENTS_DIR/Ardenwork/GORV_DEMO/configS.grv" ]]
   out="$(cd / && "$program" 2>&1)"
   grep -qxF "boot_path:$work/game" <<<"$out"
   grep -qx "world: date 200/1/1, player force 0" <<<"$out"
