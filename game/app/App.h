@@ -8,6 +8,7 @@
 //   flow/WorldFlow.h            the automatic save, the return to the strategy
 //                               map and its music, the main state's mode
 //   startup/EngineLogWriter.h  the engine log writer: line format, levels, severities
+//   startup/StartupDatabases.h the system and scene databases of start-up, their rules and names
 //   startup/WindowSystem.h     start-up preparation, single instance, main window creation
 //   startup/AppHooks.h          the answers the lower layers get through their hooks
 //   startup/DebugLogOutput.h    the base library log's output to the debug output
