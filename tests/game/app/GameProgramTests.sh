@@ -7,6 +7,9 @@
 #   GameProgramTests.sh <game program> <demodata program> no-data
 #     with no data beside it, it names the scenario file it could not load
 #     and exits with an error;
+#   GameProgramTests.sh <game program> <demodata program> unusable-size
+#     with a configured 1920 x 1000 (wider than the layouts allow), no window
+#     is made and it ends with 255 before loading anything;
 #   GameProgramTests.sh <game program> <demodata program> second-copy
 #     while another copy holds the single-instance lock, it ends with 255
 #     before loading anything.
@@ -36,6 +39,25 @@ no-data)
     exit 1
   fi
   grep -qF "could not be loaded from \"$work/game/0010_JP/sceda00.grv\"" <<<"$out"
+  ;;
+unusable-size)
+  "$demodata" "$work/game" >/dev/null
+  mkdir -p "$XDG_CONFIG_HOME/Ardenwork/GORV_DEMO"
+  printf '%s\n' '[HKEY_CURRENT_USER\software\Ardenwork\GORV_DEMO\Configs]' \
+    'WIDTH=dword:00000780' 'HEIGHT=dword:000003e8' 'WINDOW_MODE=dword:00000001' \
+    > "$XDG_CONFIG_HOME/Ardenwork/GORV_DEMO/registry.ini"
+  status=0
+  out="$(cd / && "$program" 2>&1)" || status=$?
+  if [[ "$status" != 255 ]]; then
+    echo "a 1920x1000 window ended with $status" >&2
+    exit 1
+  fi
+  grep -qx "SCREENSIZE_CX 1920" <<<"$out"
+  grep -qx "SCREENSIZE_CY 1000" <<<"$out"
+  if grep -q "^world:" <<<"$out"; then
+    echo "the world was loaded without a window" >&2
+    exit 1
+  fi
   ;;
 second-copy)
   "$demodata" "$work/game" >/dev/null
