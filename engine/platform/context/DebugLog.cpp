@@ -24,6 +24,20 @@ void SetDebugLogWriter(IDebugLogWriter* pWriter)
     g_pDebugLogWriter.store(pWriter, std::memory_order_release);
 }
 
+namespace {
+std::atomic<std::uint32_t> g_nDebugLogLevelMask{0xFFFFFFFFu};
+} // namespace
+
+std::uint32_t GetDebugLogLevelMask()
+{
+    return g_nDebugLogLevelMask.load(std::memory_order_relaxed);
+}
+
+void SetDebugLogLevelMask(std::uint32_t nMask)
+{
+    g_nDebugLogLevelMask.store(nMask, std::memory_order_relaxed);
+}
+
 void PrintDebugMessage(const char* pszFormat, ...)
 {
     if (!pszFormat) return;

@@ -4,6 +4,7 @@
 // to receive the engine's log messages.
 
 #include <cstddef>
+#include <cstdint>
 
 namespace vexa {
 
@@ -22,6 +23,11 @@ public:
 // from any thread afterwards.
 IDebugLogWriter* GetDebugLogWriter();
 void SetDebugLogWriter(IDebugLogWriter* pWriter);
+
+// The engine's log levels in use: bit n enables level n. All levels until
+// start-up narrows it.
+std::uint32_t GetDebugLogLevelMask();
+void SetDebugLogLevelMask(std::uint32_t nMask);
 
 // The longest message PrintDebugMessage sends, in bytes.
 inline constexpr std::size_t kMaxDebugMessageBytes = 1023;

@@ -147,6 +147,10 @@ public:
     std::uint32_t GetWindowStyle() const { return m_nWindowStyle; }
     std::uint32_t GetSwapEffect() const { return m_nSwapEffect; }
     host::IMainWindow* GetWindow() const { return m_pWindow; }
+    // The window is about to go: nothing of the display system uses it after.
+    void ForgetWindow() { m_pWindow = nullptr; }
+    // The machine's displays this system lists (the SDL source by default).
+    host::IDisplaySource& GetDisplaySource() const { return Source(); }
 
 private:
     host::IDisplaySource& Source() const;

@@ -2,8 +2,8 @@
 
 #include "engine/gfx/device/PendingGraphicsOutput.h"
 #include "engine/platform/context/DebugLog.h"
-#include "game/app/shell/AppStateWord.h"
-#include "game/app/startup/PendingWindowCreation.h"
+#include "game/app/shell/Application.h"
+#include "game/app/startup/WindowSystem.h"
 #include "game/app/window/Config.h"
 #include "game/app/window/DisplaySystem.h"
 #include "game/data/world/RuleHooks.h"
@@ -439,8 +439,24 @@ bool CWindowManager::TakeMessage(host::WindowMessage& message)
     return host::PollSdlWindowMessage(message);
 }
 
+void CWindowManager::SetOwnedWindow(host::IMainWindow* pWindow)
+{
+    DestroyOwnedWindow();
+    m_pOwnedWindow.reset(pWindow);
+    m_pWindow = pWindow;
+}
+
+void CWindowManager::DestroyOwnedWindow()
+{
+    if (!m_pOwnedWindow) return;
+    if (m_pWindow == m_pOwnedWindow.get()) m_pWindow = nullptr;
+    m_pOwnedWindow.reset();
+}
+
 bool CWindowManager::PumpMessages()
 {
+    // Another copy was refused and asks for this window: restored and shown.
+    if (m_pInstanceLock && m_pInstanceLock->TakeRaiseRequests() && m_pWindow) m_pWindow->Show();
     host::WindowMessage message;
     while (TakeMessage(message)) {
         if (message.message == host::kMsgQuit) return false;

@@ -24,10 +24,12 @@
 
 #include "host/Displays.h"
 #include "host/MainWindow.h"
+#include "host/SingleInstance.h"
 #include "host/WindowMessages.h"
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 enum class EWindowOperation : std::uint8_t { kWindowMode, kDisplayMode, kCursor };
@@ -88,6 +90,11 @@ public:
     // The window the manager answers for (null before it exists).
     void SetWindow(host::IMainWindow* pWindow) { m_pWindow = pWindow; }
     host::IMainWindow* GetWindow() const { return m_pWindow; }
+    // A window start-up made for the manager: it becomes the manager's
+    // window, and DestroyOwnedWindow ends it (and clears the window).
+    void SetOwnedWindow(host::IMainWindow* pWindow);
+    void DestroyOwnedWindow();
+    void SetCloseItemEnabled(bool bEnabled) { m_bCloseItemEnabled = bEnabled; }
 
     bool IsMinimised() const { return m_pWindow && m_pWindow->IsMinimized(); }
     bool IsCloseItemEnabled() const { return m_bCloseItemEnabled; }
@@ -127,6 +134,14 @@ public:
     std::int32_t m_nPendingCloseBlocks = 0;
     // Set by a close the manager took; ConfirmCloseRequest asks the player.
     std::int32_t m_nCloseRequested = 0;
+    // The single-instance lock while this copy runs; PumpMessages brings
+    // the window to the front when a refused copy asks for it.
+    std::unique_ptr<host::SingleInstanceLock> m_pInstanceLock;
+    // The thread that made the window and pumps its messages; -1 before.
+    std::int64_t m_nOwnerThreadId = -1;
+    // The outer rectangle the window was made with, and its monitor's.
+    host::ScreenRect m_windowRect;
+    host::ScreenRect m_monitorRect;
 
     // The message handlers, in the order of the platform's manager. Those
     // without a result of their own pass the message on (DefaultProc).
@@ -163,6 +178,10 @@ private:
     void UpdateCloseItem();
 
     host::IMainWindow* m_pWindow = nullptr;
+    struct OwnedWindowDeleter {
+        void operator()(host::IMainWindow* pWindow) const { host::DestroySdlMainWindow(pWindow); }
+    };
+    std::unique_ptr<host::IMainWindow, OwnedWindowDeleter> m_pOwnedWindow;
     std::deque<host::WindowMessage> m_posted;
     // The window counts as active until it says otherwise.
     std::int32_t m_nActive = 1;

@@ -1,23 +1,33 @@
 #!/usr/bin/env bash
 # Runs the game program the way a player does, from a folder of its own:
 #   GameProgramTests.sh <game program> <demodata program> loads-demo-world
-#     with the demo data set beside it, the program logs its boot path and
-#     the loaded world's summary and exits with 0;
+#     with the demo data set beside it and no options file yet (a first
+#     start), the program logs its boot path and the loaded world's summary
+#     and exits with 0;
 #   GameProgramTests.sh <game program> <demodata program> no-data
 #     with no data beside it, it names the scenario file it could not load
-#     and exits with an error.
+#     and exits with an error;
+#   GameProgramTests.sh <game program> <demodata program> unusable-size
+#     with a configured 1920 x 1000 (wider than the layouts allow), no window
+#     is made and it ends with 255 before loading anything;
+#   GameProgramTests.sh <game program> <demodata program> second-copy
+#     while another copy holds the single-instance lock, it ends with 255
+#     before loading anything.
 set -euo pipefail
 game="$1" demodata="$2" case="$3"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DOCUMENTS_DIR="$work/home/Documents"
-mkdir -p "$work/game" "$HOME"
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$work/game" "$HOME" "$XDG_RUNTIME_DIR"
 cp "$game" "$work/game/"
 program="$work/game/$(basename "$game")"
 
 case "$case" in
 loads-demo-world)
   "$demodata" "$work/game" >/dev/null
+  # A first start: no options file in the user data folder yet.
+  [[ ! -e "$XDG_DOCUMENTS_DIR/Ardenwork/GORV_DEMO/configS.grv" ]]
   out="$(cd / && "$program" 2>&1)"
   grep -qxF "boot_path:$work/game" <<<"$out"
   grep -qx "world: date 200/1/1, player force 0" <<<"$out"
@@ -29,6 +39,46 @@ no-data)
     exit 1
   fi
   grep -qF "could not be loaded from \"$work/game/0010_JP/sceda00.grv\"" <<<"$out"
+  ;;
+unusable-size)
+  "$demodata" "$work/game" >/dev/null
+  mkdir -p "$XDG_CONFIG_HOME/Ardenwork/GORV_DEMO"
+  printf '%s\n' '[HKEY_CURRENT_USER\software\Ardenwork\GORV_DEMO\Configs]' \
+    'WIDTH=dword:00000780' 'HEIGHT=dword:000003e8' 'WINDOW_MODE=dword:00000001' \
+    > "$XDG_CONFIG_HOME/Ardenwork/GORV_DEMO/registry.ini"
+  status=0
+  out="$(cd / && "$program" 2>&1)" || status=$?
+  if [[ "$status" != 255 ]]; then
+    echo "a 1920x1000 window ended with $status" >&2
+    exit 1
+  fi
+  grep -qx "SCREENSIZE_CX 1920" <<<"$out"
+  grep -qx "SCREENSIZE_CY 1000" <<<"$out"
+  if grep -q "^world:" <<<"$out"; then
+    echo "the world was loaded without a window" >&2
+    exit 1
+  fi
+  ;;
+second-copy)
+  "$demodata" "$work/game" >/dev/null
+  # The running copy: a holder of the same lock for as long as the check takes.
+  (exec 9>"$XDG_RUNTIME_DIR/AW_GORVANE_MUTEX.lock"; flock 9; exec sleep 60) >/dev/null 2>&1 &
+  holder=$!
+  trap 'kill "$holder" 2>/dev/null; rm -rf "$work"' EXIT
+  for _ in $(seq 100); do
+    if ! flock -n "$XDG_RUNTIME_DIR/AW_GORVANE_MUTEX.lock" true 2>/dev/null; then break; fi
+    sleep 0.05
+  done
+  status=0
+  out="$(cd / && "$program" 2>&1)" || status=$?
+  if [[ "$status" != 255 ]]; then
+    echo "a second copy ended with $status" >&2
+    exit 1
+  fi
+  if grep -q "^world:" <<<"$out"; then
+    echo "a second copy loaded the world" >&2
+    exit 1
+  fi
   ;;
 *)
   echo "unknown case $case" >&2

@@ -1,7 +1,7 @@
 #include "game/app/window/WindowManager.h"
 
 #include "engine/gfx/device/PendingGraphicsOutput.h"
-#include "game/app/shell/AppStateWord.h"
+#include "game/app/shell/Application.h"
 #include "game/app/startup/AppHooks.h"
 #include "game/app/window/Config.h"
 #include "game/app/window/DisplaySystem.h"
@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,8 +54,12 @@ protected:
         InstallAppHooks();
         GetWindowManager() = CWindowManager();
         GetWindowManager().SetWindow(&m_window);
+        // A display system an earlier test made shows a window here, so the
+        // cursor is read as in a window whichever tests ran before.
+        if (GetDisplaySystem()) GetDisplaySystem()->SetWindowed(1);
         GetCloseBlockCounter() = 0;
-        GetAppStateWord() = 0;
+        // The application whose exit a confirmed close asks for.
+        m_pApp = std::make_unique<CApp>();
         ASSERT_EQ(CreateConfig(), 1);
         GetConfig()->SetConfiguredSize(1280, 720);
         GetConfig()->SetCurrentSize(1280, 720);
@@ -68,7 +73,7 @@ protected:
         SetRuleDialogs(m_pOldDialogs);
         GetWindowManager() = CWindowManager();
         GetCloseBlockCounter() = 0;
-        GetAppStateWord() = 0;
+        m_pApp.reset();
         DestroyConfig();
         RemoveAppHooks();
         vexa::SetGraphicsDeviceCreated(false);
@@ -87,6 +92,7 @@ protected:
         return Windows().WindowProc(nMessage, wParam, lParam);
     }
 
+    std::unique_ptr<CApp> m_pApp;
     CFakeWindow m_window;
     CAnsweringDialogs m_dialogs;
     IRuleDialogs* m_pOldDialogs = nullptr;

@@ -1,0 +1,114 @@
+#include "game/app/shell/Application.h"
+
+#include "engine/platform/context/EngineContext.h"
+#include "game/app/window/WindowManager.h"
+
+#include <algorithm>
+#include <array>
+#include <thread>
+
+namespace {
+
+std::atomic<CApp*> g_pApp{nullptr};
+
+// The collision visualiser's colours by shape type; other types are
+// translucent black.
+constexpr std::array<std::uint32_t, 8> kCollisionShapeColours = {
+    0x800000FFu, 0x80FF0000u, 0x8000FF00u, 0x808080FFu, 0x80FFFFFFu, 0x80FFFF00u, 0x80FF00FFu, 0x8000FFFFu,
+};
+constexpr std::uint32_t kOtherShapeColour = 0x80000000u;
+
+} // namespace
+
+CApp::CApp()
+{
+    const vexa::EngineContext* const pEngine = vexa::GetEngineContext();
+    const std::int64_t nFrequency = pEngine ? pEngine->GetCounterFrequency() : 0;
+    m_frameTimes.Reset("FPS", nFrequency > 0 ? static_cast<std::uint64_t>(nFrequency) : 1);
+    g_pApp.store(this, std::memory_order_release);
+}
+
+CApp::~CApp()
+{
+    CApp* pExpected = this;
+    g_pApp.compare_exchange_strong(pExpected, nullptr, std::memory_order_acq_rel);
+}
+
+std::uint32_t CApp::SetExitRequestBit()
+{
+    std::uint32_t nWord = m_nStateWord.load(std::memory_order_relaxed);
+    while (!m_nStateWord.compare_exchange_weak(nWord, nWord | kAppStateExitRequest, std::memory_order_acq_rel)) {
+    }
+    return nWord;
+}
+
+void CApp::SetCameraResetBit()
+{
+    std::uint32_t nWord = m_nStateWord.load(std::memory_order_relaxed);
+    while (!m_nStateWord.compare_exchange_weak(nWord, nWord | kAppStateCameraReset, std::memory_order_acq_rel)) {
+    }
+}
+
+bool CApp::TakeCameraResetRequest()
+{
+    std::uint32_t nWord = m_nStateWord.load(std::memory_order_relaxed);
+    while (!m_nStateWord.compare_exchange_weak(nWord, nWord & ~kAppStateCameraReset, std::memory_order_acq_rel)) {
+    }
+    return (nWord & kAppStateCameraReset) != 0;
+}
+
+void CApp::OnFrameEnd(CWindowManager& windows, std::uint64_t nCounter)
+{
+    PumpApplicationMessages(windows);
+    RecordFrameEnd(nCounter);
+}
+
+void CApp::OnFrameEnd()
+{
+    PumpApplicationMessages(GetWindowManager());
+    RecordFrameEnd(static_cast<std::uint64_t>(vexa::GetTimeCounter()));
+}
+
+void CApp::RecordFrameEnd(std::uint64_t nCounter)
+{
+    m_frameTimes.AddSample(m_nLastFrameEnd, nCounter);
+    m_nLastFrameEnd = nCounter;
+}
+
+CApp* GetApp()
+{
+    return g_pApp.load(std::memory_order_acquire);
+}
+
+std::uint32_t SetExitRequestBit()
+{
+    CApp* const pApp = GetApp();
+    return pApp ? pApp->SetExitRequestBit() : 0;
+}
+
+bool IsExitRequested()
+{
+    const CApp* const pApp = GetApp();
+    return pApp && pApp->IsExitRequested();
+}
+
+std::uint32_t PumpApplicationMessages(CWindowManager& windows)
+{
+    if (windows.PumpMessages()) return 0;
+    return SetExitRequestBit();
+}
+
+std::uint32_t GetWorkerThreadCount(std::uint32_t nProcessors)
+{
+    return std::max<std::uint32_t>(nProcessors, 2) - 1;
+}
+
+std::uint32_t GetWorkerThreadCount()
+{
+    return GetWorkerThreadCount(std::thread::hardware_concurrency());
+}
+
+std::uint32_t GetCollisionShapeColour(std::uint32_t nShapeType)
+{
+    return nShapeType < kCollisionShapeColours.size() ? kCollisionShapeColours[nShapeType] : kOtherShapeColour;
+}

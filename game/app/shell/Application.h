@@ -1,0 +1,86 @@
+#pragma once
+// The game's application object: the exit and camera-reset requests of its
+// state word, the frame-time record "FPS" its end-of-frame hook keeps, and
+// the window-message pump of that hook. One object lives for the run of the
+// program (a local of the run function); GetApp reaches it from anywhere.
+//
+// Threads: the state word is changed by compare-and-swap from any thread
+// (UI, scene loader, pump); the end-of-frame hook and the pump run on the
+// main thread, the thread that owns the window.
+
+#include "engine/platform/context/TimingStats.h"
+#include "game/app/shell/FramePacer.h"
+#include "game/app/shell/SequenceCallbacks.h"
+
+#include <atomic>
+#include <cstdint>
+
+class CWindowManager;
+
+inline constexpr std::uint32_t kAppStateCameraReset = 0x40000000u;
+inline constexpr std::uint32_t kAppStateExitRequest = 0x80000000u;
+
+class CApp {
+public:
+    // State word 0x40000000 (the first update resets the scene cameras);
+    // the object becomes the global application.
+    CApp();
+    // The global application is cleared when it is this object, so nothing
+    // reaches a destroyed application.
+    ~CApp();
+    CApp(const CApp&) = delete;
+    CApp& operator=(const CApp&) = delete;
+
+    // Sets bit 31 by a compare-and-swap loop; the word before. Two requests
+    // act as one.
+    std::uint32_t SetExitRequestBit();
+    bool IsExitRequested() const { return (GetStateWord() & kAppStateExitRequest) != 0; }
+    // Sets bit 30 (the scene's release asks for the cameras to be reset).
+    void SetCameraResetBit();
+    // Clears bit 30; true when it was set.
+    bool TakeCameraResetRequest();
+    std::uint32_t GetStateWord() const { return m_nStateWord.load(std::memory_order_acquire); }
+
+    // The end of a rendered frame: the window messages are pumped, then the
+    // time since the previous frame end goes into the "FPS" record.
+    void OnFrameEnd(CWindowManager& windows, std::uint64_t nCounter);
+    void OnFrameEnd();
+    // Only the frame-time half of OnFrameEnd.
+    void RecordFrameEnd(std::uint64_t nCounter);
+    const TimingStats& GetFrameTimes() const { return m_frameTimes; }
+
+    // 0 until the main loop has returned, then 1.
+    std::int32_t IsFinished() const { return m_nFinished; }
+    void MarkFinished() { m_nFinished = 1; }
+
+    FramePacer& GetFramePacer() { return m_pacer; }
+    CSequenceEngineCallbackDelegator& GetSequenceDelegator() { return m_sequenceDelegator; }
+
+private:
+    std::int32_t m_nFinished = 0;
+    std::atomic<std::uint32_t> m_nStateWord{kAppStateCameraReset};
+    CSequenceEngineCallbackDelegator m_sequenceDelegator;
+    TimingStats m_frameTimes;
+    std::uint64_t m_nLastFrameEnd = 0;
+    FramePacer m_pacer;
+};
+
+// The running application; null before one is made and after it is gone.
+CApp* GetApp();
+
+// Asks the running application to end (nothing without one); the state
+// word before, 0 without an application.
+std::uint32_t SetExitRequestBit();
+bool IsExitRequested();
+
+// The messages of the window manager's queue, each dispatched, until it is
+// empty (0) or a quit message comes; the quit sets the application's exit
+// bit and the state word before is returned.
+std::uint32_t PumpApplicationMessages(CWindowManager& windows);
+
+// Workers for the framework's main loop: max(processors, 2) - 1.
+std::uint32_t GetWorkerThreadCount(std::uint32_t nProcessors);
+std::uint32_t GetWorkerThreadCount();
+
+// The debug colour (ARGB) of a collision shape by its type.
+std::uint32_t GetCollisionShapeColour(std::uint32_t nShapeType);

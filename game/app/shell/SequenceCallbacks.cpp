@@ -1,0 +1,70 @@
+#include "game/app/shell/SequenceCallbacks.h"
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// The used counters and the key or button code each follows.
+constexpr std::array<std::pair<std::uint8_t, std::uint8_t>, 12> kCounterCodes = {{
+    {0, 21}, {1, 22}, {2, 23}, {3, 24}, {4, 1}, {5, 3}, {6, 2}, {7, 0},
+    {20, 3}, {21, 2}, {22, 2}, {23, 0},
+}};
+constexpr std::uint8_t kDeviceCodeCount = 128;
+constexpr std::int32_t kMaxMovieIndex = 20;
+
+// The counter a sequence input code reads; -1 for none.
+int CounterOfCode(std::int32_t nCode)
+{
+    if (nCode >= 100 && nCode <= 103) return nCode - 100;
+    if (nCode >= 150 && nCode <= 153) return nCode - 150 + 4;
+    if (nCode >= 1000 && nCode <= 1003) return nCode - 1000 + 20;
+    return -1;
+}
+
+} // namespace
+
+void CSequenceEngineCallbackDelegator::UpdateInputCounters(const SSequenceInputDevice* pDevice)
+{
+    if (!pDevice || !pDevice->m_pStates) {
+        m_anCounters.fill(0);
+        return;
+    }
+    for (const auto& [nCounter, nCode] : kCounterCodes) {
+        std::int16_t& nHold = m_anCounters[nCounter];
+        if (pDevice->m_bActive && nCode < kDeviceCodeCount && pDevice->m_pStates[nCode] != 0) {
+            if (nHold != kMaxHold) ++nHold;
+        } else {
+            nHold = 0;
+        }
+    }
+}
+
+bool CSequenceEngineCallbackDelegator::IsInputActive(std::int32_t nCode, bool bExact) const
+{
+    const int nCounter = CounterOfCode(nCode);
+    if (!m_nEnabled || nCounter < 0) return false;
+    const std::int16_t nHold = m_anCounters[static_cast<std::size_t>(nCounter)];
+    return bExact ? nHold == 1 : nHold > 0;
+}
+
+SMovieSelection& GetMovieSelection()
+{
+    static SMovieSelection s_selection;
+    return s_selection;
+}
+
+std::int32_t GetMoviePath(const SMovieSelection& selection, const char* (*pNameOf)(std::int32_t nIndex),
+                          char (&path)[1024])
+{
+    const std::int32_t nIndex = selection.m_nMovieIndex;
+    if (nIndex <= 0 || nIndex > kMaxMovieIndex || !pNameOf) return 0;
+    const char* const pszName = pNameOf(nIndex);
+    if (!pszName) return 0;
+    // The movie folder beside the program, with this platform's separator.
+    char buffer[1024];
+    std::snprintf(buffer, sizeof(buffer), "./0003/%s.%s", pszName, "wmv");
+    std::memcpy(path, buffer, sizeof(path));
+    return 1;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The sequence engine's callbacks of the application: the hold counters of
+// the keys and buttons a sequence may wait on, updated once per frame from
+// the input device, and the question whether a sequence input code is held
+// or newly pressed. The application keeps one delegator.
+//
+// Main thread: the counters are written and read on the frame's thread.
+
+#include <array>
+#include <cstdint>
+
+// The input device's view the counters are taken from: whether it is
+// active, and its state byte per key or button code (non-zero: down).
+struct SSequenceInputDevice {
+    bool m_bActive = false;
+    const std::uint8_t* m_pStates = nullptr; // 128 codes
+};
+
+// Command id of the custom input command, the only command the application
+// makes for the sequence engine.
+inline constexpr std::uint32_t kCustomInputCommandId = 100;
+
+class CSequenceEngineCallbackDelegator {
+public:
+    static constexpr std::size_t kCounterCount = 40;
+    static constexpr std::int16_t kMaxHold = 0x7FFF;
+
+    // One frame: each used counter rises by one while its code is down on
+    // an active device (stopping at 0x7FFF) and drops to 0 otherwise;
+    // without a device every counter drops to 0.
+    void UpdateInputCounters(const SSequenceInputDevice* pDevice);
+    // Sequence codes 100..103 (counters 0..3), 150..153 (4..7) and
+    // 1000..1003 (20..23). With bExact the code must be newly pressed this
+    // frame (counter 1), else held (counter above 0). False while disabled
+    // and for other codes.
+    bool IsInputActive(std::int32_t nCode, bool bExact) const;
+
+    void SetEnabled(bool bEnabled) { m_nEnabled = bEnabled ? 1 : 0; }
+    bool IsEnabled() const { return m_nEnabled != 0; }
+    std::int16_t GetCounter(std::size_t nIndex) const { return nIndex < kCounterCount ? m_anCounters[nIndex] : 0; }
+
+private:
+    std::array<std::int16_t, kCounterCount> m_anCounters{};
+    std::uint8_t m_nEnabled = 0;
+};
+
+// The movie a request asks for: an index (0 none, at most 20).
+struct SMovieSelection {
+    std::int32_t m_nMovieIndex = 0;
+    std::int32_t m_nSecond = 0;
+};
+SMovieSelection& GetMovieSelection();
+
+// The path of the selected movie, "./0003/<name>.wmv", into a 1024-byte
+// path field (cut to fit, always terminated); 0 and the field left alone
+// when no movie is selected, the index is out of range or it has no name.
+// pNameOf gives a movie's name by its index (null when it has none).
+std::int32_t GetMoviePath(const SMovieSelection& selection, const char* (*pNameOf)(std::int32_t nIndex),
+                          char (&path)[1024]);

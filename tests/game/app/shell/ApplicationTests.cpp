@@ -1,0 +1,116 @@
+#include "game/app/shell/Application.h"
+
+#include "game/app/window/WindowManager.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(Application, TheObjectIsTheGlobalApplicationForItsLifeOnly)
+{
+    EXPECT_EQ(GetApp(), nullptr);
+    EXPECT_EQ(SetExitRequestBit(), 0u) << "no application, nothing to end";
+    EXPECT_FALSE(IsExitRequested());
+    {
+        CApp first;
+        EXPECT_EQ(GetApp(), &first);
+        EXPECT_EQ(first.GetStateWord(), kAppStateCameraReset) << "the first update resets the cameras";
+        EXPECT_EQ(first.IsFinished(), 0);
+        std::optional<CApp> second;
+        second.emplace();
+        EXPECT_EQ(GetApp(), &*second);
+        second.reset();
+        EXPECT_EQ(GetApp(), nullptr) << "a destroyed application stays reachable";
+    }
+    EXPECT_EQ(GetApp(), nullptr);
+}
+
+TEST(Application, ExitAndCameraRequestsAreBitsSetOnceFromAnyThread)
+{
+    CApp app;
+    EXPECT_EQ(app.SetExitRequestBit(), kAppStateCameraReset);
+    EXPECT_EQ(SetExitRequestBit(), kAppStateCameraReset | kAppStateExitRequest) << "a second request acts as one";
+    EXPECT_TRUE(IsExitRequested());
+    EXPECT_TRUE(app.TakeCameraResetRequest());
+    EXPECT_FALSE(app.TakeCameraResetRequest());
+    EXPECT_EQ(app.GetStateWord(), kAppStateExitRequest);
+
+    // Camera resets and exit requests racing with the update's clearing
+    // never lose the exit bit.
+    CApp racing;
+    std::vector<std::thread> threads;
+    for (int n = 0; n < 4; ++n) {
+        threads.emplace_back([&racing, n] {
+            for (int i = 0; i < 2000; ++i) {
+                if (n == 0) racing.TakeCameraResetRequest();
+                else racing.SetCameraResetBit();
+                if (n == 3 && i == 1000) racing.SetExitRequestBit();
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_TRUE(racing.IsExitRequested());
+    EXPECT_EQ(racing.GetStateWord() & ~(kAppStateCameraReset | kAppStateExitRequest), 0u);
+}
+
+TEST(Application, TheFrameAverageIsRecomputedAfterSamplesOneElevenAndTwentyOne)
+{
+    CApp app;
+    EXPECT_STREQ(app.GetFrameTimes().Read().m_pszName, "FPS");
+    std::uint64_t nCounter = 0;
+    // Frame n (from 1) takes 10 * n ticks; the first frame counts from 0.
+    std::vector<double> averages;
+    for (std::uint64_t n = 1; n <= 22; ++n) {
+        nCounter += 10 * n;
+        app.RecordFrameEnd(nCounter);
+        averages.push_back(app.GetFrameTimes().Read().m_dAverage);
+    }
+    const TimingStats::SSnapshot stats = app.GetFrameTimes().Read();
+    EXPECT_EQ(stats.m_nCount, 22u);
+    EXPECT_EQ(stats.m_nMinimum, 10u);
+    EXPECT_EQ(stats.m_nMaximum, 220u);
+    EXPECT_DOUBLE_EQ(averages[0], 10.0);
+    EXPECT_DOUBLE_EQ(averages[9], 10.0) << "not recomputed before the ring wraps";
+    // After sample 11 the ring holds frames 11, 2..10.
+    EXPECT_DOUBLE_EQ(averages[10], (110.0 + 20 + 30 + 40 + 50 + 60 + 70 + 80 + 90 + 100) / 10);
+    EXPECT_DOUBLE_EQ(averages[19], averages[10]);
+    // After sample 21: frames 21, 12..20.
+    EXPECT_DOUBLE_EQ(averages[20], (210.0 + 120 + 130 + 140 + 150 + 160 + 170 + 180 + 190 + 200) / 10);
+    EXPECT_DOUBLE_EQ(averages[21], averages[20]);
+}
+
+TEST(Application, TheFrameEndPumpsTheWindowAndAQuitAsksForTheExit)
+{
+    CApp app;
+    CWindowManager windows;
+    app.OnFrameEnd(windows, 100);
+    EXPECT_FALSE(app.IsExitRequested());
+    EXPECT_EQ(app.GetFrameTimes().Read().m_nCount, 1u);
+
+    windows.PostWindowMessage(host::kMsgPaint, 0, 0);
+    windows.PostWindowMessage(host::kMsgQuit, 0, 0);
+    windows.PostWindowMessage(host::kMsgPaint, 0, 0);
+    EXPECT_EQ(PumpApplicationMessages(windows), kAppStateCameraReset) << "the word before the exit bit";
+    EXPECT_TRUE(app.IsExitRequested());
+    EXPECT_EQ(windows.GetPostedMessages().size(), 1u) << "pumping stops at the quit";
+    EXPECT_EQ(PumpApplicationMessages(windows), 0u) << "an emptied queue";
+}
+
+TEST(Application, WorkerCountAndCollisionColours)
+{
+    const std::pair<std::uint32_t, std::uint32_t> workers[] = {{0, 1}, {1, 1}, {2, 1}, {3, 2}, {8, 7}, {64, 63}};
+    for (const auto& [processors, count] : workers)
+        EXPECT_EQ(GetWorkerThreadCount(processors), count) << processors << " processors";
+    EXPECT_GE(GetWorkerThreadCount(), 1u);
+
+    const std::pair<std::uint32_t, std::uint32_t> colours[] = {
+        {0, 0x800000FF}, {1, 0x80FF0000}, {2, 0x8000FF00}, {3, 0x808080FF}, {4, 0x80FFFFFF},
+        {5, 0x80FFFF00}, {6, 0x80FF00FF}, {7, 0x8000FFFF}, {8, 0x80000000}, {0xFFFFFFFF, 0x80000000}};
+    for (const auto& [type, colour] : colours) EXPECT_EQ(GetCollisionShapeColour(type), colour) << "type " << type;
+}
+
+} // namespace
