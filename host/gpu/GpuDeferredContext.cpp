@@ -198,9 +198,13 @@ public:
         return RecordWithState(
             [a, offset](IGpuContext* c) { return c->DrawIndexedInstancedIndirect(a.Get(), offset); });
     }
+    Result DrawAuto() override
+    {
+        return RecordWithState([](IGpuContext* c) { return c->DrawAuto(); });
+    }
     Result Dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z) override
     {
-        return RecordWithState([=](IGpuContext* c) { return c->Dispatch(x, y, z); });
+        return RecordWithState([=](IGpuContext* c) { return c->Dispatch(x, y, z); }, false);
     }
 
     void Annotate(AnnotationKind kind, const char* name) override
@@ -255,8 +259,11 @@ private:
         m_steps.push_back(std::move(step));
         return Result::Ok;
     }
-    Result RecordWithState(Step step)
+    // A draw or dispatch after the state it needs. A draw that streams out
+    // leaves its targets to be appended to, in the state recorded next too.
+    Result RecordWithState(Step step, bool draw = true)
     {
+        const auto guard = Protect();
         if (m_nRecordedState != m_bindings.stateVersion) {
             PipelineBindings snapshot = m_bindings;
             m_steps.push_back([snapshot = std::move(snapshot)](IGpuContext* c) {
@@ -267,6 +274,7 @@ private:
             });
             m_nRecordedState = m_bindings.stateVersion;
         }
+        if (draw) StreamOutputWritten();
         return Record(std::move(step));
     }
 

@@ -32,9 +32,10 @@
 // unbound or ClearState runs; as every object holds its device, a device
 // whose context still has objects bound is not destroyed.
 //
-// pending: stream output (stream-output targets and DrawAuto) and patch-list
-// draws through hull and domain programs come with the rest of the layer;
-// stream-output shader objects are made and checked already.
+// Stream output: a geometry stage made with a stream-output description
+// writes its vertices into the buffers bound by SetStreamOutputTargets
+// (transform feedback on Vulkan); each such buffer remembers how many bytes
+// it holds, and DrawAuto draws that many vertices from vertex buffer 0.
 #include "host/gpu/GpuTypes.h"
 #include "host/gpu/ShaderReflection.h"
 
@@ -236,6 +237,9 @@ struct StreamOutputEntry {
 };
 
 constexpr std::uint32_t kNoRasterizedStream = 0xFFFFFFFFu;
+// A stream-output target offset that goes on after the bytes the buffer
+// holds already.
+constexpr std::uint32_t kStreamOutputAppend = 0xFFFFFFFFu;
 constexpr std::uint32_t kStreamOutputSlots = 4;
 
 struct StreamOutputDesc {
@@ -436,6 +440,12 @@ public:
     virtual Result SetRasterizerState(CGpuRasterizerState* state) = 0;
     virtual Result SetViewports(std::uint32_t count, const Viewport* viewports) = 0;
     virtual Result SetScissorRects(std::uint32_t count, const ScissorRect* rects) = 0;
+    // Buffers made with kBindStreamOutput that the geometry stage's stream
+    // output writes, slot i from offsets[i] bytes (kStreamOutputAppend: after
+    // what the buffer holds), or from 0 when offsets is null. Slots from
+    // count up are unbound.
+    virtual Result SetStreamOutputTargets(std::uint32_t count, CGpuBuffer* const* buffers,
+                                          const std::uint32_t* offsets) = 0;
     // Unbinds everything and restores every default.
     virtual void ClearState() = 0;
 
@@ -456,6 +466,10 @@ public:
     // count, instance count, first index, base vertex, first instance).
     virtual Result DrawInstancedIndirect(CGpuBuffer* arguments, std::uint32_t offset) = 0;
     virtual Result DrawIndexedInstancedIndirect(CGpuBuffer* arguments, std::uint32_t offset) = 0;
+    // Draws the vertices a stream output wrote into the buffer bound at
+    // vertex buffer slot 0 (made with kBindStreamOutput): as many as its
+    // bytes past the slot's offset fill whole strides of the slot.
+    virtual Result DrawAuto() = 0;
 
     // Queries (see CGpuQuery). GetData answers Result::False, writing
     // nothing, until the result is ready; without kGetDataDoNotFlush it

@@ -159,6 +159,7 @@ std::vector<std::uint64_t> BoundObjectIds(const PipelineBindings& b)
     add(b.blendState.Get());
     add(b.depthStencilState.Get());
     add(b.rasterizerState.Get());
+    for (const auto& target : b.streamOutputTargets) add(target.Get());
     return ids;
 }
 
@@ -316,6 +317,21 @@ Result CGpuContextBase::SetBlendState(CGpuBlendState* state, const float blendFa
     return Result::Ok;
 }
 
+Result CGpuContextBase::SetStreamOutputTargets(std::uint32_t count, CGpuBuffer* const* buffers,
+                                               const std::uint32_t* offsets)
+{
+    const auto guard = Protect();
+    ++m_bindings.stateVersion;
+    if (count > kStreamOutputSlots || (count && !buffers)) return Result::InvalidArg;
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (buffers[i] && !(buffers[i]->Desc().bindFlags & kBindStreamOutput)) return Result::InvalidArg;
+    for (std::uint32_t i = 0; i < kStreamOutputSlots; ++i) {
+        m_bindings.streamOutputTargets[i] = i < count ? GpuRef<CGpuBuffer>::Share(buffers[i]) : nullptr;
+        m_bindings.streamOutputOffsets[i] = i < count && offsets ? offsets[i] : 0;
+    }
+    return Result::Ok;
+}
+
 Result CGpuContextBase::SetDepthStencilState(CGpuDepthStencilState* state, std::uint32_t stencilRef)
 {
     const auto guard = Protect();
@@ -469,6 +485,31 @@ Result CGpuContextBase::CheckDraw(bool indexed, std::string* reason) const
         producer = consumer;
     }
     return Result::Ok;
+}
+
+bool CGpuContextBase::StreamsOut() const
+{
+    const CGpuShader* geometry = m_bindings.stages[3].shader.Get();
+    if (!geometry || geometry->StreamOutput().entries.empty()) return false;
+    for (const auto& target : m_bindings.streamOutputTargets)
+        if (target) return true;
+    return false;
+}
+
+Result CGpuContextBase::CheckDrawAuto(std::string* reason) const
+{
+    const auto fail = [&](const char* text) {
+        if (reason) *reason = text;
+        return Result::InvalidArg;
+    };
+    const VertexBufferBinding& source = m_bindings.vertexBuffers[0];
+    if (!source.buffer) return fail("DrawAuto needs a buffer at vertex slot 0");
+    if (!(source.buffer->Desc().bindFlags & kBindStreamOutput))
+        return fail("the buffer at vertex slot 0 was not made for stream output");
+    if (source.stride == 0) return fail("vertex slot 0 has no stride");
+    for (const auto& target : m_bindings.streamOutputTargets)
+        if (target.Get() == source.buffer.Get()) return fail("the buffer at vertex slot 0 is a stream-output target");
+    return CheckDraw(false, reason);
 }
 
 }  // namespace host::gpu

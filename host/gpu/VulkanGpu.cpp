@@ -83,6 +83,9 @@ public:
     VulkanBufferMemory m_current;
     std::vector<VulkanBufferMemory> m_retired;   // renamed allocations of a dynamic buffer
     VkBufferUsageFlags m_usage = 0;
+    // Stream-output buffers: four bytes where transform feedback keeps the
+    // byte position it has written up to, from the buffer's start.
+    VulkanBufferMemory m_counter;
     std::uint64_t m_nLastUse = 0;   // serial of the last batch that read or wrote it
     bool m_bMapped = false;
 };
@@ -152,6 +155,10 @@ public:
     CVulkanDevice* m_pDevice;
     GpuRef<IGpuDevice> m_device;
     VkShaderModule m_module = VK_NULL_HANDLE;
+    // A DXBC vertex or domain program's bytes: a pipeline whose geometry
+    // stage streams out this stage's outputs translates it again with that
+    // stream output.
+    std::vector<std::uint8_t> m_code;
 };
 
 class CVulkanQuery final : public CGpuQuery {
@@ -182,6 +189,8 @@ struct VulkanPipeline {
     VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
     std::vector<PipelineDescriptor> descriptors;
     std::vector<std::uint32_t> vertexSlots;   // the vertex buffer slots the input layout reads
+    // The stage before a pass-through stream output, translated with it.
+    VkShaderModule streamOutputModule = VK_NULL_HANDLE;
 };
 
 class CVulkanContext final : public CGpuContextBase {
@@ -221,6 +230,12 @@ public:
         if (Failed(CheckIndirectArguments(arguments, offset, true))) return Result::InvalidArg;
         return RunDraw(true, 0, 0, 0, 0, 0, static_cast<CVulkanBuffer*>(arguments), offset);
     }
+    Result DrawAuto() override
+    {
+        const auto guard = Protect();
+        if (Failed(CheckDrawAuto(nullptr))) return Result::InvalidArg;
+        return RunDraw(false, 0, 0, 0, 0, 0, nullptr, 0, true);
+    }
     Result Dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z) override;
     void Annotate(AnnotationKind kind, const char* name) override;
     Result Begin(CGpuQuery* query) override;
@@ -259,7 +274,7 @@ private:
     // A draw with its counts, or with them in an arguments buffer.
     Result RunDraw(bool indexed, std::uint32_t count, std::uint32_t instances, std::uint32_t first,
                    std::int32_t baseVertex, std::uint32_t firstInstance, CVulkanBuffer* arguments = nullptr,
-                   std::uint32_t argumentsOffset = 0);
+                   std::uint32_t argumentsOffset = 0, bool drawAuto = false);
     // The descriptor writes of a pipeline from what the stages have bound;
     // moves the images it reads or writes to their layouts.
     struct DescriptorWrites {
@@ -431,6 +446,11 @@ public:
     std::uint32_t QueueFamily() const { return m_nQueueFamily; }
     bool HasSwapchainExtension() const { return m_bSwapchain; }
     const VkPhysicalDeviceLimits& Limits() const { return m_limits; }
+    // Transform feedback, for stream output (loaded when the device has it).
+    PFN_vkCmdBindTransformFeedbackBuffersEXT m_bindFeedbackBuffers = nullptr;
+    PFN_vkCmdBeginTransformFeedbackEXT m_beginFeedback = nullptr;
+    PFN_vkCmdEndTransformFeedbackEXT m_endFeedback = nullptr;
+    PFN_vkCmdDrawIndirectByteCountEXT m_drawByteCount = nullptr;
 
 private:
     ~CVulkanDevice() override;
@@ -460,6 +480,7 @@ private:
     bool m_bSwapchain = false;
     bool m_bPushDescriptors = false;
     bool m_bDepthClipEnable = false;
+    bool m_bTransformFeedback = false;
     PFN_vkCmdPushDescriptorSetKHR m_pushDescriptorSet = nullptr;
     bool m_bLabels = false;
     PFN_vkCmdBeginDebugUtilsLabelEXT m_beginLabel = nullptr;
@@ -639,6 +660,11 @@ Result CVulkanDevice::Initialise(const GpuDeviceSettings& settings)
             deviceExtensions.push_back(VK_EXT_DEPTH_CLIP_ENABLE_EXTENSION_NAME);
             m_bDepthClipEnable = true;
         }
+        // Stream output is transform feedback.
+        if (std::strcmp(e.extensionName, VK_EXT_TRANSFORM_FEEDBACK_EXTENSION_NAME) == 0) {
+            deviceExtensions.push_back(VK_EXT_TRANSFORM_FEEDBACK_EXTENSION_NAME);
+            m_bTransformFeedback = true;
+        }
     }
 
     // The features the old API's level 11_0 promises that Vulkan leaves optional.
@@ -670,6 +696,20 @@ Result CVulkanDevice::Initialise(const GpuDeviceSettings& settings)
     VkPhysicalDeviceDepthClipEnableFeaturesEXT depthClip{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DEPTH_CLIP_ENABLE_FEATURES_EXT};
     depthClip.depthClipEnable = VK_TRUE;
     if (m_bDepthClipEnable) features13.pNext = &depthClip;
+    VkPhysicalDeviceTransformFeedbackFeaturesEXT feedback{
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_TRANSFORM_FEEDBACK_FEATURES_EXT};
+    if (m_bTransformFeedback) {
+        VkPhysicalDeviceFeatures2 query{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2};
+        query.pNext = &feedback;
+        vkGetPhysicalDeviceFeatures2(m_physical, &query);
+        m_bTransformFeedback = feedback.transformFeedback == VK_TRUE;
+        feedback.pNext = features13.pNext;
+        if (m_bTransformFeedback) features13.pNext = &feedback;
+        else
+            std::erase_if(deviceExtensions, [](const char* name) {
+                return std::strcmp(name, VK_EXT_TRANSFORM_FEEDBACK_EXTENSION_NAME) == 0;
+            });
+    }
     const float priority = 1.0f;
     VkDeviceQueueCreateInfo queueInfo{VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO};
     queueInfo.queueFamilyIndex = m_nQueueFamily;
@@ -688,6 +728,17 @@ Result CVulkanDevice::Initialise(const GpuDeviceSettings& settings)
         m_pushDescriptorSet = reinterpret_cast<PFN_vkCmdPushDescriptorSetKHR>(
             vkGetDeviceProcAddr(m_device, "vkCmdPushDescriptorSetKHR"));
     if (!m_pushDescriptorSet) return Result::Fail;
+    if (m_bTransformFeedback) {
+        m_bindFeedbackBuffers = reinterpret_cast<PFN_vkCmdBindTransformFeedbackBuffersEXT>(
+            vkGetDeviceProcAddr(m_device, "vkCmdBindTransformFeedbackBuffersEXT"));
+        m_beginFeedback = reinterpret_cast<PFN_vkCmdBeginTransformFeedbackEXT>(
+            vkGetDeviceProcAddr(m_device, "vkCmdBeginTransformFeedbackEXT"));
+        m_endFeedback = reinterpret_cast<PFN_vkCmdEndTransformFeedbackEXT>(
+            vkGetDeviceProcAddr(m_device, "vkCmdEndTransformFeedbackEXT"));
+        m_drawByteCount = reinterpret_cast<PFN_vkCmdDrawIndirectByteCountEXT>(
+            vkGetDeviceProcAddr(m_device, "vkCmdDrawIndirectByteCountEXT"));
+        m_bTransformFeedback = m_bindFeedbackBuffers && m_beginFeedback && m_endFeedback && m_drawByteCount;
+    }
     VkPipelineCacheCreateInfo cacheInfo{VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO};
     if (vkCreatePipelineCache(m_device, &cacheInfo, nullptr, &m_pipelineCache) != VK_SUCCESS) return Result::Fail;
     return Result::Ok;
@@ -1047,9 +1098,8 @@ VkBufferUsageFlags BufferUsageOf(const BufferDesc& d)
     if (d.bindFlags & kBindUnorderedAccess) {
         usage |= VK_BUFFER_USAGE_STORAGE_BUFFER_BIT | VK_BUFFER_USAGE_STORAGE_TEXEL_BUFFER_BIT;
     }
-    // pending: stream-output buffers also take the transform-feedback usage
-    // once the draw half of the layer enables that extension.
-    if (d.bindFlags & kBindStreamOutput) usage |= VK_BUFFER_USAGE_VERTEX_BUFFER_BIT;
+    if (d.bindFlags & kBindStreamOutput)
+        usage |= VK_BUFFER_USAGE_VERTEX_BUFFER_BIT | VK_BUFFER_USAGE_TRANSFORM_FEEDBACK_BUFFER_BIT_EXT;
     if (d.miscFlags & kMiscDrawIndirectArgs) usage |= VK_BUFFER_USAGE_INDIRECT_BUFFER_BIT;
     return usage;
 }
@@ -1063,6 +1113,7 @@ CVulkanBuffer::~CVulkanBuffer()
 {
     const auto lock = m_pDevice->Lock();
     m_pDevice->FreeBufferLater(m_current);
+    m_pDevice->FreeBufferLater(m_counter);
     for (auto& b : m_retired) m_pDevice->FreeBufferLater(b);
 }
 
@@ -1074,10 +1125,17 @@ Result CVulkanDevice::CreateBuffer(const BufferDesc& desc, const SubresourceData
     if (m_bLost) return Result::DeviceRemoved;
     const Result checked = CheckBufferDesc(desc, initialData);
     if (Failed(checked)) return checked;
+    if ((desc.bindFlags & kBindStreamOutput) && !m_bTransformFeedback) return Result::InvalidArg;
     auto made = GpuRef<CVulkanBuffer>::Adopt(new CVulkanBuffer(desc, this));
     const bool hostVisible = desc.usage == Usage::Dynamic || desc.usage == Usage::Staging;
     Result r = AllocateBuffer(desc.byteWidth, made->m_usage, hostVisible, &made->m_current);
     if (Failed(r)) return r;
+    if (desc.bindFlags & kBindStreamOutput) {
+        r = AllocateBuffer(4, VK_BUFFER_USAGE_TRANSFORM_FEEDBACK_COUNTER_BUFFER_BIT_EXT, false, &made->m_counter);
+        if (Failed(r)) return r;
+        vkCmdFillBuffer(Commands(), made->m_counter.buffer, 0, VK_WHOLE_SIZE, 0);
+        made->m_nLastUse = OpenSerial();
+    }
     if (hostVisible) std::memset(made->m_current.mapped, 0, desc.byteWidth);
     if (!initialData || !initialData->data) {
         // A new resource reads as zeros, as the old platform guaranteed.
@@ -1497,6 +1555,8 @@ Result CVulkanDevice::CreateShader(ShaderStage stage, std::span<const std::uint8
     if (m_bLost) return Result::DeviceRemoved;
     auto made = GpuRef<CVulkanShader>::Adopt(new CVulkanShader(stage, std::move(prepared), this));
     if (streamOutput) made->SetStreamOutput(*streamOutput);
+    if (made->Reflection().Form() == ShaderCodeForm::Dxbc && (stage == ShaderStage::Vertex || stage == ShaderStage::Domain))
+        made->m_code.assign(code.begin(), code.end());
     VkShaderModuleCreateInfo info{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
     info.codeSize = made->Spirv().size() * 4;
     info.pCode = made->Spirv().data();
@@ -2279,6 +2339,7 @@ void CVulkanDevice::DestroyPipelines()
         const VulkanPipeline entry = *p;
         AfterOpenBatch([this, entry] {
             vkDestroyPipeline(m_device, entry.pipeline, nullptr);
+            if (entry.streamOutputModule) vkDestroyShaderModule(m_device, entry.streamOutputModule, nullptr);
             vkDestroyPipelineLayout(m_device, entry.layout, nullptr);
             vkDestroyDescriptorSetLayout(m_device, entry.setLayout, nullptr);
         });
@@ -2432,6 +2493,7 @@ Result CVulkanDevice::KeepPipeline(VkResult created, std::string key, std::uniqu
                                    VulkanPipeline** out)
 {
     if (created != VK_SUCCESS) {
+        if (made->streamOutputModule) vkDestroyShaderModule(m_device, made->streamOutputModule, nullptr);
         vkDestroyPipelineLayout(m_device, made->layout, nullptr);
         vkDestroyDescriptorSetLayout(m_device, made->setLayout, nullptr);
         return Check(created);
@@ -2502,20 +2564,47 @@ Result CVulkanDevice::FindPipeline(const PipelineBindings& b, VulkanPipeline** o
     AppendKey(&key, samples);
     if ((*out = CachedPipeline(key))) return Result::Ok;
 
+    // A vertex or domain program in the geometry slot streams out what the
+    // stage before the geometry stage writes: that stage is translated again
+    // with the stream output, and no geometry stage runs.
+    const CGpuShader* geometry = b.stages[3].shader.Get();
+    const StreamOutputDesc* streamOutput =
+        geometry && !geometry->StreamOutput().entries.empty() ? &geometry->StreamOutput() : nullptr;
+    if (streamOutput && !m_bTransformFeedback) return Result::InvalidArg;
+    const bool passThrough = geometry && geometry->Reflection().Description().stage != ShaderStage::Geometry;
+    const std::uint32_t lastBeforeGeometry = b.stages[2].shader ? 2 : 0;
+    VkShaderModule passThroughModule = VK_NULL_HANDLE;
+    if (passThrough) {
+        const auto* source = static_cast<const CVulkanShader*>(b.stages[lastBeforeGeometry].shader.Get());
+        if (!source || source->m_code.empty()) return Result::InvalidArg;
+        std::vector<std::uint32_t> spirv;
+        if (const Result r = TranslateWithStreamOutput(source->Stage(), source->m_code, *streamOutput, &spirv, nullptr);
+            Failed(r))
+            return r;
+        VkShaderModuleCreateInfo moduleInfo{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
+        moduleInfo.codeSize = spirv.size() * 4;
+        moduleInfo.pCode = spirv.data();
+        if (const VkResult r = vkCreateShaderModule(m_device, &moduleInfo, nullptr, &passThroughModule); r != VK_SUCCESS)
+            return Check(r);
+    }
     auto made = std::make_unique<VulkanPipeline>();
+    made->streamOutputModule = passThroughModule;
     std::vector<VkPipelineShaderStageCreateInfo> stages;
     std::vector<const CGpuShader*> shaders(5, nullptr);
     for (std::uint32_t s = 0; s < 5; ++s) {
         auto* shader = static_cast<CVulkanShader*>(b.stages[s].shader.Get());
-        if (!shader) continue;
+        if (!shader || (passThrough && s == 3)) continue;
         shaders[s] = shader;
         VkPipelineShaderStageCreateInfo stage{VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
         stage.stage = StageBitOf(s);
-        stage.module = shader->m_module;
+        stage.module = passThrough && s == lastBeforeGeometry ? passThroughModule : shader->m_module;
         stage.pName = "main";
         stages.push_back(stage);
     }
-    if (const Result r = MakePipelineLayout(shaders, 0, made.get()); Failed(r)) return r;
+    if (const Result r = MakePipelineLayout(shaders, 0, made.get()); Failed(r)) {
+        if (passThroughModule) vkDestroyShaderModule(m_device, passThroughModule, nullptr);
+        return r;
+    }
 
     // Vertex input: one binding a slot the layout reads, its stride set at
     // draw time.
@@ -2567,6 +2656,18 @@ Result CVulkanDevice::FindPipeline(const PipelineBindings& b, VulkanPipeline** o
     raster.frontFace = rd.frontCounterClockwise ? VK_FRONT_FACE_COUNTER_CLOCKWISE : VK_FRONT_FACE_CLOCKWISE;
     raster.depthBiasEnable = rd.depthBias != 0 || rd.slopeScaledDepthBias != 0.0f ? VK_TRUE : VK_FALSE;
     raster.lineWidth = 1.0f;
+    // Stream output: the stream the rasterizer takes, or none.
+    VkPipelineRasterizationStateStreamCreateInfoEXT rasterStream{
+        VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_STREAM_CREATE_INFO_EXT};
+    if (streamOutput) {
+        if (streamOutput->rasterizedStream == kNoRasterizedStream) {
+            raster.rasterizerDiscardEnable = VK_TRUE;
+        } else if (streamOutput->rasterizedStream != 0) {
+            rasterStream.rasterizationStream = streamOutput->rasterizedStream;
+            rasterStream.pNext = raster.pNext;
+            raster.pNext = &rasterStream;
+        }
+    }
 
     VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
     multisample.rasterizationSamples = static_cast<VkSampleCountFlagBits>(samples);
@@ -2763,7 +2864,7 @@ Result CVulkanContext::Dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t 
 
 Result CVulkanContext::RunDraw(bool indexed, std::uint32_t count, std::uint32_t instances, std::uint32_t first,
                                std::int32_t baseVertex, std::uint32_t firstInstance, CVulkanBuffer* arguments,
-                               std::uint32_t argumentsOffset)
+                               std::uint32_t argumentsOffset, bool drawAuto)
 {
     const auto guard = Protect();
     const auto lock = m_pDevice->Lock();
@@ -2778,12 +2879,33 @@ Result CVulkanContext::RunDraw(bool indexed, std::uint32_t count, std::uint32_t 
     } else if (indexed && !b.indexBuffer) {
         return Result::InvalidArg;
     }
-    if (!arguments && (count == 0 || instances == 0)) return Result::Ok;
+    if (!arguments && !drawAuto && (count == 0 || instances == 0)) return Result::Ok;
     const VulkanPipeline& p = *m_pPipeline;
     const std::uint64_t serial = device.OpenSerial();
 
+    // Stream output: every slot the geometry stage writes needs its buffer;
+    // a target set with an offset starts there, the others go on after what
+    // they hold (their counters keep the byte position from the start).
+    const bool streaming = StreamsOut();
+    std::array<VkBuffer, kStreamOutputSlots> feedbackCounters{};
+    if (streaming) {
+        for (const StreamOutputEntry& e : b.stages[3].shader->StreamOutput().entries)
+            if (!b.streamOutputTargets[e.outputSlot]) return Result::InvalidArg;
+    }
     VkCommandBuffer cmd = device.Commands();
     device.GlobalBarrier(cmd);
+    if (streaming) {
+        for (std::uint32_t i = 0; i < kStreamOutputSlots; ++i) {
+            auto* target = static_cast<CVulkanBuffer*>(b.streamOutputTargets[i].Get());
+            if (!target) continue;
+            feedbackCounters[i] = target->m_counter.buffer;
+            target->m_nLastUse = serial;
+            const std::uint32_t offset = b.streamOutputOffsets[i];
+            if (offset != kStreamOutputAppend)
+                vkCmdUpdateBuffer(cmd, target->m_counter.buffer, 0, 4, &offset);
+        }
+        device.GlobalBarrier(cmd);
+    }
     // Layouts: targets to attachment layouts, read textures to shader reads.
     // The render area is what every target covers.
     VkExtent2D extent{~0u, ~0u};
@@ -2871,7 +2993,21 @@ Result CVulkanContext::RunDraw(bool indexed, std::uint32_t count, std::uint32_t 
         for (std::size_t i = 0; i < p.vertexSlots.size(); ++i)
             vkCmdBindVertexBuffers2(cmd, p.vertexSlots[i], 1, &vertexBuffers[i], &offsets[i], nullptr, &strides[i]);
     }
-    if (indexed) {
+    if (streaming) {
+        for (std::uint32_t i = 0; i < kStreamOutputSlots; ++i) {
+            if (!feedbackCounters[i]) continue;
+            auto* target = static_cast<CVulkanBuffer*>(b.streamOutputTargets[i].Get());
+            const VkDeviceSize zero = 0, size = target->m_current.size;
+            device.m_bindFeedbackBuffers(cmd, i, 1, &target->m_current.buffer, &zero, &size);
+        }
+        const std::array<VkDeviceSize, kStreamOutputSlots> counterOffsets{};
+        device.m_beginFeedback(cmd, 0, kStreamOutputSlots, feedbackCounters.data(), counterOffsets.data());
+    }
+    if (drawAuto) {
+        const VertexBufferBinding& source = b.vertexBuffers[0];
+        auto* buffer = static_cast<CVulkanBuffer*>(source.buffer.Get());
+        device.m_drawByteCount(cmd, 1, 0, buffer->m_counter.buffer, 0, source.offset, source.stride);
+    } else if (indexed) {
         auto* buffer = static_cast<CVulkanBuffer*>(b.indexBuffer.Get());
         buffer->m_nLastUse = serial;
         vkCmdBindIndexBuffer(cmd, buffer->m_current.buffer, b.indexOffset,
@@ -2883,6 +3019,11 @@ Result CVulkanContext::RunDraw(bool indexed, std::uint32_t count, std::uint32_t 
         else vkCmdDraw(cmd, count, instances, first, firstInstance);
     }
     if (arguments) arguments->m_nLastUse = serial;
+    if (streaming) {
+        const std::array<VkDeviceSize, kStreamOutputSlots> counterOffsets{};
+        device.m_endFeedback(cmd, 0, kStreamOutputSlots, feedbackCounters.data(), counterOffsets.data());
+        StreamOutputWritten();
+    }
     vkCmdEndRendering(cmd);
     return Result::Ok;
 }

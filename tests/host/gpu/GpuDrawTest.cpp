@@ -639,5 +639,203 @@ TEST_P(GpuDrawTest, APipelineIsMadeOnceForEachStateCombination)
     EXPECT_EQ(device()->PipelineCreationCount(), blended) << "back to the first state: found in the cache";
 }
 
+// The triangle's vertex program made for the geometry stage with stream
+// output of both its outputs into slot 0, 32 bytes a vertex.
+GpuRef<CGpuShader> StreamOutTriangleStage(IGpuDevice* device, std::uint32_t rasterizedStream)
+{
+    StreamOutputDesc desc;
+    desc.entries = {{0, "SV_Position", 0, 0, 4, 0}, {0, "COLOR", 0, 0, 4, 0}};
+    desc.bufferStrides = {sizeof(Vertex)};
+    desc.rasterizedStream = rasterizedStream;
+    GpuRef<CGpuShader> shader;
+    std::string error;
+    EXPECT_EQ(device->CreateShader(ShaderStage::Geometry, PassThroughVertexProgram(), &desc, &shader, &error),
+              Result::Ok)
+        << error;
+    return shader;
+}
+
+TEST_P(GpuDrawTest, StreamOutputCapturesTheVerticesThatDrawAutoDrawsAgain)
+{
+    GpuRef<CGpuShader> streamOut = StreamOutTriangleStage(device(), kNoRasterizedStream);
+    ASSERT_TRUE(streamOut);
+    GpuRef<CGpuBuffer> captured =
+        MakeBuffer(device(), 4 * sizeof kTriangle, Usage::Default, kBindStreamOutput | kBindVertexBuffer);
+    ASSERT_TRUE(captured);
+    const auto capture = [&](std::uint32_t draws, const std::uint32_t* offset) {
+        BindTriangle();
+        ASSERT_EQ(context()->SetShader(ShaderStage::Geometry, streamOut.Get()), Result::Ok);
+        CGpuBuffer* target = captured.Get();
+        ASSERT_EQ(context()->SetStreamOutputTargets(1, &target, offset), Result::Ok);
+        for (std::uint32_t i = 0; i < draws; ++i) ASSERT_EQ(context()->Draw(3, 0), Result::Ok);
+        context()->ClearState();
+    };
+    // Draws the captured vertices, counting the vertices assembled.
+    GpuRef<CGpuQuery> statistics;
+    ASSERT_EQ(device()->CreateQuery(QueryKind::PipelineStatistics, &statistics), Result::Ok);
+    const auto drawAuto = [&](PipelineStatisticsData* counts) {
+        BindTriangle();
+        CGpuBuffer* source = captured.Get();
+        const std::uint32_t stride = sizeof(Vertex), offset = 0;
+        ASSERT_EQ(context()->SetVertexBuffers(0, 1, &source, &stride, &offset), Result::Ok);
+        ASSERT_EQ(context()->Begin(statistics.Get()), Result::Ok);
+        ASSERT_EQ(context()->DrawAuto(), Result::Ok);
+        ASSERT_EQ(context()->End(statistics.Get()), Result::Ok);
+        ASSERT_EQ(WaitForData(context(), statistics.Get(), counts), Result::Ok);
+    };
+    const auto referencePath = testsupport::TestDataFolder() / kTriangleImage;
+    testsupport::RawImage reference;
+    std::string error;
+    ASSERT_TRUE(testsupport::ReadRawImage(referencePath, &reference, &error)) << error;
+
+    struct Case {
+        const char* what;
+        std::uint32_t draws;
+        std::uint32_t targetOffset;        // kStreamOutputAppend: after what the buffer holds
+        std::uint32_t triangles;           // triangles the buffer holds afterwards, all drawn again
+    };
+    const Case cases[] = {
+        {"one draw captured", 1, 0, 1},
+        {"a second draw in the same binding goes on after the first", 2, 0, 2},
+        {"a new binding appends after what the buffer holds", 1, kStreamOutputAppend, 3},
+        {"an offset of 0 starts again", 1, 0, 1},
+        {"an offset past one triangle keeps it", 1, sizeof kTriangle, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        capture(c.draws, &c.targetOffset);
+        PipelineStatisticsData counts;
+        drawAuto(&counts);
+        if (!IsVulkan()) continue;  // the headless back-end checks and records draws only
+        EXPECT_EQ(counts.iaVertices, 3u * c.triangles);
+        const std::vector<std::uint8_t> bytes = ReadBuffer(device(), captured.Get());
+        for (std::uint32_t t = 0; t < c.triangles; ++t)
+            EXPECT_EQ(std::memcmp(bytes.data() + t * sizeof kTriangle, kTriangle, sizeof kTriangle), 0)
+                << "triangle " << t << " as the vertex program wrote it";
+        EXPECT_EQ(testsupport::CompareRawImages(reference, ReadTarget(), 1), "");
+    }
+}
+
+TEST_P(GpuDrawTest, AStreamOutputThatRasterizesDrawsAsItCaptures)
+{
+    GpuRef<CGpuShader> streamOut = StreamOutTriangleStage(device(), 0);
+    ASSERT_TRUE(streamOut);
+    GpuRef<CGpuBuffer> captured = MakeBuffer(device(), sizeof kTriangle, Usage::Default, kBindStreamOutput);
+    BindTriangle();
+    ASSERT_EQ(context()->SetShader(ShaderStage::Geometry, streamOut.Get()), Result::Ok);
+    CGpuBuffer* target = captured.Get();
+    ASSERT_EQ(context()->SetStreamOutputTargets(1, &target, nullptr), Result::Ok);
+    ASSERT_EQ(context()->Draw(3, 0), Result::Ok);
+    if (!IsVulkan()) return;
+    EXPECT_EQ(ReadBuffer(device(), captured.Get()),
+              std::vector<std::uint8_t>(reinterpret_cast<const std::uint8_t*>(kTriangle),
+                                        reinterpret_cast<const std::uint8_t*>(kTriangle) + sizeof kTriangle));
+    EXPECT_EQ(PixelAt(ReadTarget(), kWidth / 2, kHeight / 2 + 10), 0xFF0080FFu);
+}
+
+// A command list keeps appending after its first streaming draw even when
+// the state it records changes between draws.
+TEST_P(GpuDrawTest, ACommandListStreamsOutAndDrawsAutoLikeTheImmediateContext)
+{
+    GpuRef<CGpuShader> streamOut = StreamOutTriangleStage(device(), kNoRasterizedStream);
+    GpuRef<CGpuBuffer> captured =
+        MakeBuffer(device(), 4 * sizeof kTriangle, Usage::Default, kBindStreamOutput | kBindVertexBuffer);
+    ASSERT_TRUE(streamOut && captured);
+    GpuRef<CGpuDeferredContext> deferred;
+    ASSERT_EQ(device()->CreateDeferredContext(&deferred), Result::Ok);
+    IGpuContext* d = deferred->Context();
+    BindTriangle(d);
+    ASSERT_EQ(d->SetShader(ShaderStage::Geometry, streamOut.Get()), Result::Ok);
+    CGpuBuffer* target = captured.Get();
+    const std::uint32_t start = 0;
+    ASSERT_EQ(d->SetStreamOutputTargets(1, &target, &start), Result::Ok);
+    ASSERT_EQ(d->Draw(3, 0), Result::Ok);
+    CGpuBuffer* constants = m_constants.Get();
+    ASSERT_EQ(d->SetConstantBuffers(ShaderStage::Pixel, 0, 1, &constants), Result::Ok);
+    ASSERT_EQ(d->Draw(3, 0), Result::Ok);
+    d->ClearState();
+    BindTriangle(d);
+    const std::uint32_t stride = sizeof(Vertex), offset = 0;
+    ASSERT_EQ(d->SetVertexBuffers(0, 1, &target, &stride, &offset), Result::Ok);
+    ASSERT_EQ(d->DrawAuto(), Result::Ok);
+    GpuRef<CGpuCommandList> list;
+    ASSERT_EQ(d->FinishCommandList(false, &list), Result::Ok);
+
+    GpuRef<CGpuQuery> statistics;
+    ASSERT_EQ(device()->CreateQuery(QueryKind::PipelineStatistics, &statistics), Result::Ok);
+    ASSERT_EQ(context()->Begin(statistics.Get()), Result::Ok);
+    ASSERT_EQ(context()->ExecuteCommandList(list.Get(), false), Result::Ok);
+    ASSERT_EQ(context()->End(statistics.Get()), Result::Ok);
+    PipelineStatisticsData counts;
+    ASSERT_EQ(WaitForData(context(), statistics.Get(), &counts), Result::Ok);
+    if (!IsVulkan()) return;
+    EXPECT_EQ(counts.iaVertices, 3u + 3u + 6u) << "two captured draws, then both triangles drawn again";
+    const std::vector<std::uint8_t> bytes = ReadBuffer(device(), captured.Get());
+    EXPECT_EQ(std::memcmp(bytes.data() + sizeof kTriangle, kTriangle, sizeof kTriangle), 0) << "the second, appended";
+    testsupport::RawImage reference;
+    std::string error;
+    ASSERT_TRUE(testsupport::ReadRawImage(testsupport::TestDataFolder() / kTriangleImage, &reference, &error)) << error;
+    EXPECT_EQ(testsupport::CompareRawImages(reference, ReadTarget(), 1), "");
+}
+
+TEST_P(GpuDrawTest, StreamOutputAndDrawAutoRefuseWhatTheyCannotUse)
+{
+    GpuRef<CGpuBuffer> streamBuffer =
+        MakeBuffer(device(), sizeof kTriangle, Usage::Default, kBindStreamOutput | kBindVertexBuffer);
+    ASSERT_TRUE(streamBuffer);
+    CGpuBuffer* plain = m_vertices.Get();
+    CGpuBuffer* stream = streamBuffer.Get();
+    CGpuBuffer* five[5] = {stream, nullptr, nullptr, nullptr, nullptr};
+    EXPECT_EQ(context()->SetStreamOutputTargets(1, &plain, nullptr), Result::InvalidArg) << "not made for stream output";
+    EXPECT_EQ(context()->SetStreamOutputTargets(5, five, nullptr), Result::InvalidArg) << "four slots";
+    EXPECT_EQ(context()->SetStreamOutputTargets(1, nullptr, nullptr), Result::InvalidArg);
+
+    struct Case {
+        const char* what;
+        CGpuBuffer* source;
+        std::uint32_t stride;
+        bool alsoTarget;
+    };
+    const Case cases[] = {
+        {"no buffer at slot 0", nullptr, sizeof(Vertex), false},
+        {"a buffer not made for stream output", plain, sizeof(Vertex), false},
+        {"no stride", stream, 0, false},
+        {"the same buffer bound as a stream-output target", stream, sizeof(Vertex), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BindTriangle();
+        const std::uint32_t offset = 0;
+        ASSERT_EQ(context()->SetVertexBuffers(0, 1, &c.source, &c.stride, &offset), Result::Ok);
+        if (c.alsoTarget) {
+            ASSERT_EQ(context()->SetStreamOutputTargets(1, &stream, nullptr), Result::Ok);
+        }
+        EXPECT_EQ(context()->DrawAuto(), Result::InvalidArg);
+        context()->ClearState();
+    }
+}
+
+TEST_P(GpuDrawTest, TheHeadlessRecordNamesStreamOutputTargets)
+{
+    if (IsVulkan()) GTEST_SKIP() << "the record is the headless back-end's";
+    GpuRef<CGpuShader> streamOut = StreamOutTriangleStage(device(), kNoRasterizedStream);
+    GpuRef<CGpuBuffer> captured =
+        MakeBuffer(device(), sizeof kTriangle, Usage::Default, kBindStreamOutput | kBindVertexBuffer);
+    BindTriangle();
+    ASSERT_EQ(context()->SetShader(ShaderStage::Geometry, streamOut.Get()), Result::Ok);
+    CGpuBuffer* target = captured.Get();
+    ASSERT_EQ(context()->SetStreamOutputTargets(1, &target, nullptr), Result::Ok);
+    ASSERT_EQ(context()->Draw(3, 0), Result::Ok);
+    const GpuCallRecord draw = HeadlessCallRecord(device())->back();
+    EXPECT_EQ(draw.call, GpuCall::Draw);
+    EXPECT_EQ(draw.objects.back(), captured->UniqueId()) << "the target comes last";
+    context()->ClearState();
+    BindTriangle();
+    const std::uint32_t stride = sizeof(Vertex), offset = 0;
+    ASSERT_EQ(context()->SetVertexBuffers(0, 1, &target, &stride, &offset), Result::Ok);
+    ASSERT_EQ(context()->DrawAuto(), Result::Ok);
+    EXPECT_EQ(HeadlessCallRecord(device())->back().call, GpuCall::DrawAuto);
+}
+
 }  // namespace
 }  // namespace gputest
