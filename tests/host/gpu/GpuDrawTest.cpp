@@ -639,6 +639,39 @@ TEST_P(GpuDrawTest, APipelineIsMadeOnceForEachStateCombination)
     EXPECT_EQ(device()->PipelineCreationCount(), blended) << "back to the first state: found in the cache";
 }
 
+// A patch list of three control points through a hull and a domain program
+// that split the triangle with every factor 2: the same triangle, made of
+// more domain points.
+TEST_P(GpuDrawTest, APatchListDrawTessellatesTheTriangle)
+{
+    GpuRef<CGpuShader> hull, domain;
+    std::string error;
+    ASSERT_EQ(device()->CreateShader(ShaderStage::Hull, TessellatingHullProgram(), nullptr, &hull, &error), Result::Ok)
+        << error;
+    ASSERT_EQ(device()->CreateShader(ShaderStage::Domain, BarycentricDomainProgram(), nullptr, &domain, &error),
+              Result::Ok)
+        << error;
+    GpuRef<CGpuQuery> statistics;
+    ASSERT_EQ(device()->CreateQuery(QueryKind::PipelineStatistics, &statistics), Result::Ok);
+    BindTriangle();
+    ASSERT_EQ(context()->SetShader(ShaderStage::Hull, hull.Get()), Result::Ok);
+    ASSERT_EQ(context()->SetShader(ShaderStage::Domain, domain.Get()), Result::Ok);
+    EXPECT_EQ(context()->Draw(3, 0), Result::InvalidArg) << "a triangle list does not feed a hull program";
+    ASSERT_EQ(context()->SetPrimitiveTopology(PatchList(3)), Result::Ok);
+    ASSERT_EQ(context()->Begin(statistics.Get()), Result::Ok);
+    ASSERT_EQ(context()->Draw(3, 0), Result::Ok);
+    ASSERT_EQ(context()->End(statistics.Get()), Result::Ok);
+    PipelineStatisticsData counts;
+    ASSERT_EQ(WaitForData(context(), statistics.Get(), &counts), Result::Ok);
+    if (!IsVulkan()) return;  // the headless back-end checks and records draws only
+    EXPECT_EQ(counts.hsInvocations, 1u) << "one patch";
+    EXPECT_GE(counts.dsInvocations, 7u) << "corners, edge midpoints and the centre";
+    EXPECT_GE(counts.cInvocations, 6u) << "six triangles";
+    testsupport::RawImage reference;
+    ASSERT_TRUE(testsupport::ReadRawImage(testsupport::TestDataFolder() / kTriangleImage, &reference, &error)) << error;
+    EXPECT_EQ(testsupport::CompareRawImages(reference, ReadTarget(), 1), "");
+}
+
 // The triangle's vertex program made for the geometry stage with stream
 // output of both its outputs into slot 0, 32 bytes a vertex.
 GpuRef<CGpuShader> StreamOutTriangleStage(IGpuDevice* device, std::uint32_t rasterizedStream)

@@ -27,6 +27,12 @@ std::vector<std::uint8_t> TwoBuffersAndTextureBufferProgram();
 std::vector<std::uint8_t> TriangleHullProgram();
 // ds_5_0 reading 4 control points.
 std::vector<std::uint8_t> QuadDomainProgram();
+// hs_5_0 and ds_5_0 that tessellate a triangle patch of the pass-through
+// vertex program's outputs (SV_Position, COLOR) with every factor 2, the
+// control points passed through (no control-point phase); the domain
+// program places each point by its barycentric location.
+std::vector<std::uint8_t> TessellatingHullProgram();
+std::vector<std::uint8_t> BarycentricDomainProgram();
 // cs_5_0, 8 x 4 x 1 threads, a typed R32_UINT 2D UAV at u0: each thread
 // adds its x to the texel at its (x, y), loading and storing it.
 std::vector<std::uint8_t> UavComputeProgram();
