@@ -282,6 +282,9 @@ private:
         std::vector<VkDescriptorBufferInfo> buffers;
         std::vector<VkDescriptorImageInfo> images;
         std::vector<VkBufferView> texelBuffers;
+        // A view slot the program reads was empty (or of the other kind)
+        // and the device has no null descriptors: the draw cannot run.
+        bool unwritable = false;
     };
     void WriteDescriptors(VkCommandBuffer cmd, const VulkanPipeline& pipeline, DescriptorWrites* out);
     // The pipeline of the bound state, looked up again only when the state
@@ -339,6 +342,12 @@ public:
         m_pushDescriptorSet(cmd, point, layout, 0, count, writes);
     }
     VkBuffer ZeroBuffer();
+    // The sampler an unbound sampler slot reads with (the device's own).
+    VkSampler DefaultSampler();
+    VkResult MakeSampler(const SamplerDesc& desc, VkSampler* sampler);
+    // Views left unbound are written as null descriptors (robustness2):
+    // reads give zeros, writes go nowhere.
+    bool NullDescriptors() const { return m_bNullDescriptor; }
     Result CreateShader(ShaderStage stage, std::span<const std::uint8_t> code, const StreamOutputDesc* streamOutput,
                         GpuRef<CGpuShader>* shader, std::string* error) override;
     Result CreateSwapChain(const SwapChainDesc& desc, GpuRef<CGpuSwapChain>* swapChain) override;
@@ -481,6 +490,7 @@ private:
     bool m_bPushDescriptors = false;
     bool m_bDepthClipEnable = false;
     bool m_bTransformFeedback = false;
+    bool m_bNullDescriptor = false;
     PFN_vkCmdPushDescriptorSetKHR m_pushDescriptorSet = nullptr;
     bool m_bLabels = false;
     PFN_vkCmdBeginDebugUtilsLabelEXT m_beginLabel = nullptr;
@@ -512,6 +522,7 @@ private:
     // Read for constant buffers a program declares and the context leaves
     // unbound (they read zeros, as they did on the old API).
     VulkanBufferMemory m_zeroBuffer;
+    VkSampler m_defaultSampler = VK_NULL_HANDLE;
     void DestroyPipelines();
     bool m_bLost = false;
 
@@ -660,6 +671,10 @@ Result CVulkanDevice::Initialise(const GpuDeviceSettings& settings)
             deviceExtensions.push_back(VK_EXT_DEPTH_CLIP_ENABLE_EXTENSION_NAME);
             m_bDepthClipEnable = true;
         }
+        if (std::strcmp(e.extensionName, VK_EXT_ROBUSTNESS_2_EXTENSION_NAME) == 0) {
+            deviceExtensions.push_back(VK_EXT_ROBUSTNESS_2_EXTENSION_NAME);
+            m_bNullDescriptor = true;
+        }
         // Stream output is transform feedback.
         if (std::strcmp(e.extensionName, VK_EXT_TRANSFORM_FEEDBACK_EXTENSION_NAME) == 0) {
             deviceExtensions.push_back(VK_EXT_TRANSFORM_FEEDBACK_EXTENSION_NAME);
@@ -708,6 +723,22 @@ Result CVulkanDevice::Initialise(const GpuDeviceSettings& settings)
         else
             std::erase_if(deviceExtensions, [](const char* name) {
                 return std::strcmp(name, VK_EXT_TRANSFORM_FEEDBACK_EXTENSION_NAME) == 0;
+            });
+    }
+    // Only the null descriptors of robustness2, not its costlier checks.
+    VkPhysicalDeviceRobustness2FeaturesEXT robustness{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_ROBUSTNESS_2_FEATURES_EXT};
+    if (m_bNullDescriptor) {
+        VkPhysicalDeviceFeatures2 query{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2};
+        query.pNext = &robustness;
+        vkGetPhysicalDeviceFeatures2(m_physical, &query);
+        m_bNullDescriptor = robustness.nullDescriptor == VK_TRUE;
+        robustness = {VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_ROBUSTNESS_2_FEATURES_EXT};
+        robustness.nullDescriptor = VK_TRUE;
+        robustness.pNext = features13.pNext;
+        if (m_bNullDescriptor) features13.pNext = &robustness;
+        else
+            std::erase_if(deviceExtensions, [](const char* name) {
+                return std::strcmp(name, VK_EXT_ROBUSTNESS_2_EXTENSION_NAME) == 0;
             });
     }
     const float priority = 1.0f;
@@ -767,6 +798,7 @@ CVulkanDevice::~CVulkanDevice()
         m_deferred.clear();
         if (m_pipelineCache) vkDestroyPipelineCache(m_device, m_pipelineCache, nullptr);
         FreeBufferNow(&m_zeroBuffer);
+        if (m_defaultSampler) vkDestroySampler(m_device, m_defaultSampler, nullptr);
         vkDestroyDevice(m_device, nullptr);
     }
     if (m_messenger) {
@@ -1502,6 +1534,15 @@ Result CVulkanDevice::CreateSampler(const SamplerDesc& desc, GpuRef<CGpuSampler>
         return Result::InvalidArg;
     }
     auto made = GpuRef<CVulkanSampler>::Adopt(new CVulkanSampler(desc, this));
+    const VkResult r = MakeSampler(desc, &made->m_sampler);
+    if (r != VK_SUCCESS) return Check(r);
+    Created();
+    *sampler = std::move(made);
+    return Result::Ok;
+}
+
+VkResult CVulkanDevice::MakeSampler(const SamplerDesc& desc, VkSampler* sampler)
+{
     VkSamplerCreateInfo info{VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO};
     info.magFilter = desc.magFilter == FilterMode::Linear ? VK_FILTER_LINEAR : VK_FILTER_NEAREST;
     info.minFilter = desc.minFilter == FilterMode::Linear ? VK_FILTER_LINEAR : VK_FILTER_NEAREST;
@@ -1524,11 +1565,19 @@ Result CVulkanDevice::CreateSampler(const SamplerDesc& desc, GpuRef<CGpuSampler>
                            ? VK_BORDER_COLOR_FLOAT_OPAQUE_WHITE
                        : c[3] == 1.0f ? VK_BORDER_COLOR_FLOAT_OPAQUE_BLACK
                                       : VK_BORDER_COLOR_FLOAT_TRANSPARENT_BLACK;
-    const VkResult r = vkCreateSampler(m_device, &info, nullptr, &made->m_sampler);
-    if (r != VK_SUCCESS) return Check(r);
-    Created();
-    *sampler = std::move(made);
-    return Result::Ok;
+    return vkCreateSampler(m_device, &info, nullptr, sampler);
+}
+
+VkSampler CVulkanDevice::DefaultSampler()
+{
+    if (!m_defaultSampler) {
+        // The old API's default sampler state: linear filtering, clamped
+        // addresses, an opaque white border.
+        SamplerDesc desc;
+        std::fill(std::begin(desc.borderColor), std::end(desc.borderColor), 1.0f);
+        if (MakeSampler(desc, &m_defaultSampler) != VK_SUCCESS) m_defaultSampler = VK_NULL_HANDLE;
+    }
+    return m_defaultSampler;
 }
 
 CVulkanShader::CVulkanShader(ShaderStage stage, PreparedShader prepared, CVulkanDevice* device)
@@ -2786,17 +2835,23 @@ void CVulkanContext::WriteDescriptors(VkCommandBuffer cmd, const VulkanPipeline&
                                                                                 : nullptr)
                                         : (d.reg < stage.resources.size() ? stage.resources[d.reg].Get() : nullptr);
             auto* v = static_cast<CVulkanView*>(bound);
-            if (!v) continue;  // pending: unbound views read and write a null descriptor
-            if (d.type == VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER || d.type == VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER) {
-                if (v->Resource()->Dimension() != ResourceDimension::Buffer) continue;
-                out->texelBuffers.push_back(v->m_bufferView);
+            const bool texelBuffer =
+                d.type == VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER || d.type == VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER;
+            // An empty slot, or a view of the other kind than the program
+            // declares, reads zeros and takes no writes, as the old API's did.
+            if (v && texelBuffer != (v->Resource()->Dimension() == ResourceDimension::Buffer)) v = nullptr;
+            if (!v && !device.NullDescriptors()) {
+                out->unwritable = true;
+                continue;
+            }
+            if (texelBuffer) {
+                out->texelBuffers.push_back(v ? v->m_bufferView : VK_NULL_HANDLE);
                 w.pTexelBufferView = &out->texelBuffers.back();
-                static_cast<CVulkanBuffer*>(v->Resource())->m_nLastUse = serial;
+                if (v) static_cast<CVulkanBuffer*>(v->Resource())->m_nLastUse = serial;
             } else {
-                if (v->Resource()->Dimension() == ResourceDimension::Buffer) continue;
                 const VkImageLayout layout = unordered ? VK_IMAGE_LAYOUT_GENERAL : VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
-                transition(v, layout);
-                out->images.push_back({VK_NULL_HANDLE, v->m_imageView, layout});
+                if (v) transition(v, layout);
+                out->images.push_back({VK_NULL_HANDLE, v ? v->m_imageView : VK_NULL_HANDLE, layout});
                 w.pImageInfo = &out->images.back();
             }
             break;
@@ -2804,8 +2859,13 @@ void CVulkanContext::WriteDescriptors(VkCommandBuffer cmd, const VulkanPipeline&
         case VK_DESCRIPTOR_TYPE_SAMPLER: {
             auto* sampler = d.reg < stage.samplers.size() ? static_cast<CVulkanSampler*>(stage.samplers[d.reg].Get())
                                                           : nullptr;
-            if (!sampler) continue;  // pending: unbound samplers take the default sampler
-            out->images.push_back({sampler->m_sampler, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED});
+            // An empty slot samples with the default sampler state.
+            const VkSampler native = sampler ? sampler->m_sampler : device.DefaultSampler();
+            if (!native) {
+                out->unwritable = true;
+                continue;
+            }
+            out->images.push_back({native, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED});
             w.pImageInfo = &out->images.back();
             break;
         }
@@ -2854,6 +2914,7 @@ Result CVulkanContext::Dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t 
     device.GlobalBarrier(cmd);
     DescriptorWrites descriptors;
     WriteDescriptors(cmd, *pipeline, &descriptors);
+    if (descriptors.unwritable) return Result::InvalidArg;
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, pipeline->pipeline);
     if (!descriptors.writes.empty())
         device.PushDescriptors(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, pipeline->layout,
@@ -2943,6 +3004,7 @@ Result CVulkanContext::RunDraw(bool indexed, std::uint32_t count, std::uint32_t 
 
     DescriptorWrites descriptors;
     WriteDescriptors(cmd, p, &descriptors);
+    if (descriptors.unwritable) return Result::InvalidArg;
 
     VkRenderingInfo rendering{VK_STRUCTURE_TYPE_RENDERING_INFO};
     rendering.renderArea = {{0, 0}, extent};

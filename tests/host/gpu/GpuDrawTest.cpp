@@ -639,6 +639,66 @@ TEST_P(GpuDrawTest, APipelineIsMadeOnceForEachStateCombination)
     EXPECT_EQ(device()->PipelineCreationCount(), blended) << "back to the first state: found in the cache";
 }
 
+// Empty shader-resource and sampler slots: a texture read gives zeros, an
+// empty sampler slot samples with the default sampler state; an empty
+// unordered-access slot takes no writes.
+TEST_P(GpuDrawTest, EmptySlotsReadZerosAndSampleWithTheDefaultSampler)
+{
+    GpuRef<CGpuShader> sampling;
+    std::string error;
+    ASSERT_EQ(device()->CreateShader(ShaderStage::Pixel, SamplingPixelProgram(), nullptr, &sampling, &error),
+              Result::Ok)
+        << error;
+    const std::uint32_t texel = 0xFF00FF00u;
+    TextureDesc desc;
+    desc.width = desc.height = 1;
+    desc.format = Format::R8G8B8A8_Unorm;
+    desc.usage = Usage::Immutable;
+    desc.bindFlags = kBindShaderResource;
+    GpuRef<CGpuTexture> texture = MakeTexture(device(), desc, &texel);
+    ASSERT_TRUE(texture);
+    GpuRef<CGpuView> view;
+    ASSERT_EQ(device()->CreateView(ViewKind::ShaderResource, texture.Get(), nullptr, &view), Result::Ok);
+    SamplerDesc pointDesc;
+    pointDesc.minFilter = pointDesc.magFilter = pointDesc.mipFilter = FilterMode::Point;
+    GpuRef<CGpuSampler> point;
+    ASSERT_EQ(device()->CreateSampler(pointDesc, &point), Result::Ok);
+
+    struct Case {
+        const char* what;
+        bool texture;
+        bool sampler;
+        std::uint32_t centre;
+    };
+    const Case cases[] = {
+        {"both bound", true, true, texel},
+        {"no texture reads zeros", false, true, 0x00000000u},
+        {"no sampler samples with the default one", true, false, texel},
+        {"neither", false, false, 0x00000000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BindTriangle();
+        ASSERT_EQ(context()->SetShader(ShaderStage::Pixel, sampling.Get()), Result::Ok);
+        CGpuView* resource = c.texture ? view.Get() : nullptr;
+        CGpuSampler* sampler = c.sampler ? point.Get() : nullptr;
+        ASSERT_EQ(context()->SetShaderResources(ShaderStage::Pixel, 0, 1, &resource), Result::Ok);
+        ASSERT_EQ(context()->SetSamplers(ShaderStage::Pixel, 0, 1, &sampler), Result::Ok);
+        ASSERT_EQ(context()->Draw(3, 0), Result::Ok);
+        if (!IsVulkan()) continue;  // the headless back-end checks and records draws only
+        EXPECT_EQ(PixelAt(ReadTarget(), kWidth / 2, kHeight / 2 + 10), c.centre);
+        context()->ClearState();
+    }
+
+    GpuRef<CGpuShader> compute;
+    ASSERT_EQ(device()->CreateShader(ShaderStage::Compute, UavComputeProgram(), nullptr, &compute, &error), Result::Ok)
+        << error;
+    ASSERT_EQ(context()->SetShader(ShaderStage::Compute, compute.Get()), Result::Ok);
+    EXPECT_EQ(context()->Dispatch(1, 1, 1), Result::Ok) << "no view at u0: the stores go nowhere";
+    EXPECT_EQ(context()->Flush(), Result::Ok);
+    EXPECT_EQ(device()->DeviceRemovedReason(), Result::Ok);
+}
+
 // A patch list of three control points through a hull and a domain program
 // that split the triangle with every factor 2: the same triangle, made of
 // more domain points.

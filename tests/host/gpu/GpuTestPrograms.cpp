@@ -52,6 +52,23 @@ std::vector<std::uint8_t> ConstantColorPixelProgram()
     return w.Build();
 }
 
+std::vector<std::uint8_t> SamplingPixelProgram()
+{
+    CDxbcWriter w(ShaderStage::Pixel, 4, 0);
+    w.Input({"SV_Position", 0, kPosition, kFloat, 0, 0xF, 0}).Input({"COLOR", 0, 0, kFloat, 1, 0xF, 0});
+    w.Output({"SV_Target", 0, kTarget, kFloat, 0, 0xF, 0});
+    w.BoundResource({"smp", 3, 0});
+    w.BoundResource({"tex", 2, 0, kSrvTexture2D, 5});
+    w.Program()
+        .DclSampler(0)
+        .DclResource(0, kTexture2D)
+        .DclOutput(0)
+        .Op(kOpSample, {Dst(kOperandOutput, 0), ImmF(0.5f, 0.5f, 0.0f, 0.0f), Src(kOperandResource, 0),
+                        Slot(kOperandSampler, 0)})
+        .Ret();
+    return w.Build();
+}
+
 std::vector<std::uint8_t> MaterialVertexProgram()
 {
     CDxbcWriter w(ShaderStage::Vertex, 5, 0);

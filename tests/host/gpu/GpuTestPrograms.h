@@ -14,6 +14,9 @@ std::vector<std::uint8_t> PassThroughVertexProgram();
 // ps_4_0: SV_Position and COLOR in; SV_Target = "vColor", the float4 at
 // offset 0 of "$Globals" (b0).
 std::vector<std::uint8_t> ConstantColorPixelProgram();
+// ps_4_0: SV_Position and COLOR in; SV_Target = the 2D texture "tex" (t0)
+// sampled with "smp" (s0) at (0.5, 0.5).
+std::vector<std::uint8_t> SamplingPixelProgram();
 // vs_5_0 with the declarations of the SPIR-V fixture: cbuffer "Material" at
 // b2 (cDiff float4 at 0, cPad float at 16, cArr float4[3] at 32), texture
 // "tex" at t0, sampler "smp" at s0; inputs POSITION, COLOR0, TEXCOORD3.
