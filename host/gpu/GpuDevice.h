@@ -241,6 +241,8 @@ constexpr std::uint32_t kNoRasterizedStream = 0xFFFFFFFFu;
 // holds already.
 constexpr std::uint32_t kStreamOutputAppend = 0xFFFFFFFFu;
 constexpr std::uint32_t kStreamOutputSlots = 4;
+constexpr std::uint32_t kKeepRenderTargets = 0xFFFFFFFFu;
+constexpr std::uint32_t kKeepUnorderedAccessViews = 0xFFFFFFFFu;
 
 struct StreamOutputDesc {
     std::vector<StreamOutputEntry> entries;
@@ -424,7 +426,8 @@ public:
                                       CGpuView* const* views) = 0;
     virtual Result SetSamplers(ShaderStage stage, std::uint32_t first, std::uint32_t count,
                                CGpuSampler* const* samplers) = 0;
-    // Unordered-access views of the compute stage (u0-u7).
+    // Unordered-access views of the compute stage (u0-u7); the pixel
+    // stage's come with its render targets (SetRenderTargetsAndUnorderedAccessViews).
     virtual Result SetUnorderedAccessViews(ShaderStage stage, std::uint32_t first, std::uint32_t count,
                                            CGpuView* const* views) = 0;
     virtual Result SetInputLayout(CGpuInputLayout* layout) = 0;
@@ -434,6 +437,15 @@ public:
     virtual Result SetIndexBuffer(CGpuBuffer* buffer, Format format, std::uint32_t offset) = 0;
     virtual Result SetPrimitiveTopology(PrimitiveTopology topology) = 0;
     virtual Result SetRenderTargets(std::uint32_t count, CGpuView* const* targets, CGpuView* depthStencil) = 0;
+    // Render targets and the pixel stage's unordered-access views in one
+    // call: the views go to slots first..first+count-1 (first at least the
+    // target count, all below 8, the slots a target uses not shared) and
+    // every other pixel slot is emptied. kKeepRenderTargets as targetCount
+    // keeps the targets and depth-stencil view; kKeepUnorderedAccessViews as
+    // count keeps the views.
+    virtual Result SetRenderTargetsAndUnorderedAccessViews(std::uint32_t targetCount, CGpuView* const* targets,
+                                                           CGpuView* depthStencil, std::uint32_t first,
+                                                           std::uint32_t count, CGpuView* const* views) = 0;
     // A null state is the default description's.
     virtual Result SetBlendState(CGpuBlendState* state, const float blendFactor[4], std::uint32_t sampleMask) = 0;
     virtual Result SetDepthStencilState(CGpuDepthStencilState* state, std::uint32_t stencilRef) = 0;

@@ -225,8 +225,7 @@ Result CGpuContextBase::SetUnorderedAccessViews(ShaderStage stage, std::uint32_t
 {
     const auto guard = Protect();
     ++m_bindings.stateVersion;
-    // pending: the pixel stage's slots come with the output-merger UAV
-    // binding of render targets and UAVs together.
+    // The pixel stage's slots are bound with its render targets.
     if (stage != ShaderStage::Compute) return Result::InvalidArg;
     for (std::uint32_t i = 0; views && i < count; ++i)
         if (views[i] && views[i]->Kind() != ViewKind::UnorderedAccess) return Result::InvalidArg;
@@ -301,6 +300,39 @@ Result CGpuContextBase::SetRenderTargets(std::uint32_t count, CGpuView* const* t
     m_bindings.renderTargetCount = count;
     m_bindings.depthStencil = GpuRef<CGpuView>::Share(depthStencil);
     ++m_bindings.pipelineVersion;
+    return Result::Ok;
+}
+
+Result CGpuContextBase::SetRenderTargetsAndUnorderedAccessViews(std::uint32_t targetCount, CGpuView* const* targets,
+                                                                CGpuView* depthStencil, std::uint32_t first,
+                                                                std::uint32_t count, CGpuView* const* views)
+{
+    const auto guard = Protect();
+    ++m_bindings.stateVersion;
+    const bool keepTargets = targetCount == kKeepRenderTargets;
+    const bool keepViews = count == kKeepUnorderedAccessViews;
+    const std::uint32_t targetsAfter = keepTargets ? m_bindings.renderTargetCount : targetCount;
+    if (!keepViews) {
+        if (first > kUnorderedAccessSlots || count > kUnorderedAccessSlots - first || (count && !views))
+            return Result::InvalidArg;
+        if (count && first < targetsAfter) return Result::InvalidArg;
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (views[i] && views[i]->Kind() != ViewKind::UnorderedAccess) return Result::InvalidArg;
+    } else if (keepTargets) {
+        return Result::Ok;
+    }
+    if (!keepTargets) {
+        // Views kept must stay clear of the new targets' slots.
+        if (keepViews)
+            for (std::uint32_t i = 0; i < std::min(targetCount, kUnorderedAccessSlots); ++i)
+                if (m_bindings.stages[4].unorderedAccess[i]) return Result::InvalidArg;
+        if (const Result r = SetRenderTargets(targetCount, targets, depthStencil); Failed(r)) return r;
+    }
+    if (!keepViews) {
+        auto& slots = m_bindings.stages[4].unorderedAccess;
+        for (std::uint32_t i = 0; i < kUnorderedAccessSlots; ++i)
+            slots[i] = i >= first && i < first + count ? GpuRef<CGpuView>::Share(views[i - first]) : nullptr;
+    }
     return Result::Ok;
 }
 

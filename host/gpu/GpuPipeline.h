@@ -100,6 +100,9 @@ public:
     Result SetIndexBuffer(CGpuBuffer* buffer, Format format, std::uint32_t offset) final;
     Result SetPrimitiveTopology(PrimitiveTopology topology) final;
     Result SetRenderTargets(std::uint32_t count, CGpuView* const* targets, CGpuView* depthStencil) final;
+    Result SetRenderTargetsAndUnorderedAccessViews(std::uint32_t targetCount, CGpuView* const* targets,
+                                                   CGpuView* depthStencil, std::uint32_t first, std::uint32_t count,
+                                                   CGpuView* const* views) final;
     Result SetBlendState(CGpuBlendState* state, const float blendFactor[4], std::uint32_t sampleMask) final;
     Result SetDepthStencilState(CGpuDepthStencilState* state, std::uint32_t stencilRef) final;
     Result SetRasterizerState(CGpuRasterizerState* state) final;

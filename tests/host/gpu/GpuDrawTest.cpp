@@ -699,6 +699,73 @@ TEST_P(GpuDrawTest, EmptySlotsReadZerosAndSampleWithTheDefaultSampler)
     EXPECT_EQ(device()->DeviceRemovedReason(), Result::Ok);
 }
 
+// The pixel stage's unordered-access views are bound with its targets, in
+// the slots after them.
+TEST_P(GpuDrawTest, APixelProgramStoresToAnUnorderedAccessViewBoundWithTheTargets)
+{
+    GpuRef<CGpuShader> marking;
+    std::string error;
+    ASSERT_EQ(device()->CreateShader(ShaderStage::Pixel, MarkingPixelProgram(), nullptr, &marking, &error), Result::Ok)
+        << error;
+    TextureDesc desc;
+    desc.width = 4;
+    desc.height = 2;
+    desc.format = Format::R32_Uint;
+    desc.bindFlags = kBindUnorderedAccess;
+    GpuRef<CGpuTexture> marks = MakeTexture(device(), desc);
+    ASSERT_TRUE(marks);
+    GpuRef<CGpuView> marksView;
+    ASSERT_EQ(device()->CreateView(ViewKind::UnorderedAccess, marks.Get(), nullptr, &marksView), Result::Ok);
+    CGpuView* target = m_targetView.Get();
+    CGpuView* uav = marksView.Get();
+
+    // Slots the targets use, past the eight, views of another kind.
+    struct Refused {
+        const char* what;
+        std::uint32_t first;
+        std::uint32_t count;
+        CGpuView* view;
+    };
+    const Refused refused[] = {
+        {"the target's slot", 0, 1, uav},
+        {"past the last slot", 8, 1, uav},
+        {"a render-target view", 1, 1, target},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(context()->SetRenderTargetsAndUnorderedAccessViews(1, &target, nullptr, r.first, r.count, &r.view),
+                  Result::InvalidArg);
+    }
+    EXPECT_EQ(context()->SetUnorderedAccessViews(ShaderStage::Pixel, 1, 1, &uav), Result::InvalidArg)
+        << "the pixel stage's views come with its targets";
+
+    BindTriangle();
+    ASSERT_EQ(context()->SetShader(ShaderStage::Pixel, marking.Get()), Result::Ok);
+    ASSERT_EQ(context()->SetRenderTargetsAndUnorderedAccessViews(1, &target, nullptr, 1, 1, &uav), Result::Ok);
+    // Keeping both changes nothing; keeping the targets keeps the view too.
+    ASSERT_EQ(context()->SetRenderTargetsAndUnorderedAccessViews(kKeepRenderTargets, nullptr, nullptr, 0,
+                                                                 kKeepUnorderedAccessViews, nullptr),
+              Result::Ok);
+    ASSERT_EQ(context()->Draw(3, 0), Result::Ok);
+    if (!IsVulkan()) {
+        const std::vector<std::uint64_t>& ids = HeadlessCallRecord(device())->back().objects;
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), marksView->UniqueId()), 1);
+    } else {
+        EXPECT_EQ(PixelAt(ReadTarget(), kWidth / 2, kHeight / 2 + 10), 0xFF0000FFu);
+        const std::vector<std::uint8_t> bytes = ReadSubresource(device(), marks.Get(), 0);
+        std::vector<std::uint32_t> texels(bytes.size() / 4);
+        std::memcpy(texels.data(), bytes.data(), bytes.size());
+        EXPECT_EQ(texels, (std::vector<std::uint32_t>{7, 0, 0, 0, 0, 0, 0, 0}));
+    }
+    // New targets without views empty the view slots.
+    ASSERT_EQ(context()->SetRenderTargetsAndUnorderedAccessViews(1, &target, nullptr, 1, 0, nullptr), Result::Ok);
+    ASSERT_EQ(context()->Draw(3, 0), Result::Ok);
+    if (!IsVulkan()) {
+        const std::vector<std::uint64_t>& ids = HeadlessCallRecord(device())->back().objects;
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), marksView->UniqueId()), 0);
+    }
+}
+
 // A patch list of three control points through a hull and a domain program
 // that split the triangle with every factor 2: the same triangle, made of
 // more domain points.

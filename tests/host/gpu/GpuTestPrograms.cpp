@@ -69,6 +69,21 @@ std::vector<std::uint8_t> SamplingPixelProgram()
     return w.Build();
 }
 
+std::vector<std::uint8_t> MarkingPixelProgram()
+{
+    CDxbcWriter w(ShaderStage::Pixel, 5, 0);
+    w.Input({"SV_Position", 0, kPosition, kFloat, 0, 0xF, 0}).Input({"COLOR", 0, 0, kFloat, 1, 0xF, 0});
+    w.Output({"SV_Target", 0, kTarget, kFloat, 0, 0xF, 0});
+    w.BoundResource({"marks", 4, 1, /*texture 2D*/ 4, 4});
+    w.Program()
+        .DclUavTyped(1, kTexture2D, kUint)
+        .DclOutput(0)
+        .Op(kOpMov, {Dst(kOperandOutput, 0), ImmF(1.0f, 0.0f, 0.0f, 1.0f)})
+        .Op(kOpStoreUavTyped, {Dst(kOperandUav, 1), Imm(0, 0, 0, 0), Imm(7, 7, 7, 7)})
+        .Ret();
+    return w.Build();
+}
+
 std::vector<std::uint8_t> MaterialVertexProgram()
 {
     CDxbcWriter w(ShaderStage::Vertex, 5, 0);

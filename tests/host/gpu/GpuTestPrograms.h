@@ -17,6 +17,9 @@ std::vector<std::uint8_t> ConstantColorPixelProgram();
 // ps_4_0: SV_Position and COLOR in; SV_Target = the 2D texture "tex" (t0)
 // sampled with "smp" (s0) at (0.5, 0.5).
 std::vector<std::uint8_t> SamplingPixelProgram();
+// ps_5_0: SV_Position and COLOR in; SV_Target = (1, 0, 0, 1), and 7 stored
+// at texel (0, 0) of the R32_UINT 2D UAV "marks" at u1.
+std::vector<std::uint8_t> MarkingPixelProgram();
 // vs_5_0 with the declarations of the SPIR-V fixture: cbuffer "Material" at
 // b2 (cDiff float4 at 0, cPad float at 16, cArr float4[3] at 32), texture
 // "tex" at t0, sampler "smp" at s0; inputs POSITION, COLOR0, TEXCOORD3.
