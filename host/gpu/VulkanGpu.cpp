@@ -491,6 +491,7 @@ private:
     bool m_bDepthClipEnable = false;
     bool m_bTransformFeedback = false;
     bool m_bNullDescriptor = false;
+    bool m_bCustomBorderColor = false;
     PFN_vkCmdPushDescriptorSetKHR m_pushDescriptorSet = nullptr;
     bool m_bLabels = false;
     PFN_vkCmdBeginDebugUtilsLabelEXT m_beginLabel = nullptr;
@@ -675,6 +676,10 @@ Result CVulkanDevice::Initialise(const GpuDeviceSettings& settings)
             deviceExtensions.push_back(VK_EXT_ROBUSTNESS_2_EXTENSION_NAME);
             m_bNullDescriptor = true;
         }
+        if (std::strcmp(e.extensionName, VK_EXT_CUSTOM_BORDER_COLOR_EXTENSION_NAME) == 0) {
+            deviceExtensions.push_back(VK_EXT_CUSTOM_BORDER_COLOR_EXTENSION_NAME);
+            m_bCustomBorderColor = true;
+        }
         // Stream output is transform feedback.
         if (std::strcmp(e.extensionName, VK_EXT_TRANSFORM_FEEDBACK_EXTENSION_NAME) == 0) {
             deviceExtensions.push_back(VK_EXT_TRANSFORM_FEEDBACK_EXTENSION_NAME);
@@ -711,36 +716,39 @@ Result CVulkanDevice::Initialise(const GpuDeviceSettings& settings)
     VkPhysicalDeviceDepthClipEnableFeaturesEXT depthClip{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DEPTH_CLIP_ENABLE_FEATURES_EXT};
     depthClip.depthClipEnable = VK_TRUE;
     if (m_bDepthClipEnable) features13.pNext = &depthClip;
+    // An extension's feature structure joins the device's features when the
+    // features the layer needs are there (usable() says, and may turn off
+    // what it does not want); the extension is dropped otherwise.
+    const auto enableFeatures = [&](auto* features, bool* available, const char* extension, auto usable) {
+        if (!*available) return;
+        VkPhysicalDeviceFeatures2 query{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2};
+        query.pNext = features;
+        vkGetPhysicalDeviceFeatures2(m_physical, &query);
+        *available = usable(*features);
+        features->pNext = features13.pNext;
+        if (*available) features13.pNext = features;
+        else
+            std::erase_if(deviceExtensions, [extension](const char* name) { return std::strcmp(name, extension) == 0; });
+    };
     VkPhysicalDeviceTransformFeedbackFeaturesEXT feedback{
         VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_TRANSFORM_FEEDBACK_FEATURES_EXT};
-    if (m_bTransformFeedback) {
-        VkPhysicalDeviceFeatures2 query{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2};
-        query.pNext = &feedback;
-        vkGetPhysicalDeviceFeatures2(m_physical, &query);
-        m_bTransformFeedback = feedback.transformFeedback == VK_TRUE;
-        feedback.pNext = features13.pNext;
-        if (m_bTransformFeedback) features13.pNext = &feedback;
-        else
-            std::erase_if(deviceExtensions, [](const char* name) {
-                return std::strcmp(name, VK_EXT_TRANSFORM_FEEDBACK_EXTENSION_NAME) == 0;
-            });
-    }
+    enableFeatures(&feedback, &m_bTransformFeedback, VK_EXT_TRANSFORM_FEEDBACK_EXTENSION_NAME,
+                   [](const VkPhysicalDeviceTransformFeedbackFeaturesEXT& f) { return f.transformFeedback == VK_TRUE; });
     // Only the null descriptors of robustness2, not its costlier checks.
     VkPhysicalDeviceRobustness2FeaturesEXT robustness{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_ROBUSTNESS_2_FEATURES_EXT};
-    if (m_bNullDescriptor) {
-        VkPhysicalDeviceFeatures2 query{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2};
-        query.pNext = &robustness;
-        vkGetPhysicalDeviceFeatures2(m_physical, &query);
-        m_bNullDescriptor = robustness.nullDescriptor == VK_TRUE;
-        robustness = {VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_ROBUSTNESS_2_FEATURES_EXT};
-        robustness.nullDescriptor = VK_TRUE;
-        robustness.pNext = features13.pNext;
-        if (m_bNullDescriptor) features13.pNext = &robustness;
-        else
-            std::erase_if(deviceExtensions, [](const char* name) {
-                return std::strcmp(name, VK_EXT_ROBUSTNESS_2_EXTENSION_NAME) == 0;
-            });
-    }
+    enableFeatures(&robustness, &m_bNullDescriptor, VK_EXT_ROBUSTNESS_2_EXTENSION_NAME,
+                   [](VkPhysicalDeviceRobustness2FeaturesEXT& f) {
+                       f.robustBufferAccess2 = f.robustImageAccess2 = VK_FALSE;
+                       return f.nullDescriptor == VK_TRUE;
+                   });
+    // Border colours of any value, for samplers that do not know the format
+    // of what they sample.
+    VkPhysicalDeviceCustomBorderColorFeaturesEXT borderColors{
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_CUSTOM_BORDER_COLOR_FEATURES_EXT};
+    enableFeatures(&borderColors, &m_bCustomBorderColor, VK_EXT_CUSTOM_BORDER_COLOR_EXTENSION_NAME,
+                   [](const VkPhysicalDeviceCustomBorderColorFeaturesEXT& f) {
+                       return f.customBorderColors == VK_TRUE && f.customBorderColorWithoutFormat == VK_TRUE;
+                   });
     const float priority = 1.0f;
     VkDeviceQueueCreateInfo queueInfo{VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO};
     queueInfo.queueFamilyIndex = m_nQueueFamily;
@@ -1558,13 +1566,21 @@ VkResult CVulkanDevice::MakeSampler(const SamplerDesc& desc, VkSampler* sampler)
     info.minLod = std::max(desc.minLod, 0.0f);
     info.maxLod = std::max(desc.maxLod, info.minLod);
     if (info.maxLod > 1000.0f) info.maxLod = VK_LOD_CLAMP_NONE;
-    // pending: border colours other than transparent black and opaque white
-    // need the custom-border-colour extension, enabled with the draw half.
+    // The three standard border colours, or any other as a custom one where
+    // the device has them (else the nearest standard one by alpha).
     const float* c = desc.borderColor;
-    info.borderColor = c[0] == 1.0f && c[1] == 1.0f && c[2] == 1.0f && c[3] == 1.0f
-                           ? VK_BORDER_COLOR_FLOAT_OPAQUE_WHITE
+    const bool white = c[0] == 1.0f && c[1] == 1.0f && c[2] == 1.0f && c[3] == 1.0f;
+    const bool black = c[0] == 0.0f && c[1] == 0.0f && c[2] == 0.0f && (c[3] == 0.0f || c[3] == 1.0f);
+    info.borderColor = white          ? VK_BORDER_COLOR_FLOAT_OPAQUE_WHITE
                        : c[3] == 1.0f ? VK_BORDER_COLOR_FLOAT_OPAQUE_BLACK
                                       : VK_BORDER_COLOR_FLOAT_TRANSPARENT_BLACK;
+    VkSamplerCustomBorderColorCreateInfoEXT custom{VK_STRUCTURE_TYPE_SAMPLER_CUSTOM_BORDER_COLOR_CREATE_INFO_EXT};
+    if (!white && !black && m_bCustomBorderColor) {
+        std::copy(c, c + 4, custom.customBorderColor.float32);
+        custom.format = VK_FORMAT_UNDEFINED;
+        info.borderColor = VK_BORDER_COLOR_FLOAT_CUSTOM_EXT;
+        info.pNext = &custom;
+    }
     return vkCreateSampler(m_device, &info, nullptr, sampler);
 }
 

@@ -699,6 +699,55 @@ TEST_P(GpuDrawTest, EmptySlotsReadZerosAndSampleWithTheDefaultSampler)
     EXPECT_EQ(device()->DeviceRemovedReason(), Result::Ok);
 }
 
+// Sampling outside the texture with border addressing gives the sampler's
+// border colour, the standard ones and any other.
+TEST_P(GpuDrawTest, BorderAddressingGivesTheSamplersBorderColour)
+{
+    if (!IsVulkan()) GTEST_SKIP() << "the headless back-end samples nothing";
+    GpuRef<CGpuShader> sampling;
+    std::string error;
+    ASSERT_EQ(device()->CreateShader(ShaderStage::Pixel, SamplingPixelProgram(2.0f, 2.0f), nullptr, &sampling, &error),
+              Result::Ok)
+        << error;
+    const std::uint32_t texel = 0xFF00FF00u;
+    TextureDesc desc;
+    desc.width = desc.height = 1;
+    desc.format = Format::R8G8B8A8_Unorm;
+    desc.usage = Usage::Immutable;
+    desc.bindFlags = kBindShaderResource;
+    GpuRef<CGpuTexture> texture = MakeTexture(device(), desc, &texel);
+    GpuRef<CGpuView> view;
+    ASSERT_EQ(device()->CreateView(ViewKind::ShaderResource, texture.Get(), nullptr, &view), Result::Ok);
+    struct Case {
+        std::array<float, 4> border;
+        std::uint32_t centre;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0}, 0x00000000u},
+        {{0, 0, 0, 1}, 0xFF000000u},
+        {{1, 1, 1, 1}, 0xFFFFFFFFu},
+        {{1, 0, 1, 1}, 0xFFFF00FFu},
+        {{0, 0, 1, 0}, 0x00FF0000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.centre);
+        SamplerDesc samplerDesc;
+        samplerDesc.addressU = samplerDesc.addressV = samplerDesc.addressW = AddressMode::Border;
+        std::copy(c.border.begin(), c.border.end(), samplerDesc.borderColor);
+        GpuRef<CGpuSampler> sampler;
+        ASSERT_EQ(device()->CreateSampler(samplerDesc, &sampler), Result::Ok);
+        BindTriangle();
+        ASSERT_EQ(context()->SetShader(ShaderStage::Pixel, sampling.Get()), Result::Ok);
+        CGpuView* resource = view.Get();
+        CGpuSampler* bound = sampler.Get();
+        ASSERT_EQ(context()->SetShaderResources(ShaderStage::Pixel, 0, 1, &resource), Result::Ok);
+        ASSERT_EQ(context()->SetSamplers(ShaderStage::Pixel, 0, 1, &bound), Result::Ok);
+        ASSERT_EQ(context()->Draw(3, 0), Result::Ok);
+        EXPECT_EQ(PixelAt(ReadTarget(), kWidth / 2, kHeight / 2 + 10), c.centre);
+        context()->ClearState();
+    }
+}
+
 // The pixel stage's unordered-access views are bound with its targets, in
 // the slots after them.
 TEST_P(GpuDrawTest, APixelProgramStoresToAnUnorderedAccessViewBoundWithTheTargets)

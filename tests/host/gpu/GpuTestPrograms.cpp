@@ -52,7 +52,7 @@ std::vector<std::uint8_t> ConstantColorPixelProgram()
     return w.Build();
 }
 
-std::vector<std::uint8_t> SamplingPixelProgram()
+std::vector<std::uint8_t> SamplingPixelProgram(float u, float v)
 {
     CDxbcWriter w(ShaderStage::Pixel, 4, 0);
     w.Input({"SV_Position", 0, kPosition, kFloat, 0, 0xF, 0}).Input({"COLOR", 0, 0, kFloat, 1, 0xF, 0});
@@ -63,7 +63,7 @@ std::vector<std::uint8_t> SamplingPixelProgram()
         .DclSampler(0)
         .DclResource(0, kTexture2D)
         .DclOutput(0)
-        .Op(kOpSample, {Dst(kOperandOutput, 0), ImmF(0.5f, 0.5f, 0.0f, 0.0f), Src(kOperandResource, 0),
+        .Op(kOpSample, {Dst(kOperandOutput, 0), ImmF(u, v, 0.0f, 0.0f), Src(kOperandResource, 0),
                         Slot(kOperandSampler, 0)})
         .Ret();
     return w.Build();

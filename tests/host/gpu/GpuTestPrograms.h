@@ -15,8 +15,8 @@ std::vector<std::uint8_t> PassThroughVertexProgram();
 // offset 0 of "$Globals" (b0).
 std::vector<std::uint8_t> ConstantColorPixelProgram();
 // ps_4_0: SV_Position and COLOR in; SV_Target = the 2D texture "tex" (t0)
-// sampled with "smp" (s0) at (0.5, 0.5).
-std::vector<std::uint8_t> SamplingPixelProgram();
+// sampled with "smp" (s0) at (u, v).
+std::vector<std::uint8_t> SamplingPixelProgram(float u = 0.5f, float v = 0.5f);
 // ps_5_0: SV_Position and COLOR in; SV_Target = (1, 0, 0, 1), and 7 stored
 // at texel (0, 0) of the R32_UINT 2D UAV "marks" at u1.
 std::vector<std::uint8_t> MarkingPixelProgram();
