@@ -133,6 +133,9 @@ public:
     CVulkanDevice* m_pDevice;
     VkImageView m_imageView = VK_NULL_HANDLE;
     VkBufferView m_bufferView = VK_NULL_HANDLE;
+    // What the buffer view was made from: its buffer is the allocation it
+    // names, which a discard map of a dynamic buffer replaces.
+    VkBufferViewCreateInfo m_bufferViewInfo{VK_STRUCTURE_TYPE_BUFFER_VIEW_CREATE_INFO};
     VkExtent2D m_extent = {};
     std::uint32_t m_nLayers = 1;
 };
@@ -342,6 +345,23 @@ public:
         m_pushDescriptorSet(cmd, point, layout, 0, count, writes);
     }
     VkBuffer ZeroBuffer();
+    // A typed buffer view of the buffer's current allocation, made again
+    // (the old one destroyed once no pending work uses it) after a discard
+    // map renamed the buffer; null when that fails.
+    VkBufferView CurrentBufferView(CVulkanView* view)
+    {
+        const auto* buffer = static_cast<const CVulkanBuffer*>(view->Resource());
+        if (view->m_bufferViewInfo.buffer == buffer->m_current.buffer) return view->m_bufferView;
+        VkBufferViewCreateInfo info = view->m_bufferViewInfo;
+        info.buffer = buffer->m_current.buffer;
+        VkBufferView made = VK_NULL_HANDLE;
+        if (vkCreateBufferView(m_device, &info, nullptr, &made) != VK_SUCCESS) return VK_NULL_HANDLE;
+        Created();
+        DestroyLater(view->m_bufferView, vkDestroyBufferView);
+        view->m_bufferView = made;
+        view->m_bufferViewInfo = info;
+        return made;
+    }
     // The sampler an unbound sampler slot reads with (the device's own).
     VkSampler DefaultSampler();
     VkResult MakeSampler(const SamplerDesc& desc, VkSampler* sampler);
@@ -1405,9 +1425,9 @@ Result CVulkanDevice::CreateView(ViewKind kind, CGpuResource* resource, const Vi
     if (resource->Dimension() == ResourceDimension::Buffer) {
         // Typed buffer views get a Vulkan buffer view; raw and structured
         // views are ranges of the buffer, bound as storage buffers.
-        // pending: a view of a dynamic buffer names the allocation current
-        // at its creation; the binding half of the layer re-makes it for the
-        // allocation a discard map renamed the buffer to.
+        // A view of a dynamic buffer names the allocation current at its
+        // creation; binding it makes it again when a discard map has given
+        // the buffer another (see CurrentBufferView).
         if (v.format != Format::Unknown && !(v.flags & kViewRawBuffer)) {
             auto* buffer = static_cast<CVulkanBuffer*>(resource);
             const VulkanViewFormat f = VulkanFormatOf(v.format);
@@ -1426,6 +1446,7 @@ Result CVulkanDevice::CreateView(ViewKind kind, CGpuResource* resource, const Vi
             if (info.offset % m_limits.minTexelBufferOffsetAlignment != 0) return Result::InvalidArg;
             const VkResult r = vkCreateBufferView(m_device, &info, nullptr, &made->m_bufferView);
             if (r != VK_SUCCESS) return Check(r);
+            made->m_bufferViewInfo = info;
             Created();
         }
         *view = std::move(made);
@@ -2861,7 +2882,12 @@ void CVulkanContext::WriteDescriptors(VkCommandBuffer cmd, const VulkanPipeline&
                 continue;
             }
             if (texelBuffer) {
-                out->texelBuffers.push_back(v ? v->m_bufferView : VK_NULL_HANDLE);
+                const VkBufferView bufferView = v ? device.CurrentBufferView(v) : VK_NULL_HANDLE;
+                if (v && !bufferView) {
+                    out->unwritable = true;
+                    continue;
+                }
+                out->texelBuffers.push_back(bufferView);
                 w.pTexelBufferView = &out->texelBuffers.back();
                 if (v) static_cast<CVulkanBuffer*>(v->Resource())->m_nLastUse = serial;
             } else {

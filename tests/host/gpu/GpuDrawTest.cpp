@@ -748,6 +748,52 @@ TEST_P(GpuDrawTest, BorderAddressingGivesTheSamplersBorderColour)
     }
 }
 
+// A typed view of a dynamic buffer reads what the latest discard map wrote,
+// though each such map hands out new memory.
+TEST_P(GpuDrawTest, AViewOfADynamicBufferReadsTheLatestDiscardMap)
+{
+    GpuRef<CGpuShader> reading;
+    std::string error;
+    ASSERT_EQ(device()->CreateShader(ShaderStage::Pixel, BufferColorPixelProgram(), nullptr, &reading, &error),
+              Result::Ok)
+        << error;
+    BufferDesc desc;
+    desc.byteWidth = 16;
+    desc.usage = Usage::Dynamic;
+    desc.bindFlags = kBindShaderResource;
+    desc.cpuAccessFlags = kCpuAccessWrite;
+    GpuRef<CGpuBuffer> colors;
+    ASSERT_EQ(device()->CreateBuffer(desc, nullptr, &colors), Result::Ok);
+    ViewDesc viewDesc;
+    viewDesc.format = Format::R32G32B32A32_Float;
+    viewDesc.dimension = ViewDimension::Buffer;
+    viewDesc.elementCount = 1;
+    GpuRef<CGpuView> view;
+    ASSERT_EQ(device()->CreateView(ViewKind::ShaderResource, colors.Get(), &viewDesc, &view), Result::Ok);
+    // Three maps and draws with no wait between them, each into a third of
+    // the target: each map renames the buffer the draw before still uses.
+    const std::array<float, 4> written[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    const std::uint32_t drawn[] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u};
+    constexpr std::uint32_t kThird = kWidth / 3;
+    for (std::uint32_t i = 0; i < std::size(written); ++i) {
+        MappedSubresource mapped;
+        ASSERT_EQ(context()->Map(colors.Get(), 0, MapType::WriteDiscard, 0, &mapped), Result::Ok);
+        std::memcpy(mapped.data, written[i].data(), 16);
+        ASSERT_EQ(context()->Unmap(colors.Get(), 0), Result::Ok);
+        BindTriangle(nullptr, i == 0);
+        const Viewport third{static_cast<float>(i * kThird), 0, kThird, kHeight, 0, 1};
+        ASSERT_EQ(context()->SetViewports(1, &third), Result::Ok);
+        ASSERT_EQ(context()->SetShader(ShaderStage::Pixel, reading.Get()), Result::Ok);
+        CGpuView* resource = view.Get();
+        ASSERT_EQ(context()->SetShaderResources(ShaderStage::Pixel, 0, 1, &resource), Result::Ok);
+        ASSERT_EQ(context()->Draw(3, 0), Result::Ok);
+    }
+    if (!IsVulkan()) return;  // the headless back-end checks and records draws only
+    const testsupport::RawImage frame = ReadTarget();
+    for (std::uint32_t i = 0; i < std::size(written); ++i)
+        EXPECT_EQ(PixelAt(frame, i * kThird + kThird / 2, kHeight / 2 + 10), drawn[i]) << "draw " << i;
+}
+
 // The pixel stage's unordered-access views are bound with its targets, in
 // the slots after them.
 TEST_P(GpuDrawTest, APixelProgramStoresToAnUnorderedAccessViewBoundWithTheTargets)

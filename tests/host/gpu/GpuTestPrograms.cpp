@@ -84,6 +84,21 @@ std::vector<std::uint8_t> MarkingPixelProgram()
     return w.Build();
 }
 
+std::vector<std::uint8_t> BufferColorPixelProgram()
+{
+    constexpr std::uint32_t kBuffer = 1;   // resource dimension, declared and reflected
+    CDxbcWriter w(ShaderStage::Pixel, 4, 0);
+    w.Input({"SV_Position", 0, kPosition, kFloat, 0, 0xF, 0}).Input({"COLOR", 0, 0, kFloat, 1, 0xF, 0});
+    w.Output({"SV_Target", 0, kTarget, kFloat, 0, 0xF, 0});
+    w.BoundResource({"colors", 2, 0, kBuffer, 5});
+    w.Program()
+        .DclResource(0, kBuffer)
+        .DclOutput(0)
+        .Op(kOpLd, {Dst(kOperandOutput, 0), Imm(0, 0, 0, 0), Src(kOperandResource, 0)})
+        .Ret();
+    return w.Build();
+}
+
 std::vector<std::uint8_t> MaterialVertexProgram()
 {
     CDxbcWriter w(ShaderStage::Vertex, 5, 0);

@@ -20,6 +20,9 @@ std::vector<std::uint8_t> SamplingPixelProgram(float u = 0.5f, float v = 0.5f);
 // ps_5_0: SV_Position and COLOR in; SV_Target = (1, 0, 0, 1), and 7 stored
 // at texel (0, 0) of the R32_UINT 2D UAV "marks" at u1.
 std::vector<std::uint8_t> MarkingPixelProgram();
+// ps_4_0: SV_Position and COLOR in; SV_Target = element 0 of the float4
+// buffer "colors" (t0).
+std::vector<std::uint8_t> BufferColorPixelProgram();
 // vs_5_0 with the declarations of the SPIR-V fixture: cbuffer "Material" at
 // b2 (cDiff float4 at 0, cPad float at 16, cArr float4[3] at 32), texture
 // "tex" at t0, sampler "smp" at s0; inputs POSITION, COLOR0, TEXCOORD3.
