@@ -32,6 +32,10 @@
 // unbound or ClearState runs; as every object holds its device, a device
 // whose context still has objects bound is not destroyed.
 //
+// A view slot a program reads but nothing is bound to reads zeros and takes
+// no writes; an empty sampler slot samples with the default sampler state.
+// Patch-list topologies draw through a bound hull and domain program.
+//
 // Stream output: a geometry stage made with a stream-output description
 // writes its vertices into the buffers bound by SetStreamOutputTargets
 // (transform feedback on Vulkan); each such buffer remembers how many bytes
