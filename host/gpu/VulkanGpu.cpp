@@ -678,32 +678,27 @@ Result CVulkanDevice::Initialise(const GpuDeviceSettings& settings)
     std::vector<VkExtensionProperties> available(extensionCount);
     vkEnumerateDeviceExtensionProperties(m_physical, nullptr, &extensionCount, available.data());
     std::vector<const char*> deviceExtensions;
+    // The extensions the layer uses where the device has them:
+    //   - swap chains, for windows;
+    //   - push descriptors: draws bind their descriptors with no pool to fill;
+    //   - depth clip control, as the old API's rasterizer state has it;
+    //   - robustness2, for null descriptors in empty slots;
+    //   - custom border colours;
+    //   - transform feedback, for stream output.
+    const std::pair<const char*, bool*> wanted[] = {
+        {VK_KHR_SWAPCHAIN_EXTENSION_NAME, &m_bSwapchain},
+        {VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME, &m_bPushDescriptors},
+        {VK_EXT_DEPTH_CLIP_ENABLE_EXTENSION_NAME, &m_bDepthClipEnable},
+        {VK_EXT_ROBUSTNESS_2_EXTENSION_NAME, &m_bNullDescriptor},
+        {VK_EXT_CUSTOM_BORDER_COLOR_EXTENSION_NAME, &m_bCustomBorderColor},
+        {VK_EXT_TRANSFORM_FEEDBACK_EXTENSION_NAME, &m_bTransformFeedback},
+    };
     for (const auto& e : available) {
-        if (std::strcmp(e.extensionName, VK_KHR_SWAPCHAIN_EXTENSION_NAME) == 0) {
-            deviceExtensions.push_back(VK_KHR_SWAPCHAIN_EXTENSION_NAME);
-            m_bSwapchain = true;
-        }
-        // Draws bind their descriptors by pushing them: no pool to fill.
-        if (std::strcmp(e.extensionName, VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME) == 0) {
-            deviceExtensions.push_back(VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME);
-            m_bPushDescriptors = true;
-        }
-        if (std::strcmp(e.extensionName, VK_EXT_DEPTH_CLIP_ENABLE_EXTENSION_NAME) == 0) {
-            deviceExtensions.push_back(VK_EXT_DEPTH_CLIP_ENABLE_EXTENSION_NAME);
-            m_bDepthClipEnable = true;
-        }
-        if (std::strcmp(e.extensionName, VK_EXT_ROBUSTNESS_2_EXTENSION_NAME) == 0) {
-            deviceExtensions.push_back(VK_EXT_ROBUSTNESS_2_EXTENSION_NAME);
-            m_bNullDescriptor = true;
-        }
-        if (std::strcmp(e.extensionName, VK_EXT_CUSTOM_BORDER_COLOR_EXTENSION_NAME) == 0) {
-            deviceExtensions.push_back(VK_EXT_CUSTOM_BORDER_COLOR_EXTENSION_NAME);
-            m_bCustomBorderColor = true;
-        }
-        // Stream output is transform feedback.
-        if (std::strcmp(e.extensionName, VK_EXT_TRANSFORM_FEEDBACK_EXTENSION_NAME) == 0) {
-            deviceExtensions.push_back(VK_EXT_TRANSFORM_FEEDBACK_EXTENSION_NAME);
-            m_bTransformFeedback = true;
+        for (const auto& [name, present] : wanted) {
+            if (std::strcmp(e.extensionName, name) == 0) {
+                deviceExtensions.push_back(name);
+                *present = true;
+            }
         }
     }
 

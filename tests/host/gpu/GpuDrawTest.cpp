@@ -639,6 +639,20 @@ TEST_P(GpuDrawTest, APipelineIsMadeOnceForEachStateCombination)
     EXPECT_EQ(device()->PipelineCreationCount(), blended) << "back to the first state: found in the cache";
 }
 
+// A shader-resource view of a 1 x 1 R8G8B8A8 texture holding one texel.
+GpuRef<CGpuView> OneTexelView(IGpuDevice* device, std::uint32_t texel)
+{
+    TextureDesc desc;
+    desc.width = desc.height = 1;
+    desc.format = Format::R8G8B8A8_Unorm;
+    desc.usage = Usage::Immutable;
+    desc.bindFlags = kBindShaderResource;
+    GpuRef<CGpuTexture> texture = MakeTexture(device, desc, &texel);
+    GpuRef<CGpuView> view;
+    if (!texture || Failed(device->CreateView(ViewKind::ShaderResource, texture.Get(), nullptr, &view))) return nullptr;
+    return view;
+}
+
 // Empty shader-resource and sampler slots: a texture read gives zeros, an
 // empty sampler slot samples with the default sampler state; an empty
 // unordered-access slot takes no writes.
@@ -650,15 +664,8 @@ TEST_P(GpuDrawTest, EmptySlotsReadZerosAndSampleWithTheDefaultSampler)
               Result::Ok)
         << error;
     const std::uint32_t texel = 0xFF00FF00u;
-    TextureDesc desc;
-    desc.width = desc.height = 1;
-    desc.format = Format::R8G8B8A8_Unorm;
-    desc.usage = Usage::Immutable;
-    desc.bindFlags = kBindShaderResource;
-    GpuRef<CGpuTexture> texture = MakeTexture(device(), desc, &texel);
-    ASSERT_TRUE(texture);
-    GpuRef<CGpuView> view;
-    ASSERT_EQ(device()->CreateView(ViewKind::ShaderResource, texture.Get(), nullptr, &view), Result::Ok);
+    GpuRef<CGpuView> view = OneTexelView(device(), texel);
+    ASSERT_TRUE(view);
     SamplerDesc pointDesc;
     pointDesc.minFilter = pointDesc.magFilter = pointDesc.mipFilter = FilterMode::Point;
     GpuRef<CGpuSampler> point;
@@ -710,14 +717,8 @@ TEST_P(GpuDrawTest, BorderAddressingGivesTheSamplersBorderColour)
               Result::Ok)
         << error;
     const std::uint32_t texel = 0xFF00FF00u;
-    TextureDesc desc;
-    desc.width = desc.height = 1;
-    desc.format = Format::R8G8B8A8_Unorm;
-    desc.usage = Usage::Immutable;
-    desc.bindFlags = kBindShaderResource;
-    GpuRef<CGpuTexture> texture = MakeTexture(device(), desc, &texel);
-    GpuRef<CGpuView> view;
-    ASSERT_EQ(device()->CreateView(ViewKind::ShaderResource, texture.Get(), nullptr, &view), Result::Ok);
+    GpuRef<CGpuView> view = OneTexelView(device(), texel);
+    ASSERT_TRUE(view);
     struct Case {
         std::array<float, 4> border;
         std::uint32_t centre;
