@@ -55,33 +55,56 @@ public:
     IGpuContext* Context() override { return this; }
     GpuContextType Type() const override { return GpuContextType::Deferred; }
 
+    // Discard maps of dynamic resources hand out packed rows that Unmap
+    // records; the replay maps the resource on the context it runs on and
+    // copies them row by row into that map's pitches.
     Result Map(CGpuResource* resource, std::uint32_t subresource, MapType type, std::uint32_t,
                MappedSubresource* mapped) override
     {
         *mapped = {};
-        if (!resource || resource->Dimension() != ResourceDimension::Buffer || subresource != 0 ||
-            type != MapType::WriteDiscard)
-            return Result::InvalidArg;  // pending: discard maps of dynamic textures on deferred contexts
-        auto* buffer = static_cast<CGpuBuffer*>(resource);
-        if (buffer->Desc().usage != Usage::Dynamic || m_maps.count(resource)) return Result::InvalidArg;
-        std::vector<std::uint8_t>& bytes = m_maps[resource];
-        bytes.assign(buffer->Desc().byteWidth, 0);
-        mapped->data = bytes.data();
-        mapped->rowPitch = mapped->depthPitch = buffer->Desc().byteWidth;
+        if (!resource || type != MapType::WriteDiscard || m_maps.count({resource, subresource}))
+            return Result::InvalidArg;
+        PendingMap map;
+        if (resource->Dimension() == ResourceDimension::Buffer) {
+            const auto* buffer = static_cast<const CGpuBuffer*>(resource);
+            if (buffer->Desc().usage != Usage::Dynamic || subresource != 0) return Result::InvalidArg;
+            map.rowBytes = buffer->Desc().byteWidth;
+        } else {
+            const auto* t = static_cast<const CGpuTexture*>(resource);
+            const FormatInfo* info = FindFormat(t->Desc().format);
+            if (t->Desc().usage != Usage::Dynamic || subresource >= t->SubresourceCount() || !info)
+                return Result::InvalidArg;
+            const std::uint32_t mip = subresource % t->Desc().mipLevels;
+            const std::uint32_t block = IsCompressed(t->Desc().format) ? 4 : 1;
+            map.rowBytes = (t->MipWidth(mip) + block - 1) / block * info->bytesPerBlock;
+            map.rows = (t->MipHeight(mip) + block - 1) / block;
+            map.slices = t->MipDepth(mip);
+        }
+        map.bytes.assign(std::size_t(map.rowBytes) * map.rows * map.slices, 0);
+        PendingMap& kept = m_maps[{resource, subresource}] = std::move(map);
+        mapped->data = kept.bytes.data();
+        mapped->rowPitch = kept.rowBytes;
+        mapped->depthPitch = kept.rowBytes * kept.rows;
         return Result::Ok;
     }
     Result Unmap(CGpuResource* resource, std::uint32_t subresource) override
     {
-        const auto found = m_maps.find(resource);
-        if (found == m_maps.end() || subresource != 0) return Result::InvalidArg;
-        auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::move(found->second));
+        const auto found = m_maps.find({resource, subresource});
+        if (found == m_maps.end()) return Result::InvalidArg;
+        auto map = std::make_shared<PendingMap>(std::move(found->second));
         m_maps.erase(found);
         auto ref = GpuRef<CGpuResource>::Share(resource);
-        Record([ref, bytes](IGpuContext* c) {
+        Record([ref, map, subresource](IGpuContext* c) {
             MappedSubresource mapped;
-            if (const Result r = c->Map(ref.Get(), 0, MapType::WriteDiscard, 0, &mapped); Failed(r)) return r;
-            std::memcpy(mapped.data, bytes->data(), bytes->size());
-            return c->Unmap(ref.Get(), 0);
+            if (const Result r = c->Map(ref.Get(), subresource, MapType::WriteDiscard, 0, &mapped); Failed(r))
+                return r;
+            const std::uint8_t* from = map->bytes.data();
+            for (std::uint32_t z = 0; z < map->slices; ++z)
+                for (std::uint32_t y = 0; y < map->rows; ++y, from += map->rowBytes)
+                    std::memcpy(static_cast<std::uint8_t*>(mapped.data) + std::size_t(z) * mapped.depthPitch +
+                                    std::size_t(y) * mapped.rowPitch,
+                                from, map->rowBytes);
+            return c->Unmap(ref.Get(), subresource);
         });
         return Result::Ok;
     }
@@ -198,9 +221,13 @@ public:
         return RecordWithState(
             [a, offset](IGpuContext* c) { return c->DrawIndexedInstancedIndirect(a.Get(), offset); });
     }
+    Result DrawAuto() override
+    {
+        return RecordWithState([](IGpuContext* c) { return c->DrawAuto(); });
+    }
     Result Dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z) override
     {
-        return RecordWithState([=](IGpuContext* c) { return c->Dispatch(x, y, z); });
+        return RecordWithState([=](IGpuContext* c) { return c->Dispatch(x, y, z); }, false);
     }
 
     void Annotate(AnnotationKind kind, const char* name) override
@@ -255,8 +282,11 @@ private:
         m_steps.push_back(std::move(step));
         return Result::Ok;
     }
-    Result RecordWithState(Step step)
+    // A draw or dispatch after the state it needs. A draw that streams out
+    // leaves its targets to be appended to, in the state recorded next too.
+    Result RecordWithState(Step step, bool draw = true)
     {
+        const auto guard = Protect();
         if (m_nRecordedState != m_bindings.stateVersion) {
             PipelineBindings snapshot = m_bindings;
             m_steps.push_back([snapshot = std::move(snapshot)](IGpuContext* c) {
@@ -267,13 +297,20 @@ private:
             });
             m_nRecordedState = m_bindings.stateVersion;
         }
+        if (draw) StreamOutputWritten();
         return Record(std::move(step));
     }
 
     GpuRef<IGpuDevice> m_device;
     std::vector<Step> m_steps;
     std::uint64_t m_nRecordedState = ~0ull;
-    std::map<CGpuResource*, std::vector<std::uint8_t>> m_maps;
+    struct PendingMap {
+        std::vector<std::uint8_t> bytes;   // packed rows, slice after slice
+        std::uint32_t rowBytes = 0;
+        std::uint32_t rows = 1;
+        std::uint32_t slices = 1;
+    };
+    std::map<std::pair<CGpuResource*, std::uint32_t>, PendingMap> m_maps;
 };
 
 }  // namespace

@@ -32,9 +32,14 @@
 // unbound or ClearState runs; as every object holds its device, a device
 // whose context still has objects bound is not destroyed.
 //
-// pending: stream output (stream-output targets and DrawAuto) and patch-list
-// draws through hull and domain programs come with the rest of the layer;
-// stream-output shader objects are made and checked already.
+// A view slot a program reads but nothing is bound to reads zeros and takes
+// no writes; an empty sampler slot samples with the default sampler state.
+// Patch-list topologies draw through a bound hull and domain program.
+//
+// Stream output: a geometry stage made with a stream-output description
+// writes its vertices into the buffers bound by SetStreamOutputTargets
+// (transform feedback on Vulkan); each such buffer remembers how many bytes
+// it holds, and DrawAuto draws that many vertices from vertex buffer 0.
 #include "host/gpu/GpuTypes.h"
 #include "host/gpu/ShaderReflection.h"
 
@@ -236,7 +241,12 @@ struct StreamOutputEntry {
 };
 
 constexpr std::uint32_t kNoRasterizedStream = 0xFFFFFFFFu;
+// A stream-output target offset that goes on after the bytes the buffer
+// holds already.
+constexpr std::uint32_t kStreamOutputAppend = 0xFFFFFFFFu;
 constexpr std::uint32_t kStreamOutputSlots = 4;
+constexpr std::uint32_t kKeepRenderTargets = 0xFFFFFFFFu;
+constexpr std::uint32_t kKeepUnorderedAccessViews = 0xFFFFFFFFu;
 
 struct StreamOutputDesc {
     std::vector<StreamOutputEntry> entries;
@@ -420,7 +430,8 @@ public:
                                       CGpuView* const* views) = 0;
     virtual Result SetSamplers(ShaderStage stage, std::uint32_t first, std::uint32_t count,
                                CGpuSampler* const* samplers) = 0;
-    // Unordered-access views of the compute stage (u0-u7).
+    // Unordered-access views of the compute stage (u0-u7); the pixel
+    // stage's come with its render targets (SetRenderTargetsAndUnorderedAccessViews).
     virtual Result SetUnorderedAccessViews(ShaderStage stage, std::uint32_t first, std::uint32_t count,
                                            CGpuView* const* views) = 0;
     virtual Result SetInputLayout(CGpuInputLayout* layout) = 0;
@@ -430,12 +441,27 @@ public:
     virtual Result SetIndexBuffer(CGpuBuffer* buffer, Format format, std::uint32_t offset) = 0;
     virtual Result SetPrimitiveTopology(PrimitiveTopology topology) = 0;
     virtual Result SetRenderTargets(std::uint32_t count, CGpuView* const* targets, CGpuView* depthStencil) = 0;
+    // Render targets and the pixel stage's unordered-access views in one
+    // call: the views go to slots first..first+count-1 (first at least the
+    // target count, all below 8, the slots a target uses not shared) and
+    // every other pixel slot is emptied. kKeepRenderTargets as targetCount
+    // keeps the targets and depth-stencil view; kKeepUnorderedAccessViews as
+    // count keeps the views.
+    virtual Result SetRenderTargetsAndUnorderedAccessViews(std::uint32_t targetCount, CGpuView* const* targets,
+                                                           CGpuView* depthStencil, std::uint32_t first,
+                                                           std::uint32_t count, CGpuView* const* views) = 0;
     // A null state is the default description's.
     virtual Result SetBlendState(CGpuBlendState* state, const float blendFactor[4], std::uint32_t sampleMask) = 0;
     virtual Result SetDepthStencilState(CGpuDepthStencilState* state, std::uint32_t stencilRef) = 0;
     virtual Result SetRasterizerState(CGpuRasterizerState* state) = 0;
     virtual Result SetViewports(std::uint32_t count, const Viewport* viewports) = 0;
     virtual Result SetScissorRects(std::uint32_t count, const ScissorRect* rects) = 0;
+    // Buffers made with kBindStreamOutput that the geometry stage's stream
+    // output writes, slot i from offsets[i] bytes (kStreamOutputAppend: after
+    // what the buffer holds), or from 0 when offsets is null. Slots from
+    // count up are unbound.
+    virtual Result SetStreamOutputTargets(std::uint32_t count, CGpuBuffer* const* buffers,
+                                          const std::uint32_t* offsets) = 0;
     // Unbinds everything and restores every default.
     virtual void ClearState() = 0;
 
@@ -456,6 +482,10 @@ public:
     // count, instance count, first index, base vertex, first instance).
     virtual Result DrawInstancedIndirect(CGpuBuffer* arguments, std::uint32_t offset) = 0;
     virtual Result DrawIndexedInstancedIndirect(CGpuBuffer* arguments, std::uint32_t offset) = 0;
+    // Draws the vertices a stream output wrote into the buffer bound at
+    // vertex buffer slot 0 (made with kBindStreamOutput): as many as its
+    // bytes past the slot's offset fill whole strides of the slot.
+    virtual Result DrawAuto() = 0;
 
     // Queries (see CGpuQuery). GetData answers Result::False, writing
     // nothing, until the result is ready; without kGetDataDoNotFlush it

@@ -159,6 +159,7 @@ std::vector<std::uint64_t> BoundObjectIds(const PipelineBindings& b)
     add(b.blendState.Get());
     add(b.depthStencilState.Get());
     add(b.rasterizerState.Get());
+    for (const auto& target : b.streamOutputTargets) add(target.Get());
     return ids;
 }
 
@@ -224,8 +225,7 @@ Result CGpuContextBase::SetUnorderedAccessViews(ShaderStage stage, std::uint32_t
 {
     const auto guard = Protect();
     ++m_bindings.stateVersion;
-    // pending: the pixel stage's slots come with the output-merger UAV
-    // binding of render targets and UAVs together.
+    // The pixel stage's slots are bound with its render targets.
     if (stage != ShaderStage::Compute) return Result::InvalidArg;
     for (std::uint32_t i = 0; views && i < count; ++i)
         if (views[i] && views[i]->Kind() != ViewKind::UnorderedAccess) return Result::InvalidArg;
@@ -303,6 +303,39 @@ Result CGpuContextBase::SetRenderTargets(std::uint32_t count, CGpuView* const* t
     return Result::Ok;
 }
 
+Result CGpuContextBase::SetRenderTargetsAndUnorderedAccessViews(std::uint32_t targetCount, CGpuView* const* targets,
+                                                                CGpuView* depthStencil, std::uint32_t first,
+                                                                std::uint32_t count, CGpuView* const* views)
+{
+    const auto guard = Protect();
+    ++m_bindings.stateVersion;
+    const bool keepTargets = targetCount == kKeepRenderTargets;
+    const bool keepViews = count == kKeepUnorderedAccessViews;
+    const std::uint32_t targetsAfter = keepTargets ? m_bindings.renderTargetCount : targetCount;
+    if (!keepViews) {
+        if (first > kUnorderedAccessSlots || count > kUnorderedAccessSlots - first || (count && !views))
+            return Result::InvalidArg;
+        if (count && first < targetsAfter) return Result::InvalidArg;
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (views[i] && views[i]->Kind() != ViewKind::UnorderedAccess) return Result::InvalidArg;
+    } else if (keepTargets) {
+        return Result::Ok;
+    }
+    if (!keepTargets) {
+        // Views kept must stay clear of the new targets' slots.
+        if (keepViews)
+            for (std::uint32_t i = 0; i < std::min(targetCount, kUnorderedAccessSlots); ++i)
+                if (m_bindings.stages[4].unorderedAccess[i]) return Result::InvalidArg;
+        if (const Result r = SetRenderTargets(targetCount, targets, depthStencil); Failed(r)) return r;
+    }
+    if (!keepViews) {
+        auto& slots = m_bindings.stages[4].unorderedAccess;
+        for (std::uint32_t i = 0; i < kUnorderedAccessSlots; ++i)
+            slots[i] = i >= first && i < first + count ? GpuRef<CGpuView>::Share(views[i - first]) : nullptr;
+    }
+    return Result::Ok;
+}
+
 Result CGpuContextBase::SetBlendState(CGpuBlendState* state, const float blendFactor[4], std::uint32_t sampleMask)
 {
     const auto guard = Protect();
@@ -313,6 +346,21 @@ Result CGpuContextBase::SetBlendState(CGpuBlendState* state, const float blendFa
     }
     for (int i = 0; i < 4; ++i) m_bindings.blendFactor[i] = blendFactor ? blendFactor[i] : 1.0f;
     m_bindings.sampleMask = sampleMask;
+    return Result::Ok;
+}
+
+Result CGpuContextBase::SetStreamOutputTargets(std::uint32_t count, CGpuBuffer* const* buffers,
+                                               const std::uint32_t* offsets)
+{
+    const auto guard = Protect();
+    ++m_bindings.stateVersion;
+    if (count > kStreamOutputSlots || (count && !buffers)) return Result::InvalidArg;
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (buffers[i] && !(buffers[i]->Desc().bindFlags & kBindStreamOutput)) return Result::InvalidArg;
+    for (std::uint32_t i = 0; i < kStreamOutputSlots; ++i) {
+        m_bindings.streamOutputTargets[i] = i < count ? GpuRef<CGpuBuffer>::Share(buffers[i]) : nullptr;
+        m_bindings.streamOutputOffsets[i] = i < count && offsets ? offsets[i] : 0;
+    }
     return Result::Ok;
 }
 
@@ -469,6 +517,31 @@ Result CGpuContextBase::CheckDraw(bool indexed, std::string* reason) const
         producer = consumer;
     }
     return Result::Ok;
+}
+
+bool CGpuContextBase::StreamsOut() const
+{
+    const CGpuShader* geometry = m_bindings.stages[3].shader.Get();
+    if (!geometry || geometry->StreamOutput().entries.empty()) return false;
+    for (const auto& target : m_bindings.streamOutputTargets)
+        if (target) return true;
+    return false;
+}
+
+Result CGpuContextBase::CheckDrawAuto(std::string* reason) const
+{
+    const auto fail = [&](const char* text) {
+        if (reason) *reason = text;
+        return Result::InvalidArg;
+    };
+    const VertexBufferBinding& source = m_bindings.vertexBuffers[0];
+    if (!source.buffer) return fail("DrawAuto needs a buffer at vertex slot 0");
+    if (!(source.buffer->Desc().bindFlags & kBindStreamOutput))
+        return fail("the buffer at vertex slot 0 was not made for stream output");
+    if (source.stride == 0) return fail("vertex slot 0 has no stride");
+    for (const auto& target : m_bindings.streamOutputTargets)
+        if (target.Get() == source.buffer.Get()) return fail("the buffer at vertex slot 0 is a stream-output target");
+    return CheckDraw(false, reason);
 }
 
 }  // namespace host::gpu

@@ -65,6 +65,10 @@ struct PipelineBindings {
     std::uint32_t viewportCount = 0;
     std::array<ScissorRect, kViewportSlots> scissors{};
     std::uint32_t scissorCount = 0;
+    std::array<GpuRef<CGpuBuffer>, kStreamOutputSlots> streamOutputTargets;
+    // Where the next draw writes each target; kStreamOutputAppend once a
+    // draw has written it (the back-end keeps the bytes each buffer holds).
+    std::array<std::uint32_t, kStreamOutputSlots> streamOutputOffsets{};
 
     // Bumped by every change that may need another pipeline.
     std::uint64_t pipelineVersion = 0;
@@ -75,8 +79,8 @@ struct PipelineBindings {
 
 // The UniqueId of every object bound, stage by stage (program, constant
 // buffers, shader resources, samplers, unordered-access views), then the
-// input layout, vertex and index buffers, targets and state objects; empty
-// slots are left out.
+// input layout, vertex and index buffers, targets, state objects and the
+// stream-output targets; empty slots are left out.
 std::vector<std::uint64_t> BoundObjectIds(const PipelineBindings& bindings);
 
 class CGpuContextBase : public IGpuContext {
@@ -96,11 +100,16 @@ public:
     Result SetIndexBuffer(CGpuBuffer* buffer, Format format, std::uint32_t offset) final;
     Result SetPrimitiveTopology(PrimitiveTopology topology) final;
     Result SetRenderTargets(std::uint32_t count, CGpuView* const* targets, CGpuView* depthStencil) final;
+    Result SetRenderTargetsAndUnorderedAccessViews(std::uint32_t targetCount, CGpuView* const* targets,
+                                                   CGpuView* depthStencil, std::uint32_t first, std::uint32_t count,
+                                                   CGpuView* const* views) final;
     Result SetBlendState(CGpuBlendState* state, const float blendFactor[4], std::uint32_t sampleMask) final;
     Result SetDepthStencilState(CGpuDepthStencilState* state, std::uint32_t stencilRef) final;
     Result SetRasterizerState(CGpuRasterizerState* state) final;
     Result SetViewports(std::uint32_t count, const Viewport* viewports) final;
     Result SetScissorRects(std::uint32_t count, const ScissorRect* rects) final;
+    Result SetStreamOutputTargets(std::uint32_t count, CGpuBuffer* const* buffers,
+                                  const std::uint32_t* offsets) final;
     void ClearState() final;
     // Both contexts run a command list the same way, on themselves.
     Result ExecuteCommandList(CGpuCommandList* list, bool restoreState) override;
@@ -139,6 +148,17 @@ protected:
     Result CheckDraw(bool indexed, std::string* reason) const;
     // An indirect draw's arguments: a buffer made for them, holding the
     // words at the offset.
+    // DrawAuto's source: a buffer made for stream output at vertex slot 0
+    // with a stride, on top of what every draw checks.
+    Result CheckDrawAuto(std::string* reason) const;
+    // True when the bound geometry stage streams out and a target is bound.
+    bool StreamsOut() const;
+    // After a draw that streamed out: the next one goes on after what it
+    // wrote.
+    void StreamOutputWritten()
+    {
+        if (StreamsOut()) m_bindings.streamOutputOffsets.fill(kStreamOutputAppend);
+    }
     static Result CheckIndirectArguments(const CGpuBuffer* arguments, std::uint32_t offset, bool indexed);
     PipelineBindings m_bindings;
 

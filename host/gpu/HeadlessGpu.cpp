@@ -194,6 +194,13 @@ public:
             return Record(GpuCall::DrawIndexedInstancedIndirect, Result::InvalidArg);
         return RecordDraw(GpuCall::DrawIndexedInstancedIndirect, true, 0);
     }
+    Result DrawAuto() override
+    {
+        const auto guard = Protect();
+        const Result checked = CheckDrawAuto(nullptr);
+        if (Succeeded(checked)) StreamOutputWritten();
+        return Record(GpuCall::DrawAuto, checked, BoundObjectIds(m_bindings));
+    }
 
     void Annotate(AnnotationKind kind, const char*) override
     {
@@ -260,7 +267,9 @@ private:
     Result RecordDraw(GpuCall call, bool indexed, std::uint32_t)
     {
         const auto guard = Protect();
-        return Record(call, CheckDraw(indexed, nullptr), BoundObjectIds(m_bindings));
+        const Result checked = CheckDraw(indexed, nullptr);
+        if (Succeeded(checked)) StreamOutputWritten();
+        return Record(call, checked, BoundObjectIds(m_bindings));
     }
     Result ClearUnordered(CGpuView* view, const std::uint32_t* rawValues, const float* floatValues);
 

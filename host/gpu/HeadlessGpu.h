@@ -12,6 +12,7 @@ enum class GpuCall : std::uint32_t {
     CreateBuffer, CreateTexture, CreateView, CreateSampler, CreateQuery, CreateSwapChain,
     CreateShader, CreateInputLayout, CreateBlendState, CreateDepthStencilState, CreateRasterizerState,
     Draw, DrawIndexed, DrawInstanced, DrawIndexedInstanced, DrawInstancedIndirect, DrawIndexedInstancedIndirect,
+    DrawAuto,
     Dispatch, Begin, End, GetData, BeginEvent, EndEvent, SetMarker,
     CheckFormatSupport, CheckMultisampleQualityLevels,
     Map, Unmap, CopyResource, CopySubresourceRegion, UpdateSubresource, ResolveSubresource,

@@ -189,4 +189,11 @@ Result PrepareShader(ShaderStage stage, std::span<const std::uint8_t> code, cons
     return TranslateDxbc(code, stage, streamOutput, &out->spirv, error);
 }
 
+Result TranslateWithStreamOutput(ShaderStage stage, std::span<const std::uint8_t> code,
+                                 const StreamOutputDesc& streamOutput, std::vector<std::uint32_t>* spirv,
+                                 std::string* error)
+{
+    return TranslateDxbc(code, stage, &streamOutput, spirv, error);
+}
+
 }  // namespace host::gpu

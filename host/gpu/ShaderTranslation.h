@@ -29,4 +29,11 @@ struct PreparedShader {
 Result PrepareShader(ShaderStage stage, std::span<const std::uint8_t> code, const StreamOutputDesc* streamOutput,
                      PreparedShader* out, std::string* error);
 
+// A DXBC vertex or domain program translated for its own stage with another
+// stage's stream output: what runs when such a program, made for the
+// geometry stage with stream output, passes the stage before it through.
+Result TranslateWithStreamOutput(ShaderStage stage, std::span<const std::uint8_t> code,
+                                 const StreamOutputDesc& streamOutput, std::vector<std::uint32_t>* spirv,
+                                 std::string* error);
+
 }  // namespace host::gpu

@@ -83,6 +83,9 @@ public:
     VulkanBufferMemory m_current;
     std::vector<VulkanBufferMemory> m_retired;   // renamed allocations of a dynamic buffer
     VkBufferUsageFlags m_usage = 0;
+    // Stream-output buffers: four bytes where transform feedback keeps the
+    // byte position it has written up to, from the buffer's start.
+    VulkanBufferMemory m_counter;
     std::uint64_t m_nLastUse = 0;   // serial of the last batch that read or wrote it
     bool m_bMapped = false;
 };
@@ -130,6 +133,9 @@ public:
     CVulkanDevice* m_pDevice;
     VkImageView m_imageView = VK_NULL_HANDLE;
     VkBufferView m_bufferView = VK_NULL_HANDLE;
+    // What the buffer view was made from: its buffer is the allocation it
+    // names, which a discard map of a dynamic buffer replaces.
+    VkBufferViewCreateInfo m_bufferViewInfo{VK_STRUCTURE_TYPE_BUFFER_VIEW_CREATE_INFO};
     VkExtent2D m_extent = {};
     std::uint32_t m_nLayers = 1;
 };
@@ -152,6 +158,10 @@ public:
     CVulkanDevice* m_pDevice;
     GpuRef<IGpuDevice> m_device;
     VkShaderModule m_module = VK_NULL_HANDLE;
+    // A DXBC vertex or domain program's bytes: a pipeline whose geometry
+    // stage streams out this stage's outputs translates it again with that
+    // stream output.
+    std::vector<std::uint8_t> m_code;
 };
 
 class CVulkanQuery final : public CGpuQuery {
@@ -182,6 +192,8 @@ struct VulkanPipeline {
     VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
     std::vector<PipelineDescriptor> descriptors;
     std::vector<std::uint32_t> vertexSlots;   // the vertex buffer slots the input layout reads
+    // The stage before a pass-through stream output, translated with it.
+    VkShaderModule streamOutputModule = VK_NULL_HANDLE;
 };
 
 class CVulkanContext final : public CGpuContextBase {
@@ -221,6 +233,12 @@ public:
         if (Failed(CheckIndirectArguments(arguments, offset, true))) return Result::InvalidArg;
         return RunDraw(true, 0, 0, 0, 0, 0, static_cast<CVulkanBuffer*>(arguments), offset);
     }
+    Result DrawAuto() override
+    {
+        const auto guard = Protect();
+        if (Failed(CheckDrawAuto(nullptr))) return Result::InvalidArg;
+        return RunDraw(false, 0, 0, 0, 0, 0, nullptr, 0, true);
+    }
     Result Dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z) override;
     void Annotate(AnnotationKind kind, const char* name) override;
     Result Begin(CGpuQuery* query) override;
@@ -259,7 +277,7 @@ private:
     // A draw with its counts, or with them in an arguments buffer.
     Result RunDraw(bool indexed, std::uint32_t count, std::uint32_t instances, std::uint32_t first,
                    std::int32_t baseVertex, std::uint32_t firstInstance, CVulkanBuffer* arguments = nullptr,
-                   std::uint32_t argumentsOffset = 0);
+                   std::uint32_t argumentsOffset = 0, bool drawAuto = false);
     // The descriptor writes of a pipeline from what the stages have bound;
     // moves the images it reads or writes to their layouts.
     struct DescriptorWrites {
@@ -267,6 +285,9 @@ private:
         std::vector<VkDescriptorBufferInfo> buffers;
         std::vector<VkDescriptorImageInfo> images;
         std::vector<VkBufferView> texelBuffers;
+        // A view slot the program reads was empty (or of the other kind)
+        // and the device has no null descriptors: the draw cannot run.
+        bool unwritable = false;
     };
     void WriteDescriptors(VkCommandBuffer cmd, const VulkanPipeline& pipeline, DescriptorWrites* out);
     // The pipeline of the bound state, looked up again only when the state
@@ -324,6 +345,29 @@ public:
         m_pushDescriptorSet(cmd, point, layout, 0, count, writes);
     }
     VkBuffer ZeroBuffer();
+    // A typed buffer view of the buffer's current allocation, made again
+    // (the old one destroyed once no pending work uses it) after a discard
+    // map renamed the buffer; null when that fails.
+    VkBufferView CurrentBufferView(CVulkanView* view)
+    {
+        const auto* buffer = static_cast<const CVulkanBuffer*>(view->Resource());
+        if (view->m_bufferViewInfo.buffer == buffer->m_current.buffer) return view->m_bufferView;
+        VkBufferViewCreateInfo info = view->m_bufferViewInfo;
+        info.buffer = buffer->m_current.buffer;
+        VkBufferView made = VK_NULL_HANDLE;
+        if (vkCreateBufferView(m_device, &info, nullptr, &made) != VK_SUCCESS) return VK_NULL_HANDLE;
+        Created();
+        DestroyLater(view->m_bufferView, vkDestroyBufferView);
+        view->m_bufferView = made;
+        view->m_bufferViewInfo = info;
+        return made;
+    }
+    // The sampler an unbound sampler slot reads with (the device's own).
+    VkSampler DefaultSampler();
+    VkResult MakeSampler(const SamplerDesc& desc, VkSampler* sampler);
+    // Views left unbound are written as null descriptors (robustness2):
+    // reads give zeros, writes go nowhere.
+    bool NullDescriptors() const { return m_bNullDescriptor; }
     Result CreateShader(ShaderStage stage, std::span<const std::uint8_t> code, const StreamOutputDesc* streamOutput,
                         GpuRef<CGpuShader>* shader, std::string* error) override;
     Result CreateSwapChain(const SwapChainDesc& desc, GpuRef<CGpuSwapChain>* swapChain) override;
@@ -431,6 +475,11 @@ public:
     std::uint32_t QueueFamily() const { return m_nQueueFamily; }
     bool HasSwapchainExtension() const { return m_bSwapchain; }
     const VkPhysicalDeviceLimits& Limits() const { return m_limits; }
+    // Transform feedback, for stream output (loaded when the device has it).
+    PFN_vkCmdBindTransformFeedbackBuffersEXT m_bindFeedbackBuffers = nullptr;
+    PFN_vkCmdBeginTransformFeedbackEXT m_beginFeedback = nullptr;
+    PFN_vkCmdEndTransformFeedbackEXT m_endFeedback = nullptr;
+    PFN_vkCmdDrawIndirectByteCountEXT m_drawByteCount = nullptr;
 
 private:
     ~CVulkanDevice() override;
@@ -460,6 +509,9 @@ private:
     bool m_bSwapchain = false;
     bool m_bPushDescriptors = false;
     bool m_bDepthClipEnable = false;
+    bool m_bTransformFeedback = false;
+    bool m_bNullDescriptor = false;
+    bool m_bCustomBorderColor = false;
     PFN_vkCmdPushDescriptorSetKHR m_pushDescriptorSet = nullptr;
     bool m_bLabels = false;
     PFN_vkCmdBeginDebugUtilsLabelEXT m_beginLabel = nullptr;
@@ -491,6 +543,7 @@ private:
     // Read for constant buffers a program declares and the context leaves
     // unbound (they read zeros, as they did on the old API).
     VulkanBufferMemory m_zeroBuffer;
+    VkSampler m_defaultSampler = VK_NULL_HANDLE;
     void DestroyPipelines();
     bool m_bLost = false;
 
@@ -625,19 +678,27 @@ Result CVulkanDevice::Initialise(const GpuDeviceSettings& settings)
     std::vector<VkExtensionProperties> available(extensionCount);
     vkEnumerateDeviceExtensionProperties(m_physical, nullptr, &extensionCount, available.data());
     std::vector<const char*> deviceExtensions;
+    // The extensions the layer uses where the device has them:
+    //   - swap chains, for windows;
+    //   - push descriptors: draws bind their descriptors with no pool to fill;
+    //   - depth clip control, as the old API's rasterizer state has it;
+    //   - robustness2, for null descriptors in empty slots;
+    //   - custom border colours;
+    //   - transform feedback, for stream output.
+    const std::pair<const char*, bool*> wanted[] = {
+        {VK_KHR_SWAPCHAIN_EXTENSION_NAME, &m_bSwapchain},
+        {VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME, &m_bPushDescriptors},
+        {VK_EXT_DEPTH_CLIP_ENABLE_EXTENSION_NAME, &m_bDepthClipEnable},
+        {VK_EXT_ROBUSTNESS_2_EXTENSION_NAME, &m_bNullDescriptor},
+        {VK_EXT_CUSTOM_BORDER_COLOR_EXTENSION_NAME, &m_bCustomBorderColor},
+        {VK_EXT_TRANSFORM_FEEDBACK_EXTENSION_NAME, &m_bTransformFeedback},
+    };
     for (const auto& e : available) {
-        if (std::strcmp(e.extensionName, VK_KHR_SWAPCHAIN_EXTENSION_NAME) == 0) {
-            deviceExtensions.push_back(VK_KHR_SWAPCHAIN_EXTENSION_NAME);
-            m_bSwapchain = true;
-        }
-        // Draws bind their descriptors by pushing them: no pool to fill.
-        if (std::strcmp(e.extensionName, VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME) == 0) {
-            deviceExtensions.push_back(VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME);
-            m_bPushDescriptors = true;
-        }
-        if (std::strcmp(e.extensionName, VK_EXT_DEPTH_CLIP_ENABLE_EXTENSION_NAME) == 0) {
-            deviceExtensions.push_back(VK_EXT_DEPTH_CLIP_ENABLE_EXTENSION_NAME);
-            m_bDepthClipEnable = true;
+        for (const auto& [name, present] : wanted) {
+            if (std::strcmp(e.extensionName, name) == 0) {
+                deviceExtensions.push_back(name);
+                *present = true;
+            }
         }
     }
 
@@ -670,6 +731,39 @@ Result CVulkanDevice::Initialise(const GpuDeviceSettings& settings)
     VkPhysicalDeviceDepthClipEnableFeaturesEXT depthClip{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DEPTH_CLIP_ENABLE_FEATURES_EXT};
     depthClip.depthClipEnable = VK_TRUE;
     if (m_bDepthClipEnable) features13.pNext = &depthClip;
+    // An extension's feature structure joins the device's features when the
+    // features the layer needs are there (usable() says, and may turn off
+    // what it does not want); the extension is dropped otherwise.
+    const auto enableFeatures = [&](auto* features, bool* available, const char* extension, auto usable) {
+        if (!*available) return;
+        VkPhysicalDeviceFeatures2 query{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2};
+        query.pNext = features;
+        vkGetPhysicalDeviceFeatures2(m_physical, &query);
+        *available = usable(*features);
+        features->pNext = features13.pNext;
+        if (*available) features13.pNext = features;
+        else
+            std::erase_if(deviceExtensions, [extension](const char* name) { return std::strcmp(name, extension) == 0; });
+    };
+    VkPhysicalDeviceTransformFeedbackFeaturesEXT feedback{
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_TRANSFORM_FEEDBACK_FEATURES_EXT};
+    enableFeatures(&feedback, &m_bTransformFeedback, VK_EXT_TRANSFORM_FEEDBACK_EXTENSION_NAME,
+                   [](const VkPhysicalDeviceTransformFeedbackFeaturesEXT& f) { return f.transformFeedback == VK_TRUE; });
+    // Only the null descriptors of robustness2, not its costlier checks.
+    VkPhysicalDeviceRobustness2FeaturesEXT robustness{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_ROBUSTNESS_2_FEATURES_EXT};
+    enableFeatures(&robustness, &m_bNullDescriptor, VK_EXT_ROBUSTNESS_2_EXTENSION_NAME,
+                   [](VkPhysicalDeviceRobustness2FeaturesEXT& f) {
+                       f.robustBufferAccess2 = f.robustImageAccess2 = VK_FALSE;
+                       return f.nullDescriptor == VK_TRUE;
+                   });
+    // Border colours of any value, for samplers that do not know the format
+    // of what they sample.
+    VkPhysicalDeviceCustomBorderColorFeaturesEXT borderColors{
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_CUSTOM_BORDER_COLOR_FEATURES_EXT};
+    enableFeatures(&borderColors, &m_bCustomBorderColor, VK_EXT_CUSTOM_BORDER_COLOR_EXTENSION_NAME,
+                   [](const VkPhysicalDeviceCustomBorderColorFeaturesEXT& f) {
+                       return f.customBorderColors == VK_TRUE && f.customBorderColorWithoutFormat == VK_TRUE;
+                   });
     const float priority = 1.0f;
     VkDeviceQueueCreateInfo queueInfo{VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO};
     queueInfo.queueFamilyIndex = m_nQueueFamily;
@@ -688,6 +782,17 @@ Result CVulkanDevice::Initialise(const GpuDeviceSettings& settings)
         m_pushDescriptorSet = reinterpret_cast<PFN_vkCmdPushDescriptorSetKHR>(
             vkGetDeviceProcAddr(m_device, "vkCmdPushDescriptorSetKHR"));
     if (!m_pushDescriptorSet) return Result::Fail;
+    if (m_bTransformFeedback) {
+        m_bindFeedbackBuffers = reinterpret_cast<PFN_vkCmdBindTransformFeedbackBuffersEXT>(
+            vkGetDeviceProcAddr(m_device, "vkCmdBindTransformFeedbackBuffersEXT"));
+        m_beginFeedback = reinterpret_cast<PFN_vkCmdBeginTransformFeedbackEXT>(
+            vkGetDeviceProcAddr(m_device, "vkCmdBeginTransformFeedbackEXT"));
+        m_endFeedback = reinterpret_cast<PFN_vkCmdEndTransformFeedbackEXT>(
+            vkGetDeviceProcAddr(m_device, "vkCmdEndTransformFeedbackEXT"));
+        m_drawByteCount = reinterpret_cast<PFN_vkCmdDrawIndirectByteCountEXT>(
+            vkGetDeviceProcAddr(m_device, "vkCmdDrawIndirectByteCountEXT"));
+        m_bTransformFeedback = m_bindFeedbackBuffers && m_beginFeedback && m_endFeedback && m_drawByteCount;
+    }
     VkPipelineCacheCreateInfo cacheInfo{VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO};
     if (vkCreatePipelineCache(m_device, &cacheInfo, nullptr, &m_pipelineCache) != VK_SUCCESS) return Result::Fail;
     return Result::Ok;
@@ -716,6 +821,7 @@ CVulkanDevice::~CVulkanDevice()
         m_deferred.clear();
         if (m_pipelineCache) vkDestroyPipelineCache(m_device, m_pipelineCache, nullptr);
         FreeBufferNow(&m_zeroBuffer);
+        if (m_defaultSampler) vkDestroySampler(m_device, m_defaultSampler, nullptr);
         vkDestroyDevice(m_device, nullptr);
     }
     if (m_messenger) {
@@ -1047,9 +1153,8 @@ VkBufferUsageFlags BufferUsageOf(const BufferDesc& d)
     if (d.bindFlags & kBindUnorderedAccess) {
         usage |= VK_BUFFER_USAGE_STORAGE_BUFFER_BIT | VK_BUFFER_USAGE_STORAGE_TEXEL_BUFFER_BIT;
     }
-    // pending: stream-output buffers also take the transform-feedback usage
-    // once the draw half of the layer enables that extension.
-    if (d.bindFlags & kBindStreamOutput) usage |= VK_BUFFER_USAGE_VERTEX_BUFFER_BIT;
+    if (d.bindFlags & kBindStreamOutput)
+        usage |= VK_BUFFER_USAGE_VERTEX_BUFFER_BIT | VK_BUFFER_USAGE_TRANSFORM_FEEDBACK_BUFFER_BIT_EXT;
     if (d.miscFlags & kMiscDrawIndirectArgs) usage |= VK_BUFFER_USAGE_INDIRECT_BUFFER_BIT;
     return usage;
 }
@@ -1063,6 +1168,7 @@ CVulkanBuffer::~CVulkanBuffer()
 {
     const auto lock = m_pDevice->Lock();
     m_pDevice->FreeBufferLater(m_current);
+    m_pDevice->FreeBufferLater(m_counter);
     for (auto& b : m_retired) m_pDevice->FreeBufferLater(b);
 }
 
@@ -1074,10 +1180,17 @@ Result CVulkanDevice::CreateBuffer(const BufferDesc& desc, const SubresourceData
     if (m_bLost) return Result::DeviceRemoved;
     const Result checked = CheckBufferDesc(desc, initialData);
     if (Failed(checked)) return checked;
+    if ((desc.bindFlags & kBindStreamOutput) && !m_bTransformFeedback) return Result::InvalidArg;
     auto made = GpuRef<CVulkanBuffer>::Adopt(new CVulkanBuffer(desc, this));
     const bool hostVisible = desc.usage == Usage::Dynamic || desc.usage == Usage::Staging;
     Result r = AllocateBuffer(desc.byteWidth, made->m_usage, hostVisible, &made->m_current);
     if (Failed(r)) return r;
+    if (desc.bindFlags & kBindStreamOutput) {
+        r = AllocateBuffer(4, VK_BUFFER_USAGE_TRANSFORM_FEEDBACK_COUNTER_BUFFER_BIT_EXT, false, &made->m_counter);
+        if (Failed(r)) return r;
+        vkCmdFillBuffer(Commands(), made->m_counter.buffer, 0, VK_WHOLE_SIZE, 0);
+        made->m_nLastUse = OpenSerial();
+    }
     if (hostVisible) std::memset(made->m_current.mapped, 0, desc.byteWidth);
     if (!initialData || !initialData->data) {
         // A new resource reads as zeros, as the old platform guaranteed.
@@ -1307,9 +1420,9 @@ Result CVulkanDevice::CreateView(ViewKind kind, CGpuResource* resource, const Vi
     if (resource->Dimension() == ResourceDimension::Buffer) {
         // Typed buffer views get a Vulkan buffer view; raw and structured
         // views are ranges of the buffer, bound as storage buffers.
-        // pending: a view of a dynamic buffer names the allocation current
-        // at its creation; the binding half of the layer re-makes it for the
-        // allocation a discard map renamed the buffer to.
+        // A view of a dynamic buffer names the allocation current at its
+        // creation; binding it makes it again when a discard map has given
+        // the buffer another (see CurrentBufferView).
         if (v.format != Format::Unknown && !(v.flags & kViewRawBuffer)) {
             auto* buffer = static_cast<CVulkanBuffer*>(resource);
             const VulkanViewFormat f = VulkanFormatOf(v.format);
@@ -1328,6 +1441,7 @@ Result CVulkanDevice::CreateView(ViewKind kind, CGpuResource* resource, const Vi
             if (info.offset % m_limits.minTexelBufferOffsetAlignment != 0) return Result::InvalidArg;
             const VkResult r = vkCreateBufferView(m_device, &info, nullptr, &made->m_bufferView);
             if (r != VK_SUCCESS) return Check(r);
+            made->m_bufferViewInfo = info;
             Created();
         }
         *view = std::move(made);
@@ -1444,6 +1558,15 @@ Result CVulkanDevice::CreateSampler(const SamplerDesc& desc, GpuRef<CGpuSampler>
         return Result::InvalidArg;
     }
     auto made = GpuRef<CVulkanSampler>::Adopt(new CVulkanSampler(desc, this));
+    const VkResult r = MakeSampler(desc, &made->m_sampler);
+    if (r != VK_SUCCESS) return Check(r);
+    Created();
+    *sampler = std::move(made);
+    return Result::Ok;
+}
+
+VkResult CVulkanDevice::MakeSampler(const SamplerDesc& desc, VkSampler* sampler)
+{
     VkSamplerCreateInfo info{VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO};
     info.magFilter = desc.magFilter == FilterMode::Linear ? VK_FILTER_LINEAR : VK_FILTER_NEAREST;
     info.minFilter = desc.minFilter == FilterMode::Linear ? VK_FILTER_LINEAR : VK_FILTER_NEAREST;
@@ -1459,18 +1582,34 @@ Result CVulkanDevice::CreateSampler(const SamplerDesc& desc, GpuRef<CGpuSampler>
     info.minLod = std::max(desc.minLod, 0.0f);
     info.maxLod = std::max(desc.maxLod, info.minLod);
     if (info.maxLod > 1000.0f) info.maxLod = VK_LOD_CLAMP_NONE;
-    // pending: border colours other than transparent black and opaque white
-    // need the custom-border-colour extension, enabled with the draw half.
+    // The three standard border colours, or any other as a custom one where
+    // the device has them (else the nearest standard one by alpha).
     const float* c = desc.borderColor;
-    info.borderColor = c[0] == 1.0f && c[1] == 1.0f && c[2] == 1.0f && c[3] == 1.0f
-                           ? VK_BORDER_COLOR_FLOAT_OPAQUE_WHITE
+    const bool white = c[0] == 1.0f && c[1] == 1.0f && c[2] == 1.0f && c[3] == 1.0f;
+    const bool black = c[0] == 0.0f && c[1] == 0.0f && c[2] == 0.0f && (c[3] == 0.0f || c[3] == 1.0f);
+    info.borderColor = white          ? VK_BORDER_COLOR_FLOAT_OPAQUE_WHITE
                        : c[3] == 1.0f ? VK_BORDER_COLOR_FLOAT_OPAQUE_BLACK
                                       : VK_BORDER_COLOR_FLOAT_TRANSPARENT_BLACK;
-    const VkResult r = vkCreateSampler(m_device, &info, nullptr, &made->m_sampler);
-    if (r != VK_SUCCESS) return Check(r);
-    Created();
-    *sampler = std::move(made);
-    return Result::Ok;
+    VkSamplerCustomBorderColorCreateInfoEXT custom{VK_STRUCTURE_TYPE_SAMPLER_CUSTOM_BORDER_COLOR_CREATE_INFO_EXT};
+    if (!white && !black && m_bCustomBorderColor) {
+        std::copy(c, c + 4, custom.customBorderColor.float32);
+        custom.format = VK_FORMAT_UNDEFINED;
+        info.borderColor = VK_BORDER_COLOR_FLOAT_CUSTOM_EXT;
+        info.pNext = &custom;
+    }
+    return vkCreateSampler(m_device, &info, nullptr, sampler);
+}
+
+VkSampler CVulkanDevice::DefaultSampler()
+{
+    if (!m_defaultSampler) {
+        // The old API's default sampler state: linear filtering, clamped
+        // addresses, an opaque white border.
+        SamplerDesc desc;
+        std::fill(std::begin(desc.borderColor), std::end(desc.borderColor), 1.0f);
+        if (MakeSampler(desc, &m_defaultSampler) != VK_SUCCESS) m_defaultSampler = VK_NULL_HANDLE;
+    }
+    return m_defaultSampler;
 }
 
 CVulkanShader::CVulkanShader(ShaderStage stage, PreparedShader prepared, CVulkanDevice* device)
@@ -1497,6 +1636,8 @@ Result CVulkanDevice::CreateShader(ShaderStage stage, std::span<const std::uint8
     if (m_bLost) return Result::DeviceRemoved;
     auto made = GpuRef<CVulkanShader>::Adopt(new CVulkanShader(stage, std::move(prepared), this));
     if (streamOutput) made->SetStreamOutput(*streamOutput);
+    if (made->Reflection().Form() == ShaderCodeForm::Dxbc && (stage == ShaderStage::Vertex || stage == ShaderStage::Domain))
+        made->m_code.assign(code.begin(), code.end());
     VkShaderModuleCreateInfo info{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
     info.codeSize = made->Spirv().size() * 4;
     info.pCode = made->Spirv().data();
@@ -2279,6 +2420,7 @@ void CVulkanDevice::DestroyPipelines()
         const VulkanPipeline entry = *p;
         AfterOpenBatch([this, entry] {
             vkDestroyPipeline(m_device, entry.pipeline, nullptr);
+            if (entry.streamOutputModule) vkDestroyShaderModule(m_device, entry.streamOutputModule, nullptr);
             vkDestroyPipelineLayout(m_device, entry.layout, nullptr);
             vkDestroyDescriptorSetLayout(m_device, entry.setLayout, nullptr);
         });
@@ -2432,6 +2574,7 @@ Result CVulkanDevice::KeepPipeline(VkResult created, std::string key, std::uniqu
                                    VulkanPipeline** out)
 {
     if (created != VK_SUCCESS) {
+        if (made->streamOutputModule) vkDestroyShaderModule(m_device, made->streamOutputModule, nullptr);
         vkDestroyPipelineLayout(m_device, made->layout, nullptr);
         vkDestroyDescriptorSetLayout(m_device, made->setLayout, nullptr);
         return Check(created);
@@ -2502,20 +2645,47 @@ Result CVulkanDevice::FindPipeline(const PipelineBindings& b, VulkanPipeline** o
     AppendKey(&key, samples);
     if ((*out = CachedPipeline(key))) return Result::Ok;
 
+    // A vertex or domain program in the geometry slot streams out what the
+    // stage before the geometry stage writes: that stage is translated again
+    // with the stream output, and no geometry stage runs.
+    const CGpuShader* geometry = b.stages[3].shader.Get();
+    const StreamOutputDesc* streamOutput =
+        geometry && !geometry->StreamOutput().entries.empty() ? &geometry->StreamOutput() : nullptr;
+    if (streamOutput && !m_bTransformFeedback) return Result::InvalidArg;
+    const bool passThrough = geometry && geometry->Reflection().Description().stage != ShaderStage::Geometry;
+    const std::uint32_t lastBeforeGeometry = b.stages[2].shader ? 2 : 0;
+    VkShaderModule passThroughModule = VK_NULL_HANDLE;
+    if (passThrough) {
+        const auto* source = static_cast<const CVulkanShader*>(b.stages[lastBeforeGeometry].shader.Get());
+        if (!source || source->m_code.empty()) return Result::InvalidArg;
+        std::vector<std::uint32_t> spirv;
+        if (const Result r = TranslateWithStreamOutput(source->Stage(), source->m_code, *streamOutput, &spirv, nullptr);
+            Failed(r))
+            return r;
+        VkShaderModuleCreateInfo moduleInfo{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
+        moduleInfo.codeSize = spirv.size() * 4;
+        moduleInfo.pCode = spirv.data();
+        if (const VkResult r = vkCreateShaderModule(m_device, &moduleInfo, nullptr, &passThroughModule); r != VK_SUCCESS)
+            return Check(r);
+    }
     auto made = std::make_unique<VulkanPipeline>();
+    made->streamOutputModule = passThroughModule;
     std::vector<VkPipelineShaderStageCreateInfo> stages;
     std::vector<const CGpuShader*> shaders(5, nullptr);
     for (std::uint32_t s = 0; s < 5; ++s) {
         auto* shader = static_cast<CVulkanShader*>(b.stages[s].shader.Get());
-        if (!shader) continue;
+        if (!shader || (passThrough && s == 3)) continue;
         shaders[s] = shader;
         VkPipelineShaderStageCreateInfo stage{VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
         stage.stage = StageBitOf(s);
-        stage.module = shader->m_module;
+        stage.module = passThrough && s == lastBeforeGeometry ? passThroughModule : shader->m_module;
         stage.pName = "main";
         stages.push_back(stage);
     }
-    if (const Result r = MakePipelineLayout(shaders, 0, made.get()); Failed(r)) return r;
+    if (const Result r = MakePipelineLayout(shaders, 0, made.get()); Failed(r)) {
+        if (passThroughModule) vkDestroyShaderModule(m_device, passThroughModule, nullptr);
+        return r;
+    }
 
     // Vertex input: one binding a slot the layout reads, its stride set at
     // draw time.
@@ -2567,6 +2737,18 @@ Result CVulkanDevice::FindPipeline(const PipelineBindings& b, VulkanPipeline** o
     raster.frontFace = rd.frontCounterClockwise ? VK_FRONT_FACE_COUNTER_CLOCKWISE : VK_FRONT_FACE_CLOCKWISE;
     raster.depthBiasEnable = rd.depthBias != 0 || rd.slopeScaledDepthBias != 0.0f ? VK_TRUE : VK_FALSE;
     raster.lineWidth = 1.0f;
+    // Stream output: the stream the rasterizer takes, or none.
+    VkPipelineRasterizationStateStreamCreateInfoEXT rasterStream{
+        VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_STREAM_CREATE_INFO_EXT};
+    if (streamOutput) {
+        if (streamOutput->rasterizedStream == kNoRasterizedStream) {
+            raster.rasterizerDiscardEnable = VK_TRUE;
+        } else if (streamOutput->rasterizedStream != 0) {
+            rasterStream.rasterizationStream = streamOutput->rasterizedStream;
+            rasterStream.pNext = raster.pNext;
+            raster.pNext = &rasterStream;
+        }
+    }
 
     VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
     multisample.rasterizationSamples = static_cast<VkSampleCountFlagBits>(samples);
@@ -2685,17 +2867,28 @@ void CVulkanContext::WriteDescriptors(VkCommandBuffer cmd, const VulkanPipeline&
                                                                                 : nullptr)
                                         : (d.reg < stage.resources.size() ? stage.resources[d.reg].Get() : nullptr);
             auto* v = static_cast<CVulkanView*>(bound);
-            if (!v) continue;  // pending: unbound views read and write a null descriptor
-            if (d.type == VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER || d.type == VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER) {
-                if (v->Resource()->Dimension() != ResourceDimension::Buffer) continue;
-                out->texelBuffers.push_back(v->m_bufferView);
+            const bool texelBuffer =
+                d.type == VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER || d.type == VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER;
+            // An empty slot, or a view of the other kind than the program
+            // declares, reads zeros and takes no writes, as the old API's did.
+            if (v && texelBuffer != (v->Resource()->Dimension() == ResourceDimension::Buffer)) v = nullptr;
+            if (!v && !device.NullDescriptors()) {
+                out->unwritable = true;
+                continue;
+            }
+            if (texelBuffer) {
+                const VkBufferView bufferView = v ? device.CurrentBufferView(v) : VK_NULL_HANDLE;
+                if (v && !bufferView) {
+                    out->unwritable = true;
+                    continue;
+                }
+                out->texelBuffers.push_back(bufferView);
                 w.pTexelBufferView = &out->texelBuffers.back();
-                static_cast<CVulkanBuffer*>(v->Resource())->m_nLastUse = serial;
+                if (v) static_cast<CVulkanBuffer*>(v->Resource())->m_nLastUse = serial;
             } else {
-                if (v->Resource()->Dimension() == ResourceDimension::Buffer) continue;
                 const VkImageLayout layout = unordered ? VK_IMAGE_LAYOUT_GENERAL : VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
-                transition(v, layout);
-                out->images.push_back({VK_NULL_HANDLE, v->m_imageView, layout});
+                if (v) transition(v, layout);
+                out->images.push_back({VK_NULL_HANDLE, v ? v->m_imageView : VK_NULL_HANDLE, layout});
                 w.pImageInfo = &out->images.back();
             }
             break;
@@ -2703,8 +2896,13 @@ void CVulkanContext::WriteDescriptors(VkCommandBuffer cmd, const VulkanPipeline&
         case VK_DESCRIPTOR_TYPE_SAMPLER: {
             auto* sampler = d.reg < stage.samplers.size() ? static_cast<CVulkanSampler*>(stage.samplers[d.reg].Get())
                                                           : nullptr;
-            if (!sampler) continue;  // pending: unbound samplers take the default sampler
-            out->images.push_back({sampler->m_sampler, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED});
+            // An empty slot samples with the default sampler state.
+            const VkSampler native = sampler ? sampler->m_sampler : device.DefaultSampler();
+            if (!native) {
+                out->unwritable = true;
+                continue;
+            }
+            out->images.push_back({native, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED});
             w.pImageInfo = &out->images.back();
             break;
         }
@@ -2753,6 +2951,7 @@ Result CVulkanContext::Dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t 
     device.GlobalBarrier(cmd);
     DescriptorWrites descriptors;
     WriteDescriptors(cmd, *pipeline, &descriptors);
+    if (descriptors.unwritable) return Result::InvalidArg;
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, pipeline->pipeline);
     if (!descriptors.writes.empty())
         device.PushDescriptors(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, pipeline->layout,
@@ -2763,7 +2962,7 @@ Result CVulkanContext::Dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t 
 
 Result CVulkanContext::RunDraw(bool indexed, std::uint32_t count, std::uint32_t instances, std::uint32_t first,
                                std::int32_t baseVertex, std::uint32_t firstInstance, CVulkanBuffer* arguments,
-                               std::uint32_t argumentsOffset)
+                               std::uint32_t argumentsOffset, bool drawAuto)
 {
     const auto guard = Protect();
     const auto lock = m_pDevice->Lock();
@@ -2778,12 +2977,33 @@ Result CVulkanContext::RunDraw(bool indexed, std::uint32_t count, std::uint32_t 
     } else if (indexed && !b.indexBuffer) {
         return Result::InvalidArg;
     }
-    if (!arguments && (count == 0 || instances == 0)) return Result::Ok;
+    if (!arguments && !drawAuto && (count == 0 || instances == 0)) return Result::Ok;
     const VulkanPipeline& p = *m_pPipeline;
     const std::uint64_t serial = device.OpenSerial();
 
+    // Stream output: every slot the geometry stage writes needs its buffer;
+    // a target set with an offset starts there, the others go on after what
+    // they hold (their counters keep the byte position from the start).
+    const bool streaming = StreamsOut();
+    std::array<VkBuffer, kStreamOutputSlots> feedbackCounters{};
+    if (streaming) {
+        for (const StreamOutputEntry& e : b.stages[3].shader->StreamOutput().entries)
+            if (!b.streamOutputTargets[e.outputSlot]) return Result::InvalidArg;
+    }
     VkCommandBuffer cmd = device.Commands();
     device.GlobalBarrier(cmd);
+    if (streaming) {
+        for (std::uint32_t i = 0; i < kStreamOutputSlots; ++i) {
+            auto* target = static_cast<CVulkanBuffer*>(b.streamOutputTargets[i].Get());
+            if (!target) continue;
+            feedbackCounters[i] = target->m_counter.buffer;
+            target->m_nLastUse = serial;
+            const std::uint32_t offset = b.streamOutputOffsets[i];
+            if (offset != kStreamOutputAppend)
+                vkCmdUpdateBuffer(cmd, target->m_counter.buffer, 0, 4, &offset);
+        }
+        device.GlobalBarrier(cmd);
+    }
     // Layouts: targets to attachment layouts, read textures to shader reads.
     // The render area is what every target covers.
     VkExtent2D extent{~0u, ~0u};
@@ -2821,6 +3041,7 @@ Result CVulkanContext::RunDraw(bool indexed, std::uint32_t count, std::uint32_t 
 
     DescriptorWrites descriptors;
     WriteDescriptors(cmd, p, &descriptors);
+    if (descriptors.unwritable) return Result::InvalidArg;
 
     VkRenderingInfo rendering{VK_STRUCTURE_TYPE_RENDERING_INFO};
     rendering.renderArea = {{0, 0}, extent};
@@ -2871,7 +3092,21 @@ Result CVulkanContext::RunDraw(bool indexed, std::uint32_t count, std::uint32_t 
         for (std::size_t i = 0; i < p.vertexSlots.size(); ++i)
             vkCmdBindVertexBuffers2(cmd, p.vertexSlots[i], 1, &vertexBuffers[i], &offsets[i], nullptr, &strides[i]);
     }
-    if (indexed) {
+    if (streaming) {
+        for (std::uint32_t i = 0; i < kStreamOutputSlots; ++i) {
+            if (!feedbackCounters[i]) continue;
+            auto* target = static_cast<CVulkanBuffer*>(b.streamOutputTargets[i].Get());
+            const VkDeviceSize zero = 0, size = target->m_current.size;
+            device.m_bindFeedbackBuffers(cmd, i, 1, &target->m_current.buffer, &zero, &size);
+        }
+        const std::array<VkDeviceSize, kStreamOutputSlots> counterOffsets{};
+        device.m_beginFeedback(cmd, 0, kStreamOutputSlots, feedbackCounters.data(), counterOffsets.data());
+    }
+    if (drawAuto) {
+        const VertexBufferBinding& source = b.vertexBuffers[0];
+        auto* buffer = static_cast<CVulkanBuffer*>(source.buffer.Get());
+        device.m_drawByteCount(cmd, 1, 0, buffer->m_counter.buffer, 0, source.offset, source.stride);
+    } else if (indexed) {
         auto* buffer = static_cast<CVulkanBuffer*>(b.indexBuffer.Get());
         buffer->m_nLastUse = serial;
         vkCmdBindIndexBuffer(cmd, buffer->m_current.buffer, b.indexOffset,
@@ -2883,6 +3118,11 @@ Result CVulkanContext::RunDraw(bool indexed, std::uint32_t count, std::uint32_t 
         else vkCmdDraw(cmd, count, instances, first, firstInstance);
     }
     if (arguments) arguments->m_nLastUse = serial;
+    if (streaming) {
+        const std::array<VkDeviceSize, kStreamOutputSlots> counterOffsets{};
+        device.m_endFeedback(cmd, 0, kStreamOutputSlots, feedbackCounters.data(), counterOffsets.data());
+        StreamOutputWritten();
+    }
     vkCmdEndRendering(cmd);
     return Result::Ok;
 }

@@ -191,6 +191,16 @@ DxbcOperand SrcUnindexed(DxbcOperandType type, std::uint32_t swizzle)
     return {{OperandToken(kFourComponents, type, 0) | kSelectSwizzle | swizzle << 4}};
 }
 
+DxbcOperand Dst2D(DxbcOperandType type, std::uint32_t first, std::uint32_t second, std::uint32_t mask)
+{
+    return {{OperandToken(kFourComponents, type, 2) | kSelectMask | mask << 4, first, second}};
+}
+
+DxbcOperand Src2D(DxbcOperandType type, std::uint32_t first, std::uint32_t second, std::uint32_t swizzle)
+{
+    return {{OperandToken(kFourComponents, type, 2) | kSelectSwizzle | swizzle << 4, first, second}};
+}
+
 DxbcOperand SrcCb(std::uint32_t slot, std::uint32_t element, std::uint32_t swizzle)
 {
     return {{OperandToken(kFourComponents, kOperandConstantBuffer, 2) | kSelectSwizzle | swizzle << 4, slot, element}};

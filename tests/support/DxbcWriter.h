@@ -37,6 +37,7 @@ enum DxbcOpcode : std::uint32_t {
 enum DxbcOperandType : std::uint32_t {
     kOperandTemp = 0x00, kOperandInput = 0x01, kOperandOutput = 0x02, kOperandImmediate32 = 0x04,
     kOperandSampler = 0x06, kOperandResource = 0x07, kOperandConstantBuffer = 0x08, kOperandStream = 0x10,
+    kOperandOutputControlPointId = 0x16, kOperandInputControlPoint = 0x19, kOperandInputDomainPoint = 0x1C,
     kOperandUav = 0x1E, kOperandThreadId = 0x20,
 };
 
@@ -54,6 +55,10 @@ DxbcOperand DstUnindexed(DxbcOperandType type, std::uint32_t mask = 0xF);
 DxbcOperand Src(DxbcOperandType type, std::uint32_t index, std::uint32_t swizzle = 0xE4);
 // A register without an index (vThreadID) read through a swizzle.
 DxbcOperand SrcUnindexed(DxbcOperandType type, std::uint32_t swizzle = 0xE4);
+// A register of two indices (vicp[<point>][<reg>]), declared with a mask or
+// read through a swizzle.
+DxbcOperand Dst2D(DxbcOperandType type, std::uint32_t first, std::uint32_t second, std::uint32_t mask = 0xF);
+DxbcOperand Src2D(DxbcOperandType type, std::uint32_t first, std::uint32_t second, std::uint32_t swizzle = 0xE4);
 // cb<slot>[<element>] read through a swizzle.
 DxbcOperand SrcCb(std::uint32_t slot, std::uint32_t element, std::uint32_t swizzle = 0xE4);
 // A resource or sampler register as an instruction names it (t0, s0, u0).

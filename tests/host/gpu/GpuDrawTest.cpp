@@ -639,5 +639,459 @@ TEST_P(GpuDrawTest, APipelineIsMadeOnceForEachStateCombination)
     EXPECT_EQ(device()->PipelineCreationCount(), blended) << "back to the first state: found in the cache";
 }
 
+// A shader-resource view of a 1 x 1 R8G8B8A8 texture holding one texel.
+GpuRef<CGpuView> OneTexelView(IGpuDevice* device, std::uint32_t texel)
+{
+    TextureDesc desc;
+    desc.width = desc.height = 1;
+    desc.format = Format::R8G8B8A8_Unorm;
+    desc.usage = Usage::Immutable;
+    desc.bindFlags = kBindShaderResource;
+    GpuRef<CGpuTexture> texture = MakeTexture(device, desc, &texel);
+    GpuRef<CGpuView> view;
+    if (!texture || Failed(device->CreateView(ViewKind::ShaderResource, texture.Get(), nullptr, &view))) return nullptr;
+    return view;
+}
+
+// Empty shader-resource and sampler slots: a texture read gives zeros, an
+// empty sampler slot samples with the default sampler state; an empty
+// unordered-access slot takes no writes.
+TEST_P(GpuDrawTest, EmptySlotsReadZerosAndSampleWithTheDefaultSampler)
+{
+    GpuRef<CGpuShader> sampling;
+    std::string error;
+    ASSERT_EQ(device()->CreateShader(ShaderStage::Pixel, SamplingPixelProgram(), nullptr, &sampling, &error),
+              Result::Ok)
+        << error;
+    const std::uint32_t texel = 0xFF00FF00u;
+    GpuRef<CGpuView> view = OneTexelView(device(), texel);
+    ASSERT_TRUE(view);
+    SamplerDesc pointDesc;
+    pointDesc.minFilter = pointDesc.magFilter = pointDesc.mipFilter = FilterMode::Point;
+    GpuRef<CGpuSampler> point;
+    ASSERT_EQ(device()->CreateSampler(pointDesc, &point), Result::Ok);
+
+    struct Case {
+        const char* what;
+        bool texture;
+        bool sampler;
+        std::uint32_t centre;
+    };
+    const Case cases[] = {
+        {"both bound", true, true, texel},
+        {"no texture reads zeros", false, true, 0x00000000u},
+        {"no sampler samples with the default one", true, false, texel},
+        {"neither", false, false, 0x00000000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BindTriangle();
+        ASSERT_EQ(context()->SetShader(ShaderStage::Pixel, sampling.Get()), Result::Ok);
+        CGpuView* resource = c.texture ? view.Get() : nullptr;
+        CGpuSampler* sampler = c.sampler ? point.Get() : nullptr;
+        ASSERT_EQ(context()->SetShaderResources(ShaderStage::Pixel, 0, 1, &resource), Result::Ok);
+        ASSERT_EQ(context()->SetSamplers(ShaderStage::Pixel, 0, 1, &sampler), Result::Ok);
+        ASSERT_EQ(context()->Draw(3, 0), Result::Ok);
+        if (!IsVulkan()) continue;  // the headless back-end checks and records draws only
+        EXPECT_EQ(PixelAt(ReadTarget(), kWidth / 2, kHeight / 2 + 10), c.centre);
+        context()->ClearState();
+    }
+
+    GpuRef<CGpuShader> compute;
+    ASSERT_EQ(device()->CreateShader(ShaderStage::Compute, UavComputeProgram(), nullptr, &compute, &error), Result::Ok)
+        << error;
+    ASSERT_EQ(context()->SetShader(ShaderStage::Compute, compute.Get()), Result::Ok);
+    EXPECT_EQ(context()->Dispatch(1, 1, 1), Result::Ok) << "no view at u0: the stores go nowhere";
+    EXPECT_EQ(context()->Flush(), Result::Ok);
+    EXPECT_EQ(device()->DeviceRemovedReason(), Result::Ok);
+}
+
+// Sampling outside the texture with border addressing gives the sampler's
+// border colour, the standard ones and any other.
+TEST_P(GpuDrawTest, BorderAddressingGivesTheSamplersBorderColour)
+{
+    if (!IsVulkan()) GTEST_SKIP() << "the headless back-end samples nothing";
+    GpuRef<CGpuShader> sampling;
+    std::string error;
+    ASSERT_EQ(device()->CreateShader(ShaderStage::Pixel, SamplingPixelProgram(2.0f, 2.0f), nullptr, &sampling, &error),
+              Result::Ok)
+        << error;
+    const std::uint32_t texel = 0xFF00FF00u;
+    GpuRef<CGpuView> view = OneTexelView(device(), texel);
+    ASSERT_TRUE(view);
+    struct Case {
+        std::array<float, 4> border;
+        std::uint32_t centre;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0}, 0x00000000u},
+        {{0, 0, 0, 1}, 0xFF000000u},
+        {{1, 1, 1, 1}, 0xFFFFFFFFu},
+        {{1, 0, 1, 1}, 0xFFFF00FFu},
+        {{0, 0, 1, 0}, 0x00FF0000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.centre);
+        SamplerDesc samplerDesc;
+        samplerDesc.addressU = samplerDesc.addressV = samplerDesc.addressW = AddressMode::Border;
+        std::copy(c.border.begin(), c.border.end(), samplerDesc.borderColor);
+        GpuRef<CGpuSampler> sampler;
+        ASSERT_EQ(device()->CreateSampler(samplerDesc, &sampler), Result::Ok);
+        BindTriangle();
+        ASSERT_EQ(context()->SetShader(ShaderStage::Pixel, sampling.Get()), Result::Ok);
+        CGpuView* resource = view.Get();
+        CGpuSampler* bound = sampler.Get();
+        ASSERT_EQ(context()->SetShaderResources(ShaderStage::Pixel, 0, 1, &resource), Result::Ok);
+        ASSERT_EQ(context()->SetSamplers(ShaderStage::Pixel, 0, 1, &bound), Result::Ok);
+        ASSERT_EQ(context()->Draw(3, 0), Result::Ok);
+        EXPECT_EQ(PixelAt(ReadTarget(), kWidth / 2, kHeight / 2 + 10), c.centre);
+        context()->ClearState();
+    }
+}
+
+// A typed view of a dynamic buffer reads what the latest discard map wrote,
+// though each such map hands out new memory.
+TEST_P(GpuDrawTest, AViewOfADynamicBufferReadsTheLatestDiscardMap)
+{
+    GpuRef<CGpuShader> reading;
+    std::string error;
+    ASSERT_EQ(device()->CreateShader(ShaderStage::Pixel, BufferColorPixelProgram(), nullptr, &reading, &error),
+              Result::Ok)
+        << error;
+    BufferDesc desc;
+    desc.byteWidth = 16;
+    desc.usage = Usage::Dynamic;
+    desc.bindFlags = kBindShaderResource;
+    desc.cpuAccessFlags = kCpuAccessWrite;
+    GpuRef<CGpuBuffer> colors;
+    ASSERT_EQ(device()->CreateBuffer(desc, nullptr, &colors), Result::Ok);
+    ViewDesc viewDesc;
+    viewDesc.format = Format::R32G32B32A32_Float;
+    viewDesc.dimension = ViewDimension::Buffer;
+    viewDesc.elementCount = 1;
+    GpuRef<CGpuView> view;
+    ASSERT_EQ(device()->CreateView(ViewKind::ShaderResource, colors.Get(), &viewDesc, &view), Result::Ok);
+    // Three maps and draws with no wait between them, each into a third of
+    // the target: each map renames the buffer the draw before still uses.
+    const std::array<float, 4> written[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    const std::uint32_t drawn[] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u};
+    constexpr std::uint32_t kThird = kWidth / 3;
+    for (std::uint32_t i = 0; i < std::size(written); ++i) {
+        MappedSubresource mapped;
+        ASSERT_EQ(context()->Map(colors.Get(), 0, MapType::WriteDiscard, 0, &mapped), Result::Ok);
+        std::memcpy(mapped.data, written[i].data(), 16);
+        ASSERT_EQ(context()->Unmap(colors.Get(), 0), Result::Ok);
+        BindTriangle(nullptr, i == 0);
+        const Viewport third{static_cast<float>(i * kThird), 0, kThird, kHeight, 0, 1};
+        ASSERT_EQ(context()->SetViewports(1, &third), Result::Ok);
+        ASSERT_EQ(context()->SetShader(ShaderStage::Pixel, reading.Get()), Result::Ok);
+        CGpuView* resource = view.Get();
+        ASSERT_EQ(context()->SetShaderResources(ShaderStage::Pixel, 0, 1, &resource), Result::Ok);
+        ASSERT_EQ(context()->Draw(3, 0), Result::Ok);
+    }
+    if (!IsVulkan()) return;  // the headless back-end checks and records draws only
+    const testsupport::RawImage frame = ReadTarget();
+    for (std::uint32_t i = 0; i < std::size(written); ++i)
+        EXPECT_EQ(PixelAt(frame, i * kThird + kThird / 2, kHeight / 2 + 10), drawn[i]) << "draw " << i;
+}
+
+// The pixel stage's unordered-access views are bound with its targets, in
+// the slots after them.
+TEST_P(GpuDrawTest, APixelProgramStoresToAnUnorderedAccessViewBoundWithTheTargets)
+{
+    GpuRef<CGpuShader> marking;
+    std::string error;
+    ASSERT_EQ(device()->CreateShader(ShaderStage::Pixel, MarkingPixelProgram(), nullptr, &marking, &error), Result::Ok)
+        << error;
+    TextureDesc desc;
+    desc.width = 4;
+    desc.height = 2;
+    desc.format = Format::R32_Uint;
+    desc.bindFlags = kBindUnorderedAccess;
+    GpuRef<CGpuTexture> marks = MakeTexture(device(), desc);
+    ASSERT_TRUE(marks);
+    GpuRef<CGpuView> marksView;
+    ASSERT_EQ(device()->CreateView(ViewKind::UnorderedAccess, marks.Get(), nullptr, &marksView), Result::Ok);
+    CGpuView* target = m_targetView.Get();
+    CGpuView* uav = marksView.Get();
+
+    // Slots the targets use, past the eight, views of another kind.
+    struct Refused {
+        const char* what;
+        std::uint32_t first;
+        std::uint32_t count;
+        CGpuView* view;
+    };
+    const Refused refused[] = {
+        {"the target's slot", 0, 1, uav},
+        {"past the last slot", 8, 1, uav},
+        {"a render-target view", 1, 1, target},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(context()->SetRenderTargetsAndUnorderedAccessViews(1, &target, nullptr, r.first, r.count, &r.view),
+                  Result::InvalidArg);
+    }
+    EXPECT_EQ(context()->SetUnorderedAccessViews(ShaderStage::Pixel, 1, 1, &uav), Result::InvalidArg)
+        << "the pixel stage's views come with its targets";
+
+    BindTriangle();
+    ASSERT_EQ(context()->SetShader(ShaderStage::Pixel, marking.Get()), Result::Ok);
+    ASSERT_EQ(context()->SetRenderTargetsAndUnorderedAccessViews(1, &target, nullptr, 1, 1, &uav), Result::Ok);
+    // Keeping both changes nothing; keeping the targets keeps the view too.
+    ASSERT_EQ(context()->SetRenderTargetsAndUnorderedAccessViews(kKeepRenderTargets, nullptr, nullptr, 0,
+                                                                 kKeepUnorderedAccessViews, nullptr),
+              Result::Ok);
+    ASSERT_EQ(context()->Draw(3, 0), Result::Ok);
+    if (!IsVulkan()) {
+        const std::vector<std::uint64_t>& ids = HeadlessCallRecord(device())->back().objects;
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), marksView->UniqueId()), 1);
+    } else {
+        EXPECT_EQ(PixelAt(ReadTarget(), kWidth / 2, kHeight / 2 + 10), 0xFF0000FFu);
+        const std::vector<std::uint8_t> bytes = ReadSubresource(device(), marks.Get(), 0);
+        std::vector<std::uint32_t> texels(bytes.size() / 4);
+        std::memcpy(texels.data(), bytes.data(), bytes.size());
+        EXPECT_EQ(texels, (std::vector<std::uint32_t>{7, 0, 0, 0, 0, 0, 0, 0}));
+    }
+    // New targets without views empty the view slots.
+    ASSERT_EQ(context()->SetRenderTargetsAndUnorderedAccessViews(1, &target, nullptr, 1, 0, nullptr), Result::Ok);
+    ASSERT_EQ(context()->Draw(3, 0), Result::Ok);
+    if (!IsVulkan()) {
+        const std::vector<std::uint64_t>& ids = HeadlessCallRecord(device())->back().objects;
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), marksView->UniqueId()), 0);
+    }
+}
+
+// A patch list of three control points through a hull and a domain program
+// that split the triangle with every factor 2: the same triangle, made of
+// more domain points.
+TEST_P(GpuDrawTest, APatchListDrawTessellatesTheTriangle)
+{
+    GpuRef<CGpuShader> hull, domain;
+    std::string error;
+    ASSERT_EQ(device()->CreateShader(ShaderStage::Hull, TessellatingHullProgram(), nullptr, &hull, &error), Result::Ok)
+        << error;
+    ASSERT_EQ(device()->CreateShader(ShaderStage::Domain, BarycentricDomainProgram(), nullptr, &domain, &error),
+              Result::Ok)
+        << error;
+    GpuRef<CGpuQuery> statistics;
+    ASSERT_EQ(device()->CreateQuery(QueryKind::PipelineStatistics, &statistics), Result::Ok);
+    BindTriangle();
+    ASSERT_EQ(context()->SetShader(ShaderStage::Hull, hull.Get()), Result::Ok);
+    ASSERT_EQ(context()->SetShader(ShaderStage::Domain, domain.Get()), Result::Ok);
+    EXPECT_EQ(context()->Draw(3, 0), Result::InvalidArg) << "a triangle list does not feed a hull program";
+    ASSERT_EQ(context()->SetPrimitiveTopology(PatchList(3)), Result::Ok);
+    ASSERT_EQ(context()->Begin(statistics.Get()), Result::Ok);
+    ASSERT_EQ(context()->Draw(3, 0), Result::Ok);
+    ASSERT_EQ(context()->End(statistics.Get()), Result::Ok);
+    PipelineStatisticsData counts;
+    ASSERT_EQ(WaitForData(context(), statistics.Get(), &counts), Result::Ok);
+    if (!IsVulkan()) return;  // the headless back-end checks and records draws only
+    EXPECT_EQ(counts.hsInvocations, 1u) << "one patch";
+    EXPECT_GE(counts.dsInvocations, 7u) << "corners, edge midpoints and the centre";
+    EXPECT_GE(counts.cInvocations, 6u) << "six triangles";
+    testsupport::RawImage reference;
+    ASSERT_TRUE(testsupport::ReadRawImage(testsupport::TestDataFolder() / kTriangleImage, &reference, &error)) << error;
+    EXPECT_EQ(testsupport::CompareRawImages(reference, ReadTarget(), 1), "");
+}
+
+// The triangle's vertex program made for the geometry stage with stream
+// output of both its outputs into slot 0, 32 bytes a vertex.
+GpuRef<CGpuShader> StreamOutTriangleStage(IGpuDevice* device, std::uint32_t rasterizedStream)
+{
+    StreamOutputDesc desc;
+    desc.entries = {{0, "SV_Position", 0, 0, 4, 0}, {0, "COLOR", 0, 0, 4, 0}};
+    desc.bufferStrides = {sizeof(Vertex)};
+    desc.rasterizedStream = rasterizedStream;
+    GpuRef<CGpuShader> shader;
+    std::string error;
+    EXPECT_EQ(device->CreateShader(ShaderStage::Geometry, PassThroughVertexProgram(), &desc, &shader, &error),
+              Result::Ok)
+        << error;
+    return shader;
+}
+
+TEST_P(GpuDrawTest, StreamOutputCapturesTheVerticesThatDrawAutoDrawsAgain)
+{
+    GpuRef<CGpuShader> streamOut = StreamOutTriangleStage(device(), kNoRasterizedStream);
+    ASSERT_TRUE(streamOut);
+    GpuRef<CGpuBuffer> captured =
+        MakeBuffer(device(), 4 * sizeof kTriangle, Usage::Default, kBindStreamOutput | kBindVertexBuffer);
+    ASSERT_TRUE(captured);
+    const auto capture = [&](std::uint32_t draws, const std::uint32_t* offset) {
+        BindTriangle();
+        ASSERT_EQ(context()->SetShader(ShaderStage::Geometry, streamOut.Get()), Result::Ok);
+        CGpuBuffer* target = captured.Get();
+        ASSERT_EQ(context()->SetStreamOutputTargets(1, &target, offset), Result::Ok);
+        for (std::uint32_t i = 0; i < draws; ++i) ASSERT_EQ(context()->Draw(3, 0), Result::Ok);
+        context()->ClearState();
+    };
+    // Draws the captured vertices, counting the vertices assembled.
+    GpuRef<CGpuQuery> statistics;
+    ASSERT_EQ(device()->CreateQuery(QueryKind::PipelineStatistics, &statistics), Result::Ok);
+    const auto drawAuto = [&](PipelineStatisticsData* counts) {
+        BindTriangle();
+        CGpuBuffer* source = captured.Get();
+        const std::uint32_t stride = sizeof(Vertex), offset = 0;
+        ASSERT_EQ(context()->SetVertexBuffers(0, 1, &source, &stride, &offset), Result::Ok);
+        ASSERT_EQ(context()->Begin(statistics.Get()), Result::Ok);
+        ASSERT_EQ(context()->DrawAuto(), Result::Ok);
+        ASSERT_EQ(context()->End(statistics.Get()), Result::Ok);
+        ASSERT_EQ(WaitForData(context(), statistics.Get(), counts), Result::Ok);
+    };
+    const auto referencePath = testsupport::TestDataFolder() / kTriangleImage;
+    testsupport::RawImage reference;
+    std::string error;
+    ASSERT_TRUE(testsupport::ReadRawImage(referencePath, &reference, &error)) << error;
+
+    struct Case {
+        const char* what;
+        std::uint32_t draws;
+        std::uint32_t targetOffset;        // kStreamOutputAppend: after what the buffer holds
+        std::uint32_t triangles;           // triangles the buffer holds afterwards, all drawn again
+    };
+    const Case cases[] = {
+        {"one draw captured", 1, 0, 1},
+        {"a second draw in the same binding goes on after the first", 2, 0, 2},
+        {"a new binding appends after what the buffer holds", 1, kStreamOutputAppend, 3},
+        {"an offset of 0 starts again", 1, 0, 1},
+        {"an offset past one triangle keeps it", 1, sizeof kTriangle, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        capture(c.draws, &c.targetOffset);
+        PipelineStatisticsData counts;
+        drawAuto(&counts);
+        if (!IsVulkan()) continue;  // the headless back-end checks and records draws only
+        EXPECT_EQ(counts.iaVertices, 3u * c.triangles);
+        const std::vector<std::uint8_t> bytes = ReadBuffer(device(), captured.Get());
+        for (std::uint32_t t = 0; t < c.triangles; ++t)
+            EXPECT_EQ(std::memcmp(bytes.data() + t * sizeof kTriangle, kTriangle, sizeof kTriangle), 0)
+                << "triangle " << t << " as the vertex program wrote it";
+        EXPECT_EQ(testsupport::CompareRawImages(reference, ReadTarget(), 1), "");
+    }
+}
+
+TEST_P(GpuDrawTest, AStreamOutputThatRasterizesDrawsAsItCaptures)
+{
+    GpuRef<CGpuShader> streamOut = StreamOutTriangleStage(device(), 0);
+    ASSERT_TRUE(streamOut);
+    GpuRef<CGpuBuffer> captured = MakeBuffer(device(), sizeof kTriangle, Usage::Default, kBindStreamOutput);
+    BindTriangle();
+    ASSERT_EQ(context()->SetShader(ShaderStage::Geometry, streamOut.Get()), Result::Ok);
+    CGpuBuffer* target = captured.Get();
+    ASSERT_EQ(context()->SetStreamOutputTargets(1, &target, nullptr), Result::Ok);
+    ASSERT_EQ(context()->Draw(3, 0), Result::Ok);
+    if (!IsVulkan()) return;
+    EXPECT_EQ(ReadBuffer(device(), captured.Get()),
+              std::vector<std::uint8_t>(reinterpret_cast<const std::uint8_t*>(kTriangle),
+                                        reinterpret_cast<const std::uint8_t*>(kTriangle) + sizeof kTriangle));
+    EXPECT_EQ(PixelAt(ReadTarget(), kWidth / 2, kHeight / 2 + 10), 0xFF0080FFu);
+}
+
+// A command list keeps appending after its first streaming draw even when
+// the state it records changes between draws.
+TEST_P(GpuDrawTest, ACommandListStreamsOutAndDrawsAutoLikeTheImmediateContext)
+{
+    GpuRef<CGpuShader> streamOut = StreamOutTriangleStage(device(), kNoRasterizedStream);
+    GpuRef<CGpuBuffer> captured =
+        MakeBuffer(device(), 4 * sizeof kTriangle, Usage::Default, kBindStreamOutput | kBindVertexBuffer);
+    ASSERT_TRUE(streamOut && captured);
+    GpuRef<CGpuDeferredContext> deferred;
+    ASSERT_EQ(device()->CreateDeferredContext(&deferred), Result::Ok);
+    IGpuContext* d = deferred->Context();
+    BindTriangle(d);
+    ASSERT_EQ(d->SetShader(ShaderStage::Geometry, streamOut.Get()), Result::Ok);
+    CGpuBuffer* target = captured.Get();
+    const std::uint32_t start = 0;
+    ASSERT_EQ(d->SetStreamOutputTargets(1, &target, &start), Result::Ok);
+    ASSERT_EQ(d->Draw(3, 0), Result::Ok);
+    CGpuBuffer* constants = m_constants.Get();
+    ASSERT_EQ(d->SetConstantBuffers(ShaderStage::Pixel, 0, 1, &constants), Result::Ok);
+    ASSERT_EQ(d->Draw(3, 0), Result::Ok);
+    d->ClearState();
+    BindTriangle(d);
+    const std::uint32_t stride = sizeof(Vertex), offset = 0;
+    ASSERT_EQ(d->SetVertexBuffers(0, 1, &target, &stride, &offset), Result::Ok);
+    ASSERT_EQ(d->DrawAuto(), Result::Ok);
+    GpuRef<CGpuCommandList> list;
+    ASSERT_EQ(d->FinishCommandList(false, &list), Result::Ok);
+
+    GpuRef<CGpuQuery> statistics;
+    ASSERT_EQ(device()->CreateQuery(QueryKind::PipelineStatistics, &statistics), Result::Ok);
+    ASSERT_EQ(context()->Begin(statistics.Get()), Result::Ok);
+    ASSERT_EQ(context()->ExecuteCommandList(list.Get(), false), Result::Ok);
+    ASSERT_EQ(context()->End(statistics.Get()), Result::Ok);
+    PipelineStatisticsData counts;
+    ASSERT_EQ(WaitForData(context(), statistics.Get(), &counts), Result::Ok);
+    if (!IsVulkan()) return;
+    EXPECT_EQ(counts.iaVertices, 3u + 3u + 6u) << "two captured draws, then both triangles drawn again";
+    const std::vector<std::uint8_t> bytes = ReadBuffer(device(), captured.Get());
+    EXPECT_EQ(std::memcmp(bytes.data() + sizeof kTriangle, kTriangle, sizeof kTriangle), 0) << "the second, appended";
+    testsupport::RawImage reference;
+    std::string error;
+    ASSERT_TRUE(testsupport::ReadRawImage(testsupport::TestDataFolder() / kTriangleImage, &reference, &error)) << error;
+    EXPECT_EQ(testsupport::CompareRawImages(reference, ReadTarget(), 1), "");
+}
+
+TEST_P(GpuDrawTest, StreamOutputAndDrawAutoRefuseWhatTheyCannotUse)
+{
+    GpuRef<CGpuBuffer> streamBuffer =
+        MakeBuffer(device(), sizeof kTriangle, Usage::Default, kBindStreamOutput | kBindVertexBuffer);
+    ASSERT_TRUE(streamBuffer);
+    CGpuBuffer* plain = m_vertices.Get();
+    CGpuBuffer* stream = streamBuffer.Get();
+    CGpuBuffer* five[5] = {stream, nullptr, nullptr, nullptr, nullptr};
+    EXPECT_EQ(context()->SetStreamOutputTargets(1, &plain, nullptr), Result::InvalidArg) << "not made for stream output";
+    EXPECT_EQ(context()->SetStreamOutputTargets(5, five, nullptr), Result::InvalidArg) << "four slots";
+    EXPECT_EQ(context()->SetStreamOutputTargets(1, nullptr, nullptr), Result::InvalidArg);
+
+    struct Case {
+        const char* what;
+        CGpuBuffer* source;
+        std::uint32_t stride;
+        bool alsoTarget;
+    };
+    const Case cases[] = {
+        {"no buffer at slot 0", nullptr, sizeof(Vertex), false},
+        {"a buffer not made for stream output", plain, sizeof(Vertex), false},
+        {"no stride", stream, 0, false},
+        {"the same buffer bound as a stream-output target", stream, sizeof(Vertex), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BindTriangle();
+        const std::uint32_t offset = 0;
+        ASSERT_EQ(context()->SetVertexBuffers(0, 1, &c.source, &c.stride, &offset), Result::Ok);
+        if (c.alsoTarget) {
+            ASSERT_EQ(context()->SetStreamOutputTargets(1, &stream, nullptr), Result::Ok);
+        }
+        EXPECT_EQ(context()->DrawAuto(), Result::InvalidArg);
+        context()->ClearState();
+    }
+}
+
+TEST_P(GpuDrawTest, TheHeadlessRecordNamesStreamOutputTargets)
+{
+    if (IsVulkan()) GTEST_SKIP() << "the record is the headless back-end's";
+    GpuRef<CGpuShader> streamOut = StreamOutTriangleStage(device(), kNoRasterizedStream);
+    GpuRef<CGpuBuffer> captured =
+        MakeBuffer(device(), sizeof kTriangle, Usage::Default, kBindStreamOutput | kBindVertexBuffer);
+    BindTriangle();
+    ASSERT_EQ(context()->SetShader(ShaderStage::Geometry, streamOut.Get()), Result::Ok);
+    CGpuBuffer* target = captured.Get();
+    ASSERT_EQ(context()->SetStreamOutputTargets(1, &target, nullptr), Result::Ok);
+    ASSERT_EQ(context()->Draw(3, 0), Result::Ok);
+    const GpuCallRecord draw = HeadlessCallRecord(device())->back();
+    EXPECT_EQ(draw.call, GpuCall::Draw);
+    EXPECT_EQ(draw.objects.back(), captured->UniqueId()) << "the target comes last";
+    context()->ClearState();
+    BindTriangle();
+    const std::uint32_t stride = sizeof(Vertex), offset = 0;
+    ASSERT_EQ(context()->SetVertexBuffers(0, 1, &target, &stride, &offset), Result::Ok);
+    ASSERT_EQ(context()->DrawAuto(), Result::Ok);
+    EXPECT_EQ(HeadlessCallRecord(device())->back().call, GpuCall::DrawAuto);
+}
+
 }  // namespace
 }  // namespace gputest

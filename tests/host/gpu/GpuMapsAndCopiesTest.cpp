@@ -136,6 +136,59 @@ TEST_P(GpuMaps, ADynamicTextureTakesItsDiscardMapAtUnmap)
     EXPECT_EQ(ReadSubresource(device(), texture.Get(), 0), bytes);
 }
 
+// A deferred context's discard map of a dynamic texture lands, row by row,
+// when its command list runs; its pitches are the packed ones.
+TEST_P(GpuMaps, ADeferredDiscardMapOfADynamicTextureLandsWhenItsListRuns)
+{
+    TextureDesc desc;
+    desc.width = 5;
+    desc.height = 3;
+    desc.format = Format::R8G8B8A8_Unorm;
+    desc.usage = Usage::Dynamic;
+    desc.cpuAccessFlags = kCpuAccessWrite;
+    desc.bindFlags = kBindShaderResource;
+    GpuRef<CGpuTexture> texture = MakeTexture(device(), desc);
+    TextureDesc fixed = desc;
+    fixed.usage = Usage::Default;
+    fixed.cpuAccessFlags = 0;
+    GpuRef<CGpuTexture> notDynamic = MakeTexture(device(), fixed);
+    ASSERT_TRUE(texture && notDynamic);
+    GpuRef<CGpuDeferredContext> deferred;
+    ASSERT_EQ(device()->CreateDeferredContext(&deferred), Result::Ok);
+    IGpuContext* d = deferred->Context();
+
+    MappedSubresource mapped;
+    ASSERT_EQ(Result::Ok, d->Map(texture.Get(), 0, MapType::WriteDiscard, 0, &mapped));
+    EXPECT_EQ(mapped.rowPitch, 20u);
+    EXPECT_EQ(mapped.depthPitch, 60u);
+    struct Refused {
+        const char* what;
+        CGpuResource* resource;
+        std::uint32_t subresource;
+        MapType type;
+    };
+    const Refused refused[] = {
+        {"the same subresource again", texture.Get(), 0, MapType::WriteDiscard},
+        {"a subresource past the last", texture.Get(), 1, MapType::WriteDiscard},
+        {"a texture that is not dynamic", notDynamic.Get(), 0, MapType::WriteDiscard},
+        {"a map that is not a discard", texture.Get(), 0, MapType::WriteNoOverwrite},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.what);
+        MappedSubresource none;
+        EXPECT_EQ(d->Map(r.resource, r.subresource, r.type, 0, &none), Result::InvalidArg);
+    }
+    const std::vector<std::uint8_t> bytes = Counting(60);
+    std::memcpy(mapped.data, bytes.data(), bytes.size());
+    ASSERT_EQ(Result::Ok, d->Unmap(texture.Get(), 0));
+    EXPECT_EQ(d->Unmap(texture.Get(), 0), Result::InvalidArg) << "not mapped any more";
+    GpuRef<CGpuCommandList> list;
+    ASSERT_EQ(d->FinishCommandList(false, &list), Result::Ok);
+    EXPECT_NE(ReadSubresource(device(), texture.Get(), 0), bytes) << "nothing lands before the list runs";
+    ASSERT_EQ(context()->ExecuteCommandList(list.Get(), false), Result::Ok);
+    EXPECT_EQ(ReadSubresource(device(), texture.Get(), 0), bytes);
+}
+
 using GpuCopyRegions = GpuBackendTest;
 GPU_BACKEND_SUITE(GpuCopyRegions);
 

@@ -52,6 +52,53 @@ std::vector<std::uint8_t> ConstantColorPixelProgram()
     return w.Build();
 }
 
+std::vector<std::uint8_t> SamplingPixelProgram(float u, float v)
+{
+    CDxbcWriter w(ShaderStage::Pixel, 4, 0);
+    w.Input({"SV_Position", 0, kPosition, kFloat, 0, 0xF, 0}).Input({"COLOR", 0, 0, kFloat, 1, 0xF, 0});
+    w.Output({"SV_Target", 0, kTarget, kFloat, 0, 0xF, 0});
+    w.BoundResource({"smp", 3, 0});
+    w.BoundResource({"tex", 2, 0, kSrvTexture2D, 5});
+    w.Program()
+        .DclSampler(0)
+        .DclResource(0, kTexture2D)
+        .DclOutput(0)
+        .Op(kOpSample, {Dst(kOperandOutput, 0), ImmF(u, v, 0.0f, 0.0f), Src(kOperandResource, 0),
+                        Slot(kOperandSampler, 0)})
+        .Ret();
+    return w.Build();
+}
+
+std::vector<std::uint8_t> MarkingPixelProgram()
+{
+    CDxbcWriter w(ShaderStage::Pixel, 5, 0);
+    w.Input({"SV_Position", 0, kPosition, kFloat, 0, 0xF, 0}).Input({"COLOR", 0, 0, kFloat, 1, 0xF, 0});
+    w.Output({"SV_Target", 0, kTarget, kFloat, 0, 0xF, 0});
+    w.BoundResource({"marks", 4, 1, /*texture 2D*/ 4, 4});
+    w.Program()
+        .DclUavTyped(1, kTexture2D, kUint)
+        .DclOutput(0)
+        .Op(kOpMov, {Dst(kOperandOutput, 0), ImmF(1.0f, 0.0f, 0.0f, 1.0f)})
+        .Op(kOpStoreUavTyped, {Dst(kOperandUav, 1), Imm(0, 0, 0, 0), Imm(7, 7, 7, 7)})
+        .Ret();
+    return w.Build();
+}
+
+std::vector<std::uint8_t> BufferColorPixelProgram()
+{
+    constexpr std::uint32_t kBuffer = 1;   // resource dimension, declared and reflected
+    CDxbcWriter w(ShaderStage::Pixel, 4, 0);
+    w.Input({"SV_Position", 0, kPosition, kFloat, 0, 0xF, 0}).Input({"COLOR", 0, 0, kFloat, 1, 0xF, 0});
+    w.Output({"SV_Target", 0, kTarget, kFloat, 0, 0xF, 0});
+    w.BoundResource({"colors", 2, 0, kBuffer, 5});
+    w.Program()
+        .DclResource(0, kBuffer)
+        .DclOutput(0)
+        .Op(kOpLd, {Dst(kOperandOutput, 0), Imm(0, 0, 0, 0), Src(kOperandResource, 0)})
+        .Ret();
+    return w.Build();
+}
+
 std::vector<std::uint8_t> MaterialVertexProgram()
 {
     CDxbcWriter w(ShaderStage::Vertex, 5, 0);
@@ -135,6 +182,75 @@ std::vector<std::uint8_t> QuadDomainProgram()
     w.Input({"POSITION", 0, 0, kFloat, 0, 0xF, 0xF});
     w.Output({"SV_Position", 0, kPosition, kFloat, 0, 0xF, 0});
     w.Program().Op(kOpDclTessDomain, {}, 3).DclInputControlPointCount(4).DclOutputSiv(0, kPosition).Ret();
+    return w.Build();
+}
+
+namespace {
+// The patch constants of a triangle: three edge factors and one inside.
+void TrianglePatchConstants(CDxbcWriter* w)
+{
+    constexpr std::uint32_t kTriangleEdge = 13, kTriangleInside = 14;
+    w->PatchConstant({"SV_TessFactor", 0, kTriangleEdge, kFloat, 0, 0x1, 0xE})
+        .PatchConstant({"SV_TessFactor", 1, kTriangleEdge, kFloat, 1, 0x1, 0xE})
+        .PatchConstant({"SV_TessFactor", 2, kTriangleEdge, kFloat, 2, 0x1, 0xE})
+        .PatchConstant({"SV_InsideTessFactor", 0, kTriangleInside, kFloat, 3, 0x1, 0xE});
+}
+}  // namespace
+
+std::vector<std::uint8_t> TessellatingHullProgram()
+{
+    // Tessellation factors as declared by dcl_output_siv (names of the
+    // program's own numbering): the three triangle edges, then inside.
+    constexpr std::uint32_t kEdgeU = 17, kEdgeV = 18, kEdgeW = 19, kInside = 20;
+    CDxbcWriter w(ShaderStage::Hull, 5, 0);
+    w.Input({"SV_Position", 0, kPosition, kFloat, 0, 0xF, 0xF}).Input({"COLOR", 0, 0, kFloat, 1, 0xF, 0xF});
+    w.Output({"SV_Position", 0, kPosition, kFloat, 0, 0xF, 0}).Output({"COLOR", 0, 0, kFloat, 1, 0xF, 0});
+    TrianglePatchConstants(&w);
+    const DxbcOperand two = ImmF(2.0f, 2.0f, 2.0f, 2.0f);
+    w.Program()
+        .Op(kOpHsDecls)
+        .DclInputControlPointCount(3)
+        .DclOutputControlPointCount(3)
+        .DclTessellator(2, 1, 3)
+        .Op(kOpHsForkPhase)
+        .DclOutputSiv(0, kEdgeU, 0x1)
+        .DclOutputSiv(1, kEdgeV, 0x1)
+        .DclOutputSiv(2, kEdgeW, 0x1)
+        .Op(kOpMov, {Dst(kOperandOutput, 0, 0x1), two})
+        .Op(kOpMov, {Dst(kOperandOutput, 1, 0x1), two})
+        .Op(kOpMov, {Dst(kOperandOutput, 2, 0x1), two})
+        .Ret()
+        .Op(kOpHsForkPhase)
+        .DclOutputSiv(3, kInside, 0x1)
+        .Op(kOpMov, {Dst(kOperandOutput, 3, 0x1), two})
+        .Ret();
+    return w.Build();
+}
+
+std::vector<std::uint8_t> BarycentricDomainProgram()
+{
+    constexpr std::uint32_t kXxxx = 0x00, kYyyy = 0x55, kZzzz = 0xAA;
+    CDxbcWriter w(ShaderStage::Domain, 5, 0);
+    w.Input({"SV_Position", 0, kPosition, kFloat, 0, 0xF, 0xF}).Input({"COLOR", 0, 0, kFloat, 1, 0xF, 0xF});
+    w.Output({"SV_Position", 0, kPosition, kFloat, 0, 0xF, 0}).Output({"COLOR", 0, 0, kFloat, 1, 0xF, 0});
+    TrianglePatchConstants(&w);
+    w.Program()
+        .Op(kOpDclTessDomain, {}, 2)
+        .DclInputControlPointCount(3)
+        .Op(kOpDclInput, {DstUnindexed(kOperandInputDomainPoint, 0x7)})
+        .Op(kOpDclInput, {Dst2D(kOperandInputControlPoint, 3, 0)})
+        .Op(kOpDclInput, {Dst2D(kOperandInputControlPoint, 3, 1)})
+        .DclOutputSiv(0, kPosition)
+        .DclOutput(1)
+        .DclTemps(1)
+        .Op(kOpMul, {Dst(kOperandTemp, 0), SrcUnindexed(kOperandInputDomainPoint, kXxxx),
+                     Src2D(kOperandInputControlPoint, 0, 0)})
+        .Op(kOpMad, {Dst(kOperandTemp, 0), SrcUnindexed(kOperandInputDomainPoint, kYyyy),
+                     Src2D(kOperandInputControlPoint, 1, 0), Src(kOperandTemp, 0)})
+        .Op(kOpMad, {Dst(kOperandOutput, 0), SrcUnindexed(kOperandInputDomainPoint, kZzzz),
+                     Src2D(kOperandInputControlPoint, 2, 0), Src(kOperandTemp, 0)})
+        .Op(kOpMov, {Dst(kOperandOutput, 1), Src2D(kOperandInputControlPoint, 0, 1)})
+        .Ret();
     return w.Build();
 }
 
