@@ -5,6 +5,7 @@
 // screen's log display.
 
 #include "game/services/environment/GameStateRequests.h"
+#include "game/app/states/FlowStates.h"
 
 #include <array>
 #include <cstddef>
@@ -16,9 +17,13 @@
 
 class CLogData;
 
-class CGameState {
+// The main game state, requested by its class name "CGameState". Its
+// instance without a parameter also serves as the carrier of a return to
+// the main game state (GameStateManager::RequestReturnTo).
+// pending: its entering, leaving and update (layout, map and screens) are
+// those of a pending flow state until the game flow is built.
+class CGameState : public CPendingFlowState {
 public:
-    virtual ~CGameState() = default;
     // Adds the entry to the main screen's log display; the base does nothing
     // (the display's layout parts are not there).
     virtual void AddLogEntry(const CLogData& entry);
