@@ -200,7 +200,7 @@ public:
     }
     bool ShowLogEntry(const CLogData& entry) override
     {
-        CGameState* const pState = GetGameStateRegistry().find("CGameState");
+        CGameState* const pState = FindMainGameState();
         if (!pState) return false;
         pState->AddLogEntry(entry);
         return true;

@@ -19,6 +19,11 @@ void CGameState::Leave()
     DestroyEventCatalog();
 }
 
+CGameState* FindMainGameState()
+{
+    return dynamic_cast<CGameState*>(FindGameStateByName("CGameState"));
+}
+
 CGameState* CGameStateManager::find(std::string_view className) const
 {
     const auto it = std::find_if(m_states.begin(), m_states.end(),

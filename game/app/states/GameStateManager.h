@@ -51,6 +51,9 @@ private:
     int m_nMode = 0;
 };
 
+// The main game state on the game-state stack ("CGameState"), or null.
+CGameState* FindMainGameState();
+
 // pending: a state asked for by class name from below the application
 // (game/services/environment/GameStateRequests.h). The manager will make
 // the named state class with the parameter record and run it; until the

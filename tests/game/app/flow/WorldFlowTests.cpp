@@ -9,6 +9,7 @@
 #include "tests/game/data/ArchiveTestSupport.h"
 #include "tests/game/data/StandInRecorder.h"
 #include "tests/support/ByteBuilder.h"
+#include "tests/support/StackedMainGameState.h"
 
 #include <gtest/gtest.h>
 
@@ -57,11 +58,7 @@ protected:
 // leaves them as it found them.
 class CMainGameStateTest : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        GetGameStateRegistry().Register("CGameState", nullptr);
-        SetGameSoundPlayer(nullptr);
-    }
+    void TearDown() override { SetGameSoundPlayer(nullptr); }
 };
 
 // ---------------------------------------------------------------------------
@@ -169,8 +166,8 @@ TEST(StrategyMapReturn, ClosesLayoutsDropsTheRecorderAndReturnsToTheMainMusic)
     GameSoundPlayer player;
     SetGameSoundPlayer(&player);
     const worldtest::CSoundCallRecorder sounds;
-    CGameState state;
-    GetGameStateRegistry().Register("CGameState", &state);
+    testsupport::CStackedMainGameState<> state;
+    ASSERT_NE(state.Get(), nullptr);
     CEventMessageRecorder recorder;
     recorder.AddLine(5, "line");
     SetEventMessageRecorder(&recorder);
@@ -180,12 +177,12 @@ TEST(StrategyMapReturn, ClosesLayoutsDropsTheRecorderAndReturnsToTheMainMusic)
     EXPECT_EQ(standIns.m_nLayoutStackCloses, 1);
     EXPECT_EQ(recorder.GetLineCount(), 0u);
     EXPECT_EQ(GetEventMessageRecorder(), nullptr);
-    EXPECT_EQ(state.GetReturnFlag(), 1);
+    EXPECT_EQ(state->GetReturnFlag(), 1);
     const std::vector<SSoundCall> expected = {{ESoundCall::Bgm, 1, 0, 1000, 1}};
     EXPECT_EQ(sounds.m_calls, expected);
 
     // Without a recorder or a main state the rest still happens.
-    GetGameStateRegistry().Register("CGameState", nullptr);
+    state.Remove();
     ReturnToStrategyMap();
     EXPECT_EQ(standIns.m_nLayoutStackCloses, 2);
     EXPECT_EQ(sounds.m_calls.size(), 2u);
@@ -195,10 +192,10 @@ TEST(StrategyMapReturn, ClosesLayoutsDropsTheRecorderAndReturnsToTheMainMusic)
 TEST_F(CMainGameStateTest, GameStateModeOneNeedsTheMainState)
 {
     EXPECT_FALSE(IsGameStateModeOne());
-    CGameState state;
-    GetGameStateRegistry().Register("CGameState", &state);
+    testsupport::CStackedMainGameState<> state;
+    ASSERT_NE(state.Get(), nullptr);
     EXPECT_FALSE(IsGameStateModeOne());
-    state.SetMode(1);
+    state->SetMode(1);
     EXPECT_TRUE(IsGameStateModeOne());
 }
 
@@ -211,10 +208,10 @@ TEST_F(CMainGameStateTest, MainGameMusicReturnsOnlyWithTheMainState)
     RestoreMainGameMusic();
     EXPECT_TRUE(sounds->m_calls.empty()) << "no main game state";
 
-    CGameState state;
-    GetGameStateRegistry().Register("CGameState", &state);
+    testsupport::CStackedMainGameState<> state;
+    ASSERT_NE(state.Get(), nullptr);
     ReturnToMainGameMusic();
-    EXPECT_EQ(state.GetReturnFlag(), 1);
+    EXPECT_EQ(state->GetReturnFlag(), 1);
     ASSERT_EQ(sounds->m_calls.size(), 1u);
     EXPECT_EQ(sounds->m_calls[0], (SSoundCall{ESoundCall::Bgm, 1, 0, 1000, 1}));
 

@@ -17,6 +17,7 @@
 #include "tests/game/data/StandInRecorder.h"
 #include "tests/support/AiManagerTestSupport.h"
 #include "tests/support/WorldBuilder.h"
+#include "tests/support/StackedMainGameState.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,6 @@ protected:
         DestroyEventCatalog();
         SetGameSoundPlayer(nullptr);
         GetGameStateRegistry().ClearPending();
-        GetGameStateRegistry().Register("CGameState", nullptr);
         SetStrategyMapView(nullptr);
     }
 };
@@ -116,10 +116,10 @@ TEST_F(CAppHooksTest, TheScreensGetStatesAndTheScriptsSeeTheMap)
     EXPECT_EQ(pState->GetGameStateName(), "CCutsceneState");
     EXPECT_EQ(pState->GetParams(), (std::array<std::int32_t, 4>{3, 1, 0, 0}));
 
-    CGameState mainState;
-    GetGameStateRegistry().Register("CGameState", &mainState);
+    testsupport::CStackedMainGameState<> mainState;
+    ASSERT_NE(mainState.Get(), nullptr);
     EXPECT_FALSE(IsMainGameStateModeOne());
-    mainState.SetMode(1);
+    mainState->SetMode(1);
     EXPECT_TRUE(IsMainGameStateModeOne());
 
     CStrategyMapView view;
