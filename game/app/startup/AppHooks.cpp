@@ -213,8 +213,7 @@ class CAppGameStateRequests final : public IGameStateRequests {
 public:
     bool RequestGameState(const SGameStateRequest& request) override
     {
-        GetGameStateRegistry().AppendPending(std::make_unique<CRequestedGameState>(request));
-        return true;
+        return PushRequestedGameState(request);
     }
     bool IsGameStateModeOne() const override { return ::IsGameStateModeOne(); }
 };

@@ -12,6 +12,10 @@
 
 #include "game/services/states/GameStates.h"
 
+#include <cstddef>
+#include <functional>
+#include <utility>
+
 class CForceData;
 
 // pending: the flow states' own screens, phases and turn steps. Until the
@@ -25,6 +29,28 @@ public:
     void OnDeactivate(pelk::CFrameworkContext*, CApp*) override {}
     void Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*) override {}
 };
+
+// pending: a state whose work belongs to screens not built yet: it closes
+// itself at its first turn, its result left at -1 (nothing done).
+class CPendingClosingState : public CPendingFlowState {
+public:
+    void Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*) override;
+};
+
+// Appends a push request of the state made from the parameter, named and
+// given the callback; the state, or null (nothing queued) when it cannot be
+// made or the manager refuses the request.
+template <class State, class Param>
+State* PushGameStateRequest(const char* pszName, const Param& param, std::function<void(IGameState*)> callback)
+{
+    IGameState* const pState = gamestate_detail::MakeState<State>(pszName, param);
+    if (!pState) return nullptr;
+    SetGameStateCallback(pState, std::move(callback));
+    GameStateManager& manager = GetGameStateManager();
+    const std::size_t nQueued = manager.GetQueueCount();
+    manager.AppendRequest(StateRequestKind::Push, pState);
+    return manager.GetQueueCount() > nQueued ? static_cast<State*>(pState) : nullptr;
+}
 
 class CStrategyState final : public CPendingFlowState {};
 class CProgressState final : public CPendingFlowState {};

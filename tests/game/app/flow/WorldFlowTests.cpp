@@ -24,7 +24,7 @@ using testsupport::CByteBuilder;
 namespace {
 
 // The automatic save over a world whose save folder lies in the test's
-// temporary folder; the save-slot manager, the pending states and the
+// temporary folder; the save-slot manager, the game states and the
 // tutorial start from scratch.
 class CWorldFlowTest : public CArchiveTest {
 protected:
@@ -32,12 +32,12 @@ protected:
     {
         CArchiveTest::SetUp();
         GetSaveLoadManager().SetLastAutoSlot(CSaveLoadManager::kNoSlot);
-        GetGameStateRegistry().ClearPending();
+        GetGameStateManager().Initialize(nullptr);
         GetTutorialState().m_nRunning = 0;
     }
     void TearDown() override
     {
-        GetGameStateRegistry().ClearPending();
+        GetGameStateManager().Shutdown(nullptr, nullptr);
         CArchiveTest::TearDown();
     }
 
@@ -51,7 +51,20 @@ protected:
     }
     bool RepairRan() { return Root().GetDistrict(20)->GetPoints() == 0; }
 
-    std::size_t PendingSaveStates() const { return GetGameStateRegistry().GetPendingCount(); }
+    // The save states requested: brought onto the stack (no state worker
+    // runs, so none is updated) and counted there.
+    static std::vector<const CSaveState*> RequestedSaveStates()
+    {
+        GameStateManager& manager = GetGameStateManager();
+        manager.Update(nullptr, nullptr, nullptr);
+        std::vector<const CSaveState*> states;
+        for (std::size_t i = 0; i < manager.GetStackCount(); ++i) {
+            if (const auto* const pState = dynamic_cast<const CSaveState*>(manager.GetStackedState(i))) {
+                states.push_back(pState);
+            }
+        }
+        return states;
+    }
 };
 
 // The main game state and the sound player are the process's; each test
@@ -74,16 +87,15 @@ TEST_F(CWorldFlowTest, AutomaticSavesRotateOverTheTenSlots)
     const Case cases[] = {{50, 51}, {58, 59}, {59, 50}, {12, 50}, {70, 50}};
     for (const Case& c : cases) {
         GetSaveLoadManager().SetLastAutoSlot(c.m_nLast);
-        GetGameStateRegistry().ClearPending();
+        GetGameStateManager().Shutdown(nullptr, nullptr);
         RequestAutoSave();
         EXPECT_EQ(GetSaveLoadManager().GetLastAutoSlot(), c.m_nNext) << c.m_nLast;
         EXPECT_EQ(GetPendingSaveRequest().m_szPath, GetSavePath(c.m_nNext));
         EXPECT_EQ(GetPendingSaveRequest().m_nSlot, 50) << "every automatic request names slot 50";
         EXPECT_TRUE(GetPendingSaveRequest().m_szComment.empty());
-        ASSERT_EQ(PendingSaveStates(), 1u);
-        const auto* const pState = dynamic_cast<const CSaveState*>(GetGameStateRegistry().GetPending(0));
-        ASSERT_NE(pState, nullptr);
-        EXPECT_EQ(pState->GetName(), "CSaveState");
+        const std::vector<const CSaveState*> states = RequestedSaveStates();
+        ASSERT_EQ(states.size(), 1u);
+        EXPECT_EQ(states[0]->GetName(), "CSaveState");
     }
 }
 
@@ -124,7 +136,7 @@ TEST_F(CWorldFlowTest, NoAutomaticSaveDuringATutorialOrWhenSwitchedOffOrHeldByTh
         RequestAutoSave();
         EXPECT_FALSE(RepairRan()) << pszWhy << ": not even the repair";
         EXPECT_EQ(GetSaveLoadManager().GetLastAutoSlot(), 55) << pszWhy;
-        EXPECT_EQ(PendingSaveStates(), 0u) << pszWhy;
+        EXPECT_EQ(RequestedSaveStates().size(), 0u) << pszWhy;
     };
 
     GetTutorialState().m_nRunning = 1;
@@ -143,7 +155,7 @@ TEST_F(CWorldFlowTest, NoAutomaticSaveDuringATutorialOrWhenSwitchedOffOrHeldByTh
     RequestAutoSave();
     EXPECT_TRUE(RepairRan()) << "a save that goes ahead repairs the world first";
     EXPECT_EQ(GetSaveLoadManager().GetLastAutoSlot(), 56);
-    EXPECT_EQ(PendingSaveStates(), 1u);
+    EXPECT_EQ(RequestedSaveStates().size(), 1u);
 }
 
 // The request keeps its own copy: the caller's strings are freed.

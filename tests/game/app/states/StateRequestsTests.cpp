@@ -1,5 +1,6 @@
 #include "game/app/states/FlowStates.h"
 #include "game/app/states/GameStateManager.h"
+#include "game/app/states/SaveState.h"
 
 #include "game/screens/title/PendingTitle.h"
 
@@ -99,6 +100,35 @@ TEST_F(StateRequestsTest, ReturnToTheMainGameStateClosesTheFlowStatesAbove)
     EXPECT_EQ(m_finished, (Names{"CProgressState", "CTurnState"}));
     EXPECT_NE(dynamic_cast<CGameState*>(FindGameStateByName("CGameState")), nullptr);
     EXPECT_FALSE(GetGameStateManager().HasPendingRequests());
+}
+
+// The states whose screens are not built close themselves at their first
+// turn, but only from the top: one covered in the same update stays.
+TEST_F(StateRequestsTest, StandInStatesCloseThemselvesOnlyFromTheTop)
+{
+    static std::vector<int> s_results;
+    s_results.clear();
+    CSaveState* const pSave = PushSaveState("CSaveState", 3, [](int nResult) { s_results.push_back(nResult); });
+    ASSERT_NE(pSave, nullptr);
+    EXPECT_EQ(pSave->GetArgument(), 3);
+    Update(); // entered and updated: asks to close
+    Update(); // closed
+    EXPECT_TRUE(StackNames().empty());
+    EXPECT_EQ(s_results, (std::vector<int>{-1})) << "nothing saved";
+
+    SGameStateRequest request;
+    request.m_pszClassName = "CCutsceneState";
+    request.m_params = {3, 1, 0, 0};
+    ASSERT_TRUE(PushRequestedGameState(request));
+    Update();
+    Update();
+    EXPECT_TRUE(StackNames().empty());
+
+    ASSERT_TRUE(PushRequestedGameState(request));
+    PushGameState<CTurnState>("CTurnState");
+    Update();
+    Update();
+    EXPECT_EQ(StackNames(), (Names{"CCutsceneState", "CTurnState"}));
 }
 
 } // namespace
