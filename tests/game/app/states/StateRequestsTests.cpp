@@ -1,3 +1,4 @@
+#include "game/app/states/EncirclingOccupationMovie.h"
 #include "game/app/states/FlowStates.h"
 #include "game/app/states/GameStateManager.h"
 #include "game/app/states/SaveState.h"
@@ -129,6 +130,37 @@ TEST_F(StateRequestsTest, StandInStatesCloseThemselvesOnlyFromTheTop)
     Update();
     Update();
     EXPECT_EQ(StackNames(), (Names{"CCutsceneState", "CTurnState"}));
+}
+
+// The turn pushes the movie and parks its worker; the movie, closing, lets
+// the turn go on at its next turn.
+TEST_F(StateRequestsTest, TheMovieReleasesTheStateWaitingForIt)
+{
+    class CWaitingTurn final : public CPendingFlowState {
+    public:
+        void Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*) override
+        {
+            EncirclingOccupationParam param;
+            param.force = 3;
+            param.waiter = this;
+            PushGameState<CEncirclingOccupationMovieState>("CEncirclingOccupationMovieState", param, {});
+            DestroyEncirclingOccupationParam(param);
+            m_nResult = 0;
+            BlockGameStateThread(this);
+            m_nResult = 1;
+            RequestCloseTopState();
+        }
+    };
+    PushGameState<CWaitingTurn>("CTurnState", {}, Recorder());
+    Update(); // the turn pushes the movie and parks
+    EXPECT_EQ(StackNames(), (Names{"CTurnState"}));
+    Update(); // the movie enters and asks to close
+    EXPECT_EQ(StackNames(), (Names{"CTurnState", "CEncirclingOccupationMovieState"}));
+    EXPECT_TRUE(m_finished.empty());
+    Update(); // the movie leaves; the turn goes on and closes
+    Update();
+    EXPECT_TRUE(StackNames().empty());
+    EXPECT_EQ(m_finished, (Names{"CTurnState"}));
 }
 
 } // namespace
