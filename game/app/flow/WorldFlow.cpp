@@ -16,14 +16,8 @@ namespace {
 constexpr int kMainGameModeLeaving = 1;
 constexpr int kMainMusicTrack = 1;
 constexpr int kMainMusicFadeMs = 1000;
-const char* const kMainGameStateName = "CGameState";
 // The slot of every automatic save request; the path names the real slot.
 constexpr int kAutoSaveRequestSlot = 50;
-
-CGameState* FindMainGameState()
-{
-    return GetGameStateRegistry().find(kMainGameStateName);
-}
 
 } // namespace
 

@@ -200,7 +200,7 @@ public:
     }
     bool ShowLogEntry(const CLogData& entry) override
     {
-        CGameState* const pState = GetGameStateRegistry().find("CGameState");
+        CGameState* const pState = FindMainGameState();
         if (!pState) return false;
         pState->AddLogEntry(entry);
         return true;
@@ -213,8 +213,7 @@ class CAppGameStateRequests final : public IGameStateRequests {
 public:
     bool RequestGameState(const SGameStateRequest& request) override
     {
-        GetGameStateRegistry().AppendPending(std::make_unique<CRequestedGameState>(request));
-        return true;
+        return PushRequestedGameState(request);
     }
     bool IsGameStateModeOne() const override { return ::IsGameStateModeOne(); }
 };

@@ -2,8 +2,6 @@
 
 #include "game/events/EventCatalog.h"
 
-#include <algorithm>
-#include <utility>
 
 // pending: the main game state's log display.
 void CGameState::AddLogEntry(const CLogData&) {}
@@ -19,29 +17,13 @@ void CGameState::Leave()
     DestroyEventCatalog();
 }
 
-CGameState* CGameStateManager::find(std::string_view className) const
+CGameState* FindMainGameState()
 {
-    const auto it = std::find_if(m_states.begin(), m_states.end(),
-                                 [&](const SEntry& entry) { return entry.m_name == className; });
-    return it != m_states.end() ? it->m_pState : nullptr;
+    return dynamic_cast<CGameState*>(FindGameStateByName("CGameState"));
 }
 
-void CGameStateManager::Register(std::string_view className, CGameState* pState)
+bool PushRequestedGameState(const SGameStateRequest& request)
 {
-    std::erase_if(m_states, [&](const SEntry& entry) { return entry.m_name == className; });
-    if (pState) m_states.push_back({std::string(className), pState});
-}
-
-void CGameStateManager::AppendPending(std::unique_ptr<CGameState> pState)
-{
-    constexpr std::size_t kGrowth = 64;
-    if (!pState) return;
-    if (m_pending.size() == m_pending.capacity()) m_pending.reserve(m_pending.capacity() + kGrowth);
-    m_pending.push_back(std::move(pState));
-}
-
-CGameStateManager& GetGameStateRegistry()
-{
-    static CGameStateManager s_manager;
-    return s_manager;
+    if (!request.m_pszClassName || request.m_pszClassName[0] == '\0') return false;
+    return PushGameStateRequest<CRequestedGameState>(request.m_pszClassName, request, {}) != nullptr;
 }

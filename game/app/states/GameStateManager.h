@@ -1,24 +1,23 @@
 #pragma once
-// pending: the game-state manager of the application shell, in the form the
-// world data needs until the game flow is built: states found by class name,
-// and the main game state's operation that adds a game log entry to the main
-// screen's log display.
+// The main game state as the application's layers reach it on the
+// game-state stack (the log display, the return flag, the mode), and the
+// states the layers below the application request by class name.
 
+#include "game/app/states/FlowStates.h"
 #include "game/services/environment/GameStateRequests.h"
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <string>
-#include <string_view>
-#include <vector>
 
 class CLogData;
 
-class CGameState {
+// The main game state, requested by its class name "CGameState". Its
+// instance without a parameter also serves as the carrier of a return to
+// the main game state (GameStateManager::RequestReturnTo).
+// pending: its entering, leaving and update (layout, map and screens) are
+// those of a pending flow state until the game flow is built.
+class CGameState : public CPendingFlowState {
 public:
-    virtual ~CGameState() = default;
     // Adds the entry to the main screen's log display; the base does nothing
     // (the display's layout parts are not there).
     virtual void AddLogEntry(const CLogData& entry);
@@ -46,50 +45,23 @@ private:
     int m_nMode = 0;
 };
 
+// The main game state on the game-state stack ("CGameState"), or null.
+CGameState* FindMainGameState();
+
 // pending: a state asked for by class name from below the application
-// (game/services/environment/GameStateRequests.h). The manager will make
-// the named state class with the parameter record and run it; until the
-// state classes are built it keeps the request among its pending states.
-class CRequestedGameState final : public CGameState {
+// (game/services/environment/GameStateRequests.h), pushed under that name.
+// The real build makes the named state class from the parameter record;
+// until those classes exist the state keeps the record and closes itself at
+// its first turn.
+class CRequestedGameState final : public CPendingClosingState {
 public:
-    explicit CRequestedGameState(const SGameStateRequest& request)
-        : m_szClassName(request.m_pszClassName ? request.m_pszClassName : ""), m_params(request.m_params)
-    {
-    }
-    const std::string& GetGameStateName() const { return m_szClassName; }
+    explicit CRequestedGameState(const SGameStateRequest& request) : m_params(request.m_params) {}
     const std::array<std::int32_t, 4>& GetParams() const { return m_params; }
 
 private:
-    std::string m_szClassName;
     std::array<std::int32_t, 4> m_params;
 };
 
-class CGameStateManager {
-public:
-    // The state registered under the class name, or null.
-    CGameState* find(std::string_view className) const;
-    // Registers (or, with null, removes) the state under the class name; the
-    // caller keeps ownership.
-    void Register(std::string_view className, CGameState* pState);
-
-    // The states asked for and not yet started, oldest first; the manager
-    // owns them. The array grows by 64 entries at a time.
-    void AppendPending(std::unique_ptr<CGameState> pState);
-    std::size_t GetPendingCount() const { return m_pending.size(); }
-    CGameState* GetPending(std::size_t nIndex) const
-    {
-        return nIndex < m_pending.size() ? m_pending[nIndex].get() : nullptr;
-    }
-    void ClearPending() { m_pending.clear(); }
-
-private:
-    struct SEntry {
-        std::string m_name;
-        CGameState* m_pState = nullptr;
-    };
-    std::vector<SEntry> m_states;
-    std::vector<std::unique_ptr<CGameState>> m_pending;
-};
-
-// The process's manager, built on first use.
-CGameStateManager& GetGameStateRegistry();
+// Pushes the requested state under its class name; false, with nothing
+// queued, without a class name or when the state cannot be made.
+bool PushRequestedGameState(const SGameStateRequest& request);

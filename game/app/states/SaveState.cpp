@@ -1,7 +1,6 @@
 #include "game/app/states/SaveState.h"
 
-#include <memory>
-#include <new>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -31,11 +30,9 @@ const SSaveRequest& GetPendingSaveRequest()
 
 CSaveState* PushSaveState(const char* pszName, std::int32_t nArgument, SaveCompletion pfnCompletion)
 {
-    std::unique_ptr<CSaveState> pState(new (std::nothrow) CSaveState(nArgument));
-    if (!pState) return nullptr;
-    pState->SetName(pszName);
-    pState->SetCompletion(pfnCompletion);
-    CSaveState* const pPushed = pState.get();
-    GetGameStateRegistry().AppendPending(std::move(pState));
-    return pPushed;
+    std::function<void(IGameState*)> callback;
+    if (pfnCompletion) callback = [pfnCompletion](IGameState* pState) { pfnCompletion(pState->m_nResult); };
+    CSaveState* const pState = PushGameStateRequest<CSaveState>(pszName, nArgument, std::move(callback));
+    if (pState) pState->SetCompletion(pfnCompletion);
+    return pState;
 }

@@ -9,6 +9,7 @@
 #include "tests/game/data/ArchiveTestSupport.h"
 #include "tests/game/data/StandInRecorder.h"
 #include "tests/support/ByteBuilder.h"
+#include "tests/support/StackedMainGameState.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ using testsupport::CByteBuilder;
 namespace {
 
 // The automatic save over a world whose save folder lies in the test's
-// temporary folder; the save-slot manager, the pending states and the
+// temporary folder; the save-slot manager, the game states and the
 // tutorial start from scratch.
 class CWorldFlowTest : public CArchiveTest {
 protected:
@@ -31,12 +32,12 @@ protected:
     {
         CArchiveTest::SetUp();
         GetSaveLoadManager().SetLastAutoSlot(CSaveLoadManager::kNoSlot);
-        GetGameStateRegistry().ClearPending();
+        GetGameStateManager().Initialize(nullptr);
         GetTutorialState().m_nRunning = 0;
     }
     void TearDown() override
     {
-        GetGameStateRegistry().ClearPending();
+        GetGameStateManager().Shutdown(nullptr, nullptr);
         CArchiveTest::TearDown();
     }
 
@@ -50,18 +51,27 @@ protected:
     }
     bool RepairRan() { return Root().GetDistrict(20)->GetPoints() == 0; }
 
-    std::size_t PendingSaveStates() const { return GetGameStateRegistry().GetPendingCount(); }
+    // The save states requested: brought onto the stack (no state worker
+    // runs, so none is updated) and counted there.
+    static std::vector<const CSaveState*> RequestedSaveStates()
+    {
+        GameStateManager& manager = GetGameStateManager();
+        manager.Update(nullptr, nullptr, nullptr);
+        std::vector<const CSaveState*> states;
+        for (std::size_t i = 0; i < manager.GetStackCount(); ++i) {
+            if (const auto* const pState = dynamic_cast<const CSaveState*>(manager.GetStackedState(i))) {
+                states.push_back(pState);
+            }
+        }
+        return states;
+    }
 };
 
 // The main game state and the sound player are the process's; each test
 // leaves them as it found them.
 class CMainGameStateTest : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        GetGameStateRegistry().Register("CGameState", nullptr);
-        SetGameSoundPlayer(nullptr);
-    }
+    void TearDown() override { SetGameSoundPlayer(nullptr); }
 };
 
 // ---------------------------------------------------------------------------
@@ -77,16 +87,15 @@ TEST_F(CWorldFlowTest, AutomaticSavesRotateOverTheTenSlots)
     const Case cases[] = {{50, 51}, {58, 59}, {59, 50}, {12, 50}, {70, 50}};
     for (const Case& c : cases) {
         GetSaveLoadManager().SetLastAutoSlot(c.m_nLast);
-        GetGameStateRegistry().ClearPending();
+        GetGameStateManager().Shutdown(nullptr, nullptr);
         RequestAutoSave();
         EXPECT_EQ(GetSaveLoadManager().GetLastAutoSlot(), c.m_nNext) << c.m_nLast;
         EXPECT_EQ(GetPendingSaveRequest().m_szPath, GetSavePath(c.m_nNext));
         EXPECT_EQ(GetPendingSaveRequest().m_nSlot, 50) << "every automatic request names slot 50";
         EXPECT_TRUE(GetPendingSaveRequest().m_szComment.empty());
-        ASSERT_EQ(PendingSaveStates(), 1u);
-        const auto* const pState = dynamic_cast<const CSaveState*>(GetGameStateRegistry().GetPending(0));
-        ASSERT_NE(pState, nullptr);
-        EXPECT_EQ(pState->GetName(), "CSaveState");
+        const std::vector<const CSaveState*> states = RequestedSaveStates();
+        ASSERT_EQ(states.size(), 1u);
+        EXPECT_EQ(states[0]->GetName(), "CSaveState");
     }
 }
 
@@ -127,7 +136,7 @@ TEST_F(CWorldFlowTest, NoAutomaticSaveDuringATutorialOrWhenSwitchedOffOrHeldByTh
         RequestAutoSave();
         EXPECT_FALSE(RepairRan()) << pszWhy << ": not even the repair";
         EXPECT_EQ(GetSaveLoadManager().GetLastAutoSlot(), 55) << pszWhy;
-        EXPECT_EQ(PendingSaveStates(), 0u) << pszWhy;
+        EXPECT_EQ(RequestedSaveStates().size(), 0u) << pszWhy;
     };
 
     GetTutorialState().m_nRunning = 1;
@@ -146,7 +155,7 @@ TEST_F(CWorldFlowTest, NoAutomaticSaveDuringATutorialOrWhenSwitchedOffOrHeldByTh
     RequestAutoSave();
     EXPECT_TRUE(RepairRan()) << "a save that goes ahead repairs the world first";
     EXPECT_EQ(GetSaveLoadManager().GetLastAutoSlot(), 56);
-    EXPECT_EQ(PendingSaveStates(), 1u);
+    EXPECT_EQ(RequestedSaveStates().size(), 1u);
 }
 
 // The request keeps its own copy: the caller's strings are freed.
@@ -169,8 +178,8 @@ TEST(StrategyMapReturn, ClosesLayoutsDropsTheRecorderAndReturnsToTheMainMusic)
     GameSoundPlayer player;
     SetGameSoundPlayer(&player);
     const worldtest::CSoundCallRecorder sounds;
-    CGameState state;
-    GetGameStateRegistry().Register("CGameState", &state);
+    testsupport::CStackedMainGameState<> state;
+    ASSERT_NE(state.Get(), nullptr);
     CEventMessageRecorder recorder;
     recorder.AddLine(5, "line");
     SetEventMessageRecorder(&recorder);
@@ -180,12 +189,12 @@ TEST(StrategyMapReturn, ClosesLayoutsDropsTheRecorderAndReturnsToTheMainMusic)
     EXPECT_EQ(standIns.m_nLayoutStackCloses, 1);
     EXPECT_EQ(recorder.GetLineCount(), 0u);
     EXPECT_EQ(GetEventMessageRecorder(), nullptr);
-    EXPECT_EQ(state.GetReturnFlag(), 1);
+    EXPECT_EQ(state->GetReturnFlag(), 1);
     const std::vector<SSoundCall> expected = {{ESoundCall::Bgm, 1, 0, 1000, 1}};
     EXPECT_EQ(sounds.m_calls, expected);
 
     // Without a recorder or a main state the rest still happens.
-    GetGameStateRegistry().Register("CGameState", nullptr);
+    state.Remove();
     ReturnToStrategyMap();
     EXPECT_EQ(standIns.m_nLayoutStackCloses, 2);
     EXPECT_EQ(sounds.m_calls.size(), 2u);
@@ -195,10 +204,10 @@ TEST(StrategyMapReturn, ClosesLayoutsDropsTheRecorderAndReturnsToTheMainMusic)
 TEST_F(CMainGameStateTest, GameStateModeOneNeedsTheMainState)
 {
     EXPECT_FALSE(IsGameStateModeOne());
-    CGameState state;
-    GetGameStateRegistry().Register("CGameState", &state);
+    testsupport::CStackedMainGameState<> state;
+    ASSERT_NE(state.Get(), nullptr);
     EXPECT_FALSE(IsGameStateModeOne());
-    state.SetMode(1);
+    state->SetMode(1);
     EXPECT_TRUE(IsGameStateModeOne());
 }
 
@@ -211,10 +220,10 @@ TEST_F(CMainGameStateTest, MainGameMusicReturnsOnlyWithTheMainState)
     RestoreMainGameMusic();
     EXPECT_TRUE(sounds->m_calls.empty()) << "no main game state";
 
-    CGameState state;
-    GetGameStateRegistry().Register("CGameState", &state);
+    testsupport::CStackedMainGameState<> state;
+    ASSERT_NE(state.Get(), nullptr);
     ReturnToMainGameMusic();
-    EXPECT_EQ(state.GetReturnFlag(), 1);
+    EXPECT_EQ(state->GetReturnFlag(), 1);
     ASSERT_EQ(sounds->m_calls.size(), 1u);
     EXPECT_EQ(sounds->m_calls[0], (SSoundCall{ESoundCall::Bgm, 1, 0, 1000, 1}));
 

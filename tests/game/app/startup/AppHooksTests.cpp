@@ -17,6 +17,7 @@
 #include "tests/game/data/StandInRecorder.h"
 #include "tests/support/AiManagerTestSupport.h"
 #include "tests/support/WorldBuilder.h"
+#include "tests/support/StackedMainGameState.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +35,7 @@ protected:
         GetTutorialState() = STutorialState{};
         DestroyEventCatalog();
         SetGameSoundPlayer(nullptr);
-        GetGameStateRegistry().ClearPending();
-        GetGameStateRegistry().Register("CGameState", nullptr);
+        GetGameStateManager().Shutdown(nullptr, nullptr);
         SetStrategyMapView(nullptr);
     }
 };
@@ -109,17 +109,30 @@ TEST_F(CAppHooksTest, TheScreensGetStatesAndTheScriptsSeeTheMap)
     SGameStateRequest request;
     request.m_pszClassName = "CCutsceneState";
     request.m_params = {3, 1, 0, 0};
+    GameStateManager& manager = GetGameStateManager();
+    manager.Initialize(nullptr);
     EXPECT_TRUE(RequestGameState(request));
-    ASSERT_EQ(GetGameStateRegistry().GetPendingCount(), 1u);
-    const auto* const pState = dynamic_cast<const CRequestedGameState*>(GetGameStateRegistry().GetPending(0));
+    ASSERT_EQ(manager.GetQueueCount(), 1u);
+    // Brought onto the stack under the requested name (no state worker runs,
+    // so it is not updated).
+    manager.Update(nullptr, nullptr, nullptr);
+    ASSERT_EQ(manager.GetStackCount(), 1u);
+    const auto* const pState = dynamic_cast<const CRequestedGameState*>(manager.GetStackedState(0));
     ASSERT_NE(pState, nullptr);
-    EXPECT_EQ(pState->GetGameStateName(), "CCutsceneState");
+    EXPECT_STREQ(pState->m_szName, "CCutsceneState");
     EXPECT_EQ(pState->GetParams(), (std::array<std::int32_t, 4>{3, 1, 0, 0}));
+    // A request without a class name makes nothing.
+    request.m_pszClassName = "";
+    EXPECT_FALSE(RequestGameState(request));
+    request.m_pszClassName = nullptr;
+    EXPECT_FALSE(RequestGameState(request));
+    EXPECT_EQ(manager.GetQueueCount(), 0u);
+    request.m_pszClassName = "CCutsceneState";
 
-    CGameState mainState;
-    GetGameStateRegistry().Register("CGameState", &mainState);
+    testsupport::CStackedMainGameState<> mainState;
+    ASSERT_NE(mainState.Get(), nullptr);
     EXPECT_FALSE(IsMainGameStateModeOne());
-    mainState.SetMode(1);
+    mainState->SetMode(1);
     EXPECT_TRUE(IsMainGameStateModeOne());
 
     CStrategyMapView view;
@@ -133,7 +146,7 @@ TEST_F(CAppHooksTest, TheScreensGetStatesAndTheScriptsSeeTheMap)
     EXPECT_FALSE(IsMainGameStateModeOne());
     SaveEventCamera(camera);
     EXPECT_FALSE(camera.m_bValid);
-    EXPECT_EQ(GetGameStateRegistry().GetPendingCount(), 1u);
+    EXPECT_EQ(manager.GetQueueCount(), 0u);
 }
 
 } // namespace

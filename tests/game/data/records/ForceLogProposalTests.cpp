@@ -15,6 +15,7 @@
 #include "game/services/messages/DataMessages.h"
 #include "tests/game/data/WorldTestSupport.h"
 #include "tests/support/ByteBuilder.h"
+#include "tests/support/StackedMainGameState.h"
 
 #include <gtest/gtest.h>
 
@@ -313,11 +314,11 @@ protected:
     {
         InstallAppHooks();
         CWorldTest::SetUp();
-        GetGameStateRegistry().Register("CGameState", &m_state);
+        ASSERT_NE(m_state.Get(), nullptr);
     }
     void TearDown() override
     {
-        GetGameStateRegistry().Register("CGameState", nullptr);
+        m_state.Remove();
         CWorldTest::TearDown();
         RemoveAppHooks();
     }
@@ -332,7 +333,7 @@ protected:
         return AddGameLogRecord(nKind, 3, 100, false, 10, title, "body", 5, false, false, false);
     }
 
-    CRecordingState m_state;
+    testsupport::CStackedMainGameState<CRecordingState> m_state;
 };
 
 TEST_F(CLogTest, StoredLayoutIs195Bytes)
@@ -348,7 +349,7 @@ TEST_F(CLogTest, RingWrapsAfter2000)
     EXPECT_EQ(Add(), Root().GetLog(0));
     EXPECT_EQ(World().GetLogRingPosition(), 0);
     EXPECT_EQ(Add(), Root().GetLog(1));
-    EXPECT_EQ(m_state.m_entries, (std::vector<int>{0, 1}));
+    EXPECT_EQ(m_state->m_entries, (std::vector<int>{0, 1}));
 }
 
 TEST_F(CLogTest, The2002ndEntryOverwritesTheFirst)
@@ -407,12 +408,12 @@ TEST_F(CLogTest, AnEmptyTitleKeepsColourAndMarkAndDoesNotNotify)
 
     Root().GetForce(4)->SetColourIndex(30);
     World().SetLogRingPosition(2000);
-    m_state.m_entries.clear();
+    m_state->m_entries.clear();
     EXPECT_EQ(Add(""), pEntry);
     EXPECT_EQ(World().GetLogRingPosition(), 0);
     EXPECT_EQ(pEntry->GetColourIndex(), 17);
     EXPECT_EQ(pEntry->GetMark(), "\x88\x9f");
-    EXPECT_TRUE(m_state.m_entries.empty());
+    EXPECT_TRUE(m_state->m_entries.empty());
 }
 
 TEST_F(CLogTest, AnInvalidDistrictGivesColour60AndNoMark)
@@ -424,7 +425,7 @@ TEST_F(CLogTest, AnInvalidDistrictGivesColour60AndNoMark)
 
 TEST_F(CLogTest, WithoutTheMainGameStateTheEntryStaysWritten)
 {
-    GetGameStateRegistry().Register("CGameState", nullptr);
+    m_state.Remove();
     EXPECT_EQ(Add("t"), nullptr);
     EXPECT_EQ(World().GetLogRingPosition(), 1);
     EXPECT_EQ(Root().GetLog(1)->GetTitle(), "t");
