@@ -208,11 +208,11 @@ AppEngineParts g_appParts;
 
 } // namespace
 
-pelk::CFrameworkContext* CreateEngineContext(CApp& app, void* pMainWindow)
+pelk::CFrameworkContext* CreateEngineContext(CApp* pApp, void* pMainWindow)
 {
     GameMemoryManager& memory = GetGameMemoryManager();
     memory.ReserveBlock();
-    EngineContextParameters parameters = MakeAppEngineContextParameters(&app, pMainWindow, memory.GetEngineBlock());
+    EngineContextParameters parameters = MakeAppEngineContextParameters(pApp, pMainWindow, memory.GetEngineBlock());
     AppEngineParts made;
     pelk::CFrameworkContext* const pContext = parameters.CreateFrameworkContext(
         &made.apShared[0], &made.apShared[1], &made.pInterface, &made.apShared[2], &made.pBuiltinTable);

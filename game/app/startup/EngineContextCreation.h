@@ -105,7 +105,7 @@ void TeardownEngineContext(pelk::CFrameworkContext* pContext, vexa::IMemoryAlloc
 // The application's part: the engine block from the game memory manager,
 // the parameters, the creation (torn down again when it fails). Null when
 // the block or a step is missing.
-pelk::CFrameworkContext* CreateEngineContext(CApp& app, void* pMainWindow);
+pelk::CFrameworkContext* CreateEngineContext(CApp* pApp, void* pMainWindow);
 // Tears down the context CreateEngineContext made; null does nothing but
 // uninstall the log writer.
 void DestroyEngineContext(pelk::CFrameworkContext* pContext);

@@ -4,6 +4,8 @@
 #include "engine/platform/context/DebugLog.h"
 #include "engine/platform/memory/MemoryAllocator.h"
 #include "engine/script/ScriptGlobals.h"
+#include "game/services/baselib/GlobalHeap.h"
+#include "game/services/memory/GameMemoryManager.h"
 #include "host/AddressSpace.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +204,22 @@ TEST_F(EngineContextCreationTest, AFailedCreationIsTornDownCompletely)
         EXPECT_EQ(vexa::GetDebugLogWriter(), nullptr) << c.pszName;
         EXPECT_FALSE(vexa::IsGraphicsDeviceCreated()) << c.pszName;
     }
+}
+
+// The application's creation takes the game memory manager's engine block
+// and keeps what it made for the destruction, which leaves nothing.
+TEST_F(EngineContextCreationTest, TheApplicationsCreationAndDestructionLeaveNothing)
+{
+    pelk::CFrameworkContext* const pContext = CreateEngineContext(nullptr, nullptr);
+    ASSERT_NE(pContext, nullptr);
+    EXPECT_EQ(pelk::GetFrameworkContext(), pContext);
+    EXPECT_NE(GetGameMemoryManager().GetEngineBlock(), nullptr);
+    // The context is the process's one until it is destroyed.
+    EXPECT_EQ(pContext->GetProfilerRecordCount(), kProfilerTimingRecordCount);
+    DestroyEngineContext(pContext);
+    EXPECT_EQ(pelk::GetFrameworkContext(), nullptr);
+    EXPECT_EQ(vexa::GetDebugLogWriter(), nullptr);
+    EXPECT_FALSE(vexa::IsGraphicsDeviceCreated());
 }
 
 TEST_F(EngineContextCreationTest, TeardownOfNothingIsHarmless)
