@@ -2,6 +2,7 @@
 
 #include "engine/platform/context/EngineContext.h"
 #include "game/app/window/WindowManager.h"
+#include "game/services/scene/PendingRendererOutput.h"
 
 #include <algorithm>
 #include <array>
@@ -111,4 +112,18 @@ std::uint32_t GetWorkerThreadCount()
 std::uint32_t GetCollisionShapeColour(std::uint32_t nShapeType)
 {
     return nShapeType < kCollisionShapeColours.size() ? kCollisionShapeColours[nShapeType] : kOtherShapeColour;
+}
+
+std::int32_t CApp::ResetDisplayOutput(pelk::CFrameworkContext* pContext, const vexa::SGraphicsOutputDesc* pDesc,
+                                      const vexa::SGraphicsDeviceParameters* pParameters)
+{
+    if (!pContext) return 0;
+    const vexa::SGraphicsOutputDesc desc = pDesc ? *pDesc : vexa::MakeGraphicsOutputDesc(1920, 1080, true);
+    // pending: with device parameters and the configuration's exclusive
+    // full screen, the parameters' back-buffer size becomes 1920 x 1080 once
+    // the device's parameter record has that size; the headless device keeps
+    // its exclusive full-screen back buffer at 1920 x 1080 itself.
+    if (!vexa::ResetGraphicsOutput(&desc, pParameters)) return 0;
+    SetRendererOutputSize(desc.GetWidth(), desc.GetHeight());
+    return 1;
 }

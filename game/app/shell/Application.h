@@ -8,6 +8,7 @@
 // (UI, scene loader, pump); the end-of-frame hook and the pump run on the
 // main thread, the thread that owns the window.
 
+#include "engine/gfx/device/PendingGraphicsOutput.h"
 #include "engine/platform/context/TimingStats.h"
 #include "game/app/shell/FramePacer.h"
 #include "game/app/shell/SequenceCallbacks.h"
@@ -16,6 +17,9 @@
 #include <cstdint>
 
 class CWindowManager;
+namespace pelk {
+class CFrameworkContext;
+}
 
 inline constexpr std::uint32_t kAppStateCameraReset = 0x40000000u;
 inline constexpr std::uint32_t kAppStateExitRequest = 0x80000000u;
@@ -52,6 +56,14 @@ public:
     // 0 until the main loop has returned, then 1.
     std::int32_t IsFinished() const { return m_nFinished; }
     void MarkFinished() { m_nFinished = 1; }
+
+    // Resets the graphics device's output to the description (without one
+    // the 1920 x 1080 window) and the device parameters (may be null); the
+    // renderer's output size becomes the description's width and height.
+    // 0, with the renderer's size unchanged, when the device refuses the
+    // output or there is no framework context (and so no device).
+    std::int32_t ResetDisplayOutput(pelk::CFrameworkContext* pContext, const vexa::SGraphicsOutputDesc* pDesc,
+                                    const vexa::SGraphicsDeviceParameters* pParameters);
 
     FramePacer& GetFramePacer() { return m_pacer; }
     CSequenceEngineCallbackDelegator& GetSequenceDelegator() { return m_sequenceDelegator; }

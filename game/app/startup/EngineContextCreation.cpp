@@ -46,14 +46,15 @@ EngineParts& GetEngineParts()
 // A region allocator over [pBase, pBase + nSize) behind a lock object of
 // its own; the lock's creation reference is dropped once the allocator
 // holds its own.
-std::unique_ptr<pelk::CFrameworkLockedAllocator> CreateRegionAllocator(vexa::EngineContext* pRoot, void* pBase,
-                                                                      std::uint64_t nSize)
+std::unique_ptr<pelk::CFrameworkLockedAllocator> CreateRegionAllocator(vexa::EngineContext* pRoot,
+                                                                       void* pBase, std::uint64_t nSize)
 {
     vexa::EngineLock* const pLock = vexa::CreateLockObject(pRoot);
     if (!pLock) return nullptr;
     auto pRegion = std::make_unique<pelk::CFrameworkLockedAllocator>(pLock);
     vexa::ReleaseLocked(pLock);
-    if (!pRegion->Init(pBase, nSize, kRegionAlignmentShift, kRegionClassShift, kRegionClassCount)) return nullptr;
+    if (!pRegion->Init(pBase, nSize, kRegionAlignmentShift, kRegionClassShift, kRegionClassCount))
+        return nullptr;
     return pRegion;
 }
 
@@ -72,11 +73,9 @@ EngineContextParameters MakeAppEngineContextParameters(CApp* pApp, void* pMainWi
     return parameters;
 }
 
-pelk::CFrameworkContext* EngineContextParameters::CreateFrameworkContext(vexa::IMemoryAllocator** ppFirstShared,
-                                                                         vexa::IMemoryAllocator** ppSecondShared,
-                                                                         vexa::IMemoryAllocator** ppInterface,
-                                                                         vexa::IMemoryAllocator** ppThirdShared,
-                                                                         void** ppBuiltinTable)
+pelk::CFrameworkContext* EngineContextParameters::CreateFrameworkContext(
+    vexa::IMemoryAllocator** ppFirstShared, vexa::IMemoryAllocator** ppSecondShared,
+    vexa::IMemoryAllocator** ppInterface, vexa::IMemoryAllocator** ppThirdShared, void** ppBuiltinTable)
 {
     for (vexa::IMemoryAllocator** pp : {ppFirstShared, ppSecondShared, ppInterface, ppThirdShared})
         if (pp) *pp = nullptr;
@@ -126,7 +125,8 @@ pelk::CFrameworkContext* EngineContextParameters::CreateFrameworkContext(vexa::I
     if (ppInterface) *ppInterface = parts.pInterface.get();
 
     // 6. The script built-in table on the allocator interface.
-    pelk::script::ScriptBuiltinTable* const pBuiltins = pelk::script::CreateBuiltinTable(parts.pInterface.get());
+    pelk::script::ScriptBuiltinTable* const pBuiltins =
+        pelk::script::CreateBuiltinTable(parts.pInterface.get());
     if (!pBuiltins) return nullptr;
     if (ppBuiltinTable) *ppBuiltinTable = pBuiltins;
 
@@ -212,7 +212,8 @@ pelk::CFrameworkContext* CreateEngineContext(CApp* pApp, void* pMainWindow)
 {
     GameMemoryManager& memory = GetGameMemoryManager();
     memory.ReserveBlock();
-    EngineContextParameters parameters = MakeAppEngineContextParameters(pApp, pMainWindow, memory.GetEngineBlock());
+    EngineContextParameters parameters =
+        MakeAppEngineContextParameters(pApp, pMainWindow, memory.GetEngineBlock());
     AppEngineParts made;
     pelk::CFrameworkContext* const pContext = parameters.CreateFrameworkContext(
         &made.apShared[0], &made.apShared[1], &made.pInterface, &made.apShared[2], &made.pBuiltinTable);

@@ -26,8 +26,8 @@ inline constexpr std::uint64_t kEngineSecondRegionBytes = 0x6000000;
 // word 12, raises the two counts to 64 and sets one byte flag.
 struct GraphicsDeviceParameters {
     // The constructor's values in their order; passed through to the device.
-    std::array<std::uint32_t, 17> m_anDefaults{32, 100,     100, 100, 100, 1,       4, 1024, 16,
-                                               0x400000, 0x40000, 32, 128, 3, 0x10000, 8, 1024};
+    std::array<std::uint32_t, 17> m_anDefaults{32,       100,     100, 100, 100, 1,       4, 1024, 16,
+                                               0x400000, 0x40000, 32,  128, 3,   0x10000, 8, 1024};
     std::array<std::uint16_t, 3> m_anHalfWords{0, 0, 1};
     // The flag at word 12, set by the application.
     std::uint32_t m_nWord12 = 0;

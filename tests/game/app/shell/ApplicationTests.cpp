@@ -1,6 +1,8 @@
 #include "game/app/shell/Application.h"
 
+#include "engine/framework/FrameworkContext.h"
 #include "game/app/window/WindowManager.h"
+#include "game/services/scene/PendingRendererOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,49 @@ TEST(Application, WorkerCountAndCollisionColours)
         {0, 0x800000FF}, {1, 0x80FF0000}, {2, 0x8000FF00}, {3, 0x808080FF}, {4, 0x80FFFFFF},
         {5, 0x80FFFF00}, {6, 0x80FF00FF}, {7, 0x8000FFFF}, {8, 0x80000000}, {0xFFFFFFFF, 0x80000000}};
     for (const auto& [type, colour] : colours) EXPECT_EQ(GetCollisionShapeColour(type), colour) << "type " << type;
+}
+
+
+// The display output reset: the renderer follows the description the device
+// took, and keeps its size when the reset cannot happen.
+TEST(Application, DisplayOutputResetSizesTheRendererOnlyWhenTheDeviceTakesIt)
+{
+    struct Case {
+        const char* pszName;
+        bool bContext;
+        bool bDeviceFails;
+        std::optional<vexa::SGraphicsOutputDesc> desc;
+        std::int32_t nResult;
+        std::uint32_t nWidth;
+        std::uint32_t nHeight;
+    };
+    const Case aCases[] = {
+        {"default window", true, false, std::nullopt, 1, 1920, 1080},
+        {"given window", true, false, vexa::MakeGraphicsOutputDesc(1280, 720, true), 1, 1280, 720},
+        {"device refuses", true, true, vexa::MakeGraphicsOutputDesc(1600, 900, true), 0, 1000, 500},
+        {"no context", false, false, vexa::MakeGraphicsOutputDesc(1600, 900, true), 0, 1000, 500},
+    };
+    pelk::CFrameworkContext context(nullptr);
+    vexa::SetGraphicsDeviceCreated(true);
+    for (const Case& c : aCases) {
+        CApp app;
+        SetRendererOutputSize(1000, 500);
+        vexa::SetGraphicsOutputResetFails(c.bDeviceFails);
+        const std::uint32_t nResetsBefore = vexa::GetGraphicsOutputResetCount();
+        EXPECT_EQ(app.ResetDisplayOutput(c.bContext ? &context : nullptr, c.desc ? &*c.desc : nullptr, nullptr),
+                  c.nResult)
+            << c.pszName;
+        EXPECT_EQ(GetRendererOutputSize().m_nWidth, c.nWidth) << c.pszName;
+        EXPECT_EQ(GetRendererOutputSize().m_nHeight, c.nHeight) << c.pszName;
+        EXPECT_EQ(vexa::GetGraphicsOutputResetCount() - nResetsBefore, c.nResult == 1 ? 1u : 0u) << c.pszName;
+        if (c.nResult == 1) {
+            const vexa::SGraphicsOutputDesc expected = c.desc ? *c.desc : vexa::MakeGraphicsOutputDesc(1920, 1080, true);
+            EXPECT_EQ(vexa::GetGraphicsOutput(), expected) << c.pszName;
+        }
+    }
+    vexa::SetGraphicsOutputResetFails(false);
+    vexa::SetGraphicsDeviceCreated(false);
+    SetRendererOutputSize(1920, 1080);
 }
 
 } // namespace

@@ -1,9 +1,8 @@
-#include "game/app/startup/EngineContextCreation.h"
-
 #include "engine/gfx/device/PendingGraphicsOutput.h"
 #include "engine/platform/context/DebugLog.h"
 #include "engine/platform/memory/MemoryAllocator.h"
 #include "engine/script/ScriptGlobals.h"
+#include "game/app/startup/EngineContextCreation.h"
 #include "game/services/baselib/GlobalHeap.h"
 #include "game/services/memory/GameMemoryManager.h"
 #include "host/AddressSpace.h"
@@ -47,7 +46,8 @@ protected:
 
     pelk::CFrameworkContext* Create(EngineContextParameters& parameters)
     {
-        m_pContext = parameters.CreateFrameworkContext(&m_pFirst, &m_pSecond, &m_pInterface, &m_pThird, &m_pBuiltins);
+        m_pContext =
+            parameters.CreateFrameworkContext(&m_pFirst, &m_pSecond, &m_pInterface, &m_pThird, &m_pBuiltins);
         return m_pContext;
     }
 
@@ -63,8 +63,8 @@ protected:
 TEST(EngineContextParametersTest, TheRootContextAndTheTwoRegionsFillTheEngineBlockExactly)
 {
     const EngineContextParameters parameters;
-    EXPECT_EQ(parameters.m_nRootContextBytes + parameters.m_nFirstRegionBytes + parameters.m_nSecondRegionBytes +
-                  parameters.m_nThirdRegionBytes,
+    EXPECT_EQ(parameters.m_nRootContextBytes + parameters.m_nFirstRegionBytes +
+                  parameters.m_nSecondRegionBytes + parameters.m_nThirdRegionBytes,
               kEngineMemoryBytes);
 }
 
@@ -191,7 +191,8 @@ TEST_F(EngineContextCreationTest, AFailedCreationIsTornDownCompletely)
          [](const GraphicsDeviceParameters&) -> void* { return nullptr; }},
     };
     for (const Case& c : aCases) {
-        EngineContextParameters parameters = MakeAppEngineContextParameters(nullptr, nullptr, c.bBlock ? s_pBlock : nullptr);
+        EngineContextParameters parameters =
+            MakeAppEngineContextParameters(nullptr, nullptr, c.bBlock ? s_pBlock : nullptr);
         parameters.m_nFirstRegionBytes = c.nFirstRegion;
         parameters.m_pDeviceCreationHook = c.pHook;
         EXPECT_EQ(Create(parameters), nullptr) << c.pszName;
