@@ -1,5 +1,8 @@
 #include "game/app/shell/Application.h"
 
+#include "engine/framework/TypeRegistration.h"
+#include "engine/framework/TypeRegistry.h"
+#include "engine/platform/context/DebugLog.h"
 #include "engine/platform/context/EngineContext.h"
 #include "game/app/window/WindowManager.h"
 #include "game/services/scene/PendingRendererOutput.h"
@@ -126,4 +129,19 @@ std::int32_t CApp::ResetDisplayOutput(pelk::CFrameworkContext* pContext, const v
     if (!vexa::ResetGraphicsOutput(&desc, pParameters)) return 0;
     SetRendererOutputSize(desc.GetWidth(), desc.GetHeight());
     return 1;
+}
+
+std::int32_t CApp::RegisterTypes(pelk::CFrameworkContext* pContext)
+{
+    if (!pContext || !pelk::BeginTypeRegistration(pContext, kAppTypeCapacity)) return 0;
+    // One type info for the process, carrying the writer installed when it
+    // is first registered (the game's writer for the whole run).
+    static pelk::CUserDataNullTypeInfo<kDebugLogWriterTypeHash, kDebugLogWriterBaseHash, 0, 0>
+        s_debugLogWriter("IDebugLogWriter", vexa::GetDebugLogWriter());
+    const bool bRegistered = pelk::RegisterTypeInfo(pContext, kDebugLogWriterTypeHash, &s_debugLogWriter) &&
+                             pelk::RegisterAllTypeInfos(pContext, this);
+    // Registration is closed even after a failure, so the context is left
+    // in a state its teardown knows.
+    const bool bClosed = pelk::EndTypeRegistration(pContext);
+    return bRegistered && bClosed ? 1 : 0;
 }

@@ -24,6 +24,12 @@ class CFrameworkContext;
 inline constexpr std::uint32_t kAppStateCameraReset = 0x40000000u;
 inline constexpr std::uint32_t kAppStateExitRequest = 0x80000000u;
 
+// The type registry's capacity at start-up, and the application's own type:
+// "IDebugLogWriter" with its base.
+inline constexpr std::uint32_t kAppTypeCapacity = 2048;
+inline constexpr std::uint32_t kDebugLogWriterTypeHash = 0x70567B58u;
+inline constexpr std::uint32_t kDebugLogWriterBaseHash = 0x5C63986Bu;
+
 class CApp {
 public:
     // State word 0x40000000 (the first update resets the scene cameras);
@@ -56,6 +62,13 @@ public:
     // 0 until the main loop has returned, then 1.
     std::int32_t IsFinished() const { return m_nFinished; }
     void MarkFinished() { m_nFinished = 1; }
+
+    // The type registration of the engine: opened for 2048 types, the
+    // "IDebugLogWriter" type carrying the engine's log writer, every type
+    // info of the framework and the layers, then closed. 0 when opening is
+    // refused, a registration fails (registration is still closed) or
+    // closing fails.
+    std::int32_t RegisterTypes(pelk::CFrameworkContext* pContext);
 
     // Resets the graphics device's output to the description (without one
     // the 1920 x 1080 window) and the device parameters (may be null); the

@@ -1,8 +1,12 @@
 #include "game/app/shell/Application.h"
 
 #include "engine/framework/FrameworkContext.h"
+#include "engine/framework/NameHash.h"
+#include "engine/framework/TypeRegistration.h"
+#include "engine/platform/context/DebugLog.h"
 #include "game/app/window/WindowManager.h"
 #include "game/services/scene/PendingRendererOutput.h"
+#include "tests/support/TypeRegistryContext.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +160,57 @@ TEST(Application, DisplayOutputResetSizesTheRendererOnlyWhenTheDeviceTakesIt)
     vexa::SetGraphicsOutputResetFails(false);
     vexa::SetGraphicsDeviceCreated(false);
     SetRendererOutputSize(1920, 1080);
+}
+
+// The engine's type registration at start-up: the application's log-writer
+// type with the installed writer and every framework type, closed in the
+// end; a failed registration still closes it.
+TEST(Application, TypeRegistrationCarriesTheLogWriterAndClosesEvenWhenItFails)
+{
+    struct Writer final : vexa::IDebugLogWriter {
+        void WriteMessage(int, bool, const char*, int, const char*, const char*) override {}
+    };
+    static Writer s_writer;
+    vexa::IDebugLogWriter* const pOld = vexa::GetDebugLogWriter();
+    vexa::SetDebugLogWriter(&s_writer);
+    CApp app;
+    {
+        testsupport::CTypeRegistryContext registry;
+        ASSERT_EQ(app.RegisterTypes(&registry.m_context), 1);
+        EXPECT_EQ(registry.m_context.StateWord() & pelk::kContextStateTypeRegistrationOpen, 0u);
+        auto* const pInfo =
+            static_cast<pelk::CUserDataNullTypeInfo<kDebugLogWriterTypeHash, kDebugLogWriterBaseHash, 0, 0>*>(
+                pelk::FindTypeInfoByHash(&registry.m_context, kDebugLogWriterTypeHash));
+        ASSERT_NE(pInfo, nullptr);
+        EXPECT_EQ(pInfo->GetUserData(), &s_writer);
+        std::string name;
+        EXPECT_EQ(pInfo->GetTypeName(name), "IDebugLogWriter");
+        EXPECT_NE(pelk::FindTypeInfoByHash(&registry.m_context, pelk::kRootTypeHash), nullptr);
+    }
+    {
+        // Without allocators registration cannot open.
+        pelk::CFrameworkContext bare(nullptr);
+        EXPECT_EQ(app.RegisterTypes(&bare), 0);
+        EXPECT_EQ(app.RegisterTypes(nullptr), 0);
+    }
+    {
+        // A layer's registrar that fails, in the first category that has
+        // concrete types.
+        std::uint32_t nCategory = 0;
+        for (const pelk::TypeCategory& category : pelk::GetTypeCategories()) {
+            if (category.m_nConcreteCount == 0) continue;
+            nCategory = category.m_nHash;
+            break;
+        }
+        const pelk::TypeRegistrar failing[] = {
+            {nCategory, 0, [](pelk::CFrameworkContext*, const char*, void*) { return false; }, nullptr}};
+        ASSERT_TRUE(pelk::InstallTypeRegistrars(failing));
+        testsupport::CTypeRegistryContext registry;
+        EXPECT_EQ(app.RegisterTypes(&registry.m_context), 0);
+        EXPECT_EQ(registry.m_context.StateWord() & pelk::kContextStateTypeRegistrationOpen, 0u);
+        pelk::RemoveTypeRegistrars(failing);
+    }
+    vexa::SetDebugLogWriter(pOld);
 }
 
 } // namespace
