@@ -1,5 +1,7 @@
 #include "game/app/shell/Application.h"
 
+#include "engine/framework/FrameworkContext.h"
+#include "engine/framework/ResourceTable.h"
 #include "engine/framework/TypeRegistration.h"
 #include "engine/framework/TypeRegistry.h"
 #include "engine/platform/context/DebugLog.h"
@@ -144,4 +146,48 @@ std::int32_t CApp::RegisterTypes(pelk::CFrameworkContext* pContext)
     // in a state its teardown knows.
     const bool bClosed = pelk::EndTypeRegistration(pContext);
     return bRegistered && bClosed ? 1 : 0;
+}
+
+namespace {
+
+// pending: the preload list names 69 system resources of the data files
+// (two of them twice); the demo data's system database holds the first
+// four, the rest join the list as the data set gains their resources.
+constexpr std::uint32_t kPreloadResourceHashes[] = {0x1E5544DDu, 0x9D8E811Fu, 0xA2798D9Du, 0xC6565593u};
+
+} // namespace
+
+std::span<const std::uint32_t> GetPreloadResourceHashes()
+{
+    return kPreloadResourceHashes;
+}
+
+void CApp::PreloadResources(pelk::CFrameworkContext* pContext, std::span<const std::uint32_t> hashes)
+{
+    if (!pContext || m_ppPreloaded || hashes.empty()) return;
+    vexa::IMemoryAllocator* const pAllocator = pContext->GetAllocatorA();
+    if (!pAllocator) return;
+    auto** const ppHandles =
+        static_cast<pelk::ResourceSlot**>(pAllocator->AllocateZeroed(hashes.size() * sizeof(void*), &vexa::kAllocationTagEngineSystem));
+    if (!ppHandles) return;
+    m_ppPreloaded = ppHandles;
+    m_nPreloadedCount = static_cast<std::uint32_t>(hashes.size());
+    for (std::size_t n = 0; n < hashes.size(); ++n) {
+        pelk::ResourceSlot* const pSlot = pelk::FindResourceSlot(pContext->Resources(), hashes[n]);
+        ppHandles[n] = pSlot;
+        if (!pSlot) continue;
+        pelk::AddResourceReference(pSlot, pContext);
+        // Asking for the data requests the load when it is not there yet.
+        pelk::GetResourceData(pSlot, pContext);
+    }
+}
+
+void CApp::ReleasePreloadedResources(pelk::CFrameworkContext* pContext)
+{
+    if (!m_ppPreloaded || !pContext) return;
+    for (std::uint32_t n = 0; n < m_nPreloadedCount; ++n)
+        if (m_ppPreloaded[n]) pelk::ReleaseResourceReference(m_ppPreloaded[n], pContext);
+    pContext->GetAllocatorA()->Free(m_ppPreloaded);
+    m_ppPreloaded = nullptr;
+    m_nPreloadedCount = 0;
 }

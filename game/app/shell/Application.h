@@ -15,11 +15,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 
 class CWindowManager;
 namespace pelk {
 class CFrameworkContext;
-}
+struct ResourceSlot;
+} // namespace pelk
 
 inline constexpr std::uint32_t kAppStateCameraReset = 0x40000000u;
 inline constexpr std::uint32_t kAppStateExitRequest = 0x80000000u;
@@ -29,6 +31,10 @@ inline constexpr std::uint32_t kAppStateExitRequest = 0x80000000u;
 inline constexpr std::uint32_t kAppTypeCapacity = 2048;
 inline constexpr std::uint32_t kDebugLogWriterTypeHash = 0x70567B58u;
 inline constexpr std::uint32_t kDebugLogWriterBaseHash = 0x5C63986Bu;
+
+// The system resources the application keeps loaded from start-up to exit,
+// by name hash.
+std::span<const std::uint32_t> GetPreloadResourceHashes();
 
 class CApp {
 public:
@@ -70,6 +76,19 @@ public:
     // closing fails.
     std::int32_t RegisterTypes(pelk::CFrameworkContext* pContext);
 
+    // Takes one use of each listed resource in the context's resource table
+    // and requests its load; the handles (null for a hash the table does not
+    // hold) are kept in an array from the context's allocator A. A hash
+    // listed twice holds two uses. Nothing without that allocator.
+    void PreloadResources(pelk::CFrameworkContext* pContext, std::span<const std::uint32_t> hashes);
+    // Drops the uses PreloadResources took and frees the handle array.
+    void ReleasePreloadedResources(pelk::CFrameworkContext* pContext);
+    std::uint32_t GetPreloadedCount() const { return m_nPreloadedCount; }
+    pelk::ResourceSlot* GetPreloaded(std::uint32_t nIndex) const
+    {
+        return nIndex < m_nPreloadedCount ? m_ppPreloaded[nIndex] : nullptr;
+    }
+
     // Resets the graphics device's output to the description (without one
     // the 1920 x 1080 window) and the device parameters (may be null); the
     // renderer's output size becomes the description's width and height.
@@ -83,6 +102,8 @@ public:
 
 private:
     std::int32_t m_nFinished = 0;
+    pelk::ResourceSlot** m_ppPreloaded = nullptr;
+    std::uint32_t m_nPreloadedCount = 0;
     std::atomic<std::uint32_t> m_nStateWord{kAppStateCameraReset};
     CSequenceEngineCallbackDelegator m_sequenceDelegator;
     TimingStats m_frameTimes;

@@ -2,10 +2,12 @@
 
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/NameHash.h"
+#include "engine/framework/ResourceTable.h"
 #include "engine/framework/TypeRegistration.h"
 #include "engine/platform/context/DebugLog.h"
 #include "game/app/window/WindowManager.h"
 #include "game/services/scene/PendingRendererOutput.h"
+#include "tests/support/CountingAllocator.h"
 #include "tests/support/TypeRegistryContext.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +213,55 @@ TEST(Application, TypeRegistrationCarriesTheLogWriterAndClosesEvenWhenItFails)
         pelk::RemoveTypeRegistrars(failing);
     }
     vexa::SetDebugLogWriter(pOld);
+}
+
+// The preloaded resources: one use per listing (a hash listed twice holds
+// two), a first use requests the load, an unknown hash keeps an empty
+// handle; the release drops every use and the slots are no longer requested.
+TEST(Application, PreloadHoldsOneUsePerListingUntilReleased)
+{
+    testsupport::CCountingAllocator allocator;
+    pelk::CFrameworkContext context(nullptr);
+    context.SetAllocators(&allocator, &allocator, nullptr, nullptr);
+    const std::uint32_t keys[] = {0x100, 0x200, 0x300};
+    ASSERT_TRUE(pelk::BuildResourceTableSlots(context.Resources(), &context, keys, nullptr, nullptr, 3));
+    pelk::ResourceTable& table = context.Resources();
+    pelk::ResourceSlot* const pFirst = pelk::FindResourceSlot(table, 0x100);
+    pelk::ResourceSlot* const pSecond = pelk::FindResourceSlot(table, 0x200);
+    const std::uint32_t nFirst = pelk::GetResourceSlotIndex(table, pFirst);
+    const std::uint32_t nSecond = pelk::GetResourceSlotIndex(table, pSecond);
+    const std::uint32_t hashes[] = {0x200, 0x999, 0x100, 0x200};
+    {
+        CApp app;
+        app.PreloadResources(&context, hashes);
+        ASSERT_EQ(app.GetPreloadedCount(), 4u);
+        EXPECT_EQ(app.GetPreloaded(0), pSecond);
+        EXPECT_EQ(app.GetPreloaded(1), nullptr);
+        EXPECT_EQ(app.GetPreloaded(2), pFirst);
+        EXPECT_EQ(pFirst->GetUseCount(), 1u);
+        EXPECT_EQ(pSecond->GetUseCount(), 2u);
+        EXPECT_NE(table.m_pUsage->Requested(nFirst).load() & (1u << (nFirst % 32)), 0u);
+        EXPECT_NE(table.m_pUsage->Requested(nSecond).load() & (1u << (nSecond % 32)), 0u);
+        // A second preload while the first is held takes nothing more.
+        app.PreloadResources(&context, hashes);
+        EXPECT_EQ(pSecond->GetUseCount(), 2u);
+
+        app.ReleasePreloadedResources(&context);
+        EXPECT_EQ(app.GetPreloadedCount(), 0u);
+        EXPECT_EQ(pFirst->GetUseCount(), 0u);
+        EXPECT_EQ(pSecond->GetUseCount(), 0u);
+        EXPECT_EQ(table.m_pUsage->Requested(nFirst).load() & (1u << (nFirst % 32)), 0u);
+        EXPECT_EQ(table.m_pUsage->Requested(nSecond).load() & (1u << (nSecond % 32)), 0u);
+    }
+    {
+        // Without the context's allocator nothing is held.
+        pelk::CFrameworkContext bare(nullptr);
+        CApp app;
+        app.PreloadResources(&bare, hashes);
+        EXPECT_EQ(app.GetPreloadedCount(), 0u);
+        app.ReleasePreloadedResources(&bare);
+    }
+    pelk::ReleaseResourceTableSlots(table, &context);
 }
 
 } // namespace
