@@ -1,7 +1,13 @@
 #include "game/app/shell/Application.h"
 
+#include "engine/framework/FrameworkContext.h"
+#include "engine/framework/ResourceTable.h"
+#include "engine/framework/TypeRegistration.h"
+#include "engine/framework/TypeRegistry.h"
+#include "engine/platform/context/DebugLog.h"
 #include "engine/platform/context/EngineContext.h"
 #include "game/app/window/WindowManager.h"
+#include "game/services/scene/PendingRendererOutput.h"
 
 #include <algorithm>
 #include <array>
@@ -111,4 +117,77 @@ std::uint32_t GetWorkerThreadCount()
 std::uint32_t GetCollisionShapeColour(std::uint32_t nShapeType)
 {
     return nShapeType < kCollisionShapeColours.size() ? kCollisionShapeColours[nShapeType] : kOtherShapeColour;
+}
+
+std::int32_t CApp::ResetDisplayOutput(pelk::CFrameworkContext* pContext, const vexa::SGraphicsOutputDesc* pDesc,
+                                      const vexa::SGraphicsDeviceParameters* pParameters)
+{
+    if (!pContext) return 0;
+    const vexa::SGraphicsOutputDesc desc = pDesc ? *pDesc : vexa::MakeGraphicsOutputDesc(1920, 1080, true);
+    // pending: with device parameters and the configuration's exclusive
+    // full screen, the parameters' back-buffer size becomes 1920 x 1080 once
+    // the device's parameter record has that size; the headless device keeps
+    // its exclusive full-screen back buffer at 1920 x 1080 itself.
+    if (!vexa::ResetGraphicsOutput(&desc, pParameters)) return 0;
+    SetRendererOutputSize(desc.GetWidth(), desc.GetHeight());
+    return 1;
+}
+
+std::int32_t CApp::RegisterTypes(pelk::CFrameworkContext* pContext)
+{
+    if (!pContext || !pelk::BeginTypeRegistration(pContext, kAppTypeCapacity)) return 0;
+    // One type info for the process, carrying the writer installed when it
+    // is first registered (the game's writer for the whole run).
+    static pelk::CUserDataNullTypeInfo<kDebugLogWriterTypeHash, kDebugLogWriterBaseHash, 0, 0>
+        s_debugLogWriter("IDebugLogWriter", vexa::GetDebugLogWriter());
+    const bool bRegistered = pelk::RegisterTypeInfo(pContext, kDebugLogWriterTypeHash, &s_debugLogWriter) &&
+                             pelk::RegisterAllTypeInfos(pContext, this);
+    // Registration is closed even after a failure, so the context is left
+    // in a state its teardown knows.
+    const bool bClosed = pelk::EndTypeRegistration(pContext);
+    return bRegistered && bClosed ? 1 : 0;
+}
+
+namespace {
+
+// pending: the preload list names 69 system resources of the data files
+// (two of them twice); the demo data's system database holds the first
+// four, the rest join the list as the data set gains their resources.
+constexpr std::uint32_t kPreloadResourceHashes[] = {0x1E5544DDu, 0x9D8E811Fu, 0xA2798D9Du, 0xC6565593u};
+
+} // namespace
+
+std::span<const std::uint32_t> GetPreloadResourceHashes()
+{
+    return kPreloadResourceHashes;
+}
+
+void CApp::PreloadResources(pelk::CFrameworkContext* pContext, std::span<const std::uint32_t> hashes)
+{
+    if (!pContext || m_ppPreloaded || hashes.empty()) return;
+    vexa::IMemoryAllocator* const pAllocator = pContext->GetAllocatorA();
+    if (!pAllocator) return;
+    auto** const ppHandles =
+        static_cast<pelk::ResourceSlot**>(pAllocator->AllocateZeroed(hashes.size() * sizeof(void*), &vexa::kAllocationTagEngineSystem));
+    if (!ppHandles) return;
+    m_ppPreloaded = ppHandles;
+    m_nPreloadedCount = static_cast<std::uint32_t>(hashes.size());
+    for (std::size_t n = 0; n < hashes.size(); ++n) {
+        pelk::ResourceSlot* const pSlot = pelk::FindResourceSlot(pContext->Resources(), hashes[n]);
+        ppHandles[n] = pSlot;
+        if (!pSlot) continue;
+        pelk::AddResourceReference(pSlot, pContext);
+        // Asking for the data requests the load when it is not there yet.
+        pelk::GetResourceData(pSlot, pContext);
+    }
+}
+
+void CApp::ReleasePreloadedResources(pelk::CFrameworkContext* pContext)
+{
+    if (!m_ppPreloaded || !pContext) return;
+    for (std::uint32_t n = 0; n < m_nPreloadedCount; ++n)
+        if (m_ppPreloaded[n]) pelk::ReleaseResourceReference(m_ppPreloaded[n], pContext);
+    pContext->GetAllocatorA()->Free(m_ppPreloaded);
+    m_ppPreloaded = nullptr;
+    m_nPreloadedCount = 0;
 }

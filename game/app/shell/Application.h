@@ -8,17 +8,33 @@
 // (UI, scene loader, pump); the end-of-frame hook and the pump run on the
 // main thread, the thread that owns the window.
 
+#include "engine/gfx/device/PendingGraphicsOutput.h"
 #include "engine/platform/context/TimingStats.h"
 #include "game/app/shell/FramePacer.h"
 #include "game/app/shell/SequenceCallbacks.h"
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 
 class CWindowManager;
+namespace pelk {
+class CFrameworkContext;
+struct ResourceSlot;
+} // namespace pelk
 
 inline constexpr std::uint32_t kAppStateCameraReset = 0x40000000u;
 inline constexpr std::uint32_t kAppStateExitRequest = 0x80000000u;
+
+// The type registry's capacity at start-up, and the application's own type:
+// "IDebugLogWriter" with its base.
+inline constexpr std::uint32_t kAppTypeCapacity = 2048;
+inline constexpr std::uint32_t kDebugLogWriterTypeHash = 0x70567B58u;
+inline constexpr std::uint32_t kDebugLogWriterBaseHash = 0x5C63986Bu;
+
+// The system resources the application keeps loaded from start-up to exit,
+// by name hash.
+std::span<const std::uint32_t> GetPreloadResourceHashes();
 
 class CApp {
 public:
@@ -53,11 +69,41 @@ public:
     std::int32_t IsFinished() const { return m_nFinished; }
     void MarkFinished() { m_nFinished = 1; }
 
+    // The type registration of the engine: opened for 2048 types, the
+    // "IDebugLogWriter" type carrying the engine's log writer, every type
+    // info of the framework and the layers, then closed. 0 when opening is
+    // refused, a registration fails (registration is still closed) or
+    // closing fails.
+    std::int32_t RegisterTypes(pelk::CFrameworkContext* pContext);
+
+    // Takes one use of each listed resource in the context's resource table
+    // and requests its load; the handles (null for a hash the table does not
+    // hold) are kept in an array from the context's allocator A. A hash
+    // listed twice holds two uses. Nothing without that allocator.
+    void PreloadResources(pelk::CFrameworkContext* pContext, std::span<const std::uint32_t> hashes);
+    // Drops the uses PreloadResources took and frees the handle array.
+    void ReleasePreloadedResources(pelk::CFrameworkContext* pContext);
+    std::uint32_t GetPreloadedCount() const { return m_nPreloadedCount; }
+    pelk::ResourceSlot* GetPreloaded(std::uint32_t nIndex) const
+    {
+        return nIndex < m_nPreloadedCount ? m_ppPreloaded[nIndex] : nullptr;
+    }
+
+    // Resets the graphics device's output to the description (without one
+    // the 1920 x 1080 window) and the device parameters (may be null); the
+    // renderer's output size becomes the description's width and height.
+    // 0, with the renderer's size unchanged, when the device refuses the
+    // output or there is no framework context (and so no device).
+    std::int32_t ResetDisplayOutput(pelk::CFrameworkContext* pContext, const vexa::SGraphicsOutputDesc* pDesc,
+                                    const vexa::SGraphicsDeviceParameters* pParameters);
+
     FramePacer& GetFramePacer() { return m_pacer; }
     CSequenceEngineCallbackDelegator& GetSequenceDelegator() { return m_sequenceDelegator; }
 
 private:
     std::int32_t m_nFinished = 0;
+    pelk::ResourceSlot** m_ppPreloaded = nullptr;
+    std::uint32_t m_nPreloadedCount = 0;
     std::atomic<std::uint32_t> m_nStateWord{kAppStateCameraReset};
     CSequenceEngineCallbackDelegator m_sequenceDelegator;
     TimingStats m_frameTimes;

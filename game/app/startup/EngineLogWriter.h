@@ -34,6 +34,8 @@ public:
     CPELKDebugLogWriter(LogSink pSink, std::uint32_t nFlags) : m_pSink(pSink), m_nFlags(nFlags) {}
 
     void SetFlags(std::uint32_t nFlags) { m_nFlags = nFlags; }
+    // The sink the lines go to; null drops them.
+    void SetSink(LogSink pSink) { m_pSink = pSink; }
     std::uint32_t GetFlags() const { return m_nFlags; }
     // The pause after an error line; the host's sleep by default.
     void SetSleep(void (*pSleepMs)(std::uint32_t)) { m_pSleepMs = pSleepMs; }

@@ -3,7 +3,9 @@
 #include "engine/platform/memory/PtrList.h"
 #include "engine/platform/memory/ValueList.h"
 #include "game/ai/AiStartup.h"
+#include "game/app/shell/Application.h"
 #include "game/app/startup/AppHooks.h"
+#include "game/app/startup/EngineContextCreation.h"
 #include "game/app/states/RootStates.h"
 #include "game/services/memory/GameMemoryManager.h"
 #include "game/data/world/GorvData.h"
@@ -82,8 +84,8 @@ bool CGameStart::Start()
     CEnvironment& environment = GetEnvironment();
     environment.SaveOrLoadConfiguration(false);
 
-    if (!m_engine.Start(vexa::MakeApplicationFileServiceConfig())) return Fail("the engine and its file service");
-    m_bEngine = true;
+    m_pFramework = CreateEngineContext(GetApp(), nullptr);
+    if (!m_pFramework) return Fail("the engine and its file service");
 
     if (!InitializeGameListPools(GetGameMemoryManager().GetDataAllocator())) return Fail("the list pools");
     m_bListPools = true;
@@ -130,8 +132,8 @@ void CGameStart::Stop()
     m_bDataFiles = false;
     if (m_bListPools) TerminateGameListPools();
     m_bListPools = false;
-    if (m_bEngine) m_engine.Stop();
-    m_bEngine = false;
+    if (m_pFramework) DestroyEngineContext(m_pFramework);
+    m_pFramework = nullptr;
     RemoveAppHooks();
 }
 

@@ -1,15 +1,15 @@
 #pragma once
 // pending: the application object's start of the game, in the form the game
 // program needs until the application shell is built. It brings up, in
-// order, what loading a world needs: the engine context with the
-// application's file service (its current directory is the program folder
-// that SetBootPath entered), the framework context, the game's list pools
+// order, what loading a world needs: the engine context and the framework
+// context (CreateEngineContext; the file service's current directory is the
+// program folder that SetBootPath entered), the game's list pools
 // from the game memory manager's data allocator, the configuration and
 // environment from the registry store, the world data root, and the game
 // states with their worker threads (the root state queued). Stop (or
 // destruction) takes everything down in the reverse order.
 
-#include "engine/framework/EngineStart.h"
+#include "engine/framework/FrameworkContext.h"
 
 #include <string>
 
@@ -34,8 +34,7 @@ public:
 private:
     bool Fail(const char* pszStep);
 
-    pelk::CEngineStart m_engine;
-    bool m_bEngine = false;
+    pelk::CFrameworkContext* m_pFramework = nullptr;
     bool m_bListPools = false;
     bool m_bDataFiles = false;
     bool m_bAI = false;

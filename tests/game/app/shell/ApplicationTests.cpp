@@ -1,6 +1,14 @@
 #include "game/app/shell/Application.h"
 
+#include "engine/framework/FrameworkContext.h"
+#include "engine/framework/NameHash.h"
+#include "engine/framework/ResourceTable.h"
+#include "engine/framework/TypeRegistration.h"
+#include "engine/platform/context/DebugLog.h"
 #include "game/app/window/WindowManager.h"
+#include "game/services/scene/PendingRendererOutput.h"
+#include "tests/support/CountingAllocator.h"
+#include "tests/support/TypeRegistryContext.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +119,149 @@ TEST(Application, WorkerCountAndCollisionColours)
         {0, 0x800000FF}, {1, 0x80FF0000}, {2, 0x8000FF00}, {3, 0x808080FF}, {4, 0x80FFFFFF},
         {5, 0x80FFFF00}, {6, 0x80FF00FF}, {7, 0x8000FFFF}, {8, 0x80000000}, {0xFFFFFFFF, 0x80000000}};
     for (const auto& [type, colour] : colours) EXPECT_EQ(GetCollisionShapeColour(type), colour) << "type " << type;
+}
+
+
+// The display output reset: the renderer follows the description the device
+// took, and keeps its size when the reset cannot happen.
+TEST(Application, DisplayOutputResetSizesTheRendererOnlyWhenTheDeviceTakesIt)
+{
+    struct Case {
+        const char* pszName;
+        bool bContext;
+        bool bDeviceFails;
+        std::optional<vexa::SGraphicsOutputDesc> desc;
+        std::int32_t nResult;
+        std::uint32_t nWidth;
+        std::uint32_t nHeight;
+    };
+    const Case aCases[] = {
+        {"default window", true, false, std::nullopt, 1, 1920, 1080},
+        {"given window", true, false, vexa::MakeGraphicsOutputDesc(1280, 720, true), 1, 1280, 720},
+        {"device refuses", true, true, vexa::MakeGraphicsOutputDesc(1600, 900, true), 0, 1000, 500},
+        {"no context", false, false, vexa::MakeGraphicsOutputDesc(1600, 900, true), 0, 1000, 500},
+    };
+    pelk::CFrameworkContext context(nullptr);
+    vexa::SetGraphicsDeviceCreated(true);
+    for (const Case& c : aCases) {
+        CApp app;
+        SetRendererOutputSize(1000, 500);
+        vexa::SetGraphicsOutputResetFails(c.bDeviceFails);
+        const std::uint32_t nResetsBefore = vexa::GetGraphicsOutputResetCount();
+        EXPECT_EQ(app.ResetDisplayOutput(c.bContext ? &context : nullptr, c.desc ? &*c.desc : nullptr, nullptr),
+                  c.nResult)
+            << c.pszName;
+        EXPECT_EQ(GetRendererOutputSize().m_nWidth, c.nWidth) << c.pszName;
+        EXPECT_EQ(GetRendererOutputSize().m_nHeight, c.nHeight) << c.pszName;
+        EXPECT_EQ(vexa::GetGraphicsOutputResetCount() - nResetsBefore, c.nResult == 1 ? 1u : 0u) << c.pszName;
+        if (c.nResult == 1) {
+            const vexa::SGraphicsOutputDesc expected = c.desc ? *c.desc : vexa::MakeGraphicsOutputDesc(1920, 1080, true);
+            EXPECT_EQ(vexa::GetGraphicsOutput(), expected) << c.pszName;
+        }
+    }
+    vexa::SetGraphicsOutputResetFails(false);
+    vexa::SetGraphicsDeviceCreated(false);
+    SetRendererOutputSize(1920, 1080);
+}
+
+// The engine's type registration at start-up: the application's log-writer
+// type with the installed writer and every framework type, closed in the
+// end; a failed registration still closes it.
+TEST(Application, TypeRegistrationCarriesTheLogWriterAndClosesEvenWhenItFails)
+{
+    struct Writer final : vexa::IDebugLogWriter {
+        void WriteMessage(int, bool, const char*, int, const char*, const char*) override {}
+    };
+    static Writer s_writer;
+    vexa::IDebugLogWriter* const pOld = vexa::GetDebugLogWriter();
+    vexa::SetDebugLogWriter(&s_writer);
+    CApp app;
+    {
+        testsupport::CTypeRegistryContext registry;
+        ASSERT_EQ(app.RegisterTypes(&registry.m_context), 1);
+        EXPECT_EQ(registry.m_context.StateWord() & pelk::kContextStateTypeRegistrationOpen, 0u);
+        auto* const pInfo =
+            static_cast<pelk::CUserDataNullTypeInfo<kDebugLogWriterTypeHash, kDebugLogWriterBaseHash, 0, 0>*>(
+                pelk::FindTypeInfoByHash(&registry.m_context, kDebugLogWriterTypeHash));
+        ASSERT_NE(pInfo, nullptr);
+        EXPECT_EQ(pInfo->GetUserData(), &s_writer);
+        std::string name;
+        EXPECT_EQ(pInfo->GetTypeName(name), "IDebugLogWriter");
+        EXPECT_NE(pelk::FindTypeInfoByHash(&registry.m_context, pelk::kRootTypeHash), nullptr);
+    }
+    {
+        // Without allocators registration cannot open.
+        pelk::CFrameworkContext bare(nullptr);
+        EXPECT_EQ(app.RegisterTypes(&bare), 0);
+        EXPECT_EQ(app.RegisterTypes(nullptr), 0);
+    }
+    {
+        // A layer's registrar that fails, in the first category that has
+        // concrete types.
+        std::uint32_t nCategory = 0;
+        for (const pelk::TypeCategory& category : pelk::GetTypeCategories()) {
+            if (category.m_nConcreteCount == 0) continue;
+            nCategory = category.m_nHash;
+            break;
+        }
+        const pelk::TypeRegistrar failing[] = {
+            {nCategory, 0, [](pelk::CFrameworkContext*, const char*, void*) { return false; }, nullptr}};
+        ASSERT_TRUE(pelk::InstallTypeRegistrars(failing));
+        testsupport::CTypeRegistryContext registry;
+        EXPECT_EQ(app.RegisterTypes(&registry.m_context), 0);
+        EXPECT_EQ(registry.m_context.StateWord() & pelk::kContextStateTypeRegistrationOpen, 0u);
+        pelk::RemoveTypeRegistrars(failing);
+    }
+    vexa::SetDebugLogWriter(pOld);
+}
+
+// The preloaded resources: one use per listing (a hash listed twice holds
+// two), a first use requests the load, an unknown hash keeps an empty
+// handle; the release drops every use and the slots are no longer requested.
+TEST(Application, PreloadHoldsOneUsePerListingUntilReleased)
+{
+    testsupport::CCountingAllocator allocator;
+    pelk::CFrameworkContext context(nullptr);
+    context.SetAllocators(&allocator, &allocator, nullptr, nullptr);
+    const std::uint32_t keys[] = {0x100, 0x200, 0x300};
+    ASSERT_TRUE(pelk::BuildResourceTableSlots(context.Resources(), &context, keys, nullptr, nullptr, 3));
+    pelk::ResourceTable& table = context.Resources();
+    pelk::ResourceSlot* const pFirst = pelk::FindResourceSlot(table, 0x100);
+    pelk::ResourceSlot* const pSecond = pelk::FindResourceSlot(table, 0x200);
+    const std::uint32_t nFirst = pelk::GetResourceSlotIndex(table, pFirst);
+    const std::uint32_t nSecond = pelk::GetResourceSlotIndex(table, pSecond);
+    const std::uint32_t hashes[] = {0x200, 0x999, 0x100, 0x200};
+    {
+        CApp app;
+        app.PreloadResources(&context, hashes);
+        ASSERT_EQ(app.GetPreloadedCount(), 4u);
+        EXPECT_EQ(app.GetPreloaded(0), pSecond);
+        EXPECT_EQ(app.GetPreloaded(1), nullptr);
+        EXPECT_EQ(app.GetPreloaded(2), pFirst);
+        EXPECT_EQ(pFirst->GetUseCount(), 1u);
+        EXPECT_EQ(pSecond->GetUseCount(), 2u);
+        EXPECT_NE(table.m_pUsage->Requested(nFirst).load() & (1u << (nFirst % 32)), 0u);
+        EXPECT_NE(table.m_pUsage->Requested(nSecond).load() & (1u << (nSecond % 32)), 0u);
+        // A second preload while the first is held takes nothing more.
+        app.PreloadResources(&context, hashes);
+        EXPECT_EQ(pSecond->GetUseCount(), 2u);
+
+        app.ReleasePreloadedResources(&context);
+        EXPECT_EQ(app.GetPreloadedCount(), 0u);
+        EXPECT_EQ(pFirst->GetUseCount(), 0u);
+        EXPECT_EQ(pSecond->GetUseCount(), 0u);
+        EXPECT_EQ(table.m_pUsage->Requested(nFirst).load() & (1u << (nFirst % 32)), 0u);
+        EXPECT_EQ(table.m_pUsage->Requested(nSecond).load() & (1u << (nSecond % 32)), 0u);
+    }
+    {
+        // Without the context's allocator nothing is held.
+        pelk::CFrameworkContext bare(nullptr);
+        CApp app;
+        app.PreloadResources(&bare, hashes);
+        EXPECT_EQ(app.GetPreloadedCount(), 0u);
+        app.ReleasePreloadedResources(&bare);
+    }
+    pelk::ReleaseResourceTableSlots(table, &context);
 }
 
 } // namespace
