@@ -3,8 +3,8 @@
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/LockWords.h"
 #include "engine/framework/ObjectRecord.h"
-#include "engine/framework/PendingResourceScheduler.h"
 #include "engine/framework/ResourceNames.h"
+#include "engine/framework/ResourceScheduler.h"
 #include "engine/framework/TypeInfo.h"
 #include "engine/framework/TypeRegistry.h"
 #include "engine/platform/context/Resource.h"
@@ -205,7 +205,7 @@ bool WakeResourceScheduler(ResourceTable& table)
     if ((nState & (kResourceTableLoadRequest | kResourceTableUnloadRequest)) == 0 ||
         (nState & kResourceTableSchedulerAwake) != 0 || !table.m_pScheduler)
         return false;
-    SignalResourceScheduler(table.m_pScheduler);
+    SignalEvent(table, table.m_pScheduler);
     return true;
 }
 
