@@ -77,6 +77,7 @@ void InitResourceTable(ResourceTable& table, void* pFailureCallback)
     table.m_nStateWord.store(0);
     table.m_pSlotBlock = nullptr;
     table.m_usage = ResourceUsageBitmap{};
+    table.m_pOpenBlock = nullptr;
 }
 
 bool BuildResourceTableSlots(ResourceTable& table, CFrameworkContext* pContext, const std::uint32_t* pKeys,

@@ -1,5 +1,7 @@
 #include "engine/framework/ResourceScheduler.h"
 
+#include "engine/framework/ResourcePackages.h"
+
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/TypeInfo.h"
 #include "engine/framework/TypeRegistry.h"
@@ -476,6 +478,209 @@ TEST_F(ResourceLoadTest, ACreateSlotThatKeepsRefusingEndsInALoadFailure)
     EXPECT_FALSE(LoadResourceSlotWithRetry(Table(), &m_context, Index(1)));
     EXPECT_EQ(m_type.m_nCreates.load(), static_cast<int>(kResourceLoadAttempts));
     EXPECT_EQ(Data(1), nullptr);
+}
+
+
+// ---- Packages: registering, opening, closing -------------------------------------
+
+std::vector<unsigned char> Unsigned(const std::vector<std::uint8_t>& bytes)
+{
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
+// Records the piece-file locations the table registers.
+class CRecordingSource final : public IResourceDataSource {
+public:
+    bool RegisterLocation(std::uint32_t nPackage, std::uint32_t nSlot, std::uint32_t nKeyHash, const char* pText,
+                          std::uint32_t nLength) override
+    {
+        m_locations.push_back({nPackage, nSlot, nKeyHash, pText ? std::string(pText, nLength) : "(none)"});
+        return !m_bRefuse;
+    }
+    std::uint32_t GetStreamObjectSize(std::uint32_t) override { return 0; }
+    vexa::IInputStream* OpenStream(std::uint32_t, void*, std::uint32_t, vexa::FileHandle*, std::uint64_t*) override
+    {
+        return nullptr;
+    }
+    void CloseStream(std::uint32_t, vexa::IInputStream*) override {}
+    void SetEntryCapacity(std::uint32_t nCapacity) override { m_nCapacity = nCapacity; }
+    bool Prepare() override { return ++m_nPrepared > 0; }
+
+    struct Location {
+        std::uint32_t m_nPackage, m_nSlot, m_nKey;
+        std::string m_text;
+    };
+    std::vector<Location> m_locations;
+    std::uint32_t m_nCapacity = 0;
+    int m_nPrepared = 0;
+    bool m_bRefuse = false;
+};
+
+class ResourcePackageTest : public ::testing::Test {
+protected:
+    ResourcePackageTest() : m_context(m_engine.GetEngineContext())
+    {
+        m_allocator.Init(1 << 22, 4);
+        m_context.SetAllocators(&m_allocator, &m_allocator, nullptr, nullptr);
+        m_type.m_pContext = &m_context;
+        EXPECT_TRUE(BeginTypeRegistration(&m_context, 8));
+        EXPECT_TRUE(RegisterTypeInfo(&m_context, kBlobTypeHash, &m_type));
+        EXPECT_TRUE(EndTypeRegistration(&m_context));
+        InitResourceTable(Table(), &m_failures);
+    }
+    ~ResourcePackageTest() override
+    {
+        CloseResourceTable(Table(), &m_context);
+        ReleaseTypeRegistry(&m_context);
+    }
+    void Write(const char* pszName, const std::vector<ResourceEntrySpec>& entries)
+    {
+        m_folder.WriteFile(pszName, Unsigned(testsupport::BuildResourcePackage(entries)));
+    }
+    bool Register(const char* pszPath)
+    {
+        return RegisterResourcePackage(Table(), &m_context, pszPath, 0, vexa::kFileDefaultPriority);
+    }
+    bool Open() { return OpenResourceTable(Table(), &m_context, MakeResourceSchedulerSettings(0x10000)); }
+    ResourceTable& Table() { return m_context.Resources(); }
+    std::uint32_t TableState() { return Table().m_nStateWord.load(); }
+    const Blob* Load(std::uint32_t nKey)
+    {
+        ResourceSlot* pSlot = FindResourceSlot(Table(), nKey);
+        if (!pSlot) return nullptr;
+        AddResourceReference(pSlot, &m_context);
+        WaitForResourceData(pSlot, nullptr, &m_context);
+        return static_cast<const Blob*>(GetResourceData(pSlot, &m_context));
+    }
+
+    testsupport::CTempFolder m_folder;
+    testsupport::CEngineFixture m_engine{m_folder.Path()};
+    vexa::CMallocMemoryAllocator m_allocator;
+    CFrameworkContext m_context;
+    CBlobType m_type;
+    CFailureRecorder m_failures;
+};
+
+TEST_F(ResourcePackageTest, RegisteringFillsPlacesInOrderAndRefusesBadHeadersAndMissingFiles)
+{
+    ASSERT_TRUE(m_engine.IsReady());
+    Write("good.rdb", {Entry(1, 0, "a")});
+    std::vector<std::uint8_t> wrongMagic = testsupport::BuildResourcePackage({});
+    wrongMagic[0] = 'X';
+    std::vector<std::uint8_t> format9 = testsupport::BuildResourcePackage({});
+    format9[12] = 9;
+    m_folder.WriteFile("magic.rdb", Unsigned(wrongMagic));
+    m_folder.WriteFile("format9.rdb", Unsigned(format9));
+    m_folder.WriteFile("short.rdb", std::vector<unsigned char>(10, 0));
+
+    EXPECT_FALSE(PrepareResourceTable(Table(), &m_context, 17, nullptr, nullptr, 0)) << "at most 16 packages";
+    EXPECT_FALSE(Register("good.rdb")) << "not prepared";
+    ASSERT_TRUE(PrepareResourceTable(Table(), &m_context, 3, nullptr, nullptr, 0));
+    EXPECT_NE(TableState() & kResourceTableRegistering, 0u);
+    struct Case {
+        const char* m_pszPath;
+        bool m_bAccepted;
+    };
+    const Case cases[] = {{"missing.rdb", false}, {"magic.rdb", false}, {"format9.rdb", false},
+                          {"short.rdb", false},   {"good.rdb", true}};
+    for (const Case& c : cases) EXPECT_EQ(Register(c.m_pszPath), c.m_bAccepted) << c.m_pszPath;
+    ASSERT_EQ(m_failures.m_names.size(), 1u);
+    EXPECT_EQ(m_failures.m_names[0], "missing.rdb");
+    EXPECT_NE(Table().m_pPackageFiles[0], 0u) << "refusals leave their place free";
+    EXPECT_EQ(Table().m_pPackageFiles[1], 0u);
+    EXPECT_EQ(Table().m_pPackageRecords[0].m_nEntryCount, 1u);
+
+    m_context.ModeWord() |= kContextModeSkipDatabaseHeaderCheck;
+    EXPECT_TRUE(Register("format9.rdb")) << "headers unchecked";
+    EXPECT_EQ(Table().m_pPackageRecords[1].m_nFormat, 9u);
+    EXPECT_TRUE(Register("good.rdb"));
+    EXPECT_FALSE(Register("good.rdb")) << "no place left";
+}
+
+TEST_F(ResourcePackageTest, AnOpenedTableLoadsFromEveryPackageAndItsFolderAndClosesCleanly)
+{
+    ASSERT_TRUE(m_engine.IsReady());
+    Write("first.rdb", {Entry(0x11, 0, "first one"), Entry(0x12, 0, "first two")});
+    Write("sub/second.rdb", {Entry(0x21, 1, "loose beside the second"), Entry(0x22, 0, "second two")});
+    m_folder.WriteFile("sub/" + LooseFileName(0x21), Unsigned(testsupport::BuildResourceEntry(Entry(0x21, 1, "loose beside the second"))));
+    ASSERT_TRUE(PrepareResourceTable(Table(), &m_context, 4, nullptr, nullptr, 0));
+    ASSERT_TRUE(Register("first.rdb"));
+    ASSERT_TRUE(Register("sub/second.rdb"));
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(TableState() & kResourceTablePackageCountMask, 2u) << "the leading filled places";
+    EXPECT_EQ(TableState() & kResourceTableRegistering, 0u);
+    EXPECT_NE(TableState() & kResourceTableSchedulerRunning, 0u);
+    EXPECT_FALSE(Register("first.rdb")) << "registering ends with the opening";
+
+    const std::pair<std::uint32_t, const char*> expected[] = {
+        {0x11, "first one"}, {0x12, "first two"}, {0x21, "loose beside the second"}, {0x22, "second two"}};
+    for (const auto& [nKey, pszPayload] : expected) {
+        const Blob* pBlob = Load(nKey);
+        ASSERT_NE(pBlob, nullptr) << nKey;
+        EXPECT_EQ(pBlob->m_payload, pszPayload);
+        EXPECT_EQ(pBlob->m_nFirstParameter, nKey * 10);
+    }
+    EXPECT_EQ(m_failures.m_names.size(), 0u);
+
+    CloseResourceTable(Table(), &m_context);
+    EXPECT_EQ(m_type.m_nDestroys.load(), 4) << "data still loaded at closing is destroyed";
+    EXPECT_EQ(TableState(), 0u);
+    EXPECT_EQ(FindResourceSlot(Table(), 0x11), nullptr);
+}
+
+TEST_F(ResourcePackageTest, AnOpenThatFailsLeavesTheTablePreparedForTheClosing)
+{
+    ASSERT_TRUE(m_engine.IsReady());
+    ResourceEntrySpec badMagic = Entry(2, 0, "b");
+    badMagic.m_nMagic = 0x12345678u;
+    ResourceEntrySpec kind3 = Entry(3, 3, "c");
+    struct Case {
+        const char* m_pszName;
+        std::vector<ResourceEntrySpec> m_entries;
+        bool m_bOpens;
+    };
+    const Case cases[] = {
+        {"bad entry magic", {Entry(1, 0, "a"), badMagic}, false},
+        {"storage kind 3", {kind3}, false},
+        {"no entries", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pszName);
+        Write("p.rdb", c.m_entries);
+        ASSERT_TRUE(PrepareResourceTable(Table(), &m_context, 1, nullptr, nullptr, 0));
+        ASSERT_TRUE(Register("p.rdb"));
+        EXPECT_EQ(Open(), c.m_bOpens);
+        EXPECT_EQ((TableState() & kResourceTableRegistering) != 0, !c.m_bOpens);
+        EXPECT_EQ(Table().m_pScheduler, nullptr) << "no slots, or no open: no scheduler thread";
+        CloseResourceTable(Table(), &m_context);
+        EXPECT_EQ(TableState(), 0u);
+    }
+}
+
+TEST_F(ResourcePackageTest, PieceEntriesHandTheirLocationTextToTheDataSource)
+{
+    ASSERT_TRUE(m_engine.IsReady());
+    ResourceEntrySpec empty = Entry(0x32, 2, "");
+    Write("p.rdb", {Entry(0x31, 2, "pieces/0001.bin:128"), empty, Entry(0x33, 0, "plain")});
+    CRecordingSource source;
+    ASSERT_TRUE(PrepareResourceTable(Table(), &m_context, 1, &source, nullptr, 0));
+    ASSERT_TRUE(Register("p.rdb"));
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(source.m_nCapacity, 3u);
+    EXPECT_EQ(source.m_nPrepared, 1);
+    ASSERT_EQ(source.m_locations.size(), 2u);
+    EXPECT_EQ(source.m_locations[0].m_text, "pieces/0001.bin:128");
+    EXPECT_EQ(source.m_locations[0].m_nSlot, GetResourceSlotIndex(Table(), FindResourceSlot(Table(), 0x31)));
+    EXPECT_EQ(source.m_locations[1].m_text, "(none)") << "no payload: no text";
+    EXPECT_EQ(Load(0x33)->m_payload, "plain") << "the walk skipped the piece entries' blocks correctly";
+    CloseResourceTable(Table(), &m_context);
+
+    source.m_bRefuse = true;
+    ASSERT_TRUE(PrepareResourceTable(Table(), &m_context, 1, &source, nullptr, 0));
+    ASSERT_TRUE(Register("p.rdb"));
+    EXPECT_FALSE(Open()) << "a refused location fails the open";
+    CloseResourceTable(Table(), &m_context); // while the source still lives
+    EXPECT_EQ(TableState(), 0u);
 }
 
 } // namespace
