@@ -1,0 +1,189 @@
+#include "engine/framework/ResourceFileTypes.h"
+
+#include "engine/framework/FrameworkContext.h"
+#include "engine/framework/FrameworkStreams.h"
+#include "engine/platform/memory/MemoryAllocator.h"
+#include "engine/platform/streams/Stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pelk {
+namespace {
+
+constexpr vexa::SAllocationTag kFrameworkTag{vexa::kTagFramework, 0, 0};
+
+vexa::IMemoryAllocator* GeneralAllocator(void* pHolder)
+{
+    CFrameworkContext* const pContext = pHolder ? *static_cast<CFrameworkContext**>(pHolder) : nullptr;
+    return pContext ? pContext->GetAllocatorA() : nullptr;
+}
+
+// The creation word of the entry behind the stream: the payload's size.
+bool GetPayloadSize(vexa::IInputStream* pStream, std::uint64_t& nSize)
+{
+    const auto* pCreation = dynamic_cast<const EntryCreationStream*>(pStream);
+    if (!pCreation) return false;
+    nSize = pCreation->GetCreationWord();
+    return true;
+}
+
+bool ReadExactly(vexa::IInputStream& stream, void* pBuffer, std::uint64_t nCount)
+{
+    std::uint64_t nDone = 0;
+    while (nDone < nCount) {
+        const std::uint64_t nRead = stream.Read(pBuffer, nDone, nCount - nDone);
+        if (nRead == 0) return false;
+        nDone += nRead;
+    }
+    return true;
+}
+
+bool EndsField(char c)
+{
+    return c == ',' || c == '\0' || c == '\n' || c == '\r';
+}
+
+std::uint32_t FieldLength(const char* pField)
+{
+    std::uint32_t n = 0;
+    while (!EndsField(pField[n])) ++n;
+    return n;
+}
+
+// Allocates the header plus nPayload + nExtra bytes and reads the payload
+// behind the header; null (nothing kept) on a failed allocation or a short
+// read.
+std::uint8_t* LoadPayload(void* pHolder, vexa::IInputStream* pStream, std::size_t nHeaderBytes, std::size_t nExtra,
+                          std::uint64_t& nPayload)
+{
+    vexa::IMemoryAllocator* const pAllocator = GeneralAllocator(pHolder);
+    if (!pAllocator || !pStream || !GetPayloadSize(pStream, nPayload)) return nullptr;
+    if (nPayload > SIZE_MAX - nHeaderBytes - nExtra) return nullptr;
+    auto* pBlock = static_cast<std::uint8_t*>(pAllocator->Allocate(nHeaderBytes + nPayload + nExtra, &kFrameworkTag));
+    if (!pBlock) return nullptr;
+    if (!ReadExactly(*pStream, pBlock + nHeaderBytes, nPayload)) {
+        pAllocator->Free(pBlock);
+        return nullptr;
+    }
+    return pBlock;
+}
+
+} // namespace
+
+CsvReader* CsvReader::Init(const char* pszText)
+{
+    m_pszText = pszText;
+    m_nRows = 0;
+    m_nColumns = 0;
+    if (!pszText) return this;
+    std::uint32_t nFields = 1;
+    std::uint32_t nLines = 0;
+    for (const char* p = pszText; *p != '\0'; ++p) {
+        if (*p == ',') {
+            ++nFields;
+        } else if (*p == '\n') {
+            m_nColumns = std::max(m_nColumns, nFields);
+            nFields = 1;
+            ++nLines;
+        }
+    }
+    m_nRows = nLines + 1;
+    return this;
+}
+
+CsvCursor* CsvCursor::Begin(const CsvReader* pReader)
+{
+    m_nRow = 0;
+    m_nColumn = 0;
+    m_pField = pReader ? pReader->m_pszText : nullptr;
+    m_nLength = m_pField ? FieldLength(m_pField) : 0;
+    return this;
+}
+
+bool CsvCursor::Next()
+{
+    if (!m_pField) return false;
+    const char* p = m_pField + m_nLength;
+    while (*p != '\0' && *p != ',' && *p != '\n') ++p;
+    if (*p == ',') {
+        ++m_nColumn;
+        ++p;
+    } else if (*p == '\n') {
+        m_nColumn = 0;
+        ++m_nRow;
+        ++p;
+    }
+    m_pField = p;
+    m_nLength = FieldLength(p);
+    if (m_nLength != 0 || p[m_nLength] != '\0') return true;
+    m_pField = nullptr; // an empty field at the end of the text is no field
+    return false;
+}
+
+void CsvCursor::Clear()
+{
+    m_nRow = 0;
+    m_nColumn = 0;
+    m_nLength = 0;
+    m_pField = nullptr;
+}
+
+void* LoadBinaryFile(void* pHolder, vexa::IInputStream* pStream, const CreationParameterList* pParams)
+{
+    (void)pParams;
+    std::uint64_t nSize = 0;
+    std::uint8_t* const pBlock = LoadPayload(pHolder, pStream, sizeof(BinaryFileData), 0, nSize);
+    if (!pBlock) return nullptr;
+    return new (pBlock) BinaryFileData{pBlock + sizeof(BinaryFileData), nSize};
+}
+
+void* LoadCsvFile(void* pHolder, vexa::IInputStream* pStream, const CreationParameterList* pParams)
+{
+    (void)pParams;
+    std::uint64_t nSize = 0;
+    std::uint8_t* const pBlock = LoadPayload(pHolder, pStream, sizeof(CsvReader), 1, nSize);
+    if (!pBlock) return nullptr;
+    char* const pszText = reinterpret_cast<char*>(pBlock + sizeof(CsvReader));
+    pszText[nSize] = '\0';
+    return (new (pBlock) CsvReader)->Init(pszText);
+}
+
+void FreeResourceFileData(void* pHolder, void* pData)
+{
+    vexa::IMemoryAllocator* const pAllocator = GeneralAllocator(pHolder);
+    if (!pData || !pAllocator) return;
+    // Both data headers start with two pointer-sized words.
+    std::memset(pData, 0, 2 * sizeof(void*));
+    pAllocator->Free(pData);
+}
+
+bool ReadResourceFileHeader(std::uint32_t (&header)[6], vexa::IInputStream& stream)
+{
+    std::uint8_t bytes[24];
+    if (!ReadExactly(stream, bytes, sizeof bytes)) return false;
+    for (int i = 0; i < 6; ++i) {
+        const std::uint8_t* p = bytes + 4 * i;
+        header[i] = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+                    std::uint32_t{p[3]} << 24;
+    }
+    if (header[2] > sizeof bytes) {
+        const std::uint64_t nRest = header[2] - sizeof bytes;
+        if (stream.Skip(nRest) != nRest) return false;
+    }
+    return true;
+}
+
+CResourceFileTypeInfo& BinaryFileTypeInfo()
+{
+    static CResourceFileTypeInfo info("BinaryFile", kBinaryFileTypeHash, &LoadBinaryFile);
+    return info;
+}
+
+CResourceFileTypeInfo& CsvFileTypeInfo()
+{
+    static CResourceFileTypeInfo info("CSVFile", kCsvFileTypeHash, &LoadCsvFile);
+    return info;
+}
+
+} // namespace pelk

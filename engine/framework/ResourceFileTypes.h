@@ -1,0 +1,103 @@
+#pragma once
+// The framework's own resource types: BinaryFile (an opaque block of
+// bytes) and CSVFile (a comma-separated text with its row and column count
+// and a field cursor), plus the reader of the common framework file
+// header.
+//
+// Their create slots read the entry's payload (exactly the creation word's
+// number of bytes) from the creation stream the resource loader passes and
+// return one block of the context's general allocator; the destroy slots
+// free it.
+
+#include "engine/framework/TypeInfo.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vexa {
+class IInputStream;
+} // namespace vexa
+
+namespace pelk {
+
+inline constexpr std::uint32_t kBinaryFileTypeHash = 0xd7f47fb1u;
+inline constexpr std::uint32_t kCsvFileTypeHash = 0xc087e8d0u;
+inline constexpr std::uint32_t kGeneralResourceTypeHash = 0xa4cc7a4eu;
+
+// The data of a BinaryFile: the bytes follow this header in the same block.
+struct BinaryFileData {
+    const std::uint8_t* m_pBytes = nullptr;
+    std::uint64_t m_nSize = 0;
+};
+
+// The data of a CSVFile: the text (payload plus one NUL) follows this
+// header in the same block.
+struct CsvReader {
+    std::uint32_t m_nRows = 0;
+    // The most fields of any line ended by a line feed.
+    std::uint32_t m_nColumns = 0;
+    const char* m_pszText = nullptr;
+
+    // Sets the text and counts rows and columns. Every ',' separates
+    // fields; nothing is quoted, escaped or trimmed.
+    CsvReader* Init(const char* pszText);
+};
+
+// Walks the fields of a CSV text in order.
+struct CsvCursor {
+    std::uint32_t m_nRow = 0;
+    std::uint32_t m_nColumn = 0;
+    std::uint32_t m_nLength = 0;        // of the current field
+    const char* m_pField = nullptr;     // null once past the end
+
+    // Stands on the first field of the reader's text.
+    CsvCursor* Begin(const CsvReader* pReader);
+    // Moves to the next field; false (field pointer null) at the end.
+    bool Next();
+    void Clear();
+};
+
+// Create and destroy slots. pHolder's first member is the framework
+// context.
+void* LoadBinaryFile(void* pHolder, vexa::IInputStream* pStream, const CreationParameterList* pParams);
+void* LoadCsvFile(void* pHolder, vexa::IInputStream* pStream, const CreationParameterList* pParams);
+void FreeResourceFileData(void* pHolder, void* pData);
+
+// The six words of the 24-byte framework file header (magic, version,
+// header size, format number and two words whose meaning is the format's).
+// Skips what a longer header holds beyond them. False on a short read or
+// skip.
+bool ReadResourceFileHeader(std::uint32_t (&header)[6], vexa::IInputStream& stream);
+
+// The two type infos.
+class CResourceFileTypeInfo final : public IResourceTypeInfo {
+public:
+    using CreateFunction = void* (*)(void*, vexa::IInputStream*, const CreationParameterList*);
+    CResourceFileTypeInfo(const char* pszName, std::uint32_t nHash, CreateFunction pCreate)
+        : m_pszName(pszName), m_nHash(nHash), m_pCreate(pCreate)
+    {
+    }
+
+    std::uint32_t EnumerateProperties(PropertyDescriptor*, std::uint32_t, std::uint32_t) override { return 0; }
+    std::string& GetTypeName(std::string& out) override { return out = m_pszName; }
+    std::uint32_t GetTypeHash() override { return m_nHash; }
+    std::uint32_t GetBaseTypeCount() override { return 1; }
+    std::uint32_t GetBaseTypeHash(std::uint32_t nIndex) override { return nIndex == 0 ? kGeneralResourceTypeHash : 0; }
+    void* CreateInstance(void* pHolder, vexa::IInputStream* pStream, const CreationParameterList* pParams) override
+    {
+        return m_pCreate(pHolder, pStream, pParams);
+    }
+    void DestroyInstance(void* pHolder, void* pData) override { FreeResourceFileData(pHolder, pData); }
+    // The payload is read through the loader's read-ahead, not directly.
+    bool QueryTypeFlag() override { return false; }
+
+private:
+    const char* m_pszName;
+    std::uint32_t m_nHash;
+    CreateFunction m_pCreate;
+};
+
+CResourceFileTypeInfo& BinaryFileTypeInfo();
+CResourceFileTypeInfo& CsvFileTypeInfo();
+
+} // namespace pelk
