@@ -2,6 +2,8 @@
 
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/FrameworkStreams.h"
+#include "engine/framework/ResourceNames.h"
+#include "engine/framework/ResourcePackages.h"
 #include "engine/platform/memory/MemoryAllocator.h"
 #include "engine/platform/streams/Stream.h"
 
@@ -158,6 +160,78 @@ void FreeResourceFileData(void* pHolder, void* pData)
     pAllocator->Free(pData);
 }
 
+void* LoadNameDatabaseFile(void* pHolder, vexa::IInputStream* pStream, const CreationParameterList* pParams)
+{
+    (void)pParams;
+    CFrameworkContext* const pContext = pHolder ? *static_cast<CFrameworkContext**>(pHolder) : nullptr;
+    vexa::IMemoryAllocator* const pAllocator = pContext ? pContext->GetAllocatorA() : nullptr;
+    std::uint32_t header[6] = {};
+    if (!pAllocator || !pStream || !ReadResourceFileHeader(header, *pStream)) return nullptr;
+    const bool bAccepted = (pContext->ModeWord().load() & kContextModeSkipDatabaseHeaderCheck) != 0 ||
+                           (header[0] == kNameDatabaseMagic && header[1] == 0x30303030u && header[3] == 10);
+    const std::uint32_t nHeaderBytes = std::max<std::uint32_t>(header[2], 24);
+    if (!bAccepted || header[5] < nHeaderBytes) return nullptr;
+    const std::uint32_t nRecords = header[4];
+    const std::uint64_t nDataBytes = header[5] - nHeaderBytes;
+
+    HashPagedTable table = MakeHashPagedTable(sizeof(void*));
+    const std::size_t nTableBytes = GetHashPagedTableSize(table, nRecords);
+    const std::size_t nHead = (sizeof(NameDatabase) + table.m_nPageBytes - 1) / table.m_nPageBytes * table.m_nPageBytes;
+    auto* pBlock = static_cast<std::uint8_t*>(
+        pAllocator->AllocateAligned(nHead + nTableBytes + nDataBytes, table.m_nPageBytes, &kFrameworkTag));
+    if (!pBlock) return nullptr;
+    std::uint8_t* const pData = pBlock + nHead + nTableBytes;
+    // Every record must lie whole inside the bytes read, its size covering
+    // at least its fixed words.
+    auto RecordAt = [&](std::uint64_t nOffset, std::uint32_t& nSize) -> bool {
+        if (nOffset > nDataBytes || nDataBytes - nOffset < 20) return false;
+        std::memcpy(&nSize, pData + nOffset + 8, 4);
+        return nSize >= 20 && nSize <= nDataBytes - nOffset;
+    };
+    bool bValid = ReadExactly(*pStream, pData, nDataBytes);
+    InitHashPagedTable(table, nRecords, pBlock + nHead, nTableBytes);
+    std::uint64_t nOffset = 0;
+    for (std::uint32_t i = 0; bValid && i < nRecords; ++i) {
+        std::uint32_t nSize = 0, nKey = 0;
+        bValid = RecordAt(nOffset, nSize);
+        if (!bValid) break;
+        std::memcpy(&nKey, pData + nOffset + 12, 4);
+        bValid = AddHashPagedTableKey(table, nKey);
+        nOffset += (std::uint64_t{nSize} + 3) & ~std::uint64_t{3};
+    }
+    if (!bValid) {
+        pAllocator->Free(pBlock);
+        return nullptr;
+    }
+    BuildHashPagedTableIndex(table);
+    nOffset = 0;
+    for (std::uint32_t i = 0; i < nRecords; ++i) {
+        std::uint32_t nSize = 0, nKey = 0;
+        RecordAt(nOffset, nSize);
+        std::memcpy(&nKey, pData + nOffset + 12, 4);
+        const void* pRecord = pData + nOffset;
+        if (void* pValue = FindPagedValue(table, nKey)) std::memcpy(pValue, &pRecord, sizeof pRecord);
+        nOffset += (std::uint64_t{nSize} + 3) & ~std::uint64_t{3};
+    }
+    auto* pDatabase = new (pBlock) NameDatabase;
+    std::copy(header, header + 6, pDatabase->m_anHeader);
+    pDatabase->m_records = table;
+    return pDatabase;
+}
+
+void FreeNameDatabaseFile(void* pHolder, void* pData)
+{
+    vexa::IMemoryAllocator* const pAllocator = GeneralAllocator(pHolder);
+    if (!pData || !pAllocator) return;
+    auto* pDatabase = static_cast<NameDatabase*>(pData);
+    for (std::uint32_t i = 0; i < pDatabase->m_records.m_nCount; ++i) {
+        const void* const pNull = nullptr;
+        std::memcpy(GetPagedValueAt(pDatabase->m_records, i), &pNull, sizeof pNull);
+    }
+    pDatabase->~NameDatabase();
+    pAllocator->Free(pData);
+}
+
 bool ReadResourceFileHeader(std::uint32_t (&header)[6], vexa::IInputStream& stream)
 {
     std::uint8_t bytes[24];
@@ -176,13 +250,22 @@ bool ReadResourceFileHeader(std::uint32_t (&header)[6], vexa::IInputStream& stre
 
 CResourceFileTypeInfo& BinaryFileTypeInfo()
 {
-    static CResourceFileTypeInfo info("BinaryFile", kBinaryFileTypeHash, &LoadBinaryFile);
+    static CResourceFileTypeInfo info("BinaryFile", kBinaryFileTypeHash, kGeneralResourceTypeHash, &LoadBinaryFile,
+                                      &FreeResourceFileData);
     return info;
 }
 
 CResourceFileTypeInfo& CsvFileTypeInfo()
 {
-    static CResourceFileTypeInfo info("CSVFile", kCsvFileTypeHash, &LoadCsvFile);
+    static CResourceFileTypeInfo info("CSVFile", kCsvFileTypeHash, kGeneralResourceTypeHash, &LoadCsvFile,
+                                      &FreeResourceFileData);
+    return info;
+}
+
+CResourceFileTypeInfo& NameDatabaseFileTypeInfo()
+{
+    static CResourceFileTypeInfo info("NameDatabaseFile", kNameDatabaseFileTypeHash, kSystemResourceTypeHash,
+                                      &LoadNameDatabaseFile, &FreeNameDatabaseFile);
     return info;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The framework's own resource types: BinaryFile (an opaque block of
-// bytes) and CSVFile (a comma-separated text with its row and column count
-// and a field cursor), plus the reader of the common framework file
+// bytes), CSVFile (a comma-separated text with its row and column count
+// and a field cursor) and NameDatabaseFile (a package's resource names),
+// plus the reader of the common framework file
 // header.
 //
 // Their create slots read the entry's payload (exactly the creation word's
@@ -63,18 +64,31 @@ void* LoadBinaryFile(void* pHolder, vexa::IInputStream* pStream, const CreationP
 void* LoadCsvFile(void* pHolder, vexa::IInputStream* pStream, const CreationParameterList* pParams);
 void FreeResourceFileData(void* pHolder, void* pData);
 
+inline constexpr std::uint32_t kNameDatabaseMagic = 0x504e525fu; // "_RNP"
+inline constexpr std::uint32_t kSystemResourceTypeHash = 0x6961f4a5u;
+
+// The data of a NameDatabaseFile (a NameDatabase, ResourceNames.h): the
+// file header's words, the keyed table of record pointers and the record
+// bytes, in one block aligned to the table's page. Null on a refused
+// header, a short read, records that do not fit the file or a failed
+// allocation.
+void* LoadNameDatabaseFile(void* pHolder, vexa::IInputStream* pStream, const CreationParameterList* pParams);
+void FreeNameDatabaseFile(void* pHolder, void* pData);
+
 // The six words of the 24-byte framework file header (magic, version,
 // header size, format number and two words whose meaning is the format's).
 // Skips what a longer header holds beyond them. False on a short read or
 // skip.
 bool ReadResourceFileHeader(std::uint32_t (&header)[6], vexa::IInputStream& stream);
 
-// The two type infos.
+// The three type infos.
 class CResourceFileTypeInfo final : public IResourceTypeInfo {
 public:
     using CreateFunction = void* (*)(void*, vexa::IInputStream*, const CreationParameterList*);
-    CResourceFileTypeInfo(const char* pszName, std::uint32_t nHash, CreateFunction pCreate)
-        : m_pszName(pszName), m_nHash(nHash), m_pCreate(pCreate)
+    using DestroyFunction = void (*)(void*, void*);
+    CResourceFileTypeInfo(const char* pszName, std::uint32_t nHash, std::uint32_t nBaseHash, CreateFunction pCreate,
+                          DestroyFunction pDestroy)
+        : m_pszName(pszName), m_nHash(nHash), m_nBaseHash(nBaseHash), m_pCreate(pCreate), m_pDestroy(pDestroy)
     {
     }
 
@@ -82,22 +96,25 @@ public:
     std::string& GetTypeName(std::string& out) override { return out = m_pszName; }
     std::uint32_t GetTypeHash() override { return m_nHash; }
     std::uint32_t GetBaseTypeCount() override { return 1; }
-    std::uint32_t GetBaseTypeHash(std::uint32_t nIndex) override { return nIndex == 0 ? kGeneralResourceTypeHash : 0; }
+    std::uint32_t GetBaseTypeHash(std::uint32_t nIndex) override { return nIndex == 0 ? m_nBaseHash : 0; }
     void* CreateInstance(void* pHolder, vexa::IInputStream* pStream, const CreationParameterList* pParams) override
     {
         return m_pCreate(pHolder, pStream, pParams);
     }
-    void DestroyInstance(void* pHolder, void* pData) override { FreeResourceFileData(pHolder, pData); }
+    void DestroyInstance(void* pHolder, void* pData) override { m_pDestroy(pHolder, pData); }
     // The payload is read through the loader's read-ahead, not directly.
     bool QueryTypeFlag() override { return false; }
 
 private:
     const char* m_pszName;
     std::uint32_t m_nHash;
+    std::uint32_t m_nBaseHash;
     CreateFunction m_pCreate;
+    DestroyFunction m_pDestroy;
 };
 
 CResourceFileTypeInfo& BinaryFileTypeInfo();
 CResourceFileTypeInfo& CsvFileTypeInfo();
+CResourceFileTypeInfo& NameDatabaseFileTypeInfo();
 
 } // namespace pelk

@@ -4,6 +4,7 @@
 #include "engine/framework/FrameworkStreams.h"
 #include "engine/framework/NameHash.h"
 #include "engine/framework/ParameterValues.h"
+#include "engine/framework/ResourceNames.h"
 #include "engine/platform/memory/MallocMemoryAllocator.h"
 #include "engine/platform/streams/MemoryStream.h"
 #include "tests/support/ByteBuilder.h"
@@ -123,6 +124,74 @@ TEST_F(ResourceFileTypeTest, BinaryAndCsvFilesKeepExactlyTheirPayloadAndRefuseAS
     CsvFileTypeInfo().DestroyInstance(&m_holder, nullptr);
 }
 
+// A name record: two carried words, size, key, string count, offsets, then
+// the strings.
+std::vector<std::uint8_t> NameRecord(std::uint32_t nKey, const std::vector<std::string>& strings)
+{
+    testsupport::CByteBuilder record;
+    std::uint32_t nOffset = 20 + 4 * static_cast<std::uint32_t>(strings.size());
+    std::uint32_t nSize = nOffset;
+    for (const std::string& text : strings) nSize += static_cast<std::uint32_t>(text.size()) + 1;
+    record.U32(0xaaaa).U32(0xbbbb).U32(nSize).U32(nKey).U32(static_cast<std::uint32_t>(strings.size()));
+    for (const std::string& text : strings) {
+        record.U32(nOffset);
+        nOffset += static_cast<std::uint32_t>(text.size()) + 1;
+    }
+    for (const std::string& text : strings) record.CString(text);
+    return record.Take();
+}
+
+// The file: 24-byte header, then the records on 4-byte boundaries.
+std::string NameDatabaseFile(const std::vector<std::vector<std::uint8_t>>& records, std::uint32_t nFormat = 10)
+{
+    testsupport::CByteBuilder body;
+    for (const auto& record : records) {
+        body.Bytes(record);
+        body.Fill(0, (4 - body.Size() % 4) % 4);
+    }
+    testsupport::CByteBuilder file;
+    file.U32(kNameDatabaseMagic).U32(0x30303030u).U32(24).U32(nFormat);
+    file.U32(static_cast<std::uint32_t>(records.size())).U32(static_cast<std::uint32_t>(24 + body.Size()));
+    file.Bytes(body.Data());
+    const std::vector<std::uint8_t>& bytes = file.Data();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(ResourceFileTypeTest, ANameDatabaseFindsEveryRecordByKeyAndRefusesWhatDoesNotFit)
+{
+    const std::string good = NameDatabaseFile({NameRecord(0x30, {"Lamp", "", "Colour"}), NameRecord(0x10, {"Door"}),
+                                               NameRecord(0x20, {"Odd size!"})});
+    auto* pDatabase = static_cast<NameDatabase*>(Create(NameDatabaseFileTypeInfo(), good, good.size()));
+    ASSERT_NE(pDatabase, nullptr);
+    EXPECT_EQ(pDatabase->m_anHeader[4], 3u);
+    struct Case {
+        std::uint32_t m_nKey;
+        std::uint32_t m_nString;
+        const char* m_pszText;
+    };
+    const Case cases[] = {{0x30, 0, "Lamp"}, {0x30, 2, "Colour"}, {0x10, 0, "Door"}, {0x20, 0, "Odd size!"}};
+    for (const Case& c : cases) {
+        const ResourceNameRecord* const* ppRecord = FindNameRecordByKey(pDatabase, c.m_nKey);
+        ASSERT_NE(ppRecord, nullptr) << c.m_nKey;
+        EXPECT_STREQ(GetNameRecordString(*ppRecord, c.m_nString), c.m_pszText);
+    }
+    EXPECT_EQ(FindNameRecordByKey(pDatabase, 0x40), nullptr);
+    NameDatabaseFileTypeInfo().DestroyInstance(&m_holder, pDatabase);
+
+    std::string overrun = NameDatabaseFile({NameRecord(0x10, {"Door"})});
+    overrun[24 + 8] = 100; // a record size past the file
+    std::string format9 = NameDatabaseFile({NameRecord(0x10, {"Door"})}, 9);
+    std::string shortFile = good.substr(0, good.size() - 4);
+    const std::string refused[] = {overrun, format9, shortFile};
+    for (const std::string& file : refused) EXPECT_EQ(Create(NameDatabaseFileTypeInfo(), file, file.size()), nullptr);
+    EXPECT_EQ(m_allocator.GetUsedSize(), 0);
+
+    m_context.ModeWord() |= kContextModeSkipDatabaseHeaderCheck;
+    void* pUnchecked = Create(NameDatabaseFileTypeInfo(), format9, format9.size());
+    EXPECT_NE(pUnchecked, nullptr) << "headers unchecked";
+    NameDatabaseFileTypeInfo().DestroyInstance(&m_holder, pUnchecked);
+}
+
 TEST(ResourceFileTypeInfoTest, TypeHashesAreTheNameHashesOfTheirPaths)
 {
     struct Case {
@@ -133,12 +202,14 @@ TEST(ResourceFileTypeInfoTest, TypeHashesAreTheNameHashesOfTheirPaths)
     const Case cases[] = {
         {&BinaryFileTypeInfo(), "BinaryFile", "TypeInfo::Resource::General::BinaryFile"},
         {&CsvFileTypeInfo(), "CSVFile", "TypeInfo::Resource::General::CSVFile"},
+        {&NameDatabaseFileTypeInfo(), "NameDatabaseFile", "TypeInfo::Resource::System::NameDatabaseFile"},
     };
     for (const Case& c : cases) {
         std::string name;
         EXPECT_EQ(c.m_pInfo->GetTypeName(name), c.m_pszName);
         EXPECT_EQ(c.m_pInfo->GetTypeHash(), ComputeNameHash(c.m_pszPath));
-        EXPECT_EQ(c.m_pInfo->GetBaseTypeHash(0), ComputeNameHash("TypeInfo::Resource::General"));
+        const std::string path = c.m_pszPath;
+        EXPECT_EQ(c.m_pInfo->GetBaseTypeHash(0), ComputeNameHash(path.substr(0, path.rfind("::"))));
         EXPECT_EQ(c.m_pInfo->GetBaseTypeHash(1), 0u);
         EXPECT_EQ(c.m_pInfo->GetBaseTypeCount(), 1u);
         EXPECT_FALSE(c.m_pInfo->QueryTypeFlag());
