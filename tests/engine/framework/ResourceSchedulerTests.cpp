@@ -1,5 +1,7 @@
 #include "engine/framework/ResourceScheduler.h"
 
+#include "engine/framework/ResourceFileTypes.h"
+#include "engine/framework/ResourceNames.h"
 #include "engine/framework/ResourcePackages.h"
 
 #include "engine/framework/FrameworkContext.h"
@@ -10,6 +12,7 @@
 #include "engine/platform/streams/MemoryStream.h"
 #include "host/Sync.h"
 #include "host/Thread.h"
+#include "tests/support/ByteBuilder.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/ResourcePackageWriter.h"
 #include "tests/support/TempFolder.h"
@@ -179,6 +182,7 @@ constexpr std::uint32_t kUnknownTypeHash = 0x51ab00ffu;
 struct Blob {
     std::string m_payload;
     std::uint32_t m_nFirstParameter = 0;
+    std::string m_firstParameterName; // from the package's name database, when fetched
 };
 
 // A resource type that keeps its payload and first parameter value, and
@@ -203,7 +207,10 @@ public:
         auto* pBlob = new Blob;
         char buffer[64];
         for (std::uint64_t n; (n = pStream->Read(buffer, 0, sizeof buffer)) != 0;) pBlob->m_payload.append(buffer, n);
-        if (pParams->m_nCount > 0) std::memcpy(&pBlob->m_nFirstParameter, pParams->m_pEntries[0].m_pValue, 4);
+        if (pParams->m_nCount > 0) {
+            std::memcpy(&pBlob->m_nFirstParameter, pParams->m_pEntries[0].m_pValue, 4);
+            if (pParams->m_pEntries[0].m_pszName) pBlob->m_firstParameterName = pParams->m_pEntries[0].m_pszName;
+        }
         return pBlob;
     }
     void DestroyInstance(void*, void* pData) override
@@ -525,6 +532,7 @@ protected:
         m_type.m_pContext = &m_context;
         EXPECT_TRUE(BeginTypeRegistration(&m_context, 8));
         EXPECT_TRUE(RegisterTypeInfo(&m_context, kBlobTypeHash, &m_type));
+        EXPECT_TRUE(RegisterTypeInfo(&m_context, kNameDatabaseFileTypeHash, &NameDatabaseFileTypeInfo()));
         EXPECT_TRUE(EndTypeRegistration(&m_context));
         InitResourceTable(Table(), &m_failures);
     }
@@ -680,6 +688,40 @@ TEST_F(ResourcePackageTest, PieceEntriesHandTheirLocationTextToTheDataSource)
     ASSERT_TRUE(Register("p.rdb"));
     EXPECT_FALSE(Open()) << "a refused location fails the open";
     CloseResourceTable(Table(), &m_context); // while the source still lives
+    EXPECT_EQ(TableState(), 0u);
+}
+
+TEST_F(ResourcePackageTest, WithNamesFetchedTheOpenLoadsEveryNameDatabaseAndParametersGetTheirNames)
+{
+    ASSERT_TRUE(m_engine.IsReady());
+    // The name database: record for key 0x11 with strings name, (unused),
+    // then one per parameter.
+    testsupport::CByteBuilder record;
+    record.U32(0).U32(0).U32(20 + 12 + 5 + 1 + 6).U32(0x11).U32(3).U32(32).U32(37).U32(38);
+    record.CString("Lamp").CString("").CString("Width");
+    testsupport::CByteBuilder names;
+    names.U32(kNameDatabaseMagic).U32(0x30303030u).U32(24).U32(10).U32(1).U32(static_cast<std::uint32_t>(24 + record.Size()));
+    names.Bytes(record.Data());
+    ResourceEntrySpec database;
+    database.m_nKeyHash = 0xdb;
+    database.m_nTypeHash = kNameDatabaseFileTypeHash;
+    database.m_nCreationWord = names.Size();
+    database.m_payload.assign(names.Data().begin(), names.Data().end());
+    m_folder.WriteFile("p.rdb", Unsigned(testsupport::BuildResourcePackage({Entry(0x11, 0, "lamp"), database}, 0xdb)));
+
+    m_context.ModeWord() |= kContextModeFetchOptionalNames;
+    ASSERT_TRUE(PrepareResourceTable(Table(), &m_context, 1, nullptr, nullptr, 0));
+    ASSERT_TRUE(Register("p.rdb"));
+    ASSERT_TRUE(Open());
+    ResourceSlot* pDatabase = FindResourceSlot(Table(), 0xdb);
+    EXPECT_EQ(pDatabase->GetUseCount(), 1u) << "the open holds the name database";
+    EXPECT_NE(pDatabase->m_pData.load(), nullptr) << "and waited for it";
+    EXPECT_STREQ(GetResourceName(FindResourceSlot(Table(), 0x11), &m_context), "Lamp");
+    const Blob* pLamp = Load(0x11);
+    ASSERT_NE(pLamp, nullptr);
+    EXPECT_EQ(pLamp->m_firstParameterName, "Width");
+    ReleaseResourceReference(FindResourceSlot(Table(), 0x11), &m_context);
+    CloseResourceTable(Table(), &m_context);
     EXPECT_EQ(TableState(), 0u);
 }
 
