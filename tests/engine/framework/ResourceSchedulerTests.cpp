@@ -1,5 +1,6 @@
 #include "engine/framework/ResourceScheduler.h"
 
+#include "engine/framework/PieceFileSource.h"
 #include "engine/framework/ResourceFileTypes.h"
 #include "engine/framework/ResourceNames.h"
 #include "engine/framework/ResourcePackages.h"
@@ -723,6 +724,78 @@ TEST_F(ResourcePackageTest, WithNamesFetchedTheOpenLoadsEveryNameDatabaseAndPara
     ReleaseResourceReference(FindResourceSlot(Table(), 0x11), &m_context);
     CloseResourceTable(Table(), &m_context);
     EXPECT_EQ(TableState(), 0u);
+}
+
+TEST(PieceLocationTest, LocationTextsGiveOffsetSizeAndPieceCodeAndCodesNameTheDataFile)
+{
+    struct Case {
+        const char* m_pszText;
+        std::uint64_t m_nOffset;
+        std::uint64_t m_nSize;
+        std::uint16_t m_nCode;
+        const char* m_pszFile;
+    };
+    const Case cases[] = {
+        {"1a0@40#3", 0x1a0, 0x40, 0xf003, "p.rdb.bin3"},
+        {"1a0@40&2", 0x1a0, 0x40, 0x2fff, "p.rdb.bin_2"},
+        {"0@8#c&1", 0, 8, 0x100c, "p.rdb.bin12_1"},
+        {"10", 0x10, 0, 0xffff, "p.rdb.bin"},
+        {"1A@zz#1234", 0x10, 0, 0xf234, "p.rdb.bin564"}, // other characters are 0; the piece keeps 12 bits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pszText);
+        const PieceLocation location = ParsePieceLocation(c.m_pszText, static_cast<std::uint32_t>(std::strlen(c.m_pszText)));
+        EXPECT_EQ(location.m_nOffset, c.m_nOffset);
+        EXPECT_EQ(location.m_nSize, c.m_nSize);
+        EXPECT_EQ(location.m_nCode, c.m_nCode);
+        EXPECT_EQ(FormatPieceFileName("p.rdb", location.m_nCode), c.m_pszFile);
+    }
+    const std::string longText = std::string(48, '1') + "@5";
+    EXPECT_EQ(ParsePieceLocation(longText.c_str(), static_cast<std::uint32_t>(longText.size())).m_nSize, 0u)
+        << "only the first 48 characters count";
+}
+
+TEST_F(ResourcePackageTest, PieceEntriesLoadFromTheirDataFilesWithAtMostThreeKeptOpen)
+{
+    ASSERT_TRUE(m_engine.IsReady());
+    // Entry k lies 8 bytes into "p.rdb.bin<k>" (k = 1..4); entry 0x50 at
+    // the start of the base data file.
+    std::vector<ResourceEntrySpec> entries;
+    for (std::uint32_t k = 1; k <= 4; ++k) {
+        const std::vector<std::uint8_t> entry = testsupport::BuildResourceEntry(Entry(k, 2, "piece " + std::to_string(k)));
+        std::vector<std::uint8_t> file(8, 0xee);
+        file.insert(file.end(), entry.begin(), entry.end());
+        m_folder.WriteFile("p.rdb.bin" + std::to_string(k), Unsigned(file));
+        char szLocation[32];
+        std::snprintf(szLocation, sizeof szLocation, "8@%zx#%x", entry.size(), k);
+        entries.push_back(Entry(k, 2, szLocation));
+    }
+    const std::vector<std::uint8_t> base = testsupport::BuildResourceEntry(Entry(0x50, 2, "in the base file"));
+    m_folder.WriteFile("p.rdb.bin", Unsigned(base));
+    char szBase[32];
+    std::snprintf(szBase, sizeof szBase, "0@%zx", base.size());
+    entries.push_back(Entry(0x50, 2, szBase));
+    Write("p.rdb", entries);
+
+    PieceFileSource* pSource = CreatePieceFileSource(&m_context, 1, 0, vexa::kFileDefaultPriority);
+    ASSERT_NE(pSource, nullptr);
+    ASSERT_TRUE(PrepareResourceTable(Table(), &m_context, 1, pSource, nullptr, 0));
+    ASSERT_TRUE(Register("p.rdb"));
+    ASSERT_TRUE(Open());
+    for (std::uint32_t k = 1; k <= 4; ++k) {
+        const Blob* pBlob = Load(k);
+        ASSERT_NE(pBlob, nullptr) << k;
+        EXPECT_EQ(pBlob->m_payload, "piece " + std::to_string(k));
+        EXPECT_EQ(pBlob->m_nFirstParameter, k * 10);
+        EXPECT_LE(pSource->GetOpenPieceFileCount(), kPieceHandleCacheSize);
+    }
+    EXPECT_EQ(pSource->GetOpenPieceFileCount(), 3u);
+    const Blob* pBase = Load(0x50);
+    ASSERT_NE(pBase, nullptr);
+    EXPECT_EQ(pBase->m_payload, "in the base file");
+    EXPECT_TRUE(m_failures.m_names.empty());
+    CloseResourceTable(Table(), &m_context);
+    DestroyPieceFileSource(&m_context, pSource);
 }
 
 } // namespace
