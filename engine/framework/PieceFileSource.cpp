@@ -133,10 +133,7 @@ vexa::FileHandle PieceFileSource::OpenDataFile(std::uint32_t nPackage, std::uint
     const std::string name = FormatPieceFileName(info.m_szName, nCode);
     vexa::FileHandle nHandle = 0;
     if (pService->Open(name.c_str(), m_nOpenMode | 1u, m_nShareMode, &nHandle, nullptr, false) != 0 || nHandle == 0) {
-        if (auto* pCallback = static_cast<IResourceFailureCallback*>(m_pFailureCallback)) {
-            const char* pszName = name.c_str();
-            pCallback->OnFileOpenFailed(&pszName);
-        }
+        ReportResourceFileFailure(m_pFailureCallback, name.c_str());
         return 0;
     }
     return nHandle;

@@ -6,6 +6,7 @@
 #include "engine/framework/ResourcePackages.h"
 #include "engine/platform/memory/MemoryAllocator.h"
 #include "engine/platform/streams/Stream.h"
+#include "host/ByteOrder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -236,16 +237,39 @@ bool ReadResourceFileHeader(std::uint32_t (&header)[6], vexa::IInputStream& stre
 {
     std::uint8_t bytes[24];
     if (!ReadExactly(stream, bytes, sizeof bytes)) return false;
-    for (int i = 0; i < 6; ++i) {
-        const std::uint8_t* p = bytes + 4 * i;
-        header[i] = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-                    std::uint32_t{p[3]} << 24;
-    }
+    for (int i = 0; i < 6; ++i) header[i] = host::LoadU32Le(bytes + 4 * i);
     if (header[2] > sizeof bytes) {
         const std::uint64_t nRest = header[2] - sizeof bytes;
         if (stream.Skip(nRest) != nRest) return false;
     }
     return true;
+}
+
+RecordIndex* BuildRecordIndex(RecordIndex& index, const std::uint32_t (&header)[8], RecordIndexItem* pItems,
+                              const std::uint8_t* pFirstRecord, std::uint64_t nBytes)
+{
+    std::copy(header, header + 8, index.m_anHeader);
+    index.m_pItems = pItems;
+    std::uint64_t nOffset = 0;
+    for (std::uint32_t i = 0; i < header[4]; ++i) {
+        const bool bFits = nOffset <= nBytes && nBytes - nOffset >= 12;
+        const std::uint32_t nSize = bFits ? host::LoadU32Le(pFirstRecord + nOffset + 8) : 0;
+        if (nSize < 12 || nSize > nBytes - nOffset) {
+            ClearRecordIndex(index);
+            return nullptr;
+        }
+        pItems[i] = {pFirstRecord + nOffset, i};
+        nOffset += (std::uint64_t{nSize} + 3) & ~std::uint64_t{3};
+    }
+    return &index;
+}
+
+void ClearRecordIndex(RecordIndex& index)
+{
+    if (index.m_pItems) {
+        for (std::uint32_t i = 0; i < index.m_anHeader[4]; ++i) index.m_pItems[i].m_pRecord = nullptr;
+    }
+    index.m_pItems = nullptr;
 }
 
 CResourceFileTypeInfo& BinaryFileTypeInfo()

@@ -81,6 +81,26 @@ void FreeNameDatabaseFile(void* pHolder, void* pData);
 // skip.
 bool ReadResourceFileHeader(std::uint32_t (&header)[6], vexa::IInputStream& stream);
 
+// An index over size-prefixed records (the record size in each record's
+// third word; records on 4-byte boundaries) following a 32-byte framework
+// file header whose +16 word is the record count.
+struct RecordIndexItem {
+    const std::uint8_t* m_pRecord = nullptr;
+    std::uint32_t m_nNumber = 0;
+};
+struct RecordIndex {
+    std::uint32_t m_anHeader[8] = {};
+    RecordIndexItem* m_pItems = nullptr;
+};
+
+// Fills one item per record of the header's count from pFirstRecord on,
+// reading no further than nBytes. Null (the index left empty) when a record
+// does not fit those bytes or its size is below its three words.
+RecordIndex* BuildRecordIndex(RecordIndex& index, const std::uint32_t (&header)[8], RecordIndexItem* pItems,
+                              const std::uint8_t* pFirstRecord, std::uint64_t nBytes);
+// Nulls every item's record pointer and forgets the item array.
+void ClearRecordIndex(RecordIndex& index);
+
 // The three type infos.
 class CResourceFileTypeInfo final : public IResourceTypeInfo {
 public:

@@ -5,6 +5,7 @@
 #include "engine/framework/TypeInfo.h"
 #include "engine/platform/files/FileService.h"
 #include "engine/platform/memory/MemoryAllocator.h"
+#include "host/ByteOrder.h"
 #include "host/Sync.h"
 
 #include <cstring>
@@ -17,11 +18,6 @@ namespace {
 constexpr vexa::SAllocationTag kFrameworkTag{vexa::kTagFramework, 0, 0};
 constexpr std::size_t kLocalBufferBytes = 0x4000;
 
-std::uint32_t ReadU32(const std::uint8_t* p)
-{
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
-
 bool HeadersUnchecked(CFrameworkContext* pContext)
 {
     return (pContext->ModeWord().load() & kContextModeSkipDatabaseHeaderCheck) != 0;
@@ -30,12 +26,6 @@ bool HeadersUnchecked(CFrameworkContext* pContext)
 std::uint32_t PackageCount(const ResourceTable& table)
 {
     return table.m_nStateWord.load() & kResourceTablePackageCountMask;
-}
-
-void ReportOpenFailure(ResourceTable& table, const char* pszName)
-{
-    if (auto* pCallback = static_cast<IResourceFailureCallback*>(table.m_pFailureCallback))
-        pCallback->OnFileOpenFailed(&pszName);
 }
 
 // One entry of a package as the walk meets it.
@@ -155,7 +145,7 @@ bool RegisterResourcePackage(ResourceTable& table, CFrameworkContext* pContext, 
     // The file service offers no second device to fall back on; a package
     // that does not open on it fails here.
     if (!pService || pService->Open(pszPath, nMode | 1u, nShareMode, &nFile, nullptr, false) != 0 || nFile == 0) {
-        ReportOpenFailure(table, pszPath);
+        ReportResourceFileFailure(table.m_pFailureCallback, pszPath);
         return false;
     }
     std::uint8_t header[kResourcePackageHeaderBytes];
@@ -163,12 +153,12 @@ bool RegisterResourcePackage(ResourceTable& table, CFrameworkContext* pContext, 
     const bool bRead = pService->Read(nFile, header, sizeof header, &nRead, false) == 0 && nRead == sizeof header;
     ResourcePackageRecord record;
     if (bRead) {
-        record.m_nMagic = ReadU32(header);
-        record.m_nVersion = ReadU32(header + 4);
-        record.m_nHeaderSize = ReadU32(header + 8);
-        record.m_nFormat = ReadU32(header + 12);
-        record.m_nEntryCount = ReadU32(header + 16);
-        record.m_nNameDatabaseKey = ReadU32(header + 20);
+        record.m_nMagic = host::LoadU32Le(header);
+        record.m_nVersion = host::LoadU32Le(header + 4);
+        record.m_nHeaderSize = host::LoadU32Le(header + 8);
+        record.m_nFormat = host::LoadU32Le(header + 12);
+        record.m_nEntryCount = host::LoadU32Le(header + 16);
+        record.m_nNameDatabaseKey = host::LoadU32Le(header + 20);
     }
     const bool bAccepted = bRead && (HeadersUnchecked(pContext) ||
                                      (record.m_nMagic == kResourcePackageMagic &&

@@ -7,6 +7,7 @@
 #include "engine/framework/TypeInfo.h"
 #include "engine/platform/files/FileService.h"
 #include "engine/platform/memory/MemoryAllocator.h"
+#include "host/ByteOrder.h"
 #include "host/Sync.h"
 #include "host/Thread.h"
 
@@ -68,16 +69,6 @@ private:
     vexa::IMemoryAllocator* m_pAllocator = nullptr;
 };
 
-std::uint32_t ReadU32(const std::uint8_t* p)
-{
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
-
-std::uint64_t ReadU64(const std::uint8_t* p)
-{
-    return std::uint64_t{ReadU32(p)} | std::uint64_t{ReadU32(p + 4)} << 32;
-}
-
 // Reads until nCount bytes are in or the stream gives nothing more.
 std::uint64_t ReadFully(vexa::IInputStream& stream, void* pBuffer, std::uint64_t nCount)
 {
@@ -88,12 +79,6 @@ std::uint64_t ReadFully(vexa::IInputStream& stream, void* pBuffer, std::uint64_t
         nDone += nRead;
     }
     return nDone;
-}
-
-void ReportOpenFailure(ResourceTable& table, const char* pszName)
-{
-    if (auto* pCallback = static_cast<IResourceFailureCallback*>(table.m_pFailureCallback))
-        pCallback->OnFileOpenFailed(&pszName);
 }
 
 std::uint32_t SlotStorageKind(const ResourceSlot* pSlot)
@@ -146,6 +131,11 @@ bool ScanUsage(ResourceSchedulerThread* pRecord, ResourceTable& table, bool bLoa
 }
 
 } // namespace
+
+void ReportResourceFileFailure(void* pCallback, const char* pszName)
+{
+    if (pCallback) static_cast<IResourceFailureCallback*>(pCallback)->OnFileOpenFailed(&pszName);
+}
 
 // ---- Scheduler thread ------------------------------------------------------------
 
@@ -374,7 +364,7 @@ vexa::IInputStream* OpenResourceStream(ResourceTable& table, CFrameworkContext* 
                                               PoolAddressToEntry(table, pSlot));
             bOpen = nLength > 0 && static_cast<std::size_t>(nLength) < sizeof szName &&
                     OpenFileByPath(*pFileStream, pContext, szName, 0, nPriority);
-            if (!bOpen) ReportOpenFailure(table, szName);
+            if (!bOpen) ReportResourceFileFailure(table.m_pFailureCallback, szName);
         }
         if (!bOpen) {
             pFileStream->~FileRegionStream();
@@ -409,16 +399,16 @@ void CloseResourceStream(ResourceTable& table, std::uint32_t nSlot, ResourceSlot
 ResourceEntryHeader DecodeResourceEntryHeader(const std::uint8_t* p)
 {
     ResourceEntryHeader header;
-    header.m_nMagic = ReadU32(p);
-    header.m_nVersion = ReadU32(p + 4);
-    header.m_nEntrySize = ReadU64(p + 8);
-    header.m_nPayloadSize = ReadU64(p + 16);
-    header.m_nCreationWord = ReadU64(p + 24);
-    header.m_nKeyHash = ReadU32(p + 36);
-    header.m_nTypeHash = ReadU32(p + 40);
-    header.m_nFlags = ReadU32(p + 44);
-    header.m_nSpare = ReadU32(p + 48);
-    header.m_nParameterCount = ReadU32(p + 52);
+    header.m_nMagic = host::LoadU32Le(p);
+    header.m_nVersion = host::LoadU32Le(p + 4);
+    header.m_nEntrySize = host::LoadU64Le(p + 8);
+    header.m_nPayloadSize = host::LoadU64Le(p + 16);
+    header.m_nCreationWord = host::LoadU64Le(p + 24);
+    header.m_nKeyHash = host::LoadU32Le(p + 36);
+    header.m_nTypeHash = host::LoadU32Le(p + 40);
+    header.m_nFlags = host::LoadU32Le(p + 44);
+    header.m_nSpare = host::LoadU32Le(p + 48);
+    header.m_nParameterCount = host::LoadU32Le(p + 52);
     return header;
 }
 
@@ -445,8 +435,8 @@ const CreationParameterList* BuildResourceParameterList(const ResourceEntryHeade
     for (std::uint32_t i = 0; i < nCount; ++i) {
         const std::uint8_t* const pRecord = pBlock + std::size_t{i} * kResourceParameterRecordBytes;
         CreationParameter& entry = pEntries[i];
-        entry.m_nFlags = MakeValueFlags(ReadU32(pRecord), ReadU32(pRecord + 4));
-        entry.m_nNameHash = ReadU32(pRecord + 8);
+        entry.m_nFlags = MakeValueFlags(host::LoadU32Le(pRecord), host::LoadU32Le(pRecord + 4));
+        entry.m_nNameHash = host::LoadU32Le(pRecord + 8);
         entry.m_pszName = 2 + i < nNameStrings ? GetNameRecordString(pNames, 2 + i) : nullptr;
         PropertyDescriptor property;
         entry.m_pszDescription = pType && pType->FindProperty(entry.m_nNameHash, property) ? property.m_pszSecondText

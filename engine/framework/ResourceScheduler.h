@@ -100,6 +100,10 @@ public:
     virtual void OnFileOpenFailed(const char* const* ppName) = 0;
 };
 
+// Tells the callback (an IResourceFailureCallback, or null for silence)
+// the name of a file that failed to open.
+void ReportResourceFileFailure(void* pCallback, const char* pszName);
+
 // ---- Scheduler thread ------------------------------------------------------------
 
 // Creates the record's wake event and starts the thread (held at its start

@@ -242,5 +242,35 @@ TEST(ResourceFileHeaderTest, ALongerHeaderIsSkippedAndShortHeadersFail)
     }
 }
 
+TEST(RecordIndexTest, RecordsAreIndexedInOrderAtTheirAlignedSizesAndOverrunsAreRefused)
+{
+    // Three records of sizes 13, 12 and 16: the second starts at 16.
+    testsupport::CByteBuilder records;
+    records.U32(1).U32(0).U32(13).U8(0xaa).Fill(0, 3);
+    records.U32(2).U32(0).U32(12);
+    records.U32(3).U32(0).U32(16).U32(0);
+    const std::vector<std::uint8_t> bytes = records.Take();
+    const std::uint32_t header[8] = {0x1234, 0x30303030u, 32, 10, 3, 0, 0, 0};
+    RecordIndexItem items[3];
+    RecordIndex index;
+    ASSERT_EQ(BuildRecordIndex(index, header, items, bytes.data(), bytes.size()), &index);
+    const std::size_t offsets[] = {0, 16, 28};
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(items[i].m_pRecord, bytes.data() + offsets[i]) << i;
+        EXPECT_EQ(items[i].m_nNumber, i);
+    }
+    EXPECT_EQ(index.m_anHeader[4], 3u);
+    ClearRecordIndex(index);
+    EXPECT_EQ(index.m_pItems, nullptr);
+    EXPECT_EQ(items[1].m_pRecord, nullptr);
+
+    EXPECT_EQ(BuildRecordIndex(index, header, items, bytes.data(), bytes.size() - 4), nullptr)
+        << "the last record reaches past the bytes";
+    EXPECT_EQ(index.m_pItems, nullptr);
+    const std::uint32_t tooMany[8] = {0x1234, 0x30303030u, 32, 10, 4, 0, 0, 0};
+    RecordIndexItem four[4];
+    EXPECT_EQ(BuildRecordIndex(index, tooMany, four, bytes.data(), bytes.size()), nullptr);
+}
+
 } // namespace
 } // namespace pelk

@@ -239,19 +239,38 @@ std::string LooseFileName(std::uint32_t nKey)
     return szName;
 }
 
-// One package "pack.rdb" in a temporary folder, its loose files beside it,
-// and a resource table over its entries, laid out as opening would.
-class ResourceLoadTest : public ::testing::Test {
+// A running engine over a temporary folder and a framework context of its
+// own in which the Blob and NameDatabaseFile types are registered.
+class ResourceContextTest : public ::testing::Test {
 protected:
-    ResourceLoadTest() : m_context(m_engine.GetEngineContext())
+    ResourceContextTest() : m_context(m_engine.GetEngineContext())
     {
         m_allocator.Init(1 << 22, 4);
         m_context.SetAllocators(&m_allocator, &m_allocator, nullptr, nullptr);
         m_type.m_pContext = &m_context;
         EXPECT_TRUE(BeginTypeRegistration(&m_context, 8));
         EXPECT_TRUE(RegisterTypeInfo(&m_context, kBlobTypeHash, &m_type));
+        EXPECT_TRUE(RegisterTypeInfo(&m_context, kNameDatabaseFileTypeHash, &NameDatabaseFileTypeInfo()));
         EXPECT_TRUE(EndTypeRegistration(&m_context));
+        InitResourceTable(Table(), &m_failures);
     }
+    ~ResourceContextTest() override { ReleaseTypeRegistry(&m_context); }
+
+    ResourceTable& Table() { return m_context.Resources(); }
+    std::uint32_t TableState() { return Table().m_nStateWord.load(); }
+
+    testsupport::CTempFolder m_folder;
+    testsupport::CEngineFixture m_engine{m_folder.Path()};
+    vexa::CMallocMemoryAllocator m_allocator;
+    CFrameworkContext m_context;
+    CBlobType m_type;
+    CFailureRecorder m_failures;
+};
+
+// One package "pack.rdb" in a temporary folder, its loose files beside it,
+// and a resource table over its entries, laid out as opening would.
+class ResourceLoadTest : public ResourceContextTest {
+protected:
     ~ResourceLoadTest() override
     {
         StopScheduler();
@@ -264,7 +283,6 @@ protected:
         FreePackageOffsetTable(&m_allocator, table.m_pPackageOffsets);
         table.m_pPackageOffsets = nullptr;
         ReleaseResourceTableSlots(table, &m_context);
-        ReleaseTypeRegistry(&m_context);
     }
 
     void Open(const std::vector<ResourceEntrySpec>& entries, const std::vector<std::uint32_t>& missingLooseFiles = {})
@@ -287,7 +305,6 @@ protected:
             }
         }
         ResourceTable& table = Table();
-        table.m_pFailureCallback = &m_failures;
         ASSERT_TRUE(BuildResourceTableSlots(table, &m_context, keys.data(), types.data(), bits.data(),
                                             static_cast<std::uint32_t>(keys.size())));
         std::vector<std::uint64_t> bySlot(keys.size(), 0);
@@ -332,8 +349,6 @@ protected:
         return true;
     }
 
-    ResourceTable& Table() { return m_context.Resources(); }
-    std::uint32_t TableState() { return Table().m_nStateWord.load(); }
     ResourceSlot* Slot(std::uint32_t nKey) { return FindResourceSlot(Table(), nKey); }
     std::uint32_t Index(std::uint32_t nKey) { return GetResourceSlotIndex(Table(), Slot(nKey)); }
     const Blob* Data(std::uint32_t nKey) { return static_cast<const Blob*>(Slot(nKey)->m_pData.load()); }
@@ -343,12 +358,6 @@ protected:
         return (Table().m_usage.Loaded(nIndex).load() >> (nIndex % 32)) & 1u;
     }
 
-    testsupport::CTempFolder m_folder;
-    testsupport::CEngineFixture m_engine{m_folder.Path()};
-    vexa::CMallocMemoryAllocator m_allocator;
-    CFrameworkContext m_context;
-    CBlobType m_type;
-    CFailureRecorder m_failures;
     vexa::FileHandle m_nPackageFile = 0;
     std::uint64_t m_files[1] = {};
     ResourcePackageRecord m_records[1];
@@ -524,24 +533,9 @@ public:
     bool m_bRefuse = false;
 };
 
-class ResourcePackageTest : public ::testing::Test {
+class ResourcePackageTest : public ResourceContextTest {
 protected:
-    ResourcePackageTest() : m_context(m_engine.GetEngineContext())
-    {
-        m_allocator.Init(1 << 22, 4);
-        m_context.SetAllocators(&m_allocator, &m_allocator, nullptr, nullptr);
-        m_type.m_pContext = &m_context;
-        EXPECT_TRUE(BeginTypeRegistration(&m_context, 8));
-        EXPECT_TRUE(RegisterTypeInfo(&m_context, kBlobTypeHash, &m_type));
-        EXPECT_TRUE(RegisterTypeInfo(&m_context, kNameDatabaseFileTypeHash, &NameDatabaseFileTypeInfo()));
-        EXPECT_TRUE(EndTypeRegistration(&m_context));
-        InitResourceTable(Table(), &m_failures);
-    }
-    ~ResourcePackageTest() override
-    {
-        CloseResourceTable(Table(), &m_context);
-        ReleaseTypeRegistry(&m_context);
-    }
+    ~ResourcePackageTest() override { CloseResourceTable(Table(), &m_context); }
     void Write(const char* pszName, const std::vector<ResourceEntrySpec>& entries)
     {
         m_folder.WriteFile(pszName, Unsigned(testsupport::BuildResourcePackage(entries)));
@@ -551,8 +545,6 @@ protected:
         return RegisterResourcePackage(Table(), &m_context, pszPath, 0, vexa::kFileDefaultPriority);
     }
     bool Open() { return OpenResourceTable(Table(), &m_context, MakeResourceSchedulerSettings(0x10000)); }
-    ResourceTable& Table() { return m_context.Resources(); }
-    std::uint32_t TableState() { return Table().m_nStateWord.load(); }
     const Blob* Load(std::uint32_t nKey)
     {
         ResourceSlot* pSlot = FindResourceSlot(Table(), nKey);
@@ -561,13 +553,6 @@ protected:
         WaitForResourceData(pSlot, nullptr, &m_context);
         return static_cast<const Blob*>(GetResourceData(pSlot, &m_context));
     }
-
-    testsupport::CTempFolder m_folder;
-    testsupport::CEngineFixture m_engine{m_folder.Path()};
-    vexa::CMallocMemoryAllocator m_allocator;
-    CFrameworkContext m_context;
-    CBlobType m_type;
-    CFailureRecorder m_failures;
 };
 
 TEST_F(ResourcePackageTest, RegisteringFillsPlacesInOrderAndRefusesBadHeadersAndMissingFiles)
