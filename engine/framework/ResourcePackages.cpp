@@ -2,6 +2,7 @@
 
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/FrameworkStreams.h"
+#include "engine/framework/RingCache.h"
 #include "engine/framework/TypeInfo.h"
 #include "engine/platform/files/FileService.h"
 #include "engine/platform/memory/MemoryAllocator.h"
@@ -308,6 +309,16 @@ bool OpenResourceTable(ResourceTable& table, CFrameworkContext* pContext, const 
     table.m_pPackageOffsets = EncodePackageOffsetTable(pAllocator, offsets.data(), nSlots);
     if (!table.m_pPackageOffsets) return false;
 
+    if (!table.m_pRingCache) {
+        auto* pRing = new (std::nothrow) RingCache;
+        if (!pRing || !StartRingCache(*pRing, pAllocator, settings.m_nRingCacheStackBytes,
+                                      settings.m_nRingCachePriority, settings.m_nRingCacheThirdWord)) {
+            delete pRing;
+            return false;
+        }
+        table.m_pRingCache = pRing;
+    }
+
     if (nSlots > 0) {
         auto* pRecord = new (pBlock) ResourceSchedulerThread{nullptr, nullptr, pContext};
         if (!CreateResourceSchedulerThread(table, pRecord, settings.m_nSchedulerStackBytes,
@@ -378,6 +389,11 @@ void CloseResourceTable(ResourceTable& table, CFrameworkContext* pContext)
     }
     table.m_nStateWord.fetch_and(~kResourceTableLoadFailed);
     DestroyRemainingData(table, pContext);
+    if (auto* pRing = static_cast<RingCache*>(table.m_pRingCache)) {
+        StopRingCache(*pRing);
+        delete pRing;
+        table.m_pRingCache = nullptr;
+    }
     vexa::IMemoryAllocator* const pAllocator = pContext->GetAllocatorA();
     vexa::FileService* const pService = pContext->GetFileService();
     if (table.m_pPackageFiles) {

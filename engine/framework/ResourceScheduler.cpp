@@ -3,6 +3,7 @@
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/FrameworkStreams.h"
 #include "engine/framework/ResourceNames.h"
+#include "engine/framework/RingCache.h"
 #include "engine/framework/Tasks.h"
 #include "engine/framework/TypeInfo.h"
 #include "engine/platform/files/FileService.h"
@@ -280,6 +281,13 @@ bool LoadResourceSlot(ResourceTable& table, CFrameworkContext* pContext, std::ui
         OpenResourceStream(table, pContext, nSlot, pSlot, header, streamMemory.Get(),
                            GetResourceStreamBytes(table, pSlot, nSlot), &nFile, &nOffset);
     if (!pStream) return true;
+    // Everything after the header is read ahead through the ring cache when
+    // the table has one; closing the ring closes the entry stream.
+    vexa::IInputStream* pEntry = pStream;
+    if (auto* pRing = static_cast<RingCache*>(table.m_pRingCache)) {
+        AttachRingCacheStream(*pRing, pStream);
+        pEntry = pRing;
+    }
 
     // An entry whose sizes do not add up is refused rather than read with a
     // wrapped parameter block size.
@@ -289,7 +297,7 @@ bool LoadResourceSlot(ResourceTable& table, CFrameworkContext* pContext, std::ui
     ScratchBuffer block(pContext, bSizesValid ? static_cast<std::size_t>(nBlockBytes) : 0);
     ScratchBuffer entries(pContext, std::size_t{header.m_nParameterCount} * sizeof(CreationParameter));
     const bool bBlockRead = bSizesValid && block.Get() && entries.Get() &&
-                            ReadFully(*pStream, block.Get(), nBlockBytes) == nBlockBytes;
+                            ReadFully(*pEntry, block.Get(), nBlockBytes) == nBlockBytes;
     IResourceTypeInfo* const pType = bBlockRead ? LookupTypeInfoOfRecord(pSlot, pContext) : nullptr;
     const ResourceNameRecord* const pNames =
         pType && (pContext->ModeWord().load() & kContextModeFetchOptionalNames) != 0
@@ -304,16 +312,16 @@ bool LoadResourceSlot(ResourceTable& table, CFrameworkContext* pContext, std::ui
     // pending: compressed payloads need the block decompressor on the entry
     // stream; until it is attached here they fail for good.
     if (!bParams || nCoding == kEntryCodingCompressed) {
-        pStream->Close();
+        pEntry->Close();
         CloseResourceStream(table, nSlot, pSlot, pStream);
         return true;
     }
 
     const std::uint64_t nPayloadOffset = nFile != 0 ? nOffset + nBlockBytes : 0;
     LimitedStream limited;
-    vexa::IInputStream* pPayload = pStream;
+    vexa::IInputStream* pPayload = pEntry;
     if (nCoding == kEntryCodingPlain) {
-        OpenLimited(limited, pStream, header.m_nPayloadSize);
+        OpenLimited(limited, pEntry, header.m_nPayloadSize);
         pPayload = &limited;
     }
     void* pData = nullptr;

@@ -605,6 +605,7 @@ TEST_F(ResourcePackageTest, AnOpenedTableLoadsFromEveryPackageAndItsFolderAndClo
     EXPECT_EQ(TableState() & kResourceTableRegistering, 0u);
     EXPECT_NE(TableState() & kResourceTableSchedulerRunning, 0u);
     EXPECT_FALSE(Register("first.rdb")) << "registering ends with the opening";
+    EXPECT_NE(Table().m_pRingCache, nullptr) << "loads read ahead through the ring cache";
 
     const std::pair<std::uint32_t, const char*> expected[] = {
         {0x11, "first one"}, {0x12, "first two"}, {0x21, "loose beside the second"}, {0x22, "second two"}};
@@ -620,6 +621,7 @@ TEST_F(ResourcePackageTest, AnOpenedTableLoadsFromEveryPackageAndItsFolderAndClo
     EXPECT_EQ(m_type.m_nDestroys.load(), 4) << "data still loaded at closing is destroyed";
     EXPECT_EQ(TableState(), 0u);
     EXPECT_EQ(FindResourceSlot(Table(), 0x11), nullptr);
+    EXPECT_EQ(Table().m_pRingCache, nullptr);
 }
 
 TEST_F(ResourcePackageTest, AnOpenThatFailsLeavesTheTablePreparedForTheClosing)
