@@ -4,7 +4,7 @@
 
 namespace testsupport {
 
-std::vector<std::uint8_t> BuildResourceEntry(const ResourceEntrySpec& entry)
+std::vector<std::uint8_t> BuildResourceEntry(const ResourceEntryDraft& entry)
 {
     CByteBuilder block;
     for (const ResourceEntryParameter& parameter : entry.m_parameters)
@@ -20,14 +20,14 @@ std::vector<std::uint8_t> BuildResourceEntry(const ResourceEntrySpec& entry)
     return bytes.Take();
 }
 
-std::vector<std::uint8_t> BuildResourcePackage(const std::vector<ResourceEntrySpec>& entries,
+std::vector<std::uint8_t> BuildResourcePackage(const std::vector<ResourceEntryDraft>& entries,
                                                std::uint32_t nNameDatabaseKey,
                                                std::vector<std::uint64_t>* pEntryOffsets)
 {
     CByteBuilder bytes;
     bytes.U32(0x5052445fu).U32(0x30303030u).U32(24).U32(10);
     bytes.U32(static_cast<std::uint32_t>(entries.size())).U32(nNameDatabaseKey);
-    for (const ResourceEntrySpec& entry : entries) {
+    for (const ResourceEntryDraft& entry : entries) {
         if (pEntryOffsets) pEntryOffsets->push_back(bytes.Size());
         bytes.Bytes(BuildResourceEntry(entry));
         bytes.Fill(0, (4 - bytes.Size() % 4) % 4);

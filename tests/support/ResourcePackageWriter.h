@@ -16,7 +16,7 @@ struct ResourceEntryParameter {
     std::vector<std::uint8_t> m_value; // element size x count bytes
 };
 
-struct ResourceEntrySpec {
+struct ResourceEntryDraft {
     std::uint32_t m_nKeyHash = 0;
     std::uint32_t m_nTypeHash = 0;
     std::uint32_t m_nStorageKind = 0; // 0 in the package, 1 loose file, 2 piece files
@@ -28,11 +28,11 @@ struct ResourceEntrySpec {
 };
 
 // One complete entry: header, parameter block and payload.
-std::vector<std::uint8_t> BuildResourceEntry(const ResourceEntrySpec& entry);
+std::vector<std::uint8_t> BuildResourceEntry(const ResourceEntryDraft& entry);
 
 // A package file holding the entries; pEntryOffsets (when given) receives
 // each entry's offset in the file.
-std::vector<std::uint8_t> BuildResourcePackage(const std::vector<ResourceEntrySpec>& entries,
+std::vector<std::uint8_t> BuildResourcePackage(const std::vector<ResourceEntryDraft>& entries,
                                                std::uint32_t nNameDatabaseKey = 0,
                                                std::vector<std::uint64_t>* pEntryOffsets = nullptr);
 

@@ -31,7 +31,7 @@ namespace pelk {
 namespace {
 
 using testsupport::ResourceEntryParameter;
-using testsupport::ResourceEntrySpec;
+using testsupport::ResourceEntryDraft;
 
 // ---- Package offset table ----------------------------------------------------------
 
@@ -97,15 +97,15 @@ TEST_F(PackageOffsetTableTest, ValuesAreStoredMostSignificantFirstAfterTheirZero
 
 TEST(ResourceEntryTest, TheHeaderIsReadFieldByFieldAndAShortReadFails)
 {
-    ResourceEntrySpec spec;
-    spec.m_nKeyHash = 0xabcdef01u;
-    spec.m_nTypeHash = 0x22334455u;
-    spec.m_nStorageKind = 1;
-    spec.m_nCoding = 1;
-    spec.m_nCreationWord = 0x1122334455667788ull;
-    spec.m_parameters = {{5, 1, 0x77, testsupport::U32Bytes(9)}};
-    spec.m_payload = "payload";
-    const std::vector<std::uint8_t> bytes = testsupport::BuildResourceEntry(spec);
+    ResourceEntryDraft draft;
+    draft.m_nKeyHash = 0xabcdef01u;
+    draft.m_nTypeHash = 0x22334455u;
+    draft.m_nStorageKind = 1;
+    draft.m_nCoding = 1;
+    draft.m_nCreationWord = 0x1122334455667788ull;
+    draft.m_parameters = {{5, 1, 0x77, testsupport::U32Bytes(9)}};
+    draft.m_payload = "payload";
+    const std::vector<std::uint8_t> bytes = testsupport::BuildResourceEntry(draft);
 
     vexa::CMemoryInputStream stream;
     stream.Open(bytes.data(), 0, bytes.size());
@@ -153,10 +153,10 @@ TEST(ResourceEntryTest, ParameterListsPointIntoTheBlockAndRefuseValuesOutsideIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_pszName);
-        ResourceEntrySpec spec;
-        spec.m_parameters = c.m_parameters;
-        spec.m_payload = "xyz";
-        const std::vector<std::uint8_t> bytes = testsupport::BuildResourceEntry(spec);
+        ResourceEntryDraft draft;
+        draft.m_parameters = c.m_parameters;
+        draft.m_payload = "xyz";
+        const std::vector<std::uint8_t> bytes = testsupport::BuildResourceEntry(draft);
         ResourceEntryHeader header = DecodeResourceEntryHeader(bytes.data());
         header.m_nParameterCount = c.m_nDeclaredCount;
         CreationParameter entries[8];
@@ -285,14 +285,14 @@ protected:
         ReleaseResourceTableSlots(table, &m_context);
     }
 
-    void Open(const std::vector<ResourceEntrySpec>& entries, const std::vector<std::uint32_t>& missingLooseFiles = {})
+    void Open(const std::vector<ResourceEntryDraft>& entries, const std::vector<std::uint32_t>& missingLooseFiles = {})
     {
         ASSERT_TRUE(m_engine.IsReady());
         std::vector<std::uint64_t> offsets;
         const std::vector<std::uint8_t> package = testsupport::BuildResourcePackage(entries, 0, &offsets);
         m_folder.WriteFile("pack.rdb", std::vector<unsigned char>(package.begin(), package.end()));
         std::vector<std::uint32_t> keys, types, bits;
-        for (const ResourceEntrySpec& entry : entries) {
+        for (const ResourceEntryDraft& entry : entries) {
             keys.push_back(entry.m_nKeyHash);
             types.push_back(entry.m_nTypeHash);
             bits.push_back(entry.m_nStorageKind == 1 ? kResourceLooseFile
@@ -364,10 +364,10 @@ protected:
     ResourceSchedulerThread m_record;
 };
 
-ResourceEntrySpec Entry(std::uint32_t nKey, std::uint32_t nStorage, std::string payload,
+ResourceEntryDraft Entry(std::uint32_t nKey, std::uint32_t nStorage, std::string payload,
                         std::uint32_t nType = kBlobTypeHash)
 {
-    ResourceEntrySpec entry;
+    ResourceEntryDraft entry;
     entry.m_nKeyHash = nKey;
     entry.m_nTypeHash = nType;
     entry.m_nStorageKind = nStorage;
@@ -378,7 +378,7 @@ ResourceEntrySpec Entry(std::uint32_t nKey, std::uint32_t nStorage, std::string 
 
 TEST_F(ResourceLoadTest, OneAttemptLoadsFromThePackageOrALooseFileAndTellsRetriesFromPermanentFailures)
 {
-    ResourceEntrySpec compressed = Entry(0x60, 0, "zz");
+    ResourceEntryDraft compressed = Entry(0x60, 0, "zz");
     compressed.m_nCoding = 1;
     Open({Entry(0x10, 0, "in the package"), Entry(0x20, 1, "in a loose file"), Entry(0x30, 1, "gone"),
           Entry(0x40, 0, "unknown type", kUnknownTypeHash), Entry(0x50, 2, "piece"), compressed,
@@ -536,7 +536,7 @@ public:
 class ResourcePackageTest : public ResourceContextTest {
 protected:
     ~ResourcePackageTest() override { CloseResourceTable(Table(), &m_context); }
-    void Write(const char* pszName, const std::vector<ResourceEntrySpec>& entries)
+    void Write(const char* pszName, const std::vector<ResourceEntryDraft>& entries)
     {
         m_folder.WriteFile(pszName, Unsigned(testsupport::BuildResourcePackage(entries)));
     }
@@ -627,12 +627,12 @@ TEST_F(ResourcePackageTest, AnOpenedTableLoadsFromEveryPackageAndItsFolderAndClo
 TEST_F(ResourcePackageTest, AnOpenThatFailsLeavesTheTablePreparedForTheClosing)
 {
     ASSERT_TRUE(m_engine.IsReady());
-    ResourceEntrySpec badMagic = Entry(2, 0, "b");
+    ResourceEntryDraft badMagic = Entry(2, 0, "b");
     badMagic.m_nMagic = 0x12345678u;
-    ResourceEntrySpec kind3 = Entry(3, 3, "c");
+    ResourceEntryDraft kind3 = Entry(3, 3, "c");
     struct Case {
         const char* m_pszName;
-        std::vector<ResourceEntrySpec> m_entries;
+        std::vector<ResourceEntryDraft> m_entries;
         bool m_bOpens;
     };
     const Case cases[] = {
@@ -656,7 +656,7 @@ TEST_F(ResourcePackageTest, AnOpenThatFailsLeavesTheTablePreparedForTheClosing)
 TEST_F(ResourcePackageTest, PieceEntriesHandTheirLocationTextToTheDataSource)
 {
     ASSERT_TRUE(m_engine.IsReady());
-    ResourceEntrySpec empty = Entry(0x32, 2, "");
+    ResourceEntryDraft empty = Entry(0x32, 2, "");
     Write("p.rdb", {Entry(0x31, 2, "pieces/0001.bin:128"), empty, Entry(0x33, 0, "plain")});
     CRecordingSource source;
     ASSERT_TRUE(PrepareResourceTable(Table(), &m_context, 1, &source, nullptr, 0));
@@ -690,7 +690,7 @@ TEST_F(ResourcePackageTest, WithNamesFetchedTheOpenLoadsEveryNameDatabaseAndPara
     testsupport::CByteBuilder names;
     names.U32(kNameDatabaseMagic).U32(0x30303030u).U32(24).U32(10).U32(1).U32(static_cast<std::uint32_t>(24 + record.Size()));
     names.Bytes(record.Data());
-    ResourceEntrySpec database;
+    ResourceEntryDraft database;
     database.m_nKeyHash = 0xdb;
     database.m_nTypeHash = kNameDatabaseFileTypeHash;
     database.m_nCreationWord = names.Size();
@@ -747,7 +747,7 @@ TEST_F(ResourcePackageTest, PieceEntriesLoadFromTheirDataFilesWithAtMostThreeKep
     ASSERT_TRUE(m_engine.IsReady());
     // Entry k lies 8 bytes into "p.rdb.bin<k>" (k = 1..4); entry 0x50 at
     // the start of the base data file.
-    std::vector<ResourceEntrySpec> entries;
+    std::vector<ResourceEntryDraft> entries;
     for (std::uint32_t k = 1; k <= 4; ++k) {
         const std::vector<std::uint8_t> entry = testsupport::BuildResourceEntry(Entry(k, 2, "piece " + std::to_string(k)));
         std::vector<std::uint8_t> file(8, 0xee);
