@@ -148,6 +148,8 @@ public:
     // the creation word, otherwise the file service's result.
     std::int32_t OpenEntrySubRegion(vexa::FileHandle* pHandle, std::uint32_t nMode, std::int32_t nPriority,
                                     std::uint64_t nOffset) const;
+    // The entry's creation word, for the resource type to read.
+    std::uint64_t GetCreationWord() const { return m_nCreationWord; }
 
 private:
     CFrameworkContext* m_pContext;

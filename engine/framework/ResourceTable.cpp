@@ -3,8 +3,8 @@
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/LockWords.h"
 #include "engine/framework/ObjectRecord.h"
-#include "engine/framework/PendingResourceScheduler.h"
 #include "engine/framework/ResourceNames.h"
+#include "engine/framework/ResourceScheduler.h"
 #include "engine/framework/TypeInfo.h"
 #include "engine/framework/TypeRegistry.h"
 #include "engine/platform/context/Resource.h"
@@ -77,6 +77,7 @@ void InitResourceTable(ResourceTable& table, void* pFailureCallback)
     table.m_nStateWord.store(0);
     table.m_pSlotBlock = nullptr;
     table.m_usage = ResourceUsageBitmap{};
+    table.m_pOpenBlock = nullptr;
 }
 
 bool BuildResourceTableSlots(ResourceTable& table, CFrameworkContext* pContext, const std::uint32_t* pKeys,
@@ -205,7 +206,7 @@ bool WakeResourceScheduler(ResourceTable& table)
     if ((nState & (kResourceTableLoadRequest | kResourceTableUnloadRequest)) == 0 ||
         (nState & kResourceTableSchedulerAwake) != 0 || !table.m_pScheduler)
         return false;
-    SignalResourceScheduler(table.m_pScheduler);
+    SignalEvent(table, table.m_pScheduler);
     return true;
 }
 

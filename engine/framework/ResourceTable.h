@@ -120,6 +120,9 @@ struct ResourceTable {
     // BuildResourceTableSlots; freed by ReleaseResourceTableSlots.
     void* m_pSlotBlock = nullptr;
     ResourceUsageBitmap m_usage;
+    // The block opening allocates for the scheduler record and the
+    // packages' directory prefixes.
+    void* m_pOpenBlock = nullptr;
 };
 
 // Clears the table, sets the page geometry (64-byte pages, 16 keys per index

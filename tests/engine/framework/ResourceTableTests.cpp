@@ -2,7 +2,8 @@
 
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/ObjectRecord.h"
-#include "engine/framework/PendingResourceScheduler.h"
+#include "engine/framework/ResourceScheduler.h"
+#include "host/Sync.h"
 #include "engine/platform/memory/MallocMemoryAllocator.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace pelk {
 namespace {
 
 // A context with a resource table over the given keys (every slot type 0)
-// and a scheduler record that counts its wake signals.
+// and a scheduler record with a wake event and no thread.
 class ResourceTableTest : public ::testing::Test {
 protected:
     ResourceTableTest() : m_context(nullptr)
@@ -38,11 +39,14 @@ protected:
         const std::uint32_t nIndex = GetResourceSlotIndex(Table(), Slot(nKey));
         return (Table().m_usage.Requested(nIndex).load() >> (nIndex % 32)) & 1u;
     }
-    std::uint32_t Signals() const { return m_scheduler.m_nWakeSignals.load(); }
+    // Whether the wake event was set since the last look (several sets
+    // count as one).
+    bool TakeSignal() { return m_wakeEvent.Wait(0) == host::EWaitResult::kSignalled; }
 
     vexa::CMallocMemoryAllocator m_allocator;
     CFrameworkContext m_context;
-    ResourceSchedulerThread m_scheduler;
+    host::CEvent m_wakeEvent{host::EEventReset::kAuto, false};
+    ResourceSchedulerThread m_scheduler{&m_wakeEvent, nullptr, &m_context};
 };
 
 TEST_F(ResourceTableTest, SlotsAreFoundByKeyAndMapBackToTheirKeyAndSortedIndex)
@@ -128,16 +132,16 @@ TEST_F(ResourceTableTest, MissingDataWakesTheSchedulerOnlyOutsideTheRunLoopAndWh
     ResourceSlot* pSlot = Slot(7);
     AddResourceReference(pSlot, &m_context);
     EXPECT_EQ(GetResourceData(pSlot, &m_context), nullptr);
-    EXPECT_EQ(Signals(), 1u);
+    EXPECT_TRUE(TakeSignal());
 
     m_context.StateWord() |= kContextStateRunLoopStarted;
     EXPECT_EQ(GetResourceData(pSlot, &m_context), nullptr);
-    EXPECT_EQ(Signals(), 1u) << "the run loop wakes the scheduler itself";
+    EXPECT_FALSE(TakeSignal()) << "the run loop wakes the scheduler itself";
     m_context.StateWord() &= ~kContextStateRunLoopStarted;
 
     Table().m_nStateWord |= kResourceTableSchedulerAwake;
     EXPECT_EQ(GetResourceData(pSlot, &m_context), nullptr);
-    EXPECT_EQ(Signals(), 1u) << "an awake scheduler is not signalled";
+    EXPECT_FALSE(TakeSignal()) << "an awake scheduler is not signalled";
     Table().m_nStateWord &= ~(kResourceTableSchedulerAwake | kResourceTableLoadRequest);
     EXPECT_FALSE(WakeResourceScheduler(Table())) << "nothing requested";
 
@@ -261,10 +265,10 @@ TEST_F(DependencyListTest, ReadyOnlyWhenEveryEntryIsUsedAndLoaded)
     int data = 0;
     pA->m_pData = &data;
     EXPECT_FALSE(AreDependenciesReady(List(), &m_context));
-    EXPECT_EQ(Signals(), 1u);
+    EXPECT_TRUE(TakeSignal());
     m_context.StateWord() |= kContextStateRunLoopStarted;
     EXPECT_FALSE(AreDependenciesReady(List(), &m_context));
-    EXPECT_EQ(Signals(), 1u);
+    EXPECT_FALSE(TakeSignal());
     pB->m_pData = &data;
     EXPECT_TRUE(AreDependenciesReady(List(), &m_context));
 }

@@ -1,0 +1,43 @@
+#include "tests/support/ResourcePackageWriter.h"
+
+#include "tests/support/ByteBuilder.h"
+
+namespace testsupport {
+
+std::vector<std::uint8_t> BuildResourceEntry(const ResourceEntryDraft& entry)
+{
+    CByteBuilder block;
+    for (const ResourceEntryParameter& parameter : entry.m_parameters)
+        block.U32(parameter.m_nValueType).U32(parameter.m_nCount).U32(parameter.m_nNameHash);
+    for (const ResourceEntryParameter& parameter : entry.m_parameters) block.Bytes(parameter.m_value);
+    const std::uint64_t nEntrySize = 56 + block.Size() + entry.m_payload.size();
+    CByteBuilder bytes;
+    bytes.U32(entry.m_nMagic).U32(0x30303030u).U64(nEntrySize).U64(entry.m_payload.size());
+    bytes.U64(entry.m_nCreationWord).U32(0).U32(entry.m_nKeyHash).U32(entry.m_nTypeHash);
+    bytes.U32((entry.m_nStorageKind & 0xfu) << 16 | (entry.m_nCoding & 0x3fu) << 20).U32(0);
+    bytes.U32(static_cast<std::uint32_t>(entry.m_parameters.size()));
+    bytes.Bytes(block.Data()).Bytes(entry.m_payload);
+    return bytes.Take();
+}
+
+std::vector<std::uint8_t> BuildResourcePackage(const std::vector<ResourceEntryDraft>& entries,
+                                               std::uint32_t nNameDatabaseKey,
+                                               std::vector<std::uint64_t>* pEntryOffsets)
+{
+    CByteBuilder bytes;
+    bytes.U32(0x5052445fu).U32(0x30303030u).U32(24).U32(10);
+    bytes.U32(static_cast<std::uint32_t>(entries.size())).U32(nNameDatabaseKey);
+    for (const ResourceEntryDraft& entry : entries) {
+        if (pEntryOffsets) pEntryOffsets->push_back(bytes.Size());
+        bytes.Bytes(BuildResourceEntry(entry));
+        bytes.Fill(0, (4 - bytes.Size() % 4) % 4);
+    }
+    return bytes.Take();
+}
+
+std::vector<std::uint8_t> U32Bytes(std::uint32_t nValue)
+{
+    return CByteBuilder().U32(nValue).Take();
+}
+
+} // namespace testsupport
