@@ -9,8 +9,8 @@
 #include "game/ai/bt/BehaviorTreeEngineNodes.h"
 #include "game/ai/nodes/QuarlBehaviorTreeManager.h"
 #include "game/ai/script/AiScript.h"
-#include "tests/support/BehaviorTreeContainerWriter.h"
 #include "tests/support/FakeGameNodes.h"
+#include "tools/datawriters/BehaviorTreeContainerWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,9 +30,9 @@ void StartSystem()
 }
 
 // Root -> {Sequential of 33 Selectors of 8 game leaves, one game leaf}: 300 nodes.
-testsupport::BtBytes TreeContainer(std::uint32_t nTreeId)
+datawriters::BtBytes TreeContainer(std::uint32_t nTreeId)
 {
-    testsupport::CBtTreeWriter tree(nTreeId);
+    datawriters::CBtTreeWriter tree(nTreeId);
     tree.Root(2);
     const std::int32_t nSequence = tree.Engine(kBehaviorTreeSequentialHash, 0, 33, {0, 1, 0});
     for (int s = 0; s < 33; ++s) {
@@ -40,20 +40,20 @@ testsupport::BtBytes TreeContainer(std::uint32_t nTreeId)
         for (int l = 0; l < 8; ++l) tree.Game(testsupport::kFakeLeafHash, nSelector, {0, s, l});
     }
     tree.Game(testsupport::kFakeLeafHash, 0, {0}, "last");
-    return testsupport::CBtContainerWriter().Tree(tree).Build();
+    return datawriters::CBtContainerWriter().Tree(tree).Build();
 }
 
-const std::vector<testsupport::BtBytes>& Containers()
+const std::vector<datawriters::BtBytes>& Containers()
 {
-    static const std::vector<testsupport::BtBytes> containers = [] {
-        std::vector<testsupport::BtBytes> all;
+    static const std::vector<datawriters::BtBytes> containers = [] {
+        std::vector<datawriters::BtBytes> all;
         for (int i = 0; i < kTrees; ++i) all.push_back(TreeContainer(static_cast<std::uint32_t>(i + 1)));
         return all;
     }();
     return containers;
 }
 
-CBehaviorTreeRootNode* Load(CQuarlBehaviorTreeManager& manager, const testsupport::BtBytes& bytes)
+CBehaviorTreeRootNode* Load(CQuarlBehaviorTreeManager& manager, const datawriters::BtBytes& bytes)
 {
     CMemoryInputStream stream;
     stream.Open(bytes.data(), 0, bytes.size());
@@ -123,7 +123,7 @@ const CScriptManager& FormulaScript()
         const std::vector<std::int32_t> words = {
             Op(17), Op(18), Op(1), Op(4), Op(2), Op(1), Op(3), A, 0, 3, Op(3), A, 1, 2, A, 2, 4,
             Op(6), Op(13), A, 0, A, 1, 10, 5, 100, 0};
-        const testsupport::BtBytes bytes = testsupport::AiScriptWords({{1, words}});
+        const datawriters::BtBytes bytes = datawriters::AiScriptWords({{1, words}});
         return scripts.LoadWords(bytes.data(), bytes.size());
     }();
     if (!bLoaded) std::abort();

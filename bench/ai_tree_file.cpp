@@ -8,9 +8,9 @@
 #include "bench/BenchBehaviorTree.h"
 #include "game/ai/bt/BehaviorTreeEngineNodes.h"
 #include "game/ai/nodes/QuarlBehaviorTreeManager.h"
-#include "tests/support/BehaviorTreeContainerWriter.h"
-#include "tests/support/BehaviorTreeFileWriter.h"
 #include "tests/support/FakeGameNodes.h"
+#include "tools/datawriters/BehaviorTreeContainerWriter.h"
+#include "tools/datawriters/BehaviorTreeFileWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,9 +28,9 @@ constexpr int kNodesPerTree = 2 + kSelectors * 10;
 
 // Root -> Sequential of 400 Selectors, each with two condition decorators
 // (one game leaf under each) and five game leaves.
-testsupport::BtBytes TreeContainer(std::uint32_t nTreeId)
+datawriters::BtBytes TreeContainer(std::uint32_t nTreeId)
 {
-    testsupport::CBtTreeWriter tree(nTreeId);
+    datawriters::CBtTreeWriter tree(nTreeId);
     tree.Root(1);
     const std::int32_t nSequence = tree.Engine(kBehaviorTreeSequentialHash, 0, kSelectors, {0, 1, 0});
     for (int s = 0; s < kSelectors; ++s) {
@@ -43,17 +43,17 @@ testsupport::BtBytes TreeContainer(std::uint32_t nTreeId)
         }
         for (int l = 0; l < 5; ++l) tree.Game(testsupport::kFakeLeafHash, nSelector, {0, s, l}, "leaf");
     }
-    testsupport::SBtBlackboard blackboard;
+    datawriters::SBtBlackboard blackboard;
     for (std::uint32_t k = 1; k <= 16; ++k)
-        blackboard.m_entries.push_back(testsupport::SBtBlackboardEntry::Int(k, 0));
-    return testsupport::CBtContainerWriter().Blackboard(blackboard).Tree(tree).Build();
+        blackboard.m_entries.push_back(datawriters::SBtBlackboardEntry::Int(k, 0));
+    return datawriters::CBtContainerWriter().Blackboard(blackboard).Tree(tree).Build();
 }
 
-const testsupport::BtBytes& TreeFile()
+const datawriters::BtBytes& TreeFile()
 {
-    static const testsupport::BtBytes bytes = [] {
-        testsupport::CBtFileWriter file;
-        for (std::size_t nSlot = 0; nSlot < testsupport::kBtFileSlotCount; ++nSlot)
+    static const datawriters::BtBytes bytes = [] {
+        datawriters::CBtFileWriter file;
+        for (std::size_t nSlot = 0; nSlot < datawriters::kBtFileSlotCount; ++nSlot)
             file.Slot(nSlot, TreeContainer(static_cast<std::uint32_t>(0x100 + nSlot)), 1);
         return file.Build();
     }();
@@ -63,7 +63,7 @@ const testsupport::BtBytes& TreeFile()
 void BM_LoadTreeFile(benchmark::State& state)
 {
     benchsupport::StartBehaviorTreeSystem();
-    const testsupport::BtBytes& bytes = TreeFile();
+    const datawriters::BtBytes& bytes = TreeFile();
     CQuarlBehaviorTreeManager manager;
     if (!manager.Init()) std::abort();
     testsupport::RegisterFakeGameNodes(manager);
@@ -94,7 +94,7 @@ BENCHMARK(BM_LoadTreeFile)->Unit(benchmark::kMillisecond);
 // does: the floor under the load.
 void BM_CopyTreeFileBytes(benchmark::State& state)
 {
-    const testsupport::BtBytes& bytes = TreeFile();
+    const datawriters::BtBytes& bytes = TreeFile();
     std::vector<std::uint8_t> scratch(bytes.size());
     for (auto _ : state) {
         std::memcpy(scratch.data(), bytes.data(), bytes.size());

@@ -36,10 +36,10 @@
 #include "game/data/records/TroopsData.h"
 #include "game/data/world/GorvData.h"
 #include "game/rules/map/HexRouteSearch.h"
-#include "tests/support/DemoBehaviorTrees.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WorldBuilder.h"
+#include "tools/demodata/DemoBehaviorTrees.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,8 +80,8 @@ public:
     CTurnWorldBench()
     {
         if (!m_engine.IsReady()) std::abort();
-        m_folder.WriteFile("0000/bt.bin", testsupport::BuildDemoTreeFileReadingRouteCosts());
-        m_folder.WriteFile("0000/param_s.bin", testsupport::BuildDemoScriptFile());
+        m_folder.WriteFile("0000/bt.bin", demodata::BuildDemoTreeFileReadingRouteCosts());
+        m_folder.WriteFile("0000/param_s.bin", demodata::BuildDemoScriptFile());
         if (!m_world.Start()) std::abort();
         Build();
         if (StartAI() != 1 || !GetAIManager()) std::abort();

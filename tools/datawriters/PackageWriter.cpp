@@ -16,6 +16,36 @@ void PutU16(Bytes& out, std::uint16_t nValue)
     out.push_back(static_cast<std::uint8_t>(nValue >> 8));
 }
 
+CFieldWriter& CFieldWriter::U8(std::uint8_t nValue)
+{
+    m_bytes.push_back(nValue);
+    return *this;
+}
+
+CFieldWriter& CFieldWriter::U32(std::uint32_t nValue)
+{
+    PutU32(m_bytes, nValue);
+    return *this;
+}
+
+CFieldWriter& CFieldWriter::Bytes(std::span<const std::uint8_t> bytes)
+{
+    m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+    return *this;
+}
+
+CFieldWriter& CFieldWriter::Bytes(std::string_view bytes)
+{
+    for (const char c : bytes) m_bytes.push_back(static_cast<std::uint8_t>(c));
+    return *this;
+}
+
+CFieldWriter& CFieldWriter::Fill(std::uint8_t nValue, std::size_t nCount)
+{
+    m_bytes.insert(m_bytes.end(), nCount, nValue);
+    return *this;
+}
+
 CPackageWriter::CPackageWriter(std::uint32_t nLayout) : m_nLayout(nLayout % 6) {}
 
 std::size_t CPackageWriter::Add(std::span<const std::uint8_t> bytes)

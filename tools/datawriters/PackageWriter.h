@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace datawriters {
@@ -23,6 +24,26 @@ using Bytes = std::vector<std::uint8_t>;
 // Stores a 32-bit word in either byte order at the end of `out`.
 void PutU32(Bytes& out, std::uint32_t nValue, bool bBigEndian = false);
 void PutU16(Bytes& out, std::uint16_t nValue);
+
+// Appends little-endian fields one after another, for the formats built
+// field by field:
+//   CFieldWriter out;
+//   out.Bytes("TB1V").Fill(0, 12).U32(nCount);
+class CFieldWriter {
+public:
+    CFieldWriter& U8(std::uint8_t nValue);
+    CFieldWriter& I8(std::int8_t nValue) { return U8(static_cast<std::uint8_t>(nValue)); }
+    CFieldWriter& U32(std::uint32_t nValue);
+    CFieldWriter& I32(std::int32_t nValue) { return U32(static_cast<std::uint32_t>(nValue)); }
+    CFieldWriter& Bytes(std::span<const std::uint8_t> bytes);
+    CFieldWriter& Bytes(std::string_view bytes);
+    CFieldWriter& Fill(std::uint8_t nValue, std::size_t nCount);
+
+    datawriters::Bytes Take() { return std::move(m_bytes); }
+
+private:
+    datawriters::Bytes m_bytes;
+};
 
 class CPackageWriter {
 public:

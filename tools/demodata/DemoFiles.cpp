@@ -7,6 +7,7 @@
 #include "game/services/archive/ArchiveStream.h"
 #include "tools/datawriters/MessageWriters.h"
 #include "tools/datawriters/XLTableWriter.h"
+#include "tools/demodata/DemoBehaviorTrees.h"
 
 #include <array>
 #include <filesystem>
@@ -221,6 +222,8 @@ int WriteDemoDataFiles(const std::string& folder, const CGorvData& root, std::st
         {kMapFilePath, BuildMapFile(root)},
         {kExperienceFilePath, BuildExperienceFile()},
         {kOpeningCameraFilePath, BuildOpeningCameraFile(root)},
+        {kAiTreeFilePath, BuildDemoTreeFile()},
+        {kAiScriptFilePath, BuildDemoScriptFile()},
         {kGameMessageFilePath, BuildGameMessageFile()},
         {kDataMessageFilePath, BuildDataMessageFile()},
     };

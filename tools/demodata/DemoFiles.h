@@ -5,6 +5,8 @@
 //   <folder>/0000/Map.bin                hex terrains and areas
 //   <folder>/0000/experience_data.bin    force levels and ability growth
 //   <folder>/0000/opcamera_data.bin      opening camera of each force
+//   <folder>/0000/bt.bin                 the AI's four demo trees
+//   <folder>/0000/param_s.bin            the AI's script file
 //   <folder>/0001_JP/msggame.bin         messages (placeholder texts)
 //   <folder>/0001_JP/msgdata.bin         data texts (placeholder texts)
 //   <folder>/0010_JP/fixdata.grv         fixed data (through the archive)
@@ -81,6 +83,8 @@ std::string DataMessageText(std::size_t nTable, std::uint32_t nRow);
 inline constexpr const char* kMapFilePath = "0000/Map.bin";
 inline constexpr const char* kExperienceFilePath = "0000/experience_data.bin";
 inline constexpr const char* kOpeningCameraFilePath = "0000/opcamera_data.bin";
+inline constexpr const char* kAiTreeFilePath = "0000/bt.bin";
+inline constexpr const char* kAiScriptFilePath = "0000/param_s.bin";
 inline constexpr const char* kGameMessageFilePath = "0001_JP/msggame.bin";
 inline constexpr const char* kDataMessageFilePath = "0001_JP/msgdata.bin";
 

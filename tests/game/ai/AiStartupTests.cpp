@@ -6,10 +6,10 @@
 #include "game/ai/nodes/CallScriptNode.h"
 #include "game/ai/nodes/QuarlBehaviorTreeManager.h"
 #include "game/ai/script/AiScript.h"
-#include "tests/support/BehaviorTreeContainerWriter.h"
 #include "tests/support/BehaviorTreeTestSupport.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/TempFolder.h"
+#include "tools/datawriters/BehaviorTreeContainerWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +108,7 @@ protected:
 TEST_F(AiStartupTest, StartAIRunsTheTreesAndScriptsAndStopAIUndoesIt)
 {
     ASSERT_TRUE(m_engine.IsReady());
-    m_folder.WriteFile("0000/param_s.bin", testsupport::BuildAiScriptDataFile(testsupport::AiScriptWords({
+    m_folder.WriteFile("0000/param_s.bin", datawriters::BuildAiScriptDataFile(datawriters::AiScriptWords({
                                                {3, {kAiScriptOperatorBit + 3, kAiScriptArgumentBit, 0, 6}},
                                            })));
     ASSERT_TRUE(StartAI());
@@ -122,12 +122,12 @@ TEST_F(AiStartupTest, StartAIRunsTheTreesAndScriptsAndStopAIUndoesIt)
     // A tree whose one game node calls script 3 on the variable "In".
     const std::uint32_t kIn = HashBlackboardKey("In");
     const std::uint32_t kOut = HashBlackboardKey("Out");
-    testsupport::CBtTreeWriter tree(0x51);
+    datawriters::CBtTreeWriter tree(0x51);
     tree.Root(1);
     tree.Game(kCallScriptNodeHash, 0, {3, static_cast<std::int32_t>(kOut), static_cast<std::int32_t>(kIn)}, "call");
-    testsupport::SBtBlackboard blackboard;
-    blackboard.m_entries.push_back(testsupport::SBtBlackboardEntry::Int(kIn, 7));
-    const testsupport::BtBytes bytes = testsupport::CBtContainerWriter().Blackboard(blackboard).Tree(tree).Build();
+    datawriters::SBtBlackboard blackboard;
+    blackboard.m_entries.push_back(datawriters::SBtBlackboardEntry::Int(kIn, 7));
+    const datawriters::BtBytes bytes = datawriters::CBtContainerWriter().Blackboard(blackboard).Tree(tree).Build();
     CMemoryInputStream stream;
     stream.Open(bytes.data(), 0, bytes.size());
     CBehaviorTreeRootNode* const pRoot = pManager->LoadBehaviorTree(stream, kBehaviorTreeContainer);

@@ -1,3 +1,7 @@
+#include "game/ai/AiManager.h"
+#include "game/ai/AiStartup.h"
+#include "game/ai/nodes/QuarlBehaviorTreeManager.h"
+#include "game/ai/script/AiScript.h"
 #include "game/data/archive/FieldSerializers.h"
 #include "game/data/world/GorvExpData.h"
 #include "game/data/world/TextNames.h"
@@ -7,6 +11,7 @@
 #include "tests/game/data/WorldTestSupport.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/TempFolder.h"
+#include "tools/demodata/DemoBehaviorTrees.h"
 #include "tools/demodata/DemoFiles.h"
 #include "tools/demodata/DemoWorld.h"
 
@@ -188,8 +193,8 @@ TEST_F(DemoFiles, WrittenSetLoadsThroughTheGameLoaders)
     testsupport::CTempFolder folder;
     std::string failed;
     ASSERT_EQ(WriteDemoDataFiles(folder.Path().string(), Root(), &failed), kWriteOk) << failed;
-    for (const char* pszPath : {kMapFilePath, kExperienceFilePath, kOpeningCameraFilePath,
-                                kGameMessageFilePath, kDataMessageFilePath})
+    for (const char* pszPath : {kMapFilePath, kExperienceFilePath, kOpeningCameraFilePath, kAiTreeFilePath,
+                                kAiScriptFilePath, kGameMessageFilePath, kDataMessageFilePath})
         EXPECT_TRUE(std::filesystem::is_regular_file(folder / pszPath)) << pszPath;
     EXPECT_TRUE(std::filesystem::is_directory(folder / "0010_JP"));
     const std::string map = testsupport::CTempFolder::ReadFile(folder / kMapFilePath);
@@ -208,6 +213,47 @@ TEST_F(DemoFiles, WrittenSetLoadsThroughTheGameLoaders)
     EXPECT_TRUE(LoadExpData());
     EXPECT_EQ(GetExpData()->GetLevelValue(10), DemoLevelGroupCapacity(10));
     DestroyExpData();
+}
+
+// The game's start hands the AI the set's tree file and script file: every
+// level gets its tree (the troops one with its stamp, the other three as
+// shared instances), and script 0 adds its two arguments.
+TEST_F(DemoFiles, WrittenSetGivesTheAIEveryTreeAndItsScript)
+{
+    testsupport::CTempFolder folder;
+    std::string failed;
+    ASSERT_EQ(WriteDemoDataFiles(folder.Path().string(), Root(), &failed), kWriteOk) << failed;
+    testsupport::CEngineFixture engine(folder.Path());
+    ASSERT_TRUE(engine.IsReady());
+    // Stops the AI before the engine goes, whichever way the test ends.
+    struct SStopAI {
+        ~SStopAI() { StopAI(); }
+    } stopAI;
+    ASSERT_EQ(StartAI(), 1);
+    const CQuarlBehaviorTreeManager* const pTrees = GetAIBehaviorTreeManager();
+    ASSERT_NE(pTrees, nullptr);
+    EXPECT_EQ(pTrees->GetFileVersion(), 2u);
+    struct SSlot {
+        int m_nSlot;
+        std::uint32_t m_nStamp;
+        bool m_bShared;
+    };
+    for (const SSlot& slot : {SSlot{CQuarlBehaviorTreeManager::kForceTreeSlot, kDemoForceTreeStamp, true},
+                              SSlot{CQuarlBehaviorTreeManager::kDistrictTreeSlot, kDemoDistrictTreeStamp, true},
+                              SSlot{CQuarlBehaviorTreeManager::kTroopsTreeSlot, kDemoTroopsTreeStamp, false},
+                              SSlot{CQuarlBehaviorTreeManager::kArmyUnitTreeSlot, kDemoArmyTreeStamp, true}}) {
+        EXPECT_NE(pTrees->GetTree(slot.m_nSlot), nullptr) << slot.m_nSlot;
+        EXPECT_EQ(pTrees->GetTreeStamp(slot.m_nSlot), slot.m_nStamp) << slot.m_nSlot;
+        EXPECT_EQ(pTrees->GetSharedInstance(slot.m_nSlot) != nullptr, slot.m_bShared) << slot.m_nSlot;
+    }
+    const SAgentTrees& agentTrees = GetAIManager()->GetAgentTrees();
+    EXPECT_TRUE(agentTrees.m_pForceInstance && agentTrees.m_pDistrictInstance && agentTrees.m_pArmyUnitInstance);
+    EXPECT_EQ(GetAIManager()->GetTroopsTreeStamp(), kDemoTroopsTreeStamp);
+
+    ScriptThreadSlot arguments;
+    arguments.m_cells[0].m_nValue = 30;
+    arguments.m_cells[1].m_nValue = 12;
+    EXPECT_EQ(GetScriptManager().EvaluateScript(0, arguments), 42);
 }
 
 TEST_F(DemoFiles, WritingIntoAFileInPlaceOfAFolderFails)

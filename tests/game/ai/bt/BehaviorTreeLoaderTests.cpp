@@ -3,9 +3,9 @@
 #include "game/ai/bt/BehaviorTreeInstance.h"
 #include "game/ai/bt/BehaviorTreeManager.h"
 #include "game/ai/nodes/QuarlBehaviorTreeManager.h"
-#include "tests/support/BehaviorTreeContainerWriter.h"
 #include "tests/support/BehaviorTreeTestSupport.h"
 #include "tests/support/FakeGameNodes.h"
+#include "tools/datawriters/BehaviorTreeContainerWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +16,14 @@
 namespace {
 
 using namespace vexa;
-using testsupport::BtBytes;
-using testsupport::CBtContainerWriter;
-using testsupport::CBtTreeWriter;
+using datawriters::BtBytes;
+using datawriters::CBtContainerWriter;
+using datawriters::CBtTreeWriter;
 using testsupport::CFakeGameLeaf;
 using testsupport::kFakeLeafHash;
 using testsupport::kFakeNullHash;
-using testsupport::SBtBlackboard;
-using testsupport::SBtBlackboardEntry;
+using datawriters::SBtBlackboard;
+using datawriters::SBtBlackboardEntry;
 
 constexpr std::uint32_t kTreeId = 0x00c0ffee;
 
@@ -144,7 +144,7 @@ CBtTreeWriter DeepTree(int nComposites)
     return tree;
 }
 
-CBtTreeWriter RootWithOneRecord(testsupport::SBtNodeRecord record)
+CBtTreeWriter RootWithOneRecord(datawriters::SBtNodeRecord record)
 {
     CBtTreeWriter tree(kTreeId);
     tree.Root(2);
@@ -158,7 +158,7 @@ TEST_F(BehaviorTreeLoaderTest, FailedContainersAnswerNullAndLeaveNothingBehind)
     const auto tree = [] { return SmallTree(); };
     const auto container = [](const CBtTreeWriter& t) { return CBtContainerWriter().Tree(t).Build(); };
     const auto record = [](std::uint32_t nFlags, std::uint32_t nHash, std::int32_t nParent, std::int32_t nChildren) {
-        testsupport::SBtNodeRecord r;
+        datawriters::SBtNodeRecord r;
         r.m_nFlags = nFlags;
         r.m_nTypeHash = nHash;
         r.m_nParent = nParent;
@@ -251,7 +251,7 @@ TEST_F(BehaviorTreeLoaderTest, FailedContainersAnswerNullAndLeaveNothingBehind)
         {"node 0 made by the factory",
          [&] {
              CBtTreeWriter t = tree();
-             t.Record(0).m_nFlags = testsupport::kBtNodeGame;
+             t.Record(0).m_nFlags = datawriters::kBtNodeGame;
              return container(t);
          }},
         {"a second root", [&] { return container(RootWithOneRecord(record(0, kBehaviorTreeRootHash, 0, 1))); }},

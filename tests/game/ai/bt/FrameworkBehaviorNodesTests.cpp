@@ -12,8 +12,8 @@
 #include "game/ai/bt/BehaviorTreeInstance.h"
 #include "game/ai/bt/FrameworkBehaviorNodes.h"
 #include "game/ai/bt/FrameworkBehaviorTypes.h"
-#include "tests/support/BehaviorTreeContainerWriter.h"
 #include "tests/support/BehaviorTreeTestSupport.h"
+#include "tools/datawriters/BehaviorTreeContainerWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -444,7 +444,7 @@ protected:
     // 5 (= 7) over the behaviour-call leaf.
     std::vector<std::uint8_t> ByteCode() const
     {
-        testsupport::CBtTreeWriter writer(0x77);
+        datawriters::CBtTreeWriter writer(0x77);
         writer.Root(1);
         const std::int32_t nDecorator = writer.Game(kIntegerConditionDecoratorHash, 0, {0, 0, 5, 7});
         writer.Record(nDecorator).m_nChildCount = 1;

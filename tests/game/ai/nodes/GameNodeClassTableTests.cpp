@@ -6,8 +6,8 @@
 #include "game/ai/nodes/MiscNodes.h"
 #include "game/ai/nodes/QuarlBehaviorTreeManager.h"
 #include "game/ai/nodes/QuarlLeafNode.h"
-#include "tests/support/BehaviorTreeContainerWriter.h"
 #include "tests/support/BehaviorTreeTestSupport.h"
+#include "tools/datawriters/BehaviorTreeContainerWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -167,13 +167,13 @@ TEST_F(GameNodeFactoryTest, TheParameterBlockIs128WordsZeroPastTheCount)
 // its record, and the tree loads with them.
 TEST_F(GameNodeFactoryTest, AListLoopTakesTheChildrenOfItsRecord)
 {
-    testsupport::CBtTreeWriter tree(0x77);
+    datawriters::CBtTreeWriter tree(0x77);
     tree.Root(1);
     const std::int32_t nLoop = tree.Game(kLoopListElementNodeHash, 0, {1, 4, 0, 0}, "loop");
     tree.Record(nLoop).m_nChildCount = 2;
     tree.Game(CMiscDummyNode::kTypeHash, nLoop, {1});
     tree.Game(CMiscDummyNode::kTypeHash, nLoop, {1});
-    const testsupport::BtBytes bytes = testsupport::CBtContainerWriter().Tree(tree).Build();
+    const datawriters::BtBytes bytes = datawriters::CBtContainerWriter().Tree(tree).Build();
     vexa::CMemoryInputStream stream;
     ASSERT_TRUE(stream.Open(bytes.data(), 0, bytes.size()));
     vexa::CBehaviorTreeRootNode* const pRoot =

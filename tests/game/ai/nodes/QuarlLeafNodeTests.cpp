@@ -1,9 +1,9 @@
 #include "engine/platform/streams/MemoryStream.h"
 #include "game/ai/nodes/QuarlBehaviorTreeManager.h"
 #include "game/ai/nodes/QuarlLeafNode.h"
-#include "tests/support/BehaviorTreeContainerWriter.h"
 #include "tests/support/BehaviorTreeTestSupport.h"
 #include "tests/support/FakeGameNodes.h"
+#include "tools/datawriters/BehaviorTreeContainerWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -92,10 +92,10 @@ TEST_F(QuarlLeafNodeTest, TheFactoryMakesRegisteredClassesAndTheLoaderMarksThem)
     EXPECT_EQ(static_cast<CFakeGameLeaf*>(pNode)->GetField(0), 0) << "no words: every field 0";
     m_manager.DestroyNode(&pNode);
 
-    testsupport::CBtTreeWriter tree(7);
+    datawriters::CBtTreeWriter tree(7);
     tree.Root(1);
     tree.Game(kFakeLeafHash, 0, {0}, "leaf");
-    const testsupport::BtBytes bytes = testsupport::CBtContainerWriter().Tree(tree).Build();
+    const datawriters::BtBytes bytes = datawriters::CBtContainerWriter().Tree(tree).Build();
     vexa::CMemoryInputStream stream;
     stream.Open(bytes.data(), 0, bytes.size());
     vexa::CBehaviorTreeRootNode* const pRoot = m_manager.LoadBehaviorTree(stream, vexa::kBehaviorTreeContainer);

@@ -7,11 +7,11 @@
 #include "game/ai/nodes/QuarlLeafNode.h"
 #include "game/services/data/DataScratch.h"
 #include "tests/support/AiNodeTestSupport.h"
-#include "tests/support/BehaviorTreeContainerWriter.h"
-#include "tests/support/BehaviorTreeFileWriter.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/FakeGameNodes.h"
 #include "tests/support/TempFolder.h"
+#include "tools/datawriters/BehaviorTreeContainerWriter.h"
+#include "tools/datawriters/BehaviorTreeFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +20,11 @@
 
 namespace {
 
-using testsupport::BtBytes;
-using testsupport::CBtContainerWriter;
-using testsupport::CBtFileWriter;
-using testsupport::CBtTreeWriter;
-using testsupport::SBtNodeRecord;
+using datawriters::BtBytes;
+using datawriters::CBtContainerWriter;
+using datawriters::CBtFileWriter;
+using datawriters::CBtTreeWriter;
+using datawriters::SBtNodeRecord;
 
 constexpr int kSlots = CQuarlBehaviorTreeManager::kTreeSlotCount;
 

@@ -19,11 +19,11 @@
 #include "game/data/world/GorvData.h"
 #include "game/rules/turn/GameLoop.h"
 #include "game/services/random/Random.h"
-#include "tests/support/DemoBehaviorTrees.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/MiniScenario.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WorldBuilder.h"
+#include "tools/demodata/DemoBehaviorTrees.h"
 #include "tools/demodata/DemoWorld.h"
 
 #include <gtest/gtest.h>
@@ -54,8 +54,8 @@ protected:
     {
         ASSERT_TRUE(m_engine.IsReady());
         ASSERT_TRUE(m_allocator.Init(16u << 20, 4));
-        m_folder.WriteFile("0000/bt.bin", testsupport::BuildDemoTreeFile());
-        m_folder.WriteFile("0000/param_s.bin", testsupport::BuildDemoScriptFile());
+        m_folder.WriteFile("0000/bt.bin", demodata::BuildDemoTreeFile());
+        m_folder.WriteFile("0000/param_s.bin", demodata::BuildDemoScriptFile());
     }
     void TearDown() override
     {

@@ -13,10 +13,10 @@
 #include "game/data/records/MapData.h"
 #include "game/data/world/GorvData.h"
 #include "game/rules/map/HexRouteSearch.h"
-#include "tests/support/DemoBehaviorTrees.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WorldBuilder.h"
+#include "tools/demodata/DemoBehaviorTrees.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +39,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_engine.IsReady());
-        m_folder.WriteFile("0000/bt.bin", testsupport::BuildDemoTreeFileReadingRouteCosts());
-        m_folder.WriteFile("0000/param_s.bin", testsupport::BuildDemoScriptFile());
+        m_folder.WriteFile("0000/bt.bin", demodata::BuildDemoTreeFileReadingRouteCosts());
+        m_folder.WriteFile("0000/param_s.bin", demodata::BuildDemoScriptFile());
         ASSERT_TRUE(m_world.Start());
         m_world.Force(1);
         m_world.Force(kComputerForce);

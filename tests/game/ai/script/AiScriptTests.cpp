@@ -4,10 +4,10 @@
 #include "game/ai/nodes/QuarlBehaviorTreeManager.h"
 #include "game/ai/script/AiScript.h"
 #include "game/services/random/Random.h"
-#include "tests/support/BehaviorTreeContainerWriter.h"
 #include "tests/support/BehaviorTreeTestSupport.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/TempFolder.h"
+#include "tools/datawriters/BehaviorTreeContainerWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,9 @@
 
 namespace {
 
-using testsupport::AiScriptWords;
-using testsupport::BtBytes;
-using testsupport::SAiScriptRecord;
+using datawriters::AiScriptWords;
+using datawriters::BtBytes;
+using datawriters::SAiScriptRecord;
 
 constexpr std::int32_t Op(std::int32_t k)
 {
@@ -247,12 +247,12 @@ TEST_F(AiScriptFileTest, LoadReadsEntryZeroOfTheDataFile)
     CScriptManager scripts;
     ASSERT_TRUE(scripts.Init(kAiScriptCount, kAiScriptElementCount, &m_allocator));
     EXPECT_FALSE(scripts.Load("0000/param_s.bin", 0)) << "no file";
-    Write(testsupport::BuildAiScriptDataFile(AiScriptWords({{7, {Op(1), 2, 3}}})));
+    Write(datawriters::BuildAiScriptDataFile(AiScriptWords({{7, {Op(1), 2, 3}}})));
     EXPECT_FALSE(scripts.Load("0000/param_s.bin", 1)) << "no entry 1";
     ASSERT_TRUE(scripts.Load("0000/param_s.bin", 0));
     ScriptThreadSlot slot;
     EXPECT_EQ(scripts.EvaluateScript(7, slot), 5);
-    Write(testsupport::BuildAiScriptDataFile({}));
+    Write(datawriters::BuildAiScriptDataFile({}));
     EXPECT_FALSE(scripts.Load("0000/param_s.bin", 0)) << "an empty entry";
     scripts.Release();
     EXPECT_EQ(m_allocator.GetLiveBlocks(), 0);

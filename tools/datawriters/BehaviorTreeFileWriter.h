@@ -1,5 +1,5 @@
 #pragma once
-// Writer of the AI's tree file ("0000/bt.bin") for fixtures: the "QBTP"
+// Writer of the AI's tree file ("0000/bt.bin") for the demo data set and test fixtures: the "QBTP"
 // header with its file version, and a directory of four entries, one per
 // tree slot (force, district, troops, army unit), each naming a tree
 // container laid out after the directory. Entries are 8 bytes (offset,
@@ -10,14 +10,14 @@
 //   file.Slot(0, CBtContainerWriter().Tree(force).Build(), 0x1234);
 //   BtBytes bytes = file.Build();
 
-#include "tests/support/BehaviorTreeContainerWriter.h"
+#include "tools/datawriters/BehaviorTreeContainerWriter.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 
-namespace testsupport {
+namespace datawriters {
 
 inline constexpr std::size_t kBtFileSlotCount = 4;
 
@@ -50,4 +50,4 @@ private:
     std::array<SSlot, kBtFileSlotCount> m_slots;
 };
 
-} // namespace testsupport
+} // namespace datawriters

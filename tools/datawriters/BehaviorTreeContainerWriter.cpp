@@ -1,17 +1,17 @@
-#include "tests/support/BehaviorTreeContainerWriter.h"
+#include "tools/datawriters/BehaviorTreeContainerWriter.h"
 
-#include "tests/support/ByteBuilder.h"
 #include "tools/datawriters/PackageWriter.h"
 
 #include <cstring>
+#include <string_view>
 
-namespace testsupport {
+namespace datawriters {
 
 namespace {
 
 constexpr std::uint32_t kRootHash = 0xf3836309;
 
-void PutMagic(CByteBuilder& out, const std::string& magic)
+void PutMagic(CFieldWriter& out, const std::string& magic)
 {
     std::string bytes = magic;
     bytes.resize(4, '\0');
@@ -59,7 +59,7 @@ std::int32_t CBtTreeWriter::Game(std::uint32_t nTypeHash, std::int32_t nParent, 
 
 BtBytes CBtTreeWriter::Body() const
 {
-    CByteBuilder out;
+    CFieldWriter out;
     out.Bytes(std::string_view(m_magic).substr(0, 4)).U32(0).U32(m_nTreeId).U32(0);
     out.I32(m_nNodeCountField.value_or(static_cast<std::int32_t>(m_records.size())));
     for (const SBtNodeRecord& record : m_records) {
@@ -90,7 +90,7 @@ SBtBlackboardEntry SBtBlackboardEntry::Int(std::uint32_t nKey, std::int32_t nVal
 
 CBtContainerWriter& CBtContainerWriter::Blackboard(const SBtBlackboard& blackboard)
 {
-    CByteBuilder out;
+    CFieldWriter out;
     out.Bytes(std::string_view("IBBG", 4)).Fill(0, 12);
     out.Fill(0, 48).U32(blackboard.m_nVersion).Fill(0, 16);
     out.U8(blackboard.m_nUniqueKeys).I8(blackboard.m_nInitialCapacity).I8(blackboard.m_nGrowthMode).U8(0);
@@ -105,7 +105,7 @@ CBtContainerWriter& CBtContainerWriter::Blackboard(const SBtBlackboard& blackboa
 
 CBtContainerWriter& CBtContainerWriter::Tree(const CBtTreeWriter& tree)
 {
-    CByteBuilder out;
+    CFieldWriter out;
     out.Bytes(std::string_view("ITBG", 4)).Fill(0, 12);
     out.Bytes(tree.Body());
     m_sections.push_back(out.Take());
@@ -114,7 +114,7 @@ CBtContainerWriter& CBtContainerWriter::Tree(const CBtTreeWriter& tree)
 
 CBtContainerWriter& CBtContainerWriter::Other(const char* pszKind)
 {
-    CByteBuilder out;
+    CFieldWriter out;
     PutMagic(out, pszKind);
     out.Fill(0, 12);
     m_sections.push_back(out.Take());
@@ -147,7 +147,7 @@ CBtContainerWriter& CBtContainerWriter::SectionCountField(std::uint32_t nCount)
 
 BtBytes CBtContainerWriter::Build() const
 {
-    CByteBuilder out;
+    CFieldWriter out;
     PutMagic(out, m_magic);
     out.Fill(0, 12);
     out.U32(m_nSectionCountField.value_or(static_cast<std::uint32_t>(m_sections.size() + 1)));
@@ -161,7 +161,7 @@ BtBytes CBtContainerWriter::Build() const
 
 BtBytes AiScriptWords(const std::vector<SAiScriptRecord>& records, bool bEndOfData)
 {
-    CByteBuilder out;
+    CFieldWriter out;
     for (const SAiScriptRecord& record : records) {
         out.I32(record.m_nId);
         for (const std::int32_t nWord : record.m_words) out.I32(nWord);
@@ -178,4 +178,4 @@ BtBytes BuildAiScriptDataFile(const BtBytes& words)
     return writer.Build();
 }
 
-} // namespace testsupport
+} // namespace datawriters

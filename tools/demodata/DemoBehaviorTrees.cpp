@@ -1,10 +1,16 @@
-#include "tests/support/DemoBehaviorTrees.h"
+#include "tools/demodata/DemoBehaviorTrees.h"
 
 #include "game/ai/bt/BehaviorBlackboard.h"
 #include "game/ai/bt/BehaviorTreeNode.h"
-#include "tests/support/BehaviorTreeFileWriter.h"
+#include "tools/datawriters/BehaviorTreeFileWriter.h"
 
-namespace testsupport {
+namespace demodata {
+
+using datawriters::AiScriptWords;
+using datawriters::BuildAiScriptDataFile;
+using datawriters::CBtContainerWriter;
+using datawriters::CBtFileWriter;
+using datawriters::CBtTreeWriter;
 
 namespace {
 
@@ -158,4 +164,4 @@ BtBytes BuildDemoScriptFile()
     return BuildAiScriptDataFile(AiScriptWords({{0, {0x40000001, 0x20000000, 0, 0x20000000, 1}}}));
 }
 
-} // namespace testsupport
+} // namespace demodata

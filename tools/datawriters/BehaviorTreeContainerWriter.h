@@ -1,5 +1,5 @@
 #pragma once
-// Writers of the AI's two start-up data files, for fixtures:
+// Writers of the AI's two start-up data files, for the demo data set and test fixtures:
 //
 // CBtTreeWriter / CBtContainerWriter: behaviour-tree definition containers
 // in their stored form ("TB1V" header, "IZSG" format block, then sections
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace datawriters {
 
 using BtBytes = std::vector<std::uint8_t>;
 
@@ -124,4 +124,4 @@ BtBytes AiScriptWords(const std::vector<SAiScriptRecord>& records, bool bEndOfDa
 // The data-file container with the word stream as entry 0.
 BtBytes BuildAiScriptDataFile(const BtBytes& words);
 
-} // namespace testsupport
+} // namespace datawriters

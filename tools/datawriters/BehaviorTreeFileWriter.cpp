@@ -1,10 +1,10 @@
-#include "tests/support/BehaviorTreeFileWriter.h"
+#include "tools/datawriters/BehaviorTreeFileWriter.h"
 
-#include "tests/support/ByteBuilder.h"
+#include "tools/datawriters/PackageWriter.h"
 
 #include <string_view>
 
-namespace testsupport {
+namespace datawriters {
 
 CBtFileWriter& CBtFileWriter::Slot(std::size_t nSlot, BtBytes container, std::uint32_t nStamp)
 {
@@ -46,7 +46,7 @@ BtBytes CBtFileWriter::Build() const
 {
     std::string magic = m_magic;
     magic.resize(4, '\0');
-    CByteBuilder out;
+    CFieldWriter out;
     out.Bytes(std::string_view(magic)).U32(m_nVersion).U32(0).U32(0);
     std::size_t nOffset = DirectoryEnd(m_nVersion);
     for (const SSlot& slot : m_slots) {
@@ -60,4 +60,4 @@ BtBytes CBtFileWriter::Build() const
     return out.Take();
 }
 
-} // namespace testsupport
+} // namespace datawriters

@@ -1,7 +1,7 @@
 #pragma once
 // The four demo trees of the AI ("0000/bt.bin") and the smallest useful AI
-// script file ("0000/param_s.bin"), for the end-to-end turn tests and the
-// turn benchmark. The trees at the three shared levels (force, district,
+// script file ("0000/param_s.bin"), written into the demo data set and used
+// by the end-to-end turn tests and the turn benchmark. The trees at the three shared levels (force, district,
 // army unit) finish in one tick: chained sequences and condition
 // decorators in "once" mode, no selector, loop or parallel node. The troops
 // tree may return Running.
@@ -26,11 +26,13 @@
 //                  SetRelayHexEvadeFlameHex "SELF"; RecoverLogistics;
 //                  MoveAdvantagePosition; OccupyNeighborCapital
 
-#include "tests/support/BehaviorTreeContainerWriter.h"
+#include "tools/datawriters/BehaviorTreeContainerWriter.h"
 
 #include <cstdint>
 
-namespace testsupport {
+namespace demodata {
+
+using datawriters::BtBytes;
 
 // The revision stamps of the four slots.
 inline constexpr std::uint32_t kDemoForceTreeStamp = 0xDE300000;
@@ -49,4 +51,4 @@ BtBytes BuildDemoTreeFileReadingRouteCosts();
 // The script file with script 0 = argument 0 + argument 1 (44 bytes).
 BtBytes BuildDemoScriptFile();
 
-} // namespace testsupport
+} // namespace demodata
