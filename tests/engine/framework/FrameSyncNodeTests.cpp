@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -160,11 +159,11 @@ TEST_F(FrameSyncNodeTest, InAGraphOnTheRunnerItPacesEveryFrame)
     SchedulerParameters params;
     params.m_nWorkerCount = 2;
     ASSERT_TRUE(StartTaskGraphRunner(&runner, &m_context, pGraph, params));
-    // Three frames have run once the oldest start of the history is set.
+    // The workers write the clock without a lock, so it is read only once
+    // the runner has stopped; 300 ms is about 60 frames at 200 per second,
+    // of which the checks below need three.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    std::atomic_ref<std::uint64_t> oldestStart(Clock().m_anClockCount[2]);
-    while (oldestStart.load() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     m_context.StateWord().fetch_or(kContextStateStopRequested);
     while ((runner.m_nStateWord.load() & kRunnerRunning) != 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
