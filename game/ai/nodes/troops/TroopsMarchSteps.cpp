@@ -19,7 +19,6 @@ namespace {
 
 using record_ids::kNoHex;
 constexpr int kRelayHexes = 10;
-constexpr int kArmyRelayHexes = 5;
 constexpr int kRoughTerrain = 7;
 constexpr int kMarchFacility = 3;
 constexpr int kLastCityId = 51;
@@ -147,7 +146,7 @@ void ClearUnitRoutes(const qlib::ptr_list<CArmyUnitData*>& units)
 {
     for (CArmyUnitData* const pUnit : units) {
         if (!pUnit) continue;
-        for (int n = 0; n < kArmyRelayHexes; ++n) pUnit->SetRouteHex(n, kNoHex);
+        ClearArmyRelayHexes(*pUnit);
         DropNextStepOnOwnHex(*pUnit);
     }
 }
