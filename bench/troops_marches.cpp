@@ -34,7 +34,7 @@ constexpr int kEnemy = 5;
 constexpr int kTroopsId = 5;
 constexpr int kUnits = 10;
 constexpr int kBigArea = 100;
-constexpr int kNoHex = 48400;
+constexpr int kNoHex = record_ids::kNoHex;
 
 class CMarchWorld {
 public:

@@ -16,7 +16,7 @@ using condition_reads::ReadValidVar;
 
 namespace {
 
-constexpr int kNoHex = 48400;
+constexpr int kNoHex = record_ids::kNoHex;
 // Area pairs the cache keeps: both ids below this.
 constexpr int kCachedAreaLimit = 500;
 // The work buffer the condition searches use.

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kNoHex = 48400;
+constexpr int kNoHex = record_ids::kNoHex;
 constexpr int kLastHex = kNoHex - 1;
 constexpr int kRouteFlags = 1;
 constexpr int kRouteSlot = 2;

@@ -1,6 +1,6 @@
 #include "engine/framework/ResourceScheduler.h"
 
-#include "engine/framework/PieceFileSource.h"
+#include "engine/framework/SplitFileSource.h"
 #include "engine/framework/ResourceFileTypes.h"
 #include "engine/framework/ResourceNames.h"
 #include "engine/framework/ResourcePackages.h"

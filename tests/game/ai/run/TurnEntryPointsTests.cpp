@@ -24,7 +24,7 @@ namespace {
 
 using worldbuild::HexIdAt;
 
-constexpr int kNoHex = 48400;
+constexpr int kNoHex = record_ids::kNoHex;
 
 // A leaf that records the agents it is ticked for.
 class CRecordingLeaf final : public vexa::CBehaviorTreeLeafNode {

@@ -1,4 +1,4 @@
-#include "engine/framework/PieceFileSource.h"
+#include "engine/framework/SplitFileSource.h"
 
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/FrameworkStreams.h"
