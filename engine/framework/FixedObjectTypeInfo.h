@@ -1,7 +1,7 @@
 #pragma once
 // The common ground of object types whose description is fixed: a name, a
-// hash, a static list of base type hashes and at most one declared
-// property; no instance properties, no type flag, nothing to export. A
+// hash, a static list of base type hashes and a static list of declared
+// properties; no instance properties, no type flag, nothing to export. A
 // type derives from it and supplies creation, destruction and its build
 // step.
 
@@ -17,15 +17,24 @@ public:
     // The bases and the property (null: none) must outlive the type info.
     CFixedObjectTypeInfo(const char* pszName, std::uint32_t nHash, const std::uint32_t* pBases,
                          std::uint32_t nBases, const PropertyDescriptor* pProperty)
-        : m_pszName(pszName), m_nHash(nHash), m_pBases(pBases), m_nBases(nBases), m_pProperty(pProperty)
+        : CFixedObjectTypeInfo(pszName, nHash, pBases, nBases, pProperty, pProperty ? 1u : 0u)
+    {
+    }
+    // The nProperties properties (in their enumeration order) must outlive
+    // the type info.
+    CFixedObjectTypeInfo(const char* pszName, std::uint32_t nHash, const std::uint32_t* pBases,
+                         std::uint32_t nBases, const PropertyDescriptor* pProperties, std::uint32_t nProperties)
+        : m_pszName(pszName), m_nHash(nHash), m_pBases(pBases), m_nBases(nBases), m_pProperty(pProperties),
+          m_nProperties(pProperties ? nProperties : 0)
     {
     }
     std::uint32_t EnumerateProperties(PropertyDescriptor* pOut, std::uint32_t nCount,
                                       std::uint32_t nFirst) override
     {
-        if (!m_pProperty || nFirst > 0 || nCount == 0) return 0;
-        *pOut = *m_pProperty;
-        return 1;
+        std::uint32_t nWritten = 0;
+        for (std::uint32_t i = nFirst; i < m_nProperties && nWritten < nCount; ++i)
+            pOut[nWritten++] = m_pProperty[i];
+        return nWritten;
     }
     std::string& GetTypeName(std::string& out) override { return out = m_pszName; }
     std::uint32_t GetTypeHash() override { return m_nHash; }
@@ -52,7 +61,8 @@ private:
     std::uint32_t m_nHash;
     const std::uint32_t* m_pBases;
     std::uint32_t m_nBases;
-    const PropertyDescriptor* m_pProperty;
+    const PropertyDescriptor* m_pProperty; // the first of m_nProperties
+    std::uint32_t m_nProperties;
 };
 
 } // namespace pelk

@@ -1,6 +1,7 @@
 #include "engine/framework/TypeRegistration.h"
 
 #include "engine/framework/ClockObjects.h"
+#include "engine/framework/Containers.h"
 #include "engine/framework/FrameworkObjectTypes.h"
 #include "engine/framework/TypeCategoryList.h"
 
@@ -60,7 +61,7 @@ bool RegisterOwnType(CFrameworkContext* pContext, const char* /*pszLabel*/, void
     return RegisterTypeInfo(pContext, s_info.GetTypeHash(), &s_info);
 }
 
-template <IObjectTypeInfo* (*GetInfo)()>
+template <auto GetInfo>
 bool RegisterBuiltType(CFrameworkContext* pContext, const char* /*pszLabel*/, void* /*pApplication*/)
 {
     IObjectTypeInfo* pInfo = GetInfo();
@@ -69,6 +70,7 @@ bool RegisterBuiltType(CFrameworkContext* pContext, const char* /*pszLabel*/, vo
 
 constexpr std::uint32_t kParamCategoryHash = 0x0a0f16bau;
 constexpr std::uint32_t kSound2CategoryHash = 0xd8e6b4c7u; // its 14 resource types come first
+constexpr std::uint32_t kListCategoryHash = 0x3a683488u;     // Array, then Stack
 
 const TypeRegistrar kFrameworkRegistrars[] = {
     {kParamCategoryHash, 0, &RegisterOwnType<CFrameTypeInfo>, nullptr},
@@ -76,6 +78,8 @@ const TypeRegistrar kFrameworkRegistrars[] = {
     {kSound2CategoryHash, 14, &RegisterBuiltType<&GetEmptyObjectTypeInfo>, nullptr},
     {kSound2CategoryHash, 15, &RegisterBuiltType<&GetFolderObjectTypeInfo>, nullptr},
     {kSound2CategoryHash, 16, &RegisterBuiltType<&GetResourceKeeperObjectTypeInfo>, nullptr},
+    {kListCategoryHash, 0, &RegisterBuiltType<&GetArrayObjectTypeInfo>, nullptr},
+    {kListCategoryHash, 1, &RegisterBuiltType<&GetStackObjectTypeInfo>, nullptr},
 };
 
 std::vector<std::span<const TypeRegistrar>>& InstalledTables()
