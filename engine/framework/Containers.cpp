@@ -64,16 +64,6 @@ ObjectRecord** ResizeEntries(vexa::IMemoryAllocator* pAllocator, ObjectRecord** 
     return ppNew;
 }
 
-// Drops the strong holder's references as the object's owner expects:
-// through its slot when it is a named object, on the record otherwise.
-void ReleaseHeldObject(ObjectRecord* pRecord, CTask* pTask, CFrameworkContext* pContext)
-{
-    if (ObjectSlot* const pSlot = pRecord->m_pFirstSlot)
-        ReleaseSlotObjectReference(pSlot, pTask, pContext);
-    else
-        ReleaseObjectReference(pRecord, pTask, pContext);
-}
-
 void FailCreation(CFrameworkContext* pContext, ObjectRecord* pRecord)
 {
     pRecord->m_pInstance = nullptr;
@@ -393,17 +383,17 @@ bool CObjectStack::Push(CFrameworkContext*, ObjectRecord* pRecord)
     return true;
 }
 
-ObjectRecord* CObjectStack::Pop(CTask* pTask, CFrameworkContext* pContext)
+ObjectRecord* CObjectStack::Pop(CTask*, CFrameworkContext* pContext)
 {
     SScopedContainerLock lock(m_lock);
     if (m_nDepth == 0) return nullptr;
     ObjectRecord* const pRecord = m_ppEntries[--m_nDepth];
     m_ppEntries[m_nDepth] = nullptr;
-    if (pRecord != nullptr) ReleaseHeldObject(pRecord, pTask, pContext);
+    if (pRecord != nullptr) ReleaseObjectThroughSlot(pRecord, pContext);
     return pRecord;
 }
 
-bool CObjectStack::Replace(CTask* pTask, CFrameworkContext* pContext, ObjectRecord* pOld, ObjectRecord* pNew)
+bool CObjectStack::Replace(CTask*, CFrameworkContext* pContext, ObjectRecord* pOld, ObjectRecord* pNew)
 {
     if (pOld == nullptr || pNew == nullptr) return false;
     SScopedContainerLock lock(m_lock);
@@ -413,20 +403,20 @@ bool CObjectStack::Replace(CTask* pTask, CFrameworkContext* pContext, ObjectReco
         // itself never lets it go.
         AddObjectReference(pNew);
         m_ppEntries[i] = pNew;
-        ReleaseHeldObject(pOld, pTask, pContext);
+        ReleaseObjectThroughSlot(pOld, pContext);
         return true;
     }
     return false;
 }
 
-void CObjectStack::Clear(CTask* pTask, CFrameworkContext* pContext)
+void CObjectStack::Clear(CTask*, CFrameworkContext* pContext)
 {
     SScopedContainerLock lock(m_lock);
     if (m_ppEntries == nullptr) return;
     for (std::uint32_t i = m_nDepth; i-- > 0;) {
         ObjectRecord* const pRecord = m_ppEntries[i];
         m_ppEntries[i] = nullptr;
-        if (pRecord != nullptr) ReleaseHeldObject(pRecord, pTask, pContext);
+        if (pRecord != nullptr) ReleaseObjectThroughSlot(pRecord, pContext);
     }
     m_nDepth = 0;
 }

@@ -3,6 +3,7 @@
 #include "engine/framework/ClockObjects.h"
 #include "engine/framework/Containers.h"
 #include "engine/framework/FrameworkObjectTypes.h"
+#include "engine/framework/FunctionCurves.h"
 #include "engine/framework/TypeCategoryList.h"
 
 #include <algorithm>
@@ -71,6 +72,9 @@ bool RegisterBuiltType(CFrameworkContext* pContext, const char* /*pszLabel*/, vo
 constexpr std::uint32_t kParamCategoryHash = 0x0a0f16bau;
 constexpr std::uint32_t kSound2CategoryHash = 0xd8e6b4c7u; // its 14 resource types come first
 constexpr std::uint32_t kListCategoryHash = 0x3a683488u;     // Array, then Stack
+constexpr std::uint32_t kCameraDataCategoryHash = 0xea9062b4u; // FCurve, then the camera data types
+constexpr std::uint32_t kUtilCategoryHash = 0x982545c1u;     // the curve value holders, then the players
+constexpr std::uint32_t kNativeFunctionCategoryHash = 0x31c3a540u; // Validator first
 
 const TypeRegistrar kFrameworkRegistrars[] = {
     {kParamCategoryHash, 0, &RegisterOwnType<CFrameTypeInfo>, nullptr},
@@ -80,6 +84,11 @@ const TypeRegistrar kFrameworkRegistrars[] = {
     {kSound2CategoryHash, 16, &RegisterBuiltType<&GetResourceKeeperObjectTypeInfo>, nullptr},
     {kListCategoryHash, 0, &RegisterBuiltType<&GetArrayObjectTypeInfo>, nullptr},
     {kListCategoryHash, 1, &RegisterBuiltType<&GetStackObjectTypeInfo>, nullptr},
+    {kCameraDataCategoryHash, 0, &RegisterBuiltType<&GetFCurveObjectTypeInfo>, nullptr},
+    {kUtilCategoryHash, 0, &RegisterBuiltType<&GetFCurveValueObjectTypeInfo>, nullptr},
+    {kUtilCategoryHash, 1, &RegisterBuiltType<&GetFCurveValue2ObjectTypeInfo>, nullptr},
+    {kUtilCategoryHash, 2, &RegisterBuiltType<&GetFCurveValue3ObjectTypeInfo>, nullptr},
+    {kNativeFunctionCategoryHash, 0, &RegisterBuiltType<&GetValidatorObjectTypeInfo>, nullptr},
 };
 
 std::vector<std::span<const TypeRegistrar>>& InstalledTables()
