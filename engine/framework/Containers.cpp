@@ -1,10 +1,10 @@
 #include "engine/framework/Containers.h"
 
 #include "engine/framework/FrameworkContext.h"
+#include "engine/framework/ObjectCreation.h"
 #include "engine/framework/ObjectNameTree.h"
 #include "engine/framework/ObjectRecord.h"
 #include "engine/framework/ParameterValues.h"
-#include "engine/framework/ResourceTable.h"
 #include "engine/framework/TypeRegistry.h"
 #include "engine/platform/memory/MemoryAllocator.h"
 
@@ -62,12 +62,6 @@ ObjectRecord** ResizeEntries(vexa::IMemoryAllocator* pAllocator, ObjectRecord** 
     auto* const ppNew = static_cast<ObjectRecord**>(pBlock);
     if (ppEntries != nullptr) std::fill(ppNew + nOld, ppNew + nNew, nullptr);
     return ppNew;
-}
-
-void FailCreation(CFrameworkContext* pContext, ObjectRecord* pRecord)
-{
-    pRecord->m_pInstance = nullptr;
-    ReleaseResourceReferenceList(RecordDependencies(pRecord), pContext);
 }
 
 struct SScopedContainerLock {
@@ -278,7 +272,7 @@ bool CreateArrayInstance(CTask* pTask, CFrameworkContext* pContext, ObjectRecord
     ObjectRecord** const ppEntries =
         nCapacity != 0 ? ResizeEntries(pAllocator, nullptr, 0, nCapacity) : nullptr;
     if (pAllocator == nullptr || (nCapacity != 0 && ppEntries == nullptr)) {
-        FailCreation(pContext, pRecord);
+        ClearRecordInstance(pContext, pRecord);
         return false;
     }
     std::uint32_t nCount = 0;
@@ -303,7 +297,7 @@ bool CreateArrayInstance(CTask* pTask, CFrameworkContext* pContext, ObjectRecord
         // Nothing may stay behind: the counts taken and the storage go.
         for (std::uint32_t i = 0; i < nCount; ++i) ReleaseObjectHandle(ppEntries[i], pTask, pContext);
         if (ppEntries != nullptr) pAllocator->Free(ppEntries);
-        FailCreation(pContext, pRecord);
+        ClearRecordInstance(pContext, pRecord);
         return false;
     }
     IListContainer* const pContainer =
@@ -322,8 +316,7 @@ void DestroyArrayInstance(CTask* pTask, CFrameworkContext* pContext, ObjectRecor
         pContainer->~CArrayContainer();
         pAllocator->Free(pContainer);
     }
-    pRecord->m_pInstance = nullptr;
-    ReleaseResourceReferenceList(RecordDependencies(pRecord), pContext);
+    ClearRecordInstance(pContext, pRecord);
 }
 
 bool BuildArrayElements(CTask* pTask, CFrameworkContext* pContext, ObjectRecord* pRecord,
@@ -441,7 +434,7 @@ bool CreateStackInstance(CTask*, CFrameworkContext* pContext, ObjectRecord* pRec
                              : nullptr;
     if (pBlock == nullptr) {
         if (ppEntries != nullptr) pAllocator->Free(ppEntries);
-        FailCreation(pContext, pRecord);
+        ClearRecordInstance(pContext, pRecord);
         return false;
     }
     pRecord->m_pInstance = new (pBlock) CObjectStack(ppEntries, pAllocator, nMaxDepth, nExtendDepth);
@@ -457,8 +450,7 @@ void DestroyStackInstance(CTask* pTask, CFrameworkContext* pContext, ObjectRecor
         pStack->~CObjectStack();
         pAllocator->Free(pStack);
     }
-    pRecord->m_pInstance = nullptr;
-    ReleaseResourceReferenceList(RecordDependencies(pRecord), pContext);
+    ClearRecordInstance(pContext, pRecord);
 }
 
 // ---- Type infos and type tests -----------------------------------------------

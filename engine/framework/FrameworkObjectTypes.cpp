@@ -3,6 +3,7 @@
 #include "engine/framework/FixedObjectTypeInfo.h"
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/NameHash.h"
+#include "engine/framework/ObjectCreation.h"
 #include "engine/framework/ObjectNameTree.h"
 #include "engine/framework/ObjectRecord.h"
 #include "engine/framework/ParameterValues.h"
@@ -43,8 +44,7 @@ protected:
     }
     static void FailCreation(CFrameworkContext* pContext, ObjectRecord* pRecord)
     {
-        pRecord->m_pInstance = nullptr;
-        ReleaseResourceReferenceList(RecordDependencies(pRecord), pContext);
+        ClearRecordInstance(pContext, pRecord);
     }
 };
 

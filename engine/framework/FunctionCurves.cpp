@@ -2,10 +2,10 @@
 
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/FrameworkStreams.h"
+#include "engine/framework/ObjectCreation.h"
 #include "engine/framework/ObjectNameTree.h"
 #include "engine/framework/ObjectRecord.h"
 #include "engine/framework/ParameterValues.h"
-#include "engine/framework/ResourceTable.h"
 #include "engine/framework/TypeRegistry.h"
 #include "engine/platform/memory/MemoryAllocator.h"
 
@@ -43,12 +43,6 @@ const PropertyDescriptor g_validatorProperties[] = {
     {0x05000001u, kRtRigCodeHashHash, "RtRigCodeHash", ""},
     {0x05000001u, kRtRigParameterHashHash, "RtRigParameterHash", ""},
 };
-
-void FailCreation(CFrameworkContext* pContext, ObjectRecord* pRecord)
-{
-    pRecord->m_pInstance = nullptr;
-    ReleaseResourceReferenceList(RecordDependencies(pRecord), pContext);
-}
 
 bool IsNearZero(double dValue)
 {
@@ -333,7 +327,7 @@ bool CreateFCurveInstance(CTask*, CFrameworkContext* pContext, ObjectRecord* pRe
         pParams != nullptr ? FindCreationParameter(*pParams, kByteCodeHash, kValueUInt8) : nullptr;
     vexa::IMemoryAllocator* const pAllocator = pContext->GetAllocatorA();
     if (pByteCode == nullptr || pAllocator == nullptr) {
-        FailCreation(pContext, pRecord);
+        ClearRecordInstance(pContext, pRecord);
         return false;
     }
     CCurveTextReader reader(pByteCode);
@@ -351,7 +345,7 @@ bool CreateFCurveInstance(CTask*, CFrameworkContext* pContext, ObjectRecord* pRe
     // cannot hold is refused before anything is allocated.
     const std::uint32_t nKeys = nDeclaredKeys > 0 ? static_cast<std::uint32_t>(nDeclaredKeys) : 0;
     if (reader.Failed() || nKeys > reader.BytesLeft()) {
-        FailCreation(pContext, pRecord);
+        ClearRecordInstance(pContext, pRecord);
         return false;
     }
     FCurveKey* pKeys = nullptr;
@@ -359,7 +353,7 @@ bool CreateFCurveInstance(CTask*, CFrameworkContext* pContext, ObjectRecord* pRe
         pKeys =
             static_cast<FCurveKey*>(pAllocator->Allocate(sizeof(FCurveKey) * std::size_t{nKeys}, &kCurveTag));
         if (pKeys == nullptr) {
-            FailCreation(pContext, pRecord);
+            ClearRecordInstance(pContext, pRecord);
             return false;
         }
     }
@@ -373,7 +367,7 @@ bool CreateFCurveInstance(CTask*, CFrameworkContext* pContext, ObjectRecord* pRe
     if (!reader.Failed()) pCurveBlock = pAllocator->Allocate(sizeof(CFCurve), &kCurveTag);
     if (pCurveBlock == nullptr) {
         if (pKeys != nullptr) pAllocator->Free(pKeys);
-        FailCreation(pContext, pRecord);
+        ClearRecordInstance(pContext, pRecord);
         return false;
     }
     if (nStored == 0 && pKeys != nullptr) {
@@ -401,8 +395,7 @@ void DestroyFCurveInstance(CTask*, CFrameworkContext* pContext, ObjectRecord* pR
         pCurve->~CFCurve();
         pContext->GetAllocatorA()->Free(pCurve);
     }
-    pRecord->m_pInstance = nullptr;
-    ReleaseResourceReferenceList(RecordDependencies(pRecord), pContext);
+    ClearRecordInstance(pContext, pRecord);
 }
 
 // ---- Value holders and validators -----------------------------------------------
@@ -430,7 +423,7 @@ bool CreateFCurveValueInstance(CTask* pTask, CFrameworkContext* pContext, Object
     std::uint32_t nTaken = 0;
     auto giveBack = [&] {
         while (nTaken > 0) ReleaseObjectThroughSlot(curves[--nTaken], pContext);
-        FailCreation(pContext, pRecord);
+        ClearRecordInstance(pContext, pRecord);
         return false;
     };
     for (; nTaken < nCurves; ++nTaken) {
@@ -463,8 +456,7 @@ void DestroyFCurveValueInstance(CTask*, CFrameworkContext* pContext, ObjectRecor
         pValue->~CFCurveValue();
         pContext->GetAllocatorA()->Free(pValue);
     }
-    pRecord->m_pInstance = nullptr;
-    ReleaseResourceReferenceList(RecordDependencies(pRecord), pContext);
+    ClearRecordInstance(pContext, pRecord);
 }
 
 bool CreateValidatorInstance(CTask*, CFrameworkContext* pContext, ObjectRecord* pRecord,
@@ -474,7 +466,7 @@ bool CreateValidatorInstance(CTask*, CFrameworkContext* pContext, ObjectRecord* 
     void* const pBlock =
         pAllocator != nullptr ? pAllocator->Allocate(sizeof(CValidator), &kCurveTag) : nullptr;
     if (pBlock == nullptr) {
-        FailCreation(pContext, pRecord);
+        ClearRecordInstance(pContext, pRecord);
         return false;
     }
     auto* const pValidator = new (pBlock) CValidator;
@@ -496,8 +488,7 @@ void DestroyValidatorInstance(CTask*, CFrameworkContext* pContext, ObjectRecord*
         pValidator->~CValidator();
         pContext->GetAllocatorA()->Free(pValidator);
     }
-    pRecord->m_pInstance = nullptr;
-    ReleaseResourceReferenceList(RecordDependencies(pRecord), pContext);
+    ClearRecordInstance(pContext, pRecord);
 }
 
 // ---- Type infos ------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "engine/framework/ObjectNameTree.h"
 #include "engine/framework/ObjectRecord.h"
 #include "engine/framework/RadixSort.h"
+#include "engine/framework/ResourceTable.h"
 #include "engine/framework/TypeInfo.h"
 #include "engine/framework/TypeRegistry.h"
 
@@ -242,6 +243,12 @@ ObjectRecord* CreateRenderGraphObject(CFrameworkContext* pContext, CTask* pTask,
 {
     auto* const pType = dynamic_cast<IObjectTypeInfo*>(FindTypeInfoByHash(pContext, kRenderGraphTypeHash));
     return CreateObjectWithParameter(pContext, pTask, nResourceHash, pType);
+}
+
+void ClearRecordInstance(CFrameworkContext* pContext, ObjectRecord* pRecord)
+{
+    pRecord->m_pInstance = nullptr;
+    ReleaseResourceReferenceList(RecordDependencies(pRecord), pContext);
 }
 
 } // namespace pelk

@@ -58,6 +58,11 @@ void BuildPropertyTable(PropertyTable& table, CFrameworkContext* pContext, std::
 // strong reference, releasing the one it had.
 void SetDependencyFromParameters(CFrameworkContext* pContext, ObjectRecord* pRecord);
 
+// The record without its instance and with its dependency list released:
+// how a type's creation that refused leaves the record, and how its
+// destruction ends.
+void ClearRecordInstance(CFrameworkContext* pContext, ObjectRecord* pRecord);
+
 // The value of a property of the record: for a record-held descriptor at
 // the record plus its offset, otherwise at the instance plus its offset.
 const void* GetParameterValueAddress(const ObjectRecord* pRecord, const ParameterDescriptor* pDescriptor);
