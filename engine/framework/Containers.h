@@ -4,10 +4,12 @@
 //   Array  (TypeInfo::Object::Container::List::Array) a list container
 //          (CArrayContainer behind the IListContainer interface) that
 //          task-graph nodes and script host functions fill, scan and
-//          empty. Each entry holds one plain reference (reference count
-//          only): the record stays, its instance may go. An object whose
-//          instance was destroyed stays listed until RemoveDetached or an
-//          add that reuses its place.
+//          empty; the record's instance is the IListContainer pointer,
+//          for any type that passes IsOrInheritsFromType3A683488. Each
+//          entry holds one plain reference (reference count only): the
+//          record stays, its instance may go. An object whose instance was
+//          destroyed stays listed until RemoveDetached or an add that
+//          reuses its place.
 //   Stack  (TypeInfo::Object::Container::Stack) a last-in-first-out holder
 //          (CObjectStack); each entry holds a reference and a strong
 //          reference, so its object lives while it is on the stack.
@@ -184,7 +186,8 @@ public:
     std::uint32_t GetExtendDepth() const { return m_nExtendDepth; }
     // The allocator that owns the storage and the stack itself.
     vexa::IMemoryAllocator* GetAllocator() const { return m_pAllocator; }
-    // The entry at the index from the bottom, or null beyond the depth.
+    // The entry at the index from the bottom, or null beyond the depth;
+    // read without the lock.
     ObjectRecord* GetAt(std::uint32_t nIndex) const
     {
         return nIndex < m_nDepth ? m_ppEntries[nIndex] : nullptr;
