@@ -1,7 +1,7 @@
 #pragma once
 // A framework context for tests of object types that hold other objects:
-// allocators A and B from malloc, allocator C counting its blocks (and able
-// to refuse), a name tree and a scene-database owner for named objects, and
+// allocators A and C counting their blocks (and able to refuse), B from
+// malloc, a name tree and a scene-database owner for named objects, and
 // an element type whose instances are ints and whose build takes two steps.
 
 #include "engine/framework/FrameworkContext.h"
@@ -72,7 +72,6 @@ class CFrameworkObjectsTest : public ::testing::Test {
 protected:
     CFrameworkObjectsTest()
     {
-        m_allocatorA.Init(1 << 24, 4);
         m_allocatorB.Init(1 << 22, 4);
         m_context.SetAllocators(&m_allocatorA, &m_allocatorB, &m_allocatorC, nullptr);
         CreateObjectNameTree(&m_context, nullptr, &m_allocatorA, 64);
@@ -112,7 +111,7 @@ protected:
                 nullptr, values.data()};
     }
 
-    vexa::CMallocMemoryAllocator m_allocatorA;
+    testsupport::CCountingAllocator m_allocatorA;
     vexa::CMallocMemoryAllocator m_allocatorB;
     testsupport::CCountingAllocator m_allocatorC;
     CFrameworkContext m_context{nullptr};

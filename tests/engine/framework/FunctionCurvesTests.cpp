@@ -361,6 +361,19 @@ TEST_F(CurveHoldersTest, AValueHolderKeepsEveryNamedCurveOrNone)
     ReleaseObjectReference(pHolder, nullptr, &m_context);
     for (ObjectRecord* pCurve : {pFirst, pSecond, pThird})
         EXPECT_EQ(pCurve->m_nReferenceWord.load(), 0x00010001u);
+
+    // The holder itself refused: every curve's reference goes back.
+    const std::int64_t nBlocks = m_allocatorA.GetLiveBlocks();
+    const CreationParameter parameter = UInt32s(kFCurveAnimationDataObjectNameHashHash, names);
+    const CreationParameterList list{1, &parameter};
+    ObjectRecord record;
+    m_allocatorA.FailAfter(0);
+    EXPECT_FALSE(GetFCurveValue3ObjectTypeInfo()->CreateInstance(nullptr, &m_context, &record, &list));
+    m_allocatorA.FailAfter(-1);
+    EXPECT_EQ(record.m_pInstance, nullptr);
+    for (ObjectRecord* pCurve : {pFirst, pSecond, pThird})
+        EXPECT_EQ(pCurve->m_nReferenceWord.load(), 0x00010001u);
+    EXPECT_EQ(m_allocatorA.GetLiveBlocks(), nBlocks);
 }
 
 TEST_F(CurveHoldersTest, AValidatorKeepsItsFourHashes)
@@ -379,6 +392,15 @@ TEST_F(CurveHoldersTest, AValidatorKeepsItsFourHashes)
     EXPECT_EQ(validator.m_nRigParameterHash, 0x44u);
     EXPECT_EQ(validator.m_nReserved, 0u);
     ReleaseObjectReference(pRecord, nullptr, &m_context);
+
+    const std::int64_t nBlocks = m_allocatorA.GetLiveBlocks();
+    ObjectRecord refused;
+    m_allocatorA.FailAfter(0);
+    EXPECT_FALSE(GetValidatorObjectTypeInfo()->CreateInstance(nullptr, &m_context, &refused, nullptr));
+    m_allocatorA.FailAfter(-1);
+    EXPECT_EQ(refused.m_pInstance, nullptr);
+    EXPECT_FALSE(refused.IsBuilt()) << "a refused validator is not marked built";
+    EXPECT_EQ(m_allocatorA.GetLiveBlocks(), nBlocks);
 }
 
 TEST(CurveTypes, TypeInfosDescribeThemselvesAndRegisterUnderTheirPaths)
