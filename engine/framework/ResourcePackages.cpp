@@ -5,6 +5,7 @@
 #include "engine/framework/RingCache.h"
 #include "engine/framework/TypeInfo.h"
 #include "engine/platform/files/FileService.h"
+#include "engine/platform/jobs/ParallelInflateStream.h"
 #include "engine/platform/memory/MemoryAllocator.h"
 #include "host/ByteOrder.h"
 #include "host/Sync.h"
@@ -245,9 +246,6 @@ bool OpenResourceTable(ResourceTable& table, CFrameworkContext* pContext, const 
         if (!bWalked) return false;
     }
     const std::uint32_t nSlots = static_cast<std::uint32_t>(keys.size());
-    // pending: compressed payloads need the block decompressor, which the
-    // table does not set up yet; a package holding one is refused.
-    if (bCompressed) return false;
 
     // The scheduler record and the directory prefixes share one block.
     std::size_t nStringBytes = 0;
@@ -308,6 +306,19 @@ bool OpenResourceTable(ResourceTable& table, CFrameworkContext* pContext, const 
     }
     table.m_pPackageOffsets = EncodePackageOffsetTable(pAllocator, offsets.data(), nSlots);
     if (!table.m_pPackageOffsets) return false;
+
+    if (bCompressed && !table.m_pDecompressor) {
+        auto* pInflate = new (std::nothrow) vexa::ParallelInflateStream;
+        vexa::SThreadSettings workers;
+        workers.m_nPriorityIndex = static_cast<std::int32_t>(settings.m_nDecompressorPriority);
+        workers.m_nStackSize = settings.m_nDecompressorStackBytes;
+        if (!pInflate || !pInflate->Initialize(kResourceDecompressorBlockBytes, settings.m_nDecompressorWorkers,
+                                               pAllocator, &workers)) {
+            delete pInflate;
+            return false;
+        }
+        table.m_pDecompressor = pInflate;
+    }
 
     if (!table.m_pRingCache) {
         auto* pRing = new (std::nothrow) RingCache;
@@ -394,6 +405,8 @@ void CloseResourceTable(ResourceTable& table, CFrameworkContext* pContext)
         delete pRing;
         table.m_pRingCache = nullptr;
     }
+    delete static_cast<vexa::ParallelInflateStream*>(table.m_pDecompressor); // stops its workers
+    table.m_pDecompressor = nullptr;
     vexa::IMemoryAllocator* const pAllocator = pContext->GetAllocatorA();
     vexa::FileService* const pService = pContext->GetFileService();
     if (table.m_pPackageFiles) {

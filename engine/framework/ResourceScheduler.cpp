@@ -7,6 +7,7 @@
 #include "engine/framework/Tasks.h"
 #include "engine/framework/TypeInfo.h"
 #include "engine/platform/files/FileService.h"
+#include "engine/platform/jobs/ParallelInflateStream.h"
 #include "engine/platform/memory/MemoryAllocator.h"
 #include "host/ByteOrder.h"
 #include "host/Sync.h"
@@ -309,9 +310,7 @@ bool LoadResourceSlot(ResourceTable& table, CFrameworkContext* pContext, std::ui
                                             reinterpret_cast<CreationParameter*>(entries.Get()),
                                             header.m_nParameterCount, params, pNames) != nullptr;
     const std::uint32_t nCoding = GetEntryPayloadCoding(header.m_nFlags);
-    // pending: compressed payloads need the block decompressor on the entry
-    // stream; until it is attached here they fail for good.
-    if (!bParams || nCoding == kEntryCodingCompressed) {
+    if (!bParams) {
         pEntry->Close();
         CloseResourceStream(table, nSlot, pSlot, pStream);
         return true;
@@ -320,9 +319,22 @@ bool LoadResourceSlot(ResourceTable& table, CFrameworkContext* pContext, std::ui
     const std::uint64_t nPayloadOffset = nFile != 0 ? nOffset + nBlockBytes : 0;
     LimitedStream limited;
     vexa::IInputStream* pPayload = pEntry;
+    vexa::ParallelInflateStream* pInflating = nullptr;
     if (nCoding == kEntryCodingPlain) {
         OpenLimited(limited, pEntry, header.m_nPayloadSize);
         pPayload = &limited;
+    } else if (nCoding == kEntryCodingCompressed) {
+        // The decompressor reads no further than the payload, so a damaged
+        // chain cannot run on into the entries behind it.
+        auto* pInflate = static_cast<vexa::ParallelInflateStream*>(table.m_pDecompressor);
+        OpenLimited(limited, pEntry, header.m_nPayloadSize);
+        if (!pInflate || !pInflate->Open(&limited, kResourceDecompressorBlockBytes)) {
+            limited.Close();
+            CloseResourceStream(table, nSlot, pSlot, pStream);
+            return true;
+        }
+        pInflating = pInflate;
+        pPayload = pInflate;
     }
     void* pData = nullptr;
     {
@@ -332,6 +344,9 @@ bool LoadResourceSlot(ResourceTable& table, CFrameworkContext* pContext, std::ui
         pSlot->m_pData.store(pData, std::memory_order_release);
     } // closing the creation stream closes the entry stream under it
     CloseResourceStream(table, nSlot, pSlot, pStream);
+    // A payload the decompressor met a damaged block in stays damaged: no
+    // retry can load it.
+    if (!pData && pInflating && pInflating->HasFailed()) return true;
     bPermanentFailure = false;
     return pData != nullptr;
 }

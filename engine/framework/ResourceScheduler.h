@@ -46,6 +46,10 @@ inline constexpr std::uint32_t kEntryStorageLooseFile = 1;
 inline constexpr std::uint32_t kEntryStoragePieceFiles = 2;
 inline constexpr std::uint32_t kEntryCodingPlain = 0;
 inline constexpr std::uint32_t kEntryCodingCompressed = 1;
+// Compressed payloads are chains of blocks that inflate to 16 KiB each
+// (the last may be shorter): u32 count, that many bytes of one zlib
+// stream, ..., a count of 0.
+inline constexpr std::uint32_t kResourceDecompressorBlockBytes = 0x4000;
 constexpr std::uint32_t GetEntryStorageKind(std::uint32_t nFlags) { return (nFlags >> 16) & 0xfu; }
 constexpr std::uint32_t GetEntryPayloadCoding(std::uint32_t nFlags) { return (nFlags >> 20) & 0x3fu; }
 

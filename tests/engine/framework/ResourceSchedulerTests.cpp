@@ -9,6 +9,7 @@
 #include "engine/framework/TypeInfo.h"
 #include "engine/framework/TypeRegistry.h"
 #include "engine/platform/files/FileService.h"
+#include "engine/platform/jobs/ParallelInflateStream.h"
 #include "engine/platform/memory/MallocMemoryAllocator.h"
 #include "engine/platform/streams/MemoryStream.h"
 #include "host/Sync.h"
@@ -187,7 +188,7 @@ struct Blob {
 };
 
 // A resource type that keeps its payload and first parameter value, and
-// can refuse a number of creations first.
+// can refuse a number of creations first (after reading the payload).
 class CBlobType final : public IResourceTypeInfo {
 public:
     std::uint32_t EnumerateProperties(PropertyDescriptor*, std::uint32_t, std::uint32_t) override { return 0; }
@@ -201,13 +202,15 @@ public:
     {
         EXPECT_EQ(*static_cast<CFrameworkContext**>(pHolder), m_pContext);
         ++m_nCreates;
-        if (m_nRefusals.load() > 0) {
+        std::string payload;
+        char buffer[64];
+        for (std::uint64_t n; (n = pStream->Read(buffer, 0, sizeof buffer)) != 0;) payload.append(buffer, n);
+        if (m_nRefusals.load() > 0) { // refuses what it has read
             --m_nRefusals;
             return nullptr;
         }
         auto* pBlob = new Blob;
-        char buffer[64];
-        for (std::uint64_t n; (n = pStream->Read(buffer, 0, sizeof buffer)) != 0;) pBlob->m_payload.append(buffer, n);
+        pBlob->m_payload = std::move(payload);
         if (pParams->m_nCount > 0) {
             std::memcpy(&pBlob->m_nFirstParameter, pParams->m_pEntries[0].m_pValue, 4);
             if (pParams->m_pEntries[0].m_pszName) pBlob->m_firstParameterName = pParams->m_pEntries[0].m_pszName;
@@ -497,6 +500,53 @@ TEST_F(ResourceLoadTest, ACreateSlotThatKeepsRefusingEndsInALoadFailure)
     EXPECT_EQ(Data(1), nullptr);
 }
 
+// Text that compresses but not to nothing, so every block is a real zlib
+// stream of its own.
+std::string SampleText(std::size_t nSize)
+{
+    std::string text(nSize, ' ');
+    std::uint32_t a = 7;
+    for (char& c : text) {
+        a = a * 1664525u + 1013904223u;
+        c = "abcdefgh \n"[(a >> 24) % 10];
+    }
+    return text;
+}
+
+ResourceEntryDraft CompressedEntry(std::uint32_t nKey, std::uint32_t nStorage, const std::string& data)
+{
+    ResourceEntryDraft entry = Entry(nKey, nStorage, testsupport::CompressResourcePayload(data));
+    entry.m_nCoding = kEntryCodingCompressed;
+    entry.m_nCreationWord = data.size();
+    return entry;
+}
+
+TEST_F(ResourceLoadTest, ADamagedCompressedPayloadFailsForGoodWithoutRetries)
+{
+    ResourceEntryDraft tooShort = Entry(1, 0, "zz"); // not even a block count
+    tooShort.m_nCoding = kEntryCodingCompressed;
+    ResourceEntryDraft garbage = Entry(2, 0, std::string("\x0a\0\0\0", 4) + "not a zlib stream" + std::string(4, '\0'));
+    garbage.m_nCoding = kEntryCodingCompressed;
+    Open({tooShort, garbage, CompressedEntry(3, 0, SampleText(20000))});
+    vexa::ParallelInflateStream decompressor;
+    ASSERT_TRUE(decompressor.Initialize(kResourceDecompressorBlockBytes, 2, &m_allocator, nullptr));
+    Table().m_pDecompressor = &decompressor;
+
+    m_type.m_nRefusals = 1 << 20; // a type that refuses what it cannot read whole
+    for (std::uint32_t nKey : {1u, 2u}) {
+        SCOPED_TRACE(nKey);
+        const int nCreatesBefore = m_type.m_nCreates.load();
+        EXPECT_FALSE(LoadResourceSlotWithRetry(Table(), &m_context, Index(nKey)));
+        EXPECT_LE(m_type.m_nCreates.load() - nCreatesBefore, 1) << "no retry can mend the payload";
+    }
+    EXPECT_TRUE(decompressor.HasFailed());
+    m_type.m_nRefusals = 0;
+    EXPECT_TRUE(LoadResourceSlotWithRetry(Table(), &m_context, Index(3))) << "the decompressor serves the next load";
+    ASSERT_NE(Data(3), nullptr);
+    EXPECT_EQ(Data(3)->m_payload, SampleText(20000));
+    Table().m_pDecompressor = nullptr;
+}
+
 
 // ---- Packages: registering, opening, closing -------------------------------------
 
@@ -711,6 +761,55 @@ TEST_F(ResourcePackageTest, WithNamesFetchedTheOpenLoadsEveryNameDatabaseAndPara
     ReleaseResourceReference(FindResourceSlot(Table(), 0x11), &m_context);
     CloseResourceTable(Table(), &m_context);
     EXPECT_EQ(TableState(), 0u);
+}
+
+TEST_F(ResourcePackageTest, CompressedEntriesOpenTheDecompressorAndLoadWhole)
+{
+    ASSERT_TRUE(m_engine.IsReady());
+    struct Case {
+        std::uint32_t m_nKey;
+        std::uint32_t m_nStorage;
+        std::size_t m_nSize;
+    };
+    const Case cases[] = {
+        {0x41, 0, 0},        // only the closing count
+        {0x42, 0, 5},        // one short block
+        {0x43, 0, 0x8000},   // exactly two whole blocks
+        {0x44, 0, 40000},    // two whole blocks and a short one
+        {0x45, 1, 20000},    // in a loose file
+        {0x46, 0, 3000000},  // more than the read-ahead ring holds
+    };
+    std::vector<ResourceEntryDraft> entries;
+    for (const Case& c : cases) {
+        entries.push_back(CompressedEntry(c.m_nKey, c.m_nStorage, SampleText(c.m_nSize)));
+        if (c.m_nStorage == 1)
+            m_folder.WriteFile(LooseFileName(c.m_nKey), Unsigned(testsupport::BuildResourceEntry(entries.back())));
+    }
+    entries.push_back(Entry(0x47, 0, "plain after the compressed ones"));
+    Write("p.rdb", entries);
+    ASSERT_TRUE(PrepareResourceTable(Table(), &m_context, 1, nullptr, nullptr, 0));
+    ASSERT_TRUE(Register("p.rdb"));
+    ASSERT_TRUE(Open());
+    ASSERT_NE(Table().m_pDecompressor, nullptr);
+    EXPECT_EQ(static_cast<vexa::ParallelInflateStream*>(Table().m_pDecompressor)->GetWorkerCount(), 5u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_nKey);
+        const Blob* pBlob = Load(c.m_nKey);
+        ASSERT_NE(pBlob, nullptr);
+        EXPECT_TRUE(pBlob->m_payload == SampleText(c.m_nSize)) << pBlob->m_payload.size() << " bytes";
+        EXPECT_EQ(pBlob->m_nFirstParameter, c.m_nKey * 10);
+    }
+    ASSERT_NE(Load(0x47), nullptr);
+    EXPECT_EQ(Load(0x47)->m_payload, "plain after the compressed ones");
+    EXPECT_EQ(TableState() & kResourceTableLoadFailed, 0u);
+    CloseResourceTable(Table(), &m_context);
+    EXPECT_EQ(Table().m_pDecompressor, nullptr);
+
+    Write("plain.rdb", {Entry(1, 0, "a")});
+    ASSERT_TRUE(PrepareResourceTable(Table(), &m_context, 1, nullptr, nullptr, 0));
+    ASSERT_TRUE(Register("plain.rdb"));
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(Table().m_pDecompressor, nullptr) << "no compressed entry, no decompressor threads";
 }
 
 TEST(PieceLocationTest, LocationTextsGiveOffsetSizeAndPieceCodeAndCodesNameTheDataFile)
