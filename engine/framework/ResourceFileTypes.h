@@ -11,11 +11,13 @@
 // free it.
 
 #include "engine/framework/TypeInfo.h"
+#include "engine/platform/files/FileTypes.h"
 
 #include <cstdint>
 #include <string>
 
 namespace vexa {
+class FileService;
 class IInputStream;
 } // namespace vexa
 
@@ -80,6 +82,14 @@ void FreeNameDatabaseFile(void* pHolder, void* pData);
 // Skips what a longer header holds beyond them. False on a short read or
 // skip.
 bool ReadResourceFileHeader(std::uint32_t (&header)[6], vexa::IInputStream& stream);
+// The 32-byte form: eight words, skipping what a header longer than 32
+// bytes holds beyond them.
+bool ReadResourceFileHeader(std::uint32_t (&header)[8], vexa::IInputStream& stream);
+// The form on an open file: reads the 24 bytes from the start of the file
+// (waiting for the read) and leaves the file positioned after the whole
+// header. False on a short read, or when the header claims more bytes than
+// the file holds.
+bool ReadResourceFileHeader(std::uint32_t (&header)[6], vexa::FileService& service, vexa::FileHandle nFile);
 
 // An index over size-prefixed records (the record size in each record's
 // third word; records on 4-byte boundaries) following a 32-byte framework

@@ -2,6 +2,7 @@
 
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/FrameworkStreams.h"
+#include "engine/framework/ResourceFileTypes.h"
 #include "engine/framework/RingCache.h"
 #include "engine/framework/TypeInfo.h"
 #include "engine/platform/files/FileService.h"
@@ -150,17 +151,16 @@ bool RegisterResourcePackage(ResourceTable& table, CFrameworkContext* pContext, 
         ReportResourceFileFailure(table.m_pFailureCallback, pszPath);
         return false;
     }
-    std::uint8_t header[kResourcePackageHeaderBytes];
-    std::uint64_t nRead = 0;
-    const bool bRead = pService->Read(nFile, header, sizeof header, &nRead, false) == 0 && nRead == sizeof header;
+    std::uint32_t header[6] = {};
+    const bool bRead = ReadResourceFileHeader(header, *pService, nFile);
     ResourcePackageRecord record;
     if (bRead) {
-        record.m_nMagic = host::LoadU32Le(header);
-        record.m_nVersion = host::LoadU32Le(header + 4);
-        record.m_nHeaderSize = host::LoadU32Le(header + 8);
-        record.m_nFormat = host::LoadU32Le(header + 12);
-        record.m_nEntryCount = host::LoadU32Le(header + 16);
-        record.m_nNameDatabaseKey = host::LoadU32Le(header + 20);
+        record.m_nMagic = header[0];
+        record.m_nVersion = header[1];
+        record.m_nHeaderSize = header[2];
+        record.m_nFormat = header[3];
+        record.m_nEntryCount = header[4];
+        record.m_nNameDatabaseKey = header[5];
     }
     const bool bAccepted = bRead && (HeadersUnchecked(pContext) ||
                                      (record.m_nMagic == kResourcePackageMagic &&
