@@ -158,8 +158,13 @@ void FreeResourceFileData(void* pHolder, void* pData)
     vexa::IMemoryAllocator* const pAllocator = GeneralAllocator(pHolder);
     if (!pData || !pAllocator) return;
     // Both data headers start with two pointer-sized words.
-    std::memset(pData, 0, 2 * sizeof(void*));
+    ClearPointerPair(pData);
     pAllocator->Free(pData);
+}
+
+void ClearPointerPair(void* pRecord)
+{
+    if (pRecord) std::memset(pRecord, 0, 2 * sizeof(void*));
 }
 
 void* LoadNameDatabaseFile(void* pHolder, vexa::IInputStream* pStream, const CreationParameterList* pParams)

@@ -65,6 +65,9 @@ struct CsvCursor {
 void* LoadBinaryFile(void* pHolder, vexa::IInputStream* pStream, const CreationParameterList* pParams);
 void* LoadCsvFile(void* pHolder, vexa::IInputStream* pStream, const CreationParameterList* pParams);
 void FreeResourceFileData(void* pHolder, void* pData);
+// Clears the two pointer-sized words a record starts with, so that a stale
+// pointer to a freed record reads as empty. Null is ignored.
+void ClearPointerPair(void* pRecord);
 
 inline constexpr std::uint32_t kNameDatabaseMagic = 0x504e525fu; // "_RNP"
 inline constexpr std::uint32_t kSystemResourceTypeHash = 0x6961f4a5u;

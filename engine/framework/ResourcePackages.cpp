@@ -3,6 +3,7 @@
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/FrameworkStreams.h"
 #include "engine/framework/ResourceFileTypes.h"
+#include "engine/framework/RendererInterface.h"
 #include "engine/framework/RingCache.h"
 #include "engine/framework/TypeInfo.h"
 #include "engine/platform/files/FileService.h"
@@ -92,6 +93,21 @@ void DestroyRemainingData(ResourceTable& table, CFrameworkContext* pContext)
         if (!pData) continue;
         if (IResourceTypeInfo* pType = LookupTypeInfoOfRecord(pSlot, pContext)) pType->DestroyInstance(&holder, pData);
     }
+}
+
+// One wait step of the closing: while the caller's thread waits for the
+// scheduler, the renderer it may hold gets its command stream flushed (when
+// its rendering lock is free), so that a load waiting on the renderer can
+// finish; then 1 ms of sleep.
+void ServiceRendererAndSleep(CFrameworkContext* pContext)
+{
+    if (IRenderer* pRenderer = pContext->GetRenderer()) {
+        if (pRenderer->TryLockRendering(0)) {
+            pRenderer->FlushRenderer(0);
+            pRenderer->UnlockRendering();
+        }
+    }
+    host::SleepMs(1);
 }
 
 } // namespace
@@ -386,13 +402,13 @@ void CloseResourceTable(ResourceTable& table, CFrameworkContext* pContext)
         while ((table.m_nStateWord.load() & kRequests) != 0 &&
                (table.m_nStateWord.load() & kResourceTableSchedulerAwake) == 0) {
             SignalEvent(table, pRecord);
-            host::SleepMs(1);
+            ServiceRendererAndSleep(pContext);
         }
-        while (table.m_nStateWord.load() & kResourceTableSchedulerAwake) host::SleepMs(1);
+        while (table.m_nStateWord.load() & kResourceTableSchedulerAwake) ServiceRendererAndSleep(pContext);
         table.m_nStateWord.fetch_or(kResourceTableStopRequest);
         while (table.m_nStateWord.load() & kResourceTableSchedulerRunning) {
             SignalEvent(table, pRecord);
-            host::SleepMs(1);
+            ServiceRendererAndSleep(pContext);
         }
         StopResourceSchedulerThread(table, pRecord);
         pRecord->~ResourceSchedulerThread();

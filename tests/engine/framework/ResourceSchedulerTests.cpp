@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,8 @@ public:
     {
         EXPECT_EQ(*static_cast<CFrameworkContext**>(pHolder), m_pContext);
         ++m_nCreates;
+        const auto holdEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_hold && !m_hold() && std::chrono::steady_clock::now() < holdEnd) host::SleepMs(1);
         std::string payload;
         char buffer[64];
         for (std::uint64_t n; (n = pStream->Read(buffer, 0, sizeof buffer)) != 0;) payload.append(buffer, n);
@@ -227,6 +230,8 @@ public:
     std::atomic<int> m_nCreates{0};
     std::atomic<int> m_nDestroys{0};
     std::atomic<int> m_nRefusals{0};
+    // When set, a creation waits until it answers true.
+    std::function<bool()> m_hold;
 };
 
 class CFailureRecorder final : public IResourceFailureCallback {
@@ -240,6 +245,18 @@ std::string LooseFileName(std::uint32_t nKey)
     char szName[32];
     std::snprintf(szName, sizeof szName, "0x%08x.file", nKey);
     return szName;
+}
+
+// Polls the condition every millisecond for up to 20 s.
+template <typename Condition>
+bool WaitUntil(Condition condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        host::SleepMs(1);
+    }
+    return true;
 }
 
 // A running engine over a temporary folder and a framework context of its
@@ -339,17 +356,6 @@ protected:
         }));
         StopResourceSchedulerThread(Table(), &m_record);
         Table().m_pScheduler = nullptr;
-    }
-
-    template <typename Condition>
-    static bool WaitUntil(Condition condition)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            host::SleepMs(1);
-        }
-        return true;
     }
 
     ResourceSlot* Slot(std::uint32_t nKey) { return FindResourceSlot(Table(), nKey); }
@@ -810,6 +816,80 @@ TEST_F(ResourcePackageTest, CompressedEntriesOpenTheDecompressorAndLoadWhole)
     ASSERT_TRUE(Register("plain.rdb"));
     ASSERT_TRUE(Open());
     EXPECT_EQ(Table().m_pDecompressor, nullptr) << "no compressed entry, no decompressor threads";
+}
+
+// A renderer whose rendering lock can be refused; counts what the table's
+// closing asks of it.
+class CClosingRenderer final : public IRenderer {
+public:
+    void IssueGpuTimestamp(std::uint32_t) override {}
+    std::uint64_t ReadGpuTimestamp(std::uint32_t) override { return 0; }
+    std::uint64_t GetGpuTimestampFrequency() override { return 1; }
+    void BeginGpuEvent(const char*) override {}
+    void EndGpuEvent() override {}
+    bool BeginFrame() override { return false; }
+    void EndFrame() override {}
+    void OnTypeRegistrationEnded(CFrameworkContext*) override {}
+    void OnDisplayListMarker(const char*) override {}
+    void FlushRenderer(std::uint8_t) override
+    {
+        EXPECT_TRUE(m_bLocked) << "flushed only under the rendering lock";
+        ++m_nFlushes;
+    }
+    bool TryLockRendering(std::uint8_t) override
+    {
+        ++m_nLockAttempts;
+        m_bLocked = m_bLockFree;
+        return m_bLockFree;
+    }
+    void UnlockRendering() override
+    {
+        EXPECT_TRUE(m_bLocked);
+        m_bLocked = false;
+        ++m_nUnlocks;
+    }
+
+    bool m_bLockFree = true;
+    bool m_bLocked = false;
+    std::atomic<int> m_nFlushes{0};
+    int m_nLockAttempts = 0;
+    int m_nUnlocks = 0;
+};
+
+TEST_F(ResourcePackageTest, ClosingWaitsForTheSchedulersPassAndServesTheRendererMeanwhile)
+{
+    ASSERT_TRUE(m_engine.IsReady());
+    Write("p.rdb", {Entry(1, 0, "drawn by the renderer")});
+    for (const bool bLockFree : {true, false}) {
+        SCOPED_TRACE(bLockFree ? "lock free" : "lock refused");
+        CClosingRenderer renderer;
+        renderer.m_bLockFree = bLockFree;
+        m_context.SetRenderer(&renderer);
+        m_type.m_nCreates = 0;
+        m_type.m_nDestroys = 0;
+        ASSERT_TRUE(PrepareResourceTable(Table(), &m_context, 1, nullptr, nullptr, 0));
+        ASSERT_TRUE(Register("p.rdb"));
+        ASSERT_TRUE(Open());
+        std::atomic<bool> bClosing{false};
+        // A load that can end only once the renderer has been flushed, as
+        // one that needs the renderer would: the closing must keep flushing
+        // it while it waits for the pass.
+        if (bLockFree) m_type.m_hold = [&] { return bClosing && renderer.m_nFlushes > 0; };
+        AddResourceReference(FindResourceSlot(Table(), 1), &m_context);
+        ASSERT_TRUE(WaitUntil([&] {
+            WakeResourceScheduler(Table());
+            return m_type.m_nCreates.load() == 1;
+        }));
+        bClosing = true;
+        CloseResourceTable(Table(), &m_context);
+        m_type.m_hold = nullptr;
+        EXPECT_EQ(TableState(), 0u);
+        EXPECT_EQ(m_type.m_nDestroys.load(), 1) << "the pass ended with its load, destroyed by the closing";
+        EXPECT_GE(renderer.m_nLockAttempts, 1) << "every wait step tries the renderer";
+        EXPECT_EQ(renderer.m_nFlushes.load(), bLockFree ? renderer.m_nLockAttempts : 0);
+        EXPECT_EQ(renderer.m_nUnlocks, bLockFree ? renderer.m_nLockAttempts : 0);
+        m_context.SetRenderer(nullptr);
+    }
 }
 
 TEST(PieceLocationTest, LocationTextsGiveOffsetSizeAndPieceCodeAndCodesNameTheDataFile)
