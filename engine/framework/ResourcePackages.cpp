@@ -160,10 +160,10 @@ bool RegisterResourcePackage(ResourceTable& table, CFrameworkContext* pContext, 
     while (nPlace < nCount && table.m_pPackageFiles[nPlace] != 0) ++nPlace;
     if (nPlace == nCount) return false;
     vexa::FileService* const pService = pContext->GetFileService();
-    vexa::FileHandle nFile = 0;
-    // The file service offers no second device to fall back on; a package
-    // that does not open on it fails here.
-    if (!pService || pService->Open(pszPath, nMode | 1u, nShareMode, &nFile, nullptr, false) != 0 || nFile == 0) {
+    vexa::FileHandle nFile = pService ? OpenFileOnDevices(*pService, pszPath, nMode | 1u, nShareMode,
+                                                           table.m_pSecondDevice)
+                                      : 0;
+    if (nFile == 0) {
         ReportResourceFileFailure(table.m_pFailureCallback, pszPath);
         return false;
     }

@@ -6,12 +6,14 @@
 #include "engine/framework/ResourcePackages.h"
 
 #include "engine/framework/FrameworkContext.h"
+#include "engine/framework/FrameworkStreams.h"
 #include "engine/framework/TypeInfo.h"
 #include "engine/framework/TypeRegistry.h"
 #include "engine/platform/files/FileService.h"
 #include "engine/platform/jobs/ParallelInflateStream.h"
 #include "engine/platform/memory/MallocMemoryAllocator.h"
 #include "engine/platform/streams/MemoryStream.h"
+#include "host/Drives.h"
 #include "host/Sync.h"
 #include "host/Thread.h"
 #include "tests/support/ByteBuilder.h"
@@ -25,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -816,6 +819,67 @@ TEST_F(ResourcePackageTest, CompressedEntriesOpenTheDecompressorAndLoadWhole)
     ASSERT_TRUE(Register("plain.rdb"));
     ASSERT_TRUE(Open());
     EXPECT_EQ(Table().m_pDecompressor, nullptr) << "no compressed entry, no decompressor threads";
+}
+
+// The application's second device: a disc drive mounted as "Q:" over a
+// folder of its own, holding a package, a loose file beside it and a piece
+// file; none of them lies where the ordinary opens look.
+TEST_F(ResourcePackageTest, APackageAndItsFilesOnTheSecondDeviceLoadFromThere)
+{
+    ASSERT_TRUE(m_engine.IsReady());
+    host::CDriveTableScope drives;
+    const std::filesystem::path disc = m_folder.Path() / "disc";
+    std::filesystem::create_directories(disc);
+    ASSERT_TRUE(host::SetDrive('Q', disc.string(), host::kDriveCdrom));
+    vexa::FileService& service = *m_engine.GetFileService();
+    ASSERT_EQ(service.AddMount(u"Q:", u"Q:"), vexa::kFileOk);
+    vexa::FileMount* pDisc = nullptr;
+    char16_t resolved[vexa::kFilePathChars];
+    ASSERT_EQ(service.ResolvePath(u"Q:/", &pDisc, resolved, vexa::kFilePathChars, false), vexa::kFileOk);
+
+    const std::vector<std::uint8_t> piece = testsupport::BuildResourceEntry(Entry(0x33, 2, "in a piece file"));
+    m_folder.WriteFile("disc/p.rdb.bin3", Unsigned(piece));
+    m_folder.WriteFile("disc/p.rdb.bin", Unsigned(testsupport::BuildResourceEntry(Entry(0x34, 2, "unused"))));
+    m_folder.WriteFile("disc/" + LooseFileName(0x32), Unsigned(testsupport::BuildResourceEntry(Entry(0x32, 1, "loose"))));
+    char szLocation[32];
+    std::snprintf(szLocation, sizeof szLocation, "0@%zx#3", piece.size());
+    m_folder.WriteFile("disc/p.rdb", Unsigned(testsupport::BuildResourcePackage(
+                                         {Entry(0x31, 0, "in the package"), Entry(0x32, 1, "loose"), Entry(0x33, 2, szLocation)})));
+
+    struct OpenCase {
+        const char* m_pszPath;
+        vexa::FileMount* m_pDevice;
+        bool m_bOpens;
+    };
+    const OpenCase opens[] = {
+        {"p.rdb.bin3", nullptr, false}, {"p.rdb.bin3", pDisc, true}, {"missing.bin", pDisc, false}};
+    for (const OpenCase& c : opens) {
+        vexa::FileHandle nFile = OpenFileOnDevices(service, c.m_pszPath, 1, vexa::kFileDefaultPriority, c.m_pDevice);
+        EXPECT_EQ(nFile != 0, c.m_bOpens) << c.m_pszPath;
+        if (nFile != 0) service.Close(&nFile, false);
+    }
+
+    ASSERT_TRUE(PrepareResourceTable(Table(), &m_context, 1, nullptr, nullptr, 0));
+    EXPECT_FALSE(Register("p.rdb")) << "without the second device the package is not found";
+    ASSERT_EQ(m_failures.m_names.size(), 1u);
+    EXPECT_EQ(m_failures.m_names[0], "p.rdb");
+    CloseResourceTable(Table(), &m_context);
+
+    PieceFileSource* pSource = CreatePieceFileSource(&m_context, 1, 0, vexa::kFileDefaultPriority, pDisc);
+    ASSERT_NE(pSource, nullptr);
+    ASSERT_TRUE(PrepareResourceTable(Table(), &m_context, 1, pSource, pDisc, 0));
+    ASSERT_TRUE(Register("p.rdb"));
+    ASSERT_TRUE(Open());
+    const std::pair<std::uint32_t, const char*> expected[] = {
+        {0x31, "in the package"}, {0x32, "loose"}, {0x33, "in a piece file"}};
+    for (const auto& [nKey, pszPayload] : expected) {
+        const Blob* pBlob = Load(nKey);
+        ASSERT_NE(pBlob, nullptr) << nKey;
+        EXPECT_EQ(pBlob->m_payload, pszPayload);
+    }
+    EXPECT_EQ(m_failures.m_names.size(), 1u) << "nothing more failed to open";
+    CloseResourceTable(Table(), &m_context);
+    DestroyPieceFileSource(&m_context, pSource);
 }
 
 // A renderer whose rendering lock can be refused; counts what the table's
