@@ -120,11 +120,17 @@ bool ScanUsage(ResourceSchedulerThread* pRecord, ResourceTable& table, bool bLoa
             if ((nRequested & nMask) == 0) {
                 UnloadUnrequestedSlot(pRecord, nSlot, nMask, requested, loaded);
             } else if (bLoadScan) {
-                if (table.m_nStateWord.load(std::memory_order_acquire) &
-                    (kResourceTableUnloadRequest | kResourceTableLoadFailed)) {
+                if (table.m_nStateWord.load(std::memory_order_acquire) & kResourceTableUnloadRequest) {
                     table.m_nStateWord.fetch_or(kResourceTableLoadRequest);
                     return false;
                 }
+                // A slot that failed for good stays requested and unloaded;
+                // the scan passes it by and loads the others. (Ending every
+                // scan at it and posting the load request again would spin
+                // the scheduler and keep every other resource from loading
+                // until the table closes.)
+                if (SlotAt(table, nSlot)->m_nStateWord.load(std::memory_order_acquire) & kResourceLoadFailedForGood)
+                    continue;
                 LoadRequestedSlot(pRecord, nSlot, nMask, requested, loaded);
             }
         }
@@ -243,6 +249,7 @@ void LoadRequestedSlot(ResourceSchedulerThread* pRecord, std::uint32_t nSlot, st
         loaded.fetch_or(nMask);
         return;
     }
+    SlotAt(table, nSlot)->m_nStateWord.fetch_or(kResourceLoadFailedForGood);
     table.m_nStateWord.fetch_or(kResourceTableLoadFailed);
     host::SleepMs(1);
 }

@@ -53,6 +53,11 @@ inline constexpr std::uint32_t kResourceDecompressorBlockBytes = 0x4000;
 constexpr std::uint32_t GetEntryStorageKind(std::uint32_t nFlags) { return (nFlags >> 16) & 0xfu; }
 constexpr std::uint32_t GetEntryPayloadCoding(std::uint32_t nFlags) { return (nFlags >> 20) & 0x3fu; }
 
+// Slot state bit 30: the slot's load failed for good. The table's
+// load-failure bit tells waiters; this bit lets the load scans pass the
+// slot by and go on loading the others. Cleared by the table's closing.
+inline constexpr std::uint32_t kResourceLoadFailedForGood = 0x40000000u;
+
 inline constexpr std::uint32_t kResourceEntryMagic = 0x50524449u;   // "IDRP"
 inline constexpr std::uint32_t kResourceFileVersion = 0x30303030u;  // "0000"
 inline constexpr std::uint32_t kResourceEntryHeaderBytes = 56;

@@ -500,6 +500,30 @@ TEST_F(ResourceLoadTest, TheSchedulerThreadServesRequestsMarksLoadFailuresAndSto
     EXPECT_EQ(TableState() & (kResourceTableStopRequest | kResourceTableSchedulerAwake), 0u);
 }
 
+TEST_F(ResourceLoadTest, AfterALoadFailsForGoodTheSchedulerStillLoadsTheOthersAndSleeps)
+{
+    Open({Entry(1, 0, "one"), Entry(2, 0, "never", kUnknownTypeHash), Entry(3, 1, "three")});
+    StartScheduler();
+    AddResourceReference(Slot(2), &m_context);
+    WaitForResourceData(Slot(2), nullptr, &m_context);
+    ASSERT_NE(TableState() & kResourceTableLoadFailed, 0u);
+    EXPECT_NE(Slot(2)->m_nStateWord.load() & kResourceLoadFailedForGood, 0u);
+    EXPECT_EQ(Slot(2)->GetUseCount(), 1u) << "the mark leaves the use count alone";
+
+    // The failed slot stays requested; later requests are still served.
+    for (std::uint32_t nKey : {1u, 3u}) AddResourceReference(Slot(nKey), &m_context);
+    EXPECT_TRUE(WaitUntil([&] {
+        WakeResourceScheduler(Table());
+        return Data(1) != nullptr && Data(3) != nullptr;
+    }));
+    EXPECT_EQ(Data(3)->m_payload, "three");
+    EXPECT_TRUE(WaitUntil([&] { return (TableState() & kResourceTableSchedulerAwake) == 0; }))
+        << "no pass keeps posting the failed slot";
+    EXPECT_EQ(Data(2), nullptr);
+    EXPECT_FALSE(LoadedBit(2));
+    for (std::uint32_t nKey : {1u, 2u, 3u}) ReleaseResourceReference(Slot(nKey), &m_context);
+}
+
 TEST_F(ResourceLoadTest, ACreateSlotThatKeepsRefusingEndsInALoadFailure)
 {
     Open({Entry(1, 0, "one")});
