@@ -180,6 +180,10 @@ void* LoadNameDatabaseFile(void* pHolder, vexa::IInputStream* pStream, const Cre
     if (!bAccepted || header[5] < nHeaderBytes) return nullptr;
     const std::uint32_t nRecords = header[4];
     const std::uint64_t nDataBytes = header[5] - nHeaderBytes;
+    // The record count sizes the keyed table: a count the records could not
+    // fit (each holds at least its five words) is refused before anything
+    // is allocated for it.
+    if (std::uint64_t{nRecords} * 20 > nDataBytes) return nullptr;
 
     HashPagedTable table = MakeHashPagedTable(sizeof(void*));
     const std::size_t nTableBytes = GetHashPagedTableSize(table, nRecords);

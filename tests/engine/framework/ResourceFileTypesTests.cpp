@@ -9,6 +9,7 @@
 #include "engine/platform/streams/MemoryStream.h"
 #include "engine/platform/files/FileService.h"
 #include "tests/support/ByteBuilder.h"
+#include "tests/support/CountingAllocator.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/TempFolder.h"
 
@@ -189,6 +190,17 @@ TEST_F(ResourceFileTypeTest, ANameDatabaseFindsEveryRecordByKeyAndRefusesWhatDoe
     const std::string refused[] = {overrun, format9, shortFile};
     for (const std::string& file : refused) EXPECT_EQ(Create(NameDatabaseFileTypeInfo(), file, file.size()), nullptr);
     EXPECT_EQ(m_allocator.GetUsedSize(), 0);
+
+    // A record count the file's bytes cannot hold asks for no memory at all.
+    std::string tooMany = NameDatabaseFile({NameRecord(0x10, {"Door"})});
+    tooMany[16] = 0;
+    tooMany[17] = 0;
+    tooMany[18] = 0x10; // 1M records
+    testsupport::CCountingAllocator counting;
+    m_context.SetAllocators(&counting, &counting, nullptr, nullptr);
+    EXPECT_EQ(Create(NameDatabaseFileTypeInfo(), tooMany, tooMany.size()), nullptr);
+    EXPECT_EQ(counting.GetRequests(), 0);
+    m_context.SetAllocators(&m_allocator, &m_allocator, nullptr, nullptr);
 
     m_context.ModeWord() |= kContextModeSkipDatabaseHeaderCheck;
     void* pUnchecked = Create(NameDatabaseFileTypeInfo(), format9, format9.size());
