@@ -29,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,7 @@ public:
         }
         auto* pBlob = new Blob;
         pBlob->m_payload = std::move(payload);
+        Note("+" + pBlob->m_payload);
         if (pParams->m_nCount > 0) {
             std::memcpy(&pBlob->m_nFirstParameter, pParams->m_pEntries[0].m_pValue, 4);
             if (pParams->m_pEntries[0].m_pszName) pBlob->m_firstParameterName = pParams->m_pEntries[0].m_pszName;
@@ -226,7 +228,20 @@ public:
     void DestroyInstance(void*, void* pData) override
     {
         ++m_nDestroys;
+        Note("-" + static_cast<Blob*>(pData)->m_payload);
         delete static_cast<Blob*>(pData);
+    }
+
+    // Creations ("+payload") and destructions ("-payload") in order.
+    std::vector<std::string> Events()
+    {
+        const std::lock_guard lock(m_eventLock);
+        return m_events;
+    }
+    void Note(std::string event)
+    {
+        const std::lock_guard lock(m_eventLock);
+        m_events.push_back(std::move(event));
     }
 
     CFrameworkContext* m_pContext = nullptr;
@@ -235,6 +250,8 @@ public:
     std::atomic<int> m_nRefusals{0};
     // When set, a creation waits until it answers true.
     std::function<bool()> m_hold;
+    std::mutex m_eventLock;
+    std::vector<std::string> m_events;
 };
 
 class CFailureRecorder final : public IResourceFailureCallback {
@@ -462,6 +479,33 @@ TEST_F(ResourceLoadTest, APassLoadsRequestedSlotsUnloadsReleasedOnesAndSkipsThos
     EXPECT_EQ(Data(2), nullptr);
     EXPECT_FALSE(LoadedBit(2));
     ReleaseResourceReference(Slot(1), &m_context);
+}
+
+TEST_F(ResourceLoadTest, AnUnloadRequestArrivingDuringALoadScanIsServedBeforeTheScanGoesOn)
+{
+    Open({Entry(1, 0, "a"), Entry(2, 0, "b"), Entry(3, 0, "c")});
+    m_record.m_pContext = &m_context;
+    AddResourceReference(Slot(3), &m_context);
+    RunResourceSchedulerPass(&m_record);
+    ASSERT_NE(Data(3), nullptr);
+
+    // While slot 1 is being created, slot 3 is released: the scan ends after
+    // slot 1, the unload runs, and the scan starts over for slot 2.
+    AddResourceReference(Slot(1), &m_context);
+    AddResourceReference(Slot(2), &m_context);
+    bool bReleased = false;
+    m_type.m_hold = [&] {
+        if (!bReleased) ReleaseResourceReference(Slot(3), &m_context);
+        bReleased = true;
+        return true;
+    };
+    RunResourceSchedulerPass(&m_record);
+    m_type.m_hold = nullptr;
+    EXPECT_EQ(m_type.Events(), (std::vector<std::string>{"+c", "+a", "-c", "+b"}));
+    EXPECT_EQ(TableState() & (kResourceTableLoadRequest | kResourceTableUnloadRequest), 0u);
+    EXPECT_TRUE(LoadedBit(1) && LoadedBit(2));
+    EXPECT_FALSE(LoadedBit(3));
+    for (std::uint32_t nKey : {1u, 2u}) ReleaseResourceReference(Slot(nKey), &m_context);
 }
 
 TEST_F(ResourceLoadTest, TheSchedulerThreadServesRequestsMarksLoadFailuresAndStopsOnRequest)
@@ -1029,6 +1073,7 @@ TEST_F(ResourcePackageTest, PieceEntriesLoadFromTheirDataFilesWithAtMostThreeKep
     char szBase[32];
     std::snprintf(szBase, sizeof szBase, "0@%zx", base.size());
     entries.push_back(Entry(0x50, 2, szBase));
+    entries.push_back(Entry(0x60, 2, ""));
     Write("p.rdb", entries);
 
     PieceFileSource* pSource = CreatePieceFileSource(&m_context, 1, 0, vexa::kFileDefaultPriority);
@@ -1047,6 +1092,12 @@ TEST_F(ResourcePackageTest, PieceEntriesLoadFromTheirDataFilesWithAtMostThreeKep
     const Blob* pBase = Load(0x50);
     ASSERT_NE(pBase, nullptr);
     EXPECT_EQ(pBase->m_payload, "in the base file");
+    // An entry without a location names an empty region of the base file.
+    const PieceLocation* pEmpty = pSource->GetLocation(GetResourceSlotIndex(Table(), FindResourceSlot(Table(), 0x60)));
+    ASSERT_NE(pEmpty, nullptr);
+    EXPECT_EQ(pEmpty->m_nOffset, 0u);
+    EXPECT_EQ(pEmpty->m_nSize, 0u);
+    EXPECT_EQ(pEmpty->m_nCode, kPieceCodeBaseFile);
     EXPECT_TRUE(m_failures.m_names.empty());
     CloseResourceTable(Table(), &m_context);
     DestroyPieceFileSource(&m_context, pSource);
