@@ -487,7 +487,9 @@ const CreationParameterList* BuildResourceParameterList(const ResourceEntryHeade
 
 namespace {
 
-struct PackageOffsetTableHeader {
+// The head of the table's one allocation: the group starts and the byte
+// area follow it.
+struct PackageOffsetTable {
     const std::uint8_t* m_pBytes;
     const std::uint32_t* m_pGroupStarts;
     std::uint32_t m_nCapacity; // groups x 128
@@ -540,23 +542,23 @@ void* EncodePackageOffsetTable(vexa::IMemoryAllocator* pAllocator, const std::ui
     nByteArea = (nByteArea + 3) & ~std::size_t{3};
     const std::size_t nGroupBytes = std::size_t{nGroups} * sizeof(std::uint32_t);
     auto* pBlock = static_cast<std::uint8_t*>(
-        pAllocator->AllocateZeroed(sizeof(PackageOffsetTableHeader) + nGroupBytes + nByteArea, &kFrameworkTag));
+        pAllocator->AllocateZeroed(sizeof(PackageOffsetTable) + nGroupBytes + nByteArea, &kFrameworkTag));
     if (!pBlock) return nullptr;
-    auto* pGroups = reinterpret_cast<std::uint32_t*>(pBlock + sizeof(PackageOffsetTableHeader));
-    std::uint8_t* const pBytes = pBlock + sizeof(PackageOffsetTableHeader) + nGroupBytes;
+    auto* pGroups = reinterpret_cast<std::uint32_t*>(pBlock + sizeof(PackageOffsetTable));
+    std::uint8_t* const pBytes = pBlock + sizeof(PackageOffsetTable) + nGroupBytes;
     std::size_t nAt = 0;
     for (std::uint32_t g = 0; g < nGroups; ++g) {
         pGroups[g] = static_cast<std::uint32_t>(nAt);
         nAt += EncodeGroup(pOffsets, nCount, nCapacity, g, pBytes + nAt);
     }
-    new (pBlock) PackageOffsetTableHeader{pBytes, pGroups, nCapacity};
+    new (pBlock) PackageOffsetTable{pBytes, pGroups, nCapacity};
     return pBlock;
 }
 
 std::uint64_t LookupPackageOffset(const void* pTable, std::uint32_t nSlot)
 {
     if (!pTable) return 0;
-    const auto* pHeader = static_cast<const PackageOffsetTableHeader*>(pTable);
+    const auto* pHeader = static_cast<const PackageOffsetTable*>(pTable);
     if (nSlot >= pHeader->m_nCapacity) return 0;
     const std::uint8_t* p = pHeader->m_pBytes + pHeader->m_pGroupStarts[nSlot / kPackageOffsetGroupSlots];
     const std::uint32_t nWanted = nSlot % kPackageOffsetGroupSlots;
