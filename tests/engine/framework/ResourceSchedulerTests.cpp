@@ -18,6 +18,7 @@
 #include "host/Thread.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/RendererStub.h"
 #include "tests/support/ResourcePackageWriter.h"
 #include "tests/support/TempFolder.h"
 
@@ -952,17 +953,8 @@ TEST_F(ResourcePackageTest, APackageAndItsFilesOnTheSecondDeviceLoadFromThere)
 
 // A renderer whose rendering lock can be refused; counts what the table's
 // closing asks of it.
-class CClosingRenderer final : public IRenderer {
+class CClosingRenderer final : public testsupport::CRendererStub {
 public:
-    void IssueGpuTimestamp(std::uint32_t) override {}
-    std::uint64_t ReadGpuTimestamp(std::uint32_t) override { return 0; }
-    std::uint64_t GetGpuTimestampFrequency() override { return 1; }
-    void BeginGpuEvent(const char*) override {}
-    void EndGpuEvent() override {}
-    bool BeginFrame() override { return false; }
-    void EndFrame() override {}
-    void OnTypeRegistrationEnded(CFrameworkContext*) override {}
-    void OnDisplayListMarker(const char*) override {}
     void FlushRenderer(std::uint8_t) override
     {
         EXPECT_TRUE(m_bLocked) << "flushed only under the rendering lock";
