@@ -5,6 +5,7 @@
 #include "engine/framework/ResourceFileTypes.h"
 #include "engine/framework/RendererInterface.h"
 #include "engine/framework/RingCache.h"
+#include "engine/framework/SegregatedFitAllocator.h"
 #include "engine/framework/TypeInfo.h"
 #include "engine/platform/files/FileService.h"
 #include "engine/platform/jobs/ParallelInflateStream.h"
@@ -21,6 +22,11 @@ namespace {
 
 constexpr vexa::SAllocationTag kFrameworkTag{vexa::kTagFramework, 0, 0};
 constexpr std::size_t kLocalBufferBytes = 0x4000;
+// The ring-cache allocator: 16-byte granularity, a few size classes (it
+// holds two blocks).
+constexpr unsigned kRingAllocatorAlignmentShift = 4;
+constexpr unsigned kRingAllocatorClassShift = 16;
+constexpr unsigned kRingAllocatorClasses = 4;
 
 bool HeadersUnchecked(CFrameworkContext* pContext)
 {
@@ -93,6 +99,43 @@ void DestroyRemainingData(ResourceTable& table, CFrameworkContext* pContext)
         if (!pData) continue;
         if (IResourceTypeInfo* pType = LookupTypeInfoOfRecord(pSlot, pContext)) pType->DestroyInstance(&holder, pData);
     }
+}
+
+// The bytes one allocation of the ring-cache allocator costs beyond its
+// data, measured on a small region laid out the same way.
+std::size_t MeasureRingAllocationOverhead()
+{
+    alignas(16) std::uint8_t scratch[256];
+    CSegregatedFitAllocator measure;
+    if (!measure.Init(scratch, sizeof scratch, kRingAllocatorAlignmentShift, kRingAllocatorClassShift,
+                      kRingAllocatorClasses))
+        return 64;
+    const std::size_t nBefore = measure.GetLargestFreeSize();
+    if (!measure.Allocate(16, nullptr)) return 64;
+    return nBefore - measure.GetLargestFreeSize();
+}
+
+// A region from the general allocator sized for the 2 MiB ring and the
+// decompressor's buffers (nDecompressorBytes, 0 without one), and the
+// allocator over it, 16-byte granularity.
+bool CreateRingCacheAllocator(ResourceTable& table, vexa::IMemoryAllocator* pGeneral, std::uint64_t nDecompressorBytes)
+{
+    constexpr std::size_t kAllocations = 2;
+    const std::size_t nOverhead = MeasureRingAllocationOverhead();
+    const std::size_t nBytes = kRingAllocatorClasses * sizeof(void*) + kRingCacheBytes +
+                               static_cast<std::size_t>(nDecompressorBytes) + (kAllocations + 1) * nOverhead + 256;
+    void* const pMemory = pGeneral->AllocateAligned(nBytes, 16, &kFrameworkTag);
+    if (!pMemory) return false;
+    auto* pRingAllocator = new (std::nothrow) CSegregatedFitAllocator;
+    if (!pRingAllocator || !pRingAllocator->Init(pMemory, nBytes, kRingAllocatorAlignmentShift,
+                                                 kRingAllocatorClassShift, kRingAllocatorClasses)) {
+        delete pRingAllocator;
+        pGeneral->Free(pMemory);
+        return false;
+    }
+    table.m_pRingAllocator = pRingAllocator;
+    table.m_pRingMemory = pMemory;
+    return true;
 }
 
 // One wait step of the closing: while the caller's thread waits for the
@@ -323,13 +366,22 @@ bool OpenResourceTable(ResourceTable& table, CFrameworkContext* pContext, const 
     table.m_pPackageOffsets = EncodePackageOffsetTable(pAllocator, offsets.data(), nSlots);
     if (!table.m_pPackageOffsets) return false;
 
+    // The loading machinery lives in a region of its own: the ring, and the
+    // decompressor when some entry is compressed.
+    if (!table.m_pRingAllocator &&
+        !CreateRingCacheAllocator(table, pAllocator,
+                                  bCompressed ? vexa::GetParallelInflateStreamMemorySize(
+                                                    kResourceDecompressorBlockBytes, settings.m_nDecompressorWorkers)
+                                              : 0))
+        return false;
+    auto* const pRingAllocator = static_cast<CSegregatedFitAllocator*>(table.m_pRingAllocator);
     if (bCompressed && !table.m_pDecompressor) {
         auto* pInflate = new (std::nothrow) vexa::ParallelInflateStream;
         vexa::SThreadSettings workers;
         workers.m_nPriorityIndex = static_cast<std::int32_t>(settings.m_nDecompressorPriority);
         workers.m_nStackSize = settings.m_nDecompressorStackBytes;
         if (!pInflate || !pInflate->Initialize(kResourceDecompressorBlockBytes, settings.m_nDecompressorWorkers,
-                                               pAllocator, &workers)) {
+                                               pRingAllocator, &workers)) {
             delete pInflate;
             return false;
         }
@@ -338,7 +390,7 @@ bool OpenResourceTable(ResourceTable& table, CFrameworkContext* pContext, const 
 
     if (!table.m_pRingCache) {
         auto* pRing = new (std::nothrow) RingCache;
-        if (!pRing || !StartRingCache(*pRing, pAllocator, settings.m_nRingCacheStackBytes,
+        if (!pRing || !StartRingCache(*pRing, pRingAllocator, settings.m_nRingCacheStackBytes,
                                       settings.m_nRingCachePriority, settings.m_nRingCacheThirdWord)) {
             delete pRing;
             return false;
@@ -424,6 +476,10 @@ void CloseResourceTable(ResourceTable& table, CFrameworkContext* pContext)
     delete static_cast<vexa::ParallelInflateStream*>(table.m_pDecompressor); // stops its workers
     table.m_pDecompressor = nullptr;
     vexa::IMemoryAllocator* const pAllocator = pContext->GetAllocatorA();
+    delete static_cast<CSegregatedFitAllocator*>(table.m_pRingAllocator);
+    table.m_pRingAllocator = nullptr;
+    if (table.m_pRingMemory && pAllocator) pAllocator->Free(table.m_pRingMemory);
+    table.m_pRingMemory = nullptr;
     vexa::FileService* const pService = pContext->GetFileService();
     if (table.m_pPackageFiles) {
         for (std::uint32_t p = 0; p < PackageCount(table); ++p) {

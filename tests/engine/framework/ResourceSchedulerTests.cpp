@@ -4,6 +4,8 @@
 #include "engine/framework/ResourceFileTypes.h"
 #include "engine/framework/ResourceNames.h"
 #include "engine/framework/ResourcePackages.h"
+#include "engine/framework/RingCache.h"
+#include "engine/framework/SegregatedFitAllocator.h"
 
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/FrameworkStreams.h"
@@ -870,6 +872,12 @@ TEST_F(ResourcePackageTest, CompressedEntriesOpenTheDecompressorAndLoadWhole)
     ASSERT_TRUE(Open());
     ASSERT_NE(Table().m_pDecompressor, nullptr);
     EXPECT_EQ(static_cast<vexa::ParallelInflateStream*>(Table().m_pDecompressor)->GetWorkerCount(), 5u);
+    // The ring and the decompressor's buffers share the loading region.
+    const std::uint64_t nDecompressorBytes =
+        vexa::GetParallelInflateStreamMemorySize(kResourceDecompressorBlockBytes, 5);
+    auto* pRegion = static_cast<CSegregatedFitAllocator*>(Table().m_pRingAllocator);
+    ASSERT_NE(pRegion, nullptr);
+    EXPECT_GE(static_cast<std::uint64_t>(pRegion->GetUsedSize()), kRingCacheBytes + nDecompressorBytes);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_nKey);
         const Blob* pBlob = Load(c.m_nKey);
@@ -882,12 +890,17 @@ TEST_F(ResourcePackageTest, CompressedEntriesOpenTheDecompressorAndLoadWhole)
     EXPECT_EQ(TableState() & kResourceTableLoadFailed, 0u);
     CloseResourceTable(Table(), &m_context);
     EXPECT_EQ(Table().m_pDecompressor, nullptr);
+    EXPECT_EQ(Table().m_pRingAllocator, nullptr);
+    EXPECT_EQ(Table().m_pRingMemory, nullptr);
 
     Write("plain.rdb", {Entry(1, 0, "a")});
     ASSERT_TRUE(PrepareResourceTable(Table(), &m_context, 1, nullptr, nullptr, 0));
     ASSERT_TRUE(Register("plain.rdb"));
     ASSERT_TRUE(Open());
     EXPECT_EQ(Table().m_pDecompressor, nullptr) << "no compressed entry, no decompressor threads";
+    pRegion = static_cast<CSegregatedFitAllocator*>(Table().m_pRingAllocator);
+    ASSERT_NE(pRegion, nullptr);
+    EXPECT_LT(pRegion->GetTotalSize(), kRingCacheBytes + nDecompressorBytes) << "a region for the ring alone";
 }
 
 // The application's second device: a disc drive mounted as "Q:" over a
