@@ -10,7 +10,6 @@
 #include "engine/platform/files/FileService.h"
 #include "engine/platform/jobs/ParallelInflateStream.h"
 #include "engine/platform/memory/MemoryAllocator.h"
-#include "host/ByteOrder.h"
 #include "host/Sync.h"
 
 #include <cstring>
