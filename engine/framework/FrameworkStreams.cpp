@@ -60,15 +60,29 @@ std::uint64_t FileRegionStream::Read(void* pBuffer, std::uint64_t nOffset, std::
     return nRead;
 }
 
+vexa::FileHandle OpenFileOnDevices(vexa::FileService& service, const char* pszPath, std::uint32_t nMode,
+                                   std::int32_t nPriority, void* pSecondDevice)
+{
+    vexa::FileHandle nHandle = 0;
+    if (service.Open(pszPath, nMode, nPriority, &nHandle, nullptr, false) == 0 && nHandle != 0) return nHandle;
+    nHandle = 0;
+    if (pSecondDevice &&
+        service.OpenOnDevice(pszPath, nMode, nPriority, static_cast<vexa::FileMount*>(pSecondDevice), &nHandle,
+                             false) == 0 &&
+        nHandle != 0)
+        return nHandle;
+    return 0;
+}
+
 bool OpenFileByPath(FileRegionStream& stream, CFrameworkContext* pContext, const char* pszPath,
                     std::uint32_t nMode, std::int32_t nPriority)
 {
     stream.Close();
     vexa::FileService* const pService = ServiceOf(pContext);
     if (!pService || !pszPath) return false;
-    vexa::FileHandle nHandle = 0;
-    if (pService->Open(pszPath, nMode | kReadMode, nPriority, &nHandle, nullptr, false) != 0 || nHandle == 0)
-        return false;
+    const vexa::FileHandle nHandle =
+        OpenFileOnDevices(*pService, pszPath, nMode | kReadMode, nPriority, pContext->Resources().m_pSecondDevice);
+    if (nHandle == 0) return false;
     stream.m_pContext = pContext;
     stream.m_nHandle = nHandle;
     return true;

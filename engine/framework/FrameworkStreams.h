@@ -23,6 +23,10 @@
 
 #include <cstdint>
 
+namespace vexa {
+class FileService;
+} // namespace vexa
+
 namespace pelk {
 
 class CFrameworkContext;
@@ -55,8 +59,14 @@ private:
     vexa::FileHandle m_nHandle = 0;
 };
 
+// Opens the path with the file service; when that fails and a second device
+// (a mount of the service) is given, the same open on that device. The
+// handle, or 0 when neither open succeeds.
+vexa::FileHandle OpenFileOnDevices(vexa::FileService& service, const char* pszPath, std::uint32_t nMode,
+                                   std::int32_t nPriority, void* pSecondDevice);
 // Closes the stream, then opens the path for reading (mode bit 0 is always
-// set). False, with no handle, when the open fails.
+// set), on the resource table's second device when the file service's
+// ordinary open fails. False, with no handle, when both fail.
 bool OpenFileByPath(FileRegionStream& stream, CFrameworkContext* pContext, const char* pszPath,
                     std::uint32_t nMode, std::int32_t nPriority);
 // Closes the stream, then opens the region [offset, offset + size) of an

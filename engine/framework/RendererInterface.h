@@ -29,6 +29,19 @@ public:
     virtual void OnTypeRegistrationEnded(CFrameworkContext* pContext) = 0; // slot 28
     // Every marker the render passes record, by its first name.
     virtual void OnDisplayListMarker(const char* pszFirstName) = 0; // slot 29
+
+    // Flushes the renderer's command stream; called with the rendering lock
+    // held. A renderer without a command stream of its own does nothing.
+    virtual void FlushRenderer(std::uint8_t nFlag) { (void)nFlag; } // slot 1
+    // Tries to take the renderer's rendering lock; true when taken (the
+    // caller then calls UnlockRendering). A renderer without a lock has
+    // nothing to wait for.
+    virtual bool TryLockRendering(std::uint8_t nFlag) // slot 4
+    {
+        (void)nFlag;
+        return true;
+    }
+    virtual void UnlockRendering() {} // slot 5
 };
 
 } // namespace pelk

@@ -4,6 +4,7 @@
 #include "engine/framework/FrameworkStreams.h"
 #include "engine/framework/ResourceNames.h"
 #include "engine/framework/ResourcePackages.h"
+#include "engine/platform/files/FileService.h"
 #include "engine/platform/memory/MemoryAllocator.h"
 #include "engine/platform/streams/Stream.h"
 #include "host/ByteOrder.h"
@@ -157,8 +158,13 @@ void FreeResourceFileData(void* pHolder, void* pData)
     vexa::IMemoryAllocator* const pAllocator = GeneralAllocator(pHolder);
     if (!pData || !pAllocator) return;
     // Both data headers start with two pointer-sized words.
-    std::memset(pData, 0, 2 * sizeof(void*));
+    ClearPointerPair(pData);
     pAllocator->Free(pData);
+}
+
+void ClearPointerPair(void* pRecord)
+{
+    if (pRecord) std::memset(pRecord, 0, 2 * sizeof(void*));
 }
 
 void* LoadNameDatabaseFile(void* pHolder, vexa::IInputStream* pStream, const CreationParameterList* pParams)
@@ -174,6 +180,10 @@ void* LoadNameDatabaseFile(void* pHolder, vexa::IInputStream* pStream, const Cre
     if (!bAccepted || header[5] < nHeaderBytes) return nullptr;
     const std::uint32_t nRecords = header[4];
     const std::uint64_t nDataBytes = header[5] - nHeaderBytes;
+    // The record count sizes the keyed table: a count the records could not
+    // fit (each holds at least its five words) is refused before anything
+    // is allocated for it.
+    if (std::uint64_t{nRecords} * 20 > nDataBytes) return nullptr;
 
     HashPagedTable table = MakeHashPagedTable(sizeof(void*));
     const std::size_t nTableBytes = GetHashPagedTableSize(table, nRecords);
@@ -233,15 +243,52 @@ void FreeNameDatabaseFile(void* pHolder, void* pData)
     pAllocator->Free(pData);
 }
 
-bool ReadResourceFileHeader(std::uint32_t (&header)[6], vexa::IInputStream& stream)
+namespace {
+
+// Reads the N words of the header form, then skips what a longer header
+// holds beyond them.
+template <std::size_t N>
+bool ReadFileHeaderWords(std::uint32_t (&header)[N], vexa::IInputStream& stream)
 {
-    std::uint8_t bytes[24];
+    std::uint8_t bytes[4 * N];
     if (!ReadExactly(stream, bytes, sizeof bytes)) return false;
-    for (int i = 0; i < 6; ++i) header[i] = host::LoadU32Le(bytes + 4 * i);
+    for (std::size_t i = 0; i < N; ++i) header[i] = host::LoadU32Le(bytes + 4 * i);
     if (header[2] > sizeof bytes) {
         const std::uint64_t nRest = header[2] - sizeof bytes;
         if (stream.Skip(nRest) != nRest) return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool ReadResourceFileHeader(std::uint32_t (&header)[6], vexa::IInputStream& stream)
+{
+    return ReadFileHeaderWords(header, stream);
+}
+
+bool ReadResourceFileHeader(std::uint32_t (&header)[8], vexa::IInputStream& stream)
+{
+    return ReadFileHeaderWords(header, stream);
+}
+
+bool ReadResourceFileHeader(std::uint32_t (&header)[6], vexa::FileService& service, vexa::FileHandle nFile)
+{
+    std::uint8_t bytes[24];
+    std::uint64_t nRead = 0;
+    if (service.Seek(nFile, 0, 0, nullptr, false) != 0 ||
+        service.Read(nFile, bytes, sizeof bytes, &nRead, false) != 0 || nRead != sizeof bytes)
+        return false;
+    std::uint32_t words[6];
+    for (int i = 0; i < 6; ++i) words[i] = host::LoadU32Le(bytes + 4 * i);
+    if (words[2] > sizeof bytes) {
+        // Seeking clamps at the end of the file: a header longer than the
+        // file ends short of its size.
+        std::uint64_t nPosition = 0;
+        if (service.Seek(nFile, words[2] - sizeof bytes, 1, &nPosition, false) != 0 || nPosition != words[2])
+            return false;
+    }
+    std::copy(words, words + 6, header);
     return true;
 }
 

@@ -11,11 +11,13 @@
 // free it.
 
 #include "engine/framework/TypeInfo.h"
+#include "engine/platform/files/FileTypes.h"
 
 #include <cstdint>
 #include <string>
 
 namespace vexa {
+class FileService;
 class IInputStream;
 } // namespace vexa
 
@@ -63,6 +65,9 @@ struct CsvCursor {
 void* LoadBinaryFile(void* pHolder, vexa::IInputStream* pStream, const CreationParameterList* pParams);
 void* LoadCsvFile(void* pHolder, vexa::IInputStream* pStream, const CreationParameterList* pParams);
 void FreeResourceFileData(void* pHolder, void* pData);
+// Clears the two pointer-sized words a record starts with, so that a stale
+// pointer to a freed record reads as empty. Null is ignored.
+void ClearPointerPair(void* pRecord);
 
 inline constexpr std::uint32_t kNameDatabaseMagic = 0x504e525fu; // "_RNP"
 inline constexpr std::uint32_t kSystemResourceTypeHash = 0x6961f4a5u;
@@ -80,6 +85,14 @@ void FreeNameDatabaseFile(void* pHolder, void* pData);
 // Skips what a longer header holds beyond them. False on a short read or
 // skip.
 bool ReadResourceFileHeader(std::uint32_t (&header)[6], vexa::IInputStream& stream);
+// The 32-byte form: eight words, skipping what a header longer than 32
+// bytes holds beyond them.
+bool ReadResourceFileHeader(std::uint32_t (&header)[8], vexa::IInputStream& stream);
+// The form on an open file: reads the 24 bytes from the start of the file
+// (waiting for the read) and leaves the file positioned after the whole
+// header. False on a short read, or when the header claims more bytes than
+// the file holds.
+bool ReadResourceFileHeader(std::uint32_t (&header)[6], vexa::FileService& service, vexa::FileHandle nFile);
 
 // An index over size-prefixed records (the record size in each record's
 // third word; records on 4-byte boundaries) following a 32-byte framework

@@ -2,11 +2,14 @@
 
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/FrameworkStreams.h"
+#include "engine/framework/ResourceFileTypes.h"
+#include "engine/framework/RendererInterface.h"
 #include "engine/framework/RingCache.h"
+#include "engine/framework/SegregatedFitAllocator.h"
 #include "engine/framework/TypeInfo.h"
 #include "engine/platform/files/FileService.h"
+#include "engine/platform/jobs/ParallelInflateStream.h"
 #include "engine/platform/memory/MemoryAllocator.h"
-#include "host/ByteOrder.h"
 #include "host/Sync.h"
 
 #include <cstring>
@@ -18,6 +21,11 @@ namespace {
 
 constexpr vexa::SAllocationTag kFrameworkTag{vexa::kTagFramework, 0, 0};
 constexpr std::size_t kLocalBufferBytes = 0x4000;
+// The ring-cache allocator: 16-byte granularity, a few size classes (it
+// holds two blocks).
+constexpr unsigned kRingAllocatorAlignmentShift = 4;
+constexpr unsigned kRingAllocatorClassShift = 16;
+constexpr unsigned kRingAllocatorClasses = 4;
 
 bool HeadersUnchecked(CFrameworkContext* pContext)
 {
@@ -92,6 +100,58 @@ void DestroyRemainingData(ResourceTable& table, CFrameworkContext* pContext)
     }
 }
 
+// The bytes one allocation of the ring-cache allocator costs beyond its
+// data, measured on a small region laid out the same way.
+std::size_t MeasureRingAllocationOverhead()
+{
+    alignas(16) std::uint8_t scratch[256];
+    CSegregatedFitAllocator measure;
+    if (!measure.Init(scratch, sizeof scratch, kRingAllocatorAlignmentShift, kRingAllocatorClassShift,
+                      kRingAllocatorClasses))
+        return 64;
+    const std::size_t nBefore = measure.GetLargestFreeSize();
+    if (!measure.Allocate(16, nullptr)) return 64;
+    return nBefore - measure.GetLargestFreeSize();
+}
+
+// A region from the general allocator sized for the 2 MiB ring and the
+// decompressor's buffers (nDecompressorBytes, 0 without one), and the
+// allocator over it, 16-byte granularity.
+bool CreateRingCacheAllocator(ResourceTable& table, vexa::IMemoryAllocator* pGeneral, std::uint64_t nDecompressorBytes)
+{
+    constexpr std::size_t kAllocations = 2;
+    const std::size_t nOverhead = MeasureRingAllocationOverhead();
+    const std::size_t nBytes = kRingAllocatorClasses * sizeof(void*) + kRingCacheBytes +
+                               static_cast<std::size_t>(nDecompressorBytes) + (kAllocations + 1) * nOverhead + 256;
+    void* const pMemory = pGeneral->AllocateAligned(nBytes, 16, &kFrameworkTag);
+    if (!pMemory) return false;
+    auto* pRingAllocator = new (std::nothrow) CSegregatedFitAllocator;
+    if (!pRingAllocator || !pRingAllocator->Init(pMemory, nBytes, kRingAllocatorAlignmentShift,
+                                                 kRingAllocatorClassShift, kRingAllocatorClasses)) {
+        delete pRingAllocator;
+        pGeneral->Free(pMemory);
+        return false;
+    }
+    table.m_pRingAllocator = pRingAllocator;
+    table.m_pRingMemory = pMemory;
+    return true;
+}
+
+// One wait step of the closing: while the caller's thread waits for the
+// scheduler, the renderer it may hold gets its command stream flushed (when
+// its rendering lock is free), so that a load waiting on the renderer can
+// finish; then 1 ms of sleep.
+void ServiceRendererAndSleep(CFrameworkContext* pContext)
+{
+    if (IRenderer* pRenderer = pContext->GetRenderer()) {
+        if (pRenderer->TryLockRendering(0)) {
+            pRenderer->FlushRenderer(0);
+            pRenderer->UnlockRendering();
+        }
+    }
+    host::SleepMs(1);
+}
+
 } // namespace
 
 ResourceSchedulerSettings MakeResourceSchedulerSettings(std::uint32_t nSchedulerStackBytes)
@@ -142,24 +202,23 @@ bool RegisterResourcePackage(ResourceTable& table, CFrameworkContext* pContext, 
     while (nPlace < nCount && table.m_pPackageFiles[nPlace] != 0) ++nPlace;
     if (nPlace == nCount) return false;
     vexa::FileService* const pService = pContext->GetFileService();
-    vexa::FileHandle nFile = 0;
-    // The file service offers no second device to fall back on; a package
-    // that does not open on it fails here.
-    if (!pService || pService->Open(pszPath, nMode | 1u, nShareMode, &nFile, nullptr, false) != 0 || nFile == 0) {
+    vexa::FileHandle nFile = pService ? OpenFileOnDevices(*pService, pszPath, nMode | 1u, nShareMode,
+                                                           table.m_pSecondDevice)
+                                      : 0;
+    if (nFile == 0) {
         ReportResourceFileFailure(table.m_pFailureCallback, pszPath);
         return false;
     }
-    std::uint8_t header[kResourcePackageHeaderBytes];
-    std::uint64_t nRead = 0;
-    const bool bRead = pService->Read(nFile, header, sizeof header, &nRead, false) == 0 && nRead == sizeof header;
+    std::uint32_t header[6] = {};
+    const bool bRead = ReadResourceFileHeader(header, *pService, nFile);
     ResourcePackageRecord record;
     if (bRead) {
-        record.m_nMagic = host::LoadU32Le(header);
-        record.m_nVersion = host::LoadU32Le(header + 4);
-        record.m_nHeaderSize = host::LoadU32Le(header + 8);
-        record.m_nFormat = host::LoadU32Le(header + 12);
-        record.m_nEntryCount = host::LoadU32Le(header + 16);
-        record.m_nNameDatabaseKey = host::LoadU32Le(header + 20);
+        record.m_nMagic = header[0];
+        record.m_nVersion = header[1];
+        record.m_nHeaderSize = header[2];
+        record.m_nFormat = header[3];
+        record.m_nEntryCount = header[4];
+        record.m_nNameDatabaseKey = header[5];
     }
     const bool bAccepted = bRead && (HeadersUnchecked(pContext) ||
                                      (record.m_nMagic == kResourcePackageMagic &&
@@ -245,9 +304,6 @@ bool OpenResourceTable(ResourceTable& table, CFrameworkContext* pContext, const 
         if (!bWalked) return false;
     }
     const std::uint32_t nSlots = static_cast<std::uint32_t>(keys.size());
-    // pending: compressed payloads need the block decompressor, which the
-    // table does not set up yet; a package holding one is refused.
-    if (bCompressed) return false;
 
     // The scheduler record and the directory prefixes share one block.
     std::size_t nStringBytes = 0;
@@ -309,9 +365,31 @@ bool OpenResourceTable(ResourceTable& table, CFrameworkContext* pContext, const 
     table.m_pPackageOffsets = EncodePackageOffsetTable(pAllocator, offsets.data(), nSlots);
     if (!table.m_pPackageOffsets) return false;
 
+    // The loading machinery lives in a region of its own: the ring, and the
+    // decompressor when some entry is compressed.
+    if (!table.m_pRingAllocator &&
+        !CreateRingCacheAllocator(table, pAllocator,
+                                  bCompressed ? vexa::GetParallelInflateStreamMemorySize(
+                                                    kResourceDecompressorBlockBytes, settings.m_nDecompressorWorkers)
+                                              : 0))
+        return false;
+    auto* const pRingAllocator = static_cast<CSegregatedFitAllocator*>(table.m_pRingAllocator);
+    if (bCompressed && !table.m_pDecompressor) {
+        auto* pInflate = new (std::nothrow) vexa::ParallelInflateStream;
+        vexa::SThreadSettings workers;
+        workers.m_nPriorityIndex = static_cast<std::int32_t>(settings.m_nDecompressorPriority);
+        workers.m_nStackSize = settings.m_nDecompressorStackBytes;
+        if (!pInflate || !pInflate->Initialize(kResourceDecompressorBlockBytes, settings.m_nDecompressorWorkers,
+                                               pRingAllocator, &workers)) {
+            delete pInflate;
+            return false;
+        }
+        table.m_pDecompressor = pInflate;
+    }
+
     if (!table.m_pRingCache) {
         auto* pRing = new (std::nothrow) RingCache;
-        if (!pRing || !StartRingCache(*pRing, pAllocator, settings.m_nRingCacheStackBytes,
+        if (!pRing || !StartRingCache(*pRing, pRingAllocator, settings.m_nRingCacheStackBytes,
                                       settings.m_nRingCachePriority, settings.m_nRingCacheThirdWord)) {
             delete pRing;
             return false;
@@ -375,13 +453,13 @@ void CloseResourceTable(ResourceTable& table, CFrameworkContext* pContext)
         while ((table.m_nStateWord.load() & kRequests) != 0 &&
                (table.m_nStateWord.load() & kResourceTableSchedulerAwake) == 0) {
             SignalEvent(table, pRecord);
-            host::SleepMs(1);
+            ServiceRendererAndSleep(pContext);
         }
-        while (table.m_nStateWord.load() & kResourceTableSchedulerAwake) host::SleepMs(1);
+        while (table.m_nStateWord.load() & kResourceTableSchedulerAwake) ServiceRendererAndSleep(pContext);
         table.m_nStateWord.fetch_or(kResourceTableStopRequest);
         while (table.m_nStateWord.load() & kResourceTableSchedulerRunning) {
             SignalEvent(table, pRecord);
-            host::SleepMs(1);
+            ServiceRendererAndSleep(pContext);
         }
         StopResourceSchedulerThread(table, pRecord);
         pRecord->~ResourceSchedulerThread();
@@ -394,7 +472,13 @@ void CloseResourceTable(ResourceTable& table, CFrameworkContext* pContext)
         delete pRing;
         table.m_pRingCache = nullptr;
     }
+    delete static_cast<vexa::ParallelInflateStream*>(table.m_pDecompressor); // stops its workers
+    table.m_pDecompressor = nullptr;
     vexa::IMemoryAllocator* const pAllocator = pContext->GetAllocatorA();
+    delete static_cast<CSegregatedFitAllocator*>(table.m_pRingAllocator);
+    table.m_pRingAllocator = nullptr;
+    if (table.m_pRingMemory && pAllocator) pAllocator->Free(table.m_pRingMemory);
+    table.m_pRingMemory = nullptr;
     vexa::FileService* const pService = pContext->GetFileService();
     if (table.m_pPackageFiles) {
         for (std::uint32_t p = 0; p < PackageCount(table); ++p) {

@@ -38,14 +38,18 @@ struct ResourceSchedulerSettings {
 // of the given size.
 ResourceSchedulerSettings MakeResourceSchedulerSettings(std::uint32_t nSchedulerStackBytes);
 
-// Closes what the table held, then makes room for nCount packages. False
-// when nCount exceeds 16 or the allocation fails.
+// Closes what the table held, then makes room for nCount packages. The
+// second device, when given, is a mount of the file service (a
+// vexa::FileMount) that package, loose and data files are looked for on
+// when the ordinary open fails. False when nCount exceeds 16 or the
+// allocation fails.
 bool PrepareResourceTable(ResourceTable& table, CFrameworkContext* pContext, std::uint32_t nCount,
                           IResourceDataSource* pDataSource, void* pSecondDevice, std::uint64_t nOpenParameter);
-// Opens the package into the first free place and reads its header. False
-// (the place left free) when the table is not being prepared, no place is
-// free, the file does not open (the failure callback is told) or its header
-// is refused.
+// Opens the package into the first free place (on the table's second
+// device when the ordinary open fails) and reads its header. False (the
+// place left free) when the table is not being prepared, no place is free,
+// the file opens on neither (the failure callback is told) or its header is
+// refused.
 bool RegisterResourcePackage(ResourceTable& table, CFrameworkContext* pContext, const char* pszPath,
                              std::uint32_t nMode, std::int32_t nShareMode);
 bool OpenResourceTable(ResourceTable& table, CFrameworkContext* pContext, const ResourceSchedulerSettings& settings);

@@ -7,6 +7,7 @@
 #include "engine/framework/Tasks.h"
 #include "engine/framework/TypeInfo.h"
 #include "engine/platform/files/FileService.h"
+#include "engine/platform/jobs/ParallelInflateStream.h"
 #include "engine/platform/memory/MemoryAllocator.h"
 #include "host/ByteOrder.h"
 #include "host/Sync.h"
@@ -119,11 +120,17 @@ bool ScanUsage(ResourceSchedulerThread* pRecord, ResourceTable& table, bool bLoa
             if ((nRequested & nMask) == 0) {
                 UnloadUnrequestedSlot(pRecord, nSlot, nMask, requested, loaded);
             } else if (bLoadScan) {
-                if (table.m_nStateWord.load(std::memory_order_acquire) &
-                    (kResourceTableUnloadRequest | kResourceTableLoadFailed)) {
+                if (table.m_nStateWord.load(std::memory_order_acquire) & kResourceTableUnloadRequest) {
                     table.m_nStateWord.fetch_or(kResourceTableLoadRequest);
                     return false;
                 }
+                // A slot that failed for good stays requested and unloaded;
+                // the scan passes it by and loads the others. (Ending every
+                // scan at it and posting the load request again would spin
+                // the scheduler and keep every other resource from loading
+                // until the table closes.)
+                if (SlotAt(table, nSlot)->m_nStateWord.load(std::memory_order_acquire) & kResourceLoadFailedForGood)
+                    continue;
                 LoadRequestedSlot(pRecord, nSlot, nMask, requested, loaded);
             }
         }
@@ -242,6 +249,7 @@ void LoadRequestedSlot(ResourceSchedulerThread* pRecord, std::uint32_t nSlot, st
         loaded.fetch_or(nMask);
         return;
     }
+    SlotAt(table, nSlot)->m_nStateWord.fetch_or(kResourceLoadFailedForGood);
     table.m_nStateWord.fetch_or(kResourceTableLoadFailed);
     host::SleepMs(1);
 }
@@ -309,9 +317,7 @@ bool LoadResourceSlot(ResourceTable& table, CFrameworkContext* pContext, std::ui
                                             reinterpret_cast<CreationParameter*>(entries.Get()),
                                             header.m_nParameterCount, params, pNames) != nullptr;
     const std::uint32_t nCoding = GetEntryPayloadCoding(header.m_nFlags);
-    // pending: compressed payloads need the block decompressor on the entry
-    // stream; until it is attached here they fail for good.
-    if (!bParams || nCoding == kEntryCodingCompressed) {
+    if (!bParams) {
         pEntry->Close();
         CloseResourceStream(table, nSlot, pSlot, pStream);
         return true;
@@ -320,9 +326,22 @@ bool LoadResourceSlot(ResourceTable& table, CFrameworkContext* pContext, std::ui
     const std::uint64_t nPayloadOffset = nFile != 0 ? nOffset + nBlockBytes : 0;
     LimitedStream limited;
     vexa::IInputStream* pPayload = pEntry;
+    vexa::ParallelInflateStream* pInflating = nullptr;
     if (nCoding == kEntryCodingPlain) {
         OpenLimited(limited, pEntry, header.m_nPayloadSize);
         pPayload = &limited;
+    } else if (nCoding == kEntryCodingCompressed) {
+        // The decompressor reads no further than the payload, so a damaged
+        // chain cannot run on into the entries behind it.
+        auto* pInflate = static_cast<vexa::ParallelInflateStream*>(table.m_pDecompressor);
+        OpenLimited(limited, pEntry, header.m_nPayloadSize);
+        if (!pInflate || !pInflate->Open(&limited, kResourceDecompressorBlockBytes)) {
+            limited.Close();
+            CloseResourceStream(table, nSlot, pSlot, pStream);
+            return true;
+        }
+        pInflating = pInflate;
+        pPayload = pInflate;
     }
     void* pData = nullptr;
     {
@@ -332,6 +351,9 @@ bool LoadResourceSlot(ResourceTable& table, CFrameworkContext* pContext, std::ui
         pSlot->m_pData.store(pData, std::memory_order_release);
     } // closing the creation stream closes the entry stream under it
     CloseResourceStream(table, nSlot, pSlot, pStream);
+    // A payload the decompressor met a damaged block in stays damaged: no
+    // retry can load it.
+    if (!pData && pInflating && pInflating->HasFailed()) return true;
     bPermanentFailure = false;
     return pData != nullptr;
 }
@@ -465,7 +487,9 @@ const CreationParameterList* BuildResourceParameterList(const ResourceEntryHeade
 
 namespace {
 
-struct PackageOffsetTableHeader {
+// The head of the table's one allocation: the group starts and the byte
+// area follow it.
+struct PackageOffsetTable {
     const std::uint8_t* m_pBytes;
     const std::uint32_t* m_pGroupStarts;
     std::uint32_t m_nCapacity; // groups x 128
@@ -518,23 +542,23 @@ void* EncodePackageOffsetTable(vexa::IMemoryAllocator* pAllocator, const std::ui
     nByteArea = (nByteArea + 3) & ~std::size_t{3};
     const std::size_t nGroupBytes = std::size_t{nGroups} * sizeof(std::uint32_t);
     auto* pBlock = static_cast<std::uint8_t*>(
-        pAllocator->AllocateZeroed(sizeof(PackageOffsetTableHeader) + nGroupBytes + nByteArea, &kFrameworkTag));
+        pAllocator->AllocateZeroed(sizeof(PackageOffsetTable) + nGroupBytes + nByteArea, &kFrameworkTag));
     if (!pBlock) return nullptr;
-    auto* pGroups = reinterpret_cast<std::uint32_t*>(pBlock + sizeof(PackageOffsetTableHeader));
-    std::uint8_t* const pBytes = pBlock + sizeof(PackageOffsetTableHeader) + nGroupBytes;
+    auto* pGroups = reinterpret_cast<std::uint32_t*>(pBlock + sizeof(PackageOffsetTable));
+    std::uint8_t* const pBytes = pBlock + sizeof(PackageOffsetTable) + nGroupBytes;
     std::size_t nAt = 0;
     for (std::uint32_t g = 0; g < nGroups; ++g) {
         pGroups[g] = static_cast<std::uint32_t>(nAt);
         nAt += EncodeGroup(pOffsets, nCount, nCapacity, g, pBytes + nAt);
     }
-    new (pBlock) PackageOffsetTableHeader{pBytes, pGroups, nCapacity};
+    new (pBlock) PackageOffsetTable{pBytes, pGroups, nCapacity};
     return pBlock;
 }
 
 std::uint64_t LookupPackageOffset(const void* pTable, std::uint32_t nSlot)
 {
     if (!pTable) return 0;
-    const auto* pHeader = static_cast<const PackageOffsetTableHeader*>(pTable);
+    const auto* pHeader = static_cast<const PackageOffsetTable*>(pTable);
     if (nSlot >= pHeader->m_nCapacity) return 0;
     const std::uint8_t* p = pHeader->m_pBytes + pHeader->m_pGroupStarts[nSlot / kPackageOffsetGroupSlots];
     const std::uint32_t nWanted = nSlot % kPackageOffsetGroupSlots;

@@ -46,8 +46,17 @@ inline constexpr std::uint32_t kEntryStorageLooseFile = 1;
 inline constexpr std::uint32_t kEntryStoragePieceFiles = 2;
 inline constexpr std::uint32_t kEntryCodingPlain = 0;
 inline constexpr std::uint32_t kEntryCodingCompressed = 1;
+// Compressed payloads are chains of blocks that inflate to 16 KiB each
+// (the last may be shorter): u32 count, that many bytes of one zlib
+// stream, ..., a count of 0.
+inline constexpr std::uint32_t kResourceDecompressorBlockBytes = 0x4000;
 constexpr std::uint32_t GetEntryStorageKind(std::uint32_t nFlags) { return (nFlags >> 16) & 0xfu; }
 constexpr std::uint32_t GetEntryPayloadCoding(std::uint32_t nFlags) { return (nFlags >> 20) & 0x3fu; }
+
+// Slot state bit 30: the slot's load failed for good. The table's
+// load-failure bit tells waiters; this bit lets the load scans pass the
+// slot by and go on loading the others. Cleared by the table's closing.
+inline constexpr std::uint32_t kResourceLoadFailedForGood = 0x40000000u;
 
 inline constexpr std::uint32_t kResourceEntryMagic = 0x50524449u;   // "IDRP"
 inline constexpr std::uint32_t kResourceFileVersion = 0x30303030u;  // "0000"

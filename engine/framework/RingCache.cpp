@@ -109,12 +109,22 @@ std::uint64_t RingCache::Consume(std::uint8_t* pDestination, std::uint64_t nCoun
 
 std::uint64_t RingCache::Read(void* pBuffer, std::uint64_t nOffset, std::uint64_t nCount)
 {
-    return Consume(static_cast<std::uint8_t*>(pBuffer) + nOffset, nCount);
+    return RingCacheRead(*this, pBuffer, nOffset, nCount);
 }
 
 std::uint64_t RingCache::Skip(std::uint64_t nCount)
 {
-    return Consume(nullptr, nCount);
+    return RingCacheSkip(*this, nCount);
+}
+
+std::uint64_t RingCacheRead(RingCache& cache, void* pBuffer, std::uint64_t nOffset, std::uint64_t nCount)
+{
+    return cache.Consume(static_cast<std::uint8_t*>(pBuffer) + nOffset, nCount);
+}
+
+std::uint64_t RingCacheSkip(RingCache& cache, std::uint64_t nCount)
+{
+    return cache.Consume(nullptr, nCount);
 }
 
 bool RingCache::ReadByte(std::uint8_t& nByte)

@@ -60,6 +60,8 @@ private:
     friend void AttachRingCacheStream(RingCache&, vexa::IInputStream*);
     friend void CloseRingCacheStream(RingCache&);
     friend void StopRingCache(RingCache&);
+    friend std::uint64_t RingCacheRead(RingCache&, void*, std::uint64_t, std::uint64_t);
+    friend std::uint64_t RingCacheSkip(RingCache&, std::uint64_t);
 
     std::uint32_t LoadingThreadMain();
     void Fill();
@@ -89,5 +91,10 @@ void AttachRingCacheStream(RingCache& cache, vexa::IInputStream* pSource);
 void CloseRingCacheStream(RingCache& cache);
 // Ends the loading thread and frees the ring.
 void StopRingCache(RingCache& cache);
+// The ring's reads (its stream's Read and Skip): wait for the loading
+// thread while the ring is empty, restart it when it paused, and give fewer
+// bytes than asked only once the source is exhausted; 0 without a source.
+std::uint64_t RingCacheRead(RingCache& cache, void* pBuffer, std::uint64_t nOffset, std::uint64_t nCount);
+std::uint64_t RingCacheSkip(RingCache& cache, std::uint64_t nCount);
 
 } // namespace pelk

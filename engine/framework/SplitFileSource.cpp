@@ -85,8 +85,9 @@ std::string FormatPieceFileName(const char* pszPackagePath, std::uint16_t nCode)
 }
 
 PieceFileSource::PieceFileSource(CFrameworkContext* pContext, std::uint32_t nPackages, std::uint32_t nOpenMode,
-                                 std::int32_t nShareMode)
-    : m_pContext(pContext), m_nPackages(nPackages), m_nOpenMode(nOpenMode), m_nShareMode(nShareMode)
+                                 std::int32_t nShareMode, void* pSecondDevice, std::uint64_t nDeviceParameter)
+    : m_pContext(pContext), m_nPackages(nPackages), m_nOpenMode(nOpenMode), m_nShareMode(nShareMode),
+      m_pSecondDevice(pSecondDevice), m_nDeviceParameter(nDeviceParameter)
 {
 }
 
@@ -131,8 +132,9 @@ vexa::FileHandle PieceFileSource::OpenDataFile(std::uint32_t nPackage, std::uint
     vexa::FileInfo info;
     if (pService->GetFileInfo(static_cast<vexa::FileHandle>(table.m_pPackageFiles[nPackage]), &info) != 0) return 0;
     const std::string name = FormatPieceFileName(info.m_szName, nCode);
-    vexa::FileHandle nHandle = 0;
-    if (pService->Open(name.c_str(), m_nOpenMode | 1u, m_nShareMode, &nHandle, nullptr, false) != 0 || nHandle == 0) {
+    const vexa::FileHandle nHandle =
+        OpenFileOnDevices(*pService, name.c_str(), m_nOpenMode | 1u, m_nShareMode, m_pSecondDevice);
+    if (nHandle == 0) {
         ReportResourceFileFailure(m_pFailureCallback, name.c_str());
         return 0;
     }
@@ -243,11 +245,11 @@ void PieceFileSource::CloseStream(std::uint32_t nSlot, vexa::IInputStream* pStre
 }
 
 PieceFileSource* CreatePieceFileSource(CFrameworkContext* pContext, std::uint32_t nPackages, std::uint32_t nOpenMode,
-                                       std::int32_t nShareMode)
+                                       std::int32_t nShareMode, void* pSecondDevice, std::uint64_t nDeviceParameter)
 {
     vexa::IMemoryAllocator* const pAllocator = pContext ? pContext->GetAllocatorA() : nullptr;
     void* const pMemory = pAllocator ? pAllocator->Allocate(sizeof(PieceFileSource), &kFrameworkTag) : nullptr;
-    return pMemory ? new (pMemory) PieceFileSource(pContext, nPackages, nOpenMode, nShareMode) : nullptr;
+    return pMemory ? new (pMemory) PieceFileSource(pContext, nPackages, nOpenMode, nShareMode, pSecondDevice, nDeviceParameter) : nullptr;
 }
 
 void DestroyPieceFileSource(CFrameworkContext* pContext, PieceFileSource* pSource)

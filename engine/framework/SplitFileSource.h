@@ -39,8 +39,10 @@ std::string FormatPieceFileName(const char* pszPackagePath, std::uint16_t nCode)
 
 class PieceFileSource final : public IResourceDataSource {
 public:
+    // pSecondDevice: a mount of the file service the data files are looked
+    // for on when the ordinary open fails (null: none).
     PieceFileSource(CFrameworkContext* pContext, std::uint32_t nPackages, std::uint32_t nOpenMode,
-                    std::int32_t nShareMode);
+                    std::int32_t nShareMode, void* pSecondDevice = nullptr, std::uint64_t nDeviceParameter = 0);
     ~PieceFileSource() override;
     PieceFileSource(const PieceFileSource&) = delete;
     PieceFileSource& operator=(const PieceFileSource&) = delete;
@@ -81,6 +83,8 @@ private:
     std::uint32_t m_nCapacity = 0;
     std::uint32_t m_nOpenMode;
     std::int32_t m_nShareMode;
+    void* m_pSecondDevice;
+    std::uint64_t m_nDeviceParameter; // carried: the host file service takes none
     void* m_pFailureCallback = nullptr;
     bool m_bPrepared = false;
     vexa::FileHandle* m_pBaseFiles = nullptr; // one per package
@@ -91,7 +95,8 @@ private:
 
 // Created from the context's general allocator; null when that fails.
 PieceFileSource* CreatePieceFileSource(CFrameworkContext* pContext, std::uint32_t nPackages, std::uint32_t nOpenMode,
-                                       std::int32_t nShareMode);
+                                       std::int32_t nShareMode, void* pSecondDevice = nullptr,
+                                       std::uint64_t nDeviceParameter = 0);
 // Closes every file and frees the source; after the table is closed.
 void DestroyPieceFileSource(CFrameworkContext* pContext, PieceFileSource* pSource);
 

@@ -6,6 +6,7 @@
 // instance build (stage 1). Destruction frees the nodes and gives the use
 // back.
 
+#include "engine/framework/ResourceFileTypes.h"
 #include "engine/framework/TaskGraph.h"
 #include "engine/framework/TypeInfo.h"
 
@@ -23,18 +24,13 @@ inline constexpr std::uint32_t kTaskGraphFileNodeCountWord = 4;    // +16
 inline constexpr std::uint32_t kTaskGraphFileNameDatabaseWord = 5; // +20, 0: none
 inline constexpr std::uint32_t kTaskGraphFileEntryIndexWord = 6;   // +24
 
-// The data of a loaded task-graph file as its resource type keeps it (a
-// record index): a copy of the file header and, per record in file order,
-// the record's address and number. The loader walked the records by their
-// size words, so every record lies whole inside the file.
-struct TaskGraphFileItem {
-    const std::uint8_t* m_pRecord = nullptr;
-    std::uint32_t m_nNumber = 0;
-};
-struct TaskGraphFileIndex {
-    std::uint32_t m_anHeader[8] = {};
-    const TaskGraphFileItem* m_pItems = nullptr;
-};
+// The data of a loaded task-graph file as its resource type keeps it: the
+// framework's record index (a copy of the 32-byte file header and, per
+// record in file order, the record's address and number). The loader
+// walked the records by their size words, so every record lies whole
+// inside the file.
+using TaskGraphFileItem = RecordIndexItem;
+using TaskGraphFileIndex = RecordIndex;
 
 class CTaskGraphTypeInfo final : public IObjectTypeInfo {
 public:

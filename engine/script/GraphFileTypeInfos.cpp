@@ -4,14 +4,13 @@
 #include "engine/framework/TypeRegistry.h"
 #include "engine/platform/memory/MemoryAllocator.h"
 #include "engine/platform/streams/Stream.h"
-#include "host/ByteOrder.h"
 
 #include <cstring>
+#include <new>
 
 namespace pelk {
 namespace {
 
-using host::LoadU32Le;
 
 constexpr std::uint32_t kResourceSystemCategoryHash = 0x6961f4a5u;
 constexpr vexa::SAllocationTag kGraphFileTag{vexa::kTagFramework, 0, 0};
@@ -23,86 +22,58 @@ CFrameworkContext* ContextOf(void* pHolder)
     return pHolder != nullptr ? *static_cast<CFrameworkContext**>(pHolder) : nullptr;
 }
 
-bool ReadExactly(vexa::IInputStream* pStream, void* pBuffer, std::uint64_t nBytes)
-{
-    return pStream->Read(pBuffer, 0, nBytes) == nBytes;
-}
-
 } // namespace
 
 std::uint32_t GetGraphFileHeaderWord(const LoadedGraphFile& file, std::uint32_t nOffset)
 {
-    return nOffset + 4 <= kGraphFileHeaderBytes ? LoadU32Le(file.m_header + nOffset) : 0u;
+    return nOffset % 4 == 0 && nOffset < kGraphFileHeaderBytes ? file.m_anHeader[nOffset / 4] : 0u;
 }
 
 std::uint32_t GetGraphFileRecordCount(const LoadedGraphFile& file)
 {
-    return GetGraphFileHeaderWord(file, 16);
+    return file.m_anHeader[4];
 }
 
 LoadedGraphFile* LoadGraphFile(CFrameworkContext* pContext, vexa::IInputStream* pStream, std::uint32_t nMagic)
 {
     if (pContext == nullptr || pStream == nullptr || pContext->GetAllocatorA() == nullptr) return nullptr;
-    std::uint8_t header[kGraphFileHeaderBytes];
-    if (!ReadExactly(pStream, header, sizeof header)) return nullptr;
-    const std::uint32_t nHeaderBytes = LoadU32Le(header + 8);
-    const std::uint32_t nCount = LoadU32Le(header + 16);
-    const std::uint32_t nTotalBytes = LoadU32Le(header + 28);
+    // The 32-byte header, and whatever a longer one holds skipped.
+    std::uint32_t header[8];
+    if (!ReadResourceFileHeader(header, *pStream)) return nullptr;
+    const std::uint32_t nHeaderBytes = header[2];
+    const std::uint32_t nCount = header[4];
+    const std::uint32_t nTotalBytes = header[7];
     if ((pContext->ModeWord().load() & kContextModeSkipDatabaseHeaderCheck) == 0 &&
-        (LoadU32Le(header) != nMagic || LoadU32Le(header + 4) != kGraphFileVersion ||
-         LoadU32Le(header + 12) != kGraphFileHeaderCheck))
+        (header[0] != nMagic || header[1] != kGraphFileVersion || header[3] != kGraphFileHeaderCheck))
         return nullptr;
     // Sizes that cannot describe a file are refused even when the checks are
     // bypassed: the data size would wrap, or the records could not fit it.
     if (nHeaderBytes < kGraphFileHeaderBytes || nTotalBytes < nHeaderBytes) return nullptr;
     const std::uint64_t nDataBytes = nTotalBytes - nHeaderBytes;
     if (static_cast<std::uint64_t>(nCount) * kMinRecordBytes > nDataBytes) return nullptr;
-    const std::uint64_t nSkip = nHeaderBytes - kGraphFileHeaderBytes;
-    if (nSkip != 0 && pStream->Skip(nSkip) != nSkip) return nullptr;
 
     vexa::IMemoryAllocator* pAllocator = pContext->GetAllocatorA();
     const std::uint64_t nTableBytes = static_cast<std::uint64_t>(nCount) * sizeof(GraphFileRecordEntry);
     auto* pBlock = static_cast<std::uint8_t*>(
         pAllocator->Allocate(sizeof(LoadedGraphFile) + nTableBytes + nDataBytes, &kGraphFileTag));
     if (pBlock == nullptr) return nullptr;
-    std::memset(pBlock, 0, sizeof(LoadedGraphFile));
+    auto* pFile = new (pBlock) LoadedGraphFile;
     auto* pTable = reinterpret_cast<GraphFileRecordEntry*>(pBlock + sizeof(LoadedGraphFile));
     std::uint8_t* pData = pBlock + sizeof(LoadedGraphFile) + nTableBytes;
-    if (!ReadExactly(pStream, pData, nDataBytes)) {
+    // Records are indexed by their rounded sizes; a size word that is too
+    // small or leads past the data refuses the file.
+    if (pStream->Read(pData, 0, nDataBytes) != nDataBytes ||
+        BuildRecordIndex(*pFile, header, pTable, pData, nDataBytes) == nullptr) {
         pAllocator->Free(pBlock);
         return nullptr;
     }
-
-    // Index the records by their rounded sizes; a size word that is too
-    // small or leads past the data refuses the file.
-    std::uint64_t nAt = 0;
-    for (std::uint32_t i = 0; i < nCount; ++i) {
-        if (nAt + kMinRecordBytes > nDataBytes) {
-            pAllocator->Free(pBlock);
-            return nullptr;
-        }
-        const std::uint32_t nSize = LoadU32Le(pData + nAt + 8);
-        if (nSize < kMinRecordBytes || nSize > nDataBytes - nAt) {
-            pAllocator->Free(pBlock);
-            return nullptr;
-        }
-        pTable[i] = GraphFileRecordEntry{pData + nAt, i};
-        nAt += (static_cast<std::uint64_t>(nSize) + 3u) & ~std::uint64_t{3};
-    }
-    auto* pFile = reinterpret_cast<LoadedGraphFile*>(pBlock);
-    std::memcpy(pFile->m_header, header, sizeof header);
-    pFile->m_pTable = pTable;
     return pFile;
 }
 
 void UnloadGraphFile(CFrameworkContext* pContext, LoadedGraphFile* pFile)
 {
     if (pFile == nullptr || pContext == nullptr || pContext->GetAllocatorA() == nullptr) return;
-    if (pFile->m_pTable != nullptr) {
-        const std::uint32_t nCount = GetGraphFileRecordCount(*pFile);
-        for (std::uint32_t i = 0; i < nCount; ++i) pFile->m_pTable[i].m_pRecord = nullptr;
-    }
-    pFile->m_pTable = nullptr;
+    ClearRecordIndex(*pFile);
     pContext->GetAllocatorA()->Free(pFile);
 }
 

@@ -15,9 +15,11 @@
 // 32, a total below the header size, or records that do not fit the data
 // are refused always.
 //
-// Loaded block, from the context's allocator A (tag 0x3069): the header as
-// read, the table pointer, the table (record pointer, index) and the data.
+// Loaded block, from the context's allocator A (tag 0x3069): the record
+// index (the header as read and the table pointer), the table (record
+// pointer, record number) and the data.
 
+#include "engine/framework/ResourceFileTypes.h"
 #include "engine/framework/TypeInfo.h"
 
 #include <cstdint>
@@ -32,20 +34,16 @@ inline constexpr std::uint32_t kGraphFileVersion = 0x30303030u;     // "0000"
 inline constexpr std::uint32_t kGraphFileHeaderCheck = 10;
 inline constexpr std::uint32_t kGraphFileHeaderBytes = 32;
 
-struct GraphFileRecordEntry {
-    const std::uint8_t* m_pRecord = nullptr;
-    std::uint64_t m_nIndex = 0;
-};
-
-struct LoadedGraphFile {
-    std::uint8_t m_header[kGraphFileHeaderBytes];
-    GraphFileRecordEntry* m_pTable;
-    // then the table, then the data
-};
-static_assert(sizeof(LoadedGraphFile) == 40);
+// A loaded graph file is the framework's record index over its records:
+// the header as read (eight words), the item table pointer, the table
+// (record pointer, record number), then the records.
+using GraphFileRecordEntry = RecordIndexItem;
+using LoadedGraphFile = RecordIndex;
+static_assert(sizeof(LoadedGraphFile) == 40 && sizeof(GraphFileRecordEntry) == 16);
 
 std::uint32_t GetGraphFileRecordCount(const LoadedGraphFile& file);
-// The header word at the byte offset (0 to 28).
+// The header word at the byte offset (0 to 28, a multiple of 4; 0 for any
+// other offset).
 std::uint32_t GetGraphFileHeaderWord(const LoadedGraphFile& file, std::uint32_t nOffset);
 
 namespace internal {

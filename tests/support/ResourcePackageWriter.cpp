@@ -2,6 +2,11 @@
 
 #include "tests/support/ByteBuilder.h"
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <stdexcept>
+
 namespace testsupport {
 
 std::vector<std::uint8_t> BuildResourceEntry(const ResourceEntryDraft& entry)
@@ -33,6 +38,24 @@ std::vector<std::uint8_t> BuildResourcePackage(const std::vector<ResourceEntryDr
         bytes.Fill(0, (4 - bytes.Size() % 4) % 4);
     }
     return bytes.Take();
+}
+
+std::string CompressResourcePayload(const std::string& data, std::uint32_t nBlockBytes)
+{
+    CByteBuilder bytes;
+    for (std::size_t nAt = 0; nAt < data.size(); nAt += nBlockBytes) {
+        const std::size_t nSize = std::min<std::size_t>(nBlockBytes, data.size() - nAt);
+        uLongf nPacked = compressBound(static_cast<uLong>(nSize));
+        std::vector<std::uint8_t> packed(nPacked);
+        if (compress2(packed.data(), &nPacked, reinterpret_cast<const Bytef*>(data.data() + nAt),
+                      static_cast<uLong>(nSize), 6) != Z_OK)
+            throw std::runtime_error("zlib refused a test payload");
+        packed.resize(nPacked);
+        bytes.U32(static_cast<std::uint32_t>(nPacked)).Bytes(packed);
+    }
+    bytes.U32(0);
+    const std::vector<std::uint8_t> out = bytes.Take();
+    return std::string(out.begin(), out.end());
 }
 
 std::vector<std::uint8_t> U32Bytes(std::uint32_t nValue)

@@ -36,6 +36,10 @@ std::vector<std::uint8_t> BuildResourcePackage(const std::vector<ResourceEntryDr
                                                std::uint32_t nNameDatabaseKey = 0,
                                                std::vector<std::uint64_t>* pEntryOffsets = nullptr);
 
+// The stored form of a compressed payload (coding 1): the data in blocks of
+// nBlockBytes, each a u32 count and one zlib stream, then a count of 0.
+std::string CompressResourcePayload(const std::string& data, std::uint32_t nBlockBytes = 0x4000);
+
 // A four-byte little-endian value, for parameter values.
 std::vector<std::uint8_t> U32Bytes(std::uint32_t nValue);
 

@@ -561,7 +561,33 @@ std::int32_t FileService::OpenWide(const char16_t* path, std::uint32_t nMode, st
         const std::int32_t code = ResolveHostPath(path, nMode, &mount, relative);
         if (code != kFileOk) return code;
     }
+    return OpenOnMount(mount, relative, nMode, nPriority, pHandle, bAsync);
+}
 
+std::int32_t FileService::OpenOnDevice(const char* pszPath, std::uint32_t nMode, std::int32_t nPriority,
+                                       FileMount* pDevice, FileHandle* pHandle, bool bAsync)
+{
+    CServiceLock lock(m_lock);
+    if (!m_bActive) return kFileErrorNotActive;
+    if (pszPath == nullptr || pHandle == nullptr || pDevice == nullptr) return kFileErrorInvalidArgument;
+    // Only a bound mount of this service: the pointer is the caller's, and
+    // anything else would be a file record on a stranger's memory.
+    FileMount* mount = m_pActiveMounts;
+    while (mount != nullptr && mount != pDevice) mount = mount->m_pNext;
+    if (mount == nullptr || !mount->IsBound()) return kFileErrorInvalidArgument;
+    char16_t path[kFilePathChars];
+    if (MultiByteToWide(GetCodePage(), pszPath, path, kFilePathChars) != kFileOk) return kFileErrorConversion;
+    const char16_t* rest = path;
+    while (rest[0] == u'/' || rest[0] == u'\\') ++rest;
+    char16_t relative[kFilePathChars];
+    const std::int32_t code = NormalizePath(u"", rest, relative, kFilePathChars, u'/');
+    if (code != kFileOk) return code;
+    return OpenOnMount(mount, relative, nMode, nPriority, pHandle, bAsync);
+}
+
+std::int32_t FileService::OpenOnMount(FileMount* mount, const char16_t* relative, std::uint32_t nMode,
+                                      std::int32_t nPriority, FileHandle* pHandle, bool bAsync)
+{
     FileRecord* const record = FindFreeRecord();
     FileHandleRecord* const slot = FindFreeSlot();
     if (record == nullptr || slot == nullptr) return kFileErrorNoFreeSlot;

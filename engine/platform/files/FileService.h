@@ -112,6 +112,15 @@ public:
     // out. bAsync false waits for the request; true returns once queued.
     std::int32_t Open(const char* pszPath, std::uint32_t nMode, std::int32_t nPriority, FileHandle* pHandle,
                       const void* pReserved, bool bAsync);
+    // The same open on an explicitly given device, a mount of this service
+    // (the optional second device the resource table and its data source
+    // fall back on): the path is taken below the mount's root whatever the
+    // current mount is, leading separators ignored, "." and ".." applied and
+    // never above the root. kFileErrorInvalidArgument for a mount that is
+    // not one of this service's bound mounts; kFileErrorConversion when the
+    // path does not convert to the wide character set.
+    std::int32_t OpenOnDevice(const char* pszPath, std::uint32_t nMode, std::int32_t nPriority, FileMount* pDevice,
+                              FileHandle* pHandle, bool bAsync);
     std::int32_t OpenCustom(const char* pszPath, std::uint32_t nMode, std::int32_t nPriority,
                             const CustomFileInterface* pInterface, void* pUser, FileHandle* pHandle, bool bAsync);
     // A read-only window [nOffset, nOffset + nSize) of an open file, sharing
@@ -218,6 +227,9 @@ private:
     std::int32_t MountCurrentDrive();
     std::int32_t OpenWide(const char16_t* path, std::uint32_t nMode, std::int32_t nPriority, FileHandle* pHandle,
                           bool bAsync);
+    // Opens the path below the mount it was resolved to.
+    std::int32_t OpenOnMount(FileMount* mount, const char16_t* relative, std::uint32_t nMode, std::int32_t nPriority,
+                             FileHandle* pHandle, bool bAsync);
     std::int32_t ResolveLocked(const char16_t* path, FileMount** ppMount, char16_t* pOut, std::size_t nCapacity,
                                char16_t separator);
     std::int32_t ResolveSlash(const char16_t* path, FileMount** ppMount, char16_t* pOut, std::size_t nCapacity,

@@ -7,10 +7,15 @@
 #include "engine/framework/ResourceNames.h"
 #include "engine/platform/memory/MallocMemoryAllocator.h"
 #include "engine/platform/streams/MemoryStream.h"
+#include "engine/platform/files/FileService.h"
 #include "tests/support/ByteBuilder.h"
+#include "tests/support/CountingAllocator.h"
+#include "tests/support/EngineFixture.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -186,6 +191,17 @@ TEST_F(ResourceFileTypeTest, ANameDatabaseFindsEveryRecordByKeyAndRefusesWhatDoe
     for (const std::string& file : refused) EXPECT_EQ(Create(NameDatabaseFileTypeInfo(), file, file.size()), nullptr);
     EXPECT_EQ(m_allocator.GetUsedSize(), 0);
 
+    // A record count the file's bytes cannot hold asks for no memory at all.
+    std::string tooMany = NameDatabaseFile({NameRecord(0x10, {"Door"})});
+    tooMany[16] = 0;
+    tooMany[17] = 0;
+    tooMany[18] = 0x10; // 1M records
+    testsupport::CCountingAllocator counting;
+    m_context.SetAllocators(&counting, &counting, nullptr, nullptr);
+    EXPECT_EQ(Create(NameDatabaseFileTypeInfo(), tooMany, tooMany.size()), nullptr);
+    EXPECT_EQ(counting.GetRequests(), 0);
+    m_context.SetAllocators(&m_allocator, &m_allocator, nullptr, nullptr);
+
     m_context.ModeWord() |= kContextModeSkipDatabaseHeaderCheck;
     void* pUnchecked = Create(NameDatabaseFileTypeInfo(), format9, format9.size());
     EXPECT_NE(pUnchecked, nullptr) << "headers unchecked";
@@ -216,29 +232,74 @@ TEST(ResourceFileTypeInfoTest, TypeHashesAreTheNameHashesOfTheirPaths)
     }
 }
 
-TEST(ResourceFileHeaderTest, ALongerHeaderIsSkippedAndShortHeadersFail)
+// Every form of the header reader: the 24-byte and 32-byte stream forms and
+// the form on an open file. Each reads its words and leaves the reader after
+// the whole header, however long the header says it is.
+TEST(ResourceFileHeaderTest, EveryFormSkipsALongerHeaderAndFailsOnShortOnes)
 {
+    testsupport::CTempFolder folder;
+    testsupport::CEngineFixture engine{folder.Path()};
+    ASSERT_TRUE(engine.IsReady());
+    vexa::FileService& service = *engine.GetFileService();
     struct Case {
         std::uint32_t m_nHeaderSize;
         std::size_t m_nBytes;
-        bool m_bRead;
+        bool m_bRead24; // the 24-byte forms
+        bool m_bRead32; // the 32-byte form
     };
-    const Case cases[] = {{24, 28, true}, {32, 36, true}, {40, 36, false}, {24, 20, false}};
+    const Case cases[] = {
+        {24, 32, true, true},    // the 32-byte form reads 32 bytes whatever the size word says
+        {32, 36, true, true},
+        {40, 44, true, true},    // 16 and 8 bytes skipped
+        {40, 36, false, false},  // the header claims more than there is
+        {24, 20, false, false},  // not even 24 bytes
+        {24, 30, true, false},   // 24 bytes, not 32
+        {12, 40, true, true},    // a size word below the form: nothing to skip
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.m_nHeaderSize << " in " << c.m_nBytes << " bytes");
         testsupport::CByteBuilder bytes;
-        bytes.U32(0x504e525fu).U32(0x30303030u).U32(c.m_nHeaderSize).U32(10).U32(7).U32(99);
+        bytes.U32(0x504e525fu).U32(0x30303030u).U32(c.m_nHeaderSize).U32(10).U32(7).U32(99).U32(0x66).U32(0x77);
         while (bytes.Size() < c.m_nBytes) bytes.U8(static_cast<std::uint8_t>(bytes.Size()));
         std::vector<std::uint8_t> data = bytes.Take();
         data.resize(c.m_nBytes);
+        const std::uint64_t nAfter24 = std::max<std::uint64_t>(c.m_nHeaderSize, 24);
+        const std::uint64_t nAfter32 = std::max<std::uint64_t>(c.m_nHeaderSize, 32);
+
         vexa::CMemoryInputStream stream;
         stream.Open(data.data(), 0, data.size());
         std::uint32_t header[6] = {};
-        EXPECT_EQ(ReadResourceFileHeader(header, stream), c.m_bRead) << c.m_nHeaderSize;
-        if (!c.m_bRead) continue;
-        EXPECT_EQ(header[0], 0x504e525fu);
-        EXPECT_EQ(header[4], 7u);
-        EXPECT_EQ(header[5], 99u);
-        EXPECT_EQ(stream.GetPosition(), c.m_nHeaderSize) << "the next read starts after the whole header";
+        EXPECT_EQ(ReadResourceFileHeader(header, stream), c.m_bRead24);
+        if (c.m_bRead24) {
+            EXPECT_EQ(header[0], 0x504e525fu);
+            EXPECT_EQ(header[4], 7u);
+            EXPECT_EQ(header[5], 99u);
+            EXPECT_EQ(stream.GetPosition(), nAfter24) << "the next read starts after the whole header";
+        }
+
+        stream.Open(data.data(), 0, data.size());
+        std::uint32_t header32[8] = {};
+        EXPECT_EQ(ReadResourceFileHeader(header32, stream), c.m_bRead32);
+        if (c.m_bRead32) {
+            EXPECT_EQ(header32[5], 99u);
+            EXPECT_EQ(header32[6], 0x66u);
+            EXPECT_EQ(header32[7], 0x77u);
+            EXPECT_EQ(stream.GetPosition(), nAfter32);
+        }
+
+        folder.WriteFile("h.bin", std::vector<unsigned char>(data.begin(), data.end()));
+        vexa::FileHandle nFile = 0;
+        ASSERT_EQ(service.Open("h.bin", 1, vexa::kFileDefaultPriority, &nFile, nullptr, false), 0);
+        // The file form starts at the beginning wherever the file stands.
+        ASSERT_EQ(service.Seek(nFile, 3, 0, nullptr, false), 0);
+        std::uint32_t fileHeader[6] = {};
+        EXPECT_EQ(ReadResourceFileHeader(fileHeader, service, nFile), c.m_bRead24);
+        if (c.m_bRead24) {
+            EXPECT_EQ(fileHeader[2], c.m_nHeaderSize);
+            EXPECT_EQ(fileHeader[5], 99u);
+            EXPECT_EQ(service.Tell(nFile), nAfter24);
+        }
+        service.Close(&nFile, false);
     }
 }
 

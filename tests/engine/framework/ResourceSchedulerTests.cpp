@@ -4,17 +4,23 @@
 #include "engine/framework/ResourceFileTypes.h"
 #include "engine/framework/ResourceNames.h"
 #include "engine/framework/ResourcePackages.h"
+#include "engine/framework/RingCache.h"
+#include "engine/framework/SegregatedFitAllocator.h"
 
 #include "engine/framework/FrameworkContext.h"
+#include "engine/framework/FrameworkStreams.h"
 #include "engine/framework/TypeInfo.h"
 #include "engine/framework/TypeRegistry.h"
 #include "engine/platform/files/FileService.h"
+#include "engine/platform/jobs/ParallelInflateStream.h"
 #include "engine/platform/memory/MallocMemoryAllocator.h"
 #include "engine/platform/streams/MemoryStream.h"
+#include "host/Drives.h"
 #include "host/Sync.h"
 #include "host/Thread.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/RendererStub.h"
 #include "tests/support/ResourcePackageWriter.h"
 #include "tests/support/TempFolder.h"
 
@@ -24,6 +30,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -187,7 +196,7 @@ struct Blob {
 };
 
 // A resource type that keeps its payload and first parameter value, and
-// can refuse a number of creations first.
+// can refuse a number of creations first (after reading the payload).
 class CBlobType final : public IResourceTypeInfo {
 public:
     std::uint32_t EnumerateProperties(PropertyDescriptor*, std::uint32_t, std::uint32_t) override { return 0; }
@@ -201,13 +210,18 @@ public:
     {
         EXPECT_EQ(*static_cast<CFrameworkContext**>(pHolder), m_pContext);
         ++m_nCreates;
-        if (m_nRefusals.load() > 0) {
+        const auto holdEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_hold && !m_hold() && std::chrono::steady_clock::now() < holdEnd) host::SleepMs(1);
+        std::string payload;
+        char buffer[64];
+        for (std::uint64_t n; (n = pStream->Read(buffer, 0, sizeof buffer)) != 0;) payload.append(buffer, n);
+        if (m_nRefusals.load() > 0) { // refuses what it has read
             --m_nRefusals;
             return nullptr;
         }
         auto* pBlob = new Blob;
-        char buffer[64];
-        for (std::uint64_t n; (n = pStream->Read(buffer, 0, sizeof buffer)) != 0;) pBlob->m_payload.append(buffer, n);
+        pBlob->m_payload = std::move(payload);
+        Note("+" + pBlob->m_payload);
         if (pParams->m_nCount > 0) {
             std::memcpy(&pBlob->m_nFirstParameter, pParams->m_pEntries[0].m_pValue, 4);
             if (pParams->m_pEntries[0].m_pszName) pBlob->m_firstParameterName = pParams->m_pEntries[0].m_pszName;
@@ -217,13 +231,30 @@ public:
     void DestroyInstance(void*, void* pData) override
     {
         ++m_nDestroys;
+        Note("-" + static_cast<Blob*>(pData)->m_payload);
         delete static_cast<Blob*>(pData);
+    }
+
+    // Creations ("+payload") and destructions ("-payload") in order.
+    std::vector<std::string> Events()
+    {
+        const std::lock_guard lock(m_eventLock);
+        return m_events;
+    }
+    void Note(std::string event)
+    {
+        const std::lock_guard lock(m_eventLock);
+        m_events.push_back(std::move(event));
     }
 
     CFrameworkContext* m_pContext = nullptr;
     std::atomic<int> m_nCreates{0};
     std::atomic<int> m_nDestroys{0};
     std::atomic<int> m_nRefusals{0};
+    // When set, a creation waits until it answers true.
+    std::function<bool()> m_hold;
+    std::mutex m_eventLock;
+    std::vector<std::string> m_events;
 };
 
 class CFailureRecorder final : public IResourceFailureCallback {
@@ -237,6 +268,18 @@ std::string LooseFileName(std::uint32_t nKey)
     char szName[32];
     std::snprintf(szName, sizeof szName, "0x%08x.file", nKey);
     return szName;
+}
+
+// Polls the condition every millisecond for up to 20 s.
+template <typename Condition>
+bool WaitUntil(Condition condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        host::SleepMs(1);
+    }
+    return true;
 }
 
 // A running engine over a temporary folder and a framework context of its
@@ -336,17 +379,6 @@ protected:
         }));
         StopResourceSchedulerThread(Table(), &m_record);
         Table().m_pScheduler = nullptr;
-    }
-
-    template <typename Condition>
-    static bool WaitUntil(Condition condition)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            host::SleepMs(1);
-        }
-        return true;
     }
 
     ResourceSlot* Slot(std::uint32_t nKey) { return FindResourceSlot(Table(), nKey); }
@@ -452,6 +484,33 @@ TEST_F(ResourceLoadTest, APassLoadsRequestedSlotsUnloadsReleasedOnesAndSkipsThos
     ReleaseResourceReference(Slot(1), &m_context);
 }
 
+TEST_F(ResourceLoadTest, AnUnloadRequestArrivingDuringALoadScanIsServedBeforeTheScanGoesOn)
+{
+    Open({Entry(1, 0, "a"), Entry(2, 0, "b"), Entry(3, 0, "c")});
+    m_record.m_pContext = &m_context;
+    AddResourceReference(Slot(3), &m_context);
+    RunResourceSchedulerPass(&m_record);
+    ASSERT_NE(Data(3), nullptr);
+
+    // While slot 1 is being created, slot 3 is released: the scan ends after
+    // slot 1, the unload runs, and the scan starts over for slot 2.
+    AddResourceReference(Slot(1), &m_context);
+    AddResourceReference(Slot(2), &m_context);
+    bool bReleased = false;
+    m_type.m_hold = [&] {
+        if (!bReleased) ReleaseResourceReference(Slot(3), &m_context);
+        bReleased = true;
+        return true;
+    };
+    RunResourceSchedulerPass(&m_record);
+    m_type.m_hold = nullptr;
+    EXPECT_EQ(m_type.Events(), (std::vector<std::string>{"+c", "+a", "-c", "+b"}));
+    EXPECT_EQ(TableState() & (kResourceTableLoadRequest | kResourceTableUnloadRequest), 0u);
+    EXPECT_TRUE(LoadedBit(1) && LoadedBit(2));
+    EXPECT_FALSE(LoadedBit(3));
+    for (std::uint32_t nKey : {1u, 2u}) ReleaseResourceReference(Slot(nKey), &m_context);
+}
+
 TEST_F(ResourceLoadTest, TheSchedulerThreadServesRequestsMarksLoadFailuresAndStopsOnRequest)
 {
     Open({Entry(1, 0, "one"), Entry(2, 1, "two"), Entry(3, 0, "never", kUnknownTypeHash)});
@@ -488,6 +547,30 @@ TEST_F(ResourceLoadTest, TheSchedulerThreadServesRequestsMarksLoadFailuresAndSto
     EXPECT_EQ(TableState() & (kResourceTableStopRequest | kResourceTableSchedulerAwake), 0u);
 }
 
+TEST_F(ResourceLoadTest, AfterALoadFailsForGoodTheSchedulerStillLoadsTheOthersAndSleeps)
+{
+    Open({Entry(1, 0, "one"), Entry(2, 0, "never", kUnknownTypeHash), Entry(3, 1, "three")});
+    StartScheduler();
+    AddResourceReference(Slot(2), &m_context);
+    WaitForResourceData(Slot(2), nullptr, &m_context);
+    ASSERT_NE(TableState() & kResourceTableLoadFailed, 0u);
+    EXPECT_NE(Slot(2)->m_nStateWord.load() & kResourceLoadFailedForGood, 0u);
+    EXPECT_EQ(Slot(2)->GetUseCount(), 1u) << "the mark leaves the use count alone";
+
+    // The failed slot stays requested; later requests are still served.
+    for (std::uint32_t nKey : {1u, 3u}) AddResourceReference(Slot(nKey), &m_context);
+    EXPECT_TRUE(WaitUntil([&] {
+        WakeResourceScheduler(Table());
+        return Data(1) != nullptr && Data(3) != nullptr;
+    }));
+    EXPECT_EQ(Data(3)->m_payload, "three");
+    EXPECT_TRUE(WaitUntil([&] { return (TableState() & kResourceTableSchedulerAwake) == 0; }))
+        << "no pass keeps posting the failed slot";
+    EXPECT_EQ(Data(2), nullptr);
+    EXPECT_FALSE(LoadedBit(2));
+    for (std::uint32_t nKey : {1u, 2u, 3u}) ReleaseResourceReference(Slot(nKey), &m_context);
+}
+
 TEST_F(ResourceLoadTest, ACreateSlotThatKeepsRefusingEndsInALoadFailure)
 {
     Open({Entry(1, 0, "one")});
@@ -495,6 +578,53 @@ TEST_F(ResourceLoadTest, ACreateSlotThatKeepsRefusingEndsInALoadFailure)
     EXPECT_FALSE(LoadResourceSlotWithRetry(Table(), &m_context, Index(1)));
     EXPECT_EQ(m_type.m_nCreates.load(), static_cast<int>(kResourceLoadAttempts));
     EXPECT_EQ(Data(1), nullptr);
+}
+
+// Text that compresses but not to nothing, so every block is a real zlib
+// stream of its own.
+std::string SampleText(std::size_t nSize)
+{
+    std::string text(nSize, ' ');
+    std::uint32_t a = 7;
+    for (char& c : text) {
+        a = a * 1664525u + 1013904223u;
+        c = "abcdefgh \n"[(a >> 24) % 10];
+    }
+    return text;
+}
+
+ResourceEntryDraft CompressedEntry(std::uint32_t nKey, std::uint32_t nStorage, const std::string& data)
+{
+    ResourceEntryDraft entry = Entry(nKey, nStorage, testsupport::CompressResourcePayload(data));
+    entry.m_nCoding = kEntryCodingCompressed;
+    entry.m_nCreationWord = data.size();
+    return entry;
+}
+
+TEST_F(ResourceLoadTest, ADamagedCompressedPayloadFailsForGoodWithoutRetries)
+{
+    ResourceEntryDraft tooShort = Entry(1, 0, "zz"); // not even a block count
+    tooShort.m_nCoding = kEntryCodingCompressed;
+    ResourceEntryDraft garbage = Entry(2, 0, std::string("\x0a\0\0\0", 4) + "not a zlib stream" + std::string(4, '\0'));
+    garbage.m_nCoding = kEntryCodingCompressed;
+    Open({tooShort, garbage, CompressedEntry(3, 0, SampleText(20000))});
+    vexa::ParallelInflateStream decompressor;
+    ASSERT_TRUE(decompressor.Initialize(kResourceDecompressorBlockBytes, 2, &m_allocator, nullptr));
+    Table().m_pDecompressor = &decompressor;
+
+    m_type.m_nRefusals = 1 << 20; // a type that refuses what it cannot read whole
+    for (std::uint32_t nKey : {1u, 2u}) {
+        SCOPED_TRACE(nKey);
+        const int nCreatesBefore = m_type.m_nCreates.load();
+        EXPECT_FALSE(LoadResourceSlotWithRetry(Table(), &m_context, Index(nKey)));
+        EXPECT_LE(m_type.m_nCreates.load() - nCreatesBefore, 1) << "no retry can mend the payload";
+    }
+    EXPECT_TRUE(decompressor.HasFailed());
+    m_type.m_nRefusals = 0;
+    EXPECT_TRUE(LoadResourceSlotWithRetry(Table(), &m_context, Index(3))) << "the decompressor serves the next load";
+    ASSERT_NE(Data(3), nullptr);
+    EXPECT_EQ(Data(3)->m_payload, SampleText(20000));
+    Table().m_pDecompressor = nullptr;
 }
 
 
@@ -713,6 +843,192 @@ TEST_F(ResourcePackageTest, WithNamesFetchedTheOpenLoadsEveryNameDatabaseAndPara
     EXPECT_EQ(TableState(), 0u);
 }
 
+TEST_F(ResourcePackageTest, CompressedEntriesOpenTheDecompressorAndLoadWhole)
+{
+    ASSERT_TRUE(m_engine.IsReady());
+    struct Case {
+        std::uint32_t m_nKey;
+        std::uint32_t m_nStorage;
+        std::size_t m_nSize;
+    };
+    const Case cases[] = {
+        {0x41, 0, 0},        // only the closing count
+        {0x42, 0, 5},        // one short block
+        {0x43, 0, 0x8000},   // exactly two whole blocks
+        {0x44, 0, 40000},    // two whole blocks and a short one
+        {0x45, 1, 20000},    // in a loose file
+        {0x46, 0, 3000000},  // more than the read-ahead ring holds
+    };
+    std::vector<ResourceEntryDraft> entries;
+    for (const Case& c : cases) {
+        entries.push_back(CompressedEntry(c.m_nKey, c.m_nStorage, SampleText(c.m_nSize)));
+        if (c.m_nStorage == 1)
+            m_folder.WriteFile(LooseFileName(c.m_nKey), Unsigned(testsupport::BuildResourceEntry(entries.back())));
+    }
+    entries.push_back(Entry(0x47, 0, "plain after the compressed ones"));
+    Write("p.rdb", entries);
+    ASSERT_TRUE(PrepareResourceTable(Table(), &m_context, 1, nullptr, nullptr, 0));
+    ASSERT_TRUE(Register("p.rdb"));
+    ASSERT_TRUE(Open());
+    ASSERT_NE(Table().m_pDecompressor, nullptr);
+    EXPECT_EQ(static_cast<vexa::ParallelInflateStream*>(Table().m_pDecompressor)->GetWorkerCount(), 5u);
+    // The ring and the decompressor's buffers share the loading region.
+    const std::uint64_t nDecompressorBytes =
+        vexa::GetParallelInflateStreamMemorySize(kResourceDecompressorBlockBytes, 5);
+    auto* pRegion = static_cast<CSegregatedFitAllocator*>(Table().m_pRingAllocator);
+    ASSERT_NE(pRegion, nullptr);
+    EXPECT_GE(static_cast<std::uint64_t>(pRegion->GetUsedSize()), kRingCacheBytes + nDecompressorBytes);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_nKey);
+        const Blob* pBlob = Load(c.m_nKey);
+        ASSERT_NE(pBlob, nullptr);
+        EXPECT_TRUE(pBlob->m_payload == SampleText(c.m_nSize)) << pBlob->m_payload.size() << " bytes";
+        EXPECT_EQ(pBlob->m_nFirstParameter, c.m_nKey * 10);
+    }
+    ASSERT_NE(Load(0x47), nullptr);
+    EXPECT_EQ(Load(0x47)->m_payload, "plain after the compressed ones");
+    EXPECT_EQ(TableState() & kResourceTableLoadFailed, 0u);
+    CloseResourceTable(Table(), &m_context);
+    EXPECT_EQ(Table().m_pDecompressor, nullptr);
+    EXPECT_EQ(Table().m_pRingAllocator, nullptr);
+    EXPECT_EQ(Table().m_pRingMemory, nullptr);
+
+    Write("plain.rdb", {Entry(1, 0, "a")});
+    ASSERT_TRUE(PrepareResourceTable(Table(), &m_context, 1, nullptr, nullptr, 0));
+    ASSERT_TRUE(Register("plain.rdb"));
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(Table().m_pDecompressor, nullptr) << "no compressed entry, no decompressor threads";
+    pRegion = static_cast<CSegregatedFitAllocator*>(Table().m_pRingAllocator);
+    ASSERT_NE(pRegion, nullptr);
+    EXPECT_LT(pRegion->GetTotalSize(), kRingCacheBytes + nDecompressorBytes) << "a region for the ring alone";
+}
+
+// The application's second device: a disc drive mounted as "Q:" over a
+// folder of its own, holding a package, a loose file beside it and a piece
+// file; none of them lies where the ordinary opens look.
+TEST_F(ResourcePackageTest, APackageAndItsFilesOnTheSecondDeviceLoadFromThere)
+{
+    ASSERT_TRUE(m_engine.IsReady());
+    host::CDriveTableScope drives;
+    const std::filesystem::path disc = m_folder.Path() / "disc";
+    std::filesystem::create_directories(disc);
+    ASSERT_TRUE(host::SetDrive('Q', disc.string(), host::kDriveCdrom));
+    vexa::FileService& service = *m_engine.GetFileService();
+    ASSERT_EQ(service.AddMount(u"Q:", u"Q:"), vexa::kFileOk);
+    vexa::FileMount* pDisc = nullptr;
+    char16_t resolved[vexa::kFilePathChars];
+    ASSERT_EQ(service.ResolvePath(u"Q:/", &pDisc, resolved, vexa::kFilePathChars, false), vexa::kFileOk);
+
+    const std::vector<std::uint8_t> piece = testsupport::BuildResourceEntry(Entry(0x33, 2, "in a piece file"));
+    m_folder.WriteFile("disc/p.rdb.bin3", Unsigned(piece));
+    m_folder.WriteFile("disc/p.rdb.bin", Unsigned(testsupport::BuildResourceEntry(Entry(0x34, 2, "unused"))));
+    m_folder.WriteFile("disc/" + LooseFileName(0x32), Unsigned(testsupport::BuildResourceEntry(Entry(0x32, 1, "loose"))));
+    char szLocation[32];
+    std::snprintf(szLocation, sizeof szLocation, "0@%zx#3", piece.size());
+    m_folder.WriteFile("disc/p.rdb", Unsigned(testsupport::BuildResourcePackage(
+                                         {Entry(0x31, 0, "in the package"), Entry(0x32, 1, "loose"), Entry(0x33, 2, szLocation)})));
+
+    struct OpenCase {
+        const char* m_pszPath;
+        vexa::FileMount* m_pDevice;
+        bool m_bOpens;
+    };
+    const OpenCase opens[] = {
+        {"p.rdb.bin3", nullptr, false}, {"p.rdb.bin3", pDisc, true}, {"missing.bin", pDisc, false}};
+    for (const OpenCase& c : opens) {
+        vexa::FileHandle nFile = OpenFileOnDevices(service, c.m_pszPath, 1, vexa::kFileDefaultPriority, c.m_pDevice);
+        EXPECT_EQ(nFile != 0, c.m_bOpens) << c.m_pszPath;
+        if (nFile != 0) service.Close(&nFile, false);
+    }
+
+    ASSERT_TRUE(PrepareResourceTable(Table(), &m_context, 1, nullptr, nullptr, 0));
+    EXPECT_FALSE(Register("p.rdb")) << "without the second device the package is not found";
+    ASSERT_EQ(m_failures.m_names.size(), 1u);
+    EXPECT_EQ(m_failures.m_names[0], "p.rdb");
+    CloseResourceTable(Table(), &m_context);
+
+    PieceFileSource* pSource = CreatePieceFileSource(&m_context, 1, 0, vexa::kFileDefaultPriority, pDisc);
+    ASSERT_NE(pSource, nullptr);
+    ASSERT_TRUE(PrepareResourceTable(Table(), &m_context, 1, pSource, pDisc, 0));
+    ASSERT_TRUE(Register("p.rdb"));
+    ASSERT_TRUE(Open());
+    const std::pair<std::uint32_t, const char*> expected[] = {
+        {0x31, "in the package"}, {0x32, "loose"}, {0x33, "in a piece file"}};
+    for (const auto& [nKey, pszPayload] : expected) {
+        const Blob* pBlob = Load(nKey);
+        ASSERT_NE(pBlob, nullptr) << nKey;
+        EXPECT_EQ(pBlob->m_payload, pszPayload);
+    }
+    EXPECT_EQ(m_failures.m_names.size(), 1u) << "nothing more failed to open";
+    CloseResourceTable(Table(), &m_context);
+    DestroyPieceFileSource(&m_context, pSource);
+}
+
+// A renderer whose rendering lock can be refused; counts what the table's
+// closing asks of it.
+class CClosingRenderer final : public testsupport::CRendererStub {
+public:
+    void FlushRenderer(std::uint8_t) override
+    {
+        EXPECT_TRUE(m_bLocked) << "flushed only under the rendering lock";
+        ++m_nFlushes;
+    }
+    bool TryLockRendering(std::uint8_t) override
+    {
+        ++m_nLockAttempts;
+        m_bLocked = m_bLockFree;
+        return m_bLockFree;
+    }
+    void UnlockRendering() override
+    {
+        EXPECT_TRUE(m_bLocked);
+        m_bLocked = false;
+        ++m_nUnlocks;
+    }
+
+    bool m_bLockFree = true;
+    bool m_bLocked = false;
+    std::atomic<int> m_nFlushes{0};
+    int m_nLockAttempts = 0;
+    int m_nUnlocks = 0;
+};
+
+TEST_F(ResourcePackageTest, ClosingWaitsForTheSchedulersPassAndServesTheRendererMeanwhile)
+{
+    ASSERT_TRUE(m_engine.IsReady());
+    Write("p.rdb", {Entry(1, 0, "drawn by the renderer")});
+    for (const bool bLockFree : {true, false}) {
+        SCOPED_TRACE(bLockFree ? "lock free" : "lock refused");
+        CClosingRenderer renderer;
+        renderer.m_bLockFree = bLockFree;
+        m_context.SetRenderer(&renderer);
+        m_type.m_nCreates = 0;
+        m_type.m_nDestroys = 0;
+        ASSERT_TRUE(PrepareResourceTable(Table(), &m_context, 1, nullptr, nullptr, 0));
+        ASSERT_TRUE(Register("p.rdb"));
+        ASSERT_TRUE(Open());
+        std::atomic<bool> bClosing{false};
+        // A load that can end only once the renderer has been flushed, as
+        // one that needs the renderer would: the closing must keep flushing
+        // it while it waits for the pass.
+        if (bLockFree) m_type.m_hold = [&] { return bClosing && renderer.m_nFlushes > 0; };
+        AddResourceReference(FindResourceSlot(Table(), 1), &m_context);
+        ASSERT_TRUE(WaitUntil([&] {
+            WakeResourceScheduler(Table());
+            return m_type.m_nCreates.load() == 1;
+        }));
+        bClosing = true;
+        CloseResourceTable(Table(), &m_context);
+        m_type.m_hold = nullptr;
+        EXPECT_EQ(TableState(), 0u);
+        EXPECT_EQ(m_type.m_nDestroys.load(), 1) << "the pass ended with its load, destroyed by the closing";
+        EXPECT_GE(renderer.m_nLockAttempts, 1) << "every wait step tries the renderer";
+        EXPECT_EQ(renderer.m_nFlushes.load(), bLockFree ? renderer.m_nLockAttempts : 0);
+        EXPECT_EQ(renderer.m_nUnlocks, bLockFree ? renderer.m_nLockAttempts : 0);
+        m_context.SetRenderer(nullptr);
+    }
+}
+
 TEST(PieceLocationTest, LocationTextsGiveOffsetSizeAndPieceCodeAndCodesNameTheDataFile)
 {
     struct Case {
@@ -762,6 +1078,7 @@ TEST_F(ResourcePackageTest, PieceEntriesLoadFromTheirDataFilesWithAtMostThreeKep
     char szBase[32];
     std::snprintf(szBase, sizeof szBase, "0@%zx", base.size());
     entries.push_back(Entry(0x50, 2, szBase));
+    entries.push_back(Entry(0x60, 2, ""));
     Write("p.rdb", entries);
 
     PieceFileSource* pSource = CreatePieceFileSource(&m_context, 1, 0, vexa::kFileDefaultPriority);
@@ -780,6 +1097,12 @@ TEST_F(ResourcePackageTest, PieceEntriesLoadFromTheirDataFilesWithAtMostThreeKep
     const Blob* pBase = Load(0x50);
     ASSERT_NE(pBase, nullptr);
     EXPECT_EQ(pBase->m_payload, "in the base file");
+    // An entry without a location names an empty region of the base file.
+    const PieceLocation* pEmpty = pSource->GetLocation(GetResourceSlotIndex(Table(), FindResourceSlot(Table(), 0x60)));
+    ASSERT_NE(pEmpty, nullptr);
+    EXPECT_EQ(pEmpty->m_nOffset, 0u);
+    EXPECT_EQ(pEmpty->m_nSize, 0u);
+    EXPECT_EQ(pEmpty->m_nCode, kPieceCodeBaseFile);
     EXPECT_TRUE(m_failures.m_names.empty());
     CloseResourceTable(Table(), &m_context);
     DestroyPieceFileSource(&m_context, pSource);

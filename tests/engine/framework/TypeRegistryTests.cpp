@@ -4,6 +4,7 @@
 #include "engine/framework/NameHash.h"
 #include "engine/framework/TypeInfo.h"
 #include "engine/platform/memory/MallocMemoryAllocator.h"
+#include "tests/support/RendererStub.h"
 
 #include <gtest/gtest.h>
 
@@ -115,21 +116,13 @@ TEST_F(TypeRegistryTest, RegisteredTypesAreFoundOnlyOnceRegistrationEnds)
 
 // A renderer that notes when it is told the registry is complete, and
 // whether the registry could be searched at that moment.
-class CRegistrationRenderer final : public IRenderer {
+class CRegistrationRenderer final : public testsupport::CRendererStub {
 public:
-    void IssueGpuTimestamp(std::uint32_t) override {}
-    std::uint64_t ReadGpuTimestamp(std::uint32_t) override { return 0; }
-    std::uint64_t GetGpuTimestampFrequency() override { return 1; }
-    void BeginGpuEvent(const char*) override {}
-    void EndGpuEvent() override {}
-    bool BeginFrame() override { return false; }
-    void EndFrame() override {}
     void OnTypeRegistrationEnded(CFrameworkContext* pContext) override
     {
         m_contexts.push_back(pContext);
         m_bRootFound = FindTypeInfoByHash(pContext, kRootTypeHash) != nullptr;
     }
-    void OnDisplayListMarker(const char*) override {}
 
     std::vector<CFrameworkContext*> m_contexts;
     bool m_bRootFound = false;

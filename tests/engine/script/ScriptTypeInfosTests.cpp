@@ -124,19 +124,19 @@ TEST_F(GraphFileTest, LoadsTheRecordsIntoOneBlockWithTheirTable)
             testsupport::WriteGraphFile(kTaskGraphFileMagic, ThreeNodes(), 0, 0));
         ASSERT_EQ(items.size(), 3u);
         for (std::uint32_t i = 0; i < 3; ++i) {
-            EXPECT_EQ(pFile->m_pTable[i].m_nIndex, i);
+            EXPECT_EQ(pFile->m_pItems[i].m_nNumber, i);
             const std::size_t nOffset = static_cast<std::size_t>(items[i].m_pRecord - items[0].m_pRecord);
             // The record bytes are the file's, at the same distance apart.
-            EXPECT_EQ(pFile->m_pTable[i].m_pRecord - pFile->m_pTable[0].m_pRecord,
+            EXPECT_EQ(pFile->m_pItems[i].m_pRecord - pFile->m_pItems[0].m_pRecord,
                       static_cast<std::ptrdiff_t>(nOffset));
-            EXPECT_EQ(std::memcmp(pFile->m_pTable[i].m_pRecord, file.data() + nHeaderBytes + nOffset, 12), 0);
+            EXPECT_EQ(std::memcmp(pFile->m_pItems[i].m_pRecord, file.data() + nHeaderBytes + nOffset, 12), 0);
         }
         // Header and table pointer, the table, then the data.
         const auto* pBlock = reinterpret_cast<const std::uint8_t*>(pFile);
-        EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(pFile->m_pTable), pBlock + 40);
-        EXPECT_EQ(pFile->m_pTable[0].m_pRecord, pBlock + 40 + 16 * 3);
+        EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(pFile->m_pItems), pBlock + 40);
+        EXPECT_EQ(pFile->m_pItems[0].m_pRecord, pBlock + 40 + 16 * 3);
         EXPECT_EQ(
-            std::memcmp(pFile->m_pTable[0].m_pRecord, file.data() + nHeaderBytes, file.size() - nHeaderBytes),
+            std::memcmp(pFile->m_pItems[0].m_pRecord, file.data() + nHeaderBytes, file.size() - nHeaderBytes),
             0);
         Unload(GetTaskGraphFileTypeInfo(), pFile);
         EXPECT_EQ(m_allocatorA.GetUsedBlockCount(), 0);
@@ -146,7 +146,7 @@ TEST_F(GraphFileTest, LoadsTheRecordsIntoOneBlockWithTheirTable)
     LoadedGraphFile* pEmpty =
         Load(GetRenderGraphFileTypeInfo(), testsupport::WriteGraphFile(kRenderGraphFileMagic, {}, 0, 0));
     ASSERT_NE(pEmpty, nullptr);
-    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(pEmpty->m_pTable),
+    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(pEmpty->m_pItems),
               reinterpret_cast<const std::uint8_t*>(pEmpty) + 40);
     EXPECT_EQ(GetGraphFileRecordCount(*pEmpty), 0u);
     Unload(GetRenderGraphFileTypeInfo(), pEmpty);

@@ -246,6 +246,44 @@ TEST_F(FileServiceTest, StaleHandleStaysInvalidWhenItsSlotIsReused)
     EXPECT_EQ(ReadString(second, 3), "abc");
 }
 
+// A second device: the same open on a mount given by the caller, below its
+// root whatever the current mount is, and only on a mount of the service.
+TEST_F(FileServiceTest, OpenOnDeviceOpensBelowTheGivenMountsRootOnly)
+{
+    m_temp.WriteFile("d/sub/b.bin", "on the disc");
+    m_temp.WriteFile("b.bin", "outside every mount");
+    FileMount* pDisc = nullptr;
+    char16_t resolved[kFilePathChars];
+    ASSERT_EQ(Service().ResolvePath(u"D:/", &pDisc, resolved, kFilePathChars, false), kFileOk);
+    ASSERT_NE(pDisc, nullptr);
+    FileHandle handle = 0;
+    EXPECT_NE(Open("sub/b.bin", kRead, &handle), kFileOk) << "the current mount is X:";
+
+    FileMount stranger;
+    struct Case {
+        const char* m_pszPath;
+        FileMount* m_pDevice;
+        std::int32_t m_nCode;
+    };
+    const Case cases[] = {
+        {"sub/b.bin", pDisc, kFileOk},
+        {"\\sub\\.\\b.bin", pDisc, kFileOk},          // leading separators and "." are taken below the root
+        {"sub/../sub/b.bin", pDisc, kFileOk},
+        {"../b.bin", pDisc, kFileErrorUnresolvedPath}, // never above the root
+        {"sub/c.bin", pDisc, kFileErrorNotFound},
+        {"sub/b.bin", &stranger, kFileErrorInvalidArgument}, // not a mount of the service
+        {"sub/b.bin", nullptr, kFileErrorInvalidArgument},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pszPath);
+        handle = 0;
+        EXPECT_EQ(Service().OpenOnDevice(c.m_pszPath, kRead, 2, c.m_pDevice, &handle, false), c.m_nCode);
+        if (c.m_nCode != kFileOk) continue;
+        EXPECT_EQ(ReadString(handle, 64), "on the disc");
+        EXPECT_EQ(Service().Close(&handle, false), kFileOk);
+    }
+}
+
 TEST_F(FileServiceTest, OpenWaitsOrReturnsAtOnce)
 {
     WriteX("a.bin", "abc");
