@@ -13,10 +13,36 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace testsupport {
+
+// A state whose first update runs the script (on its worker, as game code
+// runs), then does nothing more; Done tells the script has returned.
+class CScriptedState final : public IGameState {
+public:
+    explicit CScriptedState(const std::function<void()>& script) : m_script(script) {}
+
+    bool OnEnter(pelk::CFrameworkContext*, CApp*) override { return true; }
+    void OnLeave(pelk::CFrameworkContext*, CApp*) override {}
+    bool OnActivate(pelk::CFrameworkContext*, CApp*) override { return true; }
+    void OnDeactivate(pelk::CFrameworkContext*, CApp*) override {}
+    void Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*) override
+    {
+        if (m_bStarted) return;
+        m_bStarted = true;
+        if (m_script) m_script();
+        m_bDone = true;
+    }
+    bool IsDone() const { return m_bDone; }
+
+private:
+    std::function<void()> m_script;
+    bool m_bStarted = false;
+    bool m_bDone = false;
+};
 
 class CGameStatesTest : public ::testing::Test {
 protected:

@@ -41,10 +41,12 @@ public:
 
     bool IsUsable() const { return m_bUsable; }
 
-private:
-    // Stores the answer and runs the completion callback, the first time.
+protected:
+    // Stores the answer in the result word and runs the completion
+    // callback, the first time.
     void Finish(std::int32_t nAnswer);
 
+private:
     bool m_bUsable = true;
 };
 
