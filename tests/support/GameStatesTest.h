@@ -65,6 +65,23 @@ protected:
     }
 
     static void Update() { GetGameStateManager().Update(nullptr, nullptr, nullptr); }
+    // Pushes a CScriptedState and runs updates until its script has
+    // returned and nothing stands above it or waits in the queue (at most
+    // nMaxUpdates), calling afterUpdate after each; then empties the
+    // manager.
+    static void RunScriptedState(const std::function<void()>& script, const std::function<void()>& afterUpdate = {},
+                                 int nMaxUpdates = 100)
+    {
+        PushGameState<CScriptedState>("CScriptedState", script, {});
+        GameStateManager& manager = GetGameStateManager();
+        for (int n = 0; n < nMaxUpdates; ++n) {
+            Update();
+            if (afterUpdate) afterUpdate();
+            const auto* const pCaller = dynamic_cast<const CScriptedState*>(manager.GetTopState());
+            if (pCaller && pCaller->IsDone() && !manager.HasPendingRequests()) break;
+        }
+        manager.Shutdown(nullptr, nullptr);
+    }
     // The stacked states' names, bottom first.
     static std::vector<std::string> StackNames()
     {

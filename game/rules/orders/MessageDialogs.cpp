@@ -123,7 +123,8 @@ bool PushDialogState(const char* pszClassName, const CMessageDialogState::SReque
 {
     if (!pszClassName || std::string_view(pszClassName) != GetMessageDialogStateClassName(request.m_eKind))
         return false;
-    return TryPushGameState<CMessageDialogState>(pszClassName, request, AsStateCallback(std::move(completion)));
+    return TryPushGameState<CMessageDialogState>(pszClassName, request, AsStateCallback(std::move(completion))) !=
+           nullptr;
 }
 
 } // namespace

@@ -195,19 +195,19 @@ void PushGameState(const char* pszName, const Param& param = {}, std::function<v
     GetGameStateManager().AppendRequest(StateRequestKind::Push, pState);
 }
 
-// As PushGameState; false, with nothing queued, when the state cannot be
-// made or the request cannot be queued (a caller that would park until the
-// state ends must not park then).
+// As PushGameState; the state, or null (nothing queued) when the state
+// cannot be made or the request cannot be queued (a caller that would park
+// until the state ends must not park then).
 template <class State, class Param = gamestate_detail::NoParam>
-bool TryPushGameState(const char* pszName, const Param& param = {}, std::function<void(IGameState*)> callback = {})
+State* TryPushGameState(const char* pszName, const Param& param = {}, std::function<void(IGameState*)> callback = {})
 {
     IGameState* const pState = gamestate_detail::MakeState<State>(pszName, param);
-    if (!pState) return false;
+    if (!pState) return nullptr;
     SetGameStateCallback(pState, std::move(callback));
     GameStateManager& manager = GetGameStateManager();
     const std::size_t nQueued = manager.GetQueueCount();
     manager.AppendRequest(StateRequestKind::Push, pState);
-    return manager.GetQueueCount() > nQueued;
+    return manager.GetQueueCount() > nQueued ? static_cast<State*>(pState) : nullptr;
 }
 
 template <class State, class Param>

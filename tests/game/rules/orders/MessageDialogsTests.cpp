@@ -62,21 +62,15 @@ protected:
 
     // Runs the script in a state's update until it returns, noting each
     // dialog state while it is the top of the stack and, in the log, when
-    // it was shown. The manager is emptied afterwards.
+    // it was shown.
     void RunScript(const std::function<void()>& script)
     {
-        PushGameState<CScriptedState>("CScriptedState", script, {});
-        for (int n = 0; n < 100; ++n) {
-            Update();
+        RunScriptedState(script, [this] {
             const auto* const pTop = dynamic_cast<const CMessageDialogState*>(GetGameStateManager().GetTopState());
-            if (pTop) {
-                m_shown.push_back({pTop->m_szName, pTop->GetText(), pTop->GetPersonId(), pTop->ShowsFace()});
-                m_log.push_back("shown " + m_shown.back().m_text);
-            }
-            const auto* const pCaller = dynamic_cast<const CScriptedState*>(FindGameStateByName("CScriptedState"));
-            if (!pCaller || (pCaller->IsDone() && !pTop && !GetGameStateManager().HasPendingRequests())) break;
-        }
-        GetGameStateManager().Shutdown(nullptr, nullptr);
+            if (!pTop) return;
+            m_shown.push_back({pTop->m_szName, pTop->GetText(), pTop->GetPersonId(), pTop->ShowsFace()});
+            m_log.push_back("shown " + m_shown.back().m_text);
+        });
     }
 
     std::vector<std::string> ShownTexts() const

@@ -11,8 +11,6 @@
 
 namespace {
 
-using testsupport::CScriptedState;
-
 class WaitTimeDialogTest : public testsupport::CGameStatesTest {
 protected:
     void TearDown() override
@@ -25,19 +23,12 @@ protected:
     // log each wait state while it is the top of the stack.
     void RunScript(const std::function<void()>& script)
     {
-        PushGameState<CScriptedState>("CScriptedState", script, {});
-        for (int n = 0; n < 100; ++n) {
-            Update();
-            if (const auto* const pWait = dynamic_cast<const CWaitTimeDialogState*>(GetGameStateManager().GetTopState())) {
-                m_waits.push_back(pWait->GetParam());
-                m_log.push_back(std::string("shown ") + pWait->m_szName);
-            }
-            const auto* const pCaller = dynamic_cast<const CScriptedState*>(FindGameStateByName("CScriptedState"));
-            if (!pCaller || (pCaller->IsDone() && GetGameStateManager().GetStackCount() == 1 &&
-                             !GetGameStateManager().HasPendingRequests()))
-                break;
-        }
-        GetGameStateManager().Shutdown(nullptr, nullptr);
+        RunScriptedState(script, [this] {
+            const auto* const pWait = dynamic_cast<const CWaitTimeDialogState*>(GetGameStateManager().GetTopState());
+            if (!pWait) return;
+            m_waits.push_back(pWait->GetParam());
+            m_log.push_back(std::string("shown ") + pWait->m_szName);
+        });
     }
 
     std::vector<CWaitTimeDialogState::SParam> m_waits;
