@@ -2,10 +2,12 @@
 // A test fixture for code that runs game states: an engine context of its
 // own (the state workers are engine threads), the game-state manager
 // initialised and the four state workers started; at the end every state
-// is shut down and the workers stopped. Update runs one update pass on the
-// test's thread, which plays the main thread.
+// is shut down, the workers stopped and the stand-in screens' answers
+// reset. Update runs one update pass on the test's thread, which plays
+// the main thread.
 
 #include "game/services/states/GameStates.h"
+#include "game/services/states/PendingScreenState.h"
 #include "game/services/states/StateThreads.h"
 
 #include "engine/platform/context/EngineContext.h"
@@ -61,6 +63,7 @@ protected:
         GetGameStateManager().Shutdown(nullptr, nullptr);
         GetStateThreadManager().StopThreads();
         TakePendingCloseBlockAdjustments();
+        ResetPendingScreenAnswers();
         if (m_pContext) vexa::ReleaseLocked(m_pContext);
     }
 

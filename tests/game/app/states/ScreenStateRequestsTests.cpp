@@ -64,11 +64,6 @@ std::function<bool(IGameState*)> Carries(Record* pRecord)
 
 class ScreenStateRequestsTest : public testsupport::CGameStatesTest {
 protected:
-    void TearDown() override
-    {
-        ResetPendingScreenAnswers();
-        CGameStatesTest::TearDown();
-    }
     // A callback that writes the finished state's name and result.
     Callback Recorder()
     {

@@ -54,12 +54,6 @@ private:
 // first turn with the answer set for their class name.
 class MessageDialogsTest : public testsupport::CGameStatesTest {
 protected:
-    void TearDown() override
-    {
-        ResetPendingScreenAnswers();
-        CGameStatesTest::TearDown();
-    }
-
     // Runs the script in a state's update until it returns, noting each
     // dialog state while it is the top of the stack and, in the log, when
     // it was shown.

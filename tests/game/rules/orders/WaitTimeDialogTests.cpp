@@ -13,12 +13,6 @@ namespace {
 
 class WaitTimeDialogTest : public testsupport::CGameStatesTest {
 protected:
-    void TearDown() override
-    {
-        ResetPendingScreenAnswers();
-        CGameStatesTest::TearDown();
-    }
-
     // Runs the script in a state's update until it returns, noting in the
     // log each wait state while it is the top of the stack.
     void RunScript(const std::function<void()>& script)

@@ -50,14 +50,7 @@ private:
     bool m_bDone = false;
 };
 
-class PendingScreenStateTest : public testsupport::CGameStatesTest {
-protected:
-    void TearDown() override
-    {
-        ResetPendingScreenAnswers();
-        CGameStatesTest::TearDown();
-    }
-};
+using PendingScreenStateTest = testsupport::CGameStatesTest;
 
 // The caller parked on the stand-in always goes on, with the answer set for
 // the class name, or -1 without one; a refused stand-in releases it too.
