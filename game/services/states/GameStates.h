@@ -100,7 +100,9 @@ public:
     // current state.
     void Initialize(pelk::CFrameworkContext* pContext);
     void Update(pelk::CTask* pTask, pelk::CFrameworkContext* pContext, CApp* pApp);
-    // Leaves and destroys every stacked and every queued state.
+    // Leaves and destroys every queued state (newest first: a queued
+    // screen's callback may still release the stacked state that pushed
+    // it), then every stacked state from the top down.
     void Shutdown(pelk::CFrameworkContext* pContext, CApp* pApp);
 
     // Appends a request. The manager owns its state from then on. When the
