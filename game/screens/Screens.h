@@ -17,3 +17,18 @@
 //   eventview/EventCommandState.h     the event command screen's list,
 //                                     trigger lines and play
 //   tutorial/TutorialEvents.h         the tutorial's events
+//   commands/CommandStateParams.h     the parameter records of the strategy
+//                                     command and hex information screens
+//   commands/PendingCommandStates.h   those screens' states (stand-in)
+//   units/UnitTargetParam.h           the unit target screen's parameter
+//   units/PendingUnitTargetState.h    the unit target screen's state and
+//                                     its dialogs' decide/cancel handler
+//                                     (stand-in screen)
+//   reports/PendingReportStates.h     the report wait, report and help
+//                                     screens' states (stand-in)
+//   mainbar/PendingConfigDlgState.h   the configuration dialog's state
+//                                     (stand-in)
+//   info/PendingInfoMenuState.h       the information menu's state
+//                                     (stand-in)
+//   lists/PendingDialogStates.h       the number-entry dialog's state and
+//                                     its request (stand-in dialog)

@@ -3,3 +3,4 @@
 //
 //   TextureTable.h  the texture ids of UI kinds (stand-in)
 //   Cutscene.h      the cut-scene movies
+//   PendingMovieState.h  the common movie state (stand-in)

@@ -2,10 +2,12 @@
 // A test fixture for code that runs game states: an engine context of its
 // own (the state workers are engine threads), the game-state manager
 // initialised and the four state workers started; at the end every state
-// is shut down and the workers stopped. Update runs one update pass on the
-// test's thread, which plays the main thread.
+// is shut down, the workers stopped and the stand-in screens' answers
+// reset. Update runs one update pass on the test's thread, which plays
+// the main thread.
 
 #include "game/services/states/GameStates.h"
+#include "game/services/states/PendingScreenState.h"
 #include "game/services/states/StateThreads.h"
 
 #include "engine/platform/context/EngineContext.h"
@@ -13,10 +15,36 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace testsupport {
+
+// A state whose first update runs the script (on its worker, as game code
+// runs), then does nothing more; Done tells the script has returned.
+class CScriptedState final : public IGameState {
+public:
+    explicit CScriptedState(const std::function<void()>& script) : m_script(script) {}
+
+    bool OnEnter(pelk::CFrameworkContext*, CApp*) override { return true; }
+    void OnLeave(pelk::CFrameworkContext*, CApp*) override {}
+    bool OnActivate(pelk::CFrameworkContext*, CApp*) override { return true; }
+    void OnDeactivate(pelk::CFrameworkContext*, CApp*) override {}
+    void Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*) override
+    {
+        if (m_bStarted) return;
+        m_bStarted = true;
+        if (m_script) m_script();
+        m_bDone = true;
+    }
+    bool IsDone() const { return m_bDone; }
+
+private:
+    std::function<void()> m_script;
+    bool m_bStarted = false;
+    bool m_bDone = false;
+};
 
 class CGameStatesTest : public ::testing::Test {
 protected:
@@ -35,10 +63,28 @@ protected:
         GetGameStateManager().Shutdown(nullptr, nullptr);
         GetStateThreadManager().StopThreads();
         TakePendingCloseBlockAdjustments();
+        ResetPendingScreenAnswers();
         if (m_pContext) vexa::ReleaseLocked(m_pContext);
     }
 
     static void Update() { GetGameStateManager().Update(nullptr, nullptr, nullptr); }
+    // Pushes a CScriptedState and runs updates until its script has
+    // returned and nothing stands above it or waits in the queue (at most
+    // nMaxUpdates), calling afterUpdate after each; then empties the
+    // manager.
+    static void RunScriptedState(const std::function<void()>& script, const std::function<void()>& afterUpdate = {},
+                                 int nMaxUpdates = 100)
+    {
+        PushGameState<CScriptedState>("CScriptedState", script, {});
+        GameStateManager& manager = GetGameStateManager();
+        for (int n = 0; n < nMaxUpdates; ++n) {
+            Update();
+            if (afterUpdate) afterUpdate();
+            const auto* const pCaller = dynamic_cast<const CScriptedState*>(manager.GetTopState());
+            if (pCaller && pCaller->IsDone() && !manager.HasPendingRequests()) break;
+        }
+        manager.Shutdown(nullptr, nullptr);
+    }
     // The stacked states' names, bottom first.
     static std::vector<std::string> StackNames()
     {

@@ -17,6 +17,7 @@
 #include "game/events/EventHooks.h"
 #include "game/map/EventMapPresentation.h"
 #include "game/map/GameSoundPlayer.h"
+#include "game/screens/eventview/EventPlaybackState.h"
 #include "game/screens/info/InfoDialogs.h"
 #include "game/screens/lists/GarrisonStatus.h"
 #include "game/services/environment/GameStateRequests.h"
@@ -206,6 +207,8 @@ public:
         return true;
     }
     bool IsEventScriptRunning() const override { return ::IsEventScriptRunning(); }
+    // The portraits stay: the dialog only covers the playback's message.
+    void HideEventPlaybackMessageWindow() override { ::HideEventPlaybackMessageWindow(true); }
 };
 
 // The game-state manager, as the screens and the UI ask it for states.

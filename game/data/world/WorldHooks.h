@@ -187,6 +187,9 @@ public:
     }
     // True while an event script runs.
     virtual bool IsEventScriptRunning() const { return false; }
+    // Hides the message window of the event playback screen, when that
+    // screen exists (the message dialogs show over it).
+    virtual void HideEventPlaybackMessageWindow() {}
 };
 
 // The installed presentation, or one that answers as described above.

@@ -1,17 +1,16 @@
 #include "game/rules/orders/MessageDialogs.h"
 
 #include "game/data/records/RecordBase.h"
-#include "game/data/world/ServiceHook.h"
+#include "game/data/world/WorldHooks.h"
 #include "game/services/baselib/PathString.h"
+#include "game/services/environment/GameStateRequests.h"
+#include "game/services/states/StateThreads.h"
 
 #include <cstring>
 #include <string_view>
-#include <memory>
 #include <utility>
 
 namespace {
-
-CServiceHook<IGameStateHost> g_host;
 
 // Copies at most nRoom - 1 bytes of the text and the terminating zero,
 // never splitting a double-byte character.
@@ -29,27 +28,41 @@ void CopyDialogText(char* pDestination, std::size_t nRoom, const char* pszText)
     pDestination[n] = '\0';
 }
 
+// The state's own callback form of a dialog completion.
+std::function<void(IGameState*)> AsStateCallback(CMessageDialogState::Completion completion)
+{
+    if (!completion) return {};
+    return [completion = std::move(completion)](IGameState* pState) {
+        completion(static_cast<CMessageDialogState&>(*pState));
+    };
+}
+
+CMessageDialogState::SRequest MakeRequest(EMessageDialogKind eKind, const std::vector<const char*>& texts,
+                                          std::int32_t nPersonId)
+{
+    return {eKind, texts.empty() ? nullptr : texts.front(), !texts.empty(), nPersonId};
+}
+
 // Pushes the plain or officer dialog state and parks the caller until it
 // is closed.
 void ShowBlocking(EMessageDialogKind eKind, std::int32_t nPersonId, const char* pszText)
 {
-    IGameStateHost& host = GetGameStateHost();
-    if (host.IsGameStateModeOne() || host.IsMessageSuppressionOn()) return;
-    IGameState* const pCaller = host.GetCurrentGameState();
+    if (IsMainGameStateModeOne() || GetWorldPresentation().IsEventScriptRunning()) return;
+    IGameState* const pCaller = GetCurrentGameState();
     if (!pCaller) return;
-    host.HideEventPlaybackMessageWindow();
-    // A caller without a worker job is not parked: its dialog is still
-    // shown, and nothing is to be released when it closes (the caller may
-    // be gone by then).
-    const bool bParks = host.HasWorkerJob(*pCaller);
+    GetWorldPresentation().HideEventPlaybackMessageWindow();
+    // A caller without a worker is not parked: its dialog is still shown,
+    // and nothing is to be released when it closes (the caller may be gone
+    // by then).
+    const bool bParks = pCaller->m_pWorker != nullptr;
     CMessageDialogState::Completion release;
-    if (bParks) release = [&host, pCaller](CMessageDialogState&) { host.UnblockGameStateThread(*pCaller); };
+    if (bParks) release = [pCaller](CMessageDialogState&) { UnblockGameStateThread(pCaller); };
     const char* const pszClassName = GetMessageDialogStateClassName(eKind);
     const bool bPushed =
         eKind == EMessageDialogKind::Officer
             ? PushOfficerMessageDialogState(pszClassName, {{pszText}, nPersonId}, std::move(release))
             : PushMessageDialogState(pszClassName, {{pszText}}, std::move(release));
-    if (bPushed && bParks) host.BlockGameStateThread(*pCaller);
+    if (bPushed && bParks) BlockGameStateThread(pCaller);
 }
 
 } // namespace
@@ -67,25 +80,30 @@ const char* GetMessageDialogStateClassName(EMessageDialogKind eKind)
     return "";
 }
 
+CMessageDialogState::CMessageDialogState(const SRequest& request)
+    : CPendingScreenState(request.m_bHasText), m_eKind(request.m_eKind), m_nPersonId(request.m_nPersonId)
+{
+    CopyDialogText(m_text, kTextBytes, request.m_pszText);
+}
+
 CMessageDialogState::CMessageDialogState(EMessageDialogKind eKind, const char* pszText, std::int32_t nPersonId,
                                          Completion completion)
-    : m_eKind(eKind), m_nPersonId(nPersonId), m_completion(std::move(completion))
+    : CMessageDialogState(SRequest{eKind, pszText, true, nPersonId})
 {
-    CopyDialogText(m_text, kTextBytes, pszText);
+    m_completion = AsStateCallback(std::move(completion));
 }
 
 CMessageDialogState::CMessageDialogState(EMessageDialogKind eKind, const MessageDialogParam& param,
                                          Completion completion)
-    : CMessageDialogState(eKind, param.m_texts.empty() ? nullptr : param.m_texts.front(), 0, std::move(completion))
+    : CMessageDialogState(MakeRequest(eKind, param.m_texts, 0))
 {
-    m_bHasText = !param.m_texts.empty();
+    m_completion = AsStateCallback(std::move(completion));
 }
 
 CMessageDialogState::CMessageDialogState(const OfficerMessageDialogParam& param, Completion completion)
-    : CMessageDialogState(EMessageDialogKind::Officer, param.m_texts.empty() ? nullptr : param.m_texts.front(),
-                          param.m_nPersonId, std::move(completion))
+    : CMessageDialogState(MakeRequest(EMessageDialogKind::Officer, param.m_texts, param.m_nPersonId))
 {
-    m_bHasText = !param.m_texts.empty();
+    m_completion = AsStateCallback(std::move(completion));
 }
 
 bool CMessageDialogState::ShowsFace() const
@@ -93,37 +111,20 @@ bool CMessageDialogState::ShowsFace() const
     return m_eKind == EMessageDialogKind::Officer && m_nPersonId >= 1 && m_nPersonId <= record_ids::kMaxPersonId;
 }
 
-int CMessageDialogState::Enter()
-{
-    return m_bHasText ? 1 : 0;
-}
-
 void CMessageDialogState::OnDialogClosed()
 {
-    GetGameStateHost().RequestCloseTopState();
-}
-
-void CMessageDialogState::Leave(std::int32_t nDialogResult)
-{
-    m_nResult = nDialogResult;
-    if (Completion completion = std::exchange(m_completion, nullptr)) completion(*this);
-}
-
-IGameStateHost& GetGameStateHost()
-{
-    return g_host.Get();
-}
-
-IGameStateHost* SetGameStateHost(IGameStateHost* pHost)
-{
-    return g_host.Install(pHost);
+    RequestCloseTopState();
 }
 
 namespace {
 
-bool IsClassNameOf(const char* pszClassName, EMessageDialogKind eKind)
+bool PushDialogState(const char* pszClassName, const CMessageDialogState::SRequest& request,
+                     CMessageDialogState::Completion completion)
 {
-    return pszClassName && std::string_view(pszClassName) == GetMessageDialogStateClassName(eKind);
+    if (!pszClassName || std::string_view(pszClassName) != GetMessageDialogStateClassName(request.m_eKind))
+        return false;
+    return TryPushGameState<CMessageDialogState>(pszClassName, request, AsStateCallback(std::move(completion))) !=
+           nullptr;
 }
 
 } // namespace
@@ -131,27 +132,22 @@ bool IsClassNameOf(const char* pszClassName, EMessageDialogKind eKind)
 bool PushMessageDialogState(const char* pszClassName, const MessageDialogParam& param,
                             CMessageDialogState::Completion completion)
 {
-    if (!IsClassNameOf(pszClassName, EMessageDialogKind::Plain)) return false;
-    GetGameStateHost().PushGameState(
-        std::make_unique<CMessageDialogState>(EMessageDialogKind::Plain, param, std::move(completion)));
-    return true;
+    return PushDialogState(pszClassName, MakeRequest(EMessageDialogKind::Plain, param.m_texts, 0),
+                           std::move(completion));
 }
 
 bool PushOfficerMessageDialogState(const char* pszClassName, const OfficerMessageDialogParam& param,
                                    CMessageDialogState::Completion completion)
 {
-    if (!IsClassNameOf(pszClassName, EMessageDialogKind::Officer)) return false;
-    GetGameStateHost().PushGameState(std::make_unique<CMessageDialogState>(param, std::move(completion)));
-    return true;
+    return PushDialogState(pszClassName, MakeRequest(EMessageDialogKind::Officer, param.m_texts, param.m_nPersonId),
+                           std::move(completion));
 }
 
 bool PushYesNoMessageDialogState(const char* pszClassName, const MessageDialogParam& param,
                                  CMessageDialogState::Completion completion)
 {
-    if (!IsClassNameOf(pszClassName, EMessageDialogKind::YesNo)) return false;
-    GetGameStateHost().PushGameState(
-        std::make_unique<CMessageDialogState>(EMessageDialogKind::YesNo, param, std::move(completion)));
-    return true;
+    return PushDialogState(pszClassName, MakeRequest(EMessageDialogKind::YesNo, param.m_texts, 0),
+                           std::move(completion));
 }
 
 void OpenMessageDialog(const char* pszText)
@@ -166,25 +162,24 @@ void OpenOfficerMessageDialog(std::int32_t nPersonId, const char* pszText)
 
 int OpenYesNoMessageDialog(const char* pszText)
 {
-    IGameStateHost& host = GetGameStateHost();
-    if (host.IsGameStateModeOne()) return 0;
-    IGameState* const pCaller = host.GetCurrentGameState();
+    if (IsMainGameStateModeOne()) return 0;
+    IGameState* const pCaller = GetCurrentGameState();
     // A state that cannot be parked would read its answer before the
     // player gave it: it is not asked at all, and takes no.
-    if (!pCaller || !host.HasWorkerJob(*pCaller)) return 0;
-    // The answer is shared with the completion, so that it stays valid
-    // whichever side lets go last.
-    const auto pAnswer = std::make_shared<std::int32_t>(0);
-    const auto deliver = [&host, pCaller, pAnswer](CMessageDialogState& state) {
+    if (!pCaller || !pCaller->m_pWorker) return 0;
+    // The answer goes to the caller's modal result word, which outlives
+    // the dialog state: the caller stays parked until the callback ran.
+    pCaller->m_nModalResult = 0;
+    const auto deliver = [pCaller](CMessageDialogState& state) {
         if (state.GetResult() == CMessageDialogState::kYesResult)
-            *pAnswer = 1;
+            pCaller->m_nModalResult = 1;
         else if (state.GetResult() == CMessageDialogState::kNoResult)
-            *pAnswer = 0;
-        host.UnblockGameStateThread(*pCaller);
+            pCaller->m_nModalResult = 0;
+        UnblockGameStateThread(pCaller);
     };
     if (!PushYesNoMessageDialogState(GetMessageDialogStateClassName(EMessageDialogKind::YesNo), {{pszText}},
                                      deliver))
         return 0;
-    host.BlockGameStateThread(*pCaller);
-    return *pAnswer != 0 ? 1 : 0;
+    BlockGameStateThread(pCaller);
+    return pCaller->m_nModalResult != 0 ? 1 : 0;
 }

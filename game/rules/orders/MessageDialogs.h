@@ -2,25 +2,27 @@
 // The message dialog launchers: the three blocking dialogs by which rules,
 // command actions, proposals and events talk to the player (a plain
 // message, a message spoken by an officer, a yes/no question). A launcher
-// pushes a dialog game state by its class name through the game-state
-// manager and parks the calling state's worker thread until the player has
-// closed the dialog, so that the caller reads like sequential code.
+// is called inside a game state's update, on the state's worker thread: it
+// pushes a dialog game state by its class name on the game-state manager
+// and parks the calling state's worker until the dialog state has ended,
+// so that the caller reads like sequential code.
 //
-// The game flow reaches the launchers through IGameStateHost, which the
-// application's game-state manager installs. With nothing installed there
-// is no current game state: every launcher returns at once, and the yes/no
-// launcher answers 0.
+// Outside a state's update there is no current game state: every launcher
+// returns at once, and the yes/no launcher answers 0. Nothing is shown
+// either while the main game state is leaving for the title screen (its
+// mode one, GameStateRequests.h), nor, for the plain and officer dialogs,
+// while an event action silences what it calls (the world presentation's
+// event-script test, WorldHooks.h).
 //
 // Each dialog state keeps its own copy of the text (at most 207 bytes and
 // the terminating zero): the caller may reuse its buffer at once, and two
 // states on two worker threads never show each other's text.
 
+#include "game/services/states/PendingScreenState.h"
+
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <vector>
-
-class IGameState;
 
 // The three dialog states.
 enum class EMessageDialogKind : std::uint8_t {
@@ -47,7 +49,13 @@ struct OfficerMessageDialogParam {
 // for the officer dialog, the speaking person), the result word that it
 // copies from its dialog when it ends, and the completion callback that it
 // calls then.
-class CMessageDialogState {
+//
+// pending: the dialog windows of the common dialogs. Until they exist the
+// state is entered without one, the player closes it at its first turn,
+// and it ends with the answer set for its class name
+// (SetPendingScreenAnswer; -1 by default, which the yes/no launcher reads
+// as no).
+class CMessageDialogState final : public CPendingScreenState {
 public:
     // Room of a dialog's text, the terminating zero included.
     static constexpr std::size_t kTextBytes = 208;
@@ -59,6 +67,15 @@ public:
 
     using Completion = std::function<void(CMessageDialogState&)>;
 
+    // What a push makes the state from: the kind, the text (null when the
+    // parameter list was empty) and the speaking person.
+    struct SRequest {
+        EMessageDialogKind m_eKind = EMessageDialogKind::Plain;
+        const char* m_pszText = nullptr;
+        bool m_bHasText = false;
+        std::int32_t m_nPersonId = 0;
+    };
+
     // Copies the text (null reads as empty; a longer text is cut at the
     // last whole character that fits).
     CMessageDialogState(EMessageDialogKind eKind, const char* pszText, std::int32_t nPersonId, Completion completion);
@@ -66,8 +83,8 @@ public:
     // empty).
     CMessageDialogState(EMessageDialogKind eKind, const MessageDialogParam& param, Completion completion);
     CMessageDialogState(const OfficerMessageDialogParam& param, Completion completion);
-    CMessageDialogState(const CMessageDialogState&) = delete;
-    CMessageDialogState& operator=(const CMessageDialogState&) = delete;
+    // The pushes' form; the completion callback is the state's own.
+    explicit CMessageDialogState(const SRequest& request);
 
     EMessageDialogKind GetKind() const { return m_eKind; }
     const char* GetClassName() const { return GetMessageDialogStateClassName(m_eKind); }
@@ -77,85 +94,28 @@ public:
     bool ShowsFace() const;
     std::int32_t GetResult() const { return m_nResult; }
 
-    // Whether the state was made with a text to show.
-    bool HasText() const { return m_bHasText; }
-    // The enter operation: the dialog is built, set up from the parameter
-    // record and opened modal, its closed signal connected to
-    // OnDialogClosed. Answers 1; 0 (no dialog) for a state made from an
-    // empty parameter list.
-    // pending: the dialog windows of the common dialogs; until they exist
-    // the state is entered without one.
-    int Enter();
+    // Whether the state was made with a text to show; one without refuses
+    // to enter (no dialog is built).
+    bool HasText() const { return IsUsable(); }
+    // The enter operation's answer: 1, or 0 (no dialog) for a state made
+    // from an empty parameter list.
+    int Enter() const { return HasText() ? 1 : 0; }
     // The dialog emitted its closed signal: the top state is to be closed.
     void OnDialogClosed();
-    // The leave operation: the dialog's result is kept and the completion
-    // callback runs with the state (once).
-    void Leave(std::int32_t nDialogResult);
+    // The leave operation with the dialog's result: the result is kept and
+    // the completion callback runs with the state (once).
+    void Leave(std::int32_t nDialogResult) { Finish(nDialogResult); }
 
 private:
     EMessageDialogKind m_eKind;
-    bool m_bHasText = true;
     char m_text[kTextBytes] = {};
     std::int32_t m_nPersonId = 0;
-    std::int32_t m_nResult = 0;
-    Completion m_completion;
 };
-
-// What the launchers ask of the game flow.
-class IGameStateHost {
-public:
-    virtual ~IGameStateHost() = default;
-    // The main game state is leaving for the title screen.
-    virtual bool IsGameStateModeOne() const { return false; }
-    // The event catalogue's suppression flag: an event action silences the
-    // rules it calls.
-    virtual bool IsMessageSuppressionOn() const { return false; }
-    // The state whose update runs on the calling thread; null when none.
-    virtual IGameState* GetCurrentGameState() { return nullptr; }
-    // Whether the state's update runs as a job of a state worker thread,
-    // which can be parked.
-    virtual bool HasWorkerJob(const IGameState& state) const
-    {
-        (void)state;
-        return false;
-    }
-    // Hides the message window of the event playback screen, when that
-    // screen exists.
-    virtual void HideEventPlaybackMessageWindow() {}
-    // Appends a push request of the state to the manager's request queue;
-    // the manager owns it from then on, enters it on its next pass and
-    // leaves it when it closes the state.
-    virtual void PushGameState(std::unique_ptr<CMessageDialogState> pState) { (void)pState; }
-    // Parks the state's worker thread until UnblockGameStateThread (which
-    // may come first; the thread then goes on at once).
-    virtual void BlockGameStateThread(IGameState& state) { (void)state; }
-    virtual void UnblockGameStateThread(IGameState& state) { (void)state; }
-    // Appends a push request of the timed wait dialog's state
-    // ("CDialogGameStateBase<CCmnWaitTimeDialog>") with its three values;
-    // the state calls the completion callback when it ends. False, with
-    // nothing queued, when the manager cannot make the state.
-    virtual bool PushWaitTimeDialogState(std::int32_t nWaitKind, void* pData, std::int32_t nValue,
-                                         std::function<void()> completion)
-    {
-        (void)nWaitKind;
-        (void)pData;
-        (void)nValue;
-        (void)completion;
-        return false;
-    }
-    // Queues a request to close the top state.
-    virtual void RequestCloseTopState() {}
-};
-
-// The installed host, or the one with no current game state.
-IGameStateHost& GetGameStateHost();
-// Installs the host (null restores the default); the previous one.
-IGameStateHost* SetGameStateHost(IGameStateHost* pHost);
 
 // The pushes of the three dialog states: a state made from a copy of the
-// parameter record with the completion callback, queued through the host
-// under the class name. False, with nothing queued, when the class name is
-// not the state's own.
+// parameter record with the completion callback, queued on the game-state
+// manager under the class name. False, with nothing queued, when the class
+// name is not the state's own or the state cannot be made.
 bool PushMessageDialogState(const char* pszClassName, const MessageDialogParam& param,
                             CMessageDialogState::Completion completion);
 bool PushOfficerMessageDialogState(const char* pszClassName, const OfficerMessageDialogParam& param,
@@ -172,6 +132,7 @@ void OpenMessageDialog(const char* pszText);
 void OpenOfficerMessageDialog(std::int32_t nPersonId, const char* pszText);
 // Asks the question: 1 for yes, 0 for no, for any other close, in mode one,
 // without a current game state, and for a calling state that cannot wait
-// (one without a worker job), which is not shown the question. Suppression
-// does not silence it.
+// (one without a worker), which is not shown the question. The answer is
+// delivered in the caller's modal result word. Suppression does not
+// silence it.
 int OpenYesNoMessageDialog(const char* pszText);

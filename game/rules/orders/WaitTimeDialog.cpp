@@ -1,17 +1,27 @@
 #include "game/rules/orders/WaitTimeDialog.h"
 
-#include "game/rules/orders/MessageDialogs.h"
+#include "game/services/environment/GameStateRequests.h"
+#include "game/services/states/StateThreads.h"
+
+void CWaitTimeDialogState::OnLeave(pelk::CFrameworkContext* pContext, CApp* pApp)
+{
+    if (m_param.m_pData && m_param.m_nValue != 0 && GetPendingScreenAnswer(m_szName) == kSkippedAnswer)
+        *static_cast<bool*>(m_param.m_pData) = true;
+    CPendingScreenState::OnLeave(pContext, pApp);
+}
 
 void OpenWaitTimeDialog(std::int32_t nWaitKind, void* pData, std::int32_t nValue)
 {
-    IGameStateHost& host = GetGameStateHost();
-    if (host.IsGameStateModeOne()) return;
-    IGameState* const pCaller = host.GetCurrentGameState();
-    if (!pCaller) return;
+    if (IsMainGameStateModeOne()) return;
+    IGameState* const pCaller = GetCurrentGameState();
+    // The dialog writes the caller's data as it ends: a caller that cannot
+    // be parked until then (one without a worker) is not shown it.
+    if (!pCaller || !pCaller->m_pWorker) return;
     // The completion releases the caller; a state the manager could not
     // make never ends, so the caller is parked only after a push.
-    if (!host.PushWaitTimeDialogState(nWaitKind, pData, nValue,
-                                      [&host, pCaller] { host.UnblockGameStateThread(*pCaller); }))
+    if (!TryPushGameState<CWaitTimeDialogState>(CWaitTimeDialogState::kClassName,
+                                                 CWaitTimeDialogState::SParam{nWaitKind, pData, nValue},
+                                                 [pCaller](IGameState*) { UnblockGameStateThread(pCaller); }))
         return;
-    host.BlockGameStateThread(*pCaller);
+    BlockGameStateThread(pCaller);
 }

@@ -348,17 +348,21 @@ void GameStateManager::RunStateTurn(IGameState* pState, pelk::CTask* pTask, pelk
 void GameStateManager::Shutdown(pelk::CFrameworkContext* pContext, CApp* pApp)
 {
     if (!m_stack.empty()) m_stack.back()->OnDeactivate(pContext, pApp);
-    while (!m_stack.empty()) {
-        m_stack.back()->m_nEnding = 1;
-        RemoveTop(pContext, pApp);
-    }
-    // Queued states get OnLeave although they never entered: a state must
-    // cope with a leave after its construction only.
+    // Queued states go first, newest first, as if they stood above the
+    // stack: a queued state's completion callback commonly releases the
+    // stacked state that pushed it and parked (UnblockGameStateThread on
+    // it), which must still exist then. They get OnLeave although they
+    // never entered: a state must cope with a leave after its construction
+    // only.
     for (auto it = m_queue.rbegin(); it != m_queue.rend(); ++it) {
         IGameState* const pState = it->m_pState;
         if (!pState) continue;
         pState->m_nEnding = 1;
         LeaveAndDestroy(pState, pContext, pApp);
+    }
+    while (!m_stack.empty()) {
+        m_stack.back()->m_nEnding = 1;
+        RemoveTop(pContext, pApp);
     }
     m_stack = {};
     m_queue = {};

@@ -100,7 +100,9 @@ public:
     // current state.
     void Initialize(pelk::CFrameworkContext* pContext);
     void Update(pelk::CTask* pTask, pelk::CFrameworkContext* pContext, CApp* pApp);
-    // Leaves and destroys every stacked and every queued state.
+    // Leaves and destroys every queued state (newest first: a queued
+    // screen's callback may still release the stacked state that pushed
+    // it), then every stacked state from the top down.
     void Shutdown(pelk::CFrameworkContext* pContext, CApp* pApp);
 
     // Appends a request. The manager owns its state from then on. When the
@@ -193,6 +195,21 @@ void PushGameState(const char* pszName, const Param& param = {}, std::function<v
     IGameState* const pState = gamestate_detail::MakeState<State>(pszName, param);
     SetGameStateCallback(pState, std::move(callback));
     GetGameStateManager().AppendRequest(StateRequestKind::Push, pState);
+}
+
+// As PushGameState; the state, or null (nothing queued) when the state
+// cannot be made or the request cannot be queued (a caller that would park
+// until the state ends must not park then).
+template <class State, class Param = gamestate_detail::NoParam>
+State* TryPushGameState(const char* pszName, const Param& param = {}, std::function<void(IGameState*)> callback = {})
+{
+    IGameState* const pState = gamestate_detail::MakeState<State>(pszName, param);
+    if (!pState) return nullptr;
+    SetGameStateCallback(pState, std::move(callback));
+    GameStateManager& manager = GetGameStateManager();
+    const std::size_t nQueued = manager.GetQueueCount();
+    manager.AppendRequest(StateRequestKind::Push, pState);
+    return manager.GetQueueCount() > nQueued ? static_cast<State*>(pState) : nullptr;
 }
 
 template <class State, class Param>

@@ -240,16 +240,61 @@ TEST_F(GameStatesTest, ClearAndPushLeavesEveryStateTopFirst)
                           "C:activate", "C:open4", "C:update"}));
 }
 
-TEST_F(GameStatesTest, ShutdownLeavesStackedStatesTopDownAndQueuedStatesNewestFirst)
+// Queued states leave before the stacked ones, as if they stood above
+// them: their callbacks may still reach the states that pushed them.
+TEST_F(GameStatesTest, ShutdownLeavesQueuedStatesNewestFirstThenStackedStatesTopDown)
 {
     Stack({"A", "B"});
     Push("Q1");
     Push("Q2");
     GetGameStateManager().Shutdown(nullptr, nullptr);
-    EXPECT_EQ(m_log, (Log{"B:deactivate", "B:leave", "B:destroy", "A:leave", "A:destroy", "Q2:leave", "Q2:destroy",
-                          "Q1:leave", "Q1:destroy"}));
+    EXPECT_EQ(m_log, (Log{"B:deactivate", "Q2:leave", "Q2:destroy", "Q1:leave", "Q1:destroy", "B:leave", "B:destroy",
+                          "A:leave", "A:destroy"}));
     EXPECT_EQ(GetGameStateManager().GetStackCount(), 0u);
     EXPECT_FALSE(GetGameStateManager().HasPendingRequests());
+}
+
+// A screen that, as screens do, runs its completion callback as it leaves.
+class CCallingBackScreen final : public IGameState {
+public:
+    bool OnEnter(pelk::CFrameworkContext*, CApp*) override { return true; }
+    void OnLeave(pelk::CFrameworkContext*, CApp*) override
+    {
+        if (m_completion) m_completion(this);
+    }
+    bool OnActivate(pelk::CFrameworkContext*, CApp*) override { return true; }
+    void OnDeactivate(pelk::CFrameworkContext*, CApp*) override {}
+    void Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*) override {}
+};
+
+// A state that pushes the screen and parks until the screen releases it.
+class CParkingState final : public IGameState {
+public:
+    bool OnEnter(pelk::CFrameworkContext*, CApp*) override { return true; }
+    void OnLeave(pelk::CFrameworkContext*, CApp*) override {}
+    bool OnActivate(pelk::CFrameworkContext*, CApp*) override { return true; }
+    void OnDeactivate(pelk::CFrameworkContext*, CApp*) override {}
+    void Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*) override
+    {
+        IGameState* const pSelf = this;
+        PushGameState<CCallingBackScreen>("Screen", {}, [pSelf](IGameState*) { UnblockGameStateThread(pSelf); });
+        BlockGameStateThread(this);
+    }
+};
+
+// A state parked on a screen that is still queued at shutdown: the
+// screen's leave runs its callback, which releases the parked state; that
+// state must still be alive (the sanitizer reports a use after free
+// otherwise).
+TEST_F(GameStatesTest, ShutdownWithAParkedStateWhoseScreenIsStillQueued)
+{
+    PushGameState<CParkingState>("Parked");
+    Update(); // parks with its screen queued
+    ASSERT_TRUE(GetGameStateManager().HasPendingRequests());
+    TakePendingCloseBlockAdjustments();
+    GetGameStateManager().Shutdown(nullptr, nullptr);
+    EXPECT_EQ(GetGameStateManager().GetStackCount(), 0u);
+    EXPECT_EQ(TakePendingCloseBlockAdjustments(), 1) << "the screen's callback released the parked state";
 }
 
 TEST_F(GameStatesTest, LookupsByName)

@@ -1,0 +1,13 @@
+#include "game/screens/units/PendingUnitTargetState.h"
+
+#include "game/services/states/StateThreads.h"
+
+void CStrategyUnitTargetState::OnDecideOrCancel(std::int32_t nSignal)
+{
+    if (nSignal == kDecidedSignal) {
+        m_nModalResult = 1;
+    } else if (nSignal == kCancelledSignal) {
+        m_nModalResult = 0;
+    }
+    if (m_pWorker) UnblockGameStateThread(this);
+}
