@@ -94,6 +94,9 @@ public:
     // The top of the scene database stack: the record of the current scene
     // database (its instance a SceneDatabaseState), or null.
     ObjectRecord*& SceneDatabaseTop() { return m_pSceneDatabaseTop; }
+    // The top before the pushed scene database whose build is pending (state
+    // bit 18); it comes back when that build fails.
+    ObjectRecord*& SceneDatabasePreviousTop() { return m_pSceneDatabasePreviousTop; }
 
     // Ticks per second of the engine's time counter (vexa::GetTimeCounter):
     // the engine context's counter frequency, or 1000 (milliseconds)
@@ -127,6 +130,7 @@ private:
     ObjectNameTree* m_pNameTree = nullptr;
     LockWord m_nNameTreeLock{0};
     ObjectRecord* m_pSceneDatabaseTop = nullptr;
+    ObjectRecord* m_pSceneDatabasePreviousTop = nullptr;
     TimingStats* m_pProfilerRecords = nullptr;
     std::uint32_t m_nProfilerRecordCount = 0;
 };
