@@ -67,22 +67,25 @@ bool MovePacketsToDisplay(CFrameworkContext* pContext, void*& pInstance, std::ui
     return bNew;
 }
 
-bool IsRunnerRunning(CFrameworkContext* pContext)
+// Whether the published runner has any of the state bits, read under the
+// runner lock.
+bool RunnerHas(CFrameworkContext* pContext, std::uint32_t nBits)
 {
     AcquireBitLock(pContext->StateWord(), kContextStateRunnerLock);
     const TaskGraphRunner* const pRunner = pContext->Runner();
-    const bool bRunning = pRunner && (pRunner->m_nStateWord.load() & kRunnerRunning) != 0;
+    const bool bHas = pRunner && (pRunner->m_nStateWord.load() & nBits) != 0;
     ReleaseBitLock(pContext->StateWord(), kContextStateRunnerLock);
-    return bRunning;
+    return bHas;
+}
+
+bool IsRunnerRunning(CFrameworkContext* pContext)
+{
+    return RunnerHas(pContext, kRunnerRunning);
 }
 
 bool IsRunnerParked(CFrameworkContext* pContext)
 {
-    AcquireBitLock(pContext->StateWord(), kContextStateRunnerLock);
-    const TaskGraphRunner* const pRunner = pContext->Runner();
-    const bool bParked = pRunner && (pRunner->m_nStateWord.load() & kRunnerAllParked) != 0;
-    ReleaseBitLock(pContext->StateWord(), kContextStateRunnerLock);
-    return bParked;
+    return RunnerHas(pContext, kRunnerAllParked);
 }
 
 // The profiler entry k when the context has it.

@@ -21,8 +21,6 @@ namespace pelk {
 namespace {
 
 constexpr vexa::SAllocationTag kGraphTag{vexa::kTagFramework, 0, 0};
-// Build stages 0 and 1 to do, 2-7 done.
-constexpr std::uint32_t kRenderGraphStagesDone = 0x0fc00000u;
 // Below this many parameters a node's creation list is built on the stack.
 constexpr std::uint32_t kStackParameterCount = 512;
 
@@ -204,25 +202,9 @@ bool CreateRenderGraphInstance(CTask*, CFrameworkContext* pContext, ObjectRecord
         const std::uint32_t sizes[] = {4};
         ReadPropertyValues(GetRenderGraphObjectTypeInfo(), destinations, sizes, 1, *pParams);
     }
-    ResourceSlot* const pSlot = FindResourceSlot(pContext->Resources(), nFileHash);
-    vexa::IMemoryAllocator* const pAllocator = pContext->GetAllocatorA();
-    if (!pSlot || !pAllocator) return false;
-    void* const pMemory = pAllocator->AllocateZeroed(sizeof(RenderGraphInstance), &kGraphTag);
+    void* const pMemory = CreateGraphFileInstance(pContext, pRecord, nFileHash, sizeof(RenderGraphInstance));
     if (!pMemory) return false;
-    auto* const pInstance = new (pMemory) RenderGraphInstance{};
-    AddResourceReference(pSlot, pContext);
-    ResourceSlot* const slots[] = {pSlot};
-    // A list that cannot take the slot would lose its use: fail instead.
-    if (!AppendDependencies(RecordDependencies(pRecord), pContext, slots, 1)) {
-        ReleaseResourceReference(pSlot, pContext);
-        pAllocator->Free(pInstance);
-        return false;
-    }
-    pRecord->m_pInstance = pInstance;
-    std::uint32_t nWord = pRecord->m_nStateWord.load();
-    while (!pRecord->m_nStateWord.compare_exchange_weak(nWord,
-                                                        (nWord & ~kBuildStagesMask) | kRenderGraphStagesDone)) {
-    }
+    new (pMemory) RenderGraphInstance{};
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/framework/SceneDatabases.h"
 
 #include "engine/framework/FrameworkContext.h"
+#include "engine/framework/FrameworkStreams.h"
 #include "engine/framework/LockWords.h"
 #include "engine/framework/ObjectCreation.h"
 #include "engine/framework/ObjectNameTree.h"
@@ -48,17 +49,6 @@ std::uint32_t Word(const std::uint8_t* pEntry, std::uint32_t nIndex)
 std::size_t RoundUp(std::size_t n, std::size_t nAlign)
 {
     return (n + nAlign - 1) / nAlign * nAlign;
-}
-
-bool ReadExactly(vexa::IInputStream& stream, void* pBuffer, std::uint64_t nCount)
-{
-    std::uint64_t nDone = 0;
-    while (nDone < nCount) {
-        const std::uint64_t nRead = stream.Read(pBuffer, nDone, nCount - nDone);
-        if (nRead == 0) return false;
-        nDone += nRead;
-    }
-    return true;
 }
 
 CFrameworkContext* HolderContext(void* pHolder)
@@ -197,7 +187,7 @@ public:
 bool ReadObjectDatabaseHeader(ObjectDatabaseHeader& header, vexa::IInputStream& stream)
 {
     std::uint8_t bytes[kObjectDatabaseHeaderBytes];
-    if (!ReadExactly(stream, bytes, sizeof bytes)) return false;
+    if (!ReadStreamExactly(stream, bytes, sizeof bytes)) return false;
     header.m_nMagic = LoadU32Le(bytes);
     header.m_nVersion = LoadU32Le(bytes + 4);
     header.m_nHeaderSize = LoadU32Le(bytes + 8);
@@ -255,7 +245,7 @@ void* LoadObjectDatabaseFile(void* pHolder, vexa::IInputStream* pStream, const C
         pAllocator->Free(pBlock);
         return nullptr;
     };
-    if (!ReadExactly(*pStream, pBody, nBodyBytes)) return fail();
+    if (!ReadStreamExactly(*pStream, pBody, nBodyBytes)) return fail();
 
     pDatabase->m_nFlags = nFlag != 0 ? kSceneOnDemand : 0;
     pDatabase->m_header = header;

@@ -31,6 +31,7 @@ public:
     void ReleaseFrameResources(pelk::CFrameworkContext*) override { ++m_nFrameResourcesReleased; }
     bool IsFrameUnchanged() override { return m_bFrameUnchanged; }
     void RenderNodeBatchDone() override { m_log.push_back("batch"); }
+    void PrepareFrame(pelk::CFrameworkContext*) override { m_log.push_back("prepare"); }
     bool WantsMainThreadRender() override { return m_bMainThreadRender; }
     void BeginRunLoopPass(pelk::CFrameworkContext* pContext) override
     {

@@ -15,6 +15,7 @@
 #include "tests/support/NameDatabaseImage.h"
 #include "tests/support/RenderNodeTestSupport.h"
 #include "tests/support/TaskGraphFileWriter.h"
+#include "tests/support/TestObjectType.h"
 
 #include <gtest/gtest.h>
 
@@ -29,27 +30,9 @@ namespace {
 constexpr std::uint32_t kFramedHash = 0x7301;
 
 // Objects whose type makes frame packets that log what happens to them.
-class CFramedType final : public IObjectTypeInfo, public IFramePacketSource {
+class CFramedType final : public testsupport::CTestObjectType, public IFramePacketSource {
 public:
-    std::uint32_t EnumerateProperties(PropertyDescriptor*, std::uint32_t, std::uint32_t) override { return 0; }
-    std::string& GetTypeName(std::string& out) override { return out = "Framed"; }
-    std::uint32_t GetTypeHash() override { return kFramedHash; }
-    std::uint32_t GetBaseTypeCount() override { return 1; }
-    std::uint32_t GetBaseTypeHash(std::uint32_t n) override { return n == 0 ? kObjectSystemTypeHash : 0; }
-    bool CreateInstance(CTask*, CFrameworkContext*, ObjectRecord* pRecord, const CreationParameterList*) override
-    {
-        pRecord->m_pInstance = &m_nInstance;
-        return true;
-    }
-    void DestroyInstance(CTask*, CFrameworkContext*, ObjectRecord* pRecord) override { pRecord->m_pInstance = nullptr; }
-    bool QueryTypeFlag() override { return false; }
-    std::uint32_t EnumerateInstanceProperties(ParameterDescriptor*, std::uint32_t, std::uint32_t) override { return 0; }
-    bool BuildStep(CTask*, CFrameworkContext*, ObjectRecord*, std::uint32_t& nStage, bool&) override
-    {
-        nStage = 8;
-        return true;
-    }
-    bool ExportParameters(void*, ObjectRecord*, std::uint32_t, CreationParameterList**) override { return false; }
+    CFramedType() : CTestObjectType(kFramedHash, "Framed") {}
 
     IFramePacket* CreateFramePacket(void*, CTask*, CFrameworkContext*, std::uint8_t nFrame) override
     {
@@ -58,7 +41,6 @@ public:
 
     std::vector<std::string> m_log;
     std::atomic<bool> m_bCommitsWait{false};
-    int m_nInstance = 0;
 
 private:
     class CPacket final : public IFramePacket {

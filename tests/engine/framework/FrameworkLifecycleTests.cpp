@@ -15,6 +15,7 @@
 #include "tests/support/ObjectDatabaseWriter.h"
 #include "tests/support/ResourcePackageWriter.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestObjectType.h"
 
 #include <gtest/gtest.h>
 
@@ -25,36 +26,6 @@ namespace pelk {
 namespace {
 
 constexpr std::uint32_t kLampType = 0x7101;
-
-// Objects with an int instance, counted.
-class CLampType final : public IObjectTypeInfo {
-public:
-    std::uint32_t EnumerateProperties(PropertyDescriptor*, std::uint32_t, std::uint32_t) override { return 0; }
-    std::string& GetTypeName(std::string& out) override { return out = "Lamp"; }
-    std::uint32_t GetTypeHash() override { return kLampType; }
-    std::uint32_t GetBaseTypeCount() override { return 1; }
-    std::uint32_t GetBaseTypeHash(std::uint32_t n) override { return n == 0 ? kObjectSystemTypeHash : 0; }
-    bool CreateInstance(CTask*, CFrameworkContext*, ObjectRecord* pRecord, const CreationParameterList*) override
-    {
-        ++m_nLive;
-        pRecord->m_pInstance = &m_nLive;
-        return true;
-    }
-    void DestroyInstance(CTask*, CFrameworkContext*, ObjectRecord* pRecord) override
-    {
-        --m_nLive;
-        pRecord->m_pInstance = nullptr;
-    }
-    bool QueryTypeFlag() override { return false; }
-    std::uint32_t EnumerateInstanceProperties(ParameterDescriptor*, std::uint32_t, std::uint32_t) override { return 0; }
-    bool BuildStep(CTask*, CFrameworkContext*, ObjectRecord*, std::uint32_t& nStage, bool&) override
-    {
-        nStage = 8;
-        return true;
-    }
-    bool ExportParameters(void*, ObjectRecord*, std::uint32_t, CreationParameterList**) override { return false; }
-    int m_nLive = 0;
-};
 
 FrameworkContextSettings Settings(vexa::IMemoryAllocator* pAllocator, IRenderer* pRenderer)
 {
@@ -135,7 +106,7 @@ protected:
     vexa::CMallocMemoryAllocator m_allocator;
     testsupport::CHeadlessRenderer m_renderer;
     CFrameworkContext m_context;
-    CLampType m_lamps;
+    testsupport::CTestObjectType m_lamps{kLampType, "Lamp"};
 };
 
 TEST_F(FrameworkPackagesTest, PackagesComeUpInOrderAndTheEndPopsEveryScene)
@@ -159,7 +130,7 @@ TEST_F(FrameworkPackagesTest, PackagesComeUpInOrderAndTheEndPopsEveryScene)
         }
     }
     EXPECT_EQ(m_context.StateWord().load() & kContextStateSceneDepthMask, 3u);
-    EXPECT_EQ(m_lamps.m_nLive, 6) << "the files were loaded by the scheduler and every object made";
+    EXPECT_EQ(m_lamps.Live(), 6) << "the files were loaded by the scheduler and every object made";
     ObjectSlot* const pSlot = AcquireObjectByNameHash(&m_context, nullptr, 0x21);
     ASSERT_NE(pSlot, nullptr);
     EXPECT_NE(GetSlotObject(pSlot), nullptr);
@@ -167,7 +138,7 @@ TEST_F(FrameworkPackagesTest, PackagesComeUpInOrderAndTheEndPopsEveryScene)
 
     m_renderer.m_log.clear();
     DestroyFrameworkContext(&m_context);
-    EXPECT_EQ(m_lamps.m_nLive, 0) << "all three scene databases were popped";
+    EXPECT_EQ(m_lamps.Live(), 0) << "all three scene databases were popped";
     EXPECT_EQ(m_context.StateWord().load() & kContextStateSceneDepthMask, 0u);
     EXPECT_EQ(m_renderer.m_log, (std::vector<std::string>{"flush 0", "flush 0", "flush 0", "flush 1"}));
     EXPECT_EQ(m_context.Resources().m_pScheduler, nullptr) << "the table is closed";

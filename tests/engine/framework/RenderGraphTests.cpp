@@ -7,6 +7,7 @@
 #include "engine/framework/TypeRegistry.h"
 #include "engine/platform/context/TimingStats.h"
 #include "tests/support/CountingAllocator.h"
+#include "tests/support/HeadlessRenderer.h"
 #include "tests/support/NameDatabaseImage.h"
 #include "tests/support/RenderNodeTestSupport.h"
 #include "tests/support/TaskGraphFileWriter.h"
@@ -40,22 +41,6 @@ STaskGraphNodeSpec Root(std::vector<std::uint32_t> successors)
 {
     return {0, 0, 0, std::move(successors), {}};
 }
-
-class RecordingRenderer final : public IRenderer {
-public:
-    void IssueGpuTimestamp(std::uint32_t) override {}
-    std::uint64_t ReadGpuTimestamp(std::uint32_t) override { return 0; }
-    std::uint64_t GetGpuTimestampFrequency() override { return 1; }
-    void BeginGpuEvent(const char*) override {}
-    void EndGpuEvent() override {}
-    bool BeginFrame() override { return true; }
-    void EndFrame() override {}
-    void OnTypeRegistrationEnded(CFrameworkContext*) override {}
-    void OnDisplayListMarker(const char*) override {}
-    void PrepareFrame(CFrameworkContext*) override { m_log.push_back("prepare"); }
-    std::vector<std::string>& m_log;
-    explicit RecordingRenderer(std::vector<std::string>& log) : m_log(log) {}
-};
 
 class RenderGraphTest : public ::testing::Test {
 protected:
@@ -122,7 +107,7 @@ protected:
     testsupport::CCountingAllocator m_scratch;
     CFrameworkContext m_context{nullptr};
     std::vector<std::string> m_log;
-    RecordingRenderer m_renderer{m_log};
+    testsupport::CHeadlessRenderer m_renderer;
     testsupport::CLogRenderNodeType m_nodes{kNodeType, m_log};
     testsupport::SNameDatabaseImage m_names{{testsupport::WriteNameRecord(1, {"Shadow"}),
                                              testsupport::WriteNameRecord(2, {"Opaque"})}};
@@ -169,7 +154,8 @@ TEST_F(RenderGraphTest, NodesRunAfterAllTheirPredecessorsWithTheirHeights)
     EXPECT_EQ(ComputeRenderNodeHeight(NodeById(pInstance, 1)), 3u);
 
     BeginRenderGraphFrame(pInstance, &m_context);
-    EXPECT_EQ(m_log, (std::vector<std::string>{"prepare", "begin 1", "begin 2"}));
+    EXPECT_EQ(m_renderer.m_log, std::vector<std::string>{"prepare"});
+    EXPECT_EQ(m_log, (std::vector<std::string>{"begin 1", "begin 2"})) << "every ordered node begins its frame";
 }
 
 TEST_F(RenderGraphTest, AGraphWithoutRootIsNotOrdered)

@@ -9,6 +9,7 @@
 #include "engine/framework/TypeRegistry.h"
 #include "engine/framework/script/ScriptModules.h"
 #include "tests/support/CountingAllocator.h"
+#include "tests/support/TestObjectType.h"
 
 #include <gtest/gtest.h>
 
@@ -20,34 +21,6 @@ namespace {
 
 constexpr std::uint32_t kCodeType = 0x7201;
 constexpr std::uint32_t kCodeName = 0xc0de;
-
-class CCodeType final : public IObjectTypeInfo {
-public:
-    std::uint32_t EnumerateProperties(PropertyDescriptor*, std::uint32_t, std::uint32_t) override { return 0; }
-    std::string& GetTypeName(std::string& out) override { return out = "Code"; }
-    std::uint32_t GetTypeHash() override { return kCodeType; }
-    std::uint32_t GetBaseTypeCount() override { return 1; }
-    std::uint32_t GetBaseTypeHash(std::uint32_t n) override { return n == 0 ? kObjectSystemTypeHash : 0; }
-    bool CreateInstance(CTask*, CFrameworkContext*, ObjectRecord* pRecord, const CreationParameterList*) override
-    {
-        pRecord->m_pInstance = this;
-        return true;
-    }
-    void DestroyInstance(CTask*, CFrameworkContext*, ObjectRecord* pRecord) override
-    {
-        ++m_nDestroyed;
-        pRecord->m_pInstance = nullptr;
-    }
-    bool QueryTypeFlag() override { return false; }
-    std::uint32_t EnumerateInstanceProperties(ParameterDescriptor*, std::uint32_t, std::uint32_t) override { return 0; }
-    bool BuildStep(CTask*, CFrameworkContext*, ObjectRecord*, std::uint32_t& nStage, bool&) override
-    {
-        nStage = 8;
-        return true;
-    }
-    bool ExportParameters(void*, ObjectRecord*, std::uint32_t, CreationParameterList**) override { return false; }
-    int m_nDestroyed = 0;
-};
 
 // What the script machine's hook was given, and what it answers.
 struct HookCall {
@@ -104,7 +77,7 @@ protected:
 
     testsupport::CCountingAllocator m_allocator;
     CFrameworkContext m_context{nullptr};
-    CCodeType m_codeType;
+    testsupport::CTestObjectType m_codeType{kCodeType, "Code"};
     SceneDatabaseState m_owner;
     ObjectRecord* m_pCode = nullptr;
     ObjectSlot* m_pCodeSlot = nullptr;
