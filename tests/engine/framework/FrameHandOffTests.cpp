@@ -1,6 +1,8 @@
 #include "engine/framework/FrameHandOff.h"
 
 #include "engine/framework/FrameworkContext.h"
+#include "engine/framework/LockWords.h"
+#include "engine/framework/ObjectNameTree.h"
 #include "engine/framework/ObjectCreation.h"
 #include "engine/framework/ObjectRecord.h"
 #include "engine/framework/RenderGraph.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,7 +42,15 @@ public:
         return new CPacket(*this, nFrame);
     }
 
+    // Packets are disposed on the building thread and displayed on the
+    // display thread.
+    void Log(std::string entry)
+    {
+        const std::lock_guard lock(m_logLock);
+        m_log.push_back(std::move(entry));
+    }
     std::vector<std::string> m_log;
+    std::mutex m_logLock;
     std::atomic<bool> m_bCommitsWait{false};
 
 private:
@@ -48,15 +59,15 @@ private:
         CPacket(CFramedType& type, std::uint8_t nFrame) : m_type(type), m_nFrame(nFrame) {}
         void Dispose(CTask*, CFrameworkContext*) override
         {
-            m_type.m_log.push_back("dispose " + std::to_string(m_nFrame));
+            m_type.Log("dispose " + std::to_string(m_nFrame));
             delete this;
         }
         std::uint8_t GetFrameNumber() override { return m_nFrame; }
         void StartDisplay(void*&, std::uint8_t&, IFramePacket*&) override
         {
-            m_type.m_log.push_back("display " + std::to_string(m_nFrame));
+            m_type.Log("display " + std::to_string(m_nFrame));
         }
-        void Finish() override { m_type.m_log.push_back("finish " + std::to_string(m_nFrame)); }
+        void Finish() override { m_type.Log("finish " + std::to_string(m_nFrame)); }
         bool MustCommitWait(std::uint8_t, bool) override { return m_type.m_bCommitsWait; }
 
     private:
@@ -224,6 +235,64 @@ TEST_F(FrameHandOffTest, ParkingAsksTheRunnerAndResumingWaitsForItsWorkers)
     m_renderer.m_bLockable = false;
     FlushRenderer(&m_context, 0);
     EXPECT_EQ(m_renderer.m_log, std::vector<std::string>{"flush 1"}) << "no flush without the rendering lock";
+}
+
+// The object that hears of a resynchronisation.
+class CResyncType final : public testsupport::CTestObjectType, public IFrameResyncTarget {
+public:
+    CResyncType() : CTestObjectType(0x7302, "Resync") {}
+    void OnFramesResynchronised(void*, CFrameworkContext*) override { ++m_nCalls; }
+    std::atomic<int> m_nCalls{0};
+};
+
+TEST_F(FrameHandOffTest, AResynchronisationParksTheGraphAndWaitsForAFreshFrame)
+{
+    ASSERT_TRUE(CreateObjectNameTree(&m_context, nullptr, &m_allocator, 8));
+    CResyncType resync;
+    ObjectRecord* const pListener = CreateFrameworkObject(&m_context, nullptr, &resync, {}, nullptr);
+    SceneDatabaseState owner;
+    ObjectSlot* const pSlot = CreateObjectSlot(&owner, nullptr, &m_context, pListener, nullptr, kFrameResyncObjectHash);
+    ASSERT_NE(pSlot, nullptr);
+
+    // A graph that builds a frame per pass and parks when asked, as the
+    // runner does at its frame boundary.
+    TaskGraphRunner runner;
+    runner.m_nStateWord.store(kRunnerRunning);
+    m_context.Runner() = &runner;
+    m_renderer.m_bMainThreadRender = true;
+    Frame(m_pObject);
+    std::atomic<bool> bStop{false};
+    std::atomic<int> nParks{0};
+    std::thread graph([&] {
+        while (!bStop) {
+            if (m_context.StateWord().load() & kContextStateParkRequested) {
+                ++nParks;
+                runner.m_nStateWord.fetch_or(kRunnerAllParked);
+                while ((m_context.StateWord().load() & kContextStateParkRequested) && !bStop) std::this_thread::yield();
+                runner.m_nStateWord.fetch_and(~kRunnerAllParked);
+            }
+            Frame(nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    ResynchroniseRenderFrames(&m_context);
+    EXPECT_EQ(nParks.load(), 1) << "the commit after the request parked the graph once";
+    EXPECT_EQ(resync.m_nCalls.load(), 1);
+    EXPECT_EQ(m_context.StateWord().load() & (kContextStateResyncRequested | kContextStateParkAtCommit |
+                                              kContextStateParkRequested),
+              0u);
+    {
+        AcquireBitLock(m_context.StateWord(), kContextStateFramePacketLock);
+        ASSERT_NE(m_context.DisplayedPacket(), nullptr) << "it returned with a frame on display";
+        EXPECT_EQ(m_context.Frames().m_nDisplayed, m_context.DisplayedPacket()->GetFrameNumber());
+        ReleaseBitLock(m_context.StateWord(), kContextStateFramePacketLock);
+    }
+    bStop = true;
+    graph.join();
+    m_context.Runner() = nullptr;
+    DestroyObjectSlotLocked(pSlot, nullptr, &m_context);
+    EXPECT_EQ(resync.Live(), 0);
+    DestroyObjectNameTree(&m_context);
 }
 
 // ---- Rendering a committed render graph ---------------------------------------
