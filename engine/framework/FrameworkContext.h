@@ -20,6 +20,24 @@ namespace pelk {
 
 struct ObjectNameTree;
 struct ObjectRecord;
+struct TaskGraphRunner;
+class IFramePacket;
+
+// An object whose one operation the run loop calls with the context.
+class IFrameworkHook {
+public:
+    virtual ~IFrameworkHook() = default;
+    virtual void Run(CFrameworkContext* pContext) = 0;
+};
+
+// The frame numbers of the hand-off, guarded by state bit 16.
+struct FrameBookkeeping {
+    std::uint8_t m_nFrame = 2;         // the frame being built
+    std::uint8_t m_nLastCommitted = 1; // the last frame queued for display
+    std::uint8_t m_nDisplayed = 0;     // the frame on display
+    std::uint8_t m_nCommitInterval = 1; // every n-th commit queues its packet
+    std::uint8_t m_nCommitCounter = 0;
+};
 
 // pending: framework context (type registry, object and scene databases,
 // schedulers). For now it fronts the engine context (the file-service
@@ -94,6 +112,9 @@ public:
     // The top of the scene database stack: the record of the current scene
     // database (its instance a SceneDatabaseState), or null.
     ObjectRecord*& SceneDatabaseTop() { return m_pSceneDatabaseTop; }
+    // The top before the pushed scene database whose build is pending (state
+    // bit 18); it comes back when that build fails.
+    ObjectRecord*& SceneDatabasePreviousTop() { return m_pSceneDatabasePreviousTop; }
 
     // Ticks per second of the engine's time counter (vexa::GetTimeCounter):
     // the engine context's counter frequency, or 1000 (milliseconds)
@@ -109,6 +130,29 @@ public:
     }
     TimingStats* GetProfilerRecords() const { return m_pProfilerRecords; }
     std::uint32_t GetProfilerRecordCount() const { return m_nProfilerRecordCount; }
+
+    // ---- Run loop and frame hand-off ----------------------------------------
+    // The task-graph runner while the run loop runs (read and written under
+    // state bit 27).
+    TaskGraphRunner*& Runner() { return m_pRunner; }
+    // The committed object (the render graph that is drawn) and the three
+    // frame-packet places; changed under state bit 16 (the queued-to-
+    // displayed move also under bit 28).
+    ObjectRecord*& CommittedObject() { return m_pCommittedObject; }
+    IFramePacket*& PacketUnderConstruction() { return m_pPacketUnderConstruction; }
+    IFramePacket*& QueuedPacket() { return m_pQueuedPacket; }
+    IFramePacket*& DisplayedPacket() { return m_pDisplayedPacket; }
+    // Frame numbers run 1 ... 255, 1 ...; 0 is none.
+    FrameBookkeeping& Frames() { return m_frames; }
+    // Called after every rendered frame and every sixteenth idle pass of
+    // the run loop, and once at its exit; either may be null.
+    void SetRunLoopHooks(IFrameworkHook* pPeriodic, IFrameworkHook* pExit)
+    {
+        m_pPeriodicHook = pPeriodic;
+        m_pExitHook = pExit;
+    }
+    IFrameworkHook* GetPeriodicHook() const { return m_pPeriodicHook; }
+    IFrameworkHook* GetExitHook() const { return m_pExitHook; }
 
 private:
     vexa::EngineContext* m_pEngineContext;
@@ -127,8 +171,17 @@ private:
     ObjectNameTree* m_pNameTree = nullptr;
     LockWord m_nNameTreeLock{0};
     ObjectRecord* m_pSceneDatabaseTop = nullptr;
+    ObjectRecord* m_pSceneDatabasePreviousTop = nullptr;
     TimingStats* m_pProfilerRecords = nullptr;
     std::uint32_t m_nProfilerRecordCount = 0;
+    TaskGraphRunner* m_pRunner = nullptr;
+    ObjectRecord* m_pCommittedObject = nullptr;
+    IFramePacket* m_pPacketUnderConstruction = nullptr;
+    IFramePacket* m_pQueuedPacket = nullptr;
+    IFramePacket* m_pDisplayedPacket = nullptr;
+    FrameBookkeeping m_frames;
+    IFrameworkHook* m_pPeriodicHook = nullptr;
+    IFrameworkHook* m_pExitHook = nullptr;
 };
 
 // State word of the context.

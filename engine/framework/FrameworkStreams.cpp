@@ -325,4 +325,15 @@ char* ReadZeroTerminatedString(vexa::IInputStream& stream, char* pBuffer, std::u
     return nullptr;
 }
 
+bool ReadStreamExactly(vexa::IInputStream& stream, void* pBuffer, std::uint64_t nCount)
+{
+    std::uint64_t nDone = 0;
+    while (nDone < nCount) {
+        const std::uint64_t nRead = stream.Read(pBuffer, nDone, nCount - nDone);
+        if (nRead == 0) return false;
+        nDone += nRead;
+    }
+    return true;
+}
+
 } // namespace pelk

@@ -213,4 +213,8 @@ ParameterValueStream* CreateParameterValueStream(void* pObject, const CreationPa
 // stored without a zero.
 char* ReadZeroTerminatedString(vexa::IInputStream& stream, char* pBuffer, std::uint32_t nCapacity);
 
+// Reads exactly nCount bytes into the buffer; false when the stream ends
+// first.
+bool ReadStreamExactly(vexa::IInputStream& stream, void* pBuffer, std::uint64_t nCount);
+
 } // namespace pelk

@@ -2,7 +2,7 @@
 
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/LockWords.h"
-#include "engine/framework/PendingSceneDatabases.h"
+#include "engine/framework/SceneDatabases.h"
 
 #include <cassert>
 #include <cstring>

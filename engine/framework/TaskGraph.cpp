@@ -371,6 +371,14 @@ bool BeginTaskGraphFrame(TaskGraphRunner* pRunner, TaskGraphNodeTask* pRoot)
 {
     CFrameworkContext* const pContext = pRunner->m_pContext;
     bool bStopped = false;
+    // An explicit stop drops the requested graph here, at the boundary,
+    // where only the root task touches it: a graph that was requested but
+    // never became current gives back its reference.
+    if (pRunner->m_nStateWord.load() & kRunnerStopRequested) {
+        if (pRunner->m_pRequestedGraph && pRunner->m_pRequestedGraph != pRunner->m_pCurrentGraph)
+            ReleaseObjectReference(pRunner->m_pRequestedGraph, pRoot, pContext);
+        pRunner->m_pRequestedGraph = nullptr;
+    }
     ObjectRecord* pRequested = pRunner->m_pRequestedGraph;
     if (pRequested != pRunner->m_pCurrentGraph) {
         // Every node task of the old graph runs once in skip mode and retires.

@@ -118,28 +118,37 @@ bool CreateTaskGraphInstance(CTask* pTask, CFrameworkContext* pContext, ObjectRe
         const std::uint32_t sizes[] = {4};
         ReadPropertyValues(GetTaskGraphObjectTypeInfo(), destinations, sizes, 1, *pParams);
     }
+    void* const pMemory = CreateGraphFileInstance(pContext, pRecord, nFileHash, sizeof(TaskGraphInstance));
+    if (pMemory == nullptr)
+        return false;
+    new (pMemory) TaskGraphInstance{};
+    StepObjectBuild(pRecord, pTask, pContext);
+    return true;
+}
+
+void* CreateGraphFileInstance(CFrameworkContext* pContext, ObjectRecord* pRecord, std::uint32_t nFileHash,
+                              std::size_t nBytes)
+{
     ResourceSlot* const pSlot = FindResourceSlot(pContext->Resources(), nFileHash);
     vexa::IMemoryAllocator* const pAllocator = pContext->GetAllocatorA();
     if (pSlot == nullptr || pAllocator == nullptr)
-        return false;
-    void* const pMemory = pAllocator->Allocate(sizeof(TaskGraphInstance), &kGraphObjectTag);
-    if (pMemory == nullptr)
-        return false;
-    auto* const pInstance = new (pMemory) TaskGraphInstance{};
+        return nullptr;
+    void* const pInstance = pAllocator->AllocateZeroed(nBytes, &kGraphObjectTag);
+    if (pInstance == nullptr)
+        return nullptr;
     AddResourceReference(pSlot, pContext);
     ResourceSlot* const slots[] = {pSlot};
     // A list that cannot take the slot would lose its use: fail instead.
     if (!AppendDependencies(RecordDependencies(pRecord), pContext, slots, 1)) {
         ReleaseResourceReference(pSlot, pContext);
         pAllocator->Free(pInstance);
-        return false;
+        return nullptr;
     }
     pRecord->m_pInstance = pInstance;
     std::uint32_t nWord = pRecord->m_nStateWord.load();
     while (!pRecord->m_nStateWord.compare_exchange_weak(nWord, (nWord & ~kBuildStagesMask) | kTaskGraphStagesDone)) {
     }
-    StepObjectBuild(pRecord, pTask, pContext);
-    return true;
+    return pInstance;
 }
 
 bool BuildTaskGraph(CTask* pTask, CFrameworkContext* pContext, ObjectRecord* pRecord, std::uint32_t& nStage,

@@ -10,6 +10,7 @@
 #include "engine/framework/TaskGraph.h"
 #include "engine/framework/TypeInfo.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pelk {
@@ -64,6 +65,13 @@ CTaskGraphTypeInfo* GetTaskGraphObjectTypeInfo();
 // held, when the resource is not in the table or memory runs out.
 bool CreateTaskGraphInstance(CTask* pTask, CFrameworkContext* pContext, ObjectRecord* pRecord,
                              const CreationParameterList* pParams);
+// The creation both graph types share: a zeroed instance of nBytes from
+// allocator A for the record over the file resource of the hash, one use of
+// the file kept in the record's dependency list, build stages 0 and 1 left
+// to do. Null, with nothing held, when the file is not in the table or
+// memory runs out.
+void* CreateGraphFileInstance(CFrameworkContext* pContext, ObjectRecord* pRecord, std::uint32_t nFileHash,
+                              std::size_t nBytes);
 // Stage 0 waits for the file (false while it is not loaded), makes the
 // nodes named through the file's name database and links them; stage 1
 // builds the node instances. A malformed record, an out-of-range successor

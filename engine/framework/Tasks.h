@@ -198,6 +198,9 @@ private:
 
 // The runner's state word.
 inline constexpr std::uint32_t kRunnerLiveNodeMask = 0x000fffffu;
+// Set by RequestFrameworkStop: the next frame boundary drops the requested
+// graph, so the graph stops there.
+inline constexpr std::uint32_t kRunnerStopRequested = 0x08000000u; // bit 27
 inline constexpr std::uint32_t kRunnerParkRequested = 0x10000000u; // bit 28
 inline constexpr std::uint32_t kRunnerAllParked = 0x20000000u;     // bit 29
 inline constexpr std::uint32_t kRunnerRunning = 0x40000000u;       // bit 30

@@ -101,6 +101,11 @@ void SetScriptMachineHooks(const ScriptMachineHooks* pHooks)
     g_pHooks.store(pHooks, std::memory_order_release);
 }
 
+const ScriptMachineHooks* GetScriptMachineHooks()
+{
+    return Hooks();
+}
+
 ScriptProgramHolder* CreateScriptProgramHolder(vexa::IMemoryAllocator* pAllocator,
                                                const ScriptProgramOptions& options)
 {

@@ -22,6 +22,10 @@
 
 namespace pelk {
 
+class CFrameworkContext;
+class CTask;
+struct ObjectRecord;
+
 struct ScriptMemoryView {
     const std::uint8_t* m_pData = nullptr;
     std::size_t m_nSize = 0;
@@ -193,10 +197,22 @@ struct ScriptMachineHooks {
                                     ScriptContextCell* pCell) = nullptr;
     void (*m_pSetCallUserData)(void* pFrame, void* pObject) = nullptr;
     bool (*m_pAttachNativeFunction)(void* pFrame, const ScriptNativeFunction& function) = nullptr;
+    // Runs "zud::from_pelkhost::UpdateTimelineList" ("iAbd_id") of the code
+    // object a Script object holds: clip, the entries as an object array,
+    // the flag and the time in; the script's integer and time out. False
+    // when the call fails.
+    // pending: the script machine installs it; until then every such call
+    // fails and callers keep their clip.
+    bool (*m_pUpdateTimelineList)(ObjectRecord* pCode, CTask* pTask, CFrameworkContext* pContext,
+                                  std::int32_t nClip, ObjectRecord* const* ppEntries, std::uint32_t nCount,
+                                  std::uint8_t nFlag, double dTime, std::int32_t* pResult,
+                                  double* pTimeOut) = nullptr;
 };
 
 // Installs the hooks (null removes them); the machine's start-up only.
 void SetScriptMachineHooks(const ScriptMachineHooks* pHooks);
+// The installed hooks, or null.
+const ScriptMachineHooks* GetScriptMachineHooks();
 
 ScriptProgramHolder* CreateScriptProgramHolder(vexa::IMemoryAllocator* pAllocator,
                                                const ScriptProgramOptions& options);

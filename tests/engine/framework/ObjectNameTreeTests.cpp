@@ -1,11 +1,15 @@
 #include "engine/framework/ObjectNameTree.h"
 
 #include "engine/framework/FrameworkContext.h"
-#include "engine/framework/PendingSceneDatabases.h"
 #include "engine/framework/ResourceTable.h"
+#include "engine/framework/SceneDatabases.h"
 #include "engine/framework/TypeInfo.h"
+#include "engine/framework/TypeRegistry.h"
+#include "engine/platform/streams/MemoryStream.h"
 #include "engine/platform/memory/LockedAllocators.h"
 #include "engine/platform/memory/MallocMemoryAllocator.h"
+
+#include "tests/support/ObjectDatabaseWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -292,6 +296,7 @@ TEST(TreeNodePool, OneBlockHoldsTheNodesForACapacityAndItsExtraBytes)
 // Objects whose instances are ints; counts creations and destructions.
 class CIntType final : public IObjectTypeInfo {
 public:
+    int m_nCreated = 0;
     int m_nDestroyed = 0;
     std::uint32_t EnumerateProperties(PropertyDescriptor*, std::uint32_t, std::uint32_t) override
     {
@@ -299,11 +304,12 @@ public:
     }
     std::string& GetTypeName(std::string& out) override { return out = "Int"; }
     std::uint32_t GetTypeHash() override { return 0x1111; }
-    std::uint32_t GetBaseTypeCount() override { return 0; }
-    std::uint32_t GetBaseTypeHash(std::uint32_t) override { return 0; }
+    std::uint32_t GetBaseTypeCount() override { return 1; }
+    std::uint32_t GetBaseTypeHash(std::uint32_t nIndex) override { return nIndex == 0 ? 0x60040ad6u : 0; }
     bool CreateInstance(CTask*, CFrameworkContext*, ObjectRecord* pRecord,
                         const CreationParameterList*) override
     {
+        ++m_nCreated;
         pRecord->m_pInstance = new int(1);
         return true;
     }
@@ -330,7 +336,6 @@ public:
 };
 
 CIntType g_intType;
-int g_nCreated = 0;
 
 // A record with one strong reference.
 ObjectRecord* NewIntObject(CFrameworkContext* pContext)
@@ -342,33 +347,59 @@ ObjectRecord* NewIntObject(CFrameworkContext* pContext)
     return pRecord;
 }
 
-ObjectRecord* CreateIntForSlot(SceneDatabaseState*, CTask*, CFrameworkContext* pContext, ObjectSlot*)
-{
-    ++g_nCreated;
-    return NewIntObject(pContext);
-}
-
+// Three owners over object database files in the resource table: file A
+// and file B are ordinary, the third is on-demand; the files define Int
+// objects under the names the tests acquire.
 class SlotTest : public NameTreeTest {
 protected:
     SlotTest()
     {
         MakeTree(64);
         g_intType.m_nDestroyed = 0;
-        g_nCreated = 0;
-        m_pPrevious = SetSlotObjectCreator(&CreateIntForSlot);
-        m_fileA.m_pDatabaseFile = &m_files[0];
-        m_fileB.m_pDatabaseFile = &m_files[1];
+        g_intType.m_nCreated = 0;
+        EXPECT_TRUE(BeginTypeRegistration(&m_context, 4));
+        EXPECT_TRUE(RegisterTypeInfo(&m_context, 0x1111, &g_intType));
+        EXPECT_TRUE(EndTypeRegistration(&m_context));
+        const std::uint32_t keys[] = {0xa0, 0xb0, 0xc0};
+        const std::uint32_t types[] = {kObjectDatabaseFileTypeHash, kObjectDatabaseFileTypeHash,
+                                       kObjectDatabaseFileTypeHash};
+        EXPECT_TRUE(BuildResourceTableSlots(m_context.Resources(), &m_context, keys, types, nullptr, 3));
+        std::vector<testsupport::SDopEntry> entries;
+        for (const std::uint32_t nName : {0x44u, 0x55u, 0x66u, 0x77u, 0x98u, 0x99u})
+            entries.push_back(testsupport::InstanceEntry(nName, 0x1111));
+        m_image = testsupport::WriteObjectDatabaseFile(entries);
+        SceneDatabaseState* owners[] = {&m_fileA, &m_fileB, &m_onDemand};
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            owners[i]->m_pDatabaseFile = FindResourceSlot(m_context.Resources(), keys[i]);
+            AddResourceReference(owners[i]->m_pDatabaseFile, &m_context);
+            m_apData[i] = LoadDatabase();
+            owners[i]->m_pDatabaseFile->m_pData = m_apData[i];
+        }
         m_onDemand.m_nFlags = 0x80000000u;
-        m_onDemand.m_pDatabaseFile = &m_files[2];
     }
-    ~SlotTest() override { SetSlotObjectCreator(m_pPrevious); }
+    ~SlotTest() override
+    {
+        CFrameworkContext* pHolder = &m_context;
+        for (std::uint32_t i = 0; i < 3; ++i) FreeObjectDatabaseFile(&pHolder, m_apData[i]);
+        ReleaseResourceTableSlots(m_context.Resources(), &m_context);
+        ReleaseTypeRegistry(&m_context);
+    }
+    void* LoadDatabase()
+    {
+        vexa::CMemoryInputStream stream;
+        stream.Open(m_image.data(), 0, m_image.size());
+        CFrameworkContext* pHolder = &m_context;
+        void* pData = ObjectDatabaseFileTypeInfo().CreateInstance(&pHolder, &stream, nullptr);
+        EXPECT_NE(pData, nullptr);
+        return pData;
+    }
     void DestroyAll(SceneDatabaseState& owner)
     {
         while (owner.m_pFirstSlot) DestroyObjectSlotLocked(owner.m_pFirstSlot, nullptr, &m_context);
     }
 
-    SlotObjectCreator m_pPrevious = nullptr;
-    ResourceSlot m_files[3];
+    std::vector<std::uint8_t> m_image;
+    void* m_apData[3] = {};
     SceneDatabaseState m_fileA, m_fileB, m_onDemand;
 };
 
@@ -424,7 +455,7 @@ TEST_F(SlotTest, AnOnDemandObjectLivesFromTheFirstAcquisitionToTheLastRelease)
     ObjectRecord* pObject = GetSlotObject(pSlot);
     ASSERT_NE(pObject, nullptr);
     EXPECT_EQ(AcquireObjectByNameHash(&m_context, nullptr, 0x99), pSlot);
-    EXPECT_EQ(g_nCreated, 1);
+    EXPECT_EQ(g_intType.m_nCreated, 1);
     EXPECT_EQ(pObject->m_nReferenceWord.load(), 0x00020002u) << "a strong reference per acquisition";
     ReleaseAcquiredObject(pSlot, nullptr, &m_context);
     EXPECT_EQ(g_intType.m_nDestroyed, 0);
@@ -434,7 +465,7 @@ TEST_F(SlotTest, AnOnDemandObjectLivesFromTheFirstAcquisitionToTheLastRelease)
     EXPECT_EQ(pSlot->m_nLockWord.load(), 0u);
 
     EXPECT_EQ(AcquireObjectByNameHash(&m_context, nullptr, 0x99), pSlot);
-    EXPECT_EQ(g_nCreated, 2) << "made again on the next acquisition";
+    EXPECT_EQ(g_intType.m_nCreated, 2) << "made again on the next acquisition";
     ReleaseAcquiredObject(pSlot, nullptr, &m_context);
     DestroyAll(m_onDemand);
 }
@@ -456,11 +487,11 @@ TEST_F(SlotTest, AnOnDemandSlotDestroyedWhileAcquiredGoesWithItsObject)
 TEST_F(SlotTest, AnOrdinarySlotWithoutObjectIsAcquiredEmptyOrGetsOneMade)
 {
     ObjectSlot* pSlot = CreateObjectSlot(&m_fileA, nullptr, &m_context, nullptr, nullptr, 0x44);
-    SetSlotObjectCreator(nullptr);
+    m_fileA.m_pDatabaseFile->m_pData = nullptr; // the file is not loaded yet
     EXPECT_EQ(AcquireObjectByNameHash(&m_context, nullptr, 0x44), pSlot) << "acquired without an object";
     EXPECT_EQ(GetSlotObject(pSlot), nullptr);
     ReleaseAcquiredObject(pSlot, nullptr, &m_context);
-    SetSlotObjectCreator(&CreateIntForSlot);
+    m_fileA.m_pDatabaseFile->m_pData = m_apData[0];
     EXPECT_EQ(AcquireObjectByNameHash(&m_context, nullptr, 0x44), pSlot);
     ASSERT_NE(GetSlotObject(pSlot), nullptr);
     EXPECT_EQ(GetSlotObject(pSlot)->m_nReferenceWord.load(), 0x00010002u)
@@ -503,7 +534,7 @@ TEST_F(SlotTest, ConcurrentAcquisitionsOfOneOnDemandNameMakeOneObject)
         });
     }
     for (auto& thread : threads) thread.join();
-    EXPECT_EQ(g_nCreated, 1);
+    EXPECT_EQ(g_intType.m_nCreated, 1);
     ReleaseAcquiredObject(pHeld, nullptr, &m_context);
     EXPECT_EQ(pSlot->m_pObject, nullptr);
     DestroyAll(m_onDemand);
