@@ -35,6 +35,15 @@ struct CodeSpec {
     std::vector<std::uint32_t> referredCodes;
     std::vector<std::uint32_t> referredHosts;
     std::vector<std::uint32_t> referredObjects;
+
+    static CodeSpec Of(std::vector<std::uint8_t> code,
+                       std::optional<std::vector<std::uint8_t>> debug = std::nullopt)
+    {
+        CodeSpec spec;
+        spec.byteCode = std::move(code);
+        spec.debugInfo = std::move(debug);
+        return spec;
+    }
 };
 
 class CodeTestWorld {
