@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pelk::script {
 class ScriptThread;
@@ -31,6 +32,25 @@ namespace pelk {
 
 // The "HostFunction" category, every host function's one base.
 inline constexpr std::uint32_t kHostFunctionCategoryHash = 0xf0a9bf72u;
+inline constexpr std::string_view kHostFunctionTypePath = "TypeInfo::Object::Script::HostFunction";
+
+// The type hash of a host function: the name hash of its type path
+// TypeInfo::Object::Script::HostFunction::<qualified name>.
+constexpr std::uint32_t HostFunctionTypeHash(std::string_view qualifiedName)
+{
+    std::uint32_t nHash = 0;
+    std::uint32_t nPower = 1;
+    const auto take = [&](std::string_view text) {
+        for (const char c : text) {
+            nPower *= 31u;
+            nHash += static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c))) * nPower;
+        }
+    };
+    take(kHostFunctionTypePath);
+    take("::");
+    take(qualifiedName);
+    return nHash;
+}
 
 namespace internal {
 

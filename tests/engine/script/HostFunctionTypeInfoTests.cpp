@@ -62,6 +62,14 @@ TEST(HostFunctionTypeInfo, SharedOperationsAndFields)
     EXPECT_EQ(base.GetTypeDescription(text), "about");
 }
 
+TEST(HostFunctionTypeInfo, TypeHashIsTheNameHashOfTheTypePath)
+{
+    EXPECT_EQ(pelk::ComputeNameHash(pelk::kHostFunctionTypePath), pelk::kHostFunctionCategoryHash);
+    EXPECT_EQ(pelk::HostFunctionTypeHash("pelk::test::Echo"), kEchoHash);
+    EXPECT_EQ(pelk::HostFunctionTypeHash("pelk::math::AbsF"),
+              pelk::ComputeNameHash("TypeInfo::Object::Script::HostFunction::pelk::math::AbsF"));
+}
+
 TEST(HostFunctionTypeInfo, RegisterBindsTheCallbackByNameAndHash)
 {
     CScriptImageBuilder b;
