@@ -8,6 +8,7 @@
 //     work allocator.
 
 #include "tests/engine/script/CodeTestWorld.h"
+#include "tests/engine/script/VectorAddHostFunction.h"
 
 #include "engine/script/HostCallFrame.h"
 
@@ -24,22 +25,7 @@ using testsupport::CScriptImageBuilder;
 using testsupport::ScriptSlot;
 namespace op = testsupport::op;
 
-std::uint16_t AddVectors(ScriptHostCall& call)
-{
-    OperandCursor cursor;
-    ScriptUserContext* const pContext = BeginOperandCall(call, cursor);
-    std::uint8_t* p[3] = {};
-    if (!pContext || !ReadOperands(*pContext, shape::vVV, p))
-        return kHostCallFailed;
-    for (std::int32_t i = 0; i < cursor.elementCount; ++i) {
-        float* const d = reinterpret_cast<float*>(p[0]) + 4 * i;
-        const float* const x = reinterpret_cast<const float*>(p[1]) + 4 * i;
-        const float* const y = reinterpret_cast<const float*>(p[2]) + 4 * i;
-        for (int l = 0; l < 4; ++l)
-            d[l] = x[l] + y[l];
-    }
-    return 0;
-}
+std::uint16_t AddVectors(ScriptHostCall& call) { return scripttest::AddVectorOperands(call, 0); }
 
 void BM_HostCallVectorAdd(benchmark::State& state)
 {

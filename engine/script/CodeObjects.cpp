@@ -99,7 +99,8 @@ void MarkBuilt(ObjectRecord* pRecord)
 }
 
 // A type hash of "ReferredHostFunction" without a registered type info is
-// passed over; each such hash is reported once per process run.
+// passed over and reported, unless it is the hash reported last (so a
+// script loaded many times does not repeat the message).
 void ReportUnknownHostFunction(std::uint32_t nHash)
 {
     static std::atomic<std::uint32_t> s_nLastReported{0};

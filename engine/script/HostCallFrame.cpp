@@ -136,15 +136,10 @@ std::uint32_t GetArrayElementSize(std::uint32_t nType)
     }
 }
 
+// Every element type is aligned to its own size.
 std::uint32_t GetArrayElementAlignment(std::uint32_t nType)
 {
-    switch (nType) {
-    case kElementObject:
-    case kElementValue: return 8;
-    case kElementVector: return 16;
-    case kElementFloat: return 4;
-    default: return 0;
-    }
+    return GetArrayElementSize(nType);
 }
 
 void InitScriptUserContext(ScriptUserContext& context, std::uint8_t* pBase, std::uint64_t nCapacity)
@@ -375,21 +370,13 @@ bool WriteObjectParamDouble(ObjectRecord* pObject, const ParameterDescriptor& de
 bool WriteObjectParamVector(ObjectRecord* pObject, const ParameterDescriptor& descriptor, std::uint32_t n,
                             const float (&value)[4])
 {
-    std::uint8_t* const p = ParamElement(pObject, descriptor, n, 16);
-    if (!p)
-        return false;
-    std::memcpy(p, value, 16);
-    return true;
+    return WriteParam(pObject, descriptor, n, value);
 }
 
 bool WriteObjectParamMatrix(ObjectRecord* pObject, const ParameterDescriptor& descriptor, std::uint32_t n,
                             const float (&value)[16])
 {
-    std::uint8_t* const p = ParamElement(pObject, descriptor, n, 64);
-    if (!p)
-        return false;
-    std::memcpy(p, value, 64);
-    return true;
+    return WriteParam(pObject, descriptor, n, value);
 }
 
 } // namespace pelk::script

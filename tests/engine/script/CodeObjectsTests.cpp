@@ -11,12 +11,6 @@
 namespace scripttest {
 namespace {
 
-using pelk::script::CodeObject;
-using pelk::script::GetCodeObject;
-using pelk::script::InitScriptFunctionRef;
-using pelk::script::InvokeScriptFunction;
-using V = pelk::script::ScriptCallValue;
-
 std::uint16_t Seven(ScriptHostCall& call)
 {
     call.DropArguments();

@@ -27,6 +27,12 @@
 
 namespace scripttest {
 
+using pelk::script::CodeObject;
+using pelk::script::GetCodeObject;
+using pelk::script::InitScriptFunctionRef;
+using pelk::script::InvokeScriptFunction;
+using V = pelk::script::ScriptCallValue;
+
 // What a Code object is made from.
 struct CodeSpec {
     std::vector<std::uint8_t> byteCode;

@@ -3,6 +3,7 @@
 #include "engine/framework/ObjectRecord.h"
 #include "engine/framework/ParameterValues.h"
 #include "engine/framework/TypeInfo.h"
+#include "VectorAddHostFunction.h"
 #include "engine/script/HostCallFrame.h"
 
 #include <gtest/gtest.h>
@@ -140,23 +141,9 @@ struct VectorOp {
 };
 VectorOp g_op;
 
-// dst = a + b per element, in the style of the vector functions: the
-// leading operand the destination.
 std::uint16_t AddVectors(ScriptHostCall& call)
 {
-    OperandCursor cursor;
-    ScriptUserContext* const pContext = BeginOperandCall(call, cursor, g_op.strideDistance);
-    std::uint8_t* p[3] = {};
-    if (!pContext || !ReadOperands(*pContext, g_op.shape, p))
-        return kHostCallFailed;
-    for (std::int32_t i = 0; i < cursor.elementCount; ++i) {
-        float* const d = reinterpret_cast<float*>(p[0] + 16 * i * OperandStride(cursor, 1));
-        const float* const x = reinterpret_cast<const float*>(p[1] + 16 * i * OperandStride(cursor, 2));
-        const float* const y = reinterpret_cast<const float*>(p[2] + 16 * i * OperandStride(cursor, 3));
-        for (int l = 0; l < 4; ++l)
-            d[l] = x[l] + y[l];
-    }
-    return g_op.returned;
+    return AddVectorOperands(call, g_op.strideDistance, g_op.shape, g_op.returned);
 }
 
 // "dd_d": the sum of two decimals; an integer where a decimal is expected

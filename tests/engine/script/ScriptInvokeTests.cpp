@@ -1,4 +1,5 @@
 #include "CodeTestWorld.h"
+#include "VectorAddHostFunction.h"
 
 #include <gtest/gtest.h>
 
@@ -8,32 +9,11 @@
 namespace scripttest {
 namespace {
 
-using pelk::script::CodeObject;
-using pelk::script::GetCodeObject;
-using pelk::script::InitScriptFunctionRef;
-using pelk::script::InvokeScriptFunction;
-using V = pelk::script::ScriptCallValue;
-
 // ---- Test host functions -------------------------------------------------------
 
 // dst = x + y per element; stride distance -6: the destination takes no
 // stride, x and y take arguments 8 and 9 when given.
-std::uint16_t AddVectors(ScriptHostCall& call)
-{
-    OperandCursor cursor;
-    ScriptUserContext* const pContext = BeginOperandCall(call, cursor, -6);
-    std::uint8_t* p[3] = {};
-    if (!pContext || !ReadOperands(*pContext, pelk::script::shape::vVV, p))
-        return kHostCallFailed;
-    for (std::int32_t i = 0; i < cursor.elementCount; ++i) {
-        float* const d = reinterpret_cast<float*>(p[0] + 16 * i * OperandStride(cursor, 1));
-        const float* const x = reinterpret_cast<const float*>(p[1] + 16 * i * OperandStride(cursor, 2));
-        const float* const y = reinterpret_cast<const float*>(p[2] + 16 * i * OperandStride(cursor, 3));
-        for (int l = 0; l < 4; ++l)
-            d[l] = x[l] + y[l];
-    }
-    return 0;
-}
+std::uint16_t AddVectors(ScriptHostCall& call) { return AddVectorOperands(call, -6); }
 
 // The float at (handle, index).
 std::uint16_t Peek(ScriptHostCall& call)

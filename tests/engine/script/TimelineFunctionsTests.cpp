@@ -11,12 +11,6 @@
 namespace scripttest {
 namespace {
 
-using pelk::script::CodeObject;
-using pelk::script::GetCodeObject;
-using pelk::script::InitScriptFunctionRef;
-using pelk::script::InvokeScriptFunction;
-using V = pelk::script::ScriptCallValue;
-
 // What the timeline-list script was handed.
 struct Seen {
     int calls = 0;
