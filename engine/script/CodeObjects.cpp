@@ -242,10 +242,8 @@ bool CCodeTypeInfo::CreateInstance(CTask* pTask, CFrameworkContext* pContext, Ob
 
     // The host-function table, the prototype thread bound to it and the
     // program, and the referred programs linked in.
-    const std::uint32_t nExtraSlots = 64u + 16u * pCode->m_anEvaluatorParameters[7];
-    pCode->m_pHostFunctionTable =
-        ScriptGlobals::Create(pAllocator, *pCode->m_pProgram, static_cast<std::uint16_t>(hosts.count & 0xffff),
-                              static_cast<std::uint16_t>(nExtraSlots), true);
+    pCode->m_pHostFunctionTable = CreateHostFunctionTable(pAllocator, *pCode->m_pProgram, hosts.count,
+                                                          pCode->m_anEvaluatorParameters[7]);
     bool bBound = pCode->m_pHostFunctionTable &&
                   pCode->m_pPrototypeThread->Start(pCode->m_pProgram, pCode->m_pHostFunctionTable);
     for (std::uint32_t i = 0; bBound && i < pCode->m_nReferredCodeCount; ++i) {
@@ -253,8 +251,7 @@ bool CCodeTypeInfo::CreateInstance(CTask* pTask, CFrameworkContext* pContext, Ob
         if (!pReferred || !pReferred->m_pInstance)
             continue;
         const CodeObject* const pOther = GetCodeObject(pReferred);
-        bBound = pOther && pOther->m_pPrototypeThread &&
-                 pCode->m_pProgram->Link(pOther->m_pPrototypeThread->GetThread());
+        bBound = pOther && LinkReferredProgram(*pCode->m_pProgram, *pOther);
     }
     if (!bBound) {
         ReleaseReferredRecords(pContext, pCode->m_ppReferredCodes, pCode->m_nReferredCodeCount);
@@ -301,13 +298,31 @@ CodeObject::~CodeObject()
     m_pProgram = nullptr;
     ScriptAuxTable::Destroy(m_pDebugInfo);
     m_pDebugInfo = nullptr;
-    ScriptGlobals::Destroy(m_pHostFunctionTable);
-    m_pHostFunctionTable = nullptr;
+    ReleaseHostFunctionTable(m_pHostFunctionTable);
 }
 
 std::size_t CodeObject::GetWorkingBlockSize() const
 {
     return (std::size_t{m_anEvaluatorParameters[3]} + m_anEvaluatorParameters[6]) * 2048;
+}
+
+ScriptGlobals* CreateHostFunctionTable(vexa::IMemoryAllocator* pAllocator, const ScriptProgram& program,
+                                       std::uint32_t nReferred, std::uint8_t nExtraUnits)
+{
+    const std::uint32_t nCapacity = nReferred < 0xffffu ? nReferred : 0xffffu;
+    return ScriptGlobals::Create(pAllocator, program, static_cast<std::uint16_t>(nCapacity),
+                                 static_cast<std::uint16_t>(64u + 16u * nExtraUnits), true);
+}
+
+void ReleaseHostFunctionTable(ScriptGlobals*& pTable)
+{
+    ScriptGlobals::Destroy(pTable);
+    pTable = nullptr;
+}
+
+bool LinkReferredProgram(ScriptProgram& program, const CodeObject& referred)
+{
+    return referred.m_pPrototypeThread && program.Link(referred.m_pPrototypeThread->GetThread());
 }
 
 void SetScriptEnvironment(const ScriptBuiltinTable* pBuiltins) { g_pEnvironment = pBuiltins; }

@@ -22,6 +22,8 @@
 #include "engine/framework/TypeInfo.h"
 #include "engine/script/HostCallFrame.h"
 
+#include "engine/platform/memory/MemoryAllocator.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -79,9 +81,21 @@ public:
 
 // The script environment Code objects are made in: the machine's built-in
 // table that the application's start-up makes. Without one, no Code object
-// can be created.
+// can be created. Set at start-up (and cleared before the table goes), read
+// from any thread afterwards.
 void SetScriptEnvironment(const ScriptBuiltinTable* pBuiltins);
 const ScriptBuiltinTable* GetScriptEnvironment();
+
+// The host-function table of a Code object: the program's globals with
+// room for nReferred host functions after the built-in ones and
+// 64 + 16 x nExtraUnits slots of variable space. Null when memory runs out.
+ScriptGlobals* CreateHostFunctionTable(vexa::IMemoryAllocator* pAllocator, const ScriptProgram& program,
+                                       std::uint32_t nReferred, std::uint8_t nExtraUnits);
+// Releases the table held in the field and clears the field.
+void ReleaseHostFunctionTable(ScriptGlobals*& pTable);
+// Links the referred Code object's program into this program through its
+// prototype thread; false when it has none or the link fails.
+bool LinkReferredProgram(ScriptProgram& program, const CodeObject& referred);
 
 // The "Code" type info, for the registration lists.
 IObjectTypeInfo* GetCodeTypeInfo();

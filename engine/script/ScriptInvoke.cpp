@@ -82,13 +82,19 @@ ScriptFunctionRef InitScriptFunctionRef(const char* pszName, const char* pszSign
     return ScriptFunctionRef{pszName, pszSignature, HashStringCombine32(pszName ? pszName : "")};
 }
 
+ScriptGlobalLookup FindScriptFunction(const ScriptProgram& program, const ScriptFunctionRef& function)
+{
+    if (!function.name)
+        return {};
+    return program.FindGlobal(function.name, function.nameHash);
+}
+
 void SetScriptDebugHook(ScriptDebugHook* pHook) { g_pDebugHook = pHook; }
 ScriptDebugHook* GetScriptDebugHook() { return g_pDebugHook; }
 
 ScriptRunAllocator::~ScriptRunAllocator()
 {
-    ScriptGlobals::Destroy(m_pHostFunctionTable);
-    m_pHostFunctionTable = nullptr;
+    ReleaseHostFunctionTable(m_pHostFunctionTable);
 }
 
 ScriptRunAllocator* InitScriptRunAllocator(void* pBlock, CFrameworkContext* pContext, std::size_t nBlockSize,
@@ -133,9 +139,9 @@ bool RunScriptFunction(const CodeObject& code, CTask* pTask, CFrameworkContext* 
                        ScriptRunAllocator& allocator, const ScriptFunctionRef* pFunction, std::uint16_t nArguments)
 {
     if (pFunction) {
-        if (!pFunction->name || !code.m_pProgram)
+        if (!code.m_pProgram)
             return false;
-        const ScriptGlobalLookup target = code.m_pProgram->FindGlobal(pFunction->name, pFunction->nameHash);
+        const ScriptGlobalLookup target = FindScriptFunction(*code.m_pProgram, *pFunction);
         if (!target.valid || !thread.PrepareCall(target, nArguments))
             return false;
     }

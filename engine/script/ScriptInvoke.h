@@ -43,6 +43,9 @@ struct ScriptFunctionRef {
     std::uint32_t nameHash = 0;       // HashStringCombine32 of the name
 };
 ScriptFunctionRef InitScriptFunctionRef(const char* pszName, const char* pszSignature);
+// The program's global of the function's name and hash; not valid when it
+// has none (whether it is a function, PrepareCall tells).
+ScriptGlobalLookup FindScriptFunction(const ScriptProgram& program, const ScriptFunctionRef& function);
 
 // One value of the caller: an argument or the address of a result.
 struct ScriptCallValue {
@@ -63,6 +66,7 @@ struct ScriptCallValue {
 };
 
 // The script debugger's view of runs; none is installed in this system.
+// Installed at start-up, read by every run afterwards.
 class ScriptDebugHook {
 public:
     virtual ~ScriptDebugHook() = default;

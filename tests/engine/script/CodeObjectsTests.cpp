@@ -297,8 +297,11 @@ TEST_F(CodeCreation, ReferredHostFunctions)
 {
     CodeSpec spec;
     spec.byteCode = Program();
-    // Unknown type hashes and a function without callback are passed over.
-    spec.referredHosts = {0x0badf00du, 0x52000002u, 0x52000001u, 0x0badf00du};
+    // Unknown type hashes and a function without callback are passed over;
+    // the bound function stands past the first group of 16.
+    spec.referredHosts.assign(17, 0x0badf00du);
+    spec.referredHosts[5] = 0x52000002u;
+    spec.referredHosts.push_back(0x52000001u);
     const CodeObject* const pCode = GetCodeObject(world.MakeCode(spec));
     ASSERT_NE(pCode, nullptr);
     EXPECT_EQ(pCode->m_pHostFunctionTable->GetRegisteredCount(), 1u);

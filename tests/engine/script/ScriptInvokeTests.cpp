@@ -208,6 +208,7 @@ TEST_F(Invoke, RefusedCalls)
         {"more results than letters", "Echo", "idb_ii",
          {V::Integer(1), V::Decimal(2), V::Boolean(1), V::IntegerOut(&a), V::IntegerOut(&b)}},
         {"fewer results than letters", "zud::from_pelkhost::Empty", "_i", {V::IntegerOut(&b)}},
+        {"results but no result letters", "Echo", "idb_", {V::Integer(1), V::Decimal(2), V::Boolean(1)}},
         {"no such function", "Nothing", "_", {}},
         {"not a function", "pelk::test::Peek", "_", {}},
         {"a skipped letter still counts as an argument", "Sum", "ixi_i",
