@@ -19,7 +19,7 @@
 namespace {
 
 using namespace pelk::script;
-using scripttest::CodeSpec;
+using scripttest::CodeRecipe;
 using scripttest::CodeTestWorld;
 using testsupport::CScriptImageBuilder;
 using testsupport::ScriptSlot;
@@ -94,9 +94,9 @@ void RunEmpty(benchmark::State& state, std::optional<std::vector<std::uint8_t>> 
     code.Bind(empty).Op(op::Return);
     code.Bind(start).Op(op::Yield);
     CodeTestWorld world;
-    CodeSpec spec = CodeSpec::Of(b.Build());
-    spec.evaluator = std::move(evaluator);
-    const CodeObject* const pCode = GetCodeObject(world.MakeCode(spec));
+    CodeRecipe recipe = CodeRecipe::Of(b.Build());
+    recipe.evaluator = std::move(evaluator);
+    const CodeObject* const pCode = GetCodeObject(world.MakeCode(recipe));
     const ScriptFunctionRef function = InitScriptFunctionRef("Empty", "_");
     for (auto _ : state) {
         if (!InvokeScriptFunction(pCode, nullptr, world.Context(), function, {})) {

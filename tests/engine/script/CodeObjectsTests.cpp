@@ -144,10 +144,10 @@ TEST_F(CodeCreation, EvaluatorParametersAndTheBuiltRecord)
         {std::vector<std::uint8_t>{12, 3}, {12, 3, 16, 4, 32, 4, 32, 0}},
     };
     for (const Case& c : cases) {
-        CodeSpec spec;
-        spec.byteCode = Program();
-        spec.evaluator = c.given;
-        pelk::ObjectRecord* const pRecord = world.MakeCode(spec);
+        CodeRecipe recipe;
+        recipe.byteCode = Program();
+        recipe.evaluator = c.given;
+        pelk::ObjectRecord* const pRecord = world.MakeCode(recipe);
         ASSERT_NE(pRecord, nullptr);
         EXPECT_TRUE(pRecord->IsBuilt());
         const CodeObject* const pCode = GetCodeObject(pRecord);
@@ -157,15 +157,15 @@ TEST_F(CodeCreation, EvaluatorParametersAndTheBuiltRecord)
         EXPECT_NE(pCode->m_pPrototypeThread, nullptr);
         EXPECT_EQ(pCode->m_pDebugInfo, nullptr);
     }
-    EXPECT_EQ(Call(GetCodeObject(world.MakeCode(CodeSpec::Of(Program()))), "Answer"), 41);
+    EXPECT_EQ(Call(GetCodeObject(world.MakeCode(CodeRecipe::Of(Program()))), "Answer"), 41);
 }
 
 TEST_F(CodeCreation, WithoutByteCodeTheRecordIsBuiltWithoutAnObject)
 {
     const std::int64_t nBlocks = world.Objects().GetUsedBlockCount();
-    CodeSpec spec;
-    spec.referredObjects = {0x1234u};
-    pelk::ObjectRecord* const pRecord = world.MakeCode(spec);
+    CodeRecipe recipe;
+    recipe.referredObjects = {0x1234u};
+    pelk::ObjectRecord* const pRecord = world.MakeCode(recipe);
     ASSERT_NE(pRecord, nullptr);
     EXPECT_TRUE(pRecord->IsBuilt());
     EXPECT_EQ(pRecord->m_pInstance, nullptr);
@@ -176,14 +176,14 @@ TEST_F(CodeCreation, WithoutByteCodeTheRecordIsBuiltWithoutAnObject)
 
 TEST_F(CodeCreation, DebugInformation)
 {
-    CodeSpec spec;
-    spec.byteCode = Program();
-    spec.debugInfo = std::vector<std::uint8_t>{};  // length 0: absent
-    const CodeObject* pCode = GetCodeObject(world.MakeCode(spec));
+    CodeRecipe recipe;
+    recipe.byteCode = Program();
+    recipe.debugInfo = std::vector<std::uint8_t>{};  // length 0: absent
+    const CodeObject* pCode = GetCodeObject(world.MakeCode(recipe));
     ASSERT_NE(pCode, nullptr);
     EXPECT_EQ(pCode->m_pDebugInfo, nullptr);
-    spec.debugInfo = EmptyDebugInfo();
-    pCode = GetCodeObject(world.MakeCode(spec));
+    recipe.debugInfo = EmptyDebugInfo();
+    pCode = GetCodeObject(world.MakeCode(recipe));
     ASSERT_NE(pCode, nullptr);
     ASSERT_NE(pCode->m_pDebugInfo, nullptr);
     EXPECT_EQ(pCode->m_pPrototypeThread->GetThread().GetAuxTable(), pCode->m_pDebugInfo);
@@ -199,22 +199,22 @@ TEST_F(CodeCreation, BadInputFailsAndLeavesNothingBehind)
     const std::vector<std::uint8_t> debugCut = {0, 0, 0};
     struct Case {
         const char* what;
-        CodeSpec spec;
+        CodeRecipe recipe;
     };
     const Case cases[] = {
-        {"wrong version stamp", CodeSpec::Of(stamp)},
-        {"truncated byte code", CodeSpec::Of(truncated)},
-        {"truncated debug information", CodeSpec::Of(good, debugCut)},
-        {"one byte of byte code", CodeSpec::Of({good[0]})},
+        {"wrong version stamp", CodeRecipe::Of(stamp)},
+        {"truncated byte code", CodeRecipe::Of(truncated)},
+        {"truncated debug information", CodeRecipe::Of(good, debugCut)},
+        {"one byte of byte code", CodeRecipe::Of({good[0]})},
     };
     const std::int64_t nUsed = world.Objects().GetUsedSize();
     for (const Case& c : cases) {
-        EXPECT_EQ(world.MakeCode(c.spec), nullptr) << c.what;
+        EXPECT_EQ(world.MakeCode(c.recipe), nullptr) << c.what;
         EXPECT_EQ(world.Objects().GetUsedSize(), nUsed) << c.what;
     }
     // Without a script environment nothing can be made either.
     pelk::script::SetScriptEnvironment(nullptr);
-    EXPECT_EQ(world.MakeCode(CodeSpec::Of(good)), nullptr);
+    EXPECT_EQ(world.MakeCode(CodeRecipe::Of(good)), nullptr);
     EXPECT_EQ(world.Objects().GetUsedSize(), nUsed);
 }
 
@@ -223,14 +223,14 @@ TEST_F(CodeCreation, ReferredObjectsAreHeldForTheObjectsLife)
     // 20 names, read past the first group of 16: 18 named objects and two
     // unknown names.
     std::vector<pelk::ObjectRecord*> named;
-    CodeSpec spec;
-    spec.byteCode = Program();
+    CodeRecipe recipe;
+    recipe.byteCode = Program();
     for (std::uint32_t k = 0; k < 20; ++k) {
         const std::uint32_t nHash = 0x7000u + k;
-        spec.referredObjects.push_back(nHash);
+        recipe.referredObjects.push_back(nHash);
         if (k == 3 || k == 17)
             continue;
-        CodeSpec empty;
+        CodeRecipe empty;
         pelk::ObjectRecord* const pObject = world.MakeCode(empty);
         world.Name(pObject, nHash);
         named.push_back(pObject);
@@ -239,7 +239,7 @@ TEST_F(CodeCreation, ReferredObjectsAreHeldForTheObjectsLife)
     for (const pelk::ObjectRecord* p : named)
         before.push_back(p->GetStrongCount());
 
-    pelk::ObjectRecord* const pRecord = world.MakeCode(spec);
+    pelk::ObjectRecord* const pRecord = world.MakeCode(recipe);
     const CodeObject* const pCode = GetCodeObject(pRecord);
     ASSERT_NE(pCode, nullptr);
     ASSERT_EQ(pCode->m_nReferredObjectCount, 20u);
@@ -259,15 +259,15 @@ TEST_F(CodeCreation, ReferredObjectsAreHeldForTheObjectsLife)
 
 TEST_F(CodeCreation, ReferredCodesAreLinkedIntoTheProgram)
 {
-    pelk::ObjectRecord* const pFirst = world.MakeCode(CodeSpec::Of(Program()));
+    pelk::ObjectRecord* const pFirst = world.MakeCode(CodeRecipe::Of(Program()));
     ASSERT_NE(pFirst, nullptr);
     world.Name(pFirst, 0x5100u);
     const std::uint32_t nStrong = pFirst->GetStrongCount();
 
-    CodeSpec spec;
-    spec.byteCode = Program(true);
-    spec.referredCodes = {0x5100u, 0x5101u};  // the second name is unknown
-    const CodeObject* const pCode = GetCodeObject(world.MakeCode(spec));
+    CodeRecipe recipe;
+    recipe.byteCode = Program(true);
+    recipe.referredCodes = {0x5100u, 0x5101u};  // the second name is unknown
+    const CodeObject* const pCode = GetCodeObject(world.MakeCode(recipe));
     ASSERT_NE(pCode, nullptr);
     EXPECT_EQ(pCode->m_ppReferredCodes[0], pFirst);
     EXPECT_EQ(pCode->m_ppReferredCodes[1], nullptr);
@@ -284,7 +284,7 @@ TEST_F(CodeCreation, ReferredCodesAreLinkedIntoTheProgram)
     pOther->m_pTypeInfo = &otherType;
     pOther->m_pInstance = &otherType;
     const std::uint32_t nOtherStrong = pOther->GetStrongCount();
-    CodeSpec bad;
+    CodeRecipe bad;
     bad.byteCode = Program();
     bad.referredCodes = {0x5200u};
     EXPECT_EQ(world.MakeCode(bad), nullptr);
@@ -295,20 +295,20 @@ TEST_F(CodeCreation, ReferredCodesAreLinkedIntoTheProgram)
 
 TEST_F(CodeCreation, ReferredHostFunctions)
 {
-    CodeSpec spec;
-    spec.byteCode = Program();
+    CodeRecipe recipe;
+    recipe.byteCode = Program();
     // Unknown type hashes and a function without callback are passed over;
     // the bound function stands past the first group of 16.
-    spec.referredHosts.assign(17, 0x0badf00du);
-    spec.referredHosts[5] = 0x52000002u;
-    spec.referredHosts.push_back(0x52000001u);
-    const CodeObject* const pCode = GetCodeObject(world.MakeCode(spec));
+    recipe.referredHosts.assign(17, 0x0badf00du);
+    recipe.referredHosts[5] = 0x52000002u;
+    recipe.referredHosts.push_back(0x52000001u);
+    const CodeObject* const pCode = GetCodeObject(world.MakeCode(recipe));
     ASSERT_NE(pCode, nullptr);
     EXPECT_EQ(pCode->m_pHostFunctionTable->GetRegisteredCount(), 1u);
     EXPECT_EQ(Call(pCode, "CallSeven"), 7);
 
     // Without the referral the script's call finds no callback and fails.
-    const CodeObject* const pUnbound = GetCodeObject(world.MakeCode(CodeSpec::Of(Program())));
+    const CodeObject* const pUnbound = GetCodeObject(world.MakeCode(CodeRecipe::Of(Program())));
     std::int32_t n = -1;
     EXPECT_FALSE(InvokeScriptFunction(pUnbound, nullptr, world.Context(), InitScriptFunctionRef("CallSeven", "_i"),
                                       {V::IntegerOut(&n)}));

@@ -34,7 +34,7 @@ using pelk::script::InvokeScriptFunction;
 using V = pelk::script::ScriptCallValue;
 
 // What a Code object is made from.
-struct CodeSpec {
+struct CodeRecipe {
     std::vector<std::uint8_t> byteCode;
     std::optional<std::vector<std::uint8_t>> debugInfo;
     std::optional<std::vector<std::uint8_t>> evaluator;
@@ -42,13 +42,13 @@ struct CodeSpec {
     std::vector<std::uint32_t> referredHosts;
     std::vector<std::uint32_t> referredObjects;
 
-    static CodeSpec Of(std::vector<std::uint8_t> code,
+    static CodeRecipe Of(std::vector<std::uint8_t> code,
                        std::optional<std::vector<std::uint8_t>> debug = std::nullopt)
     {
-        CodeSpec spec;
-        spec.byteCode = std::move(code);
-        spec.debugInfo = std::move(debug);
-        return spec;
+        CodeRecipe recipe;
+        recipe.byteCode = std::move(code);
+        recipe.debugInfo = std::move(debug);
+        return recipe;
     }
 };
 
@@ -88,7 +88,7 @@ public:
 
     // A Code object with one strong reference held by the world; null when
     // the creation failed.
-    pelk::ObjectRecord* MakeCode(const CodeSpec& spec)
+    pelk::ObjectRecord* MakeCode(const CodeRecipe& recipe)
     {
         std::vector<pelk::CreationParameter> entries;
         const auto add = [&](std::uint32_t nHash, std::uint32_t nType, const void* pData, std::size_t nCount) {
@@ -98,7 +98,7 @@ public:
             p.m_pValue = pData;
             entries.push_back(p);
         };
-        const CodeSpec& kept = m_specs.emplace_back(spec);
+        const CodeRecipe& kept = m_recipes.emplace_back(recipe);
         if (!kept.byteCode.empty())
             add(pelk::script::kByteCodeHash, pelk::kValueUInt8, kept.byteCode.data(), kept.byteCode.size());
         if (kept.debugInfo)
@@ -138,7 +138,7 @@ private:
     ScriptBuiltinTable* m_pBuiltins = nullptr;
     pelk::ResourceSlot m_file;
     pelk::SceneDatabaseState m_database;
-    std::list<CodeSpec> m_specs;
+    std::list<CodeRecipe> m_recipes;
     std::vector<pelk::ObjectRecord*> m_owned;
 };
 

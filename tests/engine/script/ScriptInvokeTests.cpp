@@ -136,11 +136,11 @@ protected:
     }
     const CodeObject* Code(std::optional<std::vector<std::uint8_t>> evaluator = std::nullopt)
     {
-        CodeSpec spec;
-        spec.byteCode = FormsProgram();
-        spec.referredHosts = kHosts;
-        spec.evaluator = std::move(evaluator);
-        pelk::ObjectRecord* const pRecord = world.MakeCode(spec);
+        CodeRecipe recipe;
+        recipe.byteCode = FormsProgram();
+        recipe.referredHosts = kHosts;
+        recipe.evaluator = std::move(evaluator);
+        pelk::ObjectRecord* const pRecord = world.MakeCode(recipe);
         EXPECT_NE(pRecord, nullptr);
         return GetCodeObject(pRecord);
     }

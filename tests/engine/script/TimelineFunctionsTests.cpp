@@ -134,10 +134,10 @@ protected:
                  {trace.GetTypeHash(), &trace}})
     {
         g_seen = Seen{};
-        CodeSpec list = CodeSpec::Of(ListProgram());
+        CodeRecipe list = CodeRecipe::Of(ListProgram());
         list.referredHosts = {0x53000001u};
         listCode = world.MakeCode(list);
-        CodeSpec caller = CodeSpec::Of(CallerProgram());
+        CodeRecipe caller = CodeRecipe::Of(CallerProgram());
         caller.referredHosts = {clip.GetTypeHash(), draw.GetTypeHash(), trace.GetTypeHash()};
         callerCode = GetCodeObject(world.MakeCode(caller));
         EXPECT_NE(callerCode, nullptr);
