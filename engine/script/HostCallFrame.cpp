@@ -260,7 +260,7 @@ ScriptArrayHeader* CreateScriptArray(ScriptUserContext& context, const ScriptArr
     return pHeader;
 }
 
-std::int32_t CreateScriptArrayHandle(ScriptUserContext& context, std::uint32_t nDescriptor)
+std::int32_t CreateScriptArrayHandle(ScriptUserContext& context, ScriptArrayDescriptor nDescriptor)
 {
     const ScriptArrayHeader* const pHeader = CreateScriptArray(context, {nullptr, nDescriptor}, false);
     return pHeader ? GetArrayHandle(context, pHeader) : 0;
@@ -283,7 +283,7 @@ ScriptScratch::~ScriptScratch()
 
 namespace {
 
-std::uint8_t* ParamElement(const ObjectRecord* pObject, const ParameterDescriptor& descriptor, std::uint32_t n,
+std::uint8_t* ParamElement(const ObjectRecord* pObject, const ObjectParamDescriptor& descriptor, std::uint32_t n,
                            std::uint32_t nAccessSize)
 {
     if (!pObject)
@@ -297,7 +297,7 @@ std::uint8_t* ParamElement(const ObjectRecord* pObject, const ParameterDescripto
     return const_cast<std::uint8_t*>(static_cast<const std::uint8_t*>(pValue)) + std::uint64_t{n} * nAccessSize;
 }
 
-template <class T> bool ReadParam(const ObjectRecord* pObject, const ParameterDescriptor& descriptor, std::uint32_t n,
+template <class T> bool ReadParam(const ObjectRecord* pObject, const ObjectParamDescriptor& descriptor, std::uint32_t n,
                                   T& out)
 {
     const std::uint8_t* const p = ParamElement(pObject, descriptor, n, sizeof(T));
@@ -307,7 +307,7 @@ template <class T> bool ReadParam(const ObjectRecord* pObject, const ParameterDe
     return true;
 }
 
-template <class T> bool WriteParam(ObjectRecord* pObject, const ParameterDescriptor& descriptor, std::uint32_t n,
+template <class T> bool WriteParam(ObjectRecord* pObject, const ObjectParamDescriptor& descriptor, std::uint32_t n,
                                    const T& value)
 {
     std::uint8_t* const p = ParamElement(pObject, descriptor, n, sizeof(T));
@@ -319,61 +319,61 @@ template <class T> bool WriteParam(ObjectRecord* pObject, const ParameterDescrip
 
 } // namespace
 
-bool ReadObjectParamInt(const ObjectRecord* pObject, const ParameterDescriptor& descriptor, std::uint32_t n,
+bool ReadObjectParamInt(const ObjectRecord* pObject, const ObjectParamDescriptor& descriptor, std::uint32_t n,
                         std::int32_t& out)
 {
     return ReadParam(pObject, descriptor, n, out);
 }
 
-bool ReadObjectParamInt32(const ObjectRecord* pObject, const ParameterDescriptor& descriptor, std::uint32_t n,
+bool ReadObjectParamInt32(const ObjectRecord* pObject, const ObjectParamDescriptor& descriptor, std::uint32_t n,
                           std::int32_t& out)
 {
     return ReadParam(pObject, descriptor, n, out);
 }
 
-bool GetObjectParamSlot(const ObjectRecord* pObject, const ParameterDescriptor& descriptor, std::uint32_t n,
+bool GetObjectParamSlot(const ObjectRecord* pObject, const ObjectParamDescriptor& descriptor, std::uint32_t n,
                         std::uint64_t& out)
 {
     return ReadParam(pObject, descriptor, n, out);
 }
 
-std::uint8_t* GetObjectParamVectorAddress(ObjectRecord* pObject, const ParameterDescriptor& descriptor,
+std::uint8_t* GetObjectParamVectorAddress(ObjectRecord* pObject, const ObjectParamDescriptor& descriptor,
                                           std::uint32_t n)
 {
     return ParamElement(pObject, descriptor, n, 16);
 }
 
-std::uint8_t* GetObjectParamMatrixAddress(ObjectRecord* pObject, const ParameterDescriptor& descriptor,
+std::uint8_t* GetObjectParamMatrixAddress(ObjectRecord* pObject, const ObjectParamDescriptor& descriptor,
                                           std::uint32_t n)
 {
     return ParamElement(pObject, descriptor, n, 64);
 }
 
-bool WriteObjectParamInt(ObjectRecord* pObject, const ParameterDescriptor& descriptor, std::uint32_t n,
+bool WriteObjectParamInt(ObjectRecord* pObject, const ObjectParamDescriptor& descriptor, std::uint32_t n,
                          std::int32_t value)
 {
     return WriteParam(pObject, descriptor, n, value);
 }
 
-bool WriteObjectParamFloat(ObjectRecord* pObject, const ParameterDescriptor& descriptor, std::uint32_t n,
+bool WriteObjectParamFloat(ObjectRecord* pObject, const ObjectParamDescriptor& descriptor, std::uint32_t n,
                            float value)
 {
     return WriteParam(pObject, descriptor, n, value);
 }
 
-bool WriteObjectParamDouble(ObjectRecord* pObject, const ParameterDescriptor& descriptor, std::uint32_t n,
+bool WriteObjectParamDouble(ObjectRecord* pObject, const ObjectParamDescriptor& descriptor, std::uint32_t n,
                             double value)
 {
     return WriteParam(pObject, descriptor, n, value);
 }
 
-bool WriteObjectParamVector(ObjectRecord* pObject, const ParameterDescriptor& descriptor, std::uint32_t n,
+bool WriteObjectParamVector(ObjectRecord* pObject, const ObjectParamDescriptor& descriptor, std::uint32_t n,
                             const float (&value)[4])
 {
     return WriteParam(pObject, descriptor, n, value);
 }
 
-bool WriteObjectParamMatrix(ObjectRecord* pObject, const ParameterDescriptor& descriptor, std::uint32_t n,
+bool WriteObjectParamMatrix(ObjectRecord* pObject, const ObjectParamDescriptor& descriptor, std::uint32_t n,
                             const float (&value)[16])
 {
     return WriteParam(pObject, descriptor, n, value);

@@ -56,6 +56,7 @@ enum ScriptElementType : std::uint32_t {
 // Descriptor word: bits 0-23 element count, bits 24-30 element type, bit
 // 31 a view flag that functions creating a view of existing elements may
 // set.
+using ScriptArrayDescriptor = std::uint32_t;
 inline constexpr std::uint32_t kArrayCountMask = 0x00ffffffu;
 inline constexpr std::uint32_t kArrayViewFlag = 0x80000000u;
 constexpr std::uint32_t MakeArrayDescriptor(std::uint32_t nType, std::uint32_t nCount)
@@ -72,7 +73,7 @@ std::uint32_t GetArrayElementAlignment(std::uint32_t nType);
 // so this 24-byte layout is fixed.
 struct ScriptArrayHeader {
     void* data;
-    std::uint32_t descriptor;
+    ScriptArrayDescriptor descriptor;
     std::uint32_t unused;
     ScriptArrayHeader* link;  // the header created before this one
 };
@@ -82,7 +83,7 @@ static_assert(sizeof(ScriptArrayHeader) == 24);
 // those elements; without one it gets room of its own.
 struct ScriptArraySource {
     void* data = nullptr;
-    std::uint32_t descriptor = 0;
+    ScriptArrayDescriptor descriptor = 0;
 };
 
 struct ScriptUserContext {
@@ -175,7 +176,7 @@ ScriptArrayHeader* CreateScriptArray(ScriptUserContext& context, const ScriptArr
 // Header and element room (not filled) for the descriptor; the handle, or
 // 0 (which names no array: the argument buffer lies at the arena's start)
 // when there is no room. Callers that get 0 fail their call.
-std::int32_t CreateScriptArrayHandle(ScriptUserContext& context, std::uint32_t nDescriptor);
+std::int32_t CreateScriptArrayHandle(ScriptUserContext& context, ScriptArrayDescriptor nDescriptor);
 inline std::int32_t GetArrayHandle(const ScriptUserContext& context, const ScriptArrayHeader* pHeader)
 {
     return static_cast<std::int32_t>(reinterpret_cast<const std::uint8_t*>(pHeader) - context.Base);
@@ -201,30 +202,35 @@ private:
     std::uint64_t m_nAfter = 0;
 };
 
+// The descriptor of one parameter of a framework object: flags (bits 0-23
+// element count, 24-27 value type, 30 stored in the record), name hash,
+// name, offset.
+using ObjectParamDescriptor = ParameterDescriptor;
+
 // Element access to the parameter of a framework object that a descriptor
 // names: the value lies in the record when flags bit 30 is set, else in the
 // object's parameter data; element n lies n element sizes further. Element
 // numbers at or past the descriptor's element count are refused (false, or
 // null), since they come from scripts.
-bool ReadObjectParamInt(const ObjectRecord* pObject, const ParameterDescriptor& descriptor, std::uint32_t n,
+bool ReadObjectParamInt(const ObjectRecord* pObject, const ObjectParamDescriptor& descriptor, std::uint32_t n,
                         std::int32_t& out);
-bool ReadObjectParamInt32(const ObjectRecord* pObject, const ParameterDescriptor& descriptor, std::uint32_t n,
+bool ReadObjectParamInt32(const ObjectRecord* pObject, const ObjectParamDescriptor& descriptor, std::uint32_t n,
                           std::int32_t& out);
-bool GetObjectParamSlot(const ObjectRecord* pObject, const ParameterDescriptor& descriptor, std::uint32_t n,
+bool GetObjectParamSlot(const ObjectRecord* pObject, const ObjectParamDescriptor& descriptor, std::uint32_t n,
                         std::uint64_t& out);
-std::uint8_t* GetObjectParamVectorAddress(ObjectRecord* pObject, const ParameterDescriptor& descriptor,
+std::uint8_t* GetObjectParamVectorAddress(ObjectRecord* pObject, const ObjectParamDescriptor& descriptor,
                                           std::uint32_t n);
-std::uint8_t* GetObjectParamMatrixAddress(ObjectRecord* pObject, const ParameterDescriptor& descriptor,
+std::uint8_t* GetObjectParamMatrixAddress(ObjectRecord* pObject, const ObjectParamDescriptor& descriptor,
                                           std::uint32_t n);
-bool WriteObjectParamInt(ObjectRecord* pObject, const ParameterDescriptor& descriptor, std::uint32_t n,
+bool WriteObjectParamInt(ObjectRecord* pObject, const ObjectParamDescriptor& descriptor, std::uint32_t n,
                          std::int32_t value);
-bool WriteObjectParamFloat(ObjectRecord* pObject, const ParameterDescriptor& descriptor, std::uint32_t n,
+bool WriteObjectParamFloat(ObjectRecord* pObject, const ObjectParamDescriptor& descriptor, std::uint32_t n,
                            float value);
-bool WriteObjectParamDouble(ObjectRecord* pObject, const ParameterDescriptor& descriptor, std::uint32_t n,
+bool WriteObjectParamDouble(ObjectRecord* pObject, const ObjectParamDescriptor& descriptor, std::uint32_t n,
                             double value);
-bool WriteObjectParamVector(ObjectRecord* pObject, const ParameterDescriptor& descriptor, std::uint32_t n,
+bool WriteObjectParamVector(ObjectRecord* pObject, const ObjectParamDescriptor& descriptor, std::uint32_t n,
                             const float (&value)[4]);
-bool WriteObjectParamMatrix(ObjectRecord* pObject, const ParameterDescriptor& descriptor, std::uint32_t n,
+bool WriteObjectParamMatrix(ObjectRecord* pObject, const ObjectParamDescriptor& descriptor, std::uint32_t n,
                             const float (&value)[16]);
 
 } // namespace pelk::script
