@@ -1,5 +1,6 @@
 #include "engine/script/CodeObjects.h"
 
+#include "engine/framework/FixedObjectTypeInfo.h"
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/ObjectNameTree.h"
 #include "engine/framework/ObjectRecord.h"
@@ -108,8 +109,12 @@ void ReportUnknownHostFunction(std::uint32_t nHash)
         vexa::PrintDebugMessage("Code: no host function of type 0x%08x; scripts cannot call it\n", nHash);
 }
 
-class CCodeTypeInfo final : public IObjectTypeInfo {
+constexpr std::uint32_t kCodeBases[] = {kScriptCategoryHash, kBehaviorCategoryHash};
+
+class CCodeTypeInfo final : public CFixedObjectTypeInfo {
 public:
+    CCodeTypeInfo() : CFixedObjectTypeInfo("Code", kCodeTypeHash, kCodeBases, 2, nullptr) {}
+
     std::uint32_t EnumerateProperties(PropertyDescriptor* pOut, std::uint32_t nCount, std::uint32_t nFirst) override
     {
         std::uint32_t nFilled = 0;
@@ -117,28 +122,15 @@ public:
             pOut[nFilled++] = kCodeProperties[i];
         return nFilled;
     }
-    std::string& GetTypeName(std::string& out) override { return out = "Code"; }
-    std::uint32_t GetTypeHash() override { return kCodeTypeHash; }
-    std::uint32_t GetBaseTypeCount() override { return 2; }
-    std::uint32_t GetBaseTypeHash(std::uint32_t nIndex) override
-    {
-        return nIndex == 0 ? kScriptCategoryHash : nIndex == 1 ? kBehaviorCategoryHash : 0;
-    }
     bool CreateInstance(CTask* pTask, CFrameworkContext* pContext, ObjectRecord* pRecord,
                         const CreationParameterList* pParams) override;
     void DestroyInstance(CTask* pTask, CFrameworkContext* pContext, ObjectRecord* pRecord) override;
-    bool QueryTypeFlag() override { return false; }
-    std::uint32_t EnumerateInstanceProperties(ParameterDescriptor*, std::uint32_t, std::uint32_t) override
-    {
-        return 0;
-    }
     // Creation builds the object completely.
     bool BuildStep(CTask*, CFrameworkContext*, ObjectRecord*, std::uint32_t& nStage, bool&) override
     {
         nStage = kBuildStageCount;
         return true;
     }
-    bool ExportParameters(void*, ObjectRecord*, std::uint32_t, CreationParameterList**) override { return false; }
 };
 
 CCodeTypeInfo g_codeType;
