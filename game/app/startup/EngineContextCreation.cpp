@@ -5,6 +5,7 @@
 #include "engine/platform/context/DebugLog.h"
 #include "engine/platform/context/EngineLock.h"
 #include "engine/platform/files/FileService.h"
+#include "engine/script/CodeObjects.h"
 #include "engine/script/ScriptGlobals.h"
 #include "game/services/baselib/GlobalHeap.h"
 #include "game/services/memory/GameMemoryManager.h"
@@ -129,6 +130,8 @@ pelk::CFrameworkContext* EngineContextParameters::CreateFrameworkContext(
         pelk::script::CreateBuiltinTable(parts.pInterface.get());
     if (!pBuiltins) return nullptr;
     if (ppBuiltinTable) *ppBuiltinTable = pBuiltins;
+    // Code objects are made in this script environment.
+    pelk::script::SetScriptEnvironment(pBuiltins);
 
     // 7. The graphics device, its second heap the second shared allocator
     // unless the parameters name one.
@@ -167,7 +170,8 @@ void TeardownEngineContext(pelk::CFrameworkContext* pContext, vexa::IMemoryAlloc
         pContext->SetProfilerRecords(nullptr, 0);
         parts.pContext = nullptr;
     }
-    // 2. and 7. The built-in table.
+    // 2. and 7. The built-in table, no longer the script environment.
+    if (pelk::script::GetScriptEnvironment() == pBuiltinTable) pelk::script::SetScriptEnvironment(nullptr);
     pelk::script::DestroyBuiltinTable(static_cast<pelk::script::ScriptBuiltinTable*>(pBuiltinTable));
     // 5. and 6. The device.
     if (parts.bDevice) {

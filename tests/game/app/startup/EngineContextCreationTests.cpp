@@ -1,6 +1,7 @@
 #include "engine/gfx/device/PendingGraphicsOutput.h"
 #include "engine/platform/context/DebugLog.h"
 #include "engine/platform/memory/MemoryAllocator.h"
+#include "engine/script/CodeObjects.h"
 #include "engine/script/ScriptGlobals.h"
 #include "game/app/startup/EngineContextCreation.h"
 #include "game/services/baselib/GlobalHeap.h"
@@ -124,6 +125,8 @@ TEST_F(EngineContextCreationTest, CreationMakesTheProcessContextWithItsAllocator
     // The script built-ins on the interface.
     ASSERT_NE(m_pBuiltins, nullptr);
     EXPECT_EQ(static_cast<pelk::script::ScriptBuiltinTable*>(m_pBuiltins)->allocator, m_pInterface);
+    // Code objects are made with them.
+    EXPECT_EQ(pelk::script::GetScriptEnvironment(), m_pBuiltins);
     EXPECT_TRUE(vexa::IsGraphicsDeviceCreated());
 
     // The profiler array with its five named records, the rest unnamed.
@@ -155,6 +158,7 @@ TEST_F(EngineContextCreationTest, TeardownLeavesNothingAndASecondCreationWorks)
         EXPECT_EQ(pelk::GetFrameworkContext(), nullptr);
         EXPECT_EQ(vexa::GetDebugLogWriter(), nullptr);
         EXPECT_FALSE(vexa::IsGraphicsDeviceCreated());
+        EXPECT_EQ(pelk::script::GetScriptEnvironment(), nullptr);
     }
 }
 
