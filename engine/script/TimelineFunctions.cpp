@@ -3,6 +3,7 @@
 #include "engine/framework/ObjectNameTree.h"
 #include "engine/framework/ObjectRecord.h"
 #include "engine/framework/TypeInfo.h"
+#include "engine/framework/script/ScriptModules.h"
 #include "engine/script/CodeObjects.h"
 #include "engine/script/HostCallFrame.h"
 #include "engine/script/ScriptInvoke.h"
@@ -22,8 +23,7 @@ const CodeObject* ScriptObjectCode(const ObjectRecord* pScript)
     if (!pScript || !pScript->m_pInstance || !pScript->m_pTypeInfo ||
         pScript->m_pTypeInfo->GetTypeHash() != kScriptObjectTypeHash)
         return nullptr;
-    const ObjectRecord* const pCodeRecord = *static_cast<ObjectRecord* const*>(pScript->m_pInstance);
-    return GetCodeObject(pCodeRecord);
+    return GetCodeObject(static_cast<const CScriptObject*>(pScript->m_pInstance)->m_pCode);
 }
 
 } // namespace
@@ -115,6 +115,47 @@ std::uint16_t IsNeedDrawCollision(ScriptHostCall& call)
 std::uint16_t Trace(ScriptHostCall& call)
 {
     return call.DropArguments() ? 0 : kHostCallFailed;
+}
+
+namespace {
+
+// The framework's timeline-list call, made on the Code object a Script
+// object holds. A call that cannot run answers the clip and leaves the
+// time, as the framework's own fallback does.
+bool UpdateTimelineListHook(ObjectRecord* pCode, CTask* pTask, CFrameworkContext* pContext, std::int32_t nClip,
+                            ObjectRecord* const* ppEntries, std::uint32_t nCount, std::uint8_t nFlag, double dTime,
+                            std::int32_t* pResult, double* pTimeOut)
+{
+    const CodeObject* const pCodeObject = GetCodeObject(pCode);
+    if (!pCodeObject || !pResult)
+        return false;
+    float fTime = pTimeOut ? static_cast<float>(*pTimeOut) : 0.0f;
+    // The script reads the entries through an object array; it does not
+    // write them.
+    *pResult = UpdateTimelineListScript(pCodeObject, pTask, pContext, nClip, const_cast<ObjectRecord**>(ppEntries),
+                                        nCount, nFlag != 0, &fTime, static_cast<float>(dTime));
+    if (pTimeOut)
+        *pTimeOut = fTime;
+    return true;
+}
+
+const ScriptMachineHooks g_hooks = [] {
+    ScriptMachineHooks hooks;
+    hooks.m_pUpdateTimelineList = &UpdateTimelineListHook;
+    return hooks;
+}();
+
+} // namespace
+
+void InstallScriptMachineHooks()
+{
+    SetScriptMachineHooks(&g_hooks);
+}
+
+void RemoveScriptMachineHooks()
+{
+    if (GetScriptMachineHooks() == &g_hooks)
+        SetScriptMachineHooks(nullptr);
 }
 
 } // namespace pelk::script

@@ -20,6 +20,7 @@
 // when v, the names or the handle are no integers, or when the handle names
 // no object array of at least eight elements.
 
+#include "engine/framework/ScriptObject.h"
 #include "engine/script/HostFunctionTypeInfo.h"
 #include "engine/script/ScriptGlobals.h"
 
@@ -35,7 +36,7 @@ namespace pelk::script {
 
 class CodeObject;
 
-inline constexpr std::uint32_t kScriptObjectTypeHash = 0x0e3efb53u;
+inline constexpr std::uint32_t kScriptObjectTypeHash = ::pelk::kScriptTypeHash;
 
 std::uint16_t ClipTimelineList(ScriptHostCall& call);
 std::uint16_t IsNeedDrawCollision(ScriptHostCall& call);
@@ -49,6 +50,12 @@ std::uint16_t Trace(ScriptHostCall& call);
 std::int32_t UpdateTimelineListScript(const CodeObject* pCode, CTask* pTask, CFrameworkContext* pContext,
                                       std::int32_t nClip, ObjectRecord** ppEntries, std::uint32_t nCount,
                                       bool bFlag, float* pTimeOut, float fTime);
+
+// Installs the framework's script-machine hooks this machine serves (the
+// timeline-list call of CallUpdateTimelineListScript); the engine context's
+// creation calls it and RemoveScriptMachineHooks before the machine goes.
+void InstallScriptMachineHooks();
+void RemoveScriptMachineHooks();
 
 } // namespace pelk::script
 

@@ -7,6 +7,7 @@
 #include "engine/platform/files/FileService.h"
 #include "engine/script/CodeObjects.h"
 #include "engine/script/ScriptGlobals.h"
+#include "engine/script/TimelineFunctions.h"
 #include "game/services/baselib/GlobalHeap.h"
 #include "game/services/memory/GameMemoryManager.h"
 #include "game/services/memory/SharedMemoryAllocator.h"
@@ -132,6 +133,7 @@ pelk::CFrameworkContext* EngineContextParameters::CreateFrameworkContext(
     if (ppBuiltinTable) *ppBuiltinTable = pBuiltins;
     // Code objects are made in this script environment.
     pelk::script::SetScriptEnvironment(pBuiltins);
+    pelk::script::InstallScriptMachineHooks();
 
     // 7. The graphics device, its second heap the second shared allocator
     // unless the parameters name one.
@@ -172,6 +174,7 @@ void TeardownEngineContext(pelk::CFrameworkContext* pContext, vexa::IMemoryAlloc
     }
     // 2. and 7. The built-in table, no longer the script environment.
     if (pelk::script::GetScriptEnvironment() == pBuiltinTable) pelk::script::SetScriptEnvironment(nullptr);
+    pelk::script::RemoveScriptMachineHooks();
     pelk::script::DestroyBuiltinTable(static_cast<pelk::script::ScriptBuiltinTable*>(pBuiltinTable));
     // 5. and 6. The device.
     if (parts.bDevice) {

@@ -1,6 +1,7 @@
 #include "CodeTestWorld.h"
 
 #include "engine/framework/FixedObjectTypeInfo.h"
+#include "engine/framework/script/ScriptModules.h"
 #include "engine/script/TimelineFunctions.h"
 
 #include <gtest/gtest.h>
@@ -44,9 +45,7 @@ std::uint16_t SeeList(ScriptHostCall& call)
 GORV_SCRIPT_HOST_FUNCTION(CSeeList, "pelk::test::SeeList", "iibd_", 0x53000001u, SeeList)
 
 // The "Script" type: its instance holds the record of its Code object.
-struct ScriptInstance {
-    pelk::ObjectRecord* code;
-};
+using ScriptInstance = pelk::CScriptObject;
 class ScriptType final : public pelk::CFixedObjectTypeInfo {
 public:
     ScriptType() : CFixedObjectTypeInfo("Script", pelk::script::kScriptObjectTypeHash, nullptr, 0, nullptr) {}
@@ -153,7 +152,7 @@ protected:
     // A "Script" object named kListName whose instance names the list code.
     void MakeListObject()
     {
-        instance.code = listCode;
+        instance.m_pCode = listCode;
         scriptRecord = pelk::CreateFrameworkObject(world.Context(), nullptr, &scriptType, {}, nullptr);
         ASSERT_NE(scriptRecord, nullptr);
         scriptRecord->m_pInstance = &instance;
@@ -227,7 +226,7 @@ TEST_F(Timeline, ClipAnswersTheClipWithoutAListScript)
     ASSERT_TRUE(Clip(6, -3, kObjectName, nResult));
     EXPECT_EQ(nResult, -3);
     // A Script object whose Code object has no program.
-    instance.code = world.MakeCode({});
+    instance.m_pCode = world.MakeCode({});
     ASSERT_TRUE(Clip(4, 12, kObjectName, nResult));
     EXPECT_EQ(nResult, 12);
     EXPECT_EQ(g_seen.calls, 0);
@@ -252,6 +251,34 @@ TEST_F(Timeline, TraceAndIsNeedDrawCollision)
     // The value pushed before the trace is still there, and nothing else.
     EXPECT_EQ(n, 5);
     EXPECT_FALSE(bDraw);
+}
+
+// The framework's own timeline-list call reaches the script through the
+// hooks this machine installs, and keeps the clip without them.
+TEST_F(Timeline, FrameworkCallRunsTheListScriptThroughTheInstalledHooks)
+{
+    MakeListObject();
+    float fTime = 0.0f;
+    pelk::script::RemoveScriptMachineHooks();
+    EXPECT_EQ(pelk::CallUpdateTimelineListScript(&scriptRecord, nullptr, world.Context(), 40, entries, 8, 1, &fTime,
+                                                 2.5f),
+              40);
+    EXPECT_EQ(g_seen.calls, 0);
+    EXPECT_EQ(fTime, 0.0f);
+
+    pelk::script::InstallScriptMachineHooks();
+    const std::int32_t nResult =
+        pelk::CallUpdateTimelineListScript(&scriptRecord, nullptr, world.Context(), 40, entries, 8, 1, &fTime, 2.5f);
+    pelk::script::RemoveScriptMachineHooks();
+    EXPECT_EQ(nResult, 41);
+    EXPECT_EQ(fTime, 2.5f);
+    ASSERT_EQ(g_seen.calls, 1);
+    EXPECT_EQ(g_seen.clip, 40);
+    EXPECT_TRUE(g_seen.flag);
+    ASSERT_EQ(g_seen.entries.size(), 8u);
+    for (std::size_t k = 0; k < 8; ++k)
+        EXPECT_EQ(g_seen.entries[k], static_cast<void*>(&others[k])) << k;
+    EXPECT_EQ(pelk::GetScriptMachineHooks(), nullptr);
 }
 
 TEST(TimelineListScript, UpdateAnswersTheClipWhenItCannotRun)
