@@ -129,7 +129,7 @@ bool LoadScriptModule(ScriptProgramHolder* pHolder, IScriptReader& reader)
            pHooks->m_pLoadModuleBody(pHolder->m_pProgram, reader);
 }
 
-bool FindScriptProgramFunction(ScriptProgramHolder* pHolder, ScriptFunctionRef& out, const char* pszName,
+bool FindScriptProgramFunction(ScriptProgramHolder* pHolder, ScriptFunctionHandle& out, const char* pszName,
                                std::size_t nLength)
 {
     const ScriptMachineHooks* const pHooks = Hooks();

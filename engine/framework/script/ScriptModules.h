@@ -124,7 +124,9 @@ bool CheckScriptModuleVersion(const ScriptAllocatorCell* pCell, ScriptModuleRead
 
 // ---- Programs, contexts and call frames ---------------------------------------------
 
-struct ScriptFunctionRef {
+// A function found in a program by name (not the script calls' named
+// reference, which the script machine keeps).
+struct ScriptFunctionHandle {
     std::uint32_t m_nModule = 0;
     std::uint32_t m_nFunction = 0; // the function index shifted left by 16
     std::uint32_t m_nKind = 0;
@@ -185,7 +187,7 @@ struct ScriptMachineHooks {
                               bool bFlag) = nullptr;
     bool (*m_pLoadModuleBody)(void* pProgram, IScriptReader& reader) = nullptr;
     void (*m_pDestroyProgram)(void* pProgram) = nullptr;
-    bool (*m_pFindFunction)(void* pProgram, ScriptFunctionRef& out, const char* pszName,
+    bool (*m_pFindFunction)(void* pProgram, ScriptFunctionHandle& out, const char* pszName,
                             std::size_t nLength) = nullptr;
     bool (*m_pLinkModule)(void* pProgram, const void* pModule) = nullptr;
     void* (*m_pCreateContext)(void* pProgram, const ScriptContextOptions& options,
@@ -217,7 +219,7 @@ const ScriptMachineHooks* GetScriptMachineHooks();
 ScriptProgramHolder* CreateScriptProgramHolder(vexa::IMemoryAllocator* pAllocator,
                                                const ScriptProgramOptions& options);
 bool LoadScriptModule(ScriptProgramHolder* pHolder, IScriptReader& reader);
-bool FindScriptProgramFunction(ScriptProgramHolder* pHolder, ScriptFunctionRef& out, const char* pszName,
+bool FindScriptProgramFunction(ScriptProgramHolder* pHolder, ScriptFunctionHandle& out, const char* pszName,
                                std::size_t nLength);
 bool LinkScriptProgramModule(ScriptProgramHolder* pHolder, const void* pModule);
 void DestroyScriptProgramHolder(ScriptProgramHolder* pHolder);

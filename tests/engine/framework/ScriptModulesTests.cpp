@@ -170,7 +170,7 @@ TEST_F(ScriptHoldersTest, AProgramHolderOwnsItsProgram)
     ScriptModuleReader* pReader = CreateScriptModuleReader(&m_allocator, "", 0);
     EXPECT_TRUE(LoadScriptModule(pHolder, *pReader));
     DeleteWithOwnAllocator(pReader);
-    ScriptFunctionRef ref;
+    ScriptFunctionHandle ref;
     EXPECT_FALSE(FindScriptProgramFunction(pHolder, ref, "f", 1))
         << "the machine has no such operation installed";
     DestroyScriptProgramHolder(pHolder);
