@@ -35,6 +35,7 @@
 #include "game/rules/persons/PersonLifecycle.h"
 #include "game/rules/persons/Recovery.h"
 #include "game/rules/proposals/ProposalSupport.h"
+#include "game/rules/turn/TurnFlowSteps.h"
 #include "game/rules/turn/TurnRuleSteps.h"
 #include "game/services/environment/GameSystemData.h"
 #include "game/services/messages/MessageParams.h"
@@ -149,9 +150,10 @@ bool Illness(TurnStepRunner& runner)
     return EndGameOnZero(runner, RunIllnessStep());
 }
 
-bool FlowStep9(TurnStepRunner& runner)
+bool Victory(TurnStepRunner& runner)
 {
-    GetTurnFlow().RunFlowTurnStep(9, runner);
+    CheckVictory();
+    GetTurnFlow().RunFlowTurnStep(runner.GetStep(), runner);
     return true;
 }
 
@@ -237,8 +239,29 @@ bool CoalitionForming(TurnStepRunner&)
     return true;
 }
 
-bool FlowStep(TurnStepRunner& runner)
+bool FocusPerson(TurnStepRunner& runner)
 {
+    AdvanceFocusPersonChain();
+    GetTurnFlow().RunFlowTurnStep(runner.GetStep(), runner);
+    return true;
+}
+
+bool Encirclement(TurnStepRunner& runner)
+{
+    GetTurnFlow().RunFlowTurnStep(runner.GetStep(), runner);
+    return true;
+}
+
+bool PersonalityEffects(TurnStepRunner& runner)
+{
+    ApplyArmyUnitPersonalityEffects();
+    GetTurnFlow().RunFlowTurnStep(runner.GetStep(), runner);
+    return true;
+}
+
+bool StationedPersons(TurnStepRunner& runner)
+{
+    ReportStationedPersons();
     GetTurnFlow().RunFlowTurnStep(runner.GetStep(), runner);
     return true;
 }
@@ -430,7 +453,7 @@ constexpr std::array<STurnStep, kStepCount> kSteps = {{
     {C::MonthStart, MonthlyCounters},    // 6
     {C::MonthStart, OldAge},             // 7
     {C::MonthStart, Illness},            // 8
-    {C::EveryTurn, FlowStep9},           // 9
+    {C::EveryTurn, Victory},             // 9
     {C::NewYear, CalendarEnd},           // 10
     {C::MonthStart, CaptiveEscapes},     // 11
     {C::MonthStart, AreaDisasters},      // 12
@@ -444,12 +467,12 @@ constexpr std::array<STurnStep, kStepCount> kSteps = {{
     {C::MonthStart, Growth},             // 20
     {C::MonthStart, CoalitionCountdown}, // 21
     {C::MonthStart, CoalitionForming},   // 22
-    {C::MonthStart, FlowStep},           // 23 the focus person's story
+    {C::MonthStart, FocusPerson},        // 23
     {C::EveryTurn, DisasterMap},         // 24
     {C::EveryTurn, ForceStep},           // 25
     {C::EveryTurn, StaminaRecovery},     // 26
-    {C::EveryTurn, FlowStep},            // 27 encircling occupation
-    {C::EveryTurn, FlowStep},            // 28 army unit step of the flow
+    {C::EveryTurn, Encirclement},        // 27
+    {C::EveryTurn, PersonalityEffects},  // 28
     {C::EveryTurn, AreaAssignment},      // 29
     {C::EveryTurn, ArmyUnitTurnStep},    // 30
     {C::EveryTurn, Snapshot},            // 31
@@ -468,7 +491,7 @@ constexpr std::array<STurnStep, kStepCount> kSteps = {{
     {C::EveryTurn, ObjectVisibility},    // 44
     {C::EveryTurn, Campaigns},           // 45
     {C::EveryTurn, TutorialStop},        // 46
-    {C::EveryTurn, FlowStep},            // 47 footholds and forces of the flow
+    {C::EveryTurn, StationedPersons},    // 47
     {C::EveryTurn, PlayerStatistics},    // 48
     {C::EveryTurn, PlayerCityWarnings},  // 49
     {C::EveryTurn, HexOwnerReplay},      // 50

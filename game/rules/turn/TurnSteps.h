@@ -98,11 +98,9 @@ private:
 class ITurnFlow {
 public:
     virtual ~ITurnFlow() = default;
-    // The game flow's own turn steps (9, 23, 27, 28, 38, 47): 1 to go on.
-    // Headless: nothing happens.
-    // pending: the game flow's states (the victory check, the focus
-    // person's story, the encircling occupation, the army unit effects of
-    // the turn, the report of stationed persons) install their answer here.
+    // Called after the rules of the game flow's own turn steps (9, 23, 27,
+    // 28, 38, 47) have run, for what the flow's screens add to them; 1 to
+    // go on. Headless: nothing happens.
     virtual int RunFlowTurnStep(int nStep, TurnStepRunner& runner)
     {
         (void)nStep;
@@ -122,6 +120,9 @@ public:
     // Step 46: the tutorial state's stop request is cleared while a
     // tutorial runs; true when it is set otherwise (the run then pauses).
     virtual bool TakeTutorialStopRequest() { return false; }
+    // Step 9: a force stands alone; the campaign milestone of victory is
+    // set (the player's strategy turn then asks for the advice screen).
+    virtual void ReachVictory() {}
 };
 
 ITurnFlow& GetTurnFlow();

@@ -76,6 +76,7 @@ TEST_F(TurnStepsTest, CalendarClassesFollowTheDateOfTheTurn)
     const Case cases[] = {
         {1, 1, true, true, true},     // the first turn of a year
         {1, 11, false, false, false}, // later turns of a month run the every-turn steps only
+        {2, 1, true, false, false},   // month 2 shares January's season: no step 0
         {4, 21, false, false, false},
         {4, 1, true, true, false},    // a new season, not a new year
         {5, 1, true, false, false},   // a new month of the same season
