@@ -35,6 +35,7 @@
 #include "game/rules/persons/PersonLifecycle.h"
 #include "game/rules/persons/Recovery.h"
 #include "game/rules/proposals/ProposalSupport.h"
+#include "game/rules/turn/EncirclingOccupation.h"
 #include "game/rules/turn/TurnFlowSteps.h"
 #include "game/rules/turn/TurnRuleSteps.h"
 #include "game/services/environment/GameSystemData.h"
@@ -248,6 +249,7 @@ bool FocusPerson(TurnStepRunner& runner)
 
 bool Encirclement(TurnStepRunner& runner)
 {
+    RunEncirclingOccupation(GetEncirclementTracker());
     GetTurnFlow().RunFlowTurnStep(runner.GetStep(), runner);
     return true;
 }
