@@ -4,6 +4,7 @@
 #include "game/ai/AgentBlackboard.h"
 #include "game/ai/BehaviorTreeInstance.h"
 #include "game/ai/nodes/AiNodeServices.h"
+#include "game/app/flow/TurnFlow.h"
 #include "game/app/flow/WorldFlow.h"
 #include "game/app/states/GameStateManager.h"
 #include "game/app/states/TutorialState.h"
@@ -233,6 +234,7 @@ void InstallAppHooks()
     SetWorldPresentation(&g_worldPresentation);
     SetGameStateRequests(&g_gameStateRequests);
     SetEventPresentation(&g_eventPresentation);
+    SetTurnFlow(&GetGameTurnFlow());
 }
 
 void RemoveAppHooks()
@@ -243,4 +245,5 @@ void RemoveAppHooks()
     SetWorldPresentation(nullptr);
     SetGameStateRequests(nullptr);
     SetEventPresentation(nullptr);
+    SetTurnFlow(nullptr);
 }

@@ -100,25 +100,11 @@ void CollectAreaHexesToTake(const CAreaData& area, int nForceId, qlib::ptr_list<
     }
 }
 
-// The city a taken hex goes with: the occupying city, or for a city or gate
-// hex its area's city when that city is the force's.
-int CityIdForHex(const CHexData& hex, const CCityData* pCity, int nForceId)
-{
-    int nCityId = IsValidRecord(pCity) ? pCity->GetId() : 0;
-    const int nTerrain = hex.GetTerrainId();
-    if (nTerrain >= kFirstFootholdTerrain && nTerrain <= kLastFootholdTerrain) {
-        const CAreaData* const pArea = hex.GetArea();
-        const CCityData* const pAreaCity = pArea ? pArea->GetCity() : nullptr;
-        if (IsValidRecord(pAreaCity) && pAreaCity->GetForceId() == nForceId) nCityId = pAreaCity->GetId();
-    }
-    return nCityId;
-}
-
 // The pocket's hexes change hands; hostile facilities of type 4 on them go.
 void TakeHexes(const qlib::ptr_list<CHexData*>& hexes, const CCityData* pCity, int nForceId)
 {
     for (CHexData* const pHex : hexes) {
-        ChangeFootholdOwnerWithEffect(pHex, nForceId, CityIdForHex(*pHex, pCity, nForceId), false, false);
+        ChangeFootholdOwnerWithEffect(pHex, nForceId, GetOccupationCityId(*pHex, pCity, nForceId), false, false);
         CObjectData* const pObject = pHex->GetObject();
         if (!IsValidRecord(pObject)) continue;
         const CFacilityData* const pFacility = pObject->GetFacility();
@@ -291,6 +277,18 @@ void CollectHexesToTake(const EncirclementTracker& tracker, const qlib::ptr_list
     if (boundary.IsEmpty()) return;
     for (const CAreaData* const pArea : enclosed) CollectAreaHexesToTake(*pArea, nForceId, out);
     for (const CAreaData* const pArea : boundary) CollectAreaHexesToTake(*pArea, nForceId, out);
+}
+
+int GetOccupationCityId(const CHexData& hex, const CCityData* pCity, int nForceId)
+{
+    int nCityId = IsValidRecord(pCity) ? pCity->GetId() : 0;
+    const int nTerrain = hex.GetTerrainId();
+    if (nTerrain >= kFirstFootholdTerrain && nTerrain <= kLastFootholdTerrain) {
+        const CAreaData* const pArea = hex.GetArea();
+        const CCityData* const pAreaCity = pArea ? pArea->GetCity() : nullptr;
+        if (IsValidRecord(pAreaCity) && pAreaCity->GetForceId() == nForceId) nCityId = pAreaCity->GetId();
+    }
+    return nCityId;
 }
 
 CCityData* ChooseOccupyingCity(const EncirclementTracker& tracker, const qlib::ptr_list<CAreaData*>& boundary)

@@ -94,6 +94,11 @@ void CollectHexesToTake(const EncirclementTracker& tracker, const qlib::ptr_list
 // null when none names a valid city.
 CCityData* ChooseOccupyingCity(const EncirclementTracker& tracker, const qlib::ptr_list<CAreaData*>& boundary);
 
+// The city a taken hex goes with: the occupying city (0 when not valid),
+// or for a city or gate hex (terrain 15..18) its area's city when that city
+// is the force's.
+int GetOccupationCityId(const CHexData& hex, const CCityData* pCity, int nForceId);
+
 // Turn step 27: every force whose rank allows it takes the pockets next to
 // the areas it captured; the captures are emptied for the next period. 1.
 int RunEncirclingOccupation(EncirclementTracker& tracker);

@@ -154,11 +154,12 @@ TEST_F(StateRequestsTest, TheMovieReleasesTheStateWaitingForIt)
     PushGameState<CWaitingTurn>("CTurnState", {}, Recorder());
     Update(); // the turn pushes the movie and parks
     EXPECT_EQ(StackNames(), (Names{"CTurnState"}));
-    Update(); // the movie enters and asks to close
+    Update(); // the movie enters
     EXPECT_EQ(StackNames(), (Names{"CTurnState", "CEncirclingOccupationMovieState"}));
     EXPECT_TRUE(m_finished.empty());
-    Update(); // the movie leaves; the turn goes on and closes
-    Update();
+    // Without a map view the movie goes to its return at once, waits its
+    // 30 updates and asks to close; it leaves, the turn goes on and closes.
+    for (int i = 0; i < 40 && !StackNames().empty(); ++i) Update();
     EXPECT_TRUE(StackNames().empty());
     EXPECT_EQ(m_finished, (Names{"CTurnState"}));
 }

@@ -261,6 +261,32 @@ TEST_F(EncirclingOccupationTest, ThePlayersOccupationIsShownLoggedAndTakenEvenWi
     EXPECT_TRUE(GetSystemConfig().IsUnlocked(35));
 }
 
+TEST_F(EncirclingOccupationTest, FacilitiesOfTheEnemyAreTakenWithTheirHexesOrDestroyed)
+{
+    // A type-3 facility closes its hex to armies, yet it is taken with it;
+    // a hostile type-4 facility is destroyed as its hex changes hands.
+    m_world.Facility(20, encirclement::kTakenFacilityType);
+    m_world.Facility(21, encirclement::kDestroyedFacilityType);
+    m_world.MapObject(100, Second(2), 20).SetForceId(kB);
+    CObjectData& doomed = m_world.MapObject(101, Second(4), 21);
+    doomed.SetForceId(kB);
+    qlib::ptr_list<CAreaData*> enclosed, boundary;
+    enclosed.AppendToSharedList(&Area(2));
+    boundary.AppendToSharedList(&Area(1));
+    qlib::ptr_list<CHexData*> hexes;
+    CollectHexesToTake(GetEncirclementTracker(), enclosed, boundary, kA, hexes);
+    std::vector<int> offered;
+    for (const CHexData* const pHex : hexes) offered.push_back(pHex->GetId());
+    EXPECT_EQ(offered, (std::vector<int>{Centre(2), Second(2)}));
+    for (auto* pList : {&enclosed, &boundary}) pList->ReleaseSharedList();
+    hexes.ReleaseSharedList();
+
+    GetEncirclementTracker().RecordCapture(kA, &Area(1));
+    RunEncirclingOccupation(GetEncirclementTracker());
+    EXPECT_EQ(Hex(Second(4)).GetForceId(), kA);
+    EXPECT_EQ(Hex(Second(4)).GetObjectId(), 0) << "the hostile type-4 facility is gone";
+}
+
 TEST_F(EncirclingOccupationTest, NothingIsTakenWhenTheRankForbidsItOrNothingWasCaptured)
 {
     GetEncirclementTracker().RecordCapture(kA, &Area(1));
