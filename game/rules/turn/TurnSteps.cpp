@@ -12,6 +12,7 @@
 #include "game/data/world/RelationIterators.h"
 #include "game/data/world/RuleHooks.h"
 #include "game/data/world/ServiceHook.h"
+#include "game/data/world/WorldMaintenance.h"
 #include "game/data/world/WorldQueries.h"
 #include "game/rules/battle/Annihilation.h"
 #include "game/rules/battle/DisasterEffects.h"
@@ -217,8 +218,8 @@ bool Uprisings(TurnStepRunner&)
 
 bool WorldPoolMonthly(TurnStepRunner&)
 {
-    // pending: the monthly step of the world's 31-record pool (the record
-    // levels raised once a month by the world data).
+    // The levels of the gems' area slots rise once a month.
+    AdvanceGemLevels();
     return true;
 }
 
@@ -307,7 +308,8 @@ bool ArmyUnitTurnStep(TurnStepRunner&)
 
 bool Snapshot(TurnStepRunner&)
 {
-    // pending: the area control values of the world data.
+    // The areas' held hexes and owners, then the units' start hexes.
+    RefreshAreaHoldings();
     RememberArmyUnitHexes();
     return true;
 }
