@@ -359,6 +359,27 @@ TEST_F(EncirclingMoviePresentationTest, TheTimelineFromTheFlightToTheLastRing)
     EXPECT_EQ(state.GetPhase(), 9);
 }
 
+TEST_F(EncirclingMoviePresentationTest, WithoutAValidForceThereIsNoStillAndNoVoice)
+{
+    // The occupying force's record is not valid: the state is pushed for a
+    // force beyond the records.
+    EncirclingOccupationParam param;
+    param.force = 60;
+    param.areas.AppendToSharedList(Root().GetArea(2));
+    param.waiter = &m_waiter;
+    CEncirclingOccupationMovieState* const pOther =
+        PushGameStateRequest<CEncirclingOccupationMovieState>("CEncirclingOccupationMovieState", param, {});
+    DestroyEncirclingOccupationParam(param);
+    ASSERT_NE(pOther, nullptr);
+    pOther->OnEnter(nullptr, nullptr);
+    for (int i = 0; i < 3; ++i) pOther->RunPhaseStep();
+    EXPECT_EQ(pOther->GetPhase(), 3) << "the flight, the still's turn and the screen effect";
+    for (const std::string& call : m_stage.m_log) {
+        EXPECT_NE(call.rfind("Still", 0), 0u) << call;
+        EXPECT_NE(call.rfind("Voice", 0), 0u) << call;
+    }
+}
+
 TEST_F(EncirclingMoviePresentationTest, EffectsThatDoNotStartStillLeadToTheReturnAndReleaseTheWorker)
 {
     // No screen effect: from phase 2 straight to the return.
