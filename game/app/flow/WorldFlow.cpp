@@ -85,3 +85,9 @@ bool IsGameStateModeOne()
     const CGameState* const pState = FindMainGameState();
     return pState && pState->GetMode() == kMainGameModeLeaving;
 }
+
+bool IsGameReturningToTitle()
+{
+    const CGameState* const pState = FindMainGameState();
+    return pState && pState->GetReturnFlag() == 1;
+}

@@ -22,3 +22,6 @@ void RestoreMainGameMusic();
 
 // The main game state "CGameState" exists and reports mode 1.
 bool IsGameStateModeOne();
+
+// The main game state exists and its return flag asks for the title.
+bool IsGameReturningToTitle();

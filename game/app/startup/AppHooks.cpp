@@ -4,6 +4,7 @@
 #include "game/ai/AgentBlackboard.h"
 #include "game/ai/BehaviorTreeInstance.h"
 #include "game/ai/nodes/AiNodeServices.h"
+#include "game/app/flow/TurnFlow.h"
 #include "game/app/flow/WorldFlow.h"
 #include "game/app/states/GameStateManager.h"
 #include "game/app/states/TutorialState.h"
@@ -236,6 +237,7 @@ void InstallAppHooks()
     SetWorldPresentation(&g_worldPresentation);
     SetGameStateRequests(&g_gameStateRequests);
     SetEventPresentation(&g_eventPresentation);
+    SetTurnFlow(&GetGameTurnFlow());
 }
 
 void RemoveAppHooks()
@@ -246,4 +248,5 @@ void RemoveAppHooks()
     SetWorldPresentation(nullptr);
     SetGameStateRequests(nullptr);
     SetEventPresentation(nullptr);
+    SetTurnFlow(nullptr);
 }

@@ -12,6 +12,9 @@ struct STutorialState {
     // The six restriction bytes of the running tutorial; bit 6 of byte 4
     // forbids tactics in the battle step.
     std::array<std::uint8_t, 6> m_restrictions{};
+    // The request word: set, it stops the turn steps after step 46 (a
+    // running tutorial clears it there instead).
+    std::int32_t m_nStopRequest = 0;
 };
 
 // pending: the tutorial's own record; here one that says no tutorial runs.

@@ -286,6 +286,16 @@ public:
     void SetWordB(int nValue) { m_nWordB = static_cast<std::uint16_t>(nValue); }
     int GetByteB() const { return m_nByteB; }
     void SetByteB(int nValue) { m_nByteB = static_cast<std::uint8_t>(nValue); }
+    // Byte B is the area's encirclement threat: the force (0..51) whose
+    // taking of this area would enclose areas of others, as the strategy
+    // phase's preview marks it (0: none).
+    int GetEncirclementThreat() const { return m_nByteB; }
+    void SetEncirclementThreat(int nForceId) { SetByteB(nForceId < 0 ? 0 : nForceId > 51 ? 51 : nForceId); }
+    // The boundary flag (bit 6 of the flag byte): the area never counts as
+    // a hostile neighbour, and an enclosure that reaches it while another
+    // force holds it is open.
+    static constexpr int kFlagBoundary = 0x40;
+    bool IsBoundaryArea() const { return (m_nFlags & kFlagBoundary) != 0; }
     int GetByteD() const { return m_nByteD; }
     void SetByteD(int nValue) { m_nByteD = static_cast<std::uint8_t>(nValue); }
     int GetByteE() const { return m_nByteE; }

@@ -200,6 +200,8 @@ public:
     // Byte C is the rank's permission flags: bits 0..3 are read by the AI
     // (bit 2: the right to request attacks).
     int GetPermissionFlags() const { return m_nByteC; }
+    // Permission bit 0: a force of this rank takes the areas it encloses.
+    bool AllowsEncirclingOccupation() const { return (m_nByteC & 1) != 0; }
     void SetPermissionFlags(int nFlags) { m_nByteC = static_cast<std::uint8_t>(nFlags); }
 
 private:

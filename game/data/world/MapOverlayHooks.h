@@ -56,6 +56,19 @@ public:
     // byte and keeps to the hexes its overlay shows. Without it: the hex
     // itself and its six neighbours on the map.
     virtual int CollectOccupationHexes(const CArmyUnitData& unit, int nHexId, int* pOut, int nMax) const;
+    // The map layout manager's area info panels exist.
+    virtual bool HasAreaInfoPanels() const { return false; }
+    // Every area info panel hides its encirclement mark (part 18) and takes
+    // colour id 12.
+    virtual void ClearAreaPanelEncirclementMarks() {}
+    // The area's info panel shows or hides its encirclement mark in the
+    // colour id (11: the player's threat, 12: another's).
+    virtual void SetAreaPanelEncirclementMark(int nAreaId, bool bShown, int nColourId)
+    {
+        (void)nAreaId;
+        (void)bShown;
+        (void)nColourId;
+    }
 };
 
 // The installed overlay, or one that answers as described above.

@@ -12,6 +12,7 @@
 #include "game/data/world/RelationIterators.h"
 #include "game/data/world/RuleHooks.h"
 #include "game/data/world/ServiceHook.h"
+#include "game/data/world/WorldMaintenance.h"
 #include "game/data/world/WorldQueries.h"
 #include "game/rules/battle/Annihilation.h"
 #include "game/rules/battle/DisasterEffects.h"
@@ -35,6 +36,8 @@
 #include "game/rules/persons/PersonLifecycle.h"
 #include "game/rules/persons/Recovery.h"
 #include "game/rules/proposals/ProposalSupport.h"
+#include "game/rules/turn/EncirclingOccupation.h"
+#include "game/rules/turn/TurnFlowSteps.h"
 #include "game/rules/turn/TurnRuleSteps.h"
 #include "game/services/environment/GameSystemData.h"
 #include "game/services/messages/MessageParams.h"
@@ -149,9 +152,10 @@ bool Illness(TurnStepRunner& runner)
     return EndGameOnZero(runner, RunIllnessStep());
 }
 
-bool FlowStep9(TurnStepRunner& runner)
+bool Victory(TurnStepRunner& runner)
 {
-    GetTurnFlow().RunFlowTurnStep(9, runner);
+    CheckVictory();
+    GetTurnFlow().RunFlowTurnStep(runner.GetStep(), runner);
     return true;
 }
 
@@ -214,8 +218,8 @@ bool Uprisings(TurnStepRunner&)
 
 bool WorldPoolMonthly(TurnStepRunner&)
 {
-    // pending: the monthly step of the world's 31-record pool (the record
-    // levels raised once a month by the world data).
+    // The levels of the gems' area slots rise once a month.
+    AdvanceGemLevels();
     return true;
 }
 
@@ -237,8 +241,30 @@ bool CoalitionForming(TurnStepRunner&)
     return true;
 }
 
-bool FlowStep(TurnStepRunner& runner)
+bool FocusPerson(TurnStepRunner& runner)
 {
+    AdvanceFocusPersonChain();
+    GetTurnFlow().RunFlowTurnStep(runner.GetStep(), runner);
+    return true;
+}
+
+bool Encirclement(TurnStepRunner& runner)
+{
+    RunEncirclingOccupation(GetEncirclementTracker());
+    GetTurnFlow().RunFlowTurnStep(runner.GetStep(), runner);
+    return true;
+}
+
+bool PersonalityEffects(TurnStepRunner& runner)
+{
+    ApplyArmyUnitPersonalityEffects();
+    GetTurnFlow().RunFlowTurnStep(runner.GetStep(), runner);
+    return true;
+}
+
+bool StationedPersons(TurnStepRunner& runner)
+{
+    ReportStationedPersons();
     GetTurnFlow().RunFlowTurnStep(runner.GetStep(), runner);
     return true;
 }
@@ -282,7 +308,8 @@ bool ArmyUnitTurnStep(TurnStepRunner&)
 
 bool Snapshot(TurnStepRunner&)
 {
-    // pending: the area control values of the world data.
+    // The areas' held hexes and owners, then the units' start hexes.
+    RefreshAreaHoldings();
     RememberArmyUnitHexes();
     return true;
 }
@@ -430,7 +457,7 @@ constexpr std::array<STurnStep, kStepCount> kSteps = {{
     {C::MonthStart, MonthlyCounters},    // 6
     {C::MonthStart, OldAge},             // 7
     {C::MonthStart, Illness},            // 8
-    {C::EveryTurn, FlowStep9},           // 9
+    {C::EveryTurn, Victory},             // 9
     {C::NewYear, CalendarEnd},           // 10
     {C::MonthStart, CaptiveEscapes},     // 11
     {C::MonthStart, AreaDisasters},      // 12
@@ -444,12 +471,12 @@ constexpr std::array<STurnStep, kStepCount> kSteps = {{
     {C::MonthStart, Growth},             // 20
     {C::MonthStart, CoalitionCountdown}, // 21
     {C::MonthStart, CoalitionForming},   // 22
-    {C::MonthStart, FlowStep},           // 23 the focus person's story
+    {C::MonthStart, FocusPerson},        // 23
     {C::EveryTurn, DisasterMap},         // 24
     {C::EveryTurn, ForceStep},           // 25
     {C::EveryTurn, StaminaRecovery},     // 26
-    {C::EveryTurn, FlowStep},            // 27 encircling occupation
-    {C::EveryTurn, FlowStep},            // 28 army unit step of the flow
+    {C::EveryTurn, Encirclement},        // 27
+    {C::EveryTurn, PersonalityEffects},  // 28
     {C::EveryTurn, AreaAssignment},      // 29
     {C::EveryTurn, ArmyUnitTurnStep},    // 30
     {C::EveryTurn, Snapshot},            // 31
@@ -468,7 +495,7 @@ constexpr std::array<STurnStep, kStepCount> kSteps = {{
     {C::EveryTurn, ObjectVisibility},    // 44
     {C::EveryTurn, Campaigns},           // 45
     {C::EveryTurn, TutorialStop},        // 46
-    {C::EveryTurn, FlowStep},            // 47 footholds and forces of the flow
+    {C::EveryTurn, StationedPersons},    // 47
     {C::EveryTurn, PlayerStatistics},    // 48
     {C::EveryTurn, PlayerCityWarnings},  // 49
     {C::EveryTurn, HexOwnerReplay},      // 50

@@ -21,7 +21,13 @@
 //
 // All of it runs on the game flow's state thread, one step at a time.
 
+#include "engine/platform/memory/PtrList.h"
+
 #include <cstdint>
+
+class CAreaData;
+class CCityData;
+class CHexData;
 
 namespace turn_calendar {
 inline constexpr int kStepCount = 52;
@@ -98,11 +104,9 @@ private:
 class ITurnFlow {
 public:
     virtual ~ITurnFlow() = default;
-    // The game flow's own turn steps (9, 23, 27, 28, 38, 47): 1 to go on.
-    // Headless: nothing happens.
-    // pending: the game flow's states (the victory check, the focus
-    // person's story, the encircling occupation, the army unit effects of
-    // the turn, the report of stationed persons) install their answer here.
+    // Called after the rules of the game flow's own turn steps (9, 23, 27,
+    // 28, 38, 47) have run, for what the flow's screens add to them; 1 to
+    // go on. Headless: nothing happens.
     virtual int RunFlowTurnStep(int nStep, TurnStepRunner& runner)
     {
         (void)nStep;
@@ -122,6 +126,24 @@ public:
     // Step 46: the tutorial state's stop request is cleared while a
     // tutorial runs; true when it is set otherwise (the run then pauses).
     virtual bool TakeTutorialStopRequest() { return false; }
+    // Step 9: a force stands alone; the campaign milestone of victory is
+    // set (the player's strategy turn then asks for the advice screen).
+    virtual void ReachVictory() {}
+    // Step 27: the player's force encloses a pocket; the movie of the
+    // occupation is pushed and this state's worker waits until it ends.
+    // Nothing while a return to the title is pending or without a current
+    // game state. Headless: no movie (the hexes change hands all the same).
+    virtual void ShowEncirclingOccupation(int nForceId, const qlib::ptr_list<CAreaData*>& areas,
+                                          const qlib::ptr_list<CHexData*>& hexes, CCityData* pCity)
+    {
+        (void)nForceId;
+        (void)areas;
+        (void)hexes;
+        (void)pCity;
+    }
+    // Step 27: while a tutorial runs, it notes the player's encircling
+    // occupation (bit 5 of its restriction byte 4).
+    virtual void NoteTutorialEncirclement() {}
 };
 
 ITurnFlow& GetTurnFlow();

@@ -154,13 +154,53 @@ TEST_F(StateRequestsTest, TheMovieReleasesTheStateWaitingForIt)
     PushGameState<CWaitingTurn>("CTurnState", {}, Recorder());
     Update(); // the turn pushes the movie and parks
     EXPECT_EQ(StackNames(), (Names{"CTurnState"}));
-    Update(); // the movie enters and asks to close
+    Update(); // the movie enters
     EXPECT_EQ(StackNames(), (Names{"CTurnState", "CEncirclingOccupationMovieState"}));
     EXPECT_TRUE(m_finished.empty());
-    Update(); // the movie leaves; the turn goes on and closes
-    Update();
+    // Without a map view the movie goes to its return at once, waits its
+    // 30 updates and asks to close; it leaves, the turn goes on and closes.
+    for (int i = 0; i < 40 && !StackNames().empty(); ++i) Update();
     EXPECT_TRUE(StackNames().empty());
     EXPECT_EQ(m_finished, (Names{"CTurnState"}));
+}
+
+// The turn step's movie request: pushed from the turn's update with the
+// turn as the waiter, which goes on once the movie has ended; nothing while
+// the main game state is returning to the title.
+TEST_F(StateRequestsTest, TheOccupationMovieIsPushedFromTheTurnUnlessTheGameReturnsToTheTitle)
+{
+    class CTurnShowingTheMovie final : public CPendingFlowState {
+    public:
+        void Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*) override
+        {
+            const qlib::ptr_list<CAreaData*> areas;
+            const qlib::ptr_list<CHexData*> hexes;
+            ShowEncirclingOccupation(3, areas, hexes, nullptr);
+            RequestCloseTopState();
+        }
+    };
+    for (const int nReturnFlag : {0, 1}) {
+        SCOPED_TRACE(nReturnFlag);
+        m_finished.clear();
+        PushGameState<CGameState>("CGameState");
+        Update();
+        ASSERT_NE(FindMainGameState(), nullptr);
+        FindMainGameState()->SetReturnFlag(nReturnFlag);
+        PushGameState<CTurnShowingTheMovie>("CTurnState", {}, Recorder());
+        Update();
+        Update();
+        if (nReturnFlag == 0) {
+            EXPECT_EQ(StackNames(), (Names{"CGameState", "CTurnState", "CEncirclingOccupationMovieState"}));
+            EXPECT_TRUE(m_finished.empty()) << "the turn waits for the movie";
+        }
+        for (int i = 0; i < 40 && StackNames().size() > 1; ++i) Update();
+        EXPECT_EQ(StackNames(), (Names{"CGameState"}));
+        EXPECT_EQ(m_finished, (Names{"CTurnState"}));
+        RequestCloseTopState();
+        Update();
+        Update();
+        ASSERT_TRUE(StackNames().empty());
+    }
 }
 
 } // namespace

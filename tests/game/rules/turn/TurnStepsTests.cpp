@@ -3,6 +3,7 @@
 #include "game/data/archive/WorldData.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/FootholdData.h"
+#include "game/data/records/ItemData.h"
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/records/ProposalData.h"
@@ -76,6 +77,7 @@ TEST_F(TurnStepsTest, CalendarClassesFollowTheDateOfTheTurn)
     const Case cases[] = {
         {1, 1, true, true, true},     // the first turn of a year
         {1, 11, false, false, false}, // later turns of a month run the every-turn steps only
+        {2, 1, true, false, false},   // month 2 shares January's season: no step 0
         {4, 21, false, false, false},
         {4, 1, true, true, false},    // a new season, not a new year
         {5, 1, true, false, false},   // a new month of the same season
@@ -120,6 +122,27 @@ TEST_F(TurnStepsTest, EveryTurnClearsTheProposals)
     later.Run();
     for (int nId = 0; nId <= record_ids::kMaxProposal; ++nId) EXPECT_EQ(Root().GetProposal(nId)->GetKind(), 0) << nId;
     EXPECT_EQ(Root().GetProposal(1)->GetParameter(3), 0u);
+}
+
+// Step 19 raises the gems' slot levels in the first turn of a month only;
+// step 31 records every area's owner each turn.
+TEST_F(TurnStepsTest, GemLevelsRiseMonthlyAndAreaOwnersAreRecordedEveryTurn)
+{
+    CGemData& gem = *Root().GetGem(4);
+    gem.SetSlot(0, 12, 3, 5);
+    m_world.Force(3);
+    m_world.City(1, 3, HexIdAt(10, 10));
+    CAreaData& area = m_world.Area(2, 1, HexIdAt(12, 10));
+    Hex(HexIdAt(12, 10)).SetForceId(3);
+
+    TurnStepRunner later = RunnerOn(200, 4, 11);
+    later.Run();
+    EXPECT_EQ(gem.GetLevel(0), 3);
+    EXPECT_EQ(area.GetOwner(), 3);
+
+    TurnStepRunner first = RunnerOn(200, 5, 1);
+    first.Run();
+    EXPECT_EQ(gem.GetLevel(0), 4);
 }
 
 TEST_F(TurnStepsTest, ClosingStepLeavesTheRunnerPausedAtTheStart)
