@@ -204,6 +204,25 @@ TEST_F(CProposalGenerationTest, APostHolderWhoMadeAnOriginalProposalMakesNoOffic
     }
 }
 
+TEST_F(CProposalGenerationTest, KindsWithThreePendingProposalsAreNotOffered)
+{
+    Officer(20, 110);
+    // Each original kind (6, 7, 8) three times pending: nothing is offered
+    // and no handler is asked; a fourth record of a kind carried out does
+    // not count.
+    for (int nId = 1; nId <= 9; ++nId) Pending(nId, 6 + (nId - 1) / 3, 200, nId);
+    Pending(10, 7, 200, 10).SetState(CProposalData::kStateCarriedOut);
+    CProposalFunc func;
+    EXPECT_FALSE(func.MakeOriginalProposal(*Root().FindPerson(110)));
+    EXPECT_TRUE(m_log.m_tries.empty());
+    // One of kind 7 carried out: kind 7 alone is offered again.
+    Record(4).SetState(CProposalData::kStateCarriedOut);
+    EXPECT_TRUE(func.MakeOriginalProposal(*Root().FindPerson(110)));
+    ASSERT_EQ(m_log.m_tries.size(), 1u);
+    EXPECT_EQ(m_log.m_tries[0], std::make_pair(7, 110));
+    EXPECT_EQ(Record(11).GetKind(), 7);
+}
+
 TEST_F(CProposalGenerationTest, OfficerProposalsStopAtTwelveAndWhenTheRecordsRunOut)
 {
     // Eighteen domestic officers of eighteen areas: one reserved, five
