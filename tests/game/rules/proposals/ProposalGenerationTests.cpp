@@ -1,5 +1,6 @@
 // The generation run over stand-in handlers: who proposes, in which pass
-// and in which order, with every draw of the global generator forced to 0.
+// and in which order, with every draw of the global generator forced to 0;
+// and the proposal texts, which come from the handlers.
 //
 // With all draws 0 the shuffles are fixed: swapping each element, from the
 // first, with the first one rotates the list so that its last element comes
@@ -8,11 +9,15 @@
 
 #include "game/rules/proposals/ProposalFlow.h"
 
+#include "game/services/messages/MessageParams.h"
 #include "tests/game/rules/proposals/ProposalTestWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
 #include <memory>
 #include <set>
 #include <utility>
@@ -48,7 +53,10 @@ public:
         record.SetParameter(1, nCost);
         return true;
     }
-    void GetText(const CProposalData&, char*, int) const override {}
+    void GetText(const CProposalData&, char* pszBuffer, int nLength) const override
+    {
+        std::snprintf(pszBuffer, static_cast<std::size_t>(nLength), "kind %d", m_nKind);
+    }
     void Execute(const CProposalData&, CPersonData*, CProposalResults*) const override {}
     int GetCost() const override { return 0; }
     int GetCostValueIndex() const override { return 1; }
@@ -249,6 +257,40 @@ TEST_F(CProposalGenerationTest, OfficerProposalsStopAtTwelveAndWhenTheRecordsRun
     Generate();
     EXPECT_EQ(CountPendingProposals(0), 4);
     EXPECT_EQ(FindFreeProposal(), nullptr);
+}
+
+TEST_F(CProposalGenerationTest, TextsOfOriginalAndOfficerProposals)
+{
+    Officer(20, 110);
+    ClearMessageParams();
+    const std::int32_t nCleared = worldbuild::SMessageParamsSnapshot::Take().m_numbers[0];
+    SetMessageParamNumber(5, 0);
+    struct Case {
+        int m_nKind;
+        const char* m_pszText;        // GetProposalText
+        const char* m_pszDescription; // GetProposalDescription
+    };
+    // An officer proposal's text is game message 20222 (empty without the
+    // message tables) about the proposer and the ruler; an original one's
+    // is the handler's. The description is always the handler's.
+    const Case cases[] = {{6, "kind 6", "kind 6"}, {1, "", "kind 1"}, {5, "", "kind 5"}};
+    for (const Case& c : cases) {
+        CProposalData& record = Pending(1, c.m_nKind, 110, 0);
+        char szText[32] = "old";
+        GetProposalText(record, szText, sizeof(szText));
+        EXPECT_EQ(std::string(szText), c.m_pszText) << c.m_nKind;
+        char szDescription[32] = "old";
+        GetProposalDescription(&record, szDescription, sizeof(szDescription));
+        EXPECT_EQ(std::string(szDescription), c.m_pszDescription) << c.m_nKind;
+    }
+    const worldbuild::SMessageParamsSnapshot params = worldbuild::SMessageParamsSnapshot::Take();
+    EXPECT_EQ(params.m_persons[0], 110);
+    EXPECT_EQ(params.m_persons[1], kRuler);
+    EXPECT_EQ(params.m_numbers[0], nCleared) << "the parameters are cleared first";
+    // The text is cut to the buffer.
+    char szShort[4] = "old";
+    GetProposalText(Pending(1, 6, 110, 0), szShort, sizeof(szShort));
+    EXPECT_STREQ(szShort, "kin");
 }
 
 } // namespace
