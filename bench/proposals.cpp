@@ -119,7 +119,8 @@ void BM_RandomRanksOfPersons(benchmark::State& state)
 {
     std::vector<int> ranks;
     for (auto _ : state) {
-        proposal_order::MakeRandomRanks(ranks, 6001);
+        ranks.clear();
+        proposal_order::MakeShuffledIndexVector(ranks, 6001);
         benchmark::DoNotOptimize(ranks.data());
     }
 }

@@ -257,12 +257,26 @@ public:
     // Estimate of the coming month's gold, food and soldiers; nothing changes
     // but the areas' last-yield words.
     void ComputeNextMonthValues(int nArgument, int (&values)[3]);
-    // Whether the proposals see a need to raise gold (food) in the city: its
-    // gold (food) is at most three times the turn's gold (food) expenses, or
-    // the coming month's gold (food) income is below 110 per cent of them
-    // (game/rules/proposals/DomesticProposals.cpp).
-    bool IsExploitNeeded();
-    bool IsRequisitionNeeded();
+    // The record tests of the officers' proposals
+    // (game/rules/proposals/ProposalSupport.cpp).
+    // The first stock is low: at most three times the month's first-stock
+    // deductions v (GetMonthlyGoldSpent), or else the forecast's first value
+    // below v x 110 / 100. The forecast is the monthly rule, in its estimate
+    // mode, for the month and day ten hours after the world date.
+    bool IsStock1Low();
+    // The same with the second stock, its deductions and the forecast's
+    // second value.
+    bool IsStock2Low();
+    // (The foothold's persons, by its person range with filter 0, who are
+    // not in an army unit, + 1) x 5000.
+    int GetOfficerSoldierCapacity() const;
+    // The id is the foothold's own (a city's foothold id is its city-pool
+    // position; a gate's, 52..61, names no city), or CanReachCity holds.
+    bool IsSameOrReachableCity(int nCityId) const;
+    // One of the ten neighbour ids gives a valid foothold of a force this
+    // foothold's force may attack, whose soldiers x 70 / 100 are at least
+    // this foothold's soldiers.
+    bool IsOutnumberedByEnemyNeighbour() const;
 
     // The amounts of a trade of gold (mode not 0) or food (mode 0) at the
     // foothold, from its stock, the offset b and the price c
@@ -370,6 +384,11 @@ public:
     int GetForceId() const override;
     void Reset() override;
     int GetId() const;
+    // An army unit of the world's army-unit list whose force is not
+    // friendly to the city's force stands within three rings of the city's
+    // hex (the ranges 2 and 3 around it). False for a city without a force
+    // (game/rules/proposals/ProposalSupport.cpp).
+    bool IsThreatened() const;
 
     int GetCitySize() const { return m_nCitySize; }
     void SetCitySize(int nSize);

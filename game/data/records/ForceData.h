@@ -254,6 +254,12 @@ public:
     // policies of its ruler, designated person and officers; 0 for a force
     // that is not valid (game/rules/forces).
     int GetPolicyEffectValue(int nRow) const;
+    // The per-cent bonus the force's policies give a formation: 100 for a
+    // force that is not valid or is a special force (46..51) and for a
+    // formation without a policy row (14..18, ids outside 1..20); otherwise
+    // 100 + the policy value by count of the formation's row
+    // (game/rules/forces).
+    int GetFormationPolicyBonus(int nFormationId) const;
     // Whether the force may build the facility on the hex: the terrain
     // fits, nothing stands there, the owner is the force or one it may act
     // against, the area has a free facility slot, a kind-4 facility only in

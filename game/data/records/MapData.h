@@ -344,6 +344,17 @@ public:
     // Some hex of the area holds a valid army unit whose flag bit 0 is set.
     bool HasFlaggedArmyUnit() const;
 
+    // The record tests of the officers' proposals
+    // (game/rules/proposals/ProposalSupport.cpp).
+    // The area can give the city conscripts for the person: it is valid, its
+    // city byte is the city id, its population less 100 less 5000 is not
+    // negative, its public order is at least 10 and its recruit yield for
+    // the person (mode 1) is above 50.
+    bool CanProvideConscripts(const CPersonData* pPerson, int nCityId) const;
+    // Development value nType (1..3) becomes value + nAmount, kept to
+    // 0..1000; another type changes nothing.
+    void AddDevelopmentValue(int nType, int nAmount);
+
     // The area event flags (areaEventFlags, the flag byte): a disaster of
     // kind 0 or 1 active or warned, and the seasonal event active or warned
     // (kFlagSeasonalEvent). An area has an event when any of them is set.

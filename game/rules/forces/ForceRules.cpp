@@ -89,12 +89,12 @@ std::uint32_t ComputeForceLimit(const CForceData* pForce)
     return (nValue + 100) * kBaseForceLimit / 100;
 }
 
-int GetFormationPolicyBonus(const CForceData* pForce, int nFormationId)
+int CForceData::GetFormationPolicyBonus(int nFormationId) const
 {
-    if (!IsRegularForce(pForce) || nFormationId < 1 || nFormationId > record_ids::kMaxFormation) return 100;
+    if (!IsRegularForce(this) || nFormationId < 1 || nFormationId > record_ids::kMaxFormation) return 100;
     const int nRow = kFormationRows[nFormationId];
     if (nRow == 0) return 100;
-    return 100 + GetPolicyValueByCount(pForce, nRow) * kFormationWeight;
+    return 100 + GetPolicyValueByCount(this, nRow) * kFormationWeight;
 }
 
 int CArmyUnitData::GetFormationPolicyBonus() const
@@ -102,5 +102,5 @@ int CArmyUnitData::GetFormationPolicyBonus() const
     if (!IsValidRecord(this)) return 100;
     const CForceData* const pForce = GetForce();
     if (!IsRegularForce(pForce)) return 100;
-    return ::GetFormationPolicyBonus(pForce, GetFormationId());
+    return pForce->GetFormationPolicyBonus(GetFormationId());
 }

@@ -37,7 +37,3 @@ int GetPolicyValueByCount(const CForceData* pForce, int nRow);
 // 100 for a force that is not valid or is a special force (46..51);
 // otherwise 100 + the force's policy value of row 10.
 std::uint32_t ComputeForceLimit(const CForceData* pForce);
-// The per-cent bonus of a formation: 100 for an invalid or special force or
-// a formation without a policy row (14..18 and ids outside 1..20);
-// otherwise 100 + the policy value of the formation's row.
-int GetFormationPolicyBonus(const CForceData* pForce, int nFormationId);

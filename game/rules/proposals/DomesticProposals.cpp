@@ -29,7 +29,7 @@
 #include <vector>
 
 using namespace proposal_kind_support;
-using proposal_order::MakeRandomRanks;
+using proposal_order::MakeShuffledIndexVector;
 using proposal_order::RankOf;
 using proposal_order::SortedRecords;
 
@@ -151,9 +151,9 @@ struct SStockKind {
     bool (CFootholdData::*m_needed)();
 };
 const SStockKind kGoldStock{&CFootholdData::GetGold, &CFootholdData::SetGold, &CFootholdData::GetGoldCap,
-                            &CFootholdData::IsExploitNeeded};
+                            &CFootholdData::IsStock1Low};
 const SStockKind kFoodStock{&CFootholdData::GetFood, &CFootholdData::SetFood, &CFootholdData::GetFoodCap,
-                            &CFootholdData::IsRequisitionNeeded};
+                            &CFootholdData::IsStock2Low};
 
 bool HasSecureArea(const CCityData& city)
 {
@@ -178,8 +178,8 @@ CCityData* ChooseStockCity(int nKind, const CPersonData& proposer, const SStockK
     qlib::ptr_list<CCityData*> candidates;
     for (CCityData* const pCity : pRoot->GetCityList()) {
         if (!IsValidRecord(pCity) || pCity->GetForceId() != proposer.GetForceId()) continue;
-        if (IsAlreadyProposed(nKind, 3, pCity->GetId())) continue;
-        if (!IsCityWithinReach(pHomeCity, pCity->GetId())) continue;
+        if (AnyProposalMatches(nKind, 3, pCity->GetId())) continue;
+        if (!(pHomeCity && pHomeCity->IsSameOrReachableCity(pCity->GetId()))) continue;
         if ((pCity->*stock.m_get)() >= (pCity->*stock.m_cap)() * kStockThresholdPercent / 100) continue;
         if (!(pCity->*stock.m_needed)() || !HasSecureArea(*pCity)) continue;
         candidates.AppendToSharedList(pCity);
@@ -285,40 +285,9 @@ void SetTradeParameters(const CProposalData& record, int nCityId, int nAmount, i
 
 } // namespace
 
-// --- The need of a city -------------------------------------------------------
-
-namespace {
-
-// The stock is at most three times the turn's expenses of it, or the coming
-// month's income of it is below 110 per cent of them.
-bool IsStockNeeded(int nStock, int nExpense, int nIncome)
-{
-    return nStock <= 3 * nExpense || static_cast<long long>(nIncome) * 100 < static_cast<long long>(nExpense) * 110;
-}
-
-} // namespace
-
-bool CFootholdData::IsExploitNeeded()
-{
-    int expenses[2] = {};
-    int income[3] = {};
-    ComputeTurnValues(1, expenses);
-    ComputeNextMonthValues(0, income);
-    return IsStockNeeded(GetGold(), expenses[0], income[0]);
-}
-
-bool CFootholdData::IsRequisitionNeeded()
-{
-    int expenses[2] = {};
-    int income[3] = {};
-    ComputeTurnValues(1, expenses);
-    ComputeNextMonthValues(0, income);
-    return IsStockNeeded(GetFood(), expenses[1], income[1]);
-}
-
 // --- Exploit -------------------------------------------------------------------
 
-bool CProposalHandler_Exploit::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
+bool CProposalHandler_Exploit::TryPropose(CProposalData& record, const CPersonData& proposer, int nCost) const
 {
     const CCityData* const pCity = ChooseStockCity(GetKind(), proposer, kGoldStock);
     if (!pCity) return false;
@@ -327,7 +296,7 @@ bool CProposalHandler_Exploit::Generate(CProposalData& record, const CPersonData
     return true;
 }
 
-void CProposalHandler_Exploit::Describe(const CProposalData& record, char* pszBuffer, int nLength) const
+void CProposalHandler_Exploit::GetText(const CProposalData& record, char* pszBuffer, int nLength) const
 {
     SetCityDescription(record, TargetOf(record));
     CopyGameMessage(kExploitDescribe, pszBuffer, nLength);
@@ -351,7 +320,7 @@ int CProposalHandler_Exploit::GetTargetHex(const CProposalData& record) const
 
 // --- Requisition -----------------------------------------------------------------
 
-bool CProposalHandler_Requisition::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
+bool CProposalHandler_Requisition::TryPropose(CProposalData& record, const CPersonData& proposer, int nCost) const
 {
     const CCityData* const pCity = ChooseStockCity(GetKind(), proposer, kFoodStock);
     if (!pCity) return false;
@@ -360,7 +329,7 @@ bool CProposalHandler_Requisition::Generate(CProposalData& record, const CPerson
     return true;
 }
 
-void CProposalHandler_Requisition::Describe(const CProposalData& record, char* pszBuffer, int nLength) const
+void CProposalHandler_Requisition::GetText(const CProposalData& record, char* pszBuffer, int nLength) const
 {
     SetCityDescription(record, TargetOf(record));
     CopyGameMessage(kRequisitionDescribe, pszBuffer, nLength);
@@ -400,7 +369,7 @@ bool NeedsRepair(const CFootholdData& foothold)
 
 } // namespace
 
-bool CProposalHandler_RepairEndurance::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
+bool CProposalHandler_RepairEndurance::TryPropose(CProposalData& record, const CPersonData& proposer, int nCost) const
 {
     CGorvData* const pRoot = GetGorvData();
     if (!pRoot) return false;
@@ -424,7 +393,7 @@ bool CProposalHandler_RepairEndurance::Generate(CProposalData& record, const CPe
     return true;
 }
 
-void CProposalHandler_RepairEndurance::Describe(const CProposalData& record, char* pszBuffer, int nLength) const
+void CProposalHandler_RepairEndurance::GetText(const CProposalData& record, char* pszBuffer, int nLength) const
 {
     SetProposalPersons(record.GetProposer());
     SetMessageParamFoothold(TargetOf(record), 0);
@@ -464,7 +433,7 @@ int CProposalHandler_RepairEndurance::GetTargetHex(const CProposalData& record) 
 
 // --- SecurityDown ------------------------------------------------------------------
 
-bool CProposalHandler_SecurityDown::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
+bool CProposalHandler_SecurityDown::TryPropose(CProposalData& record, const CPersonData& proposer, int nCost) const
 {
     CGorvData* const pRoot = GetGorvData();
     const CForceData* const pOwn = proposer.GetForce();
@@ -495,7 +464,7 @@ bool CProposalHandler_SecurityDown::Generate(CProposalData& record, const CPerso
     return true;
 }
 
-void CProposalHandler_SecurityDown::Describe(const CProposalData& record, char* pszBuffer, int nLength) const
+void CProposalHandler_SecurityDown::GetText(const CProposalData& record, char* pszBuffer, int nLength) const
 {
     const CForceData* const pTheirs = ForceById(FourthOf(record));
     SetProposalPersons(record.GetProposer());
@@ -529,7 +498,7 @@ void CProposalHandler_SecurityDown::Execute(const CProposalData& record, CPerson
             nEnduranceDamage = std::min(pFoothold->GetDurabilityCap() * kEnduranceDamagePercent / 100,
                                         nEnduranceBefore - kEnduranceDamageFloor);
         }
-        AddDevelopmentValue(pArea, nValue, -nValueDamage);
+        pArea->AddDevelopmentValue(nValue, -nValueDamage);
         AddSecurity(*pArea, -nSecurityDamage);
         if (pFoothold && nEnduranceDamage != 0) pFoothold->AddMapObjectValue(-nEnduranceDamage);
         nDamage = nValueDamage + nSecurityDamage + nEnduranceDamage;
@@ -593,13 +562,13 @@ const CCityData* ChooseTradeCity(int nKind, const CPersonData& proposer, TTest p
     qlib::ptr_list<CCityData*> candidates;
     for (CCityData* const pCity : pRoot->GetCityList()) {
         if (!IsValidRecord(pCity) || pCity->GetForceId() != proposer.GetForceId()) continue;
-        if (IsAlreadyProposed(nKind, 3, pCity->GetId())) continue;
+        if (AnyProposalMatches(nKind, 3, pCity->GetId())) continue;
         if (!IsTradeRateInWindow(pCity->GetExchangeRate()) || !passes(*pCity)) continue;
         candidates.AppendToSharedList(pCity);
     }
     if (candidates.IsEmpty()) return nullptr;
     std::vector<int> ranks;
-    MakeRandomRanks(ranks, kCityRankCount);
+    MakeShuffledIndexVector(ranks, kCityRankCount);
     return SortedRecords(candidates, [&ranks, &before](const CCityData* pA, const CCityData* pB) {
         if (before(*pA, *pB)) return true;
         if (before(*pB, *pA)) return false;
@@ -631,7 +600,7 @@ int Troops(const CCityData& city)
 
 } // namespace
 
-bool CProposalHandler_BuyFood::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
+bool CProposalHandler_BuyFood::TryPropose(CProposalData& record, const CPersonData& proposer, int nCost) const
 {
     const int nAmount = TradeAmountOf(proposer, kBuyMinimumAmount);
     if (nAmount == 0) return false;
@@ -650,7 +619,7 @@ bool CProposalHandler_BuyFood::Generate(CProposalData& record, const CPersonData
     return true;
 }
 
-void CProposalHandler_BuyFood::Describe(const CProposalData& record, char* pszBuffer, int nLength) const
+void CProposalHandler_BuyFood::GetText(const CProposalData& record, char* pszBuffer, int nLength) const
 {
     SetTradeParameters(record, TargetOf(record), FourthOf(record), FifthOf(record), true);
     CopyGameMessage(kBuyDescribe, pszBuffer, nLength);
@@ -666,7 +635,7 @@ int CProposalHandler_BuyFood::GetTargetHex(const CProposalData& record) const
     return HexOfFoothold(CityById(TargetOf(record)));
 }
 
-bool CProposalHandler_SellFood::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
+bool CProposalHandler_SellFood::TryPropose(CProposalData& record, const CPersonData& proposer, int nCost) const
 {
     const int nAmount = TradeAmountOf(proposer, kSellMinimumAmount);
     if (nAmount == 0) return false;
@@ -686,7 +655,7 @@ bool CProposalHandler_SellFood::Generate(CProposalData& record, const CPersonDat
     return true;
 }
 
-void CProposalHandler_SellFood::Describe(const CProposalData& record, char* pszBuffer, int nLength) const
+void CProposalHandler_SellFood::GetText(const CProposalData& record, char* pszBuffer, int nLength) const
 {
     SetTradeParameters(record, TargetOf(record), FourthOf(record), FifthOf(record), true);
     CopyGameMessage(kSellDescribe, pszBuffer, nLength);

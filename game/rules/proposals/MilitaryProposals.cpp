@@ -183,8 +183,8 @@ CArmyUnitData* ChooseUnit(int nKind, const CPersonData& proposer, ESide side, bo
             if (!pTheirs || !pOwn->IsAllowedTarget(*pTheirs)) continue;
             if (pUnit->BelongsToSpecialForce() || pUnit->BelongsToForce51()) continue;
         }
-        if (IsArmyUnitAtHomeFoothold(pUnit) || IsAlreadyProposed(nKind, 3, pUnit->GetId())) continue;
-        if (bReach && !IsCityWithinReach(pHomeCity, CityIdOf(*pUnit))) continue;
+        if (IsArmyUnitAtHomeFoothold(pUnit) || AnyProposalMatches(nKind, 3, pUnit->GetId())) continue;
+        if (bReach && !(pHomeCity && pHomeCity->IsSameOrReachableCity(CityIdOf(*pUnit)))) continue;
         if (!test(*pUnit)) continue;
         candidates.AppendToSharedList(pUnit);
     }
@@ -298,7 +298,7 @@ bool MayBurnUnitHex(const CArmyUnitData& unit, int nProposerForceId)
 
 // --- MoraleUp ------------------------------------------------------------------
 
-bool CProposalHandler_MoraleUp::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
+bool CProposalHandler_MoraleUp::TryPropose(CProposalData& record, const CPersonData& proposer, int nCost) const
 {
     const CCityData* const pHomeCity = HomeCityOf(proposer);
     if (!pHomeCity) return false;
@@ -316,7 +316,7 @@ bool CProposalHandler_MoraleUp::Generate(CProposalData& record, const CPersonDat
     return true;
 }
 
-void CProposalHandler_MoraleUp::Describe(const CProposalData& record, char* pszBuffer, int nLength) const
+void CProposalHandler_MoraleUp::GetText(const CProposalData& record, char* pszBuffer, int nLength) const
 {
     DescribeUnit(record, CostOf(record), false, kMoraleUpDescribe, pszBuffer, nLength);
 }
@@ -344,7 +344,7 @@ int CProposalHandler_MoraleUp::GetTargetHex(const CProposalData& record) const
 
 // --- MoraleDown ----------------------------------------------------------------
 
-bool CProposalHandler_MoraleDown::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
+bool CProposalHandler_MoraleDown::TryPropose(CProposalData& record, const CPersonData& proposer, int nCost) const
 {
     const CArmyUnitData* const pUnit = ChooseUnit(
         GetKind(), proposer, ESide::Hostile, true,
@@ -356,7 +356,7 @@ bool CProposalHandler_MoraleDown::Generate(CProposalData& record, const CPersonD
     return true;
 }
 
-void CProposalHandler_MoraleDown::Describe(const CProposalData& record, char* pszBuffer, int nLength) const
+void CProposalHandler_MoraleDown::GetText(const CProposalData& record, char* pszBuffer, int nLength) const
 {
     DescribeUnit(record, CostOf(record), true, kMoraleDownDescribe, pszBuffer, nLength);
 }
@@ -387,7 +387,7 @@ int CProposalHandler_MoraleDown::GetTargetHex(const CProposalData& record) const
 
 // --- RecoveryWoundedSoldier ----------------------------------------------------
 
-bool CProposalHandler_RecoveryWoundedSoldier::Generate(CProposalData& record, const CPersonData& proposer,
+bool CProposalHandler_RecoveryWoundedSoldier::TryPropose(CProposalData& record, const CPersonData& proposer,
                                                        int nCost) const
 {
     if (!FindBestPersonalityForEffect(&proposer, kHealerEffect)) return false;
@@ -407,7 +407,7 @@ bool CProposalHandler_RecoveryWoundedSoldier::Generate(CProposalData& record, co
     return true;
 }
 
-void CProposalHandler_RecoveryWoundedSoldier::Describe(const CProposalData& record, char* pszBuffer,
+void CProposalHandler_RecoveryWoundedSoldier::GetText(const CProposalData& record, char* pszBuffer,
                                                        int nLength) const
 {
     DescribeUnit(record, CostOf(record), false, kRecoveryDescribe, pszBuffer, nLength);
@@ -442,7 +442,7 @@ int CProposalHandler_RecoveryWoundedSoldier::GetTargetHex(const CProposalData& r
 
 // --- NormalyFriend -------------------------------------------------------------
 
-bool CProposalHandler_NormalyFriend::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
+bool CProposalHandler_NormalyFriend::TryPropose(CProposalData& record, const CPersonData& proposer, int nCost) const
 {
     const CArmyUnitData* const pUnit = ChooseUnit(
         GetKind(), proposer, ESide::Own, true,
@@ -458,7 +458,7 @@ bool CProposalHandler_NormalyFriend::Generate(CProposalData& record, const CPers
     return true;
 }
 
-void CProposalHandler_NormalyFriend::Describe(const CProposalData& record, char* pszBuffer, int nLength) const
+void CProposalHandler_NormalyFriend::GetText(const CProposalData& record, char* pszBuffer, int nLength) const
 {
     DescribeUnit(record, CostOf(record), false, kNormalyDescribe, pszBuffer, nLength);
 }
@@ -512,7 +512,7 @@ void InflictGauge(const CProposalHandler& handler, const CProposalData& record, 
 
 } // namespace
 
-bool CProposalHandler_StunEnemy::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
+bool CProposalHandler_StunEnemy::TryPropose(CProposalData& record, const CPersonData& proposer, int nCost) const
 {
     const CArmyUnitData* const pUnit = ChooseGaugeTarget(GetKind(), proposer, kStunGauge, kStunImmunityEffect);
     if (!pUnit) return false;
@@ -520,7 +520,7 @@ bool CProposalHandler_StunEnemy::Generate(CProposalData& record, const CPersonDa
     return true;
 }
 
-void CProposalHandler_StunEnemy::Describe(const CProposalData& record, char* pszBuffer, int nLength) const
+void CProposalHandler_StunEnemy::GetText(const CProposalData& record, char* pszBuffer, int nLength) const
 {
     DescribeUnit(record, CostOf(record), true, kStunDescribe, pszBuffer, nLength);
 }
@@ -536,7 +536,7 @@ int CProposalHandler_StunEnemy::GetTargetHex(const CProposalData& record) const
     return HexOfUnit(TargetOf(record));
 }
 
-bool CProposalHandler_ConfusionEnemy::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
+bool CProposalHandler_ConfusionEnemy::TryPropose(CProposalData& record, const CPersonData& proposer, int nCost) const
 {
     const CArmyUnitData* const pUnit =
         ChooseGaugeTarget(GetKind(), proposer, kConfusionGauge, kConfusionImmunityEffect);
@@ -545,7 +545,7 @@ bool CProposalHandler_ConfusionEnemy::Generate(CProposalData& record, const CPer
     return true;
 }
 
-void CProposalHandler_ConfusionEnemy::Describe(const CProposalData& record, char* pszBuffer, int nLength) const
+void CProposalHandler_ConfusionEnemy::GetText(const CProposalData& record, char* pszBuffer, int nLength) const
 {
     DescribeUnit(record, CostOf(record), true, kConfusionDescribe, pszBuffer, nLength);
 }
@@ -565,7 +565,7 @@ int CProposalHandler_ConfusionEnemy::GetTargetHex(const CProposalData& record) c
 
 // --- BurnEnemy -----------------------------------------------------------------
 
-bool CProposalHandler_BurnEnemy::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
+bool CProposalHandler_BurnEnemy::TryPropose(CProposalData& record, const CPersonData& proposer, int nCost) const
 {
     if (proposer.GetEffectiveAbility(2) <= kSabotageAbilityMinimum) return false;
     const int nOwnForce = proposer.GetForceId();
@@ -581,7 +581,7 @@ bool CProposalHandler_BurnEnemy::Generate(CProposalData& record, const CPersonDa
     return true;
 }
 
-void CProposalHandler_BurnEnemy::Describe(const CProposalData& record, char* pszBuffer, int nLength) const
+void CProposalHandler_BurnEnemy::GetText(const CProposalData& record, char* pszBuffer, int nLength) const
 {
     DescribeUnit(record, CostOf(record), true, kBurnDescribe, pszBuffer, nLength);
 }
@@ -604,7 +604,7 @@ int CProposalHandler_BurnEnemy::GetTargetHex(const CProposalData& record) const
 
 // --- ExtinguishFireFriend --------------------------------------------------------
 
-bool CProposalHandler_ExtinguishFireFriend::Generate(CProposalData& record, const CPersonData& proposer,
+bool CProposalHandler_ExtinguishFireFriend::TryPropose(CProposalData& record, const CPersonData& proposer,
                                                      int nCost) const
 {
     const CArmyUnitData* const pUnit = ChooseUnit(
@@ -615,7 +615,7 @@ bool CProposalHandler_ExtinguishFireFriend::Generate(CProposalData& record, cons
     return true;
 }
 
-void CProposalHandler_ExtinguishFireFriend::Describe(const CProposalData& record, char* pszBuffer,
+void CProposalHandler_ExtinguishFireFriend::GetText(const CProposalData& record, char* pszBuffer,
                                                      int nLength) const
 {
     DescribeUnit(record, CostOf(record), false, kExtinguishDescribe, pszBuffer, nLength);
@@ -640,7 +640,7 @@ int CProposalHandler_ExtinguishFireFriend::GetTargetHex(const CProposalData& rec
 
 // --- FillupSoldier -----------------------------------------------------------------
 
-bool CProposalHandler_FillupSoldier::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
+bool CProposalHandler_FillupSoldier::TryPropose(CProposalData& record, const CPersonData& proposer, int nCost) const
 {
     const CCityData* const pHomeCity = HomeCityOf(proposer);
     if (!pHomeCity || pHomeCity->GetSoldiers() < kReinforcement + kCityReserve) return false;
@@ -662,7 +662,7 @@ bool CProposalHandler_FillupSoldier::Generate(CProposalData& record, const CPers
     return true;
 }
 
-void CProposalHandler_FillupSoldier::Describe(const CProposalData& record, char* pszBuffer, int nLength) const
+void CProposalHandler_FillupSoldier::GetText(const CProposalData& record, char* pszBuffer, int nLength) const
 {
     const int nCityId = FourthOf(record);
     SetUnitParameters(record, UnitById(TargetOf(record)), false);

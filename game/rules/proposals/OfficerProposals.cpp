@@ -155,7 +155,7 @@ int COfficerProposalHandler::ProposersHomeHex(const CProposalData& record)
 
 // --- DevelopmentUp -----------------------------------------------------------
 
-bool CProposalHandler_DevelopmentUp::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
+bool CProposalHandler_DevelopmentUp::TryPropose(CProposalData& record, const CPersonData& proposer, int nCost) const
 {
     const CAreaData* const pArea = UnproposedArea(proposer);
     if (!pArea) return false;
@@ -167,7 +167,7 @@ bool CProposalHandler_DevelopmentUp::Generate(CProposalData& record, const CPers
     return true;
 }
 
-void CProposalHandler_DevelopmentUp::Describe(const CProposalData& record, char* pszBuffer, int nLength) const
+void CProposalHandler_DevelopmentUp::GetText(const CProposalData& record, char* pszBuffer, int nLength) const
 {
     const CAreaData* const pArea = AreaById(TargetOf(record));
     const int nMode = pArea ? pArea->GetAssignmentKind() : 0;
@@ -188,7 +188,7 @@ void CProposalHandler_DevelopmentUp::Execute(const CProposalData& record, CPerso
     const int nGain =
         kDevelopmentBaseGain + ComputeDevelopmentBase(pArea, pExecutor, nMode) + nAbilities / kDevelopmentDivisor;
     const int nAfter = std::min(nBefore + nGain, CAreaData::kValueCap);
-    AddDevelopmentValue(pArea, nMode, nAfter - nBefore);
+    pArea->AddDevelopmentValue(nMode, nAfter - nBefore);
     const int nExperience = nAbilities / kDevelopmentDivisor + kDevelopmentExperienceBase;
     GainAbilityExperience(pExecutor, 3, nExperience);
     GainAbilityExperience(pExecutor, 2, nExperience);
@@ -205,7 +205,7 @@ int CProposalHandler_DevelopmentUp::GetTargetHex(const CProposalData& record) co
 
 // --- SecurityUp --------------------------------------------------------------
 
-bool CProposalHandler_SecurityUp::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
+bool CProposalHandler_SecurityUp::TryPropose(CProposalData& record, const CPersonData& proposer, int nCost) const
 {
     const CAreaData* const pArea = UnproposedArea(proposer);
     if (!pArea || pArea->GetPublicOrder() > kSecurityMax - kSecurityMargin) return false;
@@ -213,7 +213,7 @@ bool CProposalHandler_SecurityUp::Generate(CProposalData& record, const CPersonD
     return true;
 }
 
-void CProposalHandler_SecurityUp::Describe(const CProposalData& record, char* pszBuffer, int nLength) const
+void CProposalHandler_SecurityUp::GetText(const CProposalData& record, char* pszBuffer, int nLength) const
 {
     DescribeWithTarget(record, kSecurityDescribe, TargetOf(record), -1, CostOf(record), pszBuffer, nLength);
 }
@@ -244,7 +244,7 @@ int CProposalHandler_SecurityUp::GetTargetHex(const CProposalData& record) const
 
 // --- Investment --------------------------------------------------------------
 
-bool CProposalHandler_Investment::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
+bool CProposalHandler_Investment::TryPropose(CProposalData& record, const CPersonData& proposer, int nCost) const
 {
     const CAreaData* const pArea = UnproposedArea(proposer);
     if (!pArea || pArea->GetAssignmentValue() > kInvestmentMax - 1) return false;
@@ -252,7 +252,7 @@ bool CProposalHandler_Investment::Generate(CProposalData& record, const CPersonD
     return true;
 }
 
-void CProposalHandler_Investment::Describe(const CProposalData& record, char* pszBuffer, int nLength) const
+void CProposalHandler_Investment::GetText(const CProposalData& record, char* pszBuffer, int nLength) const
 {
     DescribeWithTarget(record, kInvestmentDescribe, TargetOf(record), -1, CostOf(record), pszBuffer, nLength);
 }
@@ -299,7 +299,7 @@ const CAreaData* FindConscriptionArea(const CFootholdData& foothold, const CPers
     const CCityData* const pCity = foothold.GetCity();
     const int nCityId = pCity ? pCity->GetFootholdId() : 0;
     for (const CAreaData* const pArea : pRoot->GetAreaList()) {
-        if (IsConscriptionAreaAvailable(pArea, &person, nCityId)) return pArea;
+        if (pArea && pArea->CanProvideConscripts(&person, nCityId)) return pArea;
     }
     return nullptr;
 }
@@ -311,7 +311,7 @@ struct SConscriptionArea {
 
 } // namespace
 
-bool CProposalHandler_Conscription::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
+bool CProposalHandler_Conscription::TryPropose(CProposalData& record, const CPersonData& proposer, int nCost) const
 {
     CGorvData* const pRoot = GetGorvData();
     if (!pRoot || !IsNamedByHomeCityFirstSlot(&proposer)) return false;
@@ -325,7 +325,7 @@ bool CProposalHandler_Conscription::Generate(CProposalData& record, const CPerso
         if (IsTargetProposed(pFoothold->GetFootholdId()) || pFoothold != pHome) continue;
         if (pFoothold->GetSoldiers() >= pFoothold->GetSoldierCap()) continue;
         if (!FindConscriptionArea(*pFoothold, proposer)) continue;
-        if (GetOfficerSoldierLimit(*pFoothold) >= pFoothold->GetSoldiers() && IsThreatenedByNeighbour(*pFoothold)) {
+        if (pFoothold->GetOfficerSoldierCapacity() >= pFoothold->GetSoldiers() && pFoothold->IsOutnumberedByEnemyNeighbour()) {
             candidates.AppendToSharedList(pFoothold);
         }
     }
@@ -341,7 +341,7 @@ bool CProposalHandler_Conscription::Generate(CProposalData& record, const CPerso
     return true;
 }
 
-void CProposalHandler_Conscription::Describe(const CProposalData& record, char* pszBuffer, int nLength) const
+void CProposalHandler_Conscription::GetText(const CProposalData& record, char* pszBuffer, int nLength) const
 {
     DescribeWithTarget(record, kConscriptionDescribe, -1, TargetOf(record), CostOf(record), pszBuffer, nLength);
 }
@@ -361,7 +361,7 @@ void CProposalHandler_Conscription::Execute(const CProposalData& record, CPerson
         bPassLevied = false;
         std::vector<SConscriptionArea> areas;
         for (CAreaData* const pArea : pRoot->GetAreaList()) {
-            if (IsConscriptionAreaAvailable(pArea, pExecutor, pCity->GetFootholdId())) {
+            if (pArea && pArea->CanProvideConscripts(pExecutor, pCity->GetFootholdId())) {
                 areas.push_back({pArea, ComputeConscriptionYield(pArea, pExecutor)});
             }
         }
@@ -402,7 +402,7 @@ int CProposalHandler_Conscription::GetTargetHex(const CProposalData& record) con
 
 // --- SpecialTraining ---------------------------------------------------------
 
-bool CProposalHandler_SpecialTraining::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
+bool CProposalHandler_SpecialTraining::TryPropose(CProposalData& record, const CPersonData& proposer, int nCost) const
 {
     CGorvData* const pRoot = GetGorvData();
     if (!pRoot || !IsNamedByHomeCity(&proposer)) return false;
@@ -432,7 +432,7 @@ bool CProposalHandler_SpecialTraining::Generate(CProposalData& record, const CPe
     return true;
 }
 
-void CProposalHandler_SpecialTraining::Describe(const CProposalData& record, char* pszBuffer, int nLength) const
+void CProposalHandler_SpecialTraining::GetText(const CProposalData& record, char* pszBuffer, int nLength) const
 {
     DescribeWithTarget(record, kTrainingDescribe, -1, TargetOf(record), CostOf(record), pszBuffer, nLength);
 }

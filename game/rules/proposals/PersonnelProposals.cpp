@@ -28,7 +28,7 @@
 #include <vector>
 
 using namespace proposal_kind_support;
-using proposal_order::MakeRandomRanks;
+using proposal_order::MakeShuffledIndexVector;
 using proposal_order::RankOf;
 using proposal_order::SortedRecords;
 
@@ -112,7 +112,7 @@ int CountBanquetGuests(const CFootholdData& foothold)
 
 // --- RecomendPerson ----------------------------------------------------------
 
-bool CProposalHandler_RecomendPerson::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
+bool CProposalHandler_RecomendPerson::TryPropose(CProposalData& record, const CPersonData& proposer, int nCost) const
 {
     CGorvData* const pRoot = GetGorvData();
     if (!pRoot || proposer.GetEffectiveAbility(4) <= kRecruiterAbilityMinimum) return false;
@@ -129,12 +129,12 @@ bool CProposalHandler_RecomendPerson::Generate(CProposalData& record, const CPer
         const CAreaData* const pArea = AreaById(nAreaId);
         if (!IsValidRecord(pArea) || pArea->GetForceId() != proposer.GetForceId()) continue;
         if (IsTargetProposed(nAreaId) || IsFourthProposed(pPerson->GetPersonId())) continue;
-        if (!IsCityWithinReach(pHomeCity, pArea->GetCityId())) continue;
+        if (!(pHomeCity && pHomeCity->IsSameOrReachableCity(pArea->GetCityId()))) continue;
         candidates.AppendToSharedList(pPerson);
     }
     if (candidates.IsEmpty()) return false;
     std::vector<int> ranks;
-    MakeRandomRanks(ranks, kPersonRankCount);
+    MakeShuffledIndexVector(ranks, kPersonRankCount);
     const auto sorted = SortedRecords(candidates, [&ranks](const CPersonData* pA, const CPersonData* pB) {
         return RankOf(ranks, pA->GetPersonId()) < RankOf(ranks, pB->GetPersonId());
     });
@@ -147,7 +147,7 @@ bool CProposalHandler_RecomendPerson::Generate(CProposalData& record, const CPer
     return true;
 }
 
-void CProposalHandler_RecomendPerson::Describe(const CProposalData& record, char* pszBuffer, int nLength) const
+void CProposalHandler_RecomendPerson::GetText(const CProposalData& record, char* pszBuffer, int nLength) const
 {
     const CAreaData* const pArea = AreaById(TargetOf(record));
     SetProposalPersons(record.GetProposer());
@@ -187,7 +187,7 @@ int CProposalHandler_RecomendPerson::GetTargetHex(const CProposalData& record) c
 
 // --- Banquet -----------------------------------------------------------------
 
-bool CProposalHandler_Banquet::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
+bool CProposalHandler_Banquet::TryPropose(CProposalData& record, const CPersonData& proposer, int nCost) const
 {
     CGorvData* const pRoot = GetGorvData();
     if (!pRoot) return false;
@@ -200,7 +200,7 @@ bool CProposalHandler_Banquet::Generate(CProposalData& record, const CPersonData
     }
     if (candidates.IsEmpty()) return false;
     std::vector<int> ranks;
-    MakeRandomRanks(ranks, kFootholdRankCount);
+    MakeShuffledIndexVector(ranks, kFootholdRankCount);
     const int nHomeId = proposer.GetHomeFootholdId();
     const auto sorted = SortedRecords(candidates, [&ranks, nHomeId](const CFootholdData* pA, const CFootholdData* pB) {
         const bool bHomeA = pA->GetFootholdId() == nHomeId;
@@ -213,7 +213,7 @@ bool CProposalHandler_Banquet::Generate(CProposalData& record, const CPersonData
     return true;
 }
 
-void CProposalHandler_Banquet::Describe(const CProposalData& record, char* pszBuffer, int nLength) const
+void CProposalHandler_Banquet::GetText(const CProposalData& record, char* pszBuffer, int nLength) const
 {
     SetProposalPersons(record.GetProposer());
     SetMessageParamFoothold(TargetOf(record), 0);
@@ -257,7 +257,7 @@ int CProposalHandler_Banquet::GetTargetHex(const CProposalData& record) const
 
 // --- CurePerson --------------------------------------------------------------
 
-bool CProposalHandler_CurePerson::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
+bool CProposalHandler_CurePerson::TryPropose(CProposalData& record, const CPersonData& proposer, int nCost) const
 {
     CGorvData* const pRoot = GetGorvData();
     if (!pRoot || !FindBestPersonalityForEffect(&proposer, kHealerEffect)) return false;
@@ -270,7 +270,7 @@ bool CProposalHandler_CurePerson::Generate(CProposalData& record, const CPersonD
     }
     if (candidates.IsEmpty()) return false;
     std::vector<int> ranks;
-    MakeRandomRanks(ranks, kPersonRankCount);
+    MakeShuffledIndexVector(ranks, kPersonRankCount);
     const auto sorted = SortedRecords(candidates, [&ranks](const CPersonData* pA, const CPersonData* pB) {
         if (pA->GetIllness() != pB->GetIllness()) return pA->GetIllness() > pB->GetIllness();
         const bool bRulerA = pA->HasStatus(person_status::kRuler);
@@ -294,7 +294,7 @@ void SetCureParameters(const CProposalData& record, const CPersonData* pPatient)
 
 } // namespace
 
-void CProposalHandler_CurePerson::Describe(const CProposalData& record, char* pszBuffer, int nLength) const
+void CProposalHandler_CurePerson::GetText(const CProposalData& record, char* pszBuffer, int nLength) const
 {
     SetCureParameters(record, PersonById(TargetOf(record)));
     SetMessageParamNumber(CostOf(record), 0);
@@ -327,7 +327,7 @@ int CProposalHandler_CurePerson::GetTargetHex(const CProposalData& record) const
 
 // --- FreePrisoner ------------------------------------------------------------
 
-bool CProposalHandler_FreePrisoner::Generate(CProposalData& record, const CPersonData& proposer, int nCost) const
+bool CProposalHandler_FreePrisoner::TryPropose(CProposalData& record, const CPersonData& proposer, int nCost) const
 {
     CGorvData* const pRoot = GetGorvData();
     const CForceData* const pOwn = proposer.GetForce();
@@ -345,7 +345,7 @@ bool CProposalHandler_FreePrisoner::Generate(CProposalData& record, const CPerso
     }
     if (candidates.IsEmpty()) return false;
     std::vector<int> ranks;
-    MakeRandomRanks(ranks, kPersonRankCount);
+    MakeShuffledIndexVector(ranks, kPersonRankCount);
     const auto sorted = SortedRecords(candidates, [&ranks, pOwn](const CPersonData* pA, const CPersonData* pB) {
         const CForceData* const pFa = ForceById(pA->GetCapturedFromForceId());
         const CForceData* const pFb = ForceById(pB->GetCapturedFromForceId());
@@ -369,7 +369,7 @@ bool CProposalHandler_FreePrisoner::Generate(CProposalData& record, const CPerso
     return true;
 }
 
-void CProposalHandler_FreePrisoner::Describe(const CProposalData& record, char* pszBuffer, int nLength) const
+void CProposalHandler_FreePrisoner::GetText(const CProposalData& record, char* pszBuffer, int nLength) const
 {
     const CPersonData* const pCaptive = PersonById(TargetOf(record));
     SetProposalPersons(record.GetProposer());

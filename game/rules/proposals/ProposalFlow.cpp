@@ -81,7 +81,7 @@ bool TryHandler(const CProposalHandler& handler, CProposalData& record, const CP
 {
     (void)handler.GetKind();
     const int nCost = handler.GetCost();
-    return HomeGold(person) >= nCost && handler.Generate(record, person, nCost);
+    return HomeGold(person) >= nCost && handler.TryPropose(record, person, nCost);
 }
 
 // A domestic officer's area has room for one of his proposals.
@@ -121,11 +121,10 @@ bool HasRecruitRoom(const CCityData& city)
     return false;
 }
 
-CPersonData* FirstSorted(const qlib::ptr_list<CPersonData*>& list,
-                         bool (*less)(const CPersonData*, const CPersonData*))
+CPersonData* FirstSorted(const qlib::ptr_list<CPersonData*>& list, PersonOrderKeysFn keys)
 {
-    const std::vector<CPersonData*> sorted = SortedRecords(list, less);
-    return sorted.empty() ? nullptr : sorted.front();
+    if (list.IsEmpty()) return nullptr;
+    return SortPersonsByKeys(list, keys).front();
 }
 
 } // namespace
@@ -193,9 +192,9 @@ CPersonData* CProposalFunc::PickPostHolderCandidates(qlib::ptr_list<CPersonData*
             recruiting.AppendToSharedList(pPerson);
         }
     }
-    if (CPersonData* const pFirst = FirstSorted(recruiting, &CompareConscriptionCandidates)) return pFirst;
-    if (CPersonData* const pFirst = FirstSorted(training, &CompareTrainingCandidates)) return pFirst;
-    return FirstSorted(domestic, &CompareGovernorCandidates);
+    if (CPersonData* const pFirst = FirstSorted(recruiting, &ConscriptionKeys)) return pFirst;
+    if (CPersonData* const pFirst = FirstSorted(training, &TrainingKeys)) return pFirst;
+    return FirstSorted(domestic, &GovernorKeys);
 }
 
 void CProposalFunc::GenerateProposals()
@@ -212,7 +211,7 @@ void CProposalFunc::GenerateProposals()
     // The talent pass: the persons with the talent of proposing, the best
     // first, up to the quota.
     int nMade = 0;
-    if (!candidates.IsEmpty() && FindFreeProposalRecord()) {
+    if (!candidates.IsEmpty() && FindFreeProposal()) {
         std::vector<SScoredPerson> talented;
         for (CPersonData* const pPerson : candidates) {
             const int nTalent = GetProposalTalent(pPerson);
@@ -235,7 +234,7 @@ void CProposalFunc::GenerateProposals()
     // ten by ability, personalities and a random share; a refused person
     // leaves and the same ability picks again.
     int nSuccesses = 0;
-    while (nMade < nQuota && !candidates.IsEmpty() && FindFreeProposalRecord()) {
+    while (nMade < nQuota && !candidates.IsEmpty() && FindFreeProposal()) {
         const int nAbility = kAbilityOrder[static_cast<std::size_t>(nSuccesses % 6)];
         CPersonData* pChosen = nullptr;
         if (nAbility == kRandomPick) {
@@ -264,7 +263,7 @@ void CProposalFunc::GenerateProposals()
 
     // The officer pass: the talented holders first, the others after them
     // in random order.
-    const std::vector<CPersonData*> sorted = SortedRecords(holders, &ComparePersonsByProposalEffect);
+    const std::vector<CPersonData*> sorted = SortPersonsByKeys(holders, &ProposalEffectKeys);
     holders.ClearSharedList();
     for (CPersonData* const pPerson : sorted) holders.AppendToSharedList(pPerson);
     for (auto it = holders.begin(); it != holders.end(); ++it) {
@@ -275,7 +274,7 @@ void CProposalFunc::GenerateProposals()
     }
     const int nOfficerQuota = std::min<int>(kOfficerProposalsPerRun, static_cast<int>(holders.Size()));
     int nOfficerMade = 0;
-    while (nOfficerMade < nOfficerQuota && !holders.IsEmpty() && FindFreeProposalRecord()) {
+    while (nOfficerMade < nOfficerQuota && !holders.IsEmpty() && FindFreeProposal()) {
         CPersonData* const pPerson = *holders.begin();
         holders.RemoveFirst();
         if (MakeOfficerProposal(*pPerson)) ++nOfficerMade;
@@ -284,7 +283,7 @@ void CProposalFunc::GenerateProposals()
 
 bool CProposalFunc::MakeOriginalProposal(const CPersonData& person) const
 {
-    CProposalData* const pRecord = FindFreeProposalRecord();
+    CProposalData* const pRecord = FindFreeProposal();
     if (!pRecord) return false;
     std::array<std::int32_t, CPersonData::kRuleCounters> values{};
     person.CopyPersonValues(values);
@@ -318,7 +317,7 @@ bool CProposalFunc::MakeOriginalProposal(const CPersonData& person) const
 
 bool CProposalFunc::MakeOfficerProposal(const CPersonData& person) const
 {
-    CProposalData* const pRecord = FindFreeProposalRecord();
+    CProposalData* const pRecord = FindFreeProposal();
     if (!pRecord) return false;
     const int nCategory = GetPostCategory(person);
     qlib::ptr_list<CProposalHandler*> handlers;
@@ -358,17 +357,17 @@ CCityData* GetPlayerRulerCity()
     return pSeat ? pSeat->GetCity() : nullptr;
 }
 
-int GetProposalCostValue(const CProposalData& record)
+int GetProposalCost(const CProposalData& record)
 {
-    const int n = GetProposalHandler(record.GetKind()).GetCostParamNumber();
+    const int n = GetProposalHandler(record.GetKind()).GetCostValueIndex();
     return n != 0 ? static_cast<int>(std::min<std::uint32_t>(record.GetParameter(n), 0x7FFFFFFF)) : 0;
 }
 
-bool CanAffordProposal(const CProposalData& record)
+bool CanAdoptProposal(const CProposalData& record)
 {
     const CCityData* const pCity = GetPlayerRulerCity();
     return record.GetState() == CProposalData::kStateOpen && IsValidRecord(pCity) &&
-           pCity->GetGold() >= GetProposalCostValue(record);
+           pCity->GetGold() >= GetProposalCost(record);
 }
 
 int GetProposalCategory(const CProposalData& record)
@@ -381,7 +380,7 @@ int GetProposalTargetHex(const CProposalData& record)
     return GetProposalHandler(record.GetKind()).GetTargetHex(record);
 }
 
-void GetProposalListText(const CProposalData& record, char* pszBuffer, int nLength)
+void GetProposalText(const CProposalData& record, char* pszBuffer, int nLength)
 {
     if (!pszBuffer || nLength <= 0) return;
     if (GetProposalCategory(record) != 0) {
@@ -390,7 +389,7 @@ void GetProposalListText(const CProposalData& record, char* pszBuffer, int nLeng
         return;
     }
     pszBuffer[0] = '\0';
-    GetProposalHandler(record.GetKind()).Describe(record, pszBuffer, nLength);
+    GetProposalHandler(record.GetKind()).GetText(record, pszBuffer, nLength);
 }
 
 std::string_view GetProposalPersonalityName(const CPersonData* pPerson)
@@ -403,10 +402,10 @@ void GetProposalDescription(const CProposalData* pRecord, char* pszBuffer, int n
 {
     if (!pszBuffer || nLength <= 0) return;
     pszBuffer[0] = '\0';
-    if (pRecord) GetProposalHandler(pRecord->GetKind()).Describe(*pRecord, pszBuffer, nLength);
+    if (pRecord) GetProposalHandler(pRecord->GetKind()).GetText(*pRecord, pszBuffer, nLength);
 }
 
-void AdoptProposal(int nProposalId, CProposalResults* pResults)
+void ExecuteProposal(int nProposalId, CProposalResults* pResults)
 {
     const CGorvData* const pRoot = GetGorvData();
     if (!pRoot) return;
@@ -418,7 +417,7 @@ void AdoptProposal(int nProposalId, CProposalResults* pResults)
     // The cost is paid before the proposal runs, always from the player
     // ruler's city.
     if (CCityData* const pCity = GetPlayerRulerCity()) {
-        const long long nGold = static_cast<long long>(pCity->GetGold()) - GetProposalCostValue(*pRecord);
+        const long long nGold = static_cast<long long>(pCity->GetGold()) - GetProposalCost(*pRecord);
         pCity->SetGold(static_cast<int>(std::clamp<long long>(nGold, 0, std::max(pCity->GetGoldCap(), 0))));
     }
     GetProposalHandler(pRecord->GetKind()).Execute(*pRecord, pProposer, pResults);

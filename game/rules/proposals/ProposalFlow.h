@@ -38,9 +38,9 @@ public:
     // The candidates who hold an office with room to work go to out (an
     // area's domestic officer, the city's training or recruiting officer);
     // the result is the one reserved for an officer proposal: the first
-    // recruiting officer by CompareConscriptionCandidates, else the first
-    // training officer by CompareTrainingCandidates, else the first domestic
-    // officer by CompareGovernorCandidates; null when none.
+    // recruiting officer by ConscriptionKeys, else the first training
+    // officer by TrainingKeys, else the first domestic officer by
+    // GovernorKeys (ProposalSupport.h); null when none.
     CPersonData* PickPostHolderCandidates(qlib::ptr_list<CPersonData*>& out,
                                           const qlib::ptr_list<CPersonData*>& candidates) const;
     // An original proposal of the person: the groups by his interest
@@ -71,15 +71,16 @@ bool PrepareProposals(std::int32_t* pMessageId);
 // The city of the home foothold of the player force's ruler; null without
 // one.
 CCityData* GetPlayerRulerCity();
-// The cost a record names through its handler's cost parameter.
-int GetProposalCostValue(const CProposalData& record);
+// The cost a record names: its value number GetCostValueIndex of its
+// handler, 0 when the handler names none.
+int GetProposalCost(const CProposalData& record);
 // State 1, and the player ruler's city can pay the cost.
-bool CanAffordProposal(const CProposalData& record);
+bool CanAdoptProposal(const CProposalData& record);
 int GetProposalCategory(const CProposalData& record);
 int GetProposalTargetHex(const CProposalData& record);
 // The text of the proposal list: for an officer proposal game message
 // 20222 with persons proposer and ruler, else the handler's description.
-void GetProposalListText(const CProposalData& record, char* pszBuffer, int nLength);
+void GetProposalText(const CProposalData& record, char* pszBuffer, int nLength);
 // The name of the person's personality with the highest value of the
 // talent of proposing (effect kind 50); empty when he has none.
 std::string_view GetProposalPersonalityName(const CPersonData* pPerson);
@@ -90,4 +91,4 @@ void GetProposalDescription(const CProposalData* pRecord, char* pszBuffer, int n
 // that is not valid or has no kind. Otherwise marks the proposer as having
 // acted, pays the cost from the player ruler's city (kept to 0..its gold
 // cap), runs the handler with the proposer as executor and sets state 2.
-void AdoptProposal(int nProposalId, CProposalResults* pResults);
+void ExecuteProposal(int nProposalId, CProposalResults* pResults);

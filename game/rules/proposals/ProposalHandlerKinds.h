@@ -16,8 +16,8 @@ public:                                                                         
     int GetCategory() const override { return CATEGORY; }                                                           \
     int GetCost() const override { return COST; }                                                                   \
     bool IsInGroup(int nInGroup) const override { return (GROUP) >= 0 && nInGroup == (GROUP); }                     \
-    bool Generate(CProposalData& record, const CPersonData& proposer, int nCost) const override;                    \
-    void Describe(const CProposalData& record, char* pszBuffer, int nLength) const override;                        \
+    bool TryPropose(CProposalData& record, const CPersonData& proposer, int nCost) const override;                    \
+    void GetText(const CProposalData& record, char* pszBuffer, int nLength) const override;                        \
     void Execute(const CProposalData& record, CPersonData* pExecutor, CProposalResults* pResults) const override;   \
     int GetTargetHex(const CProposalData& record) const override;
 

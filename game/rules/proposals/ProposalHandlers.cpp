@@ -47,7 +47,7 @@ const CProposalHandler_ExtinguishFireFriend kExtinguishFireFriend;
 const CProposalHandler_FillupSoldier kFillupSoldier;
 
 // ProposalHandlerTable: indexed by kind.
-const std::array<const CProposalHandler*, CProposalHandler::kKindCount> kProposalHandlerTable = {
+const ProposalHandlerTable kProposalHandlerTable = {
     &kNoneHandler,     &kDevelopmentUp,  &kSecurityUp,      &kInvestment,           &kConscription,
     &kSpecialTraining, &kExploit,        &kRequisition,     &kRepairEndurance,      &kSecurityDown,
     &kMoraleUp,        &kMoraleDown,     &kRecoveryWoundedSoldier, &kBuyFood,      &kSellFood,
@@ -55,14 +55,25 @@ const std::array<const CProposalHandler*, CProposalHandler::kKindCount> kProposa
     &kStunEnemy,       &kConfusionEnemy, &kBurnEnemy,       &kExtinguishFireFriend, &kFillupSoldier,
 };
 
+// A table that tests installed in place of the game's own.
+const ProposalHandlerTable* g_pTestTable = nullptr;
+
 } // namespace
 
 const CProposalHandler& GetProposalHandler(int nKind)
 {
     // The kind is a 16-bit field of a record that saves carry: a kind
     // beyond the table is treated as no proposal.
-    if (nKind < 0 || nKind >= CProposalHandler::kKindCount) return kNoneHandler;
-    return *kProposalHandlerTable[static_cast<std::size_t>(nKind)];
+    const ProposalHandlerTable& table = g_pTestTable ? *g_pTestTable : kProposalHandlerTable;
+    if (nKind < 0 || nKind >= CProposalHandler::kKindCount) return *table[0];
+    return *table[static_cast<std::size_t>(nKind)];
+}
+
+const ProposalHandlerTable* SetProposalHandlerTableForTests(const ProposalHandlerTable* pTable)
+{
+    const ProposalHandlerTable* const pPrevious = g_pTestTable;
+    g_pTestTable = pTable;
+    return pPrevious;
 }
 
 // --- Results -----------------------------------------------------------------
@@ -151,10 +162,10 @@ int CParamProposalHandler::FifthOf(const CProposalData& record) const
 
 bool CParamProposalHandler::IsTargetProposed(int nTargetId) const
 {
-    return IsAlreadyProposed(GetKind(), m_nTargetParam, nTargetId);
+    return AnyProposalMatches(GetKind(), m_nTargetParam, nTargetId);
 }
 
 bool CParamProposalHandler::IsFourthProposed(int nValue) const
 {
-    return IsAlreadyProposed(GetKind(), m_nFourthParam, nValue);
+    return AnyProposalMatches(GetKind(), m_nFourthParam, nValue);
 }

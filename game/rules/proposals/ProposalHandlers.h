@@ -4,8 +4,8 @@
 // adoption of officer proposals fills.
 //
 // A proposal lives in a CProposalData record (31 of them; record 0 is the
-// none record and never used). A handler fills a free record in Generate,
-// writes the proposal's text in Describe and carries it out in Execute.
+// none record and never used). A handler fills a free record in TryPropose,
+// writes the proposal's text in GetText and carries it out in Execute.
 // Every handler addresses the record's parameters through five parameter
 // numbers, 1..5 in that order: the cost, the second parameter (a strength
 // for the sabotage kinds, else 0), the target id, the fourth and the fifth.
@@ -80,15 +80,15 @@ public:
     // Tries to make a proposal of this kind for the proposer into the free
     // record; nCost is the value the caller took from GetCost. False leaves
     // the record untouched.
-    virtual bool Generate(CProposalData& record, const CPersonData& proposer, int nCost) const = 0;
+    virtual bool TryPropose(CProposalData& record, const CPersonData& proposer, int nCost) const = 0;
     // The proposal's text, at most nLength bytes (with the terminator) into
     // the caller's buffer.
-    virtual void Describe(const CProposalData& record, char* pszBuffer, int nLength) const = 0;
+    virtual void GetText(const CProposalData& record, char* pszBuffer, int nLength) const = 0;
     // Carries the proposal out with the executor; pResults is given for
     // officer proposals (may be null for original ones).
     virtual void Execute(const CProposalData& record, CPersonData* pExecutor, CProposalResults* pResults) const = 0;
     virtual int GetCost() const = 0;
-    virtual int GetCostParamNumber() const { return 0; }
+    virtual int GetCostValueIndex() const { return 0; }
     virtual int GetSecondParamNumber() const { return 0; }
     virtual bool IsInGroup(int nGroup) const = 0;
     virtual int GetTargetHex(const CProposalData& record) const = 0;
@@ -104,8 +104,8 @@ class CProposalHandler_None final : public CProposalHandler {
 public:
     int GetKind() const override { return 0; }
     int GetCategory() const override { return 0; }
-    bool Generate(CProposalData&, const CPersonData&, int) const override { return false; }
-    void Describe(const CProposalData&, char*, int) const override {}
+    bool TryPropose(CProposalData&, const CPersonData&, int) const override { return false; }
+    void GetText(const CProposalData&, char*, int) const override {}
     void Execute(const CProposalData&, CPersonData*, CProposalResults*) const override {}
     int GetCost() const override { return 0; }
     bool IsInGroup(int) const override { return false; }
@@ -116,7 +116,7 @@ public:
 // a record and the reading of its parameters.
 class CParamProposalHandler : public CProposalHandler {
 public:
-    int GetCostParamNumber() const override { return m_nCostParam; }
+    int GetCostValueIndex() const override { return m_nCostParam; }
     int GetSecondParamNumber() const override { return m_nSecondParam; }
 
 protected:
@@ -131,7 +131,7 @@ protected:
     int TargetOf(const CProposalData& record) const;
     int FourthOf(const CProposalData& record) const;
     int FifthOf(const CProposalData& record) const;
-    // IsAlreadyProposed for this kind with the target parameter (and, with
+    // AnyProposalMatches for this kind with the target parameter (and, with
     // a fourth parameter value, that too).
     bool IsTargetProposed(int nTargetId) const;
     bool IsFourthProposed(int nValue) const;
@@ -162,3 +162,11 @@ class COriginalProposalHandler : public CParamProposalHandler {};
 // GetProposalHandler: the handler of a kind; kinds outside 0..24 (a kind
 // read back from a damaged save) get the None handler.
 const CProposalHandler& GetProposalHandler(int nKind);
+
+// The table of handlers indexed by kind (ProposalHandlerTable).
+using ProposalHandlerTable = std::array<const CProposalHandler*, CProposalHandler::kKindCount>;
+// Test hook: GetProposalHandler reads the given table (every entry set)
+// until it is replaced again; null restores the game's own. Yields the
+// table that was installed before (null for the game's own). Tests only,
+// on the thread that runs the rules.
+const ProposalHandlerTable* SetProposalHandlerTableForTests(const ProposalHandlerTable* pTable);

@@ -1,6 +1,8 @@
 #include "game/rules/proposals/ProposalSupport.h"
 
+#include "game/data/archive/GameDate.h"
 #include "game/data/archive/WorldData.h"
+#include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/DistrictData.h"
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/ForceData.h"
@@ -11,6 +13,8 @@
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RelationIterators.h"
 #include "game/rules/forces/CityEconomy.h"
+#include "game/rules/lists/RecordListSorts.h"
+#include "game/rules/map/HexGrid.h"
 #include "game/rules/persons/PersonRelations.h"
 #include "game/rules/proposals/ProposalHandlers.h"
 #include "game/services/messages/DataMessages.h"
@@ -33,6 +37,11 @@ inline constexpr int kConscriptionSecurityMinimum = 10;
 inline constexpr int kConscriptionYieldMinimum = 50;
 inline constexpr int kSoldiersPerOfficer = 5000;
 inline constexpr int kThreatRatio = 70;
+// The stock forecast: ten hours ahead; low below 110 per cent.
+inline constexpr int kForecastHours = 10;
+inline constexpr int kLowStockPercent = 110;
+// A city is threatened by a hostile army unit within three rings.
+inline constexpr int kThreatRings = 3;
 // The yield mode of a levy: one, whatever the city's recruitment level.
 inline constexpr int kLevyYieldMode = 1;
 
@@ -55,7 +64,7 @@ template <class TVisit> void ForEachProposal(TVisit&& visit)
 
 } // namespace
 
-CProposalData* FindFreeProposalRecord()
+CProposalData* FindFreeProposal()
 {
     CProposalData* pFree = nullptr;
     ForEachProposal([&pFree](CProposalData& proposal) {
@@ -78,7 +87,7 @@ bool HasPendingProposals()
     return CountPendingProposals(0) > 0;
 }
 
-bool IsAlreadyProposed(int nKind, int nParam1, int nValue1, int nParam2, int nValue2, int nParam3, int nValue3)
+bool AnyProposalMatches(int nKind, int nParam1, int nValue1, int nParam2, int nValue2, int nParam3, int nValue3)
 {
     return FindMatchingProposal(nKind, nParam1, nValue1, nParam2, nValue2, nParam3, nValue3);
 }
@@ -112,56 +121,107 @@ int ComputeConscriptionYield(const CAreaData* pArea, const CPersonData* pPerson)
     return ComputeSoldierGain(pArea, pPerson->GetPersonId(), kLevyYieldMode);
 }
 
-bool IsConscriptionAreaAvailable(const CAreaData* pArea, const CPersonData* pPerson, int nCityId)
+bool CAreaData::CanProvideConscripts(const CPersonData* pPerson, int nCityId) const
 {
-    if (!IsValidRecord(pArea) || pArea->GetCityId() != nCityId) return false;
-    if (pArea->GetPopulation() - kSoldierMargin - kPopulationFloor < 0) return false;
-    if (pArea->GetPublicOrder() < kConscriptionSecurityMinimum) return false;
-    return ComputeConscriptionYield(pArea, pPerson) > kConscriptionYieldMinimum;
+    if (!IsValid() || GetCityId() != nCityId) return false;
+    if (GetPopulation() - kSoldierMargin - kPopulationFloor < 0) return false;
+    if (GetPublicOrder() < kConscriptionSecurityMinimum) return false;
+    return ComputeConscriptionYield(this, pPerson) > kConscriptionYieldMinimum;
 }
 
-int GetOfficerSoldierLimit(const CFootholdData& foothold)
+void CAreaData::AddDevelopmentValue(int nType, int nAmount)
+{
+    const auto Clamp = [](long long nValue) { return static_cast<int>(std::clamp<long long>(nValue, 0, kValueCap)); };
+    switch (nType) {
+    case 1: SetValue1(Clamp(static_cast<long long>(GetValue1()) + nAmount)); break;
+    case 2: SetValue2(Clamp(static_cast<long long>(GetValue2()) + nAmount)); break;
+    case 3: SetValue3(Clamp(static_cast<long long>(GetValue3()) + nAmount)); break;
+    default: break;
+    }
+}
+
+int CFootholdData::GetOfficerSoldierCapacity() const
 {
     int nPersons = 0;
-    for (const CPersonData* const pPerson : foothold.GetPersonRange(0)) {
+    for (const CPersonData* const pPerson : GetPersonRange(0)) {
         if (pPerson && pPerson->GetLocationType() != ELocationType::ArmyUnit) ++nPersons;
     }
     return (nPersons + 1) * kSoldiersPerOfficer;
 }
 
-bool IsThreatenedByNeighbour(const CFootholdData& foothold)
+bool CFootholdData::IsSameOrReachableCity(int nCityId) const
+{
+    return GetFootholdId() == nCityId || CanReachCity(nCityId);
+}
+
+bool CFootholdData::IsOutnumberedByEnemyNeighbour() const
 {
     const CGorvData* const pRoot = GetGorvData();
-    const CForceData* const pForce = foothold.GetForce();
+    const CForceData* const pForce = GetForce();
     if (!pRoot || !pForce) return false;
-    for (int nSlot = 0; nSlot < 10; ++nSlot) {
-        const CFootholdData* const pNeighbour = pRoot->FindFoothold(foothold.GetNeighbour(nSlot));
+    for (int nSlot = 0; nSlot < kNeighbourCount; ++nSlot) {
+        const CFootholdData* const pNeighbour = pRoot->FindFoothold(GetNeighbour(nSlot));
         if (!IsValidRecord(pNeighbour)) continue;
         const CForceData* const pOther = pNeighbour->GetForce();
         if (!pOther || !pForce->IsAllowedTarget(*pOther)) continue;
-        if (static_cast<long long>(pNeighbour->GetSoldiers()) * kThreatRatio / 100 >= foothold.GetSoldiers()) return true;
+        if (static_cast<long long>(pNeighbour->GetSoldiers()) * kThreatRatio / 100 >= GetSoldiers()) return true;
     }
     return false;
 }
 
-bool IsCityWithinReach(const CFootholdData* pFoothold, int nCityId)
+namespace {
+
+// The first two values of the monthly rule's estimate for the month and
+// day ten hours after the world date (zeros without a world).
+SMonthlyAmounts ForecastStocks(CFootholdData& foothold)
 {
-    if (!pFoothold) return false;
-    return pFoothold->GetFootholdId() == nCityId || pFoothold->CanReachCity(nCityId);
+    SMonthlyAmounts amounts;
+    const CGorvData* const pRoot = GetGorvData();
+    const CWorldData* const pWorld = pRoot ? pRoot->GetWorldState() : nullptr;
+    if (!pWorld) return amounts;
+    GameDate date = pWorld->GetCurrentDate();
+    AddHoursToGameDate(date, kForecastHours);
+    RunMonthlyRule(&foothold, date.m_nMonth, date.m_nDay == 1, true, amounts);
+    return amounts;
 }
 
-void AddDevelopmentValue(CAreaData* pArea, int nType, int nAmount)
+// The stock is at most three times the deductions, else the forecast
+// income of it is below 110 per cent of them (integer division).
+template <class TForecast> bool IsStockLow(int nStock, int nDeductions, TForecast forecast)
 {
-    if (!pArea) return;
-    const auto Clamp = [](long long nValue) {
-        return static_cast<int>(std::clamp<long long>(nValue, 0, CAreaData::kValueCap));
-    };
-    switch (nType) {
-    case 1: pArea->SetValue1(Clamp(static_cast<long long>(pArea->GetValue1()) + nAmount)); break;
-    case 2: pArea->SetValue2(Clamp(static_cast<long long>(pArea->GetValue2()) + nAmount)); break;
-    case 3: pArea->SetValue3(Clamp(static_cast<long long>(pArea->GetValue3()) + nAmount)); break;
-    default: break;
+    if (static_cast<long long>(nStock) <= 3LL * nDeductions) return true;
+    return forecast() < static_cast<long long>(nDeductions) * kLowStockPercent / 100;
+}
+
+} // namespace
+
+bool CFootholdData::IsStock1Low()
+{
+    return IsStockLow(GetGold(), GetMonthlyGoldSpent(), [this] { return ForecastStocks(*this).m_nGold; });
+}
+
+bool CFootholdData::IsStock2Low()
+{
+    return IsStockLow(GetFood(), GetMonthlyFoodSpent(), [this] { return ForecastStocks(*this).m_nFood; });
+}
+
+bool CCityData::IsThreatened() const
+{
+    CGorvData* const pRoot = GetGorvData();
+    const CForceData* const pForce = GetForce();
+    if (!pRoot || !pForce) return false;
+    // Range 3 holds range 2: one walk of the three rings.
+    qlib::ptr_list<CHexData*> hexes;
+    CollectHexesInRange(GetHexId(), kThreatRings, hexes);
+    for (const CArmyUnitData* const pUnit : pRoot->GetArmyUnitList()) {
+        if (!IsValidRecord(pUnit)) continue;
+        const CForceData* const pOther = pUnit->GetForce();
+        if (!pOther || pForce->IsFriendlyTo(*pOther)) continue;
+        for (const CHexData* const pHex : hexes) {
+            if (pHex && pHex->GetId() == pUnit->GetHexId()) return true;
+        }
     }
+    return false;
 }
 
 const char* GetProposalKindName(int nKind)
@@ -229,31 +289,6 @@ int PersonIdOf(const CPersonData* pPerson)
     return pPerson ? pPerson->GetPersonId() : 0;
 }
 
-// The first tie-breaks of every candidate order: the higher talent first.
-// Answers -1 when a goes first, 1 when b does, 0 on a tie.
-int CompareTalent(const CPersonData* pA, const CPersonData* pB)
-{
-    const int nA = GetProposalTalent(pA);
-    const int nB = GetProposalTalent(pB);
-    return nA > nB ? -1 : nA < nB ? 1 : 0;
-}
-
-// Threatened home footholds first, then fewer of value(foothold), then
-// the lower foothold id.
-template <class TValue> bool CompareHomeFootholds(const CPersonData* pA, const CPersonData* pB, TValue value)
-{
-    if (const int nTalent = CompareTalent(pA, pB); nTalent != 0) return nTalent < 0;
-    const CGorvData* const pRoot = GetGorvData();
-    const CFootholdData* const pFa = pRoot && pA ? pRoot->FindFoothold(pA->GetHomeFootholdId()) : nullptr;
-    const CFootholdData* const pFb = pRoot && pB ? pRoot->FindFoothold(pB->GetHomeFootholdId()) : nullptr;
-    if (!pFa || !pFb) return false;
-    const bool bThreatA = IsThreatenedByNeighbour(*pFa);
-    const bool bThreatB = IsThreatenedByNeighbour(*pFb);
-    if (bThreatA != bThreatB) return bThreatA;
-    if (value(*pFa) != value(*pFb)) return value(*pFa) < value(*pFb);
-    return pFa->GetFootholdId() < pFb->GetFootholdId();
-}
-
 } // namespace
 
 void ShuffleIntList(std::vector<int>& values)
@@ -268,12 +303,18 @@ void ShuffleScoredRecords(std::vector<SScoredPerson>& pairs)
 
 void SortScoredRecords(std::vector<SScoredPerson>& pairs)
 {
-    // The order of equal pairs is decided by the id, so any sort gives the
-    // same result.
-    std::sort(pairs.begin(), pairs.end(), [](const SScoredPerson& a, const SScoredPerson& b) {
-        if (a.m_nScore != b.m_nScore) return a.m_nScore > b.m_nScore;
-        return PersonIdOf(a.m_pPerson) < PersonIdOf(b.m_pPerson);
+    // The stable insertion sort of the shared lists over the pairs; their
+    // order is decided by the id, so equal scores never stay in list order.
+    qlib::ptr_list<SScoredPerson*> order;
+    for (SScoredPerson& pair : pairs) order.AppendToSharedList(&pair);
+    SortRecordList(order, [](const SScoredPerson* pA, const SScoredPerson* pB) {
+        if (pA->m_nScore != pB->m_nScore) return pA->m_nScore > pB->m_nScore;
+        return PersonIdOf(pA->m_pPerson) < PersonIdOf(pB->m_pPerson);
     });
+    std::vector<SScoredPerson> sorted;
+    sorted.reserve(pairs.size());
+    for (const SScoredPerson* const pPair : order) sorted.push_back(*pPair);
+    pairs = std::move(sorted);
 }
 
 namespace {
@@ -312,9 +353,8 @@ void MergeSortGroupsByWeight(std::vector<int>& groups, const std::vector<int>& w
     MergeGroups(groups, 0, groups.size(), weights, scratch);
 }
 
-void MakeRandomRanks(std::vector<int>& ranks, int n)
+void MakeShuffledIndexVector(std::vector<int>& ranks, int n)
 {
-    ranks.clear();
     for (int i = 0; i < n; ++i) ranks.push_back(i);
     ShuffleValues(ranks);
 }
@@ -324,33 +364,69 @@ int RankOf(const std::vector<int>& ranks, int nId)
     return nId >= 0 && static_cast<std::size_t>(nId) < ranks.size() ? ranks[static_cast<std::size_t>(nId)] : INT_MAX;
 }
 
-bool ComparePersonsByProposalEffect(const CPersonData* pA, const CPersonData* pB)
+SPersonOrderKeys ProposalEffectKeys(CPersonData* pPerson)
 {
-    if (const int nTalent = CompareTalent(pA, pB); nTalent != 0) return nTalent < 0;
-    return PersonIdOf(pA) < PersonIdOf(pB);
+    return {pPerson, GetProposalTalent(pPerson), false, 0, PersonIdOf(pPerson)};
 }
 
-bool CompareGovernorCandidates(const CPersonData* pA, const CPersonData* pB)
+SPersonOrderKeys GovernorKeys(CPersonData* pPerson)
 {
-    if (const int nTalent = CompareTalent(pA, pB); nTalent != 0) return nTalent < 0;
-    const CAreaData* const pAreaA = GetGovernedArea(pA);
-    const CAreaData* const pAreaB = GetGovernedArea(pB);
-    if (!pAreaA || !pAreaB) return false;
-    const bool bFlaggedA = pAreaA->HasFlaggedArmyUnit();
-    const bool bFlaggedB = pAreaB->HasFlaggedArmyUnit();
-    if (bFlaggedA != bFlaggedB) return bFlaggedA;
-    if (pAreaA->GetPublicOrder() != pAreaB->GetPublicOrder()) return pAreaA->GetPublicOrder() < pAreaB->GetPublicOrder();
-    return pAreaA->GetId() < pAreaB->GetId();
+    SPersonOrderKeys keys{pPerson, GetProposalTalent(pPerson), false, 0, 0};
+    if (const CAreaData* const pArea = GetGovernedArea(pPerson)) {
+        keys.m_bFlag = pArea->HasFlaggedArmyUnit();
+        keys.m_nValue = pArea->GetPublicOrder();
+        keys.m_nId = pArea->GetId();
+    }
+    return keys;
 }
 
-bool CompareConscriptionCandidates(const CPersonData* pA, const CPersonData* pB)
+namespace {
+
+// The keys of the home city: threatened first, then value(city), then the
+// foothold id.
+template <class TValue> SPersonOrderKeys HomeCityKeys(CPersonData* pPerson, TValue value)
 {
-    return CompareHomeFootholds(pA, pB, [](const CFootholdData& foothold) { return foothold.GetSoldiers(); });
+    SPersonOrderKeys keys{pPerson, GetProposalTalent(pPerson), false, 0, 0};
+    const CGorvData* const pRoot = GetGorvData();
+    const CCityData* const pCity = pRoot && pPerson ? pRoot->GetCity(pPerson->GetHomeFootholdId()) : nullptr;
+    if (pCity) {
+        keys.m_bFlag = pCity->IsThreatened();
+        keys.m_nValue = value(*pCity);
+        keys.m_nId = pCity->GetFootholdId();
+    }
+    return keys;
 }
 
-bool CompareTrainingCandidates(const CPersonData* pA, const CPersonData* pB)
+bool KeysBefore(const SPersonOrderKeys* pA, const SPersonOrderKeys* pB)
 {
-    return CompareHomeFootholds(pA, pB, [](const CFootholdData& foothold) { return foothold.GetMorale(); });
+    if (pA->m_nTalent != pB->m_nTalent) return pA->m_nTalent > pB->m_nTalent;
+    if (pA->m_bFlag != pB->m_bFlag) return pA->m_bFlag;
+    if (pA->m_nValue != pB->m_nValue) return pA->m_nValue < pB->m_nValue;
+    return pA->m_nId < pB->m_nId;
+}
+
+} // namespace
+
+SPersonOrderKeys ConscriptionKeys(CPersonData* pPerson)
+{
+    return HomeCityKeys(pPerson, [](const CCityData& city) { return city.GetSoldiers(); });
+}
+
+SPersonOrderKeys TrainingKeys(CPersonData* pPerson)
+{
+    return HomeCityKeys(pPerson, [](const CCityData& city) { return city.GetMorale(); });
+}
+
+std::vector<CPersonData*> SortPersonsByKeys(const qlib::ptr_list<CPersonData*>& list, PersonOrderKeysFn keys)
+{
+    std::vector<SPersonOrderKeys> entries;
+    for (CPersonData* const pPerson : list) entries.push_back(keys(pPerson));
+    qlib::ptr_list<SPersonOrderKeys*> order;
+    for (SPersonOrderKeys& entry : entries) order.AppendToSharedList(&entry);
+    SortRecordList(order, &KeysBefore);
+    std::vector<CPersonData*> sorted;
+    for (const SPersonOrderKeys* const pEntry : order) sorted.push_back(pEntry->m_pPerson);
+    return sorted;
 }
 
 } // namespace proposal_order

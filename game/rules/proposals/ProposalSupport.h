@@ -28,14 +28,14 @@ class CProposalHandler;
 // --- Proposal records ---
 // The first valid record (not record 0) with kind 0; null when all 30 are
 // used or there is no world.
-CProposalData* FindFreeProposalRecord();
+CProposalData* FindFreeProposal();
 // Valid records with a kind and in state 1 whose kind is nKind (any kind
 // for 0).
 int CountPendingProposals(int nKind);
 bool HasPendingProposals();
 // True when one of the 31 records, whatever its state, has the kind and
 // holds each value in its parameter (a parameter number 0 is not tested).
-bool IsAlreadyProposed(int nKind, int nParam1, int nValue1, int nParam2 = 0, int nValue2 = 0, int nParam3 = 0,
+bool AnyProposalMatches(int nKind, int nParam1, int nValue1, int nParam2 = 0, int nValue2 = 0, int nParam3 = 0,
                        int nValue3 = 0);
 // Every valid record cleared (a turn step, and the adoption screen).
 void ClearAllProposals();
@@ -48,21 +48,8 @@ void AddProposalLogRecord(const CProposalHandler& handler, const CProposalData& 
                           int nHexId);
 
 // --- World tests of the proposals ---
-// The area is valid, of that city, its population minus 100 minus 5000 is
-// not negative, its security is at least 10 and its conscription yield for
-// the person is above 50.
-bool IsConscriptionAreaAvailable(const CAreaData* pArea, const CPersonData* pPerson, int nCityId);
-// (The foothold's persons not in an army unit + 1) x 5000.
-int GetOfficerSoldierLimit(const CFootholdData& foothold);
-// One of the foothold's ten neighbours is a valid foothold of a force the
-// foothold's force may attack, with soldiers x 70 / 100 at least the
-// foothold's own.
-bool IsThreatenedByNeighbour(const CFootholdData& foothold);
-// The foothold is the city with that id, or can reach it.
-bool IsCityWithinReach(const CFootholdData* pFoothold, int nCityId);
-// The area's development value of type 1..3 changed by a signed amount,
-// kept to 0..1000; another type changes nothing.
-void AddDevelopmentValue(CAreaData* pArea, int nType, int nAmount);
+// The record tests the handlers use are members of the area, foothold and
+// city records (MapData.h, FootholdData.h), defined in ProposalSupport.cpp.
 // The soldiers an area gives its city when the person levies it.
 int ComputeConscriptionYield(const CAreaData* pArea, const CPersonData* pPerson);
 
@@ -140,16 +127,38 @@ void SortScoredRecords(std::vector<SScoredPerson>& pairs);
 // The group numbers ordered by weight, highest first, equal weights by the
 // lower group number (a stable merge sort of halves).
 void MergeSortGroupsByWeight(std::vector<int>& groups, const std::vector<int>& weights);
-// 0..n-1 shuffled like ShuffleList.
-void MakeRandomRanks(std::vector<int>& ranks, int n);
+// Appends 0..n-1 to the vector, then swaps each element of the whole
+// vector, from the first, with the element at RandomBelow (its size).
+// Callers pass an empty vector and read value i as the random rank of id i.
+void MakeShuffledIndexVector(std::vector<int>& ranks, int n);
 // The rank of an id, or INT_MAX for an id outside the table.
 int RankOf(const std::vector<int>& ranks, int nId);
 
-// The candidate orders of the generation ("less" tests for
-// SortRecordList).
-bool ComparePersonsByProposalEffect(const CPersonData* pA, const CPersonData* pB);
-bool CompareGovernorCandidates(const CPersonData* pA, const CPersonData* pB);
-bool CompareConscriptionCandidates(const CPersonData* pA, const CPersonData* pB);
-bool CompareTrainingCandidates(const CPersonData* pA, const CPersonData* pB);
+// The person orders of the generation. Each compares, in turn: the talent
+// (higher first), a flag (set first), a value (lower first) and an id
+// (lower first). The keys are read once per person before the sort, since
+// reading them walks world lists (army units, hexes) that must not be
+// touched while the shared list sorts under the pool's lock.
+struct SPersonOrderKeys {
+    CPersonData* m_pPerson = nullptr;
+    int m_nTalent = INT_MIN;
+    bool m_bFlag = false;
+    int m_nValue = 0;
+    int m_nId = 0;
+};
+using PersonOrderKeysFn = SPersonOrderKeys (*)(CPersonData* pPerson);
+// The officer pass: the talent, then the person id.
+SPersonOrderKeys ProposalEffectKeys(CPersonData* pPerson);
+// The domestic officers: the talent, a flagged army unit in the governed
+// area, its public order, the area id.
+SPersonOrderKeys GovernorKeys(CPersonData* pPerson);
+// The recruiting officers: the talent, the home city threatened
+// (CCityData::IsThreatened), its soldiers, its foothold id.
+SPersonOrderKeys ConscriptionKeys(CPersonData* pPerson);
+// The training officers: the same with the city's morale for its soldiers.
+SPersonOrderKeys TrainingKeys(CPersonData* pPerson);
+// The persons of the list in the order of their keys: the stable insertion
+// sort of the shared lists (SortRecordList) over the keys.
+std::vector<CPersonData*> SortPersonsByKeys(const qlib::ptr_list<CPersonData*>& list, PersonOrderKeysFn keys);
 
 } // namespace proposal_order

@@ -128,7 +128,7 @@ TEST_F(CPolicyTest, FormationBonusFollowsTheFormationsRow)
     };
     const Case cases[] = {{0, 100},  {1, 111},  {7, 171},  {8, 181},  {10, 181}, {11, 191}, {13, 191},
                           {14, 100}, {18, 100}, {19, 221}, {20, 221}, {21, 100}};
-    for (const Case& c : cases) EXPECT_EQ(GetFormationPolicyBonus(&Force(), c.m_nFormation), c.m_nBonus) << c.m_nFormation;
+    for (const Case& c : cases) EXPECT_EQ(Force().GetFormationPolicyBonus(c.m_nFormation), c.m_nBonus) << c.m_nFormation;
 
     CArmyUnitData& unit = m_world.ArmyUnit(5, 101, worldbuild::HexIdAt(30, 30));
     unit.SetLandFormation(19);
@@ -141,8 +141,19 @@ TEST_F(CPolicyTest, FormationBonusFollowsTheFormationsRow)
     CPersonData& special = *Root().FindPerson(worldbuild::kRulerIdBase + 50);
     special.SetPolicyId(7);
     special.SetPolicyBonus(2);
-    EXPECT_EQ(GetFormationPolicyBonus(Root().GetForce(50), 1), 100) << "a special force";
-    EXPECT_EQ(GetFormationPolicyBonus(nullptr, 1), 100);
+    EXPECT_EQ(Root().GetForce(50)->GetFormationPolicyBonus(1), 100) << "a special force";
+    EXPECT_EQ(Root().GetForce(9)->GetFormationPolicyBonus(1), 100) << "a force record not in use";
+    // Force 51 too, for every formation, and its units.
+    m_world.Force(51);
+    CPersonData& last = *Root().FindPerson(worldbuild::kRulerIdBase + 51);
+    last.SetPolicyId(7);
+    last.SetPolicyBonus(2);
+    for (int nFormation = 0; nFormation <= 21; ++nFormation) {
+        EXPECT_EQ(Root().GetForce(51)->GetFormationPolicyBonus(nFormation), 100) << nFormation;
+    }
+    CArmyUnitData& lastUnit = m_world.ForceArmyUnit(6, 51, worldbuild::HexIdAt(40, 40));
+    lastUnit.SetLandFormation(1);
+    EXPECT_EQ(lastUnit.GetFormationPolicyBonus(), 100);
 }
 
 } // namespace

@@ -20,46 +20,45 @@ constexpr int kOtherRuler = worldbuild::kRulerIdBase + kOther;
 
 class CDomesticProposalTest : public COriginalProposalTest {
 protected:
-    // The officers without a post draw the plain officer's salary.
-    void PaySalaries() const { Root().GetPost(73)->SetSalary(100); }
+    // The month's gold deductions so far: the city needs gold while its
+    // stock is at most three times them.
+    void DeductGold(int nAmount) const { m_pCity->AddGoldSpent(nAmount); }
 };
 
 // --- Exploit and Requisition -----------------------------------------------------
 
 TEST_F(CDomesticProposalTest, ExploitNeedsTheGoldBelowHalfTheCapAndALowInterestWeight)
 {
-    // A paid officer: the turn's salaries and repair outgrow the coming
-    // month's gold income, so the city needs gold.
-    PaySalaries();
-    ASSERT_TRUE(m_pCity->IsExploitNeeded());
+    DeductGold(m_pCity->GetGoldCap());
+    ASSERT_TRUE(m_pCity->IsStock1Low());
     const int nHalf = m_pCity->GetGoldCap() * 50 / 100;
     m_pCity->SetGold(nHalf);
-    EXPECT_FALSE(Generate(kExploit));
+    EXPECT_FALSE(TryPropose(kExploit));
     EXPECT_EQ(Record(1).GetKind(), 0);
     m_pCity->SetGold(nHalf - 1);
     Proposer().SetRuleCounter(1, 5);
-    EXPECT_FALSE(Generate(kExploit));
+    EXPECT_FALSE(TryPropose(kExploit));
     Proposer().SetRuleCounter(1, 4);
-    ASSERT_TRUE(Generate(kExploit));
+    ASSERT_TRUE(TryPropose(kExploit));
     EXPECT_EQ(Param(1), 0);
     EXPECT_EQ(Param(3), kCity);
     EXPECT_EQ(Handler(kExploit).GetTargetHex(Record(1)), kCityHex);
     // Proposed once.
-    EXPECT_FALSE(Generate(kExploit, 2));
+    EXPECT_FALSE(TryPropose(kExploit, 2));
 }
 
 TEST_F(CDomesticProposalTest, ExploitNeedsASecureAreaAndANeed)
 {
     m_pCity->SetGold(1000);
-    // Without salaries the income covers the expenses.
-    EXPECT_FALSE(m_pCity->IsExploitNeeded());
-    EXPECT_FALSE(Generate(kExploit));
-    PaySalaries();
+    // Nothing taken from the gold this month: no need.
+    EXPECT_FALSE(m_pCity->IsStock1Low());
+    EXPECT_FALSE(TryPropose(kExploit));
+    DeductGold(400);
     Area(kArea).SetPublicOrder(30);
     Area(kFarArea).SetPublicOrder(30);
-    EXPECT_FALSE(Generate(kExploit));
+    EXPECT_FALSE(TryPropose(kExploit));
     Area(kFarArea).SetPublicOrder(31);
-    EXPECT_TRUE(Generate(kExploit));
+    EXPECT_TRUE(TryPropose(kExploit));
 }
 
 TEST_F(CDomesticProposalTest, ExploitCollectsFromAtMostNAreasOverSeveralPasses)
@@ -129,7 +128,7 @@ TEST_F(CDomesticProposalTest, RepairNeedsEnduranceAtMostAThousandOrBelowHalfTheC
         m_pCity->SetMapObjectValue(1999);
         gate.SetMapObjectValue(2999);
         Root().FindFoothold(c.m_nFoothold)->SetMapObjectValue(c.m_nEndurance);
-        EXPECT_EQ(Generate(kRepairEndurance), c.m_bProposed);
+        EXPECT_EQ(TryPropose(kRepairEndurance), c.m_bProposed);
         if (c.m_bProposed) {
             EXPECT_EQ(Param(3), c.m_nFoothold);
         }
@@ -138,7 +137,7 @@ TEST_F(CDomesticProposalTest, RepairNeedsEnduranceAtMostAThousandOrBelowHalfTheC
     ClearAllProposals();
     gate.SetNeighbour(0, 0);
     gate.SetMapObjectValue(100);
-    EXPECT_FALSE(Generate(kRepairEndurance));
+    EXPECT_FALSE(TryPropose(kRepairEndurance));
 }
 
 TEST_F(CDomesticProposalTest, RepairAddsFiveStepsWithinTheCap)
@@ -183,12 +182,12 @@ protected:
 TEST_F(CSecurityDownTest, ProposesSecureHostileAreasToAnAbleSaboteur)
 {
     Proposer().SetAbility(2, 50);
-    EXPECT_FALSE(Generate(kSecurityDown));
+    EXPECT_FALSE(TryPropose(kSecurityDown));
     Proposer().SetAbility(2, 51);
     Area(kOtherCityArea).SetPublicOrder(59);
-    EXPECT_FALSE(Generate(kSecurityDown));
+    EXPECT_FALSE(TryPropose(kSecurityDown));
     Area(kOtherCityArea).SetPublicOrder(60);
-    ASSERT_TRUE(Generate(kSecurityDown));
+    ASSERT_TRUE(TryPropose(kSecurityDown));
     EXPECT_EQ(Param(1), 500);
     EXPECT_GE(Param(2), 4);
     EXPECT_LE(Param(2), 6);
@@ -198,7 +197,7 @@ TEST_F(CSecurityDownTest, ProposesSecureHostileAreasToAnAbleSaboteur)
     // An ally's area is no target.
     ClearAllProposals();
     m_world.Force(kPlayer).Alliance(kOther, 12);
-    EXPECT_FALSE(Generate(kSecurityDown));
+    EXPECT_FALSE(TryPropose(kSecurityDown));
 }
 
 TEST_F(CSecurityDownTest, TargetsTheMostSecureAreaAndTheCityHexOnTies)
@@ -219,7 +218,7 @@ TEST_F(CSecurityDownTest, TargetsTheMostSecureAreaAndTheCityHexOnTies)
         ClearAllProposals();
         Area(kAwayArea).SetPublicOrder(c.m_nAwaySecurity);
         Area(kOtherCityArea).SetPublicOrder(c.m_nCitySecurity);
-        ASSERT_TRUE(Generate(kSecurityDown));
+        ASSERT_TRUE(TryPropose(kSecurityDown));
         EXPECT_EQ(Param(3), c.m_nTarget);
     }
 }
@@ -302,7 +301,7 @@ TEST_F(CFoodTradeTest, TheRateWindowIsTestedBeforeThePrice)
         SCOPED_TRACE(c.m_nRate);
         ClearAllProposals();
         m_pCity->SetExchangeRate(c.m_nRate);
-        ASSERT_EQ(Generate(kBuyFood), c.m_bBuy);
+        ASSERT_EQ(TryPropose(kBuyFood), c.m_bBuy);
         if (!c.m_bBuy) continue;
         EXPECT_EQ(Param(3), kCity);
         EXPECT_EQ(Param(4), 5200);
@@ -315,23 +314,23 @@ TEST_F(CFoodTradeTest, TheRateWindowIsTestedBeforeThePrice)
     Proposer().SetAbility(2, 50);
     m_pCity->SetExchangeRate(0);
     ClearAllProposals();
-    EXPECT_FALSE(Generate(kSellFood));
+    EXPECT_FALSE(TryPropose(kSellFood));
 }
 
 TEST_F(CFoodTradeTest, BuyingNeedsAnAbleTraderGoldRoomAndHungryTroops)
 {
     m_pCity->SetExchangeRate(50);
     Proposer().SetAbility(3, 50);
-    EXPECT_FALSE(Generate(kBuyFood));
+    EXPECT_FALSE(TryPropose(kBuyFood));
     Proposer().SetAbility(3, 51);
     // 5200 x 10 / 50 + 2000 = 3040 gold needed.
     m_pCity->SetGold(3039);
-    EXPECT_FALSE(Generate(kBuyFood));
+    EXPECT_FALSE(TryPropose(kBuyFood));
     m_pCity->SetGold(3040);
     m_pCity->SetFood(3000);
-    EXPECT_FALSE(Generate(kBuyFood));
+    EXPECT_FALSE(TryPropose(kBuyFood));
     m_pCity->SetFood(2999);
-    ASSERT_TRUE(Generate(kBuyFood));
+    ASSERT_TRUE(TryPropose(kBuyFood));
 
     Execute(kBuyFood);
     EXPECT_EQ(m_pCity->GetGold(), 3040 - Param(5));
@@ -348,9 +347,9 @@ TEST_F(CFoodTradeTest, SellingIsOnlyForCitiesBelowAThousandGold)
     m_pCity->SetExchangeRate(40);
     m_pCity->SetFood(50000);
     m_pCity->SetGold(1000);
-    EXPECT_FALSE(Generate(kSellFood));
+    EXPECT_FALSE(TryPropose(kSellFood));
     m_pCity->SetGold(999);
-    ASSERT_TRUE(Generate(kSellFood));
+    ASSERT_TRUE(TryPropose(kSellFood));
     EXPECT_EQ(Param(4), 5200);
     EXPECT_EQ(Param(5), 5200 * 10 / 40);
     Execute(kSellFood);

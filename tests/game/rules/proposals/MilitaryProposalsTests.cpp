@@ -73,7 +73,7 @@ TEST_F(CMilitaryProposalTest, UnitsOnTheirHomeFootholdAreNeverProposed)
         SCOPED_TRACE(nKind);
         ClearAllProposals();
         unit.SetHexId(kCityHex);
-        EXPECT_FALSE(Generate(nKind));
+        EXPECT_FALSE(TryPropose(nKind));
     }
     // The same unit in the field: each kind proposes it (the fire is moved
     // along with it).
@@ -83,7 +83,7 @@ TEST_F(CMilitaryProposalTest, UnitsOnTheirHomeFootholdAreNeverProposed)
     for (const int nKind : {kMoraleUp, kRecovery, kNormalyFriend, kExtinguish}) {
         SCOPED_TRACE(nKind);
         ClearAllProposals();
-        ASSERT_TRUE(Generate(nKind));
+        ASSERT_TRUE(TryPropose(nKind));
         EXPECT_EQ(Param(3), kOwnUnit);
         EXPECT_EQ(Handler(nKind).GetTargetHex(Record(1)), kAreaHex);
     }
@@ -97,13 +97,13 @@ TEST_F(CMilitaryProposalTest, MoraleUpStaysInTheHomeCityWhileOthersReachFurther)
     CArmyUnitData& unit = OwnUnit(kOtherCityHex + 1);
     Hex(kOtherCityHex + 1).SetAreaId(kOtherCityArea);
     unit.AddToGauge(1, 10);
-    EXPECT_FALSE(Generate(kMoraleUp));
-    EXPECT_TRUE(Generate(kNormalyFriend));
+    EXPECT_FALSE(TryPropose(kMoraleUp));
+    EXPECT_TRUE(TryPropose(kNormalyFriend));
     // Without the road city 2 is out of reach.
     ClearAllProposals();
     m_pCity->SetNeighbour(0, 0);
     m_pOtherCity->SetNeighbour(0, 0);
-    EXPECT_FALSE(Generate(kNormalyFriend));
+    EXPECT_FALSE(TryPropose(kNormalyFriend));
 }
 
 TEST_F(CMilitaryProposalTest, MoraleUpPicksTheLowestMoraleAndRaisesIt)
@@ -112,7 +112,7 @@ TEST_F(CMilitaryProposalTest, MoraleUpPicksTheLowestMoraleAndRaisesIt)
     a.SetLimitedValue(99);
     CArmyUnitData& b = Unit(43, kPlayer, kFarAreaHex, kCity);
     b.SetLimitedValue(40);
-    ASSERT_TRUE(Generate(kMoraleUp));
+    ASSERT_TRUE(TryPropose(kMoraleUp));
     EXPECT_EQ(Param(3), 43);
     EXPECT_EQ(Param(4), worldbuild::kLeaderIdBase + 43);
     EXPECT_EQ(Param(5), kPlayer);
@@ -127,7 +127,7 @@ TEST_F(CMilitaryProposalTest, MoraleUpPicksTheLowestMoraleAndRaisesIt)
     a.SetLimitedValue(100);
     b.SetLimitedValue(100);
     if (a.GetMorale() == 100) {
-        EXPECT_FALSE(Generate(kMoraleUp));
+        EXPECT_FALSE(TryPropose(kMoraleUp));
     }
 }
 
@@ -145,22 +145,22 @@ TEST_F(CMilitaryProposalTest, LeadersWithTheBlockingEffectAreImmune)
         CPersonData& leader = m_world.LeaderOf(kHostileUnit);
         m_world.Personality(80, c.m_nEffect, 1);
         leader.SetPersonality(0, 80);
-        EXPECT_FALSE(Generate(c.m_nKind));
+        EXPECT_FALSE(TryPropose(c.m_nKind));
         leader.SetPersonality(0, 0);
-        ASSERT_TRUE(Generate(c.m_nKind));
+        ASSERT_TRUE(TryPropose(c.m_nKind));
         EXPECT_EQ(Param(3), kHostileUnit);
         EXPECT_GE(Param(2), 4);
         EXPECT_LE(Param(2), 6);
         // Engaged units only.
         ClearAllProposals();
         unit.SetStateFlag(0, false);
-        EXPECT_FALSE(Generate(c.m_nKind));
+        EXPECT_FALSE(TryPropose(c.m_nKind));
     }
     // Ability 2 must be above 50.
     HostileUnit();
     Proposer().SetAbility(2, 50);
     ClearAllProposals();
-    EXPECT_FALSE(Generate(kStunEnemy));
+    EXPECT_FALSE(TryPropose(kStunEnemy));
 }
 
 TEST_F(CMilitaryProposalTest, StunAndConfusionFillTheirGauges)
@@ -182,17 +182,17 @@ TEST_F(CMilitaryProposalTest, StunAndConfusionFillTheirGauges)
     // one.
     ClearAllProposals();
     unit.AddToGauge(0, -240);
-    EXPECT_FALSE(Generate(kStunEnemy));
-    EXPECT_TRUE(Generate(kConfusionEnemy));
+    EXPECT_FALSE(TryPropose(kStunEnemy));
+    EXPECT_TRUE(TryPropose(kConfusionEnemy));
 }
 
 TEST_F(CMilitaryProposalTest, MoraleDownReachesHostileUnitsWithMoraleFromFifty)
 {
     CArmyUnitData& unit = HostileUnit();
     unit.SetLimitedValue(49);
-    EXPECT_FALSE(Generate(kMoraleDown));
+    EXPECT_FALSE(TryPropose(kMoraleDown));
     unit.SetLimitedValue(50);
-    ASSERT_TRUE(Generate(kMoraleDown));
+    ASSERT_TRUE(TryPropose(kMoraleDown));
     EXPECT_EQ(Param(4), worldbuild::kLeaderIdBase + kHostileUnit);
     EXPECT_EQ(Param(5), kOther);
     Proposer().SetAbility(2, 30);
@@ -229,13 +229,13 @@ TEST_F(CMilitaryProposalTest, RecoveryNeedsManyOrAShareOfWounded)
         ClearAllProposals();
         unit.SetSoldiers(c.m_nSoldiers);
         unit.SetWoundedSoldiers(c.m_nWounded);
-        EXPECT_EQ(Generate(kRecovery), c.m_bProposed);
+        EXPECT_EQ(TryPropose(kRecovery), c.m_bProposed);
     }
     // Without the healer's effect nothing is proposed.
     ClearAllProposals();
     Proposer().SetPersonality(2, 0);
     unit.SetWoundedSoldiers(5000);
-    EXPECT_FALSE(Generate(kRecovery));
+    EXPECT_FALSE(TryPropose(kRecovery));
 }
 
 TEST_F(CMilitaryProposalTest, RecoveryHealsAtMostTheWounded)
@@ -276,7 +276,7 @@ TEST_F(CMilitaryProposalTest, BurnEnemyIsNeverSetOnACityGateOrOwnObject)
     // A unit next to (not on) the player's city may be set on fire.
     HostileUnit(kCityHex + 1);
     Hex(kCityHex + 1).SetAreaId(kArea);
-    ASSERT_TRUE(Generate(kBurnEnemy));
+    ASSERT_TRUE(TryPropose(kBurnEnemy));
     EXPECT_EQ(Param(3), kHostileUnit);
 
     struct SCase {
@@ -296,14 +296,14 @@ TEST_F(CMilitaryProposalTest, BurnEnemyIsNeverSetOnACityGateOrOwnObject)
         c.m_place();
         const int nHex = Root().GetArmyUnit(kHostileUnit)->GetHexId();
         Hex(nHex).SetAreaId(kArea);
-        EXPECT_FALSE(Generate(kBurnEnemy));
+        EXPECT_FALSE(TryPropose(kBurnEnemy));
         Hex(nHex).SetFireDuration(0);
     }
     // An object of the hostile force does not protect the unit.
     ClearAllProposals();
     HostileUnit(HexIdAt(53, 53));
     Root().GetObject(300)->SetForceId(kOther);
-    EXPECT_TRUE(Generate(kBurnEnemy));
+    EXPECT_TRUE(TryPropose(kBurnEnemy));
 }
 
 TEST_F(CMilitaryProposalTest, BurnSetsAndExtinguishPutsOutTheFire)
@@ -319,7 +319,7 @@ TEST_F(CMilitaryProposalTest, BurnSetsAndExtinguishPutsOutTheFire)
     CArmyUnitData& own = OwnUnit();
     Hex(kAreaHex).SetFireDuration(50);
     own.SetStateFlag(0, true);
-    ASSERT_TRUE(Generate(kExtinguish, 2));
+    ASSERT_TRUE(TryPropose(kExtinguish, 2));
     Execute(kExtinguish, 2);
     EXPECT_EQ(Hex(kAreaHex).GetConditionTime(), 0);
     EXPECT_EQ(LastShown().m_nMessageId, 20430);
@@ -333,9 +333,9 @@ TEST_F(CMilitaryProposalTest, FillupNeedsFourThousandAtHomeAndMovesWhatIsThere)
     unit.SetSoldiers(5000);
     unit.SetStateFlag(0, true);
     m_pCity->SetSoldiers(3999);
-    EXPECT_FALSE(Generate(kFillupSoldier));
+    EXPECT_FALSE(TryPropose(kFillupSoldier));
     m_pCity->SetSoldiers(4000);
-    ASSERT_TRUE(Generate(kFillupSoldier));
+    ASSERT_TRUE(TryPropose(kFillupSoldier));
     EXPECT_EQ(Param(3), kOwnUnit);
     EXPECT_EQ(Param(4), kCity);
 
@@ -384,14 +384,14 @@ TEST_F(CMilitaryProposalTest, FillupNeedsAWeakUnitOnTheMove)
         unit.SetWoundedSoldiers(c.m_nWounded);
         unit.SetStateFlag(0, c.m_bEngaged);
         unit.SetOrderKind(c.m_nOrder);
-        EXPECT_EQ(Generate(kFillupSoldier), c.m_bProposed);
+        EXPECT_EQ(TryPropose(kFillupSoldier), c.m_bProposed);
     }
     // A leader without capacity never gets soldiers.
     ClearAllProposals();
     unit.SetSoldiers(0);
     unit.SetStateFlag(0, true);
     Root().GetPost(kLeaderPost)->SetCommandLimit(0);
-    EXPECT_FALSE(Generate(kFillupSoldier));
+    EXPECT_FALSE(TryPropose(kFillupSoldier));
 }
 
 TEST_F(CMilitaryProposalTest, TheTextsNameTheUnitItsAreaAndTheCost)
@@ -399,7 +399,7 @@ TEST_F(CMilitaryProposalTest, TheTextsNameTheUnitItsAreaAndTheCost)
     HostileUnit();
     char szText[64];
     Pending(1, kStunEnemy, kProposer, kHostileUnit).SetParameter(1, 500);
-    Handler(kStunEnemy).Describe(Record(1), szText, sizeof szText);
+    Handler(kStunEnemy).GetText(Record(1), szText, sizeof szText);
     auto params = worldbuild::SMessageParamsSnapshot::Take();
     EXPECT_EQ(params.m_persons[0], kProposer);
     EXPECT_EQ(params.m_persons[1], kRuler);
@@ -410,7 +410,7 @@ TEST_F(CMilitaryProposalTest, TheTextsNameTheUnitItsAreaAndTheCost)
     CProposalData& fillup = Pending(2, kFillupSoldier, kProposer, kHostileUnit);
     for (const auto& [nStored, nShown] : {std::pair{kCity, kCity}, std::pair{52, 0}}) {
         fillup.SetParameter(4, nStored);
-        Handler(kFillupSoldier).Describe(fillup, szText, sizeof szText);
+        Handler(kFillupSoldier).GetText(fillup, szText, sizeof szText);
         params = worldbuild::SMessageParamsSnapshot::Take();
         EXPECT_EQ(params.m_footholds[0], nShown);
     }

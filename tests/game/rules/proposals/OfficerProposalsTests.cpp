@@ -24,9 +24,9 @@ protected:
     const CProposalHandler& Handler(int nKind) const { return GetProposalHandler(nKind); }
     CPersonData& Proposer() const { return *Root().FindPerson(kProposer); }
     // Generate into record 1 with the kind's own cost.
-    bool Generate(int nKind)
+    bool TryPropose(int nKind)
     {
-        return Handler(nKind).Generate(Record(1), Proposer(), Handler(nKind).GetCost());
+        return Handler(nKind).TryPropose(Record(1), Proposer(), Handler(nKind).GetCost());
     }
     void Execute(int nKind, CProposalResults& results)
     {
@@ -52,7 +52,7 @@ TEST_F(COfficerProposalTest, DevelopmentUpBelowTheMarginOfEachMode)
         area.SetValue1(c.m_nValue);
         area.SetValue2(c.m_nValue);
         area.SetValue3(c.m_nValue);
-        EXPECT_EQ(Generate(kDevelopmentUp), c.m_bProposed) << c.m_nMode << " " << c.m_nValue;
+        EXPECT_EQ(TryPropose(kDevelopmentUp), c.m_bProposed) << c.m_nMode << " " << c.m_nValue;
         EXPECT_EQ(Record(1).GetKind(), c.m_bProposed ? kDevelopmentUp : 0) << c.m_nMode << " " << c.m_nValue;
     }
 }
@@ -62,7 +62,7 @@ TEST_F(COfficerProposalTest, RecordHeaderAndParameters)
     Governor(20, kProposer, kArea);
     Record(1).SetParameter(5, 77);
     // A cost below 1 is stored as 0.
-    ASSERT_TRUE(Handler(kDevelopmentUp).Generate(Record(1), Proposer(), -5));
+    ASSERT_TRUE(Handler(kDevelopmentUp).TryPropose(Record(1), Proposer(), -5));
     const CProposalData& record = Record(1);
     EXPECT_EQ(record.GetKind(), kDevelopmentUp);
     EXPECT_EQ(record.GetState(), CProposalData::kStateOpen);
@@ -75,7 +75,7 @@ TEST_F(COfficerProposalTest, RecordHeaderAndParameters)
     EXPECT_EQ(record.GetParameter(5), 77u);
     // The same area is not proposed twice by this kind, also once adopted.
     Record(1).SetState(CProposalData::kStateCarriedOut);
-    EXPECT_FALSE(Handler(kDevelopmentUp).Generate(Record(2), Proposer(), 200));
+    EXPECT_FALSE(Handler(kDevelopmentUp).TryPropose(Record(2), Proposer(), 200));
     EXPECT_EQ(Record(2).GetKind(), 0);
 }
 
@@ -83,7 +83,7 @@ TEST_F(COfficerProposalTest, DevelopmentUpNeverPassesTheCap)
 {
     Governor(20, kProposer, kArea, 2);
     Area(kArea).SetValue2(985);
-    ASSERT_TRUE(Generate(kDevelopmentUp));
+    ASSERT_TRUE(TryPropose(kDevelopmentUp));
     CProposalResults results;
     const int nLog = LogPosition();
     // (50 + 50) / 50 = 2 and the base 1 already take it to 988; the
@@ -111,9 +111,9 @@ TEST_F(COfficerProposalTest, SecurityUpFromNinetyEightAndUpToAHundred)
 {
     Governor(20, kProposer, kArea);
     Area(kArea).SetPublicOrder(99);
-    EXPECT_FALSE(Generate(kSecurityUp));
+    EXPECT_FALSE(TryPropose(kSecurityUp));
     Area(kArea).SetPublicOrder(98);
-    ASSERT_TRUE(Generate(kSecurityUp));
+    ASSERT_TRUE(TryPropose(kSecurityUp));
     CProposalResults results;
     Execute(kSecurityUp, results);
     EXPECT_EQ(Area(kArea).GetPublicOrder(), 100);
@@ -125,9 +125,9 @@ TEST_F(COfficerProposalTest, SecurityUpFromNinetyEightAndUpToAHundred)
 TEST_F(COfficerProposalTest, InvestmentFromLevelTwoToThree)
 {
     Governor(20, kProposer, kArea, 1, 3);
-    EXPECT_FALSE(Generate(kInvestment));
+    EXPECT_FALSE(TryPropose(kInvestment));
     Governor(20, kProposer, kArea, 1, 2);
-    ASSERT_TRUE(Generate(kInvestment));
+    ASSERT_TRUE(TryPropose(kInvestment));
     CProposalResults results;
     Execute(kInvestment, results);
     EXPECT_EQ(Area(kArea).GetAssignmentValue(), 3);
@@ -146,7 +146,7 @@ TEST_F(COfficerProposalTest, AreaTargetHexFollowsTheProposersCurrentArea)
         Record(1).Clear();
         Area(kArea).SetPerson(kProposer);
         Area(kFarArea).SetPerson(0);
-        ASSERT_TRUE(Generate(nKind)) << nKind;
+        ASSERT_TRUE(TryPropose(nKind)) << nKind;
         EXPECT_EQ(Handler(nKind).GetTargetHex(Record(1)), kAreaHex) << nKind;
         Area(kArea).SetPerson(0);
         Area(kFarArea).SetPerson(kProposer);
@@ -160,7 +160,7 @@ TEST_F(COfficerProposalTest, NoAreaKindWithoutAnArea)
 {
     Officer(20, kProposer);
     for (const int nKind : {kDevelopmentUp, kSecurityUp, kInvestment, kConscription, kSpecialTraining}) {
-        EXPECT_FALSE(Generate(nKind)) << nKind;
+        EXPECT_FALSE(TryPropose(nKind)) << nKind;
     }
     EXPECT_EQ(Record(1).GetKind(), 0);
 }
@@ -184,7 +184,7 @@ protected:
 
 TEST_F(CConscriptionTest, ProposedForTheThreatenedHomeCityWithRoom)
 {
-    ASSERT_TRUE(Generate(kConscription));
+    ASSERT_TRUE(TryPropose(kConscription));
     EXPECT_EQ(Record(1).GetParameter(3), static_cast<std::uint32_t>(kCity));
     EXPECT_EQ(Record(1).GetParameter(4), 0u);
     EXPECT_EQ(Record(1).GetParameter(5), 0u);
@@ -201,33 +201,33 @@ TEST_F(CConscriptionTest, RoomBelowTheCapAndOfficersToLeadTheSoldiers)
     const int nCap = m_pCity->GetSoldierCap();
     for (const int nSoldiers : {nCap, nCap - 99}) {
         m_pCity->SetSoldiers(nSoldiers);
-        EXPECT_FALSE(Generate(kConscription)) << nSoldiers;
+        EXPECT_FALSE(TryPropose(kConscription)) << nSoldiers;
     }
     m_pCity->SetSoldiers(nCap - 100);
-    EXPECT_TRUE(Generate(kConscription));
+    EXPECT_TRUE(TryPropose(kConscription));
 }
 
 TEST_F(CConscriptionTest, NotProposedForMoreSoldiersThanTheOfficersLead)
 {
-    m_pCity->SetSoldiers(GetOfficerSoldierLimit(*m_pCity) + 1);
+    m_pCity->SetSoldiers(m_pCity->GetOfficerSoldierCapacity() + 1);
     m_pOtherCity->SetSoldiers(m_pOtherCity->GetSoldierCap());
-    EXPECT_FALSE(Generate(kConscription));
-    m_pCity->SetSoldiers(GetOfficerSoldierLimit(*m_pCity));
-    EXPECT_TRUE(Generate(kConscription));
+    EXPECT_FALSE(TryPropose(kConscription));
+    m_pCity->SetSoldiers(m_pCity->GetOfficerSoldierCapacity());
+    EXPECT_TRUE(TryPropose(kConscription));
 }
 
 TEST_F(CConscriptionTest, NotProposedWithoutAThreatOrAsAnotherOfficer)
 {
     m_pOtherCity->SetSoldiers(600);
-    EXPECT_FALSE(Generate(kConscription));
+    EXPECT_FALSE(TryPropose(kConscription));
     m_pOtherCity->SetSoldiers(5000);
     m_pCity->SetFirstPostHolder(0);
-    EXPECT_FALSE(Generate(kConscription));
+    EXPECT_FALSE(TryPropose(kConscription));
 }
 
 TEST_F(CConscriptionTest, LeviesOneAreaWithTheHighestYield)
 {
-    ASSERT_TRUE(Generate(kConscription));
+    ASSERT_TRUE(TryPropose(kConscription));
     const int nNearYield = ComputeConscriptionYield(&Area(kArea), &Proposer());
     const int nFarYield = ComputeConscriptionYield(&Area(kFarArea), &Proposer());
     ASSERT_GT(nFarYield, nNearYield);
@@ -250,7 +250,7 @@ TEST_F(CConscriptionTest, LeviesOneAreaWithTheHighestYield)
 
 TEST_F(CConscriptionTest, NoAreaStillGivesExperienceResultAndLog)
 {
-    ASSERT_TRUE(Generate(kConscription));
+    ASSERT_TRUE(TryPropose(kConscription));
     Area(kArea).SetPublicOrder(9);
     Area(kFarArea).SetPublicOrder(9);
     CProposalResults results;
@@ -274,9 +274,9 @@ TEST_F(COfficerProposalTest, SpecialTrainingUpToThreeBelowTheLimit)
     m_pCity->SetSecondPostHolder(kProposer);
     const int nLimit = static_cast<int>(m_pCity->GetForceLimit());
     m_pCity->SetLimitedValue(nLimit - 2);
-    EXPECT_FALSE(Generate(kSpecialTraining));
+    EXPECT_FALSE(TryPropose(kSpecialTraining));
     m_pCity->SetLimitedValue(nLimit - 3);
-    ASSERT_TRUE(Generate(kSpecialTraining));
+    ASSERT_TRUE(TryPropose(kSpecialTraining));
     EXPECT_EQ(Record(1).GetParameter(3), static_cast<std::uint32_t>(kCity));
     EXPECT_EQ(Handler(kSpecialTraining).GetTargetHex(Record(1)), kCityHex);
     CProposalResults results;
@@ -295,7 +295,7 @@ TEST_F(COfficerProposalTest, AThirteenthExecutionIsCarriedOutWithoutEntry)
 {
     Governor(20, kProposer, kArea);
     Area(kArea).SetPublicOrder(10);
-    ASSERT_TRUE(Generate(kSecurityUp));
+    ASSERT_TRUE(TryPropose(kSecurityUp));
     CProposalResults results;
     for (int i = 0; i < CProposalResults::kMaxEntries; ++i) results.Push(nullptr, "", 0, 0);
     const int nLog = LogPosition();

@@ -30,9 +30,9 @@ protected:
     const CProposalHandler& Handler(int nKind) const { return GetProposalHandler(nKind); }
     CPersonData& Proposer() const { return *Root().FindPerson(kProposer); }
     CPersonData& Person(int nPersonId) const { return *Root().FindPerson(nPersonId); }
-    bool Generate(int nKind, int nRecord = 1)
+    bool TryPropose(int nKind, int nRecord = 1)
     {
-        return Handler(nKind).Generate(Record(nRecord), Proposer(), Handler(nKind).GetCost());
+        return Handler(nKind).TryPropose(Record(nRecord), Proposer(), Handler(nKind).GetCost());
     }
     void Execute(int nKind, int nRecord = 1) { Handler(nKind).Execute(Record(nRecord), &Proposer(), nullptr); }
     // A free person standing in an area.
@@ -51,10 +51,10 @@ TEST_F(CPersonnelProposalTest, RecruiterNeedsAbilityFourAboveSeventy)
     FreePerson(40, 300, kArea);
     Proposer().SetAbility(4, 70);
     ASSERT_EQ(Proposer().GetEffectiveAbility(4), 70);
-    EXPECT_FALSE(Generate(kRecomendPerson));
+    EXPECT_FALSE(TryPropose(kRecomendPerson));
     EXPECT_EQ(Record(1).GetKind(), 0);
     Proposer().SetAbility(4, 71);
-    ASSERT_TRUE(Generate(kRecomendPerson));
+    ASSERT_TRUE(TryPropose(kRecomendPerson));
     EXPECT_EQ(Record(1).GetParameter(3), static_cast<std::uint32_t>(kArea));
     EXPECT_EQ(Record(1).GetParameter(4), 300u);
     EXPECT_EQ(Record(1).GetParameter(1), 500u);
@@ -64,40 +64,40 @@ TEST_F(CPersonnelProposalTest, RecruiterNeedsAbilityFourAboveSeventy)
 TEST_F(CPersonnelProposalTest, EachAreaAndEachPersonProposedOnce)
 {
     FreePerson(40, 300, kArea);
-    ASSERT_TRUE(Generate(kRecomendPerson, 1));
+    ASSERT_TRUE(TryPropose(kRecomendPerson, 1));
     // A second free person in the same area: the area is taken.
     FreePerson(41, 301, kArea);
-    EXPECT_FALSE(Generate(kRecomendPerson, 2));
+    EXPECT_FALSE(TryPropose(kRecomendPerson, 2));
     // In another area he is proposed.
     Person(301).SetLocation(10, kFarArea);
-    ASSERT_TRUE(Generate(kRecomendPerson, 2));
+    ASSERT_TRUE(TryPropose(kRecomendPerson, 2));
     EXPECT_EQ(Record(2).GetParameter(4), 301u);
     // A stored proposal naming the person blocks him in any area.
     ClearAllProposals();
     Person(301).SetStatus(person_status::kOutOfPlay);
     CProposalData& stored = Pending(2, kRecomendPerson, 111, 99);
     stored.SetParameter(4, 300);
-    EXPECT_FALSE(Generate(kRecomendPerson, 1));
+    EXPECT_FALSE(TryPropose(kRecomendPerson, 1));
     stored.SetParameter(4, 299);
-    EXPECT_TRUE(Generate(kRecomendPerson, 1));
+    EXPECT_TRUE(TryPropose(kRecomendPerson, 1));
 }
 
 TEST_F(CPersonnelProposalTest, DislikedPersonsAndOtherForcesAreasAreNotRecommended)
 {
     FreePerson(40, 300, kArea);
     Proposer().SetDislikedPerson(0, 300);
-    EXPECT_FALSE(Generate(kRecomendPerson));
+    EXPECT_FALSE(TryPropose(kRecomendPerson));
     Proposer().SetDislikedPerson(0, 0);
     Hex(kAreaHex).SetForceId(kOther);
-    EXPECT_FALSE(Generate(kRecomendPerson));
+    EXPECT_FALSE(TryPropose(kRecomendPerson));
     Hex(kAreaHex).SetForceId(kPlayer);
-    EXPECT_TRUE(Generate(kRecomendPerson));
+    EXPECT_TRUE(TryPropose(kRecomendPerson));
 }
 
 TEST_F(CPersonnelProposalTest, RecommendationPlacesThePersonAtTheRulersCity)
 {
     FreePerson(40, 300, kArea);
-    ASSERT_TRUE(Generate(kRecomendPerson));
+    ASSERT_TRUE(TryPropose(kRecomendPerson));
     Execute(kRecomendPerson);
     EXPECT_TRUE(Person(300).IsServing());
     EXPECT_EQ(Person(300).GetHomeFootholdId(), kCity);
@@ -123,10 +123,10 @@ TEST_F(CPersonnelProposalTest, BanquetNeedsThreeGuests)
     ill.SetIllness(1);
     // No candidate: no random ranks are drawn.
     const std::int32_t nSeed = GetRandomSeed();
-    EXPECT_FALSE(Generate(kBanquet));
+    EXPECT_FALSE(TryPropose(kBanquet));
     EXPECT_EQ(GetRandomSeed(), nSeed);
     ill.SetIllness(0);
-    ASSERT_TRUE(Generate(kBanquet));
+    ASSERT_TRUE(TryPropose(kBanquet));
     EXPECT_EQ(Record(1).GetParameter(3), static_cast<std::uint32_t>(kCity));
     EXPECT_EQ(Handler(kBanquet).GetTargetHex(Record(1)), kCityHex);
 }
@@ -136,7 +136,7 @@ TEST_F(CPersonnelProposalTest, BanquetRaisesNobodyAboveAHundred)
     Officer(21, 111).SetAttachment(98);
     Officer(22, 112).SetAttachment(50);
     Officer(23, 113).SetAttachment(0);
-    ASSERT_TRUE(Generate(kBanquet));
+    ASSERT_TRUE(TryPropose(kBanquet));
     // Bonus 2 + 2 (the highest draw below 80 / 25 = 3).
     QueueForcedRandomResult(2);
     Execute(kBanquet);
@@ -163,14 +163,14 @@ TEST_F(CPersonnelProposalTest, CureNeedsTheHealer)
     Officer(21, 111).SetIllness(1);
     Officer(22, 112).SetIllness(3);
     Root().FindPerson(kRuler)->SetIllness(3);
-    EXPECT_FALSE(Generate(kCurePerson));
+    EXPECT_FALSE(TryPropose(kCurePerson));
     m_world.Personality(70, 44, 1);
     Proposer().SetPersonality(2, 70);
-    ASSERT_TRUE(Generate(kCurePerson));
+    ASSERT_TRUE(TryPropose(kCurePerson));
     // The most ill first, the ruler before others.
     EXPECT_EQ(Record(1).GetParameter(3), static_cast<std::uint32_t>(kRuler));
     EXPECT_EQ(Record(1).GetParameter(1), 200u);
-    ASSERT_TRUE(Generate(kCurePerson, 2));
+    ASSERT_TRUE(TryPropose(kCurePerson, 2));
     EXPECT_EQ(Record(2).GetParameter(3), 112u);
     Execute(kCurePerson, 2);
     EXPECT_EQ(Person(112).GetIllness(), 0);
@@ -207,18 +207,18 @@ TEST_F(CFreePrisonerTest, ReleaseNeedsAbilityThreeAndRelation)
 {
     Captive(50, 400, 40);
     Proposer().SetAbility(3, 50);
-    EXPECT_FALSE(Generate(kFreePrisoner));
+    EXPECT_FALSE(TryPropose(kFreePrisoner));
     Proposer().SetAbility(3, 51);
     m_world.Force(kOther).Relation(kPlayer, 100);
-    EXPECT_FALSE(Generate(kFreePrisoner));
+    EXPECT_FALSE(TryPropose(kFreePrisoner));
     m_world.Force(kOther).Relation(kPlayer, 101);
-    ASSERT_TRUE(Generate(kFreePrisoner));
+    ASSERT_TRUE(TryPropose(kFreePrisoner));
     EXPECT_EQ(Record(1).GetParameter(3), 400u);
     EXPECT_EQ(Record(1).GetParameter(4), static_cast<std::uint32_t>(kOther));
     EXPECT_EQ(Handler(kFreePrisoner).GetTargetHex(Record(1)), kOtherCityHex);
     // His force is taken while the proposal is stored.
     Captive(51, 401, 40);
-    EXPECT_FALSE(Generate(kFreePrisoner, 2));
+    EXPECT_FALSE(TryPropose(kFreePrisoner, 2));
 }
 
 TEST_F(CFreePrisonerTest, TheWeakerCaptiveOfAForceFirst)
@@ -226,14 +226,14 @@ TEST_F(CFreePrisonerTest, TheWeakerCaptiveOfAForceFirst)
     Captive(50, 400, 60);
     Captive(51, 401, 30);
     Captive(52, 402, 45);
-    ASSERT_TRUE(Generate(kFreePrisoner));
+    ASSERT_TRUE(TryPropose(kFreePrisoner));
     EXPECT_EQ(Record(1).GetParameter(3), 401u);
 }
 
 TEST_F(CFreePrisonerTest, TheDialogShowsTheRelationBeforeTheGain)
 {
     Captive(50, 400, 60);
-    ASSERT_TRUE(Generate(kFreePrisoner));
+    ASSERT_TRUE(TryPropose(kFreePrisoner));
     Execute(kFreePrisoner);
     ASSERT_FALSE(m_dialogs.Messages().empty());
     const worldbuild::SShownMessage& shown = m_dialogs.Messages()[0];

@@ -190,19 +190,19 @@ TEST_F(CProposalFlowTest, AdoptionPaysFromTheRulersCityAndMarksTheProposer)
     CProposalData& record = Pending(1, kBanquet, 110, kCity);
     record.SetParameter(1, 300);
     m_pCity->SetGold(1000);
-    EXPECT_TRUE(CanAffordProposal(record));
-    EXPECT_EQ(GetProposalCostValue(record), 300);
+    EXPECT_TRUE(CanAdoptProposal(record));
+    EXPECT_EQ(GetProposalCost(record), 300);
     EXPECT_EQ(GetProposalCategory(record), 0);
     EXPECT_EQ(GetProposalTargetHex(record), kCityHex);
-    AdoptProposal(1, nullptr);
+    ExecuteProposal(1, nullptr);
     EXPECT_EQ(m_pCity->GetGold(), 700);
     EXPECT_EQ(record.GetState(), CProposalData::kStateCarriedOut);
     EXPECT_TRUE(Root().FindPerson(110)->IsEngaged());
-    EXPECT_FALSE(CanAffordProposal(record));
+    EXPECT_FALSE(CanAdoptProposal(record));
     // A carried-out record passed in again is paid and carried out again;
     // a stock below the cost is paid down to 0.
     m_pCity->SetGold(100);
-    AdoptProposal(1, nullptr);
+    ExecuteProposal(1, nullptr);
     EXPECT_EQ(m_pCity->GetGold(), 0);
 }
 
@@ -211,14 +211,14 @@ TEST_F(CProposalFlowTest, AdoptionOfNothing)
     m_pCity->SetGold(1000);
     // A free record, record 0 (also for ids beyond 30) and a kind-0 record
     // change nothing.
-    for (const int nId : {1, 0, 31, -4, 1000}) AdoptProposal(nId, nullptr);
+    for (const int nId : {1, 0, 31, -4, 1000}) ExecuteProposal(nId, nullptr);
     EXPECT_EQ(m_pCity->GetGold(), 1000);
     EXPECT_EQ(Record(1).GetState(), 0);
     // A cost of 0 leaves the gold and still carries out.
     AddGuests(20, 110, 4);
     CProposalData& record = Pending(2, kBanquet, 110, kCity);
     record.SetParameter(1, 0);
-    AdoptProposal(2, nullptr);
+    ExecuteProposal(2, nullptr);
     EXPECT_EQ(m_pCity->GetGold(), 1000);
     EXPECT_EQ(record.GetState(), CProposalData::kStateCarriedOut);
 }
@@ -228,7 +228,7 @@ TEST_F(CProposalFlowTest, OfficerProposalTextsAndDescriptions)
     Governor(20, 110, kArea);
     CProposalData& record = Pending(1, 2, 110, kArea);
     char szBuffer[16] = "old";
-    GetProposalListText(record, szBuffer, sizeof(szBuffer));
+    GetProposalText(record, szBuffer, sizeof(szBuffer));
     EXPECT_STREQ(szBuffer, "");
     strcpy(szBuffer, "old");
     GetProposalDescription(nullptr, szBuffer, sizeof(szBuffer));

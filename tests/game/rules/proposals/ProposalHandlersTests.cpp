@@ -1,6 +1,10 @@
 #include "game/rules/proposals/ProposalHandlers.h"
 #include "game/rules/proposals/ProposalSupport.h"
 
+#include "game/data/archive/GameDate.h"
+#include "game/data/records/ArmyUnitData.h"
+#include "game/rules/forces/CityEconomy.h"
+
 #include "tests/game/rules/proposals/ProposalTestWorld.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +46,7 @@ TEST(ProposalHandlerTable, KindsCategoriesGroupsAndCosts)
         }
         // Every real kind reads its cost from parameter 1 and its second
         // value from parameter 2; kind 0 names no parameter.
-        EXPECT_EQ(handler.GetCostParamNumber(), nKind == 0 ? 0 : 1) << nKind;
+        EXPECT_EQ(handler.GetCostValueIndex(), nKind == 0 ? 0 : 1) << nKind;
         EXPECT_EQ(handler.GetSecondParamNumber(), nKind == 0 ? 0 : 2) << nKind;
     }
 }
@@ -54,7 +58,7 @@ TEST(ProposalHandlerTable, KindsBeyondTheTableAreTheNoneHandler)
     const CProposalData record;
     EXPECT_EQ(none.GetTargetHex(record), 48400);
     char szBuffer[8] = "kept";
-    none.Describe(record, szBuffer, sizeof(szBuffer));
+    none.GetText(record, szBuffer, sizeof(szBuffer));
     EXPECT_STREQ(szBuffer, "kept");
 }
 
@@ -122,7 +126,7 @@ TEST_F(CProposalOrderTest, ShuffleSwapsEachElementWithTheDrawnOne)
     EXPECT_EQ(values, (std::vector<int>{11, 12, 10}));
     for (const int nDraw : {2, 0, 2}) QueueForcedRandomResult(nDraw);
     std::vector<int> ranks;
-    MakeRandomRanks(ranks, 3);
+    MakeShuffledIndexVector(ranks, 3);
     EXPECT_EQ(ranks, (std::vector<int>{1, 2, 0}));
     EXPECT_EQ(RankOf(ranks, 2), 0);
     EXPECT_EQ(RankOf(ranks, 3), INT_MAX);
@@ -131,7 +135,7 @@ TEST_F(CProposalOrderTest, ShuffleSwapsEachElementWithTheDrawnOne)
 TEST_F(CProposalOrderTest, RandomRanksArePermutations)
 {
     std::vector<int> ranks;
-    MakeRandomRanks(ranks, 6001);
+    MakeShuffledIndexVector(ranks, 6001);
     std::vector<int> sorted = ranks;
     std::sort(sorted.begin(), sorted.end());
     std::vector<int> expected(6001);
@@ -175,10 +179,10 @@ TEST_F(CProposalOrderTest, CandidateOrdersPutTheTalentFirst)
     EXPECT_EQ(GetProposalTalent(&talented), 4);
     EXPECT_EQ(GetProposalTalent(&negative), INT_MIN);
     EXPECT_EQ(GetProposalTalent(&plain), INT_MIN);
-    EXPECT_TRUE(ComparePersonsByProposalEffect(&talented, &plain));
-    EXPECT_FALSE(ComparePersonsByProposalEffect(&plain, &talented));
-    // Without the talent the lower id goes first.
-    EXPECT_TRUE(ComparePersonsByProposalEffect(&negative, &plain));
+    // The talented first; without the talent the lower id goes first.
+    qlib::ptr_list<CPersonData*> list;
+    for (CPersonData* const pPerson : {&plain, &negative, &talented}) list.AppendToSharedList(pPerson);
+    EXPECT_EQ(SortPersonsByKeys(list, &ProposalEffectKeys), (std::vector<CPersonData*>{&talented, &negative, &plain}));
 }
 
 TEST_F(CProposalOrderTest, GovernorCandidatesByAreaSecurity)
@@ -187,28 +191,33 @@ TEST_F(CProposalOrderTest, GovernorCandidatesByAreaSecurity)
     CPersonData& second = Governor(21, 111, proposaltest::kFarArea);
     Area(proposaltest::kArea).SetPublicOrder(60);
     Area(proposaltest::kFarArea).SetPublicOrder(40);
-    EXPECT_TRUE(CompareGovernorCandidates(&second, &first));
-    EXPECT_FALSE(CompareGovernorCandidates(&first, &second));
-    Area(proposaltest::kFarArea).SetPublicOrder(60);
+    qlib::ptr_list<CPersonData*> list;
+    list.AppendToSharedList(&first);
+    list.AppendToSharedList(&second);
+    EXPECT_EQ(SortPersonsByKeys(list, &GovernorKeys), (std::vector<CPersonData*>{&second, &first}));
     // Equal security: the lower area id.
-    EXPECT_TRUE(CompareGovernorCandidates(&first, &second));
+    Area(proposaltest::kFarArea).SetPublicOrder(60);
+    list.ClearSharedList();
+    list.AppendToSharedList(&second);
+    list.AppendToSharedList(&first);
+    EXPECT_EQ(SortPersonsByKeys(list, &GovernorKeys), (std::vector<CPersonData*>{&first, &second}));
 }
 
 TEST_F(CProposalOrderTest, AlreadyProposedAlsoBlocksAdoptedRecords)
 {
     CProposalData& record = Pending(4, 16, 110, 1);
-    EXPECT_TRUE(IsAlreadyProposed(16, 3, 1));
+    EXPECT_TRUE(AnyProposalMatches(16, 3, 1));
     record.SetState(CProposalData::kStateCarriedOut);
-    EXPECT_TRUE(IsAlreadyProposed(16, 3, 1));
-    EXPECT_FALSE(IsAlreadyProposed(16, 3, 2));
-    EXPECT_FALSE(IsAlreadyProposed(15, 3, 1));
+    EXPECT_TRUE(AnyProposalMatches(16, 3, 1));
+    EXPECT_FALSE(AnyProposalMatches(16, 3, 2));
+    EXPECT_FALSE(AnyProposalMatches(15, 3, 1));
     // Pending counts only state 1; the free record search skips record 0.
     EXPECT_EQ(CountPendingProposals(16), 0);
     record.SetState(CProposalData::kStateOpen);
     EXPECT_EQ(CountPendingProposals(16), 1);
     EXPECT_EQ(CountPendingProposals(0), 1);
     EXPECT_TRUE(HasPendingProposals());
-    EXPECT_EQ(FindFreeProposalRecord(), &Record(1));
+    EXPECT_EQ(FindFreeProposal(), &Record(1));
     ClearAllProposals();
     EXPECT_FALSE(HasPendingProposals());
     EXPECT_EQ(record.GetKind(), 0);
@@ -217,9 +226,9 @@ TEST_F(CProposalOrderTest, AlreadyProposedAlsoBlocksAdoptedRecords)
 TEST_F(CProposalOrderTest, NoFreeRecordWhenAllThirtyAreUsed)
 {
     for (int nId = 1; nId <= 30; ++nId) Pending(nId, 16, 110, nId);
-    EXPECT_EQ(FindFreeProposalRecord(), nullptr);
+    EXPECT_EQ(FindFreeProposal(), nullptr);
     Record(30).Clear();
-    EXPECT_EQ(FindFreeProposalRecord(), &Record(30));
+    EXPECT_EQ(FindFreeProposal(), &Record(30));
 }
 
 TEST_F(CProposalOrderTest, ConscriptionAreaNeedsPopulationSecurityAndYield)
@@ -227,42 +236,45 @@ TEST_F(CProposalOrderTest, ConscriptionAreaNeedsPopulationSecurityAndYield)
     CPersonData& recruiter = Officer(20, 110, 100);
     CAreaData& area = Area(proposaltest::kArea);
     ASSERT_GT(ComputeConscriptionYield(&area, &recruiter), 50);
-    EXPECT_TRUE(IsConscriptionAreaAvailable(&area, &recruiter, proposaltest::kCity));
-    EXPECT_FALSE(IsConscriptionAreaAvailable(&area, &recruiter, proposaltest::kOtherCity));
+    EXPECT_TRUE(area.CanProvideConscripts(&recruiter, proposaltest::kCity));
+    EXPECT_FALSE(area.CanProvideConscripts(&recruiter, proposaltest::kOtherCity));
     area.SetPublicOrder(9);
-    EXPECT_FALSE(IsConscriptionAreaAvailable(&area, &recruiter, proposaltest::kCity));
+    EXPECT_FALSE(area.CanProvideConscripts(&recruiter, proposaltest::kCity));
     area.SetPublicOrder(10);
     area.SetPopulation(5099);
-    EXPECT_FALSE(IsConscriptionAreaAvailable(&area, &recruiter, proposaltest::kCity));
-    EXPECT_FALSE(IsConscriptionAreaAvailable(nullptr, &recruiter, proposaltest::kCity));
+    EXPECT_FALSE(area.CanProvideConscripts(&recruiter, proposaltest::kCity));
+    area.SetPopulation(40000);
+    ASSERT_TRUE(area.CanProvideConscripts(&recruiter, proposaltest::kCity));
+    // Without a recruiter the area yields nothing.
+    EXPECT_FALSE(area.CanProvideConscripts(nullptr, proposaltest::kCity));
 }
 
 TEST_F(CProposalOrderTest, DevelopmentValueChangesStayInRange)
 {
     CAreaData& area = Area(proposaltest::kArea);
     area.SetValue1(10);
-    AddDevelopmentValue(&area, 1, -2000);
+    area.AddDevelopmentValue(1, -2000);
     EXPECT_EQ(area.GetValue1(), 0);
-    AddDevelopmentValue(&area, 2, 5000);
+    area.AddDevelopmentValue(2, 5000);
     EXPECT_EQ(area.GetValue2(), 1000);
     area.SetValue3(300);
-    AddDevelopmentValue(&area, 4, 50);
-    AddDevelopmentValue(&area, 0, 50);
+    area.AddDevelopmentValue(4, 50);
+    area.AddDevelopmentValue(0, 50);
     EXPECT_EQ(area.GetValue3(), 300);
-    AddDevelopmentValue(&area, 3, -1);
+    area.AddDevelopmentValue(3, -1);
     EXPECT_EQ(area.GetValue3(), 299);
 }
 
 TEST_F(CProposalOrderTest, OfficerSoldierLimitAndThreat)
 {
     // 5000 more for each person of the foothold who is not in an army unit.
-    const int nBase = GetOfficerSoldierLimit(*m_pCity);
+    const int nBase = m_pCity->GetOfficerSoldierCapacity();
     EXPECT_EQ(nBase % 5000, 0);
     Officer(20, 110);
     CPersonData& marching = Officer(21, 111);
-    EXPECT_EQ(GetOfficerSoldierLimit(*m_pCity), nBase + 2 * 5000);
+    EXPECT_EQ(m_pCity->GetOfficerSoldierCapacity(), nBase + 2 * 5000);
     marching.SetLocation(27, 1);
-    EXPECT_EQ(GetOfficerSoldierLimit(*m_pCity), nBase + 5000);
+    EXPECT_EQ(m_pCity->GetOfficerSoldierCapacity(), nBase + 5000);
     // City 2 of a hostile force beside city 1: threatening from 70 per
     // cent of city 1's soldiers on.
     m_pCity->SetNeighbour(0, proposaltest::kOtherCity);
@@ -271,9 +283,171 @@ TEST_F(CProposalOrderTest, OfficerSoldierLimitAndThreat)
     m_pOtherCity->SetSoldiers(9999);
     const bool bHostile = m_pCity->GetForce()->IsAllowedTarget(*m_pOtherCity->GetForce());
     ASSERT_TRUE(bHostile);
-    EXPECT_FALSE(IsThreatenedByNeighbour(*m_pCity));
+    EXPECT_FALSE(m_pCity->IsOutnumberedByEnemyNeighbour());
     m_pOtherCity->SetSoldiers(10000);
-    EXPECT_TRUE(IsThreatenedByNeighbour(*m_pCity));
+    EXPECT_TRUE(m_pCity->IsOutnumberedByEnemyNeighbour());
+}
+
+} // namespace
+
+namespace {
+
+using proposaltest::HexIdAt;
+
+TEST_F(CProposalOrderTest, ShuffledIndexVectorAppendsAndShufflesTheWholeVector)
+{
+    // {7} and n = 2: [7, 0, 1], then one draw per element of the whole
+    // vector (2, 2, 0): [1, 0, 7], [1, 7, 0], [0, 7, 1].
+    for (const int nDraw : {2, 2, 0}) QueueForcedRandomResult(nDraw);
+    std::vector<int> values = {7};
+    MakeShuffledIndexVector(values, 2);
+    EXPECT_EQ(values, (std::vector<int>{0, 7, 1}));
+    EXPECT_EQ(CountForcedRandomResults(), 0);
+}
+
+TEST_F(CProposalOrderTest, ACityIsThreatenedByAHostileUnitWithinThreeRings)
+{
+    m_world.Force(proposaltest::kPlayer).Relation(proposaltest::kOther, 0);
+    ASSERT_FALSE(m_pCity->GetForce()->IsFriendlyTo(*m_pOtherCity->GetForce()));
+    EXPECT_FALSE(m_pCity->IsThreatened());
+    // The city stands at (50, 50); rows of one column are one ring apart.
+    CArmyUnitData& hostile = m_world.ForceArmyUnit(1, proposaltest::kOther, HexIdAt(50, 54));
+    EXPECT_FALSE(m_pCity->IsThreatened()) << "four rings off";
+    hostile.SetHexId(HexIdAt(50, 53));
+    EXPECT_TRUE(m_pCity->IsThreatened()) << "three rings off";
+    hostile.SetHexId(HexIdAt(50, 51));
+    EXPECT_TRUE(m_pCity->IsThreatened()) << "next to the city";
+    // A unit of the city's own force is no threat.
+    hostile.SetHexId(HexIdAt(50, 54));
+    m_world.ForceArmyUnit(2, proposaltest::kPlayer, HexIdAt(50, 52));
+    EXPECT_FALSE(m_pCity->IsThreatened());
+}
+
+TEST_F(CProposalOrderTest, RecruitersAndTrainersOfThreatenedCitiesFirst)
+{
+    // Recruiters of city 1 and city 3 (more soldiers, higher morale).
+    CCityData& third = m_world.City(3, proposaltest::kPlayer, HexIdAt(90, 90));
+    m_world.Area(13, 3, HexIdAt(90, 90));
+    CPersonData& first = Officer(20, 110);
+    CPersonData& other = Officer(21, 111);
+    other.SetHomeFoothold(worldbuild::kHomeCity, 3);
+    m_pCity->SetSoldiers(1000);
+    third.SetSoldiers(2000);
+    m_pCity->SetLimitedValue(10);
+    third.SetLimitedValue(20);
+    qlib::ptr_list<CPersonData*> list;
+    list.AppendToSharedList(&other);
+    list.AppendToSharedList(&first);
+    const std::vector<CPersonData*> firstCityFirst = {&first, &other};
+    const std::vector<CPersonData*> thirdCityFirst = {&other, &first};
+    EXPECT_EQ(SortPersonsByKeys(list, &ConscriptionKeys), firstCityFirst) << "fewer soldiers";
+    EXPECT_EQ(SortPersonsByKeys(list, &TrainingKeys), firstCityFirst) << "lower morale";
+    m_world.Force(proposaltest::kPlayer).Relation(proposaltest::kOther, 0);
+    m_world.ForceArmyUnit(1, proposaltest::kOther, HexIdAt(90, 92));
+    ASSERT_TRUE(third.IsThreatened());
+    EXPECT_EQ(SortPersonsByKeys(list, &ConscriptionKeys), thirdCityFirst);
+    EXPECT_EQ(SortPersonsByKeys(list, &TrainingKeys), thirdCityFirst);
+    // Equal cities but for the id: the lower foothold id.
+    third.SetSoldiers(1000);
+    m_pCity->SetSoldiers(1000);
+    m_world.ForceArmyUnit(1, proposaltest::kOther, HexIdAt(150, 150));
+    EXPECT_EQ(SortPersonsByKeys(list, &ConscriptionKeys), firstCityFirst);
+}
+
+// The stock tests: a stock at most three times the month's deductions is
+// low without a forecast; otherwise the forecast ten hours ahead decides.
+class CStockLowTest : public CProposalOrderTest {
+protected:
+    void SetDate(int nMonth, int nDay, int nHour)
+    {
+        GameDate date;
+        MakeGameDate(date, 200, nMonth, nDay, nHour);
+        m_world.World().SetCurrentDate(date);
+    }
+    // The monthly rule's estimate for the month with the incomes due.
+    SMonthlyAmounts Forecast(int nMonth)
+    {
+        SMonthlyAmounts amounts;
+        RunMonthlyRule(m_pCity, nMonth, true, true, amounts);
+        return amounts;
+    }
+};
+
+TEST_F(CStockLowTest, AStockOfThreeTimesTheDeductionsIsLowWithoutAForecast)
+{
+    SetDate(3, 11, 0);
+    struct Case {
+        bool m_bFood;
+        int m_nStock;
+        int m_nDeductions;
+        bool m_bLow;
+    };
+    // On day 11 no income is due: the forecast is 0.
+    const Case cases[] = {
+        {false, 300, 100, true}, {false, 301, 100, true}, {false, 301, 0, false}, {false, 0, 0, true},
+        {true, 300, 100, true},  {true, 301, 100, true},  {true, 301, 0, false},  {true, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        m_pCity->ClearMonthlySpending();
+        if (c.m_bFood) {
+            m_pCity->SetFood(c.m_nStock);
+            m_pCity->AddFoodSpent(c.m_nDeductions);
+        } else {
+            m_pCity->SetGold(c.m_nStock);
+            m_pCity->AddGoldSpent(c.m_nDeductions);
+        }
+        // The forecast writes the areas' last yields; a low stock by the
+        // deductions alone leaves them.
+        Area(proposaltest::kArea).SetMonthlyValue(CAreaData::kFirstStockYield, 777);
+        const bool bLow = c.m_bFood ? m_pCity->IsStock2Low() : m_pCity->IsStock1Low();
+        EXPECT_EQ(bLow, c.m_bLow) << c.m_bFood << " " << c.m_nStock << " " << c.m_nDeductions;
+        const bool bForecast = Area(proposaltest::kArea).GetMonthlyValue(CAreaData::kFirstStockYield) != 777;
+        EXPECT_EQ(bForecast, c.m_nStock > 3 * c.m_nDeductions) << c.m_bFood << " " << c.m_nStock;
+    }
+}
+
+TEST_F(CStockLowTest, TheForecastIsTheMonthTenHoursAhead)
+{
+    // Day 30, hour 20 of month 3: ten hours on it is day 1 of month 4, and
+    // the incomes are due.
+    SetDate(3, 30, 20);
+    // The stocks at four fifths of their caps: the forecast's incomes fit
+    // the room left, and three times the deductions stay below the stocks.
+    m_pCity->SetGold(m_pCity->GetGoldCap() * 4 / 5);
+    m_pCity->SetFood(m_pCity->GetFoodCap() * 4 / 5);
+    const SMonthlyAmounts forecast = Forecast(4);
+    ASSERT_GT(forecast.m_nGold, 0);
+    ASSERT_GT(forecast.m_nFood, 0);
+    // The largest deductions whose 110 per cent the forecast still covers,
+    // and one more.
+    const auto Covered = [](int nForecast) {
+        int v = nForecast * 100 / 110;
+        while ((v + 1) * 110 / 100 <= nForecast) ++v;
+        return v;
+    };
+    for (const bool bFood : {false, true}) {
+        const int nForecast = bFood ? forecast.m_nFood : forecast.m_nGold;
+        for (const int nExtra : {0, 1}) {
+            const int v = Covered(nForecast) + nExtra;
+            m_pCity->ClearMonthlySpending();
+            if (bFood) {
+                m_pCity->AddFoodSpent(v);
+                ASSERT_GT(m_pCity->GetFood(), 3 * v);
+            } else {
+                m_pCity->AddGoldSpent(v);
+                ASSERT_GT(m_pCity->GetGold(), 3 * v);
+            }
+            EXPECT_EQ(bFood ? m_pCity->IsStock2Low() : m_pCity->IsStock1Low(), nExtra == 1) << bFood << " " << v;
+        }
+    }
+    // Day 11 forecasts no income: even deductions of 1 make the stock low.
+    SetDate(3, 11, 0);
+    m_pCity->ClearMonthlySpending();
+    m_pCity->SetGold(100);
+    m_pCity->AddGoldSpent(1);
+    EXPECT_TRUE(m_pCity->IsStock1Low());
+    SetDate(3, 30, 20);
+    EXPECT_FALSE(m_pCity->IsStock1Low());
 }
 
 } // namespace

@@ -133,9 +133,9 @@ protected:
     }
     const CProposalHandler& Handler(int nKind) const { return GetProposalHandler(nKind); }
     CPersonData& Proposer() const { return *Root().FindPerson(kProposer); }
-    bool Generate(int nKind, int nRecord = 1)
+    bool TryPropose(int nKind, int nRecord = 1)
     {
-        return Handler(nKind).Generate(Record(nRecord), Proposer(), Handler(nKind).GetCost());
+        return Handler(nKind).TryPropose(Record(nRecord), Proposer(), Handler(nKind).GetCost());
     }
     void Execute(int nKind, int nRecord = 1) { Handler(nKind).Execute(Record(nRecord), &Proposer(), nullptr); }
     int Param(int n, int nRecord = 1) const { return static_cast<int>(Record(nRecord).GetParameter(n)); }
