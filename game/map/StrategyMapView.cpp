@@ -12,6 +12,8 @@ void CMainCameraCtrl::RequestMove(const SCameraMoveRequest& request)
 {
     m_position = request.m_position;
     m_settings = request.m_settings;
+    m_lastRequest = request;
+    ++m_nMoves;
 }
 
 CStrategyMapView* GetStrategyMapView()
