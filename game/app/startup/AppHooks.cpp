@@ -4,6 +4,7 @@
 #include "game/ai/AgentBlackboard.h"
 #include "game/ai/BehaviorTreeInstance.h"
 #include "game/ai/nodes/AiNodeServices.h"
+#include "game/app/flow/ProgressRuleSteps.h"
 #include "game/app/flow/WorldFlow.h"
 #include "game/app/states/GameStateManager.h"
 #include "game/app/states/TutorialState.h"
@@ -15,6 +16,7 @@
 #include "game/data/world/WorldHooks.h"
 #include "game/events/EventCatalog.h"
 #include "game/events/EventHooks.h"
+#include "game/rules/turn/TurnSteps.h"
 #include "game/map/EventMapPresentation.h"
 #include "game/map/GameSoundPlayer.h"
 #include "game/screens/info/InfoDialogs.h"
@@ -225,8 +227,22 @@ CEventMapPresentation g_eventPresentation;
 
 } // namespace
 
+namespace {
+
+// The game flow's part of the progress ticks and the turn.
+class CAppTurnFlow final : public ITurnFlow {
+public:
+    void RunFlowSubStep(int nSubStep, int nSlot) override { RunProgressFlowSubStep(nSubStep, nSlot); }
+    void LeaveRunningGame() override { ReturnToMainGameMusic(); }
+};
+
+CAppTurnFlow g_turnFlow;
+
+} // namespace
+
 void InstallAppHooks()
 {
+    SetTurnFlow(&g_turnFlow);
     SetShellWindow(&g_shellWindow);
     SetTutorialStatusQuery(&QueryTutorialStatus);
     SetWorldAi(&g_worldAi);
@@ -237,6 +253,7 @@ void InstallAppHooks()
 
 void RemoveAppHooks()
 {
+    SetTurnFlow(nullptr);
     SetShellWindow(nullptr);
     SetTutorialStatusQuery(nullptr);
     SetWorldAi(nullptr);

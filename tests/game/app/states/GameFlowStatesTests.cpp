@@ -6,6 +6,7 @@
 #include "game/app/flow/GameLayout.h"
 #include "game/app/states/FlowStates.h"
 #include "game/app/states/GameStateManager.h"
+#include "game/app/states/TutorialState.h"
 #include "game/data/archive/WorldData.h"
 #include "game/data/records/ForceData.h"
 #include "game/data/world/CampaignMilestones.h"
@@ -373,6 +374,36 @@ TEST_F(GameFlowStatesTest, FocusingWithAHoldStopsOnlyARunningProgressPhase)
     Progress()->SetViewHold(0);
     for (int i = 0; i < CProgressState::IntervalForSpeed(2); ++i) Update();
     EXPECT_NE(Date(), before) << "the next tick came";
+}
+
+// Showing a shown layout or hiding one the tutorial keeps does nothing;
+// otherwise the mode picks the slide, the fade or the plain switch.
+TEST_F(GameFlowStatesTest, ShowGameLayoutSlidesFadesOrSwitches)
+{
+    ShowGameLayout(true, 1); // no main state: nothing
+    ASSERT_NO_FATAL_FAILURE(StartMainState());
+    CGameLayout* const pLayout = Main()->GetGameLayout();
+    ASSERT_FALSE(pLayout->IsShown()) << "created hidden";
+    ShowGameLayout(true, 1);
+    EXPECT_TRUE(pLayout->IsAnimePlaying("log_slide_in"));
+    EXPECT_TRUE(pLayout->IsShown());
+    const Names playing = pLayout->GetPlayingAnimes();
+    ShowGameLayout(true, 1);
+    EXPECT_EQ(pLayout->GetPlayingAnimes(), playing) << "already shown";
+
+    GetTutorialState().m_nRunning = 1;
+    GetTutorialState().m_restrictions[3] = 0x40;
+    ShowGameLayout(false, 2);
+    EXPECT_FALSE(pLayout->IsClosing()) << "the tutorial keeps it";
+    GetTutorialState() = STutorialState{};
+    ShowGameLayout(false, 2);
+    EXPECT_TRUE(pLayout->IsAnimePlaying("log_fade_out"));
+    EXPECT_TRUE(pLayout->IsShown()) << "shown until the fade has ended";
+    pLayout->UpdateAnime();
+    EXPECT_FALSE(pLayout->IsShown());
+    ShowGameLayout(true, 0);
+    EXPECT_TRUE(pLayout->IsShown());
+    EXPECT_TRUE(pLayout->GetPlayingAnimes().empty());
 }
 
 // ---------------------------------------------------------------------------
