@@ -10,8 +10,7 @@
 #include "game/services/states/StateThreads.h"
 #include "tests/support/WorldBuilder.h"
 
-#include "engine/platform/context/EngineContext.h"
-#include "engine/platform/memory/LockedAllocators.h"
+#include "bench/BenchEngineContext.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,13 +18,7 @@ namespace {
 
 vexa::EngineContext* Context()
 {
-    static vexa::EngineContext* const s_pContext = [] {
-        auto* const pAllocator = new vexa::CContextLockedMallocAllocator;
-        pAllocator->Init(std::size_t{16} << 20, 4);
-        static constexpr vexa::SEngineContextParams kNoFileService{};
-        return vexa::AcquireEngineContext(pAllocator, &kNoFileService);
-    }();
-    return s_pContext;
+    return benchsupport::BenchEngineContext();
 }
 
 void BM_ProgressUpdates(benchmark::State& state)

@@ -25,3 +25,9 @@ CStrategyMapView* SetStrategyMapView(CStrategyMapView* pView)
 {
     return g_pView.exchange(pView, std::memory_order_acq_rel);
 }
+
+int GetMapZoomLevel()
+{
+    const CStrategyMapView* const pView = GetStrategyMapView();
+    return pView ? pView->GetZoomLevel() : CStrategyMapView::kDefaultZoomLevel;
+}

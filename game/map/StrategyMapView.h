@@ -85,3 +85,5 @@ private:
 CStrategyMapView* GetStrategyMapView();
 // Installs the view (null: none); yields the one it replaces.
 CStrategyMapView* SetStrategyMapView(CStrategyMapView* pView);
+// The view's zoom level; the default level without a view.
+int GetMapZoomLevel();

@@ -25,17 +25,6 @@ constexpr std::uint8_t kTutorialProgressPressed = 0x10;
 // 0x40 forbids hiding the main layout.
 constexpr std::uint8_t kTutorialKeepJumpHidden = 0x20;
 
-bool TutorialRunning()
-{
-    return GetTutorialState().m_nRunning != 0;
-}
-
-int MapZoomLevel()
-{
-    const CStrategyMapView* const pView = GetStrategyMapView();
-    return pView ? pView->GetZoomLevel() : CStrategyMapView::kDefaultZoomLevel;
-}
-
 float MapZoomLevelFloat()
 {
     const CStrategyMapView* const pView = GetStrategyMapView();
@@ -84,7 +73,7 @@ void CGameLayout::Update()
     if ((bProgressUsable && IsKeyCommandTriggered(kKeyTriggerPressed, kKeyProgress)) ||
         (m_progressButton.m_bShown && pDecided == &m_progressButton)) {
         m_nPendingCommand = kCommandProgress;
-        if (TutorialRunning()) GetTutorialState().m_restrictions[0] |= kTutorialProgressPressed;
+        if (IsTutorialRunning()) GetTutorialState().m_restrictions[0] |= kTutorialProgressPressed;
         return;
     }
     for (int i = 0; i < kTopButtonCount; ++i) {
@@ -110,7 +99,7 @@ void CGameLayout::UpdateAnime()
     for (SAnime& anime : m_animes) --anime.m_nStepsLeft;
     std::erase_if(m_animes, [](const SAnime& anime) { return anime.m_nStepsLeft <= 0; });
     if (!m_bShown) return;
-    if (TutorialRunning() && (GetTutorialState().m_restrictions[3] & kTutorialKeepJumpHidden) == 0) {
+    if (IsTutorialRunning() && (GetTutorialState().m_restrictions[3] & kTutorialKeepJumpHidden) == 0) {
         m_jumpLayout.m_bShown = true;
     }
     if (m_nCloseAfterAnim != 0 && !IsClosing()) {
@@ -209,14 +198,14 @@ void CGameLayout::SelectLogView()
 {
     m_logRadio.m_bSelected = true;
     m_adviceRadio.m_bSelected = false;
-    m_logLayout.m_bShown = MapZoomLevel() < kFarZoomLevel;
+    m_logLayout.m_bShown = GetMapZoomLevel() < kFarZoomLevel;
     m_adviceLayout.m_bShown = false;
     HideLowerPanelForTutorial();
 }
 
 void CGameLayout::HideLowerPanelForTutorial()
 {
-    if (!TutorialRunning()) return;
+    if (!IsTutorialRunning()) return;
     m_logLayout.m_bShown = false;
     m_adviceLayout.m_bShown = false;
     m_adviceRadio.m_bShown = false;

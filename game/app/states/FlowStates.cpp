@@ -31,29 +31,11 @@ constexpr int kAreaInfoZoomLimit = 4;
 constexpr int kLastCityObject = 51;
 constexpr int kFirstGateObject = 52;
 constexpr int kLastGateObject = 61;
-// Tutorial restriction byte 3 bit 0x40 forbids hiding the main layout.
-constexpr std::uint8_t kTutorialKeepLayout = 0x40;
 // The environment's progress speed option (0..2).
 constexpr int kOptionProgressSpeed = 4;
 // The "AI" job: thread priority index 2 and a 32 KiB stack.
 constexpr int kAiJobPriority = 2;
 constexpr std::uint32_t kAiJobStackBytes = 0x8000;
-
-CWorldData* World()
-{
-    CGorvData* const pRoot = GetGorvData();
-    return pRoot ? pRoot->GetWorldState() : nullptr;
-}
-
-bool TutorialRunning()
-{
-    return GetTutorialState().m_nRunning != 0;
-}
-
-bool TutorialKeepsLayout()
-{
-    return TutorialRunning() && (GetTutorialState().m_restrictions[3] & kTutorialKeepLayout) != 0;
-}
 
 bool IsPlayer(const CForceData* pForce)
 {
@@ -63,12 +45,6 @@ bool IsPlayer(const CForceData* pForce)
 CStrategyMapView* MapView()
 {
     return GetStrategyMapView();
-}
-
-int ZoomLevel()
-{
-    const CStrategyMapView* const pView = MapView();
-    return pView ? pView->GetZoomLevel() : CStrategyMapView::kDefaultZoomLevel;
 }
 
 } // namespace
@@ -86,7 +62,7 @@ bool CStrategyState::OnEnter(pelk::CFrameworkContext*, CApp*)
 {
     m_order.clear();
     m_nCurrent = 0;
-    const CWorldData* const pWorld = World();
+    const CWorldData* const pWorld = GetCurrentWorldState();
     if (pWorld) {
         for (const int nForceId : pWorld->GetListedForces()) m_order.push_back(nForceId);
         // After a load into this turn the order goes on from the player's
@@ -140,7 +116,7 @@ void CStrategyState::Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*)
     CForceData* const pForce = ForceAt(m_nCurrent);
     if (IsValidRecord(pForce)) {
         m_pForceOnTurn = pForce;
-        const CWorldData* const pWorld = World();
+        const CWorldData* const pWorld = GetCurrentWorldState();
         const bool bAllAi = pWorld && pWorld->GetStateFlagBit0();
         if (!pForce->IsPlayerForce() || bAllAi) {
             PushGameState<COtherStrategyState>("COtherStrategyState", pForce);
@@ -170,7 +146,7 @@ void CStrategyState::OnClose(StateRequestKind eKind, pelk::CFrameworkContext*, C
 {
     CGameLayout* const pLayout = GetGameLayout();
     if (!pLayout) return;
-    if (eKind != StateRequestKind::Push && pLayout->IsShown() && !TutorialKeepsLayout()) pLayout->SlideOut();
+    if (eKind != StateRequestKind::Push && pLayout->IsShown() && !IsTutorialKeepingMainLayout()) pLayout->SlideOut();
     if (m_nTurnEndShown != 0 && IsPlayer(m_pForceOnTurn)) {
         pLayout->HideTurnEndBanner();
         m_nTurnEndShown = 0;
@@ -251,7 +227,7 @@ void RunForceAI(COtherStrategyState& state)
 
 CForceData* RunPlayerDelegatedAI()
 {
-    const CWorldData* const pWorld = World();
+    const CWorldData* const pWorld = GetCurrentWorldState();
     CForceData* const pForce = pWorld ? pWorld->GetPlayerForce() : nullptr;
     RunPlayerTurn();
     return pForce;
@@ -313,7 +289,7 @@ bool CProgressState::OnActivate(pelk::CFrameworkContext*, CApp*)
         pView->SetHexCallback([this](int nHexId) { OnProgressHexClicked(nHexId); });
         pView->Activate();
     }
-    if (ZoomLevel() == kFarZoomLevel) m_nViewHold = 1;
+    if (GetMapZoomLevel() == kFarZoomLevel) m_nViewHold = 1;
     return true;
 }
 
@@ -338,7 +314,7 @@ void CProgressState::OnOpen(StateRequestKind eKind, pelk::CFrameworkContext*, CA
 void CProgressState::OnClose(StateRequestKind eKind, pelk::CFrameworkContext*, CApp*)
 {
     CGameLayout* const pLayout = GetGameLayout();
-    if (!pLayout || !pLayout->IsShown() || TutorialKeepsLayout()) return;
+    if (!pLayout || !pLayout->IsShown() || IsTutorialKeepingMainLayout()) return;
     if (eKind != StateRequestKind::Push) pLayout->SlideOut();
     else pLayout->FadeOut();
 }
@@ -401,7 +377,7 @@ void CProgressState::Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*)
     ProgressTickRunner::EResult eResult = ProgressTickRunner::EResult::Waiting;
     if (bTickRuns) eResult = m_pTick->Update();
     // 8. The player's loss, the end of the tick.
-    const CWorldData* const pWorld = World();
+    const CWorldData* const pWorld = GetCurrentWorldState();
     if (!(pWorld && pWorld->GetStateFlagBit0()) && milestones.m_nPlayerLost != 0) {
         PushAdviceState();
         return;
@@ -433,10 +409,10 @@ void CProgressState::OnProgressHexClicked(int nHexId)
             return;
         }
     } else if (const int nUnit = pHex->GetArmyUnitIndex();
-               nUnit != 0 && IsValidRecord(pRoot->GetArmyUnit(nUnit)) && ZoomLevel() < kUnitInfoZoomLimit) {
+               nUnit != 0 && IsValidRecord(pRoot->GetArmyUnit(nUnit)) && GetMapZoomLevel() < kUnitInfoZoomLimit) {
         request.m_pszClassName = "CStrategyEnemyArmyUnitHexState";
         request.m_params[0] = nUnit;
-    } else if (nUnit == 0 && ZoomLevel() < kAreaInfoZoomLimit && pHex->GetArea() &&
+    } else if (nUnit == 0 && GetMapZoomLevel() < kAreaInfoZoomLimit && pHex->GetArea() &&
                pHex->GetArea()->GetRecordSecondHex() == pHex) {
         request.m_pszClassName = "CStrategyAreaHexState";
         request.m_params[0] = nHexId;

@@ -12,6 +12,7 @@
 #include "game/data/world/CampaignMilestones.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/MapOverlayHooks.h"
+#include "game/data/world/WorldQueries.h"
 #include "game/map/GameSoundPlayer.h"
 #include "game/map/StrategyMapView.h"
 #include "game/rules/forces/Coalition.h"
@@ -33,19 +34,6 @@ constexpr std::int32_t kTitleAfterGame = 1;
 constexpr int kFocusMoveWord = 500;
 constexpr float kFocusAngle = 62.83185308f;
 constexpr float kResetCameraAngle = 3.1415927410125732f;
-// Tutorial restriction byte 3 bit 0x40 forbids hiding the main layout.
-constexpr std::uint8_t kTutorialKeepLayout = 0x40;
-
-CWorldData* World()
-{
-    CGorvData* const pRoot = GetGorvData();
-    return pRoot ? pRoot->GetWorldState() : nullptr;
-}
-
-bool TutorialRunning()
-{
-    return GetTutorialState().m_nRunning != 0;
-}
 
 void PushNamed(const char* pszName)
 {
@@ -79,7 +67,7 @@ bool CGameState::OnEnter(pelk::CFrameworkContext* pContext, CApp*)
     m_pLayout->Register();
     // A missing event script leaves the catalogue without one; the game
     // runs on.
-    SetUp(TutorialRunning());
+    SetUp(IsTutorialRunning());
     return true;
 }
 
@@ -99,7 +87,7 @@ void CGameState::Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*)
 {
     // 1. The milestones of the calendar.
     SCampaignMilestones& milestones = GetCampaignMilestones();
-    if (const CWorldData* const pWorld = World()) {
+    if (const CWorldData* const pWorld = GetCurrentWorldState()) {
         const std::int32_t nDay = GameDateToDays(pWorld->GetCurrentDate());
         if (nDay == kTutorialEndDayNumber && milestones.m_nMainBattle == 0) milestones.m_nTutorialEnded = 1;
         if (nDay >= kDeadlineDayNumber) milestones.m_nDeadlineReached = 1;
@@ -140,7 +128,7 @@ void CGameState::Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*)
 
 void CGameState::StartGame()
 {
-    if (CWorldData* const pWorld = World(); pWorld && pWorld->GetNewGameFlag() != 0) {
+    if (CWorldData* const pWorld = GetCurrentWorldState(); pWorld && pWorld->GetNewGameFlag() != 0) {
         RecalcDistrictValues();
         RankForcesByDistrictValue();
         RefreshPlayerCityWarnings();
@@ -158,7 +146,7 @@ void CGameState::RunTopButtonCommand()
     const std::int32_t nCommand = m_pLayout->GetPendingCommand();
     switch (nCommand) {
     case CGameLayout::kCommandFocusPlayer: {
-        const CWorldData* const pWorld = World();
+        const CWorldData* const pWorld = GetCurrentWorldState();
         const CForceData* const pForce = pWorld ? pWorld->GetPlayerForce() : nullptr;
         const CFootholdData* const pFoothold = IsValidRecord(pForce) ? pForce->GetRulerFoothold() : nullptr;
         if (IsValidRecord(pFoothold)) FocusMapCameraOnHex(pFoothold->GetHexId(), 1, kFocusMoveWord, -1.0f, -1.0f);
@@ -206,7 +194,7 @@ void ShowGameLayout(bool bShow, int nMode)
 {
     CGameLayout* const pLayout = GetGameLayout();
     if (!pLayout || pLayout->IsShown() == bShow) return;
-    if (!bShow && TutorialRunning() && (GetTutorialState().m_restrictions[3] & kTutorialKeepLayout) != 0) return;
+    if (!bShow && IsTutorialKeepingMainLayout()) return;
     if (nMode == 1) {
         if (bShow) pLayout->SlideIn();
         else pLayout->SlideOut();

@@ -6,6 +6,7 @@
 #include "game/app/flow/GameLayout.h"
 #include "game/app/states/FlowStates.h"
 #include "game/app/states/GameStateManager.h"
+#include "game/app/states/RootStates.h"
 #include "game/app/states/TutorialState.h"
 #include "game/data/archive/WorldData.h"
 #include "game/data/records/ForceData.h"
@@ -542,6 +543,32 @@ TEST_F(GameFlowStatesTest, MilestonesPushTheAdviceScreen)
     EXPECT_EQ(StackNames(), (Names{"CTitleState"}));
 }
 
+// A click on a city hex opens its information screen, which holds time
+// until it closes; a click on an empty hex opens nothing.
+TEST_F(GameFlowStatesTest, AHexClickOpensACitysInformationAndHoldsTimeUntilItCloses)
+{
+    m_world.Force(2);
+    const int nCityHex = worldbuild::HexIdAt(10, 10);
+    m_world.City(7, 2, nCityHex);
+    PushGameState<CProgressState>("CProgressState");
+    Update();
+    ASSERT_TRUE(m_view.HasHexCallback());
+    m_view.ClickHex(worldbuild::HexIdAt(30, 30));
+    EXPECT_FALSE(Progress()->IsHexInfoOpen());
+    m_view.ClickHex(nCityHex);
+    EXPECT_TRUE(Progress()->IsHexInfoOpen());
+    EXPECT_TRUE(Progress()->HasAnyPendingFlag());
+    Update();
+    ASSERT_EQ(StackNames(), (Names{"CProgressState", "CStrategyEnemyCityHexState"}));
+    const auto* const pInfo = dynamic_cast<const CRequestedGameState*>(GetGameStateManager().GetTopState());
+    ASSERT_NE(pInfo, nullptr);
+    EXPECT_EQ(pInfo->GetParams()[0], 7);
+    Update(); // the stand-in screen closes
+    Update();
+    EXPECT_EQ(StackNames(), (Names{"CProgressState"}));
+    EXPECT_FALSE(Progress()->IsHexInfoOpen());
+}
+
 // ---------------------------------------------------------------------------
 // The strategy phase
 
@@ -651,6 +678,49 @@ TEST_F(GameFlowStatesTest, TheTurnPhaseRunsItsStepsInOneUpdateAndCloses)
     Update();
     EXPECT_TRUE(StackNames().empty());
     EXPECT_EQ(recorder.m_turnSteps.size(), nSteps) << "one run per phase";
+}
+
+// ---------------------------------------------------------------------------
+// Headless: the root state, the title, the main game state and two turns
+// of an all-AI game, in which no player's screen is ever pushed.
+
+TEST_F(GameFlowStatesTest, TheRootRunsTwoTurnsOfAnAllAiGameWithoutScreens)
+{
+    CForceData& a = m_world.Force(2);
+    CForceData& player = m_world.Force(3);
+    m_world.SetPlayerForce(3);
+    World().SetListedForces(std::vector<CForceData*>{&a, &player});
+    World().SetStateFlags(1);
+    PushGameState<CRootState>("CRootState");
+    ASSERT_TRUE(UpdateUntilTop("CTitleState"));
+    // The headless title: the game is set up and the title gives way.
+    SetGameStartInitializationComplete(true);
+    GetGameStateManager().RequestReplaceTop<CGameState>("CGameState", gamestate_detail::NoParam{}, {});
+
+    std::vector<int> turns;
+    int nTurnPhases = 0;
+    std::string previousTop;
+    for (int nUpdate = 0; nUpdate < 5000 && nTurnPhases < 2; ++nUpdate) {
+        Update();
+        const std::string top = TopName();
+        ASSERT_NE(top, "CUserStrategyState");
+        if (top != previousTop) {
+            if (top == "CTurnState") ++nTurnPhases;
+            if (const auto* pOther = dynamic_cast<const COtherStrategyState*>(GetGameStateManager().GetTopState())) {
+                turns.push_back(pOther->GetForce()->GetId());
+            }
+        }
+        previousTop = top;
+    }
+    EXPECT_EQ(nTurnPhases, 2);
+    EXPECT_EQ(turns, (std::vector<int>{2, 3, 2, 3}));
+    ASSERT_GE(StackNames().size(), 3u);
+    EXPECT_EQ(StackNames()[0], "CRootState");
+    EXPECT_EQ(StackNames()[1], "CTivorGameState");
+    EXPECT_EQ(StackNames()[2], "CGameState");
+    EXPECT_EQ(World().GetElapsedTenDayPeriods(), 2);
+    GetGameStateManager().Shutdown(nullptr, nullptr);
+    SetGameStartInitializationComplete(false);
 }
 
 } // namespace
