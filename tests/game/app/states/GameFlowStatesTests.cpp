@@ -680,6 +680,22 @@ TEST_F(GameFlowStatesTest, TheTurnPhaseRunsItsStepsInOneUpdateAndCloses)
     EXPECT_EQ(recorder.m_turnSteps.size(), nSteps) << "one run per phase";
 }
 
+// A turn that ends the game (the calendar ran out) sends the running game
+// back to the title.
+TEST_F(GameFlowStatesTest, ATurnThatEndsTheGameReturnsToTheTitle)
+{
+    const worldbuild::CRecordingRuleDialogs dialogs;
+    m_world.Date(351, 1, 1);
+    ASSERT_NO_FATAL_FAILURE(StartMainState());
+    PushGameState<CTurnState>("CTurnState");
+    Update(); // the turn state enters above the main state
+    ASSERT_EQ(TopName(), "CTurnState");
+    Update(); // the turn steps run
+    EXPECT_EQ(Main()->IsReturnToTitleRequested(), 1);
+    for (int i = 0; i < 4; ++i) Update();
+    EXPECT_EQ(StackNames(), (Names{"CTitleState"}));
+}
+
 // ---------------------------------------------------------------------------
 // Headless: the root state, the title, the main game state and two turns
 // of an all-AI game, in which no player's screen is ever pushed.
