@@ -640,6 +640,30 @@ TEST_F(GameFlowStatesTest, StrategyTurnsFollowTheOrder)
     }
 }
 
+// The "turn_end" banner slides in while a computer force is on turn (from
+// the phase's opening when the first force is a computer's) and goes once
+// the player's turn is pushed.
+TEST_F(GameFlowStatesTest, TheTurnEndBannerFollowsTheComputerForcesTurns)
+{
+    CForceData& a = m_world.Force(2);
+    CForceData& player = m_world.Force(3);
+    m_world.SetPlayerForce(3);
+    World().SetListedForces(std::vector<CForceData*>{&a, &player});
+    ASSERT_NO_FATAL_FAILURE(StartMainState());
+    CGameLayout* const pLayout = Main()->GetGameLayout();
+    ASSERT_TRUE(UpdateUntilTop("COtherStrategyState"));
+    const auto* const pStrategy = dynamic_cast<const CStrategyState*>(FindGameStateByName("CStrategyState"));
+    ASSERT_NE(pStrategy, nullptr);
+    EXPECT_TRUE(pStrategy->IsTurnEndShown());
+    EXPECT_TRUE(pLayout->GetForceStrategyLayout().m_bShown);
+    ASSERT_TRUE(UpdateUntilTop("CStrategyState")); // the computer's turn ended
+    EXPECT_TRUE(pStrategy->IsTurnEndShown());
+    EXPECT_TRUE(pLayout->GetForceStrategyLayout().m_bShown);
+    ASSERT_TRUE(UpdateUntilTop("CUserStrategyState"));
+    EXPECT_FALSE(pStrategy->IsTurnEndShown());
+    EXPECT_EQ(pStrategy->GetForceOnTurn(), &player);
+}
+
 // A force destroyed during an earlier force's turn gets none.
 TEST_F(GameFlowStatesTest, AForceDestroyedDuringThePhaseIsSkipped)
 {
