@@ -72,6 +72,12 @@ void StopChannelSounds(GameSoundPlayer* pPlayer)
     Tell({ESoundCall::StopChannelSounds, 0, 0, 0, 0});
 }
 
+void StartMapSound(GameSoundPlayer* pPlayer)
+{
+    if (!pPlayer) return;
+    Tell({ESoundCall::MapSound, 0, 0, 0, 0});
+}
+
 CSE3DManager* GetSE3DManager()
 {
     return g_pPositional;

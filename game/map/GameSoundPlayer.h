@@ -32,6 +32,10 @@ void SetMusicPaused(GameSoundPlayer* pPlayer, bool bPaused);
 // every playing sound-effect channel. Nothing without a player.
 void PlaySoundEffect(GameSoundPlayer* pPlayer, int nSoundId, int nParameter);
 void StopChannelSounds(GameSoundPlayer* pPlayer);
+// The map's sound at the start of a game: the ambience (sound effect 25,
+// faded in over 1000 ms unless it runs already) kept active, and the map
+// music of the season with 1000 ms fades. Nothing without a player.
+void StartMapSound(GameSoundPlayer* pPlayer);
 
 // pending: the positional sound operations of the strategy map's sound
 // manager (CSE3DManager), which play sound effects at map positions, heard
@@ -66,6 +70,7 @@ enum class ESoundCall : std::int32_t {
     PositionalLoopAtHex,  // sound, hex
     SoundEffect,          // sound, parameter
     StopChannelSounds,    //
+    MapSound,             //
 };
 struct SSoundCall {
     ESoundCall m_eKind = ESoundCall::Bgm;

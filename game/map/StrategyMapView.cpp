@@ -12,6 +12,8 @@ void CMainCameraCtrl::RequestMove(const SCameraMoveRequest& request)
 {
     m_position = request.m_position;
     m_settings = request.m_settings;
+    m_lastRequest = request;
+    ++m_nMoves;
 }
 
 CStrategyMapView* GetStrategyMapView()
@@ -22,4 +24,10 @@ CStrategyMapView* GetStrategyMapView()
 CStrategyMapView* SetStrategyMapView(CStrategyMapView* pView)
 {
     return g_pView.exchange(pView, std::memory_order_acq_rel);
+}
+
+int GetMapZoomLevel()
+{
+    const CStrategyMapView* const pView = GetStrategyMapView();
+    return pView ? pView->GetZoomLevel() : CStrategyMapView::kDefaultZoomLevel;
 }

@@ -26,3 +26,19 @@ int GetControlLayerEnabled()
 {
     return g_nEnabled;
 }
+
+namespace {
+
+const void* g_pDecided = nullptr;
+
+} // namespace
+
+void SetDecidedControl(const void* pControl)
+{
+    g_pDecided = pControl;
+}
+
+const void* GetDecidedControl()
+{
+    return g_pDecided;
+}

@@ -9,3 +9,11 @@ void InitControlLayerGlobalsOnce();
 bool IsControlLayerInitialized();
 void SetControlLayerEnabled(int nEnabled);
 int GetControlLayerEnabled();
+
+// pending: the control manager's decided control, the control the player
+// clicked (or pressed enter on) in this frame. The real manager finds it
+// among its registered controls each frame; until it exists a control is
+// any object, the value is set by whoever stands in for the player and is
+// read until it is set again.
+void SetDecidedControl(const void* pControl);
+const void* GetDecidedControl();

@@ -1,13 +1,25 @@
 #include "game/app/flow/TurnFlow.h"
 
+#include "game/app/flow/ProgressRuleSteps.h"
 #include "game/app/flow/WorldFlow.h"
 #include "game/app/states/EncirclingOccupationMovie.h"
 #include "game/app/states/TutorialState.h"
+#include "game/data/world/CampaignMilestones.h"
 
 namespace {
 constexpr int kEncirclementRestrictionByte = 4;
 constexpr std::uint8_t kEncirclementRestrictionBit = 1u << 5;
 } // namespace
+
+void CGameTurnFlow::RunFlowSubStep(int nSubStep, int nSlot)
+{
+    RunProgressFlowSubStep(nSubStep, nSlot);
+}
+
+void CGameTurnFlow::ReachVictory()
+{
+    GetCampaignMilestones().m_nVictory = 1;
+}
 
 void CGameTurnFlow::LeaveRunningGame()
 {

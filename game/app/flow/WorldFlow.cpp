@@ -61,7 +61,7 @@ void ReturnToStrategyMap()
         pRecorder->ClearRecordedLines();
         ClearEventMessageRecorder();
     }
-    if (CGameState* const pState = FindMainGameState()) pState->SetReturnFlag(1);
+    if (CGameState* const pState = FindMainGameState()) pState->SetReturnToTitle(1);
     PlayBgm(GetGameSoundPlayer(), kMainMusicTrack, 0, kMainMusicFadeMs, true);
 }
 
@@ -69,7 +69,7 @@ void ReturnToMainGameMusic()
 {
     CGameState* const pState = FindMainGameState();
     if (!pState) return;
-    pState->SetReturnFlag(1);
+    pState->SetReturnToTitle(1);
     PlayBgm(GetGameSoundPlayer(), kMainMusicTrack, 0, kMainMusicFadeMs, true);
 }
 

@@ -16,6 +16,7 @@
 #include "game/data/world/WorldHooks.h"
 #include "game/events/EventCatalog.h"
 #include "game/events/EventHooks.h"
+#include "game/rules/turn/TurnSteps.h"
 #include "game/map/EventMapPresentation.h"
 #include "game/map/GameSoundPlayer.h"
 #include "game/screens/eventview/EventPlaybackState.h"

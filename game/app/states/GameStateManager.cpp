@@ -2,6 +2,8 @@
 
 #include "game/events/EventCatalog.h"
 
+#include <utility>
+
 
 // pending: the main game state's log display.
 void CGameState::AddLogEntry(const CLogData&) {}
@@ -22,8 +24,8 @@ CGameState* FindMainGameState()
     return dynamic_cast<CGameState*>(FindGameStateByName("CGameState"));
 }
 
-bool PushRequestedGameState(const SGameStateRequest& request)
+bool PushRequestedGameState(const SGameStateRequest& request, std::function<void(IGameState*)> callback)
 {
     if (!request.m_pszClassName || request.m_pszClassName[0] == '\0') return false;
-    return PushGameStateRequest<CRequestedGameState>(request.m_pszClassName, request, {}) != nullptr;
+    return PushGameStateRequest<CRequestedGameState>(request.m_pszClassName, request, std::move(callback)) != nullptr;
 }

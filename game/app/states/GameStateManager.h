@@ -11,42 +11,93 @@
 
 class CLogData;
 
-// The main game state, requested by its class name "CGameState". Its
-// instance without a parameter also serves as the carrier of a return to
-// the main game state (GameStateManager::RequestReturnTo).
-// pending: its entering, leaving and update (layout, map and screens) are
-// those of a pending flow state until the game flow is built.
-class CGameState : public CPendingFlowState {
+class CGameLayout;
+
+// The main game state, requested by its class name "CGameState": the state
+// of a running game. It owns the main layout and drives the cycle of the
+// three phases, which it pushes one after the other whenever it is the top
+// state again: "CStrategyState", "CProgressState", "CTurnState", and round
+// again (its phase word goes 1, 2, 3, 1, ...; 0 only before the game's
+// start, which its first update runs once). Every update it also watches
+// the campaign milestones, returns to the title once when asked to (or when
+// a load was chosen), and carries out the top buttons' commands.
+//
+// Its instance without a parameter also serves as the carrier of a return
+// to the main game state (GameStateManager::RequestReturnTo); like every
+// construction, that one clears the milestones playerLost, victory and
+// tutorialEnded (a game rule that replays and saves rely on).
+class CGameState : public CFlowState {
 public:
+    CGameState();
+    ~CGameState() override;
+
+    bool OnEnter(pelk::CFrameworkContext* pContext, CApp* pApp) override;
+    void OnLeave(pelk::CFrameworkContext* pContext, CApp* pApp) override;
+    bool OnActivate(pelk::CFrameworkContext*, CApp*) override { return true; }
+    void OnDeactivate(pelk::CFrameworkContext*, CApp*) override {}
+    void Update(pelk::CTask* pTask, pelk::CFrameworkContext* pContext, CApp* pApp) override;
+
     // Adds the entry to the main screen's log display; the base does nothing
     // (the display's layout parts are not there).
     virtual void AddLogEntry(const CLogData& entry);
 
-    // pending: the main game state's flow. Its return flag asks the flow to
-    // leave the screen it shows for the strategy map (or, at the game's end,
-    // the title); mode 1 means the state is leaving for the title screen
-    // (a load is pending), when events and dialogs are not played.
-    void SetReturnFlag(int nValue) { m_nReturnFlag = nValue; }
-    int GetReturnFlag() const { return m_nReturnFlag; }
+    // Non-zero asks for the return to the title screen, which the next
+    // update carries out once.
+    void SetReturnToTitle(int nValue) { m_nReturnToTitle = nValue; }
+    int IsReturnToTitleRequested() const { return m_nReturnToTitle; }
+    // The next phase: 0 before the game's start, then 1 strategy, 2
+    // progress, 3 turn.
+    int GetPhase() const { return m_nPhase; }
+    CGameLayout* GetGameLayout() const { return m_pLayout; }
+    // The layout follows a change of the map's zoom level; nothing before
+    // the layout exists.
+    void ApplyZoomLevel(int nZoom);
+
+    // Mode 1 means the state is leaving for the title screen (a load is
+    // pending), when events and dialogs are not played.
     void SetMode(int nMode) { m_nMode = nMode; }
     int GetMode() const { return m_nMode; }
 
-    // pending: the main game state's set-up (main layout, map, screens) and
-    // its leaving. Of them only the event scripts' part is here: the set-up
-    // creates the event catalogue and loads into it the tutorial's event
-    // script ("0004/EventTutorial.grv") for the tutorial, else the game's
-    // ("0004/Event001.grv"); false when the script cannot be loaded (the
-    // catalogue then exists without one). Leaving destroys the catalogue.
+    // The event scripts' part of the set-up: creates the event catalogue and
+    // loads into it the tutorial's event script ("0004/EventTutorial.grv")
+    // for the tutorial, else the game's ("0004/Event001.grv"); false when
+    // the script cannot be loaded (the catalogue then exists without one).
+    // Leave destroys the catalogue. OnEnter and OnLeave run them.
     bool SetUp(bool bTutorial);
     void Leave();
 
 private:
-    int m_nReturnFlag = 0;
+    // The game's start: the start-of-game rules of a new game, the army
+    // units' start hexes, the map sound.
+    void StartGame();
+    void RunTopButtonCommand();
+
+    std::int32_t m_nPhase = 0;
+    std::int32_t m_nReturnToTitle = 0;
+    std::int32_t m_nLeaving = 0;
+    CGameLayout* m_pLayout = nullptr;
     int m_nMode = 0;
 };
 
 // The main game state on the game-state stack ("CGameState"), or null.
 CGameState* FindMainGameState();
+
+// The accessors of every screen: each finds the main game state and does
+// nothing (or answers null) when it or its layout is missing.
+CGameLayout* GetGameLayout();
+void MarkGameLayoutDirty();
+void ShowProgressButton(bool bShow);
+// Shows or hides the main layout: mode 1 slides, mode 2 fades, any other
+// mode switches at once. Nothing when it is already so, or when hiding
+// while the tutorial forbids it.
+void ShowGameLayout(bool bShow, int nMode);
+// A state of that class name is on the stack.
+bool IsProgressStateActive();
+bool IsUserStrategyStateActive();
+// Moves the main map camera to the hex's centre (height 0) with the move
+// word and the two limits; with bHoldProgress a running progress phase
+// stands still until the zoom level changes.
+void FocusMapCameraOnHex(int nHexId, int nHoldProgress, int nMoveParam, float fLimitA, float fLimitB);
 
 // pending: a state asked for by class name from below the application
 // (game/services/environment/GameStateRequests.h), pushed under that name.
@@ -62,6 +113,7 @@ private:
     std::array<std::int32_t, 4> m_params;
 };
 
-// Pushes the requested state under its class name; false, with nothing
-// queued, without a class name or when the state cannot be made.
-bool PushRequestedGameState(const SGameStateRequest& request);
+// Pushes the requested state under its class name with the completion
+// callback; false, with nothing queued, without a class name or when the
+// state cannot be made.
+bool PushRequestedGameState(const SGameStateRequest& request, std::function<void(IGameState*)> callback = {});

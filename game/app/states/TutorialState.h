@@ -19,3 +19,9 @@ struct STutorialState {
 
 // pending: the tutorial's own record; here one that says no tutorial runs.
 STutorialState& GetTutorialState();
+
+// A tutorial runs.
+bool IsTutorialRunning();
+// A running tutorial forbids hiding the main layout (restriction byte 3,
+// bit 0x40).
+bool IsTutorialKeepingMainLayout();

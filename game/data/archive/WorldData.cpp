@@ -110,6 +110,8 @@ void CWorldData::Reset()
     m_nDisasterSetting = 0;
     m_nFixedHeirSetting = 0;
     m_nScenarioFlags = 0;
+    m_nNewGameFlag = 0;
+    m_nResumedWord = 0;
 }
 
 void CWorldData::CountPlayerCapturedCity()

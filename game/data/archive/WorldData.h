@@ -207,6 +207,14 @@ public:
     void SetFixedHeirSetting(std::int32_t nValue) { m_nFixedHeirSetting = nValue; }
     std::uint32_t GetScenarioFlags() const { return m_nScenarioFlags; }
     void SetScenarioFlags(std::uint32_t nFlags) { m_nScenarioFlags = nFlags; }
+    // The new-game word (set while a newly set-up game has not run its
+    // start-of-game rules) and the resumed word (a saved game was loaded
+    // into the turn it was saved in). Held like the lifetime setting.
+    // pending: the title's game set-up and the load set them.
+    std::int32_t GetNewGameFlag() const { return m_nNewGameFlag; }
+    void SetNewGameFlag(std::int32_t nValue) { m_nNewGameFlag = nValue; }
+    std::int32_t GetResumedWord() const { return m_nResumedWord; }
+    void SetResumedWord(std::int32_t nValue) { m_nResumedWord = nValue; }
 
     // --- Queries of the rules, AI and screens (WorldQueries.cpp) ---
     // The player's force (an id above 51 reads force 0).
@@ -294,6 +302,8 @@ private:
     std::int32_t m_nDisasterSetting = 0;
     std::int32_t m_nFixedHeirSetting = 0;
     std::uint32_t m_nScenarioFlags = 0;
+    std::int32_t m_nNewGameFlag = 0;
+    std::int32_t m_nResumedWord = 0;
 };
 
 // Runs the world clock's two-hour step on the root's world state; 0 when

@@ -496,6 +496,12 @@ public:
         (void)nUnitId;
         (void)nDamage;
     }
+    // The same for a city or gate (foothold id).
+    virtual void SetFootholdActionLayoutMark(std::int32_t nFootholdId, std::int32_t nDamage)
+    {
+        (void)nFootholdId;
+        (void)nDamage;
+    }
     // The duel manager takes a decided duel to play as a scene (the player's
     // person fights and his display setting allows it); true when it did,
     // and then applies the result itself when the scene ends (ApplyDuelEnd).

@@ -144,10 +144,15 @@ bool ProgressTickRunner::RunSubStep(int nSubStep, int nSlot, int nDay)
     }
 }
 
-ProgressTickRunner::EResult ProgressTickRunner::Update()
+void ProgressTickRunner::PumpFrame()
 {
     GetArmyUnitWorkLists().UpdateNextHexThread();
     PumpPresentations();
+}
+
+ProgressTickRunner::EResult ProgressTickRunner::Update()
+{
+    PumpFrame();
     CGorvData* const pRoot = GetGorvData();
     const CWorldData* const pWorld = pRoot ? pRoot->GetWorldState() : nullptr;
     if (!pWorld) return EResult::Waiting;

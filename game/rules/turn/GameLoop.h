@@ -43,6 +43,9 @@ public:
 
     // One frame of the progress phase.
     EResult Update();
+    // The per-frame pumps that Update runs first (the next-hex batches and
+    // the presentation queue), for a frame in which no tick runs.
+    static void PumpFrame();
     // The sub-step the next frame starts from (0..26).
     int GetSubStep() const { return m_nSubStep; }
     // Whether sub-step 0..26 runs in slot h (0..11) on day d (0..9).

@@ -28,7 +28,23 @@ public:
     const std::optional<CGRVArchive::SaveDataHeader>& GetSlotHeader(int nSlot) const;
     int GetNewestManualSlot() const { return m_nNewestManualSlot; }
 
+    // The screens' mode word (kModeLoad while the load screen is up) and the
+    // slot chosen on it (kNoSlot: none). A chosen slot in load mode makes
+    // the running game return to the title, which then loads it.
+    // pending: the save and load screens set both; until they exist the
+    // mode is never the load mode and no slot is chosen.
+    static constexpr int kModeLoad = 0;
+    static constexpr int kModeNone = -1;
+    int GetMode() const { return m_nMode; }
+    void SetMode(int nMode) { m_nMode = nMode; }
+    int GetChosenSlot() const { return m_nChosenSlot; }
+    void SetChosenSlot(int nSlot) { m_nChosenSlot = nSlot; }
+    // The load mode with a chosen slot.
+    bool IsLoadPending() const { return m_nMode == kModeLoad && m_nChosenSlot >= 0; }
+
 private:
+    int m_nMode = kModeNone;
+    int m_nChosenSlot = kNoSlot;
     int m_nLastAutoSlot = kNoSlot;
     int m_nNewestManualSlot = kNoSlot;
     std::array<std::optional<CGRVArchive::SaveDataHeader>, 60> m_headers;

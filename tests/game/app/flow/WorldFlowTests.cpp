@@ -189,7 +189,7 @@ TEST(StrategyMapReturn, ClosesLayoutsDropsTheRecorderAndReturnsToTheMainMusic)
     EXPECT_EQ(standIns.m_nLayoutStackCloses, 1);
     EXPECT_EQ(recorder.GetLineCount(), 0u);
     EXPECT_EQ(GetEventMessageRecorder(), nullptr);
-    EXPECT_EQ(state->GetReturnFlag(), 1);
+    EXPECT_EQ(state->IsReturnToTitleRequested(), 1);
     const std::vector<SSoundCall> expected = {{ESoundCall::Bgm, 1, 0, 1000, 1}};
     EXPECT_EQ(sounds.m_calls, expected);
 
@@ -223,7 +223,7 @@ TEST_F(CMainGameStateTest, MainGameMusicReturnsOnlyWithTheMainState)
     testsupport::CStackedMainGameState<> state;
     ASSERT_NE(state.Get(), nullptr);
     ReturnToMainGameMusic();
-    EXPECT_EQ(state->GetReturnFlag(), 1);
+    EXPECT_EQ(state->IsReturnToTitleRequested(), 1);
     ASSERT_EQ(sounds->m_calls.size(), 1u);
     EXPECT_EQ(sounds->m_calls[0], (SSoundCall{ESoundCall::Bgm, 1, 0, 1000, 1}));
 

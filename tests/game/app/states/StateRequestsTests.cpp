@@ -125,11 +125,12 @@ TEST_F(StateRequestsTest, StandInStatesCloseThemselvesOnlyFromTheTop)
     Update();
     EXPECT_TRUE(StackNames().empty());
 
+    // The player's strategy turn stands in for a state that stays open.
     ASSERT_TRUE(PushRequestedGameState(request));
-    PushGameState<CTurnState>("CTurnState");
+    PushGameState<CUserStrategyState>("CUserStrategyState");
     Update();
     Update();
-    EXPECT_EQ(StackNames(), (Names{"CCutsceneState", "CTurnState"}));
+    EXPECT_EQ(StackNames(), (Names{"CCutsceneState", "CUserStrategyState"}));
 }
 
 // The turn pushes the movie and parks its worker; the movie, closing, lets

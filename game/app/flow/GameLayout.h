@@ -1,0 +1,184 @@
+#pragma once
+// The main screen of a running game ("00_02_00_mein"): the top bar with the
+// progress button and the speed selector, the group of five top buttons,
+// the jump layout of the commanding officers, the log and the advice
+// reports with the two radio buttons that switch between them, the hex
+// summary, the force turn list with its "turn_end" banner and the event
+// picture. The main game state owns the one instance for the whole game.
+//
+// The layout turns clicks and key commands on its top bar into a pending
+// command word that the game states read and clear:
+//
+//   layout.Update();                                  // once per frame while shown
+//   if (layout.GetPendingCommand() == CGameLayout::kCommandProgress) TogglePause();
+//
+// and plays the slide and fade animations with which the phases show and
+// hide it: an "_out" animation leaves the layout shown until it has ended,
+// then UpdateAnime hides it.
+//
+// pending: the layout's panes, textures and sub-layout classes belong to the
+// control framework and the main screen's layouts, which are not built yet.
+// Until they are, each part is a visibility record, an animation runs for a
+// set number of animation steps (one by default) and the decided control is
+// the control layer's stand-in. Input, state and animation words behave as
+// the real layout's do.
+//
+// Game-state threads only, one at a time (the manager's update pass).
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pelk {
+class CFrameworkContext;
+}
+
+class CGameLayout {
+public:
+    // The pending command word.
+    static constexpr std::int32_t kCommandNone = 0;
+    static constexpr std::int32_t kCommandProgress = 1;
+    // Top buttons 0..4 give 2..6.
+    static constexpr std::int32_t kCommandFocusPlayer = 2;
+    static constexpr std::int32_t kCommandResetCamera = 3;
+    static constexpr std::int32_t kCommandHelp = 4;
+    static constexpr std::int32_t kCommandInfoMenu = 5;
+    static constexpr std::int32_t kCommandConfig = 6;
+    static constexpr int kTopButtonCount = 5;
+    static constexpr int kTopSubEntryCount = 6;
+    static constexpr int kOfficerSlotCount = 5;
+    // The zoom level from which the map shows no panels.
+    static constexpr int kFarZoomLevel = 6;
+
+    // Key commands the layout answers.
+    static constexpr int kKeyProgress = 12;
+    static constexpr int kKeyConfig = 11;
+    static constexpr int kKeyFirstSpeed = 14;   // 14..16
+    static constexpr int kKeyFirstTopEntry = 17; // 17..22
+    static constexpr int kKeyFirstOfficer = 25;  // 25..29
+
+    // A part of the layout as the phases and the player see it.
+    struct SPart {
+        bool m_bShown = true;
+        bool m_bEnabled = true;
+    };
+    struct SProgressButton : SPart {
+        // 0 the stopped look (time stands still), 1 the running look.
+        std::int32_t m_nMode = 0;
+    };
+    struct SRadioButton : SPart {
+        bool m_bSelected = false;
+    };
+
+    CGameLayout() = default;
+    CGameLayout(const CGameLayout&) = delete;
+    CGameLayout& operator=(const CGameLayout&) = delete;
+
+    // Builds the parts; the log layout and the force strategy layout start
+    // hidden, only the advice radio is selected, and while a tutorial runs
+    // the lower panel is hidden. True.
+    bool Create(int nX, int nY, pelk::CFrameworkContext* pContext);
+    void Terminate(pelk::CFrameworkContext* pContext);
+    bool IsCreated() const { return m_bCreated; }
+    // Registration with the control manager.
+    void Register() { m_bRegistered = true; }
+    void Unregister() { m_bRegistered = false; }
+    bool IsRegistered() const { return m_bRegistered; }
+
+    // One frame of input while shown: the progress button (click, or key
+    // 12 while it is shown and enabled) sets command 1 and ends the frame;
+    // a decided top button sets 2 + its index (the last one counts); key 11
+    // sets 6 while button 4 is shown; keys 14..16 select a speed entry, keys
+    // 17..22 press an entry of the top buttons' sub-layout, keys 25..29 an
+    // officer slot.
+    void Update();
+    // One animation step: animations run on; hidden, nothing more; else
+    // once an "_out" animation has ended the layout hides itself.
+    void UpdateAnime();
+
+    bool IsShown() const { return m_bShown; }
+    void SetVisible(bool bShow) { m_bShown = bShow; }
+    bool IsOpening() const;
+    bool IsClosing() const;
+    void SlideIn();
+    void SlideOut();
+    void FadeIn();
+    void FadeOut();
+    void ShowTurnEndBanner();
+    void HideTurnEndBanner();
+    // Restarts "turn_end_slide_in" from its end frame (the banner stays).
+    void ShowTurnEndBannerAtEnd();
+
+    void SelectAdviceView();
+    void SelectLogView();
+    void HideLowerPanelForTutorial();
+    void SetPartsVisible(bool bShow);
+    // The map's zoom level changed (nZoom the integer level).
+    void ApplyZoomLevel(int nZoom);
+    void UpdateProgressButtonMode(int nMode);
+    void ShowProgressButton(bool bShow) { m_progressButton.m_bShown = bShow; }
+    void MarkDirty() { m_bJumpRefresh = true; }
+
+    std::int32_t GetPendingCommand() const { return m_nPendingCommand; }
+    void SetPendingCommand(std::int32_t nCommand) { m_nPendingCommand = nCommand; }
+
+    // The parts, for the phases and for tests.
+    SProgressButton& GetProgressButton() { return m_progressButton; }
+    SPart& GetTopLayout() { return m_topLayout; }
+    SPart& GetTopButtonGroup() { return m_topButtonGroup; }
+    SPart& GetTopButton(int n) { return m_topButtons[static_cast<std::size_t>(n)]; }
+    SPart& GetJumpLayout() { return m_jumpLayout; }
+    SPart& GetLogLayout() { return m_logLayout; }
+    SPart& GetAdviceLayout() { return m_adviceLayout; }
+    SPart& GetForceStrategyLayout() { return m_forceStrategyLayout; }
+    SRadioButton& GetAdviceRadio() { return m_adviceRadio; }
+    SRadioButton& GetLogRadio() { return m_logRadio; }
+    bool IsHexSummaryHidden() const { return m_bHexSummaryHidden; }
+    int GetHexSummaryZoom() const { return m_nHexSummaryZoom; }
+    bool IsJumpRefreshMarked() const { return m_bJumpRefresh; }
+    int GetSelectedSpeedEntry() const { return m_nSpeedEntry; }
+    int GetLastTopEntryPressed() const { return m_nTopEntryPressed; }
+    int GetLastOfficerSlotPressed() const { return m_nOfficerPressed; }
+
+    // The animations still playing, oldest first.
+    std::vector<std::string> GetPlayingAnimes() const;
+    bool IsAnimePlaying(const char* pszName) const;
+    // pending: how many animation steps an animation lasts (1 by default);
+    // the real ones run for their key frames.
+    void SetAnimeSteps(int nSteps) { m_nAnimeSteps = nSteps < 1 ? 1 : nSteps; }
+
+private:
+    struct SAnime {
+        std::string m_name;
+        int m_nStepsLeft = 1;
+    };
+    void PlayAnime(const char* pszName);
+    bool AnyPlaying(const std::array<const char*, 4>& names) const;
+
+    SPart m_topLayout;
+    SProgressButton m_progressButton;
+    SPart m_topButtonGroup;
+    std::array<SPart, kTopButtonCount> m_topButtons{};
+    SPart m_jumpLayout;
+    SPart m_logLayout;
+    SPart m_adviceLayout;
+    SPart m_forceStrategyLayout;
+    SRadioButton m_adviceRadio;
+    SRadioButton m_logRadio;
+    bool m_bHexSummaryHidden = false;
+    int m_nHexSummaryZoom = 0;
+    bool m_bJumpRefresh = false;
+    int m_nSpeedEntry = -1;
+    int m_nTopEntryPressed = -1;
+    int m_nOfficerPressed = -1;
+
+    std::int32_t m_nPendingCommand = kCommandNone;
+    float m_fLastZoom = 0.0f;
+    std::int32_t m_nCloseAfterAnim = 0;
+    bool m_bShown = true;
+    bool m_bCreated = false;
+    bool m_bRegistered = false;
+    std::vector<SAnime> m_animes;
+    int m_nAnimeSteps = 1;
+};

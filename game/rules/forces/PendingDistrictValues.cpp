@@ -1,0 +1,3 @@
+#include "game/rules/forces/PendingDistrictValues.h"
+
+void RecalcDistrictValues() {}

@@ -1,0 +1,766 @@
+// The main game state's cycle and the three phase states over a small
+// world: the order of the phases, the milestones, the return to the title,
+// the top buttons, the progress ticks and their holds, the strategy turn
+// order and the turn phase.
+
+#include "game/app/flow/GameLayout.h"
+#include "game/app/states/FlowStates.h"
+#include "game/app/states/GameStateManager.h"
+#include "game/app/states/RootStates.h"
+#include "game/app/states/TutorialState.h"
+#include "game/data/archive/WorldData.h"
+#include "game/data/records/ForceData.h"
+#include "game/data/world/CampaignMilestones.h"
+#include "game/data/world/GorvData.h"
+#include "game/data/world/MapOverlayHooks.h"
+#include "game/data/world/RuleHooks.h"
+#include "game/map/GameSoundPlayer.h"
+#include "game/rules/battle/ArmyUnitWorkLists.h"
+#include "game/map/StrategyMapView.h"
+#include "game/rules/turn/TurnSteps.h"
+#include "game/screens/saveload/SaveLoadManager.h"
+#include "game/screens/title/PendingTitle.h"
+#include "game/services/environment/Environment.h"
+
+#include "tests/game/data/StandInRecorder.h"
+#include "tests/support/GameStatesTest.h"
+#include "tests/support/RuleRecorders.h"
+#include "tests/support/WorldBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+constexpr const char* kPhaseNames[] = {"CStrategyState", "CProgressState", "CTurnState"};
+
+bool IsPhaseName(const std::string& name)
+{
+    return std::find(std::begin(kPhaseNames), std::end(kPhaseNames), name) != std::end(kPhaseNames);
+}
+
+// The duel manager is busy while the flag is set.
+class CSwitchedDuels final : public IRuleDialogs {
+public:
+    bool IsDuelManagerBusy() const override { return m_bBusy; }
+    bool m_bBusy = false;
+};
+
+// Once armed, the duel manager turns busy at the nth question and stays
+// busy until released, so that a tick stops in the middle of its steps.
+class CDuelFromNthQuestion final : public IRuleDialogs {
+public:
+    explicit CDuelFromNthQuestion(int nFirstBusy) : m_nFirstBusy(nFirstBusy) {}
+    bool IsDuelManagerBusy() const override
+    {
+        if (!m_bArmed) return false;
+        return ++m_nAsked >= m_nFirstBusy;
+    }
+    void Arm()
+    {
+        m_bArmed = true;
+        m_nAsked = 0;
+    }
+    void Release() { m_bArmed = false; }
+
+private:
+    int m_nFirstBusy;
+    mutable int m_nAsked = 0;
+    bool m_bArmed = false;
+};
+
+class CTurnStepRecorder final : public ITurnFlow {
+public:
+    CTurnStepRecorder() : m_pPrevious(SetTurnFlow(this)) {}
+    ~CTurnStepRecorder() override { SetTurnFlow(m_pPrevious); }
+    int RunFlowTurnStep(int nStep, TurnStepRunner&) override
+    {
+        m_turnSteps.push_back(nStep);
+        return 1;
+    }
+
+    std::vector<int> m_turnSteps;
+
+private:
+    ITurnFlow* const m_pPrevious;
+};
+
+class GameFlowStatesTest : public testsupport::CGameStatesTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(CGameStatesTest::SetUp());
+        ASSERT_TRUE(m_world.Start());
+        m_world.Date(200, 3, 1);
+        GetCampaignMilestones() = {};
+        GetSaveLoadManager().SetMode(CSaveLoadManager::kModeNone);
+        GetSaveLoadManager().SetChosenSlot(CSaveLoadManager::kNoSlot);
+        m_nSavedSpeed = GetEnvironment().GetSettings().m_nOption4;
+        SetSpeed(2);
+        SetStrategyMapView(&m_view);
+    }
+    void TearDown() override
+    {
+        CGameStatesTest::TearDown();
+        SetStrategyMapView(nullptr);
+        GetEnvironment().GetSettings().m_nOption4 = m_nSavedSpeed;
+        GetCampaignMilestones() = {};
+        GetSaveLoadManager().SetMode(CSaveLoadManager::kModeNone);
+        GetSaveLoadManager().SetChosenSlot(CSaveLoadManager::kNoSlot);
+        // The work lists hold nodes of the world's list pool.
+        GetArmyUnitWorkLists().Shutdown();
+        m_world.Stop();
+    }
+
+    static void SetSpeed(int nOption) { GetEnvironment().GetSettings().m_nOption4 = nOption; }
+    CWorldData& World() { return m_world.World(); }
+    const GameDate& Date() { return World().GetCurrentDate(); }
+    static CGameState* Main() { return FindMainGameState(); }
+    static std::string TopName()
+    {
+        const IGameState* const pTop = GetGameStateManager().GetTopState();
+        return pTop ? pTop->m_szName : "";
+    }
+    static CProgressState* Progress() { return dynamic_cast<CProgressState*>(FindGameStateByName("CProgressState")); }
+    // Updates until the named state is on top; false after nLimit updates.
+    static bool UpdateUntilTop(const char* pszName, int nLimit = 50)
+    {
+        for (int i = 0; i < nLimit; ++i) {
+            if (TopName() == pszName) return true;
+            Update();
+        }
+        return TopName() == pszName;
+    }
+    // The main game state pushed and started: the strategy phase is next.
+    void StartMainState()
+    {
+        PushGameState<CGameState>("CGameState");
+        Update(); // entered; its first update starts the game
+        ASSERT_NE(Main(), nullptr);
+        ASSERT_EQ(Main()->GetPhase(), 1);
+    }
+    void SetDayNumber(int nYear, int nMonth, int nDay) { m_world.Date(nYear, nMonth, nDay); }
+
+    worldbuild::CWorldBuilder m_world;
+    CStrategyMapView m_view;
+    int m_nSavedSpeed = 2;
+};
+
+// ---------------------------------------------------------------------------
+// The main game state
+
+// Two turns: each phase state is pushed only once the one before it has
+// closed, in the order strategy, progress, turn, and the phase word wraps
+// from 3 back to 1; the game's start runs once.
+TEST_F(GameFlowStatesTest, TwoTurnsRunThePhasesInOrderAndTheGameStartsOnce)
+{
+    World().SetNewGameFlag(1);
+    ASSERT_NO_FATAL_FAILURE(StartMainState());
+    EXPECT_EQ(World().GetNewGameFlag(), 0) << "the start-of-game rules ran";
+    World().SetNewGameFlag(1);
+
+    Names pushed;
+    std::vector<int> phases;
+    for (int nUpdate = 0; nUpdate < 5000 && pushed.size() < 6; ++nUpdate) {
+        Update();
+        const GameStateManager& manager = GetGameStateManager();
+        int nPhaseStates = 0;
+        for (std::size_t i = 0; i < manager.GetStackCount(); ++i) {
+            if (IsPhaseName(manager.GetStackedState(i)->m_szName)) ++nPhaseStates;
+        }
+        ASSERT_LE(nPhaseStates, 1) << "a second phase state while one is open";
+        const std::string top = TopName();
+        if (IsPhaseName(top) && (pushed.empty() || pushed.back() != top)) {
+            pushed.push_back(top);
+            phases.push_back(Main()->GetPhase());
+        }
+    }
+    EXPECT_EQ(pushed, (Names{"CStrategyState", "CProgressState", "CTurnState", "CStrategyState", "CProgressState",
+                             "CTurnState"}));
+    EXPECT_EQ(phases, (std::vector<int>{2, 3, 1, 2, 3, 1}));
+    EXPECT_EQ(World().GetNewGameFlag(), 1) << "the game's start is not run again";
+    EXPECT_EQ(World().GetElapsedTenDayPeriods(), 2);
+    EXPECT_EQ(Date().m_nDay, 21);
+}
+
+TEST_F(GameFlowStatesTest, TheCalendarSetsTheTutorialEndAndTheDeadline)
+{
+    struct SCase {
+        int m_nYear, m_nMonth, m_nDay;
+        int m_nMainBattle;
+        int m_nTutorialEnded, m_nDeadline;
+    };
+    const SCase kCases[] = {
+        {194, 8, 9, 0, 0, 0},  // day number 70058
+        {194, 8, 10, 0, 1, 0}, // 70059
+        {194, 8, 10, 1, 0, 0}, // 70059, the main battle already answered
+        {194, 8, 11, 0, 0, 0}, // 70060
+        {196, 8, 10, 0, 0, 0}, // 70779
+        {196, 8, 11, 0, 0, 1}, // 70780
+        {197, 1, 1, 0, 0, 1},  // later
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.m_nYear << "/" << c.m_nMonth << "/" << c.m_nDay);
+        GetGameStateManager().Shutdown(nullptr, nullptr);
+        GetCampaignMilestones() = {};
+        GetCampaignMilestones().m_nMainBattle = c.m_nMainBattle;
+        SetDayNumber(c.m_nYear, c.m_nMonth, c.m_nDay);
+        ASSERT_NO_FATAL_FAILURE(StartMainState());
+        EXPECT_EQ(GetCampaignMilestones().m_nTutorialEnded, c.m_nTutorialEnded);
+        EXPECT_EQ(GetCampaignMilestones().m_nDeadlineReached, c.m_nDeadline);
+    }
+}
+
+// Every construction clears three milestones, also the bare instance that
+// carries a return to the main state; the others stay.
+TEST_F(GameFlowStatesTest, ConstructionClearsTheLossVictoryAndTutorialMilestones)
+{
+    SCampaignMilestones& milestones = GetCampaignMilestones();
+    milestones = {1, 1, 1, 1, 1, 1};
+    {
+        CGameState state;
+    }
+    EXPECT_EQ(milestones.m_nPlayerLost, 0);
+    EXPECT_EQ(milestones.m_nVictory, 0);
+    EXPECT_EQ(milestones.m_nTutorialEnded, 0);
+    EXPECT_EQ(milestones.m_nDeadlineReached, 1);
+    EXPECT_EQ(milestones.m_nCastleCaptured, 1);
+    EXPECT_EQ(milestones.m_nMainBattle, 1);
+}
+
+// A load chosen on the load screen returns to the title once, closing every
+// state above the main one, and leaves the sound effects playing; a return
+// asked for by the rules stops them.
+TEST_F(GameFlowStatesTest, TheReturnToTheTitleIsAskedOnceAndALoadStopsNoSounds)
+{
+    GameSoundPlayer player;
+    SetGameSoundPlayer(&player);
+    for (const bool bLoad : {true, false}) {
+        SCOPED_TRACE(bLoad ? "load" : "rules");
+        GetGameStateManager().Shutdown(nullptr, nullptr);
+        const worldtest::CSoundCallRecorder sounds;
+        ASSERT_NO_FATAL_FAILURE(StartMainState());
+        ASSERT_TRUE(UpdateUntilTop("CProgressState"));
+        if (bLoad) {
+            GetSaveLoadManager().SetMode(CSaveLoadManager::kModeLoad);
+            GetSaveLoadManager().SetChosenSlot(4);
+        } else {
+            Main()->SetReturnToTitle(1);
+        }
+        Update(); // the requests are made
+        Update(); // and carried out
+        EXPECT_EQ(StackNames(), (Names{"CTitleState"}));
+        const auto* const pTitle = dynamic_cast<const CTitleState*>(FindGameStateByName("CTitleState"));
+        ASSERT_NE(pTitle, nullptr);
+        EXPECT_EQ(pTitle->GetMode(), 1);
+        const auto nStops = std::count_if(sounds.m_calls.begin(), sounds.m_calls.end(), [](const SSoundCall& call) {
+            return call.m_eKind == ESoundCall::StopChannelSounds;
+        });
+        EXPECT_EQ(nStops, bLoad ? 0 : 1);
+        GetSaveLoadManager().SetMode(CSaveLoadManager::kModeNone);
+        GetSaveLoadManager().SetChosenSlot(CSaveLoadManager::kNoSlot);
+    }
+    SetGameSoundPlayer(nullptr);
+}
+
+// A main state that keeps the return flag set asks for the title once,
+// however many updates pass before the requests are carried out.
+TEST_F(GameFlowStatesTest, TheReturnIsRequestedASingleTime)
+{
+    ASSERT_NO_FATAL_FAILURE(StartMainState());
+    Main()->SetReturnToTitle(1);
+    const std::size_t nQueued = GetGameStateManager().GetQueueCount();
+    CGameState* const pMain = Main();
+    // Run the main state's update by hand twice, as two passes would.
+    pMain->Update(nullptr, nullptr, nullptr);
+    pMain->Update(nullptr, nullptr, nullptr);
+    EXPECT_EQ(GetGameStateManager().GetQueueCount(), nQueued + 2) << "one return, one replace";
+}
+
+TEST_F(GameFlowStatesTest, TopButtonCommandsAreCarriedOutAndCleared)
+{
+    ASSERT_NO_FATAL_FAILURE(StartMainState());
+    CGameLayout* const pLayout = Main()->GetGameLayout();
+    ASSERT_NE(pLayout, nullptr);
+
+    struct SCase {
+        std::int32_t m_nCommand;
+        const char* m_pszPushed; // null: none
+        int m_nMoves;            // camera moves it makes
+        float m_fAngle;
+        std::int32_t m_nLeft;    // the command word afterwards
+    };
+    const SCase kCases[] = {
+        {CGameLayout::kCommandResetCamera, nullptr, 1, 3.1415927f, 0},
+        {CGameLayout::kCommandHelp, "CHelpCommandState", 0, 0.0f, 0},
+        {CGameLayout::kCommandInfoMenu, "CInfoMenuState", 0, 0.0f, 0},
+        {CGameLayout::kCommandConfig, "CConfigDlgState", 0, 0.0f, 0},
+        {CGameLayout::kCommandProgress, nullptr, 0, 0.0f, 1}, // the phases take it
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.m_nCommand);
+        const int nMovesBefore = m_view.GetCameraCtrl().GetMoveCount();
+        pLayout->SetPendingCommand(c.m_nCommand);
+        Main()->Update(nullptr, nullptr, nullptr);
+        EXPECT_EQ(pLayout->GetPendingCommand(), c.m_nLeft);
+        EXPECT_EQ(m_view.GetCameraCtrl().GetMoveCount() - nMovesBefore, c.m_nMoves);
+        if (c.m_nMoves != 0) {
+            const SCameraMoveRequest& request = m_view.GetCameraCtrl().GetLastRequest();
+            EXPECT_EQ(request.m_nFirstWord, 500);
+            EXPECT_FLOAT_EQ(request.m_fAngle, c.m_fAngle);
+            EXPECT_EQ(request.m_nFlag, 1);
+        }
+        if (c.m_pszPushed) {
+            Update();
+            EXPECT_NE(FindGameStateByName(c.m_pszPushed), nullptr);
+            Update(); // the stand-in closes itself
+            Update();
+        }
+        pLayout->SetPendingCommand(0);
+    }
+}
+
+// Centring on the player needs the ruler's home foothold: without one
+// nothing moves, and the word is cleared all the same.
+TEST_F(GameFlowStatesTest, CentringOnThePlayerMovesOnlyWithARulerFoothold)
+{
+    m_world.Force(3);
+    m_world.SetPlayerForce(3);
+    ASSERT_NO_FATAL_FAILURE(StartMainState());
+    CGameLayout* const pLayout = Main()->GetGameLayout();
+    ASSERT_FALSE(IsValidRecord(World().GetPlayerForce()->GetRulerFoothold()));
+    pLayout->SetPendingCommand(CGameLayout::kCommandFocusPlayer);
+    Main()->Update(nullptr, nullptr, nullptr);
+    EXPECT_EQ(m_view.GetCameraCtrl().GetMoveCount(), 0);
+    EXPECT_EQ(pLayout->GetPendingCommand(), 0);
+
+    const int nHex = worldbuild::HexIdAt(10, 12);
+    m_world.City(7, 3, nHex);
+    World().GetPlayerForce()->GetRuler()->SetHomeFoothold(worldbuild::kHomeCity, 7);
+    ASSERT_TRUE(IsValidRecord(World().GetPlayerForce()->GetRulerFoothold()));
+    pLayout->SetPendingCommand(CGameLayout::kCommandFocusPlayer);
+    Main()->Update(nullptr, nullptr, nullptr);
+    ASSERT_EQ(m_view.GetCameraCtrl().GetMoveCount(), 1);
+    const SCameraMoveRequest& request = m_view.GetCameraCtrl().GetLastRequest();
+    const vexa::SVector4 centre = GetMapOverlay().GetHexPositionWithHeight(nHex);
+    EXPECT_EQ(request.m_position, (std::array<float, 4>{centre.x, 0.0f, centre.z, centre.w}));
+    EXPECT_EQ(request.m_nFirstWord, 500);
+    EXPECT_FLOAT_EQ(request.m_fLimitA, -1.0f);
+    EXPECT_FLOAT_EQ(request.m_fLimitB, -1.0f);
+    EXPECT_FLOAT_EQ(request.m_fAngle, 62.83185308f);
+}
+
+// A hold asked with the camera move stops a running progress phase; without
+// one the camera only moves.
+TEST_F(GameFlowStatesTest, FocusingWithAHoldStopsOnlyARunningProgressPhase)
+{
+    FocusMapCameraOnHex(100, 1, 500, -1.0f, -1.0f);
+    EXPECT_EQ(m_view.GetCameraCtrl().GetMoveCount(), 1);
+
+    ASSERT_NO_FATAL_FAILURE(StartMainState());
+    ASSERT_TRUE(UpdateUntilTop("CProgressState"));
+    ASSERT_FALSE(Progress()->HasAnyPendingFlag());
+    FocusMapCameraOnHex(100, 0, 500, -1.0f, -1.0f);
+    EXPECT_FALSE(Progress()->HasAnyPendingFlag());
+    FocusMapCameraOnHex(100, 1, 500, -1.0f, -1.0f);
+    EXPECT_TRUE(Progress()->IsViewHeld());
+    const GameDate before = Date();
+    for (int i = 0; i < 10; ++i) Update();
+    EXPECT_EQ(Date(), before) << "time stands still";
+    Progress()->SetViewHold(0);
+    for (int i = 0; i < CProgressState::IntervalForSpeed(2); ++i) Update();
+    EXPECT_NE(Date(), before) << "the next tick came";
+}
+
+// Showing a shown layout or hiding one the tutorial keeps does nothing;
+// otherwise the mode picks the slide, the fade or the plain switch.
+TEST_F(GameFlowStatesTest, ShowGameLayoutSlidesFadesOrSwitches)
+{
+    ShowGameLayout(true, 1); // no main state: nothing
+    ASSERT_NO_FATAL_FAILURE(StartMainState());
+    CGameLayout* const pLayout = Main()->GetGameLayout();
+    ASSERT_FALSE(pLayout->IsShown()) << "created hidden";
+    ShowGameLayout(true, 1);
+    EXPECT_TRUE(pLayout->IsAnimePlaying("log_slide_in"));
+    EXPECT_TRUE(pLayout->IsShown());
+    const Names playing = pLayout->GetPlayingAnimes();
+    ShowGameLayout(true, 1);
+    EXPECT_EQ(pLayout->GetPlayingAnimes(), playing) << "already shown";
+
+    GetTutorialState().m_nRunning = 1;
+    GetTutorialState().m_restrictions[3] = 0x40;
+    ShowGameLayout(false, 2);
+    EXPECT_FALSE(pLayout->IsClosing()) << "the tutorial keeps it";
+    GetTutorialState() = STutorialState{};
+    ShowGameLayout(false, 2);
+    EXPECT_TRUE(pLayout->IsAnimePlaying("log_fade_out"));
+    EXPECT_TRUE(pLayout->IsShown()) << "shown until the fade has ended";
+    pLayout->UpdateAnime();
+    EXPECT_FALSE(pLayout->IsShown());
+    ShowGameLayout(true, 0);
+    EXPECT_TRUE(pLayout->IsShown());
+    EXPECT_TRUE(pLayout->GetPlayingAnimes().empty());
+}
+
+// ---------------------------------------------------------------------------
+// The progress phase
+
+TEST(ProgressInterval, TheSpeedOptionSelectsTheUpdatesBetweenTicks)
+{
+    const std::pair<int, int> kCases[] = {{0, 16}, {1, 8}, {2, 4}, {-3, 16}, {7, 4}};
+    for (const auto& [nOption, nInterval] : kCases) {
+        EXPECT_EQ(CProgressState::IntervalForSpeed(nOption), nInterval) << nOption;
+    }
+}
+
+// The first tick falls on the first update, the next ones every interval.
+TEST_F(GameFlowStatesTest, TicksFollowTheSpeedFromTheFirstUpdate)
+{
+    for (const int nSpeed : {0, 1, 2}) {
+        SCOPED_TRACE(nSpeed);
+        GetGameStateManager().Shutdown(nullptr, nullptr);
+        SetSpeed(nSpeed);
+        const int nInterval = CProgressState::IntervalForSpeed(nSpeed);
+        PushGameState<CProgressState>("CProgressState");
+        std::vector<int> tickUpdates;
+        for (int nUpdate = 1; nUpdate <= 2 * nInterval + 1; ++nUpdate) {
+            const std::int64_t nBefore = Progress() ? Progress()->GetTicksRun() : 0;
+            Update();
+            ASSERT_NE(Progress(), nullptr);
+            if (Progress()->GetTicksRun() != nBefore) tickUpdates.push_back(nUpdate);
+        }
+        EXPECT_EQ(tickUpdates, (std::vector<int>{1, 1 + nInterval, 1 + 2 * nInterval}));
+    }
+}
+
+// The tick at hour 22 of the tenth day closes the phase (a new turn
+// begins); a tick that only changes the day does not.
+TEST_F(GameFlowStatesTest, OnlyTheTickIntoANewTenDayPeriodClosesThePhase)
+{
+    m_world.DateHour(200, 3, 4, 22);
+    PushGameState<CProgressState>("CProgressState");
+    Update();
+    EXPECT_EQ(Date().m_nDay, 5);
+    Update();
+    EXPECT_EQ(StackNames(), (Names{"CProgressState"}));
+
+    GetGameStateManager().Shutdown(nullptr, nullptr);
+    m_world.DateHour(200, 3, 10, 22);
+    const int nPeriods = World().GetElapsedTenDayPeriods();
+    PushGameState<CProgressState>("CProgressState");
+    Update();
+    EXPECT_EQ(Date().m_nDay, 11);
+    EXPECT_EQ(Date().m_nHour, 0);
+    EXPECT_EQ(World().GetElapsedTenDayPeriods(), nPeriods + 1);
+    Update();
+    EXPECT_TRUE(StackNames().empty());
+}
+
+// A pause pressed while a tick stands in the middle of its steps: the tick
+// goes on from the same step once time runs again.
+TEST_F(GameFlowStatesTest, APauseInTheMiddleOfATickResumesAtTheSameStep)
+{
+    ASSERT_NO_FATAL_FAILURE(StartMainState());
+    ASSERT_TRUE(UpdateUntilTop("CProgressState"));
+    // The progress phase's own question comes first, then one before each
+    // step: the fifth answer stops the tick before step 3.
+    CDuelFromNthQuestion duels(5);
+    const worldbuild::CHookInstallation<IRuleDialogs, &SetRuleDialogs> installed(&duels);
+    // Up to the update that starts a tick.
+    const int nInterval = CProgressState::IntervalForSpeed(2);
+    for (int i = 0; i < nInterval && Progress()->GetWaitCounter() % nInterval != 0; ++i) Update();
+    ASSERT_EQ(Progress()->GetWaitCounter() % nInterval, 0);
+    const GameDate before = Date();
+    duels.Arm();
+    Update();
+    ASSERT_EQ(Progress()->GetStep(), 3);
+
+    CGameLayout* const pLayout = Main()->GetGameLayout();
+    pLayout->SetPendingCommand(CGameLayout::kCommandProgress);
+    duels.Release();
+    Update();
+    EXPECT_TRUE(Progress()->IsPaused());
+    EXPECT_EQ(pLayout->GetPendingCommand(), 0);
+    EXPECT_EQ(pLayout->GetProgressButton().m_nMode, 0) << "the stopped look";
+    for (int i = 0; i < 8; ++i) Update();
+    EXPECT_EQ(Progress()->GetStep(), 3);
+    EXPECT_EQ(Date(), before);
+
+    pLayout->SetPendingCommand(CGameLayout::kCommandProgress);
+    Update();
+    EXPECT_FALSE(Progress()->IsPaused());
+    EXPECT_EQ(pLayout->GetProgressButton().m_nMode, 1);
+    EXPECT_EQ(Progress()->GetStep(), 0);
+    EXPECT_EQ(Date().m_nHour, before.m_nHour + 2) << "the same tick finished";
+}
+
+// A duel holds the phase while it is shown.
+TEST_F(GameFlowStatesTest, ADuelHoldsThePhase)
+{
+    CSwitchedDuels duels;
+    const worldbuild::CHookInstallation<IRuleDialogs, &SetRuleDialogs> installed(&duels);
+    PushGameState<CProgressState>("CProgressState");
+    duels.m_bBusy = true;
+    const GameDate before = Date();
+    for (int i = 0; i < 10; ++i) Update();
+    EXPECT_TRUE(Progress()->HasAnyPendingFlag());
+    EXPECT_EQ(Date(), before);
+    duels.m_bBusy = false;
+    Update();
+    EXPECT_FALSE(Progress()->HasAnyPendingFlag());
+    EXPECT_EQ(Date().m_nHour, 2);
+}
+
+// The tutorial's end is answered once with the advice screen; the player's
+// loss (not in an all-AI game) too, and its advice ends the game.
+TEST_F(GameFlowStatesTest, MilestonesPushTheAdviceScreen)
+{
+    m_world.Date(194, 6, 1); // before the deadline
+    ASSERT_NO_FATAL_FAILURE(StartMainState());
+    ASSERT_TRUE(UpdateUntilTop("CProgressState"));
+    GetCampaignMilestones().m_nTutorialEnded = 1;
+    Update();
+    EXPECT_EQ(GetCampaignMilestones().m_nMainBattle, 1);
+    Update();
+    EXPECT_EQ(TopName(), "CStrategyAdviceState");
+    Update();
+    Update();
+    EXPECT_EQ(TopName(), "CProgressState");
+    EXPECT_EQ(Main()->IsReturnToTitleRequested(), 0);
+
+    GetCampaignMilestones().m_nPlayerLost = 1;
+    Update();
+    Update();
+    EXPECT_EQ(TopName(), "CStrategyAdviceState");
+    Update(); // the advice asks for the title
+    EXPECT_EQ(Main()->IsReturnToTitleRequested(), 1);
+    for (int i = 0; i < 4; ++i) Update();
+    EXPECT_EQ(StackNames(), (Names{"CTitleState"}));
+}
+
+// A click on a city hex opens its information screen, which holds time
+// until it closes; a click on an empty hex opens nothing.
+TEST_F(GameFlowStatesTest, AHexClickOpensACitysInformationAndHoldsTimeUntilItCloses)
+{
+    m_world.Force(2);
+    const int nCityHex = worldbuild::HexIdAt(10, 10);
+    m_world.City(7, 2, nCityHex);
+    PushGameState<CProgressState>("CProgressState");
+    Update();
+    ASSERT_TRUE(m_view.HasHexCallback());
+    m_view.ClickHex(worldbuild::HexIdAt(30, 30));
+    EXPECT_FALSE(Progress()->IsHexInfoOpen());
+    m_view.ClickHex(nCityHex);
+    EXPECT_TRUE(Progress()->IsHexInfoOpen());
+    EXPECT_TRUE(Progress()->HasAnyPendingFlag());
+    Update();
+    ASSERT_EQ(StackNames(), (Names{"CProgressState", "CStrategyEnemyCityHexState"}));
+    const auto* const pInfo = dynamic_cast<const CRequestedGameState*>(GetGameStateManager().GetTopState());
+    ASSERT_NE(pInfo, nullptr);
+    EXPECT_EQ(pInfo->GetParams()[0], 7);
+    Update(); // the stand-in screen closes
+    Update();
+    EXPECT_EQ(StackNames(), (Names{"CProgressState"}));
+    EXPECT_FALSE(Progress()->IsHexInfoOpen());
+}
+
+// ---------------------------------------------------------------------------
+// The strategy phase
+
+TEST_F(GameFlowStatesTest, OnlyThePlayerInTheOrderGetsOneTurnAndThePhaseCloses)
+{
+    CForceData& player = m_world.Force(3);
+    m_world.SetPlayerForce(3);
+    World().SetListedForces(std::vector<CForceData*>{&player});
+    PushGameState<CStrategyState>("CStrategyState");
+    Update();
+    Update();
+    EXPECT_EQ(StackNames(), (Names{"CStrategyState", "CUserStrategyState"}));
+    RequestCloseTopState(); // the player's turn ends
+    Update();
+    Update();
+    Update();
+    EXPECT_TRUE(StackNames().empty());
+}
+
+// The strategy turns pushed for an order of a computer force, the player,
+// a destroyed force and a second computer force; with the all-AI flag the
+// player's force too goes to the AI; after a load into the turn the order
+// starts at the player.
+TEST_F(GameFlowStatesTest, StrategyTurnsFollowTheOrder)
+{
+    struct SCase {
+        const char* m_pszName;
+        bool m_bAllAi;
+        bool m_bResumed;
+        std::vector<int> m_expectedForces; // 0: the player's own turn state
+    };
+    const SCase kCases[] = {
+        {"plain", false, false, {2, 0, 5}},
+        {"all AI", true, false, {2, 3, 5}},
+        {"resumed", false, true, {0, 5}},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.m_pszName);
+        GetGameStateManager().Shutdown(nullptr, nullptr);
+        m_world.ResetWorld();
+        CForceData& a = m_world.Force(2);
+        CForceData& player = m_world.Force(3);
+        CForceData& gone = m_world.Force(4);
+        CForceData& b = m_world.Force(5);
+        m_world.SetPlayerForce(3);
+        World().SetListedForces(std::vector<CForceData*>{&a, &player, &gone, &b});
+        World().SetStateFlags(c.m_bAllAi ? 1 : 0);
+        World().SetResumedWord(c.m_bResumed ? 1 : 0);
+        gone.SetRuler(0);
+        ASSERT_FALSE(IsValidRecord(&gone));
+
+        PushGameState<CStrategyState>("CStrategyState");
+        std::vector<int> turns;
+        for (int i = 0; i < 60; ++i) {
+            Update();
+            if (StackNames().empty()) break;
+            const IGameState* const pTop = GetGameStateManager().GetTopState();
+            if (const auto* pOther = dynamic_cast<const COtherStrategyState*>(pTop)) {
+                if (turns.empty() || turns.back() != pOther->GetForce()->GetId()) {
+                    turns.push_back(pOther->GetForce()->GetId());
+                }
+            } else if (pTop && std::string(pTop->m_szName) == "CUserStrategyState") {
+                turns.push_back(0);
+                RequestCloseTopState();
+            }
+        }
+        EXPECT_EQ(turns, c.m_expectedForces);
+        EXPECT_TRUE(StackNames().empty());
+    }
+}
+
+// The "turn_end" banner slides in while a computer force is on turn (from
+// the phase's opening when the first force is a computer's) and goes once
+// the player's turn is pushed.
+TEST_F(GameFlowStatesTest, TheTurnEndBannerFollowsTheComputerForcesTurns)
+{
+    CForceData& a = m_world.Force(2);
+    CForceData& player = m_world.Force(3);
+    m_world.SetPlayerForce(3);
+    World().SetListedForces(std::vector<CForceData*>{&a, &player});
+    ASSERT_NO_FATAL_FAILURE(StartMainState());
+    CGameLayout* const pLayout = Main()->GetGameLayout();
+    ASSERT_TRUE(UpdateUntilTop("COtherStrategyState"));
+    const auto* const pStrategy = dynamic_cast<const CStrategyState*>(FindGameStateByName("CStrategyState"));
+    ASSERT_NE(pStrategy, nullptr);
+    EXPECT_TRUE(pStrategy->IsTurnEndShown());
+    EXPECT_TRUE(pLayout->GetForceStrategyLayout().m_bShown);
+    ASSERT_TRUE(UpdateUntilTop("CStrategyState")); // the computer's turn ended
+    EXPECT_TRUE(pStrategy->IsTurnEndShown());
+    EXPECT_TRUE(pLayout->GetForceStrategyLayout().m_bShown);
+    ASSERT_TRUE(UpdateUntilTop("CUserStrategyState"));
+    EXPECT_FALSE(pStrategy->IsTurnEndShown());
+    EXPECT_EQ(pStrategy->GetForceOnTurn(), &player);
+}
+
+// A force destroyed during an earlier force's turn gets none.
+TEST_F(GameFlowStatesTest, AForceDestroyedDuringThePhaseIsSkipped)
+{
+    CForceData& a = m_world.Force(2);
+    CForceData& b = m_world.Force(5);
+    m_world.SetPlayerForce(9);
+    World().SetListedForces(std::vector<CForceData*>{&a, &b});
+    PushGameState<CStrategyState>("CStrategyState");
+    Update();
+    Update();
+    const auto* const pFirst = dynamic_cast<const COtherStrategyState*>(GetGameStateManager().GetTopState());
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(pFirst->GetForce(), &a);
+    b.SetRuler(0); // destroyed while force 2 acts
+    for (int i = 0; i < 30 && !StackNames().empty(); ++i) {
+        Update();
+        const auto* const pOther = dynamic_cast<const COtherStrategyState*>(GetGameStateManager().GetTopState());
+        if (pOther) {
+            EXPECT_EQ(pOther->GetForce(), &a);
+        }
+    }
+    EXPECT_TRUE(StackNames().empty());
+}
+
+// ---------------------------------------------------------------------------
+// The turn phase
+
+TEST_F(GameFlowStatesTest, TheTurnPhaseRunsItsStepsInOneUpdateAndCloses)
+{
+    const CTurnStepRecorder recorder;
+    PushGameState<CTurnState>("CTurnState");
+    Update();
+    EXPECT_FALSE(recorder.m_turnSteps.empty());
+    EXPECT_EQ(recorder.m_turnSteps.front(), 9);
+    const std::size_t nSteps = recorder.m_turnSteps.size();
+    Update();
+    EXPECT_TRUE(StackNames().empty());
+    EXPECT_EQ(recorder.m_turnSteps.size(), nSteps) << "one run per phase";
+}
+
+// A turn that ends the game (the calendar ran out) sends the running game
+// back to the title.
+TEST_F(GameFlowStatesTest, ATurnThatEndsTheGameReturnsToTheTitle)
+{
+    const worldbuild::CRecordingRuleDialogs dialogs;
+    m_world.Date(351, 1, 1);
+    ASSERT_NO_FATAL_FAILURE(StartMainState());
+    PushGameState<CTurnState>("CTurnState");
+    Update(); // the turn state enters above the main state
+    ASSERT_EQ(TopName(), "CTurnState");
+    Update(); // the turn steps run
+    EXPECT_EQ(Main()->IsReturnToTitleRequested(), 1);
+    for (int i = 0; i < 4; ++i) Update();
+    EXPECT_EQ(StackNames(), (Names{"CTitleState"}));
+}
+
+// ---------------------------------------------------------------------------
+// Headless: the root state, the title, the main game state and two turns
+// of an all-AI game, in which no player's screen is ever pushed.
+
+TEST_F(GameFlowStatesTest, TheRootRunsTwoTurnsOfAnAllAiGameWithoutScreens)
+{
+    CForceData& a = m_world.Force(2);
+    CForceData& player = m_world.Force(3);
+    m_world.SetPlayerForce(3);
+    World().SetListedForces(std::vector<CForceData*>{&a, &player});
+    World().SetStateFlags(1);
+    PushGameState<CRootState>("CRootState");
+    ASSERT_TRUE(UpdateUntilTop("CTitleState"));
+    // The headless title: the game is set up and the title gives way.
+    SetGameStartInitializationComplete(true);
+    GetGameStateManager().RequestReplaceTop<CGameState>("CGameState", gamestate_detail::NoParam{}, {});
+
+    std::vector<int> turns;
+    int nTurnPhases = 0;
+    std::string previousTop;
+    for (int nUpdate = 0; nUpdate < 5000 && nTurnPhases < 2; ++nUpdate) {
+        Update();
+        const std::string top = TopName();
+        ASSERT_NE(top, "CUserStrategyState");
+        if (top != previousTop) {
+            if (top == "CTurnState") ++nTurnPhases;
+            if (const auto* pOther = dynamic_cast<const COtherStrategyState*>(GetGameStateManager().GetTopState())) {
+                turns.push_back(pOther->GetForce()->GetId());
+            }
+        }
+        previousTop = top;
+    }
+    EXPECT_EQ(nTurnPhases, 2);
+    EXPECT_EQ(turns, (std::vector<int>{2, 3, 2, 3}));
+    ASSERT_GE(StackNames().size(), 3u);
+    EXPECT_EQ(StackNames()[0], "CRootState");
+    EXPECT_EQ(StackNames()[1], "CTivorGameState");
+    EXPECT_EQ(StackNames()[2], "CGameState");
+    EXPECT_EQ(World().GetElapsedTenDayPeriods(), 2);
+    GetGameStateManager().Shutdown(nullptr, nullptr);
+    SetGameStartInitializationComplete(false);
+}
+
+} // namespace
