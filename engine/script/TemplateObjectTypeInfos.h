@@ -162,7 +162,10 @@ bool RegisterLabelledType(CFrameworkContext* pContext, const char* pszLabel, voi
 }
 
 // The six animation-data types' registrars (model, camera, shape V1A, then
-// the same three Memory), after the Animation/Data/"Camera" category.
+// the same three Memory), after the Animation/Data/"Camera" category and
+// its FCurve type.
 std::span<const TypeRegistrar> GetAnimationDataTypeRegistrars();
+// The 49 shader render-state types' registrars.
+std::span<const TypeRegistrar> GetShaderRenderStateTypeRegistrars();
 
 } // namespace pelk
