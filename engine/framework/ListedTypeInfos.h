@@ -17,6 +17,7 @@
 #include "engine/framework/TypeRegistration.h"
 #include "engine/framework/TypeRegistry.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -133,6 +134,16 @@ template <const ListedType* pRows, std::size_t N, class Info>
 constexpr std::array<TypeRegistrar, N> MakeListedRegistrars()
 {
     return MakeListedRegistrars<pRows, Info>(std::make_index_sequence<N>{});
+}
+
+// The registrar tables one after the other, as one table.
+template <std::size_t... N>
+constexpr std::array<TypeRegistrar, (N + ...)> JoinRegistrars(const std::array<TypeRegistrar, N>&... tables)
+{
+    std::array<TypeRegistrar, (N + ...)> all{};
+    std::size_t nAt = 0;
+    ((std::copy(tables.begin(), tables.end(), all.begin() + nAt), nAt += N), ...);
+    return all;
 }
 
 } // namespace pelk

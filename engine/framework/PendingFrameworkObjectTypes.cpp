@@ -42,15 +42,10 @@ bool RegisterTimelineScriptType(CFrameworkContext* pContext, const char*, void*)
     return RegisterTypeInfo(pContext, kTimelineScriptType.m_nKey, &s_info);
 }
 
-constexpr std::array<TypeRegistrar, 5> kRegistrars = [] {
-    std::array<TypeRegistrar, 5> all{};
-    std::size_t n = 0;
-    for (const TypeRegistrar& r : kObjectRegistrars) all[n++] = r;
-    for (const TypeRegistrar& r : kResourceRegistrars) all[n++] = r;
-    all[n++] = {kTimelineScriptType.m_nCategoryHash, kTimelineScriptType.m_nPosition,
-                &RegisterTimelineScriptType, nullptr};
-    return all;
-}();
+constexpr std::array<TypeRegistrar, 1> kTimelineScriptRegistrar{
+    {{kTimelineScriptType.m_nCategoryHash, kTimelineScriptType.m_nPosition, &RegisterTimelineScriptType,
+      nullptr}}};
+constexpr auto kRegistrars = JoinRegistrars(kObjectRegistrars, kResourceRegistrars, kTimelineScriptRegistrar);
 
 } // namespace
 

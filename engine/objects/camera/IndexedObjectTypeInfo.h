@@ -15,13 +15,28 @@ class CIndexedObjectTypeInfo : public CListedObjectTypeInfo {
 public:
     using CListedObjectTypeInfo::CListedObjectTypeInfo;
 
+    // The type info is one object for the whole process, and every context
+    // registers it; the index lives in the memory of the context that built
+    // it. Another context registering meanwhile uses that index (the
+    // properties are the same) and neither rebuilds nor frees it; when the
+    // building context unregisters, the index goes and look-ups search the
+    // property list until a context builds it again.
     bool OnRegister(CFrameworkContext* pContext) override
     {
-        return BuildPropertyIndex(m_index, this, pContext);
+        if (m_pIndexContext != nullptr && m_pIndexContext != pContext) return true;
+        if (!BuildPropertyIndex(m_index, this, pContext)) return false;
+        m_pIndexContext = pContext;
+        return true;
     }
-    void OnUnregister(CFrameworkContext* pContext) override { FreePropertyIndex(m_index, pContext); }
+    void OnUnregister(CFrameworkContext* pContext) override
+    {
+        if (pContext != m_pIndexContext) return;
+        FreePropertyIndex(m_index, pContext);
+        m_pIndexContext = nullptr;
+    }
     bool FindProperty(std::uint32_t nNameHash, PropertyDescriptor& out) override
     {
+        if (m_index.m_pBuffer == nullptr) return CListedObjectTypeInfo::FindProperty(nNameHash, out);
         return FindPropertyIndexed(m_index, this, nNameHash, out);
     }
 
@@ -30,6 +45,7 @@ public:
 
 private:
     PropertyIndex m_index;
+    CFrameworkContext* m_pIndexContext = nullptr; // the context whose memory holds the index
 };
 
 // pending: the camera and light classes list the properties of their

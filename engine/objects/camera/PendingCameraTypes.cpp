@@ -38,13 +38,7 @@ constexpr ListedType kIndexedTypes[] = {
 constexpr auto kIndexedRegistrars =
     MakeListedRegistrars<kIndexedTypes, std::size(kIndexedTypes), CPendingIndexedObjectTypeInfo>();
 
-constexpr std::array<TypeRegistrar, 5> kAllRegistrars = [] {
-    std::array<TypeRegistrar, 5> all{};
-    std::size_t n = 0;
-    for (const TypeRegistrar& r : kRegistrars) all[n++] = r;
-    for (const TypeRegistrar& r : kIndexedRegistrars) all[n++] = r;
-    return all;
-}();
+constexpr auto kAllRegistrars = JoinRegistrars(kRegistrars, kIndexedRegistrars);
 
 } // namespace
 

@@ -60,13 +60,7 @@ constexpr ListedType kIndexedTypes[] = {
 constexpr auto kIndexedRegistrars =
     MakeListedRegistrars<kIndexedTypes, std::size(kIndexedTypes), CPendingIndexedObjectTypeInfo>();
 
-constexpr std::array<TypeRegistrar, 27> kAllRegistrars = [] {
-    std::array<TypeRegistrar, 27> all{};
-    std::size_t n = 0;
-    for (const TypeRegistrar& r : kRegistrars) all[n++] = r;
-    for (const TypeRegistrar& r : kIndexedRegistrars) all[n++] = r;
-    return all;
-}();
+constexpr auto kAllRegistrars = JoinRegistrars(kRegistrars, kIndexedRegistrars);
 
 } // namespace
 

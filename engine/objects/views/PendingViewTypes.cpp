@@ -37,14 +37,10 @@ constexpr ListedType kCommonViewSettingType =
     {"CommonViewSetting", 0xef3d849du, {0x97af26fdu, 0u, 0u}, 1, 0x8c78eb48u, 25}; // 3D::View::CommonViewSetting
 // clang-format on
 
-constexpr std::array<TypeRegistrar, 7> kAllRegistrars = [] {
-    std::array<TypeRegistrar, 7> all{};
-    std::size_t n = 0;
-    for (const TypeRegistrar& r : kRegistrars) all[n++] = r;
-    all[n++] = {kCommonViewSettingType.m_nCategoryHash, kCommonViewSettingType.m_nPosition,
-                &RegisterCommonViewSettingType<kCommonViewSettingType>, nullptr};
-    return all;
-}();
+constexpr std::array<TypeRegistrar, 1> kCommonViewSettingRegistrar{
+    {{kCommonViewSettingType.m_nCategoryHash, kCommonViewSettingType.m_nPosition,
+      &RegisterCommonViewSettingType<kCommonViewSettingType>, nullptr}}};
+constexpr auto kAllRegistrars = JoinRegistrars(kRegistrars, kCommonViewSettingRegistrar);
 
 } // namespace
 

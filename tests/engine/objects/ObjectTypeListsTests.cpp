@@ -353,6 +353,7 @@ TEST(ObjectTypeLists, IndexedTypeIsRefusedWhenItsIndexMemoryFails)
         EXPECT_EQ(state.m_registry.m_nCount, nCount);
         allocatorA.FailAfter(-1);
         ASSERT_TRUE(pOrtho->m_pRegister(&context, nullptr, nullptr));
+        EXPECT_FALSE(pOrtho->m_pRegister(&context, nullptr, nullptr)); // the key is taken
         ASSERT_TRUE(EndTypeRegistration(&context));
         auto* pInfo = dynamic_cast<CIndexedObjectTypeInfo*>(FindTypeInfoByHash(&context, kOrthoKey));
         ASSERT_NE(pInfo, nullptr);
@@ -364,6 +365,45 @@ TEST(ObjectTypeLists, IndexedTypeIsRefusedWhenItsIndexMemoryFails)
     }
     EXPECT_EQ(allocatorA.GetLiveBlocks(), 0);
     RemoveEngineTypeRegistrars();
+}
+
+// One type info serves every context of the process. A second context
+// registering an indexed type uses the index of the first and leaves its
+// memory alone; once the first is released, look-ups search the list.
+TEST(ObjectTypeLists, IndexedTypeSharedByTwoContextsStaysWithItsBuilder)
+{
+    const TypeRegistrar* pOrtho = nullptr;
+    for (const TypeRegistrar& r : GetCameraTypeRegistrars())
+        if (r.m_nPosition == 1) pOrtho = &r;
+    ASSERT_NE(pOrtho, nullptr);
+    testsupport::CCountingAllocator firstA, firstB, secondA, secondB;
+    CFrameworkContext first(nullptr);
+    CFrameworkContext second(nullptr);
+    first.SetAllocators(&firstA, &firstB, nullptr, nullptr);
+    second.SetAllocators(&secondA, &secondB, nullptr, nullptr);
+    for (CFrameworkContext* pContext : {&first, &second}) {
+        ASSERT_TRUE(BeginTypeRegistration(pContext, 8));
+        ASSERT_TRUE(pOrtho->m_pRegister(pContext, nullptr, nullptr));
+        ASSERT_TRUE(EndTypeRegistration(pContext));
+    }
+    auto* pInfo = dynamic_cast<CIndexedObjectTypeInfo*>(FindTypeInfoByHash(&second, kOrthoKey));
+    ASSERT_NE(pInfo, nullptr);
+    EXPECT_TRUE(pInfo->HasPropertyIndex());
+    EXPECT_EQ(secondA.GetLiveBlocks(), 1); // the registry only
+    ReleaseTypeRegistry(&second);
+    EXPECT_TRUE(pInfo->HasPropertyIndex()); // still the first's
+    EXPECT_EQ(secondA.GetLiveBlocks(), 0);
+
+    ASSERT_TRUE(BeginTypeRegistration(&second, 8));
+    ASSERT_TRUE(pOrtho->m_pRegister(&second, nullptr, nullptr));
+    ASSERT_TRUE(EndTypeRegistration(&second));
+    ReleaseTypeRegistry(&first);
+    EXPECT_EQ(firstA.GetLiveBlocks(), 0);
+    EXPECT_FALSE(pInfo->HasPropertyIndex());
+    PropertyDescriptor descriptor;
+    EXPECT_FALSE(pInfo->FindProperty(ComputeNameHash("FovY"), descriptor));
+    ReleaseTypeRegistry(&second);
+    EXPECT_EQ(secondA.GetLiveBlocks(), 0);
 }
 
 // The stand-ins answer identity and the properties their rows list, and
