@@ -136,6 +136,20 @@ constexpr std::array<TypeRegistrar, N> MakeListedRegistrars()
     return MakeListedRegistrars<pRows, Info>(std::make_index_sequence<N>{});
 }
 
+template <const ListedType* pRows, class... Infos, std::size_t... Index>
+constexpr std::array<TypeRegistrar, sizeof...(Index)> MakeListedRegistrarsEach(std::index_sequence<Index...>)
+{
+    return {{TypeRegistrar{pRows[Index].m_nCategoryHash, pRows[Index].m_nPosition,
+                           &RegisterListedType<pRows, Index, Infos>, nullptr}...}};
+}
+
+// One registrar per row of the table at pRows, row i with a type info of the
+// i-th class: for owners whose types each have a class of their own.
+template <const ListedType* pRows, class... Infos> constexpr auto MakeListedRegistrarsEach()
+{
+    return MakeListedRegistrarsEach<pRows, Infos...>(std::index_sequence_for<Infos...>{});
+}
+
 // The registrar tables one after the other, as one table.
 template <std::size_t... N>
 constexpr std::array<TypeRegistrar, (N + ...)> JoinRegistrars(const std::array<TypeRegistrar, N>&... tables)

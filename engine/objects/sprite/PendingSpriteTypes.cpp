@@ -11,10 +11,28 @@ namespace {
 
 // pending: the sprite subsystem builds 3D sprites, text, windows and the screen-layout panes over the
 // layout system. Until then each type answers its name, key and bases and refuses to make instances.
-class CPendingSpriteObjectTypeInfo final : public CListedObjectTypeInfo {
+class CPendingSpriteObjectTypeInfo : public CListedObjectTypeInfo {
 public:
     using CListedObjectTypeInfo::CListedObjectTypeInfo;
 };
+
+} // namespace
+
+// The sprite data types have classes of their own.
+namespace impl_vexa {
+
+class C3DSpriteTextDataObjectTypeInfo final : public CPendingSpriteObjectTypeInfo {
+public:
+    using CPendingSpriteObjectTypeInfo::CPendingSpriteObjectTypeInfo;
+};
+class C3DSpriteTexPatternAnimDataObjectTypeInfo final : public CPendingSpriteObjectTypeInfo {
+public:
+    using CPendingSpriteObjectTypeInfo::CPendingSpriteObjectTypeInfo;
+};
+
+} // namespace impl_vexa
+
+namespace {
 
 // clang-format off
 constexpr ListedType kTypes[] = {
@@ -34,12 +52,25 @@ constexpr ListedType kTypes[] = {
     {"StaticScreenLayoutViewMask", 0x215594c2u, {0x3390f7d7u, 0xbc112422u, 0u}, 2, 0x94b20bacu, 3}, // 3D::Placeable::StaticScreenLayoutViewMask
     {"StaticScreenLayoutListView", 0xf3ddb690u, {0x3390f7d7u, 0xbc112422u, 0u}, 2, 0x94b20bacu, 4}, // 3D::Placeable::StaticScreenLayoutListView
     {"StaticScreenLayoutScrollView", 0x1081c881u, {0x3390f7d7u, 0xbc112422u, 0u}, 2, 0x94b20bacu, 5}, // 3D::Placeable::StaticScreenLayoutScrollView
+};
+// clang-format on
+
+constexpr auto kLayoutRegistrars =
+    MakeListedRegistrars<kTypes, std::size(kTypes), CPendingSpriteObjectTypeInfo>();
+
+// clang-format off
+constexpr ListedType kDataTypes[] = {
     {"TextData", 0xe3c72c83u, {0xda910fecu, 0u, 0u}, 1, 0x72b46941u, 3}, // Sprite::TextData
     {"TexPatternAnimData", 0xf7c0d0f0u, {0xda910fecu, 0u, 0u}, 1, 0x72b46941u, 4}, // Sprite::TexPatternAnimData
 };
 // clang-format on
 
-constexpr auto kRegistrars = MakeListedRegistrars<kTypes, std::size(kTypes), CPendingSpriteObjectTypeInfo>();
+constexpr auto kDataRegistrars =
+    MakeListedRegistrarsEach<kDataTypes, impl_vexa::C3DSpriteTextDataObjectTypeInfo,
+                             impl_vexa::C3DSpriteTexPatternAnimDataObjectTypeInfo>();
+static_assert(kDataRegistrars.size() == std::size(kDataTypes));
+
+constexpr auto kRegistrars = JoinRegistrars(kLayoutRegistrars, kDataRegistrars);
 
 } // namespace
 

@@ -11,10 +11,56 @@ namespace {
 
 // pending: the sequence engine builds the sequence manager and its variables and the dope-sheet tracks of
 // every element kind. Until then each type answers its name, key and bases and refuses to make instances.
-class CPendingTimelineObjectTypeInfo final : public CListedObjectTypeInfo {
+class CPendingTimelineObjectTypeInfo : public CListedObjectTypeInfo {
 public:
     using CListedObjectTypeInfo::CListedObjectTypeInfo;
 };
+
+} // namespace
+
+// The dope-sheet type infos: one class per element kind of a dope sheet,
+// C + the element's name + DopeSheetObjectTypeInfo, and three for the
+// records inside one (a sound sheet's active handles, a render-parts sheet's
+// parts set, a toggle sheet's state set).
+namespace impl_vexa {
+
+#define GORV_DOPE_SHEET_TYPE_INFO(Class)                                                                     \
+    class Class final : public CPendingTimelineObjectTypeInfo {                                              \
+    public:                                                                                                  \
+        using CPendingTimelineObjectTypeInfo::CPendingTimelineObjectTypeInfo;                                \
+    };
+GORV_DOPE_SHEET_TYPE_INFO(CEffectDopeSheetObjectTypeInfo)
+GORV_DOPE_SHEET_TYPE_INFO(CSoundDopeSheetObjectTypeInfo)
+GORV_DOPE_SHEET_TYPE_INFO(CSoundDopeSheetActiveHandlesObjectTypeInfo)
+GORV_DOPE_SHEET_TYPE_INFO(CMotionSoundInvalidatorDopeSheetObjectTypeInfo)
+GORV_DOPE_SHEET_TYPE_INFO(CRenderPartsDopeSheetObjectTypeInfo)
+GORV_DOPE_SHEET_TYPE_INFO(CPartsSetObjectTypeInfo)
+GORV_DOPE_SHEET_TYPE_INFO(CCameraDopeSheetObjectTypeInfo)
+GORV_DOPE_SHEET_TYPE_INFO(CModelDopeSheetObjectTypeInfo)
+GORV_DOPE_SHEET_TYPE_INFO(CLightDopeSheetObjectTypeInfo)
+GORV_DOPE_SHEET_TYPE_INFO(CPointLightDopeSheetObjectTypeInfo)
+GORV_DOPE_SHEET_TYPE_INFO(CSpotLightDopeSheetObjectTypeInfo)
+GORV_DOPE_SHEET_TYPE_INFO(CBulletDopeSheetObjectTypeInfo)
+GORV_DOPE_SHEET_TYPE_INFO(CProgramDopeSheetObjectTypeInfo)
+GORV_DOPE_SHEET_TYPE_INFO(CToggleStateSetDopeSheetObjectTypeInfo)
+GORV_DOPE_SHEET_TYPE_INFO(CStateSetObjectTypeInfo)
+GORV_DOPE_SHEET_TYPE_INFO(CApplyAnimationDopeSheetObjectTypeInfo)
+GORV_DOPE_SHEET_TYPE_INFO(CSimpleWindDopeSheetObjectTypeInfo)
+GORV_DOPE_SHEET_TYPE_INFO(CPointWindDopeSheetObjectTypeInfo)
+GORV_DOPE_SHEET_TYPE_INFO(CSpotWindDopeSheetObjectTypeInfo)
+GORV_DOPE_SHEET_TYPE_INFO(CAreaWindDopeSheetObjectTypeInfo)
+GORV_DOPE_SHEET_TYPE_INFO(CEnqPropertiesDopeSheetObjectTypeInfo)
+GORV_DOPE_SHEET_TYPE_INFO(CUpdateAutomatonContextDopeSheetObjectTypeInfo)
+GORV_DOPE_SHEET_TYPE_INFO(CAutomatonEntryPointDopeSheetObjectTypeInfo)
+GORV_DOPE_SHEET_TYPE_INFO(CEmptyPlaceableDopeSheetObjectTypeInfo)
+GORV_DOPE_SHEET_TYPE_INFO(CExForceDopeSheetObjectTypeInfo)
+#undef GORV_DOPE_SHEET_TYPE_INFO
+
+} // namespace impl_vexa
+
+namespace {
+
+using namespace impl_vexa;
 
 // clang-format off
 constexpr ListedType kTypes[] = {
@@ -22,6 +68,15 @@ constexpr ListedType kTypes[] = {
     {"SequenceEngineCallback", 0x81dff790u, {0x796e0ee8u, 0u, 0u}, 1, 0x796e0ee8u, 1}, // Sequence::SequenceEngineCallback
     {"SequenceVariable", 0xa3a332e5u, {0x796e0ee8u, 0u, 0u}, 1, 0x796e0ee8u, 2}, // Sequence::SequenceVariable
     {"SequenceEmptyPlaceable", 0x65d9dbe1u, {0xf5cefbd6u, 0u, 0u}, 1, 0xf5cefbd6u, 0}, // 3D::Placeable::Sequence::SequenceEmptyPlaceable
+};
+// clang-format on
+
+constexpr auto kSequenceRegistrars =
+    MakeListedRegistrars<kTypes, std::size(kTypes), CPendingTimelineObjectTypeInfo>();
+
+// The dope sheets, each with its own class (in the order of the rows).
+// clang-format off
+constexpr ListedType kDopeSheetTypes[] = {
     {"Effect", 0xa99dfa37u, {0x8c78eb48u, 0u, 0u}, 1, 0x8c78eb48u, 0}, // DopeSheet::Effect
     {"Sound", 0xd8004a77u, {0x8c78eb48u, 0u, 0u}, 1, 0x8c78eb48u, 1}, // DopeSheet::Sound
     {"ActiveHandles", 0xd6e52252u, {0xd8004a77u, 0u, 0u}, 1, 0x8c78eb48u, 2}, // DopeSheet::Sound::ActiveHandles
@@ -50,8 +105,20 @@ constexpr ListedType kTypes[] = {
 };
 // clang-format on
 
-constexpr auto kRegistrars =
-    MakeListedRegistrars<kTypes, std::size(kTypes), CPendingTimelineObjectTypeInfo>();
+constexpr auto kDopeSheetRegistrars = MakeListedRegistrarsEach<
+    kDopeSheetTypes, CEffectDopeSheetObjectTypeInfo, CSoundDopeSheetObjectTypeInfo,
+    CSoundDopeSheetActiveHandlesObjectTypeInfo, CMotionSoundInvalidatorDopeSheetObjectTypeInfo,
+    CRenderPartsDopeSheetObjectTypeInfo, CPartsSetObjectTypeInfo, CCameraDopeSheetObjectTypeInfo,
+    CModelDopeSheetObjectTypeInfo, CLightDopeSheetObjectTypeInfo, CPointLightDopeSheetObjectTypeInfo,
+    CSpotLightDopeSheetObjectTypeInfo, CBulletDopeSheetObjectTypeInfo, CProgramDopeSheetObjectTypeInfo,
+    CToggleStateSetDopeSheetObjectTypeInfo, CStateSetObjectTypeInfo, CApplyAnimationDopeSheetObjectTypeInfo,
+    CSimpleWindDopeSheetObjectTypeInfo, CPointWindDopeSheetObjectTypeInfo, CSpotWindDopeSheetObjectTypeInfo,
+    CAreaWindDopeSheetObjectTypeInfo, CEnqPropertiesDopeSheetObjectTypeInfo,
+    CUpdateAutomatonContextDopeSheetObjectTypeInfo, CAutomatonEntryPointDopeSheetObjectTypeInfo,
+    CEmptyPlaceableDopeSheetObjectTypeInfo, CExForceDopeSheetObjectTypeInfo>();
+static_assert(kDopeSheetRegistrars.size() == std::size(kDopeSheetTypes));
+
+constexpr auto kRegistrars = JoinRegistrars(kSequenceRegistrars, kDopeSheetRegistrars);
 
 } // namespace
 
