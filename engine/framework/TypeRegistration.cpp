@@ -218,9 +218,10 @@ bool RegisterAllTypeInfos(CFrameworkContext* pContext, void* pApplication)
             if (pRegistrar->m_nCategoryHash != category.m_nHash) continue;
             if (!pRegistrar->m_pRegister(pContext, pRegistrar->m_pszLabel, pApplication)) return false;
         }
-        // pending: the concrete types of the object, resource, node and
-        // host-function lists that no layer has built yet are skipped here;
-        // each registers at its place once its layer installs its registrar.
+        // pending: the 564 host-function types (498 after the HostFunction
+        // category, 64 after the Intrinsic one, 2 after the Timeline one)
+        // register here once the script layer installs their registrars;
+        // every other concrete type has its registrar in a layer's table.
     }
     // pending: the material-shader types (RegisterMaterialTypeInfos of the
     // graphics layer) register here once the material registration is built
