@@ -177,7 +177,8 @@ TEST_F(ObjectTypeListsTest, RegistersEveryKindAndEveryBaseResolves)
         if (PathHasRenamedName(pInfo)) {
             ++nGiven;
         } else {
-            EXPECT_EQ(ComputeTypePathHash(pInfo, &m_context), nKey) << NameOf(pInfo) << " " << std::hex << nKey;
+            EXPECT_EQ(ComputeTypePathHash(pInfo, &m_context), nKey)
+                << NameOf(pInfo) << " " << std::hex << nKey;
             ++nComputed;
         }
         const std::uint32_t nRoot = RootOf(pInfo);
@@ -452,6 +453,19 @@ TEST_F(ObjectTypeListsTest, StandInsRefuseInstancesAndAnswerTheirProperties)
     ITypeInfo* pObjectDatabase = FindTypeInfoByHash(&m_context, 0x20a6a0bbu);
     ASSERT_TRUE(pObjectDatabase->FindProperty(ComputeNameHash("Flag"), found));
     EXPECT_EQ(found.m_nFlags, 0x01000001u);
+
+    // Stand-in object types list the properties their owners declare.
+    ITypeInfo* pPlacedEffect = FindTypeInfoByHash(&m_context, 0x8cc8b8c6u);
+    PropertyDescriptor all[24];
+    ASSERT_EQ(pPlacedEffect->EnumerateProperties(all, 24, 0), 21u);
+    EXPECT_EQ(all[0].m_nNameHash, 0x8597dc73u);
+    EXPECT_STREQ(all[7].m_pszName, "Flag");
+    EXPECT_EQ(all[18].m_nFlags, 0x08000003u); // WorldScale, three floats
+    EXPECT_EQ(pPlacedEffect->EnumerateProperties(all, 24, 20), 1u);
+    ITypeInfo* pGrid = FindTypeInfoByHash(&m_context, 0x9100fe3cu);
+    ASSERT_TRUE(pGrid->FindProperty(ComputeNameHash("CellUnitSize"), found));
+    EXPECT_EQ(found.m_nFlags, 0x05000002u);
+    EXPECT_FALSE(pGrid->FindProperty(ComputeNameHash("TID"), found));
 
     // A task node: no node.
     auto* pSimulate = dynamic_cast<ITaskNodeTypeInfo*>(FindTypeInfoByHash(&m_context, 0x0fa8f324u));
