@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <span>
@@ -205,6 +206,44 @@ TEST_F(ObjectTypeListsTest, RegistersEveryKindAndEveryBaseResolves)
     // the 34 script types named in the script's own namespaces.
     EXPECT_EQ(nGiven, 45u + 27u + 34u);
     EXPECT_EQ(nComputed, kEngineRegistered - 106 - nGiven);
+}
+
+// After each category come as many concrete types as its count says, save
+// the host functions and the behaviour-tree types not installed here; the
+// categories come in their order.
+TEST_F(ObjectTypeListsTest, ConcreteTypesFollowTheirCategoryInOrder)
+{
+    const std::vector<ITypeInfo*> order = RegisterEverything();
+    std::map<std::uint32_t, std::uint32_t> expected;
+    for (const TypeCategory& c : GetTypeCategories()) expected[c.m_nHash] = c.m_nConcreteCount;
+    expected[0xf0a9bf72u] -= 498; // HostFunction
+    expected[0xfe2742edu] -= 64;  // Intrinsic
+    expected[0x39b33628u] -= 2;   // Timeline
+    expected[0xd0d2419fu] -= 2;   // BehaviorTree: the game's two types
+    std::vector<std::uint32_t> categoryOrder;
+    std::map<std::uint32_t, std::uint32_t> found;
+    std::uint32_t nCurrent = 0;
+    for (ITypeInfo* pInfo : order) {
+        const std::uint32_t nKey = pInfo->GetTypeHash();
+        if (expected.contains(nKey) && !found.contains(nKey)) {
+            categoryOrder.push_back(nKey);
+            nCurrent = nKey;
+            found[nKey] = 0;
+            continue;
+        }
+        ++found[nCurrent];
+    }
+    EXPECT_EQ(found, expected);
+    ASSERT_EQ(categoryOrder.size(), GetTypeCategories().size());
+    for (std::size_t i = 0; i < categoryOrder.size(); ++i)
+        EXPECT_EQ(categoryOrder[i], GetTypeCategories()[i].m_nHash) << i;
+    // Within a group, this kind's types come before the object types: the
+    // Sound2 group holds 14 resources, then Empty, Folder, ResourceKeeper.
+    auto at = std::find_if(order.begin(), order.end(),
+                           [](ITypeInfo* p) { return p->GetTypeHash() == 0xd8e6b4c7u; });
+    ASSERT_GE(std::distance(at, order.end()), std::ptrdiff_t{18});
+    EXPECT_TRUE(dynamic_cast<IResourceTypeInfo*>(*(at + 14)) != nullptr);
+    EXPECT_EQ(NameOf(*(at + 15)), "Empty");
 }
 
 // Keys, names and bases of the types other code names most.
