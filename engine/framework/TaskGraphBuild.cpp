@@ -113,14 +113,29 @@ void CEmptyNodeTypeInfo::DestroyNode(CTask*, CFrameworkContext* pContext, ITaskN
     pContext->GetAllocatorA()->Free(pNode);
 }
 
-bool RegisterEmptyNodeTypes(CFrameworkContext* pContext)
+CEmptyNodeTypeInfo* GetEmptyNodeTypeInfo()
 {
     static CEmptyNodeTypeInfo s_empty(kEmptyNodeTypeHash, "Empty");
+    return &s_empty;
+}
+
+CEmptyNodeTypeInfo* GetBeginEmptyNodeTypeInfo()
+{
     static CEmptyNodeTypeInfo s_beginEmpty(kBeginEmptyNodeTypeHash, "BeginEmpty");
+    return &s_beginEmpty;
+}
+
+CEmptyNodeTypeInfo* GetEndEmptyNodeTypeInfo()
+{
     static CEmptyNodeTypeInfo s_endEmpty(kEndEmptyNodeTypeHash, "EndEmpty");
-    return RegisterTypeInfo(pContext, kEmptyNodeTypeHash, &s_empty) &&
-           RegisterTypeInfo(pContext, kBeginEmptyNodeTypeHash, &s_beginEmpty) &&
-           RegisterTypeInfo(pContext, kEndEmptyNodeTypeHash, &s_endEmpty);
+    return &s_endEmpty;
+}
+
+bool RegisterEmptyNodeTypes(CFrameworkContext* pContext)
+{
+    return RegisterTypeInfo(pContext, kEmptyNodeTypeHash, GetEmptyNodeTypeInfo()) &&
+           RegisterTypeInfo(pContext, kBeginEmptyNodeTypeHash, GetBeginEmptyNodeTypeInfo()) &&
+           RegisterTypeInfo(pContext, kEndEmptyNodeTypeHash, GetEndEmptyNodeTypeInfo());
 }
 
 bool ReadTaskGraphNodeRecord(const TaskGraphNodeItem& item, TaskGraphNodeRecord& out, std::uint32_t& nSuccessors,

@@ -57,6 +57,11 @@ private:
     const char* const m_pszName;
 };
 
+// The static type infos of the three built-in node types.
+CEmptyNodeTypeInfo* GetEmptyNodeTypeInfo();
+CEmptyNodeTypeInfo* GetBeginEmptyNodeTypeInfo();
+CEmptyNodeTypeInfo* GetEndEmptyNodeTypeInfo();
+
 // The three built-in node types, registered under their hashes while
 // registration is open; false when one is refused.
 bool RegisterEmptyNodeTypes(CFrameworkContext* pContext);

@@ -4,6 +4,11 @@
 #include "engine/framework/Containers.h"
 #include "engine/framework/FrameworkObjectTypes.h"
 #include "engine/framework/FunctionCurves.h"
+#include "engine/framework/PendingFrameworkObjectTypes.h"
+#include "engine/framework/PendingTaskNodes.h"
+#include "engine/framework/ResourceFileTypes.h"
+#include "engine/framework/TaskGraphBuild.h"
+#include "engine/framework/TaskGraphObject.h"
 #include "engine/framework/TypeCategoryList.h"
 
 #include <algorithm>
@@ -65,30 +70,51 @@ bool RegisterOwnType(CFrameworkContext* pContext, const char* /*pszLabel*/, void
 template <auto GetInfo>
 bool RegisterBuiltType(CFrameworkContext* pContext, const char* /*pszLabel*/, void* /*pApplication*/)
 {
-    IObjectTypeInfo* pInfo = GetInfo();
+    ITypeInfo* pInfo = GetInfo();
     return RegisterTypeInfo(pContext, pInfo->GetTypeHash(), pInfo);
 }
 
+ITypeInfo* GetNameDatabaseFileTypeInfo() { return &NameDatabaseFileTypeInfo(); }
+ITypeInfo* GetCsvFileTypeInfo() { return &CsvFileTypeInfo(); }
+ITypeInfo* GetBinaryFileTypeInfo() { return &BinaryFileTypeInfo(); }
+
 constexpr std::uint32_t kParamCategoryHash = 0x0a0f16bau;
+constexpr std::uint32_t kTaskNodeSystemCategoryHash = 0xcca6f77eu;
+constexpr std::uint32_t kTaskNodeUtilCategoryHash = 0x4ae68451u; // FrameSync sixth
+constexpr std::uint32_t kResourceSystemCategoryHash = 0x6961f4a5u;
+constexpr std::uint32_t kResourceGeneralCategoryHash = 0xa4cc7a4eu;
 constexpr std::uint32_t kSound2CategoryHash = 0xd8e6b4c7u; // its 14 resource types come first
+constexpr std::uint32_t kSystemCategoryHash = 0x60040ad6u;
 constexpr std::uint32_t kListCategoryHash = 0x3a683488u;     // Array, then Stack
-constexpr std::uint32_t kCameraDataCategoryHash = 0xea9062b4u; // FCurve, then the camera data types
-constexpr std::uint32_t kUtilCategoryHash = 0x982545c1u;     // the curve value holders, then the players
+constexpr std::uint32_t kCameraDataCategoryHash = 0xea9062b4u; // FCurve, then the animation data types
+constexpr std::uint32_t kUtilCategoryHash = 0x982545c1u;     // the players, then the curve value holders
 constexpr std::uint32_t kNativeFunctionCategoryHash = 0x31c3a540u; // Validator first
 
+// Where the framework's own types stand in the order; the stand-ins of
+// PendingFrameworkObjectTypes.h fill the places left between them.
 const TypeRegistrar kFrameworkRegistrars[] = {
     {kParamCategoryHash, 0, &RegisterOwnType<CFrameTypeInfo>, nullptr},
     {kParamCategoryHash, 1, &RegisterOwnType<CParallelTypeInfo>, nullptr},
+    {kTaskNodeSystemCategoryHash, 0, &RegisterBuiltType<&GetEmptyNodeTypeInfo>, nullptr},
+    {kTaskNodeSystemCategoryHash, 1, &RegisterBuiltType<&GetBeginEmptyNodeTypeInfo>, nullptr},
+    {kTaskNodeSystemCategoryHash, 2, &RegisterBuiltType<&GetEndEmptyNodeTypeInfo>, nullptr},
+    {kResourceSystemCategoryHash, 0, &RegisterBuiltType<&GetNameDatabaseFileTypeInfo>, nullptr},
+    {kResourceGeneralCategoryHash, 0, &RegisterBuiltType<&GetCsvFileTypeInfo>, nullptr},
+    {kResourceGeneralCategoryHash, 1, &RegisterBuiltType<&GetBinaryFileTypeInfo>, nullptr},
     {kSound2CategoryHash, 14, &RegisterBuiltType<&GetEmptyObjectTypeInfo>, nullptr},
     {kSound2CategoryHash, 15, &RegisterBuiltType<&GetFolderObjectTypeInfo>, nullptr},
     {kSound2CategoryHash, 16, &RegisterBuiltType<&GetResourceKeeperObjectTypeInfo>, nullptr},
+    {kSystemCategoryHash, 0, &RegisterBuiltType<&GetTaskGraphObjectTypeInfo>, nullptr},
     {kListCategoryHash, 0, &RegisterBuiltType<&GetArrayObjectTypeInfo>, nullptr},
     {kListCategoryHash, 1, &RegisterBuiltType<&GetStackObjectTypeInfo>, nullptr},
     {kCameraDataCategoryHash, 0, &RegisterBuiltType<&GetFCurveObjectTypeInfo>, nullptr},
-    {kUtilCategoryHash, 0, &RegisterBuiltType<&GetFCurveValueObjectTypeInfo>, nullptr},
-    {kUtilCategoryHash, 1, &RegisterBuiltType<&GetFCurveValue2ObjectTypeInfo>, nullptr},
-    {kUtilCategoryHash, 2, &RegisterBuiltType<&GetFCurveValue3ObjectTypeInfo>, nullptr},
+    {kUtilCategoryHash, 13, &RegisterBuiltType<&GetFCurveValueObjectTypeInfo>, nullptr},
+    {kUtilCategoryHash, 14, &RegisterBuiltType<&GetFCurveValue2ObjectTypeInfo>, nullptr},
+    {kUtilCategoryHash, 15, &RegisterBuiltType<&GetFCurveValue3ObjectTypeInfo>, nullptr},
     {kNativeFunctionCategoryHash, 0, &RegisterBuiltType<&GetValidatorObjectTypeInfo>, nullptr},
+    // pending: the FrameSync node's stand-in (PendingTaskNodes.h) until the
+    // scene-side task nodes are built.
+    {kTaskNodeUtilCategoryHash, 5, &RegisterBuiltType<&GetFrameSyncNodeTypeInfo>, nullptr},
 };
 
 std::vector<std::span<const TypeRegistrar>>& InstalledTables()
@@ -178,6 +204,7 @@ bool RegisterAllTypeInfos(CFrameworkContext* pContext, void* pApplication)
     // category by position, the framework's table first on equal positions.
     std::vector<const TypeRegistrar*> concrete;
     for (const TypeRegistrar& registrar : kFrameworkRegistrars) concrete.push_back(&registrar);
+    for (const TypeRegistrar& registrar : GetPendingFrameworkTypeRegistrars()) concrete.push_back(&registrar);
     for (const std::span<const TypeRegistrar> table : InstalledTables()) {
         for (const TypeRegistrar& registrar : table) concrete.push_back(&registrar);
     }
@@ -191,9 +218,10 @@ bool RegisterAllTypeInfos(CFrameworkContext* pContext, void* pApplication)
             if (pRegistrar->m_nCategoryHash != category.m_nHash) continue;
             if (!pRegistrar->m_pRegister(pContext, pRegistrar->m_pszLabel, pApplication)) return false;
         }
-        // pending: the concrete types of the object, resource, node and
-        // host-function lists that no layer has built yet are skipped here;
-        // each registers at its place once its layer installs its registrar.
+        // pending: the 564 host-function types (498 after the HostFunction
+        // category, 64 after the Intrinsic one, 2 after the Timeline one)
+        // register here once the script layer installs their registrars;
+        // every other concrete type has its registrar in a layer's table.
     }
     // pending: the material-shader types (RegisterMaterialTypeInfos of the
     // graphics layer) register here once the material registration is built

@@ -1,6 +1,7 @@
 #include "engine/script/ScriptTypeInfos.h"
 
 #include "engine/script/GraphFileTypeInfos.h"
+#include "engine/script/PendingCodeTypeInfo.h"
 #include "engine/script/TemplateObjectTypeInfos.h"
 
 // Each named type is its own class over its category type info, fixing its
@@ -131,11 +132,19 @@ const ScriptNamedType kNamedTypes[] = {
 };
 
 constexpr std::uint32_t kResourceSystemCategoryHash = 0x6961f4a5u;
+constexpr std::uint32_t kScriptCategoryHash = 0x059adff2u;
+
+bool RegisterCodeType(CFrameworkContext* pContext, const char*, void*)
+{
+    IObjectTypeInfo* const pInfo = script::GetCodeTypeInfo();
+    return RegisterTypeInfo(pContext, pInfo->GetTypeHash(), pInfo);
+}
 
 const TypeRegistrar kRegistrars[] = {
     // After "NameDatabaseFile" and "ObjectDatabaseFile" of the framework.
     {kResourceSystemCategoryHash, 2, &RegisterTaskGraphFileType, nullptr},
     {kResourceSystemCategoryHash, 3, &RegisterRenderGraphFileType, nullptr},
+    {kScriptCategoryHash, 0, &RegisterCodeType, nullptr},
     {kScriptEnumCategoryHash, 0, &RegisterNamedType<pelk::script::en_typeinfo::dbg::CTraceId>, nullptr},
     {kScriptEnumCategoryHash, 1, &RegisterNamedType<pelk::script::en_typeinfo::base::CParameterType>,
      nullptr},
@@ -210,9 +219,10 @@ std::span<const TypeRegistrar> GetScriptTypeRegistrars()
 
 bool InstallScriptTypeRegistrars()
 {
-    if (!InstallTypeRegistrars(kRegistrars)) return false;
-    if (InstallTypeRegistrars(GetAnimationDataTypeRegistrars())) return true;
-    RemoveTypeRegistrars(kRegistrars);
+    if (InstallTypeRegistrars(kRegistrars) && InstallTypeRegistrars(GetAnimationDataTypeRegistrars()) &&
+        InstallTypeRegistrars(GetShaderRenderStateTypeRegistrars()))
+        return true;
+    RemoveScriptTypeRegistrars();
     return false;
 }
 
@@ -220,6 +230,7 @@ void RemoveScriptTypeRegistrars()
 {
     RemoveTypeRegistrars(kRegistrars);
     RemoveTypeRegistrars(GetAnimationDataTypeRegistrars());
+    RemoveTypeRegistrars(GetShaderRenderStateTypeRegistrars());
 }
 
 } // namespace pelk

@@ -6,8 +6,8 @@
 // Struct or Intrinsic category; it describes no instances.
 //
 // InstallScriptTypeRegistrars hands their registrars, and those of the
-// graph-file resource types and the animation-data types, to
-// RegisterAllTypeInfos; the application's
+// graph-file resource types, the code objects, the animation-data types and
+// the shader render-state types, to RegisterAllTypeInfos; the application's
 // start-up installs them before it registers the types.
 
 #include "engine/framework/TypeRegistration.h"

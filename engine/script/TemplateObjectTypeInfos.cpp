@@ -23,27 +23,27 @@ const PropertyDescriptor kShaderRenderStateProperties[] = {
 using namespace impl_vexa;
 
 const TypeRegistrar kAnimationDataRegistrars[] = {
-    {kAnimationDataCameraCategoryHash, 0,
+    {kAnimationDataCameraCategoryHash, 1,
      &RegisterLabelledType<CTemplateV1AAnimationDataObjectTypeInfo<CV1AModelAnimationDataObject, 0x34f2ec8bu,
                                                                    kAnimationDataModelCategoryHash>>,
      "V1A"},
-    {kAnimationDataCameraCategoryHash, 1,
+    {kAnimationDataCameraCategoryHash, 2,
      &RegisterLabelledType<CTemplateV1AAnimationDataObjectTypeInfo<CV1ACameraAnimationDataObject, 0x3b6f1dabu,
                                                                    kAnimationDataCameraCategoryHash>>,
      "V1A"},
-    {kAnimationDataCameraCategoryHash, 2,
+    {kAnimationDataCameraCategoryHash, 3,
      &RegisterLabelledType<CTemplateV1AAnimationDataObjectTypeInfo<CV1AShapeAnimationDataObject, 0x8c84e003u,
                                                                    kAnimationDataShapeCategoryHash>>,
      "V1A"},
-    {kAnimationDataCameraCategoryHash, 3,
+    {kAnimationDataCameraCategoryHash, 4,
      &RegisterLabelledType<CTemplateMemoryAnimationDataObjectTypeInfo<
          CV1AModelAnimationDataObject, 0x83edb443u, kAnimationDataModelCategoryHash>>,
      "Memory"},
-    {kAnimationDataCameraCategoryHash, 4,
+    {kAnimationDataCameraCategoryHash, 5,
      &RegisterLabelledType<CTemplateMemoryAnimationDataObjectTypeInfo<
          CV1ACameraAnimationDataObject, 0xcbcd4cf3u, kAnimationDataCameraCategoryHash>>,
      "Memory"},
-    {kAnimationDataCameraCategoryHash, 5,
+    {kAnimationDataCameraCategoryHash, 6,
      &RegisterLabelledType<CTemplateMemoryAnimationDataObjectTypeInfo<
          CV1AShapeAnimationDataObject, 0xdb7fa7bbu, kAnimationDataShapeCategoryHash>>,
      "Memory"},

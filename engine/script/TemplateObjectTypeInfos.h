@@ -13,6 +13,7 @@
 // Their identity and properties are complete here; building their instances
 // belongs to the animation players and to the material render states.
 
+#include "engine/framework/ListedTypeInfos.h"
 #include "engine/framework/ObjectRecord.h"
 #include "engine/framework/ResourceTable.h"
 #include "engine/framework/TypeInfo.h"
@@ -72,8 +73,7 @@ public:
     }
     void DestroyInstance(CTask*, CFrameworkContext* pContext, ObjectRecord* pRecord) override
     {
-        pRecord->m_pInstance = nullptr;
-        ReleaseResourceReferenceList(RecordDependencies(pRecord), pContext);
+        RefuseObjectCreation(pContext, pRecord);
     }
     bool QueryTypeFlag() override { return true; }
     std::uint32_t EnumerateInstanceProperties(ParameterDescriptor*, std::uint32_t, std::uint32_t) override
@@ -90,9 +90,7 @@ protected:
     // one and gives its dependencies back.
     static bool FailCreation(CFrameworkContext* pContext, ObjectRecord* pRecord)
     {
-        pRecord->m_pInstance = nullptr;
-        ReleaseResourceReferenceList(RecordDependencies(pRecord), pContext);
-        return false;
+        return RefuseObjectCreation(pContext, pRecord);
     }
 
 private:
@@ -162,7 +160,10 @@ bool RegisterLabelledType(CFrameworkContext* pContext, const char* pszLabel, voi
 }
 
 // The six animation-data types' registrars (model, camera, shape V1A, then
-// the same three Memory), after the Animation/Data/"Camera" category.
+// the same three Memory), after the Animation/Data/"Camera" category and
+// its FCurve type.
 std::span<const TypeRegistrar> GetAnimationDataTypeRegistrars();
+// The 49 shader render-state types' registrars.
+std::span<const TypeRegistrar> GetShaderRenderStateTypeRegistrars();
 
 } // namespace pelk

@@ -256,6 +256,32 @@ CFrameworkBehaviorTreeManager* GetFrameworkManager(pelk::ObjectRecord* pRecord, 
     return static_cast<CFrameworkBehaviorTreeManager*>(pRecord->m_pInstance);
 }
 
+namespace {
+
+constexpr std::uint32_t kBehaviorTreeCategoryHash = 0xd0d2419fu;
+
+bool RegisterManagerType(pelk::CFrameworkContext* pContext, const char*, void*)
+{
+    return pelk::RegisterTypeInfo(pContext, kManagerTypeHash, &g_managerType);
+}
+
+bool RegisterRootNodeType(pelk::CFrameworkContext* pContext, const char*, void*)
+{
+    return pelk::RegisterTypeInfo(pContext, kRootNodeTypeHash, &g_rootNodeType);
+}
+
+const pelk::TypeRegistrar kBehaviorTypeRegistrars[] = {
+    {kBehaviorTreeCategoryHash, 0, &RegisterManagerType, nullptr},
+    {kBehaviorTreeCategoryHash, 1, &RegisterRootNodeType, nullptr},
+};
+
+} // namespace
+
+std::span<const pelk::TypeRegistrar> GetFrameworkBehaviorTypeRegistrars()
+{
+    return kBehaviorTypeRegistrars;
+}
+
 bool RegisterFrameworkBehaviorTypes(pelk::CFrameworkContext* pContext)
 {
     return pelk::RegisterTypeInfo(pContext, kManagerTypeHash, &g_managerType) &&

@@ -16,9 +16,11 @@
 // The type infos are process-wide statics; the registry only points to them.
 
 #include "engine/framework/Behavior.h"
+#include "engine/framework/TypeRegistration.h"
 #include "game/ai/bt/BehaviorTreeManager.h"
 
 #include <cstdint>
+#include <span>
 
 namespace pelk {
 class CFrameworkContext;
@@ -79,6 +81,9 @@ private:
 // Registers both type infos under their hashes while the context's type
 // registration is open; false when the registry refuses either.
 bool RegisterFrameworkBehaviorTypes(pelk::CFrameworkContext* pContext);
+// The registrars of both types at their places in the registration order
+// (after the AI/"BehaviorTree" category), for InstallTypeRegistrars.
+std::span<const pelk::TypeRegistrar> GetFrameworkBehaviorTypeRegistrars();
 pelk::IObjectTypeInfo* GetManagerTypeInfo();
 pelk::IObjectTypeInfo* GetRootNodeTypeInfo();
 // The framework manager of a record whose type is "Manager" or derives from

@@ -4,8 +4,10 @@
 #include "engine/framework/ResourceTable.h"
 #include "engine/framework/TypeRegistration.h"
 #include "engine/framework/TypeRegistry.h"
+#include "engine/objects/ObjectTypeRegistrars.h"
 #include "engine/platform/context/DebugLog.h"
 #include "engine/platform/context/EngineContext.h"
+#include "game/ai/bt/FrameworkBehaviorTypes.h"
 #include "game/app/window/WindowManager.h"
 #include "game/services/scene/PendingRendererOutput.h"
 
@@ -140,7 +142,12 @@ std::int32_t CApp::RegisterTypes(pelk::CFrameworkContext* pContext)
     // is first registered (the game's writer for the whole run).
     static pelk::CUserDataNullTypeInfo<kDebugLogWriterTypeHash, kDebugLogWriterBaseHash, 0, 0>
         s_debugLogWriter("IDebugLogWriter", vexa::GetDebugLogWriter());
-    const bool bRegistered = pelk::RegisterTypeInfo(pContext, kDebugLogWriterTypeHash, &s_debugLogWriter) &&
+    // The layers above the framework hand it their types' registrars (a
+    // second installation keeps one of each table).
+    const bool bInstalled = pelk::InstallEngineTypeRegistrars() &&
+                            pelk::InstallTypeRegistrars(vexa::GetFrameworkBehaviorTypeRegistrars());
+    const bool bRegistered = bInstalled &&
+                             pelk::RegisterTypeInfo(pContext, kDebugLogWriterTypeHash, &s_debugLogWriter) &&
                              pelk::RegisterAllTypeInfos(pContext, this);
     // Registration is closed even after a failure, so the context is left
     // in a state its teardown knows.

@@ -2,6 +2,8 @@
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/FrameworkObjectTypes.h"
 #include "engine/framework/NameHash.h"
+#include "engine/framework/PendingFrameworkObjectTypes.h"
+#include "engine/framework/TaskGraph.h"
 #include "engine/framework/TypeRegistration.h"
 #include "engine/framework/TypeRegistry.h"
 #include "tests/support/TypeRegistryContext.h"
@@ -100,7 +102,8 @@ TEST_F(TypeRegistrationTest, RegistersEveryCategoryInOrderAndTheFrameworkTypes)
     ASSERT_TRUE(BeginTypeRegistration(&m_context, 2048));
     ASSERT_TRUE(RegisterAllTypeInfos(&m_context, nullptr));
     const std::uint32_t nRegistered = RegisteredCount();
-    EXPECT_EQ(nRegistered, kTypeCategoryCount + GetFrameworkTypeRegistrars().size());
+    EXPECT_EQ(nRegistered, kTypeCategoryCount + GetFrameworkTypeRegistrars().size() +
+                               GetPendingFrameworkTypeRegistrars().size());
     ASSERT_TRUE(EndTypeRegistration(&m_context));
 
     for (const TypeCategory& c : GetTypeCategories()) {
@@ -167,12 +170,14 @@ TEST_F(TypeRegistrationTest, ARegistryTooSmallKeepsTheTypesBeforeTheFirstRefusal
     EXPECT_FALSE(RegisterAllTypeInfos(&m_context, nullptr));
     EXPECT_EQ(RegisteredCount(), 20u);
     ASSERT_TRUE(EndTypeRegistration(&m_context));
-    // Categories 1 to 12, the two Param types, then the categories up to the
-    // 20th registration ("TypeInfo::Resource::VEXA::OIDBindTableEx").
+    // Categories 1 to 12, the two Param types, the Map category and its
+    // type, then "TypeInfo::TaskNode::System" and its three types, the 20th
+    // registration.
     const auto categories = GetTypeCategories();
     EXPECT_NE(FindTypeInfoByHash(&m_context, kFrameTypeHash), nullptr);
-    EXPECT_NE(FindTypeInfoByHash(&m_context, categories[17].m_nHash), nullptr);
-    EXPECT_EQ(FindTypeInfoByHash(&m_context, categories[18].m_nHash), nullptr);
+    EXPECT_NE(FindTypeInfoByHash(&m_context, categories[13].m_nHash), nullptr);
+    EXPECT_NE(FindTypeInfoByHash(&m_context, kEndEmptyNodeTypeHash), nullptr);
+    EXPECT_EQ(FindTypeInfoByHash(&m_context, categories[14].m_nHash), nullptr);
 }
 
 // Registrars a layer above installs: each records its call and can refuse.
@@ -208,7 +213,8 @@ TEST_F(TypeRegistrationTest, InstalledRegistrarsRunAtTheirPlaceAndStopAtARefusal
     ASSERT_TRUE(BeginTypeRegistration(&m_context, 2048));
     EXPECT_TRUE(RegisterAllTypeInfos(&m_context, &nApplication));
     EXPECT_EQ(g_calls, (std::vector<std::string>{"Second+app", "Third+app", "Body+app"}));
-    EXPECT_EQ(RegisteredCount(), kTypeCategoryCount + GetFrameworkTypeRegistrars().size() + 3);
+    EXPECT_EQ(RegisteredCount(),
+              kTypeCategoryCount + GetFrameworkTypeRegistrars().size() + GetPendingFrameworkTypeRegistrars().size() + 3);
     ReleaseTypeRegistry(&m_context);
 
     // A refusal stops everything after it, the material types included.
