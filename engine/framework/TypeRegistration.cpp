@@ -6,7 +6,10 @@
 #include "engine/framework/FunctionCurves.h"
 #include "engine/framework/PendingFrameworkObjectTypes.h"
 #include "engine/framework/PendingTaskNodes.h"
+#include "engine/framework/RenderGraph.h"
 #include "engine/framework/ResourceFileTypes.h"
+#include "engine/framework/SceneDatabases.h"
+#include "engine/framework/ScriptObject.h"
 #include "engine/framework/TaskGraphBuild.h"
 #include "engine/framework/TaskGraphObject.h"
 #include "engine/framework/TypeCategoryList.h"
@@ -77,6 +80,7 @@ bool RegisterBuiltType(CFrameworkContext* pContext, const char* /*pszLabel*/, vo
 ITypeInfo* GetNameDatabaseFileTypeInfo() { return &NameDatabaseFileTypeInfo(); }
 ITypeInfo* GetCsvFileTypeInfo() { return &CsvFileTypeInfo(); }
 ITypeInfo* GetBinaryFileTypeInfo() { return &BinaryFileTypeInfo(); }
+ITypeInfo* GetObjectDatabaseFileTypeInfo() { return &ObjectDatabaseFileTypeInfo(); }
 
 constexpr std::uint32_t kParamCategoryHash = 0x0a0f16bau;
 constexpr std::uint32_t kTaskNodeSystemCategoryHash = 0xcca6f77eu;
@@ -99,12 +103,16 @@ const TypeRegistrar kFrameworkRegistrars[] = {
     {kTaskNodeSystemCategoryHash, 1, &RegisterBuiltType<&GetBeginEmptyNodeTypeInfo>, nullptr},
     {kTaskNodeSystemCategoryHash, 2, &RegisterBuiltType<&GetEndEmptyNodeTypeInfo>, nullptr},
     {kResourceSystemCategoryHash, 0, &RegisterBuiltType<&GetNameDatabaseFileTypeInfo>, nullptr},
+    {kResourceSystemCategoryHash, 1, &RegisterBuiltType<&GetObjectDatabaseFileTypeInfo>, nullptr},
     {kResourceGeneralCategoryHash, 0, &RegisterBuiltType<&GetCsvFileTypeInfo>, nullptr},
     {kResourceGeneralCategoryHash, 1, &RegisterBuiltType<&GetBinaryFileTypeInfo>, nullptr},
     {kSound2CategoryHash, 14, &RegisterBuiltType<&GetEmptyObjectTypeInfo>, nullptr},
     {kSound2CategoryHash, 15, &RegisterBuiltType<&GetFolderObjectTypeInfo>, nullptr},
     {kSound2CategoryHash, 16, &RegisterBuiltType<&GetResourceKeeperObjectTypeInfo>, nullptr},
     {kSystemCategoryHash, 0, &RegisterBuiltType<&GetTaskGraphObjectTypeInfo>, nullptr},
+    {kSystemCategoryHash, 1, &RegisterBuiltType<&GetRenderGraphObjectTypeInfo>, nullptr},
+    {kSystemCategoryHash, 2, &RegisterBuiltType<&GetSceneDatabaseTypeInfo>, nullptr},
+    {kTimelineCategoryTypeHash, 0, &RegisterBuiltType<&GetScriptObjectTypeInfo>, nullptr},
     {kListCategoryHash, 0, &RegisterBuiltType<&GetArrayObjectTypeInfo>, nullptr},
     {kListCategoryHash, 1, &RegisterBuiltType<&GetStackObjectTypeInfo>, nullptr},
     {kCameraDataCategoryHash, 0, &RegisterBuiltType<&GetFCurveObjectTypeInfo>, nullptr},

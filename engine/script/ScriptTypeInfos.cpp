@@ -1,7 +1,7 @@
 #include "engine/script/ScriptTypeInfos.h"
 
 #include "engine/script/GraphFileTypeInfos.h"
-#include "engine/script/PendingCodeTypeInfo.h"
+#include "engine/script/CodeObjects.h"
 #include "engine/script/TemplateObjectTypeInfos.h"
 
 // Each named type is its own class over its category type info, fixing its

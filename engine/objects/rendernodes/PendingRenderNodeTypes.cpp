@@ -1,6 +1,7 @@
 // The 55 render-node types, in registration order.
 
 #include "engine/framework/ListedTypeInfos.h"
+#include "engine/framework/RenderGraph.h"
 #include "engine/objects/ObjectTypeRegistrars.h"
 
 #include <array>
@@ -13,9 +14,11 @@ namespace {
 // sprites, video, script, post effects and render blocks) through the render-graph node interface and run
 // their work in the render pass; until then each type answers its name, key and base, and no instance of it
 // exists.
-class CPendingRenderNodeTypeInfo final : public CListedTypeInfo<ITypeInfo> {
+class CPendingRenderNodeTypeInfo final : public CListedTypeInfo<IRenderNodeTypeInfo> {
 public:
-    using CListedTypeInfo<ITypeInfo>::CListedTypeInfo;
+    using CListedTypeInfo<IRenderNodeTypeInfo>::CListedTypeInfo;
+    IRenderNode* CreateNode(CTask*, CFrameworkContext*, const CreationParameterList&) override { return nullptr; }
+    void DestroyNode(CFrameworkContext*, IRenderNode*) override {}
 };
 
 // clang-format off

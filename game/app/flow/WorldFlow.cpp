@@ -89,5 +89,5 @@ bool IsGameStateModeOne()
 bool IsGameReturningToTitle()
 {
     const CGameState* const pState = FindMainGameState();
-    return pState && pState->GetReturnFlag() == 1;
+    return pState && pState->IsReturnToTitleRequested() == 1;
 }

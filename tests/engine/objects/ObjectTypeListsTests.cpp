@@ -134,9 +134,9 @@ TEST(ObjectTypeLists, EveryOwnerListsItsTypes)
         {"animation data", GetAnimationDataTypeRegistrars(), 6},
         // 34 named types, the two graph files and the code objects.
         {"script layer", GetScriptTypeRegistrars(), 37},
-        // 13 object types, three resource types, four task nodes.
-        {"framework", GetFrameworkTypeRegistrars(), 20},
-        {"framework stand-ins", GetPendingFrameworkTypeRegistrars(), 5},
+        // 16 object types, four resource types, four task nodes.
+        {"framework", GetFrameworkTypeRegistrars(), 24},
+        {"framework stand-ins", GetPendingFrameworkTypeRegistrars(), 1},
     };
     std::size_t nTotal = 0;
     std::set<std::pair<std::uint32_t, std::uint32_t>> places;

@@ -186,7 +186,7 @@ TEST_F(StateRequestsTest, TheOccupationMovieIsPushedFromTheTurnUnlessTheGameRetu
         PushGameState<CGameState>("CGameState");
         Update();
         ASSERT_NE(FindMainGameState(), nullptr);
-        FindMainGameState()->SetReturnFlag(nReturnFlag);
+        FindMainGameState()->SetReturnToTitle(nReturnFlag);
         PushGameState<CTurnShowingTheMovie>("CTurnState", {}, Recorder());
         Update();
         Update();
