@@ -57,7 +57,7 @@ void RunBinding(benchmark::State& state, bool bBind)
         }
         if (bBind) {
             for (const std::uint32_t nHash : hashes)
-                pelk::RegisterHostFunction(pelk::FindTypeInfoByHash(pContext, nHash), pHandle->GetThread());
+                pelk::BindHostFunctionTypeInfo(pelk::FindTypeInfoByHash(pContext, nHash), pHandle->GetThread());
             if (pGlobals->GetRegisteredCount() != hashes.size()) {
                 state.SkipWithError("a function stayed unbound");
                 break;

@@ -132,7 +132,7 @@ internal::CScriptHostFunctionDefinitionTypeInfo* AsHostFunctionDefinition(ITypeI
 // function by its name and script name hash. True without effect when the
 // type info is no host-function definition or has no callback; false when
 // the thread's globals cannot take the function.
-bool RegisterHostFunction(ITypeInfo* pInfo, script::ScriptThread& thread);
+bool BindHostFunctionTypeInfo(ITypeInfo* pInfo, script::ScriptThread& thread);
 
 } // namespace pelk
 

@@ -408,7 +408,7 @@ TEST_F(HostFunctionBinding, ANameDeclaredAsAnIntegerIsNotBound)
     b.Code().Op(op::Yield);
     const Instance i = vm.Start(b);
     const VariableSlot before = Global(i, 0);
-    EXPECT_FALSE(pelk::RegisterHostFunction(&abs, i.Thread()));
+    EXPECT_FALSE(pelk::BindHostFunctionTypeInfo(&abs, i.Thread()));
     EXPECT_EQ(Global(i, 0).kind, before.kind);
     EXPECT_EQ(Global(i, 0).payload, before.payload);
     EXPECT_EQ(i.globals->GetRegisteredCount(), 0u);
