@@ -302,6 +302,32 @@ protected:
     }
 };
 
+// The registrars fill the ends of their categories' places: all of
+// "HostFunction", the intrinsic category's after its ten named types, the
+// "Timeline" category's after its "Script" object type.
+TEST(HostFunctionRegistrars, FillTheirCategoriesPlaces)
+{
+    std::map<std::uint32_t, std::vector<std::uint32_t>> positions;
+    for (const pelk::TypeRegistrar& registrar : pelk::GetHostFunctionRegistrars()) {
+        EXPECT_NE(registrar.m_pRegister, nullptr);
+        positions[registrar.m_nCategoryHash].push_back(registrar.m_nPosition);
+    }
+    ASSERT_EQ(positions.size(), 3u);
+    const std::map<std::uint32_t, std::uint32_t> first = {
+        {pelk::kHostFunctionCategoryHash, 0}, {0xfe2742edu, 10}, {0x39b33628u, 1}};
+    for (const pelk::TypeCategory& category : pelk::GetTypeCategories()) {
+        const auto it = positions.find(category.m_nHash);
+        if (it == positions.end()) continue;
+        SCOPED_TRACE(category.m_pszPath);
+        const std::vector<std::uint32_t>& at = it->second;
+        ASSERT_TRUE(first.count(category.m_nHash));
+        EXPECT_EQ(at.front(), first.at(category.m_nHash));
+        EXPECT_EQ(at.back() + 1, category.m_nConcreteCount);
+        for (std::size_t i = 1; i < at.size(); ++i)
+            EXPECT_EQ(at[i], at[i - 1] + 1);
+    }
+}
+
 TEST_F(HostFunctionRegistration, EveryFunctionRegistersAfterItsCategoryInTableOrder)
 {
     ASSERT_TRUE(pelk::InstallScriptTypeRegistrars());
