@@ -258,7 +258,7 @@ bool CCodeTypeInfo::CreateInstance(CTask* pTask, CFrameworkContext* pContext, Ob
             ReportUnknownHostFunction(HashAt(hosts, i));
             continue;
         }
-        RegisterHostFunction(pInfo, pCode->m_pPrototypeThread->GetThread());
+        BindHostFunctionTypeInfo(pInfo, pCode->m_pPrototypeThread->GetThread());
     }
 
     pRecord->m_pInstance = pCode;

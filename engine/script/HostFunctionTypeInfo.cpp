@@ -26,7 +26,7 @@ internal::CScriptHostFunctionDefinitionTypeInfo* AsHostFunctionDefinition(ITypeI
     return dynamic_cast<internal::CScriptHostFunctionDefinitionTypeInfo*>(pInfo);
 }
 
-bool RegisterHostFunction(ITypeInfo* pInfo, script::ScriptThread& thread)
+bool BindHostFunctionTypeInfo(ITypeInfo* pInfo, script::ScriptThread& thread)
 {
     const internal::CScriptHostFunctionDefinitionTypeInfo* const pDefinition = AsHostFunctionDefinition(pInfo);
     if (!pDefinition || !pDefinition->GetCallback())

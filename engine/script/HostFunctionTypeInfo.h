@@ -1,7 +1,8 @@
 #pragma once
 // The type infos through which host functions are registered: one static
-// type info per host function, of a class of its own, under the type hash
-// of its type path TypeInfo::Object::Script::HostFunction::<qualified name>.
+// type info per host function, of a class of its own, under a fixed type
+// hash of its class (HostFunctionList.h holds the system's functions with
+// their hashes; those are no hashes of their names).
 // The registration carries what binding a script to the function needs: the
 // qualified name scripts declare it under, its script name hash
 // (HashStringCombine32 of that name), the signature and the callback.
@@ -34,8 +35,10 @@ namespace pelk {
 inline constexpr std::uint32_t kHostFunctionCategoryHash = 0xf0a9bf72u;
 inline constexpr std::string_view kHostFunctionTypePath = "TypeInfo::Object::Script::HostFunction";
 
-// The type hash of a host function: the name hash of its type path
-// TypeInfo::Object::Script::HostFunction::<qualified name>.
+// The name hash of a host function's type path
+// TypeInfo::Object::Script::HostFunction::<qualified name>: the key a type
+// derived by the path rule would have. The system's host functions keep
+// their fixed keys instead; this serves types declared outside that table.
 constexpr std::uint32_t HostFunctionTypeHash(std::string_view qualifiedName)
 {
     std::uint32_t nHash = 0;
@@ -103,13 +106,23 @@ public:
     std::uint32_t GetTypeHash() override { return Hash; }
 };
 
+// The one static instance of a host function's type info, built on first
+// use under the language's thread-safe one-time guard.
+template <class TypeInfo>
+TypeInfo& HostFunctionTypeInfoOf()
+{
+    static TypeInfo s_info;
+    return s_info;
+}
+
 // The registrar of one host function's type info: its static instance,
-// registered under its own hash.
+// registered under its own hash. A second call hands the same object to
+// the registry, which refuses it as already registered.
 template <class TypeInfo>
 bool RegisterHostFunctionType(CFrameworkContext* pContext, const char* /*pszLabel*/, void* /*pApplication*/)
 {
-    static TypeInfo s_info;
-    return RegisterTypeInfo(pContext, s_info.GetTypeHash(), &s_info);
+    TypeInfo& info = HostFunctionTypeInfoOf<TypeInfo>();
+    return RegisterTypeInfo(pContext, info.GetTypeHash(), &info);
 }
 
 // The host-function definition behind a type info, or null when it is none.
@@ -119,7 +132,7 @@ internal::CScriptHostFunctionDefinitionTypeInfo* AsHostFunctionDefinition(ITypeI
 // function by its name and script name hash. True without effect when the
 // type info is no host-function definition or has no callback; false when
 // the thread's globals cannot take the function.
-bool RegisterHostFunction(ITypeInfo* pInfo, script::ScriptThread& thread);
+bool BindHostFunctionTypeInfo(ITypeInfo* pInfo, script::ScriptThread& thread);
 
 } // namespace pelk
 

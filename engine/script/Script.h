@@ -14,6 +14,8 @@
 //   ScriptTypeInfos.h     the script's named types in the type tree and the
 //                         registrars this layer installs
 //   GraphFileTypeInfos.h  the task-graph and render-graph file resource types
+//   HostFunctionTable.h   the host functions scripts call (rows in
+//                         HostFunctionList.h), their type infos and registrars
 //
 // The machine reports every failure by its result; it never logs. A failing
 // instruction halts its thread.

@@ -2,6 +2,7 @@
 
 #include "engine/script/GraphFileTypeInfos.h"
 #include "engine/script/CodeObjects.h"
+#include "engine/script/HostFunctionTable.h"
 #include "engine/script/TemplateObjectTypeInfos.h"
 
 // Each named type is its own class over its category type info, fixing its
@@ -220,7 +221,7 @@ std::span<const TypeRegistrar> GetScriptTypeRegistrars()
 bool InstallScriptTypeRegistrars()
 {
     if (InstallTypeRegistrars(kRegistrars) && InstallTypeRegistrars(GetAnimationDataTypeRegistrars()) &&
-        InstallTypeRegistrars(GetShaderRenderStateTypeRegistrars()))
+        InstallTypeRegistrars(GetShaderRenderStateTypeRegistrars()) && InstallHostFunctionRegistrars())
         return true;
     RemoveScriptTypeRegistrars();
     return false;
@@ -231,6 +232,7 @@ void RemoveScriptTypeRegistrars()
     RemoveTypeRegistrars(kRegistrars);
     RemoveTypeRegistrars(GetAnimationDataTypeRegistrars());
     RemoveTypeRegistrars(GetShaderRenderStateTypeRegistrars());
+    RemoveHostFunctionRegistrars();
 }
 
 } // namespace pelk

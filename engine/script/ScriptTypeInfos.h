@@ -7,7 +7,8 @@
 //
 // InstallScriptTypeRegistrars hands their registrars, and those of the
 // graph-file resource types, the code objects, the animation-data types and
-// the shader render-state types, to RegisterAllTypeInfos; the application's
+// the shader render-state types and the 564 host functions, to
+// RegisterAllTypeInfos; the application's
 // start-up installs them before it registers the types.
 
 #include "engine/framework/TypeRegistration.h"

@@ -21,7 +21,6 @@
 // no object array of at least eight elements.
 
 #include "engine/framework/ScriptObject.h"
-#include "engine/script/HostFunctionTypeInfo.h"
 #include "engine/script/ScriptGlobals.h"
 
 #include <cstdint>
@@ -58,17 +57,3 @@ void InstallScriptMachineHooks();
 void RemoveScriptMachineHooks();
 
 } // namespace pelk::script
-
-namespace pelk::script::hf_typeinfo::timeline {
-GORV_SCRIPT_HOST_FUNCTION(CClipTimelineList, "pelk::timeline::ClipTimelineList", "iiii*_i",
-                          ::pelk::HostFunctionTypeHash("pelk::timeline::ClipTimelineList"),
-                          ::pelk::script::ClipTimelineList)
-GORV_SCRIPT_HOST_FUNCTION(CIsNeedDrawCollision, "pelk::timeline::IsNeedDrawCollision", "_b",
-                          ::pelk::HostFunctionTypeHash("pelk::timeline::IsNeedDrawCollision"),
-                          ::pelk::script::IsNeedDrawCollision)
-} // namespace pelk::script::hf_typeinfo::timeline
-
-namespace pelk::script::hf_typeinfo::dbg {
-GORV_SCRIPT_HOST_FUNCTION(CTrace, "pelk::dbg::Trace", "ibs*_", ::pelk::HostFunctionTypeHash("pelk::dbg::Trace"),
-                          ::pelk::script::Trace)
-} // namespace pelk::script::hf_typeinfo::dbg

@@ -9,6 +9,7 @@
 #include "engine/objects/ObjectTypeRegistrars.h"
 #include "engine/objects/camera/IndexedObjectTypeInfo.h"
 #include "engine/objects/views/CommonViewSettingTypeInfo.h"
+#include "engine/script/HostFunctionTable.h"
 #include "engine/script/ScriptTypeInfos.h"
 #include "engine/script/TemplateObjectTypeInfos.h"
 #include "tests/support/CountingAllocator.h"
@@ -29,11 +30,11 @@ namespace {
 // What RegisterAllTypeInfos registers once the engine's tables are
 // installed: 106 categories, 388 object types (the two behaviour-tree types
 // come from the game's AI layer and make 390), 51 resource, 55 render-node,
-// 27 task-node and 34 script types. The 564 host-function types and the
-// material-shader types register through tables of their own, which are not
-// installed here.
+// 27 task-node, 34 script and 564 host-function types. The material-shader
+// types register through a table of their own, which is not installed here.
 constexpr std::uint32_t kEngineObjectTypes = 388;
-constexpr std::uint32_t kEngineRegistered = 106 + kEngineObjectTypes + 51 + 55 + 27 + 34;
+constexpr std::uint32_t kHostFunctionTypes = 564;
+constexpr std::uint32_t kEngineRegistered = 106 + kEngineObjectTypes + 51 + 55 + 27 + 34 + kHostFunctionTypes;
 
 constexpr std::uint32_t kCommonViewSettingKey = 0xef3d849du;
 constexpr std::uint32_t kPerspectiveKey = 0x23e7c64eu;
@@ -137,6 +138,7 @@ TEST(ObjectTypeLists, EveryOwnerListsItsTypes)
         // 16 object types, four resource types, four task nodes.
         {"framework", GetFrameworkTypeRegistrars(), 24},
         {"framework stand-ins", GetPendingFrameworkTypeRegistrars(), 1},
+        {"host functions", GetHostFunctionRegistrars(), kHostFunctionTypes},
     };
     std::size_t nTotal = 0;
     std::set<std::pair<std::uint32_t, std::uint32_t>> places;
@@ -148,7 +150,7 @@ TEST(ObjectTypeLists, EveryOwnerListsItsTypes)
                 << owner.what << ": two types at one place";
     }
     EXPECT_EQ(GetEngineObjectTypeRegistrarTables().size(), 17u);
-    EXPECT_EQ(nTotal + 2 /* behaviour tree */, kConcreteTypeCount - 564 /* host functions */);
+    EXPECT_EQ(nTotal + 2 /* behaviour tree */, kConcreteTypeCount);
 }
 
 // The kinds add up; every base of every type is a registered type, and the
@@ -163,7 +165,7 @@ TEST_F(ObjectTypeListsTest, RegistersEveryKindAndEveryBaseResolves)
     std::map<std::uint32_t, std::uint32_t> kinds;       // root -> types
     std::map<std::uint32_t, std::uint32_t> objectBases; // base count -> object types
     std::map<std::uint32_t, std::uint32_t> resourceBases;
-    std::uint32_t nScriptTypes = 0, nComputed = 0, nGiven = 0;
+    std::uint32_t nScriptTypes = 0, nHostFunctions = 0, nComputed = 0, nGiven = 0;
     for (ITypeInfo* pInfo : order) {
         const std::uint32_t nKey = pInfo->GetTypeHash();
         EXPECT_EQ(FindTypeInfoByHash(&m_context, nKey), pInfo);
@@ -174,6 +176,13 @@ TEST_F(ObjectTypeListsTest, RegistersEveryKindAndEveryBaseResolves)
         std::string description = "x";
         EXPECT_EQ(pInfo->GetTypeDescription(description), "") << NameOf(pInfo);
         if (categories.contains(nKey)) continue;
+        // The host functions' keys are the printed ones, none of them the
+        // hash of its path.
+        if (pInfo->GetBaseTypeHash(0) == 0xf0a9bf72u) {
+            EXPECT_TRUE(pInfo->IsNullType()) << NameOf(pInfo);
+            ++nHostFunctions;
+            continue;
+        }
 
         if (PathHasRenamedName(pInfo)) {
             ++nGiven;
@@ -197,6 +206,7 @@ TEST_F(ObjectTypeListsTest, RegistersEveryKindAndEveryBaseResolves)
     EXPECT_EQ(kinds[0x25cb51c0u], 55u); // render nodes
     EXPECT_EQ(kinds[0x8bafd56fu], 27u); // task nodes
     EXPECT_EQ(nScriptTypes, 34u);
+    EXPECT_EQ(nHostFunctions, kHostFunctionTypes);
     // 42 object types have more than one base; the behaviour tree's manager
     // (one base) and root node (two bases) are the game's.
     EXPECT_EQ((std::map<std::uint32_t, std::uint32_t>{{1, 347}, {2, 39}, {3, 2}}), objectBases);
@@ -205,20 +215,17 @@ TEST_F(ObjectTypeListsTest, RegistersEveryKindAndEveryBaseResolves)
     // category, of 27 object types with a renamed name on their path and of
     // the 34 script types named in the script's own namespaces.
     EXPECT_EQ(nGiven, 45u + 27u + 34u);
-    EXPECT_EQ(nComputed, kEngineRegistered - 106 - nGiven);
+    EXPECT_EQ(nComputed, kEngineRegistered - 106 - kHostFunctionTypes - nGiven);
 }
 
 // After each category come as many concrete types as its count says, save
-// the host functions and the behaviour-tree types not installed here; the
+// the behaviour-tree types not installed here; the
 // categories come in their order.
 TEST_F(ObjectTypeListsTest, ConcreteTypesFollowTheirCategoryInOrder)
 {
     const std::vector<ITypeInfo*> order = RegisterEverything();
     std::map<std::uint32_t, std::uint32_t> expected;
     for (const TypeCategory& c : GetTypeCategories()) expected[c.m_nHash] = c.m_nConcreteCount;
-    expected[0xf0a9bf72u] -= 498; // HostFunction
-    expected[0xfe2742edu] -= 64;  // Intrinsic
-    expected[0x39b33628u] -= 2;   // Timeline
     expected[0xd0d2419fu] -= 2;   // BehaviorTree: the game's two types
     std::vector<std::uint32_t> categoryOrder;
     std::map<std::uint32_t, std::uint32_t> found;

@@ -82,12 +82,12 @@ TEST(HostFunctionTypeInfo, RegisterBindsTheCallbackByNameAndHash)
     CSilent silent;
     pelk::CNullTypeInfo<1, 2, 0, 0> other("Other");
     // Without a callback, or not a host function at all: passed over.
-    EXPECT_TRUE(pelk::RegisterHostFunction(&silent, i.Thread()));
-    EXPECT_TRUE(pelk::RegisterHostFunction(&other, i.Thread()));
-    EXPECT_TRUE(pelk::RegisterHostFunction(nullptr, i.Thread()));
+    EXPECT_TRUE(pelk::BindHostFunctionTypeInfo(&silent, i.Thread()));
+    EXPECT_TRUE(pelk::BindHostFunctionTypeInfo(&other, i.Thread()));
+    EXPECT_TRUE(pelk::BindHostFunctionTypeInfo(nullptr, i.Thread()));
     EXPECT_EQ(i.globals->GetRegisteredCount(), 0u);
     EXPECT_EQ(pelk::AsHostFunctionDefinition(&other), nullptr);
-    ASSERT_TRUE(pelk::RegisterHostFunction(&echo, i.Thread()));
+    ASSERT_TRUE(pelk::BindHostFunctionTypeInfo(&echo, i.Thread()));
     ASSERT_TRUE(i.Thread().Run());
     ASSERT_EQ(Values(i).Count(), 1u);
     EXPECT_EQ(IntAt(i, 0), 42);
@@ -96,7 +96,7 @@ TEST(HostFunctionTypeInfo, RegisterBindsTheCallbackByNameAndHash)
     CScriptImageBuilder none;
     none.Code().Op(op::Yield);
     const Instance j = vm.Start(none);
-    EXPECT_FALSE(pelk::RegisterHostFunction(&echo, j.Thread()));
+    EXPECT_FALSE(pelk::BindHostFunctionTypeInfo(&echo, j.Thread()));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/framework/FixedObjectTypeInfo.h"
 #include "engine/framework/script/ScriptModules.h"
+#include "engine/script/HostFunctionTable.h"
 #include "engine/script/TimelineFunctions.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,11 @@
 
 namespace scripttest {
 namespace {
+
+pelk::ITypeInfo& TableTypeInfo(const char* pszQualifiedName)
+{
+    return pelk::FindHostFunctionEntry(pszQualifiedName)->m_pGetTypeInfo();
+}
 
 // What the timeline-list script was handed.
 struct Seen {
@@ -169,9 +175,10 @@ protected:
     }
 
     CSeeList see;
-    pelk::script::hf_typeinfo::timeline::CClipTimelineList clip;
-    pelk::script::hf_typeinfo::timeline::CIsNeedDrawCollision draw;
-    pelk::script::hf_typeinfo::dbg::CTrace trace;
+    // The host-function table's type infos of the three functions.
+    pelk::ITypeInfo& clip = TableTypeInfo("pelk::timeline::ClipTimelineList");
+    pelk::ITypeInfo& draw = TableTypeInfo("pelk::timeline::IsNeedDrawCollision");
+    pelk::ITypeInfo& trace = TableTypeInfo("pelk::dbg::Trace");
     ScriptType scriptType;
     CodeTestWorld world;
     pelk::ObjectRecord* listCode = nullptr;

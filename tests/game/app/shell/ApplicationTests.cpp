@@ -189,11 +189,11 @@ TEST(Application, TypeRegistrationCarriesTheLogWriterAndClosesEvenWhenItFails)
         std::string name;
         EXPECT_EQ(pInfo->GetTypeName(name), "IDebugLogWriter");
         EXPECT_NE(pelk::FindTypeInfoByHash(&registry.m_context, pelk::kRootTypeHash), nullptr);
-        // Every type but the 564 host-function types and the material-shader
-        // types, whose registrars are not built yet: the log writer, 106
-        // categories, 390 object types (the behaviour tree's two among them),
-        // 51 resource, 55 render-node, 27 task-node and 34 script types.
-        EXPECT_EQ(registry.RegisteredCount(), 1u + 106u + 390u + 51u + 55u + 27u + 34u);
+        // Every type but the material-shader types, whose registrars are not
+        // built yet: the log writer, 106 categories, 390 object types (the
+        // behaviour tree's two among them), 51 resource, 55 render-node, 27
+        // task-node, 34 script and 564 host-function types.
+        EXPECT_EQ(registry.RegisteredCount(), 1u + 106u + 390u + 51u + 55u + 27u + 34u + 564u);
         EXPECT_NE(pelk::FindTypeInfoByHash(&registry.m_context, vexa::kRootNodeTypeHash), nullptr);
     }
     {
