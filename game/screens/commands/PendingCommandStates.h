@@ -2,7 +2,7 @@
 // pending: the strategy command screens and the hex information screens
 // of the player's turn. Each real screen lets the player give its command
 // (campaign, government, posts, districts, search, employment, items,
-// rewards, banishment, learning, strategy, diplomacy, proposals, advice)
+// rewards, banishment, learning, strategy, diplomacy, proposals)
 // or shows what stands on a clicked hex. Until the screens exist each state
 // is requested by its class name with its parameter exactly as the real
 // one will be, keeps what the parameter says, and ends at its first turn
@@ -16,9 +16,8 @@
 
 class CForceData;
 
-// The advice screen (no parameter); at the end of a campaign the real one
-// asks for the return to the title.
-class CStrategyAdviceState final : public CPendingScreenState {};
+// The advice screen "CStrategyAdviceState" is the main game state's
+// (game/app/states/AdviceState.h): it answers the campaign's milestones.
 // The proposal adoption screen (no parameter).
 class CProposalAdoptState final : public CPendingScreenState {};
 

@@ -6,6 +6,7 @@
 #include "game/screens/units/PendingUnitTargetState.h"
 #include "game/ui/PendingMovieState.h"
 
+#include "game/app/states/AdviceState.h"
 #include "game/app/states/FlowStates.h"
 #include "game/services/states/StateThreads.h"
 

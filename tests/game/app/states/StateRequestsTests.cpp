@@ -195,11 +195,14 @@ TEST_F(StateRequestsTest, TheOccupationMovieIsPushedFromTheTurnUnlessTheGameRetu
             EXPECT_TRUE(m_finished.empty()) << "the turn waits for the movie";
         }
         for (int i = 0; i < 40 && StackNames().size() > 1; ++i) Update();
-        EXPECT_EQ(StackNames(), (Names{"CGameState"}));
+        // Asked to return to the title, the main game state has replaced
+        // itself with the title once the turn was over.
+        EXPECT_EQ(StackNames(), (Names{nReturnFlag == 0 ? "CGameState" : "CTitleState"}));
         EXPECT_EQ(m_finished, (Names{"CTurnState"}));
-        RequestCloseTopState();
-        Update();
-        Update();
+        // The main game state goes on with its phases (or to the title);
+        // the manager starts empty for the next round.
+        GetGameStateManager().Shutdown(nullptr, nullptr);
+        GetGameStateManager().Initialize(nullptr);
         ASSERT_TRUE(StackNames().empty());
     }
 }
