@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace pelk::script::math {
 
@@ -102,6 +103,38 @@ inline bool IntegerArgument(const ScriptUserContext& context, std::int32_t n, st
     if (n < 0 || n >= static_cast<std::int32_t>(context.CurrentCall->GetArgumentCount()))
         return false;
     return GetScriptInteger(context.ArgumentBuffer[n], out);
+}
+
+// The batch loop of a function whose operands are all single vectors: the
+// destination, then NSources sources, read with the shape; NDecimals
+// decimal arguments follow the last operand and are read once. For every
+// element i in ascending order the sources are read, then the destination
+// element, fn(d, s, k) updates d and d is written back. kHostCallFailed
+// when an operand or a decimal argument does not check out (nothing is
+// written then); 0 otherwise.
+template <int NSources, int NDecimals, class Fn>
+std::uint16_t RunVectorBatch(ScriptHostCall& call, std::string_view shape, Fn&& fn)
+{
+    OperandCursor cursor;
+    ScriptUserContext* const pContext = BeginOperandCall(call, cursor);
+    std::uint8_t* p[NSources + 1] = {};
+    if (!pContext || !ReadOperands(*pContext, shape, p))
+        return kHostCallFailed;
+    float k[NDecimals > 0 ? NDecimals : 1] = {};
+    for (int j = 0; j < NDecimals; ++j) {
+        if (!DecimalArgument(*pContext, 3 + 2 * NSources + j, k[j]))
+            return kHostCallFailed;
+    }
+    for (std::int32_t i = 0; i < cursor.elementCount; ++i) {
+        Lanes s[NSources];
+        for (int m = 0; m < NSources; ++m)
+            s[m] = LoadLanes(ElementAt(p[m + 1], i, 1, 16));
+        std::uint8_t* const pDestination = ElementAt(p[0], i, 1, 16);
+        Lanes d = LoadLanes(pDestination);
+        fn(d, s, k);
+        StoreLanes(pDestination, d);
+    }
+    return 0;
 }
 
 } // namespace pelk::script::math
