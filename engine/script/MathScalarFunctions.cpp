@@ -191,49 +191,49 @@ std::int32_t ReadIntegerOr0(const ScriptVariableRef& ref)
 }
 
 // A ScriptCountedArray: Count and the Elements array.
-struct CountedArray {
-    std::int32_t count = 0;
-    ScriptVariableRef elements;
+struct ScriptCountedArray {
+    std::int32_t Count = 0;
+    ScriptVariableRef Elements;
 
     bool Element(std::int32_t i, ScriptVariableRef& out) const
     {
-        return i >= 0 && i < 0xffff && elements.GetElement(out, static_cast<std::uint16_t>(i));
+        return i >= 0 && i < 0xffff && Elements.GetElement(out, static_cast<std::uint16_t>(i));
     }
 };
 
-bool ReadCountedArray(ScriptHostCall& call, const ScriptArgument& argument, CountedArray& out)
+bool ReadCountedArray(ScriptHostCall& call, const ScriptArgument& argument, ScriptCountedArray& out)
 {
     ScriptVariableRef members[2];
-    if (!StructureMembers(call, argument, members) || !members[0].ReadInteger(out.count))
+    if (!StructureMembers(call, argument, members) || !members[0].ReadInteger(out.Count))
         return false;
-    out.elements = members[1];
+    out.Elements = members[1];
     return true;
 }
 
-bool ReadKeyCurve(ScriptHostCall& call, const ScriptArgument& argument, KeyCurve& out)
+bool ReadKeyCurve(ScriptHostCall& call, const ScriptArgument& argument, ScriptKeyCurve& out)
 {
-    ScriptVariableRef members[7 + KeyCurve::kMaxKeys];
+    ScriptVariableRef members[7 + ScriptKeyCurve::kMaxKeys];
     if (!StructureMembers(call, argument, members))
         return false;
-    out = KeyCurve{};
+    out = ScriptKeyCurve{};
     // Keys past the sixteenth would be other members: the count is clamped.
     const std::int32_t n = ReadIntegerOr0(members[0]);
-    out.keyCount = n < 0 ? 0 : (n > KeyCurve::kMaxKeys ? KeyCurve::kMaxKeys : n);
-    out.outOfRangeMode = ReadIntegerOr0(members[1]);
-    out.emptyValue = ReadDecimalOr0(members[2]);
-    out.minValue = ReadDecimalOr0(members[3]);
-    out.maxValue = ReadDecimalOr0(members[4]);
-    for (std::int32_t k = 0; k < out.keyCount; ++k) {
+    out.KeyCount = n < 0 ? 0 : (n > ScriptKeyCurve::kMaxKeys ? ScriptKeyCurve::kMaxKeys : n);
+    out.OutOfRangeMode = ReadIntegerOr0(members[1]);
+    out.EmptyValue = ReadDecimalOr0(members[2]);
+    out.MinValue = ReadDecimalOr0(members[3]);
+    out.MaxValue = ReadDecimalOr0(members[4]);
+    for (std::int32_t k = 0; k < out.KeyCount; ++k) {
         ScriptVariableRef time;
         if (members[6].GetElement(time, static_cast<std::uint16_t>(k)))
-            out.times[k] = ReadDecimalOr0(time);
+            out.KeyTimes[k] = ReadDecimalOr0(time);
         ScriptVariableRef key[7];
         if (!members[7 + k].CopyFrom(key))
             continue;
-        out.keys[k].interpolation = ReadIntegerOr0(key[1]);
-        out.keys[k].outHandleOffset = ReadDecimalOr0(key[3]);
-        out.keys[k].inHandleOffset = ReadDecimalOr0(key[5]);
-        out.keys[k].value = ReadDecimalOr0(key[6]);
+        out.keys[k].Interpolation = ReadIntegerOr0(key[1]);
+        out.keys[k].OutHandleOffset = ReadDecimalOr0(key[3]);
+        out.keys[k].InHandleOffset = ReadDecimalOr0(key[5]);
+        out.keys[k].Value = ReadDecimalOr0(key[6]);
     }
     return true;
 }
@@ -266,15 +266,15 @@ template <class Fn> std::uint16_t CompareIntoArray(ScriptHostCall& call, std::in
     if (!pContext)
         return kHostCallFailed;
     const ScriptArgument* const args = pContext->ArgumentBuffer;
-    CountedArray counted;
+    ScriptCountedArray counted;
     float v = 0.0f, t = 0.0f;
     if (!ReadCountedArray(call, args[0], counted) || !DecimalArgument(*pContext, 3, v) ||
         (nArguments > 4 && !DecimalArgument(*pContext, 4, t)))
         return kHostCallFailed;
-    const float* const f = DirectFloats(*pContext, args[1], args[2], counted.count);
+    const float* const f = DirectFloats(*pContext, args[1], args[2], counted.Count);
     if (!f)
         return kHostCallFailed;
-    for (std::int32_t i = 0; i < counted.count; ++i) {
+    for (std::int32_t i = 0; i < counted.Count; ++i) {
         ScriptVariableRef element;
         if (counted.Element(i, element))
             element.WriteBoolean(fn(f[i], v, t));
@@ -340,40 +340,40 @@ Lanes ConvertRgbToHsv(const Lanes& rgb)
 
 // ---- Key curves ------------------------------------------------------------------
 
-CurveSample EvaluateKeyCurve(const KeyCurve& curve, float t, float& out)
+CurveSample EvaluateKeyCurve(const ScriptKeyCurve& curve, float t, float& out)
 {
-    const std::int32_t n = curve.keyCount;
+    const std::int32_t n = curve.KeyCount;
     std::int32_t j = 0;
-    while (j < n && !(curve.times[j] >= t))
+    while (j < n && !(curve.KeyTimes[j] >= t))
         ++j;
     float value = 0.0f;
     CurveSample result = CurveSample::Value;
     if (j > 0 && j < n) {
-        const KeyCurve::Key& prev = curve.keys[j - 1];
-        const KeyCurve::Key& next = curve.keys[j];
-        const std::int32_t mode = next.interpolation != 0 ? next.interpolation : prev.interpolation;
-        const float raw = (t - curve.times[j - 1]) / (curve.times[j] - curve.times[j - 1]);
+        const ScriptKeyCurve::ScriptCurveKey& prev = curve.keys[j - 1];
+        const ScriptKeyCurve::ScriptCurveKey& next = curve.keys[j];
+        const std::int32_t mode = next.Interpolation != 0 ? next.Interpolation : prev.Interpolation;
+        const float raw = (t - curve.KeyTimes[j - 1]) / (curve.KeyTimes[j] - curve.KeyTimes[j - 1]);
         const float u = raw >= 1.0f ? 1.0f : (0.0f > raw ? 0.0f : raw);
         switch (mode) {
-        case 1: value = prev.value; break;
-        case 2: value = (1.0f - u) * prev.value + u * next.value; break;
+        case 1: value = prev.Value; break;
+        case 2: value = (1.0f - u) * prev.Value + u * next.Value; break;
         case 3: {
             const float c = 1.0f - u;
-            const float p1 = prev.value + prev.outHandleOffset;
-            const float p2 = next.value + next.inHandleOffset;
-            value = c * c * c * prev.value + 3.0f * c * c * u * p1 + 3.0f * c * u * u * p2 + u * u * u * next.value;
+            const float p1 = prev.Value + prev.OutHandleOffset;
+            const float p2 = next.Value + next.InHandleOffset;
+            value = c * c * c * prev.Value + 3.0f * c * c * u * p1 + 3.0f * c * u * u * p2 + u * u * u * next.Value;
             break;
         }
         default: result = CurveSample::UnknownMode; break;
         }
     } else if (n == 0) {
-        value = curve.emptyValue;
-    } else if (curve.outOfRangeMode == 1) {
-        value = curve.keys[j == 0 ? 0 : n - 1].value;
+        value = curve.EmptyValue;
+    } else if (curve.OutOfRangeMode == 1) {
+        value = curve.keys[j == 0 ? 0 : n - 1].Value;
     } else {
         return CurveSample::NoValue;
     }
-    out = ClampToRange(value, curve.minValue, curve.maxValue);
+    out = ClampToRange(value, curve.MinValue, curve.MaxValue);
     return result;
 }
 
@@ -763,7 +763,7 @@ std::uint16_t FloatSetElements(ScriptHostCall& call)
 std::uint16_t FloatFCurveArray(ScriptHostCall& call)
 {
     FloatBatch batch;
-    KeyCurve curve;
+    ScriptKeyCurve curve;
     if (!BeginFloatBatch(call, batch, shape::fF) || call.GetArgumentCount() < 6 ||
         !ReadKeyCurve(call, batch.context->ArgumentBuffer[5], curve))
         return kHostCallFailed;
@@ -804,7 +804,7 @@ std::uint16_t FloatFCurve(ScriptHostCall& call)
 {
     OperandCursor cursor;
     ScriptUserContext* const pContext = BeginScalarCall(call, cursor, 2);
-    KeyCurve curve;
+    ScriptKeyCurve curve;
     float t = 0.0f;
     if (!pContext || !ReadKeyCurve(call, pContext->ArgumentBuffer[0], curve) || !DecimalArgument(*pContext, 1, t))
         return kHostCallFailed;
@@ -817,7 +817,7 @@ std::uint16_t FloatFCurve(ScriptHostCall& call)
 std::uint16_t FloatRoundWithIntegerArray(ScriptHostCall& call)
 {
     FloatBatch batch;
-    CountedArray counted;
+    ScriptCountedArray counted;
     std::int32_t nMode = 0;
     if (!BeginFloatBatch(call, batch, shape::fF, 2) || !IntegerArgument(*batch.context, 6, nMode) ||
         !ReadCountedArray(call, batch.context->ArgumentBuffer[1], counted))
@@ -838,14 +838,14 @@ std::uint16_t IntegerSetElements(ScriptHostCall& call)
 {
     OperandCursor cursor;
     ScriptUserContext* const pContext = BeginScalarCall(call, cursor, 1);
-    CountedArray counted;
+    ScriptCountedArray counted;
     if (!pContext || !ReadCountedArray(call, pContext->ArgumentBuffer[0], counted))
         return kHostCallFailed;
     // One value per element: past the passed arguments the buffer holds
     // those of earlier calls.
-    if (counted.count > 0 && static_cast<std::int64_t>(call.GetArgumentCount()) < 1 + static_cast<std::int64_t>(counted.count))
+    if (counted.Count > 0 && static_cast<std::int64_t>(call.GetArgumentCount()) < 1 + static_cast<std::int64_t>(counted.Count))
         return kHostCallFailed;
-    for (std::int32_t i = 0; i < counted.count; ++i) {
+    for (std::int32_t i = 0; i < counted.Count; ++i) {
         std::int32_t n = 0;
         ScriptVariableRef element;
         if (GetScriptInteger(pContext->ArgumentBuffer[1 + i], n) && counted.Element(i, element))
@@ -858,13 +858,13 @@ std::uint16_t IntegerToDecimalArray(ScriptHostCall& call)
 {
     OperandCursor cursor;
     ScriptUserContext* const pContext = BeginScalarCall(call, cursor, 3);
-    CountedArray counted;
+    ScriptCountedArray counted;
     if (!pContext || !ReadCountedArray(call, pContext->ArgumentBuffer[2], counted))
         return kHostCallFailed;
-    float* const f = DirectFloats(*pContext, pContext->ArgumentBuffer[0], pContext->ArgumentBuffer[1], counted.count);
+    float* const f = DirectFloats(*pContext, pContext->ArgumentBuffer[0], pContext->ArgumentBuffer[1], counted.Count);
     if (!f)
         return kHostCallFailed;
-    for (std::int32_t i = 0; i < counted.count; ++i) {
+    for (std::int32_t i = 0; i < counted.Count; ++i) {
         ScriptVariableRef element;
         std::int32_t n = 0;
         if (counted.Element(i, element) && element.ReadInteger(n))

@@ -57,28 +57,34 @@ namespace pelk::script::math {
 Lanes ConvertHsvToRgb(const Lanes& hsv);
 Lanes ConvertRgbToHsv(const Lanes& rgb);
 
-// A key curve as a ScriptKeyCurve holds it, read once.
-struct KeyCurve {
+// The host's copy of a script's ScriptKeyCurve structure, read once per
+// call. The script structure's members, in declaration order: KeyCount,
+// OutOfRangeMode (1: outside the keys the first or last key's value holds),
+// EmptyValue (of a curve without keys), MinValue and MaxValue (the clamp of
+// every value), a reserved integer, KeyTimes (ascending), then the keys
+// 0-15. A ScriptCurveKey's members: reserved, Interpolation, reserved,
+// OutHandleOffset, reserved, InHandleOffset, Value, reserved.
+struct ScriptKeyCurve {
     static constexpr std::int32_t kMaxKeys = 16;
-    struct Key {
-        std::int32_t interpolation = 0;  // of the segment ending here: 1 step, 2 linear, 3 cubic, 0 as before
-        float outHandleOffset = 0.0f;
-        float inHandleOffset = 0.0f;
-        float value = 0.0f;
+    struct ScriptCurveKey {
+        std::int32_t Interpolation = 0;  // of the segment ending here: 1 step, 2 linear, 3 cubic, 0 as before
+        float OutHandleOffset = 0.0f;
+        float InHandleOffset = 0.0f;
+        float Value = 0.0f;
     };
-    std::int32_t keyCount = 0;  // clamped to [0, kMaxKeys]
-    std::int32_t outOfRangeMode = 0;
-    float emptyValue = 0.0f;
-    float minValue = 0.0f;
-    float maxValue = 0.0f;
-    float times[kMaxKeys] = {};
-    Key keys[kMaxKeys];
+    std::int32_t KeyCount = 0;  // clamped to [0, kMaxKeys]
+    std::int32_t OutOfRangeMode = 0;
+    float EmptyValue = 0.0f;
+    float MinValue = 0.0f;
+    float MaxValue = 0.0f;
+    float KeyTimes[kMaxKeys] = {};
+    ScriptCurveKey keys[kMaxKeys];
 };
 
 enum class CurveSample { Value, NoValue, UnknownMode };
 // The clamped value at time t, or why there is none. With an unknown
 // interpolation the value is 0 clamped.
-CurveSample EvaluateKeyCurve(const KeyCurve& curve, float t, float& out);
+CurveSample EvaluateKeyCurve(const ScriptKeyCurve& curve, float t, float& out);
 
 std::uint16_t AbsF(ScriptHostCall& call);
 std::uint16_t SinF(ScriptHostCall& call);

@@ -384,7 +384,7 @@ TEST(FloatArrayFunctions, FloatArrayCreatesAndFills)
 // ---- Key curves ----------------------------------------------------------------------
 
 struct CurveKey {
-    std::int32_t interpolation;
+    std::int32_t Interpolation;
     float value;
     float outHandle = 0.0f;
     float inHandle = 0.0f;
@@ -409,7 +409,7 @@ std::uint16_t AddKeyCurve(testsupport::CScriptImageBuilder& b, std::int32_t nKey
         const CurveKey key = k < keys.size() ? keys[k] : CurveKey{2, 500.0f};
         b.Slot(ScriptSlot::Structure(8));
         b.Slot(ScriptSlot::Integer(0));
-        b.Slot(ScriptSlot::Integer(key.interpolation));
+        b.Slot(ScriptSlot::Integer(key.Interpolation));
         b.Slot(ScriptSlot::Decimal(0));
         b.Slot(ScriptSlot::Decimal(key.outHandle));
         b.Slot(ScriptSlot::Decimal(0));
