@@ -625,9 +625,8 @@ std::uint16_t FloatRound(ScriptHostCall& call)
     std::int32_t nMode = 0;
     if (!BeginFloatBatch(call, batch, shape::fF) || !IntegerArgument(*batch.context, 5, nMode))
         return kHostCallFailed;
-    float probe = 0.0f;
-    if (!RoundByMode(nMode, 0.0f, probe))
-        return 0;
+    if (nMode < 0 || nMode > 2)
+        return 0;  // an unknown mode writes nothing
     MapFloats(batch, [nMode](float s) {
         float r = 0.0f;
         RoundByMode(nMode, s, r);
