@@ -1,0 +1,220 @@
+// The scripts' maths host functions against the same loops written
+// directly in C++, to show what the calling frame costs per element:
+//   - VectorAdd over 1,024 vectors through one script host call, and the
+//     plain loop over the same arrays;
+//   - FloatFCurveArray over 1,024 samples of a 16-key curve held in a
+//     script structure (read once per call), and the curve evaluated by
+//     EvaluateKeyCurve in a plain loop.
+
+#include "tests/support/ScriptImageWriter.h"
+
+#include "engine/platform/memory/MallocMemoryAllocator.h"
+#include "engine/script/HostCallFrame.h"
+#include "engine/script/MathScalarFunctions.h"
+#include "engine/script/Script.h"
+#include "engine/script/VectorArithmeticFunctions.h"
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace pelk::script;
+using testsupport::CScriptImageBuilder;
+using testsupport::ScriptSlot;
+namespace op = testsupport::op;
+namespace m = pelk::script::math;
+
+constexpr std::int32_t kCount = 1024;
+
+// A run's arena and a script whose function "Step" makes one call of the
+// bound host function with the arguments the code writer pushes; globals
+// laid out by the layout writer follow the host function's slot. The
+// arrays are made in the context before Build.
+class MathScript {
+public:
+    MathScript() : m_arena((4u << 20) / 8)
+    {
+        m_allocator.Init(64u << 20, 4);
+        m_pBuiltins = CreateBuiltinTable(&m_allocator);
+        InitScriptUserContext(context, reinterpret_cast<std::uint8_t*>(m_arena.data()), m_arena.size() * 8);
+        ReserveArgumentBuffer(context, 16);
+    }
+    void Build(ScriptHostCallback callback, const std::function<void(CScriptImageBuilder&)>& layout,
+               const std::function<void(testsupport::CScriptAssembler&)>& arguments)
+    {
+        CScriptImageBuilder b;
+        auto& code = b.Code();
+        const std::uint16_t fn = b.Global("fn", ScriptSlot::HostFunction());
+        if (layout)
+            layout(b);
+        const auto start = code.NewLabel(), step = code.NewLabel();
+        b.Function("Step", step);
+        code.Branch(op::Jump, start);
+        code.Bind(step).Op(op::Mark);
+        arguments(code);
+        code.Op(op::HostCall, fn).Op(op::Return);
+        code.Bind(start).Op(op::Yield);
+        m_image = b.Build();
+        m_pProgram = ScriptProgram::Create(&m_allocator, m_pBuiltins, 4, 8, true);
+        pelk::MemoryImageReader reader(m_image.data(), m_image.size());
+        m_pProgram->Load(reader);
+        m_pGlobals = ScriptGlobals::Create(&m_allocator, *m_pProgram, 4, 32, true);
+        m_pHandle = ScriptHostCall::Create(&m_allocator, m_pBuiltins, ScriptStackCapacities{}, true);
+        m_pHandle->Start(m_pProgram, m_pGlobals);
+        m_pHandle->GetThread().SetUserContext(&context);
+        ScriptHostBinding binding;
+        binding.callback = callback;
+        binding.name = "fn";
+        m_pHandle->GetThread().BindHostFunction(binding);
+        m_target = m_pProgram->FindGlobal("Step", pelk::HashStringCombine32("Step"));
+    }
+    ~MathScript()
+    {
+        ScriptHostCall::Destroy(m_pHandle);
+        ScriptGlobals::Destroy(m_pGlobals);
+        ScriptProgram::Destroy(m_pProgram);
+        DestroyBuiltinTable(m_pBuiltins);
+    }
+
+    bool Step()
+    {
+        ScriptThread& thread = m_pHandle->GetThread();
+        if (!thread.PrepareCall(m_target, 0) || !thread.Run())
+            return false;
+        ScriptValue none[1];
+        thread.PopResults({none, 0});
+        return true;
+    }
+
+    ScriptUserContext context;
+
+private:
+    vexa::CMallocMemoryAllocator m_allocator;
+    ScriptBuiltinTable* m_pBuiltins = nullptr;
+    std::vector<std::uint64_t> m_arena;
+    std::vector<std::uint8_t> m_image;
+    ScriptProgram* m_pProgram = nullptr;
+    ScriptGlobals* m_pGlobals = nullptr;
+    ScriptHostCall* m_pHandle = nullptr;
+    ScriptGlobalLookup m_target{};
+};
+
+// Array handles are fixed offsets of the arena: the arrays are made
+// before the first call, so the arguments can be pushed as constants.
+std::int32_t MakeArray(ScriptUserContext& context, std::uint32_t nType, std::int32_t n, float fFill)
+{
+    const std::int32_t h = CreateScriptArrayHandle(context, MakeArrayDescriptor(nType, static_cast<std::uint32_t>(n)));
+    float* const p = static_cast<float*>(ResolveArrayHandle(context, h)->data);
+    const std::int32_t nFloats = n * static_cast<std::int32_t>(GetArrayElementSize(nType)) / 4;
+    for (std::int32_t k = 0; k < nFloats; ++k)
+        p[k] = fFill + 0.001f * static_cast<float>(k);
+    return h;
+}
+
+void BM_VectorAddHostCall(benchmark::State& state)
+{
+    MathScript script;
+    std::int32_t h[3] = {};
+    for (std::int32_t& handle : h)
+        handle = MakeArray(script.context, kElementVector, kCount, 1.0f);
+    script.Build(m::VectorAdd, nullptr, [&](testsupport::CScriptAssembler& code) {
+        code.PushInt(kCount);
+        for (const std::int32_t handle : h)
+            code.PushInt(handle).PushInt(0);
+    });
+    for (auto _ : state) {
+        if (!script.Step()) {
+            state.SkipWithError("the call failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_VectorAddHostCall);
+
+void BM_VectorAddDirect(benchmark::State& state)
+{
+    std::vector<float> d(4 * kCount), a(4 * kCount, 1.0f), b(4 * kCount, 2.0f);
+    for (auto _ : state) {
+        for (std::int32_t i = 0; i < 4 * kCount; ++i)
+            d[i] = a[i] + b[i];
+        benchmark::DoNotOptimize(d.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_VectorAddDirect);
+
+// A 16-key curve alternating the three interpolations, keys one unit apart.
+void LayOutCurve(CScriptImageBuilder& b)
+{
+    b.Global("curve", ScriptSlot::Structure(6 + 17 + 16 * 9));
+    for (const ScriptSlot& s : {ScriptSlot::Integer(16), ScriptSlot::Integer(1), ScriptSlot::Decimal(0),
+                                ScriptSlot::Decimal(-1000), ScriptSlot::Decimal(1000), ScriptSlot::Integer(0)})
+        b.Slot(s);
+    b.Slot(ScriptSlot::Array(16));
+    for (int k = 0; k < 16; ++k)
+        b.Slot(ScriptSlot::Decimal(static_cast<float>(k)));
+    for (int k = 0; k < 16; ++k) {
+        b.Slot(ScriptSlot::Structure(8));
+        for (const ScriptSlot& s : {ScriptSlot::Integer(0), ScriptSlot::Integer(1 + k % 3), ScriptSlot::Decimal(0),
+                                    ScriptSlot::Decimal(0.5f), ScriptSlot::Decimal(0), ScriptSlot::Decimal(-0.5f),
+                                    ScriptSlot::Decimal(static_cast<float>(k * k % 7)), ScriptSlot::Decimal(0)})
+            b.Slot(s);
+    }
+}
+
+m::ScriptKeyCurve DirectCurve()
+{
+    m::ScriptKeyCurve curve;
+    curve.KeyCount = 16;
+    curve.OutOfRangeMode = 1;
+    curve.MinValue = -1000;
+    curve.MaxValue = 1000;
+    for (int k = 0; k < 16; ++k) {
+        curve.KeyTimes[k] = static_cast<float>(k);
+        curve.keys[k] = {1 + k % 3, 0.5f, -0.5f, static_cast<float>(k * k % 7)};
+    }
+    return curve;
+}
+
+void BM_FloatFCurveArrayHostCall(benchmark::State& state)
+{
+    MathScript script;
+    const std::int32_t hd = MakeArray(script.context, kElementFloat, kCount, 0.0f);
+    const std::int32_t ht = MakeArray(script.context, kElementFloat, kCount, 0.0f);
+    float* const pTimes = static_cast<float*>(ResolveArrayHandle(script.context, ht)->data);
+    for (std::int32_t i = 0; i < kCount; ++i)
+        pTimes[i] = 15.0f * static_cast<float>(i) / kCount;
+    script.Build(m::FloatFCurveArray, LayOutCurve, [&](testsupport::CScriptAssembler& code) {
+        code.PushInt(kCount).PushInt(hd).PushInt(0).PushInt(ht).PushInt(0).Op(op::PushVarRef, 1);
+    });
+    for (auto _ : state) {
+        if (!script.Step()) {
+            state.SkipWithError("the call failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_FloatFCurveArrayHostCall);
+
+void BM_KeyCurveDirect(benchmark::State& state)
+{
+    const m::ScriptKeyCurve curve = DirectCurve();
+    std::vector<float> times(kCount), out(kCount);
+    for (std::int32_t i = 0; i < kCount; ++i)
+        times[i] = 15.0f * static_cast<float>(i) / kCount;
+    for (auto _ : state) {
+        for (std::int32_t i = 0; i < kCount; ++i)
+            m::EvaluateKeyCurve(curve, times[i], out[i]);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_KeyCurveDirect);
+
+} // namespace
