@@ -27,43 +27,45 @@
 // order of registration: the "HostFunction" category, the script intrinsic
 // types, and the "Timeline" category with its "Script" object type.
 
+#include "engine/script/MathScalarFunctions.h"
 #include "engine/script/PendingHostFunctions.h"
 #include "engine/script/TimelineFunctions.h"
+#include "engine/script/VectorArithmeticFunctions.h"
 
 // clang-format off
 #define GORV_HOST_FUNCTIONS_AFTER_HOST_FUNCTION_CATEGORY(X) \
     X(script, dbg, CTrace, "pelk::dbg::Trace", "ibs*_", 0x23bf40bbu, ::pelk::script::Trace) \
-    X(script, math, CCastDecimalToInteger, "pelk::math::CastDecimalToInteger", "d_i", 0xf004da58u, kPendingHostCallback) \
-    X(script, math, CRoundDownToPowerOf2, "pelk::math::RoundDownToPowerOf2", "i_i", 0x01bc67e6u, kPendingHostCallback) \
-    X(script, math, CRoundUpToPowerOf2, "pelk::math::RoundUpToPowerOf2", "i_i", 0xaa94a98du, kPendingHostCallback) \
-    X(script, math, CSelF, "pelk::math::SelF", "ddd_d", 0x36f4eb33u, kPendingHostCallback) \
-    X(script, math, CAbsF, "pelk::math::AbsF", "d_d", 0xed85485bu, kPendingHostCallback) \
-    X(script, math, CSqrtF, "pelk::math::SqrtF", "d_d", 0x779ccc21u, kPendingHostCallback) \
-    X(script, math, CRecipSqrtF, "pelk::math::RecipSqrtF", "d_d", 0xbd703a36u, kPendingHostCallback) \
-    X(script, math, CPowF, "pelk::math::PowF", "dd_d", 0x93435375u, kPendingHostCallback) \
-    X(script, math, CRoundF, "pelk::math::RoundF", "id_i", 0x428217ffu, kPendingHostCallback) \
-    X(script, math, CSinF, "pelk::math::SinF", "d_d", 0xdeb2e5f5u, kPendingHostCallback) \
-    X(script, math, CCosF, "pelk::math::CosF", "d_d", 0x3b0499e6u, kPendingHostCallback) \
-    X(script, math, CTanF, "pelk::math::TanF", "d_d", 0xae2bba8cu, kPendingHostCallback) \
-    X(script, math, CArcsinF, "pelk::math::ArcsinF", "d_d", 0xaad11647u, kPendingHostCallback) \
-    X(script, math, CArccosF, "pelk::math::ArccosF", "d_d", 0xf2ac10b6u, kPendingHostCallback) \
-    X(script, math, CArctanF, "pelk::math::ArctanF", "d_d", 0x68fc6650u, kPendingHostCallback) \
-    X(script, math, CArctan2F, "pelk::math::Arctan2F", "dd_d", 0xecda662au, kPendingHostCallback) \
-    X(script, math, CSinCosF, "pelk::math::SinCosF", "d_dd", 0xaf786810u, kPendingHostCallback) \
+    X(script, math, CCastDecimalToInteger, "pelk::math::CastDecimalToInteger", "d_i", 0xf004da58u, ::pelk::script::math::CastDecimalToInteger) \
+    X(script, math, CRoundDownToPowerOf2, "pelk::math::RoundDownToPowerOf2", "i_i", 0x01bc67e6u, ::pelk::script::math::RoundDownToPowerOf2) \
+    X(script, math, CRoundUpToPowerOf2, "pelk::math::RoundUpToPowerOf2", "i_i", 0xaa94a98du, ::pelk::script::math::RoundUpToPowerOf2) \
+    X(script, math, CSelF, "pelk::math::SelF", "ddd_d", 0x36f4eb33u, ::pelk::script::math::SelF) \
+    X(script, math, CAbsF, "pelk::math::AbsF", "d_d", 0xed85485bu, ::pelk::script::math::AbsF) \
+    X(script, math, CSqrtF, "pelk::math::SqrtF", "d_d", 0x779ccc21u, ::pelk::script::math::SqrtF) \
+    X(script, math, CRecipSqrtF, "pelk::math::RecipSqrtF", "d_d", 0xbd703a36u, ::pelk::script::math::RecipSqrtF) \
+    X(script, math, CPowF, "pelk::math::PowF", "dd_d", 0x93435375u, ::pelk::script::math::PowF) \
+    X(script, math, CRoundF, "pelk::math::RoundF", "id_i", 0x428217ffu, ::pelk::script::math::RoundF) \
+    X(script, math, CSinF, "pelk::math::SinF", "d_d", 0xdeb2e5f5u, ::pelk::script::math::SinF) \
+    X(script, math, CCosF, "pelk::math::CosF", "d_d", 0x3b0499e6u, ::pelk::script::math::CosF) \
+    X(script, math, CTanF, "pelk::math::TanF", "d_d", 0xae2bba8cu, ::pelk::script::math::TanF) \
+    X(script, math, CArcsinF, "pelk::math::ArcsinF", "d_d", 0xaad11647u, ::pelk::script::math::ArcsinF) \
+    X(script, math, CArccosF, "pelk::math::ArccosF", "d_d", 0xf2ac10b6u, ::pelk::script::math::ArccosF) \
+    X(script, math, CArctanF, "pelk::math::ArctanF", "d_d", 0x68fc6650u, ::pelk::script::math::ArctanF) \
+    X(script, math, CArctan2F, "pelk::math::Arctan2F", "dd_d", 0xecda662au, ::pelk::script::math::Arctan2F) \
+    X(script, math, CSinCosF, "pelk::math::SinCosF", "d_dd", 0xaf786810u, ::pelk::script::math::SinCosF) \
     X(script, math, CVector4Array, "pelk::math::Vector4Array", "i*_i", 0x7356298fu, kPendingHostCallback) \
     X(script, math, CVector4ArrayWithObjectParameter, "pelk::math::Vector4ArrayWithObjectParameter", "iiiiib_i", 0x651187abu, kPendingHostCallback) \
-    X(script, math, CGetMaxElementIndex, "pelk::math::GetMaxElementIndex", "iii_i", 0x373d234bu, kPendingHostCallback) \
-    X(script, math, CGetMinElementIndex, "pelk::math::GetMinElementIndex", "iii_i", 0xf78bdcb9u, kPendingHostCallback) \
-    X(script, math, CSqrtV, "pelk::math::SqrtV", "iiiii_", 0x466e3e11u, kPendingHostCallback) \
-    X(script, math, CRecipSqrtV, "pelk::math::RecipSqrtV", "iiiii_", 0xf6687e46u, kPendingHostCallback) \
-    X(script, math, CSinV, "pelk::math::SinV", "iiiii_", 0x37f37605u, kPendingHostCallback) \
-    X(script, math, CCosV, "pelk::math::CosV", "iiiii_", 0x944529f6u, kPendingHostCallback) \
-    X(script, math, CTanV, "pelk::math::TanV", "iiiii_", 0x076c4a9cu, kPendingHostCallback) \
-    X(script, math, CArcsinV, "pelk::math::ArcsinV", "iiiii_", 0x0b0dcc37u, kPendingHostCallback) \
-    X(script, math, CArccosV, "pelk::math::ArccosV", "iiiii_", 0x52e8c6a6u, kPendingHostCallback) \
-    X(script, math, CArctanV, "pelk::math::ArctanV", "iiiii_", 0xc9391c40u, kPendingHostCallback) \
-    X(script, math, CArctan2V, "pelk::math::Arctan2V", "iiiiiii_", 0x94346e3au, kPendingHostCallback) \
-    X(script, math, CSinCosV, "pelk::math::SinCosV", "iiiiiii_", 0x0fb51e00u, kPendingHostCallback) \
+    X(script, math, CGetMaxElementIndex, "pelk::math::GetMaxElementIndex", "iii_i", 0x373d234bu, ::pelk::script::math::GetMaxElementIndex) \
+    X(script, math, CGetMinElementIndex, "pelk::math::GetMinElementIndex", "iii_i", 0xf78bdcb9u, ::pelk::script::math::GetMinElementIndex) \
+    X(script, math, CSqrtV, "pelk::math::SqrtV", "iiiii_", 0x466e3e11u, ::pelk::script::math::SqrtV) \
+    X(script, math, CRecipSqrtV, "pelk::math::RecipSqrtV", "iiiii_", 0xf6687e46u, ::pelk::script::math::RecipSqrtV) \
+    X(script, math, CSinV, "pelk::math::SinV", "iiiii_", 0x37f37605u, ::pelk::script::math::SinV) \
+    X(script, math, CCosV, "pelk::math::CosV", "iiiii_", 0x944529f6u, ::pelk::script::math::CosV) \
+    X(script, math, CTanV, "pelk::math::TanV", "iiiii_", 0x076c4a9cu, ::pelk::script::math::TanV) \
+    X(script, math, CArcsinV, "pelk::math::ArcsinV", "iiiii_", 0x0b0dcc37u, ::pelk::script::math::ArcsinV) \
+    X(script, math, CArccosV, "pelk::math::ArccosV", "iiiii_", 0x52e8c6a6u, ::pelk::script::math::ArccosV) \
+    X(script, math, CArctanV, "pelk::math::ArctanV", "iiiii_", 0xc9391c40u, ::pelk::script::math::ArctanV) \
+    X(script, math, CArctan2V, "pelk::math::Arctan2V", "iiiiiii_", 0x94346e3au, ::pelk::script::math::Arctan2V) \
+    X(script, math, CSinCosV, "pelk::math::SinCosV", "iiiiiii_", 0x0fb51e00u, ::pelk::script::math::SinCosV) \
     X(script, math, CPlaneCreateByPointAndNormal, "pelk::math::PlaneCreateByPointAndNormal", "iiiiiii_", 0x4095ec6au, kPendingHostCallback) \
     X(script, math, CPlaneCreateByPoints, "pelk::math::PlaneCreateByPoints", "iiiiiiiii_", 0x16202f95u, kPendingHostCallback) \
     X(script, math, CPlaneNormalize, "pelk::math::PlaneNormalize", "iiiii_", 0x1b1af618u, kPendingHostCallback) \
@@ -81,13 +83,13 @@
     X(script, math, CLengthVecToVec, "pelk::math::LengthVecToVec", "iiiii_*", 0x9fe1aeb2u, kPendingHostCallback) \
     X(script, math, CLengthBetween, "pelk::math::LengthBetween", "iiiiiii_*", 0xaaa11885u, kPendingHostCallback) \
     X(script, math, CLengthOfQuaternion, "pelk::math::LengthOfQuaternion", "iii_*", 0xb49844a2u, kPendingHostCallback) \
-    X(script, math, CIsNaN, "pelk::math::IsNaN", "d_b", 0x36faeaf6u, kPendingHostCallback) \
-    X(script, math, CIsInfinity, "pelk::math::IsInfinity", "d_b", 0x853b3639u, kPendingHostCallback) \
-    X(script, math, CIsNumeric, "pelk::math::IsNumeric", "d_b", 0x4b0fc3a4u, kPendingHostCallback) \
-    X(script, math, CIsNearlyEqual, "pelk::math::IsNearlyEqual", "ddd_b", 0xda29be32u, kPendingHostCallback) \
-    X(script, math, CIsNotNearlyEqual, "pelk::math::IsNotNearlyEqual", "ddd_b", 0x2507c3fdu, kPendingHostCallback) \
-    X(script, math, CIsNearlyZero, "pelk::math::IsNearlyZero", "dd_b", 0x91d6ca8eu, kPendingHostCallback) \
-    X(script, math, CIsNotNearlyZero, "pelk::math::IsNotNearlyZero", "dd_b", 0xb7d90a21u, kPendingHostCallback) \
+    X(script, math, CIsNaN, "pelk::math::IsNaN", "d_b", 0x36faeaf6u, ::pelk::script::math::IsNaN) \
+    X(script, math, CIsInfinity, "pelk::math::IsInfinity", "d_b", 0x853b3639u, ::pelk::script::math::IsInfinity) \
+    X(script, math, CIsNumeric, "pelk::math::IsNumeric", "d_b", 0x4b0fc3a4u, ::pelk::script::math::IsNumeric) \
+    X(script, math, CIsNearlyEqual, "pelk::math::IsNearlyEqual", "ddd_b", 0xda29be32u, ::pelk::script::math::IsNearlyEqual) \
+    X(script, math, CIsNotNearlyEqual, "pelk::math::IsNotNearlyEqual", "ddd_b", 0x2507c3fdu, ::pelk::script::math::IsNotNearlyEqual) \
+    X(script, math, CIsNearlyZero, "pelk::math::IsNearlyZero", "dd_b", 0x91d6ca8eu, ::pelk::script::math::IsNearlyZero) \
+    X(script, math, CIsNotNearlyZero, "pelk::math::IsNotNearlyZero", "dd_b", 0xb7d90a21u, ::pelk::script::math::IsNotNearlyZero) \
     X(script, math, CRefMatrixIdentity, "pelk::math::RefMatrixIdentity", "i_i", 0xd09e53b5u, kPendingHostCallback) \
     X(script, math, CRefVectorUnitX, "pelk::math::RefVectorUnitX", "i_i", 0xcd1dd145u, kPendingHostCallback) \
     X(script, math, CRefVectorUnitY, "pelk::math::RefVectorUnitY", "i_i", 0xa8df4d06u, kPendingHostCallback) \
@@ -96,41 +98,41 @@
     X(script, math, CRefVectorZero, "pelk::math::RefVectorZero", "i_i", 0x3bcd48c9u, kPendingHostCallback) \
     X(script, math, CRefVectorOne, "pelk::math::RefVectorOne", "i_i", 0x38b69f57u, kPendingHostCallback) \
     X(script, math, CRefVectorUnitSRT, "pelk::math::RefVectorUnitSRT", "i_i", 0xcc545342u, kPendingHostCallback) \
-    X(script, math, CColorRGBToHSV, "pelk::math::ColorRGBToHSV", "iiiii_", 0xbc7a2301u, kPendingHostCallback) \
-    X(script, math, CColorHSVToRGB, "pelk::math::ColorHSVToRGB", "iiiii_", 0xedd81a3du, kPendingHostCallback) \
+    X(script, math, CColorRGBToHSV, "pelk::math::ColorRGBToHSV", "iiiii_", 0xbc7a2301u, ::pelk::script::math::ColorRGBToHSV) \
+    X(script, math, CColorHSVToRGB, "pelk::math::ColorHSVToRGB", "iiiii_", 0xedd81a3du, ::pelk::script::math::ColorHSVToRGB) \
     X(script, math, CVectorZero, "pelk::math::VectorZero", "iii_", 0x13802f12u, kPendingHostCallback) \
     X(script, math, CVectorZeroHomo, "pelk::math::VectorZeroHomo", "iii_", 0xd3efec1bu, kPendingHostCallback) \
     X(script, math, CVectorUnitX, "pelk::math::VectorUnitX", "iii_", 0x8084d816u, kPendingHostCallback) \
     X(script, math, CVectorUnitY, "pelk::math::VectorUnitY", "iii_", 0xfee5dbf5u, kPendingHostCallback) \
     X(script, math, CVectorUnitZ, "pelk::math::VectorUnitZ", "iii_", 0x7d46dfd4u, kPendingHostCallback) \
     X(script, math, CVectorUnitW, "pelk::math::VectorUnitW", "iii_", 0x0223d437u, kPendingHostCallback) \
-    X(script, math, CVectorAbsolute, "pelk::math::VectorAbsolute", "iiiii_", 0x8c4ddca1u, kPendingHostCallback) \
+    X(script, math, CVectorAbsolute, "pelk::math::VectorAbsolute", "iiiii_", 0x8c4ddca1u, ::pelk::script::math::VectorAbsolute) \
     X(script, math, CVectorSwap, "pelk::math::VectorSwap", "iiiii_", 0x2115033du, kPendingHostCallback) \
-    X(script, math, CVectorMax, "pelk::math::VectorMax", "iiiiiii_", 0xb9b49ec6u, kPendingHostCallback) \
-    X(script, math, CVectorMin, "pelk::math::VectorMin", "iiiiiii_", 0xc2f14698u, kPendingHostCallback) \
-    X(script, math, CVectorClamp, "pelk::math::VectorClamp", "iiiiidd_", 0x2d8d8c8fu, kPendingHostCallback) \
+    X(script, math, CVectorMax, "pelk::math::VectorMax", "iiiiiii_", 0xb9b49ec6u, ::pelk::script::math::VectorMax) \
+    X(script, math, CVectorMin, "pelk::math::VectorMin", "iiiiiii_", 0xc2f14698u, ::pelk::script::math::VectorMin) \
+    X(script, math, CVectorClamp, "pelk::math::VectorClamp", "iiiiidd_", 0x2d8d8c8fu, ::pelk::script::math::VectorClamp) \
     X(script, math, CVectorCopy, "pelk::math::VectorCopy", "iiiii*_", 0x2cdf79dfu, kPendingHostCallback) \
     X(script, math, CVectorCopyXYZ, "pelk::math::VectorCopyXYZ", "iiiii*_", 0xfa7f61c6u, kPendingHostCallback) \
-    X(script, math, CVectorAdd, "pelk::math::VectorAdd", "iiiiiii_", 0x0c073f69u, kPendingHostCallback) \
-    X(script, math, CVectorAddXYZ, "pelk::math::VectorAddXYZ", "iiiiiii_", 0x0a673ea2u, kPendingHostCallback) \
-    X(script, math, CVectorSubtract, "pelk::math::VectorSubtract", "iiiiiii_", 0x6f742bfeu, kPendingHostCallback) \
-    X(script, math, CVectorSubtractXYZ, "pelk::math::VectorSubtractXYZ", "iiiiiii_", 0x197fc865u, kPendingHostCallback) \
-    X(script, math, CVectorMultiply, "pelk::math::VectorMultiply", "iiiiiii_", 0x390fdd0eu, kPendingHostCallback) \
-    X(script, math, CVectorMultiplyXYZ, "pelk::math::VectorMultiplyXYZ", "iiiiiii_", 0xe31b7975u, kPendingHostCallback) \
+    X(script, math, CVectorAdd, "pelk::math::VectorAdd", "iiiiiii_", 0x0c073f69u, ::pelk::script::math::VectorAdd) \
+    X(script, math, CVectorAddXYZ, "pelk::math::VectorAddXYZ", "iiiiiii_", 0x0a673ea2u, ::pelk::script::math::VectorAddXYZ) \
+    X(script, math, CVectorSubtract, "pelk::math::VectorSubtract", "iiiiiii_", 0x6f742bfeu, ::pelk::script::math::VectorSubtract) \
+    X(script, math, CVectorSubtractXYZ, "pelk::math::VectorSubtractXYZ", "iiiiiii_", 0x197fc865u, ::pelk::script::math::VectorSubtractXYZ) \
+    X(script, math, CVectorMultiply, "pelk::math::VectorMultiply", "iiiiiii_", 0x390fdd0eu, ::pelk::script::math::VectorMultiply) \
+    X(script, math, CVectorMultiplyXYZ, "pelk::math::VectorMultiplyXYZ", "iiiiiii_", 0xe31b7975u, ::pelk::script::math::VectorMultiplyXYZ) \
     X(script, math, CVectorBasicOperation, "pelk::math::VectorBasicOperation", "iiiiiiii*_", 0x8ee79983u, kPendingHostCallback) \
-    X(script, math, CVectorMultiplyAdd, "pelk::math::VectorMultiplyAdd", "iiiiiiiii_", 0x6c7ebdadu, kPendingHostCallback) \
-    X(script, math, CVectorNegativeMultiplySubtract, "pelk::math::VectorNegativeMultiplySubtract", "iiiiiiiii_", 0xbc302797u, kPendingHostCallback) \
-    X(script, math, CVectorScale, "pelk::math::VectorScale", "iiiiid_", 0x9decef20u, kPendingHostCallback) \
-    X(script, math, CVectorScaleXYZ, "pelk::math::VectorScaleXYZ", "iiiiid_", 0x844a0419u, kPendingHostCallback) \
-    X(script, math, CVectorScaleW, "pelk::math::VectorScaleW", "iiiiid_", 0x09feb777u, kPendingHostCallback) \
-    X(script, math, CVectorScaleDivide, "pelk::math::VectorScaleDivide", "iiiiid_", 0xfaf55f27u, kPendingHostCallback) \
-    X(script, math, CVectorScaleDivideXYZ, "pelk::math::VectorScaleDivideXYZ", "iiiiid_", 0x58231560u, kPendingHostCallback) \
-    X(script, math, CVectorScaleAdd, "pelk::math::VectorScaleAdd", "iiiiiiid_", 0xadafeae1u, kPendingHostCallback) \
-    X(script, math, CVectorScaleAddXYZ, "pelk::math::VectorScaleAddXYZ", "iiiiiiid_", 0x57bb8748u, kPendingHostCallback) \
-    X(script, math, CVectorScaleSubtract, "pelk::math::VectorScaleSubtract", "iiiiiiid_", 0x43b8936cu, kPendingHostCallback) \
-    X(script, math, CVectorScaleSubtractXYZ, "pelk::math::VectorScaleSubtractXYZ", "iiiiiiid_", 0x0c519f65u, kPendingHostCallback) \
-    X(script, math, CVectorInterpolateLinear, "pelk::math::VectorInterpolateLinear", "iiiiiiid_", 0xd53d9aa4u, kPendingHostCallback) \
-    X(script, math, CVectorInterpolateLinearXYZ, "pelk::math::VectorInterpolateLinearXYZ", "iiiiiiid_", 0x520e021du, kPendingHostCallback) \
+    X(script, math, CVectorMultiplyAdd, "pelk::math::VectorMultiplyAdd", "iiiiiiiii_", 0x6c7ebdadu, ::pelk::script::math::VectorMultiplyAdd) \
+    X(script, math, CVectorNegativeMultiplySubtract, "pelk::math::VectorNegativeMultiplySubtract", "iiiiiiiii_", 0xbc302797u, ::pelk::script::math::VectorNegativeMultiplySubtract) \
+    X(script, math, CVectorScale, "pelk::math::VectorScale", "iiiiid_", 0x9decef20u, ::pelk::script::math::VectorScale) \
+    X(script, math, CVectorScaleXYZ, "pelk::math::VectorScaleXYZ", "iiiiid_", 0x844a0419u, ::pelk::script::math::VectorScaleXYZ) \
+    X(script, math, CVectorScaleW, "pelk::math::VectorScaleW", "iiiiid_", 0x09feb777u, ::pelk::script::math::VectorScaleW) \
+    X(script, math, CVectorScaleDivide, "pelk::math::VectorScaleDivide", "iiiiid_", 0xfaf55f27u, ::pelk::script::math::VectorScaleDivide) \
+    X(script, math, CVectorScaleDivideXYZ, "pelk::math::VectorScaleDivideXYZ", "iiiiid_", 0x58231560u, ::pelk::script::math::VectorScaleDivideXYZ) \
+    X(script, math, CVectorScaleAdd, "pelk::math::VectorScaleAdd", "iiiiiiid_", 0xadafeae1u, ::pelk::script::math::VectorScaleAdd) \
+    X(script, math, CVectorScaleAddXYZ, "pelk::math::VectorScaleAddXYZ", "iiiiiiid_", 0x57bb8748u, ::pelk::script::math::VectorScaleAddXYZ) \
+    X(script, math, CVectorScaleSubtract, "pelk::math::VectorScaleSubtract", "iiiiiiid_", 0x43b8936cu, ::pelk::script::math::VectorScaleSubtract) \
+    X(script, math, CVectorScaleSubtractXYZ, "pelk::math::VectorScaleSubtractXYZ", "iiiiiiid_", 0x0c519f65u, ::pelk::script::math::VectorScaleSubtractXYZ) \
+    X(script, math, CVectorInterpolateLinear, "pelk::math::VectorInterpolateLinear", "iiiiiiid_", 0xd53d9aa4u, ::pelk::script::math::VectorInterpolateLinear) \
+    X(script, math, CVectorInterpolateLinearXYZ, "pelk::math::VectorInterpolateLinearXYZ", "iiiiiiid_", 0x520e021du, ::pelk::script::math::VectorInterpolateLinearXYZ) \
     X(script, math, CVectorInterpolateSpherical, "pelk::math::VectorInterpolateSpherical", "iiiiiiid_", 0xdb8d9486u, kPendingHostCallback) \
     X(script, math, CVectorCatmullRom, "pelk::math::VectorCatmullRom", "iiiiiiiiiiid_", 0x333f3b9cu, kPendingHostCallback) \
     X(script, math, CVectorHermite, "pelk::math::VectorHermite", "iiiiiiiiiiid_", 0xb56a8508u, kPendingHostCallback) \
@@ -241,27 +243,27 @@
     X(script, math, CMatrixExtractScale, "pelk::math::MatrixExtractScale", "iiiii_", 0x9d5edfb1u, kPendingHostCallback) \
     X(script, math, CVector4ArrayFill, "pelk::math::Vector4ArrayFill", "iiiiii_", 0x6b8026b2u, kPendingHostCallback) \
     X(script, math, CVector4ArrayFillWithDecimal, "pelk::math::Vector4ArrayFillWithDecimal", "iiii_", 0x1f7b3e47u, kPendingHostCallback) \
-    X(script, math, CFloatArray, "pelk::math::FloatArray", "id_i", 0x19450c64u, kPendingHostCallback) \
-    X(script, math, CFloatCopy, "pelk::math::FloatCopy", "iiiii_", 0x7abef6f6u, kPendingHostCallback) \
-    X(script, math, CFloatXYZToVector, "pelk::math::FloatXYZToVector", "iiiii_", 0x8c9f6522u, kPendingHostCallback) \
+    X(script, math, CFloatArray, "pelk::math::FloatArray", "id_i", 0x19450c64u, ::pelk::script::math::FloatArray) \
+    X(script, math, CFloatCopy, "pelk::math::FloatCopy", "iiiii_", 0x7abef6f6u, ::pelk::script::math::FloatCopy) \
+    X(script, math, CFloatXYZToVector, "pelk::math::FloatXYZToVector", "iiiii_", 0x8c9f6522u, ::pelk::script::math::FloatXYZToVector) \
     X(script, math, CVectorToFloatXYZ, "pelk::math::VectorToFloatXYZ", "iiiiiiiii_", 0x052a82a2u, kPendingHostCallback) \
-    X(script, math, CFloatPow, "pelk::math::FloatPow", "iiiiid_", 0x5baefe23u, kPendingHostCallback) \
-    X(script, math, CFloatTrigonometry, "pelk::math::FloatTrigonometry", "iiiiiid_", 0xe5f9759cu, kPendingHostCallback) \
-    X(script, math, CFloatRound, "pelk::math::FloatRound", "iiiiii_", 0xdf12f659u, kPendingHostCallback) \
-    X(script, math, CFloatRoundWithIntegerArray, "pelk::math::FloatRoundWithIntegerArray", "iriiiii_", 0x4b6bb0dau, kPendingHostCallback) \
+    X(script, math, CFloatPow, "pelk::math::FloatPow", "iiiiid_", 0x5baefe23u, ::pelk::script::math::FloatPow) \
+    X(script, math, CFloatTrigonometry, "pelk::math::FloatTrigonometry", "iiiiiid_", 0xe5f9759cu, ::pelk::script::math::FloatTrigonometry) \
+    X(script, math, CFloatRound, "pelk::math::FloatRound", "iiiiii_", 0xdf12f659u, ::pelk::script::math::FloatRound) \
+    X(script, math, CFloatRoundWithIntegerArray, "pelk::math::FloatRoundWithIntegerArray", "iriiiii_", 0x4b6bb0dau, ::pelk::script::math::FloatRoundWithIntegerArray) \
     X(script, math, CVectorCopyWithIndexArray, "pelk::math::VectorCopyWithIndexArray", "iiiiir_", 0x5f1a744cu, kPendingHostCallback) \
     X(script, math, CVectorSelectWithBooleanArray, "pelk::math::VectorSelectWithBooleanArray", "iiriiiiii_", 0xee9e59fdu, kPendingHostCallback) \
     X(script, math, CVectorScaleFloat, "pelk::math::VectorScaleFloat", "iiiiiiii*_", 0x93db7b9cu, kPendingHostCallback) \
     X(script, math, CVectorScaleAddFloat, "pelk::math::VectorScaleAddFloat", "iiiiiiiiii*_", 0x08de3ce5u, kPendingHostCallback) \
     X(script, math, CVectorRotationAxisAngleToAxisAndAngleDegrees, "pelk::math::VectorRotationAxisAngleToAxisAndAngleDegrees", "iiiiiii_", 0x88d32d25u, kPendingHostCallback) \
     X(script, math, CAxisAndAngleDegreesToVectorRotationAxisAngle, "pelk::math::AxisAndAngleDegreesToVectorRotationAxisAngle", "iiiiiii_", 0x1805f353u, kPendingHostCallback) \
-    X(script, math, CFloatArrayFill, "pelk::math::FloatArrayFill", "iiii_", 0x0d01f647u, kPendingHostCallback) \
-    X(script, math, CFloatGetElements, "pelk::math::FloatGetElements", "iii_*", 0xa14e2bf8u, kPendingHostCallback) \
-    X(script, math, CFloatSetElements, "pelk::math::FloatSetElements", "iii*_", 0x69d3c504u, kPendingHostCallback) \
-    X(script, math, CFloatBasicOperation, "pelk::math::FloatBasicOperation", "iiiiiiii_", 0x652252d2u, kPendingHostCallback) \
-    X(script, math, CFloatBasicOperationScalar, "pelk::math::FloatBasicOperationScalar", "iiiiidi_", 0x0f482e06u, kPendingHostCallback) \
-    X(script, math, CFloatClamp, "pelk::math::FloatClamp", "iiiiidd_", 0x17abce46u, kPendingHostCallback) \
-    X(script, math, CFloatFCurve, "pelk::math::FloatFCurve", "dr_d", 0x5b3dfb02u, kPendingHostCallback) \
+    X(script, math, CFloatArrayFill, "pelk::math::FloatArrayFill", "iiii_", 0x0d01f647u, ::pelk::script::math::FloatArrayFill) \
+    X(script, math, CFloatGetElements, "pelk::math::FloatGetElements", "iii_*", 0xa14e2bf8u, ::pelk::script::math::FloatGetElements) \
+    X(script, math, CFloatSetElements, "pelk::math::FloatSetElements", "iii*_", 0x69d3c504u, ::pelk::script::math::FloatSetElements) \
+    X(script, math, CFloatBasicOperation, "pelk::math::FloatBasicOperation", "iiiiiiii_", 0x652252d2u, ::pelk::script::math::FloatBasicOperation) \
+    X(script, math, CFloatBasicOperationScalar, "pelk::math::FloatBasicOperationScalar", "iiiiidi_", 0x0f482e06u, ::pelk::script::math::FloatBasicOperationScalar) \
+    X(script, math, CFloatClamp, "pelk::math::FloatClamp", "iiiiidd_", 0x17abce46u, ::pelk::script::math::FloatClamp) \
+    X(script, math, CFloatFCurve, "pelk::math::FloatFCurve", "dr_d", 0x5b3dfb02u, ::pelk::script::math::FloatFCurve) \
     X(script, pose, CLocalSRTToGlobalSRT, "pelk::pose::LocalSRTToGlobalSRT", "iiiii_", 0x3c006a43u, kPendingHostCallback) \
     X(script, pose, CLocalSRTToGlobalMatrix, "pelk::pose::LocalSRTToGlobalMatrix", "iiiii_", 0x34eb59d9u, kPendingHostCallback) \
     X(script, pose, CGlobalMatrixToLocalSRT, "pelk::pose::GlobalMatrixToLocalSRT", "iiiii_", 0x2ef0cfd9u, kPendingHostCallback) \
@@ -544,19 +546,19 @@
     X(script, math, CMatrixAlignOnPlane, "pelk::math::MatrixAlignOnPlane", "iiiiiiiiiiiii_", 0x2b278060u, kPendingHostCallback) \
     X(script, math, CMatrixLocalRotateXAngleDegree, "pelk::math::MatrixLocalRotateXAngleDegree", "iiiiid_", 0x3b33605bu, kPendingHostCallback) \
     X(script, math, CMatrixBlendRotAndTrans, "pelk::math::MatrixBlendRotAndTrans", "iiiiiiid_", 0x8486e65fu, kPendingHostCallback) \
-    X(script, math, CAbsFArray, "pelk::math::AbsFArray", "iiiii_", 0x8c727882u, kPendingHostCallback) \
+    X(script, math, CAbsFArray, "pelk::math::AbsFArray", "iiiii_", 0x8c727882u, ::pelk::script::math::AbsFArray) \
     X(script, math, CLengthOfArray, "pelk::math::LengthOfArray", "iiiii_", 0x2d04668bu, kPendingHostCallback) \
-    X(script, math, CIsNearlyEqualArray, "pelk::math::IsNearlyEqualArray", "riidd_", 0xb242c9ebu, kPendingHostCallback) \
-    X(script, math, CIsLessArray, "pelk::math::IsLessArray", "riid_", 0x432f7dd1u, kPendingHostCallback) \
-    X(script, math, CIsGreaterArray, "pelk::math::IsGreaterArray", "riid_", 0xd1cee7d0u, kPendingHostCallback) \
+    X(script, math, CIsNearlyEqualArray, "pelk::math::IsNearlyEqualArray", "riidd_", 0xb242c9ebu, ::pelk::script::math::IsNearlyEqualArray) \
+    X(script, math, CIsLessArray, "pelk::math::IsLessArray", "riid_", 0x432f7dd1u, ::pelk::script::math::IsLessArray) \
+    X(script, math, CIsGreaterArray, "pelk::math::IsGreaterArray", "riid_", 0xd1cee7d0u, ::pelk::script::math::IsGreaterArray) \
     X(script, math, CMatrixBlendTwistAroundXAxis, "pelk::math::MatrixBlendTwistAroundXAxis", "iiiiiiiiidb_", 0x56012f72u, kPendingHostCallback) \
     X(script, math, CMatrixConvertAxis, "pelk::math::MatrixConvertAxis", "iiiiiiii_", 0xb9949734u, kPendingHostCallback) \
     X(script, math, CMatrixGraduallyScaleByDistance, "pelk::math::MatrixGraduallyScaleByDistance", "iiiiiiiiid_", 0xdd89879fu, kPendingHostCallback) \
     X(script, math, CMatrixAlignAlong2Bones, "pelk::math::MatrixAlignAlong2Bones", "iiiiiiiiidddd_", 0xdb44381du, kPendingHostCallback) \
     X(script, math, CBuildLinearlyInterpolatedArray, "pelk::math::BuildLinearlyInterpolatedArray", "iiddd_", 0xa4cd203du, kPendingHostCallback) \
-    X(script, math, CIntegerToDecimalArray, "pelk::math::IntegerToDecimalArray", "iir_", 0x07f44b26u, kPendingHostCallback) \
-    X(script, math, CIntegerSetElements, "pelk::math::IntegerSetElements", "r*_", 0x10e0e762u, kPendingHostCallback) \
-    X(script, math, CFloatFCurveArray, "pelk::math::FloatFCurveArray", "riiiii_", 0x9368a0fbu, kPendingHostCallback) \
+    X(script, math, CIntegerToDecimalArray, "pelk::math::IntegerToDecimalArray", "iir_", 0x07f44b26u, ::pelk::script::math::IntegerToDecimalArray) \
+    X(script, math, CIntegerSetElements, "pelk::math::IntegerSetElements", "r*_", 0x10e0e762u, ::pelk::script::math::IntegerSetElements) \
+    X(script, math, CFloatFCurveArray, "pelk::math::FloatFCurveArray", "riiiii_", 0x9368a0fbu, ::pelk::script::math::FloatFCurveArray) \
     X(script, math, CMatrixToSRT, "pelk::math::MatrixToSRT", "iiiiiiiiii_", 0x74e45d6eu, kPendingHostCallback) \
     X(script, math, CMatrixBlendTwistAndTrans, "pelk::math::MatrixBlendTwistAndTrans", "iiiiiiiddi_", 0xcfe602efu, kPendingHostCallback) \
     X(script, math, CMatrixBlendTwistAndTrans2, "pelk::math::MatrixBlendTwistAndTrans2", "iiiiiiiiiiiddi_", 0xb227f3fdu, kPendingHostCallback) \

@@ -2,6 +2,7 @@
 
 #include "engine/framework/NameHash.h"
 #include "engine/script/HostFunctionTable.h"
+#include "engine/script/MathScalarFunctions.h"
 #include "engine/script/PendingHostFunctions.h"
 #include "engine/script/ScriptTypeInfos.h"
 #include "engine/script/TimelineFunctions.h"
@@ -432,11 +433,14 @@ TEST_F(HostFunctionBinding, AReferredFunctionIsBoundAndReachedThroughItsRow)
     ASSERT_NE(pCode, nullptr);
     EXPECT_EQ(pCode->m_pHostFunctionTable->GetRegisteredCount(), 1u);
 
-    // The call reaches the row's callback: not built yet, it fails the call
-    // and records which function was called.
-    EXPECT_FALSE(CallAbs(pCode));
-    EXPECT_EQ(pelk::script::GetPendingHostCalls().m_nCount, 1u);
-    EXPECT_EQ(pelk::script::GetPendingHostCalls().m_nLastTypeHash, kAbsFArrayHash);
+    // The call reaches the row's callback, the maths library's AbsFArray:
+    // a batch of count 0 touches no array and succeeds; no pending callback
+    // was reached.
+    const pelk::HostFunctionEntry* const pRow = pelk::FindHostFunctionEntry("pelk::math::AbsFArray");
+    EXPECT_FALSE(pRow->m_bPending);
+    EXPECT_EQ(pRow->m_pGetTypeInfo().GetCallback(), &pelk::script::math::AbsFArray);
+    EXPECT_TRUE(CallAbs(pCode));
+    EXPECT_EQ(pelk::script::GetPendingHostCalls().m_nCount, 0u);
 
     // Unreferred, the name stays unbound: the call fails before any callback.
     pelk::script::ResetPendingHostCalls();
