@@ -1,11 +1,11 @@
 #pragma once
-// pending: graphics device, display lists and shader core. Until the real
-// device exists this is a headless device: it keeps every buffer and vertex
-// declaration in memory, records each display-list command as words in the
-// sizes the real command stream uses, and answers timestamp and marker
-// queries with deterministic values, so that the code drawing through it can
-// be checked command by command. Only what the primitive meshes and the frame
-// profiler use is here.
+// pending: display lists. The real recording end is the graphics device
+// itself (GraphicsDevice.h) writing the display-list command stream; until
+// that stream exists this recorder stands in for it: it keeps every buffer
+// and vertex declaration in memory, records each display-list command as
+// words, and answers timestamp and marker queries with deterministic values,
+// so that the code drawing through it can be checked command by command.
+// Only what the primitive meshes and the frame profiler use is here.
 //
 // Display-list words (one 32-bit word each):
 //   40 bind vertex buffer   [40][stream][id lo][id hi][stride][offset]
@@ -28,7 +28,7 @@
 
 namespace vexa {
 
-class CGraphicsDevice;
+class CDisplayListRecorder;
 
 // Index sizes: 8-, 16- and 32-bit indices.
 inline constexpr std::uint32_t kIndexType8 = 0;
@@ -66,15 +66,15 @@ struct SVertexElement {
 class CDeviceResource : public CLockedResource {
 public:
     std::uint64_t GetId() const { return m_nId; }
-    CGraphicsDevice* GetDevice() const { return m_pDevice; }
+    CDisplayListRecorder* GetDevice() const { return m_pDevice; }
 
 protected:
-    explicit CDeviceResource(CGraphicsDevice* pDevice);
+    explicit CDeviceResource(CDisplayListRecorder* pDevice);
     ~CDeviceResource() override;
     void Destroy() override;
 
 private:
-    CGraphicsDevice* const m_pDevice;
+    CDisplayListRecorder* const m_pDevice;
     const std::uint64_t m_nId;
 };
 
@@ -88,7 +88,7 @@ public:
     std::uint32_t GetCommitCount() const { return m_nCommits; }
 
 protected:
-    CGpuBuffer(CGraphicsDevice* pDevice, const void* pData, std::size_t nBytes);
+    CGpuBuffer(CDisplayListRecorder* pDevice, const void* pData, std::size_t nBytes);
 
 private:
     friend void* MapBuffer(CGpuBuffer* pBuffer, std::uint32_t nMode);
@@ -101,7 +101,7 @@ private:
 
 class CVertexBuffer final : public CGpuBuffer {
 private:
-    friend CVertexBuffer* CreateVertexBuffer(CGraphicsDevice*, const void*, std::uint32_t, std::uint32_t);
+    friend CVertexBuffer* CreateVertexBuffer(CDisplayListRecorder*, const void*, std::uint32_t, std::uint32_t);
     using CGpuBuffer::CGpuBuffer;
 };
 
@@ -110,9 +110,9 @@ public:
     std::uint32_t GetIndexType() const { return m_nIndexType; }
 
 private:
-    friend CIndexBuffer* CreateIndexBuffer(CGraphicsDevice*, const void*, std::uint32_t, std::uint32_t,
+    friend CIndexBuffer* CreateIndexBuffer(CDisplayListRecorder*, const void*, std::uint32_t, std::uint32_t,
                                            std::uint32_t);
-    CIndexBuffer(CGraphicsDevice* pDevice, const void* pData, std::size_t nBytes, std::uint32_t nIndexType)
+    CIndexBuffer(CDisplayListRecorder* pDevice, const void* pData, std::size_t nBytes, std::uint32_t nIndexType)
         : CGpuBuffer(pDevice, pData, nBytes), m_nIndexType(nIndexType)
     {
     }
@@ -126,9 +126,9 @@ public:
     std::span<const SVertexElement> GetElements() const { return m_elements; }
 
 private:
-    friend CVertexDeclaration* AcquireVertexDeclaration(CGraphicsDevice*, const SVertexElement*,
+    friend CVertexDeclaration* AcquireVertexDeclaration(CDisplayListRecorder*, const SVertexElement*,
                                                         std::uint32_t);
-    CVertexDeclaration(CGraphicsDevice* pDevice, std::span<const SVertexElement> elements)
+    CVertexDeclaration(CDisplayListRecorder* pDevice, std::span<const SVertexElement> elements)
         : CDeviceResource(pDevice), m_elements(elements.begin(), elements.end())
     {
     }
@@ -169,7 +169,7 @@ struct SDeviceOperation {
     friend bool operator==(const SDeviceOperation&, const SDeviceOperation&) = default;
 };
 
-class CGraphicsDevice final : public CLockedResource {
+class CDisplayListRecorder final : public CLockedResource {
 public:
     static constexpr std::uint32_t kTimestampCount = 64;
     static constexpr std::uint32_t kCaptureSlotCount = 11;
@@ -226,21 +226,21 @@ public:
     std::uint32_t GetLiveResourceCount() const;
 
 private:
-    friend CGraphicsDevice* CreateHeadlessGraphicsDevice();
+    friend CDisplayListRecorder* CreateDisplayListRecorder();
     friend class CDeviceResource;
     friend class CVertexDeclaration;
-    friend CVertexBuffer* CreateVertexBuffer(CGraphicsDevice*, const void*, std::uint32_t, std::uint32_t);
-    friend CIndexBuffer* CreateIndexBuffer(CGraphicsDevice*, const void*, std::uint32_t, std::uint32_t,
+    friend CVertexBuffer* CreateVertexBuffer(CDisplayListRecorder*, const void*, std::uint32_t, std::uint32_t);
+    friend CIndexBuffer* CreateIndexBuffer(CDisplayListRecorder*, const void*, std::uint32_t, std::uint32_t,
                                            std::uint32_t);
-    friend CVertexDeclaration* AcquireVertexDeclaration(CGraphicsDevice*, const SVertexElement*,
+    friend CVertexDeclaration* AcquireVertexDeclaration(CDisplayListRecorder*, const SVertexElement*,
                                                         std::uint32_t);
     friend void* MapBuffer(CGpuBuffer*, std::uint32_t);
-    friend bool BindVertexBufferCommand(CGraphicsDevice*, std::uint32_t, const CVertexBuffer*, std::uint32_t,
+    friend bool BindVertexBufferCommand(CDisplayListRecorder*, std::uint32_t, const CVertexBuffer*, std::uint32_t,
                                         std::uint32_t);
-    friend void FlushDisplayList(CGraphicsDevice*, std::uint32_t);
+    friend void FlushDisplayList(CDisplayListRecorder*, std::uint32_t);
 
-    CGraphicsDevice() = default;
-    ~CGraphicsDevice() override = default;
+    CDisplayListRecorder() = default;
+    ~CDisplayListRecorder() override = default;
     void Destroy() override;
 
     bool ConsumeCreation();
@@ -269,18 +269,18 @@ private:
 };
 
 // A new headless device with one reference.
-CGraphicsDevice* CreateHeadlessGraphicsDevice();
+CDisplayListRecorder* CreateDisplayListRecorder();
 
 // A vertex buffer of nBytes, filled from pData when given (else zeros); one
 // reference. None for no device, 0 bytes, or a refused creation.
-CVertexBuffer* CreateVertexBuffer(CGraphicsDevice* pDevice, const void* pData, std::uint32_t nBytes,
+CVertexBuffer* CreateVertexBuffer(CDisplayListRecorder* pDevice, const void* pData, std::uint32_t nBytes,
                                   std::uint32_t nFlags);
 // An index buffer likewise; none also for an index type of 3 or more.
-CIndexBuffer* CreateIndexBuffer(CGraphicsDevice* pDevice, const void* pData, std::uint32_t nBytes,
+CIndexBuffer* CreateIndexBuffer(CDisplayListRecorder* pDevice, const void* pData, std::uint32_t nBytes,
                                 std::uint32_t nIndexType, std::uint32_t nFlags);
 // The shared declaration of these elements, with a reference added; none
 // for no device, no elements, or a refused creation.
-CVertexDeclaration* AcquireVertexDeclaration(CGraphicsDevice* pDevice, const SVertexElement* pElements,
+CVertexDeclaration* AcquireVertexDeclaration(CDisplayListRecorder* pDevice, const SVertexElement* pElements,
                                              std::uint32_t nCount);
 
 // Maps a buffer for writing; the pointer is none when the buffer is missing,
@@ -298,9 +298,9 @@ inline void MapIndexBuffer(CIndexBuffer* pBuffer, void** ppData, std::uint32_t n
 void CommitBufferWrite(CGpuBuffer* pBuffer);
 
 // Records command 40 when stream nStream's binding changes; true when it did.
-bool BindVertexBufferCommand(CGraphicsDevice* pDevice, std::uint32_t nStream, const CVertexBuffer* pBuffer,
+bool BindVertexBufferCommand(CDisplayListRecorder* pDevice, std::uint32_t nStream, const CVertexBuffer* pBuffer,
                              std::uint32_t nStride, std::uint32_t nOffset);
 // Closes and submits the open segment (nothing when it is empty).
-void FlushDisplayList(CGraphicsDevice* pDevice, std::uint32_t nFlags);
+void FlushDisplayList(CDisplayListRecorder* pDevice, std::uint32_t nFlags);
 
 } // namespace vexa

@@ -1,4 +1,4 @@
-#include "engine/gfx/device/GraphicsDevice.h"
+#include "engine/gfx/device/PendingDisplayListRecorder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +8,7 @@ namespace vexa {
 // ---------------------------------------------------------------------------
 // Resources
 
-CDeviceResource::CDeviceResource(CGraphicsDevice* pDevice)
+CDeviceResource::CDeviceResource(CDisplayListRecorder* pDevice)
     : m_pDevice(pDevice), m_nId(pDevice->NextResourceId())
 {
     AddRefLocked(pDevice);
@@ -29,7 +29,7 @@ void CDeviceResource::Destroy()
     delete this;
 }
 
-CGpuBuffer::CGpuBuffer(CGraphicsDevice* pDevice, const void* pData, std::size_t nBytes)
+CGpuBuffer::CGpuBuffer(CDisplayListRecorder* pDevice, const void* pData, std::size_t nBytes)
     : CDeviceResource(pDevice), m_data(nBytes, 0)
 {
     if (pData) std::memcpy(m_data.data(), pData, nBytes);
@@ -38,7 +38,7 @@ CGpuBuffer::CGpuBuffer(CGraphicsDevice* pDevice, const void* pData, std::size_t 
 void CVertexDeclaration::Destroy()
 {
     {
-        CGraphicsDevice* const pDevice = GetDevice();
+        CDisplayListRecorder* const pDevice = GetDevice();
         const std::lock_guard lock(pDevice->m_lock);
         std::erase(pDevice->m_declarations, this);
     }
@@ -48,76 +48,76 @@ void CVertexDeclaration::Destroy()
 // ---------------------------------------------------------------------------
 // The device
 
-CGraphicsDevice* CreateHeadlessGraphicsDevice()
+CDisplayListRecorder* CreateDisplayListRecorder()
 {
-    auto* const pDevice = new CGraphicsDevice();
+    auto* const pDevice = new CDisplayListRecorder();
     pDevice->SetInitialRefCount(1);
     return pDevice;
 }
 
-void CGraphicsDevice::Destroy()
+void CDisplayListRecorder::Destroy()
 {
     delete this;
 }
 
-std::uint64_t CGraphicsDevice::NextResourceId()
+std::uint64_t CDisplayListRecorder::NextResourceId()
 {
     const std::lock_guard lock(m_lock);
     ++m_nLiveResources;
     return m_nNextId++;
 }
 
-bool CGraphicsDevice::ConsumeCreation()
+bool CDisplayListRecorder::ConsumeCreation()
 {
     const std::lock_guard lock(m_lock);
     if (m_nFailCreationIn == 0) return true;
     return --m_nFailCreationIn != 0;
 }
 
-void CGraphicsDevice::FailCreation(std::uint32_t nNth)
+void CDisplayListRecorder::FailCreation(std::uint32_t nNth)
 {
     const std::lock_guard lock(m_lock);
     m_nFailCreationIn = nNth;
 }
 
-void CGraphicsDevice::SetMapFails(bool bFails)
+void CDisplayListRecorder::SetMapFails(bool bFails)
 {
     const std::lock_guard lock(m_lock);
     m_bMapFails = bFails;
 }
 
-std::uint32_t CGraphicsDevice::GetLiveResourceCount() const
+std::uint32_t CDisplayListRecorder::GetLiveResourceCount() const
 {
     const std::lock_guard lock(m_lock);
     return m_nLiveResources;
 }
 
-void CGraphicsDevice::HoldRecording()
+void CDisplayListRecorder::HoldRecording()
 {
     const std::lock_guard lock(m_lock);
     ++m_nRecordingHolds;
 }
 
-void CGraphicsDevice::ReleaseRecording()
+void CDisplayListRecorder::ReleaseRecording()
 {
     const std::lock_guard lock(m_lock);
     if (m_nRecordingHolds == 0) return;
     if (--m_nRecordingHolds == 0) FlushLocked();
 }
 
-std::uint32_t CGraphicsDevice::GetRecordingHolds() const
+std::uint32_t CDisplayListRecorder::GetRecordingHolds() const
 {
     const std::lock_guard lock(m_lock);
     return m_nRecordingHolds;
 }
 
-std::uint64_t CGraphicsDevice::GetCurrentIndexBuffer() const
+std::uint64_t CDisplayListRecorder::GetCurrentIndexBuffer() const
 {
     const std::lock_guard lock(m_lock);
     return m_nCurrentIndexBuffer;
 }
 
-std::uint64_t CGraphicsDevice::GetCurrentVertexDeclaration() const
+std::uint64_t CDisplayListRecorder::GetCurrentVertexDeclaration() const
 {
     const std::lock_guard lock(m_lock);
     return m_nCurrentDeclaration;
@@ -133,7 +133,7 @@ void PushId(std::vector<std::uint32_t>& words, std::uint64_t nId)
 
 } // namespace
 
-void CGraphicsDevice::RecordSetIndexBuffer(const CIndexBuffer* pBuffer)
+void CDisplayListRecorder::RecordSetIndexBuffer(const CIndexBuffer* pBuffer)
 {
     const std::lock_guard lock(m_lock);
     m_nCurrentIndexBuffer = pBuffer ? pBuffer->GetId() : 0;
@@ -141,7 +141,7 @@ void CGraphicsDevice::RecordSetIndexBuffer(const CIndexBuffer* pBuffer)
     PushId(m_openSegment, m_nCurrentIndexBuffer);
 }
 
-void CGraphicsDevice::RecordSetVertexDeclaration(const CVertexDeclaration* pDeclaration)
+void CDisplayListRecorder::RecordSetVertexDeclaration(const CVertexDeclaration* pDeclaration)
 {
     const std::lock_guard lock(m_lock);
     m_nCurrentDeclaration = pDeclaration ? pDeclaration->GetId() : 0;
@@ -149,37 +149,37 @@ void CGraphicsDevice::RecordSetVertexDeclaration(const CVertexDeclaration* pDecl
     PushId(m_openSegment, m_nCurrentDeclaration);
 }
 
-void CGraphicsDevice::RecordDraw(std::uint32_t nTopology, std::uint32_t nVertexCount)
+void CDisplayListRecorder::RecordDraw(std::uint32_t nTopology, std::uint32_t nVertexCount)
 {
     const std::lock_guard lock(m_lock);
     m_openSegment.insert(m_openSegment.end(), {kCommandDraw | (nTopology << 16), 0u, nVertexCount});
 }
 
-void CGraphicsDevice::RecordDrawIndexed(std::uint32_t nTopology, std::uint32_t nIndexCount)
+void CDisplayListRecorder::RecordDrawIndexed(std::uint32_t nTopology, std::uint32_t nIndexCount)
 {
     const std::lock_guard lock(m_lock);
     m_openSegment.insert(m_openSegment.end(), {kCommandDrawIndexed | (nTopology << 16), 0u, nIndexCount});
 }
 
-void CGraphicsDevice::RecordDrawIndexedShort(std::uint32_t nTopology, std::uint32_t nIndexCount)
+void CDisplayListRecorder::RecordDrawIndexedShort(std::uint32_t nTopology, std::uint32_t nIndexCount)
 {
     const std::lock_guard lock(m_lock);
     m_openSegment.insert(m_openSegment.end(), {kCommandDrawIndexedShort | (nTopology << 16), nIndexCount});
 }
 
-std::vector<std::uint32_t> CGraphicsDevice::GetOpenSegment() const
+std::vector<std::uint32_t> CDisplayListRecorder::GetOpenSegment() const
 {
     const std::lock_guard lock(m_lock);
     return m_openSegment;
 }
 
-std::vector<std::vector<std::uint32_t>> CGraphicsDevice::GetSubmittedSegments() const
+std::vector<std::vector<std::uint32_t>> CDisplayListRecorder::GetSubmittedSegments() const
 {
     const std::lock_guard lock(m_lock);
     return m_submitted;
 }
 
-std::vector<SRecordedCommand> CGraphicsDevice::GetAllCommands() const
+std::vector<SRecordedCommand> CDisplayListRecorder::GetAllCommands() const
 {
     std::vector<std::uint32_t> words;
     {
@@ -190,7 +190,7 @@ std::vector<SRecordedCommand> CGraphicsDevice::GetAllCommands() const
     return DecodeCommands(words);
 }
 
-std::vector<SRecordedCommand> CGraphicsDevice::DecodeCommands(std::span<const std::uint32_t> words)
+std::vector<SRecordedCommand> CDisplayListRecorder::DecodeCommands(std::span<const std::uint32_t> words)
 {
     std::vector<SRecordedCommand> commands;
     std::size_t i = 0;
@@ -236,19 +236,19 @@ std::vector<SRecordedCommand> CGraphicsDevice::DecodeCommands(std::span<const st
     return commands;
 }
 
-void CGraphicsDevice::FlushLocked()
+void CDisplayListRecorder::FlushLocked()
 {
     if (m_openSegment.empty()) return;
     m_submitted.push_back(std::move(m_openSegment));
     m_openSegment.clear();
 }
 
-void CGraphicsDevice::Log(EDeviceOperation eOperation, std::uint32_t nIndex, const char* pszLabel)
+void CDisplayListRecorder::Log(EDeviceOperation eOperation, std::uint32_t nIndex, const char* pszLabel)
 {
     m_operations.push_back({eOperation, nIndex, pszLabel ? std::string(pszLabel) : std::string()});
 }
 
-void CGraphicsDevice::IssueTimestamp(std::uint32_t nIndex)
+void CDisplayListRecorder::IssueTimestamp(std::uint32_t nIndex)
 {
     const std::lock_guard lock(m_lock);
     Log(EDeviceOperation::kIssueTimestamp, nIndex);
@@ -256,26 +256,26 @@ void CGraphicsDevice::IssueTimestamp(std::uint32_t nIndex)
     if (nIndex < kTimestampCount) m_anTimestamps[nIndex] = m_nTick;
 }
 
-std::uint64_t CGraphicsDevice::ReadTimestamp(std::uint32_t nIndex)
+std::uint64_t CDisplayListRecorder::ReadTimestamp(std::uint32_t nIndex)
 {
     const std::lock_guard lock(m_lock);
     Log(EDeviceOperation::kReadTimestamp, nIndex);
     return nIndex < kTimestampCount ? m_anTimestamps[nIndex] : 0;
 }
 
-void CGraphicsDevice::BeginEvent(const char* pszLabel)
+void CDisplayListRecorder::BeginEvent(const char* pszLabel)
 {
     const std::lock_guard lock(m_lock);
     Log(EDeviceOperation::kBeginEvent, 0, pszLabel);
 }
 
-void CGraphicsDevice::EndEvent()
+void CDisplayListRecorder::EndEvent()
 {
     const std::lock_guard lock(m_lock);
     Log(EDeviceOperation::kEndEvent, 0);
 }
 
-void CGraphicsDevice::CaptureMarkerFirst(std::uint32_t nSlot)
+void CDisplayListRecorder::CaptureMarkerFirst(std::uint32_t nSlot)
 {
     const std::lock_guard lock(m_lock);
     Log(EDeviceOperation::kCaptureMarkerFirst, nSlot);
@@ -283,7 +283,7 @@ void CGraphicsDevice::CaptureMarkerFirst(std::uint32_t nSlot)
     if (nSlot < kCaptureSlotCount) m_captured[nSlot][0] = m_nTick;
 }
 
-void CGraphicsDevice::CaptureMarkerSecond(std::uint32_t nSlot)
+void CDisplayListRecorder::CaptureMarkerSecond(std::uint32_t nSlot)
 {
     const std::lock_guard lock(m_lock);
     Log(EDeviceOperation::kCaptureMarkerSecond, nSlot);
@@ -291,7 +291,7 @@ void CGraphicsDevice::CaptureMarkerSecond(std::uint32_t nSlot)
     if (nSlot < kCaptureSlotCount) m_captured[nSlot][1] = m_nTick;
 }
 
-std::array<std::uint8_t, 16> CGraphicsDevice::ReadCapturedValue(std::uint32_t nSlot)
+std::array<std::uint8_t, 16> CDisplayListRecorder::ReadCapturedValue(std::uint32_t nSlot)
 {
     const std::lock_guard lock(m_lock);
     Log(EDeviceOperation::kReadCapturedValue, nSlot);
@@ -300,13 +300,13 @@ std::array<std::uint8_t, 16> CGraphicsDevice::ReadCapturedValue(std::uint32_t nS
     return value;
 }
 
-std::vector<SDeviceOperation> CGraphicsDevice::GetOperations() const
+std::vector<SDeviceOperation> CDisplayListRecorder::GetOperations() const
 {
     const std::lock_guard lock(m_lock);
     return m_operations;
 }
 
-void CGraphicsDevice::ClearOperations()
+void CDisplayListRecorder::ClearOperations()
 {
     const std::lock_guard lock(m_lock);
     m_operations.clear();
@@ -315,14 +315,14 @@ void CGraphicsDevice::ClearOperations()
 // ---------------------------------------------------------------------------
 // Creation, mapping, commands
 
-CVertexBuffer* CreateVertexBuffer(CGraphicsDevice* pDevice, const void* pData, std::uint32_t nBytes,
+CVertexBuffer* CreateVertexBuffer(CDisplayListRecorder* pDevice, const void* pData, std::uint32_t nBytes,
                                   std::uint32_t /*nFlags*/)
 {
     if (!pDevice || nBytes == 0 || !pDevice->ConsumeCreation()) return nullptr;
     return new CVertexBuffer(pDevice, pData, nBytes);
 }
 
-CIndexBuffer* CreateIndexBuffer(CGraphicsDevice* pDevice, const void* pData, std::uint32_t nBytes,
+CIndexBuffer* CreateIndexBuffer(CDisplayListRecorder* pDevice, const void* pData, std::uint32_t nBytes,
                                 std::uint32_t nIndexType, std::uint32_t /*nFlags*/)
 {
     if (!pDevice || nBytes == 0 || nIndexType >= kIndexTypeCount || !pDevice->ConsumeCreation())
@@ -330,7 +330,7 @@ CIndexBuffer* CreateIndexBuffer(CGraphicsDevice* pDevice, const void* pData, std
     return new CIndexBuffer(pDevice, pData, nBytes, nIndexType);
 }
 
-CVertexDeclaration* AcquireVertexDeclaration(CGraphicsDevice* pDevice, const SVertexElement* pElements,
+CVertexDeclaration* AcquireVertexDeclaration(CDisplayListRecorder* pDevice, const SVertexElement* pElements,
                                              std::uint32_t nCount)
 {
     if (!pDevice || !pElements || nCount == 0) return nullptr;
@@ -354,7 +354,7 @@ void* MapBuffer(CGpuBuffer* pBuffer, std::uint32_t /*nMode*/)
 {
     if (!pBuffer || pBuffer->m_bMapped) return nullptr;
     {
-        CGraphicsDevice* const pDevice = pBuffer->GetDevice();
+        CDisplayListRecorder* const pDevice = pBuffer->GetDevice();
         const std::lock_guard lock(pDevice->m_lock);
         if (pDevice->m_bMapFails) return nullptr;
     }
@@ -369,7 +369,7 @@ void CommitBufferWrite(CGpuBuffer* pBuffer)
     ++pBuffer->m_nCommits;
 }
 
-bool BindVertexBufferCommand(CGraphicsDevice* pDevice, std::uint32_t nStream, const CVertexBuffer* pBuffer,
+bool BindVertexBufferCommand(CDisplayListRecorder* pDevice, std::uint32_t nStream, const CVertexBuffer* pBuffer,
                              std::uint32_t nStride, std::uint32_t nOffset)
 {
     if (!pDevice) return false;
@@ -393,7 +393,7 @@ bool BindVertexBufferCommand(CGraphicsDevice* pDevice, std::uint32_t nStream, co
     return true;
 }
 
-void FlushDisplayList(CGraphicsDevice* pDevice, std::uint32_t /*nFlags*/)
+void FlushDisplayList(CDisplayListRecorder* pDevice, std::uint32_t /*nFlags*/)
 {
     if (!pDevice) return;
     const std::lock_guard lock(pDevice->m_lock);
