@@ -1,0 +1,315 @@
+#pragma once
+// The engine's one graphics device, over the GPU layer (host/gpu, either
+// back-end). It owns the GPU device, the immediate context and the swap
+// chain (an offscreen one without a window system), keeps the back-buffer
+// and depth surfaces, the timing queries, the built-in shaders, vertex
+// declaration and sampler, counts the memory its objects use in five
+// counters, and holds the texture creation hooks and the largest constant
+// buffer size of every stage and slot.
+//
+// Lifetime: CreateGraphicsDevice makes the device (or hands out the one that
+// exists, with one more reference), InitializeGraphicsDevice creates the GPU
+// side for a display mode and again for every mode change (releasing what
+// the last one made first), and the last release tears everything down.
+// The device's count changes under the engine's reference lock; the global
+// pointer and creation are guarded by one process lock.
+//
+// Failures: every failing GPU call is handed to the error sink of the
+// settings (when set) and the operation returns false or null; an
+// initialisation that failed leaves the device re-initialisable.
+
+#include "engine/gfx/device/GpuResources.h"
+#include "engine/gfx/device/PendingDisplayListExecutor.h"
+#include "host/gpu/GpuDevice.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace vexa {
+
+class EngineContext;
+class EngineLock;
+class IMemoryAllocator;
+class CShaderStageObject;
+class CVertexDeclarationObject;
+
+// Receives the result code of every failing GPU call.
+class DeviceErrorSink {
+public:
+    virtual ~DeviceErrorSink() = default;
+    virtual void ReportError(const std::int32_t* pResult) = 0;
+};
+
+struct PresentationParameters {
+    void* m_pWindow = nullptr;           // an SDL window made for Vulkan; null: offscreen
+    std::uint32_t m_nTimingSets = 4;
+    DisplayListConfig m_displayLists;
+    std::uint8_t m_nWindowed = 1;
+    std::uint8_t m_nContextLocking = 0;  // take the device context lock around immediate-context use
+    std::uint8_t m_nSeparateBackBuffer = 0;
+    int m_nFullscreenOutput = -1;        // the output for fullscreen (-1: none held)
+    std::uint8_t m_nModeFlags = 0;       // bit 0: m_modeDescription is given
+    host::gpu::DisplayModeDesc m_modeDescription;
+    std::uint32_t m_nSwapChainFlags = 0;
+    std::int32_t m_nWidthOverride = 0;   // back-buffer size when above 0
+    std::int32_t m_nHeightOverride = 0;
+};
+
+struct DisplayMode {
+    std::uint32_t m_nWidth = 640;
+    std::uint32_t m_nHeight = 480;
+    std::uint32_t m_nBufferCount = 2;
+    std::uint32_t m_nColourFormat = 0;  // initialisation always uses 1 (B8G8R8A8)
+    std::uint32_t m_nDepthFormat = 5;   // 125: no depth buffer
+    std::uint32_t m_nSyncInterval = 1;
+    std::uint32_t m_nSpare = 9;
+    std::uint32_t m_nMultisampleIndex = 0; // 0, 1, 2: 1, 2, 4 samples
+    std::uint32_t m_nRequestedWidth = 640;
+    std::uint32_t m_nRequestedHeight = 480;
+    std::uint32_t m_nDepthIsTexture = 0;
+    std::uint32_t m_nSrgb = 1;
+};
+
+struct GraphicsDeviceSettings {
+    std::uint32_t m_nCreationFlags = 0;
+    ExecutorSettings m_executor;               // render-target sets and state caches
+    CGraphicsDevice* m_pAdoptedDevice = nullptr;
+    IMemoryAllocator* m_pLoadingAllocator = nullptr;
+    IMemoryAllocator* m_pSecondAllocator = nullptr;
+    std::uint8_t m_nViewSetFlags = 1;          // bit 0: textures get both view sets at creation
+    void* m_pHookedWindow = nullptr;
+    std::uint8_t m_nHookFlags = 0;             // bit 0: watch the window's activation
+    std::uint8_t m_nMultithreadProtection = 0;
+    const std::uint32_t* m_pFeatureLevels = nullptr;
+    std::uint32_t m_nFeatureLevelCount = 0;    // 0: the single level 11_0
+    host::gpu::IGpuDevice* m_pExternalDevice = nullptr;
+    host::gpu::IGpuContext* m_pExternalContext = nullptr;
+    host::gpu::CGpuSwapChain* m_pExternalSwapChain = nullptr;
+    DeviceErrorSink* m_pErrorSink = nullptr;
+    PresentationParameters m_presentation;
+    std::uint64_t m_nAlternatePresent = 0;
+    host::gpu::CGpuSwapChain* m_pAlternateSwapChain = nullptr;
+    // Which GPU back-end a device created here runs on (no external device).
+    host::gpu::GpuBackend m_eBackend = host::gpu::GpuBackend::Headless;
+    // Makes the GPU device (null: host::gpu::CreateGpuDevice); tests put a
+    // device with scripted failures here.
+    host::gpu::Result (*m_pfnCreateGpu)(const host::gpu::GpuDeviceSettings& settings,
+                                        host::gpu::GpuRef<host::gpu::IGpuDevice>* pDevice) = nullptr;
+};
+
+inline constexpr std::uint32_t kFeatureLevel11_0 = 0xB000;
+
+// The memory counters, in order.
+enum EMemoryCounter : std::uint32_t {
+    kMemoryStaticTextures,
+    kMemoryDynamicTextures,
+    kMemoryStaticBuffers,
+    kMemoryDynamicBuffers,
+    kMemoryShaderBytecode,
+    kMemoryCounterCount,
+};
+
+struct TimingQuerySet {
+    host::gpu::GpuRef<host::gpu::CGpuQuery> m_frameBegin;
+    host::gpu::GpuRef<host::gpu::CGpuQuery> m_frameEnd;
+    host::gpu::GpuRef<host::gpu::CGpuQuery> m_disjoint;
+};
+
+// Texture hooks (each gets back its user value).
+using DescribeFormatHook = std::uint32_t (*)(std::uint32_t anFormats[6], const std::uint32_t* pnCode,
+                                             std::uint64_t nUser);
+struct RenderTargetRequest {
+    std::uint32_t m_nKind = 0, m_nWidth = 0, m_nHeight = 0, m_nArraySize = 1, m_nMips = 1, m_nFormat = 0,
+                  m_nZero = 0, m_nMultisampleIndex = 0, m_nViewSet = 0;
+    std::uint8_t m_nReserved = 0, m_nAlwaysOne = 1, m_nUnorderedAccess = 0;
+};
+using RenderTargetOptionHook = std::uint32_t (*)(std::uint8_t* pnOut, const RenderTargetRequest* pRequest,
+                                                 std::uint64_t nUser);
+struct Texture2DCreation {
+    host::gpu::IGpuDevice* m_pDevice;
+    host::gpu::TextureDesc m_desc;
+    const host::gpu::SubresourceData* m_pInitialData;
+};
+using CreateTexture2DHook = host::gpu::Result (*)(host::gpu::GpuRef<host::gpu::CGpuTexture>* pOut,
+                                                  const Texture2DCreation* pCreation, std::uint64_t nUser);
+
+inline constexpr std::uint32_t kBuiltInPixelShaderCount = 10; // slot 5 stays empty
+inline constexpr std::uint32_t kDeferredReleaseCapacity = 1024;
+
+class CGraphicsDevice final : public CDisplayListExecutor {
+public:
+    // ---- What the device holds ------------------------------------------------
+    IMemoryAllocator* GetAllocator() const { return m_pAllocator; }
+    const GraphicsDeviceSettings& GetSettings() const { return m_settings; }
+    const PresentationParameters& GetPresentation() const { return m_presentation; }
+    const DisplayMode& GetDisplayMode() const { return m_mode; }
+    host::gpu::IGpuDevice* GetGpu() const { return m_gpu.Get(); }
+    host::gpu::IGpuContext* GetImmediateContext() const { return m_pContext; }
+    host::gpu::CGpuSwapChain* GetSwapChain() const { return m_swapChain.Get(); }
+    CDisplayListExecutor* GetExecutorChain() { return this; }
+    RenderTargetSurface* GetColourSurface() const { return m_pColourSurface; }
+    TextureObject* GetBackBufferTarget() const { return m_pBackBufferTarget; }
+    RenderTargetSurface* GetDepthSurface() const { return m_pDepthSurface; }
+    TextureObject* GetDepthTarget() const { return m_pDepthTarget; }
+    RenderTargetSurface* GetSwapChainSurface() const { return m_pSwapChainSurface; }
+    TimingQuerySet* GetTimingSets() const { return m_pTimingSets; }
+    std::uint32_t GetTimingSetCount() const { return m_nTimingSetCount; }
+    CShaderStageObject* GetBuiltInVertexShader() const { return m_pBuiltInVertexShader; }
+    CShaderStageObject* GetBuiltInPixelShader(std::uint32_t nSlot) const
+    {
+        return nSlot < kBuiltInPixelShaderCount ? m_apBuiltInPixelShaders[nSlot] : nullptr;
+    }
+    // Constant locations of "vexaViewport" and "vexaColorScale" in the
+    // built-in vertex shader (byte offsets; -1 when not found).
+    std::int32_t GetViewportLocation() const { return m_nViewportLocation; }
+    std::int32_t GetColorScaleLocation() const { return m_nColorScaleLocation; }
+    CVertexDeclarationObject* GetBuiltInDeclaration() const { return m_pBuiltInDeclaration; }
+    host::gpu::CGpuSampler* GetBuiltInSampler() const { return m_builtInSampler.Get(); }
+    float GetGamma() const { return m_fGamma; }
+    std::uint32_t GetMultisampleQuality(std::uint32_t nIndex) const
+    {
+        return nIndex < 3 ? m_anQualityLimits[nIndex] : 0xFFFFFFFFu;
+    }
+    std::uint32_t GetConstantBufferSize(std::uint32_t nStage, std::uint32_t nSlot) const;
+    std::uint32_t GetDeferredReleaseCapacity() const { return m_nDeferredReleaseCapacity; }
+    std::uint32_t GetDeferredReleaseCount() const { return m_nDeferredReleaseCount; }
+    EngineLock* GetContextLock() const { return m_pLock; }
+    TextureDescriptionArray* GetDescriptionArrays() const { return m_pDescriptionArrays; }
+    bool CreatesBothViewSets() const { return (m_settings.m_nViewSetFlags & 1) != 0; }
+
+    // ---- Memory counters ------------------------------------------------------
+    std::int64_t GetMemory(EMemoryCounter eCounter) const;
+    void AddMemory(EMemoryCounter eCounter, std::int64_t nBytes);
+    void SubtractMemory(EMemoryCounter eCounter, std::int64_t nBytes);
+
+    // ---- Hooks ------------------------------------------------------------------
+    DescribeFormatHook m_pfnDescribeFormat = nullptr;
+    std::uint64_t m_nDescribeFormatUser = 0;
+    RenderTargetOptionHook m_pfnRenderTargetOption = nullptr;
+    std::uint64_t m_nRenderTargetOptionUser = 0;
+    CreateTexture2DHook m_pfnCreateTexture2D = nullptr;
+    std::uint64_t m_nCreateTexture2DUser = 0;
+
+    // ---- Errors and the context lock ---------------------------------------------
+    // Hands a failing result to the error sink; returns whether r failed.
+    bool Report(host::gpu::Result r) const;
+    // Holds the device context lock for a scope when context locking is on.
+    class ContextGuard {
+    public:
+        explicit ContextGuard(const CGraphicsDevice* pDevice);
+        ~ContextGuard();
+        ContextGuard(const ContextGuard&) = delete;
+        ContextGuard& operator=(const ContextGuard&) = delete;
+
+    private:
+        EngineLock* m_pLock = nullptr;
+    };
+
+    // ---- Destroy routines (the objects' last release) ---------------------------
+    void DestroyVertexBuffer(VertexBufferObject* pBuffer);
+    void DestroyIndexBuffer(IndexBufferObject* pBuffer);
+    void DestroyConstantBuffer(ConstantBufferObject* pBuffer);
+    void DestroyTexture(TextureObject* pTexture);
+    void DestroyCubeTexture(CubeTextureObject* pTexture);
+    void DestroyVolumeTexture(VolumeTextureObject* pTexture);
+    void DestroyTextureSlotTable(TextureSlotTable* pTable);
+    void DestroyTextureDescriptionArray(TextureDescriptionArray* pArray);
+    void DestroyRenderTargetSurface(RenderTargetSurface* pSurface);
+    void DestroyShaderStage(CShaderStageObject* pShader);
+    void DestroyVertexDeclaration(CVertexDeclarationObject* pDeclaration);
+    // Links a new description array at the head of the device's list.
+    void LinkDescriptionArray(TextureDescriptionArray* pArray);
+
+    // Memory of the device allocator (tag 5), and its return.
+    void* AllocateBlock(std::size_t nBytes) const;
+    void FreeBlock(void* pBlock) const;
+
+    // pending: the deferred-release list is emptied by the display-list
+    // device's frame end; here it only keeps its entries.
+    bool DeferRelease(std::uint32_t nKind, void* pObject);
+
+private:
+    friend CGraphicsDevice* CreateGraphicsDevice(const GraphicsDeviceSettings*, IMemoryAllocator*);
+    friend bool InitializeGraphicsDevice(CGraphicsDevice*, const DisplayMode*, const PresentationParameters*);
+    friend void ReleaseDeviceObjects(CGraphicsDevice*);
+    friend void DestroyGraphicsDevice(CGraphicsDevice*);
+    friend bool CreateDeviceSwapChain(CGraphicsDevice*, const DisplayMode*);
+    friend bool GrowConstantBufferSlot(CGraphicsDevice*, std::uint32_t, std::uint32_t, std::uint32_t);
+    friend void QueryMultisampleQuality(CGraphicsDevice*);
+    friend CDisplayListExecutor* CreateDeferredExecutor(CGraphicsDevice*, const ExecutorSettings*,
+                                                        const DisplayListConfig*, bool);
+    friend bool HandleDeviceWindowEvent(CGraphicsDevice*, bool);
+
+    CGraphicsDevice();
+    ~CGraphicsDevice() override;
+    void Destroy() override;
+    bool CreateBuiltInObjects();
+    bool CreateBackBufferSurfaces(std::uint32_t nWidth, std::uint32_t nHeight);
+
+    IMemoryAllocator* m_pAllocator = nullptr;
+    EngineContext* m_pEngineContext = nullptr; // held alive until teardown
+    GraphicsDeviceSettings m_settings;
+    PresentationParameters m_presentation;
+    DisplayMode m_mode;
+    host::gpu::GpuRef<host::gpu::IGpuDevice> m_gpu;
+    host::gpu::GpuRef<host::gpu::CGpuSwapChain> m_swapChain;
+    int m_nHeldOutput = -1;
+    float m_fGamma = 1.0f;
+    std::uint32_t m_anQualityLimits[3] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    bool m_bWindowHooked = false;
+    void* m_pHookWatcher = nullptr;
+    RenderTargetSurface* m_pColourSurface = nullptr;
+    TextureObject* m_pBackBufferTarget = nullptr;
+    RenderTargetSurface* m_pDepthSurface = nullptr;
+    TextureObject* m_pDepthTarget = nullptr;
+    RenderTargetSurface* m_pSwapChainSurface = nullptr;
+    CVertexDeclarationObject* m_pDeclarations = nullptr;
+    TextureDescriptionArray* m_pDescriptionArrays = nullptr;
+    CShaderStageObject* m_pBuiltInVertexShader = nullptr;
+    std::int32_t m_nViewportLocation = -1;
+    std::int32_t m_nColorScaleLocation = -1;
+    CShaderStageObject* m_apBuiltInPixelShaders[kBuiltInPixelShaderCount] = {};
+    CVertexDeclarationObject* m_pBuiltInDeclaration = nullptr;
+    host::gpu::GpuRef<host::gpu::CGpuSampler> m_builtInSampler;
+    std::uint32_t m_anConstantBufferSizes[kShaderStageCount][kConstantBufferSlotCount] = {};
+    TimingQuerySet* m_pTimingSets = nullptr;
+    std::uint32_t m_nTimingSetCount = 0;
+    std::uint32_t m_nCurrentTimingSet = 0;
+    std::atomic<std::int64_t> m_anMemory[kMemoryCounterCount] = {};
+    struct SDeferredRelease {
+        std::uint32_t m_nKind;
+        void* m_pObject;
+    };
+    SDeferredRelease* m_pDeferredReleases = nullptr;
+    std::uint32_t m_nDeferredReleaseCount = 0;
+    std::uint32_t m_nDeferredReleaseCapacity = 0;
+};
+
+// The one device, or the existing one with one more reference; null when
+// the allocator is unusable, or the lock object, the memory or the
+// executor's initialisation cannot be had (nothing is left behind then).
+// A null allocator takes the engine context's.
+CGraphicsDevice* CreateGraphicsDevice(const GraphicsDeviceSettings* pSettings, IMemoryAllocator* pAllocator);
+CGraphicsDevice* GetGraphicsDevice();
+// Creates (or re-creates) the GPU side for a display mode; null parameters
+// take the settings' own.
+bool InitializeGraphicsDevice(CGraphicsDevice* pDevice, const DisplayMode* pMode,
+                              const PresentationParameters* pParameters);
+void ReleaseDeviceObjects(CGraphicsDevice* pDevice);
+void DestroyGraphicsDevice(CGraphicsDevice* pDevice);
+bool CreateDeviceSwapChain(CGraphicsDevice* pDevice, const DisplayMode* pMode);
+// Every executor's shadow of a stage and slot grows to nSize bytes; false at
+// the first executor that cannot (the recorded size then stays).
+bool GrowConstantBufferSlot(CGraphicsDevice* pDevice, std::uint32_t nStage, std::uint32_t nSlot,
+                            std::uint32_t nSize);
+void QueryMultisampleQuality(CGraphicsDevice* pDevice);
+// A new executor on a deferred context of its own; appended to the chain
+// unless unlinked. Null on failure.
+CDisplayListExecutor* CreateDeferredExecutor(CGraphicsDevice* pDevice, const ExecutorSettings* pSettings,
+                                             const DisplayListConfig* pConfig, bool bUnlinked);
+// The activation rule of the hooked window: in fullscreen with the hook on,
+// activation restores the window and goes fullscreen again, deactivation
+// minimises it. Returns whether it acted.
+bool HandleDeviceWindowEvent(CGraphicsDevice* pDevice, bool bActivated);
+
+} // namespace vexa
