@@ -4,6 +4,7 @@
 #include "engine/gfx/device/PendingGpuCreation.h"
 #include "engine/gfx/device/TextureFormats.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -640,6 +641,12 @@ bool LockVolumeTextureMip(VolumeTextureObject* pTexture, std::uint32_t anPitches
         return false;
     SubresourceMapRecord* const pRecord = &pTexture->m_pMapRecords[nMip];
     if (pRecord->m_staging) return false;
+    // The voxel must lie in the mip: its address is handed out.
+    const TextureDescription& d = pTexture->m_description;
+    const std::int64_t anSize[3] = {Shifted(d.m_nWidth, nMip), Shifted(d.m_nHeight, nMip),
+                                    Shifted(d.m_nDepthOrArraySize, nMip)};
+    for (int i = 0; i < 3; ++i)
+        if (anOrigin[i] < 0 || anOrigin[i] >= anSize[i]) return false;
     host::gpu::MappedSubresource mapped;
     if (!MapStaged(pTexture->GetDevice(), pTexture->m_description.m_resource.Get(), nMip, nMip, nMode, true,
                    pRecord, &mapped))
