@@ -152,6 +152,57 @@ void CGraphicsDevice::LinkDescriptionArray(TextureDescriptionArray* pArray)
     m_pDescriptionArrays = pArray;
 }
 
+void CGraphicsDevice::LinkVertexDeclaration(CVertexDeclarationObject* pDeclaration)
+{
+    pDeclaration->m_pNext = m_pDeclarations;
+    m_pDeclarations = pDeclaration;
+}
+
+// ---- Stage binding table ---------------------------------------------------------------
+
+namespace {
+
+template <host::gpu::ShaderStage eStage>
+Result SetStageShaderResources(host::gpu::IGpuContext* pContext, std::uint32_t nFirst, std::uint32_t nCount,
+                               host::gpu::CGpuView* const* ppViews)
+{
+    return pContext->SetShaderResources(eStage, nFirst, nCount, ppViews);
+}
+
+template <host::gpu::ShaderStage eStage>
+Result SetStageSamplers(host::gpu::IGpuContext* pContext, std::uint32_t nFirst, std::uint32_t nCount,
+                        host::gpu::CGpuSampler* const* ppSamplers)
+{
+    return pContext->SetSamplers(eStage, nFirst, nCount, ppSamplers);
+}
+
+template <host::gpu::ShaderStage eStage>
+Result SetStageConstantBuffers(host::gpu::IGpuContext* pContext, std::uint32_t nFirst, std::uint32_t nCount,
+                               host::gpu::CGpuBuffer* const* ppBuffers)
+{
+    return pContext->SetConstantBuffers(eStage, nFirst, nCount, ppBuffers);
+}
+
+using host::gpu::ShaderStage;
+constexpr StageBindingTable kStageBindingTable{
+    {SetStageShaderResources<ShaderStage::Vertex>, SetStageShaderResources<ShaderStage::Hull>,
+     SetStageShaderResources<ShaderStage::Domain>, SetStageShaderResources<ShaderStage::Geometry>,
+     SetStageShaderResources<ShaderStage::Pixel>, SetStageShaderResources<ShaderStage::Compute>},
+    {SetStageSamplers<ShaderStage::Vertex>, SetStageSamplers<ShaderStage::Hull>, SetStageSamplers<ShaderStage::Domain>,
+     SetStageSamplers<ShaderStage::Geometry>, SetStageSamplers<ShaderStage::Pixel>,
+     SetStageSamplers<ShaderStage::Compute>},
+    {SetStageConstantBuffers<ShaderStage::Vertex>, SetStageConstantBuffers<ShaderStage::Hull>,
+     SetStageConstantBuffers<ShaderStage::Domain>, SetStageConstantBuffers<ShaderStage::Geometry>,
+     SetStageConstantBuffers<ShaderStage::Pixel>, SetStageConstantBuffers<ShaderStage::Compute>},
+};
+
+} // namespace
+
+const StageBindingTable& GetStageBindingTable()
+{
+    return kStageBindingTable;
+}
+
 // ---- Destroy routines ----------------------------------------------------------------
 
 namespace {

@@ -217,8 +217,11 @@ public:
     void DestroyRenderTargetSurface(RenderTargetSurface* pSurface);
     void DestroyShaderStage(CShaderStageObject* pShader);
     void DestroyVertexDeclaration(CVertexDeclarationObject* pDeclaration);
-    // Links a new description array at the head of the device's list.
+    // Links a new description array or vertex declaration at the head of
+    // the device's list.
     void LinkDescriptionArray(TextureDescriptionArray* pArray);
+    void LinkVertexDeclaration(CVertexDeclarationObject* pDeclaration);
+    CVertexDeclarationObject* GetVertexDeclarations() const { return m_pDeclarations; }
 
     // Memory of the device allocator (tag 5), and its return.
     void* AllocateBlock(std::size_t nBytes) const;
@@ -284,6 +287,23 @@ private:
     std::uint32_t m_nDeferredReleaseCount = 0;
     std::uint32_t m_nDeferredReleaseCapacity = 0;
 };
+
+// The stage binding table: for each of the six stages (vertex, hull,
+// domain, geometry, pixel, compute) a function binding shader resources,
+// samplers and constant buffers (context, first slot, count, array); the
+// executor binds per stage through it.
+using BindShaderResourcesFn = host::gpu::Result (*)(host::gpu::IGpuContext* pContext, std::uint32_t nFirst,
+                                                    std::uint32_t nCount, host::gpu::CGpuView* const* ppViews);
+using BindSamplersFn = host::gpu::Result (*)(host::gpu::IGpuContext* pContext, std::uint32_t nFirst,
+                                             std::uint32_t nCount, host::gpu::CGpuSampler* const* ppSamplers);
+using BindConstantBuffersFn = host::gpu::Result (*)(host::gpu::IGpuContext* pContext, std::uint32_t nFirst,
+                                                    std::uint32_t nCount, host::gpu::CGpuBuffer* const* ppBuffers);
+struct StageBindingTable {
+    BindShaderResourcesFn m_apfnShaderResources[kShaderStageCount];
+    BindSamplersFn m_apfnSamplers[kShaderStageCount];
+    BindConstantBuffersFn m_apfnConstantBuffers[kShaderStageCount];
+};
+const StageBindingTable& GetStageBindingTable();
 
 // The one device, or the existing one with one more reference; null when
 // the allocator is unusable, or the lock object, the memory or the

@@ -393,6 +393,7 @@ CVertexDeclarationObject* CreateVertexDeclarationObject(CGraphicsDevice* pDevice
     AddRefLocked(pObject);
     for (std::uint32_t i = 0; i < nCount; ++i) pObject->m_aElements[i] = pElements[i];
     pObject->m_nElementCount = nCount;
+    pDevice->LinkVertexDeclaration(pObject);
     return pObject;
 }
 

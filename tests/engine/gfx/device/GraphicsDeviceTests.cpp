@@ -120,6 +120,7 @@ TEST_F(DeviceTest, InitialisationMakesTheSurfacesQueriesAndBuiltInObjects)
     for (std::uint32_t nSlot = 0; nSlot < kBuiltInPixelShaderCount; ++nSlot)
         EXPECT_EQ(pDevice->GetBuiltInPixelShader(nSlot) != nullptr, nSlot != 5) << nSlot;
     ASSERT_NE(pDevice->GetBuiltInDeclaration(), nullptr);
+    EXPECT_EQ(pDevice->GetVertexDeclarations(), pDevice->GetBuiltInDeclaration());
     const CVertexDeclarationObject& declaration = *pDevice->GetBuiltInDeclaration();
     ASSERT_EQ(declaration.m_nElementCount, 3u);
     EXPECT_EQ(declaration.m_aElements[1].m_nOffset, 12);
@@ -404,8 +405,9 @@ TEST_F(DeviceTest, MemoryCountersReturnToWhereTheyWereWhenEveryObjectIsGone)
         EXPECT_EQ(pObject->Release(), 0);
     for (std::uint32_t i = 0; i < kMemoryCounterCount; ++i) EXPECT_EQ(delta(EMemoryCounter(i)), 0) << i;
 
-    // Teardown takes the device's own objects off too.
+    // Teardown takes the device's own objects off too, and unlinks them.
     ReleaseDeviceObjects(pDevice);
+    EXPECT_EQ(pDevice->GetVertexDeclarations(), nullptr);
     for (std::uint32_t i = 0; i < kMemoryCounterCount; ++i) EXPECT_EQ(pDevice->GetMemory(EMemoryCounter(i)), 0) << i;
 }
 
