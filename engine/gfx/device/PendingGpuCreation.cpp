@@ -68,12 +68,36 @@ GpuRef<host::gpu::CGpuTexture> MakeTexture(CGraphicsDevice* pDevice, const host:
     return texture;
 }
 
-void InitSurfaceTables(RenderTargetSurface* pSurface)
+// Fills a surface of one view; its first scissor and viewport cover it.
+void FillSurface(RenderTargetSurface* pSurface, GpuRef<host::gpu::CGpuTexture> texture,
+                 GpuRef<host::gpu::CGpuView> targetView, std::uint32_t nFormat, std::uint32_t nMultisampleIndex,
+                 std::uint32_t nWidth, std::uint32_t nHeight, std::uint32_t nViewSet)
 {
-    const std::int32_t w = static_cast<std::int32_t>(pSurface->m_nWidth);
-    const std::int32_t h = static_cast<std::int32_t>(pSurface->m_nHeight);
+    pSurface->m_texture = std::move(texture);
+    pSurface->m_targetView = std::move(targetView);
+    pSurface->m_nViewSet = static_cast<std::uint8_t>(nViewSet ? 1 : 0);
+    pSurface->m_nFormat = nFormat;
+    pSurface->m_nMultisampleIndex = nMultisampleIndex;
+    pSurface->m_nWidth = nWidth;
+    pSurface->m_nHeight = nHeight;
+    const std::int32_t w = static_cast<std::int32_t>(nWidth);
+    const std::int32_t h = static_cast<std::int32_t>(nHeight);
     pSurface->m_anScissors[0][2] = pSurface->m_anViewports[0][2] = w;
     pSurface->m_anScissors[0][3] = pSurface->m_anViewports[0][3] = h;
+}
+
+// A stand-alone surface (not part of a texture), counted as a dynamic texture.
+RenderTargetSurface* NewStandAloneSurface(CGraphicsDevice* pDevice, GpuRef<host::gpu::CGpuTexture> texture,
+                                          GpuRef<host::gpu::CGpuView> targetView, std::uint32_t nFormat,
+                                          std::uint32_t nMultisampleIndex, std::uint32_t nWidth,
+                                          std::uint32_t nHeight, std::uint32_t nViewSet)
+{
+    RenderTargetSurface* const pSurface = NewObject<RenderTargetSurface>(pDevice, sizeof(RenderTargetSurface));
+    if (!pSurface) return nullptr;
+    FillSurface(pSurface, std::move(texture), std::move(targetView), nFormat, nMultisampleIndex, nWidth, nHeight,
+                nViewSet);
+    pDevice->AddMemory(kMemoryDynamicTextures, static_cast<std::int64_t>(pSurface->Size()));
+    return pSurface;
 }
 
 GpuRef<host::gpu::CGpuView> MakeTargetView(CGraphicsDevice* pDevice, host::gpu::CGpuTexture* pTexture,
@@ -299,16 +323,9 @@ TextureObject* CreateRenderTarget(CGraphicsDevice* pDevice, std::uint32_t nWidth
     if (!pSurfaceBlock) return nullptr;
     RenderTargetSurface* const pSurface = new (pSurfaceBlock) RenderTargetSurface(pDevice);
     pSurface->AddRef();
-    pSurface->m_texture = texture;
-    pSurface->m_targetView = std::move(targetView);
+    FillSurface(pSurface, texture, std::move(targetView), nFormat, nMultisampleIndex, nWidth, nHeight, nViewSet);
     pSurface->m_shaderView = view0;
-    pSurface->m_nViewSet = static_cast<std::uint8_t>(nViewSet);
     pSurface->m_nOwnedByTexture = 1;
-    pSurface->m_nFormat = nFormat;
-    pSurface->m_nMultisampleIndex = nMultisampleIndex;
-    pSurface->m_nWidth = nWidth;
-    pSurface->m_nHeight = nHeight;
-    InitSurfaceTables(pSurface);
     TextureObject* const pObject =
         NewObject<TextureObject>(pDevice, sizeof(TextureObject), std::move(texture), std::move(view0),
                                  GpuRef<host::gpu::CGpuView>(), GpuRef<host::gpu::CGpuView>(), nWidth, nHeight, nFormat,
@@ -332,17 +349,8 @@ RenderTargetSurface* CreateDepthSurface(CGraphicsDevice* pDevice, std::uint32_t 
     if (!texture) return nullptr;
     GpuRef<host::gpu::CGpuView> targetView = MakeTargetView(pDevice, texture.Get(), nFormat, 0);
     if (!targetView) return nullptr;
-    RenderTargetSurface* const pSurface = NewObject<RenderTargetSurface>(pDevice, sizeof(RenderTargetSurface));
-    if (!pSurface) return nullptr;
-    pSurface->m_texture = std::move(texture);
-    pSurface->m_targetView = std::move(targetView);
-    pSurface->m_nFormat = nFormat;
-    pSurface->m_nMultisampleIndex = nMultisampleIndex;
-    pSurface->m_nWidth = nWidth;
-    pSurface->m_nHeight = nHeight;
-    InitSurfaceTables(pSurface);
-    pDevice->AddMemory(kMemoryDynamicTextures, static_cast<std::int64_t>(pSurface->Size()));
-    return pSurface;
+    return NewStandAloneSurface(pDevice, std::move(texture), std::move(targetView), nFormat, nMultisampleIndex, nWidth,
+                                nHeight, 0);
 }
 
 RenderTargetSurface* WrapSwapChainBuffer(CGraphicsDevice* pDevice, host::gpu::CGpuTexture* pBuffer, std::uint32_t nWidth,
@@ -356,18 +364,8 @@ RenderTargetSurface* WrapSwapChainBuffer(CGraphicsDevice* pDevice, host::gpu::CG
     GpuRef<host::gpu::CGpuView> targetView;
     if (pDevice->Report(pDevice->GetGpu()->CreateView(host::gpu::ViewKind::RenderTarget, pBuffer, &desc, &targetView)))
         return nullptr;
-    RenderTargetSurface* const pSurface = NewObject<RenderTargetSurface>(pDevice, sizeof(RenderTargetSurface));
-    if (!pSurface) return nullptr;
-    pSurface->m_texture = GpuRef<host::gpu::CGpuTexture>::Share(pBuffer);
-    pSurface->m_targetView = std::move(targetView);
-    pSurface->m_nViewSet = static_cast<std::uint8_t>(nSrgb ? 1 : 0);
-    pSurface->m_nFormat = nFormat;
-    pSurface->m_nMultisampleIndex = nMultisampleIndex;
-    pSurface->m_nWidth = nWidth;
-    pSurface->m_nHeight = nHeight;
-    InitSurfaceTables(pSurface);
-    pDevice->AddMemory(kMemoryDynamicTextures, static_cast<std::int64_t>(pSurface->Size()));
-    return pSurface;
+    return NewStandAloneSurface(pDevice, GpuRef<host::gpu::CGpuTexture>::Share(pBuffer), std::move(targetView), nFormat,
+                                nMultisampleIndex, nWidth, nHeight, nSrgb);
 }
 
 CShaderStageObject* CreateShaderStage(CGraphicsDevice* pDevice, host::gpu::ShaderStage eStage,
