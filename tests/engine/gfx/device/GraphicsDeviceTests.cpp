@@ -440,3 +440,29 @@ TEST_F(DeviceTest, DefaultHooksDescribeFormatsAndAskForDepthCopies)
 
 } // namespace
 } // namespace gfxtest
+
+namespace gfxtest {
+namespace {
+
+TEST_F(DeviceTest, TheHookedWindowGoesFullscreenAgainWhenActivated)
+{
+    m_settings.m_nHookFlags = 1;
+    m_settings.m_presentation.m_nWindowed = 0;
+    vexa::CGraphicsDevice* const pDevice = CreateInitialised();
+    ASSERT_NE(pDevice, nullptr);
+    host::gpu::CGpuSwapChain* const pSwapChain = pDevice->GetSwapChain();
+    ASSERT_EQ(pSwapChain->SetFullscreenState(false), host::gpu::Result::Ok); // the window lost its screen
+    EXPECT_TRUE(vexa::HandleDeviceWindowEvent(pDevice, false));
+    EXPECT_FALSE(pSwapChain->IsFullscreen());
+    EXPECT_TRUE(vexa::HandleDeviceWindowEvent(pDevice, true));
+    EXPECT_TRUE(pSwapChain->IsFullscreen());
+
+    // A windowed presentation is left alone.
+    vexa::PresentationParameters windowed = pDevice->GetPresentation();
+    windowed.m_nWindowed = 1;
+    ASSERT_TRUE(vexa::InitializeGraphicsDevice(pDevice, &m_mode, &windowed));
+    EXPECT_FALSE(vexa::HandleDeviceWindowEvent(pDevice, true));
+}
+
+} // namespace
+} // namespace gfxtest
