@@ -3,10 +3,14 @@
 #include "engine/gfx/device/PendingGpuCreation.h"
 #include "engine/gfx/device/TextureFormats.h"
 #include "host/gpu/HeadlessGpu.h"
+#include "engine/platform/context/EngineLock.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace gfxtest {
@@ -499,6 +503,37 @@ TEST(TextureFormatTest, CodesGiveTheirFormatsBitsAndDepthMark)
         EXPECT_EQ(GetTextureFormatBits(c.m_nCode), c.m_nBits) << c.m_nCode;
         EXPECT_EQ(IsDepthTextureFormat(c.m_nCode), c.m_bDepth) << c.m_nCode;
     }
+}
+
+} // namespace
+} // namespace gfxtest
+
+namespace gfxtest {
+namespace {
+
+TEST_F(DeviceTest, WithContextLockingAMapWaitsForTheDeviceContextLock)
+{
+    m_settings.m_presentation.m_nContextLocking = 1;
+    vexa::CGraphicsDevice* const pDevice = CreateInitialised();
+    ASSERT_NE(pDevice, nullptr);
+    ASSERT_EQ(pDevice->GetPresentation().m_nContextLocking, 1);
+    vexa::VertexBufferObject* const pBuffer = vexa::CreateVertexBufferObject(pDevice, 64, true, nullptr);
+    ASSERT_NE(pBuffer, nullptr);
+
+    std::atomic<bool> bMapped{false};
+    pDevice->GetContextLock()->Enter();
+    std::thread mapper([&] {
+        void* pData = nullptr;
+        vexa::MapVertexBuffer(pBuffer, &pData, vexa::kMapDiscard);
+        bMapped = pData != nullptr;
+        vexa::CommitBufferWrite(pBuffer);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(bMapped) << "the map went ahead while the lock was held";
+    pDevice->GetContextLock()->Leave();
+    mapper.join();
+    EXPECT_TRUE(bMapped);
+    pBuffer->Release();
 }
 
 } // namespace
