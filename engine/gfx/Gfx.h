@@ -1,8 +1,14 @@
 #pragma once
 // engine/gfx: the graphics device, its GPU resources and display lists.
 //
-//   device/GraphicsDevice.h        the device (headless for now): buffers,
-//                                  vertex declarations, the recorded display
-//                                  list, timestamps and marker capture
+//   device/GraphicsDevice.h        the graphics device over the GPU layer:
+//                                  creation, initialisation for a display
+//                                  mode, teardown, memory counters, hooks
+//   device/GpuResources.h          vertex, index and constant buffers, 2D,
+//                                  cube and volume textures, descriptions
+//                                  and slot tables, their map and commit paths
+//   device/TextureFormats.h        the engine texture format codes
+//   device/PendingDisplayListRecorder.h
+//                                  the recording end of display lists (stand-in)
 //   material/MaterialFeatureResource.h
 //                                  the material features' shared resource object

@@ -1,306 +1,335 @@
 #pragma once
-// pending: graphics device, display lists and shader core. Until the real
-// device exists this is a headless device: it keeps every buffer and vertex
-// declaration in memory, records each display-list command as words in the
-// sizes the real command stream uses, and answers timestamp and marker
-// queries with deterministic values, so that the code drawing through it can
-// be checked command by command. Only what the primitive meshes and the frame
-// profiler use is here.
+// The engine's one graphics device, over the GPU layer (host/gpu, either
+// back-end). It owns the GPU device, the immediate context and the swap
+// chain (an offscreen one without a window system), keeps the back-buffer
+// and depth surfaces, the timing queries, the built-in shaders, vertex
+// declaration and sampler, counts the memory its objects use in five
+// counters, and holds the texture creation hooks and the largest constant
+// buffer size of every stage and slot.
 //
-// Display-list words (one 32-bit word each):
-//   40 bind vertex buffer   [40][stream][id lo][id hi][stride][offset]
-//   41 set index buffer     [41][id lo][id hi]
-//   42 set vertex decl.     [42][id lo][id hi]
-//   45 draw                 [45 | topology << 16][0][vertex count]
-//   46 draw indexed         [46 | topology << 16][0][index count]
-//   47 draw indexed (short) [47 | topology << 16][index count]
-// Ids are the device's resource ids (never reused); id 0 stands for none.
+// Lifetime: CreateGraphicsDevice makes the device (or hands out the one that
+// exists, with one more reference), InitializeGraphicsDevice creates the GPU
+// side for a display mode and again for every mode change (releasing what
+// the last one made first), and the last release tears everything down.
+// The device's count changes under the engine's reference lock; the global
+// pointer and creation are guarded by one process lock.
+//
+// Failures: every failing GPU call is handed to the error sink of the
+// settings (when set) and the operation returns false or null; an
+// initialisation that failed leaves the device re-initialisable.
 
-#include "engine/platform/context/Resource.h"
+#include "engine/gfx/device/GpuResources.h"
+#include "engine/gfx/device/PendingDisplayListExecutor.h"
+#include "host/gpu/GpuDevice.h"
 
-#include <array>
-#include <cstddef>
+#include <atomic>
 #include <cstdint>
-#include <mutex>
-#include <span>
-#include <string>
-#include <vector>
 
 namespace vexa {
 
-class CGraphicsDevice;
+class EngineContext;
+class EngineLock;
+class IMemoryAllocator;
+class CShaderStageObject;
+class CVertexDeclarationObject;
 
-// Index sizes: 8-, 16- and 32-bit indices.
-inline constexpr std::uint32_t kIndexType8 = 0;
-inline constexpr std::uint32_t kIndexType16 = 1;
-inline constexpr std::uint32_t kIndexType32 = 2;
-inline constexpr std::uint32_t kIndexTypeCount = 3;
-
-inline constexpr std::uint32_t kTopologyTriangleList = 3;
-
-inline constexpr std::uint32_t kCommandBindVertexBuffer = 40;
-inline constexpr std::uint32_t kCommandSetIndexBuffer = 41;
-inline constexpr std::uint32_t kCommandSetVertexDeclaration = 42;
-inline constexpr std::uint32_t kCommandDraw = 45;
-inline constexpr std::uint32_t kCommandDrawIndexed = 46;
-inline constexpr std::uint32_t kCommandDrawIndexedShort = 47;
-
-// Buffer write mode of MapVertexBuffer / MapIndexBuffer: discard and write.
-inline constexpr std::uint32_t kMapWriteDiscard = 1;
-
-enum class EVertexFormat : std::uint8_t { kFloat2, kFloat3, kColor32 };
-enum class EVertexSemantic : std::uint8_t { kPosition, kNormal, kColor, kTexCoord };
-
-// One element of a vertex: where it lies in the vertex and what it holds.
-struct SVertexElement {
-    std::uint16_t m_nOffset;
-    EVertexFormat m_eFormat;
-    EVertexSemantic m_eSemantic;
-    std::uint8_t m_nSemanticIndex;
-
-    friend bool operator==(const SVertexElement&, const SVertexElement&) = default;
-};
-
-// A resource of the device. It holds a reference on its device, so the
-// device outlives it; the last release frees it.
-class CDeviceResource : public CLockedResource {
+// Receives the result code of every failing GPU call.
+class DeviceErrorSink {
 public:
-    std::uint64_t GetId() const { return m_nId; }
-    CGraphicsDevice* GetDevice() const { return m_pDevice; }
-
-protected:
-    explicit CDeviceResource(CGraphicsDevice* pDevice);
-    ~CDeviceResource() override;
-    void Destroy() override;
-
-private:
-    CGraphicsDevice* const m_pDevice;
-    const std::uint64_t m_nId;
+    virtual ~DeviceErrorSink() = default;
+    virtual void ReportError(const std::int32_t* pResult) = 0;
 };
 
-// A GPU buffer kept in memory.
-class CGpuBuffer : public CDeviceResource {
+struct PresentationParameters {
+    void* m_pWindow = nullptr;           // an SDL window made for Vulkan; null: offscreen
+    std::uint32_t m_nTimingSets = 4;
+    DisplayListConfig m_displayLists;
+    std::uint8_t m_nWindowed = 1;
+    std::uint8_t m_nContextLocking = 0;  // take the device context lock around immediate-context use
+    std::uint8_t m_nSeparateBackBuffer = 0;
+    int m_nFullscreenOutput = -1;        // the output for fullscreen (-1: none held)
+    std::uint8_t m_nModeFlags = 0;       // bit 0: m_modeDescription is given
+    host::gpu::DisplayModeDesc m_modeDescription;
+    std::uint32_t m_nSwapChainFlags = 0;
+    std::int32_t m_nWidthOverride = 0;   // back-buffer size when above 0
+    std::int32_t m_nHeightOverride = 0;
+};
+
+struct DisplayMode {
+    std::uint32_t m_nWidth = 640;
+    std::uint32_t m_nHeight = 480;
+    std::uint32_t m_nBufferCount = 2;
+    std::uint32_t m_nColourFormat = 0;  // initialisation always uses 1 (B8G8R8A8)
+    std::uint32_t m_nDepthFormat = 5;   // 125: no depth buffer
+    std::uint32_t m_nSyncInterval = 1;
+    std::uint32_t m_nSpare = 9;
+    std::uint32_t m_nMultisampleIndex = 0; // 0, 1, 2: 1, 2, 4 samples
+    std::uint32_t m_nRequestedWidth = 640;
+    std::uint32_t m_nRequestedHeight = 480;
+    std::uint32_t m_nDepthIsTexture = 0;
+    std::uint32_t m_nSrgb = 1;
+};
+
+struct GraphicsDeviceSettings {
+    std::uint32_t m_nCreationFlags = 0;
+    ExecutorSettings m_executor;               // render-target sets and state caches
+    CGraphicsDevice* m_pAdoptedDevice = nullptr;
+    IMemoryAllocator* m_pLoadingAllocator = nullptr;
+    IMemoryAllocator* m_pSecondAllocator = nullptr;
+    std::uint8_t m_nViewSetFlags = 1;          // bit 0: textures get both view sets at creation
+    void* m_pHookedWindow = nullptr;
+    std::uint8_t m_nHookFlags = 0;             // bit 0: watch the window's activation
+    std::uint8_t m_nMultithreadProtection = 0;
+    const std::uint32_t* m_pFeatureLevels = nullptr;
+    std::uint32_t m_nFeatureLevelCount = 0;    // 0: the single level 11_0
+    host::gpu::IGpuDevice* m_pExternalDevice = nullptr;
+    host::gpu::IGpuContext* m_pExternalContext = nullptr;
+    host::gpu::CGpuSwapChain* m_pExternalSwapChain = nullptr;
+    DeviceErrorSink* m_pErrorSink = nullptr;
+    PresentationParameters m_presentation;
+    std::uint64_t m_nAlternatePresent = 0;
+    host::gpu::CGpuSwapChain* m_pAlternateSwapChain = nullptr;
+    // Which GPU back-end a device created here runs on (no external device).
+    host::gpu::GpuBackend m_eBackend = host::gpu::GpuBackend::Headless;
+    // Makes the GPU device (null: host::gpu::CreateGpuDevice); tests put a
+    // device with scripted failures here.
+    host::gpu::Result (*m_pfnCreateGpu)(const host::gpu::GpuDeviceSettings& settings,
+                                        host::gpu::GpuRef<host::gpu::IGpuDevice>* pDevice) = nullptr;
+};
+
+inline constexpr std::uint32_t kFeatureLevel11_0 = 0xB000;
+
+// The memory counters, in order.
+enum EMemoryCounter : std::uint32_t {
+    kMemoryStaticTextures,
+    kMemoryDynamicTextures,
+    kMemoryStaticBuffers,
+    kMemoryDynamicBuffers,
+    kMemoryShaderBytecode,
+    kMemoryCounterCount,
+};
+
+struct TimingQuerySet {
+    host::gpu::GpuRef<host::gpu::CGpuQuery> m_frameBegin;
+    host::gpu::GpuRef<host::gpu::CGpuQuery> m_frameEnd;
+    host::gpu::GpuRef<host::gpu::CGpuQuery> m_disjoint;
+};
+
+// Texture hooks (each gets back its user value).
+using DescribeFormatHook = std::uint32_t (*)(std::uint32_t anFormats[6], const std::uint32_t* pnCode,
+                                             std::uint64_t nUser);
+struct RenderTargetRequest {
+    std::uint32_t m_nKind = 0, m_nWidth = 0, m_nHeight = 0, m_nArraySize = 1, m_nMips = 1, m_nFormat = 0,
+                  m_nZero = 0, m_nMultisampleIndex = 0, m_nViewSet = 0;
+    std::uint8_t m_nReserved = 0, m_nAlwaysOne = 1, m_nUnorderedAccess = 0;
+};
+using RenderTargetOptionHook = std::uint32_t (*)(std::uint8_t* pnOut, const RenderTargetRequest* pRequest,
+                                                 std::uint64_t nUser);
+struct Texture2DCreation {
+    host::gpu::IGpuDevice* m_pDevice;
+    host::gpu::TextureDesc m_desc;
+    const host::gpu::SubresourceData* m_pInitialData;
+};
+using CreateTexture2DHook = host::gpu::Result (*)(host::gpu::GpuRef<host::gpu::CGpuTexture>* pOut,
+                                                  const Texture2DCreation* pCreation, std::uint64_t nUser);
+
+inline constexpr std::uint32_t kBuiltInPixelShaderCount = 10; // slot 5 stays empty
+inline constexpr std::uint32_t kDeferredReleaseCapacity = 1024;
+
+class CGraphicsDevice final : public CDisplayListExecutor {
 public:
-    std::span<const std::uint8_t> GetData() const { return m_data; }
-    std::size_t GetSize() const { return m_data.size(); }
-    bool IsMapped() const { return m_bMapped; }
-    // Writes ended by CommitBufferWrite.
-    std::uint32_t GetCommitCount() const { return m_nCommits; }
-
-protected:
-    CGpuBuffer(CGraphicsDevice* pDevice, const void* pData, std::size_t nBytes);
-
-private:
-    friend void* MapBuffer(CGpuBuffer* pBuffer, std::uint32_t nMode);
-    friend void CommitBufferWrite(CGpuBuffer* pBuffer);
-
-    std::vector<std::uint8_t> m_data;
-    bool m_bMapped = false;
-    std::uint32_t m_nCommits = 0;
-};
-
-class CVertexBuffer final : public CGpuBuffer {
-private:
-    friend CVertexBuffer* CreateVertexBuffer(CGraphicsDevice*, const void*, std::uint32_t, std::uint32_t);
-    using CGpuBuffer::CGpuBuffer;
-};
-
-class CIndexBuffer final : public CGpuBuffer {
-public:
-    std::uint32_t GetIndexType() const { return m_nIndexType; }
-
-private:
-    friend CIndexBuffer* CreateIndexBuffer(CGraphicsDevice*, const void*, std::uint32_t, std::uint32_t,
-                                           std::uint32_t);
-    CIndexBuffer(CGraphicsDevice* pDevice, const void* pData, std::size_t nBytes, std::uint32_t nIndexType)
-        : CGpuBuffer(pDevice, pData, nBytes), m_nIndexType(nIndexType)
+    // ---- What the device holds ------------------------------------------------
+    IMemoryAllocator* GetAllocator() const { return m_pAllocator; }
+    const GraphicsDeviceSettings& GetSettings() const { return m_settings; }
+    const PresentationParameters& GetPresentation() const { return m_presentation; }
+    const DisplayMode& GetDisplayMode() const { return m_mode; }
+    host::gpu::IGpuDevice* GetGpu() const { return m_gpu.Get(); }
+    host::gpu::IGpuContext* GetImmediateContext() const { return m_pContext; }
+    host::gpu::CGpuSwapChain* GetSwapChain() const { return m_swapChain.Get(); }
+    CDisplayListExecutor* GetExecutorChain() { return this; }
+    RenderTargetSurface* GetColourSurface() const { return m_pColourSurface; }
+    TextureObject* GetBackBufferTarget() const { return m_pBackBufferTarget; }
+    RenderTargetSurface* GetDepthSurface() const { return m_pDepthSurface; }
+    TextureObject* GetDepthTarget() const { return m_pDepthTarget; }
+    RenderTargetSurface* GetSwapChainSurface() const { return m_pSwapChainSurface; }
+    TimingQuerySet* GetTimingSets() const { return m_pTimingSets; }
+    std::uint32_t GetTimingSetCount() const { return m_nTimingSetCount; }
+    CShaderStageObject* GetBuiltInVertexShader() const { return m_pBuiltInVertexShader; }
+    CShaderStageObject* GetBuiltInPixelShader(std::uint32_t nSlot) const
     {
+        return nSlot < kBuiltInPixelShaderCount ? m_apBuiltInPixelShaders[nSlot] : nullptr;
     }
-
-    const std::uint32_t m_nIndexType;
-};
-
-// A vertex layout, shared: equal element lists get the same declaration.
-class CVertexDeclaration final : public CDeviceResource {
-public:
-    std::span<const SVertexElement> GetElements() const { return m_elements; }
-
-private:
-    friend CVertexDeclaration* AcquireVertexDeclaration(CGraphicsDevice*, const SVertexElement*,
-                                                        std::uint32_t);
-    CVertexDeclaration(CGraphicsDevice* pDevice, std::span<const SVertexElement> elements)
-        : CDeviceResource(pDevice), m_elements(elements.begin(), elements.end())
+    // Constant locations of "vexaViewport" and "vexaColorScale" in the
+    // built-in vertex shader (byte offsets; -1 when not found).
+    std::int32_t GetViewportLocation() const { return m_nViewportLocation; }
+    std::int32_t GetColorScaleLocation() const { return m_nColorScaleLocation; }
+    CVertexDeclarationObject* GetBuiltInDeclaration() const { return m_pBuiltInDeclaration; }
+    host::gpu::CGpuSampler* GetBuiltInSampler() const { return m_builtInSampler.Get(); }
+    float GetGamma() const { return m_fGamma; }
+    std::uint32_t GetMultisampleQuality(std::uint32_t nIndex) const
     {
+        return nIndex < 3 ? m_anQualityLimits[nIndex] : 0xFFFFFFFFu;
     }
-    void Destroy() override;
+    std::uint32_t GetConstantBufferSize(std::uint32_t nStage, std::uint32_t nSlot) const;
+    std::uint32_t GetDeferredReleaseCapacity() const { return m_nDeferredReleaseCapacity; }
+    std::uint32_t GetDeferredReleaseCount() const { return m_nDeferredReleaseCount; }
+    EngineLock* GetContextLock() const { return m_pLock; }
+    TextureDescriptionArray* GetDescriptionArrays() const { return m_pDescriptionArrays; }
+    bool CreatesBothViewSets() const { return (m_settings.m_nViewSetFlags & 1) != 0; }
 
-    const std::vector<SVertexElement> m_elements;
-};
+    // ---- Memory counters ------------------------------------------------------
+    std::int64_t GetMemory(EMemoryCounter eCounter) const;
+    void AddMemory(EMemoryCounter eCounter, std::int64_t nBytes);
+    void SubtractMemory(EMemoryCounter eCounter, std::int64_t nBytes);
 
-// A command read back from recorded words (see the file comment).
-struct SRecordedCommand {
-    std::uint32_t m_nCode = 0;
-    std::uint32_t m_nTopology = 0;
-    std::uint64_t m_nObjectId = 0; // 40, 41, 42
-    std::uint32_t m_nStream = 0;   // 40
-    std::uint32_t m_nStride = 0;   // 40
-    std::uint32_t m_nOffset = 0;   // 40
-    std::uint32_t m_nCount = 0;    // 45, 46, 47
+    // ---- Hooks ------------------------------------------------------------------
+    DescribeFormatHook m_pfnDescribeFormat = nullptr;
+    std::uint64_t m_nDescribeFormatUser = 0;
+    RenderTargetOptionHook m_pfnRenderTargetOption = nullptr;
+    std::uint64_t m_nRenderTargetOptionUser = 0;
+    CreateTexture2DHook m_pfnCreateTexture2D = nullptr;
+    std::uint64_t m_nCreateTexture2DUser = 0;
 
-    friend bool operator==(const SRecordedCommand&, const SRecordedCommand&) = default;
-};
+    // ---- Errors and the context lock ---------------------------------------------
+    // Hands a failing result to the error sink; returns whether r failed.
+    bool Report(host::gpu::Result r) const;
+    // Holds the device context lock for a scope when context locking is on.
+    class ContextGuard {
+    public:
+        explicit ContextGuard(const CGraphicsDevice* pDevice);
+        ~ContextGuard();
+        ContextGuard(const ContextGuard&) = delete;
+        ContextGuard& operator=(const ContextGuard&) = delete;
 
-// Profiler-side operations of the device, in call order.
-enum class EDeviceOperation : std::uint8_t {
-    kIssueTimestamp,
-    kReadTimestamp,
-    kBeginEvent,
-    kEndEvent,
-    kCaptureMarkerFirst,
-    kCaptureMarkerSecond,
-    kReadCapturedValue,
-};
+    private:
+        EngineLock* m_pLock = nullptr;
+    };
 
-struct SDeviceOperation {
-    EDeviceOperation m_eOperation;
-    std::uint32_t m_nIndex; // timestamp index or capture slot; 0 for events
-    std::string m_label;    // event label
+    // ---- Destroy routines (the objects' last release) ---------------------------
+    void DestroyVertexBuffer(VertexBufferObject* pBuffer);
+    void DestroyIndexBuffer(IndexBufferObject* pBuffer);
+    void DestroyConstantBuffer(ConstantBufferObject* pBuffer);
+    void DestroyTexture(TextureObject* pTexture);
+    void DestroyCubeTexture(CubeTextureObject* pTexture);
+    void DestroyVolumeTexture(VolumeTextureObject* pTexture);
+    void DestroyTextureSlotTable(TextureSlotTable* pTable);
+    void DestroyTextureDescriptionArray(TextureDescriptionArray* pArray);
+    void DestroyRenderTargetSurface(RenderTargetSurface* pSurface);
+    void DestroyShaderStage(CShaderStageObject* pShader);
+    void DestroyVertexDeclaration(CVertexDeclarationObject* pDeclaration);
+    // Links a new description array or vertex declaration at the head of
+    // the device's list.
+    void LinkDescriptionArray(TextureDescriptionArray* pArray);
+    void LinkVertexDeclaration(CVertexDeclarationObject* pDeclaration);
+    CVertexDeclarationObject* GetVertexDeclarations() const { return m_pDeclarations; }
 
-    friend bool operator==(const SDeviceOperation&, const SDeviceOperation&) = default;
-};
+    // Memory of the device allocator (tag 5), and its return.
+    void* AllocateBlock(std::size_t nBytes) const;
+    void FreeBlock(void* pBlock) const;
 
-class CGraphicsDevice final : public CLockedResource {
-public:
-    static constexpr std::uint32_t kTimestampCount = 64;
-    static constexpr std::uint32_t kCaptureSlotCount = 11;
-    // Every issued timestamp is this many ticks after the one before.
-    static constexpr std::uint64_t kTimestampStep = 1000;
-    static constexpr std::uint64_t kTimestampFrequency = 1'000'000;
-
-    // ---- Recording ----------------------------------------------------------
-    // A drawer holds the recording counter while it records; when the last
-    // hold is given back the open segment is flushed.
-    void HoldRecording();
-    void ReleaseRecording();
-    std::uint32_t GetRecordingHolds() const;
-
-    // What the device has bound now (ids; 0 for none).
-    std::uint64_t GetCurrentIndexBuffer() const;
-    std::uint64_t GetCurrentVertexDeclaration() const;
-
-    void RecordSetIndexBuffer(const CIndexBuffer* pBuffer);
-    void RecordSetVertexDeclaration(const CVertexDeclaration* pDeclaration);
-    void RecordDraw(std::uint32_t nTopology, std::uint32_t nVertexCount);
-    void RecordDrawIndexed(std::uint32_t nTopology, std::uint32_t nIndexCount);
-    void RecordDrawIndexedShort(std::uint32_t nTopology, std::uint32_t nIndexCount);
-
-    // The words recorded since the last flush, and the flushed segments.
-    std::vector<std::uint32_t> GetOpenSegment() const;
-    std::vector<std::vector<std::uint32_t>> GetSubmittedSegments() const;
-    // Every command recorded, flushed or not, in order.
-    std::vector<SRecordedCommand> GetAllCommands() const;
-    // Reads words back into commands; stops at a word it does not know.
-    static std::vector<SRecordedCommand> DecodeCommands(std::span<const std::uint32_t> words);
-
-    // ---- Timestamps, events, marker capture ---------------------------------
-    void IssueTimestamp(std::uint32_t nIndex);
-    std::uint64_t ReadTimestamp(std::uint32_t nIndex);
-    std::uint64_t GetTimestampFrequency() const { return kTimestampFrequency; }
-    void BeginEvent(const char* pszLabel);
-    void EndEvent();
-    // The two capture forms write the first or second half of a slot's
-    // 16-byte value with the device's tick.
-    void CaptureMarkerFirst(std::uint32_t nSlot);
-    void CaptureMarkerSecond(std::uint32_t nSlot);
-    // A slot's value; zeros for a slot out of range.
-    std::array<std::uint8_t, 16> ReadCapturedValue(std::uint32_t nSlot);
-    std::vector<SDeviceOperation> GetOperations() const;
-    void ClearOperations();
-
-    // ---- Faults for tests ---------------------------------------------------
-    // The n-th buffer or declaration creation from now (1 = the next) fails;
-    // 0 switches this off.
-    void FailCreation(std::uint32_t nNth);
-    void SetMapFails(bool bFails);
-
-    std::uint32_t GetLiveResourceCount() const;
+    // pending: the deferred-release list is emptied by the display-list
+    // device's frame end; here it only keeps its entries.
+    bool DeferRelease(std::uint32_t nKind, void* pObject);
 
 private:
-    friend CGraphicsDevice* CreateHeadlessGraphicsDevice();
-    friend class CDeviceResource;
-    friend class CVertexDeclaration;
-    friend CVertexBuffer* CreateVertexBuffer(CGraphicsDevice*, const void*, std::uint32_t, std::uint32_t);
-    friend CIndexBuffer* CreateIndexBuffer(CGraphicsDevice*, const void*, std::uint32_t, std::uint32_t,
-                                           std::uint32_t);
-    friend CVertexDeclaration* AcquireVertexDeclaration(CGraphicsDevice*, const SVertexElement*,
-                                                        std::uint32_t);
-    friend void* MapBuffer(CGpuBuffer*, std::uint32_t);
-    friend bool BindVertexBufferCommand(CGraphicsDevice*, std::uint32_t, const CVertexBuffer*, std::uint32_t,
-                                        std::uint32_t);
-    friend void FlushDisplayList(CGraphicsDevice*, std::uint32_t);
+    friend CGraphicsDevice* CreateGraphicsDevice(const GraphicsDeviceSettings*, IMemoryAllocator*);
+    friend bool InitializeGraphicsDevice(CGraphicsDevice*, const DisplayMode*, const PresentationParameters*);
+    friend void ReleaseDeviceObjects(CGraphicsDevice*);
+    friend void DestroyGraphicsDevice(CGraphicsDevice*);
+    friend bool CreateDeviceSwapChain(CGraphicsDevice*, const DisplayMode*);
+    friend bool GrowConstantBufferSlot(CGraphicsDevice*, std::uint32_t, std::uint32_t, std::uint32_t);
+    friend void QueryMultisampleQuality(CGraphicsDevice*);
+    friend CDisplayListExecutor* CreateDeferredExecutor(CGraphicsDevice*, const ExecutorSettings*,
+                                                        const DisplayListConfig*, bool);
+    friend bool HandleDeviceWindowEvent(CGraphicsDevice*, bool);
 
-    CGraphicsDevice() = default;
-    ~CGraphicsDevice() override = default;
+    CGraphicsDevice();
+    ~CGraphicsDevice() override;
     void Destroy() override;
+    bool CreateBuiltInObjects();
+    bool CreateBackBufferSurfaces(std::uint32_t nWidth, std::uint32_t nHeight);
 
-    bool ConsumeCreation();
-    std::uint64_t NextResourceId();
-    void FlushLocked();
-    void Log(EDeviceOperation eOperation, std::uint32_t nIndex, const char* pszLabel = nullptr);
-
-    mutable std::mutex m_lock;
-    std::vector<std::uint32_t> m_openSegment;
-    std::vector<std::vector<std::uint32_t>> m_submitted;
-    std::uint32_t m_nRecordingHolds = 0;
-    std::uint64_t m_nCurrentIndexBuffer = 0;
-    std::uint64_t m_nCurrentDeclaration = 0;
-    std::uint64_t m_nStream0Buffer = 0;
-    std::uint32_t m_nStream0Stride = 0;
-    std::uint32_t m_nStream0Offset = 0;
-    std::uint64_t m_nNextId = 1;
-    std::uint32_t m_nLiveResources = 0;
-    std::uint32_t m_nFailCreationIn = 0;
-    bool m_bMapFails = false;
-    std::vector<CVertexDeclaration*> m_declarations; // not counted: each removes itself
-    std::uint64_t m_nTick = 0;
-    std::array<std::uint64_t, kTimestampCount> m_anTimestamps{};
-    std::array<std::array<std::uint64_t, 2>, kCaptureSlotCount> m_captured{};
-    std::vector<SDeviceOperation> m_operations;
+    IMemoryAllocator* m_pAllocator = nullptr;
+    EngineContext* m_pEngineContext = nullptr; // held alive until teardown
+    GraphicsDeviceSettings m_settings;
+    PresentationParameters m_presentation;
+    DisplayMode m_mode;
+    host::gpu::GpuRef<host::gpu::IGpuDevice> m_gpu;
+    host::gpu::GpuRef<host::gpu::CGpuSwapChain> m_swapChain;
+    int m_nHeldOutput = -1;
+    float m_fGamma = 1.0f;
+    std::uint32_t m_anQualityLimits[3] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    bool m_bWindowHooked = false;
+    void* m_pHookWatcher = nullptr;
+    RenderTargetSurface* m_pColourSurface = nullptr;
+    TextureObject* m_pBackBufferTarget = nullptr;
+    RenderTargetSurface* m_pDepthSurface = nullptr;
+    TextureObject* m_pDepthTarget = nullptr;
+    RenderTargetSurface* m_pSwapChainSurface = nullptr;
+    CVertexDeclarationObject* m_pDeclarations = nullptr;
+    TextureDescriptionArray* m_pDescriptionArrays = nullptr;
+    CShaderStageObject* m_pBuiltInVertexShader = nullptr;
+    std::int32_t m_nViewportLocation = -1;
+    std::int32_t m_nColorScaleLocation = -1;
+    CShaderStageObject* m_apBuiltInPixelShaders[kBuiltInPixelShaderCount] = {};
+    CVertexDeclarationObject* m_pBuiltInDeclaration = nullptr;
+    host::gpu::GpuRef<host::gpu::CGpuSampler> m_builtInSampler;
+    std::uint32_t m_anConstantBufferSizes[kShaderStageCount][kConstantBufferSlotCount] = {};
+    TimingQuerySet* m_pTimingSets = nullptr;
+    std::uint32_t m_nTimingSetCount = 0;
+    std::uint32_t m_nCurrentTimingSet = 0;
+    std::atomic<std::int64_t> m_anMemory[kMemoryCounterCount] = {};
+    struct SDeferredRelease {
+        std::uint32_t m_nKind;
+        void* m_pObject;
+    };
+    SDeferredRelease* m_pDeferredReleases = nullptr;
+    std::uint32_t m_nDeferredReleaseCount = 0;
+    std::uint32_t m_nDeferredReleaseCapacity = 0;
 };
 
-// A new headless device with one reference.
-CGraphicsDevice* CreateHeadlessGraphicsDevice();
+// The stage binding table: for each of the six stages (vertex, hull,
+// domain, geometry, pixel, compute) a function binding shader resources,
+// samplers and constant buffers (context, first slot, count, array); the
+// executor binds per stage through it.
+using BindShaderResourcesFn = host::gpu::Result (*)(host::gpu::IGpuContext* pContext, std::uint32_t nFirst,
+                                                    std::uint32_t nCount, host::gpu::CGpuView* const* ppViews);
+using BindSamplersFn = host::gpu::Result (*)(host::gpu::IGpuContext* pContext, std::uint32_t nFirst,
+                                             std::uint32_t nCount, host::gpu::CGpuSampler* const* ppSamplers);
+using BindConstantBuffersFn = host::gpu::Result (*)(host::gpu::IGpuContext* pContext, std::uint32_t nFirst,
+                                                    std::uint32_t nCount, host::gpu::CGpuBuffer* const* ppBuffers);
+struct StageBindingTable {
+    BindShaderResourcesFn m_apfnShaderResources[kShaderStageCount];
+    BindSamplersFn m_apfnSamplers[kShaderStageCount];
+    BindConstantBuffersFn m_apfnConstantBuffers[kShaderStageCount];
+};
+const StageBindingTable& GetStageBindingTable();
 
-// A vertex buffer of nBytes, filled from pData when given (else zeros); one
-// reference. None for no device, 0 bytes, or a refused creation.
-CVertexBuffer* CreateVertexBuffer(CGraphicsDevice* pDevice, const void* pData, std::uint32_t nBytes,
-                                  std::uint32_t nFlags);
-// An index buffer likewise; none also for an index type of 3 or more.
-CIndexBuffer* CreateIndexBuffer(CGraphicsDevice* pDevice, const void* pData, std::uint32_t nBytes,
-                                std::uint32_t nIndexType, std::uint32_t nFlags);
-// The shared declaration of these elements, with a reference added; none
-// for no device, no elements, or a refused creation.
-CVertexDeclaration* AcquireVertexDeclaration(CGraphicsDevice* pDevice, const SVertexElement* pElements,
-                                             std::uint32_t nCount);
-
-// Maps a buffer for writing; the pointer is none when the buffer is missing,
-// already mapped or the map fails.
-void* MapBuffer(CGpuBuffer* pBuffer, std::uint32_t nMode);
-inline void MapVertexBuffer(CVertexBuffer* pBuffer, void** ppData, std::uint32_t nMode)
-{
-    *ppData = MapBuffer(pBuffer, nMode);
-}
-inline void MapIndexBuffer(CIndexBuffer* pBuffer, void** ppData, std::uint32_t nMode)
-{
-    *ppData = MapBuffer(pBuffer, nMode);
-}
-// Ends the write of a mapped buffer.
-void CommitBufferWrite(CGpuBuffer* pBuffer);
-
-// Records command 40 when stream nStream's binding changes; true when it did.
-bool BindVertexBufferCommand(CGraphicsDevice* pDevice, std::uint32_t nStream, const CVertexBuffer* pBuffer,
-                             std::uint32_t nStride, std::uint32_t nOffset);
-// Closes and submits the open segment (nothing when it is empty).
-void FlushDisplayList(CGraphicsDevice* pDevice, std::uint32_t nFlags);
+// The one device, or the existing one with one more reference; null when
+// the allocator is unusable, or the lock object, the memory or the
+// executor's initialisation cannot be had (nothing is left behind then).
+// A null allocator takes the engine context's.
+CGraphicsDevice* CreateGraphicsDevice(const GraphicsDeviceSettings* pSettings, IMemoryAllocator* pAllocator);
+CGraphicsDevice* GetGraphicsDevice();
+// Creates (or re-creates) the GPU side for a display mode; null parameters
+// take the settings' own.
+bool InitializeGraphicsDevice(CGraphicsDevice* pDevice, const DisplayMode* pMode,
+                              const PresentationParameters* pParameters);
+void ReleaseDeviceObjects(CGraphicsDevice* pDevice);
+void DestroyGraphicsDevice(CGraphicsDevice* pDevice);
+bool CreateDeviceSwapChain(CGraphicsDevice* pDevice, const DisplayMode* pMode);
+// Every executor's shadow of a stage and slot grows to nSize bytes; false at
+// the first executor that cannot (the recorded size then stays).
+bool GrowConstantBufferSlot(CGraphicsDevice* pDevice, std::uint32_t nStage, std::uint32_t nSlot,
+                            std::uint32_t nSize);
+void QueryMultisampleQuality(CGraphicsDevice* pDevice);
+// A new executor on a deferred context of its own; appended to the chain
+// unless unlinked. Null on failure.
+CDisplayListExecutor* CreateDeferredExecutor(CGraphicsDevice* pDevice, const ExecutorSettings* pSettings,
+                                             const DisplayListConfig* pConfig, bool bUnlinked);
+// The activation rule of the hooked window: in fullscreen with the hook on,
+// activation restores the window and goes fullscreen again, deactivation
+// minimises it. Returns whether it acted.
+bool HandleDeviceWindowEvent(CGraphicsDevice* pDevice, bool bActivated);
 
 } // namespace vexa

@@ -1,10 +1,11 @@
 #pragma once
-// pending: graphics device, display lists and shader core. The device's
-// output as the application's display code resets it. The real device
-// (CreateGraphicsDevice) will rebuild its swap chain for the description
-// and report the feature level its adapter reached; until it exists this
-// keeps a headless device state: whether a device was created, its feature
-// level (11_0), and the last output description it was given.
+// pending: the device's output as the application's display code resets
+// it. The real device (GraphicsDevice.h), once created, is initialised for
+// the description here; what remains a stand-in until the application's
+// display code moves onto the device itself is the state kept beside it:
+// a created mark tests may set without a device, the feature level (11_0,
+// the only one the GPU layer offers; tests may set another), and the last
+// output description with its reset count.
 
 #include <array>
 #include <cstdint>

@@ -116,7 +116,7 @@ TBuffer* MakeBuffer(std::uint64_t nBytes, const PrimitiveMesh::FillFunction& fil
 
 } // namespace
 
-template <class TMesh> TMesh* NewMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAllocator)
+template <class TMesh> TMesh* NewMesh(CDisplayListRecorder* pDevice, IMemoryAllocator* pAllocator)
 {
     if (!pDevice) return nullptr;
     if (!pAllocator) {
@@ -132,7 +132,7 @@ template <class TMesh> TMesh* NewMesh(CGraphicsDevice* pDevice, IMemoryAllocator
 // ---------------------------------------------------------------------------
 // The base
 
-PrimitiveMesh::PrimitiveMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAllocator)
+PrimitiveMesh::PrimitiveMesh(CDisplayListRecorder* pDevice, IMemoryAllocator* pAllocator)
     : m_pDevice(pDevice), m_pAllocator(pAllocator)
 {
     SetInitialRefCount(1);
@@ -221,7 +221,7 @@ void CCustomMesh::Draw()
     m_pDevice->ReleaseRecording();
 }
 
-PrimitiveMesh* CreateConeMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAllocator, std::uint32_t nColour,
+PrimitiveMesh* CreateConeMesh(CDisplayListRecorder* pDevice, IMemoryAllocator* pAllocator, std::uint32_t nColour,
                               float fRadius, float fHeight, std::uint32_t nSegments, std::uint32_t nRings,
                               IMemoryAllocator* pStaging)
 {
@@ -291,7 +291,7 @@ PrimitiveMesh* CreateConeMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAlloc
     return pMesh;
 }
 
-PrimitiveMesh* CreateSphereMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAllocator, std::uint32_t nColour,
+PrimitiveMesh* CreateSphereMesh(CDisplayListRecorder* pDevice, IMemoryAllocator* pAllocator, std::uint32_t nColour,
                                 float fRadius, std::uint32_t nSlices, std::uint32_t nStacks,
                                 IMemoryAllocator* pStaging)
 {
@@ -350,7 +350,7 @@ PrimitiveMesh* CreateSphereMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAll
     return pMesh;
 }
 
-PrimitiveMesh* CreateQuadMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAllocator, std::uint32_t nColour,
+PrimitiveMesh* CreateQuadMesh(CDisplayListRecorder* pDevice, IMemoryAllocator* pAllocator, std::uint32_t nColour,
                               float fWidth, float fHeight, IMemoryAllocator* pStaging)
 {
     CQuadMesh* const pMesh = NewMesh<CQuadMesh>(pDevice, pAllocator);
@@ -383,7 +383,7 @@ PrimitiveMesh* CreateQuadMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAlloc
     return pMesh;
 }
 
-PrimitiveMesh* CreateCustomMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAllocator,
+PrimitiveMesh* CreateCustomMesh(CDisplayListRecorder* pDevice, IMemoryAllocator* pAllocator,
                                 const SVertexElement* pElements, std::uint32_t nElementCount,
                                 const void* pVertexData, std::uint32_t nVertexCount,
                                 std::uint32_t nVertexStride, const void* pIndexData,

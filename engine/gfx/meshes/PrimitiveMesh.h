@@ -15,7 +15,7 @@
 // colour), quad 36 bytes (position, normal, colour, texture coordinates).
 // Cone and sphere indices are 32-bit.
 
-#include "engine/gfx/device/GraphicsDevice.h"
+#include "engine/gfx/device/PendingDisplayListRecorder.h"
 #include "engine/platform/context/Resource.h"
 #include "engine/platform/memory/MemoryAllocator.h"
 
@@ -45,7 +45,7 @@ public:
     // draw of nIndexCount indices.
     void DrawIndexCount(std::uint32_t nIndexCount);
 
-    CGraphicsDevice* GetDevice() const { return m_pDevice; }
+    CDisplayListRecorder* GetDevice() const { return m_pDevice; }
     IMemoryAllocator* GetAllocator() const { return m_pAllocator; }
     CVertexDeclaration* GetVertexDeclaration() const { return m_pDeclaration; }
     CVertexBuffer* GetVertexBuffer() const { return m_pVertexBuffer; }
@@ -53,7 +53,7 @@ public:
     std::uint32_t GetColour() const { return m_nColour; }
 
 protected:
-    PrimitiveMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAllocator);
+    PrimitiveMesh(CDisplayListRecorder* pDevice, IMemoryAllocator* pAllocator);
     // Releases the vertex buffer, the index buffer, the declaration and the
     // device, in this order.
     ~PrimitiveMesh() override;
@@ -72,7 +72,7 @@ protected:
                       std::uint64_t nVertexBytes, const FillFunction& fillVertices, std::uint64_t nIndexBytes,
                       std::uint32_t nIndexType, const FillFunction& fillIndices, IMemoryAllocator* pStaging);
 
-    CGraphicsDevice* const m_pDevice;
+    CDisplayListRecorder* const m_pDevice;
     IMemoryAllocator* const m_pAllocator;
     CVertexDeclaration* m_pDeclaration = nullptr;
     CVertexBuffer* m_pVertexBuffer = nullptr;
@@ -88,9 +88,9 @@ public:
     std::uint32_t GetIndexCount() const { return 6 * m_nSegments * m_nRings; }
 
 private:
-    friend PrimitiveMesh* CreateConeMesh(CGraphicsDevice*, IMemoryAllocator*, std::uint32_t, float, float,
+    friend PrimitiveMesh* CreateConeMesh(CDisplayListRecorder*, IMemoryAllocator*, std::uint32_t, float, float,
                                          std::uint32_t, std::uint32_t, IMemoryAllocator*);
-    template <class TMesh> friend TMesh* NewMesh(CGraphicsDevice*, IMemoryAllocator*);
+    template <class TMesh> friend TMesh* NewMesh(CDisplayListRecorder*, IMemoryAllocator*);
     using PrimitiveMesh::PrimitiveMesh;
 
     std::uint32_t m_nSegments = 0;
@@ -105,9 +105,9 @@ public:
     std::uint32_t GetIndexCount() const { return 6 * m_nSlices * (m_nStacks - 1); }
 
 private:
-    friend PrimitiveMesh* CreateSphereMesh(CGraphicsDevice*, IMemoryAllocator*, std::uint32_t, float,
+    friend PrimitiveMesh* CreateSphereMesh(CDisplayListRecorder*, IMemoryAllocator*, std::uint32_t, float,
                                            std::uint32_t, std::uint32_t, IMemoryAllocator*);
-    template <class TMesh> friend TMesh* NewMesh(CGraphicsDevice*, IMemoryAllocator*);
+    template <class TMesh> friend TMesh* NewMesh(CDisplayListRecorder*, IMemoryAllocator*);
     using PrimitiveMesh::PrimitiveMesh;
 
     std::uint32_t m_nSlices = 0;
@@ -119,9 +119,9 @@ public:
     void Draw() override;
 
 private:
-    friend PrimitiveMesh* CreateQuadMesh(CGraphicsDevice*, IMemoryAllocator*, std::uint32_t, float, float,
+    friend PrimitiveMesh* CreateQuadMesh(CDisplayListRecorder*, IMemoryAllocator*, std::uint32_t, float, float,
                                          IMemoryAllocator*);
-    template <class TMesh> friend TMesh* NewMesh(CGraphicsDevice*, IMemoryAllocator*);
+    template <class TMesh> friend TMesh* NewMesh(CDisplayListRecorder*, IMemoryAllocator*);
     using PrimitiveMesh::PrimitiveMesh;
 };
 
@@ -134,10 +134,10 @@ public:
     std::uint32_t GetIndexCount() const { return m_nIndexCount; }
 
 private:
-    friend PrimitiveMesh* CreateCustomMesh(CGraphicsDevice*, IMemoryAllocator*, const SVertexElement*,
+    friend PrimitiveMesh* CreateCustomMesh(CDisplayListRecorder*, IMemoryAllocator*, const SVertexElement*,
                                            std::uint32_t, const void*, std::uint32_t, std::uint32_t,
                                            const void*, std::uint32_t, std::uint32_t, std::uint32_t);
-    template <class TMesh> friend TMesh* NewMesh(CGraphicsDevice*, IMemoryAllocator*);
+    template <class TMesh> friend TMesh* NewMesh(CDisplayListRecorder*, IMemoryAllocator*);
     using PrimitiveMesh::PrimitiveMesh;
 
     std::uint32_t m_nVertexCount = 0;
@@ -156,23 +156,23 @@ private:
 // A cone of nSegments (at least 3) around and nRings (at least 1) bands,
 // apex up at height / 2: nSegments * (nRings + 2) + 1 vertices,
 // 6 * nSegments * nRings indices.
-PrimitiveMesh* CreateConeMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAllocator, std::uint32_t nColour,
+PrimitiveMesh* CreateConeMesh(CDisplayListRecorder* pDevice, IMemoryAllocator* pAllocator, std::uint32_t nColour,
                               float fRadius, float fHeight, std::uint32_t nSegments, std::uint32_t nRings,
                               IMemoryAllocator* pStaging);
 // A sphere of nSlices (at least 3) and nStacks (at least 2):
 // 2 + nSlices * (nStacks - 1) vertices, 6 * nSlices * (nStacks - 1) indices.
-PrimitiveMesh* CreateSphereMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAllocator, std::uint32_t nColour,
+PrimitiveMesh* CreateSphereMesh(CDisplayListRecorder* pDevice, IMemoryAllocator* pAllocator, std::uint32_t nColour,
                                 float fRadius, std::uint32_t nSlices, std::uint32_t nStacks,
                                 IMemoryAllocator* pStaging);
 // A quad of two triangles in the z = 0 plane facing +z, six vertices.
-PrimitiveMesh* CreateQuadMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAllocator, std::uint32_t nColour,
+PrimitiveMesh* CreateQuadMesh(CDisplayListRecorder* pDevice, IMemoryAllocator* pAllocator, std::uint32_t nColour,
                               float fWidth, float fHeight, IMemoryAllocator* pStaging);
 // A mesh of the caller's vertices (nVertexCount of nVertexStride bytes) and
 // indices (nIndexCount of index type 0, 1 or 2: 8-, 16- or 32-bit), drawn as
 // nPrimitiveType. Refused (none) for a missing element list or zero
 // elements, missing vertex data, zero vertices or stride, missing index
 // data, an index type of 3 or more, or sizes beyond 32 bits.
-PrimitiveMesh* CreateCustomMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAllocator,
+PrimitiveMesh* CreateCustomMesh(CDisplayListRecorder* pDevice, IMemoryAllocator* pAllocator,
                                 const SVertexElement* pElements, std::uint32_t nElementCount,
                                 const void* pVertexData, std::uint32_t nVertexCount,
                                 std::uint32_t nVertexStride, const void* pIndexData,

@@ -7,7 +7,7 @@
 // graphics device.
 
 #include "engine/framework/RendererInterface.h"
-#include "engine/gfx/device/GraphicsDevice.h"
+#include "engine/gfx/device/PendingDisplayListRecorder.h"
 #include "engine/platform/memory/MemoryAllocator.h"
 
 #include <cstdint>
@@ -23,7 +23,7 @@ namespace impl_vexa {
 // application ...), of which only these are used so far.
 struct SRendererArgs {
     vexa::IMemoryAllocator* m_pAllocator = nullptr;
-    vexa::CGraphicsDevice* m_pDevice = nullptr;
+    vexa::CDisplayListRecorder* m_pDevice = nullptr;
     CFrameworkContext* m_pContext = nullptr;
 };
 
@@ -46,7 +46,7 @@ public:
     void OnTypeRegistrationEnded(CFrameworkContext* /*pContext*/) override {}
     void OnDisplayListMarker(const char* /*pszFirstName*/) override {}
 
-    vexa::CGraphicsDevice* GetDevice() const { return m_pDevice; }
+    vexa::CDisplayListRecorder* GetDevice() const { return m_pDevice; }
     CFrameworkContext* GetContext() const { return m_pContext; }
     vexa::IMemoryAllocator* GetAllocator() const { return m_pAllocator; }
 
@@ -57,7 +57,7 @@ public:
 
 private:
     vexa::IMemoryAllocator* const m_pAllocator;
-    vexa::CGraphicsDevice* const m_pDevice;
+    vexa::CDisplayListRecorder* const m_pDevice;
     CFrameworkContext* const m_pContext;
     bool m_bFrameRefused = false;
     std::uint32_t m_nBeginFrames = 0;

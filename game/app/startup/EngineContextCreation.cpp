@@ -1,6 +1,7 @@
 #include "game/app/startup/EngineContextCreation.h"
 
 #include "engine/framework/FrameworkAllocators.h"
+#include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/gfx/device/PendingGraphicsOutput.h"
 #include "engine/platform/context/DebugLog.h"
 #include "engine/platform/context/EngineLock.h"
@@ -13,6 +14,7 @@
 #include "game/services/memory/SharedMemoryAllocator.h"
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -37,6 +39,7 @@ struct EngineParts {
     std::unique_ptr<pelk::CHeapZeroAllocator> pInterface;
     pelk::CFrameworkContext* pContext = nullptr;
     bool bDevice = false;
+    vexa::CGraphicsDevice* pDevice = nullptr;
 };
 
 EngineParts& GetEngineParts()
@@ -141,12 +144,17 @@ pelk::CFrameworkContext* EngineContextParameters::CreateFrameworkContext(
     if (m_pDeviceCreationHook) {
         if (!m_pDeviceCreationHook(m_device)) return nullptr;
     }
-    // pending: the graphics device, the shader system, the material
-    // features and the default shader objects (steps 7 to 10), collision
-    // (11), the application renderer (14) and the sound manager with the
-    // service object (15) are created here once their subsystems exist; the
-    // headless device is marked as created meanwhile. The behaviour trees
-    // (12) are left to the AI start-up, as m_bBehaviourTreesElsewhere says.
+    // The graphics device on the headless GPU back-end, its second heap as
+    // named; the display code initialises it for the window's mode.
+    vexa::GraphicsDeviceSettings deviceSettings;
+    deviceSettings.m_pSecondAllocator = m_device.m_pSecondAllocator;
+    parts.pDevice = vexa::CreateGraphicsDevice(&deviceSettings, nullptr);
+    if (!parts.pDevice) return nullptr;
+    // pending: the shader system, the material features and the default
+    // shader objects (steps 8 to 10), collision (11), the application
+    // renderer (14) and the sound manager with the service object (15) are
+    // created here once their subsystems exist. The behaviour trees (12) are
+    // left to the AI start-up, as m_bBehaviourTreesElsewhere says.
     vexa::SetGraphicsDeviceCreated(true);
     parts.bDevice = true;
 
@@ -180,6 +188,9 @@ void TeardownEngineContext(pelk::CFrameworkContext* pContext, vexa::IMemoryAlloc
     if (parts.bDevice) {
         vexa::SetGraphicsDeviceCreated(false);
         parts.bDevice = false;
+    }
+    if (parts.pDevice) {
+        vexa::ReleaseLocked(std::exchange(parts.pDevice, nullptr));
     }
     // 8. The allocator interface, then the shared allocators, each with the
     // region allocator under it.

@@ -62,7 +62,7 @@ protected:
     {
         ASSERT_TRUE(m_allocator.Init(1 << 22, 4));
         ASSERT_TRUE(m_staging.Init(1 << 22, 4));
-        m_pDevice = vexa::CreateHeadlessGraphicsDevice();
+        m_pDevice = vexa::CreateDisplayListRecorder();
     }
     void TearDown() override
     {
@@ -101,7 +101,7 @@ protected:
 
     vexa::CMallocMemoryAllocator m_allocator;
     vexa::CMallocMemoryAllocator m_staging;
-    vexa::CGraphicsDevice* m_pDevice = nullptr;
+    vexa::CDisplayListRecorder* m_pDevice = nullptr;
 };
 
 TEST_F(PrimitiveMeshTest, ConeBelowTheMinimumsIsBuiltWithThreeSegmentsAndOneRing)

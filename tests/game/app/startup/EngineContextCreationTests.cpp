@@ -1,3 +1,4 @@
+#include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/gfx/device/PendingGraphicsOutput.h"
 #include "engine/platform/context/DebugLog.h"
 #include "engine/platform/memory/MemoryAllocator.h"
@@ -128,6 +129,15 @@ TEST_F(EngineContextCreationTest, CreationMakesTheProcessContextWithItsAllocator
     // Code objects are made with them.
     EXPECT_EQ(pelk::script::GetScriptEnvironment(), m_pBuiltins);
     EXPECT_TRUE(vexa::IsGraphicsDeviceCreated());
+    // The real device, on the second shared allocator's heap, initialised by
+    // the display code's reset for the default 1920 x 1080 window.
+    vexa::CGraphicsDevice* const pDevice = vexa::GetGraphicsDevice();
+    ASSERT_NE(pDevice, nullptr);
+    EXPECT_EQ(pDevice->GetSettings().m_pSecondAllocator, m_pSecond);
+    ASSERT_TRUE(vexa::ResetGraphicsOutput(nullptr, nullptr));
+    ASSERT_NE(pDevice->GetSwapChain(), nullptr);
+    EXPECT_EQ(pDevice->GetSwapChain()->Desc().width, 1920u);
+    EXPECT_EQ(pDevice->GetDisplayMode().m_nHeight, 1080u);
 
     // The profiler array with its five named records, the rest unnamed.
     ASSERT_EQ(m_pContext->GetProfilerRecords(), GetProfilerTimingRecords());
@@ -159,6 +169,7 @@ TEST_F(EngineContextCreationTest, TeardownLeavesNothingAndASecondCreationWorks)
         EXPECT_EQ(vexa::GetDebugLogWriter(), nullptr);
         EXPECT_FALSE(vexa::IsGraphicsDeviceCreated());
         EXPECT_EQ(pelk::script::GetScriptEnvironment(), nullptr);
+        EXPECT_EQ(vexa::GetGraphicsDevice(), nullptr);
     }
 }
 

@@ -70,7 +70,7 @@ class AppRendererTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_pDevice = vexa::CreateHeadlessGraphicsDevice();
+        m_pDevice = vexa::CreateDisplayListRecorder();
         m_args.m_pDevice = m_pDevice;
         m_pRenderer = CreateAppRenderer(m_args);
         ASSERT_NE(m_pRenderer, nullptr);
@@ -100,7 +100,7 @@ protected:
         return nCount;
     }
 
-    vexa::CGraphicsDevice* m_pDevice = nullptr;
+    vexa::CDisplayListRecorder* m_pDevice = nullptr;
     pelk::impl_vexa::SRendererArgs m_args;
     CAppRenderer* m_pRenderer = nullptr;
 };
@@ -155,8 +155,8 @@ TEST_F(AppRendererTest, EveryEndingMarkerClosesItsSectionOnBothClocks)
         const TimingStats::SSnapshot gpu = m_pRenderer->GetTimingStats(2 * s + 1).Read();
         EXPECT_EQ(m_pRenderer->GetTimingStats(2 * s).Read().m_nCount, 1u) << s;
         EXPECT_EQ(gpu.m_nCount, 1u) << s;
-        EXPECT_EQ(gpu.m_nClockValue, vexa::CGraphicsDevice::kTimestampFrequency) << s;
-        EXPECT_EQ(gpu.m_anRing[0], vexa::CGraphicsDevice::kTimestampStep) << s;
+        EXPECT_EQ(gpu.m_nClockValue, vexa::CDisplayListRecorder::kTimestampFrequency) << s;
+        EXPECT_EQ(gpu.m_anRing[0], vexa::CDisplayListRecorder::kTimestampStep) << s;
     }
     // "Transfer_S3D_Target" ends a section that is never timed.
     EXPECT_EQ(m_pRenderer->GetTimingStats(48).Read().m_nCount, 0u);
