@@ -1,17 +1,22 @@
 #include "game/app/shell/Application.h"
 
 #include "engine/framework/FrameworkContext.h"
+#include "engine/framework/RunLoop.h"
 #include "engine/framework/ResourceTable.h"
 #include "engine/framework/TypeRegistration.h"
 #include "engine/framework/TypeRegistry.h"
 #include "engine/platform/context/DebugLog.h"
 #include "engine/platform/context/EngineContext.h"
+#include "game/app/shell/SceneRequest.h"
 #include "game/app/window/WindowManager.h"
+#include "game/services/scene/GameSceneObjects.h"
+#include "game/services/states/GameStates.h"
+#include "host/Steam.h"
+#include "host/Thread.h"
 #include "game/services/scene/PendingRendererOutput.h"
 
 #include <algorithm>
 #include <array>
-#include <thread>
 
 namespace {
 
@@ -106,12 +111,12 @@ std::uint32_t PumpApplicationMessages(CWindowManager& windows)
 
 std::uint32_t GetWorkerThreadCount(std::uint32_t nProcessors)
 {
-    return std::max<std::uint32_t>(nProcessors, 2) - 1;
+    return pelk::GetApplicationWorkerCount(nProcessors);
 }
 
 std::uint32_t GetWorkerThreadCount()
 {
-    return GetWorkerThreadCount(std::thread::hardware_concurrency());
+    return GetWorkerThreadCount(host::GetAvailableProcessorCount());
 }
 
 std::uint32_t GetCollisionShapeColour(std::uint32_t nShapeType)
@@ -190,4 +195,60 @@ void CApp::ReleasePreloadedResources(pelk::CFrameworkContext* pContext)
     pContext->GetAllocatorA()->Free(m_ppPreloaded);
     m_ppPreloaded = nullptr;
     m_nPreloadedCount = 0;
+}
+
+void CApp::Update(pelk::CTask* pTask, pelk::CFrameworkContext* pContext)
+{
+    const std::uint32_t nState = GetStateWord();
+    const std::int32_t nRequest = GetSceneRequestWord().load(std::memory_order_acquire);
+
+    if (nState & kAppStateCameraReset) {
+        if (m_pSceneObjects && pContext) {
+            m_pSceneObjects->ResetFirstCameraDefaults(*pContext);
+            m_pSceneObjects->ResetCameraDefaults(*pContext);
+        }
+        TakeCameraResetRequest();
+    }
+    // The task graph stops at its next frame boundary; the run loop then
+    // drains and returns. Further requests change nothing.
+    if ((nState & kAppStateExitRequest) && !m_bStopAsked && pContext)
+        m_bStopAsked = pelk::RequestFrameworkStop(pContext);
+
+    m_pacer.Wait();
+
+    if (ProcessSceneRequest(pTask, pContext, nRequest) == 0) {
+        // pending: with the scene ready, the strategy map view's pre- and
+        // post-update, the effect manager's two updates with the main scene
+        // camera and the map overlays' update run around the states; after
+        // them the strategy map scene's update and the sound players'
+        // per-frame work, once the map presentation and the sound world
+        // exist.
+        GetGameStateManager().Update(pTask, pContext, this);
+        host::SteamRunCallbacks();
+    }
+    // pending: the UI's per-frame work (the control manager's housekeeping,
+    // mask list, per-frame update, layers and post-update, and the cursor
+    // layout) runs here on every pass once the control manager exists.
+}
+
+std::int32_t CApp::ProcessSceneRequest(pelk::CTask*, pelk::CFrameworkContext* pContext, std::int32_t nRequest)
+{
+    if (nRequest == kSceneRequestNone) return 0;
+    // Without a scene to step it on, the request stays posted; the game
+    // side waits for it as it waits for an unfinished one.
+    if (!m_pSceneObjects || !pContext) return 1;
+    bool bSuccess = false;
+    if (PollSceneRequest(*m_pSceneObjects, *pContext, GetSceneRequestWord(), &bSuccess) &&
+        nRequest == kSceneRequestStageLoad)
+        m_nSceneReady = 1;
+    return 1;
+}
+
+std::int32_t CApp::Run()
+{
+    if (!m_pContext) return 0;
+    pelk::RunFramework(m_pContext, pelk::kRootTaskGraphHash, pelk::kRootRenderGraphHash, GetWorkerThreadCount(),
+                       kAppWorkerStackBytes, true, true);
+    m_nFinished = 1;
+    return 1;
 }

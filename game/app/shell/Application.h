@@ -18,13 +18,18 @@
 #include <span>
 
 class CWindowManager;
+class GameSceneObjects;
 namespace pelk {
 class CFrameworkContext;
+class CTask;
 struct ResourceSlot;
 } // namespace pelk
 
 inline constexpr std::uint32_t kAppStateCameraReset = 0x40000000u;
 inline constexpr std::uint32_t kAppStateExitRequest = 0x80000000u;
+
+// The stack of each framework worker thread.
+inline constexpr std::uint32_t kAppWorkerStackBytes = 0x40000;
 
 // The type registry's capacity at start-up, and the application's own type:
 // "IDebugLogWriter" with its base.
@@ -97,6 +102,33 @@ public:
     std::int32_t ResetDisplayOutput(pelk::CFrameworkContext* pContext, const vexa::SGraphicsOutputDesc* pDesc,
                                     const vexa::SGraphicsDeviceParameters* pParameters);
 
+    // One update pass, on the main thread (the application renderer calls
+    // it at the start of every run-loop pass): the camera-reset request
+    // resets the scene's two cameras; the exit request stops the framework's
+    // task graph at its next frame boundary (asked once, however many
+    // requests came); the pacer holds the pass to its interval; then the
+    // pending scene request is stepped, or, with none pending, the game
+    // states are updated.
+    void Update(pelk::CTask* pTask, pelk::CFrameworkContext* pContext);
+    // Steps the posted scene request; 0 when none was pending, 1 otherwise
+    // (also while it is not finished, or when there is no scene to step it
+    // on: it then stays posted). A finished stage load makes the scene
+    // ready.
+    std::int32_t ProcessSceneRequest(pelk::CTask* pTask, pelk::CFrameworkContext* pContext, std::int32_t nRequest);
+    // The framework's run loop on the application's context with the root
+    // task and render graphs; the finished flag is set when it returns.
+    // 1, or 0 without a context.
+    std::int32_t Run();
+
+    // The framework context CApp::Init made (null before and after).
+    pelk::CFrameworkContext* GetFrameworkContext() const { return m_pContext; }
+    void SetFrameworkContext(pelk::CFrameworkContext* pContext) { m_pContext = pContext; }
+    // The scene's objects, whose cameras the update resets and on which the
+    // scene requests are stepped (null: none yet).
+    GameSceneObjects* GetSceneObjects() const { return m_pSceneObjects; }
+    void SetSceneObjects(GameSceneObjects* pScene) { m_pSceneObjects = pScene; }
+    bool IsSceneReady() const { return m_nSceneReady != 0; }
+
     FramePacer& GetFramePacer() { return m_pacer; }
     CSequenceEngineCallbackDelegator& GetSequenceDelegator() { return m_sequenceDelegator; }
 
@@ -109,6 +141,11 @@ private:
     TimingStats m_frameTimes;
     std::uint64_t m_nLastFrameEnd = 0;
     FramePacer m_pacer;
+    pelk::CFrameworkContext* m_pContext = nullptr;
+    GameSceneObjects* m_pSceneObjects = nullptr;
+    std::int32_t m_nSceneReady = 0;
+    // The framework was asked to stop (the exit request is acted on once).
+    bool m_bStopAsked = false;
 };
 
 // The running application; null before one is made and after it is gone.

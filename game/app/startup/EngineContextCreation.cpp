@@ -6,6 +6,7 @@
 #include "engine/platform/context/EngineLock.h"
 #include "engine/platform/files/FileService.h"
 #include "engine/script/ScriptGlobals.h"
+#include "game/app/shell/AppLoopRenderer.h"
 #include "game/services/baselib/GlobalHeap.h"
 #include "game/services/memory/GameMemoryManager.h"
 #include "game/services/memory/SharedMemoryAllocator.h"
@@ -33,6 +34,7 @@ struct EngineParts {
     std::unique_ptr<pelk::CFrameworkLockedAllocator> apRegions[3];
     std::unique_ptr<pelk::ISharedMemoryAllocator> apShared[3];
     std::unique_ptr<pelk::CHeapZeroAllocator> pInterface;
+    std::unique_ptr<pelk::IRenderer> pRenderer;
     pelk::CFrameworkContext* pContext = nullptr;
     bool bDevice = false;
 };
@@ -65,6 +67,7 @@ EngineContextParameters MakeAppEngineContextParameters(CApp* pApp, void* pMainWi
     EngineContextParameters parameters;
     parameters.m_pMemoryBase = pMemoryBase;
     parameters.m_pApp = pApp;
+    parameters.m_pRendererCreator = [] { return std::unique_ptr<pelk::IRenderer>(new CAppLoopRenderer()); };
     parameters.m_device.m_pWindow = pMainWindow;
     parameters.m_device.m_nWord12 = 1;
     parameters.m_device.m_nCountA = 64;
@@ -138,12 +141,21 @@ pelk::CFrameworkContext* EngineContextParameters::CreateFrameworkContext(
     }
     // pending: the graphics device, the shader system, the material
     // features and the default shader objects (steps 7 to 10), collision
-    // (11), the application renderer (14) and the sound manager with the
-    // service object (15) are created here once their subsystems exist; the
-    // headless device is marked as created meanwhile. The behaviour trees
-    // (12) are left to the AI start-up, as m_bBehaviourTreesElsewhere says.
+    // (11) and the sound manager with the service object (15) are created
+    // here once their subsystems exist; the headless device is marked as
+    // created meanwhile. The behaviour trees (12) are left to the AI
+    // start-up, as m_bBehaviourTreesElsewhere says.
     vexa::SetGraphicsDeviceCreated(true);
     parts.bDevice = true;
+
+    // 14. The application renderer. pending: the renderer creator makes the
+    // application's drawing renderer on the device once the render resource
+    // manager exists; until then the headless one runs the application's
+    // update from each run-loop pass.
+    if (m_pRendererCreator) {
+        parts.pRenderer = m_pRendererCreator();
+        if (!parts.pRenderer) return nullptr;
+    }
 
     // 16. The profiler's first five timing records, on the root context's
     // counter (the renderer's GPU timer once the renderer exists).
@@ -151,7 +163,11 @@ pelk::CFrameworkContext* EngineContextParameters::CreateFrameworkContext(
     const auto nFrequency = static_cast<std::uint64_t>(pContext->GetClockFrequency());
     NameProfilerTimingRecords(nFrequency, nFrequency);
 
-    // 17. The framework context gets the profiler array.
+    // 17. The framework context gets the three shared allocators, the
+    // allocator interface, the renderer and the profiler array.
+    pContext->SetAllocators(parts.apShared[0].get(), parts.apShared[1].get(), parts.apShared[2].get(),
+                            parts.pInterface.get());
+    pContext->SetRenderer(parts.pRenderer.get());
     pContext->SetProfilerRecords(GetProfilerTimingRecords(), kProfilerTimingRecordCount);
     parts.pContext = pContext;
     return pContext;
@@ -165,8 +181,12 @@ void TeardownEngineContext(pelk::CFrameworkContext* pContext, vexa::IMemoryAlloc
     // 1. The framework context and what it holds.
     if (pContext && pContext == parts.pContext) {
         pContext->SetProfilerRecords(nullptr, 0);
+        pContext->SetRenderer(nullptr);
+        pContext->SetAllocators(nullptr, nullptr, nullptr, nullptr);
         parts.pContext = nullptr;
     }
+    // The renderer, made or not.
+    parts.pRenderer.reset();
     // 2. and 7. The built-in table.
     pelk::script::DestroyBuiltinTable(static_cast<pelk::script::ScriptBuiltinTable*>(pBuiltinTable));
     // 5. and 6. The device.
