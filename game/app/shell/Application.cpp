@@ -2,7 +2,12 @@
 
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/RunLoop.h"
+#include "engine/framework/ObjectCreation.h"
+#include "engine/framework/RenderGraph.h"
 #include "engine/framework/ResourceTable.h"
+#include "engine/framework/SceneDatabases.h"
+#include "engine/framework/TaskGraphBuild.h"
+#include "engine/framework/TaskGraphObject.h"
 #include "engine/framework/TypeRegistration.h"
 #include "engine/framework/TypeRegistry.h"
 #include "engine/platform/context/DebugLog.h"
@@ -10,6 +15,7 @@
 #include "game/app/shell/SceneRequest.h"
 #include "game/app/window/WindowManager.h"
 #include "game/services/scene/GameSceneObjects.h"
+#include "game/services/scene/SceneRenderSettings.h"
 #include "game/services/states/GameStates.h"
 #include "host/Steam.h"
 #include "host/Thread.h"
@@ -19,6 +25,23 @@
 #include <array>
 
 namespace {
+
+// pending: the framework's registrar table lists its resource and graph
+// types (the scene database and its object database file, the task and
+// render graphs with their empty nodes) once its type lists are complete.
+// Until then the application registers the ones start-up and the run loop
+// load. A type the table already lists is refused as a duplicate, which
+// changes nothing; a type that could not be registered at all makes the
+// loads that need it fail, and so the start.
+void RegisterStartupFrameworkTypes(pelk::CFrameworkContext* pContext)
+{
+    pelk::RegisterTypeInfo(pContext, pelk::kSceneDatabaseTypeHash, pelk::GetSceneDatabaseTypeInfo());
+    pelk::RegisterTypeInfo(pContext, pelk::kObjectDatabaseFileTypeHash, &pelk::ObjectDatabaseFileTypeInfo());
+    pelk::RegisterTypeInfo(pContext, pelk::kTaskGraphTypeHash, pelk::GetTaskGraphObjectTypeInfo());
+    pelk::RegisterTypeInfo(pContext, pelk::kRenderGraphTypeHash, pelk::GetRenderGraphObjectTypeInfo());
+    pelk::RegisterEmptyNodeTypes(pContext);
+}
+
 
 std::atomic<CApp*> g_pApp{nullptr};
 
@@ -41,6 +64,9 @@ CApp::CApp()
 
 CApp::~CApp()
 {
+    // Left by an Init that failed after the scene's objects were made.
+    DestroyGameSceneObjects(m_pSceneObjects);
+    DestroySceneRenderSettings(m_pSceneSettings);
     CApp* pExpected = this;
     g_pApp.compare_exchange_strong(pExpected, nullptr, std::memory_order_acq_rel);
 }
@@ -147,6 +173,7 @@ std::int32_t CApp::RegisterTypes(pelk::CFrameworkContext* pContext)
         s_debugLogWriter("IDebugLogWriter", vexa::GetDebugLogWriter());
     const bool bRegistered = pelk::RegisterTypeInfo(pContext, kDebugLogWriterTypeHash, &s_debugLogWriter) &&
                              pelk::RegisterAllTypeInfos(pContext, this);
+    if (bRegistered) RegisterStartupFrameworkTypes(pContext);
     // Registration is closed even after a failure, so the context is left
     // in a state its teardown knows.
     const bool bClosed = pelk::EndTypeRegistration(pContext);

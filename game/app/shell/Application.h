@@ -12,6 +12,7 @@
 #include "engine/platform/context/TimingStats.h"
 #include "game/app/shell/FramePacer.h"
 #include "game/app/shell/SequenceCallbacks.h"
+#include "game/app/startup/StartupDatabases.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,6 +20,7 @@
 
 class CWindowManager;
 class GameSceneObjects;
+class SceneRenderSettings;
 namespace pelk {
 class CFrameworkContext;
 class CTask;
@@ -102,6 +104,33 @@ public:
     std::int32_t ResetDisplayOutput(pelk::CFrameworkContext* pContext, const vexa::SGraphicsOutputDesc* pDesc,
                                     const vexa::SGraphicsDeviceParameters* pParameters);
 
+    // The start in its fixed order, on the main thread: game memory, the
+    // engine context, the list pools, the game services and configuration,
+    // the system resources (LoadSystemResources; on failure the scene
+    // resources are released again), then StartGame. 0 at the first step
+    // that fails; what was brought up stays for Exit (or the process end).
+    // The system databases come from the start-up folders (by default the
+    // program's "/0002" beside it).
+    std::int32_t Init();
+    std::int32_t Init(const SStartupFolders& folders);
+    // Type registration, the nine system databases as the context's resource
+    // packages, the display output, the preloads, the display, the frame
+    // record, the three scene-database lists with their builds, the scene's
+    // objects, the game-state manager and the root state. 0 when a step
+    // fails.
+    std::int32_t LoadSystemResources(const SStartupFolders& folders);
+    // The game's own singletons: the data-file loader, the AI, the world
+    // data root and the state threads. 0 when one cannot be had.
+    std::int32_t StartGame();
+    // Takes down what Init brought up, in order: the game services and
+    // states, the scene resources, the list pools, the engine context. A
+    // second call does nothing.
+    void Exit();
+    // The scene's objects, the preloads and the resource packages with
+    // every pushed scene database.
+    void ReleaseSceneResources();
+    void ShutdownGameServices();
+
     // One update pass, on the main thread (the application renderer calls
     // it at the start of every run-loop pass): the camera-reset request
     // resets the scene's two cameras; the exit request stops the framework's
@@ -143,9 +172,18 @@ private:
     FramePacer m_pacer;
     pelk::CFrameworkContext* m_pContext = nullptr;
     GameSceneObjects* m_pSceneObjects = nullptr;
+    SceneRenderSettings* m_pSceneSettings = nullptr;
     std::int32_t m_nSceneReady = 0;
     // The framework was asked to stop (the exit request is acted on once).
     bool m_bStopAsked = false;
+    // What Init brought up, for Exit.
+    bool m_bListPools = false;
+    bool m_bHooks = false;
+    bool m_bStates = false;
+    bool m_bDataFiles = false;
+    bool m_bAI = false;
+    bool m_bWorld = false;
+    bool m_bThreads = false;
 };
 
 // The running application; null before one is made and after it is gone.

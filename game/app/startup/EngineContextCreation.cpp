@@ -1,6 +1,7 @@
 #include "game/app/startup/EngineContextCreation.h"
 
 #include "engine/framework/FrameworkAllocators.h"
+#include "engine/framework/FrameworkLifecycle.h"
 #include "engine/gfx/device/PendingGraphicsOutput.h"
 #include "engine/platform/context/DebugLog.h"
 #include "engine/platform/context/EngineLock.h"
@@ -30,6 +31,18 @@ constexpr unsigned kRegionClassCount = 16;
 // it; the teardown frees a part only when it is the one handed out, so a
 // foreign or repeated pointer is never freed.
 struct EngineParts {
+    // A context still up when the process ends goes down before the
+    // allocators its name tree and tables live in.
+    ~EngineParts()
+    {
+        if (pContext) pelk::DestroyFrameworkContext(pContext);
+        pRenderer.reset();
+        pInterface.reset();
+        for (int n = 2; n >= 0; --n) {
+            apShared[n].reset();
+            apRegions[n].reset();
+        }
+    }
     pelk::CEngineStart engine;
     std::unique_ptr<pelk::CFrameworkLockedAllocator> apRegions[3];
     std::unique_ptr<pelk::ISharedMemoryAllocator> apShared[3];
@@ -163,12 +176,18 @@ pelk::CFrameworkContext* EngineContextParameters::CreateFrameworkContext(
     const auto nFrequency = static_cast<std::uint64_t>(pContext->GetClockFrequency());
     NameProfilerTimingRecords(nFrequency, nFrequency);
 
-    // 17. The framework context gets the three shared allocators, the
-    // allocator interface, the renderer and the profiler array.
-    pContext->SetAllocators(parts.apShared[0].get(), parts.apShared[1].get(), parts.apShared[2].get(),
-                            parts.pInterface.get());
-    pContext->SetRenderer(parts.pRenderer.get());
-    pContext->SetProfilerRecords(GetProfilerTimingRecords(), kProfilerTimingRecordCount);
+    // 17. The framework context is set up with the three shared allocators
+    // and the allocator interface (A to D), the renderer, the property
+    // tables kept and the profiler array.
+    pelk::FrameworkContextSettings settings;
+    settings.m_pAllocatorA = parts.apShared[0].get();
+    settings.m_pAllocatorB = parts.apShared[1].get();
+    settings.m_pAllocatorC = parts.apShared[2].get();
+    settings.m_pAllocatorD = parts.pInterface.get();
+    settings.m_pRenderer = parts.pRenderer.get();
+    settings.m_pProfilerRecords = GetProfilerTimingRecords();
+    settings.m_nProfilerRecordCount = kProfilerTimingRecordCount;
+    if (!pelk::ConstructFrameworkContext(pContext, settings)) return nullptr;
     parts.pContext = pContext;
     return pContext;
 }
@@ -180,6 +199,9 @@ void TeardownEngineContext(pelk::CFrameworkContext* pContext, vexa::IMemoryAlloc
     EngineParts& parts = GetEngineParts();
     // 1. The framework context and what it holds.
     if (pContext && pContext == parts.pContext) {
+        // Resources completed and closed, types unregistered, the name tree
+        // freed, while the allocators and the renderer still exist.
+        pelk::DestroyFrameworkContext(pContext);
         pContext->SetProfilerRecords(nullptr, 0);
         pContext->SetRenderer(nullptr);
         pContext->SetAllocators(nullptr, nullptr, nullptr, nullptr);
