@@ -89,6 +89,12 @@ TEST_F(ApplicationStartupTest, InitBringsTheGameUpWithoutOptionalDatabasesAndExi
         EXPECT_NE(GetGorvData(), nullptr);
         EXPECT_STREQ(app.GetFrameTimes().Read().m_pszName, "FPS");
 
+        // The first update takes the camera reset and brings the root state
+        // from the queue onto the stack (its own update may queue the next).
+        app.Update(nullptr, pContext);
+        EXPECT_EQ(app.GetStateWord() & kAppStateCameraReset, 0u);
+        EXPECT_EQ(GetGameStateManager().GetStackCount(), 1u);
+
         app.Exit();
         EXPECT_EQ(app.GetFrameworkContext(), nullptr);
         EXPECT_EQ(pelk::GetFrameworkContext(), nullptr);
