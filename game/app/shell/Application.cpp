@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -167,11 +168,13 @@ std::int32_t CApp::ResetDisplayOutput(pelk::CFrameworkContext* pContext, const v
 std::int32_t CApp::RegisterTypes(pelk::CFrameworkContext* pContext)
 {
     if (!pContext || !pelk::BeginTypeRegistration(pContext, kAppTypeCapacity)) return 0;
-    // One type info for the process, carrying the writer installed when it
-    // is first registered (the game's writer for the whole run).
-    static pelk::CUserDataNullTypeInfo<kDebugLogWriterTypeHash, kDebugLogWriterBaseHash, 0, 0>
-        s_debugLogWriter("IDebugLogWriter", vexa::GetDebugLogWriter());
-    const bool bRegistered = pelk::RegisterTypeInfo(pContext, kDebugLogWriterTypeHash, &s_debugLogWriter) &&
+    // One type info for the process, at one address for every context that
+    // registered it, carrying the writer installed at the latest
+    // registration (the game's writer for the whole run).
+    using DebugLogWriterType = pelk::CUserDataNullTypeInfo<kDebugLogWriterTypeHash, kDebugLogWriterBaseHash, 0, 0>;
+    static std::optional<DebugLogWriterType> s_debugLogWriter;
+    s_debugLogWriter.emplace("IDebugLogWriter", vexa::GetDebugLogWriter());
+    const bool bRegistered = pelk::RegisterTypeInfo(pContext, kDebugLogWriterTypeHash, &*s_debugLogWriter) &&
                              pelk::RegisterAllTypeInfos(pContext, this);
     if (bRegistered) RegisterStartupFrameworkTypes(pContext);
     // Registration is closed even after a failure, so the context is left

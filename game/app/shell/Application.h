@@ -160,6 +160,7 @@ public:
 
     FramePacer& GetFramePacer() { return m_pacer; }
     CSequenceEngineCallbackDelegator& GetSequenceDelegator() { return m_sequenceDelegator; }
+    CSequenceVectorParameter& GetSequenceVector() { return m_sequenceVector; }
 
 private:
     std::int32_t m_nFinished = 0;
@@ -167,6 +168,7 @@ private:
     std::uint32_t m_nPreloadedCount = 0;
     std::atomic<std::uint32_t> m_nStateWord{kAppStateCameraReset};
     CSequenceEngineCallbackDelegator m_sequenceDelegator;
+    CSequenceVectorParameter m_sequenceVector;
     TimingStats m_frameTimes;
     std::uint64_t m_nLastFrameEnd = 0;
     FramePacer m_pacer;

@@ -9,6 +9,7 @@
 #include "engine/platform/context/EngineContext.h"
 #include "engine/platform/files/FileService.h"
 #include "game/ai/AiStartup.h"
+#include "game/app/shell/AppServices.h"
 #include "game/app/shell/Application.h"
 #include "game/app/startup/AppHooks.h"
 #include "game/app/startup/EngineContextCreation.h"
@@ -42,7 +43,7 @@ void FinishSceneDatabaseBuilds(pelk::CFrameworkContext* pContext)
 
 std::int32_t CApp::Init()
 {
-    return Init(GetStartupFolders());
+    return Init(GetStartupParameters(nullptr).m_folders);
 }
 
 std::int32_t CApp::Init(const SStartupFolders& folders)

@@ -2,6 +2,9 @@
 #include "engine/framework/ResourceTable.h"
 #include "engine/framework/SceneDatabases.h"
 #include "engine/platform/context/DebugLog.h"
+#include "engine/framework/FrameworkObjectTypes.h"
+#include "engine/framework/ObjectRecord.h"
+#include "game/app/shell/AppServices.h"
 #include "game/app/shell/Application.h"
 #include "game/app/startup/StartupDatabases.h"
 #include "game/data/world/GorvData.h"
@@ -23,6 +26,8 @@ namespace {
 // optional system databases are all missing.
 class ApplicationStartupTest : public ::testing::Test {
 protected:
+    static constexpr std::uint32_t kFolderName = 0x5eed;
+
     void WriteSystemDatabases(const std::vector<std::string>& leftOutScenes, bool bEighth = true)
     {
         std::vector<testsupport::ResourceEntryDraft> scenes;
@@ -33,7 +38,11 @@ protected:
                 entry.m_nKeyHash = HashSceneDatabaseName(pszName);
                 entry.m_nTypeHash = pelk::kObjectDatabaseFileTypeHash;
                 entry.m_parameters = {{1, 1, pelk::kObjectDatabaseFlagHash, {0}}};
-                const std::vector<std::uint8_t> image = testsupport::WriteObjectDatabaseFile({});
+                // The first scene database names one folder object.
+                const std::vector<std::uint8_t> image = testsupport::WriteObjectDatabaseFile(
+                    scenes.empty() ? std::vector<testsupport::SDopEntry>{testsupport::InstanceEntry(
+                                         kFolderName, pelk::kFolderTypeHash)}
+                                   : std::vector<testsupport::SDopEntry>{});
                 entry.m_payload.assign(image.begin(), image.end());
                 entry.m_nCreationWord = image.size();
                 scenes.push_back(entry);
@@ -89,6 +98,16 @@ TEST_F(ApplicationStartupTest, InitBringsTheGameUpWithoutOptionalDatabasesAndExi
         EXPECT_NE(GetGorvData(), nullptr);
         EXPECT_STREQ(app.GetFrameTimes().Read().m_pszName, "FPS");
 
+        // The scene databases' objects are there by name, with a reference
+        // for the caller; the demo scene has no camera object.
+        pelk::ObjectRecord* const pFolder = AcquireSlotObjectByNameHash(pContext, nullptr, kFolderName, "folder");
+        ASSERT_NE(pFolder, nullptr);
+        EXPECT_NE(pFolder->m_pInstance, nullptr);
+        pelk::ReleaseObjectThroughSlot(pFolder, pContext);
+        EXPECT_EQ(AcquireSlotObjectByNameHash(pContext, nullptr, kFolderName + 1, "none"), nullptr);
+        EXPECT_EQ(AcquireSlotObjectByNameHash(nullptr, nullptr, kFolderName, "no context"), nullptr);
+        EXPECT_EQ(GetAppMainCamera(&app), nullptr);
+
         // The first update takes the camera reset and brings the root state
         // from the queue onto the stack (its own update may queue the next).
         app.Update(nullptr, pContext);
@@ -104,8 +123,11 @@ TEST_F(ApplicationStartupTest, InitBringsTheGameUpWithoutOptionalDatabasesAndExi
         EXPECT_EQ(vexa::GetDebugLogWriter(), nullptr);
         app.Exit();
     }
-    // A second start in the same process works as the first.
+    // A second start in the same process works as the first; before it the
+    // application has no cameras.
     CApp again;
+    EXPECT_EQ(GetAppMainCamera(&again), nullptr);
+    EXPECT_EQ(GetAppSecondCamera(&again), nullptr);
     ASSERT_EQ(again.Init(Folders()), 1);
     again.Exit();
 }
