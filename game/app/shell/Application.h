@@ -12,6 +12,7 @@
 #include "engine/platform/context/TimingStats.h"
 #include "game/app/shell/FramePacer.h"
 #include "game/app/shell/SequenceCallbacks.h"
+#include "game/app/startup/GameStart.h"
 #include "game/app/startup/StartupDatabases.h"
 
 #include <atomic>
@@ -182,9 +183,7 @@ private:
     bool m_bListPools = false;
     bool m_bHooks = false;
     bool m_bStates = false;
-    bool m_bDataFiles = false;
-    bool m_bAI = false;
-    bool m_bWorld = false;
+    SGameSideParts m_game;
     bool m_bThreads = false;
 };
 

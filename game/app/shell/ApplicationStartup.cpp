@@ -16,7 +16,6 @@
 #include "game/app/startup/GameStart.h"
 #include "game/app/states/RootStates.h"
 #include "game/data/world/GorvData.h"
-#include "game/rules/battle/ArmyUnitWorkLists.h"
 #include "game/app/shell/SceneRequest.h"
 #include "game/services/baselib/BaseLibLog.h"
 #include "game/services/baselib/GlobalHeap.h"
@@ -171,13 +170,13 @@ std::int32_t CApp::StartGame()
     // view, the screen fader, the experience data, the UI resources and the
     // text colour tables come up here with their subsystems.
     if (!CreateDataFileLoader()) return 0;
-    m_bDataFiles = true;
+    m_game.m_bDataFiles = true;
     // The AI comes up before the world: records are registered with it once
     // a scenario or save is loaded.
     StartAI();
-    m_bAI = true;
+    m_game.m_bAI = true;
     if (!CreateWorldData()) return 0;
-    m_bWorld = true;
+    m_game.m_bWorld = true;
     GetStateThreadManager().StartThreads();
     m_bThreads = true;
     return 1;
@@ -191,15 +190,7 @@ void CApp::ShutdownGameServices()
     m_bStates = false;
     if (m_bThreads) GetStateThreadManager().StopThreads();
     m_bThreads = false;
-    // The battle pools and work lists go before the world they came from;
-    // the AI lets go of the troops while the records still exist.
-    if (m_bWorld) GetArmyUnitWorkLists().Shutdown();
-    if (m_bAI) StopAI();
-    m_bAI = false;
-    if (m_bWorld) DestroyWorldData();
-    m_bWorld = false;
-    if (m_bDataFiles) DestroyDataFileLoader();
-    m_bDataFiles = false;
+    ShutdownGameSide(m_game);
 }
 
 void CApp::ReleaseSceneResources()
