@@ -57,9 +57,7 @@ constexpr std::uint32_t kOtherShapeColour = 0x80000000u;
 
 CApp::CApp()
 {
-    const vexa::EngineContext* const pEngine = vexa::GetEngineContext();
-    const std::int64_t nFrequency = pEngine ? pEngine->GetCounterFrequency() : 0;
-    m_frameTimes.Reset("FPS", nFrequency > 0 ? static_cast<std::uint64_t>(nFrequency) : 1);
+    m_frameTimes.Reset("FPS", static_cast<std::uint64_t>(vexa::GetTimeCounterFrequency()));
     g_pApp.store(this, std::memory_order_release);
 }
 

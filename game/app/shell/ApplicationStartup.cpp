@@ -114,9 +114,7 @@ std::int32_t CApp::LoadSystemResources(const SStartupFolders& folders)
     // program's entry.
 
     // 8. The frame-time record, on the engine's counter.
-    const vexa::EngineContext* const pEngine = vexa::GetEngineContext();
-    const std::int64_t nFrequency = pEngine ? pEngine->GetCounterFrequency() : 0;
-    m_frameTimes.Reset("FPS", nFrequency > 0 ? static_cast<std::uint64_t>(nFrequency) : 1);
+    m_frameTimes.Reset("FPS", static_cast<std::uint64_t>(vexa::GetTimeCounterFrequency()));
     m_nLastFrameEnd = 0;
 
     // 9. pending: the sound world starts with the start-up record's
