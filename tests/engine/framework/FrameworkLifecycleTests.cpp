@@ -17,6 +17,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestObjectType.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -140,7 +141,14 @@ TEST_F(FrameworkPackagesTest, PackagesComeUpInOrderAndTheEndPopsEveryScene)
     DestroyFrameworkContext(&m_context);
     EXPECT_EQ(m_lamps.Live(), 0) << "all three scene databases were popped";
     EXPECT_EQ(m_context.StateWord().load() & kContextStateSceneDepthMask, 0u);
-    EXPECT_EQ(m_renderer.m_log, (std::vector<std::string>{"flush 0", "flush 0", "flush 0", "flush 1"}));
+    // Each pop flushes the renderer, and so does every wait step of the
+    // resource table's close (how many there are depends on the scheduler's
+    // timing); the last flush is the end's own.
+    ASSERT_FALSE(m_renderer.m_log.empty());
+    EXPECT_EQ(m_renderer.m_log.back(), "flush 1");
+    EXPECT_GE(std::count(m_renderer.m_log.begin(), m_renderer.m_log.end(), std::string("flush 0")), 3);
+    EXPECT_EQ(std::count(m_renderer.m_log.begin(), m_renderer.m_log.end(), std::string("flush 0")) + 1,
+              static_cast<std::ptrdiff_t>(m_renderer.m_log.size()));
     EXPECT_EQ(m_context.Resources().m_pScheduler, nullptr) << "the table is closed";
 }
 
