@@ -20,11 +20,9 @@
 #include "game/app/shell/AppLoopRenderer.h"
 #include "game/app/shell/Application.h"
 #include "game/app/startup/StartupDatabases.h"
-#include "tests/support/NameDatabaseImage.h"
+#include "tests/support/InMemoryRootGraphs.h"
 #include "tests/support/ObjectDatabaseWriter.h"
-#include "tests/support/RenderNodeTestSupport.h"
 #include "tests/support/ResourcePackageWriter.h"
-#include "tests/support/TaskGraphFileWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -103,8 +101,6 @@ double ProcessCpuSeconds()
 // render graph of one node, with the application's headless renderer.
 void BM_IdleMainLoopCpuPerSecond(benchmark::State& state)
 {
-    constexpr std::uint32_t kNames = 0x300;
-    constexpr std::uint32_t kNodeType = 0x6e0de;
     // The engine context gives the pacer its counter frequency.
     pelk::CEngineStart engine;
     if (!engine.Start(vexa::MakeApplicationFileServiceConfig())) {
@@ -115,30 +111,13 @@ void BM_IdleMainLoopCpuPerSecond(benchmark::State& state)
     allocator.Init(64 << 20, 4);
     pelk::CFrameworkContext context(nullptr);
     CAppLoopRenderer renderer;
-    std::vector<std::string> nodeLog;
-    testsupport::CLogRenderNodeType nodes{kNodeType, nodeLog};
-    testsupport::SLoadedTaskGraphFile taskGraph{testsupport::WriteTaskGraphFile(
-        {{1, 0, 0, {1}, {}}, {2, pelk::kEmptyNodeTypeHash, 0, {2}, {}}, {3, pelk::kEndEmptyNodeTypeHash, 0, {0}, {}}},
-        0, kNames)};
-    testsupport::SLoadedTaskGraphFile renderGraph{testsupport::WriteGraphFile(
-        0x5047525fu, {{0, 0, 0, {1}, {}}, {1, kNodeType, 0, {}, {{5, 1, testsupport::kRenderNodeIdHash, {1, 0, 0, 0}}}}},
-        kNames, 0)};
-    testsupport::SNameDatabaseImage names{{testsupport::WriteNameRecord(1, {"Main"})}};
     context.SetAllocators(&allocator, &allocator, nullptr, nullptr);
     context.SetRenderer(&renderer);
-    pelk::BeginTypeRegistration(&context, 8);
-    pelk::RegisterEmptyNodeTypes(&context);
-    pelk::RegisterTypeInfo(&context, pelk::kTaskGraphTypeHash, pelk::GetTaskGraphObjectTypeInfo());
-    pelk::RegisterTypeInfo(&context, 0x60985f9eu, pelk::GetRenderGraphObjectTypeInfo());
-    pelk::RegisterTypeInfo(&context, kNodeType, &nodes);
-    pelk::EndTypeRegistration(&context);
-    const std::uint32_t keys[] = {pelk::kRootTaskGraphHash, pelk::kRootRenderGraphHash, kNames};
-    pelk::BuildResourceTableSlots(context.Resources(), &context, keys, nullptr, nullptr, 3);
-    const auto Slot = [&context](std::uint32_t nKey) { return pelk::FindResourceSlot(context.Resources(), nKey); };
-    Slot(pelk::kRootTaskGraphHash)->m_pData = &taskGraph.m_index;
-    Slot(pelk::kRootRenderGraphHash)->m_pData = &renderGraph.m_index;
-    pelk::AddResourceReference(Slot(kNames), &context);
-    Slot(kNames)->m_pData = &names.m_database;
+    testsupport::SInMemoryRootGraphs graphs;
+    if (!graphs.Install(context)) {
+        state.SkipWithError("no root graphs");
+        return;
+    }
 
     double dCpuPerSecond = 0;
     for (auto _ : state) {
@@ -158,10 +137,7 @@ void BM_IdleMainLoopCpuPerSecond(benchmark::State& state)
     }
     state.counters["cpu_per_second"] = dCpuPerSecond;
 
-    Slot(kNames)->m_pData = nullptr;
-    pelk::ReleaseResourceReference(Slot(kNames), &context);
-    pelk::ReleaseResourceTableSlots(context.Resources(), &context);
-    pelk::ReleaseTypeRegistry(&context);
+    graphs.Remove(context);
 }
 BENCHMARK(BM_IdleMainLoopCpuPerSecond)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

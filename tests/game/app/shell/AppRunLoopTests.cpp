@@ -1,19 +1,11 @@
 #include "engine/framework/FrameworkContext.h"
-#include "engine/framework/RenderGraph.h"
-#include "engine/framework/ResourceTable.h"
 #include "engine/framework/RunLoop.h"
-#include "engine/framework/TaskGraph.h"
-#include "engine/framework/TaskGraphBuild.h"
-#include "engine/framework/TaskGraphObject.h"
-#include "engine/framework/TypeRegistry.h"
 #include "game/app/shell/AppLoopRenderer.h"
 #include "game/app/shell/Application.h"
 #include "game/app/shell/SceneRequest.h"
 #include "game/services/scene/GameSceneObjects.h"
 #include "tests/support/CountingAllocator.h"
-#include "tests/support/NameDatabaseImage.h"
-#include "tests/support/RenderNodeTestSupport.h"
-#include "tests/support/TaskGraphFileWriter.h"
+#include "tests/support/InMemoryRootGraphs.h"
 
 #include <gtest/gtest.h>
 
@@ -21,58 +13,30 @@
 
 namespace {
 
-constexpr std::uint32_t kNames = 0x300;
-constexpr std::uint32_t kNodeType = 0x6e0de;
-
-// The application's run on a framework context holding the root task graph
-// (a synchronisation entry -> Empty -> EndEmpty -> the entry) and a root
-// render graph of one node, with the application's headless renderer.
+// The application's run on a framework context holding the in-memory root
+// graphs, with the application's headless renderer.
 class AppRunLoopTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        using namespace pelk;
         m_context.SetAllocators(&m_allocator, &m_allocator, nullptr, nullptr);
         m_context.SetRenderer(&m_renderer);
-        ASSERT_TRUE(BeginTypeRegistration(&m_context, 8));
-        ASSERT_TRUE(RegisterEmptyNodeTypes(&m_context));
-        ASSERT_TRUE(RegisterTypeInfo(&m_context, kTaskGraphTypeHash, GetTaskGraphObjectTypeInfo()));
-        ASSERT_TRUE(RegisterTypeInfo(&m_context, 0x60985f9eu, GetRenderGraphObjectTypeInfo()));
-        ASSERT_TRUE(RegisterTypeInfo(&m_context, kNodeType, &m_nodes));
-        ASSERT_TRUE(EndTypeRegistration(&m_context));
-        const std::uint32_t keys[] = {kRootTaskGraphHash, kRootRenderGraphHash, kNames};
-        ASSERT_TRUE(BuildResourceTableSlots(m_context.Resources(), &m_context, keys, nullptr, nullptr, 3));
-        Slot(kRootTaskGraphHash)->m_pData = &m_taskGraph.m_index;
-        Slot(kRootRenderGraphHash)->m_pData = &m_renderGraph.m_index;
-        AddResourceReference(Slot(kNames), &m_context);
-        Slot(kNames)->m_pData = &m_names.m_database;
+        ASSERT_TRUE(m_graphs.Install(m_context));
         GetSceneRequestWord().store(kSceneRequestNone);
     }
     void TearDown() override
     {
-        using namespace pelk;
-        EXPECT_EQ(Slot(kRootTaskGraphHash)->GetUseCount(), 0u) << "the task graph was not released";
+        EXPECT_EQ(m_graphs.Slot(m_context, pelk::kRootTaskGraphHash)->GetUseCount(), 0u)
+            << "the task graph was not released";
         EXPECT_EQ(m_context.Runner(), nullptr);
-        Slot(kNames)->m_pData = nullptr;
-        ReleaseResourceReference(Slot(kNames), &m_context);
-        ReleaseResourceTableSlots(m_context.Resources(), &m_context);
-        ReleaseTypeRegistry(&m_context);
+        m_graphs.Remove(m_context);
         GetSceneRequestWord().store(kSceneRequestNone);
     }
-    pelk::ResourceSlot* Slot(std::uint32_t nKey) { return pelk::FindResourceSlot(m_context.Resources(), nKey); }
 
     testsupport::CCountingAllocator m_allocator;
     pelk::CFrameworkContext m_context{nullptr};
     CAppLoopRenderer m_renderer;
-    std::vector<std::string> m_nodeLog;
-    testsupport::CLogRenderNodeType m_nodes{kNodeType, m_nodeLog};
-    testsupport::SLoadedTaskGraphFile m_taskGraph{testsupport::WriteTaskGraphFile(
-        {{1, 0, 0, {1}, {}}, {2, pelk::kEmptyNodeTypeHash, 0, {2}, {}}, {3, pelk::kEndEmptyNodeTypeHash, 0, {0}, {}}},
-        0, kNames)};
-    testsupport::SLoadedTaskGraphFile m_renderGraph{testsupport::WriteGraphFile(
-        0x5047525fu, {{0, 0, 0, {1}, {}}, {1, kNodeType, 0, {}, {{5, 1, testsupport::kRenderNodeIdHash, {1, 0, 0, 0}}}}},
-        kNames, 0)};
-    testsupport::SNameDatabaseImage m_names{{testsupport::WriteNameRecord(1, {"Main"})}};
+    testsupport::SInMemoryRootGraphs m_graphs;
 };
 
 // The run loop's passes run the application's update and frame end; the
