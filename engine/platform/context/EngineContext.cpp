@@ -217,4 +217,10 @@ std::int64_t GetTimeCounter()
     return (nCounter - g_nProcessStartCounter) / (host::kCounterFrequency / kMillisecondFrequency);
 }
 
+std::int64_t GetTimeCounterFrequency()
+{
+    const EngineContext* const pContext = GetEngineContext();
+    return pContext ? pContext->GetCounterFrequency() : kMillisecondFrequency;
+}
+
 } // namespace vexa

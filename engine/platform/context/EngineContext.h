@@ -144,5 +144,8 @@ EngineContext* GetEngineContext();
 // The engine's time counter: the high-resolution counter when the process
 // context uses it, otherwise milliseconds since the process started.
 std::int64_t GetTimeCounter();
+// Ticks per second of GetTimeCounter: the process context's frequency, or
+// 1000 (milliseconds) without a process context.
+std::int64_t GetTimeCounterFrequency();
 
 } // namespace vexa

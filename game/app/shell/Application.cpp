@@ -1,19 +1,31 @@
 #include "game/app/shell/Application.h"
 
 #include "engine/framework/FrameworkContext.h"
+#include "engine/framework/RunLoop.h"
+#include "engine/framework/ObjectCreation.h"
+#include "engine/framework/RenderGraph.h"
 #include "engine/framework/ResourceTable.h"
+#include "engine/framework/SceneDatabases.h"
+#include "engine/framework/TaskGraphBuild.h"
+#include "engine/framework/TaskGraphObject.h"
 #include "engine/framework/TypeRegistration.h"
 #include "engine/framework/TypeRegistry.h"
 #include "engine/objects/ObjectTypeRegistrars.h"
 #include "engine/platform/context/DebugLog.h"
 #include "engine/platform/context/EngineContext.h"
 #include "game/ai/bt/FrameworkBehaviorTypes.h"
+#include "game/app/shell/SceneRequest.h"
 #include "game/app/window/WindowManager.h"
+#include "game/services/scene/GameSceneObjects.h"
+#include "game/services/scene/SceneRenderSettings.h"
+#include "game/services/states/GameStates.h"
+#include "host/Steam.h"
+#include "host/Thread.h"
 #include "game/services/scene/PendingRendererOutput.h"
 
 #include <algorithm>
 #include <array>
-#include <thread>
+#include <optional>
 
 namespace {
 
@@ -30,14 +42,15 @@ constexpr std::uint32_t kOtherShapeColour = 0x80000000u;
 
 CApp::CApp()
 {
-    const vexa::EngineContext* const pEngine = vexa::GetEngineContext();
-    const std::int64_t nFrequency = pEngine ? pEngine->GetCounterFrequency() : 0;
-    m_frameTimes.Reset("FPS", nFrequency > 0 ? static_cast<std::uint64_t>(nFrequency) : 1);
+    m_frameTimes.Reset("FPS", static_cast<std::uint64_t>(vexa::GetTimeCounterFrequency()));
     g_pApp.store(this, std::memory_order_release);
 }
 
 CApp::~CApp()
 {
+    // Left by an Init that failed after the scene's objects were made.
+    DestroyGameSceneObjects(m_pSceneObjects);
+    DestroySceneRenderSettings(m_pSceneSettings);
     CApp* pExpected = this;
     g_pApp.compare_exchange_strong(pExpected, nullptr, std::memory_order_acq_rel);
 }
@@ -108,12 +121,12 @@ std::uint32_t PumpApplicationMessages(CWindowManager& windows)
 
 std::uint32_t GetWorkerThreadCount(std::uint32_t nProcessors)
 {
-    return std::max<std::uint32_t>(nProcessors, 2) - 1;
+    return pelk::GetApplicationWorkerCount(nProcessors);
 }
 
 std::uint32_t GetWorkerThreadCount()
 {
-    return GetWorkerThreadCount(std::thread::hardware_concurrency());
+    return GetWorkerThreadCount(host::GetAvailableProcessorCount());
 }
 
 std::uint32_t GetCollisionShapeColour(std::uint32_t nShapeType)
@@ -138,16 +151,18 @@ std::int32_t CApp::ResetDisplayOutput(pelk::CFrameworkContext* pContext, const v
 std::int32_t CApp::RegisterTypes(pelk::CFrameworkContext* pContext)
 {
     if (!pContext || !pelk::BeginTypeRegistration(pContext, kAppTypeCapacity)) return 0;
-    // One type info for the process, carrying the writer installed when it
-    // is first registered (the game's writer for the whole run).
-    static pelk::CUserDataNullTypeInfo<kDebugLogWriterTypeHash, kDebugLogWriterBaseHash, 0, 0>
-        s_debugLogWriter("IDebugLogWriter", vexa::GetDebugLogWriter());
+    // One type info for the process, at one address for every context that
+    // registered it, carrying the writer installed at the latest
+    // registration (the game's writer for the whole run).
+    using DebugLogWriterType = pelk::CUserDataNullTypeInfo<kDebugLogWriterTypeHash, kDebugLogWriterBaseHash, 0, 0>;
+    static std::optional<DebugLogWriterType> s_debugLogWriter;
+    s_debugLogWriter.emplace("IDebugLogWriter", vexa::GetDebugLogWriter());
     // The layers above the framework hand it their types' registrars (a
     // second installation keeps one of each table).
     const bool bInstalled = pelk::InstallEngineTypeRegistrars() &&
                             pelk::InstallTypeRegistrars(vexa::GetFrameworkBehaviorTypeRegistrars());
     const bool bRegistered = bInstalled &&
-                             pelk::RegisterTypeInfo(pContext, kDebugLogWriterTypeHash, &s_debugLogWriter) &&
+                             pelk::RegisterTypeInfo(pContext, kDebugLogWriterTypeHash, &*s_debugLogWriter) &&
                              pelk::RegisterAllTypeInfos(pContext, this);
     // Registration is closed even after a failure, so the context is left
     // in a state its teardown knows.
@@ -197,4 +212,60 @@ void CApp::ReleasePreloadedResources(pelk::CFrameworkContext* pContext)
     pContext->GetAllocatorA()->Free(m_ppPreloaded);
     m_ppPreloaded = nullptr;
     m_nPreloadedCount = 0;
+}
+
+void CApp::Update(pelk::CTask* pTask, pelk::CFrameworkContext* pContext)
+{
+    const std::uint32_t nState = GetStateWord();
+    const std::int32_t nRequest = GetSceneRequestWord().load(std::memory_order_acquire);
+
+    if (nState & kAppStateCameraReset) {
+        if (m_pSceneObjects && pContext) {
+            m_pSceneObjects->ResetFirstCameraDefaults(*pContext);
+            m_pSceneObjects->ResetCameraDefaults(*pContext);
+        }
+        TakeCameraResetRequest();
+    }
+    // The task graph stops at its next frame boundary; the run loop then
+    // drains and returns. Further requests change nothing.
+    if ((nState & kAppStateExitRequest) && !m_bStopAsked && pContext)
+        m_bStopAsked = pelk::RequestFrameworkStop(pContext);
+
+    m_pacer.Wait();
+
+    if (ProcessSceneRequest(pTask, pContext, nRequest) == 0) {
+        // pending: with the scene ready, the strategy map view's pre- and
+        // post-update, the effect manager's two updates with the main scene
+        // camera and the map overlays' update run around the states; after
+        // them the strategy map scene's update and the sound players'
+        // per-frame work, once the map presentation and the sound world
+        // exist.
+        GetGameStateManager().Update(pTask, pContext, this);
+        host::SteamRunCallbacks();
+    }
+    // pending: the UI's per-frame work (the control manager's housekeeping,
+    // mask list, per-frame update, layers and post-update, and the cursor
+    // layout) runs here on every pass once the control manager exists.
+}
+
+std::int32_t CApp::ProcessSceneRequest(pelk::CTask*, pelk::CFrameworkContext* pContext, std::int32_t nRequest)
+{
+    if (nRequest == kSceneRequestNone) return 0;
+    // Without a scene to step it on, the request stays posted; the game
+    // side waits for it as it waits for an unfinished one.
+    if (!m_pSceneObjects || !pContext) return 1;
+    bool bSuccess = false;
+    if (PollSceneRequest(*m_pSceneObjects, *pContext, GetSceneRequestWord(), &bSuccess) &&
+        nRequest == kSceneRequestStageLoad)
+        m_nSceneReady = 1;
+    return 1;
+}
+
+std::int32_t CApp::Run()
+{
+    if (!m_pContext) return 0;
+    pelk::RunFramework(m_pContext, pelk::kRootTaskGraphHash, pelk::kRootRenderGraphHash, GetWorkerThreadCount(),
+                       kAppWorkerStackBytes, true, true);
+    m_nFinished = 1;
+    return 1;
 }

@@ -12,19 +12,27 @@
 #include "engine/platform/context/TimingStats.h"
 #include "game/app/shell/FramePacer.h"
 #include "game/app/shell/SequenceCallbacks.h"
+#include "game/app/startup/GameStart.h"
+#include "game/app/startup/StartupDatabases.h"
 
 #include <atomic>
 #include <cstdint>
 #include <span>
 
 class CWindowManager;
+class GameSceneObjects;
+class SceneRenderSettings;
 namespace pelk {
 class CFrameworkContext;
+class CTask;
 struct ResourceSlot;
 } // namespace pelk
 
 inline constexpr std::uint32_t kAppStateCameraReset = 0x40000000u;
 inline constexpr std::uint32_t kAppStateExitRequest = 0x80000000u;
+
+// The stack of each framework worker thread.
+inline constexpr std::uint32_t kAppWorkerStackBytes = 0x40000;
 
 // The type registry's capacity at start-up, and the application's own type:
 // "IDebugLogWriter" with its base.
@@ -97,8 +105,63 @@ public:
     std::int32_t ResetDisplayOutput(pelk::CFrameworkContext* pContext, const vexa::SGraphicsOutputDesc* pDesc,
                                     const vexa::SGraphicsDeviceParameters* pParameters);
 
+    // The start in its fixed order, on the main thread: game memory, the
+    // engine context, the list pools, the game services and configuration,
+    // the system resources (LoadSystemResources; on failure the scene
+    // resources are released again), then StartGame. 0 at the first step
+    // that fails; what was brought up stays for Exit (or the process end).
+    // The system databases come from the start-up folders (by default the
+    // program's "/0002" beside it).
+    std::int32_t Init();
+    std::int32_t Init(const SStartupFolders& folders);
+    // Type registration, the nine system databases as the context's resource
+    // packages, the display output, the preloads, the display, the frame
+    // record, the three scene-database lists with their builds, the scene's
+    // objects, the game-state manager and the root state. 0 when a step
+    // fails.
+    std::int32_t LoadSystemResources(const SStartupFolders& folders);
+    // The game's own singletons: the data-file loader, the AI, the world
+    // data root and the state threads. 0 when one cannot be had.
+    std::int32_t StartGame();
+    // Takes down what Init brought up, in order: the game services and
+    // states, the scene resources, the list pools, the engine context. A
+    // second call does nothing.
+    void Exit();
+    // The scene's objects, the preloads and the resource packages with
+    // every pushed scene database.
+    void ReleaseSceneResources();
+    void ShutdownGameServices();
+
+    // One update pass, on the main thread (the application renderer calls
+    // it at the start of every run-loop pass): the camera-reset request
+    // resets the scene's two cameras; the exit request stops the framework's
+    // task graph at its next frame boundary (asked once, however many
+    // requests came); the pacer holds the pass to its interval; then the
+    // pending scene request is stepped, or, with none pending, the game
+    // states are updated.
+    void Update(pelk::CTask* pTask, pelk::CFrameworkContext* pContext);
+    // Steps the posted scene request; 0 when none was pending, 1 otherwise
+    // (also while it is not finished, or when there is no scene to step it
+    // on: it then stays posted). A finished stage load makes the scene
+    // ready.
+    std::int32_t ProcessSceneRequest(pelk::CTask* pTask, pelk::CFrameworkContext* pContext, std::int32_t nRequest);
+    // The framework's run loop on the application's context with the root
+    // task and render graphs; the finished flag is set when it returns.
+    // 1, or 0 without a context.
+    std::int32_t Run();
+
+    // The framework context CApp::Init made (null before and after).
+    pelk::CFrameworkContext* GetFrameworkContext() const { return m_pContext; }
+    void SetFrameworkContext(pelk::CFrameworkContext* pContext) { m_pContext = pContext; }
+    // The scene's objects, whose cameras the update resets and on which the
+    // scene requests are stepped (null: none yet).
+    GameSceneObjects* GetSceneObjects() const { return m_pSceneObjects; }
+    void SetSceneObjects(GameSceneObjects* pScene) { m_pSceneObjects = pScene; }
+    bool IsSceneReady() const { return m_nSceneReady != 0; }
+
     FramePacer& GetFramePacer() { return m_pacer; }
     CSequenceEngineCallbackDelegator& GetSequenceDelegator() { return m_sequenceDelegator; }
+    CSequenceVectorParameter& GetSequenceVector() { return m_sequenceVector; }
 
 private:
     std::int32_t m_nFinished = 0;
@@ -106,9 +169,22 @@ private:
     std::uint32_t m_nPreloadedCount = 0;
     std::atomic<std::uint32_t> m_nStateWord{kAppStateCameraReset};
     CSequenceEngineCallbackDelegator m_sequenceDelegator;
+    CSequenceVectorParameter m_sequenceVector;
     TimingStats m_frameTimes;
     std::uint64_t m_nLastFrameEnd = 0;
     FramePacer m_pacer;
+    pelk::CFrameworkContext* m_pContext = nullptr;
+    GameSceneObjects* m_pSceneObjects = nullptr;
+    SceneRenderSettings* m_pSceneSettings = nullptr;
+    std::int32_t m_nSceneReady = 0;
+    // The framework was asked to stop (the exit request is acted on once).
+    bool m_bStopAsked = false;
+    // What Init brought up, for Exit.
+    bool m_bListPools = false;
+    bool m_bHooks = false;
+    bool m_bStates = false;
+    SGameSideParts m_game;
+    bool m_bThreads = false;
 };
 
 // The running application; null before one is made and after it is gone.

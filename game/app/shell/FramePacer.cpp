@@ -10,10 +10,11 @@ std::uint64_t ReadEngineCounter()
     return static_cast<std::uint64_t>(vexa::GetTimeCounter());
 }
 
+// Without a process context the counter runs in milliseconds; a frequency
+// of 0 there would end every wait at once and the pacer would hold nothing.
 std::uint64_t EngineFrequency()
 {
-    const vexa::EngineContext* const pContext = vexa::GetEngineContext();
-    return pContext ? static_cast<std::uint64_t>(pContext->GetCounterFrequency()) : 0;
+    return static_cast<std::uint64_t>(vexa::GetTimeCounterFrequency());
 }
 
 } // namespace

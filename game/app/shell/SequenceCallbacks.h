@@ -44,6 +44,18 @@ private:
     std::uint8_t m_nEnabled = 0;
 };
 
+// A sequence parameter of three 32-bit components that the sequence engine
+// reads (Get) and writes (Set) whole.
+class CSequenceVectorParameter {
+public:
+    using Components = std::array<std::uint32_t, 3>;
+    void Get(Components& out) const { out = m_anComponents; }
+    void Set(const Components& in) { m_anComponents = in; }
+
+private:
+    Components m_anComponents{};
+};
+
 // The movie a request asks for: an index (0 none, at most 20).
 struct SMovieSelection {
     std::int32_t m_nMovieIndex = 0;

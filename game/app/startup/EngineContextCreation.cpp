@@ -2,6 +2,7 @@
 
 #include "engine/framework/FrameworkAllocators.h"
 #include "engine/gfx/device/GraphicsDevice.h"
+#include "engine/framework/FrameworkLifecycle.h"
 #include "engine/gfx/device/PendingGraphicsOutput.h"
 #include "engine/platform/context/DebugLog.h"
 #include "engine/platform/context/EngineLock.h"
@@ -9,6 +10,7 @@
 #include "engine/script/CodeObjects.h"
 #include "engine/script/ScriptGlobals.h"
 #include "engine/script/TimelineFunctions.h"
+#include "game/app/shell/AppLoopRenderer.h"
 #include "game/services/baselib/GlobalHeap.h"
 #include "game/services/memory/GameMemoryManager.h"
 #include "game/services/memory/SharedMemoryAllocator.h"
@@ -33,10 +35,23 @@ constexpr unsigned kRegionClassCount = 16;
 // it; the teardown frees a part only when it is the one handed out, so a
 // foreign or repeated pointer is never freed.
 struct EngineParts {
+    // A context still up when the process ends goes down before the
+    // allocators its name tree and tables live in.
+    ~EngineParts()
+    {
+        if (pContext) pelk::DestroyFrameworkContext(pContext);
+        pRenderer.reset();
+        pInterface.reset();
+        for (int n = 2; n >= 0; --n) {
+            apShared[n].reset();
+            apRegions[n].reset();
+        }
+    }
     pelk::CEngineStart engine;
     std::unique_ptr<pelk::CFrameworkLockedAllocator> apRegions[3];
     std::unique_ptr<pelk::ISharedMemoryAllocator> apShared[3];
     std::unique_ptr<pelk::CHeapZeroAllocator> pInterface;
+    std::unique_ptr<pelk::IRenderer> pRenderer;
     pelk::CFrameworkContext* pContext = nullptr;
     bool bDevice = false;
     vexa::CGraphicsDevice* pDevice = nullptr;
@@ -70,6 +85,7 @@ EngineContextParameters MakeAppEngineContextParameters(CApp* pApp, void* pMainWi
     EngineContextParameters parameters;
     parameters.m_pMemoryBase = pMemoryBase;
     parameters.m_pApp = pApp;
+    parameters.m_pRendererCreator = [] { return std::unique_ptr<pelk::IRenderer>(new CAppLoopRenderer()); };
     parameters.m_device.m_pWindow = pMainWindow;
     parameters.m_device.m_nWord12 = 1;
     parameters.m_device.m_nCountA = 64;
@@ -151,12 +167,21 @@ pelk::CFrameworkContext* EngineContextParameters::CreateFrameworkContext(
     parts.pDevice = vexa::CreateGraphicsDevice(&deviceSettings, nullptr);
     if (!parts.pDevice) return nullptr;
     // pending: the shader system, the material features and the default
-    // shader objects (steps 8 to 10), collision (11), the application
-    // renderer (14) and the sound manager with the service object (15) are
-    // created here once their subsystems exist. The behaviour trees (12) are
+    // shader objects (steps 8 to 10), collision (11) and the sound manager
+    // with the service object (15) are created here once their subsystems
+    // exist. The behaviour trees (12) are
     // left to the AI start-up, as m_bBehaviourTreesElsewhere says.
     vexa::SetGraphicsDeviceCreated(true);
     parts.bDevice = true;
+
+    // 14. The application renderer. pending: the renderer creator makes the
+    // application's drawing renderer on the device once the render resource
+    // manager exists; until then the headless one runs the application's
+    // update from each run-loop pass.
+    if (m_pRendererCreator) {
+        parts.pRenderer = m_pRendererCreator();
+        if (!parts.pRenderer) return nullptr;
+    }
 
     // 16. The profiler's first five timing records, on the root context's
     // counter (the renderer's GPU timer once the renderer exists).
@@ -164,8 +189,18 @@ pelk::CFrameworkContext* EngineContextParameters::CreateFrameworkContext(
     const auto nFrequency = static_cast<std::uint64_t>(pContext->GetClockFrequency());
     NameProfilerTimingRecords(nFrequency, nFrequency);
 
-    // 17. The framework context gets the profiler array.
-    pContext->SetProfilerRecords(GetProfilerTimingRecords(), kProfilerTimingRecordCount);
+    // 17. The framework context is set up with the three shared allocators
+    // and the allocator interface (A to D), the renderer, the property
+    // tables kept and the profiler array.
+    pelk::FrameworkContextSettings settings;
+    settings.m_pAllocatorA = parts.apShared[0].get();
+    settings.m_pAllocatorB = parts.apShared[1].get();
+    settings.m_pAllocatorC = parts.apShared[2].get();
+    settings.m_pAllocatorD = parts.pInterface.get();
+    settings.m_pRenderer = parts.pRenderer.get();
+    settings.m_pProfilerRecords = GetProfilerTimingRecords();
+    settings.m_nProfilerRecordCount = kProfilerTimingRecordCount;
+    if (!pelk::ConstructFrameworkContext(pContext, settings)) return nullptr;
     parts.pContext = pContext;
     return pContext;
 }
@@ -177,9 +212,16 @@ void TeardownEngineContext(pelk::CFrameworkContext* pContext, vexa::IMemoryAlloc
     EngineParts& parts = GetEngineParts();
     // 1. The framework context and what it holds.
     if (pContext && pContext == parts.pContext) {
+        // Resources completed and closed, types unregistered, the name tree
+        // freed, while the allocators and the renderer still exist.
+        pelk::DestroyFrameworkContext(pContext);
         pContext->SetProfilerRecords(nullptr, 0);
+        pContext->SetRenderer(nullptr);
+        pContext->SetAllocators(nullptr, nullptr, nullptr, nullptr);
         parts.pContext = nullptr;
     }
+    // The renderer, made or not.
+    parts.pRenderer.reset();
     // 2. and 7. The built-in table, no longer the script environment.
     if (pelk::script::GetScriptEnvironment() == pBuiltinTable) pelk::script::SetScriptEnvironment(nullptr);
     pelk::script::RemoveScriptMachineHooks();

@@ -7,11 +7,13 @@
 
 #include "engine/framework/EngineStart.h"
 #include "engine/framework/FrameworkContext.h"
+#include "engine/framework/RendererInterface.h"
 #include "engine/platform/context/TimingStats.h"
 #include "game/app/startup/EngineLogWriter.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 class CApp;
 
@@ -44,9 +46,13 @@ struct GraphicsDeviceParameters {
 // Creates the graphics device instead of the standard creation.
 using GraphicsDeviceCreationHook = void* (*)(const GraphicsDeviceParameters& parameters);
 
+// Makes the application's renderer (owned by the caller; null when it
+// cannot be had).
+using RendererCreator = std::unique_ptr<pelk::IRenderer> (*)();
+
 struct EngineContextParameters {
     // The renderer creator (the application's renderer); null: no renderer.
-    void* m_pRendererCreator = nullptr;
+    RendererCreator m_pRendererCreator = nullptr;
     LogSink m_pLogSink = nullptr;
     // The engine's block of kEngineMemoryBytes from the game memory manager.
     void* m_pMemoryBase = nullptr;

@@ -61,6 +61,20 @@ void TerminateGameListPools()
     qlib::TerminateSharedListPool();
 }
 
+void ShutdownGameSide(SGameSideParts& parts)
+{
+    // The battle pools and the army-unit work lists go before the world and
+    // the list pools they were taken from.
+    if (parts.m_bWorld) GetArmyUnitWorkLists().Shutdown();
+    // The AI lets go of the troops' instances while the records still exist.
+    if (parts.m_bAI) StopAI();
+    parts.m_bAI = false;
+    if (parts.m_bWorld) DestroyWorldData();
+    parts.m_bWorld = false;
+    if (parts.m_bDataFiles) DestroyDataFileLoader();
+    parts.m_bDataFiles = false;
+}
+
 CGameStart::CGameStart() = default;
 
 CGameStart::~CGameStart()
@@ -95,13 +109,13 @@ bool CGameStart::Start()
     environment.DumpEnvironment();
 
     if (!CreateDataFileLoader()) return Fail("the data file loader");
-    m_bDataFiles = true;
+    m_game.m_bDataFiles = true;
     // The AI comes up before the world: records are registered with it once
     // a scenario or save is loaded. Missing AI files leave it without trees.
     StartAI();
-    m_bAI = true;
+    m_game.m_bAI = true;
     if (!CreateWorldData()) return Fail("the world data");
-    m_bWorld = true;
+    m_game.m_bWorld = true;
     // The game states: the root state waits in the queue for the first
     // update; the four state workers are parked until a state needs one.
     GetGameStateManager().Initialize(pelk::GetFrameworkContext());
@@ -120,16 +134,7 @@ void CGameStart::Stop()
         GetStateThreadManager().StopThreads();
     }
     m_bStates = false;
-    // The battle pools and the army-unit work lists go before the world and
-    // the list pools they were taken from.
-    if (m_bWorld) GetArmyUnitWorkLists().Shutdown();
-    // The AI lets go of the troops' instances while the records still exist.
-    if (m_bAI) StopAI();
-    m_bAI = false;
-    if (m_bWorld) DestroyWorldData();
-    m_bWorld = false;
-    if (m_bDataFiles) DestroyDataFileLoader();
-    m_bDataFiles = false;
+    ShutdownGameSide(m_game);
     if (m_bListPools) TerminateGameListPools();
     m_bListPools = false;
     if (m_pFramework) DestroyEngineContext(m_pFramework);

@@ -18,6 +18,19 @@ namespace baselib {
 class CBaseLibLog;
 }
 
+// The game's own singletons in the order the start brings them up: the
+// data-file loader, the AI, the world data root. Each flag says whether the
+// part is up.
+struct SGameSideParts {
+    bool m_bDataFiles = false;
+    bool m_bAI = false;
+    bool m_bWorld = false;
+};
+// Takes the parts down in the reverse order, the world's battle pools and
+// work lists first and the AI while the records still exist; clears the
+// flags.
+void ShutdownGameSide(SGameSideParts& parts);
+
 class CGameStart {
 public:
     CGameStart();
@@ -36,9 +49,7 @@ private:
 
     pelk::CFrameworkContext* m_pFramework = nullptr;
     bool m_bListPools = false;
-    bool m_bDataFiles = false;
-    bool m_bAI = false;
-    bool m_bWorld = false;
+    SGameSideParts m_game;
     bool m_bStates = false;
     std::string m_failure;
 };

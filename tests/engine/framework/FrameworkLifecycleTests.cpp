@@ -8,6 +8,7 @@
 #include "engine/framework/SceneDatabases.h"
 #include "engine/framework/TaskGraphObject.h"
 #include "engine/framework/TypeRegistry.h"
+#include "engine/platform/memory/LockedAllocators.h"
 #include "engine/platform/memory/MallocMemoryAllocator.h"
 #include "tests/support/CountingAllocator.h"
 #include "tests/support/EngineFixture.h"
@@ -104,7 +105,9 @@ protected:
 
     testsupport::CTempFolder m_folder;
     testsupport::CEngineFixture m_engine{m_folder.Path()};
-    vexa::CMallocMemoryAllocator m_allocator;
+    // Locked: the scheduler thread frees unloaded files through it while the
+    // main thread frees records.
+    vexa::CContextLockedMallocAllocator m_allocator;
     testsupport::CHeadlessRenderer m_renderer;
     CFrameworkContext m_context;
     testsupport::CTestObjectType m_lamps{kLampType, "Lamp"};

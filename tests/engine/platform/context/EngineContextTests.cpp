@@ -182,6 +182,7 @@ TEST_F(EngineContextTest, WithoutATimeStampCounterTheClockCountsMilliseconds)
             << what;
         EXPECT_EQ(pContext->UsesPerformanceCounter(), c.m_bUsesCounter) << what;
         EXPECT_EQ(pContext->GetCounterFrequency(), c.m_nFrequency) << what;
+        EXPECT_EQ(GetTimeCounterFrequency(), c.m_nFrequency) << what;
 
         // The counter runs at the frequency the context gives: over a 3 ms
         // sleep it advances by about 3 ms' worth of ticks.
@@ -192,6 +193,9 @@ TEST_F(EngineContextTest, WithoutATimeStampCounterTheClockCountsMilliseconds)
         EXPECT_LT(nElapsed, c.m_nFrequency) << what;
         ReleaseLocked(pContext);
     }
+    // Without a process context the counter counts milliseconds, and says so.
+    ASSERT_EQ(GetEngineContext(), nullptr);
+    EXPECT_EQ(GetTimeCounterFrequency(), 1000);
 }
 
 TEST_F(EngineContextTest, TheHostMachineHasAHighResolutionCounter)

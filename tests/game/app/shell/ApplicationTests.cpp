@@ -70,6 +70,7 @@ TEST(Application, TheFrameAverageIsRecomputedAfterSamplesOneElevenAndTwentyOne)
 {
     CApp app;
     EXPECT_STREQ(app.GetFrameTimes().Read().m_pszName, "FPS");
+    EXPECT_EQ(app.GetFrameTimes().Read().m_nClockValue, 1000u) << "no engine: the millisecond clock";
     std::uint64_t nCounter = 0;
     // Frame n (from 1) takes 10 * n ticks; the first frame counts from 0.
     std::vector<double> averages;

@@ -108,6 +108,13 @@ TEST_F(EngineContextCreationTest, CreationMakesTheProcessContextWithItsAllocator
     ASSERT_NE(m_pInterface, nullptr);
     EXPECT_EQ(m_pThird, nullptr);
     EXPECT_EQ(parameters.m_device.m_pSecondAllocator, m_pSecond);
+    // The framework context allocates from them: A to C the shared ones, D
+    // the interface; the application's renderer runs its loop.
+    EXPECT_EQ(m_pContext->GetAllocatorA(), m_pFirst);
+    EXPECT_EQ(m_pContext->GetAllocatorB(), m_pSecond);
+    EXPECT_EQ(m_pContext->GetAllocatorC(), m_pThird);
+    EXPECT_EQ(m_pContext->GetAllocatorD(), m_pInterface);
+    EXPECT_NE(m_pContext->GetRenderer(), nullptr);
     // Blocks come from inside the engine block: a small one and one past the
     // small-block sizes, through the interface and the second allocator.
     const auto* const pBegin = static_cast<const std::byte*>(s_pBlock);

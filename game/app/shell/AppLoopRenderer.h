@@ -1,0 +1,24 @@
+#pragma once
+// The application's renderer while the game runs without a graphics
+// device: it draws nothing, and at the start of every run-loop pass (on the
+// main thread) it runs the application's update and, since no frame is
+// rendered whose end would do it, the application's end-of-frame work (the
+// window pump and the frame time).
+
+#include "engine/framework/RendererInterface.h"
+
+class CAppLoopRenderer final : public pelk::IRenderer {
+public:
+    void IssueGpuTimestamp(std::uint32_t) override {}
+    std::uint64_t ReadGpuTimestamp(std::uint32_t) override { return 0; }
+    std::uint64_t GetGpuTimestampFrequency() override { return 1; }
+    void BeginGpuEvent(const char*) override {}
+    void EndGpuEvent() override {}
+    bool BeginFrame() override { return false; }
+    void EndFrame() override {}
+    void OnTypeRegistrationEnded(pelk::CFrameworkContext*) override {}
+    void OnDisplayListMarker(const char*) override {}
+    // The global application's update with no task, then its frame end;
+    // nothing without an application.
+    void BeginRunLoopPass(pelk::CFrameworkContext* pContext) override;
+};

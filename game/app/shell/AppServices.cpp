@@ -1,0 +1,47 @@
+#include "game/app/shell/AppServices.h"
+
+#include "engine/framework/ObjectNameTree.h"
+#include "engine/framework/ObjectRecord.h"
+#include "game/app/shell/Application.h"
+#include "game/services/scene/GameSceneObjects.h"
+
+namespace {
+
+vexa::CPELKCamera* GetAppCamera(const CApp* pApp, bool bSecond)
+{
+    if (!pApp || !pApp->GetSceneObjects() || !pApp->GetFrameworkContext()) return nullptr;
+    pelk::CFrameworkContext& context = *pApp->GetFrameworkContext();
+    return bSecond ? GetSceneCameraB(context) : GetSceneCameraA(context);
+}
+
+} // namespace
+
+vexa::CPELKCamera* GetAppMainCamera(const CApp* pApp)
+{
+    return GetAppCamera(pApp, false);
+}
+
+vexa::CPELKCamera* GetAppSecondCamera(const CApp* pApp)
+{
+    return GetAppCamera(pApp, true);
+}
+
+pelk::ObjectRecord* AcquireSlotObjectByNameHash(pelk::CFrameworkContext* pContext, pelk::CTask* pTask,
+                                                std::uint32_t nNameHash, const char*)
+{
+    if (!pContext) return nullptr;
+    pelk::ObjectSlot* const pSlot = pelk::AcquireObjectByNameHash(pContext, pTask, nNameHash);
+    if (!pSlot) return nullptr;
+    pelk::ObjectRecord* const pObject = pelk::GetSlotObject(pSlot);
+    if (pObject) pelk::AddObjectReference(pObject);
+    pelk::ReleaseAcquiredObject(pSlot, pTask, pContext);
+    return pObject;
+}
+
+SStartupParameters GetStartupParameters(void* pMainWindow)
+{
+    SStartupParameters parameters;
+    parameters.m_folders = GetStartupFolders();
+    parameters.m_pMainWindow = pMainWindow;
+    return parameters;
+}

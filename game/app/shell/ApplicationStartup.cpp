@@ -1,0 +1,220 @@
+// The application's start-up and shut-down orders (CApp::Init, CApp::Exit
+// and their parts).
+
+#include "engine/framework/FrameHandOff.h"
+#include "engine/framework/FrameworkContext.h"
+#include "engine/framework/FrameworkLifecycle.h"
+#include "engine/framework/ResourcePackages.h"
+#include "engine/framework/SceneDatabases.h"
+#include "engine/platform/context/EngineContext.h"
+#include "engine/platform/files/FileService.h"
+#include "game/ai/AiStartup.h"
+#include "game/app/shell/AppServices.h"
+#include "game/app/shell/Application.h"
+#include "game/app/startup/AppHooks.h"
+#include "game/app/startup/EngineContextCreation.h"
+#include "game/app/startup/GameStart.h"
+#include "game/app/states/RootStates.h"
+#include "game/data/world/GorvData.h"
+#include "game/app/shell/SceneRequest.h"
+#include "game/services/baselib/BaseLibLog.h"
+#include "game/services/baselib/GlobalHeap.h"
+#include "game/services/data/DataFiles.h"
+#include "game/services/environment/Environment.h"
+#include "game/services/memory/GameMemoryManager.h"
+#include "game/services/scene/GameSceneObjects.h"
+#include "game/services/scene/SceneRenderSettings.h"
+#include "game/services/states/GameStates.h"
+#include "game/services/states/StateThreads.h"
+#include "host/Steam.h"
+#include "host/Sync.h"
+
+namespace {
+
+// Steps the pushed scene databases' builds until none is pending, yielding
+// between steps (the builds run on the framework's workers).
+void FinishSceneDatabaseBuilds(pelk::CFrameworkContext* pContext)
+{
+    while (!pelk::StepPendingSceneDatabaseBuild(pContext, nullptr)) host::SleepMs(0);
+}
+
+} // namespace
+
+std::int32_t CApp::Init()
+{
+    return Init(GetStartupParameters(nullptr).m_folders);
+}
+
+std::int32_t CApp::Init(const SStartupFolders& folders)
+{
+    if (m_pContext) return 0;
+    // 1. The game memory manager's big block.
+    GameMemoryManager& memory = GetGameMemoryManager();
+    if (!memory.ReserveBlock()) return 0;
+
+    // 2. The engine context, kept for the run.
+    m_pContext = CreateEngineContext(this, nullptr);
+    if (!m_pContext) return 0;
+
+    // 3. The game side's list pools. pending: the memory manager's ten pools
+    // and the load buffer are laid out with the block itself.
+    if (!InitializeGameListPools(memory.GetDataAllocator())) return 0;
+    m_bListPools = true;
+
+    // 4. The game services: the lower layers' hooks, the (absent) store
+    // client and the configuration with the options file. A missing or
+    // damaged options file keeps the defaults: a first start goes on.
+    // pending: the key configuration, the message tables "msgdata.bin" and
+    // the game messages, the close-block adjustment and the global lock
+    // objects join this step with their services.
+    InstallAppHooks();
+    m_bHooks = true;
+    host::SteamInit();
+    CEnvironment& environment = GetEnvironment();
+    if (!environment.LoadConfiguration()) return 0;
+    environment.DumpEnvironment();
+
+    // 6.-8. The system resources from the start-up folders, then the game.
+    if (!LoadSystemResources(folders)) {
+        ReleaseSceneResources();
+        return 0;
+    }
+    return StartGame();
+}
+
+std::int32_t CApp::LoadSystemResources(const SStartupFolders& folders)
+{
+    pelk::CFrameworkContext* const pContext = m_pContext;
+    if (!pContext) return 0;
+    // 1. The engine's types.
+    if (!RegisterTypes(pContext)) return 0;
+
+    // 2.-4. The nine system databases as the context's resource packages:
+    // an optional one whose file is missing is skipped, a required one
+    // missing or a package that cannot be registered ends the start.
+    if (!pelk::BeginResourcePackages(pContext, kSystemDatabaseCount, nullptr, nullptr, 0)) return 0;
+    const bool bRegistered = LoadSystemDatabases(folders, [pContext](const std::string& path) {
+        return pelk::AddResourcePackage(pContext, path.c_str(), 0, vexa::kFileDefaultPriority);
+    });
+    // The table is opened even after a failure, so that the release can
+    // close it.
+    const bool bOpened = pelk::OpenResourcePackages(pContext, 0x10000);
+    if (!bRegistered || !bOpened) return 0;
+
+    // 5. The graphics output, which sizes the renderer. pending: the
+    // renderer's command buffers and the model reader's work buffer are set
+    // up here once they exist.
+    if (!ResetDisplayOutput(pContext, nullptr, nullptr)) return 0;
+
+    // 6. The system resources kept loaded for the run.
+    PreloadResources(pContext, GetPreloadResourceHashes());
+
+    // 7. pending: the display system comes up here (InitializeDisplay) once
+    // the window system is brought up by the application instead of the
+    // program's entry.
+
+    // 8. The frame-time record, on the engine's counter.
+    m_frameTimes.Reset("FPS", static_cast<std::uint64_t>(vexa::GetTimeCounterFrequency()));
+    m_nLastFrameEnd = 0;
+
+    // 9. pending: the sound world starts with the start-up record's
+    // parameters once the sound manager exists.
+
+    // 10.-11. The first list must load whole; the second ends quietly at
+    // its first failure. Their builds are finished before going on.
+    // One build is pending at a time: each push is built before the next,
+    // and a build that fails (released, the stack restored) fails the push.
+    const auto Push = [pContext](std::uint32_t nHash) {
+        const std::uint32_t nDepth = pContext->StateWord().load() & pelk::kContextStateSceneDepthMask;
+        if (!pelk::PushSceneDatabaseObject(pContext, nullptr, nHash, false, false)) return false;
+        FinishSceneDatabaseBuilds(pContext);
+        return (pContext->StateWord().load() & pelk::kContextStateSceneDepthMask) > nDepth;
+    };
+    if (!PushSceneDatabases(GetRequiredSceneDatabases(), false, Push)) return 0;
+    PushSceneDatabases(GetOptionalSceneDatabases(), true, Push);
+    FinishSceneDatabaseBuilds(pContext);
+
+    // 12.-13. pending: the audio configuration object (0xE45F0020) is handed
+    // to the sound world, and the input manager type (0x3388BF09) enabled,
+    // once the sound world and the input manager exist.
+
+    // 14. The third list, whole.
+    if (!PushSceneDatabases(GetLateSceneDatabases(), false, Push)) return 0;
+
+    // 15. The scene's objects, posting their requests in the scene-request
+    // word, and the scene settings record a map stage fills. pending: the
+    // game sound player joins them; 16: the input devices stay disabled
+    // without a device to give them.
+    if (!m_pSceneSettings) m_pSceneSettings = CreateSceneRenderSettings();
+    if (!m_pSceneObjects) m_pSceneObjects = CreateGameSceneObjects(GetSceneRequestWord(), m_pSceneSettings);
+    if (!m_pSceneSettings || !m_pSceneObjects) return 0;
+    m_pSceneObjects->Acquire(*pContext);
+
+    // 17. The builds the scene objects started.
+    FinishSceneDatabaseBuilds(pContext);
+
+    // 18.-19. The game-state manager with the root state queued for the
+    // first update. pending: 20, the main scene camera's far distance of
+    // 200000, once the scene has its main camera.
+    GetGameStateManager().Initialize(pContext);
+    PushGameState<CRootState>("CRootState");
+    m_bStates = true;
+    return 1;
+}
+
+std::int32_t CApp::StartGame()
+{
+    // pending: the layout, effect, control and cursor managers, the map
+    // view, the screen fader, the experience data, the UI resources and the
+    // text colour tables come up here with their subsystems.
+    if (!CreateDataFileLoader()) return 0;
+    m_game.m_bDataFiles = true;
+    // The AI comes up before the world: records are registered with it once
+    // a scenario or save is loaded.
+    StartAI();
+    m_game.m_bAI = true;
+    if (!CreateWorldData()) return 0;
+    m_game.m_bWorld = true;
+    GetStateThreadManager().StartThreads();
+    m_bThreads = true;
+    return 1;
+}
+
+void CApp::ShutdownGameServices()
+{
+    // The states go first, while everything they may use still exists; a
+    // worker still blocked in a state's update is abandoned.
+    if (m_bStates) GetGameStateManager().Shutdown(m_pContext, this);
+    m_bStates = false;
+    if (m_bThreads) GetStateThreadManager().StopThreads();
+    m_bThreads = false;
+    ShutdownGameSide(m_game);
+}
+
+void CApp::ReleaseSceneResources()
+{
+    if (m_pSceneObjects && m_pContext) m_pSceneObjects->ReleaseAll(*m_pContext);
+    DestroyGameSceneObjects(m_pSceneObjects);
+    m_pSceneObjects = nullptr;
+    DestroySceneRenderSettings(m_pSceneSettings);
+    m_pSceneSettings = nullptr;
+    if (!m_pContext) return;
+    ReleasePreloadedResources(m_pContext);
+    // The resource packages with every scene database pushed from them.
+    FinishSceneDatabaseBuilds(m_pContext);
+    while (pelk::PopSceneDatabase(m_pContext, nullptr)) pelk::FlushRenderer(m_pContext, 0);
+    pelk::CloseResourceTable(m_pContext->Resources(), m_pContext);
+}
+
+void CApp::Exit()
+{
+    ShutdownGameServices();
+    ReleaseSceneResources();
+    if (m_bHooks) host::SteamShutdown();
+    if (m_bListPools) TerminateGameListPools();
+    m_bListPools = false;
+    if (m_pContext) DestroyEngineContext(m_pContext);
+    m_pContext = nullptr;
+    if (m_bHooks) RemoveAppHooks();
+    m_bHooks = false;
+}

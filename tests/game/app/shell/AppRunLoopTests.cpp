@@ -1,0 +1,98 @@
+#include "engine/framework/FrameworkContext.h"
+#include "engine/framework/RunLoop.h"
+#include "game/app/shell/AppLoopRenderer.h"
+#include "game/app/shell/Application.h"
+#include "game/app/shell/SceneRequest.h"
+#include "game/services/scene/GameSceneObjects.h"
+#include "tests/support/CountingAllocator.h"
+#include "tests/support/InMemoryRootGraphs.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+// The application's run on a framework context holding the in-memory root
+// graphs, with the application's headless renderer.
+class AppRunLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_context.SetAllocators(&m_allocator, &m_allocator, nullptr, nullptr);
+        m_context.SetRenderer(&m_renderer);
+        ASSERT_TRUE(m_graphs.Install(m_context));
+        GetSceneRequestWord().store(kSceneRequestNone);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(m_graphs.Slot(m_context, pelk::kRootTaskGraphHash)->GetUseCount(), 0u)
+            << "the task graph was not released";
+        EXPECT_EQ(m_context.Runner(), nullptr);
+        m_graphs.Remove(m_context);
+        GetSceneRequestWord().store(kSceneRequestNone);
+    }
+
+    testsupport::CCountingAllocator m_allocator;
+    pelk::CFrameworkContext m_context{nullptr};
+    CAppLoopRenderer m_renderer;
+    testsupport::SInMemoryRootGraphs m_graphs;
+};
+
+// The run loop's passes run the application's update and frame end; the
+// first one answers the camera-reset request; exit requests from another
+// thread (two of them) end the loop once, and Run returns with the finished
+// flag set.
+TEST_F(AppRunLoopTest, UpdatesRunEachPassUntilTheExitRequestStopsTheLoop)
+{
+    CApp app;
+    EXPECT_EQ(app.Run(), 0) << "no framework context yet";
+    EXPECT_EQ(app.IsFinished(), 0);
+    app.SetFrameworkContext(&m_context);
+    std::thread requester([&app] {
+        while (app.GetFrameTimes().Read().m_nCount < 3) std::this_thread::yield();
+        app.SetExitRequestBit();
+        app.SetExitRequestBit();
+    });
+    EXPECT_EQ(app.Run(), 1);
+    requester.join();
+    EXPECT_EQ(app.IsFinished(), 1);
+    EXPECT_GE(app.GetFrameTimes().Read().m_nCount, 3u) << "one frame end per pass";
+    EXPECT_EQ(app.GetStateWord(), kAppStateExitRequest) << "the first update cleared the camera reset";
+    EXPECT_EQ(m_context.StateWord().load(), 0u) << "the loop ended and tore down";
+    EXPECT_FALSE(pelk::RequestFrameworkStop(&m_context)) << "no loop runs any more";
+}
+
+// Without an application the renderer's pass does nothing; an update with
+// an exit request and no running loop only notes it.
+TEST_F(AppRunLoopTest, AnExitRequestedBeforeTheRunEndsTheFirstPass)
+{
+    m_renderer.BeginRunLoopPass(&m_context);
+    CApp app;
+    app.SetFrameworkContext(&m_context);
+    app.SetExitRequestBit();
+    EXPECT_EQ(app.Run(), 1);
+    EXPECT_EQ(app.IsFinished(), 1);
+    EXPECT_GE(app.GetFrameTimes().Read().m_nCount, 1u);
+}
+
+// Scene requests: none pending lets the game side run (0); a pending one
+// without a scene to step it on stays posted (1) and the scene stays not
+// ready.
+TEST_F(AppRunLoopTest, ASceneRequestWithoutASceneStaysPosted)
+{
+    CApp app;
+    EXPECT_EQ(app.ProcessSceneRequest(nullptr, &m_context, kSceneRequestNone), 0);
+    for (std::int32_t nRequest : {kSceneRequestStageLoad, kSceneRequestMapStage, kSceneRequestUnload, 99}) {
+        GetSceneRequestWord().store(nRequest);
+        EXPECT_EQ(app.ProcessSceneRequest(nullptr, &m_context, nRequest), 1) << nRequest;
+        EXPECT_EQ(GetSceneRequestWord().load(), nRequest) << "kept";
+    }
+    GetSceneRequestWord().store(kSceneRequestStageLoad);
+    app.Update(nullptr, &m_context);
+    EXPECT_EQ(GetSceneRequestWord().load(), kSceneRequestStageLoad);
+    EXPECT_FALSE(app.IsSceneReady());
+    EXPECT_EQ(app.GetStateWord(), 0u) << "the camera reset was taken even without a scene";
+}
+
+} // namespace

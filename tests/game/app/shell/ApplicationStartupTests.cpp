@@ -1,0 +1,163 @@
+#include "engine/framework/FrameworkContext.h"
+#include "engine/framework/ResourceTable.h"
+#include "engine/framework/SceneDatabases.h"
+#include "engine/platform/context/DebugLog.h"
+#include "engine/framework/FrameworkObjectTypes.h"
+#include "engine/framework/ObjectRecord.h"
+#include "game/app/shell/AppServices.h"
+#include "game/app/shell/Application.h"
+#include "game/app/startup/StartupDatabases.h"
+#include "game/data/world/GorvData.h"
+#include "game/services/states/GameStates.h"
+#include "tests/support/ObjectDatabaseWriter.h"
+#include "tests/support/ResourcePackageWriter.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A folder of system databases: the first holds an (empty) object database
+// file for each scene database of the three lists but those named as left
+// out; the second and the required eighth hold a placeholder entry. The
+// optional system databases are all missing.
+class ApplicationStartupTest : public ::testing::Test {
+protected:
+    static constexpr std::uint32_t kFolderName = 0x5eed;
+
+    void WriteSystemDatabases(const std::vector<std::string>& leftOutScenes, bool bEighth = true)
+    {
+        std::vector<testsupport::ResourceEntryDraft> scenes;
+        for (const auto list : {GetRequiredSceneDatabases(), GetOptionalSceneDatabases(), GetLateSceneDatabases()}) {
+            for (const char* const pszName : list) {
+                if (std::find(leftOutScenes.begin(), leftOutScenes.end(), pszName) != leftOutScenes.end()) continue;
+                testsupport::ResourceEntryDraft entry;
+                entry.m_nKeyHash = HashSceneDatabaseName(pszName);
+                entry.m_nTypeHash = pelk::kObjectDatabaseFileTypeHash;
+                entry.m_parameters = {{1, 1, pelk::kObjectDatabaseFlagHash, {0}}};
+                // The first scene database names one folder object.
+                const std::vector<std::uint8_t> image = testsupport::WriteObjectDatabaseFile(
+                    scenes.empty() ? std::vector<testsupport::SDopEntry>{testsupport::InstanceEntry(
+                                         kFolderName, pelk::kFolderTypeHash)}
+                                   : std::vector<testsupport::SDopEntry>{});
+                entry.m_payload.assign(image.begin(), image.end());
+                entry.m_nCreationWord = image.size();
+                scenes.push_back(entry);
+            }
+        }
+        Write(GetSystemDatabases()[0].m_pszName, scenes);
+        Write(GetSystemDatabases()[1].m_pszName, {Placeholder(0x51)});
+        if (bEighth) Write(GetSystemDatabases()[7].m_pszName, {Placeholder(0x57)});
+    }
+    void Write(const char* pszName, const std::vector<testsupport::ResourceEntryDraft>& entries)
+    {
+        const std::vector<std::uint8_t> package = testsupport::BuildResourcePackage(entries);
+        m_folder.WriteFile(pszName, std::vector<unsigned char>(package.begin(), package.end()));
+    }
+    static testsupport::ResourceEntryDraft Placeholder(std::uint32_t nKey)
+    {
+        testsupport::ResourceEntryDraft entry;
+        entry.m_nKeyHash = nKey;
+        entry.m_nTypeHash = pelk::kObjectDatabaseFileTypeHash;
+        entry.m_parameters = {{1, 1, pelk::kObjectDatabaseFlagHash, {0}}};
+        const std::vector<std::uint8_t> image = testsupport::WriteObjectDatabaseFile({});
+        entry.m_payload.assign(image.begin(), image.end());
+        entry.m_nCreationWord = image.size();
+        return entry;
+    }
+    SStartupFolders Folders() const { return {m_folder.Path().string(), m_folder.Path().string()}; }
+
+    testsupport::CTempFolder m_folder;
+};
+
+// Without the optional system databases and without the first name of the
+// second list the start goes through: the packages are open, the scene
+// databases of the first and third lists pushed, the root state queued and
+// the world root made; Exit takes it all down and a second Exit does
+// nothing.
+TEST_F(ApplicationStartupTest, InitBringsTheGameUpWithoutOptionalDatabasesAndExitTakesItDown)
+{
+    WriteSystemDatabases({GetOptionalSceneDatabases()[0]});
+    {
+        CApp app;
+        ASSERT_EQ(app.Init(Folders()), 1);
+        pelk::CFrameworkContext* const pContext = app.GetFrameworkContext();
+        ASSERT_NE(pContext, nullptr);
+        EXPECT_EQ(pelk::GetFrameworkContext(), pContext);
+        EXPECT_NE(pContext->GetRenderer(), nullptr);
+        const std::size_t nExpectedDepth = GetRequiredSceneDatabases().size() + GetLateSceneDatabases().size();
+        EXPECT_EQ(pContext->StateWord().load() & pelk::kContextStateSceneDepthMask, nExpectedDepth)
+            << "the second list ended at its missing first name without trying its second";
+        EXPECT_NE(pelk::FindResourceSlot(pContext->Resources(), 0x57), nullptr) << "the eighth database is loaded";
+        EXPECT_EQ(app.GetPreloadedCount(), GetPreloadResourceHashes().size());
+        EXPECT_NE(app.GetSceneObjects(), nullptr);
+        EXPECT_EQ(GetGameStateManager().GetQueueCount(), 1u) << "the root state waits for the first update";
+        EXPECT_NE(GetGorvData(), nullptr);
+        EXPECT_STREQ(app.GetFrameTimes().Read().m_pszName, "FPS");
+
+        // The scene databases' objects are there by name, with a reference
+        // for the caller; the demo scene has no camera object.
+        pelk::ObjectRecord* const pFolder = AcquireSlotObjectByNameHash(pContext, nullptr, kFolderName, "folder");
+        ASSERT_NE(pFolder, nullptr);
+        EXPECT_NE(pFolder->m_pInstance, nullptr);
+        pelk::ReleaseObjectThroughSlot(pFolder, pContext);
+        EXPECT_EQ(AcquireSlotObjectByNameHash(pContext, nullptr, kFolderName + 1, "none"), nullptr);
+        EXPECT_EQ(AcquireSlotObjectByNameHash(nullptr, nullptr, kFolderName, "no context"), nullptr);
+        EXPECT_EQ(GetAppMainCamera(&app), nullptr);
+
+        // The first update takes the camera reset and brings the root state
+        // from the queue onto the stack (its own update may queue the next).
+        app.Update(nullptr, pContext);
+        EXPECT_EQ(app.GetStateWord() & kAppStateCameraReset, 0u);
+        EXPECT_EQ(GetGameStateManager().GetStackCount(), 1u);
+
+        app.Exit();
+        EXPECT_EQ(app.GetFrameworkContext(), nullptr);
+        EXPECT_EQ(pelk::GetFrameworkContext(), nullptr);
+        EXPECT_EQ(app.GetSceneObjects(), nullptr);
+        EXPECT_EQ(GetGorvData(), nullptr);
+        EXPECT_EQ(GetGameStateManager().GetQueueCount(), 0u);
+        EXPECT_EQ(vexa::GetDebugLogWriter(), nullptr);
+        app.Exit();
+    }
+    // A second start in the same process works as the first; before it the
+    // application has no cameras.
+    CApp again;
+    EXPECT_EQ(GetAppMainCamera(&again), nullptr);
+    EXPECT_EQ(GetAppSecondCamera(&again), nullptr);
+    ASSERT_EQ(again.Init(Folders()), 1);
+    again.Exit();
+}
+
+// A required database missing ends the start with 0; what was brought up
+// is still taken down by Exit.
+TEST_F(ApplicationStartupTest, AMissingRequiredDatabaseFailsTheStart)
+{
+    struct Case {
+        const char* m_pszWhat;
+        std::vector<std::string> m_leftOut;
+        bool m_bEighth;
+    };
+    const Case cases[] = {
+        {"the eighth system database", {}, false},
+        {"a scene database of the first list", {GetRequiredSceneDatabases()[3]}, true},
+        {"a scene database of the third list", {GetLateSceneDatabases().back()}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pszWhat);
+        std::filesystem::remove_all(m_folder.Path());
+        std::filesystem::create_directories(m_folder.Path());
+        WriteSystemDatabases(c.m_leftOut, c.m_bEighth);
+        CApp app;
+        EXPECT_EQ(app.Init(Folders()), 0);
+        EXPECT_EQ(app.GetSceneObjects(), nullptr) << "the scene resources were released";
+        EXPECT_EQ(GetGorvData(), nullptr) << "the game was not started";
+        app.Exit();
+        EXPECT_EQ(pelk::GetFrameworkContext(), nullptr);
+    }
+}
+
+} // namespace
