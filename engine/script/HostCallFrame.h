@@ -26,10 +26,12 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace pelk {
 class CFrameworkContext;
 class CTask;
+class IListContainer;
 struct ObjectRecord;
 struct ParameterDescriptor;
 } // namespace pelk
@@ -232,5 +234,60 @@ bool WriteObjectParamVector(ObjectRecord* pObject, const ObjectParamDescriptor& 
                             const float (&value)[4]);
 bool WriteObjectParamMatrix(ObjectRecord* pObject, const ObjectParamDescriptor& descriptor, std::uint32_t n,
                             const float (&value)[16]);
+
+// The arguments of a variable-length host function ("*" signatures),
+// popped into a buffer of the call's own: on the stack up to
+// kLocalArguments, else on the heap, so that no argument count is too
+// many. Valid() is false when there is no run context or the arguments
+// cannot be popped; the callback then fails the call.
+class HostArguments {
+public:
+    static constexpr std::uint32_t kLocalArguments = 64;
+
+    explicit HostArguments(ScriptHostCall& call);
+    HostArguments(const HostArguments&) = delete;
+    HostArguments& operator=(const HostArguments&) = delete;
+
+    bool Valid() const { return m_pContext != nullptr; }
+    ScriptUserContext& Context() const { return *m_pContext; }
+    std::uint32_t Count() const { return m_nCount; }
+    const ScriptArgument& operator[](std::uint32_t n) const { return m_pArguments[n]; }
+    // Argument n as an integer; false when it is absent or not an integer.
+    bool Integer(std::uint32_t n, std::int32_t& out) const
+    {
+        return n < m_nCount && GetScriptInteger(m_pArguments[n], out);
+    }
+
+private:
+    ScriptUserContext* m_pContext = nullptr;
+    ScriptArgument* m_pArguments = nullptr;
+    std::uint32_t m_nCount = 0;
+    ScriptArgument m_local[kLocalArguments];
+    std::vector<ScriptArgument> m_heap;
+};
+
+// Object arrays: element type 1, one 8-byte object pointer per element.
+// A view of a list container's entries carries the view flag in its
+// descriptor and this record directly before its header, so that the
+// accessors can tell whether the container still shows those entries.
+struct ObjectArrayViewRecord {
+    IListContainer* container;
+    std::uint32_t first;
+    std::uint32_t unused;
+};
+static_assert(sizeof(ObjectArrayViewRecord) == 16);
+// Creates a view of nCount entries of the container from entry nFirst over
+// pEntries (the container's own storage); null when the arena has no room.
+ScriptArrayHeader* CreateObjectArrayView(ScriptUserContext& context, IListContainer* pContainer,
+                                         std::uint32_t nFirst, ObjectRecord** pEntries, std::uint32_t nCount);
+// The object array a handle names, or null when the handle names no array
+// or an array of another element type, or a view of a list container
+// whose storage has moved since the view was made.
+ScriptArrayHeader* ResolveObjectArray(const ScriptUserContext& context, std::int64_t nHandle);
+// The element of an object array: false when the array is refused as
+// above or the index lies outside 0 to count - 1; the element itself may
+// be null.
+bool GetObjectArrayElement(const ScriptUserContext& context, std::int64_t nHandle, std::int64_t nIndex,
+                           ObjectRecord*& out);
 
 } // namespace pelk::script
