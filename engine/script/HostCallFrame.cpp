@@ -2,6 +2,7 @@
 
 #include "engine/framework/Containers.h"
 #include "engine/framework/ObjectCreation.h"
+#include "engine/framework/ObjectRecord.h"
 #include "engine/framework/ParameterValues.h"
 #include "engine/framework/TypeInfo.h"
 #include "engine/script/ScriptThread.h"
@@ -298,6 +299,27 @@ HostArguments::HostArguments(ScriptHostCall& call)
         return;
     pContext->CurrentCall = &call;
     m_pContext = pContext;
+}
+
+bool HoldObjectForRun(ScriptUserContext& context, ObjectRecord* pObject)
+{
+    if (!pObject)
+        return true;
+    auto* const pNode = static_cast<ScriptHeldObject*>(AllocateFromArena(context, sizeof(ScriptHeldObject), 8));
+    if (!pNode)
+        return false;
+    AddObjectReference(pObject);
+    *pNode = ScriptHeldObject{pObject, context.HeldObjects};
+    context.HeldObjects = pNode;
+    return true;
+}
+
+void ReleaseRunObjects(ScriptUserContext& context, CTask* pTask)
+{
+    ScriptHeldObject* p = context.HeldObjects;
+    context.HeldObjects = nullptr;
+    for (; p; p = p->next)
+        ReleaseObjectReference(p->object, pTask, context.FrameworkContext);
 }
 
 ScriptArrayHeader* CreateObjectArrayView(ScriptUserContext& context, IListContainer* pContainer,

@@ -88,6 +88,12 @@ struct ScriptArraySource {
     ScriptArrayDescriptor descriptor = 0;
 };
 
+// An object the run holds a reference on until it ends.
+struct ScriptHeldObject {
+    ObjectRecord* object;
+    ScriptHeldObject* next;
+};
+
 struct ScriptUserContext {
     std::uint8_t* Base = nullptr;
     std::uint64_t Used = 0;      // the bump offset; also the bound for handles
@@ -101,6 +107,7 @@ struct ScriptUserContext {
     OperandCursor* CurrentCursor = nullptr;
     ScriptArgument* ArgumentBuffer = nullptr;
     std::uint8_t MaxArguments = 0;
+    ScriptHeldObject* HeldObjects = nullptr;  // released when the run ends
 };
 
 // Sets the context empty over an arena of nCapacity bytes at pBase.
@@ -265,6 +272,15 @@ private:
     ScriptArgument m_local[kLocalArguments];
     std::vector<ScriptArgument> m_heap;
 };
+
+// Keeps the object alive until the run ends: one reference and one strong
+// reference, recorded in the arena. False, with no reference taken, when
+// the arena has no room. Functions that place objects nothing else holds
+// for the script (found by name, popped from a stack) hold them this way,
+// so the script's element cannot outlive the object during the run.
+bool HoldObjectForRun(ScriptUserContext& context, ObjectRecord* pObject);
+// Drops every reference the run holds; the run's end calls it.
+void ReleaseRunObjects(ScriptUserContext& context, CTask* pTask);
 
 // Object arrays: element type 1, one 8-byte object pointer per element.
 // A view of a list container's entries carries the view flag in its
