@@ -1,11 +1,7 @@
-#include "HostCallHarness.h"
+#include "ScriptObjectWorld.h"
 
-#include "engine/framework/Containers.h"
 #include "engine/framework/FrameHandOff.h"
-#include "engine/framework/TypeRegistration.h"
-#include "engine/framework/TypeRegistry.h"
 #include "engine/script/ObjectArrayFunctions.h"
-#include "tests/engine/framework/FrameworkObjectsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,71 +18,7 @@ constexpr std::uint32_t kNameA = 0xa001u;
 constexpr std::uint32_t kNameB = 0xa002u;
 constexpr std::uint32_t kMissing = 0xdeadu;
 
-// Framework objects (elements, named elements, Array and Stack objects)
-// with registered container types, a scene database on top of the stack
-// for registrations, and a harness whose run context is this framework.
-class ObjectArrays : public pelk::testing_objects::CFrameworkObjectsTest {
-protected:
-    ObjectArrays()
-    {
-        EXPECT_TRUE(pelk::BeginTypeRegistration(&m_context, 2048));
-        EXPECT_TRUE(pelk::RegisterAllTypeInfos(&m_context, nullptr));
-        EXPECT_TRUE(pelk::EndTypeRegistration(&m_context));
-        m_top.m_pInstance = &m_owner;
-        m_context.SceneDatabaseTop() = &m_top;
-        h.context.FrameworkContext = &m_context;
-    }
-    // The objects go before the base checks that no container storage is
-    // left.
-    void TearDown() override
-    {
-        ReleaseRunObjects(h.context, nullptr);
-        for (ObjectRecord* p : m_own)
-            pelk::ReleaseObjectReference(p, nullptr, &m_context);
-        m_own.clear();
-        CFrameworkObjectsTest::TearDown();
-    }
-    ~ObjectArrays() override
-    {
-        while (m_owner.m_pFirstSlot)
-            pelk::DestroyObjectSlotLocked(m_owner.m_pFirstSlot, nullptr, &m_context);
-        m_context.SceneDatabaseTop() = nullptr;
-        pelk::ReleaseTypeRegistry(&m_context);
-    }
-
-    ObjectRecord* Own(ObjectRecord* p)
-    {
-        m_own.push_back(p);
-        return p;
-    }
-    ObjectRecord* NewArrayObject() { return Own(Create(pelk::GetArrayObjectTypeInfo(), {})); }
-    ObjectRecord* NewStackObject() { return Own(Create(pelk::GetStackObjectTypeInfo(), {})); }
-    static pelk::CArrayContainer& List(ObjectRecord* p)
-    {
-        return *static_cast<pelk::CArrayContainer*>(static_cast<pelk::IListContainer*>(p->m_pInstance));
-    }
-    static pelk::CObjectStack& Stack(ObjectRecord* p) { return *static_cast<pelk::CObjectStack*>(p->m_pInstance); }
-    static std::vector<ObjectRecord*> Entries(pelk::IListContainer& list)
-    {
-        std::vector<ObjectRecord*> out;
-        for (std::uint32_t k = 0; k < list.GetCount(); ++k)
-            out.push_back(list.GetAt(k));
-        return out;
-    }
-    std::vector<ObjectRecord*> ArrayAt(std::int32_t nHandle)
-    {
-        const ScriptArrayHeader* const p = ResolveObjectArray(h.context, nHandle);
-        if (!p)
-            return {};
-        auto* const pp = static_cast<ObjectRecord**>(p->data);
-        return std::vector<ObjectRecord*>(pp, pp + GetArrayElementCount(p->descriptor));
-    }
-    std::int32_t Handle() const { return h.results.empty() ? -1 : static_cast<std::int32_t>(h.results[0].bits); }
-
-    HostCallHarness h;
-    ObjectRecord m_top;
-    std::vector<ObjectRecord*> m_own;
-};
+class ObjectArrays : public ScriptObjectWorld {};
 
 TEST_F(ObjectArrays, EmptyArraysAndWhatTheyReport)
 {
