@@ -148,6 +148,36 @@ bool ElementRange(const HostArguments& args, std::uint32_t n, bool bNegativeIsAl
     return true;
 }
 
+// The object array named by argument n, with its elements; null when
+// refused.
+const ScriptArrayHeader* ObjectArrayArgument(const HostArguments& args, std::uint32_t n)
+{
+    std::int32_t nHandle = 0;
+    const ScriptArrayHeader* const pArray = args.Integer(n, nHandle) ? ResolveObjectArray(args.Context(), nHandle)
+                                                                     : nullptr;
+    return pArray && pArray->data ? pArray : nullptr;
+}
+
+// Any array named by argument 0, or null.
+const ScriptArrayHeader* ArrayArgument(const HostArguments& args)
+{
+    std::int32_t nHandle = 0;
+    return args.Integer(0, nHandle) ? ResolveArrayHandle(args.Context(), nHandle) : nullptr;
+}
+
+// Argument k as an element index of the array; false when it is no
+// integer or outside 0 to count - 1.
+bool ElementIndexArgument(const HostArguments& args, std::uint32_t k, const ScriptArrayHeader* pArray,
+                          std::uint32_t& out)
+{
+    std::int32_t nIndex = 0;
+    if (!args.Integer(k, nIndex) || nIndex < 0 ||
+        static_cast<std::uint32_t>(nIndex) >= GetArrayElementCount(pArray->descriptor))
+        return false;
+    out = static_cast<std::uint32_t>(nIndex);
+    return true;
+}
+
 std::uint16_t CreateFromResource(ScriptHostCall& call, bool bNamed)
 {
     HostArguments args(call);
@@ -227,11 +257,9 @@ std::uint16_t SetObjectArrayWithFind(ScriptHostCall& call)
     HostArguments args(call);
     if (!args.Valid())
         return kHostCallFailed;
-    std::int32_t nHandle = 0, nFirst = 0;
-    if (args.Count() <= 2 || !args.Integer(0, nHandle) || !args.Integer(1, nFirst))
-        return 0;
-    const ScriptArrayHeader* const pArray = ResolveObjectArray(args.Context(), nHandle);
-    if (!pArray || !pArray->data || nFirst < 0)
+    std::int32_t nFirst = 0;
+    const ScriptArrayHeader* const pArray = args.Count() > 2 ? ObjectArrayArgument(args, 0) : nullptr;
+    if (!pArray || !args.Integer(1, nFirst) || nFirst < 0)
         return 0;
     // Writes stop at the array's end.
     const std::uint32_t nSize = GetArrayElementCount(pArray->descriptor);
@@ -312,22 +340,20 @@ std::uint16_t AddObjectArrayToEngineAs(ScriptHostCall& call)
     HostArguments args(call);
     if (!args.Valid())
         return kHostCallFailed;
-    std::int32_t nHandle = 0;
-    const ScriptArrayHeader* const pArray = args.Integer(0, nHandle) ? ResolveObjectArray(args.Context(), nHandle)
-                                                                     : nullptr;
-    if (!pArray || !pArray->data)
+    const ScriptArrayHeader* const pArray = ObjectArrayArgument(args, 0);
+    if (!pArray)
         return 0;
-    const std::uint32_t nSize = GetArrayElementCount(pArray->descriptor);
+    ScriptUserContext& context = args.Context();
     std::uint16_t nPushed = 0;
     for (std::uint32_t k = 1; k + 2 <= args.Count(); k += 2) {
-        std::int32_t nIndex = 0, nName = 0;
-        if (!args.Integer(k, nIndex) || !args.Integer(k + 1, nName) || nIndex < 0 ||
-            static_cast<std::uint32_t>(nIndex) >= nSize)
+        std::uint32_t nIndex = 0;
+        std::int32_t nName = 0;
+        if (!ElementIndexArgument(args, k, pArray, nIndex) || !args.Integer(k + 1, nName))
             break;
         ObjectRecord* const pObject = Elements(pArray)[nIndex];
-        const bool bAdded = IsUsable(pObject) && args.Context().FrameworkContext &&
-                            AddObjectToEngineAs(args.Context().FrameworkContext, args.Context().CurrentTask,
-                                                pObject, static_cast<std::uint32_t>(nName));
+        const bool bAdded = IsUsable(pObject) && context.FrameworkContext &&
+                            AddObjectToEngineAs(context.FrameworkContext, context.CurrentTask, pObject,
+                                                static_cast<std::uint32_t>(nName));
         call.PushBooleanResult(bAdded);
         ++nPushed;
     }
@@ -339,17 +365,12 @@ std::uint16_t IsObjectArrayExist(ScriptHostCall& call)
     HostArguments args(call);
     if (!args.Valid())
         return kHostCallFailed;
-    std::int32_t nHandle = 0;
-    const ScriptArrayHeader* const pArray = args.Integer(0, nHandle) ? ResolveObjectArray(args.Context(), nHandle)
-                                                                     : nullptr;
-    if (!pArray || !pArray->data)
+    const ScriptArrayHeader* const pArray = ObjectArrayArgument(args, 0);
+    if (!pArray)
         return 0;
-    const std::uint32_t nSize = GetArrayElementCount(pArray->descriptor);
     std::uint16_t nPushed = 0;
-    for (std::uint32_t k = 1; k < args.Count(); ++k) {
-        std::int32_t nIndex = 0;
-        if (!args.Integer(k, nIndex) || nIndex < 0 || static_cast<std::uint32_t>(nIndex) >= nSize)
-            break;
+    std::uint32_t nIndex = 0;
+    for (std::uint32_t k = 1; k < args.Count() && ElementIndexArgument(args, k, pArray, nIndex); ++k) {
         call.PushBooleanResult(IsUsable(Elements(pArray)[nIndex]));
         ++nPushed;
     }
@@ -361,9 +382,7 @@ std::uint16_t GetObjectArraySize(ScriptHostCall& call)
     HostArguments args(call);
     if (!args.Valid())
         return kHostCallFailed;
-    std::int32_t nHandle = 0;
-    const ScriptArrayHeader* const pArray = args.Integer(0, nHandle) ? ResolveArrayHandle(args.Context(), nHandle)
-                                                                     : nullptr;
+    const ScriptArrayHeader* const pArray = ArrayArgument(args);
     call.PushIntegerResult(pArray ? static_cast<std::int32_t>(GetArrayElementCount(pArray->descriptor)) : 0);
     return 1;
 }
@@ -373,9 +392,7 @@ std::uint16_t GetHandleTypeInfo(ScriptHostCall& call)
     HostArguments args(call);
     if (!args.Valid())
         return kHostCallFailed;
-    std::int32_t nHandle = 0;
-    const ScriptArrayHeader* const pArray = args.Integer(0, nHandle) ? ResolveArrayHandle(args.Context(), nHandle)
-                                                                     : nullptr;
+    const ScriptArrayHeader* const pArray = ArrayArgument(args);
     const std::uint32_t nDescriptor = pArray ? pArray->descriptor : 0;
     call.PushIntegerResult(static_cast<std::int32_t>(nDescriptor & 0x7f000000u));
     call.PushIntegerResult(static_cast<std::int32_t>(GetArrayElementCount(nDescriptor)));

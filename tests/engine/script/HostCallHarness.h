@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace scripttest {
@@ -46,6 +47,24 @@ inline std::ostream& operator<<(std::ostream& os, const HostValue& v)
 }
 using HostValues = std::vector<HostValue>;
 
+// Binds each callback under its name on the started instance's thread, with
+// the run context, and runs it; false when a binding or the run fails.
+inline bool BindAndRun(const Instance& instance, ScriptUserContext& context,
+                       const std::vector<std::pair<const char*, ScriptHostCallback>>& bindings)
+{
+    instance.Thread().SetUserContext(&context);
+    for (const auto& [name, callback] : bindings) {
+        ScriptHostBinding binding;
+        binding.name = name;
+        binding.callback = callback;
+        if (!instance.Thread().BindHostFunction(binding)) {
+            ADD_FAILURE() << "cannot bind " << name;
+            return false;
+        }
+    }
+    return instance.Thread().Run();
+}
+
 class HostCallHarness {
 public:
     explicit HostCallHarness(std::size_t nArenaBytes = 1u << 16, std::uint8_t nMaxArguments = 32)
@@ -74,12 +93,7 @@ public:
         }
         b.Code().Op(op::HostCall, f).Op(op::Yield);
         m_instance = m_vm.Start(b);
-        m_instance.Thread().SetUserContext(&context);
-        ScriptHostBinding binding;
-        binding.callback = callback;
-        binding.name = "fn";
-        EXPECT_TRUE(m_instance.Thread().BindHostFunction(binding));
-        const bool bOk = m_instance.Thread().Run();
+        const bool bOk = BindAndRun(m_instance, context, {{"fn", callback}});
         results.clear();
         const auto& values = m_instance.Thread().GetRegisters().values;
         for (std::uint32_t k = 0; k < values.Count(); ++k)

@@ -311,19 +311,11 @@ TEST_F(ObjectArrays, AScriptFillsAContainerAndAStack)
     code.Op(op::Mark).PushInts({objects}).Op(op::HostCall, size).Op(op::Yield);
     ScriptTestVm vm;
     const Instance instance = vm.Start(builder);
-    instance.Thread().SetUserContext(&h.context);
-    const std::pair<const char*, ScriptHostCallback> bindings[] = {
+    ASSERT_TRUE(BindAndRun(instance, h.context, {
         {"pelk::base::AddObjectArrayToListContainer", AddObjectArrayToListContainer},
         {"pelk::base::PushObjectToStack", PushObjectToStack},
         {"pelk::base::GetObjectArraySize", GetObjectArraySize},
-    };
-    for (const auto& [name, fn] : bindings) {
-        ScriptHostBinding binding;
-        binding.name = name;
-        binding.callback = fn;
-        ASSERT_TRUE(instance.Thread().BindHostFunction(binding)) << name;
-    }
-    ASSERT_TRUE(instance.Thread().Run());
+    }));
     const auto& values = instance.Thread().GetRegisters().values;
     ASSERT_EQ(values.Count(), 3u);
     EXPECT_EQ(values[0].payload, 2u);

@@ -445,19 +445,11 @@ TEST_F(ObjectParams, AScriptWritesAndReadsParametersByName)
     code.Op(op::Mark).PushInts({objects, 0, kI32, 0}).Op(op::HostCall, get).Op(op::Yield);
     ScriptTestVm vm;
     const Instance instance = vm.Start(b);
-    instance.Thread().SetUserContext(&h.context);
-    const std::pair<const char*, ScriptHostCallback> bindings[] = {
+    ASSERT_TRUE(BindAndRun(instance, h.context, {
         {"pelk::base::SetObjectParamClamp", SetObjectParamClamp},
         {"pelk::base::IncObjectParam", IncObjectParam},
         {"pelk::base::GetObjectParam", GetObjectParam},
-    };
-    for (const auto& [name, fn] : bindings) {
-        ScriptHostBinding binding;
-        binding.name = name;
-        binding.callback = fn;
-        ASSERT_TRUE(instance.Thread().BindHostFunction(binding)) << name;
-    }
-    ASSERT_TRUE(instance.Thread().Run());
+    }));
     const auto& values = instance.Thread().GetRegisters().values;
     ASSERT_EQ(values.Count(), 1u);
     EXPECT_EQ(values[0].kind, kStackInteger);

@@ -86,14 +86,10 @@ TEST_F(ScriptObjectAccess, AScriptCreatesWritesAndHandsOnObjects)
 
     ScriptTestVm vm;
     const Instance instance = vm.Start(b);
-    instance.Thread().SetUserContext(&h.context);
-    for (int k = 0; k < 5; ++k) {
-        ScriptHostBinding binding;
-        binding.name = names[k];
-        binding.callback = callbacks[k];
-        ASSERT_TRUE(instance.Thread().BindHostFunction(binding)) << names[k];
-    }
-    ASSERT_TRUE(instance.Thread().Run());
+    std::vector<std::pair<const char*, ScriptHostCallback>> bindings;
+    for (int k = 0; k < 5; ++k)
+        bindings.emplace_back(names[k], callbacks[k]);
+    ASSERT_TRUE(BindAndRun(instance, h.context, bindings));
     const auto& values = instance.Thread().GetRegisters().values;
     ASSERT_EQ(values.Count(), 2u) << "the push's success and the number added";
     EXPECT_EQ(values[0].kind, kStackBoolean);
