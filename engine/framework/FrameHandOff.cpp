@@ -102,6 +102,16 @@ std::uint64_t Now()
 
 } // namespace
 
+ObjectRecord* GetCommittedRenderObject(CFrameworkContext* pContext, CTask* pTask)
+{
+    std::atomic<std::uint32_t>& state = pContext->StateWord();
+    TakeBits(state, kFramePacketLock, pTask);
+    ObjectRecord* const pObject = pContext->CommittedObject();
+    if (pObject) AddObjectReference(pObject);
+    ReleaseBitLock(state, kFramePacketLock);
+    return pObject;
+}
+
 void CommitToNextRender(CFrameworkContext* pContext, CTask* pTask, ObjectRecord* pObject)
 {
     std::atomic<std::uint32_t>& state = pContext->StateWord();

@@ -69,6 +69,10 @@ public:
 // it is a render graph; null or the object already committed only advances
 // the frame bookkeeping.
 void CommitToNextRender(CFrameworkContext* pContext, CTask* pTask, ObjectRecord* pObject);
+// The object committed for rendering, read under the frame-packet lock,
+// with one reference and one strong reference added for the caller; null
+// when none is committed.
+ObjectRecord* GetCommittedRenderObject(CFrameworkContext* pContext, CTask* pTask);
 // Replaces the packet under construction with a new one of the object's
 // type for the current frame number (null when the type makes none).
 IFramePacket* BeginFramePacket(CFrameworkContext* pContext, CTask* pTask, ObjectRecord* pObject);

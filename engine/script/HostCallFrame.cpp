@@ -1,6 +1,8 @@
 #include "engine/script/HostCallFrame.h"
 
+#include "engine/framework/Containers.h"
 #include "engine/framework/ObjectCreation.h"
+#include "engine/framework/ObjectRecord.h"
 #include "engine/framework/ParameterValues.h"
 #include "engine/framework/TypeInfo.h"
 #include "engine/script/ScriptThread.h"
@@ -277,6 +279,98 @@ ScriptScratch::~ScriptScratch()
 {
     if (m_pMemory && m_context.Used == m_nAfter)
         m_context.Used = m_nBefore;
+}
+
+// ---- Variable-length arguments and object arrays ------------------------------------
+
+HostArguments::HostArguments(ScriptHostCall& call)
+{
+    ScriptUserContext* const pContext = static_cast<ScriptUserContext*>(call.GetUserContext());
+    if (!pContext)
+        return;
+    m_nCount = call.GetArgumentCount();
+    if (m_nCount <= kLocalArguments) {
+        m_pArguments = m_local;
+    } else {
+        m_heap.resize(m_nCount);
+        m_pArguments = m_heap.data();
+    }
+    if (!call.PopArguments({m_pArguments, m_nCount}))
+        return;
+    pContext->CurrentCall = &call;
+    m_pContext = pContext;
+}
+
+bool HoldObjectForRun(ScriptUserContext& context, ObjectRecord* pObject)
+{
+    if (!pObject)
+        return true;
+    auto* const pNode = static_cast<ScriptHeldObject*>(AllocateFromArena(context, sizeof(ScriptHeldObject), 8));
+    if (!pNode)
+        return false;
+    AddObjectReference(pObject);
+    *pNode = ScriptHeldObject{pObject, context.HeldObjects};
+    context.HeldObjects = pNode;
+    return true;
+}
+
+void ReleaseRunObjects(ScriptUserContext& context, CTask* pTask)
+{
+    ScriptHeldObject* p = context.HeldObjects;
+    context.HeldObjects = nullptr;
+    for (; p; p = p->next)
+        ReleaseObjectReference(p->object, pTask, context.FrameworkContext);
+}
+
+ScriptArrayHeader* CreateObjectArrayView(ScriptUserContext& context, IListContainer* pContainer,
+                                         std::uint32_t nFirst, ObjectRecord** pEntries, std::uint32_t nCount)
+{
+    const std::uint64_t nUsedBefore = context.Used;
+    auto* const pRecord =
+        static_cast<ObjectArrayViewRecord*>(AllocateFromArena(context, sizeof(ObjectArrayViewRecord), 8));
+    if (!pRecord)
+        return nullptr;
+    *pRecord = ObjectArrayViewRecord{pContainer, nFirst, 0};
+    // The header follows the record directly: both are 8-byte aligned and
+    // the record is a multiple of 8 bytes.
+    ScriptArrayHeader* const pHeader = CreateScriptArray(
+        context, {pEntries, MakeArrayDescriptor(kElementObject, nCount) | kArrayViewFlag}, false);
+    if (!pHeader || reinterpret_cast<std::uint8_t*>(pHeader) != reinterpret_cast<std::uint8_t*>(pRecord + 1)) {
+        context.Used = nUsedBefore;
+        if (pHeader)
+            context.LastArray = pHeader->link;
+        return nullptr;
+    }
+    return pHeader;
+}
+
+ScriptArrayHeader* ResolveObjectArray(const ScriptUserContext& context, std::int64_t nHandle)
+{
+    ScriptArrayHeader* const pHeader = ResolveArrayHandle(context, nHandle);
+    if (!pHeader || GetArrayElementType(pHeader->descriptor) != kElementObject)
+        return nullptr;
+    if ((pHeader->descriptor & kArrayViewFlag) != 0) {
+        // A view stays usable while the container still holds its entries
+        // where the view was made: growth moves the storage, and removals
+        // leave the view's tail pointing at entries that are gone.
+        const auto* const pRecord = reinterpret_cast<const ObjectArrayViewRecord*>(pHeader) - 1;
+        const std::uint32_t nCount = GetArrayElementCount(pHeader->descriptor);
+        ObjectArrayRef range;
+        pRecord->container->GetRange(range, pRecord->first, nCount, false);
+        if (range.m_ppObjects != pHeader->data || range.GetCount() < nCount)
+            return nullptr;
+    }
+    return pHeader;
+}
+
+bool GetObjectArrayElement(const ScriptUserContext& context, std::int64_t nHandle, std::int64_t nIndex,
+                           ObjectRecord*& out)
+{
+    const ScriptArrayHeader* const pHeader = ResolveObjectArray(context, nHandle);
+    if (!pHeader || !pHeader->data || nIndex < 0 || nIndex >= GetArrayElementCount(pHeader->descriptor))
+        return false;
+    out = static_cast<ObjectRecord* const*>(pHeader->data)[nIndex];
+    return true;
 }
 
 // ---- Object parameters -------------------------------------------------------------

@@ -26,10 +26,12 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace pelk {
 class CFrameworkContext;
 class CTask;
+class IListContainer;
 struct ObjectRecord;
 struct ParameterDescriptor;
 } // namespace pelk
@@ -86,6 +88,12 @@ struct ScriptArraySource {
     ScriptArrayDescriptor descriptor = 0;
 };
 
+// An object the run holds a reference on until it ends.
+struct ScriptHeldObject {
+    ObjectRecord* object;
+    ScriptHeldObject* next;
+};
+
 struct ScriptUserContext {
     std::uint8_t* Base = nullptr;
     std::uint64_t Used = 0;      // the bump offset; also the bound for handles
@@ -99,6 +107,7 @@ struct ScriptUserContext {
     OperandCursor* CurrentCursor = nullptr;
     ScriptArgument* ArgumentBuffer = nullptr;
     std::uint8_t MaxArguments = 0;
+    ScriptHeldObject* HeldObjects = nullptr;  // released when the run ends
 };
 
 // Sets the context empty over an arena of nCapacity bytes at pBase.
@@ -232,5 +241,69 @@ bool WriteObjectParamVector(ObjectRecord* pObject, const ObjectParamDescriptor& 
                             const float (&value)[4]);
 bool WriteObjectParamMatrix(ObjectRecord* pObject, const ObjectParamDescriptor& descriptor, std::uint32_t n,
                             const float (&value)[16]);
+
+// The arguments of a variable-length host function ("*" signatures),
+// popped into a buffer of the call's own: on the stack up to
+// kLocalArguments, else on the heap, so that no argument count is too
+// many. Valid() is false when there is no run context or the arguments
+// cannot be popped; the callback then fails the call.
+class HostArguments {
+public:
+    static constexpr std::uint32_t kLocalArguments = 64;
+
+    explicit HostArguments(ScriptHostCall& call);
+    HostArguments(const HostArguments&) = delete;
+    HostArguments& operator=(const HostArguments&) = delete;
+
+    bool Valid() const { return m_pContext != nullptr; }
+    ScriptUserContext& Context() const { return *m_pContext; }
+    std::uint32_t Count() const { return m_nCount; }
+    const ScriptArgument& operator[](std::uint32_t n) const { return m_pArguments[n]; }
+    // Argument n as an integer; false when it is absent or not an integer.
+    bool Integer(std::uint32_t n, std::int32_t& out) const
+    {
+        return n < m_nCount && GetScriptInteger(m_pArguments[n], out);
+    }
+
+private:
+    ScriptUserContext* m_pContext = nullptr;
+    ScriptArgument* m_pArguments = nullptr;
+    std::uint32_t m_nCount = 0;
+    ScriptArgument m_local[kLocalArguments];
+    std::vector<ScriptArgument> m_heap;
+};
+
+// Keeps the object alive until the run ends: one reference and one strong
+// reference, recorded in the arena. False, with no reference taken, when
+// the arena has no room. Functions that place objects nothing else holds
+// for the script (found by name, popped from a stack) hold them this way,
+// so the script's element cannot outlive the object during the run.
+bool HoldObjectForRun(ScriptUserContext& context, ObjectRecord* pObject);
+// Drops every reference the run holds; the run's end calls it.
+void ReleaseRunObjects(ScriptUserContext& context, CTask* pTask);
+
+// Object arrays: element type 1, one 8-byte object pointer per element.
+// A view of a list container's entries carries the view flag in its
+// descriptor and this record directly before its header, so that the
+// accessors can tell whether the container still shows those entries.
+struct ObjectArrayViewRecord {
+    IListContainer* container;
+    std::uint32_t first;
+    std::uint32_t unused;
+};
+static_assert(sizeof(ObjectArrayViewRecord) == 16);
+// Creates a view of nCount entries of the container from entry nFirst over
+// pEntries (the container's own storage); null when the arena has no room.
+ScriptArrayHeader* CreateObjectArrayView(ScriptUserContext& context, IListContainer* pContainer,
+                                         std::uint32_t nFirst, ObjectRecord** pEntries, std::uint32_t nCount);
+// The object array a handle names, or null when the handle names no array
+// or an array of another element type, or a view of a list container
+// whose storage has moved since the view was made.
+ScriptArrayHeader* ResolveObjectArray(const ScriptUserContext& context, std::int64_t nHandle);
+// The element of an object array: false when the array is refused as
+// above or the index lies outside 0 to count - 1; the element itself may
+// be null.
+bool GetObjectArrayElement(const ScriptUserContext& context, std::int64_t nHandle, std::int64_t nIndex,
+                           ObjectRecord*& out);
 
 } // namespace pelk::script

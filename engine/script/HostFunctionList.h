@@ -28,6 +28,8 @@
 // types, and the "Timeline" category with its "Script" object type.
 
 #include "engine/script/MathScalarFunctions.h"
+#include "engine/script/ObjectArrayFunctions.h"
+#include "engine/script/ObjectParamFunctions.h"
 #include "engine/script/PendingHostFunctions.h"
 #include "engine/script/TimelineFunctions.h"
 #include "engine/script/VectorArithmeticFunctions.h"
@@ -269,56 +271,56 @@
     X(script, pose, CGlobalMatrixToLocalSRT, "pelk::pose::GlobalMatrixToLocalSRT", "iiiii_", 0x2ef0cfd9u, kPendingHostCallback) \
     X(script, pose, CLocalSRTToGlobalMatrixWithBoneMask, "pelk::pose::LocalSRTToGlobalMatrixWithBoneMask", "iiiiir_", 0xc071a2efu, kPendingHostCallback) \
     X(script, pose, CGlobalMatrixToLocalSRTWithBoneMask, "pelk::pose::GlobalMatrixToLocalSRTWithBoneMask", "iiiiir_", 0xba7718efu, kPendingHostCallback) \
-    X(script, base, CGetHandleTypeInfo, "pelk::base::GetHandleTypeInfo", "i_ii", 0x6ee5db4au, kPendingHostCallback) \
+    X(script, base, CGetHandleTypeInfo, "pelk::base::GetHandleTypeInfo", "i_ii", 0x6ee5db4au, ::pelk::base::GetHandleTypeInfo) \
     X(script, base, CPopSceneDatabase, "pelk::base::PopSceneDatabase", "i_i", 0x414ff826u, kPendingHostCallback) \
     X(script, base, CPushSceneDatabase, "pelk::base::PushSceneDatabase", "i_b", 0xb7745383u, kPendingHostCallback) \
     X(script, base, CSyncPushSceneDatabase, "pelk::base::SyncPushSceneDatabase", "_", 0xc173227eu, kPendingHostCallback) \
     X(script, base, CSetNextTaskGraph, "pelk::base::SetNextTaskGraph", "i_b", 0x8add9424u, kPendingHostCallback) \
     X(script, base, CCommitToNextRender, "pelk::base::CommitToNextRender", "i_b", 0x6db5e92bu, kPendingHostCallback) \
-    X(script, base, CSetObjectArrayWithFind, "pelk::base::SetObjectArrayWithFind", "ii*_", 0xbcae6167u, kPendingHostCallback) \
-    X(script, base, CObjectArrayZero, "pelk::base::ObjectArrayZero", "i_i", 0x396756eeu, kPendingHostCallback) \
-    X(script, base, CObjectArrayWithFind, "pelk::base::ObjectArrayWithFind", "*_i", 0x3bb2abd7u, kPendingHostCallback) \
+    X(script, base, CSetObjectArrayWithFind, "pelk::base::SetObjectArrayWithFind", "ii*_", 0xbcae6167u, ::pelk::base::SetObjectArrayWithFind) \
+    X(script, base, CObjectArrayZero, "pelk::base::ObjectArrayZero", "i_i", 0x396756eeu, ::pelk::base::ObjectArrayZero) \
+    X(script, base, CObjectArrayWithFind, "pelk::base::ObjectArrayWithFind", "*_i", 0x3bb2abd7u, ::pelk::base::ObjectArrayWithFind) \
     X(script, base, CTrySyncOfInitialization, "pelk::base::TrySyncOfInitialization", "i_b", 0xa9efb0c3u, kPendingHostCallback) \
-    X(script, base, CObjectArrayWithCreateAsNoName, "pelk::base::ObjectArrayWithCreateAsNoName", "i*_i", 0xb1a51e96u, kPendingHostCallback) \
-    X(script, base, CObjectArrayWithCreateAs, "pelk::base::ObjectArrayWithCreateAs", "i*_i", 0x53d12962u, kPendingHostCallback) \
-    X(script, base, CObjectArrayWithSystemAs, "pelk::base::ObjectArrayWithSystemAs", "ii_i", 0x38d13fcfu, kPendingHostCallback) \
-    X(script, base, CObjectArrayWithListContainer, "pelk::base::ObjectArrayWithListContainer", "iiii_i", 0x58fb5d33u, kPendingHostCallback) \
-    X(script, base, CIsObjectArrayExist, "pelk::base::IsObjectArrayExist", "i*_*", 0x04edeb97u, kPendingHostCallback) \
-    X(script, base, CGetObjectArraySize, "pelk::base::GetObjectArraySize", "i_i", 0xec88b755u, kPendingHostCallback) \
-    X(script, base, CGetVectorArraySize, "pelk::base::GetVectorArraySize", "i_i", 0x14a333d1u, kPendingHostCallback) \
-    X(script, base, CAddObjectArrayToEngineAs, "pelk::base::AddObjectArrayToEngineAs", "i*_*", 0x826ea9d8u, kPendingHostCallback) \
-    X(script, base, CAddObjectArrayToListContainer, "pelk::base::AddObjectArrayToListContainer", "iiiii_i", 0x9f2a30e1u, kPendingHostCallback) \
-    X(script, base, CRemoveObjectArrayFromListContainer, "pelk::base::RemoveObjectArrayFromListContainer", "iiiii_", 0x5bbcd073u, kPendingHostCallback) \
-    X(script, base, CClearListContainer, "pelk::base::ClearListContainer", "ii_i", 0x53ccc986u, kPendingHostCallback) \
-    X(script, base, CPushObjectToStack, "pelk::base::PushObjectToStack", "iiii_b", 0x7ae66ebcu, kPendingHostCallback) \
-    X(script, base, CPopObjectFromStack, "pelk::base::PopObjectFromStack", "ii_b", 0x7a81f57eu, kPendingHostCallback) \
-    X(script, base, CReplaceObjectInStack, "pelk::base::ReplaceObjectInStack", "iiiiii_b", 0x74c36020u, kPendingHostCallback) \
+    X(script, base, CObjectArrayWithCreateAsNoName, "pelk::base::ObjectArrayWithCreateAsNoName", "i*_i", 0xb1a51e96u, ::pelk::base::ObjectArrayWithCreateAsNoName) \
+    X(script, base, CObjectArrayWithCreateAs, "pelk::base::ObjectArrayWithCreateAs", "i*_i", 0x53d12962u, ::pelk::base::ObjectArrayWithCreateAs) \
+    X(script, base, CObjectArrayWithSystemAs, "pelk::base::ObjectArrayWithSystemAs", "ii_i", 0x38d13fcfu, ::pelk::base::ObjectArrayWithSystemAs) \
+    X(script, base, CObjectArrayWithListContainer, "pelk::base::ObjectArrayWithListContainer", "iiii_i", 0x58fb5d33u, ::pelk::base::ObjectArrayWithListContainer) \
+    X(script, base, CIsObjectArrayExist, "pelk::base::IsObjectArrayExist", "i*_*", 0x04edeb97u, ::pelk::base::IsObjectArrayExist) \
+    X(script, base, CGetObjectArraySize, "pelk::base::GetObjectArraySize", "i_i", 0xec88b755u, ::pelk::base::GetObjectArraySize) \
+    X(script, base, CGetVectorArraySize, "pelk::base::GetVectorArraySize", "i_i", 0x14a333d1u, ::pelk::base::GetObjectArraySize) \
+    X(script, base, CAddObjectArrayToEngineAs, "pelk::base::AddObjectArrayToEngineAs", "i*_*", 0x826ea9d8u, ::pelk::base::AddObjectArrayToEngineAs) \
+    X(script, base, CAddObjectArrayToListContainer, "pelk::base::AddObjectArrayToListContainer", "iiiii_i", 0x9f2a30e1u, ::pelk::base::AddObjectArrayToListContainer) \
+    X(script, base, CRemoveObjectArrayFromListContainer, "pelk::base::RemoveObjectArrayFromListContainer", "iiiii_", 0x5bbcd073u, ::pelk::base::RemoveObjectArrayFromListContainer) \
+    X(script, base, CClearListContainer, "pelk::base::ClearListContainer", "ii_i", 0x53ccc986u, ::pelk::base::ClearListContainer) \
+    X(script, base, CPushObjectToStack, "pelk::base::PushObjectToStack", "iiii_b", 0x7ae66ebcu, ::pelk::base::PushObjectToStack) \
+    X(script, base, CPopObjectFromStack, "pelk::base::PopObjectFromStack", "ii_b", 0x7a81f57eu, ::pelk::base::PopObjectFromStack) \
+    X(script, base, CReplaceObjectInStack, "pelk::base::ReplaceObjectInStack", "iiiiii_b", 0x74c36020u, ::pelk::base::ReplaceObjectInStack) \
     X(script, base, CCalcFCurve, "pelk::base::CalcFCurve", "idid_d", 0x169db32eu, kPendingHostCallback) \
     X(script, base, CCalcFCurveI, "pelk::base::CalcFCurveI", "iiii_i", 0x2047cdc5u, kPendingHostCallback) \
-    X(script, base, CSetObjectParam, "pelk::base::SetObjectParam", "iii*_", 0x4c6fe49cu, kPendingHostCallback) \
-    X(script, base, CSetObjectParamForVariableLength, "pelk::base::SetObjectParamForVariableLength", "iii*_", 0x5c771bb1u, kPendingHostCallback) \
-    X(script, base, CSetObjectParamBool, "pelk::base::SetObjectParamBool", "iii*_", 0xc2e1b266u, kPendingHostCallback) \
-    X(script, base, CSetObjectParamVector4Array, "pelk::base::SetObjectParamVector4Array", "iii*_", 0x43190984u, kPendingHostCallback) \
-    X(script, base, CSetObjectParamContainsCheckResult, "pelk::base::SetObjectParamContainsCheckResult", "iii*_", 0x78cfbb96u, kPendingHostCallback) \
+    X(script, base, CSetObjectParam, "pelk::base::SetObjectParam", "iii*_", 0x4c6fe49cu, ::pelk::base::SetObjectParam) \
+    X(script, base, CSetObjectParamForVariableLength, "pelk::base::SetObjectParamForVariableLength", "iii*_", 0x5c771bb1u, ::pelk::base::SetObjectParam) \
+    X(script, base, CSetObjectParamBool, "pelk::base::SetObjectParamBool", "iii*_", 0xc2e1b266u, ::pelk::base::SetObjectParam) \
+    X(script, base, CSetObjectParamVector4Array, "pelk::base::SetObjectParamVector4Array", "iii*_", 0x43190984u, ::pelk::base::SetObjectParamVector4Array) \
+    X(script, base, CSetObjectParamContainsCheckResult, "pelk::base::SetObjectParamContainsCheckResult", "iii*_", 0x78cfbb96u, ::pelk::base::SetObjectParamContainsCheckResult) \
     X(script, base, CSetObjectParamVector4WithFCurve, "pelk::base::SetObjectParamVector4WithFCurve", "iii*_", 0xb8c1173cu, kPendingHostCallback) \
     X(script, base, CSetObjectParamWithFCurve, "pelk::base::SetObjectParamWithFCurve", "iii*_", 0x1993c14bu, kPendingHostCallback) \
     X(script, base, CSetObjectParamWithFCurveForVariableLength, "pelk::base::SetObjectParamWithFCurveForVariableLength", "iii*_", 0x6604e220u, kPendingHostCallback) \
-    X(script, base, CSetObjectParamInterpolate, "pelk::base::SetObjectParamInterpolate", "iii*_", 0xa390669bu, kPendingHostCallback) \
+    X(script, base, CSetObjectParamInterpolate, "pelk::base::SetObjectParamInterpolate", "iii*_", 0xa390669bu, ::pelk::base::SetObjectParamInterpolate) \
     X(script, base, CSetObjectParamInterpolateWithFCurve, "pelk::base::SetObjectParamInterpolateWithFCurve", "iii*_", 0x3f1b168cu, kPendingHostCallback) \
-    X(script, base, CSetObjectParamClamp, "pelk::base::SetObjectParamClamp", "iii*_", 0x52f08c61u, kPendingHostCallback) \
+    X(script, base, CSetObjectParamClamp, "pelk::base::SetObjectParamClamp", "iii*_", 0x52f08c61u, ::pelk::base::SetObjectParamClamp) \
     X(script, base, CSetObjectParamClampWithFCurve, "pelk::base::SetObjectParamClampWithFCurve", "iii*_", 0xd8764512u, kPendingHostCallback) \
-    X(script, base, CSetObjectParamClampInterpolate, "pelk::base::SetObjectParamClampInterpolate", "iii*_", 0x441c71c2u, kPendingHostCallback) \
+    X(script, base, CSetObjectParamClampInterpolate, "pelk::base::SetObjectParamClampInterpolate", "iii*_", 0x441c71c2u, ::pelk::base::SetObjectParamClampInterpolate) \
     X(script, base, CSetObjectParamClampInterpolateWithFCurve, "pelk::base::SetObjectParamClampInterpolateWithFCurve", "iii*_", 0x8a271071u, kPendingHostCallback) \
     X(script, base, CSetObjectRotationParamWithFCurve, "pelk::base::SetObjectRotationParamWithFCurve", "iiiiiiidb_", 0x201377adu, kPendingHostCallback) \
     X(script, base, CSetObjectRotationParamInterpolateWithFCurve, "pelk::base::SetObjectRotationParamInterpolateWithFCurve", "iiiiiiidb_", 0x2cd5fbeeu, kPendingHostCallback) \
-    X(script, base, CIncObjectParam, "pelk::base::IncObjectParam", "iii*_", 0xa6b870e0u, kPendingHostCallback) \
-    X(script, base, CDecObjectParam, "pelk::base::DecObjectParam", "iii*_", 0xb037f87cu, kPendingHostCallback) \
-    X(script, base, CAddObjectParam, "pelk::base::AddObjectParam", "iii*_", 0x39c77a3du, kPendingHostCallback) \
-    X(script, base, CGetObjectParam, "pelk::base::GetObjectParam", "iii*_*", 0x1325f528u, kPendingHostCallback) \
-    X(script, base, CGetObjectParamBool, "pelk::base::GetObjectParamBool", "iii*_*", 0x8997c2f2u, kPendingHostCallback) \
-    X(script, base, CGetObjectParamVector4Array, "pelk::base::GetObjectParamVector4Array", "iii*_", 0x09cf1a10u, kPendingHostCallback) \
-    X(script, base, CGetObjectParamTypeInfo, "pelk::base::GetObjectParamTypeInfo", "iii_iiiib", 0x99243890u, kPendingHostCallback) \
-    X(script, base, CGetObjectParamArraySize, "pelk::base::GetObjectParamArraySize", "iii_i", 0x5385ba0eu, kPendingHostCallback) \
+    X(script, base, CIncObjectParam, "pelk::base::IncObjectParam", "iii*_", 0xa6b870e0u, ::pelk::base::IncObjectParam) \
+    X(script, base, CDecObjectParam, "pelk::base::DecObjectParam", "iii*_", 0xb037f87cu, ::pelk::base::DecObjectParam) \
+    X(script, base, CAddObjectParam, "pelk::base::AddObjectParam", "iii*_", 0x39c77a3du, ::pelk::base::AddObjectParam) \
+    X(script, base, CGetObjectParam, "pelk::base::GetObjectParam", "iii*_*", 0x1325f528u, ::pelk::base::GetObjectParam) \
+    X(script, base, CGetObjectParamBool, "pelk::base::GetObjectParamBool", "iii*_*", 0x8997c2f2u, ::pelk::base::GetObjectParamBool) \
+    X(script, base, CGetObjectParamVector4Array, "pelk::base::GetObjectParamVector4Array", "iii*_", 0x09cf1a10u, ::pelk::base::GetObjectParamVector4Array) \
+    X(script, base, CGetObjectParamTypeInfo, "pelk::base::GetObjectParamTypeInfo", "iii_iiiib", 0x99243890u, ::pelk::base::GetObjectParamTypeInfo) \
+    X(script, base, CGetObjectParamArraySize, "pelk::base::GetObjectParamArraySize", "iii_i", 0x5385ba0eu, ::pelk::base::GetObjectParamArraySize) \
     X(script, base, CRandomF, "pelk::base::RandomF", "ii_d", 0x868ca80du, kPendingHostCallback) \
     X(impl_vexa::script, placeable, CAddWorldPosition, "pelk::placeable::AddWorldPosition", "iiddd_", 0xe0048844u, kPendingHostCallback) \
     X(impl_vexa::script, placeable, CSetWorldPosition, "pelk::placeable::SetWorldPosition", "iiddd_", 0xba2ac145u, kPendingHostCallback) \

@@ -94,6 +94,7 @@ ScriptDebugHook* GetScriptDebugHook() { return g_pDebugHook; }
 
 ScriptRunAllocator::~ScriptRunAllocator()
 {
+    ReleaseRunObjects(m_context, nullptr);
     ReleaseHostFunctionTable(m_pHostFunctionTable);
 }
 

@@ -1,0 +1,151 @@
+// Script access to framework objects, one script call of a host function
+// per iteration:
+//   - GetObjectParam and SetObjectParam on an object of 4 parameters (the
+//     name is found by linear comparison) and of 64 (binary search);
+//   - ObjectArrayWithFind of 16 names from the object database, the run
+//     holding each object found (the run's references are given back and
+//     the arena rewound after every call).
+
+#include "tests/engine/script/CodeTestWorld.h"
+#include "tests/engine/script/TestParamObject.h"
+
+#include "engine/script/HostCallFrame.h"
+#include "engine/script/ObjectArrayFunctions.h"
+#include "engine/script/ObjectParamFunctions.h"
+
+#include <benchmark/benchmark.h>
+
+#include <deque>
+#include <vector>
+
+namespace {
+
+using namespace pelk::script;
+using testsupport::CScriptImageBuilder;
+using testsupport::ScriptSlot;
+namespace op = testsupport::op;
+
+// A thread whose function "Step" calls the host function once with
+// constant integer arguments.
+class HostCallLoop {
+public:
+    HostCallLoop(ScriptUserContext& context, ScriptHostCallback callback, const std::vector<std::int32_t>& args)
+    {
+        m_allocator.Init(64u << 20, 4);
+        m_pBuiltins = CreateBuiltinTable(&m_allocator);
+        CScriptImageBuilder b;
+        auto& code = b.Code();
+        const std::uint16_t fn = b.Global("fn", ScriptSlot::HostFunction());
+        const auto start = code.NewLabel(), step = code.NewLabel();
+        b.Function("Step", step);
+        code.Branch(op::Jump, start);
+        code.Bind(step).Op(op::Mark).PushInts(args).Op(op::HostCall, fn).Op(op::Return);
+        code.Bind(start).Op(op::Yield);
+        m_image = b.Build();
+        m_pProgram = ScriptProgram::Create(&m_allocator, m_pBuiltins, 4, 8, true);
+        pelk::MemoryImageReader reader(m_image.data(), m_image.size());
+        m_pProgram->Load(reader);
+        m_pGlobals = ScriptGlobals::Create(&m_allocator, *m_pProgram, 4, 32, true);
+        m_pHandle = ScriptHostCall::Create(&m_allocator, m_pBuiltins, ScriptStackCapacities{}, true);
+        m_pHandle->Start(m_pProgram, m_pGlobals);
+        m_pHandle->GetThread().SetUserContext(&context);
+        ScriptHostBinding binding;
+        binding.callback = callback;
+        binding.name = "fn";
+        m_pHandle->GetThread().BindHostFunction(binding);
+        m_target = m_pProgram->FindGlobal("Step", pelk::HashStringCombine32("Step"));
+    }
+    ~HostCallLoop()
+    {
+        ScriptHostCall::Destroy(m_pHandle);
+        ScriptGlobals::Destroy(m_pGlobals);
+        ScriptProgram::Destroy(m_pProgram);
+        DestroyBuiltinTable(m_pBuiltins);
+    }
+    bool Step()
+    {
+        ScriptThread& thread = m_pHandle->GetThread();
+        if (!thread.PrepareCall(m_target, 0) || !thread.Run())
+            return false;
+        ScriptValue results[4];
+        const std::uint16_t nResults = thread.GetResultCount();
+        return nResults <= 4 && thread.PopResults({results, nResults});
+    }
+
+private:
+    vexa::CMallocMemoryAllocator m_allocator;
+    ScriptBuiltinTable* m_pBuiltins = nullptr;
+    std::vector<std::uint8_t> m_image;
+    ScriptProgram* m_pProgram = nullptr;
+    ScriptGlobals* m_pGlobals = nullptr;
+    ScriptHostCall* m_pHandle = nullptr;
+    ScriptGlobalLookup m_target;
+};
+
+struct Arena {
+    Arena() : storage((1u << 16) / 8)
+    {
+        InitScriptUserContext(context, reinterpret_cast<std::uint8_t*>(storage.data()), storage.size() * 8);
+        ReserveArgumentBuffer(context, 16);
+    }
+    std::vector<std::uint64_t> storage;
+    ScriptUserContext context;
+};
+
+void RunParamCall(benchmark::State& state, ScriptHostCallback callback, bool bWrite)
+{
+    const auto nParams = static_cast<std::uint32_t>(state.range(0));
+    scripttest::TestParamObject object;
+    for (std::uint32_t k = 0; k < nParams; ++k)
+        object.Add(0x1000u + 0x9e3779b1u * k, pelk::kValueInt32, 4);
+    object.Seal();
+    Arena arena;
+    ScriptArrayHeader* const pArray = CreateScriptArray(arena.context, {nullptr, MakeArrayDescriptor(kElementObject, 1)}, true);
+    static_cast<pelk::ObjectRecord**>(pArray->data)[0] = &object.record;
+    const std::int32_t nHash = static_cast<std::int32_t>(0x1000u + 0x9e3779b1u * (nParams - 1));
+    std::vector<std::int32_t> args{GetArrayHandle(arena.context, pArray), 0, nHash, 2};
+    if (bWrite)
+        args.push_back(7);
+    HostCallLoop loop(arena.context, callback, args);
+    for (auto _ : state) {
+        if (!loop.Step()) {
+            state.SkipWithError("the call failed");
+            break;
+        }
+    }
+}
+
+void BM_GetObjectParam(benchmark::State& state) { RunParamCall(state, pelk::base::GetObjectParam, false); }
+void BM_SetObjectParam(benchmark::State& state) { RunParamCall(state, pelk::base::SetObjectParam, true); }
+BENCHMARK(BM_GetObjectParam)->Arg(4)->Arg(64);
+BENCHMARK(BM_SetObjectParam)->Arg(4)->Arg(64);
+
+void BM_ObjectArrayWithFind16(benchmark::State& state)
+{
+    std::deque<pelk::ObjectRecord> objects(16);  // outlives the world's slots
+    scripttest::CodeTestWorld world;
+    std::vector<std::int32_t> names;
+    for (std::uint32_t k = 0; k < 16; ++k) {
+        objects[k].m_nReferenceWord = 0x00010001u;  // the bench's own, never given back
+        world.Name(&objects[k], 0x5000u + k);
+        names.push_back(static_cast<std::int32_t>(0x5000u + k));
+    }
+    Arena arena;
+    arena.context.FrameworkContext = world.Context();
+    HostCallLoop loop(arena.context, pelk::base::ObjectArrayWithFind, names);
+    const std::uint64_t nUsed = arena.context.Used;
+    ScriptArrayHeader* const pLast = arena.context.LastArray;
+    for (auto _ : state) {
+        if (!loop.Step()) {
+            state.SkipWithError("the call failed");
+            break;
+        }
+        ReleaseRunObjects(arena.context, nullptr);
+        arena.context.Used = nUsed;
+        arena.context.LastArray = pLast;
+    }
+    state.SetItemsProcessed(state.iterations() * 16);
+}
+BENCHMARK(BM_ObjectArrayWithFind16);
+
+} // namespace
