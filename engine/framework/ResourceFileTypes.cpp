@@ -32,17 +32,6 @@ bool GetPayloadSize(vexa::IInputStream* pStream, std::uint64_t& nSize)
     return true;
 }
 
-bool ReadExactly(vexa::IInputStream& stream, void* pBuffer, std::uint64_t nCount)
-{
-    std::uint64_t nDone = 0;
-    while (nDone < nCount) {
-        const std::uint64_t nRead = stream.Read(pBuffer, nDone, nCount - nDone);
-        if (nRead == 0) return false;
-        nDone += nRead;
-    }
-    return true;
-}
-
 bool EndsField(char c)
 {
     return c == ',' || c == '\0' || c == '\n' || c == '\r';
@@ -66,7 +55,7 @@ std::uint8_t* LoadPayload(void* pHolder, vexa::IInputStream* pStream, std::size_
     if (nPayload > SIZE_MAX - nHeaderBytes - nExtra) return nullptr;
     auto* pBlock = static_cast<std::uint8_t*>(pAllocator->Allocate(nHeaderBytes + nPayload + nExtra, &kFrameworkTag));
     if (!pBlock) return nullptr;
-    if (!ReadExactly(*pStream, pBlock + nHeaderBytes, nPayload)) {
+    if (!ReadStreamExactly(*pStream, pBlock + nHeaderBytes, nPayload)) {
         pAllocator->Free(pBlock);
         return nullptr;
     }
@@ -199,7 +188,7 @@ void* LoadNameDatabaseFile(void* pHolder, vexa::IInputStream* pStream, const Cre
         std::memcpy(&nSize, pData + nOffset + 8, 4);
         return nSize >= 20 && nSize <= nDataBytes - nOffset;
     };
-    bool bValid = ReadExactly(*pStream, pData, nDataBytes);
+    bool bValid = ReadStreamExactly(*pStream, pData, nDataBytes);
     InitHashPagedTable(table, nRecords, pBlock + nHead, nTableBytes);
     std::uint64_t nOffset = 0;
     for (std::uint32_t i = 0; bValid && i < nRecords; ++i) {
@@ -251,7 +240,7 @@ template <std::size_t N>
 bool ReadFileHeaderWords(std::uint32_t (&header)[N], vexa::IInputStream& stream)
 {
     std::uint8_t bytes[4 * N];
-    if (!ReadExactly(stream, bytes, sizeof bytes)) return false;
+    if (!ReadStreamExactly(stream, bytes, sizeof bytes)) return false;
     for (std::size_t i = 0; i < N; ++i) header[i] = host::LoadU32Le(bytes + 4 * i);
     if (header[2] > sizeof bytes) {
         const std::uint64_t nRest = header[2] - sizeof bytes;
