@@ -3,7 +3,7 @@
 // rendered on the main thread unless asked) and records what the framework
 // asked of it, for the tests of the frame hand-off and the run loop.
 
-#include "engine/framework/RendererInterface.h"
+#include "tests/support/RendererStub.h"
 
 #include <atomic>
 #include <functional>
@@ -12,16 +12,11 @@
 
 namespace testsupport {
 
-class CHeadlessRenderer final : public pelk::IRenderer {
+class CHeadlessRenderer final : public CRendererStub {
 public:
-    void IssueGpuTimestamp(std::uint32_t) override {}
-    std::uint64_t ReadGpuTimestamp(std::uint32_t) override { return 0; }
-    std::uint64_t GetGpuTimestampFrequency() override { return 1; }
     void BeginGpuEvent(const char* pszLabel) override { m_log.push_back(std::string("marker ") + pszLabel); }
     void EndGpuEvent() override { m_log.push_back("end marker"); }
     bool BeginFrame() override { return true; }
-    void EndFrame() override {}
-    void OnTypeRegistrationEnded(pelk::CFrameworkContext*) override {}
     void OnDisplayListMarker(const char* pszName) override
     {
         m_log.push_back(std::string("after ") + (pszName ? pszName : "-"));
