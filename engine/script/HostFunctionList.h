@@ -31,6 +31,7 @@
 #include "engine/script/PendingHostFunctions.h"
 #include "engine/script/TimelineFunctions.h"
 #include "engine/script/VectorArithmeticFunctions.h"
+#include "engine/script/BezierFunctions.h"
 
 // clang-format off
 #define GORV_HOST_FUNCTIONS_AFTER_HOST_FUNCTION_CATEGORY(X) \
@@ -134,8 +135,8 @@
     X(script, math, CVectorInterpolateLinear, "pelk::math::VectorInterpolateLinear", "iiiiiiid_", 0xd53d9aa4u, ::pelk::script::math::VectorInterpolateLinear) \
     X(script, math, CVectorInterpolateLinearXYZ, "pelk::math::VectorInterpolateLinearXYZ", "iiiiiiid_", 0x520e021du, ::pelk::script::math::VectorInterpolateLinearXYZ) \
     X(script, math, CVectorInterpolateSpherical, "pelk::math::VectorInterpolateSpherical", "iiiiiiid_", 0xdb8d9486u, kPendingHostCallback) \
-    X(script, math, CVectorCatmullRom, "pelk::math::VectorCatmullRom", "iiiiiiiiiiid_", 0x333f3b9cu, kPendingHostCallback) \
-    X(script, math, CVectorHermite, "pelk::math::VectorHermite", "iiiiiiiiiiid_", 0xb56a8508u, kPendingHostCallback) \
+    X(script, math, CVectorCatmullRom, "pelk::math::VectorCatmullRom", "iiiiiiiiiiid_", 0x333f3b9cu, ::pelk::script::math::VectorCatmullRom) \
+    X(script, math, CVectorHermite, "pelk::math::VectorHermite", "iiiiiiiiiiid_", 0xb56a8508u, ::pelk::script::math::VectorHermite) \
     X(script, math, CVectorNormalize, "pelk::math::VectorNormalize", "iiiii_", 0xdb6d5b3du, kPendingHostCallback) \
     X(script, math, CVector3Normalize, "pelk::math::Vector3Normalize", "iiiii_", 0x7b2a36a4u, kPendingHostCallback) \
     X(script, math, CVector4Normalize, "pelk::math::Vector4Normalize", "iiiii_", 0x812e0203u, kPendingHostCallback) \
@@ -536,13 +537,13 @@
 #define GORV_HOST_FUNCTIONS_AFTER_INTRINSIC_TYPES(X) \
     X(script, math, CRotationDirYUpToAxisAngleVector, "pelk::math::RotationDirYUpToAxisAngleVector", "iiiiiii*_", 0x3b298e92u, kPendingHostCallback) \
     X(script, math, CVectorApplyAxisAngleVector, "pelk::math::VectorApplyAxisAngleVector", "iiiiiii*_", 0xfa6c1eb1u, kPendingHostCallback) \
-    X(script, math, CBezier5, "pelk::math::Bezier5", "iiiiiiiiiiiiiii_", 0xf89fadd1u, kPendingHostCallback) \
-    X(script, math, CBezier3, "pelk::math::Bezier3", "iiiiiiiiiii_", 0xec981713u, kPendingHostCallback) \
-    X(script, math, CBezier3LikeCustomCurve, "pelk::math::Bezier3LikeCustomCurve", "iiiiiiiiiii_", 0x4a8a665au, kPendingHostCallback) \
+    X(script, math, CBezier5, "pelk::math::Bezier5", "iiiiiiiiiiiiiii_", 0xf89fadd1u, ::pelk::script::math::Bezier5) \
+    X(script, math, CBezier3, "pelk::math::Bezier3", "iiiiiiiiiii_", 0xec981713u, ::pelk::script::math::Bezier3) \
+    X(script, math, CBezier3LikeCustomCurve, "pelk::math::Bezier3LikeCustomCurve", "iiiiiiiiiii_", 0x4a8a665au, ::pelk::script::math::Bezier3LikeCustomCurve) \
     X(script, math, CRoundedNonuniformSpline, "pelk::math::RoundedNonuniformSpline", "iiiiiiii_", 0xea848e22u, kPendingHostCallback) \
     X(script, math, CRoundedNonuniformSplineWithRotation, "pelk::math::RoundedNonuniformSplineWithRotation", "iiiiiiiiiiiiii_", 0x434a2c1eu, kPendingHostCallback) \
     X(script, math, CRoundedNonuniformSplineLengthConstraintWithRotation, "pelk::math::RoundedNonuniformSplineLengthConstraintWithRotation", "iiiiiiiiiiiiiiff_", 0x1771e33bu, kPendingHostCallback) \
-    X(script, math, CConstantSpeedBezier, "pelk::math::ConstantSpeedBezier", "iiiiiiiiiiiiiiff_", 0x0f529785u, kPendingHostCallback) \
+    X(script, math, CConstantSpeedBezier, "pelk::math::ConstantSpeedBezier", "iiiiiiiiiiiiiiff_", 0x0f529785u, ::pelk::script::math::ConstantSpeedBezier) \
     X(script, math, CMatrixAlignOnPlane, "pelk::math::MatrixAlignOnPlane", "iiiiiiiiiiiii_", 0x2b278060u, kPendingHostCallback) \
     X(script, math, CMatrixLocalRotateXAngleDegree, "pelk::math::MatrixLocalRotateXAngleDegree", "iiiiid_", 0x3b33605bu, kPendingHostCallback) \
     X(script, math, CMatrixBlendRotAndTrans, "pelk::math::MatrixBlendRotAndTrans", "iiiiiiid_", 0x8486e65fu, kPendingHostCallback) \
@@ -555,7 +556,7 @@
     X(script, math, CMatrixConvertAxis, "pelk::math::MatrixConvertAxis", "iiiiiiii_", 0xb9949734u, kPendingHostCallback) \
     X(script, math, CMatrixGraduallyScaleByDistance, "pelk::math::MatrixGraduallyScaleByDistance", "iiiiiiiiid_", 0xdd89879fu, kPendingHostCallback) \
     X(script, math, CMatrixAlignAlong2Bones, "pelk::math::MatrixAlignAlong2Bones", "iiiiiiiiidddd_", 0xdb44381du, kPendingHostCallback) \
-    X(script, math, CBuildLinearlyInterpolatedArray, "pelk::math::BuildLinearlyInterpolatedArray", "iiddd_", 0xa4cd203du, kPendingHostCallback) \
+    X(script, math, CBuildLinearlyInterpolatedArray, "pelk::math::BuildLinearlyInterpolatedArray", "iiddd_", 0xa4cd203du, ::pelk::script::math::BuildLinearlyInterpolatedArray) \
     X(script, math, CIntegerToDecimalArray, "pelk::math::IntegerToDecimalArray", "iir_", 0x07f44b26u, ::pelk::script::math::IntegerToDecimalArray) \
     X(script, math, CIntegerSetElements, "pelk::math::IntegerSetElements", "r*_", 0x10e0e762u, ::pelk::script::math::IntegerSetElements) \
     X(script, math, CFloatFCurveArray, "pelk::math::FloatFCurveArray", "riiiii_", 0x9368a0fbu, ::pelk::script::math::FloatFCurveArray) \
