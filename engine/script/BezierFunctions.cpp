@@ -1,6 +1,7 @@
 #include "engine/script/BezierFunctions.h"
 
 #include "engine/script/CurveKernels.h"
+#include "engine/script/CurveOperands.h"
 #include "engine/script/HostMathSupport.h"
 
 #include <algorithm>
@@ -10,21 +11,6 @@
 namespace pelk::script::math {
 
 namespace {
-
-// Reads operands that stay fixed over the batch: each is checked for
-// nElements elements from its index instead of the call's element count.
-// A call that processes nothing reads the arguments and leaves the
-// pointers null, as the operand readers do.
-bool ReadFixedOperands(ScriptUserContext& context, OperandCursor& cursor, std::string_view letters,
-                       std::span<std::uint8_t*> out, std::int32_t nElements)
-{
-    const std::int32_t nCount = cursor.elementCount;
-    if (nCount > 0)
-        cursor.elementCount = nElements;
-    const bool bRead = ReadOperands(context, letters, out);
-    cursor.elementCount = nCount;
-    return bRead;
-}
 
 float ClampParameter(float t) { return ClampToRange(t, 0.0f, 1.0f); }
 
@@ -154,18 +140,10 @@ std::uint16_t ConstantSpeedBezier(ScriptHostCall& call)
 {
     OperandCursor cursor;
     ScriptUserContext* const pContext = BeginOperandCall(call, cursor);
-    std::uint8_t* p[3] = {};  // positions, rotations, parameters
-    if (!pContext || !ReadOperands(*pContext, "vvF", p))
+    FramedCurveOperands o;
+    if (!pContext || !ReadFramedCurveOperands(*pContext, cursor, o))
         return kHostCallFailed;
-    std::int32_t c = 0;
-    if (!IntegerArgument(*pContext, 7, c))
-        return kHostCallFailed;
-    cursor.nextArgument = 8;
-    std::uint8_t* pPoints[1] = {};
-    std::uint8_t* pRest[2] = {};  // start quaternion, the unused vector
-    if (!ReadFixedOperands(*pContext, cursor, shape::V, pPoints, c) ||
-        !ReadFixedOperands(*pContext, cursor, shape::VV, pRest, 1))
-        return kHostCallFailed;
+    const std::int32_t c = o.pointCount;
     float fLength = 0.0f, fBlend = 0.0f;
     if (!DecimalArgument(*pContext, 14, fLength) || !DecimalArgument(*pContext, 15, fBlend))
         return kHostCallFailed;
@@ -190,7 +168,7 @@ std::uint16_t ConstantSpeedBezier(ScriptHostCall& call)
     auto* const pTable = reinterpret_cast<float*>(pFrames + k);
     float* const pLengths = pTable + k;
     float* const pSamples = pLengths + k;
-    std::memcpy(pCopy, pPoints[0], static_cast<std::size_t>(c) * sizeof(SVector4));
+    std::memcpy(pCopy, o.points, static_cast<std::size_t>(c) * sizeof(SVector4));
     const SVector4* const points = pCopy;
 
     for (std::int64_t j = 0; j < k; ++j)
@@ -207,7 +185,7 @@ std::uint16_t ConstantSpeedBezier(ScriptHostCall& call)
 
     const float fReach = (1.0f - fBlend + fBlend * ClampParameter(fLength / fTotal)) * fTotal;
     for (std::int32_t i = 0; i < m; ++i) {
-        const float fDistance = fReach * LoadFloat(ElementAt(p[2], i, 1, 4));
+        const float fDistance = fReach * LoadFloat(ElementAt(o.parameters, i, 1, 4));
         // Past the last segment (or on NaN) the sample sits at the end.
         float fParameter = 1.0f;
         float fBefore = 0.0f;
@@ -223,7 +201,7 @@ std::uint16_t ConstantSpeedBezier(ScriptHostCall& call)
     }
 
     const SQuaternion start = [&] {
-        const Lanes q = LoadLanes(pRest[0]);
+        const Lanes q = LoadLanes(o.start);
         return SQuaternion{q[0], q[1], q[2], q[3]};
     }();
     SMatrix44 startFrame;
@@ -231,10 +209,10 @@ std::uint16_t ConstantSpeedBezier(ScriptHostCall& call)
     if (!EvaluateBezierFrames(pFrames, pSamples, m, points, c, startFrame))
         return kHostCallFailed;
     for (std::int32_t i = 0; i < m; ++i) {
-        StoreLanes(ElementAt(p[0], i, 1, 16), ToLanes(pFrames[i].Row(3)));
+        StoreLanes(ElementAt(o.positions, i, 1, 16), ToLanes(pFrames[i].Row(3)));
         SQuaternion q;
         vexa::MakeQuaternionFromMatrix(q, pFrames[i]);
-        StoreLanes(ElementAt(p[1], i, 1, 16), {{q.x, q.y, q.z, q.w}});
+        StoreLanes(ElementAt(o.rotations, i, 1, 16), {{q.x, q.y, q.z, q.w}});
     }
     return 0;
 }

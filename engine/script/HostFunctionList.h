@@ -32,6 +32,7 @@
 #include "engine/script/TimelineFunctions.h"
 #include "engine/script/VectorArithmeticFunctions.h"
 #include "engine/script/BezierFunctions.h"
+#include "engine/script/SplineFunctions.h"
 
 // clang-format off
 #define GORV_HOST_FUNCTIONS_AFTER_HOST_FUNCTION_CATEGORY(X) \
@@ -540,9 +541,9 @@
     X(script, math, CBezier5, "pelk::math::Bezier5", "iiiiiiiiiiiiiii_", 0xf89fadd1u, ::pelk::script::math::Bezier5) \
     X(script, math, CBezier3, "pelk::math::Bezier3", "iiiiiiiiiii_", 0xec981713u, ::pelk::script::math::Bezier3) \
     X(script, math, CBezier3LikeCustomCurve, "pelk::math::Bezier3LikeCustomCurve", "iiiiiiiiiii_", 0x4a8a665au, ::pelk::script::math::Bezier3LikeCustomCurve) \
-    X(script, math, CRoundedNonuniformSpline, "pelk::math::RoundedNonuniformSpline", "iiiiiiii_", 0xea848e22u, kPendingHostCallback) \
-    X(script, math, CRoundedNonuniformSplineWithRotation, "pelk::math::RoundedNonuniformSplineWithRotation", "iiiiiiiiiiiiii_", 0x434a2c1eu, kPendingHostCallback) \
-    X(script, math, CRoundedNonuniformSplineLengthConstraintWithRotation, "pelk::math::RoundedNonuniformSplineLengthConstraintWithRotation", "iiiiiiiiiiiiiiff_", 0x1771e33bu, kPendingHostCallback) \
+    X(script, math, CRoundedNonuniformSpline, "pelk::math::RoundedNonuniformSpline", "iiiiiiii_", 0xea848e22u, ::pelk::script::math::RoundedNonuniformSpline) \
+    X(script, math, CRoundedNonuniformSplineWithRotation, "pelk::math::RoundedNonuniformSplineWithRotation", "iiiiiiiiiiiiii_", 0x434a2c1eu, ::pelk::script::math::RoundedNonuniformSplineWithRotation) \
+    X(script, math, CRoundedNonuniformSplineLengthConstraintWithRotation, "pelk::math::RoundedNonuniformSplineLengthConstraintWithRotation", "iiiiiiiiiiiiiiff_", 0x1771e33bu, ::pelk::script::math::RoundedNonuniformSplineLengthConstraintWithRotation) \
     X(script, math, CConstantSpeedBezier, "pelk::math::ConstantSpeedBezier", "iiiiiiiiiiiiiiff_", 0x0f529785u, ::pelk::script::math::ConstantSpeedBezier) \
     X(script, math, CMatrixAlignOnPlane, "pelk::math::MatrixAlignOnPlane", "iiiiiiiiiiiii_", 0x2b278060u, kPendingHostCallback) \
     X(script, math, CMatrixLocalRotateXAngleDegree, "pelk::math::MatrixLocalRotateXAngleDegree", "iiiiid_", 0x3b33605bu, kPendingHostCallback) \
