@@ -33,6 +33,7 @@
 #include "engine/script/VectorArithmeticFunctions.h"
 #include "engine/script/BezierFunctions.h"
 #include "engine/script/SplineFunctions.h"
+#include "engine/script/PoseFunctions.h"
 
 // clang-format off
 #define GORV_HOST_FUNCTIONS_AFTER_HOST_FUNCTION_CATEGORY(X) \
@@ -266,11 +267,11 @@
     X(script, math, CFloatBasicOperationScalar, "pelk::math::FloatBasicOperationScalar", "iiiiidi_", 0x0f482e06u, ::pelk::script::math::FloatBasicOperationScalar) \
     X(script, math, CFloatClamp, "pelk::math::FloatClamp", "iiiiidd_", 0x17abce46u, ::pelk::script::math::FloatClamp) \
     X(script, math, CFloatFCurve, "pelk::math::FloatFCurve", "dr_d", 0x5b3dfb02u, ::pelk::script::math::FloatFCurve) \
-    X(script, pose, CLocalSRTToGlobalSRT, "pelk::pose::LocalSRTToGlobalSRT", "iiiii_", 0x3c006a43u, kPendingHostCallback) \
-    X(script, pose, CLocalSRTToGlobalMatrix, "pelk::pose::LocalSRTToGlobalMatrix", "iiiii_", 0x34eb59d9u, kPendingHostCallback) \
-    X(script, pose, CGlobalMatrixToLocalSRT, "pelk::pose::GlobalMatrixToLocalSRT", "iiiii_", 0x2ef0cfd9u, kPendingHostCallback) \
-    X(script, pose, CLocalSRTToGlobalMatrixWithBoneMask, "pelk::pose::LocalSRTToGlobalMatrixWithBoneMask", "iiiiir_", 0xc071a2efu, kPendingHostCallback) \
-    X(script, pose, CGlobalMatrixToLocalSRTWithBoneMask, "pelk::pose::GlobalMatrixToLocalSRTWithBoneMask", "iiiiir_", 0xba7718efu, kPendingHostCallback) \
+    X(script, pose, CLocalSRTToGlobalSRT, "pelk::pose::LocalSRTToGlobalSRT", "iiiii_", 0x3c006a43u, ::pelk::script::pose::LocalSRTToGlobalSRT) \
+    X(script, pose, CLocalSRTToGlobalMatrix, "pelk::pose::LocalSRTToGlobalMatrix", "iiiii_", 0x34eb59d9u, ::pelk::script::pose::LocalSRTToGlobalMatrix) \
+    X(script, pose, CGlobalMatrixToLocalSRT, "pelk::pose::GlobalMatrixToLocalSRT", "iiiii_", 0x2ef0cfd9u, ::pelk::script::pose::GlobalMatrixToLocalSRT) \
+    X(script, pose, CLocalSRTToGlobalMatrixWithBoneMask, "pelk::pose::LocalSRTToGlobalMatrixWithBoneMask", "iiiiir_", 0xc071a2efu, ::pelk::script::pose::LocalSRTToGlobalMatrixWithBoneMask) \
+    X(script, pose, CGlobalMatrixToLocalSRTWithBoneMask, "pelk::pose::GlobalMatrixToLocalSRTWithBoneMask", "iiiiir_", 0xba7718efu, ::pelk::script::pose::GlobalMatrixToLocalSRTWithBoneMask) \
     X(script, base, CGetHandleTypeInfo, "pelk::base::GetHandleTypeInfo", "i_ii", 0x6ee5db4au, kPendingHostCallback) \
     X(script, base, CPopSceneDatabase, "pelk::base::PopSceneDatabase", "i_i", 0x414ff826u, kPendingHostCallback) \
     X(script, base, CPushSceneDatabase, "pelk::base::PushSceneDatabase", "i_b", 0xb7745383u, kPendingHostCallback) \
