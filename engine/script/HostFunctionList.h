@@ -34,6 +34,7 @@
 #include "engine/script/BezierFunctions.h"
 #include "engine/script/SplineFunctions.h"
 #include "engine/script/PoseFunctions.h"
+#include "engine/script/RotationFunctions.h"
 
 // clang-format off
 #define GORV_HOST_FUNCTIONS_AFTER_HOST_FUNCTION_CATEGORY(X) \
@@ -69,18 +70,18 @@
     X(script, math, CArctanV, "pelk::math::ArctanV", "iiiii_", 0xc9391c40u, ::pelk::script::math::ArctanV) \
     X(script, math, CArctan2V, "pelk::math::Arctan2V", "iiiiiii_", 0x94346e3au, ::pelk::script::math::Arctan2V) \
     X(script, math, CSinCosV, "pelk::math::SinCosV", "iiiiiii_", 0x0fb51e00u, ::pelk::script::math::SinCosV) \
-    X(script, math, CPlaneCreateByPointAndNormal, "pelk::math::PlaneCreateByPointAndNormal", "iiiiiii_", 0x4095ec6au, kPendingHostCallback) \
-    X(script, math, CPlaneCreateByPoints, "pelk::math::PlaneCreateByPoints", "iiiiiiiii_", 0x16202f95u, kPendingHostCallback) \
-    X(script, math, CPlaneNormalize, "pelk::math::PlaneNormalize", "iiiii_", 0x1b1af618u, kPendingHostCallback) \
-    X(script, math, CPlaneDot, "pelk::math::PlaneDot", "iiiii_*", 0xfe8307d4u, kPendingHostCallback) \
-    X(script, math, CQuaternionCreateByVectors, "pelk::math::QuaternionCreateByVectors", "iiiiiii_", 0x81a00008u, kPendingHostCallback) \
-    X(script, math, CQuaternionCreateByRotationMatrix, "pelk::math::QuaternionCreateByRotationMatrix", "iiiii_", 0x698844f7u, kPendingHostCallback) \
-    X(script, math, CQuaternionCreateByRotationAxisAngleVector, "pelk::math::QuaternionCreateByRotationAxisAngleVector", "iiiii_", 0x89ff2c81u, kPendingHostCallback) \
-    X(script, math, CVectorRotationAxisAngleFromQuaternion, "pelk::math::VectorRotationAxisAngleFromQuaternion", "iiiii_", 0xddb565ceu, kPendingHostCallback) \
-    X(script, math, CQuaternionCreateByRotationAxisAngle, "pelk::math::QuaternionCreateByRotationAxisAngle", "iiiiid_", 0xd68c9884u, kPendingHostCallback) \
+    X(script, math, CPlaneCreateByPointAndNormal, "pelk::math::PlaneCreateByPointAndNormal", "iiiiiii_", 0x4095ec6au, ::pelk::script::math::PlaneCreateByPointAndNormal) \
+    X(script, math, CPlaneCreateByPoints, "pelk::math::PlaneCreateByPoints", "iiiiiiiii_", 0x16202f95u, ::pelk::script::math::PlaneCreateByPoints) \
+    X(script, math, CPlaneNormalize, "pelk::math::PlaneNormalize", "iiiii_", 0x1b1af618u, ::pelk::script::math::PlaneNormalize) \
+    X(script, math, CPlaneDot, "pelk::math::PlaneDot", "iiiii_*", 0xfe8307d4u, ::pelk::script::math::PlaneDot) \
+    X(script, math, CQuaternionCreateByVectors, "pelk::math::QuaternionCreateByVectors", "iiiiiii_", 0x81a00008u, ::pelk::script::math::QuaternionCreateByVectors) \
+    X(script, math, CQuaternionCreateByRotationMatrix, "pelk::math::QuaternionCreateByRotationMatrix", "iiiii_", 0x698844f7u, ::pelk::script::math::QuaternionCreateByRotationMatrix) \
+    X(script, math, CQuaternionCreateByRotationAxisAngleVector, "pelk::math::QuaternionCreateByRotationAxisAngleVector", "iiiii_", 0x89ff2c81u, ::pelk::script::math::QuaternionCreateByRotationAxisAngleVector) \
+    X(script, math, CVectorRotationAxisAngleFromQuaternion, "pelk::math::VectorRotationAxisAngleFromQuaternion", "iiiii_", 0xddb565ceu, ::pelk::script::math::VectorRotationAxisAngleFromQuaternion) \
+    X(script, math, CQuaternionCreateByRotationAxisAngle, "pelk::math::QuaternionCreateByRotationAxisAngle", "iiiiid_", 0xd68c9884u, ::pelk::script::math::QuaternionCreateByRotationAxisAngle) \
     X(script, math, CQuaternionCreateByRotationAxisSinCos, "pelk::math::QuaternionCreateByRotationAxisSinCos", "iiiiidd_", 0x08b68ac6u, kPendingHostCallback) \
-    X(script, math, CQuaternionCreateByEulerAngles, "pelk::math::QuaternionCreateByEulerAngles", "iiiii_", 0x619903efu, kPendingHostCallback) \
-    X(script, math, CQuaternionCreateByLieVector, "pelk::math::QuaternionCreateByLieVector", "iiiii_", 0x167b14cdu, kPendingHostCallback) \
+    X(script, math, CQuaternionCreateByEulerAngles, "pelk::math::QuaternionCreateByEulerAngles", "iiiii_", 0x619903efu, ::pelk::script::math::QuaternionCreateByEulerAngles) \
+    X(script, math, CQuaternionCreateByLieVector, "pelk::math::QuaternionCreateByLieVector", "iiiii_", 0x167b14cdu, ::pelk::script::math::QuaternionCreateByLieVector) \
     X(script, math, CQuaternionDot, "pelk::math::QuaternionDot", "iiiii_*", 0xb9b7cd1cu, kPendingHostCallback) \
     X(script, math, CLengthOf, "pelk::math::LengthOf", "iii_*", 0x2609a1e4u, kPendingHostCallback) \
     X(script, math, CLengthVecToVec, "pelk::math::LengthVecToVec", "iiiii_*", 0x9fe1aeb2u, kPendingHostCallback) \
@@ -235,14 +236,14 @@
     X(script, math, CMatrixFromVector3D, "pelk::math::MatrixFromVector3D", "iiiiiiiiiiiiiii_", 0x7ab29126u, kPendingHostCallback) \
     X(script, math, CVector3DFromMatrix, "pelk::math::Vector3DFromMatrix", "iiiiiiiiiii_", 0xc3946626u, kPendingHostCallback) \
     X(script, math, CAxisAngleToEulerZYXDegrees, "pelk::math::AxisAngleToEulerZYXDegrees", "iiiii_", 0x58d4f4d1u, kPendingHostCallback) \
-    X(script, math, CVectorScaleAddAxisAngle, "pelk::math::VectorScaleAddAxisAngle", "iiiiiiid_", 0x04a9c54fu, kPendingHostCallback) \
-    X(script, math, CVectorRotationAxisAngleAdd, "pelk::math::VectorRotationAxisAngleAdd", "iiiiiii_", 0xbdbf2557u, kPendingHostCallback) \
-    X(script, math, CVectorRotationAxisAngleSubtract, "pelk::math::VectorRotationAxisAngleSubtract", "iiiiiii_", 0x05305562u, kPendingHostCallback) \
+    X(script, math, CVectorScaleAddAxisAngle, "pelk::math::VectorScaleAddAxisAngle", "iiiiiiid_", 0x04a9c54fu, ::pelk::script::math::VectorScaleAddAxisAngle) \
+    X(script, math, CVectorRotationAxisAngleAdd, "pelk::math::VectorRotationAxisAngleAdd", "iiiiiii_", 0xbdbf2557u, ::pelk::script::math::VectorRotationAxisAngleAdd) \
+    X(script, math, CVectorRotationAxisAngleSubtract, "pelk::math::VectorRotationAxisAngleSubtract", "iiiiiii_", 0x05305562u, ::pelk::script::math::VectorRotationAxisAngleSubtract) \
     X(script, math, CMatrixTransAxisAngleScale, "pelk::math::MatrixTransAxisAngleScale", "iiiiiiiii*_", 0x071b45e8u, kPendingHostCallback) \
-    X(script, math, CVectorEulerDegreesToQuaternion, "pelk::math::VectorEulerDegreesToQuaternion", "iiiii_", 0x00087601u, kPendingHostCallback) \
-    X(script, math, CVectorEulerDegreesToQuaternionArbitraryOrder, "pelk::math::VectorEulerDegreesToQuaternionArbitraryOrder", "iiiiii_", 0x7f26319du, kPendingHostCallback) \
-    X(script, math, CVectorEulerDegreesToAxisAngle, "pelk::math::VectorEulerDegreesToAxisAngle", "iiiii_", 0x28b9d031u, kPendingHostCallback) \
-    X(script, math, CVectorEulerDegreesToAxisAngleArbitraryOrder, "pelk::math::VectorEulerDegreesToAxisAngleArbitraryOrder", "iiiiii_", 0x7f683115u, kPendingHostCallback) \
+    X(script, math, CVectorEulerDegreesToQuaternion, "pelk::math::VectorEulerDegreesToQuaternion", "iiiii_", 0x00087601u, ::pelk::script::math::VectorEulerDegreesToQuaternion) \
+    X(script, math, CVectorEulerDegreesToQuaternionArbitraryOrder, "pelk::math::VectorEulerDegreesToQuaternionArbitraryOrder", "iiiiii_", 0x7f26319du, ::pelk::script::math::VectorEulerDegreesToQuaternionArbitraryOrder) \
+    X(script, math, CVectorEulerDegreesToAxisAngle, "pelk::math::VectorEulerDegreesToAxisAngle", "iiiii_", 0x28b9d031u, ::pelk::script::math::VectorEulerDegreesToAxisAngle) \
+    X(script, math, CVectorEulerDegreesToAxisAngleArbitraryOrder, "pelk::math::VectorEulerDegreesToAxisAngleArbitraryOrder", "iiiiii_", 0x7f683115u, ::pelk::script::math::VectorEulerDegreesToAxisAngleArbitraryOrder) \
     X(script, math, CMatrixExtractScale, "pelk::math::MatrixExtractScale", "iiiii_", 0x9d5edfb1u, kPendingHostCallback) \
     X(script, math, CVector4ArrayFill, "pelk::math::Vector4ArrayFill", "iiiiii_", 0x6b8026b2u, kPendingHostCallback) \
     X(script, math, CVector4ArrayFillWithDecimal, "pelk::math::Vector4ArrayFillWithDecimal", "iiii_", 0x1f7b3e47u, kPendingHostCallback) \

@@ -1,0 +1,281 @@
+#include "engine/script/RotationFunctions.h"
+
+#include "engine/platform/math/EngineMath.h"
+#include "engine/script/HostMathSupport.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace pelk::script::math {
+
+namespace {
+
+using vexa::SMatrix44;
+using vexa::SQuaternion;
+using vexa::SVector4;
+
+// The half-angle sine below which a quaternion counts as no rotation.
+constexpr float kAngleTolerance = 0.0011920929f;
+static_assert(std::bit_cast<std::uint32_t>(kAngleTolerance) == 0x3A9C4000u);
+
+using Sources1 = Lanes[1];
+using Sources2 = Lanes[2];
+using Sources3 = Lanes[3];
+using Decimal1 = float[1];
+
+bool WithinTolerance(float x, float e) { return x >= -e && x <= e; }
+Lanes FromQuaternion(const SQuaternion& q) { return {{q.x, q.y, q.z, q.w}}; }
+SQuaternion ToQuaternion(const Lanes& l) { return {l[0], l[1], l[2], l[3]}; }
+SVector4 ToVector(const Lanes& l) { return {l[0], l[1], l[2], l[3]}; }
+
+SQuaternion AxisAngleToQuaternion(float x, float y, float z, float angle)
+{
+    const float q2 = x * x + y * y + z * z;
+    if (WithinTolerance(q2, kNearlyTolerance))
+        return SQuaternion::Identity();
+    const float l = std::sqrt(q2);
+    float s = 0.0f, c = 1.0f;
+    vexa::ComputeSinCos(angle * 0.5f, s, c);
+    return {x / l * s, y / l * s, z / l * s, c};
+}
+
+Lanes QuaternionToAxisAngle(const SQuaternion& q)
+{
+    const float l = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    const float x = q.x / l, y = q.y / l, z = q.z / l, w = q.w / l;
+    const float half = std::acos(ClampUnit(w));
+    const float s = vexa::ComputeSin(half);
+    if (WithinTolerance(s, kAngleTolerance))
+        return {{0.0f, 0.0f, 1.0f, 0.0f}};
+    return {{x / s, y / s, z / s, 2.0f * half}};
+}
+
+SQuaternion EulerDegreesToQuaternion(const Lanes& a)
+{
+    SQuaternion q;
+    vexa::MakeQuaternionFromEulerAngles(
+        q, {a[0] * kDegreesToRadians, a[1] * kDegreesToRadians, a[2] * kDegreesToRadians, 0.0f});
+    return q;
+}
+
+// The product of the three elementary rotations in the order's sequence;
+// false for an order outside 0-5.
+bool EulerDegreesToQuaternionInOrder(const Lanes& a, std::int32_t nOrder, SQuaternion& out)
+{
+    SQuaternion q[3];
+    for (int k = 0; k < 3; ++k) {
+        SVector4 angles{0.0f, 0.0f, 0.0f, 0.0f};
+        (&angles.x)[k] = a[k] * kDegreesToRadians;
+        vexa::MakeQuaternionFromEulerAngles(q[k], angles);
+    }
+    static constexpr int kSequence[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    if (nOrder < 0 || nOrder > 5)
+        return false;
+    const int* const s = kSequence[nOrder];
+    SQuaternion ab;
+    vexa::MultiplyQuaternions(ab, q[s[0]], q[s[1]]);
+    vexa::MultiplyQuaternions(out, ab, q[s[2]]);
+    return true;
+}
+
+template <bool AxisAngle> std::uint16_t EulerInOrder(ScriptHostCall& call)
+{
+    OperandCursor cursor;
+    ScriptUserContext* const pContext = BeginOperandCall(call, cursor);
+    std::uint8_t* p[2] = {};
+    std::int32_t nOrder = 0;
+    if (!pContext || !ReadOperands(*pContext, shape::vV, p) || !IntegerArgument(*pContext, 5, nOrder))
+        return kHostCallFailed;
+    if (cursor.elementCount > 0 && (nOrder < 0 || nOrder > 5))
+        return kHostCallFailed;
+    for (std::int32_t i = 0; i < cursor.elementCount; ++i) {
+        SQuaternion q;
+        EulerDegreesToQuaternionInOrder(LoadLanes(ElementAt(p[1], i, 1, 16)), nOrder, q);
+        StoreLanes(ElementAt(p[0], i, 1, 16), AxisAngle ? QuaternionToAxisAngle(q) : FromQuaternion(q));
+    }
+    return 0;
+}
+
+// Composition of the axis-angle rotations a then b (b's angle scaled by k,
+// b conjugated when Subtract); a near-zero axis of b leaves a's rotation.
+template <bool Subtract> Lanes ComposeAxisAngles(const Lanes& a, const Lanes& b, float k)
+{
+    const SQuaternion qa = AxisAngleToQuaternion(a[0], a[1], a[2], a[3]);
+    if (WithinTolerance(b[0] * b[0] + b[1] * b[1] + b[2] * b[2], kNearlyTolerance))
+        return QuaternionToAxisAngle(qa);
+    SQuaternion qb = AxisAngleToQuaternion(b[0], b[1], b[2], b[3] * k);
+    if (Subtract)
+        qb = {-qb.x, -qb.y, -qb.z, qb.w};
+    SQuaternion q;
+    vexa::MultiplyQuaternions(q, qb, qa);
+    return QuaternionToAxisAngle(q);
+}
+
+} // namespace
+
+std::uint16_t QuaternionCreateByEulerAngles(ScriptHostCall& call)
+{
+    return RunVectorBatch<1, 0>(call, shape::vV, [](Lanes& d, const Sources1& s, const Decimal1&) {
+        SQuaternion q;
+        vexa::MakeQuaternionFromEulerAngles(q, ToVector(s[0]));
+        d = FromQuaternion(q);
+    });
+}
+
+std::uint16_t VectorEulerDegreesToQuaternion(ScriptHostCall& call)
+{
+    return RunVectorBatch<1, 0>(call, shape::vV, [](Lanes& d, const Sources1& s, const Decimal1&) {
+        d = FromQuaternion(EulerDegreesToQuaternion(s[0]));
+    });
+}
+
+std::uint16_t VectorEulerDegreesToAxisAngle(ScriptHostCall& call)
+{
+    return RunVectorBatch<1, 0>(call, shape::vV, [](Lanes& d, const Sources1& s, const Decimal1&) {
+        d = QuaternionToAxisAngle(EulerDegreesToQuaternion(s[0]));
+    });
+}
+
+std::uint16_t VectorEulerDegreesToQuaternionArbitraryOrder(ScriptHostCall& call) { return EulerInOrder<false>(call); }
+std::uint16_t VectorEulerDegreesToAxisAngleArbitraryOrder(ScriptHostCall& call) { return EulerInOrder<true>(call); }
+
+std::uint16_t QuaternionCreateByRotationAxisAngle(ScriptHostCall& call)
+{
+    return RunVectorBatch<1, 1>(call, shape::vV, [](Lanes& d, const Sources1& s, const Decimal1& k) {
+        d = FromQuaternion(AxisAngleToQuaternion(s[0][0], s[0][1], s[0][2], k[0]));
+    });
+}
+
+std::uint16_t QuaternionCreateByRotationAxisAngleVector(ScriptHostCall& call)
+{
+    return RunVectorBatch<1, 0>(call, shape::vV, [](Lanes& d, const Sources1& s, const Decimal1&) {
+        d = FromQuaternion(AxisAngleToQuaternion(s[0][0], s[0][1], s[0][2], s[0][3]));
+    });
+}
+
+std::uint16_t QuaternionCreateByRotationMatrix(ScriptHostCall& call)
+{
+    OperandCursor cursor;
+    ScriptUserContext* const pContext = BeginOperandCall(call, cursor);
+    std::uint8_t* p[2] = {};
+    if (!pContext || !ReadOperands(*pContext, "vM", p))
+        return kHostCallFailed;
+    for (std::int32_t i = 0; i < cursor.elementCount; ++i) {
+        SMatrix44 m;
+        std::memcpy(&m, ElementAt(p[1], i, 1, 64), 64);
+        // The rotation part with unit rows, no translation.
+        for (int r = 0; r < 3; ++r) {
+            const SVector4 row = m.Row(r);
+            const float l = std::sqrt(row.x * row.x + row.y * row.y + row.z * row.z);
+            m.SetRow(r, {row.x / l, row.y / l, row.z / l, row.w});
+        }
+        m.SetRow(3, {0.0f, 0.0f, 0.0f, 1.0f});
+        SQuaternion q;
+        vexa::MakeQuaternionFromMatrix(q, m);
+        vexa::NormalizeQuaternion(q, q);
+        StoreLanes(ElementAt(p[0], i, 1, 16), FromQuaternion(q));
+    }
+    return 0;
+}
+
+std::uint16_t QuaternionCreateByVectors(ScriptHostCall& call)
+{
+    return RunVectorBatch<2, 0>(call, shape::vVV, [](Lanes& d, const Sources2& s, const Decimal1&) {
+        SQuaternion q;
+        vexa::MakeQuaternionFromTwoVectors(q, ToVector(s[0]), ToVector(s[1]));
+        d = FromQuaternion(q);
+    });
+}
+
+std::uint16_t QuaternionCreateByLieVector(ScriptHostCall& call)
+{
+    return RunVectorBatch<1, 0>(call, shape::vV, [](Lanes& d, const Sources1& s, const Decimal1&) {
+        const float l = std::sqrt(s[0][0] * s[0][0] + s[0][1] * s[0][1] + s[0][2] * s[0][2]);
+        d = {{s[0][0] / l, s[0][1] / l, s[0][2] / l, l}};
+    });
+}
+
+std::uint16_t VectorRotationAxisAngleFromQuaternion(ScriptHostCall& call)
+{
+    return RunVectorBatch<1, 0>(call, shape::vV, [](Lanes& d, const Sources1& s, const Decimal1&) {
+        d = QuaternionToAxisAngle(ToQuaternion(s[0]));
+    });
+}
+
+std::uint16_t VectorRotationAxisAngleAdd(ScriptHostCall& call)
+{
+    return RunVectorBatch<2, 0>(call, shape::vVV, [](Lanes& d, const Sources2& s, const Decimal1&) {
+        d = ComposeAxisAngles<false>(s[0], s[1], 1.0f);
+    });
+}
+
+std::uint16_t VectorRotationAxisAngleSubtract(ScriptHostCall& call)
+{
+    return RunVectorBatch<2, 0>(call, shape::vVV, [](Lanes& d, const Sources2& s, const Decimal1&) {
+        d = ComposeAxisAngles<true>(s[0], s[1], 1.0f);
+    });
+}
+
+std::uint16_t VectorScaleAddAxisAngle(ScriptHostCall& call)
+{
+    return RunVectorBatch<2, 1>(call, shape::vVV, [](Lanes& d, const Sources2& s, const Decimal1& k) {
+        d = ComposeAxisAngles<false>(s[0], s[1], k[0]);
+    });
+}
+
+std::uint16_t PlaneCreateByPointAndNormal(ScriptHostCall& call)
+{
+    return RunVectorBatch<2, 0>(call, shape::vVV, [](Lanes& d, const Sources2& s, const Decimal1&) {
+        const Lanes &p = s[0], &n = s[1];
+        d = {{n[0], n[1], n[2], -(n[0] * p[0] + n[1] * p[1] + n[2] * p[2])}};
+    });
+}
+
+std::uint16_t PlaneCreateByPoints(ScriptHostCall& call)
+{
+    return RunVectorBatch<3, 0>(call, shape::vVVV, [](Lanes& d, const Sources3& s, const Decimal1&) {
+        const Lanes &a = s[0], &b = s[1], &c = s[2];
+        const float u[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+        const float v[3] = {a[0] - c[0], a[1] - c[1], a[2] - c[2]};
+        float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        // Collinear points have no normal: the zero vector stays zero.
+        const float l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (l > 0.0f) {
+            for (float& x : n)
+                x /= l;
+        }
+        d = {{n[0], n[1], n[2], -(n[0] * a[0] + n[1] * a[1] + n[2] * a[2])}};
+    });
+}
+
+std::uint16_t PlaneNormalize(ScriptHostCall& call)
+{
+    return RunVectorBatch<1, 0>(call, shape::vV, [](Lanes& d, const Sources1& s, const Decimal1&) {
+        const float l = std::sqrt(s[0][0] * s[0][0] + s[0][1] * s[0][1] + s[0][2] * s[0][2]);
+        d = {{s[0][0] / l, s[0][1] / l, s[0][2] / l, s[0][3] / l}};
+    });
+}
+
+std::uint16_t PlaneDot(ScriptHostCall& call)
+{
+    OperandCursor cursor;
+    ScriptUserContext* const pContext = BeginOperandCall(call, cursor);
+    std::uint8_t* p[2] = {};
+    if (!pContext || !ReadOperands(*pContext, shape::VV, p))
+        return kHostCallFailed;
+    // The pushed count is the returned one: it must stay below the
+    // machine's failure value.
+    if (cursor.elementCount >= kHostCallFailed)
+        return kHostCallFailed;
+    std::int32_t nPushed = 0;
+    for (std::int32_t i = 0; i < cursor.elementCount; ++i) {
+        const Lanes a = LoadLanes(ElementAt(p[0], i, 1, 16)), b = LoadLanes(ElementAt(p[1], i, 1, 16));
+        if (!call.PushDecimalResult(a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]))
+            return kHostCallFailed;
+        ++nPushed;
+    }
+    return static_cast<std::uint16_t>(nPushed);
+}
+
+} // namespace pelk::script::math
