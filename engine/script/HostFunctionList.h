@@ -79,7 +79,7 @@
     X(script, math, CQuaternionCreateByRotationAxisAngleVector, "pelk::math::QuaternionCreateByRotationAxisAngleVector", "iiiii_", 0x89ff2c81u, ::pelk::script::math::QuaternionCreateByRotationAxisAngleVector) \
     X(script, math, CVectorRotationAxisAngleFromQuaternion, "pelk::math::VectorRotationAxisAngleFromQuaternion", "iiiii_", 0xddb565ceu, ::pelk::script::math::VectorRotationAxisAngleFromQuaternion) \
     X(script, math, CQuaternionCreateByRotationAxisAngle, "pelk::math::QuaternionCreateByRotationAxisAngle", "iiiiid_", 0xd68c9884u, ::pelk::script::math::QuaternionCreateByRotationAxisAngle) \
-    X(script, math, CQuaternionCreateByRotationAxisSinCos, "pelk::math::QuaternionCreateByRotationAxisSinCos", "iiiiidd_", 0x08b68ac6u, kPendingHostCallback) \
+    X(script, math, CQuaternionCreateByRotationAxisSinCos, "pelk::math::QuaternionCreateByRotationAxisSinCos", "iiiiidd_", 0x08b68ac6u, ::pelk::script::math::QuaternionCreateByRotationAxisSinCos) \
     X(script, math, CQuaternionCreateByEulerAngles, "pelk::math::QuaternionCreateByEulerAngles", "iiiii_", 0x619903efu, ::pelk::script::math::QuaternionCreateByEulerAngles) \
     X(script, math, CQuaternionCreateByLieVector, "pelk::math::QuaternionCreateByLieVector", "iiiii_", 0x167b14cdu, ::pelk::script::math::QuaternionCreateByLieVector) \
     X(script, math, CQuaternionDot, "pelk::math::QuaternionDot", "iiiii_*", 0xb9b7cd1cu, kPendingHostCallback) \
@@ -147,7 +147,7 @@
     X(script, math, CVectorRotateX, "pelk::math::VectorRotateX", "iiiiid_", 0x7374a0edu, kPendingHostCallback) \
     X(script, math, CVectorRotateY, "pelk::math::VectorRotateY", "iiiiid_", 0xdda4290cu, kPendingHostCallback) \
     X(script, math, CVectorRotateZ, "pelk::math::VectorRotateZ", "iiiiid_", 0x47d3b12bu, kPendingHostCallback) \
-    X(script, math, CVectorRotateAxisAngle, "pelk::math::VectorRotateAxisAngle", "iiiiiiid_", 0x5e077433u, kPendingHostCallback) \
+    X(script, math, CVectorRotateAxisAngle, "pelk::math::VectorRotateAxisAngle", "iiiiiiid_", 0x5e077433u, ::pelk::script::math::VectorRotateAxisAngle) \
     X(script, math, CVectorRotateAxisSinCos, "pelk::math::VectorRotateAxisSinCos", "iiiiiiidd_", 0xdcbda1f5u, kPendingHostCallback) \
     X(script, math, CVectorTransform, "pelk::math::VectorTransform", "iiiiiii_", 0xdd25c6feu, kPendingHostCallback) \
     X(script, math, CVectorTransformNormal, "pelk::math::VectorTransformNormal", "iiiiiii_", 0x43b9db97u, kPendingHostCallback) \
@@ -259,8 +259,8 @@
     X(script, math, CVectorSelectWithBooleanArray, "pelk::math::VectorSelectWithBooleanArray", "iiriiiiii_", 0xee9e59fdu, kPendingHostCallback) \
     X(script, math, CVectorScaleFloat, "pelk::math::VectorScaleFloat", "iiiiiiii*_", 0x93db7b9cu, kPendingHostCallback) \
     X(script, math, CVectorScaleAddFloat, "pelk::math::VectorScaleAddFloat", "iiiiiiiiii*_", 0x08de3ce5u, kPendingHostCallback) \
-    X(script, math, CVectorRotationAxisAngleToAxisAndAngleDegrees, "pelk::math::VectorRotationAxisAngleToAxisAndAngleDegrees", "iiiiiii_", 0x88d32d25u, kPendingHostCallback) \
-    X(script, math, CAxisAndAngleDegreesToVectorRotationAxisAngle, "pelk::math::AxisAndAngleDegreesToVectorRotationAxisAngle", "iiiiiii_", 0x1805f353u, kPendingHostCallback) \
+    X(script, math, CVectorRotationAxisAngleToAxisAndAngleDegrees, "pelk::math::VectorRotationAxisAngleToAxisAndAngleDegrees", "iiiiiii_", 0x88d32d25u, ::pelk::script::math::VectorRotationAxisAngleToAxisAndAngleDegrees) \
+    X(script, math, CAxisAndAngleDegreesToVectorRotationAxisAngle, "pelk::math::AxisAndAngleDegreesToVectorRotationAxisAngle", "iiiiiii_", 0x1805f353u, ::pelk::script::math::AxisAndAngleDegreesToVectorRotationAxisAngle) \
     X(script, math, CFloatArrayFill, "pelk::math::FloatArrayFill", "iiii_", 0x0d01f647u, ::pelk::script::math::FloatArrayFill) \
     X(script, math, CFloatGetElements, "pelk::math::FloatGetElements", "iii_*", 0xa14e2bf8u, ::pelk::script::math::FloatGetElements) \
     X(script, math, CFloatSetElements, "pelk::math::FloatSetElements", "iii*_", 0x69d3c504u, ::pelk::script::math::FloatSetElements) \
@@ -539,7 +539,7 @@
 
 #define GORV_HOST_FUNCTIONS_AFTER_INTRINSIC_TYPES(X) \
     X(script, math, CRotationDirYUpToAxisAngleVector, "pelk::math::RotationDirYUpToAxisAngleVector", "iiiiiii*_", 0x3b298e92u, kPendingHostCallback) \
-    X(script, math, CVectorApplyAxisAngleVector, "pelk::math::VectorApplyAxisAngleVector", "iiiiiii*_", 0xfa6c1eb1u, kPendingHostCallback) \
+    X(script, math, CVectorApplyAxisAngleVector, "pelk::math::VectorApplyAxisAngleVector", "iiiiiii*_", 0xfa6c1eb1u, ::pelk::script::math::VectorApplyAxisAngleVector) \
     X(script, math, CBezier5, "pelk::math::Bezier5", "iiiiiiiiiiiiiii_", 0xf89fadd1u, ::pelk::script::math::Bezier5) \
     X(script, math, CBezier3, "pelk::math::Bezier3", "iiiiiiiiiii_", 0xec981713u, ::pelk::script::math::Bezier3) \
     X(script, math, CBezier3LikeCustomCurve, "pelk::math::Bezier3LikeCustomCurve", "iiiiiiiiiii_", 0x4a8a665au, ::pelk::script::math::Bezier3LikeCustomCurve) \

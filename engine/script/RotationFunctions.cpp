@@ -112,7 +112,93 @@ template <bool Subtract> Lanes ComposeAxisAngles(const Lanes& a, const Lanes& b,
     return QuaternionToAxisAngle(q);
 }
 
+// The float nearest 180 / pi.
+constexpr float kRadiansToDegrees = 57.29578f;
+
 } // namespace
+
+std::uint16_t QuaternionCreateByRotationAxisSinCos(ScriptHostCall& call)
+{
+    return RunVectorBatch<1, 2>(call, shape::vV, [](Lanes& d, const Sources1& s, const float (&k)[2]) {
+        const float w = std::sqrt(k[1] * 0.5f + 0.5f);
+        float h = std::sqrt(0.5f - k[1] * 0.5f);
+        if (k[0] < 0.0f)
+            h = -h;
+        d = {{s[0][0] * h, s[0][1] * h, s[0][2] * h, w}};
+    });
+}
+
+std::uint16_t VectorRotateAxisAngle(ScriptHostCall& call)
+{
+    return RunVectorBatch<2, 1>(call, shape::vVV, [](Lanes& d, const Sources2& s, const Decimal1& k) {
+        const Lanes &v = s[0], &u = s[1];
+        float sine = 0.0f, cosine = 1.0f;
+        vexa::ComputeSinCos(k[0], sine, cosine);
+        const float cross[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        const float dot = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+        for (int l = 0; l < 3; ++l)
+            d[l] = v[l] * cosine + cross[l] * sine + u[l] * dot * (1.0f - cosine);
+        d[3] = v[3];
+    });
+}
+
+std::uint16_t AxisAndAngleDegreesToVectorRotationAxisAngle(ScriptHostCall& call)
+{
+    OperandCursor cursor;
+    ScriptUserContext* const pContext = BeginOperandCall(call, cursor);
+    std::uint8_t* p[3] = {};
+    if (!pContext || !ReadOperands(*pContext, shape::vVF, p))
+        return kHostCallFailed;
+    for (std::int32_t i = 0; i < cursor.elementCount; ++i) {
+        const Lanes axis = LoadLanes(ElementAt(p[1], i, 1, 16));
+        const float fAngle = LoadFloat(ElementAt(p[2], i, 1, 4));
+        StoreLanes(ElementAt(p[0], i, 1, 16), {{axis[0], axis[1], axis[2], fAngle * kDegreesToRadians}});
+    }
+    return 0;
+}
+
+std::uint16_t VectorRotationAxisAngleToAxisAndAngleDegrees(ScriptHostCall& call)
+{
+    OperandCursor cursor;
+    ScriptUserContext* const pContext = BeginOperandCall(call, cursor);
+    std::uint8_t* p[3] = {};
+    if (!pContext || !ReadOperands(*pContext, shape::vfV, p))
+        return kHostCallFailed;
+    for (std::int32_t i = 0; i < cursor.elementCount; ++i) {
+        const Lanes source = LoadLanes(ElementAt(p[2], i, 1, 16));
+        std::uint8_t* const pAxis = ElementAt(p[0], i, 1, 16);
+        Lanes axis = LoadLanes(pAxis);
+        for (int l = 0; l < 3; ++l)
+            axis[l] = source[l];
+        StoreLanes(pAxis, axis);
+        StoreFloat(ElementAt(p[1], i, 1, 4), source[3] * kRadiansToDegrees);
+    }
+    return 0;
+}
+
+std::uint16_t VectorApplyAxisAngleVector(ScriptHostCall& call)
+{
+    // The axis-angle and vector operands take optional strides from
+    // arguments 7 and 8; the destination has none.
+    OperandCursor cursor;
+    ScriptUserContext* const pContext = BeginOperandCall(call, cursor, -5);
+    std::uint8_t* p[3] = {};
+    if (!pContext || !ReadOperands(*pContext, shape::vVV, p))
+        return kHostCallFailed;
+    const std::int32_t nAxisStride = OperandStride(cursor, 2), nVectorStride = OperandStride(cursor, 3);
+    for (std::int32_t i = 0; i < cursor.elementCount; ++i) {
+        const Lanes a = LoadLanes(ElementAt(p[1], i, nAxisStride, 16));
+        const Lanes v = LoadLanes(ElementAt(p[2], i, nVectorStride, 16));
+        Lanes d = v;
+        if (!WithinTolerance(a[0] * a[0] + a[1] * a[1] + a[2] * a[2], kNearlyTolerance)) {
+            SVector4 out;
+            vexa::RotateVectorByQuaternion(out, AxisAngleToQuaternion(a[0], a[1], a[2], a[3]), ToVector(v));
+            d = {{out.x, out.y, out.z, v[3]}};
+        }
+        StoreLanes(ElementAt(p[0], i, 1, 16), d);
+    }
+    return 0;
+}
 
 std::uint16_t QuaternionCreateByEulerAngles(ScriptHostCall& call)
 {

@@ -25,6 +25,13 @@
 //   VectorScaleAddAxisAngle                                 "iiiiiiid_" d, a, b, k
 //   PlaneCreateByPoints                                     "iiiiiiiii_" d, a, b, c
 //   PlaneDot                                                "iiiii_*"   a, b: pushes a . b per element
+//   QuaternionCreateByRotationAxisSinCos                    "iiiiidd_"  d, axes, sine, cosine
+//     (the half-angle from the full angle's cosine, negative for a negative sine)
+//   VectorRotateAxisAngle                                   "iiiiiiid_" d, v, axes, angle (w from v)
+//   AxisAndAngleDegreesToVectorRotationAxisAngle            "iiiiiii_"  d, axes, angles (floats, degrees)
+//   VectorRotationAxisAngleToAxisAndAngleDegrees            "iiiiiii_"  axes (w kept), angles (floats), sources
+//   VectorApplyAxisAngleVector                              "iiiiiii*_" d, axis-angles, vectors
+//     [, their strides]: each vector rotated, w kept; a near-zero axis copies it
 //
 // A near-zero axis (squared length within 1.1920929e-05) is the identity
 // rotation; a quaternion whose half-angle sine lies within 0.0011920929
@@ -54,5 +61,10 @@ std::uint16_t PlaneCreateByPointAndNormal(ScriptHostCall& call);
 std::uint16_t PlaneCreateByPoints(ScriptHostCall& call);
 std::uint16_t PlaneNormalize(ScriptHostCall& call);
 std::uint16_t PlaneDot(ScriptHostCall& call);
+std::uint16_t QuaternionCreateByRotationAxisSinCos(ScriptHostCall& call);
+std::uint16_t VectorRotateAxisAngle(ScriptHostCall& call);
+std::uint16_t AxisAndAngleDegreesToVectorRotationAxisAngle(ScriptHostCall& call);
+std::uint16_t VectorRotationAxisAngleToAxisAndAngleDegrees(ScriptHostCall& call);
+std::uint16_t VectorApplyAxisAngleVector(ScriptHostCall& call);
 
 } // namespace pelk::script::math

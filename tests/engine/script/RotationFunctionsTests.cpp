@@ -148,5 +148,53 @@ TEST(RotationFunctions, Planes)
     EXPECT_FALSE(rig.Call(m::PlaneDot, {3, planes, 0, points, 0}));
 }
 
+TEST(RotationFunctions, RotatingVectorsAndAxisAngleForms)
+{
+    const float h = std::sqrt(0.5f);
+    const Row rows[] = {
+        // Sine and cosine of the full angle: a quarter turn, and its negative.
+        {"sin cos", m::QuaternionCreateByRotationAxisSinCos, {{0, 0, 1, 0}}, {1.0f, 0.0f}, {0, 0, h, h}},
+        {"negative sine", m::QuaternionCreateByRotationAxisSinCos, {{0, 0, 1, 0}}, {-1.0f, 0.0f}, {0, 0, -h, h}},
+        {"half turn", m::QuaternionCreateByRotationAxisSinCos, {{1, 0, 0, 0}}, {0.0f, -1.0f}, {1, 0, 0, 0}},
+        // x about z by a quarter turn is y; w from the vector.
+        {"rotate", m::VectorRotateAxisAngle, {{1, 0, 0, 5}, {0, 0, 1, 0}}, {kPi / 2}, {0, 1, 0, 5}},
+        {"rotate about itself", m::VectorRotateAxisAngle, {{0, 0, 3, 1}, {0, 0, 1, 0}}, {1.0f}, {0, 0, 3, 1}},
+    };
+    for (const Row& row : rows)
+        ExpectNear(CallOne(row), row.want, 2e-5f, row.what);
+
+    HostCallRig rig;
+    const std::int32_t axes = rig.Vectors({0, 1, 0, 9, 1, 0, 0, 9});
+    const std::int32_t degrees = rig.Floats({90, -180});
+    const std::int32_t aa = rig.Vectors(std::vector<float>(8, 0));
+    ASSERT_TRUE(rig.Call(m::AxisAndAngleDegreesToVectorRotationAxisAngle, {2, aa, 0, axes, 0, degrees, 0}));
+    ExpectNear(rig.Read(aa), {0, 1, 0, kPi / 2, 1, 0, 0, -kPi}, 1e-6f, "to axis-angle");
+    // And back: the axis destination keeps its w, the angles become degrees.
+    const std::int32_t axesBack = rig.Vectors({7, 7, 7, 7, 7, 7, 7, 7});
+    const std::int32_t anglesBack = rig.Floats({0, 0});
+    ASSERT_TRUE(rig.Call(m::VectorRotationAxisAngleToAxisAndAngleDegrees, {2, axesBack, 0, anglesBack, 0, aa, 0}));
+    ExpectNear(rig.Read(axesBack), {0, 1, 0, 7, 1, 0, 0, 7}, 0, "axes back");
+    ExpectNear(rig.Read(anglesBack), {90, -180}, 1e-4f, "degrees back");
+    EXPECT_FALSE(rig.Call(m::AxisAndAngleDegreesToVectorRotationAxisAngle, {3, aa, 0, axes, 0, degrees, 0}));
+}
+
+TEST(RotationFunctions, ApplyAxisAngleVectorWithStrides)
+{
+    HostCallRig rig;
+    // One quarter turn about z used for every vector (stride 0), vectors
+    // every second element (stride 2).
+    const std::int32_t aa = rig.Vectors({0, 0, 1, kPi / 2});
+    const std::int32_t zero = rig.Vectors({0, 0, 0, 3});
+    const std::int32_t v = rig.Vectors({1, 0, 0, 4, 9, 9, 9, 9, 0, 2, 0, 5});
+    const std::int32_t d = rig.Vectors(std::vector<float>(8, 0));
+    ASSERT_TRUE(rig.Call(m::VectorApplyAxisAngleVector, {2, d, 0, aa, 0, v, 0, 0, 2}));
+    ExpectNear(rig.Read(d), {0, 1, 0, 4, -2, 0, 0, 5}, 1e-4f, "rotated");
+    // Without strides both advance by one; a zero axis copies the vector.
+    ASSERT_TRUE(rig.Call(m::VectorApplyAxisAngleVector, {1, d, 1, zero, 0, v, 1}));
+    ExpectNear(rig.Read(d), {0, 1, 0, 4, 9, 9, 9, 9}, 2e-5f, "copied");
+    // Stride 1 on the one-element axis array walks past it.
+    EXPECT_FALSE(rig.Call(m::VectorApplyAxisAngleVector, {2, d, 0, aa, 0, v, 0, 1, 2}));
+}
+
 } // namespace
 } // namespace scripttest
