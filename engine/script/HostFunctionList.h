@@ -158,7 +158,7 @@
     X(script, math, CVectorApplyQuaternion, "pelk::math::VectorApplyQuaternion", "iiiiiii_", 0xc18b1d3eu, kPendingHostCallback) \
     X(script, math, CVectorInterpolateSphericalQuaternion, "pelk::math::VectorInterpolateSphericalQuaternion", "iiiiiiid*_", 0x98ec43c4u, kPendingHostCallback) \
     X(script, math, CVectorInterpolateSphericalQuaternionFloat, "pelk::math::VectorInterpolateSphericalQuaternionFloat", "iiiiiiiiii*_", 0x49777ac8u, kPendingHostCallback) \
-    X(script, math, CVectorAnglesFromRotationZYX, "pelk::math::VectorAnglesFromRotationZYX", "iiiii_", 0x02b0e439u, kPendingHostCallback) \
+    X(script, math, CVectorAnglesFromRotationZYX, "pelk::math::VectorAnglesFromRotationZYX", "iiiii_", 0x02b0e439u, ::pelk::script::math::VectorAnglesFromRotationZYX) \
     X(script, math, CVectorPerpendicularity2Out, "pelk::math::VectorPerpendicularity2Out", "iiiiiii_", 0x6d73c02au, kPendingHostCallback) \
     X(script, math, CVectorPerpendicularity1Out, "pelk::math::VectorPerpendicularity1Out", "iiiii_", 0x2b5c92cbu, kPendingHostCallback) \
     X(script, math, CVectorProjectParallel, "pelk::math::VectorProjectParallel", "iiiiiii_", 0x4e6f172au, kPendingHostCallback) \
@@ -235,7 +235,7 @@
     X(script, math, CMatrixIsOrthogonal, "pelk::math::MatrixIsOrthogonal", "iii_*", 0xfd164aabu, kPendingHostCallback) \
     X(script, math, CMatrixFromVector3D, "pelk::math::MatrixFromVector3D", "iiiiiiiiiiiiiii_", 0x7ab29126u, kPendingHostCallback) \
     X(script, math, CVector3DFromMatrix, "pelk::math::Vector3DFromMatrix", "iiiiiiiiiii_", 0xc3946626u, kPendingHostCallback) \
-    X(script, math, CAxisAngleToEulerZYXDegrees, "pelk::math::AxisAngleToEulerZYXDegrees", "iiiii_", 0x58d4f4d1u, kPendingHostCallback) \
+    X(script, math, CAxisAngleToEulerZYXDegrees, "pelk::math::AxisAngleToEulerZYXDegrees", "iiiii_", 0x58d4f4d1u, ::pelk::script::math::AxisAngleToEulerZYXDegrees) \
     X(script, math, CVectorScaleAddAxisAngle, "pelk::math::VectorScaleAddAxisAngle", "iiiiiiid_", 0x04a9c54fu, ::pelk::script::math::VectorScaleAddAxisAngle) \
     X(script, math, CVectorRotationAxisAngleAdd, "pelk::math::VectorRotationAxisAngleAdd", "iiiiiii_", 0xbdbf2557u, ::pelk::script::math::VectorRotationAxisAngleAdd) \
     X(script, math, CVectorRotationAxisAngleSubtract, "pelk::math::VectorRotationAxisAngleSubtract", "iiiiiii_", 0x05305562u, ::pelk::script::math::VectorRotationAxisAngleSubtract) \
@@ -583,7 +583,7 @@
     X(script, math, CCalculateJointScalingParam, "pelk::math::CalculateJointScalingParam", "iiiiiiiiidddd_", 0x4f3a8931u, kPendingHostCallback) \
     X(script, math, CControlUpVector, "pelk::math::ControlUpVector", "iiiiiiiiiii_", 0x12e0afecu, kPendingHostCallback) \
     X(script, math, CControlMidNull, "pelk::math::ControlMidNull", "iiiiiiiiiiidd_", 0x125bda99u, kPendingHostCallback) \
-    X(script, math, CRotationToEuler, "pelk::math::RotationToEuler", "iiiiii_", 0x2b606477u, kPendingHostCallback) \
+    X(script, math, CRotationToEuler, "pelk::math::RotationToEuler", "iiiiii_", 0x2b606477u, ::pelk::script::math::RotationToEuler) \
     X(impl_vexa::script, placeable::model, CGetRigBinInteger, "pelk::placeable::model::GetRigBinInteger", "iii_i", 0x19018e58u, kPendingHostCallback) \
     X(impl_vexa::script, placeable::model, CGetRigBinIntegerArray, "pelk::placeable::model::GetRigBinIntegerArray", "riii_", 0x32ba797fu, kPendingHostCallback) \
     X(impl_vexa::script, placeable::model, CGetRigBinBoolean, "pelk::placeable::model::GetRigBinBoolean", "iii_b", 0x94519f42u, kPendingHostCallback) \

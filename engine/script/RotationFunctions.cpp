@@ -114,6 +114,179 @@ template <bool Subtract> Lanes ComposeAxisAngles(const Lanes& a, const Lanes& b,
 
 // The float nearest 180 / pi.
 constexpr float kRadiansToDegrees = 57.29578f;
+constexpr float kHalfPi = 1.5707964f;
+
+// x, y, z over their length: a zero length gives the zero axis, an
+// infinite one NaN.
+void UnitAxis(float (&u)[3])
+{
+    const float l2 = u[0] * u[0] + u[1] * u[1] + u[2] * u[2];
+    if (l2 == 0.0f)
+        return;
+    if (!std::isfinite(l2)) {
+        u[0] = u[1] = u[2] = std::nanf("");
+        return;
+    }
+    const float l = std::sqrt(l2);
+    for (float& x : u)
+        x /= l;
+}
+
+// The rotation about the unit axis u by angle, in row-vector form.
+SMatrix44 RotationAboutAxis(const float (&u)[3], float angle)
+{
+    float s = 0.0f, c = 1.0f;
+    vexa::ComputeSinCos(angle, s, c);
+    const float x = u[0], y = u[1], z = u[2], m = 1.0f - c;
+    SMatrix44 r = SMatrix44::Identity();
+    r.SetRow(0, {x * x * m + c, x * y * m + z * s, x * z * m - y * s, 0.0f});
+    r.SetRow(1, {x * y * m - z * s, y * y * m + c, y * z * m + x * s, 0.0f});
+    r.SetRow(2, {x * z * m + y * s, y * z * m - x * s, z * z * m + c, 0.0f});
+    return r;
+}
+
+// atan2f(y, x), or a quarter turn by the sign of y when x is nearly 0.
+float GuardedAtan2(float y, float x)
+{
+    if (std::fabs(x) <= kNearlyTolerance)
+        return y < 0.0f ? -kHalfPi : kHalfPi;
+    return std::atan2(y, x);
+}
+
+// The ZYX Euler angles (radians) of a rotation matrix.
+void ExtractEulerAngles(Lanes& out, const SMatrix44& m)
+{
+    const float b = ClampUnit(-m.At(0, 2));
+    const float fb = std::fabs(b);
+    if (fb >= 0.9999881f && fb <= 1.0000119f) {
+        out[1] = b < 0.0f ? -kHalfPi : kHalfPi;
+        out[2] = 0.0f;
+        out[0] = std::fabs(m.At(1, 1)) <= kNearlyTolerance ? (-m.At(2, 1) < 0.0f ? -kHalfPi : kHalfPi)
+                                                            : std::atan2(-m.At(2, 1), m.At(1, 1));
+        return;
+    }
+    out[1] = std::asin(b);
+    out[2] = GuardedAtan2(m.At(0, 1), m.At(0, 0));
+    float y = m.At(1, 2), x = m.At(2, 2);
+    if (!(y * y + x * x > kAngleTolerance)) {
+        float sz = 0.0f, cz = 1.0f;
+        vexa::ComputeSinCos(out[2], sz, cz);
+        y = m.At(1, 0) * cz * b + m.At(2, 0) * sz;
+        x = m.At(2, 0) * cz * b - m.At(1, 0) * sz;
+    }
+    out[0] = GuardedAtan2(y, x);
+}
+
+// The matrix of an axis-angle vector: the identity for a near-zero axis
+// when bIdentityTest, else the rotation about the unit axis.
+SMatrix44 AxisAngleMatrix(const Lanes& a, bool bIdentityTest)
+{
+    float u[3] = {a[0], a[1], a[2]};
+    const float q2 = u[0] * u[0] + u[1] * u[1] + u[2] * u[2];
+    if (bIdentityTest) {
+        if (WithinTolerance(q2, kNearlyTolerance))
+            return SMatrix44::Identity();
+        const float r = 1.0f / std::sqrt(q2);
+        for (float& x : u)
+            x *= r;
+    }
+    UnitAxis(u);
+    return RotationAboutAxis(u, a[3]);
+}
+
+// The Euler angles (X, Y, Z) in radians of m for the order in which the
+// rotations apply, first to last; false for an order outside 0-5.
+bool EulerAnglesInOrder(const SMatrix44& m, std::int32_t nOrder, float (&e)[3])
+{
+    auto at = [&m](int r, int c) { return m.At(r, c); };
+    auto cl = [](float v) { return ClampUnit(v); };
+    auto flip = [](float a) { return 3.1415927f - a; };
+    float& X = e[0];
+    float& Y = e[1];
+    float& Z = e[2];
+    float c = 0.0f;
+    switch (nOrder) {
+    case 0:
+        Y = std::asin(cl(-at(0, 2)));
+        c = vexa::ComputeCos(Y);
+        if (WithinTolerance(c, kNearlyTolerance)) {
+            Z = std::atan2(-at(1, 0), at(1, 1));
+            X = 0.0f;
+        } else {
+            Z = std::atan2(at(0, 1), at(0, 0));
+            X = std::asin(cl(at(1, 2) / c));
+            if (at(2, 2) < -kNearlyTolerance)
+                X = flip(X);
+        }
+        return true;
+    case 1:
+        Z = std::asin(cl(at(0, 1)));
+        c = vexa::ComputeCos(Z);
+        if (WithinTolerance(c, kNearlyTolerance)) {
+            Y = std::atan2(at(2, 0), at(2, 2));
+            X = 0.0f;
+        } else {
+            Y = std::atan2(-at(0, 2), at(0, 0));
+            X = std::asin(cl(-at(2, 1) / c));
+            if (at(1, 1) < -kNearlyTolerance)
+                X = flip(X);
+        }
+        return true;
+    case 2:
+        X = std::asin(cl(at(1, 2)));
+        c = vexa::ComputeCos(X);
+        if (WithinTolerance(c, kNearlyTolerance)) {
+            Z = std::atan2(at(0, 1), at(0, 0));
+            Y = 0.0f;
+        } else {
+            Z = std::atan2(-at(1, 0), at(1, 1));
+            Y = std::asin(cl(-at(0, 2) / c));
+            if (at(2, 2) < -kNearlyTolerance)
+                Y = flip(Y);
+        }
+        return true;
+    case 3:
+        Z = std::asin(cl(-at(1, 0)));
+        c = vexa::ComputeCos(Z);
+        if (WithinTolerance(c, kNearlyTolerance)) {
+            X = std::atan2(-at(2, 1), at(2, 2));
+            Y = 0.0f;
+        } else {
+            X = std::atan2(at(1, 2), at(1, 1));
+            Y = std::asin(cl(at(2, 0) / c));
+            if (at(0, 0) < -kNearlyTolerance)
+                Y = flip(Y);
+        }
+        return true;
+    case 4:
+        X = std::asin(cl(-at(2, 1)));
+        c = vexa::ComputeCos(X);
+        if (WithinTolerance(c, kNearlyTolerance)) {
+            Y = std::atan2(-at(0, 2), at(0, 0));
+            Z = 0.0f;
+        } else {
+            Y = std::atan2(at(2, 0), at(2, 2));
+            Z = std::asin(cl(at(0, 1) / c));
+            if (at(1, 1) < -kNearlyTolerance)
+                Z = flip(Z);
+        }
+        return true;
+    case 5:
+        Y = std::asin(cl(at(2, 0)));
+        c = vexa::ComputeCos(Y);
+        if (WithinTolerance(c, kNearlyTolerance)) {
+            X = std::atan2(at(1, 2), at(1, 1));
+            Z = 0.0f;
+        } else {
+            X = std::atan2(-at(2, 1), at(2, 2));
+            Z = std::asin(cl(-at(1, 0) / c));
+            if (at(0, 0) < -kNearlyTolerance)
+                Z = flip(Z);
+        }
+        return true;
+    default: return false;
+    }
+}
 
 } // namespace
 
@@ -196,6 +369,57 @@ std::uint16_t VectorApplyAxisAngleVector(ScriptHostCall& call)
             d = {{out.x, out.y, out.z, v[3]}};
         }
         StoreLanes(ElementAt(p[0], i, 1, 16), d);
+    }
+    return 0;
+}
+
+std::uint16_t VectorAnglesFromRotationZYX(ScriptHostCall& call)
+{
+    OperandCursor cursor;
+    ScriptUserContext* const pContext = BeginOperandCall(call, cursor);
+    std::uint8_t* p[2] = {};
+    if (!pContext || !ReadOperands(*pContext, "vM", p))
+        return kHostCallFailed;
+    for (std::int32_t i = 0; i < cursor.elementCount; ++i) {
+        SMatrix44 m;
+        std::memcpy(&m, ElementAt(p[1], i, 1, 64), 64);
+        std::uint8_t* const pOut = ElementAt(p[0], i, 1, 16);
+        Lanes angles = LoadLanes(pOut);
+        ExtractEulerAngles(angles, m);
+        StoreLanes(pOut, angles);
+    }
+    return 0;
+}
+
+std::uint16_t AxisAngleToEulerZYXDegrees(ScriptHostCall& call)
+{
+    return RunVectorBatch<1, 0>(call, shape::vV, [](Lanes& d, const Sources1& s, const Decimal1&) {
+        Lanes angles{{0.0f, 0.0f, 0.0f, 0.0f}};
+        ExtractEulerAngles(angles, AxisAngleMatrix(s[0], false));
+        // The conversion has no w: it is written as 0.
+        d = {{angles[0] * kRadiansToDegrees, angles[1] * kRadiansToDegrees, angles[2] * kRadiansToDegrees, 0.0f}};
+    });
+}
+
+std::uint16_t RotationToEuler(ScriptHostCall& call)
+{
+    OperandCursor cursor;
+    ScriptUserContext* const pContext = BeginOperandCall(call, cursor);
+    std::uint8_t* p[2] = {};
+    std::int32_t nOrder = 0;
+    if (!pContext || !ReadOperands(*pContext, shape::vV, p) || !IntegerArgument(*pContext, 5, nOrder))
+        return kHostCallFailed;
+    for (std::int32_t i = 0; i < cursor.elementCount; ++i) {
+        const SMatrix44 m = AxisAngleMatrix(LoadLanes(ElementAt(p[1], i, 1, 16)), true);
+        float e[3] = {};
+        // An order outside 0-5 leaves the element as it was.
+        if (!EulerAnglesInOrder(m, nOrder, e))
+            continue;
+        std::uint8_t* const pOut = ElementAt(p[0], i, 1, 16);
+        Lanes d = LoadLanes(pOut);
+        for (int l = 0; l < 3; ++l)
+            d[l] = e[l] * kRadiansToDegrees;
+        StoreLanes(pOut, d);
     }
     return 0;
 }

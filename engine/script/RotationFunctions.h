@@ -32,6 +32,11 @@
 //   VectorRotationAxisAngleToAxisAndAngleDegrees            "iiiiiii_"  axes (w kept), angles (floats), sources
 //   VectorApplyAxisAngleVector                              "iiiiiii*_" d, axis-angles, vectors
 //     [, their strides]: each vector rotated, w kept; a near-zero axis copies it
+//   VectorAnglesFromRotationZYX                             "iiiii_"    angles (w kept), matrices (radians)
+//   AxisAngleToEulerZYXDegrees                              "iiiii_"    angles in degrees (w 0), axis-angles
+//   RotationToEuler                                         "iiiiii_"   angles in degrees (w kept), axis-angles,
+//     order 0-5 naming the rotations as applied (X Y Z, X Z Y, Y X Z, Y Z X, Z X Y, Z Y X);
+//     at the gimbal lock the first-applied angle is 0; another order leaves the element
 //
 // A near-zero axis (squared length within 1.1920929e-05) is the identity
 // rotation; a quaternion whose half-angle sine lies within 0.0011920929
@@ -66,5 +71,8 @@ std::uint16_t VectorRotateAxisAngle(ScriptHostCall& call);
 std::uint16_t AxisAndAngleDegreesToVectorRotationAxisAngle(ScriptHostCall& call);
 std::uint16_t VectorRotationAxisAngleToAxisAndAngleDegrees(ScriptHostCall& call);
 std::uint16_t VectorApplyAxisAngleVector(ScriptHostCall& call);
+std::uint16_t VectorAnglesFromRotationZYX(ScriptHostCall& call);
+std::uint16_t AxisAngleToEulerZYXDegrees(ScriptHostCall& call);
+std::uint16_t RotationToEuler(ScriptHostCall& call);
 
 } // namespace pelk::script::math

@@ -196,5 +196,50 @@ TEST(RotationFunctions, ApplyAxisAngleVectorWithStrides)
     EXPECT_FALSE(rig.Call(m::VectorApplyAxisAngleVector, {2, d, 0, aa, 0, v, 0, 1, 2}));
 }
 
+TEST(RotationFunctions, EulerAnglesBackFromRotations)
+{
+    // The rotation orders as RotationToEuler names them (applied first to
+    // last) and the arbitrary-order conversion that builds each.
+    const std::int32_t kBuiltBy[6] = {5, 3, 4, 1, 2, 0};
+    const std::vector<float> angles = {20, -35, 50, 0};
+    for (std::int32_t o = 0; o < 6; ++o) {
+        HostCallRig rig;
+        const std::int32_t a = rig.Vectors(angles);
+        const std::int32_t aa = rig.Vectors({0, 0, 0, 0});
+        const std::int32_t d = rig.Vectors({9, 9, 9, 7});
+        ASSERT_TRUE(rig.Call(m::VectorEulerDegreesToAxisAngleArbitraryOrder, {1, aa, 0, a, 0, kBuiltBy[o]}));
+        ASSERT_TRUE(rig.Call(m::RotationToEuler, {1, d, 0, aa, 0, o}));
+        ExpectNear(rig.Read(d), {20, -35, 50, 7}, 5e-3f, "order");
+        if (o == 0) {
+            // The plain degrees conversion applies X first, as order 0.
+            const std::int32_t e = rig.Vectors({9, 9, 9, 9});
+            ASSERT_TRUE(rig.Call(m::AxisAngleToEulerZYXDegrees, {1, e, 0, aa, 0}));
+            ExpectNear(rig.Read(e), {20, -35, 50, 0}, 5e-3f, "ZYX degrees, w 0");
+        }
+    }
+    // Gimbal lock at Y = 90: X becomes 0.
+    HostCallRig rig;
+    const std::int32_t a = rig.Vectors({30, 90, 40, 0});
+    const std::int32_t aa = rig.Vectors({0, 0, 0, 0});
+    const std::int32_t d = rig.Vectors({9, 9, 9, 9});
+    ASSERT_TRUE(rig.Call(m::VectorEulerDegreesToAxisAngle, {1, aa, 0, a, 0}));
+    ASSERT_TRUE(rig.Call(m::RotationToEuler, {1, d, 0, aa, 0, 0}));
+    const std::vector<float> g = rig.Read(d);
+    EXPECT_EQ(g[0], 0.0f);
+    EXPECT_NEAR(g[1], 90.0f, 0.2f);
+    // A near-zero axis is the identity; an unknown order leaves the element.
+    const std::int32_t zero = rig.Vectors({0, 0, 0.001f, 2});
+    ASSERT_TRUE(rig.Call(m::RotationToEuler, {1, d, 0, zero, 0, 3}));
+    ExpectNear(rig.Read(d), {0, 0, 0, 9}, 0, "identity");
+    ASSERT_TRUE(rig.Call(m::RotationToEuler, {1, d, 0, aa, 0, 6}));
+    ExpectNear(rig.Read(d), {0, 0, 0, 9}, 0, "order 6");
+
+    // Angles of a matrix, radians, w kept: a quarter turn about z.
+    const std::int32_t mtx = rig.Vectors({0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 3, 3, 3, 1});
+    const std::int32_t r = rig.Vectors({9, 9, 9, 5});
+    ASSERT_TRUE(rig.Call(m::VectorAnglesFromRotationZYX, {1, r, 0, mtx, 0}));
+    ExpectNear(rig.Read(r), {0, 0, kPi / 2, 5}, 1e-6f, "matrix angles");
+}
+
 } // namespace
 } // namespace scripttest
