@@ -1,5 +1,6 @@
 #include "engine/script/RotationFunctions.h"
 
+#include "engine/platform/math/AxisRotation.h"
 #include "engine/platform/math/EngineMath.h"
 #include "engine/script/HostMathSupport.h"
 
@@ -293,25 +294,18 @@ bool EulerAnglesInOrder(const SMatrix44& m, std::int32_t nOrder, float (&e)[3])
 std::uint16_t QuaternionCreateByRotationAxisSinCos(ScriptHostCall& call)
 {
     return RunVectorBatch<1, 2>(call, shape::vV, [](Lanes& d, const Sources1& s, const float (&k)[2]) {
-        const float w = std::sqrt(k[1] * 0.5f + 0.5f);
-        float h = std::sqrt(0.5f - k[1] * 0.5f);
-        if (k[0] < 0.0f)
-            h = -h;
-        d = {{s[0][0] * h, s[0][1] * h, s[0][2] * h, w}};
+        SQuaternion q;
+        vexa::MakeQuaternionFromAxisSinCos(q, ToVector(s[0]), k[0], k[1]);
+        d = FromQuaternion(q);
     });
 }
 
 std::uint16_t VectorRotateAxisAngle(ScriptHostCall& call)
 {
     return RunVectorBatch<2, 1>(call, shape::vVV, [](Lanes& d, const Sources2& s, const Decimal1& k) {
-        const Lanes &v = s[0], &u = s[1];
-        float sine = 0.0f, cosine = 1.0f;
-        vexa::ComputeSinCos(k[0], sine, cosine);
-        const float cross[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-        const float dot = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
-        for (int l = 0; l < 3; ++l)
-            d[l] = v[l] * cosine + cross[l] * sine + u[l] * dot * (1.0f - cosine);
-        d[3] = v[3];
+        SVector4 out;
+        vexa::RotateVectorAroundAxisByAngle(out, ToVector(s[0]), ToVector(s[1]), k[0]);
+        d = {{out.x, out.y, out.z, out.w}};
     });
 }
 
@@ -545,17 +539,8 @@ std::uint16_t PlaneCreateByPointAndNormal(ScriptHostCall& call)
 std::uint16_t PlaneCreateByPoints(ScriptHostCall& call)
 {
     return RunVectorBatch<3, 0>(call, shape::vVVV, [](Lanes& d, const Sources3& s, const Decimal1&) {
-        const Lanes &a = s[0], &b = s[1], &c = s[2];
-        const float u[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-        const float v[3] = {a[0] - c[0], a[1] - c[1], a[2] - c[2]};
-        float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-        // Collinear points have no normal: the zero vector stays zero.
-        const float l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        if (l > 0.0f) {
-            for (float& x : n)
-                x /= l;
-        }
-        d = {{n[0], n[1], n[2], -(n[0] * a[0] + n[1] * a[1] + n[2] * a[2])}};
+        const SVector4 plane = vexa::MakePlaneFromPoints(ToVector(s[0]), ToVector(s[1]), ToVector(s[2]));
+        d = {{plane.x, plane.y, plane.z, plane.w}};
     });
 }
 
