@@ -27,10 +27,14 @@
 // order of registration: the "HostFunction" category, the script intrinsic
 // types, and the "Timeline" category with its "Script" object type.
 
+#include "engine/script/BezierFunctions.h"
 #include "engine/script/MathScalarFunctions.h"
 #include "engine/script/ObjectArrayFunctions.h"
 #include "engine/script/ObjectParamFunctions.h"
 #include "engine/script/PendingHostFunctions.h"
+#include "engine/script/PoseFunctions.h"
+#include "engine/script/RotationFunctions.h"
+#include "engine/script/SplineFunctions.h"
 #include "engine/script/TimelineFunctions.h"
 #include "engine/script/VectorArithmeticFunctions.h"
 
@@ -68,18 +72,18 @@
     X(script, math, CArctanV, "pelk::math::ArctanV", "iiiii_", 0xc9391c40u, ::pelk::script::math::ArctanV) \
     X(script, math, CArctan2V, "pelk::math::Arctan2V", "iiiiiii_", 0x94346e3au, ::pelk::script::math::Arctan2V) \
     X(script, math, CSinCosV, "pelk::math::SinCosV", "iiiiiii_", 0x0fb51e00u, ::pelk::script::math::SinCosV) \
-    X(script, math, CPlaneCreateByPointAndNormal, "pelk::math::PlaneCreateByPointAndNormal", "iiiiiii_", 0x4095ec6au, kPendingHostCallback) \
-    X(script, math, CPlaneCreateByPoints, "pelk::math::PlaneCreateByPoints", "iiiiiiiii_", 0x16202f95u, kPendingHostCallback) \
-    X(script, math, CPlaneNormalize, "pelk::math::PlaneNormalize", "iiiii_", 0x1b1af618u, kPendingHostCallback) \
-    X(script, math, CPlaneDot, "pelk::math::PlaneDot", "iiiii_*", 0xfe8307d4u, kPendingHostCallback) \
-    X(script, math, CQuaternionCreateByVectors, "pelk::math::QuaternionCreateByVectors", "iiiiiii_", 0x81a00008u, kPendingHostCallback) \
-    X(script, math, CQuaternionCreateByRotationMatrix, "pelk::math::QuaternionCreateByRotationMatrix", "iiiii_", 0x698844f7u, kPendingHostCallback) \
-    X(script, math, CQuaternionCreateByRotationAxisAngleVector, "pelk::math::QuaternionCreateByRotationAxisAngleVector", "iiiii_", 0x89ff2c81u, kPendingHostCallback) \
-    X(script, math, CVectorRotationAxisAngleFromQuaternion, "pelk::math::VectorRotationAxisAngleFromQuaternion", "iiiii_", 0xddb565ceu, kPendingHostCallback) \
-    X(script, math, CQuaternionCreateByRotationAxisAngle, "pelk::math::QuaternionCreateByRotationAxisAngle", "iiiiid_", 0xd68c9884u, kPendingHostCallback) \
-    X(script, math, CQuaternionCreateByRotationAxisSinCos, "pelk::math::QuaternionCreateByRotationAxisSinCos", "iiiiidd_", 0x08b68ac6u, kPendingHostCallback) \
-    X(script, math, CQuaternionCreateByEulerAngles, "pelk::math::QuaternionCreateByEulerAngles", "iiiii_", 0x619903efu, kPendingHostCallback) \
-    X(script, math, CQuaternionCreateByLieVector, "pelk::math::QuaternionCreateByLieVector", "iiiii_", 0x167b14cdu, kPendingHostCallback) \
+    X(script, math, CPlaneCreateByPointAndNormal, "pelk::math::PlaneCreateByPointAndNormal", "iiiiiii_", 0x4095ec6au, ::pelk::script::math::PlaneCreateByPointAndNormal) \
+    X(script, math, CPlaneCreateByPoints, "pelk::math::PlaneCreateByPoints", "iiiiiiiii_", 0x16202f95u, ::pelk::script::math::PlaneCreateByPoints) \
+    X(script, math, CPlaneNormalize, "pelk::math::PlaneNormalize", "iiiii_", 0x1b1af618u, ::pelk::script::math::PlaneNormalize) \
+    X(script, math, CPlaneDot, "pelk::math::PlaneDot", "iiiii_*", 0xfe8307d4u, ::pelk::script::math::PlaneDot) \
+    X(script, math, CQuaternionCreateByVectors, "pelk::math::QuaternionCreateByVectors", "iiiiiii_", 0x81a00008u, ::pelk::script::math::QuaternionCreateByVectors) \
+    X(script, math, CQuaternionCreateByRotationMatrix, "pelk::math::QuaternionCreateByRotationMatrix", "iiiii_", 0x698844f7u, ::pelk::script::math::QuaternionCreateByRotationMatrix) \
+    X(script, math, CQuaternionCreateByRotationAxisAngleVector, "pelk::math::QuaternionCreateByRotationAxisAngleVector", "iiiii_", 0x89ff2c81u, ::pelk::script::math::QuaternionCreateByRotationAxisAngleVector) \
+    X(script, math, CVectorRotationAxisAngleFromQuaternion, "pelk::math::VectorRotationAxisAngleFromQuaternion", "iiiii_", 0xddb565ceu, ::pelk::script::math::VectorRotationAxisAngleFromQuaternion) \
+    X(script, math, CQuaternionCreateByRotationAxisAngle, "pelk::math::QuaternionCreateByRotationAxisAngle", "iiiiid_", 0xd68c9884u, ::pelk::script::math::QuaternionCreateByRotationAxisAngle) \
+    X(script, math, CQuaternionCreateByRotationAxisSinCos, "pelk::math::QuaternionCreateByRotationAxisSinCos", "iiiiidd_", 0x08b68ac6u, ::pelk::script::math::QuaternionCreateByRotationAxisSinCos) \
+    X(script, math, CQuaternionCreateByEulerAngles, "pelk::math::QuaternionCreateByEulerAngles", "iiiii_", 0x619903efu, ::pelk::script::math::QuaternionCreateByEulerAngles) \
+    X(script, math, CQuaternionCreateByLieVector, "pelk::math::QuaternionCreateByLieVector", "iiiii_", 0x167b14cdu, ::pelk::script::math::QuaternionCreateByLieVector) \
     X(script, math, CQuaternionDot, "pelk::math::QuaternionDot", "iiiii_*", 0xb9b7cd1cu, kPendingHostCallback) \
     X(script, math, CLengthOf, "pelk::math::LengthOf", "iii_*", 0x2609a1e4u, kPendingHostCallback) \
     X(script, math, CLengthVecToVec, "pelk::math::LengthVecToVec", "iiiii_*", 0x9fe1aeb2u, kPendingHostCallback) \
@@ -136,8 +140,8 @@
     X(script, math, CVectorInterpolateLinear, "pelk::math::VectorInterpolateLinear", "iiiiiiid_", 0xd53d9aa4u, ::pelk::script::math::VectorInterpolateLinear) \
     X(script, math, CVectorInterpolateLinearXYZ, "pelk::math::VectorInterpolateLinearXYZ", "iiiiiiid_", 0x520e021du, ::pelk::script::math::VectorInterpolateLinearXYZ) \
     X(script, math, CVectorInterpolateSpherical, "pelk::math::VectorInterpolateSpherical", "iiiiiiid_", 0xdb8d9486u, kPendingHostCallback) \
-    X(script, math, CVectorCatmullRom, "pelk::math::VectorCatmullRom", "iiiiiiiiiiid_", 0x333f3b9cu, kPendingHostCallback) \
-    X(script, math, CVectorHermite, "pelk::math::VectorHermite", "iiiiiiiiiiid_", 0xb56a8508u, kPendingHostCallback) \
+    X(script, math, CVectorCatmullRom, "pelk::math::VectorCatmullRom", "iiiiiiiiiiid_", 0x333f3b9cu, ::pelk::script::math::VectorCatmullRom) \
+    X(script, math, CVectorHermite, "pelk::math::VectorHermite", "iiiiiiiiiiid_", 0xb56a8508u, ::pelk::script::math::VectorHermite) \
     X(script, math, CVectorNormalize, "pelk::math::VectorNormalize", "iiiii_", 0xdb6d5b3du, kPendingHostCallback) \
     X(script, math, CVector3Normalize, "pelk::math::Vector3Normalize", "iiiii_", 0x7b2a36a4u, kPendingHostCallback) \
     X(script, math, CVector4Normalize, "pelk::math::Vector4Normalize", "iiiii_", 0x812e0203u, kPendingHostCallback) \
@@ -145,7 +149,7 @@
     X(script, math, CVectorRotateX, "pelk::math::VectorRotateX", "iiiiid_", 0x7374a0edu, kPendingHostCallback) \
     X(script, math, CVectorRotateY, "pelk::math::VectorRotateY", "iiiiid_", 0xdda4290cu, kPendingHostCallback) \
     X(script, math, CVectorRotateZ, "pelk::math::VectorRotateZ", "iiiiid_", 0x47d3b12bu, kPendingHostCallback) \
-    X(script, math, CVectorRotateAxisAngle, "pelk::math::VectorRotateAxisAngle", "iiiiiiid_", 0x5e077433u, kPendingHostCallback) \
+    X(script, math, CVectorRotateAxisAngle, "pelk::math::VectorRotateAxisAngle", "iiiiiiid_", 0x5e077433u, ::pelk::script::math::VectorRotateAxisAngle) \
     X(script, math, CVectorRotateAxisSinCos, "pelk::math::VectorRotateAxisSinCos", "iiiiiiidd_", 0xdcbda1f5u, kPendingHostCallback) \
     X(script, math, CVectorTransform, "pelk::math::VectorTransform", "iiiiiii_", 0xdd25c6feu, kPendingHostCallback) \
     X(script, math, CVectorTransformNormal, "pelk::math::VectorTransformNormal", "iiiiiii_", 0x43b9db97u, kPendingHostCallback) \
@@ -156,7 +160,7 @@
     X(script, math, CVectorApplyQuaternion, "pelk::math::VectorApplyQuaternion", "iiiiiii_", 0xc18b1d3eu, kPendingHostCallback) \
     X(script, math, CVectorInterpolateSphericalQuaternion, "pelk::math::VectorInterpolateSphericalQuaternion", "iiiiiiid*_", 0x98ec43c4u, kPendingHostCallback) \
     X(script, math, CVectorInterpolateSphericalQuaternionFloat, "pelk::math::VectorInterpolateSphericalQuaternionFloat", "iiiiiiiiii*_", 0x49777ac8u, kPendingHostCallback) \
-    X(script, math, CVectorAnglesFromRotationZYX, "pelk::math::VectorAnglesFromRotationZYX", "iiiii_", 0x02b0e439u, kPendingHostCallback) \
+    X(script, math, CVectorAnglesFromRotationZYX, "pelk::math::VectorAnglesFromRotationZYX", "iiiii_", 0x02b0e439u, ::pelk::script::math::VectorAnglesFromRotationZYX) \
     X(script, math, CVectorPerpendicularity2Out, "pelk::math::VectorPerpendicularity2Out", "iiiiiii_", 0x6d73c02au, kPendingHostCallback) \
     X(script, math, CVectorPerpendicularity1Out, "pelk::math::VectorPerpendicularity1Out", "iiiii_", 0x2b5c92cbu, kPendingHostCallback) \
     X(script, math, CVectorProjectParallel, "pelk::math::VectorProjectParallel", "iiiiiii_", 0x4e6f172au, kPendingHostCallback) \
@@ -233,15 +237,15 @@
     X(script, math, CMatrixIsOrthogonal, "pelk::math::MatrixIsOrthogonal", "iii_*", 0xfd164aabu, kPendingHostCallback) \
     X(script, math, CMatrixFromVector3D, "pelk::math::MatrixFromVector3D", "iiiiiiiiiiiiiii_", 0x7ab29126u, kPendingHostCallback) \
     X(script, math, CVector3DFromMatrix, "pelk::math::Vector3DFromMatrix", "iiiiiiiiiii_", 0xc3946626u, kPendingHostCallback) \
-    X(script, math, CAxisAngleToEulerZYXDegrees, "pelk::math::AxisAngleToEulerZYXDegrees", "iiiii_", 0x58d4f4d1u, kPendingHostCallback) \
-    X(script, math, CVectorScaleAddAxisAngle, "pelk::math::VectorScaleAddAxisAngle", "iiiiiiid_", 0x04a9c54fu, kPendingHostCallback) \
-    X(script, math, CVectorRotationAxisAngleAdd, "pelk::math::VectorRotationAxisAngleAdd", "iiiiiii_", 0xbdbf2557u, kPendingHostCallback) \
-    X(script, math, CVectorRotationAxisAngleSubtract, "pelk::math::VectorRotationAxisAngleSubtract", "iiiiiii_", 0x05305562u, kPendingHostCallback) \
+    X(script, math, CAxisAngleToEulerZYXDegrees, "pelk::math::AxisAngleToEulerZYXDegrees", "iiiii_", 0x58d4f4d1u, ::pelk::script::math::AxisAngleToEulerZYXDegrees) \
+    X(script, math, CVectorScaleAddAxisAngle, "pelk::math::VectorScaleAddAxisAngle", "iiiiiiid_", 0x04a9c54fu, ::pelk::script::math::VectorScaleAddAxisAngle) \
+    X(script, math, CVectorRotationAxisAngleAdd, "pelk::math::VectorRotationAxisAngleAdd", "iiiiiii_", 0xbdbf2557u, ::pelk::script::math::VectorRotationAxisAngleAdd) \
+    X(script, math, CVectorRotationAxisAngleSubtract, "pelk::math::VectorRotationAxisAngleSubtract", "iiiiiii_", 0x05305562u, ::pelk::script::math::VectorRotationAxisAngleSubtract) \
     X(script, math, CMatrixTransAxisAngleScale, "pelk::math::MatrixTransAxisAngleScale", "iiiiiiiii*_", 0x071b45e8u, kPendingHostCallback) \
-    X(script, math, CVectorEulerDegreesToQuaternion, "pelk::math::VectorEulerDegreesToQuaternion", "iiiii_", 0x00087601u, kPendingHostCallback) \
-    X(script, math, CVectorEulerDegreesToQuaternionArbitraryOrder, "pelk::math::VectorEulerDegreesToQuaternionArbitraryOrder", "iiiiii_", 0x7f26319du, kPendingHostCallback) \
-    X(script, math, CVectorEulerDegreesToAxisAngle, "pelk::math::VectorEulerDegreesToAxisAngle", "iiiii_", 0x28b9d031u, kPendingHostCallback) \
-    X(script, math, CVectorEulerDegreesToAxisAngleArbitraryOrder, "pelk::math::VectorEulerDegreesToAxisAngleArbitraryOrder", "iiiiii_", 0x7f683115u, kPendingHostCallback) \
+    X(script, math, CVectorEulerDegreesToQuaternion, "pelk::math::VectorEulerDegreesToQuaternion", "iiiii_", 0x00087601u, ::pelk::script::math::VectorEulerDegreesToQuaternion) \
+    X(script, math, CVectorEulerDegreesToQuaternionArbitraryOrder, "pelk::math::VectorEulerDegreesToQuaternionArbitraryOrder", "iiiiii_", 0x7f26319du, ::pelk::script::math::VectorEulerDegreesToQuaternionArbitraryOrder) \
+    X(script, math, CVectorEulerDegreesToAxisAngle, "pelk::math::VectorEulerDegreesToAxisAngle", "iiiii_", 0x28b9d031u, ::pelk::script::math::VectorEulerDegreesToAxisAngle) \
+    X(script, math, CVectorEulerDegreesToAxisAngleArbitraryOrder, "pelk::math::VectorEulerDegreesToAxisAngleArbitraryOrder", "iiiiii_", 0x7f683115u, ::pelk::script::math::VectorEulerDegreesToAxisAngleArbitraryOrder) \
     X(script, math, CMatrixExtractScale, "pelk::math::MatrixExtractScale", "iiiii_", 0x9d5edfb1u, kPendingHostCallback) \
     X(script, math, CVector4ArrayFill, "pelk::math::Vector4ArrayFill", "iiiiii_", 0x6b8026b2u, kPendingHostCallback) \
     X(script, math, CVector4ArrayFillWithDecimal, "pelk::math::Vector4ArrayFillWithDecimal", "iiii_", 0x1f7b3e47u, kPendingHostCallback) \
@@ -257,8 +261,8 @@
     X(script, math, CVectorSelectWithBooleanArray, "pelk::math::VectorSelectWithBooleanArray", "iiriiiiii_", 0xee9e59fdu, kPendingHostCallback) \
     X(script, math, CVectorScaleFloat, "pelk::math::VectorScaleFloat", "iiiiiiii*_", 0x93db7b9cu, kPendingHostCallback) \
     X(script, math, CVectorScaleAddFloat, "pelk::math::VectorScaleAddFloat", "iiiiiiiiii*_", 0x08de3ce5u, kPendingHostCallback) \
-    X(script, math, CVectorRotationAxisAngleToAxisAndAngleDegrees, "pelk::math::VectorRotationAxisAngleToAxisAndAngleDegrees", "iiiiiii_", 0x88d32d25u, kPendingHostCallback) \
-    X(script, math, CAxisAndAngleDegreesToVectorRotationAxisAngle, "pelk::math::AxisAndAngleDegreesToVectorRotationAxisAngle", "iiiiiii_", 0x1805f353u, kPendingHostCallback) \
+    X(script, math, CVectorRotationAxisAngleToAxisAndAngleDegrees, "pelk::math::VectorRotationAxisAngleToAxisAndAngleDegrees", "iiiiiii_", 0x88d32d25u, ::pelk::script::math::VectorRotationAxisAngleToAxisAndAngleDegrees) \
+    X(script, math, CAxisAndAngleDegreesToVectorRotationAxisAngle, "pelk::math::AxisAndAngleDegreesToVectorRotationAxisAngle", "iiiiiii_", 0x1805f353u, ::pelk::script::math::AxisAndAngleDegreesToVectorRotationAxisAngle) \
     X(script, math, CFloatArrayFill, "pelk::math::FloatArrayFill", "iiii_", 0x0d01f647u, ::pelk::script::math::FloatArrayFill) \
     X(script, math, CFloatGetElements, "pelk::math::FloatGetElements", "iii_*", 0xa14e2bf8u, ::pelk::script::math::FloatGetElements) \
     X(script, math, CFloatSetElements, "pelk::math::FloatSetElements", "iii*_", 0x69d3c504u, ::pelk::script::math::FloatSetElements) \
@@ -266,11 +270,11 @@
     X(script, math, CFloatBasicOperationScalar, "pelk::math::FloatBasicOperationScalar", "iiiiidi_", 0x0f482e06u, ::pelk::script::math::FloatBasicOperationScalar) \
     X(script, math, CFloatClamp, "pelk::math::FloatClamp", "iiiiidd_", 0x17abce46u, ::pelk::script::math::FloatClamp) \
     X(script, math, CFloatFCurve, "pelk::math::FloatFCurve", "dr_d", 0x5b3dfb02u, ::pelk::script::math::FloatFCurve) \
-    X(script, pose, CLocalSRTToGlobalSRT, "pelk::pose::LocalSRTToGlobalSRT", "iiiii_", 0x3c006a43u, kPendingHostCallback) \
-    X(script, pose, CLocalSRTToGlobalMatrix, "pelk::pose::LocalSRTToGlobalMatrix", "iiiii_", 0x34eb59d9u, kPendingHostCallback) \
-    X(script, pose, CGlobalMatrixToLocalSRT, "pelk::pose::GlobalMatrixToLocalSRT", "iiiii_", 0x2ef0cfd9u, kPendingHostCallback) \
-    X(script, pose, CLocalSRTToGlobalMatrixWithBoneMask, "pelk::pose::LocalSRTToGlobalMatrixWithBoneMask", "iiiiir_", 0xc071a2efu, kPendingHostCallback) \
-    X(script, pose, CGlobalMatrixToLocalSRTWithBoneMask, "pelk::pose::GlobalMatrixToLocalSRTWithBoneMask", "iiiiir_", 0xba7718efu, kPendingHostCallback) \
+    X(script, pose, CLocalSRTToGlobalSRT, "pelk::pose::LocalSRTToGlobalSRT", "iiiii_", 0x3c006a43u, ::pelk::script::pose::LocalSRTToGlobalSRT) \
+    X(script, pose, CLocalSRTToGlobalMatrix, "pelk::pose::LocalSRTToGlobalMatrix", "iiiii_", 0x34eb59d9u, ::pelk::script::pose::LocalSRTToGlobalMatrix) \
+    X(script, pose, CGlobalMatrixToLocalSRT, "pelk::pose::GlobalMatrixToLocalSRT", "iiiii_", 0x2ef0cfd9u, ::pelk::script::pose::GlobalMatrixToLocalSRT) \
+    X(script, pose, CLocalSRTToGlobalMatrixWithBoneMask, "pelk::pose::LocalSRTToGlobalMatrixWithBoneMask", "iiiiir_", 0xc071a2efu, ::pelk::script::pose::LocalSRTToGlobalMatrixWithBoneMask) \
+    X(script, pose, CGlobalMatrixToLocalSRTWithBoneMask, "pelk::pose::GlobalMatrixToLocalSRTWithBoneMask", "iiiiir_", 0xba7718efu, ::pelk::script::pose::GlobalMatrixToLocalSRTWithBoneMask) \
     X(script, base, CGetHandleTypeInfo, "pelk::base::GetHandleTypeInfo", "i_ii", 0x6ee5db4au, ::pelk::base::GetHandleTypeInfo) \
     X(script, base, CPopSceneDatabase, "pelk::base::PopSceneDatabase", "i_i", 0x414ff826u, kPendingHostCallback) \
     X(script, base, CPushSceneDatabase, "pelk::base::PushSceneDatabase", "i_b", 0xb7745383u, kPendingHostCallback) \
@@ -537,14 +541,14 @@
 
 #define GORV_HOST_FUNCTIONS_AFTER_INTRINSIC_TYPES(X) \
     X(script, math, CRotationDirYUpToAxisAngleVector, "pelk::math::RotationDirYUpToAxisAngleVector", "iiiiiii*_", 0x3b298e92u, kPendingHostCallback) \
-    X(script, math, CVectorApplyAxisAngleVector, "pelk::math::VectorApplyAxisAngleVector", "iiiiiii*_", 0xfa6c1eb1u, kPendingHostCallback) \
-    X(script, math, CBezier5, "pelk::math::Bezier5", "iiiiiiiiiiiiiii_", 0xf89fadd1u, kPendingHostCallback) \
-    X(script, math, CBezier3, "pelk::math::Bezier3", "iiiiiiiiiii_", 0xec981713u, kPendingHostCallback) \
-    X(script, math, CBezier3LikeCustomCurve, "pelk::math::Bezier3LikeCustomCurve", "iiiiiiiiiii_", 0x4a8a665au, kPendingHostCallback) \
-    X(script, math, CRoundedNonuniformSpline, "pelk::math::RoundedNonuniformSpline", "iiiiiiii_", 0xea848e22u, kPendingHostCallback) \
-    X(script, math, CRoundedNonuniformSplineWithRotation, "pelk::math::RoundedNonuniformSplineWithRotation", "iiiiiiiiiiiiii_", 0x434a2c1eu, kPendingHostCallback) \
-    X(script, math, CRoundedNonuniformSplineLengthConstraintWithRotation, "pelk::math::RoundedNonuniformSplineLengthConstraintWithRotation", "iiiiiiiiiiiiiiff_", 0x1771e33bu, kPendingHostCallback) \
-    X(script, math, CConstantSpeedBezier, "pelk::math::ConstantSpeedBezier", "iiiiiiiiiiiiiiff_", 0x0f529785u, kPendingHostCallback) \
+    X(script, math, CVectorApplyAxisAngleVector, "pelk::math::VectorApplyAxisAngleVector", "iiiiiii*_", 0xfa6c1eb1u, ::pelk::script::math::VectorApplyAxisAngleVector) \
+    X(script, math, CBezier5, "pelk::math::Bezier5", "iiiiiiiiiiiiiii_", 0xf89fadd1u, ::pelk::script::math::Bezier5) \
+    X(script, math, CBezier3, "pelk::math::Bezier3", "iiiiiiiiiii_", 0xec981713u, ::pelk::script::math::Bezier3) \
+    X(script, math, CBezier3LikeCustomCurve, "pelk::math::Bezier3LikeCustomCurve", "iiiiiiiiiii_", 0x4a8a665au, ::pelk::script::math::Bezier3LikeCustomCurve) \
+    X(script, math, CRoundedNonuniformSpline, "pelk::math::RoundedNonuniformSpline", "iiiiiiii_", 0xea848e22u, ::pelk::script::math::RoundedNonuniformSpline) \
+    X(script, math, CRoundedNonuniformSplineWithRotation, "pelk::math::RoundedNonuniformSplineWithRotation", "iiiiiiiiiiiiii_", 0x434a2c1eu, ::pelk::script::math::RoundedNonuniformSplineWithRotation) \
+    X(script, math, CRoundedNonuniformSplineLengthConstraintWithRotation, "pelk::math::RoundedNonuniformSplineLengthConstraintWithRotation", "iiiiiiiiiiiiiiff_", 0x1771e33bu, ::pelk::script::math::RoundedNonuniformSplineLengthConstraintWithRotation) \
+    X(script, math, CConstantSpeedBezier, "pelk::math::ConstantSpeedBezier", "iiiiiiiiiiiiiiff_", 0x0f529785u, ::pelk::script::math::ConstantSpeedBezier) \
     X(script, math, CMatrixAlignOnPlane, "pelk::math::MatrixAlignOnPlane", "iiiiiiiiiiiii_", 0x2b278060u, kPendingHostCallback) \
     X(script, math, CMatrixLocalRotateXAngleDegree, "pelk::math::MatrixLocalRotateXAngleDegree", "iiiiid_", 0x3b33605bu, kPendingHostCallback) \
     X(script, math, CMatrixBlendRotAndTrans, "pelk::math::MatrixBlendRotAndTrans", "iiiiiiid_", 0x8486e65fu, kPendingHostCallback) \
@@ -557,7 +561,7 @@
     X(script, math, CMatrixConvertAxis, "pelk::math::MatrixConvertAxis", "iiiiiiii_", 0xb9949734u, kPendingHostCallback) \
     X(script, math, CMatrixGraduallyScaleByDistance, "pelk::math::MatrixGraduallyScaleByDistance", "iiiiiiiiid_", 0xdd89879fu, kPendingHostCallback) \
     X(script, math, CMatrixAlignAlong2Bones, "pelk::math::MatrixAlignAlong2Bones", "iiiiiiiiidddd_", 0xdb44381du, kPendingHostCallback) \
-    X(script, math, CBuildLinearlyInterpolatedArray, "pelk::math::BuildLinearlyInterpolatedArray", "iiddd_", 0xa4cd203du, kPendingHostCallback) \
+    X(script, math, CBuildLinearlyInterpolatedArray, "pelk::math::BuildLinearlyInterpolatedArray", "iiddd_", 0xa4cd203du, ::pelk::script::math::BuildLinearlyInterpolatedArray) \
     X(script, math, CIntegerToDecimalArray, "pelk::math::IntegerToDecimalArray", "iir_", 0x07f44b26u, ::pelk::script::math::IntegerToDecimalArray) \
     X(script, math, CIntegerSetElements, "pelk::math::IntegerSetElements", "r*_", 0x10e0e762u, ::pelk::script::math::IntegerSetElements) \
     X(script, math, CFloatFCurveArray, "pelk::math::FloatFCurveArray", "riiiii_", 0x9368a0fbu, ::pelk::script::math::FloatFCurveArray) \
@@ -581,7 +585,7 @@
     X(script, math, CCalculateJointScalingParam, "pelk::math::CalculateJointScalingParam", "iiiiiiiiidddd_", 0x4f3a8931u, kPendingHostCallback) \
     X(script, math, CControlUpVector, "pelk::math::ControlUpVector", "iiiiiiiiiii_", 0x12e0afecu, kPendingHostCallback) \
     X(script, math, CControlMidNull, "pelk::math::ControlMidNull", "iiiiiiiiiiidd_", 0x125bda99u, kPendingHostCallback) \
-    X(script, math, CRotationToEuler, "pelk::math::RotationToEuler", "iiiiii_", 0x2b606477u, kPendingHostCallback) \
+    X(script, math, CRotationToEuler, "pelk::math::RotationToEuler", "iiiiii_", 0x2b606477u, ::pelk::script::math::RotationToEuler) \
     X(impl_vexa::script, placeable::model, CGetRigBinInteger, "pelk::placeable::model::GetRigBinInteger", "iii_i", 0x19018e58u, kPendingHostCallback) \
     X(impl_vexa::script, placeable::model, CGetRigBinIntegerArray, "pelk::placeable::model::GetRigBinIntegerArray", "riii_", 0x32ba797fu, kPendingHostCallback) \
     X(impl_vexa::script, placeable::model, CGetRigBinBoolean, "pelk::placeable::model::GetRigBinBoolean", "iii_b", 0x94519f42u, kPendingHostCallback) \
