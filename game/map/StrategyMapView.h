@@ -41,8 +41,6 @@ public:
 
     bool IsSynchronised() const { return m_bSynchronised; }
     const std::array<float, 4>& GetSyncedPosition() const { return m_syncedPosition; }
-    // True while a move of the controller runs.
-    virtual bool IsMoving() const { return false; }
 
 private:
     bool m_bSynchronised = false;
