@@ -10,6 +10,7 @@
 // A state reads its parameter as it is constructed; the caller may release
 // it right after the request.
 
+#include "game/app/states/UserStrategyState.h"
 #include "game/services/states/GameStates.h"
 
 #include <cstddef>
@@ -55,7 +56,6 @@ State* PushGameStateRequest(const char* pszName, const Param& param, std::functi
 class CStrategyState final : public CPendingFlowState {};
 class CProgressState final : public CPendingFlowState {};
 class CTurnState final : public CPendingFlowState {};
-class CUserStrategyState final : public CPendingFlowState {};
 
 // The strategy turn of a force the computer runs; the force may be null.
 class COtherStrategyState final : public CPendingFlowState {

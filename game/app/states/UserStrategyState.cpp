@@ -1,0 +1,475 @@
+#include "game/app/states/UserStrategyState.h"
+
+#include "game/app/flow/PersonOrder.h"
+#include "game/app/flow/WorldFlow.h"
+#include "game/app/states/PendingMainLayout.h"
+#include "game/app/states/TutorialState.h"
+#include "game/data/archive/GameDate.h"
+#include "game/data/archive/WorldData.h"
+#include "game/data/records/ArmyUnitData.h"
+#include "game/data/records/DistrictData.h"
+#include "game/data/records/ForceData.h"
+#include "game/data/records/PersonData.h"
+#include "game/data/world/GorvData.h"
+#include "game/data/world/RelationIterators.h"
+#include "game/events/EventCatalog.h"
+#include "game/map/PendingMapPresentation.h"
+#include "game/services/input/InputState.h"
+#include "game/services/input/SkipCancel.h"
+#include "game/services/states/StateThreads.h"
+
+#include "engine/platform/memory/PtrList.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+// The highest person id an officer slot holds.
+constexpr int kMaxOfficerPersonId = 6000;
+// The day the restart talk of the first explanation is on; a main battle
+// still marked then is over.
+constexpr std::int32_t kMainBattleEndDay = 70060;
+// Bit 6 of the tutorial's restriction byte 3 keeps the main layout shown.
+constexpr std::uint8_t kTutorialKeepsLayout = 0x40;
+constexpr std::uint32_t kTurnEndJobStack = 0x8000;
+constexpr int kTurnEndJobPriority = 2;
+
+CWorldData* World()
+{
+    const CGorvData* const pRoot = GetGorvData();
+    return pRoot ? pRoot->GetWorldState() : nullptr;
+}
+
+bool IsTutorialRunning()
+{
+    return GetTutorialState().m_nRunning != 0;
+}
+
+std::int32_t CurrentDay(const CWorldData& world)
+{
+    return GameDateToDays(world.GetCurrentDate());
+}
+
+// The player's main district when it is valid, with its force.
+CDistrictData* PlayerMainDistrict(CForceData*& pForce)
+{
+    CWorldData* const pWorld = World();
+    pForce = pWorld ? pWorld->GetPlayerForce() : nullptr;
+    if (!pForce) return nullptr;
+    CDistrictData* const pDistrict = pForce->GetMainDistrict();
+    return pDistrict && pDistrict->IsValid() ? pDistrict : nullptr;
+}
+
+struct SCommandScreen {
+    std::int32_t m_nCommandId;
+    const char* m_pszName;
+    enum class Target { Force, District, None } m_eTarget;
+    std::int32_t m_nKind;
+    bool m_bClosesSubMenu;
+};
+
+// What each command id of the command bar opens.
+constexpr SCommandScreen kCommandScreens[] = {
+    {10, "CStrategyCampaignState", SCommandScreen::Target::Force, 0, false},
+    {11, "CStrategyCampaignAllRetreatState", SCommandScreen::Target::Force, 0, false},
+    {12, "CStrategyGovernmentState", SCommandScreen::Target::Force, 0, false},
+    {13, "CStrategyPostState", SCommandScreen::Target::Force, 0, false},
+    {14, "CStrategyNewDistrictState", SCommandScreen::Target::Force, 0, false},
+    {15, "CStrategyEditDistrictState", SCommandScreen::Target::Force, 0, false},
+    {16, "CStrategySearchState", SCommandScreen::Target::District, 0, false},
+    {17, "CStrategyEmployState", SCommandScreen::Target::District, 0, false},
+    {18, "CStrategyItemState", SCommandScreen::Target::District, 0, false},
+    {19, "CStrategyRewardState", SCommandScreen::Target::District, 0, false},
+    {20, "CStrategyBanishState", SCommandScreen::Target::District, 0, false},
+    {21, "CStrategyLearnState", SCommandScreen::Target::Force, 0, false},
+    {22, "CStrategyStrategicState", SCommandScreen::Target::District, 10, false},
+    {23, "CStrategyStrategicState", SCommandScreen::Target::District, 11, false},
+    {24, "CStrategyStrategicState", SCommandScreen::Target::District, 12, false},
+    {25, "CStrategyStrategicState", SCommandScreen::Target::District, 14, false},
+    {26, "CStrategyStrategicState", SCommandScreen::Target::District, 13, false},
+    {27, "CStrategyDiplomacyState", SCommandScreen::Target::District, 4, false},
+    {28, "CStrategyDiplomacyState", SCommandScreen::Target::District, 5, false},
+    {29, "CStrategyDiplomacyState", SCommandScreen::Target::District, 6, false},
+    {30, "CStrategyDiplomacyState", SCommandScreen::Target::District, 8, false},
+    {31, "CStrategyDiplomacyState", SCommandScreen::Target::District, 7, false},
+    {32, "CStrategyDiplomacyState", SCommandScreen::Target::District, 9, false},
+    {33, "CProposalAdoptState", SCommandScreen::Target::None, 0, true},
+    {34, "CEventCommandState", SCommandScreen::Target::None, 0, true},
+    {35, "CStrategyAdviceState", SCommandScreen::Target::None, 0, false},
+};
+
+} // namespace
+
+// ---- The command bar's host ------------------------------------------------
+
+bool CUserStrategyLayout::Create(std::int32_t nX, std::int32_t nY)
+{
+    m_position = {nX, nY};
+    if (!FindGameStateByName("CGameState")) return false;
+    m_pCommandLayout.reset(new (std::nothrow) CMainCmdLayout);
+    return m_pCommandLayout != nullptr;
+}
+
+void CUserStrategyLayout::Terminate()
+{
+    Unregister();
+    m_pCommandLayout.reset();
+    m_nPickedCommand = kNoPick;
+}
+
+void CUserStrategyLayout::Update()
+{
+    if (!m_pCommandLayout) return;
+    // pending: the control manager's decided control; the stand-in bar
+    // answers the command decided on it.
+    const std::int32_t nCommand = m_pCommandLayout->TakeDecidedCommand();
+    if (nCommand != CMainCmdLayout::kNoCommand) m_nPickedCommand = nCommand;
+}
+
+void CUserStrategyLayout::SlideInCommandBar()
+{
+    if (m_pCommandLayout) m_pCommandLayout->SlideIn();
+}
+
+void CUserStrategyLayout::SlideOutCommandBar()
+{
+    if (m_pCommandLayout) m_pCommandLayout->SlideOut();
+}
+
+void CUserStrategyLayout::StopCommandBarAnimes()
+{
+    if (m_pCommandLayout) m_pCommandLayout->StopAnimes();
+}
+
+// ---- The state -------------------------------------------------------------
+
+CUserStrategyState::CUserStrategyState() = default;
+
+CUserStrategyState::~CUserStrategyState()
+{
+    StopEndJob();
+    for (SUnitTargetEntry* const pEntry : m_targetEntries) delete pEntry;
+    if (m_pExplain) {
+        m_pExplain->ReleaseMotion(nullptr);
+        delete m_pExplain;
+    }
+}
+
+bool CUserStrategyState::OnEnter(pelk::CFrameworkContext* pContext, CApp*)
+{
+    m_nMode = kModeReports;
+    if (EventCatalog* const pCatalog = GetEventCatalog()) pCatalog->ClearFilteredList();
+
+    m_pLayout.reset(new (std::nothrow) CUserStrategyLayout);
+    if (!m_pLayout) return false;
+    m_pLayout->Create(0, 0);
+
+    CWorldData* const pWorld = World();
+    m_officerMemo = {};
+    if (pWorld) {
+        const int nCount = std::min(pWorld->GetListedPersonCount(), kOfficerMemoCount);
+        for (int i = 0; i < nCount; ++i)
+            m_officerMemo[static_cast<std::size_t>(i)] = {pWorld->GetListedPersonId(i), pWorld->GetListedValue(i)};
+    }
+
+    if (CMainLayoutRecord* const pMainLayout = FindMainLayoutRecord()) pMainLayout->UpdateProgressButtonMode(0);
+
+    m_pDragSelecter.reset(new (std::nothrow) CDragUnitArmySelecter);
+    if (m_pDragSelecter) {
+        // pending: the units' map layouts show the selection mark once the
+        // map's unit controller is built.
+        m_pDragSelecter->Setup(
+            kDragThreshold, [this](CArmyUnitData* pUnit) { m_selection.push_back(pUnit); },
+            [this](CArmyUnitData* pUnit) {
+                const auto it = std::find(m_selection.begin(), m_selection.end(), pUnit);
+                if (it != m_selection.end()) m_selection.erase(it);
+            });
+        m_pDragSelecter->Activate();
+    }
+
+    const SStrategyMilestones& milestones = GetStrategyMilestones();
+    const bool bResumed = milestones.m_nResumed != 0;
+    // The first turn of a new game has nothing to report.
+    if (milestones.m_nMainBattle == 0 && pWorld && pWorld->GetElapsedTenDayPeriods() != 0 && !bResumed)
+        m_nMode = kModeReports;
+    else
+        m_nMode = kModeActing;
+
+    if (!IsTutorialRunning() && !bResumed && pWorld && IsFirstExplainDay(CurrentDay(*pWorld)) && !m_pExplain) {
+        m_pExplain = new (std::nothrow) CStrategyFirstExplain;
+        if (m_pExplain) m_pExplain->Start(nullptr, nullptr, pContext);
+    }
+    return true;
+}
+
+void CUserStrategyState::OnLeave(pelk::CFrameworkContext* pContext, CApp*)
+{
+    if (m_pExplain) {
+        m_pExplain->ReleaseMotion(pContext);
+        delete m_pExplain;
+        m_pExplain = nullptr;
+    }
+    StopEndJob();
+    if (m_pDragSelecter) {
+        m_pDragSelecter->Deactivate();
+        m_pDragSelecter.reset();
+    }
+    if (m_pLayout) {
+        m_pLayout->Terminate();
+        m_pLayout.reset();
+    }
+    if (m_completion) m_completion(this);
+}
+
+bool CUserStrategyState::OnActivate(pelk::CFrameworkContext*, CApp*)
+{
+    if (m_nMode == kModeActing) {
+        if (CMainLayoutRecord* const pMainLayout = FindMainLayoutRecord()) pMainLayout->ShowProgressButton(true);
+        if (m_pLayout) m_pLayout->Register();
+        if (CMapInfoBaseManager* const pManager = GetMapInfoBaseManager()) pManager->ShowAll();
+    }
+    MapPickState::SetPickingEnabled(true);
+    return true;
+}
+
+void CUserStrategyState::OnDeactivate(pelk::CFrameworkContext*, CApp*)
+{
+    if (m_pLayout) m_pLayout->Unregister();
+    MapPickState::SetPickingEnabled(false);
+    if (CMainLayoutRecord* const pMainLayout = FindMainLayoutRecord()) pMainLayout->ShowProgressButton(false);
+}
+
+void CUserStrategyState::OnOpen(StateRequestKind eKind, pelk::CFrameworkContext*, CApp*)
+{
+    if (m_pLayout && m_pLayout->IsRegistered()) {
+        m_pLayout->StopCommandBarAnimes();
+        m_pLayout->SlideInCommandBar();
+    }
+    if (eKind == StateRequestKind::CloseTop && m_nMode >= kModeActing) {
+        if (CMainLayoutRecord* const pMainLayout = FindMainLayoutRecord(); pMainLayout && !pMainLayout->IsVisible())
+            pMainLayout->FadeIn();
+    }
+}
+
+void CUserStrategyState::OnClose(StateRequestKind eKind, pelk::CFrameworkContext*, CApp*)
+{
+    if (m_pLayout && m_pLayout->IsRegistered()) m_pLayout->SlideOutCommandBar();
+    if (eKind == StateRequestKind::Push) {
+        const bool bKept = (GetTutorialState().m_restrictions[3] & kTutorialKeepsLayout) != 0;
+        if (CMainLayoutRecord* const pMainLayout = FindMainLayoutRecord();
+            pMainLayout && pMainLayout->IsVisible() && !bKept)
+            pMainLayout->FadeOut();
+    }
+}
+
+void CUserStrategyState::Update(pelk::CTask*, pelk::CFrameworkContext* pContext, CApp*)
+{
+    const SStrategyMilestones& milestones = GetStrategyMilestones();
+    if (!IsTutorialRunning() && milestones.m_nResumed == 0 && m_pExplain) m_pExplain->UpdateMotion(pContext);
+    if (!IsTopGameState(this)) return;
+
+    if (m_nMode == kModeReports) {
+        ShowTurnReports();
+        return;
+    }
+
+    CWorldData* const pWorld = World();
+    if (pWorld && !pWorld->GetStateFlagBit0()) {
+        if (milestones.m_nVictory != 0 || milestones.m_nDeadlineReached != 0) {
+            PushStrategyScreen("CStrategyAdviceState", {});
+            return;
+        }
+        const std::int32_t nDay = CurrentDay(*pWorld);
+        if (milestones.m_nMainBattle != 0 && nDay == kMainBattleEndDay) GetStrategyMilestones().m_nMainBattle = 0;
+        if (nDay != kFirstExplainOpeningDay && m_pExplain) m_pExplain->QueryStep(4);
+    }
+
+    switch (m_nMode) {
+    case kModeProgressPressed:
+        m_nMode = kModeTurnEndJob;
+        return;
+    case kModeTurnEndJob:
+        RunTurnEndJob();
+        return;
+    case kModeDone:
+        RequestCloseTopState();
+        return;
+    case kModeActing:
+        HandlePlayerInput();
+        return;
+    default:
+        return;
+    }
+}
+
+void CUserStrategyState::HandlePlayerInput()
+{
+    CMainCmdLayout* const pCommandBar = m_pLayout ? m_pLayout->GetCommandLayout() : nullptr;
+    if (IsSkipInputTriggered() && pCommandBar) pCommandBar->CloseSubMenu(-1, 0);
+
+    std::int32_t nPicked = CUserStrategyLayout::kNoPick;
+    if (m_pLayout) {
+        // pending: the control manager updates the layout with the other
+        // controls; until it exists the state does.
+        m_pLayout->Update();
+        nPicked = m_pLayout->TakePickedCommand();
+    }
+
+    if (m_pDragSelecter) {
+        m_pDragSelecter->Update();
+        if (m_pDragSelecter->GetState() == CDragRectSelecter::kStateFinished && IsButtonPressed(1)) {
+            m_pDragSelecter->CollectSelected(m_selection);
+            PushUnitTarget();
+        }
+    }
+
+    CMainLayoutRecord* const pMainLayout = FindMainLayoutRecord();
+    if (pMainLayout && pMainLayout->GetPendingCommand() == 1) {
+        pMainLayout->SetPendingCommand(0);
+        pMainLayout->ShowProgressButton(false);
+        RequestAutoSave();
+        m_nMode = kModeProgressPressed;
+        return;
+    }
+
+    if (nPicked == 1)
+        EditCommandingOfficers();
+    else if (nPicked >= 2 && nPicked <= 35)
+        DispatchCommand(nPicked);
+}
+
+void CUserStrategyState::ShowTurnReports()
+{
+    if (GetStrategyMilestones().m_nReturnToTitle != 0) return;
+    // Without a worker to hold (a state updated outside the manager) the
+    // waits return at once; the reports are then asked for once only.
+    if (m_bReportsRequested) return;
+    m_bReportsRequested = true;
+    PushStrategyScreen("CReportWaitState", {}, [this](IGameState*) { UnblockGameStateThread(this); });
+    BlockGameStateThread(this);
+    PushStrategyScreen("CReportDisplayState", {}, [this](IGameState*) {
+        UnblockGameStateThread(this);
+        if (CMainLayoutRecord* const pMainLayout = FindMainLayoutRecord()) {
+            pMainLayout->ShowProgressButton(true);
+            pMainLayout->SelectAdviceView();
+            pMainLayout->EnableAdviceRadio();
+        }
+        m_nMode = kModeActing;
+    });
+    BlockGameStateThread(this);
+}
+
+void CUserStrategyState::EditCommandingOfficers()
+{
+    CForceData* pForce = nullptr;
+    CDistrictData* const pDistrict = PlayerMainDistrict(pForce);
+    CWorldData* const pWorld = World();
+    const CGorvData* const pRoot = GetGorvData();
+    if (!pDistrict || !pWorld || !pRoot) return;
+
+    qlib::ptr_list<CPersonData*> candidates;
+    for (CPersonData* const pPerson : pDistrict->GetPersonRange(4)) {
+        if (pPerson && pPerson->IsValid()) candidates.AppendToSharedList(pPerson);
+    }
+    SortPersonListByAbility(candidates);
+
+    const int nSlots = std::min(pWorld->GetListedPersonCount(), kOfficerMemoCount);
+    std::vector<CPersonData*> output;
+    SDataSelectParam param;
+    for (CPersonData* const pPerson : candidates) param.m_candidates.push_back(pPerson);
+    candidates.ClearSharedList();
+    for (int i = 0; i < nSlots; ++i) {
+        CPersonData* const pPerson = pRoot->FindPerson(pWorld->GetListedPersonId(i));
+        if (pPerson && pPerson->IsValid()) param.m_preselected.push_back(pPerson);
+    }
+    param.m_nMaxCount = nSlots;
+    param.m_pOutput = &output;
+    PushDataSelectState(param);
+
+    for (int i = 0; i < kOfficerMemoCount; ++i) pWorld->SetListedPerson(i, 0, pWorld->GetListedValue(i));
+    int nWritten = 0;
+    for (CPersonData* const pPerson : output) {
+        if (nWritten >= nSlots) break;
+        if (!pPerson) continue;
+        const int nId = std::min(pPerson->GetPersonId(), kMaxOfficerPersonId);
+        // An officer kept in his slot keeps the turn he took it; a new one
+        // is stamped with the current turn.
+        std::int32_t nValue = pWorld->GetElapsedTenDayPeriods();
+        for (const SOfficerMemo& memo : m_officerMemo) {
+            if (memo.m_nPersonId != 0 && memo.m_nPersonId == nId) nValue = memo.m_nValue;
+        }
+        pWorld->SetListedPerson(nWritten++, nId, nValue);
+    }
+}
+
+void CUserStrategyState::DispatchCommand(std::int32_t nCommandId)
+{
+    CForceData* pForce = nullptr;
+    CDistrictData* const pDistrict = PlayerMainDistrict(pForce);
+    if (!pDistrict) return;
+    const auto it = std::find_if(std::begin(kCommandScreens), std::end(kCommandScreens),
+                                 [&](const SCommandScreen& c) { return c.m_nCommandId == nCommandId; });
+    if (it == std::end(kCommandScreens)) return;
+
+    SStrategyCommandParam param;
+    param.m_nKind = it->m_nKind;
+    if (it->m_eTarget == SCommandScreen::Target::Force) param.m_pForce = pForce;
+    if (it->m_eTarget == SCommandScreen::Target::District) param.m_pDistrict = pDistrict;
+    if (it->m_bClosesSubMenu && m_pLayout && m_pLayout->GetCommandLayout())
+        m_pLayout->GetCommandLayout()->CloseSubMenu(-1, 0);
+    PushStrategyScreen(it->m_pszName, param);
+}
+
+void CUserStrategyState::PushUnitTarget()
+{
+    if (m_selection.empty()) return;
+    CDistrictData* const pDistrict = m_selection.front() ? m_selection.front()->GetLeaderDistrict() : nullptr;
+    m_selectionVector = m_selection;
+    for (SUnitTargetEntry* const pEntry : m_targetEntries) delete pEntry;
+    m_targetEntries.clear();
+    for (CArmyUnitData* const pUnit : m_selection) m_targetEntries.push_back(CreateUnitTargetEntry(pUnit));
+
+    SStrategyCommandParam param;
+    param.m_nKind = 3;
+    param.m_pEntries = &m_targetEntries;
+    param.m_pDistrict = pDistrict;
+    param.m_pUnits = &m_selectionVector;
+    PushStrategyScreen("CStrategyUnitTargetState", param, [this](IGameState*) {
+        for (SUnitTargetEntry* const pEntry : m_targetEntries) delete pEntry;
+        m_targetEntries.clear();
+    });
+}
+
+void CUserStrategyState::RunTurnEndJob()
+{
+    if (!IsTopGameState(this)) return;
+    CMainLayoutRecord* const pMainLayout = FindMainLayoutRecord();
+    if (m_nEndJobPhase == 0) {
+        const auto body = [this] { m_pDelegatedForce = RunPlayerDelegatedAI(); };
+        // A job that cannot get its thread runs its body here, so the
+        // player's delegated districts still act this turn.
+        if (m_endJob.StartFunction(body, "", kTurnEndJobPriority, kTurnEndJobStack))
+            m_endJob.Resume();
+        else
+            body();
+        m_nEndJobPhase = 1;
+        if (pMainLayout) {
+            m_savedButtonPos = pMainLayout->GetProgressButtonPosition();
+            pMainLayout->SetProgressButtonPosition(kParkedButtonPos, kParkedButtonPos);
+        }
+        return;
+    }
+    if (m_endJob.IsDone() == 1) {
+        m_endJob.Stop();
+        m_nEndJobPhase = 0;
+        m_nMode = kModeDone;
+        if (pMainLayout) pMainLayout->SetProgressButtonPosition(m_savedButtonPos[0], m_savedButtonPos[1]);
+    }
+}
+
+void CUserStrategyState::StopEndJob()
+{
+    m_endJob.Stop();
+    m_nEndJobPhase = 0;
+}

@@ -1,0 +1,379 @@
+// The player's strategy turn: whether it starts with the reports, the
+// commands it dispatches, the unit target of a drag, the commanding
+// officers it edits, the first explanation it starts, and the progress
+// button's autosave and turn-end job up to the close.
+
+#include "game/app/states/UserStrategyState.h"
+
+#include "game/app/states/PendingMainLayout.h"
+#include "game/app/states/PendingStrategyScreens.h"
+#include "game/app/states/SaveState.h"
+#include "game/app/states/TutorialState.h"
+#include "game/data/archive/GameDate.h"
+#include "game/data/archive/WorldData.h"
+#include "game/data/records/ArmyUnitData.h"
+#include "game/data/records/DistrictData.h"
+#include "game/data/records/ForceData.h"
+#include "game/data/records/PersonData.h"
+#include "game/data/world/WorldFiles.h"
+#include "game/screens/saveload/SaveLoadManager.h"
+#include "game/services/environment/Environment.h"
+#include "tests/support/GameStatesTest.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WorldBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+// A state that only stands on the stack (the main game state's place).
+class CIdleState final : public IGameState {
+public:
+    bool OnEnter(pelk::CFrameworkContext*, CApp*) override { return true; }
+    void OnLeave(pelk::CFrameworkContext*, CApp*) override {}
+    bool OnActivate(pelk::CFrameworkContext*, CApp*) override { return true; }
+    void OnDeactivate(pelk::CFrameworkContext*, CApp*) override {}
+    void Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*) override {}
+};
+
+class UserStrategyStateTest : public testsupport::CGameStatesTest {
+protected:
+    static constexpr int kPlayer = 3;
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(CGameStatesTest::SetUp());
+        ASSERT_TRUE(m_world.Start());
+        m_world.Force(kPlayer);
+        m_world.Force(8);
+        m_world.SetPlayerForce(kPlayer);
+        ResetMainLayoutRecord();
+        GetTutorialState() = STutorialState{};
+        SetDay(70100); // no explanation day
+        SetProgramDataFolder(m_folder.Path().string());
+        m_savedSettings = GetEnvironment().GetSettings();
+        GetEnvironment().GetSettings().SetOption(kOptionAutoSave, 1);
+        GetSaveLoadManager().SetLastAutoSlot(52);
+        PushGameState<CIdleState>("CGameState");
+        Update();
+    }
+    void TearDown() override
+    {
+        CGameStatesTest::TearDown();
+        GetEnvironment().SetGameSettings(m_savedSettings);
+        SetProgramDataFolder("");
+        GetSaveLoadManager().SetLastAutoSlot(CSaveLoadManager::kNoSlot);
+        ResetMainLayoutRecord();
+        m_world.Stop();
+    }
+    void SetDay(std::int32_t nDay)
+    {
+        GameDate date{};
+        DaysToGameDate(date, nDay);
+        m_world.World().SetCurrentDate(date);
+    }
+    // The player's state pushed and brought onto the stack.
+    CUserStrategyState& PushPlayerTurn()
+    {
+        PushGameState<CUserStrategyState>("CUserStrategyState", {}, [this](IGameState*) { ++m_nTurnsEnded; });
+        Update();
+        auto* const pState = static_cast<CUserStrategyState*>(FindGameStateByName("CUserStrategyState"));
+        EXPECT_NE(pState, nullptr);
+        return *pState;
+    }
+    // The screen the last request brought on top (its name and parameter);
+    // the stand-in screen closes itself at its first turn. An empty name
+    // when nothing was pushed.
+    struct SPushed {
+        std::string m_szName;
+        SStrategyCommandParam m_param;
+    };
+    SPushed TakePushedScreen()
+    {
+        SPushed pushed;
+        if (!GetGameStateManager().HasPendingRequests()) return pushed;
+        Update();
+        IGameState* const pTop = GetGameStateManager().GetTopState();
+        if (const auto* const pScreen = dynamic_cast<const CPendingStrategyScreenState*>(pTop)) {
+            pushed = {pScreen->m_szName, pScreen->GetParam()};
+            for (int i = 0; i < 4 && GetGameStateManager().GetTopState() == pTop; ++i) Update();
+        }
+        return pushed;
+    }
+
+    worldbuild::CWorldBuilder m_world;
+    testsupport::CTempFolder m_folder;
+    GameSettings m_savedSettings;
+    int m_nTurnsEnded = 0;
+};
+
+TEST_F(UserStrategyStateTest, ReportsFirstUnlessFirstTurnMainBattleOrResumed)
+{
+    struct SCase {
+        int m_nTurns;
+        std::int32_t m_nMainBattle;
+        std::int32_t m_nResumed;
+        std::int32_t m_nMode;
+    };
+    const SCase kCases[] = {
+        {0, 0, 0, CUserStrategyState::kModeActing},  // the first turn of a new game: nothing to report
+        {2, 0, 0, CUserStrategyState::kModeReports}, //
+        {2, 1, 0, CUserStrategyState::kModeActing},  // the main battle is on
+        {2, 0, 1, CUserStrategyState::kModeActing},  // a saved game loaded into the turn
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.m_nTurns * 100 + c.m_nMainBattle * 10 + c.m_nResumed);
+        m_world.DateAfterTurns(194, 11, c.m_nTurns);
+        GetStrategyMilestones().m_nMainBattle = c.m_nMainBattle;
+        GetStrategyMilestones().m_nResumed = c.m_nResumed;
+        CUserStrategyState state;
+        ASSERT_TRUE(state.OnEnter(nullptr, nullptr));
+        EXPECT_EQ(state.GetMode(), c.m_nMode);
+        EXPECT_EQ(state.GetExplain(), nullptr);
+        state.OnLeave(nullptr, nullptr);
+    }
+}
+
+TEST_F(UserStrategyStateTest, ReportsAreShownThenThePlayerActs)
+{
+    m_world.DateAfterTurns(194, 11, 3);
+    CUserStrategyState& state = PushPlayerTurn();
+    ASSERT_EQ(state.GetMode(), CUserStrategyState::kModeReports);
+    Names seen;
+    for (int i = 0; i < 12 && state.GetMode() == CUserStrategyState::kModeReports; ++i) {
+        Update();
+        if (IGameState* const pTop = GetGameStateManager().GetTopState(); pTop != &state) seen.emplace_back(pTop->m_szName);
+    }
+    EXPECT_EQ(state.GetMode(), CUserStrategyState::kModeActing);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), "CReportWaitState");
+    EXPECT_EQ(seen.back(), "CReportDisplayState");
+    const CMainLayoutRecord* const pLayout = FindMainLayoutRecord();
+    EXPECT_TRUE(pLayout->IsProgressButtonShown());
+    EXPECT_TRUE(pLayout->IsAdviceViewSelected());
+    EXPECT_TRUE(pLayout->IsAdviceRadioEnabled());
+}
+
+TEST_F(UserStrategyStateTest, MainBattleEndsOnTheRestartDay)
+{
+    for (const std::int32_t nDay : {70050, 70060}) {
+        SCOPED_TRACE(nDay);
+        SetDay(nDay);
+        GetStrategyMilestones().m_nMainBattle = 1;
+        GetTutorialState().m_nRunning = 1; // no explanation talk in the way
+        CUserStrategyState& state = PushPlayerTurn();
+        EXPECT_EQ(state.GetMode(), CUserStrategyState::kModeActing);
+        Update();
+        EXPECT_EQ(GetStrategyMilestones().m_nMainBattle, nDay == 70060 ? 0 : 1);
+        RequestCloseTopState();
+        Update();
+    }
+    EXPECT_EQ(m_nTurnsEnded, 2);
+}
+
+TEST_F(UserStrategyStateTest, CommandsOpenTheirScreensWithForceDistrictAndKind)
+{
+    CUserStrategyState& state = PushPlayerTurn();
+    CForceData& force = m_world.Force(kPlayer).Record();
+    CDistrictData* const pDistrict = force.GetMainDistrict();
+    ASSERT_NE(pDistrict, nullptr);
+
+    struct SCase {
+        std::int32_t m_nId;
+        const char* m_pszName;
+        bool m_bForce;
+        bool m_bDistrict;
+        std::int32_t m_nKind;
+    };
+    const SCase kCases[] = {
+        {10, "CStrategyCampaignState", true, false, 0},  {11, "CStrategyCampaignAllRetreatState", true, false, 0},
+        {15, "CStrategyEditDistrictState", true, false, 0}, {16, "CStrategySearchState", false, true, 0},
+        {20, "CStrategyBanishState", false, true, 0},     {21, "CStrategyLearnState", true, false, 0},
+        {22, "CStrategyStrategicState", false, true, 10}, {25, "CStrategyStrategicState", false, true, 14},
+        {26, "CStrategyStrategicState", false, true, 13}, {27, "CStrategyDiplomacyState", false, true, 4},
+        {30, "CStrategyDiplomacyState", false, true, 8},  {32, "CStrategyDiplomacyState", false, true, 9},
+        {33, "CProposalAdoptState", false, false, 0},     {34, "CEventCommandState", false, false, 0},
+        {35, "CStrategyAdviceState", false, false, 0},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.m_nId);
+        state.DispatchCommand(c.m_nId);
+        const SPushed pushed = TakePushedScreen();
+        EXPECT_EQ(pushed.m_szName, c.m_pszName);
+        EXPECT_EQ(pushed.m_param.m_pForce, c.m_bForce ? &force : nullptr);
+        EXPECT_EQ(pushed.m_param.m_pDistrict, c.m_bDistrict ? pDistrict : nullptr);
+        EXPECT_EQ(pushed.m_param.m_nKind, c.m_nKind);
+    }
+    EXPECT_EQ(state.GetLayout()->GetCommandLayout()->GetSubMenuCloseCount(), 2) << "33 and 34 close the sub-menu";
+
+    for (const std::int32_t nId : {2, 3, 4, 5, 6, 7, 8, 9, 36, 37, -1}) {
+        state.DispatchCommand(nId);
+        EXPECT_FALSE(GetGameStateManager().HasPendingRequests()) << nId;
+    }
+    // The command bar's picks go the same way; 36 is no command.
+    state.GetLayout()->GetCommandLayout()->DecideCommand(36);
+    Update();
+    EXPECT_FALSE(GetGameStateManager().HasPendingRequests());
+    state.GetLayout()->GetCommandLayout()->DecideCommand(17);
+    Update();
+    EXPECT_EQ(TakePushedScreen().m_szName, "CStrategyEmployState");
+
+    // Without the player's main district no command opens.
+    m_world.World().SetPlayerForceId(0);
+    state.DispatchCommand(10);
+    EXPECT_FALSE(GetGameStateManager().HasPendingRequests());
+}
+
+TEST_F(UserStrategyStateTest, DraggedUnitsGetTheTargetScreenAndAnEmptyDragNothing)
+{
+    CUserStrategyState& state = PushPlayerTurn();
+    state.PushUnitTarget();
+    EXPECT_FALSE(GetGameStateManager().HasPendingRequests()) << "nothing selected, nothing pushed";
+
+    CArmyUnitData& unitA = m_world.ForceArmyUnit(1, kPlayer, worldbuild::HexIdAt(10, 10));
+    CArmyUnitData& unitB = m_world.ForceArmyUnit(2, kPlayer, worldbuild::HexIdAt(11, 10));
+    CDragUnitArmySelecter& selecter = *state.GetDragSelecter();
+    EXPECT_EQ(selecter.GetThreshold(), 30);
+    selecter.MarkEntry(&unitA);
+    selecter.MarkEntry(&unitB);
+    selecter.UnmarkEntry(&unitA);
+    selecter.MarkEntry(&unitA);
+    EXPECT_EQ(state.GetSelection(), (std::vector<CArmyUnitData*>{&unitB, &unitA}));
+
+    state.PushUnitTarget();
+    Update();
+    const auto* const pScreen = dynamic_cast<const CPendingStrategyScreenState*>(GetGameStateManager().GetTopState());
+    ASSERT_NE(pScreen, nullptr);
+    EXPECT_STREQ(pScreen->m_szName, "CStrategyUnitTargetState");
+    const SStrategyCommandParam& param = pScreen->GetParam();
+    EXPECT_EQ(param.m_nKind, 3);
+    EXPECT_EQ(param.m_pDistrict, unitB.GetLeaderDistrict());
+    ASSERT_NE(param.m_pUnits, nullptr);
+    EXPECT_EQ(*param.m_pUnits, (std::vector<CArmyUnitData*>{&unitB, &unitA}));
+    ASSERT_EQ(param.m_pEntries->size(), 2u);
+    EXPECT_EQ((*param.m_pEntries)[0]->m_pUnit, &unitB);
+    // The screen's end frees the entries.
+    const std::vector<SUnitTargetEntry*>* const pEntries = param.m_pEntries;
+    Update();
+    EXPECT_TRUE(pEntries->empty());
+}
+
+TEST_F(UserStrategyStateTest, OfficerEditKeepsTheTurnOfOfficersWhoStay)
+{
+    CWorldData& world = m_world.World();
+    m_world.DateAfterTurns(194, 11, 7);
+    const int nDistrict = m_world.Force(kPlayer).Record().GetMainDistrict()->GetId();
+    CPersonData& kept = m_world.Officer(300, 1300, nDistrict, worldbuild::kHomeCity);
+    CPersonData& added = m_world.Officer(301, 1301, nDistrict, worldbuild::kHomeCity);
+    CPersonData& dropped = m_world.Officer(302, 1302, nDistrict, worldbuild::kHomeCity);
+    world.SetListedPersonCount(3);
+    world.SetListedPerson(0, dropped.GetPersonId(), 2);
+    world.SetListedPerson(1, kept.GetPersonId(), 4);
+
+    GetStrategyMilestones().m_nResumed = 1; // straight to the player's input
+    CUserStrategyState& state = PushPlayerTurn();
+    std::vector<CPersonData*> offered;
+    std::vector<CPersonData*> preselected;
+    SetDataSelectAnswer([&](const SDataSelectParam& param, std::vector<CPersonData*>& out) {
+        offered = param.m_candidates;
+        preselected = param.m_preselected;
+        EXPECT_EQ(param.m_nMaxCount, 3);
+        out = {&added, &kept};
+    });
+    state.GetLayout()->SetPickedCommand(1);
+    Update();
+    SetDataSelectAnswer({});
+
+    EXPECT_EQ(preselected, (std::vector<CPersonData*>{&dropped, &kept}));
+    EXPECT_NE(std::find(offered.begin(), offered.end(), &added), offered.end());
+    EXPECT_EQ(world.GetListedPersonId(0), added.GetPersonId());
+    EXPECT_EQ(world.GetListedValue(0), 7) << "a new officer is stamped with this turn";
+    EXPECT_EQ(world.GetListedPersonId(1), kept.GetPersonId());
+    EXPECT_EQ(world.GetListedValue(1), 4) << "an officer who stays keeps his turn";
+    EXPECT_EQ(world.GetListedPersonId(2), 0);
+}
+
+TEST_F(UserStrategyStateTest, ExplanationStartsOnItsDaysAndTalksOnceExceptOnTheFirstDay)
+{
+    struct SCase {
+        std::int32_t m_nDay;
+        bool m_bTutorial;
+        std::int32_t m_nResumed;
+        bool m_bExplain;
+    };
+    const SCase kCases[] = {
+        {69990, false, 0, true}, {70000, false, 0, true}, {70060, false, 0, true}, {70070, false, 0, false},
+        {70000, true, 0, false}, {70000, false, 1, false},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.m_nDay);
+        SetDay(c.m_nDay);
+        GetTutorialState().m_nRunning = c.m_bTutorial ? 1 : 0;
+        GetStrategyMilestones().m_nResumed = c.m_nResumed;
+        CUserStrategyState state;
+        ASSERT_TRUE(state.OnEnter(nullptr, nullptr));
+        ASSERT_EQ(state.GetExplain() != nullptr, c.m_bExplain);
+        if (c.m_bExplain) {
+            EXPECT_EQ(state.GetExplain()->GetMotion(), nullptr) << "the player's turn starts no flight";
+            EXPECT_EQ(state.GetExplain()->GetStep(), 0);
+        }
+        state.OnLeave(nullptr, nullptr);
+    }
+
+    // Through the manager: the talk is pushed once, above the player's turn;
+    // not on the first day, whose talk the strategy phase opens.
+    GetTutorialState().m_nRunning = 0;
+    GetStrategyMilestones().m_nResumed = 0;
+    for (const std::int32_t nDay : {70000, 69990}) {
+        SCOPED_TRACE(nDay);
+        SetDay(nDay);
+        CUserStrategyState& state = PushPlayerTurn();
+        Update();
+        const bool bTalk = GetGameStateManager().IsTopStateNamed("CStrategyFirstExplainTalkState");
+        EXPECT_EQ(bTalk, nDay != 69990);
+        EXPECT_EQ(state.GetExplain()->GetStep(), nDay != 69990 ? 4 : 0);
+        // The talk shows its pages and closes; the sequence is then done.
+        for (int i = 0; i < 40 && !GetGameStateManager().IsTopGameState(&state); ++i) Update();
+        EXPECT_EQ(state.GetExplain()->IsFinished(), nDay != 69990);
+        Update();
+        EXPECT_FALSE(GetGameStateManager().HasState("CStrategyFirstExplainTalkState")) << "pushed once";
+        RequestCloseTopState();
+        Update();
+    }
+}
+
+TEST_F(UserStrategyStateTest, ProgressButtonSavesOnceRunsTheTurnEndJobAndCloses)
+{
+    CUserStrategyState& state = PushPlayerTurn();
+    ASSERT_EQ(state.GetMode(), CUserStrategyState::kModeActing);
+    CMainLayoutRecord& layout = *FindMainLayoutRecord();
+    EXPECT_TRUE(layout.IsProgressButtonShown());
+    layout.SetProgressButtonPosition(40, 12);
+
+    layout.SetPendingCommand(1);
+    Update();
+    EXPECT_EQ(state.GetMode(), CUserStrategyState::kModeProgressPressed);
+    EXPECT_EQ(layout.GetPendingCommand(), 0);
+    EXPECT_FALSE(layout.IsProgressButtonShown());
+    EXPECT_EQ(GetSaveLoadManager().GetLastAutoSlot(), 53) << "the autosave after slot 52";
+    EXPECT_EQ(GetPendingSaveRequest().m_szPath, GetSavePath(53));
+
+    bool bParked = false;
+    for (int i = 0; i < 200 && m_nTurnsEnded == 0; ++i) {
+        Update();
+        const auto pos = layout.GetProgressButtonPosition();
+        bParked = bParked || (pos[0] == -1000 && pos[1] == -1000);
+    }
+    EXPECT_TRUE(bParked) << "the button is moved away while the job runs";
+    EXPECT_EQ(m_nTurnsEnded, 1) << "the turn closed";
+    EXPECT_EQ(layout.GetProgressButtonPosition(), (std::array<std::int32_t, 2>{40, 12}));
+    EXPECT_EQ(GetSaveLoadManager().GetLastAutoSlot(), 53) << "written once";
+    EXPECT_FALSE(GetGameStateManager().HasState("CUserStrategyState"));
+}
+
+} // namespace
