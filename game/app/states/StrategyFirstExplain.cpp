@@ -5,6 +5,7 @@
 #include "game/data/archive/GameDate.h"
 #include "game/data/archive/WorldData.h"
 #include "game/data/records/DistrictData.h"
+#include "game/data/records/FootholdData.h"
 #include "game/data/records/ForceData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
@@ -14,6 +15,8 @@
 #include "game/map/StrategyMapView.h"
 #include "game/rules/orders/MessageDialogs.h"
 #include "game/screens/eventview/EventMessageRecorder.h"
+#include "game/services/environment/Environment.h"
+#include "game/services/environment/GameSettings.h"
 #include "game/services/messages/MessageParams.h"
 #include "game/ui/PendingScreenFader.h"
 
@@ -22,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -157,6 +161,36 @@ void CStrategyFirstExplain::ReleaseMotion(pelk::CFrameworkContext* pContext)
     m_pMotion->Release(pContext);
     delete m_pMotion;
     m_pMotion = nullptr;
+}
+
+CStrategyFirstExplain* StartFirstExplain(pelk::CFrameworkContext* pContext)
+{
+    constexpr std::int32_t kPlayThroughOption = 9;
+    constexpr int kFirstCityTarget = 1;
+    constexpr int kLastCityId = 51;
+    const CGorvData* const pRoot = GetGorvData();
+    const CWorldData* const pWorld = pRoot ? pRoot->GetWorldState() : nullptr;
+
+    const CCityData* pTarget1 = pRoot ? pRoot->GetCity(kFirstCityTarget) : nullptr;
+    const CForceData* const pForce = pWorld ? pWorld->GetPlayerForce() : nullptr;
+    if (const CFootholdData* const pFoothold = pForce ? pForce->GetRulerFoothold() : nullptr;
+        pFoothold && pFoothold->IsValid() && pFoothold->GetFootholdId() <= kLastCityId) {
+        if (const CCityData* const pCity = pFoothold->GetCity(); pCity && pCity->IsValid()) pTarget1 = pCity;
+    }
+    const CCityData* pTarget2 = nullptr;
+    if (pWorld && GetEnvironmentValue(GetEnvironment().GetSettings(), kPlayThroughOption) == 0) {
+        if (const std::int32_t nCity = FindOpeningEventCity(pWorld->GetScenarioKind()); nCity != 0)
+            pTarget2 = pRoot->GetCity(nCity);
+    }
+
+    CStrategyFirstExplain* const pExplain = new (std::nothrow) CStrategyFirstExplain;
+    if (!pExplain) return nullptr;
+    pExplain->Start(pTarget1, pTarget2, pContext);
+    StrategyMapScene::SetPendingMode(0);
+    if (CMapInfoBaseManager* const pManager = GetMapInfoBaseManager()) pManager->SetDisplayFlag(kInfoDisplayFlag2);
+    if (CStrategyMapView* const pView = GetStrategyMapView())
+        pView->SetFlags(static_cast<std::uint8_t>(pView->GetFlags() & ~CStrategyMapView::kFlagExplained));
+    return pExplain;
 }
 
 // ---- The talk state -------------------------------------------------------

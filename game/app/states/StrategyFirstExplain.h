@@ -78,6 +78,16 @@ private:
     std::int32_t m_nFinished = 0;
 };
 
+// The first explanation of a new game's first turn, as the strategy phase
+// starts it from its OnEnter (no tutorial, ten-day counter 0, not resumed):
+// the flight from the middle of the map to the city of the player ruler's
+// home foothold (city 1 when that is not a valid city), first over the city
+// of the scenario's pending opening event when the play-through setting 9
+// is off; the map held still, the information panels' flag 2 set and the
+// map view's explained bit cleared. The new sequence, owned by the caller
+// (null when it cannot be made).
+CStrategyFirstExplain* StartFirstExplain(pelk::CFrameworkContext* pContext);
+
 // The talk of the first explanation, pushed by step 4 with the flight (or
 // null) as its parameter; the flight is not its own. Its one update shows
 // the pages of the world's day and then closes the state; leaving runs the

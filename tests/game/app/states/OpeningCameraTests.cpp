@@ -2,17 +2,27 @@
 // heading and return, and what it does without a camera or an animation.
 
 #include "game/app/states/OpeningCamera.h"
+#include "game/app/states/StrategyFirstExplain.h"
 
+#include "engine/framework/FrameworkContext.h"
+#include "engine/framework/ObjectNameTree.h"
+#include "engine/framework/ObjectRecord.h"
+#include "engine/framework/TypeInfo.h"
 #include "engine/objects/camera/PendingSceneCamera.h"
+#include "engine/platform/memory/MallocMemoryAllocator.h"
 #include "game/app/shell/PendingAppMainCamera.h"
 #include "game/data/records/FootholdData.h"
 #include "game/data/world/MapOverlayHooks.h"
+#include "game/data/records/ForceData.h"
+#include "game/data/records/PersonData.h"
 #include "game/data/world/WorldQueries.h"
+#include "game/map/PendingMapPresentation.h"
 #include "tests/support/WorldBuilderTest.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <memory>
 #include <cmath>
 
 namespace {
@@ -37,6 +47,85 @@ void SetPoints(SOpeningCameraTable& table, int nCity, float ax, float az, float 
     words = {std::bit_cast<std::int32_t>(ax), 0, std::bit_cast<std::int32_t>(az),
              std::bit_cast<std::int32_t>(bx), 0, std::bit_cast<std::int32_t>(bz)};
 }
+
+// A camera animation object of the framework: built in one step, its
+// instance an int.
+class CAnimationType final : public pelk::IObjectTypeInfo {
+public:
+    std::uint32_t EnumerateProperties(pelk::PropertyDescriptor*, std::uint32_t, std::uint32_t) override { return 0; }
+    std::string& GetTypeName(std::string& out) override { return out = "Animation"; }
+    std::uint32_t GetTypeHash() override { return 0x2222; }
+    std::uint32_t GetBaseTypeCount() override { return 0; }
+    std::uint32_t GetBaseTypeHash(std::uint32_t) override { return 0; }
+    bool CreateInstance(pelk::CTask*, pelk::CFrameworkContext*, pelk::ObjectRecord* pRecord,
+                        const pelk::CreationParameterList*) override
+    {
+        pRecord->m_pInstance = new int(1);
+        return true;
+    }
+    void DestroyInstance(pelk::CTask*, pelk::CFrameworkContext*, pelk::ObjectRecord* pRecord) override
+    {
+        ++m_nDestroyed;
+        delete static_cast<int*>(pRecord->m_pInstance);
+        pRecord->m_pInstance = nullptr;
+    }
+    bool QueryTypeFlag() override { return false; }
+    std::uint32_t EnumerateInstanceProperties(pelk::ParameterDescriptor*, std::uint32_t, std::uint32_t) override
+    {
+        return 0;
+    }
+    bool BuildStep(pelk::CTask*, pelk::CFrameworkContext*, pelk::ObjectRecord*, std::uint32_t& nStage, bool&) override
+    {
+        ++m_nBuildSteps;
+        nStage = 8;
+        return true;
+    }
+    bool ExportParameters(void*, pelk::ObjectRecord*, std::uint32_t, pelk::CreationParameterList**) override
+    {
+        return false;
+    }
+    int m_nDestroyed = 0;
+    int m_nBuildSteps = 0;
+};
+
+// A framework context whose name tree holds one built animation object
+// under a name hash, as the scene's object database provides it.
+class CFrameworkAnimation {
+public:
+    explicit CFrameworkAnimation(std::uint32_t nNameHash) : m_context(nullptr)
+    {
+        static constexpr vexa::SAllocationTag kTag{vexa::kTagFramework, 0, 0};
+        EXPECT_TRUE(m_allocator.Init(1 << 22, 4));
+        m_context.SetAllocators(&m_allocator, &m_allocator, nullptr, nullptr);
+        EXPECT_TRUE(pelk::CreateObjectNameTree(&m_context, nullptr, &m_allocator, 16));
+        m_pObject = new (m_allocator.AllocateZeroed(sizeof(pelk::ObjectRecord), &kTag)) pelk::ObjectRecord;
+        m_pObject->m_pTypeInfo = &m_type;
+        m_type.CreateInstance(nullptr, &m_context, m_pObject, nullptr);
+        pelk::AddObjectReference(m_pObject); // ours
+        pelk::AddObjectReference(m_pObject); // the slot's
+        m_owner.m_pDatabaseFile = &m_file;
+        m_pSlot = pelk::CreateObjectSlot(&m_owner, nullptr, &m_context, m_pObject, nullptr, nNameHash);
+        EXPECT_NE(m_pSlot, nullptr);
+    }
+    ~CFrameworkAnimation()
+    {
+        if (m_pSlot) pelk::DestroyObjectSlotLocked(m_pSlot, nullptr, &m_context);
+        pelk::ReleaseObjectReference(m_pObject, nullptr, &m_context);
+        EXPECT_EQ(m_type.m_nDestroyed, 1);
+    }
+    pelk::CFrameworkContext* Context() { return &m_context; }
+    pelk::ObjectRecord* Object() const { return m_pObject; }
+    const CAnimationType& Type() const { return m_type; }
+
+private:
+    vexa::CMallocMemoryAllocator m_allocator;
+    pelk::CFrameworkContext m_context;
+    CAnimationType m_type;
+    pelk::ObjectRecord* m_pObject = nullptr;
+    pelk::ResourceSlot m_file;
+    pelk::SceneDatabaseState m_owner;
+    pelk::ObjectSlot* m_pSlot = nullptr;
+};
 
 class OpeningCameraTest : public worldbuild::CWorldBuilderTest {
 protected:
@@ -117,6 +206,63 @@ TEST_F(OpeningCameraTest, WithoutAnimationStartFailsAndUpdateWritesNothing)
 
     motion.Release(nullptr);
     EXPECT_EQ(m_view.GetOverrideCameraCtrl(), nullptr) << "the view keeps no deleted controller";
+}
+
+TEST_F(OpeningCameraTest, StartTakesTheAnimationByItsNameAndReleaseGivesItBack)
+{
+    // Another name only: not found, Start fails.
+    CFrameworkAnimation other(0x1234);
+    CStrategyFirstCameraMotion missing;
+    EXPECT_FALSE(missing.Start(m_pCity1, m_pCity2, other.Context()));
+    missing.Release(other.Context());
+
+    CFrameworkAnimation animation(CStrategyFirstCameraMotion::kAnimationNameHash);
+    const std::uint32_t nStrong = animation.Object()->GetStrongCount();
+    CStrategyFirstCameraMotion motion;
+    ASSERT_TRUE(motion.Start(m_pCity1, m_pCity2, animation.Context()));
+    EXPECT_TRUE(motion.IsReady());
+    EXPECT_GE(animation.Type().m_nBuildSteps, 1);
+    EXPECT_EQ(animation.Object()->GetStrongCount(), nStrong + 1) << "one reference held, the acquisition given back";
+    EXPECT_EQ(motion.GetFrameCount(1), 75);
+    EXPECT_EQ(motion.GetTarget2(), m_pCity2);
+    motion.Release(animation.Context());
+    EXPECT_EQ(animation.Object()->GetStrongCount(), nStrong);
+    EXPECT_EQ(m_view.GetOverrideCameraCtrl(), nullptr);
+}
+
+TEST_F(OpeningCameraTest, FirstTurnExplanationFliesToTheRulersHomeCity)
+{
+    CFrameworkAnimation animation(CStrategyFirstCameraMotion::kAnimationNameHash);
+    m_world.SetPlayerForce(3);
+    m_view.SetFlags(CStrategyMapView::kFlagExplained);
+
+    // The ruler's home is city 9; without a valid home the flight goes to city 1.
+    CCityData& city1 = m_world.City(1, 3, worldbuild::HexIdAt(30, 30));
+    m_world.Area(20, 9, kHex2);
+    CPersonData* const pRuler = m_world.Force(3).Record().GetRuler();
+    ASSERT_NE(pRuler, nullptr);
+    pRuler->SetHomeFootholdId(9);
+    std::unique_ptr<CStrategyFirstExplain> pExplain(StartFirstExplain(animation.Context()));
+    ASSERT_NE(pExplain, nullptr);
+    ASSERT_NE(pExplain->GetMotion(), nullptr);
+    EXPECT_EQ(pExplain->GetMotion()->GetTarget1(), m_pCity2);
+    EXPECT_EQ(pExplain->GetStep(), 0);
+    EXPECT_EQ(StrategyMapScene::GetPendingMode(), 0);
+    EXPECT_EQ(GetMapInfoBaseManager()->GetDisplayFlags() & 2u, 2u);
+    EXPECT_EQ(m_view.GetFlags() & CStrategyMapView::kFlagExplained, 0);
+    pExplain->ReleaseMotion(animation.Context());
+
+    pRuler->SetHomeFootholdId(0);
+    pExplain.reset(StartFirstExplain(animation.Context()));
+    ASSERT_NE(pExplain->GetMotion(), nullptr);
+    EXPECT_EQ(pExplain->GetMotion()->GetTarget1(), &city1);
+    pExplain->ReleaseMotion(animation.Context());
+
+    // Headless: the same start without a camera drops the flight.
+    SetAppMainCamera(nullptr);
+    pExplain.reset(StartFirstExplain(animation.Context()));
+    EXPECT_EQ(pExplain->GetMotion(), nullptr);
+    EXPECT_TRUE(pExplain->QueryStep(1));
 }
 
 TEST_F(OpeningCameraTest, SetupFrameCountsTargetsAndCentre)
