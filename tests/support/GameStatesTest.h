@@ -18,6 +18,17 @@
 
 namespace testsupport {
 
+// A state that only stands on the stack (in place of a screen or of the
+// main game state a test does not run).
+class CIdleGameState final : public IGameState {
+public:
+    bool OnEnter(pelk::CFrameworkContext*, CApp*) override { return true; }
+    void OnLeave(pelk::CFrameworkContext*, CApp*) override {}
+    bool OnActivate(pelk::CFrameworkContext*, CApp*) override { return true; }
+    void OnDeactivate(pelk::CFrameworkContext*, CApp*) override {}
+    void Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*) override {}
+};
+
 class CGameStatesTest : public ::testing::Test {
 protected:
     void SetUp() override

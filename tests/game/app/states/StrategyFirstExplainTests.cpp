@@ -46,16 +46,6 @@ private:
     bool m_bYes;
 };
 
-// A state that only stands on the stack.
-class CIdleState final : public IGameState {
-public:
-    bool OnEnter(pelk::CFrameworkContext*, CApp*) override { return true; }
-    void OnLeave(pelk::CFrameworkContext*, CApp*) override {}
-    bool OnActivate(pelk::CFrameworkContext*, CApp*) override { return true; }
-    void OnDeactivate(pelk::CFrameworkContext*, CApp*) override {}
-    void Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*) override {}
-};
-
 // Counts the waits the talk asks of the event view.
 class CWaitCounter final : public IEventViewObserver {
 public:
@@ -180,7 +170,7 @@ TEST_F(StrategyFirstExplainTest, StepsGoUpAndTheTalkIsPushedOnce)
 
 TEST_F(StrategyFirstExplainTest, StartShowsTheLayoutWithoutPartsAndFinishBringsThemBack)
 {
-    PushGameState<CIdleState>("CGameState");
+    PushGameState<testsupport::CIdleGameState>("CGameState");
     Update();
     CMainLayoutRecord* const pLayout = FindMainLayoutRecord();
     ASSERT_NE(pLayout, nullptr);

@@ -16,6 +16,7 @@
 #include "game/data/records/ForceData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/WorldFiles.h"
+#include "game/map/PendingMapPresentation.h"
 #include "game/screens/saveload/SaveLoadManager.h"
 #include "game/services/environment/Environment.h"
 #include "tests/support/GameStatesTest.h"
@@ -30,16 +31,6 @@
 namespace {
 
 using Names = std::vector<std::string>;
-
-// A state that only stands on the stack (the main game state's place).
-class CIdleState final : public IGameState {
-public:
-    bool OnEnter(pelk::CFrameworkContext*, CApp*) override { return true; }
-    void OnLeave(pelk::CFrameworkContext*, CApp*) override {}
-    bool OnActivate(pelk::CFrameworkContext*, CApp*) override { return true; }
-    void OnDeactivate(pelk::CFrameworkContext*, CApp*) override {}
-    void Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*) override {}
-};
 
 class UserStrategyStateTest : public testsupport::CGameStatesTest {
 protected:
@@ -59,7 +50,7 @@ protected:
         m_savedSettings = GetEnvironment().GetSettings();
         GetEnvironment().GetSettings().SetOption(kOptionAutoSave, 1);
         GetSaveLoadManager().SetLastAutoSlot(52);
-        PushGameState<CIdleState>("CGameState");
+        PushGameState<testsupport::CIdleGameState>("CGameState");
         Update();
     }
     void TearDown() override
@@ -345,6 +336,37 @@ TEST_F(UserStrategyStateTest, ExplanationStartsOnItsDaysAndTalksOnceExceptOnTheF
         RequestCloseTopState();
         Update();
     }
+}
+
+TEST_F(UserStrategyStateTest, ScreensAboveFadeTheMainLayoutUnlessTheTutorialKeepsIt)
+{
+    CUserStrategyState& state = PushPlayerTurn();
+    CMainLayoutRecord& layout = *FindMainLayoutRecord();
+    CMainCmdLayout& bar = *state.GetLayout()->GetCommandLayout();
+    ASSERT_TRUE(state.GetLayout()->IsRegistered()) << "registered as the player acts";
+
+    layout.SetVisible(true);
+    const std::int32_t nSlideIns = bar.GetSlideInCount();
+    state.OnClose(StateRequestKind::Push, nullptr, nullptr);
+    EXPECT_FALSE(layout.IsVisible()) << "a screen pushed above fades the layout out";
+    EXPECT_EQ(bar.GetSlideOutCount(), 1);
+    state.OnOpen(StateRequestKind::CloseTop, nullptr, nullptr);
+    EXPECT_TRUE(layout.IsVisible()) << "back on top it fades in again";
+    EXPECT_EQ(bar.GetSlideInCount(), nSlideIns + 1);
+
+    GetTutorialState().m_restrictions[3] = 0x40;
+    state.OnClose(StateRequestKind::Push, nullptr, nullptr);
+    EXPECT_TRUE(layout.IsVisible()) << "the tutorial keeps the layout";
+    GetTutorialState().m_restrictions[3] = 0;
+
+    // Covered, the turn gives up picking and its layout.
+    const std::int32_t nSlideOuts = bar.GetSlideOutCount();
+    state.OnDeactivate(nullptr, nullptr);
+    EXPECT_FALSE(state.GetLayout()->IsRegistered());
+    EXPECT_FALSE(MapPickState::IsPickingEnabled());
+    EXPECT_FALSE(layout.IsProgressButtonShown());
+    state.OnClose(StateRequestKind::Push, nullptr, nullptr);
+    EXPECT_EQ(bar.GetSlideOutCount(), nSlideOuts) << "an unregistered layout leaves the bar alone";
 }
 
 TEST_F(UserStrategyStateTest, ProgressButtonSavesOnceRunsTheTurnEndJobAndCloses)
