@@ -52,7 +52,7 @@ DataSelectAnswer SetDataSelectAnswer(DataSelectAnswer answer)
     return std::exchange(g_answer, std::move(answer));
 }
 
-CForceData* RunPlayerDelegatedAI()
+CForceData* RunDelegatedDistrictsAI()
 {
     const CGorvData* const pRoot = GetGorvData();
     const CWorldData* const pWorld = pRoot ? pRoot->GetWorldState() : nullptr;

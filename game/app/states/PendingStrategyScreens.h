@@ -75,6 +75,7 @@ using DataSelectAnswer = std::function<void(const SDataSelectParam&, std::vector
 DataSelectAnswer SetDataSelectAnswer(DataSelectAnswer answer);
 
 // The body of the player's turn-end job: the AI of the player's delegated
-// districts; the player's force (or null). The strategy phase builds it;
-// until then it runs no AI and answers the player's force.
-CForceData* RunPlayerDelegatedAI();
+// districts; the player's force (or null). The strategy phase builds it as
+// RunPlayerDelegatedAI; until then this one runs no AI and answers the
+// player's force.
+CForceData* RunDelegatedDistrictsAI();

@@ -46,7 +46,7 @@ bool IsFaderIdle(const ScreenFader& fader)
     return nState < 2 || nState == 4;
 }
 
-CWorldData* World()
+CWorldData* CurrentWorld()
 {
     const CGorvData* const pRoot = GetGorvData();
     return pRoot ? pRoot->GetWorldState() : nullptr;
@@ -221,7 +221,7 @@ void CStrategyFirstExplainTalkState::ShowPage(const CPersonData* pSpeaker, const
 
 void CStrategyFirstExplainTalkState::RunOpeningDay()
 {
-    CWorldData* const pWorld = World();
+    CWorldData* const pWorld = CurrentWorld();
     const CGorvData* const pRoot = GetGorvData();
     CForceData* const pForce = pWorld ? pWorld->GetPlayerForce() : nullptr;
     const CPersonData* const pRuler = pForce && pForce->IsValid() ? pForce->GetRuler() : nullptr;
@@ -259,7 +259,7 @@ void CStrategyFirstExplainTalkState::RunOpeningDay()
 
 void CStrategyFirstExplainTalkState::Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*)
 {
-    CWorldData* const pWorld = World();
+    CWorldData* const pWorld = CurrentWorld();
     const CGorvData* const pRoot = GetGorvData();
     CForceData* const pForce = pWorld ? pWorld->GetPlayerForce() : nullptr;
     ClearMessageParams();

@@ -35,13 +35,13 @@ constexpr std::uint8_t kTutorialKeepsLayout = 0x40;
 constexpr std::uint32_t kTurnEndJobStack = 0x8000;
 constexpr int kTurnEndJobPriority = 2;
 
-CWorldData* World()
+CWorldData* CurrentWorld()
 {
     const CGorvData* const pRoot = GetGorvData();
     return pRoot ? pRoot->GetWorldState() : nullptr;
 }
 
-bool IsTutorialRunning()
+bool TutorialRuns()
 {
     return GetTutorialState().m_nRunning != 0;
 }
@@ -54,7 +54,7 @@ std::int32_t CurrentDay(const CWorldData& world)
 // The player's main district when it is valid, with its force.
 CDistrictData* PlayerMainDistrict(CForceData*& pForce)
 {
-    CWorldData* const pWorld = World();
+    CWorldData* const pWorld = CurrentWorld();
     pForce = pWorld ? pWorld->GetPlayerForce() : nullptr;
     if (!pForce) return nullptr;
     CDistrictData* const pDistrict = pForce->GetMainDistrict();
@@ -165,7 +165,7 @@ bool CUserStrategyState::OnEnter(pelk::CFrameworkContext* pContext, CApp*)
     if (!m_pLayout) return false;
     m_pLayout->Create(0, 0);
 
-    CWorldData* const pWorld = World();
+    CWorldData* const pWorld = CurrentWorld();
     m_officerMemo = {};
     if (pWorld) {
         const int nCount = std::min(pWorld->GetListedPersonCount(), kOfficerMemoCount);
@@ -196,7 +196,7 @@ bool CUserStrategyState::OnEnter(pelk::CFrameworkContext* pContext, CApp*)
     else
         m_nMode = kModeActing;
 
-    if (!IsTutorialRunning() && !bResumed && pWorld && IsFirstExplainDay(CurrentDay(*pWorld)) && !m_pExplain) {
+    if (!TutorialRuns() && !bResumed && pWorld && IsFirstExplainDay(CurrentDay(*pWorld)) && !m_pExplain) {
         m_pExplain = new (std::nothrow) CStrategyFirstExplain;
         if (m_pExplain) m_pExplain->Start(nullptr, nullptr, pContext);
     }
@@ -266,7 +266,7 @@ void CUserStrategyState::OnClose(StateRequestKind eKind, pelk::CFrameworkContext
 void CUserStrategyState::Update(pelk::CTask*, pelk::CFrameworkContext* pContext, CApp*)
 {
     const SStrategyMilestones& milestones = GetStrategyMilestones();
-    if (!IsTutorialRunning() && milestones.m_nResumed == 0 && m_pExplain) m_pExplain->UpdateMotion(pContext);
+    if (!TutorialRuns() && milestones.m_nResumed == 0 && m_pExplain) m_pExplain->UpdateMotion(pContext);
     if (!IsTopGameState(this)) return;
 
     if (m_nMode == kModeReports) {
@@ -274,7 +274,7 @@ void CUserStrategyState::Update(pelk::CTask*, pelk::CFrameworkContext* pContext,
         return;
     }
 
-    CWorldData* const pWorld = World();
+    CWorldData* const pWorld = CurrentWorld();
     if (pWorld && !pWorld->GetStateFlagBit0()) {
         if (milestones.m_nVictory != 0 || milestones.m_nDeadlineReached != 0) {
             PushStrategyScreen("CStrategyAdviceState", {});
@@ -364,7 +364,7 @@ void CUserStrategyState::EditCommandingOfficers()
 {
     CForceData* pForce = nullptr;
     CDistrictData* const pDistrict = PlayerMainDistrict(pForce);
-    CWorldData* const pWorld = World();
+    CWorldData* const pWorld = CurrentWorld();
     const CGorvData* const pRoot = GetGorvData();
     if (!pDistrict || !pWorld || !pRoot) return;
 
@@ -446,7 +446,7 @@ void CUserStrategyState::RunTurnEndJob()
     if (!IsTopGameState(this)) return;
     CMainLayoutRecord* const pMainLayout = FindMainLayoutRecord();
     if (m_nEndJobPhase == 0) {
-        const auto body = [this] { m_pDelegatedForce = RunPlayerDelegatedAI(); };
+        const auto body = [this] { m_pDelegatedForce = RunDelegatedDistrictsAI(); };
         // A job that cannot get its thread runs its body here, so the
         // player's delegated districts still act this turn.
         if (m_endJob.StartFunction(body, "", kTurnEndJobPriority, kTurnEndJobStack))
