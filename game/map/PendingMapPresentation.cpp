@@ -5,6 +5,7 @@ namespace {
 std::atomic<std::int32_t> g_nPendingMode{1};
 std::atomic<std::int32_t> g_nSummaryControls{1};
 std::atomic<bool> g_bPicking{false};
+std::atomic<std::int32_t> g_nSelectedHex{48400};
 CMapInfoBaseManager g_infoBaseManager;
 
 } // namespace
@@ -42,4 +43,19 @@ void MapPickState::SetPickingEnabled(bool bEnabled)
 bool MapPickState::IsPickingEnabled()
 {
     return g_bPicking.load();
+}
+
+void MapPickState::SetSelectedHex(std::int32_t nHexId)
+{
+    g_nSelectedHex.store(nHexId);
+}
+
+std::int32_t MapPickState::GetSelectedHex()
+{
+    return g_nSelectedHex.load();
+}
+
+float GetStageHeightAt(float, float)
+{
+    return 0.0f;
 }

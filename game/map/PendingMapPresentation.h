@@ -41,4 +41,11 @@ public:
     // Hex picking with the pointer.
     static void SetPickingEnabled(bool bEnabled);
     static bool IsPickingEnabled();
+    // The hex the pointer selects on the map; 48400 for none.
+    static void SetSelectedHex(std::int32_t nHexId);
+    static std::int32_t GetSelectedHex();
 };
+
+// The ground height of the map stage at (x, z). pending: the stage's
+// terrain; until it is loaded the ground is flat at height 0.
+float GetStageHeightAt(float fX, float fZ);

@@ -94,8 +94,14 @@ public:
     std::uint8_t GetFlags() const { return m_nFlags; }
     void SetFlags(std::uint8_t nFlags) { m_nFlags = nFlags; }
 
+    // pending: the view's zoom level (0 nearest); fixed at 4 until the view
+    // follows the wheel.
+    int GetZoomLevel() const { return m_nZoomLevel; }
+    void SetZoomLevel(int nLevel) { m_nZoomLevel = nLevel; }
+
 private:
     CMainCameraCtrl m_camera;
+    int m_nZoomLevel = 4;
     ICameraNewCtrl* m_pOverride = nullptr;
     float m_fFovOverride = -1.0f;
     std::uint8_t m_nFlags = 0;

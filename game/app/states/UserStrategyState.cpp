@@ -13,7 +13,12 @@
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RelationIterators.h"
 #include "game/events/EventCatalog.h"
+#include "game/data/records/MapData.h"
+#include "game/data/world/MapOverlayHooks.h"
+#include "game/map/GameSoundPlayer.h"
 #include "game/map/PendingMapPresentation.h"
+#include "game/map/StrategyMapView.h"
+#include "game/rules/battle/AttackPairing.h"
 #include "game/services/input/InputState.h"
 #include "game/services/input/SkipCancel.h"
 #include "game/services/states/StateThreads.h"
@@ -59,6 +64,41 @@ CDistrictData* PlayerMainDistrict(CForceData*& pForce)
     if (!pForce) return nullptr;
     CDistrictData* const pDistrict = pForce->GetMainDistrict();
     return pDistrict && pDistrict->IsValid() ? pDistrict : nullptr;
+}
+
+// The link arcs: their effect, the flash and the two sounds, their length
+// in updates and the lowest top of their curve above the stage.
+constexpr std::int32_t kArcEffect = 82;
+constexpr std::int32_t kArcEndEffect = 12;
+constexpr std::int32_t kArcStartSound = 174;
+constexpr std::int32_t kArcEndSound = 175;
+constexpr std::int32_t kArcFrames = 50;
+constexpr float kArcMinimumGround = 445.0f;
+constexpr float kArcRise = 5000.0f;
+// The arcs show only when the map is zoomed in this far.
+constexpr int kArcMaxZoom = 2;
+constexpr int kNoHex = 48400;
+constexpr int kOccupantArmyUnit = 27;
+constexpr int kMaxArmyUnitId = 500;
+constexpr int kMaxAreaId = 500;
+// Forces 46 to 51 (the neutral and event forces) show no arcs.
+constexpr int kFirstArclessForce = 46;
+constexpr int kLastArclessForce = 51;
+
+vexa::SVector4 HexPosition(int nHexId)
+{
+    vexa::SVector4 p = GetMapOverlay().GetHexPositionWithHeight(nHexId);
+    p.w = 1.0f;
+    return p;
+}
+
+vexa::SVector4 QuadraticBezierPoint(float t, const vexa::SVector4& a, const vexa::SVector4& b, const vexa::SVector4& c)
+{
+    const float u = 1.0f - t;
+    const float wa = u * u;
+    const float wb = 2.0f * u * t;
+    const float wc = t * t;
+    return {wa * a.x + wb * b.x + wc * c.x, wa * a.y + wb * b.y + wc * c.y, wa * a.z + wb * b.z + wc * c.z, 1.0f};
 }
 
 struct SCommandScreen {
@@ -174,6 +214,7 @@ bool CUserStrategyState::OnEnter(pelk::CFrameworkContext* pContext, CApp*)
     }
 
     if (CMainLayoutRecord* const pMainLayout = FindMainLayoutRecord()) pMainLayout->UpdateProgressButtonMode(0);
+    ClearLinkArcs();
 
     m_pDragSelecter.reset(new (std::nothrow) CDragUnitArmySelecter);
     if (m_pDragSelecter) {
@@ -211,6 +252,7 @@ void CUserStrategyState::OnLeave(pelk::CFrameworkContext* pContext, CApp*)
         m_pExplain = nullptr;
     }
     StopEndJob();
+    ClearLinkArcs();
     if (m_pDragSelecter) {
         m_pDragSelecter->Deactivate();
         m_pDragSelecter.reset();
@@ -237,6 +279,7 @@ void CUserStrategyState::OnDeactivate(pelk::CFrameworkContext*, CApp*)
 {
     if (m_pLayout) m_pLayout->Unregister();
     MapPickState::SetPickingEnabled(false);
+    if (m_pSelectedUnit) ClearLinkArcs();
     if (CMainLayoutRecord* const pMainLayout = FindMainLayoutRecord()) pMainLayout->ShowProgressButton(false);
 }
 
@@ -305,6 +348,7 @@ void CUserStrategyState::Update(pelk::CTask*, pelk::CFrameworkContext* pContext,
 
 void CUserStrategyState::HandlePlayerInput()
 {
+    FollowSelectedHexForArcs();
     CMainCmdLayout* const pCommandBar = m_pLayout ? m_pLayout->GetCommandLayout() : nullptr;
     if (IsSkipInputTriggered() && pCommandBar) pCommandBar->CloseSubMenu(-1, 0);
 
@@ -466,6 +510,106 @@ void CUserStrategyState::RunTurnEndJob()
         m_nMode = kModeDone;
         if (pMainLayout) pMainLayout->SetProgressButtonPosition(m_savedButtonPos[0], m_savedButtonPos[1]);
     }
+}
+
+void CUserStrategyState::FollowSelectedHexForArcs()
+{
+    const CStrategyMapView* const pView = GetStrategyMapView();
+    const int nZoom = pView ? pView->GetZoomLevel() : CStrategyMapView{}.GetZoomLevel();
+    if (nZoom > kArcMaxZoom) {
+        if (m_pSelectedUnit) ClearLinkArcs();
+        return;
+    }
+    const CGorvData* const pRoot = GetGorvData();
+    const int nHexId = MapPickState::GetSelectedHex();
+    if (!pRoot || nHexId < 0 || nHexId >= kNoHex) return; // no hex selected: the arcs stay as they are
+    int nKind = 0;
+    int nId = 0;
+    GetHexOccupant(pRoot->GetHex(nHexId), nKind, nId);
+    CArmyUnitData* const pUnit =
+        nKind == kOccupantArmyUnit ? pRoot->GetArmyUnit(nId > kMaxArmyUnitId ? 0 : nId) : nullptr;
+    if (pUnit && pUnit->IsValid()) {
+        const int nForce = pUnit->GetForceId();
+        if (nForce < kFirstArclessForce || nForce > kLastArclessForce) {
+            SelectUnitForArcs(pUnit);
+            return;
+        }
+    }
+    if (m_pSelectedUnit) ClearLinkArcs();
+}
+
+void CUserStrategyState::SelectUnitForArcs(CArmyUnitData* pUnit)
+{
+    if (!pUnit || !pUnit->IsValid()) return;
+    if (m_pSelectedUnit && m_pSelectedUnit->GetId() == pUnit->GetId()) {
+        AdvanceLinkArcs();
+        return;
+    }
+    ClearLinkArcs();
+    m_pSelectedUnit = pUnit;
+    StartLinkArcs();
+}
+
+void CUserStrategyState::StartLinkArcs()
+{
+    const CGorvData* const pRoot = GetGorvData();
+    if (!pRoot || !m_pSelectedUnit || !m_pSelectedUnit->IsValid()) return;
+    const int nHexId = m_pSelectedUnit->GetHexId() >= kNoHex ? 0 : m_pSelectedUnit->GetHexId();
+    const CHexData* const pHex = pRoot->GetHex(nHexId);
+    const CAreaData* const pArea = pHex ? pHex->GetArea() : nullptr;
+    if (!pArea || !pArea->IsValid()) return;
+    const vexa::SVector4 end = HexPosition(nHexId);
+    for (int i = 0; i < kArcCount; ++i) {
+        const int nNeighbour = pArea->GetNeighbour(i);
+        const CAreaData* const pOther = pRoot->GetArea(nNeighbour > kMaxAreaId ? 0 : nNeighbour);
+        if (!pOther || !pOther->IsValid() || pOther->GetForceId() != m_pSelectedUnit->GetForceId()) continue;
+        SArc& arc = m_arcs[static_cast<std::size_t>(i)];
+        arc.m_start = HexPosition(pOther->GetCentreHexId());
+        const float fX = (arc.m_start.x + end.x) * 0.5f;
+        const float fZ = (arc.m_start.z + end.z) * 0.5f;
+        arc.m_control = {fX, std::max(GetStageHeightAt(fX, fZ), kArcMinimumGround) + kArcRise, fZ, 1.0f};
+        const EffectHandle hEffect = CEffectManager::GetInstance().PlayEffectAtPosition(
+            kArcEffect, arc.m_start, vexa::SQuaternion::Identity(), {1.0f, 1.0f, 1.0f, 0.0f}, this, 0);
+        if (hEffect == 0) continue;
+        m_arcEffects[static_cast<std::size_t>(i)] = hEffect;
+        m_nArcsActive = 1;
+        PlaySoundEffectAtHex(GetSE3DManager(), kArcStartSound, pOther->GetCentreHexId());
+    }
+}
+
+void CUserStrategyState::AdvanceLinkArcs()
+{
+    if (!m_pSelectedUnit || !m_pSelectedUnit->IsValid() || m_nArcsActive == 0) return;
+    const int nHexId = m_pSelectedUnit->GetHexId();
+    if (m_nArcFrame >= kArcFrames) {
+        CEffectManager::GetInstance().PlayEffectAtPosition(kArcEndEffect, HexPosition(nHexId),
+                                                           vexa::SQuaternion::Identity(), {1.0f, 1.0f, 1.0f, 0.0f},
+                                                           this, 0);
+        PlaySoundEffectAtHex(GetSE3DManager(), kArcEndSound, nHexId);
+        ClearLinkArcs();
+        return;
+    }
+    const float t = static_cast<float>(m_nArcFrame) / static_cast<float>(kArcFrames);
+    const vexa::SVector4 end = HexPosition(nHexId);
+    for (int i = 0; i < kArcCount; ++i) {
+        const EffectHandle hEffect = m_arcEffects[static_cast<std::size_t>(i)];
+        if (hEffect == 0) continue;
+        const SArc& arc = m_arcs[static_cast<std::size_t>(i)];
+        CEffectManager::GetInstance().MoveEffect(hEffect, QuadraticBezierPoint(t, arc.m_start, arc.m_control, end));
+    }
+    ++m_nArcFrame;
+}
+
+void CUserStrategyState::ClearLinkArcs()
+{
+    m_pSelectedUnit = nullptr;
+    for (EffectHandle& hEffect : m_arcEffects) {
+        CEffectManager::GetInstance().StopEffect(hEffect);
+        hEffect = 0;
+    }
+    m_arcs.fill(SArc{});
+    m_nArcFrame = 0;
+    m_nArcsActive = 0;
 }
 
 void CUserStrategyState::StopEndJob()

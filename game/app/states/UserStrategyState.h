@@ -19,6 +19,7 @@
 
 #include "game/app/states/PendingStrategyScreens.h"
 #include "game/app/states/StrategyFirstExplain.h"
+#include "game/map/EffectManager.h"
 #include "game/services/jobs/JobThread.h"
 #include "game/services/states/GameStates.h"
 #include "game/ui/PendingDragSelecter.h"
@@ -108,6 +109,18 @@ public:
     // The turn-end step (mode 2): starts the job, then waits for it.
     void RunTurnEndJob();
 
+    // The link arcs of a selected army unit: from the centre of every
+    // neighbouring area of its force an effect flies along a curve to the
+    // unit's hex over 50 updates, ends with a flash, and starts again.
+    // Selecting the unit again advances them.
+    void SelectUnitForArcs(CArmyUnitData* pUnit);
+    void StartLinkArcs();
+    void AdvanceLinkArcs();
+    void ClearLinkArcs();
+    CArmyUnitData* GetArcUnit() const { return m_pSelectedUnit; }
+    std::int32_t GetArcFrame() const { return m_nArcFrame; }
+    bool AreArcsActive() const { return m_nArcsActive != 0; }
+
     std::int32_t GetMode() const { return m_nMode; }
     CUserStrategyLayout* GetLayout() const { return m_pLayout.get(); }
     CDragUnitArmySelecter* GetDragSelecter() const { return m_pDragSelecter.get(); }
@@ -121,12 +134,23 @@ private:
         std::int32_t m_nValue = 0;
     };
 
+    struct SArc {
+        vexa::SVector4 m_start{0.0f, 0.0f, 0.0f, 1.0f};
+        vexa::SVector4 m_control{0.0f, 0.0f, 0.0f, 1.0f};
+    };
+
     void HandlePlayerInput();
+    void FollowSelectedHexForArcs();
     void StopEndJob();
 
     std::int32_t m_nMode = kModeReports;
     std::unique_ptr<CUserStrategyLayout> m_pLayout;
     std::array<SOfficerMemo, kOfficerMemoCount> m_officerMemo{};
+    CArmyUnitData* m_pSelectedUnit = nullptr;
+    std::array<EffectHandle, kArcCount> m_arcEffects{};
+    std::int32_t m_nArcFrame = 0;
+    std::array<SArc, kArcCount> m_arcs{};
+    std::int32_t m_nArcsActive = 0;
     std::unique_ptr<CDragUnitArmySelecter> m_pDragSelecter;
     std::vector<CArmyUnitData*> m_selection;
     std::vector<SUnitTargetEntry*> m_targetEntries;

@@ -16,7 +16,11 @@
 #include "game/data/records/ForceData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/WorldFiles.h"
+#include "game/data/records/MapData.h"
+#include "game/data/world/MapOverlayHooks.h"
+#include "game/map/EffectManager.h"
 #include "game/map/PendingMapPresentation.h"
+#include "game/map/StrategyMapView.h"
 #include "game/screens/saveload/SaveLoadManager.h"
 #include "game/services/environment/Environment.h"
 #include "tests/support/GameStatesTest.h"
@@ -367,6 +371,101 @@ TEST_F(UserStrategyStateTest, ScreensAboveFadeTheMainLayoutUnlessTheTutorialKeep
     EXPECT_FALSE(layout.IsProgressButtonShown());
     state.OnClose(StateRequestKind::Push, nullptr, nullptr);
     EXPECT_EQ(bar.GetSlideOutCount(), nSlideOuts) << "an unregistered layout leaves the bar alone";
+}
+
+// Hands out effect handles and notes what was played, moved and stopped.
+class CEffectLog final : public IEffectCallObserver {
+public:
+    EffectHandle OnPlayEffect(const SEffectCall& call) override
+    {
+        m_played.push_back(call.m_nEffectId);
+        return ++m_nLastHandle;
+    }
+    void OnStopEffect(EffectHandle hEffect) override { m_stopped.push_back(hEffect); }
+    void OnMoveEffect(EffectHandle hEffect, const vexa::SVector4& position) override
+    {
+        m_lastMove = {hEffect, position};
+        ++m_nMoves;
+    }
+    std::vector<std::int32_t> m_played;
+    std::vector<EffectHandle> m_stopped;
+    std::pair<EffectHandle, vexa::SVector4> m_lastMove{};
+    int m_nMoves = 0;
+    EffectHandle m_nLastHandle = 0;
+};
+
+TEST_F(UserStrategyStateTest, LinkArcsFlyFromFriendlyNeighbourAreasToTheSelectedUnit)
+{
+    // Area 10 holds the unit; of its neighbours area 11 is the player's, area
+    // 12 another force's.
+    const int nDistrict = m_world.Force(kPlayer).Record().GetMainDistrict()->GetId();
+    m_world.City(4, nDistrict, worldbuild::HexIdAt(5, 5));
+    const int kUnitHex = worldbuild::HexIdAt(10, 10);
+    const int kFriendHex = worldbuild::HexIdAt(14, 10);
+    const int kEnemyHex = worldbuild::HexIdAt(10, 14);
+    CAreaData& home = m_world.Area(10, 4, kUnitHex);
+    m_world.Area(11, 4, kFriendHex);
+    m_world.Area(12, 4, kEnemyHex);
+    m_world.Hex(kUnitHex).SetForceId(kPlayer);
+    m_world.Hex(kFriendHex).SetForceId(kPlayer);
+    m_world.Hex(kEnemyHex).SetForceId(8);
+    home.SetNeighbour(0, 11);
+    home.SetNeighbour(3, 12);
+    CArmyUnitData& unit = m_world.ForceArmyUnit(1, kPlayer, kUnitHex);
+    ASSERT_EQ(unit.GetForceId(), kPlayer);
+
+    CStrategyMapView view;
+    view.SetZoomLevel(2);
+    CStrategyMapView* const pOldView = SetStrategyMapView(&view);
+    CEffectLog effects;
+    IEffectCallObserver* const pOldEffects = SetEffectCallObserver(&effects);
+    GetStrategyMilestones().m_nResumed = 1; // straight to the player's input
+    CUserStrategyState& state = PushPlayerTurn();
+    ASSERT_EQ(state.GetMode(), CUserStrategyState::kModeActing);
+
+    MapPickState::SetSelectedHex(kUnitHex);
+    Update();
+    EXPECT_EQ(state.GetArcUnit(), &unit);
+    EXPECT_TRUE(state.AreArcsActive());
+    EXPECT_EQ(effects.m_played, (std::vector<std::int32_t>{82})) << "one arc, from the friendly area";
+
+    for (int i = 0; i < 25; ++i) Update();
+    EXPECT_EQ(state.GetArcFrame(), 25);
+    // The last move drew frame 24 of 50 on the curve from the friendly
+    // area's centre over the midpoint, raised to 445 + 5000 above the flat
+    // stage, to the unit.
+    const vexa::SVector4 a = GetMapOverlay().GetHexPositionWithHeight(kFriendHex);
+    const vexa::SVector4 b = GetMapOverlay().GetHexPositionWithHeight(kUnitHex);
+    const float t = 24.0f / 50.0f;
+    const float u = 1.0f - t;
+    const vexa::SVector4 moved = effects.m_lastMove.second;
+    EXPECT_EQ(effects.m_lastMove.first, 1u);
+    EXPECT_NEAR(moved.x, u * u * a.x + 2 * u * t * (a.x + b.x) / 2 + t * t * b.x, 1e-3f);
+    EXPECT_NEAR(moved.y, 2 * u * t * 5445.0f, 1e-2f);
+    EXPECT_NEAR(moved.z, u * u * a.z + 2 * u * t * (a.z + b.z) / 2 + t * t * b.z, 1e-3f);
+    EXPECT_EQ(effects.m_nMoves, 25);
+
+    for (int i = 0; i < 25; ++i) Update();
+    EXPECT_EQ(state.GetArcFrame(), 50);
+    Update();
+    EXPECT_EQ(effects.m_played.back(), 12) << "the arcs end with a flash on the unit";
+    EXPECT_EQ(effects.m_stopped.size(), 1u);
+    EXPECT_EQ(state.GetArcUnit(), nullptr);
+    Update();
+    EXPECT_EQ(state.GetArcUnit(), &unit) << "and start again";
+    EXPECT_EQ(effects.m_played.back(), 82);
+
+    // Zoomed out the arcs go; an empty selection leaves them as they are.
+    MapPickState::SetSelectedHex(48400);
+    Update();
+    EXPECT_EQ(state.GetArcUnit(), &unit);
+    view.SetZoomLevel(3);
+    Update();
+    EXPECT_EQ(state.GetArcUnit(), nullptr);
+    EXPECT_FALSE(state.AreArcsActive());
+
+    SetEffectCallObserver(pOldEffects);
+    SetStrategyMapView(pOldView);
 }
 
 TEST_F(UserStrategyStateTest, ProgressButtonSavesOnceRunsTheTurnEndJobAndCloses)
