@@ -464,7 +464,7 @@ void CUserStrategyState::EditCommandingOfficers()
 
     const int nSlots = std::min(pWorld->GetListedPersonCount(), kOfficerMemoCount);
     std::vector<CPersonData*> output;
-    SDataSelectParam param;
+    DataSelectParam param;
     for (CPersonData* const pPerson : candidates) param.m_candidates.push_back(pPerson);
     candidates.ClearSharedList();
     for (int i = 0; i < nSlots; ++i) {

@@ -8,7 +8,7 @@ DataSelectAnswer g_answer;
 
 } // namespace
 
-void PushDataSelectState(const SDataSelectParam& param)
+void PushDataSelectState(const DataSelectParam& param)
 {
     if (!param.m_pOutput) return;
     param.m_pOutput->clear();

@@ -13,7 +13,7 @@ class CPersonData;
 
 // The candidates, at most nMaxCount chosen, the preselected ones ticked;
 // the chosen ones go to the output list.
-struct SDataSelectParam {
+struct DataSelectParam {
     std::vector<CPersonData*> m_candidates;
     std::int32_t m_nMode = 2;
     std::int32_t m_nMaxCount = 0;
@@ -24,7 +24,7 @@ struct SDataSelectParam {
 };
 
 // Opens the dialog and returns when it closes; nothing without an output.
-void PushDataSelectState(const SDataSelectParam& param);
-using DataSelectAnswer = std::function<void(const SDataSelectParam&, std::vector<CPersonData*>&)>;
+void PushDataSelectState(const DataSelectParam& param);
+using DataSelectAnswer = std::function<void(const DataSelectParam&, std::vector<CPersonData*>&)>;
 // Installs the answer (empty: keep the preselection); the one it replaces.
 DataSelectAnswer SetDataSelectAnswer(DataSelectAnswer answer);

@@ -298,7 +298,7 @@ TEST_F(UserStrategyStateTest, OfficerEditKeepsTheTurnOfOfficersWhoStay)
     CUserStrategyState& state = PushPlayerTurn();
     std::vector<CPersonData*> offered;
     std::vector<CPersonData*> preselected;
-    SetDataSelectAnswer([&](const SDataSelectParam& param, std::vector<CPersonData*>& out) {
+    SetDataSelectAnswer([&](const DataSelectParam& param, std::vector<CPersonData*>& out) {
         offered = param.m_candidates;
         preselected = param.m_preselected;
         EXPECT_EQ(param.m_nMaxCount, 3);
