@@ -90,10 +90,22 @@ public:
     std::int32_t GetSuppressionFlag() const { return m_nSuppression; }
     void SetSuppressionFlag(bool bOn) { m_nSuppression = bOn ? 1 : 0; }
 
+    // The request flags A and B the event view's talk buttons set.
+    void SetTalkButtonFlags(std::int32_t nA, std::int32_t nB)
+    {
+        m_nTalkRequestA = nA;
+        m_nTalkRequestB = nB;
+    }
+    std::int32_t GetTalkButtonFlagA() const { return m_nTalkRequestA; }
+    std::int32_t GetTalkButtonFlagB() const { return m_nTalkRequestB; }
+    void ClearTalkButtonFlags() { SetTalkButtonFlags(0, 0); }
+
 private:
     std::unique_ptr<EventScriptData> m_pScript;
     std::vector<EventCatalogEntry> m_entries;
     std::int32_t m_nSuppression = 0;
+    std::int32_t m_nTalkRequestA = 0;
+    std::int32_t m_nTalkRequestB = 0;
 };
 
 // Creates the global catalogue (again: the one there is); answers 1.

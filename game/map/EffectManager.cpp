@@ -34,3 +34,10 @@ void CEffectManager::StopEffect(EffectHandle hEffect)
     if (IEffectCallObserver* const pObserver = g_pObserver.load(std::memory_order_acquire))
         pObserver->OnStopEffect(hEffect);
 }
+
+void CEffectManager::MoveEffect(EffectHandle hEffect, const vexa::SVector4& position)
+{
+    if (hEffect == 0) return;
+    if (IEffectCallObserver* const pObserver = g_pObserver.load(std::memory_order_acquire))
+        pObserver->OnMoveEffect(hEffect, position);
+}

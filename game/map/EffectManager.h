@@ -30,6 +30,11 @@ class IEffectCallObserver {
 public:
     virtual EffectHandle OnPlayEffect(const SEffectCall& call) = 0;
     virtual void OnStopEffect(EffectHandle hEffect) = 0;
+    virtual void OnMoveEffect(EffectHandle hEffect, const vexa::SVector4& position)
+    {
+        (void)hEffect;
+        (void)position;
+    }
 
 protected:
     ~IEffectCallObserver() = default;
@@ -51,4 +56,6 @@ public:
     // Stops a started effect and frees its handle; 0 and unknown handles
     // change nothing.
     void StopEffect(EffectHandle hEffect);
+    // Moves a started effect to the position; 0 changes nothing.
+    void MoveEffect(EffectHandle hEffect, const vexa::SVector4& position);
 };

@@ -1,5 +1,7 @@
 #include "game/map/StrategyMapView.h"
 
+#include "engine/objects/camera/PendingSceneCamera.h"
+
 #include <atomic>
 
 namespace {
@@ -7,6 +9,15 @@ namespace {
 std::atomic<CStrategyMapView*> g_pView{nullptr};
 
 } // namespace
+
+void ICameraNewCtrl::SyncFromCamera(const vexa::CSceneCamera& camera, int)
+{
+    const vexa::SVector4& p = camera.GetWorldPosition();
+    m_syncedPosition = {p.x, p.y, p.z, p.w};
+    m_bSynchronised = true;
+}
+
+void ICameraNewCtrl::ApplyToCamera(vexa::CSceneCamera&, pelk::CFrameworkContext*) {}
 
 void CMainCameraCtrl::RequestMove(const SCameraMoveRequest& request)
 {

@@ -13,6 +13,13 @@
 #include <functional>
 #include <utility>
 
+namespace pelk {
+class CFrameworkContext;
+} // namespace pelk
+namespace vexa {
+class CSceneCamera;
+} // namespace vexa
+
 // A camera move request of the main camera controller.
 struct SCameraMoveRequest {
     std::array<float, 4> m_position{};
@@ -26,8 +33,35 @@ struct SCameraMoveRequest {
     std::int32_t m_nFlag = 0;
 };
 
-class CMainCameraCtrl {
+// A map camera controller: it follows the scene camera it is synchronised
+// from and writes its attitude back to a camera.
+// pending: the controllers' attitude (the seven vectors, the 64-bit values
+// and the mode), their events and their moves. Until the map camera is
+// built a controller keeps the camera's world position it was last
+// synchronised from and applies nothing.
+class ICameraNewCtrl {
 public:
+    virtual ~ICameraNewCtrl() = default;
+    virtual void Reset() { m_bSynchronised = false; }
+    // Takes the camera's pose; nGroundOption 1 intersects the view with the
+    // ground.
+    virtual void SyncFromCamera(const vexa::CSceneCamera& camera, int nGroundOption);
+    virtual void ApplyToCamera(vexa::CSceneCamera& camera, pelk::CFrameworkContext* pContext);
+
+    bool IsSynchronised() const { return m_bSynchronised; }
+    const std::array<float, 4>& GetSyncedPosition() const { return m_syncedPosition; }
+
+private:
+    bool m_bSynchronised = false;
+    std::array<float, 4> m_syncedPosition{};
+};
+
+class CMainCameraCtrl : public ICameraNewCtrl {
+public:
+    // Clears the controller's camera event; counted.
+    void ResetCameraEvent() { ++m_nEventResetCount; }
+    std::uint32_t GetEventResetCount() const { return m_nEventResetCount; }
+
     const std::array<float, 4>& GetPosition() const { return m_position; }
     const std::array<std::int32_t, 3>& GetSettings() const { return m_settings; }
     // Moves the camera to the request's position with its settings.
@@ -44,18 +78,27 @@ private:
     std::array<std::int32_t, 3> m_settings{};
     SCameraMoveRequest m_lastRequest;
     int m_nMoves = 0;
+    std::uint32_t m_nEventResetCount = 0;
 };
 
 class CStrategyMapView {
 public:
     // The zoom level the stand-in keeps (the real view follows the wheel).
     static constexpr int kDefaultZoomLevel = 4;
+    // The zoom levels' corners of the map area the camera may look at.
+    static constexpr float kZoom4MinX = 60000.0f;
+    static constexpr float kZoom4MinZ = 30000.0f;
+    static constexpr float kZoom4MaxX = 175000.0f;
+    static constexpr float kZoom4MaxZ = 173000.0f;
+    // Bit of the view's flag byte that the strategy states set after the
+    // first explanation.
+    static constexpr std::uint8_t kFlagExplained = 0x02;
 
     CMainCameraCtrl& GetCameraCtrl() { return m_camera; }
     const CMainCameraCtrl& GetCameraCtrl() const { return m_camera; }
 
-    // pending: the view's zoom; fixed until the view is built, settable by
-    // the callers' tests.
+    // pending: the view's zoom level (0 nearest); fixed until the view
+    // follows the wheel, settable by the callers' tests.
     int GetZoomLevel() const { return m_nZoomLevel; }
     float GetZoomLevelFloat() const { return static_cast<float>(m_nZoomLevel); }
     void SetZoomLevel(int nLevel) { m_nZoomLevel = nLevel; }
@@ -73,11 +116,30 @@ public:
     }
     bool HasHexCallback() const { return static_cast<bool>(m_hexCallback); }
 
+    // A controller that moves the camera in place of the view's own one; the
+    // view does not own it.
+    void SetOverrideCameraCtrl(ICameraNewCtrl* pCtrl) { m_pOverride = pCtrl; }
+    void ClearOverrideCameraCtrl() { m_pOverride = nullptr; }
+    ICameraNewCtrl* GetOverrideCameraCtrl() const { return m_pOverride; }
+    // The controller that moves the camera now: the override when one is
+    // set, else the view's own.
+    ICameraNewCtrl* GetActiveCameraCtrl() { return m_pOverride ? m_pOverride : &m_camera; }
+
+    // The field of view the view renders with; negative: the camera's own.
+    float GetFieldOfViewOverride() const { return m_fFovOverride; }
+    void SetFieldOfViewOverride(float fRadians) { m_fFovOverride = fRadians; }
+
+    std::uint8_t GetFlags() const { return m_nFlags; }
+    void SetFlags(std::uint8_t nFlags) { m_nFlags = nFlags; }
+
 private:
     CMainCameraCtrl m_camera;
     int m_nZoomLevel = kDefaultZoomLevel;
     bool m_bActive = false;
     std::function<void(int)> m_hexCallback;
+    ICameraNewCtrl* m_pOverride = nullptr;
+    float m_fFovOverride = -1.0f;
+    std::uint8_t m_nFlags = 0;
 };
 
 // The map view while the map scene exists, else null. Set on the main

@@ -135,5 +135,9 @@ void MultiplyQuaternions(SQuaternion& out, const SQuaternion& a, const SQuaterni
 void NormalizeQuaternion(SQuaternion& out, const SQuaternion& q);
 // out.xyz = q v q*, out.w = v.w.
 void RotateVectorByQuaternion(SVector4& out, const SQuaternion& q, const SVector4& v);
+// The unit quaternion q raised to the real power s: the same axis, the angle
+// times s. A vector part shorter than 25 x 2^-21 (no usable axis) gives q
+// unchanged.
+void QuaternionPow(SQuaternion& out, const SQuaternion& q, float s);
 
 } // namespace vexa

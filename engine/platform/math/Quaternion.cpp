@@ -136,6 +136,25 @@ void NormalizeQuaternion(SQuaternion& out, const SQuaternion& q)
     out = {q.x / length, q.y / length, q.z / length, q.w / length};
 }
 
+void QuaternionPow(SQuaternion& out, const SQuaternion& q, float s)
+{
+    // Below this length (1.192093e-5, exactly 25 x 2^-21) atan2 and the
+    // division by l lose the axis.
+    constexpr float kMinimumAxisLength = 25.0f / 2097152.0f;
+    const SQuaternion in = q;
+    const float l = std::sqrt(in.x * in.x + in.y * in.y + in.z * in.z);
+    if (l < kMinimumAxisLength) {
+        out = in;
+        return;
+    }
+    const float a = std::atan2(l, in.w);
+    float sine = 0.0f;
+    float cosine = 1.0f;
+    ComputeSinCos(a * s, sine, cosine);
+    const float f = sine / l;
+    out = {in.x * f, in.y * f, in.z * f, cosine};
+}
+
 void RotateVectorByQuaternion(SVector4& out, const SQuaternion& q, const SVector4& v)
 {
     // t = w v + u x v; out = w t + u x t + (u . v) u, with u = q.xyz.

@@ -66,6 +66,9 @@ public:
     struct SProgressButton : SPart {
         // 0 the stopped look (time stands still), 1 the running look.
         std::int32_t m_nMode = 0;
+        // Where the button sits; the player's turn parks it off screen while
+        // its turn-end job runs.
+        std::array<std::int32_t, 2> m_position{};
     };
     struct SRadioButton : SPart {
         bool m_bSelected = false;
@@ -119,6 +122,10 @@ public:
     void UpdateProgressButtonMode(int nMode);
     void ShowProgressButton(bool bShow) { m_progressButton.m_bShown = bShow; }
     void MarkDirty() { m_bJumpRefresh = true; }
+    // The top bar shows the world's date afresh (after a jump of the date).
+    // pending: the top bar's texts; until they exist a refresh is counted.
+    void RefreshTopBar() { ++m_nTopBarRefreshCount; }
+    int GetTopBarRefreshCount() const { return m_nTopBarRefreshCount; }
 
     std::int32_t GetPendingCommand() const { return m_nPendingCommand; }
     void SetPendingCommand(std::int32_t nCommand) { m_nPendingCommand = nCommand; }
@@ -169,6 +176,7 @@ private:
     bool m_bHexSummaryHidden = false;
     int m_nHexSummaryZoom = 0;
     bool m_bJumpRefresh = false;
+    int m_nTopBarRefreshCount = 0;
     int m_nSpeedEntry = -1;
     int m_nTopEntryPressed = -1;
     int m_nOfficerPressed = -1;

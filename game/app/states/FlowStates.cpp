@@ -4,6 +4,7 @@
 #include "game/app/flow/GameLayout.h"
 #include "game/app/states/AdviceState.h"
 #include "game/app/states/GameStateManager.h"
+#include "game/app/states/StrategyFirstExplain.h"
 #include "game/app/states/TutorialState.h"
 #include "game/data/archive/WorldData.h"
 #include "game/data/records/ArmyUnitData.h"
@@ -48,6 +49,13 @@ CStrategyMapView* MapView()
     return GetStrategyMapView();
 }
 
+// The first explanation belongs to a new game's first turn: no tutorial
+// runs and no saved game was loaded into the turn.
+bool IsExplainAllowed(const CWorldData* pWorld)
+{
+    return !IsTutorialRunning() && pWorld && pWorld->GetResumedWord() == 0;
+}
+
 } // namespace
 
 // --- The strategy phase ---
@@ -59,7 +67,12 @@ CForceData* CStrategyState::ForceAt(std::size_t n) const
     return pRoot->GetForce(m_order[n]);
 }
 
-bool CStrategyState::OnEnter(pelk::CFrameworkContext*, CApp*)
+CStrategyState::~CStrategyState()
+{
+    delete m_pExplain;
+}
+
+bool CStrategyState::OnEnter(pelk::CFrameworkContext* pContext, CApp*)
 {
     m_order.clear();
     m_nCurrent = 0;
@@ -81,15 +94,25 @@ bool CStrategyState::OnEnter(pelk::CFrameworkContext*, CApp*)
     // The areas whose capture would encircle enemy areas are marked for
     // this turn.
     PreviewEncirclementThreats(GetEncirclementTracker());
-    // No first-explanation sequence is started, so the introduction counts
-    // as done.
-    m_nIntroDone = 1;
+    // A new game's first turn starts the first explanation; the main layout
+    // then stays away until the explanation brings it back.
+    if (IsExplainAllowed(pWorld) && pWorld->GetElapsedTenDayPeriods() == 0) {
+        if (!m_pExplain) m_pExplain = StartFirstExplain(pContext);
+        m_nIntroDone = 0;
+    } else {
+        m_nIntroDone = 1;
+    }
     m_nTurnEndShown = 0;
     return true;
 }
 
-void CStrategyState::OnLeave(pelk::CFrameworkContext*, CApp*)
+void CStrategyState::OnLeave(pelk::CFrameworkContext* pContext, CApp*)
 {
+    if (m_pExplain) {
+        m_pExplain->ReleaseMotion(pContext);
+        delete m_pExplain;
+        m_pExplain = nullptr;
+    }
     if (CGameLayout* const pLayout = GetGameLayout()) pLayout->GetForceStrategyLayout().m_bShown = false;
     RunCompletion();
 }
@@ -105,8 +128,12 @@ void CStrategyState::OnDeactivate(pelk::CFrameworkContext*, CApp*)
     if (CStrategyMapView* const pView = MapView()) pView->Deactivate();
 }
 
-void CStrategyState::Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*)
+void CStrategyState::Update(pelk::CTask*, pelk::CFrameworkContext* pContext, CApp*)
 {
+    if (m_pExplain && IsExplainAllowed(GetCurrentWorldState())) {
+        m_pExplain->UpdateMotion(pContext);
+        if (!m_pExplain->QueryStep(1)) return;
+    }
     CGameLayout* const pLayout = GetGameLayout();
     if (m_nTurnEndShown == 0 && pLayout && pLayout->GetForceStrategyLayout().m_bShown) {
         pLayout->GetForceStrategyLayout().m_bShown = false;
@@ -120,12 +147,19 @@ void CStrategyState::Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*)
     CForceData* const pForce = ForceAt(m_nCurrent);
     if (IsValidRecord(pForce)) {
         m_pForceOnTurn = pForce;
+        if (m_pExplain) {
+            m_pExplain->QueryStep(2);
+            // The same force is tried again at the next update.
+            if (!m_pExplain->QueryStep(3)) return;
+        }
         const CWorldData* const pWorld = GetCurrentWorldState();
         const bool bAllAi = pWorld && pWorld->GetStateFlagBit0();
         if (!pForce->IsPlayerForce() || bAllAi) {
             PushGameState<COtherStrategyState>("COtherStrategyState", pForce);
         } else {
             PushGameState<CUserStrategyState>("CUserStrategyState");
+            // Opens the explanation's talk above the player's turn.
+            if (m_pExplain) m_pExplain->QueryStep(4);
         }
     }
     ++m_nCurrent;
@@ -135,7 +169,7 @@ void CStrategyState::OnOpen(StateRequestKind eKind, pelk::CFrameworkContext*, CA
 {
     CGameLayout* const pLayout = GetGameLayout();
     if (!pLayout) return;
-    if (eKind != StateRequestKind::CloseTop && m_nIntroDone != 0 && !pLayout->IsShown()) pLayout->SlideIn();
+    if (eKind != StateRequestKind::CloseTop && (!m_pExplain || m_nIntroDone != 0) && !pLayout->IsShown()) pLayout->SlideIn();
     if (m_nTurnEndShown == 0) {
         if (IsValidRecord(m_pForceOnTurn) && !m_pForceOnTurn->IsPlayerForce()) {
             pLayout->ShowTurnEndBanner();

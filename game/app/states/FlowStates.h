@@ -10,6 +10,7 @@
 // A state reads its parameter as it is constructed; the caller may release
 // it right after the request.
 
+#include "game/app/states/UserStrategyState.h"
 #include "game/services/states/GameStates.h"
 
 #include <cstddef>
@@ -19,6 +20,7 @@
 #include <vector>
 
 class CForceData;
+class CStrategyFirstExplain;
 class ProgressTickRunner;
 class TurnStepRunner;
 class JobThread;
@@ -67,8 +69,6 @@ State* PushGameStateRequest(const char* pszName, const Param& param, std::functi
     return manager.GetQueueCount() > nQueued ? static_cast<State*>(pState) : nullptr;
 }
 
-class CUserStrategyState final : public CPendingFlowState {};
-
 // The strategy phase of a turn: walks the forces in their turn order (the
 // world's listed forces) and pushes, one per update in which it is the top
 // state, "CUserStrategyState" for the player's force or
@@ -77,9 +77,16 @@ class CUserStrategyState final : public CPendingFlowState {};
 // force that is not valid when its turn comes (destroyed meanwhile) is
 // skipped. After the last force the phase closes itself. After a load into
 // the turn (the world's resumed word) the order starts at the player's
-// force.
+// force. A new game's first turn runs the first explanation: the phase
+// waits for its steps before each force, and the player's turn gets its
+// talk on top.
 class CStrategyState final : public CFlowState {
 public:
+    CStrategyState() = default;
+    ~CStrategyState() override;
+    CStrategyState(const CStrategyState&) = delete;
+    CStrategyState& operator=(const CStrategyState&) = delete;
+
     bool OnEnter(pelk::CFrameworkContext* pContext, CApp* pApp) override;
     void OnLeave(pelk::CFrameworkContext* pContext, CApp* pApp) override;
     bool OnActivate(pelk::CFrameworkContext* pContext, CApp* pApp) override;
@@ -93,6 +100,9 @@ public:
     bool IsTurnEndShown() const { return m_nTurnEndShown != 0; }
     // The position of the next force in the turn order.
     std::size_t GetPosition() const { return m_nCurrent; }
+    // The first explanation of a new game's first turn, owned; null when
+    // none runs.
+    CStrategyFirstExplain* GetExplain() const { return m_pExplain; }
 
 private:
     // The force at position n of the turn order (ids above 51 read force
@@ -104,6 +114,7 @@ private:
     std::int32_t m_nIntroDone = 1;
     std::int32_t m_nTurnEndShown = 0;
     CForceData* m_pForceOnTurn = nullptr;
+    CStrategyFirstExplain* m_pExplain = nullptr;
 };
 
 // The strategy turn of a force the computer runs; the force may be null.

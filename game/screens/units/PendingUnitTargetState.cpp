@@ -2,6 +2,8 @@
 
 #include "game/services/states/StateThreads.h"
 
+#include <new>
+
 void CStrategyUnitTargetState::OnDecideOrCancel(std::int32_t nSignal)
 {
     if (nSignal == kDecidedSignal) {
@@ -10,4 +12,10 @@ void CStrategyUnitTargetState::OnDecideOrCancel(std::int32_t nSignal)
         m_nModalResult = 0;
     }
     if (m_pWorker) UnblockGameStateThread(this);
+}
+
+UnitTargetEntry* CreateUnitTargetEntry(CArmyUnitData* pUnit)
+{
+    if (!pUnit) return nullptr;
+    return new (std::nothrow) UnitTargetEntry{pUnit};
 }

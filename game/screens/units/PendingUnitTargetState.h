@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+class CArmyUnitData;
+
 class CStrategyUnitTargetState : public CPendingScreenState {
 public:
     // The signal values of a dialog that was decided and one that was
@@ -35,3 +37,11 @@ public:
 private:
     UnitTargetParam m_param;
 };
+
+// pending: one unit's target entry (the unit's target mode and the target
+// chosen on the screen). Until the screen is built an entry names its unit.
+struct UnitTargetEntry {
+    CArmyUnitData* unit = nullptr;
+};
+// A new entry of the unit, owned by the caller; null for a null unit.
+UnitTargetEntry* CreateUnitTargetEntry(CArmyUnitData* pUnit);

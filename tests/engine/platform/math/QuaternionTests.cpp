@@ -211,6 +211,54 @@ TEST(MultiplyQuaternions, HamiltonProduct)
     EXPECT_EQ(inPlace, out);
 }
 
+TEST(QuaternionPow, ScalesTheAngleAboutTheSameAxis)
+{
+    // A turn of 1.2 rad about a tilted axis, raised to several powers, is the
+    // turn of 1.2 s rad about that axis.
+    const float angle = 1.2f;
+    const SVector4 axis{0.48f, 0.6f, 0.64f, 0.0f};
+    const auto turn = [&](float a) {
+        return SQuaternion{axis.x * std::sin(a / 2), axis.y * std::sin(a / 2), axis.z * std::sin(a / 2),
+                           std::cos(a / 2)};
+    };
+    const SQuaternion q = turn(angle);
+    for (const float s : {0.0f, 0.25f, 0.5f, 1.0f, 2.0f, -1.0f}) {
+        SQuaternion out{};
+        vexa::QuaternionPow(out, q, s);
+        EXPECT_TRUE(QuaternionNear(out, turn(angle * s), 3e-5f)) << "power " << s;
+    }
+    SQuaternion out{};
+    vexa::QuaternionPow(out, q, 0.0f);
+    EXPECT_EQ(out.w, 1.0f);
+
+    SQuaternion inPlace = q;
+    vexa::QuaternionPow(inPlace, inPlace, 0.5f);
+    vexa::QuaternionPow(out, q, 0.5f);
+    EXPECT_EQ(inPlace, out);
+}
+
+TEST(QuaternionPow, NoUsableAxisGivesTheInputUnchanged)
+{
+    // The vector part must be at least 25 x 2^-21 long; below it the input,
+    // even one that is not of unit length, comes back as it was.
+    const float kLimit = 25.0f * std::ldexp(1.0f, -21);
+    const SQuaternion cases[] = {
+        SQuaternion::Identity(),
+        {0.0f, 0.0f, 0.0f, -1.0f},
+        {kLimit * 0.99f, 0.0f, 0.0f, 1.0f},
+        {0.0f, 0.0f, 0.0f, 3.0f},
+    };
+    for (const SQuaternion& q : cases) {
+        SQuaternion out{1, 2, 3, 4};
+        vexa::QuaternionPow(out, q, 0.3f);
+        EXPECT_EQ(out, q) << q.x << " " << q.w;
+    }
+    // At the limit itself the axis is used.
+    SQuaternion out{};
+    vexa::QuaternionPow(out, {kLimit, 0.0f, 0.0f, 1.0f}, 0.0f);
+    EXPECT_EQ(out.x, 0.0f);
+}
+
 TEST(NormalizeQuaternion, DividesAllFourComponents)
 {
     SQuaternion out{};

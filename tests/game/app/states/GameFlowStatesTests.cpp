@@ -7,7 +7,9 @@
 #include "game/app/states/FlowStates.h"
 #include "game/app/states/GameStateManager.h"
 #include "game/app/states/RootStates.h"
+#include "game/app/states/StrategyFirstExplain.h"
 #include "game/app/states/TutorialState.h"
+#include "game/data/archive/GameDate.h"
 #include "game/data/archive/WorldData.h"
 #include "game/data/records/ForceData.h"
 #include "game/data/world/CampaignMilestones.h"
@@ -580,6 +582,8 @@ TEST_F(GameFlowStatesTest, OnlyThePlayerInTheOrderGetsOneTurnAndThePhaseCloses)
     PushGameState<CStrategyState>("CStrategyState");
     Update();
     Update();
+    // The first turn's explanation talks above the player's turn, then ends.
+    ASSERT_TRUE(UpdateUntilTop("CUserStrategyState"));
     EXPECT_EQ(StackNames(), (Names{"CStrategyState", "CUserStrategyState"}));
     RequestCloseTopState(); // the player's turn ends
     Update();
@@ -761,6 +765,118 @@ TEST_F(GameFlowStatesTest, TheRootRunsTwoTurnsOfAnAllAiGameWithoutScreens)
     EXPECT_EQ(World().GetElapsedTenDayPeriods(), 2);
     GetGameStateManager().Shutdown(nullptr, nullptr);
     SetGameStartInitializationComplete(false);
+}
+
+// A new game's first strategy phase runs the first explanation: headless
+// its flight is dropped, the phase goes on to the forces, the talk opens
+// above the player's turn on the opening day and ends by itself, and the
+// explanation is done when the phase ends. Headless the tutorial question
+// is answered "no": the date jumps to the restart day, whose talk the
+// player's turn then opens. A later turn starts none.
+TEST_F(GameFlowStatesTest, ANewGamesFirstStrategyPhaseRunsTheFirstExplanationThrough)
+{
+    CForceData& a = m_world.Force(2);
+    CForceData& player = m_world.Force(3);
+    m_world.SetPlayerForce(3);
+    World().SetListedForces(std::vector<CForceData*>{&a, &player});
+    GameDate opening{};
+    DaysToGameDate(opening, kFirstExplainOpeningDay);
+    World().SetCurrentDate(opening);
+    ASSERT_EQ(World().GetElapsedTenDayPeriods(), 0);
+    ASSERT_NO_FATAL_FAILURE(StartMainState());
+
+    ASSERT_TRUE(UpdateUntilTop("CStrategyState"));
+    const auto* const pPhase = dynamic_cast<const CStrategyState*>(FindGameStateByName("CStrategyState"));
+    ASSERT_NE(pPhase, nullptr);
+    ASSERT_NE(pPhase->GetExplain(), nullptr) << "the first turn of a new game";
+    EXPECT_EQ(pPhase->GetExplain()->GetMotion(), nullptr) << "no camera: the flight is dropped";
+    EXPECT_EQ(m_view.GetFlags() & CStrategyMapView::kFlagExplained, 0);
+
+    std::vector<Names> talkStacks;
+    Names others;
+    int nTalks = 0;
+    std::string previousTop;
+    bool bTalking = false;
+    for (int nUpdate = 0; nUpdate < 500 && TopName() != "CProgressState"; ++nUpdate) {
+        Update();
+        const std::string top = TopName();
+        const bool bTalk = GetGameStateManager().HasState("CStrategyFirstExplainTalkState");
+        if (bTalk && !bTalking) {
+            ++nTalks;
+            talkStacks.push_back(StackNames());
+        }
+        bTalking = bTalk;
+        if (top != previousTop) {
+            if (const auto* pOther = dynamic_cast<const COtherStrategyState*>(GetGameStateManager().GetTopState()))
+                others.push_back(std::to_string(pOther->GetForce()->GetId()));
+        }
+        // The player ends his turn once the talk is over.
+        if (top == "CUserStrategyState" && !GetGameStateManager().HasState("CStrategyFirstExplainTalkState") &&
+            previousTop == "CUserStrategyState")
+            RequestCloseTopState();
+        previousTop = top;
+    }
+    ASSERT_EQ(TopName(), "CProgressState") << "the strategy phase went on through the explanation";
+    EXPECT_EQ(nTalks, 2) << "the opening talk, then the restart talk";
+    for (const Names& talkStack : talkStacks) {
+        const auto talk = std::find(talkStack.begin(), talkStack.end(), "CStrategyFirstExplainTalkState");
+        ASSERT_GE(talk - talkStack.begin(), 2);
+        EXPECT_EQ(*(talk - 2), "CStrategyState");
+        EXPECT_EQ(*(talk - 1), "CUserStrategyState") << "the talk opens above the player's turn";
+    }
+    EXPECT_EQ(GameDateToDays(World().GetCurrentDate()), kFirstExplainRestartDay);
+    EXPECT_EQ(others, (Names{"2"})) << "the computer force went before the player";
+    EXPECT_EQ(m_view.GetFlags() & CStrategyMapView::kFlagExplained, CStrategyMapView::kFlagExplained)
+        << "the talk's end finished the explanation";
+    EXPECT_FALSE(GetGameStateManager().HasState("CStrategyState"));
+
+    // The next turn's strategy phase starts none.
+    ASSERT_TRUE(UpdateUntilTop("CStrategyState", 2000));
+    EXPECT_NE(World().GetElapsedTenDayPeriods(), 0);
+    EXPECT_EQ(dynamic_cast<const CStrategyState*>(FindGameStateByName("CStrategyState"))->GetExplain(), nullptr);
+    GetGameStateManager().Shutdown(nullptr, nullptr);
+}
+
+TEST_F(GameFlowStatesTest, NoFirstExplanationInATutorialALoadedTurnOrALaterTurn)
+{
+    struct SCase {
+        const char* m_pszName;
+        bool m_bTutorial;
+        std::int32_t m_nResumed;
+        int m_nTurns;
+    };
+    const SCase kCases[] = {
+        {"tutorial", true, 0, 0},
+        {"loaded", false, 1, 0},
+        {"later turn", false, 0, 1},
+    };
+    CForceData& player = m_world.Force(3);
+    m_world.SetPlayerForce(3);
+    World().SetListedForces(std::vector<CForceData*>{&player});
+
+    // The first turn of a new game: the phase owns one until it leaves.
+    ASSERT_EQ(World().GetElapsedTenDayPeriods(), 0);
+    {
+        CStrategyState phase;
+        ASSERT_TRUE(phase.OnEnter(nullptr, nullptr));
+        EXPECT_NE(phase.GetExplain(), nullptr);
+        phase.OnLeave(nullptr, nullptr);
+        EXPECT_EQ(phase.GetExplain(), nullptr);
+    }
+
+    // The later turn comes last: the counted ten-day periods stay.
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.m_pszName);
+        m_world.DateAfterTurns(194, 6, c.m_nTurns);
+        World().SetResumedWord(c.m_nResumed);
+        GetTutorialState().m_nRunning = c.m_bTutorial ? 1 : 0;
+        CStrategyState phase;
+        ASSERT_TRUE(phase.OnEnter(nullptr, nullptr));
+        EXPECT_EQ(phase.GetExplain(), nullptr);
+        phase.OnLeave(nullptr, nullptr);
+    }
+    GetTutorialState().m_nRunning = 0;
+    World().SetResumedWord(0);
 }
 
 } // namespace
