@@ -31,6 +31,7 @@
 #include "engine/script/PendingHostFunctions.h"
 #include "engine/script/TimelineFunctions.h"
 #include "engine/script/VectorArithmeticFunctions.h"
+#include "engine/script/VectorOperationFunctions.h"
 
 // clang-format off
 #define GORV_HOST_FUNCTIONS_AFTER_HOST_FUNCTION_CATEGORY(X) \
@@ -119,7 +120,7 @@
     X(script, math, CVectorSubtractXYZ, "pelk::math::VectorSubtractXYZ", "iiiiiii_", 0x197fc865u, ::pelk::script::math::VectorSubtractXYZ) \
     X(script, math, CVectorMultiply, "pelk::math::VectorMultiply", "iiiiiii_", 0x390fdd0eu, ::pelk::script::math::VectorMultiply) \
     X(script, math, CVectorMultiplyXYZ, "pelk::math::VectorMultiplyXYZ", "iiiiiii_", 0xe31b7975u, ::pelk::script::math::VectorMultiplyXYZ) \
-    X(script, math, CVectorBasicOperation, "pelk::math::VectorBasicOperation", "iiiiiiii*_", 0x8ee79983u, kPendingHostCallback) \
+    X(script, math, CVectorBasicOperation, "pelk::math::VectorBasicOperation", "iiiiiiii*_", 0x8ee79983u, ::pelk::script::math::VectorBasicOperation) \
     X(script, math, CVectorMultiplyAdd, "pelk::math::VectorMultiplyAdd", "iiiiiiiii_", 0x6c7ebdadu, ::pelk::script::math::VectorMultiplyAdd) \
     X(script, math, CVectorNegativeMultiplySubtract, "pelk::math::VectorNegativeMultiplySubtract", "iiiiiiiii_", 0xbc302797u, ::pelk::script::math::VectorNegativeMultiplySubtract) \
     X(script, math, CVectorScale, "pelk::math::VectorScale", "iiiiid_", 0x9decef20u, ::pelk::script::math::VectorScale) \
@@ -253,8 +254,8 @@
     X(script, math, CFloatRoundWithIntegerArray, "pelk::math::FloatRoundWithIntegerArray", "iriiiii_", 0x4b6bb0dau, ::pelk::script::math::FloatRoundWithIntegerArray) \
     X(script, math, CVectorCopyWithIndexArray, "pelk::math::VectorCopyWithIndexArray", "iiiiir_", 0x5f1a744cu, kPendingHostCallback) \
     X(script, math, CVectorSelectWithBooleanArray, "pelk::math::VectorSelectWithBooleanArray", "iiriiiiii_", 0xee9e59fdu, kPendingHostCallback) \
-    X(script, math, CVectorScaleFloat, "pelk::math::VectorScaleFloat", "iiiiiiii*_", 0x93db7b9cu, kPendingHostCallback) \
-    X(script, math, CVectorScaleAddFloat, "pelk::math::VectorScaleAddFloat", "iiiiiiiiii*_", 0x08de3ce5u, kPendingHostCallback) \
+    X(script, math, CVectorScaleFloat, "pelk::math::VectorScaleFloat", "iiiiiiii*_", 0x93db7b9cu, ::pelk::script::math::VectorScaleFloat) \
+    X(script, math, CVectorScaleAddFloat, "pelk::math::VectorScaleAddFloat", "iiiiiiiiii*_", 0x08de3ce5u, ::pelk::script::math::VectorScaleAddFloat) \
     X(script, math, CVectorRotationAxisAngleToAxisAndAngleDegrees, "pelk::math::VectorRotationAxisAngleToAxisAndAngleDegrees", "iiiiiii_", 0x88d32d25u, kPendingHostCallback) \
     X(script, math, CAxisAndAngleDegreesToVectorRotationAxisAngle, "pelk::math::AxisAndAngleDegreesToVectorRotationAxisAngle", "iiiiiii_", 0x1805f353u, kPendingHostCallback) \
     X(script, math, CFloatArrayFill, "pelk::math::FloatArrayFill", "iiii_", 0x0d01f647u, ::pelk::script::math::FloatArrayFill) \
