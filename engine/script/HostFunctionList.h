@@ -31,6 +31,7 @@
 #include "engine/script/PendingHostFunctions.h"
 #include "engine/script/TimelineFunctions.h"
 #include "engine/script/VectorArithmeticFunctions.h"
+#include "engine/script/VectorMeasureFunctions.h"
 #include "engine/script/VectorOperationFunctions.h"
 
 // clang-format off
@@ -80,10 +81,10 @@
     X(script, math, CQuaternionCreateByEulerAngles, "pelk::math::QuaternionCreateByEulerAngles", "iiiii_", 0x619903efu, kPendingHostCallback) \
     X(script, math, CQuaternionCreateByLieVector, "pelk::math::QuaternionCreateByLieVector", "iiiii_", 0x167b14cdu, kPendingHostCallback) \
     X(script, math, CQuaternionDot, "pelk::math::QuaternionDot", "iiiii_*", 0xb9b7cd1cu, kPendingHostCallback) \
-    X(script, math, CLengthOf, "pelk::math::LengthOf", "iii_*", 0x2609a1e4u, kPendingHostCallback) \
-    X(script, math, CLengthVecToVec, "pelk::math::LengthVecToVec", "iiiii_*", 0x9fe1aeb2u, kPendingHostCallback) \
-    X(script, math, CLengthBetween, "pelk::math::LengthBetween", "iiiiiii_*", 0xaaa11885u, kPendingHostCallback) \
-    X(script, math, CLengthOfQuaternion, "pelk::math::LengthOfQuaternion", "iii_*", 0xb49844a2u, kPendingHostCallback) \
+    X(script, math, CLengthOf, "pelk::math::LengthOf", "iii_*", 0x2609a1e4u, ::pelk::script::math::LengthOf) \
+    X(script, math, CLengthVecToVec, "pelk::math::LengthVecToVec", "iiiii_*", 0x9fe1aeb2u, ::pelk::script::math::LengthVecToVec) \
+    X(script, math, CLengthBetween, "pelk::math::LengthBetween", "iiiiiii_*", 0xaaa11885u, ::pelk::script::math::LengthBetween) \
+    X(script, math, CLengthOfQuaternion, "pelk::math::LengthOfQuaternion", "iii_*", 0xb49844a2u, ::pelk::script::math::LengthOfQuaternion) \
     X(script, math, CIsNaN, "pelk::math::IsNaN", "d_b", 0x36faeaf6u, ::pelk::script::math::IsNaN) \
     X(script, math, CIsInfinity, "pelk::math::IsInfinity", "d_b", 0x853b3639u, ::pelk::script::math::IsInfinity) \
     X(script, math, CIsNumeric, "pelk::math::IsNumeric", "d_b", 0x4b0fc3a4u, ::pelk::script::math::IsNumeric) \
@@ -160,20 +161,20 @@
     X(script, math, CVectorPerpendicularity1Out, "pelk::math::VectorPerpendicularity1Out", "iiiii_", 0x2b5c92cbu, kPendingHostCallback) \
     X(script, math, CVectorProjectParallel, "pelk::math::VectorProjectParallel", "iiiiiii_", 0x4e6f172au, kPendingHostCallback) \
     X(script, math, CVectorProjectPerpendicular, "pelk::math::VectorProjectPerpendicular", "iiiiiii_", 0xff15b43bu, kPendingHostCallback) \
-    X(script, math, CVectorDot, "pelk::math::VectorDot", "iiiii*_*", 0x65078101u, kPendingHostCallback) \
-    X(script, math, CVectorIsAnyNaN, "pelk::math::VectorIsAnyNaN", "iii_*", 0x29534063u, kPendingHostCallback) \
-    X(script, math, CVectorIsAllNaN, "pelk::math::VectorIsAllNaN", "iii_*", 0xd747058eu, kPendingHostCallback) \
-    X(script, math, CVectorIsAnyInfinity, "pelk::math::VectorIsAnyInfinity", "iii_*", 0x566ff080u, kPendingHostCallback) \
-    X(script, math, CVectorIsAllInfinity, "pelk::math::VectorIsAllInfinity", "iii_*", 0x0463b5abu, kPendingHostCallback) \
-    X(script, math, CVectorIsAnyNumeric, "pelk::math::VectorIsAnyNumeric", "iii_*", 0x6d1c4b75u, kPendingHostCallback) \
-    X(script, math, CVectorIsAllNumeric, "pelk::math::VectorIsAllNumeric", "iii_*", 0x1b1010a0u, kPendingHostCallback) \
-    X(script, math, CVectorIsAnyEqual, "pelk::math::VectorIsAnyEqual", "iiiii_*", 0x9f1f8f1cu, kPendingHostCallback) \
-    X(script, math, CVectorIsAllEqual, "pelk::math::VectorIsAllEqual", "iiiii_*", 0x4d135447u, kPendingHostCallback) \
-    X(script, math, CVectorIsAnyLess, "pelk::math::VectorIsAnyLess", "iiiii_*", 0x3ef1b26fu, kPendingHostCallback) \
-    X(script, math, CVectorIsAllLess, "pelk::math::VectorIsAllLess", "iiiii_*", 0xece5779au, kPendingHostCallback) \
-    X(script, math, CVectorIsAnyLessEqual, "pelk::math::VectorIsAnyLessEqual", "iiiii_*", 0x8f44f003u, kPendingHostCallback) \
-    X(script, math, CVectorIsAllLessEqual, "pelk::math::VectorIsAllLessEqual", "iiiii_*", 0x3d38b52eu, kPendingHostCallback) \
-    X(script, math, CVectorIntersectPlaneLine, "pelk::math::VectorIntersectPlaneLine", "iiiiiiiii_*", 0x99cbdbfbu, kPendingHostCallback) \
+    X(script, math, CVectorDot, "pelk::math::VectorDot", "iiiii*_*", 0x65078101u, ::pelk::script::math::VectorDot) \
+    X(script, math, CVectorIsAnyNaN, "pelk::math::VectorIsAnyNaN", "iii_*", 0x29534063u, ::pelk::script::math::VectorIsAnyNaN) \
+    X(script, math, CVectorIsAllNaN, "pelk::math::VectorIsAllNaN", "iii_*", 0xd747058eu, ::pelk::script::math::VectorIsAllNaN) \
+    X(script, math, CVectorIsAnyInfinity, "pelk::math::VectorIsAnyInfinity", "iii_*", 0x566ff080u, ::pelk::script::math::VectorIsAnyInfinity) \
+    X(script, math, CVectorIsAllInfinity, "pelk::math::VectorIsAllInfinity", "iii_*", 0x0463b5abu, ::pelk::script::math::VectorIsAllInfinity) \
+    X(script, math, CVectorIsAnyNumeric, "pelk::math::VectorIsAnyNumeric", "iii_*", 0x6d1c4b75u, ::pelk::script::math::VectorIsAnyNumeric) \
+    X(script, math, CVectorIsAllNumeric, "pelk::math::VectorIsAllNumeric", "iii_*", 0x1b1010a0u, ::pelk::script::math::VectorIsAllNumeric) \
+    X(script, math, CVectorIsAnyEqual, "pelk::math::VectorIsAnyEqual", "iiiii_*", 0x9f1f8f1cu, ::pelk::script::math::VectorIsAnyEqual) \
+    X(script, math, CVectorIsAllEqual, "pelk::math::VectorIsAllEqual", "iiiii_*", 0x4d135447u, ::pelk::script::math::VectorIsAllEqual) \
+    X(script, math, CVectorIsAnyLess, "pelk::math::VectorIsAnyLess", "iiiii_*", 0x3ef1b26fu, ::pelk::script::math::VectorIsAnyLess) \
+    X(script, math, CVectorIsAllLess, "pelk::math::VectorIsAllLess", "iiiii_*", 0xece5779au, ::pelk::script::math::VectorIsAllLess) \
+    X(script, math, CVectorIsAnyLessEqual, "pelk::math::VectorIsAnyLessEqual", "iiiii_*", 0x8f44f003u, ::pelk::script::math::VectorIsAnyLessEqual) \
+    X(script, math, CVectorIsAllLessEqual, "pelk::math::VectorIsAllLessEqual", "iiiii_*", 0x3d38b52eu, ::pelk::script::math::VectorIsAllLessEqual) \
+    X(script, math, CVectorIntersectPlaneLine, "pelk::math::VectorIntersectPlaneLine", "iiiiiiiii_*", 0x99cbdbfbu, ::pelk::script::math::VectorIntersectPlaneLine) \
     X(script, math, CVectorDirection, "pelk::math::VectorDirection", "iiidd_", 0x1d54da4bu, kPendingHostCallback) \
     X(script, math, CVectorGetElements, "pelk::math::VectorGetElements", "iiii_*", 0xd836e51du, kPendingHostCallback) \
     X(script, math, CVectorSetElements, "pelk::math::VectorSetElements", "iiii*_", 0x20646d91u, kPendingHostCallback) \
@@ -548,7 +549,7 @@
     X(script, math, CMatrixLocalRotateXAngleDegree, "pelk::math::MatrixLocalRotateXAngleDegree", "iiiiid_", 0x3b33605bu, kPendingHostCallback) \
     X(script, math, CMatrixBlendRotAndTrans, "pelk::math::MatrixBlendRotAndTrans", "iiiiiiid_", 0x8486e65fu, kPendingHostCallback) \
     X(script, math, CAbsFArray, "pelk::math::AbsFArray", "iiiii_", 0x8c727882u, ::pelk::script::math::AbsFArray) \
-    X(script, math, CLengthOfArray, "pelk::math::LengthOfArray", "iiiii_", 0x2d04668bu, kPendingHostCallback) \
+    X(script, math, CLengthOfArray, "pelk::math::LengthOfArray", "iiiii_", 0x2d04668bu, ::pelk::script::math::LengthOfArray) \
     X(script, math, CIsNearlyEqualArray, "pelk::math::IsNearlyEqualArray", "riidd_", 0xb242c9ebu, ::pelk::script::math::IsNearlyEqualArray) \
     X(script, math, CIsLessArray, "pelk::math::IsLessArray", "riid_", 0x432f7dd1u, ::pelk::script::math::IsLessArray) \
     X(script, math, CIsGreaterArray, "pelk::math::IsGreaterArray", "riid_", 0xd1cee7d0u, ::pelk::script::math::IsGreaterArray) \
