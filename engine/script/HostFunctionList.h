@@ -31,6 +31,7 @@
 #include "engine/script/PendingHostFunctions.h"
 #include "engine/script/TimelineFunctions.h"
 #include "engine/script/VectorArithmeticFunctions.h"
+#include "engine/script/VectorGeometryFunctions.h"
 #include "engine/script/VectorMeasureFunctions.h"
 #include "engine/script/VectorOperationFunctions.h"
 
@@ -135,32 +136,32 @@
     X(script, math, CVectorScaleSubtractXYZ, "pelk::math::VectorScaleSubtractXYZ", "iiiiiiid_", 0x0c519f65u, ::pelk::script::math::VectorScaleSubtractXYZ) \
     X(script, math, CVectorInterpolateLinear, "pelk::math::VectorInterpolateLinear", "iiiiiiid_", 0xd53d9aa4u, ::pelk::script::math::VectorInterpolateLinear) \
     X(script, math, CVectorInterpolateLinearXYZ, "pelk::math::VectorInterpolateLinearXYZ", "iiiiiiid_", 0x520e021du, ::pelk::script::math::VectorInterpolateLinearXYZ) \
-    X(script, math, CVectorInterpolateSpherical, "pelk::math::VectorInterpolateSpherical", "iiiiiiid_", 0xdb8d9486u, kPendingHostCallback) \
+    X(script, math, CVectorInterpolateSpherical, "pelk::math::VectorInterpolateSpherical", "iiiiiiid_", 0xdb8d9486u, ::pelk::script::math::VectorInterpolateSpherical) \
     X(script, math, CVectorCatmullRom, "pelk::math::VectorCatmullRom", "iiiiiiiiiiid_", 0x333f3b9cu, kPendingHostCallback) \
     X(script, math, CVectorHermite, "pelk::math::VectorHermite", "iiiiiiiiiiid_", 0xb56a8508u, kPendingHostCallback) \
-    X(script, math, CVectorNormalize, "pelk::math::VectorNormalize", "iiiii_", 0xdb6d5b3du, kPendingHostCallback) \
-    X(script, math, CVector3Normalize, "pelk::math::Vector3Normalize", "iiiii_", 0x7b2a36a4u, kPendingHostCallback) \
-    X(script, math, CVector4Normalize, "pelk::math::Vector4Normalize", "iiiii_", 0x812e0203u, kPendingHostCallback) \
-    X(script, math, CVectorCross, "pelk::math::VectorCross", "iiiiiii*_", 0xd8398f6au, kPendingHostCallback) \
-    X(script, math, CVectorRotateX, "pelk::math::VectorRotateX", "iiiiid_", 0x7374a0edu, kPendingHostCallback) \
-    X(script, math, CVectorRotateY, "pelk::math::VectorRotateY", "iiiiid_", 0xdda4290cu, kPendingHostCallback) \
-    X(script, math, CVectorRotateZ, "pelk::math::VectorRotateZ", "iiiiid_", 0x47d3b12bu, kPendingHostCallback) \
+    X(script, math, CVectorNormalize, "pelk::math::VectorNormalize", "iiiii_", 0xdb6d5b3du, ::pelk::script::math::VectorNormalize) \
+    X(script, math, CVector3Normalize, "pelk::math::Vector3Normalize", "iiiii_", 0x7b2a36a4u, ::pelk::script::math::Vector3Normalize) \
+    X(script, math, CVector4Normalize, "pelk::math::Vector4Normalize", "iiiii_", 0x812e0203u, ::pelk::script::math::Vector4Normalize) \
+    X(script, math, CVectorCross, "pelk::math::VectorCross", "iiiiiii*_", 0xd8398f6au, ::pelk::script::math::VectorCross) \
+    X(script, math, CVectorRotateX, "pelk::math::VectorRotateX", "iiiiid_", 0x7374a0edu, ::pelk::script::math::VectorRotateX) \
+    X(script, math, CVectorRotateY, "pelk::math::VectorRotateY", "iiiiid_", 0xdda4290cu, ::pelk::script::math::VectorRotateY) \
+    X(script, math, CVectorRotateZ, "pelk::math::VectorRotateZ", "iiiiid_", 0x47d3b12bu, ::pelk::script::math::VectorRotateZ) \
     X(script, math, CVectorRotateAxisAngle, "pelk::math::VectorRotateAxisAngle", "iiiiiiid_", 0x5e077433u, kPendingHostCallback) \
-    X(script, math, CVectorRotateAxisSinCos, "pelk::math::VectorRotateAxisSinCos", "iiiiiiidd_", 0xdcbda1f5u, kPendingHostCallback) \
-    X(script, math, CVectorTransform, "pelk::math::VectorTransform", "iiiiiii_", 0xdd25c6feu, kPendingHostCallback) \
-    X(script, math, CVectorTransformNormal, "pelk::math::VectorTransformNormal", "iiiiiii_", 0x43b9db97u, kPendingHostCallback) \
-    X(script, math, CVectorNormalizeQuaternion, "pelk::math::VectorNormalizeQuaternion", "iiiii_", 0x08a3c6bfu, kPendingHostCallback) \
-    X(script, math, CVectorInverseQuaternion, "pelk::math::VectorInverseQuaternion", "iiiii_", 0x3137a03cu, kPendingHostCallback) \
-    X(script, math, CVectorScaleQuaternion, "pelk::math::VectorScaleQuaternion", "iiiiid_", 0x26996ba2u, kPendingHostCallback) \
-    X(script, math, CVectorMultiplyQuaternion, "pelk::math::VectorMultiplyQuaternion", "iiiiiii_", 0x197cf94cu, kPendingHostCallback) \
-    X(script, math, CVectorApplyQuaternion, "pelk::math::VectorApplyQuaternion", "iiiiiii_", 0xc18b1d3eu, kPendingHostCallback) \
-    X(script, math, CVectorInterpolateSphericalQuaternion, "pelk::math::VectorInterpolateSphericalQuaternion", "iiiiiiid*_", 0x98ec43c4u, kPendingHostCallback) \
-    X(script, math, CVectorInterpolateSphericalQuaternionFloat, "pelk::math::VectorInterpolateSphericalQuaternionFloat", "iiiiiiiiii*_", 0x49777ac8u, kPendingHostCallback) \
+    X(script, math, CVectorRotateAxisSinCos, "pelk::math::VectorRotateAxisSinCos", "iiiiiiidd_", 0xdcbda1f5u, ::pelk::script::math::VectorRotateAxisSinCos) \
+    X(script, math, CVectorTransform, "pelk::math::VectorTransform", "iiiiiii_", 0xdd25c6feu, ::pelk::script::math::VectorTransform) \
+    X(script, math, CVectorTransformNormal, "pelk::math::VectorTransformNormal", "iiiiiii_", 0x43b9db97u, ::pelk::script::math::VectorTransformNormal) \
+    X(script, math, CVectorNormalizeQuaternion, "pelk::math::VectorNormalizeQuaternion", "iiiii_", 0x08a3c6bfu, ::pelk::script::math::VectorNormalizeQuaternion) \
+    X(script, math, CVectorInverseQuaternion, "pelk::math::VectorInverseQuaternion", "iiiii_", 0x3137a03cu, ::pelk::script::math::VectorInverseQuaternion) \
+    X(script, math, CVectorScaleQuaternion, "pelk::math::VectorScaleQuaternion", "iiiiid_", 0x26996ba2u, ::pelk::script::math::VectorScaleQuaternion) \
+    X(script, math, CVectorMultiplyQuaternion, "pelk::math::VectorMultiplyQuaternion", "iiiiiii_", 0x197cf94cu, ::pelk::script::math::VectorMultiplyQuaternion) \
+    X(script, math, CVectorApplyQuaternion, "pelk::math::VectorApplyQuaternion", "iiiiiii_", 0xc18b1d3eu, ::pelk::script::math::VectorApplyQuaternion) \
+    X(script, math, CVectorInterpolateSphericalQuaternion, "pelk::math::VectorInterpolateSphericalQuaternion", "iiiiiiid*_", 0x98ec43c4u, ::pelk::script::math::VectorInterpolateSphericalQuaternion) \
+    X(script, math, CVectorInterpolateSphericalQuaternionFloat, "pelk::math::VectorInterpolateSphericalQuaternionFloat", "iiiiiiiiii*_", 0x49777ac8u, ::pelk::script::math::VectorInterpolateSphericalQuaternionFloat) \
     X(script, math, CVectorAnglesFromRotationZYX, "pelk::math::VectorAnglesFromRotationZYX", "iiiii_", 0x02b0e439u, kPendingHostCallback) \
-    X(script, math, CVectorPerpendicularity2Out, "pelk::math::VectorPerpendicularity2Out", "iiiiiii_", 0x6d73c02au, kPendingHostCallback) \
-    X(script, math, CVectorPerpendicularity1Out, "pelk::math::VectorPerpendicularity1Out", "iiiii_", 0x2b5c92cbu, kPendingHostCallback) \
-    X(script, math, CVectorProjectParallel, "pelk::math::VectorProjectParallel", "iiiiiii_", 0x4e6f172au, kPendingHostCallback) \
-    X(script, math, CVectorProjectPerpendicular, "pelk::math::VectorProjectPerpendicular", "iiiiiii_", 0xff15b43bu, kPendingHostCallback) \
+    X(script, math, CVectorPerpendicularity2Out, "pelk::math::VectorPerpendicularity2Out", "iiiiiii_", 0x6d73c02au, ::pelk::script::math::VectorPerpendicularity2Out) \
+    X(script, math, CVectorPerpendicularity1Out, "pelk::math::VectorPerpendicularity1Out", "iiiii_", 0x2b5c92cbu, ::pelk::script::math::VectorPerpendicularity1Out) \
+    X(script, math, CVectorProjectParallel, "pelk::math::VectorProjectParallel", "iiiiiii_", 0x4e6f172au, ::pelk::script::math::VectorProjectParallel) \
+    X(script, math, CVectorProjectPerpendicular, "pelk::math::VectorProjectPerpendicular", "iiiiiii_", 0xff15b43bu, ::pelk::script::math::VectorProjectPerpendicular) \
     X(script, math, CVectorDot, "pelk::math::VectorDot", "iiiii*_*", 0x65078101u, ::pelk::script::math::VectorDot) \
     X(script, math, CVectorIsAnyNaN, "pelk::math::VectorIsAnyNaN", "iii_*", 0x29534063u, ::pelk::script::math::VectorIsAnyNaN) \
     X(script, math, CVectorIsAllNaN, "pelk::math::VectorIsAllNaN", "iii_*", 0xd747058eu, ::pelk::script::math::VectorIsAllNaN) \
@@ -175,7 +176,7 @@
     X(script, math, CVectorIsAnyLessEqual, "pelk::math::VectorIsAnyLessEqual", "iiiii_*", 0x8f44f003u, ::pelk::script::math::VectorIsAnyLessEqual) \
     X(script, math, CVectorIsAllLessEqual, "pelk::math::VectorIsAllLessEqual", "iiiii_*", 0x3d38b52eu, ::pelk::script::math::VectorIsAllLessEqual) \
     X(script, math, CVectorIntersectPlaneLine, "pelk::math::VectorIntersectPlaneLine", "iiiiiiiii_*", 0x99cbdbfbu, ::pelk::script::math::VectorIntersectPlaneLine) \
-    X(script, math, CVectorDirection, "pelk::math::VectorDirection", "iiidd_", 0x1d54da4bu, kPendingHostCallback) \
+    X(script, math, CVectorDirection, "pelk::math::VectorDirection", "iiidd_", 0x1d54da4bu, ::pelk::script::math::VectorDirection) \
     X(script, math, CVectorGetElements, "pelk::math::VectorGetElements", "iiii_*", 0xd836e51du, kPendingHostCallback) \
     X(script, math, CVectorSetElements, "pelk::math::VectorSetElements", "iiii*_", 0x20646d91u, kPendingHostCallback) \
     X(script, math, CMatrixGetVectors, "pelk::math::MatrixGetVectors", "iiiiiiiiiiii_", 0xb4ee1342u, kPendingHostCallback) \
