@@ -28,6 +28,7 @@
 // types, and the "Timeline" category with its "Script" object type.
 
 #include "engine/script/MathScalarFunctions.h"
+#include "engine/script/MatrixFunctions.h"
 #include "engine/script/PendingHostFunctions.h"
 #include "engine/script/TimelineFunctions.h"
 #include "engine/script/VectorArithmeticFunctions.h"
@@ -93,7 +94,7 @@
     X(script, math, CIsNotNearlyEqual, "pelk::math::IsNotNearlyEqual", "ddd_b", 0x2507c3fdu, ::pelk::script::math::IsNotNearlyEqual) \
     X(script, math, CIsNearlyZero, "pelk::math::IsNearlyZero", "dd_b", 0x91d6ca8eu, ::pelk::script::math::IsNearlyZero) \
     X(script, math, CIsNotNearlyZero, "pelk::math::IsNotNearlyZero", "dd_b", 0xb7d90a21u, ::pelk::script::math::IsNotNearlyZero) \
-    X(script, math, CRefMatrixIdentity, "pelk::math::RefMatrixIdentity", "i_i", 0xd09e53b5u, kPendingHostCallback) \
+    X(script, math, CRefMatrixIdentity, "pelk::math::RefMatrixIdentity", "i_i", 0xd09e53b5u, ::pelk::script::math::RefMatrixIdentity) \
     X(script, math, CRefVectorUnitX, "pelk::math::RefVectorUnitX", "i_i", 0xcd1dd145u, kPendingHostCallback) \
     X(script, math, CRefVectorUnitY, "pelk::math::RefVectorUnitY", "i_i", 0xa8df4d06u, kPendingHostCallback) \
     X(script, math, CRefVectorUnitZ, "pelk::math::RefVectorUnitZ", "i_i", 0x84a0c8c7u, kPendingHostCallback) \
@@ -179,71 +180,71 @@
     X(script, math, CVectorDirection, "pelk::math::VectorDirection", "iiidd_", 0x1d54da4bu, ::pelk::script::math::VectorDirection) \
     X(script, math, CVectorGetElements, "pelk::math::VectorGetElements", "iiii_*", 0xd836e51du, kPendingHostCallback) \
     X(script, math, CVectorSetElements, "pelk::math::VectorSetElements", "iiii*_", 0x20646d91u, kPendingHostCallback) \
-    X(script, math, CMatrixGetVectors, "pelk::math::MatrixGetVectors", "iiiiiiiiiiii_", 0xb4ee1342u, kPendingHostCallback) \
-    X(script, math, CMatrixSetVectors, "pelk::math::MatrixSetVectors", "iiiiiiiiiiii_", 0xfd1b9bb6u, kPendingHostCallback) \
-    X(script, math, CMatrixIdentity, "pelk::math::MatrixIdentity", "iii_", 0xeb68eba6u, kPendingHostCallback) \
-    X(script, math, CMatrixCopy, "pelk::math::MatrixCopy", "iiiii_", 0x7cbe61ddu, kPendingHostCallback) \
-    X(script, math, CMatrixTranspose, "pelk::math::MatrixTranspose", "iiiii_", 0x2ed0f7cfu, kPendingHostCallback) \
-    X(script, math, CMatrixRotateX, "pelk::math::MatrixRotateX", "iiiiid_", 0xc35388ebu, kPendingHostCallback) \
-    X(script, math, CMatrixRotateY, "pelk::math::MatrixRotateY", "iiiiid_", 0x2d83110au, kPendingHostCallback) \
-    X(script, math, CMatrixRotateZ, "pelk::math::MatrixRotateZ", "iiiiid_", 0x97b29929u, kPendingHostCallback) \
-    X(script, math, CMatrixRotateYX, "pelk::math::MatrixRotateYX", "iiiiiii_", 0xb8059b62u, kPendingHostCallback) \
-    X(script, math, CMatrixRotateZYX, "pelk::math::MatrixRotateZYX", "iiiiii_", 0xc3c55feau, kPendingHostCallback) \
-    X(script, math, CMatrixTranslate, "pelk::math::MatrixTranslate", "iiiiiii_", 0x04fb21dau, kPendingHostCallback) \
-    X(script, math, CMatrixScale, "pelk::math::MatrixScale", "iiiiiii_", 0xedcbd71eu, kPendingHostCallback) \
-    X(script, math, CMatrixMultiply, "pelk::math::MatrixMultiply", "iiiiiii_", 0x88eec50cu, kPendingHostCallback) \
-    X(script, math, CMatrixMultiply3x3, "pelk::math::MatrixMultiply3x3", "iiiiiii_", 0x25c6901eu, kPendingHostCallback) \
-    X(script, math, CMatrixTranslation, "pelk::math::MatrixTranslation", "iiiii_", 0x8979d097u, kPendingHostCallback) \
-    X(script, math, CMatrixScaling, "pelk::math::MatrixScaling", "iiiii_", 0x08b53b81u, kPendingHostCallback) \
-    X(script, math, CMatrixRotationX, "pelk::math::MatrixRotationX", "iiid_", 0xb788914eu, kPendingHostCallback) \
-    X(script, math, CMatrixRotationY, "pelk::math::MatrixRotationY", "iiid_", 0x53f68dadu, kPendingHostCallback) \
-    X(script, math, CMatrixRotationZ, "pelk::math::MatrixRotationZ", "iiid_", 0xf0648a0cu, kPendingHostCallback) \
-    X(script, math, CMatrixRotationYX, "pelk::math::MatrixRotationYX", "iiiii_", 0x47ffe205u, kPendingHostCallback) \
-    X(script, math, CMatrixRotationZYX, "pelk::math::MatrixRotationZYX", "iiiii_", 0x62e0a48du, kPendingHostCallback) \
-    X(script, math, CMatrixRotationAxisAngle, "pelk::math::MatrixRotationAxisAngle", "iiiiid_", 0x48b3ab14u, kPendingHostCallback) \
-    X(script, math, CMatrixRotationAxisSinCos, "pelk::math::MatrixRotationAxisSinCos", "iiiiidd_", 0xf2957056u, kPendingHostCallback) \
-    X(script, math, CMatrixRotationLieVector, "pelk::math::MatrixRotationLieVector", "iiiii_", 0x512440bbu, kPendingHostCallback) \
-    X(script, math, CMatrixRotationQuaternion, "pelk::math::MatrixRotationQuaternion", "iiiii_", 0xd226ece4u, kPendingHostCallback) \
-    X(script, math, CMatrixRotationDirUp, "pelk::math::MatrixRotationDirUp", "iiiiiii_", 0x3b8162beu, kPendingHostCallback) \
-    X(script, math, CMatrixTransRotationDirUp, "pelk::math::MatrixTransRotationDirUp", "iiiiiiiii_", 0xac8b878au, kPendingHostCallback) \
-    X(script, math, CMatrixTransRotZYX, "pelk::math::MatrixTransRotZYX", "iiiiiii_", 0xa7e4a5deu, kPendingHostCallback) \
-    X(script, math, CMatrixTransRotZYXScale, "pelk::math::MatrixTransRotZYXScale", "iiiiiiiii_", 0xa8d634c8u, kPendingHostCallback) \
-    X(script, math, CMatrixTransRotZYXScaleLinear, "pelk::math::MatrixTransRotZYXScaleLinear", "iiiiiiiiiiiiiiid_", 0x3d5dcbcdu, kPendingHostCallback) \
-    X(script, math, CMatrixTransQuaternion, "pelk::math::MatrixTransQuaternion", "iiiiiii_", 0x39cdc542u, kPendingHostCallback) \
-    X(script, math, CMatrixTransQuaternionScale, "pelk::math::MatrixTransQuaternionScale", "iiiiiiiii_", 0x3829cf2cu, kPendingHostCallback) \
-    X(script, math, CMatrixTransQuaternionLinear, "pelk::math::MatrixTransQuaternionLinear", "iiiiiiiiiiid_", 0x7024b99du, kPendingHostCallback) \
-    X(script, math, CMatrixTransQuaternionScaleLinear, "pelk::math::MatrixTransQuaternionScaleLinear", "iiiiiiiiiiiiiiid_", 0x81545bb1u, kPendingHostCallback) \
-    X(script, math, CMatrixInverseRotationZYX, "pelk::math::MatrixInverseRotationZYX", "iiiii_", 0x06a5bfd3u, kPendingHostCallback) \
-    X(script, math, CMatrixInverseTransRotZYX, "pelk::math::MatrixInverseTransRotZYX", "iiiii_", 0x948dd162u, kPendingHostCallback) \
-    X(script, math, CMatrixInverseTransRotZYXScale, "pelk::math::MatrixInverseTransRotZYXScale", "iiiii_", 0xad338738u, kPendingHostCallback) \
-    X(script, math, CMatrixInverse, "pelk::math::MatrixInverse", "iiiii_", 0x71972438u, kPendingHostCallback) \
-    X(script, math, CMatrixInverse3x3, "pelk::math::MatrixInverse3x3", "iiiii_", 0x9ff0aee6u, kPendingHostCallback) \
-    X(script, math, CMatrixInverseAffine, "pelk::math::MatrixInverseAffine", "iiiii_", 0x10514e99u, kPendingHostCallback) \
+    X(script, math, CMatrixGetVectors, "pelk::math::MatrixGetVectors", "iiiiiiiiiiii_", 0xb4ee1342u, ::pelk::script::math::MatrixGetVectors) \
+    X(script, math, CMatrixSetVectors, "pelk::math::MatrixSetVectors", "iiiiiiiiiiii_", 0xfd1b9bb6u, ::pelk::script::math::MatrixSetVectors) \
+    X(script, math, CMatrixIdentity, "pelk::math::MatrixIdentity", "iii_", 0xeb68eba6u, ::pelk::script::math::MatrixIdentity) \
+    X(script, math, CMatrixCopy, "pelk::math::MatrixCopy", "iiiii_", 0x7cbe61ddu, ::pelk::script::math::MatrixCopy) \
+    X(script, math, CMatrixTranspose, "pelk::math::MatrixTranspose", "iiiii_", 0x2ed0f7cfu, ::pelk::script::math::MatrixTranspose) \
+    X(script, math, CMatrixRotateX, "pelk::math::MatrixRotateX", "iiiiid_", 0xc35388ebu, ::pelk::script::math::MatrixRotateX) \
+    X(script, math, CMatrixRotateY, "pelk::math::MatrixRotateY", "iiiiid_", 0x2d83110au, ::pelk::script::math::MatrixRotateY) \
+    X(script, math, CMatrixRotateZ, "pelk::math::MatrixRotateZ", "iiiiid_", 0x97b29929u, ::pelk::script::math::MatrixRotateZ) \
+    X(script, math, CMatrixRotateYX, "pelk::math::MatrixRotateYX", "iiiiiii_", 0xb8059b62u, ::pelk::script::math::MatrixRotateYX) \
+    X(script, math, CMatrixRotateZYX, "pelk::math::MatrixRotateZYX", "iiiiii_", 0xc3c55feau, ::pelk::script::math::MatrixRotateZYX) \
+    X(script, math, CMatrixTranslate, "pelk::math::MatrixTranslate", "iiiiiii_", 0x04fb21dau, ::pelk::script::math::MatrixTranslate) \
+    X(script, math, CMatrixScale, "pelk::math::MatrixScale", "iiiiiii_", 0xedcbd71eu, ::pelk::script::math::MatrixScale) \
+    X(script, math, CMatrixMultiply, "pelk::math::MatrixMultiply", "iiiiiii_", 0x88eec50cu, ::pelk::script::math::MatrixMultiply) \
+    X(script, math, CMatrixMultiply3x3, "pelk::math::MatrixMultiply3x3", "iiiiiii_", 0x25c6901eu, ::pelk::script::math::MatrixMultiply3x3) \
+    X(script, math, CMatrixTranslation, "pelk::math::MatrixTranslation", "iiiii_", 0x8979d097u, ::pelk::script::math::MatrixTranslation) \
+    X(script, math, CMatrixScaling, "pelk::math::MatrixScaling", "iiiii_", 0x08b53b81u, ::pelk::script::math::MatrixScaling) \
+    X(script, math, CMatrixRotationX, "pelk::math::MatrixRotationX", "iiid_", 0xb788914eu, ::pelk::script::math::MatrixRotationX) \
+    X(script, math, CMatrixRotationY, "pelk::math::MatrixRotationY", "iiid_", 0x53f68dadu, ::pelk::script::math::MatrixRotationY) \
+    X(script, math, CMatrixRotationZ, "pelk::math::MatrixRotationZ", "iiid_", 0xf0648a0cu, ::pelk::script::math::MatrixRotationZ) \
+    X(script, math, CMatrixRotationYX, "pelk::math::MatrixRotationYX", "iiiii_", 0x47ffe205u, ::pelk::script::math::MatrixRotationYX) \
+    X(script, math, CMatrixRotationZYX, "pelk::math::MatrixRotationZYX", "iiiii_", 0x62e0a48du, ::pelk::script::math::MatrixRotationZYX) \
+    X(script, math, CMatrixRotationAxisAngle, "pelk::math::MatrixRotationAxisAngle", "iiiiid_", 0x48b3ab14u, ::pelk::script::math::MatrixRotationAxisAngle) \
+    X(script, math, CMatrixRotationAxisSinCos, "pelk::math::MatrixRotationAxisSinCos", "iiiiidd_", 0xf2957056u, ::pelk::script::math::MatrixRotationAxisSinCos) \
+    X(script, math, CMatrixRotationLieVector, "pelk::math::MatrixRotationLieVector", "iiiii_", 0x512440bbu, ::pelk::script::math::MatrixRotationLieVector) \
+    X(script, math, CMatrixRotationQuaternion, "pelk::math::MatrixRotationQuaternion", "iiiii_", 0xd226ece4u, ::pelk::script::math::MatrixRotationQuaternion) \
+    X(script, math, CMatrixRotationDirUp, "pelk::math::MatrixRotationDirUp", "iiiiiii_", 0x3b8162beu, ::pelk::script::math::MatrixRotationDirUp) \
+    X(script, math, CMatrixTransRotationDirUp, "pelk::math::MatrixTransRotationDirUp", "iiiiiiiii_", 0xac8b878au, ::pelk::script::math::MatrixTransRotationDirUp) \
+    X(script, math, CMatrixTransRotZYX, "pelk::math::MatrixTransRotZYX", "iiiiiii_", 0xa7e4a5deu, ::pelk::script::math::MatrixTransRotZYX) \
+    X(script, math, CMatrixTransRotZYXScale, "pelk::math::MatrixTransRotZYXScale", "iiiiiiiii_", 0xa8d634c8u, ::pelk::script::math::MatrixTransRotZYXScale) \
+    X(script, math, CMatrixTransRotZYXScaleLinear, "pelk::math::MatrixTransRotZYXScaleLinear", "iiiiiiiiiiiiiiid_", 0x3d5dcbcdu, ::pelk::script::math::MatrixTransRotZYXScaleLinear) \
+    X(script, math, CMatrixTransQuaternion, "pelk::math::MatrixTransQuaternion", "iiiiiii_", 0x39cdc542u, ::pelk::script::math::MatrixTransQuaternion) \
+    X(script, math, CMatrixTransQuaternionScale, "pelk::math::MatrixTransQuaternionScale", "iiiiiiiii_", 0x3829cf2cu, ::pelk::script::math::MatrixTransQuaternionScale) \
+    X(script, math, CMatrixTransQuaternionLinear, "pelk::math::MatrixTransQuaternionLinear", "iiiiiiiiiiid_", 0x7024b99du, ::pelk::script::math::MatrixTransQuaternionLinear) \
+    X(script, math, CMatrixTransQuaternionScaleLinear, "pelk::math::MatrixTransQuaternionScaleLinear", "iiiiiiiiiiiiiiid_", 0x81545bb1u, ::pelk::script::math::MatrixTransQuaternionScaleLinear) \
+    X(script, math, CMatrixInverseRotationZYX, "pelk::math::MatrixInverseRotationZYX", "iiiii_", 0x06a5bfd3u, ::pelk::script::math::MatrixInverseRotationZYX) \
+    X(script, math, CMatrixInverseTransRotZYX, "pelk::math::MatrixInverseTransRotZYX", "iiiii_", 0x948dd162u, ::pelk::script::math::MatrixInverseTransRotZYX) \
+    X(script, math, CMatrixInverseTransRotZYXScale, "pelk::math::MatrixInverseTransRotZYXScale", "iiiii_", 0xad338738u, ::pelk::script::math::MatrixInverseTransRotZYXScale) \
+    X(script, math, CMatrixInverse, "pelk::math::MatrixInverse", "iiiii_", 0x71972438u, ::pelk::script::math::MatrixInverse) \
+    X(script, math, CMatrixInverse3x3, "pelk::math::MatrixInverse3x3", "iiiii_", 0x9ff0aee6u, ::pelk::script::math::MatrixInverse3x3) \
+    X(script, math, CMatrixInverseAffine, "pelk::math::MatrixInverseAffine", "iiiii_", 0x10514e99u, ::pelk::script::math::MatrixInverseAffine) \
     X(script, math, CMatrixLookAtRH, "pelk::math::MatrixLookAtRH", "iiiiiiiii_", 0xefd1a150u, kPendingHostCallback) \
     X(script, math, CMatrixPerspectiveFovRH, "pelk::math::MatrixPerspectiveFovRH", "iiiddddid_", 0xc2bb7c0fu, kPendingHostCallback) \
     X(script, math, CMatrixOrthoRH, "pelk::math::MatrixOrthoRH", "iiiddddid_", 0xa98228bau, kPendingHostCallback) \
-    X(script, math, CMatrixScreen, "pelk::math::MatrixScreen", "iiiddddddi_", 0x854a3354u, kPendingHostCallback) \
-    X(script, math, CMatrixShadow, "pelk::math::MatrixShadow", "iiiiiii_", 0x0966c6c8u, kPendingHostCallback) \
-    X(script, math, CMatrixLocalRotateXAngle, "pelk::math::MatrixLocalRotateXAngle", "iiiiid_", 0x73206047u, kPendingHostCallback) \
-    X(script, math, CMatrixLocalRotateXSinCos, "pelk::math::MatrixLocalRotateXSinCos", "iiiiidd_", 0x1d022589u, kPendingHostCallback) \
-    X(script, math, CMatrixLocalRotateYAngle, "pelk::math::MatrixLocalRotateYAngle", "iiiiid_", 0x564c1388u, kPendingHostCallback) \
-    X(script, math, CMatrixLocalRotateYSinCos, "pelk::math::MatrixLocalRotateYSinCos", "iiiiidd_", 0x002dd8cau, kPendingHostCallback) \
-    X(script, math, CMatrixLocalRotateZAngle, "pelk::math::MatrixLocalRotateZAngle", "iiiiid_", 0x3977c6c9u, kPendingHostCallback) \
-    X(script, math, CMatrixLocalRotateZSinCos, "pelk::math::MatrixLocalRotateZSinCos", "iiiiidd_", 0xe3598c0bu, kPendingHostCallback) \
-    X(script, math, CMatrixDeterminant, "pelk::math::MatrixDeterminant", "iii_*", 0x9cad3673u, kPendingHostCallback) \
-    X(script, math, CMatrixIsOrthogonal, "pelk::math::MatrixIsOrthogonal", "iii_*", 0xfd164aabu, kPendingHostCallback) \
-    X(script, math, CMatrixFromVector3D, "pelk::math::MatrixFromVector3D", "iiiiiiiiiiiiiii_", 0x7ab29126u, kPendingHostCallback) \
+    X(script, math, CMatrixScreen, "pelk::math::MatrixScreen", "iiiddddddi_", 0x854a3354u, ::pelk::script::math::MatrixScreen) \
+    X(script, math, CMatrixShadow, "pelk::math::MatrixShadow", "iiiiiii_", 0x0966c6c8u, ::pelk::script::math::MatrixShadow) \
+    X(script, math, CMatrixLocalRotateXAngle, "pelk::math::MatrixLocalRotateXAngle", "iiiiid_", 0x73206047u, ::pelk::script::math::MatrixLocalRotateXAngle) \
+    X(script, math, CMatrixLocalRotateXSinCos, "pelk::math::MatrixLocalRotateXSinCos", "iiiiidd_", 0x1d022589u, ::pelk::script::math::MatrixLocalRotateXSinCos) \
+    X(script, math, CMatrixLocalRotateYAngle, "pelk::math::MatrixLocalRotateYAngle", "iiiiid_", 0x564c1388u, ::pelk::script::math::MatrixLocalRotateYAngle) \
+    X(script, math, CMatrixLocalRotateYSinCos, "pelk::math::MatrixLocalRotateYSinCos", "iiiiidd_", 0x002dd8cau, ::pelk::script::math::MatrixLocalRotateYSinCos) \
+    X(script, math, CMatrixLocalRotateZAngle, "pelk::math::MatrixLocalRotateZAngle", "iiiiid_", 0x3977c6c9u, ::pelk::script::math::MatrixLocalRotateZAngle) \
+    X(script, math, CMatrixLocalRotateZSinCos, "pelk::math::MatrixLocalRotateZSinCos", "iiiiidd_", 0xe3598c0bu, ::pelk::script::math::MatrixLocalRotateZSinCos) \
+    X(script, math, CMatrixDeterminant, "pelk::math::MatrixDeterminant", "iii_*", 0x9cad3673u, ::pelk::script::math::MatrixDeterminant) \
+    X(script, math, CMatrixIsOrthogonal, "pelk::math::MatrixIsOrthogonal", "iii_*", 0xfd164aabu, ::pelk::script::math::MatrixIsOrthogonal) \
+    X(script, math, CMatrixFromVector3D, "pelk::math::MatrixFromVector3D", "iiiiiiiiiiiiiii_", 0x7ab29126u, ::pelk::script::math::MatrixFromVector3D) \
     X(script, math, CVector3DFromMatrix, "pelk::math::Vector3DFromMatrix", "iiiiiiiiiii_", 0xc3946626u, kPendingHostCallback) \
     X(script, math, CAxisAngleToEulerZYXDegrees, "pelk::math::AxisAngleToEulerZYXDegrees", "iiiii_", 0x58d4f4d1u, kPendingHostCallback) \
     X(script, math, CVectorScaleAddAxisAngle, "pelk::math::VectorScaleAddAxisAngle", "iiiiiiid_", 0x04a9c54fu, kPendingHostCallback) \
     X(script, math, CVectorRotationAxisAngleAdd, "pelk::math::VectorRotationAxisAngleAdd", "iiiiiii_", 0xbdbf2557u, kPendingHostCallback) \
     X(script, math, CVectorRotationAxisAngleSubtract, "pelk::math::VectorRotationAxisAngleSubtract", "iiiiiii_", 0x05305562u, kPendingHostCallback) \
-    X(script, math, CMatrixTransAxisAngleScale, "pelk::math::MatrixTransAxisAngleScale", "iiiiiiiii*_", 0x071b45e8u, kPendingHostCallback) \
+    X(script, math, CMatrixTransAxisAngleScale, "pelk::math::MatrixTransAxisAngleScale", "iiiiiiiii*_", 0x071b45e8u, ::pelk::script::math::MatrixTransAxisAngleScale) \
     X(script, math, CVectorEulerDegreesToQuaternion, "pelk::math::VectorEulerDegreesToQuaternion", "iiiii_", 0x00087601u, kPendingHostCallback) \
     X(script, math, CVectorEulerDegreesToQuaternionArbitraryOrder, "pelk::math::VectorEulerDegreesToQuaternionArbitraryOrder", "iiiiii_", 0x7f26319du, kPendingHostCallback) \
     X(script, math, CVectorEulerDegreesToAxisAngle, "pelk::math::VectorEulerDegreesToAxisAngle", "iiiii_", 0x28b9d031u, kPendingHostCallback) \
     X(script, math, CVectorEulerDegreesToAxisAngleArbitraryOrder, "pelk::math::VectorEulerDegreesToAxisAngleArbitraryOrder", "iiiiii_", 0x7f683115u, kPendingHostCallback) \
-    X(script, math, CMatrixExtractScale, "pelk::math::MatrixExtractScale", "iiiii_", 0x9d5edfb1u, kPendingHostCallback) \
+    X(script, math, CMatrixExtractScale, "pelk::math::MatrixExtractScale", "iiiii_", 0x9d5edfb1u, ::pelk::script::math::MatrixExtractScale) \
     X(script, math, CVector4ArrayFill, "pelk::math::Vector4ArrayFill", "iiiiii_", 0x6b8026b2u, kPendingHostCallback) \
     X(script, math, CVector4ArrayFillWithDecimal, "pelk::math::Vector4ArrayFillWithDecimal", "iiii_", 0x1f7b3e47u, kPendingHostCallback) \
     X(script, math, CFloatArray, "pelk::math::FloatArray", "id_i", 0x19450c64u, ::pelk::script::math::FloatArray) \
@@ -547,7 +548,7 @@
     X(script, math, CRoundedNonuniformSplineLengthConstraintWithRotation, "pelk::math::RoundedNonuniformSplineLengthConstraintWithRotation", "iiiiiiiiiiiiiiff_", 0x1771e33bu, kPendingHostCallback) \
     X(script, math, CConstantSpeedBezier, "pelk::math::ConstantSpeedBezier", "iiiiiiiiiiiiiiff_", 0x0f529785u, kPendingHostCallback) \
     X(script, math, CMatrixAlignOnPlane, "pelk::math::MatrixAlignOnPlane", "iiiiiiiiiiiii_", 0x2b278060u, kPendingHostCallback) \
-    X(script, math, CMatrixLocalRotateXAngleDegree, "pelk::math::MatrixLocalRotateXAngleDegree", "iiiiid_", 0x3b33605bu, kPendingHostCallback) \
+    X(script, math, CMatrixLocalRotateXAngleDegree, "pelk::math::MatrixLocalRotateXAngleDegree", "iiiiid_", 0x3b33605bu, ::pelk::script::math::MatrixLocalRotateXAngleDegree) \
     X(script, math, CMatrixBlendRotAndTrans, "pelk::math::MatrixBlendRotAndTrans", "iiiiiiid_", 0x8486e65fu, kPendingHostCallback) \
     X(script, math, CAbsFArray, "pelk::math::AbsFArray", "iiiii_", 0x8c727882u, ::pelk::script::math::AbsFArray) \
     X(script, math, CLengthOfArray, "pelk::math::LengthOfArray", "iiiii_", 0x2d04668bu, ::pelk::script::math::LengthOfArray) \
