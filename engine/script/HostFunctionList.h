@@ -220,9 +220,9 @@
     X(script, math, CMatrixInverse, "pelk::math::MatrixInverse", "iiiii_", 0x71972438u, ::pelk::script::math::MatrixInverse) \
     X(script, math, CMatrixInverse3x3, "pelk::math::MatrixInverse3x3", "iiiii_", 0x9ff0aee6u, ::pelk::script::math::MatrixInverse3x3) \
     X(script, math, CMatrixInverseAffine, "pelk::math::MatrixInverseAffine", "iiiii_", 0x10514e99u, ::pelk::script::math::MatrixInverseAffine) \
-    X(script, math, CMatrixLookAtRH, "pelk::math::MatrixLookAtRH", "iiiiiiiii_", 0xefd1a150u, kPendingHostCallback) \
-    X(script, math, CMatrixPerspectiveFovRH, "pelk::math::MatrixPerspectiveFovRH", "iiiddddid_", 0xc2bb7c0fu, kPendingHostCallback) \
-    X(script, math, CMatrixOrthoRH, "pelk::math::MatrixOrthoRH", "iiiddddid_", 0xa98228bau, kPendingHostCallback) \
+    X(script, math, CMatrixLookAtRH, "pelk::math::MatrixLookAtRH", "iiiiiiiii_", 0xefd1a150u, ::pelk::script::math::MatrixLookAtRH) \
+    X(script, math, CMatrixPerspectiveFovRH, "pelk::math::MatrixPerspectiveFovRH", "iiiddddid_", 0xc2bb7c0fu, ::pelk::script::math::MatrixPerspectiveFovRH) \
+    X(script, math, CMatrixOrthoRH, "pelk::math::MatrixOrthoRH", "iiiddddid_", 0xa98228bau, ::pelk::script::math::MatrixOrthoRH) \
     X(script, math, CMatrixScreen, "pelk::math::MatrixScreen", "iiiddddddi_", 0x854a3354u, ::pelk::script::math::MatrixScreen) \
     X(script, math, CMatrixShadow, "pelk::math::MatrixShadow", "iiiiiii_", 0x0966c6c8u, ::pelk::script::math::MatrixShadow) \
     X(script, math, CMatrixLocalRotateXAngle, "pelk::math::MatrixLocalRotateXAngle", "iiiiid_", 0x73206047u, ::pelk::script::math::MatrixLocalRotateXAngle) \

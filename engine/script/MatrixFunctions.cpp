@@ -2,6 +2,7 @@
 
 #include "engine/platform/math/EngineMath.h"
 #include "engine/platform/math/VectorGeometry.h"
+#include "engine/platform/math/ViewMatrices.h"
 #include "engine/script/HostMathSupport.h"
 
 #include <cmath>
@@ -313,6 +314,46 @@ std::uint16_t MatrixScreen(ScriptHostCall& call)
     for (std::int32_t i = 0; i < cursor.elementCount; ++i)
         std::memcpy(ElementAt(p[0], i, 1, 64), m.m_afElement, 64);
     return 0;
+}
+
+namespace {
+
+// A projection: decimals at arguments 3-6, flags at 7, divisor at 8; every
+// destination matrix the same.
+template <class Make> std::uint16_t Projection(ScriptHostCall& call, Make make)
+{
+    OperandCursor cursor;
+    ScriptUserContext* const pContext = BeginOperandCall(call, cursor);
+    std::uint8_t* p[1] = {};
+    float k[4] = {};
+    float fDivisor = 0.0f;
+    std::int32_t nFlags = 0;
+    if (!pContext || !ReadOperands(*pContext, "m", p) || !IntegerArgument(*pContext, 7, nFlags) ||
+        !DecimalArgument(*pContext, 8, fDivisor))
+        return kHostCallFailed;
+    for (int j = 0; j < 4; ++j) {
+        if (!DecimalArgument(*pContext, 3 + j, k[j]))
+            return kHostCallFailed;
+    }
+    SMatrix44 m;
+    make(m, k[0], k[1], k[2], k[3], nFlags, fDivisor);
+    for (std::int32_t i = 0; i < cursor.elementCount; ++i)
+        std::memcpy(ElementAt(p[0], i, 1, 64), m.m_afElement, 64);
+    return 0;
+}
+
+} // namespace
+
+std::uint16_t MatrixOrthoRH(ScriptHostCall& call) { return Projection(call, vexa::MakeOrthoMatrixRH); }
+std::uint16_t MatrixPerspectiveFovRH(ScriptHostCall& call) { return Projection(call, vexa::MakePerspectiveFovMatrixRH); }
+
+// The eye looks from e towards the target g: z is e - g.
+std::uint16_t MatrixLookAtRH(ScriptHostCall& call)
+{
+    return RunMatrixBatch<3, 0>(call, "mVVV", [](SMatrix44& d, const Sources<3>& s, const Decimals<0>&) {
+        const SVector4 e = s[0].Vector(), g = s[1].Vector();
+        vexa::MakeLookToViewMatrix(d, e, {e.x - g.x, e.y - g.y, e.z - g.z, 0.0f}, s[2].Vector());
+    });
 }
 
 std::uint16_t MatrixRotationYX(ScriptHostCall& call) { return FromOneVector(call, EulerYX); }

@@ -9,7 +9,9 @@
 // written. Nothing is pushed unless stated.
 //
 // Construction: MatrixIdentity, MatrixRotationX/Y/Z (angle), MatrixScreen
-// (w, h, x, y, near, far, flags), RefMatrixIdentity (a new array of n
+// (w, h, x, y, near, far, flags), MatrixOrthoRH and MatrixPerspectiveFovRH
+// (four decimals, flags, divisor), MatrixLookAtRH (eye, target, up),
+// RefMatrixIdentity (a new array of n
 // identities; its handle is the one result).
 // From vectors: MatrixRotationYX, MatrixRotationZYX (angles), MatrixRotation-
 // Quaternion, MatrixRotationLieVector, MatrixScaling, MatrixTranslation,
@@ -42,6 +44,9 @@ std::uint16_t MatrixRotationX(ScriptHostCall& call);
 std::uint16_t MatrixRotationY(ScriptHostCall& call);
 std::uint16_t MatrixRotationZ(ScriptHostCall& call);
 std::uint16_t MatrixScreen(ScriptHostCall& call);
+std::uint16_t MatrixOrthoRH(ScriptHostCall& call);
+std::uint16_t MatrixPerspectiveFovRH(ScriptHostCall& call);
+std::uint16_t MatrixLookAtRH(ScriptHostCall& call);
 std::uint16_t MatrixRotationYX(ScriptHostCall& call);
 std::uint16_t MatrixRotationZYX(ScriptHostCall& call);
 std::uint16_t MatrixRotationQuaternion(ScriptHostCall& call);

@@ -113,6 +113,31 @@ TEST(MatrixFunctions, BuildersFromAnglesVectorsAndParts)
     }
 }
 
+TEST(MatrixFunctions, ViewAndProjectionMatrices)
+{
+    HostCallRig rig;
+    const std::int32_t d = rig.Vectors(Floats(16, 0.0f));
+    const std::int32_t eye = rig.Vectors({0, 0, 5, 1});
+    const std::int32_t origin = rig.Vectors({0, 0, 0, 1});
+    const std::int32_t up = rig.Vectors({0, 3, 0, 0});
+    ASSERT_TRUE(rig.Call(m::MatrixLookAtRH, {1, d, 0, eye, 0, origin, 0, up, 0}));
+    ExpectNear(rig.Read(d), Translation(0, 0, -5), 0, "look at the origin from +z");
+    // The eye on its target: the zero direction normalises to zero.
+    ASSERT_TRUE(rig.Call(m::MatrixLookAtRH, {1, d, 0, eye, 0, eye, 0, up, 0}));
+    ExpectNear(rig.Read(d), {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 0, "zero direction");
+    const std::int32_t far = rig.Vectors({0, 0, -3e38f, 1});
+    ASSERT_TRUE(rig.Call(m::MatrixLookAtRH, {1, d, 0, eye, 0, far, 0, up, 0}));
+    EXPECT_TRUE(std::isnan(rig.Read(d)[2]));
+
+    ASSERT_TRUE(rig.Call(m::MatrixPerspectiveFovRH, {1, d, 0, kQuarter, 2.0f, 1.0f, 3.0f, 0, 1.0f}));
+    ExpectNear(rig.Read(d), {0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, -2, -1, 0, 0, -3, 0}, 1e-6f, "perspective");
+    ASSERT_TRUE(rig.Call(m::MatrixPerspectiveFovRH, {1, d, 0, kQuarter, 2.0f, 1.0f, 3.0f, 2, 2.0f}));
+    ExpectNear(rig.Read(d), {0.25f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, -1.5f, -1, 0, 0, -1.5f, 0}, 1e-6f, "[0, 1] depth");
+    ASSERT_TRUE(rig.Call(m::MatrixOrthoRH, {1, d, 0, 2.0f, 4.0f, 1.0f, 3.0f, 2, 1.0f}));
+    ExpectNear(rig.Read(d), {1, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, -0.5f, 0, 0, 0, -0.5f, 1}, 0, "ortho");
+    EXPECT_FALSE(rig.Call(m::MatrixOrthoRH, {1, d, 0, 2.0f, 4.0f, 1.0f, 3.0f, 2.0f, 1.0f}));
+}
+
 TEST(MatrixFunctions, MultiplyAppliesTheSecondOperandFirst)
 {
     HostCallRig rig;
