@@ -1,6 +1,7 @@
 #include "engine/script/MatrixFunctions.h"
 
 #include "engine/platform/math/EngineMath.h"
+#include "engine/platform/math/MatrixBuilders.h"
 #include "engine/platform/math/VectorGeometry.h"
 #include "engine/platform/math/ViewMatrices.h"
 #include "engine/script/HostMathSupport.h"
@@ -80,31 +81,24 @@ SMatrix44 ElementaryRotation(int nAxis, float s, float c)
     }
 }
 
-// X(x) Y(y) Z(z): turned about X first, then Y, then Z.
-SMatrix44 EulerZYX(const SVector4& a)
+SMatrix44 EulerZYX(const SVector4& angles)
 {
-    float sx, cx, sy, cy, sz, cz;
-    SinCos(a.x, sx, cx);
-    SinCos(a.y, sy, cy);
-    SinCos(a.z, sz, cz);
-    return RotationRows({cy * cz, cy * sz, -sy, 0}, {sx * sy * cz - cx * sz, sx * sy * sz + cx * cz, sx * cy, 0},
-                        {cx * sy * cz + sx * sz, cx * sy * sz - sx * cz, cx * cy, 0});
+    SMatrix44 m;
+    vexa::MakeRotationMatrixFromEuler(m, angles);
+    return m;
 }
 
-// X(x) Y(y).
-SMatrix44 EulerYX(const SVector4& a)
+SMatrix44 EulerYX(const SVector4& angles)
 {
-    float sx, cx, sy, cy;
-    SinCos(a.x, sx, cx);
-    SinCos(a.y, sy, cy);
-    return RotationRows({cy, 0, -sy, 0}, {sx * sy, cx, sx * cy, 0}, {cx * sy, -sx, cx * cy, 0});
+    SMatrix44 m;
+    vexa::RotateMatrixByYawPitch(m, SMatrix44::Identity(), angles);
+    return m;
 }
 
 SMatrix44 QuaternionRotation(const SQuaternion& q)
 {
     SMatrix44 m;
-    vexa::MakeMatrixFromQuaternionTranslation(m, q, {0, 0, 0, 0});
-    m.SetRow(3, {0, 0, 0, 1});
+    vexa::MakeRotationMatrixFromQuaternion(m, q);
     return m;
 }
 
@@ -128,7 +122,8 @@ SVector4 Blend(const SVector4& a, const SVector4& b, float t)
     return {u * a.x + t * b.x, u * a.y + t * b.y, u * a.z + t * b.z, u * a.w + t * b.w};
 }
 
-SMatrix44 AxisSinCosRotation(const SVector4& axis, float s, float c)
+// About a unit (or zero) axis, used as given.
+SMatrix44 AxisAngleRotation(const SVector4& axis, float s, float c)
 {
     const float m = 1.0f - c;
     const float x = axis.x, y = axis.y, z = axis.z;
@@ -203,18 +198,10 @@ template <int NAxis> std::uint16_t LocalRotateSinCos(ScriptHostCall& call)
 }
 
 // M R for the elementary rotation: every row, row 3 included; w kept.
-template <int NAxis> std::uint16_t RotateByAxis(ScriptHostCall& call)
+template <void (*Rotate)(SMatrix44&, const SMatrix44&, float)> std::uint16_t RotateByAxis(ScriptHostCall& call)
 {
     return RunMatrixBatch<1, 1>(call, "mM", [](SMatrix44& d, const Sources<1>& s, const Decimals<1>& k) {
-        float sine, cosine;
-        SinCos(k[0], sine, cosine);
-        const SMatrix44 r = ElementaryRotation(NAxis, sine, cosine);
-        for (int row = 0; row < 4; ++row) {
-            const SVector4 v = s[0].m.Row(row);
-            d.SetRow(row, {v.x * r.At(0, 0) + v.y * r.At(1, 0) + v.z * r.At(2, 0),
-                           v.x * r.At(0, 1) + v.y * r.At(1, 1) + v.z * r.At(2, 1),
-                           v.x * r.At(0, 2) + v.y * r.At(1, 2) + v.z * r.At(2, 2), v.w});
-        }
+        Rotate(d, s[0].m, k[0]);
     });
 }
 
@@ -411,20 +398,14 @@ std::uint16_t MatrixRotationAxisAngle(ScriptHostCall& call)
         }
         float sine, cosine;
         SinCos(k[0], sine, cosine);
-        d = AxisSinCosRotation(axis, sine, cosine);
+        d = AxisAngleRotation(axis, sine, cosine);
     });
 }
 
 std::uint16_t MatrixRotationAxisSinCos(ScriptHostCall& call)
 {
     return RunMatrixBatch<1, 2>(call, "mV", [](SMatrix44& d, const Sources<1>& s, const Decimals<2>& k) {
-        SVector4 axis = s[0].Vector();
-        const float q = Dot3(axis, axis);
-        if (!(q >= 0.9999881f && q <= 1.0000119f)) {
-            const float length = std::sqrt(q);
-            axis = {axis.x / length, axis.y / length, axis.z / length, axis.w};
-        }
-        d = AxisSinCosRotation(axis, k[0], k[1]);
+        vexa::MakeRotationMatrixFromAxisSinCos(d, s[0].Vector(), k[0], k[1]);
     });
 }
 
@@ -607,12 +588,7 @@ std::uint16_t MatrixCopy(ScriptHostCall& call)
 
 std::uint16_t MatrixTranspose(ScriptHostCall& call)
 {
-    return FromOneMatrix(call, [](SMatrix44& d, const SMatrix44& m) {
-        for (int r = 0; r < 4; ++r) {
-            for (int c = 0; c < 4; ++c)
-                d.At(r, c) = m.At(c, r);
-        }
-    });
+    return FromOneMatrix(call, [](SMatrix44& d, const SMatrix44& m) { vexa::TransposeMatrix(d, m); });
 }
 
 // The operands A, B give B A: A is applied after B.
@@ -630,14 +606,14 @@ std::uint16_t MatrixMultiply3x3(ScriptHostCall& call)
     });
 }
 
-std::uint16_t MatrixRotateX(ScriptHostCall& call) { return RotateByAxis<0>(call); }
-std::uint16_t MatrixRotateY(ScriptHostCall& call) { return RotateByAxis<1>(call); }
-std::uint16_t MatrixRotateZ(ScriptHostCall& call) { return RotateByAxis<2>(call); }
+std::uint16_t MatrixRotateX(ScriptHostCall& call) { return RotateByAxis<vexa::MakeRotationMatrixX>(call); }
+std::uint16_t MatrixRotateY(ScriptHostCall& call) { return RotateByAxis<vexa::MakeRotationMatrixY>(call); }
+std::uint16_t MatrixRotateZ(ScriptHostCall& call) { return RotateByAxis<vexa::RotateMatrixAroundZ>(call); }
 
 std::uint16_t MatrixRotateYX(ScriptHostCall& call)
 {
     return RunMatrixBatch<2, 0>(call, "mMV", [](SMatrix44& d, const Sources<2>& s, const Decimals<0>&) {
-        d = Product(s[0].m, EulerYX(s[1].Vector()));
+        vexa::RotateMatrixByYawPitch(d, s[0].m, s[1].Vector());
     });
 }
 
@@ -646,7 +622,7 @@ std::uint16_t MatrixRotateYX(ScriptHostCall& call)
 std::uint16_t MatrixRotateZYX(ScriptHostCall& call)
 {
     return RunMatrixBatch<2, 0>(call, "mMV", [](SMatrix44& d, const Sources<2>& s, const Decimals<0>&) {
-        d = Product(s[0].m, EulerZYX(s[1].Vector()));
+        vexa::RotateMatrixByEulerZYX(d, s[0].m, s[1].Vector());
     });
 }
 
@@ -664,22 +640,14 @@ std::uint16_t MatrixLocalRotateZSinCos(ScriptHostCall& call) { return LocalRotat
 std::uint16_t MatrixScale(ScriptHostCall& call)
 {
     return RunMatrixBatch<2, 0>(call, "mMV", [](SMatrix44& d, const Sources<2>& s, const Decimals<0>&) {
-        const SVector4 f = s[1].Vector();
-        for (int r = 0; r < 4; ++r) {
-            const SVector4 v = s[0].m.Row(r);
-            d.SetRow(r, {v.x * f.x, v.y * f.y, v.z * f.z, v.w});
-        }
+        vexa::ScaleMatrix(d, s[0].m, s[1].Vector());
     });
 }
 
 std::uint16_t MatrixTranslate(ScriptHostCall& call)
 {
     return RunMatrixBatch<2, 0>(call, "mMV", [](SMatrix44& d, const Sources<2>& s, const Decimals<0>&) {
-        const SVector4 t = s[1].Vector();
-        for (int r = 0; r < 4; ++r) {
-            const SVector4 v = s[0].m.Row(r);
-            d.SetRow(r, {v.x + v.w * t.x, v.y + v.w * t.y, v.z + v.w * t.z, v.w});
-        }
+        vexa::PostMultiplyMatrixByTranslation(d, s[0].m, s[1].Vector());
     });
 }
 
@@ -690,24 +658,7 @@ std::uint16_t MatrixInverse(ScriptHostCall& call)
 
 std::uint16_t MatrixInverse3x3(ScriptHostCall& call)
 {
-    return FromOneMatrix(call, [](SMatrix44& d, const SMatrix44& m) {
-        const float det = Determinant3x3(m);
-        if (det == 0.0f)
-            return;
-        const float r = 1.0f / det;
-        const auto a = [&m](int row, int col) { return m.At(row, col); };
-        SMatrix44 out = SMatrix44::Identity();
-        out.At(0, 0) = (a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1)) * r;
-        out.At(0, 1) = (a(0, 2) * a(2, 1) - a(0, 1) * a(2, 2)) * r;
-        out.At(0, 2) = (a(0, 1) * a(1, 2) - a(0, 2) * a(1, 1)) * r;
-        out.At(1, 0) = (a(1, 2) * a(2, 0) - a(1, 0) * a(2, 2)) * r;
-        out.At(1, 1) = (a(0, 0) * a(2, 2) - a(0, 2) * a(2, 0)) * r;
-        out.At(1, 2) = (a(0, 2) * a(1, 0) - a(0, 0) * a(1, 2)) * r;
-        out.At(2, 0) = (a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0)) * r;
-        out.At(2, 1) = (a(0, 1) * a(2, 0) - a(0, 0) * a(2, 1)) * r;
-        out.At(2, 2) = (a(0, 0) * a(1, 1) - a(0, 1) * a(1, 0)) * r;
-        d = out;
-    });
+    return FromOneMatrix(call, [](SMatrix44& d, const SMatrix44& m) { vexa::InvertMatrix3x3(d, m); });
 }
 
 std::uint16_t MatrixInverseAffine(ScriptHostCall& call)
