@@ -684,7 +684,10 @@ std::uint16_t MatrixInverseTransRotZYXScale(ScriptHostCall& call)
     return FromOneMatrix(call, [](SMatrix44& d, const SMatrix44& m) { vexa::InvertOrthogonalMatrix(d, m); });
 }
 
-std::uint16_t MatrixDeterminant(ScriptHostCall& call)
+namespace {
+
+// One result per matrix: push(call, m) pushes it and answers whether it fit.
+template <class Push> std::uint16_t PushPerMatrix(ScriptHostCall& call, Push push)
 {
     OperandCursor cursor;
     ScriptUserContext* const pContext = BeginOperandCall(call, cursor);
@@ -695,34 +698,35 @@ std::uint16_t MatrixDeterminant(ScriptHostCall& call)
     for (std::int32_t i = 0; i < cursor.elementCount; ++i) {
         SMatrix44 m;
         std::memcpy(m.m_afElement, ElementAt(p[0], i, 1, 64), 64);
-        if (!call.PushDecimalResult(Determinant3x3(m)))
+        if (!push(call, m))
             return kHostCallFailed;
     }
     return static_cast<std::uint16_t>(cursor.elementCount);
 }
 
+} // namespace
+
+std::uint16_t MatrixDeterminant(ScriptHostCall& call)
+{
+    return PushPerMatrix(call, [](ScriptHostCall& c, const SMatrix44& m) {
+        return c.PushDecimalResult(Determinant3x3(m));
+    });
+}
+
+// Rows 0-2 of unit length within 0.0011920929 of their squared lengths and
+// pairwise dots within 0.0011920929 of 0; NaN fails no test.
 std::uint16_t MatrixIsOrthogonal(ScriptHostCall& call)
 {
-    OperandCursor cursor;
-    ScriptUserContext* const pContext = BeginOperandCall(call, cursor);
-    std::uint8_t* p[1] = {};
-    if (!pContext || !ReadOperands(*pContext, "M", p) || cursor.elementCount < 0 ||
-        cursor.elementCount >= kHostCallFailed)
-        return kHostCallFailed;
-    const auto outside = [](float v, float lo, float hi) { return v < lo || v > hi; };
-    for (std::int32_t i = 0; i < cursor.elementCount; ++i) {
-        SMatrix44 m;
-        std::memcpy(m.m_afElement, ElementAt(p[0], i, 1, 64), 64);
+    return PushPerMatrix(call, [](ScriptHostCall& c, const SMatrix44& m) {
+        const auto outside = [](float v, float lo, float hi) { return v < lo || v > hi; };
         const SVector4 r0 = m.Row(0), r1 = m.Row(1), r2 = m.Row(2);
         bool bOrthogonal = true;
         for (const float q : {Dot3(r0, r0), Dot3(r1, r1), Dot3(r2, r2)})
             bOrthogonal = bOrthogonal && !outside(q, 0.9988079f, 1.0011921f);
         for (const float q : {Dot3(r0, r1), Dot3(r2, r1), Dot3(r2, r0)})
             bOrthogonal = bOrthogonal && !outside(q, -0.0011920929f, 0.0011920929f);
-        if (!call.PushBooleanResult(bOrthogonal))
-            return kHostCallFailed;
-    }
-    return static_cast<std::uint16_t>(cursor.elementCount);
+        return c.PushBooleanResult(bOrthogonal);
+    });
 }
 
 std::uint16_t MatrixExtractScale(ScriptHostCall& call)

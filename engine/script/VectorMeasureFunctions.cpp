@@ -1,5 +1,6 @@
 #include "engine/script/VectorMeasureFunctions.h"
 
+#include "engine/platform/math/VectorGeometry.h"
 #include "engine/script/CurveKernels.h"
 #include "engine/script/HostMathSupport.h"
 
@@ -214,12 +215,7 @@ std::uint16_t VectorIsAnyNaN(ScriptHostCall& call)
 std::uint16_t VectorIsAllInfinity(ScriptHostCall& call) { return Classify(call, IsAllInfinite4); }
 std::uint16_t VectorIsAnyInfinity(ScriptHostCall& call) { return Classify(call, IsAnyInfinite4); }
 
-std::uint16_t VectorIsAllNumeric(ScriptHostCall& call)
-{
-    return Classify(call, [](const SVector4& v) {
-        return IsFiniteBits(v.x) && IsFiniteBits(v.y) && IsFiniteBits(v.z) && IsFiniteBits(v.w);
-    });
-}
+std::uint16_t VectorIsAllNumeric(ScriptHostCall& call) { return Classify(call, vexa::VectorIsAllFinite); }
 
 std::uint16_t VectorIsAnyNumeric(ScriptHostCall& call) { return Classify(call, IsAnyFinite4); }
 
