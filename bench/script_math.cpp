@@ -4,13 +4,17 @@
 //     plain loop over the same arrays;
 //   - FloatFCurveArray over 1,024 samples of a 16-key curve held in a
 //     script structure (read once per call), and the curve evaluated by
-//     EvaluateKeyCurve in a plain loop.
+//     EvaluateKeyCurve in a plain loop;
+//   - MatrixMultiply over 512 matrices (a skeleton's worth) and
+//     VectorTransform over 4,096 vectors, each against its plain loop.
 
 #include "tests/support/ScriptImageWriter.h"
 
 #include "engine/platform/memory/MallocMemoryAllocator.h"
 #include "engine/script/HostCallFrame.h"
 #include "engine/script/MathScalarFunctions.h"
+#include "engine/script/MatrixFunctions.h"
+#include "engine/script/VectorGeometryFunctions.h"
 #include "engine/script/Script.h"
 #include "engine/script/VectorArithmeticFunctions.h"
 
@@ -216,5 +220,89 @@ void BM_KeyCurveDirect(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_KeyCurveDirect);
+
+// Products of n pairs of matrices through one call; the plain loop forms
+// the same B A products row by row.
+void BM_MatrixMultiplyHostCall(benchmark::State& state)
+{
+    constexpr std::int32_t kMatrices = 512;
+    MathScript script;
+    std::int32_t h[3] = {};
+    for (std::int32_t& handle : h)
+        handle = MakeArray(script.context, kElementVector, 4 * kMatrices, 0.5f);
+    script.Build(m::MatrixMultiply, nullptr, [&](testsupport::CScriptAssembler& code) {
+        code.PushInt(kMatrices);
+        for (const std::int32_t handle : h)
+            code.PushInt(handle).PushInt(0);
+    });
+    for (auto _ : state) {
+        if (!script.Step()) {
+            state.SkipWithError("the call failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kMatrices);
+}
+BENCHMARK(BM_MatrixMultiplyHostCall);
+
+void BM_MatrixMultiplyDirect(benchmark::State& state)
+{
+    constexpr std::int32_t kMatrices = 512;
+    std::vector<float> d(16 * kMatrices), a(16 * kMatrices, 0.5f), b(16 * kMatrices, 0.25f);
+    for (auto _ : state) {
+        for (std::int32_t i = 0; i < kMatrices; ++i) {
+            const float* const pa = &a[16 * i];
+            const float* const pb = &b[16 * i];
+            float* const pd = &d[16 * i];
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    pd[4 * r + c] = pb[4 * r] * pa[c] + pb[4 * r + 1] * pa[4 + c] + pb[4 * r + 2] * pa[8 + c] +
+                                    pb[4 * r + 3] * pa[12 + c];
+        }
+        benchmark::DoNotOptimize(d.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kMatrices);
+}
+BENCHMARK(BM_MatrixMultiplyDirect);
+
+// Vector i times matrix i.
+void BM_VectorTransformHostCall(benchmark::State& state)
+{
+    constexpr std::int32_t kVectors = 4096;
+    MathScript script;
+    const std::int32_t hd = MakeArray(script.context, kElementVector, kVectors, 0.0f);
+    const std::int32_t hm = MakeArray(script.context, kElementVector, 4 * kVectors, 0.5f);
+    const std::int32_t hv = MakeArray(script.context, kElementVector, kVectors, 1.0f);
+    script.Build(m::VectorTransform, nullptr, [&](testsupport::CScriptAssembler& code) {
+        code.PushInt(kVectors).PushInt(hd).PushInt(0).PushInt(hm).PushInt(0).PushInt(hv).PushInt(0);
+    });
+    for (auto _ : state) {
+        if (!script.Step()) {
+            state.SkipWithError("the call failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kVectors);
+}
+BENCHMARK(BM_VectorTransformHostCall);
+
+void BM_VectorTransformDirect(benchmark::State& state)
+{
+    constexpr std::int32_t kVectors = 4096;
+    std::vector<float> d(4 * kVectors), mats(16 * kVectors, 0.5f), v(4 * kVectors, 1.0f);
+    for (auto _ : state) {
+        for (std::int32_t i = 0; i < kVectors; ++i) {
+            const float* const pm = &mats[16 * i];
+            const float* const pv = &v[4 * i];
+            for (int c = 0; c < 4; ++c)
+                d[4 * i + c] = pv[0] * pm[c] + pv[1] * pm[4 + c] + pv[2] * pm[8 + c] + pv[3] * pm[12 + c];
+        }
+        benchmark::DoNotOptimize(d.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kVectors);
+}
+BENCHMARK(BM_VectorTransformDirect);
 
 } // namespace

@@ -29,6 +29,7 @@
 
 #include "engine/script/BezierFunctions.h"
 #include "engine/script/MathScalarFunctions.h"
+#include "engine/script/MatrixFunctions.h"
 #include "engine/script/ObjectArrayFunctions.h"
 #include "engine/script/ObjectParamFunctions.h"
 #include "engine/script/PendingHostFunctions.h"
@@ -37,6 +38,9 @@
 #include "engine/script/SplineFunctions.h"
 #include "engine/script/TimelineFunctions.h"
 #include "engine/script/VectorArithmeticFunctions.h"
+#include "engine/script/VectorGeometryFunctions.h"
+#include "engine/script/VectorMeasureFunctions.h"
+#include "engine/script/VectorOperationFunctions.h"
 
 // clang-format off
 #define GORV_HOST_FUNCTIONS_AFTER_HOST_FUNCTION_CATEGORY(X) \
@@ -85,10 +89,10 @@
     X(script, math, CQuaternionCreateByEulerAngles, "pelk::math::QuaternionCreateByEulerAngles", "iiiii_", 0x619903efu, ::pelk::script::math::QuaternionCreateByEulerAngles) \
     X(script, math, CQuaternionCreateByLieVector, "pelk::math::QuaternionCreateByLieVector", "iiiii_", 0x167b14cdu, ::pelk::script::math::QuaternionCreateByLieVector) \
     X(script, math, CQuaternionDot, "pelk::math::QuaternionDot", "iiiii_*", 0xb9b7cd1cu, kPendingHostCallback) \
-    X(script, math, CLengthOf, "pelk::math::LengthOf", "iii_*", 0x2609a1e4u, kPendingHostCallback) \
-    X(script, math, CLengthVecToVec, "pelk::math::LengthVecToVec", "iiiii_*", 0x9fe1aeb2u, kPendingHostCallback) \
-    X(script, math, CLengthBetween, "pelk::math::LengthBetween", "iiiiiii_*", 0xaaa11885u, kPendingHostCallback) \
-    X(script, math, CLengthOfQuaternion, "pelk::math::LengthOfQuaternion", "iii_*", 0xb49844a2u, kPendingHostCallback) \
+    X(script, math, CLengthOf, "pelk::math::LengthOf", "iii_*", 0x2609a1e4u, ::pelk::script::math::LengthOf) \
+    X(script, math, CLengthVecToVec, "pelk::math::LengthVecToVec", "iiiii_*", 0x9fe1aeb2u, ::pelk::script::math::LengthVecToVec) \
+    X(script, math, CLengthBetween, "pelk::math::LengthBetween", "iiiiiii_*", 0xaaa11885u, ::pelk::script::math::LengthBetween) \
+    X(script, math, CLengthOfQuaternion, "pelk::math::LengthOfQuaternion", "iii_*", 0xb49844a2u, ::pelk::script::math::LengthOfQuaternion) \
     X(script, math, CIsNaN, "pelk::math::IsNaN", "d_b", 0x36faeaf6u, ::pelk::script::math::IsNaN) \
     X(script, math, CIsInfinity, "pelk::math::IsInfinity", "d_b", 0x853b3639u, ::pelk::script::math::IsInfinity) \
     X(script, math, CIsNumeric, "pelk::math::IsNumeric", "d_b", 0x4b0fc3a4u, ::pelk::script::math::IsNumeric) \
@@ -96,7 +100,7 @@
     X(script, math, CIsNotNearlyEqual, "pelk::math::IsNotNearlyEqual", "ddd_b", 0x2507c3fdu, ::pelk::script::math::IsNotNearlyEqual) \
     X(script, math, CIsNearlyZero, "pelk::math::IsNearlyZero", "dd_b", 0x91d6ca8eu, ::pelk::script::math::IsNearlyZero) \
     X(script, math, CIsNotNearlyZero, "pelk::math::IsNotNearlyZero", "dd_b", 0xb7d90a21u, ::pelk::script::math::IsNotNearlyZero) \
-    X(script, math, CRefMatrixIdentity, "pelk::math::RefMatrixIdentity", "i_i", 0xd09e53b5u, kPendingHostCallback) \
+    X(script, math, CRefMatrixIdentity, "pelk::math::RefMatrixIdentity", "i_i", 0xd09e53b5u, ::pelk::script::math::RefMatrixIdentity) \
     X(script, math, CRefVectorUnitX, "pelk::math::RefVectorUnitX", "i_i", 0xcd1dd145u, kPendingHostCallback) \
     X(script, math, CRefVectorUnitY, "pelk::math::RefVectorUnitY", "i_i", 0xa8df4d06u, kPendingHostCallback) \
     X(script, math, CRefVectorUnitZ, "pelk::math::RefVectorUnitZ", "i_i", 0x84a0c8c7u, kPendingHostCallback) \
@@ -125,7 +129,7 @@
     X(script, math, CVectorSubtractXYZ, "pelk::math::VectorSubtractXYZ", "iiiiiii_", 0x197fc865u, ::pelk::script::math::VectorSubtractXYZ) \
     X(script, math, CVectorMultiply, "pelk::math::VectorMultiply", "iiiiiii_", 0x390fdd0eu, ::pelk::script::math::VectorMultiply) \
     X(script, math, CVectorMultiplyXYZ, "pelk::math::VectorMultiplyXYZ", "iiiiiii_", 0xe31b7975u, ::pelk::script::math::VectorMultiplyXYZ) \
-    X(script, math, CVectorBasicOperation, "pelk::math::VectorBasicOperation", "iiiiiiii*_", 0x8ee79983u, kPendingHostCallback) \
+    X(script, math, CVectorBasicOperation, "pelk::math::VectorBasicOperation", "iiiiiiii*_", 0x8ee79983u, ::pelk::script::math::VectorBasicOperation) \
     X(script, math, CVectorMultiplyAdd, "pelk::math::VectorMultiplyAdd", "iiiiiiiii_", 0x6c7ebdadu, ::pelk::script::math::VectorMultiplyAdd) \
     X(script, math, CVectorNegativeMultiplySubtract, "pelk::math::VectorNegativeMultiplySubtract", "iiiiiiiii_", 0xbc302797u, ::pelk::script::math::VectorNegativeMultiplySubtract) \
     X(script, math, CVectorScale, "pelk::math::VectorScale", "iiiiid_", 0x9decef20u, ::pelk::script::math::VectorScale) \
@@ -139,114 +143,114 @@
     X(script, math, CVectorScaleSubtractXYZ, "pelk::math::VectorScaleSubtractXYZ", "iiiiiiid_", 0x0c519f65u, ::pelk::script::math::VectorScaleSubtractXYZ) \
     X(script, math, CVectorInterpolateLinear, "pelk::math::VectorInterpolateLinear", "iiiiiiid_", 0xd53d9aa4u, ::pelk::script::math::VectorInterpolateLinear) \
     X(script, math, CVectorInterpolateLinearXYZ, "pelk::math::VectorInterpolateLinearXYZ", "iiiiiiid_", 0x520e021du, ::pelk::script::math::VectorInterpolateLinearXYZ) \
-    X(script, math, CVectorInterpolateSpherical, "pelk::math::VectorInterpolateSpherical", "iiiiiiid_", 0xdb8d9486u, kPendingHostCallback) \
+    X(script, math, CVectorInterpolateSpherical, "pelk::math::VectorInterpolateSpherical", "iiiiiiid_", 0xdb8d9486u, ::pelk::script::math::VectorInterpolateSpherical) \
     X(script, math, CVectorCatmullRom, "pelk::math::VectorCatmullRom", "iiiiiiiiiiid_", 0x333f3b9cu, ::pelk::script::math::VectorCatmullRom) \
     X(script, math, CVectorHermite, "pelk::math::VectorHermite", "iiiiiiiiiiid_", 0xb56a8508u, ::pelk::script::math::VectorHermite) \
-    X(script, math, CVectorNormalize, "pelk::math::VectorNormalize", "iiiii_", 0xdb6d5b3du, kPendingHostCallback) \
-    X(script, math, CVector3Normalize, "pelk::math::Vector3Normalize", "iiiii_", 0x7b2a36a4u, kPendingHostCallback) \
-    X(script, math, CVector4Normalize, "pelk::math::Vector4Normalize", "iiiii_", 0x812e0203u, kPendingHostCallback) \
-    X(script, math, CVectorCross, "pelk::math::VectorCross", "iiiiiii*_", 0xd8398f6au, kPendingHostCallback) \
-    X(script, math, CVectorRotateX, "pelk::math::VectorRotateX", "iiiiid_", 0x7374a0edu, kPendingHostCallback) \
-    X(script, math, CVectorRotateY, "pelk::math::VectorRotateY", "iiiiid_", 0xdda4290cu, kPendingHostCallback) \
-    X(script, math, CVectorRotateZ, "pelk::math::VectorRotateZ", "iiiiid_", 0x47d3b12bu, kPendingHostCallback) \
+    X(script, math, CVectorNormalize, "pelk::math::VectorNormalize", "iiiii_", 0xdb6d5b3du, ::pelk::script::math::VectorNormalize) \
+    X(script, math, CVector3Normalize, "pelk::math::Vector3Normalize", "iiiii_", 0x7b2a36a4u, ::pelk::script::math::Vector3Normalize) \
+    X(script, math, CVector4Normalize, "pelk::math::Vector4Normalize", "iiiii_", 0x812e0203u, ::pelk::script::math::Vector4Normalize) \
+    X(script, math, CVectorCross, "pelk::math::VectorCross", "iiiiiii*_", 0xd8398f6au, ::pelk::script::math::VectorCross) \
+    X(script, math, CVectorRotateX, "pelk::math::VectorRotateX", "iiiiid_", 0x7374a0edu, ::pelk::script::math::VectorRotateX) \
+    X(script, math, CVectorRotateY, "pelk::math::VectorRotateY", "iiiiid_", 0xdda4290cu, ::pelk::script::math::VectorRotateY) \
+    X(script, math, CVectorRotateZ, "pelk::math::VectorRotateZ", "iiiiid_", 0x47d3b12bu, ::pelk::script::math::VectorRotateZ) \
     X(script, math, CVectorRotateAxisAngle, "pelk::math::VectorRotateAxisAngle", "iiiiiiid_", 0x5e077433u, ::pelk::script::math::VectorRotateAxisAngle) \
-    X(script, math, CVectorRotateAxisSinCos, "pelk::math::VectorRotateAxisSinCos", "iiiiiiidd_", 0xdcbda1f5u, kPendingHostCallback) \
-    X(script, math, CVectorTransform, "pelk::math::VectorTransform", "iiiiiii_", 0xdd25c6feu, kPendingHostCallback) \
-    X(script, math, CVectorTransformNormal, "pelk::math::VectorTransformNormal", "iiiiiii_", 0x43b9db97u, kPendingHostCallback) \
-    X(script, math, CVectorNormalizeQuaternion, "pelk::math::VectorNormalizeQuaternion", "iiiii_", 0x08a3c6bfu, kPendingHostCallback) \
-    X(script, math, CVectorInverseQuaternion, "pelk::math::VectorInverseQuaternion", "iiiii_", 0x3137a03cu, kPendingHostCallback) \
-    X(script, math, CVectorScaleQuaternion, "pelk::math::VectorScaleQuaternion", "iiiiid_", 0x26996ba2u, kPendingHostCallback) \
-    X(script, math, CVectorMultiplyQuaternion, "pelk::math::VectorMultiplyQuaternion", "iiiiiii_", 0x197cf94cu, kPendingHostCallback) \
-    X(script, math, CVectorApplyQuaternion, "pelk::math::VectorApplyQuaternion", "iiiiiii_", 0xc18b1d3eu, kPendingHostCallback) \
-    X(script, math, CVectorInterpolateSphericalQuaternion, "pelk::math::VectorInterpolateSphericalQuaternion", "iiiiiiid*_", 0x98ec43c4u, kPendingHostCallback) \
-    X(script, math, CVectorInterpolateSphericalQuaternionFloat, "pelk::math::VectorInterpolateSphericalQuaternionFloat", "iiiiiiiiii*_", 0x49777ac8u, kPendingHostCallback) \
+    X(script, math, CVectorRotateAxisSinCos, "pelk::math::VectorRotateAxisSinCos", "iiiiiiidd_", 0xdcbda1f5u, ::pelk::script::math::VectorRotateAxisSinCos) \
+    X(script, math, CVectorTransform, "pelk::math::VectorTransform", "iiiiiii_", 0xdd25c6feu, ::pelk::script::math::VectorTransform) \
+    X(script, math, CVectorTransformNormal, "pelk::math::VectorTransformNormal", "iiiiiii_", 0x43b9db97u, ::pelk::script::math::VectorTransformNormal) \
+    X(script, math, CVectorNormalizeQuaternion, "pelk::math::VectorNormalizeQuaternion", "iiiii_", 0x08a3c6bfu, ::pelk::script::math::VectorNormalizeQuaternion) \
+    X(script, math, CVectorInverseQuaternion, "pelk::math::VectorInverseQuaternion", "iiiii_", 0x3137a03cu, ::pelk::script::math::VectorInverseQuaternion) \
+    X(script, math, CVectorScaleQuaternion, "pelk::math::VectorScaleQuaternion", "iiiiid_", 0x26996ba2u, ::pelk::script::math::VectorScaleQuaternion) \
+    X(script, math, CVectorMultiplyQuaternion, "pelk::math::VectorMultiplyQuaternion", "iiiiiii_", 0x197cf94cu, ::pelk::script::math::VectorMultiplyQuaternion) \
+    X(script, math, CVectorApplyQuaternion, "pelk::math::VectorApplyQuaternion", "iiiiiii_", 0xc18b1d3eu, ::pelk::script::math::VectorApplyQuaternion) \
+    X(script, math, CVectorInterpolateSphericalQuaternion, "pelk::math::VectorInterpolateSphericalQuaternion", "iiiiiiid*_", 0x98ec43c4u, ::pelk::script::math::VectorInterpolateSphericalQuaternion) \
+    X(script, math, CVectorInterpolateSphericalQuaternionFloat, "pelk::math::VectorInterpolateSphericalQuaternionFloat", "iiiiiiiiii*_", 0x49777ac8u, ::pelk::script::math::VectorInterpolateSphericalQuaternionFloat) \
     X(script, math, CVectorAnglesFromRotationZYX, "pelk::math::VectorAnglesFromRotationZYX", "iiiii_", 0x02b0e439u, ::pelk::script::math::VectorAnglesFromRotationZYX) \
-    X(script, math, CVectorPerpendicularity2Out, "pelk::math::VectorPerpendicularity2Out", "iiiiiii_", 0x6d73c02au, kPendingHostCallback) \
-    X(script, math, CVectorPerpendicularity1Out, "pelk::math::VectorPerpendicularity1Out", "iiiii_", 0x2b5c92cbu, kPendingHostCallback) \
-    X(script, math, CVectorProjectParallel, "pelk::math::VectorProjectParallel", "iiiiiii_", 0x4e6f172au, kPendingHostCallback) \
-    X(script, math, CVectorProjectPerpendicular, "pelk::math::VectorProjectPerpendicular", "iiiiiii_", 0xff15b43bu, kPendingHostCallback) \
-    X(script, math, CVectorDot, "pelk::math::VectorDot", "iiiii*_*", 0x65078101u, kPendingHostCallback) \
-    X(script, math, CVectorIsAnyNaN, "pelk::math::VectorIsAnyNaN", "iii_*", 0x29534063u, kPendingHostCallback) \
-    X(script, math, CVectorIsAllNaN, "pelk::math::VectorIsAllNaN", "iii_*", 0xd747058eu, kPendingHostCallback) \
-    X(script, math, CVectorIsAnyInfinity, "pelk::math::VectorIsAnyInfinity", "iii_*", 0x566ff080u, kPendingHostCallback) \
-    X(script, math, CVectorIsAllInfinity, "pelk::math::VectorIsAllInfinity", "iii_*", 0x0463b5abu, kPendingHostCallback) \
-    X(script, math, CVectorIsAnyNumeric, "pelk::math::VectorIsAnyNumeric", "iii_*", 0x6d1c4b75u, kPendingHostCallback) \
-    X(script, math, CVectorIsAllNumeric, "pelk::math::VectorIsAllNumeric", "iii_*", 0x1b1010a0u, kPendingHostCallback) \
-    X(script, math, CVectorIsAnyEqual, "pelk::math::VectorIsAnyEqual", "iiiii_*", 0x9f1f8f1cu, kPendingHostCallback) \
-    X(script, math, CVectorIsAllEqual, "pelk::math::VectorIsAllEqual", "iiiii_*", 0x4d135447u, kPendingHostCallback) \
-    X(script, math, CVectorIsAnyLess, "pelk::math::VectorIsAnyLess", "iiiii_*", 0x3ef1b26fu, kPendingHostCallback) \
-    X(script, math, CVectorIsAllLess, "pelk::math::VectorIsAllLess", "iiiii_*", 0xece5779au, kPendingHostCallback) \
-    X(script, math, CVectorIsAnyLessEqual, "pelk::math::VectorIsAnyLessEqual", "iiiii_*", 0x8f44f003u, kPendingHostCallback) \
-    X(script, math, CVectorIsAllLessEqual, "pelk::math::VectorIsAllLessEqual", "iiiii_*", 0x3d38b52eu, kPendingHostCallback) \
-    X(script, math, CVectorIntersectPlaneLine, "pelk::math::VectorIntersectPlaneLine", "iiiiiiiii_*", 0x99cbdbfbu, kPendingHostCallback) \
-    X(script, math, CVectorDirection, "pelk::math::VectorDirection", "iiidd_", 0x1d54da4bu, kPendingHostCallback) \
+    X(script, math, CVectorPerpendicularity2Out, "pelk::math::VectorPerpendicularity2Out", "iiiiiii_", 0x6d73c02au, ::pelk::script::math::VectorPerpendicularity2Out) \
+    X(script, math, CVectorPerpendicularity1Out, "pelk::math::VectorPerpendicularity1Out", "iiiii_", 0x2b5c92cbu, ::pelk::script::math::VectorPerpendicularity1Out) \
+    X(script, math, CVectorProjectParallel, "pelk::math::VectorProjectParallel", "iiiiiii_", 0x4e6f172au, ::pelk::script::math::VectorProjectParallel) \
+    X(script, math, CVectorProjectPerpendicular, "pelk::math::VectorProjectPerpendicular", "iiiiiii_", 0xff15b43bu, ::pelk::script::math::VectorProjectPerpendicular) \
+    X(script, math, CVectorDot, "pelk::math::VectorDot", "iiiii*_*", 0x65078101u, ::pelk::script::math::VectorDot) \
+    X(script, math, CVectorIsAnyNaN, "pelk::math::VectorIsAnyNaN", "iii_*", 0x29534063u, ::pelk::script::math::VectorIsAnyNaN) \
+    X(script, math, CVectorIsAllNaN, "pelk::math::VectorIsAllNaN", "iii_*", 0xd747058eu, ::pelk::script::math::VectorIsAllNaN) \
+    X(script, math, CVectorIsAnyInfinity, "pelk::math::VectorIsAnyInfinity", "iii_*", 0x566ff080u, ::pelk::script::math::VectorIsAnyInfinity) \
+    X(script, math, CVectorIsAllInfinity, "pelk::math::VectorIsAllInfinity", "iii_*", 0x0463b5abu, ::pelk::script::math::VectorIsAllInfinity) \
+    X(script, math, CVectorIsAnyNumeric, "pelk::math::VectorIsAnyNumeric", "iii_*", 0x6d1c4b75u, ::pelk::script::math::VectorIsAnyNumeric) \
+    X(script, math, CVectorIsAllNumeric, "pelk::math::VectorIsAllNumeric", "iii_*", 0x1b1010a0u, ::pelk::script::math::VectorIsAllNumeric) \
+    X(script, math, CVectorIsAnyEqual, "pelk::math::VectorIsAnyEqual", "iiiii_*", 0x9f1f8f1cu, ::pelk::script::math::VectorIsAnyEqual) \
+    X(script, math, CVectorIsAllEqual, "pelk::math::VectorIsAllEqual", "iiiii_*", 0x4d135447u, ::pelk::script::math::VectorIsAllEqual) \
+    X(script, math, CVectorIsAnyLess, "pelk::math::VectorIsAnyLess", "iiiii_*", 0x3ef1b26fu, ::pelk::script::math::VectorIsAnyLess) \
+    X(script, math, CVectorIsAllLess, "pelk::math::VectorIsAllLess", "iiiii_*", 0xece5779au, ::pelk::script::math::VectorIsAllLess) \
+    X(script, math, CVectorIsAnyLessEqual, "pelk::math::VectorIsAnyLessEqual", "iiiii_*", 0x8f44f003u, ::pelk::script::math::VectorIsAnyLessEqual) \
+    X(script, math, CVectorIsAllLessEqual, "pelk::math::VectorIsAllLessEqual", "iiiii_*", 0x3d38b52eu, ::pelk::script::math::VectorIsAllLessEqual) \
+    X(script, math, CVectorIntersectPlaneLine, "pelk::math::VectorIntersectPlaneLine", "iiiiiiiii_*", 0x99cbdbfbu, ::pelk::script::math::VectorIntersectPlaneLine) \
+    X(script, math, CVectorDirection, "pelk::math::VectorDirection", "iiidd_", 0x1d54da4bu, ::pelk::script::math::VectorDirection) \
     X(script, math, CVectorGetElements, "pelk::math::VectorGetElements", "iiii_*", 0xd836e51du, kPendingHostCallback) \
     X(script, math, CVectorSetElements, "pelk::math::VectorSetElements", "iiii*_", 0x20646d91u, kPendingHostCallback) \
-    X(script, math, CMatrixGetVectors, "pelk::math::MatrixGetVectors", "iiiiiiiiiiii_", 0xb4ee1342u, kPendingHostCallback) \
-    X(script, math, CMatrixSetVectors, "pelk::math::MatrixSetVectors", "iiiiiiiiiiii_", 0xfd1b9bb6u, kPendingHostCallback) \
-    X(script, math, CMatrixIdentity, "pelk::math::MatrixIdentity", "iii_", 0xeb68eba6u, kPendingHostCallback) \
-    X(script, math, CMatrixCopy, "pelk::math::MatrixCopy", "iiiii_", 0x7cbe61ddu, kPendingHostCallback) \
-    X(script, math, CMatrixTranspose, "pelk::math::MatrixTranspose", "iiiii_", 0x2ed0f7cfu, kPendingHostCallback) \
-    X(script, math, CMatrixRotateX, "pelk::math::MatrixRotateX", "iiiiid_", 0xc35388ebu, kPendingHostCallback) \
-    X(script, math, CMatrixRotateY, "pelk::math::MatrixRotateY", "iiiiid_", 0x2d83110au, kPendingHostCallback) \
-    X(script, math, CMatrixRotateZ, "pelk::math::MatrixRotateZ", "iiiiid_", 0x97b29929u, kPendingHostCallback) \
-    X(script, math, CMatrixRotateYX, "pelk::math::MatrixRotateYX", "iiiiiii_", 0xb8059b62u, kPendingHostCallback) \
-    X(script, math, CMatrixRotateZYX, "pelk::math::MatrixRotateZYX", "iiiiii_", 0xc3c55feau, kPendingHostCallback) \
-    X(script, math, CMatrixTranslate, "pelk::math::MatrixTranslate", "iiiiiii_", 0x04fb21dau, kPendingHostCallback) \
-    X(script, math, CMatrixScale, "pelk::math::MatrixScale", "iiiiiii_", 0xedcbd71eu, kPendingHostCallback) \
-    X(script, math, CMatrixMultiply, "pelk::math::MatrixMultiply", "iiiiiii_", 0x88eec50cu, kPendingHostCallback) \
-    X(script, math, CMatrixMultiply3x3, "pelk::math::MatrixMultiply3x3", "iiiiiii_", 0x25c6901eu, kPendingHostCallback) \
-    X(script, math, CMatrixTranslation, "pelk::math::MatrixTranslation", "iiiii_", 0x8979d097u, kPendingHostCallback) \
-    X(script, math, CMatrixScaling, "pelk::math::MatrixScaling", "iiiii_", 0x08b53b81u, kPendingHostCallback) \
-    X(script, math, CMatrixRotationX, "pelk::math::MatrixRotationX", "iiid_", 0xb788914eu, kPendingHostCallback) \
-    X(script, math, CMatrixRotationY, "pelk::math::MatrixRotationY", "iiid_", 0x53f68dadu, kPendingHostCallback) \
-    X(script, math, CMatrixRotationZ, "pelk::math::MatrixRotationZ", "iiid_", 0xf0648a0cu, kPendingHostCallback) \
-    X(script, math, CMatrixRotationYX, "pelk::math::MatrixRotationYX", "iiiii_", 0x47ffe205u, kPendingHostCallback) \
-    X(script, math, CMatrixRotationZYX, "pelk::math::MatrixRotationZYX", "iiiii_", 0x62e0a48du, kPendingHostCallback) \
-    X(script, math, CMatrixRotationAxisAngle, "pelk::math::MatrixRotationAxisAngle", "iiiiid_", 0x48b3ab14u, kPendingHostCallback) \
-    X(script, math, CMatrixRotationAxisSinCos, "pelk::math::MatrixRotationAxisSinCos", "iiiiidd_", 0xf2957056u, kPendingHostCallback) \
-    X(script, math, CMatrixRotationLieVector, "pelk::math::MatrixRotationLieVector", "iiiii_", 0x512440bbu, kPendingHostCallback) \
-    X(script, math, CMatrixRotationQuaternion, "pelk::math::MatrixRotationQuaternion", "iiiii_", 0xd226ece4u, kPendingHostCallback) \
-    X(script, math, CMatrixRotationDirUp, "pelk::math::MatrixRotationDirUp", "iiiiiii_", 0x3b8162beu, kPendingHostCallback) \
-    X(script, math, CMatrixTransRotationDirUp, "pelk::math::MatrixTransRotationDirUp", "iiiiiiiii_", 0xac8b878au, kPendingHostCallback) \
-    X(script, math, CMatrixTransRotZYX, "pelk::math::MatrixTransRotZYX", "iiiiiii_", 0xa7e4a5deu, kPendingHostCallback) \
-    X(script, math, CMatrixTransRotZYXScale, "pelk::math::MatrixTransRotZYXScale", "iiiiiiiii_", 0xa8d634c8u, kPendingHostCallback) \
-    X(script, math, CMatrixTransRotZYXScaleLinear, "pelk::math::MatrixTransRotZYXScaleLinear", "iiiiiiiiiiiiiiid_", 0x3d5dcbcdu, kPendingHostCallback) \
-    X(script, math, CMatrixTransQuaternion, "pelk::math::MatrixTransQuaternion", "iiiiiii_", 0x39cdc542u, kPendingHostCallback) \
-    X(script, math, CMatrixTransQuaternionScale, "pelk::math::MatrixTransQuaternionScale", "iiiiiiiii_", 0x3829cf2cu, kPendingHostCallback) \
-    X(script, math, CMatrixTransQuaternionLinear, "pelk::math::MatrixTransQuaternionLinear", "iiiiiiiiiiid_", 0x7024b99du, kPendingHostCallback) \
-    X(script, math, CMatrixTransQuaternionScaleLinear, "pelk::math::MatrixTransQuaternionScaleLinear", "iiiiiiiiiiiiiiid_", 0x81545bb1u, kPendingHostCallback) \
-    X(script, math, CMatrixInverseRotationZYX, "pelk::math::MatrixInverseRotationZYX", "iiiii_", 0x06a5bfd3u, kPendingHostCallback) \
-    X(script, math, CMatrixInverseTransRotZYX, "pelk::math::MatrixInverseTransRotZYX", "iiiii_", 0x948dd162u, kPendingHostCallback) \
-    X(script, math, CMatrixInverseTransRotZYXScale, "pelk::math::MatrixInverseTransRotZYXScale", "iiiii_", 0xad338738u, kPendingHostCallback) \
-    X(script, math, CMatrixInverse, "pelk::math::MatrixInverse", "iiiii_", 0x71972438u, kPendingHostCallback) \
-    X(script, math, CMatrixInverse3x3, "pelk::math::MatrixInverse3x3", "iiiii_", 0x9ff0aee6u, kPendingHostCallback) \
-    X(script, math, CMatrixInverseAffine, "pelk::math::MatrixInverseAffine", "iiiii_", 0x10514e99u, kPendingHostCallback) \
-    X(script, math, CMatrixLookAtRH, "pelk::math::MatrixLookAtRH", "iiiiiiiii_", 0xefd1a150u, kPendingHostCallback) \
-    X(script, math, CMatrixPerspectiveFovRH, "pelk::math::MatrixPerspectiveFovRH", "iiiddddid_", 0xc2bb7c0fu, kPendingHostCallback) \
-    X(script, math, CMatrixOrthoRH, "pelk::math::MatrixOrthoRH", "iiiddddid_", 0xa98228bau, kPendingHostCallback) \
-    X(script, math, CMatrixScreen, "pelk::math::MatrixScreen", "iiiddddddi_", 0x854a3354u, kPendingHostCallback) \
-    X(script, math, CMatrixShadow, "pelk::math::MatrixShadow", "iiiiiii_", 0x0966c6c8u, kPendingHostCallback) \
-    X(script, math, CMatrixLocalRotateXAngle, "pelk::math::MatrixLocalRotateXAngle", "iiiiid_", 0x73206047u, kPendingHostCallback) \
-    X(script, math, CMatrixLocalRotateXSinCos, "pelk::math::MatrixLocalRotateXSinCos", "iiiiidd_", 0x1d022589u, kPendingHostCallback) \
-    X(script, math, CMatrixLocalRotateYAngle, "pelk::math::MatrixLocalRotateYAngle", "iiiiid_", 0x564c1388u, kPendingHostCallback) \
-    X(script, math, CMatrixLocalRotateYSinCos, "pelk::math::MatrixLocalRotateYSinCos", "iiiiidd_", 0x002dd8cau, kPendingHostCallback) \
-    X(script, math, CMatrixLocalRotateZAngle, "pelk::math::MatrixLocalRotateZAngle", "iiiiid_", 0x3977c6c9u, kPendingHostCallback) \
-    X(script, math, CMatrixLocalRotateZSinCos, "pelk::math::MatrixLocalRotateZSinCos", "iiiiidd_", 0xe3598c0bu, kPendingHostCallback) \
-    X(script, math, CMatrixDeterminant, "pelk::math::MatrixDeterminant", "iii_*", 0x9cad3673u, kPendingHostCallback) \
-    X(script, math, CMatrixIsOrthogonal, "pelk::math::MatrixIsOrthogonal", "iii_*", 0xfd164aabu, kPendingHostCallback) \
-    X(script, math, CMatrixFromVector3D, "pelk::math::MatrixFromVector3D", "iiiiiiiiiiiiiii_", 0x7ab29126u, kPendingHostCallback) \
+    X(script, math, CMatrixGetVectors, "pelk::math::MatrixGetVectors", "iiiiiiiiiiii_", 0xb4ee1342u, ::pelk::script::math::MatrixGetVectors) \
+    X(script, math, CMatrixSetVectors, "pelk::math::MatrixSetVectors", "iiiiiiiiiiii_", 0xfd1b9bb6u, ::pelk::script::math::MatrixSetVectors) \
+    X(script, math, CMatrixIdentity, "pelk::math::MatrixIdentity", "iii_", 0xeb68eba6u, ::pelk::script::math::MatrixIdentity) \
+    X(script, math, CMatrixCopy, "pelk::math::MatrixCopy", "iiiii_", 0x7cbe61ddu, ::pelk::script::math::MatrixCopy) \
+    X(script, math, CMatrixTranspose, "pelk::math::MatrixTranspose", "iiiii_", 0x2ed0f7cfu, ::pelk::script::math::MatrixTranspose) \
+    X(script, math, CMatrixRotateX, "pelk::math::MatrixRotateX", "iiiiid_", 0xc35388ebu, ::pelk::script::math::MatrixRotateX) \
+    X(script, math, CMatrixRotateY, "pelk::math::MatrixRotateY", "iiiiid_", 0x2d83110au, ::pelk::script::math::MatrixRotateY) \
+    X(script, math, CMatrixRotateZ, "pelk::math::MatrixRotateZ", "iiiiid_", 0x97b29929u, ::pelk::script::math::MatrixRotateZ) \
+    X(script, math, CMatrixRotateYX, "pelk::math::MatrixRotateYX", "iiiiiii_", 0xb8059b62u, ::pelk::script::math::MatrixRotateYX) \
+    X(script, math, CMatrixRotateZYX, "pelk::math::MatrixRotateZYX", "iiiiii_", 0xc3c55feau, ::pelk::script::math::MatrixRotateZYX) \
+    X(script, math, CMatrixTranslate, "pelk::math::MatrixTranslate", "iiiiiii_", 0x04fb21dau, ::pelk::script::math::MatrixTranslate) \
+    X(script, math, CMatrixScale, "pelk::math::MatrixScale", "iiiiiii_", 0xedcbd71eu, ::pelk::script::math::MatrixScale) \
+    X(script, math, CMatrixMultiply, "pelk::math::MatrixMultiply", "iiiiiii_", 0x88eec50cu, ::pelk::script::math::MatrixMultiply) \
+    X(script, math, CMatrixMultiply3x3, "pelk::math::MatrixMultiply3x3", "iiiiiii_", 0x25c6901eu, ::pelk::script::math::MatrixMultiply3x3) \
+    X(script, math, CMatrixTranslation, "pelk::math::MatrixTranslation", "iiiii_", 0x8979d097u, ::pelk::script::math::MatrixTranslation) \
+    X(script, math, CMatrixScaling, "pelk::math::MatrixScaling", "iiiii_", 0x08b53b81u, ::pelk::script::math::MatrixScaling) \
+    X(script, math, CMatrixRotationX, "pelk::math::MatrixRotationX", "iiid_", 0xb788914eu, ::pelk::script::math::MatrixRotationX) \
+    X(script, math, CMatrixRotationY, "pelk::math::MatrixRotationY", "iiid_", 0x53f68dadu, ::pelk::script::math::MatrixRotationY) \
+    X(script, math, CMatrixRotationZ, "pelk::math::MatrixRotationZ", "iiid_", 0xf0648a0cu, ::pelk::script::math::MatrixRotationZ) \
+    X(script, math, CMatrixRotationYX, "pelk::math::MatrixRotationYX", "iiiii_", 0x47ffe205u, ::pelk::script::math::MatrixRotationYX) \
+    X(script, math, CMatrixRotationZYX, "pelk::math::MatrixRotationZYX", "iiiii_", 0x62e0a48du, ::pelk::script::math::MatrixRotationZYX) \
+    X(script, math, CMatrixRotationAxisAngle, "pelk::math::MatrixRotationAxisAngle", "iiiiid_", 0x48b3ab14u, ::pelk::script::math::MatrixRotationAxisAngle) \
+    X(script, math, CMatrixRotationAxisSinCos, "pelk::math::MatrixRotationAxisSinCos", "iiiiidd_", 0xf2957056u, ::pelk::script::math::MatrixRotationAxisSinCos) \
+    X(script, math, CMatrixRotationLieVector, "pelk::math::MatrixRotationLieVector", "iiiii_", 0x512440bbu, ::pelk::script::math::MatrixRotationLieVector) \
+    X(script, math, CMatrixRotationQuaternion, "pelk::math::MatrixRotationQuaternion", "iiiii_", 0xd226ece4u, ::pelk::script::math::MatrixRotationQuaternion) \
+    X(script, math, CMatrixRotationDirUp, "pelk::math::MatrixRotationDirUp", "iiiiiii_", 0x3b8162beu, ::pelk::script::math::MatrixRotationDirUp) \
+    X(script, math, CMatrixTransRotationDirUp, "pelk::math::MatrixTransRotationDirUp", "iiiiiiiii_", 0xac8b878au, ::pelk::script::math::MatrixTransRotationDirUp) \
+    X(script, math, CMatrixTransRotZYX, "pelk::math::MatrixTransRotZYX", "iiiiiii_", 0xa7e4a5deu, ::pelk::script::math::MatrixTransRotZYX) \
+    X(script, math, CMatrixTransRotZYXScale, "pelk::math::MatrixTransRotZYXScale", "iiiiiiiii_", 0xa8d634c8u, ::pelk::script::math::MatrixTransRotZYXScale) \
+    X(script, math, CMatrixTransRotZYXScaleLinear, "pelk::math::MatrixTransRotZYXScaleLinear", "iiiiiiiiiiiiiiid_", 0x3d5dcbcdu, ::pelk::script::math::MatrixTransRotZYXScaleLinear) \
+    X(script, math, CMatrixTransQuaternion, "pelk::math::MatrixTransQuaternion", "iiiiiii_", 0x39cdc542u, ::pelk::script::math::MatrixTransQuaternion) \
+    X(script, math, CMatrixTransQuaternionScale, "pelk::math::MatrixTransQuaternionScale", "iiiiiiiii_", 0x3829cf2cu, ::pelk::script::math::MatrixTransQuaternionScale) \
+    X(script, math, CMatrixTransQuaternionLinear, "pelk::math::MatrixTransQuaternionLinear", "iiiiiiiiiiid_", 0x7024b99du, ::pelk::script::math::MatrixTransQuaternionLinear) \
+    X(script, math, CMatrixTransQuaternionScaleLinear, "pelk::math::MatrixTransQuaternionScaleLinear", "iiiiiiiiiiiiiiid_", 0x81545bb1u, ::pelk::script::math::MatrixTransQuaternionScaleLinear) \
+    X(script, math, CMatrixInverseRotationZYX, "pelk::math::MatrixInverseRotationZYX", "iiiii_", 0x06a5bfd3u, ::pelk::script::math::MatrixInverseRotationZYX) \
+    X(script, math, CMatrixInverseTransRotZYX, "pelk::math::MatrixInverseTransRotZYX", "iiiii_", 0x948dd162u, ::pelk::script::math::MatrixInverseTransRotZYX) \
+    X(script, math, CMatrixInverseTransRotZYXScale, "pelk::math::MatrixInverseTransRotZYXScale", "iiiii_", 0xad338738u, ::pelk::script::math::MatrixInverseTransRotZYXScale) \
+    X(script, math, CMatrixInverse, "pelk::math::MatrixInverse", "iiiii_", 0x71972438u, ::pelk::script::math::MatrixInverse) \
+    X(script, math, CMatrixInverse3x3, "pelk::math::MatrixInverse3x3", "iiiii_", 0x9ff0aee6u, ::pelk::script::math::MatrixInverse3x3) \
+    X(script, math, CMatrixInverseAffine, "pelk::math::MatrixInverseAffine", "iiiii_", 0x10514e99u, ::pelk::script::math::MatrixInverseAffine) \
+    X(script, math, CMatrixLookAtRH, "pelk::math::MatrixLookAtRH", "iiiiiiiii_", 0xefd1a150u, ::pelk::script::math::MatrixLookAtRH) \
+    X(script, math, CMatrixPerspectiveFovRH, "pelk::math::MatrixPerspectiveFovRH", "iiiddddid_", 0xc2bb7c0fu, ::pelk::script::math::MatrixPerspectiveFovRH) \
+    X(script, math, CMatrixOrthoRH, "pelk::math::MatrixOrthoRH", "iiiddddid_", 0xa98228bau, ::pelk::script::math::MatrixOrthoRH) \
+    X(script, math, CMatrixScreen, "pelk::math::MatrixScreen", "iiiddddddi_", 0x854a3354u, ::pelk::script::math::MatrixScreen) \
+    X(script, math, CMatrixShadow, "pelk::math::MatrixShadow", "iiiiiii_", 0x0966c6c8u, ::pelk::script::math::MatrixShadow) \
+    X(script, math, CMatrixLocalRotateXAngle, "pelk::math::MatrixLocalRotateXAngle", "iiiiid_", 0x73206047u, ::pelk::script::math::MatrixLocalRotateXAngle) \
+    X(script, math, CMatrixLocalRotateXSinCos, "pelk::math::MatrixLocalRotateXSinCos", "iiiiidd_", 0x1d022589u, ::pelk::script::math::MatrixLocalRotateXSinCos) \
+    X(script, math, CMatrixLocalRotateYAngle, "pelk::math::MatrixLocalRotateYAngle", "iiiiid_", 0x564c1388u, ::pelk::script::math::MatrixLocalRotateYAngle) \
+    X(script, math, CMatrixLocalRotateYSinCos, "pelk::math::MatrixLocalRotateYSinCos", "iiiiidd_", 0x002dd8cau, ::pelk::script::math::MatrixLocalRotateYSinCos) \
+    X(script, math, CMatrixLocalRotateZAngle, "pelk::math::MatrixLocalRotateZAngle", "iiiiid_", 0x3977c6c9u, ::pelk::script::math::MatrixLocalRotateZAngle) \
+    X(script, math, CMatrixLocalRotateZSinCos, "pelk::math::MatrixLocalRotateZSinCos", "iiiiidd_", 0xe3598c0bu, ::pelk::script::math::MatrixLocalRotateZSinCos) \
+    X(script, math, CMatrixDeterminant, "pelk::math::MatrixDeterminant", "iii_*", 0x9cad3673u, ::pelk::script::math::MatrixDeterminant) \
+    X(script, math, CMatrixIsOrthogonal, "pelk::math::MatrixIsOrthogonal", "iii_*", 0xfd164aabu, ::pelk::script::math::MatrixIsOrthogonal) \
+    X(script, math, CMatrixFromVector3D, "pelk::math::MatrixFromVector3D", "iiiiiiiiiiiiiii_", 0x7ab29126u, ::pelk::script::math::MatrixFromVector3D) \
     X(script, math, CVector3DFromMatrix, "pelk::math::Vector3DFromMatrix", "iiiiiiiiiii_", 0xc3946626u, kPendingHostCallback) \
     X(script, math, CAxisAngleToEulerZYXDegrees, "pelk::math::AxisAngleToEulerZYXDegrees", "iiiii_", 0x58d4f4d1u, ::pelk::script::math::AxisAngleToEulerZYXDegrees) \
     X(script, math, CVectorScaleAddAxisAngle, "pelk::math::VectorScaleAddAxisAngle", "iiiiiiid_", 0x04a9c54fu, ::pelk::script::math::VectorScaleAddAxisAngle) \
     X(script, math, CVectorRotationAxisAngleAdd, "pelk::math::VectorRotationAxisAngleAdd", "iiiiiii_", 0xbdbf2557u, ::pelk::script::math::VectorRotationAxisAngleAdd) \
     X(script, math, CVectorRotationAxisAngleSubtract, "pelk::math::VectorRotationAxisAngleSubtract", "iiiiiii_", 0x05305562u, ::pelk::script::math::VectorRotationAxisAngleSubtract) \
-    X(script, math, CMatrixTransAxisAngleScale, "pelk::math::MatrixTransAxisAngleScale", "iiiiiiiii*_", 0x071b45e8u, kPendingHostCallback) \
+    X(script, math, CMatrixTransAxisAngleScale, "pelk::math::MatrixTransAxisAngleScale", "iiiiiiiii*_", 0x071b45e8u, ::pelk::script::math::MatrixTransAxisAngleScale) \
     X(script, math, CVectorEulerDegreesToQuaternion, "pelk::math::VectorEulerDegreesToQuaternion", "iiiii_", 0x00087601u, ::pelk::script::math::VectorEulerDegreesToQuaternion) \
     X(script, math, CVectorEulerDegreesToQuaternionArbitraryOrder, "pelk::math::VectorEulerDegreesToQuaternionArbitraryOrder", "iiiiii_", 0x7f26319du, ::pelk::script::math::VectorEulerDegreesToQuaternionArbitraryOrder) \
     X(script, math, CVectorEulerDegreesToAxisAngle, "pelk::math::VectorEulerDegreesToAxisAngle", "iiiii_", 0x28b9d031u, ::pelk::script::math::VectorEulerDegreesToAxisAngle) \
     X(script, math, CVectorEulerDegreesToAxisAngleArbitraryOrder, "pelk::math::VectorEulerDegreesToAxisAngleArbitraryOrder", "iiiiii_", 0x7f683115u, ::pelk::script::math::VectorEulerDegreesToAxisAngleArbitraryOrder) \
-    X(script, math, CMatrixExtractScale, "pelk::math::MatrixExtractScale", "iiiii_", 0x9d5edfb1u, kPendingHostCallback) \
+    X(script, math, CMatrixExtractScale, "pelk::math::MatrixExtractScale", "iiiii_", 0x9d5edfb1u, ::pelk::script::math::MatrixExtractScale) \
     X(script, math, CVector4ArrayFill, "pelk::math::Vector4ArrayFill", "iiiiii_", 0x6b8026b2u, kPendingHostCallback) \
     X(script, math, CVector4ArrayFillWithDecimal, "pelk::math::Vector4ArrayFillWithDecimal", "iiii_", 0x1f7b3e47u, kPendingHostCallback) \
     X(script, math, CFloatArray, "pelk::math::FloatArray", "id_i", 0x19450c64u, ::pelk::script::math::FloatArray) \
@@ -259,8 +263,8 @@
     X(script, math, CFloatRoundWithIntegerArray, "pelk::math::FloatRoundWithIntegerArray", "iriiiii_", 0x4b6bb0dau, ::pelk::script::math::FloatRoundWithIntegerArray) \
     X(script, math, CVectorCopyWithIndexArray, "pelk::math::VectorCopyWithIndexArray", "iiiiir_", 0x5f1a744cu, kPendingHostCallback) \
     X(script, math, CVectorSelectWithBooleanArray, "pelk::math::VectorSelectWithBooleanArray", "iiriiiiii_", 0xee9e59fdu, kPendingHostCallback) \
-    X(script, math, CVectorScaleFloat, "pelk::math::VectorScaleFloat", "iiiiiiii*_", 0x93db7b9cu, kPendingHostCallback) \
-    X(script, math, CVectorScaleAddFloat, "pelk::math::VectorScaleAddFloat", "iiiiiiiiii*_", 0x08de3ce5u, kPendingHostCallback) \
+    X(script, math, CVectorScaleFloat, "pelk::math::VectorScaleFloat", "iiiiiiii*_", 0x93db7b9cu, ::pelk::script::math::VectorScaleFloat) \
+    X(script, math, CVectorScaleAddFloat, "pelk::math::VectorScaleAddFloat", "iiiiiiiiii*_", 0x08de3ce5u, ::pelk::script::math::VectorScaleAddFloat) \
     X(script, math, CVectorRotationAxisAngleToAxisAndAngleDegrees, "pelk::math::VectorRotationAxisAngleToAxisAndAngleDegrees", "iiiiiii_", 0x88d32d25u, ::pelk::script::math::VectorRotationAxisAngleToAxisAndAngleDegrees) \
     X(script, math, CAxisAndAngleDegreesToVectorRotationAxisAngle, "pelk::math::AxisAndAngleDegreesToVectorRotationAxisAngle", "iiiiiii_", 0x1805f353u, ::pelk::script::math::AxisAndAngleDegreesToVectorRotationAxisAngle) \
     X(script, math, CFloatArrayFill, "pelk::math::FloatArrayFill", "iiii_", 0x0d01f647u, ::pelk::script::math::FloatArrayFill) \
@@ -550,10 +554,10 @@
     X(script, math, CRoundedNonuniformSplineLengthConstraintWithRotation, "pelk::math::RoundedNonuniformSplineLengthConstraintWithRotation", "iiiiiiiiiiiiiiff_", 0x1771e33bu, ::pelk::script::math::RoundedNonuniformSplineLengthConstraintWithRotation) \
     X(script, math, CConstantSpeedBezier, "pelk::math::ConstantSpeedBezier", "iiiiiiiiiiiiiiff_", 0x0f529785u, ::pelk::script::math::ConstantSpeedBezier) \
     X(script, math, CMatrixAlignOnPlane, "pelk::math::MatrixAlignOnPlane", "iiiiiiiiiiiii_", 0x2b278060u, kPendingHostCallback) \
-    X(script, math, CMatrixLocalRotateXAngleDegree, "pelk::math::MatrixLocalRotateXAngleDegree", "iiiiid_", 0x3b33605bu, kPendingHostCallback) \
+    X(script, math, CMatrixLocalRotateXAngleDegree, "pelk::math::MatrixLocalRotateXAngleDegree", "iiiiid_", 0x3b33605bu, ::pelk::script::math::MatrixLocalRotateXAngleDegree) \
     X(script, math, CMatrixBlendRotAndTrans, "pelk::math::MatrixBlendRotAndTrans", "iiiiiiid_", 0x8486e65fu, kPendingHostCallback) \
     X(script, math, CAbsFArray, "pelk::math::AbsFArray", "iiiii_", 0x8c727882u, ::pelk::script::math::AbsFArray) \
-    X(script, math, CLengthOfArray, "pelk::math::LengthOfArray", "iiiii_", 0x2d04668bu, kPendingHostCallback) \
+    X(script, math, CLengthOfArray, "pelk::math::LengthOfArray", "iiiii_", 0x2d04668bu, ::pelk::script::math::LengthOfArray) \
     X(script, math, CIsNearlyEqualArray, "pelk::math::IsNearlyEqualArray", "riidd_", 0xb242c9ebu, ::pelk::script::math::IsNearlyEqualArray) \
     X(script, math, CIsLessArray, "pelk::math::IsLessArray", "riid_", 0x432f7dd1u, ::pelk::script::math::IsLessArray) \
     X(script, math, CIsGreaterArray, "pelk::math::IsGreaterArray", "riid_", 0xd1cee7d0u, ::pelk::script::math::IsGreaterArray) \
