@@ -136,4 +136,16 @@ void NormalizeQuaternion(SQuaternion& out, const SQuaternion& q);
 // out.xyz = q v q*, out.w = v.w.
 void RotateVectorByQuaternion(SVector4& out, const SQuaternion& q, const SVector4& v);
 
+
+// ---- Quaternion blends --------------------------------------------------------
+// Spherical interpolation from a (t = 0) to b (t = 1) along the shorter arc
+// (b is taken negated when a . b < 0). The sine ratios come from a short
+// polynomial; outside |a . b| < 0.9 the weights are the linear 1 - t and t.
+// The result is not normalised.
+void SlerpQuaternion(SQuaternion& out, const SQuaternion& a, const SQuaternion& b, float t);
+// A unit quaternion raised to the power s: the same axis, the angle times s.
+// A quaternion whose vector part is shorter than 1.1920929e-05 is returned
+// unchanged.
+void QuaternionPow(SQuaternion& out, const SQuaternion& q, float s);
+
 } // namespace vexa
