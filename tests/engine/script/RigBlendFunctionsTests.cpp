@@ -375,5 +375,53 @@ TEST(RigBlend, WeightsOfAnotherKindCountAsZero)
     rig::ExpectNear(MatrixAt(r.Read(d), 0), Bone(X(30)), kTolerance, "a boolean weight");
 }
 
+
+// ---- A rig script using several functions ----------------------------------------------
+
+TEST(RigScript, TwistBlendMeasuredByTheScriptItself)
+{
+    ScriptTestVm vm;
+    HostCallRig arena;
+    const std::int32_t a = arena.Vectors(Join({Bone(X(30), {0, 0, 0})}));
+    const std::int32_t b = arena.Vectors(Join({Bone(X(90), {2, 0, 0})}));
+    const std::int32_t d = arena.Vectors(std::vector<float>(32, 0.0f));
+    const std::int32_t axes = arena.Vectors({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0});
+    testsupport::CScriptImageBuilder builder;
+    const std::uint16_t twist = builder.Global("pelk::math::MatrixBlendTwistAndTrans", testsupport::ScriptSlot::HostFunction());
+    const std::uint16_t blend = builder.Global("pelk::math::MatrixBlendRotAndTrans", testsupport::ScriptSlot::HostFunction());
+    const std::uint16_t measure = builder.Global("pelk::math::TwistDegreeAroundAxis", testsupport::ScriptSlot::HostFunction());
+    auto& code = builder.Code();
+    // d[0] = the twist blend half way; d[1] = A and B blended a quarter.
+    code.Op(op::Mark).PushInt(1).PushInt(d).PushInt(0).PushInt(a).PushInt(0).PushInt(b).PushInt(0);
+    code.PushDec(0.5f).PushDec(0.5f).PushInt(0).Op(op::HostCall, twist);
+    code.Op(op::Mark).PushInt(1).PushInt(d).PushInt(4).PushInt(a).PushInt(0).PushInt(b).PushInt(0);
+    code.PushDec(0.25f).Op(op::HostCall, blend);
+    code.Op(op::Mark).PushInt(d).PushInt(0).PushInt(axes).PushInt(0).PushInt(0).Op(op::HostCall, measure);
+    code.Op(op::Mark).PushInt(d).PushInt(4).PushInt(axes).PushInt(0).PushInt(0).Op(op::HostCall, measure);
+    code.Op(op::Yield);
+    Instance i = vm.Start(builder);
+    i.Thread().SetUserContext(&arena.context);
+    struct Named {
+        const char* name;
+        ScriptHostCallback fn;
+    };
+    const Named bound[] = {{"pelk::math::MatrixBlendTwistAndTrans", m::MatrixBlendTwistAndTrans},
+                           {"pelk::math::MatrixBlendRotAndTrans", m::MatrixBlendRotAndTrans},
+                           {"pelk::math::TwistDegreeAroundAxis", m::TwistDegreeAroundAxis}};
+    for (const auto& [name, fn] : bound) {
+        ScriptHostBinding binding;
+        binding.callback = fn;
+        binding.name = name;
+        ASSERT_TRUE(i.Thread().BindHostFunction(binding)) << name;
+    }
+    ASSERT_TRUE(i.Thread().Run());
+    ASSERT_EQ(Values(i).Count(), 2u);
+    EXPECT_NEAR(std::bit_cast<float>(Values(i)[0].payload), 60.0f, 0.1f);
+    EXPECT_NEAR(std::bit_cast<float>(Values(i)[1].payload), 45.0f, 0.1f);
+    const std::vector<float> out = arena.Read(d);
+    EXPECT_NEAR(out[12], 1.0f, kTolerance);   // the twist blend's translation
+    EXPECT_NEAR(out[28], 0.5f, kTolerance);   // the quarter blend's
+}
+
 } // namespace
 } // namespace scripttest
