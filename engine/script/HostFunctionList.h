@@ -32,6 +32,7 @@
 #include "engine/script/ObjectParamFunctions.h"
 #include "engine/script/PendingHostFunctions.h"
 #include "engine/script/RigBlendFunctions.h"
+#include "engine/script/RigPlacementFunctions.h"
 #include "engine/script/TimelineFunctions.h"
 #include "engine/script/VectorArithmeticFunctions.h"
 
@@ -546,7 +547,7 @@
     X(script, math, CRoundedNonuniformSplineWithRotation, "pelk::math::RoundedNonuniformSplineWithRotation", "iiiiiiiiiiiiii_", 0x434a2c1eu, kPendingHostCallback) \
     X(script, math, CRoundedNonuniformSplineLengthConstraintWithRotation, "pelk::math::RoundedNonuniformSplineLengthConstraintWithRotation", "iiiiiiiiiiiiiiff_", 0x1771e33bu, kPendingHostCallback) \
     X(script, math, CConstantSpeedBezier, "pelk::math::ConstantSpeedBezier", "iiiiiiiiiiiiiiff_", 0x0f529785u, kPendingHostCallback) \
-    X(script, math, CMatrixAlignOnPlane, "pelk::math::MatrixAlignOnPlane", "iiiiiiiiiiiii_", 0x2b278060u, kPendingHostCallback) \
+    X(script, math, CMatrixAlignOnPlane, "pelk::math::MatrixAlignOnPlane", "iiiiiiiiiiiii_", 0x2b278060u, ::pelk::script::math::MatrixAlignOnPlane) \
     X(script, math, CMatrixLocalRotateXAngleDegree, "pelk::math::MatrixLocalRotateXAngleDegree", "iiiiid_", 0x3b33605bu, kPendingHostCallback) \
     X(script, math, CMatrixBlendRotAndTrans, "pelk::math::MatrixBlendRotAndTrans", "iiiiiiid_", 0x8486e65fu, ::pelk::script::math::MatrixBlendRotAndTrans) \
     X(script, math, CAbsFArray, "pelk::math::AbsFArray", "iiiii_", 0x8c727882u, ::pelk::script::math::AbsFArray) \
@@ -555,9 +556,9 @@
     X(script, math, CIsLessArray, "pelk::math::IsLessArray", "riid_", 0x432f7dd1u, ::pelk::script::math::IsLessArray) \
     X(script, math, CIsGreaterArray, "pelk::math::IsGreaterArray", "riid_", 0xd1cee7d0u, ::pelk::script::math::IsGreaterArray) \
     X(script, math, CMatrixBlendTwistAroundXAxis, "pelk::math::MatrixBlendTwistAroundXAxis", "iiiiiiiiidb_", 0x56012f72u, ::pelk::script::math::MatrixBlendTwistAroundXAxis) \
-    X(script, math, CMatrixConvertAxis, "pelk::math::MatrixConvertAxis", "iiiiiiii_", 0xb9949734u, kPendingHostCallback) \
+    X(script, math, CMatrixConvertAxis, "pelk::math::MatrixConvertAxis", "iiiiiiii_", 0xb9949734u, ::pelk::script::math::MatrixConvertAxis) \
     X(script, math, CMatrixGraduallyScaleByDistance, "pelk::math::MatrixGraduallyScaleByDistance", "iiiiiiiiid_", 0xdd89879fu, kPendingHostCallback) \
-    X(script, math, CMatrixAlignAlong2Bones, "pelk::math::MatrixAlignAlong2Bones", "iiiiiiiiidddd_", 0xdb44381du, kPendingHostCallback) \
+    X(script, math, CMatrixAlignAlong2Bones, "pelk::math::MatrixAlignAlong2Bones", "iiiiiiiiidddd_", 0xdb44381du, ::pelk::script::math::MatrixAlignAlong2Bones) \
     X(script, math, CBuildLinearlyInterpolatedArray, "pelk::math::BuildLinearlyInterpolatedArray", "iiddd_", 0xa4cd203du, kPendingHostCallback) \
     X(script, math, CIntegerToDecimalArray, "pelk::math::IntegerToDecimalArray", "iir_", 0x07f44b26u, ::pelk::script::math::IntegerToDecimalArray) \
     X(script, math, CIntegerSetElements, "pelk::math::IntegerSetElements", "r*_", 0x10e0e762u, ::pelk::script::math::IntegerSetElements) \
@@ -567,8 +568,8 @@
     X(script, math, CMatrixBlendTwistAndTrans2, "pelk::math::MatrixBlendTwistAndTrans2", "iiiiiiiiiiiddi_", 0xb227f3fdu, ::pelk::script::math::MatrixBlendTwistAndTrans2) \
     X(script, math, CQuaternionInterpolateTwist, "pelk::math::QuaternionInterpolateTwist", "iiiiiiidi_", 0xce979a2bu, ::pelk::script::math::QuaternionInterpolateTwist) \
     X(script, math, CTwistDegreeAroundAxis, "pelk::math::TwistDegreeAroundAxis", "iiiii_d", 0x75018e26u, ::pelk::script::math::TwistDegreeAroundAxis) \
-    X(script, math, CMatrixLocalTranslateFromRotation, "pelk::math::MatrixLocalTranslateFromRotation", "iiiiiiiddddddddi_", 0x0f7cb933u, kPendingHostCallback) \
-    X(script, math, CMatrixLocalTranslateFromRotation2, "pelk::math::MatrixLocalTranslateFromRotation2", "iiiiiiidddddddi_", 0xa8fbbc41u, kPendingHostCallback) \
+    X(script, math, CMatrixLocalTranslateFromRotation, "pelk::math::MatrixLocalTranslateFromRotation", "iiiiiiiddddddddi_", 0x0f7cb933u, ::pelk::script::math::MatrixLocalTranslateFromRotation) \
+    X(script, math, CMatrixLocalTranslateFromRotation2, "pelk::math::MatrixLocalTranslateFromRotation2", "iiiiiiidddddddi_", 0xa8fbbc41u, ::pelk::script::math::MatrixLocalTranslateFromRotation2) \
     X(script, math, CMatrixBrendRotationEachAxis, "pelk::math::MatrixBrendRotationEachAxis", "iiiiiiiiiddd_", 0x346a52bdu, ::pelk::script::math::MatrixBrendRotationEachAxis) \
     X(script, math, CPrepareShoulderArmor, "pelk::math::PrepareShoulderArmor", "iiiiiiiiiiiiiiiiiddd_", 0x7da8bcbfu, kPendingHostCallback) \
     X(script, math, CPrepareShoulderArmor2, "pelk::math::PrepareShoulderArmor2", "iiiiiiiiiiiddb_", 0xa7b964cdu, kPendingHostCallback) \
