@@ -538,7 +538,7 @@
     X(impl_vexa::script, ui, CGetTouchedCoordinate, "pelk::ui::GetTouchedCoordinate", "iiii_b", 0xafa8b9d3u, kPendingHostCallback)
 
 #define GORV_HOST_FUNCTIONS_AFTER_INTRINSIC_TYPES(X) \
-    X(script, math, CRotationDirYUpToAxisAngleVector, "pelk::math::RotationDirYUpToAxisAngleVector", "iiiiiii*_", 0x3b298e92u, kPendingHostCallback) \
+    X(script, math, CRotationDirYUpToAxisAngleVector, "pelk::math::RotationDirYUpToAxisAngleVector", "iiiiiii*_", 0x3b298e92u, ::pelk::script::math::RotationDirYUpToAxisAngleVector) \
     X(script, math, CVectorApplyAxisAngleVector, "pelk::math::VectorApplyAxisAngleVector", "iiiiiii*_", 0xfa6c1eb1u, kPendingHostCallback) \
     X(script, math, CBezier5, "pelk::math::Bezier5", "iiiiiiiiiiiiiii_", 0xf89fadd1u, kPendingHostCallback) \
     X(script, math, CBezier3, "pelk::math::Bezier3", "iiiiiiiiiii_", 0xec981713u, kPendingHostCallback) \
@@ -557,7 +557,7 @@
     X(script, math, CIsGreaterArray, "pelk::math::IsGreaterArray", "riid_", 0xd1cee7d0u, ::pelk::script::math::IsGreaterArray) \
     X(script, math, CMatrixBlendTwistAroundXAxis, "pelk::math::MatrixBlendTwistAroundXAxis", "iiiiiiiiidb_", 0x56012f72u, ::pelk::script::math::MatrixBlendTwistAroundXAxis) \
     X(script, math, CMatrixConvertAxis, "pelk::math::MatrixConvertAxis", "iiiiiiii_", 0xb9949734u, ::pelk::script::math::MatrixConvertAxis) \
-    X(script, math, CMatrixGraduallyScaleByDistance, "pelk::math::MatrixGraduallyScaleByDistance", "iiiiiiiiid_", 0xdd89879fu, kPendingHostCallback) \
+    X(script, math, CMatrixGraduallyScaleByDistance, "pelk::math::MatrixGraduallyScaleByDistance", "iiiiiiiiid_", 0xdd89879fu, ::pelk::script::math::MatrixGraduallyScaleByDistance) \
     X(script, math, CMatrixAlignAlong2Bones, "pelk::math::MatrixAlignAlong2Bones", "iiiiiiiiidddd_", 0xdb44381du, ::pelk::script::math::MatrixAlignAlong2Bones) \
     X(script, math, CBuildLinearlyInterpolatedArray, "pelk::math::BuildLinearlyInterpolatedArray", "iiddd_", 0xa4cd203du, kPendingHostCallback) \
     X(script, math, CIntegerToDecimalArray, "pelk::math::IntegerToDecimalArray", "iir_", 0x07f44b26u, ::pelk::script::math::IntegerToDecimalArray) \

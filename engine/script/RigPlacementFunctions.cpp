@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace pelk::script::math {
 namespace {
@@ -172,6 +173,80 @@ std::uint16_t MatrixConvertAxis(ScriptHostCall& call)
         const SVector4 t = s.Row(3);
         m.SetRow(3, {t.x, t.y, t.z, 1.0f});
         StoreMatrix(MatrixAt(p[0], i), m);
+    }
+    return 0;
+}
+
+std::uint16_t MatrixGraduallyScaleByDistance(ScriptHostCall& call)
+{
+    OperandCursor cursor;
+    ScriptUserContext* const pContext = BeginOperandCall(call, cursor);
+    std::array<std::uint8_t*, 2> p{};
+    std::array<std::uint8_t*, 2> references{};
+    if (!pContext || !ReadOperands(*pContext, "vM", p) || !ReadFixedOperands(*pContext, cursor, "MM", references))
+        return kHostCallFailed;
+    const float factor = DecimalOrZero(*pContext, 9);
+    if (cursor.elementCount <= 0)
+        return 0;
+    struct Joint {
+        SVector4 scale, position;
+        float radius;
+    };
+    Joint joints[2];
+    for (int j = 0; j < 2; ++j) {
+        const SMatrix44 r = LoadMatrix(references[j]);
+        SVector4 axisAngle;
+        vexa::QuaternionToAxisAngle(axisAngle, QuatOf(r));
+        joints[j] = {ScaleOf(r), r.Row(3), std::fabs(axisAngle.x) * factor};
+    }
+    for (std::int32_t i = 0; i < cursor.elementCount; ++i) {
+        const SMatrix44 s = LoadMatrix(MatrixAt(p[1], i));
+        const SVector4 sc = ScaleOf(s);
+        SVector4 out{sc.x, sc.y, sc.z, 1.0f};
+        for (const Joint& joint : joints) {
+            const SVector4 delta = Sub3(s.Row(3), joint.position);
+            const float distance = std::sqrt(Dot3(delta, delta));
+            const float h = joint.radius;
+            if (!(h > distance) || !(h < -kNearlyTolerance || h > kNearlyTolerance))
+                continue;
+            const float w = (h - distance) / h;
+            out.x += (joint.scale.x - sc.x) * w;
+            out.y += (joint.scale.y - sc.y) * w;
+            out.z += (joint.scale.z - sc.z) * w;
+        }
+        std::memcpy(VectorAt(p[0], i), &out, 16);
+    }
+    return 0;
+}
+
+std::uint16_t RotationDirYUpToAxisAngleVector(ScriptHostCall& call)
+{
+    OperandCursor cursor;
+    ScriptUserContext* const pContext = BeginOperandCall(call, cursor, -5);
+    std::array<std::uint8_t*, 3> p{};
+    if (!pContext || !ReadOperands(*pContext, shape::vVV, p))
+        return kHostCallFailed;
+    const std::int32_t nDirectionStride = OperandStride(cursor, 2);
+    const std::int32_t nUpStride = OperandStride(cursor, 3);
+    for (std::int32_t i = 0; i < cursor.elementCount; ++i) {
+        const SVector4 direction = Norm3(LoadVector(ElementAt(p[1], i, nDirectionStride, 16)));
+        const SVector4 up = LoadVector(ElementAt(p[2], i, nUpStride, 16));
+        SVector4 r2 = Norm3(Cross3(up, direction));
+        // An up vector along the direction (or of zero length) leaves the
+        // roll free: any axis across the direction serves.
+        if (Dot3(r2, r2) == 0.0f)
+            r2 = Perpendicular(direction);
+        SVector4 out{0.0f, 0.0f, 1.0f, 0.0f};
+        if (Dot3(direction, direction) != 0.0f) {
+            const SVector4 r0 = Norm3(Cross3(direction, r2));
+            SMatrix44 m;
+            m.SetRow(0, {r0.x, r0.y, r0.z, 0.0f});
+            m.SetRow(1, {direction.x, direction.y, direction.z, 0.0f});
+            m.SetRow(2, {r2.x, r2.y, r2.z, 0.0f});
+            m.SetRow(3, {0.0f, 0.0f, 0.0f, 1.0f});
+            vexa::QuaternionToAxisAngle(out, QuatOf(m));
+        }
+        std::memcpy(VectorAt(p[0], i), &out, 16);
     }
     return 0;
 }

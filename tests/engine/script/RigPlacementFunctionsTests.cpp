@@ -173,6 +173,77 @@ TEST(RigPlacement, LocalTranslateFromRotationGrowsTheOffsetWithTheAngle)
     }
 }
 
+TEST(RigPlacement, GraduallyScaleByDistanceMovesTowardTheNearReferenceScale)
+{
+    // RA: turned a quarter about x (unit axis x, so its radius is D = 4),
+    // scale 2, at the origin. RB: no rotation, so radius 0, at (10, 0, 0).
+    HostCallRig r;
+    const std::int32_t references = r.Vectors(Join({Bone(X(90), {0, 0, 0}, {2, 2, 2}), Bone(Z(0), {10, 0, 0}, {5, 5, 5})}));
+    struct Case {
+        const char* what;
+        float x;
+        float scale;
+    };
+    const Case cases[] = {
+        {"at RA: RA's scale", 0.0f, 2.0f},
+        {"half RA's radius away", 2.0f, 1.5f},
+        {"beyond RA's radius", 5.0f, 1.0f},
+        {"at RB, whose radius is 0", 10.0f, 1.0f},
+    };
+    std::vector<Matrix> bones;
+    for (const Case& c : cases)
+        bones.push_back(Bone(Z(30), {c.x, 0, 0}));
+    std::vector<float> sources;
+    for (const Matrix& b : bones)
+        sources.insert(sources.end(), b.begin(), b.end());
+    const std::int32_t s = r.Vectors(sources);
+    const std::int32_t d = r.Vectors(std::vector<float>(16, 0.0f));
+    ASSERT_TRUE(r.Call(m::MatrixGraduallyScaleByDistance, {4, d, 0, s, 0, references, 0, references, 4, 4.0f}));
+    const std::vector<float> out = r.Read(d);
+    for (int i = 0; i < 4; ++i) {
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(out[4 * i + k], cases[i].scale, 1e-5f) << cases[i].what;
+        EXPECT_EQ(out[4 * i + 3], 1.0f) << cases[i].what;
+    }
+}
+
+// The axis-angle vector v as a rotation applied to u.
+vexa::SVector4 RotateByAxisAngle(const std::vector<float>& v, std::size_t n, vexa::SVector4 u)
+{
+    const Quat q = AxisAngle(v[4 * n], v[4 * n + 1], v[4 * n + 2], v[4 * n + 3] * 180.0 / 3.14159265358979323846);
+    vexa::SVector4 out;
+    vexa::RotateVectorByQuaternion(out, {q[0], q[1], q[2], q[3]}, u);
+    return out;
+}
+
+TEST(RigPlacement, DirectionAndUpBecomeAnAxisAngleVector)
+{
+    HostCallRig r;
+    const std::int32_t directions = r.Vectors({0, 2, 0, 0, 0, 0, 3, 0});
+    const std::int32_t ups = r.Vectors({1, 0, 0, 0, 0, 0, 1, 0, 0, 5, 0, 0});
+    const std::int32_t d = r.Vectors(std::vector<float>(12, 9.0f));
+    // The direction's stride of 0 keeps the first direction for all three.
+    ASSERT_TRUE(r.Call(m::RotationDirYUpToAxisAngleVector, {3, d, 0, directions, 0, ups, 0, 0}));
+    const std::vector<float> out = r.Read(d);
+    EXPECT_EQ(std::vector<float>(out.begin(), out.begin() + 4), (std::vector<float>{0, 0, 1, 0})) << "the identity";
+    // Up along z: the y axis stays on the direction, x goes to z.
+    const vexa::SVector4 y = RotateByAxisAngle(out, 1, {0, 1, 0, 0});
+    const vexa::SVector4 x = RotateByAxisAngle(out, 1, {1, 0, 0, 0});
+    EXPECT_NEAR(y.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(x.z, 1.0f, 1e-4f);
+    // Up along the direction: a finite rotation that still keeps y on it.
+    for (int k = 8; k < 12; ++k)
+        EXPECT_TRUE(std::isfinite(out[k]));
+    EXPECT_NEAR(RotateByAxisAngle(out, 2, {0, 1, 0, 0}).y, 1.0f, 1e-4f);
+
+    // Without stride arguments both operands advance by one.
+    ASSERT_TRUE(r.Call(m::RotationDirYUpToAxisAngleVector, {2, d, 0, directions, 0, ups, 1}));
+    const std::vector<float> second = r.Read(d);
+    EXPECT_NEAR(RotateByAxisAngle(second, 1, {0, 1, 0, 0}).z, 1.0f, 1e-4f) << "the second direction, z";
+    EXPECT_EQ(std::vector<float>(second.begin() + 8, second.end()), std::vector<float>(out.begin() + 8, out.end()))
+        << "past the count";
+}
+
 TEST(RigPlacement, BadCallsFailBeforeWriting)
 {
     HostCallRig r;
@@ -191,6 +262,8 @@ TEST(RigPlacement, BadCallsFailBeforeWriting)
         {"an axis code as a decimal", m::MatrixConvertAxis, {1, d, 0, a, 0, 0, 1.0f, 2}},
         {"flags missing", m::MatrixLocalTranslateFromRotation2, {1, d, 0, a, 0, a, 0, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
         {"a count past the source", m::MatrixConvertAxis, {3, d, 0, a, 0, 0, 1, 2}},
+        {"a fixed reference past its array", m::MatrixGraduallyScaleByDistance, {1, d, 0, a, 0, a, 0, a, 5, 1.0f}},
+        {"a stride walking past the ups", m::RotationDirYUpToAxisAngleVector, {2, d, 0, a, 0, a, 0, 1, 9}},
     };
     for (const Case& c : failing) {
         EXPECT_FALSE(r.Call(c.fn, c.args)) << c.what;
