@@ -75,4 +75,31 @@ TEST(QuaternionBlend, PowScalesTheAngleAboutTheSameAxis)
     }
 }
 
+TEST(QuaternionBlend, ToAxisAngleGivesTheUnitAxisAndTheWholeAngle)
+{
+    const double pi = 3.14159265358979323846;
+    struct Case {
+        const char* what;
+        SQuaternion q;
+        vexa::SVector4 expected;
+        float tolerance;
+    };
+    const SQuaternion quarter = AxisAngle(0, 0.6f, 0.8f, pi / 2);
+    const Case cases[] = {
+        {"a quarter turn", quarter, {0, 0.6f, 0.8f, static_cast<float>(pi / 2)}, 5e-5f},
+        {"not normalised", {3 * quarter.x, 3 * quarter.y, 3 * quarter.z, 3 * quarter.w},
+         {0, 0.6f, 0.8f, static_cast<float>(pi / 2)}, 5e-5f},
+        {"the negated quaternion: the other way round", {-quarter.x, -quarter.y, -quarter.z, -quarter.w},
+         {0, -0.6f, -0.8f, static_cast<float>(3 * pi / 2)}, 5e-5f},
+        {"the identity", SQuaternion::Identity(), {0, 0, 1, 0}, 0.0f},
+        {"a tiny angle", AxisAngle(1, 0, 0, 1e-3), {0, 0, 1, 0}, 0.0f},
+        {"zero", {0, 0, 0, 0}, {0, 0, 1, 0}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        vexa::SVector4 out{};
+        vexa::QuaternionToAxisAngle(out, c.q);
+        EXPECT_TRUE(mathtest::VectorNear(out, c.expected, c.tolerance)) << c.what;
+    }
+}
+
 } // namespace
