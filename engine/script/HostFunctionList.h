@@ -34,6 +34,8 @@
 #include "engine/script/ObjectParamFunctions.h"
 #include "engine/script/PendingHostFunctions.h"
 #include "engine/script/PoseFunctions.h"
+#include "engine/script/RigBlendFunctions.h"
+#include "engine/script/RigPlacementFunctions.h"
 #include "engine/script/RotationFunctions.h"
 #include "engine/script/SplineFunctions.h"
 #include "engine/script/TimelineFunctions.h"
@@ -544,7 +546,7 @@
     X(impl_vexa::script, ui, CGetTouchedCoordinate, "pelk::ui::GetTouchedCoordinate", "iiii_b", 0xafa8b9d3u, kPendingHostCallback)
 
 #define GORV_HOST_FUNCTIONS_AFTER_INTRINSIC_TYPES(X) \
-    X(script, math, CRotationDirYUpToAxisAngleVector, "pelk::math::RotationDirYUpToAxisAngleVector", "iiiiiii*_", 0x3b298e92u, kPendingHostCallback) \
+    X(script, math, CRotationDirYUpToAxisAngleVector, "pelk::math::RotationDirYUpToAxisAngleVector", "iiiiiii*_", 0x3b298e92u, ::pelk::script::math::RotationDirYUpToAxisAngleVector) \
     X(script, math, CVectorApplyAxisAngleVector, "pelk::math::VectorApplyAxisAngleVector", "iiiiiii*_", 0xfa6c1eb1u, ::pelk::script::math::VectorApplyAxisAngleVector) \
     X(script, math, CBezier5, "pelk::math::Bezier5", "iiiiiiiiiiiiiii_", 0xf89fadd1u, ::pelk::script::math::Bezier5) \
     X(script, math, CBezier3, "pelk::math::Bezier3", "iiiiiiiiiii_", 0xec981713u, ::pelk::script::math::Bezier3) \
@@ -553,30 +555,30 @@
     X(script, math, CRoundedNonuniformSplineWithRotation, "pelk::math::RoundedNonuniformSplineWithRotation", "iiiiiiiiiiiiii_", 0x434a2c1eu, ::pelk::script::math::RoundedNonuniformSplineWithRotation) \
     X(script, math, CRoundedNonuniformSplineLengthConstraintWithRotation, "pelk::math::RoundedNonuniformSplineLengthConstraintWithRotation", "iiiiiiiiiiiiiiff_", 0x1771e33bu, ::pelk::script::math::RoundedNonuniformSplineLengthConstraintWithRotation) \
     X(script, math, CConstantSpeedBezier, "pelk::math::ConstantSpeedBezier", "iiiiiiiiiiiiiiff_", 0x0f529785u, ::pelk::script::math::ConstantSpeedBezier) \
-    X(script, math, CMatrixAlignOnPlane, "pelk::math::MatrixAlignOnPlane", "iiiiiiiiiiiii_", 0x2b278060u, kPendingHostCallback) \
+    X(script, math, CMatrixAlignOnPlane, "pelk::math::MatrixAlignOnPlane", "iiiiiiiiiiiii_", 0x2b278060u, ::pelk::script::math::MatrixAlignOnPlane) \
     X(script, math, CMatrixLocalRotateXAngleDegree, "pelk::math::MatrixLocalRotateXAngleDegree", "iiiiid_", 0x3b33605bu, ::pelk::script::math::MatrixLocalRotateXAngleDegree) \
-    X(script, math, CMatrixBlendRotAndTrans, "pelk::math::MatrixBlendRotAndTrans", "iiiiiiid_", 0x8486e65fu, kPendingHostCallback) \
+    X(script, math, CMatrixBlendRotAndTrans, "pelk::math::MatrixBlendRotAndTrans", "iiiiiiid_", 0x8486e65fu, ::pelk::script::math::MatrixBlendRotAndTrans) \
     X(script, math, CAbsFArray, "pelk::math::AbsFArray", "iiiii_", 0x8c727882u, ::pelk::script::math::AbsFArray) \
     X(script, math, CLengthOfArray, "pelk::math::LengthOfArray", "iiiii_", 0x2d04668bu, ::pelk::script::math::LengthOfArray) \
     X(script, math, CIsNearlyEqualArray, "pelk::math::IsNearlyEqualArray", "riidd_", 0xb242c9ebu, ::pelk::script::math::IsNearlyEqualArray) \
     X(script, math, CIsLessArray, "pelk::math::IsLessArray", "riid_", 0x432f7dd1u, ::pelk::script::math::IsLessArray) \
     X(script, math, CIsGreaterArray, "pelk::math::IsGreaterArray", "riid_", 0xd1cee7d0u, ::pelk::script::math::IsGreaterArray) \
-    X(script, math, CMatrixBlendTwistAroundXAxis, "pelk::math::MatrixBlendTwistAroundXAxis", "iiiiiiiiidb_", 0x56012f72u, kPendingHostCallback) \
-    X(script, math, CMatrixConvertAxis, "pelk::math::MatrixConvertAxis", "iiiiiiii_", 0xb9949734u, kPendingHostCallback) \
-    X(script, math, CMatrixGraduallyScaleByDistance, "pelk::math::MatrixGraduallyScaleByDistance", "iiiiiiiiid_", 0xdd89879fu, kPendingHostCallback) \
-    X(script, math, CMatrixAlignAlong2Bones, "pelk::math::MatrixAlignAlong2Bones", "iiiiiiiiidddd_", 0xdb44381du, kPendingHostCallback) \
+    X(script, math, CMatrixBlendTwistAroundXAxis, "pelk::math::MatrixBlendTwistAroundXAxis", "iiiiiiiiidb_", 0x56012f72u, ::pelk::script::math::MatrixBlendTwistAroundXAxis) \
+    X(script, math, CMatrixConvertAxis, "pelk::math::MatrixConvertAxis", "iiiiiiii_", 0xb9949734u, ::pelk::script::math::MatrixConvertAxis) \
+    X(script, math, CMatrixGraduallyScaleByDistance, "pelk::math::MatrixGraduallyScaleByDistance", "iiiiiiiiid_", 0xdd89879fu, ::pelk::script::math::MatrixGraduallyScaleByDistance) \
+    X(script, math, CMatrixAlignAlong2Bones, "pelk::math::MatrixAlignAlong2Bones", "iiiiiiiiidddd_", 0xdb44381du, ::pelk::script::math::MatrixAlignAlong2Bones) \
     X(script, math, CBuildLinearlyInterpolatedArray, "pelk::math::BuildLinearlyInterpolatedArray", "iiddd_", 0xa4cd203du, ::pelk::script::math::BuildLinearlyInterpolatedArray) \
     X(script, math, CIntegerToDecimalArray, "pelk::math::IntegerToDecimalArray", "iir_", 0x07f44b26u, ::pelk::script::math::IntegerToDecimalArray) \
     X(script, math, CIntegerSetElements, "pelk::math::IntegerSetElements", "r*_", 0x10e0e762u, ::pelk::script::math::IntegerSetElements) \
     X(script, math, CFloatFCurveArray, "pelk::math::FloatFCurveArray", "riiiii_", 0x9368a0fbu, ::pelk::script::math::FloatFCurveArray) \
     X(script, math, CMatrixToSRT, "pelk::math::MatrixToSRT", "iiiiiiiiii_", 0x74e45d6eu, kPendingHostCallback) \
-    X(script, math, CMatrixBlendTwistAndTrans, "pelk::math::MatrixBlendTwistAndTrans", "iiiiiiiddi_", 0xcfe602efu, kPendingHostCallback) \
-    X(script, math, CMatrixBlendTwistAndTrans2, "pelk::math::MatrixBlendTwistAndTrans2", "iiiiiiiiiiiddi_", 0xb227f3fdu, kPendingHostCallback) \
-    X(script, math, CQuaternionInterpolateTwist, "pelk::math::QuaternionInterpolateTwist", "iiiiiiidi_", 0xce979a2bu, kPendingHostCallback) \
-    X(script, math, CTwistDegreeAroundAxis, "pelk::math::TwistDegreeAroundAxis", "iiiii_d", 0x75018e26u, kPendingHostCallback) \
-    X(script, math, CMatrixLocalTranslateFromRotation, "pelk::math::MatrixLocalTranslateFromRotation", "iiiiiiiddddddddi_", 0x0f7cb933u, kPendingHostCallback) \
-    X(script, math, CMatrixLocalTranslateFromRotation2, "pelk::math::MatrixLocalTranslateFromRotation2", "iiiiiiidddddddi_", 0xa8fbbc41u, kPendingHostCallback) \
-    X(script, math, CMatrixBrendRotationEachAxis, "pelk::math::MatrixBrendRotationEachAxis", "iiiiiiiiiddd_", 0x346a52bdu, kPendingHostCallback) \
+    X(script, math, CMatrixBlendTwistAndTrans, "pelk::math::MatrixBlendTwistAndTrans", "iiiiiiiddi_", 0xcfe602efu, ::pelk::script::math::MatrixBlendTwistAndTrans) \
+    X(script, math, CMatrixBlendTwistAndTrans2, "pelk::math::MatrixBlendTwistAndTrans2", "iiiiiiiiiiiddi_", 0xb227f3fdu, ::pelk::script::math::MatrixBlendTwistAndTrans2) \
+    X(script, math, CQuaternionInterpolateTwist, "pelk::math::QuaternionInterpolateTwist", "iiiiiiidi_", 0xce979a2bu, ::pelk::script::math::QuaternionInterpolateTwist) \
+    X(script, math, CTwistDegreeAroundAxis, "pelk::math::TwistDegreeAroundAxis", "iiiii_d", 0x75018e26u, ::pelk::script::math::TwistDegreeAroundAxis) \
+    X(script, math, CMatrixLocalTranslateFromRotation, "pelk::math::MatrixLocalTranslateFromRotation", "iiiiiiiddddddddi_", 0x0f7cb933u, ::pelk::script::math::MatrixLocalTranslateFromRotation) \
+    X(script, math, CMatrixLocalTranslateFromRotation2, "pelk::math::MatrixLocalTranslateFromRotation2", "iiiiiiidddddddi_", 0xa8fbbc41u, ::pelk::script::math::MatrixLocalTranslateFromRotation2) \
+    X(script, math, CMatrixBrendRotationEachAxis, "pelk::math::MatrixBrendRotationEachAxis", "iiiiiiiiiddd_", 0x346a52bdu, ::pelk::script::math::MatrixBrendRotationEachAxis) \
     X(script, math, CPrepareShoulderArmor, "pelk::math::PrepareShoulderArmor", "iiiiiiiiiiiiiiiiiddd_", 0x7da8bcbfu, kPendingHostCallback) \
     X(script, math, CPrepareShoulderArmor2, "pelk::math::PrepareShoulderArmor2", "iiiiiiiiiiiddb_", 0xa7b964cdu, kPendingHostCallback) \
     X(script, math, CControlShoulderArmor, "pelk::math::ControlShoulderArmor", "iiiiiiiiiiiiid_", 0xa3370f29u, kPendingHostCallback) \
@@ -585,7 +587,7 @@
     X(script, math, CBuildShoulderArmorSettingInfo2, "pelk::math::BuildShoulderArmorSettingInfo2", "iiiiiiiiiiiiiiiiiiiiiii_", 0xbd99af6cu, kPendingHostCallback) \
     X(script, math, CControl2BonesJointMatrix, "pelk::math::Control2BonesJointMatrix", "iiiiiiidddddb_", 0x36c1a958u, kPendingHostCallback) \
     X(script, math, CVectorCopyWith2IndexArray, "pelk::math::VectorCopyWith2IndexArray", "iiiiirr_", 0xf0385e2cu, kPendingHostCallback) \
-    X(script, math, CMatrixBlendAlongStretch, "pelk::math::MatrixBlendAlongStretch", "iiiiiiiiiiidd_", 0xaf818e2fu, kPendingHostCallback) \
+    X(script, math, CMatrixBlendAlongStretch, "pelk::math::MatrixBlendAlongStretch", "iiiiiiiiiiidd_", 0xaf818e2fu, ::pelk::script::math::MatrixBlendAlongStretch) \
     X(script, math, CCalculateJointScalingParam, "pelk::math::CalculateJointScalingParam", "iiiiiiiiidddd_", 0x4f3a8931u, kPendingHostCallback) \
     X(script, math, CControlUpVector, "pelk::math::ControlUpVector", "iiiiiiiiiii_", 0x12e0afecu, kPendingHostCallback) \
     X(script, math, CControlMidNull, "pelk::math::ControlMidNull", "iiiiiiiiiiidd_", 0x125bda99u, kPendingHostCallback) \

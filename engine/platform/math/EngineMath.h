@@ -140,4 +140,11 @@ void RotateVectorByQuaternion(SVector4& out, const SQuaternion& q, const SVector
 // unchanged.
 void QuaternionPow(SQuaternion& out, const SQuaternion& q, float s);
 
+// ---- Quaternion axis and angle -------------------------------------------------
+// (SlerpQuaternion is VectorGeometry.h's.)
+// The rotation of q (normalised first) as (unit axis x, y, z, angle in
+// radians, 0 to 2 pi); (0, 0, 1, 0) when the sine of the half angle lies
+// within 0.0011920929 of 0, or q is zero.
+void QuaternionToAxisAngle(SVector4& out, const SQuaternion& q);
+
 } // namespace vexa
