@@ -1,8 +1,8 @@
 #include "engine/script/VectorArrayFunctions.h"
 
+#include "engine/framework/ParameterValues.h"
 #include "engine/script/HostMathSupport.h"
 #include "engine/script/ObjectParamFunctions.h"
-#include "engine/framework/ParameterValues.h"
 
 #include <algorithm>
 #include <bit>
@@ -226,6 +226,36 @@ std::uint16_t CopyIndexedBlocks(ScriptHostCall& call, bool bDestinationList)
         CopyBlock(d.Vector(std::int64_t{blocks[k]} * m), s.Vector(std::int64_t{blocks[k + 1]} * m), m);
     return 0;
 }
+
+// The component walk of VectorGetElements and VectorSetElements: n
+// (argument 0), the operand (1-2) and the mask (3); visit(element, lane,
+// k) for every component whose bit is set, x, y, z, w, and inside one
+// component for the elements in ascending order, k counting the visits.
+// False when the head, the operand or the mask does not check out, when
+// the visits would be more than one call can report, or when a visit
+// returns false.
+template <class Visit> bool VisitComponents(ScriptHostCall& call, Visit&& visit)
+{
+    OperandCursor cursor;
+    ScriptUserContext* const pContext = BeginOperandCall(call, cursor);
+    std::uint8_t* p[1] = {};
+    std::int32_t nMask = 0;
+    if (!pContext || !ReadOperands(*pContext, shape::V, p) || !IntegerArgument(*pContext, 3, nMask))
+        return false;
+    const std::int64_t nPerComponent = cursor.elementCount > 0 ? cursor.elementCount : 0;
+    if (nPerComponent * std::popcount(static_cast<std::uint32_t>(nMask) & 0xfu) >= kHostCallFailed)
+        return false;
+    std::int32_t k = 0;
+    for (int c = 0; c < static_cast<int>(kComponentBits); ++c) {
+        if ((nMask & (1 << c)) == 0)
+            continue;
+        for (std::int32_t i = 0; i < cursor.elementCount; ++i) {
+            if (!visit(ElementAt(p[0], i, 1, 16), c, k++))
+                return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 std::uint16_t RefVectorZero(ScriptHostCall& call) { return CreateConstantArray(call, kZero); }
@@ -410,48 +440,27 @@ std::uint16_t VectorSwap(ScriptHostCall& call)
 
 std::uint16_t VectorGetElements(ScriptHostCall& call)
 {
-    OperandCursor cursor;
-    ScriptUserContext* const pContext = BeginOperandCall(call, cursor);
-    std::uint8_t* p[1] = {};
-    std::int32_t nMask = 0;
-    if (!pContext || !ReadOperands(*pContext, shape::V, p) || !IntegerArgument(*pContext, 3, nMask))
-        return kHostCallFailed;
-    std::uint16_t nPushed = 0;
-    for (std::uint32_t c = 0; c < kComponentBits; ++c) {
-        if ((nMask & (1 << c)) == 0)
-            continue;
-        for (std::int32_t i = 0; i < cursor.elementCount; ++i) {
-            if (!call.PushDecimalResult(LoadLanes(ElementAt(p[0], i, 1, 16))[static_cast<int>(c)]))
-                return kHostCallFailed;
-            ++nPushed;
-        }
-    }
-    return nPushed;
+    std::uint32_t nPushed = 0;
+    const bool bOk = VisitComponents(call, [&](std::uint8_t* pElement, int c, std::int32_t) {
+        ++nPushed;
+        return call.PushDecimalResult(LoadLanes(pElement)[c]);
+    });
+    return bOk ? static_cast<std::uint16_t>(nPushed) : kHostCallFailed;
 }
 
 std::uint16_t VectorSetElements(ScriptHostCall& call)
 {
-    OperandCursor cursor;
-    ScriptUserContext* const pContext = BeginOperandCall(call, cursor);
-    std::uint8_t* p[1] = {};
-    std::int32_t nMask = 0;
-    if (!pContext || !ReadOperands(*pContext, shape::V, p) || !IntegerArgument(*pContext, 3, nMask))
-        return kHostCallFailed;
-    std::int32_t nNext = 4;
-    for (std::uint32_t c = 0; c < kComponentBits; ++c) {
-        if ((nMask & (1 << c)) == 0)
-            continue;
-        for (std::int32_t i = 0; i < cursor.elementCount; ++i) {
-            float f = 0.0f;
-            if (!DecimalArgument(*pContext, nNext++, f))
-                continue;
-            std::uint8_t* const pElement = ElementAt(p[0], i, 1, 16);
+    const bool bOk = VisitComponents(call, [&](std::uint8_t* pElement, int c, std::int32_t nValue) {
+        float f = 0.0f;
+        const ScriptUserContext& context = *static_cast<ScriptUserContext*>(call.GetUserContext());
+        if (DecimalArgument(context, 4 + nValue, f)) {
             Lanes d = LoadLanes(pElement);
-            d[static_cast<int>(c)] = f;
+            d[c] = f;
             StoreLanes(pElement, d);
         }
-    }
-    return 0;
+        return true;
+    });
+    return bOk ? 0 : kHostCallFailed;
 }
 
 std::uint16_t VectorToFloatXYZ(ScriptHostCall& call)

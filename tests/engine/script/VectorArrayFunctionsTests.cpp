@@ -1,3 +1,4 @@
+#include "HostCallHarness.h"
 #include "HostCallRig.h"
 
 #include "TestParamObject.h"
@@ -267,6 +268,11 @@ TEST(VectorArrays, GetElementsPushesComponentMajor)
     const std::int32_t s = rig.Vectors({1, 2, 3, 4});
     EXPECT_FALSE(rig.Call(m::VectorGetElements, {1, s, 0, 5.0f}));
     EXPECT_FALSE(rig.Call(m::VectorGetElements, {2, s, 0, 1}));
+    // More values than one call can report fails before pushing any.
+    HostCallRig big(1u << 20);
+    const std::int32_t many = big.Vectors(Floats(4 * 16384, 1.0f));
+    EXPECT_FALSE(big.Call(m::VectorGetElements, {16384, many, 0, 15}));
+    EXPECT_EQ(big.ResultCount(), 0u);
 }
 
 TEST(VectorArrays, SetElementsTakesThePassedValuesInOrder)
@@ -581,21 +587,11 @@ TEST(VectorArrayScript, CreatedArrayIsFilledCopiedAndReadBack)
     code.Op(op::Mark).PushInt(3).Op(op::LoadVar, t).PushInt(0).PushInt(10).Op(op::HostCall, get);
     code.Op(op::Yield);
     Instance i = vm.Start(b);
-    i.Thread().SetUserContext(&arena.context);
-    const struct {
-        const char* name;
-        ScriptHostCallback fn;
-    } bound[] = {{"pelk::math::Vector4Array", m::Vector4Array},
-                 {"pelk::math::RefVectorUnitSRT", m::RefVectorUnitSRT},
-                 {"pelk::math::VectorCopyXYZ", m::VectorCopyXYZ},
-                 {"pelk::math::VectorGetElements", m::VectorGetElements}};
-    for (const auto& [name, fn] : bound) {
-        ScriptHostBinding binding;
-        binding.callback = fn;
-        binding.name = name;
-        ASSERT_TRUE(i.Thread().BindHostFunction(binding)) << name;
-    }
-    ASSERT_TRUE(i.Thread().Run());
+    ASSERT_TRUE(BindAndRun(i, arena.context,
+                           {{"pelk::math::Vector4Array", m::Vector4Array},
+                            {"pelk::math::RefVectorUnitSRT", m::RefVectorUnitSRT},
+                            {"pelk::math::VectorCopyXYZ", m::VectorCopyXYZ},
+                            {"pelk::math::VectorGetElements", m::VectorGetElements}}));
     ASSERT_EQ(Values(i).Count(), 6u);
     const std::uint32_t expected[] = {Bits(1), Bits(6.5f), Bits(0), Bits(kAllBits), Bits(1), Bits(1)};
     for (std::uint32_t k = 0; k < 6; ++k) {
