@@ -40,6 +40,7 @@
 #include "engine/script/SplineFunctions.h"
 #include "engine/script/TimelineFunctions.h"
 #include "engine/script/VectorArithmeticFunctions.h"
+#include "engine/script/VectorArrayFunctions.h"
 #include "engine/script/VectorGeometryFunctions.h"
 #include "engine/script/VectorMeasureFunctions.h"
 #include "engine/script/VectorOperationFunctions.h"
@@ -64,8 +65,8 @@
     X(script, math, CArctanF, "pelk::math::ArctanF", "d_d", 0x68fc6650u, ::pelk::script::math::ArctanF) \
     X(script, math, CArctan2F, "pelk::math::Arctan2F", "dd_d", 0xecda662au, ::pelk::script::math::Arctan2F) \
     X(script, math, CSinCosF, "pelk::math::SinCosF", "d_dd", 0xaf786810u, ::pelk::script::math::SinCosF) \
-    X(script, math, CVector4Array, "pelk::math::Vector4Array", "i*_i", 0x7356298fu, kPendingHostCallback) \
-    X(script, math, CVector4ArrayWithObjectParameter, "pelk::math::Vector4ArrayWithObjectParameter", "iiiiib_i", 0x651187abu, kPendingHostCallback) \
+    X(script, math, CVector4Array, "pelk::math::Vector4Array", "i*_i", 0x7356298fu, ::pelk::script::math::Vector4Array) \
+    X(script, math, CVector4ArrayWithObjectParameter, "pelk::math::Vector4ArrayWithObjectParameter", "iiiiib_i", 0x651187abu, ::pelk::script::math::Vector4ArrayWithObjectParameter) \
     X(script, math, CGetMaxElementIndex, "pelk::math::GetMaxElementIndex", "iii_i", 0x373d234bu, ::pelk::script::math::GetMaxElementIndex) \
     X(script, math, CGetMinElementIndex, "pelk::math::GetMinElementIndex", "iii_i", 0xf78bdcb9u, ::pelk::script::math::GetMinElementIndex) \
     X(script, math, CSqrtV, "pelk::math::SqrtV", "iiiii_", 0x466e3e11u, ::pelk::script::math::SqrtV) \
@@ -103,28 +104,28 @@
     X(script, math, CIsNearlyZero, "pelk::math::IsNearlyZero", "dd_b", 0x91d6ca8eu, ::pelk::script::math::IsNearlyZero) \
     X(script, math, CIsNotNearlyZero, "pelk::math::IsNotNearlyZero", "dd_b", 0xb7d90a21u, ::pelk::script::math::IsNotNearlyZero) \
     X(script, math, CRefMatrixIdentity, "pelk::math::RefMatrixIdentity", "i_i", 0xd09e53b5u, ::pelk::script::math::RefMatrixIdentity) \
-    X(script, math, CRefVectorUnitX, "pelk::math::RefVectorUnitX", "i_i", 0xcd1dd145u, kPendingHostCallback) \
-    X(script, math, CRefVectorUnitY, "pelk::math::RefVectorUnitY", "i_i", 0xa8df4d06u, kPendingHostCallback) \
-    X(script, math, CRefVectorUnitZ, "pelk::math::RefVectorUnitZ", "i_i", 0x84a0c8c7u, kPendingHostCallback) \
-    X(script, math, CRefVectorUnitW, "pelk::math::RefVectorUnitW", "i_i", 0xf15c5584u, kPendingHostCallback) \
-    X(script, math, CRefVectorZero, "pelk::math::RefVectorZero", "i_i", 0x3bcd48c9u, kPendingHostCallback) \
-    X(script, math, CRefVectorOne, "pelk::math::RefVectorOne", "i_i", 0x38b69f57u, kPendingHostCallback) \
-    X(script, math, CRefVectorUnitSRT, "pelk::math::RefVectorUnitSRT", "i_i", 0xcc545342u, kPendingHostCallback) \
+    X(script, math, CRefVectorUnitX, "pelk::math::RefVectorUnitX", "i_i", 0xcd1dd145u, ::pelk::script::math::RefVectorUnitX) \
+    X(script, math, CRefVectorUnitY, "pelk::math::RefVectorUnitY", "i_i", 0xa8df4d06u, ::pelk::script::math::RefVectorUnitY) \
+    X(script, math, CRefVectorUnitZ, "pelk::math::RefVectorUnitZ", "i_i", 0x84a0c8c7u, ::pelk::script::math::RefVectorUnitZ) \
+    X(script, math, CRefVectorUnitW, "pelk::math::RefVectorUnitW", "i_i", 0xf15c5584u, ::pelk::script::math::RefVectorUnitW) \
+    X(script, math, CRefVectorZero, "pelk::math::RefVectorZero", "i_i", 0x3bcd48c9u, ::pelk::script::math::RefVectorZero) \
+    X(script, math, CRefVectorOne, "pelk::math::RefVectorOne", "i_i", 0x38b69f57u, ::pelk::script::math::RefVectorOne) \
+    X(script, math, CRefVectorUnitSRT, "pelk::math::RefVectorUnitSRT", "i_i", 0xcc545342u, ::pelk::script::math::RefVectorUnitSRT) \
     X(script, math, CColorRGBToHSV, "pelk::math::ColorRGBToHSV", "iiiii_", 0xbc7a2301u, ::pelk::script::math::ColorRGBToHSV) \
     X(script, math, CColorHSVToRGB, "pelk::math::ColorHSVToRGB", "iiiii_", 0xedd81a3du, ::pelk::script::math::ColorHSVToRGB) \
-    X(script, math, CVectorZero, "pelk::math::VectorZero", "iii_", 0x13802f12u, kPendingHostCallback) \
-    X(script, math, CVectorZeroHomo, "pelk::math::VectorZeroHomo", "iii_", 0xd3efec1bu, kPendingHostCallback) \
-    X(script, math, CVectorUnitX, "pelk::math::VectorUnitX", "iii_", 0x8084d816u, kPendingHostCallback) \
-    X(script, math, CVectorUnitY, "pelk::math::VectorUnitY", "iii_", 0xfee5dbf5u, kPendingHostCallback) \
-    X(script, math, CVectorUnitZ, "pelk::math::VectorUnitZ", "iii_", 0x7d46dfd4u, kPendingHostCallback) \
-    X(script, math, CVectorUnitW, "pelk::math::VectorUnitW", "iii_", 0x0223d437u, kPendingHostCallback) \
+    X(script, math, CVectorZero, "pelk::math::VectorZero", "iii_", 0x13802f12u, ::pelk::script::math::VectorZero) \
+    X(script, math, CVectorZeroHomo, "pelk::math::VectorZeroHomo", "iii_", 0xd3efec1bu, ::pelk::script::math::VectorZeroHomo) \
+    X(script, math, CVectorUnitX, "pelk::math::VectorUnitX", "iii_", 0x8084d816u, ::pelk::script::math::VectorUnitX) \
+    X(script, math, CVectorUnitY, "pelk::math::VectorUnitY", "iii_", 0xfee5dbf5u, ::pelk::script::math::VectorUnitY) \
+    X(script, math, CVectorUnitZ, "pelk::math::VectorUnitZ", "iii_", 0x7d46dfd4u, ::pelk::script::math::VectorUnitZ) \
+    X(script, math, CVectorUnitW, "pelk::math::VectorUnitW", "iii_", 0x0223d437u, ::pelk::script::math::VectorUnitW) \
     X(script, math, CVectorAbsolute, "pelk::math::VectorAbsolute", "iiiii_", 0x8c4ddca1u, ::pelk::script::math::VectorAbsolute) \
-    X(script, math, CVectorSwap, "pelk::math::VectorSwap", "iiiii_", 0x2115033du, kPendingHostCallback) \
+    X(script, math, CVectorSwap, "pelk::math::VectorSwap", "iiiii_", 0x2115033du, ::pelk::script::math::VectorSwap) \
     X(script, math, CVectorMax, "pelk::math::VectorMax", "iiiiiii_", 0xb9b49ec6u, ::pelk::script::math::VectorMax) \
     X(script, math, CVectorMin, "pelk::math::VectorMin", "iiiiiii_", 0xc2f14698u, ::pelk::script::math::VectorMin) \
     X(script, math, CVectorClamp, "pelk::math::VectorClamp", "iiiiidd_", 0x2d8d8c8fu, ::pelk::script::math::VectorClamp) \
-    X(script, math, CVectorCopy, "pelk::math::VectorCopy", "iiiii*_", 0x2cdf79dfu, kPendingHostCallback) \
-    X(script, math, CVectorCopyXYZ, "pelk::math::VectorCopyXYZ", "iiiii*_", 0xfa7f61c6u, kPendingHostCallback) \
+    X(script, math, CVectorCopy, "pelk::math::VectorCopy", "iiiii*_", 0x2cdf79dfu, ::pelk::script::math::VectorCopy) \
+    X(script, math, CVectorCopyXYZ, "pelk::math::VectorCopyXYZ", "iiiii*_", 0xfa7f61c6u, ::pelk::script::math::VectorCopyXYZ) \
     X(script, math, CVectorAdd, "pelk::math::VectorAdd", "iiiiiii_", 0x0c073f69u, ::pelk::script::math::VectorAdd) \
     X(script, math, CVectorAddXYZ, "pelk::math::VectorAddXYZ", "iiiiiii_", 0x0a673ea2u, ::pelk::script::math::VectorAddXYZ) \
     X(script, math, CVectorSubtract, "pelk::math::VectorSubtract", "iiiiiii_", 0x6f742bfeu, ::pelk::script::math::VectorSubtract) \
@@ -186,8 +187,8 @@
     X(script, math, CVectorIsAllLessEqual, "pelk::math::VectorIsAllLessEqual", "iiiii_*", 0x3d38b52eu, ::pelk::script::math::VectorIsAllLessEqual) \
     X(script, math, CVectorIntersectPlaneLine, "pelk::math::VectorIntersectPlaneLine", "iiiiiiiii_*", 0x99cbdbfbu, ::pelk::script::math::VectorIntersectPlaneLine) \
     X(script, math, CVectorDirection, "pelk::math::VectorDirection", "iiidd_", 0x1d54da4bu, ::pelk::script::math::VectorDirection) \
-    X(script, math, CVectorGetElements, "pelk::math::VectorGetElements", "iiii_*", 0xd836e51du, kPendingHostCallback) \
-    X(script, math, CVectorSetElements, "pelk::math::VectorSetElements", "iiii*_", 0x20646d91u, kPendingHostCallback) \
+    X(script, math, CVectorGetElements, "pelk::math::VectorGetElements", "iiii_*", 0xd836e51du, ::pelk::script::math::VectorGetElements) \
+    X(script, math, CVectorSetElements, "pelk::math::VectorSetElements", "iiii*_", 0x20646d91u, ::pelk::script::math::VectorSetElements) \
     X(script, math, CMatrixGetVectors, "pelk::math::MatrixGetVectors", "iiiiiiiiiiii_", 0xb4ee1342u, ::pelk::script::math::MatrixGetVectors) \
     X(script, math, CMatrixSetVectors, "pelk::math::MatrixSetVectors", "iiiiiiiiiiii_", 0xfd1b9bb6u, ::pelk::script::math::MatrixSetVectors) \
     X(script, math, CMatrixIdentity, "pelk::math::MatrixIdentity", "iii_", 0xeb68eba6u, ::pelk::script::math::MatrixIdentity) \
@@ -242,7 +243,7 @@
     X(script, math, CMatrixDeterminant, "pelk::math::MatrixDeterminant", "iii_*", 0x9cad3673u, ::pelk::script::math::MatrixDeterminant) \
     X(script, math, CMatrixIsOrthogonal, "pelk::math::MatrixIsOrthogonal", "iii_*", 0xfd164aabu, ::pelk::script::math::MatrixIsOrthogonal) \
     X(script, math, CMatrixFromVector3D, "pelk::math::MatrixFromVector3D", "iiiiiiiiiiiiiii_", 0x7ab29126u, ::pelk::script::math::MatrixFromVector3D) \
-    X(script, math, CVector3DFromMatrix, "pelk::math::Vector3DFromMatrix", "iiiiiiiiiii_", 0xc3946626u, kPendingHostCallback) \
+    X(script, math, CVector3DFromMatrix, "pelk::math::Vector3DFromMatrix", "iiiiiiiiiii_", 0xc3946626u, ::pelk::script::math::Vector3DFromMatrix) \
     X(script, math, CAxisAngleToEulerZYXDegrees, "pelk::math::AxisAngleToEulerZYXDegrees", "iiiii_", 0x58d4f4d1u, ::pelk::script::math::AxisAngleToEulerZYXDegrees) \
     X(script, math, CVectorScaleAddAxisAngle, "pelk::math::VectorScaleAddAxisAngle", "iiiiiiid_", 0x04a9c54fu, ::pelk::script::math::VectorScaleAddAxisAngle) \
     X(script, math, CVectorRotationAxisAngleAdd, "pelk::math::VectorRotationAxisAngleAdd", "iiiiiii_", 0xbdbf2557u, ::pelk::script::math::VectorRotationAxisAngleAdd) \
@@ -253,18 +254,18 @@
     X(script, math, CVectorEulerDegreesToAxisAngle, "pelk::math::VectorEulerDegreesToAxisAngle", "iiiii_", 0x28b9d031u, ::pelk::script::math::VectorEulerDegreesToAxisAngle) \
     X(script, math, CVectorEulerDegreesToAxisAngleArbitraryOrder, "pelk::math::VectorEulerDegreesToAxisAngleArbitraryOrder", "iiiiii_", 0x7f683115u, ::pelk::script::math::VectorEulerDegreesToAxisAngleArbitraryOrder) \
     X(script, math, CMatrixExtractScale, "pelk::math::MatrixExtractScale", "iiiii_", 0x9d5edfb1u, ::pelk::script::math::MatrixExtractScale) \
-    X(script, math, CVector4ArrayFill, "pelk::math::Vector4ArrayFill", "iiiiii_", 0x6b8026b2u, kPendingHostCallback) \
-    X(script, math, CVector4ArrayFillWithDecimal, "pelk::math::Vector4ArrayFillWithDecimal", "iiii_", 0x1f7b3e47u, kPendingHostCallback) \
+    X(script, math, CVector4ArrayFill, "pelk::math::Vector4ArrayFill", "iiiiii_", 0x6b8026b2u, ::pelk::script::math::Vector4ArrayFill) \
+    X(script, math, CVector4ArrayFillWithDecimal, "pelk::math::Vector4ArrayFillWithDecimal", "iiii_", 0x1f7b3e47u, ::pelk::script::math::Vector4ArrayFillWithDecimal) \
     X(script, math, CFloatArray, "pelk::math::FloatArray", "id_i", 0x19450c64u, ::pelk::script::math::FloatArray) \
     X(script, math, CFloatCopy, "pelk::math::FloatCopy", "iiiii_", 0x7abef6f6u, ::pelk::script::math::FloatCopy) \
     X(script, math, CFloatXYZToVector, "pelk::math::FloatXYZToVector", "iiiii_", 0x8c9f6522u, ::pelk::script::math::FloatXYZToVector) \
-    X(script, math, CVectorToFloatXYZ, "pelk::math::VectorToFloatXYZ", "iiiiiiiii_", 0x052a82a2u, kPendingHostCallback) \
+    X(script, math, CVectorToFloatXYZ, "pelk::math::VectorToFloatXYZ", "iiiiiiiii_", 0x052a82a2u, ::pelk::script::math::VectorToFloatXYZ) \
     X(script, math, CFloatPow, "pelk::math::FloatPow", "iiiiid_", 0x5baefe23u, ::pelk::script::math::FloatPow) \
     X(script, math, CFloatTrigonometry, "pelk::math::FloatTrigonometry", "iiiiiid_", 0xe5f9759cu, ::pelk::script::math::FloatTrigonometry) \
     X(script, math, CFloatRound, "pelk::math::FloatRound", "iiiiii_", 0xdf12f659u, ::pelk::script::math::FloatRound) \
     X(script, math, CFloatRoundWithIntegerArray, "pelk::math::FloatRoundWithIntegerArray", "iriiiii_", 0x4b6bb0dau, ::pelk::script::math::FloatRoundWithIntegerArray) \
-    X(script, math, CVectorCopyWithIndexArray, "pelk::math::VectorCopyWithIndexArray", "iiiiir_", 0x5f1a744cu, kPendingHostCallback) \
-    X(script, math, CVectorSelectWithBooleanArray, "pelk::math::VectorSelectWithBooleanArray", "iiriiiiii_", 0xee9e59fdu, kPendingHostCallback) \
+    X(script, math, CVectorCopyWithIndexArray, "pelk::math::VectorCopyWithIndexArray", "iiiiir_", 0x5f1a744cu, ::pelk::script::math::VectorCopyWithIndexArray) \
+    X(script, math, CVectorSelectWithBooleanArray, "pelk::math::VectorSelectWithBooleanArray", "iiriiiiii_", 0xee9e59fdu, ::pelk::script::math::VectorSelectWithBooleanArray) \
     X(script, math, CVectorScaleFloat, "pelk::math::VectorScaleFloat", "iiiiiiii*_", 0x93db7b9cu, ::pelk::script::math::VectorScaleFloat) \
     X(script, math, CVectorScaleAddFloat, "pelk::math::VectorScaleAddFloat", "iiiiiiiiii*_", 0x08de3ce5u, ::pelk::script::math::VectorScaleAddFloat) \
     X(script, math, CVectorRotationAxisAngleToAxisAndAngleDegrees, "pelk::math::VectorRotationAxisAngleToAxisAndAngleDegrees", "iiiiiii_", 0x88d32d25u, ::pelk::script::math::VectorRotationAxisAngleToAxisAndAngleDegrees) \
@@ -586,7 +587,7 @@
     X(script, math, CBuildShoulderArmorSettingInfo, "pelk::math::BuildShoulderArmorSettingInfo", "iiiiiiiiiiiiiiiiiiiii_", 0x076927bau, kPendingHostCallback) \
     X(script, math, CBuildShoulderArmorSettingInfo2, "pelk::math::BuildShoulderArmorSettingInfo2", "iiiiiiiiiiiiiiiiiiiiiii_", 0xbd99af6cu, kPendingHostCallback) \
     X(script, math, CControl2BonesJointMatrix, "pelk::math::Control2BonesJointMatrix", "iiiiiiidddddb_", 0x36c1a958u, kPendingHostCallback) \
-    X(script, math, CVectorCopyWith2IndexArray, "pelk::math::VectorCopyWith2IndexArray", "iiiiirr_", 0xf0385e2cu, kPendingHostCallback) \
+    X(script, math, CVectorCopyWith2IndexArray, "pelk::math::VectorCopyWith2IndexArray", "iiiiirr_", 0xf0385e2cu, ::pelk::script::math::VectorCopyWith2IndexArray) \
     X(script, math, CMatrixBlendAlongStretch, "pelk::math::MatrixBlendAlongStretch", "iiiiiiiiiiidd_", 0xaf818e2fu, ::pelk::script::math::MatrixBlendAlongStretch) \
     X(script, math, CCalculateJointScalingParam, "pelk::math::CalculateJointScalingParam", "iiiiiiiiidddd_", 0x4f3a8931u, kPendingHostCallback) \
     X(script, math, CControlUpVector, "pelk::math::ControlUpVector", "iiiiiiiiiii_", 0x12e0afecu, kPendingHostCallback) \

@@ -11,6 +11,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -103,6 +104,37 @@ inline bool IntegerArgument(const ScriptUserContext& context, std::int32_t n, st
     if (n < 0 || n >= static_cast<std::int32_t>(context.CurrentCall->GetArgumentCount()))
         return false;
     return GetScriptInteger(context.ArgumentBuffer[n], out);
+}
+
+// The members of the structure a reference argument names; false when the
+// argument is no reference or names no structure.
+template <std::size_t N>
+bool StructureMembers(ScriptHostCall& call, const ScriptArgument& argument, ScriptVariableRef (&members)[N])
+{
+    ScriptVariableRef ref;
+    return GetScriptVariableRef(argument, ref, call) && ref.CopyFrom(members);
+}
+
+// A ScriptCountedArray of the scripts: Count and the Elements array.
+struct ScriptCountedArray {
+    std::int32_t Count = 0;
+    ScriptVariableRef Elements;
+
+    bool Element(std::int32_t i, ScriptVariableRef& out) const
+    {
+        return i >= 0 && i < 0xffff && Elements.GetElement(out, static_cast<std::uint16_t>(i));
+    }
+};
+
+// The counted array a reference argument names; false when the argument is
+// no reference, names no structure or its Count is no integer.
+inline bool ReadCountedArray(ScriptHostCall& call, const ScriptArgument& argument, ScriptCountedArray& out)
+{
+    ScriptVariableRef members[2];
+    if (!StructureMembers(call, argument, members) || !members[0].ReadInteger(out.Count))
+        return false;
+    out.Elements = members[1];
+    return true;
 }
 
 // The batch loop of a function whose operands are all single vectors: the

@@ -169,15 +169,6 @@ template <class Better> std::uint16_t ElementIndex(ScriptHostCall& call, Better 
 
 // ---- Script structures -------------------------------------------------------------
 
-// The members of the structure a reference argument names; false when the
-// argument is no reference or names no structure.
-template <std::size_t N>
-bool StructureMembers(ScriptHostCall& call, const ScriptArgument& argument, ScriptVariableRef (&members)[N])
-{
-    ScriptVariableRef ref;
-    return GetScriptVariableRef(argument, ref, call) && ref.CopyFrom(members);
-}
-
 float ReadDecimalOr0(const ScriptVariableRef& ref)
 {
     float f = 0.0f;
@@ -188,26 +179,6 @@ std::int32_t ReadIntegerOr0(const ScriptVariableRef& ref)
 {
     std::int32_t n = 0;
     return ref.ReadInteger(n) ? n : 0;
-}
-
-// A ScriptCountedArray: Count and the Elements array.
-struct ScriptCountedArray {
-    std::int32_t Count = 0;
-    ScriptVariableRef Elements;
-
-    bool Element(std::int32_t i, ScriptVariableRef& out) const
-    {
-        return i >= 0 && i < 0xffff && Elements.GetElement(out, static_cast<std::uint16_t>(i));
-    }
-};
-
-bool ReadCountedArray(ScriptHostCall& call, const ScriptArgument& argument, ScriptCountedArray& out)
-{
-    ScriptVariableRef members[2];
-    if (!StructureMembers(call, argument, members) || !members[0].ReadInteger(out.Count))
-        return false;
-    out.Elements = members[1];
-    return true;
 }
 
 bool ReadKeyCurve(ScriptHostCall& call, const ScriptArgument& argument, ScriptKeyCurve& out)
