@@ -60,13 +60,7 @@ public:
 template <class State, class Param>
 State* PushGameStateRequest(const char* pszName, const Param& param, std::function<void(IGameState*)> callback)
 {
-    IGameState* const pState = gamestate_detail::MakeState<State>(pszName, param);
-    if (!pState) return nullptr;
-    SetGameStateCallback(pState, std::move(callback));
-    GameStateManager& manager = GetGameStateManager();
-    const std::size_t nQueued = manager.GetQueueCount();
-    manager.AppendRequest(StateRequestKind::Push, pState);
-    return manager.GetQueueCount() > nQueued ? static_cast<State*>(pState) : nullptr;
+    return TryPushGameState<State>(pszName, param, std::move(callback));
 }
 
 // The strategy phase of a turn: walks the forces in their turn order (the
