@@ -6,7 +6,7 @@
 //     script structure (read once per call), and the curve evaluated by
 //     EvaluateKeyCurve in a plain loop;
 //   - MatrixMultiply over 512 matrices (a skeleton's worth) and
-//     VectorTransform over 4,096 vectors, each against its plain loop.
+//     VectorTransform over 4,096 vectors, each against its plain loop;
 //   - VectorCopyWith2IndexArray gathering 256 vectors through two index
 //     lists held in script structures (every entry read through a
 //     variable reference).
@@ -238,29 +238,6 @@ void BM_MatrixMultiplyHostCall(benchmark::State& state)
         code.PushInt(kMatrices);
         for (const std::int32_t handle : h)
             code.PushInt(handle).PushInt(0);
-constexpr std::int32_t kIndexCount = 256;
-
-// Two ScriptCountedArray globals of kIndexCount block numbers: destination
-// blocks in order, source blocks reversed.
-void LayOutIndexLists(CScriptImageBuilder& b)
-{
-    for (int list = 0; list < 2; ++list) {
-        b.Global(list == 0 ? "to" : "from", ScriptSlot::Structure(2 + kIndexCount));
-        b.Slot(ScriptSlot::Integer(kIndexCount));
-        b.Slot(ScriptSlot::Array(kIndexCount));
-        for (std::int32_t k = 0; k < kIndexCount; ++k)
-            b.Slot(ScriptSlot::Integer(list == 0 ? k : kIndexCount - 1 - k));
-    }
-}
-
-void BM_VectorCopyWith2IndexArrayHostCall(benchmark::State& state)
-{
-    MathScript script;
-    const std::int32_t hd = MakeArray(script.context, kElementVector, kIndexCount, 0.0f);
-    const std::int32_t hs = MakeArray(script.context, kElementVector, kIndexCount, 1.0f);
-    script.Build(m::VectorCopyWith2IndexArray, LayOutIndexLists, [&](testsupport::CScriptAssembler& code) {
-        code.PushInt(1).PushInt(hd).PushInt(0).PushInt(hs).PushInt(0);
-        code.Op(op::PushVarRef, 1).Op(op::PushVarRef, static_cast<std::uint16_t>(1 + 3 + kIndexCount));
     });
     for (auto _ : state) {
         if (!script.Step()) {
@@ -331,6 +308,37 @@ void BM_VectorTransformDirect(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kVectors);
 }
 BENCHMARK(BM_VectorTransformDirect);
+
+constexpr std::int32_t kIndexCount = 256;
+
+// Two ScriptCountedArray globals of kIndexCount block numbers: destination
+// blocks in order, source blocks reversed.
+void LayOutIndexLists(CScriptImageBuilder& b)
+{
+    for (int list = 0; list < 2; ++list) {
+        b.Global(list == 0 ? "to" : "from", ScriptSlot::Structure(2 + kIndexCount));
+        b.Slot(ScriptSlot::Integer(kIndexCount));
+        b.Slot(ScriptSlot::Array(kIndexCount));
+        for (std::int32_t k = 0; k < kIndexCount; ++k)
+            b.Slot(ScriptSlot::Integer(list == 0 ? k : kIndexCount - 1 - k));
+    }
+}
+
+void BM_VectorCopyWith2IndexArrayHostCall(benchmark::State& state)
+{
+    MathScript script;
+    const std::int32_t hd = MakeArray(script.context, kElementVector, kIndexCount, 0.0f);
+    const std::int32_t hs = MakeArray(script.context, kElementVector, kIndexCount, 1.0f);
+    script.Build(m::VectorCopyWith2IndexArray, LayOutIndexLists, [&](testsupport::CScriptAssembler& code) {
+        code.PushInt(1).PushInt(hd).PushInt(0).PushInt(hs).PushInt(0);
+        code.Op(op::PushVarRef, 1).Op(op::PushVarRef, static_cast<std::uint16_t>(1 + 3 + kIndexCount));
+    });
+    for (auto _ : state) {
+        if (!script.Step()) {
+            state.SkipWithError("the call failed");
+            break;
+        }
+    }
     state.SetItemsProcessed(state.iterations() * kIndexCount);
 }
 BENCHMARK(BM_VectorCopyWith2IndexArrayHostCall);
