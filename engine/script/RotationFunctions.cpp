@@ -2,6 +2,7 @@
 
 #include "engine/platform/math/AxisRotation.h"
 #include "engine/platform/math/EngineMath.h"
+#include "engine/platform/math/MatrixBuilders.h"
 #include "engine/script/HostMathSupport.h"
 
 #include <bit>
@@ -138,11 +139,8 @@ SMatrix44 RotationAboutAxis(const float (&u)[3], float angle)
 {
     float s = 0.0f, c = 1.0f;
     vexa::ComputeSinCos(angle, s, c);
-    const float x = u[0], y = u[1], z = u[2], m = 1.0f - c;
-    SMatrix44 r = SMatrix44::Identity();
-    r.SetRow(0, {x * x * m + c, x * y * m + z * s, x * z * m - y * s, 0.0f});
-    r.SetRow(1, {x * y * m - z * s, y * y * m + c, y * z * m + x * s, 0.0f});
-    r.SetRow(2, {x * z * m + y * s, y * z * m - x * s, z * z * m + c, 0.0f});
+    SMatrix44 r;
+    vexa::MakeRotationMatrixFromAxisSinCos(r, {u[0], u[1], u[2], 0.0f}, s, c);
     return r;
 }
 

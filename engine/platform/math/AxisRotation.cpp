@@ -1,5 +1,7 @@
 #include "engine/platform/math/AxisRotation.h"
 
+#include "engine/platform/math/VectorGeometry.h"
+
 #include <cmath>
 
 namespace vexa {
@@ -8,9 +10,7 @@ void RotateVectorAroundAxisByAngle(SVector4& out, const SVector4& v, const SVect
 {
     float s = 0.0f, c = 1.0f;
     ComputeSinCos(angle, s, c);
-    const float cx = u.y * v.z - u.z * v.y, cy = u.z * v.x - u.x * v.z, cz = u.x * v.y - u.y * v.x;
-    const float k = (u.x * v.x + u.y * v.y + u.z * v.z) * (1.0f - c);
-    out = {v.x * c + cx * s + u.x * k, v.y * c + cy * s + u.y * k, v.z * c + cz * s + u.z * k, v.w};
+    RotateVectorAroundAxis(out, v, u, s, c);
 }
 
 void MakeQuaternionFromAxisSinCos(SQuaternion& out, const SVector4& u, float s, float c)
