@@ -116,7 +116,6 @@ template <bool Subtract> Lanes ComposeAxisAngles(const Lanes& a, const Lanes& b,
 
 // The float nearest 180 / pi.
 constexpr float kRadiansToDegrees = 57.29578f;
-constexpr float kHalfPi = 1.5707964f;
 
 // x, y, z over their length: a zero length gives the zero axis, an
 // infinite one NaN.
@@ -144,36 +143,14 @@ SMatrix44 RotationAboutAxis(const float (&u)[3], float angle)
     return r;
 }
 
-// atan2f(y, x), or a quarter turn by the sign of y when x is nearly 0.
-float GuardedAtan2(float y, float x)
-{
-    if (std::fabs(x) <= kNearlyTolerance)
-        return y < 0.0f ? -kHalfPi : kHalfPi;
-    return std::atan2(y, x);
-}
-
-// The ZYX Euler angles (radians) of a rotation matrix.
+// The ZYX Euler angles (radians) of a rotation matrix into x, y, z; w kept.
 void ExtractEulerAngles(Lanes& out, const SMatrix44& m)
 {
-    const float b = ClampUnit(-m.At(0, 2));
-    const float fb = std::fabs(b);
-    if (fb >= 0.9999881f && fb <= 1.0000119f) {
-        out[1] = b < 0.0f ? -kHalfPi : kHalfPi;
-        out[2] = 0.0f;
-        out[0] = std::fabs(m.At(1, 1)) <= kNearlyTolerance ? (-m.At(2, 1) < 0.0f ? -kHalfPi : kHalfPi)
-                                                            : std::atan2(-m.At(2, 1), m.At(1, 1));
-        return;
-    }
-    out[1] = std::asin(b);
-    out[2] = GuardedAtan2(m.At(0, 1), m.At(0, 0));
-    float y = m.At(1, 2), x = m.At(2, 2);
-    if (!(y * y + x * x > kAngleTolerance)) {
-        float sz = 0.0f, cz = 1.0f;
-        vexa::ComputeSinCos(out[2], sz, cz);
-        y = m.At(1, 0) * cz * b + m.At(2, 0) * sz;
-        x = m.At(2, 0) * cz * b - m.At(1, 0) * sz;
-    }
-    out[0] = GuardedAtan2(y, x);
+    SVector4 angles{out[0], out[1], out[2], out[3]};
+    vexa::ExtractEulerAnglesFromMatrix(angles, m);
+    out[0] = angles.x;
+    out[1] = angles.y;
+    out[2] = angles.z;
 }
 
 // The matrix of an axis-angle vector: the identity for a near-zero axis

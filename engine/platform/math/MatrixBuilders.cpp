@@ -1,5 +1,6 @@
 #include "engine/platform/math/MatrixBuilders.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vexa {
@@ -36,6 +37,45 @@ void MakeRotationMatrixFromEuler(SMatrix44& out, const SVector4& angles)
     ComputeSinCos(angles.z, sz, cz);
     SetRotationRows(out, {cy * cz, cy * sz, -sy, 0}, {sx * sy * cz - cx * sz, sx * sy * sz + cx * cz, sx * cy, 0},
                     {cx * sy * cz + sx * sz, cx * sy * sz - sx * cz, cx * cy, 0});
+}
+
+namespace {
+
+constexpr float kHalfPi = 1.5707964f;
+constexpr float kNearZero = 1.1920929e-05f;     // 100 float epsilons
+constexpr float kPairNearZero = 0.0011920929f;  // squared length of a degenerate (m12, m22)
+
+// atan2f(y, x), or a quarter turn by the sign of y when x is nearly 0.
+float GuardedAtan2(float y, float x)
+{
+    if (std::fabs(x) <= kNearZero)
+        return y < 0.0f ? -kHalfPi : kHalfPi;
+    return std::atan2(y, x);
+}
+
+} // namespace
+
+void ExtractEulerAnglesFromMatrix(SVector4& out, const SMatrix44& m)
+{
+    const float b = std::clamp(-m.At(0, 2), -1.0f, 1.0f);
+    const float fb = std::fabs(b);
+    if (fb >= 0.9999881f && fb <= 1.0000119f) {
+        out.y = b < 0.0f ? -kHalfPi : kHalfPi;
+        out.z = 0.0f;
+        out.x = GuardedAtan2(-m.At(2, 1), m.At(1, 1));
+        return;
+    }
+    out.y = std::asin(b);
+    out.z = GuardedAtan2(m.At(0, 1), m.At(0, 0));
+    float y = m.At(1, 2), x = m.At(2, 2);
+    if (!(y * y + x * x > kPairNearZero)) {
+        // Rows 1 and 2 lost their pair: rebuild it from row 0's neighbours.
+        float sz = 0.0f, cz = 1.0f;
+        ComputeSinCos(out.z, sz, cz);
+        y = m.At(1, 0) * cz * b + m.At(2, 0) * sz;
+        x = m.At(2, 0) * cz * b - m.At(1, 0) * sz;
+    }
+    out.x = GuardedAtan2(y, x);
 }
 
 void MakeRotationMatrixFromQuaternion(SMatrix44& out, const SQuaternion& q)

@@ -17,6 +17,11 @@ void MakeRotationMatrixFromQuaternion(SMatrix44& out, const SQuaternion& q);
 // zero axis gives non-finite values).
 void MakeRotationMatrixFromAxisSinCos(SMatrix44& out, const SVector4& u, float sine, float cosine);
 
+// The angles (x, y, z) in radians whose MakeRotationMatrixFromEuler gives
+// m's rotation; w is not written. Near gimbal lock (|m02| within 1.2e-5 of
+// 1) y is a quarter turn and z is 0. Never fails.
+void ExtractEulerAnglesFromMatrix(SVector4& out, const SMatrix44& m);
+
 // Upper 3x3 inverted, row 3 and the last column (0, 0, 0, 1). False, with
 // out left as it was, when the 3x3 determinant is exactly 0.
 bool InvertMatrix3x3(SMatrix44& out, const SMatrix44& m);

@@ -46,6 +46,35 @@ TEST(MatrixBuilders, EulerOrderIsXThenYThenZ)
     EXPECT_GT(std::fabs(doubled.At(0, 0) - fromQuaternion.At(0, 0)), 0.01f);
 }
 
+TEST(MatrixBuilders, EulerAnglesOfARotationMatrix)
+{
+    // Away from gimbal lock the angles rebuild the matrix they came from.
+    const SVector4 cases[] = {{0.3f, -0.7f, 1.1f, 0}, {-2.5f, 0.2f, -3.0f, 0}, {0, 0, 0, 0}, {1.0f, 1.4f, 0.5f, 0}};
+    for (const SVector4& angles : cases) {
+        SMatrix44 m, rebuilt;
+        vexa::MakeRotationMatrixFromEuler(m, angles);
+        SVector4 e{9, 9, 9, 7};
+        vexa::ExtractEulerAnglesFromMatrix(e, m);
+        EXPECT_EQ(e.w, 7.0f) << "w is not written";
+        vexa::MakeRotationMatrixFromEuler(rebuilt, e);
+        ExpectNear(rebuilt, m, 2e-5f, "round trip");
+    }
+    // Gimbal lock (y a quarter turn): z is 0 and x carries the whole twist.
+    SMatrix44 locked, rebuilt;
+    vexa::MakeRotationMatrixFromEuler(locked, {0.4f, 1.5707964f, 0.3f, 0});
+    SVector4 e{};
+    vexa::ExtractEulerAnglesFromMatrix(e, locked);
+    EXPECT_FLOAT_EQ(e.y, 1.5707964f);
+    EXPECT_EQ(e.z, 0.0f);
+    vexa::MakeRotationMatrixFromEuler(rebuilt, e);
+    ExpectNear(rebuilt, locked, 1e-4f, "gimbal lock");
+    // A row 0 beyond unit length is clamped rather than giving NaN.
+    SMatrix44 beyond = SMatrix44::Identity();
+    beyond.At(0, 2) = -1.5f;
+    vexa::ExtractEulerAnglesFromMatrix(e, beyond);
+    EXPECT_FLOAT_EQ(e.y, 1.5707964f);
+}
+
 TEST(MatrixBuilders, InverseOfTheUpper3x3)
 {
     SMatrix44 m = SMatrix44::Identity();
