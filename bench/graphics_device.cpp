@@ -8,7 +8,7 @@
 
 #include "bench/BenchGpuDevice.h"
 #include "engine/gfx/device/GraphicsDevice.h"
-#include "engine/gfx/device/PendingGpuCreation.h"
+#include "engine/gfx/device/GpuBuffers.h"
 #include "engine/platform/context/EngineContext.h"
 #include "tests/support/CountingAllocator.h"
 
@@ -79,7 +79,7 @@ void BM_MapAndCommit(benchmark::State& state, host::gpu::GpuBackend eBackend, bo
         state.SkipWithError("initialisation failed");
         return;
     }
-    VertexBufferObject* const pBuffer = CreateVertexBufferObject(device.Get(), kUpload, bDynamic, nullptr);
+    VertexBufferObject* const pBuffer = CreateVertexBuffer(device.Get(), nullptr, kUpload, bDynamic ? 1u : 0u);
     if (!pBuffer) {
         state.SkipWithError("no buffer");
         return;

@@ -37,32 +37,6 @@ std::uint32_t Shifted(std::uint32_t n, std::uint32_t nShift)
     return v ? v : 1;
 }
 
-// The staging path of a buffer map: a staging copy of the same width, the
-// GPU contents copied in unless the whole buffer is discarded, mapped with
-// the mode's type. Returns the mapped data or null.
-void* MapThroughStaging(CGraphicsDevice* pDevice, host::gpu::CGpuBuffer* pBuffer, std::uint32_t nMode,
-                        bool bWholeDiscard, GpuRef<host::gpu::CGpuBuffer>* pStaging)
-{
-    host::gpu::BufferDesc desc;
-    desc.byteWidth = pBuffer->Desc().byteWidth;
-    desc.usage = host::gpu::Usage::Staging;
-    desc.cpuAccessFlags = StagingAccessOfMode(nMode);
-    GpuRef<host::gpu::CGpuBuffer> staging;
-    if (pDevice->Report(pDevice->GetGpu()->CreateBuffer(desc, nullptr, &staging))) return nullptr;
-    host::gpu::MappedSubresource mapped;
-    Result r;
-    {
-        const CGraphicsDevice::ContextGuard guard(pDevice);
-        host::gpu::IGpuContext* const pContext = pDevice->GetImmediateContext();
-        r = Result::Ok;
-        if (!bWholeDiscard) r = pContext->CopyResource(staging.Get(), pBuffer);
-        if (host::gpu::Succeeded(r)) r = pContext->Map(staging.Get(), 0, MapTypeOfMode(nMode), 0, &mapped);
-    }
-    if (pDevice->Report(r)) return nullptr; // the staging copy goes with its reference
-    *pStaging = std::move(staging);
-    return mapped.data;
-}
-
 template <class TBuffer>
 std::uint32_t MapBufferRange(TBuffer* pBuffer, void** ppData, std::uint32_t nMode, std::uint32_t nOffset,
                              std::uint32_t nSize, std::uint64_t nWholeSize)
@@ -93,7 +67,7 @@ std::uint32_t MapBufferRange(TBuffer* pBuffer, void** ppData, std::uint32_t nMod
         pData = mapped.data;
     } else {
         std::uint8_t* const pBase = static_cast<std::uint8_t*>(
-            MapThroughStaging(pDevice, pBuffer->m_buffer.Get(), nMode, bWholeDiscard, &pBuffer->m_staging));
+            MapBufferThroughStaging(pDevice, pBuffer->m_buffer.Get(), nMode, bWholeDiscard, &pBuffer->m_staging));
         if (!pBase) return nMode;
         pData = pBase + nOffset;
     }
@@ -108,25 +82,8 @@ template <class TBuffer>
 void CommitBuffer(TBuffer* pBuffer)
 {
     if (!pBuffer || pBuffer->m_nMapSize == 0) return;
-    CGraphicsDevice* const pDevice = pBuffer->GetDevice();
-    host::gpu::IGpuContext* const pContext = pDevice->GetImmediateContext();
-    if (pBuffer->m_staging) {
-        {
-            const CGraphicsDevice::ContextGuard guard(pDevice);
-            pDevice->Report(pContext->Unmap(pBuffer->m_staging.Get(), 0));
-            if (pBuffer->m_nMapMode >= kMapWrite && pBuffer->m_nMapMode <= kMapDiscard) {
-                host::gpu::Box box;
-                box.left = pBuffer->m_nMapOffset;
-                box.right = pBuffer->m_nMapOffset + pBuffer->m_nMapSize;
-                pDevice->Report(pContext->CopySubresourceRegion(pBuffer->m_buffer.Get(), 0, pBuffer->m_nMapOffset,
-                                                                0, 0, pBuffer->m_staging.Get(), 0, &box));
-            }
-        }
-        pBuffer->m_staging.Reset();
-    } else {
-        const CGraphicsDevice::ContextGuard guard(pDevice);
-        pDevice->Report(pContext->Unmap(pBuffer->m_buffer.Get(), 0));
-    }
+    EndBufferMapping(pBuffer->GetDevice(), pBuffer->m_buffer.Get(), &pBuffer->m_staging, pBuffer->m_nMapMode,
+                     pBuffer->m_nMapOffset, pBuffer->m_nMapSize);
     pBuffer->m_nMapOffset = 0;
     pBuffer->m_nMapSize = 0;
 }
@@ -226,6 +183,55 @@ std::uint32_t StagingAccessOfMode(std::uint32_t nMode)
     case kMapRead: return host::gpu::kCpuAccessRead;
     case kMapReadWrite: return host::gpu::kCpuAccessRead | host::gpu::kCpuAccessWrite;
     default: return host::gpu::kCpuAccessWrite;
+    }
+}
+
+// The staging path of a buffer map: a staging copy of the same width, the
+// GPU contents copied in unless the whole buffer is discarded, mapped with
+// the mode's type. Returns the mapped data or null.
+void* MapBufferThroughStaging(CGraphicsDevice* pDevice, host::gpu::CGpuBuffer* pBuffer, std::uint32_t nMode,
+                        bool bWholeDiscard, GpuRef<host::gpu::CGpuBuffer>* pStaging)
+{
+    host::gpu::BufferDesc desc;
+    desc.byteWidth = pBuffer->Desc().byteWidth;
+    desc.usage = host::gpu::Usage::Staging;
+    desc.cpuAccessFlags = StagingAccessOfMode(nMode);
+    GpuRef<host::gpu::CGpuBuffer> staging;
+    if (pDevice->Report(pDevice->GetGpu()->CreateBuffer(desc, nullptr, &staging))) return nullptr;
+    host::gpu::MappedSubresource mapped;
+    Result r;
+    {
+        const CGraphicsDevice::ContextGuard guard(pDevice);
+        host::gpu::IGpuContext* const pContext = pDevice->GetImmediateContext();
+        r = Result::Ok;
+        if (!bWholeDiscard) r = pContext->CopyResource(staging.Get(), pBuffer);
+        if (host::gpu::Succeeded(r)) r = pContext->Map(staging.Get(), 0, MapTypeOfMode(nMode), 0, &mapped);
+    }
+    if (pDevice->Report(r)) return nullptr; // the staging copy goes with its reference
+    *pStaging = std::move(staging);
+    return mapped.data;
+}
+
+void EndBufferMapping(CGraphicsDevice* pDevice, host::gpu::CGpuBuffer* pBuffer,
+                      GpuRef<host::gpu::CGpuBuffer>* pStaging, std::uint32_t nMode, std::uint64_t nOffset,
+                      std::uint64_t nSize)
+{
+    host::gpu::IGpuContext* const pContext = pDevice->GetImmediateContext();
+    if (*pStaging) {
+        {
+            const CGraphicsDevice::ContextGuard guard(pDevice);
+            pDevice->Report(pContext->Unmap(pStaging->Get(), 0));
+            if (nMode >= kMapWrite && nMode <= kMapDiscard) {
+                host::gpu::Box box;
+                box.left = static_cast<std::uint32_t>(nOffset);
+                box.right = static_cast<std::uint32_t>(nOffset + nSize);
+                pDevice->Report(pContext->CopySubresourceRegion(pBuffer, 0, box.left, 0, 0, pStaging->Get(), 0, &box));
+            }
+        }
+        pStaging->Reset();
+    } else {
+        const CGraphicsDevice::ContextGuard guard(pDevice);
+        pDevice->Report(pContext->Unmap(pBuffer, 0));
     }
 }
 

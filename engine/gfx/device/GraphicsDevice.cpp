@@ -1,6 +1,7 @@
 #include "engine/gfx/device/GraphicsDevice.h"
 
 #include "engine/gfx/device/BuiltInShaders.h"
+#include "engine/gfx/device/GpuBuffers.h"
 #include "engine/gfx/device/PendingGpuCreation.h"
 #include "engine/gfx/device/TextureFormats.h"
 #include "engine/platform/context/EngineContext.h"
@@ -234,6 +235,14 @@ void CGraphicsDevice::DestroyIndexBuffer(IndexBufferObject* pBuffer)
 void CGraphicsDevice::DestroyConstantBuffer(ConstantBufferObject* pBuffer)
 {
     SubtractMemory(kMemoryDynamicBuffers, static_cast<std::int64_t>(pBuffer->m_nRequestedSize));
+    FreeObject(this, pBuffer);
+}
+
+void CGraphicsDevice::DestroyTypedBuffer(TypedBufferObject* pBuffer)
+{
+    if (!pBuffer->m_bUncounted)
+        SubtractMemory(pBuffer->m_eUsage == host::gpu::Usage::Immutable ? kMemoryStaticBuffers : kMemoryDynamicBuffers,
+                       static_cast<std::int64_t>(pBuffer->m_nSize));
     FreeObject(this, pBuffer);
 }
 

@@ -32,6 +32,7 @@ class EngineLock;
 class IMemoryAllocator;
 class CShaderStageObject;
 class CVertexDeclarationObject;
+class TypedBufferObject;
 
 // Receives the result code of every failing GPU call.
 class DeviceErrorSink {
@@ -209,6 +210,7 @@ public:
     void DestroyVertexBuffer(VertexBufferObject* pBuffer);
     void DestroyIndexBuffer(IndexBufferObject* pBuffer);
     void DestroyConstantBuffer(ConstantBufferObject* pBuffer);
+    void DestroyTypedBuffer(TypedBufferObject* pBuffer);
     void DestroyTexture(TextureObject* pTexture);
     void DestroyCubeTexture(CubeTextureObject* pTexture);
     void DestroyVolumeTexture(VolumeTextureObject* pTexture);

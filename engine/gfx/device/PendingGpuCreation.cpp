@@ -26,20 +26,6 @@ T* NewObject(CGraphicsDevice* pDevice, std::size_t nBytes, TArgs&&... args)
     return pObject;
 }
 
-GpuRef<host::gpu::CGpuBuffer> MakeBuffer(CGraphicsDevice* pDevice, std::uint32_t nBytes, std::uint32_t nBind,
-                                         bool bDynamic, const void* pData)
-{
-    host::gpu::BufferDesc desc;
-    desc.byteWidth = nBytes;
-    desc.usage = bDynamic ? host::gpu::Usage::Dynamic : host::gpu::Usage::Default;
-    desc.bindFlags = nBind;
-    desc.cpuAccessFlags = bDynamic ? std::uint32_t{host::gpu::kCpuAccessWrite} : 0u;
-    host::gpu::SubresourceData initial{pData, nBytes, nBytes};
-    GpuRef<host::gpu::CGpuBuffer> buffer;
-    if (pDevice->Report(pDevice->GetGpu()->CreateBuffer(desc, pData ? &initial : nullptr, &buffer))) return nullptr;
-    return buffer;
-}
-
 GpuRef<host::gpu::CGpuView> MakeShaderView(CGraphicsDevice* pDevice, host::gpu::CGpuTexture* pTexture,
                                            host::gpu::Format eFormat, host::gpu::ViewDimension eDimension,
                                            std::uint32_t nArraySize)
@@ -153,41 +139,6 @@ void CShaderStageObject::HandBack()
 void CVertexDeclarationObject::HandBack()
 {
     GetDevice()->DestroyVertexDeclaration(this);
-}
-
-VertexBufferObject* CreateVertexBufferObject(CGraphicsDevice* pDevice, std::uint32_t nBytes, bool bDynamic,
-                                             const void* pData)
-{
-    GpuRef<host::gpu::CGpuBuffer> buffer = MakeBuffer(pDevice, nBytes, host::gpu::kBindVertexBuffer, bDynamic, pData);
-    if (!buffer) return nullptr;
-    VertexBufferObject* const pObject =
-        NewObject<VertexBufferObject>(pDevice, sizeof(VertexBufferObject), std::move(buffer), nBytes, bDynamic, false);
-    if (pObject) pDevice->AddMemory(bDynamic ? kMemoryDynamicBuffers : kMemoryStaticBuffers, nBytes);
-    return pObject;
-}
-
-IndexBufferObject* CreateIndexBufferObject(CGraphicsDevice* pDevice, std::uint32_t nBytes, std::uint32_t nIndexType,
-                                           bool bDynamic, const void* pData)
-{
-    GpuRef<host::gpu::CGpuBuffer> buffer = MakeBuffer(pDevice, nBytes, host::gpu::kBindIndexBuffer, bDynamic, pData);
-    if (!buffer) return nullptr;
-    IndexBufferObject* const pObject =
-        NewObject<IndexBufferObject>(pDevice, sizeof(IndexBufferObject), std::move(buffer), nIndexType, nBytes, bDynamic);
-    if (pObject)
-        pDevice->AddMemory(bDynamic ? kMemoryDynamicBuffers : kMemoryStaticBuffers,
-                           static_cast<std::int64_t>(pObject->WholeSize()));
-    return pObject;
-}
-
-ConstantBufferObject* CreateConstantBufferObject(CGraphicsDevice* pDevice, std::uint32_t nBytes)
-{
-    GpuRef<host::gpu::CGpuBuffer> buffer =
-        MakeBuffer(pDevice, (nBytes + 15) & ~15u, host::gpu::kBindConstantBuffer, true, nullptr);
-    if (!buffer) return nullptr;
-    ConstantBufferObject* const pObject = NewObject<ConstantBufferObject>(
-        pDevice, ConstantBufferObject::BlockSize(nBytes), std::move(buffer), std::uint64_t{nBytes});
-    if (pObject) pDevice->AddMemory(kMemoryDynamicBuffers, nBytes);
-    return pObject;
 }
 
 TextureObject* CreateTextureObject(CGraphicsDevice* pDevice, std::uint32_t nWidth, std::uint32_t nHeight,

@@ -81,11 +81,6 @@ private:
 
 // Each returns the object with one reference, or null (the GPU failure
 // reported to the error sink).
-VertexBufferObject* CreateVertexBufferObject(CGraphicsDevice* pDevice, std::uint32_t nBytes, bool bDynamic,
-                                             const void* pData);
-IndexBufferObject* CreateIndexBufferObject(CGraphicsDevice* pDevice, std::uint32_t nBytes,
-                                           std::uint32_t nIndexType, bool bDynamic, const void* pData);
-ConstantBufferObject* CreateConstantBufferObject(CGraphicsDevice* pDevice, std::uint32_t nBytes);
 // A 2D texture (nArraySize 0: plain), sampled, both view sets when the
 // device makes them up front; bDynamic: CPU-writable with one mip.
 TextureObject* CreateTextureObject(CGraphicsDevice* pDevice, std::uint32_t nWidth, std::uint32_t nHeight,

@@ -1,5 +1,6 @@
 #include "engine/gfx/device/GpuResources.h"
 
+#include "engine/gfx/device/GpuBuffers.h"
 #include "engine/gfx/device/PendingGpuCreation.h"
 #include "engine/gfx/device/TextureFormats.h"
 #include "host/gpu/HeadlessGpu.h"
@@ -57,8 +58,8 @@ std::vector<std::uint8_t> Iota(std::size_t n)
 TEST_F(GpuResourcesTest, BufferMapsGoDirectOrThroughStagingAndCopyOnlyWhatTheyMust)
 {
     const std::vector<std::uint8_t> initial = Iota(64);
-    VertexBufferObject* const pStatic = CreateVertexBufferObject(m_pDevice, 64, false, initial.data());
-    VertexBufferObject* const pDynamic = CreateVertexBufferObject(m_pDevice, 64, true, nullptr);
+    VertexBufferObject* const pStatic = CreateVertexBuffer(m_pDevice, initial.data(), 64, 0);
+    VertexBufferObject* const pDynamic = CreateVertexBuffer(m_pDevice, nullptr, 64, 1);
     ASSERT_TRUE(pStatic && pDynamic);
     NewCalls();
 
@@ -107,7 +108,7 @@ TEST_F(GpuResourcesTest, BufferMapsGoDirectOrThroughStagingAndCopyOnlyWhatTheyMu
 TEST_F(GpuResourcesTest, WrittenRangesReachTheBufferAndOddRequestsMapNothing)
 {
     const std::vector<std::uint8_t> initial = Iota(32);
-    VertexBufferObject* const pBuffer = CreateVertexBufferObject(m_pDevice, 32, false, initial.data());
+    VertexBufferObject* const pBuffer = CreateVertexBuffer(m_pDevice, initial.data(), 32, 0);
     ASSERT_NE(pBuffer, nullptr);
 
     // Mode 1 at offset 8: the pointer is the first mapped byte; the rest stays.
@@ -143,7 +144,7 @@ TEST_F(GpuResourcesTest, WrittenRangesReachTheBufferAndOddRequestsMapNothing)
 
 TEST_F(GpuResourcesTest, AFailedStagingCopyIsReportedAndLeavesTheBufferUnmapped)
 {
-    VertexBufferObject* const pBuffer = CreateVertexBufferObject(m_pDevice, 32, false, nullptr);
+    VertexBufferObject* const pBuffer = CreateVertexBuffer(m_pDevice, nullptr, 32, 0);
     ASSERT_NE(pBuffer, nullptr);
     LastFaultingDevice()->FailCreation(1);
     void* pData = reinterpret_cast<void*>(1);
@@ -159,8 +160,8 @@ TEST_F(GpuResourcesTest, IndexBuffersKnowTheirFormatAndIndexRange)
 {
     const std::uint16_t an16[] = {5, 9, 7};
     const std::uint32_t an32[] = {70000, 12, 400};
-    IndexBufferObject* const p16 = CreateIndexBufferObject(m_pDevice, sizeof an16, 1, false, an16);
-    IndexBufferObject* const p32 = CreateIndexBufferObject(m_pDevice, sizeof an32, 2, false, an32);
+    IndexBufferObject* const p16 = CreateIndexBuffer(m_pDevice, an16, sizeof an16, 1, 0);
+    IndexBufferObject* const p32 = CreateIndexBuffer(m_pDevice, an32, sizeof an32, 2, 0);
     ASSERT_TRUE(p16 && p32);
     EXPECT_EQ(p16->m_nFormat, 57u);
     EXPECT_EQ(p16->m_nIndexCount, 3u);
@@ -186,7 +187,7 @@ TEST_F(GpuResourcesTest, IndexBuffersKnowTheirFormatAndIndexRange)
 
 TEST_F(GpuResourcesTest, ConstantBuffersHandTheirShadowToOneWriterAtATime)
 {
-    ConstantBufferObject* const pBuffer = CreateConstantBufferObject(m_pDevice, 20);
+    ConstantBufferObject* const pBuffer = CreateConstantBufferOne(m_pDevice, 20);
     ASSERT_NE(pBuffer, nullptr);
     EXPECT_EQ(pBuffer->m_buffer->Desc().byteWidth, 32u);
     EXPECT_EQ(pBuffer->m_nMapMode, kMapNone);
@@ -517,7 +518,7 @@ TEST_F(DeviceTest, WithContextLockingAMapWaitsForTheDeviceContextLock)
     vexa::CGraphicsDevice* const pDevice = CreateInitialised();
     ASSERT_NE(pDevice, nullptr);
     ASSERT_EQ(pDevice->GetPresentation().m_nContextLocking, 1);
-    vexa::VertexBufferObject* const pBuffer = vexa::CreateVertexBufferObject(pDevice, 64, true, nullptr);
+    vexa::VertexBufferObject* const pBuffer = vexa::CreateVertexBuffer(pDevice, nullptr, 64, 1);
     ASSERT_NE(pBuffer, nullptr);
 
     std::atomic<bool> bMapped{false};

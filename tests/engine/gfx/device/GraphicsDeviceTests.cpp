@@ -1,5 +1,6 @@
 #include "engine/gfx/device/GraphicsDevice.h"
 
+#include "engine/gfx/device/GpuBuffers.h"
 #include "engine/gfx/device/PendingGpuCreation.h"
 #include "host/gpu/GpuDeferredContext.h"
 #include "host/gpu/HeadlessGpu.h"
@@ -374,10 +375,10 @@ TEST_F(DeviceTest, MemoryCountersReturnToWhereTheyWereWhenEveryObjectIsGone)
     for (std::uint32_t i = 0; i < kMemoryCounterCount; ++i) anBefore[i] = pDevice->GetMemory(EMemoryCounter(i));
     auto delta = [&](EMemoryCounter e) { return pDevice->GetMemory(e) - anBefore[e]; };
 
-    VertexBufferObject* const pStatic = CreateVertexBufferObject(pDevice, 96, false, nullptr);
-    VertexBufferObject* const pDynamic = CreateVertexBufferObject(pDevice, 64, true, nullptr);
-    IndexBufferObject* const pIndices = CreateIndexBufferObject(pDevice, 30, 1, false, nullptr);
-    ConstantBufferObject* const pConstants = CreateConstantBufferObject(pDevice, 20);
+    VertexBufferObject* const pStatic = CreateVertexBuffer(pDevice, nullptr, 96, 0);
+    VertexBufferObject* const pDynamic = CreateVertexBuffer(pDevice, nullptr, 64, 1);
+    IndexBufferObject* const pIndices = CreateIndexBuffer(pDevice, nullptr, 30, 1, 0);
+    ConstantBufferObject* const pConstants = CreateConstantBufferOne(pDevice, 20);
     TextureObject* const pTexture = CreateTextureObject(pDevice, 8, 4, 0, 2, 0, false);
     TextureObject* const pTarget = CreateRenderTarget(pDevice, 8, 8, 0, 0, 0);
     CubeTextureObject* const pCube = CreateCubeTextureObject(pDevice, 4, 0, 1, 0);

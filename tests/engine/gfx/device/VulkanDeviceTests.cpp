@@ -3,6 +3,7 @@
 // drawn by the built-in shaders read back from the offscreen swap chain.
 #include "engine/gfx/device/GraphicsDevice.h"
 
+#include "engine/gfx/device/GpuBuffers.h"
 #include "engine/gfx/device/PendingGpuCreation.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
 
@@ -69,7 +70,7 @@ protected:
         };
         const SVertex vertices[6] = {{-1, -1, 0, nColour, 0, 1}, {-1, 1, 0, nColour, 0, 0}, {1, 1, 0, nColour, 1, 0},
                                      {-1, -1, 0, nColour, 0, 1}, {1, 1, 0, nColour, 1, 0},  {1, -1, 0, nColour, 1, 1}};
-        VertexBufferObject* const pVertices = CreateVertexBufferObject(m_pDevice, sizeof vertices, false, vertices);
+        VertexBufferObject* const pVertices = CreateVertexBuffer(m_pDevice, vertices, sizeof vertices, 0);
         const float afVertexConstants[8] = {1, 1, 0, 0, 1, 1, 1, 1}; // vexaViewport, vexaColorScale
         host::gpu::BufferDesc constantDesc;
         constantDesc.byteWidth = 32;
