@@ -250,8 +250,10 @@ std::uint64_t MapGpuBufferRange(TypedBufferObject* pBuffer, void** ppData, std::
     } else if (pBuffer->m_eUsage == Usage::Staging && bWhole) {
         pData = MapDirect(pDevice, pBuffer->m_buffer.Get(), MapTypeOfMode(nMode));
     } else {
-        std::uint8_t* const pBase = static_cast<std::uint8_t*>(
-            MapBufferThroughStaging(pDevice, pBuffer->m_buffer.Get(), nMode, bDiscard, &pBuffer->m_staging));
+        // Mode 3 discards what it maps, whole or in part, and the commit
+        // copies back only the range: the old contents need not come in.
+        std::uint8_t* const pBase = static_cast<std::uint8_t*>(MapBufferThroughStaging(
+            pDevice, pBuffer->m_buffer.Get(), nMode, nMode == kMapDiscard, &pBuffer->m_staging));
         if (pBase) pData = pBase + nOffset;
     }
     if (!pData) return 0;

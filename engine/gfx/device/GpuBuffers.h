@@ -89,7 +89,7 @@ std::uint32_t GetTypedBufferSize(const TypedBufferObject* pBuffer, std::uint32_t
 // Maps nSize bytes from nOffset (size 0: the whole buffer, only with offset
 // 0): a dynamic buffer discarded whole (mode 3) and a staging buffer mapped
 // whole are mapped directly, anything else through a staging copy of the
-// buffer that holds its contents unless the whole buffer is discarded.
+// buffer that holds its contents unless the mode is 3.
 // *ppData is the first mapped byte. Returns the mapped size, or 0 with
 // *ppData null when the buffer is empty, the range leaves it, the mode is
 // not 0-3, the buffer is mapped already (commit first) or the GPU fails.

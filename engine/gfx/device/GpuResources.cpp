@@ -186,11 +186,8 @@ std::uint32_t StagingAccessOfMode(std::uint32_t nMode)
     }
 }
 
-// The staging path of a buffer map: a staging copy of the same width, the
-// GPU contents copied in unless the whole buffer is discarded, mapped with
-// the mode's type. Returns the mapped data or null.
 void* MapBufferThroughStaging(CGraphicsDevice* pDevice, host::gpu::CGpuBuffer* pBuffer, std::uint32_t nMode,
-                        bool bWholeDiscard, GpuRef<host::gpu::CGpuBuffer>* pStaging)
+                              bool bNoCopyIn, GpuRef<host::gpu::CGpuBuffer>* pStaging)
 {
     host::gpu::BufferDesc desc;
     desc.byteWidth = pBuffer->Desc().byteWidth;
@@ -204,7 +201,7 @@ void* MapBufferThroughStaging(CGraphicsDevice* pDevice, host::gpu::CGpuBuffer* p
         const CGraphicsDevice::ContextGuard guard(pDevice);
         host::gpu::IGpuContext* const pContext = pDevice->GetImmediateContext();
         r = Result::Ok;
-        if (!bWholeDiscard) r = pContext->CopyResource(staging.Get(), pBuffer);
+        if (!bNoCopyIn) r = pContext->CopyResource(staging.Get(), pBuffer);
         if (host::gpu::Succeeded(r)) r = pContext->Map(staging.Get(), 0, MapTypeOfMode(nMode), 0, &mapped);
     }
     if (pDevice->Report(r)) return nullptr; // the staging copy goes with its reference

@@ -50,11 +50,11 @@ host::gpu::MapType MapTypeOfMode(std::uint32_t nMode);
 std::uint32_t StagingAccessOfMode(std::uint32_t nMode);
 
 // The staging path of a buffer map: a staging copy of the buffer's width,
-// the GPU contents copied in unless the whole buffer is discarded, mapped
-// with the mode's type. Returns the mapped data (the copy's first byte) or
-// null, the failure reported.
+// the GPU contents copied in unless bNoCopyIn (the caller discards what it
+// maps), mapped with the mode's type. Returns the mapped data (the copy's
+// first byte) or null, the failure reported.
 void* MapBufferThroughStaging(CGraphicsDevice* pDevice, host::gpu::CGpuBuffer* pBuffer, std::uint32_t nMode,
-                              bool bWholeDiscard, host::gpu::GpuRef<host::gpu::CGpuBuffer>* pStaging);
+                              bool bNoCopyIn, host::gpu::GpuRef<host::gpu::CGpuBuffer>* pStaging);
 // Ends a buffer mapping: a direct one is unmapped; a staging copy is
 // unmapped, its range copied back for modes 1-3, and released.
 void EndBufferMapping(CGraphicsDevice* pDevice, host::gpu::CGpuBuffer* pBuffer,
