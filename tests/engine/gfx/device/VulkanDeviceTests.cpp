@@ -1,6 +1,7 @@
 // The device on lavapipe: its initialisation with the built-in shaders
 // translated for Vulkan, the multisample limits Vulkan reports, and pixels
-// drawn by the built-in shaders read back from the offscreen swap chain.
+// drawn by the built-in shaders read back from the offscreen swap chain, and
+// typed-buffer contents read back through their maps.
 #include "engine/gfx/device/GraphicsDevice.h"
 
 #include "engine/gfx/device/GpuBuffers.h"
@@ -163,6 +164,47 @@ TEST_F(VulkanDeviceTest, BuiltInShadersDrawTheirColours)
     const std::uint32_t nTextured = DrawQuad(3, nWhite, afPass, pTexture->m_description.m_views[0].Get(), 100, 50);
     EXPECT_EQ(nTextured & 0x00FFFFFFu, 0x0000FF00u) << std::hex << nTextured;
     pTexture->Release();
+}
+
+TEST_F(VulkanDeviceTest, TypedBufferContentsReadBackThroughTheirMaps)
+{
+    std::uint32_t anInitial[16];
+    for (std::uint32_t i = 0; i < 16; ++i) anInitial[i] = 0x01000000u * i + 0x1234u;
+    TypedBufferObject* const pBuffer = CreateTypedBuffer(m_pDevice, anInitial, sizeof anInitial, 24, 0,
+                                                         host::gpu::kBindShaderResource, 0);
+    ASSERT_NE(pBuffer, nullptr);
+
+    // Mode 0 reads what creation put there, through a staging copy.
+    void* pData = nullptr;
+    ASSERT_EQ(MapGpuBuffer(pBuffer, &pData, kMapRead), sizeof anInitial);
+    EXPECT_EQ(std::memcmp(pData, anInitial, sizeof anInitial), 0);
+    CommitGpuBufferWrite(pBuffer);
+
+    // Mode 1 over words 4-7 writes them back; the rest stays.
+    ASSERT_EQ(MapGpuBufferRange(pBuffer, &pData, kMapWrite, 16, 16), 16u);
+    const std::uint32_t anWritten[4] = {0xCAFE0001u, 0xCAFE0002u, 0xCAFE0003u, 0xCAFE0004u};
+    std::memcpy(pData, anWritten, sizeof anWritten);
+    CommitGpuBufferWrite(pBuffer);
+    std::uint32_t anExpected[16];
+    std::memcpy(anExpected, anInitial, sizeof anInitial);
+    std::memcpy(anExpected + 4, anWritten, sizeof anWritten);
+    ASSERT_EQ(MapGpuBuffer(pBuffer, &pData, kMapRead), sizeof anInitial);
+    EXPECT_EQ(std::memcmp(pData, anExpected, sizeof anExpected), 0);
+    CommitGpuBufferWrite(pBuffer);
+
+    // A dynamic buffer discarded whole is written in place.
+    TypedBufferObject* const pDynamic = CreateTypedBuffer(m_pDevice, nullptr, 64, 24, 2, host::gpu::kBindShaderResource, 0);
+    ASSERT_NE(pDynamic, nullptr);
+    ASSERT_EQ(MapGpuBuffer(pDynamic, &pData, kMapDiscard), 64u);
+    EXPECT_FALSE(pDynamic->m_staging);
+    std::memcpy(pData, anExpected, 64);
+    CommitGpuBufferWrite(pDynamic);
+    ASSERT_EQ(MapGpuBuffer(pDynamic, &pData, kMapRead), 64u);
+    EXPECT_EQ(std::memcmp(pData, anExpected, 64), 0);
+    CommitGpuBufferWrite(pDynamic);
+    EXPECT_TRUE(m_sink.m_codes.empty());
+    pDynamic->Release();
+    pBuffer->Release();
 }
 
 } // namespace
