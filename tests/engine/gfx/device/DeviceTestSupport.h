@@ -1,11 +1,12 @@
 #pragma once
 // A graphics device for tests: an engine context on a region allocator, the
 // device on a counting allocator (so leaks show), a GPU device with
-// scripted failures over the headless back-end, and an error sink that
-// records every result code.
+// scripted failures over the headless back-end whose calls the test can
+// read, and an error sink that records every result code.
 
 #include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/platform/context/EngineContext.h"
+#include "host/gpu/HeadlessGpu.h"
 #include "tests/engine/gfx/device/FaultingGpuDevice.h"
 #include "tests/engine/platform/context/ContextTestSupport.h"
 #include "tests/support/CountingAllocator.h"
@@ -54,12 +55,27 @@ protected:
         return pDevice;
     }
 
+    // The calls the headless device under the last device made has seen,
+    // and those since the last look.
+    const std::vector<host::gpu::GpuCallRecord>& Calls() const
+    {
+        return *host::gpu::HeadlessCallRecord(LastFaultingDevice()->Inner());
+    }
+    std::vector<host::gpu::GpuCall> NewCalls()
+    {
+        std::vector<host::gpu::GpuCall> calls;
+        for (std::size_t i = m_nFirstCall; i < Calls().size(); ++i) calls.push_back(Calls()[i].call);
+        m_nFirstCall = Calls().size();
+        return calls;
+    }
+
     contexttest::CTestAllocator m_contextAllocator;
     vexa::EngineContext* m_pContext = nullptr;
     testsupport::CCountingAllocator m_allocator;
     CRecordingErrorSink m_sink;
     vexa::GraphicsDeviceSettings m_settings;
     vexa::DisplayMode m_mode;
+    std::size_t m_nFirstCall = 0;
 };
 
 } // namespace gfxtest

@@ -32,18 +32,6 @@ protected:
         NewCalls();
     }
 
-    const std::vector<host::gpu::GpuCallRecord>& Calls() const
-    {
-        return *host::gpu::HeadlessCallRecord(LastFaultingDevice()->Inner());
-    }
-    // The calls since the last look.
-    std::vector<GpuCall> NewCalls()
-    {
-        std::vector<GpuCall> calls;
-        for (std::size_t i = m_nFirstCall; i < Calls().size(); ++i) calls.push_back(Calls()[i].call);
-        m_nFirstCall = Calls().size();
-        return calls;
-    }
     std::vector<std::int64_t> Counters() const
     {
         std::vector<std::int64_t> counters;
@@ -58,7 +46,6 @@ protected:
     }
 
     CGraphicsDevice* m_pDevice = nullptr;
-    std::size_t m_nFirstCall = 0;
 };
 
 std::vector<std::uint8_t> Iota(std::size_t n, std::uint8_t nFirst = 0)

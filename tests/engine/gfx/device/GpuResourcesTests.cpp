@@ -31,21 +31,7 @@ protected:
         m_nFirstCall = Calls().size();
     }
 
-    const std::vector<host::gpu::GpuCallRecord>& Calls() const
-    {
-        return *host::gpu::HeadlessCallRecord(LastFaultingDevice()->Inner());
-    }
-    // The calls since the last look.
-    std::vector<GpuCall> NewCalls()
-    {
-        std::vector<GpuCall> calls;
-        for (std::size_t i = m_nFirstCall; i < Calls().size(); ++i) calls.push_back(Calls()[i].call);
-        m_nFirstCall = Calls().size();
-        return calls;
-    }
-
     CGraphicsDevice* m_pDevice = nullptr;
-    std::size_t m_nFirstCall = 0;
 };
 
 std::vector<std::uint8_t> Iota(std::size_t n)
