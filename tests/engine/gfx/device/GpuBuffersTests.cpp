@@ -5,11 +5,15 @@
 #include "engine/gfx/device/GpuBuffers.h"
 
 #include "engine/gfx/device/GraphicsDevice.h"
+#include "engine/platform/context/EngineLock.h"
 #include "host/gpu/HeadlessGpu.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace gfxtest {
@@ -427,6 +431,30 @@ TEST_F(GpuBuffersTest, MapsThatCannotBeMadeReturnZeroAndLeaveTheBufferUnmapped)
     EXPECT_EQ(nSize, 0u);
     EXPECT_EQ(GetTypedBufferSize(pBuffer, &nSize), 32u);
     EXPECT_EQ(nSize, 32u);
+    pBuffer->Release();
+}
+
+TEST_F(DeviceTest, WithContextLockingATypedBufferMapWaitsForTheDeviceContextLock)
+{
+    m_settings.m_presentation.m_nContextLocking = 1;
+    CGraphicsDevice* const pDevice = CreateInitialised();
+    ASSERT_NE(pDevice, nullptr);
+    TypedBufferObject* const pBuffer = CreateTypedBuffer(pDevice, nullptr, 64, 0, 2, 0x8, 0);
+    ASSERT_NE(pBuffer, nullptr);
+
+    std::atomic<bool> bMapped{false};
+    pDevice->GetContextLock()->Enter();
+    std::thread mapper([&] {
+        void* pData = nullptr;
+        MapGpuBuffer(pBuffer, &pData, kMapDiscard); // the direct path
+        bMapped = pData != nullptr;
+        CommitGpuBufferWrite(pBuffer);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(bMapped) << "the map went ahead while the lock was held";
+    pDevice->GetContextLock()->Leave();
+    mapper.join();
+    EXPECT_TRUE(bMapped);
     pBuffer->Release();
 }
 
