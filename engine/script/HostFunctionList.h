@@ -28,6 +28,7 @@
 // types, and the "Timeline" category with its "Script" object type.
 
 #include "engine/script/BezierFunctions.h"
+#include "engine/script/LimbRigFunctions.h"
 #include "engine/script/MathScalarFunctions.h"
 #include "engine/script/MatrixFunctions.h"
 #include "engine/script/ObjectArrayFunctions.h"
@@ -586,12 +587,12 @@
     X(script, math, CControlShoulderArmor2, "pelk::math::ControlShoulderArmor2", "iiiiiiiiiiiiid_", 0xcd47b737u, kPendingHostCallback) \
     X(script, math, CBuildShoulderArmorSettingInfo, "pelk::math::BuildShoulderArmorSettingInfo", "iiiiiiiiiiiiiiiiiiiii_", 0x076927bau, kPendingHostCallback) \
     X(script, math, CBuildShoulderArmorSettingInfo2, "pelk::math::BuildShoulderArmorSettingInfo2", "iiiiiiiiiiiiiiiiiiiiiii_", 0xbd99af6cu, kPendingHostCallback) \
-    X(script, math, CControl2BonesJointMatrix, "pelk::math::Control2BonesJointMatrix", "iiiiiiidddddb_", 0x36c1a958u, kPendingHostCallback) \
+    X(script, math, CControl2BonesJointMatrix, "pelk::math::Control2BonesJointMatrix", "iiiiiiidddddb_", 0x36c1a958u, ::pelk::script::math::Control2BonesJointMatrix) \
     X(script, math, CVectorCopyWith2IndexArray, "pelk::math::VectorCopyWith2IndexArray", "iiiiirr_", 0xf0385e2cu, ::pelk::script::math::VectorCopyWith2IndexArray) \
     X(script, math, CMatrixBlendAlongStretch, "pelk::math::MatrixBlendAlongStretch", "iiiiiiiiiiidd_", 0xaf818e2fu, ::pelk::script::math::MatrixBlendAlongStretch) \
-    X(script, math, CCalculateJointScalingParam, "pelk::math::CalculateJointScalingParam", "iiiiiiiiidddd_", 0x4f3a8931u, kPendingHostCallback) \
-    X(script, math, CControlUpVector, "pelk::math::ControlUpVector", "iiiiiiiiiii_", 0x12e0afecu, kPendingHostCallback) \
-    X(script, math, CControlMidNull, "pelk::math::ControlMidNull", "iiiiiiiiiiidd_", 0x125bda99u, kPendingHostCallback) \
+    X(script, math, CCalculateJointScalingParam, "pelk::math::CalculateJointScalingParam", "iiiiiiiiidddd_", 0x4f3a8931u, ::pelk::script::math::CalculateJointScalingParam) \
+    X(script, math, CControlUpVector, "pelk::math::ControlUpVector", "iiiiiiiiiii_", 0x12e0afecu, ::pelk::script::math::ControlUpVector) \
+    X(script, math, CControlMidNull, "pelk::math::ControlMidNull", "iiiiiiiiiiidd_", 0x125bda99u, ::pelk::script::math::ControlMidNull) \
     X(script, math, CRotationToEuler, "pelk::math::RotationToEuler", "iiiiii_", 0x2b606477u, ::pelk::script::math::RotationToEuler) \
     X(impl_vexa::script, placeable::model, CGetRigBinInteger, "pelk::placeable::model::GetRigBinInteger", "iii_i", 0x19018e58u, kPendingHostCallback) \
     X(impl_vexa::script, placeable::model, CGetRigBinIntegerArray, "pelk::placeable::model::GetRigBinIntegerArray", "riii_", 0x32ba797fu, kPendingHostCallback) \
@@ -606,9 +607,9 @@
     X(impl_vexa::script, placeable::model, CRegisterFloatToDebugVisualizer, "pelk::placeable::model::RegisterFloatToDebugVisualizer", "dii_", 0x052a3444u, kPendingHostCallback) \
     X(impl_vexa::script, placeable::model, CRegisterVectorToDebugVisualizer, "pelk::placeable::model::RegisterVectorToDebugVisualizer", "iiii_", 0xd9dad037u, kPendingHostCallback) \
     X(impl_vexa::script, placeable::model, CRegisterMatrixToDebugVisualizer, "pelk::placeable::model::RegisterMatrixToDebugVisualizer", "iiii_", 0x1403cd35u, kPendingHostCallback) \
-    X(script, math, CCalcArm, "pelk::math::CalcArm", "iiiiiiiiiiiii_", 0xfa7655a0u, kPendingHostCallback) \
-    X(script, math, CCalcLeg, "pelk::math::CalcLeg", "iiiiiiiiiiiiiii_", 0x0b5429eeu, kPendingHostCallback) \
-    X(script, math, CCalcShouldArm01, "pelk::math::CalcShouldArm01", "iiiiiiiiiiiiidddddd_", 0x3faf8c12u, kPendingHostCallback) \
+    X(script, math, CCalcArm, "pelk::math::CalcArm", "iiiiiiiiiiiii_", 0xfa7655a0u, ::pelk::script::math::CalcArm) \
+    X(script, math, CCalcLeg, "pelk::math::CalcLeg", "iiiiiiiiiiiiiii_", 0x0b5429eeu, ::pelk::script::math::CalcLeg) \
+    X(script, math, CCalcShouldArm01, "pelk::math::CalcShouldArm01", "iiiiiiiiiiiiidddddd_", 0x3faf8c12u, ::pelk::script::math::CalcShouldArm01) \
     X(script, math, CCalcCollarAndHipArm01, "pelk::math::CalcCollarAndHipArm01", "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii_", 0x22236814u, kPendingHostCallback) \
     X(script, math, CCalcCollarAndHipArm01N, "pelk::math::CalcCollarAndHipArm01N", "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiid_", 0xe1346ee2u, kPendingHostCallback)
 

@@ -4,6 +4,7 @@
 // comparisons the tests make between them.
 
 #include "engine/platform/math/EngineMath.h"
+#include "engine/platform/math/MatrixBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,34 @@ inline Matrix Bone(const Quat& q, std::array<float, 3> t = {0, 0, 0}, std::array
     Matrix out;
     for (int i = 0; i < 16; ++i)
         out[i] = m.m_afElement[i];
+    return out;
+}
+
+// A B, A applied first (the engine's row-vector product).
+inline Matrix Product(const Matrix& a, const Matrix& b)
+{
+    Matrix out{};
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                sum += a[4 * r + k] * b[4 * k + c];
+            out[4 * r + c] = sum;
+        }
+    }
+    return out;
+}
+// The Euler rotation X(x) Y(y) Z(z) of the angles in radians, with t as row 3.
+inline Matrix Euler(float x, float y, float z, std::array<float, 3> t = {0, 0, 0})
+{
+    vexa::SMatrix44 m;
+    vexa::MakeRotationMatrixFromEuler(m, {x, y, z, 0.0f});
+    Matrix out;
+    for (int i = 0; i < 16; ++i)
+        out[i] = m.m_afElement[i];
+    out[12] = t[0];
+    out[13] = t[1];
+    out[14] = t[2];
     return out;
 }
 
