@@ -28,6 +28,7 @@
 // types, and the "Timeline" category with its "Script" object type.
 
 #include "engine/script/BezierFunctions.h"
+#include "engine/script/CollarHipFunctions.h"
 #include "engine/script/LimbRigFunctions.h"
 #include "engine/script/MathScalarFunctions.h"
 #include "engine/script/MatrixFunctions.h"
@@ -610,8 +611,8 @@
     X(script, math, CCalcArm, "pelk::math::CalcArm", "iiiiiiiiiiiii_", 0xfa7655a0u, ::pelk::script::math::CalcArm) \
     X(script, math, CCalcLeg, "pelk::math::CalcLeg", "iiiiiiiiiiiiiii_", 0x0b5429eeu, ::pelk::script::math::CalcLeg) \
     X(script, math, CCalcShouldArm01, "pelk::math::CalcShouldArm01", "iiiiiiiiiiiiidddddd_", 0x3faf8c12u, ::pelk::script::math::CalcShouldArm01) \
-    X(script, math, CCalcCollarAndHipArm01, "pelk::math::CalcCollarAndHipArm01", "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii_", 0x22236814u, kPendingHostCallback) \
-    X(script, math, CCalcCollarAndHipArm01N, "pelk::math::CalcCollarAndHipArm01N", "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiid_", 0xe1346ee2u, kPendingHostCallback)
+    X(script, math, CCalcCollarAndHipArm01, "pelk::math::CalcCollarAndHipArm01", "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii_", 0x22236814u, ::pelk::script::math::CalcCollarAndHipArm01) \
+    X(script, math, CCalcCollarAndHipArm01N, "pelk::math::CalcCollarAndHipArm01N", "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiid_", 0xe1346ee2u, ::pelk::script::math::CalcCollarAndHipArm01N)
 
 #define GORV_HOST_FUNCTIONS_AFTER_TIMELINE_TYPES(X) \
     X(script, timeline, CClipTimelineList, "pelk::timeline::ClipTimelineList", "iiii*_i", 0x28430e2fu, ::pelk::script::ClipTimelineList) \
