@@ -39,6 +39,7 @@
 #include "engine/script/RigBlendFunctions.h"
 #include "engine/script/RigPlacementFunctions.h"
 #include "engine/script/RotationFunctions.h"
+#include "engine/script/ShoulderArmourFunctions.h"
 #include "engine/script/SplineFunctions.h"
 #include "engine/script/TimelineFunctions.h"
 #include "engine/script/VectorArithmeticFunctions.h"
@@ -582,12 +583,12 @@
     X(script, math, CMatrixLocalTranslateFromRotation, "pelk::math::MatrixLocalTranslateFromRotation", "iiiiiiiddddddddi_", 0x0f7cb933u, ::pelk::script::math::MatrixLocalTranslateFromRotation) \
     X(script, math, CMatrixLocalTranslateFromRotation2, "pelk::math::MatrixLocalTranslateFromRotation2", "iiiiiiidddddddi_", 0xa8fbbc41u, ::pelk::script::math::MatrixLocalTranslateFromRotation2) \
     X(script, math, CMatrixBrendRotationEachAxis, "pelk::math::MatrixBrendRotationEachAxis", "iiiiiiiiiddd_", 0x346a52bdu, ::pelk::script::math::MatrixBrendRotationEachAxis) \
-    X(script, math, CPrepareShoulderArmor, "pelk::math::PrepareShoulderArmor", "iiiiiiiiiiiiiiiiiddd_", 0x7da8bcbfu, kPendingHostCallback) \
-    X(script, math, CPrepareShoulderArmor2, "pelk::math::PrepareShoulderArmor2", "iiiiiiiiiiiddb_", 0xa7b964cdu, kPendingHostCallback) \
-    X(script, math, CControlShoulderArmor, "pelk::math::ControlShoulderArmor", "iiiiiiiiiiiiid_", 0xa3370f29u, kPendingHostCallback) \
-    X(script, math, CControlShoulderArmor2, "pelk::math::ControlShoulderArmor2", "iiiiiiiiiiiiid_", 0xcd47b737u, kPendingHostCallback) \
-    X(script, math, CBuildShoulderArmorSettingInfo, "pelk::math::BuildShoulderArmorSettingInfo", "iiiiiiiiiiiiiiiiiiiii_", 0x076927bau, kPendingHostCallback) \
-    X(script, math, CBuildShoulderArmorSettingInfo2, "pelk::math::BuildShoulderArmorSettingInfo2", "iiiiiiiiiiiiiiiiiiiiiii_", 0xbd99af6cu, kPendingHostCallback) \
+    X(script, math, CPrepareShoulderArmor, "pelk::math::PrepareShoulderArmor", "iiiiiiiiiiiiiiiiiddd_", 0x7da8bcbfu, ::pelk::script::math::PrepareShoulderArmor) \
+    X(script, math, CPrepareShoulderArmor2, "pelk::math::PrepareShoulderArmor2", "iiiiiiiiiiiddb_", 0xa7b964cdu, ::pelk::script::math::PrepareShoulderArmor2) \
+    X(script, math, CControlShoulderArmor, "pelk::math::ControlShoulderArmor", "iiiiiiiiiiiiid_", 0xa3370f29u, ::pelk::script::math::ControlShoulderArmor) \
+    X(script, math, CControlShoulderArmor2, "pelk::math::ControlShoulderArmor2", "iiiiiiiiiiiiid_", 0xcd47b737u, ::pelk::script::math::ControlShoulderArmor2) \
+    X(script, math, CBuildShoulderArmorSettingInfo, "pelk::math::BuildShoulderArmorSettingInfo", "iiiiiiiiiiiiiiiiiiiii_", 0x076927bau, ::pelk::script::math::BuildShoulderArmorSettingInfo) \
+    X(script, math, CBuildShoulderArmorSettingInfo2, "pelk::math::BuildShoulderArmorSettingInfo2", "iiiiiiiiiiiiiiiiiiiiiii_", 0xbd99af6cu, ::pelk::script::math::BuildShoulderArmorSettingInfo2) \
     X(script, math, CControl2BonesJointMatrix, "pelk::math::Control2BonesJointMatrix", "iiiiiiidddddb_", 0x36c1a958u, ::pelk::script::math::Control2BonesJointMatrix) \
     X(script, math, CVectorCopyWith2IndexArray, "pelk::math::VectorCopyWith2IndexArray", "iiiiirr_", 0xf0385e2cu, ::pelk::script::math::VectorCopyWith2IndexArray) \
     X(script, math, CMatrixBlendAlongStretch, "pelk::math::MatrixBlendAlongStretch", "iiiiiiiiiiidd_", 0xaf818e2fu, ::pelk::script::math::MatrixBlendAlongStretch) \

@@ -16,6 +16,7 @@ using rig::Bone;
 using rig::Join;
 using rig::Matrix;
 using rig::MatrixAt;
+using rig::NormalisedSum;
 using rig::Product;
 using rig::Quat;
 
@@ -84,19 +85,6 @@ struct CollarCall {
 };
 
 Matrix Placed(const Quat& q, const std::array<float, 3>& v, const Matrix& frame) { return Product(Bone(q, v), frame); }
-
-Quat NormalisedSum(const Quat& a, float wa, const Quat& b, float wb)
-{
-    Quat q{};
-    double length = 0;
-    for (int i = 0; i < 4; ++i) {
-        q[i] = wa * a[i] + wb * b[i];
-        length += double(q[i]) * q[i];
-    }
-    for (float& x : q)
-        x = static_cast<float>(x / std::sqrt(length));
-    return q;
-}
 
 TEST(CollarHip, BonesInTheirReferencePoseKeepEveryPointInItsFrame)
 {

@@ -18,6 +18,7 @@ using rig::Euler;
 using rig::Join;
 using rig::Matrix;
 using rig::MatrixAt;
+using rig::Moved;
 using rig::Product;
 using rig::Quat;
 
@@ -38,14 +39,6 @@ bool AllFinite(const std::vector<float>& values)
             return false;
     }
     return true;
-}
-
-// M moved by o along its own rows 0 to 2.
-Matrix Moved(Matrix mm, float ox, float oy, float oz)
-{
-    for (int c = 0; c < 4; ++c)
-        mm[12 + c] += ox * mm[c] + oy * mm[4 + c] + oz * mm[8 + c];
-    return mm;
 }
 
 TEST(LimbRig, CalcArmFollowsTheBoneByTheShareOfEachAxis)

@@ -72,6 +72,26 @@ inline Matrix Euler(float x, float y, float z, std::array<float, 3> t = {0, 0, 0
     return out;
 }
 
+// M moved by o along its own rows 0 to 2.
+inline Matrix Moved(Matrix m, float ox, float oy, float oz)
+{
+    for (int c = 0; c < 4; ++c)
+        m[12 + c] += ox * m[c] + oy * m[4 + c] + oz * m[8 + c];
+    return m;
+}
+// wa a + wb b over its length, in double precision.
+inline Quat NormalisedSum(const Quat& a, float wa, const Quat& b, float wb)
+{
+    double q[4];
+    double length = 0;
+    for (int i = 0; i < 4; ++i) {
+        q[i] = double(wa) * a[i] + double(wb) * b[i];
+        length += q[i] * q[i];
+    }
+    length = std::sqrt(length);
+    return {float(q[0] / length), float(q[1] / length), float(q[2] / length), float(q[3] / length)};
+}
+
 inline std::vector<float> Join(std::initializer_list<Matrix> matrices)
 {
     std::vector<float> out;
