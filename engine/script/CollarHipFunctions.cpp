@@ -71,6 +71,16 @@ private:
     bool m_bTurns = false;
 };
 
+// The rotation of the point v under the swing with the weight floor; the
+// weighted angle goes to *pAngle when asked.
+SMatrix44 CollarSwingMatrix(const CollarSwing& swing, const SVector4& v, float floor, float* pAngle = nullptr)
+{
+    const float angle = swing.WeightedAngle(v, floor);
+    if (pAngle)
+        *pAngle = angle;
+    return swing.Rotation(angle);
+}
+
 // R with row 3 (v, 1), then the frame.
 SMatrix44 PlacedInFrame(SMatrix44 r, const SVector4& v, const SMatrix44& frame)
 {
@@ -153,16 +163,17 @@ std::uint16_t CollarAndHip(ScriptHostCall& call, bool bMixed)
         const SVector4 v = LoadVector(VectorAt(collars[0], k));
         const float w = weight(k);
         if (!bMixed) {
-            const SQuaternion q1 = QuatOf(arm1.Rotation(arm1.WeightedAngle(v, w)));
-            const SQuaternion q2 = QuatOf(arm2.Rotation(arm2.WeightedAngle(v, w)));
+            const SQuaternion q1 = QuatOf(CollarSwingMatrix(arm1, v, w));
+            const SQuaternion q2 = QuatOf(CollarSwingMatrix(arm2, v, w));
             store(k, PlacedInFrame(RotationOf(Norm(Sum(q1, 1.0f, q2, 1.0f))), v, m[4]));
             continue;
         }
-        const float t1 = arm1.WeightedAngle(v, 0.0f);
-        const float t2 = arm2.WeightedAngle(v, 0.0f);
+        // Both arms without a floor, each with its weighted angle.
+        float t1 = 0.0f, t2 = 0.0f;
+        const SMatrix44 r1 = CollarSwingMatrix(arm1, v, 0.0f, &t1);
+        const SMatrix44 r2 = CollarSwingMatrix(arm2, v, 0.0f, &t2);
         const float share = ArmShare(t1, t2, range);
-        const SQuaternion q =
-            Norm(Sum(QuatOf(arm1.Rotation(t1)), 1.0f - share, QuatOf(arm2.Rotation(t2)), share));
+        const SQuaternion q = Norm(Sum(QuatOf(r1), 1.0f - share, QuatOf(r2), share));
         SMatrix44 r = RotationOf(q);
         // The first collar point takes the arms' downward twist, the others
         // their upward one.
@@ -185,7 +196,7 @@ std::uint16_t CollarAndHip(ScriptHostCall& call, bool bMixed)
         for (std::int32_t j = 0; j < nHip; ++j) {
             const std::int32_t k = nCollar + j;
             const SVector4 v = LoadVector(VectorAt(hips[0], j));
-            store(k, PlacedInFrame(hip.Rotation(hip.WeightedAngle(v, weight(k))), v, frame));
+            store(k, PlacedInFrame(CollarSwingMatrix(hip, v, weight(k)), v, frame));
         }
     }
 
@@ -194,7 +205,7 @@ std::uint16_t CollarAndHip(ScriptHostCall& call, bool bMixed)
         const std::int32_t k = nCollar + nHip + j;
         const SVector4 v = LoadVector(VectorAt(arms[0], j));
         const CollarSwing& arm = j < nArm / 2 ? arm1 : arm2;
-        store(k, PlacedInFrame(arm.Rotation(arm.WeightedAngle(v, weight(k))), v, m[4]));
+        store(k, PlacedInFrame(CollarSwingMatrix(arm, v, weight(k)), v, m[4]));
     }
     return 0;
 }

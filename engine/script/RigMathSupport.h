@@ -159,11 +159,8 @@ inline SMatrix44 MovedAlongRows(const SMatrix44& m, const SVector4& o)
 // row 3 (0, 0, 0, 1).
 inline SMatrix44 AxisRotation(const SVector4& axis, float angle)
 {
-    float s = 0.0f;
-    float c = 1.0f;
-    vexa::ComputeSinCos(angle, s, c);
     SMatrix44 out;
-    vexa::MakeRotationMatrixFromAxisSinCos(out, axis, s, c);
+    vexa::MakeRotationMatrixFromAxisAngle(out, axis, angle);
     return out;
 }
 // The rotation that turns a (any length) onto the unit direction along the

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace pelk::script::math {
 namespace {
@@ -29,24 +30,39 @@ static_assert(std::bit_cast<std::uint32_t>(kArmShare) == 0x3F4CCCCDu);
 static_assert(std::bit_cast<std::uint32_t>(kDegreesPerRadian) == 0x42652EE1u);
 static_assert(std::bit_cast<std::uint32_t>(kReferenceSize) == 0x41B80000u);
 
-constexpr std::int32_t kRecordVectors = 18;
-constexpr std::int32_t kSideRecordVectors = 9;
-constexpr std::int32_t kMeasures = 11;
-constexpr std::int32_t kSideMeasures = 6;
-constexpr std::int32_t kControl2Arguments = 10;
-
-// The setting of one side: base offset P0, rim offsets P1 .. P4, rim
-// angle vectors R1 .. R4 (degrees about x, y, z).
-struct SideSetting {
+// The setting record of both sides: offsets P0 .. P4 (P0 the base offset,
+// P1 .. P4 those of the rim points), the same with y negated for the second
+// side, the rim angle vectors R1 .. R4 (degrees about x, y, z), and the same
+// with x and z negated. w values are copied unchanged.
+struct ShoulderArmorSettingInfo {
+    SVector4 offsets[5];
+    SVector4 mirroredOffsets[5];
+    SVector4 angles[4];
+    SVector4 mirroredAngles[4];
+};
+// The setting record of one side.
+struct ShoulderArmorSettingInfo2 {
     SVector4 offsets[5];
     SVector4 angles[4];
 };
-
-// What one side's measuring yields: the opening angle and the four rim
-// distances, in measure order.
+// The measures: the reach radius, then per side the opening angle in
+// degrees and the distances of rim points 1 to 4 from the elbow point.
 struct SideMeasures {
-    float values[5];
+    float openingAngle;
+    float distances[4];
 };
+struct ShoulderArmorMeasures {
+    float reach;
+    SideMeasures sides[2];
+};
+static_assert(sizeof(ShoulderArmorSettingInfo) == 18 * 16 && sizeof(ShoulderArmorSettingInfo2) == 9 * 16);
+static_assert(sizeof(ShoulderArmorMeasures) == 11 * 4);
+
+constexpr std::int32_t kRecordVectors = sizeof(ShoulderArmorSettingInfo) / 16;
+constexpr std::int32_t kSideRecordVectors = sizeof(ShoulderArmorSettingInfo2) / 16;
+constexpr std::int32_t kMeasures = sizeof(ShoulderArmorMeasures) / 4;
+constexpr std::int32_t kSideMeasures = (sizeof(float) + sizeof(SideMeasures)) / 4;
+constexpr std::int32_t kControl2Arguments = 10;
 
 SVector4 Mirrored(const SVector4& v, bool bOffset)
 {
@@ -118,11 +134,11 @@ SMatrix44 MeasureSide(const SVector4 (&axes)[3], const SMatrix44& x, const SMatr
                              {0.0f, 0.0f, h * side, 0.0f}};
     const float c = ClampUnit(Dot3(Norm3({r * reach.x, r * reach.y, r * reach.z, 0.0f}),
                                    Norm3(Difference(elbow, armAt))));
-    out.values[0] = std::acos(c) * kDegreesPerRadian;
+    out.openingAngle = std::acos(c) * kDegreesPerRadian;
     for (int k = 0; k < 4; ++k) {
         SVector4 point;
         vexa::RotateVectorByQuaternion(point, q, rim[k]);
-        out.values[1 + k] =
+        out.distances[k] =
             Length3({point.x + armAt.x - elbow.x, point.y + armAt.y - elbow.y, point.z + armAt.z - elbow.z, 0.0f});
     }
     return plate;
@@ -131,7 +147,8 @@ SMatrix44 MeasureSide(const SVector4 (&axes)[3], const SMatrix44& x, const SMatr
 // The plate of one side: the arm bone moved by the scaled base offset in
 // its own frame, then turned and shifted in that frame by the setting's
 // vectors, weighted by the elbow's closeness to each rim point.
-SMatrix44 DriveSide(const SMatrix44& x, const SideSetting& setting, const float* measures, float reach, float size)
+SMatrix44 DriveSide(const SMatrix44& x, const SVector4 (&offsets)[5], const SVector4 (&angleVectors)[4],
+                    const SideMeasures& measures, float reach, float size)
 {
     const float b = std::sqrt(kReachScale) * reach;
     const float u = size / kReferenceSize;
@@ -140,7 +157,7 @@ SMatrix44 DriveSide(const SMatrix44& x, const SideSetting& setting, const float*
     // A zero reach radius measures nothing: no rim point weighs.
     if (b != 0.0f) {
         for (int k = 0; k < 4; ++k) {
-            w[k] = std::max(0.0f, 1.0f - measures[1 + k] / b);
+            w[k] = std::max(0.0f, 1.0f - measures.distances[k] / b);
             total += w[k];
         }
     }
@@ -148,33 +165,21 @@ SMatrix44 DriveSide(const SMatrix44& x, const SideSetting& setting, const float*
         for (float& weight : w)
             weight /= total;
     }
-    const float s = measures[0] * kAngleNumerator / kAngleDenominator;
+    const float s = measures.openingAngle * kAngleNumerator / kAngleDenominator;
     SVector4 angles{0.0f, 0.0f, 0.0f, 0.0f}, shift{0.0f, 0.0f, 0.0f, 0.0f};
     for (int k = 0; k < 4; ++k) {
-        const SVector4& r = setting.angles[k];
-        const SVector4& p = setting.offsets[1 + k];
+        const SVector4& r = angleVectors[k];
+        const SVector4& p = offsets[1 + k];
         angles = {angles.x + w[k] * r.x, angles.y + w[k] * r.y, angles.z + w[k] * r.z, 0.0f};
         shift = {shift.x + w[k] * u * p.x, shift.y + w[k] * u * p.y, shift.z + w[k] * u * p.z, 0.0f};
     }
     const float radians = s * kDegreesToRadians;
     SQuaternion q;
     vexa::MakeQuaternionFromEulerAngles(q, {angles.x * radians, angles.y * radians, angles.z * radians, 0.0f});
-    const SVector4& p0 = setting.offsets[0];
+    const SVector4& p0 = offsets[0];
     const SMatrix44 placed = MovedAlongRows(x, {u * p0.x, u * p0.y, u * p0.z, 0.0f});
     return Product(MQT(q, {shift.x * s, shift.y * s, shift.z * s, 1.0f}), placed);
 }
-
-SideSetting LoadSide(std::uint8_t* record, int nOffsets, int nAngles)
-{
-    SideSetting out;
-    for (int k = 0; k < 5; ++k)
-        out.offsets[k] = LoadVector(VectorAt(record, nOffsets + k));
-    for (int k = 0; k < 4; ++k)
-        out.angles[k] = LoadVector(VectorAt(record, nAngles + k));
-    return out;
-}
-
-void StoreVector(std::uint8_t* p, std::int32_t i, const SVector4& v) { std::memcpy(VectorAt(p, i), &v, 16); }
 
 std::uint16_t BuildSetting(ScriptHostCall& call, bool bOneSide)
 {
@@ -192,26 +197,28 @@ std::uint16_t BuildSetting(ScriptHostCall& call, bool bOneSide)
         if (nMirror != 0 && !ReadCounted(*pContext, kSideRecordVectors, "v", mirror))
             return kHostCallFailed;
     }
-    SVector4 v[9];
-    for (int k = 0; k < 9; ++k)
-        v[k] = LoadVector(vectors[k]);
+    ShoulderArmorSettingInfo2 side;
+    for (int k = 0; k < 5; ++k)
+        side.offsets[k] = LoadVector(vectors[k]);
+    for (int k = 0; k < 4; ++k)
+        side.angles[k] = LoadVector(vectors[5 + k]);
+    ShoulderArmorSettingInfo2 mirrored;
+    for (int k = 0; k < 5; ++k)
+        mirrored.offsets[k] = Mirrored(side.offsets[k], true);
+    for (int k = 0; k < 4; ++k)
+        mirrored.angles[k] = Mirrored(side.angles[k], false);
     if (bOneSide) {
-        for (int k = 0; k < 9; ++k)
-            StoreVector(record[0], k, v[k]);
-        if (mirror[0]) {
-            for (int k = 0; k < 9; ++k)
-                StoreVector(mirror[0], k, Mirrored(v[k], k < 5));
-        }
+        std::memcpy(record[0], &side, sizeof side);
+        if (mirror[0])
+            std::memcpy(mirror[0], &mirrored, sizeof mirrored);
         return 0;
     }
-    for (int k = 0; k < 5; ++k) {
-        StoreVector(record[0], k, v[k]);
-        StoreVector(record[0], 5 + k, Mirrored(v[k], true));
-    }
-    for (int k = 0; k < 4; ++k) {
-        StoreVector(record[0], 10 + k, v[5 + k]);
-        StoreVector(record[0], 14 + k, Mirrored(v[5 + k], false));
-    }
+    ShoulderArmorSettingInfo both;
+    std::copy(std::begin(side.offsets), std::end(side.offsets), both.offsets);
+    std::copy(std::begin(mirrored.offsets), std::end(mirrored.offsets), both.mirroredOffsets);
+    std::copy(std::begin(side.angles), std::end(side.angles), both.angles);
+    std::copy(std::begin(mirrored.angles), std::end(mirrored.angles), both.mirroredAngles);
+    std::memcpy(record[0], &both, sizeof both);
     return 0;
 }
 
@@ -242,11 +249,8 @@ std::uint16_t PrepareShoulderArmor(ScriptHostCall& call)
     const SMatrix44 plate2 = MeasureSide(a, x2, y2, d2, r, true, m2);
     StoreMatrix(bones[0], plate1);
     StoreMatrix(bones[3], plate2);
-    StoreFloat(measures[0], Length3(y2.Row(0)) * r);
-    for (int k = 0; k < 5; ++k) {
-        StoreFloat(ElementAt(measures[0], 1 + k, 1, 4), m1.values[k]);
-        StoreFloat(ElementAt(measures[0], 6 + k, 1, 4), m2.values[k]);
-    }
+    const ShoulderArmorMeasures out{Length3(y2.Row(0)) * r, {m1, m2}};
+    std::memcpy(measures[0], &out, sizeof out);
     return 0;
 }
 
@@ -269,8 +273,7 @@ std::uint16_t PrepareShoulderArmor2(ScriptHostCall& call)
     const SMatrix44 plate = MeasureSide(a, x, y, d, r, bMirrored, m);
     StoreMatrix(bones[0], plate);
     StoreFloat(measures[0], Length3(y.Row(0)) * r);
-    for (int k = 0; k < 5; ++k)
-        StoreFloat(ElementAt(measures[0], 1 + k, 1, 4), m.values[k]);
+    std::memcpy(measures[0] + sizeof(float), &m, sizeof m);
     return 0;
 }
 
@@ -284,13 +287,14 @@ std::uint16_t ControlShoulderArmor(ScriptHostCall& call)
         !ReadCounted(*pContext, kMeasures, "F", measures) || !ReadCounted(*pContext, kRecordVectors, "V", record))
         return kHostCallFailed;
     const float size = DecimalOrZero(*pContext, 13);
-    float m[kMeasures];
-    std::memcpy(m, measures[0], sizeof m);
-    const SideSetting side1 = LoadSide(record[0], 0, 10);
-    const SideSetting side2 = LoadSide(record[0], 5, 14);
+    ShoulderArmorMeasures m{};
+    std::memcpy(&m, measures[0], sizeof m);
+    ShoulderArmorSettingInfo setting;
+    std::memcpy(&setting, record[0], sizeof setting);
     const SMatrix44 x1 = LoadMatrix(bones[1]), x2 = LoadMatrix(bones[3]);
-    const SMatrix44 plate1 = DriveSide(x1, side1, m + 1, m[0], size);
-    const SMatrix44 plate2 = DriveSide(x2, side2, m + 6, m[0], size);
+    const SMatrix44 plate1 = DriveSide(x1, setting.offsets, setting.angles, m.sides[0], m.reach, size);
+    const SMatrix44 plate2 =
+        DriveSide(x2, setting.mirroredOffsets, setting.mirroredAngles, m.sides[1], m.reach, size);
     StoreMatrix(bones[0], plate1);
     StoreMatrix(bones[2], plate2);
     return 0;
@@ -308,9 +312,11 @@ std::uint16_t ControlShoulderArmor2(ScriptHostCall& call)
         !ReadCounted(*pContext, kSideRecordVectors, "V", record))
         return kHostCallFailed;
     const float size = DecimalOrZero(*pContext, 9);
-    float m[kSideMeasures];
-    std::memcpy(m, measures[0], sizeof m);
-    const SMatrix44 plate = DriveSide(LoadMatrix(bones[1]), LoadSide(record[0], 0, 5), m + 1, m[0], size);
+    ShoulderArmorMeasures m{};
+    std::memcpy(&m, measures[0], kSideMeasures * sizeof(float));
+    ShoulderArmorSettingInfo2 setting;
+    std::memcpy(&setting, record[0], sizeof setting);
+    const SMatrix44 plate = DriveSide(LoadMatrix(bones[1]), setting.offsets, setting.angles, m.sides[0], m.reach, size);
     StoreMatrix(bones[0], plate);
     return 0;
 }
