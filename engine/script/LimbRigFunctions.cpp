@@ -66,7 +66,9 @@ std::uint16_t CalcLimb(ScriptHostCall& call, bool bLeg)
         SMatrix44 out = Product(Product(d, EulerRotation({e.x * s.x, e.y * s.y, e.z * s.z, 0.0f})), rest);
         if (bLeg) {
             const SVector4 t = LoadVector(VectorAt(p[6], i));
-            const auto degrees = [](float angle, float factor) { return angle * factor * kHalfTurnDegrees / kHalfTurn; };
+            const auto degrees = [](float angle, float factor) {
+                return angle * factor * kHalfTurnDegrees / kHalfTurn;
+            };
             out = MovedAlongRows(out, {degrees(e.x, t.x), degrees(e.y, t.y), degrees(e.z, t.z), 0.0f});
         }
         StoreMatrix(MatrixAt(p[0], i), out);

@@ -55,7 +55,7 @@ TEST(LimbRig, CalcArmFollowsTheBoneByTheShareOfEachAxis)
         std::array<float, 4> s;
         Matrix expected;
     };
-    Matrix restRotationAtB = Bone(Compose(Z(40), X(20)));
+    const Matrix restRotationAtB = Bone(Compose(Z(40), X(20)));
     const Matrix b = Product(restRotationAtB, rest);
     const Case cases[] = {
         {"no share: D K whatever B is", b, d, {0, 0, 0, 0}, Product(d, rest)},
@@ -67,6 +67,8 @@ TEST(LimbRig, CalcArmFollowsTheBoneByTheShareOfEachAxis)
              e[14] = rest[14];
              return e;
          }()},
+        {"a scaled B: measured by its rows normalised", Product(Bone(Compose(Z(40), X(20)), {0, 0, 0}, {2, 2, 2}), rest),
+         d, {1, 1, 1, 0}, Product(Product(d, restRotationAtB), rest)},
         {"half the x angle", bx, d, {0.5f, 1, 1, 0}, Product(Product(d, Bone(X(10))), rest)},
         {"the x share only of a z turn", Product(Bone(Z(40)), rest), d, {1, 0, 0, 0}, Product(d, rest)},
     };
