@@ -28,6 +28,8 @@
 // types, and the "Timeline" category with its "Script" object type.
 
 #include "engine/script/BezierFunctions.h"
+#include "engine/script/CollarHipFunctions.h"
+#include "engine/script/LimbRigFunctions.h"
 #include "engine/script/MathScalarFunctions.h"
 #include "engine/script/MatrixFunctions.h"
 #include "engine/script/ObjectArrayFunctions.h"
@@ -37,6 +39,7 @@
 #include "engine/script/RigBlendFunctions.h"
 #include "engine/script/RigPlacementFunctions.h"
 #include "engine/script/RotationFunctions.h"
+#include "engine/script/ShoulderArmourFunctions.h"
 #include "engine/script/SplineFunctions.h"
 #include "engine/script/TimelineFunctions.h"
 #include "engine/script/VectorArithmeticFunctions.h"
@@ -580,18 +583,18 @@
     X(script, math, CMatrixLocalTranslateFromRotation, "pelk::math::MatrixLocalTranslateFromRotation", "iiiiiiiddddddddi_", 0x0f7cb933u, ::pelk::script::math::MatrixLocalTranslateFromRotation) \
     X(script, math, CMatrixLocalTranslateFromRotation2, "pelk::math::MatrixLocalTranslateFromRotation2", "iiiiiiidddddddi_", 0xa8fbbc41u, ::pelk::script::math::MatrixLocalTranslateFromRotation2) \
     X(script, math, CMatrixBrendRotationEachAxis, "pelk::math::MatrixBrendRotationEachAxis", "iiiiiiiiiddd_", 0x346a52bdu, ::pelk::script::math::MatrixBrendRotationEachAxis) \
-    X(script, math, CPrepareShoulderArmor, "pelk::math::PrepareShoulderArmor", "iiiiiiiiiiiiiiiiiddd_", 0x7da8bcbfu, kPendingHostCallback) \
-    X(script, math, CPrepareShoulderArmor2, "pelk::math::PrepareShoulderArmor2", "iiiiiiiiiiiddb_", 0xa7b964cdu, kPendingHostCallback) \
-    X(script, math, CControlShoulderArmor, "pelk::math::ControlShoulderArmor", "iiiiiiiiiiiiid_", 0xa3370f29u, kPendingHostCallback) \
-    X(script, math, CControlShoulderArmor2, "pelk::math::ControlShoulderArmor2", "iiiiiiiiiiiiid_", 0xcd47b737u, kPendingHostCallback) \
-    X(script, math, CBuildShoulderArmorSettingInfo, "pelk::math::BuildShoulderArmorSettingInfo", "iiiiiiiiiiiiiiiiiiiii_", 0x076927bau, kPendingHostCallback) \
-    X(script, math, CBuildShoulderArmorSettingInfo2, "pelk::math::BuildShoulderArmorSettingInfo2", "iiiiiiiiiiiiiiiiiiiiiii_", 0xbd99af6cu, kPendingHostCallback) \
-    X(script, math, CControl2BonesJointMatrix, "pelk::math::Control2BonesJointMatrix", "iiiiiiidddddb_", 0x36c1a958u, kPendingHostCallback) \
+    X(script, math, CPrepareShoulderArmor, "pelk::math::PrepareShoulderArmor", "iiiiiiiiiiiiiiiiiddd_", 0x7da8bcbfu, ::pelk::script::math::PrepareShoulderArmor) \
+    X(script, math, CPrepareShoulderArmor2, "pelk::math::PrepareShoulderArmor2", "iiiiiiiiiiiddb_", 0xa7b964cdu, ::pelk::script::math::PrepareShoulderArmor2) \
+    X(script, math, CControlShoulderArmor, "pelk::math::ControlShoulderArmor", "iiiiiiiiiiiiid_", 0xa3370f29u, ::pelk::script::math::ControlShoulderArmor) \
+    X(script, math, CControlShoulderArmor2, "pelk::math::ControlShoulderArmor2", "iiiiiiiiiiiiid_", 0xcd47b737u, ::pelk::script::math::ControlShoulderArmor2) \
+    X(script, math, CBuildShoulderArmorSettingInfo, "pelk::math::BuildShoulderArmorSettingInfo", "iiiiiiiiiiiiiiiiiiiii_", 0x076927bau, ::pelk::script::math::BuildShoulderArmorSettingInfo) \
+    X(script, math, CBuildShoulderArmorSettingInfo2, "pelk::math::BuildShoulderArmorSettingInfo2", "iiiiiiiiiiiiiiiiiiiiiii_", 0xbd99af6cu, ::pelk::script::math::BuildShoulderArmorSettingInfo2) \
+    X(script, math, CControl2BonesJointMatrix, "pelk::math::Control2BonesJointMatrix", "iiiiiiidddddb_", 0x36c1a958u, ::pelk::script::math::Control2BonesJointMatrix) \
     X(script, math, CVectorCopyWith2IndexArray, "pelk::math::VectorCopyWith2IndexArray", "iiiiirr_", 0xf0385e2cu, ::pelk::script::math::VectorCopyWith2IndexArray) \
     X(script, math, CMatrixBlendAlongStretch, "pelk::math::MatrixBlendAlongStretch", "iiiiiiiiiiidd_", 0xaf818e2fu, ::pelk::script::math::MatrixBlendAlongStretch) \
-    X(script, math, CCalculateJointScalingParam, "pelk::math::CalculateJointScalingParam", "iiiiiiiiidddd_", 0x4f3a8931u, kPendingHostCallback) \
-    X(script, math, CControlUpVector, "pelk::math::ControlUpVector", "iiiiiiiiiii_", 0x12e0afecu, kPendingHostCallback) \
-    X(script, math, CControlMidNull, "pelk::math::ControlMidNull", "iiiiiiiiiiidd_", 0x125bda99u, kPendingHostCallback) \
+    X(script, math, CCalculateJointScalingParam, "pelk::math::CalculateJointScalingParam", "iiiiiiiiidddd_", 0x4f3a8931u, ::pelk::script::math::CalculateJointScalingParam) \
+    X(script, math, CControlUpVector, "pelk::math::ControlUpVector", "iiiiiiiiiii_", 0x12e0afecu, ::pelk::script::math::ControlUpVector) \
+    X(script, math, CControlMidNull, "pelk::math::ControlMidNull", "iiiiiiiiiiidd_", 0x125bda99u, ::pelk::script::math::ControlMidNull) \
     X(script, math, CRotationToEuler, "pelk::math::RotationToEuler", "iiiiii_", 0x2b606477u, ::pelk::script::math::RotationToEuler) \
     X(impl_vexa::script, placeable::model, CGetRigBinInteger, "pelk::placeable::model::GetRigBinInteger", "iii_i", 0x19018e58u, kPendingHostCallback) \
     X(impl_vexa::script, placeable::model, CGetRigBinIntegerArray, "pelk::placeable::model::GetRigBinIntegerArray", "riii_", 0x32ba797fu, kPendingHostCallback) \
@@ -606,11 +609,11 @@
     X(impl_vexa::script, placeable::model, CRegisterFloatToDebugVisualizer, "pelk::placeable::model::RegisterFloatToDebugVisualizer", "dii_", 0x052a3444u, kPendingHostCallback) \
     X(impl_vexa::script, placeable::model, CRegisterVectorToDebugVisualizer, "pelk::placeable::model::RegisterVectorToDebugVisualizer", "iiii_", 0xd9dad037u, kPendingHostCallback) \
     X(impl_vexa::script, placeable::model, CRegisterMatrixToDebugVisualizer, "pelk::placeable::model::RegisterMatrixToDebugVisualizer", "iiii_", 0x1403cd35u, kPendingHostCallback) \
-    X(script, math, CCalcArm, "pelk::math::CalcArm", "iiiiiiiiiiiii_", 0xfa7655a0u, kPendingHostCallback) \
-    X(script, math, CCalcLeg, "pelk::math::CalcLeg", "iiiiiiiiiiiiiii_", 0x0b5429eeu, kPendingHostCallback) \
-    X(script, math, CCalcShouldArm01, "pelk::math::CalcShouldArm01", "iiiiiiiiiiiiidddddd_", 0x3faf8c12u, kPendingHostCallback) \
-    X(script, math, CCalcCollarAndHipArm01, "pelk::math::CalcCollarAndHipArm01", "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii_", 0x22236814u, kPendingHostCallback) \
-    X(script, math, CCalcCollarAndHipArm01N, "pelk::math::CalcCollarAndHipArm01N", "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiid_", 0xe1346ee2u, kPendingHostCallback)
+    X(script, math, CCalcArm, "pelk::math::CalcArm", "iiiiiiiiiiiii_", 0xfa7655a0u, ::pelk::script::math::CalcArm) \
+    X(script, math, CCalcLeg, "pelk::math::CalcLeg", "iiiiiiiiiiiiiii_", 0x0b5429eeu, ::pelk::script::math::CalcLeg) \
+    X(script, math, CCalcShouldArm01, "pelk::math::CalcShouldArm01", "iiiiiiiiiiiiidddddd_", 0x3faf8c12u, ::pelk::script::math::CalcShouldArm01) \
+    X(script, math, CCalcCollarAndHipArm01, "pelk::math::CalcCollarAndHipArm01", "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii_", 0x22236814u, ::pelk::script::math::CalcCollarAndHipArm01) \
+    X(script, math, CCalcCollarAndHipArm01N, "pelk::math::CalcCollarAndHipArm01N", "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiid_", 0xe1346ee2u, ::pelk::script::math::CalcCollarAndHipArm01N)
 
 #define GORV_HOST_FUNCTIONS_AFTER_TIMELINE_TYPES(X) \
     X(script, timeline, CClipTimelineList, "pelk::timeline::ClipTimelineList", "iiii*_i", 0x28430e2fu, ::pelk::script::ClipTimelineList) \

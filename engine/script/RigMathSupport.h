@@ -5,6 +5,7 @@
 // than to NaN), and the reading of their weight and axis arguments.
 
 #include "engine/platform/math/EngineMath.h"
+#include "engine/platform/math/MatrixBuilders.h"
 #include "engine/platform/math/VectorGeometry.h"
 #include "engine/script/HostMathSupport.h"
 
@@ -121,6 +122,74 @@ inline SVector4 Perpendicular(const SVector4& v)
     else
         axis.z = 1.0f;
     return Norm3(Cross3(v, axis));
+}
+
+// A B: A applied first, then B (all four columns).
+inline SMatrix44 Product(const SMatrix44& a, const SMatrix44& b) { return vexa::TransformVectorByMatrix(a, b); }
+// The general inverse of m; false, with out the identity, when m has none
+// (a bone of zero scale), so that no NaN reaches the skeleton.
+inline bool InverseOf(SMatrix44& out, const SMatrix44& m)
+{
+    if (vexa::InvertMatrix(out, m))
+        return true;
+    out = SMatrix44::Identity();
+    return false;
+}
+// Rows 0 to 2 each divided by its four-component length; a zero row stays.
+inline SMatrix44 NormalisedRows(const SMatrix44& m)
+{
+    SMatrix44 out = m;
+    for (int r = 0; r < 3; ++r) {
+        const SVector4 row = m.Row(r);
+        const float length = std::sqrt(Dot3(row, row) + row.w * row.w);
+        if (length != 0.0f)
+            out.SetRow(r, {row.x / length, row.y / length, row.z / length, row.w / length});
+    }
+    return out;
+}
+// Tr(o) M: M moved by o along its own rows 0 to 2.
+inline SMatrix44 MovedAlongRows(const SMatrix44& m, const SVector4& o)
+{
+    SMatrix44 out = m;
+    for (int c = 0; c < 4; ++c)
+        out.At(3, c) = o.x * m.At(0, c) + o.y * m.At(1, c) + o.z * m.At(2, c) + m.At(3, c);
+    return out;
+}
+// The rotation by angle about the unit axis by the right-hand rule, with
+// row 3 (0, 0, 0, 1).
+inline SMatrix44 AxisRotation(const SVector4& axis, float angle)
+{
+    SMatrix44 out;
+    vexa::MakeRotationMatrixFromAxisAngle(out, axis, angle);
+    return out;
+}
+// The rotation that turns a (any length) onto the unit direction along the
+// shortest arc. Parallel axes, or a zero a or direction, give the identity;
+// opposite axes a half turn about an axis perpendicular to a.
+inline SMatrix44 AimRotation(const SVector4& a, const SVector4& direction)
+{
+    const SVector4 unit = Norm3(a);
+    if (Dot3(unit, unit) == 0.0f || Dot3(direction, direction) == 0.0f)
+        return SMatrix44::Identity();
+    SVector4 axis = Norm3(Cross3(a, direction));
+    const float d = ClampUnit(Dot3(unit, direction));
+    if (Dot3(axis, axis) == 0.0f) {
+        if (!(d < 0.0f))
+            return SMatrix44::Identity();
+        axis = Perpendicular(unit);
+    }
+    return AxisRotation(axis, std::acos(d));
+}
+// M turned about its own x axis by the sine and cosine: row 1 becomes
+// row 1 c + row 2 s, row 2 becomes row 2 c - row 1 s; the w of rows 0 to 2
+// becomes 0.
+inline void TurnAboutOwnX(SMatrix44& m, float sine, float cosine)
+{
+    const SVector4 r1 = m.Row(1);
+    const SVector4 r2 = m.Row(2);
+    m.SetRow(1, {r1.x * cosine + r2.x * sine, r1.y * cosine + r2.y * sine, r1.z * cosine + r2.z * sine, 0.0f});
+    m.SetRow(2, {r2.x * cosine - r1.x * sine, r2.y * cosine - r1.y * sine, r2.z * cosine - r1.z * sine, 0.0f});
+    m.At(0, 3) = 0.0f;
 }
 
 // Argument n as a decimal or a boolean; 0 or false when it is of another

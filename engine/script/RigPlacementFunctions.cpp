@@ -112,11 +112,7 @@ std::uint16_t MatrixAlignAlong2Bones(ScriptHostCall& call)
             m.At(3, c) += t * s * m.At(0, c);
         if (cell == jointCell)
             m = MSQT(ScaleOf(m), Norm(Slerp(QuatOf(m1), QuatOf(m2), 0.5f)), m.Row(3));
-        const SVector4 r1 = m.Row(1);
-        const SVector4 r2 = m.Row(2);
-        m.SetRow(1, {r1.x * cosine + r2.x * sine, r1.y * cosine + r2.y * sine, r1.z * cosine + r2.z * sine, 0.0f});
-        m.SetRow(2, {r2.x * cosine - r1.x * sine, r2.y * cosine - r1.y * sine, r2.z * cosine - r1.z * sine, 0.0f});
-        m.At(0, 3) = 0.0f;
+        TurnAboutOwnX(m, sine, cosine);
         m.At(3, 3) = 1.0f;
         StoreMatrix(MatrixAt(d[0], i), m);
     }

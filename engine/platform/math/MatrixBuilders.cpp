@@ -86,6 +86,20 @@ void MakeRotationMatrixFromQuaternion(SMatrix44& out, const SQuaternion& q)
                     {2 * x * z + 2 * w * y, 2 * y * z - 2 * w * x, 1 - 2 * x * x - 2 * y * y, 0});
 }
 
+namespace {
+
+// The rotation rows about the axis as given.
+void SetAxisRotationRows(SMatrix44& out, const SVector4& axis, float sine, float cosine)
+{
+    const float m = 1.0f - cosine, s = sine, c = cosine;
+    const float x = axis.x, y = axis.y, z = axis.z;
+    SetRotationRows(out, {x * x * m + c, x * y * m + z * s, x * z * m - y * s, 0},
+                    {x * y * m - z * s, y * y * m + c, y * z * m + x * s, 0},
+                    {x * z * m + y * s, y * z * m - x * s, z * z * m + c, 0});
+}
+
+} // namespace
+
 void MakeRotationMatrixFromAxisSinCos(SMatrix44& out, const SVector4& u, float sine, float cosine)
 {
     SVector4 axis = u;
@@ -94,11 +108,14 @@ void MakeRotationMatrixFromAxisSinCos(SMatrix44& out, const SVector4& u, float s
         const float length = std::sqrt(q);
         axis = {axis.x / length, axis.y / length, axis.z / length, axis.w};
     }
-    const float m = 1.0f - cosine, s = sine, c = cosine;
-    const float x = axis.x, y = axis.y, z = axis.z;
-    SetRotationRows(out, {x * x * m + c, x * y * m + z * s, x * z * m - y * s, 0},
-                    {x * y * m - z * s, y * y * m + c, y * z * m + x * s, 0},
-                    {x * z * m + y * s, y * z * m - x * s, z * z * m + c, 0});
+    SetAxisRotationRows(out, axis, sine, cosine);
+}
+
+void MakeRotationMatrixFromAxisAngle(SMatrix44& out, const SVector4& n, float angle)
+{
+    float sine = 0.0f, cosine = 1.0f;
+    ComputeSinCos(angle, sine, cosine);
+    SetAxisRotationRows(out, n, sine, cosine);
 }
 
 bool InvertMatrix3x3(SMatrix44& out, const SMatrix44& m)

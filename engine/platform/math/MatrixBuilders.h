@@ -16,6 +16,10 @@ void MakeRotationMatrixFromQuaternion(SMatrix44& out, const SQuaternion& q);
 // squared length lies within [0.9999881, 1.0000119], else normalised (a
 // zero axis gives non-finite values).
 void MakeRotationMatrixFromAxisSinCos(SMatrix44& out, const SVector4& u, float sine, float cosine);
+// About axis n by angle (radians, right-hand rule), with ComputeSinCos's
+// sine and cosine; n is used as given, so a zero axis gives the cosine
+// times the identity in rows 0-2. Never fails.
+void MakeRotationMatrixFromAxisAngle(SMatrix44& out, const SVector4& n, float angle);
 
 // The angles (x, y, z) in radians whose MakeRotationMatrixFromEuler gives
 // m's rotation; w is not written. Near gimbal lock (|m02| within 1.2e-5 of

@@ -35,10 +35,11 @@ struct RigArg {
 
 class HostCallRig {
 public:
-    explicit HostCallRig(std::size_t nArenaBytes = 64 * 1024) : m_storage(nArenaBytes / 16 + 1)
+    explicit HostCallRig(std::size_t nArenaBytes = 64 * 1024, std::uint8_t nMaxArguments = 32)
+        : m_storage(nArenaBytes / 16 + 1)
     {
         InitScriptUserContext(context, reinterpret_cast<std::uint8_t*>(m_storage.data()), nArenaBytes);
-        EXPECT_TRUE(ReserveArgumentBuffer(context, 32));
+        EXPECT_TRUE(ReserveArgumentBuffer(context, nMaxArguments));
     }
 
     // An array of vectors (four floats each) or of floats holding the values.

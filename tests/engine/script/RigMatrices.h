@@ -4,6 +4,7 @@
 // comparisons the tests make between them.
 
 #include "engine/platform/math/EngineMath.h"
+#include "engine/platform/math/MatrixBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,54 @@ inline Matrix Bone(const Quat& q, std::array<float, 3> t = {0, 0, 0}, std::array
     for (int i = 0; i < 16; ++i)
         out[i] = m.m_afElement[i];
     return out;
+}
+
+// A B, A applied first (the engine's row-vector product).
+inline Matrix Product(const Matrix& a, const Matrix& b)
+{
+    Matrix out{};
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                sum += a[4 * r + k] * b[4 * k + c];
+            out[4 * r + c] = sum;
+        }
+    }
+    return out;
+}
+// The Euler rotation X(x) Y(y) Z(z) of the angles in radians, with t as row 3.
+inline Matrix Euler(float x, float y, float z, std::array<float, 3> t = {0, 0, 0})
+{
+    vexa::SMatrix44 m;
+    vexa::MakeRotationMatrixFromEuler(m, {x, y, z, 0.0f});
+    Matrix out;
+    for (int i = 0; i < 16; ++i)
+        out[i] = m.m_afElement[i];
+    out[12] = t[0];
+    out[13] = t[1];
+    out[14] = t[2];
+    return out;
+}
+
+// M moved by o along its own rows 0 to 2.
+inline Matrix Moved(Matrix m, float ox, float oy, float oz)
+{
+    for (int c = 0; c < 4; ++c)
+        m[12 + c] += ox * m[c] + oy * m[4 + c] + oz * m[8 + c];
+    return m;
+}
+// wa a + wb b over its length, in double precision.
+inline Quat NormalisedSum(const Quat& a, float wa, const Quat& b, float wb)
+{
+    double q[4];
+    double length = 0;
+    for (int i = 0; i < 4; ++i) {
+        q[i] = double(wa) * a[i] + double(wb) * b[i];
+        length += q[i] * q[i];
+    }
+    length = std::sqrt(length);
+    return {float(q[0] / length), float(q[1] / length), float(q[2] / length), float(q[3] / length)};
 }
 
 inline std::vector<float> Join(std::initializer_list<Matrix> matrices)

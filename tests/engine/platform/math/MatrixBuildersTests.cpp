@@ -107,6 +107,19 @@ TEST(MatrixBuilders, AxisRotationsAndRowEdits)
     ExpectNear(r, z, 3e-5f, "axis z");
     vexa::MakeRotationMatrixFromAxisSinCos(r, {0, 0, 0, 0}, 1.0f, 0.0f);
     EXPECT_TRUE(std::isnan(r.At(0, 0)));
+    // The axis-angle form takes its axis as given: a zero axis leaves the
+    // cosine on the diagonal, and the angle's sign turns the other way.
+    vexa::MakeRotationMatrixFromAxisAngle(r, {0, 0, 1, 7}, 1.5707964f);
+    ExpectNear(r, z, 3e-5f, "axis-angle z");
+    vexa::MakeRotationMatrixFromAxisAngle(r, {0, 0, 1, 0}, -1.5707964f);
+    EXPECT_NEAR(r.At(0, 1), -1.0f, 3e-5f);
+    EXPECT_NEAR(r.At(1, 0), 1.0f, 3e-5f);
+    vexa::MakeRotationMatrixFromAxisAngle(r, {0, 0, 0, 0}, 1.0471976f);
+    EXPECT_NEAR(r.At(0, 0), 0.5f, 3e-5f);
+    EXPECT_NEAR(r.At(1, 1), 0.5f, 3e-5f);
+    EXPECT_NEAR(r.At(2, 2), 0.5f, 3e-5f);
+    EXPECT_EQ(r.At(0, 1), 0.0f);
+    EXPECT_EQ(r.Row(3), (SVector4{0, 0, 0, 1}));
 
     SMatrix44 m = SMatrix44::Identity();
     m.SetRow(3, {1, 2, 3, 1});
