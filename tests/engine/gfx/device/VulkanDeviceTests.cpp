@@ -4,6 +4,9 @@
 #include "engine/gfx/device/GraphicsDevice.h"
 
 #include "engine/gfx/device/PendingGpuCreation.h"
+#include "engine/gfx/device/RenderTargets.h"
+#include "engine/gfx/device/TextureFiles.h"
+#include "engine/gfx/device/Textures.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
 
 #include <dlfcn.h>
@@ -151,7 +154,7 @@ TEST_F(VulkanDeviceTest, BuiltInShadersDrawTheirColours)
     EXPECT_EQ(DrawQuad(0, nRed, afReject, nullptr, 160, 90) & 0x00FFFFFFu, 0u);
 
     // Shader 3 multiplies a texture by the colour.
-    TextureObject* const pTexture = CreateTextureObject(m_pDevice, 1, 1, 0, 1, 0, true);
+    TextureObject* const pTexture = CreateTexture(m_pDevice, 1, 1, 1, 0, 1);
     ASSERT_NE(pTexture, nullptr);
     void* pData = nullptr;
     ASSERT_NE(MapTexture(pTexture, &pData, 0, kMapDiscard), 0u);
