@@ -10,6 +10,7 @@
 #include "host/gpu/HeadlessGpu.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
 #include "tools/datawriters/Gt1vWriter.h"
+#include "tools/demodata/DemoTextures.h"
 
 #include <cstring>
 
@@ -466,6 +467,30 @@ TEST_F(TextureFilesTest, MalformedFilesAreRefused)
     ASSERT_NE(pTable, nullptr) << "the whole file loads";
     pTable->Release();
     for (std::size_t n = 0; n < full.size(); ++n) ExpectRefused(Gt1vBytes(full.begin(), full.begin() + n), "truncated");
+}
+
+TEST_F(TextureFilesTest, DemoTestCardLoadsWithItsWholeMipChain)
+{
+    const Gt1vBytes bytes = demodata::BuildTestCardTexture();
+    TextureSlotTable* const pTable = Load(bytes);
+    ASSERT_NE(pTable, nullptr);
+    ASSERT_EQ(pTable->m_nSlotCount, 1);
+    const TextureDescription* const d = pTable->Slots()[0];
+    EXPECT_EQ(d->m_nWidth, demodata::kTestCardWidth);
+    EXPECT_EQ(d->m_nHeight, demodata::kTestCardHeight);
+    EXPECT_EQ(d->MipCount(), 9u);
+    const std::uint8_t* const pTexels = host::gpu::HeadlessSubresourceBytes(d->m_resource.Get(), 0);
+    ASSERT_NE(pTexels, nullptr);
+    for (const auto& [x, y] : {std::pair{0u, 0u}, std::pair{100u, 20u}, std::pair{255u, 127u}, std::pair{37u, 100u}}) {
+        std::uint32_t nTexel;
+        std::memcpy(&nTexel, pTexels + (y * demodata::kTestCardWidth + x) * 4, 4);
+        EXPECT_EQ(nTexel, demodata::TestCardTexel(x, y)) << x << "," << y;
+    }
+    pTable->Release();
+    TextureSlotTable* const pSmaller = Load(bytes, 1);
+    ASSERT_NE(pSmaller, nullptr);
+    EXPECT_EQ(pSmaller->Slots()[0]->m_nWidth, demodata::kTestCardWidth / 2);
+    pSmaller->Release();
 }
 
 } // namespace
