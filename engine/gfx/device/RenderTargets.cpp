@@ -155,16 +155,19 @@ TextureObject* CreateRenderTargetCommon(CGraphicsDevice* pDevice, std::uint32_t 
     pObject->m_bPerSliceSurfaces = bSliceSurfaces;
 
     const Format eTarget = TargetFormatOfSet(formats, nViewSet);
-    for (std::uint32_t nMip = 0; nMip < nMips; ++nMip) {
+    // One surface of mip nMip over nSliceCount slices from nFirstSlice.
+    const auto fillSurface = [&](std::uint32_t nPosition, std::uint32_t nMip, std::uint32_t nFirstSlice,
+                                 std::uint32_t nSliceCount, std::int32_t nIndex, bool bStencil) {
         SSurfaceFill fill;
-        if (eStencil != Format::Unknown) {
+        if (bStencil) {
             fill.m_stencilView = Create2DShaderView(pDevice, pShaderTexture, eStencil, nMip, 1, bArray);
-            if (!fill.m_stencilView) return Abandon(pObject);
+            if (!fill.m_stencilView) return false;
         }
         // A multisampled texture has target views for mip 0 only.
         if (nMultisampleIndex == 0 || nMip == 0) {
-            fill.m_targetView = Create2DTargetView(pDevice, main.Get(), eTarget, nFormat, nMip, 0, nSlices);
-            if (!fill.m_targetView) return Abandon(pObject);
+            fill.m_targetView =
+                Create2DTargetView(pDevice, main.Get(), eTarget, nFormat, nMip, nFirstSlice, nSliceCount);
+            if (!fill.m_targetView) return false;
         }
         fill.m_texture = main;
         fill.m_copyTexture = copy;
@@ -173,38 +176,26 @@ TextureObject* CreateRenderTargetCommon(CGraphicsDevice* pDevice, std::uint32_t 
         fill.m_nFormat = nFormat;
         fill.m_nMultisampleIndex = nMultisampleIndex;
         fill.m_nViewSet = nViewSet;
-        fill.m_nIndex = static_cast<std::int32_t>(nMip);
+        fill.m_nIndex = nIndex;
         fill.m_nOwned = 1;
-        fill.m_nSliceCount = nSlices;
-        FillSurface(&pObject->m_pSurfaces[nMip], std::move(fill));
-    }
+        fill.m_nFirstSlice = nFirstSlice;
+        fill.m_nSliceCount = nSliceCount;
+        FillSurface(&pObject->m_pSurfaces[nPosition], std::move(fill));
+        return true;
+    };
+    for (std::uint32_t nMip = 0; nMip < nMips; ++nMip)
+        if (!fillSurface(nMip, nMip, 0, nSlices, static_cast<std::int32_t>(nMip), eStencil != Format::Unknown))
+            return Abandon(pObject);
     if (nMips == 1 && !bArray && !IsDepthTextureFormat(nFormat)) {
         RenderTargetSurface& surface = pObject->m_pSurfaces[0];
         surface.m_shaderView = pObject->m_description.m_views[nViewSet == 1 ? 1 : 0];
     }
-    if (bSliceSurfaces) {
-        for (std::uint32_t nSlice = 0; nSlice < nSlices; ++nSlice) {
-            for (std::uint32_t nMip = 0; nMip < nMips; ++nMip) {
-                SSurfaceFill fill;
-                if (nMultisampleIndex == 0 || nMip == 0) {
-                    fill.m_targetView = Create2DTargetView(pDevice, main.Get(), eTarget, nFormat, nMip, nSlice, 1);
-                    if (!fill.m_targetView) return Abandon(pObject);
-                }
-                fill.m_texture = main;
-                fill.m_copyTexture = copy;
-                fill.m_nWidth = CGpuTexture::Mip(nWidth, nMip);
-                fill.m_nHeight = CGpuTexture::Mip(nHeight, nMip);
-                fill.m_nFormat = nFormat;
-                fill.m_nMultisampleIndex = nMultisampleIndex;
-                fill.m_nViewSet = nViewSet;
-                fill.m_nIndex = static_cast<std::int32_t>(nMip + nSlice * nMips);
-                fill.m_nOwned = 1;
-                fill.m_nFirstSlice = nSlice;
-                fill.m_nSliceCount = 1;
-                FillSurface(&pObject->m_pSurfaces[nMips + nMip + nSlice * nMips], std::move(fill));
-            }
-        }
-    }
+    // Per-slice surfaces after the per-mip ones: slice j, mip l at l + j x mips.
+    for (std::uint32_t nSlice = 0; bSliceSurfaces && nSlice < nSlices; ++nSlice)
+        for (std::uint32_t nMip = 0; nMip < nMips; ++nMip)
+            if (!fillSurface(nMips + nMip + nSlice * nMips, nMip, nSlice, 1,
+                             static_cast<std::int32_t>(nMip + nSlice * nMips), false))
+                return Abandon(pObject);
     if (bUnorderedAccess) {
         pObject->m_pMipViews = NewDeviceArray<GpuRef<CGpuView>>(pDevice, nMips);
         if (!pObject->m_pMipViews) return Abandon(pObject);

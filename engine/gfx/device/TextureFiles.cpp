@@ -250,13 +250,17 @@ bool LoadPixelData(CGraphicsDevice* pDevice, IInputStream* pStream, const STextu
         const std::uint32_t nStoredLevel = nMip + entry.m_nDropped;
         const std::uint32_t nWidth = CGpuTexture::Mip(entry.m_nStoredWidth, nStoredLevel);
         const std::uint32_t nHeight = CGpuTexture::Mip(entry.m_nStoredHeight, nStoredLevel);
-        const std::uint32_t nStored = TextureFileImageSize(entry.m_nKind, entry.m_nFormat, nWidth, nHeight);
+        const std::uint64_t nStoredSize = TextureFileImageSize(entry.m_nKind, entry.m_nFormat, nWidth, nHeight);
+        // Sizes come from the file: an image past 32 bits cannot be made.
+        if (nStoredSize > UINT32_MAX / 2) return false;
+        const std::uint32_t nStored = static_cast<std::uint32_t>(nStoredSize);
         // Compressed levels stored short (cube and volume levels below a
         // block) are padded to whole blocks for the GPU.
         const std::uint32_t nPitch = bCompressed ? StoredRowPitch(kTextureKind2D, entry.m_nFormat, nWidth)
                                                  : StoredRowPitch(entry.m_nKind, entry.m_nFormat, nWidth);
-        const std::uint32_t nWhole = bCompressed ? TextureFileImageSize(kTextureKind2D, entry.m_nFormat, nWidth, nHeight)
-                                                 : nStored;
+        const std::uint32_t nWhole =
+            bCompressed ? static_cast<std::uint32_t>(TextureFileImageSize(kTextureKind2D, entry.m_nFormat, nWidth, nHeight))
+                        : nStored;
         const std::uint32_t nImages = ImagesOfLevel(entry, nStoredLevel);
         if (bVolume) {
             std::uint8_t* const pLevel = buffers.Allocate(std::size_t{nWhole} * nImages);
@@ -354,13 +358,13 @@ bool TakeDataBlocks(std::uint8_t* pArea, std::size_t nAreaBytes, std::size_t* pn
 
 } // namespace
 
-std::uint32_t TextureFileImageSize(std::uint32_t nKind, std::uint32_t nFormat, std::uint32_t nWidth,
+std::uint64_t TextureFileImageSize(std::uint32_t nKind, std::uint32_t nFormat, std::uint32_t nWidth,
                                    std::uint32_t nHeight)
 {
     const std::uint64_t nPitch = StoredRowPitch(nKind, nFormat, nWidth);
-    if (!IsBlockCompressed(nFormat)) return static_cast<std::uint32_t>(nPitch * nHeight);
+    if (!IsBlockCompressed(nFormat)) return nPitch * nHeight;
     const bool bRounded = nKind == kTextureKind2D || nKind == kTextureKind2DArray;
-    return static_cast<std::uint32_t>((bRounded ? (nHeight + 3) & ~3u : nHeight) * nPitch / 4);
+    return (bRounded ? std::uint64_t{(nHeight + 3) & ~3u} : nHeight) * nPitch / 4;
 }
 
 bool ReadTextureFileHeader(IInputStream* pStream, TextureFileHeader* pHeader)
@@ -418,9 +422,9 @@ std::uint32_t LimitTextureMips(std::uint64_t* pHeader, std::uint32_t nFirstMip, 
         } else {
             n = std::max(anLog2[0], anLog2[1]);
         }
-        if (bLimit && nLargestLevel < static_cast<std::int32_t>(n) && nMips >= 1) {
-            const std::uint32_t d =
-                std::min<std::uint32_t>(nMips - 1, static_cast<std::uint32_t>(static_cast<std::int32_t>(n) - nLargestLevel));
+        const std::int64_t nExcess = static_cast<std::int64_t>(n) - nLargestLevel;
+        if (bLimit && nExcess > 0 && nMips >= 1) {
+            const std::uint32_t d = static_cast<std::uint32_t>(std::min<std::int64_t>(nMips - 1, nExcess));
             nMips -= d;
             for (std::uint32_t& nLog2 : anLog2) nLog2 = nLog2 > d ? nLog2 - d : 0;
             if (pExtended) {

@@ -89,7 +89,7 @@ std::uint32_t LimitTextureMips(std::uint64_t* pHeader, std::uint32_t nFirstMip, 
                                TextureExtendedHeader* pExtended);
 
 // Bytes of one image of a level of a texture kind (the stored size rule).
-std::uint32_t TextureFileImageSize(std::uint32_t nKind, std::uint32_t nFormat, std::uint32_t nWidth,
+std::uint64_t TextureFileImageSize(std::uint32_t nKind, std::uint32_t nFormat, std::uint32_t nWidth,
                                    std::uint32_t nHeight);
 
 // A description array of n descriptions and nExtraBytes further bytes,

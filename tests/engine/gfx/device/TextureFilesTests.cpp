@@ -12,6 +12,7 @@
 #include "tools/datawriters/Gt1vWriter.h"
 #include "tools/demodata/DemoTextures.h"
 
+#include <climits>
 #include <cstring>
 
 namespace gfxtest {
@@ -195,6 +196,7 @@ TEST_F(TextureFilesTest, LimitTextureMipsDropsFirstMipsAndLevelsAboveTheLargest)
         {0, 7, 0, 0, 0, true, 100, 60, 0, 5, 2, 5, 0, 0, 0, 25, 15},
         {0, 1, 0, 0, 0, true, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1},
         {0, 9, 8, 8, 0, true, 256, 256, 0, 0, 8, 1, 0, 0, 0, 1, 1},
+        {0, 9, 8, 8, 0, true, 256, 256, 0, INT32_MIN, 8, 1, 0, 0, 0, 1, 1},
         {1, 7, 6, 6, 0, false, 0, 0, 0, 4, 2, 5, 4, 4, 0, 0, 0},
         {2, 5, 3, 2, 4, false, 0, 0, 1, 1, 2, 3, 1, 0, 2, 0, 0},
     };
@@ -439,6 +441,10 @@ TEST_F(TextureFilesTest, MalformedFilesAreRefused)
     zeroWidth.m_nWidth = 0;
     zeroWidth.m_nHeight = 4;
     ExpectRefused(bytesOf(withTexture(zeroWidth)), "extended width 0");
+    Gt1vTexture huge = MakeTexture(0, 4, 0, 0, 1);
+    huge.m_bExtended = true;
+    huge.m_nWidth = huge.m_nHeight = 0xFFFF;
+    ExpectRefused(bytesOf(withTexture(huge)), "an image past 32 bits");
 
     Gt1vTexture grouped = MakeTexture(0, 0, 2, 2, 1);
     grouped.m_nDataBlocks = 3;
