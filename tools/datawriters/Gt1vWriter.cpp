@@ -1,15 +1,12 @@
 #include "tools/datawriters/Gt1vWriter.h"
 
+#include "tools/datawriters/PackageWriter.h"
+
 #include <cstring>
 
 namespace datawriters {
 
 namespace {
-
-void PutU32(Gt1vBytes& out, std::uint32_t nValue)
-{
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(nValue >> (8 * i)));
-}
 
 std::uint32_t Bits(std::uint32_t nValue, std::uint32_t nWidth)
 {
@@ -53,7 +50,7 @@ Gt1vBytes WriteGt1vFile(const Gt1vFile& file)
     const std::uint32_t nAreaBytes = file.m_nDataBlockBytesOverride >= 0
                                          ? static_cast<std::uint32_t>(file.m_nDataBlockBytesOverride)
                                          : DataBlockAreaBytes(file);
-    out.insert(out.end(), {'G', 'T', '1', 'V'});
+    PutU32(out, 0x56315447); // "GT1V"
     PutU32(out, file.m_nVersion);
     PutU32(out, 0);
     PutU32(out, nHeaderSize);
@@ -74,8 +71,7 @@ Gt1vBytes WriteGt1vFile(const Gt1vFile& file)
     }
     if (nFixed == 28) {
         for (const Gt1vDataBlock& block : file.m_dataBlocks) {
-            out.push_back(static_cast<std::uint8_t>(block.m_nId));
-            out.push_back(static_cast<std::uint8_t>(block.m_nId >> 8));
+            PutU16(out, block.m_nId);
             out.push_back(static_cast<std::uint8_t>(block.m_payload.size()));
             out.push_back(block.m_nLast);
             for (const std::uint32_t nWord : block.m_payload) PutU32(out, nWord);
