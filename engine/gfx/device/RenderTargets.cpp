@@ -16,6 +16,8 @@ using host::gpu::GpuRef;
 namespace {
 
 constexpr std::uint32_t kMaxMips = 31;
+// Slices a target array may have (cubes: six each).
+constexpr std::uint32_t kMaxSlices = 2048;
 
 std::uint32_t TargetBinding(std::uint32_t nFormat)
 {
@@ -95,7 +97,7 @@ TextureObject* CreateRenderTargetCommon(CGraphicsDevice* pDevice, std::uint32_t 
                                         std::uint32_t nViewSet, bool bUnorderedAccess, std::uint32_t nArraySize,
                                         bool bPerSlice, RenderTargetOptionHook pfnOption, std::uint64_t nOptionUser)
 {
-    if (!pDevice || nMips == 0 || nMips > kMaxMips) return nullptr;
+    if (!pDevice || nMips == 0 || nMips > kMaxMips || nArraySize > kMaxSlices) return nullptr;
     RenderTargetRequest request;
     request.m_nKind = nArraySize ? kTextureKind2DArray : kTextureKind2D;
     request.m_nWidth = nWidth;
@@ -214,7 +216,7 @@ CubeTextureObject* CreateCubeRenderTargetCommon(CGraphicsDevice* pDevice, std::u
                                                 std::uint32_t nCubeCount, std::uint32_t nMips, std::uint32_t nFormat,
                                                 std::uint32_t nMultisampleIndex, std::uint32_t nViewSet)
 {
-    if (!pDevice || nMips == 0 || nMips > kMaxMips) return nullptr;
+    if (!pDevice || nMips == 0 || nMips > kMaxMips || nCubeCount > kMaxSlices / 6) return nullptr;
     GpuRef<CGpuTexture> texture =
         CreateCubeRenderTargetResource(pDevice, nEdge, nCubeCount, nMips, nFormat, nMultisampleIndex);
     if (!texture) return nullptr;

@@ -19,6 +19,9 @@ namespace {
 constexpr std::uint32_t kSampleCounts[3] = {1, 2, 4};
 // Mip counts a description can hold (5 bits).
 constexpr std::uint32_t kMaxMips = 31;
+// Slices a texture array may have; cube counts are held to it too, so that
+// six faces a cube never overflow a count.
+constexpr std::uint32_t kMaxSlices = 2048;
 
 GpuRef<CGpuView> MakeView(CGraphicsDevice* pDevice, host::gpu::ViewKind eKind, CGpuTexture* pTexture,
                           const host::gpu::ViewDesc& desc)
@@ -69,7 +72,7 @@ TextureObject* CreateTextureCommon(CGraphicsDevice* pDevice, std::uint32_t nWidt
                                    std::uint32_t nMips, std::uint32_t nFormat, std::uint32_t nDynamic,
                                    bool bUnorderedAccess, std::uint32_t nArraySize)
 {
-    if (!pDevice || nMips == 0 || nMips > kMaxMips) return nullptr;
+    if (!pDevice || nMips == 0 || nMips > kMaxMips || nArraySize > kMaxSlices) return nullptr;
     const TextureFormatSet formats = DescribeTextureFormat(pDevice, nFormat);
     const bool bDynamic = nDynamic == 1;
     GpuRef<CGpuTexture> texture = CreateTexture2DResource(
@@ -117,7 +120,7 @@ TextureObject* CreateTextureCommon(CGraphicsDevice* pDevice, std::uint32_t nWidt
 CubeTextureObject* CreateCubeTextureCommon(CGraphicsDevice* pDevice, std::uint32_t nEdge, std::uint32_t nCubeCount,
                                            std::uint32_t nMips, std::uint32_t nFormat, std::uint32_t nDynamic)
 {
-    if (!pDevice || nMips == 0 || nMips > kMaxMips) return nullptr;
+    if (!pDevice || nMips == 0 || nMips > kMaxMips || nCubeCount > kMaxSlices / 6) return nullptr;
     GpuRef<CGpuTexture> texture = CreateTexture2DForFormat(
         pDevice, nEdge, nEdge, nMips, nFormat, 0, host::gpu::kBindShaderResource, host::gpu::Usage::Default, 0,
         nullptr, std::max(nCubeCount, 1u) * 6, host::gpu::kMiscTextureCube);

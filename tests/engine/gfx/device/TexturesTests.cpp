@@ -388,6 +388,19 @@ TEST_F(TexturesTest, FormatQueriesFollowKindSamplesAndFormats)
     }
 }
 
+TEST_F(TexturesTest, OutOfRangeCountsMakeNothing)
+{
+    const std::uint32_t nCreations = LastFaultingDevice()->CreationCount();
+    EXPECT_EQ(CreateTexture(m_pDevice, 8, 8, 0, 0, 0), nullptr);
+    EXPECT_EQ(CreateTexture(m_pDevice, 8, 8, 32, 0, 0), nullptr);
+    EXPECT_EQ(CreateTextureArray(m_pDevice, 8, 8, 2049, 1, 0, 0), nullptr);
+    EXPECT_EQ(CreateCubeTextureArray(m_pDevice, 8, 0x2AAAAAABu, 1, 0, 0), nullptr) << "six faces a cube overflow";
+    EXPECT_EQ(CreateCubeRenderTargetArray(m_pDevice, 8, 342, 1, 0, 0, 0), nullptr);
+    EXPECT_EQ(CreateRenderTargetArray(m_pDevice, 8, 8, 4096, 1, 0, 0, 0, true), nullptr);
+    EXPECT_EQ(LastFaultingDevice()->CreationCount(), nCreations);
+    EXPECT_TRUE(m_sink.m_codes.empty());
+}
+
 // Each GPU creation of a creator fails in turn: the creator gives null,
 // reports the result, and leaves no object and no memory behind.
 TEST_F(TexturesTest, FailureAtEveryStepReleasesWhatWasMade)
