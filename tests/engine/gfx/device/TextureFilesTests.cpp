@@ -475,6 +475,27 @@ TEST_F(TextureFilesTest, MalformedFilesAreRefused)
     for (std::size_t n = 0; n < full.size(); ++n) ExpectRefused(Gt1vBytes(full.begin(), full.begin() + n), "truncated");
 }
 
+TEST_F(TextureFilesTest, LevelImagesComeFromTheLoadingAllocatorAndGoBackAfterCreation)
+{
+    testsupport::CCountingAllocator loading;
+    while (CGraphicsDevice* const pOld = GetGraphicsDevice()) ReleaseLocked(pOld);
+    m_settings.m_pLoadingAllocator = &loading;
+    m_pDevice = CreateInitialised();
+    ASSERT_NE(m_pDevice, nullptr);
+    // A 2D array of 2 slices and 3 mips: one buffer a subresource.
+    Gt1vTexture t = MakeTexture(3, 0, 2, 2, 3, 2);
+    t.m_bExtended = true;
+    t.m_nWidth = t.m_nHeight = 4;
+    t.m_nExtendedFlags = 2 << 4;
+    TextureSlotTable* const pTable =
+        Load(datawriters::WriteGt1vFile(OneTextureFile(datawriters::kGt1vVersion0600, t)));
+    ASSERT_NE(pTable, nullptr);
+    EXPECT_EQ(loading.GetRequests(), 6);
+    EXPECT_EQ(loading.GetLiveBlocks(), 0);
+    EXPECT_EQ(FirstByte(pTable->Slots()[0], 2 + 1 * 3), 0x21);
+    pTable->Release();
+}
+
 TEST_F(TextureFilesTest, DemoTestCardLoadsWithItsWholeMipChain)
 {
     const Gt1vBytes bytes = demodata::BuildTestCardTexture();
