@@ -1,6 +1,7 @@
 // The device on lavapipe: its initialisation with the built-in shaders
 // translated for Vulkan, the multisample limits Vulkan reports, and pixels
-// drawn by the built-in shaders read back from the offscreen swap chain.
+// drawn by the built-in shaders read back from the offscreen swap chain,
+// among them a loaded GT1V BC1 texture against its decoded blocks.
 #include "engine/gfx/device/GraphicsDevice.h"
 
 #include "engine/gfx/device/PendingGpuCreation.h"
