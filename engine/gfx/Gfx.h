@@ -8,6 +8,11 @@
 //                                  cube and volume textures, descriptions
 //                                  and slot tables, their map and commit paths
 //   device/TextureFormats.h        the engine texture format codes
+//   device/Textures.h              texture creation, views, duplicates and
+//                                  format queries
+//   device/RenderTargets.h         render targets, their surfaces and the
+//                                  stand-alone swap-chain and depth surfaces
+//   device/TextureFiles.h          "GT1V" texture files into slot tables
 //   device/PendingDisplayListRecorder.h
 //                                  the recording end of display lists (stand-in)
 //   material/MaterialFeatureResource.h

@@ -8,6 +8,7 @@
 #include "tools/datawriters/MessageWriters.h"
 #include "tools/datawriters/XLTableWriter.h"
 #include "tools/demodata/DemoBehaviorTrees.h"
+#include "tools/demodata/DemoTextures.h"
 
 #include <array>
 #include <filesystem>
@@ -226,6 +227,7 @@ int WriteDemoDataFiles(const std::string& folder, const CGorvData& root, std::st
         {kAiScriptFilePath, BuildDemoScriptFile()},
         {kGameMessageFilePath, BuildGameMessageFile()},
         {kDataMessageFilePath, BuildDataMessageFile()},
+        {kTestCardTexturePath, BuildTestCardTexture()},
     };
     for (const SFile& file : files) {
         const std::filesystem::path path = base / file.m_pszPath;

@@ -3,6 +3,7 @@
 #include "engine/gfx/device/BuiltInShaders.h"
 #include "engine/gfx/device/GpuBuffers.h"
 #include "engine/gfx/device/PendingGpuCreation.h"
+#include "engine/gfx/device/RenderTargets.h"
 #include "engine/gfx/device/TextureFormats.h"
 #include "engine/platform/context/EngineContext.h"
 #include "engine/platform/context/EngineLock.h"
@@ -497,25 +498,25 @@ bool CGraphicsDevice::CreateBackBufferSurfaces(std::uint32_t nWidth, std::uint32
     GpuRef<host::gpu::CGpuTexture> buffer;
     if (Report(m_swapChain->GetBuffer(0, &buffer))) return false;
     m_pSwapChainSurface =
-        WrapSwapChainBuffer(this, buffer.Get(), nWidth, nHeight, 1, m_mode.m_nMultisampleIndex, m_mode.m_nSrgb);
+        CreateSurfaceForTexture(this, nWidth, nHeight, 1, m_mode.m_nMultisampleIndex, m_mode.m_nSrgb ? 1 : 0, buffer.Get());
     buffer.Reset();
     if (!m_pSwapChainSurface) return false;
     if (nWidth == m_mode.m_nWidth && nHeight == m_mode.m_nHeight && !m_presentation.m_nSeparateBackBuffer) {
         m_pColourSurface = m_pSwapChainSurface;
     } else {
-        m_pBackBufferTarget = CreateRenderTarget(this, m_mode.m_nWidth, m_mode.m_nHeight, 1, m_mode.m_nMultisampleIndex,
-                                                 m_mode.m_nSrgb ? 1 : 0);
+        m_pBackBufferTarget = CreateRenderTarget(this, m_mode.m_nWidth, m_mode.m_nHeight, 1, 1,
+                                                 m_mode.m_nMultisampleIndex, m_mode.m_nSrgb ? 1 : 0);
         if (!m_pBackBufferTarget) return false;
         m_pColourSurface = &m_pBackBufferTarget->m_pSurfaces[0];
     }
     m_pColourSurface->AddRef();
     if (m_mode.m_nDepthFormat != kTextureFormatNone) {
         if (!m_mode.m_nDepthIsTexture) {
-            m_pDepthSurface =
-                CreateDepthSurface(this, m_mode.m_nWidth, m_mode.m_nHeight, m_mode.m_nDepthFormat, m_mode.m_nMultisampleIndex);
+            m_pDepthSurface = CreateRenderSurface(this, m_mode.m_nWidth, m_mode.m_nHeight, m_mode.m_nDepthFormat,
+                                                  m_mode.m_nMultisampleIndex, 0);
             if (!m_pDepthSurface) return false;
         } else {
-            m_pDepthTarget = CreateRenderTarget(this, m_mode.m_nWidth, m_mode.m_nHeight, m_mode.m_nDepthFormat,
+            m_pDepthTarget = CreateRenderTarget(this, m_mode.m_nWidth, m_mode.m_nHeight, 1, m_mode.m_nDepthFormat,
                                                 m_mode.m_nMultisampleIndex, 0);
             if (!m_pDepthTarget) return false;
             m_pDepthSurface = &m_pDepthTarget->m_pSurfaces[0];

@@ -2,6 +2,9 @@
 
 #include "engine/gfx/device/GpuBuffers.h"
 #include "engine/gfx/device/PendingGpuCreation.h"
+#include "engine/gfx/device/RenderTargets.h"
+#include "engine/gfx/device/TextureFiles.h"
+#include "engine/gfx/device/Textures.h"
 #include "host/gpu/GpuDeferredContext.h"
 #include "host/gpu/HeadlessGpu.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
@@ -379,10 +382,10 @@ TEST_F(DeviceTest, MemoryCountersReturnToWhereTheyWereWhenEveryObjectIsGone)
     VertexBufferObject* const pDynamic = CreateVertexBuffer(pDevice, nullptr, 64, 1);
     IndexBufferObject* const pIndices = CreateIndexBuffer(pDevice, nullptr, 30, 1, 0);
     ConstantBufferObject* const pConstants = CreateConstantBufferOne(pDevice, 20);
-    TextureObject* const pTexture = CreateTextureObject(pDevice, 8, 4, 0, 2, 0, false);
-    TextureObject* const pTarget = CreateRenderTarget(pDevice, 8, 8, 0, 0, 0);
-    CubeTextureObject* const pCube = CreateCubeTextureObject(pDevice, 4, 0, 1, 0);
-    VolumeTextureObject* const pVolume = CreateVolumeTextureObject(pDevice, 4, 4, 4, 0, 1);
+    TextureObject* const pTexture = CreateTexture(pDevice, 8, 4, 2, 0, 0);
+    TextureObject* const pTarget = CreateRenderTarget(pDevice, 8, 8, 1, 0, 0, 0);
+    CubeTextureObject* const pCube = CreateCubeTexture(pDevice, 4, 1, 0, 0);
+    VolumeTextureObject* const pVolume = CreateTexture3D(pDevice, 4, 4, 4, 1, 0, 0);
     ASSERT_TRUE(pStatic && pDynamic && pIndices && pConstants && pTexture && pTarget && pCube && pVolume);
     EXPECT_EQ(delta(kMemoryStaticBuffers), 96 + 30);
     EXPECT_EQ(delta(kMemoryDynamicBuffers), 64 + 20);
@@ -390,10 +393,9 @@ TEST_F(DeviceTest, MemoryCountersReturnToWhereTheyWereWhenEveryObjectIsGone)
     EXPECT_EQ(delta(kMemoryDynamicTextures), 8 * 8 * 4);
 
     // A duplicate is not counted, and subtracts nothing when it goes.
-    TextureObject* const pDuplicate = CreateTextureObject(pDevice, 8, 4, 0, 2, 0, false);
+    TextureObject* const pDuplicate = DuplicateTextureObject(pTexture);
     ASSERT_NE(pDuplicate, nullptr);
-    pDevice->SubtractMemory(kMemoryStaticTextures, static_cast<std::int64_t>(GetTextureObjectSize(pDuplicate)));
-    pDuplicate->m_bUncounted = true;
+    EXPECT_EQ(delta(kMemoryStaticTextures), (8 * 4 + 4 * 2) * 4 + 4 * 4 * 6 * 4 + 4 * 4 * 4 * 4);
     pDuplicate->Release();
 
     TextureSlotTable* const pTable = CreateTextureSlotTable(pDevice, nullptr, 2);

@@ -1,15 +1,25 @@
 // The device on lavapipe: its initialisation with the built-in shaders
 // translated for Vulkan, the multisample limits Vulkan reports, and pixels
-// drawn by the built-in shaders read back from the offscreen swap chain, and
+// drawn by the built-in shaders read back from the offscreen swap chain,
+// among them a loaded GT1V BC1 texture against its decoded blocks, and
 // typed-buffer contents read back through their maps.
 #include "engine/gfx/device/GraphicsDevice.h"
 
 #include "engine/gfx/device/GpuBuffers.h"
 #include "engine/gfx/device/PendingGpuCreation.h"
+#include "engine/gfx/device/RenderTargets.h"
+#include "engine/gfx/device/TextureFiles.h"
+#include "engine/gfx/device/Textures.h"
+#include "engine/gfx/device/TextureFiles.h"
+#include "engine/platform/streams/MemoryStream.h"
+#include "host/gpu/GpuFormats.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
+#include "tools/datawriters/Gt1vWriter.h"
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -59,8 +69,11 @@ protected:
 
     // Draws one quad over the whole target with the built-in vertex shader
     // and a built-in pixel shader, presents, and returns the pixel at (x, y).
+    // pImage, when given, receives the whole presented image (rows of
+    // width x 4 bytes).
     std::uint32_t DrawQuad(std::uint32_t nPixelShader, std::uint32_t nColour, const float afPixelConstants[4],
-                           host::gpu::CGpuView* pTexture, std::uint32_t nX, std::uint32_t nY)
+                           host::gpu::CGpuView* pTexture, std::uint32_t nX, std::uint32_t nY,
+                           std::vector<std::uint8_t>* pImage = nullptr)
     {
         host::gpu::IGpuDevice* const pGpu = m_pDevice->GetGpu();
         host::gpu::IGpuContext* const pContext = m_pDevice->GetImmediateContext();
@@ -119,6 +132,7 @@ protected:
         std::uint32_t nWidth = 0, nHeight = 0;
         EXPECT_EQ(m_pDevice->GetSwapChain()->ReadPresentedImage(&pixels, &nWidth, &nHeight), Result::Ok);
         pVertices->Release();
+        if (pImage) *pImage = pixels;
         if (pixels.size() < std::size_t{nWidth} * nHeight * 4 || nX >= nWidth || nY >= nHeight) return 0;
         std::uint32_t nPixel;
         std::memcpy(&nPixel, &pixels[(std::size_t{nY} * nWidth + nX) * 4], 4);
@@ -153,7 +167,7 @@ TEST_F(VulkanDeviceTest, BuiltInShadersDrawTheirColours)
     EXPECT_EQ(DrawQuad(0, nRed, afReject, nullptr, 160, 90) & 0x00FFFFFFu, 0u);
 
     // Shader 3 multiplies a texture by the colour.
-    TextureObject* const pTexture = CreateTextureObject(m_pDevice, 1, 1, 0, 1, 0, true);
+    TextureObject* const pTexture = CreateTexture(m_pDevice, 1, 1, 1, 0, 1);
     ASSERT_NE(pTexture, nullptr);
     void* pData = nullptr;
     ASSERT_NE(MapTexture(pTexture, &pData, 0, kMapDiscard), 0u);
@@ -205,6 +219,123 @@ TEST_F(VulkanDeviceTest, TypedBufferContentsReadBackThroughTheirMaps)
     EXPECT_TRUE(m_sink.m_codes.empty());
     pDynamic->Release();
     pBuffer->Release();
+// A BC1 block of two RGB565 end colours (c0 > c1: four-colour mode) and
+// sixteen 2-bit indices.
+struct SBc1Block {
+    std::uint16_t m_nColour0, m_nColour1;
+    std::uint32_t m_nIndices;
+};
+
+std::uint16_t Rgb565(std::uint32_t r, std::uint32_t g, std::uint32_t b)
+{
+    return static_cast<std::uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
+}
+
+// The four colours of a block, each channel in 0-255, decoded the way the
+// format defines them (end colours widened, the two between at thirds).
+void DecodeBc1Palette(const SBc1Block& block, float afPalette[4][3])
+{
+    const auto widen = [](std::uint16_t c, float afOut[3]) {
+        const std::uint32_t r = c >> 11, g = (c >> 5) & 63, b = c & 31;
+        afOut[0] = static_cast<float>(r << 3 | r >> 2);
+        afOut[1] = static_cast<float>(g << 2 | g >> 4);
+        afOut[2] = static_cast<float>(b << 3 | b >> 2);
+    };
+    widen(block.m_nColour0, afPalette[0]);
+    widen(block.m_nColour1, afPalette[1]);
+    for (int i = 0; i < 3; ++i) {
+        afPalette[2][i] = (2 * afPalette[0][i] + afPalette[1][i]) / 3;
+        afPalette[3][i] = (afPalette[0][i] + 2 * afPalette[1][i]) / 3;
+    }
+}
+
+// A GT1V 64 x 64 BC1 texture, drawn over the offscreen back buffer at
+// 320 x 180 with linear filtering, matches the decoded blocks filtered in
+// the test within 2/255; a 16 x 16 cube of the same file loads beside it.
+TEST_F(VulkanDeviceTest, LoadedBc1TextureDrawsItsDecodedTexels)
+{
+    // Smooth end colours from block to block (so that filtering weights
+    // cannot move a pixel far), every index used within each block.
+    SBc1Block aBlocks[16][16];
+    for (std::uint32_t by = 0; by < 16; ++by) {
+        for (std::uint32_t bx = 0; bx < 16; ++bx) {
+            const std::uint32_t r = 96 + bx * 8, g = 96 + by * 8, b = 224 - bx * 4 - by * 4;
+            aBlocks[by][bx] = {Rgb565(r + 16, g + 16, b + 16), Rgb565(r, g, b), 0x1B1B1B1Bu ^ (bx * 0x01010101u)};
+        }
+    }
+    float afTexels[64][64][3];
+    datawriters::Gt1vTexture flat;
+    flat.m_nKind = 0;
+    flat.m_nFormat = 6;
+    flat.m_nLog2Width = flat.m_nLog2Height = 6;
+    flat.m_nMips = 1;
+    for (std::uint32_t by = 0; by < 16; ++by) {
+        for (std::uint32_t bx = 0; bx < 16; ++bx) {
+            const SBc1Block& block = aBlocks[by][bx];
+            ASSERT_GT(block.m_nColour0, block.m_nColour1);
+            for (int i = 0; i < 2; ++i) flat.m_pixels.push_back(static_cast<std::uint8_t>(block.m_nColour0 >> (8 * i)));
+            for (int i = 0; i < 2; ++i) flat.m_pixels.push_back(static_cast<std::uint8_t>(block.m_nColour1 >> (8 * i)));
+            for (int i = 0; i < 4; ++i) flat.m_pixels.push_back(static_cast<std::uint8_t>(block.m_nIndices >> (8 * i)));
+            float afPalette[4][3];
+            DecodeBc1Palette(block, afPalette);
+            for (std::uint32_t t = 0; t < 16; ++t)
+                for (int c = 0; c < 3; ++c)
+                    afTexels[by * 4 + t / 4][bx * 4 + t % 4][c] = afPalette[(block.m_nIndices >> (2 * t)) & 3][c];
+        }
+    }
+    datawriters::Gt1vTexture cube;
+    cube.m_nKind = 1;
+    cube.m_nFormat = 6;
+    cube.m_nLog2Width = cube.m_nLog2Height = 4;
+    cube.m_nMips = 5;
+    for (std::uint32_t nLevel = 0; nLevel < 5; ++nLevel)
+        cube.m_pixels.insert(cube.m_pixels.end(),
+                             6 * datawriters::Gt1vImageBytes(1, 4, true, 16u >> nLevel, 16u >> nLevel), 0x55);
+    datawriters::Gt1vFile file;
+    file.m_textures = {flat, cube};
+    const std::vector<std::uint8_t> bytes = datawriters::WriteGt1vFile(file);
+    CMemoryInputStream stream;
+    stream.Open(bytes.data(), 0, bytes.size());
+    TextureSlotTable* const pTable = CreateTextureFromStream(m_pDevice, &stream);
+    ASSERT_NE(pTable, nullptr);
+    EXPECT_EQ(pTable->Slots()[1]->m_resource->Desc().arraySize, 6u);
+    EXPECT_EQ(pTable->Slots()[1]->m_views[0]->Desc().dimension, host::gpu::ViewDimension::TextureCube);
+
+    const float afPass[4] = {0, 0, 0, 0};
+    std::vector<std::uint8_t> image;
+    DrawQuad(3, 0xFFFFFFFFu, afPass, pTable->Slots()[0]->m_views[0].Get(), 0, 0, &image);
+    pTable->Release();
+    ASSERT_EQ(image.size(), std::size_t{320} * 180 * 4);
+    const bool bSrgb = m_pDevice->GetColourSurface()->m_targetView->Desc().format ==
+                       host::gpu::Format::B8G8R8A8_Unorm_Srgb;
+    const auto texel = [&](int x, int y, int c) {
+        return afTexels[std::clamp(y, 0, 63)][std::clamp(x, 0, 63)][c];
+    };
+    int nWorst = 0;
+    for (std::uint32_t y = 0; y < 180; ++y) {
+        for (std::uint32_t x = 0; x < 320; ++x) {
+            const float fu = (static_cast<float>(x) + 0.5f) / 320 * 64 - 0.5f;
+            const float fv = (static_cast<float>(y) + 0.5f) / 180 * 64 - 0.5f;
+            const int x0 = static_cast<int>(std::floor(fu)), y0 = static_cast<int>(std::floor(fv));
+            const float ax = fu - static_cast<float>(x0), ay = fv - static_cast<float>(y0);
+            for (int c = 0; c < 3; ++c) {
+                const float fTop = texel(x0, y0, c) * (1 - ax) + texel(x0 + 1, y0, c) * ax;
+                const float fBottom = texel(x0, y0 + 1, c) * (1 - ax) + texel(x0 + 1, y0 + 1, c) * ax;
+                float fValue = (fTop * (1 - ay) + fBottom * ay) / 255;
+                if (bSrgb) fValue = host::gpu::LinearToSrgb(fValue);
+                const int nExpected = static_cast<int>(std::lround(fValue * 255));
+                // The image is B8G8R8A8: channel c (R, G, B) sits at byte 2 - c.
+                const int nActual = image[(std::size_t{y} * 320 + x) * 4 + 2 - c];
+                nWorst = std::max(nWorst, std::abs(nActual - nExpected));
+                if (std::abs(nActual - nExpected) > 2) {
+                    ADD_FAILURE() << "pixel " << x << "," << y << " channel " << c << ": " << nActual << " against "
+                                  << nExpected;
+                    return;
+                }
+            }
+        }
+    }
+    EXPECT_LE(nWorst, 2);
 }
 
 } // namespace
