@@ -219,6 +219,8 @@ TEST_F(VulkanDeviceTest, TypedBufferContentsReadBackThroughTheirMaps)
     EXPECT_TRUE(m_sink.m_codes.empty());
     pDynamic->Release();
     pBuffer->Release();
+}
+
 // A BC1 block of two RGB565 end colours (c0 > c1: four-colour mode) and
 // sixteen 2-bit indices.
 struct SBc1Block {
