@@ -145,16 +145,6 @@ void RenderTargetSurface::HandBack()
     GetDevice()->DestroyRenderTargetSurface(this);
 }
 
-void CShaderStageObject::HandBack()
-{
-    GetDevice()->DestroyShaderStage(this);
-}
-
-void CVertexDeclarationObject::HandBack()
-{
-    GetDevice()->DestroyVertexDeclaration(this);
-}
-
 VertexBufferObject* CreateVertexBufferObject(CGraphicsDevice* pDevice, std::uint32_t nBytes, bool bDynamic,
                                              const void* pData)
 {
@@ -366,33 +356,6 @@ RenderTargetSurface* WrapSwapChainBuffer(CGraphicsDevice* pDevice, host::gpu::CG
         return nullptr;
     return NewStandAloneSurface(pDevice, GpuRef<host::gpu::CGpuTexture>::Share(pBuffer), std::move(targetView), nFormat,
                                 nMultisampleIndex, nWidth, nHeight, nSrgb);
-}
-
-CShaderStageObject* CreateShaderStage(CGraphicsDevice* pDevice, host::gpu::ShaderStage eStage,
-                                      std::span<const std::uint8_t> code)
-{
-    GpuRef<host::gpu::CGpuShader> shader;
-    if (pDevice->Report(pDevice->GetGpu()->CreateShader(eStage, code, nullptr, &shader))) return nullptr;
-    CShaderStageObject* const pObject = NewObject<CShaderStageObject>(pDevice, sizeof(CShaderStageObject));
-    if (!pObject) return nullptr;
-    pObject->m_shader = std::move(shader);
-    pObject->m_nBytecodeSize = static_cast<std::uint32_t>(code.size());
-    pDevice->AddMemory(kMemoryShaderBytecode, pObject->m_nBytecodeSize);
-    return pObject;
-}
-
-CVertexDeclarationObject* CreateVertexDeclarationObject(CGraphicsDevice* pDevice,
-                                                        const VertexDeclarationElement* pElements, std::uint32_t nCount)
-{
-    if (nCount > 8) return nullptr;
-    void* const pBlock = pDevice->AllocateBlock(sizeof(CVertexDeclarationObject));
-    if (!pBlock) return nullptr;
-    CVertexDeclarationObject* const pObject = new (pBlock) CVertexDeclarationObject(pDevice);
-    AddRefLocked(pObject);
-    for (std::uint32_t i = 0; i < nCount; ++i) pObject->m_aElements[i] = pElements[i];
-    pObject->m_nElementCount = nCount;
-    pDevice->LinkVertexDeclaration(pObject);
-    return pObject;
 }
 
 } // namespace vexa

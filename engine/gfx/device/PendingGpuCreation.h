@@ -1,8 +1,8 @@
 #pragma once
-// pending: GPU buffer, texture, render-target and shader creation. The real
+// pending: GPU buffer, texture and render-target creation. The real
 // creators fill in every creation option (stream output, unordered access,
 // typeless views through the format hook, per-slice and per-face surfaces,
-// duplicates, reflection-driven constant-buffer growth, input signatures);
+// duplicates);
 // until they exist these make the objects the device and its tests need with
 // the plain options, counting them on the device's memory counters as the
 // real creators do.
@@ -10,7 +10,6 @@
 #include "engine/gfx/device/GpuResources.h"
 
 #include <cstdint>
-#include <span>
 
 namespace vexa {
 
@@ -41,39 +40,6 @@ public:
     // Surfaces in a texture's array count their references, but the texture
     // frees them: a last release there puts the count back to 1.
     void RestoreOwnedCount() { SetInitialRefCount(1); }
-
-private:
-    void HandBack() override;
-};
-
-// A shader of one stage with its bytecode size (the shader memory counter).
-class CShaderStageObject final : public CGpuObjectBase {
-public:
-    explicit CShaderStageObject(CGraphicsDevice* pDevice) : CGpuObjectBase(pDevice) {}
-    host::gpu::GpuRef<host::gpu::CGpuShader> m_shader;
-    std::uint32_t m_nBytecodeSize = 0;
-
-private:
-    void HandBack() override;
-};
-
-// One element of a vertex declaration: stream, offset, element type (2 two
-// floats, 3 three floats, 13 a 32-bit colour), usage (0 position, 1 colour,
-// 2 texture coordinate) and usage index.
-struct VertexDeclarationElement {
-    std::uint16_t m_nStream = 0;
-    std::uint16_t m_nOffset = 0;
-    std::uint8_t m_nType = 0;
-    std::uint8_t m_nUsage = 0;
-    std::uint8_t m_nUsageIndex = 0;
-};
-
-class CVertexDeclarationObject final : public CGpuObjectBase {
-public:
-    explicit CVertexDeclarationObject(CGraphicsDevice* pDevice) : CGpuObjectBase(pDevice) {}
-    CVertexDeclarationObject* m_pNext = nullptr;
-    VertexDeclarationElement m_aElements[8] = {};
-    std::uint32_t m_nElementCount = 0;
 
 private:
     void HandBack() override;
@@ -110,10 +76,5 @@ RenderTargetSurface* CreateDepthSurface(CGraphicsDevice* pDevice, std::uint32_t 
 RenderTargetSurface* WrapSwapChainBuffer(CGraphicsDevice* pDevice, host::gpu::CGpuTexture* pBuffer,
                                          std::uint32_t nWidth, std::uint32_t nHeight, std::uint32_t nFormat,
                                          std::uint32_t nMultisampleIndex, std::uint32_t nSrgb);
-CShaderStageObject* CreateShaderStage(CGraphicsDevice* pDevice, host::gpu::ShaderStage eStage,
-                                      std::span<const std::uint8_t> code);
-CVertexDeclarationObject* CreateVertexDeclarationObject(CGraphicsDevice* pDevice,
-                                                        const VertexDeclarationElement* pElements,
-                                                        std::uint32_t nCount);
 
 } // namespace vexa

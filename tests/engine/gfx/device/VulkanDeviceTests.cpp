@@ -4,6 +4,7 @@
 #include "engine/gfx/device/GraphicsDevice.h"
 
 #include "engine/gfx/device/PendingGpuCreation.h"
+#include "engine/gfx/device/ShaderObjects.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
 
 #include <dlfcn.h>
@@ -86,7 +87,7 @@ protected:
             {"TEXCOORD", 0, host::gpu::Format::R32G32_Float, 0, 16},
         };
         GpuRef<host::gpu::CGpuInputLayout> layout;
-        EXPECT_EQ(pGpu->CreateInputLayout(elements, 3, m_pDevice->GetBuiltInVertexShader()->m_shader.Get(), &layout),
+        EXPECT_EQ(pGpu->CreateInputLayout(elements, 3, m_pDevice->GetBuiltInVertexShader()->GetShader(), &layout),
                   Result::Ok);
 
         host::gpu::CGpuView* const pTarget = m_pDevice->GetColourSurface()->m_targetView.Get();
@@ -95,9 +96,9 @@ protected:
         pContext->SetRenderTargets(1, &pTarget, nullptr);
         const host::gpu::Viewport viewport{0, 0, 320, 180, 0, 1};
         pContext->SetViewports(1, &viewport);
-        pContext->SetShader(host::gpu::ShaderStage::Vertex, m_pDevice->GetBuiltInVertexShader()->m_shader.Get());
+        pContext->SetShader(host::gpu::ShaderStage::Vertex, m_pDevice->GetBuiltInVertexShader()->GetShader());
         pContext->SetShader(host::gpu::ShaderStage::Pixel,
-                            m_pDevice->GetBuiltInPixelShader(nPixelShader)->m_shader.Get());
+                            m_pDevice->GetBuiltInPixelShader(nPixelShader)->GetShader());
         host::gpu::CGpuBuffer* const pVertexConstants = vertexConstants.Get();
         host::gpu::CGpuBuffer* const pPixelConstants = pixelConstants.Get();
         pContext->SetConstantBuffers(host::gpu::ShaderStage::Vertex, 0, 1, &pVertexConstants);
