@@ -5,6 +5,7 @@
 
 #include "engine/gfx/device/PendingGpuCreation.h"
 #include "engine/gfx/device/ShaderObjects.h"
+#include "engine/gfx/device/VertexDeclarations.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
 
 #include <dlfcn.h>
@@ -163,6 +164,86 @@ TEST_F(VulkanDeviceTest, BuiltInShadersDrawTheirColours)
     const std::uint32_t nTextured = DrawQuad(3, nWhite, afPass, pTexture->m_description.m_views[0].Get(), 100, 50);
     EXPECT_EQ(nTextured & 0x00FFFFFFu, 0x0000FF00u) << std::hex << nTextured;
     pTexture->Release();
+}
+
+TEST_F(VulkanDeviceTest, TheBuiltInDeclarationAndShaderObjectsDrawThroughTheirOwnLayoutAndConstants)
+{
+    // The declaration's colour is a 32-bit word with alpha high, then red,
+    // green, blue: red here, which a byte-order mix-up would draw blue.
+    struct SVertex {
+        float x, y, z;
+        std::uint32_t colour;
+        float u, v;
+    };
+    const std::uint32_t nRed = 0xFFFF0000u;
+    const SVertex vertices[3] = {{-1, -1, 0, nRed, 0, 0}, {-1, 3, 0, nRed, 0, 0}, {3, -1, 0, nRed, 0, 0}};
+    VertexBufferObject* const pVertices = CreateVertexBufferObject(m_pDevice, sizeof vertices, false, vertices);
+    ASSERT_NE(pVertices, nullptr);
+    VertexShaderObject* const pVertexShader = m_pDevice->GetBuiltInVertexShader();
+    PixelShaderObject* const pPixelShader = m_pDevice->GetBuiltInPixelShader(0);
+    host::gpu::IGpuContext* const pContext = m_pDevice->GetImmediateContext();
+
+    // The shader objects' own constant buffers, written where their
+    // locations say.
+    struct SValue {
+        std::uint32_t nLocation;
+        float af[4];
+    };
+    const auto write = [pContext](const ShaderProgramObject* pShader, std::initializer_list<SValue> values) {
+        ASSERT_EQ(pShader->ConstantBuffers().size(), 1u);
+        const ShaderConstantBufferEntry& entry = pShader->ConstantBuffers()[0];
+        host::gpu::MappedSubresource mapped;
+        ASSERT_EQ(pContext->Map(entry.m_buffer.Get(), 0, host::gpu::MapType::WriteDiscard, 0, &mapped), Result::Ok);
+        std::memset(mapped.data, 0, entry.m_nSize);
+        for (const SValue& value : values) {
+            ASSERT_NE(value.nLocation, 0u);
+            std::memcpy(static_cast<std::uint8_t*>(mapped.data) + LocationOffset(value.nLocation), value.af, 16);
+        }
+        pContext->Unmap(entry.m_buffer.Get(), 0);
+    };
+    write(pVertexShader, {{pVertexShader->FindConstantLocation("vexaViewport"), {1, 1, 0, 0}},
+                          {pVertexShader->FindConstantLocation("vexaColorScale"), {1, 1, 1, 1}}});
+    write(pPixelShader, {{pPixelShader->m_nAlphaTestLocation, {0, 0, 0, 0}}});
+
+    std::uint8_t anFlags[32] = {};
+    anFlags[0] = 1;
+    host::gpu::CGpuInputLayout* const pLayout = GetInputLayout(pVertexShader->m_pSignature,
+                                                               m_pDevice->GetBuiltInDeclaration(), pVertexShader, anFlags);
+    ASSERT_NE(pLayout, nullptr);
+
+    host::gpu::CGpuView* const pTarget = m_pDevice->GetColourSurface()->m_targetView.Get();
+    const float afClear[4] = {0, 0, 0, 1};
+    pContext->ClearRenderTargetView(pTarget, afClear);
+    pContext->SetRenderTargets(1, &pTarget, nullptr);
+    const host::gpu::Viewport viewport{0, 0, 320, 180, 0, 1};
+    pContext->SetViewports(1, &viewport);
+    pContext->SetShader(host::gpu::ShaderStage::Vertex, pVertexShader->GetShader());
+    pContext->SetShader(host::gpu::ShaderStage::Pixel, pPixelShader->GetShader());
+    host::gpu::CGpuBuffer* const pVertexConstants = pVertexShader->ConstantBuffers()[0].m_buffer.Get();
+    host::gpu::CGpuBuffer* const pPixelConstants = pPixelShader->ConstantBuffers()[0].m_buffer.Get();
+    pContext->SetConstantBuffers(host::gpu::ShaderStage::Vertex, pVertexShader->ConstantBuffers()[0].m_nSlot, 1,
+                                 &pVertexConstants);
+    pContext->SetConstantBuffers(host::gpu::ShaderStage::Pixel, pPixelShader->ConstantBuffers()[0].m_nSlot, 1,
+                                 &pPixelConstants);
+    pContext->SetInputLayout(pLayout);
+    host::gpu::CGpuBuffer* const pBuffer = pVertices->m_buffer.Get();
+    const std::uint32_t nStride = sizeof(SVertex), nOffset = 0;
+    pContext->SetVertexBuffers(0, 1, &pBuffer, &nStride, &nOffset);
+    pContext->SetPrimitiveTopology(host::gpu::PrimitiveTopology::TriangleList);
+    EXPECT_EQ(pContext->Draw(3, 0), Result::Ok);
+    pContext->ClearState();
+    EXPECT_EQ(m_pDevice->GetSwapChain()->Present(0, 0), Result::Ok);
+    std::vector<std::uint8_t> pixels;
+    std::uint32_t nWidth = 0, nHeight = 0;
+    ASSERT_EQ(m_pDevice->GetSwapChain()->ReadPresentedImage(&pixels, &nWidth, &nHeight), Result::Ok);
+    ASSERT_EQ(pixels.size(), std::size_t{nWidth} * nHeight * 4);
+    for (const std::uint32_t nX : {0u, 160u, 319u}) {
+        std::uint32_t nPixel;
+        std::memcpy(&nPixel, &pixels[(std::size_t{90} * nWidth + nX) * 4], 4);
+        EXPECT_EQ(nPixel & 0x00FFFFFFu, 0x00FF0000u) << nX << std::hex << " " << nPixel; // B, G, R: 0, 0, 255
+    }
+    EXPECT_TRUE(m_sink.m_codes.empty());
+    pVertices->Release();
 }
 
 } // namespace
