@@ -255,6 +255,7 @@ private:
     friend VertexDeclaration* AcquireVertexDeclaration(CGraphicsDevice*, const VertexDeclarationElement*,
                                                        std::uint32_t);
     friend VertexInputSignature* AcquireVertexInputSignature(CGraphicsDevice*, const host::gpu::CShaderReflection&);
+    friend VertexInputSignature* CreateVertexInputSignature(CGraphicsDevice*, const host::gpu::CShaderReflection&);
 
     CGraphicsDevice();
     ~CGraphicsDevice() override;
@@ -279,7 +280,7 @@ private:
     RenderTargetSurface* m_pDepthSurface = nullptr;
     TextureObject* m_pDepthTarget = nullptr;
     RenderTargetSurface* m_pSwapChainSurface = nullptr;
-    std::mutex m_objectListLock; // guards the two lists below
+    std::recursive_mutex m_objectListLock; // guards the two lists below
     VertexDeclaration* m_pDeclarations = nullptr;
     VertexInputSignature* m_pSignatures = nullptr;
     TextureDescriptionArray* m_pDescriptionArrays = nullptr;

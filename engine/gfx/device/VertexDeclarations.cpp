@@ -223,9 +223,19 @@ VertexInputSignature* AcquireVertexInputSignature(CGraphicsDevice* pDevice,
                                                   const host::gpu::CShaderReflection& reflection)
 {
     if (!pDevice) return nullptr;
+    // Held over the walk and the creation, so that two loader threads with
+    // the same inputs end with one signature.
     const std::lock_guard lock(pDevice->m_objectListLock);
     for (VertexInputSignature* p = pDevice->m_pSignatures; p; p = p->m_pNext)
         if (VertexSignatureMatches(p, reflection) && TryAddRefLocked(p)) return p;
+    return CreateVertexInputSignature(pDevice, reflection);
+}
+
+VertexInputSignature* CreateVertexInputSignature(CGraphicsDevice* pDevice,
+                                                 const host::gpu::CShaderReflection& reflection)
+{
+    if (!pDevice) return nullptr;
+    const std::lock_guard lock(pDevice->m_objectListLock);
     const std::uint32_t nCount = static_cast<std::uint32_t>(reflection.Inputs().size());
     void* const pBlock = pDevice->AllocateBlock(VertexInputSignature::BlockSize(nCount));
     if (!pBlock) return nullptr;

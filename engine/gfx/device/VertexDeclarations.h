@@ -193,10 +193,14 @@ private:
 bool VertexSignatureMatches(const VertexInputSignature* pSignature, const host::gpu::CShaderReflection& reflection);
 
 // The signature of a vertex program's inputs: the first one of the device
-// that matches, with one more reference, or a new one linked into the
-// device's list with its first; null without memory.
+// that matches, with one more reference, or else a new one
+// (CreateVertexInputSignature); null without memory.
 VertexInputSignature* AcquireVertexInputSignature(CGraphicsDevice* pDevice,
                                                   const host::gpu::CShaderReflection& reflection);
+// A new signature of the reflection's inputs with its first reference,
+// linked at the head of the device's list; null without memory.
+VertexInputSignature* CreateVertexInputSignature(CGraphicsDevice* pDevice,
+                                                 const host::gpu::CShaderReflection& reflection);
 
 // The input layout of a declaration for a vertex program of this signature,
 // made on first use and cached per instancing variant. pnStreamFlags holds
