@@ -91,12 +91,7 @@ protected:
         EXPECT_EQ(pGpu->CreateInputLayout(elements, 3, m_pDevice->GetBuiltInVertexShader()->GetShader(), &layout),
                   Result::Ok);
 
-        host::gpu::CGpuView* const pTarget = m_pDevice->GetColourSurface()->m_targetView.Get();
-        const float afClear[4] = {0, 0, 0, 1};
-        pContext->ClearRenderTargetView(pTarget, afClear);
-        pContext->SetRenderTargets(1, &pTarget, nullptr);
-        const host::gpu::Viewport viewport{0, 0, 320, 180, 0, 1};
-        pContext->SetViewports(1, &viewport);
+        BindClearedBackBuffer(pContext);
         pContext->SetShader(host::gpu::ShaderStage::Vertex, m_pDevice->GetBuiltInVertexShader()->GetShader());
         pContext->SetShader(host::gpu::ShaderStage::Pixel,
                             m_pDevice->GetBuiltInPixelShader(nPixelShader)->GetShader());
@@ -113,16 +108,43 @@ protected:
         pContext->SetVertexBuffers(0, 1, &pBuffer, &nStride, &nOffset);
         pContext->SetPrimitiveTopology(host::gpu::PrimitiveTopology::TriangleList);
         EXPECT_EQ(pContext->Draw(6, 0), Result::Ok);
-        pContext->ClearState();
-        EXPECT_EQ(m_pDevice->GetSwapChain()->Present(0, 0), Result::Ok);
+        const std::uint32_t nPixel = PresentAndRead(pContext).At(nX, nY);
+        pVertices->Release();
+        return nPixel;
+    }
+
+    // Clears the back buffer to opaque black and draws into all of it.
+    void BindClearedBackBuffer(host::gpu::IGpuContext* pContext)
+    {
+        host::gpu::CGpuView* const pTarget = m_pDevice->GetColourSurface()->m_targetView.Get();
+        const float afClear[4] = {0, 0, 0, 1};
+        pContext->ClearRenderTargetView(pTarget, afClear);
+        pContext->SetRenderTargets(1, &pTarget, nullptr);
+        const host::gpu::Viewport viewport{0, 0, 320, 180, 0, 1};
+        pContext->SetViewports(1, &viewport);
+    }
+
+    struct SImage {
         std::vector<std::uint8_t> pixels;
         std::uint32_t nWidth = 0, nHeight = 0;
-        EXPECT_EQ(m_pDevice->GetSwapChain()->ReadPresentedImage(&pixels, &nWidth, &nHeight), Result::Ok);
-        pVertices->Release();
-        if (pixels.size() < std::size_t{nWidth} * nHeight * 4 || nX >= nWidth || nY >= nHeight) return 0;
-        std::uint32_t nPixel;
-        std::memcpy(&nPixel, &pixels[(std::size_t{nY} * nWidth + nX) * 4], 4);
-        return nPixel;
+        // The pixel at (x, y) as a little-endian word; 0 outside the image.
+        std::uint32_t At(std::uint32_t nX, std::uint32_t nY) const
+        {
+            if (pixels.size() < std::size_t{nWidth} * nHeight * 4 || nX >= nWidth || nY >= nHeight) return 0;
+            std::uint32_t nPixel;
+            std::memcpy(&nPixel, &pixels[(std::size_t{nY} * nWidth + nX) * 4], 4);
+            return nPixel;
+        }
+    };
+    // Unbinds everything, presents and reads the presented image back.
+    SImage PresentAndRead(host::gpu::IGpuContext* pContext)
+    {
+        pContext->ClearState();
+        EXPECT_EQ(m_pDevice->GetSwapChain()->Present(0, 0), Result::Ok);
+        SImage image;
+        EXPECT_EQ(m_pDevice->GetSwapChain()->ReadPresentedImage(&image.pixels, &image.nWidth, &image.nHeight),
+                  Result::Ok);
+        return image;
     }
 
     CGraphicsDevice* m_pDevice = nullptr;
@@ -211,12 +233,7 @@ TEST_F(VulkanDeviceTest, TheBuiltInDeclarationAndShaderObjectsDrawThroughTheirOw
                                                                m_pDevice->GetBuiltInDeclaration(), pVertexShader, anFlags);
     ASSERT_NE(pLayout, nullptr);
 
-    host::gpu::CGpuView* const pTarget = m_pDevice->GetColourSurface()->m_targetView.Get();
-    const float afClear[4] = {0, 0, 0, 1};
-    pContext->ClearRenderTargetView(pTarget, afClear);
-    pContext->SetRenderTargets(1, &pTarget, nullptr);
-    const host::gpu::Viewport viewport{0, 0, 320, 180, 0, 1};
-    pContext->SetViewports(1, &viewport);
+    BindClearedBackBuffer(pContext);
     pContext->SetShader(host::gpu::ShaderStage::Vertex, pVertexShader->GetShader());
     pContext->SetShader(host::gpu::ShaderStage::Pixel, pPixelShader->GetShader());
     host::gpu::CGpuBuffer* const pVertexConstants = pVertexShader->ConstantBuffers()[0].m_buffer.Get();
@@ -231,15 +248,9 @@ TEST_F(VulkanDeviceTest, TheBuiltInDeclarationAndShaderObjectsDrawThroughTheirOw
     pContext->SetVertexBuffers(0, 1, &pBuffer, &nStride, &nOffset);
     pContext->SetPrimitiveTopology(host::gpu::PrimitiveTopology::TriangleList);
     EXPECT_EQ(pContext->Draw(3, 0), Result::Ok);
-    pContext->ClearState();
-    EXPECT_EQ(m_pDevice->GetSwapChain()->Present(0, 0), Result::Ok);
-    std::vector<std::uint8_t> pixels;
-    std::uint32_t nWidth = 0, nHeight = 0;
-    ASSERT_EQ(m_pDevice->GetSwapChain()->ReadPresentedImage(&pixels, &nWidth, &nHeight), Result::Ok);
-    ASSERT_EQ(pixels.size(), std::size_t{nWidth} * nHeight * 4);
+    const SImage image = PresentAndRead(pContext);
     for (const std::uint32_t nX : {0u, 160u, 319u}) {
-        std::uint32_t nPixel;
-        std::memcpy(&nPixel, &pixels[(std::size_t{90} * nWidth + nX) * 4], 4);
+        const std::uint32_t nPixel = image.At(nX, 90);
         EXPECT_EQ(nPixel & 0x00FFFFFFu, 0x00FF0000u) << nX << std::hex << " " << nPixel; // B, G, R: 0, 0, 255
     }
     EXPECT_TRUE(m_sink.m_codes.empty());
