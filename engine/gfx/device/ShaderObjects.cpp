@@ -27,12 +27,14 @@ constexpr std::string_view kClipPlaneNames[] = {kClipPlane};
 constexpr std::string_view kGeometryNames[] = {kPointSize, kPointScale, kPointSpriteEnable, kClipPlane};
 constexpr std::string_view kPixelNames[] = {kAlphaTest};
 
-constexpr std::size_t AlignUp(std::size_t n, std::size_t nAlign) { return (n + nAlign - 1) & ~(nAlign - 1); }
+constexpr std::size_t AlignUp(std::size_t n, std::size_t nAlign)
+{
+    return (n + nAlign - 1) & ~(nAlign - 1);
+}
 
 // Destroys an object that never got its first reference (nothing counted
 // yet): its buffers and shader go with it.
-template <class T>
-void DiscardUnfinished(CGraphicsDevice* pDevice, T* pObject)
+template <class T> void DiscardUnfinished(CGraphicsDevice* pDevice, T* pObject)
 {
     pObject->~T();
     pDevice->FreeBlock(pObject);
@@ -40,8 +42,8 @@ void DiscardUnfinished(CGraphicsDevice* pDevice, T* pObject)
 
 // The slot each cbuffer binds at: the bound constant-buffer resource of its
 // own name, else the next constant-buffer resource in order not yet taken.
-bool AssignConstantBufferSlots(const host::gpu::CShaderReflection& reflection, ShaderConstantBufferEntry* pEntries,
-                               std::uint32_t nCount)
+bool AssignConstantBufferSlots(const host::gpu::CShaderReflection& reflection,
+                               ShaderConstantBufferEntry* pEntries, std::uint32_t nCount)
 {
     const std::span<const host::gpu::ShaderBoundResource> resources = reflection.BoundResources();
     std::vector<bool> taken(resources.size(), false);
@@ -50,7 +52,8 @@ bool AssignConstantBufferSlots(const host::gpu::CShaderReflection& reflection, S
         if (buffer.type != ConstantBufferType::CBuffer) continue;
         std::size_t nFound = resources.size();
         for (std::size_t r = 0; r < resources.size() && nFound == resources.size(); ++r)
-            if (!taken[r] && resources[r].type == host::gpu::ShaderInputType::CBuffer && resources[r].name == buffer.name)
+            if (!taken[r] && resources[r].type == host::gpu::ShaderInputType::CBuffer &&
+                resources[r].name == buffer.name)
                 nFound = r;
         for (std::size_t r = 0; r < resources.size() && nFound == resources.size(); ++r)
             if (!taken[r] && resources[r].type == host::gpu::ShaderInputType::CBuffer) nFound = r;
@@ -65,8 +68,8 @@ bool AssignConstantBufferSlots(const host::gpu::CShaderReflection& reflection, S
 // shadow growth of every executor and e extra bytes after the table (their
 // address in *ppExtra). Null on failure; the shader goes with it.
 template <class T>
-T* CreateShaderObject(CGraphicsDevice* pDevice, std::span<const std::uint8_t> code, GpuRef<host::gpu::CGpuShader> shader,
-                      std::size_t nExtraBytes, void** ppExtra)
+T* CreateShaderObject(CGraphicsDevice* pDevice, std::span<const std::uint8_t> code,
+                      GpuRef<host::gpu::CGpuShader> shader, std::size_t nExtraBytes, void** ppExtra)
 {
     const host::gpu::CShaderReflection& reflection = shader->Reflection();
     std::uint32_t nCount = 0;
@@ -74,14 +77,14 @@ T* CreateShaderObject(CGraphicsDevice* pDevice, std::span<const std::uint8_t> co
         nCount += buffer.type == ConstantBufferType::CBuffer;
 
     const std::size_t nObjectBytes = AlignUp(sizeof(T), alignof(ShaderConstantBufferEntry));
-    void* const pBlock =
-        pDevice->AllocateBlock(nObjectBytes + std::size_t{nCount} * sizeof(ShaderConstantBufferEntry) + nExtraBytes);
+    void* const pBlock = pDevice->AllocateBlock(
+        nObjectBytes + std::size_t{nCount} * sizeof(ShaderConstantBufferEntry) + nExtraBytes);
     if (!pBlock) return nullptr;
     auto* const pEntries =
         reinterpret_cast<ShaderConstantBufferEntry*>(static_cast<std::uint8_t*>(pBlock) + nObjectBytes);
     for (std::uint32_t k = 0; k < nCount; ++k) new (pEntries + k) ShaderConstantBufferEntry;
-    T* const pObject =
-        new (pBlock) T(pDevice, T::kStage, std::move(shader), static_cast<std::uint32_t>(code.size()), pEntries, nCount);
+    T* const pObject = new (pBlock)
+        T(pDevice, T::kStage, std::move(shader), static_cast<std::uint32_t>(code.size()), pEntries, nCount);
 
     std::uint32_t k = 0;
     for (const host::gpu::ShaderConstantBuffer& buffer : reflection.ConstantBuffers()) {
@@ -115,7 +118,9 @@ T* CreateShaderObject(CGraphicsDevice* pDevice, std::span<const std::uint8_t> co
     }
     pObject->AddRef();
     pDevice->AddMemory(kMemoryShaderBytecode, static_cast<std::int64_t>(code.size()));
-    if (ppExtra) *ppExtra = nExtraBytes ? static_cast<void*>(reinterpret_cast<std::uint8_t*>(pEntries + nCount)) : nullptr;
+    if (ppExtra)
+        *ppExtra =
+            nExtraBytes ? static_cast<void*>(reinterpret_cast<std::uint8_t*>(pEntries + nCount)) : nullptr;
     return pObject;
 }
 
@@ -125,22 +130,22 @@ GpuRef<host::gpu::CGpuShader> MakeGpuShader(CGraphicsDevice* pDevice, ShaderStag
 {
     if (!pDevice || !pDevice->GetGpu()) return nullptr;
     GpuRef<host::gpu::CGpuShader> shader;
-    if (pDevice->Report(pDevice->GetGpu()->CreateShader(eStage, code, pStreamOutput, &shader))) return nullptr;
+    if (pDevice->Report(pDevice->GetGpu()->CreateShader(eStage, code, pStreamOutput, &shader)))
+        return nullptr;
     return shader;
 }
 
 // The clip-plane location and its count (at most 8; 0 without the
 // constant).
-template <class T>
-void FillClipPlanes(T* pObject)
+template <class T> void FillClipPlanes(T* pObject)
 {
     pObject->m_nClipPlaneLocation = pObject->FindAnyConstantLocation(kClipPlane);
-    pObject->m_nClipPlaneCount =
-        pObject->m_nClipPlaneLocation ? std::min(LocationCount(pObject->m_nClipPlaneLocation), kMaxClipPlanes) : 0;
+    pObject->m_nClipPlaneCount = pObject->m_nClipPlaneLocation
+                                     ? std::min(LocationCount(pObject->m_nClipPlaneLocation), kMaxClipPlanes)
+                                     : 0;
 }
 
-template <class T>
-T* CreateSimpleStage(CGraphicsDevice* pDevice, std::span<const std::uint8_t> code)
+template <class T> T* CreateSimpleStage(CGraphicsDevice* pDevice, std::span<const std::uint8_t> code)
 {
     GpuRef<host::gpu::CGpuShader> shader = MakeGpuShader(pDevice, T::kStage, code);
     if (!shader) return nullptr;
@@ -165,18 +170,15 @@ ShaderProgramObject::ShaderProgramObject(CGraphicsDevice* pDevice, ShaderStage e
                                          GpuRef<host::gpu::CGpuShader> shader, std::uint32_t nBytecodeSize,
                                          ShaderConstantBufferEntry* pConstantBuffers,
                                          std::uint32_t nConstantBufferCount)
-    : CGpuObjectBase(pDevice),
-      m_eStage(eStage),
-      m_shader(std::move(shader)),
-      m_nBytecodeSize(nBytecodeSize),
-      m_nConstantBufferCount(nConstantBufferCount),
-      m_pConstantBuffers(pConstantBuffers)
+    : CGpuObjectBase(pDevice), m_eStage(eStage), m_shader(std::move(shader)), m_nBytecodeSize(nBytecodeSize),
+      m_nConstantBufferCount(nConstantBufferCount), m_pConstantBuffers(pConstantBuffers)
 {
 }
 
 ShaderProgramObject::~ShaderProgramObject()
 {
-    for (std::uint32_t k = 0; k < m_nConstantBufferCount; ++k) m_pConstantBuffers[k].~ShaderConstantBufferEntry();
+    for (std::uint32_t k = 0; k < m_nConstantBufferCount; ++k)
+        m_pConstantBuffers[k].~ShaderConstantBufferEntry();
 }
 
 void ShaderProgramObject::HandBack()
@@ -287,7 +289,8 @@ GeometryShaderObject* CreateGeometryShader(CGraphicsDevice* pDevice, std::span<c
 }
 
 bool BuildStreamOutputDesc(const StreamOutputDeclaration* pEntries, std::uint32_t nEntries,
-                           const std::uint32_t* pnStrides, std::uint32_t nStrides, host::gpu::StreamOutputDesc* pDesc)
+                           const std::uint32_t* pnStrides, std::uint32_t nStrides,
+                           host::gpu::StreamOutputDesc* pDesc)
 {
     if ((nEntries && !pEntries) || (nStrides && !pnStrides) || !pDesc) return false;
     *pDesc = host::gpu::StreamOutputDesc{};
@@ -310,15 +313,18 @@ bool BuildStreamOutputDesc(const StreamOutputDeclaration* pEntries, std::uint32_
     return true;
 }
 
-GeometryShaderObject* CreateStreamOutputGeometryShader(CGraphicsDevice* pDevice, std::span<const std::uint8_t> code,
-                                                       const StreamOutputDeclaration* pEntries, std::uint32_t nEntries,
-                                                       const std::uint32_t* pnStrides, std::uint32_t nStrides)
+GeometryShaderObject* CreateStreamOutputGeometryShader(CGraphicsDevice* pDevice,
+                                                       std::span<const std::uint8_t> code,
+                                                       const StreamOutputDeclaration* pEntries,
+                                                       std::uint32_t nEntries, const std::uint32_t* pnStrides,
+                                                       std::uint32_t nStrides)
 {
     host::gpu::StreamOutputDesc desc;
     if (!BuildStreamOutputDesc(pEntries, nEntries, pnStrides, nStrides, &desc)) return nullptr;
     GpuRef<host::gpu::CGpuShader> shader = MakeGpuShader(pDevice, ShaderStage::Geometry, code, &desc);
     if (!shader) return nullptr;
-    return FinishGeometryShader(CreateShaderObject<GeometryShaderObject>(pDevice, code, std::move(shader), 0, nullptr));
+    return FinishGeometryShader(
+        CreateShaderObject<GeometryShaderObject>(pDevice, code, std::move(shader), 0, nullptr));
 }
 
 PixelShaderObject* CreatePixelShader(CGraphicsDevice* pDevice, std::span<const std::uint8_t> code)

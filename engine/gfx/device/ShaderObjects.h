@@ -46,9 +46,18 @@ constexpr std::uint32_t PackConstantLocation(std::uint32_t nSlot, std::uint32_t 
 {
     return (nSlot & 0xFu) << 28 | nCount << 16 | nOffset;
 }
-constexpr std::uint32_t LocationSlot(std::uint32_t nLocation) { return nLocation >> 28; }
-constexpr std::uint32_t LocationCount(std::uint32_t nLocation) { return nLocation >> 16 & 0xFFFu; }
-constexpr std::uint32_t LocationOffset(std::uint32_t nLocation) { return nLocation & 0xFFFFu; }
+constexpr std::uint32_t LocationSlot(std::uint32_t nLocation)
+{
+    return nLocation >> 28;
+}
+constexpr std::uint32_t LocationCount(std::uint32_t nLocation)
+{
+    return nLocation >> 16 & 0xFFFu;
+}
+constexpr std::uint32_t LocationOffset(std::uint32_t nLocation)
+{
+    return nLocation & 0xFFFFu;
+}
 
 // One cbuffer of a program: its GPU buffer, its size rounded up to 16 bytes
 // and the slot it binds at.
@@ -185,9 +194,11 @@ GeometryShaderObject* CreateGeometryShader(CGraphicsDevice* pDevice, std::span<c
 // stream rasterized is that of the last entry of semantic code 0
 // (position), or none. An entry of a semantic code outside the table is
 // refused.
-GeometryShaderObject* CreateStreamOutputGeometryShader(CGraphicsDevice* pDevice, std::span<const std::uint8_t> code,
-                                                       const StreamOutputDeclaration* pEntries, std::uint32_t nEntries,
-                                                       const std::uint32_t* pnStrides, std::uint32_t nStrides);
+GeometryShaderObject* CreateStreamOutputGeometryShader(CGraphicsDevice* pDevice,
+                                                       std::span<const std::uint8_t> code,
+                                                       const StreamOutputDeclaration* pEntries,
+                                                       std::uint32_t nEntries, const std::uint32_t* pnStrides,
+                                                       std::uint32_t nStrides);
 PixelShaderObject* CreatePixelShader(CGraphicsDevice* pDevice, std::span<const std::uint8_t> code);
 ComputeShaderObject* CreateComputeShader(CGraphicsDevice* pDevice, std::span<const std::uint8_t> code);
 
@@ -195,6 +206,7 @@ ComputeShaderObject* CreateComputeShader(CGraphicsDevice* pDevice, std::span<con
 // for its tests: the rasterized-stream rule). False for a semantic code
 // outside the table.
 bool BuildStreamOutputDesc(const StreamOutputDeclaration* pEntries, std::uint32_t nEntries,
-                           const std::uint32_t* pnStrides, std::uint32_t nStrides, host::gpu::StreamOutputDesc* pDesc);
+                           const std::uint32_t* pnStrides, std::uint32_t nStrides,
+                           host::gpu::StreamOutputDesc* pDesc);
 
 } // namespace vexa

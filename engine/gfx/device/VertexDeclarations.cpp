@@ -112,7 +112,8 @@ bool VertexDeclaration::SameElements(const VertexDeclarationElement* pElements, 
                                      std::uint32_t nHash) const
 {
     return m_nHash == nHash && m_nElementCount == nCount &&
-           (nCount == 0 || std::memcmp(Elements(), pElements, nCount * sizeof(VertexDeclarationElement)) == 0);
+           (nCount == 0 ||
+            std::memcmp(Elements(), pElements, nCount * sizeof(VertexDeclarationElement)) == 0);
 }
 
 void VertexDeclaration::HandBack()
@@ -120,8 +121,8 @@ void VertexDeclaration::HandBack()
     GetDevice()->DestroyVertexDeclaration(this);
 }
 
-VertexDeclaration* AcquireVertexDeclaration(CGraphicsDevice* pDevice, const VertexDeclarationElement* pElements,
-                                            std::uint32_t nCount)
+VertexDeclaration* AcquireVertexDeclaration(CGraphicsDevice* pDevice,
+                                            const VertexDeclarationElement* pElements, std::uint32_t nCount)
 {
     if (!pDevice || nCount > kMaxDeclarationElements || (nCount && !pElements)) return nullptr;
     const std::uint32_t nHash = ComputeVertexDeclarationHash(pElements, nCount);
@@ -140,11 +141,13 @@ VertexDeclaration* AcquireVertexDeclaration(CGraphicsDevice* pDevice, const Vert
     return pDeclaration;
 }
 
-std::uint32_t GetVertexDeclarationElements(const VertexDeclaration* pDeclaration, VertexDeclarationElement* pElements)
+std::uint32_t GetVertexDeclarationElements(const VertexDeclaration* pDeclaration,
+                                           VertexDeclarationElement* pElements)
 {
     if (!pDeclaration) return 0;
     const std::uint32_t nCount = pDeclaration->ElementCount();
-    if (pElements && nCount) std::memcpy(pElements, pDeclaration->Elements(), nCount * sizeof(VertexDeclarationElement));
+    if (pElements && nCount)
+        std::memcpy(pElements, pDeclaration->Elements(), nCount * sizeof(VertexDeclarationElement));
     return nCount;
 }
 
@@ -163,7 +166,8 @@ VertexSignatureElement MakeVertexSignatureElement(const host::gpu::ShaderSignatu
     return element;
 }
 
-VertexInputSignature::VertexInputSignature(CGraphicsDevice* pDevice, const host::gpu::CShaderReflection& reflection)
+VertexInputSignature::VertexInputSignature(CGraphicsDevice* pDevice,
+                                           const host::gpu::CShaderReflection& reflection)
     : CGpuObjectBase(pDevice), m_nElementCount(static_cast<std::uint32_t>(reflection.Inputs().size()))
 {
     auto* const pElements = reinterpret_cast<VertexSignatureElement*>(this + 1);
@@ -198,7 +202,8 @@ void VertexInputSignature::FreeNode(InputLayoutCacheNode* pNode)
     GetDevice()->FreeBlock(pNode);
 }
 
-bool VertexSignatureMatches(const VertexInputSignature* pSignature, const host::gpu::CShaderReflection& reflection)
+bool VertexSignatureMatches(const VertexInputSignature* pSignature,
+                            const host::gpu::CShaderReflection& reflection)
 {
     const std::span<const host::gpu::ShaderSignatureElement> inputs = reflection.Inputs();
     const std::uint32_t nCount = pSignature->ElementCount();
@@ -246,8 +251,10 @@ VertexInputSignature* CreateVertexInputSignature(CGraphicsDevice* pDevice,
     return pSignature;
 }
 
-host::gpu::CGpuInputLayout* GetInputLayout(VertexInputSignature* pSignature, const VertexDeclaration* pDeclaration,
-                                           const VertexShaderObject* pShader, const std::uint8_t* pnStreamFlags)
+host::gpu::CGpuInputLayout* GetInputLayout(VertexInputSignature* pSignature,
+                                           const VertexDeclaration* pDeclaration,
+                                           const VertexShaderObject* pShader,
+                                           const std::uint8_t* pnStreamFlags)
 {
     if (!pSignature || !pDeclaration || !pShader || !pnStreamFlags) return nullptr;
     const std::uint32_t nStreams = pDeclaration->StreamCount();
@@ -267,7 +274,8 @@ host::gpu::CGpuInputLayout* GetInputLayout(VertexInputSignature* pSignature, con
         pNode->m_pElements = pSignature->Elements();
         pNode->m_nElementCount = pSignature->ElementCount();
         pNode->m_nVariantCount = nVariants;
-        for (std::uint32_t i = 0; i < nVariants; ++i) new (pNode->Layouts() + i) GpuRef<host::gpu::CGpuInputLayout>;
+        for (std::uint32_t i = 0; i < nVariants; ++i)
+            new (pNode->Layouts() + i) GpuRef<host::gpu::CGpuInputLayout>;
         std::memset(pNode->Tried(), 0, nVariants);
         pNode->m_pNext = pSignature->m_pLayouts;
         pSignature->m_pLayouts = pNode;
@@ -291,7 +299,8 @@ host::gpu::CGpuInputLayout* GetInputLayout(VertexInputSignature* pSignature, con
         const VertexDeclarationElement& element = pElements[e];
         for (std::uint32_t i = 0; i < nInputs; ++i) {
             const VertexSignatureElement& input = pSignature->Elements()[i];
-            if (isUsed(i) || input.m_nSemantic != element.m_nUsage || input.m_nSemanticIndex != element.m_nUsageIndex)
+            if (isUsed(i) || input.m_nSemantic != element.m_nUsage ||
+                input.m_nSemanticIndex != element.m_nUsageIndex)
                 continue;
             const std::uint32_t nStream = static_cast<std::uint16_t>(element.m_nStream);
             const bool bPerVertex = (pnStreamFlags[nStream % 32] & 1) != 0;

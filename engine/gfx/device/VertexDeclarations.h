@@ -78,8 +78,8 @@ std::uint32_t ComputeVertexDeclarationHash(const VertexDeclarationElement* pElem
 // A shared declaration: one block, the elements after the object.
 class VertexDeclaration final : public CGpuObjectBase {
 public:
-    VertexDeclaration(CGraphicsDevice* pDevice, const VertexDeclarationElement* pElements, std::uint32_t nCount,
-                      std::uint32_t nHash);
+    VertexDeclaration(CGraphicsDevice* pDevice, const VertexDeclarationElement* pElements,
+                      std::uint32_t nCount, std::uint32_t nHash);
     static std::size_t BlockSize(std::uint32_t nCount);
 
     bool IsCountLocked() const override { return true; }
@@ -95,7 +95,8 @@ public:
     // The distinct stream numbers (low byte of each element's stream), in
     // first-use order.
     const std::uint8_t* Streams() const { return m_anStreams; }
-    bool SameElements(const VertexDeclarationElement* pElements, std::uint32_t nCount, std::uint32_t nHash) const;
+    bool SameElements(const VertexDeclarationElement* pElements, std::uint32_t nCount,
+                      std::uint32_t nHash) const;
 
     VertexDeclaration* m_pNext = nullptr; // the device's list
 
@@ -112,8 +113,8 @@ static_assert(sizeof(VertexDeclaration) % alignof(VertexDeclarationElement) == 0
 // The shared declaration of these elements with one more reference, or a
 // new one with its first; null for more than 32 elements, null elements
 // with a count, or no memory.
-VertexDeclaration* AcquireVertexDeclaration(CGraphicsDevice* pDevice, const VertexDeclarationElement* pElements,
-                                            std::uint32_t nCount);
+VertexDeclaration* AcquireVertexDeclaration(CGraphicsDevice* pDevice,
+                                            const VertexDeclarationElement* pElements, std::uint32_t nCount);
 // Copies the elements (when pElements is given) and returns their count.
 std::uint32_t GetVertexDeclarationElements(const VertexDeclaration* pDeclaration,
                                            VertexDeclarationElement* pElements);
@@ -190,7 +191,8 @@ private:
 
 // True when the reflection's inputs equal the signature's elements as a
 // multiset (any order, each element matched once).
-bool VertexSignatureMatches(const VertexInputSignature* pSignature, const host::gpu::CShaderReflection& reflection);
+bool VertexSignatureMatches(const VertexInputSignature* pSignature,
+                            const host::gpu::CShaderReflection& reflection);
 
 // The signature of a vertex program's inputs: the first one of the device
 // that matches, with one more reference, or else a new one
@@ -208,8 +210,10 @@ VertexInputSignature* CreateVertexInputSignature(CGraphicsDevice* pDevice,
 // 32 entries). Null when the layout cannot be made (reported once, then
 // cached as null), the declaration uses more streams than the GPU has
 // vertex-buffer slots, or the cache node cannot be allocated.
-host::gpu::CGpuInputLayout* GetInputLayout(VertexInputSignature* pSignature, const VertexDeclaration* pDeclaration,
-                                           const VertexShaderObject* pShader, const std::uint8_t* pnStreamFlags);
+host::gpu::CGpuInputLayout* GetInputLayout(VertexInputSignature* pSignature,
+                                           const VertexDeclaration* pDeclaration,
+                                           const VertexShaderObject* pShader,
+                                           const std::uint8_t* pnStreamFlags);
 // Releases everything the signature made for the declaration; true when
 // there was something.
 bool RemoveDeclarationLayouts(VertexInputSignature* pSignature, const VertexDeclaration* pDeclaration);

@@ -2,9 +2,8 @@
 // the constant-buffer table and the shadows it grows, packed constant
 // locations and the reserved names of each stage, stream output, shared
 // input signatures, and programs or GPU calls that fail.
-#include "engine/gfx/device/ShaderObjects.h"
-
 #include "engine/gfx/device/GraphicsDevice.h"
+#include "engine/gfx/device/ShaderObjects.h"
 #include "engine/gfx/device/VertexDeclarations.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
 #include "tests/support/DxbcWriter.h"
@@ -41,7 +40,8 @@ CDxbcWriter StageWriter(ShaderStage eStage, bool bTexCoord = false)
     CDxbcWriter w(eStage, 5, 0);
     switch (eStage) {
     case ShaderStage::Vertex:
-        w.Input({"POSITION", 0, 0, kFloat, 0, 0xF, 0xF}).Output({"SV_Position", 0, kPosition, kFloat, 0, 0xF, 0});
+        w.Input({"POSITION", 0, 0, kFloat, 0, 0xF, 0xF})
+            .Output({"SV_Position", 0, kPosition, kFloat, 0, 0xF, 0});
         if (bTexCoord) w.Input({"TEXCOORD", 1, 0, kFloat, 1, 0x3, 0x3});
         w.Program().DclInput(0).DclOutputSiv(0, kPosition);
         w.Program().Op(kOpMov, {Dst(kOperandOutput, 0), Src(kOperandInput, 0)}).Ret();
@@ -52,21 +52,28 @@ CDxbcWriter StageWriter(ShaderStage eStage, bool bTexCoord = false)
             .PatchConstant({"SV_TessFactor", 1, 13, kFloat, 1, 0x1, 0xE})
             .PatchConstant({"SV_TessFactor", 2, 13, kFloat, 2, 0x1, 0xE})
             .PatchConstant({"SV_InsideTessFactor", 0, 14, kFloat, 3, 0x1, 0xE});
-        w.Program().Op(kOpHsDecls).DclInputControlPointCount(4).DclOutputControlPointCount(3).DclTessellator(2, 1, 3);
+        w.Program()
+            .Op(kOpHsDecls)
+            .DclInputControlPointCount(4)
+            .DclOutputControlPointCount(3)
+            .DclTessellator(2, 1, 3);
         w.Program().Op(kOpHsControlPointPhase).Ret();
         break;
     case ShaderStage::Domain:
-        w.Input({"POSITION", 0, 0, kFloat, 0, 0xF, 0xF}).Output({"SV_Position", 0, kPosition, kFloat, 0, 0xF, 0});
+        w.Input({"POSITION", 0, 0, kFloat, 0, 0xF, 0xF})
+            .Output({"SV_Position", 0, kPosition, kFloat, 0, 0xF, 0});
         w.Program().Op(kOpDclTessDomain, {}, 3).DclInputControlPointCount(4).DclOutputSiv(0, kPosition).Ret();
         break;
     case ShaderStage::Geometry:
         w.StreamOutputs();
         w.Input({"SV_Position", 0, kPosition, kFloat, 0, 0xF, 0xF});
-        w.Output({"SV_Position", 0, kPosition, kFloat, 0, 0xF, 0, 0}).Output({"TEXCOORD", 0, 0, kFloat, 1, 0xF, 0, 0});
+        w.Output({"SV_Position", 0, kPosition, kFloat, 0, 0xF, 0, 0})
+            .Output({"TEXCOORD", 0, 0, kFloat, 1, 0xF, 0, 0});
         w.Program().DclStream(0).Op(kOpEmit).Op(kOpCut).Ret();
         break;
     case ShaderStage::Pixel:
-        w.Input({"SV_Position", 0, kPosition, kFloat, 0, 0xF, 0}).Output({"SV_Target", 0, kTarget, kFloat, 0, 0xF, 0});
+        w.Input({"SV_Position", 0, kPosition, kFloat, 0, 0xF, 0})
+            .Output({"SV_Target", 0, kTarget, kFloat, 0, 0xF, 0});
         w.Program().DclOutput(0).Op(kOpMov, {Dst(kOperandOutput, 0), ImmF(1, 0, 0, 1)}).Ret();
         break;
     case ShaderStage::Compute:
@@ -83,15 +90,22 @@ void AddConstantBuffer(CDxbcWriter& w, const DxbcConstantBuffer& buffer, std::ui
     w.BoundResource({buffer.name, buffer.type, nSlot});
 }
 
-ShaderProgramObject* CreateOfStage(CGraphicsDevice* pDevice, ShaderStage eStage, std::span<const std::uint8_t> code)
+ShaderProgramObject* CreateOfStage(CGraphicsDevice* pDevice, ShaderStage eStage,
+                                   std::span<const std::uint8_t> code)
 {
     switch (eStage) {
-    case ShaderStage::Vertex: return CreateVertexShader(pDevice, code);
-    case ShaderStage::Hull: return CreateHullShader(pDevice, code);
-    case ShaderStage::Domain: return CreateDomainShader(pDevice, code);
-    case ShaderStage::Geometry: return CreateGeometryShader(pDevice, code);
-    case ShaderStage::Pixel: return CreatePixelShader(pDevice, code);
-    case ShaderStage::Compute: return CreateComputeShader(pDevice, code);
+    case ShaderStage::Vertex:
+        return CreateVertexShader(pDevice, code);
+    case ShaderStage::Hull:
+        return CreateHullShader(pDevice, code);
+    case ShaderStage::Domain:
+        return CreateDomainShader(pDevice, code);
+    case ShaderStage::Geometry:
+        return CreateGeometryShader(pDevice, code);
+    case ShaderStage::Pixel:
+        return CreatePixelShader(pDevice, code);
+    case ShaderStage::Compute:
+        return CreateComputeShader(pDevice, code);
     }
     return nullptr;
 }
@@ -152,7 +166,8 @@ TEST_F(ShaderObjectsTest, TheTableHoldsOnlyConstantBuffersWithTheirRoundedSizesA
         EXPECT_EQ(m_pDevice->GetShadowSize(4, nSlot), 1024u) << nSlot;
     }
     EXPECT_EQ(m_pDevice->GetConstantBufferSize(4, 1), 0u);
-    EXPECT_EQ(m_pDevice->GetMemory(kMemoryShaderBytecode) - m_nBuiltInBytes, static_cast<std::int64_t>(code.size()));
+    EXPECT_EQ(m_pDevice->GetMemory(kMemoryShaderBytecode) - m_nBuiltInBytes,
+              static_cast<std::int64_t>(code.size()));
     EXPECT_EQ(pShader->Release(), 0);
     EXPECT_EQ(m_pDevice->GetMemory(kMemoryShaderBytecode), m_nBuiltInBytes);
 }
@@ -182,8 +197,8 @@ TEST_F(ShaderObjectsTest, LocationsPackTheSlotTheElementCountAndTheOffset)
     // A texture buffer listed first: the lookup looks for each name in its
     // own cbuffer and packs that buffer's slot.
     AddConstantBuffer(w, {"Lights", 32, {Float4("vLight", 0)}, 1}, 0);
-    AddConstantBuffer(w, {"Material", 80, {Float4("cDiff", 0), {"cPad", 16, 4, 0, 3, 1, 1, 0}, Float4("cArr", 32, 3)}},
-                      2);
+    AddConstantBuffer(
+        w, {"Material", 80, {Float4("cDiff", 0), {"cPad", 16, 4, 0, 3, 1, 1, 0}, Float4("cArr", 32, 3)}}, 2);
     AddConstantBuffer(w, {"Extra", 16, {Float4("cExtra", 0)}}, 13);
     w.BoundResource({"smp", 3, 3}).BoundResource({"tex", 2, 0, 4, 5});
     PixelShaderObject* const pShader = CreatePixelShader(m_pDevice, w.Build());
@@ -194,7 +209,7 @@ TEST_F(ShaderObjectsTest, LocationsPackTheSlotTheElementCountAndTheOffset)
         std::uint32_t nLocation;
     };
     const Case cases[] = {
-        {"cArr", 0x20030020u},   // float4[3] at 32 of slot 2
+        {"cArr", 0x20030020u}, // float4[3] at 32 of slot 2
         {"cDiff", 0x20010000u},
         {"cPad", 0x20010010u},   // a scalar counts one element
         {"cExtra", 0xD0010000u}, // slot 13 fills the top bits
@@ -215,28 +230,31 @@ TEST_F(ShaderObjectsTest, LocationsPackTheSlotTheElementCountAndTheOffset)
 
 TEST_F(ShaderObjectsTest, EachStageRefusesItsReservedNamesWhichItsCreatorStillFinds)
 {
-    const char* const apszReserved[] = {"rtbClipPlane", "vexaPointSize", "vexaPointScale", "vexaPointSpriteEnable",
-                                        "vATest"};
+    const char* const apszReserved[] = {"rtbClipPlane", "vexaPointSize", "vexaPointScale",
+                                        "vexaPointSpriteEnable", "vATest"};
     struct Case {
         ShaderStage eStage;
         std::uint32_t nRefusedMask; // bits by apszReserved
     };
     const Case cases[] = {
-        {ShaderStage::Vertex, 0x01}, {ShaderStage::Hull, 0x00},  {ShaderStage::Domain, 0x01},
+        {ShaderStage::Vertex, 0x01},   {ShaderStage::Hull, 0x00},  {ShaderStage::Domain, 0x01},
         {ShaderStage::Geometry, 0x0F}, {ShaderStage::Pixel, 0x10}, {ShaderStage::Compute, 0x00},
     };
     for (const Case& c : cases) {
         CDxbcWriter w = StageWriter(c.eStage);
-        AddConstantBuffer(w,
-                          {"Reserved", 112,
-                           {Float4("rtbClipPlane", 0, 3), Float4("vexaPointSize", 48), Float4("vexaPointScale", 64),
-                            Float4("vexaPointSpriteEnable", 80), Float4("vATest", 96)}},
-                          1);
+        AddConstantBuffer(
+            w,
+            {"Reserved",
+             112,
+             {Float4("rtbClipPlane", 0, 3), Float4("vexaPointSize", 48), Float4("vexaPointScale", 64),
+              Float4("vexaPointSpriteEnable", 80), Float4("vATest", 96)}},
+            1);
         ShaderProgramObject* const pShader = CreateOfStage(m_pDevice, c.eStage, w.Build());
         ASSERT_NE(pShader, nullptr) << static_cast<int>(c.eStage);
         for (std::uint32_t i = 0; i < 5; ++i) {
             const std::uint32_t nFound = pShader->FindConstantLocation(apszReserved[i]);
-            EXPECT_EQ(nFound == 0, (c.nRefusedMask >> i & 1) != 0) << static_cast<int>(c.eStage) << apszReserved[i];
+            EXPECT_EQ(nFound == 0, (c.nRefusedMask >> i & 1) != 0)
+                << static_cast<int>(c.eStage) << apszReserved[i];
             EXPECT_NE(pShader->FindAnyConstantLocation(apszReserved[i]), 0u) << apszReserved[i];
         }
         pShader->Release();
@@ -244,8 +262,11 @@ TEST_F(ShaderObjectsTest, EachStageRefusesItsReservedNamesWhichItsCreatorStillFi
 
     // What the creators keep of them.
     CDxbcWriter gs = StageWriter(ShaderStage::Geometry);
-    AddConstantBuffer(gs, {"Points", 64, {Float4("vexaPointSize", 0), Float4("vexaPointScale", 16),
-                                         Float4("vexaPointSpriteEnable", 32), Float4("rtbClipPlane", 48)}},
+    AddConstantBuffer(gs,
+                      {"Points",
+                       64,
+                       {Float4("vexaPointSize", 0), Float4("vexaPointScale", 16),
+                        Float4("vexaPointSpriteEnable", 32), Float4("rtbClipPlane", 48)}},
                       4);
     GeometryShaderObject* const pGeometry = CreateGeometryShader(m_pDevice, gs.Build());
     ASSERT_NE(pGeometry, nullptr);
@@ -275,7 +296,8 @@ TEST_F(ShaderObjectsTest, TheClipPlaneCountIsTheElementCountAtMostEight)
         for (const Case& c : cases) {
             CDxbcWriter w = StageWriter(eStage);
             const std::uint16_t nElements = static_cast<std::uint16_t>(c.nElements < 0 ? 0 : c.nElements);
-            AddConstantBuffer(w, {"Clip", 256, {Float4(c.nElements < 0 ? "other" : "rtbClipPlane", 0, nElements)}}, 0);
+            AddConstantBuffer(
+                w, {"Clip", 256, {Float4(c.nElements < 0 ? "other" : "rtbClipPlane", 0, nElements)}}, 0);
             ShaderProgramObject* const pShader = CreateOfStage(m_pDevice, eStage, w.Build());
             ASSERT_NE(pShader, nullptr);
             const auto [nLocation, nCount] = ClipPlanes(pShader);
@@ -309,16 +331,16 @@ TEST(StreamOutputDescTest, TheLastPositionEntryChoosesTheRasterizedStream)
     const std::uint32_t kNone = host::gpu::kNoRasterizedStream;
     const Case cases[] = {
         {{}, true, kNone},
-        {{{0, 5, 0, 0, 4, 0}}, true, kNone},                      // no position entry
-        {{{0, 0, 0, 0, 4, 0}, {1, 0, 0, 0, 4, 1}}, true, 1},      // the last one counts
+        {{{0, 5, 0, 0, 4, 0}}, true, kNone},                 // no position entry
+        {{{0, 0, 0, 0, 4, 0}, {1, 0, 0, 0, 4, 1}}, true, 1}, // the last one counts
         {{{1, 0, 0, 0, 4, 0}, {0, 5, 0, 0, 2, 1}}, true, 1},
-        {{{2, 0, 0, 0, 4, 0}, {0, 14, 0, 0, 4, 1}}, false, 0},    // semantic code outside the table
+        {{{2, 0, 0, 0, 4, 0}, {0, 14, 0, 0, 4, 1}}, false, 0}, // semantic code outside the table
     };
     for (const Case& c : cases) {
         host::gpu::StreamOutputDesc desc;
         const std::uint32_t anStrides[2] = {16, 32};
-        EXPECT_EQ(BuildStreamOutputDesc(c.entries.data(), static_cast<std::uint32_t>(c.entries.size()), anStrides, 2,
-                                        &desc),
+        EXPECT_EQ(BuildStreamOutputDesc(c.entries.data(), static_cast<std::uint32_t>(c.entries.size()),
+                                        anStrides, 2, &desc),
                   c.bBuilt);
         if (!c.bBuilt) continue;
         EXPECT_EQ(desc.rasterizedStream, c.nRasterized);
@@ -343,7 +365,8 @@ TEST_F(ShaderObjectsTest, AStreamOutputGeometryObjectWithoutPositionRasterizesNo
     const std::vector<std::uint8_t> code = StageWriter(ShaderStage::Geometry).Build();
     const StreamOutputDeclaration entries[1] = {{0, 5, 0, 0, 4, 0}}; // TEXCOORD0 only
     const std::uint32_t nStride = 16;
-    GeometryShaderObject* const pShader = CreateStreamOutputGeometryShader(m_pDevice, code, entries, 1, &nStride, 1);
+    GeometryShaderObject* const pShader =
+        CreateStreamOutputGeometryShader(m_pDevice, code, entries, 1, &nStride, 1);
     ASSERT_NE(pShader, nullptr);
     EXPECT_EQ(pShader->GetShader()->StreamOutput().rasterizedStream, host::gpu::kNoRasterizedStream);
     ASSERT_EQ(pShader->GetShader()->StreamOutput().entries.size(), 1u);
@@ -362,7 +385,8 @@ TEST_F(ShaderObjectsTest, VertexObjectsWithTheSameInputsShareOneSignature)
     const std::vector<std::uint8_t> firstCode = first.Build();
     VertexShaderObject* const pFirst = CreateVertexShader(m_pDevice, firstCode);
     VertexShaderObject* const pSecond = CreateVertexShader(m_pDevice, second.Build());
-    VertexShaderObject* const pOther = CreateVertexShader(m_pDevice, StageWriter(ShaderStage::Vertex).Build());
+    VertexShaderObject* const pOther =
+        CreateVertexShader(m_pDevice, StageWriter(ShaderStage::Vertex).Build());
     ASSERT_NE(pFirst, nullptr);
     ASSERT_NE(pSecond, nullptr);
     ASSERT_NE(pOther, nullptr);
@@ -389,7 +413,8 @@ TEST_F(ShaderObjectsTest, BadProgramsAndBindingsGiveNullAndLeaveNothingBehind)
     const std::vector<std::uint8_t> good = StageWriter(ShaderStage::Vertex).Build();
     std::vector<std::uint8_t> wrongMagic = good;
     wrongMagic[0] = 'X';
-    const std::vector<std::uint8_t> truncated(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
+    const std::vector<std::uint8_t> truncated(good.begin(),
+                                              good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
     CDxbcWriter unbound = StageWriter(ShaderStage::Vertex);
     unbound.ConstantBuffer({"Lonely", 16, {Float4("v", 0)}});
     CDxbcWriter beyondSlots = StageWriter(ShaderStage::Vertex);
@@ -441,7 +466,8 @@ TEST_F(ShaderObjectsTest, FailedCreationsGiveBackWhatWasMade)
         m_sink.m_codes.clear();
         pGpu->FailCreation(nFailing);
         EXPECT_EQ(CreateVertexShader(m_pDevice, code), nullptr) << nFailing;
-        EXPECT_EQ(m_sink.m_codes, (std::vector<std::int32_t>{static_cast<std::int32_t>(Result::OutOfMemory)}));
+        EXPECT_EQ(m_sink.m_codes,
+                  (std::vector<std::int32_t>{static_cast<std::int32_t>(Result::OutOfMemory)}));
         EXPECT_EQ(m_allocator.GetLiveBlocks(), nBlocks) << nFailing;
         EXPECT_EQ(pGpu->LiveObjectCount(), nLive) << nFailing;
     }

@@ -3,10 +3,9 @@
 // signature matching, layouts per instancing variant, inputs the
 // declaration lacks, failures cached once, and layouts dropped with their
 // declaration.
-#include "engine/gfx/device/VertexDeclarations.h"
-
 #include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/gfx/device/ShaderObjects.h"
+#include "engine/gfx/device/VertexDeclarations.h"
 #include "host/gpu/HeadlessGpu.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
 #include "tests/support/DxbcWriter.h"
@@ -48,17 +47,18 @@ TEST(VertexDeclarationHashTest, SignedBytesWeightedByPowersOf31)
         std::uint32_t nHash;
     };
     const Case cases[] = {
-        {{FromBytes({})}, 0u},                        // all zero
-        {{FromBytes({1})}, 32u},                      // c0 counts 1 + 31
-        {{FromBytes({-1})}, 0xFFFFFFE0u},             // taken as signed: -32
-        {{FromBytes({0, 1})}, 961u},                  // 31^2
+        {{FromBytes({})}, 0u},                                // all zero
+        {{FromBytes({1})}, 32u},                              // c0 counts 1 + 31
+        {{FromBytes({-1})}, 0xFFFFFFE0u},                     // taken as signed: -32
+        {{FromBytes({0, 1})}, 961u},                          // 31^2
         {{FromBytes({0, 0, 0, 0, 0, 0, 0, 1})}, 0x94446F01u}, // 31^8 wrapped
         {{FromBytes({}), FromBytes({1})}, 0xF449711Fu},       // byte 8: 31^9
         {{}, 0u},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ComputeVertexDeclarationHash(c.elements.data(), static_cast<std::uint32_t>(c.elements.size())),
-                  c.nHash);
+        EXPECT_EQ(
+            ComputeVertexDeclarationHash(c.elements.data(), static_cast<std::uint32_t>(c.elements.size())),
+            c.nHash);
     }
 }
 
@@ -70,12 +70,13 @@ TEST(SemanticTableTest, NamesAreFoundByteForByteInTheirColumn)
         std::uint32_t nId;
     };
     const Case cases[] = {
-        {"POSITION", 0, 0},   {"SV_Position", 1, 0}, {"SV_Position", 0, 14}, {"POSITION", 1, 14},
-        {"COLOR", 0, 10},     {"TEXCOORD", 1, 5},    {"SAMPLE", 0, 13},      {"SV_Depth", 1, 12},
-        {"DEPTH", 1, 14},     {"position", 0, 14},   {"POSITIONT", 0, 9},    {"", 0, 14},
+        {"POSITION", 0, 0},  {"SV_Position", 1, 0}, {"SV_Position", 0, 14}, {"POSITION", 1, 14},
+        {"COLOR", 0, 10},    {"TEXCOORD", 1, 5},    {"SAMPLE", 0, 13},      {"SV_Depth", 1, 12},
+        {"DEPTH", 1, 14},    {"position", 0, 14},   {"POSITIONT", 0, 9},    {"", 0, 14},
         {"POSITION", 2, 14},
     };
-    for (const Case& c : cases) EXPECT_EQ(FindSemanticId(c.pszName, c.nColumn), c.nId) << c.pszName << c.nColumn;
+    for (const Case& c : cases)
+        EXPECT_EQ(FindSemanticId(c.pszName, c.nColumn), c.nId) << c.pszName << c.nColumn;
     EXPECT_STREQ(GetSemanticName(12, 1), "SV_Depth");
     EXPECT_EQ(GetSemanticName(14, 0), nullptr);
 }
@@ -85,7 +86,8 @@ TEST(VertexElementFormatTest, EngineCodesReadTheirGpuFormats)
     EXPECT_EQ(GetVertexElementFormat(kVertexFloat2), Format::R32G32_Float);
     EXPECT_EQ(GetVertexElementFormat(kVertexFloat3), Format::R32G32B32_Float);
     EXPECT_EQ(GetVertexElementFormat(kVertexColor), Format::B8G8R8A8_Unorm);
-    for (const int nCode : {0, -1, 18, 127}) EXPECT_EQ(GetVertexElementFormat(nCode), Format::Unknown) << nCode;
+    for (const int nCode : {0, -1, 18, 127})
+        EXPECT_EQ(GetVertexElementFormat(nCode), Format::Unknown) << nCode;
 }
 
 // A vertex program reading the given inputs (registers in order).
@@ -96,7 +98,10 @@ std::vector<std::uint8_t> VertexProgram(std::initializer_list<DxbcSignatureEleme
     for (const DxbcSignatureElement& input : inputs) w.Input(input);
     w.Output({"SV_Position", 0, kPositionValue, kFloat, 0, 0xF, 0});
     for (const DxbcSignatureElement& input : inputs) w.Program().DclInput(input.reg, input.mask);
-    w.Program().DclOutputSiv(0, kPositionValue).Op(kOpMov, {Dst(kOperandOutput, 0), Src(kOperandInput, 0)}).Ret();
+    w.Program()
+        .DclOutputSiv(0, kPositionValue)
+        .Op(kOpMov, {Dst(kOperandOutput, 0), Src(kOperandInput, 0)})
+        .Ret();
     return w.Build();
 }
 
@@ -122,7 +127,8 @@ protected:
         const std::vector<host::gpu::GpuCallRecord>* const pRecord =
             host::gpu::HeadlessCallRecord(LastFaultingDevice()->Inner());
         std::uint32_t n = 0;
-        for (const host::gpu::GpuCallRecord& record : *pRecord) n += record.call == GpuCall::CreateInputLayout;
+        for (const host::gpu::GpuCallRecord& record : *pRecord)
+            n += record.call == GpuCall::CreateInputLayout;
         return n;
     }
     CGraphicsDevice* m_pDevice = nullptr;
@@ -169,8 +175,13 @@ TEST_F(VertexDeclarationsTest, EqualElementsShareOneDeclaration)
 TEST_F(VertexDeclarationsTest, CountsUpTo32AreAcceptedAndStreamsCollectedInFirstUseOrder)
 {
     VertexDeclarationElement elements[33];
-    for (std::int16_t i = 0; i < 33; ++i) elements[i] = {static_cast<std::int16_t>(i % 3 == 2 ? 0x0102 : i % 3), 0,
-                                                         kVertexFloat2, 0, kSemanticTexCoord, static_cast<std::uint8_t>(i)};
+    for (std::int16_t i = 0; i < 33; ++i)
+        elements[i] = {static_cast<std::int16_t>(i % 3 == 2 ? 0x0102 : i % 3),
+                       0,
+                       kVertexFloat2,
+                       0,
+                       kSemanticTexCoord,
+                       static_cast<std::uint8_t>(i)};
     EXPECT_EQ(AcquireVertexDeclaration(m_pDevice, elements, 33), nullptr);
     EXPECT_EQ(AcquireVertexDeclaration(m_pDevice, nullptr, 2), nullptr);
     VertexDeclaration* const pFull = AcquireVertexDeclaration(m_pDevice, elements, 32);
@@ -202,7 +213,8 @@ TEST_F(VertexDeclarationsTest, LoaderThreadsAcquiringAtOnceLoseNoDeclaration)
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 300; ++i) {
-                VertexDeclarationElement own[1] = {{static_cast<std::int16_t>(t), static_cast<std::int16_t>(i), 1, 0, 0, 0}};
+                VertexDeclarationElement own[1] = {
+                    {static_cast<std::int16_t>(t), static_cast<std::int16_t>(i), 1, 0, 0, 0}};
                 VertexDeclaration* const pShared = AcquireVertexDeclaration(m_pDevice, second, 3);
                 VertexDeclaration* const pOwn = AcquireVertexDeclaration(m_pDevice, own, 1);
                 if (!pShared || !pOwn) bFailed = true;
@@ -247,8 +259,10 @@ TEST_F(VertexDeclarationsTest, SignaturesMatchTheirInputsAsAMultiset)
         {"another read mask", VertexProgram({position, otherMask, custom}), false},
         {"one input twice", VertexProgram({position, texcoord, texcoord}), false},
     };
-    for (const Case& c : cases) EXPECT_EQ(VertexSignatureMatches(pSignature, Reflect(c.code)), c.bMatches) << c.pszWhat;
-    EXPECT_EQ(AcquireVertexInputSignature(m_pDevice, Reflect(VertexProgram({custom, texcoord, position}))), pSignature);
+    for (const Case& c : cases)
+        EXPECT_EQ(VertexSignatureMatches(pSignature, Reflect(c.code)), c.bMatches) << c.pszWhat;
+    EXPECT_EQ(AcquireVertexInputSignature(m_pDevice, Reflect(VertexProgram({custom, texcoord, position}))),
+              pSignature);
     EXPECT_EQ(pSignature->GetRefCount(), 2);
     pSignature->Release();
     pSignature->Release();
@@ -257,7 +271,8 @@ TEST_F(VertexDeclarationsTest, SignaturesMatchTheirInputsAsAMultiset)
 TEST_F(VertexDeclarationsTest, TwoStreamsGiveFourLayoutsCachedPerInstancingVariant)
 {
     VertexShaderObject* const pShader = CreateVertexShader(
-        m_pDevice, VertexProgram({{"POSITION", 0, 0, kFloat, 0, 0x7, 0x7}, {"TEXCOORD", 0, 0, kFloat, 1, 0x3, 0x3}}));
+        m_pDevice,
+        VertexProgram({{"POSITION", 0, 0, kFloat, 0, 0x7, 0x7}, {"TEXCOORD", 0, 0, kFloat, 1, 0x3, 0x3}}));
     ASSERT_NE(pShader, nullptr);
     const VertexDeclarationElement elements[2] = {{0, 0, kVertexFloat3, 0, kSemanticPosition, 0},
                                                   {1, 8, kVertexFloat2, 0, kSemanticTexCoord, 0}};
@@ -274,7 +289,8 @@ TEST_F(VertexDeclarationsTest, TwoStreamsGiveFourLayoutsCachedPerInstancingVaria
         std::uint8_t anFlags[32] = {};
         anFlags[0] = c.nStream0;
         anFlags[1] = c.nStream1;
-        host::gpu::CGpuInputLayout* const pLayout = GetInputLayout(pShader->m_pSignature, pDeclaration, pShader, anFlags);
+        host::gpu::CGpuInputLayout* const pLayout =
+            GetInputLayout(pShader->m_pSignature, pDeclaration, pShader, anFlags);
         ASSERT_NE(pLayout, nullptr);
         for (host::gpu::CGpuInputLayout* const pEarlier : made) EXPECT_NE(pLayout, pEarlier);
         made.push_back(pLayout);
@@ -304,15 +320,17 @@ TEST_F(VertexDeclarationsTest, TwoStreamsGiveFourLayoutsCachedPerInstancingVaria
 
 TEST_F(VertexDeclarationsTest, AnInputTheDeclarationLacksReadsItsFirstElement)
 {
-    VertexShaderObject* const pShader = CreateVertexShader(
-        m_pDevice, VertexProgram({{"POSITION", 0, 0, kFloat, 0, 0x7, 0x7}, {"TEXCOORD", 3, 0, kFloat, 1, 0x3, 0x3},
-                                  {"SV_VertexID", 0, 6, 1, 2, 0x1, 0x1}}));
+    VertexShaderObject* const pShader =
+        CreateVertexShader(m_pDevice, VertexProgram({{"POSITION", 0, 0, kFloat, 0, 0x7, 0x7},
+                                                     {"TEXCOORD", 3, 0, kFloat, 1, 0x3, 0x3},
+                                                     {"SV_VertexID", 0, 6, 1, 2, 0x1, 0x1}}));
     ASSERT_NE(pShader, nullptr);
     const VertexDeclarationElement elements[2] = {{0, 4, kVertexFloat3, 0, kSemanticPosition, 0},
                                                   {0, 16, kVertexColor, 0, kSemanticColor, 0}};
     VertexDeclaration* const pDeclaration = AcquireVertexDeclaration(m_pDevice, elements, 2);
     const std::uint8_t anFlags[32] = {1};
-    host::gpu::CGpuInputLayout* const pLayout = GetInputLayout(pShader->m_pSignature, pDeclaration, pShader, anFlags);
+    host::gpu::CGpuInputLayout* const pLayout =
+        GetInputLayout(pShader->m_pSignature, pDeclaration, pShader, anFlags);
     ASSERT_NE(pLayout, nullptr);
     // POSITION, then TEXCOORD3 from the first element; the system value
     // has no row in the table and gets nothing; COLOR stays unread.
@@ -347,9 +365,11 @@ TEST_F(VertexDeclarationsTest, ALayoutThatCannotBeMadeIsReportedOnceAndCachedAsN
         ASSERT_NE(pDeclaration, nullptr);
         m_sink.m_codes.clear();
         const std::uint32_t nCalls = LayoutCalls();
-        EXPECT_EQ(GetInputLayout(pShader->m_pSignature, pDeclaration, pShader, anFlags), nullptr) << c.pszWhat;
+        EXPECT_EQ(GetInputLayout(pShader->m_pSignature, pDeclaration, pShader, anFlags), nullptr)
+            << c.pszWhat;
         EXPECT_EQ(m_sink.m_codes.size(), 1u) << c.pszWhat;
-        EXPECT_EQ(GetInputLayout(pShader->m_pSignature, pDeclaration, pShader, anFlags), nullptr) << c.pszWhat;
+        EXPECT_EQ(GetInputLayout(pShader->m_pSignature, pDeclaration, pShader, anFlags), nullptr)
+            << c.pszWhat;
         EXPECT_EQ(m_sink.m_codes.size(), 1u) << c.pszWhat;
         EXPECT_EQ(LayoutCalls(), nCalls + 1) << c.pszWhat;
         pDeclaration->Release();
