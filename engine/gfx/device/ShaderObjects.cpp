@@ -4,6 +4,8 @@
 #include "engine/gfx/device/VertexDeclarations.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -337,6 +339,21 @@ PixelShaderObject* CreatePixelShader(CGraphicsDevice* pDevice, std::span<const s
 ComputeShaderObject* CreateComputeShader(CGraphicsDevice* pDevice, std::span<const std::uint8_t> code)
 {
     return CreateSimpleStage<ComputeShaderObject>(pDevice, code);
+}
+
+// ---- Debug names ----------------------------------------------------------------------
+
+bool SetDebugObjectNameFormatted(host::gpu::CGpuObject* pObject, const char* pszFormat, ...)
+{
+    if (!pObject || !pszFormat) return false;
+    char acName[1024];
+    std::va_list args;
+    va_start(args, pszFormat);
+    const int nLength = std::vsnprintf(acName, sizeof acName, pszFormat, args);
+    va_end(args);
+    if (nLength < 0) return false;
+    pObject->SetDebugName({acName, std::min<std::size_t>(static_cast<std::size_t>(nLength), sizeof acName - 1)});
+    return true;
 }
 
 } // namespace vexa

@@ -209,4 +209,10 @@ bool BuildStreamOutputDesc(const StreamOutputDeclaration* pEntries, std::uint32_
                            const std::uint32_t* pnStrides, std::uint32_t nStrides,
                            host::gpu::StreamOutputDesc* pDesc);
 
+// Names a GPU object for graphics debuggers: the format and its arguments
+// by printf rules, cut to 1023 characters. False for a null object or
+// format, or a format that cannot be expanded.
+bool SetDebugObjectNameFormatted(host::gpu::CGpuObject* pObject, const char* pszFormat, ...)
+    __attribute__((format(printf, 2, 3)));
+
 } // namespace vexa

@@ -483,5 +483,18 @@ TEST_F(ShaderObjectsTest, FailedCreationsGiveBackWhatWasMade)
     }
 }
 
+TEST_F(ShaderObjectsTest, DebugNamesAreFormattedAndCutTo1023Characters)
+{
+    PixelShaderObject* const pShader = m_pDevice->GetBuiltInPixelShader(0);
+    host::gpu::CGpuShader* const pGpuShader = pShader->GetShader();
+    EXPECT_EQ(pGpuShader->DebugName(), "");
+    EXPECT_TRUE(SetDebugObjectNameFormatted(pGpuShader, "%s pixel shader %u", "built-in", 0u));
+    EXPECT_EQ(pGpuShader->DebugName(), "built-in pixel shader 0");
+    const std::string longName(2000, 'x');
+    EXPECT_TRUE(SetDebugObjectNameFormatted(pGpuShader, "%s", longName.c_str()));
+    EXPECT_EQ(pGpuShader->DebugName(), longName.substr(0, 1023));
+    EXPECT_FALSE(SetDebugObjectNameFormatted(nullptr, "name"));
+}
+
 } // namespace
 } // namespace gfxtest
