@@ -352,7 +352,8 @@ bool SetDebugObjectNameFormatted(host::gpu::CGpuObject* pObject, const char* psz
     const int nLength = std::vsnprintf(acName, sizeof acName, pszFormat, args);
     va_end(args);
     if (nLength < 0) return false;
-    pObject->SetDebugName({acName, std::min<std::size_t>(static_cast<std::size_t>(nLength), sizeof acName - 1)});
+    pObject->SetDebugName(
+        {acName, std::min<std::size_t>(static_cast<std::size_t>(nLength), sizeof acName - 1)});
     return true;
 }
 

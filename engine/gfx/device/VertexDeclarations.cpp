@@ -2,6 +2,7 @@
 
 #include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/gfx/device/ShaderObjects.h"
+#include "engine/platform/memory/MemoryAllocator.h"
 
 #include <cstring>
 #include <mutex>
@@ -13,6 +14,8 @@ using host::gpu::Format;
 using host::gpu::GpuRef;
 
 namespace {
+
+constexpr SAllocationTag kDeviceTag{5, 0, 0};
 
 constexpr const char* kSemanticNames[kSemanticCount][2] = {
     {"POSITION", "SV_Position"},
@@ -198,8 +201,12 @@ void VertexInputSignature::FreeNode(InputLayoutCacheNode* pNode)
 {
     GpuRef<host::gpu::CGpuInputLayout>* const pLayouts = pNode->Layouts();
     for (std::uint32_t i = 0; i < pNode->m_nVariantCount; ++i) pLayouts[i].~GpuRef();
+    IMemoryAllocator* const pAllocator = pNode->m_pAllocator;
     pNode->~InputLayoutCacheNode();
-    GetDevice()->FreeBlock(pNode);
+    if (pAllocator)
+        pAllocator->Free(pNode);
+    else
+        GetDevice()->FreeBlock(pNode);
 }
 
 bool VertexSignatureMatches(const VertexInputSignature* pSignature,
@@ -267,9 +274,12 @@ host::gpu::CGpuInputLayout* GetInputLayout(VertexInputSignature* pSignature,
     if (!pNode) {
         const std::uint32_t nVariants = 1u << nStreams;
         const std::size_t nBytes = InputLayoutCacheNode::BlockSize(nVariants);
-        void* const pBlock = pSignature->GetDevice()->AllocateBlock(nBytes);
+        IMemoryAllocator* const pAllocator = pSignature->GetDevice()->GetSettings().m_pSecondAllocator;
+        void* const pBlock = pAllocator ? pAllocator->AllocateAligned(nBytes, 16, &kDeviceTag)
+                                        : pSignature->GetDevice()->AllocateBlock(nBytes);
         if (!pBlock) return nullptr;
         pNode = new (pBlock) InputLayoutCacheNode;
+        pNode->m_pAllocator = pAllocator;
         pNode->m_pDeclaration = pDeclaration;
         pNode->m_pElements = pSignature->Elements();
         pNode->m_nElementCount = pSignature->ElementCount();

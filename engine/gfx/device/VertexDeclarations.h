@@ -28,6 +28,7 @@
 
 namespace vexa {
 
+class IMemoryAllocator;
 class VertexShaderObject;
 
 // Rows of the semantic table; kSemanticUnknown where a name is not in it.
@@ -139,9 +140,12 @@ VertexSignatureElement MakeVertexSignatureElement(const host::gpu::ShaderSignatu
 // The input layouts a signature made for one declaration: one per
 // instancing variant (bit i: distinct stream i holds per-vertex data), and
 // after them one byte per variant saying it was tried (a layout that could
-// not be made stays null and is not tried again).
+// not be made stays null and is not tried again). Nodes come from the
+// device settings' second allocator when there is one, else from the device
+// allocator.
 struct InputLayoutCacheNode {
     InputLayoutCacheNode* m_pNext = nullptr;
+    IMemoryAllocator* m_pAllocator = nullptr; // the node's own memory came from it
     const VertexDeclaration* m_pDeclaration = nullptr;
     const VertexSignatureElement* m_pElements = nullptr;
     std::uint32_t m_nElementCount = 0;

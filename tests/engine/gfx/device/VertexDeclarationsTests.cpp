@@ -118,6 +118,8 @@ protected:
     void SetUp() override
     {
         DeviceTest::SetUp();
+        // Input-layout cache nodes come from the second allocator.
+        m_settings.m_pSecondAllocator = &m_second;
         m_pDevice = CreateInitialised();
         ASSERT_NE(m_pDevice, nullptr);
         m_pBuiltIn = m_pDevice->GetVertexDeclarations();
@@ -131,6 +133,7 @@ protected:
             n += record.call == GpuCall::CreateInputLayout;
         return n;
     }
+    testsupport::CCountingAllocator m_second;
     CGraphicsDevice* m_pDevice = nullptr;
     VertexDeclaration* m_pBuiltIn = nullptr;
 };
@@ -285,6 +288,7 @@ TEST_F(VertexDeclarationsTest, TwoStreamsGiveFourLayoutsCachedPerInstancingVaria
     const Case cases[] = {{1, 1}, {0, 1}, {1, 0}, {0, 0}};
     std::vector<host::gpu::CGpuInputLayout*> made;
     const std::uint32_t nCallsBefore = LayoutCalls();
+    const std::int64_t nNodesBefore = m_second.GetLiveBlocks();
     for (const Case& c : cases) {
         std::uint8_t anFlags[32] = {};
         anFlags[0] = c.nStream0;
@@ -311,10 +315,12 @@ TEST_F(VertexDeclarationsTest, TwoStreamsGiveFourLayoutsCachedPerInstancingVaria
     EXPECT_EQ(LayoutCalls() - nCallsBefore, 4u);
     ASSERT_NE(pShader->m_pSignature->GetLayoutCache(), nullptr);
     EXPECT_EQ(pShader->m_pSignature->GetLayoutCache()->m_nVariantCount, 4u);
+    EXPECT_EQ(m_second.GetLiveBlocks() - nNodesBefore, 1);
 
     // The declaration going takes its layouts with it.
     EXPECT_EQ(pDeclaration->Release(), 0);
     EXPECT_EQ(pShader->m_pSignature->GetLayoutCache(), nullptr);
+    EXPECT_EQ(m_second.GetLiveBlocks(), nNodesBefore);
     pShader->Release();
 }
 
@@ -391,9 +397,9 @@ TEST_F(VertexDeclarationsTest, ALayoutThatCannotBeMadeIsReportedOnceAndCachedAsN
     VertexDeclarationElement normal{0, 0, kVertexFloat3, 0, 3, 0};
     VertexDeclaration* const pNormal = AcquireVertexDeclaration(m_pDevice, &normal, 1);
     m_sink.m_codes.clear();
-    m_allocator.FailAfter(0);
+    m_second.FailAfter(0);
     EXPECT_EQ(GetInputLayout(pShader->m_pSignature, pNormal, pShader, anFlags), nullptr);
-    m_allocator.FailAfter(-1);
+    m_second.FailAfter(-1);
     EXPECT_TRUE(m_sink.m_codes.empty());
     EXPECT_NE(GetInputLayout(pShader->m_pSignature, pNormal, pShader, anFlags), nullptr);
     EXPECT_TRUE(RemoveDeclarationLayouts(pShader->m_pSignature, pNormal));
