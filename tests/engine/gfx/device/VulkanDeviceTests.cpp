@@ -199,8 +199,12 @@ TEST_F(VulkanDeviceTest, TheBuiltInDeclarationAndShaderObjectsDrawThroughTheirOw
     };
     const std::uint32_t nRed = 0xFFFF0000u;
     const SVertex vertices[3] = {{-1, -1, 0, nRed, 0, 0}, {-1, 3, 0, nRed, 0, 0}, {3, -1, 0, nRed, 0, 0}};
-    VertexBufferObject* const pVertices = CreateVertexBufferObject(m_pDevice, sizeof vertices, false, vertices);
-    ASSERT_NE(pVertices, nullptr);
+    host::gpu::BufferDesc vertexDesc;
+    vertexDesc.byteWidth = sizeof vertices;
+    vertexDesc.bindFlags = host::gpu::kBindVertexBuffer;
+    const host::gpu::SubresourceData vertexData{vertices, sizeof vertices, sizeof vertices};
+    GpuRef<host::gpu::CGpuBuffer> vertexBuffer;
+    ASSERT_EQ(m_pDevice->GetGpu()->CreateBuffer(vertexDesc, &vertexData, &vertexBuffer), Result::Ok);
     VertexShaderObject* const pVertexShader = m_pDevice->GetBuiltInVertexShader();
     PixelShaderObject* const pPixelShader = m_pDevice->GetBuiltInPixelShader(0);
     host::gpu::IGpuContext* const pContext = m_pDevice->GetImmediateContext();
@@ -243,7 +247,7 @@ TEST_F(VulkanDeviceTest, TheBuiltInDeclarationAndShaderObjectsDrawThroughTheirOw
     pContext->SetConstantBuffers(host::gpu::ShaderStage::Pixel, pPixelShader->ConstantBuffers()[0].m_nSlot, 1,
                                  &pPixelConstants);
     pContext->SetInputLayout(pLayout);
-    host::gpu::CGpuBuffer* const pBuffer = pVertices->m_buffer.Get();
+    host::gpu::CGpuBuffer* const pBuffer = vertexBuffer.Get();
     const std::uint32_t nStride = sizeof(SVertex), nOffset = 0;
     pContext->SetVertexBuffers(0, 1, &pBuffer, &nStride, &nOffset);
     pContext->SetPrimitiveTopology(host::gpu::PrimitiveTopology::TriangleList);
@@ -254,7 +258,6 @@ TEST_F(VulkanDeviceTest, TheBuiltInDeclarationAndShaderObjectsDrawThroughTheirOw
         EXPECT_EQ(nPixel & 0x00FFFFFFu, 0x00FF0000u) << nX << std::hex << " " << nPixel; // B, G, R: 0, 0, 255
     }
     EXPECT_TRUE(m_sink.m_codes.empty());
-    pVertices->Release();
 }
 
 } // namespace
