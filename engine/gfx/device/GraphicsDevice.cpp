@@ -678,6 +678,14 @@ bool GrowConstantBufferSlot(CGraphicsDevice* pDevice, std::uint32_t nStage, std:
     return true;
 }
 
+bool EnsureConstantBufferSlot(CGraphicsDevice* pDevice, std::uint32_t nStage, std::uint32_t nSlot, std::uint32_t nSize)
+{
+    if (!pDevice || nStage >= kShaderStageCount || nSlot >= kConstantBufferSlotCount) return false;
+    const std::lock_guard lock(pDevice->m_constantGrowthLock);
+    if (pDevice->m_anConstantBufferSizes[nStage][nSlot] >= nSize) return true;
+    return GrowConstantBufferSlot(pDevice, nStage, nSlot, (nSize + 1023) & ~1023u);
+}
+
 CDisplayListExecutor* CreateDeferredExecutor(CGraphicsDevice* pDevice, const ExecutorSettings* pSettings,
                                              const DisplayListConfig* pConfig, bool bUnlinked)
 {

@@ -248,6 +248,7 @@ private:
     friend void DestroyGraphicsDevice(CGraphicsDevice*);
     friend bool CreateDeviceSwapChain(CGraphicsDevice*, const DisplayMode*);
     friend bool GrowConstantBufferSlot(CGraphicsDevice*, std::uint32_t, std::uint32_t, std::uint32_t);
+    friend bool EnsureConstantBufferSlot(CGraphicsDevice*, std::uint32_t, std::uint32_t, std::uint32_t);
     friend void QueryMultisampleQuality(CGraphicsDevice*);
     friend CDisplayListExecutor* CreateDeferredExecutor(CGraphicsDevice*, const ExecutorSettings*,
                                                         const DisplayListConfig*, bool);
@@ -291,6 +292,7 @@ private:
     VertexDeclaration* m_pBuiltInDeclaration = nullptr;
     host::gpu::GpuRef<host::gpu::CGpuSampler> m_builtInSampler;
     std::uint32_t m_anConstantBufferSizes[kShaderStageCount][kConstantBufferSlotCount] = {};
+    std::mutex m_constantGrowthLock; // shader creators' test-and-grow of the sizes above
     TimingQuerySet* m_pTimingSets = nullptr;
     std::uint32_t m_nTimingSetCount = 0;
     std::uint32_t m_nCurrentTimingSet = 0;
@@ -338,6 +340,13 @@ bool CreateDeviceSwapChain(CGraphicsDevice* pDevice, const DisplayMode* pMode);
 // the first executor that cannot (the recorded size then stays).
 bool GrowConstantBufferSlot(CGraphicsDevice* pDevice, std::uint32_t nStage, std::uint32_t nSlot,
                             std::uint32_t nSize);
+// The shadows of a stage and slot hold at least nSize bytes: when the
+// recorded size is smaller they grow to nSize rounded up to 1024. Shaders
+// load on several threads: the test and the growth are one step under the
+// device's growth lock, so that a smaller request never undoes a larger one.
+// False for a slot outside the table or a shadow that cannot grow.
+bool EnsureConstantBufferSlot(CGraphicsDevice* pDevice, std::uint32_t nStage, std::uint32_t nSlot,
+                              std::uint32_t nSize);
 void QueryMultisampleQuality(CGraphicsDevice* pDevice);
 // A new executor on a deferred context of its own; appended to the chain
 // unless unlinked. Null on failure.

@@ -109,11 +109,7 @@ T* CreateShaderObject(CGraphicsDevice* pDevice, std::span<const std::uint8_t> co
     }
     const std::uint32_t nStage = static_cast<std::uint32_t>(T::kStage);
     for (std::uint32_t m = 0; m < nCount; ++m) {
-        const ShaderConstantBufferEntry& entry = pEntries[m];
-        if (pDevice->GetConstantBufferSize(nStage, entry.m_nSlot) >= entry.m_nSize &&
-            entry.m_nSlot < kConstantBufferSlotCount)
-            continue;
-        if (!GrowConstantBufferSlot(pDevice, nStage, entry.m_nSlot, (entry.m_nSize + 1023) & ~1023u)) {
+        if (!EnsureConstantBufferSlot(pDevice, nStage, pEntries[m].m_nSlot, pEntries[m].m_nSize)) {
             DiscardUnfinished(pDevice, pObject);
             return nullptr;
         }

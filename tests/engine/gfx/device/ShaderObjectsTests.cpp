@@ -8,7 +8,9 @@
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
 #include "tests/support/DxbcWriter.h"
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -481,6 +483,47 @@ TEST_F(ShaderObjectsTest, FailedCreationsGiveBackWhatWasMade)
         EXPECT_EQ(m_pDevice->GetMemory(kMemoryShaderBytecode), m_nBuiltInBytes) << nGranted;
         EXPECT_EQ(m_pDevice->GetVertexSignatures(), m_pBuiltInSignature) << nGranted;
     }
+}
+
+TEST_F(ShaderObjectsTest, LoaderThreadsGrowTheShadowsToTheLargestBufferAndShareSignatures)
+{
+    // Programs of 16 to 4096 constant bytes at vertex slot 5; the threads
+    // take them in different orders, so a smaller request often comes last.
+    std::vector<std::vector<std::uint8_t>> programs;
+    for (std::uint32_t nSize = 16; nSize <= 4096; nSize *= 2) {
+        CDxbcWriter w = StageWriter(ShaderStage::Vertex, true);
+        AddConstantBuffer(w, {"Sized", nSize, {Float4("v", 0)}}, 5);
+        programs.push_back(w.Build());
+    }
+    std::atomic<int> nFailures{0};
+    std::vector<VertexShaderObject*> made(4 * 20 * programs.size(), nullptr);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (std::size_t round = 0; round < 20; ++round) {
+                for (std::size_t i = 0; i < programs.size(); ++i) {
+                    const std::size_t nProgram = t % 2 ? programs.size() - 1 - i : i;
+                    VertexShaderObject* const pShader = CreateVertexShader(m_pDevice, programs[nProgram]);
+                    if (!pShader) ++nFailures;
+                    made[(t * 20 + round) * programs.size() + i] = pShader;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(nFailures, 0);
+    EXPECT_EQ(m_pDevice->GetConstantBufferSize(0, 5), 4096u);
+    EXPECT_EQ(m_pDevice->GetShadowSize(0, 5), 4096u);
+    // Every one of them reads the same inputs: one signature among them.
+    VertexInputSignature* const pShared = made[0] ? made[0]->m_pSignature : nullptr;
+    ASSERT_NE(pShared, nullptr);
+    EXPECT_EQ(pShared->GetRefCount(), static_cast<std::int32_t>(made.size()));
+    for (VertexShaderObject* const pShader : made) {
+        if (!pShader) continue;
+        EXPECT_EQ(pShader->m_pSignature, pShared);
+        pShader->Release();
+    }
+    EXPECT_EQ(m_pDevice->GetVertexSignatures(), m_pBuiltInSignature);
 }
 
 TEST_F(ShaderObjectsTest, DebugNamesAreFormattedAndCutTo1023Characters)
