@@ -7,8 +7,11 @@
 //     headless back-end and on lavapipe.
 
 #include "bench/BenchGraphicsDevice.h"
+#include "bench/BenchGpuDevice.h"
 #include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/gfx/device/PendingGpuCreation.h"
+#include "engine/platform/context/EngineContext.h"
+#include "tests/support/CountingAllocator.h"
 
 #include <benchmark/benchmark.h>
 
