@@ -1,7 +1,8 @@
 #pragma once
-// An engine context on a counting allocator and a graphics device of the
-// asked back-end for the device benchmarks, gone with the object. Without a
-// Vulkan driver the benchmark is skipped with a message.
+// An engine context and a graphics device of the asked back-end for the
+// graphics benchmarks, gone with the object; the benchmark is skipped with
+// a message when the back-end or the device cannot be had. FullHdMode is
+// the 1920x1080 display mode they initialise it for.
 #include "bench/BenchGpuDevice.h"
 #include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/platform/context/EngineContext.h"
@@ -9,31 +10,37 @@
 
 #include <benchmark/benchmark.h>
 
-namespace vexa {
-
 class CBenchDevice {
 public:
     CBenchDevice(host::gpu::GpuBackend eBackend, benchmark::State& state)
     {
         if (!MakeBenchGpuDevice(eBackend, state)) return; // skipped: no driver
-        m_pContext = AcquireEngineContext(&m_allocator, &m_params);
-        GraphicsDeviceSettings settings;
+        m_pContext = vexa::AcquireEngineContext(&m_allocator, &m_params);
+        vexa::GraphicsDeviceSettings settings;
         settings.m_eBackend = eBackend;
-        m_pDevice = m_pContext ? CreateGraphicsDevice(&settings, &m_allocator) : nullptr;
+        m_pDevice = m_pContext ? vexa::CreateGraphicsDevice(&settings, &m_allocator) : nullptr;
         if (!m_pDevice) state.SkipWithError("no device");
     }
     ~CBenchDevice()
     {
-        if (m_pDevice) ReleaseLocked(m_pDevice);
-        if (m_pContext) ReleaseLocked(m_pContext);
+        if (m_pDevice) vexa::ReleaseLocked(m_pDevice);
+        if (m_pContext) vexa::ReleaseLocked(m_pContext);
     }
-    CGraphicsDevice* Get() const { return m_pDevice; }
+    CBenchDevice(const CBenchDevice&) = delete;
+    CBenchDevice& operator=(const CBenchDevice&) = delete;
+    vexa::CGraphicsDevice* Get() const { return m_pDevice; }
 
 private:
     testsupport::CCountingAllocator m_allocator;
-    SEngineContextParams m_params;
-    EngineContext* m_pContext = nullptr;
-    CGraphicsDevice* m_pDevice = nullptr;
+    vexa::SEngineContextParams m_params;
+    vexa::EngineContext* m_pContext = nullptr;
+    vexa::CGraphicsDevice* m_pDevice = nullptr;
 };
 
-} // namespace vexa
+inline vexa::DisplayMode FullHdMode()
+{
+    vexa::DisplayMode mode;
+    mode.m_nWidth = mode.m_nRequestedWidth = 1920;
+    mode.m_nHeight = mode.m_nRequestedHeight = 1080;
+    return mode;
+}

@@ -20,14 +20,6 @@ namespace {
 
 constexpr std::uint32_t kUpload = 64 * 1024;
 
-DisplayMode FullHdMode()
-{
-    DisplayMode mode;
-    mode.m_nWidth = mode.m_nRequestedWidth = 1920;
-    mode.m_nHeight = mode.m_nRequestedHeight = 1080;
-    return mode;
-}
-
 void BM_InitializeGraphicsDevice(benchmark::State& state)
 {
     CBenchDevice device(host::gpu::GpuBackend::Vulkan, state);

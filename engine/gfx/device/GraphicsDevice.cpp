@@ -2,9 +2,10 @@
 
 #include "engine/gfx/device/BuiltInShaders.h"
 #include "engine/gfx/device/GpuBuffers.h"
-#include "engine/gfx/device/PendingGpuCreation.h"
 #include "engine/gfx/device/RenderTargets.h"
+#include "engine/gfx/device/ShaderObjects.h"
 #include "engine/gfx/device/TextureFormats.h"
+#include "engine/gfx/device/VertexDeclarations.h"
 #include "engine/platform/context/EngineContext.h"
 #include "engine/platform/context/EngineLock.h"
 #include "engine/platform/memory/MemoryAllocator.h"
@@ -154,11 +155,6 @@ void CGraphicsDevice::LinkDescriptionArray(TextureDescriptionArray* pArray)
     m_pDescriptionArrays = pArray;
 }
 
-void CGraphicsDevice::LinkVertexDeclaration(CVertexDeclarationObject* pDeclaration)
-{
-    pDeclaration->m_pNext = m_pDeclarations;
-    m_pDeclarations = pDeclaration;
-}
 
 // ---- Stage binding table ---------------------------------------------------------------
 
@@ -303,21 +299,40 @@ void CGraphicsDevice::DestroyRenderTargetSurface(RenderTargetSurface* pSurface)
     FreeObject(this, pSurface);
 }
 
-void CGraphicsDevice::DestroyShaderStage(CShaderStageObject* pShader)
+void CGraphicsDevice::DestroyShaderStage(ShaderProgramObject* pShader)
 {
-    SubtractMemory(kMemoryShaderBytecode, pShader->m_nBytecodeSize);
+    SubtractMemory(kMemoryShaderBytecode, pShader->BytecodeSize());
     FreeObject(this, pShader);
 }
 
-void CGraphicsDevice::DestroyVertexDeclaration(CVertexDeclarationObject* pDeclaration)
+void CGraphicsDevice::DestroyVertexDeclaration(VertexDeclaration* pDeclaration)
 {
-    for (CVertexDeclarationObject** pp = &m_pDeclarations; *pp; pp = &(*pp)->m_pNext) {
-        if (*pp == pDeclaration) {
-            *pp = pDeclaration->m_pNext;
-            break;
+    {
+        const std::lock_guard lock(m_objectListLock);
+        for (VertexDeclaration** pp = &m_pDeclarations; *pp; pp = &(*pp)->m_pNext) {
+            if (*pp == pDeclaration) {
+                *pp = pDeclaration->m_pNext;
+                break;
+            }
         }
+        for (VertexInputSignature* pSignature = m_pSignatures; pSignature; pSignature = pSignature->m_pNext)
+            RemoveDeclarationLayouts(pSignature, pDeclaration);
     }
     FreeObject(this, pDeclaration);
+}
+
+void CGraphicsDevice::DestroyVertexSignature(VertexInputSignature* pSignature)
+{
+    {
+        const std::lock_guard lock(m_objectListLock);
+        for (VertexInputSignature** pp = &m_pSignatures; *pp; pp = &(*pp)->m_pNext) {
+            if (*pp == pSignature) {
+                *pp = pSignature->m_pNext;
+                break;
+            }
+        }
+    }
+    FreeObject(this, pSignature);
 }
 
 // ---- Creation --------------------------------------------------------------------------
@@ -528,27 +543,25 @@ bool CGraphicsDevice::CreateBackBufferSurfaces(std::uint32_t nWidth, std::uint32
 
 bool CGraphicsDevice::CreateBuiltInObjects()
 {
-    m_pBuiltInVertexShader = CreateShaderStage(this, host::gpu::ShaderStage::Vertex, BuiltInVertexShaderCode());
+    m_pBuiltInVertexShader = CreateVertexShader(this, BuiltInVertexShaderCode());
     if (!m_pBuiltInVertexShader) return false;
-    const host::gpu::CShaderReflection& reflection = m_pBuiltInVertexShader->m_shader->Reflection();
-    for (std::uint32_t nBuffer = 0; nBuffer < reflection.ConstantBuffers().size(); ++nBuffer) {
-        if (const host::gpu::ShaderVariable* pVariable = reflection.VariableByName(nBuffer, "vexaViewport"))
-            m_nViewportLocation = static_cast<std::int32_t>(pVariable->startOffset);
-        if (const host::gpu::ShaderVariable* pVariable = reflection.VariableByName(nBuffer, "vexaColorScale"))
-            m_nColorScaleLocation = static_cast<std::int32_t>(pVariable->startOffset);
-    }
+    const auto byteOffset = [](std::uint32_t nLocation) {
+        return nLocation ? static_cast<std::int32_t>(LocationOffset(nLocation)) : -1;
+    };
+    m_nViewportLocation = byteOffset(m_pBuiltInVertexShader->FindConstantLocation("vexaViewport"));
+    m_nColorScaleLocation = byteOffset(m_pBuiltInVertexShader->FindConstantLocation("vexaColorScale"));
     for (std::uint32_t nSlot = 0; nSlot < kBuiltInPixelShaderCount; ++nSlot) {
         const std::span<const std::uint8_t> code = BuiltInPixelShaderCode(nSlot);
         if (code.empty()) continue;
-        m_apBuiltInPixelShaders[nSlot] = CreateShaderStage(this, host::gpu::ShaderStage::Pixel, code);
+        m_apBuiltInPixelShaders[nSlot] = CreatePixelShader(this, code);
         if (!m_apBuiltInPixelShaders[nSlot]) return false;
     }
     const VertexDeclarationElement elements[3] = {
-        {0, 0, 3, 0, 0},   // position: three floats
-        {0, 12, 13, 1, 0}, // colour: four bytes
-        {0, 16, 2, 2, 0},  // texture coordinate: two floats
+        {0, 0, kVertexFloat3, 0, kSemanticPosition, 0},
+        {0, 12, kVertexColor, 0, kSemanticColor, 0},
+        {0, 16, kVertexFloat2, 0, kSemanticTexCoord, 0},
     };
-    m_pBuiltInDeclaration = CreateVertexDeclarationObject(this, elements, 3);
+    m_pBuiltInDeclaration = AcquireVertexDeclaration(this, elements, 3);
     if (!m_pBuiltInDeclaration) return false;
     host::gpu::SamplerDesc sampler;
     sampler.minFilter = sampler.magFilter = sampler.mipFilter = host::gpu::FilterMode::Linear;
@@ -674,6 +687,14 @@ bool GrowConstantBufferSlot(CGraphicsDevice* pDevice, std::uint32_t nStage, std:
     return true;
 }
 
+bool EnsureConstantBufferSlot(CGraphicsDevice* pDevice, std::uint32_t nStage, std::uint32_t nSlot, std::uint32_t nSize)
+{
+    if (!pDevice || nStage >= kShaderStageCount || nSlot >= kConstantBufferSlotCount) return false;
+    const std::lock_guard lock(pDevice->m_constantGrowthLock);
+    if (pDevice->m_anConstantBufferSizes[nStage][nSlot] >= nSize) return true;
+    return GrowConstantBufferSlot(pDevice, nStage, nSlot, (nSize + 1023) & ~1023u);
+}
+
 CDisplayListExecutor* CreateDeferredExecutor(CGraphicsDevice* pDevice, const ExecutorSettings* pSettings,
                                              const DisplayListConfig* pConfig, bool bUnlinked)
 {
@@ -731,7 +752,7 @@ void ReleaseDeviceObjects(CGraphicsDevice* pDevice)
     for (CDisplayListExecutor* pExecutor = pDevice; pExecutor; pExecutor = pExecutor->GetNextExecutor())
         pExecutor->DestroyDisplayListObjects();
     ReleaseField(pDevice->m_pBuiltInVertexShader);
-    for (CShaderStageObject*& pShader : pDevice->m_apBuiltInPixelShaders) ReleaseField(pShader);
+    for (PixelShaderObject*& pShader : pDevice->m_apBuiltInPixelShaders) ReleaseField(pShader);
     if (pDevice->m_pBuiltInDeclaration) ReleaseLocked(std::exchange(pDevice->m_pBuiltInDeclaration, nullptr));
     pDevice->m_nViewportLocation = -1;
     pDevice->m_nColorScaleLocation = -1;

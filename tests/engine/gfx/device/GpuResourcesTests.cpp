@@ -1,7 +1,6 @@
 #include "engine/gfx/device/GpuResources.h"
 
 #include "engine/gfx/device/GpuBuffers.h"
-#include "engine/gfx/device/PendingGpuCreation.h"
 #include "engine/gfx/device/RenderTargets.h"
 #include "engine/gfx/device/TextureFiles.h"
 #include "engine/gfx/device/Textures.h"

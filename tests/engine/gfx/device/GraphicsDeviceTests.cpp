@@ -1,10 +1,10 @@
 #include "engine/gfx/device/GraphicsDevice.h"
 
 #include "engine/gfx/device/GpuBuffers.h"
-#include "engine/gfx/device/PendingGpuCreation.h"
 #include "engine/gfx/device/RenderTargets.h"
 #include "engine/gfx/device/TextureFiles.h"
 #include "engine/gfx/device/Textures.h"
+#include "engine/gfx/device/VertexDeclarations.h"
 #include "host/gpu/GpuDeferredContext.h"
 #include "host/gpu/HeadlessGpu.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
@@ -125,11 +125,13 @@ TEST_F(DeviceTest, InitialisationMakesTheSurfacesQueriesAndBuiltInObjects)
         EXPECT_EQ(pDevice->GetBuiltInPixelShader(nSlot) != nullptr, nSlot != 5) << nSlot;
     ASSERT_NE(pDevice->GetBuiltInDeclaration(), nullptr);
     EXPECT_EQ(pDevice->GetVertexDeclarations(), pDevice->GetBuiltInDeclaration());
-    const CVertexDeclarationObject& declaration = *pDevice->GetBuiltInDeclaration();
-    ASSERT_EQ(declaration.m_nElementCount, 3u);
-    EXPECT_EQ(declaration.m_aElements[1].m_nOffset, 12);
-    EXPECT_EQ(declaration.m_aElements[1].m_nType, 13);
-    EXPECT_EQ(declaration.m_aElements[2].m_nOffset, 16);
+    const VertexDeclaration& declaration = *pDevice->GetBuiltInDeclaration();
+    ASSERT_EQ(declaration.ElementCount(), 3u);
+    EXPECT_EQ(declaration.Elements()[1].m_nOffset, 12);
+    EXPECT_EQ(declaration.Elements()[1].m_nType, 13);
+    EXPECT_EQ(declaration.Elements()[1].m_nUsage, kSemanticColor);
+    EXPECT_EQ(declaration.Elements()[2].m_nOffset, 16);
+    EXPECT_EQ(declaration.Elements()[2].m_nUsage, kSemanticTexCoord);
     const host::gpu::SamplerDesc& sampler = pDevice->GetBuiltInSampler()->Desc();
     EXPECT_EQ(sampler.minFilter, host::gpu::FilterMode::Linear);
     EXPECT_EQ(sampler.mipFilter, host::gpu::FilterMode::Linear);

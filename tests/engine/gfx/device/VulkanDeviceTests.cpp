@@ -6,11 +6,11 @@
 #include "engine/gfx/device/GraphicsDevice.h"
 
 #include "engine/gfx/device/GpuBuffers.h"
-#include "engine/gfx/device/PendingGpuCreation.h"
 #include "engine/gfx/device/RenderTargets.h"
+#include "engine/gfx/device/ShaderObjects.h"
 #include "engine/gfx/device/TextureFiles.h"
 #include "engine/gfx/device/Textures.h"
-#include "engine/gfx/device/TextureFiles.h"
+#include "engine/gfx/device/VertexDeclarations.h"
 #include "engine/platform/streams/MemoryStream.h"
 #include "host/gpu/GpuFormats.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
@@ -101,18 +101,13 @@ protected:
             {"TEXCOORD", 0, host::gpu::Format::R32G32_Float, 0, 16},
         };
         GpuRef<host::gpu::CGpuInputLayout> layout;
-        EXPECT_EQ(pGpu->CreateInputLayout(elements, 3, m_pDevice->GetBuiltInVertexShader()->m_shader.Get(), &layout),
+        EXPECT_EQ(pGpu->CreateInputLayout(elements, 3, m_pDevice->GetBuiltInVertexShader()->GetShader(), &layout),
                   Result::Ok);
 
-        host::gpu::CGpuView* const pTarget = m_pDevice->GetColourSurface()->m_targetView.Get();
-        const float afClear[4] = {0, 0, 0, 1};
-        pContext->ClearRenderTargetView(pTarget, afClear);
-        pContext->SetRenderTargets(1, &pTarget, nullptr);
-        const host::gpu::Viewport viewport{0, 0, 320, 180, 0, 1};
-        pContext->SetViewports(1, &viewport);
-        pContext->SetShader(host::gpu::ShaderStage::Vertex, m_pDevice->GetBuiltInVertexShader()->m_shader.Get());
+        BindClearedBackBuffer(pContext);
+        pContext->SetShader(host::gpu::ShaderStage::Vertex, m_pDevice->GetBuiltInVertexShader()->GetShader());
         pContext->SetShader(host::gpu::ShaderStage::Pixel,
-                            m_pDevice->GetBuiltInPixelShader(nPixelShader)->m_shader.Get());
+                            m_pDevice->GetBuiltInPixelShader(nPixelShader)->GetShader());
         host::gpu::CGpuBuffer* const pVertexConstants = vertexConstants.Get();
         host::gpu::CGpuBuffer* const pPixelConstants = pixelConstants.Get();
         pContext->SetConstantBuffers(host::gpu::ShaderStage::Vertex, 0, 1, &pVertexConstants);
@@ -126,17 +121,45 @@ protected:
         pContext->SetVertexBuffers(0, 1, &pBuffer, &nStride, &nOffset);
         pContext->SetPrimitiveTopology(host::gpu::PrimitiveTopology::TriangleList);
         EXPECT_EQ(pContext->Draw(6, 0), Result::Ok);
-        pContext->ClearState();
-        EXPECT_EQ(m_pDevice->GetSwapChain()->Present(0, 0), Result::Ok);
+        const SImage image = PresentAndRead(pContext);
+        if (pImage) *pImage = image.pixels;
+        const std::uint32_t nPixel = image.At(nX, nY);
+        pVertices->Release();
+        return nPixel;
+    }
+
+    // Clears the back buffer to opaque black and draws into all of it.
+    void BindClearedBackBuffer(host::gpu::IGpuContext* pContext)
+    {
+        host::gpu::CGpuView* const pTarget = m_pDevice->GetColourSurface()->m_targetView.Get();
+        const float afClear[4] = {0, 0, 0, 1};
+        pContext->ClearRenderTargetView(pTarget, afClear);
+        pContext->SetRenderTargets(1, &pTarget, nullptr);
+        const host::gpu::Viewport viewport{0, 0, 320, 180, 0, 1};
+        pContext->SetViewports(1, &viewport);
+    }
+
+    struct SImage {
         std::vector<std::uint8_t> pixels;
         std::uint32_t nWidth = 0, nHeight = 0;
-        EXPECT_EQ(m_pDevice->GetSwapChain()->ReadPresentedImage(&pixels, &nWidth, &nHeight), Result::Ok);
-        pVertices->Release();
-        if (pImage) *pImage = pixels;
-        if (pixels.size() < std::size_t{nWidth} * nHeight * 4 || nX >= nWidth || nY >= nHeight) return 0;
-        std::uint32_t nPixel;
-        std::memcpy(&nPixel, &pixels[(std::size_t{nY} * nWidth + nX) * 4], 4);
-        return nPixel;
+        // The pixel at (x, y) as a little-endian word; 0 outside the image.
+        std::uint32_t At(std::uint32_t nX, std::uint32_t nY) const
+        {
+            if (pixels.size() < std::size_t{nWidth} * nHeight * 4 || nX >= nWidth || nY >= nHeight) return 0;
+            std::uint32_t nPixel;
+            std::memcpy(&nPixel, &pixels[(std::size_t{nY} * nWidth + nX) * 4], 4);
+            return nPixel;
+        }
+    };
+    // Unbinds everything, presents and reads the presented image back.
+    SImage PresentAndRead(host::gpu::IGpuContext* pContext)
+    {
+        pContext->ClearState();
+        EXPECT_EQ(m_pDevice->GetSwapChain()->Present(0, 0), Result::Ok);
+        SImage image;
+        EXPECT_EQ(m_pDevice->GetSwapChain()->ReadPresentedImage(&image.pixels, &image.nWidth, &image.nHeight),
+                  Result::Ok);
+        return image;
     }
 
     CGraphicsDevice* m_pDevice = nullptr;
@@ -178,6 +201,78 @@ TEST_F(VulkanDeviceTest, BuiltInShadersDrawTheirColours)
     const std::uint32_t nTextured = DrawQuad(3, nWhite, afPass, pTexture->m_description.m_views[0].Get(), 100, 50);
     EXPECT_EQ(nTextured & 0x00FFFFFFu, 0x0000FF00u) << std::hex << nTextured;
     pTexture->Release();
+}
+
+TEST_F(VulkanDeviceTest, TheBuiltInDeclarationAndShaderObjectsDrawThroughTheirOwnLayoutAndConstants)
+{
+    // The declaration's colour is a 32-bit word with alpha high, then red,
+    // green, blue: red here, which a byte-order mix-up would draw blue.
+    struct SVertex {
+        float x, y, z;
+        std::uint32_t colour;
+        float u, v;
+    };
+    const std::uint32_t nRed = 0xFFFF0000u;
+    const SVertex vertices[3] = {{-1, -1, 0, nRed, 0, 0}, {-1, 3, 0, nRed, 0, 0}, {3, -1, 0, nRed, 0, 0}};
+    host::gpu::BufferDesc vertexDesc;
+    vertexDesc.byteWidth = sizeof vertices;
+    vertexDesc.bindFlags = host::gpu::kBindVertexBuffer;
+    const host::gpu::SubresourceData vertexData{vertices, sizeof vertices, sizeof vertices};
+    GpuRef<host::gpu::CGpuBuffer> vertexBuffer;
+    ASSERT_EQ(m_pDevice->GetGpu()->CreateBuffer(vertexDesc, &vertexData, &vertexBuffer), Result::Ok);
+    VertexShaderObject* const pVertexShader = m_pDevice->GetBuiltInVertexShader();
+    PixelShaderObject* const pPixelShader = m_pDevice->GetBuiltInPixelShader(0);
+    host::gpu::IGpuContext* const pContext = m_pDevice->GetImmediateContext();
+
+    // The shader objects' own constant buffers, written where their
+    // locations say.
+    struct SValue {
+        std::uint32_t nLocation;
+        float af[4];
+    };
+    const auto write = [pContext](const ShaderProgramObject* pShader, std::initializer_list<SValue> values) {
+        ASSERT_EQ(pShader->ConstantBuffers().size(), 1u);
+        const ShaderConstantBufferEntry& entry = pShader->ConstantBuffers()[0];
+        host::gpu::MappedSubresource mapped;
+        ASSERT_EQ(pContext->Map(entry.m_buffer.Get(), 0, host::gpu::MapType::WriteDiscard, 0, &mapped), Result::Ok);
+        std::memset(mapped.data, 0, entry.m_nSize);
+        for (const SValue& value : values) {
+            ASSERT_NE(value.nLocation, 0u);
+            std::memcpy(static_cast<std::uint8_t*>(mapped.data) + LocationOffset(value.nLocation), value.af, 16);
+        }
+        pContext->Unmap(entry.m_buffer.Get(), 0);
+    };
+    write(pVertexShader, {{pVertexShader->FindConstantLocation("vexaViewport"), {1, 1, 0, 0}},
+                          {pVertexShader->FindConstantLocation("vexaColorScale"), {1, 1, 1, 1}}});
+    write(pPixelShader, {{pPixelShader->m_nAlphaTestLocation, {0, 0, 0, 0}}});
+
+    std::uint8_t anFlags[32] = {};
+    anFlags[0] = 1;
+    host::gpu::CGpuInputLayout* const pLayout = GetInputLayout(pVertexShader->m_pSignature,
+                                                               m_pDevice->GetBuiltInDeclaration(), pVertexShader, anFlags);
+    ASSERT_NE(pLayout, nullptr);
+
+    BindClearedBackBuffer(pContext);
+    pContext->SetShader(host::gpu::ShaderStage::Vertex, pVertexShader->GetShader());
+    pContext->SetShader(host::gpu::ShaderStage::Pixel, pPixelShader->GetShader());
+    host::gpu::CGpuBuffer* const pVertexConstants = pVertexShader->ConstantBuffers()[0].m_buffer.Get();
+    host::gpu::CGpuBuffer* const pPixelConstants = pPixelShader->ConstantBuffers()[0].m_buffer.Get();
+    pContext->SetConstantBuffers(host::gpu::ShaderStage::Vertex, pVertexShader->ConstantBuffers()[0].m_nSlot, 1,
+                                 &pVertexConstants);
+    pContext->SetConstantBuffers(host::gpu::ShaderStage::Pixel, pPixelShader->ConstantBuffers()[0].m_nSlot, 1,
+                                 &pPixelConstants);
+    pContext->SetInputLayout(pLayout);
+    host::gpu::CGpuBuffer* const pBuffer = vertexBuffer.Get();
+    const std::uint32_t nStride = sizeof(SVertex), nOffset = 0;
+    pContext->SetVertexBuffers(0, 1, &pBuffer, &nStride, &nOffset);
+    pContext->SetPrimitiveTopology(host::gpu::PrimitiveTopology::TriangleList);
+    EXPECT_EQ(pContext->Draw(3, 0), Result::Ok);
+    const SImage image = PresentAndRead(pContext);
+    for (const std::uint32_t nX : {0u, 160u, 319u}) {
+        const std::uint32_t nPixel = image.At(nX, 90);
+        EXPECT_EQ(nPixel & 0x00FFFFFFu, 0x00FF0000u) << nX << std::hex << " " << nPixel; // B, G, R: 0, 0, 255
+    }
+    EXPECT_TRUE(m_sink.m_codes.empty());
 }
 
 TEST_F(VulkanDeviceTest, TypedBufferContentsReadBackThroughTheirMaps)
