@@ -5,11 +5,13 @@
 #include "game/app/flow/GameLayout.h"
 #include "game/app/states/AdviceState.h"
 #include "game/app/states/GameStateManager.h"
+#include "game/app/states/PendingTutorialUnitFilter.h"
 #include "game/app/states/TutorialState.h"
 #include "game/data/archive/GameDate.h"
 #include "game/data/archive/WorldData.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/DistrictData.h"
+#include "game/data/records/FootholdData.h"
 #include "game/data/records/ForceData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/CampaignMilestones.h"
@@ -19,13 +21,16 @@
 #include "game/data/records/MapData.h"
 #include "game/data/world/MapOverlayHooks.h"
 #include "game/map/GameSoundPlayer.h"
+#include "game/map/PendingHexProjection.h"
 #include "game/map/PendingMapPresentation.h"
 #include "game/map/StrategyMapView.h"
 #include "game/rules/battle/AttackPairing.h"
+#include "game/rules/map/ScreenOperations.h"
 #include "game/screens/commands/PendingCommandStates.h"
 #include "game/screens/lists/PendingDataSelectDialog.h"
 #include "game/screens/reports/PendingReportStates.h"
 #include "game/screens/units/PendingUnitTargetState.h"
+#include "game/services/input/FrameInputState.h"
 #include "game/services/input/InputState.h"
 #include "game/services/input/SkipCancel.h"
 #include "game/services/states/StateThreads.h"
@@ -114,6 +119,47 @@ vexa::SVector4 QuadraticBezierPoint(float t, const vexa::SVector4& a, const vexa
     const float wb = 2.0f * u * t;
     const float wc = t * t;
     return {wa * a.x + wb * b.x + wc * c.x, wa * a.y + wb * b.y + wc * c.y, wa * a.z + wb * b.z + wc * c.z, 1.0f};
+}
+
+// The hex clicks: the tutorial's restriction byte 3 forbids every click
+// (bit 0x08) or the information of other places than the player's own city
+// (bit 0x04); an area's centre hex opens its information up to zoom level
+// 3, army units below zoom level 6; map objects 1..51 are cities, 52..61
+// gates (gate number = object id - 51).
+constexpr std::size_t kTutorialClickByte = 3;
+constexpr std::uint8_t kTutorialNoClicks = 0x08;
+constexpr std::uint8_t kTutorialNoInfo = 0x04;
+constexpr int kAreaInfoMaxZoom = 3;
+constexpr int kUnitInfoZoomLimit = 6;
+constexpr int kLastCityObject = 51;
+constexpr int kFirstGateObject = 52;
+constexpr int kLastGateObject = 61;
+// A district whose units the player commands himself: the force's main
+// district (district kind 1); the others are delegated to the AI.
+constexpr int kDirectDistrictKind = 1;
+
+std::uint8_t TutorialClickRestrictions()
+{
+    return TutorialRuns() ? GetTutorialState().m_restrictions[kTutorialClickByte] : std::uint8_t{0};
+}
+
+// Where the information of a hex opens: the hex's projected centre, or the
+// pointer when the hex lies outside the view.
+HexScreenPosition ScreenPositionOf(const CHexData* pHex)
+{
+    HexScreenPosition position;
+    if (ProjectObjectToScreen(pHex, {0.0f, 0.0f, 0.0f, 1.0f}, position.x, position.y)) return position;
+    const SPointerPosition pointer = GetWindowInputState().GetPosition();
+    return {static_cast<float>(pointer.m_nX), static_cast<float>(pointer.m_nY)};
+}
+
+// The player gives a unit orders himself: its route is not held (byte B,
+// the held byte) and its leader's district is one he directs.
+bool IsCommandableUnit(const CArmyUnitData* pUnit)
+{
+    if (!pUnit || pUnit->GetByteB() != 0) return false;
+    const CDistrictData* const pDistrict = pUnit->GetLeaderDistrict();
+    return pDistrict && pDistrict->GetKind() == kDirectDistrictKind;
 }
 
 // Queues the push of a command screen for the player's force, his main
@@ -316,12 +362,23 @@ bool CUserStrategyState::OnActivate(pelk::CFrameworkContext*, CApp*)
         if (CMapInfoBaseManager* const pManager = GetMapInfoBaseManager()) pManager->ShowAll();
     }
     MapPickState::SetPickingEnabled(true);
+    if (CStrategyMapView* const pView = GetStrategyMapView()) {
+        // A click is a release of pointer button 1 that ended no drag.
+        pView->SetHexCallback([this](int nHexId) {
+            if (IsButtonPressed(1) && !IsPointerDragging()) OnUserHexClicked(nHexId);
+        });
+        pView->Activate();
+    }
     return true;
 }
 
 void CUserStrategyState::OnDeactivate(pelk::CFrameworkContext*, CApp*)
 {
     if (m_pLayout) m_pLayout->Unregister();
+    if (CStrategyMapView* const pView = GetStrategyMapView()) {
+        pView->Deactivate();
+        pView->SetHexCallback({});
+    }
     MapPickState::SetPickingEnabled(false);
     if (m_pSelectedUnit) ClearLinkArcs();
     if (CGameLayout* const pMainLayout = GetGameLayout()) pMainLayout->ShowProgressButton(false);
@@ -520,6 +577,83 @@ void CUserStrategyState::PushUnitTarget()
         for (UnitTargetEntry* const pEntry : m_targetEntries) delete pEntry;
         m_targetEntries.clear();
     });
+}
+
+void CUserStrategyState::OnUserHexClicked(int nHexId)
+{
+    CGorvData* const pRoot = GetGorvData();
+    const CStrategyMapView* const pView = GetStrategyMapView();
+    if (!pRoot || !pView || pView->GetCameraCtrl().IsMoving()) return;
+    if (nHexId < 0 || nHexId >= kNoHex) return;
+    CHexData* const pHex = pRoot->GetHex(nHexId);
+    if (!IsValidRecord(pHex)) return;
+    const std::uint8_t nRestrictions = TutorialClickRestrictions();
+    if ((nRestrictions & kTutorialNoClicks) != 0) return;
+    const bool bInfoAllowed = (nRestrictions & kTutorialNoInfo) == 0;
+    const int nZoom = GetMapZoomLevel();
+    const HexScreenPosition position = ScreenPositionOf(pHex);
+    const CForceData* const pPlayerForce = CurrentWorld() ? CurrentWorld()->GetPlayerForce() : nullptr;
+    const int nPlayerForceId = pPlayerForce ? pPlayerForce->GetId() : -1;
+
+    const int nObjectId = pHex->GetObjectId();
+    const int nUnitIndex = pHex->GetArmyUnitIndex();
+    if (IsValidRecord(pHex->GetObject())) {
+        if (nObjectId <= kLastCityObject) {
+            CCityData* const pCity = pRoot->GetCity(nObjectId);
+            if (!IsValidRecord(pCity)) return;
+            // The player's own city opens even where the tutorial keeps the
+            // other information closed.
+            if (pCity->GetForceId() == nPlayerForceId)
+                PushGameState<CStrategyUserCityHexState>("CStrategyUserCityHexState", UserCityHexParam{pCity, position});
+            else if (bInfoAllowed)
+                PushGameState<CStrategyEnemyCityHexState>("CStrategyEnemyCityHexState",
+                                                          EnemyCityHexParam{pCity, position, 1});
+            return;
+        }
+        if (nObjectId >= kFirstGateObject && nObjectId <= kLastGateObject) {
+            CGateData* const pGate = pRoot->GetGate(nObjectId - kLastCityObject);
+            if (!IsValidRecord(pGate) || !bInfoAllowed) return;
+            if (pGate->GetForceId() == nPlayerForceId)
+                PushGameState<CStrategyUserGateHexState>("CStrategyUserGateHexState", UserGateHexParam{pGate, position});
+            else
+                PushGameState<CStrategyEnemyGateHexState>("CStrategyEnemyGateHexState",
+                                                          EnemyGateHexParam{pGate, position, 1});
+            return;
+        }
+        // Other objects: the army unit on the hex, if any, answers.
+    } else if (nUnitIndex == 0) {
+        const CAreaData* const pArea = pHex->GetArea();
+        if (nZoom <= kAreaInfoMaxZoom && bInfoAllowed && pArea && pArea->GetRecordSecondHex() == pHex)
+            PushGameState<CStrategyAreaHexState>("CStrategyAreaHexState", AreaHexParam{pHex, position, 1});
+        return;
+    }
+
+    if (nUnitIndex == 0 || nZoom >= kUnitInfoZoomLimit) return;
+    CArmyUnitData* const pUnit = pRoot->GetArmyUnit(nUnitIndex);
+    if (!IsValidRecord(pUnit)) return;
+    if (TutorialRuns() && !PassesTutorialUnitFilter(pUnit)) return;
+    CForceData* pForce = nullptr;
+    const CDistrictData* const pMainDistrict = PlayerMainDistrict(pForce);
+    const bool bOwn = pMainDistrict && pUnit->GetLeaderDistrict() == pMainDistrict;
+
+    qlib::ptr_list<CArmyUnitData*> linked;
+    CollectLinkedArmyUnits(pUnit, nZoom, linked);
+    m_selection.assign(linked.begin(), linked.end());
+    linked.ClearSharedList();
+    if (m_selection.empty()) m_selection.push_back(pUnit);
+    // Units the player cannot command drop out when some can be.
+    const std::size_t nCommandable =
+        static_cast<std::size_t>(std::count_if(m_selection.begin(), m_selection.end(), IsCommandableUnit));
+    if (nCommandable != 0 && nCommandable != m_selection.size())
+        std::erase_if(m_selection, [](const CArmyUnitData* p) { return !IsCommandableUnit(p); });
+    if (bOwn && nCommandable != 0) {
+        PushUnitTarget();
+        return;
+    }
+    for (CArmyUnitData* const p : m_selection) linked.AppendToSharedList(p);
+    PushGameState<CStrategyEnemyArmyUnitHexState>("CStrategyEnemyArmyUnitHexState",
+                                                  EnemyArmyUnitHexParam{&linked, position, 1});
+    linked.ClearSharedList();
 }
 
 void CUserStrategyState::RunTurnEndJob()

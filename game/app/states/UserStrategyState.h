@@ -108,6 +108,13 @@ public:
     void PushUnitTarget();
     // The turn-end step (mode 2): starts the job, then waits for it.
     void RunTurnEndJob();
+    // A hex the player clicked on the map (the map view calls it for a
+    // click of pointer button 1 that was not a drag): the information of
+    // an area's centre hex, a city or a gate opens, or the player's own
+    // commandable army units get the unit target screen. Nothing for an
+    // invalid hex, while the camera moves or while the tutorial forbids
+    // clicks (restriction byte 3, bit 0x08).
+    void OnUserHexClicked(int nHexId);
 
     // The link arcs of a selected army unit: from the centre of every
     // neighbouring area of its force an effect flies along a curve to the

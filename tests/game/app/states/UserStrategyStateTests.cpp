@@ -497,6 +497,137 @@ TEST_F(UserStrategyStateTest, LinkArcsFlyFromFriendlyNeighbourAreasToTheSelected
     SetStrategyMapView(pOldView);
 }
 
+TEST_F(UserStrategyStateTest, HexClicksOpenTheInformationOfWhatStandsThere)
+{
+    // The player's city 4 with areas 10 (centre kAreaHex) and the gate
+    // areas; force 8's city 5. Gates stand on the centre hexes of areas of
+    // their owner.
+    const int nMain = m_world.Force(kPlayer).Record().GetMainDistrict()->GetId();
+    const int nEnemyDistrict = m_world.Force(8).Record().GetMainDistrict()->GetId();
+    const int kOwnCityHex = worldbuild::HexIdAt(5, 5);
+    const int kEnemyCityHex = worldbuild::HexIdAt(30, 5);
+    const int kAreaHex = worldbuild::HexIdAt(8, 8);
+    const int kPlainHex = worldbuild::HexIdAt(9, 8);
+    const int kOwnGateHex = worldbuild::HexIdAt(12, 12);
+    const int kEnemyGateHex = worldbuild::HexIdAt(32, 12);
+    const int kOwnUnitHex = worldbuild::HexIdAt(20, 20);
+    const int kEnemyUnitHex = worldbuild::HexIdAt(26, 20);
+    m_world.City(4, nMain, kOwnCityHex);
+    m_world.City(5, nEnemyDistrict, kEnemyCityHex);
+    m_world.Area(10, 4, kAreaHex);
+    m_world.Hex(kPlainHex).SetAreaId(10);
+    m_world.Area(11, 4, kOwnGateHex);
+    m_world.Hex(kOwnGateHex).SetForceId(kPlayer);
+    m_world.Area(12, 5, kEnemyGateHex);
+    m_world.Hex(kEnemyGateHex).SetForceId(8);
+    m_world.Gate(1, kOwnGateHex);
+    m_world.Gate(2, kEnemyGateHex);
+    m_world.ForceArmyUnit(1, kPlayer, kOwnUnitHex);
+    m_world.ForceArmyUnit(2, 8, kEnemyUnitHex);
+
+    CStrategyMapView view;
+    CStrategyMapView* const pOldView = SetStrategyMapView(&view);
+    SetResumed(1);
+    CUserStrategyState& state = PushPlayerTurn();
+    ASSERT_EQ(state.GetMode(), CUserStrategyState::kModeActing);
+
+    struct SCase {
+        const char* m_pszWhat;
+        int m_nHex;
+        int m_nZoom;
+        std::uint8_t m_nTutorialByte3; // a tutorial runs when non-zero
+        const char* m_pszScreen;       // "" for none
+    };
+    const SCase kCases[] = {
+        {"own city", kOwnCityHex, 4, 0, "CStrategyUserCityHexState"},
+        {"own city, other information closed", kOwnCityHex, 4, 0x04, "CStrategyUserCityHexState"},
+        {"own city, clicks closed", kOwnCityHex, 4, 0x08, ""},
+        {"other city", kEnemyCityHex, 4, 0, "CStrategyEnemyCityHexState"},
+        {"other city, information closed", kEnemyCityHex, 4, 0x04, ""},
+        {"own gate", kOwnGateHex, 4, 0, "CStrategyUserGateHexState"},
+        {"own gate, information closed", kOwnGateHex, 4, 0x04, ""},
+        {"other gate", kEnemyGateHex, 4, 0, "CStrategyEnemyGateHexState"},
+        {"area centre", kAreaHex, 3, 0, "CStrategyAreaHexState"},
+        {"area centre zoomed out", kAreaHex, 4, 0, ""},
+        {"area centre, information closed", kAreaHex, 3, 0x04, ""},
+        {"other hex of the area", kPlainHex, 3, 0, ""},
+        {"other force's unit", kEnemyUnitHex, 5, 0, "CStrategyEnemyArmyUnitHexState"},
+        {"other force's unit zoomed out", kEnemyUnitHex, 6, 0, ""},
+        {"own unit", kOwnUnitHex, 5, 0, "CStrategyUnitTargetState"},
+        {"own unit, clicks closed", kOwnUnitHex, 5, 0x08, ""},
+        {"no hex", 48400, 3, 0, ""},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.m_pszWhat);
+        view.SetZoomLevel(c.m_nZoom);
+        GetTutorialState().m_nRunning = c.m_nTutorialByte3 != 0 ? 1 : 0;
+        GetTutorialState().m_restrictions[3] = c.m_nTutorialByte3;
+        state.OnUserHexClicked(c.m_nHex);
+        GetTutorialState() = STutorialState{};
+        EXPECT_EQ(TakePushedScreen().m_szName, c.m_pszScreen);
+    }
+    SetStrategyMapView(pOldView);
+}
+
+TEST_F(UserStrategyStateTest, ClickedOwnUnitsAreNarrowedToThoseThePlayerCommands)
+{
+    // Unit 1 is linked at zoom 3 to unit 2 (the list: 2, then 1). Unit 3
+    // is the player's but of a delegated district.
+    const int kUnitHex = worldbuild::HexIdAt(20, 20);
+    const int kLinkedHex = worldbuild::HexIdAt(21, 20);
+    CArmyUnitData& unit = m_world.ForceArmyUnit(1, kPlayer, kUnitHex);
+    CArmyUnitData& linked = m_world.ForceArmyUnit(2, kPlayer, kLinkedHex);
+    unit.SetLinkedUnit(0, 2);
+    const int kDelegatedHex = worldbuild::HexIdAt(30, 30);
+    CArmyUnitData& delegated = m_world.ForceArmyUnit(3, kPlayer, kDelegatedHex);
+    CDistrictData& other = *m_world.Root().GetDistrict(20);
+    other.SetForceId(kPlayer);
+    other.SetKind(2);
+    other.SetHead(m_world.LeaderOf(3).GetPersonId());
+    m_world.Root().AddDistrict(&other);
+    m_world.LeaderOf(3).SetDistrictId(20);
+    ASSERT_EQ(delegated.GetLeaderDistrict(), &other);
+
+    CStrategyMapView view;
+    view.SetZoomLevel(3);
+    CStrategyMapView* const pOldView = SetStrategyMapView(&view);
+    SetResumed(1);
+    CUserStrategyState& state = PushPlayerTurn();
+
+    struct SCase {
+        const char* m_pszWhat;
+        int m_nHeldUnit; // its route held; 0 none
+        int m_nHex;
+        const char* m_pszScreen;
+        std::vector<CArmyUnitData*> m_units;
+    };
+    const SCase kCases[] = {
+        {"both commandable", 0, kUnitHex, "CStrategyUnitTargetState", {&linked, &unit}},
+        {"the held one drops out", 2, kUnitHex, "CStrategyUnitTargetState", {&unit}},
+        {"none commandable: the whole list as information", 0, kDelegatedHex, "CStrategyEnemyArmyUnitHexState",
+         {&delegated}},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.m_pszWhat);
+        unit.SetByteB(c.m_nHeldUnit == 1 ? 1 : 0);
+        linked.SetByteB(c.m_nHeldUnit == 2 ? 1 : 0);
+        state.OnUserHexClicked(c.m_nHex);
+        ASSERT_TRUE(GetGameStateManager().HasPendingRequests());
+        Update();
+        const IGameState* const pTop = GetGameStateManager().GetTopState();
+        ASSERT_NE(pTop, nullptr);
+        EXPECT_STREQ(pTop->m_szName, c.m_pszScreen);
+        if (const auto* p = dynamic_cast<const CStrategyUnitTargetState*>(pTop)) {
+            EXPECT_EQ(*p->GetParam().units, c.m_units);
+        } else if (const auto* q = dynamic_cast<const CStrategyEnemyArmyUnitHexState*>(pTop)) {
+            EXPECT_EQ(q->GetUnits(), c.m_units);
+            EXPECT_EQ(q->GetPlayerTurn(), 1);
+        }
+        for (int i = 0; i < 4 && GetGameStateManager().GetTopState() == pTop; ++i) Update();
+    }
+    SetStrategyMapView(pOldView);
+}
+
 TEST_F(UserStrategyStateTest, ProgressButtonSavesOnceRunsTheTurnEndJobAndCloses)
 {
     CUserStrategyState& state = PushPlayerTurn();

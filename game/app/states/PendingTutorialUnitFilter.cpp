@@ -1,0 +1,6 @@
+#include "game/app/states/PendingTutorialUnitFilter.h"
+
+bool PassesTutorialUnitFilter(const CArmyUnitData* pUnit)
+{
+    return pUnit != nullptr;
+}
