@@ -5,7 +5,7 @@
 #include "game/app/flow/GameLayout.h"
 #include "game/app/states/AdviceState.h"
 #include "game/app/states/GameStateManager.h"
-#include "game/app/states/PendingTutorialUnitFilter.h"
+#include "game/app/states/PendingTutorialRecords.h"
 #include "game/app/states/TutorialState.h"
 #include "game/data/archive/GameDate.h"
 #include "game/data/archive/WorldData.h"
@@ -31,6 +31,8 @@
 #include "game/screens/reports/PendingReportStates.h"
 #include "game/screens/units/PendingUnitTargetState.h"
 #include "game/services/input/FrameInputState.h"
+#include "game/ui/PendingArmyInterveneCmdLayout.h"
+#include "game/ui/PendingControlLayer.h"
 #include "game/services/input/InputState.h"
 #include "game/services/input/SkipCancel.h"
 #include "game/services/states/StateThreads.h"
@@ -51,6 +53,10 @@ constexpr std::int32_t kMainBattleEndDay = 70060;
 // Bit 6 of the tutorial's restriction byte 3 keeps the main layout shown.
 constexpr std::uint8_t kTutorialKeepsLayout = 0x40;
 constexpr std::uint32_t kTurnEndJobStack = 0x8000;
+// The tutorial events of the turn: 1 while the player acts, 17 while the
+// officer selection is open.
+constexpr std::int32_t kTutorialActingEvent = 1;
+constexpr std::int32_t kTutorialOfficersEvent = 17;
 constexpr int kTurnEndJobPriority = 2;
 
 CWorldData* CurrentWorld()
@@ -237,25 +243,47 @@ constexpr SCommandScreen kCommandScreens[] = {
 bool CUserStrategyLayout::Create(std::int32_t nX, std::int32_t nY)
 {
     m_position = {nX, nY};
-    if (!FindGameStateByName("CGameState")) return false;
+    CGameLayout* const pMainLayout = GetGameLayout();
+    if (!FindGameStateByName("CGameState") || !pMainLayout) return false;
     m_pCommandLayout.reset(new (std::nothrow) CMainCmdLayout);
-    return m_pCommandLayout != nullptr;
+    if (!m_pCommandLayout) return false;
+    // A running tutorial points at the command bar instead of the reports.
+    if (TutorialRuns()) {
+        SetTutorialTarget(m_pCommandLayout.get());
+        return true;
+    }
+    // pending: the report lines are rebuilt on the advice layout once the
+    // main screen's advice layout shows them.
+    m_pReportLayout = &pMainLayout->GetAdviceLayout();
+    return true;
 }
 
 void CUserStrategyLayout::Terminate()
 {
     Unregister();
+    if (m_pCommandLayout && GetTutorialTarget() == m_pCommandLayout.get()) SetTutorialTarget(nullptr);
     m_pCommandLayout.reset();
+    m_pReportLayout = nullptr;
     m_nPickedCommand = kNoPick;
 }
 
 void CUserStrategyLayout::Update()
 {
     if (!m_pCommandLayout) return;
-    // pending: the control manager's decided control; the stand-in bar
-    // answers the command decided on it.
-    const std::int32_t nCommand = m_pCommandLayout->TakeDecidedCommand();
-    if (nCommand != CMainCmdLayout::kNoCommand) m_nPickedCommand = nCommand;
+    const void* const pDecided = GetDecidedControl();
+    std::int32_t nCommand = CMainCmdLayout::kNoCommand;
+    if (m_pCommandLayout->HandleSubMenuButton(pDecided) == 0) nCommand = m_pCommandLayout->GetCommandId(pDecided);
+    if (nCommand != CMainCmdLayout::kNoCommand) {
+        m_nPickedCommand = nCommand;
+        if (TutorialRuns()) NoteTutorialCommand(nCommand);
+    } else if (pDecided && pDecided == GetArmyInterveneCmdLayout().GetEditButton()) {
+        // The officers' edit button opens the officer selection.
+        m_nPickedCommand = kEditOfficersCommand;
+        // pending: the control manager decides a control for one frame;
+        // until it exists the button taken here is let go (other decided
+        // controls are left to the layouts that own them).
+        SetDecidedControl(nullptr);
+    }
 }
 
 void CUserStrategyLayout::SlideInCommandBar()
@@ -320,12 +348,16 @@ bool CUserStrategyState::OnEnter(pelk::CFrameworkContext* pContext, CApp*)
         m_pDragSelecter->Activate();
     }
 
+    if (TutorialRuns()) NoteTutorialStateChange(this, true);
+
     const bool bResumed = IsResumedTurn();
     // The first turn of a new game has nothing to report.
-    if (GetCampaignMilestones().m_nMainBattle == 0 && pWorld && pWorld->GetElapsedTenDayPeriods() != 0 && !bResumed)
+    if (GetCampaignMilestones().m_nMainBattle == 0 && pWorld && pWorld->GetElapsedTenDayPeriods() != 0 && !bResumed) {
         m_nMode = kModeReports;
-    else
+    } else {
         m_nMode = kModeActing;
+        if (TutorialRuns()) PushTutorialEvent(kTutorialActingEvent);
+    }
 
     if (!TutorialRuns() && !bResumed && pWorld && IsFirstExplainDay(CurrentDay(*pWorld)) && !m_pExplain) {
         m_pExplain = new (std::nothrow) CStrategyFirstExplain;
@@ -347,6 +379,7 @@ void CUserStrategyState::OnLeave(pelk::CFrameworkContext* pContext, CApp*)
         m_pDragSelecter->Deactivate();
         m_pDragSelecter.reset();
     }
+    if (TutorialRuns()) PopTutorialEvent();
     if (m_pLayout) {
         m_pLayout->Terminate();
         m_pLayout.reset();
@@ -360,6 +393,8 @@ bool CUserStrategyState::OnActivate(pelk::CFrameworkContext*, CApp*)
         if (CGameLayout* const pMainLayout = GetGameLayout()) pMainLayout->ShowProgressButton(true);
         if (m_pLayout) m_pLayout->Register();
         if (CMapInfoBaseManager* const pManager = GetMapInfoBaseManager()) pManager->ShowAll();
+        GetArmyInterveneCmdLayout().RefreshAssignedPersonSlots();
+        if (CGameLayout* const pMainLayout = GetGameLayout()) pMainLayout->MarkDirty();
     }
     MapPickState::SetPickingEnabled(true);
     if (CStrategyMapView* const pView = GetStrategyMapView()) {
@@ -382,6 +417,7 @@ void CUserStrategyState::OnDeactivate(pelk::CFrameworkContext*, CApp*)
     MapPickState::SetPickingEnabled(false);
     if (m_pSelectedUnit) ClearLinkArcs();
     if (CGameLayout* const pMainLayout = GetGameLayout()) pMainLayout->ShowProgressButton(false);
+    if (TutorialRuns()) NoteTutorialStateChange(this, false);
 }
 
 void CUserStrategyState::OnOpen(StateRequestKind eKind, pelk::CFrameworkContext*, CApp*)
@@ -477,7 +513,13 @@ void CUserStrategyState::HandlePlayerInput()
         return;
     }
 
-    if (nPicked == 1)
+    CArmyInterveneCmdLayout& intervene = GetArmyInterveneCmdLayout();
+    if (intervene.AnySlotPressed()) {
+        EditCommandingOfficers();
+        intervene.ClearPressed();
+    }
+
+    if (nPicked == CUserStrategyLayout::kEditOfficersCommand)
         EditCommandingOfficers();
     else if (nPicked >= 2 && nPicked <= 35)
         DispatchCommand(nPicked);
@@ -503,6 +545,7 @@ void CUserStrategyState::ShowTurnReports()
         m_nMode = kModeActing;
     });
     BlockGameStateThread(this);
+    if (TutorialRuns()) PushTutorialEvent(kTutorialActingEvent);
 }
 
 void CUserStrategyState::EditCommandingOfficers()
@@ -530,7 +573,10 @@ void CUserStrategyState::EditCommandingOfficers()
     }
     param.m_nMaxCount = nSlots;
     param.m_pOutput = &output;
+    const bool bTutorial = TutorialRuns();
+    if (bTutorial) PushTutorialEvent(kTutorialOfficersEvent);
     PushDataSelectState(param);
+    if (bTutorial) PopTutorialEvent();
 
     for (int i = 0; i < kOfficerMemoCount; ++i) pWorld->SetListedPerson(i, 0, pWorld->GetListedValue(i));
     int nWritten = 0;
@@ -546,6 +592,7 @@ void CUserStrategyState::EditCommandingOfficers()
         }
         pWorld->SetListedPerson(nWritten++, nId, nValue);
     }
+    GetArmyInterveneCmdLayout().RefreshAssignedPersonSlots();
 }
 
 void CUserStrategyState::DispatchCommand(std::int32_t nCommandId)
@@ -714,11 +761,12 @@ void CUserStrategyState::SelectUnitForArcs(CArmyUnitData* pUnit)
     if (!pUnit || !pUnit->IsValid()) return;
     if (m_pSelectedUnit && m_pSelectedUnit->GetId() == pUnit->GetId()) {
         AdvanceLinkArcs();
-        return;
+    } else {
+        ClearLinkArcs();
+        m_pSelectedUnit = pUnit;
+        StartLinkArcs();
     }
-    ClearLinkArcs();
-    m_pSelectedUnit = pUnit;
-    StartLinkArcs();
+    if (TutorialRuns()) NoteTutorialFocusUnit(pUnit);
 }
 
 void CUserStrategyState::StartLinkArcs()
@@ -781,6 +829,12 @@ void CUserStrategyState::ClearLinkArcs()
     m_arcs.fill(SArc{});
     m_nArcFrame = 0;
     m_nArcsActive = 0;
+}
+
+bool IsUserStrategyStateInPlay()
+{
+    const auto* const pState = dynamic_cast<const CUserStrategyState*>(FindGameStateByName("CUserStrategyState"));
+    return pState && pState->GetMode() == CUserStrategyState::kModeActing;
 }
 
 void CUserStrategyState::StopEndJob()

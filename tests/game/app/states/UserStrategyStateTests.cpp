@@ -8,6 +8,7 @@
 #include "game/app/flow/GameLayout.h"
 #include "game/app/states/GameStateManager.h"
 #include "game/app/states/SaveState.h"
+#include "game/app/states/PendingTutorialRecords.h"
 #include "game/app/states/TutorialState.h"
 #include "game/data/archive/GameDate.h"
 #include "game/data/archive/WorldData.h"
@@ -27,6 +28,8 @@
 #include "game/screens/saveload/SaveLoadManager.h"
 #include "game/screens/units/PendingUnitTargetState.h"
 #include "game/services/environment/Environment.h"
+#include "game/ui/PendingArmyInterveneCmdLayout.h"
+#include "game/ui/PendingControlLayer.h"
 #include "tests/game/app/states/StillMainGameState.h"
 #include "tests/support/GameStatesTest.h"
 #include "tests/support/TempFolder.h"
@@ -626,6 +629,95 @@ TEST_F(UserStrategyStateTest, ClickedOwnUnitsAreNarrowedToThoseThePlayerCommands
         for (int i = 0; i < 4 && GetGameStateManager().GetTopState() == pTop; ++i) Update();
     }
     SetStrategyMapView(pOldView);
+}
+
+TEST_F(UserStrategyStateTest, OfficerSlotsAndTheEditButtonOpenTheOfficerSelection)
+{
+    SetResumed(1);
+    CUserStrategyState& state = PushPlayerTurn();
+    ASSERT_EQ(state.GetMode(), CUserStrategyState::kModeActing);
+    CArmyInterveneCmdLayout& intervene = GetArmyInterveneCmdLayout();
+    intervene.ClearPressed();
+    int nSelections = 0;
+    SetDataSelectAnswer([&](const DataSelectParam&, std::vector<CPersonData*>&) { ++nSelections; });
+
+    struct SCase {
+        const char* m_pszWhat;
+        int m_nSlot;                 // pressed slot; -1 none
+        bool m_bEditButton;          // the edit button is the decided control
+        std::int32_t m_nBarCommand;  // decided on the bar; 36 none
+        int m_nSelections;
+    };
+    const SCase kCases[] = {
+        {"nothing", -1, false, CMainCmdLayout::kNoCommand, 0},
+        {"a slot", 3, false, CMainCmdLayout::kNoCommand, 1},
+        {"the edit button", -1, true, CMainCmdLayout::kNoCommand, 1},
+        {"a bar command wins over the edit button", -1, true, 9, 0},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.m_pszWhat);
+        nSelections = 0;
+        const std::int32_t nRefreshes = intervene.GetRefreshCount();
+        if (c.m_nSlot >= 0) intervene.PressSlot(c.m_nSlot);
+        SetDecidedControl(c.m_bEditButton ? intervene.GetEditButton() : nullptr);
+        state.GetLayout()->GetCommandLayout()->DecideCommand(c.m_nBarCommand);
+        Update();
+        EXPECT_EQ(nSelections, c.m_nSelections);
+        EXPECT_FALSE(intervene.AnySlotPressed()) << "the pressed words are cleared";
+        EXPECT_EQ(intervene.GetRefreshCount() - nRefreshes, c.m_nSelections) << "the slots show the new officers";
+        SetDecidedControl(nullptr); // a control is decided for one frame
+        Update();
+        EXPECT_EQ(nSelections, c.m_nSelections) << "one selection per press";
+    }
+    SetDataSelectAnswer({});
+}
+
+TEST_F(UserStrategyStateTest, TheRunningTutorialFollowsTheTurn)
+{
+    ResetTutorialRecords();
+    GetTutorialState().m_nRunning = 1;
+    SetResumed(1);
+    CUserStrategyState& state = PushPlayerTurn();
+    EXPECT_EQ(GetTutorialEventStack(), (std::vector<std::int32_t>{1})) << "event 1 while the player acts";
+    EXPECT_EQ(GetTutorialNotes().m_nStateEnters, 1);
+    EXPECT_EQ(GetTutorialTarget(), state.GetLayout()->GetCommandLayout()) << "the tutorial points at the bar";
+    EXPECT_EQ(state.GetReportLineHolder(), nullptr) << "no report lines during the tutorial";
+
+    std::vector<std::int32_t> duringSelection;
+    SetDataSelectAnswer(
+        [&](const DataSelectParam&, std::vector<CPersonData*>&) { duringSelection = GetTutorialEventStack(); });
+    state.GetLayout()->SetPickedCommand(1);
+    Update();
+    SetDataSelectAnswer({});
+    EXPECT_EQ(duringSelection, (std::vector<std::int32_t>{1, 17}));
+    EXPECT_EQ(GetTutorialEventStack(), (std::vector<std::int32_t>{1}));
+
+    state.GetLayout()->GetCommandLayout()->DecideCommand(5);
+    Update();
+    EXPECT_EQ(GetTutorialNotes().m_commands, (std::vector<std::int32_t>{5}));
+
+    state.GetLayout()->SetPickedCommand(-1);
+    GetCampaignMilestones().m_nVictory = 1; // the turn hands over to the advice screen
+    RequestCloseTopState();
+    Update();
+    Update();
+    EXPECT_TRUE(GetTutorialEventStack().empty()) << "leaving pops the turn's event";
+    EXPECT_EQ(GetTutorialTarget(), nullptr);
+    GetTutorialState() = STutorialState{};
+    ResetTutorialRecords();
+}
+
+TEST_F(UserStrategyStateTest, InPlayWhileThePlayerActsAndReportsGoToTheAdviceLayout)
+{
+    EXPECT_FALSE(IsUserStrategyStateInPlay()) << "no player's turn";
+    m_world.DateAfterTurns(194, 11, 3); // reports first
+    CUserStrategyState& state = PushPlayerTurn();
+    ASSERT_EQ(state.GetMode(), CUserStrategyState::kModeReports);
+    EXPECT_EQ(state.GetReportLineHolder(), &GetGameLayout()->GetAdviceLayout());
+    EXPECT_FALSE(IsUserStrategyStateInPlay()) << "not while the reports show";
+    for (int i = 0; i < 12 && state.GetMode() != CUserStrategyState::kModeActing; ++i) Update();
+    ASSERT_EQ(state.GetMode(), CUserStrategyState::kModeActing);
+    EXPECT_TRUE(IsUserStrategyStateInPlay());
 }
 
 TEST_F(UserStrategyStateTest, ProgressButtonSavesOnceRunsTheTurnEndJobAndCloses)
