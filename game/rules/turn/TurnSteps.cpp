@@ -638,10 +638,14 @@ void SetPerson124PictureByYear()
     CPersonData* const pPerson = pRoot->FindPerson(kPortraitPersonId);
     if (!IsValidRecord(pPerson)) return;
     pPerson->SetFaceNumber(CurrentYear() >= kPortraitYear ? kPortraitFromYear : kPortraitBeforeYear);
-    // pending: the main layout and the person panels that show him are
-    // refreshed by the game flow's layouts once they exist.
+    // The screens that show his picture draw it again: the main screen's
+    // top layout of his district and the map panel of the unit he leads.
+    // pending: the person panels of the information screens follow once
+    // those screens keep panels open across a turn.
+    IRulePresentation& presentation = GetRulePresentation();
+    if (pPerson->GetDistrictId() != 0) presentation.RefreshMainTopLayout(pPerson->GetDistrictId());
     const CArmyUnitData* const pUnit = pPerson->GetArmyUnit(true);
-    if (IsValidRecord(pUnit)) GetRulePresentation().RefreshArmyUnitInfo(pUnit->GetId());
+    if (IsValidRecord(pUnit)) presentation.RefreshArmyUnitInfo(pUnit->GetId());
 }
 
 int CheckCalendarLimit(TurnStepRunner& runner)

@@ -392,6 +392,13 @@ TEST_F(TurnStepsTest, PortraitOfPerson124ChangesInYear194)
         SetPerson124PictureByYear();
         EXPECT_EQ(person.GetFaceNumber(), c.m_nPicture) << c.m_nYear;
     }
+
+    // The top layout of his district shows the new picture.
+    m_world.Force(3);
+    person.SetDistrictId(3);
+    worldbuild::CRecordingRulePresentation presentation;
+    SetPerson124PictureByYear();
+    EXPECT_EQ(presentation.CallsNamed("RefreshMainTopLayout"), (std::vector<worldbuild::SRuleCall>{{"RefreshMainTopLayout", {3}}}));
 }
 
 // --- The annihilation queue ---
