@@ -32,7 +32,8 @@ bool CUILayout::Create(std::int32_t nX, std::int32_t nY, ICmnControl* pParent, c
     return true;
 }
 
-void CUILayout::PlayStateAnime(std::int32_t nRow, const char* pszName, std::int32_t nLoop, float fValue, float fSpeed)
+void CUILayout::PlayStateAnime(std::int32_t nRow, const char* pszName, std::int32_t nLoop, float fValue,
+                               float fSpeed)
 {
     (void)nRow;
     (void)fSpeed;

@@ -86,7 +86,8 @@ public:
     // parent; a null name makes an empty layout. True.
     bool Create(std::int32_t nX, std::int32_t nY, ICmnControl* pParent, const char* pszLayoutName);
     void PlayAnimeFromStart(const char* pszName) { PlayAnime(pszName, 0, 1.0f); }
-    void PlayStateAnime(std::int32_t nRow, const char* pszName, std::int32_t nLoop, float fValue, float fSpeed);
+    void PlayStateAnime(std::int32_t nRow, const char* pszName, std::int32_t nLoop, float fValue,
+                        float fSpeed);
     // True while the named animation runs; the stand-in plays none.
     bool IsAnimePlaying(const char* pszName) const;
     // Shows a child layout inside this one (the child is not owned).
@@ -96,7 +97,10 @@ public:
     bool IsCreated() const { return m_bCreated; }
 
     // The part table as far as the stand-in keeps it.
-    void SetPartTexture(std::int32_t nPart, const SPartTexture& texture) { m_parts[nPart].m_texture = texture; }
+    void SetPartTexture(std::int32_t nPart, const SPartTexture& texture)
+    {
+        m_parts[nPart].m_texture = texture;
+    }
     SPartTexture GetPartTexture(std::int32_t nPart) const;
     void BindPart(std::int32_t nPart, ICmnControl* pControl) { m_parts[nPart].m_pBound = pControl; }
     ICmnControl* GetBoundControl(std::int32_t nPart) const;

@@ -11,11 +11,9 @@
 // step all the same).
 
 #include "game/app/states/EncirclingOccupationMovie.h"
-
 #include "game/app/states/LordPersonStillLayout.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
-
 #include "game/data/world/MapOverlayHooks.h"
 #include "game/map/GameSoundPlayer.h"
 #include "game/map/StrategyMapView.h"
@@ -100,8 +98,8 @@ public:
     bool IsCoverPlaying() const override { return m_pCover && m_pCover->IsAnimePlaying("white_out_in"); }
     void DestroyLayouts() override
     {
-        for (CUILayout* const pLayout : {static_cast<CUILayout*>(m_pCover.get()),
-                                         static_cast<CUILayout*>(m_pStill.get())}) {
+        for (CUILayout* const pLayout :
+             {static_cast<CUILayout*>(m_pCover.get()), static_cast<CUILayout*>(m_pStill.get())}) {
             if (!pLayout) continue;
             pLayout->Unregister();
             pLayout->Terminate();

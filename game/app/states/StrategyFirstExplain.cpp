@@ -1,7 +1,9 @@
 #include "game/app/states/StrategyFirstExplain.h"
 
+#include "engine/objects/camera/PendingSceneCamera.h"
 #include "game/app/flow/GameLayout.h"
 #include "game/app/flow/WorldFlow.h"
+#include "game/app/shell/PendingAppMainCamera.h"
 #include "game/app/states/GameStateManager.h"
 #include "game/app/states/StrategyFirstExplainPages.h"
 #include "game/data/archive/GameDate.h"
@@ -22,9 +24,6 @@
 #include "game/services/environment/GameSettings.h"
 #include "game/services/messages/MessageParams.h"
 #include "game/ui/PendingScreenFader.h"
-
-#include "engine/objects/camera/PendingSceneCamera.h"
-#include "game/app/shell/PendingAppMainCamera.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -274,7 +273,8 @@ void CStrategyFirstExplainTalkState::Update(pelk::CTask*, pelk::CFrameworkContex
         // The force's designated person speaks for it; without one, the
         // adviser of the player's main district.
         const CPersonData* pPerson = pRoot->FindPerson(pForce->GetStrategist());
-        if (!pPerson || !pPerson->IsValid()) pPerson = CollectForcePersons(pForce->GetMainDistrict(), nullptr);
+        if (!pPerson || !pPerson->IsValid())
+            pPerson = CollectForcePersons(pForce->GetMainDistrict(), nullptr);
         SetMessageParamPerson(pPerson ? pPerson->GetPersonId() : 0, 0);
         SetMessageParamPerson(pForce->GetRulerId(), 1);
     }

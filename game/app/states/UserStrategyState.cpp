@@ -1,8 +1,9 @@
 #include "game/app/states/UserStrategyState.h"
 
+#include "engine/platform/memory/PtrList.h"
+#include "game/app/flow/GameLayout.h"
 #include "game/app/flow/PersonOrder.h"
 #include "game/app/flow/WorldFlow.h"
-#include "game/app/flow/GameLayout.h"
 #include "game/app/states/AdviceState.h"
 #include "game/app/states/GameStateManager.h"
 #include "game/app/states/PendingTutorialRecords.h"
@@ -13,13 +14,13 @@
 #include "game/data/records/DistrictData.h"
 #include "game/data/records/FootholdData.h"
 #include "game/data/records/ForceData.h"
+#include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/CampaignMilestones.h"
 #include "game/data/world/GorvData.h"
+#include "game/data/world/MapOverlayHooks.h"
 #include "game/data/world/RelationIterators.h"
 #include "game/events/EventCatalog.h"
-#include "game/data/records/MapData.h"
-#include "game/data/world/MapOverlayHooks.h"
 #include "game/map/GameSoundPlayer.h"
 #include "game/map/PendingHexProjection.h"
 #include "game/map/PendingMapPresentation.h"
@@ -31,14 +32,12 @@
 #include "game/screens/reports/PendingReportStates.h"
 #include "game/screens/units/PendingUnitTargetState.h"
 #include "game/services/input/FrameInputState.h"
-#include "game/ui/PendingArmyInterveneCmdLayout.h"
-#include "game/ui/PendingControlLayer.h"
 #include "game/services/input/InputState.h"
 #include "game/services/input/SkipCancel.h"
 #include "game/services/states/StateThreads.h"
 #include "game/services/system/SystemServices.h"
-
-#include "engine/platform/memory/PtrList.h"
+#include "game/ui/PendingArmyInterveneCmdLayout.h"
+#include "game/ui/PendingControlLayer.h"
 
 #include <algorithm>
 #include <new>
@@ -272,7 +271,8 @@ void CUserStrategyLayout::Update()
     if (!m_pCommandLayout) return;
     const void* const pDecided = GetDecidedControl();
     std::int32_t nCommand = CMainCmdLayout::kNoCommand;
-    if (m_pCommandLayout->HandleSubMenuButton(pDecided) == 0) nCommand = m_pCommandLayout->GetCommandId(pDecided);
+    if (m_pCommandLayout->HandleSubMenuButton(pDecided) == 0)
+        nCommand = m_pCommandLayout->GetCommandId(pDecided);
     if (nCommand != CMainCmdLayout::kNoCommand) {
         m_nPickedCommand = nCommand;
         if (TutorialRuns()) NoteTutorialCommand(nCommand);
@@ -352,7 +352,8 @@ bool CUserStrategyState::OnEnter(pelk::CFrameworkContext* pContext, CApp*)
 
     const bool bResumed = IsResumedTurn();
     // The first turn of a new game has nothing to report.
-    if (GetCampaignMilestones().m_nMainBattle == 0 && pWorld && pWorld->GetElapsedTenDayPeriods() != 0 && !bResumed) {
+    if (GetCampaignMilestones().m_nMainBattle == 0 && pWorld && pWorld->GetElapsedTenDayPeriods() != 0 &&
+        !bResumed) {
         m_nMode = kModeReports;
     } else {
         m_nMode = kModeActing;
@@ -651,7 +652,8 @@ void CUserStrategyState::OnUserHexClicked(int nHexId)
             // The player's own city opens even where the tutorial keeps the
             // other information closed.
             if (pCity->GetForceId() == nPlayerForceId)
-                PushGameState<CStrategyUserCityHexState>("CStrategyUserCityHexState", UserCityHexParam{pCity, position});
+                PushGameState<CStrategyUserCityHexState>("CStrategyUserCityHexState",
+                                                         UserCityHexParam{pCity, position});
             else if (bInfoAllowed)
                 PushGameState<CStrategyEnemyCityHexState>("CStrategyEnemyCityHexState",
                                                           EnemyCityHexParam{pCity, position, 1});
@@ -661,7 +663,8 @@ void CUserStrategyState::OnUserHexClicked(int nHexId)
             CGateData* const pGate = pRoot->GetGate(nObjectId - kLastCityObject);
             if (!IsValidRecord(pGate) || !bInfoAllowed) return;
             if (pGate->GetForceId() == nPlayerForceId)
-                PushGameState<CStrategyUserGateHexState>("CStrategyUserGateHexState", UserGateHexParam{pGate, position});
+                PushGameState<CStrategyUserGateHexState>("CStrategyUserGateHexState",
+                                                         UserGateHexParam{pGate, position});
             else
                 PushGameState<CStrategyEnemyGateHexState>("CStrategyEnemyGateHexState",
                                                           EnemyGateHexParam{pGate, position, 1});
@@ -833,7 +836,8 @@ void CUserStrategyState::ClearLinkArcs()
 
 bool IsUserStrategyStateInPlay()
 {
-    const auto* const pState = dynamic_cast<const CUserStrategyState*>(FindGameStateByName("CUserStrategyState"));
+    const auto* const pState =
+        dynamic_cast<const CUserStrategyState*>(FindGameStateByName("CUserStrategyState"));
     return pState && pState->GetMode() == CUserStrategyState::kModeActing;
 }
 

@@ -141,7 +141,10 @@ public:
     CUserStrategyLayout* GetLayout() const { return m_pLayout.get(); }
     // The layout the rules refresh the report lines through: the advice
     // layout held by this state's layout; null when either is missing.
-    CGameLayout::SPart* GetReportLineHolder() const { return m_pLayout ? m_pLayout->GetReportLayout() : nullptr; }
+    CGameLayout::SPart* GetReportLineHolder() const
+    {
+        return m_pLayout ? m_pLayout->GetReportLayout() : nullptr;
+    }
     CDragUnitArmySelecter* GetDragSelecter() const { return m_pDragSelecter.get(); }
     CStrategyFirstExplain* GetExplain() const { return m_pExplain; }
     const std::vector<CArmyUnitData*>& GetSelection() const { return m_selection; }

@@ -4,7 +4,6 @@
 // registration and termination reach the offset layout.
 
 #include "game/app/states/LordPersonStillLayout.h"
-
 #include "game/data/records/PersonData.h"
 #include "tests/support/WorldBuilderTest.h"
 
@@ -29,7 +28,8 @@ TEST_F(LordPersonStillLayoutTest, TheStillShowsTheRulerInItsPicturePart)
         const CPersonData* m_pPerson;
         std::int32_t m_nPicture; // 0: no picture set
     };
-    const SCase kCases[] = {{"a valid ruler", &ruler, 417}, {"no person", nullptr, 0}, {"not valid", &invalid, 0}};
+    const SCase kCases[] = {
+        {"a valid ruler", &ruler, 417}, {"no person", nullptr, 0}, {"not valid", &invalid, 0}};
     for (const SCase& c : kCases) {
         SCOPED_TRACE(c.m_pszWhat);
         CLordPersonStillLayout still;

@@ -2,12 +2,11 @@
 // flight, the flight dropped when it cannot run, the finish, and the talk
 // of each explanation day with the first day's tutorial question.
 
-#include "game/app/states/StrategyFirstExplain.h"
-
 #include "engine/objects/camera/PendingSceneCamera.h"
-#include "game/app/shell/PendingAppMainCamera.h"
 #include "game/app/flow/GameLayout.h"
 #include "game/app/flow/WorldFlow.h"
+#include "game/app/shell/PendingAppMainCamera.h"
+#include "game/app/states/StrategyFirstExplain.h"
 #include "game/app/states/StrategyFirstExplainPages.h"
 #include "game/data/archive/GameDate.h"
 #include "game/data/archive/WorldData.h"
@@ -347,7 +346,8 @@ TEST_F(StrategyFirstExplainTest, TalkSpeaksForTheDesignatedPersonOrTheAdviserAnd
     CForceData& force = m_world.Force(kPlayer).Record();
     m_world.City(1, force.GetMainDistrict()->GetId(), worldbuild::HexIdAt(20, 20));
     force.GetRuler()->SetBirthYear(150);
-    CPersonData& adviser = m_world.Person(300, 2300, person_status::kOfficer, force.GetMainDistrict()->GetId());
+    CPersonData& adviser =
+        m_world.Person(300, 2300, person_status::kOfficer, force.GetMainDistrict()->GetId());
     adviser.SetLocation(worldbuild::kHomeCity, 1);
     for (int n = 0; n < 5; ++n) adviser.SetAbility(n, 50);
     adviser.SetBirthYear(170); // younger than the ruler
@@ -356,7 +356,8 @@ TEST_F(StrategyFirstExplainTest, TalkSpeaksForTheDesignatedPersonOrTheAdviserAnd
         int m_nDesignated;
         std::int32_t m_nSpeaker;
     };
-    const SCase kCases[] = {{"designated", 1124, 1124}, {"no designated: the adviser", 0, 2300},
+    const SCase kCases[] = {{"designated", 1124, 1124},
+                            {"no designated: the adviser", 0, 2300},
                             {"designated not a person: the adviser", 5999, 2300}};
     SetDay(70010);
     for (const SCase& c : kCases) {

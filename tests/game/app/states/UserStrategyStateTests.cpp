@@ -3,23 +3,22 @@
 // officers it edits, the first explanation it starts, and the progress
 // button's autosave and turn-end job up to the close.
 
-#include "game/app/states/UserStrategyState.h"
-
 #include "game/app/flow/GameLayout.h"
 #include "game/app/states/GameStateManager.h"
-#include "game/app/states/SaveState.h"
 #include "game/app/states/PendingTutorialRecords.h"
+#include "game/app/states/SaveState.h"
 #include "game/app/states/TutorialState.h"
+#include "game/app/states/UserStrategyState.h"
 #include "game/data/archive/GameDate.h"
 #include "game/data/archive/WorldData.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/DistrictData.h"
 #include "game/data/records/ForceData.h"
+#include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/CampaignMilestones.h"
-#include "game/data/world/WorldFiles.h"
-#include "game/data/records/MapData.h"
 #include "game/data/world/MapOverlayHooks.h"
+#include "game/data/world/WorldFiles.h"
 #include "game/map/EffectManager.h"
 #include "game/map/PendingMapPresentation.h"
 #include "game/map/StrategyMapView.h"
@@ -607,7 +606,10 @@ TEST_F(UserStrategyStateTest, ClickedOwnUnitsAreNarrowedToThoseThePlayerCommands
     const SCase kCases[] = {
         {"both commandable", 0, kUnitHex, "CStrategyUnitTargetState", {&linked, &unit}},
         {"the held one drops out", 2, kUnitHex, "CStrategyUnitTargetState", {&unit}},
-        {"none commandable: the whole list as information", 0, kDelegatedHex, "CStrategyEnemyArmyUnitHexState",
+        {"none commandable: the whole list as information",
+         0,
+         kDelegatedHex,
+         "CStrategyEnemyArmyUnitHexState",
          {&delegated}},
     };
     for (const SCase& c : kCases) {
@@ -643,9 +645,9 @@ TEST_F(UserStrategyStateTest, OfficerSlotsAndTheEditButtonOpenTheOfficerSelectio
 
     struct SCase {
         const char* m_pszWhat;
-        int m_nSlot;                 // pressed slot; -1 none
-        bool m_bEditButton;          // the edit button is the decided control
-        std::int32_t m_nBarCommand;  // decided on the bar; 36 none
+        int m_nSlot;                // pressed slot; -1 none
+        bool m_bEditButton;         // the edit button is the decided control
+        std::int32_t m_nBarCommand; // decided on the bar; 36 none
         int m_nSelections;
     };
     const SCase kCases[] = {
@@ -664,7 +666,8 @@ TEST_F(UserStrategyStateTest, OfficerSlotsAndTheEditButtonOpenTheOfficerSelectio
         Update();
         EXPECT_EQ(nSelections, c.m_nSelections);
         EXPECT_FALSE(intervene.AnySlotPressed()) << "the pressed words are cleared";
-        EXPECT_EQ(intervene.GetRefreshCount() - nRefreshes, c.m_nSelections) << "the slots show the new officers";
+        EXPECT_EQ(intervene.GetRefreshCount() - nRefreshes, c.m_nSelections)
+            << "the slots show the new officers";
         SetDecidedControl(nullptr); // a control is decided for one frame
         Update();
         EXPECT_EQ(nSelections, c.m_nSelections) << "one selection per press";
@@ -684,8 +687,9 @@ TEST_F(UserStrategyStateTest, TheRunningTutorialFollowsTheTurn)
     EXPECT_EQ(state.GetReportLineHolder(), nullptr) << "no report lines during the tutorial";
 
     std::vector<std::int32_t> duringSelection;
-    SetDataSelectAnswer(
-        [&](const DataSelectParam&, std::vector<CPersonData*>&) { duringSelection = GetTutorialEventStack(); });
+    SetDataSelectAnswer([&](const DataSelectParam&, std::vector<CPersonData*>&) {
+        duringSelection = GetTutorialEventStack();
+    });
     state.GetLayout()->SetPickedCommand(1);
     Update();
     SetDataSelectAnswer({});

@@ -398,7 +398,8 @@ TEST_F(TurnStepsTest, PortraitOfPerson124ChangesInYear194)
     person.SetDistrictId(3);
     worldbuild::CRecordingRulePresentation presentation;
     SetPerson124PictureByYear();
-    EXPECT_EQ(presentation.CallsNamed("RefreshMainTopLayout"), (std::vector<worldbuild::SRuleCall>{{"RefreshMainTopLayout", {3}}}));
+    EXPECT_EQ(presentation.CallsNamed("RefreshMainTopLayout"),
+              (std::vector<worldbuild::SRuleCall>{{"RefreshMainTopLayout", {3}}}));
 }
 
 // --- The annihilation queue ---
