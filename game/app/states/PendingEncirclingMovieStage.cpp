@@ -11,10 +11,12 @@
 // step all the same).
 
 #include "game/app/states/EncirclingOccupationMovie.h"
+#include "game/app/states/GameStateManager.h"
 #include "game/app/states/LordPersonStillLayout.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/MapOverlayHooks.h"
+#include "game/map/CameraZoomLevels.h"
 #include "game/map/GameSoundPlayer.h"
 #include "game/map/StrategyMapView.h"
 
@@ -42,8 +44,8 @@ public:
     }
     void FocusOnHex(int nHexId, int nTime) override
     {
-        const vexa::SVector4 position = GetHexPosition(nHexId);
-        Move({position, 0.0f, 0.0f, 0.0f}, nTime);
+        FocusMapCameraOnHex(nHexId, 0, nTime, GetCameraDistanceForZoomLevel(kFlightZoomLevel),
+                            GetCameraPitchForZoomLevel(kFlightZoomLevel));
     }
     void MoveCameraTo(const SCameraAttitude& attitude, int nTime) override { Move(attitude, nTime); }
     vexa::SVector4 GetHexPosition(int nHexId) const override
@@ -126,6 +128,8 @@ public:
 
 private:
     static constexpr int kMaxPersonId = 6000;
+    // The flight to the pocket ends at zoom level 3's distance and pitch.
+    static constexpr int kFlightZoomLevel = 3;
     // Alpha 255, red, green and blue 242.
     static constexpr std::uint32_t kCoverColour = 0xFFF2F2F2u;
 

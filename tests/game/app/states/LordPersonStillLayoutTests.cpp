@@ -1,10 +1,15 @@
 // The ruler's still picture of the encircling occupation's movie: what it
 // builds (the picture part bound to part 1 showing the ruler on parts 1
 // and 2, the offset layout riding along), when its loop starts, and that
-// registration and termination reach the offset layout.
+// registration and termination reach the offset layout; the movie's stage
+// that makes them and flies the camera.
 
 #include "game/app/states/LordPersonStillLayout.h"
+
+#include "game/app/states/EncirclingOccupationMovie.h"
 #include "game/data/records/PersonData.h"
+#include "game/data/world/MapOverlayHooks.h"
+#include "game/map/StrategyMapView.h"
 #include "tests/support/WorldBuilderTest.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +87,32 @@ TEST_F(LordPersonStillLayoutTest, RegistrationAndTerminationReachTheOffsetLayout
     // Made again, it builds afresh.
     still.Create(0, 0, nullptr, nullptr);
     EXPECT_NE(still.GetOfs(), nullptr);
+}
+
+TEST_F(LordPersonStillLayoutTest, TheMoviesStageFliesToZoomLevelThreeAndMakesItsLayouts)
+{
+    IEncirclingMovieStage& stage = GetPendingEncirclingMovieStage();
+    CStrategyMapView view;
+    CStrategyMapView* const pOldView = SetStrategyMapView(&view);
+    const int nHex = worldbuild::HexIdAt(12, 7);
+    stage.FocusOnHex(nHex, 700);
+    const SCameraMoveRequest& request = view.GetCameraCtrl().GetLastRequest();
+    EXPECT_EQ(request.m_nFirstWord, 700);
+    EXPECT_EQ(request.m_fLimitA, 30000.0f);
+    EXPECT_EQ(request.m_fLimitB, 1.0471976f);
+    const vexa::SVector4 centre = GetMapOverlay().GetHexPositionWithHeight(nHex);
+    EXPECT_EQ(request.m_position[0], centre.x);
+    EXPECT_EQ(request.m_position[2], centre.z);
+    SetStrategyMapView(pOldView);
+
+    m_world.Person(20, 1020, 1, 3);
+    EXPECT_TRUE(stage.CreateStill(1020));
+    stage.CreateCover();
+    stage.PlayStillIn();
+    EXPECT_FALSE(stage.IsStillPlayingIn()) << "nothing is drawn: \"in\" ends at once";
+    stage.PlayCover(true);
+    EXPECT_FALSE(stage.IsCoverPlaying());
+    stage.DestroyLayouts();
 }
 
 TEST(CmnColorOut, TheWhiteCoverTakesOneCornerColour)
