@@ -4,9 +4,8 @@
 // registration and termination reach the offset layout; the movie's stage
 // that makes them and flies the camera.
 
-#include "game/app/states/LordPersonStillLayout.h"
-
 #include "game/app/states/EncirclingOccupationMovie.h"
+#include "game/app/states/LordPersonStillLayout.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/MapOverlayHooks.h"
 #include "game/map/StrategyMapView.h"
