@@ -508,6 +508,7 @@ void CUserStrategyState::HandlePlayerInput()
     CGameLayout* const pMainLayout = GetGameLayout();
     if (pMainLayout && pMainLayout->GetPendingCommand() == CGameLayout::kCommandProgress) {
         pMainLayout->SetPendingCommand(CGameLayout::kCommandNone);
+        if (CStrategyMapView* const pView = GetStrategyMapView()) pView->Deactivate();
         pMainLayout->ShowProgressButton(false);
         RequestAutoSave();
         m_nMode = kModeProgressPressed;

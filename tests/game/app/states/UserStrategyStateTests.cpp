@@ -726,8 +726,12 @@ TEST_F(UserStrategyStateTest, InPlayWhileThePlayerActsAndReportsGoToTheAdviceLay
 
 TEST_F(UserStrategyStateTest, ProgressButtonSavesOnceRunsTheTurnEndJobAndCloses)
 {
+    CStrategyMapView view;
+    CStrategyMapView* const pOldView = SetStrategyMapView(&view);
     CUserStrategyState& state = PushPlayerTurn();
     ASSERT_EQ(state.GetMode(), CUserStrategyState::kModeActing);
+    EXPECT_TRUE(view.IsActive()) << "the player's turn takes the map's input";
+    EXPECT_TRUE(view.HasHexCallback());
     CGameLayout& layout = *GetGameLayout();
     EXPECT_TRUE(layout.GetProgressButton().m_bShown);
     layout.GetProgressButton().m_position = {40, 12};
@@ -735,6 +739,7 @@ TEST_F(UserStrategyStateTest, ProgressButtonSavesOnceRunsTheTurnEndJobAndCloses)
     layout.SetPendingCommand(1);
     Update();
     EXPECT_EQ(state.GetMode(), CUserStrategyState::kModeProgressPressed);
+    EXPECT_FALSE(view.IsActive()) << "the map stops taking input once the turn ends";
     EXPECT_EQ(layout.GetPendingCommand(), 0);
     EXPECT_FALSE(layout.GetProgressButton().m_bShown);
     EXPECT_EQ(GetSaveLoadManager().GetLastAutoSlot(), 53) << "the autosave after slot 52";
@@ -751,6 +756,7 @@ TEST_F(UserStrategyStateTest, ProgressButtonSavesOnceRunsTheTurnEndJobAndCloses)
     EXPECT_EQ(layout.GetProgressButton().m_position, (std::array<std::int32_t, 2>{40, 12}));
     EXPECT_EQ(GetSaveLoadManager().GetLastAutoSlot(), 53) << "written once";
     EXPECT_FALSE(GetGameStateManager().HasState("CUserStrategyState"));
+    SetStrategyMapView(pOldView);
 }
 
 } // namespace
