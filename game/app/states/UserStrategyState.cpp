@@ -24,6 +24,7 @@
 #include "game/map/GameSoundPlayer.h"
 #include "game/map/PendingHexProjection.h"
 #include "game/map/PendingMapPresentation.h"
+#include "game/map/PendingSoundModes.h"
 #include "game/map/StrategyMapView.h"
 #include "game/rules/battle/AttackPairing.h"
 #include "game/rules/map/ScreenOperations.h"
@@ -385,6 +386,7 @@ void CUserStrategyState::OnLeave(pelk::CFrameworkContext* pContext, CApp*)
         m_pLayout->Terminate();
         m_pLayout.reset();
     }
+    SetSE3DForcedOn(GetSE3DManager(), false);
     if (m_completion) m_completion(this);
 }
 
@@ -507,6 +509,9 @@ void CUserStrategyState::HandlePlayerInput()
 
     CGameLayout* const pMainLayout = GetGameLayout();
     if (pMainLayout && pMainLayout->GetPendingCommand() == CGameLayout::kCommandProgress) {
+        // The map's positional sounds go on while the turn ends and the map
+        // view is not active.
+        SetSE3DForcedOn(GetSE3DManager(), true);
         pMainLayout->SetPendingCommand(CGameLayout::kCommandNone);
         if (CStrategyMapView* const pView = GetStrategyMapView()) pView->Deactivate();
         pMainLayout->ShowProgressButton(false);
@@ -534,6 +539,9 @@ void CUserStrategyState::ShowTurnReports()
     // waits return at once; the reports are then asked for once only.
     if (m_bReportsRequested) return;
     m_bReportsRequested = true;
+    // The map falls silent while the reports show.
+    SetSE3DSuppressed(GetSE3DManager(), true);
+    SetAmbienceActive(GetGameSoundPlayer(), false);
     PushGameState<CReportWaitState>("CReportWaitState", static_cast<std::int32_t>(GetTimeMilliseconds()),
                                     [this](IGameState*) { UnblockGameStateThread(this); });
     BlockGameStateThread(this);
@@ -547,6 +555,8 @@ void CUserStrategyState::ShowTurnReports()
         m_nMode = kModeActing;
     });
     BlockGameStateThread(this);
+    SetSE3DSuppressed(GetSE3DManager(), false);
+    SetAmbienceActive(GetGameSoundPlayer(), true);
     if (TutorialRuns()) PushTutorialEvent(kTutorialActingEvent);
 }
 

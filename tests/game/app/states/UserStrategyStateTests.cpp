@@ -21,6 +21,7 @@
 #include "game/data/world/WorldFiles.h"
 #include "game/map/EffectManager.h"
 #include "game/map/PendingMapPresentation.h"
+#include "game/map/PendingSoundModes.h"
 #include "game/map/StrategyMapView.h"
 #include "game/screens/commands/PendingCommandStates.h"
 #include "game/screens/lists/PendingDataSelectDialog.h"
@@ -161,6 +162,7 @@ TEST_F(UserStrategyStateTest, ReportsFirstUnlessFirstTurnMainBattleOrResumed)
 TEST_F(UserStrategyStateTest, ReportsAreShownThenThePlayerActs)
 {
     m_world.DateAfterTurns(194, 11, 3);
+    ClearSoundModeLog();
     CUserStrategyState& state = PushPlayerTurn();
     ASSERT_EQ(state.GetMode(), CUserStrategyState::kModeReports);
     Names seen;
@@ -177,6 +179,12 @@ TEST_F(UserStrategyStateTest, ReportsAreShownThenThePlayerActs)
     EXPECT_TRUE(layout.GetAdviceLayout().m_bShown);
     EXPECT_FALSE(layout.GetLogLayout().m_bShown);
     EXPECT_TRUE(layout.GetAdviceRadio().m_bEnabled);
+    // The map is silent while the reports show, and sounds again after.
+    const std::vector<SSoundModeSwitch> kSwitches = {{ESoundMode::Suppressed, true},
+                                                     {ESoundMode::Ambience, false},
+                                                     {ESoundMode::Suppressed, false},
+                                                     {ESoundMode::Ambience, true}};
+    EXPECT_EQ(GetSoundModeLog(), kSwitches);
 }
 
 TEST_F(UserStrategyStateTest, MainBattleEndsOnTheRestartDay)
@@ -740,6 +748,7 @@ TEST_F(UserStrategyStateTest, ProgressButtonSavesOnceRunsTheTurnEndJobAndCloses)
     Update();
     EXPECT_EQ(state.GetMode(), CUserStrategyState::kModeProgressPressed);
     EXPECT_FALSE(view.IsActive()) << "the map stops taking input once the turn ends";
+    EXPECT_TRUE(IsSE3DForcedOn()) << "its positional sounds go on meanwhile";
     EXPECT_EQ(layout.GetPendingCommand(), 0);
     EXPECT_FALSE(layout.GetProgressButton().m_bShown);
     EXPECT_EQ(GetSaveLoadManager().GetLastAutoSlot(), 53) << "the autosave after slot 52";
@@ -756,6 +765,7 @@ TEST_F(UserStrategyStateTest, ProgressButtonSavesOnceRunsTheTurnEndJobAndCloses)
     EXPECT_EQ(layout.GetProgressButton().m_position, (std::array<std::int32_t, 2>{40, 12}));
     EXPECT_EQ(GetSaveLoadManager().GetLastAutoSlot(), 53) << "written once";
     EXPECT_FALSE(GetGameStateManager().HasState("CUserStrategyState"));
+    EXPECT_FALSE(IsSE3DForcedOn());
     SetStrategyMapView(pOldView);
 }
 
