@@ -526,10 +526,14 @@ void CUserStrategyState::HandlePlayerInput()
         intervene.ClearPressed();
     }
 
-    if (nPicked == CUserStrategyLayout::kEditOfficersCommand)
+    if (nPicked == CUserStrategyLayout::kNoPick) {
+        // An update without a command keeps the top bar's figures current.
+        if (pMainLayout) pMainLayout->RefreshTopBar();
+    } else if (nPicked == CUserStrategyLayout::kEditOfficersCommand) {
         EditCommandingOfficers();
-    else if (nPicked >= 2 && nPicked <= 35)
+    } else if (nPicked >= 2 && nPicked <= 35) {
         DispatchCommand(nPicked);
+    }
 }
 
 void CUserStrategyState::ShowTurnReports()

@@ -671,8 +671,12 @@ TEST_F(UserStrategyStateTest, OfficerSlotsAndTheEditButtonOpenTheOfficerSelectio
         if (c.m_nSlot >= 0) intervene.PressSlot(c.m_nSlot);
         SetDecidedControl(c.m_bEditButton ? intervene.GetEditButton() : nullptr);
         state.GetLayout()->GetCommandLayout()->DecideCommand(c.m_nBarCommand);
+        const int nTopBarRefreshes = GetGameLayout()->GetTopBarRefreshCount();
         Update();
         EXPECT_EQ(nSelections, c.m_nSelections);
+        const bool bPicked = c.m_bEditButton || c.m_nBarCommand != CMainCmdLayout::kNoCommand;
+        EXPECT_EQ(GetGameLayout()->GetTopBarRefreshCount() - nTopBarRefreshes, bPicked ? 0 : 1)
+            << "an update without a pick refreshes the top bar";
         EXPECT_FALSE(intervene.AnySlotPressed()) << "the pressed words are cleared";
         EXPECT_EQ(intervene.GetRefreshCount() - nRefreshes, c.m_nSelections)
             << "the slots show the new officers";
