@@ -489,7 +489,11 @@ void CUserStrategyState::HandlePlayerInput()
 {
     FollowSelectedHexForArcs();
     CMainCmdLayout* const pCommandBar = m_pLayout ? m_pLayout->GetCommandLayout() : nullptr;
-    if (IsSkipInputTriggered() && pCommandBar) pCommandBar->CloseSubMenu(-1, 0);
+    if (IsSkipInputTriggered()) {
+        // The skip closes the bar's open sub-menu and acts on nothing else.
+        ClearInputState();
+        if (pCommandBar) pCommandBar->CloseSubMenu(-1, 0);
+    }
 
     std::int32_t nPicked = CUserStrategyLayout::kNoPick;
     if (m_pLayout) {
