@@ -105,8 +105,9 @@ class ITurnFlow {
 public:
     virtual ~ITurnFlow() = default;
     // Called after the rules of the game flow's own turn steps (9, 23, 27,
-    // 28, 38, 47) have run, for what the flow's screens add to them; 1 to
-    // go on. Headless: nothing happens.
+    // 28, 38, 47) have run, for what the flow's screens add to them, and
+    // for step 37, the event scripts' tutorial hook (it reads the tutorial
+    // state and changes nothing); 1 to go on. Headless: nothing happens.
     virtual int RunFlowTurnStep(int nStep, TurnStepRunner& runner)
     {
         (void)nStep;

@@ -1,0 +1,45 @@
+#pragma once
+// pending: the running tutorial's records that the player's strategy turn
+// talks to: its event stack (the tutorial events 1, 2, 9 and 17 pushed
+// while a screen of the turn is open, popped when it closes), its
+// paragraphs (told when a phase state enters or is covered), its focus
+// record (the army unit the player selected), its counters (the commands
+// the player picked), its targets (the controls it points at) and its unit
+// filter (the army units the player may click). The tutorial screens will
+// build them; until then the stack, the notes and the target are kept so
+// that callers can be checked, and every unit passes the filter. The
+// callers only reach them while a tutorial runs.
+
+#include <cstdint>
+#include <vector>
+
+class CArmyUnitData;
+class IGameState;
+
+bool PassesTutorialUnitFilter(const CArmyUnitData* pUnit);
+
+void PushTutorialEvent(std::int32_t nEvent);
+// Pops the last event pushed; nothing on an empty stack.
+void PopTutorialEvent();
+std::vector<std::int32_t> GetTutorialEventStack();
+
+// A phase state entered (bEntered) or was covered or uncovered.
+void NoteTutorialStateChange(const IGameState* pState, bool bEntered);
+// The unit the player selected on the map.
+void NoteTutorialFocusUnit(const CArmyUnitData* pUnit);
+// A command the player picked on the command bar.
+void NoteTutorialCommand(std::int32_t nCommandId);
+// The control the tutorial points at (null: none).
+void SetTutorialTarget(const void* pControl);
+const void* GetTutorialTarget();
+
+// What was noted, for a caller that checks it.
+struct STutorialNotes {
+    std::int32_t m_nStateEnters = 0;
+    std::int32_t m_nStateChanges = 0;
+    const CArmyUnitData* m_pFocusUnit = nullptr;
+    std::vector<std::int32_t> m_commands;
+};
+STutorialNotes GetTutorialNotes();
+// Empties the stack, the notes and the target.
+void ResetTutorialRecords();
