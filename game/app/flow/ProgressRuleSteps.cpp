@@ -8,6 +8,7 @@
 #include "game/data/records/PersonalityData.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RuleHooks.h"
+#include "game/map/GameSoundPlayer.h"
 #include "game/rules/battle/AttackPairing.h"
 #include "game/rules/battle/AttackResolution.h"
 #include "game/rules/persons/PersonRelations.h"
@@ -41,6 +42,7 @@ constexpr int kAttritionTerrain = 7;
 constexpr int kAttritionImmunePersonality = 77;
 constexpr int kAreaValueLoss = 10;
 constexpr int kAreaValueMax = 1000;
+constexpr int kSituationMusicFadeMs = 1000;
 
 std::int32_t SeedByte()
 {
@@ -203,9 +205,16 @@ void ApplyTerrainAttrition()
     }
 }
 
+void PlaySituationMusic()
+{
+    GameSoundPlayer* const pPlayer = GetGameSoundPlayer();
+    PlayForceMusic(pPlayer, SelectSituationMusic(pPlayer), 1, kSituationMusicFadeMs);
+}
+
 void RunProgressFlowSubStep(int nSubStep, int)
 {
     switch (nSubStep) {
+    case 1: PlaySituationMusic(); break;
     case 20: ApplyHexConditionDamage(); break;
     case 21: ApplyTerrainAttrition(); break;
     default: break;

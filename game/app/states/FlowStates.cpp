@@ -1,5 +1,6 @@
 #include "game/app/states/FlowStates.h"
 
+#include "game/ai/run/LevelRuns.h"
 #include "game/ai/run/TurnEntryPoints.h"
 #include "game/app/flow/GameLayout.h"
 #include "game/app/states/AdviceState.h"
@@ -14,7 +15,10 @@
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RuleHooks.h"
 #include "game/data/world/WorldQueries.h"
+#include "game/map/PendingMapPresentation.h"
 #include "game/map/StrategyMapView.h"
+#include "game/rules/battle/BattleWorkPools.h"
+#include "game/rules/map/FacilityEffects.h"
 #include "game/rules/turn/EncirclingOccupation.h"
 #include "game/rules/turn/GameLoop.h"
 #include "game/rules/turn/TurnSteps.h"
@@ -56,6 +60,25 @@ bool IsExplainAllowed(const CWorldData* pWorld)
     return !IsTutorialRunning() && pWorld && pWorld->GetResumedWord() == 0;
 }
 
+// The map's attack arrows follow the zoom level, and the target arrows and
+// army link lines are drawn afresh (every update of a phase on top).
+void RefreshMapMarks()
+{
+    GetBattleWorkPools().UpdateAttackArrows();
+    CTargetArrowManager& arrows = GetTargetArrowManager();
+    arrows.Rebuild();
+    arrows.Refresh();
+    CArmyLinkManager& links = GetArmyLinkManager();
+    links.Rebuild();
+    links.Refresh();
+}
+
+void ClearMapMarks()
+{
+    GetTargetArrowManager().ClearArrows();
+    GetArmyLinkManager().ClearLinks();
+}
+
 } // namespace
 
 // --- The strategy phase ---
@@ -91,9 +114,20 @@ bool CStrategyState::OnEnter(pelk::CFrameworkContext* pContext, CApp*)
         }
     }
     m_pForceOnTurn = ForceAt(m_nCurrent);
+    if (CGameLayout* const pLayout = GetGameLayout()) {
+        pLayout->SetForceList(m_order);
+        if (IsPlayer(m_pForceOnTurn)) pLayout->HighlightForceEntry(static_cast<int>(m_nCurrent));
+    }
+    // The AI's data for the new phase.
+    PrepareAIForStrategyState();
     // The areas whose capture would encircle enemy areas are marked for
     // this turn.
     PreviewEncirclementThreats(GetEncirclementTracker());
+    // The engagements standing at the start of the phase, and no facility
+    // shots left over from the last one.
+    ResetBattleWorkPools(GetBattleWorkPools());
+    GetFacilityEffectManager().ResetEffects();
+    RequestSE3DRefresh();
     // A new game's first turn starts the first explanation; the main layout
     // then stays away until the explanation brings it back.
     if (IsExplainAllowed(pWorld) && pWorld->GetElapsedTenDayPeriods() == 0) {
@@ -114,18 +148,34 @@ void CStrategyState::OnLeave(pelk::CFrameworkContext* pContext, CApp*)
         m_pExplain = nullptr;
     }
     if (CGameLayout* const pLayout = GetGameLayout()) pLayout->GetForceStrategyLayout().m_bShown = false;
+    HideAttackArrows(GetBattleWorkPools(), false);
+    CMapLayoutManager::GetInstance().RefreshAreaController();
     RunCompletion();
+}
+
+void CStrategyState::RefreshForceList()
+{
+    CGameLayout* const pLayout = GetGameLayout();
+    if (!pLayout) return;
+    if (m_nCurrent >= m_order.size()) pLayout->MarkForceListComplete();
+    else pLayout->HighlightForceEntry(static_cast<int>(m_nCurrent));
 }
 
 bool CStrategyState::OnActivate(pelk::CFrameworkContext*, CApp*)
 {
+    RefreshForceList();
+    MapPickState::SetPickingEnabled(true);
     if (CStrategyMapView* const pView = MapView()) pView->Activate();
+    CMapLayoutManager& layouts = CMapLayoutManager::GetInstance();
+    layouts.SetOtherForceFlag(false);
+    layouts.MarkAllPanelsDirty();
     return true;
 }
 
 void CStrategyState::OnDeactivate(pelk::CFrameworkContext*, CApp*)
 {
     if (CStrategyMapView* const pView = MapView()) pView->Deactivate();
+    MapPickState::SetPickingEnabled(false);
 }
 
 void CStrategyState::Update(pelk::CTask*, pelk::CFrameworkContext* pContext, CApp*)
@@ -139,7 +189,10 @@ void CStrategyState::Update(pelk::CTask*, pelk::CFrameworkContext* pContext, CAp
         pLayout->GetForceStrategyLayout().m_bShown = false;
     }
     if (!IsTopGameState(this)) return;
+    GetBattleWorkPools().UpdateAttackArrows();
     m_pForceOnTurn = nullptr;
+    // The map's panels are still laid out for the last force.
+    if (CMapLayoutManager::GetInstance().IsBusy()) return;
     if (m_nCurrent >= m_order.size()) {
         RequestCloseTopState();
         return;
@@ -155,6 +208,7 @@ void CStrategyState::Update(pelk::CTask*, pelk::CFrameworkContext* pContext, CAp
         const CWorldData* const pWorld = GetCurrentWorldState();
         const bool bAllAi = pWorld && pWorld->GetStateFlagBit0();
         if (!pForce->IsPlayerForce() || bAllAi) {
+            CMapLayoutManager::GetInstance().SetOtherForceFlag(true);
             PushGameState<COtherStrategyState>("COtherStrategyState", pForce);
         } else {
             PushGameState<CUserStrategyState>("CUserStrategyState");
@@ -227,17 +281,36 @@ void COtherStrategyState::OnLeave(pelk::CFrameworkContext*, CApp*)
 bool COtherStrategyState::OnActivate(pelk::CFrameworkContext*, CApp*)
 {
     if (CStrategyMapView* const pView = MapView()) pView->Activate();
+    if (CMapInfoBaseManager* const pInfo = GetMapInfoBaseManager()) pInfo->ShowAll();
+    MapPickState::SetPickingEnabled(true);
     return true;
 }
 
 void COtherStrategyState::OnDeactivate(pelk::CFrameworkContext*, CApp*)
 {
+    MapPickState::SetPickingEnabled(false);
+    ClearMapMarks();
     if (CStrategyMapView* const pView = MapView()) pView->Deactivate();
+}
+
+void COtherStrategyState::OnOpen(StateRequestKind eKind, pelk::CFrameworkContext*, CApp*)
+{
+    CGameLayout* const pLayout = GetGameLayout();
+    if (eKind == StateRequestKind::CloseTop && pLayout && !pLayout->IsShown()) pLayout->FadeIn();
+}
+
+void COtherStrategyState::OnClose(StateRequestKind eKind, pelk::CFrameworkContext*, CApp*)
+{
+    CGameLayout* const pLayout = GetGameLayout();
+    if (eKind == StateRequestKind::Push && pLayout && pLayout->IsShown() && !IsTutorialKeepingMainLayout()) {
+        pLayout->FadeOut();
+    }
 }
 
 void COtherStrategyState::Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*)
 {
     if (!IsTopGameState(this)) return;
+    RefreshMapMarks();
     if (m_nMode == 0) {
         m_pJob = new (std::nothrow) JobThread();
         if (m_pJob && m_pJob->StartFunction([this] { RunForceAI(*this); }, "AI", kAiJobPriority, kAiJobStackBytes)) {
@@ -323,22 +396,28 @@ bool CProgressState::OnActivate(pelk::CFrameworkContext*, CApp*)
 {
     if (HasAnyPendingFlag()) ShowProgressButton(true);
     m_bRegistered = true;
+    MapPickState::SetPickingEnabled(true);
     if (CStrategyMapView* const pView = MapView()) {
         pView->SetHexCallback([this](int nHexId) { OnProgressHexClicked(nHexId); });
         pView->Activate();
     }
+    if (CMapInfoBaseManager* const pInfo = GetMapInfoBaseManager()) pInfo->ShowAll();
+    SetPersonLinesSuppressed(false);
     if (GetMapZoomLevel() == kFarZoomLevel) m_nViewHold = 1;
     return true;
 }
 
 void CProgressState::OnDeactivate(pelk::CFrameworkContext*, CApp*)
 {
+    MapPickState::SetPickingEnabled(false);
+    SetPersonLinesSuppressed(true);
     if (CStrategyMapView* const pView = MapView()) {
         pView->Deactivate();
         pView->SetHexCallback({});
     }
     m_bRegistered = false;
     ShowProgressButton(false);
+    ClearMapMarks();
 }
 
 void CProgressState::OnOpen(StateRequestKind eKind, pelk::CFrameworkContext*, CApp*)
@@ -393,6 +472,7 @@ void CProgressState::Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*)
     TogglePause();
     const IRuleDialogs& dialogs = GetRuleDialogs();
     m_nDuelActive = dialogs.IsDuelManagerBusy() ? 1 : 0;
+    RefreshMapMarks();
     // 3, 4. Time stands still; cut-in scenes play first.
     if (HasAnyPendingFlag()) return;
     if (dialogs.IsDirectionManagerBusy()) return;
@@ -415,12 +495,17 @@ void CProgressState::Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*)
     ProgressTickRunner::EResult eResult = ProgressTickRunner::EResult::Waiting;
     if (bTickRuns) eResult = m_pTick->Update();
     // 8. The player's loss, the end of the tick.
+    MapPickSummaryPanels::Refresh();
     const CWorldData* const pWorld = GetCurrentWorldState();
     if (!(pWorld && pWorld->GetStateFlagBit0()) && milestones.m_nPlayerLost != 0) {
         PushAdviceState();
         return;
     }
-    if (eResult != ProgressTickRunner::EResult::Waiting) ++m_nTicksRun;
+    if (eResult != ProgressTickRunner::EResult::Waiting) {
+        ++m_nTicksRun;
+        // The positional sounds follow the units at their new places.
+        RequestSE3DRefresh();
+    }
     if (eResult == ProgressTickRunner::EResult::PhaseEnded) RequestCloseTopState();
     if (!bTickRuns) ProgressTickRunner::PumpFrame();
 }

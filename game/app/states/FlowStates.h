@@ -89,6 +89,10 @@ public:
     void OnOpen(StateRequestKind eKind, pelk::CFrameworkContext* pContext, CApp* pApp) override;
     void OnClose(StateRequestKind eKind, pelk::CFrameworkContext* pContext, CApp* pApp) override;
 
+    // The force turn list of the main layout: the entry of the next force
+    // highlighted, or the list complete after the last.
+    void RefreshForceList();
+
     // The force whose strategy turn was pushed last (null between turns).
     CForceData* GetForceOnTurn() const { return m_pForceOnTurn; }
     bool IsTurnEndShown() const { return m_nTurnEndShown != 0; }
@@ -125,6 +129,10 @@ public:
     bool OnActivate(pelk::CFrameworkContext* pContext, CApp* pApp) override;
     void OnDeactivate(pelk::CFrameworkContext* pContext, CApp* pApp) override;
     void Update(pelk::CTask* pTask, pelk::CFrameworkContext* pContext, CApp* pApp) override;
+    // Back on top after a state above closed, the main layout fades in;
+    // covered by a pushed state, it fades out.
+    void OnOpen(StateRequestKind eKind, pelk::CFrameworkContext* pContext, CApp* pApp) override;
+    void OnClose(StateRequestKind eKind, pelk::CFrameworkContext* pContext, CApp* pApp) override;
 
     CForceData* GetForce() const { return m_pForce; }
     bool IsJobRunning() const { return m_nJobRunning != 0; }

@@ -37,8 +37,8 @@ public:
     void OnDeactivate(pelk::CFrameworkContext*, CApp*) override {}
     void Update(pelk::CTask* pTask, pelk::CFrameworkContext* pContext, CApp* pApp) override;
 
-    // Adds the entry to the main screen's log display; the base does nothing
-    // (the display's layout parts are not there).
+    // Adds the game log's new record to the main layout's log layout;
+    // nothing before the layout exists.
     virtual void AddLogEntry(const CLogData& entry);
 
     // Non-zero asks for the return to the title screen, which the next
