@@ -8,7 +8,9 @@
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
+#include "game/map/GameSoundPlayer.h"
 
+#include "tests/game/data/StandInRecorder.h"
 #include "tests/support/WorldBuilderTest.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +132,28 @@ TEST_F(ProgressRuleStepsTest, TerrainAttritionCouplesAUnitToTheOneBeforeIt)
     // 100..199 wounded differs.
     EXPECT_GE(nAfterDowned - nAfterSurvivor, 100);
     EXPECT_LE(nAfterDowned - nAfterSurvivor, 199);
+}
+
+} // namespace
+
+namespace {
+
+// The first tick of a turn plays the music of the situation as the force
+// music with a 1000 ms fade (the general track while the stand-in situation
+// test answers no force music); without a sound player nothing plays.
+TEST_F(ProgressRuleStepsTest, TheFirstTickOfATurnPlaysTheSituationMusic)
+{
+    const worldtest::CSoundCallRecorder sounds;
+    SetGameSoundPlayer(nullptr);
+    RunProgressFlowSubStep(1, 0);
+    EXPECT_TRUE(sounds.m_calls.empty());
+
+    GameSoundPlayer player;
+    SetGameSoundPlayer(&player);
+    RunProgressFlowSubStep(1, 0);
+    SetGameSoundPlayer(nullptr);
+    const std::vector<SSoundCall> expected = {{ESoundCall::ForceMusic, 0, 1, 1000, 0}};
+    EXPECT_EQ(sounds.m_calls, expected);
 }
 
 } // namespace

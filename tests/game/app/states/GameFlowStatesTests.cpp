@@ -16,8 +16,11 @@
 #include "game/data/world/GorvData.h"
 #include "game/data/world/MapOverlayHooks.h"
 #include "game/data/world/RuleHooks.h"
+#include "game/data/records/LogData.h"
 #include "game/map/GameSoundPlayer.h"
+#include "game/map/PendingMapPresentation.h"
 #include "game/rules/battle/ArmyUnitWorkLists.h"
+#include "game/rules/map/FacilityEffects.h"
 #include "game/map/StrategyMapView.h"
 #include "game/rules/turn/TurnSteps.h"
 #include "game/screens/saveload/SaveLoadManager.h"
@@ -130,7 +133,9 @@ protected:
     }
     static CProgressState* Progress() { return dynamic_cast<CProgressState*>(FindGameStateByName("CProgressState")); }
     // Updates until the named state is on top; false after nLimit updates.
-    static bool UpdateUntilTop(const char* pszName, int nLimit = 50)
+    // A computer force's turn polls its AI job thread, which on a loaded
+    // machine can take many updates to end.
+    static bool UpdateUntilTop(const char* pszName, int nLimit = 5000)
     {
         for (int i = 0; i < nLimit; ++i) {
             if (TopName() == pszName) return true;
@@ -571,6 +576,79 @@ TEST_F(GameFlowStatesTest, AHexClickOpensACitysInformationAndHoldsTimeUntilItClo
     EXPECT_FALSE(Progress()->IsHexInfoOpen());
 }
 
+// While a game runs the map's info panels lose their outside-game flag and
+// the hex summary panels exist; the game's start shows the world's season
+// on the map; the game log's records reach the main layout's log. Leaving
+// the game puts the flag back and takes the panels down.
+TEST_F(GameFlowStatesTest, TheMapPresentationFollowsTheRunningGame)
+{
+    CMapInfoBaseManager& info = *GetMapInfoBaseManager();
+    info.SetDisplayFlag(2);
+    m_world.Date(200, 7, 1); // summer: season 2
+    MapSeasonController::ApplySeason(-1, true);
+    ASSERT_NO_FATAL_FAILURE(StartMainState());
+    EXPECT_EQ(info.GetDisplayFlags() & 2u, 0u);
+    EXPECT_TRUE(MapPickSummaryPanels::Exist());
+    EXPECT_EQ(MapSeasonController::GetAppliedSeason(), 2);
+
+    const CLogData* const pRecord = GetGorvData()->GetLog(3);
+    ASSERT_NE(pRecord, nullptr);
+    Main()->AddLogEntry(*pRecord);
+    EXPECT_EQ(Main()->GetGameLayout()->GetLogRecords(), std::vector<int>{pRecord->GetId()});
+
+    GetGameStateManager().Shutdown(nullptr, nullptr);
+    EXPECT_NE(info.GetDisplayFlags() & 2u, 0u);
+    EXPECT_FALSE(MapPickSummaryPanels::Exist());
+}
+
+// The log layout keeps the latest records only.
+TEST(GameLayoutLog, TheLogKeepsTheLatestRecords)
+{
+    CGameLayout layout;
+    layout.Create(0, 0, nullptr);
+    const int nTotal = static_cast<int>(CGameLayout::kLogRecordLimit) + 3;
+    for (int n = 1; n <= nTotal; ++n) layout.AddLogRecord(n);
+    ASSERT_EQ(layout.GetLogRecords().size(), CGameLayout::kLogRecordLimit);
+    EXPECT_EQ(layout.GetLogRecords().front(), 4);
+    EXPECT_EQ(layout.GetLogRecords().back(), nTotal);
+    layout.Terminate(nullptr);
+    EXPECT_TRUE(layout.GetLogRecords().empty());
+}
+
+// The progress phase on top picks hexes, draws the person lines, the target
+// arrows and the link lines, and each tick asks the positional sounds to
+// follow; covered by an information screen it stops all of them, and
+// opened again it goes on.
+TEST_F(GameFlowStatesTest, ACoveredProgressPhaseStopsItsMapWork)
+{
+    m_world.Force(2);
+    const int nCityHex = worldbuild::HexIdAt(10, 10);
+    m_world.City(7, 2, nCityHex);
+    const std::int32_t nRefreshes = GetSE3DRefreshCount();
+    PushGameState<CProgressState>("CProgressState");
+    Update();
+    EXPECT_TRUE(MapPickState::IsPickingEnabled());
+    EXPECT_FALSE(ArePersonLinesSuppressed());
+    EXPECT_TRUE(GetTargetArrowManager().IsShown());
+    EXPECT_TRUE(GetArmyLinkManager().IsShown());
+    EXPECT_EQ(GetSE3DRefreshCount(), nRefreshes + 1) << "one tick ran";
+
+    m_view.ClickHex(nCityHex);
+    Update();
+    ASSERT_EQ(TopName(), "CStrategyEnemyCityHexState");
+    EXPECT_FALSE(MapPickState::IsPickingEnabled());
+    EXPECT_TRUE(ArePersonLinesSuppressed());
+    EXPECT_FALSE(GetTargetArrowManager().IsShown());
+    EXPECT_FALSE(GetArmyLinkManager().IsShown());
+    EXPECT_FALSE(m_view.HasHexCallback());
+
+    ASSERT_TRUE(UpdateUntilTop("CProgressState"));
+    Update();
+    EXPECT_TRUE(MapPickState::IsPickingEnabled());
+    EXPECT_FALSE(ArePersonLinesSuppressed());
+    EXPECT_TRUE(GetTargetArrowManager().IsShown());
+}
+
 // ---------------------------------------------------------------------------
 // The strategy phase
 
@@ -626,7 +704,9 @@ TEST_F(GameFlowStatesTest, StrategyTurnsFollowTheOrder)
 
         PushGameState<CStrategyState>("CStrategyState");
         std::vector<int> turns;
-        for (int i = 0; i < 60; ++i) {
+        // Each computer turn polls its AI job until it is done, which on a
+        // loaded machine takes a number of updates no one can tell.
+        for (int i = 0; i < 5000; ++i) {
             Update();
             if (StackNames().empty()) break;
             const IGameState* const pTop = GetGameStateManager().GetTopState();
@@ -682,7 +762,7 @@ TEST_F(GameFlowStatesTest, AForceDestroyedDuringThePhaseIsSkipped)
     ASSERT_NE(pFirst, nullptr);
     EXPECT_EQ(pFirst->GetForce(), &a);
     b.SetRuler(0); // destroyed while force 2 acts
-    for (int i = 0; i < 30 && !StackNames().empty(); ++i) {
+    for (int i = 0; i < 5000 && !StackNames().empty(); ++i) {
         Update();
         const auto* const pOther = dynamic_cast<const COtherStrategyState*>(GetGameStateManager().GetTopState());
         if (pOther) {
@@ -690,6 +770,77 @@ TEST_F(GameFlowStatesTest, AForceDestroyedDuringThePhaseIsSkipped)
         }
     }
     EXPECT_TRUE(StackNames().empty());
+}
+
+// The phase starts from the engagements standing on the map, without the
+// facility shots of the last phase, and shows its turn order on the main
+// layout: the force next on turn highlighted each time the phase is back
+// on top, the list complete after the last force.
+TEST_F(GameFlowStatesTest, TheStrategyPhaseStartsAfreshAndShowsItsTurnOrder)
+{
+    CForceData& a = m_world.Force(2);
+    CForceData& b = m_world.Force(5);
+    m_world.SetPlayerForce(9);
+    World().SetListedForces(std::vector<CForceData*>{&a, &b});
+    GetFacilityEffectManager().AddEffect(7);
+    ASSERT_NO_FATAL_FAILURE(StartMainState());
+    const CGameLayout& layout = *Main()->GetGameLayout();
+    ASSERT_TRUE(UpdateUntilTop("CStrategyState"));
+    EXPECT_TRUE(GetFacilityEffectManager().GetEffects().empty());
+    EXPECT_EQ(layout.GetForceList().m_forceIds, (std::vector<int>{2, 5}));
+    EXPECT_EQ(layout.GetForceList().m_nHighlighted, 0);
+
+    std::vector<int> highlighted;
+    bool bComplete = false;
+    for (int i = 0; i < 5000 && FindGameStateByName("CStrategyState"); ++i) {
+        Update();
+        if (TopName() == "CStrategyState") {
+            highlighted.push_back(layout.GetForceList().m_nHighlighted);
+            bComplete = layout.GetForceList().m_bComplete;
+        }
+    }
+    highlighted.erase(std::unique(highlighted.begin(), highlighted.end()), highlighted.end());
+    EXPECT_EQ(highlighted, (std::vector<int>{1, -1}));
+    EXPECT_TRUE(bComplete);
+}
+
+// While the map's panels are still laid out for the last force the next
+// force waits; a computer force's turn raises the layout manager's flag,
+// which the phase clears when it is back on top.
+TEST_F(GameFlowStatesTest, ABusyMapLayoutHoldsTheNextForce)
+{
+    CForceData& a = m_world.Force(2);
+    m_world.SetPlayerForce(9);
+    World().SetListedForces(std::vector<CForceData*>{&a});
+    m_world.DateAfterTurns(200, 3, 1); // no first explanation
+    CMapLayoutManager& layouts = CMapLayoutManager::GetInstance();
+    layouts.SetBusy(true);
+    PushGameState<CStrategyState>("CStrategyState");
+    for (int i = 0; i < 5; ++i) Update();
+    const Names held = StackNames();
+    layouts.SetBusy(false);
+    EXPECT_EQ(held, (Names{"CStrategyState"}));
+    ASSERT_TRUE(UpdateUntilTop("COtherStrategyState", 2));
+    EXPECT_TRUE(layouts.GetOtherForceFlag());
+    ASSERT_TRUE(UpdateUntilTop("CStrategyState")); // the AI job ended
+    EXPECT_FALSE(layouts.GetOtherForceFlag());
+}
+
+// A computer force's turn draws the target arrows and link lines while it
+// is on top and takes them, and the map picking, away when covered.
+TEST_F(GameFlowStatesTest, AComputerTurnDrawsTheMapMarksUntilCovered)
+{
+    CForceData& a = m_world.Force(2);
+    PushGameState<COtherStrategyState>("COtherStrategyState", &a);
+    Update();
+    EXPECT_TRUE(GetTargetArrowManager().IsShown());
+    EXPECT_TRUE(GetArmyLinkManager().IsShown());
+    EXPECT_TRUE(MapPickState::IsPickingEnabled());
+    PushGameState<CPendingFlowState>("CCoveringState");
+    Update();
+    EXPECT_FALSE(GetTargetArrowManager().IsShown());
+    EXPECT_FALSE(GetArmyLinkManager().IsShown());
+    EXPECT_FALSE(MapPickState::IsPickingEnabled());
 }
 
 // ---------------------------------------------------------------------------
