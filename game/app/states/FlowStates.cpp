@@ -19,6 +19,7 @@
 #include "game/map/StrategyMapView.h"
 #include "game/rules/battle/BattleWorkPools.h"
 #include "game/rules/map/FacilityEffects.h"
+#include "game/rules/map/ScreenOperations.h"
 #include "game/rules/turn/EncirclingOccupation.h"
 #include "game/rules/turn/GameLoop.h"
 #include "game/rules/turn/TurnSteps.h"
@@ -533,6 +534,14 @@ void CProgressState::OnProgressHexClicked(int nHexId)
         }
     } else if (const int nUnit = pHex->GetArmyUnitIndex();
                nUnit != 0 && IsValidRecord(pRoot->GetArmyUnit(nUnit)) && GetMapZoomLevel() < kUnitInfoZoomLimit) {
+        // The screen shows the unit's group linked for the zoom level, or
+        // the unit alone.
+        CArmyUnitData* const pUnit = pRoot->GetArmyUnit(nUnit);
+        qlib::ptr_list<CArmyUnitData*> group;
+        CollectLinkedArmyUnits(pUnit, GetMapZoomLevel(), group);
+        m_hexInfoUnits.assign(group.begin(), group.end());
+        group.ClearSharedList();
+        if (m_hexInfoUnits.empty()) m_hexInfoUnits.push_back(pUnit);
         request.m_pszClassName = "CStrategyEnemyArmyUnitHexState";
         request.m_params[0] = nUnit;
     } else if (nUnit == 0 && GetMapZoomLevel() < kAreaInfoZoomLimit && pHex->GetArea() &&

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+class CArmyUnitData;
 class CForceData;
 class CStrategyFirstExplain;
 class ProgressTickRunner;
@@ -188,6 +189,9 @@ public:
     int GetStep() const;
     std::int32_t GetWaitCounter() const { return m_nWaitCounter; }
     std::int64_t GetTicksRun() const { return m_nTicksRun; }
+    // The army units the last army unit information screen of the phase
+    // shows: the clicked unit's linked group, or the unit alone.
+    const std::vector<CArmyUnitData*>& GetHexInfoUnits() const { return m_hexInfoUnits; }
 
     // The updates between ticks for a speed option (clamped to 0..2).
     static int IntervalForSpeed(int nSpeedOption);
@@ -202,6 +206,7 @@ private:
     bool m_bRegistered = false;
     std::int64_t m_nTicksRun = 0;
     ProgressTickRunner* m_pTick = nullptr;
+    std::vector<CArmyUnitData*> m_hexInfoUnits;
 };
 
 // The turn phase: runs the turn steps once in its first update as the top

@@ -11,6 +11,7 @@
 #include "game/app/states/TutorialState.h"
 #include "game/data/archive/GameDate.h"
 #include "game/data/archive/WorldData.h"
+#include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/ForceData.h"
 #include "game/data/world/CampaignMilestones.h"
 #include "game/data/world/GorvData.h"
@@ -574,6 +575,43 @@ TEST_F(GameFlowStatesTest, AHexClickOpensACitysInformationAndHoldsTimeUntilItClo
     Update();
     EXPECT_EQ(StackNames(), (Names{"CProgressState"}));
     EXPECT_FALSE(Progress()->IsHexInfoOpen());
+}
+
+// A click on an army unit opens its information with the group linked to
+// it for the zoom level (the unit its link names first), or with the unit
+// alone where the zoom level has no links; from zoom level 6 on no unit
+// information opens.
+TEST_F(GameFlowStatesTest, AUnitClickShowsItsLinkedGroupForTheZoomLevel)
+{
+    m_world.Force(2);
+    CArmyUnitData& hub = m_world.ForceArmyUnit(1, 2, worldbuild::HexIdAt(10, 10));
+    CArmyUnitData& clicked = m_world.ForceArmyUnit(2, 2, worldbuild::HexIdAt(12, 10));
+    clicked.SetLinkedUnit(1, 1); // zoom level 4: link slot 4, entry 1
+    struct SCase {
+        int m_nZoom;
+        std::vector<const CArmyUnitData*> m_expected; // empty: no screen opens
+    };
+    const SCase kCases[] = {
+        {4, {&hub, &clicked}},
+        {2, {&clicked}},
+        {6, {}},
+    };
+    PushGameState<CProgressState>("CProgressState");
+    Update();
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.m_nZoom);
+        m_view.SetZoomLevel(c.m_nZoom);
+        m_view.ClickHex(clicked.GetHexId());
+        ASSERT_EQ(Progress()->IsHexInfoOpen(), !c.m_expected.empty());
+        if (c.m_expected.empty()) continue;
+        const std::vector<CArmyUnitData*>& units = Progress()->GetHexInfoUnits();
+        EXPECT_EQ(std::vector<const CArmyUnitData*>(units.begin(), units.end()), c.m_expected);
+        ASSERT_TRUE(UpdateUntilTop("CStrategyEnemyArmyUnitHexState"));
+        ASSERT_TRUE(UpdateUntilTop("CProgressState"));
+        Update();
+        EXPECT_FALSE(Progress()->IsHexInfoOpen());
+    }
+    m_view.SetZoomLevel(CStrategyMapView::kDefaultZoomLevel);
 }
 
 // While a game runs the map's info panels lose their outside-game flag and
