@@ -24,10 +24,14 @@ public:
     // Shows every information panel of the map.
     void ShowAll() { ++m_nShowAllCount; }
     std::int32_t GetShowAllCount() const { return m_nShowAllCount; }
+    // Every information panel is drawn afresh at its next update.
+    void MarkAllDirty() { ++m_nDirtyMarks; }
+    std::int32_t GetDirtyMarkCount() const { return m_nDirtyMarks; }
 
 private:
     std::atomic<std::uint32_t> m_nDisplayFlags{0};
     std::int32_t m_nShowAllCount = 0;
+    std::int32_t m_nDirtyMarks = 0;
 };
 
 // The manager of the map scene.

@@ -38,6 +38,9 @@ constexpr int kAreaInfoZoomLimit = 4;
 constexpr int kLastCityObject = 51;
 constexpr int kFirstGateObject = 52;
 constexpr int kLastGateObject = 61;
+// The tutorial events of the progress and turn phases.
+constexpr std::int32_t kTutorialEventProgress = 2;
+constexpr std::int32_t kTutorialEventTurn = 9;
 // The environment's progress speed option (0..2).
 constexpr int kOptionProgressSpeed = 4;
 // The "AI" job: thread priority index 2 and a 32 KiB stack.
@@ -351,7 +354,15 @@ CProgressState::CProgressState() : m_pTick(new (std::nothrow) ProgressTickRunner
 
 CProgressState::~CProgressState()
 {
+    delete m_pLayout;
     delete m_pTick;
+}
+
+void CProgressLayout::Create(int nX, int nY, void* pParent)
+{
+    m_pParent = pParent;
+    m_nX = nX;
+    m_nY = nY;
 }
 
 int CProgressState::IntervalForSpeed(int nSpeedOption)
@@ -378,25 +389,35 @@ bool CProgressState::OnEnter(pelk::CFrameworkContext*, CApp*)
     m_nHexInfoOpen = 0;
     m_nViewHold = 0;
     if (!m_pTick) return false;
+    if (!m_pLayout) m_pLayout = new (std::nothrow) CProgressLayout();
+    if (!m_pLayout) return false;
+    m_pLayout->Create(0, 0, nullptr);
     if (CGameLayout* const pLayout = GetGameLayout()) {
         pLayout->ShowProgressButton(true);
         pLayout->UpdateProgressButtonMode(1);
         pLayout->SelectLogView();
         pLayout->GetAdviceRadio().m_bEnabled = false;
     }
+    if (IsTutorialRunning()) PushTutorialEvent(kTutorialEventProgress);
+    if (CMapInfoBaseManager* const pInfo = GetMapInfoBaseManager()) pInfo->MarkAllDirty();
     return true;
 }
 
 void CProgressState::OnLeave(pelk::CFrameworkContext*, CApp*)
 {
-    m_bRegistered = false;
+    if (IsTutorialRunning()) PopTutorialEvent();
+    if (m_pLayout) {
+        m_pLayout->Terminate();
+        delete m_pLayout;
+        m_pLayout = nullptr;
+    }
     RunCompletion();
 }
 
 bool CProgressState::OnActivate(pelk::CFrameworkContext*, CApp*)
 {
     if (HasAnyPendingFlag()) ShowProgressButton(true);
-    m_bRegistered = true;
+    if (m_pLayout) m_pLayout->Register();
     MapPickState::SetPickingEnabled(true);
     if (CStrategyMapView* const pView = MapView()) {
         pView->SetHexCallback([this](int nHexId) { OnProgressHexClicked(nHexId); });
@@ -416,7 +437,7 @@ void CProgressState::OnDeactivate(pelk::CFrameworkContext*, CApp*)
         pView->Deactivate();
         pView->SetHexCallback({});
     }
-    m_bRegistered = false;
+    if (m_pLayout) m_pLayout->Unregister();
     ShowProgressButton(false);
     ClearMapMarks();
 }
@@ -569,11 +590,13 @@ bool CTurnState::OnEnter(pelk::CFrameworkContext*, CApp*)
     if (!m_pRunner) m_pRunner = new (std::nothrow) TurnStepRunner();
     if (!m_pRunner) return false;
     m_pRunner->Reset();
+    if (IsTutorialRunning()) PushTutorialEvent(kTutorialEventTurn);
     return true;
 }
 
 void CTurnState::OnLeave(pelk::CFrameworkContext*, CApp*)
 {
+    if (IsTutorialRunning()) PopTutorialEvent();
     if (m_pRunner) {
         m_pRunner->Finish();
         delete m_pRunner;

@@ -153,6 +153,31 @@ void RunForceAI(COtherStrategyState& state);
 // districts. The player's force (or null), which the state keeps.
 CForceData* RunPlayerDelegatedAI();
 
+// The control that stands for the progress phase among the registered
+// controls: it has no panes, and its frame steps only tell whether it is
+// shown. pending: the control manager; until it exists registration is
+// the control's own flag.
+class CProgressLayout {
+public:
+    void Create(int nX, int nY, void* pParent);
+    // Added once; a second registration or an unregistration of a control
+    // not registered does nothing.
+    void Register() { m_bRegistered = true; }
+    void Unregister() { m_bRegistered = false; }
+    void Terminate() { Unregister(); }
+    bool IsRegistered() const { return m_bRegistered; }
+    void SetVisible(bool bShow) { m_bShown = bShow; }
+    bool Update() const { return m_bShown; }
+    bool IsShown() const { return m_bShown; }
+
+private:
+    void* m_pParent = nullptr;
+    int m_nX = 0;
+    int m_nY = 0;
+    bool m_bShown = true;
+    bool m_bRegistered = false;
+};
+
 // The phase in which game time runs: two-hour ticks, each running the 27
 // progress rule steps, separated by the speed's interval (16, 8 or 4
 // updates for the speed option 0, 1 or 2; the first tick at the first
@@ -177,7 +202,12 @@ public:
     void TogglePause();
     bool HasAnyPendingFlag() const;
     void SetViewHold(int nHold) { m_nViewHold = nHold; }
-    void SetLayoutVisible(bool bShow) { m_bLayoutShown = bShow; }
+    void SetLayoutVisible(bool bShow)
+    {
+        if (m_pLayout) m_pLayout->SetVisible(bShow);
+    }
+    // The phase's own control, null outside the phase.
+    const CProgressLayout* GetLayout() const { return m_pLayout; }
     // The map's hex callback of the phase: an information screen of the
     // clicked city, gate or army unit.
     void OnProgressHexClicked(int nHexId);
@@ -202,8 +232,7 @@ private:
     std::int32_t m_nHexInfoOpen = 0;
     std::int32_t m_nViewHold = 0;
     std::int32_t m_nDuelActive = 0;
-    bool m_bLayoutShown = true;
-    bool m_bRegistered = false;
+    CProgressLayout* m_pLayout = nullptr;
     std::int64_t m_nTicksRun = 0;
     ProgressTickRunner* m_pTick = nullptr;
     std::vector<CArmyUnitData*> m_hexInfoUnits;

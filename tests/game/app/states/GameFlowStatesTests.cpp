@@ -679,12 +679,54 @@ TEST_F(GameFlowStatesTest, ACoveredProgressPhaseStopsItsMapWork)
     EXPECT_FALSE(GetTargetArrowManager().IsShown());
     EXPECT_FALSE(GetArmyLinkManager().IsShown());
     EXPECT_FALSE(m_view.HasHexCallback());
+    EXPECT_FALSE(Progress()->GetLayout()->IsRegistered());
 
     ASSERT_TRUE(UpdateUntilTop("CProgressState"));
     Update();
     EXPECT_TRUE(MapPickState::IsPickingEnabled());
     EXPECT_FALSE(ArePersonLinesSuppressed());
     EXPECT_TRUE(GetTargetArrowManager().IsShown());
+    EXPECT_TRUE(Progress()->GetLayout()->IsRegistered());
+}
+
+// While a tutorial runs the progress and turn phases put their tutorial
+// event on the tutorial's stack for as long as they run; without one the
+// stack stays as it is.
+TEST_F(GameFlowStatesTest, ThePhasesPushTheirTutorialEventWhileATutorialRuns)
+{
+    struct SCase {
+        const char* m_pszPhase;
+        bool m_bTutorial;
+        std::int32_t m_nEvent; // -1: none pushed
+    };
+    const SCase kCases[] = {
+        {"CProgressState", true, 2},
+        {"CTurnState", true, 9},
+        {"CProgressState", false, -1},
+        {"CTurnState", false, -1},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.m_pszPhase << (c.m_bTutorial ? " tutorial" : ""));
+        GetTutorialState().m_nRunning = c.m_bTutorial ? 1 : 0;
+        std::int32_t nWhileRunning = -2;
+        if (std::string(c.m_pszPhase) == "CProgressState") {
+            PushGameState<CProgressState>("CProgressState");
+            Update();
+            nWhileRunning = GetTopTutorialEvent();
+            ASSERT_NE(Progress(), nullptr);
+            EXPECT_TRUE(Progress()->GetLayout()->IsRegistered());
+        } else {
+            // The turn state runs and closes in its first update.
+            CTurnState turn;
+            ASSERT_TRUE(turn.OnEnter(nullptr, nullptr));
+            nWhileRunning = GetTopTutorialEvent();
+            turn.OnLeave(nullptr, nullptr);
+        }
+        GetGameStateManager().Shutdown(nullptr, nullptr);
+        EXPECT_EQ(nWhileRunning, c.m_nEvent);
+        EXPECT_EQ(GetTutorialEventDepth(), 0u);
+    }
+    GetTutorialState().m_nRunning = 0;
 }
 
 // ---------------------------------------------------------------------------
