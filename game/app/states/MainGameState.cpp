@@ -5,6 +5,7 @@
 #include "game/app/flow/GameLayout.h"
 #include "game/app/states/GameStateManager.h"
 #include "game/app/states/TutorialState.h"
+#include "game/app/states/UserStrategyState.h"
 #include "game/data/archive/GameDate.h"
 #include "game/data/archive/WorldData.h"
 #include "game/data/records/FootholdData.h"
@@ -240,6 +241,12 @@ bool IsProgressStateActive()
 bool IsUserStrategyStateActive()
 {
     return GetGameStateManager().HasState("CUserStrategyState");
+}
+
+bool IsUserStrategyStateInPlay()
+{
+    const auto* const pUser = dynamic_cast<const CUserStrategyState*>(FindGameStateByName("CUserStrategyState"));
+    return pUser && pUser->GetMode() == CUserStrategyState::kModeActing;
 }
 
 void FocusMapCameraOnHex(int nHexId, int nHoldProgress, int nMoveParam, float fLimitA, float fLimitB)

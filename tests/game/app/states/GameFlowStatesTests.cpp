@@ -737,12 +737,15 @@ TEST_F(GameFlowStatesTest, OnlyThePlayerInTheOrderGetsOneTurnAndThePhaseCloses)
     CForceData& player = m_world.Force(3);
     m_world.SetPlayerForce(3);
     World().SetListedForces(std::vector<CForceData*>{&player});
+    EXPECT_FALSE(IsUserStrategyStateInPlay());
     PushGameState<CStrategyState>("CStrategyState");
     Update();
     Update();
     // The first turn's explanation talks above the player's turn, then ends.
     ASSERT_TRUE(UpdateUntilTop("CUserStrategyState"));
     EXPECT_EQ(StackNames(), (Names{"CStrategyState", "CUserStrategyState"}));
+    Update();
+    EXPECT_TRUE(IsUserStrategyStateInPlay()) << "a new game's first turn has no reports to show";
     RequestCloseTopState(); // the player's turn ends
     Update();
     Update();
