@@ -99,6 +99,7 @@ void CGameState::OnLeave(pelk::CFrameworkContext* pContext, CApp*)
         delete m_pLayout;
         m_pLayout = nullptr;
     }
+    ResetTutorialState();
     if (CMapInfoBaseManager* const pInfo = GetMapInfoBaseManager()) pInfo->SetDisplayFlag(kInfoPanelsOutsideGame);
     RunCompletion();
 }

@@ -48,3 +48,9 @@ std::size_t GetTutorialEventDepth()
 {
     return EventStack().size();
 }
+
+void ResetTutorialState()
+{
+    GetTutorialState() = {};
+    EventStack().clear();
+}

@@ -37,3 +37,7 @@ void PopTutorialEvent();
 // The top event; -1 on an empty stack.
 std::int32_t GetTopTutorialEvent();
 std::size_t GetTutorialEventDepth();
+
+// The tutorial's records back to their start (no tutorial runs, no
+// restriction, no request, an empty event stack), as a game ends.
+void ResetTutorialState();

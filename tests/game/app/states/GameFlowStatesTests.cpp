@@ -617,7 +617,8 @@ TEST_F(GameFlowStatesTest, AUnitClickShowsItsLinkedGroupForTheZoomLevel)
 // While a game runs the map's info panels lose their outside-game flag and
 // the hex summary panels exist; the game's start shows the world's season
 // on the map; the game log's records reach the main layout's log. Leaving
-// the game puts the flag back and takes the panels down.
+// the game puts the flag back, takes the panels down and resets the
+// tutorial's records.
 TEST_F(GameFlowStatesTest, TheMapPresentationFollowsTheRunningGame)
 {
     CMapInfoBaseManager& info = *GetMapInfoBaseManager();
@@ -634,9 +635,14 @@ TEST_F(GameFlowStatesTest, TheMapPresentationFollowsTheRunningGame)
     Main()->AddLogEntry(*pRecord);
     EXPECT_EQ(Main()->GetGameLayout()->GetLogRecords(), std::vector<int>{pRecord->GetId()});
 
+    // A tutorial game's records go with it.
+    GetTutorialState().m_nRunning = 1;
+    PushTutorialEvent(17);
     GetGameStateManager().Shutdown(nullptr, nullptr);
     EXPECT_NE(info.GetDisplayFlags() & 2u, 0u);
     EXPECT_FALSE(MapPickSummaryPanels::Exist());
+    EXPECT_FALSE(IsTutorialRunning());
+    EXPECT_EQ(GetTutorialEventDepth(), 0u);
 }
 
 // The log layout keeps the latest records only.
