@@ -99,7 +99,7 @@ private:
 // rebuild and refresh both every update and clear them when they are
 // covered; until the overlays draw them each manager only counts its
 // rebuilds and keeps whether anything is shown.
-class CTargetArrowManager {
+class CMapOverlayLines {
 public:
     void Rebuild()
     {
@@ -107,30 +107,25 @@ public:
         m_bShown.store(true);
     }
     void Refresh() {}
-    void ClearArrows() { m_bShown.store(false); }
     bool IsShown() const { return m_bShown.load(); }
     std::int32_t GetRebuildCount() const { return m_nRebuilds.load(); }
+
+protected:
+    void Clear() { m_bShown.store(false); }
 
 private:
     std::atomic<bool> m_bShown{false};
     std::atomic<std::int32_t> m_nRebuilds{0};
 };
 
-class CArmyLinkManager {
+class CTargetArrowManager : public CMapOverlayLines {
 public:
-    void Rebuild()
-    {
-        m_nRebuilds.fetch_add(1);
-        m_bShown.store(true);
-    }
-    void Refresh() {}
-    void ClearLinks() { m_bShown.store(false); }
-    bool IsShown() const { return m_bShown.load(); }
-    std::int32_t GetRebuildCount() const { return m_nRebuilds.load(); }
+    void ClearArrows() { Clear(); }
+};
 
-private:
-    std::atomic<bool> m_bShown{false};
-    std::atomic<std::int32_t> m_nRebuilds{0};
+class CArmyLinkManager : public CMapOverlayLines {
+public:
+    void ClearLinks() { Clear(); }
 };
 
 // The process's managers, made at their first use.
