@@ -932,6 +932,31 @@ TEST_F(GameFlowStatesTest, AComputerTurnDrawsTheMapMarksUntilCovered)
     EXPECT_FALSE(MapPickState::IsPickingEnabled());
 }
 
+// A computer force's turn fades the main layout out when a state is pushed
+// above it and back in when that state closes; a layout already hidden or
+// shown is left as it is.
+TEST_F(GameFlowStatesTest, AComputerTurnFadesTheMainLayoutAroundACoveringState)
+{
+    CForceData& a = m_world.Force(2);
+    ASSERT_NO_FATAL_FAILURE(StartMainState());
+    CGameLayout& layout = *Main()->GetGameLayout();
+    PushGameState<COtherStrategyState>("COtherStrategyState", &a);
+    Update();
+    ASSERT_EQ(TopName(), "COtherStrategyState");
+    EXPECT_FALSE(layout.IsShown()) << "its own push shows nothing";
+    layout.SetVisible(true);
+    layout.SetAnimeSteps(3);
+    PushGameState<CPendingFlowState>("CCoveringState");
+    Update();
+    EXPECT_TRUE(layout.IsAnimePlaying("log_fade_out"));
+    for (int i = 0; i < 3; ++i) Update();
+    EXPECT_FALSE(layout.IsShown()) << "hidden once the fade has ended";
+    RequestCloseTopState();
+    Update();
+    EXPECT_TRUE(layout.IsShown());
+    EXPECT_TRUE(layout.IsAnimePlaying("log_fade_in"));
+}
+
 // ---------------------------------------------------------------------------
 // The turn phase
 
