@@ -551,6 +551,31 @@ TEST_F(GameFlowStatesTest, MilestonesPushTheAdviceScreen)
     EXPECT_EQ(StackNames(), (Names{"CTitleState"}));
 }
 
+// A captured castle is answered with the advice screen before the tick:
+// the clock stands still until the advice has closed, and the advice comes
+// once.
+TEST_F(GameFlowStatesTest, ACapturedCastleHoldsTheTickForTheAdvice)
+{
+    PushGameState<CProgressState>("CProgressState");
+    Update();
+    const GameDate before = Date();
+    GetCampaignMilestones().m_nCastleCaptured = 1;
+    Update();
+    Update();
+    EXPECT_EQ(TopName(), "CStrategyAdviceState");
+    EXPECT_EQ(Date(), before);
+    int nAdvicePushes = 0;
+    std::string previous = TopName();
+    for (int i = 0; i < 3 * CProgressState::IntervalForSpeed(2); ++i) {
+        Update();
+        if (TopName() == "CStrategyAdviceState" && previous != TopName()) ++nAdvicePushes;
+        previous = TopName();
+    }
+    EXPECT_EQ(nAdvicePushes, 0);
+    EXPECT_EQ(GetCampaignMilestones().m_nCastleCaptured, 0);
+    EXPECT_NE(Date(), before) << "the ticks went on";
+}
+
 // A click on a city hex opens its information screen, which holds time
 // until it closes; a click on an empty hex opens nothing.
 TEST_F(GameFlowStatesTest, AHexClickOpensACitysInformationAndHoldsTimeUntilItCloses)
