@@ -71,7 +71,9 @@ CGameState::~CGameState()
 
 bool CGameState::OnEnter(pelk::CFrameworkContext* pContext, CApp*)
 {
-    if (CMapInfoBaseManager* const pInfo = GetMapInfoBaseManager()) pInfo->ClearDisplayFlag(kInfoPanelsOutsideGame);
+    if (CMapInfoBaseManager* const pInfo = GetMapInfoBaseManager()) {
+        pInfo->ClearDisplayFlag(kInfoPanelsOutsideGame);
+    }
     m_pLayout = new (std::nothrow) CGameLayout();
     if (!m_pLayout) return false;
     m_pLayout->Create(0, 0, pContext);
@@ -100,7 +102,9 @@ void CGameState::OnLeave(pelk::CFrameworkContext* pContext, CApp*)
         m_pLayout = nullptr;
     }
     ResetTutorialState();
-    if (CMapInfoBaseManager* const pInfo = GetMapInfoBaseManager()) pInfo->SetDisplayFlag(kInfoPanelsOutsideGame);
+    if (CMapInfoBaseManager* const pInfo = GetMapInfoBaseManager()) {
+        pInfo->SetDisplayFlag(kInfoPanelsOutsideGame);
+    }
     RunCompletion();
 }
 
@@ -164,7 +168,9 @@ void CGameState::StartGame()
     }
     RememberArmyUnitHexes();
     StartMapSound(GetGameSoundPlayer());
-    if (const CWorldData* const pWorld = GetCurrentWorldState()) MapSeasonController::ApplySeason(pWorld->GetSeason(), true);
+    if (const CWorldData* const pWorld = GetCurrentWorldState()) {
+        MapSeasonController::ApplySeason(pWorld->GetSeason(), true);
+    }
     m_nPhase = kPhaseStrategy;
 }
 
@@ -246,7 +252,8 @@ bool IsUserStrategyStateActive()
 
 bool IsUserStrategyStateInPlay()
 {
-    const auto* const pUser = dynamic_cast<const CUserStrategyState*>(FindGameStateByName("CUserStrategyState"));
+    const IGameState* const pState = FindGameStateByName("CUserStrategyState");
+    const auto* const pUser = dynamic_cast<const CUserStrategyState*>(pState);
     return pUser && pUser->GetMode() == CUserStrategyState::kModeActing;
 }
 
