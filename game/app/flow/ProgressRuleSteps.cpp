@@ -89,7 +89,8 @@ void DamageHex(CGorvData& root, int nHexId, const CHexData& hex, std::int32_t nS
         if (nKind == kKindCity) nFootholdId = nId >= kCityLimit ? 0 : nId;
         else nFootholdId = nId >= 1 && nId <= kGateCount ? nId + kFirstGateFoothold : 0;
         CFootholdData* const pCandidate = root.FindFoothold(nFootholdId);
-        if (IsValidRecord(pCandidate)) {
+        // A foothold whose capture is queued is left to the capture.
+        if (IsValidRecord(pCandidate) && !root.IsSecondRecordOfAnnihilation(pCandidate)) {
             pFoothold = pCandidate;
             nStrength = pFoothold->GetSoldiers();
             nWounded = pFoothold->GetWoundedSoldiers();
@@ -98,6 +99,13 @@ void DamageHex(CGorvData& root, int nHexId, const CHexData& hex, std::int32_t nS
         }
     } else if (nKind == kKindObject) {
         pObject = root.GetObject(nId > kLastObjectId ? 0 : nId);
+        // An object destroyed this turn takes no more damage.
+        for (const CObjectData* const pDestroyed : root.GetDestroyedMapObjectList()) {
+            if (pDestroyed == pObject) {
+                pObject = nullptr;
+                break;
+            }
+        }
     }
 
     // Soldiers.

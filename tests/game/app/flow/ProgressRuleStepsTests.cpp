@@ -76,6 +76,31 @@ TEST_F(ProgressRuleStepsTest, HexConditionsDamageCitiesDownToTheirLastSoldier)
     EXPECT_EQ(area.GetValue3(), 990);
 }
 
+// A hex condition passes over a city whose capture is queued and over a map
+// object destroyed this turn; the object of a hex with nothing else on it
+// loses 2..6 of its durability.
+TEST_F(ProgressRuleStepsTest, HexConditionsPassOverQueuedCapturesAndDestroyedObjects)
+{
+    const int nCityHex = HexIdAt(10, 10);
+    CCityData& city = m_world.City(8, 2, nCityHex);
+    city.SetSoldiers(1000);
+    SAnnihilate capture;
+    capture.m_pFoothold = Root().FindFoothold(8);
+    ASSERT_TRUE(Root().AddAnnihilate(capture));
+    CObjectData& standing = m_world.MapObject(200, HexIdAt(20, 10), 3);
+    CObjectData& destroyed = m_world.MapObject(201, HexIdAt(30, 10), 3);
+    standing.SetDurability(100);
+    destroyed.SetDurability(100);
+    Root().MarkMapObjectDestroyed(&destroyed);
+    for (const int nHex : {nCityHex, HexIdAt(20, 10), HexIdAt(30, 10)}) Hex(nHex).SetConditionTime(4);
+
+    ApplyHexConditionDamage();
+    EXPECT_EQ(city.GetSoldiers(), 1000);
+    EXPECT_GE(standing.GetDurability(), 100 - 6);
+    EXPECT_LE(standing.GetDurability(), 100 - 2);
+    EXPECT_EQ(destroyed.GetDurability(), 100);
+}
+
 // An army unit on a hex with a condition loses soldiers unless its leader
 // has a personality that spares them (effect kind 25); its wounded shrink.
 TEST_F(ProgressRuleStepsTest, HexConditionsDamageArmyUnitsUnlessTheLeaderIsSpared)
