@@ -62,6 +62,8 @@ void CGameLayout::Terminate(pelk::CFrameworkContext*)
 {
     Unregister();
     m_animes.clear();
+    m_forceList = {};
+    m_logRecords.clear();
     m_bCreated = false;
 }
 
@@ -248,4 +250,35 @@ void CGameLayout::ApplyZoomLevel(int nZoom)
 void CGameLayout::UpdateProgressButtonMode(int nMode)
 {
     m_progressButton.m_nMode = nMode;
+}
+
+void CGameLayout::SetForceList(const std::vector<int>& forceIds)
+{
+    m_forceList.m_forceIds = forceIds;
+    m_forceList.m_nHighlighted = -1;
+    m_forceList.m_bComplete = false;
+}
+
+void CGameLayout::HighlightForceEntry(int nEntry)
+{
+    const bool bInList = nEntry >= 0 && static_cast<std::size_t>(nEntry) < m_forceList.m_forceIds.size();
+    m_forceList.m_nHighlighted = bInList ? nEntry : -1;
+    m_forceList.m_bComplete = false;
+}
+
+void CGameLayout::MarkForceListComplete()
+{
+    m_forceList.m_nHighlighted = -1;
+    m_forceList.m_bComplete = true;
+}
+
+void CGameLayout::AddLogRecord(int nRecordId)
+{
+    if (m_logRecords.size() >= kLogRecordLimit) m_logRecords.erase(m_logRecords.begin());
+    m_logRecords.push_back(nRecordId);
+}
+
+std::array<float, 2> CGameLayout::GetPartLocalPosition(int) const
+{
+    return {0.0f, 0.0f};
 }

@@ -148,6 +148,33 @@ public:
     int GetLastTopEntryPressed() const { return m_nTopEntryPressed; }
     int GetLastOfficerSlotPressed() const { return m_nOfficerPressed; }
 
+    // The force turn list of the force strategy layout: the forces of the
+    // strategy phase's turn order, the entry on turn highlighted (-1 none),
+    // or the whole list marked complete after the last force.
+    // pending: the list's rows and banner texts; until the layout is built
+    // it keeps the order and the marks.
+    struct SForceList {
+        std::vector<int> m_forceIds;
+        int m_nHighlighted = -1;
+        bool m_bComplete = false;
+    };
+    void SetForceList(const std::vector<int>& forceIds);
+    void HighlightForceEntry(int nEntry);
+    void MarkForceListComplete();
+    const SForceList& GetForceList() const { return m_forceList; }
+
+    // The game log's records shown in the log layout, oldest first (their
+    // record ids). pending: the log layout's rows; until it is built the
+    // layout keeps the ids of the last kLogRecordLimit records.
+    static constexpr std::size_t kLogRecordLimit = 256;
+    void AddLogRecord(int nRecordId);
+    const std::vector<int>& GetLogRecords() const { return m_logRecords; }
+
+    // The local position of a part of the layout's part table (the hex
+    // summary panels hang from part 51). pending: the part table; until it
+    // is loaded every part sits at the layout's origin.
+    std::array<float, 2> GetPartLocalPosition(int nPart) const;
+
     // The animations still playing, oldest first.
     std::vector<std::string> GetPlayingAnimes() const;
     bool IsAnimePlaying(const char* pszName) const;
@@ -189,4 +216,6 @@ private:
     bool m_bRegistered = false;
     std::vector<SAnime> m_animes;
     int m_nAnimeSteps = 1;
+    SForceList m_forceList;
+    std::vector<int> m_logRecords;
 };

@@ -37,8 +37,8 @@ public:
     void OnDeactivate(pelk::CFrameworkContext*, CApp*) override {}
     void Update(pelk::CTask* pTask, pelk::CFrameworkContext* pContext, CApp* pApp) override;
 
-    // Adds the entry to the main screen's log display; the base does nothing
-    // (the display's layout parts are not there).
+    // Adds the game log's new record to the main layout's log layout;
+    // nothing before the layout exists.
     virtual void AddLogEntry(const CLogData& entry);
 
     // Non-zero asks for the return to the title screen, which the next
@@ -94,6 +94,9 @@ void ShowGameLayout(bool bShow, int nMode);
 // A state of that class name is on the stack.
 bool IsProgressStateActive();
 bool IsUserStrategyStateActive();
+// The player's strategy turn is on the stack and the player acts in it
+// (its mode 1).
+bool IsUserStrategyStateInPlay();
 // Moves the main map camera to the hex's centre (height 0) with the move
 // word and the two limits; with bHoldProgress a running progress phase
 // stands still until the zoom level changes.

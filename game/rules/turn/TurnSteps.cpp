@@ -680,7 +680,8 @@ int DrainAnnihilationQueue()
         } else if (IsValidRecord(entry.m_pFoothold)) {
             CDistrictData* pDistrict = nullptr;
             if (IsValidRecord(entry.m_pAttackerUnit)) pDistrict = entry.m_pAttackerUnit->GetLeaderDistrict();
-            entry.m_pFoothold->CaptureByArmyUnit(pDistrict, entry.m_pAttackerUnit, false);
+            // The entry's capture flag: a flagged capture is quiet.
+            entry.m_pFoothold->CaptureByArmyUnit(pDistrict, entry.m_pAttackerUnit, entry.m_nValue != 0);
         }
     }
     std::vector<SAnnihilate> later;

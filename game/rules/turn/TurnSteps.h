@@ -114,8 +114,9 @@ public:
         (void)runner;
         return 1;
     }
-    // The game flow's own progress sub-steps (1 the map music, 3, 20 and 21
-    // its army unit and state steps) in tick slot nSlot.
+    // The game flow's own progress sub-steps (1 the map music, 20 and 21
+    // its army unit and state steps; 3 after the statuses of that sub-step
+    // have run out) in tick slot nSlot.
     virtual void RunFlowSubStep(int nSubStep, int nSlot)
     {
         (void)nSubStep;

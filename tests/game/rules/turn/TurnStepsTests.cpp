@@ -404,6 +404,31 @@ TEST_F(TurnStepsTest, PortraitOfPerson124ChangesInYear194)
 
 // --- The annihilation queue ---
 
+// A queued capture carries its capture flag to the capture: a special
+// force's capture flagged quiet leaves no log record, one not flagged is
+// logged.
+TEST_F(TurnStepsTest, AQueuedCaptureKeepsItsQuietFlag)
+{
+    for (const std::int32_t nQuiet : {0, 1}) {
+        SCOPED_TRACE(nQuiet);
+        m_world.ResetWorld();
+        m_world.Force(3);
+        m_world.Force(46);
+        CCityData& city = m_world.City(7, 3, HexIdAt(20, 20));
+        CArmyUnitData& raider = m_world.ForceArmyUnit(1, 46, HexIdAt(21, 20));
+        CFootholdData* const pFoothold = Root().FindFoothold(city.GetId());
+        ASSERT_TRUE(IsValidRecord(pFoothold));
+        SAnnihilate entry;
+        entry.m_pFoothold = pFoothold;
+        entry.m_pAttackerUnit = &raider;
+        entry.m_nValue = nQuiet;
+        ASSERT_TRUE(Root().AddAnnihilate(entry));
+        const int nLogBefore = m_world.World().GetLogRingPosition();
+        EXPECT_EQ(DrainAnnihilationQueue(), 1);
+        EXPECT_EQ(m_world.World().GetLogRingPosition() - nLogBefore, nQuiet != 0 ? 0 : 1);
+    }
+}
+
 TEST_F(TurnStepsTest, AnnihilationQueueIsCarriedOutInOrderAndEmptied)
 {
     m_world.ForceArmyUnit(1, 3, HexIdAt(10, 10));
