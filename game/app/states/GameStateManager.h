@@ -94,9 +94,6 @@ void ShowGameLayout(bool bShow, int nMode);
 // A state of that class name is on the stack.
 bool IsProgressStateActive();
 bool IsUserStrategyStateActive();
-// The player's strategy turn is on the stack and the player acts in it
-// (its mode 1).
-bool IsUserStrategyStateInPlay();
 // Moves the main map camera to the hex's centre (height 0) with the move
 // word and the two limits; with bHoldProgress a running progress phase
 // stands still until the zoom level changes.

@@ -250,13 +250,6 @@ bool IsUserStrategyStateActive()
     return GetGameStateManager().HasState("CUserStrategyState");
 }
 
-bool IsUserStrategyStateInPlay()
-{
-    const IGameState* const pState = FindGameStateByName("CUserStrategyState");
-    const auto* const pUser = dynamic_cast<const CUserStrategyState*>(pState);
-    return pUser && pUser->GetMode() == CUserStrategyState::kModeActing;
-}
-
 void FocusMapCameraOnHex(int nHexId, int nHoldProgress, int nMoveParam, float fLimitA, float fLimitB)
 {
     if (CStrategyMapView* const pView = GetStrategyMapView()) {

@@ -36,6 +36,18 @@ std::vector<std::int32_t> GetTutorialEventStack()
     return g_events;
 }
 
+std::int32_t GetTopTutorialEvent()
+{
+    const std::lock_guard lock(g_lock);
+    return g_events.empty() ? -1 : g_events.back();
+}
+
+std::size_t GetTutorialEventDepth()
+{
+    const std::lock_guard lock(g_lock);
+    return g_events.size();
+}
+
 void NoteTutorialStateChange(const IGameState* pState, bool bEntered)
 {
     (void)pState;

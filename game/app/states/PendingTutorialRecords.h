@@ -1,7 +1,9 @@
 #pragma once
-// pending: the running tutorial's records that the player's strategy turn
-// talks to: its event stack (the tutorial events 1, 2, 9 and 17 pushed
-// while a screen of the turn is open, popped when it closes), its
+// pending: the running tutorial's records that the game flow talks to: its
+// event stack (the phases push the event of their phase, 2 the progress and
+// 9 the turn, as they enter and pop it as they leave; the player's turn
+// pushes 1 and 17 while a screen of it is open; the tutorial's paragraphs
+// answer the top one), its
 // paragraphs (told when a phase state enters or is covered), its focus
 // record (the army unit the player selected), its counters (the commands
 // the player picked), its targets (the controls it points at) and its unit
@@ -22,6 +24,9 @@ void PushTutorialEvent(std::int32_t nEvent);
 // Pops the last event pushed; nothing on an empty stack.
 void PopTutorialEvent();
 std::vector<std::int32_t> GetTutorialEventStack();
+// The top event; -1 on an empty stack.
+std::int32_t GetTopTutorialEvent();
+std::size_t GetTutorialEventDepth();
 
 // A phase state entered (bEntered) or was covered or uncovered.
 void NoteTutorialStateChange(const IGameState* pState, bool bEntered);

@@ -3,6 +3,8 @@
 // non-zero while a tutorial runs, and input is allowed while its
 // input-allowed word is non-zero; the skip test reads both.
 
+#include "game/app/states/PendingTutorialRecords.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -27,17 +29,7 @@ bool IsTutorialRunning();
 // bit 0x40).
 bool IsTutorialKeepingMainLayout();
 
-// pending: the tutorial's event stack. While a tutorial runs the phases
-// push the event of their phase (2 the progress, 9 the turn) as they enter
-// and pop it as they leave; the tutorial's paragraphs answer the top one.
-// Until the tutorial records exist the stack only keeps the events.
-void PushTutorialEvent(std::int32_t nEvent);
-// Pops the top event; nothing on an empty stack.
-void PopTutorialEvent();
-// The top event; -1 on an empty stack.
-std::int32_t GetTopTutorialEvent();
-std::size_t GetTutorialEventDepth();
-
 // The tutorial's records back to their start (no tutorial runs, no
-// restriction, no request, an empty event stack), as a game ends.
+// restriction, no request, an empty event stack, no notes or target), as a
+// game ends.
 void ResetTutorialState();
