@@ -572,7 +572,7 @@
     X(script, math, CIntegerToDecimalArray, "pelk::math::IntegerToDecimalArray", "iir_", 0x07f44b26u, ::pelk::script::math::IntegerToDecimalArray) \
     X(script, math, CIntegerSetElements, "pelk::math::IntegerSetElements", "r*_", 0x10e0e762u, ::pelk::script::math::IntegerSetElements) \
     X(script, math, CFloatFCurveArray, "pelk::math::FloatFCurveArray", "riiiii_", 0x9368a0fbu, ::pelk::script::math::FloatFCurveArray) \
-    X(script, math, CMatrixToSRT, "pelk::math::MatrixToSRT", "iiiiiiiiii_", 0x74e45d6eu, kPendingHostCallback) \
+    X(script, math, CMatrixToSRT, "pelk::math::MatrixToSRT", "iiiiiiiiii_", 0x74e45d6eu, ::pelk::script::math::MatrixToSRT) \
     X(script, math, CMatrixBlendTwistAndTrans, "pelk::math::MatrixBlendTwistAndTrans", "iiiiiiiddi_", 0xcfe602efu, ::pelk::script::math::MatrixBlendTwistAndTrans) \
     X(script, math, CMatrixBlendTwistAndTrans2, "pelk::math::MatrixBlendTwistAndTrans2", "iiiiiiiiiiiddi_", 0xb227f3fdu, ::pelk::script::math::MatrixBlendTwistAndTrans2) \
     X(script, math, CQuaternionInterpolateTwist, "pelk::math::QuaternionInterpolateTwist", "iiiiiiidi_", 0xce979a2bu, ::pelk::script::math::QuaternionInterpolateTwist) \
