@@ -28,6 +28,7 @@
 // types, and the "Timeline" category with its "Script" object type.
 
 #include "engine/script/BezierFunctions.h"
+#include "engine/script/CurveParamFunctions.h"
 #include "engine/script/MathScalarFunctions.h"
 #include "engine/script/MatrixFunctions.h"
 #include "engine/script/ObjectArrayFunctions.h"
@@ -306,24 +307,24 @@
     X(script, base, CPushObjectToStack, "pelk::base::PushObjectToStack", "iiii_b", 0x7ae66ebcu, ::pelk::base::PushObjectToStack) \
     X(script, base, CPopObjectFromStack, "pelk::base::PopObjectFromStack", "ii_b", 0x7a81f57eu, ::pelk::base::PopObjectFromStack) \
     X(script, base, CReplaceObjectInStack, "pelk::base::ReplaceObjectInStack", "iiiiii_b", 0x74c36020u, ::pelk::base::ReplaceObjectInStack) \
-    X(script, base, CCalcFCurve, "pelk::base::CalcFCurve", "idid_d", 0x169db32eu, kPendingHostCallback) \
-    X(script, base, CCalcFCurveI, "pelk::base::CalcFCurveI", "iiii_i", 0x2047cdc5u, kPendingHostCallback) \
+    X(script, base, CCalcFCurve, "pelk::base::CalcFCurve", "idid_d", 0x169db32eu, ::pelk::base::CalcFCurve) \
+    X(script, base, CCalcFCurveI, "pelk::base::CalcFCurveI", "iiii_i", 0x2047cdc5u, ::pelk::base::CalcFCurveI) \
     X(script, base, CSetObjectParam, "pelk::base::SetObjectParam", "iii*_", 0x4c6fe49cu, ::pelk::base::SetObjectParam) \
     X(script, base, CSetObjectParamForVariableLength, "pelk::base::SetObjectParamForVariableLength", "iii*_", 0x5c771bb1u, ::pelk::base::SetObjectParam) \
     X(script, base, CSetObjectParamBool, "pelk::base::SetObjectParamBool", "iii*_", 0xc2e1b266u, ::pelk::base::SetObjectParam) \
     X(script, base, CSetObjectParamVector4Array, "pelk::base::SetObjectParamVector4Array", "iii*_", 0x43190984u, ::pelk::base::SetObjectParamVector4Array) \
     X(script, base, CSetObjectParamContainsCheckResult, "pelk::base::SetObjectParamContainsCheckResult", "iii*_", 0x78cfbb96u, ::pelk::base::SetObjectParamContainsCheckResult) \
-    X(script, base, CSetObjectParamVector4WithFCurve, "pelk::base::SetObjectParamVector4WithFCurve", "iii*_", 0xb8c1173cu, kPendingHostCallback) \
-    X(script, base, CSetObjectParamWithFCurve, "pelk::base::SetObjectParamWithFCurve", "iii*_", 0x1993c14bu, kPendingHostCallback) \
-    X(script, base, CSetObjectParamWithFCurveForVariableLength, "pelk::base::SetObjectParamWithFCurveForVariableLength", "iii*_", 0x6604e220u, kPendingHostCallback) \
+    X(script, base, CSetObjectParamVector4WithFCurve, "pelk::base::SetObjectParamVector4WithFCurve", "iii*_", 0xb8c1173cu, ::pelk::base::SetObjectParamVector4WithFCurve) \
+    X(script, base, CSetObjectParamWithFCurve, "pelk::base::SetObjectParamWithFCurve", "iii*_", 0x1993c14bu, ::pelk::base::SetObjectParamWithFCurve) \
+    X(script, base, CSetObjectParamWithFCurveForVariableLength, "pelk::base::SetObjectParamWithFCurveForVariableLength", "iii*_", 0x6604e220u, ::pelk::base::SetObjectParamWithFCurve) \
     X(script, base, CSetObjectParamInterpolate, "pelk::base::SetObjectParamInterpolate", "iii*_", 0xa390669bu, ::pelk::base::SetObjectParamInterpolate) \
-    X(script, base, CSetObjectParamInterpolateWithFCurve, "pelk::base::SetObjectParamInterpolateWithFCurve", "iii*_", 0x3f1b168cu, kPendingHostCallback) \
+    X(script, base, CSetObjectParamInterpolateWithFCurve, "pelk::base::SetObjectParamInterpolateWithFCurve", "iii*_", 0x3f1b168cu, ::pelk::base::SetObjectParamInterpolateWithFCurve) \
     X(script, base, CSetObjectParamClamp, "pelk::base::SetObjectParamClamp", "iii*_", 0x52f08c61u, ::pelk::base::SetObjectParamClamp) \
-    X(script, base, CSetObjectParamClampWithFCurve, "pelk::base::SetObjectParamClampWithFCurve", "iii*_", 0xd8764512u, kPendingHostCallback) \
+    X(script, base, CSetObjectParamClampWithFCurve, "pelk::base::SetObjectParamClampWithFCurve", "iii*_", 0xd8764512u, ::pelk::base::SetObjectParamClampWithFCurve) \
     X(script, base, CSetObjectParamClampInterpolate, "pelk::base::SetObjectParamClampInterpolate", "iii*_", 0x441c71c2u, ::pelk::base::SetObjectParamClampInterpolate) \
-    X(script, base, CSetObjectParamClampInterpolateWithFCurve, "pelk::base::SetObjectParamClampInterpolateWithFCurve", "iii*_", 0x8a271071u, kPendingHostCallback) \
-    X(script, base, CSetObjectRotationParamWithFCurve, "pelk::base::SetObjectRotationParamWithFCurve", "iiiiiiidb_", 0x201377adu, kPendingHostCallback) \
-    X(script, base, CSetObjectRotationParamInterpolateWithFCurve, "pelk::base::SetObjectRotationParamInterpolateWithFCurve", "iiiiiiidb_", 0x2cd5fbeeu, kPendingHostCallback) \
+    X(script, base, CSetObjectParamClampInterpolateWithFCurve, "pelk::base::SetObjectParamClampInterpolateWithFCurve", "iii*_", 0x8a271071u, ::pelk::base::SetObjectParamClampInterpolateWithFCurve) \
+    X(script, base, CSetObjectRotationParamWithFCurve, "pelk::base::SetObjectRotationParamWithFCurve", "iiiiiiidb_", 0x201377adu, ::pelk::base::SetObjectRotationParamWithFCurve) \
+    X(script, base, CSetObjectRotationParamInterpolateWithFCurve, "pelk::base::SetObjectRotationParamInterpolateWithFCurve", "iiiiiiidb_", 0x2cd5fbeeu, ::pelk::base::SetObjectRotationParamInterpolateWithFCurve) \
     X(script, base, CIncObjectParam, "pelk::base::IncObjectParam", "iii*_", 0xa6b870e0u, ::pelk::base::IncObjectParam) \
     X(script, base, CDecObjectParam, "pelk::base::DecObjectParam", "iii*_", 0xb037f87cu, ::pelk::base::DecObjectParam) \
     X(script, base, CAddObjectParam, "pelk::base::AddObjectParam", "iii*_", 0x39c77a3du, ::pelk::base::AddObjectParam) \
