@@ -29,6 +29,7 @@
 
 #include "engine/script/BezierFunctions.h"
 #include "engine/script/CurveParamFunctions.h"
+#include "engine/script/FrameControlFunctions.h"
 #include "engine/script/MathScalarFunctions.h"
 #include "engine/script/MatrixFunctions.h"
 #include "engine/script/ObjectArrayFunctions.h"
@@ -284,15 +285,15 @@
     X(script, pose, CLocalSRTToGlobalMatrixWithBoneMask, "pelk::pose::LocalSRTToGlobalMatrixWithBoneMask", "iiiiir_", 0xc071a2efu, ::pelk::script::pose::LocalSRTToGlobalMatrixWithBoneMask) \
     X(script, pose, CGlobalMatrixToLocalSRTWithBoneMask, "pelk::pose::GlobalMatrixToLocalSRTWithBoneMask", "iiiiir_", 0xba7718efu, ::pelk::script::pose::GlobalMatrixToLocalSRTWithBoneMask) \
     X(script, base, CGetHandleTypeInfo, "pelk::base::GetHandleTypeInfo", "i_ii", 0x6ee5db4au, ::pelk::base::GetHandleTypeInfo) \
-    X(script, base, CPopSceneDatabase, "pelk::base::PopSceneDatabase", "i_i", 0x414ff826u, kPendingHostCallback) \
-    X(script, base, CPushSceneDatabase, "pelk::base::PushSceneDatabase", "i_b", 0xb7745383u, kPendingHostCallback) \
-    X(script, base, CSyncPushSceneDatabase, "pelk::base::SyncPushSceneDatabase", "_", 0xc173227eu, kPendingHostCallback) \
-    X(script, base, CSetNextTaskGraph, "pelk::base::SetNextTaskGraph", "i_b", 0x8add9424u, kPendingHostCallback) \
-    X(script, base, CCommitToNextRender, "pelk::base::CommitToNextRender", "i_b", 0x6db5e92bu, kPendingHostCallback) \
+    X(script, base, CPopSceneDatabase, "pelk::base::PopSceneDatabase", "i_i", 0x414ff826u, ::pelk::base::PopSceneDatabase) \
+    X(script, base, CPushSceneDatabase, "pelk::base::PushSceneDatabase", "i_b", 0xb7745383u, ::pelk::base::PushSceneDatabase) \
+    X(script, base, CSyncPushSceneDatabase, "pelk::base::SyncPushSceneDatabase", "_", 0xc173227eu, ::pelk::base::SyncPushSceneDatabase) \
+    X(script, base, CSetNextTaskGraph, "pelk::base::SetNextTaskGraph", "i_b", 0x8add9424u, ::pelk::base::SetNextTaskGraph) \
+    X(script, base, CCommitToNextRender, "pelk::base::CommitToNextRender", "i_b", 0x6db5e92bu, ::pelk::base::CommitToNextRender) \
     X(script, base, CSetObjectArrayWithFind, "pelk::base::SetObjectArrayWithFind", "ii*_", 0xbcae6167u, ::pelk::base::SetObjectArrayWithFind) \
     X(script, base, CObjectArrayZero, "pelk::base::ObjectArrayZero", "i_i", 0x396756eeu, ::pelk::base::ObjectArrayZero) \
     X(script, base, CObjectArrayWithFind, "pelk::base::ObjectArrayWithFind", "*_i", 0x3bb2abd7u, ::pelk::base::ObjectArrayWithFind) \
-    X(script, base, CTrySyncOfInitialization, "pelk::base::TrySyncOfInitialization", "i_b", 0xa9efb0c3u, kPendingHostCallback) \
+    X(script, base, CTrySyncOfInitialization, "pelk::base::TrySyncOfInitialization", "i_b", 0xa9efb0c3u, ::pelk::base::TrySyncOfInitialization) \
     X(script, base, CObjectArrayWithCreateAsNoName, "pelk::base::ObjectArrayWithCreateAsNoName", "i*_i", 0xb1a51e96u, ::pelk::base::ObjectArrayWithCreateAsNoName) \
     X(script, base, CObjectArrayWithCreateAs, "pelk::base::ObjectArrayWithCreateAs", "i*_i", 0x53d12962u, ::pelk::base::ObjectArrayWithCreateAs) \
     X(script, base, CObjectArrayWithSystemAs, "pelk::base::ObjectArrayWithSystemAs", "ii_i", 0x38d13fcfu, ::pelk::base::ObjectArrayWithSystemAs) \
@@ -333,7 +334,7 @@
     X(script, base, CGetObjectParamVector4Array, "pelk::base::GetObjectParamVector4Array", "iii*_", 0x09cf1a10u, ::pelk::base::GetObjectParamVector4Array) \
     X(script, base, CGetObjectParamTypeInfo, "pelk::base::GetObjectParamTypeInfo", "iii_iiiib", 0x99243890u, ::pelk::base::GetObjectParamTypeInfo) \
     X(script, base, CGetObjectParamArraySize, "pelk::base::GetObjectParamArraySize", "iii_i", 0x5385ba0eu, ::pelk::base::GetObjectParamArraySize) \
-    X(script, base, CRandomF, "pelk::base::RandomF", "ii_d", 0x868ca80du, kPendingHostCallback) \
+    X(script, base, CRandomF, "pelk::base::RandomF", "ii_d", 0x868ca80du, ::pelk::base::RandomF) \
     X(impl_vexa::script, placeable, CAddWorldPosition, "pelk::placeable::AddWorldPosition", "iiddd_", 0xe0048844u, kPendingHostCallback) \
     X(impl_vexa::script, placeable, CSetWorldPosition, "pelk::placeable::SetWorldPosition", "iiddd_", 0xba2ac145u, kPendingHostCallback) \
     X(impl_vexa::script, placeable, CSetWorldQuaternion, "pelk::placeable::SetWorldQuaternion", "iidddd_", 0x82b255f0u, kPendingHostCallback) \

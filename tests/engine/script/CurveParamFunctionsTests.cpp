@@ -367,5 +367,37 @@ TEST_F(CurveParams, RotationInterpolationSlerpsFromTheStoredQuaternion)
     EXPECT_FALSE(Call(SetObjectRotationParamWithFCurve, kRot, {I(0), I(kMissing), I(kMissing), I(kC90), D(0)}));
 }
 
+// A script binds the functions by their names and evaluates a rising curve
+// into a parameter at two positions, then asks for its value.
+TEST_F(CurveParams, AScriptFollowsACurveIntoAParameter)
+{
+    obj.Set<float>(kF32, 1, 0);
+    CScriptImageBuilder builder;
+    const std::uint16_t set = builder.Global("pelk::base::SetObjectParamWithFCurve", ScriptSlot::HostFunction());
+    const std::uint16_t get = builder.Global("pelk::base::CalcFCurve", ScriptSlot::HostFunction());
+    const std::uint16_t rotate = builder.Global("pelk::base::SetObjectRotationParamWithFCurve", ScriptSlot::HostFunction());
+    auto& code = builder.Code();
+    code.Op(op::Mark).PushInts({objects, 0, kF32, 0, kCRising}).PushDec(3.0f).PushInts({0}).Op(op::HostCall, set);
+    code.Op(op::Mark).PushInts({objects, 0, kF32, 1, kCRising}).PushDec(7.5f).PushInts({1}).Op(op::HostCall, set);
+    code.Op(op::Mark).PushInts({kCRising}).PushDec(12.0f).PushInts({0}).PushDec(-1.0f).Op(op::HostCall, get);
+    code.Op(op::Mark).PushInts({objects, 0, kRot, 0, kMissing, kMissing, kC90}).PushDec(0.0f).Op(op::PushFalse);
+    code.Op(op::HostCall, rotate).Op(op::Yield);
+    ScriptTestVm vm;
+    const Instance instance = vm.Start(builder);
+    ASSERT_TRUE(BindAndRun(instance, h.context,
+                           {
+                               {"pelk::base::SetObjectParamWithFCurve", SetObjectParamWithFCurve},
+                               {"pelk::base::CalcFCurve", CalcFCurve},
+                               {"pelk::base::SetObjectRotationParamWithFCurve", SetObjectRotationParamWithFCurve},
+                           }));
+    EXPECT_EQ(obj.Get<float>(kF32, 0), 3.0f);
+    EXPECT_EQ(obj.Get<float>(kF32, 1), 750.0f);
+    const auto& values = instance.Thread().GetRegisters().values;
+    ASSERT_EQ(values.Count(), 1u);
+    EXPECT_EQ(values[0].kind, kStackDecimal);
+    EXPECT_EQ(values[0].payload, std::bit_cast<std::uint32_t>(10.0f)) << "past the last key";
+    ExpectQuaternion(Quaternion(), {0, 0, std::sqrt(0.5f), std::sqrt(0.5f)}, "a quarter turn about z");
+}
+
 } // namespace
 } // namespace scripttest
