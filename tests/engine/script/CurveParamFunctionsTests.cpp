@@ -1,15 +1,22 @@
 #include "ScriptObjectWorld.h"
 #include "TestParamObject.h"
 
+#include "engine/framework/FixedObjectTypeInfo.h"
 #include "engine/framework/FunctionCurves.h"
+#include "engine/framework/TaskGraph.h"
 #include "engine/script/CurveParamFunctions.h"
+#include "engine/script/FrameControlFunctions.h"
 #include "tests/support/FCurveText.h"
+#include "tests/support/InMemoryTaskGraph.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace scripttest {
@@ -397,6 +404,98 @@ TEST_F(CurveParams, AScriptFollowsACurveIntoAParameter)
     EXPECT_EQ(values[0].kind, kStackDecimal);
     EXPECT_EQ(values[0].payload, std::bit_cast<std::uint32_t>(10.0f)) << "past the last key";
     ExpectQuaternion(Quaternion(), {0, 0, std::sqrt(0.5f), std::sqrt(0.5f)}, "a quarter turn about z");
+}
+
+// The type a named in-memory graph shows, so that a script may ask for it.
+class CGraphType final : public pelk::CFixedObjectTypeInfo {
+public:
+    CGraphType() : CFixedObjectTypeInfo("TaskGraph", pelk::kTaskGraphTypeHash, &kBase, 1, nullptr) {}
+    bool CreateInstance(pelk::CTask*, pelk::CFrameworkContext*, pelk::ObjectRecord*,
+                        const pelk::CreationParameterList*) override
+    {
+        return false;
+    }
+    void DestroyInstance(pelk::CTask*, pelk::CFrameworkContext*, pelk::ObjectRecord*) override {}
+    bool BuildStep(pelk::CTask*, pelk::CFrameworkContext*, pelk::ObjectRecord*, std::uint32_t& nStage,
+                   bool&) override
+    {
+        nStage = pelk::kBuildStageCount;
+        return true;
+    }
+
+private:
+    static constexpr std::uint32_t kBase = pelk::kObjectTypeHash;
+};
+
+// A scheduler runs a graph whose one node runs a script every frame: the
+// script writes the rising curve at the frame number into a parameter and,
+// in frame 3, names the next task graph. The scheduler then switches to
+// that graph, which stops the run two frames later.
+TEST_F(CurveParams, ScriptsInATaskGraphFollowACurveAndSwitchGraphs)
+{
+    constexpr std::int32_t kNextGraph = 0x6b01;
+    CGraphType graphType;
+    testsupport::CInMemoryTaskGraph first(m_context), next(m_context);
+    next.GetRecord()->m_pTypeInfo = &graphType;
+    pelk::AddObjectReference(next.GetRecord());  // the name's own
+    pelk::ObjectSlot* const pSlot =
+        pelk::CreateObjectSlot(&m_owner, nullptr, &m_context, next.GetRecord(), nullptr, kNextGraph);
+    ASSERT_NE(pSlot, nullptr);
+
+    std::vector<float> seen;
+    std::atomic<int> nextFrames{0};
+    pelk::TaskGraphNode* const pEntry = first.AddNode({});
+    pelk::TaskGraphNode* const pScript = first.AddNode([&](pelk::TaskGraphNodeTask* pTask) {
+        const std::int32_t nFrame = static_cast<std::int32_t>(seen.size()) + 1;
+        CScriptImageBuilder builder;
+        const std::uint16_t set = builder.Global("pelk::base::SetObjectParamWithFCurve", ScriptSlot::HostFunction());
+        const std::uint16_t graph = builder.Global("pelk::base::SetNextTaskGraph", ScriptSlot::HostFunction());
+        auto& code = builder.Code();
+        code.Op(op::Mark).PushInts({objects, 0, kF32, 0, kCRising}).PushDec(static_cast<float>(nFrame));
+        code.PushInts({0}).Op(op::HostCall, set);
+        if (nFrame == 3)
+            code.Op(op::Mark).PushInts({kNextGraph}).Op(op::HostCall, graph);
+        code.Op(op::Yield);
+        ScriptTestVm vm;
+        const Instance instance = vm.Start(builder);
+        h.context.CurrentTask = pTask;
+        EXPECT_TRUE(BindAndRun(instance, h.context,
+                               {{"pelk::base::SetObjectParamWithFCurve", SetObjectParamWithFCurve},
+                                {"pelk::base::SetNextTaskGraph", SetNextTaskGraph}}));
+        h.context.CurrentTask = nullptr;
+        seen.push_back(obj.Get<float>(kF32, 0));
+    });
+    first.Link(pEntry, pScript);
+    first.Link(pScript, pEntry);
+    first.SetEntry(pEntry);
+    pelk::TaskGraphNode* const pNextEntry = next.AddNode({});
+    pelk::TaskGraphNode* const pCounter = next.AddNode([&](pelk::TaskGraphNodeTask*) {
+        if (++nextFrames == 2)
+            m_context.StateWord().fetch_or(pelk::kContextStateStopRequested);
+    });
+    next.Link(pNextEntry, pCounter);
+    next.Link(pCounter, pNextEntry);
+    next.SetEntry(pNextEntry);
+
+    pelk::TaskGraphRunner runner;
+    pelk::SchedulerParameters params;
+    params.m_nWorkerCount = 2;
+    ASSERT_TRUE(pelk::StartTaskGraphRunner(&runner, &m_context, first.GetRecord(), params));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((runner.m_nStateWord.load() & pelk::kRunnerRunning) != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(runner.m_nStateWord.load() & pelk::kRunnerRunning, 0u) << "the run stopped";
+    pelk::StopTaskGraphRunner(&runner);
+    m_context.StateWord().fetch_and(~pelk::kContextStateStopRequested);
+
+    EXPECT_EQ(seen, (std::vector<float>{1, 2, 3})) << "the parameter followed the curve, then the graph changed";
+    EXPECT_EQ(nextFrames.load(), 3) << "the next graph ran until the stop";
+    EXPECT_EQ(first.GetRecord()->m_nReferenceWord.load(), 0x00010001u);
+    // The name goes; its slot stays on the graph record, which is no heap
+    // object to be detached, so it is taken off by hand.
+    pelk::DestroyObjectSlotLocked(pSlot, nullptr, &m_context);
+    pelk::UnlinkSlotFromObject(&m_context, pSlot);
+    EXPECT_EQ(next.GetRecord()->m_nReferenceWord.load(), 0x00010001u) << "every reference given back";
 }
 
 } // namespace
