@@ -1,3 +1,4 @@
+#include "HostCallHarness.h"
 #include "HostCallRig.h"
 
 #include "engine/script/MatrixFunctions.h"
@@ -386,6 +387,27 @@ TEST(MatrixToSRT, OrthonormalRotationsWithPositiveScalesRoundTrip)
     ASSERT_TRUE(rig.Call(m::MatrixToSRT, {1, s, 0, r, 0, t, 0, original, 0, 1}));
     ASSERT_TRUE(rig.Call(m::MatrixTransQuaternionScale, {1, rebuilt, 0, s, 0, r, 0, t, 0}));
     ExpectNear(rig.Read(rebuilt), rig.Read(original), "matrix -> SRT -> matrix");
+}
+
+// A script binds the functions by their names: a quarter turn about z is
+// built, then taken apart into Euler degrees and a translation.
+TEST(MatrixToSRT, AScriptTakesApartWhatItBuilt)
+{
+    HostCallRig rig;
+    const std::int32_t m = rig.Vectors(Floats(16, 0.0f));
+    const std::int32_t r = rig.Vectors({9, 9, 9, 9}), t = rig.Vectors({9, 9, 9, 9});
+    testsupport::CScriptImageBuilder builder;
+    const std::uint16_t build = builder.Global("pelk::math::MatrixRotationZ", testsupport::ScriptSlot::HostFunction());
+    const std::uint16_t split = builder.Global("pelk::math::MatrixToSRT", testsupport::ScriptSlot::HostFunction());
+    auto& code = builder.Code();
+    code.Op(op::Mark).PushInts({1, m, 0}).PushDec(kQuarter).Op(op::HostCall, build);
+    code.Op(op::Mark).PushInts({1, 0, 0, r, 0, t, 0, m, 0, 0}).Op(op::HostCall, split).Op(op::Yield);
+    ScriptTestVm vm;
+    const Instance instance = vm.Start(builder);
+    ASSERT_TRUE(BindAndRun(instance, rig.context,
+                           {{"pelk::math::MatrixRotationZ", m::MatrixRotationZ}, {"pelk::math::MatrixToSRT", m::MatrixToSRT}}));
+    ExpectNear(rig.Read(r), {0, 0, 90, 0}, "Euler degrees");
+    EXPECT_EQ(rig.Read(t), (Floats{0, 0, 0, 1}));
 }
 
 } // namespace
