@@ -42,36 +42,45 @@ std::uint16_t PushBoolean(ScriptHostCall& call, bool b)
     return call.PushBooleanResult(b) ? 1 : kHostCallFailed;
 }
 
-// The one integer argument of the name-taking functions; false when the
-// call must fail.
-bool NameArgument(const HostArguments& args, std::int32_t& out)
-{
-    return args.Valid() && args.Integer(0, out);
-}
+// A call of one integer argument (a name or a count) for the run's
+// framework context and task. Read() is false when the call must fail.
+struct NamedCall {
+    explicit NamedCall(ScriptHostCall& call) : args(call) {}
+
+    bool Read() { return args.Valid() && args.Integer(0, nName); }
+    CFrameworkContext* Framework() const { return args.Context().FrameworkContext; }
+    CTask* Task() const { return args.Context().CurrentTask; }
+    // The slot of the name, acquired; null when unknown or without a
+    // framework context.
+    ObjectSlot* Acquire() const
+    {
+        return Framework() ? AcquireObjectByNameHash(Framework(), Task(), static_cast<std::uint32_t>(nName)) : nullptr;
+    }
+    void Release(ObjectSlot* pSlot) const { ReleaseAcquiredObject(pSlot, Task(), Framework()); }
+
+    HostArguments args;
+    std::int32_t nName = 0;
+};
 
 } // namespace
 
 std::uint16_t PushSceneDatabase(ScriptHostCall& call)
 {
-    HostArguments args(call);
-    std::int32_t nName = 0;
-    if (!NameArgument(args, nName))
+    NamedCall c(call);
+    if (!c.Read())
         return kHostCallFailed;
-    CFrameworkContext* const pFramework = args.Context().FrameworkContext;
-    const bool bPushed = pFramework && PushSceneDatabaseObject(pFramework, args.Context().CurrentTask,
-                                                               static_cast<std::uint32_t>(nName), false, false);
+    const bool bPushed = c.Framework() && PushSceneDatabaseObject(c.Framework(), c.Task(),
+                                                                  static_cast<std::uint32_t>(c.nName), false, false);
     return PushBoolean(call, bPushed);
 }
 
 std::uint16_t PopSceneDatabase(ScriptHostCall& call)
 {
-    HostArguments args(call);
-    std::int32_t n = 0;
-    if (!NameArgument(args, n))
+    NamedCall c(call);
+    if (!c.Read())
         return kHostCallFailed;
-    CFrameworkContext* const pFramework = args.Context().FrameworkContext;
     std::int32_t nPopped = 0;
-    while (pFramework && nPopped < n && pelk::PopSceneDatabase(pFramework, args.Context().CurrentTask))
+    while (c.Framework() && nPopped < c.nName && pelk::PopSceneDatabase(c.Framework(), c.Task()))
         ++nPopped;
     return call.PushIntegerResult(nPopped) ? 1 : kHostCallFailed;
 }
@@ -94,38 +103,32 @@ std::uint16_t SyncPushSceneDatabase(ScriptHostCall& call)
 // for no graph, which stops the scheduler at the next boundary.
 std::uint16_t SetNextTaskGraph(ScriptHostCall& call)
 {
-    HostArguments args(call);
-    std::int32_t nName = 0;
-    if (!NameArgument(args, nName))
+    NamedCall c(call);
+    if (!c.Read())
         return kHostCallFailed;
-    CFrameworkContext* const pFramework = args.Context().FrameworkContext;
-    CTask* const pTask = args.Context().CurrentTask;
+    CTask* const pTask = c.Task();
     TaskGraphRunner* const pRunner = pTask && pTask->m_pWorker ? pTask->m_pWorker->GetRunner() : nullptr;
-    if (!pFramework || !pRunner)
+    if (!c.Framework() || !pRunner)
         return PushBoolean(call, false);
-    if (ObjectSlot* const pSlot = AcquireObjectByNameHash(pFramework, pTask, static_cast<std::uint32_t>(nName))) {
+    if (ObjectSlot* const pSlot = c.Acquire()) {
         ObjectRecord* const pGraph = GetSlotObject(pSlot);
         if (!pGraph || (pGraph->m_pTypeInfo && pGraph->m_pTypeInfo->GetTypeHash() == kTaskGraphTypeHash))
             SetRequestedTaskGraph(pRunner, pGraph, pTask);
-        ReleaseAcquiredObject(pSlot, pTask, pFramework);
+        c.Release(pSlot);
     }
     return PushBoolean(call, true);
 }
 
 std::uint16_t CommitToNextRender(ScriptHostCall& call)
 {
-    HostArguments args(call);
-    std::int32_t nName = 0;
-    if (!NameArgument(args, nName))
+    NamedCall c(call);
+    if (!c.Read())
         return kHostCallFailed;
-    CFrameworkContext* const pFramework = args.Context().FrameworkContext;
-    CTask* const pTask = args.Context().CurrentTask;
-    ObjectSlot* const pSlot =
-        pFramework ? AcquireObjectByNameHash(pFramework, pTask, static_cast<std::uint32_t>(nName)) : nullptr;
+    ObjectSlot* const pSlot = c.Acquire();
     if (!pSlot)
         return PushBoolean(call, false);
-    pelk::CommitToNextRender(pFramework, pTask, GetSlotObject(pSlot));
-    ReleaseAcquiredObject(pSlot, pTask, pFramework);
+    pelk::CommitToNextRender(c.Framework(), c.Task(), GetSlotObject(pSlot));
+    c.Release(pSlot);
     return PushBoolean(call, true);
 }
 
@@ -134,20 +137,15 @@ std::uint16_t CommitToNextRender(ScriptHostCall& call)
 // an object that is gone.
 std::uint16_t TrySyncOfInitialization(ScriptHostCall& call)
 {
-    HostArguments args(call);
-    std::int32_t nName = 0;
-    if (!NameArgument(args, nName))
+    NamedCall c(call);
+    if (!c.Read())
         return kHostCallFailed;
-    CFrameworkContext* const pFramework = args.Context().FrameworkContext;
-    CTask* const pTask = args.Context().CurrentTask;
-    if (nName == 0 || !pFramework)
-        return PushBoolean(call, true);
-    ObjectSlot* const pSlot = AcquireObjectByNameHash(pFramework, pTask, static_cast<std::uint32_t>(nName));
+    ObjectSlot* const pSlot = c.nName != 0 ? c.Acquire() : nullptr;
     if (!pSlot)
         return PushBoolean(call, true);
     ObjectRecord* const pObject = GetSlotObject(pSlot);
-    const bool bDone = !pObject || StepObjectBuild(pObject, pTask, pFramework);
-    ReleaseAcquiredObject(pSlot, pTask, pFramework);
+    const bool bDone = !pObject || StepObjectBuild(pObject, c.Task(), c.Framework());
+    c.Release(pSlot);
     return PushBoolean(call, bDone);
 }
 

@@ -1,7 +1,6 @@
 #include "ScriptObjectWorld.h"
 #include "TestParamObject.h"
 
-#include "engine/framework/FixedObjectTypeInfo.h"
 #include "engine/framework/FunctionCurves.h"
 #include "engine/framework/TaskGraph.h"
 #include "engine/script/CurveParamFunctions.h"
@@ -406,27 +405,6 @@ TEST_F(CurveParams, AScriptFollowsACurveIntoAParameter)
     ExpectQuaternion(Quaternion(), {0, 0, std::sqrt(0.5f), std::sqrt(0.5f)}, "a quarter turn about z");
 }
 
-// The type a named in-memory graph shows, so that a script may ask for it.
-class CGraphType final : public pelk::CFixedObjectTypeInfo {
-public:
-    CGraphType() : CFixedObjectTypeInfo("TaskGraph", pelk::kTaskGraphTypeHash, &kBase, 1, nullptr) {}
-    bool CreateInstance(pelk::CTask*, pelk::CFrameworkContext*, pelk::ObjectRecord*,
-                        const pelk::CreationParameterList*) override
-    {
-        return false;
-    }
-    void DestroyInstance(pelk::CTask*, pelk::CFrameworkContext*, pelk::ObjectRecord*) override {}
-    bool BuildStep(pelk::CTask*, pelk::CFrameworkContext*, pelk::ObjectRecord*, std::uint32_t& nStage,
-                   bool&) override
-    {
-        nStage = pelk::kBuildStageCount;
-        return true;
-    }
-
-private:
-    static constexpr std::uint32_t kBase = pelk::kObjectTypeHash;
-};
-
 // A scheduler runs a graph whose one node runs a script every frame: the
 // script writes the rising curve at the frame number into a parameter and,
 // in frame 3, names the next task graph. The scheduler then switches to
@@ -434,7 +412,7 @@ private:
 TEST_F(CurveParams, ScriptsInATaskGraphFollowACurveAndSwitchGraphs)
 {
     constexpr std::int32_t kNextGraph = 0x6b01;
-    CGraphType graphType;
+    CTaskGraphStandInType graphType;
     testsupport::CInMemoryTaskGraph first(m_context), next(m_context);
     next.GetRecord()->m_pTypeInfo = &graphType;
     pelk::AddObjectReference(next.GetRecord());  // the name's own

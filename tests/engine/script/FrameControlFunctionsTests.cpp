@@ -21,33 +21,6 @@ constexpr std::uint32_t kFileA = 0xf0a1u, kFileB = 0xf0b2u, kNoFile = 0xf0ffu;
 constexpr std::uint32_t kEntryA = 0x0e01u, kEntryB = 0x0e02u;
 constexpr std::int32_t kGraphName = 0x6a01, kOtherGraphName = 0x6a02, kElementName = 0x6a03, kUnknown = 0x6aff;
 
-// Objects that stand for task graphs: the runner is never started here, so
-// only the type matters.
-class CGraphStandIn final : public pelk::CFixedObjectTypeInfo {
-public:
-    CGraphStandIn() : CFixedObjectTypeInfo("TaskGraph", pelk::kTaskGraphTypeHash, &kBase, 1, nullptr) {}
-    bool CreateInstance(pelk::CTask*, pelk::CFrameworkContext*, pelk::ObjectRecord* pRecord,
-                        const pelk::CreationParameterList*) override
-    {
-        pRecord->m_pInstance = new int(0);
-        return true;
-    }
-    void DestroyInstance(pelk::CTask*, pelk::CFrameworkContext*, pelk::ObjectRecord* pRecord) override
-    {
-        delete static_cast<int*>(pRecord->m_pInstance);
-        pRecord->m_pInstance = nullptr;
-    }
-    bool BuildStep(pelk::CTask*, pelk::CFrameworkContext*, pelk::ObjectRecord*, std::uint32_t& nStage,
-                   bool&) override
-    {
-        nStage = pelk::kBuildStageCount;
-        return true;
-    }
-
-private:
-    static constexpr std::uint32_t kBase = pelk::kObjectTypeHash;
-};
-
 class CIdleTask final : public pelk::CTask {
 public:
     pelk::CTask* Execute() override { return nullptr; }
@@ -61,7 +34,7 @@ protected:
     pelk::ObjectRecord* NamedGraph(std::int32_t nName)
     {
         // The type outlives the fixture, whose base lets the named objects go.
-        static CGraphStandIn s_graphType;
+        static CTaskGraphStandInType s_graphType;
         pelk::ObjectRecord* const p = Create(&s_graphType, {});
         EXPECT_NE(pelk::CreateObjectSlot(&m_owner, nullptr, &m_context, p, nullptr, static_cast<std::uint32_t>(nName)),
                   nullptr);
