@@ -17,6 +17,7 @@
 #include "engine/framework/ResourcePackages.h"
 #include "engine/framework/ResourceTable.h"
 #include "engine/framework/SceneDatabases.h"
+#include "engine/framework/TaskGraph.h"
 #include "engine/framework/TypeRegistration.h"
 #include "engine/framework/TypeRegistry.h"
 #include "engine/platform/streams/MemoryStream.h"
@@ -60,6 +61,33 @@ public:
     }
     int m_nCreated = 0;
     int m_nDestroyed = 0;
+
+private:
+    static constexpr std::uint32_t kBase = pelk::kObjectTypeHash;
+};
+
+// A type that shows the task-graph type hash, for objects a script may
+// name as the next task graph; nothing here builds a real graph from it.
+class CTaskGraphStandInType final : public pelk::CFixedObjectTypeInfo {
+public:
+    CTaskGraphStandInType() : CFixedObjectTypeInfo("TaskGraph", pelk::kTaskGraphTypeHash, &kBase, 1, nullptr) {}
+    bool CreateInstance(pelk::CTask*, pelk::CFrameworkContext*, pelk::ObjectRecord* pRecord,
+                        const pelk::CreationParameterList*) override
+    {
+        pRecord->m_pInstance = new int(0);
+        return true;
+    }
+    void DestroyInstance(pelk::CTask*, pelk::CFrameworkContext*, pelk::ObjectRecord* pRecord) override
+    {
+        delete static_cast<int*>(pRecord->m_pInstance);
+        pRecord->m_pInstance = nullptr;
+    }
+    bool BuildStep(pelk::CTask*, pelk::CFrameworkContext*, pelk::ObjectRecord*, std::uint32_t& nStage,
+                   bool&) override
+    {
+        nStage = pelk::kBuildStageCount;
+        return true;
+    }
 
 private:
     static constexpr std::uint32_t kBase = pelk::kObjectTypeHash;
