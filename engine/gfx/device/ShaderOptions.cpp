@@ -304,6 +304,7 @@ void ApplyShaderVariant(CShader* pShader, std::int32_t nVariant)
     // The entry must lie in the table: the variant and the option values
     // come from callers, and a combination past the table has no entry.
     const std::uint8_t* const pFirst = pArchive->EntryAddress(0);
+    if (!pFirst || pShader->m_pSelectedEntries < pFirst) return;
     const std::size_t nFirst = static_cast<std::size_t>(pShader->m_pSelectedEntries - pFirst) / kProgramEntrySize;
     const std::size_t nIndex = nFirst + static_cast<std::size_t>(nVariant);
     if (nIndex >= pArchive->EntryCount()) return;
