@@ -4,6 +4,7 @@
 
 #include "engine/gfx/device/ShaderArchive.h"
 
+#include "engine/gfx/device/ShaderOptions.h"
 #include "engine/platform/files/FileService.h"
 #include "engine/platform/streams/MemoryStream.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
@@ -235,6 +236,57 @@ TEST(ShaderArchiveRead, MalformedArchivesAreRefusedAndFreed)
         c.patch(bytes, w);
         CCountingAllocator allocator;
         EXPECT_EQ(Read(bytes, &allocator), nullptr);
+        EXPECT_EQ(allocator.GetLiveBlocks(), 0);
+    }
+}
+
+// Walks everything a loaded archive lets its users reach: the option tables,
+// entries, their blocks, records and names.
+void TouchEverything(const ShaderArchive* pArchive)
+{
+    bool bExact = false;
+    vexa::MatchOptionDimension1(pArchive, {}, &bExact);
+    vexa::MatchOptionDimension2(pArchive, 0, &bExact);
+    vexa::MatchOptionDimension3(pArchive, {}, &bExact);
+    vexa::MatchOptionDimension4(pArchive, {}, &bExact);
+    vexa::MatchOptionDimension5(pArchive, {}, &bExact);
+    vexa::MatchOptionDimension6(pArchive, {}, &bExact);
+    std::size_t nBytes = 0;
+    for (std::uint32_t i = 0; i < pArchive->EntryCount(); ++i) {
+        const vexa::ShaderProgramEntry entry = pArchive->ReadEntry(i);
+        const std::uint8_t* const pBlock = pArchive->Image() + entry.m_nBindingBlock;
+        for (std::uint32_t r = 0; r < pArchive->BlockRecordCount(pBlock); ++r)
+            nBytes += std::strlen(pArchive->RecordName(pArchive->BlockRecord(pBlock, r)));
+        for (std::uint32_t s = 0; s < vexa::kArchiveStageCount; ++s)
+            EXPECT_LT(entry.StageIndex(s), static_cast<std::int32_t>(pArchive->StageCount(s)));
+    }
+    EXPECT_LT(nBytes, pArchive->BodyEnd());
+}
+
+TEST(ShaderArchiveRead, DamagedOrCutArchivesNeverReadOutsideTheirBlock)
+{
+    // Every byte of header and body of each form set to a few hostile
+    // values, and every cut: refused, or loaded with everything in bounds
+    // (the sanitizer sees any stray read).
+    for (EShaderArchiveForm form : {EShaderArchiveForm::kS2V1000, EShaderArchiveForm::kS2V2000,
+                                    EShaderArchiveForm::kS2V3000, EShaderArchiveForm::kLHSP7110}) {
+        CShaderArchiveWriter w = SmallArchive(form);
+        const std::vector<std::uint8_t> bytes = w.Build();
+        CCountingAllocator allocator;
+        for (std::size_t at = 0; at < w.m_nBodyEnd; ++at) {
+            for (const std::uint8_t value : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
+                std::vector<std::uint8_t> damaged = bytes;
+                damaged[at] = value;
+                if (ShaderArchive* const pArchive = Read(damaged, &allocator)) {
+                    TouchEverything(pArchive);
+                    pArchive->Release();
+                }
+            }
+        }
+        for (std::size_t size = 0; size < w.m_nBodyEnd; ++size) {
+            const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+            EXPECT_EQ(Read(cut, &allocator), nullptr) << size;
+        }
         EXPECT_EQ(allocator.GetLiveBlocks(), 0);
     }
 }
