@@ -21,8 +21,8 @@
 #include "game/app/shell/Application.h"
 #include "game/app/startup/StartupDatabases.h"
 #include "tests/support/InMemoryRootGraphs.h"
-#include "tests/support/ObjectDatabaseWriter.h"
-#include "tests/support/ResourcePackageWriter.h"
+#include "tools/datawriters/ObjectDatabaseWriter.h"
+#include "tools/datawriters/ResourcePackageWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,20 +35,20 @@
 
 namespace {
 
-void WritePackage(const std::filesystem::path& path, const std::vector<testsupport::ResourceEntryDraft>& entries)
+void WritePackage(const std::filesystem::path& path, const std::vector<datawriters::ResourceEntryDraft>& entries)
 {
-    const std::vector<std::uint8_t> bytes = testsupport::BuildResourcePackage(entries);
+    const std::vector<std::uint8_t> bytes = datawriters::BuildResourcePackage(entries);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
 }
 
-testsupport::ResourceEntryDraft EmptyDatabase(std::uint32_t nKey)
+datawriters::ResourceEntryDraft EmptyDatabase(std::uint32_t nKey)
 {
-    testsupport::ResourceEntryDraft entry;
+    datawriters::ResourceEntryDraft entry;
     entry.m_nKeyHash = nKey;
     entry.m_nTypeHash = pelk::kObjectDatabaseFileTypeHash;
     entry.m_parameters = {{1, 1, pelk::kObjectDatabaseFlagHash, {0}}};
-    const std::vector<std::uint8_t> image = testsupport::WriteObjectDatabaseFile({});
+    const std::vector<std::uint8_t> image = datawriters::WriteObjectDatabaseFile({});
     entry.m_payload.assign(image.begin(), image.end());
     entry.m_nCreationWord = image.size();
     return entry;
@@ -60,7 +60,7 @@ std::filesystem::path WriteSystemDatabases()
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "gorv_bench_app_startup";
     std::filesystem::create_directories(folder);
-    std::vector<testsupport::ResourceEntryDraft> scenes;
+    std::vector<datawriters::ResourceEntryDraft> scenes;
     for (const auto list : {GetRequiredSceneDatabases(), GetOptionalSceneDatabases(), GetLateSceneDatabases()})
         for (const char* const pszName : list) scenes.push_back(EmptyDatabase(HashSceneDatabaseName(pszName)));
     WritePackage(folder / GetSystemDatabases()[0].m_pszName, scenes);
