@@ -16,6 +16,7 @@
 #include "game/ai/bt/FrameworkBehaviorTypes.h"
 #include "game/app/shell/SceneRequest.h"
 #include "game/app/window/WindowManager.h"
+#include "game/services/baselib/BaseLibLog.h"
 #include "game/services/scene/GameSceneObjects.h"
 #include "game/services/scene/SceneRenderSettings.h"
 #include "game/services/states/GameStates.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -197,7 +199,14 @@ void CApp::PreloadResources(pelk::CFrameworkContext* pContext, std::span<const s
     for (std::size_t n = 0; n < hashes.size(); ++n) {
         pelk::ResourceSlot* const pSlot = pelk::FindResourceSlot(pContext->Resources(), hashes[n]);
         ppHandles[n] = pSlot;
-        if (!pSlot) continue;
+        if (!pSlot) {
+            // The run goes on without it; whatever needs it finds it absent.
+            char szLine[80];
+            std::snprintf(szLine, sizeof(szLine), "preload: resource %08x is not in the system databases\n",
+                          hashes[n]);
+            baselib::GetBaseLibLog().AddLine(szLine);
+            continue;
+        }
         pelk::AddResourceReference(pSlot, pContext);
         // Asking for the data requests the load when it is not there yet.
         pelk::GetResourceData(pSlot, pContext);
@@ -241,6 +250,7 @@ void CApp::Update(pelk::CTask* pTask, pelk::CFrameworkContext* pContext)
         // per-frame work, once the map presentation and the sound world
         // exist.
         GetGameStateManager().Update(pTask, pContext, this);
+        if (m_pUpdateObserver) m_pUpdateObserver->OnGameStatesUpdated(*this);
         host::SteamRunCallbacks();
     }
     // pending: the UI's per-frame work (the control manager's housekeeping,

@@ -12,7 +12,7 @@
 #include "engine/platform/context/TimingStats.h"
 #include "game/app/shell/FramePacer.h"
 #include "game/app/shell/SequenceCallbacks.h"
-#include "game/app/startup/GameStart.h"
+#include "game/app/startup/GameSide.h"
 #include "game/app/startup/StartupDatabases.h"
 
 #include <atomic>
@@ -43,6 +43,16 @@ inline constexpr std::uint32_t kDebugLogWriterBaseHash = 0x5C63986Bu;
 // The system resources the application keeps loaded from start-up to exit,
 // by name hash.
 std::span<const std::uint32_t> GetPreloadResourceHashes();
+
+class CApp;
+
+// Told after each pass's update of the game states, on the main thread,
+// while nothing else changes the state stack.
+class IAppUpdateObserver {
+public:
+    virtual ~IAppUpdateObserver() = default;
+    virtual void OnGameStatesUpdated(CApp& app) = 0;
+};
 
 class CApp {
 public:
@@ -86,8 +96,8 @@ public:
 
     // Takes one use of each listed resource in the context's resource table
     // and requests its load; the handles (null for a hash the table does not
-    // hold) are kept in an array from the context's allocator A. A hash
-    // listed twice holds two uses. Nothing without that allocator.
+    // hold, and logged) are kept in an array from the context's allocator
+    // A. A hash listed twice holds two uses. Nothing without that allocator.
     void PreloadResources(pelk::CFrameworkContext* pContext, std::span<const std::uint32_t> hashes);
     // Drops the uses PreloadResources took and frees the handle array.
     void ReleasePreloadedResources(pelk::CFrameworkContext* pContext);
@@ -160,6 +170,8 @@ public:
     bool IsSceneReady() const { return m_nSceneReady != 0; }
 
     FramePacer& GetFramePacer() { return m_pacer; }
+    // The observer of the game states' updates (null: none).
+    void SetUpdateObserver(IAppUpdateObserver* pObserver) { m_pUpdateObserver = pObserver; }
     CSequenceEngineCallbackDelegator& GetSequenceDelegator() { return m_sequenceDelegator; }
     CSequenceVectorParameter& GetSequenceVector() { return m_sequenceVector; }
 
@@ -175,6 +187,7 @@ private:
     FramePacer m_pacer;
     pelk::CFrameworkContext* m_pContext = nullptr;
     GameSceneObjects* m_pSceneObjects = nullptr;
+    IAppUpdateObserver* m_pUpdateObserver = nullptr;
     SceneRenderSettings* m_pSceneSettings = nullptr;
     std::int32_t m_nSceneReady = 0;
     // The framework was asked to stop (the exit request is acted on once).

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Runs the game program the way a player does, from a folder of its own:
-#   GameProgramTests.sh <game program> <demodata program> loads-demo-world
+#   GameProgramTests.sh <game program> <demodata program> plays-demo-turns
 #     with the demo data set beside it and no options file yet (a first
-#     start), the program logs its boot path and the loaded world's summary
-#     and exits with 0;
+#     start), the program logs its boot path, its start-up, the loaded
+#     world's summary and its one all-AI turn, and exits with 0;
 #   GameProgramTests.sh <game program> <demodata program> no-data
-#     with no data beside it, it names the scenario file it could not load
-#     and exits with an error;
+#     with no data beside it, the start-up fails on the missing system
+#     database and it exits with an error;
+#   GameProgramTests.sh <game program> <demodata program> no-scenario
+#     with the data set but no scenario file, it names the scenario file it
+#     could not load and exits with an error;
 #   GameProgramTests.sh <game program> <demodata program> unusable-size
 #     with a configured 1920 x 1000 (wider than the layouts allow), no window
 #     is made and it ends with 255 before loading anything;
@@ -19,25 +22,48 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DOCUMENTS_DIR="$work/home/Documents"
 export XDG_RUNTIME_DIR="$work/run"
+# Headless, unpaced and one turn long: a run takes seconds.
+export SDL_VIDEODRIVER=dummy GORV_NO_FRAME_PACING=1 GORV_DEMO_TURNS=1
 mkdir -p "$work/game" "$HOME" "$XDG_RUNTIME_DIR"
 cp "$game" "$work/game/"
 program="$work/game/$(basename "$game")"
 
 case "$case" in
-loads-demo-world)
+plays-demo-turns)
   "$demodata" "$work/game" >/dev/null
   # A first start: no options file in the user data folder yet.
   [[ ! -e "$XDG_DOCUMENTS_DIR/Ardenwork/GORV_DEMO/configS.grv" ]]
-  out="$(cd / && "$program" 2>&1)"
+  out="$(cd / && timeout 300 "$program" 2>&1)" || { echo "$out" >&2; echo "the run failed" >&2; exit 1; }
   grep -qxF "boot_path:$work/game" <<<"$out"
+  grep -qx "start-up complete" <<<"$out"
   grep -qx "world: date 200/1/1, player force 0" <<<"$out"
   grep -qx "forces: 4, footholds: 11 (cities 8, gates 3), persons in play: 59, army units: 0" <<<"$out"
+  grep -qx "game: all forces by the AI" <<<"$out"
+  grep -qx "turn 1: date 200/1/11" <<<"$out" || { echo "$out" >&2; exit 1; }
+  if grep -q "^turn 2" <<<"$out"; then
+    echo "the run went on past its turn" >&2
+    exit 1
+  fi
   ;;
 no-data)
-  if out="$(cd / && "$program" 2>&1)"; then
+  if out="$(cd / && timeout 300 "$program" 2>&1)"; then
     echo "the program succeeded without its data" >&2
     exit 1
   fi
+  grep -qx "start-up failed" <<<"$out"
+  if grep -q "^world:" <<<"$out"; then
+    echo "a world was loaded without the system databases" >&2
+    exit 1
+  fi
+  ;;
+no-scenario)
+  "$demodata" "$work/game" >/dev/null
+  rm "$work/game/0010_JP/sceda00.grv"
+  if out="$(cd / && timeout 300 "$program" 2>&1)"; then
+    echo "the program succeeded without its scenario" >&2
+    exit 1
+  fi
+  grep -qx "start-up complete" <<<"$out"
   grep -qF "could not be loaded from \"$work/game/0010_JP/sceda00.grv\"" <<<"$out"
   ;;
 unusable-size)
