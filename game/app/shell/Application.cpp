@@ -3,6 +3,9 @@
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/RunLoop.h"
 #include "engine/framework/ObjectCreation.h"
+#include "engine/framework/ObjectRecord.h"
+#include "engine/framework/ParameterValues.h"
+#include "engine/framework/TypeInfo.h"
 #include "engine/framework/RenderGraph.h"
 #include "engine/framework/ResourceTable.h"
 #include "engine/framework/SceneDatabases.h"
@@ -14,6 +17,7 @@
 #include "engine/platform/context/DebugLog.h"
 #include "engine/platform/context/EngineContext.h"
 #include "game/ai/bt/FrameworkBehaviorTypes.h"
+#include "game/app/shell/AppServices.h"
 #include "game/app/shell/SceneRequest.h"
 #include "game/app/window/WindowManager.h"
 #include "game/services/baselib/BaseLibLog.h"
@@ -27,6 +31,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -265,10 +270,55 @@ std::int32_t CApp::ProcessSceneRequest(pelk::CTask*, pelk::CFrameworkContext* pC
     // side waits for it as it waits for an unfinished one.
     if (!m_pSceneObjects || !pContext) return 1;
     bool bSuccess = false;
-    if (PollSceneRequest(*m_pSceneObjects, *pContext, GetSceneRequestWord(), &bSuccess) &&
-        nRequest == kSceneRequestStageLoad)
+    if (!PollSceneRequest(*m_pSceneObjects, *pContext, GetSceneRequestWord(), &bSuccess)) return 1;
+    if (nRequest == kSceneRequestStageLoad) {
+        // The load reports whether it made the scene's objects.
+        if (bSuccess) SetSceneObjectFlags(true);
         m_nSceneReady = 1;
+    } else if (nRequest == kSceneRequestUnload) {
+        SetSceneObjectFlags(false);
+    }
     return 1;
+}
+
+std::uint32_t WriteSceneObjectFlags(pelk::ObjectRecord& object, bool bFlag)
+{
+    if (!object.m_pPropertyTable) return 0;
+    const auto Find = [&object](std::uint32_t nKey) -> const pelk::ParameterDescriptor* {
+        pelk::ParameterDescriptor* const* const ppEntry = pelk::FindEntryByKey(*object.m_pPropertyTable, nKey);
+        return ppEntry ? *ppEntry : nullptr;
+    };
+    const pelk::ParameterDescriptor* const pCount = Find(kSceneObjectFlagsCountHash);
+    const pelk::ParameterDescriptor* const pArray = Find(kSceneObjectFlagsArrayHash);
+    if (!pCount || !pArray) return 0;
+    const auto Is32Bit = [](const pelk::ParameterDescriptor& descriptor) {
+        const std::uint32_t nType = pelk::GetValueType(descriptor.m_nFlags);
+        return nType == pelk::kValueInt32 || nType == pelk::kValueUInt32;
+    };
+    if (!Is32Bit(*pCount) || !Is32Bit(*pArray) || pelk::GetElementCount(pCount->m_nFlags) == 0) return 0;
+    const void* const pCountValue = pelk::GetParameterValueAddress(&object, pCount);
+    // The value places are the object's own: writing through them is how
+    // the object's properties change.
+    auto* const pFlags = static_cast<std::uint8_t*>(const_cast<void*>(pelk::GetParameterValueAddress(&object, pArray)));
+    if (!pCountValue || !pFlags) return 0;
+    std::uint32_t nCount = 0;
+    std::memcpy(&nCount, pCountValue, sizeof nCount);
+    // A signed count below zero writes nothing.
+    if (pelk::GetValueType(pCount->m_nFlags) == pelk::kValueInt32 && static_cast<std::int32_t>(nCount) < 0)
+        return 0;
+    const std::uint32_t nWritten = std::min(nCount, pelk::GetElementCount(pArray->m_nFlags));
+    const std::uint32_t nValue = bFlag ? 1u : 0u;
+    for (std::uint32_t n = 0; n < nWritten; ++n) std::memcpy(pFlags + n * sizeof nValue, &nValue, sizeof nValue);
+    return nWritten;
+}
+
+void CApp::SetSceneObjectFlags(bool bFlag)
+{
+    pelk::ObjectRecord* const pObject =
+        AcquireSlotObjectByNameHash(m_pContext, nullptr, kSceneObjectFlagsObjectHash, "scene object flags");
+    if (!pObject) return;
+    WriteSceneObjectFlags(*pObject, bFlag);
+    pelk::ReleaseObjectThroughSlot(pObject, m_pContext);
 }
 
 std::int32_t CApp::Run()

@@ -25,11 +25,27 @@ class SceneRenderSettings;
 namespace pelk {
 class CFrameworkContext;
 class CTask;
+struct ObjectRecord;
 struct ResourceSlot;
 } // namespace pelk
 
 inline constexpr std::uint32_t kAppStateCameraReset = 0x40000000u;
 inline constexpr std::uint32_t kAppStateExitRequest = 0x80000000u;
+
+// The scene's object whose per-object flags follow the scene's objects:
+// its count property and its array of 32-bit flags.
+inline constexpr std::uint32_t kSceneObjectFlagsObjectHash = 0x7376A8BEu;
+inline constexpr std::uint32_t kSceneObjectFlagsCountHash = 0x91A41AD2u;
+inline constexpr std::uint32_t kSceneObjectFlagsArrayHash = 0x1416EE72u;
+
+// Writes the flag (1 or 0) into the first n elements of the object's flag
+// array, n the first element of its count property. n is held to the
+// array's own element count, so a count larger than the array writes no
+// further; a signed count below 0 writes nothing. Nothing either when a
+// property is missing, the count is not a 32-bit integer or the array not
+// of 32-bit words, or a value's place is gone. The number of elements
+// written.
+std::uint32_t WriteSceneObjectFlags(pelk::ObjectRecord& object, bool bFlag);
 
 // The stack of each framework worker thread.
 inline constexpr std::uint32_t kAppWorkerStackBytes = 0x40000;
@@ -155,6 +171,10 @@ public:
     // on: it then stays posted). A finished stage load makes the scene
     // ready.
     std::int32_t ProcessSceneRequest(pelk::CTask* pTask, pelk::CFrameworkContext* pContext, std::int32_t nRequest);
+    // The scene-object flags (WriteSceneObjectFlags) of the framework's
+    // object 0x7376A8BE, set when a stage load has made the scene's objects
+    // and cleared when the scene is released; nothing without the object.
+    void SetSceneObjectFlags(bool bFlag);
     // The framework's run loop on the application's context with the root
     // task and render graphs; the finished flag is set when it returns.
     // 1, or 0 without a context.

@@ -2,6 +2,7 @@
 
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/NameHash.h"
+#include "engine/framework/ObjectRecord.h"
 #include "engine/framework/ResourceTable.h"
 #include "engine/framework/TypeRegistration.h"
 #include "engine/platform/context/DebugLog.h"
@@ -270,6 +271,84 @@ TEST(Application, PreloadHoldsOneUsePerListingUntilReleased)
         app.ReleasePreloadedResources(&bare);
     }
     pelk::ReleaseResourceTableSlots(table, &context);
+}
+
+} // namespace
+
+namespace {
+
+// An object whose instance holds a count and an array of eight 32-bit
+// flags, both reached through the object's property table (keys in
+// ascending order).
+struct SFlagObject {
+    struct SInstance {
+        std::uint32_t m_nCount = 0;
+        std::uint32_t m_anFlags[8] = {};
+        std::uint32_t m_nAfter = 0xabcdu; // the word past the array
+    } m_instance;
+    pelk::ParameterDescriptor m_count{kCountFlags, kSceneObjectFlagsCountHash, nullptr,
+                                      offsetof(SInstance, m_nCount)};
+    pelk::ParameterDescriptor m_array{0x05000008u, kSceneObjectFlagsArrayHash, nullptr,
+                                      offsetof(SInstance, m_anFlags)};
+    pelk::ParameterDescriptor* m_apDescriptors[2] = {&m_array, &m_count};
+    std::uint32_t m_anKeys[2] = {kSceneObjectFlagsArrayHash, kSceneObjectFlagsCountHash};
+    pelk::PropertyTable m_table{m_apDescriptors, m_anKeys, 2};
+    pelk::ObjectRecord m_record;
+
+    static constexpr std::uint32_t kCountFlags = 0x05000001u;
+    explicit SFlagObject(std::uint32_t nCount, std::uint32_t nCountFlags = kCountFlags)
+    {
+        m_instance.m_nCount = nCount;
+        m_count.m_nFlags = nCountFlags;
+        m_record.m_pInstance = &m_instance;
+        m_record.m_pPropertyTable = &m_table;
+    }
+    int CountSet() const
+    {
+        int n = 0;
+        for (const std::uint32_t nFlag : m_instance.m_anFlags) n += nFlag == 1 ? 1 : 0;
+        return n;
+    }
+};
+
+TEST(Application, SceneObjectFlagsFollowTheCountAndStayInsideTheArray)
+{
+    struct Case {
+        const char* m_pszWhat;
+        std::uint32_t m_nCount;
+        std::uint32_t m_nCountFlags;
+        std::uint32_t m_nWritten;
+    };
+    const Case cases[] = {
+        {"three of eight", 3, SFlagObject::kCountFlags, 3},
+        {"a count of 0 writes nothing", 0, SFlagObject::kCountFlags, 0},
+        {"a count past the array is held to it", 1000, SFlagObject::kCountFlags, 8},
+        {"a signed count below 0 writes nothing", 0xffffffffu, 0x04000001u, 0},
+        {"a count of another value type", 3, 0x08000001u, 0},
+        {"a count without elements", 3, 0x05000000u, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pszWhat);
+        SFlagObject object(c.m_nCount, c.m_nCountFlags);
+        EXPECT_EQ(WriteSceneObjectFlags(object.m_record, true), c.m_nWritten);
+        EXPECT_EQ(object.CountSet(), static_cast<int>(c.m_nWritten));
+        EXPECT_EQ(object.m_instance.m_nAfter, 0xabcdu) << "nothing past the array";
+    }
+
+    // Clearing writes 0 over the same elements.
+    SFlagObject object(5);
+    WriteSceneObjectFlags(object.m_record, true);
+    EXPECT_EQ(WriteSceneObjectFlags(object.m_record, false), 5u);
+    EXPECT_EQ(object.CountSet(), 0);
+
+    // Without a property table or without its instance nothing is written.
+    SFlagObject noTable(3);
+    noTable.m_record.m_pPropertyTable = nullptr;
+    EXPECT_EQ(WriteSceneObjectFlags(noTable.m_record, true), 0u);
+    SFlagObject noInstance(3);
+    noInstance.m_record.m_pInstance = nullptr;
+    EXPECT_EQ(WriteSceneObjectFlags(noInstance.m_record, true), 0u);
+    EXPECT_EQ(noInstance.CountSet(), 0);
 }
 
 } // namespace
