@@ -6,8 +6,15 @@
 //
 // Main thread: the counters are written and read on the frame's thread.
 
+#include "engine/framework/PendingSequenceCommands.h"
+
 #include <array>
+#include <atomic>
 #include <cstdint>
+
+namespace vexa {
+class IMemoryAllocator;
+}
 
 // The input device's view the counters are taken from: whether it is
 // active, and its state byte per key or button code (non-zero: down).
@@ -19,6 +26,29 @@ struct SSequenceInputDevice {
 // Command id of the custom input command, the only command the application
 // makes for the sequence engine.
 inline constexpr std::uint32_t kCustomInputCommandId = 100;
+
+// The custom input command (id 100): waits until the sequence's owner
+// reports its input code newly pressed. Its one parameter gives the code.
+class CCustomInputCommand final : public vexa::seq::ISequenceCommand {
+public:
+    // True only for exactly one parameter whose object exists.
+    bool CheckParameters() override;
+    // The first parameter's value becomes the input code.
+    bool ReadParameters() override;
+    // Waiting.
+    void Begin() override;
+    // Finished once the owner reports the code newly pressed, else waiting
+    // (also without an owner).
+    void Update() override;
+    std::int32_t GetInputCode() const { return m_nInputCode; }
+
+private:
+    std::int32_t m_nInputCode = 0;
+};
+
+// Drops the reference CreateCommand took on the command's holder; the last
+// one destroys the command and gives the holder back to its allocator.
+void ReleaseSequenceCommand(vexa::seq::ISequenceCommand* pCommand);
 
 class CSequenceEngineCallbackDelegator {
 public:
@@ -34,6 +64,12 @@ public:
     // frame (counter 1), else held (counter above 0). False while disabled
     // and for other codes.
     bool IsInputActive(std::int32_t nCode, bool bExact) const;
+
+    // Only id 100 makes a command: a custom input command in a holder taken
+    // from the sequence engine's allocator (tag {48, 0}) with one reference
+    // held for the caller (ReleaseSequenceCommand). Null for any other id,
+    // without an allocator or when the allocation fails.
+    vexa::seq::ISequenceCommand* CreateCommand(std::uint32_t nId, vexa::IMemoryAllocator* pAllocator);
 
     void SetEnabled(bool bEnabled) { m_nEnabled = bEnabled ? 1 : 0; }
     bool IsEnabled() const { return m_nEnabled != 0; }
