@@ -28,6 +28,31 @@ mkdir -p "$work/game" "$HOME" "$XDG_RUNTIME_DIR"
 cp "$game" "$work/game/"
 program="$work/game/$(basename "$game")"
 
+# Runs the program from the root folder, its output in $out; the test fails
+# when the run succeeds ($1 says without what).
+run_failing() {
+  if out="$(cd / && timeout 300 "$program" 2>&1)"; then
+    echo "the program succeeded $1" >&2
+    exit 1
+  fi
+}
+# The same for a run that must end with status $1 ($2 names the case).
+run_ending_with() {
+  local status=0
+  out="$(cd / && timeout 300 "$program" 2>&1)" || status=$?
+  if [[ "$status" != "$1" ]]; then
+    echo "$2 ended with $status" >&2
+    exit 1
+  fi
+}
+# The test fails when the output shows a loaded world ($1 says why not).
+expect_no_world() {
+  if grep -q "^world:" <<<"$out"; then
+    echo "$1" >&2
+    exit 1
+  fi
+}
+
 case "$case" in
 plays-demo-turns)
   "$demodata" "$work/game" >/dev/null
@@ -46,23 +71,14 @@ plays-demo-turns)
   fi
   ;;
 no-data)
-  if out="$(cd / && timeout 300 "$program" 2>&1)"; then
-    echo "the program succeeded without its data" >&2
-    exit 1
-  fi
+  run_failing "without its data"
   grep -qx "start-up failed" <<<"$out"
-  if grep -q "^world:" <<<"$out"; then
-    echo "a world was loaded without the system databases" >&2
-    exit 1
-  fi
+  expect_no_world "a world was loaded without the system databases"
   ;;
 no-scenario)
   "$demodata" "$work/game" >/dev/null
   rm "$work/game/0010_JP/sceda00.grv"
-  if out="$(cd / && timeout 300 "$program" 2>&1)"; then
-    echo "the program succeeded without its scenario" >&2
-    exit 1
-  fi
+  run_failing "without its scenario"
   grep -qx "start-up complete" <<<"$out"
   grep -qF "could not be loaded from \"$work/game/0010_JP/sceda00.grv\"" <<<"$out"
   ;;
@@ -72,18 +88,10 @@ unusable-size)
   printf '%s\n' '[HKEY_CURRENT_USER\software\Ardenwork\GORV_DEMO\Configs]' \
     'WIDTH=dword:00000780' 'HEIGHT=dword:000003e8' 'WINDOW_MODE=dword:00000001' \
     > "$XDG_CONFIG_HOME/Ardenwork/GORV_DEMO/registry.ini"
-  status=0
-  out="$(cd / && "$program" 2>&1)" || status=$?
-  if [[ "$status" != 255 ]]; then
-    echo "a 1920x1000 window ended with $status" >&2
-    exit 1
-  fi
+  run_ending_with 255 "a 1920x1000 window"
   grep -qx "SCREENSIZE_CX 1920" <<<"$out"
   grep -qx "SCREENSIZE_CY 1000" <<<"$out"
-  if grep -q "^world:" <<<"$out"; then
-    echo "the world was loaded without a window" >&2
-    exit 1
-  fi
+  expect_no_world "the world was loaded without a window"
   ;;
 second-copy)
   "$demodata" "$work/game" >/dev/null
@@ -95,16 +103,8 @@ second-copy)
     if ! flock -n "$XDG_RUNTIME_DIR/AW_GORVANE_MUTEX.lock" true 2>/dev/null; then break; fi
     sleep 0.05
   done
-  status=0
-  out="$(cd / && "$program" 2>&1)" || status=$?
-  if [[ "$status" != 255 ]]; then
-    echo "a second copy ended with $status" >&2
-    exit 1
-  fi
-  if grep -q "^world:" <<<"$out"; then
-    echo "a second copy loaded the world" >&2
-    exit 1
-  fi
+  run_ending_with 255 "a second copy"
+  expect_no_world "a second copy loaded the world"
   ;;
 *)
   echo "unknown case $case" >&2
