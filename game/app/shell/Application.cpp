@@ -14,6 +14,7 @@
 #include "engine/framework/TypeRegistration.h"
 #include "engine/framework/TypeRegistry.h"
 #include "engine/objects/ObjectTypeRegistrars.h"
+#include "engine/objects/sound/PendingSoundWorld.h"
 #include "engine/platform/context/DebugLog.h"
 #include "engine/platform/context/EngineContext.h"
 #include "game/ai/bt/FrameworkBehaviorTypes.h"
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -310,6 +312,30 @@ std::uint32_t WriteSceneObjectFlags(pelk::ObjectRecord& object, bool bFlag)
     const std::uint32_t nValue = bFlag ? 1u : 0u;
     for (std::uint32_t n = 0; n < nWritten; ++n) std::memcpy(pFlags + n * sizeof nValue, &nValue, sizeof nValue);
     return nWritten;
+}
+
+vexa::SSoundListener MakeSoundListener(const SListenerCamera& camera)
+{
+    vexa::SSoundListener listener;
+    float afForward[4];
+    for (int i = 0; i < 4; ++i) {
+        listener.m_afPosition[i] = camera.m_afEye[i];
+        listener.m_afUp[i] = camera.m_afUp[i];
+        afForward[i] = camera.m_afTarget[i] - camera.m_afEye[i];
+    }
+    const float fLength =
+        std::sqrt(afForward[0] * afForward[0] + afForward[1] * afForward[1] + afForward[2] * afForward[2]);
+    for (int i = 0; i < 3; ++i) listener.m_afForward[i] = fLength > 0.0f ? afForward[i] / fLength : afForward[i];
+    listener.m_afForward[3] = afForward[3];
+    constexpr float kParameters[6] = {0.01f, 1.0f, 1.0f, 3.3265e-07f, -1.0f, 1.0f};
+    std::copy(std::begin(kParameters), std::end(kParameters), listener.m_afParameters);
+    return listener;
+}
+
+bool CApp::UpdateSoundListener(vexa::CSoundWorld* pWorld, const SListenerCamera& camera)
+{
+    if (pWorld && pWorld->IsSoundOutputReady()) pWorld->SetListener(MakeSoundListener(camera));
+    return false;
 }
 
 void CApp::SetSceneObjectFlags(bool bFlag)

@@ -28,6 +28,25 @@ class CTask;
 struct ObjectRecord;
 struct ResourceSlot;
 } // namespace pelk
+namespace vexa {
+class CSoundWorld;
+struct SSoundListener;
+} // namespace vexa
+
+// The camera a sound listener follows: eye and target positions and the
+// up vector, four floats each.
+struct SListenerCamera {
+    float m_afEye[4] = {};
+    float m_afTarget[4] = {};
+    float m_afUp[4] = {};
+};
+
+// The listener record of the camera: the eye as position; the target minus
+// the eye as forward direction, its x, y and z divided by their length (the
+// fourth component the plain difference; a zero length leaves the
+// difference as it is rather than dividing by 0); the camera's up vector;
+// then 0.01, 1, 1, 3.3265e-07, -1 and 1.
+vexa::SSoundListener MakeSoundListener(const SListenerCamera& camera);
 
 inline constexpr std::uint32_t kAppStateCameraReset = 0x40000000u;
 inline constexpr std::uint32_t kAppStateExitRequest = 0x80000000u;
@@ -171,6 +190,10 @@ public:
     // on: it then stays posted). A finished stage load makes the scene
     // ready.
     std::int32_t ProcessSceneRequest(pelk::CTask* pTask, pelk::CFrameworkContext* pContext, std::int32_t nRequest);
+    // Hands the camera's listener (MakeSoundListener) to the sound world
+    // when its output is ready; nothing without a world or before it is
+    // ready. False in every case.
+    bool UpdateSoundListener(vexa::CSoundWorld* pWorld, const SListenerCamera& camera);
     // The scene-object flags (WriteSceneObjectFlags) of the framework's
     // object 0x7376A8BE, set when a stage load has made the scene's objects
     // and cleared when the scene is released; nothing without the object.

@@ -5,6 +5,7 @@
 #include "engine/framework/ObjectRecord.h"
 #include "engine/framework/ResourceTable.h"
 #include "engine/framework/TypeRegistration.h"
+#include "engine/objects/sound/PendingSoundWorld.h"
 #include "engine/platform/context/DebugLog.h"
 #include "game/ai/bt/FrameworkBehaviorTypes.h"
 #include "game/app/window/WindowManager.h"
@@ -349,6 +350,51 @@ TEST(Application, SceneObjectFlagsFollowTheCountAndStayInsideTheArray)
     noInstance.m_record.m_pInstance = nullptr;
     EXPECT_EQ(WriteSceneObjectFlags(noInstance.m_record, true), 0u);
     EXPECT_EQ(noInstance.CountSet(), 0);
+}
+
+} // namespace
+
+namespace {
+
+class CReadySoundWorld final : public vexa::CSoundWorld {
+public:
+    bool IsSoundOutputReady() const override { return m_bReady; }
+    bool m_bReady = true;
+};
+
+// The listener follows the camera: the eye, the direction to the target
+// normalised over x, y and z (its fourth component the plain difference),
+// the up vector and the fixed parameters; only a ready world gets it, and
+// the answer is false either way.
+TEST(Application, TheSoundListenerFollowsTheCameraOnceTheOutputIsReady)
+{
+    const SListenerCamera camera{{1, 2, 3, 1}, {4, 6, 3, 5}, {0, 0, 1, 0}};
+    const vexa::SSoundListener listener = MakeSoundListener(camera);
+    const float expected[][4] = {{1, 2, 3, 1}, {0.6f, 0.8f, 0, 4}, {0, 0, 1, 0}};
+    const float* const actual[] = {listener.m_afPosition, listener.m_afForward, listener.m_afUp};
+    for (int v = 0; v < 3; ++v)
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(actual[v][i], expected[v][i]) << v << "," << i;
+    const float parameters[6] = {0.01f, 1.0f, 1.0f, 3.3265e-07f, -1.0f, 1.0f};
+    for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(listener.m_afParameters[i], parameters[i]) << i;
+    for (const std::uint8_t nByte : listener.m_aReserved) EXPECT_EQ(nByte, 0);
+
+    // A target on the eye gives no direction rather than a division by 0.
+    const vexa::SSoundListener still = MakeSoundListener({{1, 2, 3, 1}, {1, 2, 3, 1}, {0, 1, 0, 0}});
+    for (const float f : still.m_afForward) EXPECT_EQ(f, 0.0f);
+
+    CApp app;
+    CReadySoundWorld world;
+    world.m_bReady = false;
+    EXPECT_FALSE(app.UpdateSoundListener(&world, camera));
+    EXPECT_EQ(world.GetListenerCount(), 0) << "not ready";
+    world.m_bReady = true;
+    EXPECT_FALSE(app.UpdateSoundListener(&world, camera));
+    ASSERT_EQ(world.GetListenerCount(), 1);
+    EXPECT_FLOAT_EQ(world.GetLastListener().m_afForward[1], 0.8f);
+    EXPECT_FALSE(app.UpdateSoundListener(nullptr, camera));
+    vexa::CSoundWorld pending;
+    EXPECT_FALSE(app.UpdateSoundListener(&pending, camera));
+    EXPECT_EQ(pending.GetListenerCount(), 0) << "the pending world is never ready";
 }
 
 } // namespace
