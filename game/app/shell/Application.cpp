@@ -20,6 +20,7 @@
 #include "game/ai/bt/FrameworkBehaviorTypes.h"
 #include "game/app/shell/AppServices.h"
 #include "game/app/shell/SceneRequest.h"
+#include "game/app/shell/TextTags.h"
 #include "game/app/window/WindowManager.h"
 #include "game/services/baselib/BaseLibLog.h"
 #include "game/services/scene/GameSceneObjects.h"
@@ -330,6 +331,11 @@ vexa::SSoundListener MakeSoundListener(const SListenerCamera& camera)
     constexpr float kParameters[6] = {0.01f, 1.0f, 1.0f, 3.3265e-07f, -1.0f, 1.0f};
     std::copy(std::begin(kParameters), std::end(kParameters), listener.m_afParameters);
     return listener;
+}
+
+void CApp::ApplyTextTag(const STextTag& tag, std::uintptr_t)
+{
+    ::ApplyTextTag(tag);
 }
 
 bool CApp::UpdateSoundListener(vexa::CSoundWorld* pWorld, const SListenerCamera& camera)

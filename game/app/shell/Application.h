@@ -21,6 +21,7 @@
 
 class CWindowManager;
 class GameSceneObjects;
+struct STextTag;
 class SceneRenderSettings;
 namespace pelk {
 class CFrameworkContext;
@@ -190,6 +191,9 @@ public:
     // on: it then stays posted). A finished stage load makes the scene
     // ready.
     std::int32_t ProcessSceneRequest(pelk::CTask* pTask, pelk::CFrameworkContext* pContext, std::int32_t nRequest);
+    // The text drawer's tag (the free ApplyTextTag); the pass-through value
+    // of the drawer's call is not used.
+    void ApplyTextTag(const STextTag& tag, std::uintptr_t nPassThrough);
     // Hands the camera's listener (MakeSoundListener) to the sound world
     // when its output is ready; nothing without a world or before it is
     // ready. False in every case.
