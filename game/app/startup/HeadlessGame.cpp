@@ -21,10 +21,22 @@ bool IsNamed(const IGameState* pState, const char* pszName)
 
 void CHeadlessGame::OnGameStatesUpdated(CApp& app)
 {
-    if (m_bFailed || m_nTurnsPlayed >= m_nTurns) return;
+    if (m_bFailed || m_bEnded || m_nTurnsPlayed >= m_nTurns) return;
     GameStateManager& states = GetGameStateManager();
+    const bool bAtTitle = IsNamed(states.GetTopState(), "CTitleState");
     if (!m_bStarted) {
-        if (IsNamed(states.GetTopState(), "CTitleState")) StartGame(app);
+        if (bAtTitle) StartGame(app);
+        return;
+    }
+    if (bAtTitle) {
+        // The game ended by itself (a campaign's end returns to the title):
+        // the run ends with it rather than wait for turns that never come.
+        char szLine[64];
+        std::snprintf(szLine, sizeof(szLine), "game: ended after %d turns\n", m_nTurnsPlayed);
+        m_log.AddLine(szLine);
+        m_log.Flush();
+        m_bEnded = true;
+        app.SetExitRequestBit();
         return;
     }
     if (states.Find("CTurnState")) {

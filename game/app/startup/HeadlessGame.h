@@ -6,7 +6,8 @@
 // start is marked complete and the title gives way to the main game state.
 // Each turn that ends (its turn state has run and left the stack) is logged
 // with the date it reached; after the last turn the application is asked
-// to exit. A scenario that cannot be loaded asks for the exit at once and
+// to exit. A game that ends by itself before (back at the title) ends the
+// run too. A scenario that cannot be loaded asks for the exit at once and
 // the run counts as failed.
 
 #include "game/app/shell/Application.h"
@@ -27,8 +28,9 @@ public:
     bool IsGameStarted() const { return m_bStarted; }
     int GetTurnsPlayed() const { return m_nTurnsPlayed; }
     bool HasFailed() const { return m_bFailed; }
-    // The game was started and played its turns.
-    bool IsComplete() const { return m_bStarted && !m_bFailed && m_nTurnsPlayed >= m_nTurns; }
+    bool HasGameEnded() const { return m_bEnded; }
+    // The game was started and played its turns, or ended by itself.
+    bool IsComplete() const { return m_bStarted && !m_bFailed && (m_bEnded || m_nTurnsPlayed >= m_nTurns); }
 
 private:
     void StartGame(CApp& app);
@@ -38,6 +40,7 @@ private:
     baselib::CBaseLibLog& m_log;
     bool m_bStarted = false;
     bool m_bFailed = false;
+    bool m_bEnded = false;
     // A turn state has been seen on the stack since the last turn ended.
     bool m_bInTurn = false;
     int m_nTurnsPlayed = 0;
