@@ -26,6 +26,7 @@
 #include "game/services/scene/GameSceneObjects.h"
 #include "game/services/scene/SceneRenderSettings.h"
 #include "game/services/states/GameStates.h"
+#include "game/ui/PendingControlManager.h"
 #include "host/Steam.h"
 #include "host/Thread.h"
 #include "game/services/scene/PendingRendererOutput.h"
@@ -331,6 +332,13 @@ vexa::SSoundListener MakeSoundListener(const SListenerCamera& camera)
     constexpr float kParameters[6] = {0.01f, 1.0f, 1.0f, 3.3265e-07f, -1.0f, 1.0f};
     std::copy(std::begin(kParameters), std::end(kParameters), listener.m_afParameters);
     return listener;
+}
+
+void CApp::Draw2D()
+{
+    const CControlManager& controls = GetControlManager();
+    for (int nLayer = 0; nLayer < CControlManager::kLayerCount; ++nLayer)
+        for (IUiControl* const pControl : controls.GetLayer(nLayer)) pControl->Draw();
 }
 
 void CApp::ApplyTextTag(const STextTag& tag, std::uintptr_t)

@@ -191,6 +191,11 @@ public:
     // on: it then stays posted). A finished stage load makes the scene
     // ready.
     std::int32_t ProcessSceneRequest(pelk::CTask* pTask, pelk::CFrameworkContext* pContext, std::int32_t nRequest);
+    // The UI's draw: every control the control manager holds, layer by
+    // layer from the first of its seven priority layers, each layer's in
+    // the order they were registered. A control's draw may not change the
+    // registrations.
+    void Draw2D();
     // The text drawer's tag (the free ApplyTextTag); the pass-through value
     // of the drawer's call is not used.
     void ApplyTextTag(const STextTag& tag, std::uintptr_t nPassThrough);

@@ -10,6 +10,7 @@
 #include "game/ai/bt/FrameworkBehaviorTypes.h"
 #include "game/app/window/WindowManager.h"
 #include "game/services/scene/PendingRendererOutput.h"
+#include "game/ui/PendingControlManager.h"
 #include "tests/support/CountingAllocator.h"
 #include "tests/support/TypeRegistryContext.h"
 
@@ -395,6 +396,52 @@ TEST(Application, TheSoundListenerFollowsTheCameraOnceTheOutputIsReady)
     vexa::CSoundWorld pending;
     EXPECT_FALSE(app.UpdateSoundListener(&pending, camera));
     EXPECT_EQ(pending.GetListenerCount(), 0) << "the pending world is never ready";
+}
+
+} // namespace
+
+namespace {
+
+class CLoggingControl final : public IUiControl {
+public:
+    CLoggingControl(std::vector<int>& log, int nId) : m_log(log), m_nId(nId) {}
+    void Draw() override { m_log.push_back(m_nId); }
+
+private:
+    std::vector<int>& m_log;
+    int m_nId;
+};
+
+// The 2D draw goes through the seven layers from the first, each layer's
+// controls in registration order; a removed control is not drawn and a
+// registration outside the layers or a second one is refused.
+TEST(Application, TheUiIsDrawnLayerByLayerInRegistrationOrder)
+{
+    std::vector<int> drawn;
+    CLoggingControl a(drawn, 1), b(drawn, 2), c(drawn, 3), d(drawn, 4), e(drawn, 5);
+    CControlManager& controls = GetControlManager();
+    controls.Clear();
+    EXPECT_TRUE(controls.Add(&a, 6));
+    EXPECT_TRUE(controls.Add(&b, 0));
+    EXPECT_TRUE(controls.Add(&c, 3));
+    EXPECT_TRUE(controls.Add(&d, 0));
+    EXPECT_TRUE(controls.Add(&e, 3));
+    EXPECT_FALSE(controls.Add(&e, 1)) << "already registered";
+    EXPECT_FALSE(controls.Add(&e, 7));
+    EXPECT_FALSE(controls.Add(&e, -1));
+    EXPECT_FALSE(controls.Add(nullptr, 0));
+
+    CApp app;
+    app.Draw2D();
+    EXPECT_EQ(drawn, (std::vector<int>{2, 4, 3, 5, 1}));
+
+    drawn.clear();
+    EXPECT_TRUE(controls.Remove(&c));
+    EXPECT_FALSE(controls.Remove(&c));
+    EXPECT_FALSE(controls.Contains(&c));
+    app.Draw2D();
+    EXPECT_EQ(drawn, (std::vector<int>{2, 4, 5, 1}));
+    controls.Clear();
 }
 
 } // namespace
