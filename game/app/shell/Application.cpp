@@ -22,6 +22,7 @@
 #include "game/app/shell/SceneRequest.h"
 #include "game/app/shell/TextTags.h"
 #include "game/app/window/WindowManager.h"
+#include "game/map/StrategyMapView.h"
 #include "game/services/baselib/BaseLibLog.h"
 #include "game/services/scene/GameSceneObjects.h"
 #include "game/services/scene/SceneRenderSettings.h"
@@ -332,6 +333,12 @@ vexa::SSoundListener MakeSoundListener(const SListenerCamera& camera)
     constexpr float kParameters[6] = {0.01f, 1.0f, 1.0f, 3.3265e-07f, -1.0f, 1.0f};
     std::copy(std::begin(kParameters), std::end(kParameters), listener.m_afParameters);
     return listener;
+}
+
+void CApp::SetupSequenceStep(std::uintptr_t, std::uintptr_t, ISequenceStepTarget& target)
+{
+    const CStrategyMapView* const pView = GetStrategyMapView();
+    ::SetupSequenceStep(target, pView && (pView->GetFlags() & kSequenceStepViewFlag) != 0);
 }
 
 void CApp::Draw2D()

@@ -191,6 +191,10 @@ public:
     // on: it then stays posted). A finished stage load makes the scene
     // ready.
     std::int32_t ProcessSceneRequest(pelk::CTask* pTask, pelk::CFrameworkContext* pContext, std::int32_t nRequest);
+    // The sequence engine's step settings of the target (SetupSequenceStep),
+    // with bit 3 of the strategy map view's flag byte (clear without a
+    // view). The pass-through values of the engine's call are not used.
+    void SetupSequenceStep(std::uintptr_t nFirst, std::uintptr_t nSecond, ISequenceStepTarget& target);
     // The UI's draw: every control the control manager holds, layer by
     // layer from the first of its seven priority layers, each layer's in
     // the order they were registered. A control's draw may not change the

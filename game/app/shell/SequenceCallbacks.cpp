@@ -120,6 +120,19 @@ bool CSequenceEngineCallbackDelegator::IsInputActive(std::int32_t nCode, bool bE
     return bExact ? nHold == 1 : nHold > 0;
 }
 
+void SetupSequenceStep(ISequenceStepTarget& target, bool bViewFlag)
+{
+    SSequenceStepSettings settings;
+    if (!target.GetStepSettings(settings)) settings = SSequenceStepSettings{};
+    settings.m_fStep = 1.0f / 30.0f;
+    settings.m_nFlags |= kSequenceStepFlagHalfRate;
+    if (bViewFlag)
+        settings.m_nMask |= kSequenceStepMaskViewFlag;
+    else
+        settings.m_nMask &= ~kSequenceStepMaskViewFlag;
+    target.SetStepSettings(settings);
+}
+
 SMovieSelection& GetMovieSelection()
 {
     static SMovieSelection s_selection;

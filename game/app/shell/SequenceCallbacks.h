@@ -80,6 +80,34 @@ private:
     std::uint8_t m_nEnabled = 0;
 };
 
+// The sequence engine's step settings of an object: a mask word, a flags
+// word, four words (the second and fourth -1 by default) and the step in
+// seconds.
+struct SSequenceStepSettings {
+    std::uint32_t m_nMask = 0x1FFFFFFu;
+    std::uint32_t m_nFlags = 0;
+    std::int32_t m_anWords[4] = {0, -1, 0, -1};
+    float m_fStep = 1.0f / 60.0f;
+};
+inline constexpr std::uint32_t kSequenceStepFlagHalfRate = 0x20u;
+// The mask bit that follows bit 3 of the strategy map view's flag byte.
+inline constexpr std::uint32_t kSequenceStepMaskViewFlag = 0x400000u;
+inline constexpr std::uint8_t kSequenceStepViewFlag = 0x08;
+
+// The object whose step settings the application sets up: its current
+// record (false when it has none) and the record written back.
+class ISequenceStepTarget {
+public:
+    virtual ~ISequenceStepTarget() = default;
+    virtual bool GetStepSettings(SSequenceStepSettings& out) const = 0;
+    virtual void SetStepSettings(const SSequenceStepSettings& settings) = 0;
+};
+
+// The target's current settings (or the defaults when it has none) with a
+// step of 1/30 s and the half-rate flag; the mask's 0x400000 set when
+// bViewFlag, cleared otherwise. Written back to the target.
+void SetupSequenceStep(ISequenceStepTarget& target, bool bViewFlag);
+
 // A sequence parameter of three 32-bit components that the sequence engine
 // reads (Get) and writes (Set) whole.
 class CSequenceVectorParameter {

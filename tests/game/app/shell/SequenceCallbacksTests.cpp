@@ -197,3 +197,51 @@ TEST(SequenceCallbacks, TheCustomInputCommandWaitsForItsCodeToBePressed)
 }
 
 } // namespace
+
+namespace {
+
+class CStepTarget final : public ISequenceStepTarget {
+public:
+    bool GetStepSettings(SSequenceStepSettings& out) const override
+    {
+        if (!m_bHasCurrent) return false;
+        out = m_current;
+        return true;
+    }
+    void SetStepSettings(const SSequenceStepSettings& settings) override
+    {
+        m_written = settings;
+        ++m_nWrites;
+    }
+    bool m_bHasCurrent = false;
+    SSequenceStepSettings m_current;
+    SSequenceStepSettings m_written;
+    int m_nWrites = 0;
+};
+
+// The step becomes 1/30 s with the half-rate flag, over the target's own
+// record or the defaults; the view flag sets or clears the mask bit.
+TEST(SequenceCallbacks, TheSequenceStepRunsAtHalfRateOverTheTargetsRecord)
+{
+    CStepTarget fresh;
+    SetupSequenceStep(fresh, false);
+    ASSERT_EQ(fresh.m_nWrites, 1);
+    EXPECT_EQ(fresh.m_written.m_nMask, 0x1FFFFFFu & ~kSequenceStepMaskViewFlag);
+    EXPECT_EQ(fresh.m_written.m_nFlags, kSequenceStepFlagHalfRate);
+    EXPECT_EQ(fresh.m_written.m_anWords[1], -1);
+    EXPECT_EQ(fresh.m_written.m_anWords[3], -1);
+    EXPECT_FLOAT_EQ(fresh.m_written.m_fStep, 1.0f / 30.0f);
+
+    CStepTarget own;
+    own.m_bHasCurrent = true;
+    own.m_current.m_nMask = 0x3u;
+    own.m_current.m_nFlags = 0x5u;
+    own.m_current.m_anWords[0] = 7;
+    SetupSequenceStep(own, true);
+    EXPECT_EQ(own.m_written.m_nMask, 0x3u | kSequenceStepMaskViewFlag);
+    EXPECT_EQ(own.m_written.m_nFlags, 0x5u | kSequenceStepFlagHalfRate);
+    EXPECT_EQ(own.m_written.m_anWords[0], 7) << "the target's own record";
+    EXPECT_FLOAT_EQ(own.m_written.m_fStep, 1.0f / 30.0f);
+}
+
+} // namespace
