@@ -4,6 +4,7 @@
 #include "engine/framework/ObjectRecord.h"
 #include "game/app/shell/Application.h"
 #include "game/services/scene/GameSceneObjects.h"
+#include "host/Steam.h"
 
 namespace {
 
@@ -44,4 +45,11 @@ SStartupParameters GetStartupParameters(void* pMainWindow)
     parameters.m_folders = GetStartupFolders();
     parameters.m_pMainWindow = pMainWindow;
     return parameters;
+}
+
+host::ISteamClient* GetSteamClientInterface(host::ISteamClient** ppOut)
+{
+    host::ISteamClient* const pClient = host::SteamCreateInterface("SteamClient018");
+    if (ppOut) *ppOut = pClient;
+    return pClient;
 }

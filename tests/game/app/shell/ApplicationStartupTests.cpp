@@ -9,6 +9,7 @@
 #include "game/app/startup/StartupDatabases.h"
 #include "game/data/world/GorvData.h"
 #include "game/services/states/GameStates.h"
+#include "host/Steam.h"
 #include "tools/datawriters/ObjectDatabaseWriter.h"
 #include "tools/datawriters/ResourcePackageWriter.h"
 #include "tests/support/TempFolder.h"
@@ -158,6 +159,22 @@ TEST_F(ApplicationStartupTest, AMissingRequiredDatabaseFailsTheStart)
         app.Exit();
         EXPECT_EQ(pelk::GetFrameworkContext(), nullptr);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The store client of the game's version is the host's do-nothing client,
+// given back and written out alike.
+TEST(AppServices, TheSteamClientInterfaceIsTheVersionTheGameAsksFor)
+{
+    host::ISteamClient* pOut = nullptr;
+    host::ISteamClient* const pClient = GetSteamClientInterface(&pOut);
+    EXPECT_EQ(pClient, host::SteamCreateInterface("SteamClient018"));
+    EXPECT_NE(pClient, nullptr);
+    EXPECT_EQ(pOut, pClient);
+    EXPECT_EQ(GetSteamClientInterface(nullptr), pClient);
 }
 
 } // namespace
