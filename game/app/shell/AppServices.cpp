@@ -4,6 +4,7 @@
 #include "engine/framework/ObjectRecord.h"
 #include "game/app/shell/Application.h"
 #include "game/services/scene/GameSceneObjects.h"
+#include "game/services/scene/SceneRenderSettings.h"
 #include "host/Steam.h"
 
 namespace {
@@ -45,6 +46,14 @@ SStartupParameters GetStartupParameters(void* pMainWindow)
     parameters.m_folders = GetStartupFolders();
     parameters.m_pMainWindow = pMainWindow;
     return parameters;
+}
+
+void ApplySceneSettingsToObjects(const CApp* pApp, pelk::CTask* pTask, pelk::CFrameworkContext* pContext)
+{
+    if (!pApp || !pContext) return;
+    const SceneRenderSettings* const pSettings = pApp->GetSceneSettings();
+    const GameSceneObjects* const pScene = pApp->GetSceneObjects();
+    if (pSettings && pScene) pSettings->ApplyToObjects(pTask, *pContext, *pScene);
 }
 
 host::ISteamClient* GetSteamClientInterface(host::ISteamClient** ppOut)

@@ -63,6 +63,11 @@ struct SStartupParameters {
 };
 SStartupParameters GetStartupParameters(void* pMainWindow);
 
+// The application's scene settings applied to the scene's objects
+// (SceneRenderSettings::ApplyToObjects); nothing without an application,
+// a context, its settings record or its scene objects.
+void ApplySceneSettingsToObjects(const CApp* pApp, pelk::CTask* pTask, pelk::CFrameworkContext* pContext);
+
 // The store client's interface of the version the game asks for
 // ("SteamClient018"), also written to *ppOut when ppOut is not null.
 host::ISteamClient* GetSteamClientInterface(host::ISteamClient** ppOut);

@@ -223,6 +223,8 @@ public:
     // scene requests are stepped (null: none yet).
     GameSceneObjects* GetSceneObjects() const { return m_pSceneObjects; }
     void SetSceneObjects(GameSceneObjects* pScene) { m_pSceneObjects = pScene; }
+    // The scene settings record a map stage fills (null before Init).
+    SceneRenderSettings* GetSceneSettings() const { return m_pSceneSettings; }
     bool IsSceneReady() const { return m_nSceneReady != 0; }
 
     FramePacer& GetFramePacer() { return m_pacer; }

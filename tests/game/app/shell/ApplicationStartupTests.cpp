@@ -108,6 +108,12 @@ TEST_F(ApplicationStartupTest, InitBringsTheGameUpWithoutOptionalDatabasesAndExi
         EXPECT_EQ(AcquireSlotObjectByNameHash(pContext, nullptr, kFolderName + 1, "none"), nullptr);
         EXPECT_EQ(AcquireSlotObjectByNameHash(nullptr, nullptr, kFolderName, "no context"), nullptr);
         EXPECT_EQ(GetAppMainCamera(&app), nullptr);
+        // The scene settings apply to a scene without a stage: nothing to
+        // write, and no application or context is no call at all.
+        ASSERT_NE(app.GetSceneSettings(), nullptr);
+        ApplySceneSettingsToObjects(&app, nullptr, pContext);
+        ApplySceneSettingsToObjects(nullptr, nullptr, pContext);
+        ApplySceneSettingsToObjects(&app, nullptr, nullptr);
 
         // The first update takes the camera reset and brings the root state
         // from the queue onto the stack (its own update may queue the next).
