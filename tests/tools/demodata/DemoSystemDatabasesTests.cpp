@@ -8,13 +8,12 @@
 #include "game/app/shell/AppServices.h"
 #include "game/app/shell/Application.h"
 #include "game/app/startup/StartupDatabases.h"
+#include "tests/support/AppRunUntilExit.h"
 #include "tests/support/TempFolder.h"
 #include "tools/demodata/DemoFiles.h"
 #include "tools/demodata/DemoSystemDatabases.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 namespace {
 
@@ -47,13 +46,7 @@ TEST(DemoSystemDatabases, StartTheApplicationAndRunItsLoopUntilTheExitRequest)
     const auto& clock = *static_cast<const pelk::CFrameClock*>(pFrame->m_pInstance);
     const std::uint64_t nClockBefore = clock.m_anClockCount[0];
 
-    std::thread requester([&app] {
-        while (app.GetFrameTimes().Read().m_nCount < 3) std::this_thread::yield();
-        app.SetExitRequestBit();
-        app.SetExitRequestBit();
-    });
-    EXPECT_EQ(app.Run(), 1);
-    requester.join();
+    EXPECT_EQ(testsupport::RunAppUntilExitRequested(app, 3), 1);
     EXPECT_EQ(app.IsFinished(), 1);
     EXPECT_GT(clock.m_anClockCount[0], nClockBefore) << "the FrameSync node ran";
     pelk::ReleaseObjectThroughSlot(pFrame, pContext);
