@@ -62,4 +62,16 @@ bool CShader::Initialize()
     return true;
 }
 
+bool CShader::MatchParameterSet(const std::uint32_t*, const std::uint32_t*) const
+{
+    return true;
+}
+
+bool AttachParameterDataKind2(CShader& shader, std::uint32_t nEntry, const void* pData, std::uint32_t nSize)
+{
+    if (nEntry >= CShader::kParameterEntryCount) return false;
+    shader.m_aParameterEntries[nEntry] = {2, pData, nSize};
+    return true;
+}
+
 } // namespace vexa

@@ -2,10 +2,11 @@
 // pending: the shader core. The real build gives a shader its device,
 // archive, program owner, parameter blocks and bindings, and uploads the
 // dirty constant slots before a draw. Until then a shader is the record the
-// shader set-up routines read and write: its state flags, its constant slot
-// table, its constant base index, its program's feature list and attached
-// constant blocks, its user constant block, its parameter table and its
-// shared resource. Nothing here draws or uploads.
+// shader set-up routines and shader classes read and write: its state
+// flags, its constant slot table, its constant base index, its
+// parameter-entry bindings, its program's feature list and attached constant
+// blocks, its user constant block, its parameter table and its shared
+// resource. Nothing here draws or uploads.
 
 #include "engine/platform/context/Resource.h"
 #include "engine/platform/memory/MemoryAllocator.h"
@@ -78,9 +79,23 @@ void AttachParameterDataKind4(SShaderProgram& program, std::uint32_t nSlot, cons
 // The block attached to slot nSlot, or null.
 const void* FindAttachedParameterData(const SShaderProgram& program, std::uint32_t nSlot);
 
+class CShader;
+// Binds external data of nSize bytes to parameter-block entry nEntry (kind
+// 2); false for an entry outside the block.
+bool AttachParameterDataKind2(CShader& shader, std::uint32_t nEntry, const void* pData, std::uint32_t nSize);
+
 // The shader's parameter table: parameter names in index order.
 struct SShaderParameterTable {
     std::vector<std::string> m_names;
+};
+
+// One entry of the shader's parameter block as far as binding goes: the
+// kind of data bound (0 none, 2 external data, 3 a copy block, 4 a constant
+// block) and its address and size.
+struct SParameterEntryBinding {
+    std::uint32_t m_nKind = 0;
+    const void* m_pData = nullptr;
+    std::uint32_t m_nSize = 0;
 };
 
 // What a texture binding reads of a texture view.
@@ -99,6 +114,11 @@ public:
     virtual void SetTextureSlot(std::uint32_t nSlot, const STextureView* pView, CResource* pOwner);
     // Run after the second-stage set-up; the base answers true.
     virtual bool Initialize();
+    // Whether a parameter set's key fits the working option block (four
+    // words each); the base answers true.
+    virtual bool MatchParameterSet(const std::uint32_t* pKey, const std::uint32_t* pOptions) const;
+
+    static constexpr std::uint32_t kParameterEntryCount = 16;
 
     std::uint32_t m_nStateFlags = 0;
     SShaderConstantTable m_constants;
@@ -118,6 +138,7 @@ public:
     // Whether the standard material or render-state set-up has run.
     bool m_bMaterialDefaultsApplied = false;
     bool m_bPatternMapBound = false;
+    SParameterEntryBinding m_aParameterEntries[kParameterEntryCount];
 
 protected:
     // The last reference gone: the stand-in record belongs to its creator,

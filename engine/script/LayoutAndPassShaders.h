@@ -1,0 +1,117 @@
+#pragma once
+// The layout shader of the 2D layout system and the light and reflection
+// render-pass shaders, the classes that the "ScreenLayout", "LightPass" and
+// "ReflectionPass" render states create. A constructor turns zero-filled
+// memory into a shader of its class: the shader base state, the class and
+// the own fields whose start value the class's later initialisation does
+// not give. Nothing is allocated, counted or bound by a constructor; the
+// copy blocks are bound to their parameter-block entries by the pass
+// shaders' reset routines, and textures are attached later still.
+
+#include "engine/gfx/shaders/PendingShaderBase.h"
+#include "engine/platform/math/EngineMath.h"
+
+#include <cstdint>
+
+namespace vexa {
+
+// Storage for the value of one parameter-block entry inside a pass shader:
+// bytes per copy (one 4x4 float matrix), a word left 0, the index of the
+// current copy (0) and the number of copies (4), then the copies. Bound to
+// an entry, the entry's value is the current copy.
+struct SParameterCopyBlock {
+    static constexpr std::uint32_t kCopies = 4;
+
+    std::uint32_t m_nCopyBytes = sizeof(SMatrix44);
+    std::uint32_t m_nReserved = 0;
+    std::uint32_t m_nCurrentCopy = 0;
+    std::uint32_t m_nCopyCount = kCopies;
+    SMatrix44 m_aCopies[kCopies] = {};
+};
+static_assert(sizeof(SMatrix44) == 64);
+
+namespace scl {
+
+class CLayoutShader : public CShader {
+public:
+    // Target size and screen size (0, 0); every other field zero.
+    CLayoutShader();
+
+    // The base check, then the working values: no textures (their
+    // references dropped), mode -1, rectangle (0, 0, 256, 256), the layout
+    // parameter data zeroed and bound to parameter-block entry 8, copy flag
+    // 1, UV-rectangle flag 0, scale 1, UV rectangle 0. Target and screen
+    // size are kept.
+    bool Initialize() override;
+    // The base check, then words 0, 1 and 2 of key and options equal.
+    bool MatchParameterSet(const std::uint32_t* pKey, const std::uint32_t* pOptions) const override;
+    // 1 in modes 0, 3, 4 and 5, 2 in mode 1 (copy and switch), else 0.
+    std::uint32_t GetVariantCount() const;
+
+    static constexpr std::uint32_t kLayoutParameterEntry = 8;
+    static constexpr std::uint32_t kLayoutParameterBytes = 40;
+
+    CResource* m_pFirstTexture = nullptr;  // one reference
+    CResource* m_pSecondTexture = nullptr; // one reference
+    const void* m_pSourceTexture = nullptr; // modes 4 and 5; not counted
+    std::int32_t m_nMode = 0;
+    std::int32_t m_anRect[4] = {0, 0, 0, 0}; // left, top, right, bottom
+    std::uint32_t m_anTargetSize[2] = {0, 0};
+    std::int32_t m_anScreenSize[2] = {0, 0};
+    std::uint8_t m_abLayoutParameters[kLayoutParameterBytes] = {};
+    std::uint8_t m_bCopy = 0;
+    std::uint8_t m_bUVRect = 0;
+    float m_fScale = 0.0f;
+    float m_afUVRect[4] = {0, 0, 0, 0};
+};
+
+} // namespace scl
+} // namespace vexa
+
+namespace pelk::impl_vexa {
+
+// Texture slots 128 to 136 of a pass shader, its two matrices and the copy
+// blocks of parameter-block entries 0 to 2.
+struct SPassShaderFields {
+    static constexpr std::uint32_t kFirstTextureSlot = 128;
+    static constexpr std::uint32_t kTextureSlots = 9;
+
+    vexa::CResource* m_apTextureOwners[kTextureSlots] = {}; // one reference each
+    const vexa::STextureView* m_apTextureViews[kTextureSlots] = {};
+    std::uint32_t m_anSlotValues[kTextureSlots] = {};
+    std::uint32_t m_anFurther[3] = {};
+    vexa::SMatrix44 m_matrixA = {};
+    vexa::SParameterCopyBlock m_copyBlock0;
+    vexa::SMatrix44 m_matrixB = {};
+    vexa::SParameterCopyBlock m_copyBlock1;
+    vexa::SParameterCopyBlock m_copyBlock2;
+};
+
+class CLightPassShader : public vexa::CShader {
+public:
+    // Three copy blocks with header (64, 0, 0, 4); every other field zero.
+    CLightPassShader();
+    // Words 0, 1 and 3 of key and options equal (word 2 ignored).
+    bool MatchParameterSet(const std::uint32_t* pKey, const std::uint32_t* pOptions) const override;
+
+    SPassShaderFields m_pass;
+    std::int32_t m_nMode = 0;       // 2: the commit copies matrices A and B
+    std::uint8_t m_bProjection = 0; // projection constants still to write
+};
+
+class CReflectionPassShader : public vexa::CShader {
+public:
+    // Four copy blocks with header (64, 0, 0, 4); every other field zero.
+    CReflectionPassShader();
+    // Words 0 and 1 of key and options equal (words 2 and 3 ignored).
+    bool MatchParameterSet(const std::uint32_t* pKey, const std::uint32_t* pOptions) const override;
+
+    SPassShaderFields m_pass;
+    vexa::SParameterCopyBlock m_copyBlock6; // bound to entry 6, not 3
+    std::int32_t m_nMode = 0;
+    std::uint8_t m_nFlags = 0;
+    // The values the parameter commit reads.
+    float m_afPassValues[16] = {};
+};
+
+} // namespace pelk::impl_vexa

@@ -1,0 +1,167 @@
+#include "engine/script/LayoutAndPassShaders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+using pelk::impl_vexa::CLightPassShader;
+using pelk::impl_vexa::CReflectionPassShader;
+using vexa::scl::CLayoutShader;
+
+// A reference-counted object that records its destruction.
+class CCountedObject final : public vexa::CResource {
+public:
+    CCountedObject() { SetInitialRefCount(1); }
+    int m_nDestroyed = 0;
+
+protected:
+    void Destroy() override { ++m_nDestroyed; }
+};
+
+// Constructs T in zero-filled memory, as the decorator creator does.
+template <class T>
+struct SPlaced {
+    alignas(T) unsigned char m_abStorage[sizeof(T)];
+    T* m_pShader;
+    SPlaced()
+    {
+        std::memset(m_abStorage, 0, sizeof(m_abStorage));
+        m_pShader = ::new (static_cast<void*>(m_abStorage)) T();
+    }
+    ~SPlaced() { m_pShader->~T(); }
+    T& operator*() { return *m_pShader; }
+    T* operator->() { return m_pShader; }
+};
+
+bool IsZero(const void* p, std::size_t n)
+{
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (std::size_t k = 0; k < n; ++k)
+        if (b[k] != 0) return false;
+    return true;
+}
+
+void ExpectFreshCopyBlock(const vexa::SParameterCopyBlock& block, const char* what)
+{
+    EXPECT_EQ(block.m_nCopyBytes, 64u) << what;
+    EXPECT_EQ(block.m_nReserved, 0u) << what;
+    EXPECT_EQ(block.m_nCurrentCopy, 0u) << what;
+    EXPECT_EQ(block.m_nCopyCount, 4u) << what;
+    EXPECT_TRUE(IsZero(block.m_aCopies, sizeof(block.m_aCopies))) << what << ": copies zero";
+}
+
+void ExpectShaderBase(const vexa::CShader& shader, const char* what)
+{
+    EXPECT_EQ(shader.GetRefCount(), 1) << what;
+    EXPECT_EQ(shader.m_nStateFlags & 0x3c0u, 0x3c0u) << what;
+    EXPECT_EQ(shader.m_nStateFlags & 0x2407u, 0u) << what;
+    for (std::uint32_t k = 0; k < vexa::CShader::kParameterEntryCount; ++k)
+        EXPECT_EQ(shader.m_aParameterEntries[k].m_nKind, 0u) << what << ": entry " << k << " unbound";
+}
+
+TEST(LayoutAndPassShaders, PassShadersStartWithTheirCopyBlocksUnbound)
+{
+    SPlaced<CLightPassShader> light;
+    ExpectShaderBase(*light, "light pass");
+    ExpectFreshCopyBlock(light->m_pass.m_copyBlock0, "light entry 0");
+    ExpectFreshCopyBlock(light->m_pass.m_copyBlock1, "light entry 1");
+    ExpectFreshCopyBlock(light->m_pass.m_copyBlock2, "light entry 2");
+    EXPECT_TRUE(IsZero(&light->m_pass.m_matrixA, sizeof(vexa::SMatrix44))) << "matrix A zero until the reset";
+    EXPECT_TRUE(IsZero(light->m_pass.m_apTextureOwners, sizeof(light->m_pass.m_apTextureOwners)));
+    EXPECT_EQ(light->m_nMode, 0);
+    EXPECT_EQ(light->m_bProjection, 0);
+
+    SPlaced<CReflectionPassShader> reflection;
+    ExpectShaderBase(*reflection, "reflection pass");
+    ExpectFreshCopyBlock(reflection->m_pass.m_copyBlock0, "reflection entry 0");
+    ExpectFreshCopyBlock(reflection->m_pass.m_copyBlock2, "reflection entry 2");
+    ExpectFreshCopyBlock(reflection->m_copyBlock6, "reflection entry 6");
+    EXPECT_EQ(reflection->m_nFlags, 0);
+    EXPECT_TRUE(IsZero(reflection->m_afPassValues, sizeof(reflection->m_afPassValues)));
+}
+
+TEST(LayoutAndPassShaders, LayoutShaderInitialisationKeepsTargetAndScreenSize)
+{
+    SPlaced<CLayoutShader> layout;
+    ExpectShaderBase(*layout, "layout");
+    EXPECT_EQ(layout->m_anTargetSize[0], 0u);
+    EXPECT_EQ(layout->m_anScreenSize[1], 0);
+    EXPECT_EQ(layout->m_nMode, 0);
+    EXPECT_EQ(layout->GetVariantCount(), 1u) << "mode 0 as constructed";
+
+    // Sizes as the texture and screen-size setters leave them.
+    layout->m_anTargetSize[0] = 512;
+    layout->m_anTargetSize[1] = 256;
+    layout->m_anScreenSize[0] = 1920;
+    layout->m_anScreenSize[1] = 1080;
+    CCountedObject first, second;
+    first.AddRef();
+    second.AddRef();
+    layout->m_pFirstTexture = &first;
+    layout->m_pSecondTexture = &second;
+    layout->m_abLayoutParameters[39] = 7;
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(layout->Initialize()) << pass;
+        EXPECT_EQ(layout->m_anTargetSize[0], 512u) << pass;
+        EXPECT_EQ(layout->m_anTargetSize[1], 256u) << pass;
+        EXPECT_EQ(layout->m_anScreenSize[0], 1920) << pass;
+        EXPECT_EQ(layout->m_anScreenSize[1], 1080) << pass;
+        EXPECT_EQ(layout->m_nMode, -1) << pass;
+        EXPECT_EQ(layout->GetVariantCount(), 0u) << pass;
+        const std::int32_t rect[4] = {0, 0, 256, 256};
+        EXPECT_EQ(std::memcmp(layout->m_anRect, rect, sizeof(rect)), 0) << pass;
+        EXPECT_EQ(layout->m_bCopy, 1) << pass;
+        EXPECT_EQ(layout->m_fScale, 1.0f) << pass;
+        EXPECT_TRUE(IsZero(layout->m_abLayoutParameters, 40)) << pass;
+        const vexa::SParameterEntryBinding& entry = layout->m_aParameterEntries[8];
+        EXPECT_EQ(entry.m_nKind, 2u) << pass;
+        EXPECT_EQ(entry.m_pData, layout->m_abLayoutParameters) << pass;
+        EXPECT_EQ(entry.m_nSize, 40u) << pass;
+        EXPECT_EQ(layout->m_pFirstTexture, nullptr) << pass;
+        EXPECT_EQ(layout->m_pSecondTexture, nullptr) << pass;
+    }
+    EXPECT_EQ(first.GetRefCount(), 1) << "the held texture reference is given back";
+    EXPECT_EQ(second.GetRefCount(), 1);
+}
+
+TEST(LayoutAndPassShaders, LayoutVariantCountByMode)
+{
+    struct Case { std::int32_t nMode; std::uint32_t nVariants; };
+    const Case cases[] = {{0, 1}, {1, 2}, {2, 0}, {3, 1}, {4, 1}, {5, 1}, {6, 0}, {-1, 0}};
+    SPlaced<CLayoutShader> layout;
+    for (const Case& c : cases) {
+        layout->m_nMode = c.nMode;
+        EXPECT_EQ(layout->GetVariantCount(), c.nVariants) << "mode " << c.nMode;
+    }
+}
+
+TEST(LayoutAndPassShaders, ParameterSetMatchComparesEachClassesWords)
+{
+    SPlaced<CLayoutShader> layout;
+    SPlaced<CLightPassShader> light;
+    SPlaced<CReflectionPassShader> reflection;
+    const std::uint32_t options[4] = {1, 2, 3, 4};
+    struct Case {
+        const char* name;
+        std::uint32_t key[4];
+        bool bLayout, bLight, bReflection;
+    };
+    const Case cases[] = {
+        {"all equal", {1, 2, 3, 4}, true, true, true},
+        {"word 0 differs", {9, 2, 3, 4}, false, false, false},
+        {"word 1 differs", {1, 9, 3, 4}, false, false, false},
+        {"word 2 differs", {1, 2, 9, 4}, false, true, true},
+        {"word 3 differs", {1, 2, 3, 9}, true, false, true},
+        {"words 2 and 3 differ", {1, 2, 9, 9}, false, false, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(layout->MatchParameterSet(c.key, options), c.bLayout) << c.name;
+        EXPECT_EQ(light->MatchParameterSet(c.key, options), c.bLight) << c.name;
+        EXPECT_EQ(reflection->MatchParameterSet(c.key, options), c.bReflection) << c.name;
+    }
+}
+
+} // namespace
