@@ -69,13 +69,72 @@ void SetCopyBlockHeader(vexa::SParameterCopyBlock& block)
     block.m_nCopyCount = vexa::SParameterCopyBlock::kCopies;
 }
 
+constexpr std::uint32_t kOptionsChanged = 0x20;
+
+// The reset both pass shaders share: textures, further words, matrices, the
+// three common copy blocks and the working option words 0 and 1.
+void ResetPassFields(vexa::CShader& shader, SPassShaderFields& pass)
+{
+    for (std::uint32_t k = 0; k < SPassShaderFields::kTextureSlots; ++k) {
+        if (pass.m_apTextureOwners[k]) pass.m_apTextureOwners[k]->Release();
+        pass.m_apTextureOwners[k] = nullptr;
+        pass.m_apTextureViews[k] = nullptr;
+        pass.m_anSlotValues[k] = 0;
+    }
+    for (std::uint32_t& n : pass.m_anFurther)
+        n = 0;
+    pass.m_matrixA = vexa::SMatrix44::Identity();
+    pass.m_matrixB = vexa::SMatrix44::Identity();
+    vexa::AttachParameterDataKind3(shader, 0, &pass.m_copyBlock0);
+    vexa::AttachParameterDataKind3(shader, 1, &pass.m_copyBlock1);
+    vexa::AttachParameterDataKind3(shader, 2, &pass.m_copyBlock2);
+    if (shader.m_anWorkingOptions[0] != 0 || shader.m_anWorkingOptions[1] != 0)
+        shader.m_nStateFlags |= kOptionsChanged;
+    shader.m_anWorkingOptions[0] = 0;
+    shader.m_anWorkingOptions[1] = 0;
+}
+
 } // namespace
+
+void ResetLightPassShader(CLightPassShader& shader)
+{
+    ResetPassFields(shader, shader.m_pass);
+    shader.m_nMode = 0;
+    shader.m_bProjection = 1;
+}
+
+void ResetReflectionPassShader(CReflectionPassShader& shader)
+{
+    ResetPassFields(shader, shader.m_pass);
+    vexa::AttachParameterDataKind3(shader, 6, &shader.m_copyBlock6);
+    struct SDefault { std::uint32_t nEntry; std::uint32_t nCount; float afValue[4]; };
+    static constexpr SDefault kDefaults[] = {
+        {7, 3, {0.01f, 0.0f, 0.5f, 0.0f}},
+        {8, 2, {0.0f, 0.0f, 0.0f, 0.0f}},
+        {9, 3, {1.0f, 1.0f, 1.0f, 0.0f}},
+        {10, 2, {0.0f, 5000.0f, 0.0f, 0.0f}},
+        {11, 4, {10.0f, 10.0f, 32000.0f, 32000.0f}},
+    };
+    for (const SDefault& d : kDefaults)
+        vexa::SetParameterEntryValue(shader, d.nEntry, d.afValue, d.nCount);
+    for (float& f : shader.m_afPassValues)
+        f = 0.0f;
+    shader.m_nMode = 0;
+    shader.m_nFlags = 0;
+}
 
 CLightPassShader::CLightPassShader()
 {
     SetCopyBlockHeader(m_pass.m_copyBlock0);
     SetCopyBlockHeader(m_pass.m_copyBlock1);
     SetCopyBlockHeader(m_pass.m_copyBlock2);
+}
+
+bool CLightPassShader::Initialize()
+{
+    if (!CShader::Initialize()) return false;
+    ResetLightPassShader(*this);
+    return true;
 }
 
 bool CLightPassShader::MatchParameterSet(const std::uint32_t* pKey, const std::uint32_t* pOptions) const
@@ -89,6 +148,13 @@ CReflectionPassShader::CReflectionPassShader()
     SetCopyBlockHeader(m_pass.m_copyBlock1);
     SetCopyBlockHeader(m_pass.m_copyBlock2);
     SetCopyBlockHeader(m_copyBlock6);
+}
+
+bool CReflectionPassShader::Initialize()
+{
+    if (!CShader::Initialize()) return false;
+    ResetReflectionPassShader(*this);
+    return true;
 }
 
 bool CReflectionPassShader::MatchParameterSet(const std::uint32_t* pKey, const std::uint32_t* pOptions) const

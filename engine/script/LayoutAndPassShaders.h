@@ -15,19 +15,6 @@
 
 namespace vexa {
 
-// Storage for the value of one parameter-block entry inside a pass shader:
-// bytes per copy (one 4x4 float matrix), a word left 0, the index of the
-// current copy (0) and the number of copies (4), then the copies. Bound to
-// an entry, the entry's value is the current copy.
-struct SParameterCopyBlock {
-    static constexpr std::uint32_t kCopies = 4;
-
-    std::uint32_t m_nCopyBytes = sizeof(SMatrix44);
-    std::uint32_t m_nReserved = 0;
-    std::uint32_t m_nCurrentCopy = 0;
-    std::uint32_t m_nCopyCount = kCopies;
-    SMatrix44 m_aCopies[kCopies] = {};
-};
 static_assert(sizeof(SMatrix44) == 64);
 
 namespace scl {
@@ -91,6 +78,8 @@ class CLightPassShader : public vexa::CShader {
 public:
     // Three copy blocks with header (64, 0, 0, 4); every other field zero.
     CLightPassShader();
+    // The base check, then ResetLightPassShader.
+    bool Initialize() override;
     // Words 0, 1 and 3 of key and options equal (word 2 ignored).
     bool MatchParameterSet(const std::uint32_t* pKey, const std::uint32_t* pOptions) const override;
 
@@ -103,6 +92,8 @@ class CReflectionPassShader : public vexa::CShader {
 public:
     // Four copy blocks with header (64, 0, 0, 4); every other field zero.
     CReflectionPassShader();
+    // The base check, then ResetReflectionPassShader.
+    bool Initialize() override;
     // Words 0 and 1 of key and options equal (words 2 and 3 ignored).
     bool MatchParameterSet(const std::uint32_t* pKey, const std::uint32_t* pOptions) const override;
 
@@ -113,5 +104,17 @@ public:
     // The values the parameter commit reads.
     float m_afPassValues[16] = {};
 };
+
+// Texture owners released and cleared with their views, slot values and
+// further words; matrices A and B the identity; the copy blocks bound to
+// entries 0, 1 and 2; working option words 0 and 1 set to 0 (state flag 0x20
+// when one changed); mode 0 and projection flag 1.
+void ResetLightPassShader(CLightPassShader& shader);
+// The same over the reflection pass shader's fields with its fourth copy
+// block bound to entry 6; then its default parameter values, each written
+// only where it differs (the entry then dirty): entry 7 (0.01, 0, 0.5), 8
+// (0, 0), 9 (1, 1, 1), 10 (0, 5000), 11 (10, 10, 32000, 32000); its pass
+// values cleared, mode and flag byte 0.
+void ResetReflectionPassShader(CReflectionPassShader& shader);
 
 } // namespace pelk::impl_vexa

@@ -74,4 +74,32 @@ bool AttachParameterDataKind2(CShader& shader, std::uint32_t nEntry, const void*
     return true;
 }
 
+bool AttachParameterDataKind3(CShader& shader, std::uint32_t nEntry, const SParameterCopyBlock* pBlock)
+{
+    if (nEntry >= CShader::kParameterEntryCount) return false;
+    SParameterEntryBinding& entry = shader.m_aParameterEntries[nEntry];
+    if (!pBlock) {
+        entry.m_nKind = 0;
+        entry.m_pData = nullptr;
+        entry.m_nSize = 0;
+        shader.m_nParameterDirtyMask &= ~(std::uint64_t{1} << nEntry);
+        return true;
+    }
+    const std::uint32_t nCopy = pBlock->m_nCurrentCopy < SParameterCopyBlock::kCopies ? pBlock->m_nCurrentCopy : 0;
+    entry.m_nKind = 3;
+    entry.m_pData = pBlock->m_afCopies[nCopy];
+    entry.m_nSize = pBlock->m_nCopyBytes;
+    return true;
+}
+
+bool SetParameterEntryValue(CShader& shader, std::uint32_t nEntry, const float* pValues, std::uint32_t nCount)
+{
+    if (nEntry >= CShader::kParameterEntryCount || nCount > 4) return false;
+    SParameterEntryBinding& entry = shader.m_aParameterEntries[nEntry];
+    if (std::memcmp(entry.m_afValue, pValues, nCount * sizeof(float)) == 0) return true;
+    std::memcpy(entry.m_afValue, pValues, nCount * sizeof(float));
+    shader.m_nParameterDirtyMask |= std::uint64_t{1} << nEntry;
+    return true;
+}
+
 } // namespace vexa

@@ -79,23 +79,46 @@ void AttachParameterDataKind4(SShaderProgram& program, std::uint32_t nSlot, cons
 // The block attached to slot nSlot, or null.
 const void* FindAttachedParameterData(const SShaderProgram& program, std::uint32_t nSlot);
 
+// One entry of the shader's parameter block as far as binding goes: the
+// kind of data bound (0 none, 2 external data, 3 a copy block, 4 a constant
+// block), its address and size, and the entry's own value.
+struct SParameterEntryBinding {
+    std::uint32_t m_nKind = 0;
+    const void* m_pData = nullptr;
+    std::uint32_t m_nSize = 0;
+    float m_afValue[4] = {0, 0, 0, 0};
+};
+
+// Storage for the value of one parameter-block entry: bytes per copy, a word
+// left 0, the index of the current copy and the number of copies, then the
+// copies (4x4 float matrices). Bound to an entry, the entry's value is the
+// current copy.
+struct SParameterCopyBlock {
+    static constexpr std::uint32_t kCopies = 4;
+
+    std::uint32_t m_nCopyBytes = 64;
+    std::uint32_t m_nReserved = 0;
+    std::uint32_t m_nCurrentCopy = 0;
+    std::uint32_t m_nCopyCount = kCopies;
+    float m_afCopies[kCopies][16] = {};
+};
+
 class CShader;
 // Binds external data of nSize bytes to parameter-block entry nEntry (kind
 // 2); false for an entry outside the block.
 bool AttachParameterDataKind2(CShader& shader, std::uint32_t nEntry, const void* pData, std::uint32_t nSize);
 
+// Binds a copy block to entry nEntry (kind 3, the data its current copy);
+// without a block the entry goes back to unbound and its dirty bit is
+// cleared. False for an entry outside the block.
+bool AttachParameterDataKind3(CShader& shader, std::uint32_t nEntry, const SParameterCopyBlock* pBlock);
+// Writes the entry's value where it differs (count floats, the rest kept)
+// and marks it dirty then. False for an entry outside the block.
+bool SetParameterEntryValue(CShader& shader, std::uint32_t nEntry, const float* pValues, std::uint32_t nCount);
+
 // The shader's parameter table: parameter names in index order.
 struct SShaderParameterTable {
     std::vector<std::string> m_names;
-};
-
-// One entry of the shader's parameter block as far as binding goes: the
-// kind of data bound (0 none, 2 external data, 3 a copy block, 4 a constant
-// block) and its address and size.
-struct SParameterEntryBinding {
-    std::uint32_t m_nKind = 0;
-    const void* m_pData = nullptr;
-    std::uint32_t m_nSize = 0;
 };
 
 // What a texture binding reads of a texture view.
@@ -139,6 +162,10 @@ public:
     bool m_bMaterialDefaultsApplied = false;
     bool m_bPatternMapBound = false;
     SParameterEntryBinding m_aParameterEntries[kParameterEntryCount];
+    // Bit i: parameter-block entry i changed.
+    std::uint64_t m_nParameterDirtyMask = 0;
+    // The working option block that parameter sets are matched against.
+    std::uint32_t m_anWorkingOptions[4] = {0, 0, 0, 0};
 
 protected:
     // The last reference gone: the stand-in record belongs to its creator,

@@ -50,7 +50,7 @@ void ExpectFreshCopyBlock(const vexa::SParameterCopyBlock& block, const char* wh
     EXPECT_EQ(block.m_nReserved, 0u) << what;
     EXPECT_EQ(block.m_nCurrentCopy, 0u) << what;
     EXPECT_EQ(block.m_nCopyCount, 4u) << what;
-    EXPECT_TRUE(IsZero(block.m_aCopies, sizeof(block.m_aCopies))) << what << ": copies zero";
+    EXPECT_TRUE(IsZero(block.m_afCopies, sizeof(block.m_afCopies))) << what << ": copies zero";
 }
 
 void ExpectShaderBase(const vexa::CShader& shader, const char* what)
@@ -162,6 +162,70 @@ TEST(LayoutAndPassShaders, ParameterSetMatchComparesEachClassesWords)
         EXPECT_EQ(light->MatchParameterSet(c.key, options), c.bLight) << c.name;
         EXPECT_EQ(reflection->MatchParameterSet(c.key, options), c.bReflection) << c.name;
     }
+}
+
+TEST(LayoutAndPassShaders, PassShaderResetBindsItsCopyBlocksAndGivesTexturesBack)
+{
+    CCountedObject owner;
+    owner.AddRef();
+    SPlaced<CLightPassShader> light;
+    light->m_pass.m_apTextureOwners[8] = &owner;
+    light->m_pass.m_anSlotValues[3] = 5;
+    light->m_pass.m_anFurther[1] = 6;
+    light->m_nMode = 2;
+    light->m_anWorkingOptions[1] = 4;
+    ASSERT_TRUE(light->Initialize());
+    EXPECT_EQ(owner.GetRefCount(), 1);
+    EXPECT_EQ(light->m_pass.m_apTextureOwners[8], nullptr);
+    EXPECT_EQ(light->m_pass.m_anSlotValues[3], 0u);
+    EXPECT_EQ(light->m_pass.m_anFurther[1], 0u);
+    EXPECT_EQ(light->m_pass.m_matrixA.At(2, 2), 1.0f);
+    EXPECT_EQ(light->m_pass.m_matrixB.At(0, 1), 0.0f);
+    EXPECT_EQ(light->m_nMode, 0);
+    EXPECT_EQ(light->m_bProjection, 1);
+    EXPECT_EQ(light->m_anWorkingOptions[1], 0u);
+    EXPECT_EQ(light->m_nStateFlags & 0x20u, 0x20u) << "an option word changed";
+    const vexa::SParameterCopyBlock* blocks[3] = {&light->m_pass.m_copyBlock0, &light->m_pass.m_copyBlock1,
+                                                  &light->m_pass.m_copyBlock2};
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(light->m_aParameterEntries[k].m_nKind, 3u) << k;
+        EXPECT_EQ(light->m_aParameterEntries[k].m_pData, blocks[k]->m_afCopies[0]) << k << ": the current copy";
+        EXPECT_EQ(light->m_aParameterEntries[k].m_nSize, 64u) << k;
+    }
+    EXPECT_EQ(light->m_aParameterEntries[3].m_nKind, 0u);
+    // Unchanged option words leave the flag alone.
+    light->m_nStateFlags &= ~0x20u;
+    ResetLightPassShader(*light);
+    EXPECT_EQ(light->m_nStateFlags & 0x20u, 0u);
+}
+
+TEST(LayoutAndPassShaders, ReflectionResetBindsEntrySixAndWritesDefaultsOnlyWhereTheyDiffer)
+{
+    SPlaced<CReflectionPassShader> reflection;
+    reflection->m_nFlags = 3;
+    reflection->m_afPassValues[5] = 2.0f;
+    ASSERT_TRUE(reflection->Initialize());
+    EXPECT_EQ(reflection->m_aParameterEntries[6].m_nKind, 3u);
+    EXPECT_EQ(reflection->m_aParameterEntries[6].m_pData, reflection->m_copyBlock6.m_afCopies[0]);
+    EXPECT_EQ(reflection->m_aParameterEntries[3].m_nKind, 0u) << "the fourth block is entry 6's, not entry 3's";
+    EXPECT_EQ(reflection->m_nFlags, 0);
+    EXPECT_EQ(reflection->m_afPassValues[5], 0.0f);
+
+    struct Case { std::uint32_t nEntry; float afValue[4]; };
+    const Case cases[] = {{7, {0.01f, 0, 0.5f, 0}}, {8, {0, 0, 0, 0}}, {9, {1, 1, 1, 0}}, {10, {0, 5000, 0, 0}},
+                          {11, {10, 10, 32000, 32000}}};
+    for (const Case& c : cases)
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(reflection->m_aParameterEntries[c.nEntry].m_afValue[k], c.afValue[k]) << c.nEntry << "/" << k;
+    // Entry 8's default (0, 0) is what a fresh entry holds: not dirty.
+    const std::uint64_t nWritten = (1u << 7) | (1u << 9) | (1u << 10) | (1u << 11);
+    EXPECT_EQ(reflection->m_nParameterDirtyMask, nWritten);
+    reflection->m_nParameterDirtyMask = 0;
+    ResetReflectionPassShader(*reflection);
+    EXPECT_EQ(reflection->m_nParameterDirtyMask, 0u) << "a second reset changes nothing";
+    reflection->m_aParameterEntries[10].m_afValue[1] = 1.0f;
+    ResetReflectionPassShader(*reflection);
+    EXPECT_EQ(reflection->m_nParameterDirtyMask, std::uint64_t{1} << 10);
 }
 
 } // namespace
