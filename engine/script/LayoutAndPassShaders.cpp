@@ -41,6 +41,15 @@ bool CLayoutShader::MatchParameterSet(const std::uint32_t* pKey, const std::uint
     return pKey[0] == pOptions[0] && pKey[1] == pOptions[1] && pKey[2] == pOptions[2];
 }
 
+void CLayoutShader::DeleteThis()
+{
+    if (m_pFirstTexture) m_pFirstTexture->Release();
+    if (m_pSecondTexture) m_pSecondTexture->Release();
+    m_pFirstTexture = nullptr;
+    m_pSecondTexture = nullptr;
+    CShader::DeleteThis();
+}
+
 std::uint32_t CLayoutShader::GetVariantCount() const
 {
     switch (m_nMode) {
@@ -61,12 +70,12 @@ std::uint32_t CLayoutShader::GetVariantCount() const
 namespace pelk::impl_vexa {
 namespace {
 
-void SetCopyBlockHeader(vexa::SParameterCopyBlock& block)
+void SetCopyBlockHeader(vexa::ParameterCopyBlock& block)
 {
     block.m_nCopyBytes = sizeof(vexa::SMatrix44);
     block.m_nReserved = 0;
     block.m_nCurrentCopy = 0;
-    block.m_nCopyCount = vexa::SParameterCopyBlock::kCopies;
+    block.m_nCopyCount = vexa::ParameterCopyBlock::kCopies;
 }
 
 constexpr std::uint32_t kOptionsChanged = 0x20;
@@ -137,6 +146,12 @@ bool CLightPassShader::Initialize()
     return true;
 }
 
+void CLightPassShader::DeleteThis()
+{
+    ResetLightPassShader(*this);
+    CShader::DeleteThis();
+}
+
 bool CLightPassShader::MatchParameterSet(const std::uint32_t* pKey, const std::uint32_t* pOptions) const
 {
     return pKey[0] == pOptions[0] && pKey[1] == pOptions[1] && pKey[3] == pOptions[3];
@@ -155,6 +170,12 @@ bool CReflectionPassShader::Initialize()
     if (!CShader::Initialize()) return false;
     ResetReflectionPassShader(*this);
     return true;
+}
+
+void CReflectionPassShader::DeleteThis()
+{
+    ResetReflectionPassShader(*this);
+    CShader::DeleteThis();
 }
 
 bool CReflectionPassShader::MatchParameterSet(const std::uint32_t* pKey, const std::uint32_t* pOptions) const

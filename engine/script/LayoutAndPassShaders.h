@@ -32,6 +32,8 @@ public:
     bool Initialize() override;
     // The base check, then words 0, 1 and 2 of key and options equal.
     bool MatchParameterSet(const std::uint32_t* pKey, const std::uint32_t* pOptions) const override;
+    // Drops both texture references, then the base.
+    void DeleteThis() override;
     // 1 in modes 0, 3, 4 and 5, 2 in mode 1 (copy and switch), else 0.
     std::uint32_t GetVariantCount() const;
 
@@ -68,10 +70,10 @@ struct SPassShaderFields {
     std::uint32_t m_anSlotValues[kTextureSlots] = {};
     std::uint32_t m_anFurther[3] = {};
     vexa::SMatrix44 m_matrixA = {};
-    vexa::SParameterCopyBlock m_copyBlock0;
+    vexa::ParameterCopyBlock m_copyBlock0;
     vexa::SMatrix44 m_matrixB = {};
-    vexa::SParameterCopyBlock m_copyBlock1;
-    vexa::SParameterCopyBlock m_copyBlock2;
+    vexa::ParameterCopyBlock m_copyBlock1;
+    vexa::ParameterCopyBlock m_copyBlock2;
 };
 
 class CLightPassShader : public vexa::CShader {
@@ -80,6 +82,8 @@ public:
     CLightPassShader();
     // The base check, then ResetLightPassShader.
     bool Initialize() override;
+    // ResetLightPassShader, then the base.
+    void DeleteThis() override;
     // Words 0, 1 and 3 of key and options equal (word 2 ignored).
     bool MatchParameterSet(const std::uint32_t* pKey, const std::uint32_t* pOptions) const override;
 
@@ -94,11 +98,13 @@ public:
     CReflectionPassShader();
     // The base check, then ResetReflectionPassShader.
     bool Initialize() override;
+    // ResetReflectionPassShader, then the base.
+    void DeleteThis() override;
     // Words 0 and 1 of key and options equal (words 2 and 3 ignored).
     bool MatchParameterSet(const std::uint32_t* pKey, const std::uint32_t* pOptions) const override;
 
     SPassShaderFields m_pass;
-    vexa::SParameterCopyBlock m_copyBlock6; // bound to entry 6, not 3
+    vexa::ParameterCopyBlock m_copyBlock6; // bound to entry 6, not 3
     std::int32_t m_nMode = 0;
     std::uint8_t m_nFlags = 0;
     // The values the parameter commit reads.

@@ -62,6 +62,14 @@ bool CShader::Initialize()
     return true;
 }
 
+void CShader::DeleteThis()
+{
+    IMemoryAllocator* pAllocator = m_pBlockAllocator;
+    void* pBlock = this;
+    this->~CShader();
+    if (pAllocator) pAllocator->Free(pBlock);
+}
+
 bool CShader::MatchParameterSet(const std::uint32_t*, const std::uint32_t*) const
 {
     return true;
@@ -74,7 +82,7 @@ bool AttachParameterDataKind2(CShader& shader, std::uint32_t nEntry, const void*
     return true;
 }
 
-bool AttachParameterDataKind3(CShader& shader, std::uint32_t nEntry, const SParameterCopyBlock* pBlock)
+bool AttachParameterDataKind3(CShader& shader, std::uint32_t nEntry, const ParameterCopyBlock* pBlock)
 {
     if (nEntry >= CShader::kParameterEntryCount) return false;
     SParameterEntryBinding& entry = shader.m_aParameterEntries[nEntry];
@@ -85,7 +93,7 @@ bool AttachParameterDataKind3(CShader& shader, std::uint32_t nEntry, const SPara
         shader.m_nParameterDirtyMask &= ~(std::uint64_t{1} << nEntry);
         return true;
     }
-    const std::uint32_t nCopy = pBlock->m_nCurrentCopy < SParameterCopyBlock::kCopies ? pBlock->m_nCurrentCopy : 0;
+    const std::uint32_t nCopy = pBlock->m_nCurrentCopy < ParameterCopyBlock::kCopies ? pBlock->m_nCurrentCopy : 0;
     entry.m_nKind = 3;
     entry.m_pData = pBlock->m_afCopies[nCopy];
     entry.m_nSize = pBlock->m_nCopyBytes;

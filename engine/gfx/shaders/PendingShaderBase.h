@@ -93,7 +93,7 @@ struct SParameterEntryBinding {
 // left 0, the index of the current copy and the number of copies, then the
 // copies (4x4 float matrices). Bound to an entry, the entry's value is the
 // current copy.
-struct SParameterCopyBlock {
+struct ParameterCopyBlock {
     static constexpr std::uint32_t kCopies = 4;
 
     std::uint32_t m_nCopyBytes = 64;
@@ -111,7 +111,7 @@ bool AttachParameterDataKind2(CShader& shader, std::uint32_t nEntry, const void*
 // Binds a copy block to entry nEntry (kind 3, the data its current copy);
 // without a block the entry goes back to unbound and its dirty bit is
 // cleared. False for an entry outside the block.
-bool AttachParameterDataKind3(CShader& shader, std::uint32_t nEntry, const SParameterCopyBlock* pBlock);
+bool AttachParameterDataKind3(CShader& shader, std::uint32_t nEntry, const ParameterCopyBlock* pBlock);
 // Writes the entry's value where it differs (count floats, the rest kept)
 // and marks it dirty then. False for an entry outside the block.
 bool SetParameterEntryValue(CShader& shader, std::uint32_t nEntry, const float* pValues, std::uint32_t nCount);
@@ -137,6 +137,11 @@ public:
     virtual void SetTextureSlot(std::uint32_t nSlot, const STextureView* pView, CResource* pOwner);
     // Run after the second-stage set-up; the base answers true.
     virtual bool Initialize();
+    // Runs when the last reference goes: the shader's destructor, then its
+    // block back to the allocator it came from (none: the block is its
+    // creator's). A class that holds more releases it first, then calls the
+    // base.
+    virtual void DeleteThis();
     // Whether a parameter set's key fits the working option block (four
     // words each); the base answers true.
     virtual bool MatchParameterSet(const std::uint32_t* pKey, const std::uint32_t* pOptions) const;
@@ -166,11 +171,11 @@ public:
     std::uint64_t m_nParameterDirtyMask = 0;
     // The working option block that parameter sets are matched against.
     std::uint32_t m_anWorkingOptions[4] = {0, 0, 0, 0};
+    // The allocator the shader's block came from, for DeleteThis.
+    IMemoryAllocator* m_pBlockAllocator = nullptr;
 
 protected:
-    // The last reference gone: the stand-in record belongs to its creator,
-    // which gives its memory back.
-    void Destroy() override {}
+    void Destroy() override { DeleteThis(); }
 };
 
 } // namespace vexa

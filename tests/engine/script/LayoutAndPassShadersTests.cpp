@@ -1,5 +1,7 @@
 #include "engine/script/LayoutAndPassShaders.h"
 
+#include "tests/support/CountingAllocator.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -44,7 +46,7 @@ bool IsZero(const void* p, std::size_t n)
     return true;
 }
 
-void ExpectFreshCopyBlock(const vexa::SParameterCopyBlock& block, const char* what)
+void ExpectFreshCopyBlock(const vexa::ParameterCopyBlock& block, const char* what)
 {
     EXPECT_EQ(block.m_nCopyBytes, 64u) << what;
     EXPECT_EQ(block.m_nReserved, 0u) << what;
@@ -185,7 +187,7 @@ TEST(LayoutAndPassShaders, PassShaderResetBindsItsCopyBlocksAndGivesTexturesBack
     EXPECT_EQ(light->m_bProjection, 1);
     EXPECT_EQ(light->m_anWorkingOptions[1], 0u);
     EXPECT_EQ(light->m_nStateFlags & 0x20u, 0x20u) << "an option word changed";
-    const vexa::SParameterCopyBlock* blocks[3] = {&light->m_pass.m_copyBlock0, &light->m_pass.m_copyBlock1,
+    const vexa::ParameterCopyBlock* blocks[3] = {&light->m_pass.m_copyBlock0, &light->m_pass.m_copyBlock1,
                                                   &light->m_pass.m_copyBlock2};
     for (std::uint32_t k = 0; k < 3; ++k) {
         EXPECT_EQ(light->m_aParameterEntries[k].m_nKind, 3u) << k;
@@ -226,6 +228,44 @@ TEST(LayoutAndPassShaders, ReflectionResetBindsEntrySixAndWritesDefaultsOnlyWher
     reflection->m_aParameterEntries[10].m_afValue[1] = 1.0f;
     ResetReflectionPassShader(*reflection);
     EXPECT_EQ(reflection->m_nParameterDirtyMask, std::uint64_t{1} << 10);
+}
+
+// Each class, made in a block of a counting allocator, gives its textures
+// and its block back when the last reference goes.
+template <class T>
+T* MakeInAllocator(testsupport::CCountingAllocator& allocator)
+{
+    void* pBlock = allocator.AllocateZeroed(sizeof(T), nullptr);
+    T* pShader = ::new (pBlock) T();
+    pShader->m_pBlockAllocator = &allocator;
+    return pShader;
+}
+
+TEST(LayoutAndPassShaders, LastReleaseGivesTexturesAndTheBlockBack)
+{
+    testsupport::CCountingAllocator allocator;
+    CCountedObject first, second, passOwner, reflectionOwner;
+    for (CCountedObject* p : {&first, &second, &passOwner, &reflectionOwner})
+        p->AddRef();
+
+    CLayoutShader* pLayout = MakeInAllocator<CLayoutShader>(allocator);
+    pLayout->m_pFirstTexture = &first;
+    pLayout->m_pSecondTexture = &second;
+    CLightPassShader* pLight = MakeInAllocator<CLightPassShader>(allocator);
+    pLight->m_pass.m_apTextureOwners[0] = &passOwner;
+    CReflectionPassShader* pReflection = MakeInAllocator<CReflectionPassShader>(allocator);
+    pReflection->m_pass.m_apTextureOwners[4] = &reflectionOwner;
+    ASSERT_EQ(allocator.GetLiveBlocks(), 3);
+
+    pLayout->AddRef();
+    EXPECT_EQ(pLayout->Release(), 1);
+    EXPECT_EQ(first.GetRefCount(), 2) << "not the last reference";
+    EXPECT_EQ(pLayout->Release(), 0);
+    EXPECT_EQ(pLight->Release(), 0);
+    EXPECT_EQ(pReflection->Release(), 0);
+    EXPECT_EQ(allocator.GetLiveBlocks(), 0);
+    for (CCountedObject* p : {&first, &second, &passOwner, &reflectionOwner})
+        EXPECT_EQ(p->GetRefCount(), 1);
 }
 
 } // namespace
