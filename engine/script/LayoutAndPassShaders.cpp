@@ -50,6 +50,29 @@ void CLayoutShader::DeleteThis()
     CShader::DeleteThis();
 }
 
+bool CLayoutShader::Bind()
+{
+    if (m_nMode == 1 && (!m_pFirstTexture || !m_pSecondTexture)) return false;
+    if (m_nMode == 4 && !m_pSourceTexture) return false;
+    return CShader::Bind();
+}
+
+void CLayoutShader::CommitParameters()
+{
+    if (m_nMode == 1) {
+        if (m_anScreenSize[0] != 0) {
+            const float fX = m_fScale / static_cast<float>(m_anScreenSize[0]);
+            SetParameter(9, 1, 1, &fX, nullptr);
+        }
+        if (m_anScreenSize[1] != 0) {
+            const float fY = m_fScale / static_cast<float>(m_anScreenSize[1]);
+            SetParameter(10, 1, 1, &fY, nullptr);
+        }
+        SetParameter(21, 4, 1, m_afUVRect, nullptr);
+    }
+    CShader::CommitParameters();
+}
+
 std::uint32_t CLayoutShader::GetVariantCount() const
 {
     switch (m_nMode) {

@@ -34,6 +34,13 @@ public:
     bool MatchParameterSet(const std::uint32_t* pKey, const std::uint32_t* pOptions) const override;
     // Drops both texture references, then the base.
     void DeleteThis() override;
+    // False in mode 1 without both textures and in mode 4 without the source
+    // texture; otherwise the base.
+    bool Bind() override;
+    // In mode 1: parameter 9 = scale / screen width, 10 = scale / screen
+    // height, 21 = the UV rectangle; then the base. A screen dimension of 0
+    // leaves its parameter unwritten rather than make it infinite.
+    void CommitParameters() override;
     // 1 in modes 0, 3, 4 and 5, 2 in mode 1 (copy and switch), else 0.
     std::uint32_t GetVariantCount() const;
 

@@ -62,6 +62,30 @@ bool CShader::Initialize()
     return true;
 }
 
+bool CShader::Bind()
+{
+    return true;
+}
+
+void CShader::CommitParameters() {}
+
+void CShader::SetParameter(std::uint32_t nId, std::uint32_t nType, std::uint32_t nCount, const float* pValues,
+                           const char*)
+{
+    SWrittenParameter written;
+    written.m_nId = nId;
+    written.m_nType = nType;
+    const std::uint32_t nFloats = nType == 4 ? 4 : 1;
+    if (pValues && nCount > 0) std::memcpy(written.m_afValue, pValues, nFloats * sizeof(float));
+    for (SWrittenParameter& held : m_writtenParameters) {
+        if (held.m_nId == nId) {
+            held = written;
+            return;
+        }
+    }
+    m_writtenParameters.push_back(written);
+}
+
 void CShader::DeleteThis()
 {
     IMemoryAllocator* pAllocator = m_pBlockAllocator;

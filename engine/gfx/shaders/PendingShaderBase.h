@@ -142,6 +142,14 @@ public:
     // creator's). A class that holds more releases it first, then calls the
     // base.
     virtual void DeleteThis();
+    // Binds the shader for drawing; the base answers true.
+    virtual bool Bind();
+    // Writes the shader's parameters before a draw; the base writes none.
+    virtual void CommitParameters();
+    // Writes shader parameter nId: value type (1 float, 4 float4), count,
+    // values, name or none. The stand-in keeps the last value per id.
+    void SetParameter(std::uint32_t nId, std::uint32_t nType, std::uint32_t nCount, const float* pValues,
+                      const char* pszName);
     // Whether a parameter set's key fits the working option block (four
     // words each); the base answers true.
     virtual bool MatchParameterSet(const std::uint32_t* pKey, const std::uint32_t* pOptions) const;
@@ -171,6 +179,13 @@ public:
     std::uint64_t m_nParameterDirtyMask = 0;
     // The working option block that parameter sets are matched against.
     std::uint32_t m_anWorkingOptions[4] = {0, 0, 0, 0};
+    // Parameters written with SetParameter, the last value per id.
+    struct SWrittenParameter {
+        std::uint32_t m_nId = 0;
+        std::uint32_t m_nType = 0;
+        float m_afValue[4] = {0, 0, 0, 0};
+    };
+    std::vector<SWrittenParameter> m_writtenParameters;
     // The allocator the shader's block came from, for DeleteThis.
     IMemoryAllocator* m_pBlockAllocator = nullptr;
 

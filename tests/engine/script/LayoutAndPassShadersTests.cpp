@@ -268,4 +268,64 @@ TEST(LayoutAndPassShaders, LastReleaseGivesTexturesAndTheBlockBack)
         EXPECT_EQ(p->GetRefCount(), 1);
 }
 
+TEST(LayoutAndPassShaders, LayoutBindNeedsTheTexturesOfItsMode)
+{
+    CCountedObject texture;
+    const int source = 0;
+    struct Case { const char* name; std::int32_t nMode; bool bFirst, bSecond, bSource, bBinds; };
+    const Case cases[] = {
+        {"mode 1 with both", 1, true, true, false, true},
+        {"mode 1 without the second", 1, true, false, false, false},
+        {"mode 1 without the first", 1, false, true, true, false},
+        {"mode 4 with source", 4, false, false, true, true},
+        {"mode 4 without source", 4, true, true, false, false},
+        {"mode 5 without source", 5, false, false, false, true},
+        {"mode 0 without anything", 0, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SPlaced<CLayoutShader> layout;
+        layout->m_nMode = c.nMode;
+        layout->m_pFirstTexture = c.bFirst ? &texture : nullptr;
+        layout->m_pSecondTexture = c.bSecond ? &texture : nullptr;
+        layout->m_pSourceTexture = c.bSource ? &source : nullptr;
+        EXPECT_EQ(layout->Bind(), c.bBinds) << c.name;
+    }
+}
+
+TEST(LayoutAndPassShaders, LayoutCommitWritesScaleAndUVRectangleInModeOne)
+{
+    SPlaced<CLayoutShader> layout;
+    ASSERT_TRUE(layout->Initialize());
+    layout->CommitParameters();
+    EXPECT_TRUE(layout->m_writtenParameters.empty()) << "mode -1 adds no layout parameters";
+
+    layout->m_nMode = 1;
+    layout->m_fScale = 2.0f;
+    layout->m_anScreenSize[0] = 1280;
+    layout->m_anScreenSize[1] = 720;
+    const float uv[4] = {0.1f, 0.2f, 0.9f, 0.8f};
+    std::memcpy(layout->m_afUVRect, uv, sizeof(uv));
+    layout->CommitParameters();
+    auto find = [&](std::uint32_t nId) -> const vexa::CShader::SWrittenParameter* {
+        for (const auto& p : layout->m_writtenParameters)
+            if (p.m_nId == nId) return &p;
+        return nullptr;
+    };
+    ASSERT_NE(find(9), nullptr);
+    EXPECT_FLOAT_EQ(find(9)->m_afValue[0], 2.0f / 1280.0f);
+    EXPECT_EQ(find(9)->m_nType, 1u);
+    ASSERT_NE(find(10), nullptr);
+    EXPECT_FLOAT_EQ(find(10)->m_afValue[0], 2.0f / 720.0f);
+    ASSERT_NE(find(21), nullptr);
+    EXPECT_EQ(find(21)->m_nType, 4u);
+    EXPECT_EQ(std::memcmp(find(21)->m_afValue, uv, sizeof(uv)), 0);
+
+    // A screen size never set leaves the scale parameters unwritten.
+    SPlaced<CLayoutShader> unsized;
+    unsized->m_nMode = 1;
+    unsized->CommitParameters();
+    EXPECT_EQ(unsized->m_writtenParameters.size(), 1u);
+    EXPECT_EQ(unsized->m_writtenParameters[0].m_nId, 21u);
+}
+
 } // namespace
