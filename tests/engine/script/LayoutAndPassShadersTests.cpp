@@ -1,5 +1,6 @@
 #include "engine/script/LayoutAndPassShaders.h"
 
+#include "tests/support/CountedResource.h"
 #include "tests/support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
@@ -13,15 +14,7 @@ using pelk::impl_vexa::CLightPassShader;
 using pelk::impl_vexa::CReflectionPassShader;
 using vexa::scl::CLayoutShader;
 
-// A reference-counted object that records its destruction.
-class CCountedObject final : public vexa::CResource {
-public:
-    CCountedObject() { SetInitialRefCount(1); }
-    int m_nDestroyed = 0;
-
-protected:
-    void Destroy() override { ++m_nDestroyed; }
-};
+using CCountedObject = testsupport::CCountedResource;
 
 // Constructs T in zero-filled memory, as the decorator creator does.
 template <class T>

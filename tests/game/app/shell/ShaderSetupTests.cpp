@@ -1,8 +1,9 @@
 #include "game/app/shell/ShaderSetup.h"
 
 #include "engine/framework/FrameworkContext.h"
-#include "engine/framework/RendererInterface.h"
+#include "tests/support/CountedResource.h"
 #include "tests/support/CountingAllocator.h"
+#include "tests/support/RendererStub.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,7 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-// A reference-counted object that records its destruction.
-class CCountedObject final : public vexa::CResource {
-public:
-    CCountedObject() { SetInitialRefCount(1); }
-    int m_nDestroyed = 0;
-
-protected:
-    void Destroy() override { ++m_nDestroyed; }
-};
+using CCountedObject = testsupport::CCountedResource;
 
 void SetSlot(vexa::CShader& shader, std::uint32_t nSlot, std::uint16_t nValid, float a, float b, float c, float d)
 {
@@ -326,17 +319,8 @@ TEST(ShaderSetup, SaturationFadeBlockHoldsTheIndexOfVSatFade)
     EXPECT_EQ(allocator.GetLiveBlocks(), 0);
 }
 
-class CSharingRenderer final : public pelk::IRenderer {
+class CSharingRenderer final : public testsupport::CRendererStub {
 public:
-    void IssueGpuTimestamp(std::uint32_t) override {}
-    std::uint64_t ReadGpuTimestamp(std::uint32_t) override { return 0; }
-    std::uint64_t GetGpuTimestampFrequency() override { return 1; }
-    void BeginGpuEvent(const char*) override {}
-    void EndGpuEvent() override {}
-    bool BeginFrame() override { return true; }
-    void EndFrame() override {}
-    void OnTypeRegistrationEnded(pelk::CFrameworkContext*) override {}
-    void OnDisplayListMarker(const char*) override {}
     vexa::CResource* GetSharedResource() override { return m_pShared; }
     vexa::CResource* m_pShared = nullptr;
 };
