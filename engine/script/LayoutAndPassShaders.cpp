@@ -126,6 +126,21 @@ void ResetPassFields(vexa::CShader& shader, SPassShaderFields& pass)
     shader.m_anWorkingOptions[1] = 0;
 }
 
+// Keeps a pass texture slot in the shader's own fields; false for a slot
+// outside 128 to 136.
+bool KeepPassTexture(SPassShaderFields& pass, std::uint32_t nSlot, const vexa::STextureView* pView,
+                     vexa::CResource* pOwner)
+{
+    if (nSlot < SPassShaderFields::kFirstTextureSlot) return false;
+    const std::uint32_t k = nSlot - SPassShaderFields::kFirstTextureSlot;
+    if (k >= SPassShaderFields::kTextureSlots) return false;
+    if (pOwner) pOwner->AddRef();
+    if (pass.m_apTextureOwners[k]) pass.m_apTextureOwners[k]->Release();
+    pass.m_apTextureOwners[k] = pOwner;
+    pass.m_apTextureViews[k] = pView;
+    return true;
+}
+
 } // namespace
 
 void ResetLightPassShader(CLightPassShader& shader)
@@ -175,6 +190,11 @@ void CLightPassShader::DeleteThis()
     CShader::DeleteThis();
 }
 
+void CLightPassShader::SetTextureSlot(std::uint32_t nSlot, const vexa::STextureView* pView, vexa::CResource* pOwner)
+{
+    if (!KeepPassTexture(m_pass, nSlot, pView, pOwner)) CShader::SetTextureSlot(nSlot, pView, pOwner);
+}
+
 bool CLightPassShader::MatchParameterSet(const std::uint32_t* pKey, const std::uint32_t* pOptions) const
 {
     return pKey[0] == pOptions[0] && pKey[1] == pOptions[1] && pKey[3] == pOptions[3];
@@ -199,6 +219,16 @@ void CReflectionPassShader::DeleteThis()
 {
     ResetReflectionPassShader(*this);
     CShader::DeleteThis();
+}
+
+void CReflectionPassShader::SetTextureSlot(std::uint32_t nSlot, const vexa::STextureView* pView,
+                                           vexa::CResource* pOwner)
+{
+    if (nSlot == 24 || nSlot == 130) {
+        BindTextureDirect(nSlot, pView);
+        return;
+    }
+    if (!KeepPassTexture(m_pass, nSlot, pView, pOwner)) CShader::SetTextureSlot(nSlot, pView, pOwner);
 }
 
 bool CReflectionPassShader::MatchParameterSet(const std::uint32_t* pKey, const std::uint32_t* pOptions) const

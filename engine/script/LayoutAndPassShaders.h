@@ -91,6 +91,9 @@ public:
     bool Initialize() override;
     // ResetLightPassShader, then the base.
     void DeleteThis() override;
+    // Texture slots 128 to 136 kept in its own fields (owner counted);
+    // other slots as the base.
+    void SetTextureSlot(std::uint32_t nSlot, const vexa::STextureView* pView, vexa::CResource* pOwner) override;
     // Words 0, 1 and 3 of key and options equal (word 2 ignored).
     bool MatchParameterSet(const std::uint32_t* pKey, const std::uint32_t* pOptions) const override;
 
@@ -107,6 +110,10 @@ public:
     bool Initialize() override;
     // ResetReflectionPassShader, then the base.
     void DeleteThis() override;
+    // Slots 24 and 130 bound directly in the shader's texture bindings; the
+    // other slots from 128 to 136 kept in its own fields as the light pass
+    // shader keeps them.
+    void SetTextureSlot(std::uint32_t nSlot, const vexa::STextureView* pView, vexa::CResource* pOwner) override;
     // Words 0 and 1 of key and options equal (words 2 and 3 ignored).
     bool MatchParameterSet(const std::uint32_t* pKey, const std::uint32_t* pOptions) const override;
 

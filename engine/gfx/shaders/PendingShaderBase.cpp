@@ -62,6 +62,24 @@ bool CShader::Initialize()
     return true;
 }
 
+void CShader::BindTextureDirect(std::uint32_t nSlot, const STextureView* pView)
+{
+    for (SDirectTexture& bound : m_directTextures) {
+        if (bound.m_nSlot == nSlot) {
+            bound.m_pView = pView;
+            return;
+        }
+    }
+    m_directTextures.push_back({nSlot, pView});
+}
+
+const STextureView* CShader::FindDirectTexture(std::uint32_t nSlot) const
+{
+    for (const SDirectTexture& bound : m_directTextures)
+        if (bound.m_nSlot == nSlot) return bound.m_pView;
+    return nullptr;
+}
+
 bool CShader::Bind()
 {
     return true;

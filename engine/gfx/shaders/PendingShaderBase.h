@@ -142,6 +142,10 @@ public:
     // creator's). A class that holds more releases it first, then calls the
     // base.
     virtual void DeleteThis();
+    // Binds a texture view to a slot of the shader's own texture bindings
+    // (none unbinds it).
+    void BindTextureDirect(std::uint32_t nSlot, const STextureView* pView);
+    const STextureView* FindDirectTexture(std::uint32_t nSlot) const;
     // Binds the shader for drawing; the base answers true.
     virtual bool Bind();
     // Writes the shader's parameters before a draw; the base writes none.
@@ -179,6 +183,13 @@ public:
     std::uint64_t m_nParameterDirtyMask = 0;
     // The working option block that parameter sets are matched against.
     std::uint32_t m_anWorkingOptions[4] = {0, 0, 0, 0};
+    // Texture views bound directly in the shader's texture bindings, by
+    // slot (the stand-in of the binding table).
+    struct SDirectTexture {
+        std::uint32_t m_nSlot = 0;
+        const STextureView* m_pView = nullptr;
+    };
+    std::vector<SDirectTexture> m_directTextures;
     // Parameters written with SetParameter, the last value per id.
     struct SWrittenParameter {
         std::uint32_t m_nId = 0;

@@ -321,4 +321,43 @@ TEST(LayoutAndPassShaders, LayoutCommitWritesScaleAndUVRectangleInModeOne)
     EXPECT_EQ(unsized->m_writtenParameters[0].m_nId, 21u);
 }
 
+TEST(LayoutAndPassShaders, PassTextureSlotsGoToOwnFieldsOrDirectBindings)
+{
+    CCountedObject owner;
+    const vexa::STextureView view{3, 64};
+    struct Case {
+        const char* name;
+        std::uint32_t nSlot;
+        bool bOwnFieldLight;      // kept in the light pass shader's fields
+        bool bOwnFieldReflection; // kept in the reflection pass shader's fields
+        bool bDirectReflection;   // bound directly by the reflection pass shader
+    };
+    const Case cases[] = {
+        {"first pass slot", 128, true, true, false},
+        {"slot 130", 130, true, false, true},
+        {"last pass slot", 136, true, true, false},
+        {"slot 24", 24, false, false, true},
+        {"below the pass slots", 127, false, false, false},
+        {"past the pass slots", 137, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SPlaced<CLightPassShader> light;
+        SPlaced<CReflectionPassShader> reflection;
+        light->SetTextureSlot(c.nSlot, &view, &owner);
+        reflection->SetTextureSlot(c.nSlot, &view, &owner);
+        const std::uint32_t k = c.nSlot - 128;
+        const bool bInRange = c.nSlot >= 128 && k < 9;
+        EXPECT_EQ(bInRange && light->m_pass.m_apTextureViews[k] == &view, c.bOwnFieldLight) << c.name;
+        EXPECT_EQ(bInRange && reflection->m_pass.m_apTextureViews[k] == &view, c.bOwnFieldReflection) << c.name;
+        EXPECT_EQ(reflection->FindDirectTexture(c.nSlot) == &view, c.bDirectReflection) << c.name;
+        EXPECT_EQ(light->FindDirectTexture(c.nSlot), nullptr) << c.name;
+        const int nHeld = int{c.bOwnFieldLight} + int{c.bOwnFieldReflection};
+        EXPECT_EQ(owner.GetRefCount(), 1 + nHeld) << c.name;
+        // The reset gives the owners back.
+        ResetLightPassShader(*light);
+        ResetReflectionPassShader(*reflection);
+        EXPECT_EQ(owner.GetRefCount(), 1) << c.name;
+    }
+}
+
 } // namespace
