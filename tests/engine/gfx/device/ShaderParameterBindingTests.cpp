@@ -5,6 +5,8 @@
 #include "engine/gfx/device/PendingCommandCursor.h"
 #include "engine/gfx/device/ShaderObjects.h"
 #include "engine/gfx/device/ShaderParameterBinding.h"
+#include "tests/engine/gfx/device/DeviceTestSupport.h"
+#include "tests/support/DxbcWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -583,6 +585,61 @@ TEST_F(ParameterBindingTest, DeviceUploadUsesTheDeviceCursor)
     EXPECT_TRUE(FlushParameterBlockListed(m_pListed, pDevice, 0b10)); // nothing listed
     AttachDeviceCommandCursor(pDevice, nullptr);
     EXPECT_EQ(GetDeviceCommandCursor(pDevice), nullptr);
+}
+
+// The registers of a real pixel program: its cbuffer at slot 2 holds the
+// colour and a float4[3]; a name the program lacks gets no record location.
+class ParameterProgramTest : public gfxtest::DeviceTest {};
+
+TEST_F(ParameterProgramTest, ProgramRecordsComeFromItsNamedConstants)
+{
+    using namespace testsupport;
+    CGraphicsDevice* pDevice = CreateInitialised();
+    ASSERT_NE(pDevice, nullptr);
+    CDxbcWriter w(host::gpu::ShaderStage::Pixel, 5, 0);
+    w.Input({"SV_Position", 0, 1, 3, 0, 0xF, 0}).Output({"SV_Target", 0, 64, 3, 0, 0xF, 0});
+    w.Program().DclOutput(0).Op(kOpMov, {Dst(kOperandOutput, 0), ImmF(1, 0, 0, 1)}).Ret();
+    const DxbcConstantBuffer material{"Material", 64,
+                                      {{"cDiff", 0, 16, 1, 3, 1, 4, 0}, {"cArr", 16, 48, 1, 3, 1, 4, 3}}};
+    w.ConstantBuffer(material);
+    w.BoundResource({material.name, material.type, 2});
+    PixelShaderObject* const pShader = CreatePixelShader(pDevice, w.Build());
+    ASSERT_NE(pShader, nullptr);
+
+    const ShaderParameterDescriptor descriptors[] = {
+        {"cDiff", kP, kParameterTypeFloat4, 0, 0},
+        {"cMissing", kP, kParameterTypeFloat, 0, 0},
+        {"cArr", kP, kParameterTypeFloat4, 3, 0},
+    };
+    const ShaderParameterNameTable names{nullptr, 0, 3, descriptors};
+    std::vector<std::uint64_t> memory(ShaderParameterBlockSize(&names) / 8 + 2);
+    auto* pBlock = reinterpret_cast<ShaderParameterBlock*>(memory.data());
+    ASSERT_TRUE(InitShaderParameterBlock(pBlock, &names));
+    float arr[12] = {};
+    ASSERT_TRUE(AttachParameterDataKind4(pBlock, 2, arr, sizeof(arr)));
+
+    ProgramRegisterTable table;
+    table.m_nIdentity = 1;
+    table.m_nCapacity = 8;
+    ASSERT_TRUE(AppendProgramRegisterRecords(&table, *pBlock, kParameterStagePixel, *pShader));
+    ASSERT_EQ(table.RecordCount(), 3u);
+    EXPECT_EQ(table.m_records[0].m_nArrayLocation, 0x20010000u);
+    EXPECT_EQ(table.m_records[1].m_nArrayLocation, 0u);
+    EXPECT_EQ(table.m_records[2].m_nArrayLocation, 0x20030010u);
+    EXPECT_EQ(table.m_records[2].m_nRegisterLocation, 0x20010010u);
+    EXPECT_EQ(table.m_records[2].m_nElementCount, 3u);
+
+    BindPixelParameterLocations(pBlock, &table, 0, false);
+    SetVectorConstant(pBlock, 0, 1.0f, 0.5f, 0.0f, 1.0f);
+    std::vector<std::uint32_t> words(64);
+    ParameterCommandCursor cursor = ParameterCommandCursor::Over(words);
+    ASSERT_TRUE(FlushParameterBlock(pBlock, &cursor, pBlock->m_nDirtyMask & pBlock->m_nActiveMask));
+    words.resize(static_cast<std::size_t>(cursor.m_pNext - words.data()));
+    std::vector<std::uint32_t> expected = {57 | 4 << 16, 0x20010000u, F(1.0f), F(0.5f), F(0.0f), F(1.0f),
+                                           63 | 16 << 16, 0x20030010u, 3u << 16};
+    expected.resize(expected.size() + 12, 0);
+    EXPECT_EQ(words, expected);
+    pShader->Release();
 }
 
 } // namespace
