@@ -36,7 +36,8 @@ struct UploadFixture {
         std::uint32_t nOffset = 0;
         for (std::uint32_t i = 0; i < kRows; ++i) {
             const std::uint32_t nCount = i % 4 == 3 ? 8 : 1;
-            if (nCount > 1) AttachParameterDataKind4(m_pBlock, static_cast<std::int32_t>(i), &m_data[i * 32], 128);
+            if (nCount > 1)
+                AttachParameterDataKind4(m_pBlock, static_cast<std::int32_t>(i), &m_data[i * 32], 128);
             m_locations.push_back(PackConstantLocation(0, nOffset, nCount));
             nOffset += 16 * nCount;
         }

@@ -35,10 +35,35 @@ EntryWalk ListedEntries(const ListedShaderParameterBlock& listed)
     return {listed.m_anListed, std::min(listed.m_nListedCount, kMaxListedShaderParameters)};
 }
 
+// Calls visit(i, entry) for each entry of the walk that the stage uses,
+// until visit returns false.
+template <typename Visit>
+void ForEachStageEntry(ShaderParameterBlock* pBlock, EntryWalk walk, std::uint32_t nStage, Visit visit)
+{
+    for (std::uint32_t w = 0; w < walk.m_nCount; ++w) {
+        const std::uint32_t i = walk.At(w);
+        if (i >= pBlock->m_nEntryCount) continue;
+        ShaderParameterEntry& entry = pBlock->Entry(i);
+        if (entry.m_anCompactIndex[nStage] >= 0 && !visit(i, entry)) return;
+    }
+}
+
+// The record of an entry in a stage's table (records base + compact index
+// + 1, the header taking record 0); a record past the table reads as "not
+// in this program".
+ProgramRegisterRecord StageRecord(const ProgramRegisterTable& table, const ShaderParameterEntry& entry,
+                                  std::uint32_t nStage, std::uint32_t nBase)
+{
+    const std::size_t nRecord =
+        std::size_t{nBase} + static_cast<std::uint32_t>(entry.m_anCompactIndex[nStage]);
+    return nRecord < table.m_records.size() ? table.m_records[nRecord] : ProgramRegisterRecord{};
+}
+
 bool HasVertexOrPixelLocation(const ShaderParameterEntry& entry)
 {
     return entry.m_anArrayLocation[kParameterStageVertex] || entry.m_anArrayLocation[kParameterStagePixel] ||
-           entry.m_anRegisterLocation[kParameterStageVertex] || entry.m_anRegisterLocation[kParameterStagePixel];
+           entry.m_anRegisterLocation[kParameterStageVertex] ||
+           entry.m_anRegisterLocation[kParameterStagePixel];
 }
 
 void UpdateActiveBit(ShaderParameterBlock* pBlock, std::uint32_t i)
@@ -53,7 +78,8 @@ void UpdateActiveBit(ShaderParameterBlock* pBlock, std::uint32_t i)
 void SetStageFlag(ShaderParameterEntry& entry, std::uint32_t nStage, bool bSet)
 {
     const std::uint16_t nFlag = ParameterStageFlag(nStage);
-    entry.m_nStageFlags = static_cast<std::uint16_t>(bSet ? entry.m_nStageFlags | nFlag : entry.m_nStageFlags & ~nFlag);
+    entry.m_nStageFlags =
+        static_cast<std::uint16_t>(bSet ? entry.m_nStageFlags | nFlag : entry.m_nStageFlags & ~nFlag);
 }
 
 // A newly bound location: the whole used range becomes dirty.
@@ -67,14 +93,17 @@ void DirtyFromStart(ShaderParameterBlock* pBlock, std::uint32_t i, std::uint32_t
 
 // The same location with more elements used than before: only the new
 // elements become dirty (joined to a pending range).
-void DirtyGrownRange(ShaderParameterBlock* pBlock, std::uint32_t i, std::uint32_t nPrevious, std::uint32_t nUsed)
+void DirtyGrownRange(ShaderParameterBlock* pBlock, std::uint32_t i, std::uint32_t nPrevious,
+                     std::uint32_t nUsed)
 {
     ShaderParameterEntry& entry = pBlock->Entry(i);
     const std::uint32_t nEnd = std::min<std::uint32_t>(entry.m_nCapacity, nUsed);
     if (entry.m_nDirtyCount == 0)
-        entry.m_nFirstDirty = static_cast<std::uint16_t>(std::min<std::uint32_t>(entry.m_nCapacity, nPrevious));
+        entry.m_nFirstDirty =
+            static_cast<std::uint16_t>(std::min<std::uint32_t>(entry.m_nCapacity, nPrevious));
     // A pending range that starts past the new end stays as it is.
-    if (nEnd > entry.m_nFirstDirty) entry.m_nDirtyCount = static_cast<std::uint16_t>(nEnd - entry.m_nFirstDirty);
+    if (nEnd > entry.m_nFirstDirty)
+        entry.m_nDirtyCount = static_cast<std::uint16_t>(nEnd - entry.m_nFirstDirty);
     if (entry.m_nDirtyCount) pBlock->m_nDirtyMask |= Bit(i);
 }
 
@@ -91,20 +120,13 @@ void BindStage(ShaderParameterBlock* pBlock, EntryWalk walk, std::uint32_t nStag
 {
     if (nStage >= kParameterStageCount) return;
     if (pTable && pTable->m_nIdentity && pTable->RecordCount() > nBase) {
-        for (std::uint32_t w = 0; w < walk.m_nCount; ++w) {
-            const std::uint32_t i = walk.At(w);
-            if (i >= pBlock->m_nEntryCount) continue;
-            ShaderParameterEntry& entry = pBlock->Entry(i);
-            if (entry.m_anCompactIndex[nStage] < 0) continue;
-            const std::size_t nRecord = std::size_t{nBase} + static_cast<std::uint32_t>(entry.m_anCompactIndex[nStage]);
-            // A record past the table reads as "not in this program".
-            const ProgramRegisterRecord record =
-                nRecord < pTable->m_records.size() ? pTable->m_records[nRecord] : ProgramRegisterRecord{};
+        ForEachStageEntry(pBlock, walk, nStage, [&](std::uint32_t i, ShaderParameterEntry& entry) {
+            const ProgramRegisterRecord record = StageRecord(*pTable, entry, nStage, nBase);
             entry.m_anArrayLocation[nStage] = record.m_nArrayLocation;
             if (record.m_nArrayLocation == 0) {
                 ClearStage(entry, nStage);
                 UpdateActiveBit(pBlock, i);
-                continue;
+                return true;
             }
             const std::uint32_t n = entry.m_nCapacity ? record.m_nElementCount : 0;
             if (bForce || record.m_nRegisterLocation == 0 ||
@@ -117,7 +139,8 @@ void BindStage(ShaderParameterBlock* pBlock, EntryWalk walk, std::uint32_t nStag
             entry.m_anBoundCount[nStage] = static_cast<std::uint16_t>(n);
             SetStageFlag(entry, nStage, true);
             pBlock->m_nActiveMask |= Bit(i);
-        }
+            return true;
+        });
     } else {
         for (std::uint32_t i = 0; i < pBlock->m_nEntryCount; ++i) {
             ShaderParameterEntry& entry = pBlock->Entry(i);
@@ -130,7 +153,8 @@ void BindStage(ShaderParameterBlock* pBlock, EntryWalk walk, std::uint32_t nStag
 }
 
 void BindMap(ShaderParameterBlock* pBlock, EntryWalk walk, const StageRegisterMap& map,
-             const std::uint32_t (&anStartIndexes)[kParameterStageCount], const bool (&abForce)[kParameterStageCount])
+             const std::uint32_t (&anStartIndexes)[kParameterStageCount],
+             const bool (&abForce)[kParameterStageCount])
 {
     std::uint32_t anGroupStart[kParameterStageCount] = {};
     for (std::uint32_t s = 1; s < kParameterStageCount; ++s)
@@ -181,17 +205,16 @@ std::int32_t CheckOverlap(ShaderParameterBlock* pBlock, EntryWalk walk, std::uin
                           const ProgramRegisterTable& table, std::uint32_t nBase, RegisterBitSet* pBits)
 {
     if (!pBits) return -1;
-    for (std::uint32_t w = 0; w < walk.m_nCount; ++w) {
-        const std::uint32_t i = walk.At(w);
-        if (i >= pBlock->m_nEntryCount) continue;
-        ShaderParameterEntry& entry = pBlock->Entry(i);
-        if (entry.m_anCompactIndex[nStage] < 0) continue;
-        const std::size_t nRecord = std::size_t{nBase} + static_cast<std::uint32_t>(entry.m_anCompactIndex[nStage]);
-        if (nRecord >= table.m_records.size()) continue;
-        const ProgramRegisterRecord& record = table.m_records[nRecord];
-        if (record.m_nArrayLocation == 0) continue;
+    std::int32_t nConflict = -1;
+    const auto Conflict = [&nConflict](std::uint32_t i) {
+        nConflict = static_cast<std::int32_t>(i);
+        return false;
+    };
+    ForEachStageEntry(pBlock, walk, nStage, [&](std::uint32_t i, ShaderParameterEntry& entry) {
+        const ProgramRegisterRecord record = StageRecord(table, entry, nStage, nBase);
+        if (record.m_nArrayLocation == 0) return true;
         const std::uint32_t R = record.m_nRegisterLocation;
-        if (R == 0) return static_cast<std::int32_t>(i);
+        if (R == 0) return Conflict(i);
         const std::uint32_t n = entry.m_nCapacity ? record.m_nElementCount : 0;
         const std::uint32_t nPerElement = RegistersPerElement(entry);
         const std::uint32_t m = std::max<std::uint32_t>(n, 1) * nPerElement;
@@ -210,23 +233,25 @@ std::int32_t CheckOverlap(ShaderParameterBlock* pBlock, EntryWalk walk, std::uin
             return false;
         };
         if (entry.m_anRegisterLocation[nStage] != 0) {
-            if (entry.m_anRegisterLocation[nStage] != R) return static_cast<std::int32_t>(i);
+            if (entry.m_anRegisterLocation[nStage] != R) return Conflict(i);
             const std::uint32_t f = entry.m_anBoundCount[nStage];
             if (f < n) {
-                if (TestBitRange(*pBits, R + 16 * f * nPerElement, (n - f) * nPerElement))
-                    return static_cast<std::int32_t>(i);
-                if (overlapsOther(R, R + 16 * n * nPerElement, false)) return static_cast<std::int32_t>(i);
+                // Only the registers of the new elements must be free; a
+                // matrix element starts four registers after the one before.
+                if (TestBitRange(*pBits, R + 16 * f * nPerElement, (n - f) * nPerElement)) return Conflict(i);
+                if (overlapsOther(R, R + 16 * n * nPerElement, false)) return Conflict(i);
                 entry.m_anBoundCount[nStage] = static_cast<std::uint16_t>(n);
             }
         } else {
-            if (TestBitRange(*pBits, R, m)) return static_cast<std::int32_t>(i);
-            if (overlapsOther(R, 0, true)) return static_cast<std::int32_t>(i);
+            if (TestBitRange(*pBits, R, m)) return Conflict(i);
+            if (overlapsOther(R, 0, true)) return Conflict(i);
             entry.m_anBoundCount[nStage] = static_cast<std::uint16_t>(n);
         }
         entry.m_anRegisterLocation[nStage] = R;
         SetBitRange(pBits, R, m);
-    }
-    return -1;
+        return true;
+    });
+    return nConflict;
 }
 
 // ---- Emitters ---------------------------------------------------------------------
@@ -238,20 +263,22 @@ public:
     // Room for nWords more words; marks the cursor overflowed when not.
     bool Reserve(std::size_t nWords)
     {
-        if (!m_pCursor->m_bOverflowed && static_cast<std::size_t>(m_pCursor->m_pEnd - m_pCursor->m_pNext) >= nWords)
+        if (!m_pCursor->m_bOverflowed &&
+            static_cast<std::size_t>(m_pCursor->m_pEnd - m_pCursor->m_pNext) >= nWords)
             return true;
         m_pCursor->m_bOverflowed = true;
         return false;
     }
-    void Single(std::uint32_t nCommand, std::uint32_t nLocation, const std::uint32_t* pWords, std::uint32_t nWords)
+    void Single(std::uint32_t nCommand, std::uint32_t nLocation, const std::uint32_t* pWords,
+                std::uint32_t nWords)
     {
         if (!Reserve(2 + std::size_t{nWords})) return;
         Put(nCommand | nWords << 16);
         Put(nLocation);
         Copy(pWords, nWords);
     }
-    void Array(std::uint32_t nCommand, std::uint32_t nElementSize, std::uint32_t nLocation, std::uint32_t nCount,
-               const void* pElements)
+    void Array(std::uint32_t nCommand, std::uint32_t nElementSize, std::uint32_t nLocation,
+               std::uint32_t nCount, const void* pElements)
     {
         const std::uint32_t nWords = nCount * nElementSize / 4;
         if (!Reserve(3 + std::size_t{nWords})) return;
@@ -277,8 +304,9 @@ private:
 // the attached data; null when there is none.
 const std::uint8_t* ElementData(const ShaderParameterEntry& entry)
 {
-    const bool bInlineInts = (entry.m_nValueType == kParameterTypeInt || entry.m_nValueType == kParameterTypeInt2) &&
-                             entry.m_nDataKind == kParameterDataInline;
+    const bool bInlineInts =
+        (entry.m_nValueType == kParameterTypeInt || entry.m_nValueType == kParameterTypeInt2) &&
+        entry.m_nDataKind == kParameterDataInline;
     if (bInlineInts) return reinterpret_cast<const std::uint8_t*>(entry.m_anInline);
     return static_cast<const std::uint8_t*>(entry.m_pData);
 }
@@ -304,11 +332,15 @@ void EmitSingle(CommandWriter& writer, std::uint32_t nCommand, std::uint32_t nLo
         break;
     }
     case kParameterTypeInt:
-    case kParameterTypeInt2: writer.Single(nCommand, nLocation, entry.m_anInline, 1); break;
-    case kParameterTypeMatrix:
-        if (entry.m_pData) writer.Single(nCommand, nLocation, static_cast<const std::uint32_t*>(entry.m_pData), 16);
+    case kParameterTypeInt2:
+        writer.Single(nCommand, nLocation, entry.m_anInline, 1);
         break;
-    default: break;
+    case kParameterTypeMatrix:
+        if (entry.m_pData)
+            writer.Single(nCommand, nLocation, static_cast<const std::uint32_t*>(entry.m_pData), 16);
+        break;
+    default:
+        break;
     }
 }
 
@@ -324,7 +356,8 @@ void EmitArrayForm(CommandWriter& writer, std::uint32_t nStage, const ShaderPara
     const std::uint32_t nElementSize = ParameterElementSize(entry.m_nValueType);
     const std::uint8_t* pData = ElementData(entry);
     if (!nElementSize || !pData) return;
-    const std::uint32_t c = std::min({n, std::uint32_t{entry.m_nFirstDirty} + entry.m_nDirtyCount, ElementsHeld(entry)});
+    const std::uint32_t c =
+        std::min({n, std::uint32_t{entry.m_nFirstDirty} + entry.m_nDirtyCount, ElementsHeld(entry)});
     writer.Array(kCommandSetVertexConstantArray + nCommandStage, nElementSize, nLocation, c, pData);
 }
 
@@ -364,11 +397,18 @@ void EmitRegisterForm(CommandWriter& writer, std::uint32_t nStage, const ShaderP
             writer.Single(nSingle, R + 16 * j, anRegister, 4);
         }
         break;
-    case kParameterTypeFloat4: writer.Array(nArray, 16, R + 16 * f, c, pFirst); break;
+    case kParameterTypeFloat4:
+        writer.Array(nArray, 16, R + 16 * f, c, pFirst);
+        break;
     case kParameterTypeInt:
-    case kParameterTypeInt2: writer.Array(nArray, 4, R + 16 * f, c, pFirst); break;
-    case kParameterTypeMatrix: writer.Array(nArray, 64, R + 64 * f, c, pFirst); break;
-    default: break;
+    case kParameterTypeInt2:
+        writer.Array(nArray, 4, R + 16 * f, c, pFirst);
+        break;
+    case kParameterTypeMatrix:
+        writer.Array(nArray, 64, R + 64 * f, c, pFirst);
+        break;
+    default:
+        break;
     }
 }
 
@@ -405,7 +445,8 @@ void ForEachInMask(const ShaderParameterBlock& block, EntryWalk walk, std::uint6
     }
 }
 
-bool FlushAll(ShaderParameterBlock* pBlock, EntryWalk walk, ParameterCommandCursor* pCursor, std::uint64_t nMask)
+bool FlushAll(ShaderParameterBlock* pBlock, EntryWalk walk, ParameterCommandCursor* pCursor,
+              std::uint64_t nMask)
 {
     if (!pBlock || !pCursor) return false;
     CommandWriter writer(pCursor);
@@ -415,15 +456,16 @@ bool FlushAll(ShaderParameterBlock* pBlock, EntryWalk walk, ParameterCommandCurs
         EmitStage(writer, kParameterStageVertex, entry);
         EmitStage(writer, kParameterStagePixel, entry);
         if (entry.m_nStageFlags) {
-            for (std::uint32_t s = kParameterStageHull; s <= kParameterStageCompute; ++s) EmitStage(writer, s, entry);
+            for (std::uint32_t s = kParameterStageHull; s <= kParameterStageCompute; ++s)
+                EmitStage(writer, s, entry);
         }
         if (!writer.Overflowed()) ClearDirtyRange(entry);
     });
     return !writer.Overflowed();
 }
 
-bool FlushStage(ShaderParameterBlock* pBlock, EntryWalk walk, std::uint32_t nStage, ParameterCommandCursor* pCursor,
-                std::uint64_t nMask)
+bool FlushStage(ShaderParameterBlock* pBlock, EntryWalk walk, std::uint32_t nStage,
+                ParameterCommandCursor* pCursor, std::uint64_t nMask)
 {
     if (!pBlock || !pCursor) return false;
     CommandWriter writer(pCursor);
@@ -451,7 +493,8 @@ bool AppendProgramRegisterRecords(ProgramRegisterTable* pTable, const ShaderPara
     std::vector<ProgramRegisterRecord> records;
     for (std::uint32_t i = 0; i < block.m_nEntryCount; ++i) {
         if (block.Entry(i).m_anCompactIndex[nStage] < 0) continue;
-        const ShaderParameterDescriptor* pDesc = FindParameterDescriptor(block.m_pNameTable, static_cast<std::int32_t>(i));
+        const ShaderParameterDescriptor* pDesc =
+            FindParameterDescriptor(block.m_pNameTable, static_cast<std::int32_t>(i));
         const std::uint32_t nLocation = pDesc && pDesc->m_pszName ? lookup(pDesc->m_pszName) : 0;
         ProgramRegisterRecord record;
         record.m_nArrayLocation = nLocation;
@@ -468,8 +511,9 @@ bool AppendProgramRegisterRecords(ProgramRegisterTable* pTable, const ShaderPara
 bool AppendProgramRegisterRecords(ProgramRegisterTable* pTable, const ShaderParameterBlock& block,
                                   std::uint32_t nStage, const ShaderProgramObject& program)
 {
-    return AppendProgramRegisterRecords(pTable, block, nStage,
-                                        [&program](std::string_view name) { return program.FindConstantLocation(name); });
+    return AppendProgramRegisterRecords(pTable, block, nStage, [&program](std::string_view name) {
+        return program.FindConstantLocation(name);
+    });
 }
 
 bool TestBitRange(const RegisterBitSet& bits, std::uint32_t nLocation, std::uint32_t nCount)
@@ -504,9 +548,11 @@ void SetListedParameterMask(ListedShaderParameterBlock* pListed, std::uint64_t n
         nKept |= Bit(i);
         pListed->m_anListed[nCount++] = static_cast<std::uint8_t>(i);
         ShaderParameterEntry& entry = block.Entry(i);
-        if (!(nPrevious & Bit(i))) std::fill(std::begin(entry.m_anRegisterLocation), std::end(entry.m_anRegisterLocation), 0u);
+        if (!(nPrevious & Bit(i)))
+            std::fill(std::begin(entry.m_anRegisterLocation), std::end(entry.m_anRegisterLocation), 0u);
         for (std::uint32_t s = 0; s < kParameterStageCount; ++s) {
-            if (entry.m_anCompactIndex[s] >= 0) entry.m_anCompactIndex[s] = static_cast<std::int16_t>(anRunning[s]++);
+            if (entry.m_anCompactIndex[s] >= 0)
+                entry.m_anCompactIndex[s] = static_cast<std::int16_t>(anRunning[s]++);
         }
     }
     pListed->m_nListedMask = nKept;
@@ -514,8 +560,8 @@ void SetListedParameterMask(ListedShaderParameterBlock* pListed, std::uint64_t n
     std::copy(std::begin(anRunning), std::end(anRunning), block.m_anStageParameterCounts);
 }
 
-void BindParameterLocations(ShaderParameterBlock* pBlock, std::uint32_t nStage, const ProgramRegisterTable* pTable,
-                            std::uint32_t nBase, bool bForce)
+void BindParameterLocations(ShaderParameterBlock* pBlock, std::uint32_t nStage,
+                            const ProgramRegisterTable* pTable, std::uint32_t nBase, bool bForce)
 {
     if (pBlock) BindStage(pBlock, AllEntries(*pBlock), nStage, pTable, nBase, bForce);
 }
@@ -528,17 +574,17 @@ void BindParameterLocationsListed(ListedShaderParameterBlock* pListed, std::uint
     pListed->m_block.m_nActiveMask &= pListed->m_nListedMask;
 }
 
-#define VEXA_BIND_STAGE(Name, Stage)                                                                          \
-    void Bind##Name##ParameterLocations(ShaderParameterBlock* pBlock, const ProgramRegisterTable* pTable,     \
+#define VEXA_BIND_STAGE(Name, Stage)                                                                         \
+    void Bind##Name##ParameterLocations(ShaderParameterBlock* pBlock, const ProgramRegisterTable* pTable,    \
                                         std::uint32_t nBase, bool bForce)                                    \
-    {                                                                                                         \
-        BindParameterLocations(pBlock, Stage, pTable, nBase, bForce);                                         \
-    }                                                                                                         \
-    void Bind##Name##ParameterLocationsListed(ListedShaderParameterBlock* pListed,                            \
-                                              const ProgramRegisterTable* pTable, std::uint32_t nBase,        \
-                                              bool bForce)                                                    \
-    {                                                                                                         \
-        BindParameterLocationsListed(pListed, Stage, pTable, nBase, bForce);                                  \
+    {                                                                                                        \
+        BindParameterLocations(pBlock, Stage, pTable, nBase, bForce);                                        \
+    }                                                                                                        \
+    void Bind##Name##ParameterLocationsListed(ListedShaderParameterBlock* pListed,                           \
+                                              const ProgramRegisterTable* pTable, std::uint32_t nBase,       \
+                                              bool bForce)                                                   \
+    {                                                                                                        \
+        BindParameterLocationsListed(pListed, Stage, pTable, nBase, bForce);                                 \
     }
 VEXA_BIND_STAGE(Vertex, kParameterStageVertex)
 VEXA_BIND_STAGE(Pixel, kParameterStagePixel)
@@ -565,7 +611,8 @@ void BindRegisterMapListed(ListedShaderParameterBlock* pListed, const StageRegis
 std::int32_t CheckVertexRegisterOverlap(ShaderParameterBlock* pBlock, const ProgramRegisterTable& table,
                                         std::uint32_t nBase, RegisterBitSet* pBits)
 {
-    return pBlock ? CheckOverlap(pBlock, AllEntries(*pBlock), kParameterStageVertex, table, nBase, pBits) : -1;
+    return pBlock ? CheckOverlap(pBlock, AllEntries(*pBlock), kParameterStageVertex, table, nBase, pBits)
+                  : -1;
 }
 
 std::int32_t CheckPixelRegisterOverlap(ShaderParameterBlock* pBlock, const ProgramRegisterTable& table,
@@ -574,19 +621,21 @@ std::int32_t CheckPixelRegisterOverlap(ShaderParameterBlock* pBlock, const Progr
     return pBlock ? CheckOverlap(pBlock, AllEntries(*pBlock), kParameterStagePixel, table, nBase, pBits) : -1;
 }
 
-std::int32_t CheckVertexRegisterOverlapListed(ListedShaderParameterBlock* pListed, const ProgramRegisterTable& table,
-                                              std::uint32_t nBase, RegisterBitSet* pBits)
+std::int32_t CheckVertexRegisterOverlapListed(ListedShaderParameterBlock* pListed,
+                                              const ProgramRegisterTable& table, std::uint32_t nBase,
+                                              RegisterBitSet* pBits)
 {
-    return pListed ? CheckOverlap(&pListed->m_block, ListedEntries(*pListed), kParameterStageVertex, table, nBase,
-                                  pBits)
+    return pListed ? CheckOverlap(&pListed->m_block, ListedEntries(*pListed), kParameterStageVertex, table,
+                                  nBase, pBits)
                    : -1;
 }
 
-std::int32_t CheckPixelRegisterOverlapListed(ListedShaderParameterBlock* pListed, const ProgramRegisterTable& table,
-                                             std::uint32_t nBase, RegisterBitSet* pBits)
+std::int32_t CheckPixelRegisterOverlapListed(ListedShaderParameterBlock* pListed,
+                                             const ProgramRegisterTable& table, std::uint32_t nBase,
+                                             RegisterBitSet* pBits)
 {
-    return pListed ? CheckOverlap(&pListed->m_block, ListedEntries(*pListed), kParameterStagePixel, table, nBase,
-                                  pBits)
+    return pListed ? CheckOverlap(&pListed->m_block, ListedEntries(*pListed), kParameterStagePixel, table,
+                                  nBase, pBits)
                    : -1;
 }
 
@@ -606,7 +655,8 @@ bool FlushParameterBlock(ShaderParameterBlock* pBlock, CGraphicsDevice* pDevice,
     return FlushParameterBlock(pBlock, GetDeviceCommandCursor(pDevice), nMask);
 }
 
-bool FlushParameterBlockListed(ListedShaderParameterBlock* pListed, CGraphicsDevice* pDevice, std::uint64_t nMask)
+bool FlushParameterBlockListed(ListedShaderParameterBlock* pListed, CGraphicsDevice* pDevice,
+                               std::uint64_t nMask)
 {
     return FlushParameterBlockListed(pListed, GetDeviceCommandCursor(pDevice), nMask);
 }
@@ -624,13 +674,15 @@ bool FlushPixelParameters(ShaderParameterBlock* pBlock, ParameterCommandCursor* 
 bool FlushVertexParametersListed(ListedShaderParameterBlock* pListed, ParameterCommandCursor* pCursor,
                                  std::uint64_t nMask)
 {
-    return pListed && FlushStage(&pListed->m_block, ListedEntries(*pListed), kParameterStageVertex, pCursor, nMask);
+    return pListed &&
+           FlushStage(&pListed->m_block, ListedEntries(*pListed), kParameterStageVertex, pCursor, nMask);
 }
 
 bool FlushPixelParametersListed(ListedShaderParameterBlock* pListed, ParameterCommandCursor* pCursor,
                                 std::uint64_t nMask)
 {
-    return pListed && FlushStage(&pListed->m_block, ListedEntries(*pListed), kParameterStagePixel, pCursor, nMask);
+    return pListed &&
+           FlushStage(&pListed->m_block, ListedEntries(*pListed), kParameterStagePixel, pCursor, nMask);
 }
 
 void ClearParameterDirtyRanges(ShaderParameterBlock* pBlock, std::uint64_t nMask)

@@ -124,8 +124,8 @@ void SetListedParameterMask(ListedShaderParameterBlock* pListed, std::uint64_t n
 // ---- Array binding ------------------------------------------------------------
 // One stage: locations from the table's records base + compact index + 1;
 // a null table (or one without records past base) unbinds the stage.
-void BindParameterLocations(ShaderParameterBlock* pBlock, std::uint32_t nStage, const ProgramRegisterTable* pTable,
-                            std::uint32_t nBase, bool bForce);
+void BindParameterLocations(ShaderParameterBlock* pBlock, std::uint32_t nStage,
+                            const ProgramRegisterTable* pTable, std::uint32_t nBase, bool bForce);
 void BindParameterLocationsListed(ListedShaderParameterBlock* pListed, std::uint32_t nStage,
                                   const ProgramRegisterTable* pTable, std::uint32_t nBase, bool bForce);
 
@@ -141,18 +141,20 @@ void BindGeometryParameterLocations(ShaderParameterBlock* pBlock, const ProgramR
                                     std::uint32_t nBase, bool bForce);
 void BindComputeParameterLocations(ShaderParameterBlock* pBlock, const ProgramRegisterTable* pTable,
                                    std::uint32_t nBase, bool bForce);
-void BindVertexParameterLocationsListed(ListedShaderParameterBlock* pListed, const ProgramRegisterTable* pTable,
-                                        std::uint32_t nBase, bool bForce);
-void BindPixelParameterLocationsListed(ListedShaderParameterBlock* pListed, const ProgramRegisterTable* pTable,
-                                       std::uint32_t nBase, bool bForce);
+void BindVertexParameterLocationsListed(ListedShaderParameterBlock* pListed,
+                                        const ProgramRegisterTable* pTable, std::uint32_t nBase, bool bForce);
+void BindPixelParameterLocationsListed(ListedShaderParameterBlock* pListed,
+                                       const ProgramRegisterTable* pTable, std::uint32_t nBase, bool bForce);
 void BindHullParameterLocationsListed(ListedShaderParameterBlock* pListed, const ProgramRegisterTable* pTable,
                                       std::uint32_t nBase, bool bForce);
-void BindDomainParameterLocationsListed(ListedShaderParameterBlock* pListed, const ProgramRegisterTable* pTable,
-                                        std::uint32_t nBase, bool bForce);
-void BindGeometryParameterLocationsListed(ListedShaderParameterBlock* pListed, const ProgramRegisterTable* pTable,
-                                          std::uint32_t nBase, bool bForce);
-void BindComputeParameterLocationsListed(ListedShaderParameterBlock* pListed, const ProgramRegisterTable* pTable,
-                                         std::uint32_t nBase, bool bForce);
+void BindDomainParameterLocationsListed(ListedShaderParameterBlock* pListed,
+                                        const ProgramRegisterTable* pTable, std::uint32_t nBase, bool bForce);
+void BindGeometryParameterLocationsListed(ListedShaderParameterBlock* pListed,
+                                          const ProgramRegisterTable* pTable, std::uint32_t nBase,
+                                          bool bForce);
+void BindComputeParameterLocationsListed(ListedShaderParameterBlock* pListed,
+                                         const ProgramRegisterTable* pTable, std::uint32_t nBase,
+                                         bool bForce);
 
 // ---- Register-map binding ---------------------------------------------------------
 // All stages at once from a stage register map, each stage starting at its
@@ -173,10 +175,12 @@ std::int32_t CheckVertexRegisterOverlap(ShaderParameterBlock* pBlock, const Prog
                                         std::uint32_t nBase, RegisterBitSet* pBits);
 std::int32_t CheckPixelRegisterOverlap(ShaderParameterBlock* pBlock, const ProgramRegisterTable& table,
                                        std::uint32_t nBase, RegisterBitSet* pBits);
-std::int32_t CheckVertexRegisterOverlapListed(ListedShaderParameterBlock* pListed, const ProgramRegisterTable& table,
-                                              std::uint32_t nBase, RegisterBitSet* pBits);
-std::int32_t CheckPixelRegisterOverlapListed(ListedShaderParameterBlock* pListed, const ProgramRegisterTable& table,
-                                             std::uint32_t nBase, RegisterBitSet* pBits);
+std::int32_t CheckVertexRegisterOverlapListed(ListedShaderParameterBlock* pListed,
+                                              const ProgramRegisterTable& table, std::uint32_t nBase,
+                                              RegisterBitSet* pBits);
+std::int32_t CheckPixelRegisterOverlapListed(ListedShaderParameterBlock* pListed,
+                                             const ProgramRegisterTable& table, std::uint32_t nBase,
+                                             RegisterBitSet* pBits);
 
 // ---- Upload -------------------------------------------------------------------------
 // Every entry in nMask (plain: lowest bit first; listed: list order): the
@@ -188,9 +192,11 @@ bool FlushParameterBlockListed(ListedShaderParameterBlock* pListed, ParameterCom
                                std::uint64_t nMask);
 // The same at the device's command cursor.
 bool FlushParameterBlock(ShaderParameterBlock* pBlock, CGraphicsDevice* pDevice, std::uint64_t nMask);
-bool FlushParameterBlockListed(ListedShaderParameterBlock* pListed, CGraphicsDevice* pDevice, std::uint64_t nMask);
+bool FlushParameterBlockListed(ListedShaderParameterBlock* pListed, CGraphicsDevice* pDevice,
+                               std::uint64_t nMask);
 // One stage, array form only.
-bool FlushVertexParameters(ShaderParameterBlock* pBlock, ParameterCommandCursor* pCursor, std::uint64_t nMask);
+bool FlushVertexParameters(ShaderParameterBlock* pBlock, ParameterCommandCursor* pCursor,
+                           std::uint64_t nMask);
 bool FlushPixelParameters(ShaderParameterBlock* pBlock, ParameterCommandCursor* pCursor, std::uint64_t nMask);
 bool FlushVertexParametersListed(ListedShaderParameterBlock* pListed, ParameterCommandCursor* pCursor,
                                  std::uint64_t nMask);

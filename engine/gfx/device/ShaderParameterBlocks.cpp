@@ -29,7 +29,8 @@ void MarkDirty(ShaderParameterBlock* pBlock, std::int32_t nIndex)
 void WidenDirtyRange(ShaderParameterEntry& entry, std::uint32_t nFirst, std::uint32_t nCount)
 {
     const std::uint32_t nNewFirst = std::min<std::uint32_t>(entry.m_nFirstDirty, nFirst);
-    const std::uint32_t nEnd = std::max<std::uint32_t>(entry.m_nFirstDirty + entry.m_nDirtyCount, nFirst + nCount);
+    const std::uint32_t nEnd =
+        std::max<std::uint32_t>(entry.m_nFirstDirty + entry.m_nDirtyCount, nFirst + nCount);
     entry.m_nFirstDirty = static_cast<std::uint16_t>(nNewFirst);
     entry.m_nDirtyCount = static_cast<std::uint16_t>(nEnd - nNewFirst);
 }
@@ -76,12 +77,14 @@ void InitEntries(ShaderParameterBlock* pBlock)
             const ShaderParameterDescriptor& desc = pNode->m_pDescriptors[i];
             ShaderParameterEntry& entry = pBlock->Entry(pNode->m_nBaseIndex + i);
             entry.m_nValueType = desc.m_nValueType;
-            entry.m_nDataKind = ValueLivesInline(desc.m_nValueType, desc.m_nElementCount) ? kParameterDataInline
-                                                                                          : kParameterDataNone;
+            entry.m_nDataKind = ValueLivesInline(desc.m_nValueType, desc.m_nElementCount)
+                                    ? kParameterDataInline
+                                    : kParameterDataNone;
             entry.m_nCapacity = desc.m_nElementCount;
             for (std::uint32_t s = 0; s < kParameterStageCount; ++s) {
                 if (desc.m_nStageMask & (1u << s))
-                    entry.m_anCompactIndex[s] = static_cast<std::int16_t>(pBlock->m_anStageParameterCounts[s]++);
+                    entry.m_anCompactIndex[s] =
+                        static_cast<std::int16_t>(pBlock->m_anStageParameterCounts[s]++);
             }
         }
     }
@@ -94,7 +97,8 @@ void SetFloats(ShaderParameterBlock* pBlock, std::int32_t nIndex, const float (&
     if (!pEntry) return;
     if (pEntry->m_nDataKind == kParameterDataInline) {
         bool bSame = true;
-        for (std::size_t i = 0; i < N; ++i) bSame = bSame && std::bit_cast<float>(pEntry->m_anInline[i]) == values[i];
+        for (std::size_t i = 0; i < N; ++i)
+            bSame = bSame && std::bit_cast<float>(pEntry->m_anInline[i]) == values[i];
         if (bSame) return;
     }
     MarkDirty(pBlock, nIndex);
@@ -136,7 +140,8 @@ ShaderParameterEntry* AttachableEntry(ShaderParameterBlock* pBlock, std::int32_t
     if (!pDesc) return nullptr;
     const std::int32_t nType = pDesc->m_nValueType;
     const std::uint32_t nCount = pDesc->m_nElementCount;
-    if ((nType == kParameterTypeInt || nType == kParameterTypeInt2) && nCount >= 1 && nCount <= 4) return nullptr;
+    if ((nType == kParameterTypeInt || nType == kParameterTypeInt2) && nCount >= 1 && nCount <= 4)
+        return nullptr;
     if (nCount == 0 && nType != kParameterTypeMatrix) return nullptr;
     return pEntry;
 }
@@ -166,7 +171,8 @@ bool AttachExternal(ShaderParameterBlock* pBlock, std::int32_t nIndex, void* pDa
     pEntry->m_nAttachWord = 0;
     if (pEntry->m_nCapacity == 0) return true; // a single matrix
     const std::uint32_t nElementSize = ParameterElementSize(pEntry->m_nValueType);
-    pEntry->m_nCapacity = static_cast<std::uint16_t>(nElementSize ? std::min<std::uint32_t>(nBytes / nElementSize, 0xFFFF) : 0);
+    pEntry->m_nCapacity =
+        static_cast<std::uint16_t>(nElementSize ? std::min<std::uint32_t>(nBytes / nElementSize, 0xFFFF) : 0);
     ClipDirtyRange(*pEntry);
     return true;
 }
@@ -176,14 +182,21 @@ bool AttachExternal(ShaderParameterBlock* pBlock, std::int32_t nIndex, void* pDa
 std::uint32_t ParameterElementSize(std::int32_t nValueType)
 {
     switch (nValueType) {
-    case kParameterTypeFloat: return 4;
-    case kParameterTypeFloat2: return 8;
-    case kParameterTypeFloat3: return 12;
-    case kParameterTypeFloat4: return 16;
+    case kParameterTypeFloat:
+        return 4;
+    case kParameterTypeFloat2:
+        return 8;
+    case kParameterTypeFloat3:
+        return 12;
+    case kParameterTypeFloat4:
+        return 16;
     case kParameterTypeInt:
-    case kParameterTypeInt2: return 4;
-    case kParameterTypeMatrix: return 64;
-    default: return 0;
+    case kParameterTypeInt2:
+        return 4;
+    case kParameterTypeMatrix:
+        return 64;
+    default:
+        return 0;
     }
 }
 
@@ -194,7 +207,8 @@ std::uint32_t CountChainEntries(const ShaderParameterNameTable* pHead)
 
 std::size_t ShaderParameterBlockSize(const ShaderParameterNameTable* pHead)
 {
-    return sizeof(ShaderParameterBlock) + std::size_t{CountChainEntries(pHead)} * sizeof(ShaderParameterEntry);
+    return sizeof(ShaderParameterBlock) +
+           std::size_t{CountChainEntries(pHead)} * sizeof(ShaderParameterEntry);
 }
 
 std::size_t ListedShaderParameterBlockSize(const ShaderParameterNameTable* pHead)
@@ -202,7 +216,8 @@ std::size_t ListedShaderParameterBlockSize(const ShaderParameterNameTable* pHead
     return ShaderParameterBlockSize(pHead) + offsetof(ListedShaderParameterBlock, m_block);
 }
 
-ShaderParameterBlock* CreateShaderParameterBlock(IMemoryAllocator* pAllocator, const ShaderParameterNameTable* pHead,
+ShaderParameterBlock* CreateShaderParameterBlock(IMemoryAllocator* pAllocator,
+                                                 const ShaderParameterNameTable* pHead,
                                                  std::size_t nExtraBytes)
 {
     if (!ChainIsSound(pHead)) return nullptr;
@@ -237,7 +252,8 @@ bool InitShaderParameterBlock(ShaderParameterBlock* pBlock, const ShaderParamete
     return true;
 }
 
-bool InitListedShaderParameterBlock(ListedShaderParameterBlock* pListed, const ShaderParameterNameTable* pHead)
+bool InitListedShaderParameterBlock(ListedShaderParameterBlock* pListed,
+                                    const ShaderParameterNameTable* pHead)
 {
     if (!pListed || !ChainIsSound(pHead)) return false;
     pListed->m_nListedMask = 0;
@@ -265,7 +281,8 @@ std::int32_t FindNameInTableChain(const ShaderParameterNameTable* pHead, const c
     return nPacked < 0 ? -1 : nPacked & 0xFF;
 }
 
-const ShaderParameterDescriptor* FindParameterDescriptor(const ShaderParameterNameTable* pHead, std::int32_t nIndex)
+const ShaderParameterDescriptor* FindParameterDescriptor(const ShaderParameterNameTable* pHead,
+                                                         std::int32_t nIndex)
 {
     if (nIndex < 0) return nullptr;
     const auto nAt = static_cast<std::uint32_t>(nIndex);
@@ -398,16 +415,27 @@ void WriteShaderConstantArray(ShaderParameterBlock* pBlock, std::int32_t nIndex,
 {
     const auto* pFloats = static_cast<const float*>(pSource);
     switch (nValueType) {
-    case kParameterTypeFloat: SetFloatConstantArray(pBlock, nIndex, 0, nCount, pFloats); break;
-    case kParameterTypeFloat2: SetVector2ConstantArray(pBlock, nIndex, 0, nCount, pFloats); break;
-    case kParameterTypeFloat3: SetVector3ConstantArray(pBlock, nIndex, 0, nCount, pFloats); break;
-    case kParameterTypeFloat4: SetVectorConstantArray(pBlock, nIndex, 0, nCount, pFloats); break;
+    case kParameterTypeFloat:
+        SetFloatConstantArray(pBlock, nIndex, 0, nCount, pFloats);
+        break;
+    case kParameterTypeFloat2:
+        SetVector2ConstantArray(pBlock, nIndex, 0, nCount, pFloats);
+        break;
+    case kParameterTypeFloat3:
+        SetVector3ConstantArray(pBlock, nIndex, 0, nCount, pFloats);
+        break;
+    case kParameterTypeFloat4:
+        SetVectorConstantArray(pBlock, nIndex, 0, nCount, pFloats);
+        break;
     case kParameterTypeInt:
     case kParameterTypeInt2:
         SetConstantArrayRange(pBlock, nIndex, 0, nCount, static_cast<const std::uint32_t*>(pSource));
         break;
-    case kParameterTypeMatrix: SetMatrixConstantArray(pBlock, nIndex, 0, nCount, pFloats); break;
-    default: break;
+    case kParameterTypeMatrix:
+        SetMatrixConstantArray(pBlock, nIndex, 0, nCount, pFloats);
+        break;
+    default:
+        break;
     }
 }
 
@@ -417,28 +445,44 @@ void SetShaderParameterValue(ShaderParameterBlock* pBlock, std::int32_t nIndex, 
     if (!pValue) return;
     const auto* f = static_cast<const float*>(pValue);
     switch (nValueType) {
-    case kParameterTypeFloat: SetFloatConstant(pBlock, nIndex, f[0]); break;
-    case kParameterTypeFloat2: SetVector2Constant(pBlock, nIndex, f[0], f[1]); break;
-    case kParameterTypeFloat3: SetVector3Constant(pBlock, nIndex, f[0], f[1], f[2]); break;
-    case kParameterTypeFloat4: SetVectorConstant(pBlock, nIndex, f[0], f[1], f[2], f[3]); break;
+    case kParameterTypeFloat:
+        SetFloatConstant(pBlock, nIndex, f[0]);
+        break;
+    case kParameterTypeFloat2:
+        SetVector2Constant(pBlock, nIndex, f[0], f[1]);
+        break;
+    case kParameterTypeFloat3:
+        SetVector3Constant(pBlock, nIndex, f[0], f[1], f[2]);
+        break;
+    case kParameterTypeFloat4:
+        SetVectorConstant(pBlock, nIndex, f[0], f[1], f[2], f[3]);
+        break;
     case kParameterTypeInt:
-    case kParameterTypeInt2: SetIntConstant(pBlock, nIndex, *static_cast<const std::uint32_t*>(pValue)); break;
-    case kParameterTypeMatrix: SetMatrixConstant(pBlock, nIndex, f); break;
-    default: break;
+    case kParameterTypeInt2:
+        SetIntConstant(pBlock, nIndex, *static_cast<const std::uint32_t*>(pValue));
+        break;
+    case kParameterTypeMatrix:
+        SetMatrixConstant(pBlock, nIndex, f);
+        break;
+    default:
+        break;
     }
 }
 
-bool AttachParameterDataKind4(ShaderParameterBlock* pBlock, std::int32_t nIndex, void* pData, std::uint32_t nBytes)
+bool AttachParameterDataKind4(ShaderParameterBlock* pBlock, std::int32_t nIndex, void* pData,
+                              std::uint32_t nBytes)
 {
     return AttachExternal(pBlock, nIndex, pData, nBytes, kParameterDataExternal4);
 }
 
-bool AttachParameterDataKind2(ShaderParameterBlock* pBlock, std::int32_t nIndex, void* pData, std::uint32_t nBytes)
+bool AttachParameterDataKind2(ShaderParameterBlock* pBlock, std::int32_t nIndex, void* pData,
+                              std::uint32_t nBytes)
 {
     return AttachExternal(pBlock, nIndex, pData, nBytes, kParameterDataExternal2);
 }
 
-bool AttachParameterDataBlock(ShaderParameterBlock* pBlock, std::int32_t nIndex, ParameterDataBlockHeader* pHeader)
+bool AttachParameterDataBlock(ShaderParameterBlock* pBlock, std::int32_t nIndex,
+                              ParameterDataBlockHeader* pHeader)
 {
     ShaderParameterEntry* pEntry = AttachableEntry(pBlock, nIndex);
     if (!pEntry) return false;
@@ -451,8 +495,8 @@ bool AttachParameterDataBlock(ShaderParameterBlock* pBlock, std::int32_t nIndex,
                       std::size_t{pHeader->m_nCurrentChunk} * pHeader->m_nChunkSize;
     pEntry->m_nDataKind = kParameterDataBlock;
     // The back-offset from the data to its header, modulo 2^32.
-    pEntry->m_nDataSize = static_cast<std::uint32_t>(
-        reinterpret_cast<std::uintptr_t>(pHeader) - reinterpret_cast<std::uintptr_t>(pEntry->m_pData));
+    pEntry->m_nDataSize = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pHeader) -
+                                                     reinterpret_cast<std::uintptr_t>(pEntry->m_pData));
     pEntry->m_nAttachWord = 0;
     if (pEntry->m_nCapacity != 0) {
         const std::uint32_t nElementSize = ParameterElementSize(pEntry->m_nValueType);
@@ -479,9 +523,9 @@ void MarkAllParameterDataDirty(ShaderParameterBlock* pBlock)
         if (entry.m_nDataKind == kParameterDataNone) continue;
         pBlock->m_nDirtyMask |= std::uint64_t{1} << i;
         entry.m_nFirstDirty = 0;
-        entry.m_nDirtyCount = std::min<std::uint16_t>(
-            entry.m_nCapacity, std::max(entry.m_anBoundCount[kParameterStageVertex],
-                                        entry.m_anBoundCount[kParameterStagePixel]));
+        entry.m_nDirtyCount =
+            std::min<std::uint16_t>(entry.m_nCapacity, std::max(entry.m_anBoundCount[kParameterStageVertex],
+                                                                entry.m_anBoundCount[kParameterStagePixel]));
     }
 }
 

@@ -65,7 +65,7 @@ std::uint32_t ParameterElementSize(std::int32_t nValueType);
 
 struct ShaderParameterDescriptor {
     const char* m_pszName = nullptr;
-    std::uint8_t m_nStageMask = 0;   // one bit per stage
+    std::uint8_t m_nStageMask = 0; // one bit per stage
     std::int8_t m_nValueType = 0;
     std::uint16_t m_nElementCount = 0; // 0 for a single value
     std::uint32_t m_nUnused = 0;
@@ -85,7 +85,7 @@ struct ShaderParameterEntry {
     // Per stage, in stage order.
     std::uint32_t m_anArrayLocation[kParameterStageCount];
     std::uint32_t m_anRegisterLocation[kParameterStageCount];
-    std::uint16_t m_anBoundCount[kParameterStageCount]; // elements the bound program uses
+    std::uint16_t m_anBoundCount[kParameterStageCount];  // elements the bound program uses
     std::int16_t m_anCompactIndex[kParameterStageCount]; // position among the stage's parameters, -1 unused
     std::int16_t m_nValueType;
     std::uint16_t m_nDataKind;
@@ -107,13 +107,14 @@ struct ShaderParameterEntry {
 // Stage flag bit of hull, domain, geometry and compute; 0 for vertex, pixel.
 constexpr std::uint16_t ParameterStageFlag(std::uint32_t nStage)
 {
-    return nStage >= kParameterStageHull ? static_cast<std::uint16_t>(1u << (nStage - kParameterStageHull)) : 0;
+    return nStage >= kParameterStageHull ? static_cast<std::uint16_t>(1u << (nStage - kParameterStageHull))
+                                         : 0;
 }
 
 // The block header; its entries follow it in the same memory.
 struct alignas(16) ShaderParameterBlock {
-    std::uint64_t m_nDirtyMask;  // bit i: entry i has values to upload
-    std::uint64_t m_nActiveMask; // bit i: entry i is bound in some stage
+    std::uint64_t m_nDirtyMask;                                 // bit i: entry i has values to upload
+    std::uint64_t m_nActiveMask;                                // bit i: entry i is bound in some stage
     std::uint64_t m_anBoundProgramTables[kParameterStageCount]; // identity of the table last bound
     const ShaderParameterNameTable* m_pNameTable;
     IMemoryAllocator* m_pAllocator; // null for a block initialised in place
@@ -122,7 +123,10 @@ struct alignas(16) ShaderParameterBlock {
     std::uint32_t m_anStageParameterCounts[kParameterStageCount];
 
     ShaderParameterEntry* Entries() { return reinterpret_cast<ShaderParameterEntry*>(this + 1); }
-    const ShaderParameterEntry* Entries() const { return reinterpret_cast<const ShaderParameterEntry*>(this + 1); }
+    const ShaderParameterEntry* Entries() const
+    {
+        return reinterpret_cast<const ShaderParameterEntry*>(this + 1);
+    }
     ShaderParameterEntry& Entry(std::uint32_t i) { return Entries()[i]; }
     const ShaderParameterEntry& Entry(std::uint32_t i) const { return Entries()[i]; }
 };
@@ -150,7 +154,8 @@ std::size_t ListedShaderParameterBlockSize(const ShaderParameterNameTable* pHead
 // context's when none is given) and initialises it; null when there is no
 // allocator, the chain is malformed or longer than 64 entries, or the
 // allocation fails.
-ShaderParameterBlock* CreateShaderParameterBlock(IMemoryAllocator* pAllocator, const ShaderParameterNameTable* pHead,
+ShaderParameterBlock* CreateShaderParameterBlock(IMemoryAllocator* pAllocator,
+                                                 const ShaderParameterNameTable* pHead,
                                                  std::size_t nExtraBytes);
 // Drops one reference; the last one frees a created block through its
 // allocator (a block initialised in place is left to its owner).
@@ -161,7 +166,8 @@ void ReleaseShaderParameterBlock(ShaderParameterBlock* pBlock);
 // whose names overlap the next node's indexes.
 bool InitShaderParameterBlock(ShaderParameterBlock* pBlock, const ShaderParameterNameTable* pHead);
 // Clears the listed prefix, then initialises the block behind it.
-bool InitListedShaderParameterBlock(ListedShaderParameterBlock* pListed, const ShaderParameterNameTable* pHead);
+bool InitListedShaderParameterBlock(ListedShaderParameterBlock* pListed,
+                                    const ShaderParameterNameTable* pHead);
 
 // ---- Lookups ----------------------------------------------------------------
 // Block index of the first descriptor in chain order named pszName; -1 when
@@ -216,8 +222,10 @@ void SetShaderParameterValue(ShaderParameterBlock* pBlock, std::int32_t nIndex, 
 // size 0). Refused with false, changing nothing, for entries whose values
 // live inline (single values other than matrices, integer arrays of up to 4
 // elements) and for an index outside the block.
-bool AttachParameterDataKind4(ShaderParameterBlock* pBlock, std::int32_t nIndex, void* pData, std::uint32_t nBytes);
-bool AttachParameterDataKind2(ShaderParameterBlock* pBlock, std::int32_t nIndex, void* pData, std::uint32_t nBytes);
+bool AttachParameterDataKind4(ShaderParameterBlock* pBlock, std::int32_t nIndex, void* pData,
+                              std::uint32_t nBytes);
+bool AttachParameterDataKind2(ShaderParameterBlock* pBlock, std::int32_t nIndex, void* pData,
+                              std::uint32_t nBytes);
 
 // The header of a chunked data block (kind 3); the chunks follow it.
 struct ParameterDataBlockHeader {
@@ -228,7 +236,8 @@ struct ParameterDataBlockHeader {
 };
 // Attach (header given) or detach a data block; the data is the current
 // chunk. Refused as above.
-bool AttachParameterDataBlock(ShaderParameterBlock* pBlock, std::int32_t nIndex, ParameterDataBlockHeader* pHeader);
+bool AttachParameterDataBlock(ShaderParameterBlock* pBlock, std::int32_t nIndex,
+                              ParameterDataBlockHeader* pHeader);
 
 // True when the 16 floats compare equal pairwise (a NaN never does).
 bool AreFloatParametersEqual(const float* pA, const float* pB);

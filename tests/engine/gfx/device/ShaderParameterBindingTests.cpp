@@ -52,6 +52,16 @@ std::uint32_t Reg(std::uint32_t nOffset)
     return PackConstantLocation(1, nOffset, 1);
 }
 
+// The words an upload writes into a roomy cursor.
+template <typename Upload> std::vector<std::uint32_t> Recorded(Upload upload)
+{
+    std::vector<std::uint32_t> words(1024);
+    ParameterCommandCursor cursor = ParameterCommandCursor::Over(words);
+    EXPECT_TRUE(upload(&cursor));
+    words.resize(static_cast<std::size_t>(cursor.m_pNext - words.data()));
+    return words;
+}
+
 class ParameterBindingTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -71,7 +81,8 @@ protected:
     }
 
     // A program table of one stage from name -> location.
-    static ProgramRegisterTable Table(std::uint64_t nIdentity, const ShaderParameterBlock& block, std::uint32_t nStage,
+    static ProgramRegisterTable Table(std::uint64_t nIdentity, const ShaderParameterBlock& block,
+                                      std::uint32_t nStage,
                                       const std::map<std::string, std::uint32_t>& locations)
     {
         ProgramRegisterTable table;
@@ -92,11 +103,8 @@ protected:
 
     std::vector<std::uint32_t> Flush(std::uint64_t nMask)
     {
-        std::vector<std::uint32_t> words(1024);
-        ParameterCommandCursor cursor = ParameterCommandCursor::Over(words);
-        EXPECT_TRUE(FlushParameterBlock(m_pBlock, &cursor, nMask));
-        words.resize(static_cast<std::size_t>(cursor.m_pNext - words.data()));
-        return words;
+        return Recorded(
+            [&](ParameterCommandCursor* pCursor) { return FlushParameterBlock(m_pBlock, pCursor, nMask); });
     }
 
     std::uint64_t Range(std::uint32_t i) const
@@ -119,16 +127,19 @@ constexpr std::uint64_t R(std::uint32_t nFirst, std::uint32_t nCount)
 }
 
 const std::map<std::string, std::uint32_t> kVertexLocations = {
-    {"cColor", Loc(0, 1)}, {"cScale", Loc(16, 1)}, {"cWeights", Loc(32, 8)},
+    {"cColor", Loc(0, 1)},   {"cScale", Loc(16, 1)},  {"cWeights", Loc(32, 8)},
     {"cBones", Loc(160, 8)}, {"cWorld", Loc(288, 1)}, {"cMats", Loc(352, 4)},
 };
 
 TEST_F(ParameterBindingTest, RegisterTableRecordsFollowTheStageParameters)
 {
-    ProgramRegisterTable table = Table(7, *m_pBlock, kParameterStagePixel,
-                                       {{"cColor", Loc(0, 1)}, {"cWeights", Loc(32, 8)}, {"cFlags", Loc(160, 3)}});
+    ProgramRegisterTable table =
+        Table(7, *m_pBlock, kParameterStagePixel,
+              {{"cColor", Loc(0, 1)}, {"cWeights", Loc(32, 8)}, {"cFlags", Loc(160, 3)}});
     ASSERT_EQ(table.RecordCount(), 4u); // cColor, cScale, cWeights, cFlags
-    struct Case { std::uint32_t array, reg, count; };
+    struct Case {
+        std::uint32_t array, reg, count;
+    };
     const Case cases[] = {
         {Loc(0, 1), Reg(0), 1}, {0, 0, 0}, {Loc(32, 8), Reg(32), 8}, {Loc(160, 3), Reg(160), 3}};
     for (std::uint32_t i = 0; i < 4; ++i) {
@@ -155,7 +166,12 @@ TEST_F(ParameterBindingTest, FirstBindMarksDataDirtyAndRebindKeepsCleanEntriesCl
     EXPECT_EQ(m_pBlock->m_nActiveMask, 0b1011111u);
     EXPECT_EQ(m_pBlock->m_nDirtyMask, 0b1011111u); // cFlags (pixel only) untouched
 
-    struct Case { std::uint32_t index; std::uint32_t array, reg; std::uint16_t bound; std::uint64_t range; };
+    struct Case {
+        std::uint32_t index;
+        std::uint32_t array, reg;
+        std::uint16_t bound;
+        std::uint64_t range;
+    };
     const Case cases[] = {
         {0, Loc(0, 1), Reg(0), 0, R(0, 0)},
         {2, Loc(32, 8), Reg(32), 8, R(0, 8)},
@@ -184,7 +200,11 @@ TEST_F(ParameterBindingTest, FirstBindMarksDataDirtyAndRebindKeepsCleanEntriesCl
 
 TEST_F(ParameterBindingTest, ProgramUsingMoreElementsDirtiesOnlyTheNewOnes)
 {
-    struct Case { std::uint32_t capacityBytes; std::uint32_t pendingFirst, pendingCount; std::uint64_t range; };
+    struct Case {
+        std::uint32_t capacityBytes;
+        std::uint32_t pendingFirst, pendingCount;
+        std::uint64_t range;
+    };
     const Case cases[] = {
         {32, 0, 0, R(4, 2)}, // elements 4 and 5
         {20, 0, 0, R(4, 1)}, // clipped by a capacity of 5
@@ -193,8 +213,10 @@ TEST_F(ParameterBindingTest, ProgramUsingMoreElementsDirtiesOnlyTheNewOnes)
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(AttachParameterDataKind4(m_pBlock, 2, m_weights, c.capacityBytes));
-        const ProgramRegisterTable four = Table(1, *m_pBlock, kParameterStageVertex, {{"cWeights", Loc(32, 4)}});
-        const ProgramRegisterTable six = Table(2, *m_pBlock, kParameterStageVertex, {{"cWeights", Loc(32, 6)}});
+        const ProgramRegisterTable four =
+            Table(1, *m_pBlock, kParameterStageVertex, {{"cWeights", Loc(32, 4)}});
+        const ProgramRegisterTable six =
+            Table(2, *m_pBlock, kParameterStageVertex, {{"cWeights", Loc(32, 6)}});
         BindVertexParameterLocations(m_pBlock, &four, 0, true);
         Clean();
         m_pBlock->Entry(2).m_nFirstDirty = static_cast<std::uint16_t>(c.pendingFirst);
@@ -243,7 +265,8 @@ TEST_F(ParameterBindingTest, EachStageSendsItsOwnCommandNumbers)
         Table(3, *m_pBlock, 2, {{"cScale", Loc(32, 1)}}), Table(4, *m_pBlock, 3, {{"cScale", Loc(48, 1)}}),
         Table(5, *m_pBlock, 4, {{"cScale", Loc(64, 1)}}), Table(6, *m_pBlock, 5, {{"cScale", Loc(80, 1)}}),
     };
-    for (std::uint32_t s = 0; s < kParameterStageCount; ++s) BindParameterLocations(m_pBlock, s, &tables[s], 0, false);
+    for (std::uint32_t s = 0; s < kParameterStageCount; ++s)
+        BindParameterLocations(m_pBlock, s, &tables[s], 0, false);
     SetVector3Constant(m_pBlock, 1, 1.0f, 2.0f, 3.0f);
 
     // A float3 in the array form is three words.
@@ -264,10 +287,10 @@ TEST_F(ParameterBindingTest, RegisterFormSendsWholeRegisters)
 {
     // Stage register map: vertex records 0-6, pixel records 7-10, hull 11.
     const StageRegisterMapRecord records[] = {
-        {0, 0, 0},           {Reg(0), 1, 0},  {Reg(16), 1, 0}, {Reg(32), 8, 0}, {Reg(160), 8, 0},
-        {Reg(288), 1, 0},    {Reg(352), 4, 0}, // vertex, from start index 1
-        {Reg(0), 1, 0},      {0, 0, 0},        {Reg(16), 8, 0}, {Reg(144), 3, 0}, // pixel
-        {Reg(48), 1, 0},                       // hull
+        {0, 0, 0},        {Reg(0), 1, 0},   {Reg(16), 1, 0},  {Reg(32), 8, 0},
+        {Reg(160), 8, 0}, {Reg(288), 1, 0}, {Reg(352), 4, 0},                   // vertex, from start index 1
+        {Reg(0), 1, 0},   {0, 0, 0},        {Reg(16), 8, 0},  {Reg(144), 3, 0}, // pixel
+        {Reg(48), 1, 0},                                                        // hull
     };
     StageRegisterMap map;
     map.m_anCounts[kParameterStageVertex] = 7;
@@ -312,7 +335,8 @@ TEST_F(ParameterBindingTest, RegisterFormSendsWholeRegisters)
     for (const std::uint32_t nBase : {Reg(32), Reg(16)}) {
         for (std::uint32_t j = 2; j <= 4; ++j) {
             const std::uint32_t v = F(three[j - 2]);
-            weightWords.insert(weightWords.end(), {(nBase == Reg(32) ? 56u : 57u) | 4 << 16, nBase + 16 * j, v, v, v, v});
+            weightWords.insert(weightWords.end(),
+                               {(nBase == Reg(32) ? 56u : 57u) | 4 << 16, nBase + 16 * j, v, v, v, v});
         }
     }
     EXPECT_EQ(Flush(0b100), weightWords);
@@ -331,8 +355,9 @@ TEST_F(ParameterBindingTest, RegisterFormSendsWholeRegisters)
 
 TEST_F(ParameterBindingTest, ArrayCommandsCarryTheirElementsWordForWord)
 {
-    const ProgramRegisterTable vertex = Table(1, *m_pBlock, kParameterStageVertex,
-                                              {{"cBones", Loc(160, 6)}, {"cWorld", Loc(288, 1)}, {"cMats", Loc(352, 4)}});
+    const ProgramRegisterTable vertex =
+        Table(1, *m_pBlock, kParameterStageVertex,
+              {{"cBones", Loc(160, 6)}, {"cWorld", Loc(288, 1)}, {"cMats", Loc(352, 4)}});
     const ProgramRegisterTable pixel = Table(2, *m_pBlock, kParameterStagePixel, {{"cFlags", Loc(160, 3)}});
     BindVertexParameterLocations(m_pBlock, &vertex, 0, false);
     BindPixelParameterLocations(m_pBlock, &pixel, 0, false);
@@ -367,8 +392,8 @@ TEST_F(ParameterBindingTest, ArrayCommandsCarryTheirElementsWordForWord)
 TEST_F(ParameterBindingTest, RegisterFormArraysStartAtTheFirstDirtyElement)
 {
     const StageRegisterMapRecord records[] = {
-        {Reg(0), 1, 0}, {Reg(16), 1, 0}, {Reg(32), 8, 0}, {Reg(160), 8, 0}, {Reg(288), 1, 0}, {Reg(352), 4, 0},
-        {Reg(0), 1, 0}, {Reg(16), 1, 0}, {Reg(32), 8, 0}, {Reg(160), 3, 0},
+        {Reg(0), 1, 0},   {Reg(16), 1, 0}, {Reg(32), 8, 0}, {Reg(160), 8, 0}, {Reg(288), 1, 0},
+        {Reg(352), 4, 0}, {Reg(0), 1, 0},  {Reg(16), 1, 0}, {Reg(32), 8, 0},  {Reg(160), 3, 0},
     };
     StageRegisterMap map;
     map.m_anCounts[kParameterStageVertex] = 6;
@@ -379,8 +404,12 @@ TEST_F(ParameterBindingTest, RegisterFormArraysStartAtTheFirstDirtyElement)
     BindRegisterMap(m_pBlock, map, starts, force);
     Clean();
 
-    struct Case { std::uint32_t index, first, count; std::vector<std::uint32_t> head; std::uint32_t firstWord,
-                  words; const float* data; };
+    struct Case {
+        std::uint32_t index, first, count;
+        std::vector<std::uint32_t> head;
+        std::uint32_t firstWord, words;
+        const float* data;
+    };
     const Case cases[] = {
         // float4 array: one command at R + 16f.
         {3, 2, 2, {62 | 16 << 16, Reg(160) + 32, 2u << 16}, 8, 8, m_bones},
@@ -417,17 +446,15 @@ TEST_F(ParameterBindingTest, StageWithoutArrayLocationIsNeverSentInArrayForm)
     SetVector3Constant(m_pBlock, 1, 4.0f, 5.0f, 6.0f);
     // cColor is dirty but has no vertex location; cWeights is dirty with
     // data but no location either.
-    std::vector<std::uint32_t> words(64);
-    ParameterCommandCursor cursor = ParameterCommandCursor::Over(words);
-    ASSERT_TRUE(FlushVertexParameters(m_pBlock, &cursor, kEveryEntry));
-    words.resize(static_cast<std::size_t>(cursor.m_pNext - words.data()));
-    EXPECT_EQ(words, (std::vector<std::uint32_t>{56 | 3 << 16, Loc(16, 1), F(4.0f), F(5.0f), F(6.0f)}));
+    EXPECT_EQ(
+        Recorded([&](ParameterCommandCursor* p) { return FlushVertexParameters(m_pBlock, p, kEveryEntry); }),
+        (std::vector<std::uint32_t>{56 | 3 << 16, Loc(16, 1), F(4.0f), F(5.0f), F(6.0f)}));
     EXPECT_EQ(Range(2), R(0, 0));
 
     // The pixel stage has nothing bound at all.
-    cursor = ParameterCommandCursor::Over(words);
-    ASSERT_TRUE(FlushPixelParameters(m_pBlock, &cursor, kEveryEntry));
-    EXPECT_EQ(cursor.m_pNext, words.data());
+    EXPECT_TRUE(Recorded([&](ParameterCommandCursor* p) {
+                    return FlushPixelParameters(m_pBlock, p, kEveryEntry);
+                }).empty());
 }
 
 TEST_F(ParameterBindingTest, FullCursorKeepsTheUnsentDirtyRanges)
@@ -453,13 +480,19 @@ TEST_F(ParameterBindingTest, FullCursorKeepsTheUnsentDirtyRanges)
 TEST_F(ParameterBindingTest, OverlapCheckReturnsTheLaterParameter)
 {
     // marked: bit r set when register r stays marked in the bitset.
-    struct Case { const char* what; std::map<std::string, std::uint32_t> locations; std::int32_t result;
-                  std::uint32_t marked; };
+    struct Case {
+        const char* what;
+        std::map<std::string, std::uint32_t> locations;
+        std::int32_t result;
+        std::uint32_t marked;
+    };
     const Case cases[] = {
         {"apart", {{"cColor", Loc(0, 1)}, {"cScale", Loc(16, 1)}, {"cWeights", Loc(32, 8)}}, -1, 0x3FF},
         {"array over an earlier single", {{"cColor", Loc(0, 1)}, {"cWeights", Loc(0, 4)}}, 2, 0x1},
-        {"array over two earlier singles", {{"cColor", Loc(48, 1)}, {"cScale", Loc(16, 1)}, {"cWeights", Loc(32, 8)}},
-         2, 0xA},
+        {"array over two earlier singles",
+         {{"cColor", Loc(48, 1)}, {"cScale", Loc(16, 1)}, {"cWeights", Loc(32, 8)}},
+         2,
+         0xA},
         {"matrix takes four registers", {{"cWorld", Loc(0, 1)}, {"cMats", Loc(48, 2)}}, 6, 0xF},
         {"matrix array after a matrix", {{"cWorld", Loc(0, 1)}, {"cMats", Loc(64, 4)}}, -1, 0xFFFFF},
     };
@@ -471,7 +504,8 @@ TEST_F(ParameterBindingTest, OverlapCheckReturnsTheLaterParameter)
         RegisterBitSet bits;
         EXPECT_EQ(CheckVertexRegisterOverlap(m_pBlock, table, 0, &bits), c.result) << c.what;
         for (std::uint32_t r = 0; r < 24; ++r) {
-            EXPECT_EQ(TestBitRange(bits, r * 16, 1), ((c.marked >> r) & 1) != 0) << c.what << " register " << r;
+            EXPECT_EQ(TestBitRange(bits, r * 16, 1), ((c.marked >> r) & 1) != 0)
+                << c.what << " register " << r;
         }
     }
 
@@ -485,21 +519,21 @@ TEST_F(ParameterBindingTest, OverlapCheckReturnsTheLaterParameter)
 
 TEST_F(ParameterBindingTest, OverlapCheckGrowsABoundEntryIntoFreeRegistersOnly)
 {
-    const ProgramRegisterTable four = Table(1, *m_pBlock, kParameterStageVertex,
-                                            {{"cWeights", Loc(32, 4)}, {"cBones", Loc(112, 2)}});
+    const ProgramRegisterTable four =
+        Table(1, *m_pBlock, kParameterStageVertex, {{"cWeights", Loc(32, 4)}, {"cBones", Loc(112, 2)}});
     RegisterBitSet bits;
     ASSERT_EQ(CheckVertexRegisterOverlap(m_pBlock, four, 0, &bits), -1);
     EXPECT_EQ(m_pBlock->Entry(2).m_anBoundCount[kParameterStageVertex], 4u);
 
     // Growing cWeights to 6 reaches register 7, where cBones starts.
-    const ProgramRegisterTable six = Table(2, *m_pBlock, kParameterStageVertex,
-                                           {{"cWeights", Loc(32, 6)}, {"cBones", Loc(112, 2)}});
+    const ProgramRegisterTable six =
+        Table(2, *m_pBlock, kParameterStageVertex, {{"cWeights", Loc(32, 6)}, {"cBones", Loc(112, 2)}});
     RegisterBitSet fresh;
     EXPECT_EQ(CheckVertexRegisterOverlap(m_pBlock, six, 0, &fresh), 2);
 
     // Growing to 5 stays clear of it; a moved location conflicts.
-    const ProgramRegisterTable five = Table(3, *m_pBlock, kParameterStageVertex,
-                                            {{"cWeights", Loc(32, 5)}, {"cBones", Loc(112, 2)}});
+    const ProgramRegisterTable five =
+        Table(3, *m_pBlock, kParameterStageVertex, {{"cWeights", Loc(32, 5)}, {"cBones", Loc(112, 2)}});
     RegisterBitSet again;
     EXPECT_EQ(CheckVertexRegisterOverlap(m_pBlock, five, 0, &again), -1);
     EXPECT_EQ(m_pBlock->Entry(2).m_anBoundCount[kParameterStageVertex], 5u);
@@ -510,7 +544,8 @@ TEST_F(ParameterBindingTest, OverlapCheckGrowsABoundEntryIntoFreeRegistersOnly)
 
 TEST_F(ParameterBindingTest, ListedBlocksWalkOnlyTheirList)
 {
-    SetListedParameterMask(m_pListed, 0b0101010u | std::uint64_t{1} << 40); // entries 1, 3, 5 (40 is past the block)
+    SetListedParameterMask(m_pListed,
+                           0b0101010u | std::uint64_t{1} << 40); // entries 1, 3, 5 (40 is past the block)
     EXPECT_EQ(m_pListed->m_nListedMask, 0b0101010u);
     ASSERT_EQ(m_pListed->m_nListedCount, 3u);
     EXPECT_EQ(m_pListed->m_anListed[0], 1u);
@@ -534,12 +569,10 @@ TEST_F(ParameterBindingTest, ListedBlocksWalkOnlyTheirList)
     // The upload walks the list; cColor, dirty but unlisted, is not sent.
     SetVectorConstant(m_pBlock, 0, 1.0f, 2.0f, 3.0f, 4.0f);
     SetVector3Constant(m_pBlock, 1, 1.0f, 2.0f, 3.0f);
-    std::vector<std::uint32_t> words(64);
-    ParameterCommandCursor cursor = ParameterCommandCursor::Over(words);
-    ASSERT_TRUE(FlushParameterBlockListed(m_pListed, &cursor, kEveryEntry));
-    words.resize(static_cast<std::size_t>(cursor.m_pNext - words.data()));
-    std::vector<std::uint32_t> expected = {56 | 3 << 16, Loc(0, 1), F(1.0f), F(2.0f), F(3.0f),
-                                           62 | 16 << 16, Loc(16, 2), 2u << 16};
+    const std::vector<std::uint32_t> words = Recorded(
+        [&](ParameterCommandCursor* p) { return FlushParameterBlockListed(m_pListed, p, kEveryEntry); });
+    std::vector<std::uint32_t> expected = {56 | 3 << 16, Loc(0, 1),     F(1.0f),    F(2.0f),
+                                           F(3.0f),      62 | 16 << 16, Loc(16, 2), 2u << 16};
     for (std::uint32_t i = 0; i < 8; ++i) expected.push_back(F(m_bones[i]));
     EXPECT_EQ(words, expected);
 
@@ -559,11 +592,18 @@ TEST(RegisterBitSet, RangesSpillAcrossWordsAndStopAtTheEnd)
     SetBitRange(&bits, 62 * 16, 4); // registers 62-65
     EXPECT_EQ(bits.m_anWords[0], std::uint64_t{3} << 62);
     EXPECT_EQ(bits.m_anWords[1], 3u);
-    struct Case { std::uint32_t location, count; bool set; };
+    struct Case {
+        std::uint32_t location, count;
+        bool set;
+    };
     const Case cases[] = {
-        {0, 62, false}, {61 * 16, 2, true}, {66 * 16, 10, false}, {65 * 16, 1, true},
+        {0, 62, false},
+        {61 * 16, 2, true},
+        {66 * 16, 10, false},
+        {65 * 16, 1, true},
         {PackConstantLocation(3, 64 * 16, 9), 1, true}, // only the offset bits count
-        {4095 * 16, 1, false}, {4095 * 16, 2, true},      // past the set
+        {4095 * 16, 1, false},
+        {4095 * 16, 2, true}, // past the set
     };
     for (const Case& c : cases) EXPECT_EQ(TestBitRange(bits, c.location, c.count), c.set) << c.location;
     SetBitRange(&bits, 4095 * 16, 4); // the part past the end is dropped
@@ -599,8 +639,8 @@ TEST_F(ParameterProgramTest, ProgramRecordsComeFromItsNamedConstants)
     CDxbcWriter w(host::gpu::ShaderStage::Pixel, 5, 0);
     w.Input({"SV_Position", 0, 1, 3, 0, 0xF, 0}).Output({"SV_Target", 0, 64, 3, 0, 0xF, 0});
     w.Program().DclOutput(0).Op(kOpMov, {Dst(kOperandOutput, 0), ImmF(1, 0, 0, 1)}).Ret();
-    const DxbcConstantBuffer material{"Material", 64,
-                                      {{"cDiff", 0, 16, 1, 3, 1, 4, 0}, {"cArr", 16, 48, 1, 3, 1, 4, 3}}};
+    const DxbcConstantBuffer material{
+        "Material", 64, {{"cDiff", 0, 16, 1, 3, 1, 4, 0}, {"cArr", 16, 48, 1, 3, 1, 4, 3}}};
     w.ConstantBuffer(material);
     w.BoundResource({material.name, material.type, 2});
     PixelShaderObject* const pShader = CreatePixelShader(pDevice, w.Build());
@@ -631,12 +671,11 @@ TEST_F(ParameterProgramTest, ProgramRecordsComeFromItsNamedConstants)
 
     BindPixelParameterLocations(pBlock, &table, 0, false);
     SetVectorConstant(pBlock, 0, 1.0f, 0.5f, 0.0f, 1.0f);
-    std::vector<std::uint32_t> words(64);
-    ParameterCommandCursor cursor = ParameterCommandCursor::Over(words);
-    ASSERT_TRUE(FlushParameterBlock(pBlock, &cursor, pBlock->m_nDirtyMask & pBlock->m_nActiveMask));
-    words.resize(static_cast<std::size_t>(cursor.m_pNext - words.data()));
-    std::vector<std::uint32_t> expected = {57 | 4 << 16, 0x20010000u, F(1.0f), F(0.5f), F(0.0f), F(1.0f),
-                                           63 | 16 << 16, 0x20030010u, 3u << 16};
+    const std::vector<std::uint32_t> words = Recorded([&](ParameterCommandCursor* p) {
+        return FlushParameterBlock(pBlock, p, pBlock->m_nDirtyMask & pBlock->m_nActiveMask);
+    });
+    std::vector<std::uint32_t> expected = {57 | 4 << 16, 0x20010000u,   F(1.0f),     F(0.5f), F(0.0f),
+                                           F(1.0f),      63 | 16 << 16, 0x20030010u, 3u << 16};
     expected.resize(expected.size() + 12, 0);
     EXPECT_EQ(words, expected);
     pShader->Release();

@@ -46,7 +46,10 @@ protected:
     }
     ShaderParameterEntry& Entry(std::uint32_t i) { return m_pBlock->Entry(i); }
     bool Dirty(std::uint32_t i) const { return (m_pBlock->m_nDirtyMask >> i) & 1; }
-    std::uint64_t Range(std::uint32_t i) { return std::uint64_t{Entry(i).m_nFirstDirty} << 16 | Entry(i).m_nDirtyCount; }
+    std::uint64_t Range(std::uint32_t i)
+    {
+        return std::uint64_t{Entry(i).m_nFirstDirty} << 16 | Entry(i).m_nDirtyCount;
+    }
 
     struct alignas(16) Chunk {
         std::uint8_t m_bytes[16];
@@ -70,8 +73,13 @@ TEST_F(ParameterBlockTest, ChainOfTwoNodesGivesSevenEntriesNumberedByStage)
 
     // Compact indexes rise with the block index: the later node is numbered
     // first.
-    struct Case { std::uint32_t index; std::int16_t type; std::uint16_t kind; std::uint16_t capacity;
-                  std::int16_t vertex, pixel, hull; };
+    struct Case {
+        std::uint32_t index;
+        std::int16_t type;
+        std::uint16_t kind;
+        std::uint16_t capacity;
+        std::int16_t vertex, pixel, hull;
+    };
     const Case cases[] = {
         {0, kParameterTypeFloat, kParameterDataInline, 0, 0, 0, -1},
         {1, kParameterTypeFloat3, kParameterDataInline, 0, 1, -1, -1},
@@ -100,11 +108,12 @@ TEST_F(ParameterBlockTest, ChainOfTwoNodesGivesSevenEntriesNumberedByStage)
 TEST(ParameterBlockChain, MalformedOrOverlongChainsAreRefused)
 {
     const ShaderParameterDescriptor one[] = {{"a", kV, kParameterTypeFloat, 0, 0}};
-    const ShaderParameterDescriptor two[] = {{"a", kV, kParameterTypeFloat, 0, 0}, {"b", kV, kParameterTypeFloat, 0, 0}};
+    const ShaderParameterDescriptor two[] = {{"a", kV, kParameterTypeFloat, 0, 0},
+                                             {"b", kV, kParameterTypeFloat, 0, 0}};
     const ShaderParameterNameTable low{nullptr, 0, 2, two};
-    const ShaderParameterNameTable sameBase{&low, 0, 1, one};      // base not above the next node's
-    const ShaderParameterNameTable overlapping{&low, 1, 1, one};   // the next node's names reach index 1
-    const ShaderParameterNameTable tooLong{nullptr, 64, 1, one};   // 65 entries
+    const ShaderParameterNameTable sameBase{&low, 0, 1, one};    // base not above the next node's
+    const ShaderParameterNameTable overlapping{&low, 1, 1, one}; // the next node's names reach index 1
+    const ShaderParameterNameTable tooLong{nullptr, 64, 1, one}; // 65 entries
     const ShaderParameterNameTable noNames{nullptr, 0, 2, nullptr};
     const ShaderParameterNameTable* const bad[] = {nullptr, &sameBase, &overlapping, &tooLong, &noNames};
 
@@ -156,7 +165,11 @@ TEST(ParameterBlockChain, ListedInitClearsThePrefix)
 
 TEST_F(ParameterBlockTest, LookupsSearchTheChainFromTheHead)
 {
-    struct Case { const char* name; std::int32_t index; std::int32_t packed; };
+    struct Case {
+        const char* name;
+        std::int32_t index;
+        std::int32_t packed;
+    };
     const Case cases[] = {
         {"cFloat", 0, 0},
         {"cMat", 3, 3 | 3 << 8},
@@ -174,30 +187,34 @@ TEST_F(ParameterBlockTest, LookupsSearchTheChainFromTheHead)
 
 TEST_F(ParameterBlockTest, HintedLookupTriesTheHintsThenSearches)
 {
-    struct Case { std::uint32_t hint; const char* name; std::int32_t packed; };
+    struct Case {
+        std::uint32_t hint;
+        const char* name;
+        std::int32_t packed;
+    };
     const Case cases[] = {
-        {5 | 1 << 8, "cFloatArr", 5 | 1 << 8},  // exact hint
-        {2 | 1 << 8, "cFloatArr", 5 | 1 << 8},  // stale block index, right node position
-        {1 | 3 << 8, "cMat", 3 | 3 << 8},       // position 3 exists only in the low node
-        {63 | 40 << 8, "cInts", 4},             // stale hint: the full search
+        {5 | 1 << 8, "cFloatArr", 5 | 1 << 8}, // exact hint
+        {2 | 1 << 8, "cFloatArr", 5 | 1 << 8}, // stale block index, right node position
+        {1 | 3 << 8, "cMat", 3 | 3 << 8},      // position 3 exists only in the low node
+        {63 | 40 << 8, "cInts", 4},            // stale hint: the full search
         {0, "cMissing", -1},
         {2, "cArr4", 2 | 2 << 8},
     };
-    for (const Case& c : cases) EXPECT_EQ(FindNameInTableChainWithHint(m_pBlock, c.hint, c.name), c.packed) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(FindNameInTableChainWithHint(m_pBlock, c.hint, c.name), c.packed) << c.name;
 }
 
 TEST_F(ParameterBlockTest, SingleFloatSetterComparesBeforeStoring)
 {
     const float kNaN = std::numeric_limits<float>::quiet_NaN();
-    struct Step { float value; bool dirty; };
+    struct Step {
+        float value;
+        bool dirty;
+    };
     const Step steps[] = {
-        {0.0f, false}, // the initial inline zero
-        {1.5f, true},
-        {1.5f, false},
-        {-0.0f, true},
-        {0.0f, false}, // -0 and +0 compare equal
-        {kNaN, true},
-        {kNaN, true},  // a NaN never equals itself
+        {0.0f, false},                                              // the initial inline zero
+        {1.5f, true},  {1.5f, false}, {-0.0f, true}, {0.0f, false}, // -0 and +0 compare equal
+        {kNaN, true},  {kNaN, true},                                // a NaN never equals itself
         {2.0f, true},
     };
     for (const Step& s : steps) {
@@ -247,7 +264,8 @@ TEST_F(ParameterBlockTest, SettersIgnoreIndexesOutsideTheBlock)
     float matrix[16] = {};
     const std::uint32_t ints[2] = {1, 2};
     const std::vector<std::uint8_t> before(reinterpret_cast<std::uint8_t*>(m_pBlock),
-                                           reinterpret_cast<std::uint8_t*>(m_pBlock) + ShaderParameterBlockSize(&kHead));
+                                           reinterpret_cast<std::uint8_t*>(m_pBlock) +
+                                               ShaderParameterBlockSize(&kHead));
     for (const std::int32_t nIndex : {-1, 7, 255, std::numeric_limits<std::int32_t>::min()}) {
         SetFloatConstant(m_pBlock, nIndex, 1.0f);
         SetVectorConstant(m_pBlock, nIndex, 1.0f, 2.0f, 3.0f, 4.0f);
@@ -259,7 +277,8 @@ TEST_F(ParameterBlockTest, SettersIgnoreIndexesOutsideTheBlock)
         EXPECT_FALSE(AttachParameterDataBlock(m_pBlock, nIndex, nullptr));
     }
     const std::vector<std::uint8_t> after(reinterpret_cast<std::uint8_t*>(m_pBlock),
-                                          reinterpret_cast<std::uint8_t*>(m_pBlock) + ShaderParameterBlockSize(&kHead));
+                                          reinterpret_cast<std::uint8_t*>(m_pBlock) +
+                                              ShaderParameterBlockSize(&kHead));
     EXPECT_EQ(before, after);
 }
 
@@ -269,9 +288,12 @@ TEST_F(ParameterBlockTest, ArrayWritesWidenTheDirtyRangeAndStayInsideTheData)
     ASSERT_TRUE(AttachParameterDataKind4(m_pBlock, 5, data, sizeof(data)));
     const float three[3] = {5.0f, 6.0f, 7.0f};
 
-    struct Step { std::uint32_t first, count; std::uint64_t range; };
+    struct Step {
+        std::uint32_t first, count;
+        std::uint64_t range;
+    };
     const Step steps[] = {
-        {5, 3, R(0, 8)},   // an empty range (0, 0) still counts its first element
+        {5, 3, R(0, 8)}, // an empty range (0, 0) still counts its first element
         {10, 2, R(0, 12)},
         {14, 3, R(0, 16)}, // clipped at the capacity of 16
         {16, 1, R(0, 16)}, // wholly outside: nothing
@@ -357,7 +379,10 @@ TEST_F(ParameterBlockTest, AttachmentSetsCapacityAndClipsTheDirtyRange)
 TEST_F(ParameterBlockTest, InlineEntriesRefuseAttachment)
 {
     float data[16] = {};
-    struct Case { std::int32_t index; bool accepted; };
+    struct Case {
+        std::int32_t index;
+        bool accepted;
+    };
     const Case cases[] = {
         {0, false}, // single float
         {1, false}, // single float3
@@ -431,7 +456,7 @@ TEST_F(ParameterBlockTest, DataBlockAttachesTheCurrentChunk)
     EXPECT_EQ(Entry(2).m_nDataKind, kParameterDataBlock);
     EXPECT_EQ(Entry(2).m_pData, dataBlock.chunks[2]);
     EXPECT_EQ(Entry(2).m_nDataSize, static_cast<std::uint32_t>(-(16 + 2 * 64))); // back to the header
-    EXPECT_EQ(Entry(2).m_nCapacity, 4u); // 64-byte chunks of float4
+    EXPECT_EQ(Entry(2).m_nCapacity, 4u);                                         // 64-byte chunks of float4
     EXPECT_EQ(Range(2), R(1, 3));
 
     ASSERT_TRUE(AttachParameterDataBlock(m_pBlock, 3, &dataBlock.header)); // single matrix: capacity stays 0
