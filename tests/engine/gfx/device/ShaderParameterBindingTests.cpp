@@ -681,4 +681,14 @@ TEST_F(ParameterProgramTest, ProgramRecordsComeFromItsNamedConstants)
     pShader->Release();
 }
 
+// Without an allocator of its own a block comes from the engine context's.
+TEST_F(ParameterProgramTest, BlockWithoutAllocatorUsesTheEngineContexts)
+{
+    ShaderParameterBlock* pBlock = CreateShaderParameterBlock(nullptr, &kTable, 0);
+    ASSERT_NE(pBlock, nullptr);
+    EXPECT_EQ(pBlock->m_pAllocator, m_pContext->GetAllocator());
+    EXPECT_EQ(pBlock->m_nEntryCount, 7u);
+    ReleaseShaderParameterBlock(pBlock);
+}
+
 } // namespace
