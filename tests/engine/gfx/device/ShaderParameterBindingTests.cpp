@@ -196,6 +196,9 @@ TEST_F(ParameterBindingTest, FirstBindMarksDataDirtyAndRebindKeepsCleanEntriesCl
     EXPECT_EQ(m_pBlock->m_nDirtyMask, 0b1011111u);
     EXPECT_EQ(Range(2), R(0, 8));
     EXPECT_EQ(Range(6), R(0, 4));
+    std::vector<std::uint32_t> expected = {62 | 4 << 16, Loc(32, 8), 8u << 16};
+    for (const float f : m_weights) expected.push_back(F(f));
+    EXPECT_EQ(Flush(0b100), expected);
 }
 
 TEST_F(ParameterBindingTest, ProgramUsingMoreElementsDirtiesOnlyTheNewOnes)
@@ -584,6 +587,27 @@ TEST_F(ParameterBindingTest, ListedBlocksWalkOnlyTheirList)
     EXPECT_EQ(m_pBlock->Entry(1).m_anRegisterLocation[kParameterStagePixel], Reg(80));
 
     ClearParameterDirtyRangesListed(m_pListed, kEveryEntry);
+}
+
+TEST_F(ParameterBindingTest, ListedOverlapChecksSeeOnlyListedEntries)
+{
+    SetListedParameterMask(m_pListed, 0b101); // cColor, cWeights
+    // cScale is not listed: its registers are no obstacle.
+    m_pBlock->Entry(1).m_anRegisterLocation[kParameterStageVertex] = Reg(32);
+    ProgramRegisterTable table;
+    table.m_nIdentity = 1;
+    table.m_records = {{Loc(0, 1), Reg(0), 1}, {Loc(32, 8), Reg(32), 8}};
+    RegisterBitSet bits;
+    EXPECT_EQ(CheckVertexRegisterOverlapListed(m_pListed, table, 0, &bits), -1);
+    EXPECT_TRUE(TestBitRange(bits, 9 * 16, 1));
+    EXPECT_EQ(m_pBlock->Entry(2).m_anBoundCount[kParameterStageVertex], 8u);
+
+    // In the pixel stage the array reaches over the colour listed before it.
+    table.m_records = {{Loc(16, 1), Reg(16), 1}, {Loc(0, 4), Reg(0), 4}};
+    RegisterBitSet pixel;
+    EXPECT_EQ(CheckPixelRegisterOverlapListed(m_pListed, table, 0, &pixel), 2);
+    EXPECT_TRUE(TestBitRange(pixel, 16, 1));
+    EXPECT_FALSE(TestBitRange(pixel, 0, 1));
 }
 
 TEST(RegisterBitSet, RangesSpillAcrossWordsAndStopAtTheEnd)
