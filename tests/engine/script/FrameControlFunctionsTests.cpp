@@ -90,8 +90,8 @@ TEST_F(FrameControl, TheSeedJumpsAheadAsIfStepped)
 
 TEST_F(FrameControl, ScenesArePushedBuiltAndPopped)
 {
-    LoadDefinitions({{kFileA, {testsupport::InstanceEntry(kEntryA, kProbeTypeHash)}},
-                     {kFileB, {testsupport::InstanceEntry(kEntryB, kProbeTypeHash)}}});
+    LoadDefinitions({{kFileA, {datawriters::InstanceEntry(kEntryA, kProbeTypeHash)}},
+                     {kFileB, {datawriters::InstanceEntry(kEntryB, kProbeTypeHash)}}});
     struct Step {
         const char* what;
         ScriptHostCallback fn;
@@ -199,7 +199,7 @@ TEST_F(FrameControl, CommitAndInitialisationOfNamedObjects)
 // A script binds the functions by their names and strings them together.
 TEST_F(FrameControl, AScriptDrawsANumberAndPushesAndPopsAScene)
 {
-    LoadDefinitions({{kFileA, {testsupport::InstanceEntry(kEntryA, kProbeTypeHash)}}});
+    LoadDefinitions({{kFileA, {datawriters::InstanceEntry(kEntryA, kProbeTypeHash)}}});
     CScriptImageBuilder builder;
     const std::uint16_t random = builder.Global("pelk::base::RandomF", ScriptSlot::HostFunction());
     const std::uint16_t push = builder.Global("pelk::base::PushSceneDatabase", ScriptSlot::HostFunction());
