@@ -384,7 +384,7 @@ TEST_F(ShaderArchivePrograms, TailModeCreatesEachProgramOnAccess)
         SCOPED_TRACE(s);
         vexa::ArchiveProgram* const pProgram = getters[s](pArchive, m_pDevice, 0);
         ASSERT_NE(pProgram, nullptr) << "a program given to the wrong stage's creator is refused";
-        EXPECT_EQ(pProgram->m_nBytecodeSize, w.m_programs[s][0].size());
+        EXPECT_EQ(pProgram->BytecodeSize(), w.m_programs[s][0].size());
         EXPECT_EQ(pProgram->GetRefCount(), 1);
         pProgram->Release();
         EXPECT_EQ(getters[s](pArchive, m_pDevice, static_cast<std::int32_t>(w.m_programs[s].size())), nullptr);
@@ -392,7 +392,7 @@ TEST_F(ShaderArchivePrograms, TailModeCreatesEachProgramOnAccess)
     }
     vexa::ArchiveProgram* const pSecond = vexa::GetArchiveVertexProgram(pArchive, m_pDevice, 1);
     ASSERT_NE(pSecond, nullptr);
-    EXPECT_EQ(pSecond->m_nBytecodeSize, w.m_programs[kVertex][1].size());
+    EXPECT_EQ(pSecond->BytecodeSize(), w.m_programs[kVertex][1].size());
     pSecond->Release();
 
     vexa::ReleaseShaderArchivePrograms(pArchive);
@@ -428,7 +428,7 @@ TEST_F(ShaderArchivePrograms, TableModeCreatesEveryProgramAndFreesTheTail)
     ASSERT_NE(pFirst, nullptr);
     EXPECT_EQ(pFirst, pAgain) << "table mode hands out the one object";
     EXPECT_EQ(pFirst->GetRefCount(), 3);
-    EXPECT_EQ(pFirst->m_nBytecodeSize, w.m_programs[kVertex][1].size());
+    EXPECT_EQ(pFirst->BytecodeSize(), w.m_programs[kVertex][1].size());
     EXPECT_EQ(vexa::GetArchiveComputeProgram(pArchive, m_pDevice, 1), nullptr);
     pFirst->Release();
     pAgain->Release();
@@ -512,7 +512,7 @@ TEST_F(ShaderArchivePrograms, OpenFileModeReadsEachProgramFromTheFile)
         for (std::int32_t i : {1, 0}) {
             vexa::ArchiveProgram* const pProgram = vexa::GetArchiveVertexProgram(pArchive, m_pDevice, i);
             ASSERT_NE(pProgram, nullptr) << i;
-            EXPECT_EQ(pProgram->m_nBytecodeSize, w.m_programs[kVertex][i].size());
+            EXPECT_EQ(pProgram->BytecodeSize(), w.m_programs[kVertex][i].size());
             pProgram->Release();
         }
         vexa::ArchiveProgram* const pPixel = vexa::GetArchivePixelProgram(pArchive, m_pDevice, 1);
