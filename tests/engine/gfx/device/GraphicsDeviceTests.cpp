@@ -491,21 +491,17 @@ protected:
         if (m_pWindow) SDL_DestroyWindow(m_pWindow);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
-    void PushFocus(bool bGained)
+    void PushWindowEvent(Uint8 nEvent)
     {
         SDL_Event event{};
         event.type = SDL_WINDOWEVENT;
         event.window.windowID = SDL_GetWindowID(m_pWindow);
-        event.window.event = bGained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+        event.window.event = nEvent;
         ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
     }
-    void PushMinimised()
+    void PushFocus(bool bGained)
     {
-        SDL_Event event{};
-        event.type = SDL_WINDOWEVENT;
-        event.window.windowID = SDL_GetWindowID(m_pWindow);
-        event.window.event = SDL_WINDOWEVENT_MINIMIZED;
-        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        PushWindowEvent(bGained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
     }
 
     SDL_Window* m_pWindow = nullptr;
@@ -538,7 +534,7 @@ TEST_F(HookedWindowTest, FocusEventsRunTheActivationRuleInFullscreenOnly)
         EXPECT_EQ(pDevice->GetHookedWindowShow(),
                   c.m_bActs ? vexa::EHookedWindowShow::kMinimised : vexa::EHookedWindowShow::kUntouched);
         EXPECT_FALSE(pSwapChain->IsFullscreen());
-        PushMinimised(); // not an activation message: changes nothing
+        PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED); // not an activation message: changes nothing
         PushFocus(true);
         EXPECT_EQ(pDevice->GetHookedWindowShow(),
                   c.m_bActs ? vexa::EHookedWindowShow::kRestored : vexa::EHookedWindowShow::kUntouched);
