@@ -615,10 +615,14 @@ bool InitializeGraphicsDevice(CGraphicsDevice* pDevice, const DisplayMode* pMode
             return false;
         }
         if (pDevice->m_settings.m_nHookFlags & 1) {
-            // The window's activation reaches the device through
-            // HandleDeviceWindowEvent from the window-event source; under the
-            // dummy video driver there are no such events.
+            // The hooked window's activation reaches DeviceWindowProc through
+            // a watch on its SDL events. Without a window, or without a window
+            // system, there is nothing to watch and the rule is only reached
+            // through HandleDeviceWindowEvent.
             pDevice->m_bWindowHooked = true;
+            pDevice->m_pHookedWindow = pDevice->m_settings.m_pHookedWindow ? pDevice->m_settings.m_pHookedWindow
+                                                                            : parameters.m_pWindow;
+            pDevice->m_pHookWatch = host::WatchSdlWindowMessages(pDevice->m_pHookedWindow, DeviceWindowProc, pDevice);
         }
     } else if (pDevice->m_swapChain) {
         host::gpu::CGpuSwapChain* const pSwapChain = pDevice->m_swapChain.Get();
@@ -738,10 +742,21 @@ bool HandleDeviceWindowEvent(CGraphicsDevice* pDevice, bool bActivated)
 {
     if (!pDevice || !pDevice->m_bWindowHooked || pDevice->m_presentation.m_nWindowed || !pDevice->m_swapChain)
         return false;
-    // Activation goes fullscreen again on the held output; deactivation
-    // leaves the window to be minimised by the window system.
-    if (bActivated) pDevice->Report(pDevice->m_swapChain->SetFullscreenState(true));
+    if (bActivated) {
+        host::ShowSdlWindow(pDevice->m_pHookedWindow, host::EWindowShow::kRestore);
+        pDevice->m_eHookedWindowShow = EHookedWindowShow::kRestored;
+        pDevice->Report(pDevice->m_swapChain->SetFullscreenState(true));
+    } else {
+        host::ShowSdlWindow(pDevice->m_pHookedWindow, host::EWindowShow::kMinimize);
+        pDevice->m_eHookedWindowShow = EHookedWindowShow::kMinimised;
+    }
     return true;
+}
+
+void DeviceWindowProc(const host::WindowMessage& message, void* pUser)
+{
+    if (message.message == host::kMsgActivateApp)
+        HandleDeviceWindowEvent(static_cast<CGraphicsDevice*>(pUser), message.wParam != 0);
 }
 
 // ---- Release and teardown -------------------------------------------------------------
@@ -779,7 +794,9 @@ void DestroyGraphicsDevice(CGraphicsDevice* pDevice)
         const std::lock_guard lock(DeviceLock());
         ReleaseDeviceObjects(pDevice);
         pDevice->FreeBlock(std::exchange(pDevice->m_pDeferredReleases, nullptr));
+        host::StopWatchingSdlWindowMessages(std::exchange(pDevice->m_pHookWatch, nullptr));
         pDevice->m_bWindowHooked = false;
+        pDevice->m_pHookedWindow = nullptr;
         // Deferred executors go with the device.
         CDisplayListExecutor* pExecutor = std::exchange(pDevice->m_pNext, nullptr);
         while (pExecutor) {

@@ -20,6 +20,7 @@
 
 #include "engine/gfx/device/GpuResources.h"
 #include "engine/gfx/device/PendingDisplayListExecutor.h"
+#include "host/WindowMessages.h"
 #include "host/gpu/GpuDevice.h"
 
 #include <atomic>
@@ -139,6 +140,9 @@ struct Texture2DCreation {
 using CreateTexture2DHook = host::gpu::Result (*)(host::gpu::GpuRef<host::gpu::CGpuTexture>* pOut,
                                                   const Texture2DCreation* pCreation, std::uint64_t nUser);
 
+// What the device last did to the hooked window on an activation change.
+enum class EHookedWindowShow : std::uint8_t { kUntouched, kRestored, kMinimised };
+
 inline constexpr std::uint32_t kBuiltInPixelShaderCount = 10; // slot 5 stays empty
 inline constexpr std::uint32_t kDeferredReleaseCapacity = 1024;
 
@@ -182,6 +186,10 @@ public:
     EngineLock* GetContextLock() const { return m_pLock; }
     TextureDescriptionArray* GetDescriptionArrays() const { return m_pDescriptionArrays; }
     bool CreatesBothViewSets() const { return (m_settings.m_nViewSetFlags & 1) != 0; }
+    // The window whose activation the device watches (null: none hooked, or
+    // an offscreen presentation), and what the device last did to it.
+    void* GetHookedWindow() const { return m_pHookedWindow; }
+    EHookedWindowShow GetHookedWindowShow() const { return m_eHookedWindowShow; }
 
     // ---- Memory counters ------------------------------------------------------
     std::int64_t GetMemory(EMemoryCounter eCounter) const;
@@ -277,7 +285,9 @@ private:
     float m_fGamma = 1.0f;
     std::uint32_t m_anQualityLimits[3] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
     bool m_bWindowHooked = false;
-    void* m_pHookWatcher = nullptr;
+    void* m_pHookedWindow = nullptr;
+    host::WindowMessageWatch* m_pHookWatch = nullptr; // null under no window system
+    EHookedWindowShow m_eHookedWindowShow = EHookedWindowShow::kUntouched;
     RenderTargetSurface* m_pColourSurface = nullptr;
     TextureObject* m_pBackBufferTarget = nullptr;
     RenderTargetSurface* m_pDepthSurface = nullptr;
@@ -355,8 +365,13 @@ void QueryMultisampleQuality(CGraphicsDevice* pDevice);
 CDisplayListExecutor* CreateDeferredExecutor(CGraphicsDevice* pDevice, const ExecutorSettings* pSettings,
                                              const DisplayListConfig* pConfig, bool bUnlinked);
 // The activation rule of the hooked window: in fullscreen with the hook on,
-// activation restores the window and goes fullscreen again, deactivation
-// minimises it. Returns whether it acted.
+// activation restores the window and goes fullscreen again on the held
+// output, deactivation minimises it. Returns whether it acted.
 bool HandleDeviceWindowEvent(CGraphicsDevice* pDevice, bool bActivated);
+// The watcher the device installs on the hooked window (pUser: the device):
+// the application's activation (kMsgActivateApp) goes to
+// HandleDeviceWindowEvent; every message stays queued for the window's own
+// handling whatever the device did.
+void DeviceWindowProc(const host::WindowMessage& message, void* pUser);
 
 } // namespace vexa

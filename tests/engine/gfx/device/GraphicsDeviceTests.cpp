@@ -9,6 +9,8 @@
 #include "host/gpu/HeadlessGpu.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
 
+#include <SDL.h>
+
 #include <cfloat>
 #include <cstring>
 #include <functional>
@@ -467,6 +469,126 @@ TEST_F(DeviceTest, TheHookedWindowGoesFullscreenAgainWhenActivated)
     windowed.m_nWindowed = 1;
     ASSERT_TRUE(vexa::InitializeGraphicsDevice(pDevice, &m_mode, &windowed));
     EXPECT_FALSE(vexa::HandleDeviceWindowEvent(pDevice, true));
+}
+
+// The hooked window is a real SDL window (dummy video driver); its focus
+// events reach the device through the watch it installs at its first
+// initialisation and removes at teardown.
+class HookedWindowTest : public DeviceTest {
+protected:
+    void SetUp() override
+    {
+        DeviceTest::SetUp();
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        m_pWindow = SDL_CreateWindow("hooked", 0, 0, 320, 180, SDL_WINDOW_HIDDEN);
+        ASSERT_NE(m_pWindow, nullptr) << SDL_GetError();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        m_settings.m_pHookedWindow = m_pWindow;
+    }
+    void TearDown() override
+    {
+        DeviceTest::TearDown();
+        if (m_pWindow) SDL_DestroyWindow(m_pWindow);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    void PushWindowEvent(Uint8 nEvent)
+    {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = SDL_GetWindowID(m_pWindow);
+        event.window.event = nEvent;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    void PushFocus(bool bGained)
+    {
+        PushWindowEvent(bGained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
+    }
+
+    SDL_Window* m_pWindow = nullptr;
+};
+
+TEST_F(HookedWindowTest, FocusEventsRunTheActivationRuleInFullscreenOnly)
+{
+    struct Case {
+        const char* m_pszName;
+        std::uint8_t m_nHookFlags;
+        std::uint8_t m_nWindowed;
+        bool m_bActs;
+    };
+    const Case cases[] = {
+        {"hooked fullscreen", 1, 0, true},
+        {"hooked windowed", 1, 1, false},
+        {"not hooked", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pszName);
+        m_settings.m_nHookFlags = c.m_nHookFlags;
+        m_settings.m_presentation.m_nWindowed = c.m_nWindowed;
+        vexa::CGraphicsDevice* const pDevice = CreateInitialised();
+        ASSERT_NE(pDevice, nullptr);
+        EXPECT_EQ(pDevice->GetHookedWindow(), c.m_nHookFlags ? m_pWindow : nullptr);
+        host::gpu::CGpuSwapChain* const pSwapChain = pDevice->GetSwapChain();
+        ASSERT_EQ(pSwapChain->SetFullscreenState(false), Result::Ok); // the window lost its screen
+
+        PushFocus(false);
+        EXPECT_EQ(pDevice->GetHookedWindowShow(),
+                  c.m_bActs ? vexa::EHookedWindowShow::kMinimised : vexa::EHookedWindowShow::kUntouched);
+        EXPECT_FALSE(pSwapChain->IsFullscreen());
+        PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED); // not an activation message: changes nothing
+        PushFocus(true);
+        EXPECT_EQ(pDevice->GetHookedWindowShow(),
+                  c.m_bActs ? vexa::EHookedWindowShow::kRestored : vexa::EHookedWindowShow::kUntouched);
+        EXPECT_EQ(pSwapChain->IsFullscreen(), c.m_bActs);
+
+        // The messages stay queued for the window's own handling.
+        std::uint32_t nQueued = 0;
+        host::WindowMessage message;
+        while (host::PollSdlWindowMessage(message)) ++nQueued;
+        EXPECT_EQ(nQueued, 3u);
+        vexa::ReleaseLocked(pDevice);
+        ASSERT_EQ(vexa::GetGraphicsDevice(), nullptr);
+    }
+}
+
+TEST_F(HookedWindowTest, TheWatchGoesWithTheDeviceAndSurvivesReinitialisation)
+{
+    m_settings.m_nHookFlags = 1;
+    m_settings.m_presentation.m_nWindowed = 0;
+    vexa::CGraphicsDevice* const pDevice = CreateInitialised();
+    ASSERT_NE(pDevice, nullptr);
+    ASSERT_TRUE(vexa::InitializeGraphicsDevice(pDevice, &m_mode, nullptr));
+    PushFocus(false);
+    EXPECT_EQ(pDevice->GetHookedWindowShow(), vexa::EHookedWindowShow::kMinimised);
+    vexa::ReleaseLocked(pDevice);
+    ASSERT_EQ(vexa::GetGraphicsDevice(), nullptr);
+    // A focus change after teardown reaches no device (AddressSanitizer
+    // would see a use of the freed device).
+    PushFocus(true);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+TEST_F(HookedWindowTest, WithoutAHookedWindowThePresentationWindowIsWatched)
+{
+    // The headless back-end presents offscreen whatever the window; only
+    // the hook reads it here.
+    m_settings.m_pHookedWindow = nullptr;
+    m_settings.m_presentation.m_pWindow = m_pWindow;
+    m_settings.m_presentation.m_nWindowed = 0;
+    m_settings.m_nHookFlags = 1;
+    vexa::CGraphicsDevice* const pDevice = CreateInitialised();
+    ASSERT_NE(pDevice, nullptr);
+    EXPECT_EQ(pDevice->GetHookedWindow(), m_pWindow);
+    PushFocus(false);
+    EXPECT_EQ(pDevice->GetHookedWindowShow(), vexa::EHookedWindowShow::kMinimised);
+
+    // Neither window: nothing to watch, and a focus change reaches nothing.
+    vexa::ReleaseLocked(pDevice);
+    m_settings.m_presentation.m_pWindow = nullptr;
+    vexa::CGraphicsDevice* const pOffscreen = CreateInitialised();
+    ASSERT_NE(pOffscreen, nullptr);
+    EXPECT_EQ(pOffscreen->GetHookedWindow(), nullptr);
+    PushFocus(false);
+    EXPECT_EQ(pOffscreen->GetHookedWindowShow(), vexa::EHookedWindowShow::kUntouched);
 }
 
 } // namespace
