@@ -1,6 +1,6 @@
 #include "engine/gfx/device/ShaderOptions.h"
 
-#include "engine/gfx/shaders/PendingShader.h"
+#include "engine/gfx/shaders/PendingShaderBase.h"
 
 #include <climits>
 #include <cstring>

@@ -1,12 +1,17 @@
 #pragma once
-// pending: the shader core. The real build gives a shader its device,
-// archive, program owner, parameter blocks and bindings, and uploads the
-// dirty constant slots before a draw. Until then a shader is the record the
-// shader set-up routines and shader classes read and write: its state
-// flags, its constant slot table, its constant base index, its
-// parameter-entry bindings, its program's feature list and attached constant
-// blocks, its user constant block, its parameter table and its shared
-// resource. Nothing here draws or uploads.
+// pending: the shader core (`vexa::CShader` and `vexa::CStandardShader`:
+// construction and set-up against an archive's profile codes, option
+// records and default blocks, program and variant switching, feature
+// chains, parameter blocks and bindings, the upload of the dirty constant
+// slots before a draw). Until then a shader is the record that program
+// selection, the shader set-up routines and the shader classes read and
+// write: its state flags, its constant slot table, its constant base index,
+// its parameter-entry bindings, its program's feature list and attached
+// constant blocks, its user constant block, its parameter table, its shared
+// resource, its archive's binding block, slot names and option records, and
+// the standard shader's parameter enumeration over the current binding
+// block. Nothing here draws or uploads; the real build keeps the field
+// meanings.
 
 #include "engine/platform/context/Resource.h"
 #include "engine/platform/memory/MemoryAllocator.h"
@@ -127,6 +132,36 @@ struct STextureView {
     std::uint32_t m_nWidth = 1;
 };
 
+class ShaderArchive;
+
+// Bits of the shader's flags word (program selection).
+inline constexpr std::uint32_t kShaderFlagRebuildPrograms = 1u << 3;
+inline constexpr std::uint32_t kShaderFlagReselect = 1u << 4;
+inline constexpr std::uint32_t kShaderFlagParametersEnumerated = 1u << 8;
+inline constexpr std::uint32_t kShaderFlagShadowLayoutChanged = 1u << 10;
+
+inline constexpr std::uint32_t kShaderSlotNameCount = 16;
+
+// One parameter the shader reports from its binding block: a record's
+// register (the first, or the second when it differs), slot code, value and
+// name.
+struct ShaderParameterReport {
+    std::int16_t m_nRegister = 0;
+    std::int16_t m_nSlotCode = 0;
+    std::int16_t m_nValue = 0;
+    const char* m_pszName = nullptr;
+};
+
+class ShaderParameterSink {
+public:
+    void Reset() { m_reports.clear(); }
+    void Add(const ShaderParameterReport& report) { m_reports.push_back(report); }
+    const std::vector<ShaderParameterReport>& Reports() const { return m_reports; }
+
+private:
+    std::vector<ShaderParameterReport> m_reports;
+};
+
 // The shader base record. Constructed with one reference, and state flags
 // with bits 0x3c0 set (bits 0x2407 clear).
 class CShader : public CResource {
@@ -199,6 +234,27 @@ public:
     std::vector<SWrittenParameter> m_writtenParameters;
     // The allocator the shader's block came from, for DeleteThis.
     IMemoryAllocator* m_pBlockAllocator = nullptr;
+
+    // Reports each record of the current binding block: once for its first
+    // register when that is not 0, once more for its second register when
+    // that is not 0 and differs from the first.
+    virtual void EnumerateParameters(ShaderParameterSink& sink);
+
+    // Program selection's fields.
+    ShaderArchive* m_pArchive = nullptr;           // reference held by the shader
+    const std::uint8_t* m_pBindingBlock = nullptr; // in the archive's body; null before set-up
+    const char* m_apSlotNames[kShaderSlotNameCount] = {};
+    std::uint32_t m_anOption1Record[12] = {};      // word 8 shadow mode, word 9 shadow layout index
+    std::uint32_t m_anOption5Record[10] = {};      // word 0 texture flags, word 1 texture stage count
+    std::uint32_t m_nFirstExtraSlot = 0;
+    std::uint32_t m_nFirstShadowSlot = 0xFFFFFFFFu; // -1: no shadow slots
+    std::uint32_t m_nShadowCount = 0;
+    std::uint32_t m_nSlotCount = 0;
+    std::uint32_t m_anOptionValues[7] = {};
+    const std::uint8_t* m_pSelectedEntries = nullptr; // the selected combination's first entry
+    std::int32_t m_nVariant = -1;                    // -1: none
+    std::uint32_t m_nFlags = 0;
+    ShaderParameterSink m_parameters;
 
 protected:
     void Destroy() override { DeleteThis(); }

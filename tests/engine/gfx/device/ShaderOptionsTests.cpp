@@ -5,7 +5,7 @@
 
 #include "engine/gfx/device/ShaderOptions.h"
 
-#include "engine/gfx/shaders/PendingShader.h"
+#include "engine/gfx/shaders/PendingShaderBase.h"
 #include "engine/platform/streams/MemoryStream.h"
 #include "tests/support/CountingAllocator.h"
 #include "tests/support/ShaderArchiveWriter.h"
