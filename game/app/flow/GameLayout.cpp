@@ -54,12 +54,20 @@ bool CGameLayout::Create(int, int, pelk::CFrameworkContext*)
     m_fLastZoom = 0.0f;
     m_animes.clear();
     m_bCreated = true;
+    if (IsTutorialRunning()) {
+        SetTutorialTargetSlot(ETutorialTargetSlot::TopLayout, &m_topLayout);
+        SetTutorialTargetSlot(ETutorialTargetSlot::TopButtonGroup, &m_topButtonGroup);
+    }
     HideLowerPanelForTutorial();
     return true;
 }
 
 void CGameLayout::Terminate(pelk::CFrameworkContext*)
 {
+    if (IsTutorialRunning()) {
+        SetTutorialTargetSlot(ETutorialTargetSlot::TopLayout, nullptr);
+        SetTutorialTargetSlot(ETutorialTargetSlot::TopButtonGroup, nullptr);
+    }
     Unregister();
     m_animes.clear();
     m_forceList = {};

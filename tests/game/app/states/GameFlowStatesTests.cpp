@@ -524,6 +524,95 @@ TEST_F(GameFlowStatesTest, ADuelHoldsThePhase)
     EXPECT_EQ(Date().m_nHour, 2);
 }
 
+// A duel still shown when the progress phase leaves is stopped with it; a
+// phase that leaves without one stops nothing.
+TEST_F(GameFlowStatesTest, ADuelStillShownEndsWithTheProgressPhase)
+{
+    CSwitchedDuels duels;
+    const worldbuild::CHookInstallation<IRuleDialogs, &SetRuleDialogs> installed(&duels);
+    DuelManager& duel = DuelManager::GetInstance();
+    for (const bool bShown : {false, true}) {
+        PushGameState<CProgressState>("CProgressState");
+        Update();
+        ASSERT_NE(Progress(), nullptr);
+        duels.m_bBusy = bShown;
+        const std::int32_t nStops = duel.GetStopCount();
+        RequestCloseTopState();
+        Update();
+        EXPECT_EQ(Progress(), nullptr);
+        EXPECT_EQ(duel.GetStopCount(), nStops + (bShown ? 1 : 0)) << bShown;
+        duels.m_bBusy = false;
+    }
+}
+
+// Queued cut-in scenes hold the progress phase's ticks and get their play
+// step there; the main state plays them during the strategy phase only; the
+// strategy phase leaves no cut-in flight for the camera.
+class CQueuedCutIns final : public IRuleDialogs {
+public:
+    bool IsDirectionManagerBusy() const override { return m_bQueued; }
+    bool m_bQueued = false;
+};
+
+TEST_F(GameFlowStatesTest, CutInScenesPlayDuringTheStrategyPhaseAndHoldTheProgress)
+{
+    CQueuedCutIns cutIns;
+    const worldbuild::CHookInstallation<IRuleDialogs, &SetRuleDialogs> installed(&cutIns);
+    CDirectionManager& direction = CDirectionManager::GetInstance();
+    ASSERT_NO_FATAL_FAILURE(StartMainState());
+    RequestCutInCamera();
+    std::int32_t nPlays = direction.GetPlayStepCount();
+    Update(); // pushes the strategy phase
+    EXPECT_EQ(Main()->GetPhase(), 2);
+    EXPECT_EQ(direction.GetPlayStepCount(), nPlays + 1) << "played in the strategy phase";
+    ASSERT_TRUE(UpdateUntilTop("CProgressState"));
+    EXPECT_FALSE(IsCutInCameraRequested()) << "cleared as the strategy phase left";
+
+    cutIns.m_bQueued = true;
+    const GameDate before = Date();
+    nPlays = direction.GetPlayStepCount();
+    for (int i = 0; i < 10; ++i) Update();
+    EXPECT_EQ(Date(), before) << "no tick while scenes are queued";
+    EXPECT_EQ(direction.GetPlayStepCount(), nPlays + 10) << "the progress phase plays them, the main state not";
+    cutIns.m_bQueued = false;
+    nPlays = direction.GetPlayStepCount();
+    for (int i = 0; i < 8 && Date() == before; ++i) Update();
+    EXPECT_EQ(Date().m_nHour, before.m_nHour + 2) << "time runs on at the speed's interval";
+    EXPECT_EQ(direction.GetPlayStepCount(), nPlays);
+}
+
+// The tutorial's records are made for the game; while a tutorial runs the
+// main layout and its top parts are its targets until the game leaves, and
+// its step runs at every update of the main state.
+TEST_F(GameFlowStatesTest, TheTutorialRecordsFollowTheMainState)
+{
+    const STutorialNotes before = GetTutorialNotes();
+    ASSERT_NO_FATAL_FAILURE(StartMainState());
+    EXPECT_EQ(GetTutorialNotes().m_nRecordsCreated, before.m_nRecordsCreated + 1);
+    EXPECT_EQ(GetTutorialTargetSlot(ETutorialTargetSlot::MainLayout), nullptr) << "no tutorial runs";
+    EXPECT_EQ(GetTutorialTargetSlot(ETutorialTargetSlot::TopLayout), nullptr);
+    EXPECT_EQ(GetTutorialNotes().m_nSteps, before.m_nSteps) << "no step without a tutorial";
+    GetGameStateManager().Shutdown(nullptr, nullptr);
+
+    GetTutorialState().m_nRunning = 1;
+    GetGameStateManager().Initialize(nullptr);
+    PushGameState<CGameState>("CGameState");
+    Update();
+    ASSERT_NE(Main(), nullptr);
+    CGameLayout* const pLayout = Main()->GetGameLayout();
+    EXPECT_EQ(GetTutorialTargetSlot(ETutorialTargetSlot::MainLayout), pLayout);
+    EXPECT_EQ(GetTutorialTargetSlot(ETutorialTargetSlot::TopLayout), &pLayout->GetTopLayout());
+    EXPECT_EQ(GetTutorialTargetSlot(ETutorialTargetSlot::TopButtonGroup), &pLayout->GetTopButtonGroup());
+    const std::int32_t nSteps = GetTutorialNotes().m_nSteps;
+    for (int i = 0; i < 3; ++i) Update();
+    EXPECT_EQ(GetTutorialNotes().m_nSteps, nSteps + 3);
+    GetGameStateManager().Shutdown(nullptr, nullptr);
+    EXPECT_EQ(GetTutorialTargetSlot(ETutorialTargetSlot::MainLayout), nullptr);
+    EXPECT_EQ(GetTutorialTargetSlot(ETutorialTargetSlot::TopLayout), nullptr);
+    EXPECT_EQ(GetTutorialTargetSlot(ETutorialTargetSlot::TopButtonGroup), nullptr);
+    GetTutorialState() = STutorialState{};
+}
+
 // The tutorial's end is answered once with the advice screen; the player's
 // loss (not in an all-AI game) too, and its advice ends the game.
 TEST_F(GameFlowStatesTest, MilestonesPushTheAdviceScreen)
