@@ -613,6 +613,44 @@ TEST_F(GameFlowStatesTest, TheTutorialRecordsFollowTheMainState)
     GetTutorialState() = STutorialState{};
 }
 
+// The progress button's hint follows the running phase: the player's turn,
+// or the progress by the button's look; none between them. While a
+// progress phase runs, a new look sets the hint afresh.
+TEST_F(GameFlowStatesTest, TheProgressButtonsHintFollowsThePhase)
+{
+    using Hint = CGameLayout::SBalloonHint;
+    using EKind = Hint::EKind;
+    CGameLayout layout;
+    ASSERT_TRUE(layout.Create(0, 0, nullptr));
+    const void* const pButton = &layout.GetProgressButton();
+    struct Case {
+        const char* pszState;
+        int nMode;
+        Hint hint;
+    };
+    const Case cases[] = {
+        {nullptr, 1, {}},
+        {"CUserStrategyState", 0, {EKind::GameMessage, 10468}},
+        {"CProgressState", 0, {EKind::GameMessage, 10469}},
+        {"CProgressState", 1, {EKind::GameMessage, 10470}},
+    };
+    for (const Case& c : cases) {
+        if (c.pszState) PushGameState<CPendingFlowState>(c.pszState);
+        Update();
+        layout.GetProgressButton().m_nMode = c.nMode;
+        EXPECT_EQ(layout.GetBalloonHintFor(pButton), c.hint) << (c.pszState ? c.pszState : "none") << c.nMode;
+        if (c.pszState) {
+            // The look changes: the balloon keeps showing, with the new text.
+            layout.GetBalloonLayout().SetVisible(true);
+            layout.UpdateProgressButtonMode(1 - c.nMode);
+            EXPECT_TRUE(layout.GetBalloonLayout().IsVisible());
+            RequestCloseTopState();
+            Update();
+        }
+    }
+    layout.Terminate(nullptr);
+}
+
 // The tutorial's end is answered once with the advice screen; the player's
 // loss (not in an all-AI game) too, and its advice ends the game.
 TEST_F(GameFlowStatesTest, MilestonesPushTheAdviceScreen)
