@@ -26,6 +26,7 @@
 // Game-state threads only, one at a time (the manager's update pass).
 
 #include "game/ui/PendingBalloon.h"
+#include "game/ui/PendingMainTopLayout.h"
 #include "game/ui/PendingUILayout.h"
 
 #include <array>
@@ -188,10 +189,13 @@ public:
     void OnViewRadioDecided(std::int32_t nValue);
     void ShowProgressButton(bool bShow) { m_progressButton.m_bShown = bShow; }
     void MarkDirty() { m_bJumpRefresh = true; }
-    // The top bar shows the world's date afresh (after a jump of the date).
-    // pending: the top bar's texts; until they exist a refresh is counted.
-    void RefreshTopBar() { ++m_nTopBarRefreshCount; }
-    int GetTopBarRefreshCount() const { return m_nTopBarRefreshCount; }
+    // The top bar shows the world's date and figures afresh (after a jump
+    // of the date, and at every update of the player's turn and of the
+    // progress): its offset sub-layout refreshes.
+    void RefreshTopBar() { m_topOffset.Refresh(); }
+    int GetTopBarRefreshCount() const { return m_topOffset.GetRefreshCount(); }
+    // The top layout's offset sub-layout.
+    CMainTopLayoutOffset& GetTopOffsetLayout() { return m_topOffset; }
 
     std::int32_t GetPendingCommand() const { return m_nPendingCommand; }
     void SetPendingCommand(std::int32_t nCommand) { m_nPendingCommand = nCommand; }
@@ -274,6 +278,7 @@ private:
     SRadioButton m_adviceRadio;
     SRadioButton m_logRadio;
     SLogSwitches m_logSwitches;
+    CMainTopLayoutOffset m_topOffset;
     CSwitchLogWithAdviceBtnBefavior m_adviceBehavior;
     CSwitchLogWithAdviceBtnBefavior m_logBehavior;
     CSimpleBalloonLayout m_balloonLayout;
@@ -281,7 +286,6 @@ private:
     bool m_bHexSummaryHidden = false;
     int m_nHexSummaryZoom = 0;
     bool m_bJumpRefresh = false;
-    int m_nTopBarRefreshCount = 0;
     int m_nSpeedEntry = -1;
     int m_nTopEntryPressed = -1;
     int m_nOfficerPressed = -1;

@@ -506,6 +506,7 @@ void CProgressState::Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*)
     duel.Update(1);
     m_nDuelActive = duel.IsActive() ? 1 : 0;
     RefreshMapMarks();
+    if (CGameLayout* const pMainLayout = GetGameLayout()) pMainLayout->RefreshTopBar();
     // 3, 4. Time stands still; cut-in scenes play first.
     if (HasAnyPendingFlag()) return;
     if (CDirectionManager& direction = CDirectionManager::GetInstance(); direction.HasQueuedScenes()) {

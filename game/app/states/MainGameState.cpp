@@ -226,6 +226,17 @@ void MarkGameLayoutDirty()
     if (CGameLayout* const pLayout = GetGameLayout()) pLayout->MarkDirty();
 }
 
+CMainTopLayoutOffset* GetMainGameSubPanel()
+{
+    CGameLayout* const pLayout = GetGameLayout();
+    return pLayout ? &pLayout->GetTopOffsetLayout() : nullptr;
+}
+
+void RefreshMainTopLayoutFor(const void* pRecord)
+{
+    if (CMainTopLayoutOffset* const pPanel = GetMainGameSubPanel()) pPanel->RefreshFor(pRecord);
+}
+
 void ShowProgressButton(bool bShow)
 {
     if (CGameLayout* const pLayout = GetGameLayout()) pLayout->ShowProgressButton(bShow);

@@ -613,6 +613,30 @@ TEST_F(GameFlowStatesTest, TheTutorialRecordsFollowTheMainState)
     GetTutorialState() = STutorialState{};
 }
 
+// The top layout's offset panel is reached through the main state (null,
+// and nothing done, without one); the progress refreshes it at every update
+// on top, also while time stands still.
+TEST_F(GameFlowStatesTest, TheTopLayoutsOffsetPanelFollowsTheMainStateAndTheProgress)
+{
+    EXPECT_EQ(GetMainGameSubPanel(), nullptr);
+    RefreshMainTopLayoutFor(this); // no main state: nothing happens
+    ASSERT_NO_FATAL_FAILURE(StartMainState());
+    CMainTopLayoutOffset* const pPanel = GetMainGameSubPanel();
+    ASSERT_EQ(pPanel, &Main()->GetGameLayout()->GetTopOffsetLayout());
+    const int nRecord = 7;
+    RefreshMainTopLayoutFor(&nRecord);
+    EXPECT_EQ(pPanel->GetShownRecord(), &nRecord);
+
+    CSwitchedDuels duels;
+    const worldbuild::CHookInstallation<IRuleDialogs, &SetRuleDialogs> installed(&duels);
+    ASSERT_TRUE(UpdateUntilTop("CProgressState"));
+    duels.m_bBusy = true; // time stands still
+    const std::int32_t nBefore = pPanel->GetRefreshCount();
+    for (int i = 0; i < 4; ++i) Update();
+    EXPECT_EQ(pPanel->GetRefreshCount(), nBefore + 4);
+    duels.m_bBusy = false;
+}
+
 // The progress button's hint follows the running phase: the player's turn,
 // or the progress by the button's look; none between them. While a
 // progress phase runs, a new look sets the hint afresh.
