@@ -1,5 +1,7 @@
 #include "game/map/PendingMapPresentation.h"
 
+#include "game/data/world/RuleHooks.h"
+
 namespace {
 
 std::atomic<std::int32_t> g_nPendingMode{1};
@@ -141,4 +143,49 @@ void SetPersonLinesSuppressed(bool bSuppressed)
 bool ArePersonLinesSuppressed()
 {
     return g_bPersonLinesSuppressed.load();
+}
+
+DuelManager& DuelManager::GetInstance()
+{
+    static DuelManager s_manager;
+    return s_manager;
+}
+
+void DuelManager::Update(std::int32_t) {}
+
+bool DuelManager::IsActive() const
+{
+    return GetRuleDialogs().IsDuelManagerBusy();
+}
+
+CDirectionManager& CDirectionManager::GetInstance()
+{
+    static CDirectionManager s_manager;
+    return s_manager;
+}
+
+bool CDirectionManager::HasQueuedScenes() const
+{
+    return GetRuleDialogs().IsDirectionManagerBusy();
+}
+
+namespace {
+
+std::atomic<bool> g_bCutInCamera{false};
+
+} // namespace
+
+void RequestCutInCamera()
+{
+    g_bCutInCamera.store(true);
+}
+
+void ClearCutInCameraRequest()
+{
+    g_bCutInCamera.store(false);
+}
+
+bool IsCutInCameraRequested()
+{
+    return g_bCutInCamera.load();
 }

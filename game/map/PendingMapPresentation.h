@@ -151,3 +151,46 @@ std::int32_t GetSE3DRefreshCount();
 // while a phase state is covered).
 void SetPersonLinesSuppressed(bool bSuppressed);
 bool ArePersonLinesSuppressed();
+
+// pending: the duel manager of the map scene, which plays a shown duel with
+// its fighters, camera and timers. The progress phase runs its update every
+// update, holds time while it is active and stops it when the phase leaves.
+// Until the duel scene exists no duel is played here: the manager is active
+// only while the rules' dialogs say a duel is shown (never, headless), its
+// updates do nothing and a stop is counted.
+class DuelManager {
+public:
+    static DuelManager& GetInstance();
+    void Update(std::int32_t nMode);
+    bool IsActive() const;
+    void Stop() { m_nStops.fetch_add(1); }
+    std::int32_t GetStopCount() const { return m_nStops.load(); }
+
+private:
+    std::atomic<std::int32_t> m_nStops{0};
+};
+
+// pending: the direction manager, which queues the cut-in scenes (a
+// leader's death, a captured castle) and plays them one after the other.
+// The strategy phase lets it play its queued scenes every update; the
+// progress phase waits for them. Until the scenes exist the manager has
+// queued scenes only while the rules' dialogs say so (never, headless),
+// and each play step is counted.
+class CDirectionManager {
+public:
+    static CDirectionManager& GetInstance();
+    bool HasQueuedScenes() const;
+    void PlayQueuedScenes() { m_nPlaySteps.fetch_add(1); }
+    std::int32_t GetPlayStepCount() const { return m_nPlaySteps.load(); }
+
+private:
+    std::atomic<std::int32_t> m_nPlaySteps{0};
+};
+
+// pending: the map camera's request to fly to a cut-in scene. The strategy
+// phase clears it as it leaves, so that no flight of its forces' turns is
+// left for the progress phase. Until the camera flies only a request flag
+// is kept.
+void RequestCutInCamera();
+void ClearCutInCameraRequest();
+bool IsCutInCameraRequested();

@@ -53,6 +53,12 @@ void CUILayout::ShowChildLayout(bool bShow, ICmnControl* pChild)
     pChild->SetVisible(bShow);
 }
 
+std::int32_t CUILayout::GetPartColor(std::int32_t nPart) const
+{
+    const auto it = m_parts.find(nPart);
+    return it == m_parts.end() ? 0 : it->second.m_nColourId;
+}
+
 SPartTexture CUILayout::GetPartTexture(std::int32_t nPart) const
 {
     const auto it = m_parts.find(nPart);

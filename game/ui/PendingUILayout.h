@@ -104,11 +104,15 @@ public:
     SPartTexture GetPartTexture(std::int32_t nPart) const;
     void BindPart(std::int32_t nPart, ICmnControl* pControl) { m_parts[nPart].m_pBound = pControl; }
     ICmnControl* GetBoundControl(std::int32_t nPart) const;
+    // Colours a part with a colour of the colour table (0: none set).
+    void SetPartColor(std::int32_t nPart, std::int32_t nColourId) { m_parts[nPart].m_nColourId = nColourId; }
+    std::int32_t GetPartColor(std::int32_t nPart) const;
 
 private:
     struct SPart {
         SPartTexture m_texture;
         ICmnControl* m_pBound = nullptr;
+        std::int32_t m_nColourId = 0;
     };
     std::string m_szLayoutName;
     bool m_bCreated = false;
@@ -143,3 +147,31 @@ private:
 bool CreateWhiteCoverLayout(CCmnColorOut& cover);
 // One ARGB colour on the four corners of part 1.
 void SetCoverPartColors(CCmnColorOut& cover, std::uint32_t nArgb);
+
+// pending: a button's behaviour: the layout file the button is made of and
+// what the button shows in each of its states. The control framework calls
+// the state operations as the button's state changes; until it exists the
+// callers do. The base plays nothing; its decide state falls back to the
+// push state and its disabled focus and push states to the disabled state;
+// its decide sound is 0.
+class ICmnBtnBehavior {
+public:
+    ICmnBtnBehavior() = default;
+    virtual ~ICmnBtnBehavior() = default;
+    ICmnBtnBehavior(const ICmnBtnBehavior&) = delete;
+    ICmnBtnBehavior& operator=(const ICmnBtnBehavior&) = delete;
+
+    virtual const char* GetLayoutName() const { return nullptr; }
+    virtual void OnNormal(CUILayout& button) { (void)button; }
+    virtual void OnFocus(CUILayout& button) { (void)button; }
+    virtual void OnPush(CUILayout& button) { (void)button; }
+    virtual void OnDisabled(CUILayout& button) { (void)button; }
+    virtual void OnDecide(CUILayout& button) { OnPush(button); }
+    virtual void OnDisabledFocus(CUILayout& button) { OnDisabled(button); }
+    virtual void OnDisabledPush(CUILayout& button) { OnDisabled(button); }
+    virtual std::int32_t GetDecideSoundId() const { return 0; }
+
+protected:
+    // The behaviour's animation player: the named animation once, rate 1.
+    static void PlayStateAnime(CUILayout& button, const char* pszName) { button.PlayAnime(pszName, 0, 1.0f); }
+};

@@ -152,6 +152,8 @@ void CStrategyState::OnLeave(pelk::CFrameworkContext* pContext, CApp*)
         m_pExplain = nullptr;
     }
     if (CGameLayout* const pLayout = GetGameLayout()) pLayout->GetForceStrategyLayout().m_bShown = false;
+    // No flight to a cut-in of the forces' turns is left for the progress.
+    ClearCutInCameraRequest();
     HideAttackArrows(GetBattleWorkPools(), false);
     CMapLayoutManager::GetInstance().RefreshAreaController();
     RunCompletion();
@@ -229,10 +231,7 @@ void CStrategyState::OnOpen(StateRequestKind eKind, pelk::CFrameworkContext*, CA
     if (!pLayout) return;
     if (eKind != StateRequestKind::CloseTop && (!m_pExplain || m_nIntroDone != 0) && !pLayout->IsShown()) pLayout->SlideIn();
     if (m_nTurnEndShown == 0) {
-        if (IsValidRecord(m_pForceOnTurn) && !m_pForceOnTurn->IsPlayerForce()) {
-            pLayout->ShowTurnEndBanner();
-            m_nTurnEndShown = 1;
-        }
+        if (IsValidRecord(m_pForceOnTurn) && !m_pForceOnTurn->IsPlayerForce()) ShowTurnEndBanner();
     } else {
         pLayout->ShowTurnEndBannerAtEnd();
     }
@@ -243,10 +242,19 @@ void CStrategyState::OnClose(StateRequestKind eKind, pelk::CFrameworkContext*, C
     CGameLayout* const pLayout = GetGameLayout();
     if (!pLayout) return;
     if (eKind != StateRequestKind::Push && pLayout->IsShown() && !IsTutorialKeepingMainLayout()) pLayout->SlideOut();
-    if (m_nTurnEndShown != 0 && IsPlayer(m_pForceOnTurn)) {
-        pLayout->HideTurnEndBanner();
-        m_nTurnEndShown = 0;
-    }
+    if (m_nTurnEndShown != 0 && IsPlayer(m_pForceOnTurn)) HideTurnEndBanner();
+}
+
+void CStrategyState::ShowTurnEndBanner()
+{
+    if (CGameLayout* const pLayout = GetGameLayout()) pLayout->ShowTurnEndBanner();
+    m_nTurnEndShown = 1;
+}
+
+void CStrategyState::HideTurnEndBanner()
+{
+    if (CGameLayout* const pLayout = GetGameLayout()) pLayout->HideTurnEndBanner();
+    m_nTurnEndShown = 0;
 }
 
 // --- A computer-run force's strategy turn ---
@@ -406,6 +414,8 @@ bool CProgressState::OnEnter(pelk::CFrameworkContext*, CApp*)
 void CProgressState::OnLeave(pelk::CFrameworkContext*, CApp*)
 {
     if (IsTutorialRunning()) PopTutorialEvent();
+    // A duel still shown ends with the phase.
+    if (DuelManager& duel = DuelManager::GetInstance(); duel.IsActive()) duel.Stop();
     if (m_pLayout) {
         m_pLayout->Terminate();
         delete m_pLayout;
@@ -492,12 +502,17 @@ void CProgressState::Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*)
     }
     // 2. The player's pause, the duel.
     TogglePause();
-    const IRuleDialogs& dialogs = GetRuleDialogs();
-    m_nDuelActive = dialogs.IsDuelManagerBusy() ? 1 : 0;
+    DuelManager& duel = DuelManager::GetInstance();
+    duel.Update(1);
+    m_nDuelActive = duel.IsActive() ? 1 : 0;
     RefreshMapMarks();
+    if (CGameLayout* const pMainLayout = GetGameLayout()) pMainLayout->RefreshTopBar();
     // 3, 4. Time stands still; cut-in scenes play first.
     if (HasAnyPendingFlag()) return;
-    if (dialogs.IsDirectionManagerBusy()) return;
+    if (CDirectionManager& direction = CDirectionManager::GetInstance(); direction.HasQueuedScenes()) {
+        direction.PlayQueuedScenes();
+        return;
+    }
     // 5. The interval of the current speed.
     const int nInterval = IntervalForSpeed(GetEnvironmentValue(GetEnvironment().GetSettings(), kOptionProgressSpeed));
     // 7. The tick: the layout is shown first; a new tick starts only on

@@ -97,6 +97,11 @@ public:
     // The force whose strategy turn was pushed last (null between turns).
     CForceData* GetForceOnTurn() const { return m_pForceOnTurn; }
     bool IsTurnEndShown() const { return m_nTurnEndShown != 0; }
+    // The main layout's "turn_end" banner: shown (the force strategy
+    // layout slides in) or hidden again. The player's turn shows it while
+    // its turn-end job runs.
+    void ShowTurnEndBanner();
+    void HideTurnEndBanner();
     // The position of the next force in the turn order.
     std::size_t GetPosition() const { return m_nCurrent; }
     // The first explanation of a new game's first turn, owned; null when

@@ -12,6 +12,7 @@
 class CLogData;
 
 class CGameLayout;
+class CMainTopLayoutOffset;
 
 // The main game state, requested by its class name "CGameState": the state
 // of a running game. It owns the main layout and drives the cycle of the
@@ -86,6 +87,10 @@ CGameState* FindMainGameState();
 // nothing (or answers null) when it or its layout is missing.
 CGameLayout* GetGameLayout();
 void MarkGameLayoutDirty();
+// The offset sub-layout of the main layout's top layout, or null.
+CMainTopLayoutOffset* GetMainGameSubPanel();
+// Asks that sub-layout to show its figures for a record.
+void RefreshMainTopLayoutFor(const void* pRecord);
 void ShowProgressButton(bool bShow);
 // Shows or hides the main layout: mode 1 slides, mode 2 fades, any other
 // mode switches at once. Nothing when it is already so, or when hiding

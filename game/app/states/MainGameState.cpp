@@ -74,11 +74,13 @@ bool CGameState::OnEnter(pelk::CFrameworkContext* pContext, CApp*)
     if (CMapInfoBaseManager* const pInfo = GetMapInfoBaseManager()) {
         pInfo->ClearDisplayFlag(kInfoPanelsOutsideGame);
     }
+    CreateTutorialRecords();
     m_pLayout = new (std::nothrow) CGameLayout();
     if (!m_pLayout) return false;
     m_pLayout->Create(0, 0, pContext);
     m_pLayout->SetVisible(false);
     m_pLayout->Register();
+    if (IsTutorialRunning()) SetTutorialTargetSlot(ETutorialTargetSlot::MainLayout, m_pLayout);
     const std::array<float, 2> anchor = m_pLayout->GetPartLocalPosition(kSummaryAnchorPart);
     MapPickSummaryPanels::Create(anchor[0], anchor[1]);
     // A missing event script leaves the catalogue without one; the game
@@ -101,6 +103,7 @@ void CGameState::OnLeave(pelk::CFrameworkContext* pContext, CApp*)
         delete m_pLayout;
         m_pLayout = nullptr;
     }
+    if (IsTutorialRunning()) SetTutorialTargetSlot(ETutorialTargetSlot::MainLayout, nullptr);
     ResetTutorialState();
     if (CMapInfoBaseManager* const pInfo = GetMapInfoBaseManager()) {
         pInfo->SetDisplayFlag(kInfoPanelsOutsideGame);
@@ -153,8 +156,12 @@ void CGameState::Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*)
         m_pLayout->Update();
         m_pLayout->UpdateAnime();
     }
+    // During the strategy phase (from the update that pushed it until the
+    // progress phase is pushed) the cut-in scenes of the forces' turns play.
+    if (m_nPhase == kPhaseStrategy + 1) CDirectionManager::GetInstance().PlayQueuedScenes();
     MapPickSummaryPanels::Refresh();
     RunTopButtonCommand();
+    RunTutorialStep();
 }
 
 void CGameState::StartGame()
@@ -217,6 +224,17 @@ CGameLayout* GetGameLayout()
 void MarkGameLayoutDirty()
 {
     if (CGameLayout* const pLayout = GetGameLayout()) pLayout->MarkDirty();
+}
+
+CMainTopLayoutOffset* GetMainGameSubPanel()
+{
+    CGameLayout* const pLayout = GetGameLayout();
+    return pLayout ? &pLayout->GetTopOffsetLayout() : nullptr;
+}
+
+void RefreshMainTopLayoutFor(const void* pRecord)
+{
+    if (CMainTopLayoutOffset* const pPanel = GetMainGameSubPanel()) pPanel->RefreshFor(pRecord);
 }
 
 void ShowProgressButton(bool bShow)

@@ -1,5 +1,9 @@
 #include "game/app/states/PendingTutorialRecords.h"
 
+#include "game/app/states/TutorialState.h"
+
+#include <array>
+
 #include <mutex>
 
 namespace {
@@ -10,6 +14,7 @@ std::mutex g_lock;
 std::vector<std::int32_t> g_events;
 STutorialNotes g_notes;
 const void* g_pTarget = nullptr;
+std::array<const void*, kTutorialTargetSlotCount> g_slots{};
 
 } // namespace
 
@@ -94,4 +99,34 @@ void ResetTutorialRecords()
     g_events.clear();
     g_notes = {};
     g_pTarget = nullptr;
+    g_slots = {};
+}
+
+void SetTutorialTargetSlot(ETutorialTargetSlot eSlot, const void* pControl)
+{
+    const auto n = static_cast<std::size_t>(eSlot);
+    if (n >= kTutorialTargetSlotCount) return;
+    const std::lock_guard lock(g_lock);
+    g_slots[n] = pControl;
+}
+
+const void* GetTutorialTargetSlot(ETutorialTargetSlot eSlot)
+{
+    const auto n = static_cast<std::size_t>(eSlot);
+    if (n >= kTutorialTargetSlotCount) return nullptr;
+    const std::lock_guard lock(g_lock);
+    return g_slots[n];
+}
+
+void CreateTutorialRecords()
+{
+    const std::lock_guard lock(g_lock);
+    ++g_notes.m_nRecordsCreated;
+}
+
+void RunTutorialStep()
+{
+    if (!IsTutorialRunning()) return;
+    const std::lock_guard lock(g_lock);
+    ++g_notes.m_nSteps;
 }

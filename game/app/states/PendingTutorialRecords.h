@@ -12,6 +12,7 @@
 // that callers can be checked, and every unit passes the filter. The
 // callers only reach them while a tutorial runs.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -38,13 +39,30 @@ void NoteTutorialCommand(std::int32_t nCommandId);
 void SetTutorialTarget(const void* pControl);
 const void* GetTutorialTarget();
 
+// The target record's named slots: the controls of the main screen the
+// tutorial points at (the main layout, its top layout and its top button
+// group), published while a tutorial runs and forgotten as they go.
+enum class ETutorialTargetSlot : std::uint8_t { MainLayout, TopLayout, TopButtonGroup };
+inline constexpr std::size_t kTutorialTargetSlotCount = 3;
+void SetTutorialTargetSlot(ETutorialTargetSlot eSlot, const void* pControl);
+const void* GetTutorialTargetSlot(ETutorialTargetSlot eSlot);
+
+// The records made for a new game (the main game state enters), and the
+// tutorial's per-update step, which the main game state runs every update.
+// pending: the real step advances the running tutorial's paragraphs; until
+// the tutorial screens exist a step is counted while a tutorial runs.
+void CreateTutorialRecords();
+void RunTutorialStep();
+
 // What was noted, for a caller that checks it.
 struct STutorialNotes {
     std::int32_t m_nStateEnters = 0;
     std::int32_t m_nStateChanges = 0;
     const CArmyUnitData* m_pFocusUnit = nullptr;
     std::vector<std::int32_t> m_commands;
+    std::int32_t m_nRecordsCreated = 0;
+    std::int32_t m_nSteps = 0;
 };
 STutorialNotes GetTutorialNotes();
-// Empties the stack, the notes and the target.
+// Empties the stack, the notes and the targets.
 void ResetTutorialRecords();

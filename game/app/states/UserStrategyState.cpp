@@ -5,6 +5,7 @@
 #include "game/app/flow/PersonOrder.h"
 #include "game/app/flow/WorldFlow.h"
 #include "game/app/states/AdviceState.h"
+#include "game/app/states/FlowStates.h"
 #include "game/app/states/GameStateManager.h"
 #include "game/app/states/PendingTutorialRecords.h"
 #include "game/app/states/TutorialState.h"
@@ -742,6 +743,10 @@ void CUserStrategyState::RunTurnEndJob()
             m_savedButtonPos = pMainLayout->GetProgressButton().m_position;
             pMainLayout->GetProgressButton().m_position = {kParkedButtonPos, kParkedButtonPos};
         }
+        // The strategy phase below shows its "turn_end" banner while the
+        // delegated districts act.
+        if (auto* const pStrategy = dynamic_cast<CStrategyState*>(FindGameStateByName("CStrategyState")))
+            pStrategy->ShowTurnEndBanner();
         return;
     }
     if (m_endJob.IsDone() == 1) {

@@ -524,6 +524,157 @@ TEST_F(GameFlowStatesTest, ADuelHoldsThePhase)
     EXPECT_EQ(Date().m_nHour, 2);
 }
 
+// A duel still shown when the progress phase leaves is stopped with it; a
+// phase that leaves without one stops nothing.
+TEST_F(GameFlowStatesTest, ADuelStillShownEndsWithTheProgressPhase)
+{
+    CSwitchedDuels duels;
+    const worldbuild::CHookInstallation<IRuleDialogs, &SetRuleDialogs> installed(&duels);
+    DuelManager& duel = DuelManager::GetInstance();
+    for (const bool bShown : {false, true}) {
+        PushGameState<CProgressState>("CProgressState");
+        Update();
+        ASSERT_NE(Progress(), nullptr);
+        duels.m_bBusy = bShown;
+        const std::int32_t nStops = duel.GetStopCount();
+        RequestCloseTopState();
+        Update();
+        EXPECT_EQ(Progress(), nullptr);
+        EXPECT_EQ(duel.GetStopCount(), nStops + (bShown ? 1 : 0)) << bShown;
+        duels.m_bBusy = false;
+    }
+}
+
+// Queued cut-in scenes hold the progress phase's ticks and get their play
+// step there; the main state plays them during the strategy phase only; the
+// strategy phase leaves no cut-in flight for the camera.
+class CQueuedCutIns final : public IRuleDialogs {
+public:
+    bool IsDirectionManagerBusy() const override { return m_bQueued; }
+    bool m_bQueued = false;
+};
+
+TEST_F(GameFlowStatesTest, CutInScenesPlayDuringTheStrategyPhaseAndHoldTheProgress)
+{
+    CQueuedCutIns cutIns;
+    const worldbuild::CHookInstallation<IRuleDialogs, &SetRuleDialogs> installed(&cutIns);
+    CDirectionManager& direction = CDirectionManager::GetInstance();
+    ASSERT_NO_FATAL_FAILURE(StartMainState());
+    RequestCutInCamera();
+    std::int32_t nPlays = direction.GetPlayStepCount();
+    Update(); // pushes the strategy phase
+    EXPECT_EQ(Main()->GetPhase(), 2);
+    EXPECT_EQ(direction.GetPlayStepCount(), nPlays + 1) << "played in the strategy phase";
+    ASSERT_TRUE(UpdateUntilTop("CProgressState"));
+    EXPECT_FALSE(IsCutInCameraRequested()) << "cleared as the strategy phase left";
+
+    cutIns.m_bQueued = true;
+    const GameDate before = Date();
+    nPlays = direction.GetPlayStepCount();
+    for (int i = 0; i < 10; ++i) Update();
+    EXPECT_EQ(Date(), before) << "no tick while scenes are queued";
+    EXPECT_EQ(direction.GetPlayStepCount(), nPlays + 10) << "the progress phase plays them, the main state not";
+    cutIns.m_bQueued = false;
+    nPlays = direction.GetPlayStepCount();
+    for (int i = 0; i < 8 && Date() == before; ++i) Update();
+    EXPECT_EQ(Date().m_nHour, before.m_nHour + 2) << "time runs on at the speed's interval";
+    EXPECT_EQ(direction.GetPlayStepCount(), nPlays);
+}
+
+// The tutorial's records are made for the game; while a tutorial runs the
+// main layout and its top parts are its targets until the game leaves, and
+// its step runs at every update of the main state.
+TEST_F(GameFlowStatesTest, TheTutorialRecordsFollowTheMainState)
+{
+    const STutorialNotes before = GetTutorialNotes();
+    ASSERT_NO_FATAL_FAILURE(StartMainState());
+    EXPECT_EQ(GetTutorialNotes().m_nRecordsCreated, before.m_nRecordsCreated + 1);
+    EXPECT_EQ(GetTutorialTargetSlot(ETutorialTargetSlot::MainLayout), nullptr) << "no tutorial runs";
+    EXPECT_EQ(GetTutorialTargetSlot(ETutorialTargetSlot::TopLayout), nullptr);
+    EXPECT_EQ(GetTutorialNotes().m_nSteps, before.m_nSteps) << "no step without a tutorial";
+    GetGameStateManager().Shutdown(nullptr, nullptr);
+
+    GetTutorialState().m_nRunning = 1;
+    GetGameStateManager().Initialize(nullptr);
+    PushGameState<CGameState>("CGameState");
+    Update();
+    ASSERT_NE(Main(), nullptr);
+    CGameLayout* const pLayout = Main()->GetGameLayout();
+    EXPECT_EQ(GetTutorialTargetSlot(ETutorialTargetSlot::MainLayout), pLayout);
+    EXPECT_EQ(GetTutorialTargetSlot(ETutorialTargetSlot::TopLayout), &pLayout->GetTopLayout());
+    EXPECT_EQ(GetTutorialTargetSlot(ETutorialTargetSlot::TopButtonGroup), &pLayout->GetTopButtonGroup());
+    const std::int32_t nSteps = GetTutorialNotes().m_nSteps;
+    for (int i = 0; i < 3; ++i) Update();
+    EXPECT_EQ(GetTutorialNotes().m_nSteps, nSteps + 3);
+    GetGameStateManager().Shutdown(nullptr, nullptr);
+    EXPECT_EQ(GetTutorialTargetSlot(ETutorialTargetSlot::MainLayout), nullptr);
+    EXPECT_EQ(GetTutorialTargetSlot(ETutorialTargetSlot::TopLayout), nullptr);
+    EXPECT_EQ(GetTutorialTargetSlot(ETutorialTargetSlot::TopButtonGroup), nullptr);
+    GetTutorialState() = STutorialState{};
+}
+
+// The top layout's offset panel is reached through the main state (null,
+// and nothing done, without one); the progress refreshes it at every update
+// on top, also while time stands still.
+TEST_F(GameFlowStatesTest, TheTopLayoutsOffsetPanelFollowsTheMainStateAndTheProgress)
+{
+    EXPECT_EQ(GetMainGameSubPanel(), nullptr);
+    RefreshMainTopLayoutFor(this); // no main state: nothing happens
+    ASSERT_NO_FATAL_FAILURE(StartMainState());
+    CMainTopLayoutOffset* const pPanel = GetMainGameSubPanel();
+    ASSERT_EQ(pPanel, &Main()->GetGameLayout()->GetTopOffsetLayout());
+    const int nRecord = 7;
+    RefreshMainTopLayoutFor(&nRecord);
+    EXPECT_EQ(pPanel->GetShownRecord(), &nRecord);
+
+    CSwitchedDuels duels;
+    const worldbuild::CHookInstallation<IRuleDialogs, &SetRuleDialogs> installed(&duels);
+    ASSERT_TRUE(UpdateUntilTop("CProgressState"));
+    duels.m_bBusy = true; // time stands still
+    const std::int32_t nBefore = pPanel->GetRefreshCount();
+    for (int i = 0; i < 4; ++i) Update();
+    EXPECT_EQ(pPanel->GetRefreshCount(), nBefore + 4);
+    duels.m_bBusy = false;
+}
+
+// The progress button's hint follows the running phase: the player's turn,
+// or the progress by the button's look; none between them. While a
+// progress phase runs, a new look sets the hint afresh.
+TEST_F(GameFlowStatesTest, TheProgressButtonsHintFollowsThePhase)
+{
+    using Hint = CGameLayout::SBalloonHint;
+    using EKind = Hint::EKind;
+    CGameLayout layout;
+    ASSERT_TRUE(layout.Create(0, 0, nullptr));
+    const void* const pButton = &layout.GetProgressButton();
+    struct Case {
+        const char* pszState;
+        int nMode;
+        Hint hint;
+    };
+    const Case cases[] = {
+        {nullptr, 1, {}},
+        {"CUserStrategyState", 0, {EKind::GameMessage, 10468}},
+        {"CProgressState", 0, {EKind::GameMessage, 10469}},
+        {"CProgressState", 1, {EKind::GameMessage, 10470}},
+    };
+    for (const Case& c : cases) {
+        if (c.pszState) PushGameState<CPendingFlowState>(c.pszState);
+        Update();
+        layout.GetProgressButton().m_nMode = c.nMode;
+        EXPECT_EQ(layout.GetBalloonHintFor(pButton), c.hint) << (c.pszState ? c.pszState : "none") << c.nMode;
+        if (c.pszState) {
+            // The look changes: the balloon keeps showing, with the new text.
+            layout.GetBalloonLayout().SetVisible(true);
+            layout.UpdateProgressButtonMode(1 - c.nMode);
+            EXPECT_TRUE(layout.GetBalloonLayout().IsVisible());
+            RequestCloseTopState();
+            Update();
+        }
+    }
+    layout.Terminate(nullptr);
+}
+
 // The tutorial's end is answered once with the advice screen; the player's
 // loss (not in an all-AI game) too, and its advice ends the game.
 TEST_F(GameFlowStatesTest, MilestonesPushTheAdviceScreen)

@@ -3,7 +3,9 @@
 // officers it edits, the first explanation it starts, and the progress
 // button's autosave and turn-end job up to the close.
 
+#include "engine/platform/input/GamePad.h"
 #include "game/app/flow/GameLayout.h"
+#include "game/app/states/FlowStates.h"
 #include "game/app/states/GameStateManager.h"
 #include "game/app/states/PendingTutorialRecords.h"
 #include "game/app/states/SaveState.h"
@@ -28,10 +30,14 @@
 #include "game/screens/saveload/SaveLoadManager.h"
 #include "game/screens/units/PendingUnitTargetState.h"
 #include "game/services/environment/Environment.h"
+#include "game/services/input/FrameInputState.h"
+#include "game/services/input/SkipCancel.h"
+#include "game/ui/PendingMainCmdLayout.h"
 #include "game/ui/PendingArmyInterveneCmdLayout.h"
 #include "game/ui/PendingControlLayer.h"
 #include "tests/game/app/states/StillMainGameState.h"
 #include "tests/support/GameStatesTest.h"
+#include "tests/support/FakeInput.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WorldBuilder.h"
 
@@ -771,6 +777,79 @@ TEST_F(UserStrategyStateTest, ProgressButtonSavesOnceRunsTheTurnEndJobAndCloses)
     EXPECT_FALSE(GetGameStateManager().HasState("CUserStrategyState"));
     EXPECT_FALSE(IsSE3DForcedOn());
     SetStrategyMapView(pOldView);
+}
+
+// The turn-end job runs under the strategy phase's "turn_end" banner: the
+// phase shows it (and keeps its flag) as the job starts, and it stays up
+// when the phase is back on top after the player's turn.
+TEST_F(UserStrategyStateTest, TheTurnEndJobShowsTheStrategyPhasesBanner)
+{
+    CForceData& player = m_world.Force(kPlayer);
+    m_world.World().SetListedForces(std::vector<CForceData*>{&player});
+    m_world.DateAfterTurns(194, 11, 3); // no first explanation
+    PushGameState<CStrategyState>("CStrategyState");
+    for (int i = 0; i < 20 && !FindGameStateByName("CUserStrategyState"); ++i) Update();
+    auto* const pStrategy = dynamic_cast<CStrategyState*>(FindGameStateByName("CStrategyState"));
+    ASSERT_NE(pStrategy, nullptr);
+    const auto Player = [] { return dynamic_cast<CUserStrategyState*>(FindGameStateByName("CUserStrategyState")); };
+    ASSERT_NE(Player(), nullptr);
+    for (int i = 0; i < 20 && Player()->GetMode() != CUserStrategyState::kModeActing; ++i) Update();
+    ASSERT_EQ(Player()->GetMode(), CUserStrategyState::kModeActing);
+    CGameLayout& layout = *GetGameLayout();
+    EXPECT_FALSE(pStrategy->IsTurnEndShown()) << "no banner while the player acts";
+    EXPECT_FALSE(layout.GetForceStrategyLayout().m_bShown);
+
+    layout.SetPendingCommand(CGameLayout::kCommandProgress);
+    bool bShownWhileJobRuns = false;
+    for (int i = 0; i < 200 && Player(); ++i) {
+        Update();
+        if (const CUserStrategyState* const pPlayer = Player();
+            pPlayer && pPlayer->GetMode() != CUserStrategyState::kModeActing &&
+            pPlayer->GetMode() != CUserStrategyState::kModeProgressPressed) {
+            bShownWhileJobRuns = bShownWhileJobRuns ||
+                                 (pStrategy->IsTurnEndShown() && layout.GetForceStrategyLayout().m_bShown &&
+                                  layout.IsAnimePlaying("turn_end_slide_in"));
+        }
+    }
+    ASSERT_EQ(Player(), nullptr) << "the player's turn closed";
+    EXPECT_TRUE(bShownWhileJobRuns);
+    ASSERT_EQ(FindGameStateByName("CStrategyState"), pStrategy);
+    EXPECT_TRUE(pStrategy->IsTurnEndShown()) << "the banner stays as the phase is back on top";
+    EXPECT_TRUE(layout.GetForceStrategyLayout().m_bShown);
+}
+
+// A skip (pad button A released) closes the command bar's open sub-menu and
+// is consumed, so no screen acts on it again; the player's turn goes on.
+TEST_F(UserStrategyStateTest, ASkipClosesTheOpenSubMenuAndIsConsumed)
+{
+    CUserStrategyState& state = PushPlayerTurn();
+    ASSERT_EQ(state.GetMode(), CUserStrategyState::kModeActing);
+    CMainCmdLayout* const pBar = state.GetLayout()->GetCommandLayout();
+    ASSERT_NE(pBar, nullptr);
+
+    testsupport::CFakePadService padService;
+    padService.m_abConnected[0] = true;
+    vexa::GamePad* const pPad = vexa::CreateGamePad({nullptr, nullptr, 0, &padService});
+    ASSERT_NE(pPad, nullptr);
+    const auto Frame = [&](std::uint16_t nButtons) {
+        padService.m_aState[0].m_nButtons = nButtons;
+        pPad->Poll();
+        GetInputState().Update(0, pPad, nullptr);
+    };
+    Frame(host::kPadButtonA);
+    Update();
+    EXPECT_EQ(pBar->GetSubMenuCloseCount(), 0) << "a held button is no skip";
+    Frame(0);
+    ASSERT_TRUE(IsSkipInputTriggered());
+    Update();
+    EXPECT_EQ(pBar->GetSubMenuCloseCount(), 1);
+    EXPECT_FALSE(IsSkipInputTriggered()) << "the skip was consumed";
+    Update();
+    EXPECT_EQ(pBar->GetSubMenuCloseCount(), 1) << "once per skip";
+    EXPECT_EQ(state.GetMode(), CUserStrategyState::kModeActing);
+    EXPECT_EQ(m_nTurnsEnded, 0);
+    vexa::ReleaseLocked(pPad);
+    GetInputState() = FrameInputState{};
 }
 
 } // namespace
