@@ -1,6 +1,7 @@
 #include "engine/gfx/shaders/PendingShaderBase.h"
 
 #include "engine/gfx/device/ShaderArchive.h"
+#include "engine/gfx/shaders/ShaderSharedContext.h"
 
 #include <cstring>
 
@@ -108,6 +109,10 @@ void CShader::SetParameter(std::uint32_t nId, std::uint32_t nType, std::uint32_t
 
 void CShader::DeleteThis()
 {
+    // A destroyed shader is nobody's current shader.
+    if (ShaderSharedContext* pContext = ShaderSharedContext::Current();
+        pContext && pContext->GetCurrentShader() == this)
+        pContext->SetCurrentShader(nullptr);
     IMemoryAllocator* pAllocator = m_pBlockAllocator;
     void* pBlock = this;
     this->~CShader();
