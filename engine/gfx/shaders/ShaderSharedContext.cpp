@@ -419,6 +419,40 @@ void ShaderSharedContext::UpdateObjectMatrices()
     }
 }
 
+void ShaderSharedContext::SetTextureBlendTable(const MaterialTextureList& list)
+{
+    // Coefficients c0-c4 of each blend mode.
+    static constexpr float kModes[6][5] = {
+        {0, 0, 1, 0, 0}, {1, 0, 0, 0, 0}, {1, 0, 1, 0, 0}, {0, 1, 1, -1, 0}, {0, 0, 0, 0, 1}, {0, 1, 1, 0, 0},
+    };
+    static constexpr float kUnknownMode[5] = {0, 0, 0, 0, 0};
+    const auto Row = [](std::uint16_t nMode) {
+        return nMode < std::size(kModes) ? kModes[nMode] : kUnknownMode;
+    };
+
+    const std::uint32_t n = std::min<std::uint32_t>(list.m_nSlotCount, 8);
+    float afBlend[3 * 7 * 4] = {};
+    for (std::uint32_t i = 1; i < n; ++i) {
+        const MaterialTextureRecord& record = list.m_aRecords[i];
+        const std::uint16_t a = record.m_anBlendModes[0], b = record.m_anBlendModes[1];
+        m_anBlendModePairs[i][0] = a;
+        m_anBlendModePairs[i][1] = b;
+        const float* A = Row(a);
+        const float* B = Row(b);
+        const float afSlot[12] = {A[0], B[0], B[1], A[1], A[2], B[2], B[3], A[3], A[4], A[4], A[4], B[4]};
+        std::memcpy(afBlend + 12 * (i - 1), afSlot, sizeof afSlot);
+    }
+
+    ShaderParameterBlock* const pGeneral = m_apBlocks[kSharedBlockGeneral];
+    ShaderParameterEntry& entry = pGeneral->Entry(kRow_texBlend);
+    const std::uint32_t nElements = n > 1 ? 3 * (n - 1) : 0;
+    pGeneral->m_nDirtyMask |= Bit(kRow_texBlend);
+    const std::uint32_t nEnd = std::max<std::uint32_t>(entry.m_nFirstDirty + entry.m_nDirtyCount, nElements);
+    entry.m_nFirstDirty = 0;
+    entry.m_nDirtyCount = static_cast<std::uint16_t>(nEnd);
+    std::memcpy(m_data.m_avTexBlend, afBlend, std::size_t{nElements} * 16);
+}
+
 // pending: the scattering constants of fog modes 4 and 7 (the view's fog
 // record, sun and hemisphere lights into the Scat rows) come with the fog
 // and scattering constants; until then a pending mode commits the Scat

@@ -19,6 +19,7 @@
 
 #include "engine/gfx/device/ShaderParameterBlocks.h"
 #include "engine/gfx/shaders/CameraRecord.h"
+#include "engine/gfx/shaders/MaterialTextureList.h"
 #include "engine/gfx/shaders/PendingViewParameters.h"
 #include "engine/platform/context/Resource.h"
 
@@ -178,6 +179,16 @@ public:
     // Recomputes mL2P and mL2WT from the first palette matrix when the
     // general block reads them and their inputs changed.
     void UpdateObjectMatrices();
+
+    // Blend coefficients of texture slots 1 to slot count - 1 (at most 7)
+    // into texBlend, three float4 a slot, from the slots' two blend modes; a
+    // mode past the known ones blends with zero coefficients.
+    void SetTextureBlendTable(const MaterialTextureList& list);
+    // The (first, second) blend modes last stored for slot nSlot (1-7).
+    std::uint16_t GetBlendMode(std::uint32_t nSlot, std::uint32_t nWhich) const
+    {
+        return nSlot < 8 && nWhich < 2 ? m_anBlendModePairs[nSlot][nWhich] : 0;
+    }
 
     CGraphicsDevice* GetDevice() const { return m_pDevice; }
     IMemoryAllocator* GetAllocator() const { return m_pAllocator; }

@@ -598,3 +598,57 @@ TEST(SharedContextHelpers, MakeLookToMatrixBuildsARightHandedViewAndToleratesZer
 }
 
 } // namespace
+
+namespace {
+
+using namespace vexa;
+
+TEST_F(SharedContextTest, TextureBlendTableSpreadsEachSlotsModesOverThreeVectors)
+{
+    ShaderSharedContext* const pContext = AcquireContext();
+    ShaderParameterBlock* const pGeneral = pContext->GetBlock(kSharedBlockGeneral);
+    struct Case {
+        std::uint16_t a, b;
+        float want[12];
+    };
+    // A = the coefficients of the first mode, B of the second:
+    // (A0, B0, B1, A1), (A2, B2, B3, A3), (A4, A4, A4, B4).
+    const Case cases[] = {
+        {0, 1, {0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}},      {3, 4, {0, 0, 0, 1, 1, 0, 0, -1, 0, 0, 0, 1}},
+        {4, 3, {0, 0, 1, 0, 0, 1, -1, 0, 1, 1, 1, 0}},     {2, 5, {1, 0, 1, 0, 1, 1, 0, 0, 0, 0, 0, 0}},
+        {6, 0xFFFF, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}, // unknown modes add nothing
+    };
+    MaterialTextureList list{};
+    list.m_nSlotCount = 1 + std::size(cases);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        list.m_aRecords[i + 1].m_anBlendModes[0] = cases[i].a;
+        list.m_aRecords[i + 1].m_anBlendModes[1] = cases[i].b;
+    }
+    std::fill(std::begin(pContext->Data().m_avTexBlend), std::end(pContext->Data().m_avTexBlend), 7.0f);
+    ClearDirty(pGeneral);
+    pContext->SetTextureBlendTable(list);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        for (int k = 0; k < 12; ++k)
+            EXPECT_EQ(pContext->Data().m_avTexBlend[12 * i + k], cases[i].want[k])
+                << "slot " << i + 1 << " " << k;
+        EXPECT_EQ(pContext->GetBlendMode(static_cast<std::uint32_t>(i + 1), 0), cases[i].a);
+        EXPECT_EQ(pContext->GetBlendMode(static_cast<std::uint32_t>(i + 1), 1), cases[i].b);
+    }
+    EXPECT_EQ(pContext->Data().m_avTexBlend[12 * std::size(cases)], 7.0f) << "past the slots stays";
+    EXPECT_NE(pGeneral->m_nDirtyMask & Bit(kRow_texBlend), 0u);
+    EXPECT_EQ(pGeneral->Entry(kRow_texBlend).m_nFirstDirty, 0u);
+    EXPECT_EQ(pGeneral->Entry(kRow_texBlend).m_nDirtyCount, 3u * std::size(cases));
+
+    // Slot counts of 0 and 1 copy nothing but keep the pending range; more
+    // than 8 slots are cut at 8.
+    list.m_nSlotCount = 1;
+    pContext->SetTextureBlendTable(list);
+    EXPECT_EQ(pGeneral->Entry(kRow_texBlend).m_nDirtyCount, 3u * std::size(cases));
+    EXPECT_EQ(pContext->Data().m_avTexBlend[1], 1.0f) << "slot 1 kept";
+    list.m_nSlotCount = 16;
+    ClearDirty(pGeneral);
+    pContext->SetTextureBlendTable(list);
+    EXPECT_EQ(pGeneral->Entry(kRow_texBlend).m_nDirtyCount, 21u);
+}
+
+} // namespace
