@@ -113,10 +113,26 @@ void CShader::DeleteThis()
     if (ShaderSharedContext* pContext = ShaderSharedContext::Current();
         pContext && pContext->GetCurrentShader() == this)
         pContext->SetCurrentShader(nullptr);
+    for (ShaderParameterBlock*& pBlock : m_apParameterBlocks) {
+        ReleaseShaderParameterBlock(pBlock);
+        pBlock = nullptr;
+    }
     IMemoryAllocator* pAllocator = m_pBlockAllocator;
     void* pBlock = this;
     this->~CShader();
     if (pAllocator) pAllocator->Free(pBlock);
+}
+
+bool CShader::AddParameterBlock(ShaderParameterBlock* pBlock)
+{
+    if (!pBlock) return false;
+    for (ShaderParameterBlock*& pSlot : m_apParameterBlocks) {
+        if (pSlot) continue;
+        ++pBlock->m_nRefCount;
+        pSlot = pBlock;
+        return true;
+    }
+    return false;
 }
 
 bool CShader::MatchParameterSet(const std::uint32_t*, const std::uint32_t*) const

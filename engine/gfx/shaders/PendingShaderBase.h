@@ -13,6 +13,7 @@
 // block. Nothing here draws or uploads; the real build keeps the field
 // meanings.
 
+#include "engine/gfx/shaders/ShaderBindingTable.h"
 #include "engine/platform/context/Resource.h"
 #include "engine/platform/memory/MemoryAllocator.h"
 
@@ -271,6 +272,13 @@ public:
     static constexpr std::uint32_t kParameterBlockSlots = 4;
     ShaderParameterBlock* m_pOptionBlock = nullptr;
     ShaderParameterBlock* m_apParameterBlocks[kParameterBlockSlots] = {};
+    // Stores the block in the first empty slot with one more reference;
+    // false, nothing changed, when all four are taken or there is no block. The shader drops the
+    // references when it is deleted.
+    bool AddParameterBlock(ShaderParameterBlock* pBlock);
+    // The two resource binding tables the set-up fills from the archive's
+    // binding list.
+    ShaderBindingTable m_bindingTables{};
     std::uint32_t m_nAvailabilityFlags = 0;
     std::uint64_t m_nGeneralRowMask = 0;
 

@@ -343,12 +343,12 @@ TEST_F(SharedContextTest, SetCurrentShaderTakesAndInvalidatesTheShaderBlocksOnce
 
     CShader* const pShader = NewShader();
     pShader->m_pOptionBlock = pOption;
-    pShader->m_apParameterBlocks[2] = pExtra;
+    ASSERT_TRUE(pShader->AddParameterBlock(pExtra));
     pContext->SetCurrentShader(pShader);
     EXPECT_EQ(pContext->GetCurrentShader(), pShader);
     EXPECT_EQ(pContext->GetBlock(kShaderBlockOption), pOption);
-    EXPECT_EQ(pContext->GetBlock(kShaderBlockFirstParameter + 2), pExtra);
-    EXPECT_EQ(pContext->GetBlock(kShaderBlockFirstParameter), nullptr);
+    EXPECT_EQ(pContext->GetBlock(kShaderBlockFirstParameter), pExtra);
+    EXPECT_EQ(pContext->GetBlock(kShaderBlockFirstParameter + 1), nullptr);
     // Invalidation: every row holding a value (here all, inline) is sent
     // whole again.
     EXPECT_EQ(pOption->m_nDirtyMask, Bit(kRow_vEye) | Bit(kRow_vCamD));
@@ -649,6 +649,36 @@ TEST_F(SharedContextTest, TextureBlendTableSpreadsEachSlotsModesOverThreeVectors
     ClearDirty(pGeneral);
     pContext->SetTextureBlendTable(list);
     EXPECT_EQ(pGeneral->Entry(kRow_texBlend).m_nDirtyCount, 21u);
+}
+
+} // namespace
+
+namespace {
+
+using namespace vexa;
+
+TEST_F(SharedContextTest, AShaderHoldsAtMostFourParameterBlocksAndReleasesThemWhenDeleted)
+{
+    ShaderParameterBlock* apBlocks[5];
+    for (ShaderParameterBlock*& pBlock : apBlocks) {
+        pBlock =
+            CreateShaderParameterBlock(&m_contextAllocator, &SharedBlockDescriptors(kSharedBlockCamera), 0);
+        ASSERT_NE(pBlock, nullptr);
+    }
+    CShader* const pShader = NewShader();
+    m_shaders.clear();
+    EXPECT_FALSE(pShader->AddParameterBlock(nullptr));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(pShader->AddParameterBlock(apBlocks[i])) << i;
+        EXPECT_EQ(apBlocks[i]->m_nRefCount, 2u) << i;
+        EXPECT_EQ(pShader->m_apParameterBlocks[i], apBlocks[i]) << i;
+    }
+    EXPECT_FALSE(pShader->AddParameterBlock(apBlocks[4]));
+    EXPECT_EQ(apBlocks[4]->m_nRefCount, 1u);
+
+    pShader->Release();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(apBlocks[i]->m_nRefCount, 1u) << i;
+    for (ShaderParameterBlock* pBlock : apBlocks) ReleaseShaderParameterBlock(pBlock);
 }
 
 } // namespace
