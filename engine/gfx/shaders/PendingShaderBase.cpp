@@ -1,6 +1,7 @@
 #include "engine/gfx/shaders/PendingShaderBase.h"
 
 #include "engine/gfx/device/ShaderArchive.h"
+#include "engine/gfx/shaders/ShaderSharedContext.h"
 
 #include <cstring>
 
@@ -108,10 +109,30 @@ void CShader::SetParameter(std::uint32_t nId, std::uint32_t nType, std::uint32_t
 
 void CShader::DeleteThis()
 {
+    // A destroyed shader is nobody's current shader.
+    if (ShaderSharedContext* pContext = ShaderSharedContext::Current();
+        pContext && pContext->GetCurrentShader() == this)
+        pContext->SetCurrentShader(nullptr);
+    for (ShaderParameterBlock*& pBlock : m_apParameterBlocks) {
+        ReleaseShaderParameterBlock(pBlock);
+        pBlock = nullptr;
+    }
     IMemoryAllocator* pAllocator = m_pBlockAllocator;
     void* pBlock = this;
     this->~CShader();
     if (pAllocator) pAllocator->Free(pBlock);
+}
+
+bool CShader::AddParameterBlock(ShaderParameterBlock* pBlock)
+{
+    if (!pBlock) return false;
+    for (ShaderParameterBlock*& pSlot : m_apParameterBlocks) {
+        if (pSlot) continue;
+        ++pBlock->m_nRefCount;
+        pSlot = pBlock;
+        return true;
+    }
+    return false;
 }
 
 bool CShader::MatchParameterSet(const std::uint32_t*, const std::uint32_t*) const

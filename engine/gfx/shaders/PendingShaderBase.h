@@ -13,6 +13,7 @@
 // block. Nothing here draws or uploads; the real build keeps the field
 // meanings.
 
+#include "engine/gfx/shaders/ShaderBindingTable.h"
 #include "engine/platform/context/Resource.h"
 #include "engine/platform/memory/MemoryAllocator.h"
 
@@ -133,6 +134,11 @@ struct STextureView {
 };
 
 class ShaderArchive;
+struct ShaderParameterBlock;
+
+// Availability bit of a lighting options record (the shared context packs
+// light counts against its limits only then).
+inline constexpr std::uint32_t kShaderAvailableLighting = 1u << 0;
 
 // Bits of the shader's flags word (program selection).
 inline constexpr std::uint32_t kShaderFlagRebuildPrograms = 1u << 3;
@@ -244,7 +250,10 @@ public:
     ShaderArchive* m_pArchive = nullptr;           // reference held by the shader
     const std::uint8_t* m_pBindingBlock = nullptr; // in the archive's body; null before set-up
     const char* m_apSlotNames[kShaderSlotNameCount] = {};
-    std::uint32_t m_anOption1Record[12] = {};      // word 8 shadow mode, word 9 shadow layout index
+    // The lighting options record: words 1-4 the light-count limits
+    // (directional, point, spot, hemisphere), word 8 shadow mode, word 9
+    // shadow layout index.
+    std::uint32_t m_anOption1Record[12] = {};
     std::uint32_t m_anOption5Record[10] = {};      // word 0 texture flags, word 1 texture stage count
     std::uint32_t m_nFirstExtraSlot = 0;
     std::uint32_t m_nFirstShadowSlot = 0xFFFFFFFFu; // -1: no shadow slots
@@ -255,6 +264,23 @@ public:
     std::int32_t m_nVariant = -1;                    // -1: none
     std::uint32_t m_nFlags = 0;
     ShaderParameterSink m_parameters;
+
+    // What the shared shader context takes when the shader becomes current:
+    // the option block, the four extra parameter blocks (none: empty slot),
+    // the archive's availability flags (two bits per record kind), and the
+    // archive's mask of the general rows its programs read.
+    static constexpr std::uint32_t kParameterBlockSlots = 4;
+    ShaderParameterBlock* m_pOptionBlock = nullptr;
+    ShaderParameterBlock* m_apParameterBlocks[kParameterBlockSlots] = {};
+    // Stores the block in the first empty slot with one more reference;
+    // false, nothing changed, when all four are taken or there is no block. The shader drops the
+    // references when it is deleted.
+    bool AddParameterBlock(ShaderParameterBlock* pBlock);
+    // The two resource binding tables the set-up fills from the archive's
+    // binding list.
+    ShaderBindingTable m_bindingTables{};
+    std::uint32_t m_nAvailabilityFlags = 0;
+    std::uint64_t m_nGeneralRowMask = 0;
 
 protected:
     void Destroy() override { DeleteThis(); }
