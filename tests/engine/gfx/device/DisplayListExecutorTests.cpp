@@ -1,0 +1,497 @@
+// The display-list executor over the headless back-end: which GPU calls its
+// setters, draws and whole-state operations make (through a recording
+// context), its keys, caches, constant shadows and sampler overrides.
+
+#include "engine/gfx/device/DisplayListExecutor.h"
+#include "engine/gfx/device/GpuBuffers.h"
+#include "engine/gfx/device/PendingGpuCreation.h"
+#include "engine/gfx/device/PendingShaderStageInfo.h"
+#include "tests/engine/gfx/device/DeviceTestSupport.h"
+#include "tests/engine/gfx/device/RecordingGpuContext.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vexa;
+using gfxtest::CRecordingGpuContext;
+using host::gpu::GpuCall;
+using CallNames = std::vector<std::string>;
+
+class ExecutorTest : public gfxtest::DeviceTest {
+protected:
+    void SetUp() override
+    {
+        gfxtest::DeviceTest::SetUp();
+        m_pDevice = CreateInitialised();
+        ASSERT_NE(m_pDevice, nullptr);
+        // Linked into the device's chain, so that constant slots grow on it
+        // too; the device releases it.
+        m_pExecutor = CreateDeferredExecutor(m_pDevice, nullptr, nullptr, false);
+        ASSERT_NE(m_pExecutor, nullptr);
+        // Replays on the immediate context, through a recorder, with the
+        // back buffer bound, so that draws really run.
+        host::gpu::IGpuContext* const pContext = m_pDevice->GetImmediateContext();
+        host::gpu::CGpuView* const pTarget = m_pDevice->GetColourSurface()->m_targetView.Get();
+        pContext->SetRenderTargets(1, &pTarget, nullptr);
+        const host::gpu::Viewport viewport{0, 0, 320, 180, 0, 1};
+        pContext->SetViewports(1, &viewport);
+        m_recorder = std::make_unique<CRecordingGpuContext>(pContext);
+        m_pExecutor->UseContext(m_recorder.get());
+    }
+    void TearDown() override
+    {
+        if (m_pVertices) m_pVertices->Release();
+        for (ConstantBufferObject* pBuffer : m_buffers) pBuffer->Release();
+        if (m_pTexture) m_pTexture->Release();
+        gfxtest::DeviceTest::TearDown();
+    }
+
+    // The built-in vertex shader and declaration, a triangle's vertices and
+    // pixel shader 0: what a draw needs.
+    void BindDrawable()
+    {
+        struct SVertex {
+            float x, y, z;
+            std::uint32_t colour;
+            float u, v;
+        };
+        const SVertex vertices[3] = {{-1, -1, 0, ~0u, 0, 0}, {-1, 1, 0, ~0u, 0, 0}, {1, 1, 0, ~0u, 0, 0}};
+        if (!m_pVertices) m_pVertices = CreateVertexBuffer(m_pDevice, vertices, sizeof vertices, 0);
+        m_pExecutor->SetVertexShader(m_pDevice->GetBuiltInVertexShader());
+        m_pExecutor->SetPixelShader(m_pDevice->GetBuiltInPixelShader(0));
+        m_pExecutor->SetVertexDeclaration(m_pDevice->GetBuiltInDeclaration());
+        m_pExecutor->SetVertexBuffer(0, m_pVertices, sizeof(SVertex), 0, false);
+    }
+    // A small texture's shader view.
+    host::gpu::CGpuView* TextureView()
+    {
+        if (!m_pTexture) m_pTexture = CreateTextureObject(m_pDevice, 4, 4, 1, 1, 0, false);
+        return m_pTexture ? m_pTexture->m_description.m_views[0].Get() : nullptr;
+    }
+    ConstantBufferObject* MakeConstantBuffer(std::uint32_t nSize)
+    {
+        ConstantBufferObject* const pBuffer = CreateConstantBuffer(m_pDevice, nullptr, nSize);
+        if (pBuffer) m_buffers.push_back(pBuffer);
+        return pBuffer;
+    }
+    std::size_t CountOf(const CallNames& calls, const std::string& name)
+    {
+        return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), name));
+    }
+    std::size_t CountGpuCalls(GpuCall eCall)
+    {
+        return static_cast<std::size_t>(std::count_if(Calls().begin(), Calls().end(),
+                                                      [eCall](const auto& record) { return record.call == eCall; }));
+    }
+
+    CGraphicsDevice* m_pDevice = nullptr;
+    CDisplayListExecutor* m_pExecutor = nullptr;
+    std::unique_ptr<CRecordingGpuContext> m_recorder;
+    VertexBufferObject* m_pVertices = nullptr;
+    TextureObject* m_pTexture = nullptr;
+    std::vector<ConstantBufferObject*> m_buffers;
+};
+
+TEST(AlphaTestThreshold, FollowsTheFunctionAndReference)
+{
+    struct Case {
+        bool bEnabled;
+        std::uint32_t nFunction, nReference;
+        float fThreshold;
+    };
+    const Case cases[] = {
+        {false, 4, 128, -FLT_MAX},
+        {true, 0, 0, FLT_MAX},                       // never: nothing passes
+        {true, 2, 255, 1.0f},                        // equal to 255
+        {true, 2, 128, -FLT_MAX},                    // equal to anything else cannot be emulated
+        {true, 4, 0, 0.1f * 0.003921569f},           // greater
+        {true, 4, 128, 128.1f * 0.003921569f},
+        {true, 5, 0, 0.0003921569f},                 // not equal to 0
+        {true, 5, 7, -FLT_MAX},
+        {true, 6, 64, 64 * 0.003921569f},            // greater-equal
+        {true, 7, 200, -FLT_MAX},                    // always
+        {true, 1, 200, -FLT_MAX},                    // less: not emulated
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(AlphaTestThreshold(c.bEnabled, c.nFunction, c.nReference), c.fThreshold)
+            << c.nFunction << " " << c.nReference;
+}
+
+TEST_F(ExecutorTest, DefaultStateKeys)
+{
+    // Cull back, solid; depth test and write on, less, masks 0xff, stencil
+    // off with keep operations and function always; blend off, one/zero/add.
+    EXPECT_EQ(m_pExecutor->GetRasterizerKey().m_nFlags, 2u << 1);
+    EXPECT_EQ(m_pExecutor->GetDepthStencilKey().m_nFlags, 1u | 2u | (1u << 2) | (0xFFu << 6) | (0xFFu << 14));
+    EXPECT_EQ(m_pExecutor->GetDepthStencilKey().m_nFront, 7u << 9);
+    EXPECT_EQ(m_pExecutor->GetDepthStencilKey().m_nBack, 7u << 9);
+    EXPECT_EQ(m_pExecutor->GetBlendKey().m_nWriteMask, 0xFFFFFFFFu);
+    EXPECT_EQ(m_pExecutor->GetBlendKey().m_nFlags, (1u << 8) | (1u << 19));
+    EXPECT_EQ(m_pExecutor->GetCachedTopology(), kTopologyNone);
+    EXPECT_EQ(m_pExecutor->GetDrawMode(), 4u);
+    EXPECT_EQ(m_pExecutor->GetAlphaThreshold(), -FLT_MAX);
+    EXPECT_EQ(m_pExecutor->GetSamplerKey(4, 0), kDefaultSamplerKey);
+}
+
+TEST_F(ExecutorTest, BlendFunctionForAllTargetsTurnsIndependentBlendingOffAndOneDifferingTargetOn)
+{
+    const BlendStateKey& key = m_pExecutor->GetBlendKey();
+    const std::uint32_t nAlphaBlend = 0x00955400; // source alpha / inverse source alpha, add
+    m_pExecutor->SetBlendFunction(255, nAlphaBlend);
+    EXPECT_EQ(key.m_nFlags & (1u << 30), 0u);
+    EXPECT_EQ(key.m_pnTargetWords, nullptr);
+    EXPECT_EQ((key.m_nFlags >> 8) & 0xF, 4u);  // source colour: source alpha
+    EXPECT_EQ((key.m_nFlags >> 12) & 0xF, 5u); // destination colour: inverse source alpha
+
+    m_pExecutor->SetBlendFunction(3, 0x1100);
+    EXPECT_NE(key.m_nFlags & (1u << 30), 0u);
+    ASSERT_NE(key.m_pnTargetWords, nullptr);
+    EXPECT_EQ(key.m_pnTargetWords[2], 0x1100u);
+    EXPECT_EQ(key.m_pnTargetWords[0], nAlphaBlend);
+
+    m_pExecutor->SetBlendFunction(3, nAlphaBlend);
+    EXPECT_EQ(key.m_nFlags & (1u << 30), 0u);
+    EXPECT_EQ(key.m_pnTargetWords, nullptr);
+
+    // The two distinct keys make two blend states, the third reuses the first.
+    BindDrawable();
+    const std::size_t nBefore = CountGpuCalls(GpuCall::CreateBlendState);
+    m_pExecutor->Draw(3, 0, 3);
+    m_pExecutor->SetBlendFunction(3, 0x1100);
+    m_pExecutor->Draw(3, 0, 3);
+    m_pExecutor->SetBlendFunction(3, nAlphaBlend);
+    m_pExecutor->Draw(3, 0, 3);
+    EXPECT_EQ(CountGpuCalls(GpuCall::CreateBlendState) - nBefore, 2u);
+    EXPECT_EQ(m_pExecutor->GetCachedStateCount(kBlendCache), 2u);
+    EXPECT_EQ(m_pExecutor->GetDrawCount(), 3u);
+}
+
+TEST_F(ExecutorTest, TheHundredAndFirstRasterizerKeyEmptiesTheCache)
+{
+    BindDrawable();
+    m_pExecutor->SetTargetFormats(5, false);
+    m_pExecutor->SetDepthBiasEnable(true);
+    for (int i = 1; i <= 100; ++i) {
+        m_pExecutor->SetDepthBias(static_cast<float>(i), 0.0f);
+        ASSERT_TRUE(m_pExecutor->CommitDrawState(3));
+    }
+    EXPECT_EQ(m_pExecutor->GetCachedStateCount(kRasterizerCache), 100u);
+    const std::uint64_t nLive = m_pDevice->GetGpu()->LiveObjectCount();
+    m_pExecutor->SetDepthBias(101.0f, 0.0f);
+    ASSERT_TRUE(m_pExecutor->CommitDrawState(3));
+    EXPECT_EQ(m_pExecutor->GetCachedStateCount(kRasterizerCache), 1u);
+    // The 99 states neither bound nor cached any more are gone.
+    EXPECT_LE(m_pDevice->GetGpu()->LiveObjectCount() + 98, nLive);
+    // A key seen before the emptying is made again.
+    const std::size_t nBefore = CountGpuCalls(GpuCall::CreateRasterizerState);
+    m_pExecutor->SetDepthBias(1.0f, 0.0f);
+    ASSERT_TRUE(m_pExecutor->CommitDrawState(3));
+    EXPECT_EQ(CountGpuCalls(GpuCall::CreateRasterizerState), nBefore + 1);
+}
+
+TEST_F(ExecutorTest, DepthBiasIsScaledByTheDepthFormat)
+{
+    struct Case {
+        std::uint32_t nFormat;
+        std::int32_t nBias; // constant bias 0.001
+        float fSlope;
+    };
+    const Case cases[] = {
+        {5, 16777, 2.0f}, {19, 16777, 2.0f}, {20, 65, 2.0f},   {21, 65, 2.0f},
+        {78, 16777, 2.0f}, {109, 16777, 2.0f}, {7, 0, 0.0f}, {125, 0, 0.0f},
+    };
+    m_pExecutor->SetDepthBias(2.0f, 0.001f);
+    for (const Case& c : cases) {
+        m_pExecutor->SetTargetFormats(c.nFormat, false);
+        m_pExecutor->SetDepthBiasEnable(true);
+        const RasterizerStateKey& key = m_pExecutor->GetRasterizerKey();
+        EXPECT_EQ(static_cast<std::int32_t>(key.m_nFlags) >> 6, c.nBias) << c.nFormat;
+        EXPECT_EQ(key.m_fSlopeScaledBias, c.fSlope) << c.nFormat;
+        m_pExecutor->SetDepthBiasEnable(false);
+        EXPECT_EQ(key.m_nFlags >> 6, 0u);
+        EXPECT_EQ(key.m_fSlopeScaledBias, 0.0f);
+    }
+    // Negative biases keep their sign in the key.
+    m_pExecutor->SetTargetFormats(20, false);
+    m_pExecutor->SetDepthBias(0.0f, -0.001f);
+    m_pExecutor->SetDepthBiasEnable(true);
+    EXPECT_EQ(static_cast<std::int32_t>(m_pExecutor->GetRasterizerKey().m_nFlags) >> 6, -65);
+    // The multisample bit needs a multisampled target.
+    m_pExecutor->SetMultisample(true);
+    EXPECT_EQ(m_pExecutor->GetRasterizerKey().m_nFlags & (1u << 4), 0u);
+    m_pExecutor->SetTargetFormats(20, true);
+    EXPECT_NE(m_pExecutor->GetRasterizerKey().m_nFlags & (1u << 4), 0u);
+}
+
+TEST_F(ExecutorTest, NullBindTextureRestoresTheDefaultSampler)
+{
+    host::gpu::CGpuView* const pView = TextureView();
+    ASSERT_NE(pView, nullptr);
+    const std::uint64_t nKey = 0x30 << 16 | 0x1415; // linear, clamped
+    m_pExecutor->BindTexture(4, 2, nKey, pView);
+    EXPECT_EQ(m_recorder->Take(), (CallNames{"SetSamplers:4", "SetShaderResources:4"}));
+    EXPECT_EQ(m_pExecutor->GetSamplerKey(4, 2), nKey);
+    EXPECT_NE(m_recorder->m_pLastSampler, m_pDevice->GetBuiltInSampler());
+
+    m_pExecutor->BindTexture(4, 2, nKey, pView);
+    EXPECT_TRUE(m_recorder->Take().empty());
+
+    m_pExecutor->BindTexture(4, 2, nKey, nullptr);
+    EXPECT_EQ(m_recorder->Take(), (CallNames{"SetSamplers:4", "SetShaderResources:4"}));
+    EXPECT_EQ(m_pExecutor->GetSamplerKey(4, 2), kDefaultSamplerKey);
+    EXPECT_EQ(m_recorder->m_pLastSampler, m_pDevice->GetBuiltInSampler());
+    EXPECT_EQ(m_recorder->m_pLastView, nullptr);
+
+    // Out-of-range stages and slots are refused.
+    m_pExecutor->BindTexture(6, 0, nKey, pView);
+    m_pExecutor->BindTexture(0, 16, nKey, pView);
+    m_pExecutor->SetShaderResourceView(0, 128, pView);
+    EXPECT_TRUE(m_recorder->Take().empty());
+}
+
+TEST_F(ExecutorTest, SettingEveryStateTwiceMakesOneCallEach)
+{
+    BindDrawable();
+    ASSERT_TRUE(m_pExecutor->CommitDrawState(3));
+    IndexBufferObject* const pIndices = CreateIndexBuffer(m_pDevice, nullptr, 64, 1, 1);
+    ASSERT_NE(pIndices, nullptr);
+    const float afPlane[4] = {0, 1, 0, 0};
+    struct Case {
+        const char* pName;
+        void (*pfnSet)(CDisplayListExecutor*, IndexBufferObject*, CGraphicsDevice*);
+        CallNames first; // the calls the first setting makes, up to and including the next draw's commit
+    };
+    const Case cases[] = {
+        {"depth test", [](auto* p, auto*, auto*) { p->SetDepthTest(false); }, {"SetDepthStencilState"}},
+        {"depth write", [](auto* p, auto*, auto*) { p->SetDepthWrite(false); }, {"SetDepthStencilState"}},
+        {"depth function", [](auto* p, auto*, auto*) { p->SetDepthFunction(3); }, {"SetDepthStencilState"}},
+        {"stencil", [](auto* p, auto*, auto*) { p->SetStencilEnable(true); }, {"SetDepthStencilState"}},
+        {"stencil function", [](auto* p, auto*, auto*) { p->SetStencilFunction(2, 5, 0xF0); },
+         {"SetDepthStencilState"}},
+        {"stencil operations", [](auto* p, auto*, auto*) { p->SetStencilOperations(2, 1, 2); },
+         {"SetDepthStencilState"}},
+        {"stencil write mask", [](auto* p, auto*, auto*) { p->SetStencilWriteMask(0x0F); },
+         {"SetDepthStencilState"}},
+        {"cull", [](auto* p, auto*, auto*) { p->SetCullMode(1); }, {"SetRasterizerState"}},
+        {"fill", [](auto* p, auto*, auto*) { p->SetFillMode(2); }, {"SetRasterizerState"}},
+        {"scissor", [](auto* p, auto*, auto*) { p->SetScissorEnable(true); }, {"SetRasterizerState"}},
+        {"lines", [](auto* p, auto*, auto*) { p->SetAntialiasedLines(true); }, {"SetRasterizerState"}},
+        {"blend enable", [](auto* p, auto*, auto*) { p->SetBlendEnable(0, true); }, {"SetBlendState"}},
+        {"blend function", [](auto* p, auto*, auto*) { p->SetBlendFunction(255, 0x00955400); }, {"SetBlendState"}},
+        {"write mask", [](auto* p, auto*, auto*) { p->SetColorWriteMask(0, 3, false); }, {"SetBlendState"}},
+        {"coverage", [](auto* p, auto*, auto*) { p->SetAlphaToCoverage(true); }, {"SetBlendState"}},
+        {"index buffer", [](auto* p, auto* pI, auto*) { p->SetIndexBuffer(pI); }, {"SetIndexBuffer"}},
+        {"pixel shader", [](auto* p, auto*, auto* pD) { p->SetPixelShader(pD->GetBuiltInPixelShader(3)); },
+         {"SetShader:4"}},
+        {"stream", [](auto* p, auto*, auto*) { p->SetVertexBuffer(1, nullptr, 0, 0, true); },
+         {"SetInputLayout"}},
+        {"declaration", [](auto* p, auto*, auto*) { p->SetVertexDeclaration(nullptr); }, {}},
+    };
+    for (const Case& c : cases) {
+        m_recorder->Take();
+        c.pfnSet(m_pExecutor, pIndices, m_pDevice);
+        m_pExecutor->CommitDrawState(3);
+        EXPECT_EQ(m_recorder->Take(), c.first) << c.pName;
+        c.pfnSet(m_pExecutor, pIndices, m_pDevice);
+        m_pExecutor->CommitDrawState(3);
+        EXPECT_TRUE(m_recorder->Take().empty()) << c.pName;
+    }
+    // States without a GPU call of their own.
+    m_pExecutor->SetClipPlane(0, afPlane);
+    m_pExecutor->SetClipPlaneMask(0xF);
+    m_pExecutor->SetAlphaTest(true);
+    m_pExecutor->SetAlphaFunction(4, 10);
+    m_pExecutor->SetGeometryFloat(2.0f);
+    m_pExecutor->SetGeometryInteger(3);
+    EXPECT_TRUE(m_recorder->Take().empty());
+    pIndices->Release();
+}
+
+TEST_F(ExecutorTest, CommitDrawStateRunsInItsOrder)
+{
+    // One constant buffer per drawing stage, each with a dirty shadow.
+    ShaderStageBindings vertex, pixel;
+    ConstantBufferObject* const pVertexConstants = MakeConstantBuffer(32);
+    ConstantBufferObject* const pPixelConstants = MakeConstantBuffer(16);
+    ASSERT_TRUE(pVertexConstants && pPixelConstants);
+    vertex.m_entries.push_back({pVertexConstants, 32, 0});
+    pixel.m_entries.push_back({pPixelConstants, 16, 0});
+    pixel.m_nAlphaTestLocation = (0u << 28) | 0;
+    SetShaderStageBindings(m_pDevice->GetBuiltInVertexShader(), vertex);
+    SetShaderStageBindings(m_pDevice->GetBuiltInPixelShader(0), pixel);
+    ASSERT_TRUE(GrowConstantBufferSlot(m_pDevice, 0, 0, 32));
+    ASSERT_TRUE(GrowConstantBufferSlot(m_pDevice, 4, 0, 16));
+    BindDrawable();
+    m_recorder->Take();
+    ASSERT_TRUE(m_pExecutor->CommitDrawState(3));
+    EXPECT_EQ(m_recorder->Take(),
+              (CallNames{"SetPrimitiveTopology", "SetInputLayout", "SetRasterizerState", "SetBlendState",
+                     "SetDepthStencilState", "Map", "Unmap", "SetConstantBuffers:0", "Map", "Unmap",
+                     "SetConstantBuffers:4"}));
+    // Nothing is dirty any more.
+    ASSERT_TRUE(m_pExecutor->CommitDrawState(3));
+    EXPECT_TRUE(m_recorder->Take().empty());
+    // A write to the vertex constants uploads them again, without binding.
+    const float afViewport[4] = {1, 1, 0, 0};
+    ASSERT_TRUE(m_pExecutor->SetConstants(0, (0u << 28) | (1u << 16) | 0, afViewport, 16));
+    m_pExecutor->Draw(3, 0, 3);
+    EXPECT_EQ(m_recorder->Take(), (CallNames{"Map", "Unmap", "Draw"}));
+    EXPECT_EQ(m_pExecutor->GetDrawCount(), 1u);
+}
+
+TEST_F(ExecutorTest, TopologyCodesWithoutTopologySkipTheDraw)
+{
+    BindDrawable();
+    struct Case {
+        std::uint32_t nCode;
+        bool bDraws;
+        host::gpu::PrimitiveTopology eTopology;
+    };
+    using T = host::gpu::PrimitiveTopology;
+    const Case cases[] = {
+        {0, true, T::PointList}, {1, true, T::LineList}, {2, true, T::LineStrip}, {3, true, T::TriangleList},
+        {4, true, T::TriangleStrip}, {5, false, T::Undefined}, {7, false, T::Undefined},
+        {8, false, T::Undefined}, // a patch list without a hull shader's control points
+        {9, false, T::Undefined},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(m_pExecutor->CommitDrawState(c.nCode), c.bDraws) << c.nCode;
+        if (c.bDraws) {
+            EXPECT_EQ(m_recorder->m_eLastTopology, c.eTopology) << c.nCode;
+        }
+    }
+}
+
+TEST_F(ExecutorTest, ResendAllStateKeepsTheHullControlPointCount)
+{
+    BindDrawable();
+    ShaderStageBindings hull;
+    hull.m_nControlPoints = 3;
+    // Any stage object stands for the hull shader here: the executor reads
+    // only its control-point count.
+    CShaderStageObject* const pHull = m_pDevice->GetBuiltInPixelShader(9);
+    SetShaderStageBindings(pHull, hull);
+    m_pExecutor->SetHullShader(pHull);
+    ASSERT_TRUE(m_pExecutor->CommitDrawState(kTopologyPatchList));
+    EXPECT_EQ(m_recorder->m_eLastTopology, host::gpu::PatchList(3));
+
+    m_pExecutor->ResendAllState();
+    EXPECT_EQ(m_pExecutor->GetCachedTopology(), kTopologyNone);
+    m_recorder->m_eLastTopology = host::gpu::PrimitiveTopology::Undefined;
+    ASSERT_TRUE(m_pExecutor->CommitDrawState(kTopologyPatchList));
+    EXPECT_EQ(m_recorder->m_eLastTopology, host::gpu::PatchList(3));
+}
+
+TEST_F(ExecutorTest, ResendAllStateSendsEveryBindingAgain)
+{
+    BindDrawable();
+    ASSERT_TRUE(m_pExecutor->CommitDrawState(3));
+    m_recorder->Take();
+    m_pExecutor->ResendAllState();
+    const CallNames calls = m_recorder->Take();
+    for (std::uint32_t nStage = 0; nStage < kShaderStageCount; ++nStage) {
+        const std::string stage = ":" + std::to_string(nStage);
+        EXPECT_EQ(CountOf(calls, "SetShaderResources" + stage), 1u) << nStage;
+        EXPECT_EQ(CountOf(calls, "SetSamplers" + stage), 1u) << nStage;
+        EXPECT_EQ(CountOf(calls, "SetShader" + stage), 1u) << nStage;
+    }
+    EXPECT_EQ(CountOf(calls, "SetStreamOutputTargets"), 1u);
+    EXPECT_EQ(CountOf(calls, "SetIndexBuffer"), 1u);
+    EXPECT_EQ(CountOf(calls, "SetVertexBuffers:0"), 1u);
+    // The keyed states and the input layout go again with the next draw.
+    ASSERT_TRUE(m_pExecutor->CommitDrawState(3));
+    EXPECT_EQ(m_recorder->Take(), (CallNames{"SetPrimitiveTopology", "SetInputLayout", "SetRasterizerState",
+                                         "SetBlendState", "SetDepthStencilState"}));
+}
+
+TEST_F(ExecutorTest, SmallArrayElementsTakeOneRegisterEach)
+{
+    ASSERT_TRUE(GrowConstantBufferSlot(m_pDevice, 4, 2, 128));
+    const std::uint32_t nLocation = (2u << 28) | 16; // slot 2, byte 16
+    const float afScalars[3] = {1, 2, 3};
+    ASSERT_TRUE(m_pExecutor->SetConstantArray(4, nLocation, 4, 1, 3, afScalars));
+    const auto* const pfShadow = reinterpret_cast<const float*>(m_pExecutor->GetShadowData(4, 2));
+    // Element 1 of the array at byte 16 + 16, then one register each.
+    EXPECT_EQ(pfShadow[8], 1.0f);
+    EXPECT_EQ(pfShadow[9], 0.0f);
+    EXPECT_EQ(pfShadow[12], 2.0f);
+    EXPECT_EQ(pfShadow[16], 3.0f);
+    EXPECT_EQ(m_pExecutor->GetConstantDirtyMask(4), 1u << 2);
+
+    // Elements of 16 bytes and more go in one block.
+    const float afVectors[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_TRUE(m_pExecutor->SetConstantArray(4, nLocation, 32, 0, 1, afVectors));
+    EXPECT_EQ(std::memcmp(pfShadow + 4, afVectors, 32), 0);
+
+    // Writes past the shadow, at location 0 or to a bad stage are refused.
+    EXPECT_FALSE(m_pExecutor->SetConstantArray(4, nLocation, 4, 6, 2, afScalars));
+    EXPECT_FALSE(m_pExecutor->SetConstants(4, (2u << 28) | 120, afVectors, 16));
+    EXPECT_FALSE(m_pExecutor->SetConstants(4, 0, afVectors, 4));
+    EXPECT_FALSE(m_pExecutor->SetConstants(6, nLocation, afVectors, 4));
+    EXPECT_FALSE(m_pExecutor->SetConstants(4, (3u << 28) | 0, afVectors, 4)); // slot 3 has no shadow
+}
+
+TEST_F(ExecutorTest, SamplerOverridesWaitForTheLastUnlock)
+{
+    host::gpu::CGpuView* const pView = TextureView();
+    ASSERT_NE(pView, nullptr);
+    const std::uint64_t nKey = 0x30 << 16 | 0x1415;
+    m_pExecutor->BindTexture(4, 0, nKey, pView);
+    m_pExecutor->BindTexture(4, 3, nKey, pView);
+    m_recorder->Take();
+
+    m_pExecutor->LockSamplers(4);
+    m_pExecutor->LockSamplers(4);
+    m_pExecutor->SetSamplerAddressModes(4, 0, 0, 0); // wrap
+    m_pExecutor->SetSamplerAnisotropy(4, 4);
+    EXPECT_EQ(m_pExecutor->GetPendingSamplerMask(4), (1u << 0) | (1u << 3));
+    EXPECT_EQ(m_pExecutor->GetSamplerKey(4, 0), (std::uint64_t{0x34} << 16) | 0x1400);
+    EXPECT_EQ(m_pExecutor->GetSamplerKey(4, 1), kDefaultSamplerKey); // unbound slots stay default
+    m_pExecutor->UnlockSamplers(4);
+    EXPECT_TRUE(m_recorder->Take().empty());
+    m_pExecutor->UnlockSamplers(4);
+    EXPECT_EQ(m_recorder->Take(), (CallNames{"SetSamplers:4", "SetSamplers:4"}));
+    EXPECT_EQ(m_pExecutor->GetPendingSamplerMask(4), 0u);
+
+    // Unlocked, an override applies at once; an unchanged one does nothing.
+    m_pExecutor->SetSamplerLodBias(4, 0.5f);
+    EXPECT_EQ(m_recorder->Take().size(), 2u);
+    EXPECT_EQ(m_pExecutor->GetSamplerKey(4, 3) >> 32, 0x3F000000u);
+    m_pExecutor->SetSamplerLodBias(4, 0.5f);
+    m_pExecutor->UnlockSamplers(4); // an unlock without a lock changes nothing
+    EXPECT_TRUE(m_recorder->Take().empty());
+}
+
+TEST_F(ExecutorTest, ResetStateCacheForgetsBindingsSoTheyAreSentAgain)
+{
+    BindDrawable();
+    ASSERT_TRUE(m_pExecutor->CommitDrawState(3));
+    m_pExecutor->ResetStateCache();
+    m_recorder->Take();
+    BindDrawable();
+    ASSERT_TRUE(m_pExecutor->CommitDrawState(3));
+    const CallNames calls = m_recorder->Take();
+    EXPECT_EQ(CountOf(calls, "SetShader:0"), 1u);
+    EXPECT_EQ(CountOf(calls, "SetShader:4"), 1u);
+    EXPECT_EQ(CountOf(calls, "SetVertexBuffers:0"), 1u);
+    EXPECT_EQ(CountOf(calls, "SetPrimitiveTopology"), 1u);
+    EXPECT_EQ(CountOf(calls, "SetRasterizerState"), 1u);
+    EXPECT_EQ(CountOf(calls, "SetBlendState"), 1u);
+    EXPECT_EQ(CountOf(calls, "SetDepthStencilState"), 1u);
+}
+
+TEST_F(ExecutorTest, DrawWithoutVertexShaderIsSkipped)
+{
+    m_pExecutor->SetVertexDeclaration(m_pDevice->GetBuiltInDeclaration());
+    m_pExecutor->Draw(3, 0, 3);
+    m_pExecutor->DrawIndexedAllInstanced(3, 2); // no index buffer either
+    EXPECT_EQ(m_pExecutor->GetDrawCount(), 0u);
+    EXPECT_EQ(CountOf(m_recorder->Take(), "Draw"), 0u);
+}
+
+} // namespace
