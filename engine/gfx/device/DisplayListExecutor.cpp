@@ -20,8 +20,6 @@ using host::gpu::ShaderStage;
 namespace {
 
 constexpr SAllocationTag kShadowTag{5, 0, 0};
-constexpr std::uint32_t kVertexStage = 0, kHullStage = 1, kDomainStage = 2, kGeometryStage = 3, kPixelStage = 4,
-                        kComputeStage = 5;
 
 ShaderStage StageOf(std::uint32_t nStage)
 {
@@ -128,6 +126,7 @@ CDisplayListExecutor::CDisplayListExecutor()
 
 CDisplayListExecutor::~CDisplayListExecutor()
 {
+    ReleaseScreenBuffers();
     ReleaseCachedObjects();
     ReleaseShadows();
 }
@@ -281,6 +280,8 @@ void CDisplayListExecutor::SetConstantBuffer(std::uint32_t nStage, std::uint32_t
                                              const void* pData, std::uint32_t nBytes)
 {
     if (nStage >= kShaderStageCount || nSlot >= kConstantBufferSlotCount) return;
+    FlushIfBatchOpen();
+    FlushIfBatchOpen();
     if (pData && pBuffer && pBuffer->m_buffer && m_pContext) {
         host::gpu::MappedSubresource mapped;
         if (m_pContext->Map(pBuffer->m_buffer.Get(), 0, host::gpu::MapType::WriteDiscard, 0, &mapped) ==
@@ -341,6 +342,7 @@ void CDisplayListExecutor::MarkShaderConstantsDirty(std::uint32_t nStage, CShade
 
 void CDisplayListExecutor::UpdateRasterizerKey()
 {
+    FlushIfBatchOpen();
     std::uint32_t nFlags = m_nFillMode == 2 ? 1u : 0u;
     nFlags |= (m_nCullMode & 3) << 1;
     if (m_bScissor) nFlags |= 1u << 3;
@@ -365,6 +367,7 @@ void CDisplayListExecutor::UpdateRasterizerKey()
 
 void CDisplayListExecutor::UpdateDepthStencilKey()
 {
+    FlushIfBatchOpen();
     std::uint32_t nFlags = (m_bDepthTest ? 1u : 0u) | (m_bDepthWrite ? 2u : 0u) | ((m_nDepthFunction & 7) << 2);
     if (m_bStencil) nFlags |= 1u << 5;
     nFlags |= (m_nStencilReadMask & 0xFF) << 6;
@@ -379,6 +382,7 @@ void CDisplayListExecutor::UpdateDepthStencilKey()
 
 void CDisplayListExecutor::UpdateBlendFlags()
 {
+    FlushIfBatchOpen();
     std::uint32_t nWriteMask = 0;
     std::uint32_t nFlags = 0;
     for (std::uint32_t i = 0; i < kBlendTargetCount; ++i) {
@@ -575,10 +579,12 @@ void CDisplayListExecutor::SetAlphaToCoverage(bool bOn)
 
 void CDisplayListExecutor::WriteAlphaThreshold()
 {
+    FlushIfBatchOpen();
     const float fThreshold = AlphaTestThreshold(m_bAlphaTest, m_nAlphaFunction, m_nAlphaReference);
     m_fAlphaThreshold = fThreshold;
     if (const ShaderStageBindings* const pBindings = FindShaderStageBindings(m_apShaders[kPixelStage]))
         WriteShadow(kPixelStage, pBindings->m_nAlphaTestLocation, &fThreshold, sizeof fThreshold);
+    WriteScreenAlphaThreshold();
 }
 
 void CDisplayListExecutor::SetAlphaTest(bool bOn)
@@ -608,6 +614,7 @@ void CDisplayListExecutor::WriteClipPlanesOf(std::uint32_t nStage, CShaderStageO
 
 void CDisplayListExecutor::WriteClipPlanes()
 {
+    FlushIfBatchOpen();
     for (std::uint32_t i = 0; i < kClipPlaneCount; ++i) {
         const bool bOn = ((m_nClipPlaneMask >> (4 * i)) & 0xF) != 0;
         for (std::uint32_t c = 0; c < 4; ++c) m_aafEffectivePlanes[i][c] = bOn ? m_aafClipPlanes[i][c] : 0.0f;
@@ -635,6 +642,7 @@ void CDisplayListExecutor::WriteGeometryParameters()
 {
     const ShaderStageBindings* const pBindings = FindShaderStageBindings(m_apShaders[kGeometryStage]);
     if (!pBindings) return;
+    FlushIfBatchOpen();
     WriteShadow(kGeometryStage, pBindings->m_nGeometryFloatLocation, &m_fGeometryFloat, 4);
     WriteShadow(kGeometryStage, pBindings->m_nGeometryIntegerLocation, &m_nGeometryInteger, 4);
 }
@@ -655,15 +663,18 @@ void CDisplayListExecutor::SetGeometryFloat(float fValue)
 
 void CDisplayListExecutor::SetDrawMode(std::uint32_t nMode, CShaderStageObject* pCustomPixelShader)
 {
-    if (nMode > 9) return;
+    if (nMode > 9 || (nMode == m_nDrawMode && pCustomPixelShader == m_pCustomPixelShader)) return;
+    FlushIfBatchOpen();
     m_nDrawMode = nMode;
     m_pCustomPixelShader = pCustomPixelShader;
+    if (m_bScreenMode) SetPixelShader(DrawModePixelShader());
 }
 
 // ---- Shaders -----------------------------------------------------------------------------------
 
 void CDisplayListExecutor::BindStageShader(std::uint32_t nStage, CShaderStageObject* pShader)
 {
+    FlushIfBatchOpen();
     m_apShaders[nStage] = pShader;
     if (m_pContext) m_pContext->SetShader(StageOf(nStage), GpuShaderOf(pShader));
     MarkShaderConstantsDirty(nStage, pShader);
@@ -740,6 +751,7 @@ void CDisplayListExecutor::SetVertexBuffer(std::uint32_t nSlot, VertexBufferObje
     }
     if (pBuffer == m_apStreams[nSlot] && nStride == m_anStreamStrides[nSlot] && nOffset == m_anStreamOffsets[nSlot])
         return;
+    FlushIfBatchOpen();
     m_apStreams[nSlot] = pBuffer;
     m_anStreamStrides[nSlot] = nStride;
     m_anStreamOffsets[nSlot] = nOffset;
@@ -762,6 +774,7 @@ void CDisplayListExecutor::BindIndexBuffer()
 void CDisplayListExecutor::SetIndexBuffer(IndexBufferObject* pBuffer)
 {
     if (pBuffer == m_pIndexBuffer) return;
+    FlushIfBatchOpen();
     m_pIndexBuffer = pBuffer;
     BindIndexBuffer();
 }
@@ -769,6 +782,7 @@ void CDisplayListExecutor::SetIndexBuffer(IndexBufferObject* pBuffer)
 void CDisplayListExecutor::SetVertexDeclaration(CVertexDeclarationObject* pDeclaration)
 {
     if (pDeclaration == m_pDeclaration) return;
+    FlushIfBatchOpen();
     m_pDeclaration = pDeclaration;
     MarkDirty(kDirtyInputLayout);
 }
@@ -783,6 +797,7 @@ void CDisplayListExecutor::SetStreamOutTarget(std::uint32_t nSlot, host::gpu::CG
 {
     if (nSlot >= kStreamOutSlotCount) return;
     if (pBuffer == m_apStreamOut[nSlot] && nOffset == m_anStreamOutOffsets[nSlot]) return;
+    FlushIfBatchOpen();
     m_apStreamOut[nSlot] = pBuffer;
     m_anStreamOutOffsets[nSlot] = nOffset;
     BindStreamOutTargets();
@@ -807,6 +822,7 @@ host::gpu::CGpuSampler* CDisplayListExecutor::SamplerOfKey(std::uint64_t nKey)
 
 void CDisplayListExecutor::ApplySampler(std::uint32_t nStage, std::uint32_t nSlot)
 {
+    FlushIfBatchOpen();
     host::gpu::CGpuSampler* const pSampler = SamplerOfKey(m_anSamplerKeys[nStage][nSlot]);
     if (m_pContext) m_pContext->SetSamplers(StageOf(nStage), nSlot, 1, &pSampler);
 }
@@ -814,6 +830,7 @@ void CDisplayListExecutor::ApplySampler(std::uint32_t nStage, std::uint32_t nSlo
 void CDisplayListExecutor::SetShaderResourceView(std::uint32_t nStage, std::uint32_t nSlot, host::gpu::CGpuView* pView)
 {
     if (nStage >= kShaderStageCount || nSlot >= kShaderResourceSlotCount || m_apViews[nStage][nSlot] == pView) return;
+    FlushIfBatchOpen();
     m_apViews[nStage][nSlot] = pView;
     if (m_pContext) m_pContext->SetShaderResources(StageOf(nStage), nSlot, 1, &pView);
 }
@@ -851,6 +868,7 @@ void CDisplayListExecutor::BindBufferView(std::uint32_t nStage, std::uint32_t nS
 void CDisplayListExecutor::SetComputeUav(std::uint32_t nSlot, host::gpu::CGpuView* pView)
 {
     if (nSlot >= kUavSlotCount || m_apComputeUavs[nSlot] == pView) return;
+    FlushIfBatchOpen();
     m_apComputeUavs[nSlot] = pView;
     if (m_pContext) m_pContext->SetUnorderedAccessViews(ShaderStage::Compute, nSlot, 1, &pView);
 }
@@ -926,6 +944,7 @@ void CDisplayListExecutor::SetSamplerAnisotropy(std::uint32_t nStage, std::uint3
 bool CDisplayListExecutor::CommitDrawState(std::uint32_t nTopologyCode)
 {
     if (!m_pContext) return false;
+    FlushIfBatchOpen();
     if (nTopologyCode != m_nTopologyCode) {
         host::gpu::PrimitiveTopology eTopology;
         if (!TopologyOfCode(nTopologyCode, m_nControlPoints, &eTopology)) return false;
@@ -1167,6 +1186,8 @@ void CDisplayListExecutor::ResendAllState()
     // The topology is sent again by the next draw. The hull shader stays
     // bound, so its control-point count is kept for the next patch draw.
     m_nTopologyCode = kTopologyNone;
+    m_nBatchStartVertex = m_nBatchStartIndex = m_nBatchVertices = m_nBatchIndices = 0;
+    ApplyCurrentSet();
     m_nDirty |= kDirtyRasterizer | kDirtyBlend | kDirtyDepthStencil;
 }
 

@@ -28,6 +28,7 @@
 
 #include "engine/gfx/device/GpuStateObjects.h"
 #include "engine/gfx/device/PendingDisplayListExecutor.h"
+#include "engine/gfx/device/RenderTargetSets.h"
 #include "engine/platform/context/Resource.h"
 #include "host/gpu/GpuDevice.h"
 
@@ -43,10 +44,13 @@ class ConstantBufferObject;
 class EngineLock;
 class IMemoryAllocator;
 class IndexBufferObject;
+class RenderTargetSurface;
 class TypedBufferObject;
 class VertexBufferObject;
 struct TextureDescription;
 
+inline constexpr std::uint32_t kVertexStage = 0, kHullStage = 1, kDomainStage = 2, kGeometryStage = 3,
+                               kPixelStage = 4, kComputeStage = 5;
 inline constexpr std::uint32_t kVertexStreamCount = 32;
 inline constexpr std::uint32_t kShaderResourceSlotCount = 128;
 inline constexpr std::uint32_t kSamplerSlotCount = 16;
@@ -263,6 +267,68 @@ public:
     // Releases every cached state object and the default sampler.
     void ReleaseCachedObjects();
 
+    // ---- Render-target sets (RenderTargetSets.cpp).
+    // Pushes a set of nCount colour surfaces (0-8) and a depth surface (may
+    // be null) and makes it current; null when refused.
+    RenderTargetSet* PushRenderTargetSet(RenderTargetSurface* const* ppColour, std::uint32_t nCount,
+                                         RenderTargetSurface* pDepth);
+    // Push as replayed: push, bind, viewport and scissor (the whole size
+    // surface when pViewport / pScissor are null, else the rectangles
+    // {x, y, width, height}), then clear. False when refused.
+    bool PushRenderTargets(RenderTargetSurface* const* ppColour, std::uint32_t nCount, RenderTargetSurface* pDepth,
+                           const std::int32_t* pViewport, const std::int32_t* pScissor, std::uint32_t nClearFlags,
+                           std::uint32_t nColour, float fDepth, std::uint32_t nStencil);
+    void PopRenderTargetSet(std::uint32_t nFlags);
+    void ApplyRenderTargets();
+    RenderTargetSet* GetCurrentSet() const;
+    std::int32_t GetSetIndex() const { return m_nSetIndex; }
+    // nCount rectangles of {x, y, width, height, min depth, max depth}.
+    struct ViewportRect {
+        std::int32_t x, y, width, height;
+        float minDepth, maxDepth;
+    };
+    void SetViewports(std::uint32_t nCount, const ViewportRect* pViewports);
+    void SetScissorRects(std::uint32_t nCount, const std::int32_t (*pRects)[4]);
+    void ApplyViewports(std::uint32_t nCount, const std::int32_t (*pRects)[4]);
+    void ApplyScissorRects(std::uint32_t nCount, const std::int32_t (*pRects)[4]);
+    // Unbinds every view of the resource from slots 0-15 of every stage.
+    void UnbindResourceEverywhere(const host::gpu::CGpuResource* pResource);
+    void SetRenderTargetUav(std::uint32_t nSlot, host::gpu::CGpuView* pView);
+
+    // ---- Screen-space drawing.
+    void EnterScreenMode();
+    void LeaveScreenMode();
+    bool IsScreenMode() const { return m_bScreenMode; }
+    void SetScreenPixelScale(float fX, float fY);
+    void SetScreenColorScale(const float afScale[4]);
+    // rect {x0, y0, x1, y1}, texture rectangle {left, top, right, bottom}.
+    void AddRect(const float afRect[4], const float afTexture[4], std::uint32_t nColour, float fDepth);
+    // Corners (x, y) and texture coordinates in the order (x0, y0), (x1, y0),
+    // (x0, y1), (x1, y1).
+    void AddQuad(const float afPositions[8], const float afTexture[8], std::uint32_t nColour, float fDepth);
+    void AddColoredQuad(const float afPositions[8], const float afTexture[8], const std::uint32_t anColours[4],
+                        float fDepth);
+    void AddTriangle(const float afPositions[6], const float afTexture[6], std::uint32_t nColour, float fDepth);
+    void AddColoredTriangle(const float afPositions[6], const float afTexture[6], const std::uint32_t anColours[3],
+                            float fDepth);
+    void AddLine(float fX0, float fY0, float fX1, float fY1, std::uint32_t nColour, float fDepth);
+    void FlushPrimitives();
+    // Clears the current set: the GPU clears when viewport 0 (limited by the
+    // scissor when on) covers the whole size surface, else a quad.
+    void Clear(std::uint32_t nFlags, std::uint32_t nColour, float fDepth, std::uint32_t nStencil);
+    // Copies a rectangle {left, top, right, bottom} of colour target nIndex
+    // of the current set into a surface (null rectangles: whole surfaces).
+    // False when the index is beyond the set's targets or the copy cannot
+    // be made as a region copy.
+    bool CopyTargetRect(std::uint32_t nIndex, const std::int32_t* pSourceRect, RenderTargetSurface* pDestination,
+                        const std::int32_t* pDestinationRect);
+    // The screen buffers: nCapacity vertices and nCapacity / 4 x 6 indices.
+    bool CreateScreenBuffers(std::uint32_t nCapacity);
+    void ReleaseScreenBuffers();
+    std::uint32_t GetScreenBatchCount() const { return m_nScreenBatches; }
+    std::uint32_t GetBatchVertexCount() const { return m_nBatchVertices; }
+    std::uint32_t GetBatchKind() const { return m_nBatchKind; }
+
     // ---- What tests and the recording side read.
     std::uint32_t GetDrawCount() const { return m_nDraws; }
     std::uint32_t GetDispatchCount() const { return m_nDispatches; }
@@ -327,6 +393,17 @@ private:
     void BindIndexBuffer();
     void CountDraw(host::gpu::Result r);
     IMemoryAllocator* ShadowAllocator() const;
+    // Screen-space helpers (RenderTargetSets.cpp).
+    void FlushIfBatchOpen()
+    {
+        if (m_pMappedVertices) FlushPrimitives();
+    }
+    bool ReserveBatch(std::uint32_t nKind, std::uint32_t nVertices, std::uint32_t nIndices);
+    void WriteScreenTransform();
+    void WriteScreenAlphaThreshold();
+    CShaderStageObject* DrawModePixelShader() const;
+    CShaderStageObject* ScreenVertexShader() const;
+    void ApplyCurrentSet();
 
     bool m_bShadow = false;
 
@@ -421,6 +498,43 @@ private:
     StateObjectCache<std::uint64_t, host::gpu::CGpuRasterizerState> m_rasterizerCache;
     StateObjectCache<BlendCacheKey, host::gpu::CGpuBlendState> m_blendCache;
     StateObjectCache<std::uint64_t, host::gpu::CGpuDepthStencilState> m_depthStencilCache;
+
+    // Render-target sets and output-merger UAVs.
+    std::int32_t m_nSetIndex = -1;
+    float m_afMinDepth[kSetRectangles] = {};
+    float m_afMaxDepth[kSetRectangles] = {};
+    host::gpu::CGpuView* m_apRenderTargetUavs[kUavSlotCount] = {};
+    std::uint32_t m_nUsedRenderTargetUavs = 0;
+
+    // Screen-space state.
+    bool m_bScreenMode = false;
+    CShaderStageObject* m_pScreenVertexShader = nullptr; // override; null: the built-in one
+    float m_afPixelScale[2] = {1.0f, 1.0f};
+    float m_afColorScale[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    VertexBufferObject* m_pScreenVertices = nullptr;
+    IndexBufferObject* m_pScreenIndices = nullptr;
+    // The screen shaders' constants: the built-in vertex shader's transform
+    // and colour scale, the built-in pixel shaders' alpha-test threshold.
+    ConstantBufferObject* m_pScreenVertexConstants = nullptr;
+    ConstantBufferObject* m_pScreenPixelConstants = nullptr;
+    std::uint32_t m_nScreenCapacity = 0;
+    ScreenVertex* m_pMappedVertices = nullptr;
+    std::uint16_t* m_pMappedIndices = nullptr;
+    std::uint32_t m_nBatchStartVertex = 0;
+    std::uint32_t m_nBatchStartIndex = 0;
+    std::uint32_t m_nBatchVertices = 0;
+    std::uint32_t m_nBatchIndices = 0;
+    std::uint32_t m_nBatchKind = kBatchNone;
+    struct SavedScreenState {
+        bool m_bDepthTest;
+        std::uint32_t m_nCullMode;
+        std::uint32_t m_nClipPlaneMask;
+        VertexBufferObject* m_pStream;
+        std::uint32_t m_nStride, m_nOffset;
+        CVertexDeclarationObject* m_pDeclaration;
+        IndexBufferObject* m_pIndexBuffer;
+    } m_savedScreen = {};
+    std::uint32_t m_nScreenBatches = 0;
 
     bool m_bVariantPass = false;
     std::uint32_t m_nDraws = 0;

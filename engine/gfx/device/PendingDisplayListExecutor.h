@@ -1,12 +1,11 @@
 #pragma once
-// pending: the executor's display-list objects and render-target sets. The
+// pending: the executor's display-list objects. The
 // real command stream gives the executor its timestamp and
 // pipeline-statistics query tables, its screen buffers and shaders and the
 // annotation interface (CreateDisplayListObjects, slot 5, and their release
-// in DestroyDisplayListObjects, slot 6), and the render-target set stack
-// fills RenderTargetSet. Until then slot 5 only takes a reference on the
-// device's default sampler and slot 6 releases the cached state objects;
-// a set is four words.
+// in DestroyDisplayListObjects, slot 6). Until then slot 5 takes a
+// reference on the device's default sampler and makes the screen buffers,
+// and slot 6 releases them and the cached state objects.
 
 #include <cstdint>
 
@@ -29,12 +28,6 @@ struct DisplayListConfig {
 struct ExecutorSettings {
     std::uint32_t m_nRenderTargetSets = 32;
     std::uint32_t m_anStateCacheCapacities[4] = {100, 100, 100, 100};
-};
-
-// One render-target set of an executor (its binding state lives with the
-// display-list executor).
-struct RenderTargetSet {
-    std::uint32_t m_anWords[4] = {};
 };
 
 } // namespace vexa
