@@ -31,7 +31,7 @@ protected:
         ASSERT_NE(m_pDevice, nullptr);
         // Linked into the device's chain, so that constant slots grow on it
         // too; the device releases it.
-        m_pExecutor = CreateDeferredExecutor(m_pDevice, nullptr, nullptr, false);
+        m_pExecutor = CreateDeferredExecutor(m_pDevice, &m_executorSettings, &m_config, false);
         ASSERT_NE(m_pExecutor, nullptr);
         // Replays on the immediate context, through a recorder, with the
         // back buffer bound, so that draws really run.
@@ -89,6 +89,8 @@ protected:
                                                       [eCall](const auto& record) { return record.call == eCall; }));
     }
 
+    ExecutorSettings m_executorSettings;
+    DisplayListConfig m_config;
     CGraphicsDevice* m_pDevice = nullptr;
     CDisplayListExecutor* m_pExecutor = nullptr;
     std::unique_ptr<CRecordingGpuContext> m_recorder;
@@ -492,6 +494,170 @@ TEST_F(ExecutorTest, DrawWithoutVertexShaderIsSkipped)
     m_pExecutor->DrawIndexedAllInstanced(3, 2); // no index buffer either
     EXPECT_EQ(m_pExecutor->GetDrawCount(), 0u);
     EXPECT_EQ(CountOf(m_recorder->Take(), "Draw"), 0u);
+}
+
+// ---- Render-target sets and screen drawing ---------------------------------------------------------
+
+// A screen buffer of 12 vertices (18 indices) and a stack of two sets.
+class ScreenTest : public ExecutorTest {
+protected:
+    ScreenTest()
+    {
+        m_config.m_anSizes[0] = 12;
+        m_executorSettings.m_nRenderTargetSets = 2;
+    }
+    void PushBackBuffer(std::uint32_t nClearFlags = 0)
+    {
+        RenderTargetSurface* const pColour = m_pDevice->GetColourSurface();
+        ASSERT_TRUE(m_pExecutor->PushRenderTargets(&pColour, 1, m_pDevice->GetDepthSurface(), nullptr, nullptr,
+                                                   nClearFlags, 0xFF000000u, 1.0f, 0));
+    }
+    static constexpr float kRect[4] = {10, 10, 20, 20};
+    static constexpr float kTexture[4] = {0, 0, 1, 1};
+    static constexpr float kTriangle[6] = {0, 0, 10, 0, 0, 10};
+};
+
+TEST_F(ScreenTest, PushRefusesSurfacesOfDifferentShapesAndAFullStack)
+{
+    TextureObject* const pSmall = CreateRenderTarget(m_pDevice, 64, 64, 1, 0, 0);
+    ASSERT_NE(pSmall, nullptr);
+    RenderTargetSurface* const apMixed[2] = {m_pDevice->GetColourSurface(), &pSmall->m_pSurfaces[0]};
+    EXPECT_EQ(m_pExecutor->PushRenderTargetSet(apMixed, 2, nullptr), nullptr);
+    EXPECT_EQ(m_pExecutor->PushRenderTargetSet(apMixed, 1, &pSmall->m_pSurfaces[0]), nullptr); // depth differs
+    EXPECT_EQ(m_pExecutor->PushRenderTargetSet(apMixed, 9, nullptr), nullptr);
+    EXPECT_EQ(m_pExecutor->PushRenderTargetSet(nullptr, 0, nullptr), nullptr);
+    EXPECT_EQ(m_pExecutor->GetSetIndex(), -1);
+    EXPECT_TRUE(m_recorder->Take().empty()); // a refused push binds nothing
+
+    PushBackBuffer();
+    EXPECT_EQ(m_recorder->Take(), (CallNames{"SetRenderTargets", "SetViewports", "SetScissorRects"}));
+    ASSERT_TRUE(m_pExecutor->PushRenderTargets(&apMixed[1], 1, nullptr, nullptr, nullptr, 0, 0, 0, 0));
+    EXPECT_EQ(m_pExecutor->GetCurrentSet()->m_pSizeSurface, apMixed[1]);
+    EXPECT_EQ(m_pExecutor->GetCurrentSet()->m_pViewports[0][2], 64);
+    EXPECT_FALSE(m_pExecutor->PushRenderTargets(apMixed, 1, nullptr, nullptr, nullptr, 0, 0, 0, 0)); // full
+    m_recorder->Take();
+    // A pop binds the set below again with its first viewport and scissor.
+    m_pExecutor->PopRenderTargetSet(0);
+    EXPECT_EQ(m_recorder->Take(), (CallNames{"SetRenderTargets", "SetViewports", "SetScissorRects"}));
+    EXPECT_EQ(m_pExecutor->GetCurrentSet()->m_pViewports[0][2], 320);
+    m_pExecutor->PopRenderTargetSet(0);
+    m_pExecutor->PopRenderTargetSet(0); // an empty stack stays empty
+    EXPECT_EQ(m_pExecutor->GetSetIndex(), -1);
+    pSmall->Release();
+}
+
+TEST_F(ScreenTest, ARectangleFitsInExactlyFourVerticesAndRestartsTheBatchWithThree)
+{
+    PushBackBuffer();
+    m_pExecutor->EnterScreenMode();
+    struct Case {
+        const char* pName;
+        std::uint32_t nTrianglesFirst, nRectsFirst;
+        std::uint32_t nBatches;      // drawn when the last rectangle goes in
+        std::uint32_t nVertices;     // in the buffer after it
+    };
+    const Case cases[] = {
+        {"4 left", 0, 2, 0, 12},
+        {"3 left", 3, 0, 1, 4},
+    };
+    for (const Case& c : cases) {
+        m_pExecutor->FlushPrimitives();
+        // Start each case on an empty buffer.
+        m_pExecutor->ResendAllState();
+        const std::uint32_t nBefore = m_pExecutor->GetScreenBatchCount();
+        for (std::uint32_t i = 0; i < c.nTrianglesFirst; ++i) m_pExecutor->AddTriangle(kTriangle, kTriangle, ~0u, 0);
+        for (std::uint32_t i = 0; i < c.nRectsFirst; ++i) m_pExecutor->AddRect(kRect, kTexture, ~0u, 0);
+        m_recorder->Take();
+        m_pExecutor->AddRect(kRect, kTexture, ~0u, 0);
+        EXPECT_EQ(m_pExecutor->GetScreenBatchCount() - nBefore, c.nBatches) << c.pName;
+        EXPECT_EQ(m_pExecutor->GetBatchVertexCount(), c.nVertices) << c.pName;
+        const CallNames calls = m_recorder->Take();
+        EXPECT_EQ(CountOf(calls, "DrawIndexed"), c.nBatches) << c.pName;
+    }
+    m_pExecutor->FlushPrimitives();
+    EXPECT_EQ(m_pExecutor->GetBatchKind(), kBatchTriangles);
+}
+
+TEST_F(ScreenTest, ALineThenARectangleDrawsTheLinesFirst)
+{
+    PushBackBuffer();
+    m_pExecutor->EnterScreenMode();
+    m_pExecutor->AddLine(0, 0, 10, 10, ~0u, 0);
+    m_recorder->Take();
+    m_pExecutor->AddRect(kRect, kTexture, ~0u, 0);
+    const CallNames calls = m_recorder->Take();
+    EXPECT_EQ(CountOf(calls, "Draw"), 1u);
+    EXPECT_EQ(CountOf(calls, "DrawIndexed"), 0u);
+    EXPECT_EQ(m_pExecutor->GetBatchKind(), kBatchTriangles);
+    EXPECT_EQ(m_pExecutor->GetScreenBatchCount(), 1u);
+    // Any state change draws the open batch.
+    m_pExecutor->SetCullMode(3);
+    EXPECT_EQ(CountOf(m_recorder->Take(), "DrawIndexed"), 1u);
+    EXPECT_EQ(m_pExecutor->GetScreenBatchCount(), 2u);
+    // The line's draw mode 0 was for its batch only.
+    EXPECT_EQ(m_pExecutor->GetDrawMode(), 4u);
+}
+
+TEST_F(ScreenTest, APartialViewportClearDrawsAQuadAndKeepsTheState)
+{
+    PushBackBuffer();
+    m_pExecutor->SetStencilEnable(true);
+    m_pExecutor->SetStencilFunction(3, 9, 0x0F);
+    m_pExecutor->SetBlendEnable(0, true);
+    m_pExecutor->SetAlphaTest(true);
+    m_pExecutor->SetAlphaFunction(6, 128);
+    m_pExecutor->SetDrawMode(3, nullptr);
+    const DepthStencilStateKey depthStencil = m_pExecutor->GetDepthStencilKey();
+    const BlendStateKey blend = m_pExecutor->GetBlendKey();
+    const float fThreshold = m_pExecutor->GetAlphaThreshold();
+
+    const CDisplayListExecutor::ViewportRect half{0, 0, 160, 180, 0.0f, 1.0f};
+    m_pExecutor->SetViewports(1, &half);
+    m_recorder->Take();
+    m_pExecutor->Clear(kClearColour | kClearDepth | kClearStencil, 0xFF0000FFu, 1.0f, 3);
+    const CallNames calls = m_recorder->Take();
+    EXPECT_EQ(CountOf(calls, "DrawIndexed"), 1u);
+    EXPECT_EQ(CountOf(calls, "ClearRenderTargetView"), 0u);
+    EXPECT_EQ(m_pExecutor->GetDepthStencilKey().m_nFlags, depthStencil.m_nFlags);
+    EXPECT_EQ(m_pExecutor->GetDepthStencilKey().m_nFront, depthStencil.m_nFront);
+    EXPECT_EQ(m_pExecutor->GetBlendKey().m_nFlags, blend.m_nFlags);
+    EXPECT_EQ(m_pExecutor->GetBlendKey().m_nWriteMask, blend.m_nWriteMask);
+    EXPECT_EQ(m_pExecutor->GetAlphaThreshold(), fThreshold);
+    EXPECT_EQ(m_pExecutor->GetDrawMode(), 3u);
+    EXPECT_FALSE(m_pExecutor->IsScreenMode());
+
+    // The whole target clears through the GPU; no flags or an empty
+    // viewport clear nothing.
+    const CDisplayListExecutor::ViewportRect whole{0, 0, 320, 180, 0.0f, 1.0f};
+    m_pExecutor->SetViewports(1, &whole);
+    m_recorder->Take();
+    m_pExecutor->Clear(kClearColour | kClearDepth, 0, 1.0f, 0);
+    EXPECT_EQ(m_recorder->Take(), (CallNames{"ClearRenderTargetView", "ClearDepthStencilView"}));
+    m_pExecutor->Clear(1u << 6, 0, 1.0f, 0);
+    const CDisplayListExecutor::ViewportRect empty{0, 0, 0, 180, 0.0f, 1.0f};
+    m_pExecutor->SetViewports(1, &empty);
+    m_recorder->Take();
+    m_pExecutor->Clear(kClearColour, 0, 1.0f, 0);
+    EXPECT_TRUE(m_recorder->Take().empty());
+}
+
+TEST_F(ScreenTest, CopyTargetRectRefusesAnIndexBeyondTheSet)
+{
+    TextureObject* const pCopy = CreateRenderTarget(m_pDevice, 320, 180, m_pDevice->GetColourSurface()->m_nFormat,
+                                                    0, 0);
+    ASSERT_NE(pCopy, nullptr);
+    RenderTargetSurface* const pDestination = &pCopy->m_pSurfaces[0];
+    EXPECT_FALSE(m_pExecutor->CopyTargetRect(0, nullptr, pDestination, nullptr)); // no set
+    PushBackBuffer();
+    m_recorder->Take();
+    EXPECT_FALSE(m_pExecutor->CopyTargetRect(1, nullptr, pDestination, nullptr));
+    const std::int32_t anOutside[4] = {300, 0, 400, 10};
+    EXPECT_FALSE(m_pExecutor->CopyTargetRect(0, anOutside, pDestination, nullptr));
+    EXPECT_TRUE(m_recorder->Take().empty());
+    const std::int32_t anSource[4] = {10, 10, 50, 30}, anTarget[4] = {0, 0, 40, 20};
+    EXPECT_TRUE(m_pExecutor->CopyTargetRect(0, anSource, pDestination, anTarget));
+    EXPECT_EQ(m_recorder->Take(), (CallNames{"CopySubresourceRegion"}));
+    pCopy->Release();
 }
 
 } // namespace
