@@ -580,10 +580,13 @@ void CDisplayListExecutor::SetAlphaToCoverage(bool bOn)
 void CDisplayListExecutor::WriteAlphaThreshold()
 {
     FlushIfBatchOpen();
-    const float fThreshold = AlphaTestThreshold(m_bAlphaTest, m_nAlphaFunction, m_nAlphaReference);
-    m_fAlphaThreshold = fThreshold;
+    m_fAlphaThreshold = AlphaTestThreshold(m_bAlphaTest, m_nAlphaFunction, m_nAlphaReference);
+    // The pixel shaders discard a pixel when its alpha + vATest.x is below
+    // 0, so the location holds the negated threshold: a pixel passes when
+    // its alpha reaches the threshold, and a disabled test passes all.
+    const float fTestValue = -m_fAlphaThreshold;
     if (const ShaderStageBindings* const pBindings = FindShaderStageBindings(m_apShaders[kPixelStage]))
-        WriteShadow(kPixelStage, pBindings->m_nAlphaTestLocation, &fThreshold, sizeof fThreshold);
+        WriteShadow(kPixelStage, pBindings->m_nAlphaTestLocation, &fTestValue, sizeof fTestValue);
     WriteScreenAlphaThreshold();
 }
 

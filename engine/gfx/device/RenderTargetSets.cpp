@@ -244,7 +244,8 @@ void CDisplayListExecutor::WriteScreenTransform()
 void CDisplayListExecutor::WriteScreenAlphaThreshold()
 {
     if (!m_bScreenMode || !m_pScreenPixelConstants) return;
-    const float afThreshold[4] = {m_fAlphaThreshold, 0.0f, 0.0f, 0.0f};
+    // Negated, as WriteAlphaThreshold writes it.
+    const float afThreshold[4] = {-m_fAlphaThreshold, 0.0f, 0.0f, 0.0f};
     SetConstantBuffer(4, 0, m_pScreenPixelConstants, afThreshold, sizeof afThreshold);
 }
 
