@@ -6,11 +6,8 @@
 //     discarded whole) and through a staging copy (a static buffer), on the
 //     headless back-end and on lavapipe.
 
-#include "bench/BenchGpuDevice.h"
-#include "engine/gfx/device/GraphicsDevice.h"
+#include "bench/BenchGraphicsDevice.h"
 #include "engine/gfx/device/GpuBuffers.h"
-#include "engine/platform/context/EngineContext.h"
-#include "tests/support/CountingAllocator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,31 +19,7 @@ namespace {
 
 constexpr std::uint32_t kUpload = 64 * 1024;
 
-// An engine context and a device of the asked back-end, gone with the object.
-class CBenchDevice {
-public:
-    CBenchDevice(host::gpu::GpuBackend eBackend, benchmark::State& state)
-    {
-        if (!MakeBenchGpuDevice(eBackend, state)) return; // skipped: no driver
-        m_pContext = AcquireEngineContext(&m_allocator, &m_params);
-        GraphicsDeviceSettings settings;
-        settings.m_eBackend = eBackend;
-        m_pDevice = m_pContext ? CreateGraphicsDevice(&settings, &m_allocator) : nullptr;
-        if (!m_pDevice) state.SkipWithError("no device");
-    }
-    ~CBenchDevice()
-    {
-        if (m_pDevice) ReleaseLocked(m_pDevice);
-        if (m_pContext) ReleaseLocked(m_pContext);
-    }
-    CGraphicsDevice* Get() const { return m_pDevice; }
-
-private:
-    testsupport::CCountingAllocator m_allocator;
-    SEngineContextParams m_params;
-    EngineContext* m_pContext = nullptr;
-    CGraphicsDevice* m_pDevice = nullptr;
-};
+using benchsupport::CBenchDevice;
 
 DisplayMode FullHdMode()
 {

@@ -1,0 +1,42 @@
+#pragma once
+// An engine context and a graphics device of the asked back-end for the
+// device benchmarks, gone with the object; the benchmark is skipped with a
+// message when either cannot be had.
+
+#include "bench/BenchGpuDevice.h"
+#include "engine/gfx/device/GraphicsDevice.h"
+#include "engine/platform/context/EngineContext.h"
+#include "tests/support/CountingAllocator.h"
+
+#include <benchmark/benchmark.h>
+
+namespace benchsupport {
+
+class CBenchDevice {
+public:
+    CBenchDevice(host::gpu::GpuBackend eBackend, benchmark::State& state)
+    {
+        if (!MakeBenchGpuDevice(eBackend, state)) return; // skipped: no driver
+        m_pContext = vexa::AcquireEngineContext(&m_allocator, &m_params);
+        vexa::GraphicsDeviceSettings settings;
+        settings.m_eBackend = eBackend;
+        m_pDevice = m_pContext ? vexa::CreateGraphicsDevice(&settings, &m_allocator) : nullptr;
+        if (!m_pDevice) state.SkipWithError("no device");
+    }
+    ~CBenchDevice()
+    {
+        if (m_pDevice) vexa::ReleaseLocked(m_pDevice);
+        if (m_pContext) vexa::ReleaseLocked(m_pContext);
+    }
+    CBenchDevice(const CBenchDevice&) = delete;
+    CBenchDevice& operator=(const CBenchDevice&) = delete;
+    vexa::CGraphicsDevice* Get() const { return m_pDevice; }
+
+private:
+    testsupport::CCountingAllocator m_allocator;
+    vexa::SEngineContextParams m_params;
+    vexa::EngineContext* m_pContext = nullptr;
+    vexa::CGraphicsDevice* m_pDevice = nullptr;
+};
+
+} // namespace benchsupport
