@@ -126,6 +126,21 @@ protected:
         return nPixel;
     }
 
+    // A dynamic 1 x 1 texture holding one green texel; null on failure.
+    TextureObject* MakeGreenTexel()
+    {
+        TextureObject* const pTexture = CreateTextureObject(m_pDevice, 1, 1, 0, 1, 0, true);
+        void* pData = nullptr;
+        if (!pTexture || MapTexture(pTexture, &pData, 0, kMapDiscard) == 0) {
+            if (pTexture) pTexture->Release();
+            return nullptr;
+        }
+        const std::uint8_t texel[4] = {0, 255, 0, 255};
+        std::memcpy(pData, texel, 4);
+        UnmapTexture(pTexture, 0);
+        return pTexture;
+    }
+
     CGraphicsDevice* m_pDevice = nullptr;
 };
 
@@ -154,13 +169,8 @@ TEST_F(VulkanDeviceTest, BuiltInShadersDrawTheirColours)
     EXPECT_EQ(DrawQuad(0, nRed, afReject, nullptr, 160, 90) & 0x00FFFFFFu, 0u);
 
     // Shader 3 multiplies a texture by the colour.
-    TextureObject* const pTexture = CreateTextureObject(m_pDevice, 1, 1, 0, 1, 0, true);
+    TextureObject* const pTexture = MakeGreenTexel();
     ASSERT_NE(pTexture, nullptr);
-    void* pData = nullptr;
-    ASSERT_NE(MapTexture(pTexture, &pData, 0, kMapDiscard), 0u);
-    const std::uint8_t texel[4] = {0, 255, 0, 255}; // green
-    std::memcpy(pData, texel, 4);
-    UnmapTexture(pTexture, 0);
     const std::uint32_t nWhite = 0xFFFFFFFFu;
     const std::uint32_t nTextured = DrawQuad(3, nWhite, afPass, pTexture->m_description.m_views[0].Get(), 100, 50);
     EXPECT_EQ(nTextured & 0x00FFFFFFu, 0x0000FF00u) << std::hex << nTextured;
@@ -213,13 +223,8 @@ TEST_F(VulkanDeviceTest, ExecutorDrawsScreenPrimitivesIntoTheBackBuffer)
     CDisplayListExecutor* const pExecutor = CreateDeferredExecutor(m_pDevice, nullptr, nullptr, false);
     ASSERT_NE(pExecutor, nullptr);
     pExecutor->UseContext(m_pDevice->GetImmediateContext());
-    TextureObject* const pTexture = CreateTextureObject(m_pDevice, 1, 1, 0, 1, 0, true);
+    TextureObject* const pTexture = MakeGreenTexel();
     ASSERT_NE(pTexture, nullptr);
-    void* pData = nullptr;
-    ASSERT_NE(MapTexture(pTexture, &pData, 0, kMapDiscard), 0u);
-    const std::uint8_t texel[4] = {0, 255, 0, 255}; // green
-    std::memcpy(pData, texel, 4);
-    UnmapTexture(pTexture, 0);
 
     // Colours as R8G8B8A8 words (red in bits 0-7); black clear.
     RenderTargetSurface* const pColour = m_pDevice->GetColourSurface();
