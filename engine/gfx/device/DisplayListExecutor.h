@@ -313,6 +313,13 @@ public:
                             float fDepth);
     void AddLine(float fX0, float fY0, float fX1, float fY1, std::uint32_t nColour, float fDepth);
     void FlushPrimitives();
+    // Copies nCount vertices of nStride bytes into the screen vertex buffer
+    // and draws them with the topology code; nothing when they exceed the
+    // whole buffer.
+    void DrawUserVertices(std::uint32_t nTopologyCode, std::uint32_t nStride, std::uint32_t nCount,
+                          const void* pData);
+    // Replaces the screen vertex shader (null: the built-in one).
+    void SetScreenVertexShader(CShaderStageObject* pShader);
     // Clears the current set: the GPU clears when viewport 0 (limited by the
     // scissor when on) covers the whole size surface, else a quad.
     void Clear(std::uint32_t nFlags, std::uint32_t nColour, float fDepth, std::uint32_t nStencil);

@@ -475,6 +475,42 @@ void CDisplayListExecutor::FlushPrimitives()
     m_nBatchStartIndex = m_nBatchIndices;
 }
 
+void CDisplayListExecutor::DrawUserVertices(std::uint32_t nTopologyCode, std::uint32_t nStride, std::uint32_t nCount,
+                                            const void* pData)
+{
+    if (!m_pContext || !m_nScreenCapacity || !pData || nStride == 0 || nCount == 0) return;
+    const std::uint64_t nBytes = std::uint64_t{nCount} * nStride;
+    const std::uint64_t nUnits = (nBytes + sizeof(ScreenVertex) - 1) / sizeof(ScreenVertex);
+    if (nUnits > m_nScreenCapacity) return;
+    FlushIfBatchOpen();
+    if (m_nBatchVertices + nUnits > m_nScreenCapacity) {
+        m_nBatchVertices = m_nBatchStartVertex = 0;
+        m_nBatchIndices = m_nBatchStartIndex = 0;
+    }
+    host::gpu::CGpuBuffer* const pBuffer = m_pScreenVertices->m_buffer.Get();
+    const auto eMap = m_nBatchVertices ? host::gpu::MapType::WriteNoOverwrite : host::gpu::MapType::WriteDiscard;
+    host::gpu::MappedSubresource mapped;
+    if (m_pContext->Map(pBuffer, 0, eMap, 0, &mapped) != host::gpu::Result::Ok) return;
+    const std::uint32_t nOffset = m_nBatchVertices * static_cast<std::uint32_t>(sizeof(ScreenVertex));
+    std::memcpy(static_cast<std::uint8_t*>(mapped.data) + nOffset, pData, static_cast<std::size_t>(nBytes));
+    m_pContext->Unmap(pBuffer, 0);
+    // Later screen primitives append after these vertices.
+    m_nBatchVertices += static_cast<std::uint32_t>(nUnits);
+    m_nBatchStartVertex = m_nBatchVertices;
+    SetVertexBuffer(0, m_pScreenVertices, nStride, nOffset, false);
+    if (CommitDrawState(nTopologyCode)) CountDraw(m_pContext->Draw(nCount, 0));
+}
+
+void CDisplayListExecutor::SetScreenVertexShader(CShaderStageObject* pShader)
+{
+    if (pShader == m_pScreenVertexShader) return;
+    FlushIfBatchOpen();
+    m_pScreenVertexShader = pShader;
+    if (!m_bScreenMode) return;
+    SetVertexShader(ScreenVertexShader());
+    WriteScreenTransform();
+}
+
 // ---- Clears and copies -----------------------------------------------------------------------------------
 
 void CDisplayListExecutor::Clear(std::uint32_t nFlags, std::uint32_t nColour, float fDepth, std::uint32_t nStencil)
@@ -544,6 +580,20 @@ void CDisplayListExecutor::Clear(std::uint32_t nFlags, std::uint32_t nColour, fl
     const float afTexture[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     AddRect(afRect, afTexture, nColour, fDepth);
     FlushPrimitives();
+    // The pixel shaders write their first target only: every further target
+    // gets a quad of its own, bound alone, depth and stencil done already.
+    if (pSet->m_nColourCount > 1 && (nFlags & kClearColour)) {
+        SetDepthTest(false);
+        SetDepthWrite(false);
+        SetStencilEnable(false);
+        for (std::int32_t i = 1; i < pSet->m_nColourCount; ++i) {
+            host::gpu::CGpuView* const pTarget = pSet->m_apColour[i]->m_targetView.Get();
+            m_pContext->SetRenderTargets(1, &pTarget, nullptr);
+            AddRect(afRect, afTexture, nColour, fDepth);
+            FlushPrimitives();
+        }
+        ApplyRenderTargets();
+    }
 
     // Restore.
     SetColorWriteMask(0, anWriteMask & 7, (anWriteMask & 8) != 0);

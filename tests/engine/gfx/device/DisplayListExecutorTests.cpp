@@ -660,4 +660,51 @@ TEST_F(ScreenTest, CopyTargetRectRefusesAnIndexBeyondTheSet)
     pCopy->Release();
 }
 
+TEST_F(ScreenTest, APartialClearOfTwoTargetsDrawsAQuadIntoEach)
+{
+    TextureObject* const pSecond = CreateRenderTarget(m_pDevice, 320, 180, 1, 0, 0);
+    ASSERT_NE(pSecond, nullptr);
+    RenderTargetSurface* const apTargets[2] = {m_pDevice->GetColourSurface(), &pSecond->m_pSurfaces[0]};
+    const std::int32_t anViewport[4] = {0, 0, 100, 100};
+    m_recorder->Take();
+    ASSERT_TRUE(m_pExecutor->PushRenderTargets(apTargets, 2, nullptr, anViewport, anViewport, kClearColour,
+                                               0xFF00FF00u, 1.0f, 0));
+    const CallNames calls = m_recorder->Take();
+    EXPECT_EQ(CountOf(calls, "DrawIndexed"), 2u);
+    EXPECT_EQ(CountOf(calls, "ClearRenderTargetView"), 0u);
+    EXPECT_EQ(m_pExecutor->GetScreenBatchCount(), 2u);
+    // The push binds both, the second quad its target alone, and both are
+    // bound again afterwards; the depth state is back.
+    EXPECT_EQ(CountOf(calls, "SetRenderTargets"), 3u);
+    const auto lastDraw = std::find(calls.rbegin(), calls.rend(), "DrawIndexed");
+    EXPECT_NE(std::find(calls.rbegin(), lastDraw, "SetRenderTargets"), lastDraw);
+    EXPECT_EQ(m_pExecutor->GetDepthStencilKey().m_nFlags & 3u, 3u);
+    m_pExecutor->PopRenderTargetSet(0);
+    pSecond->Release();
+}
+
+TEST_F(ScreenTest, UserVerticesAreCopiedIntoTheScreenBufferAndDrawn)
+{
+    PushBackBuffer();
+    BindDrawable();
+    const ScreenVertex vertices[3] = {{0, 0, 0, ~0u, 0, 0}, {0, 1, 0, ~0u, 0, 0}, {1, 1, 0, ~0u, 0, 0}};
+    m_recorder->Take();
+    m_pExecutor->DrawUserVertices(3, sizeof(ScreenVertex), 3, vertices);
+    const CallNames calls = m_recorder->Take();
+    EXPECT_EQ(CountOf(calls, "Map"), 1u);
+    EXPECT_EQ(CountOf(calls, "SetVertexBuffers:0"), 1u);
+    EXPECT_EQ(CountOf(calls, "Draw"), 1u);
+    EXPECT_EQ(m_pExecutor->GetDrawCount(), 1u);
+    EXPECT_EQ(m_pExecutor->GetBatchVertexCount(), 3u);
+
+    // More than the whole buffer (12 vertices) draws nothing; what does not
+    // fit after the vertices drawn so far starts again at 0.
+    std::vector<ScreenVertex> many(13);
+    m_pExecutor->DrawUserVertices(3, sizeof(ScreenVertex), 13, many.data());
+    EXPECT_TRUE(m_recorder->Take().empty());
+    m_pExecutor->DrawUserVertices(3, sizeof(ScreenVertex), 12, many.data());
+    EXPECT_EQ(m_pExecutor->GetBatchVertexCount(), 12u);
+    EXPECT_EQ(m_pExecutor->GetDrawCount(), 2u);
+}
+
 } // namespace
