@@ -88,27 +88,25 @@ float AlphaTestThreshold(bool bEnabled, std::uint32_t nFunction, std::uint32_t n
 template <class Key, class Object>
 std::size_t StateObjectCache<Key, Object>::LowerBound(const Key& key) const
 {
-    return static_cast<std::size_t>(
-        std::lower_bound(m_entries.begin(), m_entries.end(), key,
-                         [](const SEntry& entry, const Key& k) { return entry.m_key < k; }) -
-        m_entries.begin());
+    return static_cast<std::size_t>(std::lower_bound(m_keys.begin(), m_keys.end(), key) - m_keys.begin());
 }
 
 template <class Key, class Object>
 bool StateObjectCache<Key, Object>::Find(const Key& key, Object** ppObject) const
 {
     const std::size_t n = LowerBound(key);
-    if (n == m_entries.size() || m_entries[n].m_key != key) return false;
-    *ppObject = m_entries[n].m_object.Get();
+    if (n == m_keys.size() || m_keys[n] != key) return false;
+    *ppObject = m_objects[n].Get();
     return true;
 }
 
 template <class Key, class Object>
 void StateObjectCache<Key, Object>::Insert(const Key& key, GpuRef<Object> object)
 {
-    if (m_entries.size() >= m_nCapacity) m_entries.clear();
-    const std::size_t n = LowerBound(key);
-    m_entries.insert(m_entries.begin() + static_cast<std::ptrdiff_t>(n), SEntry{key, std::move(object)});
+    if (m_keys.size() >= m_nCapacity) Clear();
+    const auto n = static_cast<std::ptrdiff_t>(LowerBound(key));
+    m_keys.insert(m_keys.begin() + n, key);
+    m_objects.insert(m_objects.begin() + n, std::move(object));
 }
 
 template class StateObjectCache<std::uint64_t, host::gpu::CGpuSampler>;
@@ -650,6 +648,17 @@ void CDisplayListExecutor::WriteGeometryParameters()
     WriteShadow(kGeometryStage, pBindings->m_nGeometryIntegerLocation, &m_nGeometryInteger, 4);
 }
 
+void CDisplayListExecutor::WriteViewportSize()
+{
+    const ShaderStageBindings* const pBindings = FindShaderStageBindings(m_apShaders[kGeometryStage]);
+    const RenderTargetSet* const pSet = GetCurrentSet();
+    if (!pBindings || !pBindings->m_nViewportSizeLocation || !pSet) return;
+    const std::int32_t nWidth = pSet->m_pViewports[0][2], nHeight = pSet->m_pViewports[0][3];
+    if (nWidth <= 0 || nHeight <= 0) return;
+    const float afSize[2] = {1.0f / static_cast<float>(nWidth), 1.0f / static_cast<float>(nHeight)};
+    WriteShadow(kGeometryStage, pBindings->m_nViewportSizeLocation, afSize, sizeof afSize);
+}
+
 void CDisplayListExecutor::SetGeometryInteger(std::int32_t nValue)
 {
     if (nValue == m_nGeometryInteger) return;
@@ -704,6 +713,7 @@ void CDisplayListExecutor::SetGeometryShader(CShaderStageObject* pShader)
     if (pShader == m_apShaders[kGeometryStage]) return;
     BindStageShader(kGeometryStage, pShader);
     WriteGeometryParameters();
+    WriteViewportSize();
     WriteClipPlanesOf(kGeometryStage, pShader);
 }
 
@@ -1182,8 +1192,11 @@ void CDisplayListExecutor::ResendAllState()
     }
     BindStreamOutTargets();
     BindIndexBuffer();
-    for (std::uint32_t nStage = 0; nStage < kShaderStageCount; ++nStage)
-        m_pContext->SetShader(StageOf(nStage), GpuShaderOf(m_apShaders[nStage]));
+    // In screen mode the hull, domain and geometry stages stay unbound.
+    for (std::uint32_t nStage = 0; nStage < kShaderStageCount; ++nStage) {
+        const bool bScreenOff = m_bScreenMode && nStage >= kHullStage && nStage <= kGeometryStage;
+        m_pContext->SetShader(StageOf(nStage), bScreenOff ? nullptr : GpuShaderOf(m_apShaders[nStage]));
+    }
     m_nDirty |= kDirtyInputLayout;
     for (std::uint32_t nSlot = 0; nSlot < host::gpu::kVertexBufferSlots; ++nSlot) BindVertexStream(nSlot);
     // The topology is sent again by the next draw. The hull shader stays

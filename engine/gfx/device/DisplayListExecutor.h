@@ -86,15 +86,20 @@ constexpr std::uint32_t ConstantLocationSlot(std::uint32_t nLocation) { return n
 constexpr std::uint32_t ConstantLocationOffset(std::uint32_t nLocation) { return nLocation & 0xFFFF; }
 
 // A keyed cache of state objects: an ordered table of at most a capacity of
-// entries. Lookup is a binary search; a miss past the capacity empties the
+// entries, kept as a sorted array of keys beside their objects. Lookup is a
+// binary search; a miss past the capacity empties the
 // table (releasing every object) before the new entry goes in.
 template <class Key, class Object>
 class StateObjectCache {
 public:
     void SetCapacity(std::uint32_t nCapacity) { m_nCapacity = nCapacity ? nCapacity : 1; }
     std::uint32_t Capacity() const { return m_nCapacity; }
-    std::size_t Size() const { return m_entries.size(); }
-    void Clear() { m_entries.clear(); }
+    std::size_t Size() const { return m_keys.size(); }
+    void Clear()
+    {
+        m_keys.clear();
+        m_objects.clear();
+    }
     // The cached object of the key, or null when the key is not cached (a
     // cached null, a state that could not be made, counts as cached).
     bool Find(const Key& key, Object** ppObject) const;
@@ -102,12 +107,10 @@ public:
     void Insert(const Key& key, host::gpu::GpuRef<Object> object);
 
 private:
-    struct SEntry {
-        Key m_key;
-        host::gpu::GpuRef<Object> m_object;
-    };
     std::size_t LowerBound(const Key& key) const;
-    std::vector<SEntry> m_entries;
+    // Keys apart from their objects, so that a lookup reads keys only.
+    std::vector<Key> m_keys;
+    std::vector<host::gpu::GpuRef<Object>> m_objects;
     std::uint32_t m_nCapacity = 100;
 };
 
@@ -387,6 +390,7 @@ private:
     void WriteClipPlanes();
     void WriteClipPlanesOf(std::uint32_t nStage, CShaderStageObject* pShader);
     void WriteGeometryParameters();
+    void WriteViewportSize();
     void BindStageShader(std::uint32_t nStage, CShaderStageObject* pShader);
     void MarkShaderConstantsDirty(std::uint32_t nStage, CShaderStageObject* pShader);
     bool WriteShadow(std::uint32_t nStage, std::uint32_t nLocation, const void* pData, std::uint32_t nBytes);

@@ -35,6 +35,7 @@ struct ShaderStageBindings {
     std::uint32_t m_nAlphaTestLocation = 0;
     std::uint32_t m_nGeometryFloatLocation = 0;
     std::uint32_t m_nGeometryIntegerLocation = 0;
+    std::uint32_t m_nViewportSizeLocation = 0;  // geometry stage: {1/width, 1/height} of viewport 0
     std::uint32_t m_nControlPoints = 0;       // hull stage
 };
 

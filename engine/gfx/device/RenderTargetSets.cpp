@@ -179,6 +179,7 @@ void CDisplayListExecutor::SetViewports(std::uint32_t nCount, const ViewportRect
     }
     pSet->m_nViewportCount = static_cast<std::int32_t>(nCount);
     ApplyViewports(nCount, pSet->m_pViewports);
+    WriteViewportSize();
     if (m_bScreenMode) WriteScreenTransform();
 }
 

@@ -707,4 +707,26 @@ TEST_F(ScreenTest, UserVerticesAreCopiedIntoTheScreenBufferAndDrawn)
     EXPECT_EQ(m_pExecutor->GetDrawCount(), 2u);
 }
 
+TEST_F(ScreenTest, GeometryShadersGetTheInverseSizeOfViewportZero)
+{
+    ShaderStageBindings geometry;
+    geometry.m_nViewportSizeLocation = (1u << 28) | (1u << 16) | 16;
+    geometry.m_nGeometryFloatLocation = (1u << 28) | (1u << 16) | 0;
+    // Any stage object stands for the geometry shader: only its locations are read.
+    CShaderStageObject* const pGeometry = m_pDevice->GetBuiltInPixelShader(8);
+    SetShaderStageBindings(pGeometry, geometry);
+    ASSERT_TRUE(GrowConstantBufferSlot(m_pDevice, kGeometryStage, 1, 32));
+    PushBackBuffer();
+    m_pExecutor->SetGeometryShader(pGeometry);
+    const auto* pfShadow = reinterpret_cast<const float*>(m_pExecutor->GetShadowData(kGeometryStage, 1));
+    EXPECT_FLOAT_EQ(pfShadow[0], 1.0f); // the geometry float's default
+    EXPECT_FLOAT_EQ(pfShadow[4], 1.0f / 320);
+    EXPECT_FLOAT_EQ(pfShadow[5], 1.0f / 180);
+    const CDisplayListExecutor::ViewportRect quarter{0, 0, 80, 45, 0.0f, 1.0f};
+    m_pExecutor->SetViewports(1, &quarter);
+    EXPECT_FLOAT_EQ(pfShadow[4], 1.0f / 80);
+    EXPECT_FLOAT_EQ(pfShadow[5], 1.0f / 45);
+    EXPECT_EQ(m_pExecutor->GetConstantDirtyMask(kGeometryStage), 1u << 1);
+}
+
 } // namespace
