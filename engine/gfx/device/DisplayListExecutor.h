@@ -328,8 +328,10 @@ public:
     void Clear(std::uint32_t nFlags, std::uint32_t nColour, float fDepth, std::uint32_t nStencil);
     // Copies a rectangle {left, top, right, bottom} of colour target nIndex
     // of the current set into a surface (null rectangles: whole surfaces).
-    // False when the index is beyond the set's targets or the copy cannot
-    // be made as a region copy.
+    // Rectangles of one size and surfaces of one format copy as a region,
+    // others are drawn scaled. False when the index is beyond the set's
+    // targets, a rectangle lies outside its surface, or nothing could be
+    // drawn from.
     bool CopyTargetRect(std::uint32_t nIndex, const std::int32_t* pSourceRect, RenderTargetSurface* pDestination,
                         const std::int32_t* pDestinationRect);
     // The screen buffers: nCapacity vertices and nCapacity / 4 x 6 indices.
@@ -415,6 +417,8 @@ private:
     CShaderStageObject* DrawModePixelShader() const;
     CShaderStageObject* ScreenVertexShader() const;
     void ApplyCurrentSet();
+    bool DrawTargetRect(const RenderTargetSurface* pSource, const std::int32_t* pSourceRect,
+                        RenderTargetSurface* pDestination, const std::int32_t* pDestinationRect);
 
     bool m_bShadow = false;
 

@@ -635,10 +635,8 @@ bool CDisplayListExecutor::CopyTargetRect(std::uint32_t nIndex, const std::int32
     if (s[0] < 0 || s[1] < 0 || s[2] > anSourceWhole[2] || s[3] > anSourceWhole[3] || s[2] <= s[0] ||
         s[3] <= s[1] || d[0] < 0 || d[1] < 0 || d[2] > anDestinationWhole[2] || d[3] > anDestinationWhole[3])
         return false;
-    // pending: a rectangle of another size or format is drawn through a
-    // view of the target once the texture module makes such views.
-    if (s[2] - s[0] != d[2] - d[0] || s[3] - s[1] != d[3] - d[1] || pSource->m_nFormat != pDestination->m_nFormat)
-        return false;
+    const bool bSameSize = s[2] - s[0] == d[2] - d[0] && s[3] - s[1] == d[3] - d[1];
+    if (!bSameSize || pSource->m_nFormat != pDestination->m_nFormat) return DrawTargetRect(pSource, s, pDestination, d);
     host::gpu::CGpuResource* const pSourceResource = ResourceOf(pSource);
     host::gpu::CGpuResource* const pDestinationResource = ResourceOf(pDestination);
     if (!pSourceResource || !pDestinationResource) return false;
@@ -648,6 +646,55 @@ bool CDisplayListExecutor::CopyTargetRect(std::uint32_t nIndex, const std::int32
     return m_pContext->CopySubresourceRegion(pDestinationResource, 0, static_cast<std::uint32_t>(d[0]),
                                              static_cast<std::uint32_t>(d[1]), 0, pSourceResource, 0, &box) ==
            host::gpu::Result::Ok;
+}
+
+bool CDisplayListExecutor::DrawTargetRect(const RenderTargetSurface* pSource, const std::int32_t* s,
+                                          RenderTargetSurface* pDestination, const std::int32_t* d)
+{
+    // pending: the texture module makes (and keeps with the surface) a view
+    // of the target's resource in its render-target format and sRGB
+    // selector; until then the surface's own shader view is drawn from.
+    host::gpu::CGpuView* const pView = pSource->m_shaderView.Get();
+    if (!pView) return false;
+    const bool bSameSize = s[2] - s[0] == d[2] - d[0] && s[3] - s[1] == d[3] - d[1];
+    // Clamped; point sampling for a copy of the same size, else linear.
+    const std::uint64_t nSamplerKey = (std::uint64_t{0x30} << 16) | (bSameSize ? 0x0015u : 0x1415u);
+
+    host::gpu::CGpuView* const pSavedView = m_apViews[kPixelStage][0];
+    const std::uint64_t nSavedKey = m_anSamplerKeys[kPixelStage][0];
+    const std::uint32_t nMode = m_nDrawMode;
+    CShaderStageObject* const pCustom = m_pCustomPixelShader;
+    CShaderStageObject* const pVertexShader = m_apShaders[kVertexStage];
+    CShaderStageObject* const pPixelShader = m_apShaders[kPixelStage];
+    CShaderStageObject* const pScreenShader = m_pScreenVertexShader;
+    const bool bAlphaTest = m_bAlphaTest, bBlend = m_abBlendEnable[0];
+    const bool bEntered = !m_bScreenMode;
+    if (!PushRenderTargets(&pDestination, 1, nullptr, nullptr, nullptr, 0, 0, 0.0f, 0)) return false;
+    if (bEntered) EnterScreenMode();
+    SetScreenVertexShader(nullptr);
+    SetDrawMode(3, pCustom);
+    SetAlphaTest(false);
+    SetBlendEnable(0, false);
+    BindTexture(kPixelStage, 0, nSamplerKey, pView);
+    const float fWidth = static_cast<float>(pSource->m_nWidth), fHeight = static_cast<float>(pSource->m_nHeight);
+    const float afRect[4] = {static_cast<float>(d[0]), static_cast<float>(d[1]), static_cast<float>(d[2]),
+                             static_cast<float>(d[3])};
+    const float afTexture[4] = {s[0] / fWidth, s[1] / fHeight, s[2] / fWidth, s[3] / fHeight};
+    AddRect(afRect, afTexture, 0xFFFFFFFFu, 0.0f);
+    FlushPrimitives();
+
+    BindTexture(kPixelStage, 0, pSavedView ? nSavedKey : kDefaultSamplerKey, pSavedView);
+    SetBlendEnable(0, bBlend);
+    SetAlphaTest(bAlphaTest);
+    SetDrawMode(nMode, pCustom);
+    SetScreenVertexShader(pScreenShader);
+    if (bEntered) {
+        LeaveScreenMode();
+        SetVertexShader(pVertexShader);
+        SetPixelShader(pPixelShader);
+    }
+    PopRenderTargetSet(0);
+    return true;
 }
 
 } // namespace vexa

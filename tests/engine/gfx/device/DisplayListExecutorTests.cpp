@@ -657,6 +657,23 @@ TEST_F(ScreenTest, CopyTargetRectRefusesAnIndexBeyondTheSet)
     const std::int32_t anSource[4] = {10, 10, 50, 30}, anTarget[4] = {0, 0, 40, 20};
     EXPECT_TRUE(m_pExecutor->CopyTargetRect(0, anSource, pDestination, anTarget));
     EXPECT_EQ(m_recorder->Take(), (CallNames{"CopySubresourceRegion"}));
+
+    // Another size is drawn scaled, out of a render target (it has a view
+    // to sample), and the set, draw mode and pixel slot 0 are back afterwards.
+    m_pExecutor->PopRenderTargetSet(0);
+    RenderTargetSurface* const pSource = &pCopy->m_pSurfaces[0];
+    ASSERT_TRUE(m_pExecutor->PushRenderTargets(&pSource, 1, nullptr, nullptr, nullptr, 0, 0, 0, 0));
+    m_recorder->Take();
+    const std::int32_t anLarger[4] = {0, 0, 80, 40};
+    EXPECT_TRUE(m_pExecutor->CopyTargetRect(0, anSource, m_pDevice->GetColourSurface(), anLarger));
+    const CallNames calls = m_recorder->Take();
+    EXPECT_EQ(CountOf(calls, "DrawIndexed"), 1u);
+    EXPECT_EQ(CountOf(calls, "CopySubresourceRegion"), 0u);
+    EXPECT_EQ(m_pExecutor->GetSetIndex(), 0);
+    EXPECT_EQ(m_pExecutor->GetCurrentSet()->m_pSizeSurface, pSource);
+    EXPECT_EQ(m_pExecutor->GetDrawMode(), 4u);
+    EXPECT_FALSE(m_pExecutor->IsScreenMode());
+    EXPECT_EQ(m_pExecutor->GetSamplerKey(kPixelStage, 0), kDefaultSamplerKey);
     pCopy->Release();
 }
 
