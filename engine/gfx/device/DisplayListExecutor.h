@@ -321,6 +321,13 @@ public:
     // whole buffer.
     void DrawUserVertices(std::uint32_t nTopologyCode, std::uint32_t nStride, std::uint32_t nCount,
                           const void* pData);
+    // Draws count screen vertices (24 bytes each) of a prepared buffer from
+    // start by its primitive kind: 6 quads (through the quad index buffer),
+    // 5 a fan (through the fan index buffer), 7 a triangle strip of count
+    // rounded down to a multiple of 4, 8 nothing, any other kind that
+    // topology code.
+    void DrawPrimitiveBuffer(VertexBufferObject* pBuffer, std::uint32_t nKind, std::uint32_t nStart,
+                             std::uint32_t nCount);
     // Replaces the screen vertex shader (null: the built-in one).
     void SetScreenVertexShader(CShaderStageObject* pShader);
     // Clears the current set: the GPU clears when viewport 0 (limited by the
@@ -550,6 +557,10 @@ private:
         IndexBufferObject* m_pIndexBuffer;
     } m_savedScreen = {};
     std::uint32_t m_nScreenBatches = 0;
+    IndexBufferObject* m_pQuadIndices = nullptr;
+    std::uint32_t m_nQuadIndexQuads = 0;
+    IndexBufferObject* m_pFanIndices = nullptr;
+    std::uint32_t m_nFanIndexVertices = 0;
 
     bool m_bVariantPass = false;
     std::uint32_t m_nDraws = 0;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace vexa {
 
@@ -347,6 +349,10 @@ void CDisplayListExecutor::ReleaseScreenBuffers()
     if (m_pScreenIndices) std::exchange(m_pScreenIndices, nullptr)->Release();
     if (m_pScreenVertexConstants) std::exchange(m_pScreenVertexConstants, nullptr)->Release();
     if (m_pScreenPixelConstants) std::exchange(m_pScreenPixelConstants, nullptr)->Release();
+    if (m_pIndexBuffer == m_pQuadIndices || m_pIndexBuffer == m_pFanIndices) m_pIndexBuffer = nullptr;
+    if (m_pQuadIndices) std::exchange(m_pQuadIndices, nullptr)->Release();
+    if (m_pFanIndices) std::exchange(m_pFanIndices, nullptr)->Release();
+    m_nQuadIndexQuads = m_nFanIndexVertices = 0;
     m_nScreenCapacity = 0;
     m_nBatchStartVertex = m_nBatchStartIndex = m_nBatchVertices = m_nBatchIndices = 0;
     m_nBatchKind = kBatchNone;
@@ -500,6 +506,69 @@ void CDisplayListExecutor::DrawUserVertices(std::uint32_t nTopologyCode, std::ui
     m_nBatchStartVertex = m_nBatchVertices;
     SetVertexBuffer(0, m_pScreenVertices, nStride, nOffset, false);
     if (CommitDrawState(nTopologyCode)) CountDraw(m_pContext->Draw(nCount, 0));
+}
+
+namespace {
+
+// A 16-bit index buffer of the given indices, replacing *ppBuffer; false
+// when it cannot be made (the old one is gone then too).
+bool RebuildIndices(CGraphicsDevice* pDevice, IndexBufferObject** ppBuffer, const std::vector<std::uint16_t>& indices)
+{
+    if (*ppBuffer) std::exchange(*ppBuffer, nullptr)->Release();
+    if (indices.empty()) return false;
+    *ppBuffer = CreateIndexBuffer(pDevice, indices.data(), static_cast<std::uint32_t>(indices.size() * 2), 1, 0);
+    return *ppBuffer != nullptr;
+}
+
+} // namespace
+
+void CDisplayListExecutor::DrawPrimitiveBuffer(VertexBufferObject* pBuffer, std::uint32_t nKind, std::uint32_t nStart,
+                                               std::uint32_t nCount)
+{
+    FlushIfBatchOpen();
+    if (!pBuffer || !m_pContext || !m_pOwner) return;
+    SetVertexBuffer(0, pBuffer, sizeof(ScreenVertex), 0, false);
+    switch (nKind) {
+    case 6: { // quads
+        const std::uint32_t nQuads = nCount / 4;
+        // 16-bit indices reach 16384 quads.
+        if (nQuads == 0 || nQuads > 16384) return;
+        if (m_nQuadIndexQuads < nQuads) {
+            std::vector<std::uint16_t> indices;
+            indices.reserve(std::size_t{nQuads} * 6);
+            for (std::uint32_t q = 0; q < nQuads; ++q)
+                for (const std::uint32_t n : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(static_cast<std::uint16_t>(4 * q + n));
+            m_nQuadIndexQuads = RebuildIndices(m_pOwner, &m_pQuadIndices, indices) ? nQuads : 0;
+            if (!m_nQuadIndexQuads) return;
+        }
+        SetIndexBuffer(m_pQuadIndices);
+        if (CommitDrawState(3)) CountDraw(m_pContext->DrawIndexed(nQuads * 6, 0, static_cast<std::int32_t>(nStart)));
+        break;
+    }
+    case 5: { // fan
+        if (nCount < 3 || nCount > 65536) return;
+        if (m_nFanIndexVertices < nCount) {
+            std::vector<std::uint16_t> indices;
+            indices.reserve((std::size_t{nCount} - 2) * 3);
+            for (std::uint32_t j = 0; j + 2 < nCount; ++j)
+                for (const std::uint32_t n : {0u, j + 1, j + 2}) indices.push_back(static_cast<std::uint16_t>(n));
+            m_nFanIndexVertices = RebuildIndices(m_pOwner, &m_pFanIndices, indices) ? nCount : 0;
+            if (!m_nFanIndexVertices) return;
+        }
+        SetIndexBuffer(m_pFanIndices);
+        if (CommitDrawState(3))
+            CountDraw(m_pContext->DrawIndexed(3 * nCount - 6, 0, static_cast<std::int32_t>(nStart)));
+        break;
+    }
+    case 8: return;
+    case 7:
+        if (CommitDrawState(4)) CountDraw(m_pContext->Draw(nCount & ~3u, nStart));
+        break;
+    default:
+        if (CommitDrawState(nKind)) CountDraw(m_pContext->Draw(nCount, nStart));
+        break;
+    }
+    ++m_nScreenBatches;
 }
 
 void CDisplayListExecutor::SetScreenVertexShader(CShaderStageObject* pShader)

@@ -746,4 +746,42 @@ TEST_F(ScreenTest, GeometryShadersGetTheInverseSizeOfViewportZero)
     EXPECT_EQ(m_pExecutor->GetConstantDirtyMask(kGeometryStage), 1u << 1);
 }
 
+TEST_F(ScreenTest, PrimitiveBuffersDrawByTheirKind)
+{
+    PushBackBuffer();
+    m_pExecutor->EnterScreenMode();
+    std::vector<ScreenVertex> vertices(40);
+    VertexBufferObject* const pBuffer = CreateVertexBuffer(m_pDevice, vertices.data(),
+                                                           static_cast<std::uint32_t>(vertices.size() * 24), 0);
+    ASSERT_NE(pBuffer, nullptr);
+    struct Case {
+        std::uint32_t nKind, nCount;
+        const char* pCall;          // null: nothing drawn
+        std::uint32_t nDrawCount;
+    };
+    const Case cases[] = {
+        {6, 10, "DrawIndexed", 12},  // two whole quads
+        {6, 40, "DrawIndexed", 60},  // the quad indices grow
+        {5, 6, "DrawIndexed", 12},   // a fan of 6 vertices: 4 triangles
+        {7, 10, "Draw", 8},          // a strip of whole quads
+        {8, 10, nullptr, 0},
+        {1, 10, "Draw", 10},         // a line list
+        {6, 3, nullptr, 0},          // not one quad
+    };
+    for (const Case& c : cases) {
+        m_recorder->Take();
+        m_recorder->m_nLastDrawCount = 0;
+        m_pExecutor->DrawPrimitiveBuffer(pBuffer, c.nKind, 0, c.nCount);
+        const CallNames calls = m_recorder->Take();
+        if (c.pCall) {
+            EXPECT_EQ(CountOf(calls, c.pCall), 1u) << c.nKind << " " << c.nCount;
+            EXPECT_EQ(m_recorder->m_nLastDrawCount, c.nDrawCount) << c.nKind << " " << c.nCount;
+        } else {
+            EXPECT_EQ(CountOf(calls, "Draw") + CountOf(calls, "DrawIndexed"), 0u) << c.nKind;
+        }
+    }
+    m_pExecutor->LeaveScreenMode();
+    pBuffer->Release();
+}
+
 } // namespace

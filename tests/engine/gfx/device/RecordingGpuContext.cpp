@@ -163,11 +163,13 @@ void CRecordingGpuContext::ClearState()
 Result CRecordingGpuContext::Draw(std::uint32_t n, std::uint32_t f)
 {
     Note("Draw");
+    m_nLastDrawCount = n;
     return m_pInner->Draw(n, f);
 }
 Result CRecordingGpuContext::DrawIndexed(std::uint32_t n, std::uint32_t f, std::int32_t b)
 {
     Note("DrawIndexed");
+    m_nLastDrawCount = n;
     return m_pInner->DrawIndexed(n, f, b);
 }
 Result CRecordingGpuContext::DrawInstanced(std::uint32_t n, std::uint32_t i, std::uint32_t f, std::uint32_t fi)

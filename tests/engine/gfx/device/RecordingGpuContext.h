@@ -23,6 +23,8 @@ public:
     host::gpu::PrimitiveTopology m_eLastTopology = host::gpu::PrimitiveTopology::Undefined;
     host::gpu::CGpuSampler* m_pLastSampler = nullptr;
     host::gpu::CGpuView* m_pLastView = nullptr;
+    // The count of the last Draw or DrawIndexed.
+    std::uint32_t m_nLastDrawCount = 0;
 
     using Result = host::gpu::Result;
     Result Map(host::gpu::CGpuResource* r, std::uint32_t s, host::gpu::MapType t, std::uint32_t f,
