@@ -1,6 +1,7 @@
 // The display-list executor on the headless back-end:
 //   - a draw whose state is unchanged (cache hits only, the CPU cost per
-//     draw the render thread pays);
+//     draw the render thread pays, with the headless back-end's draw), and
+//     the executor's share of it alone;
 //   - CommitDrawState with one dirty 256-byte constant slot in each of the
 //     vertex and pixel stages;
 //   - a screen batch of 10,000 rectangles, flushed;
@@ -80,6 +81,22 @@ void BM_DrawWithUnchangedState(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DrawWithUnchangedState);
+
+// The executor's share of that draw: its setters and commit, no GPU call.
+void BM_CommitWithUnchangedState(benchmark::State& state)
+{
+    CBenchExecutor executor(state);
+    CDisplayListExecutor* const pExecutor = executor.Get();
+    if (!pExecutor) return;
+    pExecutor->CommitDrawState(3);
+    for (auto _ : state) {
+        pExecutor->SetCullMode(2);
+        pExecutor->SetDepthTest(true);
+        pExecutor->SetVertexShader(executor.Device()->GetBuiltInVertexShader());
+        benchmark::DoNotOptimize(pExecutor->CommitDrawState(3));
+    }
+}
+BENCHMARK(BM_CommitWithUnchangedState);
 
 void BM_CommitDrawStateWithDirtyConstants(benchmark::State& state)
 {
