@@ -229,6 +229,12 @@ TEST_F(VulkanDeviceTest, ExecutorDrawsScreenPrimitivesIntoTheBackBuffer)
     // Colours as R8G8B8A8 words (red in bits 0-7); black clear.
     RenderTargetSurface* const pColour = m_pDevice->GetColourSurface();
     ASSERT_TRUE(pExecutor->PushRenderTargets(&pColour, 1, nullptr, nullptr, nullptr, kClearColour, 0xFF000000u, 1.0f, 0));
+    // A clear of the bottom strip only draws a blue quad there.
+    const CDisplayListExecutor::ViewportRect strip{0, 160, 320, 20, 0.0f, 1.0f};
+    const CDisplayListExecutor::ViewportRect whole{0, 0, 320, 180, 0.0f, 1.0f};
+    pExecutor->SetViewports(1, &strip);
+    pExecutor->Clear(kClearColour, 0xFFFF0000u, 1.0f, 0);
+    pExecutor->SetViewports(1, &whole);
     pExecutor->EnterScreenMode();
     const float afWhole[4] = {0, 0, 1, 1};
     pExecutor->SetDrawMode(3, nullptr); // texture x colour
@@ -245,7 +251,7 @@ TEST_F(VulkanDeviceTest, ExecutorDrawsScreenPrimitivesIntoTheBackBuffer)
     pExecutor->AddLine(20, 150, 300, 150, 0xFFFFFFFFu, 0);
     pExecutor->LeaveScreenMode();
     pExecutor->PopRenderTargetSet(0);
-    EXPECT_EQ(pExecutor->GetScreenBatchCount(), 3u);
+    EXPECT_EQ(pExecutor->GetScreenBatchCount(), 4u);
     m_pDevice->GetImmediateContext()->ClearState();
     ASSERT_EQ(m_pDevice->GetSwapChain()->Present(0, 0), Result::Ok);
     std::vector<std::uint8_t> pixels;
@@ -265,7 +271,9 @@ TEST_F(VulkanDeviceTest, ExecutorDrawsScreenPrimitivesIntoTheBackBuffer)
         {240, 40, 255, 0, 0},    // triangle: blue
         {290, 90, 0, 0, 0},      // beside the triangle's long edge: clear colour
         {160, 150, 255, 255, 255}, // line
-        {160, 160, 0, 0, 0},     // below it
+        {160, 155, 0, 0, 0},     // below it
+        {10, 170, 255, 0, 0},    // the cleared strip: blue
+        {10, 159, 0, 0, 0},      // just above it
         {10, 10, 0, 0, 0},
     };
     for (const Probe& p : probes) {
