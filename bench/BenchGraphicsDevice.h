@@ -1,16 +1,14 @@
 #pragma once
 // An engine context and a graphics device of the asked back-end for the
-// device benchmarks, gone with the object; the benchmark is skipped with a
-// message when either cannot be had.
-
+// graphics benchmarks, gone with the object; the benchmark is skipped with
+// a message when the back-end or the device cannot be had. FullHdMode is
+// the 1920x1080 display mode they initialise it for.
 #include "bench/BenchGpuDevice.h"
 #include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/platform/context/EngineContext.h"
 #include "tests/support/CountingAllocator.h"
 
 #include <benchmark/benchmark.h>
-
-namespace benchsupport {
 
 class CBenchDevice {
 public:
@@ -39,4 +37,10 @@ private:
     vexa::CGraphicsDevice* m_pDevice = nullptr;
 };
 
-} // namespace benchsupport
+inline vexa::DisplayMode FullHdMode()
+{
+    vexa::DisplayMode mode;
+    mode.m_nWidth = mode.m_nRequestedWidth = 1920;
+    mode.m_nHeight = mode.m_nRequestedHeight = 1080;
+    return mode;
+}

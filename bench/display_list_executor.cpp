@@ -62,7 +62,7 @@ public:
     CGraphicsDevice* Device() const { return m_device.Get(); }
 
 private:
-    benchsupport::CBenchDevice m_device;
+    CBenchDevice m_device;
     CDisplayListExecutor* m_pExecutor = nullptr; // released with the device
     VertexBufferObject* m_pVertices = nullptr;
 };

@@ -7,6 +7,7 @@
 //     headless back-end and on lavapipe.
 
 #include "bench/BenchGraphicsDevice.h"
+#include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/gfx/device/GpuBuffers.h"
 
 #include <benchmark/benchmark.h>
@@ -18,16 +19,6 @@ using namespace vexa;
 namespace {
 
 constexpr std::uint32_t kUpload = 64 * 1024;
-
-using benchsupport::CBenchDevice;
-
-DisplayMode FullHdMode()
-{
-    DisplayMode mode;
-    mode.m_nWidth = mode.m_nRequestedWidth = 1920;
-    mode.m_nHeight = mode.m_nRequestedHeight = 1080;
-    return mode;
-}
 
 void BM_InitializeGraphicsDevice(benchmark::State& state)
 {
