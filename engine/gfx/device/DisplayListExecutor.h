@@ -27,7 +27,6 @@
 // shadow to the main thread; nothing here locks.
 
 #include "engine/gfx/device/GpuStateObjects.h"
-#include "engine/gfx/device/PendingDisplayListExecutor.h"
 #include "engine/gfx/device/RenderTargetSets.h"
 #include "engine/platform/context/Resource.h"
 #include "host/gpu/GpuDevice.h"
@@ -48,6 +47,25 @@ class RenderTargetSurface;
 class TypedBufferObject;
 class VertexBufferObject;
 struct TextureDescription;
+
+inline constexpr std::uint32_t kShaderStageCount = 6;      // vertex, hull, domain, geometry, pixel, compute
+inline constexpr std::uint32_t kConstantBufferSlotCount = 14;
+
+// The display-list system's sizes, as the presentation parameters carry them.
+struct DisplayListConfig {
+    std::uint32_t m_anSizes[10] = {1024, 16, 4194304, 262144, 32, 128, 3, 65536, 8, 1024};
+    std::uint8_t m_nGpuEvents = 0;       // byte 40: mark segments with GPU events
+    std::uint8_t m_nImmediateReplay = 0; // byte 41: replay on the recording thread
+    std::uint8_t m_nReserved = 0;
+    std::uint32_t m_nReserved2 = 0;
+};
+
+// The executor settings: render-target set count and the four state-cache
+// capacities.
+struct ExecutorSettings {
+    std::uint32_t m_nRenderTargetSets = 32;
+    std::uint32_t m_anStateCacheCapacities[4] = {100, 100, 100, 100};
+};
 
 inline constexpr std::uint32_t kVertexStage = 0, kHullStage = 1, kDomainStage = 2, kGeometryStage = 3,
                                kPixelStage = 4, kComputeStage = 5;

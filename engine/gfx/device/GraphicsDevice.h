@@ -19,7 +19,7 @@
 // initialisation that failed leaves the device re-initialisable.
 
 #include "engine/gfx/device/GpuResources.h"
-#include "engine/gfx/device/DisplayListExecutor.h"
+#include "engine/gfx/device/PendingDisplayListExecutor.h"
 #include "host/gpu/GpuDevice.h"
 
 #include <atomic>
