@@ -103,7 +103,7 @@ bool StateObjectCache<Key, Object>::Find(const Key& key, Object** ppObject) cons
 template <class Key, class Object>
 void StateObjectCache<Key, Object>::Insert(const Key& key, GpuRef<Object> object)
 {
-    if (m_keys.size() >= m_nCapacity) Clear();
+    MakeRoom();
     const auto n = static_cast<std::ptrdiff_t>(LowerBound(key));
     m_keys.insert(m_keys.begin() + n, key);
     m_objects.insert(m_objects.begin() + n, std::move(object));
@@ -827,6 +827,7 @@ host::gpu::CGpuSampler* CDisplayListExecutor::SamplerOfKey(std::uint64_t nKey)
     key.m_nAddressAndFilter = static_cast<std::uint16_t>(nKey & 0xFFFF);
     key.m_nAnisotropyAndComparison = static_cast<std::uint16_t>((nKey >> 16) & 0xFFFF);
     key.m_fLodBias = std::bit_cast<float>(static_cast<std::uint32_t>(nKey >> 32));
+    m_samplerCache.MakeRoom();
     GpuRef<host::gpu::CGpuSampler> sampler = CreateSamplerStateFromKey(m_pOwner, key);
     pSampler = sampler.Get();
     m_samplerCache.Insert(nKey, std::move(sampler));
@@ -977,6 +978,7 @@ bool CDisplayListExecutor::CommitDrawState(std::uint32_t nTopologyCode)
                                            << 32;
         host::gpu::CGpuRasterizerState* pState = nullptr;
         if (!m_rasterizerCache.Find(nKey, &pState)) {
+            m_rasterizerCache.MakeRoom();
             GpuRef<host::gpu::CGpuRasterizerState> state = CreateRasterizerStateFromKey(m_pOwner, m_rasterizerKey);
             pState = state.Get();
             m_rasterizerCache.Insert(nKey, std::move(state));
@@ -992,6 +994,7 @@ bool CDisplayListExecutor::CommitDrawState(std::uint32_t nTopologyCode)
                 key.m_anTargetWords[i] = static_cast<std::int32_t>(m_anBlendExtension[i]);
         host::gpu::CGpuBlendState* pState = nullptr;
         if (!m_blendCache.Find(key, &pState)) {
+            m_blendCache.MakeRoom();
             GpuRef<host::gpu::CGpuBlendState> state = CreateBlendStateFromKey(m_pOwner, m_blendKey);
             pState = state.Get();
             m_blendCache.Insert(key, std::move(state));
@@ -1004,6 +1007,7 @@ bool CDisplayListExecutor::CommitDrawState(std::uint32_t nTopologyCode)
                                    std::uint64_t{m_depthStencilKey.m_nBack} << 48;
         host::gpu::CGpuDepthStencilState* pState = nullptr;
         if (!m_depthStencilCache.Find(nKey, &pState)) {
+            m_depthStencilCache.MakeRoom();
             GpuRef<host::gpu::CGpuDepthStencilState> state =
                 CreateDepthStencilStateFromKey(m_pOwner, m_depthStencilKey);
             pState = state.Get();

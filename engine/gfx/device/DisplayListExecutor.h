@@ -121,7 +121,13 @@ public:
     // The cached object of the key, or null when the key is not cached (a
     // cached null, a state that could not be made, counts as cached).
     bool Find(const Key& key, Object** ppObject) const;
-    // Inserts a key not cached yet, emptying the cache first when full.
+    // Empties the cache, releasing every object, when it is full: called
+    // before a new object is made, so that the old ones go first.
+    void MakeRoom()
+    {
+        if (m_keys.size() >= m_nCapacity) Clear();
+    }
+    // Inserts a key not cached yet (making room first).
     void Insert(const Key& key, host::gpu::GpuRef<Object> object);
 
 private:
