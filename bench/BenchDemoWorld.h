@@ -6,7 +6,7 @@
 
 #include "bench/BenchEngine.h"
 #include "engine/platform/memory/MallocMemoryAllocator.h"
-#include "game/app/startup/GameStart.h"
+#include "game/app/startup/GameSide.h"
 #include "game/data/archive/GRVArchive.h"
 #include "game/data/archive/SaveHeader.h"
 #include "game/data/world/GorvData.h"

@@ -4,7 +4,7 @@
 // benchmark program.
 
 #include "engine/platform/memory/RegionMemoryAllocator.h"
-#include "game/app/startup/GameStart.h"
+#include "game/app/startup/GameSide.h"
 
 #include <cstddef>
 #include <cstdlib>

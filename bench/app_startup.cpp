@@ -4,25 +4,12 @@
 // objects, the states and the game's singletons), and the processor time
 // one second of the headless main loop takes while nothing happens
 // (reported as processor seconds per wall-clock second; the update's pacer
-// holds it to 30 passes a second).
+// holds it to 30 passes a second), both on the demo system databases.
 
-#include "engine/framework/EngineStart.h"
-#include "engine/framework/FrameworkContext.h"
-#include "engine/framework/RenderGraph.h"
-#include "engine/framework/ResourceTable.h"
-#include "engine/framework/RunLoop.h"
-#include "engine/framework/SceneDatabases.h"
-#include "engine/framework/TaskGraph.h"
-#include "engine/framework/TaskGraphBuild.h"
-#include "engine/framework/TaskGraphObject.h"
-#include "engine/framework/TypeRegistry.h"
-#include "engine/platform/memory/MallocMemoryAllocator.h"
-#include "game/app/shell/AppLoopRenderer.h"
 #include "game/app/shell/Application.h"
 #include "game/app/startup/StartupDatabases.h"
-#include "tests/support/InMemoryRootGraphs.h"
-#include "tests/support/ObjectDatabaseWriter.h"
-#include "tests/support/ResourcePackageWriter.h"
+#include "tools/demodata/DemoFiles.h"
+#include "tools/demodata/DemoSystemDatabases.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,49 +17,33 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 namespace {
 
-void WritePackage(const std::filesystem::path& path, const std::vector<testsupport::ResourceEntryDraft>& entries)
-{
-    const std::vector<std::uint8_t> bytes = testsupport::BuildResourcePackage(entries);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-}
-
-testsupport::ResourceEntryDraft EmptyDatabase(std::uint32_t nKey)
-{
-    testsupport::ResourceEntryDraft entry;
-    entry.m_nKeyHash = nKey;
-    entry.m_nTypeHash = pelk::kObjectDatabaseFileTypeHash;
-    entry.m_parameters = {{1, 1, pelk::kObjectDatabaseFlagHash, {0}}};
-    const std::vector<std::uint8_t> image = testsupport::WriteObjectDatabaseFile({});
-    entry.m_payload.assign(image.begin(), image.end());
-    entry.m_nCreationWord = image.size();
-    return entry;
-}
-
-// The required system databases, every scene database of the three lists
-// in the first.
+// The demo data's system databases (the root graphs with the FrameSync
+// node and its Frame object, every scene database of the three lists).
 std::filesystem::path WriteSystemDatabases()
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "gorv_bench_app_startup";
-    std::filesystem::create_directories(folder);
-    std::vector<testsupport::ResourceEntryDraft> scenes;
-    for (const auto list : {GetRequiredSceneDatabases(), GetOptionalSceneDatabases(), GetLateSceneDatabases()})
-        for (const char* const pszName : list) scenes.push_back(EmptyDatabase(HashSceneDatabaseName(pszName)));
-    WritePackage(folder / GetSystemDatabases()[0].m_pszName, scenes);
-    WritePackage(folder / GetSystemDatabases()[1].m_pszName, {EmptyDatabase(0x51)});
-    WritePackage(folder / GetSystemDatabases()[7].m_pszName, {EmptyDatabase(0x57)});
+    if (demodata::WriteDemoSystemDatabases(folder.string(), nullptr) != demodata::kWriteOk) return {};
     return folder;
+}
+
+SStartupFolders FoldersOf(const std::filesystem::path& folder)
+{
+    const std::string databases = (folder / demodata::kSystemDatabaseFolder).string();
+    return {databases, databases};
 }
 
 void BM_StartupToFirstUpdate(benchmark::State& state)
 {
     const std::filesystem::path folder = WriteSystemDatabases();
-    const SStartupFolders folders{folder.string(), folder.string()};
+    if (folder.empty()) {
+        state.SkipWithError("the system databases cannot be written");
+        return;
+    }
+    const SStartupFolders folders = FoldersOf(folder);
     for (auto _ : state) {
         CApp app;
         if (!app.Init(folders)) {
@@ -97,32 +68,25 @@ double ProcessCpuSeconds()
     return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
 }
 
-// One second of the run loop over a root task graph of empty nodes and a
-// render graph of one node, with the application's headless renderer.
+// One second of the application's run loop on the demo system databases,
+// with its headless renderer: the root task graph's FrameSync node paces
+// the workers to the Frame object's rate, the update's pacer the main
+// thread to 30 passes a second.
 void BM_IdleMainLoopCpuPerSecond(benchmark::State& state)
 {
-    // The engine context gives the pacer its counter frequency.
-    pelk::CEngineStart engine;
-    if (!engine.Start(vexa::MakeApplicationFileServiceConfig())) {
-        state.SkipWithError("no engine");
+    const std::filesystem::path folder = WriteSystemDatabases();
+    if (folder.empty()) {
+        state.SkipWithError("the system databases cannot be written");
         return;
     }
-    vexa::CMallocMemoryAllocator allocator;
-    allocator.Init(64 << 20, 4);
-    pelk::CFrameworkContext context(nullptr);
-    CAppLoopRenderer renderer;
-    context.SetAllocators(&allocator, &allocator, nullptr, nullptr);
-    context.SetRenderer(&renderer);
-    testsupport::SInMemoryRootGraphs graphs;
-    if (!graphs.Install(context)) {
-        state.SkipWithError("no root graphs");
-        return;
-    }
-
     double dCpuPerSecond = 0;
     for (auto _ : state) {
         CApp app;
-        app.SetFrameworkContext(&context);
+        if (!app.Init(FoldersOf(folder))) {
+            state.SkipWithError("the start failed");
+            app.Exit();
+            break;
+        }
         const double dCpuBefore = ProcessCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         std::thread stopper([&app] {
@@ -134,10 +98,10 @@ void BM_IdleMainLoopCpuPerSecond(benchmark::State& state)
         const double dWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         dCpuPerSecond = (ProcessCpuSeconds() - dCpuBefore) / dWall;
         state.counters["passes_per_second"] = static_cast<double>(app.GetFrameTimes().Read().m_nCount) / dWall;
+        app.Exit();
     }
     state.counters["cpu_per_second"] = dCpuPerSecond;
-
-    graphs.Remove(context);
+    std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_IdleMainLoopCpuPerSecond)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

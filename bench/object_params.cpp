@@ -4,11 +4,17 @@
 //     name is found by linear comparison) and of 64 (binary search);
 //   - ObjectArrayWithFind of 16 names from the object database, the run
 //     holding each object found (the run's references are given back and
-//     the arena rewound after every call).
+//     the arena rewound after every call);
+//   - SetObjectParamWithFCurve with 8 groups, each evaluating a named
+//     curve of 4 linear keys into a float element (the per-frame write of
+//     an animation-driven parameter).
 
 #include "tests/engine/script/CodeTestWorld.h"
 #include "tests/engine/script/TestParamObject.h"
+#include "tests/support/FCurveText.h"
 
+#include "engine/framework/FunctionCurves.h"
+#include "engine/script/CurveParamFunctions.h"
 #include "engine/script/HostCallFrame.h"
 #include "engine/script/ObjectArrayFunctions.h"
 #include "engine/script/ObjectParamFunctions.h"
@@ -26,10 +32,14 @@ using testsupport::ScriptSlot;
 namespace op = testsupport::op;
 
 // A thread whose function "Step" calls the host function once with
-// constant integer arguments.
+// constant arguments: integers, or what push(code) pushes.
 class HostCallLoop {
 public:
     HostCallLoop(ScriptUserContext& context, ScriptHostCallback callback, const std::vector<std::int32_t>& args)
+        : HostCallLoop(context, callback, [&args](testsupport::CScriptAssembler& code) { code.PushInts(args); })
+    {
+    }
+    template <class Push> HostCallLoop(ScriptUserContext& context, ScriptHostCallback callback, Push push)
     {
         m_allocator.Init(64u << 20, 4);
         m_pBuiltins = CreateBuiltinTable(&m_allocator);
@@ -39,7 +49,9 @@ public:
         const auto start = code.NewLabel(), step = code.NewLabel();
         b.Function("Step", step);
         code.Branch(op::Jump, start);
-        code.Bind(step).Op(op::Mark).PushInts(args).Op(op::HostCall, fn).Op(op::Return);
+        code.Bind(step).Op(op::Mark);
+        push(code);
+        code.Op(op::HostCall, fn).Op(op::Return);
         code.Bind(start).Op(op::Yield);
         m_image = b.Build();
         m_pProgram = ScriptProgram::Create(&m_allocator, m_pBuiltins, 4, 8, true);
@@ -147,5 +159,63 @@ void BM_ObjectArrayWithFind16(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 16);
 }
 BENCHMARK(BM_ObjectArrayWithFind16);
+
+void BM_SetObjectParamWithFCurve8(benchmark::State& state)
+{
+    constexpr std::uint32_t kGroups = 8;
+    scripttest::CodeTestWorld world;
+    std::vector<pelk::ObjectRecord*> curves;
+    const std::string text = testsupport::CCurveText()
+                                 .Header(4, 0, -1000, 1000)
+                                 .Key(0, 0, 2)
+                                 .Key(10, 5, 2)
+                                 .Key(20, 30, 2)
+                                 .Key(30, 0, 0)
+                                 .Bytes();
+    const pelk::CreationParameter parameter{
+        pelk::MakeValueFlags(pelk::kValueUInt8, static_cast<std::uint32_t>(text.size())), pelk::kByteCodeHash,
+        "ByteCode", "", text.data()};
+    for (std::uint32_t k = 0; k < kGroups; ++k) {
+        pelk::ObjectRecord* const pCurve =
+            pelk::CreateFrameworkObject(world.Context(), nullptr, pelk::GetFCurveObjectTypeInfo(), {1, &parameter},
+                                        nullptr);
+        if (!pCurve) {
+            state.SkipWithError("no curve");
+            return;
+        }
+        world.Name(pCurve, 0x7000u + k);
+        curves.push_back(pCurve);
+    }
+    scripttest::TestParamObject object;
+    object.Add(0x1234u, pelk::kValueFloat, kGroups);
+    object.Seal();
+    Arena arena;
+    arena.context.FrameworkContext = world.Context();
+    ScriptArrayHeader* const pArray =
+        CreateScriptArray(arena.context, {nullptr, MakeArrayDescriptor(kElementObject, 1)}, true);
+    static_cast<pelk::ObjectRecord**>(pArray->data)[0] = &object.record;
+    const std::int32_t nObjects = GetArrayHandle(arena.context, pArray);
+    {
+        HostCallLoop loop(arena.context, pelk::base::SetObjectParamWithFCurve,
+                          [&](testsupport::CScriptAssembler& code) {
+                              code.PushInts({nObjects, 0, 0x1234});
+                              for (std::uint32_t k = 0; k < kGroups; ++k) {
+                                  code.PushInts({static_cast<std::int32_t>(k), static_cast<std::int32_t>(0x7000u + k)});
+                                  code.PushDec(2.5f * static_cast<float>(k + 1));
+                                  code.PushInts({-1});
+                              }
+                          });
+        for (auto _ : state) {
+            if (!loop.Step()) {
+                state.SkipWithError("the call failed");
+                break;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kGroups);
+    for (pelk::ObjectRecord* pCurve : curves)
+        pelk::ReleaseObjectReference(pCurve, nullptr, world.Context());
+}
+BENCHMARK(BM_SetObjectParamWithFCurve8);
 
 } // namespace

@@ -11,7 +11,7 @@
 #include "engine/framework/RingCache.h"
 #include "engine/platform/files/FileService.h"
 #include "engine/platform/memory/MallocMemoryAllocator.h"
-#include "tests/support/ResourcePackageWriter.h"
+#include "tools/datawriters/ResourcePackageWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -64,15 +64,15 @@ void BM_OpenPackage(benchmark::State& state)
 {
     SResourceBench& bench = Bench();
     const auto nEntries = static_cast<std::uint32_t>(state.range(0));
-    std::vector<testsupport::ResourceEntryDraft> entries(nEntries);
+    std::vector<datawriters::ResourceEntryDraft> entries(nEntries);
     for (std::uint32_t i = 0; i < nEntries; ++i) {
         entries[i].m_nKeyHash = (i + 1) * 0x9e3779b1u;
         entries[i].m_nTypeHash = 0xd7f47fb1u;
         entries[i].m_payload = "sixteen bytes!!!";
-        entries[i].m_parameters = {{5, 1, 0x1234, testsupport::U32Bytes(i)}};
+        entries[i].m_parameters = {{5, 1, 0x1234, datawriters::U32Bytes(i)}};
     }
     const std::string path =
-        bench.Write("open" + std::to_string(nEntries) + ".rdb", testsupport::BuildResourcePackage(entries));
+        bench.Write("open" + std::to_string(nEntries) + ".rdb", datawriters::BuildResourcePackage(entries));
     pelk::CFrameworkContext* const pContext = bench.m_pContext.get();
     pelk::ResourceTable& table = pContext->Resources();
     for (auto _ : state) {

@@ -56,6 +56,54 @@ bool Translate(const SDL_Event& event, WindowMessage& message)
 
 } // namespace
 
+struct WindowMessageWatch {
+    Uint32 m_nWindowId;
+    WindowMessageWatcher m_pfnWatcher;
+    void* m_pUser;
+};
+
+namespace {
+
+int WatchEvent(void* pUser, SDL_Event* pEvent)
+{
+    const WindowMessageWatch& watch = *static_cast<const WindowMessageWatch*>(pUser);
+    if (pEvent->type != SDL_WINDOWEVENT || pEvent->window.windowID != watch.m_nWindowId) return 1;
+    WindowMessage message;
+    if (!Translate(*pEvent, message)) return 1;
+    if (message.message == kMsgActivate) message = {kMsgActivateApp, message.wParam == kActivateActive ? 1u : 0u, 0};
+    watch.m_pfnWatcher(message, watch.m_pUser);
+    return 1;
+}
+
+} // namespace
+
+WindowMessageWatch* WatchSdlWindowMessages(void* pSdlWindow, WindowMessageWatcher pfnWatcher, void* pUser)
+{
+    if (!pSdlWindow || !pfnWatcher || SDL_WasInit(SDL_INIT_VIDEO) == 0) return nullptr;
+    const Uint32 nWindowId = SDL_GetWindowID(static_cast<SDL_Window*>(pSdlWindow));
+    if (nWindowId == 0) return nullptr;
+    WindowMessageWatch* const pWatch = new WindowMessageWatch{nWindowId, pfnWatcher, pUser};
+    SDL_AddEventWatch(WatchEvent, pWatch);
+    return pWatch;
+}
+
+void StopWatchingSdlWindowMessages(WindowMessageWatch* pWatch)
+{
+    if (!pWatch) return;
+    SDL_DelEventWatch(WatchEvent, pWatch);
+    delete pWatch;
+}
+
+void ShowSdlWindow(void* pSdlWindow, EWindowShow eShow)
+{
+    if (!pSdlWindow) return;
+    SDL_Window* const pWindow = static_cast<SDL_Window*>(pSdlWindow);
+    if (eShow == EWindowShow::kRestore)
+        SDL_RestoreWindow(pWindow);
+    else
+        SDL_MinimizeWindow(pWindow);
+}
+
 bool PollSdlWindowMessage(WindowMessage& message)
 {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;

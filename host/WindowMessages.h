@@ -99,4 +99,24 @@ constexpr std::int64_t PackPoint(std::int32_t nX, std::int32_t nY)
 // is left.
 bool PollSdlWindowMessage(WindowMessage& message);
 
+// Watching one SDL window: while a watch is installed, every event SDL
+// queues for that window is handed to the watcher as it is queued, as the
+// message PollSdlWindowMessage makes of it, except that focus gained and
+// lost arrive as kMsgActivateApp (wParam 1 and 0): the application as a
+// whole was activated or deactivated. The event itself stays queued for
+// PollSdlWindowMessage, so a watcher sees messages on their way and never
+// takes them. The watcher runs on the thread that queues the event (the
+// main thread, which pumps SDL's events).
+using WindowMessageWatcher = void (*)(const WindowMessage& message, void* pUser);
+struct WindowMessageWatch;
+// Null (nothing to watch) when the window is null or SDL's video is not up.
+WindowMessageWatch* WatchSdlWindowMessages(void* pSdlWindow, WindowMessageWatcher pfnWatcher, void* pUser);
+// Removes the watch and frees it; null does nothing.
+void StopWatchingSdlWindowMessages(WindowMessageWatch* pWatch);
+
+enum class EWindowShow : std::uint8_t { kRestore, kMinimize };
+// Restores or minimises an SDL window; null does nothing (as does a window
+// system that cannot, such as the dummy driver).
+void ShowSdlWindow(void* pSdlWindow, EWindowShow eShow);
+
 } // namespace host

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+namespace vexa {
+class CResource;
+}
+
 namespace pelk {
 
 class CFrameworkContext;
@@ -91,6 +95,9 @@ public:
         return true;
     }
     virtual void UnlockRendering() {} // slot 5
+    // The resource the renderer shares with the shaders that draw through
+    // it (no reference added); none by default.
+    virtual vexa::CResource* GetSharedResource() { return nullptr; } // slot 36
 };
 
 } // namespace pelk

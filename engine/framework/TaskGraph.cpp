@@ -371,15 +371,22 @@ bool BeginTaskGraphFrame(TaskGraphRunner* pRunner, TaskGraphNodeTask* pRoot)
 {
     CFrameworkContext* const pContext = pRunner->m_pContext;
     bool bStopped = false;
-    // An explicit stop drops the requested graph here, at the boundary,
-    // where only the root task touches it: a graph that was requested but
-    // never became current gives back its reference.
+    // An explicit stop drops the requested graph here, at the boundary.
+    // A graph to switch to gets the reference it keeps as the current
+    // graph before the lock is let go, so a request replaced meanwhile
+    // cannot take it away.
+    ObjectRecord* pDropped = nullptr;
+    AcquireSpinLock(pRunner->m_requestLock);
     if (pRunner->m_nStateWord.load() & kRunnerStopRequested) {
-        if (pRunner->m_pRequestedGraph && pRunner->m_pRequestedGraph != pRunner->m_pCurrentGraph)
-            ReleaseObjectReference(pRunner->m_pRequestedGraph, pRoot, pContext);
+        pDropped = pRunner->m_pRequestedGraph;
         pRunner->m_pRequestedGraph = nullptr;
     }
     ObjectRecord* pRequested = pRunner->m_pRequestedGraph;
+    if (pRequested != nullptr && pRequested != pRunner->m_pCurrentGraph)
+        AddObjectReference(pRequested);
+    ReleaseSpinLock(pRunner->m_requestLock);
+    if (pDropped != nullptr)
+        ReleaseObjectReference(pDropped, pRoot, pContext);
     if (pRequested != pRunner->m_pCurrentGraph) {
         // Every node task of the old graph runs once in skip mode and retires.
         if (pRoot->m_pNode != nullptr) {
@@ -397,9 +404,19 @@ bool BeginTaskGraphFrame(TaskGraphRunner* pRunner, TaskGraphNodeTask* pRoot)
                 AssignTaskNodeProfileEntries(pInstance, pContext);
             bStarted = StartGraphTasks(pRunner, pRoot, pInstance);
             if (!bStarted) {
+                // The graph that cannot start is no longer requested
+                // (unless another one has been asked for meanwhile).
                 ReleaseObjectReference(pRequested, pRoot, pContext);
+                ObjectRecord* pFailed = nullptr;
+                AcquireSpinLock(pRunner->m_requestLock);
+                if (pRunner->m_pRequestedGraph == pRequested) {
+                    pFailed = pRequested;
+                    pRunner->m_pRequestedGraph = nullptr;
+                }
+                ReleaseSpinLock(pRunner->m_requestLock);
+                if (pFailed != nullptr)
+                    ReleaseObjectReference(pFailed, pRoot, pContext);
                 pRequested = nullptr;
-                pRunner->m_pRequestedGraph = nullptr;
             }
         }
         if (!bStarted) {
@@ -413,7 +430,10 @@ bool BeginTaskGraphFrame(TaskGraphRunner* pRunner, TaskGraphNodeTask* pRoot)
 
     // A runner started without a graph would otherwise circle its synthetic
     // node for good, out of reach of the stop request.
-    if (pRunner->m_pCurrentGraph == nullptr && pRunner->m_pRequestedGraph == nullptr && !bStopped) {
+    AcquireSpinLock(pRunner->m_requestLock);
+    const bool bNothingRequested = pRunner->m_pRequestedGraph == nullptr;
+    ReleaseSpinLock(pRunner->m_requestLock);
+    if (pRunner->m_pCurrentGraph == nullptr && bNothingRequested && !bStopped) {
         pRunner->m_nStateWord.fetch_and(~kRunnerRunning);
         DetachNodeTask(pRoot);
         bStopped = true;
@@ -438,10 +458,28 @@ bool BeginTaskGraphFrame(TaskGraphRunner* pRunner, TaskGraphNodeTask* pRoot)
             pRunner->m_nStateWord.fetch_and(~kRunnerAllParked);
         }
         // The current graph keeps its reference; the next boundary drops it.
-        if (bStopSeen)
+        if (bStopSeen) {
+            AcquireSpinLock(pRunner->m_requestLock);
+            pDropped = pRunner->m_pRequestedGraph;
             pRunner->m_pRequestedGraph = nullptr;
+            ReleaseSpinLock(pRunner->m_requestLock);
+            if (pDropped != nullptr)
+                ReleaseObjectReference(pDropped, pRoot, pContext);
+        }
     }
     return bStopped;
+}
+
+void SetRequestedTaskGraph(TaskGraphRunner* pRunner, ObjectRecord* pGraph, CTask* pTask)
+{
+    if (pGraph != nullptr)
+        AddObjectReference(pGraph);
+    AcquireSpinLock(pRunner->m_requestLock);
+    ObjectRecord* const pReplaced = pRunner->m_pRequestedGraph;
+    pRunner->m_pRequestedGraph = pGraph;
+    ReleaseSpinLock(pRunner->m_requestLock);
+    if (pReplaced != nullptr)
+        ReleaseObjectReference(pReplaced, pTask, pRunner->m_pContext);
 }
 
 bool StartTaskGraphRunner(TaskGraphRunner* pRunner, CFrameworkContext* pContext, ObjectRecord* pGraph,
@@ -518,6 +556,10 @@ void StopTaskGraphRunner(TaskGraphRunner* pRunner)
 {
     for (std::uint32_t i = 0; i < pRunner->m_nWorkerCount; ++i)
         JoinThread(&pRunner->m_pWorkers[i]);
+    // A graph requested after the last frame boundary never ran.
+    if (pRunner->m_pRequestedGraph != nullptr && pRunner->m_pContext != nullptr)
+        ReleaseObjectReference(pRunner->m_pRequestedGraph, nullptr, pRunner->m_pContext);
+    pRunner->m_pRequestedGraph = nullptr;
     if (pRunner->m_pRootNode != nullptr)
         pRunner->m_pRootNode->m_pRecord = nullptr;
     pRunner->m_pRootNode = nullptr;

@@ -97,10 +97,15 @@ public:
     TaskGraphNode* m_pNode;
 };
 
+// The current graph and the requested graph each hold one reference of
+// their own (also when they are the same object). The requested graph may
+// be replaced from any thread through SetRequestedTaskGraph; the runner
+// reads and clears it under m_requestLock.
 struct TaskGraphRunner {
     CFrameworkContext* m_pContext = nullptr;
     ObjectRecord* m_pCurrentGraph = nullptr;
     ObjectRecord* m_pRequestedGraph = nullptr;
+    LockWord m_requestLock{0};
     TaskWorker* m_pWorkers = nullptr; // followed in the same block by the synthetic root node
     TaskGraphNodeTask* m_pRootTask = nullptr;
     TaskGraphNode* m_pRootNode = nullptr;
@@ -157,6 +162,11 @@ std::uint32_t AssignTaskNodeProfileEntries(TaskGraphInstance* pInstance, CFramew
 // Runs at every frame boundary inside the root task; true when the graph
 // stops.
 bool BeginTaskGraphFrame(TaskGraphRunner* pRunner, TaskGraphNodeTask* pRootTask);
+
+// Makes the graph (null: none, which stops the runner) the one the next
+// frame boundary switches to, taking a reference for it and releasing the
+// reference of the graph it replaces. Safe from any thread.
+void SetRequestedTaskGraph(TaskGraphRunner* pRunner, ObjectRecord* pGraph, CTask* pTask);
 
 bool StartTaskGraphRunner(TaskGraphRunner* pRunner, CFrameworkContext* pContext, ObjectRecord* pGraph,
                           const SchedulerParameters& params);

@@ -8,6 +8,17 @@
 //                                  cube and volume textures, descriptions
 //                                  and slot tables, their map and commit paths
 //   device/TextureFormats.h        the engine texture format codes
+//   device/Textures.h              texture creation, views, duplicates and
+//                                  format queries
+//   device/RenderTargets.h         render targets, their surfaces and the
+//                                  stand-alone swap-chain and depth surfaces
+//   device/TextureFiles.h          "GT1V" texture files into slot tables
+//   device/ShaderParameterBlocks.h named shader constants with dirty masks
+//                                  and ranges, setters and attached data
+//   device/ShaderParameterBinding.h
+//                                  parameter locations per program stage and
+//                                  the upload as constant commands
+//   device/PendingCommandCursor.h  the device's command cursor (stand-in)
 //   device/PendingDisplayListRecorder.h
 //                                  the recording end of display lists (stand-in)
 //   material/MaterialFeatureResource.h

@@ -30,6 +30,8 @@
 #include "engine/script/BezierFunctions.h"
 #include "engine/script/CollarHipFunctions.h"
 #include "engine/script/LimbRigFunctions.h"
+#include "engine/script/CurveParamFunctions.h"
+#include "engine/script/FrameControlFunctions.h"
 #include "engine/script/MathScalarFunctions.h"
 #include "engine/script/MatrixFunctions.h"
 #include "engine/script/ObjectArrayFunctions.h"
@@ -286,15 +288,15 @@
     X(script, pose, CLocalSRTToGlobalMatrixWithBoneMask, "pelk::pose::LocalSRTToGlobalMatrixWithBoneMask", "iiiiir_", 0xc071a2efu, ::pelk::script::pose::LocalSRTToGlobalMatrixWithBoneMask) \
     X(script, pose, CGlobalMatrixToLocalSRTWithBoneMask, "pelk::pose::GlobalMatrixToLocalSRTWithBoneMask", "iiiiir_", 0xba7718efu, ::pelk::script::pose::GlobalMatrixToLocalSRTWithBoneMask) \
     X(script, base, CGetHandleTypeInfo, "pelk::base::GetHandleTypeInfo", "i_ii", 0x6ee5db4au, ::pelk::base::GetHandleTypeInfo) \
-    X(script, base, CPopSceneDatabase, "pelk::base::PopSceneDatabase", "i_i", 0x414ff826u, kPendingHostCallback) \
-    X(script, base, CPushSceneDatabase, "pelk::base::PushSceneDatabase", "i_b", 0xb7745383u, kPendingHostCallback) \
-    X(script, base, CSyncPushSceneDatabase, "pelk::base::SyncPushSceneDatabase", "_", 0xc173227eu, kPendingHostCallback) \
-    X(script, base, CSetNextTaskGraph, "pelk::base::SetNextTaskGraph", "i_b", 0x8add9424u, kPendingHostCallback) \
-    X(script, base, CCommitToNextRender, "pelk::base::CommitToNextRender", "i_b", 0x6db5e92bu, kPendingHostCallback) \
+    X(script, base, CPopSceneDatabase, "pelk::base::PopSceneDatabase", "i_i", 0x414ff826u, ::pelk::base::PopSceneDatabase) \
+    X(script, base, CPushSceneDatabase, "pelk::base::PushSceneDatabase", "i_b", 0xb7745383u, ::pelk::base::PushSceneDatabase) \
+    X(script, base, CSyncPushSceneDatabase, "pelk::base::SyncPushSceneDatabase", "_", 0xc173227eu, ::pelk::base::SyncPushSceneDatabase) \
+    X(script, base, CSetNextTaskGraph, "pelk::base::SetNextTaskGraph", "i_b", 0x8add9424u, ::pelk::base::SetNextTaskGraph) \
+    X(script, base, CCommitToNextRender, "pelk::base::CommitToNextRender", "i_b", 0x6db5e92bu, ::pelk::base::CommitToNextRender) \
     X(script, base, CSetObjectArrayWithFind, "pelk::base::SetObjectArrayWithFind", "ii*_", 0xbcae6167u, ::pelk::base::SetObjectArrayWithFind) \
     X(script, base, CObjectArrayZero, "pelk::base::ObjectArrayZero", "i_i", 0x396756eeu, ::pelk::base::ObjectArrayZero) \
     X(script, base, CObjectArrayWithFind, "pelk::base::ObjectArrayWithFind", "*_i", 0x3bb2abd7u, ::pelk::base::ObjectArrayWithFind) \
-    X(script, base, CTrySyncOfInitialization, "pelk::base::TrySyncOfInitialization", "i_b", 0xa9efb0c3u, kPendingHostCallback) \
+    X(script, base, CTrySyncOfInitialization, "pelk::base::TrySyncOfInitialization", "i_b", 0xa9efb0c3u, ::pelk::base::TrySyncOfInitialization) \
     X(script, base, CObjectArrayWithCreateAsNoName, "pelk::base::ObjectArrayWithCreateAsNoName", "i*_i", 0xb1a51e96u, ::pelk::base::ObjectArrayWithCreateAsNoName) \
     X(script, base, CObjectArrayWithCreateAs, "pelk::base::ObjectArrayWithCreateAs", "i*_i", 0x53d12962u, ::pelk::base::ObjectArrayWithCreateAs) \
     X(script, base, CObjectArrayWithSystemAs, "pelk::base::ObjectArrayWithSystemAs", "ii_i", 0x38d13fcfu, ::pelk::base::ObjectArrayWithSystemAs) \
@@ -309,24 +311,24 @@
     X(script, base, CPushObjectToStack, "pelk::base::PushObjectToStack", "iiii_b", 0x7ae66ebcu, ::pelk::base::PushObjectToStack) \
     X(script, base, CPopObjectFromStack, "pelk::base::PopObjectFromStack", "ii_b", 0x7a81f57eu, ::pelk::base::PopObjectFromStack) \
     X(script, base, CReplaceObjectInStack, "pelk::base::ReplaceObjectInStack", "iiiiii_b", 0x74c36020u, ::pelk::base::ReplaceObjectInStack) \
-    X(script, base, CCalcFCurve, "pelk::base::CalcFCurve", "idid_d", 0x169db32eu, kPendingHostCallback) \
-    X(script, base, CCalcFCurveI, "pelk::base::CalcFCurveI", "iiii_i", 0x2047cdc5u, kPendingHostCallback) \
+    X(script, base, CCalcFCurve, "pelk::base::CalcFCurve", "idid_d", 0x169db32eu, ::pelk::base::CalcFCurve) \
+    X(script, base, CCalcFCurveI, "pelk::base::CalcFCurveI", "iiii_i", 0x2047cdc5u, ::pelk::base::CalcFCurveI) \
     X(script, base, CSetObjectParam, "pelk::base::SetObjectParam", "iii*_", 0x4c6fe49cu, ::pelk::base::SetObjectParam) \
     X(script, base, CSetObjectParamForVariableLength, "pelk::base::SetObjectParamForVariableLength", "iii*_", 0x5c771bb1u, ::pelk::base::SetObjectParam) \
     X(script, base, CSetObjectParamBool, "pelk::base::SetObjectParamBool", "iii*_", 0xc2e1b266u, ::pelk::base::SetObjectParam) \
     X(script, base, CSetObjectParamVector4Array, "pelk::base::SetObjectParamVector4Array", "iii*_", 0x43190984u, ::pelk::base::SetObjectParamVector4Array) \
     X(script, base, CSetObjectParamContainsCheckResult, "pelk::base::SetObjectParamContainsCheckResult", "iii*_", 0x78cfbb96u, ::pelk::base::SetObjectParamContainsCheckResult) \
-    X(script, base, CSetObjectParamVector4WithFCurve, "pelk::base::SetObjectParamVector4WithFCurve", "iii*_", 0xb8c1173cu, kPendingHostCallback) \
-    X(script, base, CSetObjectParamWithFCurve, "pelk::base::SetObjectParamWithFCurve", "iii*_", 0x1993c14bu, kPendingHostCallback) \
-    X(script, base, CSetObjectParamWithFCurveForVariableLength, "pelk::base::SetObjectParamWithFCurveForVariableLength", "iii*_", 0x6604e220u, kPendingHostCallback) \
+    X(script, base, CSetObjectParamVector4WithFCurve, "pelk::base::SetObjectParamVector4WithFCurve", "iii*_", 0xb8c1173cu, ::pelk::base::SetObjectParamVector4WithFCurve) \
+    X(script, base, CSetObjectParamWithFCurve, "pelk::base::SetObjectParamWithFCurve", "iii*_", 0x1993c14bu, ::pelk::base::SetObjectParamWithFCurve) \
+    X(script, base, CSetObjectParamWithFCurveForVariableLength, "pelk::base::SetObjectParamWithFCurveForVariableLength", "iii*_", 0x6604e220u, ::pelk::base::SetObjectParamWithFCurve) \
     X(script, base, CSetObjectParamInterpolate, "pelk::base::SetObjectParamInterpolate", "iii*_", 0xa390669bu, ::pelk::base::SetObjectParamInterpolate) \
-    X(script, base, CSetObjectParamInterpolateWithFCurve, "pelk::base::SetObjectParamInterpolateWithFCurve", "iii*_", 0x3f1b168cu, kPendingHostCallback) \
+    X(script, base, CSetObjectParamInterpolateWithFCurve, "pelk::base::SetObjectParamInterpolateWithFCurve", "iii*_", 0x3f1b168cu, ::pelk::base::SetObjectParamInterpolateWithFCurve) \
     X(script, base, CSetObjectParamClamp, "pelk::base::SetObjectParamClamp", "iii*_", 0x52f08c61u, ::pelk::base::SetObjectParamClamp) \
-    X(script, base, CSetObjectParamClampWithFCurve, "pelk::base::SetObjectParamClampWithFCurve", "iii*_", 0xd8764512u, kPendingHostCallback) \
+    X(script, base, CSetObjectParamClampWithFCurve, "pelk::base::SetObjectParamClampWithFCurve", "iii*_", 0xd8764512u, ::pelk::base::SetObjectParamClampWithFCurve) \
     X(script, base, CSetObjectParamClampInterpolate, "pelk::base::SetObjectParamClampInterpolate", "iii*_", 0x441c71c2u, ::pelk::base::SetObjectParamClampInterpolate) \
-    X(script, base, CSetObjectParamClampInterpolateWithFCurve, "pelk::base::SetObjectParamClampInterpolateWithFCurve", "iii*_", 0x8a271071u, kPendingHostCallback) \
-    X(script, base, CSetObjectRotationParamWithFCurve, "pelk::base::SetObjectRotationParamWithFCurve", "iiiiiiidb_", 0x201377adu, kPendingHostCallback) \
-    X(script, base, CSetObjectRotationParamInterpolateWithFCurve, "pelk::base::SetObjectRotationParamInterpolateWithFCurve", "iiiiiiidb_", 0x2cd5fbeeu, kPendingHostCallback) \
+    X(script, base, CSetObjectParamClampInterpolateWithFCurve, "pelk::base::SetObjectParamClampInterpolateWithFCurve", "iii*_", 0x8a271071u, ::pelk::base::SetObjectParamClampInterpolateWithFCurve) \
+    X(script, base, CSetObjectRotationParamWithFCurve, "pelk::base::SetObjectRotationParamWithFCurve", "iiiiiiidb_", 0x201377adu, ::pelk::base::SetObjectRotationParamWithFCurve) \
+    X(script, base, CSetObjectRotationParamInterpolateWithFCurve, "pelk::base::SetObjectRotationParamInterpolateWithFCurve", "iiiiiiidb_", 0x2cd5fbeeu, ::pelk::base::SetObjectRotationParamInterpolateWithFCurve) \
     X(script, base, CIncObjectParam, "pelk::base::IncObjectParam", "iii*_", 0xa6b870e0u, ::pelk::base::IncObjectParam) \
     X(script, base, CDecObjectParam, "pelk::base::DecObjectParam", "iii*_", 0xb037f87cu, ::pelk::base::DecObjectParam) \
     X(script, base, CAddObjectParam, "pelk::base::AddObjectParam", "iii*_", 0x39c77a3du, ::pelk::base::AddObjectParam) \
@@ -335,7 +337,7 @@
     X(script, base, CGetObjectParamVector4Array, "pelk::base::GetObjectParamVector4Array", "iii*_", 0x09cf1a10u, ::pelk::base::GetObjectParamVector4Array) \
     X(script, base, CGetObjectParamTypeInfo, "pelk::base::GetObjectParamTypeInfo", "iii_iiiib", 0x99243890u, ::pelk::base::GetObjectParamTypeInfo) \
     X(script, base, CGetObjectParamArraySize, "pelk::base::GetObjectParamArraySize", "iii_i", 0x5385ba0eu, ::pelk::base::GetObjectParamArraySize) \
-    X(script, base, CRandomF, "pelk::base::RandomF", "ii_d", 0x868ca80du, kPendingHostCallback) \
+    X(script, base, CRandomF, "pelk::base::RandomF", "ii_d", 0x868ca80du, ::pelk::base::RandomF) \
     X(impl_vexa::script, placeable, CAddWorldPosition, "pelk::placeable::AddWorldPosition", "iiddd_", 0xe0048844u, kPendingHostCallback) \
     X(impl_vexa::script, placeable, CSetWorldPosition, "pelk::placeable::SetWorldPosition", "iiddd_", 0xba2ac145u, kPendingHostCallback) \
     X(impl_vexa::script, placeable, CSetWorldQuaternion, "pelk::placeable::SetWorldQuaternion", "iidddd_", 0x82b255f0u, kPendingHostCallback) \
@@ -575,7 +577,7 @@
     X(script, math, CIntegerToDecimalArray, "pelk::math::IntegerToDecimalArray", "iir_", 0x07f44b26u, ::pelk::script::math::IntegerToDecimalArray) \
     X(script, math, CIntegerSetElements, "pelk::math::IntegerSetElements", "r*_", 0x10e0e762u, ::pelk::script::math::IntegerSetElements) \
     X(script, math, CFloatFCurveArray, "pelk::math::FloatFCurveArray", "riiiii_", 0x9368a0fbu, ::pelk::script::math::FloatFCurveArray) \
-    X(script, math, CMatrixToSRT, "pelk::math::MatrixToSRT", "iiiiiiiiii_", 0x74e45d6eu, kPendingHostCallback) \
+    X(script, math, CMatrixToSRT, "pelk::math::MatrixToSRT", "iiiiiiiiii_", 0x74e45d6eu, ::pelk::script::math::MatrixToSRT) \
     X(script, math, CMatrixBlendTwistAndTrans, "pelk::math::MatrixBlendTwistAndTrans", "iiiiiiiddi_", 0xcfe602efu, ::pelk::script::math::MatrixBlendTwistAndTrans) \
     X(script, math, CMatrixBlendTwistAndTrans2, "pelk::math::MatrixBlendTwistAndTrans2", "iiiiiiiiiiiddi_", 0xb227f3fdu, ::pelk::script::math::MatrixBlendTwistAndTrans2) \
     X(script, math, CQuaternionInterpolateTwist, "pelk::math::QuaternionInterpolateTwist", "iiiiiiidi_", 0xce979a2bu, ::pelk::script::math::QuaternionInterpolateTwist) \

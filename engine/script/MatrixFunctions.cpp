@@ -748,4 +748,90 @@ std::uint16_t MatrixExtractScale(ScriptHostCall& call)
     return 0;
 }
 
+namespace {
+
+// An operand that may be left out: a handle argument of 0 names no array
+// and skips the pair; null then, with the cursor moved past it.
+bool ReadWantedOperand(ScriptUserContext& context, std::uint8_t*& out)
+{
+    OperandCursor& cursor = *context.CurrentCursor;
+    std::int32_t nHandle = 0;
+    if (IntegerArgument(context, cursor.nextArgument, nHandle) && nHandle == 0) {
+        cursor.nextArgument += 2;
+        ++cursor.nextOperand;
+        out = nullptr;
+        return true;
+    }
+    std::uint8_t* p[1] = {};
+    if (!ReadOperands(context, "v", p))
+        return false;
+    out = p[0];
+    return true;
+}
+
+// The float nearest 180 / pi.
+constexpr float kRadiansToDegrees = 57.29578f;
+static_assert(std::bit_cast<std::uint32_t>(kRadiansToDegrees) == 0x42652EE1u);
+
+} // namespace
+
+// Arguments: n, scale, rotation and translation destinations (each left out
+// with handle 0), the source matrices, the rotation mode (0 Euler angles in
+// degrees with w = 0, 1 unit quaternion, 2 axis-angle). Another mode ends
+// the batch at the first matrix once its scale is written, when a rotation
+// is wanted.
+std::uint16_t MatrixToSRT(ScriptHostCall& call)
+{
+    OperandCursor cursor;
+    ScriptUserContext* const pContext = BeginOperandCall(call, cursor);
+    std::uint8_t* pScale = nullptr;
+    std::uint8_t* pRotation = nullptr;
+    std::uint8_t* pTranslation = nullptr;
+    std::uint8_t* p[1] = {};
+    std::int32_t nMode = 0;
+    if (!pContext || !ReadWantedOperand(*pContext, pScale) || !ReadWantedOperand(*pContext, pRotation) ||
+        !ReadWantedOperand(*pContext, pTranslation) || !ReadOperands(*pContext, "M", p) ||
+        !IntegerArgument(*pContext, 9, nMode))
+        return kHostCallFailed;
+    for (std::int32_t i = 0; i < cursor.elementCount; ++i) {
+        SMatrix44 m;
+        std::memcpy(m.m_afElement, ElementAt(p[0], i, 1, 64), 64);
+        if (pScale || pRotation) {
+            const SVector4 scale = {std::sqrt(Dot3(m.Row(0), m.Row(0))), std::sqrt(Dot3(m.Row(1), m.Row(1))),
+                                    std::sqrt(Dot3(m.Row(2), m.Row(2))), 1.0f};
+            if (pScale)
+                std::memcpy(ElementAt(pScale, i, 1, 16), &scale, 16);
+            if (pRotation) {
+                SMatrix44 r = m;
+                const float divisors[3] = {scale.x, scale.y, scale.z};
+                for (int row = 0; row < 3; ++row)
+                    for (int c = 0; c < 3; ++c)
+                        r.At(row, c) = m.At(row, c) / divisors[row];
+                SVector4 rotation{};
+                if (nMode == 0) {
+                    vexa::ExtractEulerAnglesFromMatrix(rotation, r);
+                    rotation = {rotation.x * kRadiansToDegrees, rotation.y * kRadiansToDegrees,
+                                rotation.z * kRadiansToDegrees, 0.0f};
+                } else if (nMode == 1 || nMode == 2) {
+                    SQuaternion q;
+                    vexa::MakeQuaternionFromMatrix(q, r);
+                    vexa::NormalizeQuaternion(q, q);
+                    if (nMode == 1)
+                        rotation = {q.x, q.y, q.z, q.w};
+                    else
+                        vexa::QuaternionToAxisAngle(rotation, q);
+                } else {
+                    return 0;
+                }
+                std::memcpy(ElementAt(pRotation, i, 1, 16), &rotation, 16);
+            }
+        }
+        if (pTranslation) {
+            const SVector4 t = m.Row(3);
+            std::memcpy(ElementAt(pTranslation, i, 1, 16), &t, 16);
+        }
+    }
+    return 0;
+}
+
 } // namespace pelk::script::math

@@ -30,7 +30,9 @@
 // determinant leaves the destination), MatrixInverseRotationZYX, Matrix-
 // InverseTransRotZYX, MatrixInverseTransRotZYXScale.
 // To other values: MatrixDeterminant and MatrixIsOrthogonal (one result per
-// matrix), MatrixExtractScale, MatrixGetVectors.
+// matrix), MatrixExtractScale, MatrixGetVectors, MatrixToSRT (scale,
+// rotation in one of three forms, translation; any destination may be left
+// out with handle 0).
 
 #include "engine/script/ScriptGlobals.h"
 
@@ -96,5 +98,6 @@ std::uint16_t MatrixInverseTransRotZYXScale(ScriptHostCall& call);
 std::uint16_t MatrixDeterminant(ScriptHostCall& call);
 std::uint16_t MatrixIsOrthogonal(ScriptHostCall& call);
 std::uint16_t MatrixExtractScale(ScriptHostCall& call);
+std::uint16_t MatrixToSRT(ScriptHostCall& call);
 
 } // namespace pelk::script::math

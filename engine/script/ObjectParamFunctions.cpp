@@ -188,6 +188,40 @@ bool StoreParamValue(const ObjectParamAddress& address, std::uint32_t n, const S
     return true;
 }
 
+bool StoreParamDouble(const ObjectParamAddress& address, std::uint32_t n, double v)
+{
+    std::uint8_t* const p = IsScalarParamType(address.valueType) ? ObjectParamElement(address, n) : nullptr;
+    if (!p)
+        return false;
+    switch (address.valueType) {
+    case kValueFloat: Store<float>(p, static_cast<float>(v)); break;
+    case kValueDouble: Store<double>(p, v); break;
+    case kValueInt8:
+    case kValueInt16:
+    case kValueInt32: {
+        const std::uint32_t bits = static_cast<std::uint32_t>(TruncateToInt32(v));
+        if (address.valueType == kValueInt8)
+            Store<std::uint8_t>(p, static_cast<std::uint8_t>(bits));
+        else if (address.valueType == kValueInt16)
+            Store<std::uint16_t>(p, static_cast<std::uint16_t>(bits));
+        else
+            Store<std::uint32_t>(p, bits);
+        break;
+    }
+    default: {
+        const std::uint64_t bits = static_cast<std::uint64_t>(TruncateToInt64(v));
+        if (address.valueType == kValueUInt8)
+            Store<std::uint8_t>(p, static_cast<std::uint8_t>(bits));
+        else if (address.valueType == kValueUInt16)
+            Store<std::uint16_t>(p, static_cast<std::uint16_t>(bits));
+        else
+            Store<std::uint32_t>(p, static_cast<std::uint32_t>(bits));
+        break;
+    }
+    }
+    return true;
+}
+
 bool ClampScriptValue(std::int32_t nFlags, const ScriptArgument& value, const ScriptArgument& minimum,
                       const ScriptArgument& maximum, ScriptArgument& out)
 {

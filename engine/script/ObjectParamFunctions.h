@@ -55,6 +55,12 @@ bool ReadParamAsDouble(const ObjectParamAddress& address, std::uint32_t n, doubl
 // that is not scalar.
 bool StoreParamValue(const ObjectParamAddress& address, std::uint32_t n, const ScriptArgument& value);
 
+// Stores a double into a scalar element: the signed integer codes 0, 2
+// and 4 truncated toward zero through a 32-bit integer, the unsigned codes
+// 1, 3 and 5 through a 64-bit integer, the low bits kept; float rounded,
+// double as it is. Other types are not written (false).
+bool StoreParamDouble(const ObjectParamAddress& address, std::uint32_t n, double v);
+
 // Clamp flags: bit 0 raises the value to the minimum, bit 1 then lowers it
 // to the maximum, so with both and a minimum above the maximum the result
 // is the maximum. An integer value takes integer bounds, a decimal decimal

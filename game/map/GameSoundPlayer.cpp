@@ -78,6 +78,17 @@ void StartMapSound(GameSoundPlayer* pPlayer)
     Tell({ESoundCall::MapSound, 0, 0, 0, 0});
 }
 
+bool SelectSituationMusic(GameSoundPlayer*)
+{
+    return false;
+}
+
+void PlayForceMusic(GameSoundPlayer* pPlayer, bool bUseForce, int nResume, int nFadeMs)
+{
+    if (!pPlayer) return;
+    Tell({ESoundCall::ForceMusic, bUseForce ? 1 : 0, nResume, nFadeMs, 0});
+}
+
 CSE3DManager* GetSE3DManager()
 {
     return g_pPositional;

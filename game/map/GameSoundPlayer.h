@@ -36,6 +36,16 @@ void StopChannelSounds(GameSoundPlayer* pPlayer);
 // faded in over 1000 ms unless it runs already) kept active, and the map
 // music of the season with 1000 ms fades. Nothing without a player.
 void StartMapSound(GameSoundPlayer* pPlayer);
+// The music of the situation: whether the player's force is out in the
+// field, so that its own music plays (the caller passes the answer to
+// PlayForceMusic). pending: the map music's situation test; the stand-in
+// answers false (the general track).
+bool SelectSituationMusic(GameSoundPlayer* pPlayer);
+// Plays the force music: with bUseForce the track of the player ruler's
+// doctrine, else the general track, faded over nFadeMs. pending: the
+// track choice and the playing; the stand-in tells the observer. Nothing
+// without a player.
+void PlayForceMusic(GameSoundPlayer* pPlayer, bool bUseForce, int nResume, int nFadeMs);
 
 // pending: the positional sound operations of the strategy map's sound
 // manager (CSE3DManager), which play sound effects at map positions, heard
@@ -71,6 +81,7 @@ enum class ESoundCall : std::int32_t {
     SoundEffect,          // sound, parameter
     StopChannelSounds,    //
     MapSound,             //
+    ForceMusic,           // use-force flag, resume, fade milliseconds
 };
 struct SSoundCall {
     ESoundCall m_eKind = ESoundCall::Bgm;

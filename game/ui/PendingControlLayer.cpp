@@ -42,3 +42,19 @@ const void* GetDecidedControl()
 {
     return g_pDecided;
 }
+
+namespace {
+
+const void* g_pHovered = nullptr;
+
+} // namespace
+
+void SetHoveredControl(const void* pControl)
+{
+    g_pHovered = pControl;
+}
+
+const void* GetHoveredControl()
+{
+    return g_pHovered;
+}

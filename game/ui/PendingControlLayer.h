@@ -17,3 +17,9 @@ int GetControlLayerEnabled();
 // read until it is set again.
 void SetDecidedControl(const void* pControl);
 const void* GetDecidedControl();
+
+// pending: the control under the pointer (the control manager's focus),
+// which the hint balloons follow. Until the manager exists it is set by
+// whoever stands in for the player, like the decided control.
+void SetHoveredControl(const void* pControl);
+const void* GetHoveredControl();

@@ -30,6 +30,20 @@ public:
         m_nDecided = kNoCommand;
         return n;
     }
+    // The bar claims a decided control that opens or closes one of its
+    // sub-menus (1); the stand-in has none and answers 0.
+    std::int32_t HandleSubMenuButton(const void* pControl) const
+    {
+        (void)pControl;
+        return 0;
+    }
+    // The command id of a decided control of the bar (kNoCommand for
+    // others); the stand-in answers the command decided on it, once.
+    std::int32_t GetCommandId(const void* pControl)
+    {
+        (void)pControl;
+        return TakeDecidedCommand();
+    }
 
     std::int32_t GetSlideInCount() const { return m_nSlideIns; }
     std::int32_t GetSlideOutCount() const { return m_nSlideOuts; }

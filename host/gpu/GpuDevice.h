@@ -45,8 +45,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -71,6 +73,14 @@ public:
     // A number no other object of the process has had: pipeline caches key
     // on it, where an address could come back for a new object.
     std::uint64_t UniqueId() const { return m_nId; }
+    // The name graphics debuggers know the object by (empty until set). Set
+    // where the object is made, before other threads see it.
+    const std::string& DebugName() const
+    {
+        static const std::string kNone;
+        return m_debugName ? *m_debugName : kNone;
+    }
+    void SetDebugName(std::string_view name) { m_debugName = std::make_unique<std::string>(name); }
 
 protected:
     virtual ~CGpuObject() = default;
@@ -83,6 +93,7 @@ private:
     }
     std::atomic<std::uint32_t> m_nRefs{1};
     const std::uint64_t m_nId = NextId();
+    std::unique_ptr<std::string> m_debugName; // rarely set: kept out of the object's own bytes
 };
 
 // One reference on a GPU object.

@@ -61,10 +61,10 @@ struct SInMemoryRootGraphs {
 
     std::vector<std::string> m_nodeLog;
     CLogRenderNodeType m_nodes{kNodeType, m_nodeLog};
-    SLoadedTaskGraphFile m_taskGraph{WriteTaskGraphFile(
+    SLoadedTaskGraphFile m_taskGraph{datawriters::WriteTaskGraphFile(
         {{1, 0, 0, {1}, {}}, {2, pelk::kEmptyNodeTypeHash, 0, {2}, {}}, {3, pelk::kEndEmptyNodeTypeHash, 0, {0}, {}}},
         0, kNames)};
-    SLoadedTaskGraphFile m_renderGraph{WriteGraphFile(
+    SLoadedTaskGraphFile m_renderGraph{datawriters::WriteGraphFile(
         0x5047525fu, {{0, 0, 0, {1}, {}}, {1, kNodeType, 0, {}, {{5, 1, kRenderNodeIdHash, {1, 0, 0, 0}}}}}, kNames,
         0)};
     SNameDatabaseImage m_names{{WriteNameRecord(1, {"Main"})}};

@@ -22,6 +22,26 @@ CFieldWriter& CFieldWriter::U8(std::uint8_t nValue)
     return *this;
 }
 
+CFieldWriter& CFieldWriter::U16(std::uint16_t nValue)
+{
+    PutU16(m_bytes, nValue);
+    return *this;
+}
+
+CFieldWriter& CFieldWriter::U64(std::uint64_t nValue)
+{
+    PutU32(m_bytes, static_cast<std::uint32_t>(nValue));
+    PutU32(m_bytes, static_cast<std::uint32_t>(nValue >> 32));
+    return *this;
+}
+
+CFieldWriter& CFieldWriter::PatchU32(std::size_t nOffset, std::uint32_t nValue)
+{
+    for (int i = 0; i < 4 && nOffset + i < m_bytes.size(); ++i)
+        m_bytes[nOffset + i] = static_cast<std::uint8_t>(nValue >> (8 * i));
+    return *this;
+}
+
 CFieldWriter& CFieldWriter::U32(std::uint32_t nValue)
 {
     PutU32(m_bytes, nValue);

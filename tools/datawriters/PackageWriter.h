@@ -32,6 +32,8 @@ void PutU16(Bytes& out, std::uint16_t nValue);
 class CFieldWriter {
 public:
     CFieldWriter& U8(std::uint8_t nValue);
+    CFieldWriter& U16(std::uint16_t nValue);
+    CFieldWriter& U64(std::uint64_t nValue);
     CFieldWriter& I8(std::int8_t nValue) { return U8(static_cast<std::uint8_t>(nValue)); }
     CFieldWriter& U32(std::uint32_t nValue);
     CFieldWriter& I32(std::int32_t nValue) { return U32(static_cast<std::uint32_t>(nValue)); }
@@ -39,6 +41,11 @@ public:
     CFieldWriter& Bytes(std::string_view bytes);
     CFieldWriter& Fill(std::uint8_t nValue, std::size_t nCount);
 
+    // Overwrites four bytes already written (a count or size known only
+    // once the data behind it is built).
+    CFieldWriter& PatchU32(std::size_t nOffset, std::uint32_t nValue);
+    std::size_t Size() const { return m_bytes.size(); }
+    const datawriters::Bytes& Data() const { return m_bytes; }
     datawriters::Bytes Take() { return std::move(m_bytes); }
 
 private:

@@ -8,6 +8,8 @@
 #include "tools/datawriters/MessageWriters.h"
 #include "tools/datawriters/XLTableWriter.h"
 #include "tools/demodata/DemoBehaviorTrees.h"
+#include "tools/demodata/DemoSystemDatabases.h"
+#include "tools/demodata/DemoTextures.h"
 
 #include <array>
 #include <filesystem>
@@ -226,6 +228,7 @@ int WriteDemoDataFiles(const std::string& folder, const CGorvData& root, std::st
         {kAiScriptFilePath, BuildDemoScriptFile()},
         {kGameMessageFilePath, BuildGameMessageFile()},
         {kDataMessageFilePath, BuildDataMessageFile()},
+        {kTestCardTexturePath, BuildTestCardTexture()},
     };
     for (const SFile& file : files) {
         const std::filesystem::path path = base / file.m_pszPath;
@@ -260,7 +263,8 @@ int WriteDemoArchiveFiles(const std::string& folder, std::string* pFailedPath)
 
 int WriteDemoDataSet(const std::string& folder, const CGorvData& root, std::string* pFailedPath)
 {
-    const int nResult = WriteDemoDataFiles(folder, root, pFailedPath);
+    int nResult = WriteDemoDataFiles(folder, root, pFailedPath);
+    if (nResult == kWriteOk) nResult = WriteDemoSystemDatabases(folder, pFailedPath);
     return nResult != kWriteOk ? nResult : WriteDemoArchiveFiles(folder, pFailedPath);
 }
 

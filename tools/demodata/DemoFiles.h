@@ -11,6 +11,8 @@
 //   <folder>/0001_JP/msgdata.bin         data texts (placeholder texts)
 //   <folder>/0010_JP/fixdata.grv         fixed data (through the archive)
 //   <folder>/0010_JP/sceda00.grv         scenario 0 (through the archive)
+//   <folder>/0002/*.rdb                  the system databases
+//                                        (DemoSystemDatabases.h)
 
 #include "tools/datawriters/PackageWriter.h"
 
@@ -108,7 +110,8 @@ inline constexpr const char* kScenarioFilePath = "0010_JP/sceda00.grv";
 // with the failing path in *pFailedPath (when not null).
 int WriteDemoArchiveFiles(const std::string& folder, std::string* pFailedPath);
 
-// The whole set: WriteDemoDataFiles from root, then WriteDemoArchiveFiles.
+// The whole set: WriteDemoDataFiles from root, WriteDemoSystemDatabases,
+// then WriteDemoArchiveFiles.
 // root must be the process's world root (the archive writes that one).
 int WriteDemoDataSet(const std::string& folder, const CGorvData& root, std::string* pFailedPath);
 

@@ -7,12 +7,14 @@
 // Builds the demo world in a world root, checks it (every finding is
 // printed and the program fails), then writes "0000/Map.bin",
 // "0000/experience_data.bin", "0000/opcamera_data.bin", the message files
-// of "0001_JP", and the fixed data and scenario 0 of "0010_JP". Exit code 0 on success, 1 on a usage error, 2 when the world
-// cannot be built or is inconsistent, 3 when a file cannot be written.
+// of "0001_JP", the system databases of "0002", and the fixed data and
+// scenario 0 of "0010_JP". Exit code 0 on success, 1 on a usage error, 2
+// when the world cannot be built or is inconsistent, 3 when a file cannot
+// be written.
 
 #include "engine/framework/EngineStart.h"
 #include "engine/platform/memory/MallocMemoryAllocator.h"
-#include "game/app/startup/GameStart.h"
+#include "game/app/startup/GameSide.h"
 #include "game/data/world/GorvData.h"
 #include "tools/demodata/DemoFiles.h"
 #include "tools/demodata/DemoWorld.h"

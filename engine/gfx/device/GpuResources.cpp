@@ -1,7 +1,8 @@
 #include "engine/gfx/device/GpuResources.h"
 
 #include "engine/gfx/device/GraphicsDevice.h"
-#include "engine/gfx/device/PendingGpuCreation.h"
+#include "engine/gfx/device/RenderTargets.h"
+#include "engine/gfx/device/TextureFiles.h"
 #include "engine/gfx/device/TextureFormats.h"
 
 #include <algorithm>

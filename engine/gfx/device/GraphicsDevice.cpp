@@ -2,8 +2,10 @@
 
 #include "engine/gfx/device/BuiltInShaders.h"
 #include "engine/gfx/device/GpuBuffers.h"
-#include "engine/gfx/device/PendingGpuCreation.h"
+#include "engine/gfx/device/RenderTargets.h"
+#include "engine/gfx/device/ShaderObjects.h"
 #include "engine/gfx/device/TextureFormats.h"
+#include "engine/gfx/device/VertexDeclarations.h"
 #include "engine/platform/context/EngineContext.h"
 #include "engine/platform/context/EngineLock.h"
 #include "engine/platform/memory/MemoryAllocator.h"
@@ -153,11 +155,6 @@ void CGraphicsDevice::LinkDescriptionArray(TextureDescriptionArray* pArray)
     m_pDescriptionArrays = pArray;
 }
 
-void CGraphicsDevice::LinkVertexDeclaration(CVertexDeclarationObject* pDeclaration)
-{
-    pDeclaration->m_pNext = m_pDeclarations;
-    m_pDeclarations = pDeclaration;
-}
 
 // ---- Stage binding table ---------------------------------------------------------------
 
@@ -302,21 +299,40 @@ void CGraphicsDevice::DestroyRenderTargetSurface(RenderTargetSurface* pSurface)
     FreeObject(this, pSurface);
 }
 
-void CGraphicsDevice::DestroyShaderStage(CShaderStageObject* pShader)
+void CGraphicsDevice::DestroyShaderStage(ShaderProgramObject* pShader)
 {
-    SubtractMemory(kMemoryShaderBytecode, pShader->m_nBytecodeSize);
+    SubtractMemory(kMemoryShaderBytecode, pShader->BytecodeSize());
     FreeObject(this, pShader);
 }
 
-void CGraphicsDevice::DestroyVertexDeclaration(CVertexDeclarationObject* pDeclaration)
+void CGraphicsDevice::DestroyVertexDeclaration(VertexDeclaration* pDeclaration)
 {
-    for (CVertexDeclarationObject** pp = &m_pDeclarations; *pp; pp = &(*pp)->m_pNext) {
-        if (*pp == pDeclaration) {
-            *pp = pDeclaration->m_pNext;
-            break;
+    {
+        const std::lock_guard lock(m_objectListLock);
+        for (VertexDeclaration** pp = &m_pDeclarations; *pp; pp = &(*pp)->m_pNext) {
+            if (*pp == pDeclaration) {
+                *pp = pDeclaration->m_pNext;
+                break;
+            }
         }
+        for (VertexInputSignature* pSignature = m_pSignatures; pSignature; pSignature = pSignature->m_pNext)
+            RemoveDeclarationLayouts(pSignature, pDeclaration);
     }
     FreeObject(this, pDeclaration);
+}
+
+void CGraphicsDevice::DestroyVertexSignature(VertexInputSignature* pSignature)
+{
+    {
+        const std::lock_guard lock(m_objectListLock);
+        for (VertexInputSignature** pp = &m_pSignatures; *pp; pp = &(*pp)->m_pNext) {
+            if (*pp == pSignature) {
+                *pp = pSignature->m_pNext;
+                break;
+            }
+        }
+    }
+    FreeObject(this, pSignature);
 }
 
 // ---- Creation --------------------------------------------------------------------------
@@ -497,25 +513,25 @@ bool CGraphicsDevice::CreateBackBufferSurfaces(std::uint32_t nWidth, std::uint32
     GpuRef<host::gpu::CGpuTexture> buffer;
     if (Report(m_swapChain->GetBuffer(0, &buffer))) return false;
     m_pSwapChainSurface =
-        WrapSwapChainBuffer(this, buffer.Get(), nWidth, nHeight, 1, m_mode.m_nMultisampleIndex, m_mode.m_nSrgb);
+        CreateSurfaceForTexture(this, nWidth, nHeight, 1, m_mode.m_nMultisampleIndex, m_mode.m_nSrgb ? 1 : 0, buffer.Get());
     buffer.Reset();
     if (!m_pSwapChainSurface) return false;
     if (nWidth == m_mode.m_nWidth && nHeight == m_mode.m_nHeight && !m_presentation.m_nSeparateBackBuffer) {
         m_pColourSurface = m_pSwapChainSurface;
     } else {
-        m_pBackBufferTarget = CreateRenderTarget(this, m_mode.m_nWidth, m_mode.m_nHeight, 1, m_mode.m_nMultisampleIndex,
-                                                 m_mode.m_nSrgb ? 1 : 0);
+        m_pBackBufferTarget = CreateRenderTarget(this, m_mode.m_nWidth, m_mode.m_nHeight, 1, 1,
+                                                 m_mode.m_nMultisampleIndex, m_mode.m_nSrgb ? 1 : 0);
         if (!m_pBackBufferTarget) return false;
         m_pColourSurface = &m_pBackBufferTarget->m_pSurfaces[0];
     }
     m_pColourSurface->AddRef();
     if (m_mode.m_nDepthFormat != kTextureFormatNone) {
         if (!m_mode.m_nDepthIsTexture) {
-            m_pDepthSurface =
-                CreateDepthSurface(this, m_mode.m_nWidth, m_mode.m_nHeight, m_mode.m_nDepthFormat, m_mode.m_nMultisampleIndex);
+            m_pDepthSurface = CreateRenderSurface(this, m_mode.m_nWidth, m_mode.m_nHeight, m_mode.m_nDepthFormat,
+                                                  m_mode.m_nMultisampleIndex, 0);
             if (!m_pDepthSurface) return false;
         } else {
-            m_pDepthTarget = CreateRenderTarget(this, m_mode.m_nWidth, m_mode.m_nHeight, m_mode.m_nDepthFormat,
+            m_pDepthTarget = CreateRenderTarget(this, m_mode.m_nWidth, m_mode.m_nHeight, 1, m_mode.m_nDepthFormat,
                                                 m_mode.m_nMultisampleIndex, 0);
             if (!m_pDepthTarget) return false;
             m_pDepthSurface = &m_pDepthTarget->m_pSurfaces[0];
@@ -527,27 +543,25 @@ bool CGraphicsDevice::CreateBackBufferSurfaces(std::uint32_t nWidth, std::uint32
 
 bool CGraphicsDevice::CreateBuiltInObjects()
 {
-    m_pBuiltInVertexShader = CreateShaderStage(this, host::gpu::ShaderStage::Vertex, BuiltInVertexShaderCode());
+    m_pBuiltInVertexShader = CreateVertexShader(this, BuiltInVertexShaderCode());
     if (!m_pBuiltInVertexShader) return false;
-    const host::gpu::CShaderReflection& reflection = m_pBuiltInVertexShader->m_shader->Reflection();
-    for (std::uint32_t nBuffer = 0; nBuffer < reflection.ConstantBuffers().size(); ++nBuffer) {
-        if (const host::gpu::ShaderVariable* pVariable = reflection.VariableByName(nBuffer, "vexaViewport"))
-            m_nViewportLocation = static_cast<std::int32_t>(pVariable->startOffset);
-        if (const host::gpu::ShaderVariable* pVariable = reflection.VariableByName(nBuffer, "vexaColorScale"))
-            m_nColorScaleLocation = static_cast<std::int32_t>(pVariable->startOffset);
-    }
+    const auto byteOffset = [](std::uint32_t nLocation) {
+        return nLocation ? static_cast<std::int32_t>(LocationOffset(nLocation)) : -1;
+    };
+    m_nViewportLocation = byteOffset(m_pBuiltInVertexShader->FindConstantLocation("vexaViewport"));
+    m_nColorScaleLocation = byteOffset(m_pBuiltInVertexShader->FindConstantLocation("vexaColorScale"));
     for (std::uint32_t nSlot = 0; nSlot < kBuiltInPixelShaderCount; ++nSlot) {
         const std::span<const std::uint8_t> code = BuiltInPixelShaderCode(nSlot);
         if (code.empty()) continue;
-        m_apBuiltInPixelShaders[nSlot] = CreateShaderStage(this, host::gpu::ShaderStage::Pixel, code);
+        m_apBuiltInPixelShaders[nSlot] = CreatePixelShader(this, code);
         if (!m_apBuiltInPixelShaders[nSlot]) return false;
     }
     const VertexDeclarationElement elements[3] = {
-        {0, 0, 3, 0, 0},   // position: three floats
-        {0, 12, 13, 1, 0}, // colour: four bytes
-        {0, 16, 2, 2, 0},  // texture coordinate: two floats
+        {0, 0, kVertexFloat3, 0, kSemanticPosition, 0},
+        {0, 12, kVertexColor, 0, kSemanticColor, 0},
+        {0, 16, kVertexFloat2, 0, kSemanticTexCoord, 0},
     };
-    m_pBuiltInDeclaration = CreateVertexDeclarationObject(this, elements, 3);
+    m_pBuiltInDeclaration = AcquireVertexDeclaration(this, elements, 3);
     if (!m_pBuiltInDeclaration) return false;
     host::gpu::SamplerDesc sampler;
     sampler.minFilter = sampler.magFilter = sampler.mipFilter = host::gpu::FilterMode::Linear;
@@ -601,10 +615,14 @@ bool InitializeGraphicsDevice(CGraphicsDevice* pDevice, const DisplayMode* pMode
             return false;
         }
         if (pDevice->m_settings.m_nHookFlags & 1) {
-            // The window's activation reaches the device through
-            // HandleDeviceWindowEvent from the window-event source; under the
-            // dummy video driver there are no such events.
+            // The hooked window's activation reaches DeviceWindowProc through
+            // a watch on its SDL events. Without a window, or without a window
+            // system, there is nothing to watch and the rule is only reached
+            // through HandleDeviceWindowEvent.
             pDevice->m_bWindowHooked = true;
+            pDevice->m_pHookedWindow = pDevice->m_settings.m_pHookedWindow ? pDevice->m_settings.m_pHookedWindow
+                                                                            : parameters.m_pWindow;
+            pDevice->m_pHookWatch = host::WatchSdlWindowMessages(pDevice->m_pHookedWindow, DeviceWindowProc, pDevice);
         }
     } else if (pDevice->m_swapChain) {
         host::gpu::CGpuSwapChain* const pSwapChain = pDevice->m_swapChain.Get();
@@ -673,6 +691,14 @@ bool GrowConstantBufferSlot(CGraphicsDevice* pDevice, std::uint32_t nStage, std:
     return true;
 }
 
+bool EnsureConstantBufferSlot(CGraphicsDevice* pDevice, std::uint32_t nStage, std::uint32_t nSlot, std::uint32_t nSize)
+{
+    if (!pDevice || nStage >= kShaderStageCount || nSlot >= kConstantBufferSlotCount) return false;
+    const std::lock_guard lock(pDevice->m_constantGrowthLock);
+    if (pDevice->m_anConstantBufferSizes[nStage][nSlot] >= nSize) return true;
+    return GrowConstantBufferSlot(pDevice, nStage, nSlot, (nSize + 1023) & ~1023u);
+}
+
 CDisplayListExecutor* CreateDeferredExecutor(CGraphicsDevice* pDevice, const ExecutorSettings* pSettings,
                                              const DisplayListConfig* pConfig, bool bUnlinked)
 {
@@ -716,10 +742,21 @@ bool HandleDeviceWindowEvent(CGraphicsDevice* pDevice, bool bActivated)
 {
     if (!pDevice || !pDevice->m_bWindowHooked || pDevice->m_presentation.m_nWindowed || !pDevice->m_swapChain)
         return false;
-    // Activation goes fullscreen again on the held output; deactivation
-    // leaves the window to be minimised by the window system.
-    if (bActivated) pDevice->Report(pDevice->m_swapChain->SetFullscreenState(true));
+    if (bActivated) {
+        host::ShowSdlWindow(pDevice->m_pHookedWindow, host::EWindowShow::kRestore);
+        pDevice->m_eHookedWindowShow = EHookedWindowShow::kRestored;
+        pDevice->Report(pDevice->m_swapChain->SetFullscreenState(true));
+    } else {
+        host::ShowSdlWindow(pDevice->m_pHookedWindow, host::EWindowShow::kMinimize);
+        pDevice->m_eHookedWindowShow = EHookedWindowShow::kMinimised;
+    }
     return true;
+}
+
+void DeviceWindowProc(const host::WindowMessage& message, void* pUser)
+{
+    if (message.message == host::kMsgActivateApp)
+        HandleDeviceWindowEvent(static_cast<CGraphicsDevice*>(pUser), message.wParam != 0);
 }
 
 // ---- Release and teardown -------------------------------------------------------------
@@ -730,7 +767,7 @@ void ReleaseDeviceObjects(CGraphicsDevice* pDevice)
     for (CDisplayListExecutor* pExecutor = pDevice; pExecutor; pExecutor = pExecutor->GetNextExecutor())
         pExecutor->DestroyDisplayListObjects();
     ReleaseField(pDevice->m_pBuiltInVertexShader);
-    for (CShaderStageObject*& pShader : pDevice->m_apBuiltInPixelShaders) ReleaseField(pShader);
+    for (PixelShaderObject*& pShader : pDevice->m_apBuiltInPixelShaders) ReleaseField(pShader);
     if (pDevice->m_pBuiltInDeclaration) ReleaseLocked(std::exchange(pDevice->m_pBuiltInDeclaration, nullptr));
     pDevice->m_nViewportLocation = -1;
     pDevice->m_nColorScaleLocation = -1;
@@ -757,7 +794,9 @@ void DestroyGraphicsDevice(CGraphicsDevice* pDevice)
         const std::lock_guard lock(DeviceLock());
         ReleaseDeviceObjects(pDevice);
         pDevice->FreeBlock(std::exchange(pDevice->m_pDeferredReleases, nullptr));
+        host::StopWatchingSdlWindowMessages(std::exchange(pDevice->m_pHookWatch, nullptr));
         pDevice->m_bWindowHooked = false;
+        pDevice->m_pHookedWindow = nullptr;
         // Deferred executors go with the device.
         CDisplayListExecutor* pExecutor = std::exchange(pDevice->m_pNext, nullptr);
         while (pExecutor) {

@@ -20,19 +20,25 @@
 
 #include "engine/gfx/device/GpuResources.h"
 #include "engine/gfx/device/PendingDisplayListExecutor.h"
+#include "host/WindowMessages.h"
 #include "host/gpu/GpuDevice.h"
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 namespace vexa {
 
 class EngineContext;
 class EngineLock;
 class IMemoryAllocator;
-class CShaderStageObject;
-class CVertexDeclarationObject;
 class TypedBufferObject;
+class ShaderProgramObject;
+class VertexShaderObject;
+class PixelShaderObject;
+class VertexDeclaration;
+class VertexInputSignature;
+struct VertexDeclarationElement;
 
 // Receives the result code of every failing GPU call.
 class DeviceErrorSink {
@@ -134,6 +140,9 @@ struct Texture2DCreation {
 using CreateTexture2DHook = host::gpu::Result (*)(host::gpu::GpuRef<host::gpu::CGpuTexture>* pOut,
                                                   const Texture2DCreation* pCreation, std::uint64_t nUser);
 
+// What the device last did to the hooked window on an activation change.
+enum class EHookedWindowShow : std::uint8_t { kUntouched, kRestored, kMinimised };
+
 inline constexpr std::uint32_t kBuiltInPixelShaderCount = 10; // slot 5 stays empty
 inline constexpr std::uint32_t kDeferredReleaseCapacity = 1024;
 
@@ -155,8 +164,8 @@ public:
     RenderTargetSurface* GetSwapChainSurface() const { return m_pSwapChainSurface; }
     TimingQuerySet* GetTimingSets() const { return m_pTimingSets; }
     std::uint32_t GetTimingSetCount() const { return m_nTimingSetCount; }
-    CShaderStageObject* GetBuiltInVertexShader() const { return m_pBuiltInVertexShader; }
-    CShaderStageObject* GetBuiltInPixelShader(std::uint32_t nSlot) const
+    VertexShaderObject* GetBuiltInVertexShader() const { return m_pBuiltInVertexShader; }
+    PixelShaderObject* GetBuiltInPixelShader(std::uint32_t nSlot) const
     {
         return nSlot < kBuiltInPixelShaderCount ? m_apBuiltInPixelShaders[nSlot] : nullptr;
     }
@@ -164,7 +173,7 @@ public:
     // built-in vertex shader (byte offsets; -1 when not found).
     std::int32_t GetViewportLocation() const { return m_nViewportLocation; }
     std::int32_t GetColorScaleLocation() const { return m_nColorScaleLocation; }
-    CVertexDeclarationObject* GetBuiltInDeclaration() const { return m_pBuiltInDeclaration; }
+    VertexDeclaration* GetBuiltInDeclaration() const { return m_pBuiltInDeclaration; }
     host::gpu::CGpuSampler* GetBuiltInSampler() const { return m_builtInSampler.Get(); }
     float GetGamma() const { return m_fGamma; }
     std::uint32_t GetMultisampleQuality(std::uint32_t nIndex) const
@@ -177,6 +186,10 @@ public:
     EngineLock* GetContextLock() const { return m_pLock; }
     TextureDescriptionArray* GetDescriptionArrays() const { return m_pDescriptionArrays; }
     bool CreatesBothViewSets() const { return (m_settings.m_nViewSetFlags & 1) != 0; }
+    // The window whose activation the device watches (null: none hooked, or
+    // an offscreen presentation), and what the device last did to it.
+    void* GetHookedWindow() const { return m_pHookedWindow; }
+    EHookedWindowShow GetHookedWindowShow() const { return m_eHookedWindowShow; }
 
     // ---- Memory counters ------------------------------------------------------
     std::int64_t GetMemory(EMemoryCounter eCounter) const;
@@ -217,13 +230,18 @@ public:
     void DestroyTextureSlotTable(TextureSlotTable* pTable);
     void DestroyTextureDescriptionArray(TextureDescriptionArray* pArray);
     void DestroyRenderTargetSurface(RenderTargetSurface* pSurface);
-    void DestroyShaderStage(CShaderStageObject* pShader);
-    void DestroyVertexDeclaration(CVertexDeclarationObject* pDeclaration);
-    // Links a new description array or vertex declaration at the head of
-    // the device's list.
+    void DestroyShaderStage(ShaderProgramObject* pShader);
+    // A declaration is unlinked and every signature drops the input layouts
+    // it made for it; a signature is unlinked.
+    void DestroyVertexDeclaration(VertexDeclaration* pDeclaration);
+    void DestroyVertexSignature(VertexInputSignature* pSignature);
+    // Links a new description array at the head of the device's list.
     void LinkDescriptionArray(TextureDescriptionArray* pArray);
-    void LinkVertexDeclaration(CVertexDeclarationObject* pDeclaration);
-    CVertexDeclarationObject* GetVertexDeclarations() const { return m_pDeclarations; }
+    // The shared declarations and input signatures, newest first (walked
+    // and extended under the object-list lock: shaders load on loader
+    // threads).
+    VertexDeclaration* GetVertexDeclarations() const { return m_pDeclarations; }
+    VertexInputSignature* GetVertexSignatures() const { return m_pSignatures; }
 
     // Memory of the device allocator (tag 5), and its return.
     void* AllocateBlock(std::size_t nBytes) const;
@@ -240,10 +258,15 @@ private:
     friend void DestroyGraphicsDevice(CGraphicsDevice*);
     friend bool CreateDeviceSwapChain(CGraphicsDevice*, const DisplayMode*);
     friend bool GrowConstantBufferSlot(CGraphicsDevice*, std::uint32_t, std::uint32_t, std::uint32_t);
+    friend bool EnsureConstantBufferSlot(CGraphicsDevice*, std::uint32_t, std::uint32_t, std::uint32_t);
     friend void QueryMultisampleQuality(CGraphicsDevice*);
     friend CDisplayListExecutor* CreateDeferredExecutor(CGraphicsDevice*, const ExecutorSettings*,
                                                         const DisplayListConfig*, bool);
     friend bool HandleDeviceWindowEvent(CGraphicsDevice*, bool);
+    friend VertexDeclaration* AcquireVertexDeclaration(CGraphicsDevice*, const VertexDeclarationElement*,
+                                                       std::uint32_t);
+    friend VertexInputSignature* AcquireVertexInputSignature(CGraphicsDevice*, const host::gpu::CShaderReflection&);
+    friend VertexInputSignature* CreateVertexInputSignature(CGraphicsDevice*, const host::gpu::CShaderReflection&);
 
     CGraphicsDevice();
     ~CGraphicsDevice() override;
@@ -262,21 +285,26 @@ private:
     float m_fGamma = 1.0f;
     std::uint32_t m_anQualityLimits[3] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
     bool m_bWindowHooked = false;
-    void* m_pHookWatcher = nullptr;
+    void* m_pHookedWindow = nullptr;
+    host::WindowMessageWatch* m_pHookWatch = nullptr; // null under no window system
+    EHookedWindowShow m_eHookedWindowShow = EHookedWindowShow::kUntouched;
     RenderTargetSurface* m_pColourSurface = nullptr;
     TextureObject* m_pBackBufferTarget = nullptr;
     RenderTargetSurface* m_pDepthSurface = nullptr;
     TextureObject* m_pDepthTarget = nullptr;
     RenderTargetSurface* m_pSwapChainSurface = nullptr;
-    CVertexDeclarationObject* m_pDeclarations = nullptr;
+    std::recursive_mutex m_objectListLock; // guards the two lists below
+    VertexDeclaration* m_pDeclarations = nullptr;
+    VertexInputSignature* m_pSignatures = nullptr;
     TextureDescriptionArray* m_pDescriptionArrays = nullptr;
-    CShaderStageObject* m_pBuiltInVertexShader = nullptr;
+    VertexShaderObject* m_pBuiltInVertexShader = nullptr;
     std::int32_t m_nViewportLocation = -1;
     std::int32_t m_nColorScaleLocation = -1;
-    CShaderStageObject* m_apBuiltInPixelShaders[kBuiltInPixelShaderCount] = {};
-    CVertexDeclarationObject* m_pBuiltInDeclaration = nullptr;
+    PixelShaderObject* m_apBuiltInPixelShaders[kBuiltInPixelShaderCount] = {};
+    VertexDeclaration* m_pBuiltInDeclaration = nullptr;
     host::gpu::GpuRef<host::gpu::CGpuSampler> m_builtInSampler;
     std::uint32_t m_anConstantBufferSizes[kShaderStageCount][kConstantBufferSlotCount] = {};
+    std::mutex m_constantGrowthLock; // shader creators' test-and-grow of the sizes above
     TimingQuerySet* m_pTimingSets = nullptr;
     std::uint32_t m_nTimingSetCount = 0;
     std::uint32_t m_nCurrentTimingSet = 0;
@@ -324,14 +352,26 @@ bool CreateDeviceSwapChain(CGraphicsDevice* pDevice, const DisplayMode* pMode);
 // the first executor that cannot (the recorded size then stays).
 bool GrowConstantBufferSlot(CGraphicsDevice* pDevice, std::uint32_t nStage, std::uint32_t nSlot,
                             std::uint32_t nSize);
+// The shadows of a stage and slot hold at least nSize bytes: when the
+// recorded size is smaller they grow to nSize rounded up to 1024. Shaders
+// load on several threads: the test and the growth are one step under the
+// device's growth lock, so that a smaller request never undoes a larger one.
+// False for a slot outside the table or a shadow that cannot grow.
+bool EnsureConstantBufferSlot(CGraphicsDevice* pDevice, std::uint32_t nStage, std::uint32_t nSlot,
+                              std::uint32_t nSize);
 void QueryMultisampleQuality(CGraphicsDevice* pDevice);
 // A new executor on a deferred context of its own; appended to the chain
 // unless unlinked. Null on failure.
 CDisplayListExecutor* CreateDeferredExecutor(CGraphicsDevice* pDevice, const ExecutorSettings* pSettings,
                                              const DisplayListConfig* pConfig, bool bUnlinked);
 // The activation rule of the hooked window: in fullscreen with the hook on,
-// activation restores the window and goes fullscreen again, deactivation
-// minimises it. Returns whether it acted.
+// activation restores the window and goes fullscreen again on the held
+// output, deactivation minimises it. Returns whether it acted.
 bool HandleDeviceWindowEvent(CGraphicsDevice* pDevice, bool bActivated);
+// The watcher the device installs on the hooked window (pUser: the device):
+// the application's activation (kMsgActivateApp) goes to
+// HandleDeviceWindowEvent; every message stays queued for the window's own
+// handling whatever the device did.
+void DeviceWindowProc(const host::WindowMessage& message, void* pUser);
 
 } // namespace vexa

@@ -35,6 +35,16 @@ void ScaleMatrix(SMatrix44& out, const SMatrix44& m, const SVector4& s);
 void PostMultiplyMatrixByTranslation(SMatrix44& out, const SMatrix44& m, const SVector4& t);
 void TransposeMatrix(SMatrix44& out, const SMatrix44& m);
 
+// M X(angle) and M Y(angle), every row, w kept: the rotations of
+// MakeRotationMatrixX and MakeRotationMatrixY under the names of the set.
+inline void RotateMatrixAroundX(SMatrix44& out, const SMatrix44& m, float angle)
+{
+    MakeRotationMatrixX(out, m, angle);
+}
+inline void RotateMatrixAroundY(SMatrix44& out, const SMatrix44& m, float angle)
+{
+    MakeRotationMatrixY(out, m, angle);
+}
 // M Z(angle), every row, w kept.
 void RotateMatrixAroundZ(SMatrix44& out, const SMatrix44& m, float angle);
 // M times the rotation of MakeRotationMatrixFromEuler; w kept.

@@ -3,6 +3,10 @@
 #include "game/app/states/TutorialState.h"
 #include "game/map/StrategyMapView.h"
 #include "game/services/input/KeyConfig.h"
+#include "game/services/messages/DataMessages.h"
+#include "game/services/messages/MessageManager.h"
+#include "game/services/messages/MessageParams.h"
+#include "game/services/states/GameStates.h"
 #include "game/ui/PendingControlLayer.h"
 
 #include <algorithm>
@@ -53,22 +57,49 @@ bool CGameLayout::Create(int, int, pelk::CFrameworkContext*)
     m_nCloseAfterAnim = 0;
     m_fLastZoom = 0.0f;
     m_animes.clear();
+    m_adviceBehavior.SetIndex(0);
+    m_logBehavior.SetIndex(1);
+    m_balloonLayout.SetVisible(false);
+    SetBalloonPartTwoValue(m_balloonLayout, kBalloonPartTwoValue);
+    m_balloonController.Reset();
+    m_balloonController.ClearControls();
+    m_balloonController.SetBalloon(&m_balloonLayout);
+    m_balloonController.SetTextCallback([this](const void* pControl) { SetBalloonTextFor(pControl); });
+    for (const void* pControl :
+         {static_cast<const void*>(&m_progressButton), static_cast<const void*>(&m_logSwitches.m_first),
+          static_cast<const void*>(&m_logSwitches.m_second), static_cast<const void*>(&m_adviceRadio),
+          static_cast<const void*>(&m_logRadio)}) {
+        m_balloonController.AddControl(pControl);
+    }
     m_bCreated = true;
+    if (IsTutorialRunning()) {
+        SetTutorialTargetSlot(ETutorialTargetSlot::TopLayout, &m_topLayout);
+        SetTutorialTargetSlot(ETutorialTargetSlot::TopButtonGroup, &m_topButtonGroup);
+    }
     HideLowerPanelForTutorial();
     return true;
 }
 
 void CGameLayout::Terminate(pelk::CFrameworkContext*)
 {
+    if (IsTutorialRunning()) {
+        SetTutorialTargetSlot(ETutorialTargetSlot::TopLayout, nullptr);
+        SetTutorialTargetSlot(ETutorialTargetSlot::TopButtonGroup, nullptr);
+    }
     Unregister();
+    m_balloonController.Hide();
     m_animes.clear();
+    m_forceList = {};
+    m_logRecords.clear();
     m_bCreated = false;
 }
 
 void CGameLayout::Update()
 {
     if (!m_bShown) return;
+    m_balloonController.Update();
     const void* const pDecided = GetDecidedControl();
+    if (pDecided == &m_adviceRadio || pDecided == &m_logRadio) OnViewRadioDecided(pDecided == &m_logRadio ? 1 : 0);
     const bool bProgressUsable = m_progressButton.m_bShown && m_progressButton.m_bEnabled;
     if ((bProgressUsable && IsKeyCommandTriggered(kKeyTriggerPressed, kKeyProgress)) ||
         (m_progressButton.m_bShown && pDecided == &m_progressButton)) {
@@ -98,7 +129,10 @@ void CGameLayout::UpdateAnime()
 {
     for (SAnime& anime : m_animes) --anime.m_nStepsLeft;
     std::erase_if(m_animes, [](const SAnime& anime) { return anime.m_nStepsLeft <= 0; });
-    if (!m_bShown) return;
+    if (!m_bShown) {
+        m_balloonController.Hide();
+        return;
+    }
     if (IsTutorialRunning() && (GetTutorialState().m_restrictions[3] & kTutorialKeepJumpHidden) == 0) {
         m_jumpLayout.m_bShown = true;
     }
@@ -248,4 +282,90 @@ void CGameLayout::ApplyZoomLevel(int nZoom)
 void CGameLayout::UpdateProgressButtonMode(int nMode)
 {
     m_progressButton.m_nMode = nMode;
+    if (GetGameStateManager().HasState("CProgressState")) SetBalloonTextFor(&m_progressButton);
+}
+
+CGameLayout::SBalloonHint CGameLayout::GetBalloonHintFor(const void* pControl) const
+{
+    using EKind = SBalloonHint::EKind;
+    const GameStateManager& manager = GetGameStateManager();
+    if (pControl == &m_progressButton) {
+        if (manager.HasState("CUserStrategyState")) return {EKind::GameMessage, kHintProgressInPlayerTurn};
+        if (manager.HasState("CProgressState"))
+            return {EKind::GameMessage, m_progressButton.m_nMode == 0 ? kHintProgressStopped : kHintProgressRunning};
+        return {};
+    }
+    if (pControl == &m_logSwitches.m_second)
+        return {EKind::DataMessage, m_logSwitches.m_nFilter == 1 ? kHintLogFilterOne : kHintLogFilterOther};
+    if (pControl == &m_logSwitches.m_first)
+        return {EKind::DataMessage, m_logSwitches.m_bToggleOn ? kHintLogToggleOn : kHintLogToggleOff};
+    if (pControl == &m_logRadio && !m_logRadio.m_bSelected) return {EKind::DataMessage, kHintLogRadio};
+    if (pControl == &m_adviceRadio && !m_adviceRadio.m_bSelected) return {EKind::DataMessage, kHintAdviceRadio};
+    return {};
+}
+
+void CGameLayout::SetBalloonTextFor(const void* pControl)
+{
+    ClearMessageParams();
+    const SBalloonHint hint = GetBalloonHintFor(pControl);
+    switch (hint.m_eKind) {
+    case SBalloonHint::EKind::GameMessage:
+        SetBalloonTextAndFit(m_balloonLayout, GetMessageManager().FormatMessage(static_cast<std::uint32_t>(hint.m_nId)));
+        return;
+    case SBalloonHint::EKind::DataMessage:
+        SetBalloonTextAndFit(m_balloonLayout, GetMessageText(hint.m_nId));
+        return;
+    case SBalloonHint::EKind::None:
+        m_balloonLayout.SetVisible(false);
+        return;
+    }
+}
+
+void CGameLayout::OnViewRadioDecided(std::int32_t nValue)
+{
+    if (nValue == 1) SelectLogView();
+    else SelectAdviceView();
+}
+
+const char* CSwitchLogWithAdviceBtnBefavior::GetLayoutName() const
+{
+    return m_nIndex == 1 ? "00_02_00_mein_offset_45" : "00_02_00_mein_offset_44";
+}
+
+void CSwitchLogWithAdviceBtnBefavior::ShowState(CUILayout& button, const char* pszAnime, std::int32_t nColourId) const
+{
+    if (m_nIndex != 0 && m_nIndex != 1) return;
+    PlayStateAnime(button, pszAnime);
+    button.SetPartColor(kColourPart, nColourId);
+}
+
+void CGameLayout::SetForceList(const std::vector<int>& forceIds)
+{
+    m_forceList.m_forceIds = forceIds;
+    m_forceList.m_nHighlighted = -1;
+    m_forceList.m_bComplete = false;
+}
+
+void CGameLayout::HighlightForceEntry(int nEntry)
+{
+    const bool bInList = nEntry >= 0 && static_cast<std::size_t>(nEntry) < m_forceList.m_forceIds.size();
+    m_forceList.m_nHighlighted = bInList ? nEntry : -1;
+    m_forceList.m_bComplete = false;
+}
+
+void CGameLayout::MarkForceListComplete()
+{
+    m_forceList.m_nHighlighted = -1;
+    m_forceList.m_bComplete = true;
+}
+
+void CGameLayout::AddLogRecord(int nRecordId)
+{
+    if (m_logRecords.size() >= kLogRecordLimit) m_logRecords.erase(m_logRecords.begin());
+    m_logRecords.push_back(nRecordId);
+}
+
+std::array<float, 2> CGameLayout::GetPartLocalPosition(int) const
+{
+    return {0.0f, 0.0f};
 }

@@ -25,6 +25,10 @@
 //
 // Game-state threads only, one at a time (the manager's update pass).
 
+#include "game/ui/PendingBalloon.h"
+#include "game/ui/PendingMainTopLayout.h"
+#include "game/ui/PendingUILayout.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -33,6 +37,30 @@
 namespace pelk {
 class CFrameworkContext;
 }
+
+// The behaviour of the two radio buttons that switch the lower panel
+// between the advice reports (index 0) and the log (index 1): the button's
+// layout file, and in each state its state animation and the colour of its
+// part 16. An index other than 0 or 1 (2 until it is set) shows nothing.
+class CSwitchLogWithAdviceBtnBefavior final : public ICmnBtnBehavior {
+public:
+    static constexpr std::int32_t kUnset = 2;
+    static constexpr std::int32_t kColourPart = 16;
+
+    void SetIndex(std::int32_t nIndex) { m_nIndex = nIndex; }
+    std::int32_t GetIndex() const { return m_nIndex; }
+
+    const char* GetLayoutName() const override;
+    void OnNormal(CUILayout& button) override { ShowState(button, "0_normal", 25); }
+    void OnFocus(CUILayout& button) override { ShowState(button, "1_focus", 26); }
+    void OnPush(CUILayout& button) override { ShowState(button, "2_push", 27); }
+    void OnDisabled(CUILayout& button) override { ShowState(button, "3_disable", 28); }
+
+private:
+    void ShowState(CUILayout& button, const char* pszAnime, std::int32_t nColourId) const;
+
+    std::int32_t m_nIndex = kUnset;
+};
 
 class CGameLayout {
 public:
@@ -73,6 +101,26 @@ public:
     struct SRadioButton : SPart {
         bool m_bSelected = false;
     };
+    // The log layout's two switch buttons: the first toggles (its hint
+    // follows the toggle), the second switches the log's filter (its hint
+    // follows the filter word).
+    struct SLogSwitches {
+        SPart m_first;
+        SPart m_second;
+        bool m_bToggleOn = false;
+        std::int32_t m_nFilter = 0;
+    };
+    // The hint texts of the balloon.
+    static constexpr std::int32_t kHintProgressInPlayerTurn = 10468; // game messages
+    static constexpr std::int32_t kHintProgressStopped = 10469;
+    static constexpr std::int32_t kHintProgressRunning = 10470;
+    static constexpr std::int32_t kHintLogFilterOne = 1539; // data messages
+    static constexpr std::int32_t kHintLogFilterOther = 1538;
+    static constexpr std::int32_t kHintLogToggleOn = 1541;
+    static constexpr std::int32_t kHintLogToggleOff = 1540;
+    static constexpr std::int32_t kHintLogRadio = 1563;
+    static constexpr std::int32_t kHintAdviceRadio = 1562;
+    static constexpr std::int32_t kBalloonPartTwoValue = 180;
 
     CGameLayout() = default;
     CGameLayout(const CGameLayout&) = delete;
@@ -119,13 +167,35 @@ public:
     void SetPartsVisible(bool bShow);
     // The map's zoom level changed (nZoom the integer level).
     void ApplyZoomLevel(int nZoom);
+    // The progress button's look; while a progress phase runs its hint is
+    // set afresh.
     void UpdateProgressButtonMode(int nMode);
+    // The balloon's text callback: the hint of the control under the
+    // pointer (the progress button by the running phase, the log's switch
+    // buttons by their state, a radio button that is not selected); for any
+    // other control the balloon hides and keeps its text.
+    void SetBalloonTextFor(const void* pControl);
+    // The hint SetBalloonTextFor shows for a control: a game message, a
+    // data message, or none (the balloon hides).
+    struct SBalloonHint {
+        enum class EKind : std::uint8_t { None, GameMessage, DataMessage };
+        EKind m_eKind = EKind::None;
+        std::int32_t m_nId = 0;
+        friend bool operator==(const SBalloonHint&, const SBalloonHint&) = default;
+    };
+    SBalloonHint GetBalloonHintFor(const void* pControl) const;
+    // The radio buttons' decide signal: value 1 the log view, any other
+    // the advice view.
+    void OnViewRadioDecided(std::int32_t nValue);
     void ShowProgressButton(bool bShow) { m_progressButton.m_bShown = bShow; }
     void MarkDirty() { m_bJumpRefresh = true; }
-    // The top bar shows the world's date afresh (after a jump of the date).
-    // pending: the top bar's texts; until they exist a refresh is counted.
-    void RefreshTopBar() { ++m_nTopBarRefreshCount; }
-    int GetTopBarRefreshCount() const { return m_nTopBarRefreshCount; }
+    // The top bar shows the world's date and figures afresh (after a jump
+    // of the date, and at every update of the player's turn and of the
+    // progress): its offset sub-layout refreshes.
+    void RefreshTopBar() { m_topOffset.Refresh(); }
+    int GetTopBarRefreshCount() const { return m_topOffset.GetRefreshCount(); }
+    // The top layout's offset sub-layout.
+    CMainTopLayoutOffset& GetTopOffsetLayout() { return m_topOffset; }
 
     std::int32_t GetPendingCommand() const { return m_nPendingCommand; }
     void SetPendingCommand(std::int32_t nCommand) { m_nPendingCommand = nCommand; }
@@ -141,12 +211,46 @@ public:
     SPart& GetForceStrategyLayout() { return m_forceStrategyLayout; }
     SRadioButton& GetAdviceRadio() { return m_adviceRadio; }
     SRadioButton& GetLogRadio() { return m_logRadio; }
+    SLogSwitches& GetLogSwitches() { return m_logSwitches; }
+    CSimpleBalloonLayout& GetBalloonLayout() { return m_balloonLayout; }
+    CBalloonController& GetBalloonController() { return m_balloonController; }
+    const CSwitchLogWithAdviceBtnBefavior& GetRadioBehavior(int nIndex) const
+    {
+        return nIndex == 1 ? m_logBehavior : m_adviceBehavior;
+    }
     bool IsHexSummaryHidden() const { return m_bHexSummaryHidden; }
     int GetHexSummaryZoom() const { return m_nHexSummaryZoom; }
     bool IsJumpRefreshMarked() const { return m_bJumpRefresh; }
     int GetSelectedSpeedEntry() const { return m_nSpeedEntry; }
     int GetLastTopEntryPressed() const { return m_nTopEntryPressed; }
     int GetLastOfficerSlotPressed() const { return m_nOfficerPressed; }
+
+    // The force turn list of the force strategy layout: the forces of the
+    // strategy phase's turn order, the entry on turn highlighted (-1 none),
+    // or the whole list marked complete after the last force.
+    // pending: the list's rows and banner texts; until the layout is built
+    // it keeps the order and the marks.
+    struct SForceList {
+        std::vector<int> m_forceIds;
+        int m_nHighlighted = -1;
+        bool m_bComplete = false;
+    };
+    void SetForceList(const std::vector<int>& forceIds);
+    void HighlightForceEntry(int nEntry);
+    void MarkForceListComplete();
+    const SForceList& GetForceList() const { return m_forceList; }
+
+    // The game log's records shown in the log layout, oldest first (their
+    // record ids). pending: the log layout's rows; until it is built the
+    // layout keeps the ids of the last kLogRecordLimit records.
+    static constexpr std::size_t kLogRecordLimit = 256;
+    void AddLogRecord(int nRecordId);
+    const std::vector<int>& GetLogRecords() const { return m_logRecords; }
+
+    // The local position of a part of the layout's part table (the hex
+    // summary panels hang from part 51). pending: the part table; until it
+    // is loaded every part sits at the layout's origin.
+    std::array<float, 2> GetPartLocalPosition(int nPart) const;
 
     // The animations still playing, oldest first.
     std::vector<std::string> GetPlayingAnimes() const;
@@ -173,10 +277,15 @@ private:
     SPart m_forceStrategyLayout;
     SRadioButton m_adviceRadio;
     SRadioButton m_logRadio;
+    SLogSwitches m_logSwitches;
+    CMainTopLayoutOffset m_topOffset;
+    CSwitchLogWithAdviceBtnBefavior m_adviceBehavior;
+    CSwitchLogWithAdviceBtnBefavior m_logBehavior;
+    CSimpleBalloonLayout m_balloonLayout;
+    CBalloonController m_balloonController;
     bool m_bHexSummaryHidden = false;
     int m_nHexSummaryZoom = 0;
     bool m_bJumpRefresh = false;
-    int m_nTopBarRefreshCount = 0;
     int m_nSpeedEntry = -1;
     int m_nTopEntryPressed = -1;
     int m_nOfficerPressed = -1;
@@ -189,4 +298,6 @@ private:
     bool m_bRegistered = false;
     std::vector<SAnime> m_animes;
     int m_nAnimeSteps = 1;
+    SForceList m_forceList;
+    std::vector<int> m_logRecords;
 };

@@ -8,6 +8,7 @@
 #include "game/data/records/PersonalityData.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RuleHooks.h"
+#include "game/map/GameSoundPlayer.h"
 #include "game/rules/battle/AttackPairing.h"
 #include "game/rules/battle/AttackResolution.h"
 #include "game/rules/persons/PersonRelations.h"
@@ -41,6 +42,7 @@ constexpr int kAttritionTerrain = 7;
 constexpr int kAttritionImmunePersonality = 77;
 constexpr int kAreaValueLoss = 10;
 constexpr int kAreaValueMax = 1000;
+constexpr int kSituationMusicFadeMs = 1000;
 
 std::int32_t SeedByte()
 {
@@ -87,7 +89,8 @@ void DamageHex(CGorvData& root, int nHexId, const CHexData& hex, std::int32_t nS
         if (nKind == kKindCity) nFootholdId = nId >= kCityLimit ? 0 : nId;
         else nFootholdId = nId >= 1 && nId <= kGateCount ? nId + kFirstGateFoothold : 0;
         CFootholdData* const pCandidate = root.FindFoothold(nFootholdId);
-        if (IsValidRecord(pCandidate)) {
+        // A foothold whose capture is queued is left to the capture.
+        if (IsValidRecord(pCandidate) && !root.IsSecondRecordOfAnnihilation(pCandidate)) {
             pFoothold = pCandidate;
             nStrength = pFoothold->GetSoldiers();
             nWounded = pFoothold->GetWoundedSoldiers();
@@ -96,6 +99,13 @@ void DamageHex(CGorvData& root, int nHexId, const CHexData& hex, std::int32_t nS
         }
     } else if (nKind == kKindObject) {
         pObject = root.GetObject(nId > kLastObjectId ? 0 : nId);
+        // An object destroyed this turn takes no more damage.
+        for (const CObjectData* const pDestroyed : root.GetDestroyedMapObjectList()) {
+            if (pDestroyed == pObject) {
+                pObject = nullptr;
+                break;
+            }
+        }
     }
 
     // Soldiers.
@@ -203,9 +213,16 @@ void ApplyTerrainAttrition()
     }
 }
 
+void PlaySituationMusic()
+{
+    GameSoundPlayer* const pPlayer = GetGameSoundPlayer();
+    PlayForceMusic(pPlayer, SelectSituationMusic(pPlayer), 1, kSituationMusicFadeMs);
+}
+
 void RunProgressFlowSubStep(int nSubStep, int)
 {
     switch (nSubStep) {
+    case 1: PlaySituationMusic(); break;
     case 20: ApplyHexConditionDamage(); break;
     case 21: ApplyTerrainAttrition(); break;
     default: break;

@@ -22,6 +22,10 @@ void ApplyHexConditionDamage();
 // units, and replays and saves rely on it.
 void ApplyTerrainAttrition();
 
-// Runs the game flow's progress sub-step (20 and 21 above; the others are
-// the rules' own) in tick slot nSlot.
+// Sub-step 1 (the first tick of days 1, 11 and 21): the music of the
+// situation plays as the force music, faded in over 1000 ms.
+void PlaySituationMusic();
+
+// Runs the game flow's progress sub-step (1, 20 and 21 above; 3 is the
+// rules' status decay, the others are the rules' own) in tick slot nSlot.
 void RunProgressFlowSubStep(int nSubStep, int nSlot);

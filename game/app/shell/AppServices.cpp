@@ -4,6 +4,8 @@
 #include "engine/framework/ObjectRecord.h"
 #include "game/app/shell/Application.h"
 #include "game/services/scene/GameSceneObjects.h"
+#include "game/services/scene/SceneRenderSettings.h"
+#include "host/Steam.h"
 
 namespace {
 
@@ -44,4 +46,19 @@ SStartupParameters GetStartupParameters(void* pMainWindow)
     parameters.m_folders = GetStartupFolders();
     parameters.m_pMainWindow = pMainWindow;
     return parameters;
+}
+
+void ApplySceneSettingsToObjects(const CApp* pApp, pelk::CTask* pTask, pelk::CFrameworkContext* pContext)
+{
+    if (!pApp || !pContext) return;
+    const SceneRenderSettings* const pSettings = pApp->GetSceneSettings();
+    const GameSceneObjects* const pScene = pApp->GetSceneObjects();
+    if (pSettings && pScene) pSettings->ApplyToObjects(pTask, *pContext, *pScene);
+}
+
+host::ISteamClient* GetSteamClientInterface(host::ISteamClient** ppOut)
+{
+    host::ISteamClient* const pClient = host::SteamCreateInterface("SteamClient018");
+    if (ppOut) *ppOut = pClient;
+    return pClient;
 }

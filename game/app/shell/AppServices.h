@@ -10,6 +10,9 @@
 #include <cstdint>
 
 class CApp;
+namespace host {
+class ISteamClient;
+}
 namespace pelk {
 class CFrameworkContext;
 class CTask;
@@ -59,3 +62,12 @@ struct SStartupParameters {
     SSoundWorldStartParameters m_sound;
 };
 SStartupParameters GetStartupParameters(void* pMainWindow);
+
+// The application's scene settings applied to the scene's objects
+// (SceneRenderSettings::ApplyToObjects); nothing without an application,
+// a context, its settings record or its scene objects.
+void ApplySceneSettingsToObjects(const CApp* pApp, pelk::CTask* pTask, pelk::CFrameworkContext* pContext);
+
+// The store client's interface of the version the game asks for
+// ("SteamClient018"), also written to *ppOut when ppOut is not null.
+host::ISteamClient* GetSteamClientInterface(host::ISteamClient** ppOut);

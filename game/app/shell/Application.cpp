@@ -3,6 +3,9 @@
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/RunLoop.h"
 #include "engine/framework/ObjectCreation.h"
+#include "engine/framework/ObjectRecord.h"
+#include "engine/framework/ParameterValues.h"
+#include "engine/framework/TypeInfo.h"
 #include "engine/framework/RenderGraph.h"
 #include "engine/framework/ResourceTable.h"
 #include "engine/framework/SceneDatabases.h"
@@ -11,20 +14,29 @@
 #include "engine/framework/TypeRegistration.h"
 #include "engine/framework/TypeRegistry.h"
 #include "engine/objects/ObjectTypeRegistrars.h"
+#include "engine/objects/sound/PendingSoundWorld.h"
 #include "engine/platform/context/DebugLog.h"
 #include "engine/platform/context/EngineContext.h"
 #include "game/ai/bt/FrameworkBehaviorTypes.h"
+#include "game/app/shell/AppServices.h"
 #include "game/app/shell/SceneRequest.h"
+#include "game/app/shell/TextTags.h"
 #include "game/app/window/WindowManager.h"
+#include "game/map/StrategyMapView.h"
+#include "game/services/baselib/BaseLibLog.h"
 #include "game/services/scene/GameSceneObjects.h"
 #include "game/services/scene/SceneRenderSettings.h"
 #include "game/services/states/GameStates.h"
+#include "game/ui/PendingControlManager.h"
 #include "host/Steam.h"
 #include "host/Thread.h"
 #include "game/services/scene/PendingRendererOutput.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -197,7 +209,14 @@ void CApp::PreloadResources(pelk::CFrameworkContext* pContext, std::span<const s
     for (std::size_t n = 0; n < hashes.size(); ++n) {
         pelk::ResourceSlot* const pSlot = pelk::FindResourceSlot(pContext->Resources(), hashes[n]);
         ppHandles[n] = pSlot;
-        if (!pSlot) continue;
+        if (!pSlot) {
+            // The run goes on without it; whatever needs it finds it absent.
+            char szLine[80];
+            std::snprintf(szLine, sizeof(szLine), "preload: resource %08x is not in the system databases\n",
+                          hashes[n]);
+            baselib::GetBaseLibLog().AddLine(szLine);
+            continue;
+        }
         pelk::AddResourceReference(pSlot, pContext);
         // Asking for the data requests the load when it is not there yet.
         pelk::GetResourceData(pSlot, pContext);
@@ -241,6 +260,7 @@ void CApp::Update(pelk::CTask* pTask, pelk::CFrameworkContext* pContext)
         // per-frame work, once the map presentation and the sound world
         // exist.
         GetGameStateManager().Update(pTask, pContext, this);
+        if (m_pUpdateObserver) m_pUpdateObserver->OnGameStatesUpdated(*this);
         host::SteamRunCallbacks();
     }
     // pending: the UI's per-frame work (the control manager's housekeeping,
@@ -255,10 +275,97 @@ std::int32_t CApp::ProcessSceneRequest(pelk::CTask*, pelk::CFrameworkContext* pC
     // side waits for it as it waits for an unfinished one.
     if (!m_pSceneObjects || !pContext) return 1;
     bool bSuccess = false;
-    if (PollSceneRequest(*m_pSceneObjects, *pContext, GetSceneRequestWord(), &bSuccess) &&
-        nRequest == kSceneRequestStageLoad)
+    if (!PollSceneRequest(*m_pSceneObjects, *pContext, GetSceneRequestWord(), &bSuccess)) return 1;
+    if (nRequest == kSceneRequestStageLoad) {
+        // The load reports whether it made the scene's objects.
+        if (bSuccess) SetSceneObjectFlags(true);
         m_nSceneReady = 1;
+    } else if (nRequest == kSceneRequestUnload) {
+        SetSceneObjectFlags(false);
+    }
     return 1;
+}
+
+std::uint32_t WriteSceneObjectFlags(pelk::ObjectRecord& object, bool bFlag)
+{
+    if (!object.m_pPropertyTable) return 0;
+    const auto Find = [&object](std::uint32_t nKey) -> const pelk::ParameterDescriptor* {
+        pelk::ParameterDescriptor* const* const ppEntry = pelk::FindEntryByKey(*object.m_pPropertyTable, nKey);
+        return ppEntry ? *ppEntry : nullptr;
+    };
+    const pelk::ParameterDescriptor* const pCount = Find(kSceneObjectFlagsCountHash);
+    const pelk::ParameterDescriptor* const pArray = Find(kSceneObjectFlagsArrayHash);
+    if (!pCount || !pArray) return 0;
+    const auto Is32Bit = [](const pelk::ParameterDescriptor& descriptor) {
+        const std::uint32_t nType = pelk::GetValueType(descriptor.m_nFlags);
+        return nType == pelk::kValueInt32 || nType == pelk::kValueUInt32;
+    };
+    if (!Is32Bit(*pCount) || !Is32Bit(*pArray) || pelk::GetElementCount(pCount->m_nFlags) == 0) return 0;
+    const void* const pCountValue = pelk::GetParameterValueAddress(&object, pCount);
+    // The value places are the object's own: writing through them is how
+    // the object's properties change.
+    auto* const pFlags = static_cast<std::uint8_t*>(const_cast<void*>(pelk::GetParameterValueAddress(&object, pArray)));
+    if (!pCountValue || !pFlags) return 0;
+    std::uint32_t nCount = 0;
+    std::memcpy(&nCount, pCountValue, sizeof nCount);
+    // A signed count below zero writes nothing.
+    if (pelk::GetValueType(pCount->m_nFlags) == pelk::kValueInt32 && static_cast<std::int32_t>(nCount) < 0)
+        return 0;
+    const std::uint32_t nWritten = std::min(nCount, pelk::GetElementCount(pArray->m_nFlags));
+    const std::uint32_t nValue = bFlag ? 1u : 0u;
+    for (std::uint32_t n = 0; n < nWritten; ++n) std::memcpy(pFlags + n * sizeof nValue, &nValue, sizeof nValue);
+    return nWritten;
+}
+
+vexa::SSoundListener MakeSoundListener(const SListenerCamera& camera)
+{
+    vexa::SSoundListener listener;
+    float afForward[4];
+    for (int i = 0; i < 4; ++i) {
+        listener.m_afPosition[i] = camera.m_afEye[i];
+        listener.m_afUp[i] = camera.m_afUp[i];
+        afForward[i] = camera.m_afTarget[i] - camera.m_afEye[i];
+    }
+    const float fLength =
+        std::sqrt(afForward[0] * afForward[0] + afForward[1] * afForward[1] + afForward[2] * afForward[2]);
+    for (int i = 0; i < 3; ++i) listener.m_afForward[i] = fLength > 0.0f ? afForward[i] / fLength : afForward[i];
+    listener.m_afForward[3] = afForward[3];
+    constexpr float kParameters[6] = {0.01f, 1.0f, 1.0f, 3.3265e-07f, -1.0f, 1.0f};
+    std::copy(std::begin(kParameters), std::end(kParameters), listener.m_afParameters);
+    return listener;
+}
+
+void CApp::SetupSequenceStep(std::uintptr_t, std::uintptr_t, ISequenceStepTarget& target)
+{
+    const CStrategyMapView* const pView = GetStrategyMapView();
+    ::SetupSequenceStep(target, pView && (pView->GetFlags() & kSequenceStepViewFlag) != 0);
+}
+
+void CApp::Draw2D()
+{
+    const CControlManager& controls = GetControlManager();
+    for (int nLayer = 0; nLayer < CControlManager::kLayerCount; ++nLayer)
+        for (IUiControl* const pControl : controls.GetLayer(nLayer)) pControl->Draw();
+}
+
+void CApp::ApplyTextTag(const STextTag& tag, std::uintptr_t)
+{
+    ::ApplyTextTag(tag);
+}
+
+bool CApp::UpdateSoundListener(vexa::CSoundWorld* pWorld, const SListenerCamera& camera)
+{
+    if (pWorld && pWorld->IsSoundOutputReady()) pWorld->SetListener(MakeSoundListener(camera));
+    return false;
+}
+
+void CApp::SetSceneObjectFlags(bool bFlag)
+{
+    pelk::ObjectRecord* const pObject =
+        AcquireSlotObjectByNameHash(m_pContext, nullptr, kSceneObjectFlagsObjectHash, "scene object flags");
+    if (!pObject) return;
+    WriteSceneObjectFlags(*pObject, bFlag);
+    pelk::ReleaseObjectThroughSlot(pObject, m_pContext);
 }
 
 std::int32_t CApp::Run()

@@ -12,7 +12,7 @@
 #include "engine/platform/context/TimingStats.h"
 #include "game/app/shell/FramePacer.h"
 #include "game/app/shell/SequenceCallbacks.h"
-#include "game/app/startup/GameStart.h"
+#include "game/app/startup/GameSide.h"
 #include "game/app/startup/StartupDatabases.h"
 
 #include <atomic>
@@ -21,15 +21,51 @@
 
 class CWindowManager;
 class GameSceneObjects;
+struct STextTag;
 class SceneRenderSettings;
 namespace pelk {
 class CFrameworkContext;
 class CTask;
+struct ObjectRecord;
 struct ResourceSlot;
 } // namespace pelk
+namespace vexa {
+class CSoundWorld;
+struct SSoundListener;
+} // namespace vexa
+
+// The camera a sound listener follows: eye and target positions and the
+// up vector, four floats each.
+struct SListenerCamera {
+    float m_afEye[4] = {};
+    float m_afTarget[4] = {};
+    float m_afUp[4] = {};
+};
+
+// The listener record of the camera: the eye as position; the target minus
+// the eye as forward direction, its x, y and z divided by their length (the
+// fourth component the plain difference; a zero length leaves the
+// difference as it is rather than dividing by 0); the camera's up vector;
+// then 0.01, 1, 1, 3.3265e-07, -1 and 1.
+vexa::SSoundListener MakeSoundListener(const SListenerCamera& camera);
 
 inline constexpr std::uint32_t kAppStateCameraReset = 0x40000000u;
 inline constexpr std::uint32_t kAppStateExitRequest = 0x80000000u;
+
+// The scene's object whose per-object flags follow the scene's objects:
+// its count property and its array of 32-bit flags.
+inline constexpr std::uint32_t kSceneObjectFlagsObjectHash = 0x7376A8BEu;
+inline constexpr std::uint32_t kSceneObjectFlagsCountHash = 0x91A41AD2u;
+inline constexpr std::uint32_t kSceneObjectFlagsArrayHash = 0x1416EE72u;
+
+// Writes the flag (1 or 0) into the first n elements of the object's flag
+// array, n the first element of its count property. n is held to the
+// array's own element count, so a count larger than the array writes no
+// further; a signed count below 0 writes nothing. Nothing either when a
+// property is missing, the count is not a 32-bit integer or the array not
+// of 32-bit words, or a value's place is gone. The number of elements
+// written.
+std::uint32_t WriteSceneObjectFlags(pelk::ObjectRecord& object, bool bFlag);
 
 // The stack of each framework worker thread.
 inline constexpr std::uint32_t kAppWorkerStackBytes = 0x40000;
@@ -43,6 +79,16 @@ inline constexpr std::uint32_t kDebugLogWriterBaseHash = 0x5C63986Bu;
 // The system resources the application keeps loaded from start-up to exit,
 // by name hash.
 std::span<const std::uint32_t> GetPreloadResourceHashes();
+
+class CApp;
+
+// Told after each pass's update of the game states, on the main thread,
+// while nothing else changes the state stack.
+class IAppUpdateObserver {
+public:
+    virtual ~IAppUpdateObserver() = default;
+    virtual void OnGameStatesUpdated(CApp& app) = 0;
+};
 
 class CApp {
 public:
@@ -86,8 +132,8 @@ public:
 
     // Takes one use of each listed resource in the context's resource table
     // and requests its load; the handles (null for a hash the table does not
-    // hold) are kept in an array from the context's allocator A. A hash
-    // listed twice holds two uses. Nothing without that allocator.
+    // hold, and logged) are kept in an array from the context's allocator
+    // A. A hash listed twice holds two uses. Nothing without that allocator.
     void PreloadResources(pelk::CFrameworkContext* pContext, std::span<const std::uint32_t> hashes);
     // Drops the uses PreloadResources took and frees the handle array.
     void ReleasePreloadedResources(pelk::CFrameworkContext* pContext);
@@ -145,6 +191,26 @@ public:
     // on: it then stays posted). A finished stage load makes the scene
     // ready.
     std::int32_t ProcessSceneRequest(pelk::CTask* pTask, pelk::CFrameworkContext* pContext, std::int32_t nRequest);
+    // The sequence engine's step settings of the target (SetupSequenceStep),
+    // with bit 3 of the strategy map view's flag byte (clear without a
+    // view). The pass-through values of the engine's call are not used.
+    void SetupSequenceStep(std::uintptr_t nFirst, std::uintptr_t nSecond, ISequenceStepTarget& target);
+    // The UI's draw: every control the control manager holds, layer by
+    // layer from the first of its seven priority layers, each layer's in
+    // the order they were registered. A control's draw may not change the
+    // registrations.
+    void Draw2D();
+    // The text drawer's tag (the free ApplyTextTag); the pass-through value
+    // of the drawer's call is not used.
+    void ApplyTextTag(const STextTag& tag, std::uintptr_t nPassThrough);
+    // Hands the camera's listener (MakeSoundListener) to the sound world
+    // when its output is ready; nothing without a world or before it is
+    // ready. False in every case.
+    bool UpdateSoundListener(vexa::CSoundWorld* pWorld, const SListenerCamera& camera);
+    // The scene-object flags (WriteSceneObjectFlags) of the framework's
+    // object 0x7376A8BE, set when a stage load has made the scene's objects
+    // and cleared when the scene is released; nothing without the object.
+    void SetSceneObjectFlags(bool bFlag);
     // The framework's run loop on the application's context with the root
     // task and render graphs; the finished flag is set when it returns.
     // 1, or 0 without a context.
@@ -157,9 +223,13 @@ public:
     // scene requests are stepped (null: none yet).
     GameSceneObjects* GetSceneObjects() const { return m_pSceneObjects; }
     void SetSceneObjects(GameSceneObjects* pScene) { m_pSceneObjects = pScene; }
+    // The scene settings record a map stage fills (null before Init).
+    SceneRenderSettings* GetSceneSettings() const { return m_pSceneSettings; }
     bool IsSceneReady() const { return m_nSceneReady != 0; }
 
     FramePacer& GetFramePacer() { return m_pacer; }
+    // The observer of the game states' updates (null: none).
+    void SetUpdateObserver(IAppUpdateObserver* pObserver) { m_pUpdateObserver = pObserver; }
     CSequenceEngineCallbackDelegator& GetSequenceDelegator() { return m_sequenceDelegator; }
     CSequenceVectorParameter& GetSequenceVector() { return m_sequenceVector; }
 
@@ -175,6 +245,7 @@ private:
     FramePacer m_pacer;
     pelk::CFrameworkContext* m_pContext = nullptr;
     GameSceneObjects* m_pSceneObjects = nullptr;
+    IAppUpdateObserver* m_pUpdateObserver = nullptr;
     SceneRenderSettings* m_pSceneSettings = nullptr;
     std::int32_t m_nSceneReady = 0;
     // The framework was asked to stop (the exit request is acted on once).

@@ -13,7 +13,7 @@
 #include "game/app/shell/Application.h"
 #include "game/app/startup/AppHooks.h"
 #include "game/app/startup/EngineContextCreation.h"
-#include "game/app/startup/GameStart.h"
+#include "game/app/startup/GameSide.h"
 #include "game/app/states/RootStates.h"
 #include "game/data/world/GorvData.h"
 #include "game/app/shell/SceneRequest.h"

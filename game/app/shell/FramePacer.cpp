@@ -1,6 +1,7 @@
 #include "game/app/shell/FramePacer.h"
 
 #include "engine/platform/context/EngineContext.h"
+#include "host/RunSwitches.h"
 #include "host/Sync.h"
 
 namespace {
@@ -22,6 +23,12 @@ std::uint64_t EngineFrequency()
 void FramePacer::Wait()
 {
     static constexpr SClock kEngineClock{&ReadEngineCounter, &EngineFrequency, &host::SleepMs};
+    // An unattended run may switch the pacing off: every pass is released
+    // at once (the release is still recorded).
+    if (host::IsFramePacingOff()) {
+        m_nLastRelease = ReadEngineCounter();
+        return;
+    }
     Wait(kEngineClock);
 }
 

@@ -25,7 +25,9 @@ public:
 
     // Sleeps until the interval has passed since the last release, in whole
     // milliseconds and then zero-length sleeps until the counter reaches the
-    // target; records the release.
+    // target; records the release. The engine's clock; with the host's
+    // unattended-run switch "GORV_NO_FRAME_PACING" every pass is released
+    // at once.
     void Wait();
     void Wait(const SClock& clock);
 

@@ -1,7 +1,12 @@
 #include "game/app/shell/SequenceCallbacks.h"
 
+#include "engine/platform/memory/MemoryAllocator.h"
+
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace {
@@ -23,7 +28,73 @@ int CounterOfCode(std::int32_t nCode)
     return -1;
 }
 
+constexpr vexa::SAllocationTag kCommandAllocationTag{48, 0, 0};
+
+// The reference-counted holder a command lives in: this header, then the
+// command at the next place its alignment allows; freed through the
+// allocator it came from.
+struct SCommandHolder {
+    std::atomic<std::uint32_t> m_nReferences{1};
+    vexa::IMemoryAllocator* m_pAllocator = nullptr;
+};
+constexpr std::size_t kCommandOffset =
+    (sizeof(SCommandHolder) + alignof(CCustomInputCommand) - 1) / alignof(CCustomInputCommand) *
+    alignof(CCustomInputCommand);
+constexpr std::size_t kHolderAlignment = std::max(alignof(SCommandHolder), alignof(CCustomInputCommand));
+
+SCommandHolder* HolderOf(vexa::seq::ISequenceCommand* pCommand)
+{
+    auto* const pCustom = static_cast<CCustomInputCommand*>(pCommand);
+    return reinterpret_cast<SCommandHolder*>(reinterpret_cast<std::byte*>(pCustom) - kCommandOffset);
+}
+
 } // namespace
+
+bool CCustomInputCommand::CheckParameters()
+{
+    return m_pParameters && m_pParameters->m_nCount == 1 && m_pParameters->m_ppParameters &&
+           m_pParameters->m_ppParameters[0];
+}
+
+bool CCustomInputCommand::ReadParameters()
+{
+    if (CheckParameters()) m_pParameters->m_ppParameters[0]->WriteValue(m_nInputCode);
+    return true;
+}
+
+void CCustomInputCommand::Begin()
+{
+    m_nState = vexa::seq::kSequenceCommandWaiting;
+}
+
+void CCustomInputCommand::Update()
+{
+    const bool bPressed = m_pOwner && m_pOwner->IsInputActive(m_nInputCode, true);
+    m_nState = bPressed ? vexa::seq::kSequenceCommandFinished : vexa::seq::kSequenceCommandWaiting;
+}
+
+void ReleaseSequenceCommand(vexa::seq::ISequenceCommand* pCommand)
+{
+    if (!pCommand) return;
+    SCommandHolder* const pHolder = HolderOf(pCommand);
+    if (pHolder->m_nReferences.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    vexa::IMemoryAllocator* const pAllocator = pHolder->m_pAllocator;
+    static_cast<CCustomInputCommand*>(pCommand)->~CCustomInputCommand();
+    pHolder->~SCommandHolder();
+    pAllocator->Free(pHolder);
+}
+
+vexa::seq::ISequenceCommand* CSequenceEngineCallbackDelegator::CreateCommand(std::uint32_t nId,
+                                                                            vexa::IMemoryAllocator* pAllocator)
+{
+    if (nId != kCustomInputCommandId || !pAllocator) return nullptr;
+    auto* const pBlock = static_cast<std::byte*>(pAllocator->AllocateAlignedZeroed(
+        kCommandOffset + sizeof(CCustomInputCommand), kHolderAlignment, &kCommandAllocationTag));
+    if (!pBlock) return nullptr;
+    auto* const pHolder = new (pBlock) SCommandHolder;
+    pHolder->m_pAllocator = pAllocator;
+    return new (pBlock + kCommandOffset) CCustomInputCommand;
+}
 
 void CSequenceEngineCallbackDelegator::UpdateInputCounters(const SSequenceInputDevice* pDevice)
 {
@@ -47,6 +118,19 @@ bool CSequenceEngineCallbackDelegator::IsInputActive(std::int32_t nCode, bool bE
     if (!m_nEnabled || nCounter < 0) return false;
     const std::int16_t nHold = m_anCounters[static_cast<std::size_t>(nCounter)];
     return bExact ? nHold == 1 : nHold > 0;
+}
+
+void SetupSequenceStep(ISequenceStepTarget& target, bool bViewFlag)
+{
+    SSequenceStepSettings settings;
+    if (!target.GetStepSettings(settings)) settings = SSequenceStepSettings{};
+    settings.m_fStep = 1.0f / 30.0f;
+    settings.m_nFlags |= kSequenceStepFlagHalfRate;
+    if (bViewFlag)
+        settings.m_nMask |= kSequenceStepMaskViewFlag;
+    else
+        settings.m_nMask &= ~kSequenceStepMaskViewFlag;
+    target.SetStepSettings(settings);
 }
 
 SMovieSelection& GetMovieSelection()

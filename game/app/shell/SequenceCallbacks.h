@@ -6,8 +6,15 @@
 //
 // Main thread: the counters are written and read on the frame's thread.
 
+#include "engine/framework/PendingSequenceCommands.h"
+
 #include <array>
+#include <atomic>
 #include <cstdint>
+
+namespace vexa {
+class IMemoryAllocator;
+}
 
 // The input device's view the counters are taken from: whether it is
 // active, and its state byte per key or button code (non-zero: down).
@@ -19,6 +26,29 @@ struct SSequenceInputDevice {
 // Command id of the custom input command, the only command the application
 // makes for the sequence engine.
 inline constexpr std::uint32_t kCustomInputCommandId = 100;
+
+// The custom input command (id 100): waits until the sequence's owner
+// reports its input code newly pressed. Its one parameter gives the code.
+class CCustomInputCommand final : public vexa::seq::ISequenceCommand {
+public:
+    // True only for exactly one parameter whose object exists.
+    bool CheckParameters() override;
+    // The first parameter's value becomes the input code.
+    bool ReadParameters() override;
+    // Waiting.
+    void Begin() override;
+    // Finished once the owner reports the code newly pressed, else waiting
+    // (also without an owner).
+    void Update() override;
+    std::int32_t GetInputCode() const { return m_nInputCode; }
+
+private:
+    std::int32_t m_nInputCode = 0;
+};
+
+// Drops the reference CreateCommand took on the command's holder; the last
+// one destroys the command and gives the holder back to its allocator.
+void ReleaseSequenceCommand(vexa::seq::ISequenceCommand* pCommand);
 
 class CSequenceEngineCallbackDelegator {
 public:
@@ -35,6 +65,12 @@ public:
     // and for other codes.
     bool IsInputActive(std::int32_t nCode, bool bExact) const;
 
+    // Only id 100 makes a command: a custom input command in a holder taken
+    // from the sequence engine's allocator (tag {48, 0}) with one reference
+    // held for the caller (ReleaseSequenceCommand). Null for any other id,
+    // without an allocator or when the allocation fails.
+    vexa::seq::ISequenceCommand* CreateCommand(std::uint32_t nId, vexa::IMemoryAllocator* pAllocator);
+
     void SetEnabled(bool bEnabled) { m_nEnabled = bEnabled ? 1 : 0; }
     bool IsEnabled() const { return m_nEnabled != 0; }
     std::int16_t GetCounter(std::size_t nIndex) const { return nIndex < kCounterCount ? m_anCounters[nIndex] : 0; }
@@ -43,6 +79,34 @@ private:
     std::array<std::int16_t, kCounterCount> m_anCounters{};
     std::uint8_t m_nEnabled = 0;
 };
+
+// The sequence engine's step settings of an object: a mask word, a flags
+// word, four words (the second and fourth -1 by default) and the step in
+// seconds.
+struct SSequenceStepSettings {
+    std::uint32_t m_nMask = 0x1FFFFFFu;
+    std::uint32_t m_nFlags = 0;
+    std::int32_t m_anWords[4] = {0, -1, 0, -1};
+    float m_fStep = 1.0f / 60.0f;
+};
+inline constexpr std::uint32_t kSequenceStepFlagHalfRate = 0x20u;
+// The mask bit that follows bit 3 of the strategy map view's flag byte.
+inline constexpr std::uint32_t kSequenceStepMaskViewFlag = 0x400000u;
+inline constexpr std::uint8_t kSequenceStepViewFlag = 0x08;
+
+// The object whose step settings the application sets up: its current
+// record (false when it has none) and the record written back.
+class ISequenceStepTarget {
+public:
+    virtual ~ISequenceStepTarget() = default;
+    virtual bool GetStepSettings(SSequenceStepSettings& out) const = 0;
+    virtual void SetStepSettings(const SSequenceStepSettings& settings) = 0;
+};
+
+// The target's current settings (or the defaults when it has none) with a
+// step of 1/30 s and the half-rate flag; the mask's 0x400000 set when
+// bViewFlag, cleared otherwise. Written back to the target.
+void SetupSequenceStep(ISequenceStepTarget& target, bool bViewFlag);
 
 // A sequence parameter of three 32-bit components that the sequence engine
 // reads (Get) and writes (Set) whole.

@@ -3,7 +3,7 @@
 #include "game/app/shell/Application.h"
 #include "game/app/startup/DebugLogOutput.h"
 #include "game/app/startup/EngineLogWriter.h"
-#include "game/app/startup/GameStart.h"
+#include "game/app/startup/HeadlessGame.h"
 #include "game/app/startup/WindowSystem.h"
 #include "game/app/window/WindowManager.h"
 #include "game/services/baselib/BaseLibLog.h"
@@ -13,10 +13,10 @@
 #include "host/File.h"
 #include "host/KnownFolders.h"
 #include "host/MessageBox.h"
+#include "host/RunSwitches.h"
 #include "host/Steam.h"
 
 #include <exception>
-#include <string>
 
 namespace {
 
@@ -63,26 +63,29 @@ int RunApplication()
     CApp app;
     // The engine's log messages go through the game's writer from here on.
     InstallGameLogWriter();
-    // pending: the application object's Init brings up game memory, the
-    // engine context, the databases, the display and the game states, and
-    // its Run is the framework main loop. Until it exists the game starts as
-    // far as loading the opening world. A failed start leaves the window
-    // system up: the process ends right after.
-    bool bLoaded = false;
-    {
-        CGameStart start;
-        if (!start.Start()) {
-            const std::string text = "The game could not start: " + start.GetFailure() + " could not be set up.";
-            host::ShowMessageBox(text, "GORV_DEMO_JP", host::kMbOk | host::kMbIconError);
-            return -1;
-        }
-        bLoaded = LoadStartingWorld(0, baselib::GetBaseLibLog());
+    baselib::CBaseLibLog& log = baselib::GetBaseLibLog();
+    // Without title screens the game plays its turns by itself, every force
+    // by the AI.
+    CHeadlessGame game(host::GetDemoTurnCount(CHeadlessGame::kDefaultTurns), log);
+    app.SetUpdateObserver(&game);
+    int nResult = -1;
+    if (app.Init()) {
+        log.AddLine("start-up complete\n");
+        log.Flush();
+        app.Run();
+        nResult = game.IsComplete() ? 0 : -1;
+    } else {
+        log.AddLine("start-up failed\n");
+        log.Flush();
+        host::ShowMessageBox("The game could not start.", "GORV_DEMO_JP", host::kMbOk | host::kMbIconError);
     }
-    app.MarkFinished();
+    // A failed start leaves what it brought up for this to take down.
+    app.Exit();
+    app.SetUpdateObserver(nullptr);
     UninstallGameLogWriter();
     ShutdownWindowSystem(windows);
     EndDisplayConfiguration();
-    return bLoaded ? 0 : -1;
+    return nResult;
 }
 
 void SetBootPath()

@@ -16,8 +16,12 @@ void WriteCrashMinidump(std::uint32_t nExceptionCode, const void* pExceptionInfo
 // base library log is closed at the end of the run.
 int ProgramMain();
 
-// Start-up and main loop; 0 after a normal run, -1 when start-up failed
-// (another copy running, a window size the game cannot lay out, ...).
+// Start-up (the window system, then the application's Init on the data
+// beside the program), the main loop and the exit. Without title screens
+// the game plays an all-AI game by itself for the turns the host's
+// "GORV_DEMO_TURNS" switch says (3 by default). 0 after those turns were
+// played, -1 when start-up failed (another copy running, a window size the
+// game cannot lay out, a system database or the scenario missing, ...).
 int RunApplication();
 
 // Makes the program's own folder the current folder, so the data files

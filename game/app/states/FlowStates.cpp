@@ -1,5 +1,6 @@
 #include "game/app/states/FlowStates.h"
 
+#include "game/ai/run/LevelRuns.h"
 #include "game/ai/run/TurnEntryPoints.h"
 #include "game/app/flow/GameLayout.h"
 #include "game/app/states/AdviceState.h"
@@ -14,7 +15,11 @@
 #include "game/data/world/GorvData.h"
 #include "game/data/world/RuleHooks.h"
 #include "game/data/world/WorldQueries.h"
+#include "game/map/PendingMapPresentation.h"
 #include "game/map/StrategyMapView.h"
+#include "game/rules/battle/BattleWorkPools.h"
+#include "game/rules/map/FacilityEffects.h"
+#include "game/rules/map/ScreenOperations.h"
 #include "game/rules/turn/EncirclingOccupation.h"
 #include "game/rules/turn/GameLoop.h"
 #include "game/rules/turn/TurnSteps.h"
@@ -33,6 +38,9 @@ constexpr int kAreaInfoZoomLimit = 4;
 constexpr int kLastCityObject = 51;
 constexpr int kFirstGateObject = 52;
 constexpr int kLastGateObject = 61;
+// The tutorial events of the progress and turn phases.
+constexpr std::int32_t kTutorialEventProgress = 2;
+constexpr std::int32_t kTutorialEventTurn = 9;
 // The environment's progress speed option (0..2).
 constexpr int kOptionProgressSpeed = 4;
 // The "AI" job: thread priority index 2 and a 32 KiB stack.
@@ -54,6 +62,25 @@ CStrategyMapView* MapView()
 bool IsExplainAllowed(const CWorldData* pWorld)
 {
     return !IsTutorialRunning() && pWorld && pWorld->GetResumedWord() == 0;
+}
+
+// The map's attack arrows follow the zoom level, and the target arrows and
+// army link lines are drawn afresh (every update of a phase on top).
+void RefreshMapMarks()
+{
+    GetBattleWorkPools().UpdateAttackArrows();
+    CTargetArrowManager& arrows = GetTargetArrowManager();
+    arrows.Rebuild();
+    arrows.Refresh();
+    CArmyLinkManager& links = GetArmyLinkManager();
+    links.Rebuild();
+    links.Refresh();
+}
+
+void ClearMapMarks()
+{
+    GetTargetArrowManager().ClearArrows();
+    GetArmyLinkManager().ClearLinks();
 }
 
 } // namespace
@@ -91,9 +118,20 @@ bool CStrategyState::OnEnter(pelk::CFrameworkContext* pContext, CApp*)
         }
     }
     m_pForceOnTurn = ForceAt(m_nCurrent);
+    if (CGameLayout* const pLayout = GetGameLayout()) {
+        pLayout->SetForceList(m_order);
+        if (IsPlayer(m_pForceOnTurn)) pLayout->HighlightForceEntry(static_cast<int>(m_nCurrent));
+    }
+    // The AI's data for the new phase.
+    PrepareAIForStrategyState();
     // The areas whose capture would encircle enemy areas are marked for
     // this turn.
     PreviewEncirclementThreats(GetEncirclementTracker());
+    // The engagements standing at the start of the phase, and no facility
+    // shots left over from the last one.
+    ResetBattleWorkPools(GetBattleWorkPools());
+    GetFacilityEffectManager().ResetEffects();
+    RequestSE3DRefresh();
     // A new game's first turn starts the first explanation; the main layout
     // then stays away until the explanation brings it back.
     if (IsExplainAllowed(pWorld) && pWorld->GetElapsedTenDayPeriods() == 0) {
@@ -114,18 +152,36 @@ void CStrategyState::OnLeave(pelk::CFrameworkContext* pContext, CApp*)
         m_pExplain = nullptr;
     }
     if (CGameLayout* const pLayout = GetGameLayout()) pLayout->GetForceStrategyLayout().m_bShown = false;
+    // No flight to a cut-in of the forces' turns is left for the progress.
+    ClearCutInCameraRequest();
+    HideAttackArrows(GetBattleWorkPools(), false);
+    CMapLayoutManager::GetInstance().RefreshAreaController();
     RunCompletion();
+}
+
+void CStrategyState::RefreshForceList()
+{
+    CGameLayout* const pLayout = GetGameLayout();
+    if (!pLayout) return;
+    if (m_nCurrent >= m_order.size()) pLayout->MarkForceListComplete();
+    else pLayout->HighlightForceEntry(static_cast<int>(m_nCurrent));
 }
 
 bool CStrategyState::OnActivate(pelk::CFrameworkContext*, CApp*)
 {
+    RefreshForceList();
+    MapPickState::SetPickingEnabled(true);
     if (CStrategyMapView* const pView = MapView()) pView->Activate();
+    CMapLayoutManager& layouts = CMapLayoutManager::GetInstance();
+    layouts.SetOtherForceFlag(false);
+    layouts.MarkAllPanelsDirty();
     return true;
 }
 
 void CStrategyState::OnDeactivate(pelk::CFrameworkContext*, CApp*)
 {
     if (CStrategyMapView* const pView = MapView()) pView->Deactivate();
+    MapPickState::SetPickingEnabled(false);
 }
 
 void CStrategyState::Update(pelk::CTask*, pelk::CFrameworkContext* pContext, CApp*)
@@ -139,7 +195,10 @@ void CStrategyState::Update(pelk::CTask*, pelk::CFrameworkContext* pContext, CAp
         pLayout->GetForceStrategyLayout().m_bShown = false;
     }
     if (!IsTopGameState(this)) return;
+    GetBattleWorkPools().UpdateAttackArrows();
     m_pForceOnTurn = nullptr;
+    // The map's panels are still laid out for the last force.
+    if (CMapLayoutManager::GetInstance().IsBusy()) return;
     if (m_nCurrent >= m_order.size()) {
         RequestCloseTopState();
         return;
@@ -155,6 +214,7 @@ void CStrategyState::Update(pelk::CTask*, pelk::CFrameworkContext* pContext, CAp
         const CWorldData* const pWorld = GetCurrentWorldState();
         const bool bAllAi = pWorld && pWorld->GetStateFlagBit0();
         if (!pForce->IsPlayerForce() || bAllAi) {
+            CMapLayoutManager::GetInstance().SetOtherForceFlag(true);
             PushGameState<COtherStrategyState>("COtherStrategyState", pForce);
         } else {
             PushGameState<CUserStrategyState>("CUserStrategyState");
@@ -171,10 +231,7 @@ void CStrategyState::OnOpen(StateRequestKind eKind, pelk::CFrameworkContext*, CA
     if (!pLayout) return;
     if (eKind != StateRequestKind::CloseTop && (!m_pExplain || m_nIntroDone != 0) && !pLayout->IsShown()) pLayout->SlideIn();
     if (m_nTurnEndShown == 0) {
-        if (IsValidRecord(m_pForceOnTurn) && !m_pForceOnTurn->IsPlayerForce()) {
-            pLayout->ShowTurnEndBanner();
-            m_nTurnEndShown = 1;
-        }
+        if (IsValidRecord(m_pForceOnTurn) && !m_pForceOnTurn->IsPlayerForce()) ShowTurnEndBanner();
     } else {
         pLayout->ShowTurnEndBannerAtEnd();
     }
@@ -185,10 +242,19 @@ void CStrategyState::OnClose(StateRequestKind eKind, pelk::CFrameworkContext*, C
     CGameLayout* const pLayout = GetGameLayout();
     if (!pLayout) return;
     if (eKind != StateRequestKind::Push && pLayout->IsShown() && !IsTutorialKeepingMainLayout()) pLayout->SlideOut();
-    if (m_nTurnEndShown != 0 && IsPlayer(m_pForceOnTurn)) {
-        pLayout->HideTurnEndBanner();
-        m_nTurnEndShown = 0;
-    }
+    if (m_nTurnEndShown != 0 && IsPlayer(m_pForceOnTurn)) HideTurnEndBanner();
+}
+
+void CStrategyState::ShowTurnEndBanner()
+{
+    if (CGameLayout* const pLayout = GetGameLayout()) pLayout->ShowTurnEndBanner();
+    m_nTurnEndShown = 1;
+}
+
+void CStrategyState::HideTurnEndBanner()
+{
+    if (CGameLayout* const pLayout = GetGameLayout()) pLayout->HideTurnEndBanner();
+    m_nTurnEndShown = 0;
 }
 
 // --- A computer-run force's strategy turn ---
@@ -227,17 +293,36 @@ void COtherStrategyState::OnLeave(pelk::CFrameworkContext*, CApp*)
 bool COtherStrategyState::OnActivate(pelk::CFrameworkContext*, CApp*)
 {
     if (CStrategyMapView* const pView = MapView()) pView->Activate();
+    if (CMapInfoBaseManager* const pInfo = GetMapInfoBaseManager()) pInfo->ShowAll();
+    MapPickState::SetPickingEnabled(true);
     return true;
 }
 
 void COtherStrategyState::OnDeactivate(pelk::CFrameworkContext*, CApp*)
 {
+    MapPickState::SetPickingEnabled(false);
+    ClearMapMarks();
     if (CStrategyMapView* const pView = MapView()) pView->Deactivate();
+}
+
+void COtherStrategyState::OnOpen(StateRequestKind eKind, pelk::CFrameworkContext*, CApp*)
+{
+    CGameLayout* const pLayout = GetGameLayout();
+    if (eKind == StateRequestKind::CloseTop && pLayout && !pLayout->IsShown()) pLayout->FadeIn();
+}
+
+void COtherStrategyState::OnClose(StateRequestKind eKind, pelk::CFrameworkContext*, CApp*)
+{
+    CGameLayout* const pLayout = GetGameLayout();
+    if (eKind == StateRequestKind::Push && pLayout && pLayout->IsShown() && !IsTutorialKeepingMainLayout()) {
+        pLayout->FadeOut();
+    }
 }
 
 void COtherStrategyState::Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*)
 {
     if (!IsTopGameState(this)) return;
+    RefreshMapMarks();
     if (m_nMode == 0) {
         m_pJob = new (std::nothrow) JobThread();
         if (m_pJob && m_pJob->StartFunction([this] { RunForceAI(*this); }, "AI", kAiJobPriority, kAiJobStackBytes)) {
@@ -277,7 +362,15 @@ CProgressState::CProgressState() : m_pTick(new (std::nothrow) ProgressTickRunner
 
 CProgressState::~CProgressState()
 {
+    delete m_pLayout;
     delete m_pTick;
+}
+
+void CProgressLayout::Create(int nX, int nY, void* pParent)
+{
+    m_pParent = pParent;
+    m_nX = nX;
+    m_nY = nY;
 }
 
 int CProgressState::IntervalForSpeed(int nSpeedOption)
@@ -304,41 +397,59 @@ bool CProgressState::OnEnter(pelk::CFrameworkContext*, CApp*)
     m_nHexInfoOpen = 0;
     m_nViewHold = 0;
     if (!m_pTick) return false;
+    if (!m_pLayout) m_pLayout = new (std::nothrow) CProgressLayout();
+    if (!m_pLayout) return false;
+    m_pLayout->Create(0, 0, nullptr);
     if (CGameLayout* const pLayout = GetGameLayout()) {
         pLayout->ShowProgressButton(true);
         pLayout->UpdateProgressButtonMode(1);
         pLayout->SelectLogView();
         pLayout->GetAdviceRadio().m_bEnabled = false;
     }
+    if (IsTutorialRunning()) PushTutorialEvent(kTutorialEventProgress);
+    if (CMapInfoBaseManager* const pInfo = GetMapInfoBaseManager()) pInfo->MarkAllDirty();
     return true;
 }
 
 void CProgressState::OnLeave(pelk::CFrameworkContext*, CApp*)
 {
-    m_bRegistered = false;
+    if (IsTutorialRunning()) PopTutorialEvent();
+    // A duel still shown ends with the phase.
+    if (DuelManager& duel = DuelManager::GetInstance(); duel.IsActive()) duel.Stop();
+    if (m_pLayout) {
+        m_pLayout->Terminate();
+        delete m_pLayout;
+        m_pLayout = nullptr;
+    }
     RunCompletion();
 }
 
 bool CProgressState::OnActivate(pelk::CFrameworkContext*, CApp*)
 {
     if (HasAnyPendingFlag()) ShowProgressButton(true);
-    m_bRegistered = true;
+    if (m_pLayout) m_pLayout->Register();
+    MapPickState::SetPickingEnabled(true);
     if (CStrategyMapView* const pView = MapView()) {
         pView->SetHexCallback([this](int nHexId) { OnProgressHexClicked(nHexId); });
         pView->Activate();
     }
+    if (CMapInfoBaseManager* const pInfo = GetMapInfoBaseManager()) pInfo->ShowAll();
+    SetPersonLinesSuppressed(false);
     if (GetMapZoomLevel() == kFarZoomLevel) m_nViewHold = 1;
     return true;
 }
 
 void CProgressState::OnDeactivate(pelk::CFrameworkContext*, CApp*)
 {
+    MapPickState::SetPickingEnabled(false);
+    SetPersonLinesSuppressed(true);
     if (CStrategyMapView* const pView = MapView()) {
         pView->Deactivate();
         pView->SetHexCallback({});
     }
-    m_bRegistered = false;
+    if (m_pLayout) m_pLayout->Unregister();
     ShowProgressButton(false);
+    ClearMapMarks();
 }
 
 void CProgressState::OnOpen(StateRequestKind eKind, pelk::CFrameworkContext*, CApp*)
@@ -391,11 +502,17 @@ void CProgressState::Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*)
     }
     // 2. The player's pause, the duel.
     TogglePause();
-    const IRuleDialogs& dialogs = GetRuleDialogs();
-    m_nDuelActive = dialogs.IsDuelManagerBusy() ? 1 : 0;
+    DuelManager& duel = DuelManager::GetInstance();
+    duel.Update(1);
+    m_nDuelActive = duel.IsActive() ? 1 : 0;
+    RefreshMapMarks();
+    if (CGameLayout* const pMainLayout = GetGameLayout()) pMainLayout->RefreshTopBar();
     // 3, 4. Time stands still; cut-in scenes play first.
     if (HasAnyPendingFlag()) return;
-    if (dialogs.IsDirectionManagerBusy()) return;
+    if (CDirectionManager& direction = CDirectionManager::GetInstance(); direction.HasQueuedScenes()) {
+        direction.PlayQueuedScenes();
+        return;
+    }
     // 5. The interval of the current speed.
     const int nInterval = IntervalForSpeed(GetEnvironmentValue(GetEnvironment().GetSettings(), kOptionProgressSpeed));
     // 7. The tick: the layout is shown first; a new tick starts only on
@@ -415,12 +532,17 @@ void CProgressState::Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*)
     ProgressTickRunner::EResult eResult = ProgressTickRunner::EResult::Waiting;
     if (bTickRuns) eResult = m_pTick->Update();
     // 8. The player's loss, the end of the tick.
+    MapPickSummaryPanels::Refresh();
     const CWorldData* const pWorld = GetCurrentWorldState();
     if (!(pWorld && pWorld->GetStateFlagBit0()) && milestones.m_nPlayerLost != 0) {
         PushAdviceState();
         return;
     }
-    if (eResult != ProgressTickRunner::EResult::Waiting) ++m_nTicksRun;
+    if (eResult != ProgressTickRunner::EResult::Waiting) {
+        ++m_nTicksRun;
+        // The positional sounds follow the units at their new places.
+        RequestSE3DRefresh();
+    }
     if (eResult == ProgressTickRunner::EResult::PhaseEnded) RequestCloseTopState();
     if (!bTickRuns) ProgressTickRunner::PumpFrame();
 }
@@ -448,6 +570,14 @@ void CProgressState::OnProgressHexClicked(int nHexId)
         }
     } else if (const int nUnit = pHex->GetArmyUnitIndex();
                nUnit != 0 && IsValidRecord(pRoot->GetArmyUnit(nUnit)) && GetMapZoomLevel() < kUnitInfoZoomLimit) {
+        // The screen shows the unit's group linked for the zoom level, or
+        // the unit alone.
+        CArmyUnitData* const pUnit = pRoot->GetArmyUnit(nUnit);
+        qlib::ptr_list<CArmyUnitData*> group;
+        CollectLinkedArmyUnits(pUnit, GetMapZoomLevel(), group);
+        m_hexInfoUnits.assign(group.begin(), group.end());
+        group.ClearSharedList();
+        if (m_hexInfoUnits.empty()) m_hexInfoUnits.push_back(pUnit);
         request.m_pszClassName = "CStrategyEnemyArmyUnitHexState";
         request.m_params[0] = nUnit;
     } else if (nUnit == 0 && GetMapZoomLevel() < kAreaInfoZoomLimit && pHex->GetArea() &&
@@ -475,11 +605,13 @@ bool CTurnState::OnEnter(pelk::CFrameworkContext*, CApp*)
     if (!m_pRunner) m_pRunner = new (std::nothrow) TurnStepRunner();
     if (!m_pRunner) return false;
     m_pRunner->Reset();
+    if (IsTutorialRunning()) PushTutorialEvent(kTutorialEventTurn);
     return true;
 }
 
 void CTurnState::OnLeave(pelk::CFrameworkContext*, CApp*)
 {
+    if (IsTutorialRunning()) PopTutorialEvent();
     if (m_pRunner) {
         m_pRunner->Finish();
         delete m_pRunner;

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+class CArmyUnitData;
 class CForceData;
 class CStrategyFirstExplain;
 class ProgressTickRunner;
@@ -89,9 +90,18 @@ public:
     void OnOpen(StateRequestKind eKind, pelk::CFrameworkContext* pContext, CApp* pApp) override;
     void OnClose(StateRequestKind eKind, pelk::CFrameworkContext* pContext, CApp* pApp) override;
 
+    // The force turn list of the main layout: the entry of the next force
+    // highlighted, or the list complete after the last.
+    void RefreshForceList();
+
     // The force whose strategy turn was pushed last (null between turns).
     CForceData* GetForceOnTurn() const { return m_pForceOnTurn; }
     bool IsTurnEndShown() const { return m_nTurnEndShown != 0; }
+    // The main layout's "turn_end" banner: shown (the force strategy
+    // layout slides in) or hidden again. The player's turn shows it while
+    // its turn-end job runs.
+    void ShowTurnEndBanner();
+    void HideTurnEndBanner();
     // The position of the next force in the turn order.
     std::size_t GetPosition() const { return m_nCurrent; }
     // The first explanation of a new game's first turn, owned; null when
@@ -125,6 +135,10 @@ public:
     bool OnActivate(pelk::CFrameworkContext* pContext, CApp* pApp) override;
     void OnDeactivate(pelk::CFrameworkContext* pContext, CApp* pApp) override;
     void Update(pelk::CTask* pTask, pelk::CFrameworkContext* pContext, CApp* pApp) override;
+    // Back on top after a state above closed, the main layout fades in;
+    // covered by a pushed state, it fades out.
+    void OnOpen(StateRequestKind eKind, pelk::CFrameworkContext* pContext, CApp* pApp) override;
+    void OnClose(StateRequestKind eKind, pelk::CFrameworkContext* pContext, CApp* pApp) override;
 
     CForceData* GetForce() const { return m_pForce; }
     bool IsJobRunning() const { return m_nJobRunning != 0; }
@@ -143,6 +157,31 @@ void RunForceAI(COtherStrategyState& state);
 // The body of the player's turn-end job: the AI of the player's delegated
 // districts. The player's force (or null), which the state keeps.
 CForceData* RunPlayerDelegatedAI();
+
+// The control that stands for the progress phase among the registered
+// controls: it has no panes, and its frame steps only tell whether it is
+// shown. pending: the control manager; until it exists registration is
+// the control's own flag.
+class CProgressLayout {
+public:
+    void Create(int nX, int nY, void* pParent);
+    // Added once; a second registration or an unregistration of a control
+    // not registered does nothing.
+    void Register() { m_bRegistered = true; }
+    void Unregister() { m_bRegistered = false; }
+    void Terminate() { Unregister(); }
+    bool IsRegistered() const { return m_bRegistered; }
+    void SetVisible(bool bShow) { m_bShown = bShow; }
+    bool Update() const { return m_bShown; }
+    bool IsShown() const { return m_bShown; }
+
+private:
+    void* m_pParent = nullptr;
+    int m_nX = 0;
+    int m_nY = 0;
+    bool m_bShown = true;
+    bool m_bRegistered = false;
+};
 
 // The phase in which game time runs: two-hour ticks, each running the 27
 // progress rule steps, separated by the speed's interval (16, 8 or 4
@@ -168,7 +207,12 @@ public:
     void TogglePause();
     bool HasAnyPendingFlag() const;
     void SetViewHold(int nHold) { m_nViewHold = nHold; }
-    void SetLayoutVisible(bool bShow) { m_bLayoutShown = bShow; }
+    void SetLayoutVisible(bool bShow)
+    {
+        if (m_pLayout) m_pLayout->SetVisible(bShow);
+    }
+    // The phase's own control, null outside the phase.
+    const CProgressLayout* GetLayout() const { return m_pLayout; }
     // The map's hex callback of the phase: an information screen of the
     // clicked city, gate or army unit.
     void OnProgressHexClicked(int nHexId);
@@ -180,6 +224,9 @@ public:
     int GetStep() const;
     std::int32_t GetWaitCounter() const { return m_nWaitCounter; }
     std::int64_t GetTicksRun() const { return m_nTicksRun; }
+    // The army units the last army unit information screen of the phase
+    // shows: the clicked unit's linked group, or the unit alone.
+    const std::vector<CArmyUnitData*>& GetHexInfoUnits() const { return m_hexInfoUnits; }
 
     // The updates between ticks for a speed option (clamped to 0..2).
     static int IntervalForSpeed(int nSpeedOption);
@@ -190,10 +237,10 @@ private:
     std::int32_t m_nHexInfoOpen = 0;
     std::int32_t m_nViewHold = 0;
     std::int32_t m_nDuelActive = 0;
-    bool m_bLayoutShown = true;
-    bool m_bRegistered = false;
+    CProgressLayout* m_pLayout = nullptr;
     std::int64_t m_nTicksRun = 0;
     ProgressTickRunner* m_pTick = nullptr;
+    std::vector<CArmyUnitData*> m_hexInfoUnits;
 };
 
 // The turn phase: runs the turn steps once in its first update as the top

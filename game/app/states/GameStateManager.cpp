@@ -5,9 +5,6 @@
 #include <utility>
 
 
-// pending: the main game state's log display.
-void CGameState::AddLogEntry(const CLogData&) {}
-
 bool CGameState::SetUp(bool bTutorial)
 {
     CreateEventCatalog();

@@ -12,6 +12,7 @@
 class CLogData;
 
 class CGameLayout;
+class CMainTopLayoutOffset;
 
 // The main game state, requested by its class name "CGameState": the state
 // of a running game. It owns the main layout and drives the cycle of the
@@ -37,8 +38,8 @@ public:
     void OnDeactivate(pelk::CFrameworkContext*, CApp*) override {}
     void Update(pelk::CTask* pTask, pelk::CFrameworkContext* pContext, CApp* pApp) override;
 
-    // Adds the entry to the main screen's log display; the base does nothing
-    // (the display's layout parts are not there).
+    // Adds the game log's new record to the main layout's log layout;
+    // nothing before the layout exists.
     virtual void AddLogEntry(const CLogData& entry);
 
     // Non-zero asks for the return to the title screen, which the next
@@ -86,6 +87,10 @@ CGameState* FindMainGameState();
 // nothing (or answers null) when it or its layout is missing.
 CGameLayout* GetGameLayout();
 void MarkGameLayoutDirty();
+// The offset sub-layout of the main layout's top layout, or null.
+CMainTopLayoutOffset* GetMainGameSubPanel();
+// Asks that sub-layout to show its figures for a record.
+void RefreshMainTopLayoutFor(const void* pRecord);
 void ShowProgressButton(bool bShow);
 // Shows or hides the main layout: mode 1 slides, mode 2 fades, any other
 // mode switches at once. Nothing when it is already so, or when hiding

@@ -5,22 +5,28 @@
 #include "game/app/flow/GameLayout.h"
 #include "game/app/states/GameStateManager.h"
 #include "game/app/states/TutorialState.h"
+#include "game/app/states/UserStrategyState.h"
 #include "game/data/archive/GameDate.h"
 #include "game/data/archive/WorldData.h"
 #include "game/data/records/FootholdData.h"
+#include "game/data/records/LogData.h"
 #include "game/data/records/ForceData.h"
 #include "game/data/world/CampaignMilestones.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/MapOverlayHooks.h"
 #include "game/data/world/WorldQueries.h"
 #include "game/map/GameSoundPlayer.h"
+#include "game/map/PendingMapPresentation.h"
+#include "game/map/PendingMapShutdown.h"
 #include "game/map/StrategyMapView.h"
+#include "game/rules/battle/BattleWorkPools.h"
 #include "game/rules/forces/Coalition.h"
 #include "game/rules/forces/PendingDistrictValues.h"
 #include "game/rules/turn/TurnRuleSteps.h"
 #include "game/screens/saveload/SaveLoadManager.h"
 #include "game/screens/title/PendingTitle.h"
 
+#include <array>
 #include <new>
 
 namespace {
@@ -30,6 +36,11 @@ constexpr int kPhaseStrategy = 1;
 constexpr int kPhaseTurn = 3;
 // The title comes back with the parameter 1: a load or a game's end.
 constexpr std::int32_t kTitleAfterGame = 1;
+// The flag value of the map info panels' six flag words that keeps them
+// away while no game runs.
+constexpr std::uint32_t kInfoPanelsOutsideGame = 2;
+// The part of the main layout the hex summary panels hang from.
+constexpr int kSummaryAnchorPart = 51;
 // The camera moves of the top buttons.
 constexpr int kFocusMoveWord = 500;
 constexpr float kFocusAngle = 62.83185308f;
@@ -60,27 +71,49 @@ CGameState::~CGameState()
 
 bool CGameState::OnEnter(pelk::CFrameworkContext* pContext, CApp*)
 {
+    if (CMapInfoBaseManager* const pInfo = GetMapInfoBaseManager()) {
+        pInfo->ClearDisplayFlag(kInfoPanelsOutsideGame);
+    }
+    CreateTutorialRecords();
     m_pLayout = new (std::nothrow) CGameLayout();
     if (!m_pLayout) return false;
     m_pLayout->Create(0, 0, pContext);
     m_pLayout->SetVisible(false);
     m_pLayout->Register();
+    if (IsTutorialRunning()) SetTutorialTargetSlot(ETutorialTargetSlot::MainLayout, m_pLayout);
+    const std::array<float, 2> anchor = m_pLayout->GetPartLocalPosition(kSummaryAnchorPart);
+    MapPickSummaryPanels::Create(anchor[0], anchor[1]);
     // A missing event script leaves the catalogue without one; the game
     // runs on.
     SetUp(IsTutorialRunning());
+    StopSE3DSounds();
     return true;
 }
 
 void CGameState::OnLeave(pelk::CFrameworkContext* pContext, CApp*)
 {
+    StopSE3DSounds();
+    // The attack arrows of this game go with it.
+    HideAttackArrows(GetBattleWorkPools(), true);
     Leave();
+    MapPickSummaryPanels::Destroy();
     if (m_pLayout) {
         m_pLayout->Unregister();
         m_pLayout->Terminate(pContext);
         delete m_pLayout;
         m_pLayout = nullptr;
     }
+    if (IsTutorialRunning()) SetTutorialTargetSlot(ETutorialTargetSlot::MainLayout, nullptr);
+    ResetTutorialState();
+    if (CMapInfoBaseManager* const pInfo = GetMapInfoBaseManager()) {
+        pInfo->SetDisplayFlag(kInfoPanelsOutsideGame);
+    }
     RunCompletion();
+}
+
+void CGameState::AddLogEntry(const CLogData& entry)
+{
+    if (m_pLayout) m_pLayout->AddLogRecord(entry.GetId());
 }
 
 void CGameState::Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*)
@@ -123,7 +156,12 @@ void CGameState::Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*)
         m_pLayout->Update();
         m_pLayout->UpdateAnime();
     }
+    // During the strategy phase (from the update that pushed it until the
+    // progress phase is pushed) the cut-in scenes of the forces' turns play.
+    if (m_nPhase == kPhaseStrategy + 1) CDirectionManager::GetInstance().PlayQueuedScenes();
+    MapPickSummaryPanels::Refresh();
     RunTopButtonCommand();
+    RunTutorialStep();
 }
 
 void CGameState::StartGame()
@@ -137,6 +175,9 @@ void CGameState::StartGame()
     }
     RememberArmyUnitHexes();
     StartMapSound(GetGameSoundPlayer());
+    if (const CWorldData* const pWorld = GetCurrentWorldState()) {
+        MapSeasonController::ApplySeason(pWorld->GetSeason(), true);
+    }
     m_nPhase = kPhaseStrategy;
 }
 
@@ -183,6 +224,17 @@ CGameLayout* GetGameLayout()
 void MarkGameLayoutDirty()
 {
     if (CGameLayout* const pLayout = GetGameLayout()) pLayout->MarkDirty();
+}
+
+CMainTopLayoutOffset* GetMainGameSubPanel()
+{
+    CGameLayout* const pLayout = GetGameLayout();
+    return pLayout ? &pLayout->GetTopOffsetLayout() : nullptr;
+}
+
+void RefreshMainTopLayoutFor(const void* pRecord)
+{
+    if (CMainTopLayoutOffset* const pPanel = GetMainGameSubPanel()) pPanel->RefreshFor(pRecord);
 }
 
 void ShowProgressButton(bool bShow)

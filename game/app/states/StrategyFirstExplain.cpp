@@ -1,7 +1,9 @@
 #include "game/app/states/StrategyFirstExplain.h"
 
+#include "engine/objects/camera/PendingSceneCamera.h"
 #include "game/app/flow/GameLayout.h"
 #include "game/app/flow/WorldFlow.h"
+#include "game/app/shell/PendingAppMainCamera.h"
 #include "game/app/states/GameStateManager.h"
 #include "game/app/states/StrategyFirstExplainPages.h"
 #include "game/data/archive/GameDate.h"
@@ -16,14 +18,12 @@
 #include "game/map/PendingMapPresentation.h"
 #include "game/map/StrategyMapView.h"
 #include "game/rules/orders/MessageDialogs.h"
+#include "game/rules/persons/Adviser.h"
 #include "game/screens/eventview/EventMessageRecorder.h"
 #include "game/services/environment/Environment.h"
 #include "game/services/environment/GameSettings.h"
 #include "game/services/messages/MessageParams.h"
 #include "game/ui/PendingScreenFader.h"
-
-#include "engine/objects/camera/PendingSceneCamera.h"
-#include "game/app/shell/PendingAppMainCamera.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -202,7 +202,7 @@ void CStrategyFirstExplainTalkState::OnLeave(pelk::CFrameworkContext*, CApp*)
     if (m_completion) m_completion(this);
     ScreenFader& fader = GetScreenFader();
     if (IsFaderIdle(fader)) fader.FadeOut(0, kTalkFadeFrames);
-    m_view.SetMessageWindowVisible(false);
+    m_view.CloseLayouts();
 }
 
 bool CStrategyFirstExplainTalkState::AskTutorialQuestion(const char* pszQuestion)
@@ -261,16 +261,20 @@ void CStrategyFirstExplainTalkState::RunOpeningDay()
 
 void CStrategyFirstExplainTalkState::Update(pelk::CTask*, pelk::CFrameworkContext*, CApp*)
 {
+    m_view.ShowBackground(false);
+    m_view.SetIndicatorB(0);
+    m_view.SetIndicatorA(0);
+
     CWorldData* const pWorld = CurrentWorld();
     const CGorvData* const pRoot = GetGorvData();
     CForceData* const pForce = pWorld ? pWorld->GetPlayerForce() : nullptr;
     ClearMessageParams();
     if (pForce) {
+        // The force's designated person speaks for it; without one, the
+        // adviser of the player's main district.
         const CPersonData* pPerson = pRoot->FindPerson(pForce->GetStrategist());
-        if (!pPerson || !pPerson->IsValid()) {
-            const CDistrictData* const pDistrict = pForce->GetMainDistrict();
-            pPerson = pDistrict ? pDistrict->GetLeaderPerson() : nullptr;
-        }
+        if (!pPerson || !pPerson->IsValid())
+            pPerson = CollectForcePersons(pForce->GetMainDistrict(), nullptr);
         SetMessageParamPerson(pPerson ? pPerson->GetPersonId() : 0, 0);
         SetMessageParamPerson(pForce->GetRulerId(), 1);
     }

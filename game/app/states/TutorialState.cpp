@@ -16,3 +16,9 @@ bool IsTutorialKeepingMainLayout()
     constexpr std::uint8_t kKeepMainLayout = 0x40;
     return IsTutorialRunning() && (GetTutorialState().m_restrictions[3] & kKeepMainLayout) != 0;
 }
+
+void ResetTutorialState()
+{
+    GetTutorialState() = {};
+    ResetTutorialRecords();
+}

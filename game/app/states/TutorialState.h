@@ -3,7 +3,10 @@
 // non-zero while a tutorial runs, and input is allowed while its
 // input-allowed word is non-zero; the skip test reads both.
 
+#include "game/app/states/PendingTutorialRecords.h"
+
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 struct STutorialState {
@@ -25,3 +28,8 @@ bool IsTutorialRunning();
 // A running tutorial forbids hiding the main layout (restriction byte 3,
 // bit 0x40).
 bool IsTutorialKeepingMainLayout();
+
+// The tutorial's records back to their start (no tutorial runs, no
+// restriction, no request, an empty event stack, no notes or target), as a
+// game ends.
+void ResetTutorialState();

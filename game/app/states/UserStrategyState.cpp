@@ -1,37 +1,45 @@
 #include "game/app/states/UserStrategyState.h"
 
+#include "engine/platform/memory/PtrList.h"
+#include "game/app/flow/GameLayout.h"
 #include "game/app/flow/PersonOrder.h"
 #include "game/app/flow/WorldFlow.h"
-#include "game/app/flow/GameLayout.h"
 #include "game/app/states/AdviceState.h"
+#include "game/app/states/FlowStates.h"
 #include "game/app/states/GameStateManager.h"
+#include "game/app/states/PendingTutorialRecords.h"
 #include "game/app/states/TutorialState.h"
 #include "game/data/archive/GameDate.h"
 #include "game/data/archive/WorldData.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/DistrictData.h"
+#include "game/data/records/FootholdData.h"
 #include "game/data/records/ForceData.h"
+#include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/CampaignMilestones.h"
 #include "game/data/world/GorvData.h"
+#include "game/data/world/MapOverlayHooks.h"
 #include "game/data/world/RelationIterators.h"
 #include "game/events/EventCatalog.h"
-#include "game/data/records/MapData.h"
-#include "game/data/world/MapOverlayHooks.h"
 #include "game/map/GameSoundPlayer.h"
+#include "game/map/PendingHexProjection.h"
 #include "game/map/PendingMapPresentation.h"
+#include "game/map/PendingSoundModes.h"
 #include "game/map/StrategyMapView.h"
 #include "game/rules/battle/AttackPairing.h"
+#include "game/rules/map/ScreenOperations.h"
 #include "game/screens/commands/PendingCommandStates.h"
 #include "game/screens/lists/PendingDataSelectDialog.h"
 #include "game/screens/reports/PendingReportStates.h"
 #include "game/screens/units/PendingUnitTargetState.h"
+#include "game/services/input/FrameInputState.h"
 #include "game/services/input/InputState.h"
 #include "game/services/input/SkipCancel.h"
 #include "game/services/states/StateThreads.h"
 #include "game/services/system/SystemServices.h"
-
-#include "engine/platform/memory/PtrList.h"
+#include "game/ui/PendingArmyInterveneCmdLayout.h"
+#include "game/ui/PendingControlLayer.h"
 
 #include <algorithm>
 #include <new>
@@ -46,6 +54,10 @@ constexpr std::int32_t kMainBattleEndDay = 70060;
 // Bit 6 of the tutorial's restriction byte 3 keeps the main layout shown.
 constexpr std::uint8_t kTutorialKeepsLayout = 0x40;
 constexpr std::uint32_t kTurnEndJobStack = 0x8000;
+// The tutorial events of the turn: 1 while the player acts, 17 while the
+// officer selection is open.
+constexpr std::int32_t kTutorialActingEvent = 1;
+constexpr std::int32_t kTutorialOfficersEvent = 17;
 constexpr int kTurnEndJobPriority = 2;
 
 CWorldData* CurrentWorld()
@@ -114,6 +126,47 @@ vexa::SVector4 QuadraticBezierPoint(float t, const vexa::SVector4& a, const vexa
     const float wb = 2.0f * u * t;
     const float wc = t * t;
     return {wa * a.x + wb * b.x + wc * c.x, wa * a.y + wb * b.y + wc * c.y, wa * a.z + wb * b.z + wc * c.z, 1.0f};
+}
+
+// The hex clicks: the tutorial's restriction byte 3 forbids every click
+// (bit 0x08) or the information of other places than the player's own city
+// (bit 0x04); an area's centre hex opens its information up to zoom level
+// 3, army units below zoom level 6; map objects 1..51 are cities, 52..61
+// gates (gate number = object id - 51).
+constexpr std::size_t kTutorialClickByte = 3;
+constexpr std::uint8_t kTutorialNoClicks = 0x08;
+constexpr std::uint8_t kTutorialNoInfo = 0x04;
+constexpr int kAreaInfoMaxZoom = 3;
+constexpr int kUnitInfoZoomLimit = 6;
+constexpr int kLastCityObject = 51;
+constexpr int kFirstGateObject = 52;
+constexpr int kLastGateObject = 61;
+// A district whose units the player commands himself: the force's main
+// district (district kind 1); the others are delegated to the AI.
+constexpr int kDirectDistrictKind = 1;
+
+std::uint8_t TutorialClickRestrictions()
+{
+    return TutorialRuns() ? GetTutorialState().m_restrictions[kTutorialClickByte] : std::uint8_t{0};
+}
+
+// Where the information of a hex opens: the hex's projected centre, or the
+// pointer when the hex lies outside the view.
+HexScreenPosition ScreenPositionOf(const CHexData* pHex)
+{
+    HexScreenPosition position;
+    if (ProjectObjectToScreen(pHex, {0.0f, 0.0f, 0.0f, 1.0f}, position.x, position.y)) return position;
+    const SPointerPosition pointer = GetWindowInputState().GetPosition();
+    return {static_cast<float>(pointer.m_nX), static_cast<float>(pointer.m_nY)};
+}
+
+// The player gives a unit orders himself: its route is not held (byte B,
+// the held byte) and its leader's district is one he directs.
+bool IsCommandableUnit(const CArmyUnitData* pUnit)
+{
+    if (!pUnit || pUnit->GetByteB() != 0) return false;
+    const CDistrictData* const pDistrict = pUnit->GetLeaderDistrict();
+    return pDistrict && pDistrict->GetKind() == kDirectDistrictKind;
 }
 
 // Queues the push of a command screen for the player's force, his main
@@ -191,25 +244,48 @@ constexpr SCommandScreen kCommandScreens[] = {
 bool CUserStrategyLayout::Create(std::int32_t nX, std::int32_t nY)
 {
     m_position = {nX, nY};
-    if (!FindGameStateByName("CGameState")) return false;
+    CGameLayout* const pMainLayout = GetGameLayout();
+    if (!FindGameStateByName("CGameState") || !pMainLayout) return false;
     m_pCommandLayout.reset(new (std::nothrow) CMainCmdLayout);
-    return m_pCommandLayout != nullptr;
+    if (!m_pCommandLayout) return false;
+    // A running tutorial points at the command bar instead of the reports.
+    if (TutorialRuns()) {
+        SetTutorialTarget(m_pCommandLayout.get());
+        return true;
+    }
+    // pending: the report lines are rebuilt on the advice layout once the
+    // main screen's advice layout shows them.
+    m_pReportLayout = &pMainLayout->GetAdviceLayout();
+    return true;
 }
 
 void CUserStrategyLayout::Terminate()
 {
     Unregister();
+    if (m_pCommandLayout && GetTutorialTarget() == m_pCommandLayout.get()) SetTutorialTarget(nullptr);
     m_pCommandLayout.reset();
+    m_pReportLayout = nullptr;
     m_nPickedCommand = kNoPick;
 }
 
 void CUserStrategyLayout::Update()
 {
     if (!m_pCommandLayout) return;
-    // pending: the control manager's decided control; the stand-in bar
-    // answers the command decided on it.
-    const std::int32_t nCommand = m_pCommandLayout->TakeDecidedCommand();
-    if (nCommand != CMainCmdLayout::kNoCommand) m_nPickedCommand = nCommand;
+    const void* const pDecided = GetDecidedControl();
+    std::int32_t nCommand = CMainCmdLayout::kNoCommand;
+    if (m_pCommandLayout->HandleSubMenuButton(pDecided) == 0)
+        nCommand = m_pCommandLayout->GetCommandId(pDecided);
+    if (nCommand != CMainCmdLayout::kNoCommand) {
+        m_nPickedCommand = nCommand;
+        if (TutorialRuns()) NoteTutorialCommand(nCommand);
+    } else if (pDecided && pDecided == GetArmyInterveneCmdLayout().GetEditButton()) {
+        // The officers' edit button opens the officer selection.
+        m_nPickedCommand = kEditOfficersCommand;
+        // pending: the control manager decides a control for one frame;
+        // until it exists the button taken here is let go (other decided
+        // controls are left to the layouts that own them).
+        SetDecidedControl(nullptr);
+    }
 }
 
 void CUserStrategyLayout::SlideInCommandBar()
@@ -274,12 +350,17 @@ bool CUserStrategyState::OnEnter(pelk::CFrameworkContext* pContext, CApp*)
         m_pDragSelecter->Activate();
     }
 
+    if (TutorialRuns()) NoteTutorialStateChange(this, true);
+
     const bool bResumed = IsResumedTurn();
     // The first turn of a new game has nothing to report.
-    if (GetCampaignMilestones().m_nMainBattle == 0 && pWorld && pWorld->GetElapsedTenDayPeriods() != 0 && !bResumed)
+    if (GetCampaignMilestones().m_nMainBattle == 0 && pWorld && pWorld->GetElapsedTenDayPeriods() != 0 &&
+        !bResumed) {
         m_nMode = kModeReports;
-    else
+    } else {
         m_nMode = kModeActing;
+        if (TutorialRuns()) PushTutorialEvent(kTutorialActingEvent);
+    }
 
     if (!TutorialRuns() && !bResumed && pWorld && IsFirstExplainDay(CurrentDay(*pWorld)) && !m_pExplain) {
         m_pExplain = new (std::nothrow) CStrategyFirstExplain;
@@ -301,10 +382,12 @@ void CUserStrategyState::OnLeave(pelk::CFrameworkContext* pContext, CApp*)
         m_pDragSelecter->Deactivate();
         m_pDragSelecter.reset();
     }
+    if (TutorialRuns()) PopTutorialEvent();
     if (m_pLayout) {
         m_pLayout->Terminate();
         m_pLayout.reset();
     }
+    SetSE3DForcedOn(GetSE3DManager(), false);
     if (m_completion) m_completion(this);
 }
 
@@ -314,17 +397,31 @@ bool CUserStrategyState::OnActivate(pelk::CFrameworkContext*, CApp*)
         if (CGameLayout* const pMainLayout = GetGameLayout()) pMainLayout->ShowProgressButton(true);
         if (m_pLayout) m_pLayout->Register();
         if (CMapInfoBaseManager* const pManager = GetMapInfoBaseManager()) pManager->ShowAll();
+        GetArmyInterveneCmdLayout().RefreshAssignedPersonSlots();
+        if (CGameLayout* const pMainLayout = GetGameLayout()) pMainLayout->MarkDirty();
     }
     MapPickState::SetPickingEnabled(true);
+    if (CStrategyMapView* const pView = GetStrategyMapView()) {
+        // A click is a release of pointer button 1 that ended no drag.
+        pView->SetHexCallback([this](int nHexId) {
+            if (IsButtonPressed(1) && !IsPointerDragging()) OnUserHexClicked(nHexId);
+        });
+        pView->Activate();
+    }
     return true;
 }
 
 void CUserStrategyState::OnDeactivate(pelk::CFrameworkContext*, CApp*)
 {
     if (m_pLayout) m_pLayout->Unregister();
+    if (CStrategyMapView* const pView = GetStrategyMapView()) {
+        pView->Deactivate();
+        pView->SetHexCallback({});
+    }
     MapPickState::SetPickingEnabled(false);
     if (m_pSelectedUnit) ClearLinkArcs();
     if (CGameLayout* const pMainLayout = GetGameLayout()) pMainLayout->ShowProgressButton(false);
+    if (TutorialRuns()) NoteTutorialStateChange(this, false);
 }
 
 void CUserStrategyState::OnOpen(StateRequestKind eKind, pelk::CFrameworkContext*, CApp*)
@@ -393,7 +490,11 @@ void CUserStrategyState::HandlePlayerInput()
 {
     FollowSelectedHexForArcs();
     CMainCmdLayout* const pCommandBar = m_pLayout ? m_pLayout->GetCommandLayout() : nullptr;
-    if (IsSkipInputTriggered() && pCommandBar) pCommandBar->CloseSubMenu(-1, 0);
+    if (IsSkipInputTriggered()) {
+        // The skip closes the bar's open sub-menu and acts on nothing else.
+        ClearInputState();
+        if (pCommandBar) pCommandBar->CloseSubMenu(-1, 0);
+    }
 
     std::int32_t nPicked = CUserStrategyLayout::kNoPick;
     if (m_pLayout) {
@@ -413,17 +514,31 @@ void CUserStrategyState::HandlePlayerInput()
 
     CGameLayout* const pMainLayout = GetGameLayout();
     if (pMainLayout && pMainLayout->GetPendingCommand() == CGameLayout::kCommandProgress) {
+        // The map's positional sounds go on while the turn ends and the map
+        // view is not active.
+        SetSE3DForcedOn(GetSE3DManager(), true);
         pMainLayout->SetPendingCommand(CGameLayout::kCommandNone);
+        if (CStrategyMapView* const pView = GetStrategyMapView()) pView->Deactivate();
         pMainLayout->ShowProgressButton(false);
         RequestAutoSave();
         m_nMode = kModeProgressPressed;
         return;
     }
 
-    if (nPicked == 1)
+    CArmyInterveneCmdLayout& intervene = GetArmyInterveneCmdLayout();
+    if (intervene.AnySlotPressed()) {
         EditCommandingOfficers();
-    else if (nPicked >= 2 && nPicked <= 35)
+        intervene.ClearPressed();
+    }
+
+    if (nPicked == CUserStrategyLayout::kNoPick) {
+        // An update without a command keeps the top bar's figures current.
+        if (pMainLayout) pMainLayout->RefreshTopBar();
+    } else if (nPicked == CUserStrategyLayout::kEditOfficersCommand) {
+        EditCommandingOfficers();
+    } else if (nPicked >= 2 && nPicked <= 35) {
         DispatchCommand(nPicked);
+    }
 }
 
 void CUserStrategyState::ShowTurnReports()
@@ -433,6 +548,9 @@ void CUserStrategyState::ShowTurnReports()
     // waits return at once; the reports are then asked for once only.
     if (m_bReportsRequested) return;
     m_bReportsRequested = true;
+    // The map falls silent while the reports show.
+    SetSE3DSuppressed(GetSE3DManager(), true);
+    SetAmbienceActive(GetGameSoundPlayer(), false);
     PushGameState<CReportWaitState>("CReportWaitState", static_cast<std::int32_t>(GetTimeMilliseconds()),
                                     [this](IGameState*) { UnblockGameStateThread(this); });
     BlockGameStateThread(this);
@@ -446,6 +564,9 @@ void CUserStrategyState::ShowTurnReports()
         m_nMode = kModeActing;
     });
     BlockGameStateThread(this);
+    SetSE3DSuppressed(GetSE3DManager(), false);
+    SetAmbienceActive(GetGameSoundPlayer(), true);
+    if (TutorialRuns()) PushTutorialEvent(kTutorialActingEvent);
 }
 
 void CUserStrategyState::EditCommandingOfficers()
@@ -473,7 +594,10 @@ void CUserStrategyState::EditCommandingOfficers()
     }
     param.m_nMaxCount = nSlots;
     param.m_pOutput = &output;
+    const bool bTutorial = TutorialRuns();
+    if (bTutorial) PushTutorialEvent(kTutorialOfficersEvent);
     PushDataSelectState(param);
+    if (bTutorial) PopTutorialEvent();
 
     for (int i = 0; i < kOfficerMemoCount; ++i) pWorld->SetListedPerson(i, 0, pWorld->GetListedValue(i));
     int nWritten = 0;
@@ -489,6 +613,7 @@ void CUserStrategyState::EditCommandingOfficers()
         }
         pWorld->SetListedPerson(nWritten++, nId, nValue);
     }
+    GetArmyInterveneCmdLayout().RefreshAssignedPersonSlots();
 }
 
 void CUserStrategyState::DispatchCommand(std::int32_t nCommandId)
@@ -522,6 +647,85 @@ void CUserStrategyState::PushUnitTarget()
     });
 }
 
+void CUserStrategyState::OnUserHexClicked(int nHexId)
+{
+    CGorvData* const pRoot = GetGorvData();
+    const CStrategyMapView* const pView = GetStrategyMapView();
+    if (!pRoot || !pView || pView->GetCameraCtrl().IsMoving()) return;
+    if (nHexId < 0 || nHexId >= kNoHex) return;
+    CHexData* const pHex = pRoot->GetHex(nHexId);
+    if (!IsValidRecord(pHex)) return;
+    const std::uint8_t nRestrictions = TutorialClickRestrictions();
+    if ((nRestrictions & kTutorialNoClicks) != 0) return;
+    const bool bInfoAllowed = (nRestrictions & kTutorialNoInfo) == 0;
+    const int nZoom = GetMapZoomLevel();
+    const HexScreenPosition position = ScreenPositionOf(pHex);
+    const CForceData* const pPlayerForce = CurrentWorld() ? CurrentWorld()->GetPlayerForce() : nullptr;
+    const int nPlayerForceId = pPlayerForce ? pPlayerForce->GetId() : -1;
+
+    const int nObjectId = pHex->GetObjectId();
+    const int nUnitIndex = pHex->GetArmyUnitIndex();
+    if (IsValidRecord(pHex->GetObject())) {
+        if (nObjectId <= kLastCityObject) {
+            CCityData* const pCity = pRoot->GetCity(nObjectId);
+            if (!IsValidRecord(pCity)) return;
+            // The player's own city opens even where the tutorial keeps the
+            // other information closed.
+            if (pCity->GetForceId() == nPlayerForceId)
+                PushGameState<CStrategyUserCityHexState>("CStrategyUserCityHexState",
+                                                         UserCityHexParam{pCity, position});
+            else if (bInfoAllowed)
+                PushGameState<CStrategyEnemyCityHexState>("CStrategyEnemyCityHexState",
+                                                          EnemyCityHexParam{pCity, position, 1});
+            return;
+        }
+        if (nObjectId >= kFirstGateObject && nObjectId <= kLastGateObject) {
+            CGateData* const pGate = pRoot->GetGate(nObjectId - kLastCityObject);
+            if (!IsValidRecord(pGate) || !bInfoAllowed) return;
+            if (pGate->GetForceId() == nPlayerForceId)
+                PushGameState<CStrategyUserGateHexState>("CStrategyUserGateHexState",
+                                                         UserGateHexParam{pGate, position});
+            else
+                PushGameState<CStrategyEnemyGateHexState>("CStrategyEnemyGateHexState",
+                                                          EnemyGateHexParam{pGate, position, 1});
+            return;
+        }
+        // Other objects: the army unit on the hex, if any, answers.
+    } else if (nUnitIndex == 0) {
+        const CAreaData* const pArea = pHex->GetArea();
+        if (nZoom <= kAreaInfoMaxZoom && bInfoAllowed && pArea && pArea->GetRecordSecondHex() == pHex)
+            PushGameState<CStrategyAreaHexState>("CStrategyAreaHexState", AreaHexParam{pHex, position, 1});
+        return;
+    }
+
+    if (nUnitIndex == 0 || nZoom >= kUnitInfoZoomLimit) return;
+    CArmyUnitData* const pUnit = pRoot->GetArmyUnit(nUnitIndex);
+    if (!IsValidRecord(pUnit)) return;
+    if (TutorialRuns() && !PassesTutorialUnitFilter(pUnit)) return;
+    CForceData* pForce = nullptr;
+    const CDistrictData* const pMainDistrict = PlayerMainDistrict(pForce);
+    const bool bOwn = pMainDistrict && pUnit->GetLeaderDistrict() == pMainDistrict;
+
+    qlib::ptr_list<CArmyUnitData*> linked;
+    CollectLinkedArmyUnits(pUnit, nZoom, linked);
+    m_selection.assign(linked.begin(), linked.end());
+    linked.ClearSharedList();
+    if (m_selection.empty()) m_selection.push_back(pUnit);
+    // Units the player cannot command drop out when some can be.
+    const std::size_t nCommandable =
+        static_cast<std::size_t>(std::count_if(m_selection.begin(), m_selection.end(), IsCommandableUnit));
+    if (nCommandable != 0 && nCommandable != m_selection.size())
+        std::erase_if(m_selection, [](const CArmyUnitData* p) { return !IsCommandableUnit(p); });
+    if (bOwn && nCommandable != 0) {
+        PushUnitTarget();
+        return;
+    }
+    for (CArmyUnitData* const p : m_selection) linked.AppendToSharedList(p);
+    PushGameState<CStrategyEnemyArmyUnitHexState>("CStrategyEnemyArmyUnitHexState",
+                                                  EnemyArmyUnitHexParam{&linked, position, 1});
+    linked.ClearSharedList();
+}
+
 void CUserStrategyState::RunTurnEndJob()
 {
     if (!IsTopGameState(this)) return;
@@ -539,6 +743,10 @@ void CUserStrategyState::RunTurnEndJob()
             m_savedButtonPos = pMainLayout->GetProgressButton().m_position;
             pMainLayout->GetProgressButton().m_position = {kParkedButtonPos, kParkedButtonPos};
         }
+        // The strategy phase below shows its "turn_end" banner while the
+        // delegated districts act.
+        if (auto* const pStrategy = dynamic_cast<CStrategyState*>(FindGameStateByName("CStrategyState")))
+            pStrategy->ShowTurnEndBanner();
         return;
     }
     if (m_endJob.IsDone() == 1) {
@@ -580,11 +788,12 @@ void CUserStrategyState::SelectUnitForArcs(CArmyUnitData* pUnit)
     if (!pUnit || !pUnit->IsValid()) return;
     if (m_pSelectedUnit && m_pSelectedUnit->GetId() == pUnit->GetId()) {
         AdvanceLinkArcs();
-        return;
+    } else {
+        ClearLinkArcs();
+        m_pSelectedUnit = pUnit;
+        StartLinkArcs();
     }
-    ClearLinkArcs();
-    m_pSelectedUnit = pUnit;
-    StartLinkArcs();
+    if (TutorialRuns()) NoteTutorialFocusUnit(pUnit);
 }
 
 void CUserStrategyState::StartLinkArcs()
@@ -647,6 +856,13 @@ void CUserStrategyState::ClearLinkArcs()
     m_arcs.fill(SArc{});
     m_nArcFrame = 0;
     m_nArcsActive = 0;
+}
+
+bool IsUserStrategyStateInPlay()
+{
+    const auto* const pState =
+        dynamic_cast<const CUserStrategyState*>(FindGameStateByName("CUserStrategyState"));
+    return pState && pState->GetMode() == CUserStrategyState::kModeActing;
 }
 
 void CUserStrategyState::StopEndJob()

@@ -17,6 +17,7 @@
 // runs on its own job, polled by the update. The drag selecter's callbacks
 // run on the main thread's control updates.
 
+#include "game/app/flow/GameLayout.h"
 #include "game/app/states/StrategyFirstExplain.h"
 #include "game/map/EffectManager.h"
 #include "game/services/jobs/JobThread.h"
@@ -41,12 +42,15 @@ class CUserStrategyLayout {
 public:
     // The command picked on the bar; -1 for none.
     static constexpr std::int32_t kNoPick = -1;
+    // The pick of the officers' edit button (the bar's commands are 2..35).
+    static constexpr std::int32_t kEditOfficersCommand = 1;
 
     // Needs the main game state ("CGameState") on the stack; false without it.
     bool Create(std::int32_t nX, std::int32_t nY);
     void Terminate();
-    // The picked command from what the bar decided: an id other than 36
-    // becomes the pick.
+    // The picked command from the control decided this frame: a command of
+    // the bar (other than 36, none) that is no sub-menu button becomes the
+    // pick; else the officers' edit button picks 1.
     void Update();
     void Register() { m_bRegistered = true; }
     void Unregister() { m_bRegistered = false; }
@@ -63,10 +67,15 @@ public:
     }
     void SetPickedCommand(std::int32_t nCommand) { m_nPickedCommand = nCommand; }
     CMainCmdLayout* GetCommandLayout() const { return m_pCommandLayout.get(); }
+    // The main layout's advice layout, on which the report lines are shown
+    // (not owned); null before Create, while a tutorial runs, and after
+    // Terminate.
+    CGameLayout::SPart* GetReportLayout() const { return m_pReportLayout; }
 
 private:
     std::int32_t m_nPickedCommand = kNoPick;
     std::unique_ptr<CMainCmdLayout> m_pCommandLayout;
+    CGameLayout::SPart* m_pReportLayout = nullptr;
     bool m_bRegistered = false;
     std::array<std::int32_t, 2> m_position{};
 };
@@ -108,6 +117,13 @@ public:
     void PushUnitTarget();
     // The turn-end step (mode 2): starts the job, then waits for it.
     void RunTurnEndJob();
+    // A hex the player clicked on the map (the map view calls it for a
+    // click of pointer button 1 that was not a drag): the information of
+    // an area's centre hex, a city or a gate opens, or the player's own
+    // commandable army units get the unit target screen. Nothing for an
+    // invalid hex, while the camera moves or while the tutorial forbids
+    // clicks (restriction byte 3, bit 0x08).
+    void OnUserHexClicked(int nHexId);
 
     // The link arcs of a selected army unit: from the centre of every
     // neighbouring area of its force an effect flies along a curve to the
@@ -123,6 +139,12 @@ public:
 
     std::int32_t GetMode() const { return m_nMode; }
     CUserStrategyLayout* GetLayout() const { return m_pLayout.get(); }
+    // The layout the rules refresh the report lines through: the advice
+    // layout held by this state's layout; null when either is missing.
+    CGameLayout::SPart* GetReportLineHolder() const
+    {
+        return m_pLayout ? m_pLayout->GetReportLayout() : nullptr;
+    }
     CDragUnitArmySelecter* GetDragSelecter() const { return m_pDragSelecter.get(); }
     CStrategyFirstExplain* GetExplain() const { return m_pExplain; }
     const std::vector<CArmyUnitData*>& GetSelection() const { return m_selection; }
@@ -162,3 +184,7 @@ private:
     CStrategyFirstExplain* m_pExplain = nullptr;
     bool m_bReportsRequested = false;
 };
+
+// A player's strategy turn is on the stack and the player acts in it (mode
+// 1).
+bool IsUserStrategyStateInPlay();

@@ -114,6 +114,7 @@ public:
     void SetLogRingPosition(int nPosition);
     // Bit 0 of the state flags (the game runs every force by the AI).
     bool GetStateFlagBit0() const { return (m_nStateFlags & 1u) != 0; }
+    int GetStateFlags() const { return m_nStateFlags; }
     void SetStateFlags(int nFlags) { m_nStateFlags = static_cast<std::uint8_t>(nFlags); }
     int GetOrderDefault(int n) const;
     // The commander duels started this turn (at most 3), cleared by the

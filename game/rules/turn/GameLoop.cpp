@@ -77,9 +77,14 @@ bool ProgressTickRunner::RunSubStep(int nSubStep, int nSlot, int nDay)
         if (pRoot && pRoot->GetOrderRegistry()) pRoot->GetOrderRegistry()->RunDailyStep();
         return true;
     case 1:
-    case 3:
     case 20:
     case 21: GetTurnFlow().RunFlowSubStep(nSubStep, nSlot); return true;
+    case 3:
+        // The timed statuses and modifiers of every unit and foothold run
+        // out here, before the duels and the movement of the tick.
+        DecayStatusesStep();
+        GetTurnFlow().RunFlowSubStep(nSubStep, nSlot);
+        return true;
     case 2: SortieGarrisonedUnitsStep(); return true;
     case 4:
         // The tick waits while a duel is shown (the duel manager's busy
@@ -113,10 +118,7 @@ bool ProgressTickRunner::RunSubStep(int nSubStep, int nSlot, int nDay)
     case 13:
         ConstructionStep();
         return true;
-    case 14:
-        UpdateArmyUnitPersonalities();
-        if (IsQuarterSlot(nSlot)) DecayStatusesStep();
-        return true;
+    case 14: UpdateArmyUnitPersonalities(); return true;
     case 15: MoraleDrainStep(); return true;
     case 16:
         RunWoundedRecoveryStep();

@@ -54,7 +54,8 @@ void UpdateArmyUnitPersonalities();
 // Every tick: CArmyUnitData::OccupyHexes for every valid unit not marked
 // for annihilation.
 void UpdateArmyUnitOccupation();
-// Ticks 2, 5, 8 and 11: CArmyUnitData::DecayStatusAndModifiers for every
+// Ticks 2, 5, 8 and 11, as the tick's sub-step 3 (before the duels and the
+// movement): CArmyUnitData::DecayStatusAndModifiers for every
 // valid army unit, then CFootholdData::DecayStatusGauges for every valid
 // foothold 0..61.
 void DecayStatusesStep();

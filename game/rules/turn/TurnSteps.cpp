@@ -25,6 +25,7 @@
 #include "game/rules/forces/ForceElimination.h"
 #include "game/rules/forces/ForceFates.h"
 #include "game/rules/forces/ForceFounding.h"
+#include "game/rules/forces/PendingDistrictValues.h"
 #include "game/rules/forces/SeasonalAreaEvent.h"
 #include "game/rules/forces/Uprisings.h"
 #include "game/rules/lists/RecordListSorts.h"
@@ -338,10 +339,11 @@ bool OrderReview(TurnStepRunner&)
     return true;
 }
 
-bool EventScripts(TurnStepRunner&)
+bool EventScripts(TurnStepRunner& runner)
 {
-    // pending: the event script step of the event scripts (changes
-    // nothing).
+    // The event scripts' tutorial hook reads the tutorial state and changes
+    // nothing; it belongs to the game flow above the rules.
+    GetTurnFlow().RunFlowTurnStep(runner.GetStep(), runner);
     return true;
 }
 
@@ -354,10 +356,11 @@ bool TurnFlags(TurnStepRunner& runner)
     return true;
 }
 
-bool DistrictDepartures(TurnStepRunner&)
+bool DistrictValues(TurnStepRunner&)
 {
-    // pending: the district departure counts refreshed from the district
-    // values (the data lists' step).
+    // Every district's value (and with it the departures it may make) is
+    // computed afresh before the forces are ranked by it.
+    RecalcDistrictValues();
     return true;
 }
 
@@ -487,7 +490,7 @@ constexpr std::array<STurnStep, kStepCount> kSteps = {{
     {C::EveryTurn, Nothing},             // 36
     {C::EveryTurn, EventScripts},        // 37
     {C::EveryTurn, TurnFlags},           // 38
-    {C::EveryTurn, DistrictDepartures},  // 39
+    {C::EveryTurn, DistrictValues},      // 39
     {C::EveryTurn, ForceRanking},        // 40
     {C::EveryTurn, FacilityDecay},       // 41
     {C::EveryTurn, ForceExperience},     // 42
@@ -635,10 +638,14 @@ void SetPerson124PictureByYear()
     CPersonData* const pPerson = pRoot->FindPerson(kPortraitPersonId);
     if (!IsValidRecord(pPerson)) return;
     pPerson->SetFaceNumber(CurrentYear() >= kPortraitYear ? kPortraitFromYear : kPortraitBeforeYear);
-    // pending: the main layout and the person panels that show him are
-    // refreshed by the game flow's layouts once they exist.
+    // The screens that show his picture draw it again: the main screen's
+    // top layout of his district and the map panel of the unit he leads.
+    // pending: the person panels of the information screens follow once
+    // those screens keep panels open across a turn.
+    IRulePresentation& presentation = GetRulePresentation();
+    if (pPerson->GetDistrictId() != 0) presentation.RefreshMainTopLayout(pPerson->GetDistrictId());
     const CArmyUnitData* const pUnit = pPerson->GetArmyUnit(true);
-    if (IsValidRecord(pUnit)) GetRulePresentation().RefreshArmyUnitInfo(pUnit->GetId());
+    if (IsValidRecord(pUnit)) presentation.RefreshArmyUnitInfo(pUnit->GetId());
 }
 
 int CheckCalendarLimit(TurnStepRunner& runner)
@@ -673,7 +680,8 @@ int DrainAnnihilationQueue()
         } else if (IsValidRecord(entry.m_pFoothold)) {
             CDistrictData* pDistrict = nullptr;
             if (IsValidRecord(entry.m_pAttackerUnit)) pDistrict = entry.m_pAttackerUnit->GetLeaderDistrict();
-            entry.m_pFoothold->CaptureByArmyUnit(pDistrict, entry.m_pAttackerUnit, false);
+            // The entry's capture flag: a flagged capture is quiet.
+            entry.m_pFoothold->CaptureByArmyUnit(pDistrict, entry.m_pAttackerUnit, entry.m_nValue != 0);
         }
     }
     std::vector<SAnnihilate> later;

@@ -105,16 +105,18 @@ class ITurnFlow {
 public:
     virtual ~ITurnFlow() = default;
     // Called after the rules of the game flow's own turn steps (9, 23, 27,
-    // 28, 38, 47) have run, for what the flow's screens add to them; 1 to
-    // go on. Headless: nothing happens.
+    // 28, 38, 47) have run, for what the flow's screens add to them, and
+    // for step 37, the event scripts' tutorial hook (it reads the tutorial
+    // state and changes nothing); 1 to go on. Headless: nothing happens.
     virtual int RunFlowTurnStep(int nStep, TurnStepRunner& runner)
     {
         (void)nStep;
         (void)runner;
         return 1;
     }
-    // The game flow's own progress sub-steps (1 the map music, 3, 20 and 21
-    // its army unit and state steps) in tick slot nSlot.
+    // The game flow's own progress sub-steps (1 the map music, 20 and 21
+    // its army unit and state steps; 3 after the statuses of that sub-step
+    // have run out) in tick slot nSlot.
     virtual void RunFlowSubStep(int nSubStep, int nSlot)
     {
         (void)nSubStep;

@@ -87,6 +87,16 @@ std::int32_t CEventViewState::GetPortrait(std::int32_t nSlot) const
     return nSlot >= 0 && nSlot < kPositionCount ? m_portraits[static_cast<std::size_t>(nSlot)] : 0;
 }
 
+void CEventViewState::CloseLayouts()
+{
+    m_bLayoutOpen = false;
+    m_bMessageWindowVisible = false;
+    m_bBackgroundShown = false;
+    m_indicators.fill(false);
+    m_stills.fill(0);
+    m_portraits.fill(0);
+}
+
 void CEventViewState::BlackOut(std::int32_t nMs)
 {
     const std::int32_t nDuration = OrDefault(nMs, kDefaultFadeMs);

@@ -113,6 +113,19 @@ public:
     // Empties the five portrait slots.
     void ClearPortraits() { m_portraits.fill(0); }
 
+    // The background layout shown or hidden (shown when the view opens).
+    void ShowBackground(bool bShown) { m_bBackgroundShown = bShown; }
+    bool IsBackgroundShown() const { return m_bBackgroundShown; }
+    // The first and second indicator controls: shown with the layout's
+    // counter value for a non-zero flag, hidden for 0.
+    void SetIndicatorA(std::int32_t nFlag) { m_indicators[0] = nFlag != 0; }
+    void SetIndicatorB(std::int32_t nFlag) { m_indicators[1] = nFlag != 0; }
+    bool IsIndicatorAShown() const { return m_indicators[0]; }
+    bool IsIndicatorBShown() const { return m_indicators[1]; }
+    // The view's leave: its layouts go (the message window, the stills,
+    // the background and the indicators with them).
+    void CloseLayouts();
+
 private:
     void ShowStill(EEventStill eStill, std::int32_t nPictureId);
     void ShowMessage(std::int32_t nPersonId, std::int32_t nMessageId);
@@ -120,6 +133,8 @@ private:
     bool m_bBlackedOut = false;
     bool m_bLayoutOpen = false;
     bool m_bMessageWindowVisible = false;
+    bool m_bBackgroundShown = true;
+    std::array<bool, 2> m_indicators{};
     std::int32_t m_nBackgroundKind = 0;
     std::int32_t m_nBackgroundImage = 0;
     std::array<std::int32_t, 4> m_stills{};

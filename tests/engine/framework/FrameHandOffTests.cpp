@@ -335,7 +335,7 @@ protected:
     // Commits a render graph over the nodes: root -> node 1 -> ... -> node n.
     void CommitChain(std::uint32_t nNodes)
     {
-        std::vector<testsupport::STaskGraphNodeSpec> specs = {{0, 0, 0, {1}, {}}};
+        std::vector<datawriters::STaskGraphNodeSpec> specs = {{0, 0, 0, {1}, {}}};
         for (std::uint32_t i = 1; i <= nNodes; ++i) {
             std::vector<std::uint32_t> next;
             if (i < nNodes) next.push_back(i + 1);
@@ -343,7 +343,7 @@ protected:
                                                       {static_cast<std::uint8_t>(i), 0, 0, 0}}}});
         }
         m_file = std::make_unique<testsupport::SLoadedTaskGraphFile>(
-            testsupport::WriteGraphFile(0x5047525fu, specs, kNames, 0));
+            datawriters::WriteGraphFile(0x5047525fu, specs, kNames, 0));
         FindResourceSlot(m_context.Resources(), kGraphFile)->m_pData = &m_file->m_index;
         ObjectRecord* const pGraph = CreateRenderGraphObject(&m_context, nullptr, kGraphFile);
         ASSERT_NE(pGraph, nullptr);

@@ -142,12 +142,12 @@ TEST_F(FrameSyncNodeTest, InAGraphOnTheRunnerItPacesEveryFrame)
         return std::vector<std::uint8_t>{static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
                                          static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 24)};
     };
-    const std::vector<testsupport::STaskGraphNodeSpec> nodes = {
+    const std::vector<datawriters::STaskGraphNodeSpec> nodes = {
         {0, 0, 0, {1}, {}},
         {1, kFrameSyncNodeTypeHash, 0, {0},
          {{1, 1, kFrameSyncFlagHash, {1}}, {5, 1, kFrameParamObjectNameHashHash, u32(kFrameName)}}},
     };
-    testsupport::SLoadedTaskGraphFile file(testsupport::WriteTaskGraphFile(nodes, 0));
+    testsupport::SLoadedTaskGraphFile file(datawriters::WriteTaskGraphFile(nodes, 0));
     ObjectRecord* pGraph = CreateTaskGraphObject(&m_context, nullptr, 0x100);
     ASSERT_NE(pGraph, nullptr);
     pFileSlot->m_pData = &file.m_index;

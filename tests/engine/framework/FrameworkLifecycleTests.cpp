@@ -13,8 +13,8 @@
 #include "tests/support/CountingAllocator.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/HeadlessRenderer.h"
-#include "tests/support/ObjectDatabaseWriter.h"
-#include "tests/support/ResourcePackageWriter.h"
+#include "tools/datawriters/ObjectDatabaseWriter.h"
+#include "tools/datawriters/ResourcePackageWriter.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestObjectType.h"
 
@@ -87,19 +87,19 @@ protected:
         ASSERT_TRUE(RegisterTypeInfo(&m_context, kSceneDatabaseTypeHash, GetSceneDatabaseTypeInfo()));
         ASSERT_TRUE(RegisterTypeInfo(&m_context, kObjectDatabaseFileTypeHash, &ObjectDatabaseFileTypeInfo()));
         ASSERT_TRUE(EndTypeRegistration(&m_context));
-        std::vector<testsupport::ResourceEntryDraft> entries;
+        std::vector<datawriters::ResourceEntryDraft> entries;
         for (std::uint32_t i = 0; i < 3; ++i) {
-            testsupport::ResourceEntryDraft entry;
+            datawriters::ResourceEntryDraft entry;
             entry.m_nKeyHash = 0xa00 + i;
             entry.m_nTypeHash = kObjectDatabaseFileTypeHash;
             entry.m_parameters = {{1, 1, kObjectDatabaseFlagHash, {0}}}; // objects made at once
-            const std::vector<std::uint8_t> image = testsupport::WriteObjectDatabaseFile(
-                {testsupport::InstanceEntry(0x10 + i, kLampType), testsupport::InstanceEntry(0x20 + i, kLampType)});
+            const std::vector<std::uint8_t> image = datawriters::WriteObjectDatabaseFile(
+                {datawriters::InstanceEntry(0x10 + i, kLampType), datawriters::InstanceEntry(0x20 + i, kLampType)});
             entry.m_payload.assign(image.begin(), image.end());
             entry.m_nCreationWord = image.size();
             entries.push_back(entry);
         }
-        const std::vector<std::uint8_t> package = testsupport::BuildResourcePackage(entries);
+        const std::vector<std::uint8_t> package = datawriters::BuildResourcePackage(entries);
         m_folder.WriteFile("scene.rdb", std::vector<unsigned char>(package.begin(), package.end()));
     }
 

@@ -9,7 +9,7 @@
 #include "engine/platform/memory/LockedAllocators.h"
 #include "engine/platform/memory/MallocMemoryAllocator.h"
 
-#include "tests/support/ObjectDatabaseWriter.h"
+#include "tools/datawriters/ObjectDatabaseWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -364,10 +364,10 @@ protected:
         const std::uint32_t types[] = {kObjectDatabaseFileTypeHash, kObjectDatabaseFileTypeHash,
                                        kObjectDatabaseFileTypeHash};
         EXPECT_TRUE(BuildResourceTableSlots(m_context.Resources(), &m_context, keys, types, nullptr, 3));
-        std::vector<testsupport::SDopEntry> entries;
+        std::vector<datawriters::SDopEntry> entries;
         for (const std::uint32_t nName : {0x44u, 0x55u, 0x66u, 0x77u, 0x98u, 0x99u})
-            entries.push_back(testsupport::InstanceEntry(nName, 0x1111));
-        m_image = testsupport::WriteObjectDatabaseFile(entries);
+            entries.push_back(datawriters::InstanceEntry(nName, 0x1111));
+        m_image = datawriters::WriteObjectDatabaseFile(entries);
         SceneDatabaseState* owners[] = {&m_fileA, &m_fileB, &m_onDemand};
         for (std::uint32_t i = 0; i < 3; ++i) {
             owners[i]->m_pDatabaseFile = FindResourceSlot(m_context.Resources(), keys[i]);

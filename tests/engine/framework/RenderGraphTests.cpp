@@ -21,8 +21,8 @@
 namespace pelk {
 namespace {
 
-using testsupport::STaskGraphNodeSpec;
-using testsupport::STaskGraphParameter;
+using datawriters::STaskGraphNodeSpec;
+using datawriters::STaskGraphParameter;
 
 constexpr std::uint32_t kFileKey = 0x100;
 constexpr std::uint32_t kNamesKey = 0x200;
@@ -78,7 +78,7 @@ protected:
     RenderGraphInstance* Build(const std::vector<STaskGraphNodeSpec>& nodes)
     {
         m_file = std::make_unique<testsupport::SLoadedTaskGraphFile>(
-            testsupport::WriteGraphFile(0x5047525fu, nodes, kNamesKey, 0));
+            datawriters::WriteGraphFile(0x5047525fu, nodes, kNamesKey, 0));
         m_pFile->m_pData = &m_file->m_index;
         m_pGraph = CreateRenderGraphObject(&m_context, nullptr, kFileKey);
         EXPECT_NE(m_pGraph, nullptr);

@@ -21,7 +21,7 @@
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/RendererStub.h"
-#include "tests/support/ResourcePackageWriter.h"
+#include "tools/datawriters/ResourcePackageWriter.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +39,8 @@
 namespace pelk {
 namespace {
 
-using testsupport::ResourceEntryParameter;
-using testsupport::ResourceEntryDraft;
+using datawriters::ResourceEntryParameter;
+using datawriters::ResourceEntryDraft;
 
 // ---- Package offset table ----------------------------------------------------------
 
@@ -112,9 +112,9 @@ TEST(ResourceEntryTest, TheHeaderIsReadFieldByFieldAndAShortReadFails)
     draft.m_nStorageKind = 1;
     draft.m_nCoding = 1;
     draft.m_nCreationWord = 0x1122334455667788ull;
-    draft.m_parameters = {{5, 1, 0x77, testsupport::U32Bytes(9)}};
+    draft.m_parameters = {{5, 1, 0x77, datawriters::U32Bytes(9)}};
     draft.m_payload = "payload";
-    const std::vector<std::uint8_t> bytes = testsupport::BuildResourceEntry(draft);
+    const std::vector<std::uint8_t> bytes = datawriters::BuildResourceEntry(draft);
 
     vexa::CMemoryInputStream stream;
     stream.Open(bytes.data(), 0, bytes.size());
@@ -150,10 +150,10 @@ TEST(ResourceEntryTest, ParameterListsPointIntoTheBlockAndRefuseValuesOutsideIt)
         bool m_bBuilt;
     };
     const std::vector<ResourceEntryParameter> good = {
-        {5, 1, 0x10, testsupport::U32Bytes(0xdeadbeef)},
+        {5, 1, 0x10, datawriters::U32Bytes(0xdeadbeef)},
         {4, 2, 0x20, {1, 0, 0, 0, 2, 0, 0, 0}},
     };
-    const std::vector<ResourceEntryParameter> longValue = {{5, 3, 0x10, testsupport::U32Bytes(1)}};
+    const std::vector<ResourceEntryParameter> longValue = {{5, 3, 0x10, datawriters::U32Bytes(1)}};
     const Case cases[] = {
         {"well formed", good, 2, 4, true},
         {"value longer than the block", longValue, 1, 4, false},
@@ -165,7 +165,7 @@ TEST(ResourceEntryTest, ParameterListsPointIntoTheBlockAndRefuseValuesOutsideIt)
         ResourceEntryDraft draft;
         draft.m_parameters = c.m_parameters;
         draft.m_payload = "xyz";
-        const std::vector<std::uint8_t> bytes = testsupport::BuildResourceEntry(draft);
+        const std::vector<std::uint8_t> bytes = datawriters::BuildResourceEntry(draft);
         ResourceEntryHeader header = DecodeResourceEntryHeader(bytes.data());
         header.m_nParameterCount = c.m_nDeclaredCount;
         CreationParameter entries[8];
@@ -332,7 +332,7 @@ protected:
     {
         ASSERT_TRUE(m_engine.IsReady());
         std::vector<std::uint64_t> offsets;
-        const std::vector<std::uint8_t> package = testsupport::BuildResourcePackage(entries, 0, &offsets);
+        const std::vector<std::uint8_t> package = datawriters::BuildResourcePackage(entries, 0, &offsets);
         m_folder.WriteFile("pack.rdb", std::vector<unsigned char>(package.begin(), package.end()));
         std::vector<std::uint32_t> keys, types, bits;
         for (const ResourceEntryDraft& entry : entries) {
@@ -343,7 +343,7 @@ protected:
             const bool bMissing = std::find(missingLooseFiles.begin(), missingLooseFiles.end(), entry.m_nKeyHash) !=
                                   missingLooseFiles.end();
             if (entry.m_nStorageKind == 1 && !bMissing) {
-                const std::vector<std::uint8_t> bytes = testsupport::BuildResourceEntry(entry);
+                const std::vector<std::uint8_t> bytes = datawriters::BuildResourceEntry(entry);
                 m_folder.WriteFile(LooseFileName(entry.m_nKeyHash), std::vector<unsigned char>(bytes.begin(), bytes.end()));
             }
         }
@@ -404,7 +404,7 @@ ResourceEntryDraft Entry(std::uint32_t nKey, std::uint32_t nStorage, std::string
     entry.m_nTypeHash = nType;
     entry.m_nStorageKind = nStorage;
     entry.m_payload = std::move(payload);
-    entry.m_parameters = {{5, 1, 0x1234, testsupport::U32Bytes(nKey * 10)}};
+    entry.m_parameters = {{5, 1, 0x1234, datawriters::U32Bytes(nKey * 10)}};
     return entry;
 }
 
@@ -595,7 +595,7 @@ std::string SampleText(std::size_t nSize)
 
 ResourceEntryDraft CompressedEntry(std::uint32_t nKey, std::uint32_t nStorage, const std::string& data)
 {
-    ResourceEntryDraft entry = Entry(nKey, nStorage, testsupport::CompressResourcePayload(data));
+    ResourceEntryDraft entry = Entry(nKey, nStorage, datawriters::CompressResourcePayload(data));
     entry.m_nCoding = kEntryCodingCompressed;
     entry.m_nCreationWord = data.size();
     return entry;
@@ -668,7 +668,7 @@ protected:
     ~ResourcePackageTest() override { CloseResourceTable(Table(), &m_context); }
     void Write(const char* pszName, const std::vector<ResourceEntryDraft>& entries)
     {
-        m_folder.WriteFile(pszName, Unsigned(testsupport::BuildResourcePackage(entries)));
+        m_folder.WriteFile(pszName, Unsigned(datawriters::BuildResourcePackage(entries)));
     }
     bool Register(const char* pszPath)
     {
@@ -689,9 +689,9 @@ TEST_F(ResourcePackageTest, RegisteringFillsPlacesInOrderAndRefusesBadHeadersAnd
 {
     ASSERT_TRUE(m_engine.IsReady());
     Write("good.rdb", {Entry(1, 0, "a")});
-    std::vector<std::uint8_t> wrongMagic = testsupport::BuildResourcePackage({});
+    std::vector<std::uint8_t> wrongMagic = datawriters::BuildResourcePackage({});
     wrongMagic[0] = 'X';
-    std::vector<std::uint8_t> format9 = testsupport::BuildResourcePackage({});
+    std::vector<std::uint8_t> format9 = datawriters::BuildResourcePackage({});
     format9[12] = 9;
     m_folder.WriteFile("magic.rdb", Unsigned(wrongMagic));
     m_folder.WriteFile("format9.rdb", Unsigned(format9));
@@ -726,7 +726,7 @@ TEST_F(ResourcePackageTest, AnOpenedTableLoadsFromEveryPackageAndItsFolderAndClo
     ASSERT_TRUE(m_engine.IsReady());
     Write("first.rdb", {Entry(0x11, 0, "first one"), Entry(0x12, 0, "first two")});
     Write("sub/second.rdb", {Entry(0x21, 1, "loose beside the second"), Entry(0x22, 0, "second two")});
-    m_folder.WriteFile("sub/" + LooseFileName(0x21), Unsigned(testsupport::BuildResourceEntry(Entry(0x21, 1, "loose beside the second"))));
+    m_folder.WriteFile("sub/" + LooseFileName(0x21), Unsigned(datawriters::BuildResourceEntry(Entry(0x21, 1, "loose beside the second"))));
     ASSERT_TRUE(PrepareResourceTable(Table(), &m_context, 4, nullptr, nullptr, 0));
     ASSERT_TRUE(Register("first.rdb"));
     ASSERT_TRUE(Register("sub/second.rdb"));
@@ -825,7 +825,7 @@ TEST_F(ResourcePackageTest, WithNamesFetchedTheOpenLoadsEveryNameDatabaseAndPara
     database.m_nTypeHash = kNameDatabaseFileTypeHash;
     database.m_nCreationWord = names.Size();
     database.m_payload.assign(names.Data().begin(), names.Data().end());
-    m_folder.WriteFile("p.rdb", Unsigned(testsupport::BuildResourcePackage({Entry(0x11, 0, "lamp"), database}, 0xdb)));
+    m_folder.WriteFile("p.rdb", Unsigned(datawriters::BuildResourcePackage({Entry(0x11, 0, "lamp"), database}, 0xdb)));
 
     m_context.ModeWord() |= kContextModeFetchOptionalNames;
     ASSERT_TRUE(PrepareResourceTable(Table(), &m_context, 1, nullptr, nullptr, 0));
@@ -863,7 +863,7 @@ TEST_F(ResourcePackageTest, CompressedEntriesOpenTheDecompressorAndLoadWhole)
     for (const Case& c : cases) {
         entries.push_back(CompressedEntry(c.m_nKey, c.m_nStorage, SampleText(c.m_nSize)));
         if (c.m_nStorage == 1)
-            m_folder.WriteFile(LooseFileName(c.m_nKey), Unsigned(testsupport::BuildResourceEntry(entries.back())));
+            m_folder.WriteFile(LooseFileName(c.m_nKey), Unsigned(datawriters::BuildResourceEntry(entries.back())));
     }
     entries.push_back(Entry(0x47, 0, "plain after the compressed ones"));
     Write("p.rdb", entries);
@@ -919,13 +919,13 @@ TEST_F(ResourcePackageTest, APackageAndItsFilesOnTheSecondDeviceLoadFromThere)
     char16_t resolved[vexa::kFilePathChars];
     ASSERT_EQ(service.ResolvePath(u"Q:/", &pDisc, resolved, vexa::kFilePathChars, false), vexa::kFileOk);
 
-    const std::vector<std::uint8_t> piece = testsupport::BuildResourceEntry(Entry(0x33, 2, "in a piece file"));
+    const std::vector<std::uint8_t> piece = datawriters::BuildResourceEntry(Entry(0x33, 2, "in a piece file"));
     m_folder.WriteFile("disc/p.rdb.bin3", Unsigned(piece));
-    m_folder.WriteFile("disc/p.rdb.bin", Unsigned(testsupport::BuildResourceEntry(Entry(0x34, 2, "unused"))));
-    m_folder.WriteFile("disc/" + LooseFileName(0x32), Unsigned(testsupport::BuildResourceEntry(Entry(0x32, 1, "loose"))));
+    m_folder.WriteFile("disc/p.rdb.bin", Unsigned(datawriters::BuildResourceEntry(Entry(0x34, 2, "unused"))));
+    m_folder.WriteFile("disc/" + LooseFileName(0x32), Unsigned(datawriters::BuildResourceEntry(Entry(0x32, 1, "loose"))));
     char szLocation[32];
     std::snprintf(szLocation, sizeof szLocation, "0@%zx#3", piece.size());
-    m_folder.WriteFile("disc/p.rdb", Unsigned(testsupport::BuildResourcePackage(
+    m_folder.WriteFile("disc/p.rdb", Unsigned(datawriters::BuildResourcePackage(
                                          {Entry(0x31, 0, "in the package"), Entry(0x32, 1, "loose"), Entry(0x33, 2, szLocation)})));
 
     struct OpenCase {
@@ -1065,7 +1065,7 @@ TEST_F(ResourcePackageTest, PieceEntriesLoadFromTheirDataFilesWithAtMostThreeKep
     // the start of the base data file.
     std::vector<ResourceEntryDraft> entries;
     for (std::uint32_t k = 1; k <= 4; ++k) {
-        const std::vector<std::uint8_t> entry = testsupport::BuildResourceEntry(Entry(k, 2, "piece " + std::to_string(k)));
+        const std::vector<std::uint8_t> entry = datawriters::BuildResourceEntry(Entry(k, 2, "piece " + std::to_string(k)));
         std::vector<std::uint8_t> file(8, 0xee);
         file.insert(file.end(), entry.begin(), entry.end());
         m_folder.WriteFile("p.rdb.bin" + std::to_string(k), Unsigned(file));
@@ -1073,7 +1073,7 @@ TEST_F(ResourcePackageTest, PieceEntriesLoadFromTheirDataFilesWithAtMostThreeKep
         std::snprintf(szLocation, sizeof szLocation, "8@%zx#%x", entry.size(), k);
         entries.push_back(Entry(k, 2, szLocation));
     }
-    const std::vector<std::uint8_t> base = testsupport::BuildResourceEntry(Entry(0x50, 2, "in the base file"));
+    const std::vector<std::uint8_t> base = datawriters::BuildResourceEntry(Entry(0x50, 2, "in the base file"));
     m_folder.WriteFile("p.rdb.bin", Unsigned(base));
     char szBase[32];
     std::snprintf(szBase, sizeof szBase, "0@%zx", base.size());

@@ -97,9 +97,9 @@ protected:
     CountingHook m_exit{m_renderer};
     std::vector<std::string> m_nodeLog;
     testsupport::CLogRenderNodeType m_nodes{kNodeType, m_nodeLog};
-    testsupport::SLoadedTaskGraphFile m_taskGraph{testsupport::WriteTaskGraphFile(
+    testsupport::SLoadedTaskGraphFile m_taskGraph{datawriters::WriteTaskGraphFile(
         {{1, 0, 0, {1}, {}}, {2, kEmptyNodeTypeHash, 0, {2}, {}}, {3, kEndEmptyNodeTypeHash, 0, {0}, {}}}, 0, kNames)};
-    testsupport::SLoadedTaskGraphFile m_renderGraph{testsupport::WriteGraphFile(
+    testsupport::SLoadedTaskGraphFile m_renderGraph{datawriters::WriteGraphFile(
         0x5047525fu, {{0, 0, 0, {1}, {}}, {1, kNodeType, 0, {}, {{5, 1, testsupport::kRenderNodeIdHash, {1, 0, 0, 0}}}}},
         kNames, 0)};
     testsupport::SNameDatabaseImage m_names{{testsupport::WriteNameRecord(1, {"Main"})}};

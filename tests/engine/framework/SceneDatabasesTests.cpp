@@ -10,7 +10,7 @@
 #include "engine/platform/streams/MemoryStream.h"
 #include "tests/support/CountingAllocator.h"
 #include "tests/support/NameDatabaseImage.h"
-#include "tests/support/ObjectDatabaseWriter.h"
+#include "tools/datawriters/ObjectDatabaseWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +22,12 @@
 namespace pelk {
 namespace {
 
-using testsupport::InstanceEntry;
-using testsupport::ReferenceEntry;
-using testsupport::SDopEntry;
-using testsupport::SDopHeader;
-using testsupport::SDopProperty;
-using testsupport::U32Property;
+using datawriters::InstanceEntry;
+using datawriters::ReferenceEntry;
+using datawriters::SDopEntry;
+using datawriters::SDopHeader;
+using datawriters::SDopProperty;
+using datawriters::U32Property;
 
 constexpr std::uint32_t kFileA = 0xa00;
 constexpr std::uint32_t kFileB = 0xb00;
@@ -185,7 +185,7 @@ protected:
                          const SDopHeader& header = {})
     {
         const std::uint8_t nFlag = bOnDemand ? 1 : 0;
-        ObjectDatabase* const pData = Read(testsupport::WriteObjectDatabaseFile(entries, header), &nFlag);
+        ObjectDatabase* const pData = Read(datawriters::WriteObjectDatabaseFile(entries, header), &nFlag);
         EXPECT_NE(pData, nullptr);
         m_loaded.push_back(pData);
         Slot(nKey)->m_pData = pData;
@@ -245,7 +245,7 @@ TEST_F(SceneDatabaseTest, AFileLoadsWithItsEntriesByNameAndBadFilesAreRefused)
         bool m_bLoads;
     };
     auto with = [&](SDopHeader header, std::vector<SDopEntry> list = {}) {
-        return testsupport::WriteObjectDatabaseFile(list.empty() ? entries : list, header);
+        return datawriters::WriteObjectDatabaseFile(list.empty() ? entries : list, header);
     };
     SDopHeader header32;
     header32.m_nHeaderBytes = 32;

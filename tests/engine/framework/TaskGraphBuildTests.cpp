@@ -19,8 +19,8 @@
 namespace pelk {
 namespace {
 
-using testsupport::STaskGraphNodeSpec;
-using testsupport::STaskGraphParameter;
+using datawriters::STaskGraphNodeSpec;
+using datawriters::STaskGraphParameter;
 
 // A node type that records the parameter it was created with and refuses
 // to be created when that parameter is 0.
@@ -113,7 +113,7 @@ protected:
 TEST_F(TaskGraphBuildTest, AFileBecomesLinkedNodesWithInstancesNamesAndAnEntry)
 {
     bool bFailed = false;
-    ASSERT_TRUE(Build(testsupport::WriteTaskGraphFile(Sample(), 0), 0, bFailed));
+    ASSERT_TRUE(Build(datawriters::WriteTaskGraphFile(Sample(), 0), 0, bFailed));
     EXPECT_FALSE(bFailed);
     const auto nodes = InFileOrder(m_instance);
     ASSERT_EQ(nodes.size(), 3u);
@@ -144,7 +144,7 @@ TEST_F(TaskGraphBuildTest, OnlyATypeZeroRecordInRangeBecomesTheEntry)
 {
     for (std::uint32_t nEntry : {1u, 2u, 3u, 0xffffffffu}) {
         bool bFailed = false;
-        ASSERT_TRUE(Build(testsupport::WriteTaskGraphFile(Sample(), nEntry), nEntry, bFailed));
+        ASSERT_TRUE(Build(datawriters::WriteTaskGraphFile(Sample(), nEntry), nEntry, bFailed));
         EXPECT_EQ(m_instance.m_pEntryNode, nullptr) << nEntry;
         DestroyTaskGraphNodes(m_instance, nullptr, &m_context);
     }
@@ -159,12 +159,12 @@ TEST_F(TaskGraphBuildTest, BadRecordsFailTheBuildAndLeaveNothing)
     auto with = [](auto edit) {
         auto nodes = Sample();
         edit(nodes);
-        return testsupport::WriteTaskGraphFile(nodes, 0);
+        return datawriters::WriteTaskGraphFile(nodes, 0);
     };
     // A record whose size word claims fewer bytes than its successor list needs.
-    std::vector<std::uint8_t> shortRecord = testsupport::WriteTaskGraphFile({}, 0);
+    std::vector<std::uint8_t> shortRecord = datawriters::WriteTaskGraphFile({}, 0);
     {
-        auto record = testsupport::WriteTaskGraphNodeRecord({0, 0, 0, {0, 0, 0}, {}}, -8);
+        auto record = datawriters::WriteTaskGraphNodeRecord({0, 0, 0, {0, 0, 0}, {}}, -8);
         shortRecord[16] = 1;
         shortRecord.insert(shortRecord.end(), record.begin(), record.end());
     }
@@ -186,7 +186,7 @@ TEST_F(TaskGraphBuildTest, BadRecordsFailTheBuildAndLeaveNothing)
 
 TEST_F(TaskGraphBuildTest, ARecordShorterThanItsStatedSizeIsRefused)
 {
-    const auto file = testsupport::WriteTaskGraphFile(Sample(), 0);
+    const auto file = datawriters::WriteTaskGraphFile(Sample(), 0);
     auto items = testsupport::IndexTaskGraphFile(file);
     ASSERT_EQ(items.size(), 3u);
     items[2].m_nBytes = 0x1c; // cut inside the header
@@ -202,7 +202,7 @@ TEST_F(TaskGraphBuildTest, ARecordShorterThanItsStatedSizeIsRefused)
 
 TEST_F(TaskGraphBuildTest, RunningOutOfMemoryAnywhereLeavesNothing)
 {
-    const auto file = testsupport::WriteTaskGraphFile(Sample(), 0);
+    const auto file = datawriters::WriteTaskGraphFile(Sample(), 0);
     // Scratch array, three nodes, two instances, three pairs of links: 12.
     for (int nAllowed = 0; nAllowed <= 12; ++nAllowed) {
         m_allocator.FailAfter(nAllowed);
@@ -221,7 +221,7 @@ TEST_F(TaskGraphBuildTest, RunningOutOfMemoryAnywhereLeavesNothing)
 TEST_F(TaskGraphBuildTest, AGraphBuiltFromAFileRunsAndRetires)
 {
     bool bFailed = false;
-    ASSERT_TRUE(Build(testsupport::WriteTaskGraphFile(Sample(), 0), 0, bFailed));
+    ASSERT_TRUE(Build(datawriters::WriteTaskGraphFile(Sample(), 0), 0, bFailed));
     ObjectRecord record;
     record.m_nReferenceWord.store(0x00010001u);
     record.m_nStateWord.store(kBuildStagesMask);

@@ -22,7 +22,7 @@
 namespace pelk {
 namespace {
 
-using testsupport::STaskGraphNodeSpec;
+using datawriters::STaskGraphNodeSpec;
 
 constexpr std::uint32_t kFileKey = 0x100;
 constexpr std::uint32_t kNamesKey = 0x200;
@@ -165,7 +165,7 @@ TEST_F(TaskGraphObjectTest, TheTypeDescribesItselfByItsPathAndProperty)
 
 TEST_F(TaskGraphObjectTest, AGraphHoldsItsFileAndBuildsOnceTheFileAndEveryNodeAreReady)
 {
-    testsupport::SLoadedTaskGraphFile file(testsupport::WriteTaskGraphFile(Sample(), 0, kNamesKey));
+    testsupport::SLoadedTaskGraphFile file(datawriters::WriteTaskGraphFile(Sample(), 0, kNamesKey));
     m_counting.m_nNotReady = 1;
     ObjectRecord* pGraph = CreateTaskGraphObject(&m_context, nullptr, kFileKey);
     ASSERT_NE(pGraph, nullptr);
@@ -200,7 +200,7 @@ TEST_F(TaskGraphObjectTest, AGraphHoldsItsFileAndBuildsOnceTheFileAndEveryNodeAr
 
 TEST_F(TaskGraphObjectTest, NodesAreUnnamedWhileTheGraphsNameDatabaseIsNotLoaded)
 {
-    testsupport::SLoadedTaskGraphFile file(testsupport::WriteTaskGraphFile(Sample(), 0, kNamesKey));
+    testsupport::SLoadedTaskGraphFile file(datawriters::WriteTaskGraphFile(Sample(), 0, kNamesKey));
     m_pFile->m_pData = &file.m_index;
     ObjectRecord* pGraph = CreateTaskGraphObject(&m_context, nullptr, kFileKey);
     ASSERT_NE(pGraph, nullptr);
@@ -237,7 +237,7 @@ TEST_F(TaskGraphObjectTest, AFileThatCannotMakeAGraphFailsTheBuildAndGivesTheFil
         {"a node fails its build", Sample(), true},
     };
     for (const Case& c : cases) {
-        testsupport::SLoadedTaskGraphFile file(testsupport::WriteTaskGraphFile(c.nodes, 0, kNamesKey));
+        testsupport::SLoadedTaskGraphFile file(datawriters::WriteTaskGraphFile(c.nodes, 0, kNamesKey));
         Load(file);
         m_counting.m_bFailBuild = c.bFailBuild;
         ObjectRecord* pGraph = CreateTaskGraphObject(&m_context, nullptr, kFileKey);
@@ -254,7 +254,7 @@ TEST_F(TaskGraphObjectTest, AFileThatCannotMakeAGraphFailsTheBuildAndGivesTheFil
 TEST_F(TaskGraphObjectTest, AGraphBuiltFromItsFileRunsOnTheRunnerUntilStopped)
 {
     constexpr int kStopAt = 40;
-    testsupport::SLoadedTaskGraphFile file(testsupport::WriteTaskGraphFile(Sample(), 0, kNamesKey));
+    testsupport::SLoadedTaskGraphFile file(datawriters::WriteTaskGraphFile(Sample(), 0, kNamesKey));
     Load(file);
     m_counting.m_nStopAt = kStopAt;
     ObjectRecord* pGraph = CreateTaskGraphObject(&m_context, nullptr, kFileKey);

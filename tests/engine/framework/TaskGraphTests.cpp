@@ -205,6 +205,64 @@ TEST_F(TaskGraphTest, ParkedWorkersHoldTheFrameUntilTheRequestEnds)
     EXPECT_EQ(m_runner.m_nParkedWorkers.load(), 0);
 }
 
+TEST_F(TaskGraphTest, ARequestTakesAReferenceAndGivesBackTheOneItReplaces)
+{
+    testsupport::CInMemoryTaskGraph other(m_context);
+    ObjectRecord* const pFirst = m_pGraph->GetRecord();
+    ObjectRecord* const pSecond = other.GetRecord();
+    m_runner.m_pContext = &m_context;
+    struct Step {
+        ObjectRecord* request;
+        std::uint32_t first, second;  // reference words afterwards
+    };
+    const Step steps[] = {
+        {pFirst, 0x00020002u, 0x00010001u},
+        {pFirst, 0x00020002u, 0x00010001u},  // the same graph again: one reference still
+        {pSecond, 0x00010001u, 0x00020002u},
+        {nullptr, 0x00010001u, 0x00010001u},
+        {nullptr, 0x00010001u, 0x00010001u},
+    };
+    for (const Step& step : steps) {
+        SetRequestedTaskGraph(&m_runner, step.request, nullptr);
+        EXPECT_EQ(m_runner.m_pRequestedGraph, step.request);
+        EXPECT_EQ(pFirst->m_nReferenceWord.load(), step.first);
+        EXPECT_EQ(pSecond->m_nReferenceWord.load(), step.second);
+    }
+}
+
+TEST_F(TaskGraphTest, ANodeSwitchesToAnotherGraphAtTheNextBoundary)
+{
+    testsupport::CInMemoryTaskGraph next(m_context), unused(m_context);
+    std::atomic<int> first{0}, second{0};
+    TaskGraphNode* pEntry = AddNode({});
+    TaskGraphNode* pA = AddNode([&](TaskGraphNodeTask* pTask) {
+        if (++first == 5) {
+            // Replaced before the boundary: only the last request counts.
+            SetRequestedTaskGraph(pTask->m_pRunner, unused.GetRecord(), pTask);
+            SetRequestedTaskGraph(pTask->m_pRunner, next.GetRecord(), pTask);
+        }
+    });
+    Link(pEntry, pA);
+    Link(pA, pEntry);
+    SetEntry(pEntry);
+    TaskGraphNode* pNextEntry = next.AddNode({});
+    TaskGraphNode* pB = next.AddNode([&](TaskGraphNodeTask*) {
+        if (++second == 10)
+            RequestStop();
+    });
+    ASSERT_TRUE(next.Link(pNextEntry, pB));
+    ASSERT_TRUE(next.Link(pB, pNextEntry));
+    next.SetEntry(pNextEntry);
+
+    ASSERT_TRUE(Start(3));
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_EQ(first.load(), 5) << "the old graph ran up to the boundary";
+    EXPECT_EQ(second.load(), 11) << "the new graph ran until the stop";
+    EXPECT_FALSE(next.AnyNodeHasTask());
+    EXPECT_EQ(next.GetRecord()->m_nReferenceWord.load(), 0x00010001u) << "the runner let go of the new graph";
+    EXPECT_EQ(unused.GetRecord()->m_nReferenceWord.load(), 0x00010001u) << "the replaced request was given back";
+}
+
 // Counts the leaves of a binary spawn tree; each inner task splits in two
 // children (kind 1) and waits for them.
 class CSplitTask final : public CTask {

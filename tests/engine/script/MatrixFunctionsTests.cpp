@@ -1,3 +1,4 @@
+#include "HostCallHarness.h"
 #include "HostCallRig.h"
 
 #include "engine/script/MatrixFunctions.h"
@@ -286,6 +287,127 @@ TEST(MatrixFunctions, MatrixOperandsAreCheckedAsWholeMatrices)
     ASSERT_TRUE(rig.Call(m::MatrixFromVector3D, {2, out, 0, rows, 0, rows, 0, rows, 0, rows, 0, 0, 0, 0, 1}));
     ExpectNear(rig.Read(out), {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1,
                                1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2, 2, 2, 1}, 0, "strides");
+}
+
+} // namespace
+} // namespace scripttest
+
+namespace scripttest {
+namespace {
+
+// Scale (2, 3, 4), a quarter turn about z, translation (5, 6, 7).
+const Floats kScaledQuarterTurn = {0, 2, 0, 0, -3, 0, 0, 0, 0, 0, 4, 0, 5, 6, 7, 1};
+
+void ExpectNear(const Floats& actual, const Floats& expected, const char* what)
+{
+    ASSERT_EQ(actual.size(), expected.size()) << what;
+    for (std::size_t k = 0; k < actual.size(); ++k)
+        EXPECT_NEAR(actual[k], expected[k], 1e-5f) << what << " lane " << k;
+}
+
+TEST(MatrixToSRT, EachModeGivesItsRotationForm)
+{
+    const float h = std::sqrt(0.5f);
+    struct Case {
+        const char* what;
+        std::int32_t mode;
+        Floats rotation;
+    };
+    const Case cases[] = {
+        {"mode 0: Euler degrees, w written 0", 0, {0, 0, 90, 0}},
+        {"mode 1: unit quaternion", 1, {0, 0, h, h}},
+        {"mode 2: axis-angle", 2, {0, 0, 1, kQuarter}},
+    };
+    for (const Case& c : cases) {
+        HostCallRig rig;
+        const std::int32_t src = rig.Vectors(kScaledQuarterTurn);
+        const std::int32_t s = rig.Vectors({9, 9, 9, 9}), r = rig.Vectors({9, 9, 9, 9}), t = rig.Vectors({9, 9, 9, 9});
+        ASSERT_TRUE(rig.Call(m::MatrixToSRT, {1, s, 0, r, 0, t, 0, src, 0, c.mode})) << c.what;
+        EXPECT_EQ(rig.ResultCount(), 0u);
+        ExpectNear(rig.Read(s), {2, 3, 4, 1}, c.what);
+        ExpectNear(rig.Read(r), c.rotation, c.what);
+        EXPECT_EQ(rig.Read(t), (Floats{5, 6, 7, 1})) << c.what;
+    }
+}
+
+TEST(MatrixToSRT, UnknownModeStopsAtTheFirstMatrixOnlyWhenARotationIsWanted)
+{
+    Floats two = kScaledQuarterTurn;
+    two.insert(two.end(), kIdentity.begin(), kIdentity.end());
+    const Floats untouched(8, 9.0f);
+    struct Case {
+        const char* what;
+        bool rotation;
+        Floats scales, translations;
+    };
+    const Case cases[] = {
+        {"mode 5 with a rotation: the first scale only", true, {2, 3, 4, 1, 9, 9, 9, 9}, untouched},
+        {"mode 5 without a rotation: every scale and translation", false, {2, 3, 4, 1, 1, 1, 1, 1},
+         {5, 6, 7, 1, 0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        HostCallRig rig;
+        const std::int32_t src = rig.Vectors(two);
+        const std::int32_t s = rig.Vectors(untouched), r = rig.Vectors(untouched), t = rig.Vectors(untouched);
+        ASSERT_TRUE(rig.Call(m::MatrixToSRT, {2, s, 0, c.rotation ? r : 0, 0, t, 0, src, 0, 5})) << c.what;
+        ExpectNear(rig.Read(s), c.scales, c.what);
+        EXPECT_EQ(rig.Read(r), untouched) << c.what;
+        EXPECT_EQ(rig.Read(t), c.translations) << c.what;
+    }
+}
+
+TEST(MatrixToSRT, LeftOutDestinationsAndBadOperands)
+{
+    HostCallRig rig;
+    const std::int32_t src = rig.Vectors(kScaledQuarterTurn);
+    const std::int32_t r = rig.Vectors({9, 9, 9, 9}), small = rig.Vectors({9, 9, 9, 9});
+    ASSERT_TRUE(rig.Call(m::MatrixToSRT, {1, 0, 0, r, 0, 0, 0, src, 0, 1}));
+    ExpectNear(rig.Read(r), {0, 0, std::sqrt(0.5f), std::sqrt(0.5f)}, "rotation alone");
+    // A zero row divides by a zero length.
+    const std::int32_t flat = rig.Vectors({0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    ASSERT_TRUE(rig.Call(m::MatrixToSRT, {1, 0, 0, r, 0, 0, 0, flat, 0, 1}));
+    EXPECT_FALSE(std::isfinite(rig.Read(r)[0]) && std::isfinite(rig.Read(r)[1]) && std::isfinite(rig.Read(r)[2]) &&
+                 std::isfinite(rig.Read(r)[3]));
+    EXPECT_FALSE(rig.Call(m::MatrixToSRT, {1, 0, 0, 0, 0, 0, 0, small, 0, 1})) << "source smaller than a matrix";
+    EXPECT_FALSE(rig.Call(m::MatrixToSRT, {2, small, 0, 0, 0, 0, 0, src, 0, 1})) << "two matrices, one scale";
+    EXPECT_FALSE(rig.Call(m::MatrixToSRT, {1, 12345, 0, 0, 0, 0, 0, src, 0, 1})) << "handle of no array";
+    EXPECT_FALSE(rig.Call(m::MatrixToSRT, {1, 0, 0, 0, 0, 0, 0, src, 0, 1.0f})) << "decimal mode";
+    EXPECT_FALSE(rig.Call(m::MatrixToSRT, {1, 0, 0, 0, 0, 0, 0, src, 0})) << "mode missing";
+}
+
+TEST(MatrixToSRT, OrthonormalRotationsWithPositiveScalesRoundTrip)
+{
+    HostCallRig rig;
+    // Some rotation about a slanted axis, scaled and moved.
+    const std::int32_t q = rig.Vectors({0.2f, -0.4f, 0.5f, 0.7416198f});
+    const std::int32_t scale = rig.Vectors({1.5f, 0.5f, 2.0f, 1.0f}), move = rig.Vectors({-1, 2, 3, 1});
+    const std::int32_t original = rig.Vectors(Floats(16, 0.0f)), rebuilt = rig.Vectors(Floats(16, 0.0f));
+    ASSERT_TRUE(rig.Call(m::MatrixTransQuaternionScale, {1, original, 0, scale, 0, q, 0, move, 0}));
+    const std::int32_t s = rig.Vectors(Floats(4, 0.0f)), r = rig.Vectors(Floats(4, 0.0f)), t = rig.Vectors(Floats(4, 0.0f));
+    ASSERT_TRUE(rig.Call(m::MatrixToSRT, {1, s, 0, r, 0, t, 0, original, 0, 1}));
+    ASSERT_TRUE(rig.Call(m::MatrixTransQuaternionScale, {1, rebuilt, 0, s, 0, r, 0, t, 0}));
+    ExpectNear(rig.Read(rebuilt), rig.Read(original), "matrix -> SRT -> matrix");
+}
+
+// A script binds the functions by their names: a quarter turn about z is
+// built, then taken apart into Euler degrees and a translation.
+TEST(MatrixToSRT, AScriptTakesApartWhatItBuilt)
+{
+    HostCallRig rig;
+    const std::int32_t m = rig.Vectors(Floats(16, 0.0f));
+    const std::int32_t r = rig.Vectors({9, 9, 9, 9}), t = rig.Vectors({9, 9, 9, 9});
+    testsupport::CScriptImageBuilder builder;
+    const std::uint16_t build = builder.Global("pelk::math::MatrixRotationZ", testsupport::ScriptSlot::HostFunction());
+    const std::uint16_t split = builder.Global("pelk::math::MatrixToSRT", testsupport::ScriptSlot::HostFunction());
+    auto& code = builder.Code();
+    code.Op(op::Mark).PushInts({1, m, 0}).PushDec(kQuarter).Op(op::HostCall, build);
+    code.Op(op::Mark).PushInts({1, 0, 0, r, 0, t, 0, m, 0, 0}).Op(op::HostCall, split).Op(op::Yield);
+    ScriptTestVm vm;
+    const Instance instance = vm.Start(builder);
+    ASSERT_TRUE(BindAndRun(instance, rig.context,
+                           {{"pelk::math::MatrixRotationZ", m::MatrixRotationZ}, {"pelk::math::MatrixToSRT", m::MatrixToSRT}}));
+    ExpectNear(rig.Read(r), {0, 0, 90, 0}, "Euler degrees");
+    EXPECT_EQ(rig.Read(t), (Floats{0, 0, 0, 1}));
 }
 
 } // namespace

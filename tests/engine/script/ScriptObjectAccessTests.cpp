@@ -48,9 +48,9 @@ protected:
 TEST_F(ScriptObjectAccess, AScriptCreatesWritesAndHandsOnObjects)
 {
     LoadDefinitions({{kFile,
-                      {testsupport::InstanceEntry(kEntryA, kProbeTypeHash,
+                      {datawriters::InstanceEntry(kEntryA, kProbeTypeHash,
                                                   {Int32Property(kLevel, 5), FloatProperty(kWeight, 1.0f)}),
-                       testsupport::InstanceEntry(kEntryB, kProbeTypeHash,
+                       datawriters::InstanceEntry(kEntryB, kProbeTypeHash,
                                                   {Int32Property(kLevel, 6), FloatProperty(kWeight, 4.0f)})}}});
     pelk::ObjectRecord* const list = NewArrayObject();
     pelk::ObjectRecord* const stack = NewStackObject();
@@ -117,8 +117,8 @@ TEST_F(ScriptObjectAccess, AScriptCreatesWritesAndHandsOnObjects)
 
 TEST_F(ScriptObjectAccess, CreationGivesNullWhereAnEntryCannotBeMade)
 {
-    LoadDefinitions({{kFile, {testsupport::InstanceEntry(kEntryA, kProbeTypeHash, {Int32Property(kLevel, 5)}),
-                              testsupport::InstanceEntry(kEntryB, kProbeTypeHash)}}});
+    LoadDefinitions({{kFile, {datawriters::InstanceEntry(kEntryA, kProbeTypeHash, {Int32Property(kLevel, 5)}),
+                              datawriters::InstanceEntry(kEntryB, kProbeTypeHash)}}});
     // (A, name A), (missing entry, name B), (decimal entry, name B).
     ASSERT_TRUE(h.Call(pelk::base::ObjectArrayWithCreateAs,
                        {I(kFile), I(kEntryA), I(kNameA), I(0x0e09), I(kNameB), D(1.0f), I(kNameB)}));

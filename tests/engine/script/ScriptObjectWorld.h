@@ -17,11 +17,12 @@
 #include "engine/framework/ResourcePackages.h"
 #include "engine/framework/ResourceTable.h"
 #include "engine/framework/SceneDatabases.h"
+#include "engine/framework/TaskGraph.h"
 #include "engine/framework/TypeRegistration.h"
 #include "engine/framework/TypeRegistry.h"
 #include "engine/platform/streams/MemoryStream.h"
 #include "tests/engine/framework/FrameworkObjectsFixture.h"
-#include "tests/support/ObjectDatabaseWriter.h"
+#include "tools/datawriters/ObjectDatabaseWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,33 @@ public:
     }
     int m_nCreated = 0;
     int m_nDestroyed = 0;
+
+private:
+    static constexpr std::uint32_t kBase = pelk::kObjectTypeHash;
+};
+
+// A type that shows the task-graph type hash, for objects a script may
+// name as the next task graph; nothing here builds a real graph from it.
+class CTaskGraphStandInType final : public pelk::CFixedObjectTypeInfo {
+public:
+    CTaskGraphStandInType() : CFixedObjectTypeInfo("TaskGraph", pelk::kTaskGraphTypeHash, &kBase, 1, nullptr) {}
+    bool CreateInstance(pelk::CTask*, pelk::CFrameworkContext*, pelk::ObjectRecord* pRecord,
+                        const pelk::CreationParameterList*) override
+    {
+        pRecord->m_pInstance = new int(0);
+        return true;
+    }
+    void DestroyInstance(pelk::CTask*, pelk::CFrameworkContext*, pelk::ObjectRecord* pRecord) override
+    {
+        delete static_cast<int*>(pRecord->m_pInstance);
+        pRecord->m_pInstance = nullptr;
+    }
+    bool BuildStep(pelk::CTask*, pelk::CFrameworkContext*, pelk::ObjectRecord*, std::uint32_t& nStage,
+                   bool&) override
+    {
+        nStage = pelk::kBuildStageCount;
+        return true;
+    }
 
 private:
     static constexpr std::uint32_t kBase = pelk::kObjectTypeHash;
@@ -137,7 +165,7 @@ protected:
 
     // Makes the resource table hold one object definition file per key,
     // loaded with the entries, and in use while the world lives. Call once.
-    void LoadDefinitions(const std::vector<std::pair<std::uint32_t, std::vector<testsupport::SDopEntry>>>& files)
+    void LoadDefinitions(const std::vector<std::pair<std::uint32_t, std::vector<datawriters::SDopEntry>>>& files)
     {
         std::vector<std::uint32_t> keys, types;
         for (const auto& file : files) {
@@ -147,7 +175,7 @@ protected:
         ASSERT_TRUE(pelk::BuildResourceTableSlots(m_context.Resources(), &m_context, keys.data(), types.data(),
                                                   nullptr, static_cast<std::uint32_t>(keys.size())));
         for (const auto& [nKey, entries] : files) {
-            const std::vector<std::uint8_t> image = testsupport::WriteObjectDatabaseFile(entries);
+            const std::vector<std::uint8_t> image = datawriters::WriteObjectDatabaseFile(entries);
             vexa::CMemoryInputStream stream;
             stream.Open(image.data(), 0, image.size());
             pelk::CFrameworkContext* pHolder = &m_context;
@@ -169,18 +197,18 @@ protected:
 };
 
 // Definition properties of one element each.
-inline testsupport::SDopProperty Int32Property(std::uint32_t nNameHash, std::int32_t v)
+inline datawriters::SDopProperty Int32Property(std::uint32_t nNameHash, std::int32_t v)
 {
-    testsupport::SDopProperty p;
+    datawriters::SDopProperty p;
     p.m_nTypeWord = 4;
     p.m_nNameHash = nNameHash;
     p.m_value.resize(4);
     std::memcpy(p.m_value.data(), &v, 4);
     return p;
 }
-inline testsupport::SDopProperty FloatProperty(std::uint32_t nNameHash, float v)
+inline datawriters::SDopProperty FloatProperty(std::uint32_t nNameHash, float v)
 {
-    testsupport::SDopProperty p = Int32Property(nNameHash, 0);
+    datawriters::SDopProperty p = Int32Property(nNameHash, 0);
     p.m_nTypeWord = 8;
     std::memcpy(p.m_value.data(), &v, 4);
     return p;

@@ -85,11 +85,11 @@ TEST_F(ScriptTypesTest, NamedTypesAndGraphFilesRegisterAtTheirPlaces)
 
 // Graph files ---------------------------------------------------------------
 
-std::vector<testsupport::STaskGraphNodeSpec> ThreeNodes()
+std::vector<datawriters::STaskGraphNodeSpec> ThreeNodes()
 {
-    testsupport::STaskGraphNodeSpec a{1, 0x10, 0, {1}, {}};
-    testsupport::STaskGraphNodeSpec b{2, 0x20, 0, {}, {{5, 1, 0x99, {1, 2, 3, 4}}}};
-    testsupport::STaskGraphNodeSpec c{3, 0x30, 0, {0, 1}, {{1, 3, 0x98, {7, 8, 9}}}}; // 3 bytes: padded
+    datawriters::STaskGraphNodeSpec a{1, 0x10, 0, {1}, {}};
+    datawriters::STaskGraphNodeSpec b{2, 0x20, 0, {}, {{5, 1, 0x99, {1, 2, 3, 4}}}};
+    datawriters::STaskGraphNodeSpec c{3, 0x30, 0, {0, 1}, {{1, 3, 0x98, {7, 8, 9}}}}; // 3 bytes: padded
     return {a, b, c};
 }
 
@@ -113,7 +113,7 @@ TEST_F(GraphFileTest, LoadsTheRecordsIntoOneBlockWithTheirTable)
 {
     for (const std::uint32_t nHeaderBytes : {32u, 48u}) {
         const auto file =
-            testsupport::WriteGraphFile(kTaskGraphFileMagic, ThreeNodes(), 0xabcdu, 2, nHeaderBytes);
+            datawriters::WriteGraphFile(kTaskGraphFileMagic, ThreeNodes(), 0xabcdu, 2, nHeaderBytes);
         LoadedGraphFile* pFile = Load(GetTaskGraphFileTypeInfo(), file);
         ASSERT_NE(pFile, nullptr) << nHeaderBytes;
         EXPECT_EQ(GetGraphFileRecordCount(*pFile), 3u);
@@ -121,7 +121,7 @@ TEST_F(GraphFileTest, LoadsTheRecordsIntoOneBlockWithTheirTable)
         EXPECT_EQ(GetGraphFileHeaderWord(*pFile, 24), 2u);
         EXPECT_EQ(GetGraphFileHeaderWord(*pFile, 8), nHeaderBytes);
         const auto items = testsupport::IndexTaskGraphFile(
-            testsupport::WriteGraphFile(kTaskGraphFileMagic, ThreeNodes(), 0, 0));
+            datawriters::WriteGraphFile(kTaskGraphFileMagic, ThreeNodes(), 0, 0));
         ASSERT_EQ(items.size(), 3u);
         for (std::uint32_t i = 0; i < 3; ++i) {
             EXPECT_EQ(pFile->m_pItems[i].m_nNumber, i);
@@ -144,7 +144,7 @@ TEST_F(GraphFileTest, LoadsTheRecordsIntoOneBlockWithTheirTable)
 
     // No records: the header and an empty table.
     LoadedGraphFile* pEmpty =
-        Load(GetRenderGraphFileTypeInfo(), testsupport::WriteGraphFile(kRenderGraphFileMagic, {}, 0, 0));
+        Load(GetRenderGraphFileTypeInfo(), datawriters::WriteGraphFile(kRenderGraphFileMagic, {}, 0, 0));
     ASSERT_NE(pEmpty, nullptr);
     EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(pEmpty->m_pItems),
               reinterpret_cast<const std::uint8_t*>(pEmpty) + 40);
@@ -157,7 +157,7 @@ TEST_F(GraphFileTest, LoadsTheRecordsIntoOneBlockWithTheirTable)
     refusing.FailAfter(0);
     m_context.SetAllocators(&refusing, &m_allocatorB, nullptr, nullptr);
     EXPECT_EQ(Load(GetTaskGraphFileTypeInfo(),
-                   testsupport::WriteGraphFile(kTaskGraphFileMagic, ThreeNodes(), 0, 0)),
+                   datawriters::WriteGraphFile(kTaskGraphFileMagic, ThreeNodes(), 0, 0)),
               nullptr);
     EXPECT_EQ(refusing.GetLiveBlocks(), 0);
     m_context.SetAllocators(&m_allocatorA, &m_allocatorB, nullptr, nullptr);
@@ -165,7 +165,7 @@ TEST_F(GraphFileTest, LoadsTheRecordsIntoOneBlockWithTheirTable)
 
 TEST_F(GraphFileTest, RefusesBadHeadersUnlessBypassedAndAlwaysRefusesBrokenSizes)
 {
-    const auto good = testsupport::WriteGraphFile(kTaskGraphFileMagic, ThreeNodes(), 0, 0);
+    const auto good = datawriters::WriteGraphFile(kTaskGraphFileMagic, ThreeNodes(), 0, 0);
     struct Case {
         const char* what;
         std::size_t offset;

@@ -1,7 +1,9 @@
 #include "engine/gfx/device/GpuResources.h"
 
 #include "engine/gfx/device/GpuBuffers.h"
-#include "engine/gfx/device/PendingGpuCreation.h"
+#include "engine/gfx/device/RenderTargets.h"
+#include "engine/gfx/device/TextureFiles.h"
+#include "engine/gfx/device/Textures.h"
 #include "engine/gfx/device/TextureFormats.h"
 #include "host/gpu/HeadlessGpu.h"
 #include "engine/platform/context/EngineLock.h"
@@ -191,7 +193,7 @@ TEST_F(GpuResourcesTest, ConstantBuffersHandTheirShadowToOneWriterAtATime)
 
 TEST_F(GpuResourcesTest, TextureMapsStageTheMipTheyAskFor)
 {
-    TextureObject* const pTexture = CreateTextureObject(m_pDevice, 100, 20, 0, 7, 0, false);
+    TextureObject* const pTexture = CreateTexture(m_pDevice, 100, 20, 7, 0, 0);
     ASSERT_NE(pTexture, nullptr);
     EXPECT_EQ(pTexture->m_description.MipCount(), 7u);
     EXPECT_EQ(pTexture->m_nMapRecordCount, 7u);
@@ -224,7 +226,7 @@ TEST_F(GpuResourcesTest, TextureMapsStageTheMipTheyAskFor)
     pTexture->Release();
 
     // A dynamic texture discarded is mapped directly.
-    TextureObject* const pDynamic = CreateTextureObject(m_pDevice, 16, 16, 0, 1, 0, true);
+    TextureObject* const pDynamic = CreateTexture(m_pDevice, 16, 16, 1, 0, 1);
     ASSERT_NE(pDynamic, nullptr);
     NewCalls();
     EXPECT_EQ(MapTexture(pDynamic, &pData, 0, kMapDiscard), 64u);
@@ -239,7 +241,7 @@ TEST_F(GpuResourcesTest, TextureMapsStageTheMipTheyAskFor)
 
 TEST_F(GpuResourcesTest, CubeFacesAndVolumeMipsReachTheirSubresource)
 {
-    CubeTextureObject* const pCube = CreateCubeTextureObject(m_pDevice, 8, 0, 3, 2);
+    CubeTextureObject* const pCube = CreateCubeTextureArray(m_pDevice, 8, 2, 3, 0, 0);
     ASSERT_NE(pCube, nullptr);
     EXPECT_EQ(pCube->m_description.Kind(), kTextureKindCubeArray);
     EXPECT_EQ(pCube->m_nMapRecordCount, 3u * 2u * 6u);
@@ -254,7 +256,7 @@ TEST_F(GpuResourcesTest, CubeFacesAndVolumeMipsReachTheirSubresource)
     EXPECT_EQ(MapCubeTextureFace(pCube, &pData, 0, 0, 6, kMapRead), 0u);
     pCube->Release();
 
-    VolumeTextureObject* const pVolume = CreateVolumeTextureObject(m_pDevice, 8, 4, 4, 0, 2);
+    VolumeTextureObject* const pVolume = CreateTexture3D(m_pDevice, 8, 4, 4, 2, 0, 0);
     ASSERT_NE(pVolume, nullptr);
     std::uint32_t anPitches[2] = {};
     const std::int32_t anOrigin[3] = {1, 1, 1};
@@ -286,7 +288,7 @@ TEST_F(GpuResourcesTest, DescriptionsStartWithTheirFlagsAndSamplerKey)
         std::uint16_t m_nFirstWord;
     };
     for (const SDescriptionCase& c : {SDescriptionCase{1, 0x1415}, SDescriptionCase{2, 0x9415}}) {
-        TextureObject* const pTexture = CreateTextureObject(m_pDevice, 4, 4, 9, c.m_nMips, 3, false);
+        TextureObject* const pTexture = CreateTextureArray(m_pDevice, 4, 4, 3, c.m_nMips, 9, 0);
         ASSERT_NE(pTexture, nullptr);
         const TextureDescription& d = pTexture->m_description;
         EXPECT_EQ(d.FormatCode(), 9u);
@@ -305,7 +307,7 @@ TEST_F(GpuResourcesTest, DescriptionsStartWithTheirFlagsAndSamplerKey)
 
 TEST_F(GpuResourcesTest, SelectingAViewSetSwapsViewsAndDropsTheExtraView)
 {
-    TextureObject* const pTexture = CreateTextureObject(m_pDevice, 4, 4, 0, 1, 0, false);
+    TextureObject* const pTexture = CreateTexture(m_pDevice, 4, 4, 1, 0, 0);
     ASSERT_NE(pTexture, nullptr);
     TextureDescription& d = pTexture->m_description;
     ASSERT_TRUE(d.m_views[1]); // the device makes both sets up front
@@ -339,7 +341,7 @@ TEST_F(GpuResourcesTest, SelectingAViewSetSwapsViewsAndDropsTheExtraView)
 
 TEST_F(GpuResourcesTest, RestrictingViewMipsRebuildsTheViews)
 {
-    TextureObject* const pTexture = CreateTextureObject(m_pDevice, 16, 16, 0, 5, 0, false);
+    TextureObject* const pTexture = CreateTexture(m_pDevice, 16, 16, 5, 0, 0);
     ASSERT_NE(pTexture, nullptr);
     TextureDescription& d = pTexture->m_description;
     ASSERT_TRUE(RestrictTextureViewMips(&d, m_pDevice, 1, 3));
@@ -440,7 +442,7 @@ TEST_F(GpuResourcesTest, SlotTablesPointIntoTheirDescriptionArray)
     EXPECT_EQ(pCopy->Slots()[2], pArray->Entries() + 2);
 
     // The array's entries give their views back when it goes.
-    TextureObject* const pTexture = CreateTextureObject(m_pDevice, 4, 4, 0, 1, 0, false);
+    TextureObject* const pTexture = CreateTexture(m_pDevice, 4, 4, 1, 0, 0);
     ASSERT_NE(pTexture, nullptr);
     CopyTextureDescription(&pTexture->m_description, &pArray->Entries()[0]);
     EXPECT_EQ(pArray->Entries()[0].m_resource.Get(), pTexture->m_description.m_resource.Get());

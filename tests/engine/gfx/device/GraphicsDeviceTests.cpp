@@ -1,10 +1,15 @@
 #include "engine/gfx/device/GraphicsDevice.h"
 
 #include "engine/gfx/device/GpuBuffers.h"
-#include "engine/gfx/device/PendingGpuCreation.h"
+#include "engine/gfx/device/RenderTargets.h"
+#include "engine/gfx/device/TextureFiles.h"
+#include "engine/gfx/device/Textures.h"
+#include "engine/gfx/device/VertexDeclarations.h"
 #include "host/gpu/GpuDeferredContext.h"
 #include "host/gpu/HeadlessGpu.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
+
+#include <SDL.h>
 
 #include <cfloat>
 #include <cstring>
@@ -122,11 +127,13 @@ TEST_F(DeviceTest, InitialisationMakesTheSurfacesQueriesAndBuiltInObjects)
         EXPECT_EQ(pDevice->GetBuiltInPixelShader(nSlot) != nullptr, nSlot != 5) << nSlot;
     ASSERT_NE(pDevice->GetBuiltInDeclaration(), nullptr);
     EXPECT_EQ(pDevice->GetVertexDeclarations(), pDevice->GetBuiltInDeclaration());
-    const CVertexDeclarationObject& declaration = *pDevice->GetBuiltInDeclaration();
-    ASSERT_EQ(declaration.m_nElementCount, 3u);
-    EXPECT_EQ(declaration.m_aElements[1].m_nOffset, 12);
-    EXPECT_EQ(declaration.m_aElements[1].m_nType, 13);
-    EXPECT_EQ(declaration.m_aElements[2].m_nOffset, 16);
+    const VertexDeclaration& declaration = *pDevice->GetBuiltInDeclaration();
+    ASSERT_EQ(declaration.ElementCount(), 3u);
+    EXPECT_EQ(declaration.Elements()[1].m_nOffset, 12);
+    EXPECT_EQ(declaration.Elements()[1].m_nType, 13);
+    EXPECT_EQ(declaration.Elements()[1].m_nUsage, kSemanticColor);
+    EXPECT_EQ(declaration.Elements()[2].m_nOffset, 16);
+    EXPECT_EQ(declaration.Elements()[2].m_nUsage, kSemanticTexCoord);
     const host::gpu::SamplerDesc& sampler = pDevice->GetBuiltInSampler()->Desc();
     EXPECT_EQ(sampler.minFilter, host::gpu::FilterMode::Linear);
     EXPECT_EQ(sampler.mipFilter, host::gpu::FilterMode::Linear);
@@ -381,10 +388,10 @@ TEST_F(DeviceTest, MemoryCountersReturnToWhereTheyWereWhenEveryObjectIsGone)
     VertexBufferObject* const pDynamic = CreateVertexBuffer(pDevice, nullptr, 64, 1);
     IndexBufferObject* const pIndices = CreateIndexBuffer(pDevice, nullptr, 30, 1, 0);
     ConstantBufferObject* const pConstants = CreateConstantBufferOne(pDevice, 20);
-    TextureObject* const pTexture = CreateTextureObject(pDevice, 8, 4, 0, 2, 0, false);
-    TextureObject* const pTarget = CreateRenderTarget(pDevice, 8, 8, 0, 0, 0);
-    CubeTextureObject* const pCube = CreateCubeTextureObject(pDevice, 4, 0, 1, 0);
-    VolumeTextureObject* const pVolume = CreateVolumeTextureObject(pDevice, 4, 4, 4, 0, 1);
+    TextureObject* const pTexture = CreateTexture(pDevice, 8, 4, 2, 0, 0);
+    TextureObject* const pTarget = CreateRenderTarget(pDevice, 8, 8, 1, 0, 0, 0);
+    CubeTextureObject* const pCube = CreateCubeTexture(pDevice, 4, 1, 0, 0);
+    VolumeTextureObject* const pVolume = CreateTexture3D(pDevice, 4, 4, 4, 1, 0, 0);
     ASSERT_TRUE(pStatic && pDynamic && pIndices && pConstants && pTexture && pTarget && pCube && pVolume);
     EXPECT_EQ(delta(kMemoryStaticBuffers), 96 + 30);
     EXPECT_EQ(delta(kMemoryDynamicBuffers), 64 + 20);
@@ -392,10 +399,9 @@ TEST_F(DeviceTest, MemoryCountersReturnToWhereTheyWereWhenEveryObjectIsGone)
     EXPECT_EQ(delta(kMemoryDynamicTextures), 8 * 8 * 4);
 
     // A duplicate is not counted, and subtracts nothing when it goes.
-    TextureObject* const pDuplicate = CreateTextureObject(pDevice, 8, 4, 0, 2, 0, false);
+    TextureObject* const pDuplicate = DuplicateTextureObject(pTexture);
     ASSERT_NE(pDuplicate, nullptr);
-    pDevice->SubtractMemory(kMemoryStaticTextures, static_cast<std::int64_t>(GetTextureObjectSize(pDuplicate)));
-    pDuplicate->m_bUncounted = true;
+    EXPECT_EQ(delta(kMemoryStaticTextures), (8 * 4 + 4 * 2) * 4 + 4 * 4 * 6 * 4 + 4 * 4 * 4 * 4);
     pDuplicate->Release();
 
     TextureSlotTable* const pTable = CreateTextureSlotTable(pDevice, nullptr, 2);
@@ -465,6 +471,126 @@ TEST_F(DeviceTest, TheHookedWindowGoesFullscreenAgainWhenActivated)
     windowed.m_nWindowed = 1;
     ASSERT_TRUE(vexa::InitializeGraphicsDevice(pDevice, &m_mode, &windowed));
     EXPECT_FALSE(vexa::HandleDeviceWindowEvent(pDevice, true));
+}
+
+// The hooked window is a real SDL window (dummy video driver); its focus
+// events reach the device through the watch it installs at its first
+// initialisation and removes at teardown.
+class HookedWindowTest : public DeviceTest {
+protected:
+    void SetUp() override
+    {
+        DeviceTest::SetUp();
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        m_pWindow = SDL_CreateWindow("hooked", 0, 0, 320, 180, SDL_WINDOW_HIDDEN);
+        ASSERT_NE(m_pWindow, nullptr) << SDL_GetError();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        m_settings.m_pHookedWindow = m_pWindow;
+    }
+    void TearDown() override
+    {
+        DeviceTest::TearDown();
+        if (m_pWindow) SDL_DestroyWindow(m_pWindow);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    void PushWindowEvent(Uint8 nEvent)
+    {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = SDL_GetWindowID(m_pWindow);
+        event.window.event = nEvent;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    void PushFocus(bool bGained)
+    {
+        PushWindowEvent(bGained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
+    }
+
+    SDL_Window* m_pWindow = nullptr;
+};
+
+TEST_F(HookedWindowTest, FocusEventsRunTheActivationRuleInFullscreenOnly)
+{
+    struct Case {
+        const char* m_pszName;
+        std::uint8_t m_nHookFlags;
+        std::uint8_t m_nWindowed;
+        bool m_bActs;
+    };
+    const Case cases[] = {
+        {"hooked fullscreen", 1, 0, true},
+        {"hooked windowed", 1, 1, false},
+        {"not hooked", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pszName);
+        m_settings.m_nHookFlags = c.m_nHookFlags;
+        m_settings.m_presentation.m_nWindowed = c.m_nWindowed;
+        vexa::CGraphicsDevice* const pDevice = CreateInitialised();
+        ASSERT_NE(pDevice, nullptr);
+        EXPECT_EQ(pDevice->GetHookedWindow(), c.m_nHookFlags ? m_pWindow : nullptr);
+        host::gpu::CGpuSwapChain* const pSwapChain = pDevice->GetSwapChain();
+        ASSERT_EQ(pSwapChain->SetFullscreenState(false), Result::Ok); // the window lost its screen
+
+        PushFocus(false);
+        EXPECT_EQ(pDevice->GetHookedWindowShow(),
+                  c.m_bActs ? vexa::EHookedWindowShow::kMinimised : vexa::EHookedWindowShow::kUntouched);
+        EXPECT_FALSE(pSwapChain->IsFullscreen());
+        PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED); // not an activation message: changes nothing
+        PushFocus(true);
+        EXPECT_EQ(pDevice->GetHookedWindowShow(),
+                  c.m_bActs ? vexa::EHookedWindowShow::kRestored : vexa::EHookedWindowShow::kUntouched);
+        EXPECT_EQ(pSwapChain->IsFullscreen(), c.m_bActs);
+
+        // The messages stay queued for the window's own handling.
+        std::uint32_t nQueued = 0;
+        host::WindowMessage message;
+        while (host::PollSdlWindowMessage(message)) ++nQueued;
+        EXPECT_EQ(nQueued, 3u);
+        vexa::ReleaseLocked(pDevice);
+        ASSERT_EQ(vexa::GetGraphicsDevice(), nullptr);
+    }
+}
+
+TEST_F(HookedWindowTest, TheWatchGoesWithTheDeviceAndSurvivesReinitialisation)
+{
+    m_settings.m_nHookFlags = 1;
+    m_settings.m_presentation.m_nWindowed = 0;
+    vexa::CGraphicsDevice* const pDevice = CreateInitialised();
+    ASSERT_NE(pDevice, nullptr);
+    ASSERT_TRUE(vexa::InitializeGraphicsDevice(pDevice, &m_mode, nullptr));
+    PushFocus(false);
+    EXPECT_EQ(pDevice->GetHookedWindowShow(), vexa::EHookedWindowShow::kMinimised);
+    vexa::ReleaseLocked(pDevice);
+    ASSERT_EQ(vexa::GetGraphicsDevice(), nullptr);
+    // A focus change after teardown reaches no device (AddressSanitizer
+    // would see a use of the freed device).
+    PushFocus(true);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+TEST_F(HookedWindowTest, WithoutAHookedWindowThePresentationWindowIsWatched)
+{
+    // The headless back-end presents offscreen whatever the window; only
+    // the hook reads it here.
+    m_settings.m_pHookedWindow = nullptr;
+    m_settings.m_presentation.m_pWindow = m_pWindow;
+    m_settings.m_presentation.m_nWindowed = 0;
+    m_settings.m_nHookFlags = 1;
+    vexa::CGraphicsDevice* const pDevice = CreateInitialised();
+    ASSERT_NE(pDevice, nullptr);
+    EXPECT_EQ(pDevice->GetHookedWindow(), m_pWindow);
+    PushFocus(false);
+    EXPECT_EQ(pDevice->GetHookedWindowShow(), vexa::EHookedWindowShow::kMinimised);
+
+    // Neither window: nothing to watch, and a focus change reaches nothing.
+    vexa::ReleaseLocked(pDevice);
+    m_settings.m_presentation.m_pWindow = nullptr;
+    vexa::CGraphicsDevice* const pOffscreen = CreateInitialised();
+    ASSERT_NE(pOffscreen, nullptr);
+    EXPECT_EQ(pOffscreen->GetHookedWindow(), nullptr);
+    PushFocus(false);
+    EXPECT_EQ(pOffscreen->GetHookedWindowShow(), vexa::EHookedWindowShow::kUntouched);
 }
 
 } // namespace

@@ -137,6 +137,12 @@ TEST(MatrixBuilders, AxisRotationsAndRowEdits)
     EXPECT_NEAR(out.At(3, 0), -2.0f, 3e-5f);
     EXPECT_NEAR(out.At(3, 1), 1.0f, 3e-5f);
     EXPECT_EQ(out.At(3, 3), 1.0f);
+    // X and Y the same way: rows (1, 0, 0), (0, c, s), (0, -s, c) and
+    // (c, 0, -s), (0, 1, 0), (s, 0, c) of the identity, row 3 turned too.
+    vexa::RotateMatrixAroundX(out, m, 1.5707964f);
+    ExpectNear(out, {{1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 1, -3, 2, 1}}, 3e-5f, "about x");
+    vexa::RotateMatrixAroundY(out, m, 1.5707964f);
+    ExpectNear(out, {{0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 3, 2, -1, 1}}, 3e-5f, "about y");
     // Yaw-pitch of (x, 0) equals Euler of (x, 0, 0).
     SMatrix44 yawPitch, euler;
     vexa::RotateMatrixByYawPitch(yawPitch, SMatrix44::Identity(), {0.4f, 0.9f, 0, 0});

@@ -1,5 +1,5 @@
 // The main layout: its command word from clicks and keys, its slide and
-// fade, the zoom level and the view switch.
+// fade, the zoom level, the view switch and the hint balloon.
 
 #include "game/app/flow/GameLayout.h"
 #include "game/app/states/TutorialState.h"
@@ -202,6 +202,144 @@ TEST_F(GameLayoutTest, TheRadioButtonsSwitchBetweenAdviceAndLog)
     EXPECT_FALSE(m_layout.GetAdviceLayout().m_bShown);
     EXPECT_FALSE(m_layout.GetAdviceRadio().m_bShown);
     EXPECT_FALSE(m_layout.GetLogRadio().m_bShown);
+}
+
+// Clicking a radio button switches the lower panel: the log radio to the
+// log, the advice radio back to the advice reports.
+TEST_F(GameLayoutTest, ADecidedRadioButtonSwitchesTheView)
+{
+    SetDecidedControl(&m_layout.GetLogRadio());
+    m_layout.Update();
+    EXPECT_TRUE(m_layout.GetLogRadio().m_bSelected);
+    EXPECT_TRUE(m_layout.GetLogLayout().m_bShown);
+    EXPECT_FALSE(m_layout.GetAdviceLayout().m_bShown);
+    SetDecidedControl(&m_layout.GetAdviceRadio());
+    m_layout.Update();
+    EXPECT_TRUE(m_layout.GetAdviceRadio().m_bSelected);
+    EXPECT_FALSE(m_layout.GetLogLayout().m_bShown);
+    EXPECT_TRUE(m_layout.GetAdviceLayout().m_bShown);
+    // A hidden layout takes no clicks.
+    m_layout.SetVisible(false);
+    SetDecidedControl(&m_layout.GetLogRadio());
+    m_layout.Update();
+    EXPECT_TRUE(m_layout.GetAdviceRadio().m_bSelected);
+}
+
+// The hints of the log's switch buttons follow their state; a radio button
+// has one only while it is not selected; a control of no hint has none.
+TEST_F(GameLayoutTest, TheBalloonHintsOfTheLowerPanel)
+{
+    using Hint = CGameLayout::SBalloonHint;
+    using EKind = Hint::EKind;
+    CGameLayout::SLogSwitches& switches = m_layout.GetLogSwitches();
+    struct Case {
+        const void* pControl;
+        std::int32_t nFilter;
+        bool bToggleOn;
+        bool bLogSelected;
+        Hint hint;
+    };
+    const CGameLayout::SPart other;
+    const Case cases[] = {
+        {&switches.m_second, 1, false, false, {EKind::DataMessage, 1539}},
+        {&switches.m_second, 0, false, false, {EKind::DataMessage, 1538}},
+        {&switches.m_second, 2, true, false, {EKind::DataMessage, 1538}},
+        {&switches.m_first, 1, true, false, {EKind::DataMessage, 1541}},
+        {&switches.m_first, 1, false, false, {EKind::DataMessage, 1540}},
+        {&m_layout.GetLogRadio(), 0, false, false, {EKind::DataMessage, 1563}},
+        {&m_layout.GetLogRadio(), 0, false, true, {}},
+        {&m_layout.GetAdviceRadio(), 0, false, true, {EKind::DataMessage, 1562}},
+        {&m_layout.GetAdviceRadio(), 0, false, false, {}},
+        {&m_layout.GetTopButton(0), 0, false, false, {}},
+        {&other, 0, false, false, {}},
+        {nullptr, 0, false, false, {}},
+        // No phase runs: the progress button has no hint.
+        {&m_layout.GetProgressButton(), 0, false, false, {}},
+    };
+    int nCase = 0;
+    for (const Case& c : cases) {
+        switches.m_nFilter = c.nFilter;
+        switches.m_bToggleOn = c.bToggleOn;
+        if (c.bLogSelected) m_layout.SelectLogView();
+        else m_layout.SelectAdviceView();
+        EXPECT_EQ(m_layout.GetBalloonHintFor(c.pControl), c.hint) << "case " << nCase;
+        ++nCase;
+    }
+}
+
+// The balloon shows while the pointer is on one of its controls, hides on
+// a control without a hint (the selected radio button) and off its
+// controls, and goes with the layout.
+TEST_F(GameLayoutTest, TheBalloonFollowsThePointer)
+{
+    CSimpleBalloonLayout& balloon = m_layout.GetBalloonLayout();
+    const CBalloonController& controller = m_layout.GetBalloonController();
+    EXPECT_FALSE(balloon.IsVisible()) << "hidden after creation";
+    EXPECT_EQ(balloon.GetPartTwoValue(), 180);
+    EXPECT_EQ(controller.GetControls().size(), 5u);
+
+    SetHoveredControl(&m_layout.GetLogRadio());
+    m_layout.Update();
+    EXPECT_TRUE(balloon.IsVisible());
+    EXPECT_EQ(controller.GetOwner(), &m_layout.GetLogRadio());
+
+    SetHoveredControl(&m_layout.GetAdviceRadio()); // selected
+    m_layout.Update();
+    EXPECT_FALSE(balloon.IsVisible()) << "no balloon over the selected radio button";
+
+    SetHoveredControl(&m_layout.GetLogSwitches().m_first);
+    m_layout.Update();
+    EXPECT_TRUE(balloon.IsVisible());
+    SetHoveredControl(&m_layout.GetTopButton(1)); // not one of the balloon's
+    m_layout.Update();
+    EXPECT_FALSE(balloon.IsVisible());
+    EXPECT_EQ(controller.GetOwner(), nullptr);
+
+    SetHoveredControl(&m_layout.GetLogSwitches().m_second);
+    m_layout.Update();
+    ASSERT_TRUE(balloon.IsVisible());
+    m_layout.SetVisible(false);
+    m_layout.UpdateAnime();
+    EXPECT_FALSE(balloon.IsVisible()) << "a hidden layout hides its balloon";
+    SetHoveredControl(nullptr);
+}
+
+// The radio buttons' behaviour: the layout file by index, and per state
+// its animation and the colour of part 16; the decide state shows the push
+// state, the disabled focus and push states the disabled state; an unset
+// index shows nothing.
+TEST(SwitchLogWithAdviceBtnBehavior, EachStateShowsItsAnimationAndColour)
+{
+    using State = void (ICmnBtnBehavior::*)(CUILayout&);
+    struct Case {
+        State state;
+        const char* pszAnime;
+        std::int32_t nColour;
+    };
+    const Case cases[] = {
+        {&ICmnBtnBehavior::OnNormal, "0_normal", 25},        {&ICmnBtnBehavior::OnFocus, "1_focus", 26},
+        {&ICmnBtnBehavior::OnPush, "2_push", 27},            {&ICmnBtnBehavior::OnDisabled, "3_disable", 28},
+        {&ICmnBtnBehavior::OnDecide, "2_push", 27},          {&ICmnBtnBehavior::OnDisabledFocus, "3_disable", 28},
+        {&ICmnBtnBehavior::OnDisabledPush, "3_disable", 28},
+    };
+    for (const std::int32_t nIndex : {0, 1, 2}) {
+        CSwitchLogWithAdviceBtnBefavior behavior;
+        EXPECT_EQ(behavior.GetIndex(), CSwitchLogWithAdviceBtnBefavior::kUnset);
+        behavior.SetIndex(nIndex);
+        EXPECT_STREQ(behavior.GetLayoutName(), nIndex == 1 ? "00_02_00_mein_offset_45" : "00_02_00_mein_offset_44");
+        EXPECT_EQ(behavior.GetDecideSoundId(), 0);
+        for (const Case& c : cases) {
+            CUILayout button;
+            (behavior.*c.state)(button);
+            if (nIndex == 2) {
+                EXPECT_TRUE(button.GetPlayedAnimes().empty()) << c.pszAnime;
+                EXPECT_EQ(button.GetPartColor(16), 0);
+                continue;
+            }
+            EXPECT_EQ(button.GetPlayedAnimes(), Names{c.pszAnime}) << nIndex;
+            EXPECT_EQ(button.GetPartColor(16), c.nColour) << c.pszAnime;
+        }
+    }
 }
 
 } // namespace

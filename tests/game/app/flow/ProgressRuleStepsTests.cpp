@@ -8,7 +8,9 @@
 #include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/GorvData.h"
+#include "game/map/GameSoundPlayer.h"
 
+#include "tests/game/data/StandInRecorder.h"
 #include "tests/support/WorldBuilderTest.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +76,31 @@ TEST_F(ProgressRuleStepsTest, HexConditionsDamageCitiesDownToTheirLastSoldier)
     EXPECT_EQ(area.GetValue3(), 990);
 }
 
+// A hex condition passes over a city whose capture is queued and over a map
+// object destroyed this turn; the object of a hex with nothing else on it
+// loses 2..6 of its durability.
+TEST_F(ProgressRuleStepsTest, HexConditionsPassOverQueuedCapturesAndDestroyedObjects)
+{
+    const int nCityHex = HexIdAt(10, 10);
+    CCityData& city = m_world.City(8, 2, nCityHex);
+    city.SetSoldiers(1000);
+    SAnnihilate capture;
+    capture.m_pFoothold = Root().FindFoothold(8);
+    ASSERT_TRUE(Root().AddAnnihilate(capture));
+    CObjectData& standing = m_world.MapObject(200, HexIdAt(20, 10), 3);
+    CObjectData& destroyed = m_world.MapObject(201, HexIdAt(30, 10), 3);
+    standing.SetDurability(100);
+    destroyed.SetDurability(100);
+    Root().MarkMapObjectDestroyed(&destroyed);
+    for (const int nHex : {nCityHex, HexIdAt(20, 10), HexIdAt(30, 10)}) Hex(nHex).SetConditionTime(4);
+
+    ApplyHexConditionDamage();
+    EXPECT_EQ(city.GetSoldiers(), 1000);
+    EXPECT_GE(standing.GetDurability(), 100 - 6);
+    EXPECT_LE(standing.GetDurability(), 100 - 2);
+    EXPECT_EQ(destroyed.GetDurability(), 100);
+}
+
 // An army unit on a hex with a condition loses soldiers unless its leader
 // has a personality that spares them (effect kind 25); its wounded shrink.
 TEST_F(ProgressRuleStepsTest, HexConditionsDamageArmyUnitsUnlessTheLeaderIsSpared)
@@ -130,6 +157,28 @@ TEST_F(ProgressRuleStepsTest, TerrainAttritionCouplesAUnitToTheOneBeforeIt)
     // 100..199 wounded differs.
     EXPECT_GE(nAfterDowned - nAfterSurvivor, 100);
     EXPECT_LE(nAfterDowned - nAfterSurvivor, 199);
+}
+
+} // namespace
+
+namespace {
+
+// The first tick of a turn plays the music of the situation as the force
+// music with a 1000 ms fade (the general track while the stand-in situation
+// test answers no force music); without a sound player nothing plays.
+TEST_F(ProgressRuleStepsTest, TheFirstTickOfATurnPlaysTheSituationMusic)
+{
+    const worldtest::CSoundCallRecorder sounds;
+    SetGameSoundPlayer(nullptr);
+    RunProgressFlowSubStep(1, 0);
+    EXPECT_TRUE(sounds.m_calls.empty());
+
+    GameSoundPlayer player;
+    SetGameSoundPlayer(&player);
+    RunProgressFlowSubStep(1, 0);
+    SetGameSoundPlayer(nullptr);
+    const std::vector<SSoundCall> expected = {{ESoundCall::ForceMusic, 0, 1, 1000, 0}};
+    EXPECT_EQ(sounds.m_calls, expected);
 }
 
 } // namespace

@@ -4,12 +4,11 @@
 #include "game/app/shell/Application.h"
 #include "game/app/shell/SceneRequest.h"
 #include "game/services/scene/GameSceneObjects.h"
+#include "tests/support/AppRunUntilExit.h"
 #include "tests/support/CountingAllocator.h"
 #include "tests/support/InMemoryRootGraphs.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 namespace {
 
@@ -49,13 +48,7 @@ TEST_F(AppRunLoopTest, UpdatesRunEachPassUntilTheExitRequestStopsTheLoop)
     EXPECT_EQ(app.Run(), 0) << "no framework context yet";
     EXPECT_EQ(app.IsFinished(), 0);
     app.SetFrameworkContext(&m_context);
-    std::thread requester([&app] {
-        while (app.GetFrameTimes().Read().m_nCount < 3) std::this_thread::yield();
-        app.SetExitRequestBit();
-        app.SetExitRequestBit();
-    });
-    EXPECT_EQ(app.Run(), 1);
-    requester.join();
+    EXPECT_EQ(testsupport::RunAppUntilExitRequested(app, 3), 1);
     EXPECT_EQ(app.IsFinished(), 1);
     EXPECT_GE(app.GetFrameTimes().Read().m_nCount, 3u) << "one frame end per pass";
     EXPECT_EQ(app.GetStateWord(), kAppStateExitRequest) << "the first update cleared the camera reset";

@@ -9,8 +9,9 @@
 #include "game/app/startup/StartupDatabases.h"
 #include "game/data/world/GorvData.h"
 #include "game/services/states/GameStates.h"
-#include "tests/support/ObjectDatabaseWriter.h"
-#include "tests/support/ResourcePackageWriter.h"
+#include "host/Steam.h"
+#include "tools/datawriters/ObjectDatabaseWriter.h"
+#include "tools/datawriters/ResourcePackageWriter.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -30,19 +31,19 @@ protected:
 
     void WriteSystemDatabases(const std::vector<std::string>& leftOutScenes, bool bEighth = true)
     {
-        std::vector<testsupport::ResourceEntryDraft> scenes;
+        std::vector<datawriters::ResourceEntryDraft> scenes;
         for (const auto list : {GetRequiredSceneDatabases(), GetOptionalSceneDatabases(), GetLateSceneDatabases()}) {
             for (const char* const pszName : list) {
                 if (std::find(leftOutScenes.begin(), leftOutScenes.end(), pszName) != leftOutScenes.end()) continue;
-                testsupport::ResourceEntryDraft entry;
+                datawriters::ResourceEntryDraft entry;
                 entry.m_nKeyHash = HashSceneDatabaseName(pszName);
                 entry.m_nTypeHash = pelk::kObjectDatabaseFileTypeHash;
                 entry.m_parameters = {{1, 1, pelk::kObjectDatabaseFlagHash, {0}}};
                 // The first scene database names one folder object.
-                const std::vector<std::uint8_t> image = testsupport::WriteObjectDatabaseFile(
-                    scenes.empty() ? std::vector<testsupport::SDopEntry>{testsupport::InstanceEntry(
+                const std::vector<std::uint8_t> image = datawriters::WriteObjectDatabaseFile(
+                    scenes.empty() ? std::vector<datawriters::SDopEntry>{datawriters::InstanceEntry(
                                          kFolderName, pelk::kFolderTypeHash)}
-                                   : std::vector<testsupport::SDopEntry>{});
+                                   : std::vector<datawriters::SDopEntry>{});
                 entry.m_payload.assign(image.begin(), image.end());
                 entry.m_nCreationWord = image.size();
                 scenes.push_back(entry);
@@ -52,18 +53,18 @@ protected:
         Write(GetSystemDatabases()[1].m_pszName, {Placeholder(0x51)});
         if (bEighth) Write(GetSystemDatabases()[7].m_pszName, {Placeholder(0x57)});
     }
-    void Write(const char* pszName, const std::vector<testsupport::ResourceEntryDraft>& entries)
+    void Write(const char* pszName, const std::vector<datawriters::ResourceEntryDraft>& entries)
     {
-        const std::vector<std::uint8_t> package = testsupport::BuildResourcePackage(entries);
+        const std::vector<std::uint8_t> package = datawriters::BuildResourcePackage(entries);
         m_folder.WriteFile(pszName, std::vector<unsigned char>(package.begin(), package.end()));
     }
-    static testsupport::ResourceEntryDraft Placeholder(std::uint32_t nKey)
+    static datawriters::ResourceEntryDraft Placeholder(std::uint32_t nKey)
     {
-        testsupport::ResourceEntryDraft entry;
+        datawriters::ResourceEntryDraft entry;
         entry.m_nKeyHash = nKey;
         entry.m_nTypeHash = pelk::kObjectDatabaseFileTypeHash;
         entry.m_parameters = {{1, 1, pelk::kObjectDatabaseFlagHash, {0}}};
-        const std::vector<std::uint8_t> image = testsupport::WriteObjectDatabaseFile({});
+        const std::vector<std::uint8_t> image = datawriters::WriteObjectDatabaseFile({});
         entry.m_payload.assign(image.begin(), image.end());
         entry.m_nCreationWord = image.size();
         return entry;
@@ -107,6 +108,12 @@ TEST_F(ApplicationStartupTest, InitBringsTheGameUpWithoutOptionalDatabasesAndExi
         EXPECT_EQ(AcquireSlotObjectByNameHash(pContext, nullptr, kFolderName + 1, "none"), nullptr);
         EXPECT_EQ(AcquireSlotObjectByNameHash(nullptr, nullptr, kFolderName, "no context"), nullptr);
         EXPECT_EQ(GetAppMainCamera(&app), nullptr);
+        // The scene settings apply to a scene without a stage: nothing to
+        // write, and no application or context is no call at all.
+        ASSERT_NE(app.GetSceneSettings(), nullptr);
+        ApplySceneSettingsToObjects(&app, nullptr, pContext);
+        ApplySceneSettingsToObjects(nullptr, nullptr, pContext);
+        ApplySceneSettingsToObjects(&app, nullptr, nullptr);
 
         // The first update takes the camera reset and brings the root state
         // from the queue onto the stack (its own update may queue the next).
@@ -158,6 +165,22 @@ TEST_F(ApplicationStartupTest, AMissingRequiredDatabaseFailsTheStart)
         app.Exit();
         EXPECT_EQ(pelk::GetFrameworkContext(), nullptr);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The store client of the game's version is the host's do-nothing client,
+// given back and written out alike.
+TEST(AppServices, TheSteamClientInterfaceIsTheVersionTheGameAsksFor)
+{
+    host::ISteamClient* pOut = nullptr;
+    host::ISteamClient* const pClient = GetSteamClientInterface(&pOut);
+    EXPECT_EQ(pClient, host::SteamCreateInterface("SteamClient018"));
+    EXPECT_NE(pClient, nullptr);
+    EXPECT_EQ(pOut, pClient);
+    EXPECT_EQ(GetSteamClientInterface(nullptr), pClient);
 }
 
 } // namespace

@@ -2,12 +2,15 @@
 
 #include "engine/framework/FrameworkContext.h"
 #include "engine/framework/NameHash.h"
+#include "engine/framework/ObjectRecord.h"
 #include "engine/framework/ResourceTable.h"
 #include "engine/framework/TypeRegistration.h"
+#include "engine/objects/sound/PendingSoundWorld.h"
 #include "engine/platform/context/DebugLog.h"
 #include "game/ai/bt/FrameworkBehaviorTypes.h"
 #include "game/app/window/WindowManager.h"
 #include "game/services/scene/PendingRendererOutput.h"
+#include "game/ui/PendingControlManager.h"
 #include "tests/support/CountingAllocator.h"
 #include "tests/support/TypeRegistryContext.h"
 
@@ -270,6 +273,175 @@ TEST(Application, PreloadHoldsOneUsePerListingUntilReleased)
         app.ReleasePreloadedResources(&bare);
     }
     pelk::ReleaseResourceTableSlots(table, &context);
+}
+
+} // namespace
+
+namespace {
+
+// An object whose instance holds a count and an array of eight 32-bit
+// flags, both reached through the object's property table (keys in
+// ascending order).
+struct SFlagObject {
+    struct SInstance {
+        std::uint32_t m_nCount = 0;
+        std::uint32_t m_anFlags[8] = {};
+        std::uint32_t m_nAfter = 0xabcdu; // the word past the array
+    } m_instance;
+    pelk::ParameterDescriptor m_count{kCountFlags, kSceneObjectFlagsCountHash, nullptr,
+                                      offsetof(SInstance, m_nCount)};
+    pelk::ParameterDescriptor m_array{0x05000008u, kSceneObjectFlagsArrayHash, nullptr,
+                                      offsetof(SInstance, m_anFlags)};
+    pelk::ParameterDescriptor* m_apDescriptors[2] = {&m_array, &m_count};
+    std::uint32_t m_anKeys[2] = {kSceneObjectFlagsArrayHash, kSceneObjectFlagsCountHash};
+    pelk::PropertyTable m_table{m_apDescriptors, m_anKeys, 2};
+    pelk::ObjectRecord m_record;
+
+    static constexpr std::uint32_t kCountFlags = 0x05000001u;
+    explicit SFlagObject(std::uint32_t nCount, std::uint32_t nCountFlags = kCountFlags)
+    {
+        m_instance.m_nCount = nCount;
+        m_count.m_nFlags = nCountFlags;
+        m_record.m_pInstance = &m_instance;
+        m_record.m_pPropertyTable = &m_table;
+    }
+    int CountSet() const
+    {
+        int n = 0;
+        for (const std::uint32_t nFlag : m_instance.m_anFlags) n += nFlag == 1 ? 1 : 0;
+        return n;
+    }
+};
+
+TEST(Application, SceneObjectFlagsFollowTheCountAndStayInsideTheArray)
+{
+    struct Case {
+        const char* m_pszWhat;
+        std::uint32_t m_nCount;
+        std::uint32_t m_nCountFlags;
+        std::uint32_t m_nWritten;
+    };
+    const Case cases[] = {
+        {"three of eight", 3, SFlagObject::kCountFlags, 3},
+        {"a count of 0 writes nothing", 0, SFlagObject::kCountFlags, 0},
+        {"a count past the array is held to it", 1000, SFlagObject::kCountFlags, 8},
+        {"a signed count below 0 writes nothing", 0xffffffffu, 0x04000001u, 0},
+        {"a count of another value type", 3, 0x08000001u, 0},
+        {"a count without elements", 3, 0x05000000u, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pszWhat);
+        SFlagObject object(c.m_nCount, c.m_nCountFlags);
+        EXPECT_EQ(WriteSceneObjectFlags(object.m_record, true), c.m_nWritten);
+        EXPECT_EQ(object.CountSet(), static_cast<int>(c.m_nWritten));
+        EXPECT_EQ(object.m_instance.m_nAfter, 0xabcdu) << "nothing past the array";
+    }
+
+    // Clearing writes 0 over the same elements.
+    SFlagObject object(5);
+    WriteSceneObjectFlags(object.m_record, true);
+    EXPECT_EQ(WriteSceneObjectFlags(object.m_record, false), 5u);
+    EXPECT_EQ(object.CountSet(), 0);
+
+    // Without a property table or without its instance nothing is written.
+    SFlagObject noTable(3);
+    noTable.m_record.m_pPropertyTable = nullptr;
+    EXPECT_EQ(WriteSceneObjectFlags(noTable.m_record, true), 0u);
+    SFlagObject noInstance(3);
+    noInstance.m_record.m_pInstance = nullptr;
+    EXPECT_EQ(WriteSceneObjectFlags(noInstance.m_record, true), 0u);
+    EXPECT_EQ(noInstance.CountSet(), 0);
+}
+
+} // namespace
+
+namespace {
+
+class CReadySoundWorld final : public vexa::CSoundWorld {
+public:
+    bool IsSoundOutputReady() const override { return m_bReady; }
+    bool m_bReady = true;
+};
+
+// The listener follows the camera: the eye, the direction to the target
+// normalised over x, y and z (its fourth component the plain difference),
+// the up vector and the fixed parameters; only a ready world gets it, and
+// the answer is false either way.
+TEST(Application, TheSoundListenerFollowsTheCameraOnceTheOutputIsReady)
+{
+    const SListenerCamera camera{{1, 2, 3, 1}, {4, 6, 3, 5}, {0, 0, 1, 0}};
+    const vexa::SSoundListener listener = MakeSoundListener(camera);
+    const float expected[][4] = {{1, 2, 3, 1}, {0.6f, 0.8f, 0, 4}, {0, 0, 1, 0}};
+    const float* const actual[] = {listener.m_afPosition, listener.m_afForward, listener.m_afUp};
+    for (int v = 0; v < 3; ++v)
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(actual[v][i], expected[v][i]) << v << "," << i;
+    const float parameters[6] = {0.01f, 1.0f, 1.0f, 3.3265e-07f, -1.0f, 1.0f};
+    for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(listener.m_afParameters[i], parameters[i]) << i;
+    for (const std::uint8_t nByte : listener.m_aReserved) EXPECT_EQ(nByte, 0);
+
+    // A target on the eye gives no direction rather than a division by 0.
+    const vexa::SSoundListener still = MakeSoundListener({{1, 2, 3, 1}, {1, 2, 3, 1}, {0, 1, 0, 0}});
+    for (const float f : still.m_afForward) EXPECT_EQ(f, 0.0f);
+
+    CApp app;
+    CReadySoundWorld world;
+    world.m_bReady = false;
+    EXPECT_FALSE(app.UpdateSoundListener(&world, camera));
+    EXPECT_EQ(world.GetListenerCount(), 0) << "not ready";
+    world.m_bReady = true;
+    EXPECT_FALSE(app.UpdateSoundListener(&world, camera));
+    ASSERT_EQ(world.GetListenerCount(), 1);
+    EXPECT_FLOAT_EQ(world.GetLastListener().m_afForward[1], 0.8f);
+    EXPECT_FALSE(app.UpdateSoundListener(nullptr, camera));
+    vexa::CSoundWorld pending;
+    EXPECT_FALSE(app.UpdateSoundListener(&pending, camera));
+    EXPECT_EQ(pending.GetListenerCount(), 0) << "the pending world is never ready";
+}
+
+} // namespace
+
+namespace {
+
+class CLoggingControl final : public IUiControl {
+public:
+    CLoggingControl(std::vector<int>& log, int nId) : m_log(log), m_nId(nId) {}
+    void Draw() override { m_log.push_back(m_nId); }
+
+private:
+    std::vector<int>& m_log;
+    int m_nId;
+};
+
+// The 2D draw goes through the seven layers from the first, each layer's
+// controls in registration order; a removed control is not drawn and a
+// registration outside the layers or a second one is refused.
+TEST(Application, TheUiIsDrawnLayerByLayerInRegistrationOrder)
+{
+    std::vector<int> drawn;
+    CLoggingControl a(drawn, 1), b(drawn, 2), c(drawn, 3), d(drawn, 4), e(drawn, 5);
+    CControlManager& controls = GetControlManager();
+    controls.Clear();
+    EXPECT_TRUE(controls.Add(&a, 6));
+    EXPECT_TRUE(controls.Add(&b, 0));
+    EXPECT_TRUE(controls.Add(&c, 3));
+    EXPECT_TRUE(controls.Add(&d, 0));
+    EXPECT_TRUE(controls.Add(&e, 3));
+    EXPECT_FALSE(controls.Add(&e, 1)) << "already registered";
+    EXPECT_FALSE(controls.Add(&e, 7));
+    EXPECT_FALSE(controls.Add(&e, -1));
+    EXPECT_FALSE(controls.Add(nullptr, 0));
+
+    CApp app;
+    app.Draw2D();
+    EXPECT_EQ(drawn, (std::vector<int>{2, 4, 3, 5, 1}));
+
+    drawn.clear();
+    EXPECT_TRUE(controls.Remove(&c));
+    EXPECT_FALSE(controls.Remove(&c));
+    EXPECT_FALSE(controls.Contains(&c));
+    app.Draw2D();
+    EXPECT_EQ(drawn, (std::vector<int>{2, 4, 5, 1}));
+    controls.Clear();
 }
 
 } // namespace

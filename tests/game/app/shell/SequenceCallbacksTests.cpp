@@ -1,5 +1,7 @@
 #include "game/app/shell/SequenceCallbacks.h"
 
+#include "tests/support/CountingAllocator.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -87,6 +89,159 @@ TEST(SequenceCallbacks, AMovieNameTooLongForThePathIsCutAndTerminated)
     ASSERT_EQ(GetMoviePath(selection, [](std::int32_t) { return s_longName.c_str(); }, path), 1);
     EXPECT_EQ(std::strlen(path), 1023u);
     EXPECT_EQ(std::string(path).rfind("./0003/nnn", 0), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// A sequence parameter holding a fixed value, and an owner that answers
+// input queries through the application's delegator.
+class CFixedParameter final : public vexa::seq::ISequenceCommandParameter {
+public:
+    explicit CFixedParameter(std::int32_t nValue) : m_nValue(nValue) {}
+    void WriteValue(std::int32_t& nOut) const override { nOut = m_nValue; }
+
+private:
+    std::int32_t m_nValue;
+};
+
+class CDelegatorOwner final : public vexa::seq::ISequenceCommandOwner {
+public:
+    explicit CDelegatorOwner(CSequenceEngineCallbackDelegator& delegator) : m_delegator(delegator) {}
+    bool IsInputActive(std::int32_t nCode, bool bExact) override { return m_delegator.IsInputActive(nCode, bExact); }
+
+private:
+    CSequenceEngineCallbackDelegator& m_delegator;
+};
+
+// Only id 100 makes a command, in a block of the given allocator that the
+// last release gives back; a refused allocation or no allocator gives none.
+TEST(SequenceCallbacks, OnlyTheCustomInputIdMakesACommand)
+{
+    CSequenceEngineCallbackDelegator delegator;
+    testsupport::CCountingAllocator allocator;
+    for (const std::uint32_t nId : {0u, 99u, 101u, 1000u})
+        EXPECT_EQ(delegator.CreateCommand(nId, &allocator), nullptr) << nId;
+    EXPECT_EQ(delegator.CreateCommand(kCustomInputCommandId, nullptr), nullptr);
+    allocator.FailAfter(0);
+    EXPECT_EQ(delegator.CreateCommand(kCustomInputCommandId, &allocator), nullptr);
+    allocator.FailAfter(-1);
+    EXPECT_EQ(allocator.GetLiveBlocks(), 0);
+
+    vexa::seq::ISequenceCommand* const pCommand = delegator.CreateCommand(kCustomInputCommandId, &allocator);
+    ASSERT_NE(pCommand, nullptr);
+    EXPECT_NE(dynamic_cast<CCustomInputCommand*>(pCommand), nullptr);
+    EXPECT_EQ(allocator.GetLiveBlocks(), 1);
+    ReleaseSequenceCommand(pCommand);
+    EXPECT_EQ(allocator.GetLiveBlocks(), 0);
+    ReleaseSequenceCommand(nullptr);
+}
+
+// The command takes exactly one existing parameter as its input code, waits
+// from its beginning and finishes in the frame its code is newly pressed.
+TEST(SequenceCallbacks, TheCustomInputCommandWaitsForItsCodeToBePressed)
+{
+    CFixedParameter code(150); // counter 4: key or button code 1
+    vexa::seq::ISequenceCommandParameter* const one[] = {&code};
+    vexa::seq::ISequenceCommandParameter* const two[] = {&code, &code};
+    vexa::seq::ISequenceCommandParameter* const missing[] = {nullptr};
+    struct Case {
+        const char* m_pszWhat;
+        vexa::seq::SSequenceCommandParameters m_parameters;
+        bool m_bValid;
+    };
+    const Case cases[] = {
+        {"one parameter", {1, one}, true},
+        {"none", {0, one}, false},
+        {"two", {2, two}, false},
+        {"one that does not exist", {1, missing}, false},
+        {"no list", {1, nullptr}, false},
+    };
+    for (const Case& c : cases) {
+        CCustomInputCommand command;
+        command.Attach(nullptr, &c.m_parameters);
+        EXPECT_EQ(command.CheckParameters(), c.m_bValid) << c.m_pszWhat;
+    }
+
+    CSequenceEngineCallbackDelegator delegator;
+    delegator.SetEnabled(true);
+    CDelegatorOwner owner(delegator);
+    const vexa::seq::SSequenceCommandParameters parameters{1, one};
+    CCustomInputCommand command;
+    command.Attach(&owner, &parameters);
+    ASSERT_TRUE(command.CheckParameters());
+    EXPECT_TRUE(command.ReadParameters());
+    EXPECT_EQ(command.GetInputCode(), 150);
+    command.Begin();
+    EXPECT_EQ(command.GetState(), vexa::seq::kSequenceCommandWaiting);
+
+    std::uint8_t states[128] = {};
+    SSequenceInputDevice device{true, states};
+    delegator.UpdateInputCounters(&device);
+    command.Update();
+    EXPECT_EQ(command.GetState(), vexa::seq::kSequenceCommandWaiting) << "not pressed";
+    states[1] = 1;
+    delegator.UpdateInputCounters(&device);
+    command.Update();
+    EXPECT_EQ(command.GetState(), vexa::seq::kSequenceCommandFinished) << "newly pressed";
+    delegator.UpdateInputCounters(&device);
+    command.Update();
+    EXPECT_EQ(command.GetState(), vexa::seq::kSequenceCommandWaiting) << "only held: not newly pressed";
+
+    CCustomInputCommand ownerless;
+    ownerless.Attach(nullptr, &parameters);
+    ownerless.ReadParameters();
+    ownerless.Update();
+    EXPECT_EQ(ownerless.GetState(), vexa::seq::kSequenceCommandWaiting);
+}
+
+} // namespace
+
+namespace {
+
+class CStepTarget final : public ISequenceStepTarget {
+public:
+    bool GetStepSettings(SSequenceStepSettings& out) const override
+    {
+        if (!m_bHasCurrent) return false;
+        out = m_current;
+        return true;
+    }
+    void SetStepSettings(const SSequenceStepSettings& settings) override
+    {
+        m_written = settings;
+        ++m_nWrites;
+    }
+    bool m_bHasCurrent = false;
+    SSequenceStepSettings m_current;
+    SSequenceStepSettings m_written;
+    int m_nWrites = 0;
+};
+
+// The step becomes 1/30 s with the half-rate flag, over the target's own
+// record or the defaults; the view flag sets or clears the mask bit.
+TEST(SequenceCallbacks, TheSequenceStepRunsAtHalfRateOverTheTargetsRecord)
+{
+    CStepTarget fresh;
+    SetupSequenceStep(fresh, false);
+    ASSERT_EQ(fresh.m_nWrites, 1);
+    EXPECT_EQ(fresh.m_written.m_nMask, 0x1FFFFFFu & ~kSequenceStepMaskViewFlag);
+    EXPECT_EQ(fresh.m_written.m_nFlags, kSequenceStepFlagHalfRate);
+    EXPECT_EQ(fresh.m_written.m_anWords[1], -1);
+    EXPECT_EQ(fresh.m_written.m_anWords[3], -1);
+    EXPECT_FLOAT_EQ(fresh.m_written.m_fStep, 1.0f / 30.0f);
+
+    CStepTarget own;
+    own.m_bHasCurrent = true;
+    own.m_current.m_nMask = 0x3u;
+    own.m_current.m_nFlags = 0x5u;
+    own.m_current.m_anWords[0] = 7;
+    SetupSequenceStep(own, true);
+    EXPECT_EQ(own.m_written.m_nMask, 0x3u | kSequenceStepMaskViewFlag);
+    EXPECT_EQ(own.m_written.m_nFlags, 0x5u | kSequenceStepFlagHalfRate);
+    EXPECT_EQ(own.m_written.m_anWords[0], 7) << "the target's own record";
+    EXPECT_FLOAT_EQ(own.m_written.m_fStep, 1.0f / 30.0f);
 }
 
 } // namespace

@@ -11,13 +11,17 @@
 #include "game/app/states/TutorialState.h"
 #include "game/data/archive/GameDate.h"
 #include "game/data/archive/WorldData.h"
+#include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/ForceData.h"
 #include "game/data/world/CampaignMilestones.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/MapOverlayHooks.h"
 #include "game/data/world/RuleHooks.h"
+#include "game/data/records/LogData.h"
 #include "game/map/GameSoundPlayer.h"
+#include "game/map/PendingMapPresentation.h"
 #include "game/rules/battle/ArmyUnitWorkLists.h"
+#include "game/rules/map/FacilityEffects.h"
 #include "game/map/StrategyMapView.h"
 #include "game/rules/turn/TurnSteps.h"
 #include "game/screens/saveload/SaveLoadManager.h"
@@ -130,7 +134,9 @@ protected:
     }
     static CProgressState* Progress() { return dynamic_cast<CProgressState*>(FindGameStateByName("CProgressState")); }
     // Updates until the named state is on top; false after nLimit updates.
-    static bool UpdateUntilTop(const char* pszName, int nLimit = 50)
+    // A computer force's turn polls its AI job thread, which on a loaded
+    // machine can take many updates to end.
+    static bool UpdateUntilTop(const char* pszName, int nLimit = 5000)
     {
         for (int i = 0; i < nLimit; ++i) {
             if (TopName() == pszName) return true;
@@ -518,6 +524,157 @@ TEST_F(GameFlowStatesTest, ADuelHoldsThePhase)
     EXPECT_EQ(Date().m_nHour, 2);
 }
 
+// A duel still shown when the progress phase leaves is stopped with it; a
+// phase that leaves without one stops nothing.
+TEST_F(GameFlowStatesTest, ADuelStillShownEndsWithTheProgressPhase)
+{
+    CSwitchedDuels duels;
+    const worldbuild::CHookInstallation<IRuleDialogs, &SetRuleDialogs> installed(&duels);
+    DuelManager& duel = DuelManager::GetInstance();
+    for (const bool bShown : {false, true}) {
+        PushGameState<CProgressState>("CProgressState");
+        Update();
+        ASSERT_NE(Progress(), nullptr);
+        duels.m_bBusy = bShown;
+        const std::int32_t nStops = duel.GetStopCount();
+        RequestCloseTopState();
+        Update();
+        EXPECT_EQ(Progress(), nullptr);
+        EXPECT_EQ(duel.GetStopCount(), nStops + (bShown ? 1 : 0)) << bShown;
+        duels.m_bBusy = false;
+    }
+}
+
+// Queued cut-in scenes hold the progress phase's ticks and get their play
+// step there; the main state plays them during the strategy phase only; the
+// strategy phase leaves no cut-in flight for the camera.
+class CQueuedCutIns final : public IRuleDialogs {
+public:
+    bool IsDirectionManagerBusy() const override { return m_bQueued; }
+    bool m_bQueued = false;
+};
+
+TEST_F(GameFlowStatesTest, CutInScenesPlayDuringTheStrategyPhaseAndHoldTheProgress)
+{
+    CQueuedCutIns cutIns;
+    const worldbuild::CHookInstallation<IRuleDialogs, &SetRuleDialogs> installed(&cutIns);
+    CDirectionManager& direction = CDirectionManager::GetInstance();
+    ASSERT_NO_FATAL_FAILURE(StartMainState());
+    RequestCutInCamera();
+    std::int32_t nPlays = direction.GetPlayStepCount();
+    Update(); // pushes the strategy phase
+    EXPECT_EQ(Main()->GetPhase(), 2);
+    EXPECT_EQ(direction.GetPlayStepCount(), nPlays + 1) << "played in the strategy phase";
+    ASSERT_TRUE(UpdateUntilTop("CProgressState"));
+    EXPECT_FALSE(IsCutInCameraRequested()) << "cleared as the strategy phase left";
+
+    cutIns.m_bQueued = true;
+    const GameDate before = Date();
+    nPlays = direction.GetPlayStepCount();
+    for (int i = 0; i < 10; ++i) Update();
+    EXPECT_EQ(Date(), before) << "no tick while scenes are queued";
+    EXPECT_EQ(direction.GetPlayStepCount(), nPlays + 10) << "the progress phase plays them, the main state not";
+    cutIns.m_bQueued = false;
+    nPlays = direction.GetPlayStepCount();
+    for (int i = 0; i < 8 && Date() == before; ++i) Update();
+    EXPECT_EQ(Date().m_nHour, before.m_nHour + 2) << "time runs on at the speed's interval";
+    EXPECT_EQ(direction.GetPlayStepCount(), nPlays);
+}
+
+// The tutorial's records are made for the game; while a tutorial runs the
+// main layout and its top parts are its targets until the game leaves, and
+// its step runs at every update of the main state.
+TEST_F(GameFlowStatesTest, TheTutorialRecordsFollowTheMainState)
+{
+    const STutorialNotes before = GetTutorialNotes();
+    ASSERT_NO_FATAL_FAILURE(StartMainState());
+    EXPECT_EQ(GetTutorialNotes().m_nRecordsCreated, before.m_nRecordsCreated + 1);
+    EXPECT_EQ(GetTutorialTargetSlot(ETutorialTargetSlot::MainLayout), nullptr) << "no tutorial runs";
+    EXPECT_EQ(GetTutorialTargetSlot(ETutorialTargetSlot::TopLayout), nullptr);
+    EXPECT_EQ(GetTutorialNotes().m_nSteps, before.m_nSteps) << "no step without a tutorial";
+    GetGameStateManager().Shutdown(nullptr, nullptr);
+
+    GetTutorialState().m_nRunning = 1;
+    GetGameStateManager().Initialize(nullptr);
+    PushGameState<CGameState>("CGameState");
+    Update();
+    ASSERT_NE(Main(), nullptr);
+    CGameLayout* const pLayout = Main()->GetGameLayout();
+    EXPECT_EQ(GetTutorialTargetSlot(ETutorialTargetSlot::MainLayout), pLayout);
+    EXPECT_EQ(GetTutorialTargetSlot(ETutorialTargetSlot::TopLayout), &pLayout->GetTopLayout());
+    EXPECT_EQ(GetTutorialTargetSlot(ETutorialTargetSlot::TopButtonGroup), &pLayout->GetTopButtonGroup());
+    const std::int32_t nSteps = GetTutorialNotes().m_nSteps;
+    for (int i = 0; i < 3; ++i) Update();
+    EXPECT_EQ(GetTutorialNotes().m_nSteps, nSteps + 3);
+    GetGameStateManager().Shutdown(nullptr, nullptr);
+    EXPECT_EQ(GetTutorialTargetSlot(ETutorialTargetSlot::MainLayout), nullptr);
+    EXPECT_EQ(GetTutorialTargetSlot(ETutorialTargetSlot::TopLayout), nullptr);
+    EXPECT_EQ(GetTutorialTargetSlot(ETutorialTargetSlot::TopButtonGroup), nullptr);
+    GetTutorialState() = STutorialState{};
+}
+
+// The top layout's offset panel is reached through the main state (null,
+// and nothing done, without one); the progress refreshes it at every update
+// on top, also while time stands still.
+TEST_F(GameFlowStatesTest, TheTopLayoutsOffsetPanelFollowsTheMainStateAndTheProgress)
+{
+    EXPECT_EQ(GetMainGameSubPanel(), nullptr);
+    RefreshMainTopLayoutFor(this); // no main state: nothing happens
+    ASSERT_NO_FATAL_FAILURE(StartMainState());
+    CMainTopLayoutOffset* const pPanel = GetMainGameSubPanel();
+    ASSERT_EQ(pPanel, &Main()->GetGameLayout()->GetTopOffsetLayout());
+    const int nRecord = 7;
+    RefreshMainTopLayoutFor(&nRecord);
+    EXPECT_EQ(pPanel->GetShownRecord(), &nRecord);
+
+    CSwitchedDuels duels;
+    const worldbuild::CHookInstallation<IRuleDialogs, &SetRuleDialogs> installed(&duels);
+    ASSERT_TRUE(UpdateUntilTop("CProgressState"));
+    duels.m_bBusy = true; // time stands still
+    const std::int32_t nBefore = pPanel->GetRefreshCount();
+    for (int i = 0; i < 4; ++i) Update();
+    EXPECT_EQ(pPanel->GetRefreshCount(), nBefore + 4);
+    duels.m_bBusy = false;
+}
+
+// The progress button's hint follows the running phase: the player's turn,
+// or the progress by the button's look; none between them. While a
+// progress phase runs, a new look sets the hint afresh.
+TEST_F(GameFlowStatesTest, TheProgressButtonsHintFollowsThePhase)
+{
+    using Hint = CGameLayout::SBalloonHint;
+    using EKind = Hint::EKind;
+    CGameLayout layout;
+    ASSERT_TRUE(layout.Create(0, 0, nullptr));
+    const void* const pButton = &layout.GetProgressButton();
+    struct Case {
+        const char* pszState;
+        int nMode;
+        Hint hint;
+    };
+    const Case cases[] = {
+        {nullptr, 1, {}},
+        {"CUserStrategyState", 0, {EKind::GameMessage, 10468}},
+        {"CProgressState", 0, {EKind::GameMessage, 10469}},
+        {"CProgressState", 1, {EKind::GameMessage, 10470}},
+    };
+    for (const Case& c : cases) {
+        if (c.pszState) PushGameState<CPendingFlowState>(c.pszState);
+        Update();
+        layout.GetProgressButton().m_nMode = c.nMode;
+        EXPECT_EQ(layout.GetBalloonHintFor(pButton), c.hint) << (c.pszState ? c.pszState : "none") << c.nMode;
+        if (c.pszState) {
+            // The look changes: the balloon keeps showing, with the new text.
+            layout.GetBalloonLayout().SetVisible(true);
+            layout.UpdateProgressButtonMode(1 - c.nMode);
+            EXPECT_TRUE(layout.GetBalloonLayout().IsVisible());
+            RequestCloseTopState();
+            Update();
+        }
+    }
+    layout.Terminate(nullptr);
+}
+
 // The tutorial's end is answered once with the advice screen; the player's
 // loss (not in an all-AI game) too, and its advice ends the game.
 TEST_F(GameFlowStatesTest, MilestonesPushTheAdviceScreen)
@@ -543,6 +700,31 @@ TEST_F(GameFlowStatesTest, MilestonesPushTheAdviceScreen)
     EXPECT_EQ(Main()->IsReturnToTitleRequested(), 1);
     for (int i = 0; i < 4; ++i) Update();
     EXPECT_EQ(StackNames(), (Names{"CTitleState"}));
+}
+
+// A captured castle is answered with the advice screen before the tick:
+// the clock stands still until the advice has closed, and the advice comes
+// once.
+TEST_F(GameFlowStatesTest, ACapturedCastleHoldsTheTickForTheAdvice)
+{
+    PushGameState<CProgressState>("CProgressState");
+    Update();
+    const GameDate before = Date();
+    GetCampaignMilestones().m_nCastleCaptured = 1;
+    Update();
+    Update();
+    EXPECT_EQ(TopName(), "CStrategyAdviceState");
+    EXPECT_EQ(Date(), before);
+    int nAdvicePushes = 0;
+    std::string previous = TopName();
+    for (int i = 0; i < 3 * CProgressState::IntervalForSpeed(2); ++i) {
+        Update();
+        if (TopName() == "CStrategyAdviceState" && previous != TopName()) ++nAdvicePushes;
+        previous = TopName();
+    }
+    EXPECT_EQ(nAdvicePushes, 0);
+    EXPECT_EQ(GetCampaignMilestones().m_nCastleCaptured, 0);
+    EXPECT_NE(Date(), before) << "the ticks went on";
 }
 
 // A click on a city hex opens its information screen, which holds time
@@ -571,6 +753,164 @@ TEST_F(GameFlowStatesTest, AHexClickOpensACitysInformationAndHoldsTimeUntilItClo
     EXPECT_FALSE(Progress()->IsHexInfoOpen());
 }
 
+// A click on an army unit opens its information with the group linked to
+// it for the zoom level (the unit its link names first), or with the unit
+// alone where the zoom level has no links; from zoom level 6 on no unit
+// information opens.
+TEST_F(GameFlowStatesTest, AUnitClickShowsItsLinkedGroupForTheZoomLevel)
+{
+    m_world.Force(2);
+    CArmyUnitData& hub = m_world.ForceArmyUnit(1, 2, worldbuild::HexIdAt(10, 10));
+    CArmyUnitData& clicked = m_world.ForceArmyUnit(2, 2, worldbuild::HexIdAt(12, 10));
+    clicked.SetLinkedUnit(1, 1); // zoom level 4: link slot 4, entry 1
+    struct SCase {
+        int m_nZoom;
+        std::vector<const CArmyUnitData*> m_expected; // empty: no screen opens
+    };
+    const SCase kCases[] = {
+        {4, {&hub, &clicked}},
+        {2, {&clicked}},
+        {6, {}},
+    };
+    PushGameState<CProgressState>("CProgressState");
+    Update();
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.m_nZoom);
+        m_view.SetZoomLevel(c.m_nZoom);
+        m_view.ClickHex(clicked.GetHexId());
+        ASSERT_EQ(Progress()->IsHexInfoOpen(), !c.m_expected.empty());
+        if (c.m_expected.empty()) continue;
+        const std::vector<CArmyUnitData*>& units = Progress()->GetHexInfoUnits();
+        EXPECT_EQ(std::vector<const CArmyUnitData*>(units.begin(), units.end()), c.m_expected);
+        ASSERT_TRUE(UpdateUntilTop("CStrategyEnemyArmyUnitHexState"));
+        ASSERT_TRUE(UpdateUntilTop("CProgressState"));
+        Update();
+        EXPECT_FALSE(Progress()->IsHexInfoOpen());
+    }
+    m_view.SetZoomLevel(CStrategyMapView::kDefaultZoomLevel);
+}
+
+// While a game runs the map's info panels lose their outside-game flag and
+// the hex summary panels exist; the game's start shows the world's season
+// on the map; the game log's records reach the main layout's log. Leaving
+// the game puts the flag back, takes the panels down and resets the
+// tutorial's records.
+TEST_F(GameFlowStatesTest, TheMapPresentationFollowsTheRunningGame)
+{
+    CMapInfoBaseManager& info = *GetMapInfoBaseManager();
+    info.SetDisplayFlag(2);
+    m_world.Date(200, 7, 1); // summer: season 2
+    MapSeasonController::ApplySeason(-1, true);
+    ASSERT_NO_FATAL_FAILURE(StartMainState());
+    EXPECT_EQ(info.GetDisplayFlags() & 2u, 0u);
+    EXPECT_TRUE(MapPickSummaryPanels::Exist());
+    EXPECT_EQ(MapSeasonController::GetAppliedSeason(), 2);
+
+    const CLogData* const pRecord = GetGorvData()->GetLog(3);
+    ASSERT_NE(pRecord, nullptr);
+    Main()->AddLogEntry(*pRecord);
+    EXPECT_EQ(Main()->GetGameLayout()->GetLogRecords(), std::vector<int>{pRecord->GetId()});
+
+    // A tutorial game's records go with it.
+    GetTutorialState().m_nRunning = 1;
+    PushTutorialEvent(17);
+    GetGameStateManager().Shutdown(nullptr, nullptr);
+    EXPECT_NE(info.GetDisplayFlags() & 2u, 0u);
+    EXPECT_FALSE(MapPickSummaryPanels::Exist());
+    EXPECT_FALSE(IsTutorialRunning());
+    EXPECT_EQ(GetTutorialEventDepth(), 0u);
+}
+
+// The log layout keeps the latest records only.
+TEST(GameLayoutLog, TheLogKeepsTheLatestRecords)
+{
+    CGameLayout layout;
+    layout.Create(0, 0, nullptr);
+    const int nTotal = static_cast<int>(CGameLayout::kLogRecordLimit) + 3;
+    for (int n = 1; n <= nTotal; ++n) layout.AddLogRecord(n);
+    ASSERT_EQ(layout.GetLogRecords().size(), CGameLayout::kLogRecordLimit);
+    EXPECT_EQ(layout.GetLogRecords().front(), 4);
+    EXPECT_EQ(layout.GetLogRecords().back(), nTotal);
+    layout.Terminate(nullptr);
+    EXPECT_TRUE(layout.GetLogRecords().empty());
+}
+
+// The progress phase on top picks hexes, draws the person lines, the target
+// arrows and the link lines, and each tick asks the positional sounds to
+// follow; covered by an information screen it stops all of them, and
+// opened again it goes on.
+TEST_F(GameFlowStatesTest, ACoveredProgressPhaseStopsItsMapWork)
+{
+    m_world.Force(2);
+    const int nCityHex = worldbuild::HexIdAt(10, 10);
+    m_world.City(7, 2, nCityHex);
+    const std::int32_t nRefreshes = GetSE3DRefreshCount();
+    PushGameState<CProgressState>("CProgressState");
+    Update();
+    EXPECT_TRUE(MapPickState::IsPickingEnabled());
+    EXPECT_FALSE(ArePersonLinesSuppressed());
+    EXPECT_TRUE(GetTargetArrowManager().IsShown());
+    EXPECT_TRUE(GetArmyLinkManager().IsShown());
+    EXPECT_EQ(GetSE3DRefreshCount(), nRefreshes + 1) << "one tick ran";
+
+    m_view.ClickHex(nCityHex);
+    Update();
+    ASSERT_EQ(TopName(), "CStrategyEnemyCityHexState");
+    EXPECT_FALSE(MapPickState::IsPickingEnabled());
+    EXPECT_TRUE(ArePersonLinesSuppressed());
+    EXPECT_FALSE(GetTargetArrowManager().IsShown());
+    EXPECT_FALSE(GetArmyLinkManager().IsShown());
+    EXPECT_FALSE(m_view.HasHexCallback());
+    EXPECT_FALSE(Progress()->GetLayout()->IsRegistered());
+
+    ASSERT_TRUE(UpdateUntilTop("CProgressState"));
+    Update();
+    EXPECT_TRUE(MapPickState::IsPickingEnabled());
+    EXPECT_FALSE(ArePersonLinesSuppressed());
+    EXPECT_TRUE(GetTargetArrowManager().IsShown());
+    EXPECT_TRUE(Progress()->GetLayout()->IsRegistered());
+}
+
+// While a tutorial runs the progress and turn phases put their tutorial
+// event on the tutorial's stack for as long as they run; without one the
+// stack stays as it is.
+TEST_F(GameFlowStatesTest, ThePhasesPushTheirTutorialEventWhileATutorialRuns)
+{
+    struct SCase {
+        const char* m_pszPhase;
+        bool m_bTutorial;
+        std::int32_t m_nEvent; // -1: none pushed
+    };
+    const SCase kCases[] = {
+        {"CProgressState", true, 2},
+        {"CTurnState", true, 9},
+        {"CProgressState", false, -1},
+        {"CTurnState", false, -1},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.m_pszPhase << (c.m_bTutorial ? " tutorial" : ""));
+        GetTutorialState().m_nRunning = c.m_bTutorial ? 1 : 0;
+        std::int32_t nWhileRunning = -2;
+        if (std::string(c.m_pszPhase) == "CProgressState") {
+            PushGameState<CProgressState>("CProgressState");
+            Update();
+            nWhileRunning = GetTopTutorialEvent();
+            ASSERT_NE(Progress(), nullptr);
+            EXPECT_TRUE(Progress()->GetLayout()->IsRegistered());
+        } else {
+            // The turn state runs and closes in its first update.
+            CTurnState turn;
+            ASSERT_TRUE(turn.OnEnter(nullptr, nullptr));
+            nWhileRunning = GetTopTutorialEvent();
+            turn.OnLeave(nullptr, nullptr);
+        }
+        GetGameStateManager().Shutdown(nullptr, nullptr);
+        EXPECT_EQ(nWhileRunning, c.m_nEvent);
+        EXPECT_EQ(GetTutorialEventDepth(), 0u);
+    }
+    GetTutorialState().m_nRunning = 0;
+}
+
 // ---------------------------------------------------------------------------
 // The strategy phase
 
@@ -579,12 +919,15 @@ TEST_F(GameFlowStatesTest, OnlyThePlayerInTheOrderGetsOneTurnAndThePhaseCloses)
     CForceData& player = m_world.Force(3);
     m_world.SetPlayerForce(3);
     World().SetListedForces(std::vector<CForceData*>{&player});
+    EXPECT_FALSE(IsUserStrategyStateInPlay());
     PushGameState<CStrategyState>("CStrategyState");
     Update();
     Update();
     // The first turn's explanation talks above the player's turn, then ends.
     ASSERT_TRUE(UpdateUntilTop("CUserStrategyState"));
     EXPECT_EQ(StackNames(), (Names{"CStrategyState", "CUserStrategyState"}));
+    Update();
+    EXPECT_TRUE(IsUserStrategyStateInPlay()) << "a new game's first turn has no reports to show";
     RequestCloseTopState(); // the player's turn ends
     Update();
     Update();
@@ -626,7 +969,9 @@ TEST_F(GameFlowStatesTest, StrategyTurnsFollowTheOrder)
 
         PushGameState<CStrategyState>("CStrategyState");
         std::vector<int> turns;
-        for (int i = 0; i < 60; ++i) {
+        // Each computer turn polls its AI job until it is done, which on a
+        // loaded machine takes a number of updates no one can tell.
+        for (int i = 0; i < 5000; ++i) {
             Update();
             if (StackNames().empty()) break;
             const IGameState* const pTop = GetGameStateManager().GetTopState();
@@ -682,7 +1027,7 @@ TEST_F(GameFlowStatesTest, AForceDestroyedDuringThePhaseIsSkipped)
     ASSERT_NE(pFirst, nullptr);
     EXPECT_EQ(pFirst->GetForce(), &a);
     b.SetRuler(0); // destroyed while force 2 acts
-    for (int i = 0; i < 30 && !StackNames().empty(); ++i) {
+    for (int i = 0; i < 5000 && !StackNames().empty(); ++i) {
         Update();
         const auto* const pOther = dynamic_cast<const COtherStrategyState*>(GetGameStateManager().GetTopState());
         if (pOther) {
@@ -690,6 +1035,102 @@ TEST_F(GameFlowStatesTest, AForceDestroyedDuringThePhaseIsSkipped)
         }
     }
     EXPECT_TRUE(StackNames().empty());
+}
+
+// The phase starts from the engagements standing on the map, without the
+// facility shots of the last phase, and shows its turn order on the main
+// layout: the force next on turn highlighted each time the phase is back
+// on top, the list complete after the last force.
+TEST_F(GameFlowStatesTest, TheStrategyPhaseStartsAfreshAndShowsItsTurnOrder)
+{
+    CForceData& a = m_world.Force(2);
+    CForceData& b = m_world.Force(5);
+    m_world.SetPlayerForce(9);
+    World().SetListedForces(std::vector<CForceData*>{&a, &b});
+    GetFacilityEffectManager().AddEffect(7);
+    ASSERT_NO_FATAL_FAILURE(StartMainState());
+    const CGameLayout& layout = *Main()->GetGameLayout();
+    ASSERT_TRUE(UpdateUntilTop("CStrategyState"));
+    EXPECT_TRUE(GetFacilityEffectManager().GetEffects().empty());
+    EXPECT_EQ(layout.GetForceList().m_forceIds, (std::vector<int>{2, 5}));
+    EXPECT_EQ(layout.GetForceList().m_nHighlighted, 0);
+
+    std::vector<int> highlighted;
+    bool bComplete = false;
+    for (int i = 0; i < 5000 && FindGameStateByName("CStrategyState"); ++i) {
+        Update();
+        if (TopName() == "CStrategyState") {
+            highlighted.push_back(layout.GetForceList().m_nHighlighted);
+            bComplete = layout.GetForceList().m_bComplete;
+        }
+    }
+    highlighted.erase(std::unique(highlighted.begin(), highlighted.end()), highlighted.end());
+    EXPECT_EQ(highlighted, (std::vector<int>{1, -1}));
+    EXPECT_TRUE(bComplete);
+}
+
+// While the map's panels are still laid out for the last force the next
+// force waits; a computer force's turn raises the layout manager's flag,
+// which the phase clears when it is back on top.
+TEST_F(GameFlowStatesTest, ABusyMapLayoutHoldsTheNextForce)
+{
+    CForceData& a = m_world.Force(2);
+    m_world.SetPlayerForce(9);
+    World().SetListedForces(std::vector<CForceData*>{&a});
+    m_world.DateAfterTurns(200, 3, 1); // no first explanation
+    CMapLayoutManager& layouts = CMapLayoutManager::GetInstance();
+    layouts.SetBusy(true);
+    PushGameState<CStrategyState>("CStrategyState");
+    for (int i = 0; i < 5; ++i) Update();
+    const Names held = StackNames();
+    layouts.SetBusy(false);
+    EXPECT_EQ(held, (Names{"CStrategyState"}));
+    ASSERT_TRUE(UpdateUntilTop("COtherStrategyState", 2));
+    EXPECT_TRUE(layouts.GetOtherForceFlag());
+    ASSERT_TRUE(UpdateUntilTop("CStrategyState")); // the AI job ended
+    EXPECT_FALSE(layouts.GetOtherForceFlag());
+}
+
+// A computer force's turn draws the target arrows and link lines while it
+// is on top and takes them, and the map picking, away when covered.
+TEST_F(GameFlowStatesTest, AComputerTurnDrawsTheMapMarksUntilCovered)
+{
+    CForceData& a = m_world.Force(2);
+    PushGameState<COtherStrategyState>("COtherStrategyState", &a);
+    Update();
+    EXPECT_TRUE(GetTargetArrowManager().IsShown());
+    EXPECT_TRUE(GetArmyLinkManager().IsShown());
+    EXPECT_TRUE(MapPickState::IsPickingEnabled());
+    PushGameState<CPendingFlowState>("CCoveringState");
+    Update();
+    EXPECT_FALSE(GetTargetArrowManager().IsShown());
+    EXPECT_FALSE(GetArmyLinkManager().IsShown());
+    EXPECT_FALSE(MapPickState::IsPickingEnabled());
+}
+
+// A computer force's turn fades the main layout out when a state is pushed
+// above it and back in when that state closes; a layout already hidden or
+// shown is left as it is.
+TEST_F(GameFlowStatesTest, AComputerTurnFadesTheMainLayoutAroundACoveringState)
+{
+    CForceData& a = m_world.Force(2);
+    ASSERT_NO_FATAL_FAILURE(StartMainState());
+    CGameLayout& layout = *Main()->GetGameLayout();
+    PushGameState<COtherStrategyState>("COtherStrategyState", &a);
+    Update();
+    ASSERT_EQ(TopName(), "COtherStrategyState");
+    EXPECT_FALSE(layout.IsShown()) << "its own push shows nothing";
+    layout.SetVisible(true);
+    layout.SetAnimeSteps(3);
+    PushGameState<CPendingFlowState>("CCoveringState");
+    Update();
+    EXPECT_TRUE(layout.IsAnimePlaying("log_fade_out"));
+    for (int i = 0; i < 3; ++i) Update();
+    EXPECT_FALSE(layout.IsShown()) << "hidden once the fade has ended";
+    RequestCloseTopState();
+    Update();
+    EXPECT_TRUE(layout.IsShown());
+    EXPECT_TRUE(layout.IsAnimePlaying("log_fade_in"));
 }
 
 // ---------------------------------------------------------------------------

@@ -2,12 +2,11 @@
 // flight, the flight dropped when it cannot run, the finish, and the talk
 // of each explanation day with the first day's tutorial question.
 
-#include "game/app/states/StrategyFirstExplain.h"
-
 #include "engine/objects/camera/PendingSceneCamera.h"
-#include "game/app/shell/PendingAppMainCamera.h"
 #include "game/app/flow/GameLayout.h"
 #include "game/app/flow/WorldFlow.h"
+#include "game/app/shell/PendingAppMainCamera.h"
+#include "game/app/states/StrategyFirstExplain.h"
 #include "game/app/states/StrategyFirstExplainPages.h"
 #include "game/data/archive/GameDate.h"
 #include "game/data/archive/WorldData.h"
@@ -16,6 +15,8 @@
 #include "game/data/records/PersonData.h"
 #include "game/data/world/WorldQueries.h"
 #include "game/map/PendingMapPresentation.h"
+#include "game/services/messages/MessageManager.h"
+#include "game/services/messages/MessageParams.h"
 #include "game/ui/PendingScreenFader.h"
 #include "tests/game/app/states/StillMainGameState.h"
 #include "tests/support/GameStatesTest.h"
@@ -336,6 +337,46 @@ TEST_F(StrategyFirstExplainTest, OpeningDayWithoutPlayerOrWhileReturningToTitle)
     EXPECT_TRUE(returning.GetShownPages().empty());
     EXPECT_EQ(Day(), kFirstExplainRestartDay);
     EXPECT_EQ(GetGameLayout()->GetTopBarRefreshCount(), 1);
+}
+
+TEST_F(StrategyFirstExplainTest, TalkSpeaksForTheDesignatedPersonOrTheAdviserAndClosesItsLayouts)
+{
+    // Person 2300 of the main district is the adviser the talk falls back
+    // on when the force's designated person is not valid.
+    CForceData& force = m_world.Force(kPlayer).Record();
+    m_world.City(1, force.GetMainDistrict()->GetId(), worldbuild::HexIdAt(20, 20));
+    force.GetRuler()->SetBirthYear(150);
+    CPersonData& adviser =
+        m_world.Person(300, 2300, person_status::kOfficer, force.GetMainDistrict()->GetId());
+    adviser.SetLocation(worldbuild::kHomeCity, 1);
+    for (int n = 0; n < 5; ++n) adviser.SetAbility(n, 50);
+    adviser.SetBirthYear(170); // younger than the ruler
+    struct SCase {
+        const char* m_pszWhat;
+        int m_nDesignated;
+        std::int32_t m_nSpeaker;
+    };
+    const SCase kCases[] = {{"designated", 1124, 1124},
+                            {"no designated: the adviser", 0, 2300},
+                            {"designated not a person: the adviser", 5999, 2300}};
+    SetDay(70010);
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.m_pszWhat);
+        force.SetStrategist(c.m_nDesignated);
+        CAnsweringTalkState talk(nullptr, true);
+        talk.GetView().SetIndicatorA(1);
+        talk.GetView().SetIndicatorB(1);
+        talk.Update(nullptr, nullptr, nullptr);
+        const CMessageParams& params = GetMessageManager().GetParams();
+        EXPECT_EQ(params.GetValue(EParamKind::Person, 0), c.m_nSpeaker);
+        EXPECT_EQ(params.GetValue(EParamKind::Person, 1), force.GetRulerId());
+        EXPECT_FALSE(talk.GetView().IsBackgroundShown());
+        EXPECT_FALSE(talk.GetView().IsIndicatorAShown());
+        EXPECT_FALSE(talk.GetView().IsIndicatorBShown());
+        talk.GetView().SetMessageWindowVisible(true);
+        talk.OnLeave(nullptr, nullptr);
+        EXPECT_FALSE(talk.GetView().IsMessageWindowVisible()) << "leaving closes the view's layouts";
+    }
 }
 
 TEST_F(StrategyFirstExplainTest, PagesAreShiftJisWithinTheGreetingBuffer)

@@ -3,32 +3,41 @@
 // officers it edits, the first explanation it starts, and the progress
 // button's autosave and turn-end job up to the close.
 
-#include "game/app/states/UserStrategyState.h"
-
+#include "engine/platform/input/GamePad.h"
 #include "game/app/flow/GameLayout.h"
+#include "game/app/states/FlowStates.h"
 #include "game/app/states/GameStateManager.h"
+#include "game/app/states/PendingTutorialRecords.h"
 #include "game/app/states/SaveState.h"
 #include "game/app/states/TutorialState.h"
+#include "game/app/states/UserStrategyState.h"
 #include "game/data/archive/GameDate.h"
 #include "game/data/archive/WorldData.h"
 #include "game/data/records/ArmyUnitData.h"
 #include "game/data/records/DistrictData.h"
 #include "game/data/records/ForceData.h"
+#include "game/data/records/MapData.h"
 #include "game/data/records/PersonData.h"
 #include "game/data/world/CampaignMilestones.h"
-#include "game/data/world/WorldFiles.h"
-#include "game/data/records/MapData.h"
 #include "game/data/world/MapOverlayHooks.h"
+#include "game/data/world/WorldFiles.h"
 #include "game/map/EffectManager.h"
 #include "game/map/PendingMapPresentation.h"
+#include "game/map/PendingSoundModes.h"
 #include "game/map/StrategyMapView.h"
 #include "game/screens/commands/PendingCommandStates.h"
 #include "game/screens/lists/PendingDataSelectDialog.h"
 #include "game/screens/saveload/SaveLoadManager.h"
 #include "game/screens/units/PendingUnitTargetState.h"
 #include "game/services/environment/Environment.h"
+#include "game/services/input/FrameInputState.h"
+#include "game/services/input/SkipCancel.h"
+#include "game/ui/PendingMainCmdLayout.h"
+#include "game/ui/PendingArmyInterveneCmdLayout.h"
+#include "game/ui/PendingControlLayer.h"
 #include "tests/game/app/states/StillMainGameState.h"
 #include "tests/support/GameStatesTest.h"
+#include "tests/support/FakeInput.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WorldBuilder.h"
 
@@ -159,6 +168,7 @@ TEST_F(UserStrategyStateTest, ReportsFirstUnlessFirstTurnMainBattleOrResumed)
 TEST_F(UserStrategyStateTest, ReportsAreShownThenThePlayerActs)
 {
     m_world.DateAfterTurns(194, 11, 3);
+    ClearSoundModeLog();
     CUserStrategyState& state = PushPlayerTurn();
     ASSERT_EQ(state.GetMode(), CUserStrategyState::kModeReports);
     Names seen;
@@ -175,6 +185,12 @@ TEST_F(UserStrategyStateTest, ReportsAreShownThenThePlayerActs)
     EXPECT_TRUE(layout.GetAdviceLayout().m_bShown);
     EXPECT_FALSE(layout.GetLogLayout().m_bShown);
     EXPECT_TRUE(layout.GetAdviceRadio().m_bEnabled);
+    // The map is silent while the reports show, and sounds again after.
+    const std::vector<SSoundModeSwitch> kSwitches = {{ESoundMode::Suppressed, true},
+                                                     {ESoundMode::Ambience, false},
+                                                     {ESoundMode::Suppressed, false},
+                                                     {ESoundMode::Ambience, true}};
+    EXPECT_EQ(GetSoundModeLog(), kSwitches);
 }
 
 TEST_F(UserStrategyStateTest, MainBattleEndsOnTheRestartDay)
@@ -497,10 +513,243 @@ TEST_F(UserStrategyStateTest, LinkArcsFlyFromFriendlyNeighbourAreasToTheSelected
     SetStrategyMapView(pOldView);
 }
 
-TEST_F(UserStrategyStateTest, ProgressButtonSavesOnceRunsTheTurnEndJobAndCloses)
+TEST_F(UserStrategyStateTest, HexClicksOpenTheInformationOfWhatStandsThere)
 {
+    // The player's city 4 with areas 10 (centre kAreaHex) and the gate
+    // areas; force 8's city 5. Gates stand on the centre hexes of areas of
+    // their owner.
+    const int nMain = m_world.Force(kPlayer).Record().GetMainDistrict()->GetId();
+    const int nEnemyDistrict = m_world.Force(8).Record().GetMainDistrict()->GetId();
+    const int kOwnCityHex = worldbuild::HexIdAt(5, 5);
+    const int kEnemyCityHex = worldbuild::HexIdAt(30, 5);
+    const int kAreaHex = worldbuild::HexIdAt(8, 8);
+    const int kPlainHex = worldbuild::HexIdAt(9, 8);
+    const int kOwnGateHex = worldbuild::HexIdAt(12, 12);
+    const int kEnemyGateHex = worldbuild::HexIdAt(32, 12);
+    const int kOwnUnitHex = worldbuild::HexIdAt(20, 20);
+    const int kEnemyUnitHex = worldbuild::HexIdAt(26, 20);
+    m_world.City(4, nMain, kOwnCityHex);
+    m_world.City(5, nEnemyDistrict, kEnemyCityHex);
+    m_world.Area(10, 4, kAreaHex);
+    m_world.Hex(kPlainHex).SetAreaId(10);
+    m_world.Area(11, 4, kOwnGateHex);
+    m_world.Hex(kOwnGateHex).SetForceId(kPlayer);
+    m_world.Area(12, 5, kEnemyGateHex);
+    m_world.Hex(kEnemyGateHex).SetForceId(8);
+    m_world.Gate(1, kOwnGateHex);
+    m_world.Gate(2, kEnemyGateHex);
+    m_world.ForceArmyUnit(1, kPlayer, kOwnUnitHex);
+    m_world.ForceArmyUnit(2, 8, kEnemyUnitHex);
+
+    CStrategyMapView view;
+    CStrategyMapView* const pOldView = SetStrategyMapView(&view);
+    SetResumed(1);
     CUserStrategyState& state = PushPlayerTurn();
     ASSERT_EQ(state.GetMode(), CUserStrategyState::kModeActing);
+
+    struct SCase {
+        const char* m_pszWhat;
+        int m_nHex;
+        int m_nZoom;
+        std::uint8_t m_nTutorialByte3; // a tutorial runs when non-zero
+        const char* m_pszScreen;       // "" for none
+    };
+    const SCase kCases[] = {
+        {"own city", kOwnCityHex, 4, 0, "CStrategyUserCityHexState"},
+        {"own city, other information closed", kOwnCityHex, 4, 0x04, "CStrategyUserCityHexState"},
+        {"own city, clicks closed", kOwnCityHex, 4, 0x08, ""},
+        {"other city", kEnemyCityHex, 4, 0, "CStrategyEnemyCityHexState"},
+        {"other city, information closed", kEnemyCityHex, 4, 0x04, ""},
+        {"own gate", kOwnGateHex, 4, 0, "CStrategyUserGateHexState"},
+        {"own gate, information closed", kOwnGateHex, 4, 0x04, ""},
+        {"other gate", kEnemyGateHex, 4, 0, "CStrategyEnemyGateHexState"},
+        {"area centre", kAreaHex, 3, 0, "CStrategyAreaHexState"},
+        {"area centre zoomed out", kAreaHex, 4, 0, ""},
+        {"area centre, information closed", kAreaHex, 3, 0x04, ""},
+        {"other hex of the area", kPlainHex, 3, 0, ""},
+        {"other force's unit", kEnemyUnitHex, 5, 0, "CStrategyEnemyArmyUnitHexState"},
+        {"other force's unit zoomed out", kEnemyUnitHex, 6, 0, ""},
+        {"own unit", kOwnUnitHex, 5, 0, "CStrategyUnitTargetState"},
+        {"own unit, clicks closed", kOwnUnitHex, 5, 0x08, ""},
+        {"no hex", 48400, 3, 0, ""},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.m_pszWhat);
+        view.SetZoomLevel(c.m_nZoom);
+        GetTutorialState().m_nRunning = c.m_nTutorialByte3 != 0 ? 1 : 0;
+        GetTutorialState().m_restrictions[3] = c.m_nTutorialByte3;
+        state.OnUserHexClicked(c.m_nHex);
+        GetTutorialState() = STutorialState{};
+        EXPECT_EQ(TakePushedScreen().m_szName, c.m_pszScreen);
+    }
+    SetStrategyMapView(pOldView);
+}
+
+TEST_F(UserStrategyStateTest, ClickedOwnUnitsAreNarrowedToThoseThePlayerCommands)
+{
+    // Unit 1 is linked at zoom 3 to unit 2 (the list: 2, then 1). Unit 3
+    // is the player's but of a delegated district.
+    const int kUnitHex = worldbuild::HexIdAt(20, 20);
+    const int kLinkedHex = worldbuild::HexIdAt(21, 20);
+    CArmyUnitData& unit = m_world.ForceArmyUnit(1, kPlayer, kUnitHex);
+    CArmyUnitData& linked = m_world.ForceArmyUnit(2, kPlayer, kLinkedHex);
+    unit.SetLinkedUnit(0, 2);
+    const int kDelegatedHex = worldbuild::HexIdAt(30, 30);
+    CArmyUnitData& delegated = m_world.ForceArmyUnit(3, kPlayer, kDelegatedHex);
+    CDistrictData& other = *m_world.Root().GetDistrict(20);
+    other.SetForceId(kPlayer);
+    other.SetKind(2);
+    other.SetHead(m_world.LeaderOf(3).GetPersonId());
+    m_world.Root().AddDistrict(&other);
+    m_world.LeaderOf(3).SetDistrictId(20);
+    ASSERT_EQ(delegated.GetLeaderDistrict(), &other);
+
+    CStrategyMapView view;
+    view.SetZoomLevel(3);
+    CStrategyMapView* const pOldView = SetStrategyMapView(&view);
+    SetResumed(1);
+    CUserStrategyState& state = PushPlayerTurn();
+
+    struct SCase {
+        const char* m_pszWhat;
+        int m_nHeldUnit; // its route held; 0 none
+        int m_nHex;
+        const char* m_pszScreen;
+        std::vector<CArmyUnitData*> m_units;
+    };
+    const SCase kCases[] = {
+        {"both commandable", 0, kUnitHex, "CStrategyUnitTargetState", {&linked, &unit}},
+        {"the held one drops out", 2, kUnitHex, "CStrategyUnitTargetState", {&unit}},
+        {"none commandable: the whole list as information",
+         0,
+         kDelegatedHex,
+         "CStrategyEnemyArmyUnitHexState",
+         {&delegated}},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.m_pszWhat);
+        unit.SetByteB(c.m_nHeldUnit == 1 ? 1 : 0);
+        linked.SetByteB(c.m_nHeldUnit == 2 ? 1 : 0);
+        state.OnUserHexClicked(c.m_nHex);
+        ASSERT_TRUE(GetGameStateManager().HasPendingRequests());
+        Update();
+        const IGameState* const pTop = GetGameStateManager().GetTopState();
+        ASSERT_NE(pTop, nullptr);
+        EXPECT_STREQ(pTop->m_szName, c.m_pszScreen);
+        if (const auto* p = dynamic_cast<const CStrategyUnitTargetState*>(pTop)) {
+            EXPECT_EQ(*p->GetParam().units, c.m_units);
+        } else if (const auto* q = dynamic_cast<const CStrategyEnemyArmyUnitHexState*>(pTop)) {
+            EXPECT_EQ(q->GetUnits(), c.m_units);
+            EXPECT_EQ(q->GetPlayerTurn(), 1);
+        }
+        for (int i = 0; i < 4 && GetGameStateManager().GetTopState() == pTop; ++i) Update();
+    }
+    SetStrategyMapView(pOldView);
+}
+
+TEST_F(UserStrategyStateTest, OfficerSlotsAndTheEditButtonOpenTheOfficerSelection)
+{
+    SetResumed(1);
+    CUserStrategyState& state = PushPlayerTurn();
+    ASSERT_EQ(state.GetMode(), CUserStrategyState::kModeActing);
+    CArmyInterveneCmdLayout& intervene = GetArmyInterveneCmdLayout();
+    intervene.ClearPressed();
+    int nSelections = 0;
+    SetDataSelectAnswer([&](const DataSelectParam&, std::vector<CPersonData*>&) { ++nSelections; });
+
+    struct SCase {
+        const char* m_pszWhat;
+        int m_nSlot;                // pressed slot; -1 none
+        bool m_bEditButton;         // the edit button is the decided control
+        std::int32_t m_nBarCommand; // decided on the bar; 36 none
+        int m_nSelections;
+    };
+    const SCase kCases[] = {
+        {"nothing", -1, false, CMainCmdLayout::kNoCommand, 0},
+        {"a slot", 3, false, CMainCmdLayout::kNoCommand, 1},
+        {"the edit button", -1, true, CMainCmdLayout::kNoCommand, 1},
+        {"a bar command wins over the edit button", -1, true, 9, 0},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.m_pszWhat);
+        nSelections = 0;
+        const std::int32_t nRefreshes = intervene.GetRefreshCount();
+        if (c.m_nSlot >= 0) intervene.PressSlot(c.m_nSlot);
+        SetDecidedControl(c.m_bEditButton ? intervene.GetEditButton() : nullptr);
+        state.GetLayout()->GetCommandLayout()->DecideCommand(c.m_nBarCommand);
+        const int nTopBarRefreshes = GetGameLayout()->GetTopBarRefreshCount();
+        Update();
+        EXPECT_EQ(nSelections, c.m_nSelections);
+        const bool bPicked = c.m_bEditButton || c.m_nBarCommand != CMainCmdLayout::kNoCommand;
+        EXPECT_EQ(GetGameLayout()->GetTopBarRefreshCount() - nTopBarRefreshes, bPicked ? 0 : 1)
+            << "an update without a pick refreshes the top bar";
+        EXPECT_FALSE(intervene.AnySlotPressed()) << "the pressed words are cleared";
+        EXPECT_EQ(intervene.GetRefreshCount() - nRefreshes, c.m_nSelections)
+            << "the slots show the new officers";
+        SetDecidedControl(nullptr); // a control is decided for one frame
+        Update();
+        EXPECT_EQ(nSelections, c.m_nSelections) << "one selection per press";
+    }
+    SetDataSelectAnswer({});
+}
+
+TEST_F(UserStrategyStateTest, TheRunningTutorialFollowsTheTurn)
+{
+    ResetTutorialRecords();
+    GetTutorialState().m_nRunning = 1;
+    SetResumed(1);
+    CUserStrategyState& state = PushPlayerTurn();
+    EXPECT_EQ(GetTutorialEventStack(), (std::vector<std::int32_t>{1})) << "event 1 while the player acts";
+    EXPECT_EQ(GetTutorialNotes().m_nStateEnters, 1);
+    EXPECT_EQ(GetTutorialTarget(), state.GetLayout()->GetCommandLayout()) << "the tutorial points at the bar";
+    EXPECT_EQ(state.GetReportLineHolder(), nullptr) << "no report lines during the tutorial";
+
+    std::vector<std::int32_t> duringSelection;
+    SetDataSelectAnswer([&](const DataSelectParam&, std::vector<CPersonData*>&) {
+        duringSelection = GetTutorialEventStack();
+    });
+    state.GetLayout()->SetPickedCommand(1);
+    Update();
+    SetDataSelectAnswer({});
+    EXPECT_EQ(duringSelection, (std::vector<std::int32_t>{1, 17}));
+    EXPECT_EQ(GetTutorialEventStack(), (std::vector<std::int32_t>{1}));
+
+    state.GetLayout()->GetCommandLayout()->DecideCommand(5);
+    Update();
+    EXPECT_EQ(GetTutorialNotes().m_commands, (std::vector<std::int32_t>{5}));
+
+    state.GetLayout()->SetPickedCommand(-1);
+    GetCampaignMilestones().m_nVictory = 1; // the turn hands over to the advice screen
+    RequestCloseTopState();
+    Update();
+    Update();
+    EXPECT_TRUE(GetTutorialEventStack().empty()) << "leaving pops the turn's event";
+    EXPECT_EQ(GetTutorialTarget(), nullptr);
+    GetTutorialState() = STutorialState{};
+    ResetTutorialRecords();
+}
+
+TEST_F(UserStrategyStateTest, InPlayWhileThePlayerActsAndReportsGoToTheAdviceLayout)
+{
+    EXPECT_FALSE(IsUserStrategyStateInPlay()) << "no player's turn";
+    m_world.DateAfterTurns(194, 11, 3); // reports first
+    CUserStrategyState& state = PushPlayerTurn();
+    ASSERT_EQ(state.GetMode(), CUserStrategyState::kModeReports);
+    EXPECT_EQ(state.GetReportLineHolder(), &GetGameLayout()->GetAdviceLayout());
+    EXPECT_FALSE(IsUserStrategyStateInPlay()) << "not while the reports show";
+    for (int i = 0; i < 12 && state.GetMode() != CUserStrategyState::kModeActing; ++i) Update();
+    ASSERT_EQ(state.GetMode(), CUserStrategyState::kModeActing);
+    EXPECT_TRUE(IsUserStrategyStateInPlay());
+}
+
+TEST_F(UserStrategyStateTest, ProgressButtonSavesOnceRunsTheTurnEndJobAndCloses)
+{
+    CStrategyMapView view;
+    CStrategyMapView* const pOldView = SetStrategyMapView(&view);
+    CUserStrategyState& state = PushPlayerTurn();
+    ASSERT_EQ(state.GetMode(), CUserStrategyState::kModeActing);
+    EXPECT_TRUE(view.IsActive()) << "the player's turn takes the map's input";
+    EXPECT_TRUE(view.HasHexCallback());
     CGameLayout& layout = *GetGameLayout();
     EXPECT_TRUE(layout.GetProgressButton().m_bShown);
     layout.GetProgressButton().m_position = {40, 12};
@@ -508,6 +757,8 @@ TEST_F(UserStrategyStateTest, ProgressButtonSavesOnceRunsTheTurnEndJobAndCloses)
     layout.SetPendingCommand(1);
     Update();
     EXPECT_EQ(state.GetMode(), CUserStrategyState::kModeProgressPressed);
+    EXPECT_FALSE(view.IsActive()) << "the map stops taking input once the turn ends";
+    EXPECT_TRUE(IsSE3DForcedOn()) << "its positional sounds go on meanwhile";
     EXPECT_EQ(layout.GetPendingCommand(), 0);
     EXPECT_FALSE(layout.GetProgressButton().m_bShown);
     EXPECT_EQ(GetSaveLoadManager().GetLastAutoSlot(), 53) << "the autosave after slot 52";
@@ -524,6 +775,81 @@ TEST_F(UserStrategyStateTest, ProgressButtonSavesOnceRunsTheTurnEndJobAndCloses)
     EXPECT_EQ(layout.GetProgressButton().m_position, (std::array<std::int32_t, 2>{40, 12}));
     EXPECT_EQ(GetSaveLoadManager().GetLastAutoSlot(), 53) << "written once";
     EXPECT_FALSE(GetGameStateManager().HasState("CUserStrategyState"));
+    EXPECT_FALSE(IsSE3DForcedOn());
+    SetStrategyMapView(pOldView);
+}
+
+// The turn-end job runs under the strategy phase's "turn_end" banner: the
+// phase shows it (and keeps its flag) as the job starts, and it stays up
+// when the phase is back on top after the player's turn.
+TEST_F(UserStrategyStateTest, TheTurnEndJobShowsTheStrategyPhasesBanner)
+{
+    CForceData& player = m_world.Force(kPlayer);
+    m_world.World().SetListedForces(std::vector<CForceData*>{&player});
+    m_world.DateAfterTurns(194, 11, 3); // no first explanation
+    PushGameState<CStrategyState>("CStrategyState");
+    for (int i = 0; i < 20 && !FindGameStateByName("CUserStrategyState"); ++i) Update();
+    auto* const pStrategy = dynamic_cast<CStrategyState*>(FindGameStateByName("CStrategyState"));
+    ASSERT_NE(pStrategy, nullptr);
+    const auto Player = [] { return dynamic_cast<CUserStrategyState*>(FindGameStateByName("CUserStrategyState")); };
+    ASSERT_NE(Player(), nullptr);
+    for (int i = 0; i < 20 && Player()->GetMode() != CUserStrategyState::kModeActing; ++i) Update();
+    ASSERT_EQ(Player()->GetMode(), CUserStrategyState::kModeActing);
+    CGameLayout& layout = *GetGameLayout();
+    EXPECT_FALSE(pStrategy->IsTurnEndShown()) << "no banner while the player acts";
+    EXPECT_FALSE(layout.GetForceStrategyLayout().m_bShown);
+
+    layout.SetPendingCommand(CGameLayout::kCommandProgress);
+    bool bShownWhileJobRuns = false;
+    for (int i = 0; i < 200 && Player(); ++i) {
+        Update();
+        if (const CUserStrategyState* const pPlayer = Player();
+            pPlayer && pPlayer->GetMode() != CUserStrategyState::kModeActing &&
+            pPlayer->GetMode() != CUserStrategyState::kModeProgressPressed) {
+            bShownWhileJobRuns = bShownWhileJobRuns ||
+                                 (pStrategy->IsTurnEndShown() && layout.GetForceStrategyLayout().m_bShown &&
+                                  layout.IsAnimePlaying("turn_end_slide_in"));
+        }
+    }
+    ASSERT_EQ(Player(), nullptr) << "the player's turn closed";
+    EXPECT_TRUE(bShownWhileJobRuns);
+    ASSERT_EQ(FindGameStateByName("CStrategyState"), pStrategy);
+    EXPECT_TRUE(pStrategy->IsTurnEndShown()) << "the banner stays as the phase is back on top";
+    EXPECT_TRUE(layout.GetForceStrategyLayout().m_bShown);
+}
+
+// A skip (pad button A released) closes the command bar's open sub-menu and
+// is consumed, so no screen acts on it again; the player's turn goes on.
+TEST_F(UserStrategyStateTest, ASkipClosesTheOpenSubMenuAndIsConsumed)
+{
+    CUserStrategyState& state = PushPlayerTurn();
+    ASSERT_EQ(state.GetMode(), CUserStrategyState::kModeActing);
+    CMainCmdLayout* const pBar = state.GetLayout()->GetCommandLayout();
+    ASSERT_NE(pBar, nullptr);
+
+    testsupport::CFakePadService padService;
+    padService.m_abConnected[0] = true;
+    vexa::GamePad* const pPad = vexa::CreateGamePad({nullptr, nullptr, 0, &padService});
+    ASSERT_NE(pPad, nullptr);
+    const auto Frame = [&](std::uint16_t nButtons) {
+        padService.m_aState[0].m_nButtons = nButtons;
+        pPad->Poll();
+        GetInputState().Update(0, pPad, nullptr);
+    };
+    Frame(host::kPadButtonA);
+    Update();
+    EXPECT_EQ(pBar->GetSubMenuCloseCount(), 0) << "a held button is no skip";
+    Frame(0);
+    ASSERT_TRUE(IsSkipInputTriggered());
+    Update();
+    EXPECT_EQ(pBar->GetSubMenuCloseCount(), 1);
+    EXPECT_FALSE(IsSkipInputTriggered()) << "the skip was consumed";
+    Update();
+    EXPECT_EQ(pBar->GetSubMenuCloseCount(), 1) << "once per skip";
+    EXPECT_EQ(state.GetMode(), CUserStrategyState::kModeActing);
+    EXPECT_EQ(m_nTurnsEnded, 0);
+    vexa::ReleaseLocked(pPad);
+    GetInputState() = FrameInputState{};
 }
 
 } // namespace

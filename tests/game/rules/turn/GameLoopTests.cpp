@@ -92,6 +92,40 @@ TEST(ProgressTickSchedule, SubStepsRunInTheirSlots)
     }
 }
 
+// The statuses run out in the tick's sub-step 3, before the duels, the
+// movement and the personalities: the game flow's own sub-step 3 already
+// sees them gone, and a tick outside the quarter slots leaves them.
+TEST_F(GameLoopTest, StatusesRunOutInSubStep3OfTheQuarterTicks)
+{
+    class CGaugeAtSubStep3 final : public ITurnFlow {
+    public:
+        explicit CGaugeAtSubStep3(const CArmyUnitData& unit) : m_unit(unit), m_pPrevious(SetTurnFlow(this)) {}
+        ~CGaugeAtSubStep3() override { SetTurnFlow(m_pPrevious); }
+        void RunFlowSubStep(int nSubStep, int) override
+        {
+            if (nSubStep == 3) m_gauges.push_back(m_unit.GetGauge(2));
+        }
+        std::vector<int> m_gauges;
+
+    private:
+        const CArmyUnitData& m_unit;
+        ITurnFlow* const m_pPrevious;
+    };
+    m_world.Force(3);
+    CArmyUnitData& unit = m_world.ForceArmyUnit(1, 3, worldbuild::HexIdAt(10, 10));
+    unit.AddToGauge(2, 5);
+    m_world.DateHour(200, 3, 2, 2); // slot 1: no decay
+    CGaugeAtSubStep3 flow(unit);
+    CHeadlessGameLoop loop;
+    loop.Start(&m_allocator);
+    loop.RunFrame(); // the strategy phase passes
+    loop.RunFrame();
+    EXPECT_EQ(unit.GetGauge(2), 5);
+    loop.RunFrame(); // slot 2: a quarter
+    EXPECT_EQ(flow.m_gauges, std::vector<int>{4});
+    EXPECT_EQ(unit.GetGauge(2), 4) << "once a tick, not again later in it";
+}
+
 TEST_F(GameLoopTest, ProgressPhaseRunsTwelveTicksADayAndEndsAtTheNextTurn)
 {
     m_world.Date(200, 3, 1);

@@ -98,16 +98,16 @@ TEST_F(TurnStepsTest, CalendarClassesFollowTheDateOfTheTurn)
 
 TEST_F(TurnStepsTest, MonthStartStepsRunOnlyInTheFirstTurnOfAMonth)
 {
-    // Step 23 is a month-start step of the game flow; 9, 27, 28, 38 and 47
+    // Step 23 is a month-start step of the game flow; 9, 27, 28, 37, 38 and 47
     // run every turn.
     TurnStepRunner later = RunnerOn(200, 4, 11);
     later.Run();
-    EXPECT_EQ(m_flow.m_steps, (std::vector<int>{9, 27, 28, 38, 47}));
+    EXPECT_EQ(m_flow.m_steps, (std::vector<int>{9, 27, 28, 37, 38, 47}));
 
     m_flow.m_steps.clear();
     TurnStepRunner first = RunnerOn(200, 4, 1);
     first.Run();
-    EXPECT_EQ(m_flow.m_steps, (std::vector<int>{9, 23, 27, 28, 38, 47}));
+    EXPECT_EQ(m_flow.m_steps, (std::vector<int>{9, 23, 27, 28, 37, 38, 47}));
 }
 
 TEST_F(TurnStepsTest, EveryTurnClearsTheProposals)
@@ -240,7 +240,7 @@ TEST_F(TurnStepsTest, TutorialStopRequestPausesAfterStep46)
     TurnStepRunner runner = RunnerOn(200, 4, 11);
     runner.Run();
     EXPECT_EQ(runner.GetStep(), 47);
-    EXPECT_EQ(m_flow.m_steps, (std::vector<int>{9, 27, 28, 38}));
+    EXPECT_EQ(m_flow.m_steps, (std::vector<int>{9, 27, 28, 37, 38}));
     EXPECT_FALSE(runner.IsGameEnded());
 }
 
@@ -392,9 +392,42 @@ TEST_F(TurnStepsTest, PortraitOfPerson124ChangesInYear194)
         SetPerson124PictureByYear();
         EXPECT_EQ(person.GetFaceNumber(), c.m_nPicture) << c.m_nYear;
     }
+
+    // The top layout of his district shows the new picture.
+    m_world.Force(3);
+    person.SetDistrictId(3);
+    worldbuild::CRecordingRulePresentation presentation;
+    SetPerson124PictureByYear();
+    EXPECT_EQ(presentation.CallsNamed("RefreshMainTopLayout"),
+              (std::vector<worldbuild::SRuleCall>{{"RefreshMainTopLayout", {3}}}));
 }
 
 // --- The annihilation queue ---
+
+// A queued capture carries its capture flag to the capture: a special
+// force's capture flagged quiet leaves no log record, one not flagged is
+// logged.
+TEST_F(TurnStepsTest, AQueuedCaptureKeepsItsQuietFlag)
+{
+    for (const std::int32_t nQuiet : {0, 1}) {
+        SCOPED_TRACE(nQuiet);
+        m_world.ResetWorld();
+        m_world.Force(3);
+        m_world.Force(46);
+        CCityData& city = m_world.City(7, 3, HexIdAt(20, 20));
+        CArmyUnitData& raider = m_world.ForceArmyUnit(1, 46, HexIdAt(21, 20));
+        CFootholdData* const pFoothold = Root().FindFoothold(city.GetId());
+        ASSERT_TRUE(IsValidRecord(pFoothold));
+        SAnnihilate entry;
+        entry.m_pFoothold = pFoothold;
+        entry.m_pAttackerUnit = &raider;
+        entry.m_nValue = nQuiet;
+        ASSERT_TRUE(Root().AddAnnihilate(entry));
+        const int nLogBefore = m_world.World().GetLogRingPosition();
+        EXPECT_EQ(DrainAnnihilationQueue(), 1);
+        EXPECT_EQ(m_world.World().GetLogRingPosition() - nLogBefore, nQuiet != 0 ? 0 : 1);
+    }
+}
 
 TEST_F(TurnStepsTest, AnnihilationQueueIsCarriedOutInOrderAndEmptied)
 {

@@ -1,15 +1,9 @@
 #pragma once
-// pending: the application object's start of the game, in the form the game
-// program needs until the application shell is built. It brings up, in
-// order, what loading a world needs: the engine context and the framework
-// context (CreateEngineContext; the file service's current directory is the
-// program folder that SetBootPath entered), the game's list pools
-// from the game memory manager's data allocator, the configuration and
-// environment from the registry store, the world data root, and the game
-// states with their worker threads (the root state queued). Stop (or
-// destruction) takes everything down in the reverse order.
+// The game's own side of the application's start and exit: its list pools,
+// its singletons (the data-file loader, the AI, the world data root), the
+// load of the starting world and the summary of a loaded world in the log.
 
-#include "engine/framework/FrameworkContext.h"
+#include "engine/platform/memory/MemoryAllocator.h"
 
 #include <string>
 
@@ -30,29 +24,6 @@ struct SGameSideParts {
 // work lists first and the AI while the records still exist; clears the
 // flags.
 void ShutdownGameSide(SGameSideParts& parts);
-
-class CGameStart {
-public:
-    CGameStart();
-    ~CGameStart();
-    CGameStart(const CGameStart&) = delete;
-    CGameStart& operator=(const CGameStart&) = delete;
-
-    // False when a step fails; what was started is taken down again and
-    // GetFailure names the step.
-    bool Start();
-    void Stop();
-    const std::string& GetFailure() const { return m_failure; }
-
-private:
-    bool Fail(const char* pszStep);
-
-    pelk::CFrameworkContext* m_pFramework = nullptr;
-    bool m_bListPools = false;
-    SGameSideParts m_game;
-    bool m_bStates = false;
-    std::string m_failure;
-};
 
 // Builds the game's list pools at application start, in their fixed order
 // and capacities: the pointer-list pool, then the lists of the world's

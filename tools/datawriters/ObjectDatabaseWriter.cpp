@@ -1,12 +1,12 @@
-#include "tests/support/ObjectDatabaseWriter.h"
+#include "tools/datawriters/ObjectDatabaseWriter.h"
 
-#include "tests/support/ByteBuilder.h"
+#include "tools/datawriters/PackageWriter.h"
 
-namespace testsupport {
+namespace datawriters {
 
 SDopProperty U32Property(std::uint32_t nNameHash, const std::vector<std::uint32_t>& values)
 {
-    CByteBuilder bytes;
+    CFieldWriter bytes;
     for (const std::uint32_t n : values) bytes.U32(n);
     return {5, static_cast<std::uint32_t>(values.size()), nNameHash, bytes.Take()};
 }
@@ -24,13 +24,13 @@ SDopEntry ReferenceEntry(std::uint32_t nNameHash, std::uint32_t nFileKey, std::u
 
 std::vector<std::uint8_t> WriteObjectDatabaseFile(const std::vector<SDopEntry>& entries, const SDopHeader& header)
 {
-    CByteBuilder file;
+    CFieldWriter file;
     file.U32(header.m_nMagic).U32(header.m_nVersion).U32(header.m_nHeaderBytes).U32(header.m_nFormat);
     file.U32(static_cast<std::uint32_t>(entries.size())).U32(header.m_nNameDatabaseKey).U32(0);
     if (header.m_nHeaderBytes > 28) file.Fill(0, header.m_nHeaderBytes - 28);
     for (const SDopEntry& entry : entries) {
         const bool bInstance = entry.m_nTag == 0x504f4449u;
-        CByteBuilder body;
+        CFieldWriter body;
         body.U32(entry.m_nTag).U32(0).U32(0).U32(entry.m_nNameHash).U32(entry.m_nWord4);
         if (!bInstance) body.U32(entry.m_nWord5);
         body.U32(static_cast<std::uint32_t>(entry.m_properties.size()));
@@ -45,4 +45,4 @@ std::vector<std::uint8_t> WriteObjectDatabaseFile(const std::vector<SDopEntry>& 
     return file.Take();
 }
 
-} // namespace testsupport
+} // namespace datawriters

@@ -1,12 +1,8 @@
-#include "game/app/startup/GameStart.h"
+#include "game/app/startup/GameSide.h"
 
 #include "engine/platform/memory/PtrList.h"
 #include "engine/platform/memory/ValueList.h"
 #include "game/ai/AiStartup.h"
-#include "game/app/shell/Application.h"
-#include "game/app/startup/AppHooks.h"
-#include "game/app/startup/EngineContextCreation.h"
-#include "game/app/states/RootStates.h"
 #include "game/services/memory/GameMemoryManager.h"
 #include "game/data/world/GorvData.h"
 #include "game/data/world/WorldFiles.h"
@@ -14,9 +10,6 @@
 #include "game/services/baselib/BaseLibLog.h"
 #include "game/services/baselib/GlobalHeap.h"
 #include "game/services/data/DataFiles.h"
-#include "game/services/environment/Environment.h"
-#include "game/services/states/GameStates.h"
-#include "game/services/states/StateThreads.h"
 #include "host/MessageBox.h"
 
 #include <cstdio>
@@ -73,73 +66,6 @@ void ShutdownGameSide(SGameSideParts& parts)
     parts.m_bWorld = false;
     if (parts.m_bDataFiles) DestroyDataFileLoader();
     parts.m_bDataFiles = false;
-}
-
-CGameStart::CGameStart() = default;
-
-CGameStart::~CGameStart()
-{
-    Stop();
-}
-
-bool CGameStart::Fail(const char* pszStep)
-{
-    m_failure = pszStep;
-    Stop();
-    return false;
-}
-
-bool CGameStart::Start()
-{
-    m_failure.clear();
-    // The lower layers reach the application through its hooks from the start.
-    InstallAppHooks();
-    // The configuration object reads the launcher's settings first.
-    CEnvironment& environment = GetEnvironment();
-    environment.SaveOrLoadConfiguration(false);
-
-    m_pFramework = CreateEngineContext(GetApp(), nullptr);
-    if (!m_pFramework) return Fail("the engine and its file service");
-
-    if (!InitializeGameListPools(GetGameMemoryManager().GetDataAllocator())) return Fail("the list pools");
-    m_bListPools = true;
-
-    // With the file service running, the options file can be read.
-    environment.LoadConfiguration();
-    environment.DumpEnvironment();
-
-    if (!CreateDataFileLoader()) return Fail("the data file loader");
-    m_game.m_bDataFiles = true;
-    // The AI comes up before the world: records are registered with it once
-    // a scenario or save is loaded. Missing AI files leave it without trees.
-    StartAI();
-    m_game.m_bAI = true;
-    if (!CreateWorldData()) return Fail("the world data");
-    m_game.m_bWorld = true;
-    // The game states: the root state waits in the queue for the first
-    // update; the four state workers are parked until a state needs one.
-    GetGameStateManager().Initialize(pelk::GetFrameworkContext());
-    PushGameState<CRootState>("CRootState");
-    GetStateThreadManager().StartThreads();
-    m_bStates = true;
-    return true;
-}
-
-void CGameStart::Stop()
-{
-    // The states go first, while everything they may use still exists; a
-    // worker still blocked in a state's update is abandoned.
-    if (m_bStates) {
-        GetGameStateManager().Shutdown(pelk::GetFrameworkContext(), nullptr);
-        GetStateThreadManager().StopThreads();
-    }
-    m_bStates = false;
-    ShutdownGameSide(m_game);
-    if (m_bListPools) TerminateGameListPools();
-    m_bListPools = false;
-    if (m_pFramework) DestroyEngineContext(m_pFramework);
-    m_pFramework = nullptr;
-    RemoveAppHooks();
 }
 
 bool LoadStartingWorld(int nScenario, baselib::CBaseLibLog& log)

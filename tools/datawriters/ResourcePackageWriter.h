@@ -1,13 +1,13 @@
 #pragma once
-// Builds resource package files (".rdb") and their entries for tests: the
-// 24-byte package header, then each entry (56-byte header, parameter block,
-// payload) on a 4-byte boundary.
+// Builds resource package files (".rdb") and their entries, for the demo
+// data and for test fixtures: the 24-byte package header, then each entry
+// (56-byte header, parameter block, payload) on a 4-byte boundary.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace datawriters {
 
 struct ResourceEntryParameter {
     std::uint32_t m_nValueType = 5;
@@ -43,4 +43,4 @@ std::string CompressResourcePayload(const std::string& data, std::uint32_t nBloc
 // A four-byte little-endian value, for parameter values.
 std::vector<std::uint8_t> U32Bytes(std::uint32_t nValue);
 
-} // namespace testsupport
+} // namespace datawriters

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace testsupport {
+namespace datawriters {
 
 struct SDopProperty {
     std::uint32_t m_nTypeWord = 5; // value type in bits 0-3, flag bits in 6-7
@@ -46,4 +46,4 @@ struct SDopHeader {
 
 std::vector<std::uint8_t> WriteObjectDatabaseFile(const std::vector<SDopEntry>& entries, const SDopHeader& header = {});
 
-} // namespace testsupport
+} // namespace datawriters

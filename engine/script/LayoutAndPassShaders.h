@@ -1,0 +1,140 @@
+#pragma once
+// The layout shader of the 2D layout system and the light and reflection
+// render-pass shaders, the classes that the "ScreenLayout", "LightPass" and
+// "ReflectionPass" render states create. A constructor turns zero-filled
+// memory into a shader of its class: the shader base state, the class and
+// the own fields whose start value the class's later initialisation does
+// not give. Nothing is allocated, counted or bound by a constructor; the
+// copy blocks are bound to their parameter-block entries by the pass
+// shaders' reset routines, and textures are attached later still.
+
+#include "engine/gfx/shaders/PendingShaderBase.h"
+#include "engine/platform/math/EngineMath.h"
+
+#include <cstdint>
+
+namespace vexa {
+
+static_assert(sizeof(SMatrix44) == 64);
+
+namespace scl {
+
+class CLayoutShader : public CShader {
+public:
+    // Target size and screen size (0, 0); every other field zero.
+    CLayoutShader();
+
+    // The base check, then the working values: no textures (their
+    // references dropped), mode -1, rectangle (0, 0, 256, 256), the layout
+    // parameter data zeroed and bound to parameter-block entry 8, copy flag
+    // 1, UV-rectangle flag 0, scale 1, UV rectangle 0. Target and screen
+    // size are kept.
+    bool Initialize() override;
+    // The base check, then words 0, 1 and 2 of key and options equal.
+    bool MatchParameterSet(const std::uint32_t* pKey, const std::uint32_t* pOptions) const override;
+    // Drops both texture references, then the base.
+    void DeleteThis() override;
+    // False in mode 1 without both textures and in mode 4 without the source
+    // texture; otherwise the base.
+    bool Bind() override;
+    // In mode 1: parameter 9 = scale / screen width, 10 = scale / screen
+    // height, 21 = the UV rectangle; then the base. A screen dimension of 0
+    // leaves its parameter unwritten rather than make it infinite.
+    void CommitParameters() override;
+    // 1 in modes 0, 3, 4 and 5, 2 in mode 1 (copy and switch), else 0.
+    std::uint32_t GetVariantCount() const;
+
+    static constexpr std::uint32_t kLayoutParameterEntry = 8;
+    static constexpr std::uint32_t kLayoutParameterBytes = 40;
+
+    CResource* m_pFirstTexture = nullptr;  // one reference
+    CResource* m_pSecondTexture = nullptr; // one reference
+    const void* m_pSourceTexture = nullptr; // modes 4 and 5; not counted
+    std::int32_t m_nMode = 0;
+    std::int32_t m_anRect[4] = {0, 0, 0, 0}; // left, top, right, bottom
+    std::uint32_t m_anTargetSize[2] = {0, 0};
+    std::int32_t m_anScreenSize[2] = {0, 0};
+    std::uint8_t m_abLayoutParameters[kLayoutParameterBytes] = {};
+    std::uint8_t m_bCopy = 0;
+    std::uint8_t m_bUVRect = 0;
+    float m_fScale = 0.0f;
+    float m_afUVRect[4] = {0, 0, 0, 0};
+};
+
+} // namespace scl
+} // namespace vexa
+
+namespace pelk::impl_vexa {
+
+// Texture slots 128 to 136 of a pass shader, its two matrices and the copy
+// blocks of parameter-block entries 0 to 2.
+struct SPassShaderFields {
+    static constexpr std::uint32_t kFirstTextureSlot = 128;
+    static constexpr std::uint32_t kTextureSlots = 9;
+
+    vexa::CResource* m_apTextureOwners[kTextureSlots] = {}; // one reference each
+    const vexa::STextureView* m_apTextureViews[kTextureSlots] = {};
+    std::uint32_t m_anSlotValues[kTextureSlots] = {};
+    std::uint32_t m_anFurther[3] = {};
+    vexa::SMatrix44 m_matrixA = {};
+    vexa::ParameterCopyBlock m_copyBlock0;
+    vexa::SMatrix44 m_matrixB = {};
+    vexa::ParameterCopyBlock m_copyBlock1;
+    vexa::ParameterCopyBlock m_copyBlock2;
+};
+
+class CLightPassShader : public vexa::CShader {
+public:
+    // Three copy blocks with header (64, 0, 0, 4); every other field zero.
+    CLightPassShader();
+    // The base check, then ResetLightPassShader.
+    bool Initialize() override;
+    // ResetLightPassShader, then the base.
+    void DeleteThis() override;
+    // Texture slots 128 to 136 kept in its own fields (owner counted);
+    // other slots as the base.
+    void SetTextureSlot(std::uint32_t nSlot, const vexa::STextureView* pView, vexa::CResource* pOwner) override;
+    // Words 0, 1 and 3 of key and options equal (word 2 ignored).
+    bool MatchParameterSet(const std::uint32_t* pKey, const std::uint32_t* pOptions) const override;
+
+    SPassShaderFields m_pass;
+    std::int32_t m_nMode = 0;       // 2: the commit copies matrices A and B
+    std::uint8_t m_bProjection = 0; // projection constants still to write
+};
+
+class CReflectionPassShader : public vexa::CShader {
+public:
+    // Four copy blocks with header (64, 0, 0, 4); every other field zero.
+    CReflectionPassShader();
+    // The base check, then ResetReflectionPassShader.
+    bool Initialize() override;
+    // ResetReflectionPassShader, then the base.
+    void DeleteThis() override;
+    // Slots 24 and 130 bound directly in the shader's texture bindings; the
+    // other slots from 128 to 136 kept in its own fields as the light pass
+    // shader keeps them.
+    void SetTextureSlot(std::uint32_t nSlot, const vexa::STextureView* pView, vexa::CResource* pOwner) override;
+    // Words 0 and 1 of key and options equal (words 2 and 3 ignored).
+    bool MatchParameterSet(const std::uint32_t* pKey, const std::uint32_t* pOptions) const override;
+
+    SPassShaderFields m_pass;
+    vexa::ParameterCopyBlock m_copyBlock6; // bound to entry 6, not 3
+    std::int32_t m_nMode = 0;
+    std::uint8_t m_nFlags = 0;
+    // The values the parameter commit reads.
+    float m_afPassValues[16] = {};
+};
+
+// Texture owners released and cleared with their views, slot values and
+// further words; matrices A and B the identity; the copy blocks bound to
+// entries 0, 1 and 2; working option words 0 and 1 set to 0 (state flag 0x20
+// when one changed); mode 0 and projection flag 1.
+void ResetLightPassShader(CLightPassShader& shader);
+// The same over the reflection pass shader's fields with its fourth copy
+// block bound to entry 6; then its default parameter values, each written
+// only where it differs (the entry then dirty): entry 7 (0.01, 0, 0.5), 8
+// (0, 0), 9 (1, 1, 1), 10 (0, 5000), 11 (10, 10, 32000, 32000); its pass
+// values cleared, mode and flag byte 0.
+void ResetReflectionPassShader(CReflectionPassShader& shader);
+
+} // namespace pelk::impl_vexa
