@@ -2,16 +2,16 @@
 //   - a draw whose state is unchanged (cache hits only, the CPU cost per
 //     draw the render thread pays, with the headless back-end's draw), and
 //     the executor's share of it alone;
-//   - CommitDrawState with one dirty 256-byte constant slot in each of the
-//     vertex and pixel stages;
+//   - CommitDrawState with the built-in vertex and pixel shaders' own
+//     constant buffers dirty;
 //   - a screen batch of 10,000 rectangles, flushed;
 //   - a state-cache lookup among 100 keys, beside std::map.
 
 #include "bench/BenchGraphicsDevice.h"
 #include "engine/gfx/device/DisplayListExecutor.h"
 #include "engine/gfx/device/GpuBuffers.h"
-#include "engine/gfx/device/PendingGpuCreation.h"
-#include "engine/gfx/device/PendingShaderStageInfo.h"
+#include "engine/gfx/device/RenderTargets.h"
+#include "engine/gfx/device/ShaderObjects.h"
 
 #include <benchmark/benchmark.h>
 
@@ -104,28 +104,25 @@ void BM_CommitDrawStateWithDirtyConstants(benchmark::State& state)
     CDisplayListExecutor* const pExecutor = executor.Get();
     if (!pExecutor) return;
     CGraphicsDevice* const pDevice = executor.Device();
-    ConstantBufferObject* const pVertexConstants = CreateConstantBuffer(pDevice, nullptr, 256);
-    ConstantBufferObject* const pPixelConstants = CreateConstantBuffer(pDevice, nullptr, 256);
-    ShaderStageBindings vertex, pixel;
-    vertex.m_entries.push_back({pVertexConstants, 256, 1});
-    pixel.m_entries.push_back({pPixelConstants, 256, 1});
-    SetShaderStageBindings(pDevice->GetBuiltInVertexShader(), vertex);
-    SetShaderStageBindings(pDevice->GetBuiltInPixelShader(0), pixel);
-    GrowConstantBufferSlot(pDevice, kVertexStage, 1, 256);
-    GrowConstantBufferSlot(pDevice, kPixelStage, 1, 256);
+    // The whole of each shader's first constant buffer is written each time.
+    const ShaderProgramObject* const apShaders[2] = {pDevice->GetBuiltInVertexShader(),
+                                                      pDevice->GetBuiltInPixelShader(0)};
+    const std::uint32_t anStages[2] = {kVertexStage, kPixelStage};
+    std::uint32_t anLocations[2] = {};
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const auto buffers = apShaders[i]->ConstantBuffers();
+        if (buffers.empty()) continue;
+        anLocations[i] = PackConstantLocation(buffers[0].m_nSlot, 0, std::min(buffers[0].m_nSize / 16, 16u));
+    }
     pExecutor->CommitDrawState(3);
     float afData[64] = {};
-    const std::uint32_t nLocation = (1u << 28) | (16u << 16);
     for (auto _ : state) {
         afData[0] += 1.0f;
-        pExecutor->SetConstants(kVertexStage, nLocation, afData, sizeof afData);
-        pExecutor->SetConstants(kPixelStage, nLocation, afData, sizeof afData);
+        for (std::uint32_t i = 0; i < 2; ++i)
+            if (anLocations[i])
+                pExecutor->SetConstants(anStages[i], anLocations[i], afData, LocationCount(anLocations[i]) * 16);
         benchmark::DoNotOptimize(pExecutor->CommitDrawState(3));
     }
-    SetShaderStageBindings(pDevice->GetBuiltInVertexShader(), {});
-    SetShaderStageBindings(pDevice->GetBuiltInPixelShader(0), {});
-    pVertexConstants->Release();
-    pPixelConstants->Release();
 }
 BENCHMARK(BM_CommitDrawStateWithDirtyConstants);
 

@@ -2,8 +2,10 @@
 
 #include "engine/gfx/device/GpuBuffers.h"
 #include "engine/gfx/device/GraphicsDevice.h"
-#include "engine/gfx/device/PendingGpuCreation.h"
-#include "engine/gfx/device/PendingShaderStageInfo.h"
+#include "engine/gfx/device/RenderTargets.h"
+#include "engine/gfx/device/ShaderObjects.h"
+#include "engine/gfx/device/Textures.h"
+#include "engine/gfx/device/VertexDeclarations.h"
 #include "engine/platform/memory/MemoryAllocator.h"
 
 #include <algorithm>
@@ -26,9 +28,35 @@ ShaderStage StageOf(std::uint32_t nStage)
     return static_cast<ShaderStage>(nStage);
 }
 
-host::gpu::CGpuShader* GpuShaderOf(const CShaderStageObject* pShader)
+host::gpu::CGpuShader* GpuShaderOf(const ShaderProgramObject* pShader)
 {
-    return pShader ? pShader->m_shader.Get() : nullptr;
+    return pShader ? pShader->GetShader() : nullptr;
+}
+
+// The stage object as its own stage's class, or null when it is of
+// another stage (a caller may bind any program at any stage).
+template <class T>
+const T* StageObjectAs(const ShaderProgramObject* pShader)
+{
+    return pShader && pShader->Stage() == T::kStage ? static_cast<const T*>(pShader) : nullptr;
+}
+
+// The "rtbClipPlane" location and plane count of a vertex, domain or
+// geometry stage object; {0, 0} for other stages.
+std::pair<std::uint32_t, std::uint32_t> ClipPlanesOf(const ShaderProgramObject* pShader)
+{
+    if (const auto* p = StageObjectAs<VertexShaderObject>(pShader)) return {p->m_nClipPlaneLocation, p->m_nClipPlaneCount};
+    if (const auto* p = StageObjectAs<DomainShaderObject>(pShader)) return {p->m_nClipPlaneLocation, p->m_nClipPlaneCount};
+    if (const auto* p = StageObjectAs<GeometryShaderObject>(pShader))
+        return {p->m_nClipPlaneLocation, p->m_nClipPlaneCount};
+    return {0, 0};
+}
+
+// What vertex shaders of the same inputs share: their input signature.
+const void* InputSignatureOf(const ShaderProgramObject* pShader)
+{
+    const auto* const pVertex = StageObjectAs<VertexShaderObject>(pShader);
+    return pVertex ? static_cast<const void*>(pVertex->m_pSignature) : nullptr;
 }
 
 // Scale of the constant depth bias by the depth format: the number of
@@ -289,25 +317,24 @@ void CDisplayListExecutor::SetConstantBuffer(std::uint32_t nStage, std::uint32_t
             m_pContext->Unmap(pBuffer->m_buffer.Get(), 0);
         }
     }
-    if (m_apConstantBuffers[nStage][nSlot] != pBuffer) {
-        m_apConstantBuffers[nStage][nSlot] = pBuffer;
-        host::gpu::CGpuBuffer* const pGpuBuffer = pBuffer ? pBuffer->m_buffer.Get() : nullptr;
+    host::gpu::CGpuBuffer* const pGpuBuffer = pBuffer ? pBuffer->m_buffer.Get() : nullptr;
+    if (m_apConstantBuffers[nStage][nSlot] != pGpuBuffer) {
+        m_apConstantBuffers[nStage][nSlot] = pGpuBuffer;
         if (m_pContext) m_pContext->SetConstantBuffers(StageOf(nStage), nSlot, 1, &pGpuBuffer);
     }
     m_anBoundSizes[nStage][nSlot] = pBuffer ? static_cast<std::uint32_t>(pBuffer->m_nRequestedSize) : 0;
     m_anConstantDirty[nStage] &= ~(1u << nSlot);
 }
 
-void CDisplayListExecutor::UploadDirtyConstants(std::uint32_t nStage, CShaderStageObject* pShader)
+void CDisplayListExecutor::UploadDirtyConstants(std::uint32_t nStage, ShaderProgramObject* pShader)
 {
     if (nStage >= kShaderStageCount) return;
-    const ShaderStageBindings* const pBindings = FindShaderStageBindings(pShader);
-    if (pBindings && m_pContext) {
-        for (const StageConstantBufferEntry& entry : pBindings->m_entries) {
+    if (pShader && m_pContext) {
+        for (const ShaderConstantBufferEntry& entry : pShader->ConstantBuffers()) {
             if (entry.m_nSlot >= kConstantBufferSlotCount || !(m_anConstantDirty[nStage] & (1u << entry.m_nSlot)))
                 continue;
-            if (!entry.m_pBuffer || !entry.m_pBuffer->m_buffer) continue;
-            host::gpu::CGpuBuffer* const pGpuBuffer = entry.m_pBuffer->m_buffer.Get();
+            if (!entry.m_buffer) continue;
+            host::gpu::CGpuBuffer* const pGpuBuffer = entry.m_buffer.Get();
             const ConstantShadow& shadow = m_shadows[nStage][entry.m_nSlot];
             host::gpu::MappedSubresource mapped;
             if (m_pContext->Map(pGpuBuffer, 0, host::gpu::MapType::WriteDiscard, 0, &mapped) == host::gpu::Result::Ok) {
@@ -315,8 +342,8 @@ void CDisplayListExecutor::UploadDirtyConstants(std::uint32_t nStage, CShaderSta
                 if (nBytes) std::memcpy(mapped.data, shadow.m_pData, nBytes);
                 m_pContext->Unmap(pGpuBuffer, 0);
             }
-            if (m_apConstantBuffers[nStage][entry.m_nSlot] != entry.m_pBuffer) {
-                m_apConstantBuffers[nStage][entry.m_nSlot] = entry.m_pBuffer;
+            if (m_apConstantBuffers[nStage][entry.m_nSlot] != pGpuBuffer) {
+                m_apConstantBuffers[nStage][entry.m_nSlot] = pGpuBuffer;
                 m_pContext->SetConstantBuffers(StageOf(nStage), entry.m_nSlot, 1, &pGpuBuffer);
                 m_anBoundSizes[nStage][entry.m_nSlot] = entry.m_nSize;
             }
@@ -325,13 +352,12 @@ void CDisplayListExecutor::UploadDirtyConstants(std::uint32_t nStage, CShaderSta
     m_anConstantDirty[nStage] = 0;
 }
 
-void CDisplayListExecutor::MarkShaderConstantsDirty(std::uint32_t nStage, CShaderStageObject* pShader)
+void CDisplayListExecutor::MarkShaderConstantsDirty(std::uint32_t nStage, ShaderProgramObject* pShader)
 {
-    const ShaderStageBindings* const pBindings = FindShaderStageBindings(pShader);
-    if (!pBindings) return;
+    if (!pShader) return;
     // A slot whose bound buffer is smaller than the shader's needs the
     // shader's own buffer, uploaded at the next draw.
-    for (const StageConstantBufferEntry& entry : pBindings->m_entries)
+    for (const ShaderConstantBufferEntry& entry : pShader->ConstantBuffers())
         if (entry.m_nSlot < kConstantBufferSlotCount && m_anBoundSizes[nStage][entry.m_nSlot] < entry.m_nSize)
             m_anConstantDirty[nStage] |= 1u << entry.m_nSlot;
 }
@@ -583,8 +609,8 @@ void CDisplayListExecutor::WriteAlphaThreshold()
     // 0, so the location holds the negated threshold: a pixel passes when
     // its alpha reaches the threshold, and a disabled test passes all.
     const float fTestValue = -m_fAlphaThreshold;
-    if (const ShaderStageBindings* const pBindings = FindShaderStageBindings(m_apShaders[kPixelStage]))
-        WriteShadow(kPixelStage, pBindings->m_nAlphaTestLocation, &fTestValue, sizeof fTestValue);
+    if (const auto* const pPixel = StageObjectAs<PixelShaderObject>(m_apShaders[kPixelStage]))
+        WriteShadow(kPixelStage, pPixel->m_nAlphaTestLocation, &fTestValue, sizeof fTestValue);
     WriteScreenAlphaThreshold();
 }
 
@@ -605,12 +631,12 @@ void CDisplayListExecutor::SetAlphaFunction(std::uint32_t nFunction, std::uint32
     WriteAlphaThreshold();
 }
 
-void CDisplayListExecutor::WriteClipPlanesOf(std::uint32_t nStage, CShaderStageObject* pShader)
+void CDisplayListExecutor::WriteClipPlanesOf(std::uint32_t nStage, ShaderProgramObject* pShader)
 {
-    const ShaderStageBindings* const pBindings = FindShaderStageBindings(pShader);
-    if (!pBindings || !pBindings->m_nClipPlaneLocation) return;
-    const std::uint32_t nPlanes = std::min(pBindings->m_nClipPlaneCount, kClipPlaneCount);
-    WriteShadow(nStage, pBindings->m_nClipPlaneLocation, m_aafEffectivePlanes, nPlanes * 16);
+    const auto [nLocation, nCount] = ClipPlanesOf(pShader);
+    if (!nLocation) return;
+    const std::uint32_t nPlanes = std::min(nCount, kClipPlaneCount);
+    WriteShadow(nStage, nLocation, m_aafEffectivePlanes, nPlanes * 16);
 }
 
 void CDisplayListExecutor::WriteClipPlanes()
@@ -641,22 +667,25 @@ void CDisplayListExecutor::SetClipPlane(std::uint32_t nPlane, const float afPlan
 
 void CDisplayListExecutor::WriteGeometryParameters()
 {
-    const ShaderStageBindings* const pBindings = FindShaderStageBindings(m_apShaders[kGeometryStage]);
-    if (!pBindings) return;
+    // The float parameter is the point size, the integer one the
+    // point-sprite switch.
+    const auto* const pGeometry = StageObjectAs<GeometryShaderObject>(m_apShaders[kGeometryStage]);
+    if (!pGeometry) return;
     FlushIfBatchOpen();
-    WriteShadow(kGeometryStage, pBindings->m_nGeometryFloatLocation, &m_fGeometryFloat, 4);
-    WriteShadow(kGeometryStage, pBindings->m_nGeometryIntegerLocation, &m_nGeometryInteger, 4);
+    WriteShadow(kGeometryStage, pGeometry->m_nPointSizeLocation, &m_fGeometryFloat, 4);
+    WriteShadow(kGeometryStage, pGeometry->m_nPointSpriteEnableLocation, &m_nGeometryInteger, 4);
 }
 
 void CDisplayListExecutor::WriteViewportSize()
 {
-    const ShaderStageBindings* const pBindings = FindShaderStageBindings(m_apShaders[kGeometryStage]);
+    // The point scale is {1/width, 1/height} of viewport 0.
+    const auto* const pGeometry = StageObjectAs<GeometryShaderObject>(m_apShaders[kGeometryStage]);
     const RenderTargetSet* const pSet = GetCurrentSet();
-    if (!pBindings || !pBindings->m_nViewportSizeLocation || !pSet) return;
+    if (!pGeometry || !pGeometry->m_nPointScaleLocation || !pSet) return;
     const std::int32_t nWidth = pSet->m_pViewports[0][2], nHeight = pSet->m_pViewports[0][3];
     if (nWidth <= 0 || nHeight <= 0) return;
     const float afSize[2] = {1.0f / static_cast<float>(nWidth), 1.0f / static_cast<float>(nHeight)};
-    WriteShadow(kGeometryStage, pBindings->m_nViewportSizeLocation, afSize, sizeof afSize);
+    WriteShadow(kGeometryStage, pGeometry->m_nPointScaleLocation, afSize, sizeof afSize);
 }
 
 void CDisplayListExecutor::SetGeometryInteger(std::int32_t nValue)
@@ -673,7 +702,7 @@ void CDisplayListExecutor::SetGeometryFloat(float fValue)
     WriteGeometryParameters();
 }
 
-void CDisplayListExecutor::SetDrawMode(std::uint32_t nMode, CShaderStageObject* pCustomPixelShader)
+void CDisplayListExecutor::SetDrawMode(std::uint32_t nMode, ShaderProgramObject* pCustomPixelShader)
 {
     if (nMode > 9 || (nMode == m_nDrawMode && pCustomPixelShader == m_pCustomPixelShader)) return;
     FlushIfBatchOpen();
@@ -684,7 +713,7 @@ void CDisplayListExecutor::SetDrawMode(std::uint32_t nMode, CShaderStageObject* 
 
 // ---- Shaders -----------------------------------------------------------------------------------
 
-void CDisplayListExecutor::BindStageShader(std::uint32_t nStage, CShaderStageObject* pShader)
+void CDisplayListExecutor::BindStageShader(std::uint32_t nStage, ShaderProgramObject* pShader)
 {
     FlushIfBatchOpen();
     m_apShaders[nStage] = pShader;
@@ -692,23 +721,23 @@ void CDisplayListExecutor::BindStageShader(std::uint32_t nStage, CShaderStageObj
     MarkShaderConstantsDirty(nStage, pShader);
 }
 
-void CDisplayListExecutor::SetVertexShader(CShaderStageObject* pShader)
+void CDisplayListExecutor::SetVertexShader(ShaderProgramObject* pShader)
 {
-    CShaderStageObject* const pOld = m_apShaders[kVertexStage];
+    ShaderProgramObject* const pOld = m_apShaders[kVertexStage];
     if (pShader == pOld) return;
-    if (GetStageInputSignature(pShader) != GetStageInputSignature(pOld)) MarkDirty(kDirtyInputLayout);
+    if (InputSignatureOf(pShader) != InputSignatureOf(pOld)) MarkDirty(kDirtyInputLayout);
     BindStageShader(kVertexStage, pShader);
     WriteClipPlanesOf(kVertexStage, pShader);
 }
 
-void CDisplayListExecutor::SetPixelShader(CShaderStageObject* pShader)
+void CDisplayListExecutor::SetPixelShader(ShaderProgramObject* pShader)
 {
     if (pShader == m_apShaders[kPixelStage]) return;
     BindStageShader(kPixelStage, pShader);
     WriteAlphaThreshold();
 }
 
-void CDisplayListExecutor::SetGeometryShader(CShaderStageObject* pShader)
+void CDisplayListExecutor::SetGeometryShader(ShaderProgramObject* pShader)
 {
     if (pShader == m_apShaders[kGeometryStage]) return;
     BindStageShader(kGeometryStage, pShader);
@@ -717,26 +746,26 @@ void CDisplayListExecutor::SetGeometryShader(CShaderStageObject* pShader)
     WriteClipPlanesOf(kGeometryStage, pShader);
 }
 
-void CDisplayListExecutor::SetHullShader(CShaderStageObject* pShader)
+void CDisplayListExecutor::SetHullShader(ShaderProgramObject* pShader)
 {
     if (pShader == m_apShaders[kHullStage]) return;
     BindStageShader(kHullStage, pShader);
-    const ShaderStageBindings* const pBindings = FindShaderStageBindings(pShader);
-    const std::uint32_t nPoints = pBindings ? pBindings->m_nControlPoints : 0;
+    const auto* const pHull = StageObjectAs<HullShaderObject>(pShader);
+    const std::uint32_t nPoints = pHull ? pHull->m_nControlPoints : 0;
     if (nPoints != m_nControlPoints) {
         m_nControlPoints = nPoints;
         if (m_nTopologyCode == kTopologyPatchList) m_nTopologyCode = kTopologyNone;
     }
 }
 
-void CDisplayListExecutor::SetDomainShader(CShaderStageObject* pShader)
+void CDisplayListExecutor::SetDomainShader(ShaderProgramObject* pShader)
 {
     if (pShader == m_apShaders[kDomainStage]) return;
     BindStageShader(kDomainStage, pShader);
     WriteClipPlanesOf(kDomainStage, pShader);
 }
 
-void CDisplayListExecutor::SetComputeShader(CShaderStageObject* pShader)
+void CDisplayListExecutor::SetComputeShader(ShaderProgramObject* pShader)
 {
     if (pShader == m_apShaders[kComputeStage]) return;
     BindStageShader(kComputeStage, pShader);
@@ -792,7 +821,7 @@ void CDisplayListExecutor::SetIndexBuffer(IndexBufferObject* pBuffer)
     BindIndexBuffer();
 }
 
-void CDisplayListExecutor::SetVertexDeclaration(CVertexDeclarationObject* pDeclaration)
+void CDisplayListExecutor::SetVertexDeclaration(VertexDeclaration* pDeclaration)
 {
     if (pDeclaration == m_pDeclaration) return;
     FlushIfBatchOpen();
@@ -966,10 +995,13 @@ bool CDisplayListExecutor::CommitDrawState(std::uint32_t nTopologyCode)
         m_nTopologyCode = nTopologyCode;
     }
     if (m_nDirty & kDirtyInputLayout) {
-        const GpuRef<host::gpu::CGpuInputLayout> layout =
-            GetStageInputLayout(m_pOwner, m_apShaders[kVertexStage], m_pDeclaration, m_anLayoutClass);
-        if (!layout) return false;
-        m_pContext->SetInputLayout(layout.Get());
+        const auto* const pVertex = StageObjectAs<VertexShaderObject>(m_apShaders[kVertexStage]);
+        host::gpu::CGpuInputLayout* const pLayout =
+            pVertex && pVertex->m_pSignature && m_pDeclaration
+                ? GetInputLayout(pVertex->m_pSignature, m_pDeclaration, pVertex, m_anLayoutClass)
+                : nullptr;
+        if (!pLayout) return false;
+        m_pContext->SetInputLayout(pLayout);
         m_nDirty &= ~kDirtyInputLayout;
     }
     if (m_nDirty & kDirtyRasterizer) {
@@ -1150,7 +1182,7 @@ void CDisplayListExecutor::SetDefaultRenderState()
     std::memset(m_aafEffectivePlanes, 0, sizeof m_aafEffectivePlanes);
     m_nGeometryInteger = 0;
     m_fGeometryFloat = 1.0f;
-    for (CShaderStageObject*& pShader : m_apShaders) pShader = nullptr;
+    for (ShaderProgramObject*& pShader : m_apShaders) pShader = nullptr;
     m_pIndexBuffer = nullptr;
     m_pDeclaration = nullptr;
     for (std::uint32_t i = 0; i < kVertexStreamCount; ++i) {
@@ -1177,9 +1209,8 @@ void CDisplayListExecutor::ResendAllState()
     m_pContext->SetUnorderedAccessViews(ShaderStage::Compute, 0, kUavSlotCount, m_apComputeUavs);
     for (std::uint32_t nStage = 0; nStage < kShaderStageCount; ++nStage) {
         for (std::uint32_t nSlot = 0; nSlot < kConstantBufferSlotCount; ++nSlot) {
-            ConstantBufferObject* const pBuffer = m_apConstantBuffers[nStage][nSlot];
-            if (!pBuffer || !pBuffer->m_buffer) continue;
-            host::gpu::CGpuBuffer* const pGpuBuffer = pBuffer->m_buffer.Get();
+            host::gpu::CGpuBuffer* const pGpuBuffer = m_apConstantBuffers[nStage][nSlot];
+            if (!pGpuBuffer) continue;
             const ConstantShadow& shadow = m_shadows[nStage][nSlot];
             if ((m_anConstantDirty[nStage] & (1u << nSlot)) && shadow.m_pData) {
                 host::gpu::MappedSubresource mapped;

@@ -37,15 +37,15 @@
 namespace vexa {
 
 class CGraphicsDevice;
-class CShaderStageObject;
-class CVertexDeclarationObject;
 class ConstantBufferObject;
 class EngineLock;
 class IMemoryAllocator;
 class IndexBufferObject;
 class RenderTargetSurface;
+class ShaderProgramObject;
 class TypedBufferObject;
 class VertexBufferObject;
+class VertexDeclaration;
 struct TextureDescription;
 
 inline constexpr std::uint32_t kShaderStageCount = 6;      // vertex, hull, domain, geometry, pixel, compute
@@ -211,24 +211,24 @@ public:
     void SetClipPlane(std::uint32_t nPlane, const float afPlane[4]);
     void SetGeometryInteger(std::int32_t nValue);
     void SetGeometryFloat(float fValue);
-    void SetDrawMode(std::uint32_t nMode, CShaderStageObject* pCustomPixelShader);
+    void SetDrawMode(std::uint32_t nMode, ShaderProgramObject* pCustomPixelShader);
     // The current set's depth format (engine code, 125 none) and whether its
     // size surface is multisampled: the depth bias scale and the multisample
     // bit depend on them.
     void SetTargetFormats(std::uint32_t nDepthFormat, bool bMultisampled);
 
-    void SetVertexShader(CShaderStageObject* pShader);
-    void SetHullShader(CShaderStageObject* pShader);
-    void SetDomainShader(CShaderStageObject* pShader);
-    void SetGeometryShader(CShaderStageObject* pShader);
-    void SetPixelShader(CShaderStageObject* pShader);
-    void SetComputeShader(CShaderStageObject* pShader);
+    void SetVertexShader(ShaderProgramObject* pShader);
+    void SetHullShader(ShaderProgramObject* pShader);
+    void SetDomainShader(ShaderProgramObject* pShader);
+    void SetGeometryShader(ShaderProgramObject* pShader);
+    void SetPixelShader(ShaderProgramObject* pShader);
+    void SetComputeShader(ShaderProgramObject* pShader);
 
     // bPerInstance: the stream's layout class (per-instance data).
     void SetVertexBuffer(std::uint32_t nSlot, VertexBufferObject* pBuffer, std::uint32_t nStride,
                          std::uint32_t nOffset, bool bPerInstance);
     void SetIndexBuffer(IndexBufferObject* pBuffer);
-    void SetVertexDeclaration(CVertexDeclarationObject* pDeclaration);
+    void SetVertexDeclaration(VertexDeclaration* pDeclaration);
     void SetStreamOutTarget(std::uint32_t nSlot, host::gpu::CGpuBuffer* pBuffer, std::uint32_t nOffset);
 
     // A view with its sampler key (kDefaultSamplerKey: the default sampler);
@@ -268,7 +268,7 @@ public:
     // Commits the state a draw with the topology code needs; false skips
     // the draw (a code without topology, no input layout).
     bool CommitDrawState(std::uint32_t nTopologyCode);
-    void UploadDirtyConstants(std::uint32_t nStage, CShaderStageObject* pShader);
+    void UploadDirtyConstants(std::uint32_t nStage, ShaderProgramObject* pShader);
     void Draw(std::uint32_t nTopologyCode, std::uint32_t nStart, std::uint32_t nCount);
     void DrawIndexed(std::uint32_t nTopologyCode, std::uint32_t nStart, std::uint32_t nCount);
     void DrawIndexedAllInstanced(std::uint32_t nTopologyCode, std::uint32_t nInstances);
@@ -353,7 +353,7 @@ public:
     void DrawPrimitiveBuffer(VertexBufferObject* pBuffer, std::uint32_t nKind, std::uint32_t nStart,
                              std::uint32_t nCount);
     // Replaces the screen vertex shader (null: the built-in one).
-    void SetScreenVertexShader(CShaderStageObject* pShader);
+    void SetScreenVertexShader(ShaderProgramObject* pShader);
     // Clears the current set: the GPU clears when viewport 0 (limited by the
     // scissor when on) covers the whole size surface, else a quad.
     void Clear(std::uint32_t nFlags, std::uint32_t nColour, float fDepth, std::uint32_t nStencil);
@@ -421,11 +421,11 @@ private:
     void UpdateBlendFlags();
     void WriteAlphaThreshold();
     void WriteClipPlanes();
-    void WriteClipPlanesOf(std::uint32_t nStage, CShaderStageObject* pShader);
+    void WriteClipPlanesOf(std::uint32_t nStage, ShaderProgramObject* pShader);
     void WriteGeometryParameters();
     void WriteViewportSize();
-    void BindStageShader(std::uint32_t nStage, CShaderStageObject* pShader);
-    void MarkShaderConstantsDirty(std::uint32_t nStage, CShaderStageObject* pShader);
+    void BindStageShader(std::uint32_t nStage, ShaderProgramObject* pShader);
+    void MarkShaderConstantsDirty(std::uint32_t nStage, ShaderProgramObject* pShader);
     bool WriteShadow(std::uint32_t nStage, std::uint32_t nLocation, const void* pData, std::uint32_t nBytes);
     host::gpu::CGpuSampler* SamplerOfKey(std::uint64_t nKey);
     void ApplySampler(std::uint32_t nStage, std::uint32_t nSlot);
@@ -445,8 +445,8 @@ private:
     bool ReserveBatch(std::uint32_t nKind, std::uint32_t nVertices, std::uint32_t nIndices);
     void WriteScreenTransform();
     void WriteScreenAlphaThreshold();
-    CShaderStageObject* DrawModePixelShader() const;
-    CShaderStageObject* ScreenVertexShader() const;
+    ShaderProgramObject* DrawModePixelShader() const;
+    ShaderProgramObject* ScreenVertexShader() const;
     void ApplyCurrentSet();
     bool DrawTargetRect(const RenderTargetSurface* pSource, const std::int32_t* pSourceRect,
                         RenderTargetSurface* pDestination, const std::int32_t* pDestinationRect);
@@ -455,9 +455,9 @@ private:
 
     // Bound objects.
     IndexBufferObject* m_pIndexBuffer = nullptr;
-    CVertexDeclarationObject* m_pDeclaration = nullptr;
-    CShaderStageObject* m_apShaders[kShaderStageCount] = {};
-    CShaderStageObject* m_pCustomPixelShader = nullptr;
+    VertexDeclaration* m_pDeclaration = nullptr;
+    ShaderProgramObject* m_apShaders[kShaderStageCount] = {};
+    ShaderProgramObject* m_pCustomPixelShader = nullptr;
 
     // Rasterizer inputs.
     std::uint32_t m_nCullMode = 2;
@@ -521,7 +521,7 @@ private:
     host::gpu::CGpuView* m_apComputeUavs[kUavSlotCount] = {};
 
     // Constant buffers.
-    ConstantBufferObject* m_apConstantBuffers[kShaderStageCount][kConstantBufferSlotCount] = {};
+    host::gpu::CGpuBuffer* m_apConstantBuffers[kShaderStageCount][kConstantBufferSlotCount] = {};
     ConstantShadow m_shadows[kShaderStageCount][kConstantBufferSlotCount] = {};
     IMemoryAllocator* m_pShadowAllocator = nullptr;
     std::uint32_t m_anConstantDirty[kShaderStageCount] = {};
@@ -554,7 +554,7 @@ private:
 
     // Screen-space state.
     bool m_bScreenMode = false;
-    CShaderStageObject* m_pScreenVertexShader = nullptr; // override; null: the built-in one
+    ShaderProgramObject* m_pScreenVertexShader = nullptr; // override; null: the built-in one
     float m_afPixelScale[2] = {1.0f, 1.0f};
     float m_afColorScale[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     VertexBufferObject* m_pScreenVertices = nullptr;
@@ -577,7 +577,7 @@ private:
         std::uint32_t m_nClipPlaneMask;
         VertexBufferObject* m_pStream;
         std::uint32_t m_nStride, m_nOffset;
-        CVertexDeclarationObject* m_pDeclaration;
+        VertexDeclaration* m_pDeclaration;
         IndexBufferObject* m_pIndexBuffer;
     } m_savedScreen = {};
     std::uint32_t m_nScreenBatches = 0;

@@ -1,7 +1,10 @@
 #include "engine/gfx/device/DisplayListExecutor.h"
 #include "engine/gfx/device/GpuBuffers.h"
 #include "engine/gfx/device/GraphicsDevice.h"
-#include "engine/gfx/device/PendingGpuCreation.h"
+#include "engine/gfx/device/RenderTargets.h"
+#include "engine/gfx/device/ShaderObjects.h"
+#include "engine/gfx/device/Textures.h"
+#include "engine/gfx/device/VertexDeclarations.h"
 
 #include <algorithm>
 #include <cstring>
@@ -209,13 +212,13 @@ void CDisplayListExecutor::SetRenderTargetUav(std::uint32_t nSlot, host::gpu::CG
 
 // ---- Screen mode -------------------------------------------------------------------------------------
 
-CShaderStageObject* CDisplayListExecutor::ScreenVertexShader() const
+ShaderProgramObject* CDisplayListExecutor::ScreenVertexShader() const
 {
     if (m_pScreenVertexShader) return m_pScreenVertexShader;
     return m_pOwner ? m_pOwner->GetBuiltInVertexShader() : nullptr;
 }
 
-CShaderStageObject* CDisplayListExecutor::DrawModePixelShader() const
+ShaderProgramObject* CDisplayListExecutor::DrawModePixelShader() const
 {
     if (m_nDrawMode == 5) return m_pCustomPixelShader;
     return m_pOwner ? m_pOwner->GetBuiltInPixelShader(m_nDrawMode) : nullptr;
@@ -292,7 +295,7 @@ void CDisplayListExecutor::LeaveScreenMode()
     if (m_pContext)
         for (const std::uint32_t nStage : {kHullStage, kDomainStage, kGeometryStage})
             m_pContext->SetShader(static_cast<host::gpu::ShaderStage>(nStage), m_apShaders[nStage]
-                                                                                   ? m_apShaders[nStage]->m_shader.Get()
+                                                                                   ? m_apShaders[nStage]->GetShader()
                                                                                    : nullptr);
 }
 
@@ -343,8 +346,10 @@ void CDisplayListExecutor::ReleaseScreenBuffers()
         if (pStream == m_pScreenVertices) pStream = nullptr;
     if (m_pIndexBuffer == m_pScreenIndices) m_pIndexBuffer = nullptr;
     for (auto& stage : m_apConstantBuffers)
-        for (ConstantBufferObject*& pBuffer : stage)
-            if (pBuffer == m_pScreenVertexConstants || pBuffer == m_pScreenPixelConstants) pBuffer = nullptr;
+        for (host::gpu::CGpuBuffer*& pBuffer : stage)
+            if ((m_pScreenVertexConstants && pBuffer == m_pScreenVertexConstants->m_buffer.Get()) ||
+                (m_pScreenPixelConstants && pBuffer == m_pScreenPixelConstants->m_buffer.Get()))
+                pBuffer = nullptr;
     if (m_pScreenVertices) std::exchange(m_pScreenVertices, nullptr)->Release();
     if (m_pScreenIndices) std::exchange(m_pScreenIndices, nullptr)->Release();
     if (m_pScreenVertexConstants) std::exchange(m_pScreenVertexConstants, nullptr)->Release();
@@ -571,7 +576,7 @@ void CDisplayListExecutor::DrawPrimitiveBuffer(VertexBufferObject* pBuffer, std:
     ++m_nScreenBatches;
 }
 
-void CDisplayListExecutor::SetScreenVertexShader(CShaderStageObject* pShader)
+void CDisplayListExecutor::SetScreenVertexShader(ShaderProgramObject* pShader)
 {
     if (pShader == m_pScreenVertexShader) return;
     FlushIfBatchOpen();
@@ -585,6 +590,11 @@ void CDisplayListExecutor::SetScreenVertexShader(CShaderStageObject* pShader)
 
 void CDisplayListExecutor::Clear(std::uint32_t nFlags, std::uint32_t nColour, float fDepth, std::uint32_t nStencil)
 {
+    // The whole-target clear takes byte 0 as red; the quad's vertex colour
+    // is read as B8G8R8A8 (the declaration's colour type), byte 2 as red.
+    // Red and blue are swapped for the quad so that both clear alike.
+    const std::uint32_t nQuadColour =
+        (nColour & 0xFF00FF00u) | ((nColour & 0xFFu) << 16) | ((nColour >> 16) & 0xFFu);
     const RenderTargetSet* const pSet = GetCurrentSet();
     if (!pSet || !m_pContext || (nFlags & 0x3F) == 0) return;
     const std::int32_t* const pViewport = pSet->m_pViewports[0];
@@ -617,10 +627,10 @@ void CDisplayListExecutor::Clear(std::uint32_t nFlags, std::uint32_t nColour, fl
     // A quad over the viewport, drawn with the clear values, the state
     // around it restored afterwards.
     const bool bEntered = !m_bScreenMode;
-    CShaderStageObject* const pVertexShader = m_apShaders[kVertexStage];
-    CShaderStageObject* const pPixelShader = m_apShaders[kPixelStage];
+    ShaderProgramObject* const pVertexShader = m_apShaders[kVertexStage];
+    ShaderProgramObject* const pPixelShader = m_apShaders[kPixelStage];
     const std::uint32_t nMode = m_nDrawMode;
-    CShaderStageObject* const pCustom = m_pCustomPixelShader;
+    ShaderProgramObject* const pCustom = m_pCustomPixelShader;
     const bool bDepthTest = m_bDepthTest, bDepthWrite = m_bDepthWrite, bStencil = m_bStencil;
     const std::uint32_t nDepthFunction = m_nDepthFunction;
     const std::uint32_t anStencil[7] = {m_nStencilFunction, m_nStencilReference, m_nStencilReadMask, m_nStencilFail,
@@ -648,7 +658,7 @@ void CDisplayListExecutor::Clear(std::uint32_t nFlags, std::uint32_t nColour, fl
     }
     const float afRect[4] = {0.0f, 0.0f, static_cast<float>(pViewport[2]), static_cast<float>(pViewport[3])};
     const float afTexture[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    AddRect(afRect, afTexture, nColour, fDepth);
+    AddRect(afRect, afTexture, nQuadColour, fDepth);
     FlushPrimitives();
     // The pixel shaders write their first target only: every further target
     // gets a quad of its own, bound alone, depth and stencil done already.
@@ -659,7 +669,7 @@ void CDisplayListExecutor::Clear(std::uint32_t nFlags, std::uint32_t nColour, fl
         for (std::int32_t i = 1; i < pSet->m_nColourCount; ++i) {
             host::gpu::CGpuView* const pTarget = pSet->m_apColour[i]->m_targetView.Get();
             m_pContext->SetRenderTargets(1, &pTarget, nullptr);
-            AddRect(afRect, afTexture, nColour, fDepth);
+            AddRect(afRect, afTexture, nQuadColour, fDepth);
             FlushPrimitives();
         }
         ApplyRenderTargets();
@@ -732,10 +742,10 @@ bool CDisplayListExecutor::DrawTargetRect(const RenderTargetSurface* pSource, co
     host::gpu::CGpuView* const pSavedView = m_apViews[kPixelStage][0];
     const std::uint64_t nSavedKey = m_anSamplerKeys[kPixelStage][0];
     const std::uint32_t nMode = m_nDrawMode;
-    CShaderStageObject* const pCustom = m_pCustomPixelShader;
-    CShaderStageObject* const pVertexShader = m_apShaders[kVertexStage];
-    CShaderStageObject* const pPixelShader = m_apShaders[kPixelStage];
-    CShaderStageObject* const pScreenShader = m_pScreenVertexShader;
+    ShaderProgramObject* const pCustom = m_pCustomPixelShader;
+    ShaderProgramObject* const pVertexShader = m_apShaders[kVertexStage];
+    ShaderProgramObject* const pPixelShader = m_apShaders[kPixelStage];
+    ShaderProgramObject* const pScreenShader = m_pScreenVertexShader;
     const bool bAlphaTest = m_bAlphaTest, bBlend = m_abBlendEnable[0];
     const bool bEntered = !m_bScreenMode;
     if (!PushRenderTargets(&pDestination, 1, nullptr, nullptr, nullptr, 0, 0, 0.0f, 0)) return false;

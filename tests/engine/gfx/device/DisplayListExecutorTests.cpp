@@ -4,14 +4,18 @@
 
 #include "engine/gfx/device/DisplayListExecutor.h"
 #include "engine/gfx/device/GpuBuffers.h"
-#include "engine/gfx/device/PendingGpuCreation.h"
-#include "engine/gfx/device/PendingShaderStageInfo.h"
+#include "engine/gfx/device/RenderTargets.h"
+#include "engine/gfx/device/ShaderObjects.h"
+#include "engine/gfx/device/Textures.h"
+#include "engine/gfx/device/VertexDeclarations.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
 #include "tests/engine/gfx/device/RecordingGpuContext.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <initializer_list>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,55 @@ using namespace vexa;
 using gfxtest::CRecordingGpuContext;
 using host::gpu::GpuCall;
 using CallNames = std::vector<std::string>;
+
+// A stage object of class T made around another program's GPU shader with
+// a constant-buffer table of the test's choosing: the executor reads the
+// table, the locations and the counts, never the program's reflection. A
+// vertex stage object shares the program's input signature.
+template <class T>
+class StandInStage {
+public:
+    static constexpr std::uint32_t kMaxEntries = 4;
+
+    StandInStage(CGraphicsDevice* pDevice, const ShaderProgramObject* pProgram,
+                 std::initializer_list<ShaderConstantBufferEntry> entries = {})
+        : m_object(pDevice, T::kStage, host::gpu::GpuRef<host::gpu::CGpuShader>::Share(pProgram->GetShader()), 0,
+                   Fill(m_storage, entries), static_cast<std::uint32_t>(std::min<std::size_t>(entries.size(), kMaxEntries)))
+    {
+        if constexpr (std::is_same_v<T, VertexShaderObject>) {
+            const auto* const pVertex = static_cast<const VertexShaderObject*>(pProgram);
+            if (pVertex->Stage() == T::kStage && pVertex->m_pSignature) {
+                AddRefLocked(pVertex->m_pSignature);
+                m_object.m_pSignature = pVertex->m_pSignature;
+            }
+        }
+    }
+    T* operator->() { return &m_object; }
+    T* Get() { return &m_object; }
+
+private:
+    static ShaderConstantBufferEntry* Fill(std::byte* pStorage, std::initializer_list<ShaderConstantBufferEntry> entries)
+    {
+        auto* const pEntries = reinterpret_cast<ShaderConstantBufferEntry*>(pStorage);
+        std::uint32_t n = 0;
+        for (const ShaderConstantBufferEntry& entry : entries)
+            if (n < kMaxEntries) new (&pEntries[n++]) ShaderConstantBufferEntry(entry);
+        return pEntries;
+    }
+
+    alignas(ShaderConstantBufferEntry) std::byte m_storage[kMaxEntries * sizeof(ShaderConstantBufferEntry)];
+    T m_object; // destroys the entries
+};
+
+// A constant-buffer table entry for a buffer object.
+ShaderConstantBufferEntry EntryOf(ConstantBufferObject* pBuffer, std::uint32_t nSize, std::uint32_t nSlot)
+{
+    ShaderConstantBufferEntry entry;
+    entry.m_buffer = pBuffer->m_buffer;
+    entry.m_nSize = nSize;
+    entry.m_nSlot = nSlot;
+    return entry;
+}
 
 class ExecutorTest : public gfxtest::DeviceTest {
 protected:
@@ -70,7 +123,7 @@ protected:
     // A small texture's shader view.
     host::gpu::CGpuView* TextureView()
     {
-        if (!m_pTexture) m_pTexture = CreateTextureObject(m_pDevice, 4, 4, 1, 1, 0, false);
+        if (!m_pTexture) m_pTexture = CreateTexture(m_pDevice, 4, 4, 1, 1, 0);
         return m_pTexture ? m_pTexture->m_description.m_views[0].Get() : nullptr;
     }
     ConstantBufferObject* MakeConstantBuffer(std::uint32_t nSize)
@@ -288,8 +341,10 @@ TEST_F(ExecutorTest, SettingEveryStateTwiceMakesOneCallEach)
         {"write mask", [](auto* p, auto*, auto*) { p->SetColorWriteMask(0, 3, false); }, {"SetBlendState"}},
         {"coverage", [](auto* p, auto*, auto*) { p->SetAlphaToCoverage(true); }, {"SetBlendState"}},
         {"index buffer", [](auto* p, auto* pI, auto*) { p->SetIndexBuffer(pI); }, {"SetIndexBuffer"}},
+        // The new pixel shader's alpha-test value goes into its own
+        // constant buffer, uploaded and bound at the draw.
         {"pixel shader", [](auto* p, auto*, auto* pD) { p->SetPixelShader(pD->GetBuiltInPixelShader(3)); },
-         {"SetShader:4"}},
+         {"SetShader:4", "Map", "Unmap", "SetConstantBuffers:4"}},
         {"stream", [](auto* p, auto*, auto*) { p->SetVertexBuffer(1, nullptr, 0, 0, true); },
          {"SetInputLayout"}},
         {"declaration", [](auto* p, auto*, auto*) { p->SetVertexDeclaration(nullptr); }, {}},
@@ -317,18 +372,19 @@ TEST_F(ExecutorTest, SettingEveryStateTwiceMakesOneCallEach)
 TEST_F(ExecutorTest, CommitDrawStateRunsInItsOrder)
 {
     // One constant buffer per drawing stage, each with a dirty shadow.
-    ShaderStageBindings vertex, pixel;
     ConstantBufferObject* const pVertexConstants = MakeConstantBuffer(32);
     ConstantBufferObject* const pPixelConstants = MakeConstantBuffer(16);
     ASSERT_TRUE(pVertexConstants && pPixelConstants);
-    vertex.m_entries.push_back({pVertexConstants, 32, 0});
-    pixel.m_entries.push_back({pPixelConstants, 16, 0});
-    pixel.m_nAlphaTestLocation = (0u << 28) | 0;
-    SetShaderStageBindings(m_pDevice->GetBuiltInVertexShader(), vertex);
-    SetShaderStageBindings(m_pDevice->GetBuiltInPixelShader(0), pixel);
+    StandInStage<VertexShaderObject> vertex(m_pDevice, m_pDevice->GetBuiltInVertexShader(),
+                                            {EntryOf(pVertexConstants, 32, 0)});
+    StandInStage<PixelShaderObject> pixel(m_pDevice, m_pDevice->GetBuiltInPixelShader(0),
+                                          {EntryOf(pPixelConstants, 16, 0)});
+    pixel->m_nAlphaTestLocation = (0u << 28) | 0;
     ASSERT_TRUE(GrowConstantBufferSlot(m_pDevice, 0, 0, 32));
     ASSERT_TRUE(GrowConstantBufferSlot(m_pDevice, 4, 0, 16));
     BindDrawable();
+    m_pExecutor->SetVertexShader(vertex.Get());
+    m_pExecutor->SetPixelShader(pixel.Get());
     m_recorder->Take();
     ASSERT_TRUE(m_pExecutor->CommitDrawState(3));
     EXPECT_EQ(m_recorder->Take(),
@@ -372,13 +428,11 @@ TEST_F(ExecutorTest, TopologyCodesWithoutTopologySkipTheDraw)
 TEST_F(ExecutorTest, ResendAllStateKeepsTheHullControlPointCount)
 {
     BindDrawable();
-    ShaderStageBindings hull;
-    hull.m_nControlPoints = 3;
-    // Any stage object stands for the hull shader here: the executor reads
-    // only its control-point count.
-    CShaderStageObject* const pHull = m_pDevice->GetBuiltInPixelShader(9);
-    SetShaderStageBindings(pHull, hull);
-    m_pExecutor->SetHullShader(pHull);
+    // Any program stands for the hull shader here: the executor reads only
+    // its control-point count.
+    StandInStage<HullShaderObject> hull(m_pDevice, m_pDevice->GetBuiltInPixelShader(9));
+    hull->m_nControlPoints = 3;
+    m_pExecutor->SetHullShader(hull.Get());
     ASSERT_TRUE(m_pExecutor->CommitDrawState(kTopologyPatchList));
     EXPECT_EQ(m_recorder->m_eLastTopology, host::gpu::PatchList(3));
 
@@ -519,7 +573,7 @@ protected:
 
 TEST_F(ScreenTest, PushRefusesSurfacesOfDifferentShapesAndAFullStack)
 {
-    TextureObject* const pSmall = CreateRenderTarget(m_pDevice, 64, 64, 1, 0, 0);
+    TextureObject* const pSmall = CreateRenderTarget(m_pDevice, 64, 64, 1, 1, 0, 0);
     ASSERT_NE(pSmall, nullptr);
     RenderTargetSurface* const apMixed[2] = {m_pDevice->GetColourSurface(), &pSmall->m_pSurfaces[0]};
     EXPECT_EQ(m_pExecutor->PushRenderTargetSet(apMixed, 2, nullptr), nullptr);
@@ -643,7 +697,7 @@ TEST_F(ScreenTest, APartialViewportClearDrawsAQuadAndKeepsTheState)
 
 TEST_F(ScreenTest, CopyTargetRectRefusesAnIndexBeyondTheSet)
 {
-    TextureObject* const pCopy = CreateRenderTarget(m_pDevice, 320, 180, m_pDevice->GetColourSurface()->m_nFormat,
+    TextureObject* const pCopy = CreateRenderTarget(m_pDevice, 320, 180, 1, m_pDevice->GetColourSurface()->m_nFormat,
                                                     0, 0);
     ASSERT_NE(pCopy, nullptr);
     RenderTargetSurface* const pDestination = &pCopy->m_pSurfaces[0];
@@ -679,7 +733,7 @@ TEST_F(ScreenTest, CopyTargetRectRefusesAnIndexBeyondTheSet)
 
 TEST_F(ScreenTest, APartialClearOfTwoTargetsDrawsAQuadIntoEach)
 {
-    TextureObject* const pSecond = CreateRenderTarget(m_pDevice, 320, 180, 1, 0, 0);
+    TextureObject* const pSecond = CreateRenderTarget(m_pDevice, 320, 180, 1, 1, 0, 0);
     ASSERT_NE(pSecond, nullptr);
     RenderTargetSurface* const apTargets[2] = {m_pDevice->GetColourSurface(), &pSecond->m_pSurfaces[0]};
     const std::int32_t anViewport[4] = {0, 0, 100, 100};
@@ -705,6 +759,9 @@ TEST_F(ScreenTest, UserVerticesAreCopiedIntoTheScreenBufferAndDrawn)
     PushBackBuffer();
     BindDrawable();
     const ScreenVertex vertices[3] = {{0, 0, 0, ~0u, 0, 0}, {0, 1, 0, ~0u, 0, 0}, {1, 1, 0, ~0u, 0, 0}};
+    // The shaders' own constants go up at the first draw; counted below is
+    // the vertices' map alone.
+    ASSERT_TRUE(m_pExecutor->CommitDrawState(3));
     m_recorder->Take();
     m_pExecutor->DrawUserVertices(3, sizeof(ScreenVertex), 3, vertices);
     const CallNames calls = m_recorder->Take();
@@ -726,15 +783,13 @@ TEST_F(ScreenTest, UserVerticesAreCopiedIntoTheScreenBufferAndDrawn)
 
 TEST_F(ScreenTest, GeometryShadersGetTheInverseSizeOfViewportZero)
 {
-    ShaderStageBindings geometry;
-    geometry.m_nViewportSizeLocation = (1u << 28) | (1u << 16) | 16;
-    geometry.m_nGeometryFloatLocation = (1u << 28) | (1u << 16) | 0;
-    // Any stage object stands for the geometry shader: only its locations are read.
-    CShaderStageObject* const pGeometry = m_pDevice->GetBuiltInPixelShader(8);
-    SetShaderStageBindings(pGeometry, geometry);
+    // Any program stands for the geometry shader: only its locations are read.
+    StandInStage<GeometryShaderObject> geometry(m_pDevice, m_pDevice->GetBuiltInPixelShader(8));
+    geometry->m_nPointScaleLocation = (1u << 28) | (1u << 16) | 16;
+    geometry->m_nPointSizeLocation = (1u << 28) | (1u << 16) | 0;
     ASSERT_TRUE(GrowConstantBufferSlot(m_pDevice, kGeometryStage, 1, 32));
     PushBackBuffer();
-    m_pExecutor->SetGeometryShader(pGeometry);
+    m_pExecutor->SetGeometryShader(geometry.Get());
     const auto* pfShadow = reinterpret_cast<const float*>(m_pExecutor->GetShadowData(kGeometryStage, 1));
     EXPECT_FLOAT_EQ(pfShadow[0], 1.0f); // the geometry float's default
     EXPECT_FLOAT_EQ(pfShadow[4], 1.0f / 320);

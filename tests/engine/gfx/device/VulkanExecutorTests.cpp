@@ -4,7 +4,8 @@
 // from the offscreen swap chain.
 #include "engine/gfx/device/DisplayListExecutor.h"
 #include "engine/gfx/device/GraphicsDevice.h"
-#include "engine/gfx/device/PendingGpuCreation.h"
+#include "engine/gfx/device/RenderTargets.h"
+#include "engine/gfx/device/Textures.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
 
 #include <dlfcn.h>
@@ -54,7 +55,7 @@ TEST_F(VulkanExecutorTest, DrawsScreenPrimitivesIntoTheBackBuffer)
     CDisplayListExecutor* const pExecutor = CreateDeferredExecutor(m_pDevice, nullptr, nullptr, false);
     ASSERT_NE(pExecutor, nullptr);
     pExecutor->UseContext(m_pDevice->GetImmediateContext());
-    TextureObject* const pTexture = CreateTextureObject(m_pDevice, 1, 1, 0, 1, 0, true);
+    TextureObject* const pTexture = CreateTexture(m_pDevice, 1, 1, 1, 0, 1);
     ASSERT_NE(pTexture, nullptr);
     void* pData = nullptr;
     ASSERT_NE(MapTexture(pTexture, &pData, 0, kMapDiscard), 0u);
@@ -62,7 +63,9 @@ TEST_F(VulkanExecutorTest, DrawsScreenPrimitivesIntoTheBackBuffer)
     std::memcpy(pData, texel, 4);
     UnmapTexture(pTexture, 0);
 
-    // Colours as R8G8B8A8 words (red in bits 0-7); black clear.
+    // Clear colours as R8G8B8A8 words (red in bits 0-7), vertex colours as
+    // B8G8R8A8 words (red in bits 16-23); black clear. A partial clear
+    // clears to the same colour as a whole one.
     RenderTargetSurface* const pColour = m_pDevice->GetColourSurface();
     ASSERT_TRUE(pExecutor->PushRenderTargets(&pColour, 1, nullptr, nullptr, nullptr, kClearColour, 0xFF000000u, 1.0f, 0));
     // A clear of the bottom strip only draws a blue quad there.
@@ -80,10 +83,10 @@ TEST_F(VulkanExecutorTest, DrawsScreenPrimitivesIntoTheBackBuffer)
     pExecutor->SetDrawMode(0, nullptr); // colour only
     const float afQuad[8] = {120, 20, 200, 20, 120, 80, 200, 80};
     const float afQuadTexture[8] = {};
-    pExecutor->AddQuad(afQuad, afQuadTexture, 0xFF0000FFu, 0);
+    pExecutor->AddQuad(afQuad, afQuadTexture, 0xFFFF0000u, 0);
     const float afTriangle[6] = {220, 20, 300, 20, 220, 100};
     const float afTriangleTexture[6] = {};
-    pExecutor->AddTriangle(afTriangle, afTriangleTexture, 0xFFFF0000u, 0);
+    pExecutor->AddTriangle(afTriangle, afTriangleTexture, 0xFF0000FFu, 0);
     pExecutor->AddLine(20, 150, 300, 150, 0xFFFFFFFFu, 0);
     pExecutor->LeaveScreenMode();
     pExecutor->PopRenderTargetSet(0);
