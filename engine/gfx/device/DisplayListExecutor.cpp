@@ -611,7 +611,6 @@ void CDisplayListExecutor::WriteAlphaThreshold()
     const float fTestValue = -m_fAlphaThreshold;
     if (const auto* const pPixel = StageObjectAs<PixelShaderObject>(m_apShaders[kPixelStage]))
         WriteShadow(kPixelStage, pPixel->m_nAlphaTestLocation, &fTestValue, sizeof fTestValue);
-    WriteScreenAlphaThreshold();
 }
 
 void CDisplayListExecutor::SetAlphaTest(bool bOn)

@@ -444,7 +444,6 @@ private:
     }
     bool ReserveBatch(std::uint32_t nKind, std::uint32_t nVertices, std::uint32_t nIndices);
     void WriteScreenTransform();
-    void WriteScreenAlphaThreshold();
     ShaderProgramObject* DrawModePixelShader() const;
     ShaderProgramObject* ScreenVertexShader() const;
     void ApplyCurrentSet();
@@ -559,10 +558,6 @@ private:
     float m_afColorScale[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     VertexBufferObject* m_pScreenVertices = nullptr;
     IndexBufferObject* m_pScreenIndices = nullptr;
-    // The screen shaders' constants: the built-in vertex shader's transform
-    // and colour scale, the built-in pixel shaders' alpha-test threshold.
-    ConstantBufferObject* m_pScreenVertexConstants = nullptr;
-    ConstantBufferObject* m_pScreenPixelConstants = nullptr;
     std::uint32_t m_nScreenCapacity = 0;
     ScreenVertex* m_pMappedVertices = nullptr;
     std::uint16_t* m_pMappedIndices = nullptr;

@@ -226,7 +226,7 @@ ShaderProgramObject* CDisplayListExecutor::DrawModePixelShader() const
 
 void CDisplayListExecutor::WriteScreenTransform()
 {
-    if (m_pScreenVertexShader || !m_pScreenVertexConstants || !m_pOwner) return;
+    if (m_pScreenVertexShader || !m_pOwner) return;
     const RenderTargetSet* const pSet = GetCurrentSet();
     if (!pSet) return;
     const float fWidth = static_cast<float>(pSet->m_pViewports[0][2]);
@@ -239,20 +239,13 @@ void CDisplayListExecutor::WriteScreenTransform()
     afConstants[2] = -1.0f;
     afConstants[3] = 1.0f;
     std::memcpy(afConstants + 4, m_afColorScale, 16);
-    std::uint8_t anBlock[32] = {};
+    // Into the built-in vertex shader's own constant buffer (slot 0), which
+    // goes up with the next draw; the built-in pixel shaders get their
+    // alpha-test value as every pixel shader does.
     const std::int32_t nViewport = m_pOwner->GetViewportLocation();
     const std::int32_t nColour = m_pOwner->GetColorScaleLocation();
-    if (nViewport >= 0 && nViewport <= 16) std::memcpy(anBlock + nViewport, afConstants, 16);
-    if (nColour >= 0 && nColour <= 16) std::memcpy(anBlock + nColour, afConstants + 4, 16);
-    SetConstantBuffer(0, 0, m_pScreenVertexConstants, anBlock, sizeof anBlock);
-}
-
-void CDisplayListExecutor::WriteScreenAlphaThreshold()
-{
-    if (!m_bScreenMode || !m_pScreenPixelConstants) return;
-    // Negated, as WriteAlphaThreshold writes it.
-    const float afThreshold[4] = {-m_fAlphaThreshold, 0.0f, 0.0f, 0.0f};
-    SetConstantBuffer(4, 0, m_pScreenPixelConstants, afThreshold, sizeof afThreshold);
+    if (nViewport >= 0) WriteShadow(kVertexStage, PackConstantLocation(0, static_cast<std::uint32_t>(nViewport), 1), afConstants, 16);
+    if (nColour >= 0) WriteShadow(kVertexStage, PackConstantLocation(0, static_cast<std::uint32_t>(nColour), 1), afConstants + 4, 16);
 }
 
 void CDisplayListExecutor::EnterScreenMode()
@@ -274,7 +267,6 @@ void CDisplayListExecutor::EnterScreenMode()
             m_pContext->SetShader(static_cast<host::gpu::ShaderStage>(nStage), nullptr);
     m_bScreenMode = true;
     WriteScreenTransform();
-    WriteScreenAlphaThreshold();
 }
 
 void CDisplayListExecutor::LeaveScreenMode()
@@ -324,9 +316,7 @@ bool CDisplayListExecutor::CreateScreenBuffers(std::uint32_t nCapacity)
     if (!m_pOwner || nCapacity < 4 || nCapacity > 65536) return nCapacity == 0;
     m_pScreenVertices = CreateVertexBuffer(m_pOwner, nullptr, nCapacity * sizeof(ScreenVertex), 1);
     m_pScreenIndices = CreateIndexBuffer(m_pOwner, nullptr, nCapacity / 4 * 6 * 2, 1, 1);
-    m_pScreenVertexConstants = CreateConstantBuffer(m_pOwner, nullptr, 32);
-    m_pScreenPixelConstants = CreateConstantBuffer(m_pOwner, nullptr, 16);
-    if (!m_pScreenVertices || !m_pScreenIndices || !m_pScreenVertexConstants || !m_pScreenPixelConstants) {
+    if (!m_pScreenVertices || !m_pScreenIndices) {
         ReleaseScreenBuffers();
         return false;
     }
@@ -345,15 +335,8 @@ void CDisplayListExecutor::ReleaseScreenBuffers()
     for (VertexBufferObject*& pStream : m_apStreams)
         if (pStream == m_pScreenVertices) pStream = nullptr;
     if (m_pIndexBuffer == m_pScreenIndices) m_pIndexBuffer = nullptr;
-    for (auto& stage : m_apConstantBuffers)
-        for (host::gpu::CGpuBuffer*& pBuffer : stage)
-            if ((m_pScreenVertexConstants && pBuffer == m_pScreenVertexConstants->m_buffer.Get()) ||
-                (m_pScreenPixelConstants && pBuffer == m_pScreenPixelConstants->m_buffer.Get()))
-                pBuffer = nullptr;
     if (m_pScreenVertices) std::exchange(m_pScreenVertices, nullptr)->Release();
     if (m_pScreenIndices) std::exchange(m_pScreenIndices, nullptr)->Release();
-    if (m_pScreenVertexConstants) std::exchange(m_pScreenVertexConstants, nullptr)->Release();
-    if (m_pScreenPixelConstants) std::exchange(m_pScreenPixelConstants, nullptr)->Release();
     if (m_pIndexBuffer == m_pQuadIndices || m_pIndexBuffer == m_pFanIndices) m_pIndexBuffer = nullptr;
     if (m_pQuadIndices) std::exchange(m_pQuadIndices, nullptr)->Release();
     if (m_pFanIndices) std::exchange(m_pFanIndices, nullptr)->Release();
@@ -642,7 +625,6 @@ void CDisplayListExecutor::Clear(std::uint32_t nFlags, std::uint32_t nColour, fl
     SetDrawMode(0, pCustom);
     SetPixelShader(DrawModePixelShader());
     SetAlphaTest(false);
-    WriteScreenAlphaThreshold();
     SetBlendEnable(0, false);
     if (!(nFlags & kClearColour)) SetColorWriteMask(0, 0, false);
     const bool bClearDepth = (nFlags & kClearDepth) != 0;
@@ -693,7 +675,6 @@ void CDisplayListExecutor::Clear(std::uint32_t nFlags, std::uint32_t nColour, fl
         SetPixelShader(pPixelShader);
     } else {
         SetPixelShader(DrawModePixelShader());
-        WriteScreenAlphaThreshold();
     }
 }
 

@@ -781,6 +781,38 @@ TEST_F(ScreenTest, UserVerticesAreCopiedIntoTheScreenBufferAndDrawn)
     EXPECT_EQ(m_pExecutor->GetDrawCount(), 2u);
 }
 
+TEST_F(ScreenTest, TheScreenTransformGoesIntoTheBuiltInVertexShadersOwnConstants)
+{
+    PushBackBuffer();
+    m_pExecutor->EnterScreenMode();
+    const std::int32_t nViewport = m_pDevice->GetViewportLocation();
+    const std::int32_t nColour = m_pDevice->GetColorScaleLocation();
+    ASSERT_GE(nViewport, 0);
+    ASSERT_GE(nColour, 0);
+    const std::uint8_t* const pnShadow = m_pExecutor->GetShadowData(kVertexStage, 0);
+    ASSERT_NE(pnShadow, nullptr);
+    float afViewport[4], afColour[4];
+    std::memcpy(afViewport, pnShadow + nViewport, 16);
+    std::memcpy(afColour, pnShadow + nColour, 16);
+    EXPECT_FLOAT_EQ(afViewport[0], 2.0f / 320);
+    EXPECT_FLOAT_EQ(afViewport[1], -2.0f / 180);
+    EXPECT_FLOAT_EQ(afViewport[2], -1.0f);
+    EXPECT_FLOAT_EQ(afViewport[3], 1.0f);
+    EXPECT_FLOAT_EQ(afColour[0], 1.0f);
+    // Sent with the first draw, in the shader's own buffer.
+    m_recorder->Take();
+    ASSERT_TRUE(m_pExecutor->CommitDrawState(3));
+    EXPECT_EQ(m_pExecutor->GetConstantDirtyMask(kVertexStage), 0u);
+    const CallNames calls = m_recorder->Take();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "SetConstantBuffers:0"), calls.end());
+    // A new pixel scale rewrites it.
+    m_pExecutor->SetScreenPixelScale(2.0f, 2.0f);
+    std::memcpy(afViewport, pnShadow + nViewport, 16);
+    EXPECT_FLOAT_EQ(afViewport[0], 4.0f / 320);
+    EXPECT_EQ(m_pExecutor->GetConstantDirtyMask(kVertexStage), 1u);
+    m_pExecutor->LeaveScreenMode();
+}
+
 TEST_F(ScreenTest, GeometryShadersGetTheInverseSizeOfViewportZero)
 {
     // Any program stands for the geometry shader: only its locations are read.
