@@ -6,9 +6,7 @@
 #include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/gfx/device/RenderTargets.h"
 #include "engine/gfx/device/Textures.h"
-#include "tests/engine/gfx/device/DeviceTestSupport.h"
-
-#include <dlfcn.h>
+#include "tests/engine/gfx/device/VulkanTestSupport.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -21,34 +19,7 @@ using namespace vexa;
 using host::gpu::GpuRef;
 using host::gpu::Result;
 
-// A device on lavapipe (SDL's dummy video driver); skipped without a
-// Vulkan driver unless GORV_REQUIRE_VULKAN is set.
-class VulkanExecutorTest : public DeviceTest {
-protected:
-    void SetUp() override
-    {
-        DeviceTest::SetUp();
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        // Kept loaded: unloaded with the last instance, the driver's static
-        // allocations would count as leaks.
-        dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE);
-        if (!std::getenv("VK_ICD_FILENAMES") && !std::getenv("VK_DRIVER_FILES"))
-            setenv("VK_ICD_FILENAMES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json", 1);
-        GpuRef<host::gpu::IGpuDevice> probe;
-        host::gpu::GpuDeviceSettings probeSettings;
-        probeSettings.backend = host::gpu::GpuBackend::Vulkan;
-        if (host::gpu::Failed(host::gpu::CreateGpuDevice(probeSettings, &probe))) {
-            if (std::getenv("GORV_REQUIRE_VULKAN")) FAIL() << "no Vulkan device";
-            GTEST_SKIP() << "no Vulkan device";
-        }
-        m_settings.m_pfnCreateGpu = nullptr;
-        m_settings.m_eBackend = host::gpu::GpuBackend::Vulkan;
-        m_pDevice = CreateInitialised();
-        ASSERT_NE(m_pDevice, nullptr);
-    }
-
-    CGraphicsDevice* m_pDevice = nullptr;
-};
+using VulkanExecutorTest = VulkanDeviceFixture;
 
 TEST_F(VulkanExecutorTest, DrawsScreenPrimitivesIntoTheBackBuffer)
 {
