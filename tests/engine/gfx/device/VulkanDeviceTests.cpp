@@ -151,13 +151,9 @@ TEST_F(VulkanDeviceTest, BuiltInShadersDrawTheirColours)
     EXPECT_EQ(DrawQuad(0, nRed, afReject, nullptr, 160, 90) & 0x00FFFFFFu, 0u);
 
     // Shader 3 multiplies a texture by the colour.
-    TextureObject* const pTexture = CreateTexture(m_pDevice, 1, 1, 1, 0, 1);
-    ASSERT_NE(pTexture, nullptr);
-    void* pData = nullptr;
-    ASSERT_NE(MapTexture(pTexture, &pData, 0, kMapDiscard), 0u);
     const std::uint8_t texel[4] = {0, 255, 0, 255}; // green
-    std::memcpy(pData, texel, 4);
-    UnmapTexture(pTexture, 0);
+    TextureObject* const pTexture = MakeOneTexelTexture(texel);
+    ASSERT_NE(pTexture, nullptr);
     const std::uint32_t nWhite = 0xFFFFFFFFu;
     const std::uint32_t nTextured = DrawQuad(3, nWhite, afPass, pTexture->m_description.m_views[0].Get(), 100, 50);
     EXPECT_EQ(nTextured & 0x00FFFFFFu, 0x0000FF00u) << std::hex << nTextured;

@@ -26,13 +26,9 @@ TEST_F(VulkanExecutorTest, DrawsScreenPrimitivesIntoTheBackBuffer)
     CDisplayListExecutor* const pExecutor = CreateDeferredExecutor(m_pDevice, nullptr, nullptr, false);
     ASSERT_NE(pExecutor, nullptr);
     pExecutor->UseContext(m_pDevice->GetImmediateContext());
-    TextureObject* const pTexture = CreateTexture(m_pDevice, 1, 1, 1, 0, 1);
-    ASSERT_NE(pTexture, nullptr);
-    void* pData = nullptr;
-    ASSERT_NE(MapTexture(pTexture, &pData, 0, kMapDiscard), 0u);
     const std::uint8_t texel[4] = {0, 255, 0, 255}; // green
-    std::memcpy(pData, texel, 4);
-    UnmapTexture(pTexture, 0);
+    TextureObject* const pTexture = MakeOneTexelTexture(texel);
+    ASSERT_NE(pTexture, nullptr);
 
     // Clear colours as R8G8B8A8 words (red in bits 0-7), vertex colours as
     // B8G8R8A8 words (red in bits 16-23); black clear. A partial clear

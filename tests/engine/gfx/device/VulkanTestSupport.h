@@ -3,12 +3,15 @@
 // the lavapipe driver unless the caller named one; the test is skipped
 // without a Vulkan driver unless GORV_REQUIRE_VULKAN is set.
 
+#include "engine/gfx/device/Textures.h"
 #include "host/gpu/GpuDevice.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
 
 #include <dlfcn.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -48,6 +51,22 @@ protected:
         m_settings.m_eBackend = host::gpu::GpuBackend::Vulkan;
         m_pDevice = CreateInitialised();
         ASSERT_NE(m_pDevice, nullptr);
+    }
+
+    // A dynamic 1 x 1 texture of format 0 holding one RGBA texel; null
+    // (and a failed test) when it cannot be made.
+    vexa::TextureObject* MakeOneTexelTexture(const std::uint8_t texel[4])
+    {
+        vexa::TextureObject* const pTexture = vexa::CreateTexture(m_pDevice, 1, 1, 1, 0, 1);
+        EXPECT_NE(pTexture, nullptr);
+        if (!pTexture) return nullptr;
+        void* pData = nullptr;
+        EXPECT_NE(vexa::MapTexture(pTexture, &pData, 0, vexa::kMapDiscard), 0u);
+        if (pData) {
+            std::memcpy(pData, texel, 4);
+            vexa::UnmapTexture(pTexture, 0);
+        }
+        return pTexture;
     }
 
     vexa::CGraphicsDevice* m_pDevice = nullptr;
