@@ -804,6 +804,7 @@ void DestroyGraphicsDevice(CGraphicsDevice* pDevice)
             ReleaseLocked(pExecutor);
             pExecutor = pNext;
         }
+        pDevice->ReleaseCachedObjects();
         pDevice->ReleaseShadows();
         if (pDevice->m_swapChain) {
             if (pDevice->m_swapChain->IsFullscreen()) pDevice->m_swapChain->SetFullscreenState(false);

@@ -352,9 +352,10 @@ TEST_F(DeviceTest, GrowingAConstantBufferSlotStopsAtTheFirstExecutorThatCannot)
 
     ASSERT_TRUE(GrowConstantBufferSlot(pDevice, 0, 1, 1024));
     m_sink.m_codes.clear();
-    LastFaultingDevice()->FailCreation(2); // the first deferred executor's shadow
+    m_allocator.FailAfter(1); // the device's shadow is made, the first deferred executor's is not
     EXPECT_FALSE(GrowConstantBufferSlot(pDevice, 0, 1, 3072));
-    EXPECT_EQ(m_sink.m_codes.size(), 1u);
+    m_allocator.FailAfter(-1);
+    EXPECT_TRUE(m_sink.m_codes.empty()); // memory, not a GPU call, ran out
     EXPECT_EQ(pDevice->GetConstantBufferSize(0, 1), 1024u);
     EXPECT_EQ(pDevice->GetShadowSize(0, 1), 3072u);
     EXPECT_EQ(pFirst->GetShadowSize(0, 1), 1024u);
@@ -369,8 +370,9 @@ TEST_F(DeviceTest, GrowingAConstantBufferSlotStopsAtTheFirstExecutorThatCannot)
     EXPECT_EQ(pLate->GetShadowSize(0, 1), 1024u);
     ReleaseLocked(pLate);
     ReleaseLocked(pUnlinked);
-    LastFaultingDevice()->FailCreation(2);
+    m_allocator.FailAfter(1); // the executor's block is had, its shadow is not
     EXPECT_EQ(CreateDeferredExecutor(pDevice, nullptr, nullptr, false), nullptr);
+    m_allocator.FailAfter(-1);
     EXPECT_EQ(pSecond->GetNextExecutor(), nullptr);
 }
 

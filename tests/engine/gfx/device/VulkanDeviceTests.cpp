@@ -13,16 +13,13 @@
 #include "engine/gfx/device/VertexDeclarations.h"
 #include "engine/platform/streams/MemoryStream.h"
 #include "host/gpu/GpuFormats.h"
-#include "tests/engine/gfx/device/DeviceTestSupport.h"
+#include "tests/engine/gfx/device/VulkanTestSupport.h"
 #include "tools/datawriters/Gt1vWriter.h"
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 namespace gfxtest {
 namespace {
@@ -31,42 +28,8 @@ using namespace vexa;
 using host::gpu::GpuRef;
 using host::gpu::Result;
 
-// SDL's dummy video driver and lavapipe, unless the caller named a driver.
-// The driver stays loaded: unloaded with the last instance, its static
-// allocations would count as leaks of no known module.
-void PrepareVulkanEnvironment()
-{
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE);
-    if (std::getenv("VK_ICD_FILENAMES") || std::getenv("VK_DRIVER_FILES")) return;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/usr/share/vulkan/icd.d", error)) {
-        if (entry.path().filename().string().rfind("lvp_icd", 0) == 0) {
-            setenv("VK_ICD_FILENAMES", entry.path().c_str(), 1);
-            return;
-        }
-    }
-}
-
-class VulkanDeviceTest : public DeviceTest {
+class VulkanDeviceTest : public VulkanDeviceFixture {
 protected:
-    void SetUp() override
-    {
-        DeviceTest::SetUp();
-        PrepareVulkanEnvironment();
-        GpuRef<host::gpu::IGpuDevice> probe;
-        host::gpu::GpuDeviceSettings probeSettings;
-        probeSettings.backend = host::gpu::GpuBackend::Vulkan;
-        if (host::gpu::Failed(host::gpu::CreateGpuDevice(probeSettings, &probe))) {
-            if (std::getenv("GORV_REQUIRE_VULKAN")) FAIL() << "no Vulkan device";
-            GTEST_SKIP() << "no Vulkan device";
-        }
-        m_settings.m_pfnCreateGpu = nullptr;
-        m_settings.m_eBackend = host::gpu::GpuBackend::Vulkan;
-        m_pDevice = CreateInitialised();
-        ASSERT_NE(m_pDevice, nullptr);
-    }
-
     // Draws one quad over the whole target with the built-in vertex shader
     // and a built-in pixel shader, presents, and returns the pixel at (x, y).
     // pImage, when given, receives the whole presented image (rows of
@@ -161,8 +124,6 @@ protected:
                   Result::Ok);
         return image;
     }
-
-    CGraphicsDevice* m_pDevice = nullptr;
 };
 
 TEST_F(VulkanDeviceTest, InitialisesWithTheBuiltInShadersAndLavapipesSampleLimits)
@@ -190,13 +151,9 @@ TEST_F(VulkanDeviceTest, BuiltInShadersDrawTheirColours)
     EXPECT_EQ(DrawQuad(0, nRed, afReject, nullptr, 160, 90) & 0x00FFFFFFu, 0u);
 
     // Shader 3 multiplies a texture by the colour.
-    TextureObject* const pTexture = CreateTexture(m_pDevice, 1, 1, 1, 0, 1);
-    ASSERT_NE(pTexture, nullptr);
-    void* pData = nullptr;
-    ASSERT_NE(MapTexture(pTexture, &pData, 0, kMapDiscard), 0u);
     const std::uint8_t texel[4] = {0, 255, 0, 255}; // green
-    std::memcpy(pData, texel, 4);
-    UnmapTexture(pTexture, 0);
+    TextureObject* const pTexture = MakeOneTexelTexture(texel);
+    ASSERT_NE(pTexture, nullptr);
     const std::uint32_t nWhite = 0xFFFFFFFFu;
     const std::uint32_t nTextured = DrawQuad(3, nWhite, afPass, pTexture->m_description.m_views[0].Get(), 100, 50);
     EXPECT_EQ(nTextured & 0x00FFFFFFu, 0x0000FF00u) << std::hex << nTextured;

@@ -1,0 +1,760 @@
+#include "engine/gfx/device/DisplayListExecutor.h"
+#include "engine/gfx/device/GpuBuffers.h"
+#include "engine/gfx/device/GraphicsDevice.h"
+#include "engine/gfx/device/RenderTargets.h"
+#include "engine/gfx/device/ShaderObjects.h"
+#include "engine/gfx/device/Textures.h"
+#include "engine/gfx/device/VertexDeclarations.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace vexa {
+
+using host::gpu::GpuRef;
+
+namespace {
+
+std::uint32_t ArraySizeOf(const RenderTargetSurface* pSurface)
+{
+    return pSurface->m_texture ? pSurface->m_texture->Desc().arraySize : 1;
+}
+
+// Surfaces bound together share width, height, array size and samples.
+bool SameShape(const RenderTargetSurface* pA, const RenderTargetSurface* pB)
+{
+    return pA->m_nWidth == pB->m_nWidth && pA->m_nHeight == pB->m_nHeight && ArraySizeOf(pA) == ArraySizeOf(pB) &&
+           pA->m_nMultisampleIndex == pB->m_nMultisampleIndex;
+}
+
+host::gpu::CGpuResource* ResourceOf(const RenderTargetSurface* pSurface)
+{
+    return pSurface && pSurface->m_targetView ? pSurface->m_targetView->Resource() : nullptr;
+}
+
+} // namespace
+
+// ---- Sets ------------------------------------------------------------------------------------------
+
+RenderTargetSet* CDisplayListExecutor::GetCurrentSet() const
+{
+    return m_pRenderTargetSets && m_nSetIndex >= 0 ? &m_pRenderTargetSets[m_nSetIndex] : nullptr;
+}
+
+RenderTargetSet* CDisplayListExecutor::PushRenderTargetSet(RenderTargetSurface* const* ppColour, std::uint32_t nCount,
+                                                           RenderTargetSurface* pDepth)
+{
+    if (!m_pRenderTargetSets || nCount > kSetColourTargets ||
+        m_nSetIndex + 1 >= static_cast<std::int32_t>(m_settings.m_nRenderTargetSets))
+        return nullptr;
+    if (nCount == 0 && !pDepth) return nullptr;
+    for (std::uint32_t i = 0; i < nCount; ++i)
+        if (!ppColour[i] || !SameShape(ppColour[i], ppColour[0])) return nullptr;
+    if (pDepth && nCount > 0 && !SameShape(pDepth, ppColour[0])) return nullptr;
+    FlushIfBatchOpen();
+    RenderTargetSet& set = m_pRenderTargetSets[++m_nSetIndex];
+    set = RenderTargetSet{};
+    set.m_nColourCount = static_cast<std::int32_t>(nCount);
+    for (std::uint32_t i = 0; i < nCount; ++i) set.m_apColour[i] = ppColour[i];
+    set.m_pDepth = pDepth;
+    set.m_pSizeSurface = nCount ? ppColour[0] : pDepth;
+    set.m_nViewportCount = 1;
+    // The recording side keeps the rectangles with the surface, so that it
+    // finds its last ones on the next use.
+    set.m_pScissors = m_bShadow ? set.m_pSizeSurface->m_anScissors : set.m_anScissors;
+    set.m_pViewports = m_bShadow ? set.m_pSizeSurface->m_anViewports : set.m_anViewports;
+    return &set;
+}
+
+void CDisplayListExecutor::UnbindResourceEverywhere(const host::gpu::CGpuResource* pResource)
+{
+    if (!pResource) return;
+    for (std::uint32_t nStage = 0; nStage < kShaderStageCount; ++nStage) {
+        for (std::uint32_t nSlot = 0; nSlot < kSamplerSlotCount; ++nSlot) {
+            host::gpu::CGpuView* const pView = m_apViews[nStage][nSlot];
+            if (!pView || pView->Resource() != pResource) continue;
+            BindTexture(nStage, nSlot, kDefaultSamplerKey, nullptr);
+        }
+    }
+}
+
+void CDisplayListExecutor::ApplyRenderTargets()
+{
+    const RenderTargetSet* const pSet = GetCurrentSet();
+    if (!pSet || !m_pContext) return;
+    host::gpu::CGpuView* apTargets[kSetColourTargets] = {};
+    const auto nCount = static_cast<std::uint32_t>(pSet->m_nColourCount);
+    for (std::uint32_t i = 0; i < nCount; ++i) {
+        UnbindResourceEverywhere(ResourceOf(pSet->m_apColour[i]));
+        apTargets[i] = pSet->m_apColour[i]->m_targetView.Get();
+    }
+    UnbindResourceEverywhere(ResourceOf(pSet->m_pDepth));
+    host::gpu::CGpuView* const pDepthView = pSet->m_pDepth ? pSet->m_pDepth->m_targetView.Get() : nullptr;
+    if (nCount < m_nUsedRenderTargetUavs)
+        m_pContext->SetRenderTargetsAndUnorderedAccessViews(nCount, apTargets, pDepthView, nCount,
+                                                            m_nUsedRenderTargetUavs - nCount,
+                                                            m_apRenderTargetUavs + nCount);
+    else
+        m_pContext->SetRenderTargets(nCount, apTargets, pDepthView);
+    m_nDepthFormat = pSet->m_pDepth ? pSet->m_pDepth->m_nFormat : 125;
+    m_bTargetMultisampled = pSet->m_pSizeSurface && pSet->m_pSizeSurface->m_nMultisampleIndex > 0;
+    UpdateRasterizerKey();
+    MarkDirty(kDirtyRasterizer);
+}
+
+void CDisplayListExecutor::ApplyCurrentSet()
+{
+    const RenderTargetSet* const pSet = GetCurrentSet();
+    if (!pSet) return;
+    ApplyRenderTargets();
+    ApplyViewports(static_cast<std::uint32_t>(pSet->m_nViewportCount), pSet->m_pViewports);
+    ApplyScissorRects(static_cast<std::uint32_t>(pSet->m_nViewportCount), pSet->m_pScissors);
+}
+
+bool CDisplayListExecutor::PushRenderTargets(RenderTargetSurface* const* ppColour, std::uint32_t nCount,
+                                             RenderTargetSurface* pDepth, const std::int32_t* pViewport,
+                                             const std::int32_t* pScissor, std::uint32_t nClearFlags,
+                                             std::uint32_t nColour, float fDepth, std::uint32_t nStencil)
+{
+    RenderTargetSet* const pSet = PushRenderTargetSet(ppColour, nCount, pDepth);
+    if (!pSet) return false;
+    ApplyRenderTargets();
+    const RenderTargetSurface* const pSize = pSet->m_pSizeSurface;
+    const std::int32_t anWhole[4] = {0, 0, static_cast<std::int32_t>(pSize->m_nWidth),
+                                     static_cast<std::int32_t>(pSize->m_nHeight)};
+    std::memcpy(pSet->m_pViewports[0], pViewport ? pViewport : anWhole, sizeof anWhole);
+    std::memcpy(pSet->m_pScissors[0], pScissor ? pScissor : anWhole, sizeof anWhole);
+    ApplyViewports(1, pSet->m_pViewports);
+    ApplyScissorRects(1, pSet->m_pScissors);
+    Clear(nClearFlags, nColour, fDepth, nStencil);
+    return true;
+}
+
+void CDisplayListExecutor::PopRenderTargetSet(std::uint32_t)
+{
+    RenderTargetSet* const pSet = GetCurrentSet();
+    if (!pSet) return;
+    FlushIfBatchOpen();
+    *pSet = RenderTargetSet{};
+    --m_nSetIndex;
+    if (RenderTargetSet* const pTop = GetCurrentSet()) {
+        pTop->m_nViewportCount = 1;
+        ApplyCurrentSet();
+    }
+}
+
+void CDisplayListExecutor::ApplyViewports(std::uint32_t nCount, const std::int32_t (*pRects)[4])
+{
+    if (!m_pContext || !pRects) return;
+    nCount = std::clamp(nCount, 1u, kSetRectangles);
+    host::gpu::Viewport aViewports[kSetRectangles];
+    for (std::uint32_t i = 0; i < nCount; ++i)
+        aViewports[i] = {static_cast<float>(pRects[i][0]), static_cast<float>(pRects[i][1]),
+                         static_cast<float>(pRects[i][2]), static_cast<float>(pRects[i][3]), m_afMinDepth[i],
+                         m_afMaxDepth[i]};
+    m_pContext->SetViewports(nCount, aViewports);
+}
+
+void CDisplayListExecutor::ApplyScissorRects(std::uint32_t nCount, const std::int32_t (*pRects)[4])
+{
+    if (!m_pContext || !pRects) return;
+    nCount = std::clamp(nCount, 1u, kSetRectangles);
+    host::gpu::ScissorRect aRects[kSetRectangles];
+    for (std::uint32_t i = 0; i < nCount; ++i)
+        aRects[i] = {pRects[i][0], pRects[i][1], pRects[i][0] + pRects[i][2], pRects[i][1] + pRects[i][3]};
+    m_pContext->SetScissorRects(nCount, aRects);
+}
+
+void CDisplayListExecutor::SetViewports(std::uint32_t nCount, const ViewportRect* pViewports)
+{
+    RenderTargetSet* const pSet = GetCurrentSet();
+    if (!pSet || !pViewports || nCount == 0) return;
+    FlushIfBatchOpen();
+    nCount = std::min(nCount, kSetRectangles);
+    for (std::uint32_t i = 0; i < nCount; ++i) {
+        const ViewportRect& v = pViewports[i];
+        pSet->m_pViewports[i][0] = v.x;
+        pSet->m_pViewports[i][1] = v.y;
+        pSet->m_pViewports[i][2] = v.width;
+        pSet->m_pViewports[i][3] = v.height;
+        m_afMinDepth[i] = v.minDepth;
+        m_afMaxDepth[i] = v.maxDepth;
+    }
+    pSet->m_nViewportCount = static_cast<std::int32_t>(nCount);
+    ApplyViewports(nCount, pSet->m_pViewports);
+    WriteViewportSize();
+    if (m_bScreenMode) WriteScreenTransform();
+}
+
+void CDisplayListExecutor::SetScissorRects(std::uint32_t nCount, const std::int32_t (*pRects)[4])
+{
+    RenderTargetSet* const pSet = GetCurrentSet();
+    if (!pSet || !pRects || nCount == 0) return;
+    FlushIfBatchOpen();
+    nCount = std::min(nCount, kSetRectangles);
+    for (std::uint32_t i = 0; i < nCount; ++i) std::memcpy(pSet->m_pScissors[i], pRects[i], 16);
+    ApplyScissorRects(static_cast<std::uint32_t>(pSet->m_nViewportCount), pSet->m_pScissors);
+}
+
+void CDisplayListExecutor::SetRenderTargetUav(std::uint32_t nSlot, host::gpu::CGpuView* pView)
+{
+    if (nSlot >= kUavSlotCount) return;
+    FlushIfBatchOpen();
+    m_apRenderTargetUavs[nSlot] = pView;
+    m_nUsedRenderTargetUavs = 0;
+    for (std::uint32_t i = 0; i < kUavSlotCount; ++i)
+        if (m_apRenderTargetUavs[i]) m_nUsedRenderTargetUavs = i + 1;
+    const RenderTargetSet* const pSet = GetCurrentSet();
+    if (pSet && nSlot >= static_cast<std::uint32_t>(pSet->m_nColourCount)) ApplyRenderTargets();
+}
+
+// ---- Screen mode -------------------------------------------------------------------------------------
+
+ShaderProgramObject* CDisplayListExecutor::ScreenVertexShader() const
+{
+    if (m_pScreenVertexShader) return m_pScreenVertexShader;
+    return m_pOwner ? m_pOwner->GetBuiltInVertexShader() : nullptr;
+}
+
+ShaderProgramObject* CDisplayListExecutor::DrawModePixelShader() const
+{
+    if (m_nDrawMode == 5) return m_pCustomPixelShader;
+    return m_pOwner ? m_pOwner->GetBuiltInPixelShader(m_nDrawMode) : nullptr;
+}
+
+void CDisplayListExecutor::WriteScreenTransform()
+{
+    if (m_pScreenVertexShader || !m_pOwner) return;
+    const RenderTargetSet* const pSet = GetCurrentSet();
+    if (!pSet) return;
+    const float fWidth = static_cast<float>(pSet->m_pViewports[0][2]);
+    const float fHeight = static_cast<float>(pSet->m_pViewports[0][3]);
+    float afConstants[8] = {};
+    if (fWidth > 0.0f && fHeight > 0.0f) {
+        afConstants[0] = m_afPixelScale[0] * 2.0f / fWidth;
+        afConstants[1] = m_afPixelScale[1] * -2.0f / fHeight;
+    }
+    afConstants[2] = -1.0f;
+    afConstants[3] = 1.0f;
+    std::memcpy(afConstants + 4, m_afColorScale, 16);
+    // Into the built-in vertex shader's own constant buffer (slot 0), which
+    // goes up with the next draw; the built-in pixel shaders get their
+    // alpha-test value as every pixel shader does.
+    const std::int32_t nViewport = m_pOwner->GetViewportLocation();
+    const std::int32_t nColour = m_pOwner->GetColorScaleLocation();
+    if (nViewport >= 0) WriteShadow(kVertexStage, PackConstantLocation(0, static_cast<std::uint32_t>(nViewport), 1), afConstants, 16);
+    if (nColour >= 0) WriteShadow(kVertexStage, PackConstantLocation(0, static_cast<std::uint32_t>(nColour), 1), afConstants + 4, 16);
+}
+
+void CDisplayListExecutor::EnterScreenMode()
+{
+    if (m_bScreenMode) return;
+    FlushIfBatchOpen();
+    m_savedScreen = {m_bDepthTest,        m_nCullMode,        m_nClipPlaneMask,     m_apStreams[0],
+                     m_anStreamStrides[0], m_anStreamOffsets[0], m_pDeclaration, m_pIndexBuffer};
+    SetDepthTest(false);
+    SetCullMode(1);
+    SetClipPlaneMask(0);
+    SetVertexShader(ScreenVertexShader());
+    SetPixelShader(DrawModePixelShader());
+    SetVertexDeclaration(m_pOwner ? m_pOwner->GetBuiltInDeclaration() : nullptr);
+    // Hull, domain and geometry stages are unbound on the context only:
+    // leaving screen mode binds the cached ones again.
+    if (m_pContext)
+        for (const std::uint32_t nStage : {kHullStage, kDomainStage, kGeometryStage})
+            m_pContext->SetShader(static_cast<host::gpu::ShaderStage>(nStage), nullptr);
+    m_bScreenMode = true;
+    WriteScreenTransform();
+}
+
+void CDisplayListExecutor::LeaveScreenMode()
+{
+    if (!m_bScreenMode) return;
+    FlushIfBatchOpen();
+    m_bScreenMode = false;
+    SetDepthTest(m_savedScreen.m_bDepthTest);
+    SetCullMode(m_savedScreen.m_nCullMode);
+    SetClipPlaneMask(m_savedScreen.m_nClipPlaneMask);
+    VertexBufferObject* const pStream = m_savedScreen.m_pStream;
+    SetVertexBuffer(0, pStream, m_savedScreen.m_nStride, m_savedScreen.m_nOffset,
+                    pStream ? pStream->m_nLayoutClass == 0 : false);
+    SetVertexDeclaration(m_savedScreen.m_pDeclaration);
+    SetIndexBuffer(m_savedScreen.m_pIndexBuffer);
+    SetVertexShader(nullptr);
+    SetPixelShader(nullptr);
+    if (m_pContext)
+        for (const std::uint32_t nStage : {kHullStage, kDomainStage, kGeometryStage})
+            m_pContext->SetShader(static_cast<host::gpu::ShaderStage>(nStage), m_apShaders[nStage]
+                                                                                   ? m_apShaders[nStage]->GetShader()
+                                                                                   : nullptr);
+}
+
+void CDisplayListExecutor::SetScreenPixelScale(float fX, float fY)
+{
+    if (fX == m_afPixelScale[0] && fY == m_afPixelScale[1]) return;
+    FlushIfBatchOpen();
+    m_afPixelScale[0] = fX;
+    m_afPixelScale[1] = fY;
+    if (m_bScreenMode) WriteScreenTransform();
+}
+
+void CDisplayListExecutor::SetScreenColorScale(const float afScale[4])
+{
+    if (std::memcmp(afScale, m_afColorScale, 16) == 0) return;
+    FlushIfBatchOpen();
+    std::memcpy(m_afColorScale, afScale, 16);
+    if (m_bScreenMode) WriteScreenTransform();
+}
+
+// ---- Screen buffers and the batcher --------------------------------------------------------------------
+
+bool CDisplayListExecutor::CreateScreenBuffers(std::uint32_t nCapacity)
+{
+    ReleaseScreenBuffers();
+    if (!m_pOwner || nCapacity < 4 || nCapacity > 65536) return nCapacity == 0;
+    m_pScreenVertices = CreateVertexBuffer(m_pOwner, nullptr, nCapacity * sizeof(ScreenVertex), 1);
+    m_pScreenIndices = CreateIndexBuffer(m_pOwner, nullptr, nCapacity / 4 * 6 * 2, 1, 1);
+    if (!m_pScreenVertices || !m_pScreenIndices) {
+        ReleaseScreenBuffers();
+        return false;
+    }
+    m_nScreenCapacity = nCapacity;
+    return true;
+}
+
+void CDisplayListExecutor::ReleaseScreenBuffers()
+{
+    if (m_pMappedVertices && m_pContext) {
+        m_pContext->Unmap(m_pScreenVertices->m_buffer.Get(), 0);
+        m_pContext->Unmap(m_pScreenIndices->m_buffer.Get(), 0);
+    }
+    m_pMappedVertices = nullptr;
+    m_pMappedIndices = nullptr;
+    for (VertexBufferObject*& pStream : m_apStreams)
+        if (pStream == m_pScreenVertices) pStream = nullptr;
+    if (m_pIndexBuffer == m_pScreenIndices) m_pIndexBuffer = nullptr;
+    if (m_pScreenVertices) std::exchange(m_pScreenVertices, nullptr)->Release();
+    if (m_pScreenIndices) std::exchange(m_pScreenIndices, nullptr)->Release();
+    if (m_pIndexBuffer == m_pQuadIndices || m_pIndexBuffer == m_pFanIndices) m_pIndexBuffer = nullptr;
+    if (m_pQuadIndices) std::exchange(m_pQuadIndices, nullptr)->Release();
+    if (m_pFanIndices) std::exchange(m_pFanIndices, nullptr)->Release();
+    m_nQuadIndexQuads = m_nFanIndexVertices = 0;
+    m_nScreenCapacity = 0;
+    m_nBatchStartVertex = m_nBatchStartIndex = m_nBatchVertices = m_nBatchIndices = 0;
+    m_nBatchKind = kBatchNone;
+}
+
+bool CDisplayListExecutor::ReserveBatch(std::uint32_t nKind, std::uint32_t nVertices, std::uint32_t nIndices)
+{
+    if (!m_pContext || !m_nScreenCapacity) return false;
+    const std::uint32_t nIndexCapacity = m_nScreenCapacity / 4 * 6;
+    if (m_nBatchVertices + nVertices > m_nScreenCapacity || m_nBatchIndices + nIndices > nIndexCapacity) {
+        // Full: draw what is there and start again at 0.
+        FlushIfBatchOpen();
+        m_nBatchStartVertex = m_nBatchStartIndex = m_nBatchVertices = m_nBatchIndices = 0;
+    }
+    if (nKind != m_nBatchKind) {
+        FlushIfBatchOpen();
+        m_nBatchKind = nKind;
+    }
+    if (!m_pMappedVertices) {
+        host::gpu::MappedSubresource vertices, indices;
+        const auto eVertexMap =
+            m_nBatchStartVertex ? host::gpu::MapType::WriteNoOverwrite : host::gpu::MapType::WriteDiscard;
+        const auto eIndexMap =
+            m_nBatchStartIndex ? host::gpu::MapType::WriteNoOverwrite : host::gpu::MapType::WriteDiscard;
+        host::gpu::CGpuBuffer* const pVertexBuffer = m_pScreenVertices->m_buffer.Get();
+        host::gpu::CGpuBuffer* const pIndexBuffer = m_pScreenIndices->m_buffer.Get();
+        if (m_pContext->Map(pVertexBuffer, 0, eVertexMap, 0, &vertices) != host::gpu::Result::Ok) return false;
+        if (m_pContext->Map(pIndexBuffer, 0, eIndexMap, 0, &indices) != host::gpu::Result::Ok) {
+            m_pContext->Unmap(pVertexBuffer, 0);
+            return false;
+        }
+        m_pMappedVertices = static_cast<ScreenVertex*>(vertices.data);
+        m_pMappedIndices = static_cast<std::uint16_t*>(indices.data);
+    }
+    return true;
+}
+
+void CDisplayListExecutor::AddColoredQuad(const float afPositions[8], const float afTexture[8],
+                                          const std::uint32_t anColours[4], float fDepth)
+{
+    if (!ReserveBatch(kBatchTriangles, 4, 6)) return;
+    // Corners go in the order 0, 2, 3, 1: a fan around the quad.
+    static constexpr std::uint32_t kOrder[4] = {0, 2, 3, 1};
+    const std::uint32_t a = m_nBatchVertices;
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        const std::uint32_t c = kOrder[i];
+        m_pMappedVertices[a + i] = {afPositions[2 * c], afPositions[2 * c + 1], fDepth, anColours[c],
+                                    afTexture[2 * c], afTexture[2 * c + 1]};
+    }
+    const std::uint16_t anIndices[6] = {static_cast<std::uint16_t>(a),     static_cast<std::uint16_t>(a + 1),
+                                        static_cast<std::uint16_t>(a + 2), static_cast<std::uint16_t>(a),
+                                        static_cast<std::uint16_t>(a + 2), static_cast<std::uint16_t>(a + 3)};
+    std::memcpy(m_pMappedIndices + m_nBatchIndices, anIndices, sizeof anIndices);
+    m_nBatchVertices += 4;
+    m_nBatchIndices += 6;
+}
+
+void CDisplayListExecutor::AddQuad(const float afPositions[8], const float afTexture[8], std::uint32_t nColour,
+                                   float fDepth)
+{
+    const std::uint32_t anColours[4] = {nColour, nColour, nColour, nColour};
+    AddColoredQuad(afPositions, afTexture, anColours, fDepth);
+}
+
+void CDisplayListExecutor::AddRect(const float afRect[4], const float afTexture[4], std::uint32_t nColour, float fDepth)
+{
+    const float afPositions[8] = {afRect[0], afRect[1], afRect[2], afRect[1], afRect[0], afRect[3], afRect[2], afRect[3]};
+    const float afCorners[8] = {afTexture[0], afTexture[1], afTexture[2], afTexture[1],
+                                afTexture[0], afTexture[3], afTexture[2], afTexture[3]};
+    AddQuad(afPositions, afCorners, nColour, fDepth);
+}
+
+void CDisplayListExecutor::AddColoredTriangle(const float afPositions[6], const float afTexture[6],
+                                              const std::uint32_t anColours[3], float fDepth)
+{
+    if (!ReserveBatch(kBatchTriangles, 3, 3)) return;
+    const std::uint32_t a = m_nBatchVertices;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        m_pMappedVertices[a + i] = {afPositions[2 * i], afPositions[2 * i + 1], fDepth, anColours[i],
+                                    afTexture[2 * i], afTexture[2 * i + 1]};
+        m_pMappedIndices[m_nBatchIndices + i] = static_cast<std::uint16_t>(a + i);
+    }
+    m_nBatchVertices += 3;
+    m_nBatchIndices += 3;
+}
+
+void CDisplayListExecutor::AddTriangle(const float afPositions[6], const float afTexture[6], std::uint32_t nColour,
+                                       float fDepth)
+{
+    const std::uint32_t anColours[3] = {nColour, nColour, nColour};
+    AddColoredTriangle(afPositions, afTexture, anColours, fDepth);
+}
+
+void CDisplayListExecutor::AddLine(float fX0, float fY0, float fX1, float fY1, std::uint32_t nColour, float fDepth)
+{
+    if (!ReserveBatch(kBatchLines, 2, 0)) return;
+    m_pMappedVertices[m_nBatchVertices] = {fX0 + 0.5f, fY0 + 0.5f, fDepth, nColour, 0.0f, 0.0f};
+    m_pMappedVertices[m_nBatchVertices + 1] = {fX1 + 0.5f, fY1 + 0.5f, fDepth, nColour, 0.0f, 0.0f};
+    m_nBatchVertices += 2;
+}
+
+void CDisplayListExecutor::FlushPrimitives()
+{
+    if (!m_pMappedVertices || !m_pContext) return;
+    // Closed first: the state changes below would otherwise flush again.
+    m_pMappedVertices = nullptr;
+    m_pMappedIndices = nullptr;
+    m_pContext->Unmap(m_pScreenVertices->m_buffer.Get(), 0);
+    m_pContext->Unmap(m_pScreenIndices->m_buffer.Get(), 0);
+    SetVertexBuffer(0, m_pScreenVertices, sizeof(ScreenVertex), 0, false);
+    SetIndexBuffer(m_pScreenIndices);
+    if (m_nBatchKind == kBatchLines) {
+        // Lines draw untextured: draw mode 0 for the batch.
+        const std::uint32_t nMode = m_nDrawMode;
+        m_nDrawMode = 0;
+        if (m_bScreenMode) SetPixelShader(DrawModePixelShader());
+        if (CommitDrawState(1) && m_nBatchVertices > m_nBatchStartVertex)
+            m_pContext->Draw(m_nBatchVertices - m_nBatchStartVertex, m_nBatchStartVertex);
+        m_nDrawMode = nMode;
+        if (m_bScreenMode) SetPixelShader(DrawModePixelShader());
+    } else if (m_nBatchKind == kBatchTriangles) {
+        if (CommitDrawState(3) && m_nBatchIndices > m_nBatchStartIndex)
+            m_pContext->DrawIndexed(m_nBatchIndices - m_nBatchStartIndex, m_nBatchStartIndex, 0);
+    }
+    ++m_nScreenBatches;
+    m_nBatchStartVertex = m_nBatchVertices;
+    m_nBatchStartIndex = m_nBatchIndices;
+}
+
+void CDisplayListExecutor::DrawUserVertices(std::uint32_t nTopologyCode, std::uint32_t nStride, std::uint32_t nCount,
+                                            const void* pData)
+{
+    if (!m_pContext || !m_nScreenCapacity || !pData || nStride == 0 || nCount == 0) return;
+    const std::uint64_t nBytes = std::uint64_t{nCount} * nStride;
+    const std::uint64_t nUnits = (nBytes + sizeof(ScreenVertex) - 1) / sizeof(ScreenVertex);
+    if (nUnits > m_nScreenCapacity) return;
+    FlushIfBatchOpen();
+    if (m_nBatchVertices + nUnits > m_nScreenCapacity) {
+        m_nBatchVertices = m_nBatchStartVertex = 0;
+        m_nBatchIndices = m_nBatchStartIndex = 0;
+    }
+    host::gpu::CGpuBuffer* const pBuffer = m_pScreenVertices->m_buffer.Get();
+    const auto eMap = m_nBatchVertices ? host::gpu::MapType::WriteNoOverwrite : host::gpu::MapType::WriteDiscard;
+    host::gpu::MappedSubresource mapped;
+    if (m_pContext->Map(pBuffer, 0, eMap, 0, &mapped) != host::gpu::Result::Ok) return;
+    const std::uint32_t nOffset = m_nBatchVertices * static_cast<std::uint32_t>(sizeof(ScreenVertex));
+    std::memcpy(static_cast<std::uint8_t*>(mapped.data) + nOffset, pData, static_cast<std::size_t>(nBytes));
+    m_pContext->Unmap(pBuffer, 0);
+    // Later screen primitives append after these vertices.
+    m_nBatchVertices += static_cast<std::uint32_t>(nUnits);
+    m_nBatchStartVertex = m_nBatchVertices;
+    SetVertexBuffer(0, m_pScreenVertices, nStride, nOffset, false);
+    if (CommitDrawState(nTopologyCode)) CountDraw(m_pContext->Draw(nCount, 0));
+}
+
+namespace {
+
+// A 16-bit index buffer of the given indices, replacing *ppBuffer; false
+// when it cannot be made (the old one is gone then too).
+bool RebuildIndices(CGraphicsDevice* pDevice, IndexBufferObject** ppBuffer, const std::vector<std::uint16_t>& indices)
+{
+    if (*ppBuffer) std::exchange(*ppBuffer, nullptr)->Release();
+    if (indices.empty()) return false;
+    *ppBuffer = CreateIndexBuffer(pDevice, indices.data(), static_cast<std::uint32_t>(indices.size() * 2), 1, 0);
+    return *ppBuffer != nullptr;
+}
+
+} // namespace
+
+void CDisplayListExecutor::DrawPrimitiveBuffer(VertexBufferObject* pBuffer, std::uint32_t nKind, std::uint32_t nStart,
+                                               std::uint32_t nCount)
+{
+    FlushIfBatchOpen();
+    if (!pBuffer || !m_pContext || !m_pOwner) return;
+    SetVertexBuffer(0, pBuffer, sizeof(ScreenVertex), 0, false);
+    switch (nKind) {
+    case 6: { // quads
+        const std::uint32_t nQuads = nCount / 4;
+        // 16-bit indices reach 16384 quads.
+        if (nQuads == 0 || nQuads > 16384) return;
+        if (m_nQuadIndexQuads < nQuads) {
+            std::vector<std::uint16_t> indices;
+            indices.reserve(std::size_t{nQuads} * 6);
+            for (std::uint32_t q = 0; q < nQuads; ++q)
+                for (const std::uint32_t n : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(static_cast<std::uint16_t>(4 * q + n));
+            m_nQuadIndexQuads = RebuildIndices(m_pOwner, &m_pQuadIndices, indices) ? nQuads : 0;
+            if (!m_nQuadIndexQuads) return;
+        }
+        SetIndexBuffer(m_pQuadIndices);
+        if (CommitDrawState(3)) CountDraw(m_pContext->DrawIndexed(nQuads * 6, 0, static_cast<std::int32_t>(nStart)));
+        break;
+    }
+    case 5: { // fan
+        if (nCount < 3 || nCount > 65536) return;
+        if (m_nFanIndexVertices < nCount) {
+            std::vector<std::uint16_t> indices;
+            indices.reserve((std::size_t{nCount} - 2) * 3);
+            for (std::uint32_t j = 0; j + 2 < nCount; ++j)
+                for (const std::uint32_t n : {0u, j + 1, j + 2}) indices.push_back(static_cast<std::uint16_t>(n));
+            m_nFanIndexVertices = RebuildIndices(m_pOwner, &m_pFanIndices, indices) ? nCount : 0;
+            if (!m_nFanIndexVertices) return;
+        }
+        SetIndexBuffer(m_pFanIndices);
+        if (CommitDrawState(3))
+            CountDraw(m_pContext->DrawIndexed(3 * nCount - 6, 0, static_cast<std::int32_t>(nStart)));
+        break;
+    }
+    case 8: return;
+    case 7:
+        if (CommitDrawState(4)) CountDraw(m_pContext->Draw(nCount & ~3u, nStart));
+        break;
+    default:
+        if (CommitDrawState(nKind)) CountDraw(m_pContext->Draw(nCount, nStart));
+        break;
+    }
+    ++m_nScreenBatches;
+}
+
+void CDisplayListExecutor::SetScreenVertexShader(ShaderProgramObject* pShader)
+{
+    if (pShader == m_pScreenVertexShader) return;
+    FlushIfBatchOpen();
+    m_pScreenVertexShader = pShader;
+    if (!m_bScreenMode) return;
+    SetVertexShader(ScreenVertexShader());
+    WriteScreenTransform();
+}
+
+// ---- Clears and copies -----------------------------------------------------------------------------------
+
+void CDisplayListExecutor::Clear(std::uint32_t nFlags, std::uint32_t nColour, float fDepth, std::uint32_t nStencil)
+{
+    // The whole-target clear takes byte 0 as red; the quad's vertex colour
+    // is read as B8G8R8A8 (the declaration's colour type), byte 2 as red.
+    // Red and blue are swapped for the quad so that both clear alike.
+    const std::uint32_t nQuadColour =
+        (nColour & 0xFF00FF00u) | ((nColour & 0xFFu) << 16) | ((nColour >> 16) & 0xFFu);
+    const RenderTargetSet* const pSet = GetCurrentSet();
+    if (!pSet || !m_pContext || (nFlags & 0x3F) == 0) return;
+    const std::int32_t* const pViewport = pSet->m_pViewports[0];
+    std::int32_t x = pViewport[0], y = pViewport[1], nWidth = pViewport[2], nHeight = pViewport[3];
+    if (m_bScissor) {
+        const std::int32_t* const pScissor = pSet->m_pScissors[0];
+        nWidth = std::min(nWidth - std::max(0, pScissor[0] - x), pScissor[2]);
+        nHeight = std::min(nHeight - std::max(0, pScissor[1] - y), pScissor[3]);
+        x = std::max(x, pScissor[0]);
+        y = std::max(y, pScissor[1]);
+    }
+    if (nWidth <= 0 || nHeight <= 0) return;
+    FlushIfBatchOpen();
+    const RenderTargetSurface* const pSize = pSet->m_pSizeSurface;
+    if (x == 0 && y == 0 && nWidth == static_cast<std::int32_t>(pSize->m_nWidth) &&
+        nHeight == static_cast<std::int32_t>(pSize->m_nHeight)) {
+        if (nFlags & kClearColour) {
+            const float afColour[4] = {(nColour & 0xFF) * 0.003921569f, ((nColour >> 8) & 0xFF) * 0.003921569f,
+                                       ((nColour >> 16) & 0xFF) * 0.003921569f, (nColour >> 24) * 0.003921569f};
+            for (std::int32_t i = 0; i < pSet->m_nColourCount; ++i)
+                m_pContext->ClearRenderTargetView(pSet->m_apColour[i]->m_targetView.Get(), afColour);
+        }
+        if ((nFlags & (kClearDepth | kClearStencil)) && pSet->m_pDepth) {
+            const std::uint32_t nDepthFlags = ((nFlags & kClearDepth) ? 1u : 0u) | ((nFlags & kClearStencil) ? 2u : 0u);
+            m_pContext->ClearDepthStencilView(pSet->m_pDepth->m_targetView.Get(), nDepthFlags, fDepth,
+                                              static_cast<std::uint8_t>(nStencil));
+        }
+        return;
+    }
+    // A quad over the viewport, drawn with the clear values, the state
+    // around it restored afterwards.
+    const bool bEntered = !m_bScreenMode;
+    ShaderProgramObject* const pVertexShader = m_apShaders[kVertexStage];
+    ShaderProgramObject* const pPixelShader = m_apShaders[kPixelStage];
+    const std::uint32_t nMode = m_nDrawMode;
+    ShaderProgramObject* const pCustom = m_pCustomPixelShader;
+    const bool bDepthTest = m_bDepthTest, bDepthWrite = m_bDepthWrite, bStencil = m_bStencil;
+    const std::uint32_t nDepthFunction = m_nDepthFunction;
+    const std::uint32_t anStencil[7] = {m_nStencilFunction, m_nStencilReference, m_nStencilReadMask, m_nStencilFail,
+                                        m_nStencilDepthFail, m_nStencilPass, m_nStencilWriteMask};
+    const bool bAlphaTest = m_bAlphaTest, bBlend = m_abBlendEnable[0];
+    const std::uint32_t anWriteMask = m_anWriteMasks[0];
+
+    if (bEntered) EnterScreenMode();
+    SetDrawMode(0, pCustom);
+    SetPixelShader(DrawModePixelShader());
+    SetAlphaTest(false);
+    SetBlendEnable(0, false);
+    if (!(nFlags & kClearColour)) SetColorWriteMask(0, 0, false);
+    const bool bClearDepth = (nFlags & kClearDepth) != 0;
+    SetDepthTest(bClearDepth);
+    SetDepthWrite(bClearDepth);
+    if (bClearDepth) SetDepthFunction(7);
+    const bool bClearStencil = (nFlags & kClearStencil) != 0;
+    SetStencilEnable(bClearStencil);
+    if (bClearStencil) {
+        SetStencilFunction(7, nStencil, 0xFF);
+        SetStencilOperations(0, 0, 2);
+        SetStencilWriteMask(0xFF);
+    }
+    const float afRect[4] = {0.0f, 0.0f, static_cast<float>(pViewport[2]), static_cast<float>(pViewport[3])};
+    const float afTexture[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    AddRect(afRect, afTexture, nQuadColour, fDepth);
+    FlushPrimitives();
+    // The pixel shaders write their first target only: every further target
+    // gets a quad of its own, bound alone, depth and stencil done already.
+    if (pSet->m_nColourCount > 1 && (nFlags & kClearColour)) {
+        SetDepthTest(false);
+        SetDepthWrite(false);
+        SetStencilEnable(false);
+        for (std::int32_t i = 1; i < pSet->m_nColourCount; ++i) {
+            host::gpu::CGpuView* const pTarget = pSet->m_apColour[i]->m_targetView.Get();
+            m_pContext->SetRenderTargets(1, &pTarget, nullptr);
+            AddRect(afRect, afTexture, nQuadColour, fDepth);
+            FlushPrimitives();
+        }
+        ApplyRenderTargets();
+    }
+
+    // Restore.
+    SetColorWriteMask(0, anWriteMask & 7, (anWriteMask & 8) != 0);
+    SetBlendEnable(0, bBlend);
+    SetAlphaTest(bAlphaTest);
+    SetDepthTest(bDepthTest);
+    SetDepthWrite(bDepthWrite);
+    SetDepthFunction(nDepthFunction);
+    SetStencilEnable(bStencil);
+    SetStencilFunction(anStencil[0], anStencil[1], anStencil[2]);
+    SetStencilOperations(anStencil[3], anStencil[4], anStencil[5]);
+    SetStencilWriteMask(anStencil[6]);
+    SetDrawMode(nMode, pCustom);
+    if (bEntered) {
+        LeaveScreenMode();
+        SetVertexShader(pVertexShader);
+        SetPixelShader(pPixelShader);
+    } else {
+        SetPixelShader(DrawModePixelShader());
+    }
+}
+
+bool CDisplayListExecutor::CopyTargetRect(std::uint32_t nIndex, const std::int32_t* pSourceRect,
+                                          RenderTargetSurface* pDestination, const std::int32_t* pDestinationRect)
+{
+    const RenderTargetSet* const pSet = GetCurrentSet();
+    // The index names a colour target of the current set, and nothing past it.
+    if (!pSet || !m_pContext || !pDestination || nIndex >= static_cast<std::uint32_t>(pSet->m_nColourCount))
+        return false;
+    const RenderTargetSurface* const pSource = pSet->m_apColour[nIndex];
+    const std::int32_t anSourceWhole[4] = {0, 0, static_cast<std::int32_t>(pSource->m_nWidth),
+                                           static_cast<std::int32_t>(pSource->m_nHeight)};
+    const std::int32_t anDestinationWhole[4] = {0, 0, static_cast<std::int32_t>(pDestination->m_nWidth),
+                                                static_cast<std::int32_t>(pDestination->m_nHeight)};
+    const std::int32_t* const s = pSourceRect ? pSourceRect : anSourceWhole;
+    const std::int32_t* const d = pDestinationRect ? pDestinationRect : anDestinationWhole;
+    if (s[0] < 0 || s[1] < 0 || s[2] > anSourceWhole[2] || s[3] > anSourceWhole[3] || s[2] <= s[0] ||
+        s[3] <= s[1] || d[0] < 0 || d[1] < 0 || d[2] > anDestinationWhole[2] || d[3] > anDestinationWhole[3])
+        return false;
+    const bool bSameSize = s[2] - s[0] == d[2] - d[0] && s[3] - s[1] == d[3] - d[1];
+    if (!bSameSize || pSource->m_nFormat != pDestination->m_nFormat) return DrawTargetRect(pSource, s, pDestination, d);
+    host::gpu::CGpuResource* const pSourceResource = ResourceOf(pSource);
+    host::gpu::CGpuResource* const pDestinationResource = ResourceOf(pDestination);
+    if (!pSourceResource || !pDestinationResource) return false;
+    FlushIfBatchOpen();
+    const host::gpu::Box box{static_cast<std::uint32_t>(s[0]), static_cast<std::uint32_t>(s[1]), 0,
+                             static_cast<std::uint32_t>(s[2]), static_cast<std::uint32_t>(s[3]), 1};
+    return m_pContext->CopySubresourceRegion(pDestinationResource, 0, static_cast<std::uint32_t>(d[0]),
+                                             static_cast<std::uint32_t>(d[1]), 0, pSourceResource, 0, &box) ==
+           host::gpu::Result::Ok;
+}
+
+bool CDisplayListExecutor::DrawTargetRect(const RenderTargetSurface* pSource, const std::int32_t* s,
+                                          RenderTargetSurface* pDestination, const std::int32_t* d)
+{
+    // pending: the texture module makes (and keeps with the surface) a view
+    // of the target's resource in its render-target format and sRGB
+    // selector; until then the surface's own shader view is drawn from.
+    host::gpu::CGpuView* const pView = pSource->m_shaderView.Get();
+    if (!pView) return false;
+    const bool bSameSize = s[2] - s[0] == d[2] - d[0] && s[3] - s[1] == d[3] - d[1];
+    // Clamped; point sampling for a copy of the same size, else linear.
+    const std::uint64_t nSamplerKey = (std::uint64_t{0x30} << 16) | (bSameSize ? 0x0015u : 0x1415u);
+
+    host::gpu::CGpuView* const pSavedView = m_apViews[kPixelStage][0];
+    const std::uint64_t nSavedKey = m_anSamplerKeys[kPixelStage][0];
+    const std::uint32_t nMode = m_nDrawMode;
+    ShaderProgramObject* const pCustom = m_pCustomPixelShader;
+    ShaderProgramObject* const pVertexShader = m_apShaders[kVertexStage];
+    ShaderProgramObject* const pPixelShader = m_apShaders[kPixelStage];
+    ShaderProgramObject* const pScreenShader = m_pScreenVertexShader;
+    const bool bAlphaTest = m_bAlphaTest, bBlend = m_abBlendEnable[0];
+    const bool bEntered = !m_bScreenMode;
+    if (!PushRenderTargets(&pDestination, 1, nullptr, nullptr, nullptr, 0, 0, 0.0f, 0)) return false;
+    if (bEntered) EnterScreenMode();
+    SetScreenVertexShader(nullptr);
+    SetDrawMode(3, pCustom);
+    SetAlphaTest(false);
+    SetBlendEnable(0, false);
+    BindTexture(kPixelStage, 0, nSamplerKey, pView);
+    const float fWidth = static_cast<float>(pSource->m_nWidth), fHeight = static_cast<float>(pSource->m_nHeight);
+    const float afRect[4] = {static_cast<float>(d[0]), static_cast<float>(d[1]), static_cast<float>(d[2]),
+                             static_cast<float>(d[3])};
+    const float afTexture[4] = {s[0] / fWidth, s[1] / fHeight, s[2] / fWidth, s[3] / fHeight};
+    AddRect(afRect, afTexture, 0xFFFFFFFFu, 0.0f);
+    FlushPrimitives();
+
+    BindTexture(kPixelStage, 0, pSavedView ? nSavedKey : kDefaultSamplerKey, pSavedView);
+    SetBlendEnable(0, bBlend);
+    SetAlphaTest(bAlphaTest);
+    SetDrawMode(nMode, pCustom);
+    SetScreenVertexShader(pScreenShader);
+    if (bEntered) {
+        LeaveScreenMode();
+        SetVertexShader(pVertexShader);
+        SetPixelShader(pPixelShader);
+    }
+    PopRenderTargetSet(0);
+    return true;
+}
+
+} // namespace vexa

@@ -1,0 +1,75 @@
+#pragma once
+// A graphics device on lavapipe for tests: SDL's dummy video driver and
+// the lavapipe driver unless the caller named one; the test is skipped
+// without a Vulkan driver unless GORV_REQUIRE_VULKAN is set.
+
+#include "engine/gfx/device/Textures.h"
+#include "host/gpu/GpuDevice.h"
+#include "tests/engine/gfx/device/DeviceTestSupport.h"
+
+#include <dlfcn.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace gfxtest {
+
+// The driver stays loaded: unloaded with the last instance, its static
+// allocations would count as leaks of no known module.
+inline void PrepareVulkanEnvironment()
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE);
+    if (std::getenv("VK_ICD_FILENAMES") || std::getenv("VK_DRIVER_FILES")) return;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/usr/share/vulkan/icd.d", error)) {
+        if (entry.path().filename().string().rfind("lvp_icd", 0) == 0) {
+            setenv("VK_ICD_FILENAMES", entry.path().c_str(), 1);
+            return;
+        }
+    }
+}
+
+// A device initialised for a 320 x 180 mode on the Vulkan back-end.
+class VulkanDeviceFixture : public DeviceTest {
+protected:
+    void SetUp() override
+    {
+        DeviceTest::SetUp();
+        PrepareVulkanEnvironment();
+        host::gpu::GpuRef<host::gpu::IGpuDevice> probe;
+        host::gpu::GpuDeviceSettings probeSettings;
+        probeSettings.backend = host::gpu::GpuBackend::Vulkan;
+        if (host::gpu::Failed(host::gpu::CreateGpuDevice(probeSettings, &probe))) {
+            if (std::getenv("GORV_REQUIRE_VULKAN")) FAIL() << "no Vulkan device";
+            GTEST_SKIP() << "no Vulkan device";
+        }
+        m_settings.m_pfnCreateGpu = nullptr;
+        m_settings.m_eBackend = host::gpu::GpuBackend::Vulkan;
+        m_pDevice = CreateInitialised();
+        ASSERT_NE(m_pDevice, nullptr);
+    }
+
+    // A dynamic 1 x 1 texture of format 0 holding one RGBA texel; null
+    // (and a failed test) when it cannot be made.
+    vexa::TextureObject* MakeOneTexelTexture(const std::uint8_t texel[4])
+    {
+        vexa::TextureObject* const pTexture = vexa::CreateTexture(m_pDevice, 1, 1, 1, 0, 1);
+        EXPECT_NE(pTexture, nullptr);
+        if (!pTexture) return nullptr;
+        void* pData = nullptr;
+        EXPECT_NE(vexa::MapTexture(pTexture, &pData, 0, vexa::kMapDiscard), 0u);
+        if (pData) {
+            std::memcpy(pData, texel, 4);
+            vexa::UnmapTexture(pTexture, 0);
+        }
+        return pTexture;
+    }
+
+    vexa::CGraphicsDevice* m_pDevice = nullptr;
+};
+
+} // namespace gfxtest
