@@ -395,6 +395,9 @@ protected:
     friend CDisplayListExecutor* CreateDeferredExecutor(CGraphicsDevice*, const ExecutorSettings*,
                                                         const DisplayListConfig*, bool);
     friend void DestroyGraphicsDevice(CGraphicsDevice*);
+    // The command replay (DisplayListCommands.cpp) reaches the frame, event
+    // and sampler state that has no setter of its own.
+    friend struct DisplayListReplay;
     void Destroy() override;
     void ReleaseShadows();
 
@@ -581,6 +584,8 @@ private:
     std::uint32_t m_nFanIndexVertices = 0;
 
     bool m_bVariantPass = false;
+    bool m_bFrameLocked = false; // BeginFrame took the lock; EndFrame releases it
+    bool m_bGpuEvents = false;   // GPU event markers on
     std::uint32_t m_nDraws = 0;
     std::uint32_t m_nDispatches = 0;
 };
