@@ -6,8 +6,10 @@
 #include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/gfx/device/PendingGpuCreation.h"
 #include "engine/platform/context/EngineLock.h"
+#include "host/TextConversion.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace vexa {
 
@@ -21,6 +23,24 @@ constexpr Word Byte3(const Word* p) { return p[0] >> 24; }
 
 // The longest GPU event text taken from a payload, in characters.
 constexpr std::uint32_t kEventTextLimit = 1024;
+
+// The event text widened from the system code page, as UTF-8; false when
+// it is not valid in the code page.
+bool EventTextToUtf8(std::string_view text, char* pOut, std::size_t nCapacity)
+{
+    char16_t szWide[kEventTextLimit + 1];
+    std::size_t nLength = 0;
+    const auto widen = [&](std::string_view part) {
+        return host::MultiByteToUtf16(host::ECodePage::kAnsi, part, szWide, kEventTextLimit + 1, &nLength);
+    };
+    // A text over the limit is cut to as many bytes (one less when that
+    // splits a two-byte character).
+    if (!widen(text) && (text.size() <= kEventTextLimit ||
+                         (!widen(text.substr(0, kEventTextLimit)) && !widen(text.substr(0, kEventTextLimit - 1)))))
+        return false;
+    return host::Utf16ToCodePage(host::kCodePageUtf8, std::u16string_view(szWide, nLength), pOut, nCapacity,
+                                 host::EUnconvertible::kReplace);
+}
 
 } // namespace
 
@@ -261,17 +281,17 @@ struct DisplayListReplay {
         const Word nWords = Argument(p);
         if (e.m_bGpuEvents && e.m_pContext) {
             e.FlushIfBatchOpen();
-            // The text ends at its terminator, the payload's end or the
-            // character limit, whichever comes first.
-            char szText[kEventTextLimit + 1];
-            const std::size_t nLimit = std::min<std::size_t>(std::size_t{nWords} * 4, kEventTextLimit);
-            std::size_t n = 0;
+            // The text ends at its terminator or the payload's end. It is
+            // in the system code page; the context takes UTF-8.
             const auto* const pBytes = reinterpret_cast<const char*>(p + 2);
-            while (n < nLimit && pBytes[n]) {
-                szText[n] = pBytes[n];
-                ++n;
+            const std::size_t nBytes = std::find(pBytes, pBytes + std::size_t{nWords} * 4, 0) - pBytes;
+            char szText[kEventTextLimit * 3 + 1];
+            if (!EventTextToUtf8(std::string_view(pBytes, nBytes), szText, sizeof szText)) {
+                // Not valid in the code page: the bytes as they are.
+                const std::size_t nTaken = std::min<std::size_t>(nBytes, kEventTextLimit);
+                std::memcpy(szText, pBytes, nTaken);
+                szText[nTaken] = 0;
             }
-            szText[n] = 0;
             e.m_pContext->BeginEvent(szText);
         }
         return p + 2 + nWords;

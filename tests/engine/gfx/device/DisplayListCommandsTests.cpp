@@ -470,6 +470,30 @@ TEST_F(CommandStreamTest, VariantPassAndGpuEventsFollowTheirFlags)
     on.Command(kCmdSetGpuEventsEnabled, 1);
     on.Command(kCmdBeginGpuEvent, 2).Word(0xFF0000FF).Bytes(szText, 8).Command(kCmdEndGpuEvent);
     EXPECT_EQ(Replay(on), (CallNames{"BeginEvent", "EndEvent"}));
+    EXPECT_EQ(m_recorder->m_lastEventName, "shadows");
+}
+
+TEST_F(CommandStreamTest, GpuEventTextIsWidenedFromTheSystemCodePage)
+{
+    struct Case {
+        const char* pName;
+        std::string payload; // padded to words below
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"Shift-JIS", std::string("\x93\xfa\x96\x7b\0", 5), "\xe6\x97\xa5\xe6\x9c\xac"},
+        {"no terminator: the payload's end", "abcdefgh", "abcdefgh"},
+        {"over 1024 characters", std::string(2000, 'x') + '\0', std::string(1024, 'x')},
+        {"not valid in the code page: the bytes", std::string("a\x80z\0", 4), "a\x80z"},
+    };
+    for (const Case& c : cases) {
+        const std::uint32_t nWords = static_cast<std::uint32_t>((c.payload.size() + 3) / 4);
+        Stream s;
+        s.Command(kCmdSetGpuEventsEnabled, 1).Command(kCmdBeginGpuEvent, nWords).Word(0);
+        s.Bytes(c.payload.data(), static_cast<std::uint32_t>(c.payload.size())).Command(kCmdEndGpuEvent);
+        EXPECT_EQ(Replay(s), (CallNames{"BeginEvent", "EndEvent"})) << c.pName;
+        EXPECT_EQ(m_recorder->m_lastEventName, c.expected) << c.pName;
+    }
 }
 
 TEST_F(CommandStreamTest, SegmentReplayRefusesUnknownAndTruncatedCommands)
