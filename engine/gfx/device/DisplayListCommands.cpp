@@ -7,9 +7,11 @@
 #include "engine/gfx/device/PendingGpuCreation.h"
 #include "engine/platform/context/EngineLock.h"
 #include "host/TextConversion.h"
+#include "host/Thread.h"
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 namespace vexa {
 
@@ -64,6 +66,7 @@ struct DisplayListReplay {
         ResetSamplers(e, kPixelStage);
         if (e.m_pLock && !e.m_bFrameLocked) e.m_pLock->Enter();
         e.m_bFrameLocked = true;
+        e.m_nReplayThreadId = host::CurrentThreadId();
         CGraphicsDevice* const pDevice = e.m_pOwner;
         RenderTargetSurface* pColour = pDevice ? pDevice->GetColourSurface() : nullptr;
         RenderTargetSurface* const pDepth = pDevice ? pDevice->GetDepthSurface() : nullptr;
@@ -85,9 +88,9 @@ struct DisplayListReplay {
                 e.SetShaderResourceView(nStage, nSlot, nullptr);
             ResetSamplers(e, nStage);
         }
-        // pending: the frame's draw, screen-batch and dispatch counters move
-        // to the last-frame counters with the frame statistics of the
-        // presentation.
+        e.m_nLastFrameDraws = std::exchange(e.m_nDraws, 0);
+        e.m_nLastFrameScreenBatches = std::exchange(e.m_nScreenBatches, 0);
+        e.m_nLastFrameDispatches = std::exchange(e.m_nDispatches, 0);
         e.ResetStateCache();
         ReleaseFrameLock(e);
         return p + 2;

@@ -7,6 +7,7 @@
 #include "engine/gfx/device/DisplayListExecutor.h"
 #include "engine/gfx/device/GpuBuffers.h"
 #include "engine/gfx/device/PendingGpuCreation.h"
+#include "host/Thread.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
 #include "tests/engine/gfx/device/RecordingGpuContext.h"
 
@@ -521,21 +522,52 @@ TEST_F(CommandStreamTest, SegmentReplayRefusesUnknownAndTruncatedCommands)
     }
 }
 
-TEST_F(CommandStreamTest, BeginAndEndFramePushAndPopTheBackBuffer)
+TEST_F(CommandStreamTest, BeginAndEndFramePushAndPopTheBackBufferAndCloseTheFrameCounts)
 {
+    BindDrawable(); // a set of its own below the frame's, popped first
+    Stream pop;
+    pop.Command(kCmdPopRenderTargets).Word(0);
+    Replay(pop);
+    ASSERT_EQ(m_pExecutor->GetSetIndex(), -1);
+
     Stream s;
     s.Command(kCmdBeginFrame, 0x1F, 0).Word(0xFF202020).Float(1.0f);
     const CallNames begin = Replay(s);
     EXPECT_EQ(m_pExecutor->GetSetIndex(), 0);
     EXPECT_EQ(CountOf(begin, "ClearRenderTargetView"), 1u);
     EXPECT_EQ(CountOf(begin, "ClearDepthStencilView"), 1u);
+    EXPECT_EQ(m_pExecutor->GetReplayThreadId(), host::CurrentThreadId());
+    EXPECT_EQ(m_pExecutor->GetSamplerKey(kPixelStage, 15), kDefaultSamplerKey);
+
+    // EndFrame forgets the cached state, so the frame re-binds what it
+    // draws with.
+    Stream draw;
+    draw.Command(kCmdSetVertexShader).Pointer(m_pDevice->GetBuiltInVertexShader());
+    draw.Command(kCmdSetPixelShader).Pointer(m_pDevice->GetBuiltInPixelShader(0));
+    draw.Command(kCmdSetVertexDeclaration).Pointer(m_pDevice->GetBuiltInDeclaration());
+    draw.Command(kCmdSetVertexBuffer, 0, 24).Word(0).Pointer(m_pVertices);
+    draw.Command(kCmdDraw, 3).Word(0).Word(3).Command(kCmdDraw, 3).Word(0).Word(3);
+    const std::uint32_t nDrawsBefore = m_pExecutor->GetDrawCount();
+    Replay(draw);
+    ASSERT_EQ(m_pExecutor->GetDrawCount(), nDrawsBefore + 2);
+
     Stream end;
     end.Command(kCmdEndFrame).Word(0);
     Replay(end);
     EXPECT_EQ(m_pExecutor->GetSetIndex(), -1);
-    // A second end without a begin leaves the lock alone.
+    EXPECT_EQ(m_pExecutor->GetLastFrameDrawCount(), nDrawsBefore + 2);
+    EXPECT_EQ(m_pExecutor->GetDrawCount(), 0u);
+    EXPECT_EQ(m_pExecutor->GetLastFrameDispatchCount(), 0u);
+    // The shader was forgotten: binding it again makes a call.
+    Stream rebind;
+    rebind.Command(kCmdSetPixelShader).Pointer(m_pDevice->GetBuiltInPixelShader(0));
+    EXPECT_EQ(CountOf(Replay(rebind), "SetShader:4"), 1u);
+
+    // A second end without a begin leaves the lock alone and closes an
+    // empty frame.
     Replay(end);
     EXPECT_EQ(m_pExecutor->GetSetIndex(), -1);
+    EXPECT_EQ(m_pExecutor->GetLastFrameDrawCount(), 0u);
 }
 
 } // namespace
