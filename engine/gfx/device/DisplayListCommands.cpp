@@ -197,39 +197,26 @@ struct DisplayListReplay {
         e.AddRect(afRect, afTexture, p[9], ReadFloat(p + 10));
         return p + 11;
     }
-    static Word* DrawQuad(Executor& e, Word* p)
+    // Quads (4 corners) and triangles (3): positions, texture coordinates,
+    // one colour or one per corner, depth.
+    template <std::uint32_t nCorners, bool bColored>
+    static Word* DrawShape(Executor& e, Word* p)
     {
-        float afPositions[8], afTexture[8];
-        ReadFloats(p + 1, afPositions, 8);
-        ReadFloats(p + 9, afTexture, 8);
-        e.AddQuad(afPositions, afTexture, p[17], ReadFloat(p + 18));
-        return p + 19;
-    }
-    static Word* DrawColoredQuad(Executor& e, Word* p)
-    {
-        float afPositions[8], afTexture[8];
-        ReadFloats(p + 1, afPositions, 8);
-        ReadFloats(p + 9, afTexture, 8);
-        const Word anColours[4] = {p[17], p[18], p[19], p[20]};
-        e.AddColoredQuad(afPositions, afTexture, anColours, ReadFloat(p + 21));
-        return p + 22;
-    }
-    static Word* DrawTriangle(Executor& e, Word* p)
-    {
-        float afPositions[6], afTexture[6];
-        ReadFloats(p + 1, afPositions, 6);
-        ReadFloats(p + 7, afTexture, 6);
-        e.AddTriangle(afPositions, afTexture, p[13], ReadFloat(p + 14));
-        return p + 15;
-    }
-    static Word* DrawColoredTriangle(Executor& e, Word* p)
-    {
-        float afPositions[6], afTexture[6];
-        ReadFloats(p + 1, afPositions, 6);
-        ReadFloats(p + 7, afTexture, 6);
-        const Word anColours[3] = {p[13], p[14], p[15]};
-        e.AddColoredTriangle(afPositions, afTexture, anColours, ReadFloat(p + 16));
-        return p + 17;
+        float afPositions[2 * nCorners], afTexture[2 * nCorners];
+        ReadFloats(p + 1, afPositions, 2 * nCorners);
+        ReadFloats(p + 1 + 2 * nCorners, afTexture, 2 * nCorners);
+        const Word* const pColours = p + 1 + 4 * nCorners;
+        constexpr Word nColours = bColored ? nCorners : 1;
+        const float fDepth = ReadFloat(pColours + nColours);
+        if constexpr (nCorners == 4 && bColored)
+            e.AddColoredQuad(afPositions, afTexture, pColours, fDepth);
+        else if constexpr (nCorners == 4)
+            e.AddQuad(afPositions, afTexture, pColours[0], fDepth);
+        else if constexpr (bColored)
+            e.AddColoredTriangle(afPositions, afTexture, pColours, fDepth);
+        else
+            e.AddTriangle(afPositions, afTexture, pColours[0], fDepth);
+        return p + 2 + 4 * nCorners + nColours;
     }
     static Word* CopyTextureRect(Executor& e, Word* p)
     {
@@ -459,10 +446,10 @@ const DisplayListCommandInfo kCommands[kDisplayListCommandCount] = {
     FIXED("SetScreenVertexShader", 3, e.SetScreenVertexShader(Ptr<CShaderStageObject>(p + 1))),
     DisplayListCommandInfo{"DrawPrimitiveBuffer", 5, nullptr, R::DrawPrimitiveBuffer},
     DisplayListCommandInfo{"DrawRect", 11, nullptr, R::DrawRect},
-    DisplayListCommandInfo{"DrawQuad", 19, nullptr, R::DrawQuad},
-    DisplayListCommandInfo{"DrawColoredQuad", 22, nullptr, R::DrawColoredQuad},
-    DisplayListCommandInfo{"DrawTriangle", 15, nullptr, R::DrawTriangle},
-    DisplayListCommandInfo{"DrawColoredTriangle", 17, nullptr, R::DrawColoredTriangle},
+    DisplayListCommandInfo{"DrawQuad", 19, nullptr, R::DrawShape<4, false>},
+    DisplayListCommandInfo{"DrawColoredQuad", 22, nullptr, R::DrawShape<4, true>},
+    DisplayListCommandInfo{"DrawTriangle", 15, nullptr, R::DrawShape<3, false>},
+    DisplayListCommandInfo{"DrawColoredTriangle", 17, nullptr, R::DrawShape<3, true>},
     FIXED("DrawLine", 7, e.AddLine(F(p + 1), F(p + 2), F(p + 3), F(p + 4), p[5], F(p + 6))),
     DisplayListCommandInfo{"CopyTextureRect", 11, nullptr, R::CopyTextureRect},
     DisplayListCommandInfo{"CopyBufferResource", 5, nullptr, R::CopyBufferResource},

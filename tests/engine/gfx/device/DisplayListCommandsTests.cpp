@@ -522,6 +522,45 @@ TEST_F(CommandStreamTest, SegmentReplayRefusesUnknownAndTruncatedCommands)
     }
 }
 
+TEST_F(CommandStreamTest, ScreenDrawsBatchTheirVerticesUntilFlushed)
+{
+    BindDrawable();
+    struct Case {
+        const char* pName;
+        std::uint32_t nIndex, nOperands, nVertices;
+    };
+    const Case cases[] = {
+        {"rectangle", kCmdDrawRect, 10, 4},
+        {"quad", kCmdDrawQuad, 18, 4},
+        {"coloured quad", kCmdDrawColoredQuad, 21, 4},
+        {"triangle", kCmdDrawTriangle, 14, 3},
+        {"coloured triangle", kCmdDrawColoredTriangle, 16, 3},
+        {"line", kCmdDrawLine, 6, 2},
+    };
+    Stream enter;
+    enter.Command(kCmdPushRenderState);
+    Replay(enter);
+    ASSERT_TRUE(m_pExecutor->IsScreenMode());
+    for (const Case& c : cases) {
+        Stream s;
+        s.Command(c.nIndex).Zeros(c.nOperands).Command(c.nIndex).Zeros(c.nOperands);
+        // The batch count is the write position in the screen buffer.
+        const std::uint32_t nBefore = m_pExecutor->GetBatchVertexCount();
+        const CallNames batched = Replay(s);
+        EXPECT_EQ(CountOf(batched, "Draw") + CountOf(batched, "DrawIndexed"), 0u) << c.pName;
+        EXPECT_EQ(m_pExecutor->GetBatchVertexCount() - nBefore, 2 * c.nVertices) << c.pName;
+        Stream flush;
+        flush.Command(kCmdFlushPrimitives);
+        const CallNames calls = Replay(flush);
+        EXPECT_EQ(CountOf(calls, "Draw") + CountOf(calls, "DrawIndexed"), 1u) << c.pName;
+        EXPECT_TRUE(Replay(flush).empty()) << c.pName; // nothing left to draw
+    }
+    Stream leave;
+    leave.Command(kCmdPopRenderState);
+    Replay(leave);
+    EXPECT_FALSE(m_pExecutor->IsScreenMode());
+}
+
 TEST_F(CommandStreamTest, BeginAndEndFramePushAndPopTheBackBufferAndCloseTheFrameCounts)
 {
     BindDrawable(); // a set of its own below the frame's, popped first
