@@ -561,6 +561,38 @@ TEST_F(CommandStreamTest, ScreenDrawsBatchTheirVerticesUntilFlushed)
     EXPECT_FALSE(m_pExecutor->IsScreenMode());
 }
 
+TEST_F(CommandStreamTest, QueriesAndBufferCopiesReachTheContext)
+{
+    host::gpu::IGpuDevice* const pGpu = m_pDevice->GetGpu();
+    host::gpu::GpuRef<host::gpu::CGpuQuery> event, timestamp, occlusion;
+    ASSERT_EQ(pGpu->CreateQuery(host::gpu::QueryKind::Event, &event), host::gpu::Result::Ok);
+    ASSERT_EQ(pGpu->CreateQuery(host::gpu::QueryKind::Timestamp, &timestamp), host::gpu::Result::Ok);
+    ASSERT_EQ(pGpu->CreateQuery(host::gpu::QueryKind::Occlusion, &occlusion), host::gpu::Result::Ok);
+    TypedBufferObject* const pSource = CreateRawBuffer(m_pDevice, nullptr, 64, 0, 0, 0);
+    TypedBufferObject* const pDestination = CreateRawBuffer(m_pDevice, nullptr, 64, 0, 0, 0);
+    ASSERT_NE(pSource, nullptr);
+    ASSERT_NE(pDestination, nullptr);
+    struct Case {
+        const char* pName;
+        Stream stream;
+        CallNames calls;
+    };
+    Case cases[] = {
+        {"fence", Stream().Command(kCmdEndFenceQuery).Pointer(event.Get()), {"End"}},
+        {"timestamp", Stream().Command(kCmdEndTimestampQuery).Pointer(timestamp.Get()), {"End"}},
+        {"begin", Stream().Command(kCmdBeginEndQuery).Pointer(occlusion.Get()), {"Begin"}},
+        {"end", Stream().Command(kCmdBeginEndQuery, kQueryEndFlag).Pointer(occlusion.Get()), {"End"}},
+        {"null query", Stream().Command(kCmdEndFenceQuery).Pointer(nullptr), {}},
+        {"buffer copy", Stream().Command(kCmdCopyBufferResource).Pointer(pDestination).Pointer(pSource),
+         {"CopyResource"}},
+        {"buffer copy without a source", Stream().Command(kCmdCopyBufferResource).Pointer(pDestination).Pointer(nullptr),
+         {}},
+    };
+    for (Case& c : cases) EXPECT_EQ(Replay(c.stream), c.calls) << c.pName;
+    pSource->Release();
+    pDestination->Release();
+}
+
 TEST_F(CommandStreamTest, BeginAndEndFramePushAndPopTheBackBufferAndCloseTheFrameCounts)
 {
     BindDrawable(); // a set of its own below the frame's, popped first
