@@ -593,6 +593,40 @@ TEST_F(CommandStreamTest, QueriesAndBufferCopiesReachTheContext)
     pDestination->Release();
 }
 
+TEST_F(CommandStreamTest, SamplerOverridesDecodeTheirFields)
+{
+    // The same texture bound on two executors; the overrides as commands on
+    // one and as setter calls on the other give the same sampler key.
+    CDisplayListExecutor* const pReference = CreateDeferredExecutor(m_pDevice, &m_executorSettings, &m_config, false);
+    ASSERT_NE(pReference, nullptr);
+    host::gpu::CGpuView* const pView = TextureView();
+    ASSERT_NE(pView, nullptr);
+    const std::uint64_t nKey = 0x30 << 16 | 0x1415;
+    pReference->BindTexture(kPixelStage, 1, nKey, pView);
+    Stream s;
+    s.Command(kCmdBindTexture, kPixelStage, 1).Qword(nKey).Pointer(pView);
+    s.Command(kCmdLockSamplers, kPixelStage);
+    s.Command(kCmdSetSamplerAddressModes, kPixelStage).Word(0x321);
+    s.Command(kCmdSetSamplerFilters, kPixelStage).Word(0x122);
+    s.Command(kCmdSetSamplerLodBias, kPixelStage).Float(-0.5f);
+    s.Command(kCmdSetSamplerMaxLod, kPixelStage).Word(7);
+    s.Command(kCmdSetSamplerAnisotropy, kPixelStage).Word(3);
+    Replay(s);
+    EXPECT_EQ(m_pExecutor->GetPendingSamplerMask(kPixelStage), 1u << 1); // locked: not applied yet
+    Stream unlock;
+    unlock.Command(kCmdUnlockSamplers, kPixelStage);
+    EXPECT_EQ(Replay(unlock), (CallNames{"SetSamplers:4"}));
+    pReference->LockSamplers(kPixelStage);
+    pReference->SetSamplerAddressModes(kPixelStage, 1, 2, 3);
+    pReference->SetSamplerFilters(kPixelStage, 2, 2, 1);
+    pReference->SetSamplerLodBias(kPixelStage, -0.5f);
+    pReference->SetSamplerMaxLod(kPixelStage, 7);
+    pReference->SetSamplerAnisotropy(kPixelStage, 3);
+    pReference->UnlockSamplers(kPixelStage);
+    EXPECT_NE(m_pExecutor->GetSamplerKey(kPixelStage, 1), nKey);
+    EXPECT_EQ(m_pExecutor->GetSamplerKey(kPixelStage, 1), pReference->GetSamplerKey(kPixelStage, 1));
+}
+
 TEST_F(CommandStreamTest, BeginAndEndFramePushAndPopTheBackBufferAndCloseTheFrameCounts)
 {
     BindDrawable(); // a set of its own below the frame's, popped first
