@@ -19,9 +19,9 @@ using Word = std::uint32_t;
 
 namespace {
 
-constexpr Word Argument(const Word* p) { return p[0] >> 16; }
-constexpr Word Byte2(const Word* p) { return (p[0] >> 16) & 0xFF; }
-constexpr Word Byte3(const Word* p) { return p[0] >> 24; }
+constexpr Word Argument(const Word* p) { return DisplayListCommand{p[0]}.Argument(); }
+constexpr Word Byte2(const Word* p) { return DisplayListCommand{p[0]}.Byte2(); }
+constexpr Word Byte3(const Word* p) { return DisplayListCommand{p[0]}.Byte3(); }
 
 // The longest GPU event text taken from a payload, in characters.
 constexpr std::uint32_t kEventTextLimit = 1024;
@@ -168,13 +168,13 @@ struct DisplayListReplay {
     }
     static Word* SetConstants(Executor& e, Word* p)
     {
-        const Word nStage = kConstantCommandStages[(p[0] & 0xFFFF) - kCmdSetConstantsVertex];
+        const Word nStage = kConstantCommandStages[DisplayListCommand{p[0]}.Index() - kCmdSetConstantsVertex];
         e.SetConstants(nStage, p[1], p + 2, Argument(p) * 4);
         return p + 2 + Argument(p);
     }
     static Word* SetConstantArray(Executor& e, Word* p)
     {
-        const Word nStage = kConstantCommandStages[(p[0] & 0xFFFF) - kCmdSetConstantArrayVertex];
+        const Word nStage = kConstantCommandStages[DisplayListCommand{p[0]}.Index() - kCmdSetConstantArrayVertex];
         e.SetConstantArray(nStage, p[1], Argument(p), p[2] & 0xFFFF, p[2] >> 16, p + 3);
         return p + SetConstantArrayWords(p);
     }
@@ -321,7 +321,7 @@ struct DisplayListReplay {
     }
     static Word* VariantPass(Executor& e, Word* p)
     {
-        e.m_bVariantPass = (p[0] & 0xFFFF) == kCmdBeginVariantPass;
+        e.m_bVariantPass = DisplayListCommand{p[0]}.Index() == kCmdBeginVariantPass;
         return p + 1;
     }
 };
@@ -500,14 +500,14 @@ const DisplayListCommandInfo* GetDisplayListCommandInfo(std::uint32_t nIndex)
 
 std::uint32_t DisplayListCommandWords(const std::uint32_t* pCommand)
 {
-    const DisplayListCommandInfo* const pInfo = GetDisplayListCommandInfo(pCommand[0] & 0xFFFF);
+    const DisplayListCommandInfo* const pInfo = GetDisplayListCommandInfo(DisplayListCommand{pCommand[0]}.Index());
     if (!pInfo) return 0;
     return pInfo->m_pfnSize ? pInfo->m_pfnSize(pCommand) : pInfo->m_nWords;
 }
 
 std::uint32_t* ReplayDisplayListCommand(CDisplayListExecutor& executor, std::uint32_t* pCommand)
 {
-    const DisplayListCommandInfo* const pInfo = GetDisplayListCommandInfo(pCommand[0] & 0xFFFF);
+    const DisplayListCommandInfo* const pInfo = GetDisplayListCommandInfo(DisplayListCommand{pCommand[0]}.Index());
     return pInfo ? pInfo->m_pfnReplay(executor, pCommand) : nullptr;
 }
 
@@ -515,7 +515,7 @@ bool ReplayDisplayListSegment(CDisplayListExecutor& executor, std::uint32_t* pBe
 {
     std::uint32_t* p = pBegin;
     while (p < pEnd) {
-        const std::uint32_t nIndex = p[0] & 0xFFFF;
+        const std::uint32_t nIndex = DisplayListCommand{p[0]}.Index();
         const DisplayListCommandInfo* const pInfo = GetDisplayListCommandInfo(nIndex);
         if (!pInfo) return false;
         // The fixed operands the size rule reads must lie in the segment

@@ -135,6 +135,16 @@ enum EDisplayListCommand : std::uint32_t {
     kDisplayListCommandCount // 105
 };
 
+// A command word: the command index and its inline argument, whole or as
+// its two bytes.
+struct DisplayListCommand {
+    std::uint32_t m_nWord = 0;
+    constexpr std::uint32_t Index() const { return m_nWord & 0xFFFF; }
+    constexpr std::uint32_t Argument() const { return m_nWord >> 16; }
+    constexpr std::uint32_t Byte2() const { return (m_nWord >> 16) & 0xFF; }
+    constexpr std::uint32_t Byte3() const { return m_nWord >> 24; }
+};
+
 // The stage order of the stage-indexed commands (56-61 and 62-67 follow
 // their own order: vertex, pixel, geometry, hull, domain, compute).
 inline constexpr std::uint32_t kConstantCommandStages[6] = {0, 4, 3, 1, 2, 5};
