@@ -375,6 +375,12 @@ public:
     // ---- What tests and the recording side read.
     std::uint32_t GetDrawCount() const { return m_nDraws; }
     std::uint32_t GetDispatchCount() const { return m_nDispatches; }
+    // The counts of the last frame EndFrame closed, and the thread that
+    // replays the current frame (BeginFrame).
+    std::uint32_t GetLastFrameDrawCount() const { return m_nLastFrameDraws; }
+    std::uint32_t GetLastFrameScreenBatchCount() const { return m_nLastFrameScreenBatches; }
+    std::uint32_t GetLastFrameDispatchCount() const { return m_nLastFrameDispatches; }
+    std::uint32_t GetReplayThreadId() const { return m_nReplayThreadId; }
     std::uint32_t GetDirtyMask() const { return m_nDirty; }
     std::uint32_t GetConstantDirtyMask(std::uint32_t nStage) const
     {
@@ -401,6 +407,9 @@ protected:
     friend CDisplayListExecutor* CreateDeferredExecutor(CGraphicsDevice*, const ExecutorSettings*,
                                                         const DisplayListConfig*, bool);
     friend void DestroyGraphicsDevice(CGraphicsDevice*);
+    // The command replay (DisplayListCommands.cpp) reaches the frame, event
+    // and sampler state that has no setter of its own.
+    friend struct DisplayListReplay;
     void Destroy() override;
     void ReleaseShadows();
 
@@ -582,6 +591,12 @@ private:
     std::uint32_t m_nFanIndexVertices = 0;
 
     bool m_bVariantPass = false;
+    bool m_bFrameLocked = false; // BeginFrame took the lock; EndFrame releases it
+    bool m_bGpuEvents = false;   // GPU event markers on
+    std::uint32_t m_nReplayThreadId = 0;
+    std::uint32_t m_nLastFrameDraws = 0;
+    std::uint32_t m_nLastFrameScreenBatches = 0;
+    std::uint32_t m_nLastFrameDispatches = 0;
     std::uint32_t m_nDraws = 0;
     std::uint32_t m_nDispatches = 0;
 };

@@ -216,6 +216,7 @@ Result CRecordingGpuContext::GetData(CGpuQuery* q, void* d, std::uint32_t s, std
 int CRecordingGpuContext::BeginEvent(const char* n)
 {
     Note("BeginEvent");
+    m_lastEventName = n ? n : "";
     return m_pInner->BeginEvent(n);
 }
 int CRecordingGpuContext::EndEvent()

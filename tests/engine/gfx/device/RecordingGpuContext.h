@@ -23,6 +23,7 @@ public:
     host::gpu::PrimitiveTopology m_eLastTopology = host::gpu::PrimitiveTopology::Undefined;
     host::gpu::CGpuSampler* m_pLastSampler = nullptr;
     host::gpu::CGpuView* m_pLastView = nullptr;
+    std::string m_lastEventName;
     // The count of the last Draw or DrawIndexed.
     std::uint32_t m_nLastDrawCount = 0;
 
