@@ -8,7 +8,7 @@
 #include "engine/gfx/device/DisplayListCommands.h"
 #include "engine/gfx/device/DisplayListExecutor.h"
 #include "engine/gfx/device/GpuBuffers.h"
-#include "engine/gfx/device/PendingGpuCreation.h"
+#include "engine/gfx/device/ShaderObjects.h"
 
 #include <benchmark/benchmark.h>
 
