@@ -10,7 +10,7 @@
 #include "engine/gfx/device/ShaderArchive.h"
 #include "engine/gfx/device/ShaderOptions.h"
 #include "engine/platform/streams/MemoryStream.h"
-#include "tests/support/ShaderArchiveWriter.h"
+#include "tools/datawriters/ShaderArchiveWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +18,7 @@
 #include <vector>
 
 using namespace vexa;
-using namespace testsupport;
+using namespace datawriters;
 
 namespace {
 

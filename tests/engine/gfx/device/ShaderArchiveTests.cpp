@@ -8,7 +8,7 @@
 #include "engine/platform/files/FileService.h"
 #include "engine/platform/streams/MemoryStream.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
-#include "tests/support/ShaderArchiveWriter.h"
+#include "tools/datawriters/ShaderArchiveWriter.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@
 namespace {
 
 using namespace testsupport;
+using namespace datawriters;
 using vexa::ShaderArchive;
 
 constexpr std::uint32_t kMinusOne = 0xFFFFFFFFu;
