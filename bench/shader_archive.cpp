@@ -19,6 +19,7 @@
 
 using namespace vexa;
 using namespace datawriters;
+using namespace testsupport;
 
 namespace {
 
