@@ -26,7 +26,6 @@ namespace gfxtest {
 namespace {
 
 using namespace vexa;
-using host::gpu::Result;
 
 class VulkanArchiveTest : public VulkanDeviceFixture {
 protected:
@@ -129,13 +128,9 @@ TEST_F(VulkanArchiveTest, DemoArchiveDrawsTheColourOfItsParameter)
     constexpr std::uint32_t kTriangleStrip = 4;
     pExecutor->Draw(kTriangleStrip, 0, 4);
     pExecutor->PopRenderTargetSet(0);
-    m_pDevice->GetImmediateContext()->ClearState();
-    ASSERT_EQ(m_pDevice->GetSwapChain()->Present(0, 0), Result::Ok);
-    std::vector<std::uint8_t> pixels;
-    std::uint32_t nWidth = 0, nHeight = 0;
-    ASSERT_EQ(m_pDevice->GetSwapChain()->ReadPresentedImage(&pixels, &nWidth, &nHeight), Result::Ok);
-    ASSERT_EQ(nWidth, 320u);
-    ASSERT_EQ(nHeight, 180u);
+    const std::vector<std::uint8_t> pixels = PresentAndReadBack();
+    ASSERT_FALSE(pixels.empty());
+    constexpr std::uint32_t nWidth = 320;
 
     // The back buffer of the default mode is B8G8R8A8 with sRGB writes: it
     // holds the parameter's colour sRGB-encoded, each channel rounded to 8
