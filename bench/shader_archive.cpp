@@ -4,7 +4,7 @@
 //     and on lavapipe;
 //   - the best-match search of each option dimension over 64 records that
 //     none matches exactly, so every record is scored.
-// The archives come from the tests' archive writer.
+// The archives come from the data writers' archive writer.
 
 #include "bench/BenchGraphicsDevice.h"
 #include "engine/gfx/device/ShaderArchive.h"
