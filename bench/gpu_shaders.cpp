@@ -9,7 +9,7 @@
 #include "bench/BenchGpuDevice.h"
 #include "host/gpu/GpuDevice.h"
 #include "host/gpu/ShaderReflection.h"
-#include "tests/support/DxbcWriter.h"
+#include "tools/datawriters/DxbcWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +17,7 @@
 #include <string>
 
 using namespace host::gpu;
-using namespace testsupport;
+using namespace datawriters;
 
 namespace {
 

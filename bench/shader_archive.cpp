@@ -4,13 +4,13 @@
 //     and on lavapipe;
 //   - the best-match search of each option dimension over 64 records that
 //     none matches exactly, so every record is scored.
-// The archives come from the tests' archive writer.
+// The archives come from the data writers' archive writer.
 
 #include "bench/BenchGraphicsDevice.h"
 #include "engine/gfx/device/ShaderArchive.h"
 #include "engine/gfx/device/ShaderOptions.h"
 #include "engine/platform/streams/MemoryStream.h"
-#include "tests/support/ShaderArchiveWriter.h"
+#include "tools/datawriters/ShaderArchiveWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +18,7 @@
 #include <vector>
 
 using namespace vexa;
+using namespace datawriters;
 using namespace testsupport;
 
 namespace {

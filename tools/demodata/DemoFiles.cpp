@@ -9,6 +9,7 @@
 #include "tools/datawriters/XLTableWriter.h"
 #include "tools/demodata/DemoBehaviorTrees.h"
 #include "tools/demodata/DemoSystemDatabases.h"
+#include "tools/demodata/DemoShaders.h"
 #include "tools/demodata/DemoTextures.h"
 
 #include <array>
@@ -229,6 +230,7 @@ int WriteDemoDataFiles(const std::string& folder, const CGorvData& root, std::st
         {kGameMessageFilePath, BuildGameMessageFile()},
         {kDataMessageFilePath, BuildDataMessageFile()},
         {kTestCardTexturePath, BuildTestCardTexture()},
+        {kDemoShaderArchivePath, BuildDemoShaderArchive()},
     };
     for (const SFile& file : files) {
         const std::filesystem::path path = base / file.m_pszPath;

@@ -3,14 +3,14 @@
 // programs into a source file of byte arrays. Run once when a shader
 // changes; the output is checked in as engine/gfx/device/BuiltInShaderCode.cpp.
 
-#include "tests/support/DxbcWriter.h"
+#include "tools/datawriters/DxbcWriter.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-using namespace testsupport;
+using namespace datawriters;
 using host::gpu::ShaderStage;
 
 namespace {

@@ -528,14 +528,14 @@ TEST_P(GpuDrawTest, AnnotationsNestAndReachTheRecord)
 TEST_P(GpuDrawTest, DrawsThatCannotRunAreSkippedWithAReason)
 {
     // A vertex program that writes no COLOR, for a pixel program that reads it.
-    testsupport::CDxbcWriter positionOnly(ShaderStage::Vertex, 4, 0);
+    datawriters::CDxbcWriter positionOnly(ShaderStage::Vertex, 4, 0);
     positionOnly.Input({"POSITION", 0, 0, 3, 0, 0xF, 0xF});
     positionOnly.Output({"SV_Position", 0, 1, 3, 0, 0xF, 0});
     positionOnly.Program()
         .DclInput(0)
         .DclOutputSiv(0, 1)
-        .Op(testsupport::kOpMov, {testsupport::Dst(testsupport::kOperandOutput, 0),
-                                  testsupport::Src(testsupport::kOperandInput, 0)})
+        .Op(datawriters::kOpMov, {datawriters::Dst(datawriters::kOperandOutput, 0),
+                                  datawriters::Src(datawriters::kOperandInput, 0)})
         .Ret();
     GpuRef<CGpuShader> positionShader;
     ASSERT_EQ(device()->CreateShader(ShaderStage::Vertex, positionOnly.Build(), nullptr, &positionShader), Result::Ok);

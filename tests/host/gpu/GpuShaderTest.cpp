@@ -46,7 +46,7 @@ TEST_P(GpuShaderTest, RefusedProgramsSayWhy)
     std::vector<std::uint8_t> badChecksum = ConstantColorPixelProgram();
     badChecksum[4] ^= 0x01;
     // A program with an instruction the translator does not know.
-    testsupport::CDxbcWriter unknown(ShaderStage::Pixel, 4, 0);
+    datawriters::CDxbcWriter unknown(ShaderStage::Pixel, 4, 0);
     unknown.Output({"SV_Target", 0, 64, 3, 0, 0xF, 0});
     unknown.Program().DclOutput(0).Token(0x010007F0).Ret();
 

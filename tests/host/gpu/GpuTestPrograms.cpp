@@ -8,6 +8,7 @@
 
 namespace gputest {
 
+using namespace datawriters;
 using namespace testsupport;
 using host::gpu::ShaderStage;
 

@@ -1,7 +1,7 @@
 #pragma once
 // Small shader programs for the GPU layer's tests, assembled as DXBC by the
 // test writer, and the SPIR-V fixture compiled from tests/data/gpu.
-#include "tests/support/DxbcWriter.h"
+#include "tools/datawriters/DxbcWriter.h"
 
 #include <cstdint>
 #include <vector>

@@ -13,6 +13,7 @@
 #include "tests/support/TempFolder.h"
 #include "tools/demodata/DemoBehaviorTrees.h"
 #include "tools/demodata/DemoFiles.h"
+#include "tools/demodata/DemoShaders.h"
 #include "tools/demodata/DemoWorld.h"
 
 #include <gtest/gtest.h>
@@ -194,7 +195,8 @@ TEST_F(DemoFiles, WrittenSetLoadsThroughTheGameLoaders)
     std::string failed;
     ASSERT_EQ(WriteDemoDataFiles(folder.Path().string(), Root(), &failed), kWriteOk) << failed;
     for (const char* pszPath : {kMapFilePath, kExperienceFilePath, kOpeningCameraFilePath, kAiTreeFilePath,
-                                kAiScriptFilePath, kGameMessageFilePath, kDataMessageFilePath})
+                                kAiScriptFilePath, kGameMessageFilePath, kDataMessageFilePath,
+                                kDemoShaderArchivePath})
         EXPECT_TRUE(std::filesystem::is_regular_file(folder / pszPath)) << pszPath;
     EXPECT_TRUE(std::filesystem::is_directory(folder / "0010_JP"));
     const std::string map = testsupport::CTempFolder::ReadFile(folder / kMapFilePath);

@@ -5,11 +5,13 @@
 #include "engine/gfx/device/ShaderArchive.h"
 
 #include "engine/gfx/device/ShaderOptions.h"
+#include "engine/gfx/device/ShaderParameterBinding.h"
 #include "engine/platform/files/FileService.h"
 #include "engine/platform/streams/MemoryStream.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
-#include "tests/support/ShaderArchiveWriter.h"
 #include "tests/support/TempFolder.h"
+#include "tools/datawriters/ShaderArchiveWriter.h"
+#include "tools/demodata/DemoShaders.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 namespace {
 
 using namespace testsupport;
+using namespace datawriters;
 using vexa::ShaderArchive;
 
 constexpr std::uint32_t kMinusOne = 0xFFFFFFFFu;
@@ -545,6 +548,44 @@ TEST(ShaderArchiveCount, EntriesPerCombinationTimesEveryValueCountOfAtLeastOne)
         std::memcpy(header + 72, c.counts, sizeof(c.counts));
         EXPECT_EQ(vexa::CountShaderProgramEntries(header), c.entries);
     }
+}
+
+
+// The demo data's archive: stored as "_S2V" "3000", one entry for the
+// all-zero options whose vertex and pixel programs load in table mode, the
+// pixel program reading the colour parameter from slot 0, offset 0.
+TEST_F(ShaderArchivePrograms, DemoArchiveHoldsOneEntryWithAConstantColourProgram)
+{
+    const std::vector<std::uint8_t> bytes = demodata::BuildDemoShaderArchive();
+    ASSERT_GE(bytes.size(), 256u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), 8), "_S2V3000");
+    ShaderArchive* const pArchive = Load(bytes, true);
+    ASSERT_NE(pArchive, nullptr);
+    EXPECT_TRUE(pArchive->IsTableMode());
+    EXPECT_EQ(pArchive->EntryCount(), 1u);
+    const std::uint32_t anOptions[vexa::kOptionDimensionCount] = {};
+    EXPECT_EQ(vexa::ComputeProgramEntryIndex(pArchive, anOptions, 0), 0u);
+    const vexa::ShaderProgramEntry entry = pArchive->ReadEntry(0);
+    EXPECT_EQ(entry.m_nVertex, 0);
+    EXPECT_EQ(entry.m_nPixel, 0);
+    for (std::uint32_t s : {2u, 3u, 4u, 5u}) EXPECT_EQ(entry.StageIndex(s), -1) << s;
+    EXPECT_EQ(pArchive->BlockRecordCount(pArchive->Image() + entry.m_nBindingBlock), 0u);
+
+    vexa::ArchiveProgram* const pPixel = vexa::GetArchivePixelProgram(pArchive, m_pDevice, entry.m_nPixel);
+    ASSERT_NE(pPixel, nullptr);
+    const vexa::ShaderParameterDescriptor descriptors[] = {
+        {demodata::kDemoColourParameter, 1u << vexa::kParameterStagePixel, vexa::kParameterTypeFloat4, 0, 0}};
+    const vexa::ShaderParameterNameTable names{nullptr, 0, 1, descriptors};
+    std::vector<std::uint64_t> memory(vexa::ShaderParameterBlockSize(&names) / 8 + 2);
+    auto* const pBlock = reinterpret_cast<vexa::ShaderParameterBlock*>(memory.data());
+    ASSERT_TRUE(vexa::InitShaderParameterBlock(pBlock, &names));
+    vexa::ProgramRegisterTable registers;
+    registers.m_nCapacity = 1;
+    ASSERT_TRUE(vexa::AppendProgramRegisterRecords(&registers, *pBlock, vexa::kParameterStagePixel, *pPixel));
+    ASSERT_EQ(registers.RecordCount(), 1u);
+    EXPECT_EQ(registers.m_records[0].m_nArrayLocation, vexa::PackConstantLocation(0, 0, 1));
+    pPixel->Release();
+    pArchive->Release();
 }
 
 } // namespace

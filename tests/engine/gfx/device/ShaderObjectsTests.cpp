@@ -6,7 +6,7 @@
 #include "engine/gfx/device/ShaderObjects.h"
 #include "engine/gfx/device/VertexDeclarations.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
-#include "tests/support/DxbcWriter.h"
+#include "tools/datawriters/DxbcWriter.h"
 
 #include <atomic>
 #include <string>
@@ -20,9 +20,9 @@ namespace {
 using namespace vexa;
 using host::gpu::Result;
 using host::gpu::ShaderStage;
-using testsupport::CDxbcWriter;
-using testsupport::DxbcConstantBuffer;
-using testsupport::DxbcVariable;
+using datawriters::CDxbcWriter;
+using datawriters::DxbcConstantBuffer;
+using datawriters::DxbcVariable;
 
 constexpr std::uint32_t kFloat = 3;
 constexpr std::uint32_t kPosition = 1;
@@ -39,6 +39,7 @@ DxbcVariable Float4(const char* pszName, std::uint32_t nOffset, std::uint16_t nE
 CDxbcWriter StageWriter(ShaderStage eStage, bool bTexCoord = false)
 {
     using namespace testsupport;
+    using namespace datawriters;
     CDxbcWriter w(eStage, 5, 0);
     switch (eStage) {
     case ShaderStage::Vertex:

@@ -8,7 +8,7 @@
 #include "engine/gfx/shaders/PendingShaderBase.h"
 #include "engine/platform/streams/MemoryStream.h"
 #include "tests/support/CountingAllocator.h"
-#include "tests/support/ShaderArchiveWriter.h"
+#include "tools/datawriters/ShaderArchiveWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 namespace {
 
 using namespace testsupport;
+using namespace datawriters;
 using vexa::ShaderArchive;
 
 template <class T> std::vector<std::uint8_t> Bytes(const T& value)

@@ -6,7 +6,7 @@
 #include "engine/gfx/device/ShaderObjects.h"
 #include "engine/gfx/device/ShaderParameterBinding.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
-#include "tests/support/DxbcWriter.h"
+#include "tools/datawriters/DxbcWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -658,6 +658,7 @@ class ParameterProgramTest : public gfxtest::DeviceTest {};
 TEST_F(ParameterProgramTest, ProgramRecordsComeFromItsNamedConstants)
 {
     using namespace testsupport;
+    using namespace datawriters;
     CGraphicsDevice* pDevice = CreateInitialised();
     ASSERT_NE(pDevice, nullptr);
     CDxbcWriter w(host::gpu::ShaderStage::Pixel, 5, 0);

@@ -8,7 +8,7 @@
 #include "engine/gfx/device/VertexDeclarations.h"
 #include "host/gpu/HeadlessGpu.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
-#include "tests/support/DxbcWriter.h"
+#include "tools/datawriters/DxbcWriter.h"
 
 #include <atomic>
 #include <cstring>
@@ -23,8 +23,8 @@ using namespace vexa;
 using host::gpu::Format;
 using host::gpu::GpuCall;
 using host::gpu::ShaderStage;
-using testsupport::CDxbcWriter;
-using testsupport::DxbcSignatureElement;
+using datawriters::CDxbcWriter;
+using datawriters::DxbcSignatureElement;
 
 constexpr std::uint32_t kFloat = 3;
 constexpr std::uint32_t kPositionValue = 1;
@@ -94,6 +94,7 @@ TEST(VertexElementFormatTest, EngineCodesReadTheirGpuFormats)
 std::vector<std::uint8_t> VertexProgram(std::initializer_list<DxbcSignatureElement> inputs)
 {
     using namespace testsupport;
+    using namespace datawriters;
     CDxbcWriter w(ShaderStage::Vertex, 5, 0);
     for (const DxbcSignatureElement& input : inputs) w.Input(input);
     w.Output({"SV_Position", 0, kPositionValue, kFloat, 0, 0xF, 0});

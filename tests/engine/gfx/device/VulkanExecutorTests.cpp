@@ -17,7 +17,6 @@ namespace {
 
 using namespace vexa;
 using host::gpu::GpuRef;
-using host::gpu::Result;
 
 using VulkanExecutorTest = VulkanDeviceFixture;
 
@@ -58,13 +57,9 @@ TEST_F(VulkanExecutorTest, DrawsScreenPrimitivesIntoTheBackBuffer)
     pExecutor->LeaveScreenMode();
     pExecutor->PopRenderTargetSet(0);
     EXPECT_EQ(pExecutor->GetScreenBatchCount(), 4u);
-    m_pDevice->GetImmediateContext()->ClearState();
-    ASSERT_EQ(m_pDevice->GetSwapChain()->Present(0, 0), Result::Ok);
-    std::vector<std::uint8_t> pixels;
-    std::uint32_t nWidth = 0, nHeight = 0;
-    ASSERT_EQ(m_pDevice->GetSwapChain()->ReadPresentedImage(&pixels, &nWidth, &nHeight), Result::Ok);
-    ASSERT_EQ(nWidth, 320u);
-    ASSERT_EQ(nHeight, 180u);
+    const std::vector<std::uint8_t> pixels = PresentAndReadBack();
+    ASSERT_FALSE(pixels.empty());
+    constexpr std::uint32_t nWidth = 320;
 
     // The expected B, G, R bytes of the B8G8R8A8 back buffer, within 2/255.
     struct Probe {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace gfxtest {
 
@@ -67,6 +68,22 @@ protected:
             vexa::UnmapTexture(pTexture, 0);
         }
         return pTexture;
+    }
+
+    // Presents the back buffer and reads it back: 320 x 180 B8G8R8A8 pixels
+    // (empty, and a failed test, when any step fails). The immediate
+    // context's state is cleared first, as at the end of a frame.
+    std::vector<std::uint8_t> PresentAndReadBack()
+    {
+        m_pDevice->GetImmediateContext()->ClearState();
+        std::vector<std::uint8_t> pixels;
+        std::uint32_t nWidth = 0, nHeight = 0;
+        EXPECT_EQ(m_pDevice->GetSwapChain()->Present(0, 0), host::gpu::Result::Ok);
+        EXPECT_EQ(m_pDevice->GetSwapChain()->ReadPresentedImage(&pixels, &nWidth, &nHeight), host::gpu::Result::Ok);
+        EXPECT_EQ(nWidth, 320u);
+        EXPECT_EQ(nHeight, 180u);
+        if (nWidth != 320 || nHeight != 180 || pixels.size() != std::size_t{320} * 180 * 4) pixels.clear();
+        return pixels;
     }
 
     vexa::CGraphicsDevice* m_pDevice = nullptr;

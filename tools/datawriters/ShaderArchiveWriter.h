@@ -1,5 +1,5 @@
 #pragma once
-// Writes shader archives in their stored forms for tests: "_S2V" "1000"
+// Writes shader archives in their stored forms, for tests and the demo data: "_S2V" "1000"
 // (220-byte header), "2000" (232), "3000" (256) and "LHSP" "7110" (184, with
 // 8-byte program entries). The body holds, in this order, the option tables
 // of dimensions 1 to 6, the option-7 default block, the program entry
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace datawriters {
 
 enum class EShaderArchiveForm { kS2V1000, kS2V2000, kS2V3000, kLHSP7110 };
 
@@ -98,4 +98,4 @@ std::vector<std::uint8_t> ArchiveTestProgram(EArchiveWriterStage stage, std::uin
 std::uint32_t ArchiveWord(const std::vector<std::uint8_t>& bytes, std::size_t offset);
 void PatchArchiveWord(std::vector<std::uint8_t>* bytes, std::size_t offset, std::uint32_t value);
 
-} // namespace testsupport
+} // namespace datawriters

@@ -1,6 +1,6 @@
 #pragma once
-// Builds DXBC shader containers for tests, without any compiler: the
-// container with its checksum (the MD5 variant with the container's own
+// Builds DXBC shader containers, for tests, the demo data and the built-in
+// shaders, without any compiler: the container with its checksum (the MD5 variant with the container's own
 // padding, which translators check), the ISGN / OSGN / OSG5 / PCSG
 // signatures, the RDEF resource definitions, and a SHDR / SHEX program from
 // a small instruction subset written as builder calls:
@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace datawriters {
 
 // Opcodes of the subset.
 enum DxbcOpcode : std::uint32_t {
@@ -175,4 +175,4 @@ private:
 // The container checksum over bytes 20 onwards, written at bytes 4-19.
 void WriteDxbcChecksum(std::vector<std::uint8_t>* container);
 
-}  // namespace testsupport
+}  // namespace datawriters

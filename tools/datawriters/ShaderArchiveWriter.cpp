@@ -1,10 +1,10 @@
-#include "tests/support/ShaderArchiveWriter.h"
+#include "tools/datawriters/ShaderArchiveWriter.h"
 
-#include "tests/support/DxbcWriter.h"
+#include "tools/datawriters/DxbcWriter.h"
 
 #include <cstring>
 
-namespace testsupport {
+namespace datawriters {
 
 namespace {
 
@@ -248,4 +248,4 @@ void PatchArchiveWord(std::vector<std::uint8_t>* bytes, std::size_t offset, std:
     Put32(*bytes, offset, value);
 }
 
-} // namespace testsupport
+} // namespace datawriters

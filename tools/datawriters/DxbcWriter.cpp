@@ -1,8 +1,8 @@
-#include "tests/support/DxbcWriter.h"
+#include "tools/datawriters/DxbcWriter.h"
 
 #include <cstring>
 
-namespace testsupport {
+namespace datawriters {
 
 using host::gpu::MakeFourCC;
 using host::gpu::ShaderStage;
@@ -471,4 +471,4 @@ std::vector<std::uint8_t> CDxbcWriter::Build() const
     return container;
 }
 
-}  // namespace testsupport
+}  // namespace datawriters
