@@ -33,6 +33,14 @@ struct Vec4 {
     float x = 0.0f, y = 0.0f, z = 0.0f, w = 0.0f;
 };
 
+// The colour of the view's first directional light; zero without one.
+SVector4 SunColour(const ViewParameterBlock* pView)
+{
+    if (pView && pView->m_pDirectionalLights && pView->m_anLightCounts[kLightKindDirectional] > 0)
+        return pView->m_pDirectionalLights[0].m_colour;
+    return {0.0f, 0.0f, 0.0f, 0.0f};
+}
+
 Vec4 Mode7Vector(const FogRecord& R)
 {
     const float d = std::max(R.m_fMiddle, kFogEpsilon);
@@ -137,9 +145,7 @@ void ShaderSharedContext::ComputeScatterConstantsMode7()
 {
     const FogRecord& R = m_fogRecord;
     const ViewParameterBlock* const pView = m_pViewParameters;
-    SVector4 L{};
-    if (pView && pView->m_pDirectionalLights && pView->m_anLightCounts[kLightKindDirectional] > 0)
-        L = pView->m_pDirectionalLights[0].m_colour;
+    const SVector4 L = SunColour(pView);
     const float afL[3] = {L.x, L.y, L.z};
     const float g = R.m_fAsymmetry, s = R.m_fScatterScale;
     float S[16];
@@ -163,9 +169,7 @@ void ShaderSharedContext::ComputeScatterConstantsMode4()
 {
     const FogRecord& R = m_fogRecord;
     const ViewParameterBlock* const pView = m_pViewParameters;
-    SVector4 L{};
-    if (pView && pView->m_pDirectionalLights && pView->m_anLightCounts[kLightKindDirectional] > 0)
-        L = pView->m_pDirectionalLights[0].m_colour;
+    const SVector4 L = SunColour(pView);
     SVector4 A{};
     if (m_bAmbientForScatter) {
         if (pView) {
