@@ -453,17 +453,6 @@ void ShaderSharedContext::SetTextureBlendTable(const MaterialTextureList& list)
     std::memcpy(m_data.m_avTexBlend, afBlend, std::size_t{nElements} * 16);
 }
 
-// pending: the scattering constants of fog modes 4 and 7 (the view's fog
-// record, sun and hemisphere lights into the Scat rows) come with the fog
-// and scattering constants; until then a pending mode commits the Scat
-// data as it stands.
-void ShaderSharedContext::ComputeScatterConstantsMode4()
-{
-}
-void ShaderSharedContext::ComputeScatterConstantsMode7()
-{
-}
-
 // ---- Helpers -------------------------------------------------------------------------
 
 void MarkConstantRowRange(ShaderParameterBlock* pBlock, std::int32_t nRow, std::uint32_t nFirst,

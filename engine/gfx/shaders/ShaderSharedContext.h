@@ -20,7 +20,7 @@
 #include "engine/gfx/device/ShaderParameterBlocks.h"
 #include "engine/gfx/shaders/CameraRecord.h"
 #include "engine/gfx/shaders/MaterialTextureList.h"
-#include "engine/gfx/shaders/PendingViewParameters.h"
+#include "engine/gfx/shaders/ViewParameters.h"
 #include "engine/platform/context/Resource.h"
 
 #include <cstddef>
@@ -204,6 +204,60 @@ public:
     void SetScatterPending(bool bPending) { m_bScatterPending = bPending; }
     void SetFogMode(std::uint32_t nMode) { m_nFogMode = nMode; }
 
+    // ---- View parameters and lights ----
+    // Makes the block the current view parameters and the occlusion source
+    // (or clears the occlusion source), then applies it.
+    void SetViewParameterBlock(ViewParameterBlock* pView);
+    void SetViewParameterBlockNoOcclusion(ViewParameterBlock* pView);
+    // Lights, ambient colour, camera (vEye, vCamD, mW2P, mWV) and fog of the
+    // current view into the shared rows. A camera with far equal to near is
+    // refused with a logged error and leaves the camera rows as they were.
+    void ApplyViewParameterBlock();
+    // The view's array of a kind into its light-buffer row, the range of
+    // lights [first, first + count) marked changed, the count constant set.
+    void BindDirectionalLights(std::uint32_t nFirst, std::uint32_t nCount);
+    void BindPointLights(std::uint32_t nFirst, std::uint32_t nCount);
+    void BindSpotLights(std::uint32_t nFirst, std::uint32_t nCount);
+    void BindHemisphereLights(std::uint32_t nFirst, std::uint32_t nCount);
+    // Lights appended after the view's own of that kind.
+    void SetExtraDirectionalLights(std::uint32_t nCount, const DirectionalLightRecord* pLights);
+    void SetExtraPointLights(std::uint32_t nCount, const PointLightRecord* pLights);
+    void SetExtraSpotLights(std::uint32_t nCount, const SpotLightRecord* pLights);
+    // The light kind whose count constant is one less (0 none, 1
+    // directional, 2 point, 3 spot; 4 counts as 0).
+    void SetExcludedLightKind(std::uint32_t nKind);
+    // mWV = the transpose of the matrix.
+    void SetViewMatrix(const SMatrix44& matrix);
+    ViewParameterBlock* GetOcclusionSource() const { return m_pOcclusionSource; }
+    const void* GetExtraLights(std::uint32_t nKind) const
+    {
+        return nKind < kLightKindCount ? m_apExtraLights[nKind] : nullptr;
+    }
+    std::uint32_t GetExcludedLightKind() const { return m_nExcludedLightKind; }
+    void SetPackedLightCounts(std::uint32_t nPacked) { m_nPackedLightCounts = nPacked; }
+
+    // ---- Fog, scattering, shadow mode and fade plane ----
+    // fog, cFog (and the three-point constants or the Scat rows where the
+    // mode asks) from the record and the context's fog mode and formula
+    // variant.
+    void SetFogParameters(const FogRecord& record);
+    // bSM, and for a soft-shadow mode nSSLoop and the jitter step, from the
+    // shadow mode.
+    void CommitModeConstants();
+    // sdplane from the fade distances, mW2P and the first mW2S.
+    void UpdateDistanceFadePlane();
+    const FogRecord& GetFogRecord() const { return m_fogRecord; }
+    void SetFogFormulaVariant(std::uint32_t nVariant) { m_nFogFormulaVariant = nVariant; }
+    void SetFogEnabled(bool bEnabled) { m_bFogEnabled = bEnabled; }
+    void SetAmbientForScatter(bool bAmbient) { m_bAmbientForScatter = bAmbient; }
+    std::uint32_t GetShadowMode() const { return m_nShadowMode; }
+    void SetShadowMode(std::uint32_t nMode) { m_nShadowMode = nMode; }
+    void SetFadeDistances(float fStart, float fEnd)
+    {
+        m_fFadeStart = fStart;
+        m_fFadeEnd = fEnd;
+    }
+
     // Extra lights of the four kinds (directional, point, spot, hemisphere)
     // added to the view's.
     std::uint32_t m_anExtraLightCounts[kLightKindCount] = {};
@@ -228,6 +282,12 @@ private:
     // Mode-specific scattering constants, at the next commit after a change.
     void ComputeScatterConstantsMode4();
     void ComputeScatterConstantsMode7();
+    // The count constant of a light kind from the view's and extra counts.
+    void SetLightCountConstant(std::uint32_t nKind);
+    void BindLights(std::uint32_t nKind, std::uint32_t nFirst, std::uint32_t nCount);
+    void SetExtraLights(std::uint32_t nKind, std::uint32_t nCount, const void* pLights);
+    // Scat from the four float4 given, marked dirty whole.
+    void WriteScatterRows(const float (&afRows)[16]);
 
     template <std::size_t N> struct alignas(16) PlainStorage {
         union {
@@ -266,6 +326,7 @@ private:
     std::uint32_t m_nMaterialSourceBits = 0;
     std::uint32_t m_nPackedLightCounts = 0;
     std::uint16_t m_anBlendModePairs[8][2] = {};
+    FogRecord m_fogRecord{};
     S_CAMERA m_defaultCamera{};
     ViewParameterBlock m_defaultView{};
     PlainStorage<kTransformRows> m_transform;

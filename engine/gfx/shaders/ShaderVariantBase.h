@@ -1,0 +1,66 @@
+#pragma once
+// The base of the standard-shader variants that pair with a shadow-map
+// object (the shadow-casting and depth-writing material shaders among
+// them). The shader holds a counted reference to an object of a shadow-map
+// family; when bound, the shared context takes the parameter block of the
+// family's current object in place of the held object's, while the shader
+// itself keeps the held object's block. Working word 1 follows the current
+// object's target format class. Archives from version "2000" on are
+// accepted.
+
+#include "engine/gfx/shaders/PendingShaderBase.h"
+#include "engine/gfx/shaders/PendingShadowMapObject.h"
+
+#include <cstdint>
+
+namespace vexa {
+
+// State bit set at construction: texture slots are collected with decoding
+// and the material texture list is not validated.
+inline constexpr std::uint32_t kShaderStateDecodeTextureSlots = 0x2;
+// State bit: a working-block word changed since the parameter set was last
+// chosen.
+inline constexpr std::uint32_t kShaderStateWorkingChanged = 0x20;
+
+class CShaderVariantBase : public CShader {
+public:
+    CShaderVariantBase();
+
+    // Family's current object: none fails. Binds with that object's block
+    // taking the held object's place for the context, then applies program
+    // entry 0; a failure there clears the context's option block.
+    bool Bind() override;
+    // Archives above version "1000".
+    bool Initialize() override;
+    // Word 0 both zero or both non-zero, word 1 equal, and word 2 equal
+    // when word 0 is non-zero.
+    bool MatchParameterSet(const std::uint32_t* pSet, const std::uint32_t* pWorking) const override;
+    // The shader, then one reference of the held object.
+    void DeleteThis() override;
+
+    ShadowMapObject* GetHeldObject() const { return m_pHeldObject; }
+    // Stores a working-block word, raising the working-changed bit only on
+    // a change.
+    void SetWorkingWord(std::uint32_t nWord, std::uint32_t nValue);
+
+private:
+    friend void SetShaderFeatureChain(CShaderVariantBase& shader, ShadowMapObject* pObject);
+    friend void SetShaderShadowObject(CShaderVariantBase& shader, ShadowMapObject* pObject);
+    // Detaches the shader from the context when it is current, binding no
+    // program on any stage.
+    void DetachFromContext();
+
+    ShadowMapObject* m_pHeldObject = nullptr;
+};
+
+// Makes the object the held object with one more reference. Meant once on
+// a fresh shader; an object held before is released rather than leaked.
+void SetShaderFeatureChain(CShaderVariantBase& shader, ShadowMapObject* pObject);
+// Replaces the held object (none allowed), taking its parameter block in
+// the place of the previous object's. The shader keeps one reference of the
+// object it holds.
+void SetShaderShadowObject(CShaderVariantBase& shader, ShadowMapObject* pObject);
+// True when the archive's version word is above that of "1000".
+bool IsResourceVersionAbove1000(std::uint32_t nVersionWord);
+
+} // namespace vexa
