@@ -7,7 +7,7 @@
 #include "engine/gfx/shaders/ShaderVariantBase.h"
 #include "engine/platform/streams/MemoryStream.h"
 #include "tests/engine/gfx/shaders/SharedContextTestSupport.h"
-#include "tests/support/ShaderArchiveWriter.h"
+#include "tools/datawriters/ShaderArchiveWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 namespace {
 
 using namespace vexa;
-using testsupport::EShaderArchiveForm;
+using datawriters::EShaderArchiveForm;
 
 class ShaderVariantBaseTest : public gfxtest::SharedContextFixture {
 protected:
@@ -58,17 +58,17 @@ protected:
     {
         // Two dimension-2 options over two entries a combination, one
         // binding block, one vertex and one pixel program.
-        testsupport::CShaderArchiveWriter w;
+        datawriters::CShaderArchiveWriter w;
         w.m_form = form;
         w.m_nEntriesPerCombination = 2;
         w.m_optionRecords[1] = {{0x10, 0, 0, 0}, {0x11, 0, 0, 0}};
         w.m_blocks.push_back({1, {{3, 5, 2, 7, "cDiff"}}});
         w.m_entries = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
         if (form == EShaderArchiveForm::kS2V1000)
-            for (testsupport::ArchiveEntry& entry : w.m_entries) entry.m_nCompute = 0;
-        w.m_programs[testsupport::kVertex].push_back(
-            testsupport::ArchiveTestProgram(testsupport::kVertex, 0));
-        w.m_programs[testsupport::kPixel].push_back(testsupport::ArchiveTestProgram(testsupport::kPixel, 0));
+            for (datawriters::ArchiveEntry& entry : w.m_entries) entry.m_nCompute = 0;
+        w.m_programs[datawriters::kVertex].push_back(
+            datawriters::ArchiveTestProgram(datawriters::kVertex, 0));
+        w.m_programs[datawriters::kPixel].push_back(datawriters::ArchiveTestProgram(datawriters::kPixel, 0));
         const std::vector<std::uint8_t> bytes = w.Build();
         CMemoryInputStream stream;
         stream.Open(bytes.data(), 0, bytes.size());
