@@ -142,6 +142,19 @@ TEST_F(FrameTimingTest, BeginOpensTheDisjointQueryAndEndsTheBeginStamp)
     EXPECT_EQ(calls[1], "End");
 }
 
+TEST_F(FrameTimingTest, EveryExecutorOfTheChainMovesToItsNextSlot)
+{
+    CDisplayListExecutor* const pLinked = CreateDeferredExecutor(m_pDevice, nullptr, nullptr, false);
+    CDisplayListExecutor* const pUnlinked = CreateDeferredExecutor(m_pDevice, nullptr, nullptr, true);
+    ASSERT_NE(pLinked, nullptr);
+    ASSERT_NE(pUnlinked, nullptr);
+    for (std::uint32_t nFrame = 1; nFrame <= 5; ++nFrame) RunFrame(nFrame);
+    EXPECT_EQ(m_pDevice->GetFrameSlot(), 1u);
+    EXPECT_EQ(pLinked->GetFrameSlot(), 1u);
+    EXPECT_EQ(pUnlinked->GetFrameSlot(), 0u); // not in the chain
+    ReleaseLocked(pUnlinked);
+}
+
 // The executor tables, filled by CollectGpuFrameTiming for the slot it
 // moves to, in a clean, a disjoint and an unreadable frame.
 struct ExecutorCase {
