@@ -104,11 +104,9 @@ TEST_F(VulkanDebugTextTest, TwentyCharactersShowTheirGlyphs)
     ASSERT_TRUE(ReplayDisplayListSegment(*pExecutor, words.data(), cursor.m_pNext));
     pExecutor->LeaveScreenMode();
     pExecutor->PopRenderTargetSet(0);
-    m_pDevice->GetImmediateContext()->ClearState();
-    ASSERT_EQ(m_pDevice->GetSwapChain()->Present(0, 0), Result::Ok);
     std::vector<std::uint8_t> pixels;
     std::uint32_t nWidth = 0, nHeight = 0;
-    ASSERT_EQ(m_pDevice->GetSwapChain()->ReadPresentedImage(&pixels, &nWidth, &nHeight), Result::Ok);
+    ASSERT_TRUE(PresentAndReadBack(&pixels, &nWidth, &nHeight));
     ASSERT_EQ(nWidth, 320u);
 
     // B8G8R8A8 sRGB back buffer: each cell's centre holds its glyph's colour.

@@ -58,11 +58,9 @@ TEST_F(VulkanExecutorTest, DrawsScreenPrimitivesIntoTheBackBuffer)
     pExecutor->LeaveScreenMode();
     pExecutor->PopRenderTargetSet(0);
     EXPECT_EQ(pExecutor->GetScreenBatchCount(), 4u);
-    m_pDevice->GetImmediateContext()->ClearState();
-    ASSERT_EQ(m_pDevice->GetSwapChain()->Present(0, 0), Result::Ok);
     std::vector<std::uint8_t> pixels;
     std::uint32_t nWidth = 0, nHeight = 0;
-    ASSERT_EQ(m_pDevice->GetSwapChain()->ReadPresentedImage(&pixels, &nWidth, &nHeight), Result::Ok);
+    ASSERT_TRUE(PresentAndReadBack(&pixels, &nWidth, &nHeight));
     ASSERT_EQ(nWidth, 320u);
     ASSERT_EQ(nHeight, 180u);
 

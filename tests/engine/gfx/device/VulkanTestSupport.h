@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace gfxtest {
 
@@ -67,6 +68,20 @@ protected:
             vexa::UnmapTexture(pTexture, 0);
         }
         return pTexture;
+    }
+
+    // Clears the immediate context's state, presents the back buffer and
+    // reads the presented image back (B8G8R8A8, rows of width x 4 bytes);
+    // false, with a failed test, when either step fails.
+    bool PresentAndReadBack(std::vector<std::uint8_t>* pPixels, std::uint32_t* pnWidth, std::uint32_t* pnHeight)
+    {
+        m_pDevice->GetImmediateContext()->ClearState();
+        const host::gpu::Result presented = m_pDevice->GetSwapChain()->Present(0, 0);
+        EXPECT_EQ(presented, host::gpu::Result::Ok);
+        if (presented != host::gpu::Result::Ok) return false;
+        const host::gpu::Result read = m_pDevice->GetSwapChain()->ReadPresentedImage(pPixels, pnWidth, pnHeight);
+        EXPECT_EQ(read, host::gpu::Result::Ok);
+        return read == host::gpu::Result::Ok;
     }
 
     vexa::CGraphicsDevice* m_pDevice = nullptr;
