@@ -611,6 +611,10 @@ public:
     virtual std::uint64_t LiveObjectCount() = 0;
     // Messages of the validation layer (Vulkan with validation on).
     virtual std::vector<std::string> ValidationMessages() const = 0;
+    // Whether the contexts' annotations reach a graphics debugger (Vulkan:
+    // the loader has the debug-utils extension; headless: they are
+    // recorded). Without them BeginEvent and EndEvent still count.
+    virtual bool HasDebugLabels() const { return true; }
 };
 
 // Creates a device of the asked back-end. Vulkan fails with Result::Fail when

@@ -391,6 +391,7 @@ public:
         std::lock_guard<std::mutex> lock(m_messageLock);
         return m_messages;
     }
+    bool HasDebugLabels() const override { return m_bLabels; }
 
     // One lock serialises everything that records commands or touches the
     // batches: creation may come from loader threads while the immediate

@@ -32,6 +32,7 @@
 #include "host/gpu/GpuDevice.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vexa {
@@ -58,6 +59,13 @@ struct DisplayListConfig {
     std::uint8_t m_nImmediateReplay = 0; // byte 41: replay on the recording thread
     std::uint8_t m_nReserved = 0;
     std::uint32_t m_nReserved2 = 0;
+};
+
+// The per-frame-slot timestamp and pipeline-statistics queries of an
+// executor and their collected results (GpuFrameTiming.h).
+struct ExecutorQueryTables;
+struct ExecutorQueryTablesDeleter {
+    void operator()(ExecutorQueryTables* pTables) const;
 };
 
 // The executor settings: render-target set count and the four state-cache
@@ -401,8 +409,14 @@ public:
     std::uint32_t GetCachedTopology() const { return m_nTopologyCode; }
     std::uint32_t GetDrawMode() const { return m_nDrawMode; }
     std::size_t GetCachedStateCount(EStateCache eCache) const;
+    // The frame slot whose queries the executor issues, and its query
+    // tables (null: none; the render executor has none).
+    std::uint32_t GetFrameSlot() const { return m_nFrameSlot; }
+    ExecutorQueryTables* GetQueryTables() const { return m_queryTables.get(); }
+    void SetQueryTables(ExecutorQueryTables* pTables) { m_queryTables.reset(pTables); }
 
 protected:
+    friend void CollectGpuFrameTiming(CGraphicsDevice*);
     friend class CGraphicsDevice;
     friend CDisplayListExecutor* CreateDeferredExecutor(CGraphicsDevice*, const ExecutorSettings*,
                                                         const DisplayListConfig*, bool);
@@ -599,6 +613,8 @@ private:
     std::uint32_t m_nLastFrameDispatches = 0;
     std::uint32_t m_nDraws = 0;
     std::uint32_t m_nDispatches = 0;
+    std::uint32_t m_nFrameSlot = 0;
+    std::unique_ptr<ExecutorQueryTables, ExecutorQueryTablesDeleter> m_queryTables;
 };
 
 } // namespace vexa

@@ -664,8 +664,14 @@ bool InitializeGraphicsDevice(CGraphicsDevice* pDevice, const DisplayMode* pMode
                 pDevice->Report(pGpu->CreateQuery(host::gpu::QueryKind::Timestamp, &set.m_frameEnd)) ||
                 pDevice->Report(pGpu->CreateQuery(host::gpu::QueryKind::TimestampDisjoint, &set.m_disjoint)))
                 return false;
+            SetDebugObjectNameFormatted(set.m_frameBegin.Get(), "Query[%d].Begin", static_cast<int>(i));
+            SetDebugObjectNameFormatted(set.m_frameEnd.Get(), "Query[%d].End", static_cast<int>(i));
+            SetDebugObjectNameFormatted(set.m_disjoint.Get(), "Query[%d].Disjoint", static_cast<int>(i));
         }
     }
+    // A new ring starts at its first set, with nothing read yet.
+    pDevice->m_nCurrentTimingSet = 0;
+    pDevice->m_lastFrameTimes = GpuFrameTimes();
     if (!pDevice->CreateBuiltInObjects()) return false;
     for (CDisplayListExecutor* pExecutor = pDevice; pExecutor; pExecutor = pExecutor->GetNextExecutor())
         if (!pExecutor->CreateDisplayListObjects(parameters.m_displayLists, pDevice, nSets)) return false;
@@ -764,8 +770,10 @@ void DeviceWindowProc(const host::WindowMessage& message, void* pUser)
 void ReleaseDeviceObjects(CGraphicsDevice* pDevice)
 {
     if (!pDevice) return;
-    for (CDisplayListExecutor* pExecutor = pDevice; pExecutor; pExecutor = pExecutor->GetNextExecutor())
+    for (CDisplayListExecutor* pExecutor = pDevice; pExecutor; pExecutor = pExecutor->GetNextExecutor()) {
         pExecutor->DestroyDisplayListObjects();
+        pExecutor->SetQueryTables(nullptr);
+    }
     ReleaseField(pDevice->m_pBuiltInVertexShader);
     for (PixelShaderObject*& pShader : pDevice->m_apBuiltInPixelShaders) ReleaseField(pShader);
     if (pDevice->m_pBuiltInDeclaration) ReleaseLocked(std::exchange(pDevice->m_pBuiltInDeclaration, nullptr));

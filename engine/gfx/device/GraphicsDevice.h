@@ -122,6 +122,22 @@ struct TimingQuerySet {
     host::gpu::GpuRef<host::gpu::CGpuQuery> m_disjoint;
 };
 
+// The GPU times of the oldest frame CollectGpuFrameTiming read: its begin
+// and end timestamps (0 when the interval was disjoint or could not be
+// read) and the ticks a second (1 when the disjoint query could not be
+// read).
+struct GpuFrameTimes {
+    std::uint64_t m_nFrequency = 1;
+    std::uint64_t m_nBegin = 0;
+    std::uint64_t m_nEnd = 0;
+    bool m_bDisjoint = false;
+};
+
+// The event-marker functions (LoadPerfMarkerFunctions): colour (ARGB) and
+// UTF-16 text; each returns the nesting depth, or -1 without a device.
+using PerfBeginEventFn = int (*)(std::uint32_t nColour, const char16_t* pszName);
+using PerfEndEventFn = int (*)();
+
 // Texture hooks (each gets back its user value).
 using DescribeFormatHook = std::uint32_t (*)(std::uint32_t anFormats[6], const std::uint32_t* pnCode,
                                              std::uint64_t nUser);
@@ -164,6 +180,8 @@ public:
     RenderTargetSurface* GetSwapChainSurface() const { return m_pSwapChainSurface; }
     TimingQuerySet* GetTimingSets() const { return m_pTimingSets; }
     std::uint32_t GetTimingSetCount() const { return m_nTimingSetCount; }
+    std::uint32_t GetCurrentTimingSet() const { return m_nCurrentTimingSet; }
+    const GpuFrameTimes& GetLastFrameTimes() const { return m_lastFrameTimes; }
     VertexShaderObject* GetBuiltInVertexShader() const { return m_pBuiltInVertexShader; }
     PixelShaderObject* GetBuiltInPixelShader(std::uint32_t nSlot) const
     {
@@ -267,6 +285,9 @@ private:
                                                        std::uint32_t);
     friend VertexInputSignature* AcquireVertexInputSignature(CGraphicsDevice*, const host::gpu::CShaderReflection&);
     friend VertexInputSignature* CreateVertexInputSignature(CGraphicsDevice*, const host::gpu::CShaderReflection&);
+    friend void BeginGpuFrameTiming(CGraphicsDevice*);
+    friend void CollectGpuFrameTiming(CGraphicsDevice*);
+    friend bool LoadPerfMarkerFunctions(CGraphicsDevice*, PerfBeginEventFn*, PerfEndEventFn*);
 
     CGraphicsDevice();
     ~CGraphicsDevice() override;
@@ -308,6 +329,10 @@ private:
     TimingQuerySet* m_pTimingSets = nullptr;
     std::uint32_t m_nTimingSetCount = 0;
     std::uint32_t m_nCurrentTimingSet = 0;
+    GpuFrameTimes m_lastFrameTimes;
+    // The event-marker functions, once loaded (both null until then).
+    PerfBeginEventFn m_pfnPerfBeginEvent = nullptr;
+    PerfEndEventFn m_pfnPerfEndEvent = nullptr;
     std::atomic<std::int64_t> m_anMemory[kMemoryCounterCount] = {};
     struct SDeferredRelease {
         std::uint32_t m_nKind;

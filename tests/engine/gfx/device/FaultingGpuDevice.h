@@ -64,6 +64,9 @@ public:
     host::gpu::Result DeviceRemovedReason() const override { return m_inner->DeviceRemovedReason(); }
     std::uint64_t LiveObjectCount() override { return m_inner->LiveObjectCount(); }
     std::vector<std::string> ValidationMessages() const override { return m_inner->ValidationMessages(); }
+    bool HasDebugLabels() const override { return !m_bNoDebugLabels && m_inner->HasDebugLabels(); }
+    // The device answers that it has no debug labels.
+    bool m_bNoDebugLabels = false;
 
 private:
     // True when this creation is the one to fail.

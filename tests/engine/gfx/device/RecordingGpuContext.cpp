@@ -211,6 +211,7 @@ Result CRecordingGpuContext::End(CGpuQuery* q)
 Result CRecordingGpuContext::GetData(CGpuQuery* q, void* d, std::uint32_t s, std::uint32_t f)
 {
     Note("GetData");
+    if (m_getData) return m_getData(q, d, s, f);
     return m_pInner->GetData(q, d, s, f);
 }
 int CRecordingGpuContext::BeginEvent(const char* n)

@@ -5,6 +5,7 @@
 
 #include "host/gpu/GpuDevice.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,9 @@ public:
     std::string m_lastEventName;
     // The count of the last Draw or DrawIndexed.
     std::uint32_t m_nLastDrawCount = 0;
+    // When set, GetData answers through this (query, data, size, flags)
+    // in place of the inner context: tests script query results with it.
+    std::function<host::gpu::Result(host::gpu::CGpuQuery*, void*, std::uint32_t, std::uint32_t)> m_getData;
 
     using Result = host::gpu::Result;
     Result Map(host::gpu::CGpuResource* r, std::uint32_t s, host::gpu::MapType t, std::uint32_t f,

@@ -70,19 +70,29 @@ protected:
         return pTexture;
     }
 
-    // Presents the back buffer and reads it back: 320 x 180 B8G8R8A8 pixels
-    // (empty, and a failed test, when any step fails). The immediate
-    // context's state is cleared first, as at the end of a frame.
-    std::vector<std::uint8_t> PresentAndReadBack()
+    // Clears the immediate context's state, presents the back buffer and
+    // reads the presented image back (B8G8R8A8, rows of width x 4 bytes);
+    // false, with a failed test, when either step fails.
+    bool PresentAndReadBack(std::vector<std::uint8_t>* pPixels, std::uint32_t* pnWidth, std::uint32_t* pnHeight)
     {
         m_pDevice->GetImmediateContext()->ClearState();
+        const host::gpu::Result presented = m_pDevice->GetSwapChain()->Present(0, 0);
+        EXPECT_EQ(presented, host::gpu::Result::Ok);
+        if (presented != host::gpu::Result::Ok) return false;
+        const host::gpu::Result read = m_pDevice->GetSwapChain()->ReadPresentedImage(pPixels, pnWidth, pnHeight);
+        EXPECT_EQ(read, host::gpu::Result::Ok);
+        return read == host::gpu::Result::Ok;
+    }
+    // The same for the 320 x 180 back buffer of the fixture's mode: its
+    // pixels, or none (and a failed test) when any step fails.
+    std::vector<std::uint8_t> PresentAndReadBack()
+    {
         std::vector<std::uint8_t> pixels;
         std::uint32_t nWidth = 0, nHeight = 0;
-        EXPECT_EQ(m_pDevice->GetSwapChain()->Present(0, 0), host::gpu::Result::Ok);
-        EXPECT_EQ(m_pDevice->GetSwapChain()->ReadPresentedImage(&pixels, &nWidth, &nHeight), host::gpu::Result::Ok);
+        const bool bRead = PresentAndReadBack(&pixels, &nWidth, &nHeight);
         EXPECT_EQ(nWidth, 320u);
         EXPECT_EQ(nHeight, 180u);
-        if (nWidth != 320 || nHeight != 180 || pixels.size() != std::size_t{320} * 180 * 4) pixels.clear();
+        if (!bRead || nWidth != 320 || nHeight != 180 || pixels.size() != std::size_t{320} * 180 * 4) pixels.clear();
         return pixels;
     }
 

@@ -1,0 +1,137 @@
+// Debug text on lavapipe: 20 characters written by DebugTextWriter over a
+// 16 x 16 glyph grid texture, replayed on an executor and read back from
+// the offscreen swap chain; each cell shows its own glyph.
+#include "engine/gfx/device/DebugTextWriter.h"
+#include "engine/gfx/device/DisplayListCommands.h"
+#include "engine/gfx/device/DisplayListExecutor.h"
+#include "engine/gfx/device/GraphicsDevice.h"
+#include "engine/gfx/device/PendingCommandCursor.h"
+#include "engine/gfx/device/ShaderParameterBinding.h"
+#include "engine/gfx/device/TextureFiles.h"
+#include "engine/gfx/device/Textures.h"
+#include "tests/engine/gfx/device/VulkanTestSupport.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace gfxtest {
+namespace {
+
+using namespace vexa;
+using host::gpu::Result;
+
+using VulkanDebugTextTest = VulkanDeviceFixture;
+
+constexpr std::uint32_t kGlyphPixels = 8;
+
+// The colour of glyph c as R, G, B bytes: every texel of its cell.
+void GlyphColour(std::uint32_t c, std::uint8_t* pRgb)
+{
+    pRgb[0] = static_cast<std::uint8_t>(c);
+    pRgb[1] = static_cast<std::uint8_t>(255 - c);
+    pRgb[2] = 128;
+}
+
+// A 128 x 128 texture of format 0 (R, G, B, A bytes): 16 x 16 glyph cells
+// of 8 x 8 texels, glyph c in column c & 15 and row c >> 4, each filled
+// with its own colour.
+TextureObject* MakeGlyphGrid(CGraphicsDevice* pDevice)
+{
+    const std::uint32_t nSize = 16 * kGlyphPixels;
+    TextureObject* const pTexture = CreateTexture(pDevice, nSize, nSize, 1, 0, 1);
+    if (!pTexture) return nullptr;
+    void* pData = nullptr;
+    const std::uint32_t nPitch = MapTexture(pTexture, &pData, 0, kMapDiscard);
+    if (!pData) {
+        pTexture->Release();
+        return nullptr;
+    }
+    for (std::uint32_t y = 0; y < nSize; ++y) {
+        auto* const pRow = static_cast<std::uint8_t*>(pData) + std::size_t{y} * nPitch;
+        for (std::uint32_t x = 0; x < nSize; ++x) {
+            const std::uint32_t c = (y / kGlyphPixels) * 16 + x / kGlyphPixels;
+            GlyphColour(c, pRow + x * 4);
+            pRow[x * 4 + 3] = 255;
+        }
+    }
+    UnmapTexture(pTexture, 0);
+    return pTexture;
+}
+
+// The back buffer is sRGB: a linear byte as written there.
+int ToSrgb(std::uint8_t nLinear)
+{
+    const double v = nLinear / 255.0;
+    const double s = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+    return static_cast<int>(std::lround(s * 255));
+}
+
+TEST_F(VulkanDebugTextTest, TwentyCharactersShowTheirGlyphs)
+{
+    CDisplayListExecutor* const pExecutor = CreateDeferredExecutor(m_pDevice, nullptr, nullptr, false);
+    ASSERT_NE(pExecutor, nullptr);
+    pExecutor->UseContext(m_pDevice->GetImmediateContext());
+    TextureObject* const pGlyphs = MakeGlyphGrid(m_pDevice);
+    ASSERT_NE(pGlyphs, nullptr);
+    TextureSlotTable* const pTable = CreateTextureSlotTable(m_pDevice, nullptr, 1);
+    ASSERT_NE(pTable, nullptr);
+    pTable->Slots()[0] = &pGlyphs->m_description;
+
+    // Record: two lines of ten cells at (16, 16).
+    std::vector<std::uint32_t> words(4096);
+    ParameterCommandCursor cursor = ParameterCommandCursor::Over(words);
+    AttachDeviceCommandCursor(m_pDevice, &cursor);
+    DebugTextWriter writer(m_pDevice);
+    writer.m_nColumnLimit = 10;
+    writer.m_nLeft = 16;
+    writer.m_nTop = 16;
+    writer.m_nCellWidth = kGlyphPixels;
+    writer.m_nLineHeight = kGlyphPixels;
+    writer.m_pGlyphTable = pTable;
+    writer.m_nGlyphSlot = 0;
+    const char szText[] = "Hello, debug text 20";
+    static_assert(sizeof szText - 1 == 20);
+    writer.PutString(szText);
+    AttachDeviceCommandCursor(m_pDevice, nullptr);
+    ASSERT_FALSE(cursor.m_bOverflowed);
+
+    // Replay into the back buffer, texture x colour, on black.
+    RenderTargetSurface* const pColour = m_pDevice->GetColourSurface();
+    ASSERT_TRUE(pExecutor->PushRenderTargets(&pColour, 1, nullptr, nullptr, nullptr, kClearColour, 0xFF000000u, 1.0f, 0));
+    pExecutor->EnterScreenMode();
+    pExecutor->SetDrawMode(3, nullptr);
+    ASSERT_TRUE(ReplayDisplayListSegment(*pExecutor, words.data(), cursor.m_pNext));
+    pExecutor->LeaveScreenMode();
+    pExecutor->PopRenderTargetSet(0);
+    std::vector<std::uint8_t> pixels;
+    std::uint32_t nWidth = 0, nHeight = 0;
+    ASSERT_TRUE(PresentAndReadBack(&pixels, &nWidth, &nHeight));
+    ASSERT_EQ(nWidth, 320u);
+
+    // B8G8R8A8 sRGB back buffer: each cell's centre holds its glyph's colour.
+    const auto pixel = [&](std::uint32_t x, std::uint32_t y) { return &pixels[(std::size_t{y} * nWidth + x) * 4]; };
+    for (std::uint32_t i = 0; i < 20; ++i) {
+        std::uint8_t rgb[3];
+        GlyphColour(static_cast<std::uint8_t>(szText[i]), rgb);
+        const std::uint32_t x = 16 + (i % 10) * kGlyphPixels + kGlyphPixels / 2;
+        const std::uint32_t y = 16 + (i / 10) * kGlyphPixels + kGlyphPixels / 2;
+        const std::uint8_t* const p = pixel(x, y);
+        ASSERT_EQ(m_pDevice->GetDisplayMode().m_nSrgb, 1u);
+        EXPECT_NEAR(p[0], ToSrgb(rgb[2]), 2) << i;
+        EXPECT_NEAR(p[1], ToSrgb(rgb[1]), 2) << i;
+        EXPECT_NEAR(p[2], ToSrgb(rgb[0]), 2) << i;
+    }
+    // Nothing beyond the tenth column or below the second line.
+    for (const auto& [x, y] : {std::pair{16u + 10 * kGlyphPixels + 4, 20u}, std::pair{20u, 16u + 2 * kGlyphPixels + 4}}) {
+        const std::uint8_t* const p = pixel(x, y);
+        EXPECT_EQ(p[0] + p[1] + p[2], 0) << x << "," << y;
+    }
+
+    pTable->Slots()[0] = nullptr;
+    pTable->Release();
+    pGlyphs->Release();
+}
+
+} // namespace
+} // namespace gfxtest
