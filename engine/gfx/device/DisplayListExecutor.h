@@ -473,6 +473,17 @@ private:
     bool DrawSurfaceCopy(host::gpu::CGpuView* pView, const RenderTargetSurface* pSource, const std::int32_t* s,
                          RenderTargetSurface* pDestination, const std::int32_t* d, bool bDepth,
                          std::uint32_t nDrawMode, ShaderProgramObject* pPixelShader);
+    // The slot-0 constants of the vertex and pixel stages that a screen
+    // draw writes over (the screen transform and colour scale, the alpha-test
+    // value): saved before a clear or copy draws in screen mode, put back
+    // after, so that the shaders bound around it keep their values.
+    struct SlotZeroConstants {
+        std::uint8_t m_abVertex[32] = {};
+        std::uint8_t m_abPixel[16] = {};
+        std::uint32_t m_nVertexBytes = 0, m_nPixelBytes = 0;
+    };
+    SlotZeroConstants SaveSlotZeroConstants() const;
+    void RestoreSlotZeroConstants(const SlotZeroConstants& saved);
     // Copies a depth surface's resource into its shader-readable copy.
     void CopyDepthToReadable(const RenderTargetSurface* pDepth);
 

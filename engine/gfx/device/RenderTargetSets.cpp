@@ -648,6 +648,34 @@ void CDisplayListExecutor::SetScreenVertexShader(ShaderProgramObject* pShader)
 
 // ---- Clears and copies -----------------------------------------------------------------------------------
 
+CDisplayListExecutor::SlotZeroConstants CDisplayListExecutor::SaveSlotZeroConstants() const
+{
+    SlotZeroConstants saved;
+    const ConstantShadow& vertex = m_shadows[kVertexStage][0];
+    const ConstantShadow& pixel = m_shadows[kPixelStage][0];
+    saved.m_nVertexBytes = vertex.m_pData ? std::min<std::uint32_t>(vertex.m_nSize, sizeof saved.m_abVertex) : 0;
+    saved.m_nPixelBytes = pixel.m_pData ? std::min<std::uint32_t>(pixel.m_nSize, sizeof saved.m_abPixel) : 0;
+    if (saved.m_nVertexBytes) std::memcpy(saved.m_abVertex, vertex.m_pData, saved.m_nVertexBytes);
+    if (saved.m_nPixelBytes) std::memcpy(saved.m_abPixel, pixel.m_pData, saved.m_nPixelBytes);
+    return saved;
+}
+
+void CDisplayListExecutor::RestoreSlotZeroConstants(const SlotZeroConstants& saved)
+{
+    const ConstantShadow& vertex = m_shadows[kVertexStage][0];
+    const ConstantShadow& pixel = m_shadows[kPixelStage][0];
+    if (saved.m_nVertexBytes && vertex.m_pData && vertex.m_nSize >= saved.m_nVertexBytes &&
+        std::memcmp(vertex.m_pData, saved.m_abVertex, saved.m_nVertexBytes) != 0) {
+        std::memcpy(vertex.m_pData, saved.m_abVertex, saved.m_nVertexBytes);
+        m_anConstantDirty[kVertexStage] |= 1u;
+    }
+    if (saved.m_nPixelBytes && pixel.m_pData && pixel.m_nSize >= saved.m_nPixelBytes &&
+        std::memcmp(pixel.m_pData, saved.m_abPixel, saved.m_nPixelBytes) != 0) {
+        std::memcpy(pixel.m_pData, saved.m_abPixel, saved.m_nPixelBytes);
+        m_anConstantDirty[kPixelStage] |= 1u;
+    }
+}
+
 void CDisplayListExecutor::Clear(std::uint32_t nFlags, std::uint32_t nColour, float fDepth, std::uint32_t nStencil)
 {
     // The whole-target clear takes byte 0 as red; the quad's vertex colour
@@ -698,6 +726,7 @@ void CDisplayListExecutor::Clear(std::uint32_t nFlags, std::uint32_t nColour, fl
     const bool bAlphaTest = m_bAlphaTest, bBlend = m_abBlendEnable[0];
     const std::uint32_t anWriteMask = m_anWriteMasks[0];
 
+    const SlotZeroConstants constants = SaveSlotZeroConstants();
     if (bEntered) EnterScreenMode();
     SetDrawMode(0, pCustom);
     SetPixelShader(DrawModePixelShader());
@@ -750,6 +779,7 @@ void CDisplayListExecutor::Clear(std::uint32_t nFlags, std::uint32_t nColour, fl
         LeaveScreenMode();
         SetVertexShader(pVertexShader);
         SetPixelShader(pPixelShader);
+        RestoreSlotZeroConstants(constants);
     } else {
         SetPixelShader(DrawModePixelShader());
     }
@@ -819,6 +849,7 @@ bool CDisplayListExecutor::DrawSurfaceCopy(host::gpu::CGpuView* pView, const Ren
     const bool bPushed = bDepth ? PushRenderTargets(nullptr, 0, pDestination, nullptr, nullptr, 0, 0, 0.0f, 0)
                                 : PushRenderTargets(&pDestination, 1, nullptr, nullptr, nullptr, 0, 0, 0.0f, 0);
     if (!bPushed) return false;
+    const SlotZeroConstants constants = SaveSlotZeroConstants();
     if (bEntered) EnterScreenMode();
     SetScreenVertexShader(nullptr);
     SetDrawMode(nDrawMode, nDrawMode == 5 ? pPixelShader : pCustom);
@@ -853,6 +884,7 @@ bool CDisplayListExecutor::DrawSurfaceCopy(host::gpu::CGpuView* pView, const Ren
         LeaveScreenMode();
         SetVertexShader(pVertexShader);
         SetPixelShader(pPixelShaderBefore);
+        RestoreSlotZeroConstants(constants);
     }
     // A depth copy leaves the destination's readable copy up to date.
     PopRenderTargetSet(bDepth ? kPopCopyDepth : 0);

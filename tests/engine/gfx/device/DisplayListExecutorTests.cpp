@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <new>
 #include <string>
@@ -699,6 +700,45 @@ TEST_F(ScreenTest, APartialViewportClearDrawsAQuadAndKeepsTheState)
     m_recorder->Take();
     m_pExecutor->Clear(kClearColour, 0, 1.0f, 0);
     EXPECT_TRUE(m_recorder->Take().empty());
+}
+
+TEST_F(ScreenTest, ScreenDrawsOfClearsAndCopiesKeepTheStagesSlotZeroConstants)
+{
+    // The screen transform and the alpha-test value go into slot 0 of the
+    // vertex and pixel stages, which the shaders bound around a clear or a
+    // copy use too: their values are back afterwards.
+    TextureObject* const pOther = CreateRenderTarget(m_pDevice, 64, 64, 1, m_pDevice->GetColourSurface()->m_nFormat,
+                                                     0, 0);
+    ASSERT_NE(pOther, nullptr);
+    struct Case {
+        const char* pName;
+        std::function<void()> draw;
+    };
+    const Case cases[] = {
+        {"partial clear",
+         [&] {
+             const CDisplayListExecutor::ViewportRect half{0, 0, 160, 180, 0.0f, 1.0f};
+             m_pExecutor->SetViewports(1, &half);
+             m_pExecutor->Clear(kClearColour, 0xFF0000FFu, 1.0f, 0);
+         }},
+        {"scaled copy", [&] { EXPECT_TRUE(m_pExecutor->CopyTargetRect(0, nullptr, &pOther->m_pSurfaces[0], nullptr)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        PushBackBuffer();
+        BindDrawable();
+        float afVertex[8], afPixel[4];
+        for (int i = 0; i < 8; ++i) afVertex[i] = 10.0f + static_cast<float>(i);
+        for (int i = 0; i < 4; ++i) afPixel[i] = 20.0f + static_cast<float>(i);
+        ASSERT_TRUE(m_pExecutor->SetConstants(kVertexStage, PackConstantLocation(0, 0, 2), afVertex, sizeof afVertex));
+        ASSERT_TRUE(m_pExecutor->SetConstants(kPixelStage, PackConstantLocation(0, 0, 1), afPixel, sizeof afPixel));
+        c.draw();
+        EXPECT_EQ(std::memcmp(m_pExecutor->GetShadowData(kVertexStage, 0), afVertex, sizeof afVertex), 0);
+        EXPECT_EQ(std::memcmp(m_pExecutor->GetShadowData(kPixelStage, 0), afPixel, sizeof afPixel), 0);
+        EXPECT_FALSE(m_pExecutor->IsScreenMode());
+        m_pExecutor->PopRenderTargetSet(0);
+    }
+    pOther->Release();
 }
 
 TEST_F(ScreenTest, CopyTargetRectRefusesAnIndexBeyondTheSet)
