@@ -36,6 +36,15 @@ host::gpu::CGpuResource* ResourceOf(const RenderTargetSurface* pSurface)
     return pSurface && pSurface->m_targetView ? pSurface->m_targetView->Resource() : nullptr;
 }
 
+// The subresource a surface's target view starts at: its mip of its first
+// slice.
+std::uint32_t SurfaceSubresource(const RenderTargetSurface* pSurface)
+{
+    const host::gpu::ViewDesc& view = pSurface->m_targetView->Desc();
+    const std::uint32_t nMips = pSurface->m_texture ? pSurface->m_texture->Desc().mipLevels : 1;
+    return view.firstArraySlice * nMips + view.mipSlice;
+}
+
 bool IsPlain2DView(const host::gpu::CGpuView* pView)
 {
     const host::gpu::ViewDimension e = pView->Desc().dimension;
@@ -82,6 +91,26 @@ bool RectInside(const std::int32_t* r, const RenderTargetSurface* pSurface)
 {
     return r[0] >= 0 && r[1] >= 0 && r[2] > r[0] && r[3] > r[1] &&
            r[2] <= static_cast<std::int32_t>(pSurface->m_nWidth) && r[3] <= static_cast<std::int32_t>(pSurface->m_nHeight);
+}
+
+void WholeRect(const RenderTargetSurface* pSurface, std::int32_t* r)
+{
+    r[0] = r[1] = 0;
+    r[2] = static_cast<std::int32_t>(pSurface->m_nWidth);
+    r[3] = static_cast<std::int32_t>(pSurface->m_nHeight);
+}
+
+// The rectangles of a copy, a null one standing for its whole surface;
+// false when either is empty or lies outside its surface.
+bool ResolveCopyRects(const std::int32_t* pSourceRect, const RenderTargetSurface* pSource,
+                      const std::int32_t* pDestinationRect, const RenderTargetSurface* pDestination,
+                      std::int32_t* s, std::int32_t* d)
+{
+    if (pSourceRect) std::copy_n(pSourceRect, 4, s);
+    else WholeRect(pSource, s);
+    if (pDestinationRect) std::copy_n(pDestinationRect, 4, d);
+    else WholeRect(pDestination, d);
+    return RectInside(s, pSource) && RectInside(d, pDestination);
 }
 
 bool SameSize(const std::int32_t* s, const std::int32_t* d)
@@ -793,17 +822,10 @@ bool CDisplayListExecutor::CopyTargetRect(std::uint32_t nIndex, const std::int32
     if (!pSet || !m_pContext || !pDestination || nIndex >= static_cast<std::uint32_t>(pSet->m_nColourCount))
         return false;
     RenderTargetSurface* const pSource = pSet->m_apColour[nIndex];
-    const std::int32_t anSourceWhole[4] = {0, 0, static_cast<std::int32_t>(pSource->m_nWidth),
-                                           static_cast<std::int32_t>(pSource->m_nHeight)};
-    const std::int32_t anDestinationWhole[4] = {0, 0, static_cast<std::int32_t>(pDestination->m_nWidth),
-                                                static_cast<std::int32_t>(pDestination->m_nHeight)};
-    const std::int32_t* const s = pSourceRect ? pSourceRect : anSourceWhole;
-    const std::int32_t* const d = pDestinationRect ? pDestinationRect : anDestinationWhole;
-    if (s[0] < 0 || s[1] < 0 || s[2] > anSourceWhole[2] || s[3] > anSourceWhole[3] || s[2] <= s[0] ||
-        s[3] <= s[1] || d[0] < 0 || d[1] < 0 || d[2] > anDestinationWhole[2] || d[3] > anDestinationWhole[3])
-        return false;
-    const bool bSameSize = s[2] - s[0] == d[2] - d[0] && s[3] - s[1] == d[3] - d[1];
-    if (!bSameSize || pSource->m_nFormat != pDestination->m_nFormat || pSource->m_nViewSet != pDestination->m_nViewSet)
+    std::int32_t s[4], d[4];
+    if (!ResolveCopyRects(pSourceRect, pSource, pDestinationRect, pDestination, s, d)) return false;
+    if (!SameSize(s, d) || pSource->m_nFormat != pDestination->m_nFormat ||
+        pSource->m_nViewSet != pDestination->m_nViewSet)
         return DrawTargetRect(pSource, s, pDestination, d);
     host::gpu::CGpuResource* const pSourceResource = ResourceOf(pSource);
     host::gpu::CGpuResource* const pDestinationResource = ResourceOf(pDestination);
@@ -811,8 +833,10 @@ bool CDisplayListExecutor::CopyTargetRect(std::uint32_t nIndex, const std::int32
     FlushIfBatchOpen();
     const host::gpu::Box box{static_cast<std::uint32_t>(s[0]), static_cast<std::uint32_t>(s[1]), 0,
                              static_cast<std::uint32_t>(s[2]), static_cast<std::uint32_t>(s[3]), 1};
-    return m_pContext->CopySubresourceRegion(pDestinationResource, 0, static_cast<std::uint32_t>(d[0]),
-                                             static_cast<std::uint32_t>(d[1]), 0, pSourceResource, 0, &box) ==
+    // Each side's own mip and first slice: a surface of mip 1 copies mip 1.
+    return m_pContext->CopySubresourceRegion(pDestinationResource, SurfaceSubresource(pDestination),
+                                             static_cast<std::uint32_t>(d[0]), static_cast<std::uint32_t>(d[1]), 0,
+                                             pSourceResource, SurfaceSubresource(pSource), &box) ==
            host::gpu::Result::Ok;
 }
 
@@ -901,13 +925,11 @@ bool CDisplayListExecutor::CopyDepthRect(const std::int32_t* pSourceRect, Render
         !IsDepthTextureFormat(pDestination->m_nFormat) || pDestination == pSet->m_pDepth)
         return false;
     RenderTargetSurface* const pSource = pSet->m_pDepth;
-    const std::int32_t anSourceWhole[4] = {0, 0, static_cast<std::int32_t>(pSource->m_nWidth),
-                                           static_cast<std::int32_t>(pSource->m_nHeight)};
-    const std::int32_t anDestinationWhole[4] = {0, 0, static_cast<std::int32_t>(pDestination->m_nWidth),
-                                                static_cast<std::int32_t>(pDestination->m_nHeight)};
-    const std::int32_t* const s = pSourceRect ? pSourceRect : anSourceWhole;
-    const std::int32_t* const d = pDestinationRect ? pDestinationRect : anDestinationWhole;
-    if (!RectInside(s, pSource) || !RectInside(d, pDestination)) return false;
+    std::int32_t s[4], d[4];
+    if (!ResolveCopyRects(pSourceRect, pSource, pDestinationRect, pDestination, s, d)) return false;
+    std::int32_t anSourceWhole[4], anDestinationWhole[4];
+    WholeRect(pSource, anSourceWhole);
+    WholeRect(pDestination, anDestinationWhole);
     FlushIfBatchOpen();
     // Whole surfaces of resources of one shape copy as resources.
     const host::gpu::TextureDesc* const pSourceDesc = pSource->m_texture ? &pSource->m_texture->Desc() : nullptr;

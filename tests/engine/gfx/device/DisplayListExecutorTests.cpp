@@ -967,6 +967,28 @@ TEST_F(ScreenTest, CopyDepthRectCopiesWholeSurfacesAndDrawsTheRest)
     pSource->Release();
 }
 
+TEST_F(ScreenTest, CopyTargetRectCopiesTheSurfacesOwnMip)
+{
+    // A 64 x 64 target of two mips: its mip-1 surface (32 x 32) copies mip
+    // 1 into mip 0 of a 32 x 32 target, not mip 0.
+    const std::uint32_t nFormat = m_pDevice->GetColourSurface()->m_nFormat;
+    TextureObject* const pMips = CreateRenderTarget(m_pDevice, 64, 64, 2, nFormat, 0, 0);
+    TextureObject* const pSmall = CreateRenderTarget(m_pDevice, 32, 32, 1, nFormat, 0, 0);
+    ASSERT_TRUE(pMips && pSmall);
+    RenderTargetSurface* pSource = &pMips->m_pSurfaces[1];
+    ASSERT_EQ(pSource->m_nWidth, 32u);
+    FillSubresource(pSource->m_texture.Get(), 0, 0x11);
+    FillSubresource(pSource->m_texture.Get(), 1, 0x33);
+    ASSERT_TRUE(m_pExecutor->PushRenderTargets(&pSource, 1, nullptr, nullptr, nullptr, 0, 0, 0.0f, 0));
+    m_recorder->Take();
+    EXPECT_TRUE(m_pExecutor->CopyTargetRect(0, nullptr, &pSmall->m_pSurfaces[0], nullptr));
+    EXPECT_EQ(m_recorder->Take(), (CallNames{"CopySubresourceRegion"}));
+    EXPECT_TRUE(SubresourceHolds(pSmall->m_pSurfaces[0].m_texture.Get(), 0, 0x33));
+    m_pExecutor->PopRenderTargetSet(0);
+    pMips->Release();
+    pSmall->Release();
+}
+
 TEST_F(ScreenTest, CopyTargetRectDrawsThroughAViewOfTheTargetsOwnFormat)
 {
     const std::uint32_t nFormat = m_pDevice->GetColourSurface()->m_nFormat;
