@@ -70,15 +70,16 @@ host::gpu::CGpuView* SurfaceSamplingView(CGraphicsDevice* pDevice, RenderTargetS
     desc.mipLevels = 1;
     desc.firstArraySlice = target.firstArraySlice;
     desc.arraySize = target.arraySize;
-    if (const host::gpu::CGpuView* const pHad = pSurface->m_extraView.Get()) {
-        const host::gpu::ViewDesc& had = pHad->Desc();
-        if (had.format == desc.format && had.dimension == desc.dimension &&
-            had.mostDetailedMip == desc.mostDetailedMip && had.firstArraySlice == desc.firstArraySlice)
-            return pSurface->m_extraView.Get();
-    }
     host::gpu::CGpuTexture* const pResource =
         bDepth && pSurface->m_copyTexture ? pSurface->m_copyTexture.Get() : pSurface->m_texture.Get();
     if (!pResource || desc.format == host::gpu::Format::Unknown) return nullptr;
+    if (const host::gpu::CGpuView* const pHad = pSurface->m_extraView.Get()) {
+        const host::gpu::ViewDesc& had = pHad->Desc();
+        if (pHad->Resource() == pResource && had.format == desc.format && had.dimension == desc.dimension &&
+            had.mostDetailedMip == desc.mostDetailedMip && had.firstArraySlice == desc.firstArraySlice &&
+            had.arraySize == desc.arraySize)
+            return pSurface->m_extraView.Get();
+    }
     GpuRef<host::gpu::CGpuView> view;
     if (pDevice->Report(pDevice->GetGpu()->CreateView(host::gpu::ViewKind::ShaderResource, pResource, &desc, &view)))
         return nullptr;
