@@ -230,27 +230,10 @@ struct DisplayListReplay {
     }
     static Word* CopyDepthRect(Executor& e, Word* p)
     {
-        const RenderTargetSet* const pSet = e.GetCurrentSet();
-        auto* const pDestination = ReadPointer<RenderTargetSurface>(p + 9);
         std::int32_t anSource[4], anDestination[4];
         std::memcpy(anSource, p + 1, 16);
         std::memcpy(anDestination, p + 5, 16);
-        // Depth copies only as a region of the same size: depth cannot be
-        // drawn scaled.
-        if (pSet && pSet->m_pDepth && pDestination && e.m_pContext && anSource[0] >= 0 && anSource[1] >= 0 &&
-            anSource[2] > anSource[0] && anSource[3] > anSource[1] && anDestination[0] >= 0 &&
-            anDestination[1] >= 0 && anDestination[2] - anDestination[0] == anSource[2] - anSource[0] &&
-            anDestination[3] - anDestination[1] == anSource[3] - anSource[1]) {
-            e.FlushIfBatchOpen();
-            host::gpu::Box box;
-            box.left = static_cast<Word>(anSource[0]);
-            box.top = static_cast<Word>(anSource[1]);
-            box.right = static_cast<Word>(anSource[2]);
-            box.bottom = static_cast<Word>(anSource[3]);
-            e.m_pContext->CopySubresourceRegion(pDestination->m_texture.Get(), 0, static_cast<Word>(anDestination[0]),
-                                                static_cast<Word>(anDestination[1]), 0,
-                                                pSet->m_pDepth->m_texture.Get(), 0, &box);
-        }
+        e.CopyDepthRect(anSource, ReadPointer<RenderTargetSurface>(p + 9), anDestination);
         return p + 11;
     }
     static Word* CopyBufferResource(Executor& e, Word* p)

@@ -373,6 +373,15 @@ public:
     // drawn from.
     bool CopyTargetRect(std::uint32_t nIndex, const std::int32_t* pSourceRect, RenderTargetSurface* pDestination,
                         const std::int32_t* pDestinationRect);
+    // Copies a rectangle {left, top, right, bottom} of the current set's
+    // depth surface into a depth surface (null rectangles: whole surfaces).
+    // Whole surfaces of one size and format copy as resources (and into the
+    // destination's readable copy), others are drawn through the source's
+    // readable copy with the depth-writing screen shaders. False when the
+    // set has no depth surface, the destination is not a depth target, a
+    // rectangle lies outside its surface, or nothing could be drawn from.
+    bool CopyDepthRect(const std::int32_t* pSourceRect, RenderTargetSurface* pDestination,
+                       const std::int32_t* pDestinationRect);
     // The screen buffers: nCapacity vertices and nCapacity / 4 x 6 indices.
     bool CreateScreenBuffers(std::uint32_t nCapacity);
     void ReleaseScreenBuffers();
@@ -470,8 +479,27 @@ private:
     ShaderProgramObject* DrawModePixelShader() const;
     ShaderProgramObject* ScreenVertexShader() const;
     void ApplyCurrentSet();
-    bool DrawTargetRect(const RenderTargetSurface* pSource, const std::int32_t* pSourceRect,
+    bool DrawTargetRect(RenderTargetSurface* pSource, const std::int32_t* pSourceRect,
                         RenderTargetSurface* pDestination, const std::int32_t* pDestinationRect);
+    // Draws a rectangle sampled from pView into pDestination (bound as the
+    // only colour target, or as the depth surface with bDepth) in screen
+    // mode with the given pixel shader, and puts the state back.
+    bool DrawSurfaceCopy(host::gpu::CGpuView* pView, const RenderTargetSurface* pSource, const std::int32_t* s,
+                         RenderTargetSurface* pDestination, const std::int32_t* d, bool bDepth,
+                         std::uint32_t nDrawMode, ShaderProgramObject* pPixelShader);
+    // The slot-0 constants of the vertex and pixel stages that a screen
+    // draw writes over (the screen transform and colour scale, the alpha-test
+    // value): saved before a clear or copy draws in screen mode, put back
+    // after, so that the shaders bound around it keep their values.
+    struct SlotZeroConstants {
+        std::uint8_t m_abVertex[32] = {};
+        std::uint8_t m_abPixel[16] = {};
+        std::uint32_t m_nVertexBytes = 0, m_nPixelBytes = 0;
+    };
+    SlotZeroConstants SaveSlotZeroConstants() const;
+    void RestoreSlotZeroConstants(const SlotZeroConstants& saved);
+    // Copies a depth surface's resource into its shader-readable copy.
+    void CopyDepthToReadable(const RenderTargetSurface* pDepth);
 
     bool m_bShadow = false;
 

@@ -1,8 +1,10 @@
 #include "engine/gfx/device/DisplayListExecutor.h"
+#include "engine/gfx/device/DisplayListCommands.h"
 #include "engine/gfx/device/GpuBuffers.h"
 #include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/gfx/device/RenderTargets.h"
 #include "engine/gfx/device/ShaderObjects.h"
+#include "engine/gfx/device/TextureFormats.h"
 #include "engine/gfx/device/Textures.h"
 #include "engine/gfx/device/VertexDeclarations.h"
 
@@ -32,6 +34,89 @@ bool SameShape(const RenderTargetSurface* pA, const RenderTargetSurface* pB)
 host::gpu::CGpuResource* ResourceOf(const RenderTargetSurface* pSurface)
 {
     return pSurface && pSurface->m_targetView ? pSurface->m_targetView->Resource() : nullptr;
+}
+
+// The subresource a surface's target view starts at: its mip of its first
+// slice.
+std::uint32_t SurfaceSubresource(const RenderTargetSurface* pSurface)
+{
+    const host::gpu::ViewDesc& view = pSurface->m_targetView->Desc();
+    const std::uint32_t nMips = pSurface->m_texture ? pSurface->m_texture->Desc().mipLevels : 1;
+    return view.firstArraySlice * nMips + view.mipSlice;
+}
+
+bool IsPlain2DView(const host::gpu::CGpuView* pView)
+{
+    const host::gpu::ViewDimension e = pView->Desc().dimension;
+    return e == host::gpu::ViewDimension::Texture2D || e == host::gpu::ViewDimension::Texture2DArray;
+}
+
+// A shader view of the surface's mip and slices, to draw it into another
+// surface: colour targets are read in the format of their target view (an
+// sRGB target reads as sRGB), depth targets through their readable copy in
+// the depth format's shader format. The view is kept in the surface's
+// extra view and made again when the format asked for changes. Null for
+// target views other than 2D and 2D arrays, and after a failed creation
+// (reported to the device's error sink).
+host::gpu::CGpuView* SurfaceSamplingView(CGraphicsDevice* pDevice, RenderTargetSurface* pSurface)
+{
+    if (!pDevice || !pSurface->m_targetView || !IsPlain2DView(pSurface->m_targetView.Get())) return nullptr;
+    const host::gpu::ViewDesc& target = pSurface->m_targetView->Desc();
+    const bool bDepth = IsDepthTextureFormat(pSurface->m_nFormat);
+    host::gpu::ViewDesc desc;
+    desc.format = bDepth ? GetShaderViewFormat(pSurface->m_nFormat, 0) : target.format;
+    desc.dimension = target.dimension;
+    desc.mostDetailedMip = target.mipSlice;
+    desc.mipLevels = 1;
+    desc.firstArraySlice = target.firstArraySlice;
+    desc.arraySize = target.arraySize;
+    host::gpu::CGpuTexture* const pResource =
+        bDepth && pSurface->m_copyTexture ? pSurface->m_copyTexture.Get() : pSurface->m_texture.Get();
+    if (!pResource || desc.format == host::gpu::Format::Unknown) return nullptr;
+    if (const host::gpu::CGpuView* const pHad = pSurface->m_extraView.Get()) {
+        const host::gpu::ViewDesc& had = pHad->Desc();
+        if (pHad->Resource() == pResource && had.format == desc.format && had.dimension == desc.dimension &&
+            had.mostDetailedMip == desc.mostDetailedMip && had.firstArraySlice == desc.firstArraySlice &&
+            had.arraySize == desc.arraySize)
+            return pSurface->m_extraView.Get();
+    }
+    GpuRef<host::gpu::CGpuView> view;
+    if (pDevice->Report(pDevice->GetGpu()->CreateView(host::gpu::ViewKind::ShaderResource, pResource, &desc, &view)))
+        return nullptr;
+    pSurface->m_extraView = std::move(view);
+    return pSurface->m_extraView.Get();
+}
+
+// A rectangle {left, top, right, bottom} inside a surface, not empty.
+bool RectInside(const std::int32_t* r, const RenderTargetSurface* pSurface)
+{
+    return r[0] >= 0 && r[1] >= 0 && r[2] > r[0] && r[3] > r[1] &&
+           r[2] <= static_cast<std::int32_t>(pSurface->m_nWidth) && r[3] <= static_cast<std::int32_t>(pSurface->m_nHeight);
+}
+
+void WholeRect(const RenderTargetSurface* pSurface, std::int32_t* r)
+{
+    r[0] = r[1] = 0;
+    r[2] = static_cast<std::int32_t>(pSurface->m_nWidth);
+    r[3] = static_cast<std::int32_t>(pSurface->m_nHeight);
+}
+
+// The rectangles of a copy, a null one standing for its whole surface;
+// false when either is empty or lies outside its surface.
+bool ResolveCopyRects(const std::int32_t* pSourceRect, const RenderTargetSurface* pSource,
+                      const std::int32_t* pDestinationRect, const RenderTargetSurface* pDestination,
+                      std::int32_t* s, std::int32_t* d)
+{
+    if (pSourceRect) std::copy_n(pSourceRect, 4, s);
+    else WholeRect(pSource, s);
+    if (pDestinationRect) std::copy_n(pDestinationRect, 4, d);
+    else WholeRect(pDestination, d);
+    return RectInside(s, pSource) && RectInside(d, pDestination);
+}
+
+bool SameSize(const std::int32_t* s, const std::int32_t* d)
+{
+    return s[2] - s[0] == d[2] - d[0] && s[3] - s[1] == d[3] - d[1];
 }
 
 } // namespace
@@ -132,11 +217,33 @@ bool CDisplayListExecutor::PushRenderTargets(RenderTargetSurface* const* ppColou
     return true;
 }
 
-void CDisplayListExecutor::PopRenderTargetSet(std::uint32_t)
+void CDisplayListExecutor::CopyDepthToReadable(const RenderTargetSurface* pDepth)
+{
+    if (!pDepth || !pDepth->m_copyTexture || !pDepth->m_texture || !m_pContext) return;
+    host::gpu::CGpuTexture* const pSource = pDepth->m_texture.Get();
+    host::gpu::CGpuTexture* const pCopy = pDepth->m_copyTexture.Get();
+    // The surface's subresource is its mip; an array copies that mip of
+    // every slice.
+    const std::uint32_t nMip = pDepth->m_targetView ? pDepth->m_targetView->Desc().mipSlice : 0;
+    const std::uint32_t nMips = pSource->Desc().mipLevels;
+    const std::uint32_t nSlices = pSource->Desc().arraySize;
+    if (nSlices < 2) {
+        m_pContext->CopySubresourceRegion(pCopy, nMip, 0, 0, 0, pSource, nMip, nullptr);
+        return;
+    }
+    for (std::uint32_t nSlice = 0; nSlice < nSlices; ++nSlice) {
+        const std::uint32_t nSubresource = nSlice * nMips + nMip;
+        m_pContext->CopySubresourceRegion(pCopy, nSubresource, 0, 0, 0, pSource, nSubresource, nullptr);
+    }
+}
+
+void CDisplayListExecutor::PopRenderTargetSet(std::uint32_t nFlags)
 {
     RenderTargetSet* const pSet = GetCurrentSet();
     if (!pSet) return;
     FlushIfBatchOpen();
+    // Shaders that read the depth drawn here read the readable copy.
+    if (nFlags & kPopCopyDepth) CopyDepthToReadable(pSet->m_pDepth);
     *pSet = RenderTargetSet{};
     --m_nSetIndex;
     if (RenderTargetSet* const pTop = GetCurrentSet()) {
@@ -571,6 +678,34 @@ void CDisplayListExecutor::SetScreenVertexShader(ShaderProgramObject* pShader)
 
 // ---- Clears and copies -----------------------------------------------------------------------------------
 
+CDisplayListExecutor::SlotZeroConstants CDisplayListExecutor::SaveSlotZeroConstants() const
+{
+    SlotZeroConstants saved;
+    const ConstantShadow& vertex = m_shadows[kVertexStage][0];
+    const ConstantShadow& pixel = m_shadows[kPixelStage][0];
+    saved.m_nVertexBytes = vertex.m_pData ? std::min<std::uint32_t>(vertex.m_nSize, sizeof saved.m_abVertex) : 0;
+    saved.m_nPixelBytes = pixel.m_pData ? std::min<std::uint32_t>(pixel.m_nSize, sizeof saved.m_abPixel) : 0;
+    if (saved.m_nVertexBytes) std::memcpy(saved.m_abVertex, vertex.m_pData, saved.m_nVertexBytes);
+    if (saved.m_nPixelBytes) std::memcpy(saved.m_abPixel, pixel.m_pData, saved.m_nPixelBytes);
+    return saved;
+}
+
+void CDisplayListExecutor::RestoreSlotZeroConstants(const SlotZeroConstants& saved)
+{
+    const ConstantShadow& vertex = m_shadows[kVertexStage][0];
+    const ConstantShadow& pixel = m_shadows[kPixelStage][0];
+    if (saved.m_nVertexBytes && vertex.m_pData && vertex.m_nSize >= saved.m_nVertexBytes &&
+        std::memcmp(vertex.m_pData, saved.m_abVertex, saved.m_nVertexBytes) != 0) {
+        std::memcpy(vertex.m_pData, saved.m_abVertex, saved.m_nVertexBytes);
+        m_anConstantDirty[kVertexStage] |= 1u;
+    }
+    if (saved.m_nPixelBytes && pixel.m_pData && pixel.m_nSize >= saved.m_nPixelBytes &&
+        std::memcmp(pixel.m_pData, saved.m_abPixel, saved.m_nPixelBytes) != 0) {
+        std::memcpy(pixel.m_pData, saved.m_abPixel, saved.m_nPixelBytes);
+        m_anConstantDirty[kPixelStage] |= 1u;
+    }
+}
+
 void CDisplayListExecutor::Clear(std::uint32_t nFlags, std::uint32_t nColour, float fDepth, std::uint32_t nStencil)
 {
     // The whole-target clear takes byte 0 as red; the quad's vertex colour
@@ -621,6 +756,7 @@ void CDisplayListExecutor::Clear(std::uint32_t nFlags, std::uint32_t nColour, fl
     const bool bAlphaTest = m_bAlphaTest, bBlend = m_abBlendEnable[0];
     const std::uint32_t anWriteMask = m_anWriteMasks[0];
 
+    const SlotZeroConstants constants = SaveSlotZeroConstants();
     if (bEntered) EnterScreenMode();
     SetDrawMode(0, pCustom);
     SetPixelShader(DrawModePixelShader());
@@ -673,6 +809,7 @@ void CDisplayListExecutor::Clear(std::uint32_t nFlags, std::uint32_t nColour, fl
         LeaveScreenMode();
         SetVertexShader(pVertexShader);
         SetPixelShader(pPixelShader);
+        RestoreSlotZeroConstants(constants);
     } else {
         SetPixelShader(DrawModePixelShader());
     }
@@ -685,56 +822,71 @@ bool CDisplayListExecutor::CopyTargetRect(std::uint32_t nIndex, const std::int32
     // The index names a colour target of the current set, and nothing past it.
     if (!pSet || !m_pContext || !pDestination || nIndex >= static_cast<std::uint32_t>(pSet->m_nColourCount))
         return false;
-    const RenderTargetSurface* const pSource = pSet->m_apColour[nIndex];
-    const std::int32_t anSourceWhole[4] = {0, 0, static_cast<std::int32_t>(pSource->m_nWidth),
-                                           static_cast<std::int32_t>(pSource->m_nHeight)};
-    const std::int32_t anDestinationWhole[4] = {0, 0, static_cast<std::int32_t>(pDestination->m_nWidth),
-                                                static_cast<std::int32_t>(pDestination->m_nHeight)};
-    const std::int32_t* const s = pSourceRect ? pSourceRect : anSourceWhole;
-    const std::int32_t* const d = pDestinationRect ? pDestinationRect : anDestinationWhole;
-    if (s[0] < 0 || s[1] < 0 || s[2] > anSourceWhole[2] || s[3] > anSourceWhole[3] || s[2] <= s[0] ||
-        s[3] <= s[1] || d[0] < 0 || d[1] < 0 || d[2] > anDestinationWhole[2] || d[3] > anDestinationWhole[3])
-        return false;
-    const bool bSameSize = s[2] - s[0] == d[2] - d[0] && s[3] - s[1] == d[3] - d[1];
-    if (!bSameSize || pSource->m_nFormat != pDestination->m_nFormat) return DrawTargetRect(pSource, s, pDestination, d);
+    RenderTargetSurface* const pSource = pSet->m_apColour[nIndex];
+    std::int32_t s[4], d[4];
+    if (!ResolveCopyRects(pSourceRect, pSource, pDestinationRect, pDestination, s, d)) return false;
+    if (!SameSize(s, d) || pSource->m_nFormat != pDestination->m_nFormat ||
+        pSource->m_nViewSet != pDestination->m_nViewSet)
+        return DrawTargetRect(pSource, s, pDestination, d);
     host::gpu::CGpuResource* const pSourceResource = ResourceOf(pSource);
     host::gpu::CGpuResource* const pDestinationResource = ResourceOf(pDestination);
     if (!pSourceResource || !pDestinationResource) return false;
     FlushIfBatchOpen();
     const host::gpu::Box box{static_cast<std::uint32_t>(s[0]), static_cast<std::uint32_t>(s[1]), 0,
                              static_cast<std::uint32_t>(s[2]), static_cast<std::uint32_t>(s[3]), 1};
-    return m_pContext->CopySubresourceRegion(pDestinationResource, 0, static_cast<std::uint32_t>(d[0]),
-                                             static_cast<std::uint32_t>(d[1]), 0, pSourceResource, 0, &box) ==
+    // Each side's own mip and first slice: a surface of mip 1 copies mip 1.
+    return m_pContext->CopySubresourceRegion(pDestinationResource, SurfaceSubresource(pDestination),
+                                             static_cast<std::uint32_t>(d[0]), static_cast<std::uint32_t>(d[1]), 0,
+                                             pSourceResource, SurfaceSubresource(pSource), &box) ==
            host::gpu::Result::Ok;
 }
 
-bool CDisplayListExecutor::DrawTargetRect(const RenderTargetSurface* pSource, const std::int32_t* s,
+bool CDisplayListExecutor::DrawTargetRect(RenderTargetSurface* pSource, const std::int32_t* s,
                                           RenderTargetSurface* pDestination, const std::int32_t* d)
 {
-    // pending: the texture module makes (and keeps with the surface) a view
-    // of the target's resource in its render-target format and sRGB
-    // selector; until then the surface's own shader view is drawn from.
-    host::gpu::CGpuView* const pView = pSource->m_shaderView.Get();
+    host::gpu::CGpuView* const pView = SurfaceSamplingView(m_pOwner, pSource);
     if (!pView) return false;
-    const bool bSameSize = s[2] - s[0] == d[2] - d[0] && s[3] - s[1] == d[3] - d[1];
+    // Arrays read slice 0 through built-in pixel shader 6 as the custom one.
+    const bool bArray = pView->Desc().dimension == host::gpu::ViewDimension::Texture2DArray;
+    return DrawSurfaceCopy(pView, pSource, s, pDestination, d, false, bArray ? 5u : 3u,
+                           bArray && m_pOwner ? m_pOwner->GetBuiltInPixelShader(6) : nullptr);
+}
+
+bool CDisplayListExecutor::DrawSurfaceCopy(host::gpu::CGpuView* pView, const RenderTargetSurface* pSource,
+                                           const std::int32_t* s, RenderTargetSurface* pDestination,
+                                           const std::int32_t* d, bool bDepth, std::uint32_t nDrawMode,
+                                           ShaderProgramObject* pPixelShader)
+{
     // Clamped; point sampling for a copy of the same size, else linear.
-    const std::uint64_t nSamplerKey = (std::uint64_t{0x30} << 16) | (bSameSize ? 0x0015u : 0x1415u);
+    const std::uint64_t nSamplerKey = (std::uint64_t{0x30} << 16) | (SameSize(s, d) ? 0x0015u : 0x1415u);
 
     host::gpu::CGpuView* const pSavedView = m_apViews[kPixelStage][0];
     const std::uint64_t nSavedKey = m_anSamplerKeys[kPixelStage][0];
     const std::uint32_t nMode = m_nDrawMode;
     ShaderProgramObject* const pCustom = m_pCustomPixelShader;
     ShaderProgramObject* const pVertexShader = m_apShaders[kVertexStage];
-    ShaderProgramObject* const pPixelShader = m_apShaders[kPixelStage];
+    ShaderProgramObject* const pPixelShaderBefore = m_apShaders[kPixelStage];
     ShaderProgramObject* const pScreenShader = m_pScreenVertexShader;
     const bool bAlphaTest = m_bAlphaTest, bBlend = m_abBlendEnable[0];
+    const bool bDepthTest = m_bDepthTest, bDepthWrite = m_bDepthWrite;
+    const std::uint32_t nDepthFunction = m_nDepthFunction;
     const bool bEntered = !m_bScreenMode;
-    if (!PushRenderTargets(&pDestination, 1, nullptr, nullptr, nullptr, 0, 0, 0.0f, 0)) return false;
+    const bool bPushed = bDepth ? PushRenderTargets(nullptr, 0, pDestination, nullptr, nullptr, 0, 0, 0.0f, 0)
+                                : PushRenderTargets(&pDestination, 1, nullptr, nullptr, nullptr, 0, 0, 0.0f, 0);
+    if (!bPushed) return false;
+    const SlotZeroConstants constants = SaveSlotZeroConstants();
     if (bEntered) EnterScreenMode();
     SetScreenVertexShader(nullptr);
-    SetDrawMode(3, pCustom);
+    SetDrawMode(nDrawMode, nDrawMode == 5 ? pPixelShader : pCustom);
     SetAlphaTest(false);
     SetBlendEnable(0, false);
+    if (bDepth) {
+        // The pixel shader writes the sampled depth wherever the rectangle
+        // lands.
+        SetDepthTest(true);
+        SetDepthWrite(true);
+        SetDepthFunction(7);
+    }
     BindTexture(kPixelStage, 0, nSamplerKey, pView);
     const float fWidth = static_cast<float>(pSource->m_nWidth), fHeight = static_cast<float>(pSource->m_nHeight);
     const float afRect[4] = {static_cast<float>(d[0]), static_cast<float>(d[1]), static_cast<float>(d[2]),
@@ -744,6 +896,11 @@ bool CDisplayListExecutor::DrawTargetRect(const RenderTargetSurface* pSource, co
     FlushPrimitives();
 
     BindTexture(kPixelStage, 0, pSavedView ? nSavedKey : kDefaultSamplerKey, pSavedView);
+    if (bDepth) {
+        SetDepthTest(bDepthTest);
+        SetDepthWrite(bDepthWrite);
+        SetDepthFunction(nDepthFunction);
+    }
     SetBlendEnable(0, bBlend);
     SetAlphaTest(bAlphaTest);
     SetDrawMode(nMode, pCustom);
@@ -751,10 +908,52 @@ bool CDisplayListExecutor::DrawTargetRect(const RenderTargetSurface* pSource, co
     if (bEntered) {
         LeaveScreenMode();
         SetVertexShader(pVertexShader);
-        SetPixelShader(pPixelShader);
+        SetPixelShader(pPixelShaderBefore);
+        RestoreSlotZeroConstants(constants);
     }
-    PopRenderTargetSet(0);
+    // A depth copy leaves the destination's readable copy up to date.
+    PopRenderTargetSet(bDepth ? kPopCopyDepth : 0);
+    // The screen transform again follows the viewport of the set below.
+    if (m_bScreenMode) WriteScreenTransform();
     return true;
+}
+
+bool CDisplayListExecutor::CopyDepthRect(const std::int32_t* pSourceRect, RenderTargetSurface* pDestination,
+                                         const std::int32_t* pDestinationRect)
+{
+    const RenderTargetSet* const pSet = GetCurrentSet();
+    if (!pSet || !pSet->m_pDepth || !m_pContext || !pDestination || !pDestination->m_targetView ||
+        !IsDepthTextureFormat(pDestination->m_nFormat) || pDestination == pSet->m_pDepth)
+        return false;
+    RenderTargetSurface* const pSource = pSet->m_pDepth;
+    std::int32_t s[4], d[4];
+    if (!ResolveCopyRects(pSourceRect, pSource, pDestinationRect, pDestination, s, d)) return false;
+    std::int32_t anSourceWhole[4], anDestinationWhole[4];
+    WholeRect(pSource, anSourceWhole);
+    WholeRect(pDestination, anDestinationWhole);
+    FlushIfBatchOpen();
+    // Whole surfaces of resources of one shape copy as resources.
+    const host::gpu::TextureDesc* const pSourceDesc = pSource->m_texture ? &pSource->m_texture->Desc() : nullptr;
+    const host::gpu::TextureDesc* const pDestinationDesc =
+        pDestination->m_texture ? &pDestination->m_texture->Desc() : nullptr;
+    if (std::equal(s, s + 4, anSourceWhole) && std::equal(d, d + 4, anDestinationWhole) && pSourceDesc &&
+        pDestinationDesc && pSource->m_nFormat == pDestination->m_nFormat && pSourceDesc->width == pDestinationDesc->width &&
+        pSourceDesc->height == pDestinationDesc->height && pSourceDesc->mipLevels == pDestinationDesc->mipLevels &&
+        pSourceDesc->arraySize == pDestinationDesc->arraySize &&
+        pSourceDesc->sampleCount == pDestinationDesc->sampleCount) {
+        if (m_pContext->CopyResource(pDestination->m_texture.Get(), pSource->m_texture.Get()) != host::gpu::Result::Ok)
+            return false;
+        CopyDepthToReadable(pDestination);
+        return true;
+    }
+    // Otherwise drawn: the source is read through its readable copy, which
+    // is brought up to date first.
+    CopyDepthToReadable(pSource);
+    host::gpu::CGpuView* const pView = SurfaceSamplingView(m_pOwner, pSource);
+    if (!pView) return false;
+    const bool bArray = pView->Desc().dimension == host::gpu::ViewDimension::Texture2DArray;
+    return DrawSurfaceCopy(pView, pSource, s, pDestination, d, true, 5,
+                           m_pOwner->GetBuiltInPixelShader(bArray ? 8 : 7));
 }
 
 } // namespace vexa

@@ -6,6 +6,7 @@
 #include "engine/gfx/device/DisplayListCommands.h"
 #include "engine/gfx/device/DisplayListExecutor.h"
 #include "engine/gfx/device/GpuBuffers.h"
+#include "engine/gfx/device/RenderTargets.h"
 #include "engine/gfx/device/ShaderObjects.h"
 #include "engine/gfx/device/Textures.h"
 #include "host/Thread.h"
@@ -592,6 +593,52 @@ TEST_F(CommandStreamTest, QueriesAndBufferCopiesReachTheContext)
     for (Case& c : cases) EXPECT_EQ(Replay(c.stream), c.calls) << c.pName;
     pSource->Release();
     pDestination->Release();
+}
+
+TEST_F(CommandStreamTest, DepthCopiesAndThePopFlagReachTheExecutor)
+{
+    // Depth targets with readable copies: 64 x 64 twice and one of 128.
+    TextureObject* const pSource = CreateRenderTarget(m_pDevice, 64, 64, 1, 5, 0, 0);
+    TextureObject* const pSame = CreateRenderTarget(m_pDevice, 64, 64, 1, 5, 0, 0);
+    TextureObject* const pLarge = CreateRenderTarget(m_pDevice, 128, 128, 1, 5, 0, 0);
+    ASSERT_TRUE(pSource && pSame && pLarge);
+    Stream push;
+    push.Command(kCmdPushRenderTargets).Word(1 << 8).Word(0).Float(1.0f).Pointer(&pSource->m_pSurfaces[0]);
+    Replay(push);
+    ASSERT_EQ(m_pExecutor->GetSetIndex(), 0);
+    const auto copy = [](RenderTargetSurface* pDestination, std::uint32_t nEdge) {
+        Stream s;
+        s.Command(kCmdCopyDepthRect).Word(0).Word(0).Word(64).Word(64).Word(0).Word(0).Word(nEdge).Word(nEdge);
+        s.Pointer(pDestination);
+        return s;
+    };
+    struct Case {
+        const char* pName;
+        Stream stream;
+        std::size_t nDraws, nResourceCopies, nRegionCopies;
+    };
+    Case cases[] = {
+        {"whole surfaces copy as resources", copy(&pSame->m_pSurfaces[0], 64), 0, 1, 1},
+        // Scaled: drawn through the source's readable copy.
+        {"scaled copy is drawn", copy(&pLarge->m_pSurfaces[0], 128), 1, 0, 2},
+        {"no destination", copy(nullptr, 64), 0, 0, 0},
+        {"pop without the flag", Stream().Command(kCmdPopRenderTargets).Word(0), 0, 0, 0},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        const CallNames calls = Replay(c.stream);
+        EXPECT_EQ(CountOf(calls, "DrawIndexed"), c.nDraws);
+        EXPECT_EQ(CountOf(calls, "CopyResource"), c.nResourceCopies);
+        EXPECT_EQ(CountOf(calls, "CopySubresourceRegion"), c.nRegionCopies);
+    }
+    Replay(push);
+    Stream pop;
+    pop.Command(kCmdPopRenderTargets).Word(kPopCopyDepth);
+    EXPECT_EQ(CountOf(Replay(pop), "CopySubresourceRegion"), 1u);
+    EXPECT_EQ(m_pExecutor->GetSetIndex(), -1);
+    pSource->Release();
+    pSame->Release();
+    pLarge->Release();
 }
 
 TEST_F(CommandStreamTest, SamplerOverridesDecodeTheirFields)

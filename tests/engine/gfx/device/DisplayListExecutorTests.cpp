@@ -2,18 +2,22 @@
 // setters, draws and whole-state operations make (through a recording
 // context), its keys, caches, constant shadows and sampler overrides.
 
+#include "engine/gfx/device/DisplayListCommands.h"
 #include "engine/gfx/device/DisplayListExecutor.h"
 #include "engine/gfx/device/GpuBuffers.h"
 #include "engine/gfx/device/RenderTargets.h"
 #include "engine/gfx/device/ShaderObjects.h"
+#include "engine/gfx/device/TextureFormats.h"
 #include "engine/gfx/device/Textures.h"
 #include "engine/gfx/device/VertexDeclarations.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
 #include "tests/engine/gfx/device/RecordingGpuContext.h"
+#include "host/gpu/HeadlessGpu.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <new>
 #include <string>
@@ -240,6 +244,9 @@ TEST_F(ExecutorTest, TheHundredAndFirstRasterizerKeyEmptiesTheCache)
     m_pExecutor->SetDepthBias(101.0f, 0.0f);
     ASSERT_TRUE(m_pExecutor->CommitDrawState(3));
     EXPECT_EQ(m_pExecutor->GetCachedStateCount(kRasterizerCache), 1u);
+    // The full cache let its states go before the new one was made, not
+    // after: at most the bound one was still alive then.
+    EXPECT_LE(gfxtest::LastFaultingDevice()->LiveObjectsAtLastCreation() + 99, nLive);
     // The 99 states neither bound nor cached any more are gone.
     EXPECT_LE(m_pDevice->GetGpu()->LiveObjectCount() + 98, nLive);
     // A key seen before the emptying is made again.
@@ -695,10 +702,51 @@ TEST_F(ScreenTest, APartialViewportClearDrawsAQuadAndKeepsTheState)
     EXPECT_TRUE(m_recorder->Take().empty());
 }
 
+TEST_F(ScreenTest, ScreenDrawsOfClearsAndCopiesKeepTheStagesSlotZeroConstants)
+{
+    // The screen transform and the alpha-test value go into slot 0 of the
+    // vertex and pixel stages, which the shaders bound around a clear or a
+    // copy use too: their values are back afterwards.
+    TextureObject* const pOther = CreateRenderTarget(m_pDevice, 64, 64, 1, m_pDevice->GetColourSurface()->m_nFormat,
+                                                     0, 0);
+    ASSERT_NE(pOther, nullptr);
+    struct Case {
+        const char* pName;
+        std::function<void()> draw;
+    };
+    const Case cases[] = {
+        {"partial clear",
+         [&] {
+             const CDisplayListExecutor::ViewportRect half{0, 0, 160, 180, 0.0f, 1.0f};
+             m_pExecutor->SetViewports(1, &half);
+             m_pExecutor->Clear(kClearColour, 0xFF0000FFu, 1.0f, 0);
+         }},
+        {"scaled copy", [&] { EXPECT_TRUE(m_pExecutor->CopyTargetRect(0, nullptr, &pOther->m_pSurfaces[0], nullptr)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        PushBackBuffer();
+        BindDrawable();
+        float afVertex[8], afPixel[4];
+        for (int i = 0; i < 8; ++i) afVertex[i] = 10.0f + static_cast<float>(i);
+        for (int i = 0; i < 4; ++i) afPixel[i] = 20.0f + static_cast<float>(i);
+        ASSERT_TRUE(m_pExecutor->SetConstants(kVertexStage, PackConstantLocation(0, 0, 2), afVertex, sizeof afVertex));
+        ASSERT_TRUE(m_pExecutor->SetConstants(kPixelStage, PackConstantLocation(0, 0, 1), afPixel, sizeof afPixel));
+        c.draw();
+        EXPECT_EQ(std::memcmp(m_pExecutor->GetShadowData(kVertexStage, 0), afVertex, sizeof afVertex), 0);
+        EXPECT_EQ(std::memcmp(m_pExecutor->GetShadowData(kPixelStage, 0), afPixel, sizeof afPixel), 0);
+        EXPECT_FALSE(m_pExecutor->IsScreenMode());
+        m_pExecutor->PopRenderTargetSet(0);
+    }
+    pOther->Release();
+}
+
 TEST_F(ScreenTest, CopyTargetRectRefusesAnIndexBeyondTheSet)
 {
+    // Of the back buffer's format and sRGB selector: a copy of one size is
+    // a region copy.
     TextureObject* const pCopy = CreateRenderTarget(m_pDevice, 320, 180, 1, m_pDevice->GetColourSurface()->m_nFormat,
-                                                    0, 0);
+                                                    0, m_pDevice->GetColourSurface()->m_nViewSet);
     ASSERT_NE(pCopy, nullptr);
     RenderTargetSurface* const pDestination = &pCopy->m_pSurfaces[0];
     EXPECT_FALSE(m_pExecutor->CopyTargetRect(0, nullptr, pDestination, nullptr)); // no set
@@ -752,6 +800,250 @@ TEST_F(ScreenTest, APartialClearOfTwoTargetsDrawsAQuadIntoEach)
     EXPECT_EQ(m_pExecutor->GetDepthStencilKey().m_nFlags & 3u, 3u);
     m_pExecutor->PopRenderTargetSet(0);
     pSecond->Release();
+}
+
+// The first bytes of a headless subresource, filled with or compared to
+// one value.
+constexpr std::size_t kProbeBytes = 16;
+void FillSubresource(host::gpu::CGpuResource* pResource, std::uint32_t nSubresource, std::uint8_t nValue)
+{
+    std::uint8_t* const pBytes = host::gpu::HeadlessSubresourceBytes(pResource, nSubresource);
+    ASSERT_NE(pBytes, nullptr);
+    std::memset(pBytes, nValue, kProbeBytes);
+}
+bool SubresourceHolds(host::gpu::CGpuResource* pResource, std::uint32_t nSubresource, std::uint8_t nValue)
+{
+    const std::uint8_t* const pBytes = host::gpu::HeadlessSubresourceBytes(pResource, nSubresource);
+    return pBytes && std::all_of(pBytes, pBytes + kProbeBytes, [nValue](std::uint8_t b) { return b == nValue; });
+}
+
+constexpr std::uint32_t kDepthFormat = 5; // 24-bit depth, 8-bit stencil
+
+TEST_F(ScreenTest, PopWithTheCopyFlagCopiesTheDepthIntoItsReadableCopy)
+{
+    struct Case {
+        const char* pName;
+        std::uint32_t nArraySize; // 0: a plain target
+        std::uint32_t nMips;
+        std::uint32_t nSurface;   // the per-mip surface pushed (its mip)
+        std::uint32_t nFlags;
+        bool bCopied;
+    };
+    const Case cases[] = {
+        {"plain, flag", 0, 1, 0, kPopCopyDepth, true},
+        {"plain, no flag", 0, 1, 0, 0, false},
+        {"other bits only", 0, 1, 0, ~kPopCopyDepth, false},
+        {"array, mip 1 of every slice", 3, 2, 1, kPopCopyDepth, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        TextureObject* const pTarget =
+            c.nArraySize ? CreateRenderTargetArray(m_pDevice, 16, 16, c.nArraySize, c.nMips, kDepthFormat, 0, 0, false)
+                         : CreateRenderTarget(m_pDevice, 16, 16, c.nMips, kDepthFormat, 0, 0);
+        ASSERT_NE(pTarget, nullptr);
+        RenderTargetSurface* const pDepth = &pTarget->m_pSurfaces[c.nSurface];
+        ASSERT_TRUE(pDepth->m_copyTexture);
+        const std::uint32_t nSlices = std::max(c.nArraySize, 1u);
+        for (std::uint32_t nSlice = 0; nSlice < nSlices; ++nSlice) {
+            const std::uint32_t nSubresource = nSlice * c.nMips + c.nSurface;
+            FillSubresource(pDepth->m_texture.Get(), nSubresource, static_cast<std::uint8_t>(0x40 + nSlice));
+            FillSubresource(pDepth->m_copyTexture.Get(), nSubresource, 0);
+        }
+        ASSERT_TRUE(m_pExecutor->PushRenderTargets(nullptr, 0, pDepth, nullptr, nullptr, 0, 0, 0.0f, 0));
+        m_recorder->Take();
+        m_pExecutor->PopRenderTargetSet(c.nFlags);
+        EXPECT_EQ(CountOf(m_recorder->Take(), "CopySubresourceRegion"), c.bCopied ? nSlices : 0u);
+        for (std::uint32_t nSlice = 0; nSlice < nSlices; ++nSlice)
+            EXPECT_TRUE(SubresourceHolds(pDepth->m_copyTexture.Get(), nSlice * c.nMips + c.nSurface,
+                                         c.bCopied ? static_cast<std::uint8_t>(0x40 + nSlice) : 0))
+                << "slice " << nSlice;
+        EXPECT_EQ(m_pExecutor->GetSetIndex(), -1);
+        pTarget->Release();
+    }
+    // A depth surface without a readable copy has nothing to copy into.
+    RenderTargetSurface* const pPlain = m_pDevice->GetDepthSurface();
+    ASSERT_FALSE(pPlain->m_copyTexture);
+    ASSERT_TRUE(m_pExecutor->PushRenderTargets(nullptr, 0, pPlain, nullptr, nullptr, 0, 0, 0.0f, 0));
+    m_recorder->Take();
+    m_pExecutor->PopRenderTargetSet(kPopCopyDepth);
+    EXPECT_EQ(CountOf(m_recorder->Take(), "CopySubresourceRegion"), 0u);
+}
+
+TEST_F(ScreenTest, CopyDepthRectRefusesWhatItCannotCopy)
+{
+    TextureObject* const pSource = CreateRenderTarget(m_pDevice, 64, 64, 1, kDepthFormat, 0, 0);
+    TextureObject* const pDestination = CreateRenderTarget(m_pDevice, 64, 64, 1, kDepthFormat, 0, 0);
+    ASSERT_TRUE(pSource && pDestination);
+    RenderTargetSurface* const pFrom = &pSource->m_pSurfaces[0];
+    RenderTargetSurface* const pTo = &pDestination->m_pSurfaces[0];
+    EXPECT_FALSE(m_pExecutor->CopyDepthRect(nullptr, pTo, nullptr)); // no set
+    RenderTargetSurface* const pColour = m_pDevice->GetColourSurface();
+    ASSERT_TRUE(m_pExecutor->PushRenderTargets(&pColour, 1, nullptr, nullptr, nullptr, 0, 0, 0.0f, 0));
+    m_recorder->Take();
+    EXPECT_FALSE(m_pExecutor->CopyDepthRect(nullptr, pTo, nullptr)); // the set has no depth
+    m_pExecutor->PopRenderTargetSet(0);
+    ASSERT_TRUE(m_pExecutor->PushRenderTargets(nullptr, 0, pFrom, nullptr, nullptr, 0, 0, 0.0f, 0));
+    m_recorder->Take();
+    const std::int32_t anOutside[4] = {32, 32, 65, 40}, anEmpty[4] = {8, 8, 8, 16}, anInside[4] = {0, 0, 16, 16};
+    struct Case {
+        const char* pName;
+        const std::int32_t* pSource;
+        RenderTargetSurface* pDestination;
+        const std::int32_t* pDestinationRect;
+    };
+    const Case cases[] = {
+        {"no destination", nullptr, nullptr, nullptr},
+        {"a colour destination", nullptr, pColour, nullptr},
+        {"the source itself", nullptr, pFrom, nullptr},
+        {"source rectangle outside", anOutside, pTo, anInside},
+        {"empty source rectangle", anEmpty, pTo, anInside},
+        {"destination rectangle outside", anInside, pTo, anOutside},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        EXPECT_FALSE(m_pExecutor->CopyDepthRect(c.pSource, c.pDestination, c.pDestinationRect));
+        EXPECT_TRUE(m_recorder->Take().empty());
+    }
+    m_pExecutor->PopRenderTargetSet(0);
+    pSource->Release();
+    pDestination->Release();
+}
+
+TEST_F(ScreenTest, CopyDepthRectCopiesWholeSurfacesAndDrawsTheRest)
+{
+    TextureObject* const pSource = CreateRenderTarget(m_pDevice, 64, 64, 1, kDepthFormat, 0, 0);
+    ASSERT_NE(pSource, nullptr);
+    RenderTargetSurface* const pFrom = &pSource->m_pSurfaces[0];
+    FillSubresource(pFrom->m_texture.Get(), 0, 0x5A);
+    struct Case {
+        const char* pName;
+        std::uint32_t nSize;                 // of the destination
+        std::int32_t anSource[4], anDestination[4];
+        bool bWhole;                         // null rectangles
+        std::size_t nDraws, nResourceCopies, nRegionCopies;
+    };
+    const Case cases[] = {
+        // The whole resource, then the destination's readable copy.
+        {"whole surfaces", 64, {}, {}, true, 0, 1, 1},
+        // Drawn: the source's readable copy refreshed, then the
+        // destination's after the draw.
+        {"a part of the same size", 64, {0, 0, 32, 32}, {8, 8, 40, 40}, false, 1, 0, 2},
+        {"scaled into a larger surface", 128, {0, 0, 64, 64}, {0, 0, 128, 128}, false, 1, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        TextureObject* const pDestination = CreateRenderTarget(m_pDevice, c.nSize, c.nSize, 1, kDepthFormat, 0, 0);
+        ASSERT_NE(pDestination, nullptr);
+        RenderTargetSurface* const pTo = &pDestination->m_pSurfaces[0];
+        ASSERT_TRUE(m_pExecutor->PushRenderTargets(nullptr, 0, pFrom, nullptr, nullptr, 0, 0, 0.0f, 0));
+        m_pExecutor->SetDepthFunction(3);
+        const std::uint32_t nDepthFlags = m_pExecutor->GetDepthStencilKey().m_nFlags;
+        m_recorder->Take();
+        EXPECT_TRUE(c.bWhole ? m_pExecutor->CopyDepthRect(nullptr, pTo, nullptr)
+                             : m_pExecutor->CopyDepthRect(c.anSource, pTo, c.anDestination));
+        const CallNames calls = m_recorder->Take();
+        EXPECT_EQ(CountOf(calls, "DrawIndexed"), c.nDraws);
+        EXPECT_EQ(CountOf(calls, "CopyResource"), c.nResourceCopies);
+        EXPECT_EQ(CountOf(calls, "CopySubresourceRegion"), c.nRegionCopies);
+        if (c.bWhole) {
+            EXPECT_TRUE(SubresourceHolds(pTo->m_texture.Get(), 0, 0x5A));
+            EXPECT_TRUE(SubresourceHolds(pTo->m_copyTexture.Get(), 0, 0x5A));
+        } else {
+            // The source was read through its readable copy, as depth.
+            ASSERT_TRUE(pFrom->m_extraView);
+            EXPECT_EQ(pFrom->m_extraView->Resource(), pFrom->m_copyTexture.Get());
+            EXPECT_EQ(pFrom->m_extraView->Desc().format, GetShaderViewFormat(kDepthFormat, 0));
+        }
+        // Everything is as it was: the set, depth state, modes and slot.
+        EXPECT_EQ(m_pExecutor->GetSetIndex(), 0);
+        EXPECT_EQ(m_pExecutor->GetCurrentSet()->m_pDepth, pFrom);
+        EXPECT_EQ(m_pExecutor->GetDepthStencilKey().m_nFlags, nDepthFlags);
+        EXPECT_EQ(m_pExecutor->GetDrawMode(), 4u);
+        EXPECT_FALSE(m_pExecutor->IsScreenMode());
+        EXPECT_EQ(m_pExecutor->GetSamplerKey(kPixelStage, 0), kDefaultSamplerKey);
+        m_pExecutor->PopRenderTargetSet(0);
+        pDestination->Release();
+    }
+    pSource->Release();
+}
+
+TEST_F(ScreenTest, CopyTargetRectCopiesTheSurfacesOwnMip)
+{
+    // A 64 x 64 target of two mips: its mip-1 surface (32 x 32) copies mip
+    // 1 into mip 0 of a 32 x 32 target, not mip 0.
+    const std::uint32_t nFormat = m_pDevice->GetColourSurface()->m_nFormat;
+    TextureObject* const pMips = CreateRenderTarget(m_pDevice, 64, 64, 2, nFormat, 0, 0);
+    TextureObject* const pSmall = CreateRenderTarget(m_pDevice, 32, 32, 1, nFormat, 0, 0);
+    ASSERT_TRUE(pMips && pSmall);
+    RenderTargetSurface* pSource = &pMips->m_pSurfaces[1];
+    ASSERT_EQ(pSource->m_nWidth, 32u);
+    FillSubresource(pSource->m_texture.Get(), 0, 0x11);
+    FillSubresource(pSource->m_texture.Get(), 1, 0x33);
+    ASSERT_TRUE(m_pExecutor->PushRenderTargets(&pSource, 1, nullptr, nullptr, nullptr, 0, 0, 0.0f, 0));
+    m_recorder->Take();
+    EXPECT_TRUE(m_pExecutor->CopyTargetRect(0, nullptr, &pSmall->m_pSurfaces[0], nullptr));
+    EXPECT_EQ(m_recorder->Take(), (CallNames{"CopySubresourceRegion"}));
+    EXPECT_TRUE(SubresourceHolds(pSmall->m_pSurfaces[0].m_texture.Get(), 0, 0x33));
+    m_pExecutor->PopRenderTargetSet(0);
+    pMips->Release();
+    pSmall->Release();
+}
+
+TEST_F(ScreenTest, CopyTargetRectDrawsThroughAViewOfTheTargetsOwnFormat)
+{
+    const std::uint32_t nFormat = m_pDevice->GetColourSurface()->m_nFormat;
+    TextureObject* const pLinear = CreateRenderTarget(m_pDevice, 64, 64, 1, nFormat, 0, 0);
+    TextureObject* const pSrgb = CreateRenderTarget(m_pDevice, 64, 64, 1, nFormat, 0, 1);
+    TextureObject* const pArray = CreateRenderTargetArray(m_pDevice, 64, 64, 2, 1, nFormat, 0, 0, false);
+    TextureObject* const pSmall = CreateRenderTarget(m_pDevice, 32, 32, 1, nFormat, 0, 0);
+    ASSERT_TRUE(pLinear && pSrgb && pArray && pSmall);
+    struct Case {
+        const char* pName;
+        RenderTargetSurface* pSource;
+        RenderTargetSurface* pDestination;
+        host::gpu::ViewDimension eView;
+    };
+    const Case cases[] = {
+        // Same size and format, but another sRGB selector: drawn, not copied.
+        {"linear into sRGB", &pLinear->m_pSurfaces[0], &pSrgb->m_pSurfaces[0], host::gpu::ViewDimension::Texture2D},
+        {"sRGB into linear", &pSrgb->m_pSurfaces[0], &pLinear->m_pSurfaces[0], host::gpu::ViewDimension::Texture2D},
+        {"an array's slices", &pArray->m_pSurfaces[0], &pSmall->m_pSurfaces[0], host::gpu::ViewDimension::Texture2DArray},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        RenderTargetSurface* pSource = c.pSource;
+        ASSERT_TRUE(m_pExecutor->PushRenderTargets(&pSource, 1, nullptr, nullptr, nullptr, 0, 0, 0.0f, 0));
+        m_recorder->Take();
+        EXPECT_TRUE(m_pExecutor->CopyTargetRect(0, nullptr, c.pDestination, nullptr));
+        const CallNames calls = m_recorder->Take();
+        EXPECT_EQ(CountOf(calls, "DrawIndexed"), 1u);
+        EXPECT_EQ(CountOf(calls, "CopySubresourceRegion"), 0u);
+        ASSERT_TRUE(pSource->m_extraView);
+        EXPECT_EQ(pSource->m_extraView->Desc().format, pSource->m_targetView->Desc().format);
+        EXPECT_EQ(pSource->m_extraView->Desc().dimension, c.eView);
+        // The view is kept with the target: a second copy makes nothing.
+        host::gpu::CGpuView* const pView = pSource->m_extraView.Get();
+        const std::uint32_t nCreations = gfxtest::LastFaultingDevice()->CreationCount();
+        EXPECT_TRUE(m_pExecutor->CopyTargetRect(0, nullptr, c.pDestination, nullptr));
+        EXPECT_EQ(gfxtest::LastFaultingDevice()->CreationCount(), nCreations);
+        EXPECT_EQ(pSource->m_extraView.Get(), pView);
+        EXPECT_EQ(m_pExecutor->GetDrawMode(), 4u);
+        m_pExecutor->PopRenderTargetSet(0);
+    }
+    // A failed view creation is reported and nothing is drawn.
+    RenderTargetSurface* pSource = &pLinear->m_pSurfaces[0];
+    pSource->m_extraView.Reset();
+    ASSERT_TRUE(m_pExecutor->PushRenderTargets(&pSource, 1, nullptr, nullptr, nullptr, 0, 0, 0.0f, 0));
+    m_recorder->Take();
+    gfxtest::LastFaultingDevice()->FailCreation(1);
+    EXPECT_FALSE(m_pExecutor->CopyTargetRect(0, nullptr, &pSrgb->m_pSurfaces[0], nullptr));
+    EXPECT_EQ(CountOf(m_recorder->Take(), "DrawIndexed"), 0u);
+    EXPECT_FALSE(m_sink.m_codes.empty());
+    m_pExecutor->PopRenderTargetSet(0);
+    pLinear->Release();
+    pSrgb->Release();
+    pArray->Release();
+    pSmall->Release();
 }
 
 TEST_F(ScreenTest, UserVerticesAreCopiedIntoTheScreenBufferAndDrawn)

@@ -7,6 +7,7 @@ using namespace host::gpu;
 bool CFaultingGpuDevice::Fails()
 {
     ++m_nCreations;
+    m_nLiveAtCreation = m_inner->LiveObjectCount();
     if (m_nFailIn == 0) return false;
     return --m_nFailIn == 0;
 }

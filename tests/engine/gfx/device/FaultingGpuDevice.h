@@ -22,6 +22,9 @@ public:
         m_eFailure = eResult;
     }
     std::uint32_t CreationCount() const { return m_nCreations; }
+    // The live objects of the inner device when the last creation call
+    // came in: what a caller released before making something new.
+    std::uint64_t LiveObjectsAtLastCreation() const { return m_nLiveAtCreation; }
     host::gpu::IGpuDevice* Inner() const { return m_inner.Get(); }
 
     host::gpu::GpuBackend Backend() const override { return m_inner->Backend(); }
@@ -75,6 +78,7 @@ private:
     host::gpu::GpuRef<host::gpu::IGpuDevice> m_inner;
     std::uint32_t m_nFailIn = 0;
     std::uint32_t m_nCreations = 0;
+    std::uint64_t m_nLiveAtCreation = 0;
     host::gpu::Result m_eFailure = host::gpu::Result::OutOfMemory;
 };
 

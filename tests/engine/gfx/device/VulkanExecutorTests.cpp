@@ -86,5 +86,55 @@ TEST_F(VulkanExecutorTest, DrawsScreenPrimitivesIntoTheBackBuffer)
     pTexture->Release();
 }
 
+// A depth target whose left half is 0.75 and right half 0.25 (a whole
+// clear, then a partial one drawn as a quad) is copied scaled into a
+// smaller depth target: drawn through the source's readable copy by the
+// depth-writing screen shader, then read back through a staging copy.
+TEST_F(VulkanExecutorTest, ScaledDepthCopyCarriesTheDepthValues)
+{
+    CDisplayListExecutor* const pExecutor = CreateDeferredExecutor(m_pDevice, nullptr, nullptr, false);
+    ASSERT_NE(pExecutor, nullptr);
+    host::gpu::IGpuContext* const pContext = m_pDevice->GetImmediateContext();
+    pExecutor->UseContext(pContext);
+    constexpr std::uint32_t kFloatDepth = 78; // 32-bit float depth
+    TextureObject* const pSource = CreateRenderTarget(m_pDevice, 64, 64, 1, kFloatDepth, 0, 0);
+    TextureObject* const pDestination = CreateRenderTarget(m_pDevice, 32, 32, 1, kFloatDepth, 0, 0);
+    ASSERT_TRUE(pSource && pDestination);
+    RenderTargetSurface* const pFrom = &pSource->m_pSurfaces[0];
+    RenderTargetSurface* const pTo = &pDestination->m_pSurfaces[0];
+    ASSERT_TRUE(pExecutor->PushRenderTargets(nullptr, 0, pFrom, nullptr, nullptr, kClearDepth, 0, 0.25f, 0));
+    const CDisplayListExecutor::ViewportRect left{0, 0, 32, 64, 0.0f, 1.0f};
+    const CDisplayListExecutor::ViewportRect whole{0, 0, 64, 64, 0.0f, 1.0f};
+    pExecutor->SetViewports(1, &left);
+    pExecutor->Clear(kClearDepth, 0, 0.75f, 0);
+    pExecutor->SetViewports(1, &whole);
+    const std::int32_t anSource[4] = {0, 0, 64, 64}, anDestination[4] = {0, 0, 32, 32};
+    ASSERT_TRUE(pExecutor->CopyDepthRect(anSource, pTo, anDestination));
+    pExecutor->PopRenderTargetSet(0);
+
+    host::gpu::TextureDesc desc = pTo->m_texture->Desc();
+    desc.usage = host::gpu::Usage::Staging;
+    desc.bindFlags = 0;
+    desc.cpuAccessFlags = host::gpu::kCpuAccessRead;
+    desc.miscFlags = 0;
+    GpuRef<host::gpu::CGpuTexture> staging;
+    ASSERT_EQ(m_pDevice->GetGpu()->CreateTexture(desc, nullptr, &staging), Result::Ok);
+    ASSERT_EQ(pContext->CopyResource(staging.Get(), pTo->m_texture.Get()), Result::Ok);
+    host::gpu::MappedSubresource mapped;
+    ASSERT_EQ(pContext->Map(staging.Get(), 0, host::gpu::MapType::Read, 0, &mapped), Result::Ok);
+    const auto depthAt = [&](std::uint32_t x, std::uint32_t y) {
+        float f = 0.0f;
+        std::memcpy(&f, static_cast<const std::uint8_t*>(mapped.data) + y * mapped.rowPitch + x * 4, 4);
+        return f;
+    };
+    EXPECT_NEAR(depthAt(4, 16), 0.75f, 1e-3f);
+    EXPECT_NEAR(depthAt(12, 4), 0.75f, 1e-3f);
+    EXPECT_NEAR(depthAt(20, 16), 0.25f, 1e-3f);
+    EXPECT_NEAR(depthAt(28, 28), 0.25f, 1e-3f);
+    pContext->Unmap(staging.Get(), 0);
+    pSource->Release();
+    pDestination->Release();
+}
+
 } // namespace
 } // namespace gfxtest
