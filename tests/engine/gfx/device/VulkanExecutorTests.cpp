@@ -17,6 +17,7 @@ namespace {
 
 using namespace vexa;
 using host::gpu::GpuRef;
+using host::gpu::Result;
 
 using VulkanExecutorTest = VulkanDeviceFixture;
 
