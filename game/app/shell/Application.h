@@ -253,6 +253,7 @@ private:
     // What Init brought up, for Exit.
     bool m_bListPools = false;
     bool m_bHooks = false;
+    bool m_bServices = false; // the key configuration, message tables and lock objects
     bool m_bStates = false;
     SGameSideParts m_game;
     bool m_bThreads = false;

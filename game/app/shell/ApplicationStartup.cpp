@@ -21,6 +21,10 @@
 #include "game/services/baselib/GlobalHeap.h"
 #include "game/services/data/DataFiles.h"
 #include "game/services/environment/Environment.h"
+#include "game/services/input/KeyConfig.h"
+#include "game/services/messages/DataMessages.h"
+#include "game/services/messages/MessageManager.h"
+#include "game/services/startup/GlobalLocks.h"
 #include "game/services/memory/GameMemoryManager.h"
 #include "game/services/scene/GameSceneObjects.h"
 #include "game/services/scene/SceneRenderSettings.h"
@@ -62,17 +66,23 @@ std::int32_t CApp::Init(const SStartupFolders& folders)
     m_bListPools = true;
 
     // 4. The game services: the lower layers' hooks, the (absent) store
-    // client and the configuration with the options file. A missing or
-    // damaged options file keeps the defaults: a first start goes on.
-    // pending: the key configuration, the message tables "msgdata.bin" and
-    // the game messages, the close-block adjustment and the global lock
-    // objects join this step with their services.
+    // client, the key configuration and the configuration with the options
+    // file. A missing or damaged options file keeps the defaults: a first
+    // start goes on. The two message tables must load: without them no text
+    // of the game can be shown.
     InstallAppHooks();
     m_bHooks = true;
     host::SteamInit();
+    m_bServices = true;
+    if (!CreateKeyConfigManager()) return 0;
     CEnvironment& environment = GetEnvironment();
     if (!environment.LoadConfiguration()) return 0;
     environment.DumpEnvironment();
+    if (!LoadDataMessages() || !LoadGlobalGameMessages()) return 0;
+    // The window's Close item becomes usable from the next frame.
+    ReleasePendingCloseBlock();
+    m_pacer.ClearFirstWord();
+    CreateGlobalLockObjects(m_pContext->GetEngineContext());
 
     // 6.-8. The system resources from the start-up folders, then the game.
     if (!LoadSystemResources(folders)) {
@@ -210,6 +220,13 @@ void CApp::Exit()
 {
     ShutdownGameServices();
     ReleaseSceneResources();
+    if (m_bServices) {
+        ReleaseGlobalLockObjects();
+        UnloadGameMessages();
+        UnloadDataMessages();
+        DestroyKeyConfigManager();
+    }
+    m_bServices = false;
     if (m_bHooks) host::SteamShutdown();
     if (m_bListPools) TerminateGameListPools();
     m_bListPools = false;

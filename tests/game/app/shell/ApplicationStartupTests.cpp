@@ -10,8 +10,14 @@
 #include "game/data/world/GorvData.h"
 #include "game/services/states/GameStates.h"
 #include "host/Steam.h"
+#include "game/services/input/KeyConfig.h"
+#include "game/services/messages/DataMessages.h"
+#include "game/services/messages/MessageManager.h"
+#include "game/services/startup/GlobalLocks.h"
+#include "game/services/states/StateThreads.h"
 #include "tools/datawriters/ObjectDatabaseWriter.h"
 #include "tools/datawriters/ResourcePackageWriter.h"
+#include "tools/demodata/DemoFiles.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -21,13 +27,33 @@
 
 namespace {
 
+using namespace demodata;
+
 // A folder of system databases: the first holds an (empty) object database
 // file for each scene database of the three lists but those named as left
 // out; the second and the required eighth hold a placeholder entry. The
-// optional system databases are all missing.
+// optional system databases are all missing. The game's two message tables
+// (the demo data's) lie in the same folder, which is the current folder
+// while a test runs, as the program's own folder is for the game.
 class ApplicationStartupTest : public ::testing::Test {
 protected:
     static constexpr std::uint32_t kFolderName = 0x5eed;
+
+    void SetUp() override
+    {
+        m_previous = std::filesystem::current_path();
+        std::filesystem::current_path(m_folder.Path());
+        WriteMessageTables();
+    }
+    void TearDown() override { std::filesystem::current_path(m_previous); }
+
+    void WriteMessageTables()
+    {
+        const Bytes data = BuildDataMessageFile();
+        const Bytes game = BuildGameMessageFile();
+        m_folder.WriteFile(kDataMessageFilePath, std::vector<unsigned char>(data.begin(), data.end()));
+        m_folder.WriteFile(kGameMessageFilePath, std::vector<unsigned char>(game.begin(), game.end()));
+    }
 
     void WriteSystemDatabases(const std::vector<std::string>& leftOutScenes, bool bEighth = true)
     {
@@ -72,6 +98,7 @@ protected:
     SStartupFolders Folders() const { return {m_folder.Path().string(), m_folder.Path().string()}; }
 
     testsupport::CTempFolder m_folder;
+    std::filesystem::path m_previous;
 };
 
 // Without the optional system databases and without the first name of the
@@ -98,6 +125,17 @@ TEST_F(ApplicationStartupTest, InitBringsTheGameUpWithoutOptionalDatabasesAndExi
         EXPECT_EQ(GetGameStateManager().GetQueueCount(), 1u) << "the root state waits for the first update";
         EXPECT_NE(GetGorvData(), nullptr);
         EXPECT_STREQ(app.GetFrameTimes().Read().m_pszName, "FPS");
+        // The game services of the start: the key configuration, both
+        // message tables, one close block released for the first frame, the
+        // pacer's first word cleared and the three lock objects.
+        EXPECT_NE(GetKeyConfigManager(), nullptr);
+        EXPECT_TRUE(GetDataMessageTables().IsLoaded());
+        EXPECT_STREQ(GetMessageText(1), DataMessageText(1, 1).c_str());
+        EXPECT_TRUE(GetMessageManager().IsLoaded());
+        EXPECT_EQ(TakePendingCloseBlockAdjustments(), 1);
+        EXPECT_EQ(app.GetFramePacer().GetFirstWord(), 0u);
+        for (std::size_t n = 0; n < kGlobalLockObjectCount; ++n) EXPECT_NE(GetGlobalLockObject(n), nullptr) << n;
+        EXPECT_EQ(GetGlobalLockObject(kGlobalLockObjectCount), nullptr);
 
         // The scene databases' objects are there by name, with a reference
         // for the caller; the demo scene has no camera object.
@@ -128,6 +166,10 @@ TEST_F(ApplicationStartupTest, InitBringsTheGameUpWithoutOptionalDatabasesAndExi
         EXPECT_EQ(GetGorvData(), nullptr);
         EXPECT_EQ(GetGameStateManager().GetQueueCount(), 0u);
         EXPECT_EQ(vexa::GetDebugLogWriter(), nullptr);
+        EXPECT_EQ(GetKeyConfigManager(), nullptr);
+        EXPECT_FALSE(GetDataMessageTables().IsLoaded());
+        EXPECT_FALSE(GetMessageManager().IsLoaded());
+        for (std::size_t n = 0; n < kGlobalLockObjectCount; ++n) EXPECT_EQ(GetGlobalLockObject(n), nullptr) << n;
         app.Exit();
     }
     // A second start in the same process works as the first; before it the
@@ -137,6 +179,7 @@ TEST_F(ApplicationStartupTest, InitBringsTheGameUpWithoutOptionalDatabasesAndExi
     EXPECT_EQ(GetAppSecondCamera(&again), nullptr);
     ASSERT_EQ(again.Init(Folders()), 1);
     again.Exit();
+    TakePendingCloseBlockAdjustments();
 }
 
 // A required database missing ends the start with 0; what was brought up
@@ -157,6 +200,8 @@ TEST_F(ApplicationStartupTest, AMissingRequiredDatabaseFailsTheStart)
         SCOPED_TRACE(c.m_pszWhat);
         std::filesystem::remove_all(m_folder.Path());
         std::filesystem::create_directories(m_folder.Path());
+        std::filesystem::current_path(m_folder.Path());
+        WriteMessageTables();
         WriteSystemDatabases(c.m_leftOut, c.m_bEighth);
         CApp app;
         EXPECT_EQ(app.Init(Folders()), 0);
@@ -165,6 +210,33 @@ TEST_F(ApplicationStartupTest, AMissingRequiredDatabaseFailsTheStart)
         app.Exit();
         EXPECT_EQ(pelk::GetFrameworkContext(), nullptr);
     }
+}
+
+// Without either message table the game has no texts to show: the start
+// ends with 0 before any system database is read, and Exit takes down what
+// was brought up.
+TEST_F(ApplicationStartupTest, AMissingMessageTableFailsTheStart)
+{
+    for (const char* const pszTable : {kDataMessageFilePath, kGameMessageFilePath}) {
+        SCOPED_TRACE(pszTable);
+        WriteSystemDatabases({});
+        WriteMessageTables();
+        std::filesystem::remove(m_folder / pszTable);
+        CApp app;
+        EXPECT_EQ(app.Init(Folders()), 0);
+        EXPECT_EQ(app.GetSceneObjects(), nullptr);
+        EXPECT_EQ(GetGorvData(), nullptr);
+        app.Exit();
+        EXPECT_EQ(pelk::GetFrameworkContext(), nullptr);
+        EXPECT_EQ(GetKeyConfigManager(), nullptr);
+        EXPECT_FALSE(GetDataMessageTables().IsLoaded());
+        EXPECT_FALSE(GetMessageManager().IsLoaded());
+    }
+    // A damaged table is refused like a missing one.
+    m_folder.WriteFile(kGameMessageFilePath, std::string_view("not a message table"));
+    CApp app;
+    EXPECT_EQ(app.Init(Folders()), 0);
+    app.Exit();
 }
 
 } // namespace
