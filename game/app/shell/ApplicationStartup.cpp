@@ -78,6 +78,13 @@ std::int32_t CApp::Init(const SStartupFolders& folders)
     CEnvironment& environment = GetEnvironment();
     if (!environment.LoadConfiguration()) return 0;
     environment.DumpEnvironment();
+    // A start begins without a game's option 33 and seven extra values,
+    // in the current block and the stored one.
+    GameSettings settings = environment.GetSettings();
+    settings.SetOption(33, 0);
+    settings.SetExtraValues(0.0f, 0.0f, 0.0f, 0, 0, 0, 0);
+    environment.SetGameSettings(settings);
+    environment.ApplyGameSettings(settings);
     if (!LoadDataMessages() || !LoadGlobalGameMessages()) return 0;
     // The window's Close item becomes usable from the next frame.
     ReleasePendingCloseBlock();

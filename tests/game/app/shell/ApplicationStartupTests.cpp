@@ -10,6 +10,7 @@
 #include "game/data/world/GorvData.h"
 #include "game/services/states/GameStates.h"
 #include "host/Steam.h"
+#include "game/services/environment/Environment.h"
 #include "game/services/input/KeyConfig.h"
 #include "game/services/messages/DataMessages.h"
 #include "game/services/messages/MessageManager.h"
@@ -109,9 +110,20 @@ protected:
 TEST_F(ApplicationStartupTest, InitBringsTheGameUpWithoutOptionalDatabasesAndExitTakesItDown)
 {
     WriteSystemDatabases({GetOptionalSceneDatabases()[0]});
+    // A game's option 33 and extra values left over from before the start.
+    for (GameSettings* const pBlock : {&GetEnvironment().GetSettings(), GetEnvironment().GetStoredOptions()}) {
+        pBlock->SetOption(33, 1);
+        pBlock->SetExtraValues(1.0f, 2.0f, 3.0f, 4, 5, 6, 7);
+    }
     {
         CApp app;
         ASSERT_EQ(app.Init(Folders()), 1);
+        for (const GameSettings* const pBlock :
+             {&GetEnvironment().GetSettings(), GetEnvironment().GetStoredOptions()}) {
+            EXPECT_FALSE(pBlock->HasFlag(kSettingsFlagOption33));
+            EXPECT_EQ(pBlock->m_extraReals, (std::array<float, 3>{}));
+            EXPECT_EQ(pBlock->m_extraInts, (std::array<std::int32_t, 4>{}));
+        }
         pelk::CFrameworkContext* const pContext = app.GetFrameworkContext();
         ASSERT_NE(pContext, nullptr);
         EXPECT_EQ(pelk::GetFrameworkContext(), pContext);
