@@ -15,6 +15,9 @@
 #include "game/app/startup/EngineContextCreation.h"
 #include "game/app/startup/GameSide.h"
 #include "game/app/states/RootStates.h"
+#include "game/app/window/WindowManager.h"
+#include "game/screens/info/InfoDialogs.h"
+#include "game/ui/PendingUiSingletons.h"
 #include "game/data/world/GorvData.h"
 #include "game/app/shell/SceneRequest.h"
 #include "game/services/baselib/BaseLibLog.h"
@@ -181,9 +184,11 @@ std::int32_t CApp::LoadSystemResources(const SStartupFolders& folders)
 
 std::int32_t CApp::StartGame()
 {
-    // pending: the layout, effect, control and cursor managers, the map
-    // view, the screen fader, the experience data, the UI resources and the
-    // text colour tables come up here with their subsystems.
+    // The dummy layout manager is built before anything may preload into
+    // it. pending: the effect, control and cursor managers, the map view,
+    // the screen fader, the experience data, the UI resources and the text
+    // colour tables come up here with their subsystems.
+    GetDummyLayoutManager();
     if (!CreateDataFileLoader()) return 0;
     m_game.m_bDataFiles = true;
     // The AI comes up before the world: records are registered with it once
@@ -192,6 +197,10 @@ std::int32_t CApp::StartGame()
     m_game.m_bAI = true;
     if (!CreateWorldData()) return 0;
     m_game.m_bWorld = true;
+    // The static layout stack starts empty; the input-method editor works
+    // on the main window.
+    GetStaticEmptyList().clear();
+    GetImeWindowHolder().m_pWindow = GetWindowManager().GetWindow();
     GetStateThreadManager().StartThreads();
     m_bThreads = true;
     return 1;
@@ -205,7 +214,11 @@ void CApp::ShutdownGameServices()
     m_bStates = false;
     if (m_bThreads) GetStateThreadManager().StopThreads();
     m_bThreads = false;
+    GetImeWindowHolder().m_pWindow = nullptr;
+    CloseLayoutStack();
+    GetStaticEmptyList().clear();
     ShutdownGameSide(m_game);
+    GetDummyLayoutManager().Release(m_pContext);
 }
 
 void CApp::ReleaseSceneResources()

@@ -10,7 +10,9 @@
 #include "game/data/world/GorvData.h"
 #include "game/services/states/GameStates.h"
 #include "host/Steam.h"
+#include "game/screens/info/InfoDialogs.h"
 #include "game/services/environment/Environment.h"
+#include "game/ui/PendingUiSingletons.h"
 #include "game/services/input/KeyConfig.h"
 #include "game/services/messages/DataMessages.h"
 #include "game/services/messages/MessageManager.h"
@@ -36,6 +38,12 @@ using namespace demodata;
 // optional system databases are all missing. The game's two message tables
 // (the demo data's) lie in the same folder, which is the current folder
 // while a test runs, as the program's own folder is for the game.
+struct SLayoutStackRecorder final : IInfoDialogObserver {
+    void OnInfoSummariesRefreshed() override {}
+    void OnLayoutStackClosed() override { ++m_nClosed; }
+    int m_nClosed = 0;
+};
+
 class ApplicationStartupTest : public ::testing::Test {
 protected:
     static constexpr std::uint32_t kFolderName = 0x5eed;
@@ -110,6 +118,9 @@ protected:
 TEST_F(ApplicationStartupTest, InitBringsTheGameUpWithoutOptionalDatabasesAndExitTakesItDown)
 {
     WriteSystemDatabases({GetOptionalSceneDatabases()[0]});
+    // A layout left on the static stack from before the start.
+    CUILayout leftOver;
+    GetStaticEmptyList().push_back(&leftOver);
     // A game's option 33 and extra values left over from before the start.
     for (GameSettings* const pBlock : {&GetEnvironment().GetSettings(), GetEnvironment().GetStoredOptions()}) {
         pBlock->SetOption(33, 1);
@@ -148,6 +159,7 @@ TEST_F(ApplicationStartupTest, InitBringsTheGameUpWithoutOptionalDatabasesAndExi
         EXPECT_EQ(app.GetFramePacer().GetFirstWord(), 0u);
         for (std::size_t n = 0; n < kGlobalLockObjectCount; ++n) EXPECT_NE(GetGlobalLockObject(n), nullptr) << n;
         EXPECT_EQ(GetGlobalLockObject(kGlobalLockObjectCount), nullptr);
+        EXPECT_TRUE(GetStaticEmptyList().empty()) << "the game starts without stacked layouts";
 
         // The scene databases' objects are there by name, with a reference
         // for the caller; the demo scene has no camera object.
@@ -171,7 +183,18 @@ TEST_F(ApplicationStartupTest, InitBringsTheGameUpWithoutOptionalDatabasesAndExi
         EXPECT_EQ(app.GetStateWord() & kAppStateCameraReset, 0u);
         EXPECT_EQ(GetGameStateManager().GetStackCount(), 1u);
 
+        // Exit closes the layout stack and lets go of the shared layouts the
+        // dummy layout manager holds.
+        ASSERT_TRUE(GetDummyLayoutManager().Hold(
+            0, AcquireSlotObjectByNameHash(pContext, nullptr, kFolderName, "shared layout"), pContext));
+        EXPECT_NE(GetDummyLayoutManager().GetObject(0), nullptr);
+        EXPECT_FALSE(GetDummyLayoutManager().Hold(kDummyLayoutCount, nullptr, pContext));
+        SLayoutStackRecorder recorder;
+        IInfoDialogObserver* const pPrevious = SetInfoDialogObserver(&recorder);
         app.Exit();
+        SetInfoDialogObserver(pPrevious);
+        EXPECT_EQ(recorder.m_nClosed, 1);
+        EXPECT_EQ(GetDummyLayoutManager().GetObject(0), nullptr);
         EXPECT_EQ(app.GetFrameworkContext(), nullptr);
         EXPECT_EQ(pelk::GetFrameworkContext(), nullptr);
         EXPECT_EQ(app.GetSceneObjects(), nullptr);
