@@ -129,9 +129,11 @@ std::int32_t CApp::LoadSystemResources(const SStartupFolders& folders)
     // 6. The system resources kept loaded for the run.
     PreloadResources(pContext, GetPreloadResourceHashes());
 
-    // 7. pending: the display system comes up here (InitializeDisplay) once
-    // the window system is brought up by the application instead of the
-    // program's entry.
+    // 7. The display system on the main window. An application without a
+    // window system (nothing made the main window) has no display to bring
+    // up and goes on with the graphics output of step 5.
+    CWindowManager& windows = GetWindowManager();
+    if (windows.GetWindow() && !windows.InitializeDisplay()) return 0;
 
     // 8. The frame-time record, on the engine's counter.
     m_frameTimes.Reset("FPS", static_cast<std::uint64_t>(vexa::GetTimeCounterFrequency()));
