@@ -3,10 +3,13 @@
 #include "engine/framework/ObjectRecord.h"
 
 const std::array<const char*, kDummyLayoutCount> kDummyLayoutNames = {
-    "cmn_btn_hanyou",     "cmn_btn_hanyou_defo", "cmn_btn_list",      "cmn_btn_pulldown_a", "cmn_btn_pulldown_b",
-    "cmn_btn_pulldown_c", "cmn_btn_tab_l",       "cmn_btn_tab_r",     "cmn_btn_yesno_re",   "cmn_blur",
-    "cmn_dlg_msg_yesno",  "cmn_face_frame",      "cmn_face_type_02",  "cmn_face_type_04",   "cmn_footer_re",
-    "cmn_header_re",      "cmn_mrker_s",         "cmn_narration",     "cmn_slider",
+    "cmn_btn_hanyou",     "cmn_btn_hanyou_defo", "cmn_btn_list",
+    "cmn_btn_pulldown_a", "cmn_btn_pulldown_b",  "cmn_btn_pulldown_c",
+    "cmn_btn_tab_l",      "cmn_btn_tab_r",       "cmn_btn_yesno_re",
+    "cmn_blur",           "cmn_dlg_msg_yesno",   "cmn_face_frame",
+    "cmn_face_type_02",   "cmn_face_type_04",    "cmn_footer_re",
+    "cmn_header_re",      "cmn_mrker_s",         "cmn_narration",
+    "cmn_slider",
 };
 
 bool CDummyLayoutManager::Hold(std::size_t n, pelk::ObjectRecord* pObject, pelk::CFrameworkContext* pContext)

@@ -38,7 +38,10 @@ public:
     // Keeps an object (with the reference the caller took) in slot n; an
     // object already there is released first. False for n out of range.
     bool Hold(std::size_t n, pelk::ObjectRecord* pObject, pelk::CFrameworkContext* pContext);
-    pelk::ObjectRecord* GetObject(std::size_t n) const { return n < m_apObjects.size() ? m_apObjects[n] : nullptr; }
+    pelk::ObjectRecord* GetObject(std::size_t n) const
+    {
+        return n < m_apObjects.size() ? m_apObjects[n] : nullptr;
+    }
     // Drops the reference of every held object and empties the slots.
     void Release(pelk::CFrameworkContext* pContext);
 

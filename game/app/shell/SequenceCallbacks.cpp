@@ -95,8 +95,8 @@ CCustomInputCommand* AllocateCustomInputCommand(vexa::IMemoryAllocator* pAllocat
     return new (pBlock + kCommandOffset) CCustomInputCommand;
 }
 
-vexa::seq::ISequenceCommand* CSequenceEngineCallbackDelegator::CreateCommand(std::uint32_t nId,
-                                                                            vexa::IMemoryAllocator* pAllocator)
+vexa::seq::ISequenceCommand*
+CSequenceEngineCallbackDelegator::CreateCommand(std::uint32_t nId, vexa::IMemoryAllocator* pAllocator)
 {
     if (nId != kCustomInputCommandId) return nullptr;
     return AllocateCustomInputCommand(pAllocator);

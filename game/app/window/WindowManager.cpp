@@ -11,12 +11,12 @@
 #include "game/services/baselib/BaseLibLog.h"
 #include "game/services/environment/Environment.h"
 #include "game/services/environment/UserFolder.h"
-#include "host/MessageBox.h"
 #include "game/services/input/FrameInputState.h"
 #include "game/services/input/InputState.h"
 #include "game/services/messages/MessageParams.h"
 #include "game/services/scene/PendingRendererOutput.h"
 #include "game/services/states/GameStates.h"
+#include "host/MessageBox.h"
 
 #include <algorithm>
 #include <atomic>

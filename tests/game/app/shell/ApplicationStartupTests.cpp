@@ -1,27 +1,27 @@
 #include "engine/framework/FrameworkContext.h"
+#include "engine/framework/FrameworkObjectTypes.h"
+#include "engine/framework/ObjectRecord.h"
 #include "engine/framework/ResourceTable.h"
 #include "engine/framework/SceneDatabases.h"
 #include "engine/platform/context/DebugLog.h"
-#include "engine/framework/FrameworkObjectTypes.h"
-#include "engine/framework/ObjectRecord.h"
 #include "game/app/shell/AppServices.h"
 #include "game/app/shell/Application.h"
 #include "game/app/startup/StartupDatabases.h"
 #include "game/data/world/GorvData.h"
-#include "game/services/states/GameStates.h"
-#include "host/Steam.h"
 #include "game/screens/info/InfoDialogs.h"
 #include "game/services/environment/Environment.h"
-#include "game/ui/PendingUiSingletons.h"
 #include "game/services/input/KeyConfig.h"
 #include "game/services/messages/DataMessages.h"
 #include "game/services/messages/MessageManager.h"
 #include "game/services/startup/GlobalLocks.h"
+#include "game/services/states/GameStates.h"
 #include "game/services/states/StateThreads.h"
+#include "game/ui/PendingUiSingletons.h"
+#include "host/Steam.h"
+#include "tests/support/TempFolder.h"
 #include "tools/datawriters/ObjectDatabaseWriter.h"
 #include "tools/datawriters/ResourcePackageWriter.h"
 #include "tools/demodata/DemoFiles.h"
-#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +122,8 @@ TEST_F(ApplicationStartupTest, InitBringsTheGameUpWithoutOptionalDatabasesAndExi
     CUILayout leftOver;
     GetStaticEmptyList().push_back(&leftOver);
     // A game's option 33 and extra values left over from before the start.
-    for (GameSettings* const pBlock : {&GetEnvironment().GetSettings(), GetEnvironment().GetStoredOptions()}) {
+    for (GameSettings* const pBlock :
+         {&GetEnvironment().GetSettings(), GetEnvironment().GetStoredOptions()}) {
         pBlock->SetOption(33, 1);
         pBlock->SetExtraValues(1.0f, 2.0f, 3.0f, 4, 5, 6, 7);
     }
@@ -157,7 +158,8 @@ TEST_F(ApplicationStartupTest, InitBringsTheGameUpWithoutOptionalDatabasesAndExi
         EXPECT_TRUE(GetMessageManager().IsLoaded());
         EXPECT_EQ(TakePendingCloseBlockAdjustments(), 1);
         EXPECT_EQ(app.GetFramePacer().GetFirstWord(), 0u);
-        for (std::size_t n = 0; n < kGlobalLockObjectCount; ++n) EXPECT_NE(GetGlobalLockObject(n), nullptr) << n;
+        for (std::size_t n = 0; n < kGlobalLockObjectCount; ++n)
+            EXPECT_NE(GetGlobalLockObject(n), nullptr) << n;
         EXPECT_EQ(GetGlobalLockObject(kGlobalLockObjectCount), nullptr);
         EXPECT_TRUE(GetStaticEmptyList().empty()) << "the game starts without stacked layouts";
 
@@ -204,7 +206,8 @@ TEST_F(ApplicationStartupTest, InitBringsTheGameUpWithoutOptionalDatabasesAndExi
         EXPECT_EQ(GetKeyConfigManager(), nullptr);
         EXPECT_FALSE(GetDataMessageTables().IsLoaded());
         EXPECT_FALSE(GetMessageManager().IsLoaded());
-        for (std::size_t n = 0; n < kGlobalLockObjectCount; ++n) EXPECT_EQ(GetGlobalLockObject(n), nullptr) << n;
+        for (std::size_t n = 0; n < kGlobalLockObjectCount; ++n)
+            EXPECT_EQ(GetGlobalLockObject(n), nullptr) << n;
         app.Exit();
     }
     // A second start in the same process works as the first; before it the

@@ -1,8 +1,7 @@
-#include "game/services/startup/GlobalLocks.h"
-
 #include "engine/platform/context/EngineContext.h"
 #include "engine/platform/context/EngineLock.h"
 #include "engine/platform/memory/LockedAllocators.h"
+#include "game/services/startup/GlobalLocks.h"
 
 #include <gtest/gtest.h>
 
