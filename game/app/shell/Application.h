@@ -10,6 +10,7 @@
 
 #include "engine/gfx/device/PendingGraphicsOutput.h"
 #include "engine/platform/context/TimingStats.h"
+#include "game/app/shell/CollisionVisualizerCallback.h"
 #include "game/app/shell/FramePacer.h"
 #include "game/app/shell/SequenceCallbacks.h"
 #include "game/app/startup/GameSide.h"
@@ -231,6 +232,7 @@ public:
     // The observer of the game states' updates (null: none).
     void SetUpdateObserver(IAppUpdateObserver* pObserver) { m_pUpdateObserver = pObserver; }
     CSequenceEngineCallbackDelegator& GetSequenceDelegator() { return m_sequenceDelegator; }
+    CCollisionVisualizerObjectCB& GetCollisionVisualizerCallback() { return m_collisionVisualizer; }
     CSequenceVectorParameter& GetSequenceVector() { return m_sequenceVector; }
 
 private:
@@ -238,6 +240,7 @@ private:
     pelk::ResourceSlot** m_ppPreloaded = nullptr;
     std::uint32_t m_nPreloadedCount = 0;
     std::atomic<std::uint32_t> m_nStateWord{kAppStateCameraReset};
+    CCollisionVisualizerObjectCB m_collisionVisualizer;
     CSequenceEngineCallbackDelegator m_sequenceDelegator;
     CSequenceVectorParameter m_sequenceVector;
     TimingStats m_frameTimes;
