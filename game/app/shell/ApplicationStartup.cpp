@@ -6,6 +6,8 @@
 #include "engine/framework/FrameworkLifecycle.h"
 #include "engine/framework/ResourcePackages.h"
 #include "engine/framework/SceneDatabases.h"
+#include "engine/framework/TypeRegistry.h"
+#include "engine/objects/renderer/PendingInputManager.h"
 #include "engine/platform/context/EngineContext.h"
 #include "engine/platform/files/FileService.h"
 #include "game/ai/AiStartup.h"
@@ -37,6 +39,9 @@
 #include "host/Sync.h"
 
 namespace {
+
+// The buffer depth each input device is set up with.
+constexpr std::uint32_t kInputDeviceBufferDepth = 6;
 
 // Steps the pushed scene databases' builds until none is pending, yielding
 // between steps (the builds run on the framework's workers).
@@ -156,21 +161,37 @@ std::int32_t CApp::LoadSystemResources(const SStartupFolders& folders)
     PushSceneDatabases(GetOptionalSceneDatabases(), true, Push);
     FinishSceneDatabaseBuilds(pContext);
 
-    // 12.-13. pending: the audio configuration object (0xE45F0020) is handed
-    // to the sound world, and the input manager type (0x3388BF09) enabled,
-    // once the sound world and the input manager exist.
+    // 12. pending: the audio configuration object (0xE45F0020) is handed
+    // to the sound world once the sound world exists.
+
+    // 13. The input manager is enabled when its type is registered.
+    if (pelk::FindTypeInfoByHash(pContext, pelk::kInputManagerTypeHash))
+        pelk::GetInputManagerSettings().m_nEnable = 1;
 
     // 14. The third list, whole.
     if (!PushSceneDatabases(GetLateSceneDatabases(), false, Push)) return 0;
 
     // 15. The scene's objects, posting their requests in the scene-request
     // word, and the scene settings record a map stage fills. pending: the
-    // game sound player joins them; 16: the input devices stay disabled
-    // without a device to give them.
+    // game sound player joins them.
     if (!m_pSceneSettings) m_pSceneSettings = CreateSceneRenderSettings();
     if (!m_pSceneObjects) m_pSceneObjects = CreateGameSceneObjects(GetSceneRequestWord(), m_pSceneSettings);
     if (!m_pSceneSettings || !m_pSceneObjects) return 0;
     m_pSceneObjects->Acquire(*pContext);
+
+    // 16. The input devices on the main window. SDL reads the devices itself:
+    // there is no platform input object to give them, so they are set up on
+    // the window and stay disabled, and the start goes on.
+    if (host::IMainWindow* const pWindow = windows.GetWindow()) {
+        void* const pInputObject = nullptr;
+        if (pelk::FindTypeInfoByHash(pContext, pelk::kInputManagerTypeHash)) {
+            pelk::SInputManagerSettings& input = pelk::GetInputManagerSettings();
+            input.SetDevicesEnabled(false);
+            for (std::size_t n = 0; n < pelk::SInputManagerSettings::kDeviceCount; ++n)
+                input.SetupDevice(n, {pWindow, pInputObject, kInputDeviceBufferDepth});
+            if (pInputObject) input.SetDevicesEnabled(true);
+        }
+    }
 
     // 17. The builds the scene objects started.
     FinishSceneDatabaseBuilds(pContext);

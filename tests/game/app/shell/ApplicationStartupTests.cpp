@@ -3,6 +3,8 @@
 #include "engine/framework/ObjectRecord.h"
 #include "engine/framework/ResourceTable.h"
 #include "engine/framework/SceneDatabases.h"
+#include "engine/framework/TypeRegistry.h"
+#include "engine/objects/renderer/PendingInputManager.h"
 #include "engine/platform/context/DebugLog.h"
 #include "game/app/shell/AppServices.h"
 #include "game/app/shell/Application.h"
@@ -127,9 +129,13 @@ TEST_F(ApplicationStartupTest, InitBringsTheGameUpWithoutOptionalDatabasesAndExi
         pBlock->SetOption(33, 1);
         pBlock->SetExtraValues(1.0f, 2.0f, 3.0f, 4, 5, 6, 7);
     }
+    pelk::GetInputManagerSettings().m_nEnable = 0;
     {
         CApp app;
         ASSERT_EQ(app.Init(Folders()), 1);
+        // The input manager's type is registered, so it is enabled.
+        EXPECT_NE(pelk::FindTypeInfoByHash(app.GetFrameworkContext(), pelk::kInputManagerTypeHash), nullptr);
+        EXPECT_EQ(pelk::GetInputManagerSettings().m_nEnable, 1);
         for (const GameSettings* const pBlock :
              {&GetEnvironment().GetSettings(), GetEnvironment().GetStoredOptions()}) {
             EXPECT_FALSE(pBlock->HasFlag(kSettingsFlagOption33));
