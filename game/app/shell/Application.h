@@ -151,6 +151,10 @@ public:
     // output or there is no framework context (and so no device).
     std::int32_t ResetDisplayOutput(pelk::CFrameworkContext* pContext, const vexa::SGraphicsOutputDesc* pDesc,
                                     const vexa::SGraphicsDeviceParameters* pParameters);
+    // The main scene camera's far distance, its projection recomputed;
+    // nothing while the scene has no main camera or there is no framework
+    // context.
+    void SetMainCameraFar(float fFar);
 
     // The start in its fixed order, on the main thread: game memory, the
     // engine context, the list pools, the game services and configuration,

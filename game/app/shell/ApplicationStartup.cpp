@@ -7,6 +7,7 @@
 #include "engine/framework/ResourcePackages.h"
 #include "engine/framework/SceneDatabases.h"
 #include "engine/framework/TypeRegistry.h"
+#include "engine/objects/camera/Camera.h"
 #include "engine/objects/renderer/PendingInputManager.h"
 #include "engine/platform/context/EngineContext.h"
 #include "engine/platform/files/FileService.h"
@@ -42,6 +43,8 @@ namespace {
 
 // The buffer depth each input device is set up with.
 constexpr std::uint32_t kInputDeviceBufferDepth = 6;
+// The main scene camera's far distance for the game.
+constexpr float kMainCameraFar = 200000.0f;
 
 // Steps the pushed scene databases' builds until none is pending, yielding
 // between steps (the builds run on the framework's workers).
@@ -196,13 +199,21 @@ std::int32_t CApp::LoadSystemResources(const SStartupFolders& folders)
     // 17. The builds the scene objects started.
     FinishSceneDatabaseBuilds(pContext);
 
-    // 18.-19. The game-state manager with the root state queued for the
-    // first update. pending: 20, the main scene camera's far distance of
-    // 200000, once the scene has its main camera.
+    // 18.-20. The game-state manager with the root state queued for the
+    // first update; the main scene camera sees far.
     GetGameStateManager().Initialize(pContext);
     PushGameState<CRootState>("CRootState");
     m_bStates = true;
+    SetMainCameraFar(kMainCameraFar);
     return 1;
+}
+
+void CApp::SetMainCameraFar(float fFar)
+{
+    vexa::CPELKCamera* const pCamera = GetAppMainCamera(this);
+    if (!pCamera || !m_pContext) return;
+    pCamera->SetFar(fFar);
+    pCamera->Reinitialize(*m_pContext);
 }
 
 std::int32_t CApp::StartGame()

@@ -4,6 +4,7 @@
 #include "engine/framework/ResourceTable.h"
 #include "engine/framework/SceneDatabases.h"
 #include "engine/framework/TypeRegistry.h"
+#include "engine/objects/camera/Camera.h"
 #include "engine/objects/renderer/PendingInputManager.h"
 #include "engine/platform/context/DebugLog.h"
 #include "game/app/shell/AppServices.h"
@@ -15,6 +16,7 @@
 #include "game/services/input/KeyConfig.h"
 #include "game/services/messages/DataMessages.h"
 #include "game/services/messages/MessageManager.h"
+#include "game/services/scene/GameSceneObjects.h"
 #include "game/services/startup/GlobalLocks.h"
 #include "game/services/states/GameStates.h"
 #include "game/services/states/StateThreads.h"
@@ -178,6 +180,17 @@ TEST_F(ApplicationStartupTest, InitBringsTheGameUpWithoutOptionalDatabasesAndExi
         EXPECT_EQ(AcquireSlotObjectByNameHash(pContext, nullptr, kFolderName + 1, "none"), nullptr);
         EXPECT_EQ(AcquireSlotObjectByNameHash(nullptr, nullptr, kFolderName, "no context"), nullptr);
         EXPECT_EQ(GetAppMainCamera(&app), nullptr);
+        app.SetMainCameraFar(5.0f); // no camera: nothing to set
+        // With a camera object in the scene the far distance is set and the
+        // camera rebuilt.
+        auto pCameras = std::make_unique<vexa::CCameraObject>();
+        vexa::CCameraObject* const pCameraObject = pCameras.get();
+        pContext->GetObjectDatabase().AddObject(scenehash::kSceneCameras, std::move(pCameras));
+        ASSERT_EQ(GetAppMainCamera(&app), &pCameraObject->m_cameraA);
+        app.SetMainCameraFar(200000.0f);
+        EXPECT_FLOAT_EQ(pCameraObject->m_cameraA.GetFar(), 200000.0f);
+        EXPECT_EQ(pCameraObject->m_cameraA.GetReinitializeCount(), 1u);
+        EXPECT_FLOAT_EQ(pCameraObject->m_cameraB.GetFar(), 0.0f) << "only the main camera";
         // The scene settings apply to a scene without a stage: nothing to
         // write, and no application or context is no call at all.
         ASSERT_NE(app.GetSceneSettings(), nullptr);
