@@ -57,8 +57,14 @@ protected:
         m_previous = std::filesystem::current_path();
         std::filesystem::current_path(m_folder.Path());
         WriteMessageTables();
+        TakePendingCloseBlockAdjustments();
     }
-    void TearDown() override { std::filesystem::current_path(m_previous); }
+    void TearDown() override
+    {
+        std::filesystem::current_path(m_previous);
+        // A start releases one close block; none is left for other tests.
+        TakePendingCloseBlockAdjustments();
+    }
 
     void WriteMessageTables()
     {
@@ -236,7 +242,6 @@ TEST_F(ApplicationStartupTest, InitBringsTheGameUpWithoutOptionalDatabasesAndExi
     EXPECT_EQ(GetAppSecondCamera(&again), nullptr);
     ASSERT_EQ(again.Init(Folders()), 1);
     again.Exit();
-    TakePendingCloseBlockAdjustments();
 }
 
 // A required database missing ends the start with 0; what was brought up
