@@ -22,12 +22,30 @@
 namespace {
 
 // The demo data's system databases (the root graphs with the FrameSync
-// node and its Frame object, every scene database of the three lists).
+// node and its Frame object, every scene database of the three lists) and
+// its two message tables, which the start reads from the current folder:
+// the folder becomes the current one.
 std::filesystem::path WriteSystemDatabases()
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "gorv_bench_app_startup";
     if (demodata::WriteDemoSystemDatabases(folder.string(), nullptr) != demodata::kWriteOk) return {};
+    for (const auto& [pszPath, bytes] :
+         {std::pair{demodata::kDataMessageFilePath, demodata::BuildDataMessageFile()},
+          std::pair{demodata::kGameMessageFilePath, demodata::BuildGameMessageFile()}}) {
+        const std::filesystem::path path = folder / pszPath;
+        std::error_code error;
+        std::filesystem::create_directories(path.parent_path(), error);
+        if (!demodata::WriteWholeFile(path.string(), bytes)) return {};
+    }
+    std::filesystem::current_path(folder);
     return folder;
+}
+
+// Leaves the folder and removes it.
+void RemoveFolder(const std::filesystem::path& folder)
+{
+    std::filesystem::current_path(folder.parent_path());
+    std::filesystem::remove_all(folder);
 }
 
 SStartupFolders FoldersOf(const std::filesystem::path& folder)
@@ -56,7 +74,7 @@ void BM_StartupToFirstUpdate(benchmark::State& state)
         app.Exit();
         state.ResumeTiming();
     }
-    std::filesystem::remove_all(folder);
+    RemoveFolder(folder);
 }
 BENCHMARK(BM_StartupToFirstUpdate)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -101,7 +119,7 @@ void BM_IdleMainLoopCpuPerSecond(benchmark::State& state)
         app.Exit();
     }
     state.counters["cpu_per_second"] = dCpuPerSecond;
-    std::filesystem::remove_all(folder);
+    RemoveFolder(folder);
 }
 BENCHMARK(BM_IdleMainLoopCpuPerSecond)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

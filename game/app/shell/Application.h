@@ -10,6 +10,7 @@
 
 #include "engine/gfx/device/PendingGraphicsOutput.h"
 #include "engine/platform/context/TimingStats.h"
+#include "game/app/shell/CollisionVisualizerCallback.h"
 #include "game/app/shell/FramePacer.h"
 #include "game/app/shell/SequenceCallbacks.h"
 #include "game/app/startup/GameSide.h"
@@ -150,6 +151,10 @@ public:
     // output or there is no framework context (and so no device).
     std::int32_t ResetDisplayOutput(pelk::CFrameworkContext* pContext, const vexa::SGraphicsOutputDesc* pDesc,
                                     const vexa::SGraphicsDeviceParameters* pParameters);
+    // The main scene camera's far distance, its projection recomputed;
+    // nothing while the scene has no main camera or there is no framework
+    // context.
+    void SetMainCameraFar(float fFar);
 
     // The start in its fixed order, on the main thread: game memory, the
     // engine context, the list pools, the game services and configuration,
@@ -231,6 +236,7 @@ public:
     // The observer of the game states' updates (null: none).
     void SetUpdateObserver(IAppUpdateObserver* pObserver) { m_pUpdateObserver = pObserver; }
     CSequenceEngineCallbackDelegator& GetSequenceDelegator() { return m_sequenceDelegator; }
+    CCollisionVisualizerObjectCB& GetCollisionVisualizerCallback() { return m_collisionVisualizer; }
     CSequenceVectorParameter& GetSequenceVector() { return m_sequenceVector; }
 
 private:
@@ -238,6 +244,7 @@ private:
     pelk::ResourceSlot** m_ppPreloaded = nullptr;
     std::uint32_t m_nPreloadedCount = 0;
     std::atomic<std::uint32_t> m_nStateWord{kAppStateCameraReset};
+    CCollisionVisualizerObjectCB m_collisionVisualizer;
     CSequenceEngineCallbackDelegator m_sequenceDelegator;
     CSequenceVectorParameter m_sequenceVector;
     TimingStats m_frameTimes;
@@ -253,6 +260,7 @@ private:
     // What Init brought up, for Exit.
     bool m_bListPools = false;
     bool m_bHooks = false;
+    bool m_bServices = false; // the key configuration, message tables and lock objects
     bool m_bStates = false;
     SGameSideParts m_game;
     bool m_bThreads = false;

@@ -6,30 +6,45 @@
 #include "engine/framework/FrameworkLifecycle.h"
 #include "engine/framework/ResourcePackages.h"
 #include "engine/framework/SceneDatabases.h"
+#include "engine/framework/TypeRegistry.h"
+#include "engine/objects/camera/Camera.h"
+#include "engine/objects/renderer/PendingInputManager.h"
 #include "engine/platform/context/EngineContext.h"
 #include "engine/platform/files/FileService.h"
 #include "game/ai/AiStartup.h"
 #include "game/app/shell/AppServices.h"
 #include "game/app/shell/Application.h"
+#include "game/app/shell/SceneRequest.h"
 #include "game/app/startup/AppHooks.h"
 #include "game/app/startup/EngineContextCreation.h"
 #include "game/app/startup/GameSide.h"
 #include "game/app/states/RootStates.h"
+#include "game/app/window/WindowManager.h"
 #include "game/data/world/GorvData.h"
-#include "game/app/shell/SceneRequest.h"
+#include "game/screens/info/InfoDialogs.h"
 #include "game/services/baselib/BaseLibLog.h"
 #include "game/services/baselib/GlobalHeap.h"
 #include "game/services/data/DataFiles.h"
 #include "game/services/environment/Environment.h"
+#include "game/services/input/KeyConfig.h"
 #include "game/services/memory/GameMemoryManager.h"
+#include "game/services/messages/DataMessages.h"
+#include "game/services/messages/MessageManager.h"
 #include "game/services/scene/GameSceneObjects.h"
 #include "game/services/scene/SceneRenderSettings.h"
+#include "game/services/startup/GlobalLocks.h"
 #include "game/services/states/GameStates.h"
 #include "game/services/states/StateThreads.h"
+#include "game/ui/PendingUiSingletons.h"
 #include "host/Steam.h"
 #include "host/Sync.h"
 
 namespace {
+
+// The buffer depth each input device is set up with.
+constexpr std::uint32_t kInputDeviceBufferDepth = 6;
+// The main scene camera's far distance for the game.
+constexpr float kMainCameraFar = 200000.0f;
 
 // Steps the pushed scene databases' builds until none is pending, yielding
 // between steps (the builds run on the framework's workers).
@@ -62,17 +77,30 @@ std::int32_t CApp::Init(const SStartupFolders& folders)
     m_bListPools = true;
 
     // 4. The game services: the lower layers' hooks, the (absent) store
-    // client and the configuration with the options file. A missing or
-    // damaged options file keeps the defaults: a first start goes on.
-    // pending: the key configuration, the message tables "msgdata.bin" and
-    // the game messages, the close-block adjustment and the global lock
-    // objects join this step with their services.
+    // client, the key configuration and the configuration with the options
+    // file. A missing or damaged options file keeps the defaults: a first
+    // start goes on. The two message tables must load: without them no text
+    // of the game can be shown.
     InstallAppHooks();
     m_bHooks = true;
     host::SteamInit();
+    m_bServices = true;
+    if (!CreateKeyConfigManager()) return 0;
     CEnvironment& environment = GetEnvironment();
     if (!environment.LoadConfiguration()) return 0;
     environment.DumpEnvironment();
+    // A start begins without a game's option 33 and seven extra values,
+    // in the current block and the stored one.
+    GameSettings settings = environment.GetSettings();
+    settings.SetOption(33, 0);
+    settings.SetExtraValues(0.0f, 0.0f, 0.0f, 0, 0, 0, 0);
+    environment.SetGameSettings(settings);
+    environment.ApplyGameSettings(settings);
+    if (!LoadDataMessages() || !LoadGlobalGameMessages()) return 0;
+    // The window's Close item becomes usable from the next frame.
+    ReleasePendingCloseBlock();
+    m_pacer.ClearFirstWord();
+    CreateGlobalLockObjects(m_pContext->GetEngineContext());
 
     // 6.-8. The system resources from the start-up folders, then the game.
     if (!LoadSystemResources(folders)) {
@@ -109,9 +137,11 @@ std::int32_t CApp::LoadSystemResources(const SStartupFolders& folders)
     // 6. The system resources kept loaded for the run.
     PreloadResources(pContext, GetPreloadResourceHashes());
 
-    // 7. pending: the display system comes up here (InitializeDisplay) once
-    // the window system is brought up by the application instead of the
-    // program's entry.
+    // 7. The display system on the main window. An application without a
+    // window system (nothing made the main window) has no display to bring
+    // up and goes on with the graphics output of step 5.
+    CWindowManager& windows = GetWindowManager();
+    if (windows.GetWindow() && !windows.InitializeDisplay()) return 0;
 
     // 8. The frame-time record, on the engine's counter.
     m_frameTimes.Reset("FPS", static_cast<std::uint64_t>(vexa::GetTimeCounterFrequency()));
@@ -134,39 +164,65 @@ std::int32_t CApp::LoadSystemResources(const SStartupFolders& folders)
     PushSceneDatabases(GetOptionalSceneDatabases(), true, Push);
     FinishSceneDatabaseBuilds(pContext);
 
-    // 12.-13. pending: the audio configuration object (0xE45F0020) is handed
-    // to the sound world, and the input manager type (0x3388BF09) enabled,
-    // once the sound world and the input manager exist.
+    // 12. pending: the audio configuration object (0xE45F0020) is handed
+    // to the sound world once the sound world exists.
+
+    // 13. The input manager is enabled when its type is registered.
+    if (pelk::FindTypeInfoByHash(pContext, pelk::kInputManagerTypeHash))
+        pelk::GetInputManagerSettings().m_nEnable = 1;
 
     // 14. The third list, whole.
     if (!PushSceneDatabases(GetLateSceneDatabases(), false, Push)) return 0;
 
     // 15. The scene's objects, posting their requests in the scene-request
     // word, and the scene settings record a map stage fills. pending: the
-    // game sound player joins them; 16: the input devices stay disabled
-    // without a device to give them.
+    // game sound player joins them.
     if (!m_pSceneSettings) m_pSceneSettings = CreateSceneRenderSettings();
     if (!m_pSceneObjects) m_pSceneObjects = CreateGameSceneObjects(GetSceneRequestWord(), m_pSceneSettings);
     if (!m_pSceneSettings || !m_pSceneObjects) return 0;
     m_pSceneObjects->Acquire(*pContext);
 
+    // 16. The input devices on the main window. SDL reads the devices itself:
+    // there is no platform input object to give them, so they are set up on
+    // the window and stay disabled, and the start goes on.
+    if (host::IMainWindow* const pWindow = windows.GetWindow()) {
+        void* const pInputObject = nullptr;
+        if (pelk::FindTypeInfoByHash(pContext, pelk::kInputManagerTypeHash)) {
+            pelk::SInputManagerSettings& input = pelk::GetInputManagerSettings();
+            input.SetDevicesEnabled(false);
+            for (std::size_t n = 0; n < pelk::SInputManagerSettings::kDeviceCount; ++n)
+                input.SetupDevice(n, {pWindow, pInputObject, kInputDeviceBufferDepth});
+            if (pInputObject) input.SetDevicesEnabled(true);
+        }
+    }
+
     // 17. The builds the scene objects started.
     FinishSceneDatabaseBuilds(pContext);
 
-    // 18.-19. The game-state manager with the root state queued for the
-    // first update. pending: 20, the main scene camera's far distance of
-    // 200000, once the scene has its main camera.
+    // 18.-20. The game-state manager with the root state queued for the
+    // first update; the main scene camera sees far.
     GetGameStateManager().Initialize(pContext);
     PushGameState<CRootState>("CRootState");
     m_bStates = true;
+    SetMainCameraFar(kMainCameraFar);
     return 1;
+}
+
+void CApp::SetMainCameraFar(float fFar)
+{
+    vexa::CPELKCamera* const pCamera = GetAppMainCamera(this);
+    if (!pCamera || !m_pContext) return;
+    pCamera->SetFar(fFar);
+    pCamera->Reinitialize(*m_pContext);
 }
 
 std::int32_t CApp::StartGame()
 {
-    // pending: the layout, effect, control and cursor managers, the map
-    // view, the screen fader, the experience data, the UI resources and the
-    // text colour tables come up here with their subsystems.
+    // The dummy layout manager is built before anything may preload into
+    // it. pending: the effect, control and cursor managers, the map view,
+    // the screen fader, the experience data, the UI resources and the text
+    // colour tables come up here with their subsystems.
+    GetDummyLayoutManager();
     if (!CreateDataFileLoader()) return 0;
     m_game.m_bDataFiles = true;
     // The AI comes up before the world: records are registered with it once
@@ -175,6 +231,10 @@ std::int32_t CApp::StartGame()
     m_game.m_bAI = true;
     if (!CreateWorldData()) return 0;
     m_game.m_bWorld = true;
+    // The static layout stack starts empty; the input-method editor works
+    // on the main window.
+    GetStaticEmptyList().clear();
+    GetImeWindowHolder().m_pWindow = GetWindowManager().GetWindow();
     GetStateThreadManager().StartThreads();
     m_bThreads = true;
     return 1;
@@ -188,7 +248,11 @@ void CApp::ShutdownGameServices()
     m_bStates = false;
     if (m_bThreads) GetStateThreadManager().StopThreads();
     m_bThreads = false;
+    GetImeWindowHolder().m_pWindow = nullptr;
+    CloseLayoutStack();
+    GetStaticEmptyList().clear();
     ShutdownGameSide(m_game);
+    GetDummyLayoutManager().Release(m_pContext);
 }
 
 void CApp::ReleaseSceneResources()
@@ -210,6 +274,13 @@ void CApp::Exit()
 {
     ShutdownGameServices();
     ReleaseSceneResources();
+    if (m_bServices) {
+        ReleaseGlobalLockObjects();
+        UnloadGameMessages();
+        UnloadDataMessages();
+        DestroyKeyConfigManager();
+    }
+    m_bServices = false;
     if (m_bHooks) host::SteamShutdown();
     if (m_bListPools) TerminateGameListPools();
     m_bListPools = false;

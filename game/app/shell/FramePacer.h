@@ -31,10 +31,15 @@ public:
     void Wait();
     void Wait(const SClock& clock);
 
+    // Clears the pacer's first word; the application does it once at start.
+    void ClearFirstWord() { m_nFirstWord = 0; }
+    std::uint64_t GetFirstWord() const { return m_nFirstWord; }
+
     std::uint32_t GetInterval() const { return m_nInterval; }
     std::uint64_t GetLastRelease() const { return m_nLastRelease; }
 
 private:
+    std::uint64_t m_nFirstWord = 0; // cleared at start; the pacing itself does not read it
     std::uint32_t m_nInterval = kInterval;
     std::uint64_t m_nLastRelease = 0; // time counter at the previous release
 };

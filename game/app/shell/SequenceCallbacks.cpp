@@ -84,16 +84,22 @@ void ReleaseSequenceCommand(vexa::seq::ISequenceCommand* pCommand)
     pAllocator->Free(pHolder);
 }
 
-vexa::seq::ISequenceCommand* CSequenceEngineCallbackDelegator::CreateCommand(std::uint32_t nId,
-                                                                            vexa::IMemoryAllocator* pAllocator)
+CCustomInputCommand* AllocateCustomInputCommand(vexa::IMemoryAllocator* pAllocator)
 {
-    if (nId != kCustomInputCommandId || !pAllocator) return nullptr;
+    if (!pAllocator) return nullptr;
     auto* const pBlock = static_cast<std::byte*>(pAllocator->AllocateAlignedZeroed(
         kCommandOffset + sizeof(CCustomInputCommand), kHolderAlignment, &kCommandAllocationTag));
     if (!pBlock) return nullptr;
     auto* const pHolder = new (pBlock) SCommandHolder;
     pHolder->m_pAllocator = pAllocator;
     return new (pBlock + kCommandOffset) CCustomInputCommand;
+}
+
+vexa::seq::ISequenceCommand*
+CSequenceEngineCallbackDelegator::CreateCommand(std::uint32_t nId, vexa::IMemoryAllocator* pAllocator)
+{
+    if (nId != kCustomInputCommandId) return nullptr;
+    return AllocateCustomInputCommand(pAllocator);
 }
 
 void CSequenceEngineCallbackDelegator::UpdateInputCounters(const SSequenceInputDevice* pDevice)

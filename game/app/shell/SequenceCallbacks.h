@@ -46,6 +46,11 @@ private:
     std::int32_t m_nInputCode = 0;
 };
 
+// A custom input command in a holder taken from the allocator (tag {48, 0})
+// with one reference held for the caller (ReleaseSequenceCommand); null
+// without an allocator or when the allocation fails.
+CCustomInputCommand* AllocateCustomInputCommand(vexa::IMemoryAllocator* pAllocator);
+
 // Drops the reference CreateCommand took on the command's holder; the last
 // one destroys the command and gives the holder back to its allocator.
 void ReleaseSequenceCommand(vexa::seq::ISequenceCommand* pCommand);

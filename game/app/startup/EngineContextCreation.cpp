@@ -85,7 +85,9 @@ EngineContextParameters MakeAppEngineContextParameters(CApp* pApp, void* pMainWi
     EngineContextParameters parameters;
     parameters.m_pMemoryBase = pMemoryBase;
     parameters.m_pApp = pApp;
-    parameters.m_pRendererCreator = [] { return std::unique_ptr<pelk::IRenderer>(new CAppLoopRenderer()); };
+    // The creator holds nothing: one serves every creation.
+    static CRendererCreator<CAppLoopRenderer> s_rendererCreator;
+    parameters.m_pRendererCreator = &s_rendererCreator;
     parameters.m_device.m_pWindow = pMainWindow;
     parameters.m_device.m_nWord12 = 1;
     parameters.m_device.m_nCountA = 64;
@@ -179,7 +181,7 @@ pelk::CFrameworkContext* EngineContextParameters::CreateFrameworkContext(
     // manager exists; until then the headless one runs the application's
     // update from each run-loop pass.
     if (m_pRendererCreator) {
-        parts.pRenderer = m_pRendererCreator();
+        parts.pRenderer = m_pRendererCreator->Create();
         if (!parts.pRenderer) return nullptr;
     }
 

@@ -46,13 +46,27 @@ struct GraphicsDeviceParameters {
 // Creates the graphics device instead of the standard creation.
 using GraphicsDeviceCreationHook = void* (*)(const GraphicsDeviceParameters& parameters);
 
-// Makes the application's renderer (owned by the caller; null when it
-// cannot be had).
-using RendererCreator = std::unique_ptr<pelk::IRenderer> (*)();
+// Makes the application's renderer for the engine's creation.
+class IRendererCreator {
+public:
+    virtual ~IRendererCreator() = default;
+    // The renderer, owned by the caller; null when it cannot be had.
+    virtual std::unique_ptr<pelk::IRenderer> Create() = 0;
+};
+
+// The creator of a renderer of type T made with its default constructor.
+// pending: the application's drawing renderer is constructed with the
+// device, the shader system, the render resource manager, the render
+// parameters and the application once those exist; until then the headless
+// renderer needs none of them.
+template <class T> class CRendererCreator final : public IRendererCreator {
+public:
+    std::unique_ptr<pelk::IRenderer> Create() override { return std::make_unique<T>(); }
+};
 
 struct EngineContextParameters {
     // The renderer creator (the application's renderer); null: no renderer.
-    RendererCreator m_pRendererCreator = nullptr;
+    IRendererCreator* m_pRendererCreator = nullptr;
     LogSink m_pLogSink = nullptr;
     // The engine's block of kEngineMemoryBytes from the game memory manager.
     void* m_pMemoryBase = nullptr;

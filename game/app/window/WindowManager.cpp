@@ -8,14 +8,15 @@
 #include "game/app/window/DisplaySystem.h"
 #include "game/data/world/RuleHooks.h"
 #include "game/rules/orders/CmdActionSupport.h"
+#include "game/services/baselib/BaseLibLog.h"
 #include "game/services/environment/Environment.h"
 #include "game/services/environment/UserFolder.h"
-#include "host/MessageBox.h"
 #include "game/services/input/FrameInputState.h"
 #include "game/services/input/InputState.h"
 #include "game/services/messages/MessageParams.h"
 #include "game/services/scene/PendingRendererOutput.h"
 #include "game/services/states/GameStates.h"
+#include "host/MessageBox.h"
 
 #include <algorithm>
 #include <atomic>
@@ -521,10 +522,21 @@ std::int32_t CWindowManager::InitializeDisplay()
 {
     const std::int32_t nAdapter = m_nAdapterNumber < 0 ? 0 : m_nAdapterNumber;
     const std::int32_t nOutput = m_nOutputNumber < 0 ? 0 : m_nOutputNumber;
-    if (InitDisplaySystem(nAdapter, nOutput) < 0) return 0;
+    CConfig* const pConfig = GetConfig();
+    std::int32_t nDisplay = InitDisplaySystem(nAdapter, nOutput);
+    if (nDisplay < 0 && pConfig && pConfig->IsExclusiveFullScreen()) {
+        // The configured size is not a mode of the output (a first start on
+        // a smaller monitor): as when the exclusive reset fails, the game
+        // goes on in a captioned window, and that mode is kept, rather than
+        // refusing to start.
+        baselib::GetBaseLibLog().AddLine("force window mode.\n");
+        StoreWindowMode(1);
+        pConfig->SetExclusiveFullScreen(false);
+        nDisplay = InitDisplaySystem(nAdapter, nOutput);
+    }
+    if (nDisplay < 0) return 0;
     if (ApplyInitialWindowMode() < 0) return 0;
     CD3D11System* const pDisplay = DisplaySystem();
-    CConfig* const pConfig = GetConfig();
     if (pDisplay && pDisplay->IsWindowed() && m_pWindow) {
         if (GetEnvironment().IsWindowMode2() && pConfig) {
             pDisplay->SetBorderless(1);

@@ -113,6 +113,11 @@ int GetPendingCloseBlockAdjustments()
     return g_nPendingCloseBlockAdjustments.load();
 }
 
+void ReleasePendingCloseBlock()
+{
+    g_nPendingCloseBlockAdjustments.fetch_add(1);
+}
+
 int TakePendingCloseBlockAdjustments()
 {
     return g_nPendingCloseBlockAdjustments.exchange(0);

@@ -87,5 +87,9 @@ void UnblockGameStateThread(IGameState* pState);
 // The close-block adjustments not yet taken by the main window manager:
 // each block subtracts one, each unblock adds one.
 int GetPendingCloseBlockAdjustments();
+// Releases one close block (adds one to the pending adjustments); the
+// application does it once at start so that the window's Close item is
+// usable from the next frame.
+void ReleasePendingCloseBlock();
 // Takes (and clears) the pending adjustments.
 int TakePendingCloseBlockAdjustments();

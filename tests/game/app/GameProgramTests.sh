@@ -3,7 +3,9 @@
 #   GameProgramTests.sh <game program> <demodata program> plays-demo-turns
 #     with the demo data set beside it and no options file yet (a first
 #     start), the program logs its boot path, its start-up, the loaded
-#     world's summary and its one all-AI turn, and exits with 0;
+#     world's summary and its one all-AI turn, and exits with 0; the default
+#     exclusive 1920 x 1080 is not a mode of the headless display, so the
+#     display comes up in a window ("force window mode.");
 #   GameProgramTests.sh <game program> <demodata program> no-data
 #     with no data beside it, the start-up fails on the missing system
 #     database and it exits with an error;
@@ -60,6 +62,7 @@ plays-demo-turns)
   [[ ! -e "$XDG_DOCUMENTS_DIR/Ardenwork/GORV_DEMO/configS.grv" ]]
   out="$(cd / && timeout 300 "$program" 2>&1)" || { echo "$out" >&2; echo "the run failed" >&2; exit 1; }
   grep -qxF "boot_path:$work/game" <<<"$out"
+  grep -qx "force window mode." <<<"$out"
   grep -qx "start-up complete" <<<"$out"
   grep -qx "world: date 200/1/1, player force 0" <<<"$out"
   grep -qx "forces: 4, footholds: 11 (cities 8, gates 3), persons in play: 59, army units: 0" <<<"$out"

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <vector>
+
 namespace {
 
 using namespace demodata;
@@ -28,6 +31,18 @@ TEST(DemoSystemDatabases, StartTheApplicationAndRunItsLoopUntilTheExitRequest)
     testsupport::CTempFolder folder;
     ASSERT_EQ(WriteDemoSystemDatabases(folder.Path().string(), nullptr), kWriteOk);
     const std::string databases = (folder / kSystemDatabaseFolder).string();
+    // The game's two message tables, which the start loads from the current
+    // folder (the program's own for the game).
+    const Bytes data = BuildDataMessageFile();
+    const Bytes messages = BuildGameMessageFile();
+    folder.WriteFile(kDataMessageFilePath, std::vector<unsigned char>(data.begin(), data.end()));
+    folder.WriteFile(kGameMessageFilePath, std::vector<unsigned char>(messages.begin(), messages.end()));
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    struct SRestore {
+        std::filesystem::path m_path;
+        ~SRestore() { std::filesystem::current_path(m_path); }
+    } restore{previous};
 
     CApp app;
     ASSERT_EQ(app.Init(SStartupFolders{databases, databases}), 1);

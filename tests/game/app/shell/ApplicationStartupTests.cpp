@@ -1,18 +1,31 @@
 #include "engine/framework/FrameworkContext.h"
-#include "engine/framework/ResourceTable.h"
-#include "engine/framework/SceneDatabases.h"
-#include "engine/platform/context/DebugLog.h"
 #include "engine/framework/FrameworkObjectTypes.h"
 #include "engine/framework/ObjectRecord.h"
+#include "engine/framework/ResourceTable.h"
+#include "engine/framework/SceneDatabases.h"
+#include "engine/framework/TypeRegistry.h"
+#include "engine/objects/camera/Camera.h"
+#include "engine/objects/renderer/PendingInputManager.h"
+#include "engine/platform/context/DebugLog.h"
 #include "game/app/shell/AppServices.h"
 #include "game/app/shell/Application.h"
 #include "game/app/startup/StartupDatabases.h"
 #include "game/data/world/GorvData.h"
+#include "game/screens/info/InfoDialogs.h"
+#include "game/services/environment/Environment.h"
+#include "game/services/input/KeyConfig.h"
+#include "game/services/messages/DataMessages.h"
+#include "game/services/messages/MessageManager.h"
+#include "game/services/scene/GameSceneObjects.h"
+#include "game/services/startup/GlobalLocks.h"
 #include "game/services/states/GameStates.h"
+#include "game/services/states/StateThreads.h"
+#include "game/ui/PendingUiSingletons.h"
 #include "host/Steam.h"
+#include "tests/support/TempFolder.h"
 #include "tools/datawriters/ObjectDatabaseWriter.h"
 #include "tools/datawriters/ResourcePackageWriter.h"
-#include "tests/support/TempFolder.h"
+#include "tools/demodata/DemoFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +34,45 @@
 
 namespace {
 
+using namespace demodata;
+
 // A folder of system databases: the first holds an (empty) object database
 // file for each scene database of the three lists but those named as left
 // out; the second and the required eighth hold a placeholder entry. The
-// optional system databases are all missing.
+// optional system databases are all missing. The game's two message tables
+// (the demo data's) lie in the same folder, which is the current folder
+// while a test runs, as the program's own folder is for the game.
+struct SLayoutStackRecorder final : IInfoDialogObserver {
+    void OnInfoSummariesRefreshed() override {}
+    void OnLayoutStackClosed() override { ++m_nClosed; }
+    int m_nClosed = 0;
+};
+
 class ApplicationStartupTest : public ::testing::Test {
 protected:
     static constexpr std::uint32_t kFolderName = 0x5eed;
+
+    void SetUp() override
+    {
+        m_previous = std::filesystem::current_path();
+        std::filesystem::current_path(m_folder.Path());
+        WriteMessageTables();
+        TakePendingCloseBlockAdjustments();
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(m_previous);
+        // A start releases one close block; none is left for other tests.
+        TakePendingCloseBlockAdjustments();
+    }
+
+    void WriteMessageTables()
+    {
+        const Bytes data = BuildDataMessageFile();
+        const Bytes game = BuildGameMessageFile();
+        m_folder.WriteFile(kDataMessageFilePath, std::vector<unsigned char>(data.begin(), data.end()));
+        m_folder.WriteFile(kGameMessageFilePath, std::vector<unsigned char>(game.begin(), game.end()));
+    }
 
     void WriteSystemDatabases(const std::vector<std::string>& leftOutScenes, bool bEighth = true)
     {
@@ -72,6 +117,7 @@ protected:
     SStartupFolders Folders() const { return {m_folder.Path().string(), m_folder.Path().string()}; }
 
     testsupport::CTempFolder m_folder;
+    std::filesystem::path m_previous;
 };
 
 // Without the optional system databases and without the first name of the
@@ -82,9 +128,28 @@ protected:
 TEST_F(ApplicationStartupTest, InitBringsTheGameUpWithoutOptionalDatabasesAndExitTakesItDown)
 {
     WriteSystemDatabases({GetOptionalSceneDatabases()[0]});
+    // A layout left on the static stack from before the start.
+    CUILayout leftOver;
+    GetStaticEmptyList().push_back(&leftOver);
+    // A game's option 33 and extra values left over from before the start.
+    for (GameSettings* const pBlock :
+         {&GetEnvironment().GetSettings(), GetEnvironment().GetStoredOptions()}) {
+        pBlock->SetOption(33, 1);
+        pBlock->SetExtraValues(1.0f, 2.0f, 3.0f, 4, 5, 6, 7);
+    }
+    pelk::GetInputManagerSettings().m_nEnable = 0;
     {
         CApp app;
         ASSERT_EQ(app.Init(Folders()), 1);
+        // The input manager's type is registered, so it is enabled.
+        EXPECT_NE(pelk::FindTypeInfoByHash(app.GetFrameworkContext(), pelk::kInputManagerTypeHash), nullptr);
+        EXPECT_EQ(pelk::GetInputManagerSettings().m_nEnable, 1);
+        for (const GameSettings* const pBlock :
+             {&GetEnvironment().GetSettings(), GetEnvironment().GetStoredOptions()}) {
+            EXPECT_FALSE(pBlock->HasFlag(kSettingsFlagOption33));
+            EXPECT_EQ(pBlock->m_extraReals, (std::array<float, 3>{}));
+            EXPECT_EQ(pBlock->m_extraInts, (std::array<std::int32_t, 4>{}));
+        }
         pelk::CFrameworkContext* const pContext = app.GetFrameworkContext();
         ASSERT_NE(pContext, nullptr);
         EXPECT_EQ(pelk::GetFrameworkContext(), pContext);
@@ -98,6 +163,19 @@ TEST_F(ApplicationStartupTest, InitBringsTheGameUpWithoutOptionalDatabasesAndExi
         EXPECT_EQ(GetGameStateManager().GetQueueCount(), 1u) << "the root state waits for the first update";
         EXPECT_NE(GetGorvData(), nullptr);
         EXPECT_STREQ(app.GetFrameTimes().Read().m_pszName, "FPS");
+        // The game services of the start: the key configuration, both
+        // message tables, one close block released for the first frame, the
+        // pacer's first word cleared and the three lock objects.
+        EXPECT_NE(GetKeyConfigManager(), nullptr);
+        EXPECT_TRUE(GetDataMessageTables().IsLoaded());
+        EXPECT_STREQ(GetMessageText(1), DataMessageText(1, 1).c_str());
+        EXPECT_TRUE(GetMessageManager().IsLoaded());
+        EXPECT_EQ(TakePendingCloseBlockAdjustments(), 1);
+        EXPECT_EQ(app.GetFramePacer().GetFirstWord(), 0u);
+        for (std::size_t n = 0; n < kGlobalLockObjectCount; ++n)
+            EXPECT_NE(GetGlobalLockObject(n), nullptr) << n;
+        EXPECT_EQ(GetGlobalLockObject(kGlobalLockObjectCount), nullptr);
+        EXPECT_TRUE(GetStaticEmptyList().empty()) << "the game starts without stacked layouts";
 
         // The scene databases' objects are there by name, with a reference
         // for the caller; the demo scene has no camera object.
@@ -108,6 +186,17 @@ TEST_F(ApplicationStartupTest, InitBringsTheGameUpWithoutOptionalDatabasesAndExi
         EXPECT_EQ(AcquireSlotObjectByNameHash(pContext, nullptr, kFolderName + 1, "none"), nullptr);
         EXPECT_EQ(AcquireSlotObjectByNameHash(nullptr, nullptr, kFolderName, "no context"), nullptr);
         EXPECT_EQ(GetAppMainCamera(&app), nullptr);
+        app.SetMainCameraFar(5.0f); // no camera: nothing to set
+        // With a camera object in the scene the far distance is set and the
+        // camera rebuilt.
+        auto pCameras = std::make_unique<vexa::CCameraObject>();
+        vexa::CCameraObject* const pCameraObject = pCameras.get();
+        pContext->GetObjectDatabase().AddObject(scenehash::kSceneCameras, std::move(pCameras));
+        ASSERT_EQ(GetAppMainCamera(&app), &pCameraObject->m_cameraA);
+        app.SetMainCameraFar(200000.0f);
+        EXPECT_FLOAT_EQ(pCameraObject->m_cameraA.GetFar(), 200000.0f);
+        EXPECT_EQ(pCameraObject->m_cameraA.GetReinitializeCount(), 1u);
+        EXPECT_FLOAT_EQ(pCameraObject->m_cameraB.GetFar(), 0.0f) << "only the main camera";
         // The scene settings apply to a scene without a stage: nothing to
         // write, and no application or context is no call at all.
         ASSERT_NE(app.GetSceneSettings(), nullptr);
@@ -121,13 +210,29 @@ TEST_F(ApplicationStartupTest, InitBringsTheGameUpWithoutOptionalDatabasesAndExi
         EXPECT_EQ(app.GetStateWord() & kAppStateCameraReset, 0u);
         EXPECT_EQ(GetGameStateManager().GetStackCount(), 1u);
 
+        // Exit closes the layout stack and lets go of the shared layouts the
+        // dummy layout manager holds.
+        ASSERT_TRUE(GetDummyLayoutManager().Hold(
+            0, AcquireSlotObjectByNameHash(pContext, nullptr, kFolderName, "shared layout"), pContext));
+        EXPECT_NE(GetDummyLayoutManager().GetObject(0), nullptr);
+        EXPECT_FALSE(GetDummyLayoutManager().Hold(kDummyLayoutCount, nullptr, pContext));
+        SLayoutStackRecorder recorder;
+        IInfoDialogObserver* const pPrevious = SetInfoDialogObserver(&recorder);
         app.Exit();
+        SetInfoDialogObserver(pPrevious);
+        EXPECT_EQ(recorder.m_nClosed, 1);
+        EXPECT_EQ(GetDummyLayoutManager().GetObject(0), nullptr);
         EXPECT_EQ(app.GetFrameworkContext(), nullptr);
         EXPECT_EQ(pelk::GetFrameworkContext(), nullptr);
         EXPECT_EQ(app.GetSceneObjects(), nullptr);
         EXPECT_EQ(GetGorvData(), nullptr);
         EXPECT_EQ(GetGameStateManager().GetQueueCount(), 0u);
         EXPECT_EQ(vexa::GetDebugLogWriter(), nullptr);
+        EXPECT_EQ(GetKeyConfigManager(), nullptr);
+        EXPECT_FALSE(GetDataMessageTables().IsLoaded());
+        EXPECT_FALSE(GetMessageManager().IsLoaded());
+        for (std::size_t n = 0; n < kGlobalLockObjectCount; ++n)
+            EXPECT_EQ(GetGlobalLockObject(n), nullptr) << n;
         app.Exit();
     }
     // A second start in the same process works as the first; before it the
@@ -157,6 +262,8 @@ TEST_F(ApplicationStartupTest, AMissingRequiredDatabaseFailsTheStart)
         SCOPED_TRACE(c.m_pszWhat);
         std::filesystem::remove_all(m_folder.Path());
         std::filesystem::create_directories(m_folder.Path());
+        std::filesystem::current_path(m_folder.Path());
+        WriteMessageTables();
         WriteSystemDatabases(c.m_leftOut, c.m_bEighth);
         CApp app;
         EXPECT_EQ(app.Init(Folders()), 0);
@@ -165,6 +272,33 @@ TEST_F(ApplicationStartupTest, AMissingRequiredDatabaseFailsTheStart)
         app.Exit();
         EXPECT_EQ(pelk::GetFrameworkContext(), nullptr);
     }
+}
+
+// Without either message table the game has no texts to show: the start
+// ends with 0 before any system database is read, and Exit takes down what
+// was brought up.
+TEST_F(ApplicationStartupTest, AMissingMessageTableFailsTheStart)
+{
+    for (const char* const pszTable : {kDataMessageFilePath, kGameMessageFilePath}) {
+        SCOPED_TRACE(pszTable);
+        WriteSystemDatabases({});
+        WriteMessageTables();
+        std::filesystem::remove(m_folder / pszTable);
+        CApp app;
+        EXPECT_EQ(app.Init(Folders()), 0);
+        EXPECT_EQ(app.GetSceneObjects(), nullptr);
+        EXPECT_EQ(GetGorvData(), nullptr);
+        app.Exit();
+        EXPECT_EQ(pelk::GetFrameworkContext(), nullptr);
+        EXPECT_EQ(GetKeyConfigManager(), nullptr);
+        EXPECT_FALSE(GetDataMessageTables().IsLoaded());
+        EXPECT_FALSE(GetMessageManager().IsLoaded());
+    }
+    // A damaged table is refused like a missing one.
+    m_folder.WriteFile(kGameMessageFilePath, std::string_view("not a message table"));
+    CApp app;
+    EXPECT_EQ(app.Init(Folders()), 0);
+    app.Exit();
 }
 
 } // namespace

@@ -205,18 +205,26 @@ TEST_F(EngineContextCreationTest, AFailedCreationIsTornDownCompletely)
         bool bBlock;
         std::uint64_t nFirstRegion;
         GraphicsDeviceCreationHook pHook;
+        IRendererCreator* pRendererCreator;
     };
+    struct SNoRenderer final : IRendererCreator {
+        std::unique_ptr<pelk::IRenderer> Create() override { return nullptr; }
+    } noRenderer;
+    IRendererCreator* const pAppRenderer =
+        MakeAppEngineContextParameters(nullptr, nullptr, nullptr).m_pRendererCreator;
     const Case aCases[] = {
-        {"no engine block", false, kEngineFirstRegionBytes, nullptr},
-        {"no first region", true, 0, nullptr},
+        {"no engine block", false, kEngineFirstRegionBytes, nullptr, pAppRenderer},
+        {"no first region", true, 0, nullptr, pAppRenderer},
         {"the device hook fails", true, kEngineFirstRegionBytes,
-         [](const GraphicsDeviceParameters&) -> void* { return nullptr; }},
+         [](const GraphicsDeviceParameters&) -> void* { return nullptr; }, pAppRenderer},
+        {"the renderer cannot be made", true, kEngineFirstRegionBytes, nullptr, &noRenderer},
     };
     for (const Case& c : aCases) {
         EngineContextParameters parameters =
             MakeAppEngineContextParameters(nullptr, nullptr, c.bBlock ? s_pBlock : nullptr);
         parameters.m_nFirstRegionBytes = c.nFirstRegion;
         parameters.m_pDeviceCreationHook = c.pHook;
+        parameters.m_pRendererCreator = c.pRendererCreator;
         EXPECT_EQ(Create(parameters), nullptr) << c.pszName;
         // The log writer was installed before the failing step.
         EXPECT_EQ(vexa::GetDebugLogWriter(), &GetGameLogWriter()) << c.pszName;

@@ -360,6 +360,30 @@ TEST_F(WindowManagerDisplayTest, ExclusiveStartFallsBackToAWindowOnceAndKeepsTha
     EXPECT_EQ(Windows().InitDisplaySystem(0, 0), kDisplayFail) << "no size, no display";
 }
 
+// An exclusive start at a size the output does not list (a first start on
+// a smaller monitor) goes on in a captioned window and keeps that mode; a
+// captioned start whose display cannot come up still fails.
+TEST_F(WindowManagerDisplayTest, ExclusiveStartAtAnUnlistedSizeGoesOnInAWindow)
+{
+    GetConfig()->SetConfiguredSize(1366, 768);
+    GetConfig()->SetCurrentSize(1366, 768);
+    GetConfig()->SetExclusiveFullScreen(true);
+    GetEnvironment().GetSettings().m_nWindowMode = 0;
+    GetEnvironment().GetStoredOptions()->m_nWindowMode = 0;
+    {
+        displaytest::CLogCapture log;
+        EXPECT_EQ(Windows().InitializeDisplay(), 1);
+        EXPECT_NE(log.Text().find("force window mode.\n"), std::string::npos);
+    }
+    EXPECT_FALSE(GetConfig()->IsExclusiveFullScreen());
+    EXPECT_EQ(GetEnvironment().GetSettings().m_nWindowMode, 1);
+    EXPECT_EQ(GetEnvironment().GetStoredOptions()->m_nWindowMode, 1);
+    EXPECT_TRUE(GetDisplaySystem()->IsWindowed());
+
+    GetConfig()->SetCurrentSize(0, 0);
+    EXPECT_EQ(Windows().InitializeDisplay(), 0) << "no size, no display";
+}
+
 TEST_F(WindowManagerDisplayTest, BelowFeatureLevel11TheSelectionIsNotApplied)
 {
     vexa::SetGraphicsFeatureLevel(host::kFeatureLevel10_1);
