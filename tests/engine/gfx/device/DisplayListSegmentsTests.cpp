@@ -7,6 +7,7 @@
 #include "engine/gfx/device/DisplayListSegments.h"
 
 #include "engine/gfx/device/DisplayListCommands.h"
+#include "engine/gfx/device/PendingCommandCursor.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
 
 #include <atomic>
@@ -368,6 +369,50 @@ TEST_P(DisplayListSegmentsTest, DestroyReleasesCommandListsNeverExecuted)
     EXPECT_EQ(Replayed(), Sequence(3));
     // The fence queries and the three command lists are all gone.
     EXPECT_EQ(m_pDevice->GetGpu()->LiveObjectCount(), nLiveBefore);
+}
+
+// The device records into segments of its own: its command cursor is the
+// open segment's, and what is written there replays on its render executor
+// in the configured mode. Re-initialising and tearing down stop the thread.
+class DeviceSegmentsTest : public gfxtest::DeviceTest, public ::testing::WithParamInterface<EReplay> {};
+
+INSTANTIATE_TEST_SUITE_P(Modes, DeviceSegmentsTest, ::testing::Values(EReplay::kDeferred, EReplay::kImmediate),
+                         [](const auto& info) { return info.param == EReplay::kDeferred ? "Deferred" : "Immediate"; });
+
+TEST_P(DeviceSegmentsTest, TheDeviceCursorIsItsOpenSegment)
+{
+    ReplayLog log;
+    g_pLog = &log;
+    const bool bImmediate = GetParam() == EReplay::kImmediate;
+    m_settings.m_presentation.m_displayLists.m_nImmediateReplay = bImmediate ? 1 : 0;
+    m_settings.m_nMultithreadProtection = bImmediate ? 1 : 0;
+    CGraphicsDevice* const pDevice = CreateInitialised();
+    ASSERT_NE(pDevice, nullptr);
+    CDisplayListSegments* const pSegments = pDevice->GetSegments();
+    ASSERT_NE(pSegments, nullptr);
+    ASSERT_NE(pDevice->GetRenderExecutor(), nullptr);
+    EXPECT_EQ(pSegments->IsImmediateReplay(), bImmediate);
+    ParameterCommandCursor* const pCursor = GetDeviceCommandCursor(pDevice);
+    ASSERT_EQ(pCursor, pSegments->GetCursor());
+
+    std::uint32_t* p = pCursor->m_pNext;
+    p = PutWord(p, CommandWord(kCmdCallFunction));
+    p = PutQword(PutPointer(p, reinterpret_cast<const void*>(&LogReplay)), 7);
+    pCursor->m_pNext = p;
+    pSegments->EndFrame();
+    EXPECT_EQ(log.m_arguments, std::vector<std::uint64_t>{7});
+    ASSERT_EQ(log.m_contexts.size(), 1u);
+    EXPECT_EQ(log.m_contexts[0],
+              bImmediate ? host::gpu::GpuContextType::Immediate : host::gpu::GpuContextType::Deferred);
+
+    // A new mode makes new segments; the old thread has stopped.
+    ASSERT_TRUE(InitializeGraphicsDevice(pDevice, &m_mode, nullptr));
+    ASSERT_NE(pDevice->GetSegments(), nullptr);
+    EXPECT_EQ(GetDeviceCommandCursor(pDevice), pDevice->GetSegments()->GetCursor());
+    ReleaseDeviceObjects(pDevice);
+    EXPECT_EQ(pDevice->GetSegments(), nullptr);
+    EXPECT_EQ(pDevice->GetRenderExecutor(), nullptr);
+    g_pLog = nullptr;
 }
 
 } // namespace
