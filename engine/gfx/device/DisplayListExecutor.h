@@ -401,6 +401,11 @@ public:
     std::uint32_t GetCachedTopology() const { return m_nTopologyCode; }
     std::uint32_t GetDrawMode() const { return m_nDrawMode; }
     std::size_t GetCachedStateCount(EStateCache eCache) const;
+    // Takes over another executor's render state (rasterizer, blend and
+    // depth-stencil inputs, alpha test, draw mode, clip planes) and derives
+    // its keys from it: the render executor starts each frame from the
+    // recording side's shadow. Only while this executor is not replaying.
+    void TakeRenderState(const CDisplayListExecutor& source);
 
 protected:
     friend class CGraphicsDevice;

@@ -154,10 +154,10 @@ void CDisplayListSegments::BeginRecording(std::uint32_t)
     // Emitters writing through the cursor stop short of the flush slack.
     m_cursor = {m_pBase, m_pEnd - kFlushSlackWords, false};
     m_nBudget = static_cast<std::int32_t>(BudgetOfConfig());
-    // pending: the render executor also takes over the recording shadow's
-    // render state here (fill and cull mode, blend, depth, stencil, alpha
-    // test, draw mode, clip planes) once the device records through these
-    // segments; until then the render executor keeps its own state.
+    // The render thread is idle here: the render executor starts the frame
+    // from the recording side's state.
+    if (m_setup.m_pRecordingShadow && m_setup.m_pRenderExecutor)
+        m_setup.m_pRenderExecutor->TakeRenderState(*m_setup.m_pRecordingShadow);
     m_nSideCount = m_nSideDone = 0;
     m_bSideFullLogged = false;
     ++m_nGeneration;
@@ -502,6 +502,48 @@ void CDisplayListSegments::ReplaySegment(const DisplayListSegment& segment)
             nValue = reinterpret_cast<std::uintptr_t>(list.Detach());
     }
     std::atomic_ref<std::uint64_t>(*segment.m_pFenceRecord).store(nValue, std::memory_order_release);
+}
+
+// ---- Render state handed to the render executor ----------------------------
+
+void CDisplayListExecutor::TakeRenderState(const CDisplayListExecutor& source)
+{
+    if (&source == this) return;
+    m_nFillMode = source.m_nFillMode;
+    m_nCullMode = source.m_nCullMode;
+    m_bScissor = source.m_bScissor;
+    m_bMultisample = source.m_bMultisample;
+    m_bDepthBias = source.m_bDepthBias;
+    m_fSlopeScaledBias = source.m_fSlopeScaledBias;
+    m_fConstantBias = source.m_fConstantBias;
+    for (std::uint32_t i = 0; i < kBlendTargetCount; ++i) {
+        m_anWriteMasks[i] = source.m_anWriteMasks[i];
+        m_abBlendEnable[i] = source.m_abBlendEnable[i];
+        m_anBlendWords[i] = source.m_anBlendWords[i];
+    }
+    m_bDepthTest = source.m_bDepthTest;
+    m_bDepthWrite = source.m_bDepthWrite;
+    m_nDepthFunction = source.m_nDepthFunction;
+    m_bStencil = source.m_bStencil;
+    m_nStencilFunction = source.m_nStencilFunction;
+    m_nStencilReference = source.m_nStencilReference;
+    m_nStencilReadMask = source.m_nStencilReadMask;
+    m_nStencilFail = source.m_nStencilFail;
+    m_nStencilDepthFail = source.m_nStencilDepthFail;
+    m_nStencilPass = source.m_nStencilPass;
+    m_nStencilWriteMask = source.m_nStencilWriteMask;
+    m_bAlphaTest = source.m_bAlphaTest;
+    m_nAlphaFunction = source.m_nAlphaFunction;
+    m_nAlphaReference = source.m_nAlphaReference;
+    m_nDrawMode = source.m_nDrawMode;
+    m_pCustomPixelShader = source.m_pCustomPixelShader;
+    m_nClipPlaneMask = source.m_nClipPlaneMask;
+    std::memcpy(m_aafClipPlanes, source.m_aafClipPlanes, sizeof m_aafClipPlanes);
+    UpdateRasterizerKey();
+    UpdateBlendFlags();
+    UpdateDepthStencilKey();
+    WriteAlphaThreshold();
+    WriteClipPlanes();
 }
 
 } // namespace vexa

@@ -115,6 +115,7 @@ struct DisplayListSegmentsSetup {
     host::gpu::IGpuContext* m_pImmediate = nullptr;    // executes command lists and side entries
     CDisplayListExecutor* m_pRenderExecutor = nullptr; // replays on the render thread; the caller owns it
     EngineLock* m_pContextLock = nullptr;              // the device context lock; null: none
+    const CDisplayListExecutor* m_pRecordingShadow = nullptr; // state the render executor starts frames from
     DeviceErrorSink* m_pErrorSink = nullptr;
     std::uint32_t m_nFrameSlots = 4;
 };

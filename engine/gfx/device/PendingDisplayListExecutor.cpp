@@ -31,6 +31,7 @@ bool CreateDeviceSegments(CGraphicsDevice* pDevice, const DisplayListConfig& con
     setup.m_pImmediate = pDevice->GetImmediateContext();
     setup.m_pRenderExecutor = pRender;
     setup.m_pContextLock = pDevice->GetContextLock();
+    setup.m_pRecordingShadow = pDevice;
     setup.m_pErrorSink = pDevice->GetSettings().m_pErrorSink;
     setup.m_nFrameSlots = nFrameSlots ? nFrameSlots : 1;
     auto* const pSegments = new (std::nothrow) CDisplayListSegments();

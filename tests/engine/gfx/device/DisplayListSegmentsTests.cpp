@@ -371,6 +371,20 @@ TEST_P(DisplayListSegmentsTest, DestroyReleasesCommandListsNeverExecuted)
     EXPECT_EQ(m_pDevice->GetGpu()->LiveObjectCount(), nLiveBefore);
 }
 
+TEST_P(DisplayListSegmentsTest, EachFrameStartsTheRenderExecutorFromTheRecordingState)
+{
+    m_setup.m_pRecordingShadow = m_pDevice;
+    ASSERT_TRUE(m_segments.Create(m_setup));
+    m_pDevice->SetAlphaTest(true);
+    m_pDevice->SetAlphaFunction(4, 100); // greater than 100
+    m_pDevice->SetDrawMode(6, nullptr);
+    EXPECT_NE(m_pRender->GetDrawMode(), 6u);
+    m_segments.EndFrame();
+    EXPECT_EQ(m_pRender->GetDrawMode(), 6u);
+    EXPECT_FLOAT_EQ(m_pRender->GetAlphaThreshold(), m_pDevice->GetAlphaThreshold());
+    EXPECT_FLOAT_EQ(m_pRender->GetAlphaThreshold(), AlphaTestThreshold(true, 4, 100));
+}
+
 // The device records into segments of its own: its command cursor is the
 // open segment's, and what is written there replays on its render executor
 // in the configured mode. Re-initialising and tearing down stop the thread.
