@@ -6,6 +6,7 @@
 #include "host/Clock.h"
 #include "host/DebugOutput.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -21,6 +22,8 @@ namespace {
 // Words kept free behind every reserved command: the SegmentEnd (2 words)
 // of a wrapping flush and the SegmentStart (1 word) of a reopen.
 constexpr std::uint32_t kFlushSlackWords = 3;
+// The formatting buffer of an event text, terminator included.
+constexpr std::uint32_t kGpuEventTextBytes = 1024;
 
 std::uint64_t LoadRecord(const std::uint64_t& value)
 {
@@ -226,8 +229,11 @@ std::int32_t CDisplayListSegments::FlushDisplayList(bool bReopen)
     m_pSegmentStart = pCursor;
     if (bWrap) {
         // The render thread reaching the marker has replayed every earlier
-        // command, so the buffer may be written again from its base.
+        // command, so the buffer may be written again from its base. Side
+        // entries still pending may point at event texts in it: they run
+        // first, in order, so that the texts are read before they go.
         while (!IsMarkerPassed(nMarker)) host::YieldThread();
+        if (m_setup.m_config.m_nGpuEvents) ExecuteSideQueue(m_nSideCount, false);
         ++m_stats.m_nWraps;
         m_pSegmentStart = m_cursor.m_pNext = m_pBase;
     }
@@ -250,6 +256,76 @@ void CDisplayListSegments::NoteSideQueueFull()
     if (m_bSideFullLogged) return;
     m_bSideFullLogged = true;
     host::DebugOutput("display list: the side queue is full; fences and queries record nothing this frame\n");
+}
+
+// ---- GPU events -------------------------------------------------------------
+
+bool CDisplayListSegments::BeginGpuEvent(std::uint32_t nColour, const char* pszText)
+{
+    if (!m_bGpuEvents || !m_pBase) return false;
+    const char* const pszSafe = pszText ? pszText : "";
+    const std::uint32_t nLength = static_cast<std::uint32_t>(strnlen(pszSafe, kGpuEventTextBytes - 1));
+    const std::uint32_t nTextWords = (nLength + 4) / 4; // with the terminator
+    if (m_setup.m_config.m_nGpuEvents) {
+        if (!HasSideRoom(2)) {
+            NoteSideQueueFull();
+            return false;
+        }
+        std::uint32_t* const p = Reserve(2 + nTextWords);
+        if (!p) return false;
+        p[0] = CommandWord(kCmdEmbeddedText, 1 + nTextWords);
+        p[1] = nColour;
+        p[1 + nTextWords] = 0;
+        std::memcpy(p + 2, pszSafe, nLength);
+        m_cursor.m_pNext = p + 2 + nTextWords;
+        FlushDisplayList(true);
+        if (!HasSideRoom(2)) {
+            NoteSideQueueFull();
+            return false;
+        }
+        PushSide(kSideBeginEvent, reinterpret_cast<std::uintptr_t>(p + 1));
+        return true;
+    }
+    std::uint32_t* const p = Reserve(2 + nTextWords);
+    if (!p) return false;
+    p[0] = CommandWord(kCmdBeginGpuEvent, nTextWords);
+    p[1] = nColour;
+    p[1 + nTextWords] = 0;
+    std::memcpy(p + 2, pszSafe, nLength);
+    m_cursor.m_pNext = p + 2 + nTextWords;
+    return true;
+}
+
+bool CDisplayListSegments::BeginGpuEventV(std::uint32_t nColour, const char* pszFormat, std::va_list arguments)
+{
+    if (!m_bGpuEvents || !pszFormat) return false;
+    char szText[kGpuEventTextBytes];
+    std::vsnprintf(szText, sizeof szText, pszFormat, arguments);
+    return BeginGpuEvent(nColour, szText);
+}
+
+bool CDisplayListSegments::BeginGpuEventFormatted(const char* pszFormat, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, pszFormat);
+    const bool bRecorded = BeginGpuEventV(0, pszFormat, arguments);
+    va_end(arguments);
+    return bRecorded;
+}
+
+bool CDisplayListSegments::EndGpuEvent()
+{
+    if (!m_bGpuEvents || !m_pBase) return false;
+    if (m_setup.m_config.m_nGpuEvents) {
+        FlushDisplayList(true);
+        if (!HasSideRoom(2)) {
+            NoteSideQueueFull();
+            return false;
+        }
+        PushSide(kSideEndEvent, 0);
+        return true;
+    }
+    return Record(std::array{CommandWord(kCmdEndGpuEvent)}.data(), 1);
 }
 
 // ---- Markers ----------------------------------------------------------------

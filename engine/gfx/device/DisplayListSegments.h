@@ -34,6 +34,7 @@
 #include "host/gpu/GpuDevice.h"
 
 #include <atomic>
+#include <cstdarg>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -186,6 +187,18 @@ public:
     // and the next frame's recording.
     void EndFrame();
 
+    // ---- GPU events. Nothing is recorded while events are off (the
+    // default). With the config's events-through-side-queue byte the text
+    // goes into the command buffer as EmbeddedText and the main thread
+    // begins the event in order with the replayed work; otherwise the
+    // render thread does, from a BeginGpuEvent command. Texts longer than
+    // 1023 bytes are cut. Each returns whether it recorded.
+    void SetGpuEventsEnabled(bool bOn) { m_bGpuEvents = bOn; }
+    bool BeginGpuEvent(std::uint32_t nColour, const char* pszText);
+    bool BeginGpuEventV(std::uint32_t nColour, const char* pszFormat, std::va_list arguments);
+    bool BeginGpuEventFormatted(const char* pszFormat, ...);
+    bool EndGpuEvent();
+
     // ---- Inspection.
     std::uint32_t* GetBufferBase() const { return m_pBase; }
     std::uint32_t* GetBufferEnd() const { return m_pEnd; }
@@ -250,6 +263,7 @@ private:
     std::uint32_t m_nSideCount = 0;
     std::uint32_t m_nSideDone = 0;
     bool m_bSideFullLogged = false;
+    bool m_bGpuEvents = false;
     bool m_bClosingFrame = false; // the frame's last flush may take the last side entry
 
     std::vector<FenceSlot> m_fences;

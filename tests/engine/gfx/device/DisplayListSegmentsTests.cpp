@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -383,6 +384,70 @@ TEST_P(DisplayListSegmentsTest, EachFrameStartsTheRenderExecutorFromTheRecording
     EXPECT_EQ(m_pRender->GetDrawMode(), 6u);
     EXPECT_FLOAT_EQ(m_pRender->GetAlphaThreshold(), m_pDevice->GetAlphaThreshold());
     EXPECT_FLOAT_EQ(m_pRender->GetAlphaThreshold(), AlphaTestThreshold(true, 4, 100));
+}
+
+TEST_P(DisplayListSegmentsTest, GpuEventsRecordNothingWhileOffAndTheirWordsWhenOn)
+{
+    ASSERT_TRUE(m_segments.Create(m_setup));
+    std::uint32_t* const pStart = m_segments.GetCursor()->m_pNext;
+    EXPECT_FALSE(m_segments.BeginGpuEvent(0xFF00FF00u, "Frame"));
+    EXPECT_FALSE(m_segments.EndGpuEvent());
+    EXPECT_EQ(m_segments.GetCursor()->m_pNext, pStart);
+
+    m_segments.SetGpuEventsEnabled(true);
+    struct Case {
+        const char* pszText;
+        std::uint32_t nTextWords; // (length + 4) / 4: the terminator always fits
+    };
+    const Case cases[] = {{"", 1}, {"abc", 1}, {"abcd", 2}, {"Shadow pass", 3}};
+    for (const Case& c : cases) {
+        std::uint32_t* const p = m_segments.GetCursor()->m_pNext;
+        ASSERT_TRUE(m_segments.BeginGpuEvent(0x11223344u, c.pszText));
+        EXPECT_EQ(p[0], CommandWord(kCmdBeginGpuEvent, c.nTextWords)) << c.pszText;
+        EXPECT_EQ(p[1], 0x11223344u);
+        EXPECT_STREQ(reinterpret_cast<const char*>(p + 2), c.pszText);
+        EXPECT_EQ(m_segments.GetCursor()->m_pNext, p + 2 + c.nTextWords) << c.pszText;
+    }
+    std::uint32_t* const p = m_segments.GetCursor()->m_pNext;
+    ASSERT_TRUE(m_segments.BeginGpuEventFormatted("pass %d of %s", 3, "five"));
+    EXPECT_EQ(p[1], 0u); // the formatted form has colour 0
+    EXPECT_STREQ(reinterpret_cast<const char*>(p + 2), "pass 3 of five");
+    // A text past the formatting buffer is cut to 1023 bytes.
+    const std::string long_(3000, 'x');
+    std::uint32_t* const pLong = m_segments.GetCursor()->m_pNext;
+    ASSERT_TRUE(m_segments.BeginGpuEvent(0, long_.c_str()));
+    EXPECT_EQ(pLong[0], CommandWord(kCmdBeginGpuEvent, 256));
+    EXPECT_TRUE(m_segments.EndGpuEvent());
+    m_segments.EndFrame();
+}
+
+TEST_P(DisplayListSegmentsTest, EventsThroughTheSideQueueBeginOnTheImmediateContextInOrder)
+{
+    if (Immediate()) GTEST_SKIP() << "immediate replay records its events as commands";
+    m_setup.m_config.m_nGpuEvents = 1;
+    UseSmallBuffer();
+    ASSERT_TRUE(m_segments.Create(m_setup));
+    m_segments.SetGpuEventsEnabled(true);
+    NewCalls();
+    std::uint32_t* const p = m_segments.GetCursor()->m_pNext;
+    ASSERT_TRUE(m_segments.BeginGpuEvent(7, "Scene"));
+    EXPECT_EQ(p[0], CommandWord(kCmdEmbeddedText, 1 + 2));
+    ASSERT_GE(m_segments.GetSideQueueCount(), 2u);
+    const std::uint32_t nBeginEntry = m_segments.GetSideQueueCount() - 1;
+    EXPECT_EQ(m_segments.GetSideQueue()[nBeginEntry].m_nType, kSideBeginEvent);
+    ASSERT_TRUE(RecordCall(1));
+    ASSERT_TRUE(m_segments.EndGpuEvent());
+    // Enough recording to wrap the small buffer: the event text must have
+    // been read before its words are written again.
+    for (std::uint64_t i = 2; i <= 300; ++i) ASSERT_TRUE(RecordCall(i));
+    EXPECT_GE(m_segments.GetFrameStatistics().m_nWraps, 1u);
+    EXPECT_GT(m_segments.GetSideQueueDone(), nBeginEntry);
+    m_segments.EndFrame();
+    std::vector<host::gpu::GpuCall> events;
+    for (const host::gpu::GpuCall call : NewCalls())
+        if (call == host::gpu::GpuCall::BeginEvent || call == host::gpu::GpuCall::EndEvent) events.push_back(call);
+    EXPECT_EQ(events, (std::vector{host::gpu::GpuCall::BeginEvent, host::gpu::GpuCall::EndEvent}));
+    EXPECT_EQ(Replayed(), Sequence(300));
 }
 
 // The device records into segments of its own: its command cursor is the
