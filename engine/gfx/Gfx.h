@@ -18,7 +18,10 @@
 //   device/ShaderParameterBinding.h
 //                                  parameter locations per program stage and
 //                                  the upload as constant commands
-//   device/PendingCommandCursor.h  the device's command cursor (stand-in)
+//   device/DisplayListSegments.h   the command buffer, segment ring, render
+//                                  thread, markers, fences and side queue
+//   device/PendingCommandCursor.h  the device's command cursor (its open
+//                                  segment's, or one a test attaches)
 //   device/PendingDisplayListRecorder.h
 //                                  the recording end of display lists (stand-in)
 //   material/MaterialFeatureResource.h

@@ -12,6 +12,7 @@
 #include "host/Thread.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string_view>
 #include <utility>
 
@@ -441,7 +442,8 @@ const DisplayListCommandInfo kCommands[kDisplayListCommandCount] = {
     DisplayListCommandInfo{"SetGpuEventsEnabled", 1, nullptr, R::SetGpuEventsEnabled},
     VARIABLE("BeginGpuEvent", SizeEvent, R::BeginGpuEvent),
     DisplayListCommandInfo{"EndGpuEvent", 1, nullptr, R::EndGpuEvent},
-    FIXED("SegmentEnd", 2, p[1] = kSegmentMarkerReplayed),
+    // The marker word is polled by the recording thread.
+    FIXED("SegmentEnd", 2, std::atomic_ref<Word>(p[1]).store(kSegmentMarkerReplayed, std::memory_order_release)),
     FIXED("SegmentStart", 1, e.ResendAllState()),
     DisplayListCommandInfo{"CallFunction", 5, nullptr, R::CallFunction},
     VARIABLE("EmbeddedText", SizeEmbeddedText, [](Executor&, Word* p) { return p + SizeEmbeddedText(p); }),

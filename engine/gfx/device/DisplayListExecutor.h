@@ -423,6 +423,11 @@ public:
     std::uint32_t GetFrameSlot() const { return m_nFrameSlot; }
     ExecutorQueryTables* GetQueryTables() const { return m_queryTables.get(); }
     void SetQueryTables(ExecutorQueryTables* pTables) { m_queryTables.reset(pTables); }
+    // Takes over another executor's render state (rasterizer, blend and
+    // depth-stencil inputs, alpha test, draw mode, clip planes) and derives
+    // its keys from it: the render executor starts each frame from the
+    // recording side's shadow. Only while this executor is not replaying.
+    void TakeRenderState(const CDisplayListExecutor& source);
 
 protected:
     friend void CollectGpuFrameTiming(CGraphicsDevice*);

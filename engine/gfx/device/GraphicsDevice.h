@@ -38,6 +38,7 @@ class VertexShaderObject;
 class PixelShaderObject;
 class VertexDeclaration;
 class VertexInputSignature;
+class CDisplayListSegments;
 struct VertexDeclarationElement;
 
 // Receives the result code of every failing GPU call.
@@ -173,6 +174,11 @@ public:
     host::gpu::IGpuContext* GetImmediateContext() const { return m_pContext; }
     host::gpu::CGpuSwapChain* GetSwapChain() const { return m_swapChain.Get(); }
     CDisplayListExecutor* GetExecutorChain() { return this; }
+    // The display-list segments the device records into and the executor
+    // that replays them on the render thread (null before initialisation
+    // and after teardown).
+    CDisplayListSegments* GetSegments() const { return m_pSegments; }
+    CDisplayListExecutor* GetRenderExecutor() const { return m_pRenderExecutor; }
     RenderTargetSurface* GetColourSurface() const { return m_pColourSurface; }
     TextureObject* GetBackBufferTarget() const { return m_pBackBufferTarget; }
     RenderTargetSurface* GetDepthSurface() const { return m_pDepthSurface; }
@@ -341,6 +347,10 @@ private:
     SDeferredRelease* m_pDeferredReleases = nullptr;
     std::uint32_t m_nDeferredReleaseCount = 0;
     std::uint32_t m_nDeferredReleaseCapacity = 0;
+    // Made and destroyed by the device's own slots 5 and 6.
+    friend class CDisplayListExecutor;
+    CDisplayListSegments* m_pSegments = nullptr;
+    CDisplayListExecutor* m_pRenderExecutor = nullptr;
 };
 
 // The stage binding table: for each of the six stages (vertex, hull,

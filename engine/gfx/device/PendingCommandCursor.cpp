@@ -1,5 +1,8 @@
 #include "engine/gfx/device/PendingCommandCursor.h"
 
+#include "engine/gfx/device/DisplayListSegments.h"
+#include "engine/gfx/device/GraphicsDevice.h"
+
 #include <unordered_map>
 
 namespace vexa {
@@ -17,8 +20,9 @@ std::unordered_map<CGraphicsDevice*, ParameterCommandCursor*>& AttachedCursors()
 ParameterCommandCursor* GetDeviceCommandCursor(CGraphicsDevice* pDevice)
 {
     if (!pDevice) return nullptr;
-    const auto it = AttachedCursors().find(pDevice);
-    return it == AttachedCursors().end() ? nullptr : it->second;
+    if (const auto it = AttachedCursors().find(pDevice); it != AttachedCursors().end()) return it->second;
+    CDisplayListSegments* const pSegments = pDevice->GetSegments();
+    return pSegments ? pSegments->GetCursor() : nullptr;
 }
 
 void AttachDeviceCommandCursor(CGraphicsDevice* pDevice, ParameterCommandCursor* pCursor)

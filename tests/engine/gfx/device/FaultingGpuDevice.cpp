@@ -8,8 +8,11 @@ bool CFaultingGpuDevice::Fails()
 {
     ++m_nCreations;
     m_nLiveAtCreation = m_inner->LiveObjectCount();
-    if (m_nFailIn == 0) return false;
-    return --m_nFailIn == 0;
+    // Counts down to the scripted failure; never below 0, so one caller fails.
+    std::uint32_t nLeft = m_nFailIn.load();
+    while (nLeft != 0 && !m_nFailIn.compare_exchange_weak(nLeft, nLeft - 1)) {
+    }
+    return nLeft == 1;
 }
 
 Result CFaultingGpuDevice::CreateBuffer(const BufferDesc& desc, const SubresourceData* data, GpuRef<CGpuBuffer>* out)

@@ -7,6 +7,7 @@
 
 #include "host/gpu/GpuDevice.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace gfxtest {
@@ -76,9 +77,10 @@ private:
     bool Fails();
 
     host::gpu::GpuRef<host::gpu::IGpuDevice> m_inner;
-    std::uint32_t m_nFailIn = 0;
-    std::uint32_t m_nCreations = 0;
-    std::uint64_t m_nLiveAtCreation = 0;
+    // Loader threads create shader objects at once.
+    std::atomic<std::uint32_t> m_nFailIn{0};
+    std::atomic<std::uint32_t> m_nCreations{0};
+    std::atomic<std::uint64_t> m_nLiveAtCreation{0};
     host::gpu::Result m_eFailure = host::gpu::Result::OutOfMemory;
 };
 

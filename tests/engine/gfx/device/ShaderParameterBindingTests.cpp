@@ -636,9 +636,11 @@ TEST(RegisterBitSet, RangesSpillAcrossWordsAndStopAtTheEnd)
 
 TEST_F(ParameterBindingTest, DeviceUploadUsesTheDeviceCursor)
 {
-    // The device is only a key of the cursor table here.
+    // The device is only a key of the cursor table here: it is never asked
+    // for its own cursor while one is attached. Without a device there is
+    // no cursor at all.
     auto* pDevice = reinterpret_cast<CGraphicsDevice*>(&m_memory);
-    EXPECT_FALSE(FlushParameterBlock(m_pBlock, pDevice, kEveryEntry));
+    EXPECT_FALSE(FlushParameterBlock(m_pBlock, static_cast<CGraphicsDevice*>(nullptr), kEveryEntry));
     const ProgramRegisterTable vertex = Table(1, *m_pBlock, kParameterStageVertex, {{"cScale", Loc(16, 1)}});
     BindVertexParameterLocations(m_pBlock, &vertex, 0, false);
     std::vector<std::uint32_t> words(16);
@@ -648,7 +650,7 @@ TEST_F(ParameterBindingTest, DeviceUploadUsesTheDeviceCursor)
     EXPECT_EQ(cursor.m_pNext, words.data() + 5);
     EXPECT_TRUE(FlushParameterBlockListed(m_pListed, pDevice, 0b10)); // nothing listed
     AttachDeviceCommandCursor(pDevice, nullptr);
-    EXPECT_EQ(GetDeviceCommandCursor(pDevice), nullptr);
+    EXPECT_EQ(GetDeviceCommandCursor(nullptr), nullptr);
 }
 
 // The registers of a real pixel program: its cbuffer at slot 2 holds the
