@@ -247,15 +247,16 @@ struct DisplayListReplay {
     }
     static Word* SetGpuEventsEnabled(Executor& e, Word* p)
     {
-        // The context's debug labels are the annotation interface; no
-        // fallback marker functions are needed.
+        // The context's debug labels are the annotation interface (none
+        // when the config forbids it); no fallback marker functions are
+        // needed.
         e.m_bGpuEvents = Argument(p) != 0;
         return p + 1;
     }
     static Word* BeginGpuEvent(Executor& e, Word* p)
     {
         const Word nWords = Argument(p);
-        if (e.m_bGpuEvents && e.m_pContext) {
+        if (e.m_bGpuEvents && e.m_pAnnotation) {
             e.FlushIfBatchOpen();
             // The text ends at its terminator or the payload's end. It is
             // in the system code page; the context takes UTF-8.
@@ -268,15 +269,15 @@ struct DisplayListReplay {
                 std::memcpy(szText, pBytes, nTaken);
                 szText[nTaken] = 0;
             }
-            e.m_pContext->BeginEvent(szText);
+            e.m_pAnnotation->BeginEvent(szText);
         }
         return p + 2 + nWords;
     }
     static Word* EndGpuEvent(Executor& e, Word* p)
     {
-        if (e.m_bGpuEvents && e.m_pContext) {
+        if (e.m_bGpuEvents && e.m_pAnnotation) {
             e.FlushIfBatchOpen();
-            e.m_pContext->EndEvent();
+            e.m_pAnnotation->EndEvent();
         }
         return p + 1;
     }

@@ -1,6 +1,8 @@
 #include "engine/gfx/device/DisplayListExecutor.h"
 
+#include "engine/gfx/device/DisplayListSegments.h"
 #include "engine/gfx/device/GpuBuffers.h"
+#include "engine/gfx/device/GpuFrameTiming.h"
 #include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/gfx/device/RenderTargets.h"
 #include "engine/gfx/device/ShaderObjects.h"
@@ -152,9 +154,8 @@ CDisplayListExecutor::CDisplayListExecutor()
 
 CDisplayListExecutor::~CDisplayListExecutor()
 {
-    ReleaseScreenBuffers();
-    ReleaseCachedObjects();
-    ReleaseShadows();
+    // Qualified: a derived class's slot 6 has run in its own destructor.
+    CDisplayListExecutor::ReleaseExecutorObjects();
 }
 
 void CDisplayListExecutor::Destroy()
@@ -181,8 +182,52 @@ bool CDisplayListExecutor::InitExecutor(const ExecutorSettings& settings, IMemor
 
 void CDisplayListExecutor::UseContext(host::gpu::IGpuContext* pContext)
 {
+    // The annotation interface is the context's: it follows the context.
+    if (m_pAnnotation) m_pAnnotation = pContext;
     m_pContext = pContext;
     ResetStateCache();
+}
+
+bool CDisplayListExecutor::CreateExecutorObjects(const DisplayListConfig& config, CGraphicsDevice* pDevice,
+                                                 std::uint32_t nFrameSlots)
+{
+    m_bShadow = m_pContext && m_pContext->Type() == host::gpu::GpuContextType::Immediate;
+    // Tables of no slots hold nothing: a device without timing sets has none.
+    const std::uint32_t nTimestamps = nFrameSlots ? config.m_anSizes[kSizeTimestampsPerSlot] : 0;
+    const std::uint32_t nStatistics = nFrameSlots ? config.m_nStatisticsPerSlot : 0;
+    if (!CreateExecutorQueryTables(this, pDevice, nFrameSlots, nTimestamps, nStatistics)) return false;
+    m_defaultSampler = host::gpu::GpuRef<host::gpu::CGpuSampler>::Share(pDevice ? pDevice->GetBuiltInSampler()
+                                                                                : nullptr);
+    if (!CreateScreenBuffers(config.m_anSizes[kSizeScreenVertices])) return false;
+    ReleaseScreenShaders();
+    if (pDevice) {
+        if ((m_pBuiltInScreenVertexShader = pDevice->GetBuiltInVertexShader())) AddRefLocked(m_pBuiltInScreenVertexShader);
+        for (std::uint32_t i = 0; i < kScreenPixelShaderCount; ++i)
+            if ((m_apScreenPixelShaders[i] = pDevice->GetBuiltInPixelShader(i))) AddRefLocked(m_apScreenPixelShaders[i]);
+        if ((m_pScreenDeclaration = pDevice->GetBuiltInDeclaration())) AddRefLocked(m_pScreenDeclaration);
+    }
+    m_pAnnotation = config.m_nNoAnnotation ? nullptr : m_pContext;
+    m_config = config;
+    return true;
+}
+
+void CDisplayListExecutor::ReleaseScreenShaders()
+{
+    if (m_pBuiltInScreenVertexShader) std::exchange(m_pBuiltInScreenVertexShader, nullptr)->Release();
+    for (PixelShaderObject*& pShader : m_apScreenPixelShaders)
+        if (pShader) std::exchange(pShader, nullptr)->Release();
+    if (m_pScreenDeclaration) ReleaseLocked(std::exchange(m_pScreenDeclaration, nullptr));
+}
+
+void CDisplayListExecutor::ReleaseExecutorObjects()
+{
+    m_queryTables.reset();
+    ReleaseScreenBuffers();
+    ReleaseScreenShaders();
+    ReleaseCachedObjects();
+    m_pAnnotation = nullptr;
+    ReleaseShadows();
+    m_config = DisplayListConfig{};
 }
 
 void CDisplayListExecutor::ReleaseCachedObjects()

@@ -42,11 +42,13 @@ class ConstantBufferObject;
 class EngineLock;
 class IMemoryAllocator;
 class IndexBufferObject;
+class PixelShaderObject;
 class RenderTargetSurface;
 class ShaderProgramObject;
 class TypedBufferObject;
 class VertexBufferObject;
 class VertexDeclaration;
+class VertexShaderObject;
 struct TextureDescription;
 
 inline constexpr std::uint32_t kShaderStageCount = 6;      // vertex, hull, domain, geometry, pixel, compute
@@ -57,8 +59,8 @@ struct DisplayListConfig {
     std::uint32_t m_anSizes[10] = {1024, 16, 4194304, 262144, 32, 128, 3, 65536, 8, 1024};
     std::uint8_t m_nGpuEvents = 0;       // byte 40: mark segments with GPU events
     std::uint8_t m_nImmediateReplay = 0; // byte 41: replay on the recording thread
-    std::uint8_t m_nReserved = 0;
-    std::uint32_t m_nReserved2 = 0;
+    std::uint8_t m_nNoAnnotation = 0;    // byte 42: leave the context's annotation interface alone
+    std::uint32_t m_nStatisticsPerSlot = 0; // pipeline-statistics queries per frame slot
 };
 
 // The per-frame-slot timestamp and pipeline-statistics queries of an
@@ -78,6 +80,8 @@ struct ExecutorSettings {
 inline constexpr std::uint32_t kVertexStage = 0, kHullStage = 1, kDomainStage = 2, kGeometryStage = 3,
                                kPixelStage = 4, kComputeStage = 5;
 inline constexpr std::uint32_t kVertexStreamCount = 32;
+// The pixel shaders of the draw modes (entry 5: the custom one, not built in).
+inline constexpr std::uint32_t kScreenPixelShaderCount = 10;
 inline constexpr std::uint32_t kShaderResourceSlotCount = 128;
 inline constexpr std::uint32_t kSamplerSlotCount = 16;
 inline constexpr std::uint32_t kUavSlotCount = 8;
@@ -169,10 +173,17 @@ public:
     // the state caches.
     virtual bool InitExecutor(const ExecutorSettings& settings, IMemoryAllocator* pAllocator, EngineLock* pLock,
                               RenderTargetSet* pSets);
-    // Slots 5 and 6: the objects of the executor.
-    virtual bool CreateDisplayListObjects(const DisplayListConfig& config, CGraphicsDevice* pDevice,
-                                          std::uint32_t nTimingSets);
-    virtual void DestroyDisplayListObjects();
+    // Slot 5: the objects of the executor: the query tables of nFrameSlots
+    // slots (when the config counts queries), the default sampler, the
+    // screen buffers, shaders and declaration, and the annotation
+    // interface; keeps a copy of the config. False (what failed reported to
+    // the device's error sink) when one cannot be had; what was made stays
+    // until slot 6.
+    virtual bool CreateExecutorObjects(const DisplayListConfig& config, CGraphicsDevice* pDevice,
+                                       std::uint32_t nFrameSlots);
+    // Slot 6: releases all of slot 5's objects, every cached state object
+    // and the constant shadows; safe to run again.
+    virtual void ReleaseExecutorObjects();
     // Slot 7: the shadow block of a stage and slot grows to nNewSize bytes
     // (16-byte aligned, from the device's second allocator or its main
     // one), keeping its first nKeepBytes bytes; false when the memory
@@ -190,6 +201,9 @@ public:
     const std::uint8_t* GetShadowData(std::uint32_t nStage, std::uint32_t nSlot) const;
     const ExecutorSettings& GetExecutorSettings() const { return m_settings; }
     bool IsShadow() const { return m_bShadow; }
+    const DisplayListConfig& GetConfig() const { return m_config; }
+    // The context's annotation interface (null: none queried).
+    host::gpu::IGpuContext* GetAnnotation() const { return m_pAnnotation; }
 
     // ---- State setters: each compares with the cache and does nothing for
     // an unchanged value.
@@ -440,6 +454,7 @@ protected:
     friend struct DisplayListReplay;
     void Destroy() override;
     void ReleaseShadows();
+    void ReleaseScreenShaders();
 
     host::gpu::IGpuDevice* m_pGpu = nullptr;     // the device state objects are made on
     host::gpu::IGpuContext* m_pContext = nullptr;
@@ -610,6 +625,10 @@ private:
     // Screen-space state.
     bool m_bScreenMode = false;
     ShaderProgramObject* m_pScreenVertexShader = nullptr; // override; null: the built-in one
+    // The device's built-in screen shaders and declaration, referenced.
+    VertexShaderObject* m_pBuiltInScreenVertexShader = nullptr;
+    PixelShaderObject* m_apScreenPixelShaders[kScreenPixelShaderCount] = {};
+    VertexDeclaration* m_pScreenDeclaration = nullptr;
     float m_afPixelScale[2] = {1.0f, 1.0f};
     float m_afColorScale[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     VertexBufferObject* m_pScreenVertices = nullptr;
@@ -648,6 +667,8 @@ private:
     std::uint32_t m_nDispatches = 0;
     std::uint32_t m_nFrameSlot = 0;
     std::unique_ptr<ExecutorQueryTables, ExecutorQueryTablesDeleter> m_queryTables;
+    DisplayListConfig m_config;
+    host::gpu::IGpuContext* m_pAnnotation = nullptr;
 };
 
 } // namespace vexa

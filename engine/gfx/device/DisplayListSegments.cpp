@@ -3,12 +3,15 @@
 #include "engine/gfx/device/DisplayListCommands.h"
 #include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/platform/context/EngineLock.h"
+#include "engine/platform/context/Resource.h"
 #include "host/Clock.h"
 #include "host/DebugOutput.h"
 
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace vexa {
 
@@ -620,6 +623,63 @@ void CDisplayListExecutor::TakeRenderState(const CDisplayListExecutor& source)
     UpdateDepthStencilKey();
     WriteAlphaThreshold();
     WriteClipPlanes();
+}
+
+// ---- The device's slots 5 and 6 ---------------------------------------------------------
+
+namespace {
+
+// The device's segments and render executor: the executor replays on a
+// deferred context of its own, or on the immediate context in immediate
+// replay; it has no query tables of its own.
+bool CreateDeviceSegments(CGraphicsDevice* pDevice, const DisplayListConfig& config, std::uint32_t nFrameSlots,
+                          CDisplayListSegments** ppSegments, CDisplayListExecutor** ppRender)
+{
+    DisplayListConfig renderConfig = config;
+    renderConfig.m_anSizes[kSizeTimestampsPerSlot] = 0;
+    renderConfig.m_nStatisticsPerSlot = 0;
+    CDisplayListExecutor* const pRender =
+        CreateDeferredExecutor(pDevice, &pDevice->GetExecutorSettings(), &renderConfig, true);
+    if (!pRender) return false;
+    if (config.m_nImmediateReplay) pRender->UseContext(pDevice->GetImmediateContext());
+
+    DisplayListSegmentsSetup setup;
+    setup.m_config = config;
+    setup.m_pGpu = pDevice->GetGpu();
+    setup.m_pImmediate = pDevice->GetImmediateContext();
+    setup.m_pRenderExecutor = pRender;
+    setup.m_pContextLock = pDevice->GetContextLock();
+    setup.m_pRecordingShadow = pDevice;
+    setup.m_pErrorSink = pDevice->GetSettings().m_pErrorSink;
+    setup.m_nFrameSlots = nFrameSlots ? nFrameSlots : 1;
+    auto* const pSegments = new (std::nothrow) CDisplayListSegments();
+    if (!pSegments || !pSegments->Create(setup)) {
+        delete pSegments;
+        ReleaseLocked(pRender);
+        return false;
+    }
+    *ppSegments = pSegments;
+    *ppRender = pRender;
+    return true;
+}
+
+} // namespace
+
+bool CGraphicsDevice::CreateExecutorObjects(const DisplayListConfig& config, CGraphicsDevice* pDevice,
+                                            std::uint32_t nFrameSlots)
+{
+    if (!CDisplayListExecutor::CreateExecutorObjects(config, pDevice, nFrameSlots)) return false;
+    if (pDevice != this || m_pSegments) return true;
+    return CreateDeviceSegments(this, config, nFrameSlots, &m_pSegments, &m_pRenderExecutor);
+}
+
+void CGraphicsDevice::ReleaseExecutorObjects()
+{
+    // The render thread stops (after replaying what is queued) before the
+    // executor it replays on goes.
+    delete std::exchange(m_pSegments, nullptr);
+    if (CDisplayListExecutor* const pRender = std::exchange(m_pRenderExecutor, nullptr)) ReleaseLocked(pRender);
+    CDisplayListExecutor::ReleaseExecutorObjects();
 }
 
 } // namespace vexa

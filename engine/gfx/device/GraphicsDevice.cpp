@@ -674,7 +674,7 @@ bool InitializeGraphicsDevice(CGraphicsDevice* pDevice, const DisplayMode* pMode
     pDevice->m_lastFrameTimes = GpuFrameTimes();
     if (!pDevice->CreateBuiltInObjects()) return false;
     for (CDisplayListExecutor* pExecutor = pDevice; pExecutor; pExecutor = pExecutor->GetNextExecutor())
-        if (!pExecutor->CreateDisplayListObjects(parameters.m_displayLists, pDevice, nSets)) return false;
+        if (!pExecutor->CreateExecutorObjects(parameters.m_displayLists, pDevice, nSets)) return false;
     for (std::uint32_t nStage = 0; nStage < kShaderStageCount; ++nStage) {
         for (std::uint32_t nSlot = 0; nSlot < kConstantBufferSlotCount; ++nSlot) {
             const std::uint32_t nSize = pDevice->m_anConstantBufferSizes[nStage][nSlot];
@@ -730,8 +730,8 @@ CDisplayListExecutor* CreateDeferredExecutor(CGraphicsDevice* pDevice, const Exe
             if (const std::uint32_t nSize = pDevice->m_anConstantBufferSizes[nStage][nSlot])
                 bOk = pExecutor->ResizeConstantShadow(nStage, nSlot, 0, nSize);
     bOk = bOk && pExecutor->InitExecutor(settings, pDevice->m_pAllocator, nullptr, pSets) &&
-          pExecutor->CreateDisplayListObjects(pConfig ? *pConfig : DisplayListConfig{}, pDevice,
-                                              pDevice->m_nTimingSetCount);
+          pExecutor->CreateExecutorObjects(pConfig ? *pConfig : DisplayListConfig{}, pDevice,
+                                           pDevice->m_nTimingSetCount);
     if (!bOk) {
         ReleaseLocked(pExecutor);
         return nullptr;
@@ -770,10 +770,8 @@ void DeviceWindowProc(const host::WindowMessage& message, void* pUser)
 void ReleaseDeviceObjects(CGraphicsDevice* pDevice)
 {
     if (!pDevice) return;
-    for (CDisplayListExecutor* pExecutor = pDevice; pExecutor; pExecutor = pExecutor->GetNextExecutor()) {
-        pExecutor->DestroyDisplayListObjects();
-        pExecutor->SetQueryTables(nullptr);
-    }
+    for (CDisplayListExecutor* pExecutor = pDevice; pExecutor; pExecutor = pExecutor->GetNextExecutor())
+        pExecutor->ReleaseExecutorObjects();
     ReleaseField(pDevice->m_pBuiltInVertexShader);
     for (PixelShaderObject*& pShader : pDevice->m_apBuiltInPixelShaders) ReleaseField(pShader);
     if (pDevice->m_pBuiltInDeclaration) ReleaseLocked(std::exchange(pDevice->m_pBuiltInDeclaration, nullptr));

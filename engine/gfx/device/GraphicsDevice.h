@@ -19,7 +19,7 @@
 // initialisation that failed leaves the device re-initialisable.
 
 #include "engine/gfx/device/GpuResources.h"
-#include "engine/gfx/device/PendingDisplayListExecutor.h"
+#include "engine/gfx/device/DisplayListExecutor.h"
 #include "host/WindowMessages.h"
 #include "host/gpu/GpuDevice.h"
 
@@ -298,6 +298,12 @@ private:
     CGraphicsDevice();
     ~CGraphicsDevice() override;
     void Destroy() override;
+    // Slots 5 and 6 of the display-list device (DisplayListSegments.cpp):
+    // the executor's objects, then the segments and the render executor
+    // that replays them; their release stops the render thread first.
+    bool CreateExecutorObjects(const DisplayListConfig& config, CGraphicsDevice* pDevice,
+                               std::uint32_t nFrameSlots) override;
+    void ReleaseExecutorObjects() override;
     bool CreateBuiltInObjects();
     bool CreateBackBufferSurfaces(std::uint32_t nWidth, std::uint32_t nHeight);
 

@@ -322,13 +322,13 @@ void CDisplayListExecutor::SetRenderTargetUav(std::uint32_t nSlot, host::gpu::CG
 ShaderProgramObject* CDisplayListExecutor::ScreenVertexShader() const
 {
     if (m_pScreenVertexShader) return m_pScreenVertexShader;
-    return m_pOwner ? m_pOwner->GetBuiltInVertexShader() : nullptr;
+    return m_pBuiltInScreenVertexShader;
 }
 
 ShaderProgramObject* CDisplayListExecutor::DrawModePixelShader() const
 {
     if (m_nDrawMode == 5) return m_pCustomPixelShader;
-    return m_pOwner ? m_pOwner->GetBuiltInPixelShader(m_nDrawMode) : nullptr;
+    return m_nDrawMode < kScreenPixelShaderCount ? m_apScreenPixelShaders[m_nDrawMode] : nullptr;
 }
 
 void CDisplayListExecutor::WriteScreenTransform()
@@ -366,7 +366,7 @@ void CDisplayListExecutor::EnterScreenMode()
     SetClipPlaneMask(0);
     SetVertexShader(ScreenVertexShader());
     SetPixelShader(DrawModePixelShader());
-    SetVertexDeclaration(m_pOwner ? m_pOwner->GetBuiltInDeclaration() : nullptr);
+    SetVertexDeclaration(m_pScreenDeclaration);
     // Hull, domain and geometry stages are unbound on the context only:
     // leaving screen mode binds the cached ones again.
     if (m_pContext)
@@ -849,7 +849,7 @@ bool CDisplayListExecutor::DrawTargetRect(RenderTargetSurface* pSource, const st
     // Arrays read slice 0 through built-in pixel shader 6 as the custom one.
     const bool bArray = pView->Desc().dimension == host::gpu::ViewDimension::Texture2DArray;
     return DrawSurfaceCopy(pView, pSource, s, pDestination, d, false, bArray ? 5u : 3u,
-                           bArray && m_pOwner ? m_pOwner->GetBuiltInPixelShader(6) : nullptr);
+                           bArray ? m_apScreenPixelShaders[6] : nullptr);
 }
 
 bool CDisplayListExecutor::DrawSurfaceCopy(host::gpu::CGpuView* pView, const RenderTargetSurface* pSource,
@@ -953,7 +953,7 @@ bool CDisplayListExecutor::CopyDepthRect(const std::int32_t* pSourceRect, Render
     if (!pView) return false;
     const bool bArray = pView->Desc().dimension == host::gpu::ViewDimension::Texture2DArray;
     return DrawSurfaceCopy(pView, pSource, s, pDestination, d, true, 5,
-                           m_pOwner->GetBuiltInPixelShader(bArray ? 8 : 7));
+                           m_apScreenPixelShaders[bArray ? 8 : 7]);
 }
 
 } // namespace vexa

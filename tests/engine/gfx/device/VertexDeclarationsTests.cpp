@@ -151,9 +151,11 @@ TEST_F(VertexDeclarationsTest, EqualElementsShareOneDeclaration)
     ASSERT_NE(pFirst, nullptr);
     // The built-in declaration has these very elements.
     EXPECT_EQ(pFirst, m_pBuiltIn);
-    EXPECT_EQ(pFirst->GetRefCount(), 2);
+    // Held by the device, by its executor part and its render executor as
+    // their screen declaration, and by this acquisition.
+    EXPECT_EQ(pFirst->GetRefCount(), 4);
     EXPECT_EQ(AcquireVertexDeclaration(m_pDevice, kThree, 3), pFirst);
-    EXPECT_EQ(pFirst->GetRefCount(), 3);
+    EXPECT_EQ(pFirst->GetRefCount(), 5);
 
     // The method byte is compared like the rest.
     VertexDeclarationElement other[3];
