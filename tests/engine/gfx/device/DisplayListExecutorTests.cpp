@@ -230,6 +230,18 @@ TEST_F(ExecutorTest, BlendFunctionForAllTargetsTurnsIndependentBlendingOffAndOne
     EXPECT_EQ(m_pExecutor->GetDrawCount(), 3u);
 }
 
+TEST_F(ExecutorTest, SlotSixEmptiesTheFourCaches)
+{
+    BindDrawable();
+    m_pExecutor->Draw(3, 0, 3);
+    ASSERT_EQ(m_pExecutor->GetDrawCount(), 1u);
+    for (const EStateCache eCache : {kRasterizerCache, kBlendCache, kDepthStencilCache})
+        ASSERT_EQ(m_pExecutor->GetCachedStateCount(eCache), 1u) << eCache;
+    m_pExecutor->ReleaseExecutorObjects();
+    for (const EStateCache eCache : {kSamplerCache, kRasterizerCache, kBlendCache, kDepthStencilCache})
+        EXPECT_EQ(m_pExecutor->GetCachedStateCount(eCache), 0u) << eCache;
+}
+
 TEST_F(ExecutorTest, TheHundredAndFirstRasterizerKeyEmptiesTheCache)
 {
     BindDrawable();
