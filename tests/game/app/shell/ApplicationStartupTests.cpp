@@ -220,8 +220,22 @@ TEST_F(ApplicationStartupTest, InitBringsTheGameUpWithoutOptionalDatabasesAndExi
         ApplySceneSettingsToObjects(&app, nullptr, nullptr);
 
         // The first update takes the camera reset and brings the root state
-        // from the queue onto the stack (its own update may queue the next).
+        // from the queue onto the stack (its own update may queue the next);
+        // the masks are numbered by their place in the list.
+        CCmnMask first, second;
+        qlib::ptr_list<CCmnMask*>& masks = GetStaticMaskList();
+        masks.EnsureHandle();
+        ASSERT_NE(masks.AppendToSharedList(&first), nullptr);
+        ASSERT_NE(masks.AppendToSharedList(nullptr), nullptr);
+        ASSERT_NE(masks.AppendToSharedList(&second), nullptr);
         app.Update(nullptr, pContext);
+        EXPECT_EQ(first.GetMaskIndex(), 0);
+        EXPECT_EQ(second.GetMaskIndex(), 2) << "an empty entry keeps its place";
+        masks.Remove(&first);
+        masks.Remove(nullptr);
+        UpdateMaskList();
+        EXPECT_EQ(second.GetMaskIndex(), 0);
+        masks.ReleaseSharedList();
         EXPECT_EQ(app.GetStateWord() & kAppStateCameraReset, 0u);
         EXPECT_EQ(GetGameStateManager().GetStackCount(), 1u);
 
