@@ -236,6 +236,15 @@ TEST_F(ApplicationStartupTest, InitBringsTheGameUpWithoutOptionalDatabasesAndExi
         UpdateMaskList();
         EXPECT_EQ(second.GetMaskIndex(), 0);
         masks.ReleaseSharedList();
+        // The scene has no user interface manager: a sequence frame's start
+        // lets go of every hold.
+        CSequenceEngineCallbackDelegator& sequence = app.GetSequenceDelegator();
+        const std::uint8_t states[128] = {1, 1, 1, 1};
+        const SSequenceInputDevice device{true, states};
+        sequence.UpdateInputCounters(&device);
+        ASSERT_EQ(sequence.GetCounter(7), 1);
+        sequence.OnFrameBegin(nullptr, pContext, 1.0f / 60.0f);
+        EXPECT_EQ(sequence.GetCounter(7), 0);
         EXPECT_EQ(app.GetStateWord() & kAppStateCameraReset, 0u);
         EXPECT_EQ(GetGameStateManager().GetStackCount(), 1u);
 
