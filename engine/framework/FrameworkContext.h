@@ -16,6 +16,10 @@
 
 struct TimingStats;
 
+namespace vexa {
+class CSoundWorld;
+}
+
 namespace pelk {
 
 struct ObjectNameTree;
@@ -88,6 +92,10 @@ public:
     // in programs and tests that draw nothing).
     void SetRenderer(IRenderer* pRenderer) { m_pRenderer = pRenderer; }
     IRenderer* GetRenderer() const { return m_pRenderer; }
+    // The sound world the application made with the engine; the context
+    // only carries it (its maker owns it). Null without one.
+    void SetSoundWorld(vexa::CSoundWorld* pWorld) { m_pSoundWorld = pWorld; }
+    vexa::CSoundWorld* GetSoundWorld() const { return m_pSoundWorld; }
 
     // The state word (kContextState* bits; changed only by compare-and-swap
     // and the bit locks) and the mode word (kContextMode* bits; fixed at
@@ -163,6 +171,7 @@ private:
     vexa::IMemoryAllocator* m_pAllocatorC = nullptr;
     vexa::IMemoryAllocator* m_pAllocatorD = nullptr;
     IRenderer* m_pRenderer = nullptr;
+    vexa::CSoundWorld* m_pSoundWorld = nullptr;
     std::atomic<std::uint32_t> m_nStateWord{0};
     std::atomic<std::uint32_t> m_nModeWord{0};
     std::atomic<std::uint32_t> m_nRenderRequestWord{0};

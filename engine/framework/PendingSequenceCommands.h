@@ -59,3 +59,62 @@ protected:
 };
 
 } // namespace vexa::seq
+
+namespace pelk {
+class CFrameworkContext;
+class CTask;
+} // namespace pelk
+
+namespace pelk::impl_vexa {
+
+// pending: the sequence engine's string record and character binding, as
+// the delegator's operations pass them; opaque until the engine exists.
+struct SequenceString;
+struct CharacterBinding;
+
+// What the sequence engine's callback asks of the application: every
+// operation receives the callback's task and context first. The callback
+// does not own its delegator.
+class ISequenceEngineCallbackDelegator {
+public:
+    virtual ~ISequenceEngineCallbackDelegator() = default;
+    virtual void OnFrameBegin(CTask* pTask, CFrameworkContext* pContext, float fFrameTime) = 0;
+    virtual void OnFrameEnd(CTask* pTask, CFrameworkContext* pContext, float fFrameTime) = 0;
+    // Whether the sequence input code is on; the second code is the exact
+    // flag (non-zero: newly pressed this frame).
+    virtual bool QueryInput(CTask* pTask, CFrameworkContext* pContext, std::int32_t nCode, std::int32_t nExact) = 0;
+    virtual void NotifyEvent(CTask* pTask, CFrameworkContext* pContext, std::int32_t nCode) = 0;
+    virtual bool GetString(CTask* pTask, CFrameworkContext* pContext, std::int32_t nId, SequenceString* pOut) = 0;
+    // A command of the application with one reference held for the caller,
+    // or null.
+    virtual vexa::seq::ISequenceCommand* CreateCommand(CTask* pTask, CFrameworkContext* pContext, std::uint32_t nId,
+                                                       std::uint32_t nIndex) = 0;
+    virtual vexa::seq::ISequenceCommand* CreateCustomCommand(CTask* pTask, CFrameworkContext* pContext,
+                                                             std::uint32_t nId, std::uint32_t nIndex) = 0;
+    virtual void OnCharacterUpdate(CTask* pTask, CFrameworkContext* pContext, CharacterBinding* pCharacter,
+                                   float fFrameTime) = 0;
+};
+
+// The delegator that answers nothing: no input is on, no string, no
+// command; the notifications do nothing. Applications override what they
+// answer.
+class CSequenceEngineCallbackDelegatorBase : public ISequenceEngineCallbackDelegator {
+public:
+    void OnFrameBegin(CTask*, CFrameworkContext*, float) override {}
+    void OnFrameEnd(CTask*, CFrameworkContext*, float) override {}
+    bool QueryInput(CTask*, CFrameworkContext*, std::int32_t, std::int32_t) override { return false; }
+    void NotifyEvent(CTask*, CFrameworkContext*, std::int32_t) override {}
+    bool GetString(CTask*, CFrameworkContext*, std::int32_t, SequenceString*) override { return false; }
+    vexa::seq::ISequenceCommand* CreateCommand(CTask*, CFrameworkContext*, std::uint32_t, std::uint32_t) override
+    {
+        return nullptr;
+    }
+    vexa::seq::ISequenceCommand* CreateCustomCommand(CTask*, CFrameworkContext*, std::uint32_t,
+                                                     std::uint32_t) override
+    {
+        return nullptr;
+    }
+    void OnCharacterUpdate(CTask*, CFrameworkContext*, CharacterBinding*, float) override {}
+};
+
+} // namespace pelk::impl_vexa

@@ -33,6 +33,17 @@ const std::vector<IUiControl*>& CControlManager::GetLayer(int nLayer) const
     return nLayer >= 0 && nLayer < kLayerCount ? m_layers[nLayer] : s_none;
 }
 
+void CControlManager::UpdateLayers()
+{
+    Count(EFrameStep::kUpdateLayers);
+    for (const std::vector<IUiControl*>& layer : m_layers) {
+        // A copy: a step may change the registrations.
+        const std::vector<IUiControl*> controls = layer;
+        for (IUiControl* const pControl : controls)
+            if (Contains(pControl)) pControl->Update();
+    }
+}
+
 void CControlManager::Clear()
 {
     for (std::vector<IUiControl*>& layer : m_layers) layer.clear();

@@ -42,6 +42,15 @@ qlib::ptr_list<CCmnMask*>& GetStaticMaskList()
     return *s_pMasks;
 }
 
+void UpdateMaskList()
+{
+    std::int32_t nIndex = 0;
+    for (CCmnMask* const pMask : GetStaticMaskList()) {
+        if (pMask) pMask->SetMaskIndex(nIndex);
+        ++nIndex;
+    }
+}
+
 std::vector<CUILayout*>& GetStaticEmptyList()
 {
     static std::vector<CUILayout*> s_layouts;

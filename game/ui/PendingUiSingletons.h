@@ -63,6 +63,9 @@ private:
 };
 // The registered masks in registration order.
 qlib::ptr_list<CCmnMask*>& GetStaticMaskList();
+// The per-frame update of the mask list: each mask takes its position in
+// the list as its index (null entries are skipped but keep their place).
+void UpdateMaskList();
 
 // The static layout stack: the layouts stacked over the strategy map (the
 // information dialogs), closed from the top at exit.

@@ -2,10 +2,12 @@
 
 #include "engine/framework/ObjectNameTree.h"
 #include "engine/framework/ObjectRecord.h"
+#include "engine/objects/sound/PendingSoundWorld.h"
 #include "game/app/shell/Application.h"
 #include "game/services/scene/GameSceneObjects.h"
 #include "game/services/scene/SceneRenderSettings.h"
 #include "host/Steam.h"
+#include "host/Sync.h"
 
 namespace {
 
@@ -38,6 +40,17 @@ pelk::ObjectRecord* AcquireSlotObjectByNameHash(pelk::CFrameworkContext* pContex
     if (pObject) pelk::AddObjectReference(pObject);
     pelk::ReleaseAcquiredObject(pSlot, pTask, pContext);
     return pObject;
+}
+
+bool ConfigureSoundWorld(vexa::CSoundWorld* pWorld, pelk::ObjectRecord* pObject, pelk::CFrameworkContext* pContext)
+{
+    if (!pObject || !pContext) return false;
+    while (!pelk::StepObjectBuild(pObject, nullptr, pContext)) host::SleepMs(0);
+    const auto* const pConfiguration = static_cast<const vexa::SAudioConfiguration*>(pObject->m_pInstance);
+    const bool bConfigured =
+        pWorld && pConfiguration && pWorld->Configure(pConfiguration->m_pData, pConfiguration->m_nBytes);
+    pelk::ReleaseObjectThroughSlot(pObject, pContext);
+    return bConfigured;
 }
 
 SStartupParameters GetStartupParameters(void* pMainWindow)

@@ -20,7 +20,8 @@ struct ObjectRecord;
 } // namespace pelk
 namespace vexa {
 class CPELKCamera;
-}
+class CSoundWorld;
+} // namespace vexa
 
 // The main or second scene camera of the application's scene objects; null
 // before Init has made the framework context, without scene objects, or
@@ -52,6 +53,16 @@ struct SSoundWorldStartParameters {
     std::uint64_t m_nSeventh = 0;
     std::array<std::uint8_t, 48> m_abyRest{};
 };
+
+// The name hash of the audio global configuration object.
+inline constexpr std::uint32_t kAudioConfigurationHash = 0xE45F0020;
+
+// Configures the sound world from the audio configuration object: its build
+// is stepped until done, and when it has an instance the instance's data
+// block goes to the world. The caller's reference to the object is
+// released (with a context). False when nothing was configured (no object
+// or context, no instance, no world or an empty block).
+bool ConfigureSoundWorld(vexa::CSoundWorld* pWorld, pelk::ObjectRecord* pObject, pelk::CFrameworkContext* pContext);
 
 // What the application starts with: the data folders of the first system
 // database and of the others, the main window and the sound world's start

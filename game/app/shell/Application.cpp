@@ -28,6 +28,7 @@
 #include "game/services/scene/SceneRenderSettings.h"
 #include "game/services/states/GameStates.h"
 #include "game/ui/PendingControlManager.h"
+#include "game/ui/PendingUiSingletons.h"
 #include "host/Steam.h"
 #include "host/Thread.h"
 #include "game/services/scene/PendingRendererOutput.h"
@@ -263,9 +264,15 @@ void CApp::Update(pelk::CTask* pTask, pelk::CFrameworkContext* pContext)
         if (m_pUpdateObserver) m_pUpdateObserver->OnGameStatesUpdated(*this);
         host::SteamRunCallbacks();
     }
-    // pending: the UI's per-frame work (the control manager's housekeeping,
-    // mask list, per-frame update, layers and post-update, and the cursor
-    // layout) runs here on every pass once the control manager exists.
+    // The UI's per-frame work, on every pass. pending: the cursor layout's
+    // two per-frame steps follow once the cursor layout holder exists.
+    CControlManager& controls = GetControlManager();
+    controls.Housekeeping();
+    controls.Housekeeping2();
+    UpdateMaskList();
+    controls.Update(pContext);
+    controls.UpdateLayers();
+    controls.PostUpdate();
 }
 
 std::int32_t CApp::ProcessSceneRequest(pelk::CTask*, pelk::CFrameworkContext* pContext, std::int32_t nRequest)

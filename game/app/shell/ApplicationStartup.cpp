@@ -9,6 +9,7 @@
 #include "engine/framework/TypeRegistry.h"
 #include "engine/objects/camera/Camera.h"
 #include "engine/objects/renderer/PendingInputManager.h"
+#include "engine/objects/sound/PendingSoundWorld.h"
 #include "engine/platform/context/EngineContext.h"
 #include "engine/platform/files/FileService.h"
 #include "game/ai/AiStartup.h"
@@ -26,6 +27,7 @@
 #include "game/services/baselib/GlobalHeap.h"
 #include "game/services/data/DataFiles.h"
 #include "game/services/environment/Environment.h"
+#include "game/services/jobs/JobThread.h"
 #include "game/services/input/KeyConfig.h"
 #include "game/services/memory/GameMemoryManager.h"
 #include "game/services/messages/DataMessages.h"
@@ -102,6 +104,9 @@ std::int32_t CApp::Init(const SStartupFolders& folders)
     m_pacer.ClearFirstWord();
     CreateGlobalLockObjects(m_pContext->GetEngineContext());
 
+    // 5. The lock the job threads' owners share.
+    CreateJobThreadSharedLock(m_pContext->GetEngineContext());
+
     // 6.-8. The system resources from the start-up folders, then the game.
     if (!LoadSystemResources(folders)) {
         ReleaseSceneResources();
@@ -147,8 +152,12 @@ std::int32_t CApp::LoadSystemResources(const SStartupFolders& folders)
     m_frameTimes.Reset("FPS", static_cast<std::uint64_t>(vexa::GetTimeCounterFrequency()));
     m_nLastFrameEnd = 0;
 
-    // 9. pending: the sound world starts with the start-up record's
-    // parameters once the sound manager exists.
+    // 9. The sound world with the start-up record's parameters.
+    vexa::CSoundWorld* const pSoundWorld = pContext->GetSoundWorld();
+    if (pSoundWorld) {
+        const SSoundWorldStartParameters sound = GetStartupParameters(windows.GetWindow()).m_sound;
+        pSoundWorld->Start(&sound, sizeof(sound));
+    }
 
     // 10.-11. The first list must load whole; the second ends quietly at
     // its first failure. Their builds are finished before going on.
@@ -164,8 +173,11 @@ std::int32_t CApp::LoadSystemResources(const SStartupFolders& folders)
     PushSceneDatabases(GetOptionalSceneDatabases(), true, Push);
     FinishSceneDatabaseBuilds(pContext);
 
-    // 12. pending: the audio configuration object (0xE45F0020) is handed
-    // to the sound world once the sound world exists.
+    // 12. The audio configuration, when the databases have one.
+    ConfigureSoundWorld(pSoundWorld,
+                        AcquireSlotObjectByNameHash(pContext, nullptr, kAudioConfigurationHash,
+                                                    "Audio global configuration"),
+                        pContext);
 
     // 13. The input manager is enabled when its type is registered.
     if (pelk::FindTypeInfoByHash(pContext, pelk::kInputManagerTypeHash))
@@ -252,6 +264,7 @@ void CApp::ShutdownGameServices()
     CloseLayoutStack();
     GetStaticEmptyList().clear();
     ShutdownGameSide(m_game);
+    ReleaseJobThreadSharedLock();
     GetDummyLayoutManager().Release(m_pContext);
 }
 

@@ -1,6 +1,10 @@
 #include "game/app/shell/SequenceCallbacks.h"
 
+#include "engine/framework/FrameworkContext.h"
+#include "engine/framework/ObjectNameTree.h"
+#include "engine/framework/ObjectRecord.h"
 #include "engine/platform/memory/MemoryAllocator.h"
+#include "game/services/scene/GameSceneObjects.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -100,6 +104,28 @@ CSequenceEngineCallbackDelegator::CreateCommand(std::uint32_t nId, vexa::IMemory
 {
     if (nId != kCustomInputCommandId) return nullptr;
     return AllocateCustomInputCommand(pAllocator);
+}
+
+void CSequenceEngineCallbackDelegator::OnFrameBegin(pelk::CTask* pTask, pelk::CFrameworkContext* pContext, float)
+{
+    pelk::ObjectSlot* const pSlot =
+        pContext ? pelk::AcquireObjectByNameHash(pContext, pTask, scenehash::kUserInterfaceManager) : nullptr;
+    const pelk::ObjectRecord* const pObject = pSlot ? pelk::GetSlotObject(pSlot) : nullptr;
+    UpdateInputCounters(pObject ? vexa::GetFirstInputDevice(pObject->m_pInstance) : nullptr);
+    if (pSlot) pelk::ReleaseAcquiredObject(pSlot, pTask, pContext);
+}
+
+bool CSequenceEngineCallbackDelegator::QueryInput(pelk::CTask*, pelk::CFrameworkContext*, std::int32_t nCode,
+                                                  std::int32_t nExact)
+{
+    return IsInputActive(nCode, nExact != 0);
+}
+
+vexa::seq::ISequenceCommand* CSequenceEngineCallbackDelegator::CreateCommand(pelk::CTask*,
+                                                                            pelk::CFrameworkContext* pContext,
+                                                                            std::uint32_t nId, std::uint32_t)
+{
+    return CreateCommand(nId, pContext ? pContext->GetAllocatorA() : nullptr);
 }
 
 void CSequenceEngineCallbackDelegator::UpdateInputCounters(const SSequenceInputDevice* pDevice)

@@ -7,6 +7,7 @@
 // Main thread: the counters are written and read on the frame's thread.
 
 #include "engine/framework/PendingSequenceCommands.h"
+#include "engine/objects/input/PendingInputObject.h"
 
 #include <array>
 #include <atomic>
@@ -18,10 +19,7 @@ class IMemoryAllocator;
 
 // The input device's view the counters are taken from: whether it is
 // active, and its state byte per key or button code (non-zero: down).
-struct SSequenceInputDevice {
-    bool m_bActive = false;
-    const std::uint8_t* m_pStates = nullptr; // 128 codes
-};
+using SSequenceInputDevice = vexa::SInputDeviceStates;
 
 // Command id of the custom input command, the only command the application
 // makes for the sequence engine.
@@ -55,7 +53,7 @@ CCustomInputCommand* AllocateCustomInputCommand(vexa::IMemoryAllocator* pAllocat
 // one destroys the command and gives the holder back to its allocator.
 void ReleaseSequenceCommand(vexa::seq::ISequenceCommand* pCommand);
 
-class CSequenceEngineCallbackDelegator {
+class CSequenceEngineCallbackDelegator final : public pelk::impl_vexa::CSequenceEngineCallbackDelegatorBase {
 public:
     static constexpr std::size_t kCounterCount = 40;
     static constexpr std::int16_t kMaxHold = 0x7FFF;
@@ -75,6 +73,17 @@ public:
     // held for the caller (ReleaseSequenceCommand). Null for any other id,
     // without an allocator or when the allocation fails.
     vexa::seq::ISequenceCommand* CreateCommand(std::uint32_t nId, vexa::IMemoryAllocator* pAllocator);
+
+    // The sequence engine's calls. The frame's start updates the counters
+    // from the first device of the user interface manager object (all
+    // cleared while the object or its device is missing); an input query
+    // is IsInputActive with the exact flag; a command is made on the
+    // context's first allocator, the one the sequence engine runs on.
+    void OnFrameBegin(pelk::CTask* pTask, pelk::CFrameworkContext* pContext, float fFrameTime) override;
+    bool QueryInput(pelk::CTask* pTask, pelk::CFrameworkContext* pContext, std::int32_t nCode,
+                    std::int32_t nExact) override;
+    vexa::seq::ISequenceCommand* CreateCommand(pelk::CTask* pTask, pelk::CFrameworkContext* pContext,
+                                               std::uint32_t nId, std::uint32_t nIndex) override;
 
     void SetEnabled(bool bEnabled) { m_nEnabled = bEnabled ? 1 : 0; }
     bool IsEnabled() const { return m_nEnabled != 0; }

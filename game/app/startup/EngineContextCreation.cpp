@@ -4,6 +4,7 @@
 #include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/framework/FrameworkLifecycle.h"
 #include "engine/gfx/device/PendingGraphicsOutput.h"
+#include "engine/objects/sound/PendingSoundWorld.h"
 #include "engine/platform/context/DebugLog.h"
 #include "engine/platform/context/EngineLock.h"
 #include "engine/platform/files/FileService.h"
@@ -41,6 +42,7 @@ struct EngineParts {
     {
         if (pContext) pelk::DestroyFrameworkContext(pContext);
         pRenderer.reset();
+        pSoundWorld.reset();
         pInterface.reset();
         for (int n = 2; n >= 0; --n) {
             apShared[n].reset();
@@ -52,6 +54,7 @@ struct EngineParts {
     std::unique_ptr<pelk::ISharedMemoryAllocator> apShared[3];
     std::unique_ptr<pelk::CHeapZeroAllocator> pInterface;
     std::unique_ptr<pelk::IRenderer> pRenderer;
+    std::unique_ptr<vexa::CSoundWorld> pSoundWorld;
     pelk::CFrameworkContext* pContext = nullptr;
     bool bDevice = false;
     vexa::CGraphicsDevice* pDevice = nullptr;
@@ -169,9 +172,8 @@ pelk::CFrameworkContext* EngineContextParameters::CreateFrameworkContext(
     parts.pDevice = vexa::CreateGraphicsDevice(&deviceSettings, nullptr);
     if (!parts.pDevice) return nullptr;
     // pending: the shader system, the material features and the default
-    // shader objects (steps 8 to 10), collision (11) and the sound manager
-    // with the service object (15) are created here once their subsystems
-    // exist. The behaviour trees (12) are
+    // shader objects (steps 8 to 10), collision (11) and the service object
+    // (15) are created here once their subsystems exist. The behaviour trees (12) are
     // left to the AI start-up, as m_bBehaviourTreesElsewhere says.
     vexa::SetGraphicsDeviceCreated(true);
     parts.bDevice = true;
@@ -184,6 +186,9 @@ pelk::CFrameworkContext* EngineContextParameters::CreateFrameworkContext(
         parts.pRenderer = m_pRendererCreator->Create();
         if (!parts.pRenderer) return nullptr;
     }
+
+    // 15. The sound world; the application starts and configures it.
+    parts.pSoundWorld = std::make_unique<vexa::CSoundWorld>();
 
     // 16. The profiler's first five timing records, on the root context's
     // counter (the renderer's GPU timer once the renderer exists).
@@ -203,6 +208,7 @@ pelk::CFrameworkContext* EngineContextParameters::CreateFrameworkContext(
     settings.m_pProfilerRecords = GetProfilerTimingRecords();
     settings.m_nProfilerRecordCount = kProfilerTimingRecordCount;
     if (!pelk::ConstructFrameworkContext(pContext, settings)) return nullptr;
+    pContext->SetSoundWorld(parts.pSoundWorld.get());
     parts.pContext = pContext;
     return pContext;
 }
@@ -219,10 +225,13 @@ void TeardownEngineContext(pelk::CFrameworkContext* pContext, vexa::IMemoryAlloc
         pelk::DestroyFrameworkContext(pContext);
         pContext->SetProfilerRecords(nullptr, 0);
         pContext->SetRenderer(nullptr);
+        pContext->SetSoundWorld(nullptr);
         pContext->SetAllocators(nullptr, nullptr, nullptr, nullptr);
         parts.pContext = nullptr;
     }
-    // The renderer, made or not.
+    // The sound world, stopped, and the renderer, made or not.
+    if (parts.pSoundWorld) parts.pSoundWorld->Shutdown();
+    parts.pSoundWorld.reset();
     parts.pRenderer.reset();
     // 2. and 7. The built-in table, no longer the script environment.
     if (pelk::script::GetScriptEnvironment() == pBuiltinTable) pelk::script::SetScriptEnvironment(nullptr);

@@ -7,6 +7,30 @@
 #include <chrono>
 #include <thread>
 
+namespace {
+
+vexa::EngineLock* g_pSharedLock = nullptr;
+
+} // namespace
+
+bool CreateJobThreadSharedLock(vexa::EngineContext* pContext)
+{
+    if (!g_pSharedLock) g_pSharedLock = vexa::CreateLockObject(pContext);
+    return g_pSharedLock != nullptr;
+}
+
+void ReleaseJobThreadSharedLock()
+{
+    // The count is dropped under the engine context's reference lock.
+    if (g_pSharedLock) g_pSharedLock->Release();
+    g_pSharedLock = nullptr;
+}
+
+vexa::EngineLock* GetJobThreadSharedLock()
+{
+    return g_pSharedLock;
+}
+
 JobThread::JobThread() = default;
 
 JobThread::~JobThread()

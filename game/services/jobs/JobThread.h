@@ -28,8 +28,19 @@ class CEvent;
 }
 
 namespace vexa {
+class EngineContext;
 class EngineLock;
-}
+} // namespace vexa
+
+// The lock object the job threads' owners share: one counted engine lock,
+// made at application start when it does not exist yet and let go at its
+// exit. True when the lock exists afterwards (an existing one is kept).
+bool CreateJobThreadSharedLock(vexa::EngineContext* pContext);
+// Drops the lock's reference (the last one frees it) and forgets it.
+// Calling it again does nothing.
+void ReleaseJobThreadSharedLock();
+// The shared lock, or null outside the application's run.
+vexa::EngineLock* GetJobThreadSharedLock();
 
 class JobThread {
 public:

@@ -4,11 +4,15 @@
 #include "game/app/shell/Application.h"
 #include "game/app/shell/SceneRequest.h"
 #include "game/services/scene/GameSceneObjects.h"
+#include "game/ui/PendingControlManager.h"
 #include "tests/support/AppRunUntilExit.h"
 #include "tests/support/CountingAllocator.h"
 #include "tests/support/InMemoryRootGraphs.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -86,6 +90,57 @@ TEST_F(AppRunLoopTest, ASceneRequestWithoutASceneStaysPosted)
     EXPECT_EQ(GetSceneRequestWord().load(), kSceneRequestStageLoad);
     EXPECT_FALSE(app.IsSceneReady());
     EXPECT_EQ(app.GetStateWord(), 0u) << "the camera reset was taken even without a scene";
+}
+
+class CSteppingControl final : public IUiControl {
+public:
+    CSteppingControl(std::vector<int>& log, int nId) : m_log(log), m_nId(nId) {}
+    void Draw() override {}
+    void Update() override
+    {
+        m_log.push_back(m_nId);
+        if (m_pRemove) GetControlManager().Remove(std::exchange(m_pRemove, nullptr));
+    }
+    IUiControl* m_pRemove = nullptr;
+
+private:
+    std::vector<int>& m_log;
+    int m_nId;
+};
+
+// The UI's per-frame work runs on every pass, also while a scene request
+// holds the game side back: each step once, the controls stepped layer by
+// layer in registration order (one removed by an earlier control's step is
+// skipped).
+TEST_F(AppRunLoopTest, TheUiIsSteppedOnEveryPass)
+{
+    CControlManager& controls = GetControlManager();
+    controls.Clear();
+    controls.ResetFrameStepCounts();
+    std::vector<int> stepped;
+    CSteppingControl a(stepped, 1), b(stepped, 2), c(stepped, 3);
+    ASSERT_TRUE(controls.Add(&a, 4));
+    ASSERT_TRUE(controls.Add(&b, 1));
+    ASSERT_TRUE(controls.Add(&c, 4));
+
+    CApp app;
+    app.Update(nullptr, &m_context);
+    EXPECT_EQ(stepped, (std::vector<int>{2, 1, 3}));
+
+    // A pending scene request: the states wait, the UI does not.
+    GetSceneRequestWord().store(kSceneRequestStageLoad);
+    stepped.clear();
+    b.m_pRemove = &a;
+    app.Update(nullptr, &m_context);
+    EXPECT_EQ(stepped, (std::vector<int>{2, 3}));
+    EXPECT_FALSE(controls.Contains(&a));
+    using EStep = CControlManager::EFrameStep;
+    for (const EStep step : {EStep::kHousekeeping, EStep::kHousekeeping2, EStep::kUpdate, EStep::kUpdateLayers,
+                             EStep::kPostUpdate})
+        EXPECT_EQ(controls.GetFrameStepCount(step), 2u) << static_cast<int>(step);
+
+    controls.Clear();
+    controls.ResetFrameStepCounts();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "engine/framework/TypeRegistry.h"
 #include "engine/objects/camera/Camera.h"
 #include "engine/objects/renderer/PendingInputManager.h"
+#include "engine/objects/sound/PendingSoundWorld.h"
 #include "engine/platform/context/DebugLog.h"
 #include "game/app/shell/AppServices.h"
 #include "game/app/shell/Application.h"
@@ -14,6 +15,7 @@
 #include "game/screens/info/InfoDialogs.h"
 #include "game/services/environment/Environment.h"
 #include "game/services/input/KeyConfig.h"
+#include "game/services/jobs/JobThread.h"
 #include "game/services/messages/DataMessages.h"
 #include "game/services/messages/MessageManager.h"
 #include "game/services/scene/GameSceneObjects.h"
@@ -29,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -175,6 +179,17 @@ TEST_F(ApplicationStartupTest, InitBringsTheGameUpWithoutOptionalDatabasesAndExi
         for (std::size_t n = 0; n < kGlobalLockObjectCount; ++n)
             EXPECT_NE(GetGlobalLockObject(n), nullptr) << n;
         EXPECT_EQ(GetGlobalLockObject(kGlobalLockObjectCount), nullptr);
+        EXPECT_NE(GetJobThreadSharedLock(), nullptr);
+        // The sound world runs on the start-up record's parameters; the
+        // demo databases carry no audio configuration.
+        vexa::CSoundWorld* const pSoundWorld = pContext->GetSoundWorld();
+        ASSERT_NE(pSoundWorld, nullptr);
+        EXPECT_TRUE(pSoundWorld->IsStarted());
+        const SSoundWorldStartParameters sound;
+        ASSERT_EQ(pSoundWorld->GetStartParameters().size(), sizeof(sound));
+        EXPECT_EQ(std::memcmp(pSoundWorld->GetStartParameters().data(), &sound, sizeof(sound)), 0);
+        EXPECT_EQ(sound.m_nVoices, 103u);
+        EXPECT_EQ(pSoundWorld->GetConfigureCount(), 0);
         EXPECT_TRUE(GetStaticEmptyList().empty()) << "the game starts without stacked layouts";
 
         // The scene databases' objects are there by name, with a reference
@@ -205,8 +220,31 @@ TEST_F(ApplicationStartupTest, InitBringsTheGameUpWithoutOptionalDatabasesAndExi
         ApplySceneSettingsToObjects(&app, nullptr, nullptr);
 
         // The first update takes the camera reset and brings the root state
-        // from the queue onto the stack (its own update may queue the next).
+        // from the queue onto the stack (its own update may queue the next);
+        // the masks are numbered by their place in the list.
+        CCmnMask first, second;
+        qlib::ptr_list<CCmnMask*>& masks = GetStaticMaskList();
+        masks.EnsureHandle();
+        ASSERT_NE(masks.AppendToSharedList(&first), nullptr);
+        ASSERT_NE(masks.AppendToSharedList(nullptr), nullptr);
+        ASSERT_NE(masks.AppendToSharedList(&second), nullptr);
         app.Update(nullptr, pContext);
+        EXPECT_EQ(first.GetMaskIndex(), 0);
+        EXPECT_EQ(second.GetMaskIndex(), 2) << "an empty entry keeps its place";
+        masks.Remove(&first);
+        masks.Remove(nullptr);
+        UpdateMaskList();
+        EXPECT_EQ(second.GetMaskIndex(), 0);
+        masks.ReleaseSharedList();
+        // The scene has no user interface manager: a sequence frame's start
+        // lets go of every hold.
+        CSequenceEngineCallbackDelegator& sequence = app.GetSequenceDelegator();
+        const std::uint8_t states[128] = {1, 1, 1, 1};
+        const SSequenceInputDevice device{true, states};
+        sequence.UpdateInputCounters(&device);
+        ASSERT_EQ(sequence.GetCounter(7), 1);
+        sequence.OnFrameBegin(nullptr, pContext, 1.0f / 60.0f);
+        EXPECT_EQ(sequence.GetCounter(7), 0);
         EXPECT_EQ(app.GetStateWord() & kAppStateCameraReset, 0u);
         EXPECT_EQ(GetGameStateManager().GetStackCount(), 1u);
 
@@ -233,6 +271,7 @@ TEST_F(ApplicationStartupTest, InitBringsTheGameUpWithoutOptionalDatabasesAndExi
         EXPECT_FALSE(GetMessageManager().IsLoaded());
         for (std::size_t n = 0; n < kGlobalLockObjectCount; ++n)
             EXPECT_EQ(GetGlobalLockObject(n), nullptr) << n;
+        EXPECT_EQ(GetJobThreadSharedLock(), nullptr);
         app.Exit();
     }
     // A second start in the same process works as the first; before it the
@@ -298,6 +337,67 @@ TEST_F(ApplicationStartupTest, AMissingMessageTableFailsTheStart)
     m_folder.WriteFile(kGameMessageFilePath, std::string_view("not a message table"));
     CApp app;
     EXPECT_EQ(app.Init(Folders()), 0);
+    app.Exit();
+}
+
+// The audio configuration object's block configures the sound world once
+// the object is built; without an object, a context, an instance, a world
+// or a block nothing is configured. The caller's reference is let go.
+TEST_F(ApplicationStartupTest, TheAudioConfigurationObjectConfiguresTheSoundWorld)
+{
+    WriteSystemDatabases({});
+    CApp app;
+    ASSERT_EQ(app.Init(Folders()), 1);
+    pelk::CFrameworkContext* const pContext = app.GetFrameworkContext();
+    static constexpr std::uint8_t kBlock[] = {1, 2, 3, 4, 5};
+    struct SCase {
+        const char* pszName;
+        bool bObject;
+        bool bContext;
+        bool bInstance;
+        bool bWorld;
+        std::uint32_t nBytes;
+        bool bConfigured;
+    };
+    static constexpr SCase kCases[] = {
+        {"configured", true, true, true, true, sizeof(kBlock), true},
+        {"no object", false, true, true, true, sizeof(kBlock), false},
+        {"no context", true, false, true, true, sizeof(kBlock), false},
+        {"no instance", true, true, false, true, sizeof(kBlock), false},
+        {"no world", true, true, true, false, sizeof(kBlock), false},
+        {"empty block", true, true, true, true, 0, false},
+    };
+    for (const SCase& c : kCases) {
+        vexa::CSoundWorld world;
+        vexa::SAudioConfiguration configuration{kBlock, c.nBytes};
+        // Unbuilt, with the caller's reference and one more that keeps it.
+        pelk::ObjectRecord record;
+        record.m_nReferenceWord = 2u | (2u << 16);
+        record.m_pInstance = c.bInstance ? &configuration : nullptr;
+        EXPECT_EQ(ConfigureSoundWorld(c.bWorld ? &world : nullptr, c.bObject ? &record : nullptr,
+                                      c.bContext ? pContext : nullptr),
+                  c.bConfigured)
+            << c.pszName;
+        EXPECT_EQ(world.GetConfigureCount(), c.bConfigured ? 1 : 0) << c.pszName;
+        if (c.bConfigured) {
+            EXPECT_EQ(world.GetConfiguration(), std::vector<std::uint8_t>(std::begin(kBlock), std::end(kBlock)));
+        }
+        if (c.bObject && c.bContext) {
+            EXPECT_TRUE(record.IsBuilt()) << c.pszName;
+            EXPECT_EQ(record.GetReferenceCount(), 1u) << c.pszName << ": the caller's reference is let go";
+        } else {
+            EXPECT_EQ(record.GetReferenceCount(), 2u) << c.pszName;
+        }
+    }
+    // A world is started once; a stopped world starts again.
+    vexa::CSoundWorld world;
+    const std::uint32_t nWord = 7;
+    EXPECT_TRUE(world.Start(&nWord, sizeof(nWord)));
+    EXPECT_FALSE(world.Start(&nWord, sizeof(nWord)));
+    world.Shutdown();
+    EXPECT_FALSE(world.IsStarted());
+    EXPECT_TRUE(world.Start(nullptr, 0));
+    EXPECT_TRUE(world.GetStartParameters().empty());
     app.Exit();
 }
 

@@ -1,5 +1,6 @@
 #include "game/app/shell/SequenceCallbacks.h"
 
+#include "engine/framework/FrameworkContext.h"
 #include "tests/support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,66 @@ TEST(SequenceCallbacks, OnlyTheCustomInputIdMakesACommand)
     ReleaseSequenceCommand(pCommand);
     EXPECT_EQ(allocator.GetLiveBlocks(), 0);
     ReleaseSequenceCommand(nullptr);
+}
+
+// The sequence engine reaches the application's delegator through its
+// interface: the base answers nothing; the application's delegator answers
+// input queries from its counters (the second code is the exact flag),
+// clears them at a frame's start without an input object, and makes the
+// custom input command on the context's first allocator.
+TEST(SequenceCallbacks, TheEngineCallsTheDelegatorThroughItsInterface)
+{
+    testsupport::CCountingAllocator allocator;
+    pelk::CFrameworkContext context{nullptr};
+    context.SetAllocators(&allocator, &allocator, &allocator, &allocator);
+
+    pelk::impl_vexa::CSequenceEngineCallbackDelegatorBase base;
+    pelk::impl_vexa::ISequenceEngineCallbackDelegator& none = base;
+    none.OnFrameBegin(nullptr, &context, 1.0f);
+    none.OnFrameEnd(nullptr, &context, 1.0f);
+    none.NotifyEvent(nullptr, &context, 7);
+    none.OnCharacterUpdate(nullptr, &context, nullptr, 1.0f);
+    EXPECT_FALSE(none.QueryInput(nullptr, &context, 100, 0));
+    EXPECT_FALSE(none.GetString(nullptr, &context, 1, nullptr));
+    EXPECT_EQ(none.CreateCommand(nullptr, &context, kCustomInputCommandId, 0), nullptr);
+    EXPECT_EQ(none.CreateCustomCommand(nullptr, &context, kCustomInputCommandId, 0), nullptr);
+
+    CSequenceEngineCallbackDelegator delegator;
+    pelk::impl_vexa::ISequenceEngineCallbackDelegator& app = delegator;
+    delegator.SetEnabled(true);
+    std::uint8_t states[128] = {};
+    states[21] = 1; // counter 0, sequence code 100
+    const SSequenceInputDevice device{true, states};
+    delegator.UpdateInputCounters(&device);
+    struct SQuery {
+        std::int32_t nCode;
+        std::int32_t nExact;
+        bool bFirstFrame;
+        bool bSecondFrame;
+    };
+    static constexpr SQuery kQueries[] = {
+        {100, 1, true, false}, {100, 0, true, true}, {101, 0, false, false}, {99, 0, false, false}};
+    for (const SQuery& q : kQueries)
+        EXPECT_EQ(app.QueryInput(nullptr, &context, q.nCode, q.nExact), q.bFirstFrame) << q.nCode << " " << q.nExact;
+    delegator.UpdateInputCounters(&device);
+    for (const SQuery& q : kQueries)
+        EXPECT_EQ(app.QueryInput(nullptr, &context, q.nCode, q.nExact), q.bSecondFrame) << q.nCode << " " << q.nExact;
+    // A frame without an input object (no context, or none in the scene)
+    // lets go of every hold.
+    app.OnFrameBegin(nullptr, nullptr, 1.0f);
+    EXPECT_EQ(delegator.GetCounter(0), 0);
+    EXPECT_FALSE(app.QueryInput(nullptr, &context, 100, 0));
+
+    EXPECT_EQ(app.CreateCommand(nullptr, &context, 101, 0), nullptr);
+    EXPECT_EQ(app.CreateCommand(nullptr, nullptr, kCustomInputCommandId, 0), nullptr);
+    EXPECT_EQ(app.CreateCustomCommand(nullptr, &context, kCustomInputCommandId, 0), nullptr);
+    vexa::seq::ISequenceCommand* const pCommand = app.CreateCommand(nullptr, &context, kCustomInputCommandId, 3);
+    ASSERT_NE(pCommand, nullptr);
+    EXPECT_NE(dynamic_cast<CCustomInputCommand*>(pCommand), nullptr);
+    EXPECT_EQ(allocator.GetLiveBlocks(), 1);
+    ReleaseSequenceCommand(pCommand);
+    EXPECT_EQ(allocator.GetLiveBlocks(), 0);
+    context.SetAllocators(nullptr, nullptr, nullptr, nullptr);
 }
 
 // The command takes exactly one existing parameter as its input code, waits

@@ -1,6 +1,7 @@
 #include "game/services/jobs/JobThread.h"
 
 #include "engine/platform/context/EngineContext.h"
+#include "engine/platform/context/EngineLock.h"
 #include "engine/platform/memory/LockedAllocators.h"
 #include "host/Sync.h"
 
@@ -133,6 +134,33 @@ TEST_F(JobThreadTest, APlainFunctionOrNoBodyAtAll)
     empty.Resume();
     empty.Wait();
     EXPECT_EQ(empty.IsDone(), 1);
+}
+
+// The shared lock is made once per run (a second creation keeps it), is a
+// usable recursive lock, and is let go at the end; without a context there
+// is none.
+TEST_F(JobThreadTest, TheSharedLockIsMadeOnceAndLetGoAtTheEnd)
+{
+    ASSERT_EQ(GetJobThreadSharedLock(), nullptr);
+    EXPECT_FALSE(CreateJobThreadSharedLock(nullptr));
+    EXPECT_EQ(GetJobThreadSharedLock(), nullptr);
+
+    ASSERT_TRUE(CreateJobThreadSharedLock(m_pContext));
+    vexa::EngineLock* const pLock = GetJobThreadSharedLock();
+    ASSERT_NE(pLock, nullptr);
+    EXPECT_TRUE(CreateJobThreadSharedLock(m_pContext));
+    EXPECT_EQ(GetJobThreadSharedLock(), pLock) << "an existing lock is kept";
+    EXPECT_EQ(pLock->GetRefCount(), 1);
+    {
+        vexa::EngineLockGuard guard(pLock);
+        EXPECT_TRUE(pLock->TryEnter()) << "the section is recursive";
+        pLock->Leave();
+    }
+
+    ReleaseJobThreadSharedLock();
+    EXPECT_EQ(GetJobThreadSharedLock(), nullptr);
+    ReleaseJobThreadSharedLock();
+    EXPECT_EQ(GetJobThreadSharedLock(), nullptr);
 }
 
 TEST(JobThread, WithoutAnEngineContextThereIsNoThreadAndNothingHappens)
