@@ -9,6 +9,7 @@
 //     curve of 4 linear keys into a float element (the per-frame write of
 //     an animation-driven parameter).
 
+#include "bench/BenchScript.h"
 #include "tests/engine/script/CodeTestWorld.h"
 #include "tests/engine/script/TestParamObject.h"
 #include "tests/support/FCurveText.h"
@@ -41,8 +42,6 @@ public:
     }
     template <class Push> HostCallLoop(ScriptUserContext& context, ScriptHostCallback callback, Push push)
     {
-        m_allocator.Init(64u << 20, 4);
-        m_pBuiltins = CreateBuiltinTable(&m_allocator);
         CScriptImageBuilder b;
         auto& code = b.Code();
         const std::uint16_t fn = b.Global("fn", ScriptSlot::HostFunction());
@@ -53,45 +52,12 @@ public:
         push(code);
         code.Op(op::HostCall, fn).Op(op::Return);
         code.Bind(start).Op(op::Yield);
-        m_image = b.Build();
-        m_pProgram = ScriptProgram::Create(&m_allocator, m_pBuiltins, 4, 8, true);
-        pelk::MemoryImageReader reader(m_image.data(), m_image.size());
-        m_pProgram->Load(reader);
-        m_pGlobals = ScriptGlobals::Create(&m_allocator, *m_pProgram, 4, 32, true);
-        m_pHandle = ScriptHostCall::Create(&m_allocator, m_pBuiltins, ScriptStackCapacities{}, true);
-        m_pHandle->Start(m_pProgram, m_pGlobals);
-        m_pHandle->GetThread().SetUserContext(&context);
-        ScriptHostBinding binding;
-        binding.callback = callback;
-        binding.name = "fn";
-        m_pHandle->GetThread().BindHostFunction(binding);
-        m_target = m_pProgram->FindGlobal("Step", pelk::HashStringCombine32("Step"));
+        m_script.Start(b, context, {{"fn", callback}}, "Step");
     }
-    ~HostCallLoop()
-    {
-        ScriptHostCall::Destroy(m_pHandle);
-        ScriptGlobals::Destroy(m_pGlobals);
-        ScriptProgram::Destroy(m_pProgram);
-        DestroyBuiltinTable(m_pBuiltins);
-    }
-    bool Step()
-    {
-        ScriptThread& thread = m_pHandle->GetThread();
-        if (!thread.PrepareCall(m_target, 0) || !thread.Run())
-            return false;
-        ScriptValue results[4];
-        const std::uint16_t nResults = thread.GetResultCount();
-        return nResults <= 4 && thread.PopResults({results, nResults});
-    }
+    bool Step() { return m_script.Call(); }
 
 private:
-    vexa::CMallocMemoryAllocator m_allocator;
-    ScriptBuiltinTable* m_pBuiltins = nullptr;
-    std::vector<std::uint8_t> m_image;
-    ScriptProgram* m_pProgram = nullptr;
-    ScriptGlobals* m_pGlobals = nullptr;
-    ScriptHostCall* m_pHandle = nullptr;
-    ScriptGlobalLookup m_target;
+    CBenchScript m_script;
 };
 
 struct Arena {

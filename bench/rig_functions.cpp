@@ -5,10 +5,10 @@
 // function "Frame". The rig functions should cost well under 20 microseconds
 // per character and frame.
 
+#include "bench/BenchScript.h"
 #include "tests/support/ScriptImageWriter.h"
 
 #include "engine/platform/math/EngineMath.h"
-#include "engine/platform/memory/MallocMemoryAllocator.h"
 #include "engine/script/CollarHipFunctions.h"
 #include "engine/script/HostCallFrame.h"
 #include "engine/script/LimbRigFunctions.h"
@@ -43,8 +43,6 @@ class RigFrame {
 public:
     RigFrame() : m_arena((1u << 20) / 8)
     {
-        m_allocator.Init(64u << 20, 4);
-        m_pBuiltins = CreateBuiltinTable(&m_allocator);
         InitScriptUserContext(context, reinterpret_cast<std::uint8_t*>(m_arena.data()), m_arena.size() * 8);
         ReserveArgumentBuffer(context, 40);
         // The skeleton: 32 bones; the outputs: 32 matrices; the points and
@@ -69,14 +67,6 @@ public:
         for (int k = 0; k < 8; ++k)
             Data(m_shares)[k] = k < 4 ? 0.5f : 0.1f;
     }
-    ~RigFrame()
-    {
-        ScriptHostCall::Destroy(m_pHandle);
-        ScriptGlobals::Destroy(m_pGlobals);
-        ScriptProgram::Destroy(m_pProgram);
-        DestroyBuiltinTable(m_pBuiltins);
-    }
-
     void Build()
     {
         CScriptImageBuilder b;
@@ -116,39 +106,15 @@ public:
         }
         code.Op(op::Return);
         code.Bind(start).Op(op::Yield);
-        m_image = b.Build();
-        m_pProgram = ScriptProgram::Create(&m_allocator, m_pBuiltins, 4, 8, true);
-        pelk::MemoryImageReader reader(m_image.data(), m_image.size());
-        m_pProgram->Load(reader);
-        m_pGlobals = ScriptGlobals::Create(&m_allocator, *m_pProgram, 4, 32, true);
-        m_pHandle = ScriptHostCall::Create(&m_allocator, m_pBuiltins, ScriptStackCapacities{}, true);
-        m_pHandle->Start(m_pProgram, m_pGlobals);
-        m_pHandle->GetThread().SetUserContext(&context);
-        const struct {
-            const char* name;
-            ScriptHostCallback callback;
-        } bindings[] = {{"arm", m::CalcArm},
+        m_script.Start(b, context,
+                       {{"arm", m::CalcArm},
                         {"leg", m::CalcLeg},
                         {"collar", m::CalcCollarAndHipArm01N},
-                        {"twist", m::MatrixBlendTwistAndTrans}};
-        for (const auto& entry : bindings) {
-            ScriptHostBinding binding;
-            binding.callback = entry.callback;
-            binding.name = entry.name;
-            m_pHandle->GetThread().BindHostFunction(binding);
-        }
-        m_target = m_pProgram->FindGlobal("Frame", pelk::HashStringCombine32("Frame"));
+                        {"twist", m::MatrixBlendTwistAndTrans}},
+                       "Frame");
     }
 
-    bool Run()
-    {
-        ScriptThread& thread = m_pHandle->GetThread();
-        if (!thread.PrepareCall(m_target, 0) || !thread.Run())
-            return false;
-        ScriptValue none[1];
-        thread.PopResults({none, 0});
-        return true;
-    }
+    bool Run() { return m_script.Call(); }
 
     ScriptUserContext context;
 
@@ -159,14 +125,8 @@ private:
     }
     float* Data(std::int32_t nHandle) { return static_cast<float*>(ResolveArrayHandle(context, nHandle)->data); }
 
-    vexa::CMallocMemoryAllocator m_allocator;
-    ScriptBuiltinTable* m_pBuiltins = nullptr;
     std::vector<std::uint64_t> m_arena;
-    std::vector<std::uint8_t> m_image;
-    ScriptProgram* m_pProgram = nullptr;
-    ScriptGlobals* m_pGlobals = nullptr;
-    ScriptHostCall* m_pHandle = nullptr;
-    ScriptGlobalLookup m_target{};
+    CBenchScript m_script;
     std::int32_t m_skeleton = 0, m_out = 0, m_points = 0, m_weights = 0, m_shares = 0;
 };
 

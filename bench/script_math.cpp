@@ -11,9 +11,9 @@
 //     lists held in script structures (every entry read through a
 //     variable reference).
 
+#include "bench/BenchScript.h"
 #include "tests/support/ScriptImageWriter.h"
 
-#include "engine/platform/memory/MallocMemoryAllocator.h"
 #include "engine/script/HostCallFrame.h"
 #include "engine/script/MathScalarFunctions.h"
 #include "engine/script/MatrixFunctions.h"
@@ -45,8 +45,6 @@ class MathScript {
 public:
     MathScript() : m_arena((4u << 20) / 8)
     {
-        m_allocator.Init(64u << 20, 4);
-        m_pBuiltins = CreateBuiltinTable(&m_allocator);
         InitScriptUserContext(context, reinterpret_cast<std::uint8_t*>(m_arena.data()), m_arena.size() * 8);
         ReserveArgumentBuffer(context, 16);
     }
@@ -65,49 +63,16 @@ public:
         arguments(code);
         code.Op(op::HostCall, fn).Op(op::Return);
         code.Bind(start).Op(op::Yield);
-        m_image = b.Build();
-        m_pProgram = ScriptProgram::Create(&m_allocator, m_pBuiltins, 4, 8, true);
-        pelk::MemoryImageReader reader(m_image.data(), m_image.size());
-        m_pProgram->Load(reader);
-        m_pGlobals = ScriptGlobals::Create(&m_allocator, *m_pProgram, 4, 32, true);
-        m_pHandle = ScriptHostCall::Create(&m_allocator, m_pBuiltins, ScriptStackCapacities{}, true);
-        m_pHandle->Start(m_pProgram, m_pGlobals);
-        m_pHandle->GetThread().SetUserContext(&context);
-        ScriptHostBinding binding;
-        binding.callback = callback;
-        binding.name = "fn";
-        m_pHandle->GetThread().BindHostFunction(binding);
-        m_target = m_pProgram->FindGlobal("Step", pelk::HashStringCombine32("Step"));
-    }
-    ~MathScript()
-    {
-        ScriptHostCall::Destroy(m_pHandle);
-        ScriptGlobals::Destroy(m_pGlobals);
-        ScriptProgram::Destroy(m_pProgram);
-        DestroyBuiltinTable(m_pBuiltins);
+        m_script.Start(b, context, {{"fn", callback}}, "Step");
     }
 
-    bool Step()
-    {
-        ScriptThread& thread = m_pHandle->GetThread();
-        if (!thread.PrepareCall(m_target, 0) || !thread.Run())
-            return false;
-        ScriptValue none[1];
-        thread.PopResults({none, 0});
-        return true;
-    }
+    bool Step() { return m_script.Call(); }
 
     ScriptUserContext context;
 
 private:
-    vexa::CMallocMemoryAllocator m_allocator;
-    ScriptBuiltinTable* m_pBuiltins = nullptr;
     std::vector<std::uint64_t> m_arena;
-    std::vector<std::uint8_t> m_image;
-    ScriptProgram* m_pProgram = nullptr;
-    ScriptGlobals* m_pGlobals = nullptr;
-    ScriptHostCall* m_pHandle = nullptr;
-    ScriptGlobalLookup m_target{};
+    CBenchScript m_script;
 };
 
 // Array handles are fixed offsets of the arena: the arrays are made
