@@ -1,5 +1,6 @@
 #include "engine/gfx/device/DisplayListCommands.h"
 
+#include "engine/gfx/device/DeviceCommandRecorders.h"
 #include "engine/gfx/device/DisplayListExecutor.h"
 #include "engine/gfx/device/GpuBuffers.h"
 #include "engine/gfx/device/GpuResources.h"
@@ -392,8 +393,8 @@ const DisplayListCommandInfo kCommands[kDisplayListCommandCount] = {
     FIXED("SetGeometryInteger", 1, e.SetGeometryInteger(static_cast<std::int32_t>(Argument(p)))),
     FIXED("SetGeometryFloat", 2, e.SetGeometryFloat(F(p + 1))),
     FIXED("SetVertexBuffer", 4,
-          e.SetVertexBuffer((p[0] >> 16) & 0x1F, Ptr<VertexBufferObject>(p + 2), p[0] >> 24, p[1],
-                            ((p[0] >> 21) & 1) != 0)),
+          e.SetVertexBuffer((p[0] >> 16) & 0x1F, Ptr<VertexBufferObject>(p + 2), VertexBufferCommandStride(p[0]),
+                            p[1], (p[0] & kVertexBufferPerInstanceBit) != 0)),
     FIXED("SetIndexBuffer", 3, e.SetIndexBuffer(Ptr<IndexBufferObject>(p + 1))),
     FIXED("SetVertexDeclaration", 3, e.SetVertexDeclaration(Ptr<VertexDeclaration>(p + 1))),
     FIXED("SetStreamOutTarget", 4, {

@@ -772,6 +772,7 @@ void ReleaseDeviceObjects(CGraphicsDevice* pDevice)
     if (!pDevice) return;
     for (CDisplayListExecutor* pExecutor = pDevice; pExecutor; pExecutor = pExecutor->GetNextExecutor())
         pExecutor->ReleaseExecutorObjects();
+    pDevice->ForgetRecordedBindings();
     ReleaseField(pDevice->m_pBuiltInVertexShader);
     for (PixelShaderObject*& pShader : pDevice->m_apBuiltInPixelShaders) ReleaseField(pShader);
     if (pDevice->m_pBuiltInDeclaration) ReleaseLocked(std::exchange(pDevice->m_pBuiltInDeclaration, nullptr));

@@ -275,7 +275,27 @@ public:
     // device's frame end; here it only keeps its entries.
     bool DeferRelease(std::uint32_t nKind, void* pObject);
 
+    // ---- Recorders of shaders and passes (DeviceCommandRecorders.cpp) -----------
+    // Records command 71 with the value unless it equals the last recorded
+    // one, and remembers it; true when it recorded. The executor binds the
+    // value as its screen vertex program (0: its built-in one).
+    bool SetCachedStateValue(std::uint64_t nValue);
+    // The last recorded override value, and vertex-buffer slot nSlot's last
+    // recorded buffer, stride and offset (none and zeros beyond the slots).
+    std::uint64_t GetCachedStateValue() const;
+    VertexBufferObject* GetRecordedVertexBuffer(std::uint32_t nSlot) const;
+    std::uint32_t GetRecordedVertexStride(std::uint32_t nSlot) const;
+    std::uint32_t GetRecordedVertexOffset(std::uint32_t nSlot) const;
+
 private:
+    friend bool BindVertexBufferCommand(CGraphicsDevice*, std::uint32_t, VertexBufferObject*, std::uint32_t,
+                                        std::uint32_t);
+    bool RecordVertexBuffer(std::uint32_t nSlot, VertexBufferObject* pBuffer, std::uint32_t nStride,
+                            std::uint32_t nOffset);
+    // A new display mode replays on a new render executor, which holds no
+    // bindings: the records above are forgotten with the device's objects.
+    void ForgetRecordedBindings();
+
     friend CGraphicsDevice* CreateGraphicsDevice(const GraphicsDeviceSettings*, IMemoryAllocator*);
     friend bool InitializeGraphicsDevice(CGraphicsDevice*, const DisplayMode*, const PresentationParameters*);
     friend void ReleaseDeviceObjects(CGraphicsDevice*);

@@ -100,6 +100,11 @@ Result CRecordingGpuContext::SetVertexBuffers(std::uint32_t f, std::uint32_t n, 
                                               const std::uint32_t* s, const std::uint32_t* o)
 {
     Note("SetVertexBuffers", f);
+    if (n == 1) {
+        m_pLastVertexBuffer = b[0];
+        m_nLastVertexStride = s[0];
+        m_nLastVertexOffset = o[0];
+    }
     return m_pInner->SetVertexBuffers(f, n, b, s, o);
 }
 Result CRecordingGpuContext::SetIndexBuffer(CGpuBuffer* b, Format f, std::uint32_t o)
@@ -243,6 +248,9 @@ Result CRecordingGpuContext::ExecuteCommandList(CGpuCommandList* l, bool r)
 Result CRecordingGpuContext::Dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z)
 {
     Note("Dispatch");
+    m_anLastDispatch[0] = x;
+    m_anLastDispatch[1] = y;
+    m_anLastDispatch[2] = z;
     return m_pInner->Dispatch(x, y, z);
 }
 

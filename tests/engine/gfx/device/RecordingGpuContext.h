@@ -27,6 +27,12 @@ public:
     std::string m_lastEventName;
     // The count of the last Draw or DrawIndexed.
     std::uint32_t m_nLastDrawCount = 0;
+    // The buffer, stride and offset of the last single-slot
+    // SetVertexBuffers, and the group counts of the last Dispatch.
+    host::gpu::CGpuBuffer* m_pLastVertexBuffer = nullptr;
+    std::uint32_t m_nLastVertexStride = 0;
+    std::uint32_t m_nLastVertexOffset = 0;
+    std::uint32_t m_anLastDispatch[3] = {};
     // When set, GetData answers through this (query, data, size, flags)
     // in place of the inner context: tests script query results with it.
     std::function<host::gpu::Result(host::gpu::CGpuQuery*, void*, std::uint32_t, std::uint32_t)> m_getData;

@@ -1,0 +1,115 @@
+#include "engine/gfx/device/DeviceCommandRecorders.h"
+
+#include "engine/gfx/device/DisplayListCommands.h"
+#include "engine/gfx/device/DisplayListSegments.h"
+#include "engine/gfx/device/GpuResources.h"
+#include "engine/gfx/device/GraphicsDevice.h"
+#include "host/DebugOutput.h"
+
+#include <array>
+
+namespace vexa {
+
+static_assert(kVertexBufferSlotCount == kVertexStreamCount, "one record per executor vertex stream");
+static_assert(VertexBufferCommandStride(VertexBufferCommandWord(31, true, kMaxRecordedVertexStride)) ==
+              kMaxRecordedVertexStride);
+
+namespace {
+
+// The open segment the device records into; null before its display lists
+// exist or after teardown.
+CDisplayListSegments* RecordingSegments(const CGraphicsDevice* pDevice)
+{
+    return pDevice ? pDevice->GetSegments() : nullptr;
+}
+
+} // namespace
+
+bool BindVertexBufferCommand(CGraphicsDevice* pDevice, std::uint32_t nSlot, VertexBufferObject* pBuffer,
+                             std::uint32_t nStride, std::uint32_t nOffset)
+{
+    return pDevice && pDevice->RecordVertexBuffer(nSlot, pBuffer, nStride, nOffset);
+}
+
+bool CGraphicsDevice::RecordVertexBuffer(std::uint32_t nSlot, VertexBufferObject* pBuffer, std::uint32_t nStride,
+                                         std::uint32_t nOffset)
+{
+    if (nSlot >= kVertexBufferSlotCount) {
+        host::DebugOutput("display list: a vertex buffer bind to a slot beyond 31 was refused\n");
+        return false;
+    }
+    // The word holds ten stride bits; a larger stride would replay as
+    // another one and draw garbage, so the slot keeps its binding.
+    if (nStride > kMaxRecordedVertexStride) {
+        host::DebugOutput("display list: a vertex buffer bind with a stride above 1023 was refused\n");
+        return false;
+    }
+    if (pBuffer == m_apStreams[nSlot] && nStride == m_anStreamStrides[nSlot] && nOffset == m_anStreamOffsets[nSlot])
+        return false;
+    CDisplayListSegments* const pSegments = RecordingSegments(this);
+    if (!pSegments) return false;
+    // A buffer created per vertex has layout class 1; class 0 (per
+    // instance) sets the flag, which the executor keeps inverted per slot.
+    const bool bPerInstance = pBuffer && pBuffer->m_nLayoutClass == 0;
+    std::array<std::uint32_t, 4> anWords{VertexBufferCommandWord(nSlot, bPerInstance, nStride), nOffset};
+    PutPointer(&anWords[2], pBuffer);
+    if (!pSegments->Record(anWords.data(), static_cast<std::uint32_t>(anWords.size()))) return false;
+    m_apStreams[nSlot] = pBuffer;
+    m_anStreamStrides[nSlot] = nStride;
+    m_anStreamOffsets[nSlot] = nOffset;
+    return true;
+}
+
+bool RecordComputeDispatch(CGraphicsDevice* pDevice, std::uint32_t nX, std::uint32_t nY, std::uint32_t nZ)
+{
+    CDisplayListSegments* const pSegments = RecordingSegments(pDevice);
+    if (!pSegments) return false;
+    const std::array<std::uint32_t, 4> anWords{CommandWord(kCmdDispatch), nX, nY, nZ};
+    if (!pSegments->Record(anWords.data(), static_cast<std::uint32_t>(anWords.size()))) return false;
+    pSegments->SpendBudget();
+    return true;
+}
+
+bool CGraphicsDevice::SetCachedStateValue(std::uint64_t nValue)
+{
+    if (nValue == GetCachedStateValue()) return false;
+    CDisplayListSegments* const pSegments = RecordingSegments(this);
+    if (!pSegments) return false;
+    std::array<std::uint32_t, 3> anWords{CommandWord(kCmdSetScreenVertexShader)};
+    PutQword(&anWords[1], nValue);
+    if (!pSegments->Record(anWords.data(), static_cast<std::uint32_t>(anWords.size()))) return false;
+    m_pScreenVertexShader = reinterpret_cast<ShaderProgramObject*>(static_cast<std::uintptr_t>(nValue));
+    return true;
+}
+
+std::uint64_t CGraphicsDevice::GetCachedStateValue() const
+{
+    return reinterpret_cast<std::uintptr_t>(m_pScreenVertexShader);
+}
+
+VertexBufferObject* CGraphicsDevice::GetRecordedVertexBuffer(std::uint32_t nSlot) const
+{
+    return nSlot < kVertexBufferSlotCount ? m_apStreams[nSlot] : nullptr;
+}
+
+std::uint32_t CGraphicsDevice::GetRecordedVertexStride(std::uint32_t nSlot) const
+{
+    return nSlot < kVertexBufferSlotCount ? m_anStreamStrides[nSlot] : 0;
+}
+
+std::uint32_t CGraphicsDevice::GetRecordedVertexOffset(std::uint32_t nSlot) const
+{
+    return nSlot < kVertexBufferSlotCount ? m_anStreamOffsets[nSlot] : 0;
+}
+
+void CGraphicsDevice::ForgetRecordedBindings()
+{
+    for (std::uint32_t i = 0; i < kVertexBufferSlotCount; ++i) {
+        m_apStreams[i] = nullptr;
+        m_anStreamStrides[i] = 0;
+        m_anStreamOffsets[i] = 0;
+    }
+    m_pScreenVertexShader = nullptr;
+}
+
+} // namespace vexa
