@@ -207,14 +207,20 @@ TEST_F(DeviceRecordersTest, DispatchesRecordTheirCountsAndSpendTheBudget)
     EXPECT_EQ(words, (Words{55, 8, 4, 1}));
     EXPECT_EQ(m_pSegments->GetBudget(), nBudget - 1);
 
-    // The executor dispatches those counts on its compute program.
+    // The executor uploads the compute program's changed constants, then
+    // dispatches those counts.
     datawriters::CDxbcWriter w(host::gpu::ShaderStage::Compute, 5, 0);
+    w.ConstantBuffer({"$Globals", 16, {{"vScale", 0, 16, 1, 3, 1, 4, 0}}});
+    w.BoundResource({"$Globals", 0, 0});
     w.Program().DclThreadGroup(1, 1, 1).Ret();
     ComputeShaderObject* const pCompute = CreateComputeShader(m_pDevice, w.Build());
     ASSERT_NE(pCompute, nullptr);
     m_pExecutor->SetComputeShader(pCompute);
+    const float afScale[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(m_pExecutor->SetConstants(kComputeStage, PackConstantLocation(0, 0, 1), afScale, 16));
     const std::uint32_t nDispatches = m_pExecutor->GetDispatchCount();
-    EXPECT_EQ(Replay(words), CallNames{"Dispatch"});
+    EXPECT_EQ(Replay(words), (CallNames{"Map", "Unmap", "SetConstantBuffers:5", "Dispatch"}));
+    EXPECT_EQ(m_pExecutor->GetConstantDirtyMask(kComputeStage), 0u);
     EXPECT_EQ(std::vector<std::uint32_t>(m_recorder->m_anLastDispatch, m_recorder->m_anLastDispatch + 3),
               (std::vector<std::uint32_t>{8, 4, 1}));
     EXPECT_EQ(m_pExecutor->GetDispatchCount(), nDispatches + 1);
