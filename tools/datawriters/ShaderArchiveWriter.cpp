@@ -21,7 +21,8 @@ void Put16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value
 std::uint32_t FeatureNameHash(const std::string& name)
 {
     std::uint32_t h = 0;
-    for (const char c : name) h = h * 27u + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
+    for (const char c : name)
+        h = h * 27u + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
     return h;
 }
 

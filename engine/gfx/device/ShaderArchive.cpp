@@ -565,7 +565,8 @@ bool GetFeatureDescriptorTable(const ShaderArchive* pArchive, FeatureDescriptorT
         const std::uint64_t nAt = nTable + Load32(pImage + nTable + 4 * std::uint64_t{i});
         if (!InBody(nAt, kFeatureDescriptorPairsAt, nEnd)) return false;
         // The pairs, then at least the NUL of the name.
-        const std::uint64_t nName = nAt + kFeatureDescriptorPairsAt + 8 * std::uint64_t{Load32(pImage + nAt + 8)};
+        const std::uint64_t nPairs = Load32(pImage + nAt + 8);
+        const std::uint64_t nName = nAt + kFeatureDescriptorPairsAt + 8 * nPairs;
         if (!InBody(nName, 1, nEnd)) return false;
         if (!std::memchr(pImage + nName, 0, nEnd - nName)) return false;
     }
@@ -576,7 +577,10 @@ bool GetFeatureDescriptorTable(const ShaderArchive* pArchive, FeatureDescriptorT
 
 std::uint32_t FeatureDescriptorNameHash(const std::uint8_t* pDescriptor) { return Load32(pDescriptor); }
 std::uint32_t FeatureDescriptorFlags(const std::uint8_t* pDescriptor) { return Load32(pDescriptor + 4); }
-std::uint32_t FeatureDescriptorOptionCount(const std::uint8_t* pDescriptor) { return Load32(pDescriptor + 8); }
+std::uint32_t FeatureDescriptorOptionCount(const std::uint8_t* pDescriptor)
+{
+    return Load32(pDescriptor + 8);
+}
 
 std::size_t FeatureDescriptorOptionBytes(const std::uint8_t* pDescriptor)
 {

@@ -38,9 +38,13 @@ bool UnlinkLocked(MaterialFeatureNode* pNode)
 
 // ---- Components ------------------------------------------------------------
 
-void ShaderFeatureComponent::Destroy(std::uint32_t /*nFlags*/) { this->~ShaderFeatureComponent(); }
+void ShaderFeatureComponent::Destroy(std::uint32_t /*nFlags*/)
+{
+    this->~ShaderFeatureComponent();
+}
 
-const ShaderParameterNameTable* ShaderFeatureComponent::LinkParameterNodes(const ShaderParameterNameTable* pPrevious)
+const ShaderParameterNameTable*
+ShaderFeatureComponent::LinkParameterNodes(const ShaderParameterNameTable* pPrevious)
 {
     return pPrevious;
 }
@@ -50,16 +54,35 @@ ShaderParameterBlock* ShaderFeatureComponent::CreateSharedParameterBlock(IMemory
     return nullptr;
 }
 
-bool ShaderFeatureComponent::Initialize(CShader* /*pShader*/) { return true; }
-bool ShaderFeatureComponent::BindCompute(CComputeTarget* /*pTarget*/, CShader* /*pShader*/) { return true; }
-bool ShaderFeatureComponent::Bind(CShader* /*pShader*/) { return true; }
-void ShaderFeatureComponent::UnbindCompute(CComputeTarget* /*pTarget*/, CShader* /*pShader*/) {}
-void ShaderFeatureComponent::Unbind(CShader* /*pShader*/) {}
-void ShaderFeatureComponent::UpdateParametersCompute(CComputeTarget* /*pTarget*/, CShader* /*pShader*/) {}
-void ShaderFeatureComponent::UpdateParameters(CShader* /*pShader*/) {}
-void ShaderFeatureComponent::EnumerateParameters(CShader* /*pShader*/) {}
-void ShaderFeatureComponent::SetSystemResource(std::uint32_t /*nType*/, void* /*pView*/, CResource* /*pResource*/,
-                                               CShader* /*pShader*/)
+bool ShaderFeatureComponent::Initialize(CShader* /*pShader*/)
+{
+    return true;
+}
+bool ShaderFeatureComponent::BindCompute(CComputeTarget* /*pTarget*/, CShader* /*pShader*/)
+{
+    return true;
+}
+bool ShaderFeatureComponent::Bind(CShader* /*pShader*/)
+{
+    return true;
+}
+void ShaderFeatureComponent::UnbindCompute(CComputeTarget* /*pTarget*/, CShader* /*pShader*/)
+{
+}
+void ShaderFeatureComponent::Unbind(CShader* /*pShader*/)
+{
+}
+void ShaderFeatureComponent::UpdateParametersCompute(CComputeTarget* /*pTarget*/, CShader* /*pShader*/)
+{
+}
+void ShaderFeatureComponent::UpdateParameters(CShader* /*pShader*/)
+{
+}
+void ShaderFeatureComponent::EnumerateParameters(CShader* /*pShader*/)
+{
+}
+void ShaderFeatureComponent::SetSystemResource(std::uint32_t /*nType*/, void* /*pView*/,
+                                               CResource* /*pResource*/, CShader* /*pShader*/)
 {
 }
 
@@ -73,7 +96,8 @@ ShaderFeatureComponent* ConstructShaderFeatureComponentBase(void* pMemory)
     return new (pMemory) ShaderFeatureComponent();
 }
 
-bool MatchFeatureComponentName(const ShaderFeatureComponent* pComponent, const char* pszName, std::uint32_t nHash)
+bool MatchFeatureComponentName(const ShaderFeatureComponent* pComponent, const char* pszName,
+                               std::uint32_t nHash)
 {
     const std::uint8_t* const pDescriptor = pComponent->m_pDescriptor;
     if (!pDescriptor || nHash != FeatureDescriptorNameHash(pDescriptor)) return false;
@@ -82,7 +106,10 @@ bool MatchFeatureComponentName(const ShaderFeatureComponent* pComponent, const c
 
 // ---- Nodes and the registry -------------------------------------------------
 
-MaterialFeatureNode::~MaterialFeatureNode() { UnlinkMaterialFeatureNode(this); }
+MaterialFeatureNode::~MaterialFeatureNode()
+{
+    UnlinkMaterialFeatureNode(this);
+}
 
 void MaterialFeatureNode::Destroy(std::uint32_t nFlags)
 {
@@ -90,7 +117,10 @@ void MaterialFeatureNode::Destroy(std::uint32_t nFlags)
     if (nFlags & 1) delete this;
 }
 
-std::uint32_t MaterialFeatureNode::GetParameterCount(const std::uint8_t* /*pDescriptor*/) const { return 0; }
+std::uint32_t MaterialFeatureNode::GetParameterCount(const std::uint8_t* /*pDescriptor*/) const
+{
+    return 0;
+}
 
 ShaderFeatureComponent* MaterialFeatureNode::CreateComponent(void* pMemory, const std::uint8_t* pDescriptor,
                                                              const ShaderArchive* pArchive)
@@ -125,12 +155,16 @@ MaterialFeatureNode* FindMaterialFeatureNode(const std::uint8_t* pDescriptor)
     const char* const pszName = FeatureDescriptorName(pDescriptor);
     for (MaterialFeatureNode* pNode = g_pFeatureRegistry; pNode; pNode = pNode->m_pNext) {
         if (nHash < pNode->m_nNameHash) return nullptr;
-        if (nHash == pNode->m_nNameHash && std::strcmp(pszName, pNode->m_pszName ? pNode->m_pszName : "") == 0)
+        if (nHash == pNode->m_nNameHash &&
+            std::strcmp(pszName, pNode->m_pszName ? pNode->m_pszName : "") == 0)
             return pNode;
     }
     return nullptr;
 }
 
-MaterialFeatureNode* FirstMaterialFeatureNode() { return g_pFeatureRegistry; }
+MaterialFeatureNode* FirstMaterialFeatureNode()
+{
+    return g_pFeatureRegistry;
+}
 
 } // namespace vexa

@@ -140,8 +140,7 @@ MaterialFeatureNode* FirstMaterialFeatureNode();
 // A feature's registrar: registers the function-local static node of type
 // T under pszName on the first call, through thread-safe one-time
 // initialisation; later calls (from any thread) return the same node.
-template <typename T>
-T* RegisterMaterialFeatureOnce(const char* pszName)
+template <typename T> T* RegisterMaterialFeatureOnce(const char* pszName)
 {
     static T s_node;
     static MaterialFeatureNode* const s_pRegistered = RegisterMaterialFeatureNode(&s_node, pszName);

@@ -8,11 +8,13 @@ namespace vexa {
 
 namespace {
 
-constexpr std::size_t RoundUp16(std::size_t n) { return (n + 15) & ~std::size_t{15}; }
+constexpr std::size_t RoundUp16(std::size_t n)
+{
+    return (n + 15) & ~std::size_t{15};
+}
 
 // Calls op on every component; the next pointer is read first.
-template <typename Op>
-void ForEachComponent(ShaderFeatureComponent* pHead, Op op)
+template <typename Op> void ForEachComponent(ShaderFeatureComponent* pHead, Op op)
 {
     for (ShaderFeatureComponent* pComponent = pHead; pComponent;) {
         ShaderFeatureComponent* const pNext = pComponent->m_pNext;
@@ -22,8 +24,7 @@ void ForEachComponent(ShaderFeatureComponent* pHead, Op op)
 }
 
 // Calls op on every component until one answers false.
-template <typename Op>
-bool AllComponents(ShaderFeatureComponent* pHead, Op op)
+template <typename Op> bool AllComponents(ShaderFeatureComponent* pHead, Op op)
 {
     for (ShaderFeatureComponent* pComponent = pHead; pComponent;) {
         ShaderFeatureComponent* const pNext = pComponent->m_pNext;
@@ -42,8 +43,10 @@ bool BuildFeatureChain(void* pBuffer, const FeatureDescriptorTable& table, const
     ShaderFeatureComponent* pPrevious = nullptr;
     const std::uint32_t nTotal = table.m_nCount + nExtraCount;
     for (std::uint32_t i = 0; i < nTotal; ++i) {
-        const std::uint8_t* const pDescriptor =
-            i < table.m_nCount ? table.Descriptor(i) : apExtraDescriptors[i - table.m_nCount];
+        // A creator that passes a count without an array passes no extras.
+        const std::uint8_t* const pDescriptor = i < table.m_nCount   ? table.Descriptor(i)
+                                                : apExtraDescriptors ? apExtraDescriptors[i - table.m_nCount]
+                                                                     : nullptr;
         if (!pDescriptor) continue;
         MaterialFeatureNode* const pNode = FindMaterialFeatureNode(pDescriptor);
         if (!pNode) continue;
@@ -128,7 +131,8 @@ void UnbindFeatureChain(ShaderFeatureComponent* pHead, CShader* pShader)
     ForEachComponent(pHead, [&](ShaderFeatureComponent* p) { p->Unbind(pShader); });
 }
 
-void UpdateFeatureChainParametersCompute(ShaderFeatureComponent* pHead, CComputeTarget* pTarget, CShader* pShader)
+void UpdateFeatureChainParametersCompute(ShaderFeatureComponent* pHead, CComputeTarget* pTarget,
+                                         CShader* pShader)
 {
     ForEachComponent(pHead, [&](ShaderFeatureComponent* p) { p->UpdateParametersCompute(pTarget, pShader); });
 }
@@ -146,7 +150,8 @@ void EnumerateFeatureChainParameters(ShaderFeatureComponent* pHead, CShader* pSh
 void SetFeatureChainSystemResource(ShaderFeatureComponent* pHead, std::uint32_t nType, void* pView,
                                    CResource* pResource, CShader* pShader)
 {
-    ForEachComponent(pHead, [&](ShaderFeatureComponent* p) { p->SetSystemResource(nType, pView, pResource, pShader); });
+    ForEachComponent(
+        pHead, [&](ShaderFeatureComponent* p) { p->SetSystemResource(nType, pView, pResource, pShader); });
 }
 
 } // namespace vexa

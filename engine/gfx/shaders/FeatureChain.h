@@ -35,7 +35,8 @@ inline constexpr std::uint32_t kMaxFeatureChainBlocks = 4;
 // otherwise its node constructs the component (descriptor, pArchive), which
 // is linked behind the previous one with its descriptor. Stops with false at
 // the first component that cannot be constructed (those built stay in the
-// buffer); false also when none was built. The head
+// buffer); false also when none was built. Null entries of the extra
+// array, or a null array, add nothing. The head
 // is at pBuffer.
 bool BuildFeatureChain(void* pBuffer, const FeatureDescriptorTable& table, const ShaderArchive* pArchive,
                        std::uint32_t nExtraCount, const std::uint8_t* const* apExtraDescriptors);
@@ -67,7 +68,8 @@ bool BindFeatureChain(ShaderFeatureComponent* pHead, CShader* pShader);
 // Every component, in chain order.
 void UnbindFeatureChainCompute(ShaderFeatureComponent* pHead, CComputeTarget* pTarget, CShader* pShader);
 void UnbindFeatureChain(ShaderFeatureComponent* pHead, CShader* pShader);
-void UpdateFeatureChainParametersCompute(ShaderFeatureComponent* pHead, CComputeTarget* pTarget, CShader* pShader);
+void UpdateFeatureChainParametersCompute(ShaderFeatureComponent* pHead, CComputeTarget* pTarget,
+                                         CShader* pShader);
 void UpdateFeatureChainParameters(ShaderFeatureComponent* pHead, CShader* pShader);
 void EnumerateFeatureChainParameters(ShaderFeatureComponent* pHead, CShader* pShader);
 void SetFeatureChainSystemResource(ShaderFeatureComponent* pHead, std::uint32_t nType, void* pView,

@@ -3,7 +3,6 @@
 // table or a descriptor runs past the body.
 
 #include "engine/gfx/device/ShaderArchive.h"
-
 #include "engine/gfx/device/ShaderOptions.h"
 #include "engine/platform/streams/MemoryStream.h"
 #include "tests/support/CountingAllocator.h"
@@ -28,6 +27,23 @@ ShaderArchive* Read(const std::vector<std::uint8_t>& bytes, vexa::IMemoryAllocat
     return vexa::ReadShaderArchive(&stream, pAllocator);
 }
 
+// An archive read from bytes, and its descriptor table as read.
+struct LoadedTable {
+    ShaderArchive* m_pArchive = nullptr; // released by the test
+    FeatureDescriptorTable m_table;
+    bool m_bRead = false;
+};
+
+LoadedTable LoadTable(const std::vector<std::uint8_t>& bytes, vexa::IMemoryAllocator* pAllocator)
+{
+    LoadedTable loaded;
+    loaded.m_table.m_nCount = 9; // overwritten in every case
+    loaded.m_pArchive = Read(bytes, pAllocator);
+    if (loaded.m_pArchive)
+        loaded.m_bRead = vexa::GetFeatureDescriptorTable(loaded.m_pArchive, &loaded.m_table);
+    return loaded;
+}
+
 CShaderArchiveWriter TwoFeatures(EShaderArchiveForm form)
 {
     CShaderArchiveWriter w;
@@ -47,10 +63,9 @@ TEST(FeatureDescriptorTable, DescriptorsReadBackInEveryHeaderForm)
         SCOPED_TRACE(static_cast<int>(form));
         CShaderArchiveWriter w = TwoFeatures(form);
         testsupport::CCountingAllocator allocator;
-        ShaderArchive* const pArchive = Read(w.Build(), &allocator);
+        const auto [pArchive, table, bRead] = LoadTable(w.Build(), &allocator);
         ASSERT_NE(pArchive, nullptr);
-        FeatureDescriptorTable table;
-        ASSERT_TRUE(vexa::GetFeatureDescriptorTable(pArchive, &table));
+        ASSERT_TRUE(bRead);
         ASSERT_EQ(table.m_nCount, 2u);
         EXPECT_EQ(table.Descriptor(2), nullptr);
 
@@ -79,10 +94,9 @@ TEST(FeatureDescriptorTable, AnArchiveWithoutFeaturesHasAnEmptyTable)
     w.m_features.clear();
     w.m_anSpareOffsets[0] = 0xFFFFFFF0u; // no count: the offset is never read
     testsupport::CCountingAllocator allocator;
-    ShaderArchive* const pArchive = Read(w.Build(), &allocator);
+    const auto [pArchive, table, bRead] = LoadTable(w.Build(), &allocator);
     ASSERT_NE(pArchive, nullptr);
-    FeatureDescriptorTable table;
-    EXPECT_TRUE(vexa::GetFeatureDescriptorTable(pArchive, &table));
+    EXPECT_TRUE(bRead);
     EXPECT_EQ(table.m_nCount, 0u);
     EXPECT_EQ(table.Descriptor(0), nullptr);
     pArchive->Release();
@@ -97,11 +111,15 @@ TEST(FeatureDescriptorTable, ATableOrDescriptorPastTheBodyIsRefused)
     };
     const Case cases[] = {
         {"count beyond the table's room",
-         [](std::vector<std::uint8_t>* b, const CShaderArchiveWriter&) { PatchArchiveWord(b, 112, 0x40000000u); }},
+         [](std::vector<std::uint8_t>* b, const CShaderArchiveWriter&) {
+             PatchArchiveWord(b, 112, 0x40000000u);
+         }},
         {"table offset inside the header",
          [](std::vector<std::uint8_t>* b, const CShaderArchiveWriter&) { PatchArchiveWord(b, 116, 100); }},
         {"table offset past the body",
-         [](std::vector<std::uint8_t>* b, const CShaderArchiveWriter& w) { PatchArchiveWord(b, 116, w.m_nBodyEnd); }},
+         [](std::vector<std::uint8_t>* b, const CShaderArchiveWriter& w) {
+             PatchArchiveWord(b, 116, w.m_nBodyEnd);
+         }},
         {"descriptor offset past the body",
          [](std::vector<std::uint8_t>* b, const CShaderArchiveWriter& w) {
              PatchArchiveWord(b, w.m_nFeatureTable + 4, 0xFFFFFF00u);
@@ -122,11 +140,9 @@ TEST(FeatureDescriptorTable, ATableOrDescriptorPastTheBodyIsRefused)
         std::vector<std::uint8_t> bytes = w.Build();
         c.corrupt(&bytes, w);
         testsupport::CCountingAllocator allocator;
-        ShaderArchive* const pArchive = Read(bytes, &allocator);
+        const auto [pArchive, table, bRead] = LoadTable(bytes, &allocator);
         ASSERT_NE(pArchive, nullptr) << "the loader does not read the feature table";
-        FeatureDescriptorTable table;
-        table.m_nCount = 9;
-        EXPECT_FALSE(vexa::GetFeatureDescriptorTable(pArchive, &table));
+        EXPECT_FALSE(bRead);
         EXPECT_EQ(table.m_nCount, 0u);
         EXPECT_EQ(table.m_pTable, nullptr);
         pArchive->Release();

@@ -16,14 +16,16 @@ namespace featuretest {
 inline std::uint32_t NameHash(const std::string& name)
 {
     std::uint32_t h = 0;
-    for (const char c : name) h = h * 27u + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
+    for (const char c : name)
+        h = h * 27u + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
     return h;
 }
 
 // A descriptor as an archive stores it: name hash, flags, option count,
 // the {option hash, value} pairs, the name with its NUL.
-inline std::vector<std::uint8_t> Descriptor(const std::string& name, std::uint32_t nFlags = 0,
-                                            const std::vector<std::pair<std::string, std::uint32_t>>& options = {})
+inline std::vector<std::uint8_t>
+Descriptor(const std::string& name, std::uint32_t nFlags = 0,
+           const std::vector<std::pair<std::string, std::uint32_t>>& options = {})
 {
     std::vector<std::uint8_t> bytes;
     const auto put = [&](std::uint32_t v) {
@@ -49,7 +51,8 @@ public:
     explicit CountingComponent(CountingNode* pNode) : m_pNode(pNode) {}
 
     void Destroy(std::uint32_t nFlags) override;
-    const vexa::ShaderParameterNameTable* LinkParameterNodes(const vexa::ShaderParameterNameTable* pPrevious) override;
+    const vexa::ShaderParameterNameTable*
+    LinkParameterNodes(const vexa::ShaderParameterNameTable* pPrevious) override;
     vexa::ShaderParameterBlock* CreateSharedParameterBlock(vexa::IMemoryAllocator* pAllocator) override;
     bool Initialize(vexa::CShader* pShader) override;
     bool BindCompute(vexa::CComputeTarget* pTarget, vexa::CShader* pShader) override;
@@ -143,14 +146,26 @@ inline bool CountingComponent::Bind(vexa::CShader*)
     m_pNode->Log("bind");
     return m_pNode->m_bBind;
 }
-inline void CountingComponent::UnbindCompute(vexa::CComputeTarget*, vexa::CShader*) { m_pNode->Log("unbindcompute"); }
-inline void CountingComponent::Unbind(vexa::CShader*) { m_pNode->Log("unbind"); }
+inline void CountingComponent::UnbindCompute(vexa::CComputeTarget*, vexa::CShader*)
+{
+    m_pNode->Log("unbindcompute");
+}
+inline void CountingComponent::Unbind(vexa::CShader*)
+{
+    m_pNode->Log("unbind");
+}
 inline void CountingComponent::UpdateParametersCompute(vexa::CComputeTarget*, vexa::CShader*)
 {
     m_pNode->Log("updatecompute");
 }
-inline void CountingComponent::UpdateParameters(vexa::CShader*) { m_pNode->Log("update"); }
-inline void CountingComponent::EnumerateParameters(vexa::CShader*) { m_pNode->Log("enumerate"); }
+inline void CountingComponent::UpdateParameters(vexa::CShader*)
+{
+    m_pNode->Log("update");
+}
+inline void CountingComponent::EnumerateParameters(vexa::CShader*)
+{
+    m_pNode->Log("enumerate");
+}
 inline void CountingComponent::SetSystemResource(std::uint32_t nType, void*, vexa::CResource*, vexa::CShader*)
 {
     m_pNode->Log("resource" + std::to_string(nType));

@@ -3,9 +3,8 @@
 // hash, re-registration without a loop, the once-only registrar under
 // threads, and the base component's answers.
 
-#include "engine/gfx/material/MaterialFeatures.h"
-
 #include "engine/gfx/device/ShaderArchive.h"
+#include "engine/gfx/material/MaterialFeatures.h"
 #include "tests/engine/gfx/material/FeatureTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +24,8 @@ using vexa::MaterialFeatureNode;
 std::vector<std::string> RegistryNames()
 {
     std::vector<std::string> names;
-    for (const MaterialFeatureNode* p = vexa::FirstMaterialFeatureNode(); p; p = p->m_pNext) names.push_back(p->m_pszName);
+    for (const MaterialFeatureNode* p = vexa::FirstMaterialFeatureNode(); p; p = p->m_pNext)
+        names.push_back(p->m_pszName);
     return names;
 }
 
@@ -57,8 +57,8 @@ TEST_F(MaterialFeatureRegistry, NamesHashAsTheArchiveDoes)
 TEST_F(MaterialFeatureRegistry, NodesStaySortedByHashWithTheLatestNamesakeFirst)
 {
     // "ab" and "bG" hash alike (2717); "\xE9" is the largest, "" the smallest.
-    CountingNode big(&m_log, "big", 32), ab(&m_log, "ab", 32), bg(&m_log, "bG", 32), empty(&m_log, "empty", 32),
-        a(&m_log, "a", 32);
+    CountingNode big(&m_log, "big", 32), ab(&m_log, "ab", 32), bg(&m_log, "bG", 32),
+        empty(&m_log, "empty", 32), a(&m_log, "a", 32);
     vexa::RegisterMaterialFeatureNode(&big, "\xE9");
     vexa::RegisterMaterialFeatureNode(&ab, "ab");
     vexa::RegisterMaterialFeatureNode(&a, "a");
@@ -89,7 +89,8 @@ TEST_F(MaterialFeatureRegistry, LookUpsThatFindNothing)
     wrongHash[0] ^= 1;
     const std::vector<std::vector<std::uint8_t>> misses = {Descriptor(""), Descriptor("bG"), Descriptor("d"),
                                                            Descriptor("zz"), wrongHash};
-    for (const auto& descriptor : misses) EXPECT_EQ(vexa::FindMaterialFeatureNode(descriptor.data()), nullptr);
+    for (const auto& descriptor : misses)
+        EXPECT_EQ(vexa::FindMaterialFeatureNode(descriptor.data()), nullptr);
     EXPECT_EQ(vexa::FindMaterialFeatureNode(Descriptor("c").data()), &c);
 }
 
@@ -131,7 +132,8 @@ TEST_F(MaterialFeatureRegistry, NodeOperationsForwardAndDefault)
 
     struct RowlessNode final : MaterialFeatureNode {
         std::uint32_t GetComponentSize(const std::uint8_t*) const override { return 0; }
-        vexa::ShaderFeatureComponent* ConstructComponent(void*, const std::uint8_t*, const vexa::ShaderArchive*) override
+        vexa::ShaderFeatureComponent* ConstructComponent(void*, const std::uint8_t*,
+                                                         const vexa::ShaderArchive*) override
         {
             return nullptr;
         }
@@ -142,7 +144,8 @@ TEST_F(MaterialFeatureRegistry, NodeOperationsForwardAndDefault)
 struct OnceNode final : MaterialFeatureNode {
     OnceNode() { ++s_nConstructed; }
     std::uint32_t GetComponentSize(const std::uint8_t*) const override { return 32; }
-    vexa::ShaderFeatureComponent* ConstructComponent(void* p, const std::uint8_t*, const vexa::ShaderArchive*) override
+    vexa::ShaderFeatureComponent* ConstructComponent(void* p, const std::uint8_t*,
+                                                     const vexa::ShaderArchive*) override
     {
         return vexa::ConstructShaderFeatureComponentBase(p);
     }
@@ -154,7 +157,8 @@ TEST_F(MaterialFeatureRegistry, TheRegistrarRegistersItsNodeOnceAcrossThreads)
     std::vector<std::thread> threads;
     std::vector<OnceNode*> results(8, nullptr);
     for (std::size_t i = 0; i < results.size(); ++i)
-        threads.emplace_back([&results, i] { results[i] = vexa::RegisterMaterialFeatureOnce<OnceNode>("Once"); });
+        threads.emplace_back(
+            [&results, i] { results[i] = vexa::RegisterMaterialFeatureOnce<OnceNode>("Once"); });
     for (std::thread& t : threads) t.join();
     for (OnceNode* p : results) EXPECT_EQ(p, results[0]);
     EXPECT_EQ(OnceNode::s_nConstructed.load(), 1);

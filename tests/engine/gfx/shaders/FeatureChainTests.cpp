@@ -3,11 +3,10 @@
 // the drivers that walk the chain (stops at the first failure, blocks kept
 // up to four, the name look-up's hash, destroy reading next first).
 
-#include "engine/gfx/shaders/FeatureChain.h"
-
 #include "engine/gfx/device/ShaderArchive.h"
 #include "engine/gfx/device/ShaderParameterBlocks.h"
 #include "engine/gfx/material/MaterialFeatures.h"
+#include "engine/gfx/shaders/FeatureChain.h"
 #include "engine/platform/streams/MemoryStream.h"
 #include "tests/engine/gfx/material/FeatureTestSupport.h"
 #include "tests/support/CountingAllocator.h"
@@ -94,6 +93,10 @@ TEST_F(FeatureChainTest, NothingToBuildIsAFailedBuild)
     AddNode("none", 0);
     EXPECT_FALSE(Build({}));
     EXPECT_FALSE(Build({"gone", "none"}));
+    // A count of extras without the array, and null entries, add nothing.
+    const std::uint8_t* const apNone[] = {nullptr, nullptr};
+    EXPECT_FALSE(vexa::BuildFeatureChain(m_buffer, vexa::FeatureDescriptorTable{}, nullptr, 3, nullptr));
+    EXPECT_FALSE(vexa::BuildFeatureChain(m_buffer, vexa::FeatureDescriptorTable{}, nullptr, 2, apNone));
 }
 
 TEST_F(FeatureChainTest, TheFirstFailedConstructionEndsTheBuild)
@@ -119,11 +122,12 @@ TEST_F(FeatureChainTest, StoppingDriversStopAtTheFirstComponentThatFails)
         const char* op;
     };
     const Case cases[] = {
-        {"Bind", [](ShaderFeatureComponent* h) { return vexa::BindFeatureChain(h, nullptr); }, &CountingNode::m_bBind,
-         "bind"},
+        {"Bind", [](ShaderFeatureComponent* h) { return vexa::BindFeatureChain(h, nullptr); },
+         &CountingNode::m_bBind, "bind"},
         {"Initialize", [](ShaderFeatureComponent* h) { return vexa::InitializeFeatureChain(h, nullptr); },
          &CountingNode::m_bInitialize, "initialize"},
-        {"BindCompute", [](ShaderFeatureComponent* h) { return vexa::BindFeatureChainCompute(h, nullptr, nullptr); },
+        {"BindCompute",
+         [](ShaderFeatureComponent* h) { return vexa::BindFeatureChainCompute(h, nullptr, nullptr); },
          &CountingNode::m_bBindCompute, "bindcompute"},
     };
     ShaderFeatureComponent* const pHead = Chain(3);
@@ -151,13 +155,16 @@ TEST_F(FeatureChainTest, VisitingDriversReachEveryComponentInOrder)
     };
     const Case cases[] = {
         {"unbind", [](ShaderFeatureComponent* h) { vexa::UnbindFeatureChain(h, nullptr); }},
-        {"unbindcompute", [](ShaderFeatureComponent* h) { vexa::UnbindFeatureChainCompute(h, nullptr, nullptr); }},
+        {"unbindcompute",
+         [](ShaderFeatureComponent* h) { vexa::UnbindFeatureChainCompute(h, nullptr, nullptr); }},
         {"update", [](ShaderFeatureComponent* h) { vexa::UpdateFeatureChainParameters(h, nullptr); }},
         {"updatecompute",
          [](ShaderFeatureComponent* h) { vexa::UpdateFeatureChainParametersCompute(h, nullptr, nullptr); }},
         {"enumerate", [](ShaderFeatureComponent* h) { vexa::EnumerateFeatureChainParameters(h, nullptr); }},
         {"resource27",
-         [](ShaderFeatureComponent* h) { vexa::SetFeatureChainSystemResource(h, 27, nullptr, nullptr, nullptr); }},
+         [](ShaderFeatureComponent* h) {
+             vexa::SetFeatureChainSystemResource(h, 27, nullptr, nullptr, nullptr);
+         }},
     };
     ShaderFeatureComponent* const pHead = Chain(3);
     for (const Case& c : cases) {
@@ -277,7 +284,8 @@ TEST_F(FeatureChainTest, AChainOverAnArchiveFollowsItsDescriptorTable)
     EXPECT_EQ(reinterpret_cast<std::uint8_t*>(pHead->m_pNext->m_pNext), m_buffer + 80);
     // The base match of a real component reads the descriptor's name.
     EXPECT_TRUE(pHead->ShaderFeatureComponent::MatchName("EnvMap", featuretest::NameHash("EnvMap")));
-    EXPECT_TRUE(pHead->m_pNext->ShaderFeatureComponent::MatchName("AmbientOcc", featuretest::NameHash("AmbientOcc")));
+    EXPECT_TRUE(
+        pHead->m_pNext->ShaderFeatureComponent::MatchName("AmbientOcc", featuretest::NameHash("AmbientOcc")));
     vexa::DestroyFeatureChain(pHead);
 
     // A table that runs past the body builds nothing.
