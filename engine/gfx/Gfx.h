@@ -26,3 +26,7 @@
 //                                  the recording end of display lists (stand-in)
 //   material/MaterialFeatureResource.h
 //                                  the material features' shared resource object
+//   material/MaterialFeatures.h    material feature nodes, their registry and
+//                                  the per-shader feature component base
+//   shaders/FeatureChain.h         feature chains built in place behind a
+//                                  shader and the drivers that walk them

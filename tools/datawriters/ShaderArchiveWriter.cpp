@@ -18,6 +18,14 @@ void Put16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value
     bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
+std::uint32_t FeatureNameHash(const std::string& name)
+{
+    std::uint32_t h = 0;
+    for (const char c : name)
+        h = h * 27u + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
+    return h;
+}
+
 constexpr std::uint32_t kStageCountAt[6] = {104, 108, 196, 200, 204, 224};
 constexpr std::uint32_t kStageTableAt[6] = {152, 156, 208, 212, 216, 228};
 constexpr std::uint32_t kStageProfileAt[6] = {52, 56, 184, 188, 192, 220};
@@ -72,6 +80,18 @@ std::vector<std::uint8_t> CShaderArchiveWriter::Build()
             pos += static_cast<std::uint32_t>(record.m_name.size()) + 1;
         }
     }
+    m_nFeatureTable = 0;
+    m_featureOffsets.clear();
+    if (!m_features.empty()) {
+        pos = (pos + 3) & ~3u;
+        m_nFeatureTable = pos;
+        pos += 4 * static_cast<std::uint32_t>(m_features.size());
+        for (const ArchiveFeature& feature : m_features) {
+            m_featureOffsets.push_back(pos);
+            pos += 12 + 8 * static_cast<std::uint32_t>(feature.m_options.size());
+            pos = (pos + static_cast<std::uint32_t>(feature.m_name.size()) + 1 + 3) & ~3u;
+        }
+    }
     pos += m_nBodyPadding;
     m_nBodyEnd = pos;
     m_nTailSize = 0;
@@ -90,7 +110,8 @@ std::vector<std::uint8_t> CShaderArchiveWriter::Build()
     Put32(header, 96, m_nOption7Count);
     Put32(header, 100, static_cast<std::uint32_t>(m_option7Block.size()));
     for (int d = 0; d < 7; ++d) Put32(header, 120 + 4 * d, anOptionTables[d]);
-    Put32(header, 116, m_anSpareOffsets[0]);
+    Put32(header, 116, m_features.empty() ? m_anSpareOffsets[0] : m_nFeatureTable);
+    Put32(header, 112, static_cast<std::uint32_t>(m_features.size()));
     Put32(header, 160, m_anSpareOffsets[1]);
     Put32(header, 164, m_anSpareOffsets[2]);
     Put32(header, 172, m_anSpareOffsets[3]);
@@ -156,6 +177,21 @@ std::vector<std::uint8_t> CShaderArchiveWriter::Build()
             std::memcpy(bytes.data() + m_nameOffsets[b][r], record.m_name.c_str(), record.m_name.size() + 1);
             at += 12;
         }
+    }
+    for (std::size_t f = 0; f < m_features.size(); ++f) {
+        const ArchiveFeature& feature = m_features[f];
+        at = m_featureOffsets[f];
+        Put32(bytes, m_nFeatureTable + 4 * f, at - m_nFeatureTable);
+        Put32(bytes, at, feature.m_bRawHash ? feature.m_nNameHash : FeatureNameHash(feature.m_name));
+        Put32(bytes, at + 4, feature.m_nFlags);
+        Put32(bytes, at + 8, static_cast<std::uint32_t>(feature.m_options.size()));
+        at += 12;
+        for (const auto& [name, value] : feature.m_options) {
+            Put32(bytes, at, FeatureNameHash(name));
+            Put32(bytes, at + 4, value);
+            at += 8;
+        }
+        std::memcpy(bytes.data() + at, feature.m_name.c_str(), feature.m_name.size() + 1);
     }
     return bytes;
 }

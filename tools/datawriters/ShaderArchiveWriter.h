@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace datawriters {
@@ -51,6 +52,17 @@ struct ArchiveEntry {
     std::uint32_t m_nRawBlockOffset = 0;
 };
 
+// One material feature the archive lists: written as its name hash
+// (h = h * 27 + c over signed bytes, or m_nNameHash when m_bRawHash),
+// flags, option count, the {option-name hash, value} pairs and the name.
+struct ArchiveFeature {
+    std::string m_name;
+    std::uint32_t m_nFlags = 0;
+    std::vector<std::pair<std::string, std::uint32_t>> m_options;
+    bool m_bRawHash = false;
+    std::uint32_t m_nNameHash = 0;
+};
+
 class CShaderArchiveWriter {
 public:
     EShaderArchiveForm m_form = EShaderArchiveForm::kS2V3000;
@@ -68,6 +80,9 @@ public:
     // The offsets at 116, 160, 164 and 172 (not read by the loader).
     std::uint32_t m_anSpareOffsets[4] = {};
     std::uint32_t m_anWords232[5] = {};
+    // The feature table (count at 112, table offset at 116; replaces
+    // m_anSpareOffsets[0] when not empty), after the binding names.
+    std::vector<ArchiveFeature> m_features;
     // Bytes appended to the body after the names.
     std::uint32_t m_nBodyPadding = 0;
 
@@ -79,6 +94,8 @@ public:
     std::uint32_t m_anStageTables[6] = {};
     std::vector<std::uint32_t> m_blockOffsets;
     std::vector<std::vector<std::uint32_t>> m_nameOffsets; // per block, per record
+    std::uint32_t m_nFeatureTable = 0;
+    std::vector<std::uint32_t> m_featureOffsets; // file offsets of the descriptors
     std::uint32_t m_nBodyEnd = 0;
     std::uint32_t m_nTailSize = 0;
 };

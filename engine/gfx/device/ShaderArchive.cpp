@@ -544,4 +544,52 @@ void ReleaseShaderArchivePrograms(ShaderArchive* pArchive)
     }
 }
 
+// ---- Feature descriptors ----------------------------------------------------
+
+const std::uint8_t* FeatureDescriptorTable::Descriptor(std::uint32_t nIndex) const
+{
+    if (nIndex >= m_nCount) return nullptr;
+    return m_pTable + Load32(m_pTable + 4 * std::size_t{nIndex});
+}
+
+bool GetFeatureDescriptorTable(const ShaderArchive* pArchive, FeatureDescriptorTable* pTable)
+{
+    *pTable = {};
+    const std::uint8_t* const pImage = pArchive->Image();
+    const std::uint32_t nCount = Load32(pImage + kHeaderFeatureCount);
+    if (nCount == 0) return true;
+    const std::uint64_t nEnd = pArchive->BodyEnd();
+    const std::uint64_t nTable = Load32(pImage + kHeaderFeatureTable);
+    if (!InBody(nTable, 4 * std::uint64_t{nCount}, nEnd)) return false;
+    for (std::uint32_t i = 0; i < nCount; ++i) {
+        const std::uint64_t nAt = nTable + Load32(pImage + nTable + 4 * std::uint64_t{i});
+        if (!InBody(nAt, kFeatureDescriptorPairsAt, nEnd)) return false;
+        // The pairs, then at least the NUL of the name.
+        const std::uint64_t nPairs = Load32(pImage + nAt + 8);
+        const std::uint64_t nName = nAt + kFeatureDescriptorPairsAt + 8 * nPairs;
+        if (!InBody(nName, 1, nEnd)) return false;
+        if (!std::memchr(pImage + nName, 0, nEnd - nName)) return false;
+    }
+    pTable->m_pTable = pImage + nTable;
+    pTable->m_nCount = nCount;
+    return true;
+}
+
+std::uint32_t FeatureDescriptorNameHash(const std::uint8_t* pDescriptor) { return Load32(pDescriptor); }
+std::uint32_t FeatureDescriptorFlags(const std::uint8_t* pDescriptor) { return Load32(pDescriptor + 4); }
+std::uint32_t FeatureDescriptorOptionCount(const std::uint8_t* pDescriptor)
+{
+    return Load32(pDescriptor + 8);
+}
+
+std::size_t FeatureDescriptorOptionBytes(const std::uint8_t* pDescriptor)
+{
+    return kFeatureDescriptorPairsAt + 8 * std::size_t{FeatureDescriptorOptionCount(pDescriptor)};
+}
+
+const char* FeatureDescriptorName(const std::uint8_t* pDescriptor)
+{
+    return reinterpret_cast<const char*>(pDescriptor + FeatureDescriptorOptionBytes(pDescriptor));
+}
+
 } // namespace vexa

@@ -225,4 +225,41 @@ void ReleaseShaderArchivePrograms(ShaderArchive* pArchive);
 ArchiveProgram* CreateArchiveProgram(CGraphicsDevice* pDevice, std::uint32_t nStage, const std::uint8_t* pCode,
                                      std::uint32_t nSize);
 
+// ---- Feature descriptors ----------------------------------------------------
+// The material features the archive's programs were compiled with: a count
+// at header offset 112 and, at the offset at 116 (relocated with the other
+// body offsets), a table of count 32-bit offsets, each counted from the
+// table's start, to one descriptor:
+//   name hash (u32), flags (u32; kFeatureDescriptorRequired), option count n
+//   (u32), n pairs {option-name hash (u32), value (u32)}, then the name,
+//   NUL-terminated.
+// The option pairs read like an option block (FindShaderOption).
+inline constexpr std::uint32_t kHeaderFeatureCount = 112;
+inline constexpr std::uint32_t kHeaderFeatureTable = 116;
+inline constexpr std::uint32_t kFeatureDescriptorPairsAt = 12;
+inline constexpr std::uint32_t kFeatureDescriptorRequired = 2; // flags bit 1
+
+struct FeatureDescriptorTable {
+    const std::uint8_t* m_pTable = nullptr; // the offsets
+    std::uint32_t m_nCount = 0;
+
+    // Descriptor nIndex, or null past the count.
+    const std::uint8_t* Descriptor(std::uint32_t nIndex) const;
+};
+
+// The archive's descriptor table. An archive without features gives an
+// empty table. False, with an empty table, when the table or any
+// descriptor (its pairs and its name with the NUL) runs past the body:
+// archives are external input, and the chain builders read every byte.
+bool GetFeatureDescriptorTable(const ShaderArchive* pArchive, FeatureDescriptorTable* pTable);
+
+// Fields of a descriptor (checked by GetFeatureDescriptorTable, or built
+// in memory by the caller).
+std::uint32_t FeatureDescriptorNameHash(const std::uint8_t* pDescriptor);
+std::uint32_t FeatureDescriptorFlags(const std::uint8_t* pDescriptor);
+std::uint32_t FeatureDescriptorOptionCount(const std::uint8_t* pDescriptor);
+const char* FeatureDescriptorName(const std::uint8_t* pDescriptor);
+// Bytes up to the name: what FindShaderOption may read of it.
+std::size_t FeatureDescriptorOptionBytes(const std::uint8_t* pDescriptor);
+
 } // namespace vexa
