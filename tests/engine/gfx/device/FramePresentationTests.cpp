@@ -420,28 +420,35 @@ TEST_F(LetterboxCopyTest, AFullCursorRecordsNothingAfterTheRefusedTargets)
     EXPECT_TRUE(m_cursor.m_bOverflowed);
 }
 
-TEST_F(FramePresentationTest, ALetterboxedFrameReplaysAndPresentsAtTheBackBufferSize)
+TEST_F(FramePresentationTest, EveryLetterboxedFrameDrawsItsRectangleAtTheBackBufferSize)
 {
+    // Deferred replay: each frame is a new command list, whose screen
+    // buffers must be mapped with discard again (an append to the previous
+    // list's contents is refused, and the rectangle of the second frame
+    // would be lost).
     CGraphicsDevice* const pDevice = CreateWithBackBuffer(400, 180);
     ASSERT_NE(pDevice, nullptr);
     CDisplayListSegments* const pSegments = pDevice->GetSegments();
-    std::uint32_t anBegin[3] = {CommandWord(kCmdBeginFrame, kClearColour, 0), 0xFF0000FFu, 0};
-    PutFloat(anBegin + 2, 1.0f);
-    ASSERT_TRUE(pSegments->Record(anBegin, 3));
-    ASSERT_TRUE(DrawBackBufferLetterboxed(pDevice));
-    const std::uint32_t anEnd[2] = {CommandWord(kCmdEndFrame), 0};
-    ASSERT_TRUE(pSegments->Record(anEnd, 2));
-    const std::uint32_t nDraws = CountCalls(GpuCall::DrawIndexed) + CountCalls(GpuCall::Draw);
-    m_sink.m_codes.clear();
-    PresentFrame(pDevice, nullptr);
-    // The rectangle was drawn, with no failing call on the way.
-    EXPECT_GT(CountCalls(GpuCall::DrawIndexed) + CountCalls(GpuCall::Draw), nDraws);
-    EXPECT_TRUE(m_sink.m_codes.empty());
-    std::vector<std::uint8_t> pixels;
-    std::uint32_t nWidth = 0, nHeight = 0;
-    ASSERT_EQ(pDevice->GetSwapChain()->ReadPresentedImage(&pixels, &nWidth, &nHeight), host::gpu::Result::Ok);
-    EXPECT_EQ(nWidth, 400u);
-    EXPECT_EQ(nHeight, 180u);
+    ASSERT_FALSE(pSegments->IsImmediateReplay());
+    for (int nFrame = 0; nFrame < 3; ++nFrame) {
+        SCOPED_TRACE(nFrame);
+        std::uint32_t anBegin[3] = {CommandWord(kCmdBeginFrame, kClearColour, 0), 0xFF0000FFu, 0};
+        PutFloat(anBegin + 2, 1.0f);
+        ASSERT_TRUE(pSegments->Record(anBegin, 3));
+        ASSERT_TRUE(DrawBackBufferLetterboxed(pDevice));
+        const std::uint32_t anEnd[2] = {CommandWord(kCmdEndFrame), 0};
+        ASSERT_TRUE(pSegments->Record(anEnd, 2));
+        const std::uint32_t nDraws = CountCalls(GpuCall::DrawIndexed);
+        m_sink.m_codes.clear();
+        PresentFrame(pDevice, nullptr);
+        EXPECT_EQ(CountCalls(GpuCall::DrawIndexed), nDraws + 1);
+        EXPECT_TRUE(m_sink.m_codes.empty());
+        std::vector<std::uint8_t> pixels;
+        std::uint32_t nWidth = 0, nHeight = 0;
+        ASSERT_EQ(pDevice->GetSwapChain()->ReadPresentedImage(&pixels, &nWidth, &nHeight), host::gpu::Result::Ok);
+        EXPECT_EQ(nWidth, 400u);
+        EXPECT_EQ(nHeight, 180u);
+    }
 }
 
 // ---- External render targets ----------------------------------------------------------
