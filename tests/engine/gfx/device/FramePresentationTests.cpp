@@ -236,6 +236,53 @@ TEST_F(FramePresentationTest, ResizeWaitsForTheRenderThreadAndOnceMoreForAnother
     EXPECT_EQ(pDevice->GetSwapChain()->PresentCount(), nPresents + 1);
 }
 
+TEST_F(FramePresentationTest, ResizeWaitsInImmediateReplayAndPastTheFenceCapacity)
+{
+    struct Case {
+        const char* m_pszName;
+        bool m_bImmediate;
+        bool m_bFencesUsedUp; // the frame slot's fences are all taken: handle 0
+    };
+    const Case cases[] = {
+        {"immediate replay", true, false},
+        {"deferred, no fence left", false, true},
+        {"immediate, no fence left", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pszName);
+        m_settings.m_nMultithreadProtection = c.m_bImmediate ? 1 : 0;
+        m_settings.m_presentation.m_displayLists.m_nImmediateReplay = c.m_bImmediate ? 1 : 0;
+        CGraphicsDevice* const pDevice = CreateInitialised();
+        ASSERT_NE(pDevice, nullptr);
+        CDisplayListSegments* const pSegments = pDevice->GetSegments();
+        ASSERT_EQ(pSegments->IsImmediateReplay(), c.m_bImmediate);
+        RecordClearedFrame(pDevice, 0xFFFF0000u);
+        PresentFrame(pDevice, nullptr);
+        if (c.m_bFencesUsedUp) {
+            while (pSegments->GetFencesUsed(pSegments->GetFrameSlot()) < 8) pSegments->InsertFence();
+            ASSERT_EQ(pSegments->InsertFence(), 0u);
+        }
+        // Work the render thread has not replayed yet when the resize comes.
+        std::uint32_t anBegin[3] = {CommandWord(kCmdBeginFrame, kClearColour, 0), 0xFF00FF00u, 0};
+        PutFloat(anBegin + 2, 1.0f);
+        ASSERT_TRUE(pSegments->Record(anBegin, 3));
+        const std::uint32_t anEnd[2] = {CommandWord(kCmdEndFrame), 0};
+        ASSERT_TRUE(pSegments->Record(anEnd, 2));
+        m_sink.m_codes.clear();
+        ASSERT_TRUE(ResizeBackBuffers(pDevice, 0));
+        EXPECT_TRUE(m_sink.m_codes.empty());
+        // Everything recorded before the resize was replayed, and in
+        // deferred replay its command lists executed.
+        EXPECT_EQ(pSegments->GetTakenCount(), pSegments->GetPushedCount());
+        if (!c.m_bImmediate) {
+            EXPECT_EQ(pSegments->GetSideQueueDone(), pSegments->GetSideQueueCount());
+        }
+        EXPECT_EQ(pDevice->GetColourSurface()->m_nViewSet, 0);
+        PresentFrame(pDevice, nullptr);
+        while (CGraphicsDevice* const p = GetGraphicsDevice()) ReleaseLocked(p);
+    }
+}
+
 TEST_F(FramePresentationTest, ResizeFollowsTheOverridesWithASeparateTargetOfTheModeSize)
 {
     CGraphicsDevice* const pDevice = CreateWithBackBuffer(400, 180);
