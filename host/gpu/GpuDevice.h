@@ -351,6 +351,9 @@ struct SwapChainDesc {
 // The swap chain. Buffer 0 is the image the frame is drawn into; Present
 // copies it to the screen (a window's Vulkan swap chain) or, offscreen, to a
 // read-back copy that ReadPresentedImage returns.
+// Present flag: test the presentation without showing anything.
+inline constexpr std::uint32_t kPresentTest = 1;
+
 class CGpuSwapChain : public CGpuObject {
 public:
     explicit CGpuSwapChain(const SwapChainDesc& desc) : m_desc(desc) {}
@@ -367,6 +370,8 @@ public:
     virtual Result SetFullscreenState(bool fullscreen) = 0;
     virtual bool IsFullscreen() const = 0;
     // Sync interval 0: present at once; 1 or more: wait for vertical blanks.
+    // With kPresentTest in flags nothing is shown: the call only answers
+    // whether a present could be made.
     virtual Result Present(std::uint32_t syncInterval, std::uint32_t flags) = 0;
     virtual bool IsOffscreen() const = 0;
     // The image of the last Present (offscreen chains only), as rows of
@@ -452,6 +457,9 @@ public:
     virtual Result SetIndexBuffer(CGpuBuffer* buffer, Format format, std::uint32_t offset) = 0;
     virtual Result SetPrimitiveTopology(PrimitiveTopology topology) = 0;
     virtual Result SetRenderTargets(std::uint32_t count, CGpuView* const* targets, CGpuView* depthStencil) = 0;
+    // The render-target view bound at slot 0 and the depth-stencil view
+    // (empty references where none is bound).
+    virtual void GetRenderTargets(GpuRef<CGpuView>* target0, GpuRef<CGpuView>* depthStencil) = 0;
     // Render targets and the pixel stage's unordered-access views in one
     // call: the views go to slots first..first+count-1 (first at least the
     // target count, all below 8, the slots a target uses not shared) and

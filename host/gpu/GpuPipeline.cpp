@@ -287,6 +287,13 @@ Result CGpuContextBase::SetPrimitiveTopology(PrimitiveTopology topology)
     return Result::Ok;
 }
 
+void CGpuContextBase::GetRenderTargets(GpuRef<CGpuView>* target0, GpuRef<CGpuView>* depthStencil)
+{
+    const auto guard = Protect();
+    if (target0) *target0 = GpuRef<CGpuView>::Share(m_bindings.renderTargetCount ? m_bindings.renderTargets[0].Get() : nullptr);
+    if (depthStencil) *depthStencil = GpuRef<CGpuView>::Share(m_bindings.depthStencil.Get());
+}
+
 Result CGpuContextBase::SetRenderTargets(std::uint32_t count, CGpuView* const* targets, CGpuView* depthStencil)
 {
     const auto guard = Protect();

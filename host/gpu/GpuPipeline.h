@@ -100,6 +100,7 @@ public:
     Result SetIndexBuffer(CGpuBuffer* buffer, Format format, std::uint32_t offset) final;
     Result SetPrimitiveTopology(PrimitiveTopology topology) final;
     Result SetRenderTargets(std::uint32_t count, CGpuView* const* targets, CGpuView* depthStencil) final;
+    void GetRenderTargets(GpuRef<CGpuView>* target0, GpuRef<CGpuView>* depthStencil) final;
     Result SetRenderTargetsAndUnorderedAccessViews(std::uint32_t targetCount, CGpuView* const* targets,
                                                    CGpuView* depthStencil, std::uint32_t first, std::uint32_t count,
                                                    CGpuView* const* views) final;

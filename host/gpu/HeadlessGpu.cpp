@@ -555,9 +555,10 @@ public:
     }
     bool IsFullscreen() const override { return m_bFullscreen; }
 
-    Result Present(std::uint32_t syncInterval, std::uint32_t) override
+    Result Present(std::uint32_t syncInterval, std::uint32_t flags) override
     {
         if (syncInterval > 4) return m_pDevice->Record(GpuCall::Present, Result::InvalidArg);
+        if (flags & kPresentTest) return m_pDevice->Record(GpuCall::Present, Result::Ok);
         auto* buffer = static_cast<CHeadlessTexture*>(m_buffer.Get());
         GpuRef<CGpuTexture> resolved;
         if (buffer->Desc().sampleCount > 1) {

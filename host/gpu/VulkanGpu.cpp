@@ -3236,12 +3236,13 @@ public:
     bool IsOffscreen() const override { return m_surface == VK_NULL_HANDLE; }
     std::uint64_t PresentCount() const override { return m_nPresents; }
 
-    Result Present(std::uint32_t syncInterval, std::uint32_t) override
+    Result Present(std::uint32_t syncInterval, std::uint32_t flags) override
     {
         const auto lock = m_pDevice->Lock();
         CVulkanDevice& device = *m_pDevice;
         if (device.Lost()) return Result::DeviceRemoved;
         if (syncInterval > 4) return Result::InvalidArg;
+        if (flags & kPresentTest) return Result::Ok;
         auto* buffer = static_cast<CVulkanTexture*>(m_buffer.Get());
         if (m_resolved) {
             // A multisampled back buffer is resolved, then shown.

@@ -1191,6 +1191,7 @@ void CDisplayListExecutor::ResetStateCache()
     m_pIndexBuffer = nullptr;
     m_nTopologyCode = kTopologyNone;
     m_nControlPoints = 0;
+    RestartScreenBatch();
     // The context's own state objects and input layout are back at their
     // defaults too: the next draw sends them again.
     m_nDirty |= kDirtyRasterizer | kDirtyBlend | kDirtyDepthStencil | kDirtyInputLayout;
@@ -1242,6 +1243,7 @@ void CDisplayListExecutor::SetDefaultRenderState()
 void CDisplayListExecutor::ResendAllState()
 {
     if (!m_pContext) return;
+    RestartScreenBatch();
     for (std::uint32_t nStage = 0; nStage < kShaderStageCount; ++nStage) {
         m_pContext->SetShaderResources(StageOf(nStage), 0, kShaderResourceSlotCount, m_apViews[nStage]);
         host::gpu::CGpuSampler* apSamplers[kSamplerSlotCount];

@@ -495,6 +495,11 @@ private:
         if (m_pMappedVertices) FlushPrimitives();
     }
     bool ReserveBatch(std::uint32_t nKind, std::uint32_t nVertices, std::uint32_t nIndices);
+    // Starts the screen buffers again at 0 (no batch open), so that the
+    // next map discards. A command list begins with no mapping of its own:
+    // a deferred context cannot map without discard, and an append to the
+    // previous list's contents would be refused and the draw lost.
+    void RestartScreenBatch();
     void WriteScreenTransform();
     ShaderProgramObject* DrawModePixelShader() const;
     ShaderProgramObject* ScreenVertexShader() const;

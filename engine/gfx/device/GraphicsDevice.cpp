@@ -1,6 +1,7 @@
 #include "engine/gfx/device/GraphicsDevice.h"
 
 #include "engine/gfx/device/BuiltInShaders.h"
+#include "engine/gfx/device/FramePresentation.h"
 #include "engine/gfx/device/GpuBuffers.h"
 #include "engine/gfx/device/RenderTargets.h"
 #include "engine/gfx/device/ShaderObjects.h"
@@ -510,21 +511,7 @@ bool FirstInitialisation(CGraphicsDevice* pDevice, const GraphicsDeviceSettings&
 
 bool CGraphicsDevice::CreateBackBufferSurfaces(std::uint32_t nWidth, std::uint32_t nHeight)
 {
-    GpuRef<host::gpu::CGpuTexture> buffer;
-    if (Report(m_swapChain->GetBuffer(0, &buffer))) return false;
-    m_pSwapChainSurface =
-        CreateSurfaceForTexture(this, nWidth, nHeight, 1, m_mode.m_nMultisampleIndex, m_mode.m_nSrgb ? 1 : 0, buffer.Get());
-    buffer.Reset();
-    if (!m_pSwapChainSurface) return false;
-    if (nWidth == m_mode.m_nWidth && nHeight == m_mode.m_nHeight && !m_presentation.m_nSeparateBackBuffer) {
-        m_pColourSurface = m_pSwapChainSurface;
-    } else {
-        m_pBackBufferTarget = CreateRenderTarget(this, m_mode.m_nWidth, m_mode.m_nHeight, 1, 1,
-                                                 m_mode.m_nMultisampleIndex, m_mode.m_nSrgb ? 1 : 0);
-        if (!m_pBackBufferTarget) return false;
-        m_pColourSurface = &m_pBackBufferTarget->m_pSurfaces[0];
-    }
-    m_pColourSurface->AddRef();
+    if (!CreateColourSurfaces(nWidth, nHeight)) return false;
     if (m_mode.m_nDepthFormat != kTextureFormatNone) {
         if (!m_mode.m_nDepthIsTexture) {
             m_pDepthSurface = CreateRenderSurface(this, m_mode.m_nWidth, m_mode.m_nHeight, m_mode.m_nDepthFormat,
@@ -790,7 +777,7 @@ void ReleaseDeviceObjects(CGraphicsDevice* pDevice)
     ReleaseField(pDevice->m_pDepthTarget);
     ReleaseField(pDevice->m_pSwapChainSurface);
     pDevice->m_nHeldOutput = -1;
-    pDevice->m_nDeferredReleaseCount = 0;
+    EmptyDeferredReleases(pDevice);
 }
 
 void DestroyGraphicsDevice(CGraphicsDevice* pDevice)

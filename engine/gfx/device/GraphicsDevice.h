@@ -200,6 +200,8 @@ public:
     VertexDeclaration* GetBuiltInDeclaration() const { return m_pBuiltInDeclaration; }
     host::gpu::CGpuSampler* GetBuiltInSampler() const { return m_builtInSampler.Get(); }
     float GetGamma() const { return m_fGamma; }
+    // The gamma the letterbox copy applies in a window (1.0 by default).
+    void SetGamma(float fGamma) { m_fGamma = fGamma; }
     std::uint32_t GetMultisampleQuality(std::uint32_t nIndex) const
     {
         return nIndex < 3 ? m_anQualityLimits[nIndex] : 0xFFFFFFFFu;
@@ -271,8 +273,9 @@ public:
     void* AllocateBlock(std::size_t nBytes) const;
     void FreeBlock(void* pBlock) const;
 
-    // pending: the deferred-release list is emptied by the display-list
-    // device's frame end; here it only keeps its entries.
+    // Queues an object for its destroy routine (nKind: EDeferredReleaseKind,
+    // FramePresentation.h); the list is emptied at every PresentFrame and
+    // at the release of the device objects. False when the list is full.
     bool DeferRelease(std::uint32_t nKind, void* pObject);
 
     // ---- Recorders of shaders and passes (DeviceCommandRecorders.cpp) -----------
@@ -314,6 +317,10 @@ private:
     friend void BeginGpuFrameTiming(CGraphicsDevice*);
     friend void CollectGpuFrameTiming(CGraphicsDevice*);
     friend bool LoadPerfMarkerFunctions(CGraphicsDevice*, PerfBeginEventFn*, PerfEndEventFn*);
+    // Frame presentation and the back buffers (FramePresentation.cpp).
+    friend bool ResizeBackBuffers(CGraphicsDevice*, std::int32_t);
+    friend bool AdoptCurrentRenderTargets(CGraphicsDevice*);
+    friend void EmptyDeferredReleases(CGraphicsDevice*);
 
     CGraphicsDevice();
     ~CGraphicsDevice() override;
@@ -326,6 +333,13 @@ private:
     void ReleaseExecutorObjects() override;
     bool CreateBuiltInObjects();
     bool CreateBackBufferSurfaces(std::uint32_t nWidth, std::uint32_t nHeight);
+    // The swap-chain buffer surface and the colour surface in use (the
+    // separate back-buffer target when the mode's size differs from the
+    // back buffer's, or one was asked for), in the mode's view set.
+    bool CreateColourSurfaces(std::uint32_t nWidth, std::uint32_t nHeight);
+    // Wraps an external view as the colour or depth surface, unless the
+    // surface already holds it.
+    bool AdoptView(host::gpu::CGpuView* pView, bool bDepth);
 
     IMemoryAllocator* m_pAllocator = nullptr;
     EngineContext* m_pEngineContext = nullptr; // held alive until teardown

@@ -453,6 +453,12 @@ void CDisplayListExecutor::ReleaseScreenBuffers()
     m_nBatchKind = kBatchNone;
 }
 
+void CDisplayListExecutor::RestartScreenBatch()
+{
+    if (m_pMappedVertices) return;
+    m_nBatchStartVertex = m_nBatchStartIndex = m_nBatchVertices = m_nBatchIndices = 0;
+}
+
 bool CDisplayListExecutor::ReserveBatch(std::uint32_t nKind, std::uint32_t nVertices, std::uint32_t nIndices)
 {
     if (!m_pContext || !m_nScreenCapacity) return false;

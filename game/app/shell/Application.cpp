@@ -13,6 +13,7 @@
 #include "engine/framework/TaskGraphObject.h"
 #include "engine/framework/TypeRegistration.h"
 #include "engine/framework/TypeRegistry.h"
+#include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/objects/ObjectTypeRegistrars.h"
 #include "engine/objects/sound/PendingSoundWorld.h"
 #include "engine/platform/context/DebugLog.h"
@@ -152,11 +153,9 @@ std::int32_t CApp::ResetDisplayOutput(pelk::CFrameworkContext* pContext, const v
 {
     if (!pContext) return 0;
     const vexa::SGraphicsOutputDesc desc = pDesc ? *pDesc : vexa::MakeGraphicsOutputDesc(1920, 1080, true);
-    // pending: with device parameters and the configuration's exclusive
-    // full screen, the parameters' back-buffer size becomes 1920 x 1080 once
-    // the device's parameter record has that size; the headless device keeps
-    // its exclusive full-screen back buffer at 1920 x 1080 itself.
-    if (!vexa::ResetGraphicsOutput(&desc, pParameters)) return 0;
+    // In exclusive full screen the device's back buffer is 1920 x 1080
+    // whatever the mode (the reset sets it; the image is letterboxed).
+    if (!vexa::ResetGraphicsOutput(vexa::GetGraphicsDevice(), &desc, pParameters)) return 0;
     SetRendererOutputSize(desc.GetWidth(), desc.GetHeight());
     return 1;
 }

@@ -8,7 +8,7 @@
 // (UI, scene loader, pump); the end-of-frame hook and the pump run on the
 // main thread, the thread that owns the window.
 
-#include "engine/gfx/device/PendingGraphicsOutput.h"
+#include "engine/gfx/device/GraphicsOutput.h"
 #include "engine/platform/context/TimingStats.h"
 #include "game/app/shell/CollisionVisualizerCallback.h"
 #include "game/app/shell/FramePacer.h"

@@ -3,7 +3,6 @@
 #include "engine/framework/FrameworkAllocators.h"
 #include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/framework/FrameworkLifecycle.h"
-#include "engine/gfx/device/PendingGraphicsOutput.h"
 #include "engine/objects/sound/PendingSoundWorld.h"
 #include "engine/platform/context/DebugLog.h"
 #include "engine/platform/context/EngineLock.h"
@@ -56,7 +55,6 @@ struct EngineParts {
     std::unique_ptr<pelk::IRenderer> pRenderer;
     std::unique_ptr<vexa::CSoundWorld> pSoundWorld;
     pelk::CFrameworkContext* pContext = nullptr;
-    bool bDevice = false;
     vexa::CGraphicsDevice* pDevice = nullptr;
 };
 
@@ -175,8 +173,6 @@ pelk::CFrameworkContext* EngineContextParameters::CreateFrameworkContext(
     // shader objects (steps 8 to 10), collision (11) and the service object
     // (15) are created here once their subsystems exist. The behaviour trees (12) are
     // left to the AI start-up, as m_bBehaviourTreesElsewhere says.
-    vexa::SetGraphicsDeviceCreated(true);
-    parts.bDevice = true;
 
     // 14. The application renderer. pending: the renderer creator makes the
     // application's drawing renderer on the device once the render resource
@@ -238,10 +234,6 @@ void TeardownEngineContext(pelk::CFrameworkContext* pContext, vexa::IMemoryAlloc
     pelk::script::RemoveScriptMachineHooks();
     pelk::script::DestroyBuiltinTable(static_cast<pelk::script::ScriptBuiltinTable*>(pBuiltinTable));
     // 5. and 6. The device.
-    if (parts.bDevice) {
-        vexa::SetGraphicsDeviceCreated(false);
-        parts.bDevice = false;
-    }
     if (parts.pDevice) {
         vexa::ReleaseLocked(std::exchange(parts.pDevice, nullptr));
     }

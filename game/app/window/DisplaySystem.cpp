@@ -1,6 +1,6 @@
 #include "game/app/window/DisplaySystem.h"
 
-#include "engine/gfx/device/PendingGraphicsOutput.h"
+#include "engine/gfx/device/GraphicsDevice.h"
 #include "game/app/window/WindowManager.h"
 #include "game/services/baselib/BaseLibLog.h"
 #include "game/services/environment/Environment.h"
@@ -287,7 +287,7 @@ std::int32_t CD3D11System::ToggleFullScreen()
     if (m_nWindowed) m_nBorderless = 0;
     m_nWindowed = m_nWindowed ? 0 : 1;
     if (pOutput) pOutput->m_nWindowed = m_nWindowed;
-    if (vexa::IsGraphicsDeviceCreated()) {
+    if (vexa::GetGraphicsDevice() != nullptr) {
         SetBorderless(IsBorderlessWindowMode() ? 1 : 0);
         RefreshMonitorInfoIfExclusive();
     }
@@ -486,7 +486,7 @@ void CD3D11System::UpdateMonitorRect(std::uintptr_t nMonitor)
 
 std::uintptr_t CD3D11System::GetCurrentMonitor() const
 {
-    if (!vexa::IsGraphicsDeviceCreated()) return 0;
+    if (!vexa::GetGraphicsDevice()) return 0;
     const DisplayOutputRecord* const pOutput = GetSelectedOutput();
     if (!pOutput || pOutput->m_modes.empty()) return 0;
     return pOutput->m_nMonitor;

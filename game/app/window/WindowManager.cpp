@@ -1,6 +1,7 @@
 #include "game/app/window/WindowManager.h"
 
-#include "engine/gfx/device/PendingGraphicsOutput.h"
+#include "engine/gfx/device/GraphicsDevice.h"
+#include "engine/gfx/device/GraphicsOutput.h"
 #include "engine/platform/context/DebugLog.h"
 #include "game/app/shell/Application.h"
 #include "game/app/startup/WindowSystem.h"
@@ -484,7 +485,7 @@ std::int32_t CWindowManager::InitDisplaySystem(std::int32_t nAdapter, std::int32
     // A size the output does not list leaves the output's first mode current.
     if (nFound >= 0) display.SelectMode(selection);
     display.SetSwapEffect(0);
-    if (vexa::GetGraphicsFeatureLevel() < host::kFeatureLevel11_0) return nFound;
+    if (vexa::GetGraphicsFeatureLevel(vexa::GetGraphicsDevice()) < host::kFeatureLevel11_0) return nFound;
     return display.ApplySelection();
 }
 
@@ -573,9 +574,8 @@ std::int32_t ResetDisplayDevice(std::int32_t nFlag)
     parameters.m_pWindow = GetWindowManager().GetWindow();
     parameters.m_nWindowed = pDisplay->IsWindowed();
     parameters.m_nMonitor = pDisplay->GetCurrentMonitor();
-    if (!vexa::ResetGraphicsOutput(&desc, &parameters)) return 0;
-    const vexa::SGraphicsOutputDesc& output = vexa::GetGraphicsOutput();
-    SetRendererOutputSize(output.GetWidth(), output.GetHeight());
+    if (!vexa::ResetGraphicsOutput(vexa::GetGraphicsDevice(), &desc, &parameters)) return 0;
+    SetRendererOutputSize(desc.GetWidth(), desc.GetHeight());
     return 1;
 }
 

@@ -255,6 +255,54 @@ TEST_P(GpuSwapChain, AMultisampledBackBufferIsResolvedWhenPresented)
     EXPECT_EQ(pixels[3], 255);
 }
 
+TEST_P(GpuSwapChain, ATestPresentShowsNothing)
+{
+    SwapChainDesc desc;
+    desc.width = 16;
+    desc.height = 8;
+    desc.format = Format::B8G8R8A8_Unorm;
+    GpuRef<CGpuSwapChain> chain;
+    ASSERT_EQ(Result::Ok, device()->CreateSwapChain(desc, &chain));
+    EXPECT_EQ(Result::Ok, chain->Present(0, kPresentTest));
+    EXPECT_EQ(chain->PresentCount(), 0u);
+    std::vector<std::uint8_t> pixels;
+    std::uint32_t width = 0, height = 0;
+    EXPECT_NE(Result::Ok, chain->ReadPresentedImage(&pixels, &width, &height)) << "nothing was presented";
+    EXPECT_EQ(Result::Ok, chain->Present(0, 0));
+    EXPECT_EQ(chain->PresentCount(), 1u);
+}
+
+TEST_P(GpuSwapChain, TheBoundTargetsReadBackFromTheContext)
+{
+    TextureDesc desc;
+    desc.width = 8;
+    desc.height = 8;
+    desc.format = Format::R8G8B8A8_Unorm;
+    desc.bindFlags = kBindRenderTarget;
+    GpuRef<CGpuTexture> colour, depth;
+    ASSERT_EQ(Result::Ok, device()->CreateTexture(desc, nullptr, &colour));
+    desc.format = Format::D32_Float;
+    desc.bindFlags = kBindDepthStencil;
+    ASSERT_EQ(Result::Ok, device()->CreateTexture(desc, nullptr, &depth));
+    GpuRef<CGpuView> target, depthView;
+    ASSERT_EQ(Result::Ok, device()->CreateView(ViewKind::RenderTarget, colour.Get(), nullptr, &target));
+    ASSERT_EQ(Result::Ok, device()->CreateView(ViewKind::DepthStencil, depth.Get(), nullptr, &depthView));
+    IGpuContext* const context = device()->ImmediateContext();
+    GpuRef<CGpuView> readTarget, readDepth;
+    context->GetRenderTargets(&readTarget, &readDepth);
+    EXPECT_FALSE(readTarget);
+    EXPECT_FALSE(readDepth);
+    CGpuView* const targets[1] = {target.Get()};
+    ASSERT_EQ(Result::Ok, context->SetRenderTargets(1, targets, depthView.Get()));
+    context->GetRenderTargets(&readTarget, &readDepth);
+    EXPECT_EQ(readTarget.Get(), target.Get());
+    EXPECT_EQ(readDepth.Get(), depthView.Get());
+    context->ClearState();
+    context->GetRenderTargets(&readTarget, &readDepth);
+    EXPECT_FALSE(readTarget);
+    EXPECT_FALSE(readDepth);
+}
+
 TEST(GpuDisplayModes, WithoutVideoThereIsNoModeListAndTheRefreshRateIs60)
 {
     std::vector<DisplayModeDesc> modes;

@@ -69,6 +69,10 @@ public:
     Result SetIndexBuffer(host::gpu::CGpuBuffer* b, host::gpu::Format f, std::uint32_t o) override;
     Result SetPrimitiveTopology(host::gpu::PrimitiveTopology t) override;
     Result SetRenderTargets(std::uint32_t n, host::gpu::CGpuView* const* t, host::gpu::CGpuView* d) override;
+    void GetRenderTargets(host::gpu::GpuRef<host::gpu::CGpuView>* t, host::gpu::GpuRef<host::gpu::CGpuView>* d) override
+    {
+        m_pInner->GetRenderTargets(t, d);
+    }
     Result SetRenderTargetsAndUnorderedAccessViews(std::uint32_t n, host::gpu::CGpuView* const* t,
                                                    host::gpu::CGpuView* d, std::uint32_t f, std::uint32_t c,
                                                    host::gpu::CGpuView* const* v) override;

@@ -1,10 +1,13 @@
 #include "engine/framework/FrameworkContext.h"
+#include "engine/gfx/device/DisplayListSegments.h"
+#include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/framework/RunLoop.h"
 #include "game/app/shell/AppLoopRenderer.h"
 #include "game/app/shell/Application.h"
 #include "game/app/shell/SceneRequest.h"
 #include "game/services/scene/GameSceneObjects.h"
 #include "game/ui/PendingControlManager.h"
+#include "tests/engine/platform/context/ContextTestSupport.h"
 #include "tests/support/AppRunUntilExit.h"
 #include "tests/support/CountingAllocator.h"
 #include "tests/support/InMemoryRootGraphs.h"
@@ -58,6 +61,36 @@ TEST_F(AppRunLoopTest, UpdatesRunEachPassUntilTheExitRequestStopsTheLoop)
     EXPECT_EQ(app.GetStateWord(), kAppStateExitRequest) << "the first update cleared the camera reset";
     EXPECT_EQ(m_context.StateWord().load(), 0u) << "the loop ended and tore down";
     EXPECT_FALSE(pelk::RequestFrameworkStop(&m_context)) << "no loop runs any more";
+}
+
+// With an initialised graphics device every pass ends a frame on it: the
+// frame's segment goes to the render thread, its side queue runs, and the
+// back buffer is presented once a pass.
+TEST_F(AppRunLoopTest, EachPassPresentsAFrameOnTheGraphicsDevice)
+{
+    contexttest::CTestAllocator contextAllocator;
+    vexa::EngineContext* const pEngine = vexa::AcquireEngineContext(&contextAllocator, &contexttest::kNoFileService);
+    ASSERT_NE(pEngine, nullptr);
+    vexa::GraphicsDeviceSettings settings;
+    vexa::CGraphicsDevice* const pDevice = vexa::CreateGraphicsDevice(&settings, nullptr);
+    ASSERT_NE(pDevice, nullptr);
+    vexa::DisplayMode mode;
+    mode.m_nWidth = mode.m_nRequestedWidth = 320;
+    mode.m_nHeight = mode.m_nRequestedHeight = 180;
+    ASSERT_TRUE(vexa::InitializeGraphicsDevice(pDevice, &mode, nullptr));
+    ASSERT_NE(pDevice->GetSegments(), nullptr);
+    const std::uint64_t nPresents = pDevice->GetSwapChain()->PresentCount();
+
+    CApp app;
+    app.SetFrameworkContext(&m_context);
+    EXPECT_EQ(testsupport::RunAppUntilExitRequested(app, 3), 1);
+    const std::uint64_t nFrames = app.GetFrameTimes().Read().m_nCount;
+    EXPECT_GE(nFrames, 3u);
+    EXPECT_EQ(pDevice->GetSwapChain()->PresentCount() - nPresents, nFrames) << "one present per pass";
+    EXPECT_EQ(pDevice->GetSegments()->GetSideQueueDone(), pDevice->GetSegments()->GetSideQueueCount());
+    vexa::ReleaseLocked(pDevice);
+    EXPECT_EQ(vexa::GetGraphicsDevice(), nullptr);
+    vexa::ReleaseLocked(pEngine);
 }
 
 // Without an application the renderer's pass does nothing; an update with

@@ -12,6 +12,7 @@
 #include "game/services/scene/PendingRendererOutput.h"
 #include "game/ui/PendingControlManager.h"
 #include "tests/support/CountingAllocator.h"
+#include "tests/support/TestGraphicsDevice.h"
 #include "tests/support/TypeRegistryContext.h"
 
 #include <gtest/gtest.h>
@@ -128,44 +129,54 @@ TEST(Application, WorkerCountAndCollisionColours)
 
 
 // The display output reset: the renderer follows the description the device
-// took, and keeps its size when the reset cannot happen.
+// took, and keeps its size when the reset cannot happen; in exclusive full
+// screen the device's back buffer is 1920 x 1080 whatever the mode.
 TEST(Application, DisplayOutputResetSizesTheRendererOnlyWhenTheDeviceTakesIt)
 {
     struct Case {
         const char* pszName;
         bool bContext;
+        bool bDevice;
         bool bDeviceFails;
         std::optional<vexa::SGraphicsOutputDesc> desc;
         std::int32_t nResult;
         std::uint32_t nWidth;
         std::uint32_t nHeight;
+        std::uint32_t nBackWidth; // of the swap chain
     };
     const Case aCases[] = {
-        {"default window", true, false, std::nullopt, 1, 1920, 1080},
-        {"given window", true, false, vexa::MakeGraphicsOutputDesc(1280, 720, true), 1, 1280, 720},
-        {"device refuses", true, true, vexa::MakeGraphicsOutputDesc(1600, 900, true), 0, 1000, 500},
-        {"no context", false, false, vexa::MakeGraphicsOutputDesc(1600, 900, true), 0, 1000, 500},
+        {"default window", true, true, false, std::nullopt, 1, 1920, 1080, 1920},
+        {"given window", true, true, false, vexa::MakeGraphicsOutputDesc(1280, 720, true), 1, 1280, 720, 1280},
+        {"full screen", true, true, false, vexa::MakeGraphicsOutputDesc(1600, 900, false), 1, 1600, 900, 1920},
+        {"device refuses", true, true, true, vexa::MakeGraphicsOutputDesc(1600, 900, true), 0, 1000, 500, 0},
+        {"no device", true, false, false, vexa::MakeGraphicsOutputDesc(1600, 900, true), 0, 1000, 500, 0},
+        {"no context", false, true, false, vexa::MakeGraphicsOutputDesc(1600, 900, true), 0, 1000, 500, 0},
     };
     pelk::CFrameworkContext context(nullptr);
-    vexa::SetGraphicsDeviceCreated(true);
     for (const Case& c : aCases) {
+        SCOPED_TRACE(c.pszName);
+        std::optional<testsupport::CTestGraphicsDevice> device;
+        if (c.bDevice) {
+            testsupport::CTestGraphicsDevice::SOptions options;
+            options.m_bGpuFails = c.bDeviceFails;
+            device.emplace(options);
+            ASSERT_NE(device->Get(), nullptr);
+        }
         CApp app;
         SetRendererOutputSize(1000, 500);
-        vexa::SetGraphicsOutputResetFails(c.bDeviceFails);
-        const std::uint32_t nResetsBefore = vexa::GetGraphicsOutputResetCount();
         EXPECT_EQ(app.ResetDisplayOutput(c.bContext ? &context : nullptr, c.desc ? &*c.desc : nullptr, nullptr),
-                  c.nResult)
-            << c.pszName;
-        EXPECT_EQ(GetRendererOutputSize().m_nWidth, c.nWidth) << c.pszName;
-        EXPECT_EQ(GetRendererOutputSize().m_nHeight, c.nHeight) << c.pszName;
-        EXPECT_EQ(vexa::GetGraphicsOutputResetCount() - nResetsBefore, c.nResult == 1 ? 1u : 0u) << c.pszName;
+                  c.nResult);
+        EXPECT_EQ(GetRendererOutputSize().m_nWidth, c.nWidth);
+        EXPECT_EQ(GetRendererOutputSize().m_nHeight, c.nHeight);
         if (c.nResult == 1) {
             const vexa::SGraphicsOutputDesc expected = c.desc ? *c.desc : vexa::MakeGraphicsOutputDesc(1920, 1080, true);
-            EXPECT_EQ(vexa::GetGraphicsOutput(), expected) << c.pszName;
+            EXPECT_EQ(vexa::GetGraphicsOutput(device->Get()), expected);
+            ASSERT_NE(device->Get()->GetSwapChain(), nullptr);
+            EXPECT_EQ(device->Get()->GetSwapChain()->Desc().width, c.nBackWidth);
+        } else if (device) {
+            EXPECT_EQ(vexa::GetGraphicsOutput(device->Get()), vexa::SGraphicsOutputDesc{}) << "not initialised";
         }
     }
-    vexa::SetGraphicsOutputResetFails(false);
-    vexa::SetGraphicsDeviceCreated(false);
     SetRendererOutputSize(1920, 1080);
 }
 

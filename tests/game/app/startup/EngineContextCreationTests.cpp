@@ -1,5 +1,5 @@
 #include "engine/gfx/device/GraphicsDevice.h"
-#include "engine/gfx/device/PendingGraphicsOutput.h"
+#include "engine/gfx/device/GraphicsOutput.h"
 #include "engine/platform/context/DebugLog.h"
 #include "engine/platform/memory/MemoryAllocator.h"
 #include "engine/script/CodeObjects.h"
@@ -135,13 +135,12 @@ TEST_F(EngineContextCreationTest, CreationMakesTheProcessContextWithItsAllocator
     EXPECT_EQ(static_cast<pelk::script::ScriptBuiltinTable*>(m_pBuiltins)->allocator, m_pInterface);
     // Code objects are made with them.
     EXPECT_EQ(pelk::script::GetScriptEnvironment(), m_pBuiltins);
-    EXPECT_TRUE(vexa::IsGraphicsDeviceCreated());
     // The real device, on the second shared allocator's heap, initialised by
     // the display code's reset for the default 1920 x 1080 window.
     vexa::CGraphicsDevice* const pDevice = vexa::GetGraphicsDevice();
     ASSERT_NE(pDevice, nullptr);
     EXPECT_EQ(pDevice->GetSettings().m_pSecondAllocator, m_pSecond);
-    ASSERT_TRUE(vexa::ResetGraphicsOutput(nullptr, nullptr));
+    ASSERT_TRUE(vexa::ResetGraphicsOutput(pDevice, nullptr, nullptr));
     ASSERT_NE(pDevice->GetSwapChain(), nullptr);
     EXPECT_EQ(pDevice->GetSwapChain()->Desc().width, 1920u);
     EXPECT_EQ(pDevice->GetDisplayMode().m_nHeight, 1080u);
@@ -174,7 +173,6 @@ TEST_F(EngineContextCreationTest, TeardownLeavesNothingAndASecondCreationWorks)
         m_pBuiltins = nullptr;
         EXPECT_EQ(pelk::GetFrameworkContext(), nullptr);
         EXPECT_EQ(vexa::GetDebugLogWriter(), nullptr);
-        EXPECT_FALSE(vexa::IsGraphicsDeviceCreated());
         EXPECT_EQ(pelk::script::GetScriptEnvironment(), nullptr);
         EXPECT_EQ(vexa::GetGraphicsDevice(), nullptr);
     }
@@ -233,7 +231,7 @@ TEST_F(EngineContextCreationTest, AFailedCreationIsTornDownCompletely)
         m_pBuiltins = nullptr;
         EXPECT_EQ(pelk::GetFrameworkContext(), nullptr) << c.pszName;
         EXPECT_EQ(vexa::GetDebugLogWriter(), nullptr) << c.pszName;
-        EXPECT_FALSE(vexa::IsGraphicsDeviceCreated()) << c.pszName;
+        EXPECT_EQ(vexa::GetGraphicsDevice(), nullptr) << c.pszName;
     }
 }
 
@@ -250,7 +248,7 @@ TEST_F(EngineContextCreationTest, TheApplicationsCreationAndDestructionLeaveNoth
     DestroyEngineContext(pContext);
     EXPECT_EQ(pelk::GetFrameworkContext(), nullptr);
     EXPECT_EQ(vexa::GetDebugLogWriter(), nullptr);
-    EXPECT_FALSE(vexa::IsGraphicsDeviceCreated());
+    EXPECT_EQ(vexa::GetGraphicsDevice(), nullptr);
 }
 
 TEST_F(EngineContextCreationTest, TeardownOfNothingIsHarmless)

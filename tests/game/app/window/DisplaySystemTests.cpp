@@ -1,6 +1,7 @@
 #include "game/app/window/DisplaySystem.h"
 
-#include "engine/gfx/device/PendingGraphicsOutput.h"
+#include "engine/gfx/device/GraphicsOutput.h"
+#include "tests/support/TestGraphicsDevice.h"
 #include "game/app/window/WindowManager.h"
 #include "game/services/environment/Environment.h"
 #include "tests/game/app/window/DisplayTestSupport.h"
@@ -29,7 +30,6 @@ protected:
     }
     void TearDown() override
     {
-        vexa::SetGraphicsDeviceCreated(false);
         GetWindowManager() = CWindowManager();
         GetEnvironment().GetSettings().m_nWindowMode = 1;
     }
@@ -268,11 +268,13 @@ TEST_F(DisplaySystemTest, ClientSizeChangesNeedAReadyDisplay)
     EXPECT_EQ(m_display.SetClientSize(1024, 600), 0);
     EXPECT_EQ(m_display.GetPresentationWidth(), 1024u);
 
-    vexa::SetGraphicsDeviceCreated(true);
-    const std::uint32_t nResets = vexa::GetGraphicsOutputResetCount();
+    testsupport::CTestGraphicsDevice device;
+    ASSERT_NE(device.Get(), nullptr);
+    const vexa::SGraphicsOutputDesc output = vexa::MakeGraphicsOutputDesc(640, 360, true);
+    ASSERT_TRUE(vexa::ResetGraphicsOutput(device.Get(), &output, nullptr));
     GetWindowManager().m_nModeSwitchGuard = 1;
     EXPECT_EQ(m_display.ResetForClientSize(), 0);
-    EXPECT_EQ(vexa::GetGraphicsOutputResetCount(), nResets) << "no device reset while the guard is set";
+    EXPECT_EQ(vexa::GetGraphicsOutput(device.Get()), output) << "no device reset while the guard is set";
     GetWindowManager().m_nModeSwitchGuard = 0;
 }
 

@@ -1,6 +1,7 @@
 #include "game/app/window/WindowManager.h"
 
-#include "engine/gfx/device/PendingGraphicsOutput.h"
+#include "engine/gfx/device/GraphicsOutput.h"
+#include "tests/support/TestGraphicsDevice.h"
 #include "game/app/shell/Application.h"
 #include "game/app/startup/AppHooks.h"
 #include "game/app/window/Config.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,9 +78,6 @@ protected:
         m_pApp.reset();
         DestroyConfig();
         RemoveAppHooks();
-        vexa::SetGraphicsDeviceCreated(false);
-        vexa::SetGraphicsOutputResetFails(false);
-        vexa::SetGraphicsFeatureLevel(host::kFeatureLevel11_0);
         if (GetDisplaySystem()) GetDisplaySystem()->SetDisplaySource(nullptr);
         GetEnvironment().GetSettings().m_nWindowMode = 1;
         GetEnvironment().GetStoredOptions()->m_nWindowMode = 1;
@@ -313,15 +312,29 @@ protected:
                                                                                 {{1920, 1080}, {1600, 900}})}})}}};
         GetD3D11System();
         GetDisplaySystem()->SetDisplaySource(&m_source);
-        vexa::SetGraphicsDeviceCreated(true);
+        UseDevice({});
     }
+    void TearDown() override
+    {
+        m_device.reset();
+        WindowManagerTest::TearDown();
+    }
+    // A new graphics device in place of the last one.
+    void UseDevice(const testsupport::CTestGraphicsDevice::SOptions& options)
+    {
+        m_device.reset();
+        m_device.emplace(options);
+        ASSERT_NE(m_device->Get(), nullptr);
+    }
+    vexa::CGraphicsDevice* Device() const { return m_device->Get(); }
 
     CFakeDisplaySource m_source;
+    std::optional<testsupport::CTestGraphicsDevice> m_device;
 };
 
 TEST_F(WindowManagerDisplayTest, StartUpInAWindowSelectsTheConfiguredModeAndResetsTheDevice)
 {
-    const std::uint32_t nResets = vexa::GetGraphicsOutputResetCount();
+    ASSERT_EQ(Device()->GetSwapChain(), nullptr) << "not initialised yet";
     EXPECT_EQ(Windows().InitializeDisplay(), 1);
     const CD3D11System& display = *GetDisplaySystem();
     ASSERT_NE(display.GetCurrentModeEntry(), nullptr);
@@ -329,8 +342,9 @@ TEST_F(WindowManagerDisplayTest, StartUpInAWindowSelectsTheConfiguredModeAndRese
         << "the configured size, added for the window";
     EXPECT_TRUE(display.IsReady());
     EXPECT_TRUE(display.IsWindowed());
-    EXPECT_EQ(vexa::GetGraphicsOutputResetCount(), nResets + 1);
-    EXPECT_EQ(vexa::GetGraphicsOutput(), vexa::MakeGraphicsOutputDesc(1280, 720, true));
+    EXPECT_EQ(vexa::GetGraphicsOutput(Device()), vexa::MakeGraphicsOutputDesc(1280, 720, true));
+    ASSERT_NE(Device()->GetSwapChain(), nullptr);
+    EXPECT_EQ(Device()->GetSwapChain()->Desc().width, 1280u);
     EXPECT_EQ(GetRendererOutputSize().m_nWidth, 1280u);
     EXPECT_EQ(Windows().m_nSwitching, 0);
     EXPECT_EQ(Windows().m_nCurrentMonitor, 1u);
@@ -344,7 +358,9 @@ TEST_F(WindowManagerDisplayTest, ExclusiveStartFallsBackToAWindowOnceAndKeepsTha
     GetConfig()->SetExclusiveFullScreen(true);
     GetEnvironment().GetSettings().m_nWindowMode = 0;
     GetEnvironment().GetStoredOptions()->m_nWindowMode = 0;
-    vexa::SetGraphicsOutputResetFails(true);
+    testsupport::CTestGraphicsDevice::SOptions failing;
+    failing.m_bGpuFails = true;
+    UseDevice(failing);
     EXPECT_EQ(Windows().InitializeDisplay(), 0) << "both resets failed";
     EXPECT_EQ(GetEnvironment().GetSettings().m_nWindowMode, 1);
     EXPECT_EQ(GetEnvironment().GetStoredOptions()->m_nWindowMode, 1);
@@ -386,10 +402,14 @@ TEST_F(WindowManagerDisplayTest, ExclusiveStartAtAnUnlistedSizeGoesOnInAWindow)
 
 TEST_F(WindowManagerDisplayTest, BelowFeatureLevel11TheSelectionIsNotApplied)
 {
-    vexa::SetGraphicsFeatureLevel(host::kFeatureLevel10_1);
+    static constexpr std::uint32_t kOnly10_1[] = {host::kFeatureLevel10_1};
+    testsupport::CTestGraphicsDevice::SOptions old;
+    old.m_pFeatureLevels = kOnly10_1;
+    old.m_nFeatureLevelCount = 1;
+    UseDevice(old);
     EXPECT_EQ(Windows().InitDisplaySystem(0, 0), 0);
     EXPECT_FALSE(GetDisplaySystem()->IsReady());
-    vexa::SetGraphicsFeatureLevel(host::kFeatureLevel11_0);
+    UseDevice({});
     EXPECT_EQ(Windows().InitDisplaySystem(0, 0), 0);
     EXPECT_TRUE(GetDisplaySystem()->IsReady());
 }
