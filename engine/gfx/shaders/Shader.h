@@ -112,16 +112,9 @@ inline constexpr std::uint32_t kShaderSeveralCode = 0x800;
 inline constexpr std::uint32_t kShaderAvailableParameterSets = 0x1000;
 inline constexpr std::uint32_t kShaderSeveralParameterSets = 0x2000;
 
-// Stages of the program arrays, in this order.
-enum ShaderProgramStage : std::uint32_t {
-    kProgramStageVertex,
-    kProgramStagePixel,
-    kProgramStageHull,
-    kProgramStageDomain,
-    kProgramStageGeometry,
-    kProgramStageCompute,
-};
-inline constexpr std::uint32_t kProgramStageCount = 6;
+// The program arrays are in the archive's stage order (vertex, pixel, hull,
+// domain, geometry, compute).
+inline constexpr std::uint32_t kProgramStageCount = kArchiveStageCount;
 
 inline constexpr std::uint32_t kShaderTextureSlotCount = 16;
 // The slot texture, binding and name arrays have one more entry: what the
