@@ -1,8 +1,10 @@
 // The shader object's base: construction and destruction bodies, parameter
 // blocks, the material texture list and parameter writes by id and name.
 
+#include "engine/gfx/device/GpuResources.h"
 #include "engine/gfx/device/ShaderArchive.h"
 #include "engine/gfx/device/ShaderParameterBlocks.h"
+#include "engine/gfx/device/TextureFiles.h"
 #include "engine/gfx/shaders/ShaderParameterRows.h"
 #include "engine/gfx/shaders/StandardShader.h"
 #include "engine/platform/streams/MemoryStream.h"
@@ -383,6 +385,40 @@ TEST_F(ShaderObjectTest, DestructionDropsEveryReferenceAndLeavesNoCurrentShader)
     EXPECT_EQ(shaderAllocator.GetLiveBlocks(), 0) << "DeleteThis gave the memory back";
     pArchive->Release();
     EXPECT_EQ(archiveAllocator.GetLiveBlocks(), 0);
+}
+
+TEST_F(ShaderObjectTest, TheTextureSetIsCountedReplacedAndDroppedByUnbind)
+{
+    TextureSlotTable* const pFirst = CreateTextureSlotTable(m_pDevice, nullptr, 1);
+    TextureSlotTable* const pSecond = CreateTextureSlotTable(m_pDevice, nullptr, 1);
+    ASSERT_TRUE(pFirst && pSecond);
+    {
+        CStandardShader shader;
+        shader.SetMaterialTextures(MakeList(1, 1), pFirst, 0);
+        EXPECT_EQ(shader.m_pTextureSet, pFirst);
+        EXPECT_EQ(pFirst->GetRefCount(), 2);
+        shader.SetMaterialTextures(MakeList(1, 1), pSecond, 0);
+        EXPECT_EQ(pFirst->GetRefCount(), 1) << "the replaced set is dropped";
+        EXPECT_EQ(pSecond->GetRefCount(), 2);
+        shader.SetMaterialTextures(MakeList(1, 1), pSecond, 0);
+        EXPECT_EQ(pSecond->GetRefCount(), 2) << "the same set again keeps one reference";
+
+        shader.m_nStateFlags = 0;
+        shader.Unbind();
+        EXPECT_EQ(shader.m_pTextureSet, nullptr);
+        EXPECT_EQ(pSecond->GetRefCount(), 1);
+        EXPECT_EQ(shader.m_nStateFlags, kShaderStateCollectSlots | kShaderStateTextureListChanged |
+                                            kShaderStateBindMaterialTextures);
+        shader.m_nStateFlags = 0;
+        shader.UnbindCompute(nullptr);
+        EXPECT_EQ(shader.m_nStateFlags, 0u) << "no set held: nothing to collect again";
+
+        shader.SetMaterialTextures(MakeList(1, 1), pFirst, 0);
+        EXPECT_EQ(pFirst->GetRefCount(), 2);
+    }
+    EXPECT_EQ(pFirst->GetRefCount(), 1) << "destruction drops the set";
+    EXPECT_EQ(pFirst->Release(), 0);
+    EXPECT_EQ(pSecond->Release(), 0);
 }
 
 TEST_F(ShaderObjectTest, AShaderThatIsNotCurrentLeavesTheCurrentShaderAlone)
