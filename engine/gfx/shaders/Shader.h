@@ -218,6 +218,12 @@ public:
     bool SetParameterGeneric(std::uint32_t nId, std::uint32_t nFirst, std::uint32_t nCount, const void* pData,
                              const char* pszName);
 
+    // Collects the slot values and textures of a standard-shader variant,
+    // decoding by texture kind; the number of slots.
+    static std::uint32_t CollectTextureSlotsWithDecode(CShader& shader, const MaterialTextureList& list,
+                                                       TextureSlotTable* pTextureSet, float* pValues,
+                                                       const TextureDescription** ppSlots);
+
     // ---- Members ---------------------------------------------------------------------
     CGraphicsDevice* m_pDevice = nullptr;          // one reference, counted under the engine lock
     IMemoryAllocator* m_pAllocator = nullptr;      // the shader's memory and its program objects

@@ -14,6 +14,10 @@
 #include <cstdint>
 
 namespace vexa {
+struct ShaderParameterNameTable;
+}
+
+namespace vexa {
 
 class CStandardShader : public CShader {
 public:
@@ -120,5 +124,44 @@ public:
     static bool SetMaterialSource(CShader& shader, std::uint32_t nBits, const float (*pColours)[4]);
     static void BindMaterialTextures(CShader& shader);
 };
+
+// ---- Set-up, parameter tables, parameter sets and texture slots ----------------------
+// The second-stage set-up every shader's creator runs: device, allocator,
+// archive, shared context (none: the one shared context), option block
+// built in the given storage from the descriptor chain, up to four
+// parameter blocks, the six program arrays (one slot per program of the
+// archive), the parameter-set storage (twice the archive's set size); checks
+// the archive's profiles, takes record 0 of every option table and the
+// first entry list, runs Initialize and enumerates the binding list.
+bool SetUpShader(CShader& shader, CGraphicsDevice* pDevice, IMemoryAllocator* pAllocator, ShaderArchive* pArchive,
+                 void* pOptionBlockStorage, const ShaderParameterNameTable* pOptionRows,
+                 std::uint32_t nParameterBlocks, ShaderParameterBlock* const* ppParameterBlocks,
+                 ShaderStageProgram** ppVertex, ShaderStageProgram** ppPixel, ShaderStageProgram** ppHull,
+                 ShaderStageProgram** ppDomain, ShaderStageProgram** ppGeometry, ShaderStageProgram** ppCompute,
+                 std::uint8_t* pParameterSetStorage, ShaderSharedContext* pSharedContext);
+// Creates every program of the archive at once; false when any failed (the
+// others are still made).
+bool CreateShaderPrograms(CShader& shader, bool bReleaseBytecode);
+// The block holding the named parameter (option block first, then the four
+// parameter blocks) and its row in *pRow (-1 when none has it).
+ShaderParameterBlock* FindShaderParameterBlock(CShader& shader, const char* pszName, std::int32_t* pRow);
+bool SetShaderParameterByName(CShader& shader, const char* pszName, std::uint32_t nFirst, std::uint32_t nCount,
+                              const void* pData);
+// The first parameter block whose descriptor chain contains the node.
+ShaderParameterBlock* FindShaderParameterBlockByNode(CShader& shader, const ShaderParameterNameTable* pNode);
+
+// Switches to the archive's parameter set that matches the working block;
+// false when none does (the working block is reset from the selected one).
+bool RefreshShaderParameterSet(CShader& shader);
+
+// The texture step of CommitParameters: collect, bind and record the slots.
+void CommitTextureSlots(CShader& shader);
+std::uint32_t CollectTextureSlotValues(CShader& shader, const MaterialTextureList& list,
+                                       TextureSlotTable* pTextureSet, float* pValues,
+                                       const TextureDescription** ppSlots);
+// The shadow texture provider's textures (and jitter texture) into the
+// shadow slots.
+void BindShadowTextures(CShader& shader, const void* pProvider, const TextureDescription** ppSlots);
+void PushTextureSlotValues(CShader& shader);
 
 } // namespace vexa
