@@ -187,7 +187,7 @@ void ResetReflectionPassShader(CReflectionPassShader& shader)
         {11, 4, {10.0f, 10.0f, 32000.0f, 32000.0f}},
     };
     for (const SDefault& d : kDefaults)
-        vexa::WriteShaderParameterRow(shader.m_pOptionBlock, d.nEntry, 0, d.nCount, d.afValue);
+        vexa::WriteShaderParameterRow(shader.m_pOptionBlock, d.nEntry, 0, d.nCount, d.afValue, shader.m_pDevice);
     for (float& f : shader.m_afPassValues)
         f = 0.0f;
     shader.m_nMode = 0;

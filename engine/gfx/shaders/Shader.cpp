@@ -148,7 +148,7 @@ bool CShader::SetParameter(std::uint32_t nId, std::uint32_t nFirst, std::uint32_
     if (m_pOptionBlock && (!bExtraBlockId || pszName)) {
         const std::int32_t nRow = FindShaderParameterRow(m_pOptionBlock, nId, pszName);
         if (nRow >= 0) {
-            WriteShaderParameterRow(m_pOptionBlock, nRow, nFirst, nCount, pData);
+            WriteShaderParameterRow(m_pOptionBlock, nRow, nFirst, nCount, pData, m_pDevice);
             return true;
         }
     }
@@ -167,7 +167,7 @@ bool CShader::SetParameterGeneric(std::uint32_t nId, std::uint32_t nFirst, std::
         if (!pBlock) continue;
         const std::int32_t nRow = FindShaderParameterRow(pBlock, nId, pszName);
         if (nRow < 0) continue;
-        WriteShaderParameterRow(pBlock, nRow, nFirst, nCount, pData);
+        WriteShaderParameterRow(pBlock, nRow, nFirst, nCount, pData, m_pDevice);
         return true;
     }
     return false;

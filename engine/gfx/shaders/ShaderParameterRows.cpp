@@ -28,14 +28,23 @@ std::int32_t FindShaderParameterRow(const ShaderParameterBlock* pBlock, std::uin
     return -1;
 }
 
-void WriteShaderParameterRow(ShaderParameterBlock* pBlock, std::int32_t nRow, std::uint32_t nFirst,
-                             std::uint32_t nCount, const void* pData)
+namespace {
+
+const ShaderParameterDescriptor* RowDescriptor(const ShaderParameterBlock* pBlock, std::int32_t nRow)
 {
-    if (!pBlock || nRow < 0 || static_cast<std::uint32_t>(nRow) >= pBlock->m_nEntryCount || !pData) return;
-    const ShaderParameterDescriptor* const pDescriptor = FindParameterDescriptor(pBlock->m_pNameTable, nRow);
-    if (!pDescriptor) return;
+    if (!pBlock || nRow < 0 || static_cast<std::uint32_t>(nRow) >= pBlock->m_nEntryCount) return nullptr;
+    return FindParameterDescriptor(pBlock->m_pNameTable, nRow);
+}
+
+} // namespace
+
+void WriteShaderParameterRow(ShaderParameterBlock* pBlock, std::int32_t nRow, std::uint32_t nFirst,
+                             std::uint32_t nCount, const void* pData, CGraphicsDevice* pDevice)
+{
+    const ShaderParameterDescriptor* const pDescriptor = RowDescriptor(pBlock, nRow);
+    if (!pDescriptor || !pData) return;
     if (pDescriptor->m_nElementCount == 0) {
-        SetShaderParameterValue(pBlock, nRow, pDescriptor->m_nValueType, pData);
+        BindShaderResourceParameter(pBlock, nRow, nFirst, pData, pDevice);
         return;
     }
     const float* const pFloats = static_cast<const float*>(pData);

@@ -8,6 +8,7 @@
 
 namespace vexa {
 
+class CGraphicsDevice;
 struct ShaderParameterBlock;
 
 // The row of the block that id and name name, or -1: the hinted row when
@@ -16,9 +17,11 @@ struct ShaderParameterBlock;
 std::int32_t FindShaderParameterRow(const ShaderParameterBlock* pBlock, std::uint32_t nId, const char* pszName);
 
 // Writes a row: a row with an element count as a constant array from
-// element nFirst (nCount elements), any other row as one value of its
-// type. Rows and elements outside the block are left alone.
+// element nFirst (nCount elements), any other row through
+// BindShaderResourceParameter. Rows and elements outside the block are left
+// alone.
 void WriteShaderParameterRow(ShaderParameterBlock* pBlock, std::int32_t nRow, std::uint32_t nFirst,
-                             std::uint32_t nCount, const void* pData);
+                             std::uint32_t nCount, const void* pData, CGraphicsDevice* pDevice);
+
 
 } // namespace vexa
