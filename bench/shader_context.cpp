@@ -12,7 +12,7 @@
 #include "engine/gfx/device/PendingCommandCursor.h"
 #include "engine/gfx/device/ShaderObjects.h"
 #include "engine/gfx/device/ShaderParameterBinding.h"
-#include "engine/gfx/shaders/PendingShaderBase.h"
+#include "engine/gfx/shaders/StandardShader.h"
 #include "engine/gfx/shaders/ShaderSharedContext.h"
 
 #include <benchmark/benchmark.h>
@@ -48,9 +48,8 @@ void BM_CommitThreeDirtyRows(benchmark::State& state)
         state.SkipWithError("no context");
         return;
     }
-    CShader shader;
-    shader.m_pArchive = reinterpret_cast<ShaderArchive*>(&words); // only its presence is read
-    shader.m_nGeneralRowMask = std::uint64_t{1} << kRow_jitter;
+    CStandardShader shader;
+    shader.m_nSystemConstantMask = std::uint64_t{1} << kRow_jitter;
     pContext->SetCurrentShader(&shader);
     ShaderParameterBlock* const pMaterial = pContext->GetBlock(kSharedBlockMaterial);
     ShaderParameterBlock* const pCamera = pContext->GetBlock(kSharedBlockCamera);
@@ -88,7 +87,7 @@ void BM_SetCurrentShaderUnchanged(benchmark::State& state)
         state.SkipWithError("no context");
         return;
     }
-    CShader shader;
+    CStandardShader shader;
     pContext->SetCurrentShader(&shader);
     for (auto _ : state) {
         pContext->SetCurrentShader(&shader);

@@ -1,6 +1,26 @@
 #include "engine/script/LayoutAndPassShaders.h"
 
+#include "engine/gfx/shaders/ShaderParameterRows.h"
+
 #include <cstring>
+
+namespace {
+
+// The first four words of a parameter set or a working block (zero without
+// one).
+class SetWords {
+public:
+    explicit SetWords(const std::uint8_t* pBytes)
+    {
+        if (pBytes) std::memcpy(m_anWords, pBytes, sizeof(m_anWords));
+    }
+    std::uint32_t operator[](std::size_t k) const { return m_anWords[k]; }
+
+private:
+    std::uint32_t m_anWords[4] = {};
+};
+
+} // namespace
 
 namespace vexa::scl {
 
@@ -13,7 +33,7 @@ CLayoutShader::CLayoutShader()
 
 bool CLayoutShader::Initialize()
 {
-    if (!CShader::Initialize()) return false;
+    if (!CStandardShader::Initialize()) return false;
     // A texture held from an earlier use goes back rather than leak.
     if (m_pFirstTexture) m_pFirstTexture->Release();
     if (m_pSecondTexture) m_pSecondTexture->Release();
@@ -26,7 +46,7 @@ bool CLayoutShader::Initialize()
     m_anRect[2] = 256;
     m_anRect[3] = 256;
     std::memset(m_abLayoutParameters, 0, sizeof(m_abLayoutParameters));
-    AttachParameterDataKind2(*this, kLayoutParameterEntry, m_abLayoutParameters, kLayoutParameterBytes);
+    AttachParameterDataKind2(m_pOptionBlock, kLayoutParameterEntry, m_abLayoutParameters, kLayoutParameterBytes);
     m_bCopy = 1;
     m_bUVRect = 0;
     m_fScale = 1.0f;
@@ -35,9 +55,11 @@ bool CLayoutShader::Initialize()
     return true;
 }
 
-bool CLayoutShader::MatchParameterSet(const std::uint32_t* pKey, const std::uint32_t* pOptions) const
+bool CLayoutShader::ParameterSetMatches(const std::uint8_t* pKeyBytes, const std::uint8_t* pOptionBytes)
 {
-    if (!CShader::MatchParameterSet(pKey, pOptions)) return false;
+    if (!CStandardShader::ParameterSetMatches(pKeyBytes, pOptionBytes)) return false;
+    const SetWords pKey(pKeyBytes);
+    const SetWords pOptions(pOptionBytes);
     return pKey[0] == pOptions[0] && pKey[1] == pOptions[1] && pKey[2] == pOptions[2];
 }
 
@@ -47,14 +69,14 @@ void CLayoutShader::DeleteThis()
     if (m_pSecondTexture) m_pSecondTexture->Release();
     m_pFirstTexture = nullptr;
     m_pSecondTexture = nullptr;
-    CShader::DeleteThis();
+    CStandardShader::DeleteThis();
 }
 
 bool CLayoutShader::Bind()
 {
     if (m_nMode == 1 && (!m_pFirstTexture || !m_pSecondTexture)) return false;
     if (m_nMode == 4 && !m_pSourceTexture) return false;
-    return CShader::Bind();
+    return CStandardShader::Bind();
 }
 
 void CLayoutShader::CommitParameters()
@@ -62,19 +84,20 @@ void CLayoutShader::CommitParameters()
     if (m_nMode == 1) {
         if (m_anScreenSize[0] != 0) {
             const float fX = m_fScale / static_cast<float>(m_anScreenSize[0]);
-            SetParameter(9, 1, 1, &fX, nullptr);
+            SetParameter(9, 0, 1, &fX, nullptr);
         }
         if (m_anScreenSize[1] != 0) {
             const float fY = m_fScale / static_cast<float>(m_anScreenSize[1]);
-            SetParameter(10, 1, 1, &fY, nullptr);
+            SetParameter(10, 0, 1, &fY, nullptr);
         }
-        SetParameter(21, 4, 1, m_afUVRect, nullptr);
+        SetParameter(21, 0, 1, m_afUVRect, nullptr);
     }
-    CShader::CommitParameters();
+    CStandardShader::CommitParameters();
 }
 
-std::uint32_t CLayoutShader::GetVariantCount() const
+std::uint32_t CLayoutShader::GetVariantCount()
 {
+    CStandardShader::GetVariantCount();
     switch (m_nMode) {
     case 0:
     case 3:
@@ -95,13 +118,14 @@ namespace {
 
 void SetCopyBlockHeader(vexa::ParameterCopyBlock& block)
 {
-    block.m_nCopyBytes = sizeof(vexa::SMatrix44);
-    block.m_nReserved = 0;
-    block.m_nCurrentCopy = 0;
-    block.m_nCopyCount = vexa::ParameterCopyBlock::kCopies;
+    block.m_header = {sizeof(vexa::SMatrix44), 0, 0, vexa::ParameterCopyBlock::kCopies};
 }
 
-constexpr std::uint32_t kOptionsChanged = 0x20;
+// Binds a copy block to a row of the shader's option block.
+void AttachCopyBlock(vexa::CShader& shader, std::int32_t nRow, vexa::ParameterCopyBlock& block)
+{
+    vexa::AttachParameterDataBlock(shader.m_pOptionBlock, nRow, &block.m_header);
+}
 
 // The reset both pass shaders share: textures, further words, matrices, the
 // three common copy blocks and the working option words 0 and 1.
@@ -117,13 +141,13 @@ void ResetPassFields(vexa::CShader& shader, SPassShaderFields& pass)
         n = 0;
     pass.m_matrixA = vexa::SMatrix44::Identity();
     pass.m_matrixB = vexa::SMatrix44::Identity();
-    vexa::AttachParameterDataKind3(shader, 0, &pass.m_copyBlock0);
-    vexa::AttachParameterDataKind3(shader, 1, &pass.m_copyBlock1);
-    vexa::AttachParameterDataKind3(shader, 2, &pass.m_copyBlock2);
-    if (shader.m_anWorkingOptions[0] != 0 || shader.m_anWorkingOptions[1] != 0)
-        shader.m_nStateFlags |= kOptionsChanged;
-    shader.m_anWorkingOptions[0] = 0;
-    shader.m_anWorkingOptions[1] = 0;
+    AttachCopyBlock(shader, 0, pass.m_copyBlock0);
+    AttachCopyBlock(shader, 1, pass.m_copyBlock1);
+    AttachCopyBlock(shader, 2, pass.m_copyBlock2);
+    if (vexa::ReadWorkingWord(shader, 0) != 0 || vexa::ReadWorkingWord(shader, 1) != 0)
+        shader.m_nStateFlags |= vexa::kShaderStateWorkingChanged;
+    vexa::WriteWorkingWord(shader, 0, 0);
+    vexa::WriteWorkingWord(shader, 1, 0);
 }
 
 // Keeps a pass texture slot in the shader's own fields; false for a slot
@@ -153,8 +177,8 @@ void ResetLightPassShader(CLightPassShader& shader)
 void ResetReflectionPassShader(CReflectionPassShader& shader)
 {
     ResetPassFields(shader, shader.m_pass);
-    vexa::AttachParameterDataKind3(shader, 6, &shader.m_copyBlock6);
-    struct SDefault { std::uint32_t nEntry; std::uint32_t nCount; float afValue[4]; };
+    AttachCopyBlock(shader, 6, shader.m_copyBlock6);
+    struct SDefault { std::int32_t nEntry; std::uint32_t nCount; float afValue[4]; };
     static constexpr SDefault kDefaults[] = {
         {7, 3, {0.01f, 0.0f, 0.5f, 0.0f}},
         {8, 2, {0.0f, 0.0f, 0.0f, 0.0f}},
@@ -163,7 +187,7 @@ void ResetReflectionPassShader(CReflectionPassShader& shader)
         {11, 4, {10.0f, 10.0f, 32000.0f, 32000.0f}},
     };
     for (const SDefault& d : kDefaults)
-        vexa::SetParameterEntryValue(shader, d.nEntry, d.afValue, d.nCount);
+        vexa::WriteShaderParameterRow(shader.m_pOptionBlock, d.nEntry, 0, d.nCount, d.afValue, shader.m_pDevice);
     for (float& f : shader.m_afPassValues)
         f = 0.0f;
     shader.m_nMode = 0;
@@ -179,7 +203,7 @@ CLightPassShader::CLightPassShader()
 
 bool CLightPassShader::Initialize()
 {
-    if (!CShader::Initialize()) return false;
+    if (!CStandardShader::Initialize()) return false;
     ResetLightPassShader(*this);
     return true;
 }
@@ -187,16 +211,18 @@ bool CLightPassShader::Initialize()
 void CLightPassShader::DeleteThis()
 {
     ResetLightPassShader(*this);
-    CShader::DeleteThis();
+    CStandardShader::DeleteThis();
 }
 
-void CLightPassShader::SetTextureSlot(std::uint32_t nSlot, const vexa::STextureView* pView, vexa::CResource* pOwner)
+void CLightPassShader::SetSystemResource(std::uint32_t nSlot, const vexa::STextureView* pView, vexa::CResource* pOwner)
 {
-    if (!KeepPassTexture(m_pass, nSlot, pView, pOwner)) CShader::SetTextureSlot(nSlot, pView, pOwner);
+    if (!KeepPassTexture(m_pass, nSlot, pView, pOwner)) CStandardShader::SetSystemResource(nSlot, pView, pOwner);
 }
 
-bool CLightPassShader::MatchParameterSet(const std::uint32_t* pKey, const std::uint32_t* pOptions) const
+bool CLightPassShader::ParameterSetMatches(const std::uint8_t* pKeyBytes, const std::uint8_t* pOptionBytes)
 {
+    const SetWords pKey(pKeyBytes);
+    const SetWords pOptions(pOptionBytes);
     return pKey[0] == pOptions[0] && pKey[1] == pOptions[1] && pKey[3] == pOptions[3];
 }
 
@@ -210,7 +236,7 @@ CReflectionPassShader::CReflectionPassShader()
 
 bool CReflectionPassShader::Initialize()
 {
-    if (!CShader::Initialize()) return false;
+    if (!CStandardShader::Initialize()) return false;
     ResetReflectionPassShader(*this);
     return true;
 }
@@ -218,21 +244,23 @@ bool CReflectionPassShader::Initialize()
 void CReflectionPassShader::DeleteThis()
 {
     ResetReflectionPassShader(*this);
-    CShader::DeleteThis();
+    CStandardShader::DeleteThis();
 }
 
-void CReflectionPassShader::SetTextureSlot(std::uint32_t nSlot, const vexa::STextureView* pView,
+void CReflectionPassShader::SetSystemResource(std::uint32_t nSlot, const vexa::STextureView* pView,
                                            vexa::CResource* pOwner)
 {
     if (nSlot == 24 || nSlot == 130) {
-        BindTextureDirect(nSlot, pView);
+        vexa::SetBindingData(&m_bindingTables, nSlot, pView);
         return;
     }
-    if (!KeepPassTexture(m_pass, nSlot, pView, pOwner)) CShader::SetTextureSlot(nSlot, pView, pOwner);
+    if (!KeepPassTexture(m_pass, nSlot, pView, pOwner)) CStandardShader::SetSystemResource(nSlot, pView, pOwner);
 }
 
-bool CReflectionPassShader::MatchParameterSet(const std::uint32_t* pKey, const std::uint32_t* pOptions) const
+bool CReflectionPassShader::ParameterSetMatches(const std::uint8_t* pKeyBytes, const std::uint8_t* pOptionBytes)
 {
+    const SetWords pKey(pKeyBytes);
+    const SetWords pOptions(pOptionBytes);
     return pKey[0] == pOptions[0] && pKey[1] == pOptions[1];
 }
 

@@ -8,7 +8,8 @@
 // copy blocks are bound to their parameter-block entries by the pass
 // shaders' reset routines, and textures are attached later still.
 
-#include "engine/gfx/shaders/PendingShaderBase.h"
+#include "engine/gfx/device/ShaderParameterBlocks.h"
+#include "engine/gfx/shaders/StandardShader.h"
 #include "engine/platform/math/EngineMath.h"
 
 #include <cstdint>
@@ -17,9 +18,21 @@ namespace vexa {
 
 static_assert(sizeof(SMatrix44) == 64);
 
+// Storage for the value of one option-block row: the data-block header
+// (bytes per copy 64, a word left 0, the index of the current copy, the
+// number of copies 4), then the copies (4x4 float matrices). Bound to a row
+// (data kind 3), the row's value is the current copy.
+struct ParameterCopyBlock {
+    static constexpr std::uint32_t kCopies = 4;
+
+    ParameterDataBlockHeader m_header{64, 0, 0, kCopies};
+    float m_afCopies[kCopies][16] = {};
+};
+static_assert(sizeof(ParameterDataBlockHeader) == 16);
+
 namespace scl {
 
-class CLayoutShader : public CShader {
+class CLayoutShader : public CStandardShader {
 public:
     // Target size and screen size (0, 0); every other field zero.
     CLayoutShader();
@@ -31,7 +44,7 @@ public:
     // size are kept.
     bool Initialize() override;
     // The base check, then words 0, 1 and 2 of key and options equal.
-    bool MatchParameterSet(const std::uint32_t* pKey, const std::uint32_t* pOptions) const override;
+    bool ParameterSetMatches(const std::uint8_t* pKey, const std::uint8_t* pOptions) override;
     // Drops both texture references, then the base.
     void DeleteThis() override;
     // False in mode 1 without both textures and in mode 4 without the source
@@ -42,7 +55,7 @@ public:
     // leaves its parameter unwritten rather than make it infinite.
     void CommitParameters() override;
     // 1 in modes 0, 3, 4 and 5, 2 in mode 1 (copy and switch), else 0.
-    std::uint32_t GetVariantCount() const;
+    std::uint32_t GetVariantCount() override;
 
     static constexpr std::uint32_t kLayoutParameterEntry = 8;
     static constexpr std::uint32_t kLayoutParameterBytes = 40;
@@ -83,7 +96,7 @@ struct SPassShaderFields {
     vexa::ParameterCopyBlock m_copyBlock2;
 };
 
-class CLightPassShader : public vexa::CShader {
+class CLightPassShader : public vexa::CStandardShader {
 public:
     // Three copy blocks with header (64, 0, 0, 4); every other field zero.
     CLightPassShader();
@@ -93,16 +106,16 @@ public:
     void DeleteThis() override;
     // Texture slots 128 to 136 kept in its own fields (owner counted);
     // other slots as the base.
-    void SetTextureSlot(std::uint32_t nSlot, const vexa::STextureView* pView, vexa::CResource* pOwner) override;
+    void SetSystemResource(std::uint32_t nSlot, const vexa::STextureView* pView, vexa::CResource* pOwner) override;
     // Words 0, 1 and 3 of key and options equal (word 2 ignored).
-    bool MatchParameterSet(const std::uint32_t* pKey, const std::uint32_t* pOptions) const override;
+    bool ParameterSetMatches(const std::uint8_t* pKey, const std::uint8_t* pOptions) override;
 
     SPassShaderFields m_pass;
     std::int32_t m_nMode = 0;       // 2: the commit copies matrices A and B
     std::uint8_t m_bProjection = 0; // projection constants still to write
 };
 
-class CReflectionPassShader : public vexa::CShader {
+class CReflectionPassShader : public vexa::CStandardShader {
 public:
     // Four copy blocks with header (64, 0, 0, 4); every other field zero.
     CReflectionPassShader();
@@ -113,9 +126,9 @@ public:
     // Slots 24 and 130 bound directly in the shader's texture bindings; the
     // other slots from 128 to 136 kept in its own fields as the light pass
     // shader keeps them.
-    void SetTextureSlot(std::uint32_t nSlot, const vexa::STextureView* pView, vexa::CResource* pOwner) override;
+    void SetSystemResource(std::uint32_t nSlot, const vexa::STextureView* pView, vexa::CResource* pOwner) override;
     // Words 0 and 1 of key and options equal (words 2 and 3 ignored).
-    bool MatchParameterSet(const std::uint32_t* pKey, const std::uint32_t* pOptions) const override;
+    bool ParameterSetMatches(const std::uint8_t* pKey, const std::uint8_t* pOptions) override;
 
     SPassShaderFields m_pass;
     vexa::ParameterCopyBlock m_copyBlock6; // bound to entry 6, not 3

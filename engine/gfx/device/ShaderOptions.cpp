@@ -1,6 +1,6 @@
 #include "engine/gfx/device/ShaderOptions.h"
 
-#include "engine/gfx/shaders/PendingShaderBase.h"
+#include "engine/gfx/shaders/StandardShader.h"
 
 #include <climits>
 #include <cstring>
@@ -291,31 +291,31 @@ const std::uint8_t* GetShaderProgramEntry(const ShaderArchive* pArchive, const s
 
 void UpdateShaderProgramSelection(CShader* pShader)
 {
-    if (!pShader || !(pShader->m_nFlags & kShaderFlagReselect)) return;
-    pShader->m_pSelectedEntries = GetShaderProgramEntry(pShader->m_pArchive, pShader->m_anOptionValues);
-    ApplyShaderVariant(pShader, pShader->m_nVariant < 0 ? 0 : pShader->m_nVariant);
-    pShader->m_nFlags &= ~kShaderFlagReselect;
+    if (!pShader || !(pShader->m_nStateFlags & kShaderStateReselect)) return;
+    pShader->m_pProgramEntries = GetShaderProgramEntry(pShader->m_pArchive, pShader->m_anSelectorIndices);
+    ApplyShaderVariant(pShader, pShader->m_nSelectedVariant < 0 ? 0 : pShader->m_nSelectedVariant);
+    pShader->m_nStateFlags &= ~kShaderStateReselect;
 }
 
 void ApplyShaderVariant(CShader* pShader, std::int32_t nVariant)
 {
     const ShaderArchive* const pArchive = pShader ? pShader->m_pArchive : nullptr;
-    if (!pArchive || !pShader->m_pSelectedEntries || nVariant < 0) return;
+    if (!pArchive || !pShader->m_pProgramEntries || nVariant < 0) return;
     // The entry must lie in the table: the variant and the option values
     // come from callers, and a combination past the table has no entry.
     const std::uint8_t* const pFirst = pArchive->EntryAddress(0);
-    if (!pFirst || pShader->m_pSelectedEntries < pFirst) return;
-    const std::size_t nFirst = static_cast<std::size_t>(pShader->m_pSelectedEntries - pFirst) / kProgramEntrySize;
+    if (!pFirst || pShader->m_pProgramEntries < pFirst) return;
+    const std::size_t nFirst = static_cast<std::size_t>(pShader->m_pProgramEntries - pFirst) / kProgramEntrySize;
     const std::size_t nIndex = nFirst + static_cast<std::size_t>(nVariant);
     if (nIndex >= pArchive->EntryCount()) return;
     const ShaderProgramEntry entry = pArchive->ReadEntry(static_cast<std::uint32_t>(nIndex));
     const std::uint8_t* const pBlock = pArchive->Image() + entry.m_nBindingBlock;
-    if (pBlock == pShader->m_pBindingBlock) return;
-    pShader->m_pBindingBlock = pBlock;
+    if (pBlock == pShader->m_pBindingList) return;
+    pShader->m_pBindingList = pBlock;
     BuildTextureSlotNames(pShader);
-    pShader->m_parameters.Reset();
-    pShader->EnumerateParameters(pShader->m_parameters);
-    pShader->m_nFlags |= kShaderFlagParametersEnumerated;
+    InitBindingTables(&pShader->m_bindingTables);
+    pShader->EnumerateParameters(&pShader->m_bindingTables);
+    pShader->m_nStateFlags |= kShaderStateBindMaterialTextures;
 }
 
 namespace {
@@ -337,25 +337,26 @@ void BuildTextureSlotNames(CShader* pShader)
 {
     if (!pShader) return;
     for (const char*& pszName : pShader->m_apSlotNames) pszName = nullptr;
-    const std::uint32_t nFlags = pShader->m_anOption5Record[0];
+    const std::uint32_t nFlags = pShader->m_textureOptions.m_nFlags;
     // At most eight stage names exist.
-    const std::uint32_t n = pShader->m_anOption5Record[1] < 8 ? pShader->m_anOption5Record[1] : 8;
+    const std::uint32_t n = pShader->m_textureOptions.m_nCount < 8 ? pShader->m_textureOptions.m_nCount : 8;
     for (std::uint32_t i = 0; i < n; ++i) NameSlot(pShader, i, kStageNames[i]);
     const std::uint32_t nSpecular = (nFlags & 0x20u) ? 1u : 0u;
     if (nSpecular) NameSlot(pShader, n, "sSpMap");
 
-    const std::uint32_t nShadowMode = pShader->m_anOption1Record[8];
+    const std::uint32_t nShadowMode = pShader->m_lightingOptions.m_anWords[8];
     if (nShadowMode != 0) {
-        const std::uint32_t nLayout = pShader->m_anOption1Record[9];
+        const std::uint32_t nLayout = pShader->m_lightingOptions.m_anWords[9];
         // A layout index past the table has no shadow slots.
         const std::uint32_t f = nLayout < 20 ? kShadowCounts[nLayout] : 0;
         const std::uint32_t nFirst = n + nSpecular;
         const std::uint32_t nTotal = nFirst + f + ((nShadowMode & 4u) ? 1u : 0u);
-        const bool bChanged = (pShader->m_nFlags & kShaderFlagShadowLayoutChanged) ||
+        const bool bChanged = (pShader->m_nStateFlags & kShaderStateBindShadowTextures) ||
                               nFirst != pShader->m_nFirstShadowSlot || nTotal != pShader->m_nSlotCount ||
                               f != pShader->m_nShadowCount;
-        pShader->m_nFlags = bChanged ? pShader->m_nFlags | kShaderFlagShadowLayoutChanged
-                                     : pShader->m_nFlags & ~kShaderFlagShadowLayoutChanged;
+        // A changed layout needs the shadow textures bound again.
+        pShader->m_nStateFlags = bChanged ? pShader->m_nStateFlags | kShaderStateBindShadowTextures
+                                          : pShader->m_nStateFlags & ~kShaderStateBindShadowTextures;
         pShader->m_nFirstShadowSlot = nFirst;
         pShader->m_nShadowCount = f;
         pShader->m_nSlotCount = nTotal;
@@ -365,12 +366,12 @@ void BuildTextureSlotNames(CShader* pShader)
         pShader->m_nFirstShadowSlot = 0xFFFFFFFFu;
         pShader->m_nShadowCount = 0;
         pShader->m_nSlotCount = n + nSpecular;
-        pShader->m_nFlags &= ~kShaderFlagShadowLayoutChanged;
+        pShader->m_nStateFlags &= ~kShaderStateBindShadowTextures;
     }
     pShader->m_nFirstExtraSlot = (nFlags & 0x20u) && (nFlags & 0x80u) ? n + 1 : n;
 
     const ShaderArchive* const pArchive = pShader->m_pArchive;
-    const std::uint8_t* const pBlock = pShader->m_pBindingBlock;
+    const std::uint8_t* const pBlock = pShader->m_pBindingList;
     if (!pArchive || !pBlock) return;
     pShader->m_nSlotCount += pArchive->BlockExtraSlotCount(pBlock);
     const std::uint32_t nRecords = pArchive->BlockRecordCount(pBlock);

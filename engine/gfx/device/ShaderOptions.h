@@ -73,13 +73,18 @@ std::uint32_t ComputeProgramEntryIndex(const ShaderArchive* pArchive, const std:
 // past the entry table.
 const std::uint8_t* GetShaderProgramEntry(const ShaderArchive* pArchive, const std::uint32_t (&anOptions)[7]);
 
-// Re-selects the shader's entry when its re-evaluation bit (4) is set.
+// Re-selects the shader's entry when its re-select state bit (0x10) is
+// set, and clears the bit.
 void UpdateShaderProgramSelection(CShader* pShader);
 // Switches the shader to the binding block of entry nVariant of the selected
-// combination; an unchanged block, a shader without an archive or an entry
-// past the table changes nothing.
+// combination: rebuilds the slot names, starts the binding tables again,
+// lets the shader enumerate the block into them and sets state bit 0x100
+// (material textures to bind again). An unchanged block, a shader without
+// an archive or an entry past the table changes nothing.
 void ApplyShaderVariant(CShader* pShader, std::int32_t nVariant);
-// Rebuilds the 16 texture-slot names and the slot layout numbers.
+// Rebuilds the 16 texture-slot names and the slot layout numbers. A change
+// of the shadow slot layout sets state bit 0x400 (shadow textures to bind),
+// which stays set until the textures are bound; no shadow slots clear it.
 void BuildTextureSlotNames(CShader* pShader);
 
 } // namespace vexa

@@ -469,6 +469,18 @@ void SetShaderParameterValue(ShaderParameterBlock* pBlock, std::int32_t nIndex, 
     }
 }
 
+// pending: rows of resource types (textures, buffers) bind the resource
+// given through the device; until the device's resource binding of option
+// rows is built such rows are left alone.
+void BindShaderResourceParameter(ShaderParameterBlock* pBlock, std::int32_t nIndex, std::uint32_t,
+                                 const void* pData, CGraphicsDevice*)
+{
+    if (!pBlock || !pData) return;
+    const ShaderParameterDescriptor* const pDescriptor = FindParameterDescriptor(pBlock->m_pNameTable, nIndex);
+    if (!pDescriptor) return;
+    SetShaderParameterValue(pBlock, nIndex, pDescriptor->m_nValueType, pData);
+}
+
 bool AttachParameterDataKind4(ShaderParameterBlock* pBlock, std::int32_t nIndex, void* pData,
                               std::uint32_t nBytes)
 {

@@ -28,6 +28,7 @@
 
 namespace vexa {
 
+class CGraphicsDevice;
 class IMemoryAllocator;
 
 inline constexpr std::uint32_t kParameterStageVertex = 0;
@@ -216,6 +217,10 @@ void WriteShaderConstantArray(ShaderParameterBlock* pBlock, std::int32_t nIndex,
 // One value through the single setter of the type.
 void SetShaderParameterValue(ShaderParameterBlock* pBlock, std::int32_t nIndex, std::int32_t nValueType,
                              const void* pValue);
+// Sets a single row of a shader's option block: a float to float4, integer
+// or matrix value through the setter of the row's type.
+void BindShaderResourceParameter(ShaderParameterBlock* pBlock, std::int32_t nIndex, std::uint32_t nFirst,
+                                 const void* pData, CGraphicsDevice* pDevice);
 
 // ---- Data attachment ----------------------------------------------------------
 // Attach external data (data and a non-zero size) or detach (null data or

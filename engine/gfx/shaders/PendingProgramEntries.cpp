@@ -1,15 +1,8 @@
 #include "engine/gfx/shaders/PendingProgramEntries.h"
 
-#include "engine/gfx/device/ShaderArchive.h"
-#include "engine/gfx/shaders/PendingShaderBase.h"
 #include "engine/gfx/shaders/ShaderSharedContext.h"
 
 namespace vexa {
-
-bool ApplyShaderProgramEntry(CShader& shader, std::uint32_t nEntry)
-{
-    return shader.m_pArchive && nEntry < shader.m_pArchive->EntryCount();
-}
 
 void UnbindStagePrograms(ShaderSharedContext& context)
 {

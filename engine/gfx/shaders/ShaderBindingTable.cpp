@@ -54,4 +54,18 @@ bool SetSecondaryBinding(ShaderBindingTable* pTable, std::uint32_t nId, std::int
     return pTable && SetBinding(pTable, pTable->m_aSecondary, nId, nFirst, nSecond, pData);
 }
 
+bool SetBindingData(ShaderBindingTable* pTable, std::uint32_t nId, const void* pData)
+{
+    const std::int32_t nIndex = BindingEntryIndex(nId);
+    if (!pTable || nIndex < 0) return false;
+    pTable->m_aPrimary[nIndex].m_pData = pData;
+    return true;
+}
+
+const void* GetBindingData(const ShaderBindingTable& table, std::uint32_t nId)
+{
+    const std::int32_t nIndex = BindingEntryIndex(nId);
+    return nIndex < 0 ? nullptr : table.m_aPrimary[nIndex].m_pData;
+}
+
 } // namespace vexa

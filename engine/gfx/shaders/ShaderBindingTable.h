@@ -43,4 +43,11 @@ bool SetPrimaryBinding(ShaderBindingTable* pTable, std::uint32_t nId, std::int32
 bool SetSecondaryBinding(ShaderBindingTable* pTable, std::uint32_t nId, std::int32_t nFirst,
                          std::int32_t nSecond, const void* pData);
 
+// The data pointer of the first table's entry an id addresses, set alone
+// (a resource bound directly in the shader's bindings); false for an id
+// that addresses no entry.
+bool SetBindingData(ShaderBindingTable* pTable, std::uint32_t nId, const void* pData);
+// That data pointer; none for an id that addresses no entry.
+const void* GetBindingData(const ShaderBindingTable& table, std::uint32_t nId);
+
 } // namespace vexa

@@ -2,7 +2,7 @@
 
 #include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/gfx/device/ShaderParameterBinding.h"
-#include "engine/gfx/shaders/PendingShaderBase.h"
+#include "engine/gfx/shaders/StandardShader.h"
 #include "engine/platform/context/EngineContext.h"
 #include "engine/platform/memory/MemoryAllocator.h"
 
@@ -331,14 +331,14 @@ void ShaderSharedContext::SetCurrentShader(CShader* pShader)
     SetBlock(kShaderBlockOption, pShader->m_pOptionBlock);
     for (std::uint32_t i = 0; i < CShader::kParameterBlockSlots; ++i)
         SetBlock(kShaderBlockFirstParameter + i, pShader->m_apParameterBlocks[i]);
-    SetListedParameterMask(&m_general.m_listed, pShader->m_pArchive ? pShader->m_nGeneralRowMask : 0);
+    SetListedParameterMask(&m_general.m_listed, pShader->m_nSystemConstantMask);
 
     if (pShader->m_nAvailabilityFlags & kShaderAvailableLighting) {
         std::uint32_t nPacked = 0;
         for (std::uint32_t k = 0; k < kLightKindCount; ++k) {
             const std::uint32_t nView = m_pViewParameters ? m_pViewParameters->m_anLightCounts[k] : 0;
             const std::uint32_t nWanted = nView + m_anExtraLightCounts[k];
-            const std::uint32_t nCount = std::min({nWanted, pShader->m_anOption1Record[1 + k], 255u});
+            const std::uint32_t nCount = std::min({nWanted, pShader->m_lightingOptions.m_anWords[1 + k], 255u});
             nPacked |= nCount << (8 * k);
         }
         if (nPacked != m_nPackedLightCounts) {

@@ -6,6 +6,7 @@
 #include "engine/gfx/shaders/ShaderSharedContext.h"
 
 #include <cassert>
+#include <cstring>
 
 namespace vexa {
 
@@ -35,9 +36,8 @@ CShaderVariantBase::CShaderVariantBase()
 
 void CShaderVariantBase::SetWorkingWord(std::uint32_t nWord, std::uint32_t nValue)
 {
-    if (nWord >= 4 || m_anWorkingOptions[nWord] == nValue) return;
-    m_anWorkingOptions[nWord] = nValue;
-    m_nStateFlags |= kShaderStateWorkingChanged;
+    if (ReadWorkingWord(*this, nWord) == nValue) return;
+    if (WriteWorkingWord(*this, nWord, nValue)) m_nStateFlags |= kShaderStateWorkingChanged;
 }
 
 void CShaderVariantBase::DetachFromContext()
@@ -82,7 +82,7 @@ bool CShaderVariantBase::Bind()
     pContext->SetCurrentShader(this);
     if (ppSwapped) *ppSwapped = BlockOf(pHeld);
 
-    if (!ApplyShaderProgramEntry(*this, 0)) {
+    if (!ApplyProgramEntry(*this, 0)) {
         pContext->SetBlock(kShaderBlockOption, nullptr);
         return false;
     }
@@ -99,9 +99,13 @@ bool CShaderVariantBase::Initialize()
     return m_pArchive && IsResourceVersionAbove1000(m_pArchive->ReadWord(kHeaderVersion));
 }
 
-bool CShaderVariantBase::MatchParameterSet(const std::uint32_t* pSet, const std::uint32_t* pWorking) const
+bool CShaderVariantBase::ParameterSetMatches(const std::uint8_t* pSetBytes, const std::uint8_t* pWorkingBytes)
 {
-    if (!pSet || !pWorking) return false;
+    if (!pSetBytes || !pWorkingBytes) return false;
+    std::uint32_t pSet[3];
+    std::uint32_t pWorking[3];
+    std::memcpy(pSet, pSetBytes, sizeof(pSet));
+    std::memcpy(pWorking, pWorkingBytes, sizeof(pWorking));
     if ((pSet[0] == 0) != (pWorking[0] == 0)) return false;
     if (pSet[1] != pWorking[1]) return false;
     return pSet[0] == 0 || pSet[2] == pWorking[2];
@@ -111,7 +115,7 @@ void CShaderVariantBase::DeleteThis()
 {
     ShadowMapObject* const pHeld = m_pHeldObject;
     m_pHeldObject = nullptr;
-    CShader::DeleteThis();
+    CStandardShader::DeleteThis();
     if (pHeld) pHeld->Release();
 }
 

@@ -8,21 +8,14 @@
 // object's target format class. Archives from version "2000" on are
 // accepted.
 
-#include "engine/gfx/shaders/PendingShaderBase.h"
+#include "engine/gfx/shaders/StandardShader.h"
 #include "engine/gfx/shaders/PendingShadowMapObject.h"
 
 #include <cstdint>
 
 namespace vexa {
 
-// State bit set at construction: texture slots are collected with decoding
-// and the material texture list is not validated.
-inline constexpr std::uint32_t kShaderStateDecodeTextureSlots = 0x2;
-// State bit: a working-block word changed since the parameter set was last
-// chosen.
-inline constexpr std::uint32_t kShaderStateWorkingChanged = 0x20;
-
-class CShaderVariantBase : public CShader {
+class CShaderVariantBase : public CStandardShader {
 public:
     CShaderVariantBase();
 
@@ -34,7 +27,7 @@ public:
     bool Initialize() override;
     // Word 0 both zero or both non-zero, word 1 equal, and word 2 equal
     // when word 0 is non-zero.
-    bool MatchParameterSet(const std::uint32_t* pSet, const std::uint32_t* pWorking) const override;
+    bool ParameterSetMatches(const std::uint8_t* pSet, const std::uint8_t* pWorking) override;
     // The shader, then one reference of the held object.
     void DeleteThis() override;
 

@@ -40,7 +40,7 @@ bool SetEffectTextureSlot(vexa::SEffectTextureTable& table, std::uint32_t nSlot,
     return true;
 }
 
-void* AllocateUserConstantBlock(pelk::CFrameworkContext* pContext, vexa::CShader& shader)
+void* AllocateUserConstantBlock(pelk::CFrameworkContext* pContext, vexa::CDecoratedShader& shader)
 {
     vexa::IMemoryAllocator* pAllocator = pContext ? pContext->GetAllocatorA() : nullptr;
     if (!pAllocator) return nullptr;
@@ -71,7 +71,7 @@ vexa::CShader* g_pGlobalDefaultB = nullptr;
 
 } // namespace
 
-bool ResetScaleConstants(vexa::CShader& shader)
+bool ResetScaleConstants(vexa::CDecoratedShader& shader)
 {
     const std::uint32_t k = shader.m_nConstantBase;
     if (k + 1 >= vexa::SShaderConstantTable::kSlotCount) return false;
@@ -81,7 +81,7 @@ bool ResetScaleConstants(vexa::CShader& shader)
     return true;
 }
 
-bool InitUnitScaleShader(vexa::CShader& shader)
+bool InitUnitScaleShader(vexa::CDecoratedShader& shader)
 {
     if (!vexa::InitShaderBase(shader)) return false;
     shader.m_nConstantBase = kAppShaderConstantBase;
@@ -130,8 +130,8 @@ bool SetTextureSlotWithOwnerB(vexa::CVEXAPhysicallyBasedEffectShaderB& shader, s
 
 void ReleaseEffectShaderResources(vexa::CVEXAPhysicallyBasedEffectShader& shader)
 {
-    // The shader's own binding of texture slot 26 goes first.
-    shader.SetTextureSlot(26, nullptr, nullptr);
+    // The shader's own system resource of type 26 goes first.
+    shader.SetSystemResource(26, nullptr, nullptr);
     for (std::uint32_t nSlot = 0; nSlot < 8; ++nSlot)
         SetEffectTextureSlot(shader.m_textures, nSlot, nullptr, nullptr, 0.0f);
     ReplaceReference(shader.m_pHeldObject, nullptr);
@@ -145,13 +145,13 @@ void ReleaseEffectShader2Resources(vexa::CVEXAPhysicallyBasedEffectShaderB& shad
     vexa::ReleaseShaderBase(shader);
 }
 
-void AttachUserConstantBlock(pelk::CFrameworkContext* pContext, vexa::CShader& shader)
+void AttachUserConstantBlock(pelk::CFrameworkContext* pContext, vexa::CDecoratedShader& shader)
 {
     AllocateUserConstantBlock(pContext, shader);
     vexa::ApplyStandardMaterialDefaults(shader);
 }
 
-void AttachSaturationFadeBlock(pelk::CFrameworkContext* pContext, vexa::CShader& shader)
+void AttachSaturationFadeBlock(pelk::CFrameworkContext* pContext, vexa::CDecoratedShader& shader)
 {
     vexa::DeclareBoolShaderParameter(shader, "bSatFade");
     if (void* pBlock = AllocateUserConstantBlock(pContext, shader)) {
@@ -161,7 +161,7 @@ void AttachSaturationFadeBlock(pelk::CFrameworkContext* pContext, vexa::CShader&
     vexa::ApplyStandardMaterialDefaults(shader);
 }
 
-void AttachRendererSharedResource(pelk::IRenderer* pRenderer, vexa::CShader& shader)
+void AttachRendererSharedResource(pelk::IRenderer* pRenderer, vexa::CDecoratedShader& shader)
 {
     vexa::BindPatternMapParameters(shader);
     vexa::CResource* pShared = pRenderer ? pRenderer->GetSharedResource() : nullptr;

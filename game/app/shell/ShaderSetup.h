@@ -22,9 +22,9 @@ class CGraphicsDevice;
 // Slots k and k + 1 (k the shader's constant base index) become (1, 1, 1, 1)
 // where they are not valid with that value already, and only those are
 // marked dirty. False when the slots lie outside the table.
-bool ResetScaleConstants(vexa::CShader& shader);
+bool ResetScaleConstants(vexa::CDecoratedShader& shader);
 // Base initialisation, constant base 21, unit scale.
-bool InitUnitScaleShader(vexa::CShader& shader);
+bool InitUnitScaleShader(vexa::CDecoratedShader& shader);
 
 // Reads the "MultiAmbientSpecularMap" feature of the shader's program:
 // "Count" gives the map count and the group count (count + 3) / 4, "Branch"
@@ -52,14 +52,14 @@ void ReleaseEffectShader2Resources(vexa::CVEXAPhysicallyBasedEffectShaderB& shad
 
 // A zeroed 16-byte user constant block from the context's allocator (tag
 // 12393), when it can be had, then the standard material set-up.
-void AttachUserConstantBlock(pelk::CFrameworkContext* pContext, vexa::CShader& shader);
+void AttachUserConstantBlock(pelk::CFrameworkContext* pContext, vexa::CDecoratedShader& shader);
 // Declares "bSatFade", attaches a block whose first word is 0 and whose
 // second is the index of "vSatFade" (-1 without it), then the standard
 // material set-up.
-void AttachSaturationFadeBlock(pelk::CFrameworkContext* pContext, vexa::CShader& shader);
+void AttachSaturationFadeBlock(pelk::CFrameworkContext* pContext, vexa::CDecoratedShader& shader);
 // The standard render-state set-up, then the renderer's shared resource kept
 // with one reference (the shader's previous one dropped).
-void AttachRendererSharedResource(pelk::IRenderer* pRenderer, vexa::CShader& shader);
+void AttachRendererSharedResource(pelk::IRenderer* pRenderer, vexa::CDecoratedShader& shader);
 
 // Creates a shader of the decorator prototype's class; without an allocator
 // the engine context's is used. None when there is no prototype or

@@ -1,5 +1,7 @@
 #include "engine/script/LayoutAndPassShaders.h"
 
+#include "engine/gfx/device/ShaderParameterBlocks.h"
+
 #include "tests/support/CountedResource.h"
 #include "tests/support/CountingAllocator.h"
 
@@ -7,6 +9,7 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace {
 
@@ -16,20 +19,84 @@ using vexa::scl::CLayoutShader;
 
 using CCountedObject = testsupport::CCountedResource;
 
-// Constructs T in zero-filled memory, as the decorator creator does.
+using vexa::ShaderParameterDescriptor;
+using vexa::ShaderParameterNameTable;
+
+constexpr std::int8_t kFloat = vexa::kParameterTypeFloat;
+constexpr std::int8_t kFloat2 = vexa::kParameterTypeFloat2;
+constexpr std::int8_t kFloat3 = vexa::kParameterTypeFloat3;
+constexpr std::int8_t kFloat4 = vexa::kParameterTypeFloat4;
+constexpr std::int8_t kMatrix = vexa::kParameterTypeMatrix;
+
+// The option-block rows the classes address by index: the layout shader's
+// 40-byte parameter data (row 8), scale (9, 10) and UV rectangle (21); the
+// pass shaders' copy-block matrices (0, 1, 2, 6) and the reflection
+// defaults (7 to 11).
+constexpr ShaderParameterDescriptor kLayoutRows[22] = {
+    {"r0", 1, kFloat4, 0, 0},  {"r1", 1, kFloat4, 0, 0},  {"r2", 1, kFloat4, 0, 0},  {"r3", 1, kFloat4, 0, 0},
+    {"r4", 1, kFloat4, 0, 0},  {"r5", 1, kFloat4, 0, 0},  {"r6", 1, kFloat4, 0, 0},  {"r7", 1, kFloat4, 0, 0},
+    {"vLayout", 1, kFloat4, 3, 0}, {"fScaleX", 1, kFloat, 0, 0}, {"fScaleY", 1, kFloat, 0, 0},
+    {"r11", 1, kFloat4, 0, 0}, {"r12", 1, kFloat4, 0, 0}, {"r13", 1, kFloat4, 0, 0}, {"r14", 1, kFloat4, 0, 0},
+    {"r15", 1, kFloat4, 0, 0}, {"r16", 1, kFloat4, 0, 0}, {"r17", 1, kFloat4, 0, 0}, {"r18", 1, kFloat4, 0, 0},
+    {"r19", 1, kFloat4, 0, 0}, {"r20", 1, kFloat4, 0, 0}, {"vUVRect", 1, kFloat4, 0, 0},
+};
+constexpr ShaderParameterDescriptor kPassRows[12] = {
+    {"mA", 1, kMatrix, 0, 0},   {"mB", 1, kMatrix, 0, 0},   {"mC", 1, kMatrix, 0, 0},  {"r3", 1, kFloat4, 0, 0},
+    {"r4", 1, kFloat4, 0, 0},   {"r5", 1, kFloat4, 0, 0},   {"mD", 1, kMatrix, 0, 0},  {"v7", 1, kFloat3, 0, 0},
+    {"v8", 1, kFloat2, 0, 0},   {"v9", 1, kFloat3, 0, 0},   {"v10", 1, kFloat2, 0, 0}, {"v11", 1, kFloat4, 0, 0},
+};
+constexpr ShaderParameterNameTable kLayoutTable{nullptr, 0, 22, kLayoutRows};
+constexpr ShaderParameterNameTable kPassTable{nullptr, 0, 12, kPassRows};
+
+template <class T> const ShaderParameterNameTable* RowsOf()
+{
+    return std::is_same_v<T, CLayoutShader> ? &kLayoutTable : &kPassTable;
+}
+
+// Constructs T in zero-filled memory, as the decorator creator does, and
+// gives it the option block and working block the set-up would.
 template <class T>
 struct SPlaced {
     alignas(T) unsigned char m_abStorage[sizeof(T)];
     T* m_pShader;
+    testsupport::CCountingAllocator m_allocator;
+    vexa::ShaderParameterBlock* m_pOptionBlock = nullptr;
+    std::uint32_t m_anWorkingBlock[4] = {};
     SPlaced()
     {
         std::memset(m_abStorage, 0, sizeof(m_abStorage));
         m_pShader = ::new (static_cast<void*>(m_abStorage)) T();
+        m_pOptionBlock = vexa::CreateShaderParameterBlock(&m_allocator, RowsOf<T>(), 0);
+        m_pShader->m_pOptionBlock = m_pOptionBlock;
+        m_pShader->m_pWorkingBlock = reinterpret_cast<std::uint8_t*>(m_anWorkingBlock);
+        m_pShader->m_nParameterSetSize = sizeof(m_anWorkingBlock);
     }
-    ~SPlaced() { m_pShader->~T(); }
+    ~SPlaced()
+    {
+        m_pShader->~T();
+        vexa::ReleaseShaderParameterBlock(m_pOptionBlock);
+    }
     T& operator*() { return *m_pShader; }
     T* operator->() { return m_pShader; }
+    const vexa::ShaderParameterEntry& Row(std::uint32_t k) const { return m_pOptionBlock->Entry(k); }
+    float RowFloat(std::uint32_t k, std::uint32_t nComponent) const
+    {
+        float f = 0.0f;
+        std::memcpy(&f, &Row(k).m_anInline[nComponent], sizeof(f));
+        return f;
+    }
+    std::uint64_t Dirty() const { return m_pOptionBlock->m_nDirtyMask; }
 };
+
+constexpr std::uint64_t Bit(std::uint32_t k)
+{
+    return std::uint64_t{1} << k;
+}
+
+const std::uint8_t* Bytes(const std::uint32_t (&anWords)[4])
+{
+    return reinterpret_cast<const std::uint8_t*>(anWords);
+}
 
 bool IsZero(const void* p, std::size_t n)
 {
@@ -41,26 +108,27 @@ bool IsZero(const void* p, std::size_t n)
 
 void ExpectFreshCopyBlock(const vexa::ParameterCopyBlock& block, const char* what)
 {
-    EXPECT_EQ(block.m_nCopyBytes, 64u) << what;
-    EXPECT_EQ(block.m_nReserved, 0u) << what;
-    EXPECT_EQ(block.m_nCurrentCopy, 0u) << what;
-    EXPECT_EQ(block.m_nCopyCount, 4u) << what;
+    EXPECT_EQ(block.m_header.m_nChunkSize, 64u) << what;
+    EXPECT_EQ(block.m_header.m_nUnused0, 0u) << what;
+    EXPECT_EQ(block.m_header.m_nCurrentChunk, 0u) << what;
+    EXPECT_EQ(block.m_header.m_nUnused1, 4u) << what << ": four copies";
     EXPECT_TRUE(IsZero(block.m_afCopies, sizeof(block.m_afCopies))) << what << ": copies zero";
 }
 
-void ExpectShaderBase(const vexa::CShader& shader, const char* what)
+template <class T> void ExpectShaderBase(const SPlaced<T>& placed, const char* what)
 {
+    const vexa::CShader& shader = *placed.m_pShader;
     EXPECT_EQ(shader.GetRefCount(), 1) << what;
     EXPECT_EQ(shader.m_nStateFlags & 0x3c0u, 0x3c0u) << what;
     EXPECT_EQ(shader.m_nStateFlags & 0x2407u, 0u) << what;
-    for (std::uint32_t k = 0; k < vexa::CShader::kParameterEntryCount; ++k)
-        EXPECT_EQ(shader.m_aParameterEntries[k].m_nKind, 0u) << what << ": entry " << k << " unbound";
+    for (std::uint32_t k = 0; k < placed.m_pOptionBlock->m_nEntryCount; ++k)
+        EXPECT_LE(placed.Row(k).m_nDataKind, vexa::kParameterDataInline) << what << ": row " << k << " holds no data";
 }
 
 TEST(LayoutAndPassShaders, PassShadersStartWithTheirCopyBlocksUnbound)
 {
     SPlaced<CLightPassShader> light;
-    ExpectShaderBase(*light, "light pass");
+    ExpectShaderBase(light, "light pass");
     ExpectFreshCopyBlock(light->m_pass.m_copyBlock0, "light entry 0");
     ExpectFreshCopyBlock(light->m_pass.m_copyBlock1, "light entry 1");
     ExpectFreshCopyBlock(light->m_pass.m_copyBlock2, "light entry 2");
@@ -70,7 +138,7 @@ TEST(LayoutAndPassShaders, PassShadersStartWithTheirCopyBlocksUnbound)
     EXPECT_EQ(light->m_bProjection, 0);
 
     SPlaced<CReflectionPassShader> reflection;
-    ExpectShaderBase(*reflection, "reflection pass");
+    ExpectShaderBase(reflection, "reflection pass");
     ExpectFreshCopyBlock(reflection->m_pass.m_copyBlock0, "reflection entry 0");
     ExpectFreshCopyBlock(reflection->m_pass.m_copyBlock2, "reflection entry 2");
     ExpectFreshCopyBlock(reflection->m_copyBlock6, "reflection entry 6");
@@ -81,7 +149,7 @@ TEST(LayoutAndPassShaders, PassShadersStartWithTheirCopyBlocksUnbound)
 TEST(LayoutAndPassShaders, LayoutShaderInitialisationKeepsTargetAndScreenSize)
 {
     SPlaced<CLayoutShader> layout;
-    ExpectShaderBase(*layout, "layout");
+    ExpectShaderBase(layout, "layout");
     EXPECT_EQ(layout->m_anTargetSize[0], 0u);
     EXPECT_EQ(layout->m_anScreenSize[1], 0);
     EXPECT_EQ(layout->m_nMode, 0);
@@ -111,10 +179,10 @@ TEST(LayoutAndPassShaders, LayoutShaderInitialisationKeepsTargetAndScreenSize)
         EXPECT_EQ(layout->m_bCopy, 1) << pass;
         EXPECT_EQ(layout->m_fScale, 1.0f) << pass;
         EXPECT_TRUE(IsZero(layout->m_abLayoutParameters, 40)) << pass;
-        const vexa::SParameterEntryBinding& entry = layout->m_aParameterEntries[8];
-        EXPECT_EQ(entry.m_nKind, 2u) << pass;
+        const vexa::ShaderParameterEntry& entry = layout.Row(8);
+        EXPECT_EQ(entry.m_nDataKind, vexa::kParameterDataExternal2) << pass;
         EXPECT_EQ(entry.m_pData, layout->m_abLayoutParameters) << pass;
-        EXPECT_EQ(entry.m_nSize, 40u) << pass;
+        EXPECT_EQ(entry.m_nDataSize, 40u) << pass;
         EXPECT_EQ(layout->m_pFirstTexture, nullptr) << pass;
         EXPECT_EQ(layout->m_pSecondTexture, nullptr) << pass;
     }
@@ -153,9 +221,9 @@ TEST(LayoutAndPassShaders, ParameterSetMatchComparesEachClassesWords)
         {"words 2 and 3 differ", {1, 2, 9, 9}, false, false, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(layout->MatchParameterSet(c.key, options), c.bLayout) << c.name;
-        EXPECT_EQ(light->MatchParameterSet(c.key, options), c.bLight) << c.name;
-        EXPECT_EQ(reflection->MatchParameterSet(c.key, options), c.bReflection) << c.name;
+        EXPECT_EQ(layout->ParameterSetMatches(Bytes(c.key), Bytes(options)), c.bLayout) << c.name;
+        EXPECT_EQ(light->ParameterSetMatches(Bytes(c.key), Bytes(options)), c.bLight) << c.name;
+        EXPECT_EQ(reflection->ParameterSetMatches(Bytes(c.key), Bytes(options)), c.bReflection) << c.name;
     }
 }
 
@@ -168,7 +236,7 @@ TEST(LayoutAndPassShaders, PassShaderResetBindsItsCopyBlocksAndGivesTexturesBack
     light->m_pass.m_anSlotValues[3] = 5;
     light->m_pass.m_anFurther[1] = 6;
     light->m_nMode = 2;
-    light->m_anWorkingOptions[1] = 4;
+    vexa::WriteWorkingWord(*light, 1, 4);
     ASSERT_TRUE(light->Initialize());
     EXPECT_EQ(owner.GetRefCount(), 1);
     EXPECT_EQ(light->m_pass.m_apTextureOwners[8], nullptr);
@@ -178,16 +246,15 @@ TEST(LayoutAndPassShaders, PassShaderResetBindsItsCopyBlocksAndGivesTexturesBack
     EXPECT_EQ(light->m_pass.m_matrixB.At(0, 1), 0.0f);
     EXPECT_EQ(light->m_nMode, 0);
     EXPECT_EQ(light->m_bProjection, 1);
-    EXPECT_EQ(light->m_anWorkingOptions[1], 0u);
+    EXPECT_EQ(vexa::ReadWorkingWord(*light, 1), 0u);
     EXPECT_EQ(light->m_nStateFlags & 0x20u, 0x20u) << "an option word changed";
     const vexa::ParameterCopyBlock* blocks[3] = {&light->m_pass.m_copyBlock0, &light->m_pass.m_copyBlock1,
                                                   &light->m_pass.m_copyBlock2};
     for (std::uint32_t k = 0; k < 3; ++k) {
-        EXPECT_EQ(light->m_aParameterEntries[k].m_nKind, 3u) << k;
-        EXPECT_EQ(light->m_aParameterEntries[k].m_pData, blocks[k]->m_afCopies[0]) << k << ": the current copy";
-        EXPECT_EQ(light->m_aParameterEntries[k].m_nSize, 64u) << k;
+        EXPECT_EQ(light.Row(k).m_nDataKind, vexa::kParameterDataBlock) << k;
+        EXPECT_EQ(light.Row(k).m_pData, blocks[k]->m_afCopies[0]) << k << ": the current copy";
     }
-    EXPECT_EQ(light->m_aParameterEntries[3].m_nKind, 0u);
+    EXPECT_LE(light.Row(3).m_nDataKind, vexa::kParameterDataInline);
     // Unchanged option words leave the flag alone.
     light->m_nStateFlags &= ~0x20u;
     ResetLightPassShader(*light);
@@ -200,9 +267,9 @@ TEST(LayoutAndPassShaders, ReflectionResetBindsEntrySixAndWritesDefaultsOnlyWher
     reflection->m_nFlags = 3;
     reflection->m_afPassValues[5] = 2.0f;
     ASSERT_TRUE(reflection->Initialize());
-    EXPECT_EQ(reflection->m_aParameterEntries[6].m_nKind, 3u);
-    EXPECT_EQ(reflection->m_aParameterEntries[6].m_pData, reflection->m_copyBlock6.m_afCopies[0]);
-    EXPECT_EQ(reflection->m_aParameterEntries[3].m_nKind, 0u) << "the fourth block is entry 6's, not entry 3's";
+    EXPECT_EQ(reflection.Row(6).m_nDataKind, vexa::kParameterDataBlock);
+    EXPECT_EQ(reflection.Row(6).m_pData, reflection->m_copyBlock6.m_afCopies[0]);
+    EXPECT_LE(reflection.Row(3).m_nDataKind, vexa::kParameterDataInline) << "the fourth block is entry 6's, not entry 3's";
     EXPECT_EQ(reflection->m_nFlags, 0);
     EXPECT_EQ(reflection->m_afPassValues[5], 0.0f);
 
@@ -211,16 +278,18 @@ TEST(LayoutAndPassShaders, ReflectionResetBindsEntrySixAndWritesDefaultsOnlyWher
                           {11, {10, 10, 32000, 32000}}};
     for (const Case& c : cases)
         for (int k = 0; k < 4; ++k)
-            EXPECT_EQ(reflection->m_aParameterEntries[c.nEntry].m_afValue[k], c.afValue[k]) << c.nEntry << "/" << k;
-    // Entry 8's default (0, 0) is what a fresh entry holds: not dirty.
-    const std::uint64_t nWritten = (1u << 7) | (1u << 9) | (1u << 10) | (1u << 11);
-    EXPECT_EQ(reflection->m_nParameterDirtyMask, nWritten);
-    reflection->m_nParameterDirtyMask = 0;
+            EXPECT_EQ(reflection.RowFloat(c.nEntry, k), c.afValue[k]) << c.nEntry << "/" << k;
+    // Row 8's default (0, 0) is what a fresh row holds: not dirty.
+    const std::uint64_t nDefaults = Bit(7) | Bit(8) | Bit(9) | Bit(10) | Bit(11);
+    const std::uint64_t nWritten = Bit(7) | Bit(9) | Bit(10) | Bit(11);
+    EXPECT_EQ(reflection.Dirty() & nDefaults, nWritten);
+    reflection.m_pOptionBlock->m_nDirtyMask = 0;
     ResetReflectionPassShader(*reflection);
-    EXPECT_EQ(reflection->m_nParameterDirtyMask, 0u) << "a second reset changes nothing";
-    reflection->m_aParameterEntries[10].m_afValue[1] = 1.0f;
+    EXPECT_EQ(reflection.Dirty() & nDefaults, 0u) << "a second reset changes nothing";
+    const float fChanged = 1.0f;
+    std::memcpy(&reflection.m_pOptionBlock->Entry(10).m_anInline[1], &fChanged, sizeof(fChanged));
     ResetReflectionPassShader(*reflection);
-    EXPECT_EQ(reflection->m_nParameterDirtyMask, std::uint64_t{1} << 10);
+    EXPECT_EQ(reflection.Dirty() & nDefaults, Bit(10));
 }
 
 // Each class, made in a block of a counting allocator, gives its textures
@@ -230,7 +299,7 @@ T* MakeInAllocator(testsupport::CCountingAllocator& allocator)
 {
     void* pBlock = allocator.AllocateZeroed(sizeof(T), nullptr);
     T* pShader = ::new (pBlock) T();
-    pShader->m_pBlockAllocator = &allocator;
+    pShader->m_pAllocator = &allocator;
     return pShader;
 }
 
@@ -289,8 +358,10 @@ TEST(LayoutAndPassShaders, LayoutCommitWritesScaleAndUVRectangleInModeOne)
 {
     SPlaced<CLayoutShader> layout;
     ASSERT_TRUE(layout->Initialize());
+    const std::uint64_t nLayoutRows = Bit(9) | Bit(10) | Bit(21);
+    layout.m_pOptionBlock->m_nDirtyMask = 0;
     layout->CommitParameters();
-    EXPECT_TRUE(layout->m_writtenParameters.empty()) << "mode -1 adds no layout parameters";
+    EXPECT_EQ(layout.Dirty() & nLayoutRows, 0u) << "mode -1 writes no layout parameters";
 
     layout->m_nMode = 1;
     layout->m_fScale = 2.0f;
@@ -299,26 +370,19 @@ TEST(LayoutAndPassShaders, LayoutCommitWritesScaleAndUVRectangleInModeOne)
     const float uv[4] = {0.1f, 0.2f, 0.9f, 0.8f};
     std::memcpy(layout->m_afUVRect, uv, sizeof(uv));
     layout->CommitParameters();
-    auto find = [&](std::uint32_t nId) -> const vexa::CShader::SWrittenParameter* {
-        for (const auto& p : layout->m_writtenParameters)
-            if (p.m_nId == nId) return &p;
-        return nullptr;
-    };
-    ASSERT_NE(find(9), nullptr);
-    EXPECT_FLOAT_EQ(find(9)->m_afValue[0], 2.0f / 1280.0f);
-    EXPECT_EQ(find(9)->m_nType, 1u);
-    ASSERT_NE(find(10), nullptr);
-    EXPECT_FLOAT_EQ(find(10)->m_afValue[0], 2.0f / 720.0f);
-    ASSERT_NE(find(21), nullptr);
-    EXPECT_EQ(find(21)->m_nType, 4u);
-    EXPECT_EQ(std::memcmp(find(21)->m_afValue, uv, sizeof(uv)), 0);
+    EXPECT_EQ(layout.Dirty() & nLayoutRows, nLayoutRows);
+    EXPECT_FLOAT_EQ(layout.RowFloat(9, 0), 2.0f / 1280.0f);
+    EXPECT_FLOAT_EQ(layout.RowFloat(10, 0), 2.0f / 720.0f);
+    for (std::uint32_t k = 0; k < 4; ++k) EXPECT_EQ(layout.RowFloat(21, k), uv[k]) << k;
 
     // A screen size never set leaves the scale parameters unwritten.
     SPlaced<CLayoutShader> unsized;
     unsized->m_nMode = 1;
+    unsized.m_pOptionBlock->m_nDirtyMask = 0;
+    const float afDirty[4] = {5, 5, 5, 5};
+    std::memcpy(unsized->m_afUVRect, afDirty, sizeof(afDirty));
     unsized->CommitParameters();
-    EXPECT_EQ(unsized->m_writtenParameters.size(), 1u);
-    EXPECT_EQ(unsized->m_writtenParameters[0].m_nId, 21u);
+    EXPECT_EQ(unsized.Dirty() & nLayoutRows, Bit(21));
 }
 
 TEST(LayoutAndPassShaders, PassTextureSlotsGoToOwnFieldsOrDirectBindings)
@@ -343,14 +407,15 @@ TEST(LayoutAndPassShaders, PassTextureSlotsGoToOwnFieldsOrDirectBindings)
     for (const Case& c : cases) {
         SPlaced<CLightPassShader> light;
         SPlaced<CReflectionPassShader> reflection;
-        light->SetTextureSlot(c.nSlot, &view, &owner);
-        reflection->SetTextureSlot(c.nSlot, &view, &owner);
+        light->SetSystemResource(c.nSlot, &view, &owner);
+        reflection->SetSystemResource(c.nSlot, &view, &owner);
         const std::uint32_t k = c.nSlot - 128;
         const bool bInRange = c.nSlot >= 128 && k < 9;
         EXPECT_EQ(bInRange && light->m_pass.m_apTextureViews[k] == &view, c.bOwnFieldLight) << c.name;
         EXPECT_EQ(bInRange && reflection->m_pass.m_apTextureViews[k] == &view, c.bOwnFieldReflection) << c.name;
-        EXPECT_EQ(reflection->FindDirectTexture(c.nSlot) == &view, c.bDirectReflection) << c.name;
-        EXPECT_EQ(light->FindDirectTexture(c.nSlot), nullptr) << c.name;
+        EXPECT_EQ(vexa::GetBindingData(reflection->m_bindingTables, c.nSlot) == &view, c.bDirectReflection)
+            << c.name;
+        EXPECT_EQ(vexa::GetBindingData(light->m_bindingTables, c.nSlot), nullptr) << c.name;
         const int nHeld = int{c.bOwnFieldLight} + int{c.bOwnFieldReflection};
         EXPECT_EQ(owner.GetRefCount(), 1 + nHeld) << c.name;
         // The reset gives the owners back.

@@ -5,7 +5,7 @@
 
 #include "engine/gfx/device/ShaderOptions.h"
 
-#include "engine/gfx/shaders/PendingShaderBase.h"
+#include "engine/gfx/shaders/StandardShader.h"
 #include "engine/platform/streams/MemoryStream.h"
 #include "tests/support/CountingAllocator.h"
 #include "tools/datawriters/ShaderArchiveWriter.h"
@@ -387,78 +387,89 @@ protected:
     }
     CShaderArchiveWriter m_writer = Writer();
     CLoadedArchive m_archive{m_writer};
-    vexa::CShader m_shader;
+    vexa::CStandardShader m_shader;
 
     void SetUp() override
     {
         ASSERT_NE(m_archive.Get(), nullptr);
         m_shader.m_pArchive = m_archive.Get();
+        m_shader.m_pArchive->AddRef(); // the shader's own reference
     }
+    // The bindings the enumeration wrote: "P" for the first table, "S" for
+    // the second, the entry, the name and the second value.
     std::vector<std::string> Reports() const
     {
         std::vector<std::string> out;
-        for (const auto& r : m_shader.m_parameters.Reports())
-            out.push_back(std::string(r.m_pszName) + "@" + std::to_string(r.m_nRegister) + "=" +
-                          std::to_string(r.m_nValue));
+        const auto report = [&](const char* pszTable, const vexa::ShaderBindingEntry (&entries)[80]) {
+            for (std::size_t k = 0; k < 80; ++k)
+                if (entries[k].m_pData)
+                    out.push_back(pszTable + std::to_string(k) + ":" +
+                                  static_cast<const char*>(entries[k].m_pData) + "=" +
+                                  std::to_string(entries[k].m_nSecond));
+        };
+        report("P", m_shader.m_bindingTables.m_aPrimary);
+        report("S", m_shader.m_bindingTables.m_aSecondary);
         return out;
     }
 };
 
 TEST_F(ShaderSelection, ReselectionAppliesTheVariantsBlockOnce)
 {
-    m_shader.m_nFlags = vexa::kShaderFlagReselect;
-    m_shader.m_nVariant = -1; // taken as 0
+    m_shader.m_nStateFlags = vexa::kShaderStateReselect;
+    m_shader.m_nSelectedVariant = -1; // taken as 0
     vexa::UpdateShaderProgramSelection(&m_shader);
-    EXPECT_EQ(m_shader.m_nFlags & vexa::kShaderFlagReselect, 0u);
-    EXPECT_NE(m_shader.m_nFlags & vexa::kShaderFlagParametersEnumerated, 0u);
-    EXPECT_EQ(m_shader.m_pSelectedEntries, m_archive.Get()->EntryAddress(0));
-    EXPECT_EQ(m_shader.m_pBindingBlock, m_archive.Get()->Image() + m_archive.Get()->ReadEntry(0).m_nBindingBlock);
-    // Each record once for its first register, again for a different second.
-    EXPECT_EQ(Reports(), (std::vector<std::string>{"cDiff@3=10", "cDiff@7=10", "sBase@4=11"}));
+    EXPECT_EQ(m_shader.m_nStateFlags & vexa::kShaderStateReselect, 0u);
+    EXPECT_NE(m_shader.m_nStateFlags & vexa::kShaderStateBindMaterialTextures, 0u);
+    EXPECT_EQ(m_shader.m_pProgramEntries, m_archive.Get()->EntryAddress(0));
+    EXPECT_EQ(m_shader.m_pBindingList, m_archive.Get()->Image() + m_archive.Get()->ReadEntry(0).m_nBindingBlock);
+    // Each record in the first table by its first id, in the second by a
+    // different second id.
+    EXPECT_EQ(Reports(), (std::vector<std::string>{"P3:cDiff=10", "P4:sBase=11", "S7:cDiff=10"}));
     EXPECT_STREQ(m_shader.m_apSlotNames[1], "cDiff");
     EXPECT_STREQ(m_shader.m_apSlotNames[0], "sBase") << "slot code 64 with bit 6 names slot 64 - 64";
     EXPECT_EQ(m_shader.m_nSlotCount, 2u) << "the block's extra slots";
 
     // Without the re-evaluation bit nothing changes.
-    m_shader.m_nFlags = 0;
-    m_shader.m_anOptionValues[1] = 1;
+    m_shader.m_nStateFlags = 0;
+    m_shader.m_anSelectorIndices[1] = 1;
     vexa::UpdateShaderProgramSelection(&m_shader);
-    EXPECT_EQ(m_shader.m_pSelectedEntries, m_archive.Get()->EntryAddress(0));
+    EXPECT_EQ(m_shader.m_pProgramEntries, m_archive.Get()->EntryAddress(0));
 
     // Option 2 = 1 selects entries 2 and 3; the chosen variant stays.
-    m_shader.m_nFlags = vexa::kShaderFlagReselect;
-    m_shader.m_nVariant = 1;
+    m_shader.m_nStateFlags = vexa::kShaderStateReselect;
+    m_shader.m_nSelectedVariant = 1;
     vexa::UpdateShaderProgramSelection(&m_shader);
-    EXPECT_EQ(m_shader.m_pSelectedEntries, m_archive.Get()->EntryAddress(2));
-    EXPECT_EQ(Reports(), (std::vector<std::string>{"cDiff@3=10", "cDiff@7=10", "sBase@4=11"}))
+    EXPECT_EQ(m_shader.m_pProgramEntries, m_archive.Get()->EntryAddress(2));
+    EXPECT_EQ(Reports(), (std::vector<std::string>{"P3:cDiff=10", "P4:sBase=11", "S7:cDiff=10"}))
         << "entry 3 shares block 0";
-    EXPECT_EQ(m_shader.m_nFlags & vexa::kShaderFlagParametersEnumerated, 0u)
+    EXPECT_EQ(m_shader.m_nStateFlags & vexa::kShaderStateBindMaterialTextures, 0u)
         << "the same block as before: nothing re-enumerated";
 
     vexa::ApplyShaderVariant(&m_shader, 0);
-    EXPECT_EQ(Reports(), (std::vector<std::string>{"cOnlySecond@6=13", "sFar@1=0"}));
+    EXPECT_EQ(Reports(), (std::vector<std::string>{"P1:sFar=0", "S6:cOnlySecond=13"}))
+        << "the tables start again from unbound";
     EXPECT_STREQ(m_shader.m_apSlotNames[0], "cOnlySecond");
     EXPECT_EQ(m_shader.m_apSlotNames[1], nullptr) << "slot code 0x7F (64 - 127) names no slot";
 }
 
 TEST_F(ShaderSelection, VariantsOutsideTheTableOrWithoutAnArchiveChangeNothing)
 {
-    m_shader.m_nFlags = vexa::kShaderFlagReselect;
-    m_shader.m_anOptionValues[1] = 1;
+    m_shader.m_nStateFlags = vexa::kShaderStateReselect;
+    m_shader.m_anSelectorIndices[1] = 1;
     vexa::UpdateShaderProgramSelection(&m_shader);
-    const std::uint8_t* const pBlock = m_shader.m_pBindingBlock;
-    m_shader.m_nFlags = 0;
+    const std::uint8_t* const pBlock = m_shader.m_pBindingList;
+    m_shader.m_nStateFlags = 0;
     vexa::ApplyShaderVariant(&m_shader, 2); // entry 4 of 4
     vexa::ApplyShaderVariant(&m_shader, -3);
-    EXPECT_EQ(m_shader.m_pBindingBlock, pBlock);
-    EXPECT_EQ(m_shader.m_nFlags, 0u);
+    EXPECT_EQ(m_shader.m_pBindingList, pBlock);
+    EXPECT_EQ(m_shader.m_nStateFlags, 0u);
 
-    vexa::CShader bare;
+    vexa::CStandardShader bare;
     vexa::ApplyShaderVariant(&bare, 0);
-    bare.m_nFlags = vexa::kShaderFlagReselect;
+    bare.m_nStateFlags = vexa::kShaderStateReselect;
     vexa::UpdateShaderProgramSelection(&bare);
-    EXPECT_EQ(bare.m_pBindingBlock, nullptr);
-    EXPECT_EQ(bare.m_nFlags, 0u);
+    EXPECT_EQ(bare.m_pBindingList, nullptr);
+    EXPECT_EQ(bare.m_nStateFlags, 0u);
 }
 
 TEST(TextureSlotNames, StagesSpecularShadowsAndJitter)
@@ -494,11 +505,11 @@ TEST(TextureSlotNames, StagesSpecularShadowsAndJitter)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        vexa::CShader shader;
-        shader.m_anOption5Record[0] = c.textureFlags;
-        shader.m_anOption5Record[1] = c.stages;
-        shader.m_anOption1Record[8] = c.shadowMode;
-        shader.m_anOption1Record[9] = c.layout;
+        vexa::CStandardShader shader;
+        shader.m_textureOptions.m_nFlags = c.textureFlags;
+        shader.m_textureOptions.m_nCount = c.stages;
+        shader.m_lightingOptions.m_anWords[8] = c.shadowMode;
+        shader.m_lightingOptions.m_anWords[9] = c.layout;
         vexa::BuildTextureSlotNames(&shader);
         for (std::size_t i = 0; i < c.names.size(); ++i) {
             if (c.names[i]) EXPECT_STREQ(shader.m_apSlotNames[i], c.names[i]) << i;
@@ -513,22 +524,22 @@ TEST(TextureSlotNames, StagesSpecularShadowsAndJitter)
 
 TEST(TextureSlotNames, ShadowLayoutChangeFlag)
 {
-    vexa::CShader shader;
-    shader.m_anOption5Record[1] = 2;
-    shader.m_anOption1Record[8] = 1;
+    vexa::CStandardShader shader;
+    shader.m_textureOptions.m_nCount = 2;
+    shader.m_lightingOptions.m_anWords[8] = 1;
     vexa::BuildTextureSlotNames(&shader);
-    EXPECT_NE(shader.m_nFlags & vexa::kShaderFlagShadowLayoutChanged, 0u) << "from no shadow slot to one";
+    EXPECT_NE(shader.m_nStateFlags & vexa::kShaderStateBindShadowTextures, 0u) << "from no shadow slot to one";
     vexa::BuildTextureSlotNames(&shader);
-    EXPECT_NE(shader.m_nFlags & vexa::kShaderFlagShadowLayoutChanged, 0u) << "a set bit stays set";
-    shader.m_nFlags = 0;
+    EXPECT_NE(shader.m_nStateFlags & vexa::kShaderStateBindShadowTextures, 0u) << "a set bit stays set";
+    shader.m_nStateFlags = 0;
     vexa::BuildTextureSlotNames(&shader);
-    EXPECT_EQ(shader.m_nFlags & vexa::kShaderFlagShadowLayoutChanged, 0u) << "the same layout";
-    shader.m_anOption1Record[9] = 13;
+    EXPECT_EQ(shader.m_nStateFlags & vexa::kShaderStateBindShadowTextures, 0u) << "the same layout";
+    shader.m_lightingOptions.m_anWords[9] = 13;
     vexa::BuildTextureSlotNames(&shader);
-    EXPECT_NE(shader.m_nFlags & vexa::kShaderFlagShadowLayoutChanged, 0u) << "two shadows now";
-    shader.m_anOption1Record[8] = 0;
+    EXPECT_NE(shader.m_nStateFlags & vexa::kShaderStateBindShadowTextures, 0u) << "two shadows now";
+    shader.m_lightingOptions.m_anWords[8] = 0;
     vexa::BuildTextureSlotNames(&shader);
-    EXPECT_EQ(shader.m_nFlags & vexa::kShaderFlagShadowLayoutChanged, 0u) << "shadow mode 0 clears it";
+    EXPECT_EQ(shader.m_nStateFlags & vexa::kShaderStateBindShadowTextures, 0u) << "shadow mode 0 clears it";
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "engine/gfx/device/PendingCommandCursor.h"
 #include "engine/gfx/device/ShaderObjects.h"
 #include "engine/gfx/device/ShaderParameterBinding.h"
-#include "engine/gfx/shaders/PendingShaderBase.h"
+#include "engine/gfx/shaders/StandardShader.h"
 #include "engine/gfx/shaders/ShaderSharedContext.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
 
@@ -88,9 +88,9 @@ protected:
     // A shader whose memory comes from the counting allocator.
     CShader* NewShader()
     {
-        void* pMemory = m_contextAllocator.Allocate(sizeof(CShader), nullptr);
-        auto* pShader = new (pMemory) CShader();
-        pShader->m_pBlockAllocator = &m_contextAllocator;
+        void* pMemory = m_contextAllocator.Allocate(sizeof(CStandardShader), nullptr);
+        auto* pShader = new (pMemory) CStandardShader();
+        pShader->m_pAllocator = &m_contextAllocator;
         m_shaders.push_back(pShader);
         return pShader;
     }
@@ -413,7 +413,7 @@ TEST_F(SharedContextTest, LightBufferRowsAreDirtiedOnlyWhenThePackedLightCountsC
         for (int k = 0; k < 4; ++k) {
             view.m_anLightCounts[k] = c.view[k];
             pContext->m_anExtraLightCounts[k] = c.extra[k];
-            pShader->m_anOption1Record[1 + k] = c.limits[k];
+            pShader->m_lightingOptions.m_anWords[1 + k] = c.limits[k];
         }
         pContext->SetCurrentShader(pShader);
         EXPECT_EQ((pBuffers->m_nDirtyMask & Bit(kRow_DirLit)) != 0, c.dirty) << c.what;
@@ -469,10 +469,8 @@ TEST_F(SharedContextTest, ObjectMatricesFollowThePaletteWhenTheGeneralRowsAreRea
     ShaderSharedContext* const pContext = AcquireContext();
     ShaderParameterBlock* const pTransform = pContext->GetBlock(kSharedBlockTransform);
     ShaderParameterBlock* const pGeneral = pContext->GetBlock(kSharedBlockGeneral);
-    int nArchiveStandIn = 0;
     CShader* const pShader = NewShader();
-    pShader->m_pArchive = reinterpret_cast<ShaderArchive*>(&nArchiveStandIn); // only its presence is read
-    pShader->m_nGeneralRowMask = (std::uint64_t{1} << kGeneralRowCount) - 1;
+    pShader->m_nSystemConstantMask = (std::uint64_t{1} << kGeneralRowCount) - 1;
     pContext->SetCurrentShader(pShader);
     EXPECT_EQ(pContext->GetGeneralBlock()->m_nListedCount, static_cast<std::uint32_t>(kGeneralRowCount));
     const ProgramRegisterTable table =

@@ -49,7 +49,9 @@ protected:
     {
         void* pMemory = m_contextAllocator.Allocate(sizeof(CShaderVariantBase), nullptr);
         m_pShader = new (pMemory) CShaderVariantBase();
-        m_pShader->m_pBlockAllocator = &m_contextAllocator;
+        m_pShader->m_pAllocator = &m_contextAllocator;
+        m_pShader->m_pWorkingBlock = reinterpret_cast<std::uint8_t*>(m_anWorkingBlock);
+        m_pShader->m_nParameterSetSize = sizeof(m_anWorkingBlock);
         SetShaderFeatureChain(*m_pShader, &m_objects[0]);
         EXPECT_TRUE(m_pShader->AddParameterBlock(m_objects[0].m_pConstantBlock));
         return m_pShader;
@@ -81,6 +83,7 @@ protected:
     ShadowMapObject m_objects[2];
     ShadowMapObject* m_pFamilyCurrent = nullptr;
     CShaderVariantBase* m_pShader = nullptr;
+    std::uint32_t m_anWorkingBlock[4] = {};
     ShaderArchive* m_pArchive = nullptr;
 };
 
@@ -131,7 +134,7 @@ TEST_F(ShaderVariantBaseTest, BindLendsTheContextTheCurrentObjectsBlock)
         EXPECT_EQ(m_pContext->GetCurrentShader(), pShader);
         EXPECT_EQ(m_pContext->GetBlock(kShaderBlockFirstParameter), c.contextBlock);
         EXPECT_EQ(pShader->m_apParameterBlocks[0], pHeld) << "the shader keeps the held object's block";
-        EXPECT_EQ(pShader->m_anWorkingOptions[1], c.formatClass);
+        EXPECT_EQ(ReadWorkingWord(*pShader, 1), c.formatClass);
         EXPECT_EQ(m_pContext->m_apCurrentPrograms[0] == nullptr, c.detached);
         EXPECT_EQ(m_pContext->GetBlock(kShaderBlockOption), c.result ? pOption : nullptr);
     }
@@ -149,7 +152,7 @@ TEST_F(ShaderVariantBaseTest, WorkingWordsRaiseTheChangedBitOnlyOnAChange)
     EXPECT_FALSE(pShader->m_nStateFlags & kShaderStateWorkingChanged);
     pShader->SetWorkingWord(1, 7);
     EXPECT_TRUE(pShader->m_nStateFlags & kShaderStateWorkingChanged);
-    EXPECT_EQ(pShader->m_anWorkingOptions[1], 7u);
+    EXPECT_EQ(ReadWorkingWord(*pShader, 1), 7u);
 }
 
 TEST_F(ShaderVariantBaseTest, ReplacingTheObjectMovesTheBlockAndTheReference)
@@ -228,6 +231,11 @@ TEST_F(ShaderVariantBaseTest, InitializeAcceptsArchivesFromVersion2000On)
     pShader->m_pArchive = nullptr;
 }
 
+const std::uint8_t* Bytes(const std::uint32_t (&anWords)[4])
+{
+    return reinterpret_cast<const std::uint8_t*>(anWords);
+}
+
 TEST(ShaderVariantBase, ParameterSetsMatchOnTheirFlagFormatAndSamplingWords)
 {
     struct Case {
@@ -241,9 +249,9 @@ TEST(ShaderVariantBase, ParameterSetsMatchOnTheirFlagFormatAndSamplingWords)
     };
     CShaderVariantBase shader;
     for (const Case& c : cases)
-        EXPECT_EQ(shader.MatchParameterSet(c.set, c.working), c.match)
+        EXPECT_EQ(shader.ParameterSetMatches(Bytes(c.set), Bytes(c.working)), c.match)
             << c.set[0] << c.set[1] << c.set[2] << " / " << c.working[0] << c.working[1] << c.working[2];
-    EXPECT_FALSE(shader.MatchParameterSet(nullptr, cases[0].working));
+    EXPECT_FALSE(shader.ParameterSetMatches(nullptr, Bytes(cases[0].working)));
 }
 
 TEST_F(ShaderVariantBaseTest, ShadowMatricesGoToTheTransformRowsWithTheirClipSpaceForms)

@@ -17,7 +17,7 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 using CCountedObject = testsupport::CCountedResource;
 
-void SetSlot(vexa::CShader& shader, std::uint32_t nSlot, std::uint16_t nValid, float a, float b, float c, float d)
+void SetSlot(vexa::CDecoratedShader& shader, std::uint32_t nSlot, std::uint16_t nValid, float a, float b, float c, float d)
 {
     vexa::SShaderConstantSlot& slot = shader.m_constants.m_aSlots[nSlot];
     slot.m_nValid = nValid;
@@ -41,7 +41,7 @@ TEST(ShaderSetup, ScaleSlotsAreWrittenOnlyWhereTheyAreNotAlreadyOne)
         {"a NaN component", 1, {1, kNaN, 1, 1}, true},
     };
     for (const Case& c : cases) {
-        vexa::CShader shader;
+        vexa::CDecoratedShader shader;
         shader.m_nConstantBase = 7;
         SetSlot(shader, 7, c.nValid, c.first[0], c.first[1], c.first[2], c.first[3]);
         SetSlot(shader, 8, 1, 1, 1, 1, 1);
@@ -57,7 +57,7 @@ TEST(ShaderSetup, ScaleSlotsAreWrittenOnlyWhereTheyAreNotAlreadyOne)
         EXPECT_EQ(shader.m_constants.m_nDirtyMask, 0u) << c.name;
     }
     // Scale slots that do not fit in the table are refused untouched.
-    vexa::CShader last;
+    vexa::CDecoratedShader last;
     last.m_nConstantBase = 63;
     EXPECT_FALSE(ResetScaleConstants(last));
     EXPECT_EQ(last.m_constants.m_nDirtyMask, 0u);
@@ -66,7 +66,7 @@ TEST(ShaderSetup, ScaleSlotsAreWrittenOnlyWhereTheyAreNotAlreadyOne)
 
 TEST(ShaderSetup, UnitScaleShaderStartsAtSlot21WithTwoUnitSlots)
 {
-    vexa::CShader shader;
+    vexa::CDecoratedShader shader;
     ASSERT_TRUE(InitUnitScaleShader(shader));
     EXPECT_EQ(shader.m_nConstantBase, 21u);
     EXPECT_EQ(shader.m_constants.m_nDirtyMask, (std::uint64_t{1} << 21) | (std::uint64_t{1} << 22));
@@ -193,10 +193,10 @@ TEST(ShaderSetup, TextureSlotOwnersAreCountedAndOutOfRangeSlotsRefused)
     EXPECT_EQ(shader.m_textures.m_nDirty, 0);
 }
 
-// An effect shader that records the texture bindings its release clears.
+// An effect shader that records the system resources its release clears.
 class CRecordingEffectShader final : public vexa::CVEXAPhysicallyBasedEffectShader {
 public:
-    void SetTextureSlot(std::uint32_t nSlot, const vexa::STextureView* pView, vexa::CResource* pOwner) override
+    void SetSystemResource(std::uint32_t nSlot, const vexa::STextureView* pView, vexa::CResource* pOwner) override
     {
         m_nLastSlot = nSlot;
         m_bLastCleared = !pView && !pOwner;
@@ -258,7 +258,7 @@ TEST(ShaderSetup, UserConstantBlocks)
     pelk::CFrameworkContext context(nullptr);
     context.SetAllocators(&allocator, nullptr, nullptr, nullptr);
 
-    vexa::CShader plain;
+    vexa::CDecoratedShader plain;
     AttachUserConstantBlock(&context, plain);
     ASSERT_NE(plain.m_pUserConstantBlock, nullptr);
     EXPECT_EQ(plain.m_nUserConstantBlockSize, 16u);
@@ -278,7 +278,7 @@ TEST(ShaderSetup, UserConstantBlocks)
                              {"no context", nullptr, -1}};
     for (const Case& c : failures) {
         allocator.FailAfter(c.nFailAfter);
-        vexa::CShader shader;
+        vexa::CDecoratedShader shader;
         AttachUserConstantBlock(c.pContext, shader);
         EXPECT_EQ(shader.m_pUserConstantBlock, nullptr) << c.name;
         EXPECT_EQ(shader.m_nUserConstantBlockSize, 0u) << c.name;
@@ -301,7 +301,7 @@ TEST(ShaderSetup, SaturationFadeBlockHoldsTheIndexOfVSatFade)
     const Case cases[] = {{"in the table", &withFade, 2}, {"not in the table", &withoutFade, -1},
                           {"no table", nullptr, -1}};
     for (const Case& c : cases) {
-        vexa::CShader shader;
+        vexa::CDecoratedShader shader;
         shader.m_pParameterTable = c.pTable;
         AttachSaturationFadeBlock(&context, shader);
         ASSERT_NE(shader.m_pUserConstantBlock, nullptr) << c.name;
@@ -329,7 +329,7 @@ TEST(ShaderSetup, RendererSharedResourceIsKeptWithOneReference)
 {
     CCountedObject first, second;
     CSharingRenderer renderer;
-    vexa::CShader shader;
+    vexa::CDecoratedShader shader;
     renderer.m_pShared = &first;
     AttachRendererSharedResource(&renderer, shader);
     EXPECT_TRUE(shader.m_bPatternMapBound);
@@ -353,7 +353,7 @@ TEST(ShaderSetup, RendererSharedResourceIsKeptWithOneReference)
 TEST(ShaderSetup, DecoratedShaderCreationLeavesThePrototypeCountAsItWas)
 {
     testsupport::CCountingAllocator allocator;
-    vexa::CShader prototype;
+    vexa::CStandardShader prototype;
     vexa::CShader* pMade = CreateDecoratedShader(&prototype, nullptr, &allocator, nullptr);
     EXPECT_EQ(prototype.GetRefCount(), 1) << "the creator releases the reference the call added";
     EXPECT_EQ(pMade, nullptr) << "the decorator stand-in makes no shader";
@@ -361,7 +361,7 @@ TEST(ShaderSetup, DecoratedShaderCreationLeavesThePrototypeCountAsItWas)
 }
 
 // A default object that counts its initialisations.
-class CDefaultObject final : public vexa::CShader {
+class CDefaultObject final : public vexa::CStandardShader {
 public:
     bool Initialize() override
     {
