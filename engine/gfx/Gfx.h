@@ -23,8 +23,6 @@
 //                                  the upload as constant commands
 //   device/DisplayListSegments.h   the command buffer, segment ring, render
 //                                  thread, markers, fences and side queue
-//   device/PendingCommandCursor.h  the device's command cursor (its open
-//                                  segment's, or one a test attaches)
 //   device/PendingFrameOutput.h    the presentation steps of the frame
 //                                  bracket (stand-in)
 //   device/PendingDisplayListRecorder.h

@@ -58,6 +58,22 @@ void EffectiveClearRect(const std::int32_t* pViewport, const std::int32_t* pScis
 
 // ---- Words ------------------------------------------------------------------------------
 
+ParameterCommandCursor* CGraphicsDevice::GetCommandCursor() const
+{
+    if (m_pAttachedCursor) return m_pAttachedCursor;
+    return m_pSegments ? m_pSegments->GetCursor() : nullptr;
+}
+
+ParameterCommandCursor* GetDeviceCommandCursor(CGraphicsDevice* pDevice)
+{
+    return pDevice ? pDevice->GetCommandCursor() : nullptr;
+}
+
+void AttachDeviceCommandCursor(CGraphicsDevice* pDevice, ParameterCommandCursor* pCursor)
+{
+    if (pDevice) pDevice->m_pAttachedCursor = pCursor;
+}
+
 std::uint32_t* CGraphicsDevice::ReserveCommand(std::uint32_t nWords)
 {
     return m_pSegments ? m_pSegments->Reserve(nWords) : nullptr;

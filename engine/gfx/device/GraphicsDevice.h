@@ -39,6 +39,7 @@ class PixelShaderObject;
 class VertexDeclaration;
 class VertexInputSignature;
 class CDisplayListSegments;
+struct ParameterCommandCursor;
 struct VertexDeclarationElement;
 
 // Receives the result code of every failing GPU call.
@@ -383,6 +384,11 @@ public:
     // the shadow holds. False (nothing recorded) while a set is active.
     bool ResetDeviceBindings();
 
+    // The cursor that code recording at the device writes through (the
+    // parameter upload, the lighting arrays): the open segment's, or a
+    // cursor attached in its place (AttachDeviceCommandCursor).
+    ParameterCommandCursor* GetCommandCursor() const;
+
 private:
     friend CGraphicsDevice* CreateGraphicsDevice(const GraphicsDeviceSettings*, IMemoryAllocator*);
     friend bool InitializeGraphicsDevice(CGraphicsDevice*, const DisplayMode*, const PresentationParameters*);
@@ -470,6 +476,8 @@ private:
     // each stage and slot (cleared at every frame end).
     static constexpr std::uint32_t kBoundTextureSlots = 16;
     const host::gpu::CGpuResource* m_apBoundTextures[kShaderStageCount][kBoundTextureSlots] = {};
+    friend void AttachDeviceCommandCursor(CGraphicsDevice*, ParameterCommandCursor*);
+    ParameterCommandCursor* m_pAttachedCursor = nullptr;
     // Room for nWords at the open segment's cursor (null: none), and the
     // cursor moved past them.
     std::uint32_t* ReserveCommand(std::uint32_t nWords);
@@ -498,6 +506,15 @@ struct StageBindingTable {
     BindConstantBuffersFn m_apfnConstantBuffers[kShaderStageCount];
 };
 const StageBindingTable& GetStageBindingTable();
+
+// The device's command cursor (CGraphicsDevice::GetCommandCursor); null
+// without a device or before its segments exist.
+ParameterCommandCursor* GetDeviceCommandCursor(CGraphicsDevice* pDevice);
+// Attaches a cursor in place of the open segment's (null detaches), so that
+// the commands written through GetDeviceCommandCursor go into the caller's
+// buffer: a block of commands prepared apart from the frame, or checked
+// word by word. The caller keeps it alive while attached. Main thread only.
+void AttachDeviceCommandCursor(CGraphicsDevice* pDevice, ParameterCommandCursor* pCursor);
 
 // The one device, or the existing one with one more reference; null when
 // the allocator is unusable, or the lock object, the memory or the

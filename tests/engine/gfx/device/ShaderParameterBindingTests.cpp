@@ -2,7 +2,7 @@
 // and stage register maps, dirty ranges across rebinding, the register
 // overlap checks, and the constant commands 56-67 compared word for word.
 
-#include "engine/gfx/device/PendingCommandCursor.h"
+#include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/gfx/device/ShaderObjects.h"
 #include "engine/gfx/device/ShaderParameterBinding.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
