@@ -39,6 +39,7 @@ protected:
     void SetUp() override
     {
         gfxtest::DeviceTest::SetUp();
+        Configure();
         m_pDevice = CreateInitialised();
         ASSERT_NE(m_pDevice, nullptr);
         m_pSegments = m_pDevice->GetSegments();
@@ -61,6 +62,8 @@ protected:
             if (pObject) pObject->Release();
         gfxtest::DeviceTest::TearDown();
     }
+    // Settings of the device to be made.
+    virtual void Configure() {}
     // The words recorded since the last look.
     Words Take()
     {
@@ -160,6 +163,35 @@ TEST_F(DeviceRecordingTest, EachOperationRecordsExactlyItsWords)
              RenderTargetSurface* const apColour[2] = {Surface(), &m_pSmallTarget->m_pSurfaces[0]};
              return m_pDevice->SetColorRenderTargets(apColour, 2, true, 0, 0);
          },
+         [] { return Words{}; }, false},
+        {"a push keeping the viewport carries the surface's rectangles and takes the current depth",
+         [&] {
+             RenderTargetSurface* pColour = Surface();
+             m_pDevice->SetColorRenderTargets(&pColour, 1, true, 0, 0);
+             m_pDevice->SetViewport({100, 50, 10, 20, 0.0f, 1.0f});
+             m_pDevice->RecordResolveRenderTargets(0);
+         },
+         [&] {
+             RenderTargetSurface* pColour = Surface();
+             return m_pDevice->SetRenderTargets(&pColour, nullptr, 1, false, kClearDepth, 0x11223344u, 0.25f, 9);
+         },
+         [&] {
+             return Stream()
+                 .Command(kCmdPushRenderTargets).Word(1 | kClearDepth << 16 | 9 << 24).Word(0x11223344u).Float(0.25f)
+                 .Pointer(m_pDevice->GetDepthSurface()).Pointer(Surface())
+                 .Word(10).Word(20).Word(100).Word(50).Word(10).Word(20).Word(100).Word(50)
+                 .Get();
+         }},
+        {"a depth target alone keeps no colour target",
+         [] {}, [&] { return m_pDevice->SetDepthTarget(nullptr, true, kClearDepth | kClearStencil, 1.0f, 0); },
+         [&] {
+             return Stream()
+                 .Command(kCmdPushRenderTargets).Word(0 | 1 << 8 | (kClearDepth | kClearStencil) << 16).Word(0)
+                 .Float(1.0f).Pointer(m_pDevice->GetDepthSurface())
+                 .Get();
+         }},
+        {"a texture without per-mip views binds nothing through one",
+         [] {}, [&] { return m_pDevice->BindTextureSubresourceView(kPixelStage, 6, m_pTexture, 0); },
          [] { return Words{}; }, false},
         {"a draw mode equal to the shadow's records nothing",
          [&] { m_pDevice->RecordSetDrawMode(3, nullptr); }, [&] { return m_pDevice->RecordSetDrawMode(3, nullptr); },
@@ -331,8 +363,22 @@ TEST_F(DeviceRecordingTest, TheThirtySecondDrawAfterAFlushFlushes)
     m_pDevice->RecordEndFrame(0);
 }
 
-TEST_F(DeviceRecordingTest, ARecordedFrameReplaysOnTheRenderThread)
+// The replay on the render thread, deferred and on the immediate context.
+class DeviceRecordingReplayTest : public DeviceRecordingTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void Configure() override
+    {
+        m_settings.m_presentation.m_displayLists.m_nImmediateReplay = GetParam() ? 1 : 0;
+        m_settings.m_nMultithreadProtection = GetParam() ? 1 : 0;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, DeviceRecordingReplayTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Immediate" : "Deferred"; });
+
+TEST_P(DeviceRecordingReplayTest, ARecordedFrameReplaysOnTheRenderThread)
 {
+    EXPECT_EQ(m_pSegments->IsImmediateReplay(), GetParam());
     // Three frames, each drawing its rectangle (the screen buffers are
     // mapped with discard on the deferred context every frame); the screen
     // batches of a frame reach the device's last-frame counters at the end
