@@ -110,13 +110,19 @@ bool CGraphicsDevice::RecordBindTextureCommand(std::uint32_t nStage, std::uint32
                                                const TextureDescription* pTexture)
 {
     if (nStage >= kShaderStageCount || nSlot >= kSamplerSlotCount) return false;
-    const std::uint64_t nKey = pTexture ? SamplerKeyOf(*pTexture) : kDefaultSamplerKey;
-    host::gpu::CGpuView* const pView = pTexture ? pTexture->m_views[pTexture->ActiveViewSet()].Get() : nullptr;
+    return BindShadowed(nStage, nSlot, pTexture ? SamplerKeyOf(*pTexture) : kDefaultSamplerKey,
+                        pTexture ? pTexture->m_views[pTexture->ActiveViewSet()].Get() : nullptr,
+                        pTexture ? pTexture->m_resource.Get() : nullptr);
+}
+
+bool CGraphicsDevice::BindShadowed(std::uint32_t nStage, std::uint32_t nSlot, std::uint64_t nKey,
+                                   host::gpu::CGpuView* pView, const host::gpu::CGpuResource* pResource)
+{
     if (m_apViews[nStage][nSlot] == pView && m_anSamplerKeys[nStage][nSlot] == nKey) return true;
     if (!RecordBindTexture(nStage, nSlot, nKey, pView)) return false;
     m_apViews[nStage][nSlot] = pView;
     m_anSamplerKeys[nStage][nSlot] = nKey;
-    m_apBoundTextures[nStage][nSlot] = pTexture ? pTexture->m_resource.Get() : nullptr;
+    m_apBoundTextures[nStage][nSlot] = pResource;
     return true;
 }
 
@@ -169,14 +175,10 @@ bool CGraphicsDevice::BindTextureAsFormat(std::uint32_t nStage, std::uint32_t nS
         pTexture->m_extraView = std::move(view);
         pTexture->m_nExtraViewFormat = static_cast<std::uint8_t>(nFormat);
     }
-    const std::uint64_t nKey = SamplerKeyOf(*pTexture);
-    host::gpu::CGpuView* const pView = pTexture->m_extraView.Get();
-    if (m_apViews[nStage][nSlot] == pView && m_anSamplerKeys[nStage][nSlot] == nKey) return true;
-    if (!RecordBindTexture(nStage, nSlot, nKey, pView)) return false;
-    m_apViews[nStage][nSlot] = pView;
-    m_anSamplerKeys[nStage][nSlot] = nKey;
-    m_apBoundTextures[nStage][nSlot] = pTexture->m_resource.Get();
-    return true;
+    // The shadow takes the extra view, so that binding the texture's own
+    // view there afterwards is recorded again.
+    return BindShadowed(nStage, nSlot, SamplerKeyOf(*pTexture), pTexture->m_extraView.Get(),
+                        pTexture->m_resource.Get());
 }
 
 void CGraphicsDevice::UnbindTextureEverywhere(const host::gpu::CGpuResource* pResource)

@@ -484,6 +484,9 @@ private:
     void CommitCommand(std::uint32_t* pEnd);
     bool RecordWords(const std::uint32_t* pWords, std::uint32_t nWords);
     bool RecordBindTexture(std::uint32_t nStage, std::uint32_t nSlot, std::uint64_t nKey, host::gpu::CGpuView* pView);
+    // Records the binding unless the shadow holds it, then keeps it there.
+    bool BindShadowed(std::uint32_t nStage, std::uint32_t nSlot, std::uint64_t nKey, host::gpu::CGpuView* pView,
+                      const host::gpu::CGpuResource* pResource);
     bool PushTargets(RenderTargetSurface* const* ppColour, RenderTargetSurface* pDepth, std::uint32_t nCount,
                      bool bKeepDepth, bool bFullViewport, std::uint32_t nClearFlags, std::uint32_t nClearColour, float fClearDepth,
                      std::uint32_t nClearStencil);
