@@ -209,6 +209,21 @@ TEST_F(DeviceRecordingTest, EachOperationRecordsExactlyItsWords)
              Stream s = BindWords(kPixelStage, 1, nullptr);
              return s.Command(kCmdPopRenderTargets).Word(kPopCopyDepth).Get();
          }},
+        {"a coloured quad of integer corners records them as floats",
+         [] {},
+         [&] {
+             const std::int32_t anCorners[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+             const float afTexture[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+             const std::uint32_t anColours[4] = {0xA, 0xB, 0xC, 0xD};
+             return m_pDevice->RecordDrawColoredQuadInt(anCorners, afTexture, anColours, 0.5f);
+         },
+         [] {
+             Stream s;
+             s.Command(kCmdDrawColoredQuad);
+             for (int i = 1; i <= 8; ++i) s.Float(static_cast<float>(i));
+             s.Float(0).Float(0).Float(1).Float(0).Float(0).Float(1).Float(1).Float(1);
+             return s.Word(0xA).Word(0xB).Word(0xC).Word(0xD).Float(0.5f).Get();
+         }},
         {"a copy with null rectangles records the whole surfaces",
          [] {}, [&] { return m_pDevice->RecordCopyTextureRect(0, nullptr, &m_pSmallTarget->m_pSurfaces[0], nullptr); },
          [&] {
