@@ -9,7 +9,7 @@
 //     rows in the vertex and pixel stages (target: under 5 us).
 
 #include "bench/BenchGraphicsDevice.h"
-#include "engine/gfx/device/PendingCommandCursor.h"
+#include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/gfx/device/ShaderObjects.h"
 #include "engine/gfx/device/ShaderParameterBinding.h"
 #include "engine/gfx/shaders/StandardShader.h"

@@ -3,7 +3,10 @@
 //
 //   device/GraphicsDevice.h        the graphics device over the GPU layer:
 //                                  creation, initialisation for a display
-//                                  mode, teardown, memory counters, hooks
+//                                  mode, teardown, memory counters, hooks,
+//                                  and its recording side (targets,
+//                                  viewports, textures, screen draws, the
+//                                  frame bracket; DeviceRecording.cpp)
 //   device/GpuResources.h          vertex, index and constant buffers, 2D,
 //                                  cube and volume textures, descriptions
 //                                  and slot tables, their map and commit paths
@@ -20,8 +23,7 @@
 //                                  the upload as constant commands
 //   device/DisplayListSegments.h   the command buffer, segment ring, render
 //                                  thread, markers, fences and side queue
-//   device/PendingCommandCursor.h  the device's command cursor (its open
-//                                  segment's, or one a test attaches)
+//                                  bracket (stand-in)
 //   device/PendingDisplayListRecorder.h
 //                                  the recording end of display lists (stand-in)
 //   material/MaterialFeatureResource.h

@@ -2,7 +2,7 @@
 
 #include "engine/gfx/device/DisplayListExecutor.h"
 #include "engine/gfx/device/GpuResources.h"
-#include "engine/gfx/device/PendingScreenRecorder.h"
+#include "engine/gfx/device/GraphicsDevice.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -28,7 +28,7 @@ DebugTextWriter& DebugTextWriter::PutChar(char c)
         const float fV = static_cast<float>(nChar >> 4) * m_fGlyphHeight;
         const float afTexture[4] = {fU, fV, fU + m_fGlyphWidth, fV + m_fGlyphHeight};
         const bool bOutside = static_cast<std::uint8_t>(nChar - 32) > 94;
-        RecordDrawRectInt(m_pDevice, anRect, afTexture, bOutside ? m_nOtherColour : m_nColour, 0.0f);
+        if (m_pDevice) m_pDevice->RecordDrawRectInt(anRect, afTexture, bOutside ? m_nOtherColour : m_nColour, 0.0f);
     }
     ++m_nColumn;
     return *this;
@@ -39,7 +39,7 @@ void DebugTextWriter::BindGlyphTexture()
     const TextureDescription* pGlyphs = nullptr;
     if (m_pGlyphTable && m_nGlyphSlot >= 0 && m_nGlyphSlot < m_pGlyphTable->m_nSlotCount)
         pGlyphs = m_pGlyphTable->Slots()[m_nGlyphSlot];
-    RecordBindTextureCommand(m_pDevice, kPixelStage, 0, pGlyphs);
+    if (m_pDevice) m_pDevice->RecordBindTextureCommand(kPixelStage, 0, pGlyphs);
 }
 
 void DebugTextWriter::PutChars(const char* pszText)

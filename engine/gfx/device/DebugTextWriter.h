@@ -6,7 +6,9 @@
 // without drawing. Characters outside the printable range take a cell but
 // draw nothing; characters beyond 126 draw in the second colour.
 //
-// Main thread only (it records).
+// Main thread only (it records). Without a device nothing is drawn; the
+// binding is recorded only when the device's shadow holds another texture
+// at pixel slot 0.
 
 #include <cstdint>
 

@@ -159,6 +159,11 @@ void CDisplayListSegments::BeginRecording(std::uint32_t)
     m_pSegmentStart = m_pLastSegmentStart = m_pBase;
     // Emitters writing through the cursor stop short of the flush slack.
     m_cursor = {m_pBase, m_pEnd - kFlushSlackWords, false};
+    // An emitter short of room flushes the open segment, as Reserve does.
+    m_cursor.m_pOwner = this;
+    m_cursor.m_pfnMakeRoom = [](ParameterCommandCursor* pCursor, std::uint32_t nWords) {
+        return static_cast<CDisplayListSegments*>(pCursor->m_pOwner)->Reserve(nWords) != nullptr;
+    };
     m_nBudget = static_cast<std::int32_t>(BudgetOfConfig());
     // The render thread is idle here: the render executor starts the frame
     // from the recording side's state.

@@ -4,8 +4,6 @@
 #include "engine/gfx/device/DisplayListSegments.h"
 #include "engine/gfx/device/GpuBuffers.h"
 #include "engine/gfx/device/GraphicsDevice.h"
-#include "engine/gfx/device/PendingCommandCursor.h"
-#include "engine/gfx/device/PendingScreenRecorder.h"
 #include "engine/gfx/device/RenderTargetSets.h"
 #include "engine/gfx/device/RenderTargets.h"
 #include "engine/gfx/device/ShaderObjects.h"
@@ -51,25 +49,6 @@ void WaitForReplayedWork(CDisplayListSegments* pSegments)
     }
     if (const std::uint32_t nMarker = pSegments->InsertMarker()) pSegments->WaitForMarker(nMarker);
     pSegments->ExecuteSideQueue(pSegments->GetSideQueueCount(), false);
-}
-
-// Writes a command at the device's command cursor: through the segments'
-// reservation (which flushes a full segment) when the cursor is theirs,
-// else at an attached cursor, marking it overflowed when the words do not
-// fit.
-bool RecordCommand(CGraphicsDevice* pDevice, const std::uint32_t* pWords, std::uint32_t nWords)
-{
-    ParameterCommandCursor* const pCursor = GetDeviceCommandCursor(pDevice);
-    if (!pCursor || !pCursor->m_pNext) return false;
-    CDisplayListSegments* const pSegments = pDevice->GetSegments();
-    if (pSegments && pCursor == pSegments->GetCursor()) return pSegments->Record(pWords, nWords);
-    if (pCursor->m_pEnd - pCursor->m_pNext < static_cast<std::ptrdiff_t>(nWords)) {
-        pCursor->m_bOverflowed = true;
-        return false;
-    }
-    for (std::uint32_t i = 0; i < nWords; ++i) pCursor->m_pNext[i] = pWords[i];
-    pCursor->m_pNext += nWords;
-    return true;
 }
 
 constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
@@ -246,25 +225,16 @@ bool DrawBackBufferLetterboxed(CGraphicsDevice* pDevice)
 {
     if (!pDevice) return false;
     TextureObject* const pTarget = pDevice->GetBackBufferTarget();
-    RenderTargetSurface* const pSwapSurface = pDevice->GetSwapChainSurface();
+    RenderTargetSurface* pSwapSurface = pDevice->GetSwapChainSurface();
     if (!pTarget || !pSwapSurface || pDevice->GetColourSurface() == pSwapSurface) return false;
-    // pending: the recording side's SetColorRenderTargets, PushRenderState,
-    // PopRenderState and RecordResolveRenderTargets keep its shadow of the
-    // replayed state as they record; until they exist the copy records its
-    // commands directly.
-    // The swap-chain buffer as the only colour target, viewport and
-    // scissor over all of it. It is cleared to opaque black first: the
-    // bars beside the image would otherwise show whatever an earlier
-    // frame, or no frame at all, left in the buffer.
-    std::uint32_t anPush[8] = {CommandWord(kCmdPushRenderTargets), 1u | (1u << 8) | (kClearColour << 16), kOpaqueBlack,
-                               FloatWord(1.0f)};
-    PutPointer(anPush + 4, nullptr);
-    PutPointer(anPush + 6, pSwapSurface);
-    if (!RecordCommand(pDevice, anPush, 8)) return false;
-    const std::uint32_t nEnterScreen = CommandWord(kCmdPushRenderState);
-    if (RecordCommand(pDevice, &nEnterScreen, 1)) {
+    // The swap-chain buffer as the only colour target, viewport and scissor
+    // over all of it. It is cleared to opaque black first: the bars beside
+    // the image would otherwise show whatever an earlier frame, or no frame
+    // at all, left in the buffer.
+    if (!pDevice->SetColorRenderTargets(&pSwapSurface, 1, true, kClearColour, kOpaqueBlack)) return false;
+    if (pDevice->PushRenderState()) {
         const std::uint32_t anStates[2] = {CommandWord(kCmdSetBlendEnable, 0, 0), CommandWord(kCmdSetAlphaTest, 0)};
-        RecordCommand(pDevice, anStates, 2);
+        pDevice->RecordWords(anStates, 2);
         std::uint32_t nBackWidth = 0, nBackHeight = 0;
         BackBufferSize(*pDevice, &nBackWidth, &nBackHeight);
         const LetterboxRect rect =
@@ -273,32 +243,19 @@ bool DrawBackBufferLetterboxed(CGraphicsDevice* pDevice)
                                  static_cast<float>(pDevice->GetDisplayMode().m_nHeight));
         // Draw mode 5 with the gamma pixel shader.
         PixelShaderObject* const pGamma = pDevice->GetBuiltInPixelShader(9);
-        std::uint32_t anMode[3] = {CommandWord(kCmdSetDrawMode, 5)};
-        PutPointer(anMode + 1, pGamma);
-        RecordCommand(pDevice, anMode, 3);
+        pDevice->RecordSetDrawMode(5, pGamma);
         if (const std::uint32_t nLocation = pGamma ? pGamma->FindConstantLocation("gamma") : 0) {
             const float fGamma = pDevice->GetPresentation().m_nWindowed ? pDevice->GetGamma() : 1.0f;
             const std::uint32_t anGamma[3] = {CommandWord(kCmdSetConstantsPixel, 1), nLocation, FloatWord(fGamma)};
-            RecordCommand(pDevice, anGamma, 3);
+            pDevice->RecordWords(anGamma, 3);
         }
-        RecordBindTextureCommand(pDevice, kPixelStage, 0, &pTarget->m_description);
-        const std::uint32_t anRect[11] = {CommandWord(kCmdDrawRect),
-                                          FloatWord(rect.m_fLeft),
-                                          FloatWord(rect.m_fTop),
-                                          FloatWord(rect.m_fRight),
-                                          FloatWord(rect.m_fBottom),
-                                          FloatWord(0.0f),
-                                          FloatWord(0.0f),
-                                          FloatWord(1.0f),
-                                          FloatWord(1.0f),
-                                          0xFFFFFFFFu,
-                                          FloatWord(0.0f)};
-        RecordCommand(pDevice, anRect, 11);
-        const std::uint32_t nLeaveScreen = CommandWord(kCmdPopRenderState);
-        RecordCommand(pDevice, &nLeaveScreen, 1);
+        pDevice->RecordBindTextureCommand(kPixelStage, 0, &pTarget->m_description);
+        const float afRect[4] = {rect.m_fLeft, rect.m_fTop, rect.m_fRight, rect.m_fBottom};
+        const float afTexture[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        pDevice->RecordDrawRect(afRect, afTexture, 0xFFFFFFFFu, 0.0f);
+        pDevice->PopRenderState();
     }
-    const std::uint32_t anPop[2] = {CommandWord(kCmdPopRenderTargets), 0};
-    RecordCommand(pDevice, anPop, 2);
+    pDevice->RecordResolveRenderTargets(0);
     return true;
 }
 

@@ -39,6 +39,7 @@ class PixelShaderObject;
 class VertexDeclaration;
 class VertexInputSignature;
 class CDisplayListSegments;
+struct ParameterCommandCursor;
 struct VertexDeclarationElement;
 
 // Receives the result code of every failing GPU call.
@@ -290,6 +291,119 @@ public:
     std::uint32_t GetRecordedVertexStride(std::uint32_t nSlot) const;
     std::uint32_t GetRecordedVertexOffset(std::uint32_t nSlot) const;
 
+    // ---- Recording side (DeviceRecording.cpp) -------------------------------------
+    // What the renderer, shader and layout code call on the main thread to
+    // draw. Each operation records display-list commands at the open
+    // segment's cursor and keeps the device's own executor fields (the
+    // shadow of the replayed state) up to date, so that a call that would
+    // not change the replayed state records nothing. Every recorder reserves
+    // its words first: a full segment is flushed to the render thread and a
+    // command larger than the reserve is refused (nothing recorded, false).
+    // Without segments (before initialisation) nothing is recorded.
+
+    // Viewport record: width, height, x, y, then the depth range.
+    struct ViewportRecord {
+        std::int32_t m_nWidth = 0, m_nHeight = 0, m_nX = 0, m_nY = 0;
+        float m_fMinDepth = 0.0f, m_fMaxDepth = 1.0f;
+        friend bool operator==(const ViewportRecord&, const ViewportRecord&) = default;
+    };
+    // Scissor record: x, y, width, height.
+    struct ScissorRecord {
+        std::int32_t m_nX = 0, m_nY = 0, m_nWidth = 0, m_nHeight = 0;
+        friend bool operator==(const ScissorRecord&, const ScissorRecord&) = default;
+    };
+
+    // Texture binding. A null record unbinds (all-ones sampler key, null
+    // view). Records BindTexture unless the shadow holds the same view and
+    // key at that stage and slot; the record's resource goes into the
+    // bound-texture table. False only when the words could not be had.
+    bool RecordBindTextureCommand(std::uint32_t nStage, std::uint32_t nSlot, const TextureDescription* pTexture);
+    // Binds the texture with its mip view nView standing in for view set 0;
+    // nothing when the texture has no such view.
+    bool BindTextureSubresourceView(std::uint32_t nStage, std::uint32_t nSlot, TextureObject* pTexture,
+                                    std::uint32_t nView);
+    // Binds the texture through a view of another engine format (the
+    // record's extra view, re-made when its format differs). Records
+    // nothing when that view cannot be made. The shadow takes the extra
+    // view, so that binding the texture's own view afterwards records again.
+    bool BindTextureAsFormat(std::uint32_t nStage, std::uint32_t nSlot, TextureDescription* pTexture,
+                             std::uint32_t nFormat);
+    // Unbinds, at every stage and slot 0-15, a texture whose resource this is.
+    void UnbindTextureEverywhere(const host::gpu::CGpuResource* pResource);
+    const host::gpu::CGpuResource* GetBoundTexture(std::uint32_t nStage, std::uint32_t nSlot) const
+    {
+        return nStage < kShaderStageCount && nSlot < kBoundTextureSlots ? m_apBoundTextures[nStage][nSlot]
+                                                                          : nullptr;
+    }
+
+    // Records SetConstantBuffer; the buffer's CPU data follows inline when
+    // it was written since its last upload (and counts as uploaded then).
+    bool RecordSetConstantBuffer(std::uint32_t nStage, std::uint32_t nSlot, ConstantBufferObject* pBuffer);
+
+    // Render targets. Null colour entries keep the current set's surface at
+    // that index, a null depth surface keeps the current one. Pushes the
+    // shadow set and records PushRenderTargets (with the surface's stored
+    // viewport and scissor unless bFullViewport); every target is unbound
+    // as a texture first-hand. False with nothing recorded when the set is
+    // refused (stack full, surfaces of different shapes, nothing to bind).
+    bool SetRenderTargets(RenderTargetSurface* const* ppColour, RenderTargetSurface* pDepth, std::uint32_t nCount,
+                          bool bFullViewport, std::uint32_t nClearFlags, std::uint32_t nClearColour,
+                          float fClearDepth, std::uint32_t nClearStencil);
+    bool SetColorRenderTargets(RenderTargetSurface* const* ppColour, std::uint32_t nCount, bool bFullViewport,
+                               std::uint32_t nClearFlags, std::uint32_t nClearColour);
+    bool SetDepthTarget(RenderTargetSurface* pDepth, bool bFullViewport, std::uint32_t nClearFlags,
+                        float fClearDepth, std::uint32_t nClearStencil);
+    // Pops the shadow set and records PopRenderTargets (bit 30: copy the
+    // depth surface into its readable texture). False without a set.
+    bool RecordResolveRenderTargets(std::uint32_t nFlags);
+    std::uint32_t GetCurrentColorTargetCount() const;
+    RenderTargetSurface* GetCurrentColorTarget(std::uint32_t nIndex) const;
+    RenderTargetSurface* GetCurrentDepthTarget() const;
+
+    // Viewport and scissor of the current shadow set. SetViewport records
+    // the viewport and, when the rectangle changes the set's scissor 0, the
+    // scissor too, so that replay and shadow agree. Without a set the
+    // setters record nothing and the getters give zeros and false.
+    bool SetViewport(const ViewportRecord& viewport);
+    bool SetScissorRect(const ScissorRecord& scissor);
+    bool GetViewport(ViewportRecord* pViewport) const;
+    bool GetScissorRect(ScissorRecord* pScissor) const;
+
+    // Screen-space drawing.
+    bool PushRenderState();
+    bool PopRenderState();
+    bool RecordSetDrawMode(std::uint32_t nMode, ShaderProgramObject* pCustomPixelShader);
+    // Rectangle {x0, y0, x1, y1}, texture rectangle {left, top, right,
+    // bottom}. The four draw recorders and RecordCopyTextureRect spend one
+    // of the segment's command budget (a flush when it runs out).
+    bool RecordDrawRect(const float afRect[4], const float afTexture[4], std::uint32_t nColour, float fDepth);
+    bool RecordDrawRectInt(const std::int32_t anRect[4], const float afTexture[4], std::uint32_t nColour,
+                           float fDepth);
+    bool RecordDrawColoredQuad(const float afPositions[8], const float afTexture[8], const std::uint32_t anColours[4],
+                               float fDepth);
+    bool RecordDrawColoredQuadInt(const std::int32_t anPositions[8], const float afTexture[8],
+                                  const std::uint32_t anColours[4], float fDepth);
+    // Null rectangles ({left, top, right, bottom}) stand for the whole
+    // source target or destination. False without a source target at nIndex.
+    bool RecordCopyTextureRect(std::uint32_t nIndex, const std::int32_t* pSourceRect,
+                               RenderTargetSurface* pDestination, const std::int32_t* pDestinationRect);
+
+    // The frame bracket. RecordBeginFrame pushes the back-buffer set and
+    // records BeginFrame (false with nothing recorded when the set is
+    // refused); RecordEndFrame pops it, records EndFrame, forgets the
+    // shadow's cached state and flushes with reopen.
+    bool RecordBeginFrame(std::uint32_t nClearFlags, std::uint32_t nClearColour, float fClearDepth,
+                          std::uint32_t nClearStencil);
+    bool RecordEndFrame(std::uint32_t nPopFlags);
+    // Outside any set only: records the commands that clear every binding
+    // the shadow holds. False (nothing recorded) while a set is active.
+    bool ResetDeviceBindings();
+
+    // The cursor that code recording at the device writes through (the
+    // parameter upload, the lighting arrays): the open segment's, or a
+    // cursor attached in its place (AttachDeviceCommandCursor).
+    ParameterCommandCursor* GetCommandCursor() const;
+
 private:
     friend bool BindVertexBufferCommand(CGraphicsDevice*, std::uint32_t, VertexBufferObject*, std::uint32_t,
                                         std::uint32_t);
@@ -321,6 +435,7 @@ private:
     friend bool ResizeBackBuffers(CGraphicsDevice*, std::int32_t);
     friend bool AdoptCurrentRenderTargets(CGraphicsDevice*);
     friend void EmptyDeferredReleases(CGraphicsDevice*);
+    friend bool DrawBackBufferLetterboxed(CGraphicsDevice*);
 
     CGraphicsDevice();
     ~CGraphicsDevice() override;
@@ -391,6 +506,26 @@ private:
     friend class CDisplayListExecutor;
     CDisplayListSegments* m_pSegments = nullptr;
     CDisplayListExecutor* m_pRenderExecutor = nullptr;
+
+    // Recording side: the resource last bound by RecordBindTextureCommand at
+    // each stage and slot (cleared at every frame end).
+    static constexpr std::uint32_t kBoundTextureSlots = 16;
+    const host::gpu::CGpuResource* m_apBoundTextures[kShaderStageCount][kBoundTextureSlots] = {};
+    friend void AttachDeviceCommandCursor(CGraphicsDevice*, ParameterCommandCursor*);
+    ParameterCommandCursor* m_pAttachedCursor = nullptr;
+    // Room for nWords at the open segment's cursor (null: none), and the
+    // cursor moved past them.
+    std::uint32_t* ReserveCommand(std::uint32_t nWords);
+    void CommitCommand(std::uint32_t* pEnd);
+    bool RecordWords(const std::uint32_t* pWords, std::uint32_t nWords);
+    bool RecordBindTexture(std::uint32_t nStage, std::uint32_t nSlot, std::uint64_t nKey, host::gpu::CGpuView* pView);
+    // Records the binding unless the shadow holds it, then keeps it there.
+    bool BindShadowed(std::uint32_t nStage, std::uint32_t nSlot, std::uint64_t nKey, host::gpu::CGpuView* pView,
+                      const host::gpu::CGpuResource* pResource);
+    bool PushTargets(RenderTargetSurface* const* ppColour, RenderTargetSurface* pDepth, std::uint32_t nCount,
+                     bool bKeepDepth, bool bFullViewport, std::uint32_t nClearFlags, std::uint32_t nClearColour, float fClearDepth,
+                     std::uint32_t nClearStencil);
+    bool RecordScreenDraw(const std::uint32_t* pWords, std::uint32_t nWords);
 };
 
 // The stage binding table: for each of the six stages (vertex, hull,
@@ -409,6 +544,15 @@ struct StageBindingTable {
     BindConstantBuffersFn m_apfnConstantBuffers[kShaderStageCount];
 };
 const StageBindingTable& GetStageBindingTable();
+
+// The device's command cursor (CGraphicsDevice::GetCommandCursor); null
+// without a device or before its segments exist.
+ParameterCommandCursor* GetDeviceCommandCursor(CGraphicsDevice* pDevice);
+// Attaches a cursor in place of the open segment's (null detaches), so that
+// the commands written through GetDeviceCommandCursor go into the caller's
+// buffer: a block of commands prepared apart from the frame, or checked
+// word by word. The caller keeps it alive while attached. Main thread only.
+void AttachDeviceCommandCursor(CGraphicsDevice* pDevice, ParameterCommandCursor* pCursor);
 
 // The one device, or the existing one with one more reference; null when
 // the allocator is unusable, or the lock object, the memory or the

@@ -114,6 +114,16 @@ bool ResolveCopyRects(const std::int32_t* pSourceRect, const RenderTargetSurface
     return RectInside(s, pSource) && RectInside(d, pDestination);
 }
 
+// How a screen buffer is mapped: without overwrite when a batch appends
+// behind earlier ones, with discard when it starts at 0. A deferred context
+// maps with discard only: there every map discards, and the batch still
+// writes and draws at its own position (the earlier batches have drawn).
+host::gpu::MapType AppendMapType(const host::gpu::IGpuContext* pContext, bool bAppend)
+{
+    if (!bAppend || pContext->Type() == host::gpu::GpuContextType::Deferred) return host::gpu::MapType::WriteDiscard;
+    return host::gpu::MapType::WriteNoOverwrite;
+}
+
 bool SameSize(const std::int32_t* s, const std::int32_t* d)
 {
     return s[2] - s[0] == d[2] - d[0] && s[3] - s[1] == d[3] - d[1];
@@ -474,10 +484,8 @@ bool CDisplayListExecutor::ReserveBatch(std::uint32_t nKind, std::uint32_t nVert
     }
     if (!m_pMappedVertices) {
         host::gpu::MappedSubresource vertices, indices;
-        const auto eVertexMap =
-            m_nBatchStartVertex ? host::gpu::MapType::WriteNoOverwrite : host::gpu::MapType::WriteDiscard;
-        const auto eIndexMap =
-            m_nBatchStartIndex ? host::gpu::MapType::WriteNoOverwrite : host::gpu::MapType::WriteDiscard;
+        const auto eVertexMap = AppendMapType(m_pContext, m_nBatchStartVertex != 0);
+        const auto eIndexMap = AppendMapType(m_pContext, m_nBatchStartIndex != 0);
         host::gpu::CGpuBuffer* const pVertexBuffer = m_pScreenVertices->m_buffer.Get();
         host::gpu::CGpuBuffer* const pIndexBuffer = m_pScreenIndices->m_buffer.Get();
         if (m_pContext->Map(pVertexBuffer, 0, eVertexMap, 0, &vertices) != host::gpu::Result::Ok) return false;
@@ -596,7 +604,7 @@ void CDisplayListExecutor::DrawUserVertices(std::uint32_t nTopologyCode, std::ui
         m_nBatchIndices = m_nBatchStartIndex = 0;
     }
     host::gpu::CGpuBuffer* const pBuffer = m_pScreenVertices->m_buffer.Get();
-    const auto eMap = m_nBatchVertices ? host::gpu::MapType::WriteNoOverwrite : host::gpu::MapType::WriteDiscard;
+    const auto eMap = AppendMapType(m_pContext, m_nBatchVertices != 0);
     host::gpu::MappedSubresource mapped;
     if (m_pContext->Map(pBuffer, 0, eMap, 0, &mapped) != host::gpu::Result::Ok) return;
     const std::uint32_t nOffset = m_nBatchVertices * static_cast<std::uint32_t>(sizeof(ScreenVertex));

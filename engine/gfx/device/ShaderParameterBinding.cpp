@@ -1,6 +1,6 @@
 #include "engine/gfx/device/ShaderParameterBinding.h"
 
-#include "engine/gfx/device/PendingCommandCursor.h"
+#include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/gfx/device/ShaderObjects.h"
 
 #include <algorithm>
@@ -261,14 +261,7 @@ public:
     explicit CommandWriter(ParameterCommandCursor* pCursor) : m_pCursor(pCursor) {}
 
     // Room for nWords more words; marks the cursor overflowed when not.
-    bool Reserve(std::size_t nWords)
-    {
-        if (!m_pCursor->m_bOverflowed &&
-            static_cast<std::size_t>(m_pCursor->m_pEnd - m_pCursor->m_pNext) >= nWords)
-            return true;
-        m_pCursor->m_bOverflowed = true;
-        return false;
-    }
+    bool Reserve(std::size_t nWords) { return m_pCursor->Room(nWords); }
     void Single(std::uint32_t nCommand, std::uint32_t nLocation, const std::uint32_t* pWords,
                 std::uint32_t nWords)
     {

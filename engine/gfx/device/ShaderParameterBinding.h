@@ -54,10 +54,27 @@ struct ParameterCommandCursor {
     std::uint32_t* m_pNext = nullptr;
     std::uint32_t* m_pEnd = nullptr;
     bool m_bOverflowed = false;
+    // Called when fewer than nWords are left: may make room (the display
+    // list's cursor flushes its segment, wrapping the buffer) and move
+    // m_pNext and m_pEnd. Null: a plain buffer that only overflows.
+    bool (*m_pfnMakeRoom)(ParameterCommandCursor* pCursor, std::uint32_t nWords) = nullptr;
+    void* m_pOwner = nullptr;
 
     static ParameterCommandCursor Over(std::span<std::uint32_t> words)
     {
         return {words.data(), words.data() + words.size(), false};
+    }
+    // Room for nWords at m_pNext; marks the cursor overflowed when there is
+    // none and none can be made.
+    bool Room(std::size_t nWords)
+    {
+        if (m_bOverflowed) return false;
+        if (static_cast<std::size_t>(m_pEnd - m_pNext) >= nWords) return true;
+        if (m_pfnMakeRoom && nWords <= 0xFFFFFFFFu && m_pfnMakeRoom(this, static_cast<std::uint32_t>(nWords)) &&
+            static_cast<std::size_t>(m_pEnd - m_pNext) >= nWords)
+            return true;
+        m_bOverflowed = true;
+        return false;
     }
 };
 

@@ -1,6 +1,6 @@
 #include "engine/gfx/shaders/ViewParameters.h"
 
-#include "engine/gfx/device/PendingCommandCursor.h"
+#include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/gfx/device/ShaderParameterBinding.h"
 #include "engine/gfx/shaders/ShaderSharedContext.h"
 #include "engine/platform/context/DebugLog.h"
@@ -382,10 +382,7 @@ bool WriteLightConstantArray(ShaderParameterBlock* pLighting, CGraphicsDevice* p
         if (nWord == 0) continue;
         const std::uint32_t m = std::min<std::uint32_t>(nCount, entry.m_anBoundCount[s]);
         const std::size_t nWords = 3 + std::size_t{4} * m;
-        if (pCursor->m_bOverflowed || static_cast<std::size_t>(pCursor->m_pEnd - pCursor->m_pNext) < nWords) {
-            pCursor->m_bOverflowed = true;
-            return false;
-        }
+        if (!pCursor->Room(nWords)) return false;
         std::uint32_t* p = pCursor->m_pNext;
         p[0] = (16u << 16) | (kCommandSetVertexConstantArray + CommandStageOfParameterStage(s));
         p[1] = nWord;

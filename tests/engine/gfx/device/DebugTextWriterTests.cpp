@@ -1,11 +1,12 @@
-// Debug text: the words DebugTextWriter records at the device's command
-// cursor, decoded back into bindings and rectangles.
+// Debug text: the words DebugTextWriter records through the device's
+// recording side within a frame, decoded back into bindings and rectangles.
 
 #include "engine/gfx/device/DebugTextWriter.h"
 
 #include "engine/gfx/device/DisplayListCommands.h"
 #include "engine/gfx/device/GpuResources.h"
-#include "engine/gfx/device/PendingCommandCursor.h"
+#include "engine/gfx/device/DisplayListSegments.h"
+#include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/gfx/device/ShaderParameterBinding.h"
 #include "engine/gfx/device/TextureFiles.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
@@ -37,9 +38,10 @@ protected:
         gfxtest::DeviceTest::SetUp();
         m_pDevice = CreateInitialised();
         ASSERT_NE(m_pDevice, nullptr);
-        m_words.assign(16384, 0);
-        m_cursor = ParameterCommandCursor::Over(m_words);
-        AttachDeviceCommandCursor(m_pDevice, &m_cursor);
+        m_pSegments = m_pDevice->GetSegments();
+        ASSERT_NE(m_pSegments, nullptr);
+        ASSERT_TRUE(m_pDevice->RecordBeginFrame(0, 0, 1.0f, 0));
+        m_pRead = m_pSegments->GetCursor()->m_pNext;
         m_writer.m_pDevice = m_pDevice;
         m_writer.m_nLeft = 4;
         m_writer.m_nTop = 2;
@@ -48,7 +50,10 @@ protected:
     }
     void TearDown() override
     {
-        AttachDeviceCommandCursor(m_pDevice, nullptr);
+        if (m_pSegments) {
+            m_pDevice->RecordEndFrame(0);
+            m_pSegments->EndFrame();
+        }
         gfxtest::DeviceTest::TearDown();
     }
 
@@ -57,7 +62,8 @@ protected:
     {
         m_rects.clear();
         m_bindings.clear();
-        for (std::uint32_t* p = m_words.data() + m_nRead; p < m_cursor.m_pNext;) {
+        std::uint32_t* const pEnd = m_pSegments->GetCursor()->m_pNext;
+        for (std::uint32_t* p = m_pRead; p < pEnd;) {
             const std::uint32_t nWords = DisplayListCommandWords(p);
             ASSERT_NE(nWords, 0u);
             if ((p[0] & 0xFFFF) == kCmdDrawRect) {
@@ -72,7 +78,7 @@ protected:
             }
             p += nWords;
         }
-        m_nRead = static_cast<std::size_t>(m_cursor.m_pNext - m_words.data());
+        m_pRead = pEnd;
     }
     // The cell of the writer's grid a rectangle was drawn at.
     std::pair<int, int> CellOf(const DrawnRect& rect) const
@@ -81,9 +87,8 @@ protected:
     }
 
     CGraphicsDevice* m_pDevice = nullptr;
-    std::vector<std::uint32_t> m_words;
-    ParameterCommandCursor m_cursor;
-    std::size_t m_nRead = 0;
+    CDisplayListSegments* m_pSegments = nullptr;
+    std::uint32_t* m_pRead = nullptr;
     DebugTextWriter m_writer;
     std::vector<DrawnRect> m_rects;
     std::vector<Binding> m_bindings;
@@ -168,20 +173,28 @@ TEST_F(DebugTextTest, StringsBindTheGlyphTextureFirst)
         TextureSlotTable* pTable;
         std::int32_t nSlot;
         std::uint64_t nKey;
+        bool bBinds; // false: the device holds that binding already
     };
     const Case cases[] = {
-        {pTable, 1, 0x00301415u},
-        {pTable, 2, kDefaultSamplerKey},  // beyond the table: no texture
-        {pTable, -1, kDefaultSamplerKey},
-        {nullptr, 0, kDefaultSamplerKey},
+        {pTable, 1, 0x00301415u, true},
+        {pTable, 2, kDefaultSamplerKey, true},  // beyond the table: no texture
+        {pTable, -1, kDefaultSamplerKey, false},
+        {nullptr, 0, kDefaultSamplerKey, false},
+        {pTable, 1, 0x00301415u, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nSlot);
         m_writer.m_pGlyphTable = c.pTable;
         m_writer.m_nGlyphSlot = c.nSlot;
         m_writer.PutString("Hi");
+        if (!c.bBinds) {
+            Decode();
+            EXPECT_TRUE(m_bindings.empty());
+            EXPECT_EQ(m_rects.size(), 2u);
+            continue;
+        }
         // The binding is the first command, on pixel slot 0.
-        ASSERT_EQ(m_words[m_nRead] & 0xFFFF, kCmdBindTexture);
+        ASSERT_EQ(m_pRead[0] & 0xFFFF, kCmdBindTexture);
         Decode();
         ASSERT_EQ(m_bindings.size(), 1u);
         EXPECT_EQ(m_bindings[0].m_nStage, kPixelStage);
@@ -196,9 +209,16 @@ TEST_F(DebugTextTest, StringsBindTheGlyphTextureFirst)
 
 TEST_F(DebugTextTest, PrintfPutLineAndChaining)
 {
+    TextureSlotTable* const pTable = CreateTextureSlotTable(m_pDevice, nullptr, 1);
+    ASSERT_NE(pTable, nullptr);
+    TextureDescription glyphs;
+    glyphs.m_anSamplerWords[0] = 0x1415;
+    pTable->Slots()[0] = &glyphs;
+    m_writer.m_pGlyphTable = pTable;
     m_writer.Printf("%d-%s", 42, "ok").PutLine("Z").PutChar('Y');
     Decode();
-    ASSERT_EQ(m_bindings.size(), 2u); // Printf and PutLine each bind
+    // Printf and PutLine each bind; the second finds the texture bound.
+    ASSERT_EQ(m_bindings.size(), 1u);
     ASSERT_EQ(m_rects.size(), 7u); // "42-ok", "Z", "Y"
     for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(CellOf(m_rects[i]), (std::pair<int, int>{int(i), 0})) << i;
     // 'Y' after PutLine starts the next line.
@@ -212,15 +232,18 @@ TEST_F(DebugTextTest, PrintfPutLineAndChaining)
     m_writer.Printf("%s", longText.c_str());
     Decode();
     EXPECT_EQ(m_rects.size(), 1023u);
+    m_writer.m_pGlyphTable = nullptr;
+    pTable->Slots()[0] = nullptr;
+    pTable->Release();
 }
 
-TEST_F(DebugTextTest, NothingIsWrittenPastAFullCursor)
+TEST_F(DebugTextTest, AWriterWithoutADeviceDrawsNothingAndKeepsItsPlace)
 {
-    m_cursor = ParameterCommandCursor::Over(std::span<std::uint32_t>(m_words.data(), 5 + 11 * 2 + 3));
+    m_writer.m_pDevice = nullptr;
     m_writer.PutString("ABC");
-    EXPECT_TRUE(m_cursor.m_bOverflowed);
     Decode();
-    EXPECT_EQ(m_rects.size(), 2u);
+    EXPECT_TRUE(m_rects.empty());
+    EXPECT_TRUE(m_bindings.empty());
     EXPECT_EQ(m_writer.m_nColumn, 3u);
 }
 

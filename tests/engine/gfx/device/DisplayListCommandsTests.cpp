@@ -10,6 +10,7 @@
 #include "engine/gfx/device/ShaderObjects.h"
 #include "engine/gfx/device/Textures.h"
 #include "host/Thread.h"
+#include "tests/engine/gfx/device/CommandStreamBuilder.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
 #include "tests/engine/gfx/device/RecordingGpuContext.h"
 
@@ -26,59 +27,7 @@ using gfxtest::CRecordingGpuContext;
 using CallNames = std::vector<std::string>;
 using Words = std::vector<std::uint32_t>;
 
-// Builds a command stream word by word.
-class Stream {
-public:
-    Stream& Command(std::uint32_t nIndex, std::uint32_t nArgument = 0)
-    {
-        m_words.push_back(CommandWord(nIndex, nArgument));
-        return *this;
-    }
-    Stream& Command(std::uint32_t nIndex, std::uint32_t nByte2, std::uint32_t nByte3)
-    {
-        m_words.push_back(CommandWord(nIndex, nByte2, nByte3));
-        return *this;
-    }
-    Stream& Word(std::uint32_t nWord)
-    {
-        m_words.push_back(nWord);
-        return *this;
-    }
-    Stream& Zeros(std::uint32_t nCount)
-    {
-        m_words.insert(m_words.end(), nCount, 0);
-        return *this;
-    }
-    Stream& Float(float fValue)
-    {
-        std::uint32_t nWord;
-        std::memcpy(&nWord, &fValue, 4);
-        return Word(nWord);
-    }
-    Stream& Pointer(const void* pObject)
-    {
-        m_words.resize(m_words.size() + 2);
-        PutPointer(&m_words[m_words.size() - 2], pObject);
-        return *this;
-    }
-    Stream& Qword(std::uint64_t nValue)
-    {
-        m_words.resize(m_words.size() + 2);
-        PutQword(&m_words[m_words.size() - 2], nValue);
-        return *this;
-    }
-    Stream& Bytes(const void* pData, std::uint32_t nBytes)
-    {
-        const std::size_t nAt = m_words.size();
-        m_words.resize(nAt + (nBytes + 3) / 4);
-        PutBytes(&m_words[nAt], pData, nBytes);
-        return *this;
-    }
-    Words& Get() { return m_words; }
-
-private:
-    Words m_words;
-};
+using gfxtest::Stream;
 
 class CommandStreamTest : public gfxtest::DeviceTest {
 protected:

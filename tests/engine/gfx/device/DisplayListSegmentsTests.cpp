@@ -7,7 +7,7 @@
 #include "engine/gfx/device/DisplayListSegments.h"
 
 #include "engine/gfx/device/DisplayListCommands.h"
-#include "engine/gfx/device/PendingCommandCursor.h"
+#include "engine/gfx/device/GraphicsDevice.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
 
 #include <atomic>
@@ -234,6 +234,31 @@ TEST_P(DisplayListSegmentsTest, ReservingMoreThanIsLeftFlushesAndARecordPastTheR
     EXPECT_GE(m_segments.GetFrameStatistics().m_nWraps, 1u);
     m_segments.EndFrame();
     EXPECT_EQ(Replayed(), Sequence(400));
+}
+
+TEST_P(DisplayListSegmentsTest, AnEmitterShortOfRoomAtTheCursorFlushesInsteadOfOverflowing)
+{
+    UseSmallBuffer();
+    ASSERT_TRUE(m_segments.Create(m_setup));
+    ParameterCommandCursor* const pCursor = m_segments.GetCursor();
+    // Write calls straight at the cursor, as the parameter upload does,
+    // until fewer than 25 words are left before its end.
+    std::uint64_t nCalls = 0;
+    while (pCursor->m_pEnd - pCursor->m_pNext >= 25) {
+        pCursor->m_pNext = PutQword(PutPointer(PutWord(pCursor->m_pNext, CommandWord(kCmdCallFunction)),
+                                               reinterpret_cast<const void*>(&LogReplay)),
+                                    ++nCalls);
+    }
+    ASSERT_TRUE(pCursor->Room(30));
+    EXPECT_FALSE(pCursor->m_bOverflowed);
+    EXPECT_EQ(m_segments.GetFrameStatistics().m_nWraps, 1u);
+    EXPECT_EQ(pCursor->m_pNext, m_segments.GetBufferBase() + 1); // after the SegmentStart
+    // What no flush can make room for still overflows.
+    EXPECT_FALSE(pCursor->Room(1024));
+    EXPECT_TRUE(pCursor->m_bOverflowed);
+    m_segments.EndFrame();
+    EXPECT_EQ(Replayed(), Sequence(nCalls));
+    EXPECT_FALSE(m_segments.GetCursor()->m_bOverflowed); // the next frame starts afresh
 }
 
 TEST_P(DisplayListSegmentsTest, MarkersPassOnceReplayed)

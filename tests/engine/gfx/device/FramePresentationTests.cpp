@@ -9,7 +9,7 @@
 
 #include "engine/gfx/device/DisplayListCommands.h"
 #include "engine/gfx/device/DisplayListSegments.h"
-#include "engine/gfx/device/PendingCommandCursor.h"
+#include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/gfx/device/RenderTargetSets.h"
 #include "engine/gfx/device/RenderTargets.h"
 #include "engine/gfx/device/ShaderObjects.h"
@@ -358,32 +358,26 @@ TEST(LetterboxRectTest, KeepsTheModesAspectWithBarsOnTheLongerSide)
 
 class LetterboxCopyTest : public FramePresentationTest {
 protected:
-    // Attaches a cursor over m_words so that the copy's words can be read.
+    // Marks the open segment's cursor so that the words recorded after it
+    // can be read.
     void Capture(CGraphicsDevice* pDevice)
     {
-        m_words.assign(256, 0);
-        m_cursor.m_pNext = m_words.data();
-        m_cursor.m_pEnd = m_words.data() + m_words.size();
-        AttachDeviceCommandCursor(pDevice, &m_cursor);
+        ASSERT_NE(pDevice->GetSegments(), nullptr);
         m_pCaptured = pDevice;
+        m_pBegin = pDevice->GetSegments()->GetCursor()->m_pNext;
     }
-    void TearDown() override
-    {
-        if (m_pCaptured) AttachDeviceCommandCursor(m_pCaptured, nullptr);
-        FramePresentationTest::TearDown();
-    }
-    std::size_t Recorded() const { return static_cast<std::size_t>(m_cursor.m_pNext - m_words.data()); }
+    const std::uint32_t* End() const { return m_pCaptured->GetSegments()->GetCursor()->m_pNext; }
+    std::size_t Recorded() const { return static_cast<std::size_t>(End() - m_pBegin); }
     // The first command of an index in the captured words.
     const std::uint32_t* Find(std::uint32_t nIndex) const
     {
-        for (const std::uint32_t* p = m_words.data(); p < m_cursor.m_pNext; p += DisplayListCommandWords(p))
+        for (const std::uint32_t* p = m_pBegin; p < End(); p += DisplayListCommandWords(p))
             if ((p[0] & 0xFFFF) == nIndex) return p;
         return nullptr;
     }
 
-    std::vector<std::uint32_t> m_words;
-    ParameterCommandCursor m_cursor;
     CGraphicsDevice* m_pCaptured = nullptr;
+    const std::uint32_t* m_pBegin = nullptr;
 };
 
 TEST_F(LetterboxCopyTest, NothingIsRecordedWithoutASeparateBackBuffer)
@@ -417,8 +411,7 @@ TEST_F(LetterboxCopyTest, TheCopyRecordsTheGammaRectangleIntoTheSwapChainBuffer)
         const std::vector<std::uint32_t> expected = {
             kCmdPushRenderTargets, kCmdPushRenderState, kCmdSetBlendEnable, kCmdSetAlphaTest, kCmdSetDrawMode,
             kCmdSetConstantsPixel, kCmdBindTexture,     kCmdDrawRect,       kCmdPopRenderState, kCmdPopRenderTargets};
-        EXPECT_EQ(CommandIndices(m_words.data(), m_cursor.m_pNext), expected);
-        EXPECT_FALSE(m_cursor.m_bOverflowed);
+        EXPECT_EQ(CommandIndices(m_pBegin, End()), expected);
         // The swap-chain surface alone, over its whole size, cleared black.
         const std::uint32_t* const pPush = Find(kCmdPushRenderTargets);
         ASSERT_NE(pPush, nullptr);
@@ -450,21 +443,24 @@ TEST_F(LetterboxCopyTest, TheCopyRecordsTheGammaRectangleIntoTheSwapChainBuffer)
         for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(ReadFloat(pRect + 1 + i), afExpected[i]) << i;
         EXPECT_EQ(pRect[9], 0xFFFFFFFFu);
         EXPECT_EQ(Find(kCmdPopRenderTargets)[1], 0u);
-        AttachDeviceCommandCursor(pDevice, nullptr);
         m_pCaptured = nullptr;
         while (CGraphicsDevice* const p = GetGraphicsDevice()) ReleaseLocked(p);
     }
 }
 
-TEST_F(LetterboxCopyTest, AFullCursorRecordsNothingAfterTheRefusedTargets)
+TEST_F(LetterboxCopyTest, ARefusedSwapChainTargetRecordsNothingMore)
 {
     CGraphicsDevice* const pDevice = CreateWithBackBuffer(400, 180);
     ASSERT_NE(pDevice, nullptr);
+    // Fill the shadow stack of render-target sets until it refuses.
+    RenderTargetSurface* pSwapSurface = pDevice->GetSwapChainSurface();
+    int nPushed = 0;
+    while (nPushed < 256 && pDevice->SetColorRenderTargets(&pSwapSurface, 1, true, 0, 0)) ++nPushed;
+    ASSERT_LT(nPushed, 256);
     Capture(pDevice);
-    m_cursor.m_pEnd = m_words.data() + 4; // no room for the eight words of the targets
     EXPECT_FALSE(DrawBackBufferLetterboxed(pDevice));
     EXPECT_EQ(Recorded(), 0u);
-    EXPECT_TRUE(m_cursor.m_bOverflowed);
+    while (nPushed-- > 0) pDevice->RecordResolveRenderTargets(0);
 }
 
 TEST_F(FramePresentationTest, EveryLetterboxedFrameDrawsItsRectangleAtTheBackBufferSize)

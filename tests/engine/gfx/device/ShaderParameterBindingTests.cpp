@@ -2,7 +2,8 @@
 // and stage register maps, dirty ranges across rebinding, the register
 // overlap checks, and the constant commands 56-67 compared word for word.
 
-#include "engine/gfx/device/PendingCommandCursor.h"
+#include "engine/gfx/device/DisplayListSegments.h"
+#include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/gfx/device/ShaderObjects.h"
 #include "engine/gfx/device/ShaderParameterBinding.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
@@ -634,15 +635,44 @@ TEST(RegisterBitSet, RangesSpillAcrossWordsAndStopAtTheEnd)
     EXPECT_EQ(bits.m_anWords[63], std::uint64_t{1} << 63);
 }
 
-TEST_F(ParameterBindingTest, DeviceUploadUsesTheDeviceCursor)
+// The upload through a device: into a cursor attached to it, else into its
+// open segment; nothing without a device or before its segments exist.
+class DeviceParameterUploadTest : public gfxtest::DeviceTest {
+protected:
+    void SetUp() override
+    {
+        gfxtest::DeviceTest::SetUp();
+        MakeBlock();
+    }
+    // A fresh block whose cScale is bound to the vertex stage (and dirty).
+    void MakeBlock()
+    {
+        m_memory.assign(ListedShaderParameterBlockSize(&kTable) / 8 + 2, 0);
+        m_pListed = reinterpret_cast<ListedShaderParameterBlock*>(m_memory.data());
+        ASSERT_TRUE(InitListedShaderParameterBlock(m_pListed, &kTable));
+        m_pBlock = &m_pListed->m_block;
+        ProgramRegisterTable vertex;
+        vertex.m_nIdentity = 1;
+        vertex.m_nCapacity = 64;
+        ASSERT_TRUE(AppendProgramRegisterRecords(&vertex, *m_pBlock, kParameterStageVertex, [](std::string_view name) {
+            return name == "cScale" ? Loc(16, 1) : 0u;
+        }));
+        BindVertexParameterLocations(m_pBlock, &vertex, 0, false);
+    }
+    std::vector<std::uint64_t> m_memory;
+    ListedShaderParameterBlock* m_pListed = nullptr;
+    ShaderParameterBlock* m_pBlock = nullptr;
+};
+
+TEST_F(DeviceParameterUploadTest, TheUploadGoesToTheDeviceCursor)
 {
-    // The device is only a key of the cursor table here: it is never asked
-    // for its own cursor while one is attached. Without a device there is
-    // no cursor at all.
-    auto* pDevice = reinterpret_cast<CGraphicsDevice*>(&m_memory);
     EXPECT_FALSE(FlushParameterBlock(m_pBlock, static_cast<CGraphicsDevice*>(nullptr), kEveryEntry));
-    const ProgramRegisterTable vertex = Table(1, *m_pBlock, kParameterStageVertex, {{"cScale", Loc(16, 1)}});
-    BindVertexParameterLocations(m_pBlock, &vertex, 0, false);
+    EXPECT_EQ(GetDeviceCommandCursor(nullptr), nullptr);
+    CGraphicsDevice* const pDevice = Create();
+    ASSERT_NE(pDevice, nullptr);
+    EXPECT_EQ(GetDeviceCommandCursor(pDevice), nullptr); // no segments before initialisation
+    EXPECT_FALSE(FlushParameterBlock(m_pBlock, pDevice, 0b10));
+
     std::vector<std::uint32_t> words(16);
     ParameterCommandCursor cursor = ParameterCommandCursor::Over(words);
     AttachDeviceCommandCursor(pDevice, &cursor);
@@ -650,7 +680,18 @@ TEST_F(ParameterBindingTest, DeviceUploadUsesTheDeviceCursor)
     EXPECT_EQ(cursor.m_pNext, words.data() + 5);
     EXPECT_TRUE(FlushParameterBlockListed(m_pListed, pDevice, 0b10)); // nothing listed
     AttachDeviceCommandCursor(pDevice, nullptr);
-    EXPECT_EQ(GetDeviceCommandCursor(nullptr), nullptr);
+
+    m_mode.m_nWidth = m_mode.m_nRequestedWidth = 320;
+    m_mode.m_nHeight = m_mode.m_nRequestedHeight = 180;
+    ASSERT_TRUE(InitializeGraphicsDevice(pDevice, &m_mode, nullptr));
+    ParameterCommandCursor* const pOpen = GetDeviceCommandCursor(pDevice);
+    ASSERT_EQ(pOpen, pDevice->GetSegments()->GetCursor());
+    std::uint32_t* const pBefore = pOpen->m_pNext;
+    MakeBlock();
+    EXPECT_TRUE(FlushParameterBlock(m_pBlock, pDevice, 0b10));
+    EXPECT_EQ(pOpen->m_pNext, pBefore + 5);
+    EXPECT_EQ(std::vector<std::uint32_t>(pBefore, pBefore + 2), std::vector<std::uint32_t>(words.begin(), words.begin() + 2));
+    pDevice->GetSegments()->EndFrame();
 }
 
 // The registers of a real pixel program: its cbuffer at slot 2 holds the

@@ -1,11 +1,12 @@
 // Debug text on lavapipe: 20 characters written by DebugTextWriter over a
-// 16 x 16 glyph grid texture, replayed on an executor and read back from
-// the offscreen swap chain; each cell shows its own glyph.
+// 16 x 16 glyph grid texture in a frame recorded through the device,
+// replayed by the render thread and read back from the offscreen swap
+// chain; each cell shows its own glyph.
 #include "engine/gfx/device/DebugTextWriter.h"
 #include "engine/gfx/device/DisplayListCommands.h"
 #include "engine/gfx/device/DisplayListExecutor.h"
 #include "engine/gfx/device/GraphicsDevice.h"
-#include "engine/gfx/device/PendingCommandCursor.h"
+#include "engine/gfx/device/DisplayListSegments.h"
 #include "engine/gfx/device/ShaderParameterBinding.h"
 #include "engine/gfx/device/TextureFiles.h"
 #include "engine/gfx/device/Textures.h"
@@ -69,19 +70,18 @@ int ToSrgb(std::uint8_t nLinear)
 
 TEST_F(VulkanDebugTextTest, TwentyCharactersShowTheirGlyphs)
 {
-    CDisplayListExecutor* const pExecutor = CreateDeferredExecutor(m_pDevice, nullptr, nullptr, false);
-    ASSERT_NE(pExecutor, nullptr);
-    pExecutor->UseContext(m_pDevice->GetImmediateContext());
+    ASSERT_NE(m_pDevice->GetSegments(), nullptr);
     TextureObject* const pGlyphs = MakeGlyphGrid(m_pDevice);
     ASSERT_NE(pGlyphs, nullptr);
     TextureSlotTable* const pTable = CreateTextureSlotTable(m_pDevice, nullptr, 1);
     ASSERT_NE(pTable, nullptr);
     pTable->Slots()[0] = &pGlyphs->m_description;
 
-    // Record: two lines of ten cells at (16, 16).
-    std::vector<std::uint32_t> words(4096);
-    ParameterCommandCursor cursor = ParameterCommandCursor::Over(words);
-    AttachDeviceCommandCursor(m_pDevice, &cursor);
+    // Record a frame: on black, two lines of ten cells at (16, 16), texture
+    // x colour.
+    ASSERT_TRUE(m_pDevice->RecordBeginFrame(kClearColour, 0xFF000000u, 1.0f, 0));
+    ASSERT_TRUE(m_pDevice->PushRenderState());
+    ASSERT_TRUE(m_pDevice->RecordSetDrawMode(3, nullptr));
     DebugTextWriter writer(m_pDevice);
     writer.m_nColumnLimit = 10;
     writer.m_nLeft = 16;
@@ -93,17 +93,9 @@ TEST_F(VulkanDebugTextTest, TwentyCharactersShowTheirGlyphs)
     const char szText[] = "Hello, debug text 20";
     static_assert(sizeof szText - 1 == 20);
     writer.PutString(szText);
-    AttachDeviceCommandCursor(m_pDevice, nullptr);
-    ASSERT_FALSE(cursor.m_bOverflowed);
-
-    // Replay into the back buffer, texture x colour, on black.
-    RenderTargetSurface* const pColour = m_pDevice->GetColourSurface();
-    ASSERT_TRUE(pExecutor->PushRenderTargets(&pColour, 1, nullptr, nullptr, nullptr, kClearColour, 0xFF000000u, 1.0f, 0));
-    pExecutor->EnterScreenMode();
-    pExecutor->SetDrawMode(3, nullptr);
-    ASSERT_TRUE(ReplayDisplayListSegment(*pExecutor, words.data(), cursor.m_pNext));
-    pExecutor->LeaveScreenMode();
-    pExecutor->PopRenderTargetSet(0);
+    ASSERT_TRUE(m_pDevice->PopRenderState());
+    ASSERT_TRUE(m_pDevice->RecordEndFrame(0));
+    m_pDevice->GetSegments()->EndFrame();
     std::vector<std::uint8_t> pixels;
     std::uint32_t nWidth = 0, nHeight = 0;
     ASSERT_TRUE(PresentAndReadBack(&pixels, &nWidth, &nHeight));

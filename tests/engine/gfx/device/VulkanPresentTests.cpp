@@ -49,12 +49,12 @@ TEST_P(VulkanPresentTest, AClearedFrameIsPresentedLetterboxedToTheBackBuffer)
     // next frame's recording started cleanly.
     for (int nFrame = 0; nFrame < 2; ++nFrame) {
         SCOPED_TRACE(nFrame);
-        std::uint32_t anBegin[3] = {CommandWord(kCmdBeginFrame, kClearColour, 0), 0xFF0000FFu, 0}; // opaque red
-        PutFloat(anBegin + 2, 1.0f);
-        ASSERT_TRUE(pSegments->Record(anBegin, 3));
-        EXPECT_EQ(DrawBackBufferLetterboxed(m_pDevice), nBackWidth != 320);
-        const std::uint32_t anEnd[2] = {CommandWord(kCmdEndFrame), 0};
-        ASSERT_TRUE(pSegments->Record(anEnd, 2));
+        // The frame bracket: the back buffer cleared opaque red, and at the
+        // frame end the letterbox copy into the swap-chain buffer when the
+        // back buffer is a separate target.
+        ASSERT_TRUE(m_pDevice->RecordBeginFrame(kClearColour, 0xFF0000FFu, 1.0f, 0));
+        EXPECT_EQ(m_pDevice->GetBackBufferTarget() != nullptr, nBackWidth != 320);
+        ASSERT_TRUE(m_pDevice->RecordEndFrame(0));
         m_sink.m_codes.clear();
         PresentFrame(m_pDevice, nullptr);
         EXPECT_TRUE(m_sink.m_codes.empty());

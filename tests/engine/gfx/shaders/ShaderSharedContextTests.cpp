@@ -2,7 +2,7 @@
 // blocks and their defaults, the current shader's blocks, and the commit of
 // dirty rows as constant commands compared word for word.
 
-#include "engine/gfx/device/PendingCommandCursor.h"
+#include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/gfx/device/ShaderObjects.h"
 #include "engine/gfx/device/ShaderParameterBinding.h"
 #include "engine/gfx/shaders/StandardShader.h"

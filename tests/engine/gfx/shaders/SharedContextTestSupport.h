@@ -2,7 +2,7 @@
 // A shared shader context over a headless device whose command cursor
 // records into a word vector, for the view, light and fog constant tests.
 
-#include "engine/gfx/device/PendingCommandCursor.h"
+#include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/gfx/device/ShaderParameterBinding.h"
 #include "engine/gfx/shaders/ShaderSharedContext.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
