@@ -319,6 +319,7 @@ TEST_P(DisplayListSegmentsTest, FencesPassAfterTheWorkBeforeThem)
 TEST_P(DisplayListSegmentsTest, TheNinthFenceOfAFrameIsHandleZero)
 {
     ASSERT_TRUE(m_segments.Create(m_setup));
+    const host::CDebugCapture capture;
     std::vector<std::uint64_t> fences;
     for (int i = 0; i < 9; ++i) fences.push_back(m_segments.InsertFence());
     for (int i = 0; i < 8; ++i) EXPECT_EQ(FenceHandleIndex(fences[i]), static_cast<std::uint32_t>(i));
@@ -330,6 +331,13 @@ TEST_P(DisplayListSegmentsTest, TheNinthFenceOfAFrameIsHandleZero)
     // The slot that comes round starts empty again.
     EXPECT_EQ(m_segments.GetFencesUsed(m_segments.GetFrameSlot()), 0u);
     EXPECT_NE(m_segments.InsertFence(), 0u);
+    // A handle 0 leaves its caller unprotected: said, once a run.
+    for (int i = 0; i < 9; ++i) m_segments.InsertFence();
+    m_segments.EndFrame();
+    const std::string text = capture.Text();
+    const std::size_t nFirst = text.find("more fences in a frame");
+    EXPECT_NE(nFirst, std::string::npos);
+    EXPECT_EQ(text.find("more fences in a frame", nFirst + 1), std::string::npos);
 }
 
 TEST_P(DisplayListSegmentsTest, AFullSideQueueGivesNoFenceButKeepsTheFrame)
