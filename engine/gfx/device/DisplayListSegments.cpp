@@ -789,7 +789,7 @@ namespace {
 // The device's segments and render executor: the executor replays on a
 // deferred context of its own, or on the immediate context in immediate
 // replay; it has no query tables of its own.
-bool CreateDeviceSegments(CGraphicsDevice* pDevice, const DisplayListConfig& config, std::uint32_t nFrameSlots,
+bool CreateDisplayListObjects(CGraphicsDevice* pDevice, const DisplayListConfig& config, std::uint32_t nFrameSlots,
                           CDisplayListSegments** ppSegments, CDisplayListExecutor** ppRender)
 {
     DisplayListConfig renderConfig = config;
@@ -822,6 +822,14 @@ bool CreateDeviceSegments(CGraphicsDevice* pDevice, const DisplayListConfig& con
     return true;
 }
 
+// The render thread stops (after replaying what is queued) before the
+// executor it replays on goes.
+void DestroyDisplayListObjects(CDisplayListSegments** ppSegments, CDisplayListExecutor** ppRender)
+{
+    delete std::exchange(*ppSegments, nullptr);
+    if (CDisplayListExecutor* const pRender = std::exchange(*ppRender, nullptr)) ReleaseLocked(pRender);
+}
+
 } // namespace
 
 bool CGraphicsDevice::CreateExecutorObjects(const DisplayListConfig& config, CGraphicsDevice* pDevice,
@@ -829,7 +837,7 @@ bool CGraphicsDevice::CreateExecutorObjects(const DisplayListConfig& config, CGr
 {
     if (!CDisplayListExecutor::CreateExecutorObjects(config, pDevice, nFrameSlots)) return false;
     if (pDevice != this || m_pSegments) return true;
-    return CreateDeviceSegments(this, config, nFrameSlots, &m_pSegments, &m_pRenderExecutor);
+    return CreateDisplayListObjects(this, config, nFrameSlots, &m_pSegments, &m_pRenderExecutor);
 }
 
 bool CGraphicsDevice::ResizeConstantShadow(std::uint32_t nStage, std::uint32_t nSlot, std::uint32_t nKeepBytes,
@@ -848,10 +856,7 @@ bool CGraphicsDevice::ResizeConstantShadow(std::uint32_t nStage, std::uint32_t n
 
 void CGraphicsDevice::ReleaseExecutorObjects()
 {
-    // The render thread stops (after replaying what is queued) before the
-    // executor it replays on goes.
-    delete std::exchange(m_pSegments, nullptr);
-    if (CDisplayListExecutor* const pRender = std::exchange(m_pRenderExecutor, nullptr)) ReleaseLocked(pRender);
+    DestroyDisplayListObjects(&m_pSegments, &m_pRenderExecutor);
     CDisplayListExecutor::ReleaseExecutorObjects();
 }
 
