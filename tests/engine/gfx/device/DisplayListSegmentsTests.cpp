@@ -803,4 +803,35 @@ TEST_P(DeviceSegmentsTest, AFullSideQueueRecordsNoQueryAndSaysSoOnceAFrame)
     EXPECT_EQ(nLines, 2u);
 }
 
+
+// The command buffer, ring, side queue and fence records are made once:
+// frames with fences, queries, markers and constant writes take nothing more
+// from the device's allocator.
+TEST_P(DeviceSegmentsTest, FramesTakeNoFurtherMemory)
+{
+    m_settings.m_presentation.m_displayLists.m_nStatisticsPerSlot = 1;
+    CGraphicsDevice* const pDevice = CreateForMode();
+    ASSERT_NE(pDevice, nullptr);
+    CDisplayListSegments* const pSegments = pDevice->GetSegments();
+    ASSERT_TRUE(GrowConstantBufferSlot(pDevice, kVertexStage, 0, 256));
+    const auto runFrame = [&](std::uint32_t nFrame) {
+        const float f = static_cast<float>(nFrame);
+        for (std::uint32_t i = 0; i < 40; ++i) {
+            RecordConstants(pSegments, kCmdSetConstantsVertex, 0, 16 * (i % 8), {f, f, f, f});
+            if (i % 10 == 0) pSegments->FlushDisplayList(true);
+        }
+        pSegments->RecordTimestamp(0);
+        pSegments->BeginPipelineStatistics(0);
+        pSegments->EndPipelineStatistics(0);
+        pSegments->WaitForMarker(pSegments->InsertMarker());
+        pSegments->WaitForFence(pSegments->InsertFence());
+        pSegments->EndFrame();
+    };
+    runFrame(0);
+    const std::int64_t nLive = m_allocator.GetLiveBlocks();
+    for (std::uint32_t nFrame = 1; nFrame <= 20; ++nFrame) runFrame(nFrame);
+    EXPECT_EQ(m_allocator.GetLiveBlocks(), nLive);
+    EXPECT_TRUE(m_sink.m_codes.empty());
+}
+
 } // namespace
