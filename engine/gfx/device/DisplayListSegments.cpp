@@ -58,12 +58,11 @@ bool CDisplayListSegments::Create(const DisplayListSegmentsSetup& setup)
         return false;
     m_setup = setup;
 
-    IMemoryAllocator* const pAllocator = setup.m_pAllocator;
-    m_pBase = static_cast<std::uint32_t*>(pAllocator->AllocateAligned(std::size_t{nBufferWords} * 4, 16, &kSegmentsTag));
+    m_pBase = static_cast<std::uint32_t*>(AllocateBlock(std::size_t{nBufferWords} * 4, &m_abFromHeap[0]));
     m_pRing = static_cast<DisplayListSegment*>(
-        pAllocator->AllocateAligned(sizeof(DisplayListSegment) * pSizes[kSizeRingEntries], 16, &kSegmentsTag));
+        AllocateBlock(sizeof(DisplayListSegment) * pSizes[kSizeRingEntries], &m_abFromHeap[1]));
     m_pSideQueue = static_cast<SideQueueEntry*>(
-        pAllocator->AllocateAligned(sizeof(SideQueueEntry) * pSizes[kSizeSideQueueEntries], 16, &kSegmentsTag));
+        AllocateBlock(sizeof(SideQueueEntry) * pSizes[kSizeSideQueueEntries], &m_abFromHeap[2]));
     if (!m_pBase || !m_pRing || !m_pSideQueue) {
         Destroy();
         return false;
@@ -131,13 +130,30 @@ void CDisplayListSegments::Destroy()
     m_nBudget = -1;
 }
 
+void* CDisplayListSegments::AllocateBlock(std::size_t nBytes, bool* pbFromHeap)
+{
+    *pbFromHeap = false;
+    if (void* const pBlock = m_setup.m_pAllocator->AllocateAligned(nBytes, 16, &kSegmentsTag)) return pBlock;
+    // The engine's heaps are sized for their own work: one too small for the
+    // 4 MiB command buffer must not cost the device its display lists.
+    *pbFromHeap = true;
+    return ::operator new(nBytes, std::align_val_t{16}, std::nothrow);
+}
+
+void CDisplayListSegments::FreeBlock(void* pBlock, bool bFromHeap)
+{
+    if (!pBlock) return;
+    if (bFromHeap)
+        ::operator delete(pBlock, std::align_val_t{16});
+    else
+        m_setup.m_pAllocator->Free(pBlock);
+}
+
 void CDisplayListSegments::FreeBuffers()
 {
-    IMemoryAllocator* const pAllocator = m_setup.m_pAllocator;
-    if (!pAllocator) return;
-    if (m_pBase) pAllocator->Free(m_pBase);
-    if (m_pRing) pAllocator->Free(m_pRing);
-    if (m_pSideQueue) pAllocator->Free(m_pSideQueue);
+    FreeBlock(m_pBase, m_abFromHeap[0]);
+    FreeBlock(m_pRing, m_abFromHeap[1]);
+    FreeBlock(m_pSideQueue, m_abFromHeap[2]);
     m_pBase = nullptr;
     m_pRing = nullptr;
     m_pSideQueue = nullptr;

@@ -29,7 +29,8 @@
 // nothing (said once per frame).
 //
 // Memory: the command buffer, the ring and the side queue come from the
-// device's allocator once, at creation; nothing grows per frame.
+// device's allocator once, at creation (from the process heap when that
+// allocator cannot give them); nothing grows per frame.
 
 #include "engine/gfx/device/DisplayListExecutor.h"
 #include "engine/gfx/device/ShaderParameterBinding.h"
@@ -285,6 +286,10 @@ private:
     bool QueueQuery(std::int32_t nType, host::gpu::CGpuQuery* pQuery);
     // A query command at the cursor (immediate replay).
     bool RecordQueryCommand(std::uint32_t nCommandWord, host::gpu::CGpuQuery* pQuery);
+    // The buffers come from the device's allocator, or from the process
+    // heap when it cannot give them.
+    void* AllocateBlock(std::size_t nBytes, bool* pbFromHeap);
+    void FreeBlock(void* pBlock, bool bFromHeap);
     void FreeBuffers();
     void ReportError(host::gpu::Result r) const;
     std::uint32_t* Cursor() const { return m_cursor.m_pNext; }
@@ -306,6 +311,7 @@ private:
     std::atomic<std::uint32_t> m_nTaken{0};
 
     SideQueueEntry* m_pSideQueue = nullptr;
+    bool m_abFromHeap[3] = {}; // command buffer, ring, side queue
     std::uint32_t m_nSideCapacity = 0;
     std::uint32_t m_nSideCount = 0;
     std::uint32_t m_nSideDone = 0;

@@ -188,6 +188,29 @@ TEST_P(DisplayListSegmentsTest, FlushHandsSegmentsToTheRenderThreadInOrder)
     EXPECT_EQ(m_segments.GetSideQueueCount(), 0u);
 }
 
+// The buffers come from the device's allocator; one that cannot give them
+// (an engine heap smaller than the command buffer) leaves them to the
+// process heap rather than the device without display lists.
+TEST_P(DisplayListSegmentsTest, BuffersComeFromTheDeviceAllocatorOrElseTheHeap)
+{
+    const std::int64_t nBefore = m_allocator.GetLiveBlocks();
+    ASSERT_TRUE(m_segments.Create(m_setup));
+    EXPECT_EQ(m_allocator.GetLiveBlocks(), nBefore + 3);
+    m_segments.Destroy();
+    EXPECT_EQ(m_allocator.GetLiveBlocks(), nBefore);
+
+    m_allocator.FailAfter(1); // the command buffer fits, the ring and side queue do not
+    const bool bCreated = m_segments.Create(m_setup);
+    m_allocator.FailAfter(-1);
+    ASSERT_TRUE(bCreated);
+    EXPECT_EQ(m_allocator.GetLiveBlocks(), nBefore + 1);
+    for (std::uint64_t i = 1; i <= 3; ++i) ASSERT_TRUE(RecordCall(i));
+    m_segments.EndFrame();
+    EXPECT_EQ(Replayed(), Sequence(3));
+    m_segments.Destroy();
+    EXPECT_EQ(m_allocator.GetLiveBlocks(), nBefore);
+}
+
 // A frame's first segment has no SegmentStart: a single one-word command
 // there is work that must reach the render thread, not a segment to skip.
 TEST_P(DisplayListSegmentsTest, AFrameOfOneOneWordCommandIsReplayed)
