@@ -49,7 +49,7 @@ bool CDisplayListSegments::Create(const DisplayListSegmentsSetup& setup)
     const std::uint32_t nReserveWords = pSizes[kSizeReserveBytes] / 4;
     // The ring never holds more segments than the semaphore can count, and a
     // fence's side index has 15 bits.
-    if (!setup.m_pRenderExecutor || !setup.m_pImmediate || !setup.m_pAllocator || !setup.m_nFrameSlots || setup.m_nFrameSlots > 256 ||
+    if (!setup.m_pRenderExecutor || !setup.m_pImmediate || !setup.m_nFrameSlots || setup.m_nFrameSlots > 256 ||
         nReserveWords < 16 || nBufferWords < 2 * nReserveWords || pSizes[kSizeRingEntries] == 0 ||
         pSizes[kSizeRingEntries] >= static_cast<std::uint32_t>(kRenderSemaphoreMaximum) ||
         pSizes[kSizeSideQueueEntries] < 2 || pSizes[kSizeSideQueueEntries] > 0x7FFF ||
@@ -133,7 +133,8 @@ void CDisplayListSegments::Destroy()
 void* CDisplayListSegments::AllocateBlock(std::size_t nBytes, bool* pbFromHeap)
 {
     *pbFromHeap = false;
-    if (void* const pBlock = m_setup.m_pAllocator->AllocateAligned(nBytes, 16, &kSegmentsTag)) return pBlock;
+    if (IMemoryAllocator* const pAllocator = m_setup.m_pAllocator)
+        if (void* const pBlock = pAllocator->AllocateAligned(nBytes, 16, &kSegmentsTag)) return pBlock;
     // The engine's heaps are sized for their own work: one too small for the
     // 4 MiB command buffer must not cost the device its display lists.
     *pbFromHeap = true;

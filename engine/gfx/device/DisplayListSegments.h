@@ -126,7 +126,7 @@ struct DisplayListSegmentsSetup {
     EngineLock* m_pContextLock = nullptr;              // the device context lock; null: none
     const CDisplayListExecutor* m_pRecordingShadow = nullptr; // state the render executor starts frames from
     DeviceErrorSink* m_pErrorSink = nullptr;
-    IMemoryAllocator* m_pAllocator = nullptr;          // the command buffer, ring and side queue
+    IMemoryAllocator* m_pAllocator = nullptr;          // the command buffer, ring and side queue (null: the heap)
     std::uint32_t m_nFrameSlots = 4;
     // The device whose frame timing, query tables and frame slot the
     // segments follow: its timing begins with the frame's side queue and is

@@ -149,9 +149,6 @@ TEST_P(DisplayListSegmentsTest, RefusesConfigsItCannotRunSafely)
     DisplayListSegmentsSetup setup = m_setup;
     setup.m_pRenderExecutor = nullptr;
     EXPECT_FALSE(m_segments.Create(setup));
-    setup = m_setup;
-    setup.m_pAllocator = nullptr; // the buffers come from the device's allocator
-    EXPECT_FALSE(m_segments.Create(setup));
     ASSERT_TRUE(m_segments.Create(m_setup));
     EXPECT_EQ(m_segments.GetBudget(), 32);
     EXPECT_EQ(m_segments.GetBufferEnd() - m_segments.GetBufferBase(), 4194304 / 4);
@@ -209,6 +206,14 @@ TEST_P(DisplayListSegmentsTest, BuffersComeFromTheDeviceAllocatorOrElseTheHeap)
     EXPECT_EQ(Replayed(), Sequence(3));
     m_segments.Destroy();
     EXPECT_EQ(m_allocator.GetLiveBlocks(), nBefore);
+
+    // Without an allocator every buffer is the heap's.
+    m_setup.m_pAllocator = nullptr;
+    ASSERT_TRUE(m_segments.Create(m_setup));
+    EXPECT_EQ(m_allocator.GetLiveBlocks(), nBefore);
+    ASSERT_TRUE(RecordCall(4));
+    m_segments.EndFrame();
+    EXPECT_EQ(Replayed(), Sequence(4));
 }
 
 // A frame's first segment has no SegmentStart: a single one-word command
