@@ -3,6 +3,7 @@
 #include "engine/gfx/device/DeviceCommandRecorders.h"
 #include "engine/gfx/device/DisplayListExecutor.h"
 #include "engine/gfx/device/GpuBuffers.h"
+#include "engine/gfx/device/GpuFrameTiming.h"
 #include "engine/gfx/device/GpuResources.h"
 #include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/gfx/device/RenderTargets.h"
@@ -27,9 +28,6 @@ constexpr Word Argument(const Word* p) { return DisplayListCommand{p[0]}.Argumen
 constexpr Word Byte2(const Word* p) { return DisplayListCommand{p[0]}.Byte2(); }
 constexpr Word Byte3(const Word* p) { return DisplayListCommand{p[0]}.Byte3(); }
 
-// The longest GPU event text taken from a payload, in characters.
-constexpr std::uint32_t kEventTextLimit = 1024;
-
 // The event text widened from the system code page, as UTF-8; false when
 // it is not valid in the code page.
 bool EventTextToUtf8(std::string_view text, char* pOut, std::size_t nCapacity)
@@ -50,6 +48,16 @@ bool EventTextToUtf8(std::string_view text, char* pOut, std::size_t nCapacity)
 
 } // namespace
 
+void ConvertEventText(std::string_view text, char* pOut, std::size_t nCapacity)
+{
+    if (!pOut || nCapacity == 0) return;
+    if (EventTextToUtf8(text, pOut, nCapacity)) return;
+    // Not valid in the code page: the bytes as they are.
+    const std::size_t nTaken = std::min({text.size(), std::size_t{kEventTextLimit}, nCapacity - 1});
+    std::memcpy(pOut, text.data(), nTaken);
+    pOut[nTaken] = 0;
+}
+
 // The handlers, with friend access to the executor's frame, event and
 // sampler state.
 struct DisplayListReplay {
@@ -65,11 +73,12 @@ struct DisplayListReplay {
 
     static Word* BeginFrame(Executor& e, Word* p)
     {
-        // pending: with immediate replay the GPU frame timing begins here
-        // (BeginGpuFrameTiming, with the frame timing of the device).
-        ResetSamplers(e, kPixelStage);
         if (e.m_pLock && !e.m_bFrameLocked) e.m_pLock->Enter();
         e.m_bFrameLocked = true;
+        // Replaying on the immediate context, the frame's GPU time starts
+        // here (deferred replay starts it with the frame's side queue).
+        if (e.m_config.m_nImmediateReplay && e.m_pOwner && e.m_pOwner != &e) BeginGpuFrameTiming(e.m_pOwner);
+        ResetSamplers(e, kPixelStage);
         e.m_nReplayThreadId = host::CurrentThreadId();
         CGraphicsDevice* const pDevice = e.m_pOwner;
         RenderTargetSurface* pColour = pDevice ? pDevice->GetColourSurface() : nullptr;
@@ -264,12 +273,7 @@ struct DisplayListReplay {
             const auto* const pBytes = reinterpret_cast<const char*>(p + 2);
             const std::size_t nBytes = std::find(pBytes, pBytes + std::size_t{nWords} * 4, 0) - pBytes;
             char szText[kEventTextLimit * 3 + 1];
-            if (!EventTextToUtf8(std::string_view(pBytes, nBytes), szText, sizeof szText)) {
-                // Not valid in the code page: the bytes as they are.
-                const std::size_t nTaken = std::min<std::size_t>(nBytes, kEventTextLimit);
-                std::memcpy(szText, pBytes, nTaken);
-                szText[nTaken] = 0;
-            }
+            ConvertEventText(std::string_view(pBytes, nBytes), szText, sizeof szText);
             e.m_pAnnotation->BeginEvent(szText);
         }
         return p + 2 + nWords;

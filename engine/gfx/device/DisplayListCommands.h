@@ -14,8 +14,10 @@
 // Objects named by pointer operands must outlive the replay of the frame
 // they were recorded in; the recording side keeps them alive.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace host::gpu {
 class IGpuContext;
@@ -157,6 +159,15 @@ inline constexpr std::uint32_t kSegmentMarkerReplayed = 0xbbbbbbbbu;
 inline constexpr std::uint32_t kPopCopyDepth = 1u << 30;
 // BeginEndQuery's inline bit 31 (bit 15 of the argument): end, else begin.
 inline constexpr std::uint32_t kQueryEndFlag = 0x8000u;
+
+// The longest GPU event text taken from a payload, in characters.
+inline constexpr std::uint32_t kEventTextLimit = 1024;
+// A GPU event text in the system code page (CP932), at most
+// kEventTextLimit characters, as the UTF-8 the GPU layer's labels take;
+// bytes that are not valid in the code page are passed as they are (cut to
+// the limit). pOut gets a terminated string; nCapacity of
+// kEventTextLimit x 3 + 1 always holds the result.
+void ConvertEventText(std::string_view text, char* pOut, std::size_t nCapacity);
 
 // What a CallFunction command passes to its function on the render thread.
 struct DisplayListCallRecord {

@@ -445,6 +445,7 @@ public:
 
 protected:
     friend void CollectGpuFrameTiming(CGraphicsDevice*);
+    friend void AdvanceExecutorFrameSlots(CGraphicsDevice*);
     friend class CGraphicsDevice;
     friend CDisplayListExecutor* CreateDeferredExecutor(CGraphicsDevice*, const ExecutorSettings*,
                                                         const DisplayListConfig*, bool);

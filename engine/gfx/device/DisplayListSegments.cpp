@@ -1,16 +1,20 @@
 #include "engine/gfx/device/DisplayListSegments.h"
 
 #include "engine/gfx/device/DisplayListCommands.h"
+#include "engine/gfx/device/GpuFrameTiming.h"
 #include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/platform/context/EngineLock.h"
 #include "engine/platform/context/Resource.h"
+#include "engine/platform/memory/MemoryAllocator.h"
 #include "host/Clock.h"
 #include "host/DebugOutput.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <utility>
 
 namespace vexa {
@@ -27,6 +31,8 @@ namespace {
 constexpr std::uint32_t kFlushSlackWords = 3;
 // The formatting buffer of an event text, terminator included.
 constexpr std::uint32_t kGpuEventTextBytes = 1024;
+// The command buffer, ring and side queue count as the device's memory.
+constexpr SAllocationTag kSegmentsTag{5, 0, 0};
 
 std::uint64_t LoadRecord(const std::uint64_t& value)
 {
@@ -52,14 +58,17 @@ bool CDisplayListSegments::Create(const DisplayListSegmentsSetup& setup)
         return false;
     m_setup = setup;
 
-    m_buffer.reset(new (std::nothrow) std::uint32_t[nBufferWords]);
-    m_ring.reset(new (std::nothrow) DisplayListSegment[pSizes[kSizeRingEntries]]);
-    m_sideQueue.reset(new (std::nothrow) SideQueueEntry[pSizes[kSizeSideQueueEntries]]);
-    if (!m_buffer || !m_ring || !m_sideQueue) {
+    m_pBase = static_cast<std::uint32_t*>(AllocateBlock(std::size_t{nBufferWords} * 4, &m_abFromHeap[0]));
+    m_pRing = static_cast<DisplayListSegment*>(
+        AllocateBlock(sizeof(DisplayListSegment) * pSizes[kSizeRingEntries], &m_abFromHeap[1]));
+    m_pSideQueue = static_cast<SideQueueEntry*>(
+        AllocateBlock(sizeof(SideQueueEntry) * pSizes[kSizeSideQueueEntries], &m_abFromHeap[2]));
+    if (!m_pBase || !m_pRing || !m_pSideQueue) {
         Destroy();
         return false;
     }
-    m_pBase = m_buffer.get();
+    for (std::uint32_t i = 0; i < pSizes[kSizeRingEntries]; ++i) new (m_pRing + i) DisplayListSegment();
+    for (std::uint32_t i = 0; i < pSizes[kSizeSideQueueEntries]; ++i) new (m_pSideQueue + i) SideQueueEntry();
     m_pEnd = m_pBase + nBufferWords;
     m_nRingEntries = pSizes[kSizeRingEntries];
     m_nSideCapacity = pSizes[kSizeSideQueueEntries];
@@ -107,13 +116,11 @@ void CDisplayListSegments::Destroy()
     }
     m_pSemaphore.reset();
     for (std::uint32_t i = 0; i < m_nSideCount; ++i) {
-        const SideQueueEntry& entry = m_sideQueue[i];
+        const SideQueueEntry& entry = m_pSideQueue[i];
         if (entry.m_nType == kSideCommandList && entry.m_nValue != 0 && entry.m_nValue != kNoCommandList)
             GpuRef<CGpuCommandList>::Adopt(reinterpret_cast<CGpuCommandList*>(entry.m_nValue));
     }
-    m_buffer.reset();
-    m_ring.reset();
-    m_sideQueue.reset();
+    FreeBuffers();
     m_fences.clear();
     m_pBase = m_pEnd = m_pSegmentStart = m_pLastSegmentStart = nullptr;
     m_cursor = {};
@@ -121,6 +128,36 @@ void CDisplayListSegments::Destroy()
     m_nPushed.store(0);
     m_nTaken.store(0);
     m_nBudget = -1;
+}
+
+void* CDisplayListSegments::AllocateBlock(std::size_t nBytes, bool* pbFromHeap)
+{
+    *pbFromHeap = false;
+    if (IMemoryAllocator* const pAllocator = m_setup.m_pAllocator)
+        if (void* const pBlock = pAllocator->AllocateAligned(nBytes, 16, &kSegmentsTag)) return pBlock;
+    // The engine's heaps are sized for their own work: one too small for the
+    // 4 MiB command buffer must not cost the device its display lists.
+    *pbFromHeap = true;
+    return ::operator new(nBytes, std::align_val_t{16}, std::nothrow);
+}
+
+void CDisplayListSegments::FreeBlock(void* pBlock, bool bFromHeap)
+{
+    if (!pBlock) return;
+    if (bFromHeap)
+        ::operator delete(pBlock, std::align_val_t{16});
+    else
+        m_setup.m_pAllocator->Free(pBlock);
+}
+
+void CDisplayListSegments::FreeBuffers()
+{
+    FreeBlock(m_pBase, m_abFromHeap[0]);
+    FreeBlock(m_pRing, m_abFromHeap[1]);
+    FreeBlock(m_pSideQueue, m_abFromHeap[2]);
+    m_pBase = nullptr;
+    m_pRing = nullptr;
+    m_pSideQueue = nullptr;
 }
 
 void CDisplayListSegments::ReportError(Result r) const
@@ -157,6 +194,7 @@ bool CDisplayListSegments::Record(const std::uint32_t* pWords, std::uint32_t nWo
 void CDisplayListSegments::BeginRecording(std::uint32_t)
 {
     m_pSegmentStart = m_pLastSegmentStart = m_pBase;
+    m_bOpenedBySegmentStart = false;
     // Emitters writing through the cursor stop short of the flush slack.
     m_cursor = {m_pBase, m_pEnd - kFlushSlackWords, false};
     // An emitter short of room flushes the open segment, as Reserve does.
@@ -190,8 +228,8 @@ bool CDisplayListSegments::HasSideRoom(std::uint32_t nEntries) const
 
 SideQueueEntry* CDisplayListSegments::PushSide(std::int32_t nType, std::uint64_t nValue)
 {
-    if (!m_sideQueue || m_nSideCount >= m_nSideCapacity) return nullptr;
-    SideQueueEntry* const pEntry = &m_sideQueue[m_nSideCount++];
+    if (!m_pSideQueue || m_nSideCount >= m_nSideCapacity) return nullptr;
+    SideQueueEntry* const pEntry = &m_pSideQueue[m_nSideCount++];
     pEntry->m_nType = nType;
     pEntry->m_nValue = nValue;
     return pEntry;
@@ -203,7 +241,12 @@ std::int32_t CDisplayListSegments::FlushDisplayList(bool bReopen)
     std::uint32_t* pCursor = Cursor();
     const bool bEmpty = m_pSegmentStart == pCursor;
     if (bEmpty && (!bReopen || m_pSegmentStart == m_pLastSegmentStart)) return m_nBudget;
-    if (bReopen && m_pSegmentStart == m_pLastSegmentStart && pCursor == m_pLastSegmentStart + 1) return m_nBudget;
+    // A reopened segment holding nothing but its SegmentStart. (A frame's
+    // first segment starts at the same place without one: a one-word
+    // command there is work, not a SegmentStart.)
+    if (bReopen && m_bOpenedBySegmentStart && m_pSegmentStart == m_pLastSegmentStart &&
+        pCursor == m_pLastSegmentStart + 1)
+        return m_nBudget;
 
     const std::uint32_t nPushed = m_nPushed.load(std::memory_order_relaxed);
     while (nPushed - m_nTaken.load(std::memory_order_acquire) >= m_nRingEntries) {
@@ -220,7 +263,7 @@ std::int32_t CDisplayListSegments::FlushDisplayList(bool bReopen)
         bReopen = true;
     }
 
-    DisplayListSegment& segment = m_ring[nPushed % m_nRingEntries];
+    DisplayListSegment& segment = m_pRing[nPushed % m_nRingEntries];
     segment = {m_pSegmentStart, pCursor, m_setup.m_pRenderExecutor, nullptr};
     if (bReopen) {
         // The last side entry is kept for the frame's closing segment, so
@@ -247,6 +290,7 @@ std::int32_t CDisplayListSegments::FlushDisplayList(bool bReopen)
     }
     if (bReopen) {
         m_pLastSegmentStart = Cursor();
+        m_bOpenedBySegmentStart = true;
         m_cursor.m_pNext = PutWord(Cursor(), CommandWord(kCmdSegmentStart));
     }
     m_nBudget = static_cast<std::int32_t>(BudgetOfConfig());
@@ -378,7 +422,8 @@ void CDisplayListSegments::WaitForMarker(std::uint32_t nId)
 std::uint64_t CDisplayListSegments::InsertFence()
 {
     if (m_fences.empty()) return 0;
-    FenceSlot& slot = m_fences[m_nFrameSlot];
+    const std::uint32_t nSlot = GetFrameSlot();
+    FenceSlot& slot = m_fences[nSlot];
     const std::uint32_t nIndex = slot.m_nUsed++;
     if (nIndex >= slot.m_queries.size()) {
         // Handle 0 passes at once: a caller relying on it to reuse memory is
@@ -404,26 +449,27 @@ std::uint64_t CDisplayListSegments::InsertFence()
         nSideIndex = m_nSideCount;
         PushSide(kSideFenceQuery, reinterpret_cast<std::uintptr_t>(pQuery));
     }
-    return FenceHandle(m_nFrameSlot, nIndex, nSideIndex);
+    return FenceHandle(nSlot, nIndex, nSideIndex);
 }
 
 bool CDisplayListSegments::FencePending(std::uint64_t nHandle) const
 {
     const std::uint32_t nIndex = FenceHandleIndex(nHandle);
-    if (IsImmediateReplay()) return !IsMarkerPassed(m_fences[m_nFrameSlot].m_markers[nIndex]);
+    if (IsImmediateReplay()) return !IsMarkerPassed(m_fences[GetFrameSlot()].m_markers[nIndex]);
     const std::uint32_t nSide = FenceHandleSideIndex(nHandle);
     return nSide >= m_nSideDone && nSide < m_nSideCount;
 }
 
 bool CDisplayListSegments::FenceInCurrentSlot(std::uint64_t nHandle) const
 {
-    return nHandle != 0 && !m_fences.empty() && FenceHandleSlot(nHandle) == m_nFrameSlot &&
-           FenceHandleIndex(nHandle) < m_fences[m_nFrameSlot].m_queries.size();
+    if (nHandle == 0 || m_fences.empty()) return false;
+    const std::uint32_t nSlot = GetFrameSlot();
+    return FenceHandleSlot(nHandle) == nSlot && FenceHandleIndex(nHandle) < m_fences[nSlot].m_queries.size();
 }
 
 CDisplayListSegments::EFenceRead CDisplayListSegments::ReadFence(std::uint64_t nHandle)
 {
-    CGpuQuery* const pQuery = m_fences[m_nFrameSlot].m_queries[FenceHandleIndex(nHandle)].Get();
+    CGpuQuery* const pQuery = m_fences[GetFrameSlot()].m_queries[FenceHandleIndex(nHandle)].Get();
     std::uint32_t nValue = 0;
     Result r;
     {
@@ -450,7 +496,7 @@ bool CDisplayListSegments::CheckFence(std::uint64_t nHandle, bool bFlush)
 {
     if (PollFence(nHandle)) return true;
     if (IsImmediateReplay()) {
-        CheckMarker(m_fences[m_nFrameSlot].m_markers[FenceHandleIndex(nHandle)]);
+        CheckMarker(m_fences[GetFrameSlot()].m_markers[FenceHandleIndex(nHandle)]);
     } else if (FencePending(nHandle)) {
         ExecuteSideQueue(FenceHandleSideIndex(nHandle) + 1, false);
         if (bFlush) {
@@ -484,11 +530,122 @@ std::uint32_t CDisplayListSegments::GetFencesUsed(std::uint32_t nSlot) const
 
 // ---- Side queue and frame end -----------------------------------------------
 
+std::uint32_t CDisplayListSegments::GetFrameSlot() const
+{
+    if (!m_setup.m_nFrameSlots) return 0;
+    if (const CGraphicsDevice* const pDevice = m_setup.m_pTimingDevice)
+        return pDevice->GetFrameSlot() % m_setup.m_nFrameSlots;
+    return m_nFrameSlot;
+}
+
 void CDisplayListSegments::AdvanceFrameSlot()
 {
+    if (CGraphicsDevice* const pDevice = m_setup.m_pTimingDevice) {
+        // The device's frame slot moves with every executor of its chain;
+        // the slot that comes round starts with no fences used.
+        AdvanceExecutorFrameSlots(pDevice);
+        PollFrameFences(GetFrameSlot());
+        return;
+    }
     ++m_nFrameCounter;
     m_nFrameSlot = m_nFrameCounter % m_setup.m_nFrameSlots;
-    if (!m_fences.empty()) m_fences[m_nFrameSlot].m_nUsed = 0;
+    PollFrameFences(m_nFrameSlot);
+}
+
+void CDisplayListSegments::PollFrameFences(std::uint32_t nSlot)
+{
+    if (nSlot >= m_fences.size()) return;
+    FenceSlot& slot = m_fences[nSlot];
+    // Only the fences the slot's last frame issued: the others were never
+    // ended and have nothing to answer.
+    const std::size_t nUsed = std::min<std::size_t>(slot.m_nUsed, slot.m_queries.size());
+    for (std::size_t i = 0; i < nUsed; ++i) {
+        std::uint32_t nValue = 0;
+        m_setup.m_pImmediate->GetData(slot.m_queries[i].Get(), &nValue, sizeof nValue, host::gpu::kGetDataDoNotFlush);
+    }
+    slot.m_nUsed = 0;
+}
+
+// ---- Timestamps and pipeline statistics -----------------------------------
+
+ExecutorQueryTables* CDisplayListSegments::QueryTables() const
+{
+    return m_setup.m_pTimingDevice && m_pBase ? m_setup.m_pTimingDevice->GetQueryTables() : nullptr;
+}
+
+bool CDisplayListSegments::QueueQuery(std::int32_t nType, CGpuQuery* pQuery)
+{
+    FlushDisplayList(true);
+    if (!HasSideRoom(2)) {
+        NoteSideQueueFull();
+        return false;
+    }
+    PushSide(nType, reinterpret_cast<std::uintptr_t>(pQuery));
+    return true;
+}
+
+bool CDisplayListSegments::RecordQueryCommand(std::uint32_t nCommandWord, CGpuQuery* pQuery)
+{
+    std::uint32_t* const p = Reserve(3);
+    if (!p) return false;
+    m_cursor.m_pNext = PutPointer(PutWord(p, nCommandWord), pQuery);
+    return true;
+}
+
+bool CDisplayListSegments::RecordTimestamp(std::uint32_t nIndex)
+{
+    ExecutorQueryTables* const pTables = QueryTables();
+    if (!pTables || nIndex >= pTables->m_nTimestamps) return false;
+    const std::uint32_t nEntry = pTables->TimestampEntry(GetFrameSlot(), nIndex);
+    if (pTables->m_timestampIssued[nEntry]) return false;
+    CGpuQuery* const pQuery = pTables->m_timestampQueries[nEntry].Get();
+    const bool bRecorded = IsImmediateReplay() ? RecordQueryCommand(CommandWord(kCmdEndTimestampQuery), pQuery)
+                                               : QueueQuery(kSideTimestampQuery, pQuery);
+    if (bRecorded) pTables->m_timestampIssued[nEntry] = 1;
+    return bRecorded;
+}
+
+bool CDisplayListSegments::BeginPipelineStatistics(std::uint32_t nIndex)
+{
+    ExecutorQueryTables* const pTables = QueryTables();
+    if (!pTables || nIndex >= pTables->m_nStatistics) return false;
+    const std::uint32_t nEntry = pTables->StatisticsEntry(GetFrameSlot(), nIndex);
+    if (pTables->m_statisticsState[nEntry] & kStatisticsBegun) return false;
+    CGpuQuery* const pQuery = pTables->m_statisticsQueries[nEntry].Get();
+    const bool bRecorded = IsImmediateReplay() ? RecordQueryCommand(CommandWord(kCmdBeginEndQuery), pQuery)
+                                               : QueueQuery(kSideBeginStatistics, pQuery);
+    if (bRecorded) pTables->m_statisticsState[nEntry] = kStatisticsBegun;
+    return bRecorded;
+}
+
+bool CDisplayListSegments::EndPipelineStatistics(std::uint32_t nIndex)
+{
+    ExecutorQueryTables* const pTables = QueryTables();
+    if (!pTables || nIndex >= pTables->m_nStatistics) return false;
+    const std::uint32_t nEntry = pTables->StatisticsEntry(GetFrameSlot(), nIndex);
+    if (pTables->m_statisticsState[nEntry] != kStatisticsBegun) return false;
+    CGpuQuery* const pQuery = pTables->m_statisticsQueries[nEntry].Get();
+    // A begun query that cannot be ended stays begun: it is never read.
+    const bool bRecorded =
+        IsImmediateReplay() ? RecordQueryCommand(CommandWord(kCmdBeginEndQuery, kQueryEndFlag), pQuery)
+                            : QueueQuery(kSideEndStatistics, pQuery);
+    if (bRecorded) pTables->m_statisticsState[nEntry] |= kStatisticsEnded;
+    return bRecorded;
+}
+
+std::uint64_t CDisplayListSegments::GetTimestamp(std::uint32_t nIndex) const
+{
+    const ExecutorQueryTables* const pTables = QueryTables();
+    if (!pTables || nIndex >= pTables->m_nTimestamps) return 0;
+    return pTables->m_timestamps[pTables->TimestampEntry(GetFrameSlot(), nIndex)];
+}
+
+bool CDisplayListSegments::GetPipelineStatistics(std::uint32_t nIndex, host::gpu::PipelineStatisticsData* pOut) const
+{
+    const ExecutorQueryTables* const pTables = QueryTables();
+    if (!pOut || !pTables || nIndex >= pTables->m_nStatistics) return false;
+    *pOut = pTables->m_statistics[pTables->StatisticsEntry(GetFrameSlot(), nIndex)];
+    return true;
 }
 
 void CDisplayListSegments::ExecuteSideQueue(std::uint32_t nUpTo, bool bEndOfFrame, std::int64_t* pWaitTicks)
@@ -498,8 +655,12 @@ void CDisplayListSegments::ExecuteSideQueue(std::uint32_t nUpTo, bool bEndOfFram
     if (nUpTo > m_nSideDone) {
         const EngineLockGuard lock(m_setup.m_pContextLock);
         host::gpu::IGpuContext* const pContext = m_setup.m_pImmediate;
+        // The frame's GPU time starts with its first side entry (immediate
+        // replay starts it when BeginFrame replays).
+        if (m_nSideDone == 0 && !IsImmediateReplay() && m_setup.m_pTimingDevice)
+            BeginGpuFrameTiming(m_setup.m_pTimingDevice);
         for (std::uint32_t i = m_nSideDone; i < nUpTo; ++i) {
-            SideQueueEntry& entry = m_sideQueue[i];
+            SideQueueEntry& entry = m_pSideQueue[i];
             switch (entry.m_nType) {
             case kSideCommandList: {
                 if (!LoadRecord(entry.m_nValue)) {
@@ -524,8 +685,13 @@ void CDisplayListSegments::ExecuteSideQueue(std::uint32_t nUpTo, bool bEndOfFram
             case kSideBeginStatistics: pContext->Begin(reinterpret_cast<CGpuQuery*>(entry.m_nValue)); break;
             case kSideBeginEvent: {
                 // The payload is the colour word, then the zero-terminated text.
+                // The text is in the system code page; the context takes UTF-8.
                 const auto* const pPayload = reinterpret_cast<const std::uint32_t*>(entry.m_nValue);
-                pContext->BeginEvent(reinterpret_cast<const char*>(pPayload + 1));
+                const char* const pszText = reinterpret_cast<const char*>(pPayload + 1);
+                char szText[kEventTextLimit * 3 + 1];
+                ConvertEventText(std::string_view(pszText, strnlen(pszText, kGpuEventTextBytes)), szText,
+                                 sizeof szText);
+                pContext->BeginEvent(szText);
                 break;
             }
             case kSideEndEvent: pContext->EndEvent(); break;
@@ -533,7 +699,14 @@ void CDisplayListSegments::ExecuteSideQueue(std::uint32_t nUpTo, bool bEndOfFram
             }
         }
         m_nSideDone = nUpTo;
-        if (bEndOfFrame) AdvanceFrameSlot();
+        if (bEndOfFrame) {
+            // Collecting the frame's timing moves every executor's frame
+            // slot and polls the fences of the slot that comes round.
+            if (m_setup.m_pTimingDevice)
+                CollectGpuFrameTiming(m_setup.m_pTimingDevice);
+            else
+                AdvanceFrameSlot();
+        }
     } else if (bEndOfFrame) {
         const EngineLockGuard lock(m_setup.m_pContextLock);
         AdvanceFrameSlot();
@@ -563,8 +736,9 @@ std::uint32_t CDisplayListSegments::RenderThreadMain()
         m_pSemaphore->Wait();
         const std::uint32_t nTaken = m_nTaken.load(std::memory_order_relaxed);
         if (nTaken == m_nPushed.load(std::memory_order_acquire)) return 0;
-        const DisplayListSegment segment = m_ring[nTaken % m_nRingEntries];
+        const DisplayListSegment segment = m_pRing[nTaken % m_nRingEntries];
         m_nTaken.store(nTaken + 1, std::memory_order_release);
+        const std::lock_guard replay(m_replayLock);
         ReplaySegment(segment);
     }
 }
@@ -637,7 +811,7 @@ namespace {
 // The device's segments and render executor: the executor replays on a
 // deferred context of its own, or on the immediate context in immediate
 // replay; it has no query tables of its own.
-bool CreateDeviceSegments(CGraphicsDevice* pDevice, const DisplayListConfig& config, std::uint32_t nFrameSlots,
+bool CreateDisplayListObjects(CGraphicsDevice* pDevice, const DisplayListConfig& config, std::uint32_t nFrameSlots,
                           CDisplayListSegments** ppSegments, CDisplayListExecutor** ppRender)
 {
     DisplayListConfig renderConfig = config;
@@ -656,7 +830,9 @@ bool CreateDeviceSegments(CGraphicsDevice* pDevice, const DisplayListConfig& con
     setup.m_pContextLock = pDevice->GetContextLock();
     setup.m_pRecordingShadow = pDevice;
     setup.m_pErrorSink = pDevice->GetSettings().m_pErrorSink;
+    setup.m_pAllocator = pDevice->GetAllocator();
     setup.m_nFrameSlots = nFrameSlots ? nFrameSlots : 1;
+    setup.m_pTimingDevice = pDevice;
     auto* const pSegments = new (std::nothrow) CDisplayListSegments();
     if (!pSegments || !pSegments->Create(setup)) {
         delete pSegments;
@@ -668,6 +844,14 @@ bool CreateDeviceSegments(CGraphicsDevice* pDevice, const DisplayListConfig& con
     return true;
 }
 
+// The render thread stops (after replaying what is queued) before the
+// executor it replays on goes.
+void DestroyDisplayListObjects(CDisplayListSegments** ppSegments, CDisplayListExecutor** ppRender)
+{
+    delete std::exchange(*ppSegments, nullptr);
+    if (CDisplayListExecutor* const pRender = std::exchange(*ppRender, nullptr)) ReleaseLocked(pRender);
+}
+
 } // namespace
 
 bool CGraphicsDevice::CreateExecutorObjects(const DisplayListConfig& config, CGraphicsDevice* pDevice,
@@ -675,15 +859,26 @@ bool CGraphicsDevice::CreateExecutorObjects(const DisplayListConfig& config, CGr
 {
     if (!CDisplayListExecutor::CreateExecutorObjects(config, pDevice, nFrameSlots)) return false;
     if (pDevice != this || m_pSegments) return true;
-    return CreateDeviceSegments(this, config, nFrameSlots, &m_pSegments, &m_pRenderExecutor);
+    return CreateDisplayListObjects(this, config, nFrameSlots, &m_pSegments, &m_pRenderExecutor);
+}
+
+bool CGraphicsDevice::ResizeConstantShadow(std::uint32_t nStage, std::uint32_t nSlot, std::uint32_t nKeepBytes,
+                                           std::uint32_t nNewSize)
+{
+    // The device's own shadow grows as any executor's; the render executor
+    // is not in the chain, so its shadow is grown here too, between two
+    // segments: a shader may load (and grow a slot) on another thread while
+    // a frame replays from the old block.
+    if (!CDisplayListExecutor::ResizeConstantShadow(nStage, nSlot, nKeepBytes, nNewSize)) return false;
+    if (!m_pRenderExecutor) return true;
+    const std::unique_lock<std::mutex> hold =
+        m_pSegments ? m_pSegments->HoldReplay() : std::unique_lock<std::mutex>();
+    return m_pRenderExecutor->ResizeConstantShadow(nStage, nSlot, nKeepBytes, nNewSize);
 }
 
 void CGraphicsDevice::ReleaseExecutorObjects()
 {
-    // The render thread stops (after replaying what is queued) before the
-    // executor it replays on goes.
-    delete std::exchange(m_pSegments, nullptr);
-    if (CDisplayListExecutor* const pRender = std::exchange(m_pRenderExecutor, nullptr)) ReleaseLocked(pRender);
+    DestroyDisplayListObjects(&m_pSegments, &m_pRenderExecutor);
     CDisplayListExecutor::ReleaseExecutorObjects();
 }
 

@@ -25,7 +25,12 @@
 // left is below the request the open segment is flushed (wrapping the
 // buffer when less than the reserve is free), and a command larger than the
 // reserve is refused, so recording never writes past the buffer. A full
-// side queue makes fences return 0 and queries record nothing.
+// side queue makes fences return 0 and queries and GPU events record
+// nothing (said once per frame).
+//
+// Memory: the command buffer, the ring and the side queue come from the
+// device's allocator once, at creation (from the process heap when that
+// allocator cannot give them); nothing grows per frame.
 
 #include "engine/gfx/device/DisplayListExecutor.h"
 #include "engine/gfx/device/ShaderParameterBinding.h"
@@ -37,12 +42,15 @@
 #include <cstdarg>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace vexa {
 
+class CGraphicsDevice;
 class DeviceErrorSink;
 class EngineLock;
+class IMemoryAllocator;
 
 // The name the render thread runs under.
 inline constexpr const char kRenderThreadName[] = "SynergisticDispatcherTask";
@@ -118,7 +126,13 @@ struct DisplayListSegmentsSetup {
     EngineLock* m_pContextLock = nullptr;              // the device context lock; null: none
     const CDisplayListExecutor* m_pRecordingShadow = nullptr; // state the render executor starts frames from
     DeviceErrorSink* m_pErrorSink = nullptr;
+    IMemoryAllocator* m_pAllocator = nullptr;          // the command buffer, ring and side queue (null: the heap)
     std::uint32_t m_nFrameSlots = 4;
+    // The device whose frame timing, query tables and frame slot the
+    // segments follow: its timing begins with the frame's side queue and is
+    // collected at the frame end, which also moves its frame slot. Null:
+    // the segments count frame slots themselves and record no queries.
+    CGraphicsDevice* m_pTimingDevice = nullptr;
 };
 
 // Frame statistics, kept per frame with the last frame's copy.
@@ -187,6 +201,31 @@ public:
     // and the next frame's recording.
     void EndFrame();
 
+    // ---- Timestamps and pipeline statistics of the timing device's query
+    // tables, index i of the current frame slot. Each use is recorded once
+    // a frame: immediate replay as a query command, deferred replay as a
+    // side entry after a flush with reopen, so that the query sits between
+    // the work recorded before and after it. Each returns whether it
+    // recorded (false: no tables, index out of range, already used this
+    // frame, or a full side queue).
+    bool RecordTimestamp(std::uint32_t nIndex);
+    bool BeginPipelineStatistics(std::uint32_t nIndex);
+    bool EndPipelineStatistics(std::uint32_t nIndex);
+    // The result of the last completed use of index i in this frame slot,
+    // read when the slot came round (0 when none or disjoint).
+    std::uint64_t GetTimestamp(std::uint32_t nIndex) const;
+    bool GetPipelineStatistics(std::uint32_t nIndex, host::gpu::PipelineStatisticsData* pOut) const;
+
+    // Polls once, without flushing, each fence of a frame slot used when the
+    // slot last ran, and empties the slot for its next frame. Runs on the
+    // immediate context's thread at the frame end (with the context lock).
+    void PollFrameFences(std::uint32_t nSlot);
+
+    // Holds off the render thread between two segments for the life of the
+    // lock, so that the render executor's state may be changed from another
+    // thread (a constant shadow growing while a frame replays).
+    std::unique_lock<std::mutex> HoldReplay() { return std::unique_lock<std::mutex>(m_replayLock); }
+
     // ---- GPU events. Nothing is recorded while events are off (the
     // default). With the config's events-through-side-queue byte the text
     // goes into the command buffer as EmbeddedText and the main thread
@@ -207,8 +246,9 @@ public:
     std::uint32_t GetTakenCount() const { return m_nTaken.load(std::memory_order_acquire); }
     std::uint32_t GetSideQueueCount() const { return m_nSideCount; }
     std::uint32_t GetSideQueueDone() const { return m_nSideDone; }
-    const SideQueueEntry* GetSideQueue() const { return m_sideQueue.get(); }
-    std::uint32_t GetFrameSlot() const { return m_nFrameSlot; }
+    const SideQueueEntry* GetSideQueue() const { return m_pSideQueue; }
+    // The current frame slot: the timing device's, else the segments' own.
+    std::uint32_t GetFrameSlot() const;
     std::uint32_t GetGeneration() const { return m_nGeneration; }
     const DisplayListFrameStatistics& GetFrameStatistics() const { return m_stats; }
     const DisplayListFrameStatistics& GetLastFrameStatistics() const { return m_lastStats; }
@@ -239,26 +279,39 @@ private:
     // flushing; a failure or a false value is reported.
     EFenceRead ReadFence(std::uint64_t nHandle);
     void AdvanceFrameSlot();
+    // The query tables of the timing device (null: none).
+    ExecutorQueryTables* QueryTables() const;
+    // A flush with reopen and a side entry for a query; false (logged) when
+    // the side queue is full.
+    bool QueueQuery(std::int32_t nType, host::gpu::CGpuQuery* pQuery);
+    // A query command at the cursor (immediate replay).
+    bool RecordQueryCommand(std::uint32_t nCommandWord, host::gpu::CGpuQuery* pQuery);
+    // The buffers come from the device's allocator, or from the process
+    // heap when it cannot give them.
+    void* AllocateBlock(std::size_t nBytes, bool* pbFromHeap);
+    void FreeBlock(void* pBlock, bool bFromHeap);
+    void FreeBuffers();
     void ReportError(host::gpu::Result r) const;
     std::uint32_t* Cursor() const { return m_cursor.m_pNext; }
     std::uint32_t BudgetOfConfig() const { return m_setup.m_config.m_anSizes[kSizeCommandBudget]; }
     std::size_t ReserveWords() const { return m_setup.m_config.m_anSizes[kSizeReserveBytes] / 4; }
 
     DisplayListSegmentsSetup m_setup;
-    std::unique_ptr<std::uint32_t[]> m_buffer;
     std::uint32_t* m_pBase = nullptr;
     std::uint32_t* m_pEnd = nullptr;
     std::uint32_t* m_pSegmentStart = nullptr;
     std::uint32_t* m_pLastSegmentStart = nullptr;
+    bool m_bOpenedBySegmentStart = false; // a SegmentStart sits at m_pLastSegmentStart
     ParameterCommandCursor m_cursor;
     std::int32_t m_nBudget = -1;
 
-    std::unique_ptr<DisplayListSegment[]> m_ring;
+    DisplayListSegment* m_pRing = nullptr;
     std::uint32_t m_nRingEntries = 0;
     std::atomic<std::uint32_t> m_nPushed{0};
     std::atomic<std::uint32_t> m_nTaken{0};
 
-    std::unique_ptr<SideQueueEntry[]> m_sideQueue;
+    SideQueueEntry* m_pSideQueue = nullptr;
+    bool m_abFromHeap[3] = {}; // command buffer, ring, side queue
     std::uint32_t m_nSideCapacity = 0;
     std::uint32_t m_nSideCount = 0;
     std::uint32_t m_nSideDone = 0;
@@ -277,6 +330,7 @@ private:
     std::uint64_t m_nLargestFrameBytes = 0;
 
     std::unique_ptr<host::CSemaphore> m_pSemaphore;
+    std::mutex m_replayLock; // held by the render thread while it replays a segment
     host::CThread m_thread;
 };
 

@@ -1,6 +1,6 @@
 #include "engine/gfx/device/GpuFrameTiming.h"
 
-#include "engine/gfx/device/PendingFrameFences.h"
+#include "engine/gfx/device/DisplayListSegments.h"
 #include "engine/gfx/device/ShaderObjects.h"
 #include "host/Sync.h"
 #include "host/TextConversion.h"
@@ -173,14 +173,24 @@ void CollectGpuFrameTiming(CGraphicsDevice* pDevice)
         }
     }
     pDevice->m_lastFrameTimes = times;
+    AdvanceExecutorFrameSlots(pDevice);
     for (CDisplayListExecutor* pExecutor = pDevice->GetExecutorChain(); pExecutor;
          pExecutor = pExecutor->GetNextExecutor()) {
-        pExecutor->m_nFrameSlot = nSets ? (pExecutor->m_nFrameSlot + 1) % nSets : 0;
         if (ExecutorQueryTables* const pTables = pExecutor->GetQueryTables(); pTables && pContext)
             CollectExecutorQueries(pContext, *pTables, pExecutor->m_nFrameSlot, times.m_bDisjoint,
                                    times.m_nFrequency);
     }
-    PollFrameFences(pDevice, pDevice->GetFrameSlot());
+    if (CDisplayListSegments* const pSegments = pDevice->GetSegments())
+        pSegments->PollFrameFences(pSegments->GetFrameSlot());
+}
+
+void AdvanceExecutorFrameSlots(CGraphicsDevice* pDevice)
+{
+    if (!pDevice) return;
+    const std::uint32_t nSets = pDevice->m_nTimingSetCount;
+    for (CDisplayListExecutor* pExecutor = pDevice->GetExecutorChain(); pExecutor;
+         pExecutor = pExecutor->GetNextExecutor())
+        pExecutor->m_nFrameSlot = nSets ? (pExecutor->m_nFrameSlot + 1) % nSets : 0;
 }
 
 bool LoadPerfMarkerFunctions(CGraphicsDevice* pDevice, PerfBeginEventFn* ppfnBegin, PerfEndEventFn* ppfnEnd)

@@ -10,7 +10,9 @@
 // arrive set count - 1 frames later. The same call moves every executor of
 // the device's chain to its next frame slot and reads that slot's
 // timestamp and pipeline-statistics queries (issued a ring ago) without
-// flushing. A disjoint interval gives zeros everywhere for that frame.
+// flushing, and polls the fences of the device's segments for that slot
+// (emptying it for its next frame). A disjoint interval gives zeros
+// everywhere for that frame.
 //
 // Both run on the thread that owns the immediate context, under the device
 // context lock; the waits yield between polls.
@@ -70,6 +72,10 @@ void BeginGpuFrameTiming(CGraphicsDevice* pDevice);
 // that cannot be read (never issued, a failing call) ends its wait and
 // counts as unread: the frame's times stay 0 and the frequency 1.
 void CollectGpuFrameTiming(CGraphicsDevice* pDevice);
+
+// The frame-slot step alone: every executor of the device's chain moves to
+// its next frame slot, nothing is read (a frame end with no side entries).
+void AdvanceExecutorFrameSlots(CGraphicsDevice* pDevice);
 
 // The event-marker functions: they bracket work on the immediate context of
 // the current device with debug labels. Loaded once per device; false (and

@@ -430,6 +430,7 @@ private:
     friend VertexInputSignature* CreateVertexInputSignature(CGraphicsDevice*, const host::gpu::CShaderReflection&);
     friend void BeginGpuFrameTiming(CGraphicsDevice*);
     friend void CollectGpuFrameTiming(CGraphicsDevice*);
+    friend void AdvanceExecutorFrameSlots(CGraphicsDevice*);
     friend bool LoadPerfMarkerFunctions(CGraphicsDevice*, PerfBeginEventFn*, PerfEndEventFn*);
     // Frame presentation and the back buffers (FramePresentation.cpp).
     friend bool ResizeBackBuffers(CGraphicsDevice*, std::int32_t);
@@ -446,6 +447,10 @@ private:
     bool CreateExecutorObjects(const DisplayListConfig& config, CGraphicsDevice* pDevice,
                                std::uint32_t nFrameSlots) override;
     void ReleaseExecutorObjects() override;
+    // Slot 7: grows the device's own shadow and forwards the growth to the
+    // render executor, which replays outside the chain.
+    bool ResizeConstantShadow(std::uint32_t nStage, std::uint32_t nSlot, std::uint32_t nKeepBytes,
+                              std::uint32_t nNewSize) override;
     bool CreateBuiltInObjects();
     bool CreateBackBufferSurfaces(std::uint32_t nWidth, std::uint32_t nHeight);
     // The swap-chain buffer surface and the colour surface in use (the
