@@ -258,6 +258,22 @@ public:
         m_fFadeEnd = fEnd;
     }
 
+    // ---- Skinning and material colour sources ----
+    // nBLoop, bSkin (bits 1, 0 and 2 of the count) and wmask (1.0 in the
+    // first nInfluences of eight lanes) for a bone influence count; the
+    // same count again changes nothing.
+    void SetSkinningMode(std::uint32_t nInfluences);
+    // The material rows for material-source bits (see SetMaterialSource):
+    // the source vectors and the reset colours when the bits change, then
+    // the colours the bits give (pColours: diffuse, ambient, specular,
+    // emissive; none: no colour is given).
+    void ApplyMaterialSource(std::uint32_t nBits, const float (*pColours)[4]);
+    // cDiff (cAmb) = the colour times the material colour scale, when the
+    // colour differs from the one stored last.
+    void SetMaterialDiffuse(const float (&afColour)[4]);
+    void SetMaterialAmbient(const float (&afColour)[4]);
+    std::uint32_t GetMaterialSourceBits() const { return m_nMaterialSourceBits; }
+
     // Extra lights of the four kinds (directional, point, spot, hemisphere)
     // added to the view's.
     std::uint32_t m_anExtraLightCounts[kLightKindCount] = {};

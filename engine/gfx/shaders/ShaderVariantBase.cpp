@@ -36,8 +36,7 @@ CShaderVariantBase::CShaderVariantBase()
 
 void CShaderVariantBase::SetWorkingWord(std::uint32_t nWord, std::uint32_t nValue)
 {
-    if (ReadWorkingWord(*this, nWord) == nValue) return;
-    if (WriteWorkingWord(*this, nWord, nValue)) m_nStateFlags |= kShaderStateWorkingChanged;
+    UpdateWorkingWord(*this, nWord, nValue);
 }
 
 void CShaderVariantBase::DetachFromContext()

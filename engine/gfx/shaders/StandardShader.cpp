@@ -294,14 +294,6 @@ bool CStandardShader::SetMaterialSourceOptionsIndex(std::uint32_t) { return fals
 bool CStandardShader::SetTextureOptionsIndex(std::uint32_t) { return false; }
 bool CStandardShader::SetCodeOptionsIndex(std::uint32_t) { return false; }
 
-// pending: copy set nIndex of the archive into the selected and working
-// blocks and ask for the program entry list to be selected again.
-bool CStandardShader::SelectParameterSet(std::uint32_t nIndex)
-{
-    m_anSelectorIndices[6] = nIndex;
-    return true;
-}
-
 void CStandardShader::OnComputeVariantSelected(ShaderComputeTarget*, std::int32_t) {}
 
 void CStandardShader::OnComputeSectionVariant(std::int32_t) {}
@@ -360,13 +352,6 @@ void CStandardShader::ReleaseProgramObjects(CShader& shader)
 std::uint32_t CStandardShader::CountStageParameters(const CShader&, std::uint32_t)
 {
     return 0;
-}
-
-// pending: fit the list against the texture options in force and select
-// the nearest record when it does not fit. Until then every list fits.
-bool CStandardShader::ValidateMaterialTextures(CShader&, const MaterialTextureList&, TextureSlotTable*)
-{
-    return true;
 }
 
 } // namespace vexa

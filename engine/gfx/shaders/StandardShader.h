@@ -164,4 +164,23 @@ std::uint32_t CollectTextureSlotValues(CShader& shader, const MaterialTextureLis
 void BindShadowTextures(CShader& shader, const void* pProvider, const TextureDescription** ppSlots);
 void PushTextureSlotValues(CShader& shader);
 
+// ---- Parameter sets, working words and option-driven constants -------------------
+// The archive's parameter-set count, and set nIndex (the shader's set size
+// in bytes), or none when the index is past the count, the shader has no
+// set size or the set would leave the archive's body.
+std::uint32_t CountArchiveParameterSets(const CShader& shader);
+const std::uint8_t* GetArchiveParameterSet(const CShader& shader, std::uint32_t nIndex);
+// Stores word nWord of the working block when it differs from the stored
+// one and then sets state bit 0x20; true when it changed. A shader without
+// a working block, or without that word, is left alone.
+bool UpdateWorkingWord(CShader& shader, std::uint32_t nWord, std::uint32_t nValue);
+void SetWorkingWord0(CShader& shader, std::uint32_t nValue);
+// The byte sign-extended to the word.
+void SetWorkingWord1FromByte(CShader& shader, std::int8_t nValue);
+// The decode scale and bias of a texture kind that vSAMap holds: kind 4
+// (signed) (-128/127, 255/128, 0, 255/127), kind 2 (0, 0, 1, 1), kind 0
+// (1, 0, 1, 0), any other (1, 1, 0, 0); halved for a pixel profile code
+// below 0x10010.
+void TextureDecodeMap(std::uint32_t nKind, std::uint32_t nPixelProfile, float (&afOut)[4]);
+
 } // namespace vexa
