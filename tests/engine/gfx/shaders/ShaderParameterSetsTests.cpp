@@ -4,7 +4,6 @@
 
 #include "engine/gfx/device/ShaderArchive.h"
 #include "engine/gfx/shaders/StandardShader.h"
-#include "engine/platform/streams/MemoryStream.h"
 #include "tests/engine/gfx/shaders/SharedContextTestSupport.h"
 #include "tools/datawriters/ShaderArchiveWriter.h"
 
@@ -110,10 +109,8 @@ protected:
         // The set size is one set's bytes.
         datawriters::PatchArchiveWord(&bytes, kHeaderOption7BlockSize, sizeof kSets[0]);
         if (nPixelProfile) datawriters::PatchArchiveWord(&bytes, kHeaderPixelProfile, nPixelProfile);
-        CMemoryInputStream stream;
-        stream.Open(bytes.data(), 0, bytes.size());
         if (m_pArchive) ReleaseLocked(m_pArchive);
-        m_pArchive = ReadShaderArchive(&stream, &m_contextAllocator);
+        m_pArchive = gfxtest::ReadArchiveBytes(bytes, &m_contextAllocator);
         EXPECT_NE(m_pArchive, nullptr);
         return m_pArchive;
     }

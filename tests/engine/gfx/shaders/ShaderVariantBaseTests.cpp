@@ -5,7 +5,6 @@
 #include "engine/gfx/device/ShaderArchive.h"
 #include "engine/gfx/shaders/PendingShadowMapObject.h"
 #include "engine/gfx/shaders/ShaderVariantBase.h"
-#include "engine/platform/streams/MemoryStream.h"
 #include "tests/engine/gfx/shaders/SharedContextTestSupport.h"
 #include "tools/datawriters/ShaderArchiveWriter.h"
 
@@ -72,10 +71,8 @@ protected:
             datawriters::ArchiveTestProgram(datawriters::kVertex, 0));
         w.m_programs[datawriters::kPixel].push_back(datawriters::ArchiveTestProgram(datawriters::kPixel, 0));
         const std::vector<std::uint8_t> bytes = w.Build();
-        CMemoryInputStream stream;
-        stream.Open(bytes.data(), 0, bytes.size());
         if (m_pArchive) ReleaseLocked(m_pArchive);
-        m_pArchive = ReadShaderArchive(&stream, &m_contextAllocator);
+        m_pArchive = gfxtest::ReadArchiveBytes(bytes, &m_contextAllocator);
         EXPECT_NE(m_pArchive, nullptr);
         return m_pArchive;
     }
