@@ -208,84 +208,49 @@ TEST_F(TextureSlotTest, OnlySlotsThatAreNotUnsetAreBoundAndTheDeviceDropsRepeats
 
 TEST_F(TextureSlotTest, CollectionFillsTheTextureOptionSlotsFromTheList)
 {
-    constexpr std::uint16_t kPast = TextureSlotTest::kTextures;
+    // A case: texture flags and slot count of the options in force, the
+    // list, the texture count of the set (its storage always holds all four
+    // textures; -1: no set), then the count returned, the slot values and
+    // the slot textures (-1: none) expected.
     struct Case {
         std::string m_name;
-        std::uint32_t m_nFlags;
-        std::uint32_t m_nCount;
+        std::uint32_t m_nFlags, m_nCount;
         MaterialTextureList m_list;
-        bool m_bSet;
+        std::int32_t m_nSetCount;
         std::uint32_t m_nResult;
         std::vector<float> m_values;
-        std::vector<int> m_textures; // texture index, -1 none
+        std::vector<int> m_textures;
     };
+    // clang-format off
     const std::vector<Case> cases = {
-        {"2 slots under a count of 4",
-         0,
-         4,
-         MakeList(2, -1, {{1, 5, 0, 0}, {3, 9, 0, 0}}),
-         true,
-         4,
-         {5, 9, 2, 3},
-         {1, 3, -1, -1}},
-        {"texture index at and far beyond the set's count",
-         0,
-         3,
-         MakeList(3, -1, {{kPast, 1, 0, 0}, {0xFFFF, 2, 0, 0}, {2, 3, 0, 0}}),
-         true,
-         3,
-         {1, 2, 3},
-         {-1, -1, 2}},
-        {"no texture set",
-         0,
-         3,
-         MakeList(2, -1, {{1, 5, 0, 0}, {3, 9, 0, 0}}),
-         false,
-         3,
-         {0, 1, 2},
-         {-1, -1, -1}},
-        {"main record with its value",
-         0xa0,
-         2,
-         MakeList(2, 2, {{0, 4, 0, 0}, {1, 6, 0, 0}, {3, 7, 0, 0}}),
-         true,
-         3,
-         {4, 6, 7},
-         {0, 1, 3}},
-        {"main record 0 under 0x100 gives no texture",
-         0x1a0,
-         1,
-         MakeList(1, 0, {{2, 3, 0, 0}}),
-         true,
-         2,
-         {3, 3},
-         {2, -1}},
-        {"main record 0 of a list without slots", 0xa0, 0, MakeList(0, 0, {{2, 3, 0, 0}}), true, 1, {3}, {2}},
-        {"no main record", 0xa0, 1, MakeList(1, -1, {{2, 3, 0, 0}}), true, 2, {3, 0}, {2, -1}},
-        {"main index past the 16 records",
-         0xa0,
-         1,
-         MakeList(1, 40, {{2, 3, 0, 0}}),
-         true,
-         2,
-         {3, 0},
-         {2, -1}},
-        {"main texture without its value",
-         0x20,
-         1,
-         MakeList(1, 1, {{2, 3, 0, 0}, {1, 8, 0, 0}}),
-         true,
-         1,
-         {3},
-         {2, 1}},
+        {"2 slots under a count of 4", 0, 4,
+         MakeList(2, -1, {{1, 5, 0, 0}, {3, 9, 0, 0}}), 4, 4, {5, 9, 2, 3}, {1, 3, -1, -1}},
+        {"texture index at and far beyond the set's count", 0, 3,
+         MakeList(3, -1, {{3, 1, 0, 0}, {0xFFFF, 2, 0, 0}, {2, 3, 0, 0}}), 3, 3, {1, 2, 3}, {-1, -1, 2}},
+        {"no texture set", 0, 3,
+         MakeList(2, -1, {{1, 5, 0, 0}, {3, 9, 0, 0}}), -1, 3, {0, 1, 2}, {-1, -1, -1}},
+        {"main record with its value", 0xa0, 2,
+         MakeList(2, 2, {{0, 4, 0, 0}, {1, 6, 0, 0}, {3, 7, 0, 0}}), 4, 3, {4, 6, 7}, {0, 1, 3}},
+        {"main record 0 under 0x100 gives no texture", 0x1a0, 1,
+         MakeList(1, 0, {{2, 3, 0, 0}}), 4, 2, {3, 3}, {2, -1}},
+        {"main record 0 of a list without slots, even under 0x140", 0x1e0, 0,
+         MakeList(0, 0, {{2, 3, 0, 0}}), 4, 1, {3}, {2}},
+        {"no main record", 0xa0, 1,
+         MakeList(1, -1, {{2, 3, 0, 0}}), 4, 2, {3, 0}, {2, -1}},
+        {"main index past the 16 records", 0xa0, 1,
+         MakeList(1, 40, {{2, 3, 0, 0}}), 4, 2, {3, 0}, {2, -1}},
+        {"main texture without its value", 0x20, 1,
+         MakeList(1, 1, {{2, 3, 0, 0}, {1, 8, 0, 0}}), 4, 1, {3}, {2, 1}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SetTextureOptions(c.m_nFlags, c.m_nCount);
+        m_pSet->m_nSlotCount = c.m_nSetCount < 0 ? static_cast<std::int32_t>(kTextures) : c.m_nSetCount;
         float afValues[kShaderTextureSlotCount] = {};
         const TextureDescription* apSlots[kShaderSlotArraySize];
         std::fill(std::begin(apSlots), std::end(apSlots), kUnsetSlotTexture);
-        const std::uint32_t n =
-            CollectTextureSlotValues(m_shader, c.m_list, c.m_bSet ? m_pSet : nullptr, afValues, apSlots);
+        const std::uint32_t n = CollectTextureSlotValues(
+            m_shader, c.m_list, c.m_nSetCount < 0 ? nullptr : m_pSet, afValues, apSlots);
         EXPECT_EQ(n, c.m_nResult) << c.m_name;
         for (std::size_t i = 0; i < c.m_values.size(); ++i)
             EXPECT_EQ(afValues[i], c.m_values[i]) << c.m_name << " value " << i;
@@ -295,6 +260,7 @@ TEST_F(TextureSlotTest, CollectionFillsTheTextureOptionSlotsFromTheList)
                 << c.m_name << " slot " << i;
         EXPECT_EQ(apSlots[c.m_textures.size()], kUnsetSlotTexture) << c.m_name << ": nothing past the slots";
     }
+    m_pSet->m_nSlotCount = kTextures;
 }
 
 TEST_F(TextureSlotTest, ASlotCountFromTheArchivePastTheSixteenSlotsIsCut)
