@@ -39,15 +39,8 @@ MaterialTextureList ThreeSlotList()
 void RunTextureStep(benchmark::State& state, bool bNewList)
 {
     CBenchDevice device(host::gpu::GpuBackend::Headless, state);
-    if (!device.Get()) return;
-    CGraphicsDevice* const pDevice = device.Get();
-    DisplayMode mode;
-    mode.m_nWidth = mode.m_nRequestedWidth = 320;
-    mode.m_nHeight = mode.m_nRequestedHeight = 180;
-    if (!InitializeGraphicsDevice(pDevice, &mode, nullptr) || !pDevice->GetSegments()) {
-        state.SkipWithError("the device did not initialise");
-        return;
-    }
+    CGraphicsDevice* const pDevice = device.InitialisedForRecording(state);
+    if (!pDevice) return;
     testsupport::CCountingAllocator contextAllocator;
     ShaderSharedContext* const pContext = ShaderSharedContext::Acquire(pDevice, &contextAllocator);
     TextureObject* apTextures[6] = {};
