@@ -590,6 +590,33 @@ TEST_F(TextureSlotTest, TheTextureStepCollectsOnceAndRecordsTheSlots)
     m_pContext->SetViewParameters(nullptr);
 }
 
+TEST_F(TextureSlotTest, BoundMaterialTexturesFollowTheCollectionAndTheirValuesReachTexIdx)
+{
+    // The programs read texIdx and name one texture by binding id 128 at
+    // slot 1, whose value goes to texIdx element 1.
+    SetTextureOptions(0x200, 1);
+    static const char kName[] = "sNormal";
+    ASSERT_TRUE(SetPrimaryBinding(&m_shader.m_bindingTables, 128, 1, 1, kName));
+    ASSERT_TRUE(m_shader.SetMaterialTextures(MakeList(1, -1, {{0, 5, 0, 0}, {2, 7, 128, 100}}), m_pSet, 0));
+
+    CommitTextureSlots(m_shader);
+    Stream want;
+    Bind(want, 0, T(0));
+    Bind(want, 1, T(2));
+    EXPECT_EQ(Take(), want.Get());
+    const float* const pTexIdx = m_pContext->Data().m_avTexIdx;
+    EXPECT_EQ(pTexIdx[0], 5.0f);
+    EXPECT_EQ(pTexIdx[1], 7.0f) << "the bound texture's value, after the collection";
+    EXPECT_TRUE(Dirty(kRow_texIdx));
+    EXPECT_EQ(m_shader.m_nStateFlags & (kShaderStateBindMaterialTextures | kShaderStateSlotValuesChanged),
+              0u);
+
+    General()->m_nDirtyMask = 0;
+    CommitTextureSlots(m_shader);
+    EXPECT_TRUE(Take().empty()) << "nothing to collect, bind or push again";
+    EXPECT_FALSE(Dirty(kRow_texIdx));
+}
+
 TEST_F(TextureSlotTest, AStandardShaderVariantCollectsWithDecoding)
 {
     UsePixelProfile(0x10041);
