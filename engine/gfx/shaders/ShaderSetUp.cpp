@@ -191,15 +191,21 @@ bool SetUpShader(CShader& shader, CGraphicsDevice* pDevice, IMemoryAllocator* pA
                                                                  ppDomain, ppGeometry, ppCompute};
     for (std::uint32_t s = 0; s < kProgramStageCount; ++s) shader.m_apStagePrograms[s] = apPrograms[s];
     if (pArchive) {
+        // Every given array is emptied before anything can fail: the
+        // destructor releases what the slots hold.
+        bool bSlotsForAll = true;
         for (std::uint32_t s = 0; s < kProgramStageCount; ++s) {
             const std::uint32_t nCount = pArchive->StageCount(s);
             if (nCount == 0) continue;
-            // The caller gives one slot per program; without the array there
-            // is nowhere to keep them.
-            if (!apPrograms[s]) return false;
+            if (!apPrograms[s]) {
+                bSlotsForAll = false;
+                continue;
+            }
             for (std::uint32_t i = 0; i < nCount; ++i) apPrograms[s][i] = nullptr;
         }
-        if (!ArchiveProfilesAccepted(*pArchive)) return false;
+        // The caller gives one slot per program; without a stage's array
+        // there is nowhere to keep its programs.
+        if (!bSlotsForAll || !ArchiveProfilesAccepted(*pArchive)) return false;
     }
 
     for (std::uint32_t i = 0; i < kShaderTextureSlotCount; ++i)

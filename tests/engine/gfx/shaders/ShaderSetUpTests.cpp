@@ -278,7 +278,20 @@ TEST_F(ShaderSetUpTest, AFailedSetUpKeepsTheReferencesItTookForTheDestructor)
     ShaderArchive* const pWithSets = Load(sets.Build());
     ASSERT_TRUE(pPlain && pWithSets);
 
-    enum EFault { kFiveBlocks, kInitializeFails, kNoParameterSetStorage, kNoProgramArray, kContextRefused };
+    // A chain whose head is not above the node after it.
+    static constexpr ShaderParameterDescriptor kRow[1] = {{"cRow", 1, kParameterTypeFloat4, 0, 0}};
+    static constexpr ShaderParameterNameTable kLow{nullptr, 0, 1, kRow};
+    static constexpr ShaderParameterNameTable kMalformed{&kLow, 0, 1, kRow};
+    alignas(16) std::uint8_t abOptionStorage[1024] = {};
+
+    enum EFault {
+        kFiveBlocks,
+        kInitializeFails,
+        kNoParameterSetStorage,
+        kNoProgramArray,
+        kContextRefused,
+        kMalformedOptionRows
+    };
     struct Case {
         const char* what;
         EFault fault;
@@ -290,6 +303,7 @@ TEST_F(ShaderSetUpTest, AFailedSetUpKeepsTheReferencesItTookForTheDestructor)
         {"parameter sets and no storage for them", kNoParameterSetStorage, 1},
         {"programs and no slots for them", kNoProgramArray, 1},
         {"no shared context can be made", kContextRefused, 0},
+        {"option rows no block can be built from", kMalformedOptionRows, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -310,12 +324,16 @@ TEST_F(ShaderSetUpTest, AFailedSetUpKeepsTheReferencesItTookForTheDestructor)
             if (c.fault == kContextRefused) request.m_pAllocator = &refusing;
             m_storage.SizeFor(pArchive, nullptr);
             if (c.fault == kNoParameterSetStorage) m_storage.m_parameterSets.clear();
-            if (c.fault == kNoProgramArray) m_storage.m_programs[kArchivePixel].clear();
+            // A later stage's slots hold what the caller left in them.
+            int stale = 0;
+            m_storage.m_programs[kArchivePixel][0] = reinterpret_cast<ShaderStageProgram*>(&stale);
+            if (c.fault == kNoProgramArray) m_storage.m_programs[kArchiveVertex].clear();
             ShaderStageProgram** const apPrograms[6] = {m_storage.Programs(0), m_storage.Programs(1),
                                                         m_storage.Programs(2), m_storage.Programs(3),
                                                         m_storage.Programs(4), m_storage.Programs(5)};
             EXPECT_FALSE(SetUpShader(
-                shader, request.m_pDevice, request.m_pAllocator, pArchive, nullptr, nullptr,
+                shader, request.m_pDevice, request.m_pAllocator, pArchive, abOptionStorage,
+                c.fault == kMalformedOptionRows ? &kMalformed : nullptr,
                 static_cast<std::uint32_t>(request.m_blocks.size()), request.m_blocks.data(), apPrograms[0],
                 apPrograms[1], apPrograms[2], apPrograms[3], apPrograms[4], apPrograms[5],
                 m_storage.m_parameterSets.empty() ? nullptr : m_storage.m_parameterSets.data(), pContext));
@@ -325,6 +343,12 @@ TEST_F(ShaderSetUpTest, AFailedSetUpKeepsTheReferencesItTookForTheDestructor)
                 << "the device reference is taken first";
             EXPECT_EQ(pArchive->GetRefCount(), nArchive + 1) << "then the archive's";
             EXPECT_EQ(static_cast<std::int32_t>(pBlock->m_nRefCount), 1 + c.nBlockReferences);
+            EXPECT_EQ(shader.m_pOptionBlock, nullptr) << "no option block is used that was not built";
+            if (c.fault == kNoProgramArray) {
+                EXPECT_EQ(m_storage.m_programs[kArchivePixel][0], nullptr)
+                    << "the slots the destructor reads are emptied first";
+            }
+            m_storage.m_programs[kArchivePixel][0] = nullptr;
         }
         EXPECT_EQ(m_pDevice->GetRefCount(), nDevice) << "destruction releases the device";
         EXPECT_EQ(pArchive->GetRefCount(), nArchive) << "and the archive";
