@@ -201,17 +201,6 @@ std::uint32_t CStandardShader::GetNameListItem(char* pBuffer, std::uint32_t nSiz
     return nLength;
 }
 
-// pending: with an archive, its name string (at the archive's name offset,
-// or the fixed text 16 bytes into its data when that offset is 0).
-const char* CStandardShader::GetShaderName()
-{
-    return "";
-}
-
-// pending: resolve each reference by name in the option block, then in the
-// four parameter blocks.
-void CStandardShader::ResolveParameterReferences(ShaderParameterReferenceArray*) {}
-
 void CStandardShader::SetSystemResource(std::uint32_t, const STextureView*, CResource*) {}
 
 bool CStandardShader::QueryCapabilityC()
