@@ -298,6 +298,9 @@ private:
     // Mode-specific scattering constants, at the next commit after a change.
     void ComputeScatterConstantsMode4();
     void ComputeScatterConstantsMode7();
+    // The pending scattering constants of fog mode 4 or 7; the pending
+    // byte stays set in the other modes.
+    void ComputePendingScatterConstants();
     // The count constant of a light kind from the view's and extra counts.
     void SetLightCountConstant(std::uint32_t nKind);
     void BindLights(std::uint32_t nKind, std::uint32_t nFirst, std::uint32_t nCount);

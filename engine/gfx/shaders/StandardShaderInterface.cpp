@@ -272,6 +272,20 @@ void ForEachCommitBlock(ShaderParameterBlock* const (&apBlocks)[kContextBlockSlo
         if (apBlocks[i]) plain(apBlocks[i]);
 }
 
+using StageFlush = bool (*)(ShaderParameterBlock*, ParameterCommandCursor*, std::uint64_t);
+using ListedStageFlush = bool (*)(ListedShaderParameterBlock*, ParameterCommandCursor*, std::uint64_t);
+
+// The commit blocks' rows as constant writes of one stage at the cursor.
+void CommitStageRows(ShaderParameterBlock* const (&apBlocks)[kContextBlockSlotCount],
+                     ListedShaderParameterBlock* pGeneral, std::uint64_t nGeneralRead, ParameterCommandCursor* pCursor,
+                     StageFlush flush, ListedStageFlush flushListed)
+{
+    ForEachCommitBlock(
+        apBlocks, pGeneral, nGeneralRead,
+        [=](ShaderParameterBlock* pBlock, std::uint64_t nMask) { flush(pBlock, pCursor, nMask); },
+        [=](ListedShaderParameterBlock* pListed, std::uint64_t nMask) { flushListed(pListed, pCursor, nMask); });
+}
+
 } // namespace
 
 void ShaderSharedContext::CommitConstantsForTarget(ShaderComputeTarget* pTarget)
@@ -284,27 +298,13 @@ void ShaderSharedContext::CommitConstantsForTarget(ShaderComputeTarget* pTarget)
         [pTarget](ListedShaderParameterBlock* pListed, std::uint64_t nMask) {
             CommitListedParameterRowsForTarget(pListed, pTarget, nMask);
         });
-    if (!m_bScatterPending) return;
-    if (m_nFogMode == 4) {
-        ComputeScatterConstantsMode4();
-        m_bScatterPending = false;
-    } else if (m_nFogMode == 7) {
-        ComputeScatterConstantsMode7();
-        m_bScatterPending = false;
-    }
+    ComputePendingScatterConstants();
 }
 
 void ShaderSharedContext::CommitPixelConstants()
 {
-    ParameterCommandCursor* const pCursor = GetDeviceCommandCursor(m_pDevice);
-    ForEachCommitBlock(
-        m_apBlocks, &m_general.m_listed, GeneralRowsRead(),
-        [pCursor](ShaderParameterBlock* pBlock, std::uint64_t nMask) {
-            FlushPixelParameters(pBlock, pCursor, nMask);
-        },
-        [pCursor](ListedShaderParameterBlock* pListed, std::uint64_t nMask) {
-            FlushPixelParametersListed(pListed, pCursor, nMask);
-        });
+    CommitStageRows(m_apBlocks, &m_general.m_listed, GeneralRowsRead(), GetDeviceCommandCursor(m_pDevice),
+                    FlushPixelParameters, FlushPixelParametersListed);
 }
 
 void ShaderSharedContext::CommitVertexConstants()
@@ -313,15 +313,8 @@ void ShaderSharedContext::CommitVertexConstants()
     const std::uint64_t nTransformRows = RowBit(kRow_mL2W) | RowBit(kRow_mW2P) | RowBit(kRow_mW2S);
     if ((GeneralRowsRead() & nObjectRows) && (m_apBlocks[kSharedBlockTransform]->m_nDirtyMask & nTransformRows))
         UpdateObjectMatrices();
-    ParameterCommandCursor* const pCursor = GetDeviceCommandCursor(m_pDevice);
-    ForEachCommitBlock(
-        m_apBlocks, &m_general.m_listed, GeneralRowsRead(),
-        [pCursor](ShaderParameterBlock* pBlock, std::uint64_t nMask) {
-            FlushVertexParameters(pBlock, pCursor, nMask);
-        },
-        [pCursor](ListedShaderParameterBlock* pListed, std::uint64_t nMask) {
-            FlushVertexParametersListed(pListed, pCursor, nMask);
-        });
+    CommitStageRows(m_apBlocks, &m_general.m_listed, GeneralRowsRead(), GetDeviceCommandCursor(m_pDevice),
+                    FlushVertexParameters, FlushVertexParametersListed);
 }
 
 } // namespace vexa
