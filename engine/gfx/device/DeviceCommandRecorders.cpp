@@ -111,6 +111,7 @@ void CGraphicsDevice::ForgetRecordedBindings()
         m_anStreamOffsets[i] = 0;
     }
     m_pScreenVertexShader = nullptr;
+    m_bComputeSectionOpen = false;
 }
 
 bool CGraphicsDevice::RecordComputeSection(bool bOpen)

@@ -411,7 +411,8 @@ public:
     // cursor; asking for the state the section is in already records
     // nothing. True when the section is in the state asked for afterwards;
     // false when the command could not be recorded (no cursor or no room),
-    // the state then unchanged.
+    // the state then unchanged. A new display mode's executor has no
+    // section open: the device forgets its own with its bindings.
     bool IsComputeSectionOpen() const { return m_bComputeSectionOpen; }
     bool RecordComputeSection(bool bOpen);
 

@@ -282,6 +282,21 @@ TEST_F(StandardInterfaceTest, ASectionCommandWithoutRoomLeavesTheSectionAsItWas)
     AttachDeviceCommandCursor(m_pDevice, nullptr);
 }
 
+TEST_F(StandardInterfaceTest, ANewDisplayModeForgetsTheOpenSection)
+{
+    ASSERT_TRUE(m_shader->SelectVariant(0));
+    ASSERT_TRUE(m_pDevice->IsComputeSectionOpen());
+    m_pSegments->EndFrame();
+    ASSERT_TRUE(InitializeGraphicsDevice(m_pDevice, &m_mode, nullptr));
+    m_pSegments = m_pDevice->GetSegments();
+    ASSERT_NE(m_pSegments, nullptr);
+    EXPECT_FALSE(m_pDevice->IsComputeSectionOpen()) << "the new executor has no section open";
+    m_pFrom = Cursor();
+    ASSERT_TRUE(m_shader->SelectVariant(1));
+    EXPECT_EQ(Recorded(), kOpen) << "the next compute variant opens one on it";
+    m_shader->EndVariants();
+}
+
 // ---- Binding ----------------------------------------------------------------------------
 
 TEST_F(StandardInterfaceTest, BindHandsTheContextTheLightingRecordsChoices)
