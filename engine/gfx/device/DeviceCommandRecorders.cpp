@@ -4,6 +4,7 @@
 #include "engine/gfx/device/DisplayListSegments.h"
 #include "engine/gfx/device/GpuResources.h"
 #include "engine/gfx/device/GraphicsDevice.h"
+#include "engine/gfx/device/ShaderParameterBinding.h"
 #include "host/DebugOutput.h"
 
 #include <array>
@@ -110,6 +111,17 @@ void CGraphicsDevice::ForgetRecordedBindings()
         m_anStreamOffsets[i] = 0;
     }
     m_pScreenVertexShader = nullptr;
+    m_bComputeSectionOpen = false;
+}
+
+bool CGraphicsDevice::RecordComputeSection(bool bOpen)
+{
+    if (m_bComputeSectionOpen == bOpen) return true;
+    ParameterCommandCursor* const pCursor = GetCommandCursor();
+    if (!pCursor || !pCursor->Room(1)) return false;
+    *pCursor->m_pNext++ = CommandWord(bOpen ? kCmdBeginVariantPass : kCmdEndVariantPass);
+    m_bComputeSectionOpen = bOpen;
+    return true;
 }
 
 } // namespace vexa
