@@ -374,7 +374,7 @@ public:
     bool PopRenderState();
     bool RecordSetDrawMode(std::uint32_t nMode, ShaderProgramObject* pCustomPixelShader);
     // Rectangle {x0, y0, x1, y1}, texture rectangle {left, top, right,
-    // bottom}. The four draw recorders and RecordCopyTextureRect spend one
+    // bottom}. The draw recorders and RecordCopyTextureRect spend one
     // of the segment's command budget (a flush when it runs out).
     bool RecordDrawRect(const float afRect[4], const float afTexture[4], std::uint32_t nColour, float fDepth);
     bool RecordDrawRectInt(const std::int32_t anRect[4], const float afTexture[4], std::uint32_t nColour,
@@ -383,6 +383,9 @@ public:
                                float fDepth);
     bool RecordDrawColoredQuadInt(const std::int32_t anPositions[8], const float afTexture[8],
                                   const std::uint32_t anColours[4], float fDepth);
+    // Screen-space line from (x0, y0) to (x1, y1), untextured, in one colour
+    // (ARGB); the executor adds half a pixel to each coordinate.
+    bool RecordDrawLine(float fX0, float fY0, float fX1, float fY1, std::uint32_t nColour, float fDepth);
     // Null rectangles ({left, top, right, bottom}) stand for the whole
     // source target or destination. False without a source target at nIndex.
     bool RecordCopyTextureRect(std::uint32_t nIndex, const std::int32_t* pSourceRect,

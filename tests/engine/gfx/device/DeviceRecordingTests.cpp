@@ -224,6 +224,12 @@ TEST_F(DeviceRecordingTest, EachOperationRecordsExactlyItsWords)
              s.Float(0).Float(0).Float(1).Float(0).Float(0).Float(1).Float(1).Float(1);
              return s.Word(0xA).Word(0xB).Word(0xC).Word(0xD).Float(0.5f).Get();
          }},
+        {"a line records its end points, colour and depth",
+         [] {}, [&] { return m_pDevice->RecordDrawLine(1.5f, 2, 300, 4, 0xFF00FF00u, 0.25f); },
+         [] {
+             return Stream().Command(kCmdDrawLine).Float(1.5f).Float(2).Float(300).Float(4).Word(0xFF00FF00u)
+                 .Float(0.25f).Get();
+         }},
         {"a copy with null rectangles records the whole surfaces",
          [] {}, [&] { return m_pDevice->RecordCopyTextureRect(0, nullptr, &m_pSmallTarget->m_pSurfaces[0], nullptr); },
          [&] {
