@@ -402,6 +402,26 @@ public:
     // the shadow holds. False (nothing recorded) while a set is active.
     bool ResetDeviceBindings();
 
+    // Mesh drawing (DeviceCommandRecorders.cpp). The index buffer (41) and
+    // the vertex declaration (42) are recorded only when they differ from
+    // the shadow's, which then holds them; true when a command was
+    // recorded. The draws record Draw (45) and DrawIndexed (46) with the
+    // topology code, the first vertex or index and the count; false when
+    // the words could not be had.
+    bool RecordIndexBufferCommand(IndexBufferObject* pBuffer);
+    bool RecordVertexDeclarationCommand(VertexDeclaration* pDeclaration);
+    bool RecordDrawCommand(std::uint32_t nTopology, std::uint32_t nFirstVertex, std::uint32_t nVertexCount);
+    bool RecordDrawIndexedCommand(std::uint32_t nTopology, std::uint32_t nFirstIndex, std::uint32_t nIndexCount);
+    IndexBufferObject* GetRecordedIndexBuffer() const { return m_pIndexBuffer; }
+    VertexDeclaration* GetRecordedVertexDeclaration() const { return m_pDeclaration; }
+    // Recording holds: a drawer holds the recording while it records a
+    // draw; giving back the last hold flushes the open segment (without
+    // reopening), so that a draw recorded outside a frame still reaches the
+    // render thread.
+    void HoldRecording() { ++m_nRecordingHolds; }
+    void ReleaseRecording();
+    std::uint32_t GetRecordingHolds() const { return m_nRecordingHolds; }
+
     // The cursor that code recording at the device writes through (the
     // parameter upload, the lighting arrays): the open segment's, or a
     // cursor attached in its place (AttachDeviceCommandCursor).
@@ -521,6 +541,7 @@ private:
     const host::gpu::CGpuResource* m_apBoundTextures[kShaderStageCount][kBoundTextureSlots] = {};
     friend void AttachDeviceCommandCursor(CGraphicsDevice*, ParameterCommandCursor*);
     ParameterCommandCursor* m_pAttachedCursor = nullptr;
+    std::uint32_t m_nRecordingHolds = 0;
     // Room for nWords at the open segment's cursor (null: none), and the
     // cursor moved past them.
     std::uint32_t* ReserveCommand(std::uint32_t nWords);
