@@ -65,14 +65,7 @@ protected:
     // Settings of the device to be made.
     virtual void Configure() {}
     // The words recorded since the last look.
-    Words Take()
-    {
-        std::uint32_t* const pCursor = m_pSegments->GetCursor()->m_pNext;
-        Words words;
-        if (m_pMark && pCursor >= m_pMark) words.assign(m_pMark, pCursor);
-        m_pMark = pCursor;
-        return words;
-    }
+    Words Take() { return gfxtest::TakeRecordedWords(m_pSegments, &m_pMark); }
     RenderTargetSurface* Surface() const { return &m_pTarget->m_pSurfaces[0]; }
     const TextureDescription& Texture() const { return m_pTexture->m_description; }
     const TextureDescription& TargetTexture() const { return m_pTarget->m_description; }

@@ -123,14 +123,7 @@ protected:
     }
 
     // The words recorded since the last look (within one open segment).
-    Words Take()
-    {
-        std::uint32_t* const pCursor = m_pSegments->GetCursor()->m_pNext;
-        Words words;
-        if (m_pMark && pCursor >= m_pMark) words.assign(m_pMark, pCursor);
-        m_pMark = pCursor;
-        return words;
-    }
+    Words Take() { return gfxtest::TakeRecordedWords(m_pSegments, &m_pMark); }
     // Replays what was recorded, so that the meshes it names can go.
     void Replay() { m_pSegments->EndFrame(); }
 
