@@ -62,4 +62,19 @@ bool BindVertexBufferCommand(CGraphicsDevice* pDevice, std::uint32_t nSlot, Vert
 // reserved.
 bool RecordComputeDispatch(CGraphicsDevice* pDevice, std::uint32_t nX, std::uint32_t nY, std::uint32_t nZ);
 
+// Stage programs are kept in archive stage order (vertex, pixel, hull,
+// domain, geometry, compute); the executor and the resource commands (30,
+// 33, 44) number the stages vertex, hull, domain, geometry, pixel, compute,
+// and commands 13-18 set vertex, pixel, geometry, hull, domain, compute.
+constexpr std::uint32_t ExecutorStageOfProgramStage(std::uint32_t nStage)
+{
+    constexpr std::uint32_t kMap[6] = {0, 4, 1, 2, 3, 5};
+    return nStage < 6 ? kMap[nStage] : nStage;
+}
+constexpr std::uint32_t ProgramCommandOfStage(std::uint32_t nStage)
+{
+    constexpr std::uint32_t kMap[6] = {13, 14, 16, 17, 15, 18};
+    return nStage < 6 ? kMap[nStage] : 0;
+}
+
 } // namespace vexa
