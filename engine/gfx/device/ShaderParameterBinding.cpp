@@ -507,8 +507,8 @@ bool AppendProgramRegisterRecords(ProgramRegisterTable* pTable, const ShaderPara
                                   std::uint64_t nEntryMask)
 {
     return AppendProgramRegisterRecords(
-        pTable, block, nStage, [&program](std::string_view name) { return program.FindConstantLocation(name); },
-        nEntryMask);
+        pTable, block, nStage,
+        [&program](std::string_view name) { return program.FindConstantLocation(name); }, nEntryMask);
 }
 
 bool TestBitRange(const RegisterBitSet& bits, std::uint32_t nLocation, std::uint32_t nCount)

@@ -31,7 +31,8 @@ enum : std::uint32_t {
 // the shader keeps and asks for the programs and the entry list again.
 // An index past the table changes nothing and is refused: indexes come
 // from callers and archive tables are external input.
-template <class TRecord> bool SelectRecord(CShader& shader, std::uint32_t nSelector, std::uint32_t nIndex, TRecord* pRecord)
+template <class TRecord>
+bool SelectRecord(CShader& shader, std::uint32_t nSelector, std::uint32_t nIndex, TRecord* pRecord)
 {
     const ShaderArchive* const pArchive = shader.m_pArchive;
     if (!pArchive || nIndex >= pArchive->ReadWord(kHeaderValueCounts + 4 * nSelector)) return false;
@@ -47,7 +48,8 @@ template <class TRecord> bool SelectRecord(CShader& shader, std::uint32_t nSelec
 // The description selectors: the archive's nearest record, selected by
 // index when it is another than the current one; the exact flag.
 template <class TSetIndex>
-bool SelectNearest(CShader& shader, std::uint32_t nSelector, std::int32_t nFound, bool bExact, TSetIndex setIndex)
+bool SelectNearest(CShader& shader, std::uint32_t nSelector, std::int32_t nFound, bool bExact,
+                   TSetIndex setIndex)
 {
     if (nFound < 0) return false;
     const auto nIndex = static_cast<std::uint32_t>(nFound);
@@ -80,7 +82,8 @@ bool StageSlot(CShader& shader, std::uint32_t nStage, std::int32_t nIndex, Shade
     *pppSlot = nullptr;
     if (nIndex < 0) return true;
     ShaderStageProgram** const pPrograms = shader.m_apStagePrograms[nStage];
-    if (!pPrograms || static_cast<std::uint32_t>(nIndex) >= shader.m_pArchive->StageCount(nStage)) return false;
+    if (!pPrograms || static_cast<std::uint32_t>(nIndex) >= shader.m_pArchive->StageCount(nStage))
+        return false;
     *pppSlot = &pPrograms[nIndex];
     return true;
 }
@@ -88,8 +91,8 @@ bool StageSlot(CShader& shader, std::uint32_t nStage, std::int32_t nIndex, Shade
 // The program of each stage of entry nEntry (none where the entry names
 // none); false when the entry or one of its indexes lies outside the
 // archive, or a program it names was not created (*pbMissing set).
-bool EntryPrograms(CShader& shader, std::uint32_t nEntry, ShaderStageProgram* (&apPrograms)[kProgramStageCount],
-                   bool* pbMissing)
+bool EntryPrograms(CShader& shader, std::uint32_t nEntry,
+                   ShaderStageProgram* (&apPrograms)[kProgramStageCount], bool* pbMissing)
 {
     *pbMissing = false;
     std::uint32_t nIndex = 0;
@@ -107,9 +110,11 @@ bool EntryPrograms(CShader& shader, std::uint32_t nEntry, ShaderStageProgram* (&
 // The programs of entry nEntry, created first when the shader asks for it
 // (state bit 0x8). An entry whose programs a failed creation left out
 // tries the creation again rather than binding without them.
-bool ProgramsOfEntry(CShader& shader, std::uint32_t nEntry, ShaderStageProgram* (&apPrograms)[kProgramStageCount])
+bool ProgramsOfEntry(CShader& shader, std::uint32_t nEntry,
+                     ShaderStageProgram* (&apPrograms)[kProgramStageCount])
 {
-    if ((shader.m_nStateFlags & kShaderStateRebuildPrograms) && !CStandardShader::CreateProgramObjects(shader))
+    if ((shader.m_nStateFlags & kShaderStateRebuildPrograms) &&
+        !CStandardShader::CreateProgramObjects(shader))
         return false;
     bool bMissing = false;
     if (EntryPrograms(shader, nEntry, apPrograms, &bMissing)) return true;
@@ -130,7 +135,8 @@ bool BindShaderBlocks(const CShader& shader, ShaderStageProgram* pProgram, std::
                       std::uint32_t nOffset)
 {
     ShaderParameterBlock* apBlocks[1 + kShaderParameterBlockSlots] = {shader.m_pOptionBlock};
-    for (std::uint32_t i = 0; i < kShaderParameterBlockSlots; ++i) apBlocks[1 + i] = shader.m_apParameterBlocks[i];
+    for (std::uint32_t i = 0; i < kShaderParameterBlockSlots; ++i)
+        apBlocks[1 + i] = shader.m_apParameterBlocks[i];
     for (const ShaderParameterBlock* pBlock : apBlocks) {
         if (!pBlock) continue;
         if (!BindProgramParameterRows(pProgram, nStage, *pBlock, nOffset, ~std::uint64_t{0})) return false;
@@ -147,8 +153,8 @@ ShaderStageProgram* CreateProgramObject(std::uint32_t nEntryCount, ArchiveProgra
                                         IMemoryAllocator* pAllocator)
 {
     if (!pDescription || !pAllocator) return nullptr;
-    void* const pMemory = pAllocator->AllocateAligned(sizeof(ShaderStageProgram), alignof(ShaderStageProgram),
-                                                      &kProgramTag);
+    void* const pMemory =
+        pAllocator->AllocateAligned(sizeof(ShaderStageProgram), alignof(ShaderStageProgram), &kProgramTag);
     if (!pMemory) return nullptr;
     auto* const pProgram = new (pMemory) ShaderStageProgram;
     AddRefLocked(pDescription);
@@ -168,8 +174,9 @@ void DestroyProgramObject(ShaderStageProgram* pProgram, IMemoryAllocator* pAlloc
     ReleaseLocked(pDescription);
 }
 
-bool BindProgramParameterRows(ShaderStageProgram* pProgram, std::uint32_t nStage, const ShaderParameterBlock& block,
-                              std::uint32_t nOffset, std::uint64_t nRowMask)
+bool BindProgramParameterRows(ShaderStageProgram* pProgram, std::uint32_t nStage,
+                              const ShaderParameterBlock& block, std::uint32_t nOffset,
+                              std::uint64_t nRowMask)
 {
     if (!pProgram || !pProgram->m_pDescription || nStage >= kParameterStageCount) return false;
     ProgramRegisterTable& table = pProgram->m_bindings;
@@ -207,14 +214,16 @@ bool CStandardShader::SelectLightingOptions(const ShaderOption1& description)
 {
     bool bExact = false;
     const std::int32_t nFound = MatchOptionDimension1(m_pArchive, description, &bExact);
-    return SelectNearest(*this, kSelectLighting, nFound, bExact, [this](std::uint32_t n) { SetLightingOptionsIndex(n); });
+    return SelectNearest(*this, kSelectLighting, nFound, bExact,
+                         [this](std::uint32_t n) { SetLightingOptionsIndex(n); });
 }
 
 bool CStandardShader::SelectPackedOptions(std::uint32_t nDescription)
 {
     bool bExact = false;
     const std::int32_t nFound = MatchOptionDimension2(m_pArchive, nDescription, &bExact);
-    return SelectNearest(*this, kSelectPacked, nFound, bExact, [this](std::uint32_t n) { SetPackedOptionsIndex(n); });
+    return SelectNearest(*this, kSelectPacked, nFound, bExact,
+                         [this](std::uint32_t n) { SetPackedOptionsIndex(n); });
 }
 
 bool CStandardShader::SelectSkinningOptions(const ShaderOption3& description)
@@ -237,14 +246,16 @@ bool CStandardShader::SelectTextureOptions(const ShaderOption5& description)
 {
     bool bExact = false;
     const std::int32_t nFound = MatchOptionDimension5(m_pArchive, description, &bExact);
-    return SelectNearest(*this, kSelectTexture, nFound, bExact, [this](std::uint32_t n) { SetTextureOptionsIndex(n); });
+    return SelectNearest(*this, kSelectTexture, nFound, bExact,
+                         [this](std::uint32_t n) { SetTextureOptionsIndex(n); });
 }
 
 bool CStandardShader::SelectCodeOptions(const ShaderOption6& description)
 {
     bool bExact = false;
     const std::int32_t nFound = MatchOptionDimension6(m_pArchive, description, &bExact);
-    return SelectNearest(*this, kSelectCode, nFound, bExact, [this](std::uint32_t n) { SetCodeOptionsIndex(n); });
+    return SelectNearest(*this, kSelectCode, nFound, bExact,
+                         [this](std::uint32_t n) { SetCodeOptionsIndex(n); });
 }
 
 // Lighting and texture records both decide the texture slots, so their
@@ -299,7 +310,8 @@ bool CStandardShader::ApplyProgramEntry(CShader& shader, std::uint32_t nEntry)
     return true;
 }
 
-bool CStandardShader::BindComputeProgramOfEntry(CShader& shader, ShaderComputeTarget* pTarget, std::uint32_t nEntry)
+bool CStandardShader::BindComputeProgramOfEntry(CShader& shader, ShaderComputeTarget* pTarget,
+                                                std::uint32_t nEntry)
 {
     ShaderStageProgram* apPrograms[kProgramStageCount] = {};
     ShaderSharedContext* const pContext = ContextOf(shader);
@@ -324,7 +336,8 @@ bool CStandardShader::CreateProgramObjects(CShader& shader)
             ShaderStageProgram** ppSlot = nullptr;
             if (!StageSlot(shader, s, entry.StageIndex(s), &ppSlot)) return false;
             if (!ppSlot || *ppSlot) continue;
-            ArchiveProgram* const pDescription = GetArchiveProgram(pArchive, shader.m_pDevice, s, entry.StageIndex(s));
+            ArchiveProgram* const pDescription =
+                GetArchiveProgram(pArchive, shader.m_pDevice, s, entry.StageIndex(s));
             if (!pDescription) return false;
             ShaderStageProgram* const pProgram =
                 CreateProgramObject(CountStageParameters(shader, s), pDescription, shader.m_pAllocator);
@@ -332,7 +345,8 @@ bool CStandardShader::CreateProgramObjects(CShader& shader)
             if (!pProgram) return false;
             *ppSlot = pProgram;
             if (!pContext || !pContext->BindSharedParameters(s, pProgram, shader)) return false;
-            if (!BindShaderBlocks(shader, pProgram, s, pContext->CountSharedParameters(s, shader))) return false;
+            if (!BindShaderBlocks(shader, pProgram, s, pContext->CountSharedParameters(s, shader)))
+                return false;
         }
     }
     return true;

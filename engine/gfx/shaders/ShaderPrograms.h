@@ -52,8 +52,9 @@ void DestroyProgramObject(ShaderStageProgram* pProgram, IMemoryAllocator* pAlloc
 // order) reads and nRowMask enables (all for ~0); slots between the filled
 // ones and nOffset read as not bound, slots past the new ones are dropped.
 // False, nothing changed, when the rows run past the program's slot count.
-bool BindProgramParameterRows(ShaderStageProgram* pProgram, std::uint32_t nStage, const ShaderParameterBlock& block,
-                              std::uint32_t nOffset, std::uint64_t nRowMask);
+bool BindProgramParameterRows(ShaderStageProgram* pProgram, std::uint32_t nStage,
+                              const ShaderParameterBlock& block, std::uint32_t nOffset,
+                              std::uint64_t nRowMask);
 // The general block's rows that a shader with that system-constant mask
 // reads: at most the first 52 of the mask, within the block.
 std::uint64_t ListedRowsOfMask(const ShaderParameterBlock& block, std::uint64_t nMask);

@@ -41,7 +41,8 @@ bool ShaderSharedContext::BindSharedParameters(std::uint32_t nStage, ShaderStage
     if (nStage >= kParameterStageCount) return false;
     std::uint32_t nOffset = 0;
     for (std::uint32_t b = kSharedBlockTransform; b <= kSharedBlockCamera; ++b) {
-        if (!BindProgramParameterRows(pProgram, nStage, *m_apBlocks[b], nOffset, ~std::uint64_t{0})) return false;
+        if (!BindProgramParameterRows(pProgram, nStage, *m_apBlocks[b], nOffset, ~std::uint64_t{0}))
+            return false;
         nOffset += m_apBlocks[b]->m_anStageParameterCounts[nStage];
     }
     const ShaderParameterBlock& general = m_general.m_listed.m_block;
@@ -55,7 +56,8 @@ bool ShaderSharedContext::TakeStageForce(std::uint32_t nStage)
 {
     const std::uint64_t nRecorded =
         m_pDevice ? reinterpret_cast<std::uintptr_t>(m_pDevice->GetRecordedStageProgram(nStage)) : 0;
-    const bool bForce = m_abStageForceRebind[nStage] || ProgramHandle(CurrentProgram(m_apCurrentPrograms[nStage])) != nRecorded;
+    const bool bForce = m_abStageForceRebind[nStage] ||
+                        ProgramHandle(CurrentProgram(m_apCurrentPrograms[nStage])) != nRecorded;
     m_abStageForceRebind[nStage] = false;
     return bForce;
 }
@@ -129,7 +131,8 @@ void ShaderSharedContext::SetComputeProgramForTarget(ShaderComputeTarget*, Shade
     if (!(m_pPinnedBinding && m_pPinnedBinding->StageCount(s) >= 0)) {
         const bool bForce = m_abStageForceRebind[s];
         m_abStageForceRebind[s] = false;
-        if (bForce || pProgram != CurrentProgram(m_apCurrentPrograms[s])) ResolveStage(s, pProgram, bForce, true);
+        if (bForce || pProgram != CurrentProgram(m_apCurrentPrograms[s]))
+            ResolveStage(s, pProgram, bForce, true);
     }
     m_apCurrentPrograms[s] = pProgram;
 }
@@ -148,8 +151,8 @@ bool ShaderSharedContext::SetPinnedProgramBinding(PinnedProgramBinding* pBinding
         if (!m_pCurrentShader || pBinding->m_nKey != m_pCurrentShader->m_nSystemConstantMask) return false;
         for (std::uint32_t s = 0; s < kParameterStageCount; ++s) {
             const std::int32_t nCount = pBinding->StageCount(s);
-            if (nCount >= 0 &&
-                static_cast<std::uint32_t>(nCount) != CStandardShader::CountStageParameters(*m_pCurrentShader, s))
+            if (nCount >= 0 && static_cast<std::uint32_t>(nCount) !=
+                                   CStandardShader::CountStageParameters(*m_pCurrentShader, s))
                 return false;
         }
         pBinding->AddRef();
@@ -162,7 +165,8 @@ bool ShaderSharedContext::SetPinnedProgramBinding(PinnedProgramBinding* pBinding
     for (std::uint32_t s = 0; s < kParameterStageCount; ++s) abForce[s] = TakeStageForce(s);
     std::uint32_t anOffsets[kParameterStageCount] = {};
     const auto advance = [&anOffsets](const ShaderParameterBlock& block) {
-        for (std::uint32_t s = 0; s < kParameterStageCount; ++s) anOffsets[s] += block.m_anStageParameterCounts[s];
+        for (std::uint32_t s = 0; s < kParameterStageCount; ++s)
+            anOffsets[s] += block.m_anStageParameterCounts[s];
     };
     for (std::uint32_t b = kSharedBlockTransform; b <= kSharedBlockCamera; ++b) {
         BindRegisterMap(m_apBlocks[b], pBinding->m_map, anOffsets, abForce);

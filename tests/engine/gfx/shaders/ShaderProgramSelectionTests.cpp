@@ -51,7 +51,8 @@ CShaderArchiveWriter SelectorArchive()
     CShaderArchiveWriter w;
     for (std::uint32_t s = 0; s < 6; ++s)
         for (std::uint8_t i = 0; i < 2; ++i)
-            w.m_optionRecords[s].push_back(Filled(kSelectorRecordSizes[s], static_cast<std::uint8_t>(0x10 * (s + 1) + i)));
+            w.m_optionRecords[s].push_back(
+                Filled(kSelectorRecordSizes[s], static_cast<std::uint8_t>(0x10 * (s + 1) + i)));
     w.m_blocks.push_back({0, {}});
     w.m_entries.assign(64, ArchiveEntry{0, 0, 0});
     w.m_programs[dw::kVertex].push_back(ArchiveTestProgram(dw::kVertex, 0));
@@ -339,8 +340,8 @@ TEST_F(ProgramSelectionTest, ApplyingAnEntryFailsWithoutItsPrograms)
         bool device;
         bool pixelArray;
     };
-    for (const Case c : {Case{"no device to make programs", false, true},
-                         Case{"no pixel program array", true, false}}) {
+    for (const Case c :
+         {Case{"no device to make programs", false, true}, Case{"no pixel program array", true, false}}) {
         SCOPED_TRACE(c.what);
         CStandardShader* const pShader = NewShader(ProgramArchive());
         ASSERT_NE(pShader, nullptr);
@@ -420,10 +421,11 @@ TEST_F(ProgramSelectionTest, AnEntryBindsItsProgramsInStageOrderAndRecordsOnlyCh
     Recorded();
     ASSERT_TRUE(CStandardShader::ApplyProgramEntry(*pShader, 1));
     const auto desc = [this](std::uint32_t s) { return Slot(s, 0)->m_pDescription; };
-    EXPECT_EQ(Recorded(), Join({StageCommand(13, Slot(kArchiveVertex, 1)->m_pDescription),
-                                StageCommand(16, desc(kArchiveHull)), StageCommand(17, desc(kArchiveDomain)),
-                                StageCommand(15, desc(kArchiveGeometry)), StageCommand(18, desc(kArchiveCompute)),
-                                StageCommand(14, Slot(kArchivePixel, 1)->m_pDescription)}));
+    EXPECT_EQ(Recorded(),
+              Join({StageCommand(13, Slot(kArchiveVertex, 1)->m_pDescription),
+                    StageCommand(16, desc(kArchiveHull)), StageCommand(17, desc(kArchiveDomain)),
+                    StageCommand(15, desc(kArchiveGeometry)), StageCommand(18, desc(kArchiveCompute)),
+                    StageCommand(14, Slot(kArchivePixel, 1)->m_pDescription)}));
     EXPECT_EQ(m_pDevice->GetRecordedStageProgram(kArchiveHull), desc(kArchiveHull));
 
     // The same entry again: nothing. Entry 0 keeps pixel 1 and drops the
@@ -432,8 +434,9 @@ TEST_F(ProgramSelectionTest, AnEntryBindsItsProgramsInStageOrderAndRecordsOnlyCh
     ASSERT_TRUE(CStandardShader::ApplyProgramEntry(*pShader, 1));
     EXPECT_TRUE(Recorded().empty());
     ASSERT_TRUE(CStandardShader::ApplyProgramEntry(*pShader, 0));
-    EXPECT_EQ(Recorded(), Join({StageCommand(13, desc(kArchiveVertex)), StageCommand(16, nullptr),
-                                StageCommand(17, nullptr), StageCommand(15, nullptr), StageCommand(18, nullptr)}));
+    EXPECT_EQ(Recorded(),
+              Join({StageCommand(13, desc(kArchiveVertex)), StageCommand(16, nullptr),
+                    StageCommand(17, nullptr), StageCommand(15, nullptr), StageCommand(18, nullptr)}));
     // Compute index -1 with no compute program cached records nothing.
     ASSERT_TRUE(CStandardShader::ApplyProgramEntry(*pShader, 0));
     EXPECT_TRUE(Recorded().empty());
@@ -459,7 +462,11 @@ TEST_F(ProgramSelectionTest, ABoundPixelProgramUploadsTheMaterialRowItReads)
     ASSERT_FALSE(words.empty());
     const float afWant[4] = {0.25f, 0.5f, 0.75f, 1.0f};
     std::vector<std::uint32_t> want = {(kCommandSetVertexConstant + 1) | 4u << 16,
-                                       cDiff.m_anArrayLocation[kParameterStagePixel], 0, 0, 0, 0};
+                                       cDiff.m_anArrayLocation[kParameterStagePixel],
+                                       0,
+                                       0,
+                                       0,
+                                       0};
     std::memcpy(&want[2], afWant, sizeof afWant);
     EXPECT_EQ(words, want) << "one pixel-stage constant: cDiff";
 
@@ -508,7 +515,8 @@ TEST_F(ProgramSelectionTest, TheComputeTargetBinderRecordsNothing)
     m_pContext->SetCurrentShader(pShader);
     Recorded();
     int target = 0;
-    ASSERT_TRUE(CStandardShader::BindComputeProgramOfEntry(*pShader, reinterpret_cast<ShaderComputeTarget*>(&target), 0));
+    ASSERT_TRUE(CStandardShader::BindComputeProgramOfEntry(
+        *pShader, reinterpret_cast<ShaderComputeTarget*>(&target), 0));
     EXPECT_EQ(m_pContext->m_apCurrentPrograms[kArchiveCompute], Slot(kArchiveCompute, 0));
     EXPECT_EQ(m_pDevice->GetRecordedStageProgram(kArchiveCompute), nullptr);
     EXPECT_TRUE(Recorded().empty());
@@ -530,7 +538,8 @@ TEST_F(ProgramSelectionTest, APinnedBindingMustFitTheCurrentShader)
 
     TestPinnedBinding fits;
     fits.m_nKey = pShader->m_nSystemConstantMask;
-    for (std::uint32_t s = 0; s < kParameterStageCount; ++s) fits.m_map.m_anCounts[s] = static_cast<std::uint16_t>(anCounts[s]);
+    for (std::uint32_t s = 0; s < kParameterStageCount; ++s)
+        fits.m_map.m_anCounts[s] = static_cast<std::uint16_t>(anCounts[s]);
     fits.m_map.m_anCounts[kArchivePixel] = 0xFFFF; // -1: any pixel count
     TestPinnedBinding otherKey;
     otherKey.m_nKey = 0;
