@@ -4,7 +4,6 @@
 #include "engine/gfx/device/DisplayListSegments.h"
 #include "engine/gfx/device/GpuResources.h"
 #include "engine/gfx/device/ShaderArchive.h"
-#include "engine/gfx/device/ShaderParameterBinding.h"
 #include "engine/gfx/device/GraphicsDevice.h"
 #include "host/DebugOutput.h"
 
