@@ -38,7 +38,8 @@ void BM_RebindUnchangedPrograms(benchmark::State& state)
     datawriters::CShaderArchiveWriter writer;
     writer.m_blocks.push_back({0, {}});
     writer.m_entries = {{0, 0, 0}};
-    writer.m_programs[datawriters::kVertex].push_back(datawriters::ArchiveTestProgram(datawriters::kVertex, 0));
+    writer.m_programs[datawriters::kVertex].push_back(
+        datawriters::ArchiveTestProgram(datawriters::kVertex, 0));
     writer.m_programs[datawriters::kPixel].push_back(datawriters::ArchiveTestProgram(datawriters::kPixel, 0));
     const std::vector<std::uint8_t> bytes = writer.Build();
     CMemoryInputStream stream;

@@ -508,6 +508,48 @@ TEST_F(ProgramSelectionTest, AForcedStageResolvesAgainButRecordsOnlyAChangedHand
     EXPECT_EQ(Recorded(), StageCommand(14, pPixel->m_pDescription));
 }
 
+TEST_F(ProgramSelectionTest, BindingNoneAgainReleasesOnlyTheShadersRows)
+{
+    CStandardShader* const pShader = NewShader(ProgramArchive());
+    ASSERT_NE(pShader, nullptr);
+    ShaderParameterBlock* const pOwn =
+        CreateShaderParameterBlock(&m_contextAllocator, &SharedBlockDescriptors(kSharedBlockCamera), 0);
+    ASSERT_TRUE(pShader->AddParameterBlock(pOwn));
+    ReleaseShaderParameterBlock(pOwn);
+    m_pContext->SetCurrentShader(pShader);
+    m_pContext->SetHullProgram(nullptr); // takes the force byte
+    ShaderParameterEntry& shared = m_pContext->GetBlock(kSharedBlockCamera)->Entry(kRow_vEye);
+    ShaderParameterEntry& own = pOwn->Entry(kRow_vEye);
+    shared.m_anArrayLocation[kParameterStageHull] = 0x10;
+    own.m_anArrayLocation[kParameterStageHull] = 0x20;
+    Recorded();
+    m_pContext->SetHullProgram(nullptr);
+    EXPECT_EQ(shared.m_anArrayLocation[kParameterStageHull], 0x10u) << "shared rows untouched";
+    EXPECT_EQ(own.m_anArrayLocation[kParameterStageHull], 0u) << "the shader's rows resolved with none";
+    EXPECT_TRUE(Recorded().empty());
+    m_pContext->SetCurrentShader(nullptr);
+}
+
+TEST_F(ProgramSelectionTest, AProgramThatCannotBeRecordedIsNotTakenAsRecorded)
+{
+    CStandardShader* const pShader = NewShader(ProgramArchive());
+    ASSERT_NE(pShader, nullptr);
+    ASSERT_TRUE(CStandardShader::CreateProgramObjects(*pShader));
+    ShaderStageProgram* const pVertex = Slot(kArchiveVertex, 0);
+    std::uint32_t anSmall[2] = {};
+    ParameterCommandCursor full = ParameterCommandCursor::Over(anSmall);
+    AttachDeviceCommandCursor(m_pDevice, &full);
+    m_pContext->SetVertexProgram(pVertex);
+    EXPECT_EQ(full.m_pNext, anSmall) << "no room for three words";
+    EXPECT_EQ(m_pDevice->GetRecordedStageProgram(kArchiveVertex), nullptr);
+
+    AttachDeviceCommandCursor(m_pDevice, &m_cursor);
+    Recorded();
+    m_pContext->SetVertexProgram(pVertex);
+    EXPECT_EQ(Recorded(), StageCommand(13, pVertex->m_pDescription)) << "recorded once there is room";
+    EXPECT_EQ(m_pDevice->GetRecordedStageProgram(kArchiveVertex), pVertex->m_pDescription);
+}
+
 TEST_F(ProgramSelectionTest, TheComputeTargetBinderRecordsNothing)
 {
     CStandardShader* const pShader = NewShader(ProgramArchive());
