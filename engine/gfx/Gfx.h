@@ -23,10 +23,6 @@
 //                                  the upload as constant commands
 //   device/DisplayListSegments.h   the command buffer, segment ring, render
 //                                  thread, markers, fences and side queue
-//                                  bracket (stand-in)
-//   device/PendingDisplayListRecorder.h
-//                                  the frame profiler's timestamps, events and
-//                                  marker captures (stand-in)
 //   material/MaterialFeatureResource.h
 //                                  the material features' shared resource object
 //   material/MaterialFeatures.h    material feature nodes, their registry and

@@ -23,6 +23,7 @@
 #include "host/WindowMessages.h"
 #include "host/gpu/GpuDevice.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -448,6 +449,16 @@ public:
     bool IsComputeSectionOpen() const { return m_bComputeSectionOpen; }
     bool RecordComputeSection(bool bOpen);
 
+    // ---- Marker capture (PendingMarkerCapture.cpp) ---------------------------
+    // The frame profiler captures a 16-byte value per pair of display-list
+    // markers: the first form at the pair's first marker, the second at its
+    // second, into slot nSlot; the read-back gives the slot's value (zeros
+    // for a slot out of range or never captured).
+    static constexpr std::uint32_t kMarkerCaptureSlotCount = 11;
+    void CaptureMarkerFirst(std::uint32_t nSlot);
+    void CaptureMarkerSecond(std::uint32_t nSlot);
+    std::array<std::uint8_t, 16> ReadCapturedMarkerValue(std::uint32_t nSlot) const;
+
 private:
     friend bool BindVertexBufferCommand(CGraphicsDevice*, std::uint32_t, VertexBufferObject*, std::uint32_t,
                                         std::uint32_t);
@@ -555,6 +566,8 @@ private:
     friend class CDisplayListExecutor;
     CDisplayListSegments* m_pSegments = nullptr;
     CDisplayListExecutor* m_pRenderExecutor = nullptr;
+    // The marker captures' two 64-bit halves per slot.
+    std::array<std::array<std::uint64_t, 2>, kMarkerCaptureSlotCount> m_capturedMarkers{};
 
     // Recording side: the resource last bound by RecordBindTextureCommand at
     // each stage and slot (cleared at every frame end).
