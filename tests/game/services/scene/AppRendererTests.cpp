@@ -185,18 +185,6 @@ protected:
         ASSERT_NE(m_pRenderer, nullptr);
     }
 
-    // A device frame around the renderer's: its begin, the markers, its end.
-    void RunFrame(const std::vector<const char*>& markers)
-    {
-        vexa::CGraphicsDevice* const pDevice = m_device.Get();
-        ASSERT_TRUE(pDevice->RecordBeginFrame(vexa::kClearColour, 0xFF000000u, 1.0f, 0));
-        ASSERT_TRUE(m_pRenderer->BeginFrame());
-        for (const char* pszName : markers) m_pRenderer->OnDisplayListMarker(pszName);
-        m_pRenderer->EndFrame();
-        ASSERT_TRUE(pDevice->RecordEndFrame(0));
-        vexa::PresentFrame(pDevice, nullptr);
-    }
-
     static std::vector<const char*> AllEndingMarkers()
     {
         std::vector<const char*> markers;
@@ -235,7 +223,8 @@ protected:
         return s.Get();
     }
 
-    // The renderer's frame alone, returning the words it recorded.
+    // A device frame around the renderer's (its begin, the markers, its
+    // end), presented; returns the words the renderer's part recorded.
     gfxtest::Words RecordRendererFrame(const std::vector<const char*>& markers)
     {
         vexa::CGraphicsDevice* const pDevice = m_device.Get();
@@ -354,7 +343,7 @@ TEST_F(FrameProfilerTest, TimestampsArriveWhenTheirFrameSlotComesRound)
         ASSERT_GE(nSets, 2u);
         // Until the first frame's slot comes round every read is 0.
         for (std::uint32_t nFrame = 0; nFrame < nSets; ++nFrame) {
-            ASSERT_NO_FATAL_FAILURE(RunFrame(AllEndingMarkers()));
+            RecordRendererFrame(AllEndingMarkers());
             EXPECT_EQ(m_pRenderer->GetTimingStats(1).Read().m_nMaximum, 0u) << nFrame;
         }
         // Then the frame reads the times of the frame a ring earlier, which
@@ -362,7 +351,7 @@ TEST_F(FrameProfilerTest, TimestampsArriveWhenTheirFrameSlotComesRound)
         // headless back-end's nanosecond clock.
         const vexa::ExecutorQueryTables* const pTables = m_device.Get()->GetQueryTables();
         const std::uint32_t nSlot = m_pSegments->GetFrameSlot();
-        ASSERT_NO_FATAL_FAILURE(RunFrame(AllEndingMarkers()));
+        RecordRendererFrame(AllEndingMarkers());
         const auto Stamp = [&](std::uint32_t n) { return pTables->m_timestamps[pTables->TimestampEntry(nSlot, n)]; };
         EXPECT_NE(Stamp(16), 0u);
         EXPECT_GT(Stamp(40), Stamp(16));
