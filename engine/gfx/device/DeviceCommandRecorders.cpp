@@ -4,6 +4,7 @@
 #include "engine/gfx/device/DisplayListSegments.h"
 #include "engine/gfx/device/GpuResources.h"
 #include "engine/gfx/device/GraphicsDevice.h"
+#include "engine/gfx/device/ShaderParameterBinding.h"
 #include "host/DebugOutput.h"
 
 #include <array>
@@ -67,6 +68,26 @@ bool RecordComputeDispatch(CGraphicsDevice* pDevice, std::uint32_t nX, std::uint
     const std::array<std::uint32_t, 4> anWords{CommandWord(kCmdDispatch), nX, nY, nZ};
     if (!pSegments->Record(anWords.data(), static_cast<std::uint32_t>(anWords.size()))) return false;
     pSegments->SpendBudget();
+    return true;
+}
+
+bool SetRenderTargetFlag(CGraphicsDevice* pDevice, std::uint32_t nTarget, std::uint8_t nValue)
+{
+    return pDevice && pDevice->RecordRenderTargetFlag(nTarget, nValue);
+}
+
+bool CGraphicsDevice::GetRenderTargetFlag(std::uint32_t nTarget) const
+{
+    return nTarget < kBlendTargetCount && m_abBlendEnable[nTarget];
+}
+
+bool CGraphicsDevice::RecordRenderTargetFlag(std::uint32_t nTarget, std::uint8_t nValue)
+{
+    if (nTarget >= kBlendTargetCount || m_abBlendEnable[nTarget] == (nValue != 0)) return false;
+    ParameterCommandCursor* const pCursor = GetCommandCursor();
+    if (!pCursor || !pCursor->Room(1)) return false;
+    *pCursor->m_pNext++ = CommandWord(kCmdSetBlendEnable, nTarget, nValue);
+    SetBlendEnable(nTarget, nValue != 0);
     return true;
 }
 
