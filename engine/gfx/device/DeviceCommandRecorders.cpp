@@ -131,6 +131,17 @@ void CGraphicsDevice::ForgetRecordedBindings()
         m_anStreamOffsets[i] = 0;
     }
     m_pScreenVertexShader = nullptr;
+    m_bComputeSectionOpen = false;
+}
+
+bool CGraphicsDevice::RecordComputeSection(bool bOpen)
+{
+    if (m_bComputeSectionOpen == bOpen) return true;
+    ParameterCommandCursor* const pCursor = GetCommandCursor();
+    if (!pCursor || !pCursor->Room(1)) return false;
+    *pCursor->m_pNext++ = CommandWord(bOpen ? kCmdBeginVariantPass : kCmdEndVariantPass);
+    m_bComputeSectionOpen = bOpen;
+    return true;
 }
 
 } // namespace vexa

@@ -415,6 +415,18 @@ public:
     // cursor attached in its place (AttachDeviceCommandCursor).
     ParameterCommandCursor* GetCommandCursor() const;
 
+    // The compute section of variant passes: a shader's SelectVariant opens
+    // it (command 53) at the first variant with a compute program and closes
+    // it (command 54) at the first variant without one or at EndVariants,
+    // so 53 and 54 alternate in the display list. Recorded at the command
+    // cursor; asking for the state the section is in already records
+    // nothing. True when the section is in the state asked for afterwards;
+    // false when the command could not be recorded (no cursor or no room),
+    // the state then unchanged. A new display mode's executor has no
+    // section open: the device forgets its own with its bindings.
+    bool IsComputeSectionOpen() const { return m_bComputeSectionOpen; }
+    bool RecordComputeSection(bool bOpen);
+
 private:
     friend bool BindVertexBufferCommand(CGraphicsDevice*, std::uint32_t, VertexBufferObject*, std::uint32_t,
                                         std::uint32_t);
@@ -529,6 +541,7 @@ private:
     const host::gpu::CGpuResource* m_apBoundTextures[kShaderStageCount][kBoundTextureSlots] = {};
     friend void AttachDeviceCommandCursor(CGraphicsDevice*, ParameterCommandCursor*);
     ParameterCommandCursor* m_pAttachedCursor = nullptr;
+    bool m_bComputeSectionOpen = false; // command 53 recorded, 54 not yet
     // Room for nWords at the open segment's cursor (null: none), and the
     // cursor moved past them.
     std::uint32_t* ReserveCommand(std::uint32_t nWords);

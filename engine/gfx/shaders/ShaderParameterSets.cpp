@@ -10,6 +10,7 @@
 #include "engine/gfx/device/ShaderOptions.h"
 #include "engine/gfx/device/ShaderParameterBlocks.h"
 #include "engine/gfx/shaders/ShaderSharedContext.h"
+#include "engine/gfx/shaders/ShaderTextureSlots.h"
 #include "engine/gfx/shaders/StandardShader.h"
 
 #include <algorithm>
@@ -449,20 +450,6 @@ void ShaderSharedContext::SetMaterialAmbient(const float (&afColour)[4])
                       m_data.m_avMaterialColourScale);
 }
 
-// ---- Material texture lists -------------------------------------------------------
-
-void TextureDecodeMap(std::uint32_t nKind, std::uint32_t nPixelProfile, float (&afOut)[4])
-{
-    static constexpr float kSigned[4] = {-128.0f / 127.0f, 255.0f / 128.0f, 0.0f, 255.0f / 127.0f};
-    static constexpr float kTwo[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    static constexpr float kZero[4] = {1.0f, 0.0f, 1.0f, 0.0f};
-    static constexpr float kOther[4] = {1.0f, 1.0f, 0.0f, 0.0f};
-    const float* const pMap = nKind == kKindSigned ? kSigned : nKind == kKindTwo ? kTwo : nKind == 0 ? kZero : kOther;
-    // Profiles before 0x10010 sample at half the scale.
-    const float fScale = nPixelProfile < 0x10010 ? 0.5f : 1.0f;
-    for (std::uint32_t i = 0; i < 4; ++i) afOut[i] = pMap[i] * fScale;
-}
-
 bool CStandardShader::ValidateMaterialTextures(CShader& shader, const MaterialTextureList& list,
                                                TextureSlotTable* pTextureSet)
 {
@@ -517,7 +504,7 @@ bool CStandardShader::ValidateMaterialTextures(CShader& shader, const MaterialTe
     if (nFlags & (kTexFreeBlend | kTexSignedFirst)) {
         float afMap[4];
         const std::uint32_t nProfile = shader.m_pArchive ? shader.m_pArchive->ReadWord(kHeaderPixelProfile) : 0;
-        TextureDecodeMap(TextureKind(list.m_aRecords[0]), nProfile, afMap);
+        TextureKindDecodeValues(TextureKind(list.m_aRecords[0]), nProfile, afMap);
         SetVectorConstant(pGeneral, kRow_vSAMap, afMap[0], afMap[1], afMap[2], afMap[3]);
     }
     return bResult;

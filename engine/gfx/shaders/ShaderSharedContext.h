@@ -30,6 +30,7 @@ namespace vexa {
 
 class CGraphicsDevice;
 class CShader;
+class ShaderComputeTarget;
 class IMemoryAllocator;
 
 inline constexpr std::uint32_t kSharedBlockTransform = 0;
@@ -180,6 +181,21 @@ public:
     // general block reads them and their inputs changed.
     void UpdateObjectMatrices();
 
+    // The three commits effect shaders choose among per view, each over the
+    // blocks in the order transform, material, lighting, camera, general,
+    // then the current shader's option block and its four parameter blocks
+    // (each when present); every block's dirty mask is cleared afterwards.
+    // For a compute target: the dirty rows read by the bound programs are
+    // marked committed for the target, then the pending scattering
+    // constants of fog modes 4 and 7 are computed.
+    void CommitConstantsForTarget(ShaderComputeTarget* pTarget);
+    // The dirty rows as pixel-stage constant writes (command 63 per row).
+    void CommitPixelConstants();
+    // The derived object matrices first (when the general block reads mL2P
+    // or mL2WT and the transform rows changed), then the dirty rows as
+    // vertex-stage constant writes (command 62 per row).
+    void CommitVertexConstants();
+
     // Blend coefficients of texture slots 1 to slot count - 1 (at most 7)
     // into texBlend, three float4 a slot, from the slots' two blend modes; a
     // mode past the known ones blends with zero coefficients.
@@ -298,6 +314,9 @@ private:
     // Mode-specific scattering constants, at the next commit after a change.
     void ComputeScatterConstantsMode4();
     void ComputeScatterConstantsMode7();
+    // The pending scattering constants of fog mode 4 or 7; the pending
+    // byte stays set in the other modes.
+    void ComputePendingScatterConstants();
     // The count constant of a light kind from the view's and extra counts.
     void SetLightCountConstant(std::uint32_t nKind);
     void BindLights(std::uint32_t nKind, std::uint32_t nFirst, std::uint32_t nCount);

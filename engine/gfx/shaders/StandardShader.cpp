@@ -52,99 +52,7 @@ bool CStandardShader::SelectMaterialSourceOptions(const ShaderOption4&) { return
 bool CStandardShader::SelectTextureOptions(const ShaderOption5&) { return false; }
 bool CStandardShader::SelectCodeOptions(const ShaderOption6&) { return false; }
 
-bool CStandardShader::BindCompute(ShaderComputeTarget* pTarget, std::uint32_t nA, std::uint32_t nB)
-{
-    if (!PrepareCompute(pTarget, nA, nB)) return false;
-    // pending: make the shader current and bind entry 0's compute program
-    // on the target.
-    return BindComputeProgramOfEntry(*this, pTarget, 0);
-}
-
-// pending: make the shader current on the shared context, hand it the
-// lighting record's excluded light kind, shadow provider and fog pair, and
-// apply program entry 0. Until then binding always succeeds.
-bool CStandardShader::Bind()
-{
-    return true;
-}
-
-void CStandardShader::UnbindCompute(ShaderComputeTarget*)
-{
-    if (m_pTextureSet) {
-        m_pTextureSet->Release();
-        m_pTextureSet = nullptr;
-        m_nStateFlags |= kShaderStateCollectSlots | kShaderStateTextureListChanged | kShaderStateBindMaterialTextures;
-    }
-    // pending: bind no compute program on the target.
-}
-
-void CStandardShader::Unbind()
-{
-    if (m_pTextureSet) {
-        m_pTextureSet->Release();
-        m_pTextureSet = nullptr;
-        m_nStateFlags |= kShaderStateCollectSlots | kShaderStateTextureListChanged | kShaderStateBindMaterialTextures;
-    }
-    // pending: the stage binders (vertex and pixel with the shared
-    // context's current programs, the others with none).
-}
-
-std::uint32_t CStandardShader::GetComputeVariantCount()
-{
-    return m_pArchive ? m_pArchive->ReadWord(kHeaderEntriesPerCombination) : 0;
-}
-
-std::uint32_t CStandardShader::GetVariantCount()
-{
-    // pending: refresh the parameter set first when state bit 0x20 is set.
-    return m_pArchive ? m_pArchive->ReadWord(kHeaderEntriesPerCombination) : 0;
-}
-
-void CStandardShader::EndComputeVariants() {}
-
-// pending: close the device's compute section (command 54) when it is open.
-void CStandardShader::EndVariants() {}
-
-// pending: bind the variant's compute program on the target, store it as
-// selected and tell OnComputeVariantSelected.
-bool CStandardShader::SelectComputeVariant(ShaderComputeTarget*, std::int32_t)
-{
-    return false;
-}
-
-// pending: apply the variant's program entry and bindings and open or close
-// the device's compute section. Until then the variant is only stored.
-bool CStandardShader::SelectVariant(std::int32_t nVariant)
-{
-    m_nSelectedVariant = nVariant;
-    return true;
-}
-
-void CStandardShader::ResetComputeVariant()
-{
-    m_nSelectedVariant = -1;
-}
-
-void CStandardShader::ResetVariant()
-{
-    m_nSelectedVariant = -1;
-}
-
-// pending: refresh the parameter set, re-bind the compute program and
-// commit the shared constants for the target.
-void CStandardShader::CommitComputeParameters(ShaderComputeTarget*) {}
-
-// pending: refresh the parameter set, collect and bind the texture slots,
-// re-apply the program entry, pack the light constants and upload the
-// shared context's dirty constants.
-void CStandardShader::CommitParameters() {}
-
 bool CStandardShader::PrepareCompute(ShaderComputeTarget*, std::uint32_t, std::uint32_t)
-{
-    return false;
-}
-
-bool CStandardShader::GetDispatchSize(std::uint32_t*, std::uint32_t*, std::uint32_t*)
 {
     return false;
 }
@@ -200,17 +108,6 @@ std::uint32_t CStandardShader::GetNameListItem(char* pBuffer, std::uint32_t nSiz
     }
     return nLength;
 }
-
-// pending: with an archive, its name string (at the archive's name offset,
-// or the fixed text 16 bytes into its data when that offset is 0).
-const char* CStandardShader::GetShaderName()
-{
-    return "";
-}
-
-// pending: resolve each reference by name in the option block, then in the
-// four parameter blocks.
-void CStandardShader::ResolveParameterReferences(ShaderParameterReferenceArray*) {}
 
 void CStandardShader::SetSystemResource(std::uint32_t, const STextureView*, CResource*) {}
 
@@ -297,20 +194,6 @@ bool CStandardShader::SetCodeOptionsIndex(std::uint32_t) { return false; }
 void CStandardShader::OnComputeVariantSelected(ShaderComputeTarget*, std::int32_t) {}
 
 void CStandardShader::OnComputeSectionVariant(std::int32_t) {}
-
-bool CStandardShader::BindFirstVariant()
-{
-    if (!CStandardShader::Bind()) return false;
-    CStandardShader::GetVariantCount();
-    return CStandardShader::SelectVariant(0);
-}
-
-void CStandardShader::EndBinding()
-{
-    if (m_nSelectedVariant == 0) ResetVariant();
-    EndVariants();
-    Unbind();
-}
 
 // pending: create the program objects when state bit 0x8 asks for it and
 // bind the entry's programs on the shared context's stage binders. Until

@@ -177,10 +177,5 @@ bool UpdateWorkingWord(CShader& shader, std::uint32_t nWord, std::uint32_t nValu
 void SetWorkingWord0(CShader& shader, std::uint32_t nValue);
 // The byte sign-extended to the word.
 void SetWorkingWord1FromByte(CShader& shader, std::int8_t nValue);
-// The decode scale and bias of a texture kind that vSAMap holds: kind 4
-// (signed) (-128/127, 255/128, 0, 255/127), kind 2 (0, 0, 1, 1), kind 0
-// (1, 0, 1, 0), any other (1, 1, 0, 0); halved for a pixel profile code
-// below 0x10010.
-void TextureDecodeMap(std::uint32_t nKind, std::uint32_t nPixelProfile, float (&afOut)[4]);
 
 } // namespace vexa
