@@ -25,7 +25,8 @@
 //                                  thread, markers, fences and side queue
 //                                  bracket (stand-in)
 //   device/PendingDisplayListRecorder.h
-//                                  the recording end of display lists (stand-in)
+//                                  the frame profiler's timestamps, events and
+//                                  marker captures (stand-in)
 //   material/MaterialFeatureResource.h
 //                                  the material features' shared resource object
 //   material/MaterialFeatures.h    material feature nodes, their registry and

@@ -61,6 +61,46 @@ bool CGraphicsDevice::RecordVertexBuffer(std::uint32_t nSlot, VertexBufferObject
     return true;
 }
 
+bool CGraphicsDevice::RecordIndexBufferCommand(IndexBufferObject* pBuffer)
+{
+    if (pBuffer == m_pIndexBuffer) return false;
+    std::uint32_t anWords[3];
+    PutPointer(PutWord(anWords, CommandWord(kCmdSetIndexBuffer)), pBuffer);
+    if (!RecordWords(anWords, 3)) return false;
+    m_pIndexBuffer = pBuffer;
+    return true;
+}
+
+bool CGraphicsDevice::RecordVertexDeclarationCommand(VertexDeclaration* pDeclaration)
+{
+    if (pDeclaration == m_pDeclaration) return false;
+    std::uint32_t anWords[3];
+    PutPointer(PutWord(anWords, CommandWord(kCmdSetVertexDeclaration)), pDeclaration);
+    if (!RecordWords(anWords, 3)) return false;
+    m_pDeclaration = pDeclaration;
+    return true;
+}
+
+bool CGraphicsDevice::RecordDrawCommand(std::uint32_t nTopology, std::uint32_t nFirstVertex,
+                                        std::uint32_t nVertexCount)
+{
+    const std::uint32_t anWords[3] = {CommandWord(kCmdDraw, nTopology), nFirstVertex, nVertexCount};
+    return RecordWords(anWords, 3);
+}
+
+bool CGraphicsDevice::RecordDrawIndexedCommand(std::uint32_t nTopology, std::uint32_t nFirstIndex,
+                                               std::uint32_t nIndexCount)
+{
+    const std::uint32_t anWords[3] = {CommandWord(kCmdDrawIndexed, nTopology), nFirstIndex, nIndexCount};
+    return RecordWords(anWords, 3);
+}
+
+void CGraphicsDevice::ReleaseRecording()
+{
+    if (m_nRecordingHolds == 0) return;
+    if (--m_nRecordingHolds == 0 && m_pSegments) m_pSegments->FlushDisplayList(false);
+}
+
 bool RecordComputeDispatch(CGraphicsDevice* pDevice, std::uint32_t nX, std::uint32_t nY, std::uint32_t nZ)
 {
     CDisplayListSegments* const pSegments = RecordingSegments(pDevice);

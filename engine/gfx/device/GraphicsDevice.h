@@ -385,7 +385,7 @@ public:
     bool PopRenderState();
     bool RecordSetDrawMode(std::uint32_t nMode, ShaderProgramObject* pCustomPixelShader);
     // Rectangle {x0, y0, x1, y1}, texture rectangle {left, top, right,
-    // bottom}. The four draw recorders and RecordCopyTextureRect spend one
+    // bottom}. The draw recorders and RecordCopyTextureRect spend one
     // of the segment's command budget (a flush when it runs out).
     bool RecordDrawRect(const float afRect[4], const float afTexture[4], std::uint32_t nColour, float fDepth);
     bool RecordDrawRectInt(const std::int32_t anRect[4], const float afTexture[4], std::uint32_t nColour,
@@ -394,6 +394,9 @@ public:
                                float fDepth);
     bool RecordDrawColoredQuadInt(const std::int32_t anPositions[8], const float afTexture[8],
                                   const std::uint32_t anColours[4], float fDepth);
+    // Screen-space line from (x0, y0) to (x1, y1), untextured, in one colour
+    // (ARGB); the executor adds half a pixel to each coordinate.
+    bool RecordDrawLine(float fX0, float fY0, float fX1, float fY1, std::uint32_t nColour, float fDepth);
     // Null rectangles ({left, top, right, bottom}) stand for the whole
     // source target or destination. False without a source target at nIndex.
     bool RecordCopyTextureRect(std::uint32_t nIndex, const std::int32_t* pSourceRect,
@@ -409,6 +412,26 @@ public:
     // Outside any set only: records the commands that clear every binding
     // the shadow holds. False (nothing recorded) while a set is active.
     bool ResetDeviceBindings();
+
+    // Mesh drawing (DeviceCommandRecorders.cpp). The index buffer (41) and
+    // the vertex declaration (42) are recorded only when they differ from
+    // the shadow's, which then holds them; true when a command was
+    // recorded. The draws record Draw (45) and DrawIndexed (46) with the
+    // topology code, the first vertex or index and the count; false when
+    // the words could not be had.
+    bool RecordIndexBufferCommand(IndexBufferObject* pBuffer);
+    bool RecordVertexDeclarationCommand(VertexDeclaration* pDeclaration);
+    bool RecordDrawCommand(std::uint32_t nTopology, std::uint32_t nFirstVertex, std::uint32_t nVertexCount);
+    bool RecordDrawIndexedCommand(std::uint32_t nTopology, std::uint32_t nFirstIndex, std::uint32_t nIndexCount);
+    IndexBufferObject* GetRecordedIndexBuffer() const { return m_pIndexBuffer; }
+    VertexDeclaration* GetRecordedVertexDeclaration() const { return m_pDeclaration; }
+    // Recording holds: a drawer holds the recording while it records a
+    // draw; giving back the last hold flushes the open segment (without
+    // reopening), so that a draw recorded outside a frame still reaches the
+    // render thread.
+    void HoldRecording() { ++m_nRecordingHolds; }
+    void ReleaseRecording();
+    std::uint32_t GetRecordingHolds() const { return m_nRecordingHolds; }
 
     // The cursor that code recording at the device writes through (the
     // parameter upload, the lighting arrays): the open segment's, or a
@@ -542,6 +565,7 @@ private:
     friend void AttachDeviceCommandCursor(CGraphicsDevice*, ParameterCommandCursor*);
     ParameterCommandCursor* m_pAttachedCursor = nullptr;
     bool m_bComputeSectionOpen = false; // command 53 recorded, 54 not yet
+    std::uint32_t m_nRecordingHolds = 0;
     // Room for nWords at the open segment's cursor (null: none), and the
     // cursor moved past them.
     std::uint32_t* ReserveCommand(std::uint32_t nWords);
