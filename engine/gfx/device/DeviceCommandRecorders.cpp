@@ -3,6 +3,7 @@
 #include "engine/gfx/device/DisplayListCommands.h"
 #include "engine/gfx/device/DisplayListSegments.h"
 #include "engine/gfx/device/GpuResources.h"
+#include "engine/gfx/device/ShaderArchive.h"
 #include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/gfx/device/ShaderParameterBinding.h"
 #include "host/DebugOutput.h"
@@ -12,6 +13,15 @@
 namespace vexa {
 
 static_assert(kVertexBufferSlotCount == kVertexStreamCount, "one record per executor vertex stream");
+static_assert(ProgramCommandOfStage(kArchiveVertex) == kCmdSetVertexShader &&
+              ProgramCommandOfStage(kArchivePixel) == kCmdSetPixelShader &&
+              ProgramCommandOfStage(kArchiveHull) == kCmdSetHullShader &&
+              ProgramCommandOfStage(kArchiveDomain) == kCmdSetDomainShader &&
+              ProgramCommandOfStage(kArchiveGeometry) == kCmdSetGeometryShader &&
+              ProgramCommandOfStage(kArchiveCompute) == kCmdSetComputeShader);
+static_assert(ExecutorStageOfProgramStage(kArchivePixel) == kPixelStage &&
+              ExecutorStageOfProgramStage(kArchiveHull) == kHullStage &&
+              ExecutorStageOfProgramStage(kArchiveGeometry) == kGeometryStage);
 static_assert(VertexBufferCommandStride(VertexBufferCommandWord(31, true, kMaxRecordedVertexStride)) ==
               kMaxRecordedVertexStride);
 
@@ -146,6 +156,25 @@ bool CGraphicsDevice::SetCachedStateValue(std::uint64_t nValue)
 std::uint64_t CGraphicsDevice::GetCachedStateValue() const
 {
     return reinterpret_cast<std::uintptr_t>(m_pScreenVertexShader);
+}
+
+bool CGraphicsDevice::RecordStageProgram(std::uint32_t nStage, ShaderProgramObject* pProgram)
+{
+    if (nStage >= kShaderStageCount) return false;
+    ShaderProgramObject*& pRecorded = m_apShaders[ExecutorStageOfProgramStage(nStage)];
+    if (pProgram == pRecorded) return false;
+    // Through the cursor the constant uploads write at, so that a block of
+    // shader commands prepared apart from the frame holds its programs too.
+    ParameterCommandCursor* const pCursor = GetCommandCursor();
+    if (!pCursor || !pCursor->Room(3)) return false;
+    pCursor->m_pNext = PutPointer(PutWord(pCursor->m_pNext, ProgramCommandOfStage(nStage)), pProgram);
+    pRecorded = pProgram;
+    return true;
+}
+
+ShaderProgramObject* CGraphicsDevice::GetRecordedStageProgram(std::uint32_t nStage) const
+{
+    return nStage < kShaderStageCount ? m_apShaders[ExecutorStageOfProgramStage(nStage)] : nullptr;
 }
 
 VertexBufferObject* CGraphicsDevice::GetRecordedVertexBuffer(std::uint32_t nSlot) const

@@ -301,6 +301,15 @@ public:
     VertexBufferObject* GetRecordedVertexBuffer(std::uint32_t nSlot) const;
     std::uint32_t GetRecordedVertexStride(std::uint32_t nSlot) const;
     std::uint32_t GetRecordedVertexOffset(std::uint32_t nSlot) const;
+    // Stage programs (archive stage order: vertex, pixel, hull, domain,
+    // geometry, compute). Records the stage's command (13-18) with the
+    // program, none included, at the command cursor, unless the device's record of the stage
+    // already holds it, then keeps it there; true when it recorded. The
+    // record is the shadow's bound shader of that stage, so the frame end
+    // forgets it together with the executor's bindings.
+    bool RecordStageProgram(std::uint32_t nStage, ShaderProgramObject* pProgram);
+    // The program last recorded for a stage (none beyond the six).
+    ShaderProgramObject* GetRecordedStageProgram(std::uint32_t nStage) const;
 
     // ---- Recording side (DeviceRecording.cpp) -------------------------------------
     // What the renderer, shader and layout code call on the main thread to

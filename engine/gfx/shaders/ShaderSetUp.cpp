@@ -10,8 +10,8 @@
 #include "engine/gfx/device/ShaderArchive.h"
 #include "engine/gfx/device/ShaderOptions.h"
 #include "engine/gfx/device/ShaderParameterBlocks.h"
-#include "engine/gfx/shaders/PendingProgramObjects.h"
 #include "engine/gfx/shaders/ShaderParameterRows.h"
+#include "engine/gfx/shaders/ShaderPrograms.h"
 #include "engine/gfx/shaders/ShaderSharedContext.h"
 #include "engine/gfx/shaders/StandardShader.h"
 

@@ -2,6 +2,7 @@
 
 #include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/gfx/device/ShaderParameterBinding.h"
+#include "engine/gfx/shaders/ShaderPrograms.h"
 #include "engine/gfx/shaders/StandardShader.h"
 #include "engine/platform/context/EngineContext.h"
 #include "engine/platform/memory/MemoryAllocator.h"
@@ -227,7 +228,10 @@ ShaderSharedContext::ShaderSharedContext(CGraphicsDevice* pDevice, IMemoryAlloca
     m_pOcclusionSource = &m_defaultView;
 }
 
-ShaderSharedContext::~ShaderSharedContext() = default;
+ShaderSharedContext::~ShaderSharedContext()
+{
+    if (m_pPinnedBinding) m_pPinnedBinding->Release();
+}
 
 void ShaderSharedContext::Destroy()
 {

@@ -5,7 +5,6 @@
 #include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/gfx/device/ShaderArchive.h"
 #include "engine/gfx/device/ShaderParameterBlocks.h"
-#include "engine/gfx/shaders/PendingProgramEntries.h"
 #include "engine/gfx/shaders/ShaderSharedContext.h"
 
 #include <cassert>
@@ -47,7 +46,7 @@ void CShaderVariantBase::DetachFromContext()
     ShaderSharedContext* const pContext = ShaderSharedContext::Current();
     if (!pContext || pContext->GetCurrentShader() != this) return;
     pContext->SetCurrentShader(nullptr);
-    UnbindStagePrograms(*pContext);
+    pContext->UnbindStagePrograms();
 }
 
 bool CShaderVariantBase::Bind()

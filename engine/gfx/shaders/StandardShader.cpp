@@ -42,16 +42,6 @@ void CStandardShader::ReleasePrograms()
     ReleaseProgramObjects(*this);
 }
 
-// pending: the description selectors find the archive's nearest record
-// (ShaderOptions' matchers) and select it by index; until then nothing is
-// selected and no match is exact.
-bool CStandardShader::SelectLightingOptions(const ShaderOption1&) { return false; }
-bool CStandardShader::SelectPackedOptions(std::uint32_t) { return false; }
-bool CStandardShader::SelectSkinningOptions(const ShaderOption3&) { return false; }
-bool CStandardShader::SelectMaterialSourceOptions(const ShaderOption4&) { return false; }
-bool CStandardShader::SelectTextureOptions(const ShaderOption5&) { return false; }
-bool CStandardShader::SelectCodeOptions(const ShaderOption6&) { return false; }
-
 bool CStandardShader::PrepareCompute(ShaderComputeTarget*, std::uint32_t, std::uint32_t)
 {
     return false;
@@ -181,60 +171,8 @@ bool CStandardShader::ParameterSetMatches(const std::uint8_t*, const std::uint8_
     return true;
 }
 
-// pending: store the index, copy the table's record into the shader and
-// set state bits 0x8 and 0x10 (lighting and texture options also rebuild
-// the slot names). Until then no record is selected.
-bool CStandardShader::SetLightingOptionsIndex(std::uint32_t) { return false; }
-bool CStandardShader::SetPackedOptionsIndex(std::uint32_t) { return false; }
-bool CStandardShader::SetSkinningOptionsIndex(std::uint32_t) { return false; }
-bool CStandardShader::SetMaterialSourceOptionsIndex(std::uint32_t) { return false; }
-bool CStandardShader::SetTextureOptionsIndex(std::uint32_t) { return false; }
-bool CStandardShader::SetCodeOptionsIndex(std::uint32_t) { return false; }
-
 void CStandardShader::OnComputeVariantSelected(ShaderComputeTarget*, std::int32_t) {}
 
 void CStandardShader::OnComputeSectionVariant(std::int32_t) {}
-
-// pending: create the program objects when state bit 0x8 asks for it and
-// bind the entry's programs on the shared context's stage binders. Until
-// then an entry applies when the archive has it.
-bool CStandardShader::ApplyProgramEntry(CShader& shader, std::uint32_t nEntry)
-{
-    return shader.m_pArchive && nEntry < shader.m_pArchive->EntryCount();
-}
-
-// pending: hand entry nEntry's compute program to the shared context's
-// compute binder for the target.
-bool CStandardShader::BindComputeProgramOfEntry(CShader& shader, ShaderComputeTarget*, std::uint32_t nEntry)
-{
-    return ApplyProgramEntry(shader, nEntry);
-}
-
-// pending: create every missing program object of the entry list.
-bool CStandardShader::CreateProgramObjects(CShader& shader)
-{
-    shader.m_nStateFlags &= ~kShaderStateRebuildPrograms;
-    return true;
-}
-
-// pending: drop each program's description reference and return its
-// memory to the shader's allocator. No program object is created yet, so
-// the slots only need emptying.
-void CStandardShader::ReleaseProgramObjects(CShader& shader)
-{
-    for (std::uint32_t s = 0; s < kProgramStageCount; ++s) {
-        ShaderStageProgram** const pPrograms = shader.m_apStagePrograms[s];
-        if (!pPrograms || !shader.m_pArchive) continue;
-        const std::uint32_t nCount = shader.m_pArchive->StageCount(s);
-        for (std::uint32_t i = 0; i < nCount; ++i) pPrograms[i] = nullptr;
-    }
-}
-
-// pending: the shared rows of the stage plus the option block's and the
-// parameter blocks' rows of the stage.
-std::uint32_t CStandardShader::CountStageParameters(const CShader&, std::uint32_t)
-{
-    return 0;
-}
 
 } // namespace vexa

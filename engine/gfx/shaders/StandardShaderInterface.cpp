@@ -6,6 +6,7 @@
 #include "engine/gfx/device/ShaderArchive.h"
 #include "engine/gfx/device/ShaderParameterBinding.h"
 #include "engine/gfx/shaders/PendingComputeTarget.h"
+#include "engine/gfx/shaders/ShaderPrograms.h"
 #include "engine/gfx/shaders/ShaderSharedContext.h"
 #include "engine/gfx/shaders/StandardShader.h"
 #include "engine/gfx/shaders/ViewParameters.h"
@@ -64,18 +65,22 @@ void DropTextureSet(CShader& shader)
         kShaderStateCollectSlots | kShaderStateTextureListChanged | kShaderStateBindMaterialTextures;
 }
 
-// pending: the shared context's stage binders put the stages back after a
-// shader: vertex with the context's current vertex program, hull, domain,
-// geometry and compute with none, pixel with the current pixel program,
-// each recording its command (13 to 18) only when the device's cached
-// program of the stage changes. Until the binders exist nothing is bound
-// by the shader, so there is nothing to put back.
-void RestoreStagesAfterShader(ShaderSharedContext&) {}
-
-// pending: the shared context's compute binder for a target binds none on
-// the target (no display-list command). Until it exists nothing is bound
-// on a target.
-void UnbindComputeTargetProgram(ShaderSharedContext&, ShaderComputeTarget*) {}
+// Puts the stages back after a shader: vertex with the context's current
+// vertex program, hull, domain, geometry and compute with none, pixel with
+// the current pixel program; each binder records its command (13 to 18)
+// only when the device's cached program of the stage changes.
+void RestoreStagesAfterShader(ShaderSharedContext& context)
+{
+    auto current = [&context](std::uint32_t nStage) {
+        return static_cast<ShaderStageProgram*>(const_cast<void*>(context.m_apCurrentPrograms[nStage]));
+    };
+    context.SetVertexProgram(current(kArchiveVertex));
+    context.SetHullProgram(nullptr);
+    context.SetDomainProgram(nullptr);
+    context.SetGeometryProgram(nullptr);
+    context.SetComputeProgram(nullptr);
+    context.SetPixelProgram(current(kArchivePixel));
+}
 
 } // namespace
 
@@ -134,7 +139,7 @@ void CStandardShader::Unbind()
 void CStandardShader::UnbindCompute(ShaderComputeTarget* pTarget)
 {
     DropTextureSet(*this);
-    if (ShaderSharedContext* const pContext = ContextOf(*this)) UnbindComputeTargetProgram(*pContext, pTarget);
+    if (ShaderSharedContext* const pContext = ContextOf(*this)) pContext->SetComputeProgramForTarget(pTarget, nullptr);
 }
 
 // ---- Variants -------------------------------------------------------------------------

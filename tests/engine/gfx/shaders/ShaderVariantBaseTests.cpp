@@ -9,6 +9,7 @@
 #include "engine/gfx/device/ShaderObjects.h"
 #include "engine/gfx/device/TextureFiles.h"
 #include "engine/gfx/shaders/PendingShadowMapObject.h"
+#include "engine/gfx/shaders/ShaderPrograms.h"
 #include "engine/gfx/shaders/ShaderVariantBase.h"
 #include "engine/gfx/shaders/ViewParameters.h"
 #include "tests/engine/gfx/shaders/SharedContextTestSupport.h"
@@ -86,6 +87,23 @@ protected:
         return m_pArchive;
     }
 
+    // The archive as the set-up leaves a shader: its first entry list
+    // selected and every program created (here one stand-in program in
+    // each stage's slot 0, without a description). None: no archive, no
+    // entry list.
+    void GiveArchive(CShaderVariantBase* pShader, ShaderArchive* pArchive)
+    {
+        pShader->m_pArchive = pArchive;
+        pShader->m_pProgramEntries = pArchive ? pArchive->EntryAddress(0) : nullptr;
+        for (std::uint32_t s = 0; s < kProgramStageCount; ++s) {
+            m_apProgramSlots[s] = &m_program;
+            pShader->m_apStagePrograms[s] = &m_apProgramSlots[s];
+        }
+        pShader->m_nStateFlags &= ~kShaderStateRebuildPrograms;
+    }
+
+    ShaderStageProgram m_program;
+    ShaderStageProgram* m_apProgramSlots[kProgramStageCount] = {};
     ShadowMapObject m_objects[2];
     ShadowMapObject* m_pFamilyCurrent = nullptr;
     CShaderVariantBase* m_pShader = nullptr;
@@ -123,16 +141,21 @@ TEST_F(ShaderVariantBaseTest, BindLendsTheContextTheCurrentObjectsBlock)
         {"the held object again", 0, true, true, pHeld, 3, true},
         {"no program entry", 0, false, false, pHeld, 3, false},
     };
-    pShader->m_pArchive = LoadArchive(EShaderArchiveForm::kS2V3000);
+    GiveArchive(pShader, LoadArchive(EShaderArchiveForm::kS2V3000));
     ShaderParameterBlock* const pOption =
         CreateShaderParameterBlock(&m_contextAllocator, &SharedBlockDescriptors(kSharedBlockCamera), 0);
     pShader->m_pOptionBlock = pOption;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m_pFamilyCurrent = c.current < 0 ? nullptr : &m_objects[c.current];
-        pShader->m_pArchive = c.archive ? m_pArchive : nullptr;
-        const void* const pMarker = &c;
-        m_pContext->m_apCurrentPrograms[0] = pMarker;
+        GiveArchive(pShader, c.archive ? m_pArchive : nullptr);
+        // The vertex stage runs the entry's program with a location
+        // resolved: only a detach (which unbinds every stage) resolves it
+        // again when the same program is bound.
+        m_pContext->m_apCurrentPrograms[0] = &m_program;
+        m_pContext->m_abStageForceRebind[0] = false;
+        ShaderParameterEntry& mW2P = Block(kSharedBlockTransform)->Entry(kRow_mW2P);
+        mW2P.m_anArrayLocation[kParameterStageVertex] = 0x1234;
         EXPECT_EQ(pShader->Bind(), c.result);
         if (c.current < 0) {
             EXPECT_EQ(m_pContext->GetCurrentShader(), nullptr);
@@ -142,7 +165,10 @@ TEST_F(ShaderVariantBaseTest, BindLendsTheContextTheCurrentObjectsBlock)
         EXPECT_EQ(m_pContext->GetBlock(kShaderBlockFirstParameter), c.contextBlock);
         EXPECT_EQ(pShader->m_apParameterBlocks[0], pHeld) << "the shader keeps the held object's block";
         EXPECT_EQ(ReadWorkingWord(*pShader, 1), c.formatClass);
-        EXPECT_EQ(m_pContext->m_apCurrentPrograms[0] == nullptr, c.detached);
+        EXPECT_EQ(mW2P.m_anArrayLocation[kParameterStageVertex] == 0, c.detached);
+        if (c.result) {
+            EXPECT_EQ(m_pContext->m_apCurrentPrograms[0], &m_program) << "entry 0 bound";
+        }
         EXPECT_EQ(m_pContext->GetBlock(kShaderBlockOption), c.result ? pOption : nullptr);
     }
     m_pContext->SetCurrentShader(nullptr);
@@ -166,7 +192,7 @@ TEST_F(ShaderVariantBaseTest, ReplacingTheObjectMovesTheBlockAndTheReference)
 {
     CShaderVariantBase* const pShader = NewShader();
     m_pFamilyCurrent = &m_objects[0];
-    pShader->m_pArchive = LoadArchive(EShaderArchiveForm::kS2V3000);
+    GiveArchive(pShader, LoadArchive(EShaderArchiveForm::kS2V3000));
     ASSERT_TRUE(pShader->Bind());
 
     SetShaderShadowObject(*pShader, &m_objects[1]);
