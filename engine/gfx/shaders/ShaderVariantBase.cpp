@@ -9,6 +9,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <new>
 
 namespace vexa {
 
@@ -100,7 +101,7 @@ bool CShaderVariantBase::Initialize()
     return m_pArchive && IsResourceVersionAbove1000(m_pArchive->ReadWord(kHeaderVersion));
 }
 
-bool CShaderVariantBase::ParameterSetMatches(const std::uint8_t* pSetBytes, const std::uint8_t* pWorkingBytes)
+bool DescTripleEquals(const std::uint8_t* pSetBytes, const std::uint8_t* pWorkingBytes)
 {
     if (!pSetBytes || !pWorkingBytes) return false;
     std::uint32_t pSet[3];
@@ -110,6 +111,16 @@ bool CShaderVariantBase::ParameterSetMatches(const std::uint8_t* pSetBytes, cons
     if ((pSet[0] == 0) != (pWorking[0] == 0)) return false;
     if (pSet[1] != pWorking[1]) return false;
     return pSet[0] == 0 || pSet[2] == pWorking[2];
+}
+
+bool CShaderVariantBase::ParameterSetMatches(const std::uint8_t* pSetBytes, const std::uint8_t* pWorkingBytes)
+{
+    return DescTripleEquals(pSetBytes, pWorkingBytes);
+}
+
+CShaderVariantBase* ConstructShaderVariantBase(void* pMemory)
+{
+    return pMemory ? new (pMemory) CShaderVariantBase() : nullptr;
 }
 
 void CShaderVariantBase::DeleteThis()

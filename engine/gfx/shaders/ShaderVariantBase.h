@@ -66,5 +66,12 @@ void SetShaderFeatureChain(CShaderVariantBase& shader, ShadowMapObject* pObject)
 void SetShaderShadowObject(CShaderVariantBase& shader, ShadowMapObject* pObject);
 // True when the archive's version word is above that of "1000".
 bool IsResourceVersionAbove1000(std::uint32_t nVersionWord);
+// The variant base's match of a parameter set against the working block
+// (three words): word 0 both zero or both non-zero, word 1 equal, word 2
+// equal when word 0 is non-zero. False without either block.
+bool DescTripleEquals(const std::uint8_t* pSet, const std::uint8_t* pWorking);
+// Builds a variant base in the memory (sizeof(CShaderVariantBase) bytes):
+// the base shader, state bit 0x2, no held object. None without memory.
+CShaderVariantBase* ConstructShaderVariantBase(void* pMemory);
 
 } // namespace vexa

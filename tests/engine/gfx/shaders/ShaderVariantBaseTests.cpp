@@ -57,7 +57,7 @@ protected:
     CShaderVariantBase* NewShader()
     {
         void* pMemory = m_contextAllocator.Allocate(sizeof(CShaderVariantBase), nullptr);
-        m_pShader = new (pMemory) CShaderVariantBase();
+        m_pShader = ConstructShaderVariantBase(pMemory);
         m_pShader->m_pAllocator = &m_contextAllocator;
         m_pShader->m_pWorkingBlock = reinterpret_cast<std::uint8_t*>(m_anWorkingBlock);
         m_pShader->m_nParameterSetSize = sizeof(m_anWorkingBlock);
@@ -118,6 +118,7 @@ TEST_F(ShaderVariantBaseTest, ConstructionMarksDecodingAndHoldsOneReference)
     EXPECT_EQ(pShader->GetHeldObject(), &m_objects[0]);
     EXPECT_EQ(m_objects[0].GetRefCount(), 2u);
     EXPECT_TRUE(pShader->QueryCapabilityC());
+    EXPECT_EQ(ConstructShaderVariantBase(nullptr), nullptr);
 }
 
 TEST_F(ShaderVariantBaseTest, BindLendsTheContextTheCurrentObjectsBlock)
