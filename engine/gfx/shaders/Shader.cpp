@@ -31,6 +31,17 @@ CShader::~CShader()
     DestroyShaderInstance(this);
 }
 
+ShaderSharedContext* ContextOf(const CShader& shader)
+{
+    return shader.m_pSharedContext ? shader.m_pSharedContext : ShaderSharedContext::Current();
+}
+
+CGraphicsDevice* DeviceOf(const CShader& shader, const ShaderSharedContext* pContext)
+{
+    if (shader.m_pDevice) return shader.m_pDevice;
+    return pContext ? pContext->GetDevice() : nullptr;
+}
+
 CShader* InitShaderInstance(CShader* pShader)
 {
     CShader& s = *pShader;

@@ -170,18 +170,6 @@ namespace {
 constexpr std::uint32_t kWordClipMode = 0;
 constexpr std::uint32_t kWordSamplingMode = 2;
 
-ShaderSharedContext* ContextOfShader(const CShader& shader)
-{
-    return shader.m_pSharedContext ? shader.m_pSharedContext : ShaderSharedContext::Current();
-}
-
-CGraphicsDevice* DeviceOfShader(const CShader& shader)
-{
-    if (shader.m_pDevice) return shader.m_pDevice;
-    const ShaderSharedContext* const pContext = ContextOfShader(shader);
-    return pContext ? pContext->GetDevice() : nullptr;
-}
-
 // The texture of record 0 of the material list, when the list has a slot
 // and the texture set holds that texture.
 const TextureDescription* FirstMaterialTexture(const CShader& shader)
@@ -207,7 +195,7 @@ std::uint32_t ReadSelectedWord0(const CShader& shader)
 
 std::uint32_t CShaderVariantBase::GetVariantCount()
 {
-    if (CGraphicsDevice* const pDevice = DeviceOfShader(*this)) {
+    if (CGraphicsDevice* const pDevice = DeviceOf(*this, ContextOf(*this))) {
         const bool bTarget0 = pDevice->GetRenderTargetFlag(0);
         SetWorkingWord(kWordClipMode, (pDevice->IsAlphaTestRecorded() || bTarget0) ? 1u : 0u);
         // Depth and shadow output is never blended: target 0's flag is
@@ -225,7 +213,7 @@ void CShaderVariantBase::CommitParameters()
     if (ReadSelectedWord0(*this) != 0) CommitTextureSlots(*this);
     if (m_nStateFlags & kShaderStateRebuildPrograms)
         ApplyProgramEntry(*this, static_cast<std::uint32_t>(m_nSelectedVariant < 0 ? 0 : m_nSelectedVariant));
-    if (ShaderSharedContext* const pContext = ContextOfShader(*this)) pContext->CommitConstants();
+    if (ShaderSharedContext* const pContext = ContextOf(*this)) pContext->CommitConstants();
 }
 
 bool CShaderVariantBase::QueryCapabilityC()
