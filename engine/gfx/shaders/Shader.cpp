@@ -69,7 +69,7 @@ void DestroyShaderInstance(CShader* pShader)
         s.m_pArchive = nullptr;
     }
     // A destroyed shader is nobody's current shader.
-    ShaderSharedContext* const pContext = s.m_pSharedContext ? s.m_pSharedContext : ShaderSharedContext::Current();
+    ShaderSharedContext* const pContext = ContextOf(s);
     if (pContext && pContext->GetCurrentShader() == pShader) pContext->SetCurrentShader(nullptr);
     for (ShaderParameterBlock*& pBlock : s.m_apParameterBlocks) {
         ReleaseShaderParameterBlock(pBlock);
