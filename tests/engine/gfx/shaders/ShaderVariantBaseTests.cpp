@@ -490,3 +490,23 @@ TEST_F(ShaderVariantCommitTest, CommitUploadsTheSharedConstantsButPacksNoLights)
         EXPECT_EQ(std::find(words.begin(), words.end(), gfxtest::F(f)), words.end()) << f << " was packed";
     m_pContext->SetViewParameters(nullptr);
 }
+
+TEST_F(ShaderVariantBaseTest, CommitReappliesTheSelectedEntryOnlyWhenProgramsAreToBeRebuilt)
+{
+    CShaderVariantBase* const pShader = NewShader();
+    GiveArchive(pShader, LoadArchive(EShaderArchiveForm::kS2V3000));
+    pShader->m_nSelectedVariant = 1;
+    for (const bool bRebuild : {false, true}) {
+        SCOPED_TRACE(bRebuild ? "rebuild asked" : "programs in place");
+        m_pContext->SetCurrentShader(pShader);
+        m_pContext->m_apCurrentPrograms[kParameterStageVertex] = nullptr;
+        m_pContext->m_apCurrentPrograms[kParameterStagePixel] = nullptr;
+        if (bRebuild) pShader->m_nStateFlags |= kShaderStateRebuildPrograms;
+        pShader->CommitParameters();
+        EXPECT_EQ(m_pContext->m_apCurrentPrograms[kParameterStageVertex], bRebuild ? &m_program : nullptr);
+        EXPECT_EQ(m_pContext->m_apCurrentPrograms[kParameterStagePixel], bRebuild ? &m_program : nullptr);
+        EXPECT_EQ(pShader->m_nStateFlags & kShaderStateRebuildPrograms, 0u);
+    }
+    m_pContext->SetCurrentShader(nullptr);
+    pShader->m_pArchive = nullptr;
+}
