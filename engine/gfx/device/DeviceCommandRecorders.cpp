@@ -121,6 +121,26 @@ bool RecordComputeDispatch(CGraphicsDevice* pDevice, std::uint32_t nX, std::uint
     return true;
 }
 
+bool SetRenderTargetFlag(CGraphicsDevice* pDevice, std::uint32_t nTarget, std::uint8_t nValue)
+{
+    return pDevice && pDevice->RecordRenderTargetFlag(nTarget, nValue);
+}
+
+bool CGraphicsDevice::GetRenderTargetFlag(std::uint32_t nTarget) const
+{
+    return nTarget < kBlendTargetCount && m_abBlendEnable[nTarget];
+}
+
+bool CGraphicsDevice::RecordRenderTargetFlag(std::uint32_t nTarget, std::uint8_t nValue)
+{
+    if (nTarget >= kBlendTargetCount || m_abBlendEnable[nTarget] == (nValue != 0)) return false;
+    ParameterCommandCursor* const pCursor = GetCommandCursor();
+    if (!pCursor || !pCursor->Room(1)) return false;
+    *pCursor->m_pNext++ = CommandWord(kCmdSetBlendEnable, nTarget, nValue);
+    SetBlendEnable(nTarget, nValue != 0);
+    return true;
+}
+
 bool CGraphicsDevice::SetCachedStateValue(std::uint64_t nValue)
 {
     if (nValue == GetCachedStateValue()) return false;

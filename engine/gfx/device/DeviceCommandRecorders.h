@@ -64,6 +64,12 @@ bool BindVertexBufferCommand(CGraphicsDevice* pDevice, std::uint32_t nSlot, Vert
 // reserved.
 bool RecordComputeDispatch(CGraphicsDevice* pDevice, std::uint32_t nX, std::uint32_t nY, std::uint32_t nZ);
 
+// The render-target flag of one of the eight targets (its blend switch):
+// records command 11 (target in bits 16-23, the value in bits 24-31) when
+// the device's record of the target differs from the value, and keeps the
+// value. True when it recorded.
+bool SetRenderTargetFlag(CGraphicsDevice* pDevice, std::uint32_t nTarget, std::uint8_t nValue);
+
 // Stage programs are kept in archive stage order (vertex, pixel, hull,
 // domain, geometry, compute); the executor and the resource commands (30,
 // 33, 44) number the stages vertex, hull, domain, geometry, pixel, compute,

@@ -280,6 +280,17 @@ public:
     // at the release of the device objects. False when the list is full.
     bool DeferRelease(std::uint32_t nKind, void* pObject);
 
+    // ---- Render-target flags (DeviceCommandRecorders.cpp) ---------------------
+    // The recording side's record of target nTarget's render-target flag
+    // (its blend switch, command 11; false beyond the eight targets) and of
+    // the alpha-test switch (command 23).
+    bool GetRenderTargetFlag(std::uint32_t nTarget) const;
+    bool IsAlphaTestRecorded() const { return m_bAlphaTest; }
+    // Records command 11 for the target with the value at the command
+    // cursor unless the record already holds it, then keeps it; true when
+    // it recorded. Nothing for a target beyond the eight or without room.
+    bool RecordRenderTargetFlag(std::uint32_t nTarget, std::uint8_t nValue);
+
     // ---- Recorders of shaders and passes (DeviceCommandRecorders.cpp) -----------
     // Records command 71 with the value unless it equals the last recorded
     // one, and remembers it; true when it recorded. The executor binds the

@@ -54,11 +54,6 @@ std::uint32_t ArchiveParameterSetSize(const CShader& shader)
     return shader.m_pSelectedBlock && shader.m_pWorkingBlock ? shader.m_nParameterSetSize : 0;
 }
 
-ShaderSharedContext* ContextOf(const CShader& shader)
-{
-    return shader.m_pSharedContext ? shader.m_pSharedContext : ShaderSharedContext::Current();
-}
-
 bool SameVector(const float* a, const float* b)
 {
     return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];

@@ -122,13 +122,6 @@ bool ProgramsOfEntry(CShader& shader, std::uint32_t nEntry,
            EntryPrograms(shader, nEntry, apPrograms, &bMissing);
 }
 
-// The shared context the shader was set up with, else the one shared
-// context.
-ShaderSharedContext* ContextOf(const CShader& shader)
-{
-    return shader.m_pSharedContext ? shader.m_pSharedContext : ShaderSharedContext::Current();
-}
-
 // Binds the shader's option block and present parameter blocks into the
 // program from nOffset on.
 bool BindShaderBlocks(const CShader& shader, ShaderStageProgram* pProgram, std::uint32_t nStage,

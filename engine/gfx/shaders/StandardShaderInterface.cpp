@@ -34,19 +34,6 @@ constexpr std::uint64_t RowBit(std::int32_t nRow)
     return std::uint64_t{1} << nRow;
 }
 
-// The shader's shared context; a shader built without the set-up uses the
-// published one.
-ShaderSharedContext* ContextOf(const CShader& shader)
-{
-    return shader.m_pSharedContext ? shader.m_pSharedContext : ShaderSharedContext::Current();
-}
-
-CGraphicsDevice* DeviceOf(const CShader& shader, const ShaderSharedContext* pContext)
-{
-    if (shader.m_pDevice) return shader.m_pDevice;
-    return pContext ? pContext->GetDevice() : nullptr;
-}
-
 // The entry that the selected variant names; entry 0 (the one Bind
 // applied) while no variant is selected.
 std::uint32_t SelectedEntry(const CShader& shader)

@@ -1,17 +1,26 @@
 // The standard-shader variant base: its held shadow-map object and the
 // family's current object at Bind, the references it keeps, the archive
-// versions it accepts and its parameter-set match.
+// versions it accepts, its parameter-set match, the clip flag its variant
+// count takes from the device and the commit without light packing.
 
+#include "engine/gfx/device/DisplayListCommands.h"
+#include "engine/gfx/device/GpuResources.h"
 #include "engine/gfx/device/ShaderArchive.h"
+#include "engine/gfx/device/ShaderObjects.h"
+#include "engine/gfx/device/TextureFiles.h"
 #include "engine/gfx/shaders/PendingShadowMapObject.h"
 #include "engine/gfx/shaders/ShaderPrograms.h"
 #include "engine/gfx/shaders/ShaderVariantBase.h"
+#include "engine/gfx/shaders/ViewParameters.h"
 #include "tests/engine/gfx/shaders/SharedContextTestSupport.h"
 #include "tools/datawriters/ShaderArchiveWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -48,7 +57,7 @@ protected:
     CShaderVariantBase* NewShader()
     {
         void* pMemory = m_contextAllocator.Allocate(sizeof(CShaderVariantBase), nullptr);
-        m_pShader = new (pMemory) CShaderVariantBase();
+        m_pShader = ConstructShaderVariantBase(pMemory);
         m_pShader->m_pAllocator = &m_contextAllocator;
         m_pShader->m_pWorkingBlock = reinterpret_cast<std::uint8_t*>(m_anWorkingBlock);
         m_pShader->m_nParameterSetSize = sizeof(m_anWorkingBlock);
@@ -108,6 +117,8 @@ TEST_F(ShaderVariantBaseTest, ConstructionMarksDecodingAndHoldsOneReference)
     EXPECT_TRUE(pShader->m_nStateFlags & kShaderStateDecodeTextureSlots);
     EXPECT_EQ(pShader->GetHeldObject(), &m_objects[0]);
     EXPECT_EQ(m_objects[0].GetRefCount(), 2u);
+    EXPECT_TRUE(pShader->QueryCapabilityC());
+    EXPECT_EQ(ConstructShaderVariantBase(nullptr), nullptr);
 }
 
 TEST_F(ShaderVariantBaseTest, BindLendsTheContextTheCurrentObjectsBlock)
@@ -312,3 +323,190 @@ TEST_F(ShaderVariantBaseTest, ShadowMatricesGoToTheTransformRowsWithTheirClipSpa
 }
 
 } // namespace
+
+// ---- Variants and commits ------------------------------------------------------------
+
+// Three parameter sets of three words (clip flag, format class, sampling
+// mode), one entry each.
+constexpr std::uint32_t kVariantSets[3][3] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 2}};
+
+class ShaderVariantCommitTest : public ShaderVariantBaseTest {
+protected:
+    void SetUp() override
+    {
+        ShaderVariantBaseTest::SetUp();
+        datawriters::CShaderArchiveWriter w;
+        w.m_nEntriesPerCombination = 1;
+        w.m_nOption7Count = 3;
+        w.m_option7Block.resize(sizeof kVariantSets);
+        std::memcpy(w.m_option7Block.data(), kVariantSets, sizeof kVariantSets);
+        w.m_blocks.push_back({0, {}});
+        w.m_entries = {{-1, -1, 0}, {-1, -1, 0}, {-1, -1, 0}};
+        std::vector<std::uint8_t> bytes = w.Build();
+        datawriters::PatchArchiveWord(&bytes, kHeaderOption7BlockSize, sizeof kVariantSets[0]);
+        m_pArchive = gfxtest::ReadArchiveBytes(bytes, &m_contextAllocator);
+        ASSERT_NE(m_pArchive, nullptr);
+
+        m_pSet = CreateTextureSlotTable(m_pDevice, nullptr, 2);
+        ASSERT_NE(m_pSet, nullptr);
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            m_textures[i].SetFlags(0, i == 0 ? 2 : 5, 1, 0);
+            m_pSet->Slots()[i] = &m_textures[i];
+        }
+    }
+    void TearDown() override
+    {
+        if (m_pSet) m_pSet->Release();
+        ShaderVariantBaseTest::TearDown();
+    }
+
+    // A variant as the set-up leaves it: the archive, set 0 selected and in
+    // the working block, a clean state.
+    CShaderVariantBase* NewSetUpShader()
+    {
+        CShaderVariantBase* const pShader = NewShader();
+        pShader->m_pArchive = m_pArchive;
+        m_pArchive->AddRef();
+        pShader->m_pSelectedBlock = reinterpret_cast<std::uint8_t*>(m_anSelected);
+        pShader->m_nParameterSetSize = sizeof m_anSelected;
+        std::memset(m_anSelected, 0, sizeof m_anSelected);
+        std::memset(m_anWorkingBlock, 0, sizeof m_anWorkingBlock);
+        pShader->m_nStateFlags &= ~(kShaderStateWorkingChanged | kShaderStateRebuildPrograms);
+        return pShader;
+    }
+
+    TextureSlotTable* m_pSet = nullptr;
+    TextureDescription m_textures[2];
+    std::uint32_t m_anSelected[3] = {};
+};
+
+TEST_F(ShaderVariantCommitTest, VariantCountFollowsTheClipStatesAndClearsTargetZerosFlagOnce)
+{
+    struct Case {
+        const char* what;
+        bool alphaTest, target0;
+        std::uint32_t word0;
+        std::vector<std::uint32_t> recorded;
+    };
+    const std::vector<std::uint32_t> clear0 = {CommandWord(kCmdSetBlendEnable, 0, 0)};
+    const Case cases[] = {
+        {"neither", false, false, 0, {}},
+        {"alpha test", true, false, 1, {}},
+        {"target 0's flag", false, true, 1, clear0},
+        {"both", true, true, 1, clear0},
+    };
+    CShaderVariantBase* const pShader = NewSetUpShader();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_pDevice->SetAlphaTest(c.alphaTest);
+        m_pDevice->SetBlendEnable(0, c.target0);
+        pShader->m_nStateFlags &= ~kShaderStateWorkingChanged;
+        Recorded();
+        EXPECT_EQ(pShader->GetVariantCount(), 1u) << "the archive's entries per combination";
+        EXPECT_EQ(Recorded(), c.recorded);
+        EXPECT_FALSE(m_pDevice->GetRenderTargetFlag(0));
+        EXPECT_EQ(ReadWorkingWord(*pShader, 0), c.word0);
+    }
+    // Target 0's flag was cleared by the first count: a second records
+    // nothing and the clip flag falls back to the alpha test alone.
+    m_pDevice->SetAlphaTest(false);
+    m_pDevice->SetBlendEnable(0, true);
+    pShader->GetVariantCount();
+    Recorded();
+    pShader->GetVariantCount();
+    EXPECT_TRUE(Recorded().empty());
+    EXPECT_EQ(ReadWorkingWord(*pShader, 0), 0u);
+}
+
+TEST_F(ShaderVariantCommitTest, CommitTakesTheFirstTexturesSamplingModeAndCommitsSlotsOnlyForClippedSets)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t clip;         // working word 0 before the commit
+        std::uint16_t slotCount;    // of the material list
+        std::uint16_t firstTexture; // record 0's texture index
+        bool set;                   // the shader holds the texture set
+        std::uint32_t samplingWord; // working word 2 afterwards
+        std::uint32_t selectedSet;
+        bool slotsCommitted;
+    };
+    const Case cases[] = {
+        {"clipped, kind 2 texture", 1, 1, 0, true, 2, 2, true},
+        {"clipped, kind 5 texture: no set has it", 1, 1, 1, true, 0, 0, false},
+        {"clipped, no slot in the list", 1, 0, 0, true, 0, 1, true},
+        {"clipped, index past the set", 1, 1, 2, true, 0, 1, true},
+        {"clipped, no texture set", 1, 1, 0, false, 0, 1, true},
+        {"unclipped: set 0 whatever the sampling", 0, 1, 0, true, 2, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CShaderVariantBase* const pShader = NewSetUpShader();
+        if (c.set) {
+            m_pSet->AddRef();
+            pShader->m_pTextureSet = m_pSet;
+        }
+        pShader->m_materialTextures.m_nSlotCount = c.slotCount;
+        pShader->m_materialTextures.m_aRecords[0].m_nTextureIndex = c.firstTexture;
+        pShader->SetWorkingWord(0, c.clip);
+        pShader->m_nStateFlags |= kShaderStateCollectSlots;
+        pShader->CommitParameters();
+        EXPECT_EQ(pShader->m_anSelectorIndices[6], c.selectedSet);
+        EXPECT_EQ(m_anSelected[0], kVariantSets[c.selectedSet][0]);
+        EXPECT_EQ(m_anSelected[2], kVariantSets[c.selectedSet][2]);
+        // A request no set has is dropped: the working block is the
+        // selected set again.
+        EXPECT_EQ(ReadWorkingWord(*pShader, 2), c.samplingWord);
+        EXPECT_EQ(pShader->m_nStateFlags & kShaderStateWorkingChanged, 0u);
+        EXPECT_EQ((pShader->m_nStateFlags & kShaderStateCollectSlots) == 0, c.slotsCommitted);
+        pShader->Release();
+        m_pShader = nullptr;
+    }
+}
+
+TEST_F(ShaderVariantCommitTest, CommitUploadsTheSharedConstantsButPacksNoLights)
+{
+    // A view with one directional light, its direction and colour read by
+    // the pixel programs: the standard commit would write them.
+    DirectionalLightRecord light = {{0.6f, 0.0f, 0.8f, 0.0f}, {0.25f, 0.5f, 0.75f, 1.0f}};
+    ViewParameterBlock view;
+    view.m_anLightCounts[0] = 1;
+    view.m_pDirectionalLights = &light;
+    m_pContext->SetViewParameters(&view);
+    m_pContext->ApplyViewParameterBlock();
+    BindRow(kRow_litDir, kParameterStagePixel, PackConstantLocation(1, 0, 4), 4);
+    BindRow(kRow_litCol, kParameterStagePixel, PackConstantLocation(1, 4, 4), 4);
+    Block(kSharedBlockMaterial)->m_nDirtyMask |= 1;
+
+    CShaderVariantBase* const pShader = NewSetUpShader();
+    m_pFamilyCurrent = &m_objects[0];
+    Recorded();
+    pShader->CommitParameters();
+    const std::vector<std::uint32_t> words = Recorded();
+    for (std::uint32_t i = 0; i < kSharedBlockLightBuffers; ++i)
+        EXPECT_EQ(Block(i)->m_nDirtyMask, 0u) << "block " << i << " committed";
+    EXPECT_NE(Block(kSharedBlockLightBuffers)->m_nDirtyMask, 0u)
+        << "the lights wait for a shader that packs them";
+    for (const float f : {0.6f, 0.8f, 0.75f})
+        EXPECT_EQ(std::find(words.begin(), words.end(), gfxtest::F(f)), words.end()) << f << " was packed";
+    m_pContext->SetViewParameters(nullptr);
+}
+
+TEST_F(ShaderVariantBaseTest, CommitReappliesTheSelectedEntryOnlyWhenProgramsAreToBeRebuilt)
+{
+    CShaderVariantBase* const pShader = NewShader();
+    GiveArchive(pShader, LoadArchive(EShaderArchiveForm::kS2V3000));
+    pShader->m_nSelectedVariant = 1;
+    for (const bool bRebuild : {false, true}) {
+        SCOPED_TRACE(bRebuild ? "rebuild asked" : "programs in place");
+        m_pContext->SetCurrentShader(pShader);
+        m_pContext->m_apCurrentPrograms[kParameterStageVertex] = nullptr;
+        m_pContext->m_apCurrentPrograms[kParameterStagePixel] = nullptr;
+        if (bRebuild) pShader->m_nStateFlags |= kShaderStateRebuildPrograms;
+        pShader->CommitParameters();
+        EXPECT_EQ(m_pContext->m_apCurrentPrograms[kParameterStageVertex], bRebuild ? &m_program : nullptr);
+        EXPECT_EQ(m_pContext->m_apCurrentPrograms[kParameterStagePixel], bRebuild ? &m_program : nullptr);
+        EXPECT_EQ(pShader->m_nStateFlags & kShaderStateRebuildPrograms, 0u);
+    }
+    m_pContext->SetCurrentShader(nullptr);
+    pShader->m_pArchive = nullptr;
+}

@@ -12,6 +12,7 @@
 #include "engine/gfx/device/ShaderArchive.h"
 #include "engine/gfx/device/ShaderObjects.h"
 #include "engine/gfx/device/ShaderParameterBinding.h"
+#include "engine/gfx/shaders/ShaderPrograms.h"
 #include "engine/gfx/shaders/ShaderSharedContext.h"
 #include "engine/gfx/shaders/StandardShader.h"
 #include "engine/gfx/shaders/ViewParameters.h"
@@ -27,6 +28,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -76,19 +78,10 @@ constexpr bool kComputeVariant[4] = {true, true, false, true};
 constexpr std::uint32_t kVariants = 4;
 
 // A standard shader with one own row whose compute variants dispatch
-// (variant + 1, 2, 3) groups. It stands for the program binding of the
-// archive's entries by marking the shared context's compute program before
-// the base selection runs; it records the compute-section variants it was
-// told about.
+// (variant + 1, 2, 3) groups; it records the compute-section variants it
+// was told about.
 class CTestShader final : public CStandardShader {
 public:
-    bool SelectVariant(std::int32_t nVariant) override
-    {
-        if (nVariant >= 0 && nVariant < static_cast<std::int32_t>(kVariants))
-            m_pSharedContext->m_apCurrentPrograms[kParameterStageCompute] =
-                kComputeVariant[nVariant] ? &m_computeProgram : nullptr;
-        return CStandardShader::SelectVariant(nVariant);
-    }
     bool GetDispatchSize(std::uint32_t* pX, std::uint32_t* pY, std::uint32_t* pZ) override
     {
         if (m_nSelectedVariant < 0) return false;
@@ -105,7 +98,6 @@ public:
         m_nComputeSelected = nVariant;
     }
 
-    int m_computeProgram = 0;
     bool m_bPrepares = true;
     std::vector<std::int32_t> m_sectionVariants;
     ShaderComputeTarget* m_pSelectedTarget = nullptr;
@@ -133,6 +125,8 @@ protected:
     }
     void TearDown() override
     {
+        // The stand-in programs are the fixture's, not the shader's.
+        for (ShaderStageProgram*& pSlot : m_apProgramSlots) pSlot = nullptr;
         m_shader.reset();
         if (m_pOptionBlock) ReleaseShaderParameterBlock(m_pOptionBlock);
         if (m_pArchive) m_pArchive->Release();
@@ -172,6 +166,21 @@ protected:
         m_pArchive->AddRef();
         shader.m_pOptionBlock = m_pOptionBlock;
         shader.m_pProgramEntries = m_pArchive->EntryAddress(0);
+        // Every program of the archive as created: stand-in objects without
+        // a description, so that binding them records no program command.
+        // The pixel program reads the shader's own row vTint at (0, 1),
+        // its slot after the shared rows; the others read nothing.
+        for (std::uint32_t nStage = 0; nStage < kProgramStageCount; ++nStage) {
+            m_apProgramSlots[nStage] = nStage == kArchivePixel ? &m_pixelProgram : &m_program;
+            shader.m_apStagePrograms[nStage] = &m_apProgramSlots[nStage];
+        }
+        shader.m_nStateFlags &= ~kShaderStateRebuildPrograms;
+        ProgramRegisterTable& pixel = m_pixelProgram.m_bindings;
+        pixel.m_nIdentity = 2;
+        pixel.m_nCapacity = 64;
+        pixel.m_records.assign(m_pContext->CountSharedParameters(kParameterStagePixel, shader), {});
+        const auto vTint = [](std::string_view name) { return name == "vTint" ? Loc(0, 1) : 0u; };
+        EXPECT_TRUE(AppendProgramRegisterRecords(&pixel, *m_pOptionBlock, kParameterStagePixel, vTint));
     }
 
     std::uint32_t* Cursor() const { return m_pSegments->GetCursor()->m_pNext; }
@@ -190,6 +199,9 @@ protected:
     ShaderArchive* m_pArchive = nullptr;
     ShaderParameterBlock* m_pOptionBlock = nullptr;
     std::optional<CTestShader> m_shader;
+    ShaderStageProgram m_program;
+    ShaderStageProgram m_pixelProgram;
+    ShaderStageProgram* m_apProgramSlots[kProgramStageCount] = {};
     std::uint32_t* m_pFrom = nullptr;
 };
 
@@ -260,9 +272,7 @@ TEST_F(StandardInterfaceTest, EndBindingClosesTheSectionAndResetsOnlyTheFirstVar
     EXPECT_EQ(Recorded(), kClose);
     EXPECT_EQ(m_shader->m_nSelectedVariant, 3) << "variant 3 is not reset";
 
-    // What binding entry 0 leaves bound: its compute program (the base
-    // selection runs here, not the test class's).
-    m_pContext->m_apCurrentPrograms[kParameterStageCompute] = &m_shader->m_computeProgram;
+    // Binding entry 0 binds its compute program.
     ASSERT_TRUE(m_shader->BindFirstVariant());
     EXPECT_EQ(m_shader->m_nSelectedVariant, 0);
     EXPECT_EQ(Recorded(), kOpen) << "variant 0 has a compute program";
