@@ -12,9 +12,9 @@
 #include "engine/gfx/shaders/ShaderSharedContext.h"
 #include "engine/gfx/shaders/ShaderTextureSlots.h"
 #include "engine/gfx/shaders/StandardShader.h"
-#include "engine/platform/streams/MemoryStream.h"
 #include "tests/engine/gfx/device/CommandStreamBuilder.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
+#include "tests/engine/gfx/shaders/ShaderTestSupport.h"
 #include "tools/datawriters/ShaderArchiveWriter.h"
 
 #include <gtest/gtest.h>
@@ -135,10 +135,8 @@ protected:
         w.m_entries = {{-1, -1, 0}};
         std::vector<std::uint8_t> bytes = w.Build();
         datawriters::PatchArchiveWord(&bytes, kHeaderPixelProfile, nProfile);
-        CMemoryInputStream stream;
-        stream.Open(bytes.data(), 0, bytes.size());
         if (m_pArchive) m_pArchive->Release();
-        m_pArchive = ReadShaderArchive(&stream, &m_archiveAllocator);
+        m_pArchive = gfxtest::LoadFixtureArchive(bytes, &m_archiveAllocator);
         ASSERT_NE(m_pArchive, nullptr);
         m_shader.m_pArchive = m_pArchive;
     }

@@ -6,6 +6,7 @@
 #include "engine/gfx/shaders/PendingShadowMapObject.h"
 #include "engine/gfx/shaders/ShaderPrograms.h"
 #include "engine/gfx/shaders/ShaderVariantBase.h"
+#include "tests/engine/gfx/shaders/ShaderTestSupport.h"
 #include "tests/engine/gfx/shaders/SharedContextTestSupport.h"
 #include "tools/datawriters/ShaderArchiveWriter.h"
 
@@ -73,7 +74,7 @@ protected:
         w.m_programs[datawriters::kPixel].push_back(datawriters::ArchiveTestProgram(datawriters::kPixel, 0));
         const std::vector<std::uint8_t> bytes = w.Build();
         if (m_pArchive) ReleaseLocked(m_pArchive);
-        m_pArchive = gfxtest::ReadArchiveBytes(bytes, &m_contextAllocator);
+        m_pArchive = gfxtest::LoadFixtureArchive(bytes, &m_contextAllocator);
         EXPECT_NE(m_pArchive, nullptr);
         return m_pArchive;
     }

@@ -16,7 +16,6 @@
 #include "engine/gfx/shaders/ShaderSharedContext.h"
 #include "engine/gfx/shaders/StandardShader.h"
 #include "engine/gfx/shaders/ViewParameters.h"
-#include "engine/platform/streams/MemoryStream.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
 #include "tests/engine/gfx/shaders/ShaderTestSupport.h"
 #include "tests/support/CountingAllocator.h"
