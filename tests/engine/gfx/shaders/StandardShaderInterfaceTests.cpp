@@ -175,7 +175,7 @@ protected:
             w.m_entries.push_back(entry);
         }
         w.m_programs[datawriters::kVertex].push_back(datawriters::ArchiveTestProgram(datawriters::kVertex, 0));
-        w.m_programs[datawriters::kPixel].push_back(datawriters::ArchiveTestPixelProgram(0, "vTint"));
+        w.m_programs[datawriters::kPixel].push_back(datawriters::ArchiveTestPixelProgram(0, {"vTint"}));
         w.m_programs[datawriters::kCompute].push_back(datawriters::ArchiveTestProgram(datawriters::kCompute, 0));
         return gfxtest::LoadFixtureArchive(w.Build(), &m_blockAllocator, &m_tailAllocator);
     }
