@@ -1,5 +1,7 @@
 #include "tests/engine/gfx/shaders/ShaderTestSupport.h"
 
+#include "engine/gfx/device/DisplayListExecutor.h"
+#include "engine/gfx/device/Textures.h"
 #include "engine/platform/streams/MemoryStream.h"
 
 namespace gfxtest {
@@ -23,6 +25,17 @@ void ShaderSetUpStorage::SizeFor(const vexa::ShaderArchive* pArchive,
     m_optionBlock.assign((nOptionBytes + sizeof(Chunk) - 1) / sizeof(Chunk), Chunk{});
     m_parameterSets.assign(pArchive ? 2 * std::size_t{pArchive->ReadWord(vexa::kHeaderOption7BlockSize)} : 0,
                            0);
+}
+
+Stream& BindPixelTexture(Stream& s, std::uint32_t nSlot, const vexa::TextureDescription* pTexture)
+{
+    const std::uint64_t nKey = pTexture ? (std::uint64_t{pTexture->m_anSamplerWords[0]} |
+                                           std::uint64_t{pTexture->m_anSamplerWords[1]} << 16 |
+                                           std::uint64_t{pTexture->m_nSamplerExtra} << 32)
+                                        : vexa::kDefaultSamplerKey;
+    return s.Command(vexa::kCmdBindTexture, vexa::kPixelStage, nSlot)
+        .Qword(nKey)
+        .Pointer(pTexture ? pTexture->m_views[pTexture->ActiveViewSet()].Get() : nullptr);
 }
 
 bool SetUpFixtureShader(vexa::CShader& shader, const ShaderSetUpRequest& request,

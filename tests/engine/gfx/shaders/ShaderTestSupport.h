@@ -12,6 +12,7 @@
 #include "engine/gfx/device/ShaderArchive.h"
 #include "engine/gfx/device/ShaderParameterBlocks.h"
 #include "engine/gfx/shaders/StandardShader.h"
+#include "tests/engine/gfx/device/CommandStreamBuilder.h"
 
 #include <cstdint>
 #include <vector>
@@ -74,6 +75,11 @@ struct ShaderSetUpRequest {
     // None: the set-up takes the one shared context.
     vexa::ShaderSharedContext* m_pContext = nullptr;
 };
+
+// The words of a texture bound at a pixel-stage slot (none: the slot
+// unbound), as the texture step records them: the texture's sampler key
+// and its active view.
+Stream& BindPixelTexture(Stream& s, std::uint32_t nSlot, const vexa::TextureDescription* pTexture);
 
 // Sizes the storage for the request and runs SetUpShader with it.
 bool SetUpFixtureShader(vexa::CShader& shader, const ShaderSetUpRequest& request,

@@ -151,13 +151,7 @@ protected:
     }
     static Stream& Bind(Stream& s, std::uint32_t nSlot, const TextureDescription* pTexture)
     {
-        const std::uint64_t nKey = pTexture ? (std::uint64_t{pTexture->m_anSamplerWords[0]} |
-                                               std::uint64_t{pTexture->m_anSamplerWords[1]} << 16 |
-                                               std::uint64_t{pTexture->m_nSamplerExtra} << 32)
-                                            : kDefaultSamplerKey;
-        return s.Command(kCmdBindTexture, kPixelStage, nSlot)
-            .Qword(nKey)
-            .Pointer(pTexture ? pTexture->m_views[pTexture->ActiveViewSet()].Get() : nullptr);
+        return gfxtest::BindPixelTexture(s, nSlot, pTexture);
     }
     void MarkAllUnset()
     {

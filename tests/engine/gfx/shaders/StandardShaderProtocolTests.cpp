@@ -1,0 +1,200 @@
+// The shader core from set-up to draw on the headless device: a standard
+// shader set up over a writer-built archive of two variants, its material
+// textures handed over, driven through the display-list protocol twice.
+// The words of each run are compared exactly; the second records only what
+// changed since the first.
+
+#include "engine/gfx/device/DeviceCommandRecorders.h"
+#include "engine/gfx/device/DisplayListCommands.h"
+#include "engine/gfx/device/DisplayListSegments.h"
+#include "engine/gfx/device/GraphicsDevice.h"
+#include "engine/gfx/device/ShaderArchive.h"
+#include "engine/gfx/device/ShaderParameterBinding.h"
+#include "engine/gfx/device/TextureFiles.h"
+#include "engine/gfx/device/Textures.h"
+#include "engine/gfx/shaders/ShaderPrograms.h"
+#include "engine/gfx/shaders/ShaderSharedContext.h"
+#include "engine/gfx/shaders/StandardShader.h"
+#include "tests/engine/gfx/device/CommandStreamBuilder.h"
+#include "tests/engine/gfx/device/DeviceTestSupport.h"
+#include "tests/engine/gfx/shaders/ShaderTestSupport.h"
+#include "tests/support/CountingAllocator.h"
+#include "tools/datawriters/ShaderArchiveWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using namespace vexa;
+using gfxtest::Stream;
+using gfxtest::Words;
+
+// The shader's own row, read by the pixel program.
+constexpr ShaderParameterDescriptor kOwnRows[1] = {{"vTint", 2, kParameterTypeFloat4, 0, 0}};
+constexpr ShaderParameterNameTable kOwnTable{nullptr, 0, 1, kOwnRows};
+
+// Two variants that share the pixel program and differ in the vertex one;
+// two texture slots.
+std::vector<std::uint8_t> TwoVariantArchive()
+{
+    datawriters::CShaderArchiveWriter w;
+    w.m_nEntriesPerCombination = 2;
+    w.m_blocks.push_back({0, {}});
+    w.m_entries = {{0, 0, 0}, {1, 0, 0}};
+    for (std::uint32_t nMarker : {0u, 1u})
+        w.m_programs[datawriters::kVertex].push_back(datawriters::ArchiveTestProgram(datawriters::kVertex, nMarker));
+    w.m_programs[datawriters::kPixel].push_back(datawriters::ArchiveTestPixelProgram(0, {"vTint"}));
+    std::vector<std::uint8_t> texture(40, 0);
+    texture[4] = 2; // slot count
+    w.m_optionRecords[4] = {texture};
+    return w.Build();
+}
+
+// Texture i of the set goes to slot i with slot value i.
+MaterialTextureList TwoSlotList()
+{
+    MaterialTextureList list{};
+    list.m_nRecordCount = 2;
+    list.m_nSlotCount = 2;
+    list.m_nMainRecord = -1;
+    for (std::uint16_t i = 0; i < 2; ++i) {
+        list.m_aRecords[i].m_nTextureIndex = i;
+        list.m_aRecords[i].m_nSlotValue = i;
+    }
+    return list;
+}
+
+// Bind; per variant SelectVariant, CommitParameters (the draw would follow),
+// ResetVariant; EndVariants; Unbind.
+void RunPass(CShader& shader)
+{
+    ASSERT_TRUE(shader.Bind());
+    const std::uint32_t nVariants = shader.GetVariantCount();
+    ASSERT_EQ(nVariants, 2u);
+    for (std::uint32_t i = 0; i < nVariants; ++i) {
+        ASSERT_TRUE(shader.SelectVariant(static_cast<std::int32_t>(i)));
+        shader.CommitParameters();
+        shader.ResetVariant();
+    }
+    shader.EndVariants();
+    shader.Unbind();
+}
+
+class StandardShaderProtocolTest : public gfxtest::DeviceTest {
+protected:
+    static constexpr std::uint32_t kTextures = 3;
+
+    void SetUp() override
+    {
+        gfxtest::DeviceTest::SetUp();
+        m_pDevice = CreateInitialised();
+        ASSERT_NE(m_pDevice, nullptr);
+        m_pSegments = m_pDevice->GetSegments();
+        ASSERT_NE(m_pSegments, nullptr);
+        m_pContext = ShaderSharedContext::Acquire(m_pDevice, &m_allocator);
+        ASSERT_NE(m_pContext, nullptr);
+        m_pArchive = gfxtest::LoadFixtureArchive(TwoVariantArchive(), &m_allocator, &m_tailAllocator);
+        ASSERT_NE(m_pArchive, nullptr);
+        m_pSet = CreateTextureSlotTable(m_pDevice, nullptr, kTextures);
+        ASSERT_NE(m_pSet, nullptr);
+        for (std::uint32_t i = 0; i < kTextures; ++i) {
+            m_apTextures[i] = CreateTexture(m_pDevice, 8 + i, 8, 1, 0, 0);
+            ASSERT_NE(m_apTextures[i], nullptr);
+        }
+        gfxtest::ShaderSetUpRequest request;
+        request.m_pDevice = m_pDevice;
+        request.m_pAllocator = &m_allocator;
+        request.m_pArchive = m_pArchive;
+        request.m_pOptionRows = &kOwnTable;
+        request.m_pContext = m_pContext;
+        ASSERT_TRUE(gfxtest::SetUpFixtureShader(m_shader.emplace(), request, &m_storage));
+        m_pFrom = Cursor();
+    }
+    void TearDown() override
+    {
+        // The device holds the bound programs without a reference: the
+        // stages are unbound and that replayed before the programs go.
+        if (m_pContext) m_pContext->UnbindStagePrograms();
+        if (m_pSegments) m_pSegments->WaitForMarker(m_pSegments->InsertMarker());
+        m_shader.reset();
+        if (m_pSegments) m_pSegments->EndFrame();
+        if (m_pArchive) m_pArchive->Release();
+        while (ShaderSharedContext* pContext = ShaderSharedContext::Current()) ReleaseLocked(pContext);
+        EXPECT_EQ(m_allocator.GetLiveBlocks(), 0) << "program objects, the archive or the context left behind";
+        EXPECT_EQ(m_tailAllocator.GetLiveBlocks(), 0);
+        if (m_pSet) m_pSet->Release();
+        for (TextureObject* pTexture : m_apTextures)
+            if (pTexture) pTexture->Release();
+        gfxtest::DeviceTest::TearDown();
+    }
+
+    std::uint32_t* Cursor() const { return m_pSegments->GetCursor()->m_pNext; }
+    // The words recorded since the last look.
+    Words Recorded()
+    {
+        Words words(m_pFrom, Cursor());
+        m_pFrom = Cursor();
+        return words;
+    }
+    // Program i of a stage, as its binding command names it.
+    Stream& Program(Stream& s, std::uint32_t nStage, std::uint32_t nIndex) const
+    {
+        return s.Word(ProgramCommandOfStage(nStage)).Pointer(m_storage.m_programs[nStage].at(nIndex)->m_pDescription);
+    }
+    TextureDescription* T(std::uint32_t i) const { return &m_apTextures[i]->m_description; }
+
+    testsupport::CCountingAllocator m_allocator;
+    testsupport::CCountingAllocator m_tailAllocator;
+    CGraphicsDevice* m_pDevice = nullptr;
+    CDisplayListSegments* m_pSegments = nullptr;
+    ShaderSharedContext* m_pContext = nullptr;
+    ShaderArchive* m_pArchive = nullptr;
+    TextureSlotTable* m_pSet = nullptr;
+    TextureObject* m_apTextures[kTextures] = {};
+    gfxtest::ShaderSetUpStorage m_storage; // outlives the shader: it holds its program slots
+    std::optional<gfxtest::CTestShader> m_shader;
+    std::uint32_t* m_pFrom = nullptr;
+};
+
+TEST_F(StandardShaderProtocolTest, ASecondRunRecordsOnlyWhatChanged)
+{
+    ShaderParameterBlock* const pOwn = m_shader->m_pOptionBlock;
+    ASSERT_NE(pOwn, nullptr);
+    m_pSet->Slots()[0] = T(0);
+    m_pSet->Slots()[1] = T(1);
+    ASSERT_TRUE(m_shader->SetMaterialTextures(TwoSlotList(), m_pSet, 0));
+    SetVectorConstant(pOwn, 0, 1, 2, 3, 4);
+    RunPass(*m_shader);
+    // Where the pixel program reads the own row.
+    const std::uint32_t nTint = pOwn->Entry(0).m_anArrayLocation[kParameterStagePixel];
+    ASSERT_NE(nTint, 0u) << "the pixel program reads vTint";
+
+    Stream first;
+    Program(first, kArchiveVertex, 0);                   // Bind: entry 0
+    Program(first, kArchivePixel, 0);
+    gfxtest::BindPixelTexture(first, 0, T(0));           // variant 0: both material textures
+    gfxtest::BindPixelTexture(first, 1, T(1));
+    first.Word((kCommandSetVertexConstant + 1) | 4u << 16).Word(nTint).Float(1).Float(2).Float(3).Float(4);
+    Program(first, kArchiveVertex, 1);                   // variant 1: its vertex program, nothing else
+    EXPECT_EQ(Recorded(), first.Get());
+    EXPECT_EQ(m_shader->m_nSelectedVariant, -1);
+    EXPECT_EQ(m_shader->m_pTextureSet, nullptr) << "Unbind drops the texture set";
+
+    // The material hands its list over again with another texture in
+    // slot 1; the own row keeps its value.
+    m_pSet->Slots()[1] = T(2);
+    ASSERT_TRUE(m_shader->SetMaterialTextures(TwoSlotList(), m_pSet, 0));
+    SetVectorConstant(pOwn, 0, 1, 2, 3, 4);
+    RunPass(*m_shader);
+    Stream second;
+    Program(second, kArchiveVertex, 0);                  // entry 0 after variant 1
+    gfxtest::BindPixelTexture(second, 1, T(2));          // slot 0 is the device's already
+    Program(second, kArchiveVertex, 1);
+    EXPECT_EQ(Recorded(), second.Get());
+}
+
+} // namespace
