@@ -55,33 +55,6 @@ std::vector<std::uint8_t> OneVariantArchive()
     return w.Build();
 }
 
-MaterialTextureList ThreeSlotList()
-{
-    MaterialTextureList list{};
-    list.m_nRecordCount = 3;
-    list.m_nSlotCount = 3;
-    list.m_nMainRecord = -1;
-    for (std::uint16_t i = 0; i < 3; ++i) {
-        list.m_aRecords[i].m_nTextureIndex = i;
-        list.m_aRecords[i].m_nSlotValue = i;
-    }
-    return list;
-}
-
-// The protocol of one material draw (without the draw itself).
-void RunProtocol(CShader& shader)
-{
-    if (!shader.Bind()) return;
-    const std::uint32_t nVariants = shader.GetVariantCount();
-    for (std::uint32_t i = 0; i < nVariants; ++i) {
-        if (!shader.SelectVariant(static_cast<std::int32_t>(i))) continue;
-        shader.CommitParameters();
-        shader.ResetVariant();
-    }
-    shader.EndVariants();
-    shader.Unbind();
-}
-
 void RunShaderProtocol(benchmark::State& state, bool bFullRun)
 {
     CBenchDevice device(host::gpu::GpuBackend::Headless, state);
@@ -109,7 +82,7 @@ void RunShaderProtocol(benchmark::State& state, bool bFullRun)
         request.m_pOptionRows = &kOwnTable;
         request.m_pContext = pContext;
         if (bMade && gfxtest::SetUpFixtureShader(shader, request, &storage)) {
-            const MaterialTextureList list = ThreeSlotList();
+            const MaterialTextureList list = gfxtest::InOrderTextureList(3);
             ShaderParameterBlock* const pOwn = shader.m_pOptionBlock;
             float f = 0.0f;
             const auto changeMaterial = [&] {
@@ -118,7 +91,7 @@ void RunShaderProtocol(benchmark::State& state, bool bFullRun)
                 for (std::int32_t r = 0; r < 4; ++r) SetVectorConstant(pOwn, r, f, 0.5f, 0.25f, 1.0f);
             };
             changeMaterial();
-            RunProtocol(shader); // makes the programs and binds them on the device
+            gfxtest::RunDrawProtocol(shader); // makes the programs and binds them on the device
             if (!bFullRun) {
                 shader.Bind();
                 shader.GetVariantCount();
@@ -130,7 +103,7 @@ void RunShaderProtocol(benchmark::State& state, bool bFullRun)
                 for (std::uint32_t i = 0; i < kRuns; ++i) {
                     if (bFullRun) {
                         changeMaterial();
-                        RunProtocol(shader);
+                        gfxtest::RunDrawProtocol(shader);
                     } else {
                         shader.CommitParameters();
                     }
@@ -153,10 +126,7 @@ void RunShaderProtocol(benchmark::State& state, bool bFullRun)
         } else {
             state.SkipWithError("the shader could not be set up");
         }
-        // The device holds the bound programs without a reference: unbound,
-        // and the unbinding replayed, before the shader takes them with it.
-        if (pContext) pContext->UnbindStagePrograms();
-        pSegments->WaitForMarker(pSegments->InsertMarker());
+        gfxtest::UnbindStagesAndReplay(pContext, pSegments);
         pSegments->EndFrame();
     }
     if (pSet) pSet->Release();

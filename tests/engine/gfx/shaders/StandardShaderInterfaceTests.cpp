@@ -148,11 +148,7 @@ protected:
     }
     void TearDown() override
     {
-        // The device and its executor hold the bound programs without a
-        // reference: the stages are unbound and the render thread replays
-        // that before the shader takes its programs with it.
-        if (m_pContext) m_pContext->UnbindStagePrograms();
-        if (m_pSegments) m_pSegments->WaitForMarker(m_pSegments->InsertMarker());
+        gfxtest::UnbindStagesAndReplay(m_pContext, m_pSegments);
         m_shader.reset();
         if (m_pArchive) m_pArchive->Release();
         while (ShaderSharedContext* pContext = ShaderSharedContext::Current()) ReleaseLocked(pContext);

@@ -54,36 +54,6 @@ std::vector<std::uint8_t> TwoVariantArchive()
     return w.Build();
 }
 
-// Texture i of the set goes to slot i with slot value i.
-MaterialTextureList TwoSlotList()
-{
-    MaterialTextureList list{};
-    list.m_nRecordCount = 2;
-    list.m_nSlotCount = 2;
-    list.m_nMainRecord = -1;
-    for (std::uint16_t i = 0; i < 2; ++i) {
-        list.m_aRecords[i].m_nTextureIndex = i;
-        list.m_aRecords[i].m_nSlotValue = i;
-    }
-    return list;
-}
-
-// Bind; per variant SelectVariant, CommitParameters (the draw would follow),
-// ResetVariant; EndVariants; Unbind.
-void RunPass(CShader& shader)
-{
-    ASSERT_TRUE(shader.Bind());
-    const std::uint32_t nVariants = shader.GetVariantCount();
-    ASSERT_EQ(nVariants, 2u);
-    for (std::uint32_t i = 0; i < nVariants; ++i) {
-        ASSERT_TRUE(shader.SelectVariant(static_cast<std::int32_t>(i)));
-        shader.CommitParameters();
-        shader.ResetVariant();
-    }
-    shader.EndVariants();
-    shader.Unbind();
-}
-
 class StandardShaderProtocolTest : public gfxtest::DeviceTest {
 protected:
     static constexpr std::uint32_t kTextures = 3;
@@ -116,10 +86,7 @@ protected:
     }
     void TearDown() override
     {
-        // The device holds the bound programs without a reference: the
-        // stages are unbound and that replayed before the programs go.
-        if (m_pContext) m_pContext->UnbindStagePrograms();
-        if (m_pSegments) m_pSegments->WaitForMarker(m_pSegments->InsertMarker());
+        gfxtest::UnbindStagesAndReplay(m_pContext, m_pSegments);
         m_shader.reset();
         if (m_pSegments) m_pSegments->EndFrame();
         if (m_pArchive) m_pArchive->Release();
@@ -166,9 +133,10 @@ TEST_F(StandardShaderProtocolTest, ASecondRunRecordsOnlyWhatChanged)
     ASSERT_NE(pOwn, nullptr);
     m_pSet->Slots()[0] = T(0);
     m_pSet->Slots()[1] = T(1);
-    ASSERT_TRUE(m_shader->SetMaterialTextures(TwoSlotList(), m_pSet, 0));
+    ASSERT_TRUE(m_shader->SetMaterialTextures(gfxtest::InOrderTextureList(2), m_pSet, 0));
     SetVectorConstant(pOwn, 0, 1, 2, 3, 4);
-    RunPass(*m_shader);
+    ASSERT_EQ(m_shader->GetVariantCount(), 2u);
+    ASSERT_TRUE(gfxtest::RunDrawProtocol(*m_shader));
     // Where the pixel program reads the own row.
     const std::uint32_t nTint = pOwn->Entry(0).m_anArrayLocation[kParameterStagePixel];
     ASSERT_NE(nTint, 0u) << "the pixel program reads vTint";
@@ -187,9 +155,9 @@ TEST_F(StandardShaderProtocolTest, ASecondRunRecordsOnlyWhatChanged)
     // The material hands its list over again with another texture in
     // slot 1; the own row keeps its value.
     m_pSet->Slots()[1] = T(2);
-    ASSERT_TRUE(m_shader->SetMaterialTextures(TwoSlotList(), m_pSet, 0));
+    ASSERT_TRUE(m_shader->SetMaterialTextures(gfxtest::InOrderTextureList(2), m_pSet, 0));
     SetVectorConstant(pOwn, 0, 1, 2, 3, 4);
-    RunPass(*m_shader);
+    ASSERT_TRUE(gfxtest::RunDrawProtocol(*m_shader));
     Stream second;
     Program(second, kArchiveVertex, 0);                  // entry 0 after variant 1
     gfxtest::BindPixelTexture(second, 1, T(2));          // slot 0 is the device's already
