@@ -1,8 +1,9 @@
-// The shader core from set-up to draw on the headless device: a standard
-// shader set up over a writer-built archive of two variants, its material
-// textures handed over, driven through the display-list protocol twice.
-// The words of each run are compared exactly; the second records only what
-// changed since the first.
+// The shader core from set-up to draw on the headless device, the recorded
+// words compared exactly: the demo data set's shader bound twice (its
+// programs and its material colour recorded once), and a standard shader
+// set up over a writer-built archive of two variants, its material
+// textures handed over, driven through the display-list protocol twice,
+// the second run recording only what changed since the first.
 
 #include "engine/gfx/device/DeviceCommandRecorders.h"
 #include "engine/gfx/device/DisplayListCommands.h"
@@ -19,6 +20,7 @@
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
 #include "tests/engine/gfx/shaders/ShaderTestSupport.h"
 #include "tests/support/CountingAllocator.h"
+#include "tools/demodata/DemoShaders.h"
 #include "tools/datawriters/ShaderArchiveWriter.h"
 
 #include <gtest/gtest.h>
@@ -67,19 +69,24 @@ protected:
         ASSERT_NE(m_pSegments, nullptr);
         m_pContext = ShaderSharedContext::Acquire(m_pDevice, &m_allocator);
         ASSERT_NE(m_pContext, nullptr);
-        m_pArchive = gfxtest::LoadFixtureArchive(TwoVariantArchive(), &m_allocator, &m_tailAllocator);
-        ASSERT_NE(m_pArchive, nullptr);
         m_pSet = CreateTextureSlotTable(m_pDevice, nullptr, kTextures);
         ASSERT_NE(m_pSet, nullptr);
         for (std::uint32_t i = 0; i < kTextures; ++i) {
             m_apTextures[i] = CreateTexture(m_pDevice, 8 + i, 8, 1, 0, 0);
             ASSERT_NE(m_apTextures[i], nullptr);
         }
+    }
+    // The shader set up over the archive's bytes, its programs made when
+    // first bound; the recording is looked at from here on.
+    void SetUpShaderOver(const std::vector<std::uint8_t>& bytes, const ShaderParameterNameTable* pOptionRows)
+    {
+        m_pArchive = gfxtest::LoadFixtureArchive(bytes, &m_allocator, &m_tailAllocator);
+        ASSERT_NE(m_pArchive, nullptr);
         gfxtest::ShaderSetUpRequest request;
         request.m_pDevice = m_pDevice;
         request.m_pAllocator = &m_allocator;
         request.m_pArchive = m_pArchive;
-        request.m_pOptionRows = &kOwnTable;
+        request.m_pOptionRows = pOptionRows;
         request.m_pContext = m_pContext;
         ASSERT_TRUE(gfxtest::SetUpFixtureShader(m_shader.emplace(), request, &m_storage));
         m_pFrom = Cursor();
@@ -127,8 +134,36 @@ protected:
     std::uint32_t* m_pFrom = nullptr;
 };
 
+TEST_F(StandardShaderProtocolTest, TheDemoShaderBindsItsProgramsOnceAndUploadsTheMaterialColour)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpShaderOver(demodata::BuildDemoShaderArchive(), nullptr));
+    ShaderParameterBlock* const pMaterial = m_pContext->GetBlock(kSharedBlockMaterial);
+    SetVectorConstant(pMaterial, kRow_cDiff, 0.25f, 0.5f, 0.75f, 1.0f);
+    ASSERT_TRUE(m_shader->Bind());
+    ASSERT_EQ(m_shader->GetVariantCount(), 1u);
+    ASSERT_TRUE(m_shader->SelectVariant(0));
+    m_shader->CommitParameters();
+    const std::uint32_t nColour = pMaterial->Entry(kRow_cDiff).m_anArrayLocation[kParameterStagePixel];
+    ASSERT_NE(nColour, 0u) << "the pixel program reads " << demodata::kDemoColourParameter;
+    Stream first;
+    Program(first, kArchiveVertex, 0);
+    Program(first, kArchivePixel, 0);
+    first.Word((kCommandSetVertexConstant + 1) | 4u << 16).Word(nColour).Float(0.25f).Float(0.5f).Float(0.75f).Float(1);
+    EXPECT_EQ(Recorded(), first.Get()) << "commands 13 and 14 once, then the one row the programs read";
+    m_shader->ResetVariant();
+    m_shader->EndVariants();
+    m_shader->Unbind();
+
+    ASSERT_TRUE(m_shader->Bind());
+    ASSERT_TRUE(m_shader->SelectVariant(0));
+    m_shader->CommitParameters();
+    EXPECT_TRUE(Recorded().empty()) << "the same programs and an unchanged colour: nothing";
+    m_shader->EndBinding();
+}
+
 TEST_F(StandardShaderProtocolTest, ASecondRunRecordsOnlyWhatChanged)
 {
+    ASSERT_NO_FATAL_FAILURE(SetUpShaderOver(TwoVariantArchive(), &kOwnTable));
     ShaderParameterBlock* const pOwn = m_shader->m_pOptionBlock;
     ASSERT_NE(pOwn, nullptr);
     m_pSet->Slots()[0] = T(0);
