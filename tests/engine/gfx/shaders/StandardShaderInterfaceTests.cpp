@@ -16,6 +16,7 @@
 #include "engine/gfx/shaders/ShaderSharedContext.h"
 #include "engine/gfx/shaders/StandardShader.h"
 #include "engine/gfx/shaders/ViewParameters.h"
+#include "tests/engine/gfx/device/CommandStreamBuilder.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
 #include "tests/engine/gfx/shaders/ShaderTestSupport.h"
 #include "tests/support/CountingAllocator.h"
@@ -185,12 +186,7 @@ protected:
 
     std::uint32_t* Cursor() const { return m_pSegments->GetCursor()->m_pNext; }
     // The words recorded since the last look.
-    Words Recorded()
-    {
-        Words words(m_pFrom, Cursor());
-        m_pFrom = Cursor();
-        return words;
-    }
+    Words Recorded() { return gfxtest::TakeRecordedWords(m_pSegments, &m_pFrom); }
 
     testsupport::CCountingAllocator m_blockAllocator;
     testsupport::CCountingAllocator m_tailAllocator;

@@ -108,12 +108,7 @@ protected:
 
     std::uint32_t* Cursor() const { return m_pSegments->GetCursor()->m_pNext; }
     // The words recorded since the last look.
-    Words Recorded()
-    {
-        Words words(m_pFrom, Cursor());
-        m_pFrom = Cursor();
-        return words;
-    }
+    Words Recorded() { return gfxtest::TakeRecordedWords(m_pSegments, &m_pFrom); }
     // Program i of a stage, as its binding command names it.
     Stream& Program(Stream& s, std::uint32_t nStage, std::uint32_t nIndex) const
     {
