@@ -14,6 +14,7 @@
 #include "engine/gfx/device/Textures.h"
 #include "engine/gfx/shaders/ShaderSharedContext.h"
 #include "engine/gfx/shaders/StandardShader.h"
+#include "tests/engine/gfx/shaders/ShaderTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,19 +23,6 @@ using namespace vexa;
 namespace {
 
 constexpr std::uint32_t kDraws = 500;
-
-MaterialTextureList ThreeSlotList()
-{
-    MaterialTextureList list{};
-    list.m_nRecordCount = 3;
-    list.m_nSlotCount = 3;
-    list.m_nMainRecord = -1;
-    for (std::uint16_t i = 0; i < 3; ++i) {
-        list.m_aRecords[i].m_nTextureIndex = i;
-        list.m_aRecords[i].m_nSlotValue = i;
-    }
-    return list;
-}
 
 void RunTextureStep(benchmark::State& state, bool bNewList)
 {
@@ -58,7 +46,7 @@ void RunTextureStep(benchmark::State& state, bool bNewList)
         shader.m_pSharedContext = pContext;
         InitBindingTables(&shader.m_bindingTables);
         shader.m_textureOptions.m_nCount = 3;
-        const MaterialTextureList list = ThreeSlotList();
+        const MaterialTextureList list = gfxtest::InOrderTextureList(3);
         shader.SetMaterialTextures(list, apSets[0], 0);
         CommitTextureSlots(shader);
         CDisplayListSegments* const pSegments = pDevice->GetSegments();

@@ -196,11 +196,40 @@ std::vector<std::uint8_t> CShaderArchiveWriter::Build()
     return bytes;
 }
 
+std::vector<std::uint8_t> ArchiveTestPixelProgram(std::uint32_t nMarker, const std::vector<std::string>& constants)
+{
+    using host::gpu::ShaderStage;
+    constexpr std::uint32_t kFloat = 3, kPosition = 1, kTarget = 64;
+    CDxbcWriter w(ShaderStage::Pixel, 4, 0);
+    w.Input({"SV_Position", 0, kPosition, kFloat, 0, 0xF, 0}).Input({"COLOR", 0, 0, kFloat, 1, 0xF, 0});
+    w.Output({"SV_Target", 0, kTarget, kFloat, 0, 0xF, 0});
+    DxbcConstantBuffer globals{"$Globals", 0, {}};
+    for (const std::string& name : constants)
+        globals.variables.push_back({name, 16 * static_cast<std::uint32_t>(globals.variables.size()), 16});
+    globals.size = 16 * static_cast<std::uint32_t>(constants.size());
+    w.ConstantBuffer(globals);
+    w.BoundResource({"$Globals", 0, 0});
+    CDxbcProgram& p = w.Program();
+    const auto nRegisters = static_cast<std::uint32_t>(constants.size());
+    p.DclConstantBuffer(0, nRegisters).DclOutput(0);
+    if (nRegisters > 1) p.DclTemps(1);
+    for (std::uint32_t i = 0; i <= nMarker; ++i) p.Op(kOpMov, {Dst(kOperandOutput, 0), SrcCb(0, 0)});
+    if (nRegisters > 1) {
+        // The output is the sum of every constant, so that each one is read.
+        p.Op(kOpMov, {Dst(kOperandTemp, 0), SrcCb(0, 0)});
+        for (std::uint32_t r = 1; r < nRegisters; ++r)
+            p.Op(kOpAdd, {Dst(kOperandTemp, 0), Src(kOperandTemp, 0), SrcCb(0, r)});
+        p.Op(kOpMov, {Dst(kOperandOutput, 0), Src(kOperandTemp, 0)});
+    }
+    p.Ret();
+    return w.Build();
+}
+
 std::vector<std::uint8_t> ArchiveTestProgram(EArchiveWriterStage stage, std::uint32_t nMarker)
 {
     // Only the vertex and pixel programs carry the marker.
     using host::gpu::ShaderStage;
-    constexpr std::uint32_t kFloat = 3, kUint = 1, kPosition = 1, kTarget = 64, kTexture2D = 3;
+    constexpr std::uint32_t kFloat = 3, kUint = 1, kPosition = 1, kTexture2D = 3;
     switch (stage) {
     case kVertex: {
         CDxbcWriter w(ShaderStage::Vertex, 4, 0);
@@ -212,18 +241,8 @@ std::vector<std::uint8_t> ArchiveTestProgram(EArchiveWriterStage stage, std::uin
         p.Op(kOpMov, {Dst(kOperandOutput, 1), Src(kOperandInput, 1)}).Ret();
         return w.Build();
     }
-    case kPixel: {
-        CDxbcWriter w(ShaderStage::Pixel, 4, 0);
-        w.Input({"SV_Position", 0, kPosition, kFloat, 0, 0xF, 0}).Input({"COLOR", 0, 0, kFloat, 1, 0xF, 0});
-        w.Output({"SV_Target", 0, kTarget, kFloat, 0, 0xF, 0});
-        w.ConstantBuffer({"$Globals", 16, {{"cDiff", 0, 16}}});
-        w.BoundResource({"$Globals", 0, 0});
-        CDxbcProgram& p = w.Program();
-        p.DclConstantBuffer(0, 1).DclOutput(0);
-        for (std::uint32_t i = 0; i <= nMarker; ++i) p.Op(kOpMov, {Dst(kOperandOutput, 0), SrcCb(0, 0)});
-        p.Ret();
-        return w.Build();
-    }
+    case kPixel:
+        return ArchiveTestPixelProgram(nMarker, {"cDiff"});
     case kHull: {
         CDxbcWriter w(ShaderStage::Hull, 5, 0);
         w.Input({"POSITION", 0, 0, kFloat, 0, 0xF, 0xF});

@@ -110,6 +110,9 @@ inline constexpr std::uint32_t kArchiveFieldTailSize = 180;
 // markers differ in size (the marker adds that many instructions); the
 // pixel program reads one constant, "cDiff".
 std::vector<std::uint8_t> ArchiveTestProgram(EArchiveWriterStage stage, std::uint32_t nMarker);
+// The pixel program of the kind above that reads the named four-float
+// constants instead, one register each in order.
+std::vector<std::uint8_t> ArchiveTestPixelProgram(std::uint32_t nMarker, const std::vector<std::string>& constants);
 
 // Reads or overwrites a little-endian word of a built archive.
 std::uint32_t ArchiveWord(const std::vector<std::uint8_t>& bytes, std::size_t offset);

@@ -199,6 +199,9 @@ void CGraphicsDevice::ForgetRecordedBindings()
         m_anStreamStrides[i] = 0;
         m_anStreamOffsets[i] = 0;
     }
+    // The new executor runs no program either: the next bind of each stage
+    // must be recorded, not taken as already there.
+    for (ShaderProgramObject*& pProgram : m_apShaders) pProgram = nullptr;
     m_pScreenVertexShader = nullptr;
     m_bComputeSectionOpen = false;
 }

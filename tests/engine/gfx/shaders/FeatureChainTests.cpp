@@ -9,6 +9,7 @@
 #include "engine/gfx/shaders/FeatureChain.h"
 #include "engine/platform/streams/MemoryStream.h"
 #include "tests/engine/gfx/material/FeatureTestSupport.h"
+#include "tests/engine/gfx/shaders/ShaderTestSupport.h"
 #include "tests/support/CountingAllocator.h"
 #include "tools/datawriters/ShaderArchiveWriter.h"
 
@@ -259,9 +260,7 @@ TEST_F(FeatureChainTest, AChainOverAnArchiveFollowsItsDescriptorTable)
     w.m_features.push_back({"AmbientOcc", 0, {{"Scaler", 1}}});
     const std::vector<std::uint8_t> bytes = w.Build();
     testsupport::CCountingAllocator allocator;
-    vexa::CMemoryInputStream stream;
-    stream.Open(bytes.data(), 0, bytes.size());
-    vexa::ShaderArchive* const pArchive = vexa::ReadShaderArchive(&stream, &allocator);
+    vexa::ShaderArchive* const pArchive = gfxtest::LoadFixtureArchive(bytes, &allocator);
     ASSERT_NE(pArchive, nullptr);
 
     CountingNode& env = AddNode("EnvMap", 40);

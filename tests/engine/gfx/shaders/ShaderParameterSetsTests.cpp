@@ -4,6 +4,7 @@
 
 #include "engine/gfx/device/ShaderArchive.h"
 #include "engine/gfx/shaders/StandardShader.h"
+#include "tests/engine/gfx/shaders/ShaderTestSupport.h"
 #include "tests/engine/gfx/shaders/SharedContextTestSupport.h"
 #include "tools/datawriters/ShaderArchiveWriter.h"
 
@@ -110,7 +111,7 @@ protected:
         datawriters::PatchArchiveWord(&bytes, kHeaderOption7BlockSize, sizeof kSets[0]);
         if (nPixelProfile) datawriters::PatchArchiveWord(&bytes, kHeaderPixelProfile, nPixelProfile);
         if (m_pArchive) ReleaseLocked(m_pArchive);
-        m_pArchive = gfxtest::ReadArchiveBytes(bytes, &m_contextAllocator);
+        m_pArchive = gfxtest::LoadFixtureArchive(bytes, &m_contextAllocator);
         EXPECT_NE(m_pArchive, nullptr);
         return m_pArchive;
     }

@@ -11,8 +11,8 @@
 #include "engine/gfx/shaders/ShaderPrograms.h"
 #include "engine/gfx/shaders/ShaderSharedContext.h"
 #include "engine/gfx/shaders/StandardShader.h"
-#include "engine/platform/streams/MemoryStream.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
+#include "tests/engine/gfx/shaders/ShaderTestSupport.h"
 #include "tools/datawriters/ShaderArchiveWriter.h"
 
 #include <gtest/gtest.h>
@@ -137,9 +137,7 @@ protected:
     CStandardShader* NewShader(const CShaderArchiveWriter& writer)
     {
         const std::vector<std::uint8_t> bytes = CShaderArchiveWriter(writer).Build();
-        CMemoryInputStream stream;
-        stream.Open(bytes.data(), 0, bytes.size());
-        ShaderArchive* const pArchive = LoadShaderArchive(&stream, &m_contextAllocator, &m_tailAllocator);
+        ShaderArchive* const pArchive = gfxtest::LoadFixtureArchive(bytes, &m_contextAllocator, &m_tailAllocator);
         EXPECT_NE(pArchive, nullptr);
         if (!pArchive) return nullptr;
         void* const pMemory = m_shaderAllocator.Allocate(sizeof(CStandardShader), nullptr);

@@ -12,6 +12,7 @@
 #include "engine/gfx/device/ShaderArchive.h"
 #include "engine/gfx/device/ShaderParameterBlocks.h"
 #include "engine/gfx/shaders/StandardShader.h"
+#include "tests/engine/gfx/device/CommandStreamBuilder.h"
 
 #include <cstdint>
 #include <vector>
@@ -74,6 +75,25 @@ struct ShaderSetUpRequest {
     // None: the set-up takes the one shared context.
     vexa::ShaderSharedContext* m_pContext = nullptr;
 };
+
+// The words of a texture bound at a pixel-stage slot (none: the slot
+// unbound), as the texture step records them: the texture's sampler key
+// and its active view.
+Stream& BindPixelTexture(Stream& s, std::uint32_t nSlot, const vexa::TextureDescription* pTexture);
+
+// A material texture list that puts texture i of the set in slot i with
+// slot value i, for the first nSlots textures.
+vexa::MaterialTextureList InOrderTextureList(std::uint16_t nSlots);
+
+// The display-list protocol of one material draw, the draw left out: Bind;
+// per variant SelectVariant, CommitParameters, ResetVariant; EndVariants;
+// Unbind. False when Bind or a selection fails.
+bool RunDrawProtocol(vexa::CShader& shader);
+
+// The device and its executor hold the bound programs without a
+// reference: unbinds every stage and waits until the render thread has
+// replayed that, so that a shader's programs may go.
+void UnbindStagesAndReplay(vexa::ShaderSharedContext* pContext, vexa::CDisplayListSegments* pSegments);
 
 // Sizes the storage for the request and runs SetUpShader with it.
 bool SetUpFixtureShader(vexa::CShader& shader, const ShaderSetUpRequest& request,

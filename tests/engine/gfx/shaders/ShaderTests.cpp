@@ -7,7 +7,7 @@
 #include "engine/gfx/device/TextureFiles.h"
 #include "engine/gfx/shaders/ShaderParameterRows.h"
 #include "engine/gfx/shaders/StandardShader.h"
-#include "engine/platform/streams/MemoryStream.h"
+#include "tests/engine/gfx/shaders/ShaderTestSupport.h"
 #include "tests/engine/gfx/shaders/SharedContextTestSupport.h"
 #include "tests/support/CountingAllocator.h"
 #include "tools/datawriters/ShaderArchiveWriter.h"
@@ -352,10 +352,8 @@ TEST_F(ShaderObjectTest, DestructionDropsEveryReferenceAndLeavesNoCurrentShader)
 {
     datawriters::CShaderArchiveWriter writer = OneEntryArchive();
     const std::vector<std::uint8_t> bytes = writer.Build();
-    CMemoryInputStream stream;
-    stream.Open(bytes.data(), 0, bytes.size());
     testsupport::CCountingAllocator archiveAllocator;
-    ShaderArchive* const pArchive = ReadShaderArchive(&stream, &archiveAllocator);
+    ShaderArchive* const pArchive = gfxtest::LoadFixtureArchive(bytes, &archiveAllocator);
     ASSERT_NE(pArchive, nullptr);
     CBlocks blocks;
     ShaderParameterBlock* const pBlock = blocks.Make();

@@ -12,9 +12,9 @@
 #include "engine/gfx/shaders/ShaderSharedContext.h"
 #include "engine/gfx/shaders/ShaderTextureSlots.h"
 #include "engine/gfx/shaders/StandardShader.h"
-#include "engine/platform/streams/MemoryStream.h"
 #include "tests/engine/gfx/device/CommandStreamBuilder.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
+#include "tests/engine/gfx/shaders/ShaderTestSupport.h"
 #include "tools/datawriters/ShaderArchiveWriter.h"
 
 #include <gtest/gtest.h>
@@ -135,10 +135,8 @@ protected:
         w.m_entries = {{-1, -1, 0}};
         std::vector<std::uint8_t> bytes = w.Build();
         datawriters::PatchArchiveWord(&bytes, kHeaderPixelProfile, nProfile);
-        CMemoryInputStream stream;
-        stream.Open(bytes.data(), 0, bytes.size());
         if (m_pArchive) m_pArchive->Release();
-        m_pArchive = ReadShaderArchive(&stream, &m_archiveAllocator);
+        m_pArchive = gfxtest::LoadFixtureArchive(bytes, &m_archiveAllocator);
         ASSERT_NE(m_pArchive, nullptr);
         m_shader.m_pArchive = m_pArchive;
     }
@@ -153,13 +151,7 @@ protected:
     }
     static Stream& Bind(Stream& s, std::uint32_t nSlot, const TextureDescription* pTexture)
     {
-        const std::uint64_t nKey = pTexture ? (std::uint64_t{pTexture->m_anSamplerWords[0]} |
-                                               std::uint64_t{pTexture->m_anSamplerWords[1]} << 16 |
-                                               std::uint64_t{pTexture->m_nSamplerExtra} << 32)
-                                            : kDefaultSamplerKey;
-        return s.Command(kCmdBindTexture, kPixelStage, nSlot)
-            .Qword(nKey)
-            .Pointer(pTexture ? pTexture->m_views[pTexture->ActiveViewSet()].Get() : nullptr);
+        return gfxtest::BindPixelTexture(s, nSlot, pTexture);
     }
     void MarkAllUnset()
     {

@@ -12,6 +12,7 @@
 #include "engine/gfx/shaders/ShaderPrograms.h"
 #include "engine/gfx/shaders/ShaderVariantBase.h"
 #include "engine/gfx/shaders/ViewParameters.h"
+#include "tests/engine/gfx/shaders/ShaderTestSupport.h"
 #include "tests/engine/gfx/shaders/SharedContextTestSupport.h"
 #include "tools/datawriters/ShaderArchiveWriter.h"
 
@@ -82,7 +83,7 @@ protected:
         w.m_programs[datawriters::kPixel].push_back(datawriters::ArchiveTestProgram(datawriters::kPixel, 0));
         const std::vector<std::uint8_t> bytes = w.Build();
         if (m_pArchive) ReleaseLocked(m_pArchive);
-        m_pArchive = gfxtest::ReadArchiveBytes(bytes, &m_contextAllocator);
+        m_pArchive = gfxtest::LoadFixtureArchive(bytes, &m_contextAllocator);
         EXPECT_NE(m_pArchive, nullptr);
         return m_pArchive;
     }
@@ -344,7 +345,7 @@ protected:
         w.m_entries = {{-1, -1, 0}, {-1, -1, 0}, {-1, -1, 0}};
         std::vector<std::uint8_t> bytes = w.Build();
         datawriters::PatchArchiveWord(&bytes, kHeaderOption7BlockSize, sizeof kVariantSets[0]);
-        m_pArchive = gfxtest::ReadArchiveBytes(bytes, &m_contextAllocator);
+        m_pArchive = gfxtest::LoadFixtureArchive(bytes, &m_contextAllocator);
         ASSERT_NE(m_pArchive, nullptr);
 
         m_pSet = CreateTextureSlotTable(m_pDevice, nullptr, 2);

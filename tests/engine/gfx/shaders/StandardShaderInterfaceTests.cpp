@@ -16,8 +16,9 @@
 #include "engine/gfx/shaders/ShaderSharedContext.h"
 #include "engine/gfx/shaders/StandardShader.h"
 #include "engine/gfx/shaders/ViewParameters.h"
-#include "engine/platform/streams/MemoryStream.h"
+#include "tests/engine/gfx/device/CommandStreamBuilder.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
+#include "tests/engine/gfx/shaders/ShaderTestSupport.h"
 #include "tests/support/CountingAllocator.h"
 #include "tools/datawriters/ShaderArchiveWriter.h"
 
@@ -28,7 +29,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -77,6 +77,21 @@ constexpr ShaderParameterNameTable kOwnTable{nullptr, 0, 1, kOwnRows};
 constexpr bool kComputeVariant[4] = {true, true, false, true};
 constexpr std::uint32_t kVariants = 4;
 
+// The words of a stage-program command (13 to 18): the command and the
+// program's address.
+Words StageCommand(std::uint32_t nStage, const void* pProgram)
+{
+    const auto n = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pProgram));
+    return {ProgramCommandOfStage(nStage), static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(n >> 32)};
+}
+
+Words Join(std::initializer_list<Words> parts)
+{
+    Words all;
+    for (const Words& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
 // A standard shader with one own row whose compute variants dispatch
 // (variant + 1, 2, 3) groups; it records the compute-section variants it
 // was told about.
@@ -117,25 +132,35 @@ protected:
         ASSERT_NE(m_pContext, nullptr);
         m_pArchive = LoadArchive();
         ASSERT_NE(m_pArchive, nullptr);
-        m_pOptionBlock = CreateShaderParameterBlock(&m_blockAllocator, &kOwnTable, 0);
+        gfxtest::ShaderSetUpRequest request;
+        request.m_pDevice = m_pDevice;
+        request.m_pAllocator = &m_blockAllocator;
+        request.m_pArchive = m_pArchive;
+        request.m_pOptionRows = &kOwnTable;
+        request.m_pContext = m_pContext;
+        ASSERT_TRUE(gfxtest::SetUpFixtureShader(m_shader.emplace(), request, &m_storage));
+        m_pOptionBlock = m_shader->m_pOptionBlock;
         ASSERT_NE(m_pOptionBlock, nullptr);
-        SetUpShader(m_shader.emplace());
+        // Every program made now, so that the expected words can name them;
+        // binding creates none then.
+        ASSERT_TRUE(CreateShaderPrograms(*m_shader, false));
         for (std::uint32_t i = 0; i < kSharedBlockCount; ++i) ClearDirty(m_pContext->GetBlock(i));
         m_pFrom = Cursor();
     }
     void TearDown() override
     {
-        // The stand-in programs are the fixture's, not the shader's.
-        for (ShaderStageProgram*& pSlot : m_apProgramSlots) pSlot = nullptr;
+        gfxtest::UnbindStagesAndReplay(m_pContext, m_pSegments);
         m_shader.reset();
-        if (m_pOptionBlock) ReleaseShaderParameterBlock(m_pOptionBlock);
         if (m_pArchive) m_pArchive->Release();
         while (ShaderSharedContext* pContext = ShaderSharedContext::Current()) ReleaseLocked(pContext);
-        EXPECT_EQ(m_blockAllocator.GetLiveBlocks(), 0);
+        EXPECT_EQ(m_blockAllocator.GetLiveBlocks(), 0) << "program objects or the archive left behind";
+        EXPECT_EQ(m_tailAllocator.GetLiveBlocks(), 0);
         if (m_pSegments) m_pSegments->EndFrame();
         gfxtest::DeviceTest::TearDown();
     }
 
+    // Vertex, pixel and compute programs, the pixel one reading the
+    // shader's own row; the programs are made when first bound.
     ShaderArchive* LoadArchive()
     {
         datawriters::CShaderArchiveWriter w;
@@ -147,61 +172,31 @@ protected:
             w.m_entries.push_back(entry);
         }
         w.m_programs[datawriters::kVertex].push_back(datawriters::ArchiveTestProgram(datawriters::kVertex, 0));
-        w.m_programs[datawriters::kPixel].push_back(datawriters::ArchiveTestProgram(datawriters::kPixel, 0));
+        w.m_programs[datawriters::kPixel].push_back(datawriters::ArchiveTestPixelProgram(0, {"vTint"}));
         w.m_programs[datawriters::kCompute].push_back(datawriters::ArchiveTestProgram(datawriters::kCompute, 0));
-        const std::vector<std::uint8_t> bytes = w.Build();
-        CMemoryInputStream stream;
-        stream.Open(bytes.data(), 0, bytes.size());
-        return ReadShaderArchive(&stream, &m_blockAllocator);
+        return gfxtest::LoadFixtureArchive(w.Build(), &m_blockAllocator, &m_tailAllocator);
     }
-    // What the set-up gives a shader: device, shared context, archive and
-    // option block (each with its reference), the first entry list.
-    void SetUpShader(CTestShader& shader)
+    // The command binding the shader's program of a stage (none: unbinding
+    // it).
+    Words Stage(std::uint32_t nStage, bool bProgram = true) const
     {
-        shader.m_pDevice = m_pDevice;
-        AddRefLocked(m_pDevice);
-        shader.m_pSharedContext = m_pContext;
-        AddRefLocked(m_pContext);
-        shader.m_pArchive = m_pArchive;
-        m_pArchive->AddRef();
-        shader.m_pOptionBlock = m_pOptionBlock;
-        shader.m_pProgramEntries = m_pArchive->EntryAddress(0);
-        // Every program of the archive as created: stand-in objects without
-        // a description, so that binding them records no program command.
-        // The pixel program reads the shader's own row vTint at (0, 1),
-        // its slot after the shared rows; the others read nothing.
-        for (std::uint32_t nStage = 0; nStage < kProgramStageCount; ++nStage) {
-            m_apProgramSlots[nStage] = nStage == kArchivePixel ? &m_pixelProgram : &m_program;
-            shader.m_apStagePrograms[nStage] = &m_apProgramSlots[nStage];
-        }
-        shader.m_nStateFlags &= ~kShaderStateRebuildPrograms;
-        ProgramRegisterTable& pixel = m_pixelProgram.m_bindings;
-        pixel.m_nIdentity = 2;
-        pixel.m_nCapacity = 64;
-        pixel.m_records.assign(m_pContext->CountSharedParameters(kParameterStagePixel, shader), {});
-        const auto vTint = [](std::string_view name) { return name == "vTint" ? Loc(0, 1) : 0u; };
-        EXPECT_TRUE(AppendProgramRegisterRecords(&pixel, *m_pOptionBlock, kParameterStagePixel, vTint));
+        const ShaderStageProgram* const pProgram = bProgram ? m_storage.m_programs[nStage].at(0) : nullptr;
+        return StageCommand(nStage, pProgram ? pProgram->m_pDescription : nullptr);
     }
 
     std::uint32_t* Cursor() const { return m_pSegments->GetCursor()->m_pNext; }
     // The words recorded since the last look.
-    Words Recorded()
-    {
-        Words words(m_pFrom, Cursor());
-        m_pFrom = Cursor();
-        return words;
-    }
+    Words Recorded() { return gfxtest::TakeRecordedWords(m_pSegments, &m_pFrom); }
 
     testsupport::CCountingAllocator m_blockAllocator;
+    testsupport::CCountingAllocator m_tailAllocator;
+    gfxtest::ShaderSetUpStorage m_storage; // outlives the shader: it holds its program slots
     CGraphicsDevice* m_pDevice = nullptr;
     CDisplayListSegments* m_pSegments = nullptr;
     ShaderSharedContext* m_pContext = nullptr;
     ShaderArchive* m_pArchive = nullptr;
     ShaderParameterBlock* m_pOptionBlock = nullptr;
     std::optional<CTestShader> m_shader;
-    ShaderStageProgram m_program;
-    ShaderStageProgram m_pixelProgram;
-    ShaderStageProgram* m_apProgramSlots[kProgramStageCount] = {};
     std::uint32_t* m_pFrom = nullptr;
 };
 
@@ -218,13 +213,16 @@ TEST_F(StandardInterfaceTest, ComputeSectionsOpenOnceForARunOfComputeVariantsAnd
         Words words;
         bool bOpenAfter;
     };
+    // The binders record a stage's program only when it changes: the first
+    // selection binds all three, later ones only the compute program.
     const Step steps[] = {
-        {"first compute variant opens", 0, kOpen, true},
+        {"first compute variant opens", 0,
+         Join({Stage(kArchiveVertex), Stage(kArchiveCompute), Stage(kArchivePixel), kOpen}), true},
         {"second compute variant stays in the section", 1, {}, true},
-        {"a variant without compute closes", 2, kClose, false},
+        {"a variant without compute closes", 2, Join({Stage(kArchiveCompute, false), kClose}), false},
         {"again without compute: nothing", 2, {}, false},
         {"EndVariants after a variant without compute", -1, {}, false},
-        {"a compute variant opens again", 3, kOpen, true},
+        {"a compute variant opens again", 3, Join({Stage(kArchiveCompute), kOpen}), true},
         {"EndVariants after a compute variant closes", -1, kClose, false},
     };
     for (const Step& s : steps) {
@@ -269,16 +267,16 @@ TEST_F(StandardInterfaceTest, EndBindingClosesTheSectionAndResetsOnlyTheFirstVar
     ASSERT_TRUE(m_shader->SelectVariant(3));
     Recorded();
     m_shader->EndBinding();
-    EXPECT_EQ(Recorded(), kClose);
+    EXPECT_EQ(Recorded(), Join({kClose, Stage(kArchiveCompute, false)}))
+        << "Unbind puts the stages back: only the compute stage changes";
     EXPECT_EQ(m_shader->m_nSelectedVariant, 3) << "variant 3 is not reset";
 
-    // Binding entry 0 binds its compute program.
     ASSERT_TRUE(m_shader->BindFirstVariant());
     EXPECT_EQ(m_shader->m_nSelectedVariant, 0);
-    EXPECT_EQ(Recorded(), kOpen) << "variant 0 has a compute program";
+    EXPECT_EQ(Recorded(), Join({Stage(kArchiveCompute), kOpen})) << "variant 0 has a compute program";
     m_shader->EndBinding();
     EXPECT_EQ(m_shader->m_nSelectedVariant, -1);
-    EXPECT_EQ(Recorded(), kClose);
+    EXPECT_EQ(Recorded(), Join({kClose, Stage(kArchiveCompute, false)}));
 }
 
 TEST_F(StandardInterfaceTest, ASectionCommandWithoutRoomLeavesTheSectionAsItWas)
@@ -303,7 +301,8 @@ TEST_F(StandardInterfaceTest, ANewDisplayModeForgetsTheOpenSection)
     EXPECT_FALSE(m_pDevice->IsComputeSectionOpen()) << "the new executor has no section open";
     m_pFrom = Cursor();
     ASSERT_TRUE(m_shader->SelectVariant(1));
-    EXPECT_EQ(Recorded(), kOpen) << "the next compute variant opens one on it";
+    EXPECT_EQ(Recorded(), Join({Stage(kArchiveVertex), Stage(kArchiveCompute), Stage(kArchivePixel), kOpen}))
+        << "the new executor has no programs either; the next compute variant opens a section on it";
     m_shader->EndVariants();
 }
 
@@ -375,13 +374,15 @@ TEST_F(StandardInterfaceTest, AFailedBindLeavesTheContextWithoutAnOptionBlock)
         bool bPrepares;
         bool bResult;
         bool bCurrent; // the shader is current afterwards
+        Words words;   // a display-list Bind records the programs that change
     };
     const Case cases[] = {
-        {"Bind", false, true, true, true, true},
-        {"Bind without a program entry", false, false, true, false, true},
-        {"BindCompute", true, true, true, true, true},
-        {"BindCompute without a program entry", true, false, true, false, true},
-        {"BindCompute refused by PrepareCompute", true, true, false, false, false},
+        {"Bind", false, true, true, true, true,
+         Join({Stage(kArchiveVertex), Stage(kArchiveCompute), Stage(kArchivePixel)})},
+        {"Bind without a program entry", false, false, true, false, true, {}},
+        {"BindCompute", true, true, true, true, true, {}},
+        {"BindCompute without a program entry", true, false, true, false, true, {}},
+        {"BindCompute refused by PrepareCompute", true, true, false, false, false, {}},
     };
     int target = 0;
     auto* const pTarget = reinterpret_cast<ShaderComputeTarget*>(&target);
@@ -393,7 +394,7 @@ TEST_F(StandardInterfaceTest, AFailedBindLeavesTheContextWithoutAnOptionBlock)
         EXPECT_EQ(bResult, c.bResult) << c.what;
         EXPECT_EQ(m_pContext->GetCurrentShader() == &*m_shader, c.bCurrent) << c.what;
         EXPECT_EQ(m_pContext->GetBlock(kShaderBlockOption), c.bResult ? m_pOptionBlock : nullptr) << c.what;
-        EXPECT_TRUE(Recorded().empty()) << c.what;
+        EXPECT_EQ(Recorded(), c.words) << c.what;
     }
     m_shader->m_pArchive = m_pArchive;
 }
@@ -622,28 +623,36 @@ void RunPass(CShader& shader, ShaderSharedContext& context, CGraphicsDevice* pDe
 
 TEST_F(StandardInterfaceTest, APassRecordsSectionsConstantsAndDispatchesInOrder)
 {
-    BindRows(m_pOptionBlock, kParameterStagePixel, {{"vTint", Loc(0, 1)}});
-    ClearDirty(m_pOptionBlock);
     SetVectorConstant(m_pOptionBlock, 0, 1, 2, 3, 4);
     RunPass(*m_shader, *m_pContext, m_pDevice);
-    const Words expected = {
-        kCmdBeginVariantPass,                                         // variant 0 opens the section
-        57 | 4u << 16, Loc(0, 1), F(1.0f), F(2.0f), F(3.0f), F(4.0f), // the own row, once
-        kCmdDispatch, 1, 2, 3,
-        kCmdDispatch, 2, 2, 3,                                        // variant 1 in the same section
-        kCmdEndVariantPass,                                           // variant 2 draws
-        kCmdBeginVariantPass, kCmdDispatch, 4, 2, 3,                  // variant 3
-        kCmdEndVariantPass,                                           // EndVariants
-    };
+    // Where the bound pixel program reads the own row.
+    const std::uint32_t nTint = m_pOptionBlock->Entry(0).m_anArrayLocation[kParameterStagePixel];
+    ASSERT_NE(nTint, 0u) << "the pixel program reads vTint";
+    const Words expected = Join({
+        Stage(kArchiveVertex), Stage(kArchiveCompute), Stage(kArchivePixel), // Bind: entry 0
+        {kCmdBeginVariantPass},                                               // variant 0 opens the section
+        {57 | 4u << 16, nTint, F(1.0f), F(2.0f), F(3.0f), F(4.0f)},           // the own row, once
+        {kCmdDispatch, 1, 2, 3},
+        {kCmdDispatch, 2, 2, 3},                                              // variant 1 in the same section
+        Stage(kArchiveCompute, false), {kCmdEndVariantPass},                  // variant 2 draws
+        Stage(kArchiveCompute), {kCmdBeginVariantPass, kCmdDispatch, 4, 2, 3}, // variant 3
+        {kCmdEndVariantPass},                                                 // EndVariants
+        Stage(kArchiveCompute, false),                                        // Unbind
+    });
     EXPECT_EQ(Recorded(), expected);
     EXPECT_EQ(m_shader->m_sectionVariants, std::vector<std::int32_t>{1});
     EXPECT_EQ(m_shader->m_nSelectedVariant, -1);
     EXPECT_EQ(m_pContext->GetCurrentShader(), &*m_shader) << "current until another shader binds";
 
-    // The same pass again: the row is clean, the sections repeat.
+    // The same pass again: the row is clean, the vertex and pixel programs
+    // are the device's already, the sections repeat.
     RunPass(*m_shader, *m_pContext, m_pDevice);
-    const Words again = {kCmdBeginVariantPass, kCmdDispatch, 1, 2, 3, kCmdDispatch, 2, 2, 3,
-                         kCmdEndVariantPass,   kCmdBeginVariantPass, kCmdDispatch, 4, 2, 3, kCmdEndVariantPass};
+    const Words again = Join({
+        Stage(kArchiveCompute), {kCmdBeginVariantPass, kCmdDispatch, 1, 2, 3, kCmdDispatch, 2, 2, 3},
+        Stage(kArchiveCompute, false), {kCmdEndVariantPass},
+        Stage(kArchiveCompute), {kCmdBeginVariantPass, kCmdDispatch, 4, 2, 3, kCmdEndVariantPass},
+        Stage(kArchiveCompute, false),
+    });
     EXPECT_EQ(Recorded(), again);
     m_pContext->SetCurrentShader(nullptr);
 }
