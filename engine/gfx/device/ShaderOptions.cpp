@@ -293,11 +293,11 @@ void UpdateShaderProgramSelection(CShader* pShader)
 {
     if (!pShader || !(pShader->m_nStateFlags & kShaderStateReselect)) return;
     pShader->m_pProgramEntries = GetShaderProgramEntry(pShader->m_pArchive, pShader->m_anSelectorIndices);
-    ApplyShaderVariantBindings(pShader, pShader->m_nSelectedVariant < 0 ? 0 : pShader->m_nSelectedVariant);
+    ApplyShaderVariant(pShader, pShader->m_nSelectedVariant < 0 ? 0 : pShader->m_nSelectedVariant);
     pShader->m_nStateFlags &= ~kShaderStateReselect;
 }
 
-void ApplyShaderVariantBindings(CShader* pShader, std::int32_t nVariant)
+void ApplyShaderVariant(CShader* pShader, std::int32_t nVariant)
 {
     const ShaderArchive* const pArchive = pShader ? pShader->m_pArchive : nullptr;
     if (!pArchive || !pShader->m_pProgramEntries || nVariant < 0) return;
@@ -312,7 +312,7 @@ void ApplyShaderVariantBindings(CShader* pShader, std::int32_t nVariant)
     const std::uint8_t* const pBlock = pArchive->Image() + entry.m_nBindingBlock;
     if (pBlock == pShader->m_pBindingList) return;
     pShader->m_pBindingList = pBlock;
-    UpdateTextureSlotNames(pShader);
+    BuildTextureSlotNames(pShader);
     InitBindingTables(&pShader->m_bindingTables);
     pShader->EnumerateParameters(&pShader->m_bindingTables);
     pShader->m_nStateFlags |= kShaderStateBindMaterialTextures;
@@ -333,7 +333,7 @@ void NameSlot(CShader* pShader, std::uint32_t nSlot, const char* pszName)
 
 } // namespace
 
-void UpdateTextureSlotNames(CShader* pShader)
+void BuildTextureSlotNames(CShader* pShader)
 {
     if (!pShader) return;
     for (const char*& pszName : pShader->m_apSlotNames) pszName = nullptr;

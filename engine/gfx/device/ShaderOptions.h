@@ -81,10 +81,10 @@ void UpdateShaderProgramSelection(CShader* pShader);
 // lets the shader enumerate the block into them and sets state bit 0x100
 // (material textures to bind again). An unchanged block, a shader without
 // an archive or an entry past the table changes nothing.
-void ApplyShaderVariantBindings(CShader* pShader, std::int32_t nVariant);
+void ApplyShaderVariant(CShader* pShader, std::int32_t nVariant);
 // Rebuilds the 16 texture-slot names and the slot layout numbers. A change
 // of the shadow slot layout sets state bit 0x400 (shadow textures to bind),
 // which stays set until the textures are bound; no shadow slots clear it.
-void UpdateTextureSlotNames(CShader* pShader);
+void BuildTextureSlotNames(CShader* pShader);
 
 } // namespace vexa

@@ -294,7 +294,7 @@ const ShaderParameterDescriptor* FindParameterDescriptor(const ShaderParameterNa
     return nullptr;
 }
 
-std::int32_t FindPackedParameterId(const ShaderParameterBlock* pBlock, std::uint32_t nHint,
+std::int32_t FindNameInTableChainWithHint(const ShaderParameterBlock* pBlock, std::uint32_t nHint,
                                           const char* pszName)
 {
     if (!pBlock || !pszName) return -1;

@@ -179,7 +179,7 @@ std::int32_t FindNameInTableChainPacked(const ShaderParameterNameTable* pHead, c
 // nHint: bits 0-7 a block index, bits 8-13 an index within a node. Tries the
 // hinted block index, then the hinted node index in every node, then the
 // full search; the packed form, or -1.
-std::int32_t FindPackedParameterId(const ShaderParameterBlock* pBlock, std::uint32_t nHint,
+std::int32_t FindNameInTableChainWithHint(const ShaderParameterBlock* pBlock, std::uint32_t nHint,
                                           const char* pszName);
 // The descriptor of a block index, or null.
 const ShaderParameterDescriptor* FindParameterDescriptor(const ShaderParameterNameTable* pHead,

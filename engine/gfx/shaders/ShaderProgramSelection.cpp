@@ -276,7 +276,7 @@ bool CStandardShader::SelectCodeOptions(const ShaderOption6& description)
 bool CStandardShader::SetLightingOptionsIndex(std::uint32_t nIndex)
 {
     if (!SelectRecord(*this, kSelectLighting, nIndex, &m_lightingOptions)) return false;
-    UpdateTextureSlotNames(this);
+    BuildTextureSlotNames(this);
     return true;
 }
 
@@ -298,7 +298,7 @@ bool CStandardShader::SetMaterialSourceOptionsIndex(std::uint32_t nIndex)
 bool CStandardShader::SetTextureOptionsIndex(std::uint32_t nIndex)
 {
     if (!SelectRecord(*this, kSelectTexture, nIndex, &m_textureOptions)) return false;
-    UpdateTextureSlotNames(this);
+    BuildTextureSlotNames(this);
     return true;
 }
 

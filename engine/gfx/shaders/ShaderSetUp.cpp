@@ -132,7 +132,7 @@ void TakeFirstEntryList(CShader& shader, const ShaderArchive& archive)
     shader.m_pProgramEntries = GetShaderProgramEntry(&archive, anZero);
     shader.m_pBindingList =
         shader.m_pProgramEntries ? archive.Image() + archive.ReadEntry(0).m_nBindingBlock : nullptr;
-    UpdateTextureSlotNames(&shader);
+    BuildTextureSlotNames(&shader);
 }
 
 // The text at nOffset when it ends before the archive's body does; an
@@ -310,12 +310,12 @@ void CStandardShader::ResolveParameterReferences(ShaderParameterReferenceArray* 
     for (std::uint32_t i = 0; i < pReferences->m_nCount; ++i) {
         ShaderParameterReference& reference = pReferences->m_pEntries[i];
         const std::uint32_t nHint = static_cast<std::uint32_t>(reference.m_nId) & 0xffffu;
-        std::int32_t nPacked = FindPackedParameterId(m_pOptionBlock, nHint, reference.m_pszName);
+        std::int32_t nPacked = FindNameInTableChainWithHint(m_pOptionBlock, nHint, reference.m_pszName);
         if (nPacked < 0) {
             for (std::uint32_t b = 0; b < kShaderParameterBlockSlots; ++b) {
                 if (!m_apParameterBlocks[b]) continue;
                 const std::int32_t nFound =
-                    FindPackedParameterId(m_apParameterBlocks[b], nHint, reference.m_pszName);
+                    FindNameInTableChainWithHint(m_apParameterBlocks[b], nHint, reference.m_pszName);
                 if (nFound < 0) {
                     nPacked = nFound;
                     continue;

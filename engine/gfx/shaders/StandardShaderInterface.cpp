@@ -154,7 +154,7 @@ bool CStandardShader::SelectVariant(std::int32_t nVariant)
 {
     if (nVariant < 0 || !ApplyProgramEntry(*this, static_cast<std::uint32_t>(nVariant))) return false;
     m_nSelectedVariant = nVariant;
-    ApplyShaderVariantBindings(this, nVariant);
+    ApplyShaderVariant(this, nVariant);
 
     ShaderSharedContext* const pContext = ContextOf(*this);
     CGraphicsDevice* const pDevice = DeviceOf(*this, pContext);

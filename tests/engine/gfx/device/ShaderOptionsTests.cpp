@@ -445,7 +445,7 @@ TEST_F(ShaderSelection, ReselectionAppliesTheVariantsBlockOnce)
     EXPECT_EQ(m_shader.m_nStateFlags & vexa::kShaderStateBindMaterialTextures, 0u)
         << "the same block as before: nothing re-enumerated";
 
-    vexa::ApplyShaderVariantBindings(&m_shader, 0);
+    vexa::ApplyShaderVariant(&m_shader, 0);
     EXPECT_EQ(Reports(), (std::vector<std::string>{"P1:sFar=0", "S6:cOnlySecond=13"}))
         << "the tables start again from unbound";
     EXPECT_STREQ(m_shader.m_apSlotNames[0], "cOnlySecond");
@@ -459,13 +459,13 @@ TEST_F(ShaderSelection, VariantsOutsideTheTableOrWithoutAnArchiveChangeNothing)
     vexa::UpdateShaderProgramSelection(&m_shader);
     const std::uint8_t* const pBlock = m_shader.m_pBindingList;
     m_shader.m_nStateFlags = 0;
-    vexa::ApplyShaderVariantBindings(&m_shader, 2); // entry 4 of 4
-    vexa::ApplyShaderVariantBindings(&m_shader, -3);
+    vexa::ApplyShaderVariant(&m_shader, 2); // entry 4 of 4
+    vexa::ApplyShaderVariant(&m_shader, -3);
     EXPECT_EQ(m_shader.m_pBindingList, pBlock);
     EXPECT_EQ(m_shader.m_nStateFlags, 0u);
 
     vexa::CStandardShader bare;
-    vexa::ApplyShaderVariantBindings(&bare, 0);
+    vexa::ApplyShaderVariant(&bare, 0);
     bare.m_nStateFlags = vexa::kShaderStateReselect;
     vexa::UpdateShaderProgramSelection(&bare);
     EXPECT_EQ(bare.m_pBindingList, nullptr);
@@ -510,7 +510,7 @@ TEST(TextureSlotNames, StagesSpecularShadowsAndJitter)
         shader.m_textureOptions.m_nCount = c.stages;
         shader.m_lightingOptions.m_anWords[8] = c.shadowMode;
         shader.m_lightingOptions.m_anWords[9] = c.layout;
-        vexa::UpdateTextureSlotNames(&shader);
+        vexa::BuildTextureSlotNames(&shader);
         for (std::size_t i = 0; i < c.names.size(); ++i) {
             if (c.names[i]) EXPECT_STREQ(shader.m_apSlotNames[i], c.names[i]) << i;
             else EXPECT_EQ(shader.m_apSlotNames[i], nullptr) << i;
@@ -527,18 +527,18 @@ TEST(TextureSlotNames, ShadowLayoutChangeFlag)
     vexa::CStandardShader shader;
     shader.m_textureOptions.m_nCount = 2;
     shader.m_lightingOptions.m_anWords[8] = 1;
-    vexa::UpdateTextureSlotNames(&shader);
+    vexa::BuildTextureSlotNames(&shader);
     EXPECT_NE(shader.m_nStateFlags & vexa::kShaderStateBindShadowTextures, 0u) << "from no shadow slot to one";
-    vexa::UpdateTextureSlotNames(&shader);
+    vexa::BuildTextureSlotNames(&shader);
     EXPECT_NE(shader.m_nStateFlags & vexa::kShaderStateBindShadowTextures, 0u) << "a set bit stays set";
     shader.m_nStateFlags = 0;
-    vexa::UpdateTextureSlotNames(&shader);
+    vexa::BuildTextureSlotNames(&shader);
     EXPECT_EQ(shader.m_nStateFlags & vexa::kShaderStateBindShadowTextures, 0u) << "the same layout";
     shader.m_lightingOptions.m_anWords[9] = 13;
-    vexa::UpdateTextureSlotNames(&shader);
+    vexa::BuildTextureSlotNames(&shader);
     EXPECT_NE(shader.m_nStateFlags & vexa::kShaderStateBindShadowTextures, 0u) << "two shadows now";
     shader.m_lightingOptions.m_anWords[8] = 0;
-    vexa::UpdateTextureSlotNames(&shader);
+    vexa::BuildTextureSlotNames(&shader);
     EXPECT_EQ(shader.m_nStateFlags & vexa::kShaderStateBindShadowTextures, 0u) << "shadow mode 0 clears it";
 }
 

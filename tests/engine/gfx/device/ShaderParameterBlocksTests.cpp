@@ -201,7 +201,7 @@ TEST_F(ParameterBlockTest, HintedLookupTriesTheHintsThenSearches)
         {2, "cArr4", 2 | 2 << 8},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FindPackedParameterId(m_pBlock, c.hint, c.name), c.packed) << c.name;
+        EXPECT_EQ(FindNameInTableChainWithHint(m_pBlock, c.hint, c.name), c.packed) << c.name;
 }
 
 TEST_F(ParameterBlockTest, SingleFloatSetterComparesBeforeStoring)
