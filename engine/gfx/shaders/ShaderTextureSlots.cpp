@@ -255,9 +255,8 @@ void CStandardShader::BindMaterialTextures(CShader& shader)
     if (shader.m_bindingTables.m_nRegisterBound != 0) shader.m_nStateFlags |= kShaderStateSlotValuesChanged;
 }
 
-void BindShadowTextures(CShader& shader, const void* pProvider, const TextureDescription** ppSlots)
+void BindShadowTextures(CShader& shader, const ShadowTextureProvider* pShadows, const TextureDescription** ppSlots)
 {
-    const auto* const pShadows = static_cast<const ShadowTextureProvider*>(pProvider);
     const std::uint32_t nFirst = shader.m_nFirstShadowSlot;
     if (!pShadows || !ppSlots || nFirst >= kShaderTextureSlotCount) return;
     const std::uint32_t nCount = shader.m_nShadowCount;

@@ -14,6 +14,8 @@
 #include <cstdint>
 
 namespace vexa {
+
+class ShadowTextureProvider;
 struct ShaderParameterNameTable;
 }
 
@@ -161,7 +163,7 @@ std::uint32_t CollectTextureSlotValues(CShader& shader, const MaterialTextureLis
                                        const TextureDescription** ppSlots);
 // The shadow texture provider's textures (and jitter texture) into the
 // shadow slots.
-void BindShadowTextures(CShader& shader, const void* pProvider, const TextureDescription** ppSlots);
+void BindShadowTextures(CShader& shader, const ShadowTextureProvider* pProvider, const TextureDescription** ppSlots);
 void PushTextureSlotValues(CShader& shader);
 
 // ---- Parameter sets, working words and option-driven constants -------------------

@@ -8,6 +8,7 @@
 #include "engine/gfx/shaders/PendingComputeTarget.h"
 #include "engine/gfx/shaders/ShaderPrograms.h"
 #include "engine/gfx/shaders/ShaderSharedContext.h"
+#include "engine/gfx/shaders/ShaderTextureSlots.h"
 #include "engine/gfx/shaders/StandardShader.h"
 #include "engine/gfx/shaders/ViewParameters.h"
 
@@ -83,9 +84,9 @@ bool CStandardShader::Bind()
 
     ViewParameterBlock* const pView = pContext->GetViewParameters();
     if (anLighting[kShadowFlagsWord] != 0 && pView && pView->m_pShadowTextureProvider) {
-        // pending: the provider's own bind operation (the shadow-map objects)
-        // runs here with the shader; its textures reach the shadow slots at
-        // the next commit through this bit.
+        // The provider binds its textures to the shader; the commit binds
+        // them into the shadow slots again through this bit.
+        pView->m_pShadowTextureProvider->BindTextures(*this);
         m_nStateFlags |= kShaderStateBindShadowTextures;
     }
 

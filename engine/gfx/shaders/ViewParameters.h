@@ -13,6 +13,8 @@
 
 namespace vexa {
 
+class ShadowTextureProvider;
+
 class CGraphicsDevice;
 class ShaderSharedContext;
 struct S_CAMERA;
@@ -59,7 +61,7 @@ struct ViewParameterBlock {
     S_CAMERA* m_pCamera = nullptr;
     // Supplies shadow textures to a shader whose lighting options have
     // shadow flags: a ShadowTextureProvider (ShaderTextureSlots.h) or none.
-    void* m_pShadowTextureProvider = nullptr;
+    ShadowTextureProvider* m_pShadowTextureProvider = nullptr;
     // One value per directional, point and spot light; null for none.
     const float* m_apOcclusion[3] = {};
     std::uint64_t m_nReserved = 0;

@@ -14,6 +14,7 @@
 #include "engine/gfx/device/ShaderParameterBinding.h"
 #include "engine/gfx/shaders/ShaderPrograms.h"
 #include "engine/gfx/shaders/ShaderSharedContext.h"
+#include "engine/gfx/shaders/ShaderTextureSlots.h"
 #include "engine/gfx/shaders/StandardShader.h"
 #include "engine/gfx/shaders/ViewParameters.h"
 #include "tests/engine/gfx/device/CommandStreamBuilder.h"
@@ -310,7 +311,15 @@ TEST_F(StandardInterfaceTest, ANewDisplayModeForgetsTheOpenSection)
 
 TEST_F(StandardInterfaceTest, BindHandsTheContextTheLightingRecordsChoices)
 {
-    int provider = 0;
+    // Counts the bind operation the shader asks of the view's provider.
+    struct CountingProvider : ShadowTextureProvider {
+        void BindTextures(CShader& shader) override
+        {
+            ++m_nBinds;
+            ShadowTextureProvider::BindTextures(shader);
+        }
+        int m_nBinds = 0;
+    } provider;
     struct Case {
         const char* what;
         std::uint32_t nExcluded, nFogMode, nFogVariant, nShadowFlags;
@@ -332,8 +341,10 @@ TEST_F(StandardInterfaceTest, BindHandsTheContextTheLightingRecordsChoices)
         m_pContext->GetViewParameters()->m_pShadowTextureProvider = c.bProvider ? &provider : nullptr;
         m_shader->m_nStateFlags &= ~kShaderStateBindShadowTextures;
         m_pContext->SetCurrentShader(nullptr);
+        provider.m_nBinds = 0;
 
         EXPECT_TRUE(m_shader->Bind()) << c.what;
+        EXPECT_EQ(provider.m_nBinds, c.bShadowBit ? 1 : 0) << c.what;
         EXPECT_EQ(m_pContext->GetCurrentShader(), &*m_shader) << c.what;
         EXPECT_EQ(m_pContext->GetBlock(kShaderBlockOption), m_pOptionBlock) << c.what;
         EXPECT_EQ(m_pContext->GetExcludedLightKind(), c.nExcluded) << c.what;
