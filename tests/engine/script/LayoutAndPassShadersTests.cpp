@@ -1,14 +1,27 @@
 #include "engine/script/LayoutAndPassShaders.h"
 
+#include "engine/gfx/device/DisplayListCommands.h"
+#include "engine/gfx/device/DisplayListSegments.h"
+#include "engine/gfx/device/GraphicsDevice.h"
+#include "engine/gfx/device/RenderTargets.h"
+#include "engine/gfx/device/ShaderArchive.h"
 #include "engine/gfx/device/ShaderParameterBlocks.h"
+#include "engine/gfx/shaders/ShaderSharedContext.h"
+#include "engine/platform/streams/MemoryStream.h"
 
+#include "tests/engine/gfx/device/CommandStreamBuilder.h"
+#include "tests/engine/platform/context/ContextTestSupport.h"
 #include "tests/support/CountedResource.h"
 #include "tests/support/CountingAllocator.h"
+#include "tools/datawriters/ShaderArchiveWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <string>
 #include <type_traits>
 
 namespace {
@@ -125,6 +138,77 @@ template <class T> void ExpectShaderBase(const SPlaced<T>& placed, const char* w
         EXPECT_LE(placed.Row(k).m_nDataKind, vexa::kParameterDataInline) << what << ": row " << k << " holds no data";
 }
 
+// An initialised headless graphics device (320 x 180) with render targets
+// for the layout shader's textures, and the words recorded at the open
+// segment since the last look.
+class LayoutDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_pContext = vexa::AcquireEngineContext(&m_contextAllocator, &contexttest::kNoFileService);
+        ASSERT_NE(m_pContext, nullptr);
+        m_pDevice = vexa::CreateGraphicsDevice(&m_settings, &m_allocator);
+        ASSERT_NE(m_pDevice, nullptr);
+        m_mode.m_nWidth = m_mode.m_nRequestedWidth = 320;
+        m_mode.m_nHeight = m_mode.m_nRequestedHeight = 180;
+        ASSERT_TRUE(vexa::InitializeGraphicsDevice(m_pDevice, &m_mode, nullptr));
+        m_pSegments = m_pDevice->GetSegments();
+        ASSERT_NE(m_pSegments, nullptr);
+        const std::uint32_t nFormat = m_pDevice->GetColourSurface()->m_nFormat;
+        m_pFirst = vexa::CreateRenderTarget(m_pDevice, 128, 64, 1, nFormat, 0, 0);
+        m_pSecond = vexa::CreateRenderTarget(m_pDevice, 96, 48, 1, nFormat, 0, 0);
+        m_pSource = vexa::CreateRenderTarget(m_pDevice, 320, 180, 1, nFormat, 0, 0);
+        ASSERT_TRUE(m_pFirst && m_pSecond && m_pSource);
+        Take();
+    }
+    void TearDown() override
+    {
+        if (m_pSegments) m_pSegments->EndFrame();
+        for (vexa::TextureObject* pTarget : {m_pFirst, m_pSecond, m_pSource})
+            if (pTarget) {
+                EXPECT_EQ(pTarget->Release(), 0) << "a shader kept a texture reference";
+            }
+        while (vexa::CGraphicsDevice* const pDevice = vexa::GetGraphicsDevice()) vexa::ReleaseLocked(pDevice);
+        EXPECT_EQ(m_allocator.GetLiveBlocks(), 0);
+        if (m_pContext) vexa::ReleaseLocked(m_pContext);
+    }
+    gfxtest::Words Take()
+    {
+        std::uint32_t* const pCursor = m_pSegments->GetCursor()->m_pNext;
+        gfxtest::Words words;
+        if (m_pMark && pCursor >= m_pMark) words.assign(m_pMark, pCursor);
+        m_pMark = pCursor;
+        return words;
+    }
+    vexa::RenderTargetSurface* Surface(vexa::TextureObject* pTarget) const { return &pTarget->m_pSurfaces[0]; }
+    // The push of one colour target without depth, viewport kept whole.
+    static gfxtest::Stream& Push(gfxtest::Stream& s, vexa::RenderTargetSurface* pColour)
+    {
+        return s.Command(vexa::kCmdPushRenderTargets).Word(1 | 1 << 8).Word(0).Float(1.0f).Pointer(nullptr)
+            .Pointer(pColour);
+    }
+    static gfxtest::Stream& Copy(gfxtest::Stream& s, const std::int32_t (&anSource)[4],
+                                 vexa::RenderTargetSurface* pDestination, const std::int32_t (&anDestination)[4])
+    {
+        s.Command(vexa::kCmdCopyTextureRect, 0);
+        for (std::int32_t n : anSource) s.Word(static_cast<std::uint32_t>(n));
+        for (std::int32_t n : anDestination) s.Word(static_cast<std::uint32_t>(n));
+        return s.Pointer(pDestination);
+    }
+
+    contexttest::CTestAllocator m_contextAllocator;
+    vexa::EngineContext* m_pContext = nullptr;
+    testsupport::CCountingAllocator m_allocator;
+    vexa::GraphicsDeviceSettings m_settings;
+    vexa::DisplayMode m_mode;
+    vexa::CGraphicsDevice* m_pDevice = nullptr;
+    vexa::CDisplayListSegments* m_pSegments = nullptr;
+    vexa::TextureObject* m_pFirst = nullptr;
+    vexa::TextureObject* m_pSecond = nullptr;
+    vexa::TextureObject* m_pSource = nullptr;
+    std::uint32_t* m_pMark = nullptr;
+};
+
 TEST(LayoutAndPassShaders, PassShadersStartWithTheirCopyBlocksUnbound)
 {
     SPlaced<CLightPassShader> light;
@@ -146,7 +230,7 @@ TEST(LayoutAndPassShaders, PassShadersStartWithTheirCopyBlocksUnbound)
     EXPECT_TRUE(IsZero(reflection->m_afPassValues, sizeof(reflection->m_afPassValues)));
 }
 
-TEST(LayoutAndPassShaders, LayoutShaderInitialisationKeepsTargetAndScreenSize)
+TEST_F(LayoutDeviceTest, LayoutShaderInitialisationKeepsTargetAndScreenSize)
 {
     SPlaced<CLayoutShader> layout;
     ExpectShaderBase(layout, "layout");
@@ -160,11 +244,10 @@ TEST(LayoutAndPassShaders, LayoutShaderInitialisationKeepsTargetAndScreenSize)
     layout->m_anTargetSize[1] = 256;
     layout->m_anScreenSize[0] = 1920;
     layout->m_anScreenSize[1] = 1080;
-    CCountedObject first, second;
-    first.AddRef();
-    second.AddRef();
-    layout->m_pFirstTexture = &first;
-    layout->m_pSecondTexture = &second;
+    m_pFirst->AddRef();
+    m_pSecond->AddRef();
+    layout->m_pFirstTexture = m_pFirst;
+    layout->m_pSecondTexture = m_pSecond;
     layout->m_abLayoutParameters[39] = 7;
     for (int pass = 0; pass < 2; ++pass) {
         ASSERT_TRUE(layout->Initialize()) << pass;
@@ -186,8 +269,8 @@ TEST(LayoutAndPassShaders, LayoutShaderInitialisationKeepsTargetAndScreenSize)
         EXPECT_EQ(layout->m_pFirstTexture, nullptr) << pass;
         EXPECT_EQ(layout->m_pSecondTexture, nullptr) << pass;
     }
-    EXPECT_EQ(first.GetRefCount(), 1) << "the held texture reference is given back";
-    EXPECT_EQ(second.GetRefCount(), 1);
+    EXPECT_EQ(m_pFirst->GetRefCount(), 1) << "the held texture reference is given back";
+    EXPECT_EQ(m_pSecond->GetRefCount(), 1);
 }
 
 TEST(LayoutAndPassShaders, LayoutVariantCountByMode)
@@ -303,16 +386,16 @@ T* MakeInAllocator(testsupport::CCountingAllocator& allocator)
     return pShader;
 }
 
-TEST(LayoutAndPassShaders, LastReleaseGivesTexturesAndTheBlockBack)
+TEST_F(LayoutDeviceTest, LastReleaseGivesTexturesAndTheBlockBack)
 {
     testsupport::CCountingAllocator allocator;
-    CCountedObject first, second, passOwner, reflectionOwner;
-    for (CCountedObject* p : {&first, &second, &passOwner, &reflectionOwner})
+    CCountedObject passOwner, reflectionOwner;
+    for (CCountedObject* p : {&passOwner, &reflectionOwner})
         p->AddRef();
+    vexa::TextureObject& first = *m_pFirst;
 
     CLayoutShader* pLayout = MakeInAllocator<CLayoutShader>(allocator);
-    pLayout->m_pFirstTexture = &first;
-    pLayout->m_pSecondTexture = &second;
+    ASSERT_TRUE(SetLayoutTextures(*pLayout, m_pDevice, m_pFirst, m_pSecond, 0));
     CLightPassShader* pLight = MakeInAllocator<CLightPassShader>(allocator);
     pLight->m_pass.m_apTextureOwners[0] = &passOwner;
     CReflectionPassShader* pReflection = MakeInAllocator<CReflectionPassShader>(allocator);
@@ -326,14 +409,16 @@ TEST(LayoutAndPassShaders, LastReleaseGivesTexturesAndTheBlockBack)
     EXPECT_EQ(pLight->Release(), 0);
     EXPECT_EQ(pReflection->Release(), 0);
     EXPECT_EQ(allocator.GetLiveBlocks(), 0);
-    for (CCountedObject* p : {&first, &second, &passOwner, &reflectionOwner})
+    for (CCountedObject* p : {&passOwner, &reflectionOwner})
         EXPECT_EQ(p->GetRefCount(), 1);
+    EXPECT_EQ(m_pFirst->GetRefCount(), 1);
+    EXPECT_EQ(m_pSecond->GetRefCount(), 1);
 }
 
-TEST(LayoutAndPassShaders, LayoutBindNeedsTheTexturesOfItsMode)
+TEST_F(LayoutDeviceTest, LayoutBindNeedsTheTexturesOfItsMode)
 {
-    CCountedObject texture;
-    const int source = 0;
+    vexa::TextureObject* const texture = m_pFirst;
+    vexa::RenderTargetSurface* const source = Surface(m_pSource);
     struct Case { const char* name; std::int32_t nMode; bool bFirst, bSecond, bSource, bBinds; };
     const Case cases[] = {
         {"mode 1 with both", 1, true, true, false, true},
@@ -347,10 +432,12 @@ TEST(LayoutAndPassShaders, LayoutBindNeedsTheTexturesOfItsMode)
     for (const Case& c : cases) {
         SPlaced<CLayoutShader> layout;
         layout->m_nMode = c.nMode;
-        layout->m_pFirstTexture = c.bFirst ? &texture : nullptr;
-        layout->m_pSecondTexture = c.bSecond ? &texture : nullptr;
-        layout->m_pSourceTexture = c.bSource ? &source : nullptr;
+        layout->m_pFirstTexture = c.bFirst ? texture : nullptr;
+        layout->m_pSecondTexture = c.bSecond ? texture : nullptr;
+        layout->m_pSourceTexture = c.bSource ? source : nullptr;
         EXPECT_EQ(layout->Bind(), c.bBinds) << c.name;
+        layout->m_pFirstTexture = nullptr; // not counted here
+        layout->m_pSecondTexture = nullptr;
     }
 }
 
@@ -423,6 +510,306 @@ TEST(LayoutAndPassShaders, PassTextureSlotsGoToOwnFieldsOrDirectBindings)
         ResetReflectionPassShader(*reflection);
         EXPECT_EQ(owner.GetRefCount(), 1) << c.name;
     }
+}
+
+// Gives the shader the device, as its set-up would (the shader's
+// destruction drops that reference).
+void AttachDevice(vexa::CShader& shader, vexa::CGraphicsDevice* pDevice)
+{
+    vexa::AddRefLocked(pDevice);
+    shader.m_pDevice = pDevice;
+}
+
+// Each case: a fresh frame, the set-up, SelectVariant and its words, then
+// (when it selected) ResetVariant and its words; the frame's own target is
+// current again afterwards.
+TEST_F(LayoutDeviceTest, LayoutVariantsRecordTheirCopiesAndTargetSwitchesByMode)
+{
+    using gfxtest::Stream;
+    using gfxtest::Words;
+    struct Case {
+        std::string name;
+        std::int32_t nMode;
+        std::int32_t nVariant;
+        bool bTextures;  // SetLayoutTextures (first, second)
+        std::uint8_t bCopy;
+        bool bSource;    // the source texture set
+        bool bSelects;
+        std::int32_t nBaseVariant; // the standard selection's variant
+        std::function<Words()> select;
+        std::function<Words()> reset;
+    };
+    const std::int32_t anRect[4] = {10, 20, 110, 70};
+    const std::int32_t anTargetRect[4] = {0, 0, 128, 48}; // first's width, second's height
+    auto none = [] { return Words{}; };
+    auto pop = [] { return Stream().Command(vexa::kCmdPopRenderTargets).Word(1).Get(); };
+    const std::vector<Case> cases = {
+        {"mode 1 variant 0 copies into the first texture and draws into the second", 1, 0, true, 1, false, true, 1,
+         [&] {
+             Stream s;
+             Copy(s, anTargetRect, Surface(m_pFirst), anTargetRect);
+             return Push(s, Surface(m_pSecond)).Get();
+         },
+         pop},
+        {"mode 1 variant 0 without the copy flag only switches", 1, 0, true, 0, false, true, 1,
+         [&] {
+             Stream s;
+             return Push(s, Surface(m_pSecond)).Get();
+         },
+         pop},
+        {"mode 1 variant 1 draws into the caller's target again", 1, 1, true, 1, false, true, 2,
+         [&] {
+             Stream s;
+             return Push(s, m_pDevice->GetColourSurface()).Get();
+         },
+         pop},
+        {"mode 1 has no variant 2", 1, 2, true, 1, false, false, -1, none, none},
+        {"mode 1 without its textures selects nothing", 1, 0, false, 1, false, false, -1, none, none},
+        {"mode 4 copies the rectangle into the source texture", 4, 0, false, 0, true, true, 4,
+         [&] {
+             Stream s;
+             return Copy(s, anRect, Surface(m_pSource), anRect).Get();
+         },
+         none},
+        {"mode 5 copies the same way", 5, 0, false, 0, true, true, 5,
+         [&] {
+             Stream s;
+             return Copy(s, anRect, Surface(m_pSource), anRect).Get();
+         },
+         none},
+        {"mode 5 without a source texture copies nothing", 5, 0, false, 0, false, true, 5, none, none},
+        {"mode 4 without a source texture selects nothing", 4, 0, false, 0, false, false, -1, none, none},
+        {"mode 4 has no variant 1", 4, 1, false, 0, true, false, -1, none, none},
+        {"mode 5 has no variant 1", 5, 1, false, 0, true, false, -1, none, none},
+        {"mode 0 draws with variant 0", 0, 0, true, 1, true, true, 0, none, none},
+        {"mode 3 draws with variant 3", 3, 0, false, 0, false, true, 3, none, none},
+        {"mode 0 has no variant 1 (it would be mode 1's program)", 0, 1, false, 0, false, false, -1, none, none},
+    };
+    for (const Case& c : cases) {
+        SPlaced<CLayoutShader> layout;
+        AttachDevice(*layout, m_pDevice);
+        ASSERT_TRUE(layout->Initialize()) << c.name;
+        ASSERT_TRUE(SetLayoutMode(*layout, c.nMode, anRect)) << c.name;
+        if (c.bTextures) {
+            ASSERT_TRUE(SetLayoutTextures(*layout, m_pDevice, m_pFirst, m_pSecond, c.bCopy)) << c.name;
+        }
+        if (c.bSource) SetLayoutSourceTexture(*layout, Surface(m_pSource));
+
+        m_pSegments->EndFrame();
+        ASSERT_TRUE(m_pDevice->RecordBeginFrame(0, 0, 1.0f, 0)) << c.name;
+        Take();
+        EXPECT_EQ(layout->SelectVariant(c.nVariant), c.bSelects) << c.name;
+        EXPECT_EQ(Take(), c.select()) << c.name;
+        EXPECT_EQ(layout->m_nSelectedVariant, c.nBaseVariant) << c.name;
+        if (c.bSelects) {
+            layout->ResetVariant();
+            EXPECT_EQ(Take(), c.reset()) << c.name;
+            EXPECT_EQ(layout->m_nSelectedVariant, -1) << c.name;
+        }
+        EXPECT_EQ(m_pDevice->GetCurrentColorTarget(0), m_pDevice->GetColourSurface()) << c.name << ": stack balanced";
+        // A reset without a selected variant pops nothing of the caller's.
+        layout->ResetVariant();
+        EXPECT_EQ(Take(), Words{}) << c.name;
+        m_pDevice->RecordEndFrame(0);
+        Take();
+        SetLayoutTextures(*layout, m_pDevice, nullptr, nullptr, 0); // the destructor alone keeps them
+    }
+}
+
+TEST_F(LayoutDeviceTest, LayoutTwoPassDrawLeavesTheCallersTargetsAsTheyWere)
+{
+    SPlaced<CLayoutShader> layout;
+    AttachDevice(*layout, m_pDevice);
+    ASSERT_TRUE(layout->Initialize());
+    ASSERT_TRUE(SetLayoutMode(*layout, CLayoutShader::kModeCopyAndSwitch));
+    ASSERT_TRUE(SetLayoutTextures(*layout, m_pDevice, m_pFirst, m_pSecond, 1));
+    m_pSegments->EndFrame();
+    ASSERT_TRUE(m_pDevice->RecordBeginFrame(0, 0, 1.0f, 0));
+    ASSERT_TRUE(layout->Bind());
+    ASSERT_EQ(layout->GetVariantCount(), 2u);
+    vexa::RenderTargetSurface* const apDrawnInto[2] = {Surface(m_pSecond), m_pDevice->GetColourSurface()};
+    for (std::int32_t v = 0; v < 2; ++v) {
+        ASSERT_TRUE(layout->SelectVariant(v)) << v;
+        EXPECT_EQ(m_pDevice->GetCurrentColorTarget(0), apDrawnInto[v]) << v;
+        EXPECT_EQ(m_pDevice->GetCurrentColorTargetCount(), 1u) << v;
+        layout->ResetVariant();
+    }
+    layout->EndVariants();
+    layout->Unbind();
+    EXPECT_EQ(m_pDevice->GetCurrentColorTarget(0), m_pDevice->GetColourSurface());
+    EXPECT_TRUE(m_pDevice->RecordEndFrame(0)) << "only the frame's own set is left to pop";
+    Take();
+    SetLayoutTextures(*layout, m_pDevice, nullptr, nullptr, 0);
+}
+
+TEST_F(LayoutDeviceTest, LayoutSettersCountTexturesAndRefuseUnknownModes)
+{
+    SPlaced<CLayoutShader> layout;
+    ASSERT_TRUE(layout->Initialize());
+    ASSERT_TRUE(SetLayoutTextures(*layout, m_pDevice, m_pFirst, m_pSecond, 0));
+    EXPECT_EQ(m_pFirst->GetRefCount(), 2);
+    EXPECT_EQ(layout->m_anTargetSize[0], 128u) << "the first texture's width";
+    EXPECT_EQ(layout->m_anTargetSize[1], 48u) << "the second texture's height";
+    EXPECT_EQ(layout->m_bCopy, 0);
+    // The same texture again keeps its one reference; a replaced one goes.
+    ASSERT_TRUE(SetLayoutTextures(*layout, m_pDevice, m_pFirst, m_pSource, 1));
+    EXPECT_EQ(m_pFirst->GetRefCount(), 2);
+    EXPECT_EQ(m_pSecond->GetRefCount(), 1);
+    EXPECT_EQ(m_pSource->GetRefCount(), 2);
+    EXPECT_EQ(layout->m_anTargetSize[1], 180u);
+    EXPECT_EQ(layout->m_bCopy, 1);
+    ASSERT_TRUE(SetLayoutTextures(*layout, m_pDevice, nullptr, nullptr, 1));
+    EXPECT_EQ(m_pFirst->GetRefCount(), 1);
+    EXPECT_EQ(m_pSource->GetRefCount(), 1);
+    EXPECT_EQ(layout->m_anTargetSize[0], 0u);
+
+    SetLayoutScreenSize(*layout, {1920, 1080});
+    EXPECT_EQ(layout->m_anScreenSize[0], 1920);
+    EXPECT_EQ(layout->m_anScreenSize[1], 1080);
+
+    struct Case { std::int32_t nMode; bool bTaken; };
+    const Case cases[] = {{0, true}, {1, true}, {2, false}, {3, true}, {4, true}, {5, true}, {6, false}, {-1, false}};
+    const std::int32_t anRect[4] = {1, 2, 3, 4};
+    for (const Case& c : cases) {
+        layout->m_nMode = 7;
+        EXPECT_EQ(SetLayoutMode(*layout, c.nMode, anRect), c.bTaken) << c.nMode;
+        EXPECT_EQ(layout->m_nMode, c.bTaken ? c.nMode : 7) << c.nMode;
+    }
+    EXPECT_EQ(std::memcmp(layout->m_anRect, anRect, sizeof(anRect)), 0);
+    const std::int32_t anOther[4] = {5, 6, 7, 8};
+    EXPECT_FALSE(SetLayoutMode(*layout, 2, anOther));
+    EXPECT_EQ(std::memcmp(layout->m_anRect, anRect, sizeof(anRect)), 0) << "a refused mode keeps the rectangle";
+}
+
+// An archive whose one binding list names texture parameters at slots 128
+// to 136, one at id 72 (the same table entry as slot 128) and a constant.
+std::vector<std::uint8_t> PassBindingArchive()
+{
+    datawriters::CShaderArchiveWriter w;
+    w.m_nEntriesPerCombination = 1;
+    datawriters::ArchiveBindingBlock block;
+    block.m_records = {{128, 0, 5, 0, "tLight"}, {131, 0, 7, 0, "tExtra2"}, {135, 0, 2, 0, "tExtra6"},
+                       {136, 0, 9, 0, "tLast"},  {72, 0, 4, 0, "tOther"},   {3, 0, 6, 0, "cValue"}};
+    w.m_blocks.push_back(block);
+    w.m_entries = {{-1, -1, 0}};
+    return w.Build();
+}
+
+template <class T> void ExpectPassSlotsEnumerated(vexa::ShaderArchive* pArchive, const char* what)
+{
+    SPlaced<T> pass;
+    pArchive->AddRef();
+    pass->m_pArchive = pArchive;
+    pass->m_pBindingList = pArchive->Image() + pArchive->ReadEntry(0).m_nBindingBlock;
+    for (std::uint32_t& n : pass->m_pass.m_anSlotValues) n = 99;
+    vexa::InitBindingTables(&pass->m_bindingTables);
+    pass->EnumerateParameters(&pass->m_bindingTables);
+    const std::uint32_t want[9] = {5, 99, 99, 7, 99, 99, 99, 2, 99};
+    for (std::uint32_t k = 0; k < 9; ++k) EXPECT_EQ(pass->m_pass.m_anSlotValues[k], want[k]) << what << " slot " << 128 + k;
+    EXPECT_EQ(pass->m_bindingTables.m_aPrimary[vexa::BindingEntryIndex(131)].m_nFirst, 7) << what << ": the base ran";
+}
+
+TEST(LayoutAndPassShaders, PassEnumerationPutsTextureRegistersIntoSlotValues)
+{
+    const std::vector<std::uint8_t> bytes = PassBindingArchive();
+    vexa::CMemoryInputStream stream;
+    stream.Open(bytes.data(), 0, bytes.size());
+    testsupport::CCountingAllocator archiveAllocator;
+    vexa::ShaderArchive* const pArchive = vexa::ReadShaderArchive(&stream, &archiveAllocator);
+    ASSERT_NE(pArchive, nullptr);
+    ExpectPassSlotsEnumerated<CLightPassShader>(pArchive, "light");
+    ExpectPassSlotsEnumerated<CReflectionPassShader>(pArchive, "reflection");
+    EXPECT_EQ(pArchive->Release(), 0);
+    EXPECT_EQ(archiveAllocator.GetLiveBlocks(), 0);
+
+    SPlaced<CLightPassShader> unset;
+    unset->m_pass.m_anSlotValues[0] = 3;
+    unset->EnumerateParameters(&unset->m_bindingTables);
+    EXPECT_EQ(unset->m_pass.m_anSlotValues[0], 3u) << "no archive: nothing enumerated";
+}
+
+template <class T> void ExpectMatricesOnlyInModeTwo(const char* what)
+{
+    SPlaced<T> pass;
+    ASSERT_TRUE(pass->Initialize()) << what;
+    vexa::SMatrix44 a = vexa::SMatrix44::Identity();
+    a.At(3, 0) = 7.0f;
+    pass->m_pass.m_matrixA = a;
+    const std::uint64_t nMatrices = Bit(0) | Bit(1);
+
+    pass.m_pOptionBlock->m_nDirtyMask = 0;
+    pass->CommitParameters();
+    EXPECT_EQ(pass.Dirty() & nMatrices, 0u) << what << ": mode 0 keeps the matrices";
+    EXPECT_TRUE(IsZero(pass->m_pass.m_copyBlock0.m_afCopies[0], 64)) << what;
+
+    pass->m_nMode = pelk::impl_vexa::kPassModeMatrices;
+    pass->CommitParameters();
+    EXPECT_EQ(pass.Dirty() & nMatrices, nMatrices) << what;
+    EXPECT_EQ(std::memcmp(pass->m_pass.m_copyBlock0.m_afCopies[0], a.m_afElement, 64), 0) << what;
+    EXPECT_EQ(pass->m_pass.m_copyBlock1.m_afCopies[0][5], 1.0f) << what << ": B, the identity";
+
+    pass.m_pOptionBlock->m_nDirtyMask = 0;
+    pass->CommitParameters();
+    EXPECT_EQ(pass.Dirty() & nMatrices, 0u) << what << ": unchanged matrices are not uploaded again";
+    pass->m_pass.m_matrixB.At(1, 2) = 0.5f;
+    pass->CommitParameters();
+    EXPECT_EQ(pass.Dirty() & nMatrices, Bit(1)) << what;
+}
+
+TEST(LayoutAndPassShaders, PassCommitUploadsTheKeptMatricesInModeTwoWhenTheyChange)
+{
+    ExpectMatricesOnlyInModeTwo<CLightPassShader>("light");
+    ExpectMatricesOnlyInModeTwo<CReflectionPassShader>("reflection");
+}
+
+TEST_F(LayoutDeviceTest, PassCommitWritesTheViewAngleOfTheViewsCamera)
+{
+    testsupport::CCountingAllocator contextAllocator;
+    vexa::ShaderSharedContext* const pContext = vexa::ShaderSharedContext::Acquire(m_pDevice, &contextAllocator);
+    ASSERT_NE(pContext, nullptr);
+    vexa::S_CAMERA camera{};
+    camera.m_fFieldOfView = 1.0f;
+    camera.m_fAspect = 2.0f;
+    vexa::ViewParameterBlock view;
+    view.m_pCamera = &camera;
+    pContext->SetViewParameters(&view);
+    const float fTan = std::tan(0.5f);
+    {
+        SPlaced<CLightPassShader> light;
+        SPlaced<CReflectionPassShader> reflection;
+        ASSERT_TRUE(light->Initialize());
+        ASSERT_TRUE(reflection->Initialize());
+
+        // No shared context: no camera, the constants wait.
+        light->CommitParameters();
+        EXPECT_EQ(light->m_bProjection, 1);
+        EXPECT_EQ(light.RowFloat(5, 1), 0.0f);
+
+        for (vexa::CShader* pShader : {static_cast<vexa::CShader*>(&*light), static_cast<vexa::CShader*>(&*reflection)}) {
+            vexa::AddRefLocked(pContext);
+            pShader->m_pSharedContext = pContext;
+        }
+        light->CommitParameters();
+        EXPECT_EQ(light->m_bProjection, 0) << "written once";
+        EXPECT_FLOAT_EQ(light.RowFloat(5, 0), fTan * 2.0f);
+        EXPECT_FLOAT_EQ(light.RowFloat(5, 1), fTan);
+        camera.m_fAspect = 1.0f;
+        light->CommitParameters();
+        EXPECT_FLOAT_EQ(light.RowFloat(5, 0), fTan * 2.0f) << "not again until the next reset";
+
+        // The reflection pass writes it at every commit of mode 1 only.
+        reflection->CommitParameters();
+        EXPECT_EQ(reflection.RowFloat(5, 1), 0.0f) << "mode 0";
+        reflection->m_nMode = pelk::impl_vexa::kPassModeViewAngle;
+        reflection->CommitParameters();
+        EXPECT_FLOAT_EQ(reflection.RowFloat(5, 0), fTan);
+        camera.m_fAspect = 3.0f;
+        reflection->CommitParameters();
+        EXPECT_FLOAT_EQ(reflection.RowFloat(5, 0), fTan * 3.0f);
+    }
+    pContext->SetViewParameters(nullptr);
+    vexa::ReleaseLocked(pContext);
+    EXPECT_EQ(contextAllocator.GetLiveBlocks(), 0);
 }
 
 } // namespace
