@@ -113,6 +113,43 @@ TEST_F(FeatureChainTest, TheFirstFailedConstructionEndsTheBuild)
     Head()->Destroy(1);
 }
 
+// The caller that must destroy what a failed build left learns the head:
+// the first component built, or none.
+TEST_F(FeatureChainTest, AFailedBuildReportsTheComponentsItLeft)
+{
+    datawriters::CShaderArchiveWriter w;
+    w.m_entries.push_back({-1, -1, 0});
+    w.m_blocks.push_back({0, {}});
+    w.m_features.push_back({"HeadA", 0, {}});
+    w.m_features.push_back({"HeadB", 0, {}});
+    const std::vector<std::uint8_t> bytes = w.Build();
+    testsupport::CCountingAllocator allocator;
+    vexa::CMemoryInputStream stream;
+    stream.Open(bytes.data(), 0, bytes.size());
+    vexa::ShaderArchive* const pArchive = vexa::ReadShaderArchive(&stream, &allocator);
+    ASSERT_NE(pArchive, nullptr);
+    CountingNode& a = AddNode("HeadA");
+    CountingNode& b = AddNode("HeadB");
+    struct Case { const char* name; bool bFailA, bFailB, bBuilt; bool bHead; };
+    const Case cases[] = {
+        {"both built", false, false, true, true},
+        {"the second fails: the first is left", false, true, false, true},
+        {"the first fails: nothing is left", true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        a.m_bFailConstruct = c.bFailA;
+        b.m_bFailConstruct = c.bFailB;
+        ShaderFeatureComponent* pHead = reinterpret_cast<ShaderFeatureComponent*>(1);
+        EXPECT_EQ(vexa::BuildFeatureChain(m_buffer, pArchive, 0, nullptr, &pHead), c.bBuilt) << c.name;
+        EXPECT_EQ(pHead, c.bHead ? Head() : nullptr) << c.name;
+        m_log.clear();
+        vexa::DestroyFeatureChain(pHead);
+        EXPECT_EQ(m_log.size(), std::size_t{c.bBuilt ? 2u : c.bHead ? 1u : 0u}) << c.name;
+    }
+    pArchive->Release();
+    EXPECT_EQ(allocator.GetLiveBlocks(), 0);
+}
+
 TEST_F(FeatureChainTest, StoppingDriversStopAtTheFirstComponentThatFails)
 {
     struct Case {
