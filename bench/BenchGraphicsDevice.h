@@ -29,6 +29,21 @@ public:
     CBenchDevice(const CBenchDevice&) = delete;
     CBenchDevice& operator=(const CBenchDevice&) = delete;
     vexa::CGraphicsDevice* Get() const { return m_pDevice; }
+    // The device initialised for a 320 x 180 mode with its display-list
+    // segments, for the recording benchmarks; none (the benchmark skipped)
+    // when it has no device or it cannot be had.
+    vexa::CGraphicsDevice* InitialisedForRecording(benchmark::State& state)
+    {
+        if (!m_pDevice) return nullptr;
+        vexa::DisplayMode mode;
+        mode.m_nWidth = mode.m_nRequestedWidth = 320;
+        mode.m_nHeight = mode.m_nRequestedHeight = 180;
+        if (!vexa::InitializeGraphicsDevice(m_pDevice, &mode, nullptr) || !m_pDevice->GetSegments()) {
+            state.SkipWithError("the device did not initialise");
+            return nullptr;
+        }
+        return m_pDevice;
+    }
 
 private:
     testsupport::CCountingAllocator m_allocator;

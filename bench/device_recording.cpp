@@ -22,15 +22,8 @@ namespace {
 void BM_RecordedFrame(benchmark::State& state)
 {
     CBenchDevice device(host::gpu::GpuBackend::Headless, state);
-    if (!device.Get()) return;
-    CGraphicsDevice* const pDevice = device.Get();
-    DisplayMode mode;
-    mode.m_nWidth = mode.m_nRequestedWidth = 320;
-    mode.m_nHeight = mode.m_nRequestedHeight = 180;
-    if (!InitializeGraphicsDevice(pDevice, &mode, nullptr) || !pDevice->GetSegments()) {
-        state.SkipWithError("the device did not initialise");
-        return;
-    }
+    CGraphicsDevice* const pDevice = device.InitialisedForRecording(state);
+    if (!pDevice) return;
     CDisplayListSegments* const pSegments = pDevice->GetSegments();
     ConstantBufferObject* const pConstants = CreateConstantBuffer(pDevice, nullptr, 64);
     TextureObject* const apTextures[2] = {CreateTexture(pDevice, 16, 16, 1, 0, 0), CreateTexture(pDevice, 16, 16, 1, 0, 0)};

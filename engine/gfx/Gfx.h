@@ -23,9 +23,6 @@
 //                                  the upload as constant commands
 //   device/DisplayListSegments.h   the command buffer, segment ring, render
 //                                  thread, markers, fences and side queue
-//                                  bracket (stand-in)
-//   device/PendingDisplayListRecorder.h
-//                                  the recording end of display lists (stand-in)
 //   material/MaterialFeatureResource.h
 //                                  the material features' shared resource object
 //   material/MaterialFeatures.h    material feature nodes, their registry and

@@ -206,7 +206,7 @@ std::uint16_t VectorRotateX(ScriptHostCall& call)
 {
     return RunVectorBatch<1, 1>(call, shape::vV, [](Lanes& d, const Sources1& s, const Decimal1& k) {
         SVector4 v{};
-        vexa::RotateVectorAroundXAxis(v, ToVector(s[0]), k[0]);
+        vexa::RotateVectorAroundX(v, ToVector(s[0]), k[0]);
         FromVector(d, v);
     });
 }
@@ -224,7 +224,7 @@ std::uint16_t VectorRotateZ(ScriptHostCall& call)
 {
     return RunVectorBatch<1, 1>(call, shape::vV, [](Lanes& d, const Sources1& s, const Decimal1& k) {
         SVector4 v{};
-        vexa::RotateVectorAroundZAxis(v, ToVector(s[0]), k[0]);
+        vexa::RotateVectorAroundZ(v, ToVector(s[0]), k[0]);
         FromVector(d, v);
     });
 }

@@ -3,8 +3,8 @@
 // the code that drives it (the application's display code): an engine
 // context for it (a reference on the process one when it exists), the
 // device made with the settings given, and both let go at the end. The
-// GPU device can be made to fail (every initialisation then fails) and the
-// feature levels chosen.
+// GPU device can be made to fail (every initialisation then fails), the
+// feature levels chosen and the GPU layer's own locking asked for.
 
 #include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/platform/context/EngineContext.h"
@@ -22,6 +22,8 @@ public:
         bool m_bGpuFails = false;
         const std::uint32_t* m_pFeatureLevels = nullptr;
         std::uint32_t m_nFeatureLevelCount = 0;
+        // The GPU layer's own locking (immediate replay needs it).
+        bool m_bMultithreadProtection = false;
     };
 
     CTestGraphicsDevice() : CTestGraphicsDevice(SOptions{}) {}
@@ -34,6 +36,7 @@ public:
         vexa::GraphicsDeviceSettings settings;
         settings.m_pFeatureLevels = options.m_pFeatureLevels;
         settings.m_nFeatureLevelCount = options.m_nFeatureLevelCount;
+        settings.m_nMultithreadProtection = options.m_bMultithreadProtection ? 1 : 0;
         if (options.m_bGpuFails) settings.m_pfnCreateGpu = RefuseGpu;
         m_pDevice = vexa::CreateGraphicsDevice(&settings, nullptr);
     }

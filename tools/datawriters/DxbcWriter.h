@@ -23,7 +23,7 @@ namespace datawriters {
 
 // Opcodes of the subset.
 enum DxbcOpcode : std::uint32_t {
-    kOpAdd = 0x00, kOpCut = 0x09, kOpIAdd = 0x1E, kOpDiscard = 0x0D, kOpDp4 = 0x11, kOpEmit = 0x13, kOpLd = 0x2D, kOpMad = 0x32,
+    kOpAdd = 0x00, kOpCut = 0x09, kOpIAdd = 0x1E, kOpDiscard = 0x0D, kOpDp3 = 0x10, kOpDp4 = 0x11, kOpMax = 0x34, kOpEmit = 0x13, kOpLd = 0x2D, kOpMad = 0x32,
     kOpMov = 0x36, kOpMul = 0x38, kOpRet = 0x3E, kOpSample = 0x45,
     kOpDclResource = 0x58, kOpDclConstantBuffer = 0x59, kOpDclSampler = 0x5A, kOpDclInput = 0x5F,
     kOpDclInputPs = 0x62, kOpDclOutput = 0x65, kOpDclOutputSiv = 0x67, kOpDclTemps = 0x68,

@@ -36,6 +36,55 @@ std::vector<std::uint8_t> ConstantColourPixelProgram()
     return w.Build();
 }
 
+std::vector<std::uint8_t> PositionNormalVertexProgram()
+{
+    CDxbcWriter w(ShaderStage::Vertex, 4, 0);
+    w.Input({"POSITION", 0, 0, kFloat, 0, 0x7, 0x7});
+    w.Input({"NORMAL", 0, 0, kFloat, 1, 0x7, 0x7});
+    w.Output({"SV_Position", 0, kNamePosition, kFloat, 0, 0xF, 0});
+    w.Output({"NORMAL", 0, 0, kFloat, 1, 0x7, 0});
+    w.Program()
+        .DclInput(0, 0x7)
+        .DclInput(1, 0x7)
+        .DclOutputSiv(0, kNamePosition)
+        .DclOutput(1, 0x7)
+        .Op(kOpMov, {Dst(kOperandOutput, 0, 0x7), Src(kOperandInput, 0)})
+        .Op(kOpMov, {Dst(kOperandOutput, 0, 0x8), ImmF(1.0f, 1.0f, 1.0f, 1.0f)})
+        .Op(kOpMov, {Dst(kOperandOutput, 1, 0x7), Src(kOperandInput, 1)})
+        .Ret();
+    return w.Build();
+}
+
+std::vector<std::uint8_t> DirectionalLitPixelProgram()
+{
+    constexpr std::uint16_t kVector = 1, kFloatType = 3;
+    CDxbcWriter w(ShaderStage::Pixel, 4, 0);
+    w.Input({"SV_Position", 0, kNamePosition, kFloat, 0, 0xF, 0});
+    w.Input({"NORMAL", 0, 0, kFloat, 1, 0x7, 0x7});
+    w.Output({"SV_Target", 0, kNameTarget, kFloat, 0, 0xF, 0});
+    w.ConstantBuffer({"$Globals",
+                      144,
+                      {{"ambLit", 0, 16},
+                       {"litDir", 16, 64, kVector, kFloatType, 1, 4, 4},
+                       {"litCol", 80, 64, kVector, kFloatType, 1, 4, 4}}});
+    w.BoundResource({"$Globals", 0, 0});
+    const auto r0x = [] { return Dst(kOperandTemp, 0, 0x1); };
+    constexpr std::uint32_t kXXXX = 0x00, kXYZX = 0x24;
+    w.Program()
+        .DclConstantBuffer(0, 9)
+        .DclInputPs(1, 2, 0x7)
+        .DclOutput(0)
+        .DclTemps(1)
+        // r0.x = max(0, -dot(N, litDir[0]))
+        .Op(kOpDp3, {r0x(), Src(kOperandInput, 1, kXYZX), SrcCb(0, 1, kXYZX)})
+        .Op(kOpMul, {r0x(), Src(kOperandTemp, 0, kXXXX), ImmF(-1.0f, -1.0f, -1.0f, -1.0f)})
+        .Op(kOpMax, {r0x(), Src(kOperandTemp, 0, kXXXX), ImmF(0.0f, 0.0f, 0.0f, 0.0f)})
+        // o0 = litCol[0] * r0.x + ambLit
+        .Op(kOpMad, {Dst(kOperandOutput, 0), SrcCb(0, 5), Src(kOperandTemp, 0, kXXXX), SrcCb(0, 0)})
+        .Ret();
+    return w.Build();
+}
+
 } // namespace
 
 std::vector<std::uint8_t> BuildDemoShaderArchive()
@@ -45,6 +94,21 @@ std::vector<std::uint8_t> BuildDemoShaderArchive()
     w.m_programs[kVertex].push_back(PositionVertexProgram());
     w.m_programs[kPixel].push_back(ConstantColourPixelProgram());
     // The programs bind no textures: the entry's binding block names none.
+    w.m_blocks.push_back({0, {}});
+    w.m_entries.push_back({0, 0, 0});
+    return w.Build();
+}
+
+std::vector<std::uint8_t> BuildDemoLitShaderArchive()
+{
+    CShaderArchiveWriter w;
+    w.m_form = EShaderArchiveForm::kS2V3000;
+    // One lighting-options record: word 1, the directional light limit, 1.
+    std::vector<std::uint8_t> lighting(48, 0);
+    lighting[4] = 1;
+    w.m_optionRecords[0].push_back(lighting);
+    w.m_programs[kVertex].push_back(PositionNormalVertexProgram());
+    w.m_programs[kPixel].push_back(DirectionalLitPixelProgram());
     w.m_blocks.push_back({0, {}});
     w.m_entries.push_back({0, 0, 0});
     return w.Build();

@@ -17,4 +17,14 @@ inline constexpr const char* kDemoColourParameter = "cDiff";
 // (POSITION, float3 at offset 0) of a vertex; w reads as 1.
 std::vector<std::uint8_t> BuildDemoShaderArchive();
 
+// A lit archive of the same form, with one lighting-options record that
+// asks for one directional light: its vertex program passes the position
+// (POSITION, float3 at offset 0) and a normal (NORMAL, float3 at offset 12)
+// through, and its pixel program lights the normal with the first
+// directional light of the shared lighting rows:
+//   colour = ambLit + litCol[0] * max(0, dot(N, -litDir[0].xyz))
+// litDir holding the direction the light shines along. "$Globals" (slot 0)
+// holds ambLit at 0, litDir[4] at 16 and litCol[4] at 80.
+std::vector<std::uint8_t> BuildDemoLitShaderArchive();
+
 } // namespace demodata

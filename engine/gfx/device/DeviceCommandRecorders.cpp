@@ -3,7 +3,9 @@
 #include "engine/gfx/device/DisplayListCommands.h"
 #include "engine/gfx/device/DisplayListSegments.h"
 #include "engine/gfx/device/GpuResources.h"
+#include "engine/gfx/device/ShaderArchive.h"
 #include "engine/gfx/device/GraphicsDevice.h"
+#include "engine/gfx/device/ShaderParameterBinding.h"
 #include "host/DebugOutput.h"
 
 #include <array>
@@ -11,6 +13,15 @@
 namespace vexa {
 
 static_assert(kVertexBufferSlotCount == kVertexStreamCount, "one record per executor vertex stream");
+static_assert(ProgramCommandOfStage(kArchiveVertex) == kCmdSetVertexShader &&
+              ProgramCommandOfStage(kArchivePixel) == kCmdSetPixelShader &&
+              ProgramCommandOfStage(kArchiveHull) == kCmdSetHullShader &&
+              ProgramCommandOfStage(kArchiveDomain) == kCmdSetDomainShader &&
+              ProgramCommandOfStage(kArchiveGeometry) == kCmdSetGeometryShader &&
+              ProgramCommandOfStage(kArchiveCompute) == kCmdSetComputeShader);
+static_assert(ExecutorStageOfProgramStage(kArchivePixel) == kPixelStage &&
+              ExecutorStageOfProgramStage(kArchiveHull) == kHullStage &&
+              ExecutorStageOfProgramStage(kArchiveGeometry) == kGeometryStage);
 static_assert(VertexBufferCommandStride(VertexBufferCommandWord(31, true, kMaxRecordedVertexStride)) ==
               kMaxRecordedVertexStride);
 
@@ -60,6 +71,46 @@ bool CGraphicsDevice::RecordVertexBuffer(std::uint32_t nSlot, VertexBufferObject
     return true;
 }
 
+bool CGraphicsDevice::RecordIndexBufferCommand(IndexBufferObject* pBuffer)
+{
+    if (pBuffer == m_pIndexBuffer) return false;
+    std::uint32_t anWords[3];
+    PutPointer(PutWord(anWords, CommandWord(kCmdSetIndexBuffer)), pBuffer);
+    if (!RecordWords(anWords, 3)) return false;
+    m_pIndexBuffer = pBuffer;
+    return true;
+}
+
+bool CGraphicsDevice::RecordVertexDeclarationCommand(VertexDeclaration* pDeclaration)
+{
+    if (pDeclaration == m_pDeclaration) return false;
+    std::uint32_t anWords[3];
+    PutPointer(PutWord(anWords, CommandWord(kCmdSetVertexDeclaration)), pDeclaration);
+    if (!RecordWords(anWords, 3)) return false;
+    m_pDeclaration = pDeclaration;
+    return true;
+}
+
+bool CGraphicsDevice::RecordDrawCommand(std::uint32_t nTopology, std::uint32_t nFirstVertex,
+                                        std::uint32_t nVertexCount)
+{
+    const std::uint32_t anWords[3] = {CommandWord(kCmdDraw, nTopology), nFirstVertex, nVertexCount};
+    return RecordWords(anWords, 3);
+}
+
+bool CGraphicsDevice::RecordDrawIndexedCommand(std::uint32_t nTopology, std::uint32_t nFirstIndex,
+                                               std::uint32_t nIndexCount)
+{
+    const std::uint32_t anWords[3] = {CommandWord(kCmdDrawIndexed, nTopology), nFirstIndex, nIndexCount};
+    return RecordWords(anWords, 3);
+}
+
+void CGraphicsDevice::ReleaseRecording()
+{
+    if (m_nRecordingHolds == 0) return;
+    if (--m_nRecordingHolds == 0 && m_pSegments) m_pSegments->FlushDisplayList(false);
+}
+
 bool RecordComputeDispatch(CGraphicsDevice* pDevice, std::uint32_t nX, std::uint32_t nY, std::uint32_t nZ)
 {
     CDisplayListSegments* const pSegments = RecordingSegments(pDevice);
@@ -67,6 +118,26 @@ bool RecordComputeDispatch(CGraphicsDevice* pDevice, std::uint32_t nX, std::uint
     const std::array<std::uint32_t, 4> anWords{CommandWord(kCmdDispatch), nX, nY, nZ};
     if (!pSegments->Record(anWords.data(), static_cast<std::uint32_t>(anWords.size()))) return false;
     pSegments->SpendBudget();
+    return true;
+}
+
+bool SetRenderTargetFlag(CGraphicsDevice* pDevice, std::uint32_t nTarget, std::uint8_t nValue)
+{
+    return pDevice && pDevice->RecordRenderTargetFlag(nTarget, nValue);
+}
+
+bool CGraphicsDevice::GetRenderTargetFlag(std::uint32_t nTarget) const
+{
+    return nTarget < kBlendTargetCount && m_abBlendEnable[nTarget];
+}
+
+bool CGraphicsDevice::RecordRenderTargetFlag(std::uint32_t nTarget, std::uint8_t nValue)
+{
+    if (nTarget >= kBlendTargetCount || m_abBlendEnable[nTarget] == (nValue != 0)) return false;
+    ParameterCommandCursor* const pCursor = GetCommandCursor();
+    if (!pCursor || !pCursor->Room(1)) return false;
+    *pCursor->m_pNext++ = CommandWord(kCmdSetBlendEnable, nTarget, nValue);
+    SetBlendEnable(nTarget, nValue != 0);
     return true;
 }
 
@@ -85,6 +156,25 @@ bool CGraphicsDevice::SetCachedStateValue(std::uint64_t nValue)
 std::uint64_t CGraphicsDevice::GetCachedStateValue() const
 {
     return reinterpret_cast<std::uintptr_t>(m_pScreenVertexShader);
+}
+
+bool CGraphicsDevice::RecordStageProgram(std::uint32_t nStage, ShaderProgramObject* pProgram)
+{
+    if (nStage >= kShaderStageCount) return false;
+    ShaderProgramObject*& pRecorded = m_apShaders[ExecutorStageOfProgramStage(nStage)];
+    if (pProgram == pRecorded) return false;
+    // Through the cursor the constant uploads write at, so that a block of
+    // shader commands prepared apart from the frame holds its programs too.
+    ParameterCommandCursor* const pCursor = GetCommandCursor();
+    if (!pCursor || !pCursor->Room(3)) return false;
+    pCursor->m_pNext = PutPointer(PutWord(pCursor->m_pNext, ProgramCommandOfStage(nStage)), pProgram);
+    pRecorded = pProgram;
+    return true;
+}
+
+ShaderProgramObject* CGraphicsDevice::GetRecordedStageProgram(std::uint32_t nStage) const
+{
+    return nStage < kShaderStageCount ? m_apShaders[ExecutorStageOfProgramStage(nStage)] : nullptr;
 }
 
 VertexBufferObject* CGraphicsDevice::GetRecordedVertexBuffer(std::uint32_t nSlot) const
@@ -110,6 +200,17 @@ void CGraphicsDevice::ForgetRecordedBindings()
         m_anStreamOffsets[i] = 0;
     }
     m_pScreenVertexShader = nullptr;
+    m_bComputeSectionOpen = false;
+}
+
+bool CGraphicsDevice::RecordComputeSection(bool bOpen)
+{
+    if (m_bComputeSectionOpen == bOpen) return true;
+    ParameterCommandCursor* const pCursor = GetCommandCursor();
+    if (!pCursor || !pCursor->Room(1)) return false;
+    *pCursor->m_pNext++ = CommandWord(bOpen ? kCmdBeginVariantPass : kCmdEndVariantPass);
+    m_bComputeSectionOpen = bOpen;
+    return true;
 }
 
 } // namespace vexa

@@ -22,6 +22,8 @@
 // program alive until the frame it was recorded in has been replayed.
 // Main thread only, like all recording.
 
+#include "engine/gfx/device/ShaderParameterBinding.h"
+
 #include <cstdint>
 
 namespace vexa {
@@ -61,5 +63,26 @@ bool BindVertexBufferCommand(CGraphicsDevice* pDevice, std::uint32_t nSlot, Vert
 // False when the device has no display lists or the command could not be
 // reserved.
 bool RecordComputeDispatch(CGraphicsDevice* pDevice, std::uint32_t nX, std::uint32_t nY, std::uint32_t nZ);
+
+// The render-target flag of one of the eight targets (its blend switch):
+// records command 11 (target in bits 16-23, the value in bits 24-31) when
+// the device's record of the target differs from the value, and keeps the
+// value. True when it recorded.
+bool SetRenderTargetFlag(CGraphicsDevice* pDevice, std::uint32_t nTarget, std::uint8_t nValue);
+
+// Stage programs are kept in archive stage order (vertex, pixel, hull,
+// domain, geometry, compute); the executor and the resource commands (30,
+// 33, 44) number the stages vertex, hull, domain, geometry, pixel, compute,
+// and commands 13-18 set vertex, pixel, geometry, hull, domain, compute,
+// the order of the constant commands 56-61.
+constexpr std::uint32_t ExecutorStageOfProgramStage(std::uint32_t nStage)
+{
+    constexpr std::uint32_t kMap[6] = {0, 4, 1, 2, 3, 5};
+    return nStage < 6 ? kMap[nStage] : nStage;
+}
+constexpr std::uint32_t ProgramCommandOfStage(std::uint32_t nStage)
+{
+    return nStage < 6 ? 13 + CommandStageOfParameterStage(nStage) : 0;
+}
 
 } // namespace vexa

@@ -490,6 +490,15 @@ bool CGraphicsDevice::RecordDrawColoredQuadInt(const std::int32_t anPositions[8]
     return RecordDrawColoredQuad(afPositions, afTexture, anColours, fDepth);
 }
 
+bool CGraphicsDevice::RecordDrawLine(float fX0, float fY0, float fX1, float fY1, std::uint32_t nColour, float fDepth)
+{
+    std::uint32_t anWords[7];
+    std::uint32_t* p = PutWord(anWords, CommandWord(kCmdDrawLine));
+    for (const float f : {fX0, fY0, fX1, fY1}) p = PutFloat(p, f);
+    PutFloat(PutWord(p, nColour), fDepth);
+    return RecordScreenDraw(anWords, 7);
+}
+
 bool CGraphicsDevice::RecordCopyTextureRect(std::uint32_t nIndex, const std::int32_t* pSourceRect,
                                             RenderTargetSurface* pDestination, const std::int32_t* pDestinationRect)
 {

@@ -640,6 +640,12 @@ std::uint64_t CDisplayListSegments::GetTimestamp(std::uint32_t nIndex) const
     return pTables->m_timestamps[pTables->TimestampEntry(GetFrameSlot(), nIndex)];
 }
 
+std::uint64_t CDisplayListSegments::GetTimestampFrequency() const
+{
+    const ExecutorQueryTables* const pTables = QueryTables();
+    return pTables && pTables->m_nFrequency ? pTables->m_nFrequency : 1;
+}
+
 bool CDisplayListSegments::GetPipelineStatistics(std::uint32_t nIndex, host::gpu::PipelineStatisticsData* pOut) const
 {
     const ExecutorQueryTables* const pTables = QueryTables();

@@ -214,6 +214,9 @@ public:
     // The result of the last completed use of index i in this frame slot,
     // read when the slot came round (0 when none or disjoint).
     std::uint64_t GetTimestamp(std::uint32_t nIndex) const;
+    // Ticks a second of those results (1 when unknown: no tables, or
+    // nothing collected yet).
+    std::uint64_t GetTimestampFrequency() const;
     bool GetPipelineStatistics(std::uint32_t nIndex, host::gpu::PipelineStatisticsData* pOut) const;
 
     // Polls once, without flushing, each fence of a frame slot used when the

@@ -23,6 +23,7 @@
 #include "host/WindowMessages.h"
 #include "host/gpu/GpuDevice.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -279,6 +280,17 @@ public:
     // at the release of the device objects. False when the list is full.
     bool DeferRelease(std::uint32_t nKind, void* pObject);
 
+    // ---- Render-target flags (DeviceCommandRecorders.cpp) ---------------------
+    // The recording side's record of target nTarget's render-target flag
+    // (its blend switch, command 11; false beyond the eight targets) and of
+    // the alpha-test switch (command 23).
+    bool GetRenderTargetFlag(std::uint32_t nTarget) const;
+    bool IsAlphaTestRecorded() const { return m_bAlphaTest; }
+    // Records command 11 for the target with the value at the command
+    // cursor unless the record already holds it, then keeps it; true when
+    // it recorded. Nothing for a target beyond the eight or without room.
+    bool RecordRenderTargetFlag(std::uint32_t nTarget, std::uint8_t nValue);
+
     // ---- Recorders of shaders and passes (DeviceCommandRecorders.cpp) -----------
     // Records command 71 with the value unless it equals the last recorded
     // one, and remembers it; true when it recorded. The executor binds the
@@ -290,6 +302,15 @@ public:
     VertexBufferObject* GetRecordedVertexBuffer(std::uint32_t nSlot) const;
     std::uint32_t GetRecordedVertexStride(std::uint32_t nSlot) const;
     std::uint32_t GetRecordedVertexOffset(std::uint32_t nSlot) const;
+    // Stage programs (archive stage order: vertex, pixel, hull, domain,
+    // geometry, compute). Records the stage's command (13-18) with the
+    // program, none included, at the command cursor, unless the device's record of the stage
+    // already holds it, then keeps it there; true when it recorded. The
+    // record is the shadow's bound shader of that stage, so the frame end
+    // forgets it together with the executor's bindings.
+    bool RecordStageProgram(std::uint32_t nStage, ShaderProgramObject* pProgram);
+    // The program last recorded for a stage (none beyond the six).
+    ShaderProgramObject* GetRecordedStageProgram(std::uint32_t nStage) const;
 
     // ---- Recording side (DeviceRecording.cpp) -------------------------------------
     // What the renderer, shader and layout code call on the main thread to
@@ -374,7 +395,7 @@ public:
     bool PopRenderState();
     bool RecordSetDrawMode(std::uint32_t nMode, ShaderProgramObject* pCustomPixelShader);
     // Rectangle {x0, y0, x1, y1}, texture rectangle {left, top, right,
-    // bottom}. The four draw recorders and RecordCopyTextureRect spend one
+    // bottom}. The draw recorders and RecordCopyTextureRect spend one
     // of the segment's command budget (a flush when it runs out).
     bool RecordDrawRect(const float afRect[4], const float afTexture[4], std::uint32_t nColour, float fDepth);
     bool RecordDrawRectInt(const std::int32_t anRect[4], const float afTexture[4], std::uint32_t nColour,
@@ -383,6 +404,9 @@ public:
                                float fDepth);
     bool RecordDrawColoredQuadInt(const std::int32_t anPositions[8], const float afTexture[8],
                                   const std::uint32_t anColours[4], float fDepth);
+    // Screen-space line from (x0, y0) to (x1, y1), untextured, in one colour
+    // (ARGB); the executor adds half a pixel to each coordinate.
+    bool RecordDrawLine(float fX0, float fY0, float fX1, float fY1, std::uint32_t nColour, float fDepth);
     // Null rectangles ({left, top, right, bottom}) stand for the whole
     // source target or destination. False without a source target at nIndex.
     bool RecordCopyTextureRect(std::uint32_t nIndex, const std::int32_t* pSourceRect,
@@ -399,10 +423,52 @@ public:
     // the shadow holds. False (nothing recorded) while a set is active.
     bool ResetDeviceBindings();
 
+    // Mesh drawing (DeviceCommandRecorders.cpp). The index buffer (41) and
+    // the vertex declaration (42) are recorded only when they differ from
+    // the shadow's, which then holds them; true when a command was
+    // recorded. The draws record Draw (45) and DrawIndexed (46) with the
+    // topology code, the first vertex or index and the count; false when
+    // the words could not be had.
+    bool RecordIndexBufferCommand(IndexBufferObject* pBuffer);
+    bool RecordVertexDeclarationCommand(VertexDeclaration* pDeclaration);
+    bool RecordDrawCommand(std::uint32_t nTopology, std::uint32_t nFirstVertex, std::uint32_t nVertexCount);
+    bool RecordDrawIndexedCommand(std::uint32_t nTopology, std::uint32_t nFirstIndex, std::uint32_t nIndexCount);
+    IndexBufferObject* GetRecordedIndexBuffer() const { return m_pIndexBuffer; }
+    VertexDeclaration* GetRecordedVertexDeclaration() const { return m_pDeclaration; }
+    // Recording holds: a drawer holds the recording while it records a
+    // draw; giving back the last hold flushes the open segment (without
+    // reopening), so that a draw recorded outside a frame still reaches the
+    // render thread.
+    void HoldRecording() { ++m_nRecordingHolds; }
+    void ReleaseRecording();
+    std::uint32_t GetRecordingHolds() const { return m_nRecordingHolds; }
+
     // The cursor that code recording at the device writes through (the
     // parameter upload, the lighting arrays): the open segment's, or a
     // cursor attached in its place (AttachDeviceCommandCursor).
     ParameterCommandCursor* GetCommandCursor() const;
+
+    // The compute section of variant passes: a shader's SelectVariant opens
+    // it (command 53) at the first variant with a compute program and closes
+    // it (command 54) at the first variant without one or at EndVariants,
+    // so 53 and 54 alternate in the display list. Recorded at the command
+    // cursor; asking for the state the section is in already records
+    // nothing. True when the section is in the state asked for afterwards;
+    // false when the command could not be recorded (no cursor or no room),
+    // the state then unchanged. A new display mode's executor has no
+    // section open: the device forgets its own with its bindings.
+    bool IsComputeSectionOpen() const { return m_bComputeSectionOpen; }
+    bool RecordComputeSection(bool bOpen);
+
+    // ---- Marker capture (PendingMarkerCapture.cpp) ---------------------------
+    // The frame profiler captures a 16-byte value per pair of display-list
+    // markers: the first form at the pair's first marker, the second at its
+    // second, into slot nSlot; the read-back gives the slot's value (zeros
+    // for a slot out of range or never captured).
+    static constexpr std::uint32_t kMarkerCaptureSlotCount = 11;
+    void CaptureMarkerFirst(std::uint32_t nSlot);
+    void CaptureMarkerSecond(std::uint32_t nSlot);
+    std::array<std::uint8_t, 16> ReadCapturedMarkerValue(std::uint32_t nSlot) const;
 
 private:
     friend bool BindVertexBufferCommand(CGraphicsDevice*, std::uint32_t, VertexBufferObject*, std::uint32_t,
@@ -511,6 +577,8 @@ private:
     friend class CDisplayListExecutor;
     CDisplayListSegments* m_pSegments = nullptr;
     CDisplayListExecutor* m_pRenderExecutor = nullptr;
+    // The marker captures' two 64-bit halves per slot.
+    std::array<std::array<std::uint64_t, 2>, kMarkerCaptureSlotCount> m_capturedMarkers{};
 
     // Recording side: the resource last bound by RecordBindTextureCommand at
     // each stage and slot (cleared at every frame end).
@@ -518,6 +586,8 @@ private:
     const host::gpu::CGpuResource* m_apBoundTextures[kShaderStageCount][kBoundTextureSlots] = {};
     friend void AttachDeviceCommandCursor(CGraphicsDevice*, ParameterCommandCursor*);
     ParameterCommandCursor* m_pAttachedCursor = nullptr;
+    bool m_bComputeSectionOpen = false; // command 53 recorded, 54 not yet
+    std::uint32_t m_nRecordingHolds = 0;
     // Room for nWords at the open segment's cursor (null: none), and the
     // cursor moved past them.
     std::uint32_t* ReserveCommand(std::uint32_t nWords);

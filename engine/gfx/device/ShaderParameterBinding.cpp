@@ -480,12 +480,13 @@ void ClearRanges(ShaderParameterBlock* pBlock, EntryWalk walk, std::uint64_t nMa
 } // namespace
 
 bool AppendProgramRegisterRecords(ProgramRegisterTable* pTable, const ShaderParameterBlock& block,
-                                  std::uint32_t nStage, const ConstantLocationLookup& lookup)
+                                  std::uint32_t nStage, const ConstantLocationLookup& lookup,
+                                  std::uint64_t nEntryMask)
 {
     if (!pTable || nStage >= kParameterStageCount) return false;
     std::vector<ProgramRegisterRecord> records;
     for (std::uint32_t i = 0; i < block.m_nEntryCount; ++i) {
-        if (block.Entry(i).m_anCompactIndex[nStage] < 0) continue;
+        if (block.Entry(i).m_anCompactIndex[nStage] < 0 || !(nEntryMask & Bit(i))) continue;
         const ShaderParameterDescriptor* pDesc =
             FindParameterDescriptor(block.m_pNameTable, static_cast<std::int32_t>(i));
         const std::uint32_t nLocation = pDesc && pDesc->m_pszName ? lookup(pDesc->m_pszName) : 0;
@@ -502,11 +503,12 @@ bool AppendProgramRegisterRecords(ProgramRegisterTable* pTable, const ShaderPara
 }
 
 bool AppendProgramRegisterRecords(ProgramRegisterTable* pTable, const ShaderParameterBlock& block,
-                                  std::uint32_t nStage, const ShaderProgramObject& program)
+                                  std::uint32_t nStage, const ShaderProgramObject& program,
+                                  std::uint64_t nEntryMask)
 {
-    return AppendProgramRegisterRecords(pTable, block, nStage, [&program](std::string_view name) {
-        return program.FindConstantLocation(name);
-    });
+    return AppendProgramRegisterRecords(
+        pTable, block, nStage,
+        [&program](std::string_view name) { return program.FindConstantLocation(name); }, nEntryMask);
 }
 
 bool TestBitRange(const RegisterBitSet& bits, std::uint32_t nLocation, std::uint32_t nCount)

@@ -101,11 +101,14 @@ using ConstantLocationLookup = std::function<std::uint32_t(std::string_view)>;
 
 // Appends the records of the block's parameters that the stage uses, in
 // block order, from the lookup; false (table unchanged) when they do not fit.
+// Only the entries of nEntryMask are taken (bit i: entry i).
 bool AppendProgramRegisterRecords(ProgramRegisterTable* pTable, const ShaderParameterBlock& block,
-                                  std::uint32_t nStage, const ConstantLocationLookup& lookup);
+                                  std::uint32_t nStage, const ConstantLocationLookup& lookup,
+                                  std::uint64_t nEntryMask = ~std::uint64_t{0});
 // The same from a program's named constants.
 bool AppendProgramRegisterRecords(ProgramRegisterTable* pTable, const ShaderParameterBlock& block,
-                                  std::uint32_t nStage, const ShaderProgramObject& program);
+                                  std::uint32_t nStage, const ShaderProgramObject& program,
+                                  std::uint64_t nEntryMask = ~std::uint64_t{0});
 
 // ---- Register bitset --------------------------------------------------------
 // One bit per 16-byte register (a location's byte offset / 16); register r

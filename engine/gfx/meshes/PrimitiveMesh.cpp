@@ -1,5 +1,7 @@
 #include "engine/gfx/meshes/PrimitiveMesh.h"
 
+#include "engine/gfx/device/DeviceCommandRecorders.h"
+#include "engine/gfx/device/GpuBuffers.h"
 #include "engine/platform/context/EngineContext.h"
 #include "engine/platform/math/EngineMath.h"
 
@@ -20,16 +22,20 @@ constexpr float kTwoPi = 6.2831855f;
 constexpr float kPi = 3.1415927f;
 constexpr std::uint64_t kMaxBufferBytes = std::numeric_limits<std::uint32_t>::max();
 
-constexpr SVertexElement kPrimitiveElements[] = {
-    {0, EVertexFormat::kFloat3, EVertexSemantic::kPosition, 0},
-    {12, EVertexFormat::kFloat3, EVertexSemantic::kNormal, 0},
-    {24, EVertexFormat::kColor32, EVertexSemantic::kColor, 0},
+// Semantic id of "NORMAL" in the device's semantic table.
+constexpr std::uint8_t kSemanticNormal = 3;
+
+// Stream 0: position, normal, colour (and texture coordinates for the quad).
+constexpr VertexDeclarationElement kPrimitiveElements[] = {
+    {0, 0, kVertexFloat3, 0, kSemanticPosition, 0},
+    {0, 12, kVertexFloat3, 0, kSemanticNormal, 0},
+    {0, 24, kVertexColor, 0, kSemanticColor, 0},
 };
-constexpr SVertexElement kQuadElements[] = {
-    {0, EVertexFormat::kFloat3, EVertexSemantic::kPosition, 0},
-    {12, EVertexFormat::kFloat3, EVertexSemantic::kNormal, 0},
-    {24, EVertexFormat::kColor32, EVertexSemantic::kColor, 0},
-    {28, EVertexFormat::kFloat2, EVertexSemantic::kTexCoord, 0},
+constexpr VertexDeclarationElement kQuadElements[] = {
+    {0, 0, kVertexFloat3, 0, kSemanticPosition, 0},
+    {0, 12, kVertexFloat3, 0, kSemanticNormal, 0},
+    {0, 24, kVertexColor, 0, kSemanticColor, 0},
+    {0, 28, kVertexFloat2, 0, kSemanticTexCoord, 0},
 };
 
 // Writes vertices field by field.
@@ -88,6 +94,15 @@ private:
     std::uint8_t* m_pOut;
 };
 
+void MapForWrite(VertexBufferObject* pBuffer, void** ppData)
+{
+    MapVertexBuffer(pBuffer, ppData, kMapWrite);
+}
+void MapForWrite(IndexBufferObject* pBuffer, void** ppData)
+{
+    MapIndexBuffer(pBuffer, ppData, kMapWrite);
+}
+
 template <class TBuffer, class TCreate>
 TBuffer* MakeBuffer(std::uint64_t nBytes, const PrimitiveMesh::FillFunction& fill, IMemoryAllocator* pStaging,
                     TCreate create)
@@ -104,7 +119,8 @@ TBuffer* MakeBuffer(std::uint64_t nBytes, const PrimitiveMesh::FillFunction& fil
     }
     TBuffer* const pBuffer = create(nullptr, nSize);
     if (!pBuffer) return nullptr;
-    void* const pData = MapBuffer(pBuffer, kMapWriteDiscard);
+    void* pData = nullptr;
+    MapForWrite(pBuffer, &pData);
     if (!pData) {
         pBuffer->Release();
         return nullptr;
@@ -116,7 +132,7 @@ TBuffer* MakeBuffer(std::uint64_t nBytes, const PrimitiveMesh::FillFunction& fil
 
 } // namespace
 
-template <class TMesh> TMesh* NewMesh(CDisplayListRecorder* pDevice, IMemoryAllocator* pAllocator)
+template <class TMesh> TMesh* NewMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAllocator)
 {
     if (!pDevice) return nullptr;
     if (!pAllocator) {
@@ -132,7 +148,7 @@ template <class TMesh> TMesh* NewMesh(CDisplayListRecorder* pDevice, IMemoryAllo
 // ---------------------------------------------------------------------------
 // The base
 
-PrimitiveMesh::PrimitiveMesh(CDisplayListRecorder* pDevice, IMemoryAllocator* pAllocator)
+PrimitiveMesh::PrimitiveMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAllocator)
     : m_pDevice(pDevice), m_pAllocator(pAllocator)
 {
     SetInitialRefCount(1);
@@ -155,32 +171,31 @@ void PrimitiveMesh::Destroy()
     pAllocator->Free(pBlock);
 }
 
-bool PrimitiveMesh::BuildBuffers(const SVertexElement* pElements, std::uint32_t nElementCount,
+bool PrimitiveMesh::BuildBuffers(const VertexDeclarationElement* pElements, std::uint32_t nElementCount,
                                  std::uint64_t nVertexBytes, const FillFunction& fillVertices,
                                  std::uint64_t nIndexBytes, std::uint32_t nIndexType,
                                  const FillFunction& fillIndices, IMemoryAllocator* pStaging)
 {
     m_pDeclaration = AcquireVertexDeclaration(m_pDevice, pElements, nElementCount);
     if (!m_pDeclaration) return false;
-    m_pVertexBuffer = MakeBuffer<CVertexBuffer>(nVertexBytes, fillVertices, pStaging,
+    m_pVertexBuffer = MakeBuffer<VertexBufferObject>(nVertexBytes, fillVertices, pStaging,
                                                 [this](const void* pData, std::uint32_t nSize) {
                                                     return CreateVertexBuffer(m_pDevice, pData, nSize, 0);
                                                 });
     if (!m_pVertexBuffer) return false;
     if (nIndexBytes == 0) return true;
-    m_pIndexBuffer = MakeBuffer<CIndexBuffer>(
+    m_pIndexBuffer = MakeBuffer<IndexBufferObject>(
         nIndexBytes, fillIndices, pStaging, [this, nIndexType](const void* pData, std::uint32_t nSize) {
-            return CreateIndexBuffer(m_pDevice, pData, nSize, nIndexType, 0);
+            // The device's index format code: 1 for 16-bit, 2 for 32-bit.
+            return CreateIndexBuffer(m_pDevice, pData, nSize, nIndexType == kIndexType32 ? 2 : 1, 0);
         });
     return m_pIndexBuffer != nullptr;
 }
 
 void PrimitiveMesh::BindForDraw(std::uint32_t nStride)
 {
-    if (m_pIndexBuffer && m_pDevice->GetCurrentIndexBuffer() != m_pIndexBuffer->GetId())
-        m_pDevice->RecordSetIndexBuffer(m_pIndexBuffer);
-    if (m_pDevice->GetCurrentVertexDeclaration() != m_pDeclaration->GetId())
-        m_pDevice->RecordSetVertexDeclaration(m_pDeclaration);
+    if (m_pIndexBuffer) m_pDevice->RecordIndexBufferCommand(m_pIndexBuffer);
+    m_pDevice->RecordVertexDeclarationCommand(m_pDeclaration);
     BindVertexBufferCommand(m_pDevice, 0, m_pVertexBuffer, nStride, 0);
 }
 
@@ -188,7 +203,7 @@ void PrimitiveMesh::DrawIndexCount(std::uint32_t nIndexCount)
 {
     m_pDevice->HoldRecording();
     BindForDraw(kPrimitiveVertexStride);
-    m_pDevice->RecordDrawIndexedShort(kTopologyTriangleList, nIndexCount);
+    m_pDevice->RecordDrawIndexedCommand(kTopologyTriangleList, 0, nIndexCount);
     m_pDevice->ReleaseRecording();
 }
 
@@ -209,7 +224,7 @@ void CQuadMesh::Draw()
 {
     m_pDevice->HoldRecording();
     BindForDraw(kQuadVertexStride);
-    m_pDevice->RecordDraw(kTopologyTriangleList, kQuadVertexCount);
+    m_pDevice->RecordDrawCommand(kTopologyTriangleList, 0, kQuadVertexCount);
     m_pDevice->ReleaseRecording();
 }
 
@@ -217,11 +232,11 @@ void CCustomMesh::Draw()
 {
     m_pDevice->HoldRecording();
     BindForDraw(m_nVertexStride);
-    m_pDevice->RecordDrawIndexed(m_nPrimitiveType, m_nIndexCount);
+    m_pDevice->RecordDrawIndexedCommand(m_nPrimitiveType, 0, m_nIndexCount);
     m_pDevice->ReleaseRecording();
 }
 
-PrimitiveMesh* CreateConeMesh(CDisplayListRecorder* pDevice, IMemoryAllocator* pAllocator, std::uint32_t nColour,
+PrimitiveMesh* CreateConeMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAllocator, std::uint32_t nColour,
                               float fRadius, float fHeight, std::uint32_t nSegments, std::uint32_t nRings,
                               IMemoryAllocator* pStaging)
 {
@@ -291,7 +306,7 @@ PrimitiveMesh* CreateConeMesh(CDisplayListRecorder* pDevice, IMemoryAllocator* p
     return pMesh;
 }
 
-PrimitiveMesh* CreateSphereMesh(CDisplayListRecorder* pDevice, IMemoryAllocator* pAllocator, std::uint32_t nColour,
+PrimitiveMesh* CreateSphereMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAllocator, std::uint32_t nColour,
                                 float fRadius, std::uint32_t nSlices, std::uint32_t nStacks,
                                 IMemoryAllocator* pStaging)
 {
@@ -350,7 +365,7 @@ PrimitiveMesh* CreateSphereMesh(CDisplayListRecorder* pDevice, IMemoryAllocator*
     return pMesh;
 }
 
-PrimitiveMesh* CreateQuadMesh(CDisplayListRecorder* pDevice, IMemoryAllocator* pAllocator, std::uint32_t nColour,
+PrimitiveMesh* CreateQuadMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAllocator, std::uint32_t nColour,
                               float fWidth, float fHeight, IMemoryAllocator* pStaging)
 {
     CQuadMesh* const pMesh = NewMesh<CQuadMesh>(pDevice, pAllocator);
@@ -383,8 +398,8 @@ PrimitiveMesh* CreateQuadMesh(CDisplayListRecorder* pDevice, IMemoryAllocator* p
     return pMesh;
 }
 
-PrimitiveMesh* CreateCustomMesh(CDisplayListRecorder* pDevice, IMemoryAllocator* pAllocator,
-                                const SVertexElement* pElements, std::uint32_t nElementCount,
+PrimitiveMesh* CreateCustomMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAllocator,
+                                const VertexDeclarationElement* pElements, std::uint32_t nElementCount,
                                 const void* pVertexData, std::uint32_t nVertexCount,
                                 std::uint32_t nVertexStride, const void* pIndexData,
                                 std::uint32_t nIndexCount, std::uint32_t nIndexType,
@@ -395,7 +410,9 @@ PrimitiveMesh* CreateCustomMesh(CDisplayListRecorder* pDevice, IMemoryAllocator*
         return nullptr;
     }
     const std::uint64_t nVertexBytes = std::uint64_t{nVertexStride} * nVertexCount;
-    const std::uint64_t nIndexBytes = std::uint64_t{nIndexCount} << nIndexType; // 1, 2 or 4 bytes each
+    // 8-bit indices are stored widened to 16 bits.
+    const std::uint32_t nStoredType = nIndexType == kIndexType8 ? kIndexType16 : nIndexType;
+    const std::uint64_t nIndexBytes = std::uint64_t{nIndexCount} << nStoredType; // 2 or 4 bytes each
     if (nVertexBytes > kMaxBufferBytes || nIndexBytes > kMaxBufferBytes) return nullptr;
 
     CCustomMesh* const pMesh = NewMesh<CCustomMesh>(pDevice, pAllocator);
@@ -406,12 +423,22 @@ PrimitiveMesh* CreateCustomMesh(CDisplayListRecorder* pDevice, IMemoryAllocator*
     pMesh->m_nPrimitiveType = nPrimitiveType;
 
     const auto copyVertices = [=](std::uint8_t* pOut) { std::memcpy(pOut, pVertexData, nVertexBytes); };
-    const auto copyIndices = [=](std::uint8_t* pOut) { std::memcpy(pOut, pIndexData, nIndexBytes); };
+    const auto copyIndices = [=](std::uint8_t* pOut) {
+        if (nIndexType != kIndexType8) {
+            std::memcpy(pOut, pIndexData, nIndexBytes);
+            return;
+        }
+        const auto* const pSource = static_cast<const std::uint8_t*>(pIndexData);
+        for (std::uint32_t i = 0; i < nIndexCount; ++i) {
+            const std::uint16_t nIndex = pSource[i];
+            std::memcpy(pOut + 2 * std::size_t{i}, &nIndex, 2);
+        }
+    };
     // The caller's data is copied into the mapped buffers; never staged.
     // An index count of 0 asks for an empty index buffer, which the device
     // refuses, so the mesh is refused with it.
     if (nIndexBytes == 0 || !pMesh->BuildBuffers(pElements, nElementCount, nVertexBytes, copyVertices,
-                                                 nIndexBytes, nIndexType, copyIndices, nullptr)) {
+                                                 nIndexBytes, nStoredType, copyIndices, nullptr)) {
         pMesh->Release();
         return nullptr;
     }

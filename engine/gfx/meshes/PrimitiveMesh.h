@@ -14,8 +14,16 @@
 // Vertex formats (floats): cone and sphere 28 bytes (position, normal,
 // colour), quad 36 bytes (position, normal, colour, texture coordinates).
 // Cone and sphere indices are 32-bit.
+//
+// A draw holds the device's recording while it records the index buffer
+// (41) and the vertex declaration (42) where they differ from the device's
+// shadow, the stream-0 binding (40) when it changes, and the draw: Draw (45)
+// or DrawIndexed (46) from vertex or index 0. Giving back the last hold
+// flushes the segment.
 
-#include "engine/gfx/device/PendingDisplayListRecorder.h"
+#include "engine/gfx/device/GpuResources.h"
+#include "engine/gfx/device/GraphicsDevice.h"
+#include "engine/gfx/device/VertexDeclarations.h"
 #include "engine/platform/context/Resource.h"
 #include "engine/platform/memory/MemoryAllocator.h"
 
@@ -23,6 +31,15 @@
 #include <functional>
 
 namespace vexa {
+
+// Index sizes of the mesh creations: 8-, 16- and 32-bit indices. The
+// device has no 8-bit index buffers: 8-bit indices are widened to 16 bits.
+inline constexpr std::uint32_t kIndexType8 = 0;
+inline constexpr std::uint32_t kIndexType16 = 1;
+inline constexpr std::uint32_t kIndexType32 = 2;
+inline constexpr std::uint32_t kIndexTypeCount = 3;
+
+inline constexpr std::uint32_t kTopologyTriangleList = 3;
 
 inline constexpr std::uint32_t kPrimitiveVertexStride = 28; // cone, sphere
 inline constexpr std::uint32_t kQuadVertexStride = 36;
@@ -45,15 +62,15 @@ public:
     // draw of nIndexCount indices.
     void DrawIndexCount(std::uint32_t nIndexCount);
 
-    CDisplayListRecorder* GetDevice() const { return m_pDevice; }
+    CGraphicsDevice* GetDevice() const { return m_pDevice; }
     IMemoryAllocator* GetAllocator() const { return m_pAllocator; }
-    CVertexDeclaration* GetVertexDeclaration() const { return m_pDeclaration; }
-    CVertexBuffer* GetVertexBuffer() const { return m_pVertexBuffer; }
-    CIndexBuffer* GetIndexBuffer() const { return m_pIndexBuffer; }
+    VertexDeclaration* GetVertexDeclaration() const { return m_pDeclaration; }
+    VertexBufferObject* GetVertexBuffer() const { return m_pVertexBuffer; }
+    IndexBufferObject* GetIndexBuffer() const { return m_pIndexBuffer; }
     std::uint32_t GetColour() const { return m_nColour; }
 
 protected:
-    PrimitiveMesh(CDisplayListRecorder* pDevice, IMemoryAllocator* pAllocator);
+    PrimitiveMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAllocator);
     // Releases the vertex buffer, the index buffer, the declaration and the
     // device, in this order.
     ~PrimitiveMesh() override;
@@ -68,15 +85,15 @@ protected:
     // nIndexBytes is not 0, the index buffer, filled by the functions
     // (through a staging block when pStaging is given). False when anything
     // cannot be had; what was made stays with the mesh and goes with it.
-    bool BuildBuffers(const SVertexElement* pElements, std::uint32_t nElementCount,
+    bool BuildBuffers(const VertexDeclarationElement* pElements, std::uint32_t nElementCount,
                       std::uint64_t nVertexBytes, const FillFunction& fillVertices, std::uint64_t nIndexBytes,
                       std::uint32_t nIndexType, const FillFunction& fillIndices, IMemoryAllocator* pStaging);
 
-    CDisplayListRecorder* const m_pDevice;
+    CGraphicsDevice* const m_pDevice;
     IMemoryAllocator* const m_pAllocator;
-    CVertexDeclaration* m_pDeclaration = nullptr;
-    CVertexBuffer* m_pVertexBuffer = nullptr;
-    CIndexBuffer* m_pIndexBuffer = nullptr;
+    VertexDeclaration* m_pDeclaration = nullptr;
+    VertexBufferObject* m_pVertexBuffer = nullptr;
+    IndexBufferObject* m_pIndexBuffer = nullptr;
     std::uint32_t m_nColour = kPrimitiveDefaultColour;
 };
 
@@ -88,9 +105,9 @@ public:
     std::uint32_t GetIndexCount() const { return 6 * m_nSegments * m_nRings; }
 
 private:
-    friend PrimitiveMesh* CreateConeMesh(CDisplayListRecorder*, IMemoryAllocator*, std::uint32_t, float, float,
+    friend PrimitiveMesh* CreateConeMesh(CGraphicsDevice*, IMemoryAllocator*, std::uint32_t, float, float,
                                          std::uint32_t, std::uint32_t, IMemoryAllocator*);
-    template <class TMesh> friend TMesh* NewMesh(CDisplayListRecorder*, IMemoryAllocator*);
+    template <class TMesh> friend TMesh* NewMesh(CGraphicsDevice*, IMemoryAllocator*);
     using PrimitiveMesh::PrimitiveMesh;
 
     std::uint32_t m_nSegments = 0;
@@ -105,9 +122,9 @@ public:
     std::uint32_t GetIndexCount() const { return 6 * m_nSlices * (m_nStacks - 1); }
 
 private:
-    friend PrimitiveMesh* CreateSphereMesh(CDisplayListRecorder*, IMemoryAllocator*, std::uint32_t, float,
+    friend PrimitiveMesh* CreateSphereMesh(CGraphicsDevice*, IMemoryAllocator*, std::uint32_t, float,
                                            std::uint32_t, std::uint32_t, IMemoryAllocator*);
-    template <class TMesh> friend TMesh* NewMesh(CDisplayListRecorder*, IMemoryAllocator*);
+    template <class TMesh> friend TMesh* NewMesh(CGraphicsDevice*, IMemoryAllocator*);
     using PrimitiveMesh::PrimitiveMesh;
 
     std::uint32_t m_nSlices = 0;
@@ -119,9 +136,9 @@ public:
     void Draw() override;
 
 private:
-    friend PrimitiveMesh* CreateQuadMesh(CDisplayListRecorder*, IMemoryAllocator*, std::uint32_t, float, float,
+    friend PrimitiveMesh* CreateQuadMesh(CGraphicsDevice*, IMemoryAllocator*, std::uint32_t, float, float,
                                          IMemoryAllocator*);
-    template <class TMesh> friend TMesh* NewMesh(CDisplayListRecorder*, IMemoryAllocator*);
+    template <class TMesh> friend TMesh* NewMesh(CGraphicsDevice*, IMemoryAllocator*);
     using PrimitiveMesh::PrimitiveMesh;
 };
 
@@ -134,10 +151,10 @@ public:
     std::uint32_t GetIndexCount() const { return m_nIndexCount; }
 
 private:
-    friend PrimitiveMesh* CreateCustomMesh(CDisplayListRecorder*, IMemoryAllocator*, const SVertexElement*,
+    friend PrimitiveMesh* CreateCustomMesh(CGraphicsDevice*, IMemoryAllocator*, const VertexDeclarationElement*,
                                            std::uint32_t, const void*, std::uint32_t, std::uint32_t,
                                            const void*, std::uint32_t, std::uint32_t, std::uint32_t);
-    template <class TMesh> friend TMesh* NewMesh(CDisplayListRecorder*, IMemoryAllocator*);
+    template <class TMesh> friend TMesh* NewMesh(CGraphicsDevice*, IMemoryAllocator*);
     using PrimitiveMesh::PrimitiveMesh;
 
     std::uint32_t m_nVertexCount = 0;
@@ -156,24 +173,25 @@ private:
 // A cone of nSegments (at least 3) around and nRings (at least 1) bands,
 // apex up at height / 2: nSegments * (nRings + 2) + 1 vertices,
 // 6 * nSegments * nRings indices.
-PrimitiveMesh* CreateConeMesh(CDisplayListRecorder* pDevice, IMemoryAllocator* pAllocator, std::uint32_t nColour,
+PrimitiveMesh* CreateConeMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAllocator, std::uint32_t nColour,
                               float fRadius, float fHeight, std::uint32_t nSegments, std::uint32_t nRings,
                               IMemoryAllocator* pStaging);
 // A sphere of nSlices (at least 3) and nStacks (at least 2):
 // 2 + nSlices * (nStacks - 1) vertices, 6 * nSlices * (nStacks - 1) indices.
-PrimitiveMesh* CreateSphereMesh(CDisplayListRecorder* pDevice, IMemoryAllocator* pAllocator, std::uint32_t nColour,
+PrimitiveMesh* CreateSphereMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAllocator, std::uint32_t nColour,
                                 float fRadius, std::uint32_t nSlices, std::uint32_t nStacks,
                                 IMemoryAllocator* pStaging);
 // A quad of two triangles in the z = 0 plane facing +z, six vertices.
-PrimitiveMesh* CreateQuadMesh(CDisplayListRecorder* pDevice, IMemoryAllocator* pAllocator, std::uint32_t nColour,
+PrimitiveMesh* CreateQuadMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAllocator, std::uint32_t nColour,
                               float fWidth, float fHeight, IMemoryAllocator* pStaging);
 // A mesh of the caller's vertices (nVertexCount of nVertexStride bytes) and
-// indices (nIndexCount of index type 0, 1 or 2: 8-, 16- or 32-bit), drawn as
-// nPrimitiveType. Refused (none) for a missing element list or zero
+// indices (nIndexCount of index type 0, 1 or 2: 8-, 16- or 32-bit; 8-bit
+// indices are stored widened to 16 bits, the device having no 8-bit index
+// buffers), drawn as nPrimitiveType. Refused (none) for a missing element list or zero
 // elements, missing vertex data, zero vertices or stride, missing index
 // data, an index type of 3 or more, or sizes beyond 32 bits.
-PrimitiveMesh* CreateCustomMesh(CDisplayListRecorder* pDevice, IMemoryAllocator* pAllocator,
-                                const SVertexElement* pElements, std::uint32_t nElementCount,
+PrimitiveMesh* CreateCustomMesh(CGraphicsDevice* pDevice, IMemoryAllocator* pAllocator,
+                                const VertexDeclarationElement* pElements, std::uint32_t nElementCount,
                                 const void* pVertexData, std::uint32_t nVertexCount,
                                 std::uint32_t nVertexStride, const void* pIndexData,
                                 std::uint32_t nIndexCount, std::uint32_t nIndexType,

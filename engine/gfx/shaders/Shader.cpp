@@ -31,6 +31,17 @@ CShader::~CShader()
     DestroyShaderInstance(this);
 }
 
+ShaderSharedContext* ContextOf(const CShader& shader)
+{
+    return shader.m_pSharedContext ? shader.m_pSharedContext : ShaderSharedContext::Current();
+}
+
+CGraphicsDevice* DeviceOf(const CShader& shader, const ShaderSharedContext* pContext)
+{
+    if (shader.m_pDevice) return shader.m_pDevice;
+    return pContext ? pContext->GetDevice() : nullptr;
+}
+
 CShader* InitShaderInstance(CShader* pShader)
 {
     CShader& s = *pShader;
@@ -58,7 +69,7 @@ void DestroyShaderInstance(CShader* pShader)
         s.m_pArchive = nullptr;
     }
     // A destroyed shader is nobody's current shader.
-    ShaderSharedContext* const pContext = s.m_pSharedContext ? s.m_pSharedContext : ShaderSharedContext::Current();
+    ShaderSharedContext* const pContext = ContextOf(s);
     if (pContext && pContext->GetCurrentShader() == pShader) pContext->SetCurrentShader(nullptr);
     for (ShaderParameterBlock*& pBlock : s.m_apParameterBlocks) {
         ReleaseShaderParameterBlock(pBlock);

@@ -296,6 +296,12 @@ std::uint32_t ReadWorkingWord(const CShader& shader, std::uint32_t nWord);
 // shader has no working block or the block no such word.
 bool WriteWorkingWord(CShader& shader, std::uint32_t nWord, std::uint32_t nValue);
 
+// The shared context the shader was set up with, else the one shared
+// context (a shader built without the set-up uses the published one).
+ShaderSharedContext* ContextOf(const CShader& shader);
+// The shader's device, else the given context's; none without either.
+CGraphicsDevice* DeviceOf(const CShader& shader, const ShaderSharedContext* pContext);
+
 // The base constructor body: one reference, no device, archive, shared
 // context, option block, parameter blocks, program arrays, texture set or
 // binding list, state flags 0x3c0. Returns the shader.

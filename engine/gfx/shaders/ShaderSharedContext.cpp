@@ -2,6 +2,7 @@
 
 #include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/gfx/device/ShaderParameterBinding.h"
+#include "engine/gfx/shaders/ShaderPrograms.h"
 #include "engine/gfx/shaders/StandardShader.h"
 #include "engine/platform/context/EngineContext.h"
 #include "engine/platform/memory/MemoryAllocator.h"
@@ -227,7 +228,10 @@ ShaderSharedContext::ShaderSharedContext(CGraphicsDevice* pDevice, IMemoryAlloca
     m_pOcclusionSource = &m_defaultView;
 }
 
-ShaderSharedContext::~ShaderSharedContext() = default;
+ShaderSharedContext::~ShaderSharedContext()
+{
+    if (m_pPinnedBinding) m_pPinnedBinding->Release();
+}
 
 void ShaderSharedContext::Destroy()
 {
@@ -368,15 +372,7 @@ void ShaderSharedContext::CommitConstants()
         (pTransform->m_nDirtyMask & (Bit(kRow_mL2W) | Bit(kRow_mW2P) | Bit(kRow_mW2S))))
         UpdateObjectMatrices();
 
-    if (m_bScatterPending) {
-        if (m_nFogMode == 4) {
-            ComputeScatterConstantsMode4();
-            m_bScatterPending = false;
-        } else if (m_nFogMode == 7) {
-            ComputeScatterConstantsMode7();
-            m_bScatterPending = false;
-        }
-    }
+    ComputePendingScatterConstants();
 
     for (std::uint32_t i = kSharedBlockTransform; i <= kSharedBlockCamera; ++i)
         CommitPlainBlock(m_apBlocks[i]);
@@ -384,6 +380,18 @@ void ShaderSharedContext::CommitConstants()
     pGeneral->m_nDirtyMask = 0;
     for (std::uint32_t i = kShaderBlockOption; i < kContextBlockSlotCount; ++i)
         if (m_apBlocks[i]) CommitPlainBlock(m_apBlocks[i]);
+}
+
+void ShaderSharedContext::ComputePendingScatterConstants()
+{
+    if (!m_bScatterPending) return;
+    if (m_nFogMode == 4) {
+        ComputeScatterConstantsMode4();
+        m_bScatterPending = false;
+    } else if (m_nFogMode == 7) {
+        ComputeScatterConstantsMode7();
+        m_bScatterPending = false;
+    }
 }
 
 std::uint64_t ShaderSharedContext::GeneralRowsRead() const

@@ -31,6 +31,9 @@ namespace vexa {
 class CGraphicsDevice;
 class CShader;
 class IMemoryAllocator;
+class PinnedProgramBinding;
+class ShaderComputeTarget;
+struct ShaderStageProgram;
 
 inline constexpr std::uint32_t kSharedBlockTransform = 0;
 inline constexpr std::uint32_t kSharedBlockMaterial = 1;
@@ -180,6 +183,21 @@ public:
     // general block reads them and their inputs changed.
     void UpdateObjectMatrices();
 
+    // The three commits effect shaders choose among per view, each over the
+    // blocks in the order transform, material, lighting, camera, general,
+    // then the current shader's option block and its four parameter blocks
+    // (each when present); every block's dirty mask is cleared afterwards.
+    // For a compute target: the dirty rows read by the bound programs are
+    // marked committed for the target, then the pending scattering
+    // constants of fog modes 4 and 7 are computed.
+    void CommitConstantsForTarget(ShaderComputeTarget* pTarget);
+    // The dirty rows as pixel-stage constant writes (command 63 per row).
+    void CommitPixelConstants();
+    // The derived object matrices first (when the general block reads mL2P
+    // or mL2WT and the transform rows changed), then the dirty rows as
+    // vertex-stage constant writes (command 62 per row).
+    void CommitVertexConstants();
+
     // Blend coefficients of texture slots 1 to slot count - 1 (at most 7)
     // into texBlend, three float4 a slot, from the slots' two blend modes; a
     // mode past the known ones blends with zero coefficients.
@@ -258,6 +276,58 @@ public:
         m_fFadeEnd = fEnd;
     }
 
+    // ---- Skinning and material colour sources ----
+    // nBLoop, bSkin (bits 1, 0 and 2 of the count) and wmask (1.0 in the
+    // first nInfluences of eight lanes) for a bone influence count; the
+    // same count again changes nothing.
+    void SetSkinningMode(std::uint32_t nInfluences);
+    // The material rows for material-source bits (see SetMaterialSource):
+    // the source vectors and the reset colours when the bits change, then
+    // the colours the bits give (pColours: diffuse, ambient, specular,
+    // emissive; none: no colour is given).
+    void ApplyMaterialSource(std::uint32_t nBits, const float (*pColours)[4]);
+    // cDiff (cAmb) = the colour times the material colour scale, when the
+    // colour differs from the one stored last.
+    void SetMaterialDiffuse(const float (&afColour)[4]);
+    void SetMaterialAmbient(const float (&afColour)[4]);
+    std::uint32_t GetMaterialSourceBits() const { return m_nMaterialSourceBits; }
+
+    // ---- Stage programs (archive stage order: vertex, pixel, hull, domain,
+    // geometry, compute) ----
+    // Binds a program (none allowed) on a stage: resolves the shared
+    // blocks' and the current shader's blocks' rows into its parameter
+    // slots when it differs from the current one or the stage is forced
+    // (its force byte, or a device record that differs from the current
+    // program), then records the stage's command (13-18) when the device's
+    // record of the stage differs. Under a pinned binding that covers the
+    // stage the slots are already laid out and only the program changes.
+    void SetVertexProgram(ShaderStageProgram* pProgram);
+    void SetPixelProgram(ShaderStageProgram* pProgram);
+    void SetHullProgram(ShaderStageProgram* pProgram);
+    void SetDomainProgram(ShaderStageProgram* pProgram);
+    void SetGeometryProgram(ShaderStageProgram* pProgram);
+    void SetComputeProgram(ShaderStageProgram* pProgram);
+    // The compute binder of a compute target: the same resolution, but
+    // nothing is recorded and the device's record is left alone.
+    void SetComputeProgramForTarget(ShaderComputeTarget* pTarget, ShaderStageProgram* pProgram);
+    // Binds none on all six stages.
+    void UnbindStagePrograms();
+    // Takes a pinned binding (none: drops the current one). A new binding
+    // must fit the current shader: its key equal to the shader's
+    // system-constant mask and each stage count that is not negative equal
+    // to the shader's slot count of that stage; otherwise false and the
+    // previous binding stays. A taken binding is laid out over every block
+    // at once.
+    bool SetPinnedProgramBinding(PinnedProgramBinding* pBinding);
+    PinnedProgramBinding* GetPinnedProgramBinding() const { return m_pPinnedBinding; }
+    // The program slots of the shared blocks of a stage for a shader: all
+    // rows the stage reads of the transform, material, lighting and camera
+    // blocks, and the general rows the shader's mask enables.
+    std::uint32_t CountSharedParameters(std::uint32_t nStage, const CShader& shader) const;
+    // Lays the shared blocks' rows out into a new program of that stage
+    // from slot 0 on; false when the program's slots do not hold them.
+    bool BindSharedParameters(std::uint32_t nStage, ShaderStageProgram* pProgram, const CShader& shader);
+
     // Extra lights of the four kinds (directional, point, spot, hemisphere)
     // added to the view's.
     std::uint32_t m_anExtraLightCounts[kLightKindCount] = {};
@@ -282,12 +352,21 @@ private:
     // Mode-specific scattering constants, at the next commit after a change.
     void ComputeScatterConstantsMode4();
     void ComputeScatterConstantsMode7();
+    // The pending scattering constants of fog mode 4 or 7; the pending
+    // byte stays set in the other modes.
+    void ComputePendingScatterConstants();
     // The count constant of a light kind from the view's and extra counts.
     void SetLightCountConstant(std::uint32_t nKind);
     void BindLights(std::uint32_t nKind, std::uint32_t nFirst, std::uint32_t nCount);
     void SetExtraLights(std::uint32_t nKind, std::uint32_t nCount, const void* pLights);
     // Scat from the four float4 given, marked dirty whole.
     void WriteScatterRows(const float (&afRows)[16]);
+    // The stage binders' steps: the binder of one stage, the force flag of
+    // a stage, and the resolution of the blocks into a program's slots.
+    void SetStageProgram(std::uint32_t nStage, ShaderStageProgram* pProgram);
+    bool TakeStageForce(std::uint32_t nStage);
+    void ResolveStage(std::uint32_t nStage, const ShaderStageProgram* pProgram, bool bForce, bool bSharedToo);
+    PinnedProgramBinding* m_pPinnedBinding = nullptr; // one reference
 
     template <std::size_t N> struct alignas(16) PlainStorage {
         union {

@@ -1,12 +1,15 @@
 #include "engine/gfx/shaders/ShaderVariantBase.h"
 
+#include "engine/gfx/device/DeviceCommandRecorders.h"
+#include "engine/gfx/device/GpuResources.h"
+#include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/gfx/device/ShaderArchive.h"
 #include "engine/gfx/device/ShaderParameterBlocks.h"
-#include "engine/gfx/shaders/PendingProgramEntries.h"
 #include "engine/gfx/shaders/ShaderSharedContext.h"
 
 #include <cassert>
 #include <cstring>
+#include <new>
 
 namespace vexa {
 
@@ -36,8 +39,7 @@ CShaderVariantBase::CShaderVariantBase()
 
 void CShaderVariantBase::SetWorkingWord(std::uint32_t nWord, std::uint32_t nValue)
 {
-    if (ReadWorkingWord(*this, nWord) == nValue) return;
-    if (WriteWorkingWord(*this, nWord, nValue)) m_nStateFlags |= kShaderStateWorkingChanged;
+    UpdateWorkingWord(*this, nWord, nValue);
 }
 
 void CShaderVariantBase::DetachFromContext()
@@ -45,7 +47,7 @@ void CShaderVariantBase::DetachFromContext()
     ShaderSharedContext* const pContext = ShaderSharedContext::Current();
     if (!pContext || pContext->GetCurrentShader() != this) return;
     pContext->SetCurrentShader(nullptr);
-    UnbindStagePrograms(*pContext);
+    pContext->UnbindStagePrograms();
 }
 
 bool CShaderVariantBase::Bind()
@@ -99,7 +101,7 @@ bool CShaderVariantBase::Initialize()
     return m_pArchive && IsResourceVersionAbove1000(m_pArchive->ReadWord(kHeaderVersion));
 }
 
-bool CShaderVariantBase::ParameterSetMatches(const std::uint8_t* pSetBytes, const std::uint8_t* pWorkingBytes)
+bool DescTripleEquals(const std::uint8_t* pSetBytes, const std::uint8_t* pWorkingBytes)
 {
     if (!pSetBytes || !pWorkingBytes) return false;
     std::uint32_t pSet[3];
@@ -109,6 +111,16 @@ bool CShaderVariantBase::ParameterSetMatches(const std::uint8_t* pSetBytes, cons
     if ((pSet[0] == 0) != (pWorking[0] == 0)) return false;
     if (pSet[1] != pWorking[1]) return false;
     return pSet[0] == 0 || pSet[2] == pWorking[2];
+}
+
+bool CShaderVariantBase::ParameterSetMatches(const std::uint8_t* pSetBytes, const std::uint8_t* pWorkingBytes)
+{
+    return DescTripleEquals(pSetBytes, pWorkingBytes);
+}
+
+CShaderVariantBase* ConstructShaderVariantBase(void* pMemory)
+{
+    return pMemory ? new (pMemory) CShaderVariantBase() : nullptr;
 }
 
 void CShaderVariantBase::DeleteThis()
@@ -146,6 +158,67 @@ void SetShaderShadowObject(CShaderVariantBase& shader, ShadowMapObject* pObject)
             }
     }
     if (pPrevious) pPrevious->Release();
+}
+
+// ---- Variants and commits ----------------------------------------------------------------
+
+namespace {
+
+// Working words of the variant base: 0 is set while the device asks for
+// clipped (alpha-tested) output, 2 holds the first material texture's
+// sampling mode.
+constexpr std::uint32_t kWordClipMode = 0;
+constexpr std::uint32_t kWordSamplingMode = 2;
+
+// The texture of record 0 of the material list, when the list has a slot
+// and the texture set holds that texture.
+const TextureDescription* FirstMaterialTexture(const CShader& shader)
+{
+    const MaterialTextureList& list = shader.m_materialTextures;
+    const TextureSlotTable* const pSet = shader.m_pTextureSet;
+    if (list.m_nSlotCount == 0 || !pSet || pSet->m_nSlotCount <= 0) return nullptr;
+    const std::uint32_t nIndex = list.m_aRecords[0].m_nTextureIndex;
+    if (nIndex >= static_cast<std::uint32_t>(pSet->m_nSlotCount)) return nullptr;
+    return const_cast<TextureSlotTable*>(pSet)->Slots()[nIndex];
+}
+
+// Word 0 of the selected parameter set; 0 without one.
+std::uint32_t ReadSelectedWord0(const CShader& shader)
+{
+    std::uint32_t nWord = 0;
+    if (shader.m_pSelectedBlock && shader.m_nParameterSetSize >= sizeof(nWord))
+        std::memcpy(&nWord, shader.m_pSelectedBlock, sizeof(nWord));
+    return nWord;
+}
+
+} // namespace
+
+std::uint32_t CShaderVariantBase::GetVariantCount()
+{
+    if (CGraphicsDevice* const pDevice = DeviceOf(*this, ContextOf(*this))) {
+        const bool bTarget0 = pDevice->GetRenderTargetFlag(0);
+        SetWorkingWord(kWordClipMode, (pDevice->IsAlphaTestRecorded() || bTarget0) ? 1u : 0u);
+        // Depth and shadow output is never blended: target 0's flag is
+        // cleared once, the clip variant standing in for it.
+        if (bTarget0) SetRenderTargetFlag(pDevice, 0, 0);
+    }
+    return CStandardShader::GetVariantCount();
+}
+
+void CShaderVariantBase::CommitParameters()
+{
+    if (const TextureDescription* const pTexture = FirstMaterialTexture(*this))
+        SetWorkingWord(kWordSamplingMode, pTexture->Kind());
+    if (m_nStateFlags & kShaderStateWorkingChanged) RefreshShaderParameterSet(*this);
+    if (ReadSelectedWord0(*this) != 0) CommitTextureSlots(*this);
+    if (m_nStateFlags & kShaderStateRebuildPrograms)
+        ApplyProgramEntry(*this, static_cast<std::uint32_t>(m_nSelectedVariant < 0 ? 0 : m_nSelectedVariant));
+    if (ShaderSharedContext* const pContext = ContextOf(*this)) pContext->CommitConstants();
+}
+
+bool CShaderVariantBase::QueryCapabilityC()
+{
+    return true;
 }
 
 } // namespace vexa

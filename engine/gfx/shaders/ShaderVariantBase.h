@@ -30,6 +30,17 @@ public:
     bool ParameterSetMatches(const std::uint8_t* pSet, const std::uint8_t* pWorking) override;
     // The shader, then one reference of the held object.
     void DeleteThis() override;
+    // Working word 0 follows the device's alpha-test switch and target 0's
+    // render-target flag; a set flag is cleared (command 11) before the
+    // variants are drawn. Then the standard count.
+    std::uint32_t GetVariantCount() override;
+    // Working word 2 follows the sampling mode of the first material
+    // texture; the parameter set is refreshed on a working change, the
+    // texture slots committed only for a set whose word 0 is non-zero, the
+    // selected entry re-applied when programs are to be rebuilt, and the
+    // shared constants committed. No light constants are packed.
+    void CommitParameters() override;
+    bool QueryCapabilityC() override;
 
     ShadowMapObject* GetHeldObject() const { return m_pHeldObject; }
     // Stores a working-block word, raising the working-changed bit only on
@@ -55,5 +66,12 @@ void SetShaderFeatureChain(CShaderVariantBase& shader, ShadowMapObject* pObject)
 void SetShaderShadowObject(CShaderVariantBase& shader, ShadowMapObject* pObject);
 // True when the archive's version word is above that of "1000".
 bool IsResourceVersionAbove1000(std::uint32_t nVersionWord);
+// The variant base's match of a parameter set against the working block
+// (three words): word 0 both zero or both non-zero, word 1 equal, word 2
+// equal when word 0 is non-zero. False without either block.
+bool DescTripleEquals(const std::uint8_t* pSet, const std::uint8_t* pWorking);
+// Builds a variant base in the memory (sizeof(CShaderVariantBase) bytes):
+// the base shader, state bit 0x2, no held object. None without memory.
+CShaderVariantBase* ConstructShaderVariantBase(void* pMemory);
 
 } // namespace vexa

@@ -42,109 +42,7 @@ void CStandardShader::ReleasePrograms()
     ReleaseProgramObjects(*this);
 }
 
-// pending: the description selectors find the archive's nearest record
-// (ShaderOptions' matchers) and select it by index; until then nothing is
-// selected and no match is exact.
-bool CStandardShader::SelectLightingOptions(const ShaderOption1&) { return false; }
-bool CStandardShader::SelectPackedOptions(std::uint32_t) { return false; }
-bool CStandardShader::SelectSkinningOptions(const ShaderOption3&) { return false; }
-bool CStandardShader::SelectMaterialSourceOptions(const ShaderOption4&) { return false; }
-bool CStandardShader::SelectTextureOptions(const ShaderOption5&) { return false; }
-bool CStandardShader::SelectCodeOptions(const ShaderOption6&) { return false; }
-
-bool CStandardShader::BindCompute(ShaderComputeTarget* pTarget, std::uint32_t nA, std::uint32_t nB)
-{
-    if (!PrepareCompute(pTarget, nA, nB)) return false;
-    // pending: make the shader current and bind entry 0's compute program
-    // on the target.
-    return BindComputeProgramOfEntry(*this, pTarget, 0);
-}
-
-// pending: make the shader current on the shared context, hand it the
-// lighting record's excluded light kind, shadow provider and fog pair, and
-// apply program entry 0. Until then binding always succeeds.
-bool CStandardShader::Bind()
-{
-    return true;
-}
-
-void CStandardShader::UnbindCompute(ShaderComputeTarget*)
-{
-    if (m_pTextureSet) {
-        m_pTextureSet->Release();
-        m_pTextureSet = nullptr;
-        m_nStateFlags |= kShaderStateCollectSlots | kShaderStateTextureListChanged | kShaderStateBindMaterialTextures;
-    }
-    // pending: bind no compute program on the target.
-}
-
-void CStandardShader::Unbind()
-{
-    if (m_pTextureSet) {
-        m_pTextureSet->Release();
-        m_pTextureSet = nullptr;
-        m_nStateFlags |= kShaderStateCollectSlots | kShaderStateTextureListChanged | kShaderStateBindMaterialTextures;
-    }
-    // pending: the stage binders (vertex and pixel with the shared
-    // context's current programs, the others with none).
-}
-
-std::uint32_t CStandardShader::GetComputeVariantCount()
-{
-    return m_pArchive ? m_pArchive->ReadWord(kHeaderEntriesPerCombination) : 0;
-}
-
-std::uint32_t CStandardShader::GetVariantCount()
-{
-    // pending: refresh the parameter set first when state bit 0x20 is set.
-    return m_pArchive ? m_pArchive->ReadWord(kHeaderEntriesPerCombination) : 0;
-}
-
-void CStandardShader::EndComputeVariants() {}
-
-// pending: close the device's compute section (command 54) when it is open.
-void CStandardShader::EndVariants() {}
-
-// pending: bind the variant's compute program on the target, store it as
-// selected and tell OnComputeVariantSelected.
-bool CStandardShader::SelectComputeVariant(ShaderComputeTarget*, std::int32_t)
-{
-    return false;
-}
-
-// pending: apply the variant's program entry and bindings and open or close
-// the device's compute section. Until then the variant is only stored.
-bool CStandardShader::SelectVariant(std::int32_t nVariant)
-{
-    m_nSelectedVariant = nVariant;
-    return true;
-}
-
-void CStandardShader::ResetComputeVariant()
-{
-    m_nSelectedVariant = -1;
-}
-
-void CStandardShader::ResetVariant()
-{
-    m_nSelectedVariant = -1;
-}
-
-// pending: refresh the parameter set, re-bind the compute program and
-// commit the shared constants for the target.
-void CStandardShader::CommitComputeParameters(ShaderComputeTarget*) {}
-
-// pending: refresh the parameter set, collect and bind the texture slots,
-// re-apply the program entry, pack the light constants and upload the
-// shared context's dirty constants.
-void CStandardShader::CommitParameters() {}
-
 bool CStandardShader::PrepareCompute(ShaderComputeTarget*, std::uint32_t, std::uint32_t)
-{
-    return false;
-}
-
-bool CStandardShader::GetDispatchSize(std::uint32_t*, std::uint32_t*, std::uint32_t*)
 {
     return false;
 }
@@ -200,17 +98,6 @@ std::uint32_t CStandardShader::GetNameListItem(char* pBuffer, std::uint32_t nSiz
     }
     return nLength;
 }
-
-// pending: with an archive, its name string (at the archive's name offset,
-// or the fixed text 16 bytes into its data when that offset is 0).
-const char* CStandardShader::GetShaderName()
-{
-    return "";
-}
-
-// pending: resolve each reference by name in the option block, then in the
-// four parameter blocks.
-void CStandardShader::ResolveParameterReferences(ShaderParameterReferenceArray*) {}
 
 void CStandardShader::SetSystemResource(std::uint32_t, const STextureView*, CResource*) {}
 
@@ -284,89 +171,8 @@ bool CStandardShader::ParameterSetMatches(const std::uint8_t*, const std::uint8_
     return true;
 }
 
-// pending: store the index, copy the table's record into the shader and
-// set state bits 0x8 and 0x10 (lighting and texture options also rebuild
-// the slot names). Until then no record is selected.
-bool CStandardShader::SetLightingOptionsIndex(std::uint32_t) { return false; }
-bool CStandardShader::SetPackedOptionsIndex(std::uint32_t) { return false; }
-bool CStandardShader::SetSkinningOptionsIndex(std::uint32_t) { return false; }
-bool CStandardShader::SetMaterialSourceOptionsIndex(std::uint32_t) { return false; }
-bool CStandardShader::SetTextureOptionsIndex(std::uint32_t) { return false; }
-bool CStandardShader::SetCodeOptionsIndex(std::uint32_t) { return false; }
-
-// pending: copy set nIndex of the archive into the selected and working
-// blocks and ask for the program entry list to be selected again.
-bool CStandardShader::SelectParameterSet(std::uint32_t nIndex)
-{
-    m_anSelectorIndices[6] = nIndex;
-    return true;
-}
-
 void CStandardShader::OnComputeVariantSelected(ShaderComputeTarget*, std::int32_t) {}
 
 void CStandardShader::OnComputeSectionVariant(std::int32_t) {}
-
-bool CStandardShader::BindFirstVariant()
-{
-    if (!CStandardShader::Bind()) return false;
-    CStandardShader::GetVariantCount();
-    return CStandardShader::SelectVariant(0);
-}
-
-void CStandardShader::EndBinding()
-{
-    if (m_nSelectedVariant == 0) ResetVariant();
-    EndVariants();
-    Unbind();
-}
-
-// pending: create the program objects when state bit 0x8 asks for it and
-// bind the entry's programs on the shared context's stage binders. Until
-// then an entry applies when the archive has it.
-bool CStandardShader::ApplyProgramEntry(CShader& shader, std::uint32_t nEntry)
-{
-    return shader.m_pArchive && nEntry < shader.m_pArchive->EntryCount();
-}
-
-// pending: hand entry nEntry's compute program to the shared context's
-// compute binder for the target.
-bool CStandardShader::BindComputeProgramOfEntry(CShader& shader, ShaderComputeTarget*, std::uint32_t nEntry)
-{
-    return ApplyProgramEntry(shader, nEntry);
-}
-
-// pending: create every missing program object of the entry list.
-bool CStandardShader::CreateProgramObjects(CShader& shader)
-{
-    shader.m_nStateFlags &= ~kShaderStateRebuildPrograms;
-    return true;
-}
-
-// pending: drop each program's description reference and return its
-// memory to the shader's allocator. No program object is created yet, so
-// the slots only need emptying.
-void CStandardShader::ReleaseProgramObjects(CShader& shader)
-{
-    for (std::uint32_t s = 0; s < kProgramStageCount; ++s) {
-        ShaderStageProgram** const pPrograms = shader.m_apStagePrograms[s];
-        if (!pPrograms || !shader.m_pArchive) continue;
-        const std::uint32_t nCount = shader.m_pArchive->StageCount(s);
-        for (std::uint32_t i = 0; i < nCount; ++i) pPrograms[i] = nullptr;
-    }
-}
-
-// pending: the shared rows of the stage plus the option block's and the
-// parameter blocks' rows of the stage.
-std::uint32_t CStandardShader::CountStageParameters(const CShader&, std::uint32_t)
-{
-    return 0;
-}
-
-// pending: fit the list against the texture options in force and select
-// the nearest record when it does not fit. Until then every list fits.
-bool CStandardShader::ValidateMaterialTextures(CShader&, const MaterialTextureList&, TextureSlotTable*)
-{
-    return true;
-}
 
 } // namespace vexa

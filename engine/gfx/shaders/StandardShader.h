@@ -164,4 +164,18 @@ std::uint32_t CollectTextureSlotValues(CShader& shader, const MaterialTextureLis
 void BindShadowTextures(CShader& shader, const void* pProvider, const TextureDescription** ppSlots);
 void PushTextureSlotValues(CShader& shader);
 
+// ---- Parameter sets, working words and option-driven constants -------------------
+// The archive's parameter-set count, and set nIndex (the shader's set size
+// in bytes), or none when the index is past the count, the shader has no
+// set size or the set would leave the archive's body.
+std::uint32_t CountArchiveParameterSets(const CShader& shader);
+const std::uint8_t* GetArchiveParameterSet(const CShader& shader, std::uint32_t nIndex);
+// Stores word nWord of the working block when it differs from the stored
+// one and then sets state bit 0x20; true when it changed. A shader without
+// a working block, or without that word, is left alone.
+bool UpdateWorkingWord(CShader& shader, std::uint32_t nWord, std::uint32_t nValue);
+void SetWorkingWord0(CShader& shader, std::uint32_t nValue);
+// The byte sign-extended to the word.
+void SetWorkingWord1FromByte(CShader& shader, std::int8_t nValue);
+
 } // namespace vexa

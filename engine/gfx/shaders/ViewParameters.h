@@ -58,7 +58,7 @@ struct ViewParameterBlock {
     FogRecord m_fog{};
     S_CAMERA* m_pCamera = nullptr;
     // Supplies shadow textures to a shader whose lighting options have
-    // shadow flags.
+    // shadow flags: a ShadowTextureProvider (ShaderTextureSlots.h) or none.
     void* m_pShadowTextureProvider = nullptr;
     // One value per directional, point and spot light; null for none.
     const float* m_apOcclusion[3] = {};

@@ -1,6 +1,20 @@
 #include "engine/objects/renderer/Renderer.h"
 
+#include "engine/gfx/device/DisplayListSegments.h"
+#include "engine/gfx/device/GraphicsDevice.h"
+
 namespace pelk::impl_vexa {
+
+namespace {
+
+// The segments the device records into; null without a device or before
+// its initialisation.
+vexa::CDisplayListSegments* Segments(vexa::CGraphicsDevice* pDevice)
+{
+    return pDevice ? pDevice->GetSegments() : nullptr;
+}
+
+} // namespace
 
 CRenderer::CRenderer(const SRendererArgs& args)
     : m_pAllocator(args.m_pAllocator), m_pDevice(args.m_pDevice), m_pContext(args.m_pContext)
@@ -15,27 +29,29 @@ CRenderer::~CRenderer()
 
 void CRenderer::IssueGpuTimestamp(std::uint32_t nIndex)
 {
-    if (m_pDevice) m_pDevice->IssueTimestamp(nIndex);
+    if (vexa::CDisplayListSegments* const pSegments = Segments(m_pDevice)) pSegments->RecordTimestamp(nIndex);
 }
 
 std::uint64_t CRenderer::ReadGpuTimestamp(std::uint32_t nIndex)
 {
-    return m_pDevice ? m_pDevice->ReadTimestamp(nIndex) : 0;
+    const vexa::CDisplayListSegments* const pSegments = Segments(m_pDevice);
+    return pSegments ? pSegments->GetTimestamp(nIndex) : 0;
 }
 
 std::uint64_t CRenderer::GetGpuTimestampFrequency()
 {
-    return m_pDevice ? m_pDevice->GetTimestampFrequency() : 0;
+    const vexa::CDisplayListSegments* const pSegments = Segments(m_pDevice);
+    return pSegments ? pSegments->GetTimestampFrequency() : 1;
 }
 
 void CRenderer::BeginGpuEvent(const char* pszLabel)
 {
-    if (m_pDevice) m_pDevice->BeginEvent(pszLabel);
+    if (vexa::CDisplayListSegments* const pSegments = Segments(m_pDevice)) pSegments->BeginGpuEvent(0, pszLabel);
 }
 
 void CRenderer::EndGpuEvent()
 {
-    if (m_pDevice) m_pDevice->EndEvent();
+    if (vexa::CDisplayListSegments* const pSegments = Segments(m_pDevice)) pSegments->EndGpuEvent();
 }
 
 bool CRenderer::BeginFrame()

@@ -3,14 +3,21 @@
 // with the operations the application's renderer overrides or calls: the
 // graphics timestamps and events (slots 6 to 10 of the interface), the
 // begin and end of a frame (25, 26) and the display-list marker hook (29).
-// The base renderer sends timestamps, events and marker captures to its
-// graphics device.
+// The base renderer sends timestamps and events to its graphics device:
+// timestamps to the query tables of the device's display-list segments
+// (recorded once a frame per index, their results read a ring of frames
+// later), events as the segments' GPU events (recorded only while the
+// segments have events on). Without a device, or before the device is
+// initialised, they record nothing and read 0.
 
 #include "engine/framework/RendererInterface.h"
-#include "engine/gfx/device/PendingDisplayListRecorder.h"
 #include "engine/platform/memory/MemoryAllocator.h"
 
 #include <cstdint>
+
+namespace vexa {
+class CGraphicsDevice;
+} // namespace vexa
 
 namespace pelk {
 
@@ -23,7 +30,7 @@ namespace impl_vexa {
 // application ...), of which only these are used so far.
 struct SRendererArgs {
     vexa::IMemoryAllocator* m_pAllocator = nullptr;
-    vexa::CDisplayListRecorder* m_pDevice = nullptr;
+    vexa::CGraphicsDevice* m_pDevice = nullptr;
     CFrameworkContext* m_pContext = nullptr;
 };
 
@@ -35,6 +42,7 @@ public:
 
     void IssueGpuTimestamp(std::uint32_t nIndex) override;
     std::uint64_t ReadGpuTimestamp(std::uint32_t nIndex) override;
+    // Ticks a second of the timestamps read; 1 when unknown.
     std::uint64_t GetGpuTimestampFrequency() override;
     void BeginGpuEvent(const char* pszLabel) override;
     void EndGpuEvent() override;
@@ -46,7 +54,7 @@ public:
     void OnTypeRegistrationEnded(CFrameworkContext* /*pContext*/) override {}
     void OnDisplayListMarker(const char* /*pszFirstName*/) override {}
 
-    vexa::CDisplayListRecorder* GetDevice() const { return m_pDevice; }
+    vexa::CGraphicsDevice* GetDevice() const { return m_pDevice; }
     CFrameworkContext* GetContext() const { return m_pContext; }
     vexa::IMemoryAllocator* GetAllocator() const { return m_pAllocator; }
 
@@ -57,7 +65,7 @@ public:
 
 private:
     vexa::IMemoryAllocator* const m_pAllocator;
-    vexa::CDisplayListRecorder* const m_pDevice;
+    vexa::CGraphicsDevice* const m_pDevice;
     CFrameworkContext* const m_pContext;
     bool m_bFrameRefused = false;
     std::uint32_t m_nBeginFrames = 0;

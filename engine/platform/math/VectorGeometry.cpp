@@ -21,7 +21,7 @@ float ArcCosineSeries(float d)
 
 } // namespace
 
-void RotateVectorAroundXAxis(SVector4& out, const SVector4& v, float angle)
+void RotateVectorAroundX(SVector4& out, const SVector4& v, float angle)
 {
     float s = 0.0f;
     float c = 0.0f;
@@ -30,7 +30,7 @@ void RotateVectorAroundXAxis(SVector4& out, const SVector4& v, float angle)
     out = {in.x, in.y * c - in.z * s, in.y * s + in.z * c, in.w};
 }
 
-void RotateVectorAroundZAxis(SVector4& out, const SVector4& v, float angle)
+void RotateVectorAroundZ(SVector4& out, const SVector4& v, float angle)
 {
     float s = 0.0f;
     float c = 0.0f;

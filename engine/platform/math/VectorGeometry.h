@@ -12,9 +12,9 @@
 namespace vexa {
 
 // y' = y c - z s, z' = y s + z c with s, c from ComputeSinCos; x and w kept.
-void RotateVectorAroundXAxis(SVector4& out, const SVector4& v, float angle);
+void RotateVectorAroundX(SVector4& out, const SVector4& v, float angle);
 // x' = x c - y s, y' = x s + y c; z and w kept.
-void RotateVectorAroundZAxis(SVector4& out, const SVector4& v, float angle);
+void RotateVectorAroundZ(SVector4& out, const SVector4& v, float angle);
 // xyz = v c + (k x v) s + k (k . v)(1 - c) (Rodrigues) for a unit axis k
 // and the sine and cosine of the angle; w = v.w.
 void RotateVectorAroundAxis(SVector4& out, const SVector4& v, const SVector4& k, float sine, float cosine);

@@ -1,10 +1,10 @@
 #pragma once
 // The application's renderer while the game draws no scene: at the start
 // of every run-loop pass (on the main thread) it runs the application's
-// update, ends the frame on the graphics device when one is initialised
-// (PresentFrame), and, since no frame is rendered whose end would do it,
-// runs the application's end-of-frame work (the window pump and the frame
-// time).
+// update inside a frame of the graphics device when one is initialised
+// (RecordBeginFrame with a black clear, RecordEndFrame, PresentFrame),
+// and, since no frame is rendered whose end would do it, runs the
+// application's end-of-frame work (the window pump and the frame time).
 
 #include "engine/framework/RendererInterface.h"
 
@@ -19,7 +19,8 @@ public:
     void EndFrame() override {}
     void OnTypeRegistrationEnded(pelk::CFrameworkContext*) override {}
     void OnDisplayListMarker(const char*) override {}
-    // The global application's update with no task, the device's present,
-    // then the application's frame end; nothing without an application.
+    // The global application's update with no task inside the device's
+    // frame bracket, the device's present, then the application's frame
+    // end; nothing without an application.
     void BeginRunLoopPass(pelk::CFrameworkContext* pContext) override;
 };

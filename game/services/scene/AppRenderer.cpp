@@ -1,6 +1,7 @@
 #include "game/services/scene/AppRenderer.h"
 
 #include "engine/framework/FrameworkContext.h"
+#include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/platform/context/EngineContext.h"
 #include "game/services/environment/ShellHooks.h"
 #include "game/services/baselib/GameAllocation.h"
@@ -84,7 +85,7 @@ void CTivorRenderer<kA, kB, kSettingsHash>::OnDisplayListMarker(const char* pszF
     if (m_bMarkersActive && m_nMarkerIndex >= 0 && m_nMarkerIndex <= 3 &&
         SameName(pszFirstName, m_apszMarkerNames[static_cast<std::size_t>(m_nMarkerIndex)])) {
         const auto nSlot = static_cast<std::uint32_t>(m_nMarkerIndex / 2);
-        if (vexa::CDisplayListRecorder* const pDevice = GetDevice()) {
+        if (vexa::CGraphicsDevice* const pDevice = GetDevice()) {
             if (m_nMarkerIndex % 2 == 0)
                 pDevice->CaptureMarkerFirst(nSlot);
             else
@@ -99,10 +100,10 @@ template <int kA, int kB, std::uint32_t kSettingsHash> void CTivorRenderer<kA, k
     if (m_bTimingActive && m_nCurrentSection < kSectionCount) EndGpuEvent();
     CRenderer::EndFrame();
     if (m_bMarkersActive) {
-        if (vexa::CDisplayListRecorder* const pDevice = GetDevice()) {
+        if (vexa::CGraphicsDevice* const pDevice = GetDevice()) {
             // One value per pair of markers.
             for (std::uint32_t nSlot = 0; nSlot < kMarkerCaptureNames.size() / 2; ++nSlot) {
-                const std::array<std::uint8_t, 16> value = pDevice->ReadCapturedValue(nSlot);
+                const std::array<std::uint8_t, 16> value = pDevice->ReadCapturedMarkerValue(nSlot);
                 std::memcpy(m_abyMarkerResults.data() + 16 * nSlot, value.data(), value.size());
             }
         }

@@ -429,16 +429,27 @@ TEST_F(LayoutDeviceTest, LayoutBindNeedsTheTexturesOfItsMode)
         {"mode 5 without source", 5, false, false, false, true},
         {"mode 0 without anything", 0, false, false, false, true},
     };
+    // The base binding makes the shader the shared context's current one
+    // before it looks for a program entry (this shader has no archive, so
+    // the base then refuses): a shader that got past its own checks is the
+    // current one afterwards.
+    testsupport::CCountingAllocator contextAllocator;
+    vexa::ShaderSharedContext* const pContext = vexa::ShaderSharedContext::Acquire(nullptr, &contextAllocator);
+    ASSERT_NE(pContext, nullptr);
     for (const Case& c : cases) {
         SPlaced<CLayoutShader> layout;
         layout->m_nMode = c.nMode;
         layout->m_pFirstTexture = c.bFirst ? texture : nullptr;
         layout->m_pSecondTexture = c.bSecond ? texture : nullptr;
         layout->m_pSourceTexture = c.bSource ? source : nullptr;
-        EXPECT_EQ(layout->Bind(), c.bBinds) << c.name;
+        EXPECT_FALSE(layout->Bind()) << c.name << ": no program entry without an archive";
+        EXPECT_EQ(pContext->GetCurrentShader() == &*layout, c.bBinds) << c.name;
+        pContext->SetCurrentShader(nullptr);
         layout->m_pFirstTexture = nullptr; // not counted here
         layout->m_pSecondTexture = nullptr;
     }
+    vexa::ReleaseLocked(pContext);
+    EXPECT_EQ(contextAllocator.GetLiveBlocks(), 0);
 }
 
 TEST(LayoutAndPassShaders, LayoutCommitWritesScaleAndUVRectangleInModeOne)

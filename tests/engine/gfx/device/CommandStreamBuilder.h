@@ -3,6 +3,7 @@
 // command streams word by word.
 
 #include "engine/gfx/device/DisplayListCommands.h"
+#include "engine/gfx/device/DisplayListSegments.h"
 
 #include <cstdint>
 #include <cstring>
@@ -65,5 +66,17 @@ public:
 private:
     Words m_words;
 };
+
+// The words recorded at the segments' cursor since *ppMark (none on the
+// first look, or when the cursor went back to the buffer base); *ppMark
+// moves to the cursor.
+inline Words TakeRecordedWords(vexa::CDisplayListSegments* pSegments, std::uint32_t** ppMark)
+{
+    std::uint32_t* const pCursor = pSegments->GetCursor()->m_pNext;
+    Words words;
+    if (*ppMark && pCursor >= *ppMark) words.assign(*ppMark, pCursor);
+    *ppMark = pCursor;
+    return words;
+}
 
 } // namespace gfxtest

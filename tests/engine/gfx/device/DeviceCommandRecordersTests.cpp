@@ -290,6 +290,33 @@ TEST_F(DeviceRecordersTest, OverrideValuesRecordChangesOnlyAndReplayAsTheScreenV
     Replay(Words{CommandWord(kCmdPopRenderState)});
 }
 
+TEST_F(DeviceRecordersTest, RenderTargetFlagsRecordChangesOnlyPerTarget)
+{
+    struct Step {
+        const char* pName;
+        std::uint32_t nTarget;
+        std::uint8_t nValue;
+        Words recorded;
+    };
+    const Step steps[] = {
+        {"off on a fresh device", 0, 0, {}},
+        {"target 0 on", 0, 1, {CommandWord(kCmdSetBlendEnable, 0, 1)}},
+        {"target 0 on again", 0, 1, {}},
+        {"any non-zero value is on", 0, 7, {}},
+        {"target 7 is its own", 7, 1, {CommandWord(kCmdSetBlendEnable, 7, 1)}},
+        {"target 0 off", 0, 0, {CommandWord(kCmdSetBlendEnable, 0, 0)}},
+        {"no ninth target", 8, 1, {}},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(SetRenderTargetFlag(m_pDevice, s.nTarget, s.nValue), !s.recorded.empty()) << s.pName;
+        EXPECT_EQ(Recorded(), s.recorded) << s.pName;
+    }
+    EXPECT_FALSE(m_pDevice->GetRenderTargetFlag(0));
+    EXPECT_TRUE(m_pDevice->GetRenderTargetFlag(7));
+    EXPECT_FALSE(m_pDevice->GetRenderTargetFlag(8));
+    EXPECT_FALSE(SetRenderTargetFlag(nullptr, 0, 1));
+}
+
 TEST_F(DeviceRecordersTest, ForgottenRecordsRecordAgain)
 {
     ASSERT_TRUE(BindVertexBufferCommand(m_pDevice, 3, m_pPerVertex, 24, 0));

@@ -65,14 +65,7 @@ protected:
     // Settings of the device to be made.
     virtual void Configure() {}
     // The words recorded since the last look.
-    Words Take()
-    {
-        std::uint32_t* const pCursor = m_pSegments->GetCursor()->m_pNext;
-        Words words;
-        if (m_pMark && pCursor >= m_pMark) words.assign(m_pMark, pCursor);
-        m_pMark = pCursor;
-        return words;
-    }
+    Words Take() { return gfxtest::TakeRecordedWords(m_pSegments, &m_pMark); }
     RenderTargetSurface* Surface() const { return &m_pTarget->m_pSurfaces[0]; }
     const TextureDescription& Texture() const { return m_pTexture->m_description; }
     const TextureDescription& TargetTexture() const { return m_pTarget->m_description; }
@@ -223,6 +216,12 @@ TEST_F(DeviceRecordingTest, EachOperationRecordsExactlyItsWords)
              for (int i = 1; i <= 8; ++i) s.Float(static_cast<float>(i));
              s.Float(0).Float(0).Float(1).Float(0).Float(0).Float(1).Float(1).Float(1);
              return s.Word(0xA).Word(0xB).Word(0xC).Word(0xD).Float(0.5f).Get();
+         }},
+        {"a line records its end points, colour and depth",
+         [] {}, [&] { return m_pDevice->RecordDrawLine(1.5f, 2, 300, 4, 0xFF00FF00u, 0.25f); },
+         [] {
+             return Stream().Command(kCmdDrawLine).Float(1.5f).Float(2).Float(300).Float(4).Word(0xFF00FF00u)
+                 .Float(0.25f).Get();
          }},
         {"a copy with null rectangles records the whole surfaces",
          [] {}, [&] { return m_pDevice->RecordCopyTextureRect(0, nullptr, &m_pSmallTarget->m_pSurfaces[0], nullptr); },

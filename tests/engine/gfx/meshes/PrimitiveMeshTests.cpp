@@ -1,6 +1,16 @@
+// The primitive meshes on a graphics device over the headless GPU back-end:
+// their buffers' bytes as the GPU holds them, and the display-list words
+// their draws record at the device.
+#include "engine/gfx/meshes/PrimitiveMesh.h"
+
+#include "engine/gfx/device/DeviceCommandRecorders.h"
+#include "engine/gfx/device/DisplayListCommands.h"
+#include "engine/gfx/device/DisplayListSegments.h"
 #include "engine/platform/context/EngineContext.h"
 #include "engine/platform/memory/MallocMemoryAllocator.h"
-#include "engine/gfx/meshes/PrimitiveMesh.h"
+#include "host/gpu/HeadlessGpu.h"
+#include "tests/engine/gfx/device/CommandStreamBuilder.h"
+#include "tests/engine/gfx/device/DeviceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +18,13 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <vector>
 
 namespace {
 
-using vexa::SRecordedCommand;
+using gfxtest::Stream;
+using gfxtest::Words;
 
 struct SVertex {
     std::array<float, 3> m_position;
@@ -21,10 +33,30 @@ struct SVertex {
     std::array<float, 2> m_uv; // quad only
 };
 
-SVertex ReadVertex(const vexa::CVertexBuffer& buffer, std::uint32_t nStride, std::uint32_t n)
+// The bytes the GPU holds for a buffer (empty when it has none).
+std::span<const std::uint8_t> Bytes(host::gpu::CGpuBuffer* pBuffer, std::uint64_t nSize)
+{
+    const std::uint8_t* const p = host::gpu::HeadlessSubresourceBytes(pBuffer, 0);
+    return p ? std::span<const std::uint8_t>(p, nSize) : std::span<const std::uint8_t>();
+}
+std::span<const std::uint8_t> Bytes(const vexa::VertexBufferObject& buffer)
+{
+    return Bytes(buffer.m_buffer.Get(), buffer.m_nSize);
+}
+std::span<const std::uint8_t> Bytes(const vexa::IndexBufferObject& buffer)
+{
+    return Bytes(buffer.m_buffer.Get(), buffer.WholeSize());
+}
+
+SVertex ReadVertex(const vexa::VertexBufferObject& buffer, std::uint32_t nStride, std::uint32_t n)
 {
     SVertex vertex{};
-    const std::uint8_t* const p = buffer.GetData().data() + std::size_t{n} * nStride;
+    const std::span<const std::uint8_t> bytes = Bytes(buffer);
+    if (bytes.size() < (std::size_t{n} + 1) * nStride) {
+        ADD_FAILURE() << "vertex " << n << " is beyond the buffer";
+        return vertex;
+    }
+    const std::uint8_t* const p = bytes.data() + std::size_t{n} * nStride;
     std::memcpy(vertex.m_position.data(), p, 12);
     std::memcpy(vertex.m_normal.data(), p + 12, 12);
     std::memcpy(&vertex.m_nColour, p + 24, 4);
@@ -32,47 +64,68 @@ SVertex ReadVertex(const vexa::CVertexBuffer& buffer, std::uint32_t nStride, std
     return vertex;
 }
 
-std::vector<std::uint32_t> ReadIndices(const vexa::CIndexBuffer& buffer)
+std::vector<std::uint32_t> ReadIndices(const vexa::IndexBufferObject& buffer)
 {
-    std::vector<std::uint32_t> indices(buffer.GetSize() / 4);
-    std::memcpy(indices.data(), buffer.GetData().data(), indices.size() * 4);
+    const std::span<const std::uint8_t> bytes = Bytes(buffer);
+    std::vector<std::uint32_t> indices(bytes.size() / buffer.ElementSize());
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        if (buffer.ElementSize() == 2) {
+            std::uint16_t nIndex;
+            std::memcpy(&nIndex, bytes.data() + 2 * i, 2);
+            indices[i] = nIndex;
+        } else {
+            std::memcpy(&indices[i], bytes.data() + 4 * i, 4);
+        }
+    }
     return indices;
 }
 
-SRecordedCommand SetIndexBuffer(const vexa::CIndexBuffer* p)
+// The words of the mesh commands.
+Stream& SetIndexBuffer(Stream& s, const vexa::IndexBufferObject* p)
 {
-    return {vexa::kCommandSetIndexBuffer, 0, p->GetId(), 0, 0, 0, 0};
+    return s.Command(vexa::kCmdSetIndexBuffer).Pointer(p);
 }
-SRecordedCommand SetDeclaration(const vexa::CVertexDeclaration* p)
+Stream& SetDeclaration(Stream& s, const vexa::VertexDeclaration* p)
 {
-    return {vexa::kCommandSetVertexDeclaration, 0, p->GetId(), 0, 0, 0, 0};
+    return s.Command(vexa::kCmdSetVertexDeclaration).Pointer(p);
 }
-SRecordedCommand BindStream0(const vexa::CVertexBuffer* p, std::uint32_t nStride)
+Stream& BindStream0(Stream& s, const vexa::VertexBufferObject* p, std::uint32_t nStride)
 {
-    return {vexa::kCommandBindVertexBuffer, 0, p->GetId(), 0, nStride, 0, 0};
+    return s.Word(vexa::VertexBufferCommandWord(0, false, nStride)).Word(0).Pointer(p);
 }
-SRecordedCommand Draw(std::uint32_t nCode, std::uint32_t nTopology, std::uint32_t nCount)
+Stream& Draw(Stream& s, std::uint32_t nCommand, std::uint32_t nTopology, std::uint32_t nCount)
 {
-    return {nCode, nTopology, 0, 0, 0, 0, nCount};
+    return s.Command(nCommand, nTopology).Word(0).Word(nCount);
 }
 
-class PrimitiveMeshTest : public ::testing::Test {
+class PrimitiveMeshTest : public gfxtest::DeviceTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_allocator.Init(1 << 22, 4));
+        gfxtest::DeviceTest::SetUp();
+        ASSERT_TRUE(m_meshes.Init(1 << 22, 4));
         ASSERT_TRUE(m_staging.Init(1 << 22, 4));
-        m_pDevice = vexa::CreateDisplayListRecorder();
+        m_pDevice = CreateInitialised();
+        ASSERT_NE(m_pDevice, nullptr);
+        m_pSegments = m_pDevice->GetSegments();
+        ASSERT_NE(m_pSegments, nullptr);
     }
     void TearDown() override
     {
-        // Every mesh given back: no block, no device resource, one device reference.
-        EXPECT_EQ(m_allocator.GetUsedBlockCount(), 0);
+        // Every mesh given back: no block, one device reference (the
+        // device's own memory is checked by the base).
+        EXPECT_EQ(m_meshes.GetUsedBlockCount(), 0);
         EXPECT_EQ(m_staging.GetUsedBlockCount(), 0);
-        EXPECT_EQ(m_pDevice->GetLiveResourceCount(), 0u);
-        EXPECT_EQ(m_pDevice->GetRefCount(), 1);
-        vexa::ReleaseLocked(m_pDevice);
+        if (m_pDevice) {
+            EXPECT_EQ(m_pDevice->GetRefCount(), 1);
+        }
+        gfxtest::DeviceTest::TearDown();
     }
+
+    // The words recorded since the last look (within one open segment).
+    Words Take() { return gfxtest::TakeRecordedWords(m_pSegments, &m_pMark); }
+    // Replays what was recorded, so that the meshes it names can go.
+    void Replay() { m_pSegments->EndFrame(); }
 
     // Triangles of a closed convex mesh all turn the same way seen from a
     // point inside it.
@@ -99,26 +152,28 @@ protected:
         EXPECT_TRUE(nOutward == 0 || nInward == 0) << nOutward << " one way, " << nInward << " the other";
     }
 
-    vexa::CMallocMemoryAllocator m_allocator;
+    vexa::CMallocMemoryAllocator m_meshes;
     vexa::CMallocMemoryAllocator m_staging;
-    vexa::CDisplayListRecorder* m_pDevice = nullptr;
+    vexa::CGraphicsDevice* m_pDevice = nullptr;
+    vexa::CDisplayListSegments* m_pSegments = nullptr;
+    std::uint32_t* m_pMark = nullptr;
 };
 
 TEST_F(PrimitiveMeshTest, ConeBelowTheMinimumsIsBuiltWithThreeSegmentsAndOneRing)
 {
     vexa::PrimitiveMesh* const pMesh =
-        vexa::CreateConeMesh(m_pDevice, &m_allocator, 0xFF336699, 1.0f, 2.0f, 2, 0, nullptr);
+        vexa::CreateConeMesh(m_pDevice, &m_meshes, 0xFF336699, 1.0f, 2.0f, 2, 0, nullptr);
     ASSERT_NE(pMesh, nullptr);
     const auto* const pCone = static_cast<vexa::CConeMesh*>(pMesh);
     EXPECT_EQ(pCone->GetSegments(), 3u);
     EXPECT_EQ(pCone->GetRings(), 1u);
-    EXPECT_EQ(pMesh->GetVertexBuffer()->GetSize(), 10u * 28);
-    EXPECT_EQ(pMesh->GetIndexBuffer()->GetSize(), 18u * 4);
-    EXPECT_EQ(pMesh->GetIndexBuffer()->GetIndexType(), vexa::kIndexType32);
+    EXPECT_EQ(pMesh->GetVertexBuffer()->m_nSize, 10u * 28);
+    EXPECT_EQ(pMesh->GetIndexBuffer()->WholeSize(), 18u * 4);
+    EXPECT_EQ(pMesh->GetIndexBuffer()->m_nFormat, vexa::kIndexFormat32);
     EXPECT_EQ(pMesh->GetColour(), 0xFF336699u);
     EXPECT_EQ(pMesh->GetTopology(), vexa::kTopologyTriangleList);
 
-    const vexa::CVertexBuffer& vb = *pMesh->GetVertexBuffer();
+    const vexa::VertexBufferObject& vb = *pMesh->GetVertexBuffer();
     const float fSlant = std::sqrt(5.0f);
     for (std::uint32_t j = 0; j < 3; ++j) {
         const SVertex apex = ReadVertex(vb, 28, j);
@@ -149,10 +204,10 @@ TEST_F(PrimitiveMeshTest, ConeBelowTheMinimumsIsBuiltWithThreeSegmentsAndOneRing
 TEST_F(PrimitiveMeshTest, ConeBandsBetweenRingsTurnLikeTheFans)
 {
     vexa::PrimitiveMesh* const pMesh =
-        vexa::CreateConeMesh(m_pDevice, &m_allocator, 0xFFFFFFFF, 2.0f, 3.0f, 16, 16, nullptr);
+        vexa::CreateConeMesh(m_pDevice, &m_meshes, 0xFFFFFFFF, 2.0f, 3.0f, 16, 16, nullptr);
     ASSERT_NE(pMesh, nullptr);
-    EXPECT_EQ(pMesh->GetVertexBuffer()->GetSize(), (16u * 18 + 1) * 28);
-    EXPECT_EQ(pMesh->GetIndexBuffer()->GetSize(), 6u * 16 * 16 * 4);
+    EXPECT_EQ(pMesh->GetVertexBuffer()->m_nSize, (16u * 18 + 1) * 28);
+    EXPECT_EQ(pMesh->GetIndexBuffer()->WholeSize(), 6u * 16 * 16 * 4);
     ExpectConsistentWinding(*pMesh, {0.0f, -0.5f, 0.0f});
     // Ring i sits at height (R - i) h / R - h / 2 with radius i r / R.
     const SVertex ring4 = ReadVertex(*pMesh->GetVertexBuffer(), 28, 4 * 16);
@@ -164,11 +219,11 @@ TEST_F(PrimitiveMeshTest, ConeBandsBetweenRingsTurnLikeTheFans)
 TEST_F(PrimitiveMeshTest, SphereOf32By32HasExactPolesAndUnitNormals)
 {
     vexa::PrimitiveMesh* const pMesh =
-        vexa::CreateSphereMesh(m_pDevice, &m_allocator, 0xFFFFFFFF, 2.5f, 32, 32, nullptr);
+        vexa::CreateSphereMesh(m_pDevice, &m_meshes, 0xFFFFFFFF, 2.5f, 32, 32, nullptr);
     ASSERT_NE(pMesh, nullptr);
-    const vexa::CVertexBuffer& vb = *pMesh->GetVertexBuffer();
-    ASSERT_EQ(vb.GetSize(), 994u * 28);
-    ASSERT_EQ(pMesh->GetIndexBuffer()->GetSize(), 5952u * 4);
+    const vexa::VertexBufferObject& vb = *pMesh->GetVertexBuffer();
+    ASSERT_EQ(vb.m_nSize, 994u * 28);
+    ASSERT_EQ(pMesh->GetIndexBuffer()->WholeSize(), 5952u * 4);
 
     const SVertex north = ReadVertex(vb, 28, 0);
     const SVertex south = ReadVertex(vb, 28, 993);
@@ -190,11 +245,11 @@ TEST_F(PrimitiveMeshTest, SphereOf32By32HasExactPolesAndUnitNormals)
 TEST_F(PrimitiveMeshTest, QuadRepeatsItsTopLeftAndBottomRightCorners)
 {
     vexa::PrimitiveMesh* const pMesh =
-        vexa::CreateQuadMesh(m_pDevice, &m_allocator, 0x80FF0000, 4.0f, 2.0f, nullptr);
+        vexa::CreateQuadMesh(m_pDevice, &m_meshes, 0x80FF0000, 4.0f, 2.0f, nullptr);
     ASSERT_NE(pMesh, nullptr);
     EXPECT_EQ(pMesh->GetIndexBuffer(), nullptr);
-    const vexa::CVertexBuffer& vb = *pMesh->GetVertexBuffer();
-    ASSERT_EQ(vb.GetSize(), 6u * 36);
+    const vexa::VertexBufferObject& vb = *pMesh->GetVertexBuffer();
+    ASSERT_EQ(vb.m_nSize, 6u * 36);
     struct SCorner {
         float x, y, u, v;
     };
@@ -213,22 +268,21 @@ TEST_F(PrimitiveMeshTest, QuadRepeatsItsTopLeftAndBottomRightCorners)
 TEST_F(PrimitiveMeshTest, StagedAndMappedBuffersHoldTheSameBytes)
 {
     vexa::PrimitiveMesh* const pStaged =
-        vexa::CreateSphereMesh(m_pDevice, &m_allocator, 0xFF00FF00, 1.0f, 8, 8, &m_staging);
+        vexa::CreateSphereMesh(m_pDevice, &m_meshes, 0xFF00FF00, 1.0f, 8, 8, &m_staging);
     vexa::PrimitiveMesh* const pMapped =
-        vexa::CreateSphereMesh(m_pDevice, &m_allocator, 0xFF00FF00, 1.0f, 8, 8, nullptr);
+        vexa::CreateSphereMesh(m_pDevice, &m_meshes, 0xFF00FF00, 1.0f, 8, 8, nullptr);
     ASSERT_NE(pStaged, nullptr);
     ASSERT_NE(pMapped, nullptr);
-    EXPECT_TRUE(
-        std::ranges::equal(pStaged->GetVertexBuffer()->GetData(), pMapped->GetVertexBuffer()->GetData()));
-    EXPECT_TRUE(
-        std::ranges::equal(pStaged->GetIndexBuffer()->GetData(), pMapped->GetIndexBuffer()->GetData()));
-    // The staged buffers were created from their data, the others written while mapped.
-    EXPECT_EQ(pStaged->GetVertexBuffer()->GetCommitCount(), 0u);
-    EXPECT_EQ(pMapped->GetVertexBuffer()->GetCommitCount(), 1u);
-    EXPECT_FALSE(pMapped->GetVertexBuffer()->IsMapped());
+    ASSERT_FALSE(Bytes(*pStaged->GetVertexBuffer()).empty());
+    EXPECT_TRUE(std::ranges::equal(Bytes(*pStaged->GetVertexBuffer()), Bytes(*pMapped->GetVertexBuffer())));
+    ASSERT_FALSE(Bytes(*pStaged->GetIndexBuffer()).empty());
+    EXPECT_TRUE(std::ranges::equal(Bytes(*pStaged->GetIndexBuffer()), Bytes(*pMapped->GetIndexBuffer())));
+    // The mapped buffers were committed.
+    EXPECT_EQ(pMapped->GetVertexBuffer()->m_nMapSize, 0u);
+    EXPECT_EQ(pMapped->GetIndexBuffer()->m_nMapSize, 0u);
     // The staging blocks are gone; the meshes are charged to tag 13.
     EXPECT_EQ(m_staging.GetUsedBlockCount(), 0);
-    EXPECT_GT(m_allocator.GetUsedSizeByTag(vexa::kTagPrimitiveMeshes), 0);
+    EXPECT_GT(m_meshes.GetUsedSizeByTag(vexa::kTagPrimitiveMeshes), 0);
     // Equal layouts share one declaration.
     EXPECT_EQ(pStaged->GetVertexDeclaration(), pMapped->GetVertexDeclaration());
     EXPECT_EQ(pStaged->GetVertexDeclaration()->GetRefCount(), 2);
@@ -239,91 +293,121 @@ TEST_F(PrimitiveMeshTest, StagedAndMappedBuffersHoldTheSameBytes)
 TEST_F(PrimitiveMeshTest, DrawsRecordOnlyTheStateThatChanges)
 {
     vexa::PrimitiveMesh* const pCone =
-        vexa::CreateConeMesh(m_pDevice, &m_allocator, 0, 1.0f, 1.0f, 3, 1, nullptr);
+        vexa::CreateConeMesh(m_pDevice, &m_meshes, 0, 1.0f, 1.0f, 3, 1, nullptr);
     vexa::PrimitiveMesh* const pSphere =
-        vexa::CreateSphereMesh(m_pDevice, &m_allocator, 0, 1.0f, 8, 8, nullptr);
-    vexa::PrimitiveMesh* const pQuad = vexa::CreateQuadMesh(m_pDevice, &m_allocator, 0, 1.0f, 1.0f, nullptr);
+        vexa::CreateSphereMesh(m_pDevice, &m_meshes, 0, 1.0f, 8, 8, nullptr);
+    vexa::PrimitiveMesh* const pQuad = vexa::CreateQuadMesh(m_pDevice, &m_meshes, 0, 1.0f, 1.0f, nullptr);
     ASSERT_TRUE(pCone && pSphere && pQuad);
 
+    // Held by the test, the draws stay in one segment.
+    m_pDevice->HoldRecording();
+    Take();
     pCone->Draw();
     pCone->Draw();
     pSphere->Draw();
     pQuad->Draw();
     pCone->DrawIndexCount(6);
 
-    const std::vector<SRecordedCommand> expected = {
-        SetIndexBuffer(pCone->GetIndexBuffer()),       SetDeclaration(pCone->GetVertexDeclaration()),
-        BindStream0(pCone->GetVertexBuffer(), 28),     Draw(vexa::kCommandDrawIndexedShort, 3, 18),
-        Draw(vexa::kCommandDrawIndexedShort, 3, 18), // nothing rebound
-        SetIndexBuffer(pSphere->GetIndexBuffer()),   // same declaration as the cone
-        BindStream0(pSphere->GetVertexBuffer(), 28),   Draw(vexa::kCommandDrawIndexedShort, 3, 6 * 8 * 7),
-        SetDeclaration(pQuad->GetVertexDeclaration()), // the quad has no index buffer
-        BindStream0(pQuad->GetVertexBuffer(), 36),     Draw(vexa::kCommandDraw, 3, 6),
-        SetIndexBuffer(pCone->GetIndexBuffer()),       SetDeclaration(pCone->GetVertexDeclaration()),
-        BindStream0(pCone->GetVertexBuffer(), 28),     Draw(vexa::kCommandDrawIndexedShort, 3, 6),
-    };
-    EXPECT_EQ(m_pDevice->GetAllCommands(), expected);
-    // Nobody else held the recording counter: each draw flushed its segment.
-    EXPECT_EQ(m_pDevice->GetSubmittedSegments().size(), 5u);
-    EXPECT_TRUE(m_pDevice->GetOpenSegment().empty());
+    using vexa::kCmdDraw;
+    using vexa::kCmdDrawIndexed;
+    Stream s;
+    SetIndexBuffer(s, pCone->GetIndexBuffer());
+    SetDeclaration(s, pCone->GetVertexDeclaration());
+    BindStream0(s, pCone->GetVertexBuffer(), 28);
+    Draw(s, kCmdDrawIndexed, 3, 18);
+    Draw(s, kCmdDrawIndexed, 3, 18); // nothing rebound
+    SetIndexBuffer(s, pSphere->GetIndexBuffer()); // same declaration as the cone
+    BindStream0(s, pSphere->GetVertexBuffer(), 28);
+    Draw(s, kCmdDrawIndexed, 3, 6 * 8 * 7);
+    SetDeclaration(s, pQuad->GetVertexDeclaration()); // the quad has no index buffer
+    BindStream0(s, pQuad->GetVertexBuffer(), 36);
+    Draw(s, kCmdDraw, 3, 6);
+    SetIndexBuffer(s, pCone->GetIndexBuffer()); // the sphere's was bound
+    SetDeclaration(s, pCone->GetVertexDeclaration());
+    BindStream0(s, pCone->GetVertexBuffer(), 28);
+    Draw(s, kCmdDrawIndexed, 3, 6);
+    EXPECT_EQ(Take(), s.Get());
+    m_pDevice->ReleaseRecording();
+    Replay();
     pCone->Release();
     pSphere->Release();
     pQuad->Release();
 }
 
-TEST_F(PrimitiveMeshTest, DrawsInsideAnOpenRecordingAreFlushedTogether)
+TEST_F(PrimitiveMeshTest, TheLastHoldGivenBackFlushesTheSegment)
 {
     vexa::PrimitiveMesh* const pCone =
-        vexa::CreateConeMesh(m_pDevice, &m_allocator, 0, 1.0f, 1.0f, 3, 1, nullptr);
+        vexa::CreateConeMesh(m_pDevice, &m_meshes, 0, 1.0f, 1.0f, 3, 1, nullptr);
     ASSERT_NE(pCone, nullptr);
+    const std::uint32_t nPushed = m_pSegments->GetPushedCount();
+    // Inside an open hold two draws stay in the open segment ...
     m_pDevice->HoldRecording();
     pCone->Draw();
     pCone->Draw();
-    EXPECT_TRUE(m_pDevice->GetSubmittedSegments().empty());
+    EXPECT_EQ(m_pSegments->GetPushedCount(), nPushed);
+    EXPECT_EQ(m_pDevice->GetRecordingHolds(), 1u);
+    // ... and go together when it is given back.
     m_pDevice->ReleaseRecording();
-    ASSERT_EQ(m_pDevice->GetSubmittedSegments().size(), 1u);
-    // The segment's words: 41 and 42 with ids, 40 with stream, id, stride
-    // and offset, then two short indexed draws (code | topology << 16, count).
-    const std::vector<std::uint32_t> words = m_pDevice->GetSubmittedSegments()[0];
-    ASSERT_EQ(words.size(), 3u + 3 + 6 + 2 + 2);
-    EXPECT_EQ(words[12], vexa::kCommandDrawIndexedShort | (3u << 16));
-    EXPECT_EQ(words[13], 18u);
+    EXPECT_EQ(m_pSegments->GetPushedCount(), nPushed + 1);
+    // A draw held by nobody flushes its own segment.
+    pCone->Draw();
+    EXPECT_EQ(m_pSegments->GetPushedCount(), nPushed + 2);
+    // A release without a hold changes nothing.
+    m_pDevice->ReleaseRecording();
+    EXPECT_EQ(m_pDevice->GetRecordingHolds(), 0u);
+    EXPECT_EQ(m_pSegments->GetPushedCount(), nPushed + 2);
+    Replay();
     pCone->Release();
 }
 
 TEST_F(PrimitiveMeshTest, CustomMeshCopiesTheCallersDataAndDrawsItsOwnTopology)
 {
-    const vexa::SVertexElement elements[] = {
-        {0, vexa::EVertexFormat::kFloat2, vexa::EVertexSemantic::kPosition, 0}};
+    const vexa::VertexDeclarationElement elements[] = {{0, 0, vexa::kVertexFloat2, 0, vexa::kSemanticPosition, 0}};
     const float vertices[] = {0, 0, 1, 0, 1, 1, 0, 1};
     const std::uint16_t indices[] = {0, 1, 2, 0, 2, 3};
-    vexa::PrimitiveMesh* const pMesh = vexa::CreateCustomMesh(m_pDevice, &m_allocator, elements, 1, vertices,
+    vexa::PrimitiveMesh* const pMesh = vexa::CreateCustomMesh(m_pDevice, &m_meshes, elements, 1, vertices,
                                                               4, 8, indices, 6, vexa::kIndexType16, 5);
     ASSERT_NE(pMesh, nullptr);
     EXPECT_EQ(pMesh->GetTopology(), 5u);
-    EXPECT_EQ(std::memcmp(pMesh->GetVertexBuffer()->GetData().data(), vertices, sizeof vertices), 0);
-    ASSERT_EQ(pMesh->GetIndexBuffer()->GetSize(), sizeof indices);
-    EXPECT_EQ(std::memcmp(pMesh->GetIndexBuffer()->GetData().data(), indices, sizeof indices), 0);
+    ASSERT_EQ(Bytes(*pMesh->GetVertexBuffer()).size(), sizeof vertices);
+    EXPECT_EQ(std::memcmp(Bytes(*pMesh->GetVertexBuffer()).data(), vertices, sizeof vertices), 0);
+    EXPECT_EQ(ReadIndices(*pMesh->GetIndexBuffer()), (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(pMesh->GetIndexBuffer()->ElementSize(), 2u);
+    m_pDevice->HoldRecording();
+    Take();
     pMesh->Draw();
-    const std::vector<SRecordedCommand> expected = {
-        SetIndexBuffer(pMesh->GetIndexBuffer()),
-        SetDeclaration(pMesh->GetVertexDeclaration()),
-        BindStream0(pMesh->GetVertexBuffer(), 8),
-        Draw(vexa::kCommandDrawIndexed, 5, 6),
-    };
-    EXPECT_EQ(m_pDevice->GetAllCommands(), expected);
+    Stream s;
+    SetIndexBuffer(s, pMesh->GetIndexBuffer());
+    SetDeclaration(s, pMesh->GetVertexDeclaration());
+    BindStream0(s, pMesh->GetVertexBuffer(), 8);
+    Draw(s, vexa::kCmdDrawIndexed, 5, 6);
+    EXPECT_EQ(Take(), s.Get());
+    m_pDevice->ReleaseRecording();
+    Replay();
+    pMesh->Release();
+}
+
+TEST_F(PrimitiveMeshTest, CustomMeshWidensEightBitIndices)
+{
+    const vexa::VertexDeclarationElement elements[] = {{0, 0, vexa::kVertexFloat3, 0, vexa::kSemanticPosition, 0}};
+    const float vertices[9] = {};
+    const std::uint8_t indices[] = {2, 1, 0, 255};
+    vexa::PrimitiveMesh* const pMesh = vexa::CreateCustomMesh(m_pDevice, &m_meshes, elements, 1, vertices, 3,
+                                                              12, indices, 4, vexa::kIndexType8, 3);
+    ASSERT_NE(pMesh, nullptr);
+    EXPECT_EQ(pMesh->GetIndexBuffer()->ElementSize(), 2u);
+    EXPECT_EQ(ReadIndices(*pMesh->GetIndexBuffer()), (std::vector<std::uint32_t>{2, 1, 0, 255}));
     pMesh->Release();
 }
 
 TEST_F(PrimitiveMeshTest, CustomMeshRefusesIncompleteArguments)
 {
-    const vexa::SVertexElement elements[] = {
-        {0, vexa::EVertexFormat::kFloat3, vexa::EVertexSemantic::kPosition, 0}};
+    const vexa::VertexDeclarationElement elements[] = {{0, 0, vexa::kVertexFloat3, 0, vexa::kSemanticPosition, 0}};
     const float vertices[9] = {};
     const std::uint8_t indices[3] = {0, 1, 2};
     struct SCase {
         const char* m_pszWhat;
-        const vexa::SVertexElement* m_pElements;
+        const vexa::VertexDeclarationElement* m_pElements;
         std::uint32_t m_nElements;
         const void* m_pVertices;
         std::uint32_t m_nVertices;
@@ -344,7 +428,7 @@ TEST_F(PrimitiveMeshTest, CustomMeshRefusesIncompleteArguments)
         {"vertex bytes past 32 bits", elements, 1, vertices, 0x10000, 0x10000, indices, 3, 0},
     };
     for (const SCase& c : cases) {
-        EXPECT_EQ(vexa::CreateCustomMesh(m_pDevice, &m_allocator, c.m_pElements, c.m_nElements, c.m_pVertices,
+        EXPECT_EQ(vexa::CreateCustomMesh(m_pDevice, &m_meshes, c.m_pElements, c.m_nElements, c.m_pVertices,
                                          c.m_nVertices, c.m_nStride, c.m_pIndices, c.m_nIndices,
                                          c.m_nIndexType, 3),
                   nullptr)
@@ -354,32 +438,42 @@ TEST_F(PrimitiveMeshTest, CustomMeshRefusesIncompleteArguments)
 
 TEST_F(PrimitiveMeshTest, FailedCreationsGiveBackWhatWasMade)
 {
-    // The declaration, the vertex buffer, then the index buffer fail in turn.
-    for (std::uint32_t nNth = 1; nNth <= 3; ++nNth) {
-        m_pDevice->FailCreation(nNth);
-        EXPECT_EQ(vexa::CreateSphereMesh(m_pDevice, &m_allocator, 0, 1.0f, 8, 8, &m_staging), nullptr)
-            << nNth;
-        m_pDevice->FailCreation(0);
+    // Every GPU creation of a build fails in turn, staged (the buffers made
+    // from their data) and mapped (written through the device's mapping).
+    for (vexa::IMemoryAllocator* pStaging : {static_cast<vexa::IMemoryAllocator*>(&m_staging),
+                                             static_cast<vexa::IMemoryAllocator*>(nullptr)}) {
+        SCOPED_TRACE(pStaging ? "staged" : "mapped");
+        const std::uint32_t nBefore = gfxtest::LastFaultingDevice()->CreationCount();
+        vexa::PrimitiveMesh* const pMesh = vexa::CreateSphereMesh(m_pDevice, &m_meshes, 0, 1.0f, 8, 8, pStaging);
+        ASSERT_NE(pMesh, nullptr);
+        const std::uint32_t nCreations = gfxtest::LastFaultingDevice()->CreationCount() - nBefore;
+        pMesh->Release();
+        ASSERT_GT(nCreations, 0u);
+        for (std::uint32_t nNth = 1; nNth <= nCreations; ++nNth) {
+            gfxtest::LastFaultingDevice()->FailCreation(nNth);
+            EXPECT_EQ(vexa::CreateSphereMesh(m_pDevice, &m_meshes, 0, 1.0f, 8, 8, pStaging), nullptr) << nNth;
+            gfxtest::LastFaultingDevice()->FailCreation(0);
+        }
     }
-    m_pDevice->SetMapFails(true);
-    EXPECT_EQ(vexa::CreateConeMesh(m_pDevice, &m_allocator, 0, 1.0f, 1.0f, 8, 2, nullptr), nullptr);
-    m_pDevice->SetMapFails(false);
 
     vexa::CMallocMemoryAllocator tiny;
     ASSERT_TRUE(tiny.Init(64, 4));
     EXPECT_EQ(vexa::CreateQuadMesh(m_pDevice, &tiny, 0, 1.0f, 1.0f, nullptr), nullptr);
-    EXPECT_EQ(vexa::CreateQuadMesh(m_pDevice, &m_allocator, 0, 1.0f, 1.0f, &tiny), nullptr);
-    EXPECT_EQ(vexa::CreateQuadMesh(nullptr, &m_allocator, 0, 1.0f, 1.0f, nullptr), nullptr);
-    // Without an allocator the engine context's is taken; there is none here.
-    ASSERT_EQ(vexa::GetEngineContext(), nullptr);
-    EXPECT_EQ(vexa::CreateQuadMesh(m_pDevice, nullptr, 0, 1.0f, 1.0f, nullptr), nullptr);
+    EXPECT_EQ(vexa::CreateQuadMesh(m_pDevice, &m_meshes, 0, 1.0f, 1.0f, &tiny), nullptr);
+    EXPECT_EQ(vexa::CreateQuadMesh(nullptr, &m_meshes, 0, 1.0f, 1.0f, nullptr), nullptr);
+    // Without an allocator the mesh comes from the engine context's.
+    ASSERT_NE(vexa::GetEngineContext(), nullptr);
+    vexa::PrimitiveMesh* const pFromContext = vexa::CreateQuadMesh(m_pDevice, nullptr, 0, 1.0f, 1.0f, nullptr);
+    ASSERT_NE(pFromContext, nullptr);
+    EXPECT_EQ(pFromContext->GetAllocator(), vexa::GetEngineContext()->GetAllocator());
+    pFromContext->Release();
 }
 
 TEST_F(PrimitiveMeshTest, SizesBeyondThirtyTwoBitsAreRefused)
 {
-    EXPECT_EQ(vexa::CreateConeMesh(m_pDevice, &m_allocator, 0, 1.0f, 1.0f, 0x10000, 0x10000, nullptr),
+    EXPECT_EQ(vexa::CreateConeMesh(m_pDevice, &m_meshes, 0, 1.0f, 1.0f, 0x10000, 0x10000, nullptr),
               nullptr);
-    EXPECT_EQ(vexa::CreateSphereMesh(m_pDevice, &m_allocator, 0, 1.0f, 0xFFFFFFFF, 0xFFFFFFFF, nullptr),
+    EXPECT_EQ(vexa::CreateSphereMesh(m_pDevice, &m_meshes, 0, 1.0f, 0xFFFFFFFF, 0xFFFFFFFF, nullptr),
               nullptr);
 }
 

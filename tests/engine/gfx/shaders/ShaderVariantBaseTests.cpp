@@ -1,17 +1,26 @@
 // The standard-shader variant base: its held shadow-map object and the
 // family's current object at Bind, the references it keeps, the archive
-// versions it accepts and its parameter-set match.
+// versions it accepts, its parameter-set match, the clip flag its variant
+// count takes from the device and the commit without light packing.
 
+#include "engine/gfx/device/DisplayListCommands.h"
+#include "engine/gfx/device/GpuResources.h"
 #include "engine/gfx/device/ShaderArchive.h"
+#include "engine/gfx/device/ShaderObjects.h"
+#include "engine/gfx/device/TextureFiles.h"
 #include "engine/gfx/shaders/PendingShadowMapObject.h"
+#include "engine/gfx/shaders/ShaderPrograms.h"
 #include "engine/gfx/shaders/ShaderVariantBase.h"
-#include "engine/platform/streams/MemoryStream.h"
+#include "engine/gfx/shaders/ViewParameters.h"
 #include "tests/engine/gfx/shaders/SharedContextTestSupport.h"
 #include "tools/datawriters/ShaderArchiveWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -48,7 +57,7 @@ protected:
     CShaderVariantBase* NewShader()
     {
         void* pMemory = m_contextAllocator.Allocate(sizeof(CShaderVariantBase), nullptr);
-        m_pShader = new (pMemory) CShaderVariantBase();
+        m_pShader = ConstructShaderVariantBase(pMemory);
         m_pShader->m_pAllocator = &m_contextAllocator;
         m_pShader->m_pWorkingBlock = reinterpret_cast<std::uint8_t*>(m_anWorkingBlock);
         m_pShader->m_nParameterSetSize = sizeof(m_anWorkingBlock);
@@ -72,14 +81,29 @@ protected:
             datawriters::ArchiveTestProgram(datawriters::kVertex, 0));
         w.m_programs[datawriters::kPixel].push_back(datawriters::ArchiveTestProgram(datawriters::kPixel, 0));
         const std::vector<std::uint8_t> bytes = w.Build();
-        CMemoryInputStream stream;
-        stream.Open(bytes.data(), 0, bytes.size());
         if (m_pArchive) ReleaseLocked(m_pArchive);
-        m_pArchive = ReadShaderArchive(&stream, &m_contextAllocator);
+        m_pArchive = gfxtest::ReadArchiveBytes(bytes, &m_contextAllocator);
         EXPECT_NE(m_pArchive, nullptr);
         return m_pArchive;
     }
 
+    // The archive as the set-up leaves a shader: its first entry list
+    // selected and every program created (here one stand-in program in
+    // each stage's slot 0, without a description). None: no archive, no
+    // entry list.
+    void GiveArchive(CShaderVariantBase* pShader, ShaderArchive* pArchive)
+    {
+        pShader->m_pArchive = pArchive;
+        pShader->m_pProgramEntries = pArchive ? pArchive->EntryAddress(0) : nullptr;
+        for (std::uint32_t s = 0; s < kProgramStageCount; ++s) {
+            m_apProgramSlots[s] = &m_program;
+            pShader->m_apStagePrograms[s] = &m_apProgramSlots[s];
+        }
+        pShader->m_nStateFlags &= ~kShaderStateRebuildPrograms;
+    }
+
+    ShaderStageProgram m_program;
+    ShaderStageProgram* m_apProgramSlots[kProgramStageCount] = {};
     ShadowMapObject m_objects[2];
     ShadowMapObject* m_pFamilyCurrent = nullptr;
     CShaderVariantBase* m_pShader = nullptr;
@@ -93,6 +117,8 @@ TEST_F(ShaderVariantBaseTest, ConstructionMarksDecodingAndHoldsOneReference)
     EXPECT_TRUE(pShader->m_nStateFlags & kShaderStateDecodeTextureSlots);
     EXPECT_EQ(pShader->GetHeldObject(), &m_objects[0]);
     EXPECT_EQ(m_objects[0].GetRefCount(), 2u);
+    EXPECT_TRUE(pShader->QueryCapabilityC());
+    EXPECT_EQ(ConstructShaderVariantBase(nullptr), nullptr);
 }
 
 TEST_F(ShaderVariantBaseTest, BindLendsTheContextTheCurrentObjectsBlock)
@@ -116,16 +142,21 @@ TEST_F(ShaderVariantBaseTest, BindLendsTheContextTheCurrentObjectsBlock)
         {"the held object again", 0, true, true, pHeld, 3, true},
         {"no program entry", 0, false, false, pHeld, 3, false},
     };
-    pShader->m_pArchive = LoadArchive(EShaderArchiveForm::kS2V3000);
+    GiveArchive(pShader, LoadArchive(EShaderArchiveForm::kS2V3000));
     ShaderParameterBlock* const pOption =
         CreateShaderParameterBlock(&m_contextAllocator, &SharedBlockDescriptors(kSharedBlockCamera), 0);
     pShader->m_pOptionBlock = pOption;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m_pFamilyCurrent = c.current < 0 ? nullptr : &m_objects[c.current];
-        pShader->m_pArchive = c.archive ? m_pArchive : nullptr;
-        const void* const pMarker = &c;
-        m_pContext->m_apCurrentPrograms[0] = pMarker;
+        GiveArchive(pShader, c.archive ? m_pArchive : nullptr);
+        // The vertex stage runs the entry's program with a location
+        // resolved: only a detach (which unbinds every stage) resolves it
+        // again when the same program is bound.
+        m_pContext->m_apCurrentPrograms[0] = &m_program;
+        m_pContext->m_abStageForceRebind[0] = false;
+        ShaderParameterEntry& mW2P = Block(kSharedBlockTransform)->Entry(kRow_mW2P);
+        mW2P.m_anArrayLocation[kParameterStageVertex] = 0x1234;
         EXPECT_EQ(pShader->Bind(), c.result);
         if (c.current < 0) {
             EXPECT_EQ(m_pContext->GetCurrentShader(), nullptr);
@@ -135,7 +166,10 @@ TEST_F(ShaderVariantBaseTest, BindLendsTheContextTheCurrentObjectsBlock)
         EXPECT_EQ(m_pContext->GetBlock(kShaderBlockFirstParameter), c.contextBlock);
         EXPECT_EQ(pShader->m_apParameterBlocks[0], pHeld) << "the shader keeps the held object's block";
         EXPECT_EQ(ReadWorkingWord(*pShader, 1), c.formatClass);
-        EXPECT_EQ(m_pContext->m_apCurrentPrograms[0] == nullptr, c.detached);
+        EXPECT_EQ(mW2P.m_anArrayLocation[kParameterStageVertex] == 0, c.detached);
+        if (c.result) {
+            EXPECT_EQ(m_pContext->m_apCurrentPrograms[0], &m_program) << "entry 0 bound";
+        }
         EXPECT_EQ(m_pContext->GetBlock(kShaderBlockOption), c.result ? pOption : nullptr);
     }
     m_pContext->SetCurrentShader(nullptr);
@@ -159,7 +193,7 @@ TEST_F(ShaderVariantBaseTest, ReplacingTheObjectMovesTheBlockAndTheReference)
 {
     CShaderVariantBase* const pShader = NewShader();
     m_pFamilyCurrent = &m_objects[0];
-    pShader->m_pArchive = LoadArchive(EShaderArchiveForm::kS2V3000);
+    GiveArchive(pShader, LoadArchive(EShaderArchiveForm::kS2V3000));
     ASSERT_TRUE(pShader->Bind());
 
     SetShaderShadowObject(*pShader, &m_objects[1]);
@@ -289,3 +323,190 @@ TEST_F(ShaderVariantBaseTest, ShadowMatricesGoToTheTransformRowsWithTheirClipSpa
 }
 
 } // namespace
+
+// ---- Variants and commits ------------------------------------------------------------
+
+// Three parameter sets of three words (clip flag, format class, sampling
+// mode), one entry each.
+constexpr std::uint32_t kVariantSets[3][3] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 2}};
+
+class ShaderVariantCommitTest : public ShaderVariantBaseTest {
+protected:
+    void SetUp() override
+    {
+        ShaderVariantBaseTest::SetUp();
+        datawriters::CShaderArchiveWriter w;
+        w.m_nEntriesPerCombination = 1;
+        w.m_nOption7Count = 3;
+        w.m_option7Block.resize(sizeof kVariantSets);
+        std::memcpy(w.m_option7Block.data(), kVariantSets, sizeof kVariantSets);
+        w.m_blocks.push_back({0, {}});
+        w.m_entries = {{-1, -1, 0}, {-1, -1, 0}, {-1, -1, 0}};
+        std::vector<std::uint8_t> bytes = w.Build();
+        datawriters::PatchArchiveWord(&bytes, kHeaderOption7BlockSize, sizeof kVariantSets[0]);
+        m_pArchive = gfxtest::ReadArchiveBytes(bytes, &m_contextAllocator);
+        ASSERT_NE(m_pArchive, nullptr);
+
+        m_pSet = CreateTextureSlotTable(m_pDevice, nullptr, 2);
+        ASSERT_NE(m_pSet, nullptr);
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            m_textures[i].SetFlags(0, i == 0 ? 2 : 5, 1, 0);
+            m_pSet->Slots()[i] = &m_textures[i];
+        }
+    }
+    void TearDown() override
+    {
+        if (m_pSet) m_pSet->Release();
+        ShaderVariantBaseTest::TearDown();
+    }
+
+    // A variant as the set-up leaves it: the archive, set 0 selected and in
+    // the working block, a clean state.
+    CShaderVariantBase* NewSetUpShader()
+    {
+        CShaderVariantBase* const pShader = NewShader();
+        pShader->m_pArchive = m_pArchive;
+        m_pArchive->AddRef();
+        pShader->m_pSelectedBlock = reinterpret_cast<std::uint8_t*>(m_anSelected);
+        pShader->m_nParameterSetSize = sizeof m_anSelected;
+        std::memset(m_anSelected, 0, sizeof m_anSelected);
+        std::memset(m_anWorkingBlock, 0, sizeof m_anWorkingBlock);
+        pShader->m_nStateFlags &= ~(kShaderStateWorkingChanged | kShaderStateRebuildPrograms);
+        return pShader;
+    }
+
+    TextureSlotTable* m_pSet = nullptr;
+    TextureDescription m_textures[2];
+    std::uint32_t m_anSelected[3] = {};
+};
+
+TEST_F(ShaderVariantCommitTest, VariantCountFollowsTheClipStatesAndClearsTargetZerosFlagOnce)
+{
+    struct Case {
+        const char* what;
+        bool alphaTest, target0;
+        std::uint32_t word0;
+        std::vector<std::uint32_t> recorded;
+    };
+    const std::vector<std::uint32_t> clear0 = {CommandWord(kCmdSetBlendEnable, 0, 0)};
+    const Case cases[] = {
+        {"neither", false, false, 0, {}},
+        {"alpha test", true, false, 1, {}},
+        {"target 0's flag", false, true, 1, clear0},
+        {"both", true, true, 1, clear0},
+    };
+    CShaderVariantBase* const pShader = NewSetUpShader();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_pDevice->SetAlphaTest(c.alphaTest);
+        m_pDevice->SetBlendEnable(0, c.target0);
+        pShader->m_nStateFlags &= ~kShaderStateWorkingChanged;
+        Recorded();
+        EXPECT_EQ(pShader->GetVariantCount(), 1u) << "the archive's entries per combination";
+        EXPECT_EQ(Recorded(), c.recorded);
+        EXPECT_FALSE(m_pDevice->GetRenderTargetFlag(0));
+        EXPECT_EQ(ReadWorkingWord(*pShader, 0), c.word0);
+    }
+    // Target 0's flag was cleared by the first count: a second records
+    // nothing and the clip flag falls back to the alpha test alone.
+    m_pDevice->SetAlphaTest(false);
+    m_pDevice->SetBlendEnable(0, true);
+    pShader->GetVariantCount();
+    Recorded();
+    pShader->GetVariantCount();
+    EXPECT_TRUE(Recorded().empty());
+    EXPECT_EQ(ReadWorkingWord(*pShader, 0), 0u);
+}
+
+TEST_F(ShaderVariantCommitTest, CommitTakesTheFirstTexturesSamplingModeAndCommitsSlotsOnlyForClippedSets)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t clip;         // working word 0 before the commit
+        std::uint16_t slotCount;    // of the material list
+        std::uint16_t firstTexture; // record 0's texture index
+        bool set;                   // the shader holds the texture set
+        std::uint32_t samplingWord; // working word 2 afterwards
+        std::uint32_t selectedSet;
+        bool slotsCommitted;
+    };
+    const Case cases[] = {
+        {"clipped, kind 2 texture", 1, 1, 0, true, 2, 2, true},
+        {"clipped, kind 5 texture: no set has it", 1, 1, 1, true, 0, 0, false},
+        {"clipped, no slot in the list", 1, 0, 0, true, 0, 1, true},
+        {"clipped, index past the set", 1, 1, 2, true, 0, 1, true},
+        {"clipped, no texture set", 1, 1, 0, false, 0, 1, true},
+        {"unclipped: set 0 whatever the sampling", 0, 1, 0, true, 2, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CShaderVariantBase* const pShader = NewSetUpShader();
+        if (c.set) {
+            m_pSet->AddRef();
+            pShader->m_pTextureSet = m_pSet;
+        }
+        pShader->m_materialTextures.m_nSlotCount = c.slotCount;
+        pShader->m_materialTextures.m_aRecords[0].m_nTextureIndex = c.firstTexture;
+        pShader->SetWorkingWord(0, c.clip);
+        pShader->m_nStateFlags |= kShaderStateCollectSlots;
+        pShader->CommitParameters();
+        EXPECT_EQ(pShader->m_anSelectorIndices[6], c.selectedSet);
+        EXPECT_EQ(m_anSelected[0], kVariantSets[c.selectedSet][0]);
+        EXPECT_EQ(m_anSelected[2], kVariantSets[c.selectedSet][2]);
+        // A request no set has is dropped: the working block is the
+        // selected set again.
+        EXPECT_EQ(ReadWorkingWord(*pShader, 2), c.samplingWord);
+        EXPECT_EQ(pShader->m_nStateFlags & kShaderStateWorkingChanged, 0u);
+        EXPECT_EQ((pShader->m_nStateFlags & kShaderStateCollectSlots) == 0, c.slotsCommitted);
+        pShader->Release();
+        m_pShader = nullptr;
+    }
+}
+
+TEST_F(ShaderVariantCommitTest, CommitUploadsTheSharedConstantsButPacksNoLights)
+{
+    // A view with one directional light, its direction and colour read by
+    // the pixel programs: the standard commit would write them.
+    DirectionalLightRecord light = {{0.6f, 0.0f, 0.8f, 0.0f}, {0.25f, 0.5f, 0.75f, 1.0f}};
+    ViewParameterBlock view;
+    view.m_anLightCounts[0] = 1;
+    view.m_pDirectionalLights = &light;
+    m_pContext->SetViewParameters(&view);
+    m_pContext->ApplyViewParameterBlock();
+    BindRow(kRow_litDir, kParameterStagePixel, PackConstantLocation(1, 0, 4), 4);
+    BindRow(kRow_litCol, kParameterStagePixel, PackConstantLocation(1, 4, 4), 4);
+    Block(kSharedBlockMaterial)->m_nDirtyMask |= 1;
+
+    CShaderVariantBase* const pShader = NewSetUpShader();
+    m_pFamilyCurrent = &m_objects[0];
+    Recorded();
+    pShader->CommitParameters();
+    const std::vector<std::uint32_t> words = Recorded();
+    for (std::uint32_t i = 0; i < kSharedBlockLightBuffers; ++i)
+        EXPECT_EQ(Block(i)->m_nDirtyMask, 0u) << "block " << i << " committed";
+    EXPECT_NE(Block(kSharedBlockLightBuffers)->m_nDirtyMask, 0u)
+        << "the lights wait for a shader that packs them";
+    for (const float f : {0.6f, 0.8f, 0.75f})
+        EXPECT_EQ(std::find(words.begin(), words.end(), gfxtest::F(f)), words.end()) << f << " was packed";
+    m_pContext->SetViewParameters(nullptr);
+}
+
+TEST_F(ShaderVariantBaseTest, CommitReappliesTheSelectedEntryOnlyWhenProgramsAreToBeRebuilt)
+{
+    CShaderVariantBase* const pShader = NewShader();
+    GiveArchive(pShader, LoadArchive(EShaderArchiveForm::kS2V3000));
+    pShader->m_nSelectedVariant = 1;
+    for (const bool bRebuild : {false, true}) {
+        SCOPED_TRACE(bRebuild ? "rebuild asked" : "programs in place");
+        m_pContext->SetCurrentShader(pShader);
+        m_pContext->m_apCurrentPrograms[kParameterStageVertex] = nullptr;
+        m_pContext->m_apCurrentPrograms[kParameterStagePixel] = nullptr;
+        if (bRebuild) pShader->m_nStateFlags |= kShaderStateRebuildPrograms;
+        pShader->CommitParameters();
+        EXPECT_EQ(m_pContext->m_apCurrentPrograms[kParameterStageVertex], bRebuild ? &m_program : nullptr);
+        EXPECT_EQ(m_pContext->m_apCurrentPrograms[kParameterStagePixel], bRebuild ? &m_program : nullptr);
+        EXPECT_EQ(pShader->m_nStateFlags & kShaderStateRebuildPrograms, 0u);
+    }
+    m_pContext->SetCurrentShader(nullptr);
+    pShader->m_pArchive = nullptr;
+}

@@ -3,8 +3,10 @@
 // records into a word vector, for the view, light and fog constant tests.
 
 #include "engine/gfx/device/GraphicsDevice.h"
+#include "engine/gfx/device/ShaderArchive.h"
 #include "engine/gfx/device/ShaderParameterBinding.h"
 #include "engine/gfx/shaders/ShaderSharedContext.h"
+#include "engine/platform/streams/MemoryStream.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +37,16 @@ inline void ExpectVector(const vexa::SVector4& got, const vexa::SVector4& want, 
     EXPECT_FLOAT_EQ(got.y, want.y) << what;
     EXPECT_FLOAT_EQ(got.z, want.z) << what;
     EXPECT_FLOAT_EQ(got.w, want.w) << what;
+}
+
+// Reads the bytes of a built archive (header and body); none when the
+// loader refuses them.
+inline vexa::ShaderArchive* ReadArchiveBytes(const std::vector<std::uint8_t>& bytes,
+                                             vexa::IMemoryAllocator* pAllocator)
+{
+    vexa::CMemoryInputStream stream;
+    stream.Open(bytes.data(), 0, bytes.size());
+    return vexa::ReadShaderArchive(&stream, pAllocator);
 }
 
 class SharedContextFixture : public DeviceTest {

@@ -46,7 +46,7 @@ TEST(RotationRoutines, AngleZeroLeavesMatricesAndVectorsExactlyAsTheyWere)
         EXPECT_EQ(out.m_afElement[k], m.m_afElement[k]) << "Euler, element " << k;
 
     struct Case { const char* name; void (*rotate)(SVector4&, const SVector4&, float); };
-    const Case cases[] = {{"around X", vexa::RotateVectorAroundXAxis}, {"around Z", vexa::RotateVectorAroundZAxis}};
+    const Case cases[] = {{"around X", vexa::RotateVectorAroundX}, {"around Z", vexa::RotateVectorAroundZ}};
     for (const Case& c : cases) {
         const SVector4 v{1.75f, -3.5f, 0.3f, 9.0f};
         SVector4 r{};
@@ -92,13 +92,13 @@ TEST(RotationRoutines, EulerAboutZAloneEqualsRotationAroundZInPlace)
 TEST(RotationRoutines, VectorRotationsInPlaceKeepW)
 {
     SVector4 v{2.0f, 3.0f, 4.0f, -7.0f};
-    vexa::RotateVectorAroundXAxis(v, v, 0.5f);
+    vexa::RotateVectorAroundX(v, v, 0.5f);
     EXPECT_FLOAT_EQ(v.x, 2.0f);
     EXPECT_NEAR(v.y, 3.0f * std::cos(0.5f) - 4.0f * std::sin(0.5f), 5e-5f);
     EXPECT_NEAR(v.z, 3.0f * std::sin(0.5f) + 4.0f * std::cos(0.5f), 5e-5f);
     EXPECT_EQ(v.w, -7.0f);
     SVector4 u{2.0f, 3.0f, 4.0f, -7.0f};
-    vexa::RotateVectorAroundZAxis(u, u, -1.0f);
+    vexa::RotateVectorAroundZ(u, u, -1.0f);
     EXPECT_NEAR(u.x, 2.0f * std::cos(-1.0f) - 3.0f * std::sin(-1.0f), 5e-5f);
     EXPECT_NEAR(u.y, 2.0f * std::sin(-1.0f) + 3.0f * std::cos(-1.0f), 5e-5f);
     EXPECT_EQ(u.z, 4.0f);

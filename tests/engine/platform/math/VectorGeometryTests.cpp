@@ -34,10 +34,10 @@ TEST(VectorGeometry, AxisRotationsKeepTheirAxisAndW)
         SVector4 expected;
     };
     const Case cases[] = {
-        {"z: x to y", vexa::RotateVectorAroundZAxis, {1, 0, 0, 1}, kQuarter, {0, 1, 0, 1}},
-        {"z keeps z", vexa::RotateVectorAroundZAxis, {0, 1, 5, 7}, kQuarter, {-1, 0, 5, 7}},
-        {"x: y to z", vexa::RotateVectorAroundXAxis, {3, 1, 0, 9}, kQuarter, {3, 0, 1, 9}},
-        {"x: z to -y", vexa::RotateVectorAroundXAxis, {0, 0, 1, 0}, kQuarter, {0, -1, 0, 0}},
+        {"z: x to y", vexa::RotateVectorAroundZ, {1, 0, 0, 1}, kQuarter, {0, 1, 0, 1}},
+        {"z keeps z", vexa::RotateVectorAroundZ, {0, 1, 5, 7}, kQuarter, {-1, 0, 5, 7}},
+        {"x: y to z", vexa::RotateVectorAroundX, {3, 1, 0, 9}, kQuarter, {3, 0, 1, 9}},
+        {"x: z to -y", vexa::RotateVectorAroundX, {0, 0, 1, 0}, kQuarter, {0, -1, 0, 0}},
     };
     for (const Case& c : cases) {
         SVector4 out{};

@@ -3,6 +3,7 @@
 #include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/framework/RunLoop.h"
 #include "game/app/shell/AppLoopRenderer.h"
+#include "host/gpu/HeadlessGpu.h"
 #include "game/app/shell/Application.h"
 #include "game/app/shell/SceneRequest.h"
 #include "game/services/scene/GameSceneObjects.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -63,9 +65,10 @@ TEST_F(AppRunLoopTest, UpdatesRunEachPassUntilTheExitRequestStopsTheLoop)
     EXPECT_FALSE(pelk::RequestFrameworkStop(&m_context)) << "no loop runs any more";
 }
 
-// With an initialised graphics device every pass ends a frame on it: the
-// frame's segment goes to the render thread, its side queue runs, and the
-// back buffer is presented once a pass.
+// With an initialised graphics device every pass is a frame on it: the
+// bracket clears the back buffer and ends the frame (no render-target set
+// left open), the frame's segment goes to the render thread, its side
+// queue runs, and the back buffer is presented once a pass.
 TEST_F(AppRunLoopTest, EachPassPresentsAFrameOnTheGraphicsDevice)
 {
     contexttest::CTestAllocator contextAllocator;
@@ -80,6 +83,13 @@ TEST_F(AppRunLoopTest, EachPassPresentsAFrameOnTheGraphicsDevice)
     ASSERT_TRUE(vexa::InitializeGraphicsDevice(pDevice, &mode, nullptr));
     ASSERT_NE(pDevice->GetSegments(), nullptr);
     const std::uint64_t nPresents = pDevice->GetSwapChain()->PresentCount();
+    const auto clears = [pDevice] {
+        const std::vector<host::gpu::GpuCallRecord>& calls = *host::gpu::HeadlessCallRecord(pDevice->GetGpu());
+        return std::count_if(calls.begin(), calls.end(), [](const host::gpu::GpuCallRecord& r) {
+            return r.call == host::gpu::GpuCall::ClearRenderTargetView && r.result == host::gpu::Result::Ok;
+        });
+    };
+    const auto nClears = clears();
 
     CApp app;
     app.SetFrameworkContext(&m_context);
@@ -87,6 +97,8 @@ TEST_F(AppRunLoopTest, EachPassPresentsAFrameOnTheGraphicsDevice)
     const std::uint64_t nFrames = app.GetFrameTimes().Read().m_nCount;
     EXPECT_GE(nFrames, 3u);
     EXPECT_EQ(pDevice->GetSwapChain()->PresentCount() - nPresents, nFrames) << "one present per pass";
+    EXPECT_EQ(static_cast<std::uint64_t>(clears() - nClears), nFrames) << "one cleared frame per pass";
+    EXPECT_EQ(pDevice->GetCurrentColorTargetCount(), 0u) << "every frame was ended";
     EXPECT_EQ(pDevice->GetSegments()->GetSideQueueDone(), pDevice->GetSegments()->GetSideQueueCount());
     vexa::ReleaseLocked(pDevice);
     EXPECT_EQ(vexa::GetGraphicsDevice(), nullptr);
