@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -381,16 +382,18 @@ void ResetReflectionPassShader(CReflectionPassShader& shader)
 {
     ResetPassFields(shader, shader.m_pass);
     AttachCopyBlock(shader, 6, shader.m_copyBlock6);
-    struct SDefault { std::int32_t nEntry; std::uint32_t nCount; float afValue[4]; };
+    // One element of each row's own type (float3, float2, float3, float2,
+    // float4): the count is of elements, not of floats.
+    struct SDefault { std::int32_t nEntry; float afValue[4]; };
     static constexpr SDefault kDefaults[] = {
-        {7, 3, {0.01f, 0.0f, 0.5f, 0.0f}},
-        {8, 2, {0.0f, 0.0f, 0.0f, 0.0f}},
-        {9, 3, {1.0f, 1.0f, 1.0f, 0.0f}},
-        {10, 2, {0.0f, 5000.0f, 0.0f, 0.0f}},
-        {11, 4, {10.0f, 10.0f, 32000.0f, 32000.0f}},
+        {7, {0.01f, 0.0f, 0.5f, 0.0f}},
+        {8, {0.0f, 0.0f, 0.0f, 0.0f}},
+        {9, {1.0f, 1.0f, 1.0f, 0.0f}},
+        {10, {0.0f, 5000.0f, 0.0f, 0.0f}},
+        {11, {10.0f, 10.0f, 32000.0f, 32000.0f}},
     };
     for (const SDefault& d : kDefaults)
-        vexa::WriteShaderParameterRow(shader.m_pOptionBlock, d.nEntry, 0, d.nCount, d.afValue, shader.m_pDevice);
+        vexa::WriteShaderParameterRow(shader.m_pOptionBlock, d.nEntry, 0, 1, d.afValue, shader.m_pDevice);
     for (float& f : shader.m_afPassValues)
         f = 0.0f;
     shader.m_nMode = 0;
@@ -468,3 +471,57 @@ bool CReflectionPassShader::ParameterSetMatches(const std::uint8_t* pKeyBytes, c
 }
 
 } // namespace pelk::impl_vexa
+
+namespace {
+
+constexpr std::uint8_t kVertex = 1u << vexa::kParameterStageVertex;
+constexpr std::uint8_t kPixel = 1u << vexa::kParameterStagePixel;
+constexpr std::int8_t kFloat = vexa::kParameterTypeFloat;
+constexpr std::int8_t kFloat2 = vexa::kParameterTypeFloat2;
+constexpr std::int8_t kFloat3 = vexa::kParameterTypeFloat3;
+constexpr std::int8_t kFloat4 = vexa::kParameterTypeFloat4;
+constexpr std::int8_t kMatrix = vexa::kParameterTypeMatrix;
+
+// Rows 0 and 1 take the copy blocks of matrices A and B, row 2 the third
+// copy block, row 5 the view angle; the reflection pass shader's row 6 takes
+// its fourth copy block and rows 7 to 11 its defaults.
+constexpr vexa::ShaderParameterDescriptor kLightPassRows[] = {
+    {"mL2V", kVertex, kMatrix, 1, 0},           {"mV2P", kVertex, kMatrix, 1, 0},
+    {"mV2W", kPixel, kMatrix, 1, 0},            {"uvOffset", kPixel, kFloat2, 1, 0},
+    {"vCamRange", kPixel, kFloat4, 1, 0},       {"vViewAngle", kVertex | kPixel, kFloat2, 1, 0},
+    {"vDiffuseScale", kPixel, kFloat3, 1, 0},   {"vSpecularScale", kPixel, kFloat4, 1, 0},
+    {"fPtn", kPixel, kFloat, 1, 0},
+};
+constexpr vexa::ShaderParameterDescriptor kReflectionPassRows[] = {
+    {"mL2V", kVertex, kMatrix, 1, 0},          {"mV2P", kVertex, kMatrix, 1, 0},
+    {"mV2S", kPixel, kMatrix, 1, 0},           {"uvOffset", kPixel, kFloat2, 1, 0},
+    {"vCamRange", kPixel, kFloat4, 1, 0},      {"vViewAngle", kVertex | kPixel, kFloat2, 1, 0},
+    {"mV2W", kPixel, kMatrix, 1, 0},           {"wnCtrlParam1", kPixel, kFloat3, 1, 0},
+    {"wnCtrlParam2", kPixel, kFloat2, 1, 0},   {"vReflectionScale", kPixel, kFloat3, 1, 0},
+    {"vFallOutParam", kPixel, kFloat2, 1, 0},  {"vW2H", kPixel, kFloat4, 1, 0},
+};
+constexpr vexa::ShaderParameterNameTable kLightPassTable{nullptr, 0, std::size(kLightPassRows), kLightPassRows};
+constexpr vexa::ShaderParameterNameTable kReflectionPassTable{nullptr, 0, std::size(kReflectionPassRows),
+                                                              kReflectionPassRows};
+
+} // namespace
+
+const vexa::ShaderParameterNameTable* vexa::ShaderClassOwnRows<pelk::impl_vexa::CLightPassShader>::Get()
+{
+    return &kLightPassTable;
+}
+
+const vexa::ShaderParameterNameTable* vexa::ShaderClassOwnRows<pelk::impl_vexa::CReflectionPassShader>::Get()
+{
+    return &kReflectionPassTable;
+}
+
+template vexa::CShader* vexa::CreateShaderThroughDecorator<vexa::scl::CLayoutShader>(
+    vexa::CGraphicsDevice*, vexa::CShader*, std::uint32_t, vexa::ShaderParameterBlock* const*,
+    vexa::IMemoryAllocator*, std::uint32_t, std::uint32_t, vexa::ShaderSharedContext*);
+template vexa::CShader* vexa::CreateShaderThroughDecorator<pelk::impl_vexa::CLightPassShader>(
+    vexa::CGraphicsDevice*, vexa::CShader*, std::uint32_t, vexa::ShaderParameterBlock* const*,
+    vexa::IMemoryAllocator*, std::uint32_t, std::uint32_t, vexa::ShaderSharedContext*);
+template vexa::CShader* vexa::CreateShaderThroughDecorator<pelk::impl_vexa::CReflectionPassShader>(
+    vexa::CGraphicsDevice*, vexa::CShader*, std::uint32_t, vexa::ShaderParameterBlock* const*,
+    vexa::IMemoryAllocator*, std::uint32_t, std::uint32_t, vexa::ShaderSharedContext*);

@@ -10,6 +10,7 @@
 
 #include "engine/gfx/device/GpuResources.h"
 #include "engine/gfx/device/ShaderParameterBlocks.h"
+#include "engine/gfx/shaders/ShaderDecorator.h"
 #include "engine/gfx/shaders/StandardShader.h"
 #include "engine/platform/math/EngineMath.h"
 
@@ -223,3 +224,25 @@ void ResetLightPassShader(CLightPassShader& shader);
 void ResetReflectionPassShader(CReflectionPassShader& shader);
 
 } // namespace pelk::impl_vexa
+
+// The pass shaders' own option rows (the layout shader's are the layout
+// system's to give).
+template <> struct vexa::ShaderClassOwnRows<pelk::impl_vexa::CLightPassShader> {
+    static const vexa::ShaderParameterNameTable* Get();
+};
+template <> struct vexa::ShaderClassOwnRows<pelk::impl_vexa::CReflectionPassShader> {
+    static const vexa::ShaderParameterNameTable* Get();
+};
+
+// The creators of the three classes' render-state objects ("ScreenLayout",
+// "LightPass", "ReflectionPass"): CreateShaderThroughDecorator<T>, plain or
+// decorated by the prototype archive's material features.
+extern template vexa::CShader* vexa::CreateShaderThroughDecorator<vexa::scl::CLayoutShader>(
+    vexa::CGraphicsDevice*, vexa::CShader*, std::uint32_t, vexa::ShaderParameterBlock* const*,
+    vexa::IMemoryAllocator*, std::uint32_t, std::uint32_t, vexa::ShaderSharedContext*);
+extern template vexa::CShader* vexa::CreateShaderThroughDecorator<pelk::impl_vexa::CLightPassShader>(
+    vexa::CGraphicsDevice*, vexa::CShader*, std::uint32_t, vexa::ShaderParameterBlock* const*,
+    vexa::IMemoryAllocator*, std::uint32_t, std::uint32_t, vexa::ShaderSharedContext*);
+extern template vexa::CShader* vexa::CreateShaderThroughDecorator<pelk::impl_vexa::CReflectionPassShader>(
+    vexa::CGraphicsDevice*, vexa::CShader*, std::uint32_t, vexa::ShaderParameterBlock* const*,
+    vexa::IMemoryAllocator*, std::uint32_t, std::uint32_t, vexa::ShaderSharedContext*);

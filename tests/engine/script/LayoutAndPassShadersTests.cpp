@@ -10,6 +10,7 @@
 #include "engine/platform/streams/MemoryStream.h"
 
 #include "tests/engine/gfx/device/CommandStreamBuilder.h"
+#include "tests/engine/gfx/material/FeatureTestSupport.h"
 #include "tests/engine/platform/context/ContextTestSupport.h"
 #include "tests/support/CountedResource.h"
 #include "tests/support/CountingAllocator.h"
@@ -20,8 +21,10 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
+#include <vector>
 #include <type_traits>
 
 namespace {
@@ -164,6 +167,16 @@ protected:
     void TearDown() override
     {
         if (m_pSegments) m_pSegments->EndFrame();
+        if (m_pPrototype) {
+            EXPECT_EQ(m_pPrototype->Release(), 0);
+        }
+        if (m_pArchive) {
+            EXPECT_EQ(m_pArchive->Release(), 0);
+        }
+        while (vexa::ShaderSharedContext* pContext = vexa::ShaderSharedContext::Current())
+            vexa::ReleaseLocked(pContext);
+        EXPECT_EQ(m_shaderAllocator.GetLiveBlocks(), 0) << "a shader's block was not given back";
+        EXPECT_EQ(m_archiveAllocator.GetLiveBlocks(), 0);
         for (vexa::TextureObject* pTarget : {m_pFirst, m_pSecond, m_pSource})
             if (pTarget) {
                 EXPECT_EQ(pTarget->Release(), 0) << "a shader kept a texture reference";
@@ -196,6 +209,57 @@ protected:
         return s.Pointer(pDestination);
     }
 
+    // The prototype: a standard shader over an archive of nEntries program
+    // entries (each with the one vertex and pixel program) naming these features ({name, flags}), in a block of its own
+    // allocator.
+    void MakePrototype(const std::vector<std::pair<std::string, std::uint32_t>>& features,
+                       std::uint32_t nEntries = 1, bool bBrokenPixelProgram = false)
+    {
+        datawriters::CShaderArchiveWriter w;
+        w.m_nEntriesPerCombination = nEntries;
+        w.m_blocks.push_back({0, {}});
+        w.m_entries.assign(nEntries, {0, 0, 0});
+        w.m_programs[datawriters::kVertex].push_back(datawriters::ArchiveTestProgram(datawriters::kVertex, 0));
+        w.m_programs[datawriters::kPixel].push_back(datawriters::ArchiveTestProgram(datawriters::kPixel, 0));
+        if (bBrokenPixelProgram) w.m_programs[datawriters::kPixel][0].assign(64, 0xAB);
+        for (const auto& [name, flags] : features) w.m_features.push_back({name, flags, {}});
+        m_archiveBytes = w.Build();
+        vexa::CMemoryInputStream stream;
+        stream.Open(m_archiveBytes.data(), 0, m_archiveBytes.size());
+        // With its programs' bytes (the tail), so that they can be made.
+        m_pArchive = vexa::LoadShaderArchive(&stream, &m_archiveAllocator, &m_archiveAllocator);
+        ASSERT_NE(m_pArchive, nullptr);
+        void* const pMemory = m_prototypeAllocator.AllocateZeroed(sizeof(vexa::CStandardShader), nullptr);
+        m_pPrototype = ::new (pMemory) vexa::CStandardShader();
+        m_pPrototype->m_pAllocator = &m_prototypeAllocator;
+        m_pArchive->AddRef();
+        m_pPrototype->m_pArchive = m_pArchive;
+    }
+    // Drops the prototype and the archive (the shaders made keep theirs).
+    void DropPrototype()
+    {
+        EXPECT_EQ(m_pPrototype->Release(), 0);
+        m_pArchive->Release();
+        m_pPrototype = nullptr;
+        m_pArchive = nullptr;
+    }
+    // A shader of class T from the prototype, as a render-state build step
+    // makes it (device, prototype with a reference handed over, blocks,
+    // allocator, programs made).
+    template <class T>
+    vexa::CShader* Create(std::uint32_t nBlocks = 0, vexa::ShaderParameterBlock* const* ppBlocks = nullptr)
+    {
+        m_pPrototype->AddRef();
+        return vexa::CreateShaderThroughDecorator<T>(m_pDevice, m_pPrototype, nBlocks, ppBlocks, &m_shaderAllocator,
+                                                     1, 0, nullptr);
+    }
+
+    std::vector<std::uint8_t> m_archiveBytes;
+    testsupport::CCountingAllocator m_archiveAllocator;
+    testsupport::CCountingAllocator m_prototypeAllocator;
+    testsupport::CCountingAllocator m_shaderAllocator;
+    vexa::ShaderArchive* m_pArchive = nullptr;
+    vexa::CShader* m_pPrototype = nullptr;
     contexttest::CTestAllocator m_contextAllocator;
     vexa::EngineContext* m_pContext = nullptr;
     testsupport::CCountingAllocator m_allocator;
@@ -375,6 +439,32 @@ TEST(LayoutAndPassShaders, ReflectionResetBindsEntrySixAndWritesDefaultsOnlyWher
     EXPECT_EQ(reflection.Dirty() & nDefaults, Bit(10));
 }
 
+// Rows declared as arrays take the default in their first element only:
+// the defaults are one element each, and no more is read of them.
+TEST(LayoutAndPassShaders, ReflectionDefaultsWriteOneElementOfArrayRows)
+{
+    static constexpr ShaderParameterDescriptor kArrayRows[12] = {
+        {"mA", 1, kMatrix, 1, 0},  {"mB", 1, kMatrix, 1, 0},  {"mC", 1, kMatrix, 1, 0}, {"r3", 1, kFloat4, 1, 0},
+        {"r4", 1, kFloat4, 1, 0},  {"r5", 1, kFloat4, 1, 0},  {"mD", 1, kMatrix, 1, 0}, {"v7", 1, kFloat3, 3, 0},
+        {"v8", 1, kFloat2, 2, 0},  {"v9", 1, kFloat3, 3, 0},  {"v10", 1, kFloat2, 2, 0}, {"v11", 1, kFloat4, 4, 0},
+    };
+    static constexpr ShaderParameterNameTable kArrayTable{nullptr, 0, 12, kArrayRows};
+    testsupport::CCountingAllocator allocator;
+    vexa::ShaderParameterBlock* const pBlock = vexa::CreateShaderParameterBlock(&allocator, &kArrayTable, 0);
+    ASSERT_NE(pBlock, nullptr);
+    std::vector<float> afRow11(16, -1.0f);
+    ASSERT_TRUE(vexa::AttachParameterDataKind2(pBlock, 11, afRow11.data(), 64));
+    {
+        CReflectionPassShader reflection;
+        reflection.m_pOptionBlock = pBlock;
+        ResetReflectionPassShader(reflection);
+        const std::vector<float> want = {10, 10, 32000, 32000, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+        EXPECT_EQ(afRow11, want);
+    }
+    vexa::ReleaseShaderParameterBlock(pBlock);
+    EXPECT_EQ(allocator.GetLiveBlocks(), 0);
+}
+
 // Each class, made in a block of a counting allocator, gives its textures
 // and its block back when the last reference goes.
 template <class T>
@@ -523,14 +613,6 @@ TEST(LayoutAndPassShaders, PassTextureSlotsGoToOwnFieldsOrDirectBindings)
     }
 }
 
-// Gives the shader the device, as its set-up would (the shader's
-// destruction drops that reference).
-void AttachDevice(vexa::CShader& shader, vexa::CGraphicsDevice* pDevice)
-{
-    vexa::AddRefLocked(pDevice);
-    shader.m_pDevice = pDevice;
-}
-
 // Each case: a fresh frame, the set-up, SelectVariant and its words, then
 // (when it selected) ResetVariant and its words; the frame's own target is
 // current again afterwards.
@@ -596,10 +678,11 @@ TEST_F(LayoutDeviceTest, LayoutVariantsRecordTheirCopiesAndTargetSwitchesByMode)
         {"mode 3 draws with variant 3", 3, 0, false, 0, false, true, 3, none, none},
         {"mode 0 has no variant 1 (it would be mode 1's program)", 0, 1, false, 0, false, false, -1, none, none},
     };
+    MakePrototype({}, 6); // one program entry per variant the modes select
     for (const Case& c : cases) {
-        SPlaced<CLayoutShader> layout;
-        AttachDevice(*layout, m_pDevice);
-        ASSERT_TRUE(layout->Initialize()) << c.name;
+        vexa::CShader* const pShader = Create<CLayoutShader>();
+        ASSERT_NE(pShader, nullptr) << c.name;
+        CLayoutShader* const layout = static_cast<CLayoutShader*>(pShader);
         ASSERT_TRUE(SetLayoutMode(*layout, c.nMode, anRect)) << c.name;
         if (c.bTextures) {
             ASSERT_TRUE(SetLayoutTextures(*layout, m_pDevice, m_pFirst, m_pSecond, c.bCopy)) << c.name;
@@ -610,7 +693,17 @@ TEST_F(LayoutDeviceTest, LayoutVariantsRecordTheirCopiesAndTargetSwitchesByMode)
         ASSERT_TRUE(m_pDevice->RecordBeginFrame(0, 0, 1.0f, 0)) << c.name;
         Take();
         EXPECT_EQ(layout->SelectVariant(c.nVariant), c.bSelects) << c.name;
-        EXPECT_EQ(Take(), c.select()) << c.name;
+        // The layout shader's own words come first; the standard selection
+        // then binds the variant's programs. A refusal records nothing.
+        const Words recorded = Take();
+        const Words own = c.select();
+        if (c.bSelects) {
+            ASSERT_GE(recorded.size(), own.size()) << c.name;
+            EXPECT_EQ(Words(recorded.begin(), recorded.begin() + static_cast<std::ptrdiff_t>(own.size())), own)
+                << c.name;
+        } else {
+            EXPECT_EQ(recorded, Words{}) << c.name;
+        }
         EXPECT_EQ(layout->m_nSelectedVariant, c.nBaseVariant) << c.name;
         if (c.bSelects) {
             layout->ResetVariant();
@@ -623,15 +716,17 @@ TEST_F(LayoutDeviceTest, LayoutVariantsRecordTheirCopiesAndTargetSwitchesByMode)
         EXPECT_EQ(Take(), Words{}) << c.name;
         m_pDevice->RecordEndFrame(0);
         Take();
-        SetLayoutTextures(*layout, m_pDevice, nullptr, nullptr, 0); // the destructor alone keeps them
+        m_pSegments->EndFrame(); // replayed before its programs go
+        EXPECT_EQ(pShader->Release(), 0) << c.name;
     }
 }
 
 TEST_F(LayoutDeviceTest, LayoutTwoPassDrawLeavesTheCallersTargetsAsTheyWere)
 {
-    SPlaced<CLayoutShader> layout;
-    AttachDevice(*layout, m_pDevice);
-    ASSERT_TRUE(layout->Initialize());
+    MakePrototype({}, 6);
+    vexa::CShader* const pShader = Create<CLayoutShader>();
+    ASSERT_NE(pShader, nullptr);
+    CLayoutShader* const layout = static_cast<CLayoutShader*>(pShader);
     ASSERT_TRUE(SetLayoutMode(*layout, CLayoutShader::kModeCopyAndSwitch));
     ASSERT_TRUE(SetLayoutTextures(*layout, m_pDevice, m_pFirst, m_pSecond, 1));
     m_pSegments->EndFrame();
@@ -650,7 +745,8 @@ TEST_F(LayoutDeviceTest, LayoutTwoPassDrawLeavesTheCallersTargetsAsTheyWere)
     EXPECT_EQ(m_pDevice->GetCurrentColorTarget(0), m_pDevice->GetColourSurface());
     EXPECT_TRUE(m_pDevice->RecordEndFrame(0)) << "only the frame's own set is left to pop";
     Take();
-    SetLayoutTextures(*layout, m_pDevice, nullptr, nullptr, 0);
+    m_pSegments->EndFrame();
+    EXPECT_EQ(pShader->Release(), 0);
 }
 
 TEST_F(LayoutDeviceTest, LayoutSettersCountTexturesAndRefuseUnknownModes)
@@ -821,6 +917,183 @@ TEST_F(LayoutDeviceTest, PassCommitWritesTheViewAngleOfTheViewsCamera)
     pContext->SetViewParameters(nullptr);
     vexa::ReleaseLocked(pContext);
     EXPECT_EQ(contextAllocator.GetLiveBlocks(), 0);
+}
+
+// ---- Creation through the decorator ---------------------------------------------------
+
+// Registered feature nodes of the test's own, whose components log.
+class CreationTest : public LayoutDeviceTest {
+protected:
+    void TearDown() override
+    {
+        for (auto& pNode : m_nodes) vexa::UnlinkMaterialFeatureNode(pNode.get());
+        LayoutDeviceTest::TearDown();
+    }
+    // Registers a counting feature node under a name of this test's own.
+    featuretest::CountingNode& AddFeature(const std::string& name, std::uint32_t nSize = 32)
+    {
+        m_nodes.push_back(std::make_unique<featuretest::CountingNode>(&m_log, name, nSize));
+        vexa::RegisterMaterialFeatureNode(m_nodes.back().get(), m_nodes.back()->m_label.c_str());
+        return *m_nodes.back();
+    }
+    bool Logged(const std::string& entry) const
+    {
+        return std::find(m_log.begin(), m_log.end(), entry) != m_log.end();
+    }
+
+    std::vector<std::string> m_log;
+    std::vector<std::unique_ptr<featuretest::CountingNode>> m_nodes;
+};
+
+// Plain without material features, decorated with them: the class's own
+// behaviour either way, the chain right behind the object, the prototype's
+// reference given back and the one block returned by the last release.
+template <class T> void ExpectPlainAndDecorated(CreationTest& test, vexa::CShader* pPlain, vexa::CShader* pDecorated,
+                                                const char* what)
+{
+    (void)test;
+    ASSERT_NE(pPlain, nullptr) << what;
+    ASSERT_NE(pDecorated, nullptr) << what;
+    EXPECT_NE(dynamic_cast<T*>(pPlain), nullptr) << what;
+    EXPECT_EQ(dynamic_cast<vexa::CShaderDecorator<T>*>(pPlain), nullptr) << what << ": no chain, no decorator";
+    auto* const pDecorator = dynamic_cast<vexa::CShaderDecorator<T>*>(pDecorated);
+    ASSERT_NE(pDecorator, nullptr) << what;
+    const std::size_t nObject = (sizeof(vexa::CShaderDecorator<T>) + 15) & ~std::size_t{15};
+    EXPECT_EQ(reinterpret_cast<std::uint8_t*>(pDecorator->GetFeatureChain()),
+              reinterpret_cast<std::uint8_t*>(pDecorated) + nObject) << what << ": the chain behind the object";
+    for (vexa::CShader* pShader : {pPlain, pDecorated}) {
+        EXPECT_EQ(pShader->GetRefCount(), 1) << what;
+        EXPECT_EQ(pShader->m_nStateFlags & vexa::kShaderStateAsyncCommit, 0u) << what;
+    }
+}
+
+TEST_F(CreationTest, EachClassIsMadePlainOrDecoratedByItsArchivesFeatures)
+{
+    featuretest::CountingNode& feature = AddFeature("PassfinFeature");
+    const auto run = [&]<class T>(const char* what) {
+        MakePrototype({});
+        vexa::CShader* const pPlain = Create<T>();
+        EXPECT_EQ(m_pPrototype->GetRefCount(), 1) << what << ": the prototype's reference went back";
+        EXPECT_EQ(m_pPrototype->Release(), 0);
+        EXPECT_EQ(m_pArchive->Release(), 1) << what << ": the plain shader holds the archive";
+        m_pPrototype = nullptr;
+        m_pArchive = nullptr;
+
+        MakePrototype({{"PassfinFeature", 0}});
+        m_log.clear();
+        vexa::CShader* const pDecorated = Create<T>();
+        EXPECT_EQ(m_pPrototype->GetRefCount(), 1) << what;
+        ExpectPlainAndDecorated<T>(*this, pPlain, pDecorated, what);
+        EXPECT_TRUE(Logged("PassfinFeature.initialize")) << what << ": the set-up initialised the chain";
+        if constexpr (!std::is_same_v<T, CLayoutShader>) {
+            for (vexa::CShader* pShader : {pPlain, pDecorated}) {
+                if (!pShader || !pShader->m_pOptionBlock) {
+                    ADD_FAILURE() << what << ": no option rows";
+                    continue;
+                }
+                const std::uint32_t nRows = std::is_same_v<T, CLightPassShader> ? 9u : 12u;
+                EXPECT_EQ(pShader->m_pOptionBlock->m_nEntryCount, nRows) << what;
+                EXPECT_EQ(pShader->m_pOptionBlock->Entry(1).m_nDataKind, vexa::kParameterDataBlock)
+                    << what << ": the initialisation bound the copy blocks";
+            }
+        }
+        EXPECT_EQ(feature.m_pLastArchive, m_pArchive) << what;
+        if (pPlain) pPlain->Release();
+        m_log.clear();
+        if (pDecorated) {
+            EXPECT_EQ(pDecorated->Release(), 0);
+        }
+        EXPECT_TRUE(Logged("PassfinFeature.destroy1")) << what << ": the last release destroys the chain";
+        EXPECT_EQ(m_shaderAllocator.GetLiveBlocks(), 0) << what;
+        EXPECT_EQ(m_pPrototype->Release(), 0);
+        EXPECT_EQ(m_pArchive->Release(), 0);
+        m_pPrototype = nullptr;
+        m_pArchive = nullptr;
+    };
+    run.operator()<CLayoutShader>("layout");
+    run.operator()<CLightPassShader>("light pass");
+    run.operator()<CReflectionPassShader>("reflection pass");
+}
+
+TEST_F(CreationTest, EveryFailureReleasesThePrototypeAndWhatWasBuilt)
+{
+    featuretest::CountingNode& first = AddFeature("PassfinFirst");
+    featuretest::CountingNode& second = AddFeature("PassfinSecond");
+    testsupport::CCountingAllocator blockAllocator;
+    vexa::ShaderParameterBlock* const pShared = vexa::CreateShaderParameterBlock(&blockAllocator, &kPassTable, 0);
+    ASSERT_NE(pShared, nullptr);
+    vexa::ShaderParameterBlock* const apCallerBlocks[4] = {pShared, pShared, pShared, pShared};
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::uint32_t>> features;
+        std::function<void()> prepare;
+        std::uint32_t nCallerBlocks;
+        std::vector<std::string> log; // expected entries
+        bool bAsks; // the allocator is asked for the block
+        bool bBrokenProgram = false;
+    };
+    const std::vector<Case> cases = {
+        {"a required feature without a node", {{"PassfinMissing", vexa::kFeatureDescriptorRequired}}, [] {}, 0, {},
+         false},
+        {"the block cannot be allocated", {}, [&] { m_shaderAllocator.FailAfter(0); }, 0, {}, true},
+        {"a component cannot be built", {{"PassfinFirst", 0}, {"PassfinSecond", 0}},
+         [&] { second.m_bFailConstruct = true; }, 0, {"PassfinFirst.destroy1"}, true},
+        {"the components' blocks and the caller's come to five", {{"PassfinFirst", 0}},
+         [&] { first.m_pSharedBlock = pShared; }, 4, {"PassfinFirst.block", "PassfinFirst.destroy1"}, true},
+        {"the components' initialisation fails in the set-up", {{"PassfinFirst", 0}},
+         [&] { first.m_bInitialize = false; }, 0, {"PassfinFirst.initialize", "PassfinFirst.destroy1"}, true},
+        {"a program cannot be made", {{"PassfinFirst", 0}}, [] {}, 0, {"PassfinFirst.initialize", "PassfinFirst.destroy1"},
+         true, true},
+    };
+    for (const Case& c : cases) {
+        MakePrototype(c.features, 1, c.bBrokenProgram);
+        first.m_bInitialize = true;
+        first.m_pSharedBlock = nullptr;
+        second.m_bFailConstruct = false;
+        m_log.clear();
+        m_shaderAllocator.FailAfter(-1);
+        c.prepare();
+        const std::int64_t nRequests = m_shaderAllocator.GetRequests();
+        EXPECT_EQ(Create<CLightPassShader>(c.nCallerBlocks, apCallerBlocks), nullptr) << c.name;
+        EXPECT_EQ(m_pPrototype->GetRefCount(), 1) << c.name << ": the prototype's reference went back";
+        EXPECT_EQ(m_shaderAllocator.GetLiveBlocks(), 0) << c.name << ": the new shader was deleted";
+        EXPECT_EQ(m_shaderAllocator.GetRequests() > nRequests, c.bAsks) << c.name;
+        for (const std::string& entry : c.log) EXPECT_TRUE(Logged(entry)) << c.name << ": " << entry;
+        EXPECT_EQ(pShared->m_nRefCount, 1u) << c.name << ": the blocks are their owners'";
+        EXPECT_EQ(m_pPrototype->Release(), 0);
+        EXPECT_EQ(m_pArchive->Release(), 0);
+        m_pPrototype = nullptr;
+        m_pArchive = nullptr;
+    }
+    m_shaderAllocator.FailAfter(-1);
+    vexa::ReleaseShaderParameterBlock(pShared);
+    EXPECT_EQ(blockAllocator.GetLiveBlocks(), 0);
+}
+
+TEST_F(CreationTest, ADecoratedPassShaderRunsItsOwnOperationsThenTheChains)
+{
+    AddFeature("PassfinFeature").m_bMatch = true;
+    MakePrototype({{"PassfinFeature", 0}});
+    vexa::CShader* const pShader = Create<CReflectionPassShader>();
+    ASSERT_NE(pShader, nullptr);
+    auto& reflection = *static_cast<CReflectionPassShader*>(pShader);
+    CCountedObject owner;
+    const vexa::STextureView view{1, 8};
+    m_log.clear();
+    pShader->SetSystemResource(24, &view, &owner);
+    pShader->SetSystemResource(128, &view, &owner);
+    EXPECT_EQ(vexa::GetBindingData(reflection.m_bindingTables, 24), &view) << "the class's own binding";
+    EXPECT_EQ(reflection.m_pass.m_apTextureViews[0], &view);
+    EXPECT_EQ(m_log, (std::vector<std::string>{"PassfinFeature.resource24", "PassfinFeature.resource128"}));
+    m_log.clear();
+    reflection.m_pass.m_anSlotValues[0] = 77;
+    pShader->EnumerateParameters(&reflection.m_bindingTables);
+    EXPECT_EQ(m_log, (std::vector<std::string>{"PassfinFeature.enumerate"}));
+    EXPECT_EQ(reflection.m_pass.m_anSlotValues[0], 77u) << "the class's enumeration ran (no slot 128 parameter)";
+    EXPECT_EQ(pShader->FindFeatureComponent("PassfinFeature"),
+              static_cast<vexa::CShaderDecorator<CReflectionPassShader>*>(pShader)->GetFeatureChain());
+    EXPECT_EQ(pShader->Release(), 0);
+    EXPECT_EQ(owner.GetRefCount(), 1) << "the reset of the last release gave the texture back";
 }
 
 } // namespace
