@@ -26,13 +26,6 @@
 
 namespace vexa {
 
-class CGraphicsDevice;
-class IMemoryAllocator;
-class ShaderArchive;
-class ShaderSharedContext;
-struct ShaderParameterBlock;
-struct ShaderParameterNameTable;
-
 // The bytes and parameter rows the archive's material features add: for
 // each feature descriptor, its registered node's component size (rounded up
 // to 16) and row count. A descriptor without a node is skipped, unless it

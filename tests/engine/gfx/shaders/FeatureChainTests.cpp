@@ -9,6 +9,7 @@
 #include "engine/gfx/shaders/FeatureChain.h"
 #include "engine/platform/streams/MemoryStream.h"
 #include "tests/engine/gfx/material/FeatureTestSupport.h"
+#include "tests/engine/gfx/shaders/SharedContextTestSupport.h"
 #include "tests/support/CountingAllocator.h"
 #include "tools/datawriters/ShaderArchiveWriter.h"
 
@@ -122,11 +123,8 @@ TEST_F(FeatureChainTest, AFailedBuildReportsTheComponentsItLeft)
     w.m_blocks.push_back({0, {}});
     w.m_features.push_back({"HeadA", 0, {}});
     w.m_features.push_back({"HeadB", 0, {}});
-    const std::vector<std::uint8_t> bytes = w.Build();
     testsupport::CCountingAllocator allocator;
-    vexa::CMemoryInputStream stream;
-    stream.Open(bytes.data(), 0, bytes.size());
-    vexa::ShaderArchive* const pArchive = vexa::ReadShaderArchive(&stream, &allocator);
+    vexa::ShaderArchive* const pArchive = gfxtest::ReadArchiveBytes(w.Build(), &allocator);
     ASSERT_NE(pArchive, nullptr);
     CountingNode& a = AddNode("HeadA");
     CountingNode& b = AddNode("HeadB");

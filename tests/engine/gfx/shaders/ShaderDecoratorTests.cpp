@@ -4,8 +4,8 @@
 
 #include "engine/gfx/device/ShaderArchive.h"
 #include "engine/gfx/shaders/ShaderDecorator.h"
-#include "engine/platform/streams/MemoryStream.h"
 #include "tests/engine/gfx/material/FeatureTestSupport.h"
+#include "tests/engine/gfx/shaders/SharedContextTestSupport.h"
 #include "tests/support/CountingAllocator.h"
 #include "tools/datawriters/ShaderArchiveWriter.h"
 
@@ -40,11 +40,8 @@ protected:
         w.m_blocks.push_back({0, {}});
         w.m_entries = {{-1, -1, 0}};
         for (const auto& [name, flags] : features) w.m_features.push_back({name, flags, {}});
-        const std::vector<std::uint8_t> bytes = w.Build();
-        vexa::CMemoryInputStream stream;
-        stream.Open(bytes.data(), 0, bytes.size());
         testsupport::CCountingAllocator allocator;
-        vexa::ShaderArchive* const pArchive = vexa::ReadShaderArchive(&stream, &allocator);
+        vexa::ShaderArchive* const pArchive = gfxtest::ReadArchiveBytes(w.Build(), &allocator);
         EXPECT_NE(pArchive, nullptr);
         const bool bMeasured = vexa::MeasureFeatureParameterSizes(pArchive, pBytes, pRows);
         if (pArchive) pArchive->Release();
