@@ -1,8 +1,14 @@
 #include "engine/script/LayoutAndPassShaders.h"
 
+#include "engine/gfx/device/GraphicsDevice.h"
+#include "engine/gfx/device/RenderTargets.h"
+#include "engine/gfx/device/ShaderArchive.h"
 #include "engine/gfx/shaders/ShaderParameterRows.h"
+#include "engine/gfx/shaders/ShaderSharedContext.h"
 
+#include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -111,6 +117,123 @@ std::uint32_t CLayoutShader::GetVariantCount()
     }
 }
 
+void CLayoutShader::EndVariants()
+{
+    CStandardShader::EndVariants();
+}
+
+namespace {
+
+// Mip 0's target surface of a render-target texture; none for a texture
+// that is not a render target.
+RenderTargetSurface* TargetSurface(TextureObject* pTexture)
+{
+    return pTexture && pTexture->m_nSurfaceCount > 0 ? &pTexture->m_pSurfaces[0] : nullptr;
+}
+
+bool SwitchToOnlyTarget(CGraphicsDevice& device, RenderTargetSurface* pTarget)
+{
+    return pTarget && device.SetColorRenderTargets(&pTarget, 1, true, 0, 0);
+}
+
+} // namespace
+
+bool CLayoutShader::SelectVariant(std::int32_t nVariant)
+{
+    bool bPushed = false;
+    switch (m_nMode) {
+    case kModePlain:
+    case 3:
+        if (nVariant != 0) return false;
+        break;
+    case kModeCopyAndSwitch: {
+        if (!m_pDevice || (nVariant != 0 && nVariant != 1)) return false;
+        if (nVariant == 0) {
+            RenderTargetSurface* const pFirst = TargetSurface(m_pFirstTexture);
+            RenderTargetSurface* const pSecond = TargetSurface(m_pSecondTexture);
+            if (!pFirst || !pSecond) return false;
+            if (m_bCopy) {
+                const std::int32_t anRect[4] = {0, 0, static_cast<std::int32_t>(m_anTargetSize[0]),
+                                                static_cast<std::int32_t>(m_anTargetSize[1])};
+                if (!m_pDevice->RecordCopyTextureRect(0, anRect, pFirst, anRect)) return false;
+            }
+            if (!SwitchToOnlyTarget(*m_pDevice, pSecond)) return false;
+        } else if (!SwitchToOnlyTarget(*m_pDevice, m_pDevice->GetCurrentColorTarget(0))) {
+            return false;
+        }
+        bPushed = true;
+        break;
+    }
+    case kModeSourceTexture:
+    case kModeOptionalSourceTexture:
+        if (nVariant != 0) return false;
+        if (m_pSourceTexture) {
+            if (!m_pDevice || !m_pDevice->RecordCopyTextureRect(0, m_anRect, m_pSourceTexture, m_anRect))
+                return false;
+        } else if (m_nMode == kModeSourceTexture) {
+            return false;
+        }
+        break;
+    default:
+        return false;
+    }
+    if (CStandardShader::SelectVariant(m_nMode + nVariant)) return true;
+    // The caller resets only a variant that was selected: the pushed set
+    // goes now, unresolved, or every later target would be off by one.
+    if (bPushed) m_pDevice->RecordResolveRenderTargets(0);
+    return false;
+}
+
+void CLayoutShader::ResetVariant()
+{
+    const bool bSelected = m_nSelectedVariant >= 0;
+    CStandardShader::ResetVariant();
+    if (m_nMode == kModeCopyAndSwitch && bSelected && m_pDevice) m_pDevice->RecordResolveRenderTargets(1);
+}
+
+bool SetLayoutTextures(CLayoutShader& shader, CGraphicsDevice*, TextureObject* pFirst, TextureObject* pSecond,
+                       std::uint8_t bCopy)
+{
+    if (pFirst) pFirst->AddRef();
+    if (pSecond) pSecond->AddRef();
+    if (shader.m_pFirstTexture) shader.m_pFirstTexture->Release();
+    if (shader.m_pSecondTexture) shader.m_pSecondTexture->Release();
+    shader.m_pFirstTexture = pFirst;
+    shader.m_pSecondTexture = pSecond;
+    shader.m_anTargetSize[0] = pFirst ? pFirst->m_description.m_nWidth : 0u;
+    shader.m_anTargetSize[1] = pSecond ? pSecond->m_description.m_nHeight : 0u;
+    shader.m_bCopy = bCopy;
+    return true;
+}
+
+void SetLayoutScreenSize(CLayoutShader& shader, const std::int32_t (&anSize)[2])
+{
+    shader.m_anScreenSize[0] = anSize[0];
+    shader.m_anScreenSize[1] = anSize[1];
+}
+
+bool SetLayoutMode(CLayoutShader& shader, std::int32_t nMode, const std::int32_t* pRect)
+{
+    switch (nMode) {
+    case 0:
+    case 1:
+    case 3:
+    case 4:
+    case 5:
+        break;
+    default:
+        return false;
+    }
+    shader.m_nMode = nMode;
+    if (pRect) std::memcpy(shader.m_anRect, pRect, sizeof(shader.m_anRect));
+    return true;
+}
+
+void SetLayoutSourceTexture(CLayoutShader& shader, RenderTargetSurface* pSource)
+{
+    shader.m_pSourceTexture = pSource;
+}
+
 } // namespace vexa::scl
 
 namespace pelk::impl_vexa {
@@ -165,7 +288,88 @@ bool KeepPassTexture(SPassShaderFields& pass, std::uint32_t nSlot, const vexa::S
     return true;
 }
 
+// For each parameter of the shader's binding list bound to a texture slot
+// from 128 to 135, the slot's value becomes the parameter's value (its
+// register). Slot 136 has no entry in the binding tables.
+void EnumeratePassTextureSlots(const vexa::CShader& shader, SPassShaderFields& pass)
+{
+    const vexa::ShaderArchive* const pArchive = shader.m_pArchive;
+    if (!pArchive || !shader.m_pBindingList) return;
+    const std::uint32_t nRecords = pArchive->BlockRecordCount(shader.m_pBindingList);
+    for (std::uint32_t r = 0; r < nRecords; ++r) {
+        const vexa::ShaderBindingRecord record = pArchive->BlockRecord(shader.m_pBindingList, r);
+        const std::int32_t nSlot = record.m_nFirstRegister;
+        const std::int32_t k = nSlot - static_cast<std::int32_t>(SPassShaderFields::kFirstTextureSlot);
+        if (k >= 0 && k < static_cast<std::int32_t>(SPassShaderFields::kTextureSlots) - 1)
+            pass.m_anSlotValues[k] = static_cast<std::uint32_t>(record.m_nSlotCode);
+    }
+}
+
+// Mode 2 uploads the two matrices the pass keeps; a row is marked dirty
+// only when its value changes.
+void CommitPassMatrices(vexa::CShader& shader, const SPassShaderFields& pass)
+{
+    vexa::WriteShaderParameterRow(shader.m_pOptionBlock, kPassEntryMatrixA, 0, 1, pass.m_matrixA.m_afElement,
+                                  shader.m_pDevice);
+    vexa::WriteShaderParameterRow(shader.m_pOptionBlock, kPassEntryMatrixB, 0, 1, pass.m_matrixB.m_afElement,
+                                  shader.m_pDevice);
+}
+
+// The camera of the view being drawn: the view's own, else the shared
+// context's default one; none without a shared context.
+const vexa::S_CAMERA* ViewCamera(const vexa::CShader& shader)
+{
+    const vexa::ShaderSharedContext* const pContext = shader.m_pSharedContext;
+    if (!pContext) return nullptr;
+    const vexa::ViewParameterBlock* const pView = pContext->GetViewParameters();
+    if (pView && pView->m_pCamera) return pView->m_pCamera;
+    return &pContext->GetDefaultCamera();
+}
+
+// The view angle (tan(fov / 2) x aspect, tan(fov / 2)) into entry 5; false
+// without a camera.
+bool CommitViewAngle(vexa::CShader& shader)
+{
+    const vexa::S_CAMERA* const pCamera = ViewCamera(shader);
+    if (!pCamera) return false;
+    const float fTan = std::tan(pCamera->m_fFieldOfView * 0.5f);
+    const float afAngle[4] = {fTan * pCamera->m_fAspect, fTan, 0.0f, 0.0f};
+    vexa::WriteShaderParameterRow(shader.m_pOptionBlock, kPassEntryViewAngle, 0, 1, afAngle, shader.m_pDevice);
+    return true;
+}
+
 } // namespace
+
+// pending: the render-pass family adds its camera constants to both
+// commits (the view-to-world matrix, the half-texel offset of the target,
+// the camera's depth range) and the reflection source's (its projection,
+// depth range and scroll values), and binds the pass textures' views to
+// their slot values.
+void CLightPassShader::CommitParameters()
+{
+    if (m_nMode == kPassModeMatrices) CommitPassMatrices(*this, m_pass);
+    if (m_bProjection && CommitViewAngle(*this)) m_bProjection = 0;
+    CStandardShader::CommitParameters();
+}
+
+void CReflectionPassShader::CommitParameters()
+{
+    if (m_nMode == kPassModeMatrices) CommitPassMatrices(*this, m_pass);
+    if (m_nMode == kPassModeViewAngle) CommitViewAngle(*this);
+    CStandardShader::CommitParameters();
+}
+
+void CLightPassShader::EnumerateParameters(vexa::ShaderBindingTable* pTables)
+{
+    CStandardShader::EnumerateParameters(pTables);
+    EnumeratePassTextureSlots(*this, m_pass);
+}
+
+void CReflectionPassShader::EnumerateParameters(vexa::ShaderBindingTable* pTables)
+{
+    CStandardShader::EnumerateParameters(pTables);
+    EnumeratePassTextureSlots(*this, m_pass);
+}
 
 void ResetLightPassShader(CLightPassShader& shader)
 {
@@ -178,16 +382,18 @@ void ResetReflectionPassShader(CReflectionPassShader& shader)
 {
     ResetPassFields(shader, shader.m_pass);
     AttachCopyBlock(shader, 6, shader.m_copyBlock6);
-    struct SDefault { std::int32_t nEntry; std::uint32_t nCount; float afValue[4]; };
+    // One element of each row's own type (float3, float2, float3, float2,
+    // float4): the count is of elements, not of floats.
+    struct SDefault { std::int32_t nEntry; float afValue[4]; };
     static constexpr SDefault kDefaults[] = {
-        {7, 3, {0.01f, 0.0f, 0.5f, 0.0f}},
-        {8, 2, {0.0f, 0.0f, 0.0f, 0.0f}},
-        {9, 3, {1.0f, 1.0f, 1.0f, 0.0f}},
-        {10, 2, {0.0f, 5000.0f, 0.0f, 0.0f}},
-        {11, 4, {10.0f, 10.0f, 32000.0f, 32000.0f}},
+        {7, {0.01f, 0.0f, 0.5f, 0.0f}},
+        {8, {0.0f, 0.0f, 0.0f, 0.0f}},
+        {9, {1.0f, 1.0f, 1.0f, 0.0f}},
+        {10, {0.0f, 5000.0f, 0.0f, 0.0f}},
+        {11, {10.0f, 10.0f, 32000.0f, 32000.0f}},
     };
     for (const SDefault& d : kDefaults)
-        vexa::WriteShaderParameterRow(shader.m_pOptionBlock, d.nEntry, 0, d.nCount, d.afValue, shader.m_pDevice);
+        vexa::WriteShaderParameterRow(shader.m_pOptionBlock, d.nEntry, 0, 1, d.afValue, shader.m_pDevice);
     for (float& f : shader.m_afPassValues)
         f = 0.0f;
     shader.m_nMode = 0;
@@ -265,3 +471,57 @@ bool CReflectionPassShader::ParameterSetMatches(const std::uint8_t* pKeyBytes, c
 }
 
 } // namespace pelk::impl_vexa
+
+namespace {
+
+constexpr std::uint8_t kVertex = 1u << vexa::kParameterStageVertex;
+constexpr std::uint8_t kPixel = 1u << vexa::kParameterStagePixel;
+constexpr std::int8_t kFloat = vexa::kParameterTypeFloat;
+constexpr std::int8_t kFloat2 = vexa::kParameterTypeFloat2;
+constexpr std::int8_t kFloat3 = vexa::kParameterTypeFloat3;
+constexpr std::int8_t kFloat4 = vexa::kParameterTypeFloat4;
+constexpr std::int8_t kMatrix = vexa::kParameterTypeMatrix;
+
+// Rows 0 and 1 take the copy blocks of matrices A and B, row 2 the third
+// copy block, row 5 the view angle; the reflection pass shader's row 6 takes
+// its fourth copy block and rows 7 to 11 its defaults.
+constexpr vexa::ShaderParameterDescriptor kLightPassRows[] = {
+    {"mL2V", kVertex, kMatrix, 1, 0},           {"mV2P", kVertex, kMatrix, 1, 0},
+    {"mV2W", kPixel, kMatrix, 1, 0},            {"uvOffset", kPixel, kFloat2, 1, 0},
+    {"vCamRange", kPixel, kFloat4, 1, 0},       {"vViewAngle", kVertex | kPixel, kFloat2, 1, 0},
+    {"vDiffuseScale", kPixel, kFloat3, 1, 0},   {"vSpecularScale", kPixel, kFloat4, 1, 0},
+    {"fPtn", kPixel, kFloat, 1, 0},
+};
+constexpr vexa::ShaderParameterDescriptor kReflectionPassRows[] = {
+    {"mL2V", kVertex, kMatrix, 1, 0},          {"mV2P", kVertex, kMatrix, 1, 0},
+    {"mV2S", kPixel, kMatrix, 1, 0},           {"uvOffset", kPixel, kFloat2, 1, 0},
+    {"vCamRange", kPixel, kFloat4, 1, 0},      {"vViewAngle", kVertex | kPixel, kFloat2, 1, 0},
+    {"mV2W", kPixel, kMatrix, 1, 0},           {"wnCtrlParam1", kPixel, kFloat3, 1, 0},
+    {"wnCtrlParam2", kPixel, kFloat2, 1, 0},   {"vReflectionScale", kPixel, kFloat3, 1, 0},
+    {"vFallOutParam", kPixel, kFloat2, 1, 0},  {"vW2H", kPixel, kFloat4, 1, 0},
+};
+constexpr vexa::ShaderParameterNameTable kLightPassTable{nullptr, 0, std::size(kLightPassRows), kLightPassRows};
+constexpr vexa::ShaderParameterNameTable kReflectionPassTable{nullptr, 0, std::size(kReflectionPassRows),
+                                                              kReflectionPassRows};
+
+} // namespace
+
+const vexa::ShaderParameterNameTable* vexa::ShaderClassOwnRows<pelk::impl_vexa::CLightPassShader>::Get()
+{
+    return &kLightPassTable;
+}
+
+const vexa::ShaderParameterNameTable* vexa::ShaderClassOwnRows<pelk::impl_vexa::CReflectionPassShader>::Get()
+{
+    return &kReflectionPassTable;
+}
+
+template vexa::CShader* vexa::CreateShaderThroughDecorator<vexa::scl::CLayoutShader>(
+    vexa::CGraphicsDevice*, vexa::CShader*, std::uint32_t, vexa::ShaderParameterBlock* const*,
+    vexa::IMemoryAllocator*, std::uint32_t, std::uint32_t, vexa::ShaderSharedContext*);
+template vexa::CShader* vexa::CreateShaderThroughDecorator<pelk::impl_vexa::CLightPassShader>(
+    vexa::CGraphicsDevice*, vexa::CShader*, std::uint32_t, vexa::ShaderParameterBlock* const*,
+    vexa::IMemoryAllocator*, std::uint32_t, std::uint32_t, vexa::ShaderSharedContext*);
+template vexa::CShader* vexa::CreateShaderThroughDecorator<pelk::impl_vexa::CReflectionPassShader>(
+    vexa::CGraphicsDevice*, vexa::CShader*, std::uint32_t, vexa::ShaderParameterBlock* const*,
+    vexa::IMemoryAllocator*, std::uint32_t, std::uint32_t, vexa::ShaderSharedContext*);

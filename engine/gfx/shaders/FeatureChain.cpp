@@ -36,9 +36,13 @@ template <typename Op> bool AllComponents(ShaderFeatureComponent* pHead, Op op)
 
 } // namespace
 
-bool BuildFeatureChain(void* pBuffer, const FeatureDescriptorTable& table, const ShaderArchive* pArchive,
-                       std::uint32_t nExtraCount, const std::uint8_t* const* apExtraDescriptors)
+namespace {
+
+bool BuildChain(void* pBuffer, const FeatureDescriptorTable& table, const ShaderArchive* pArchive,
+                std::uint32_t nExtraCount, const std::uint8_t* const* apExtraDescriptors,
+                ShaderFeatureComponent** ppHead)
 {
+    *ppHead = nullptr;
     std::uint8_t* pCursor = static_cast<std::uint8_t*>(pBuffer);
     ShaderFeatureComponent* pPrevious = nullptr;
     const std::uint32_t nTotal = table.m_nCount + nExtraCount;
@@ -55,6 +59,7 @@ bool BuildFeatureChain(void* pBuffer, const FeatureDescriptorTable& table, const
         ShaderFeatureComponent* const pComponent = pNode->CreateComponent(pCursor, pDescriptor, pArchive);
         if (!pComponent) return false;
         if (pPrevious) pPrevious->m_pNext = pComponent;
+        else *ppHead = pComponent;
         pComponent->m_pNext = nullptr;
         pComponent->m_pDescriptor = pDescriptor;
         pPrevious = pComponent;
@@ -63,12 +68,29 @@ bool BuildFeatureChain(void* pBuffer, const FeatureDescriptorTable& table, const
     return pPrevious != nullptr;
 }
 
+} // namespace
+
+bool BuildFeatureChain(void* pBuffer, const FeatureDescriptorTable& table, const ShaderArchive* pArchive,
+                       std::uint32_t nExtraCount, const std::uint8_t* const* apExtraDescriptors)
+{
+    ShaderFeatureComponent* pHead = nullptr;
+    return BuildChain(pBuffer, table, pArchive, nExtraCount, apExtraDescriptors, &pHead);
+}
+
 bool BuildFeatureChain(void* pBuffer, const ShaderArchive* pArchive, std::uint32_t nExtraCount,
                        const std::uint8_t* const* apExtraDescriptors)
 {
+    ShaderFeatureComponent* pHead = nullptr;
+    return BuildFeatureChain(pBuffer, pArchive, nExtraCount, apExtraDescriptors, &pHead);
+}
+
+bool BuildFeatureChain(void* pBuffer, const ShaderArchive* pArchive, std::uint32_t nExtraCount,
+                       const std::uint8_t* const* apExtraDescriptors, ShaderFeatureComponent** ppHead)
+{
+    *ppHead = nullptr;
     FeatureDescriptorTable table;
     if (!GetFeatureDescriptorTable(pArchive, &table)) return false;
-    return BuildFeatureChain(pBuffer, table, pArchive, nExtraCount, apExtraDescriptors);
+    return BuildChain(pBuffer, table, pArchive, nExtraCount, apExtraDescriptors, ppHead);
 }
 
 const ShaderParameterNameTable* LinkFeatureChainNodes(ShaderFeatureComponent* pHead,

@@ -44,6 +44,11 @@ bool BuildFeatureChain(void* pBuffer, const FeatureDescriptorTable& table, const
 // whose table runs past its body.
 bool BuildFeatureChain(void* pBuffer, const ShaderArchive* pArchive, std::uint32_t nExtraCount,
                        const std::uint8_t* const* apExtraDescriptors);
+// The same, and *ppHead = the first component built (null when none), on
+// failure too: the components built before a failing one stay in the
+// buffer, linked, and only the caller can destroy them.
+bool BuildFeatureChain(void* pBuffer, const ShaderArchive* pArchive, std::uint32_t nExtraCount,
+                       const std::uint8_t* const* apExtraDescriptors, ShaderFeatureComponent** ppHead);
 
 // pNode = each component's LinkParameterNodes (pNode); the last node.
 const ShaderParameterNameTable* LinkFeatureChainNodes(ShaderFeatureComponent* pHead,

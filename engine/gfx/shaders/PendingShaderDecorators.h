@@ -139,6 +139,9 @@ void BindPatternMapParameters(CDecoratedShader& shader);
 // prototype whose reference the call takes over, feature-component count,
 // feature components, allocator, programs flag, program-creation argument,
 // shader). The prototype's reference is released in every case.
+// pending: the classes built so far are made by CreateShaderThroughDecorator<T>
+// (ShaderDecorator.h); this untyped creator stays for the effect-shader
+// classes above, whose creators the decorator subsystem adds.
 CShader* CreateShaderThroughDecorator(CGraphicsDevice* pDevice, CShader* pPrototype, std::uint32_t nComponents,
                                       const void* pComponents, IMemoryAllocator* pAllocator, std::uint32_t nPrograms,
                                       std::uint32_t nProgramArgument, CShader* pShader);

@@ -1,15 +1,30 @@
 #include "engine/script/LayoutAndPassShaders.h"
 
+#include "engine/gfx/device/DisplayListCommands.h"
+#include "engine/gfx/device/DisplayListSegments.h"
+#include "engine/gfx/device/GraphicsDevice.h"
+#include "engine/gfx/device/RenderTargets.h"
+#include "engine/gfx/device/ShaderArchive.h"
 #include "engine/gfx/device/ShaderParameterBlocks.h"
 #include "engine/gfx/shaders/ShaderSharedContext.h"
+#include "engine/platform/streams/MemoryStream.h"
 
+#include "tests/engine/gfx/device/CommandStreamBuilder.h"
+#include "tests/engine/gfx/material/FeatureTestSupport.h"
+#include "tests/engine/platform/context/ContextTestSupport.h"
 #include "tests/support/CountedResource.h"
 #include "tests/support/CountingAllocator.h"
+#include "tools/datawriters/ShaderArchiveWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <new>
+#include <string>
+#include <vector>
 #include <type_traits>
 
 namespace {
@@ -126,6 +141,138 @@ template <class T> void ExpectShaderBase(const SPlaced<T>& placed, const char* w
         EXPECT_LE(placed.Row(k).m_nDataKind, vexa::kParameterDataInline) << what << ": row " << k << " holds no data";
 }
 
+// An initialised headless graphics device (320 x 180) with render targets
+// for the layout shader's textures, and the words recorded at the open
+// segment since the last look.
+class LayoutDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_pContext = vexa::AcquireEngineContext(&m_contextAllocator, &contexttest::kNoFileService);
+        ASSERT_NE(m_pContext, nullptr);
+        m_pDevice = vexa::CreateGraphicsDevice(&m_settings, &m_allocator);
+        ASSERT_NE(m_pDevice, nullptr);
+        m_mode.m_nWidth = m_mode.m_nRequestedWidth = 320;
+        m_mode.m_nHeight = m_mode.m_nRequestedHeight = 180;
+        ASSERT_TRUE(vexa::InitializeGraphicsDevice(m_pDevice, &m_mode, nullptr));
+        m_pSegments = m_pDevice->GetSegments();
+        ASSERT_NE(m_pSegments, nullptr);
+        const std::uint32_t nFormat = m_pDevice->GetColourSurface()->m_nFormat;
+        m_pFirst = vexa::CreateRenderTarget(m_pDevice, 128, 64, 1, nFormat, 0, 0);
+        m_pSecond = vexa::CreateRenderTarget(m_pDevice, 96, 48, 1, nFormat, 0, 0);
+        m_pSource = vexa::CreateRenderTarget(m_pDevice, 320, 180, 1, nFormat, 0, 0);
+        ASSERT_TRUE(m_pFirst && m_pSecond && m_pSource);
+        Take();
+    }
+    void TearDown() override
+    {
+        if (m_pSegments) m_pSegments->EndFrame();
+        if (m_pPrototype) {
+            EXPECT_EQ(m_pPrototype->Release(), 0);
+        }
+        if (m_pArchive) {
+            EXPECT_EQ(m_pArchive->Release(), 0);
+        }
+        while (vexa::ShaderSharedContext* pContext = vexa::ShaderSharedContext::Current())
+            vexa::ReleaseLocked(pContext);
+        EXPECT_EQ(m_shaderAllocator.GetLiveBlocks(), 0) << "a shader's block was not given back";
+        EXPECT_EQ(m_archiveAllocator.GetLiveBlocks(), 0);
+        for (vexa::TextureObject* pTarget : {m_pFirst, m_pSecond, m_pSource})
+            if (pTarget) {
+                EXPECT_EQ(pTarget->Release(), 0) << "a shader kept a texture reference";
+            }
+        while (vexa::CGraphicsDevice* const pDevice = vexa::GetGraphicsDevice()) vexa::ReleaseLocked(pDevice);
+        EXPECT_EQ(m_allocator.GetLiveBlocks(), 0);
+        if (m_pContext) vexa::ReleaseLocked(m_pContext);
+    }
+    gfxtest::Words Take()
+    {
+        std::uint32_t* const pCursor = m_pSegments->GetCursor()->m_pNext;
+        gfxtest::Words words;
+        if (m_pMark && pCursor >= m_pMark) words.assign(m_pMark, pCursor);
+        m_pMark = pCursor;
+        return words;
+    }
+    vexa::RenderTargetSurface* Surface(vexa::TextureObject* pTarget) const { return &pTarget->m_pSurfaces[0]; }
+    // The push of one colour target without depth, viewport kept whole.
+    static gfxtest::Stream& Push(gfxtest::Stream& s, vexa::RenderTargetSurface* pColour)
+    {
+        return s.Command(vexa::kCmdPushRenderTargets).Word(1 | 1 << 8).Word(0).Float(1.0f).Pointer(nullptr)
+            .Pointer(pColour);
+    }
+    static gfxtest::Stream& Copy(gfxtest::Stream& s, const std::int32_t (&anSource)[4],
+                                 vexa::RenderTargetSurface* pDestination, const std::int32_t (&anDestination)[4])
+    {
+        s.Command(vexa::kCmdCopyTextureRect, 0);
+        for (std::int32_t n : anSource) s.Word(static_cast<std::uint32_t>(n));
+        for (std::int32_t n : anDestination) s.Word(static_cast<std::uint32_t>(n));
+        return s.Pointer(pDestination);
+    }
+
+    // The prototype: a standard shader over an archive of nEntries program
+    // entries (each with the one vertex and pixel program) naming these features ({name, flags}), in a block of its own
+    // allocator.
+    void MakePrototype(const std::vector<std::pair<std::string, std::uint32_t>>& features,
+                       std::uint32_t nEntries = 1, bool bBrokenPixelProgram = false)
+    {
+        datawriters::CShaderArchiveWriter w;
+        w.m_nEntriesPerCombination = nEntries;
+        w.m_blocks.push_back({0, {}});
+        w.m_entries.assign(nEntries, {0, 0, 0});
+        w.m_programs[datawriters::kVertex].push_back(datawriters::ArchiveTestProgram(datawriters::kVertex, 0));
+        w.m_programs[datawriters::kPixel].push_back(datawriters::ArchiveTestProgram(datawriters::kPixel, 0));
+        if (bBrokenPixelProgram) w.m_programs[datawriters::kPixel][0].assign(64, 0xAB);
+        for (const auto& [name, flags] : features) w.m_features.push_back({name, flags, {}});
+        m_archiveBytes = w.Build();
+        vexa::CMemoryInputStream stream;
+        stream.Open(m_archiveBytes.data(), 0, m_archiveBytes.size());
+        // With its programs' bytes (the tail), so that they can be made.
+        m_pArchive = vexa::LoadShaderArchive(&stream, &m_archiveAllocator, &m_archiveAllocator);
+        ASSERT_NE(m_pArchive, nullptr);
+        void* const pMemory = m_prototypeAllocator.AllocateZeroed(sizeof(vexa::CStandardShader), nullptr);
+        m_pPrototype = ::new (pMemory) vexa::CStandardShader();
+        m_pPrototype->m_pAllocator = &m_prototypeAllocator;
+        m_pArchive->AddRef();
+        m_pPrototype->m_pArchive = m_pArchive;
+    }
+    // Drops the prototype and the archive (the shaders made keep theirs).
+    void DropPrototype()
+    {
+        EXPECT_EQ(m_pPrototype->Release(), 0);
+        m_pArchive->Release();
+        m_pPrototype = nullptr;
+        m_pArchive = nullptr;
+    }
+    // A shader of class T from the prototype, as a render-state build step
+    // makes it (device, prototype with a reference handed over, blocks,
+    // allocator, programs made).
+    template <class T>
+    vexa::CShader* Create(std::uint32_t nBlocks = 0, vexa::ShaderParameterBlock* const* ppBlocks = nullptr)
+    {
+        m_pPrototype->AddRef();
+        return vexa::CreateShaderThroughDecorator<T>(m_pDevice, m_pPrototype, nBlocks, ppBlocks, &m_shaderAllocator,
+                                                     1, 0, nullptr);
+    }
+
+    std::vector<std::uint8_t> m_archiveBytes;
+    testsupport::CCountingAllocator m_archiveAllocator;
+    testsupport::CCountingAllocator m_prototypeAllocator;
+    testsupport::CCountingAllocator m_shaderAllocator;
+    vexa::ShaderArchive* m_pArchive = nullptr;
+    vexa::CShader* m_pPrototype = nullptr;
+    contexttest::CTestAllocator m_contextAllocator;
+    vexa::EngineContext* m_pContext = nullptr;
+    testsupport::CCountingAllocator m_allocator;
+    vexa::GraphicsDeviceSettings m_settings;
+    vexa::DisplayMode m_mode;
+    vexa::CGraphicsDevice* m_pDevice = nullptr;
+    vexa::CDisplayListSegments* m_pSegments = nullptr;
+    vexa::TextureObject* m_pFirst = nullptr;
+    vexa::TextureObject* m_pSecond = nullptr;
+    vexa::TextureObject* m_pSource = nullptr;
+    std::uint32_t* m_pMark = nullptr;
+};
+
 TEST(LayoutAndPassShaders, PassShadersStartWithTheirCopyBlocksUnbound)
 {
     SPlaced<CLightPassShader> light;
@@ -147,7 +294,7 @@ TEST(LayoutAndPassShaders, PassShadersStartWithTheirCopyBlocksUnbound)
     EXPECT_TRUE(IsZero(reflection->m_afPassValues, sizeof(reflection->m_afPassValues)));
 }
 
-TEST(LayoutAndPassShaders, LayoutShaderInitialisationKeepsTargetAndScreenSize)
+TEST_F(LayoutDeviceTest, LayoutShaderInitialisationKeepsTargetAndScreenSize)
 {
     SPlaced<CLayoutShader> layout;
     ExpectShaderBase(layout, "layout");
@@ -161,11 +308,10 @@ TEST(LayoutAndPassShaders, LayoutShaderInitialisationKeepsTargetAndScreenSize)
     layout->m_anTargetSize[1] = 256;
     layout->m_anScreenSize[0] = 1920;
     layout->m_anScreenSize[1] = 1080;
-    CCountedObject first, second;
-    first.AddRef();
-    second.AddRef();
-    layout->m_pFirstTexture = &first;
-    layout->m_pSecondTexture = &second;
+    m_pFirst->AddRef();
+    m_pSecond->AddRef();
+    layout->m_pFirstTexture = m_pFirst;
+    layout->m_pSecondTexture = m_pSecond;
     layout->m_abLayoutParameters[39] = 7;
     for (int pass = 0; pass < 2; ++pass) {
         ASSERT_TRUE(layout->Initialize()) << pass;
@@ -187,8 +333,8 @@ TEST(LayoutAndPassShaders, LayoutShaderInitialisationKeepsTargetAndScreenSize)
         EXPECT_EQ(layout->m_pFirstTexture, nullptr) << pass;
         EXPECT_EQ(layout->m_pSecondTexture, nullptr) << pass;
     }
-    EXPECT_EQ(first.GetRefCount(), 1) << "the held texture reference is given back";
-    EXPECT_EQ(second.GetRefCount(), 1);
+    EXPECT_EQ(m_pFirst->GetRefCount(), 1) << "the held texture reference is given back";
+    EXPECT_EQ(m_pSecond->GetRefCount(), 1);
 }
 
 TEST(LayoutAndPassShaders, LayoutVariantCountByMode)
@@ -293,6 +439,32 @@ TEST(LayoutAndPassShaders, ReflectionResetBindsEntrySixAndWritesDefaultsOnlyWher
     EXPECT_EQ(reflection.Dirty() & nDefaults, Bit(10));
 }
 
+// Rows declared as arrays take the default in their first element only:
+// the defaults are one element each, and no more is read of them.
+TEST(LayoutAndPassShaders, ReflectionDefaultsWriteOneElementOfArrayRows)
+{
+    static constexpr ShaderParameterDescriptor kArrayRows[12] = {
+        {"mA", 1, kMatrix, 1, 0},  {"mB", 1, kMatrix, 1, 0},  {"mC", 1, kMatrix, 1, 0}, {"r3", 1, kFloat4, 1, 0},
+        {"r4", 1, kFloat4, 1, 0},  {"r5", 1, kFloat4, 1, 0},  {"mD", 1, kMatrix, 1, 0}, {"v7", 1, kFloat3, 3, 0},
+        {"v8", 1, kFloat2, 2, 0},  {"v9", 1, kFloat3, 3, 0},  {"v10", 1, kFloat2, 2, 0}, {"v11", 1, kFloat4, 4, 0},
+    };
+    static constexpr ShaderParameterNameTable kArrayTable{nullptr, 0, 12, kArrayRows};
+    testsupport::CCountingAllocator allocator;
+    vexa::ShaderParameterBlock* const pBlock = vexa::CreateShaderParameterBlock(&allocator, &kArrayTable, 0);
+    ASSERT_NE(pBlock, nullptr);
+    std::vector<float> afRow11(16, -1.0f);
+    ASSERT_TRUE(vexa::AttachParameterDataKind2(pBlock, 11, afRow11.data(), 64));
+    {
+        CReflectionPassShader reflection;
+        reflection.m_pOptionBlock = pBlock;
+        ResetReflectionPassShader(reflection);
+        const std::vector<float> want = {10, 10, 32000, 32000, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+        EXPECT_EQ(afRow11, want);
+    }
+    vexa::ReleaseShaderParameterBlock(pBlock);
+    EXPECT_EQ(allocator.GetLiveBlocks(), 0);
+}
+
 // Each class, made in a block of a counting allocator, gives its textures
 // and its block back when the last reference goes.
 template <class T>
@@ -304,16 +476,16 @@ T* MakeInAllocator(testsupport::CCountingAllocator& allocator)
     return pShader;
 }
 
-TEST(LayoutAndPassShaders, LastReleaseGivesTexturesAndTheBlockBack)
+TEST_F(LayoutDeviceTest, LastReleaseGivesTexturesAndTheBlockBack)
 {
     testsupport::CCountingAllocator allocator;
-    CCountedObject first, second, passOwner, reflectionOwner;
-    for (CCountedObject* p : {&first, &second, &passOwner, &reflectionOwner})
+    CCountedObject passOwner, reflectionOwner;
+    for (CCountedObject* p : {&passOwner, &reflectionOwner})
         p->AddRef();
+    vexa::TextureObject& first = *m_pFirst;
 
     CLayoutShader* pLayout = MakeInAllocator<CLayoutShader>(allocator);
-    pLayout->m_pFirstTexture = &first;
-    pLayout->m_pSecondTexture = &second;
+    ASSERT_TRUE(SetLayoutTextures(*pLayout, m_pDevice, m_pFirst, m_pSecond, 0));
     CLightPassShader* pLight = MakeInAllocator<CLightPassShader>(allocator);
     pLight->m_pass.m_apTextureOwners[0] = &passOwner;
     CReflectionPassShader* pReflection = MakeInAllocator<CReflectionPassShader>(allocator);
@@ -327,14 +499,16 @@ TEST(LayoutAndPassShaders, LastReleaseGivesTexturesAndTheBlockBack)
     EXPECT_EQ(pLight->Release(), 0);
     EXPECT_EQ(pReflection->Release(), 0);
     EXPECT_EQ(allocator.GetLiveBlocks(), 0);
-    for (CCountedObject* p : {&first, &second, &passOwner, &reflectionOwner})
+    for (CCountedObject* p : {&passOwner, &reflectionOwner})
         EXPECT_EQ(p->GetRefCount(), 1);
+    EXPECT_EQ(m_pFirst->GetRefCount(), 1);
+    EXPECT_EQ(m_pSecond->GetRefCount(), 1);
 }
 
-TEST(LayoutAndPassShaders, LayoutBindNeedsTheTexturesOfItsMode)
+TEST_F(LayoutDeviceTest, LayoutBindNeedsTheTexturesOfItsMode)
 {
-    CCountedObject texture;
-    const int source = 0;
+    vexa::TextureObject* const texture = m_pFirst;
+    vexa::RenderTargetSurface* const source = Surface(m_pSource);
     struct Case { const char* name; std::int32_t nMode; bool bFirst, bSecond, bSource, bBinds; };
     const Case cases[] = {
         {"mode 1 with both", 1, true, true, false, true},
@@ -355,12 +529,14 @@ TEST(LayoutAndPassShaders, LayoutBindNeedsTheTexturesOfItsMode)
     for (const Case& c : cases) {
         SPlaced<CLayoutShader> layout;
         layout->m_nMode = c.nMode;
-        layout->m_pFirstTexture = c.bFirst ? &texture : nullptr;
-        layout->m_pSecondTexture = c.bSecond ? &texture : nullptr;
-        layout->m_pSourceTexture = c.bSource ? &source : nullptr;
+        layout->m_pFirstTexture = c.bFirst ? texture : nullptr;
+        layout->m_pSecondTexture = c.bSecond ? texture : nullptr;
+        layout->m_pSourceTexture = c.bSource ? source : nullptr;
         EXPECT_FALSE(layout->Bind()) << c.name << ": no program entry without an archive";
         EXPECT_EQ(pContext->GetCurrentShader() == &*layout, c.bBinds) << c.name;
         pContext->SetCurrentShader(nullptr);
+        layout->m_pFirstTexture = nullptr; // not counted here
+        layout->m_pSecondTexture = nullptr;
     }
     vexa::ReleaseLocked(pContext);
     EXPECT_EQ(contextAllocator.GetLiveBlocks(), 0);
@@ -435,6 +611,489 @@ TEST(LayoutAndPassShaders, PassTextureSlotsGoToOwnFieldsOrDirectBindings)
         ResetReflectionPassShader(*reflection);
         EXPECT_EQ(owner.GetRefCount(), 1) << c.name;
     }
+}
+
+// Each case: a fresh frame, the set-up, SelectVariant and its words, then
+// (when it selected) ResetVariant and its words; the frame's own target is
+// current again afterwards.
+TEST_F(LayoutDeviceTest, LayoutVariantsRecordTheirCopiesAndTargetSwitchesByMode)
+{
+    using gfxtest::Stream;
+    using gfxtest::Words;
+    struct Case {
+        std::string name;
+        std::int32_t nMode;
+        std::int32_t nVariant;
+        bool bTextures;  // SetLayoutTextures (first, second)
+        std::uint8_t bCopy;
+        bool bSource;    // the source texture set
+        bool bSelects;
+        std::int32_t nBaseVariant; // the standard selection's variant
+        std::function<Words()> select;
+        std::function<Words()> reset;
+    };
+    const std::int32_t anRect[4] = {10, 20, 110, 70};
+    const std::int32_t anTargetRect[4] = {0, 0, 128, 48}; // first's width, second's height
+    auto none = [] { return Words{}; };
+    auto pop = [] { return Stream().Command(vexa::kCmdPopRenderTargets).Word(1).Get(); };
+    const std::vector<Case> cases = {
+        {"mode 1 variant 0 copies into the first texture and draws into the second", 1, 0, true, 1, false, true, 1,
+         [&] {
+             Stream s;
+             Copy(s, anTargetRect, Surface(m_pFirst), anTargetRect);
+             return Push(s, Surface(m_pSecond)).Get();
+         },
+         pop},
+        {"mode 1 variant 0 without the copy flag only switches", 1, 0, true, 0, false, true, 1,
+         [&] {
+             Stream s;
+             return Push(s, Surface(m_pSecond)).Get();
+         },
+         pop},
+        {"mode 1 variant 1 draws into the caller's target again", 1, 1, true, 1, false, true, 2,
+         [&] {
+             Stream s;
+             return Push(s, m_pDevice->GetColourSurface()).Get();
+         },
+         pop},
+        {"mode 1 has no variant 2", 1, 2, true, 1, false, false, -1, none, none},
+        {"mode 1 without its textures selects nothing", 1, 0, false, 1, false, false, -1, none, none},
+        {"mode 4 copies the rectangle into the source texture", 4, 0, false, 0, true, true, 4,
+         [&] {
+             Stream s;
+             return Copy(s, anRect, Surface(m_pSource), anRect).Get();
+         },
+         none},
+        {"mode 5 copies the same way", 5, 0, false, 0, true, true, 5,
+         [&] {
+             Stream s;
+             return Copy(s, anRect, Surface(m_pSource), anRect).Get();
+         },
+         none},
+        {"mode 5 without a source texture copies nothing", 5, 0, false, 0, false, true, 5, none, none},
+        {"mode 4 without a source texture selects nothing", 4, 0, false, 0, false, false, -1, none, none},
+        {"mode 4 has no variant 1", 4, 1, false, 0, true, false, -1, none, none},
+        {"mode 5 has no variant 1", 5, 1, false, 0, true, false, -1, none, none},
+        {"mode 0 draws with variant 0", 0, 0, true, 1, true, true, 0, none, none},
+        {"mode 3 draws with variant 3", 3, 0, false, 0, false, true, 3, none, none},
+        {"mode 0 has no variant 1 (it would be mode 1's program)", 0, 1, false, 0, false, false, -1, none, none},
+    };
+    MakePrototype({}, 6); // one program entry per variant the modes select
+    for (const Case& c : cases) {
+        vexa::CShader* const pShader = Create<CLayoutShader>();
+        ASSERT_NE(pShader, nullptr) << c.name;
+        CLayoutShader* const layout = static_cast<CLayoutShader*>(pShader);
+        ASSERT_TRUE(SetLayoutMode(*layout, c.nMode, anRect)) << c.name;
+        if (c.bTextures) {
+            ASSERT_TRUE(SetLayoutTextures(*layout, m_pDevice, m_pFirst, m_pSecond, c.bCopy)) << c.name;
+        }
+        if (c.bSource) SetLayoutSourceTexture(*layout, Surface(m_pSource));
+
+        m_pSegments->EndFrame();
+        ASSERT_TRUE(m_pDevice->RecordBeginFrame(0, 0, 1.0f, 0)) << c.name;
+        Take();
+        EXPECT_EQ(layout->SelectVariant(c.nVariant), c.bSelects) << c.name;
+        // The layout shader's own words come first; the standard selection
+        // then binds the variant's programs. A refusal records nothing.
+        const Words recorded = Take();
+        const Words own = c.select();
+        if (c.bSelects) {
+            ASSERT_GE(recorded.size(), own.size()) << c.name;
+            EXPECT_EQ(Words(recorded.begin(), recorded.begin() + static_cast<std::ptrdiff_t>(own.size())), own)
+                << c.name;
+        } else {
+            EXPECT_EQ(recorded, Words{}) << c.name;
+        }
+        EXPECT_EQ(layout->m_nSelectedVariant, c.nBaseVariant) << c.name;
+        if (c.bSelects) {
+            layout->ResetVariant();
+            EXPECT_EQ(Take(), c.reset()) << c.name;
+            EXPECT_EQ(layout->m_nSelectedVariant, -1) << c.name;
+        }
+        EXPECT_EQ(m_pDevice->GetCurrentColorTarget(0), m_pDevice->GetColourSurface()) << c.name << ": stack balanced";
+        // A reset without a selected variant pops nothing of the caller's.
+        layout->ResetVariant();
+        EXPECT_EQ(Take(), Words{}) << c.name;
+        m_pDevice->RecordEndFrame(0);
+        Take();
+        m_pSegments->EndFrame(); // replayed before its programs go
+        EXPECT_EQ(pShader->Release(), 0) << c.name;
+    }
+}
+
+TEST_F(LayoutDeviceTest, LayoutTwoPassDrawLeavesTheCallersTargetsAsTheyWere)
+{
+    MakePrototype({}, 6);
+    vexa::CShader* const pShader = Create<CLayoutShader>();
+    ASSERT_NE(pShader, nullptr);
+    CLayoutShader* const layout = static_cast<CLayoutShader*>(pShader);
+    ASSERT_TRUE(SetLayoutMode(*layout, CLayoutShader::kModeCopyAndSwitch));
+    ASSERT_TRUE(SetLayoutTextures(*layout, m_pDevice, m_pFirst, m_pSecond, 1));
+    m_pSegments->EndFrame();
+    ASSERT_TRUE(m_pDevice->RecordBeginFrame(0, 0, 1.0f, 0));
+    ASSERT_TRUE(layout->Bind());
+    ASSERT_EQ(layout->GetVariantCount(), 2u);
+    vexa::RenderTargetSurface* const apDrawnInto[2] = {Surface(m_pSecond), m_pDevice->GetColourSurface()};
+    for (std::int32_t v = 0; v < 2; ++v) {
+        ASSERT_TRUE(layout->SelectVariant(v)) << v;
+        EXPECT_EQ(m_pDevice->GetCurrentColorTarget(0), apDrawnInto[v]) << v;
+        EXPECT_EQ(m_pDevice->GetCurrentColorTargetCount(), 1u) << v;
+        layout->ResetVariant();
+    }
+    layout->EndVariants();
+    layout->Unbind();
+    EXPECT_EQ(m_pDevice->GetCurrentColorTarget(0), m_pDevice->GetColourSurface());
+    EXPECT_TRUE(m_pDevice->RecordEndFrame(0)) << "only the frame's own set is left to pop";
+    Take();
+    m_pSegments->EndFrame();
+    EXPECT_EQ(pShader->Release(), 0);
+}
+
+TEST_F(LayoutDeviceTest, LayoutSettersCountTexturesAndRefuseUnknownModes)
+{
+    SPlaced<CLayoutShader> layout;
+    ASSERT_TRUE(layout->Initialize());
+    ASSERT_TRUE(SetLayoutTextures(*layout, m_pDevice, m_pFirst, m_pSecond, 0));
+    EXPECT_EQ(m_pFirst->GetRefCount(), 2);
+    EXPECT_EQ(layout->m_anTargetSize[0], 128u) << "the first texture's width";
+    EXPECT_EQ(layout->m_anTargetSize[1], 48u) << "the second texture's height";
+    EXPECT_EQ(layout->m_bCopy, 0);
+    // The same texture again keeps its one reference; a replaced one goes.
+    ASSERT_TRUE(SetLayoutTextures(*layout, m_pDevice, m_pFirst, m_pSource, 1));
+    EXPECT_EQ(m_pFirst->GetRefCount(), 2);
+    EXPECT_EQ(m_pSecond->GetRefCount(), 1);
+    EXPECT_EQ(m_pSource->GetRefCount(), 2);
+    EXPECT_EQ(layout->m_anTargetSize[1], 180u);
+    EXPECT_EQ(layout->m_bCopy, 1);
+    ASSERT_TRUE(SetLayoutTextures(*layout, m_pDevice, nullptr, nullptr, 1));
+    EXPECT_EQ(m_pFirst->GetRefCount(), 1);
+    EXPECT_EQ(m_pSource->GetRefCount(), 1);
+    EXPECT_EQ(layout->m_anTargetSize[0], 0u);
+
+    SetLayoutScreenSize(*layout, {1920, 1080});
+    EXPECT_EQ(layout->m_anScreenSize[0], 1920);
+    EXPECT_EQ(layout->m_anScreenSize[1], 1080);
+
+    struct Case { std::int32_t nMode; bool bTaken; };
+    const Case cases[] = {{0, true}, {1, true}, {2, false}, {3, true}, {4, true}, {5, true}, {6, false}, {-1, false}};
+    const std::int32_t anRect[4] = {1, 2, 3, 4};
+    for (const Case& c : cases) {
+        layout->m_nMode = 7;
+        EXPECT_EQ(SetLayoutMode(*layout, c.nMode, anRect), c.bTaken) << c.nMode;
+        EXPECT_EQ(layout->m_nMode, c.bTaken ? c.nMode : 7) << c.nMode;
+    }
+    EXPECT_EQ(std::memcmp(layout->m_anRect, anRect, sizeof(anRect)), 0);
+    const std::int32_t anOther[4] = {5, 6, 7, 8};
+    EXPECT_FALSE(SetLayoutMode(*layout, 2, anOther));
+    EXPECT_EQ(std::memcmp(layout->m_anRect, anRect, sizeof(anRect)), 0) << "a refused mode keeps the rectangle";
+}
+
+// An archive whose one binding list names texture parameters at slots 128
+// to 136, one at id 72 (the same table entry as slot 128) and a constant.
+std::vector<std::uint8_t> PassBindingArchive()
+{
+    datawriters::CShaderArchiveWriter w;
+    w.m_nEntriesPerCombination = 1;
+    datawriters::ArchiveBindingBlock block;
+    block.m_records = {{128, 0, 5, 0, "tLight"}, {131, 0, 7, 0, "tExtra2"}, {135, 0, 2, 0, "tExtra6"},
+                       {136, 0, 9, 0, "tLast"},  {72, 0, 4, 0, "tOther"},   {3, 0, 6, 0, "cValue"}};
+    w.m_blocks.push_back(block);
+    w.m_entries = {{-1, -1, 0}};
+    return w.Build();
+}
+
+template <class T> void ExpectPassSlotsEnumerated(vexa::ShaderArchive* pArchive, const char* what)
+{
+    SPlaced<T> pass;
+    pArchive->AddRef();
+    pass->m_pArchive = pArchive;
+    pass->m_pBindingList = pArchive->Image() + pArchive->ReadEntry(0).m_nBindingBlock;
+    for (std::uint32_t& n : pass->m_pass.m_anSlotValues) n = 99;
+    vexa::InitBindingTables(&pass->m_bindingTables);
+    pass->EnumerateParameters(&pass->m_bindingTables);
+    const std::uint32_t want[9] = {5, 99, 99, 7, 99, 99, 99, 2, 99};
+    for (std::uint32_t k = 0; k < 9; ++k) EXPECT_EQ(pass->m_pass.m_anSlotValues[k], want[k]) << what << " slot " << 128 + k;
+    EXPECT_EQ(pass->m_bindingTables.m_aPrimary[vexa::BindingEntryIndex(131)].m_nFirst, 7) << what << ": the base ran";
+}
+
+TEST(LayoutAndPassShaders, PassEnumerationPutsTextureRegistersIntoSlotValues)
+{
+    const std::vector<std::uint8_t> bytes = PassBindingArchive();
+    vexa::CMemoryInputStream stream;
+    stream.Open(bytes.data(), 0, bytes.size());
+    testsupport::CCountingAllocator archiveAllocator;
+    vexa::ShaderArchive* const pArchive = vexa::ReadShaderArchive(&stream, &archiveAllocator);
+    ASSERT_NE(pArchive, nullptr);
+    ExpectPassSlotsEnumerated<CLightPassShader>(pArchive, "light");
+    ExpectPassSlotsEnumerated<CReflectionPassShader>(pArchive, "reflection");
+    EXPECT_EQ(pArchive->Release(), 0);
+    EXPECT_EQ(archiveAllocator.GetLiveBlocks(), 0);
+
+    SPlaced<CLightPassShader> unset;
+    unset->m_pass.m_anSlotValues[0] = 3;
+    unset->EnumerateParameters(&unset->m_bindingTables);
+    EXPECT_EQ(unset->m_pass.m_anSlotValues[0], 3u) << "no archive: nothing enumerated";
+}
+
+template <class T> void ExpectMatricesOnlyInModeTwo(const char* what)
+{
+    SPlaced<T> pass;
+    ASSERT_TRUE(pass->Initialize()) << what;
+    vexa::SMatrix44 a = vexa::SMatrix44::Identity();
+    a.At(3, 0) = 7.0f;
+    pass->m_pass.m_matrixA = a;
+    const std::uint64_t nMatrices = Bit(0) | Bit(1);
+
+    pass.m_pOptionBlock->m_nDirtyMask = 0;
+    pass->CommitParameters();
+    EXPECT_EQ(pass.Dirty() & nMatrices, 0u) << what << ": mode 0 keeps the matrices";
+    EXPECT_TRUE(IsZero(pass->m_pass.m_copyBlock0.m_afCopies[0], 64)) << what;
+
+    pass->m_nMode = pelk::impl_vexa::kPassModeMatrices;
+    pass->CommitParameters();
+    EXPECT_EQ(pass.Dirty() & nMatrices, nMatrices) << what;
+    EXPECT_EQ(std::memcmp(pass->m_pass.m_copyBlock0.m_afCopies[0], a.m_afElement, 64), 0) << what;
+    EXPECT_EQ(pass->m_pass.m_copyBlock1.m_afCopies[0][5], 1.0f) << what << ": B, the identity";
+
+    pass.m_pOptionBlock->m_nDirtyMask = 0;
+    pass->CommitParameters();
+    EXPECT_EQ(pass.Dirty() & nMatrices, 0u) << what << ": unchanged matrices are not uploaded again";
+    pass->m_pass.m_matrixB.At(1, 2) = 0.5f;
+    pass->CommitParameters();
+    EXPECT_EQ(pass.Dirty() & nMatrices, Bit(1)) << what;
+}
+
+TEST(LayoutAndPassShaders, PassCommitUploadsTheKeptMatricesInModeTwoWhenTheyChange)
+{
+    ExpectMatricesOnlyInModeTwo<CLightPassShader>("light");
+    ExpectMatricesOnlyInModeTwo<CReflectionPassShader>("reflection");
+}
+
+TEST_F(LayoutDeviceTest, PassCommitWritesTheViewAngleOfTheViewsCamera)
+{
+    testsupport::CCountingAllocator contextAllocator;
+    vexa::ShaderSharedContext* const pContext = vexa::ShaderSharedContext::Acquire(m_pDevice, &contextAllocator);
+    ASSERT_NE(pContext, nullptr);
+    vexa::S_CAMERA camera{};
+    camera.m_fFieldOfView = 1.0f;
+    camera.m_fAspect = 2.0f;
+    vexa::ViewParameterBlock view;
+    view.m_pCamera = &camera;
+    pContext->SetViewParameters(&view);
+    const float fTan = std::tan(0.5f);
+    {
+        SPlaced<CLightPassShader> light;
+        SPlaced<CReflectionPassShader> reflection;
+        ASSERT_TRUE(light->Initialize());
+        ASSERT_TRUE(reflection->Initialize());
+
+        // No shared context: no camera, the constants wait.
+        light->CommitParameters();
+        EXPECT_EQ(light->m_bProjection, 1);
+        EXPECT_EQ(light.RowFloat(5, 1), 0.0f);
+
+        for (vexa::CShader* pShader : {static_cast<vexa::CShader*>(&*light), static_cast<vexa::CShader*>(&*reflection)}) {
+            vexa::AddRefLocked(pContext);
+            pShader->m_pSharedContext = pContext;
+        }
+        light->CommitParameters();
+        EXPECT_EQ(light->m_bProjection, 0) << "written once";
+        EXPECT_FLOAT_EQ(light.RowFloat(5, 0), fTan * 2.0f);
+        EXPECT_FLOAT_EQ(light.RowFloat(5, 1), fTan);
+        camera.m_fAspect = 1.0f;
+        light->CommitParameters();
+        EXPECT_FLOAT_EQ(light.RowFloat(5, 0), fTan * 2.0f) << "not again until the next reset";
+
+        // The reflection pass writes it at every commit of mode 1 only.
+        reflection->CommitParameters();
+        EXPECT_EQ(reflection.RowFloat(5, 1), 0.0f) << "mode 0";
+        reflection->m_nMode = pelk::impl_vexa::kPassModeViewAngle;
+        reflection->CommitParameters();
+        EXPECT_FLOAT_EQ(reflection.RowFloat(5, 0), fTan);
+        camera.m_fAspect = 3.0f;
+        reflection->CommitParameters();
+        EXPECT_FLOAT_EQ(reflection.RowFloat(5, 0), fTan * 3.0f);
+    }
+    pContext->SetViewParameters(nullptr);
+    vexa::ReleaseLocked(pContext);
+    EXPECT_EQ(contextAllocator.GetLiveBlocks(), 0);
+}
+
+// ---- Creation through the decorator ---------------------------------------------------
+
+// Registered feature nodes of the test's own, whose components log.
+class CreationTest : public LayoutDeviceTest {
+protected:
+    void TearDown() override
+    {
+        for (auto& pNode : m_nodes) vexa::UnlinkMaterialFeatureNode(pNode.get());
+        LayoutDeviceTest::TearDown();
+    }
+    // Registers a counting feature node under a name of this test's own.
+    featuretest::CountingNode& AddFeature(const std::string& name, std::uint32_t nSize = 32)
+    {
+        m_nodes.push_back(std::make_unique<featuretest::CountingNode>(&m_log, name, nSize));
+        vexa::RegisterMaterialFeatureNode(m_nodes.back().get(), m_nodes.back()->m_label.c_str());
+        return *m_nodes.back();
+    }
+    bool Logged(const std::string& entry) const
+    {
+        return std::find(m_log.begin(), m_log.end(), entry) != m_log.end();
+    }
+
+    std::vector<std::string> m_log;
+    std::vector<std::unique_ptr<featuretest::CountingNode>> m_nodes;
+};
+
+// Plain without material features, decorated with them: the class's own
+// behaviour either way, the chain right behind the object, the prototype's
+// reference given back and the one block returned by the last release.
+template <class T> void ExpectPlainAndDecorated(CreationTest& test, vexa::CShader* pPlain, vexa::CShader* pDecorated,
+                                                const char* what)
+{
+    (void)test;
+    ASSERT_NE(pPlain, nullptr) << what;
+    ASSERT_NE(pDecorated, nullptr) << what;
+    EXPECT_NE(dynamic_cast<T*>(pPlain), nullptr) << what;
+    EXPECT_EQ(dynamic_cast<vexa::CShaderDecorator<T>*>(pPlain), nullptr) << what << ": no chain, no decorator";
+    auto* const pDecorator = dynamic_cast<vexa::CShaderDecorator<T>*>(pDecorated);
+    ASSERT_NE(pDecorator, nullptr) << what;
+    const std::size_t nObject = (sizeof(vexa::CShaderDecorator<T>) + 15) & ~std::size_t{15};
+    EXPECT_EQ(reinterpret_cast<std::uint8_t*>(pDecorator->GetFeatureChain()),
+              reinterpret_cast<std::uint8_t*>(pDecorated) + nObject) << what << ": the chain behind the object";
+    for (vexa::CShader* pShader : {pPlain, pDecorated}) {
+        EXPECT_EQ(pShader->GetRefCount(), 1) << what;
+        EXPECT_EQ(pShader->m_nStateFlags & vexa::kShaderStateAsyncCommit, 0u) << what;
+    }
+}
+
+TEST_F(CreationTest, EachClassIsMadePlainOrDecoratedByItsArchivesFeatures)
+{
+    featuretest::CountingNode& feature = AddFeature("PassfinFeature");
+    const auto run = [&]<class T>(const char* what) {
+        MakePrototype({});
+        vexa::CShader* const pPlain = Create<T>();
+        EXPECT_EQ(m_pPrototype->GetRefCount(), 1) << what << ": the prototype's reference went back";
+        EXPECT_EQ(m_pPrototype->Release(), 0);
+        EXPECT_EQ(m_pArchive->Release(), 1) << what << ": the plain shader holds the archive";
+        m_pPrototype = nullptr;
+        m_pArchive = nullptr;
+
+        MakePrototype({{"PassfinFeature", 0}});
+        m_log.clear();
+        vexa::CShader* const pDecorated = Create<T>();
+        EXPECT_EQ(m_pPrototype->GetRefCount(), 1) << what;
+        ExpectPlainAndDecorated<T>(*this, pPlain, pDecorated, what);
+        EXPECT_TRUE(Logged("PassfinFeature.initialize")) << what << ": the set-up initialised the chain";
+        if constexpr (!std::is_same_v<T, CLayoutShader>) {
+            for (vexa::CShader* pShader : {pPlain, pDecorated}) {
+                if (!pShader || !pShader->m_pOptionBlock) {
+                    ADD_FAILURE() << what << ": no option rows";
+                    continue;
+                }
+                const std::uint32_t nRows = std::is_same_v<T, CLightPassShader> ? 9u : 12u;
+                EXPECT_EQ(pShader->m_pOptionBlock->m_nEntryCount, nRows) << what;
+                EXPECT_EQ(pShader->m_pOptionBlock->Entry(1).m_nDataKind, vexa::kParameterDataBlock)
+                    << what << ": the initialisation bound the copy blocks";
+            }
+        }
+        EXPECT_EQ(feature.m_pLastArchive, m_pArchive) << what;
+        if (pPlain) pPlain->Release();
+        m_log.clear();
+        if (pDecorated) {
+            EXPECT_EQ(pDecorated->Release(), 0);
+        }
+        EXPECT_TRUE(Logged("PassfinFeature.destroy1")) << what << ": the last release destroys the chain";
+        EXPECT_EQ(m_shaderAllocator.GetLiveBlocks(), 0) << what;
+        EXPECT_EQ(m_pPrototype->Release(), 0);
+        EXPECT_EQ(m_pArchive->Release(), 0);
+        m_pPrototype = nullptr;
+        m_pArchive = nullptr;
+    };
+    run.operator()<CLayoutShader>("layout");
+    run.operator()<CLightPassShader>("light pass");
+    run.operator()<CReflectionPassShader>("reflection pass");
+}
+
+TEST_F(CreationTest, EveryFailureReleasesThePrototypeAndWhatWasBuilt)
+{
+    featuretest::CountingNode& first = AddFeature("PassfinFirst");
+    featuretest::CountingNode& second = AddFeature("PassfinSecond");
+    testsupport::CCountingAllocator blockAllocator;
+    vexa::ShaderParameterBlock* const pShared = vexa::CreateShaderParameterBlock(&blockAllocator, &kPassTable, 0);
+    ASSERT_NE(pShared, nullptr);
+    vexa::ShaderParameterBlock* const apCallerBlocks[4] = {pShared, pShared, pShared, pShared};
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::uint32_t>> features;
+        std::function<void()> prepare;
+        std::uint32_t nCallerBlocks;
+        std::vector<std::string> log; // expected entries
+        bool bAsks; // the allocator is asked for the block
+        bool bBrokenProgram = false;
+    };
+    const std::vector<Case> cases = {
+        {"a required feature without a node", {{"PassfinMissing", vexa::kFeatureDescriptorRequired}}, [] {}, 0, {},
+         false},
+        {"the block cannot be allocated", {}, [&] { m_shaderAllocator.FailAfter(0); }, 0, {}, true},
+        {"a component cannot be built", {{"PassfinFirst", 0}, {"PassfinSecond", 0}},
+         [&] { second.m_bFailConstruct = true; }, 0, {"PassfinFirst.destroy1"}, true},
+        {"the components' blocks and the caller's come to five", {{"PassfinFirst", 0}},
+         [&] { first.m_pSharedBlock = pShared; }, 4, {"PassfinFirst.block", "PassfinFirst.destroy1"}, true},
+        {"the components' initialisation fails in the set-up", {{"PassfinFirst", 0}},
+         [&] { first.m_bInitialize = false; }, 0, {"PassfinFirst.initialize", "PassfinFirst.destroy1"}, true},
+        {"a program cannot be made", {{"PassfinFirst", 0}}, [] {}, 0, {"PassfinFirst.initialize", "PassfinFirst.destroy1"},
+         true, true},
+    };
+    for (const Case& c : cases) {
+        MakePrototype(c.features, 1, c.bBrokenProgram);
+        first.m_bInitialize = true;
+        first.m_pSharedBlock = nullptr;
+        second.m_bFailConstruct = false;
+        m_log.clear();
+        m_shaderAllocator.FailAfter(-1);
+        c.prepare();
+        const std::int64_t nRequests = m_shaderAllocator.GetRequests();
+        EXPECT_EQ(Create<CLightPassShader>(c.nCallerBlocks, apCallerBlocks), nullptr) << c.name;
+        EXPECT_EQ(m_pPrototype->GetRefCount(), 1) << c.name << ": the prototype's reference went back";
+        EXPECT_EQ(m_shaderAllocator.GetLiveBlocks(), 0) << c.name << ": the new shader was deleted";
+        EXPECT_EQ(m_shaderAllocator.GetRequests() > nRequests, c.bAsks) << c.name;
+        for (const std::string& entry : c.log) EXPECT_TRUE(Logged(entry)) << c.name << ": " << entry;
+        EXPECT_EQ(pShared->m_nRefCount, 1u) << c.name << ": the blocks are their owners'";
+        EXPECT_EQ(m_pPrototype->Release(), 0);
+        EXPECT_EQ(m_pArchive->Release(), 0);
+        m_pPrototype = nullptr;
+        m_pArchive = nullptr;
+    }
+    m_shaderAllocator.FailAfter(-1);
+    vexa::ReleaseShaderParameterBlock(pShared);
+    EXPECT_EQ(blockAllocator.GetLiveBlocks(), 0);
+}
+
+TEST_F(CreationTest, ADecoratedPassShaderRunsItsOwnOperationsThenTheChains)
+{
+    AddFeature("PassfinFeature").m_bMatch = true;
+    MakePrototype({{"PassfinFeature", 0}});
+    vexa::CShader* const pShader = Create<CReflectionPassShader>();
+    ASSERT_NE(pShader, nullptr);
+    auto& reflection = *static_cast<CReflectionPassShader*>(pShader);
+    CCountedObject owner;
+    const vexa::STextureView view{1, 8};
+    m_log.clear();
+    pShader->SetSystemResource(24, &view, &owner);
+    pShader->SetSystemResource(128, &view, &owner);
+    EXPECT_EQ(vexa::GetBindingData(reflection.m_bindingTables, 24), &view) << "the class's own binding";
+    EXPECT_EQ(reflection.m_pass.m_apTextureViews[0], &view);
+    EXPECT_EQ(m_log, (std::vector<std::string>{"PassfinFeature.resource24", "PassfinFeature.resource128"}));
+    m_log.clear();
+    reflection.m_pass.m_anSlotValues[0] = 77;
+    pShader->EnumerateParameters(&reflection.m_bindingTables);
+    EXPECT_EQ(m_log, (std::vector<std::string>{"PassfinFeature.enumerate"}));
+    EXPECT_EQ(reflection.m_pass.m_anSlotValues[0], 77u) << "the class's enumeration ran (no slot 128 parameter)";
+    EXPECT_EQ(pShader->FindFeatureComponent("PassfinFeature"),
+              static_cast<vexa::CShaderDecorator<CReflectionPassShader>*>(pShader)->GetFeatureChain());
+    EXPECT_EQ(pShader->Release(), 0);
+    EXPECT_EQ(owner.GetRefCount(), 1) << "the reset of the last release gave the texture back";
 }
 
 } // namespace

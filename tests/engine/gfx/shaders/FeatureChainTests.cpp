@@ -10,6 +10,7 @@
 #include "engine/platform/streams/MemoryStream.h"
 #include "tests/engine/gfx/material/FeatureTestSupport.h"
 #include "tests/engine/gfx/shaders/ShaderTestSupport.h"
+#include "tests/engine/gfx/shaders/SharedContextTestSupport.h"
 #include "tests/support/CountingAllocator.h"
 #include "tools/datawriters/ShaderArchiveWriter.h"
 
@@ -112,6 +113,40 @@ TEST_F(FeatureChainTest, TheFirstFailedConstructionEndsTheBuild)
     EXPECT_EQ(c.m_nConstructed, 0);
     EXPECT_EQ(Head()->m_pNext, nullptr) << "the built component stays, unlinked from the failed one";
     Head()->Destroy(1);
+}
+
+// The caller that must destroy what a failed build left learns the head:
+// the first component built, or none.
+TEST_F(FeatureChainTest, AFailedBuildReportsTheComponentsItLeft)
+{
+    datawriters::CShaderArchiveWriter w;
+    w.m_entries.push_back({-1, -1, 0});
+    w.m_blocks.push_back({0, {}});
+    w.m_features.push_back({"HeadA", 0, {}});
+    w.m_features.push_back({"HeadB", 0, {}});
+    testsupport::CCountingAllocator allocator;
+    vexa::ShaderArchive* const pArchive = gfxtest::LoadFixtureArchive(w.Build(), &allocator);
+    ASSERT_NE(pArchive, nullptr);
+    CountingNode& a = AddNode("HeadA");
+    CountingNode& b = AddNode("HeadB");
+    struct Case { const char* name; bool bFailA, bFailB, bBuilt; bool bHead; };
+    const Case cases[] = {
+        {"both built", false, false, true, true},
+        {"the second fails: the first is left", false, true, false, true},
+        {"the first fails: nothing is left", true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        a.m_bFailConstruct = c.bFailA;
+        b.m_bFailConstruct = c.bFailB;
+        ShaderFeatureComponent* pHead = reinterpret_cast<ShaderFeatureComponent*>(1);
+        EXPECT_EQ(vexa::BuildFeatureChain(m_buffer, pArchive, 0, nullptr, &pHead), c.bBuilt) << c.name;
+        EXPECT_EQ(pHead, c.bHead ? Head() : nullptr) << c.name;
+        m_log.clear();
+        vexa::DestroyFeatureChain(pHead);
+        EXPECT_EQ(m_log.size(), std::size_t{c.bBuilt ? 2u : c.bHead ? 1u : 0u}) << c.name;
+    }
+    pArchive->Release();
+    EXPECT_EQ(allocator.GetLiveBlocks(), 0);
 }
 
 TEST_F(FeatureChainTest, StoppingDriversStopAtTheFirstComponentThatFails)
