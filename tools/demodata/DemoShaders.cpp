@@ -36,21 +36,23 @@ std::vector<std::uint8_t> ConstantColourPixelProgram()
     return w.Build();
 }
 
-std::vector<std::uint8_t> PositionNormalVertexProgram()
+// Passes the position (float3, w written as 1) and one float attribute of
+// register 1, of the given semantic and lanes, through.
+std::vector<std::uint8_t> PassThroughVertexProgram(const char* pszAttribute, std::uint8_t nLanes)
 {
     CDxbcWriter w(ShaderStage::Vertex, 4, 0);
     w.Input({"POSITION", 0, 0, kFloat, 0, 0x7, 0x7});
-    w.Input({"NORMAL", 0, 0, kFloat, 1, 0x7, 0x7});
+    w.Input({pszAttribute, 0, 0, kFloat, 1, nLanes, nLanes});
     w.Output({"SV_Position", 0, kNamePosition, kFloat, 0, 0xF, 0});
-    w.Output({"NORMAL", 0, 0, kFloat, 1, 0x7, 0});
+    w.Output({pszAttribute, 0, 0, kFloat, 1, nLanes, 0});
     w.Program()
         .DclInput(0, 0x7)
-        .DclInput(1, 0x7)
+        .DclInput(1, nLanes)
         .DclOutputSiv(0, kNamePosition)
-        .DclOutput(1, 0x7)
+        .DclOutput(1, nLanes)
         .Op(kOpMov, {Dst(kOperandOutput, 0, 0x7), Src(kOperandInput, 0)})
         .Op(kOpMov, {Dst(kOperandOutput, 0, 0x8), ImmF(1.0f, 1.0f, 1.0f, 1.0f)})
-        .Op(kOpMov, {Dst(kOperandOutput, 1, 0x7), Src(kOperandInput, 1)})
+        .Op(kOpMov, {Dst(kOperandOutput, 1, nLanes), Src(kOperandInput, 1)})
         .Ret();
     return w.Build();
 }
@@ -81,25 +83,6 @@ std::vector<std::uint8_t> DirectionalLitPixelProgram()
         .Op(kOpMax, {r0x(), Src(kOperandTemp, 0, kXXXX), ImmF(0.0f, 0.0f, 0.0f, 0.0f)})
         // o0 = litCol[0] * r0.x + ambLit
         .Op(kOpMad, {Dst(kOperandOutput, 0), SrcCb(0, 5), Src(kOperandTemp, 0, kXXXX), SrcCb(0, 0)})
-        .Ret();
-    return w.Build();
-}
-
-std::vector<std::uint8_t> PositionTexCoordVertexProgram()
-{
-    CDxbcWriter w(ShaderStage::Vertex, 4, 0);
-    w.Input({"POSITION", 0, 0, kFloat, 0, 0x7, 0x7});
-    w.Input({"TEXCOORD", 0, 0, kFloat, 1, 0x3, 0x3});
-    w.Output({"SV_Position", 0, kNamePosition, kFloat, 0, 0xF, 0});
-    w.Output({"TEXCOORD", 0, 0, kFloat, 1, 0x3, 0});
-    w.Program()
-        .DclInput(0, 0x7)
-        .DclInput(1, 0x3)
-        .DclOutputSiv(0, kNamePosition)
-        .DclOutput(1, 0x3)
-        .Op(kOpMov, {Dst(kOperandOutput, 0, 0x7), Src(kOperandInput, 0)})
-        .Op(kOpMov, {Dst(kOperandOutput, 0, 0x8), ImmF(1.0f, 1.0f, 1.0f, 1.0f)})
-        .Op(kOpMov, {Dst(kOperandOutput, 1, 0x3), Src(kOperandInput, 1)})
         .Ret();
     return w.Build();
 }
@@ -153,7 +136,7 @@ std::vector<std::uint8_t> BuildDemoLitShaderArchive()
     std::vector<std::uint8_t> lighting(48, 0);
     lighting[4] = 1;
     w.m_optionRecords[0].push_back(lighting);
-    w.m_programs[kVertex].push_back(PositionNormalVertexProgram());
+    w.m_programs[kVertex].push_back(PassThroughVertexProgram("NORMAL", 0x7));
     w.m_programs[kPixel].push_back(DirectionalLitPixelProgram());
     w.m_blocks.push_back({0, {}});
     w.m_entries.push_back({0, 0, 0});
@@ -174,7 +157,7 @@ std::vector<std::uint8_t> BuildDemoTexturedShaderArchive()
     std::vector<std::uint8_t> texture(40, 0);
     texture[4] = 1;
     w.m_optionRecords[4].push_back(texture);
-    w.m_programs[kVertex].push_back(PositionTexCoordVertexProgram());
+    w.m_programs[kVertex].push_back(PassThroughVertexProgram("TEXCOORD", 0x3));
     w.m_programs[kPixel].push_back(TexturedPixelProgram());
     w.m_blocks.push_back({0, {}});
     w.m_entries.push_back({0, 0, 0});
