@@ -231,6 +231,7 @@ int WriteDemoDataFiles(const std::string& folder, const CGorvData& root, std::st
         {kDataMessageFilePath, BuildDataMessageFile()},
         {kTestCardTexturePath, BuildTestCardTexture()},
         {kDemoShaderArchivePath, BuildDemoShaderArchive()},
+        {kDemoTexturedShaderArchivePath, BuildDemoTexturedShaderArchive()},
     };
     for (const SFile& file : files) {
         const std::filesystem::path path = base / file.m_pszPath;

@@ -8,6 +8,7 @@
 //   <folder>/0000/bt.bin                 the AI's four demo trees
 //   <folder>/0000/param_s.bin            the AI's script file
 //   <folder>/0000/demo_shaders.s2v       the shader archive (DemoShaders.h)
+//   <folder>/0000/demo_textured.s2v      the textured shader archive
 //   <folder>/0001_JP/msggame.bin         messages (placeholder texts)
 //   <folder>/0001_JP/msgdata.bin         data texts (placeholder texts)
 //   <folder>/0010_JP/fixdata.grv         fixed data (through the archive)

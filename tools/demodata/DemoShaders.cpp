@@ -36,21 +36,23 @@ std::vector<std::uint8_t> ConstantColourPixelProgram()
     return w.Build();
 }
 
-std::vector<std::uint8_t> PositionNormalVertexProgram()
+// Passes the position (float3, w written as 1) and one float attribute of
+// register 1, of the given semantic and lanes, through.
+std::vector<std::uint8_t> PassThroughVertexProgram(const char* pszAttribute, std::uint8_t nLanes)
 {
     CDxbcWriter w(ShaderStage::Vertex, 4, 0);
     w.Input({"POSITION", 0, 0, kFloat, 0, 0x7, 0x7});
-    w.Input({"NORMAL", 0, 0, kFloat, 1, 0x7, 0x7});
+    w.Input({pszAttribute, 0, 0, kFloat, 1, nLanes, nLanes});
     w.Output({"SV_Position", 0, kNamePosition, kFloat, 0, 0xF, 0});
-    w.Output({"NORMAL", 0, 0, kFloat, 1, 0x7, 0});
+    w.Output({pszAttribute, 0, 0, kFloat, 1, nLanes, 0});
     w.Program()
         .DclInput(0, 0x7)
-        .DclInput(1, 0x7)
+        .DclInput(1, nLanes)
         .DclOutputSiv(0, kNamePosition)
-        .DclOutput(1, 0x7)
+        .DclOutput(1, nLanes)
         .Op(kOpMov, {Dst(kOperandOutput, 0, 0x7), Src(kOperandInput, 0)})
         .Op(kOpMov, {Dst(kOperandOutput, 0, 0x8), ImmF(1.0f, 1.0f, 1.0f, 1.0f)})
-        .Op(kOpMov, {Dst(kOperandOutput, 1, 0x7), Src(kOperandInput, 1)})
+        .Op(kOpMov, {Dst(kOperandOutput, 1, nLanes), Src(kOperandInput, 1)})
         .Ret();
     return w.Build();
 }
@@ -85,6 +87,33 @@ std::vector<std::uint8_t> DirectionalLitPixelProgram()
     return w.Build();
 }
 
+std::vector<std::uint8_t> TexturedPixelProgram()
+{
+    constexpr std::uint32_t kSampler = 3, kTexture = 2, kSrvTexture2D = 4, kReturnFloat = 5;
+    constexpr std::uint32_t kDimensionTexture2D = 3, kXYXX = 0x04;
+    CDxbcWriter w(ShaderStage::Pixel, 4, 0);
+    w.Input({"SV_Position", 0, kNamePosition, kFloat, 0, 0xF, 0});
+    w.Input({"TEXCOORD", 0, 0, kFloat, 1, 0x3, 0x3});
+    w.Output({"SV_Target", 0, kNameTarget, kFloat, 0, 0xF, 0});
+    w.ConstantBuffer({"$Globals", 16, {{kDemoColourParameter, 0, 16}}});
+    w.BoundResource({kDemoTextureSlot, kSampler, 0});
+    w.BoundResource({kDemoTextureSlot, kTexture, 0, kSrvTexture2D, kReturnFloat});
+    w.BoundResource({"$Globals", 0, 0});
+    w.Program()
+        .DclConstantBuffer(0, 1)
+        .DclSampler(0)
+        .DclResource(0, kDimensionTexture2D)
+        .DclInputPs(1, 2, 0x3)
+        .DclOutput(0)
+        .DclTemps(1)
+        // r0 = sample(t0, s0, uv); o0 = r0 * cDiff
+        .Op(kOpSample, {Dst(kOperandTemp, 0), Src(kOperandInput, 1, kXYXX), Src(kOperandResource, 0),
+                        Slot(kOperandSampler, 0)})
+        .Op(kOpMul, {Dst(kOperandOutput, 0), Src(kOperandTemp, 0), SrcCb(0, 0)})
+        .Ret();
+    return w.Build();
+}
+
 } // namespace
 
 std::vector<std::uint8_t> BuildDemoShaderArchive()
@@ -107,8 +136,29 @@ std::vector<std::uint8_t> BuildDemoLitShaderArchive()
     std::vector<std::uint8_t> lighting(48, 0);
     lighting[4] = 1;
     w.m_optionRecords[0].push_back(lighting);
-    w.m_programs[kVertex].push_back(PositionNormalVertexProgram());
+    w.m_programs[kVertex].push_back(PassThroughVertexProgram("NORMAL", 0x7));
     w.m_programs[kPixel].push_back(DirectionalLitPixelProgram());
+    w.m_blocks.push_back({0, {}});
+    w.m_entries.push_back({0, 0, 0});
+    return w.Build();
+}
+
+std::vector<std::uint8_t> BuildDemoTexturedShaderArchive()
+{
+    CShaderArchiveWriter w;
+    w.m_form = EShaderArchiveForm::kS2V3000;
+    // Material source: flags (the diffuse bit allowed) and value 1, the
+    // diffuse colour given by the material.
+    std::vector<std::uint8_t> source(8, 0);
+    source[0] = 1;
+    source[4] = 1;
+    w.m_optionRecords[3].push_back(source);
+    // Texture options: word 1, the slot count, 1.
+    std::vector<std::uint8_t> texture(40, 0);
+    texture[4] = 1;
+    w.m_optionRecords[4].push_back(texture);
+    w.m_programs[kVertex].push_back(PassThroughVertexProgram("TEXCOORD", 0x3));
+    w.m_programs[kPixel].push_back(TexturedPixelProgram());
     w.m_blocks.push_back({0, {}});
     w.m_entries.push_back({0, 0, 0});
     return w.Build();

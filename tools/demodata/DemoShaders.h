@@ -27,4 +27,17 @@ std::vector<std::uint8_t> BuildDemoShaderArchive();
 // holds ambLit at 0, litDir[4] at 16 and litCol[4] at 80.
 std::vector<std::uint8_t> BuildDemoLitShaderArchive();
 
+// A textured archive of the same form: its vertex program passes the
+// position (POSITION, float3 at offset 0) and a texture coordinate
+// (TEXCOORD, float2 at offset 12) through, and its pixel program samples
+// the texture of slot "sStage0" (t0 with sampler s0) there and multiplies
+// it by the material colour:
+//   colour = sample(sStage0, uv) * cDiff
+// "$Globals" (slot 0) holds cDiff at 0. One material-source record (value
+// 1: the diffuse colour given by the material) and one texture-options
+// record of one slot, so that the slot names give "sStage0" slot 0.
+inline constexpr const char* kDemoTexturedShaderArchivePath = "0000/demo_textured.s2v";
+inline constexpr const char* kDemoTextureSlot = "sStage0";
+std::vector<std::uint8_t> BuildDemoTexturedShaderArchive();
+
 } // namespace demodata

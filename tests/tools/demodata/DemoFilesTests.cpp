@@ -14,6 +14,7 @@
 #include "tools/demodata/DemoBehaviorTrees.h"
 #include "tools/demodata/DemoFiles.h"
 #include "tools/demodata/DemoShaders.h"
+#include "tools/demodata/DemoTextures.h"
 #include "tools/demodata/DemoWorld.h"
 
 #include <gtest/gtest.h>
@@ -196,7 +197,7 @@ TEST_F(DemoFiles, WrittenSetLoadsThroughTheGameLoaders)
     ASSERT_EQ(WriteDemoDataFiles(folder.Path().string(), Root(), &failed), kWriteOk) << failed;
     for (const char* pszPath : {kMapFilePath, kExperienceFilePath, kOpeningCameraFilePath, kAiTreeFilePath,
                                 kAiScriptFilePath, kGameMessageFilePath, kDataMessageFilePath,
-                                kDemoShaderArchivePath})
+                                kDemoShaderArchivePath, kDemoTexturedShaderArchivePath, kTestCardTexturePath})
         EXPECT_TRUE(std::filesystem::is_regular_file(folder / pszPath)) << pszPath;
     EXPECT_TRUE(std::filesystem::is_directory(folder / "0010_JP"));
     const std::string map = testsupport::CTempFolder::ReadFile(folder / kMapFilePath);

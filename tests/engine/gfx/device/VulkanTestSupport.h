@@ -3,12 +3,16 @@
 // the lavapipe driver unless the caller named one; the test is skipped
 // without a Vulkan driver unless GORV_REQUIRE_VULKAN is set.
 
+#include "engine/gfx/device/FramePresentation.h"
+#include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/gfx/device/Textures.h"
 #include "host/gpu/GpuDevice.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +36,14 @@ inline void PrepareVulkanEnvironment()
             return;
         }
     }
+}
+
+// A linear colour channel as an sRGB back buffer stores it, 0-255.
+inline int SrgbEncodedByte(float fLinear)
+{
+    const float f = std::clamp(fLinear, 0.0f, 1.0f);
+    const double encoded = f <= 0.0031308f ? 12.92 * f : 1.055 * std::pow(f, 1.0 / 2.4) - 0.055;
+    return static_cast<int>(std::lround(encoded * 255.0));
 }
 
 // A device initialised for a 320 x 180 mode on the Vulkan back-end.
@@ -93,6 +105,23 @@ protected:
         EXPECT_EQ(nWidth, 320u);
         EXPECT_EQ(nHeight, 180u);
         if (!bRead || nWidth != 320 || nHeight != 180 || pixels.size() != std::size_t{320} * 180 * 4) pixels.clear();
+        return pixels;
+    }
+
+    // The recorded frame presented the engine's way (PresentFrame) and the
+    // 320 x 180 image read back; none (and a failed test) when the device
+    // reported an error since the sink was last cleared, or a step failed.
+    std::vector<std::uint8_t> PresentFrameAndReadBack()
+    {
+        vexa::PresentFrame(m_pDevice, nullptr);
+        EXPECT_TRUE(m_sink.m_codes.empty()) << "the device reported an error";
+        std::vector<std::uint8_t> pixels;
+        std::uint32_t nWidth = 0, nHeight = 0;
+        EXPECT_EQ(m_pDevice->GetSwapChain()->ReadPresentedImage(&pixels, &nWidth, &nHeight), host::gpu::Result::Ok);
+        EXPECT_EQ(nWidth, 320u);
+        EXPECT_EQ(nHeight, 180u);
+        if (!m_sink.m_codes.empty() || nWidth != 320 || nHeight != 180 || pixels.size() != std::size_t{320} * 180 * 4)
+            pixels.clear();
         return pixels;
     }
 

@@ -53,7 +53,7 @@ vexa::MaterialTextureList InOrderTextureList(std::uint16_t nSlots)
     return list;
 }
 
-bool RunDrawProtocol(vexa::CShader& shader)
+bool RunDrawProtocol(vexa::CShader& shader, const std::function<void()>& draw)
 {
     if (!shader.Bind()) return false;
     bool bSelected = true;
@@ -64,6 +64,7 @@ bool RunDrawProtocol(vexa::CShader& shader)
             continue;
         }
         shader.CommitParameters();
+        if (draw) draw();
         shader.ResetVariant();
     }
     shader.EndVariants();

@@ -15,6 +15,7 @@
 #include "tests/engine/gfx/device/CommandStreamBuilder.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace gfxtest {
@@ -85,10 +86,10 @@ Stream& BindPixelTexture(Stream& s, std::uint32_t nSlot, const vexa::TextureDesc
 // slot value i, for the first nSlots textures.
 vexa::MaterialTextureList InOrderTextureList(std::uint16_t nSlots);
 
-// The display-list protocol of one material draw, the draw left out: Bind;
-// per variant SelectVariant, CommitParameters, ResetVariant; EndVariants;
-// Unbind. False when Bind or a selection fails.
-bool RunDrawProtocol(vexa::CShader& shader);
+// The display-list protocol of one material draw: Bind; per variant
+// SelectVariant, CommitParameters, the draw (when given), ResetVariant;
+// EndVariants; Unbind. False when Bind or a selection fails.
+bool RunDrawProtocol(vexa::CShader& shader, const std::function<void()>& draw = nullptr);
 
 // The device and its executor hold the bound programs without a
 // reference: unbinds every stage and waits until the render thread has
