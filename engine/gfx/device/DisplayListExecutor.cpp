@@ -815,6 +815,20 @@ void CDisplayListExecutor::SetComputeShader(ShaderProgramObject* pShader)
     BindStageShader(kComputeStage, pShader);
 }
 
+void CDisplayListExecutor::ForgetShaderProgram(const ShaderProgramObject* pShader)
+{
+    if (!pShader) return;
+    for (std::uint32_t nStage = 0; nStage < kShaderStageCount; ++nStage) {
+        if (m_apShaders[nStage] != pShader) continue;
+        m_apShaders[nStage] = nullptr;
+        // The input layout was made for the program's signature, which may
+        // go with it.
+        if (nStage == kVertexStage) MarkDirty(kDirtyInputLayout);
+    }
+    if (m_pCustomPixelShader == pShader) m_pCustomPixelShader = nullptr;
+    if (m_pScreenVertexShader == pShader) m_pScreenVertexShader = nullptr;
+}
+
 // ---- Buffers -----------------------------------------------------------------------------------
 
 void CDisplayListExecutor::BindVertexStream(std::uint32_t nSlot)
