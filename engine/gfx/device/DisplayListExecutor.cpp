@@ -829,6 +829,14 @@ void CDisplayListExecutor::ForgetShaderProgram(const ShaderProgramObject* pShade
     if (m_pScreenVertexShader == pShader) m_pScreenVertexShader = nullptr;
 }
 
+bool CDisplayListExecutor::NamesShaderProgram(const ShaderProgramObject* pShader) const
+{
+    if (!pShader) return false;
+    for (const ShaderProgramObject* pBound : m_apShaders)
+        if (pBound == pShader) return true;
+    return m_pCustomPixelShader == pShader || m_pScreenVertexShader == pShader;
+}
+
 // ---- Buffers -----------------------------------------------------------------------------------
 
 void CDisplayListExecutor::BindVertexStream(std::uint32_t nSlot)

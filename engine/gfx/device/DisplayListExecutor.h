@@ -251,6 +251,8 @@ public:
     // made at the same address is bound again rather than taken as there.
     // The GPU context keeps its own reference to the GPU shader.
     void ForgetShaderProgram(const ShaderProgramObject* pShader);
+    // Whether a stage, the draw mode or the screen vertex override names it.
+    bool NamesShaderProgram(const ShaderProgramObject* pShader) const;
     // The program bound at an executor stage (kVertexStage...), or none.
     ShaderProgramObject* GetStageShader(std::uint32_t nStage) const
     {

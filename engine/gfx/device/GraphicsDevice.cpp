@@ -317,7 +317,13 @@ void CGraphicsDevice::DestroyShaderStage(ShaderProgramObject* pShader)
 
 void CGraphicsDevice::ReleaseShaderStage(ShaderProgramObject* pShader)
 {
-    if (m_pSegments) {
+    // Only a program recorded into a display list reaches the render
+    // executor; one never recorded is named at most by an executor of the
+    // chain it was set on directly.
+    bool bNamed = pShader->m_bRecorded;
+    for (CDisplayListExecutor* pExecutor = this; pExecutor && !bNamed; pExecutor = pExecutor->GetNextExecutor())
+        bNamed = pExecutor->NamesShaderProgram(pShader);
+    if (m_pSegments && bNamed) {
         if (DeferRelease(kReleaseShaderStage, pShader)) return;
         // No room to wait for the frame's end: wait for the replay of
         // everything recorded so far instead.

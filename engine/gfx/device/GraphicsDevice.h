@@ -262,11 +262,12 @@ public:
     // executor) forgets the program before it is freed.
     void DestroyShaderStage(ShaderProgramObject* pShader);
     // The last release of a stage program. While the device has display
-    // lists, segments not yet replayed and the executors may still name it:
+    // lists and the program was recorded into one (or an executor names
+    // it), segments not yet replayed and the executors may still name it:
     // it is queued on the deferred-release list, destroyed when PresentFrame
-    // empties it after the render thread has finished the frame. Without
-    // display lists it is destroyed at once; with the list full, once
-    // everything recorded so far has been replayed.
+    // empties it after the render thread has finished the frame. Otherwise
+    // it is destroyed at once; with the list full, once everything recorded
+    // so far has been replayed.
     void ReleaseShaderStage(ShaderProgramObject* pShader);
     // A declaration is unlinked and every signature drops the input layouts
     // it made for it; a signature is unlinked.

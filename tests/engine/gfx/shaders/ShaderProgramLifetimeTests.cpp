@@ -249,22 +249,30 @@ TEST_P(ProgramLifetimeTest, AFullDeferredListWaitsForTheReplayAndFreesAtOnce)
     EXPECT_EQ(m_pDevice->GetDeferredReleaseCount(), 0u);
 }
 
-// Without display lists nothing can still name a released program.
+// Nothing can still name a program the display lists never saw, nor any
+// program of a device without display lists: it is freed at once.
 class ProgramReleaseTest : public gfxtest::DeviceTest {};
 
-TEST_F(ProgramReleaseTest, WithoutDisplayListsAProgramIsFreedAtOnce)
+TEST_F(ProgramReleaseTest, AProgramNoDisplayListNamesIsFreedAtOnce)
 {
-    CGraphicsDevice* const pDevice = CreateInitialised();
-    ASSERT_NE(pDevice, nullptr);
-    ReleaseDeviceObjects(pDevice);
-    ASSERT_EQ(pDevice->GetSegments(), nullptr);
-    const std::int64_t nBefore = pDevice->GetMemory(kMemoryShaderBytecode);
-    PixelShaderObject* const pProgram = CreatePixelShader(pDevice, datawriters::ArchiveTestPixelProgram(0, {"vTint"}));
-    ASSERT_NE(pProgram, nullptr);
-    EXPECT_GT(pDevice->GetMemory(kMemoryShaderBytecode), nBefore);
-    pProgram->Release();
-    EXPECT_EQ(pDevice->GetMemory(kMemoryShaderBytecode), nBefore);
-    EXPECT_EQ(pDevice->GetDeferredReleaseCount(), 0u);
+    for (const bool bWithoutDisplayLists : {false, true}) {
+        SCOPED_TRACE(bWithoutDisplayLists ? "without display lists" : "never recorded");
+        CGraphicsDevice* const pDevice = CreateInitialised();
+        ASSERT_NE(pDevice, nullptr);
+        if (bWithoutDisplayLists) {
+            ReleaseDeviceObjects(pDevice);
+            ASSERT_EQ(pDevice->GetSegments(), nullptr);
+        }
+        const std::int64_t nBefore = pDevice->GetMemory(kMemoryShaderBytecode);
+        PixelShaderObject* const pProgram =
+            CreatePixelShader(pDevice, datawriters::ArchiveTestPixelProgram(0, {"vTint"}));
+        ASSERT_NE(pProgram, nullptr);
+        EXPECT_GT(pDevice->GetMemory(kMemoryShaderBytecode), nBefore);
+        pProgram->Release();
+        EXPECT_EQ(pDevice->GetMemory(kMemoryShaderBytecode), nBefore);
+        EXPECT_EQ(pDevice->GetDeferredReleaseCount(), 0u);
+        ReleaseLocked(pDevice);
+    }
 }
 
 } // namespace
