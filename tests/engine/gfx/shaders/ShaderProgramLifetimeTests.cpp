@@ -147,6 +147,14 @@ protected:
         }
     }
     std::int64_t Bytecode() const { return m_pDevice->GetMemory(kMemoryShaderBytecode); }
+    static std::vector<std::uint8_t> PixelCode() { return datawriters::ArchiveTestPixelProgram(0, {"vTint"}); }
+    // A pixel program made and its bind recorded (command 14).
+    void MakeRecordedPixelProgram(PixelShaderObject** ppProgram)
+    {
+        *ppProgram = CreatePixelShader(m_pDevice, PixelCode());
+        ASSERT_NE(*ppProgram, nullptr);
+        ASSERT_TRUE(m_pDevice->RecordStageProgram(kArchivePixel, *ppProgram));
+    }
     // Whether any executor of the device still names a program.
     bool AnyExecutorNames(const ShaderProgramObject* pProgram) const
     {
@@ -203,10 +211,8 @@ TEST_P(ProgramLifetimeTest, AShaderReleasedWhileItsProgramsAreBoundKeepsThemUnti
 TEST_P(ProgramLifetimeTest, AProgramMadeWhereAFreedOneWasRecordsAndReplaysItsBind)
 {
     ASSERT_NO_FATAL_FAILURE(CreateDevice(&m_recycling));
-    const std::vector<std::uint8_t> code = datawriters::ArchiveTestPixelProgram(0, {"vTint"});
-    PixelShaderObject* const pFirst = CreatePixelShader(m_pDevice, code);
-    ASSERT_NE(pFirst, nullptr);
-    ASSERT_TRUE(m_pDevice->RecordStageProgram(kArchivePixel, pFirst));
+    PixelShaderObject* pFirst = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeRecordedPixelProgram(&pFirst));
     PresentFrame(m_pDevice, nullptr);
     ASSERT_EQ(m_pDevice->GetRenderExecutor()->GetStageShader(kPixelStage), pFirst);
 
@@ -214,16 +220,14 @@ TEST_P(ProgramLifetimeTest, AProgramMadeWhereAFreedOneWasRecordsAndReplaysItsBin
     pFirst->Release();
     PresentFrame(m_pDevice, nullptr);
     EXPECT_FALSE(AnyExecutorNames(pFirst));
-    PixelShaderObject* const pSecond = CreatePixelShader(m_pDevice, code);
+    PixelShaderObject* const pSecond = CreatePixelShader(m_pDevice, PixelCode());
     m_recycling.Recycle(false);
     ASSERT_NE(pSecond, nullptr);
     ASSERT_EQ(pSecond, pFirst) << "the allocator hands the freed block back";
 
-    gfxtest::Words recorded;
     std::uint32_t* pFrom = m_pDevice->GetSegments()->GetCursor()->m_pNext;
     EXPECT_TRUE(m_pDevice->RecordStageProgram(kArchivePixel, pSecond)) << "a new program, not the one recorded";
-    recorded = gfxtest::TakeRecordedWords(m_pDevice->GetSegments(), &pFrom);
-    EXPECT_EQ(recorded, gfxtest::Stream().Word(ProgramCommandOfStage(kArchivePixel)).Pointer(pSecond).Get());
+    EXPECT_EQ(gfxtest::TakeRecordedWords(m_pDevice->GetSegments(), &pFrom), gfxtest::Stream().Word(ProgramCommandOfStage(kArchivePixel)).Pointer(pSecond).Get());
     PresentFrame(m_pDevice, nullptr);
     EXPECT_EQ(m_pDevice->GetRenderExecutor()->GetStageShader(kPixelStage), pSecond);
     pSecond->Release();
@@ -233,10 +237,8 @@ TEST_P(ProgramLifetimeTest, AProgramMadeWhereAFreedOneWasRecordsAndReplaysItsBin
 TEST_P(ProgramLifetimeTest, AFullDeferredListWaitsForTheReplayAndFreesAtOnce)
 {
     ASSERT_NO_FATAL_FAILURE(CreateDevice(&m_allocator));
-    const std::vector<std::uint8_t> code = datawriters::ArchiveTestPixelProgram(0, {"vTint"});
-    PixelShaderObject* const pProgram = CreatePixelShader(m_pDevice, code);
-    ASSERT_NE(pProgram, nullptr);
-    ASSERT_TRUE(m_pDevice->RecordStageProgram(kArchivePixel, pProgram));
+    PixelShaderObject* pProgram = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeRecordedPixelProgram(&pProgram));
     // Entries without an object fill the list; emptying it skips them.
     while (m_pDevice->DeferRelease(kReleaseShaderStage, nullptr)) {
     }
