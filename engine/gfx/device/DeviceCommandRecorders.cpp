@@ -150,6 +150,7 @@ bool CGraphicsDevice::SetCachedStateValue(std::uint64_t nValue)
     PutQword(&anWords[1], nValue);
     if (!pSegments->Record(anWords.data(), static_cast<std::uint32_t>(anWords.size()))) return false;
     m_pScreenVertexShader = reinterpret_cast<ShaderProgramObject*>(static_cast<std::uintptr_t>(nValue));
+    if (m_pScreenVertexShader) m_pScreenVertexShader->m_bRecorded = true;
     return true;
 }
 
@@ -168,6 +169,7 @@ bool CGraphicsDevice::RecordStageProgram(std::uint32_t nStage, ShaderProgramObje
     ParameterCommandCursor* const pCursor = GetCommandCursor();
     if (!pCursor || !pCursor->Room(3)) return false;
     pCursor->m_pNext = PutPointer(PutWord(pCursor->m_pNext, ProgramCommandOfStage(nStage)), pProgram);
+    if (pProgram) pProgram->m_bRecorded = true;
     pRecorded = pProgram;
     return true;
 }

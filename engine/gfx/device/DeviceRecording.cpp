@@ -8,6 +8,7 @@
 #include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/gfx/device/FramePresentation.h"
 #include "engine/gfx/device/RenderTargets.h"
+#include "engine/gfx/device/ShaderObjects.h"
 #include "engine/gfx/device/Textures.h"
 #include "host/Thread.h"
 
@@ -447,6 +448,7 @@ bool CGraphicsDevice::RecordSetDrawMode(std::uint32_t nMode, ShaderProgramObject
     if (!RecordWords(anWords, 3)) return false;
     m_nDrawMode = nMode;
     m_pCustomPixelShader = pCustomPixelShader;
+    if (pCustomPixelShader) pCustomPixelShader->m_bRecorded = true;
     if (m_bScreenMode) m_apShaders[kPixelStage] = DrawModePixelShader();
     return true;
 }

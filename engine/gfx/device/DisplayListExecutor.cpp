@@ -815,6 +815,28 @@ void CDisplayListExecutor::SetComputeShader(ShaderProgramObject* pShader)
     BindStageShader(kComputeStage, pShader);
 }
 
+void CDisplayListExecutor::ForgetShaderProgram(const ShaderProgramObject* pShader)
+{
+    if (!pShader) return;
+    for (std::uint32_t nStage = 0; nStage < kShaderStageCount; ++nStage) {
+        if (m_apShaders[nStage] != pShader) continue;
+        m_apShaders[nStage] = nullptr;
+        // The input layout was made for the program's signature, which may
+        // go with it.
+        if (nStage == kVertexStage) MarkDirty(kDirtyInputLayout);
+    }
+    if (m_pCustomPixelShader == pShader) m_pCustomPixelShader = nullptr;
+    if (m_pScreenVertexShader == pShader) m_pScreenVertexShader = nullptr;
+}
+
+bool CDisplayListExecutor::NamesShaderProgram(const ShaderProgramObject* pShader) const
+{
+    if (!pShader) return false;
+    for (const ShaderProgramObject* pBound : m_apShaders)
+        if (pBound == pShader) return true;
+    return m_pCustomPixelShader == pShader || m_pScreenVertexShader == pShader;
+}
+
 // ---- Buffers -----------------------------------------------------------------------------------
 
 void CDisplayListExecutor::BindVertexStream(std::uint32_t nSlot)

@@ -245,6 +245,19 @@ public:
     void SetGeometryShader(ShaderProgramObject* pShader);
     void SetPixelShader(ShaderProgramObject* pShader);
     void SetComputeShader(ShaderProgramObject* pShader);
+    // A program about to be destroyed: every stage, the draw mode's custom
+    // pixel program and the screen vertex override that name it let it go
+    // (none bound), so that nothing reads it afterwards and a new program
+    // made at the same address is bound again rather than taken as there.
+    // The GPU context keeps its own reference to the GPU shader.
+    void ForgetShaderProgram(const ShaderProgramObject* pShader);
+    // Whether a stage, the draw mode or the screen vertex override names it.
+    bool NamesShaderProgram(const ShaderProgramObject* pShader) const;
+    // The program bound at an executor stage (kVertexStage...), or none.
+    ShaderProgramObject* GetStageShader(std::uint32_t nStage) const
+    {
+        return nStage < kShaderStageCount ? m_apShaders[nStage] : nullptr;
+    }
 
     // bPerInstance: the stream's layout class (per-instance data).
     void SetVertexBuffer(std::uint32_t nSlot, VertexBufferObject* pBuffer, std::uint32_t nStride,

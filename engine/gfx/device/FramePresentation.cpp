@@ -11,6 +11,7 @@
 #include "engine/platform/context/EngineContext.h"
 #include "host/DebugOutput.h"
 
+#include <mutex>
 #include <utility>
 
 namespace vexa {
@@ -72,11 +73,19 @@ std::uint32_t MultisampleIndexOf(std::uint32_t nSamples)
 void EmptyDeferredReleases(CGraphicsDevice* pDevice)
 {
     if (!pDevice) return;
-    // Entries are taken in order; an entry's destroy routine may not add
-    // another (nothing of the device does), but a new one would still be
-    // taken in this pass.
-    for (std::uint32_t i = 0; i < pDevice->m_nDeferredReleaseCount; ++i) {
-        const CGraphicsDevice::SDeferredRelease entry = pDevice->m_pDeferredReleases[i];
+    // Entries are taken in order, each outside the list's lock (a destroy
+    // routine takes the device's locks of its own, and other threads may
+    // queue meanwhile); one queued during the pass is still taken in it.
+    for (std::uint32_t i = 0;; ++i) {
+        CGraphicsDevice::SDeferredRelease entry{};
+        {
+            const std::lock_guard lock(pDevice->m_objectListLock);
+            if (i >= pDevice->m_nDeferredReleaseCount) {
+                pDevice->m_nDeferredReleaseCount = 0;
+                return;
+            }
+            entry = pDevice->m_pDeferredReleases[i];
+        }
         if (!entry.m_pObject) continue;
         switch (entry.m_nKind) {
         case kReleaseVertexBuffer: pDevice->DestroyVertexBuffer(static_cast<VertexBufferObject*>(entry.m_pObject)); break;
@@ -101,7 +110,6 @@ void EmptyDeferredReleases(CGraphicsDevice* pDevice)
             break;
         }
     }
-    pDevice->m_nDeferredReleaseCount = 0;
 }
 
 // ---- Present --------------------------------------------------------------------

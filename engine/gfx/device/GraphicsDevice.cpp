@@ -1,6 +1,7 @@
 #include "engine/gfx/device/GraphicsDevice.h"
 
 #include "engine/gfx/device/BuiltInShaders.h"
+#include "engine/gfx/device/DisplayListSegments.h"
 #include "engine/gfx/device/FramePresentation.h"
 #include "engine/gfx/device/GpuBuffers.h"
 #include "engine/gfx/device/RenderTargets.h"
@@ -145,7 +146,8 @@ void CGraphicsDevice::FreeBlock(void* pBlock) const
 
 bool CGraphicsDevice::DeferRelease(std::uint32_t nKind, void* pObject)
 {
-    if (m_nDeferredReleaseCount >= m_nDeferredReleaseCapacity) return false;
+    const std::lock_guard lock(m_objectListLock);
+    if (!m_pDeferredReleases || m_nDeferredReleaseCount >= m_nDeferredReleaseCapacity) return false;
     m_pDeferredReleases[m_nDeferredReleaseCount++] = {nKind, pObject};
     return true;
 }
@@ -302,8 +304,32 @@ void CGraphicsDevice::DestroyRenderTargetSurface(RenderTargetSurface* pSurface)
 
 void CGraphicsDevice::DestroyShaderStage(ShaderProgramObject* pShader)
 {
+    for (CDisplayListExecutor* pExecutor = this; pExecutor; pExecutor = pExecutor->GetNextExecutor())
+        pExecutor->ForgetShaderProgram(pShader);
+    if (m_pRenderExecutor) {
+        const std::unique_lock<std::mutex> hold =
+            m_pSegments ? m_pSegments->HoldReplay() : std::unique_lock<std::mutex>();
+        m_pRenderExecutor->ForgetShaderProgram(pShader);
+    }
     SubtractMemory(kMemoryShaderBytecode, pShader->BytecodeSize());
     FreeObject(this, pShader);
+}
+
+void CGraphicsDevice::ReleaseShaderStage(ShaderProgramObject* pShader)
+{
+    // Only a program recorded into a display list reaches the render
+    // executor; one never recorded is named at most by an executor of the
+    // chain it was set on directly.
+    bool bNamed = pShader->m_bRecorded;
+    for (CDisplayListExecutor* pExecutor = this; pExecutor && !bNamed; pExecutor = pExecutor->GetNextExecutor())
+        bNamed = pExecutor->NamesShaderProgram(pShader);
+    if (m_pSegments && bNamed) {
+        if (DeferRelease(kReleaseShaderStage, pShader)) return;
+        // No room to wait for the frame's end: wait for the replay of
+        // everything recorded so far instead.
+        m_pSegments->WaitForMarker(m_pSegments->InsertMarker());
+    }
+    DestroyShaderStage(pShader);
 }
 
 void CGraphicsDevice::DestroyVertexDeclaration(VertexDeclaration* pDeclaration)

@@ -258,7 +258,17 @@ public:
     void DestroyTextureSlotTable(TextureSlotTable* pTable);
     void DestroyTextureDescriptionArray(TextureDescriptionArray* pArray);
     void DestroyRenderTargetSurface(RenderTargetSurface* pSurface);
+    // Every executor (the recording side, the deferred ones and the render
+    // executor) forgets the program before it is freed.
     void DestroyShaderStage(ShaderProgramObject* pShader);
+    // The last release of a stage program. While the device has display
+    // lists and the program was recorded into one (or an executor names
+    // it), segments not yet replayed and the executors may still name it:
+    // it is queued on the deferred-release list, destroyed when PresentFrame
+    // empties it after the render thread has finished the frame. Otherwise
+    // it is destroyed at once; with the list full, once everything recorded
+    // so far has been replayed.
+    void ReleaseShaderStage(ShaderProgramObject* pShader);
     // A declaration is unlinked and every signature drops the input layouts
     // it made for it; a signature is unlinked.
     void DestroyVertexDeclaration(VertexDeclaration* pDeclaration);
@@ -277,7 +287,8 @@ public:
 
     // Queues an object for its destroy routine (nKind: EDeferredReleaseKind,
     // FramePresentation.h); the list is emptied at every PresentFrame and
-    // at the release of the device objects. False when the list is full.
+    // at the release of the device objects. False when the list is full
+    // (or gone with the device). Any thread may queue.
     bool DeferRelease(std::uint32_t nKind, void* pObject);
 
     // ---- Render-target flags (DeviceCommandRecorders.cpp) ---------------------
@@ -546,7 +557,7 @@ private:
     RenderTargetSurface* m_pDepthSurface = nullptr;
     TextureObject* m_pDepthTarget = nullptr;
     RenderTargetSurface* m_pSwapChainSurface = nullptr;
-    std::recursive_mutex m_objectListLock; // guards the two lists below
+    std::recursive_mutex m_objectListLock; // guards the two lists below and the deferred-release list
     VertexDeclaration* m_pDeclarations = nullptr;
     VertexInputSignature* m_pSignatures = nullptr;
     TextureDescriptionArray* m_pDescriptionArrays = nullptr;

@@ -181,7 +181,7 @@ ShaderProgramObject::~ShaderProgramObject()
 
 void ShaderProgramObject::HandBack()
 {
-    GetDevice()->DestroyShaderStage(this);
+    GetDevice()->ReleaseShaderStage(this);
 }
 
 std::uint32_t ShaderProgramObject::FindConstantLocation(std::string_view name) const

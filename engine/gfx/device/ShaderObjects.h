@@ -85,6 +85,11 @@ public:
     }
     std::uint32_t BytecodeSize() const { return m_nBytecodeSize; }
 
+    // Set once the program's address has gone into a display list: from
+    // then on segments not yet replayed and the executors may name it, so
+    // its last release waits for the frame's end.
+    bool m_bRecorded = false;
+
     // The location of a named constant, or 0; the stage's reserved names
     // give 0.
     std::uint32_t FindConstantLocation(std::string_view name) const;

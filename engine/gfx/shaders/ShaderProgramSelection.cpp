@@ -357,11 +357,15 @@ bool CStandardShader::CreateProgramObjects(CShader& shader)
 void CStandardShader::ReleaseProgramObjects(CShader& shader)
 {
     if (!shader.m_pArchive) return;
+    // The shared context may still hold them as its stages' current
+    // programs.
+    ShaderSharedContext* const pContext = ContextOf(shader);
     for (std::uint32_t s = 0; s < kProgramStageCount; ++s) {
         ShaderStageProgram** const pPrograms = shader.m_apStagePrograms[s];
         if (!pPrograms) continue;
         const std::uint32_t nCount = shader.m_pArchive->StageCount(s);
         for (std::uint32_t i = 0; i < nCount; ++i) {
+            if (pContext) pContext->ForgetStageProgram(pPrograms[i]);
             DestroyProgramObject(pPrograms[i], shader.m_pAllocator);
             pPrograms[i] = nullptr;
         }

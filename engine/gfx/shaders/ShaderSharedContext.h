@@ -312,6 +312,10 @@ public:
     void SetComputeProgramForTarget(ShaderComputeTarget* pTarget, ShaderStageProgram* pProgram);
     // Binds none on all six stages.
     void UnbindStagePrograms();
+    // A program object about to be destroyed: a stage whose current program
+    // it is has none, and its next bind is resolved and recorded in full
+    // (a new program may come at the same address).
+    void ForgetStageProgram(const ShaderStageProgram* pProgram);
     // Takes a pinned binding (none: drops the current one). A new binding
     // must fit the current shader: its key equal to the shader's
     // system-constant mask and each stage count that is not negative equal

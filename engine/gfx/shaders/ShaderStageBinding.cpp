@@ -142,6 +142,16 @@ void ShaderSharedContext::UnbindStagePrograms()
     for (std::uint32_t s = 0; s < kParameterStageCount; ++s) SetStageProgram(s, nullptr);
 }
 
+void ShaderSharedContext::ForgetStageProgram(const ShaderStageProgram* pProgram)
+{
+    if (!pProgram) return;
+    for (std::uint32_t s = 0; s < kParameterStageCount; ++s) {
+        if (m_apCurrentPrograms[s] != pProgram) continue;
+        m_apCurrentPrograms[s] = nullptr;
+        m_abStageForceRebind[s] = true;
+    }
+}
+
 // ---- Pinned binding ---------------------------------------------------------------------
 
 bool ShaderSharedContext::SetPinnedProgramBinding(PinnedProgramBinding* pBinding)

@@ -91,9 +91,8 @@ vexa::MaterialTextureList InOrderTextureList(std::uint16_t nSlots);
 // EndVariants; Unbind. False when Bind or a selection fails.
 bool RunDrawProtocol(vexa::CShader& shader, const std::function<void()>& draw = nullptr);
 
-// The device and its executor hold the bound programs without a
-// reference: unbinds every stage and waits until the render thread has
-// replayed that, so that a shader's programs may go.
+// Unbinds every stage and waits until the render thread has replayed that,
+// so that no executor names a shader's programs when it goes.
 void UnbindStagesAndReplay(vexa::ShaderSharedContext* pContext, vexa::CDisplayListSegments* pSegments);
 
 // Sizes the storage for the request and runs SetUpShader with it.
