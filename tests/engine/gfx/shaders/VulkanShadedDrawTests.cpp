@@ -208,6 +208,9 @@ TEST_F(HeadlessShadedDrawTest, TheRunRecordsProgramsTextureColourAndDraw)
         return s.Get();
     };
     EXPECT_EQ(words, frame(colour, true));
+    // A frame is presented before the next one is recorded: the device reads
+    // the render thread's counters of the frame before at the frame end.
+    PresentFrame(m_pDrawDevice, nullptr);
 
     const float other[4] = {0.2f, 0.9f, 0.6f, 1.0f};
     RecordShadedQuad(other, &words);
