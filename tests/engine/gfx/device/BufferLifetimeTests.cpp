@@ -15,7 +15,7 @@
 #include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/gfx/device/VertexDeclarations.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
-#include "tests/engine/gfx/device/RecyclingAllocator.h"
+#include "tests/engine/gfx/device/ReplayModeDeviceTest.h"
 
 #include <gtest/gtest.h>
 
@@ -68,43 +68,24 @@ const BoundKind kBoundKinds[] = {
      [](const CGraphicsDevice* pDevice) -> const void* { return pDevice->GetRecordedVertexDeclaration(); }, 0},
 };
 
-class BufferLifetimeTest : public gfxtest::DeviceTest, public ::testing::WithParamInterface<bool> {
+class BufferLifetimeTest : public gfxtest::ReplayModeDeviceTest {
 protected:
-    void SetUp() override
-    {
-        gfxtest::DeviceTest::SetUp();
-        m_settings.m_presentation.m_displayLists.m_nImmediateReplay = GetParam() ? 1 : 0;
-        m_settings.m_nMultithreadProtection = GetParam() ? 1 : 0;
-    }
-    void TearDown() override
-    {
-        gfxtest::DeviceTest::TearDown();
-        EXPECT_EQ(m_recycling.GetLiveBlocks(), 0) << "the device left memory behind";
-    }
-
-    void CreateDevice(IMemoryAllocator* pAllocator)
-    {
-        m_pDevice = CreateGraphicsDevice(&m_settings, pAllocator);
-        ASSERT_NE(m_pDevice, nullptr);
-        m_mode.m_nWidth = m_mode.m_nRequestedWidth = 320;
-        m_mode.m_nHeight = m_mode.m_nRequestedHeight = 180;
-        ASSERT_TRUE(InitializeGraphicsDevice(m_pDevice, &m_mode, nullptr));
-        ASSERT_NE(m_pDevice->GetSegments(), nullptr);
-        ASSERT_EQ(m_pDevice->GetSegments()->IsImmediateReplay(), GetParam());
-    }
     std::int64_t Buffers() const { return m_pDevice->GetMemory(kMemoryStaticBuffers); }
     bool AnyExecutorNames(const BoundKind& kind, const void* pObject) const
     {
         return kind.m_pfnNamedBy(m_pDevice, pObject) ||
                (m_pDevice->GetRenderExecutor() && kind.m_pfnNamedBy(m_pDevice->GetRenderExecutor(), pObject));
     }
-
-    gfxtest::CRecyclingAllocator m_recycling;
-    CGraphicsDevice* m_pDevice = nullptr;
+    // An object of the kind made and its bind recorded.
+    CResource* MakeRecorded(const BoundKind& kind)
+    {
+        CResource* const pObject = kind.m_pfnMake(m_pDevice);
+        if (pObject && !kind.m_pfnRecord(m_pDevice, pObject)) ADD_FAILURE() << "the bind was not recorded";
+        return pObject;
+    }
 };
 
-INSTANTIATE_TEST_SUITE_P(Modes, BufferLifetimeTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Immediate" : "Deferred"; });
+INSTANTIATE_TEST_SUITE_P(Modes, BufferLifetimeTest, ::testing::Bool(), gfxtest::ReplayModeName);
 
 TEST_P(BufferLifetimeTest, AnObjectReleasedAfterItsBindWasRecordedWaitsForThePresent)
 {
@@ -112,9 +93,8 @@ TEST_P(BufferLifetimeTest, AnObjectReleasedAfterItsBindWasRecordedWaitsForThePre
     for (const BoundKind& kind : kBoundKinds) {
         SCOPED_TRACE(kind.m_pszName);
         const std::int64_t nBefore = Buffers();
-        CResource* const pObject = kind.m_pfnMake(m_pDevice);
+        CResource* const pObject = MakeRecorded(kind);
         ASSERT_NE(pObject, nullptr);
-        ASSERT_TRUE(kind.m_pfnRecord(m_pDevice, pObject));
         const std::uint32_t nQueued = m_pDevice->GetDeferredReleaseCount();
 
         // Released mid-frame: the bind is not replayed yet.
@@ -138,9 +118,8 @@ TEST_P(BufferLifetimeTest, AnObjectMadeWhereAFreedOneWasRecordsAndReplaysItsBind
     ASSERT_NO_FATAL_FAILURE(CreateDevice(&m_recycling));
     for (const BoundKind& kind : kBoundKinds) {
         SCOPED_TRACE(kind.m_pszName);
-        CResource* const pFirst = kind.m_pfnMake(m_pDevice);
+        CResource* const pFirst = MakeRecorded(kind);
         ASSERT_NE(pFirst, nullptr);
-        ASSERT_TRUE(kind.m_pfnRecord(m_pDevice, pFirst));
         PresentFrame(m_pDevice, nullptr);
         ASSERT_TRUE(kind.m_pfnNamedBy(m_pDevice->GetRenderExecutor(), pFirst));
 
@@ -166,9 +145,8 @@ TEST_P(BufferLifetimeTest, AFullDeferredListWaitsForTheReplayAndFreesAtOnce)
     for (const BoundKind& kind : kBoundKinds) {
         SCOPED_TRACE(kind.m_pszName);
         const std::int64_t nBefore = Buffers();
-        CResource* const pObject = kind.m_pfnMake(m_pDevice);
+        CResource* const pObject = MakeRecorded(kind);
         ASSERT_NE(pObject, nullptr);
-        ASSERT_TRUE(kind.m_pfnRecord(m_pDevice, pObject));
         // Entries without an object fill the list; emptying it skips them.
         while (m_pDevice->DeferRelease(kReleaseVertexBuffer, nullptr)) {
         }
