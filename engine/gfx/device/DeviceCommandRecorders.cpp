@@ -6,6 +6,7 @@
 #include "engine/gfx/device/ShaderArchive.h"
 #include "engine/gfx/device/GraphicsDevice.h"
 #include "engine/gfx/device/ShaderParameterBinding.h"
+#include "engine/gfx/device/VertexDeclarations.h"
 #include "host/DebugOutput.h"
 
 #include <array>
@@ -65,6 +66,7 @@ bool CGraphicsDevice::RecordVertexBuffer(std::uint32_t nSlot, VertexBufferObject
     std::array<std::uint32_t, 4> anWords{VertexBufferCommandWord(nSlot, bPerInstance, nStride), nOffset};
     PutPointer(&anWords[2], pBuffer);
     if (!pSegments->Record(anWords.data(), static_cast<std::uint32_t>(anWords.size()))) return false;
+    if (pBuffer) pBuffer->m_bRecorded = true;
     m_apStreams[nSlot] = pBuffer;
     m_anStreamStrides[nSlot] = nStride;
     m_anStreamOffsets[nSlot] = nOffset;
@@ -77,6 +79,7 @@ bool CGraphicsDevice::RecordIndexBufferCommand(IndexBufferObject* pBuffer)
     std::uint32_t anWords[3];
     PutPointer(PutWord(anWords, CommandWord(kCmdSetIndexBuffer)), pBuffer);
     if (!RecordWords(anWords, 3)) return false;
+    if (pBuffer) pBuffer->m_bRecorded = true;
     m_pIndexBuffer = pBuffer;
     return true;
 }
@@ -87,6 +90,7 @@ bool CGraphicsDevice::RecordVertexDeclarationCommand(VertexDeclaration* pDeclara
     std::uint32_t anWords[3];
     PutPointer(PutWord(anWords, CommandWord(kCmdSetVertexDeclaration)), pDeclaration);
     if (!RecordWords(anWords, 3)) return false;
+    if (pDeclaration) pDeclaration->m_bRecorded = true;
     m_pDeclaration = pDeclaration;
     return true;
 }

@@ -837,6 +837,49 @@ bool CDisplayListExecutor::NamesShaderProgram(const ShaderProgramObject* pShader
     return m_pCustomPixelShader == pShader || m_pScreenVertexShader == pShader;
 }
 
+void CDisplayListExecutor::ForgetObject(const VertexBufferObject* pBuffer)
+{
+    if (!pBuffer) return;
+    for (VertexBufferObject*& pStream : m_apStreams)
+        if (pStream == pBuffer) pStream = nullptr;
+    if (m_savedScreen.m_pStream == pBuffer) m_savedScreen.m_pStream = nullptr;
+}
+
+void CDisplayListExecutor::ForgetObject(const IndexBufferObject* pBuffer)
+{
+    if (!pBuffer) return;
+    if (m_pIndexBuffer == pBuffer) m_pIndexBuffer = nullptr;
+    if (m_savedScreen.m_pIndexBuffer == pBuffer) m_savedScreen.m_pIndexBuffer = nullptr;
+}
+
+void CDisplayListExecutor::ForgetObject(const VertexDeclaration* pDeclaration)
+{
+    if (!pDeclaration) return;
+    if (m_pDeclaration == pDeclaration) {
+        m_pDeclaration = nullptr;
+        MarkDirty(kDirtyInputLayout);
+    }
+    if (m_savedScreen.m_pDeclaration == pDeclaration) m_savedScreen.m_pDeclaration = nullptr;
+}
+
+bool CDisplayListExecutor::NamesObject(const VertexBufferObject* pBuffer) const
+{
+    if (!pBuffer) return false;
+    for (const VertexBufferObject* pStream : m_apStreams)
+        if (pStream == pBuffer) return true;
+    return m_savedScreen.m_pStream == pBuffer;
+}
+
+bool CDisplayListExecutor::NamesObject(const IndexBufferObject* pBuffer) const
+{
+    return pBuffer && (m_pIndexBuffer == pBuffer || m_savedScreen.m_pIndexBuffer == pBuffer);
+}
+
+bool CDisplayListExecutor::NamesObject(const VertexDeclaration* pDeclaration) const
+{
+    return pDeclaration && (m_pDeclaration == pDeclaration || m_savedScreen.m_pDeclaration == pDeclaration);
+}
+
 // ---- Buffers -----------------------------------------------------------------------------------
 
 void CDisplayListExecutor::BindVertexStream(std::uint32_t nSlot)

@@ -253,6 +253,19 @@ public:
     void ForgetShaderProgram(const ShaderProgramObject* pShader);
     // Whether a stage, the draw mode or the screen vertex override names it.
     bool NamesShaderProgram(const ShaderProgramObject* pShader) const;
+    // The same for the buffers and declarations the executor names by
+    // address: its stream slots, its index buffer, its declaration and the
+    // state saved on entering screen mode. A forgotten declaration makes
+    // the input layout dirty. The context keeps its own references to the
+    // GPU buffers, so nothing is unbound there.
+    void ForgetObject(const VertexBufferObject* pBuffer);
+    void ForgetObject(const IndexBufferObject* pBuffer);
+    void ForgetObject(const VertexDeclaration* pDeclaration);
+    void ForgetObject(const ShaderProgramObject* pShader) { ForgetShaderProgram(pShader); }
+    bool NamesObject(const VertexBufferObject* pBuffer) const;
+    bool NamesObject(const IndexBufferObject* pBuffer) const;
+    bool NamesObject(const VertexDeclaration* pDeclaration) const;
+    bool NamesObject(const ShaderProgramObject* pShader) const { return NamesShaderProgram(pShader); }
     // The program bound at an executor stage (kVertexStage...), or none.
     ShaderProgramObject* GetStageShader(std::uint32_t nStage) const
     {

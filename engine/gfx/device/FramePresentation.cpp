@@ -103,6 +103,9 @@ void EmptyDeferredReleases(CGraphicsDevice* pDevice)
             pDevice->DestroyRenderTargetSurface(static_cast<RenderTargetSurface*>(entry.m_pObject));
             break;
         case kReleaseShaderStage: pDevice->DestroyShaderStage(static_cast<ShaderProgramObject*>(entry.m_pObject)); break;
+        case kReleaseVertexDeclaration:
+            pDevice->DestroyVertexDeclaration(static_cast<VertexDeclaration*>(entry.m_pObject));
+            break;
         default:
             // An entry of no known kind has no routine to go to: it is
             // dropped, and said so, rather than destroyed the wrong way.

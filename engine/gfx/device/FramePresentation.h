@@ -47,6 +47,7 @@ enum EDeferredReleaseKind : std::uint32_t {
     kReleaseVolumeTexture,
     kReleaseRenderTargetSurface,
     kReleaseShaderStage,
+    kReleaseVertexDeclaration,
     kDeferredReleaseKindCount,
 };
 

@@ -244,7 +244,7 @@ VertexBufferObject::VertexBufferObject(CGraphicsDevice* pDevice, GpuRef<host::gp
 
 void VertexBufferObject::HandBack()
 {
-    GetDevice()->DestroyVertexBuffer(this);
+    GetDevice()->ReleaseVertexBuffer(this);
 }
 
 IndexBufferObject::IndexBufferObject(CGraphicsDevice* pDevice, GpuRef<host::gpu::CGpuBuffer> buffer,
@@ -257,7 +257,7 @@ IndexBufferObject::IndexBufferObject(CGraphicsDevice* pDevice, GpuRef<host::gpu:
 
 void IndexBufferObject::HandBack()
 {
-    GetDevice()->DestroyIndexBuffer(this);
+    GetDevice()->ReleaseIndexBuffer(this);
 }
 
 ConstantBufferObject::ConstantBufferObject(CGraphicsDevice* pDevice, GpuRef<host::gpu::CGpuBuffer> buffer,

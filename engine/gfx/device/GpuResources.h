@@ -91,6 +91,10 @@ public:
     std::uint32_t m_nMapSize = 0;      // 0: not mapped
     std::uint32_t m_nMapMode = 0;
     host::gpu::GpuRef<host::gpu::CGpuBuffer> m_staging;
+    // Set once the object's address has gone into a display list: from then
+    // on segments not yet replayed and the executors may name it, so its
+    // last release waits for the frame's end.
+    bool m_bRecorded = false;
 
 private:
     void HandBack() override;
@@ -111,6 +115,10 @@ public:
     std::uint32_t m_nContentStamp = 1; // the caller's stamp of the contents UpdateIndexRange saw
     std::uint32_t m_nSmallestIndex = 0;
     std::uint32_t m_nIndexRange = 0;   // largest - smallest + 1
+    // Set once the object's address has gone into a display list: from then
+    // on segments not yet replayed and the executors may name it, so its
+    // last release waits for the frame's end.
+    bool m_bRecorded = false;
     std::uint32_t m_nMapOffset = 0;
     std::uint32_t m_nMapSize = 0;
     std::uint32_t m_nMapMode = 0;

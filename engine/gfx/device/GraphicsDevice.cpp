@@ -215,10 +215,72 @@ void FreeObject(CGraphicsDevice* pDevice, T* pObject)
     pDevice->FreeBlock(pObject);
 }
 
+// Whether a display list or an executor may still name an object: one
+// recorded into a display list, or named by an executor of the device's
+// chain (the recording shadow reaches the render executor when the next
+// recording begins). Such an object is marked recorded, so its destroy
+// routine makes the render executor forget it too.
+template <class T>
+bool MayBeNamed(CGraphicsDevice* pDevice, T* pObject)
+{
+    if (pObject->m_bRecorded) return true;
+    for (CDisplayListExecutor* pExecutor = pDevice; pExecutor; pExecutor = pExecutor->GetNextExecutor()) {
+        if (pExecutor->NamesObject(pObject)) {
+            pObject->m_bRecorded = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every executor forgets an object about to be freed, so that one made
+// later at the same address is bound again rather than taken as there. The
+// render executor can only name a recorded one, and is reached under the
+// replay lock (an object it never saw may be freed by the replay itself).
+template <class T>
+void ForgetEverywhere(CGraphicsDevice* pDevice, const T* pObject)
+{
+    for (CDisplayListExecutor* pExecutor = pDevice; pExecutor; pExecutor = pExecutor->GetNextExecutor())
+        pExecutor->ForgetObject(pObject);
+    CDisplayListExecutor* const pRender = pDevice->GetRenderExecutor();
+    if (!pRender || !pObject->m_bRecorded) return;
+    CDisplayListSegments* const pSegments = pDevice->GetSegments();
+    const std::unique_lock<std::mutex> hold = pSegments ? pSegments->HoldReplay() : std::unique_lock<std::mutex>();
+    pRender->ForgetObject(pObject);
+}
+
 } // namespace
+
+template <class T>
+void CGraphicsDevice::ReleaseNamedObject(std::uint32_t nKind, T* pObject, void (CGraphicsDevice::*pfnDestroy)(T*))
+{
+    if (m_pSegments && MayBeNamed(this, pObject)) {
+        if (DeferRelease(nKind, pObject)) return;
+        // No room to wait for the frame's end: wait for the replay of
+        // everything recorded so far instead.
+        m_pSegments->WaitForMarker(m_pSegments->InsertMarker());
+    }
+    (this->*pfnDestroy)(pObject);
+}
+
+void CGraphicsDevice::ReleaseVertexBuffer(VertexBufferObject* pBuffer)
+{
+    ReleaseNamedObject(kReleaseVertexBuffer, pBuffer, &CGraphicsDevice::DestroyVertexBuffer);
+}
+
+void CGraphicsDevice::ReleaseIndexBuffer(IndexBufferObject* pBuffer)
+{
+    ReleaseNamedObject(kReleaseIndexBuffer, pBuffer, &CGraphicsDevice::DestroyIndexBuffer);
+}
+
+void CGraphicsDevice::ReleaseVertexDeclaration(VertexDeclaration* pDeclaration)
+{
+    ReleaseNamedObject(kReleaseVertexDeclaration, pDeclaration, &CGraphicsDevice::DestroyVertexDeclaration);
+}
 
 void CGraphicsDevice::DestroyVertexBuffer(VertexBufferObject* pBuffer)
 {
+    ForgetEverywhere(this, pBuffer);
     if (!pBuffer->m_bUncounted)
         SubtractMemory(pBuffer->m_bDynamic ? kMemoryDynamicBuffers : kMemoryStaticBuffers,
                        static_cast<std::int64_t>(pBuffer->m_nSize));
@@ -227,6 +289,7 @@ void CGraphicsDevice::DestroyVertexBuffer(VertexBufferObject* pBuffer)
 
 void CGraphicsDevice::DestroyIndexBuffer(IndexBufferObject* pBuffer)
 {
+    ForgetEverywhere(this, pBuffer);
     SubtractMemory(pBuffer->m_bDynamic ? kMemoryDynamicBuffers : kMemoryStaticBuffers,
                    static_cast<std::int64_t>(pBuffer->WholeSize()));
     FreeObject(this, pBuffer);
@@ -317,23 +380,12 @@ void CGraphicsDevice::DestroyShaderStage(ShaderProgramObject* pShader)
 
 void CGraphicsDevice::ReleaseShaderStage(ShaderProgramObject* pShader)
 {
-    // Only a program recorded into a display list reaches the render
-    // executor; one never recorded is named at most by an executor of the
-    // chain it was set on directly.
-    bool bNamed = pShader->m_bRecorded;
-    for (CDisplayListExecutor* pExecutor = this; pExecutor && !bNamed; pExecutor = pExecutor->GetNextExecutor())
-        bNamed = pExecutor->NamesShaderProgram(pShader);
-    if (m_pSegments && bNamed) {
-        if (DeferRelease(kReleaseShaderStage, pShader)) return;
-        // No room to wait for the frame's end: wait for the replay of
-        // everything recorded so far instead.
-        m_pSegments->WaitForMarker(m_pSegments->InsertMarker());
-    }
-    DestroyShaderStage(pShader);
+    ReleaseNamedObject(kReleaseShaderStage, pShader, &CGraphicsDevice::DestroyShaderStage);
 }
 
 void CGraphicsDevice::DestroyVertexDeclaration(VertexDeclaration* pDeclaration)
 {
+    ForgetEverywhere(this, pDeclaration);
     {
         const std::lock_guard lock(m_objectListLock);
         for (VertexDeclaration** pp = &m_pDeclarations; *pp; pp = &(*pp)->m_pNext) {

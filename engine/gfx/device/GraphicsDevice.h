@@ -269,6 +269,14 @@ public:
     // it is destroyed at once; with the list full, once everything recorded
     // so far has been replayed.
     void ReleaseShaderStage(ShaderProgramObject* pShader);
+    // The last release of a vertex buffer, index buffer or declaration, by
+    // the same rule: one recorded into a display list (or named by an
+    // executor) waits on the deferred-release list for the frame's end;
+    // one nothing can name is freed at once. Their destroy routines make
+    // every executor forget them first.
+    void ReleaseVertexBuffer(VertexBufferObject* pBuffer);
+    void ReleaseIndexBuffer(IndexBufferObject* pBuffer);
+    void ReleaseVertexDeclaration(VertexDeclaration* pDeclaration);
     // A declaration is unlinked and every signature drops the input layouts
     // it made for it; a signature is unlinked.
     void DestroyVertexDeclaration(VertexDeclaration* pDeclaration);
@@ -290,6 +298,10 @@ public:
     // at the release of the device objects. False when the list is full
     // (or gone with the device). Any thread may queue.
     bool DeferRelease(std::uint32_t nKind, void* pObject);
+    // Defers an object's destroy routine while a display list may name it,
+    // else calls it at once (see ReleaseShaderStage).
+    template <class T>
+    void ReleaseNamedObject(std::uint32_t nKind, T* pObject, void (CGraphicsDevice::*pfnDestroy)(T*));
 
     // ---- Render-target flags (DeviceCommandRecorders.cpp) ---------------------
     // The recording side's record of target nTarget's render-target flag

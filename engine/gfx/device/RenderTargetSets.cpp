@@ -647,6 +647,7 @@ void CDisplayListExecutor::DrawPrimitiveBuffer(VertexBufferObject* pBuffer, std:
             indices.reserve(std::size_t{nQuads} * 6);
             for (std::uint32_t q = 0; q < nQuads; ++q)
                 for (const std::uint32_t n : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(static_cast<std::uint16_t>(4 * q + n));
+            if (m_pIndexBuffer == m_pQuadIndices) m_pIndexBuffer = nullptr; // the old one goes
             m_nQuadIndexQuads = RebuildIndices(m_pOwner, &m_pQuadIndices, indices) ? nQuads : 0;
             if (!m_nQuadIndexQuads) return;
         }
@@ -661,6 +662,7 @@ void CDisplayListExecutor::DrawPrimitiveBuffer(VertexBufferObject* pBuffer, std:
             indices.reserve((std::size_t{nCount} - 2) * 3);
             for (std::uint32_t j = 0; j + 2 < nCount; ++j)
                 for (const std::uint32_t n : {0u, j + 1, j + 2}) indices.push_back(static_cast<std::uint16_t>(n));
+            if (m_pIndexBuffer == m_pFanIndices) m_pIndexBuffer = nullptr; // the old one goes
             m_nFanIndexVertices = RebuildIndices(m_pOwner, &m_pFanIndices, indices) ? nCount : 0;
             if (!m_nFanIndexVertices) return;
         }

@@ -121,7 +121,7 @@ bool VertexDeclaration::SameElements(const VertexDeclarationElement* pElements, 
 
 void VertexDeclaration::HandBack()
 {
-    GetDevice()->DestroyVertexDeclaration(this);
+    GetDevice()->ReleaseVertexDeclaration(this);
 }
 
 VertexDeclaration* AcquireVertexDeclaration(CGraphicsDevice* pDevice,

@@ -100,6 +100,10 @@ public:
                       std::uint32_t nHash) const;
 
     VertexDeclaration* m_pNext = nullptr; // the device's list
+    // Set once the object's address has gone into a display list: from then
+    // on segments not yet replayed and the executors may name it, so its
+    // last release waits for the frame's end.
+    bool m_bRecorded = false;
 
 private:
     void HandBack() override;

@@ -18,7 +18,7 @@
 #include "engine/gfx/shaders/ShaderSharedContext.h"
 #include "tests/engine/gfx/device/CommandStreamBuilder.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
-#include "tests/engine/gfx/device/RecyclingAllocator.h"
+#include "tests/engine/gfx/device/ReplayModeDeviceTest.h"
 #include "tests/engine/gfx/shaders/ShaderTestSupport.h"
 #include "tests/support/CountingAllocator.h"
 #include "tools/datawriters/ShaderArchiveWriter.h"
@@ -34,14 +34,8 @@ namespace {
 
 using namespace vexa;
 
-class ProgramLifetimeTest : public gfxtest::DeviceTest, public ::testing::WithParamInterface<bool> {
+class ProgramLifetimeTest : public gfxtest::ReplayModeDeviceTest {
 protected:
-    void SetUp() override
-    {
-        gfxtest::DeviceTest::SetUp();
-        m_settings.m_presentation.m_displayLists.m_nImmediateReplay = GetParam() ? 1 : 0;
-        m_settings.m_nMultithreadProtection = GetParam() ? 1 : 0;
-    }
     void TearDown() override
     {
         if (m_pContext) gfxtest::UnbindStagesAndReplay(m_pContext, m_pDevice ? m_pDevice->GetSegments() : nullptr);
@@ -49,21 +43,9 @@ protected:
         if (m_pArchive) m_pArchive->Release();
         while (ShaderSharedContext* pContext = ShaderSharedContext::Current()) ReleaseLocked(pContext);
         EXPECT_EQ(m_shaderAllocator.GetLiveBlocks(), 0);
-        gfxtest::DeviceTest::TearDown();
-        EXPECT_EQ(m_recycling.GetLiveBlocks(), 0) << "the device left memory behind";
+        gfxtest::ReplayModeDeviceTest::TearDown();
     }
 
-    // The device over the given allocator, initialised for 320 x 180.
-    void CreateDevice(IMemoryAllocator* pAllocator)
-    {
-        m_pDevice = CreateGraphicsDevice(&m_settings, pAllocator);
-        ASSERT_NE(m_pDevice, nullptr);
-        m_mode.m_nWidth = m_mode.m_nRequestedWidth = 320;
-        m_mode.m_nHeight = m_mode.m_nRequestedHeight = 180;
-        ASSERT_TRUE(InitializeGraphicsDevice(m_pDevice, &m_mode, nullptr));
-        ASSERT_NE(m_pDevice->GetSegments(), nullptr);
-        ASSERT_EQ(m_pDevice->GetSegments()->IsImmediateReplay(), GetParam());
-    }
     // The demo shader set up on the device and bound: commands 13 and 14
     // name its two programs.
     void BindDemoShader()
@@ -104,18 +86,15 @@ protected:
         return false;
     }
 
-    gfxtest::CRecyclingAllocator m_recycling;
     testsupport::CCountingAllocator m_shaderAllocator;
     testsupport::CCountingAllocator m_tailAllocator;
-    CGraphicsDevice* m_pDevice = nullptr;
     ShaderSharedContext* m_pContext = nullptr;
     ShaderArchive* m_pArchive = nullptr;
     gfxtest::ShaderSetUpStorage m_storage; // outlives the shader: it holds its program slots
     std::optional<gfxtest::CTestShader> m_shader;
 };
 
-INSTANTIATE_TEST_SUITE_P(Modes, ProgramLifetimeTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Immediate" : "Deferred"; });
+INSTANTIATE_TEST_SUITE_P(Modes, ProgramLifetimeTest, ::testing::Bool(), gfxtest::ReplayModeName);
 
 TEST_P(ProgramLifetimeTest, AShaderReleasedWhileItsProgramsAreBoundKeepsThemUntilThePresent)
 {
