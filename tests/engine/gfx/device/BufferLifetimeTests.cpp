@@ -13,14 +13,19 @@
 #include "engine/gfx/device/GpuBuffers.h"
 #include "engine/gfx/device/GpuResources.h"
 #include "engine/gfx/device/GraphicsDevice.h"
+#include "engine/gfx/device/RenderTargetSets.h"
 #include "engine/gfx/device/VertexDeclarations.h"
 #include "tests/engine/gfx/device/DeviceTestSupport.h"
+#include "tests/engine/gfx/device/RecordingGpuContext.h"
 #include "tests/engine/gfx/device/ReplayModeDeviceTest.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -157,6 +162,62 @@ TEST_P(BufferLifetimeTest, AFullDeferredListWaitsForTheReplayAndFreesAtOnce)
         PresentFrame(m_pDevice, nullptr);
         EXPECT_EQ(m_pDevice->GetDeferredReleaseCount(), 0u);
     }
+}
+
+TEST_P(BufferLifetimeTest, TheRenderExecutorBindsItsRebuiltQuadAndFanIndicesWhereTheOldOnesWere)
+{
+    // The render executor makes its quad and fan index buffers itself and
+    // never records them, so the old one is freed at once when a longer
+    // draw needs more indices. Its replacement, made in the freed block,
+    // must still be bound: the executor may not take it for the old one.
+    ASSERT_NO_FATAL_FAILURE(CreateDevice(&m_recycling));
+    CDisplayListExecutor* const pRender = m_pDevice->GetRenderExecutor();
+    ASSERT_NE(pRender, nullptr);
+    host::gpu::IGpuContext* const pContext = pRender->GetContext();
+    ASSERT_NE(pContext, nullptr);
+    std::vector<ScreenVertex> vertices(40);
+    VertexBufferObject* const pVertices = CreateVertexBuffer(
+        m_pDevice, vertices.data(), static_cast<std::uint32_t>(vertices.size() * sizeof(ScreenVertex)), 0);
+    ASSERT_NE(pVertices, nullptr);
+    struct Case {
+        const char* pszName;
+        std::uint32_t nKind, nShortCount, nLongCount;
+        std::uint32_t nLongIndices; // what the longer draw needs
+    };
+    const Case cases[] = {
+        {"quads", 6, 8, 40, 60},
+        {"fan", 5, 4, 12, 30},
+    };
+    {
+        // No frame runs meanwhile: the test thread is the executor's. Every
+        // case runs to its end, so that the executor gets its context back.
+        const std::unique_lock<std::mutex> hold = m_pDevice->GetSegments()->HoldReplay();
+        gfxtest::CRecordingGpuContext recorder(pContext);
+        pRender->UseContext(&recorder);
+        const auto boundBytes = [&recorder] {
+            return recorder.m_pLastIndexBuffer ? recorder.m_pLastIndexBuffer->Desc().byteWidth : 0u;
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.pszName);
+            pRender->DrawPrimitiveBuffer(pVertices, c.nKind, 0, c.nShortCount);
+            EXPECT_GT(boundBytes(), 0u);
+            EXPECT_LT(boundBytes(), c.nLongIndices * 2);
+
+            recorder.Take();
+            recorder.m_pLastIndexBuffer = nullptr;
+            const std::uint32_t nReused = m_recycling.GetReusedBlocks();
+            m_recycling.Recycle(true);
+            pRender->DrawPrimitiveBuffer(pVertices, c.nKind, 0, c.nLongCount);
+            m_recycling.Recycle(false);
+            EXPECT_GT(m_recycling.GetReusedBlocks(), nReused) << "the new index buffer lands in a freed block";
+            const std::vector<std::string> calls = recorder.Take();
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "SetIndexBuffer"), 1) << "the rebuilt indices are bound";
+            EXPECT_GE(boundBytes(), c.nLongIndices * 2);
+        }
+        pRender->UseContext(pContext);
+    }
+    pVertices->Release();
+    PresentFrame(m_pDevice, nullptr);
 }
 
 // Nothing can still name an object the display lists never saw, nor any

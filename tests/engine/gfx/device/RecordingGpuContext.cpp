@@ -110,6 +110,7 @@ Result CRecordingGpuContext::SetVertexBuffers(std::uint32_t f, std::uint32_t n, 
 Result CRecordingGpuContext::SetIndexBuffer(CGpuBuffer* b, Format f, std::uint32_t o)
 {
     Note("SetIndexBuffer");
+    m_pLastIndexBuffer = b;
     return m_pInner->SetIndexBuffer(b, f, o);
 }
 Result CRecordingGpuContext::SetPrimitiveTopology(PrimitiveTopology t)

@@ -33,6 +33,8 @@ public:
     std::uint32_t m_nLastVertexStride = 0;
     std::uint32_t m_nLastVertexOffset = 0;
     std::uint32_t m_anLastDispatch[3] = {};
+    // The buffer of the last SetIndexBuffer.
+    host::gpu::CGpuBuffer* m_pLastIndexBuffer = nullptr;
     // When set, GetData answers through this (query, data, size, flags)
     // in place of the inner context: tests script query results with it.
     std::function<host::gpu::Result(host::gpu::CGpuQuery*, void*, std::uint32_t, std::uint32_t)> m_getData;

@@ -2,6 +2,7 @@
 
 #include "engine/platform/memory/MemoryAllocator.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -22,6 +23,8 @@ public:
     }
     void Recycle(bool bOn) { m_bRecycle = bOn; }
     std::int64_t GetLiveBlocks() const { return static_cast<std::int64_t>(m_sizes.size()); }
+    // How many requests were given a block handed back earlier.
+    std::uint32_t GetReusedBlocks() const { return m_nReused; }
 
     std::size_t GetLargestFreeSize() override { return 0; }
     std::int64_t GetUsedSizeByTag(std::uint16_t) override { return 0; }
@@ -35,6 +38,7 @@ public:
         if (auto it = m_kept.find(nSize); it != m_kept.end() && !it->second.empty()) {
             pBlock = it->second.back();
             it->second.pop_back();
+            ++m_nReused;
         } else if (posix_memalign(&pBlock, nAlignment < 16 ? 16 : nAlignment, nSize ? nSize : 1) != 0) {
             return nullptr;
         }
@@ -66,6 +70,7 @@ private:
     std::mutex m_lock;
     std::map<void*, std::size_t> m_sizes;
     std::map<std::size_t, std::vector<void*>> m_kept;
+    std::atomic<std::uint32_t> m_nReused{0};
     bool m_bRecycle = false;
 };
 
