@@ -339,7 +339,7 @@ public:
     // the stage binders must resolve its parameter slots again.
     bool m_abStageForceRebind[6] = {true, true, true, true, true, true};
     // The stage programs bound now, in the same stage order.
-    const void* m_apCurrentPrograms[6] = {};
+    ShaderStageProgram* m_apCurrentPrograms[6] = {};
 
 protected:
     void Destroy() override;

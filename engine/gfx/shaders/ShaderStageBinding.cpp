@@ -11,11 +11,6 @@ namespace vexa {
 
 namespace {
 
-const ShaderStageProgram* CurrentProgram(const void* pCurrent)
-{
-    return static_cast<const ShaderStageProgram*>(pCurrent);
-}
-
 ArchiveProgram* DescriptionOf(const ShaderStageProgram* pProgram)
 {
     return pProgram ? pProgram->m_pDescription : nullptr;
@@ -57,7 +52,7 @@ bool ShaderSharedContext::TakeStageForce(std::uint32_t nStage)
     const std::uint64_t nRecorded =
         m_pDevice ? reinterpret_cast<std::uintptr_t>(m_pDevice->GetRecordedStageProgram(nStage)) : 0;
     const bool bForce = m_abStageForceRebind[nStage] ||
-                        ProgramHandle(CurrentProgram(m_apCurrentPrograms[nStage])) != nRecorded;
+                        ProgramHandle(m_apCurrentPrograms[nStage]) != nRecorded;
     m_abStageForceRebind[nStage] = false;
     return bForce;
 }
@@ -85,7 +80,7 @@ void ShaderSharedContext::SetStageProgram(std::uint32_t nStage, ShaderStageProgr
     const bool bPinned = m_pPinnedBinding && m_pPinnedBinding->StageCount(nStage) >= 0;
     if (!bPinned) {
         const bool bForce = TakeStageForce(nStage);
-        const ShaderStageProgram* const pCurrent = CurrentProgram(m_apCurrentPrograms[nStage]);
+        const ShaderStageProgram* const pCurrent = m_apCurrentPrograms[nStage];
         if (bForce || pProgram != pCurrent)
             ResolveStage(nStage, pProgram, bForce, true);
         else if (!pProgram)
@@ -131,7 +126,7 @@ void ShaderSharedContext::SetComputeProgramForTarget(ShaderComputeTarget*, Shade
     if (!(m_pPinnedBinding && m_pPinnedBinding->StageCount(s) >= 0)) {
         const bool bForce = m_abStageForceRebind[s];
         m_abStageForceRebind[s] = false;
-        if (bForce || pProgram != CurrentProgram(m_apCurrentPrograms[s]))
+        if (bForce || pProgram != m_apCurrentPrograms[s])
             ResolveStage(s, pProgram, bForce, true);
     }
     m_apCurrentPrograms[s] = pProgram;

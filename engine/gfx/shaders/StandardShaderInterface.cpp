@@ -59,15 +59,12 @@ void DropTextureSet(CShader& shader)
 // only when the device's cached program of the stage changes.
 void RestoreStagesAfterShader(ShaderSharedContext& context)
 {
-    auto current = [&context](std::uint32_t nStage) {
-        return static_cast<ShaderStageProgram*>(const_cast<void*>(context.m_apCurrentPrograms[nStage]));
-    };
-    context.SetVertexProgram(current(kArchiveVertex));
+    context.SetVertexProgram(context.m_apCurrentPrograms[kArchiveVertex]);
     context.SetHullProgram(nullptr);
     context.SetDomainProgram(nullptr);
     context.SetGeometryProgram(nullptr);
     context.SetComputeProgram(nullptr);
-    context.SetPixelProgram(current(kArchivePixel));
+    context.SetPixelProgram(context.m_apCurrentPrograms[kArchivePixel]);
 }
 
 } // namespace
